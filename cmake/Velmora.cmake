@@ -1,0 +1,54 @@
+# Shared helpers for the project's targets.
+
+find_package(Threads REQUIRED)
+
+# velmora_sources(<var> <dir>...): every .cpp directly in the given folders.
+function(velmora_sources out)
+  set(found)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND found ${srcs})
+  endforeach()
+  list(SORT found)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# velmora_plugin(<target> <dir>...): a loadable module named <target>.xp,
+# built into the plug-in folder of the build tree.
+function(velmora_plugin target)
+  cmake_parse_arguments(P "" "" "DIRS;LIBS" ${ARGN})
+  velmora_sources(srcs ${P_DIRS})
+  if(NOT srcs)
+    set(srcs ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${target} MODULE ${srcs})
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    SUFFIX ".xp"
+    LIBRARY_OUTPUT_DIRECTORY ${VELMORA_PLUGIN_DIR})
+  target_link_libraries(${target} PRIVATE ${P_LIBS})
+endfunction()
+
+# velmora_tests(<name> <dir> LIBS ...): one test program for all tests/*.cpp
+# of a folder, each test registered with CTest.
+function(velmora_tests name dir)
+  if(NOT VELMORA_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  list(SORT srcs)
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VELMORA_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    VELMORA_PLUGIN_DIR="${VELMORA_PLUGIN_DIR}"
+    VELMORA_TEST_DATA="${dir}/tests/data")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "VELMORA_PLUGIN_DIR=${VELMORA_PLUGIN_DIR}")
+endfunction()

@@ -1,0 +1,2 @@
+// A target whose code is not written yet still builds.
+namespace velmora_empty_unit {}

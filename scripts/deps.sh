@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what building and testing Velmora needs on Debian 12, when missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  zlib1g-dev libpng-dev libjpeg-dev libtiff-dev libfreetype-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
+  python3 python3-numpy python3-scipy openssl
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
