@@ -13,15 +13,19 @@ function(velmora_sources out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# velmora_plugin(<target> <dir>...): a loadable module named <target>.xp,
-# built into the plug-in folder of the build tree.
+# velmora_plugin(<target> DIRS <dir>... LIBS <lib>...): a loadable module named
+# <target>.xp, built into the plug-in folder of the build tree. Its code is an
+# object library, <target>_code, so that the plug-in's tests can link it
+# directly instead of loading the module.
 function(velmora_plugin target)
   cmake_parse_arguments(P "" "" "DIRS;LIBS" ${ARGN})
   velmora_sources(srcs ${P_DIRS})
   if(NOT srcs)
     set(srcs ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()
-  add_library(${target} MODULE ${srcs})
+  add_library(${target}_code OBJECT ${srcs})
+  target_link_libraries(${target}_code PUBLIC ${P_LIBS})
+  add_library(${target} MODULE $<TARGET_OBJECTS:${target}_code>)
   set_target_properties(${target} PROPERTIES
     PREFIX ""
     SUFFIX ".xp"
