@@ -1,3 +1,16 @@
+// The geometry library: value types and free functions for points, lines,
+// circles, arcs, ellipses, vectors, planes, matrices, quaternions and device
+// geometry.
 #pragma once
 
 #include "tarnc/ObjectModel.h"
+
+#include "tarnc/GTypes.h"
+#include "tarnc/GPoint.h"
+#include "tarnc/GLine.h"
+#include "tarnc/GCircle.h"
+#include "tarnc/GEllipse.h"
+#include "tarnc/GVector.h"
+#include "tarnc/GMatrix.h"
+#include "tarnc/GQuat.h"
+#include "tarnc/GDevice.h"
