@@ -82,17 +82,17 @@ class PyReference {
   std::vector<std::vector<double>> m_answers;
 };
 
-// Agreement to 1e-9, relative for values above 1.
-inline bool Near(double a, double b, double tol = 1e-9) {
-  return std::fabs(a - b) <= tol * std::max(1.0, std::fabs(b));
+// Agreement to tol relative to the larger of the value and the inputs' scale.
+inline bool Near(double a, double b, double tol = 1e-9, double scale = 1.0) {
+  return std::fabs(a - b) <= tol * std::max(scale, std::fabs(b));
 }
 
 inline ::testing::AssertionResult SameValues(const std::vector<double>& got, const std::vector<double>& want,
-                                             double tol = 1e-9) {
+                                             double tol = 1e-9, double scale = 1.0) {
   if (got.size() != want.size())
     return ::testing::AssertionFailure() << "got " << got.size() << " values, reference has " << want.size();
   for (size_t i = 0; i < got.size(); ++i)
-    if (!Near(got[i], want[i], tol))
+    if (!Near(got[i], want[i], tol, scale))
       return ::testing::AssertionFailure() << "value " << i << ": got " << got[i] << ", reference " << want[i]
                                            << " (difference " << got[i] - want[i] << ")";
   return ::testing::AssertionSuccess();
@@ -100,7 +100,7 @@ inline ::testing::AssertionResult SameValues(const std::vector<double>& got, con
 
 // Points of dimension dim, compared without regard to their order.
 inline ::testing::AssertionResult SamePointSet(const std::vector<double>& got, const std::vector<double>& want,
-                                               size_t dim, double tol = 1e-9) {
+                                               size_t dim, double tol = 1e-9, double scale = 1.0) {
   if (got.size() != want.size())
     return ::testing::AssertionFailure() << "got " << got.size() / dim << " points, reference has "
                                          << want.size() / dim;
@@ -110,7 +110,7 @@ inline ::testing::AssertionResult SamePointSet(const std::vector<double>& got, c
     for (size_t j = 0; j < want.size() && !matched; j += dim) {
       if (used[j / dim]) continue;
       bool same = true;
-      for (size_t k = 0; k < dim; ++k) same = same && Near(got[i + k], want[j + k], tol);
+      for (size_t k = 0; k < dim; ++k) same = same && Near(got[i + k], want[j + k], tol, scale);
       if (same) matched = used[j / dim] = true;
     }
     if (!matched) return ::testing::AssertionFailure() << "point " << i / dim << " has no match in the reference";
