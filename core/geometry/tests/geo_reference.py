@@ -73,10 +73,11 @@ def circle3(v):
 
 def transform(v):
     m = np.array(v[0:16]).reshape(4, 4)
-    r = np.array(v[16:19] + [1.0]) @ m
+    r = (np.array(v[16:19] + [1.0]) @ m)[0:3]
     if m[2, 3] != 0:
-        r = r / r[3]
-    return list(r[0:3])
+        # w comes from the transformed coordinates, not the incoming ones.
+        r = r / (r @ m[0:3, 3] + m[3, 3])
+    return list(r)
 
 
 def quat(v):  # w first
