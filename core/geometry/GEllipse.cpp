@@ -4,26 +4,16 @@
 #include "tarnc/GEllipse.h"
 #include "tarnc/GPoint.h"
 
-namespace {
+using geo::EllipseParam;
 
-// The parametric angle of a direction relative to the major axis. A flat
-// ellipse (ratio 0) would divide by zero: scaling the other side gives the
-// same angle without it.
-double ParamAngle(double rel, double ratio) {
-  if (ratio == 0.0) return std::atan2(std::sin(rel), std::cos(rel) * ratio);
-  return std::atan2(std::sin(rel) / ratio, std::cos(rel));
-}
-
-}  // namespace
-
-double E2CAngle(double angle, double ratio, double rotation) { return ParamAngle(angle - rotation, ratio) + rotation; }
+double E2CAngle(double angle, double ratio, double rotation) { return EllipseParam(angle - rotation, ratio) + rotation; }
 
 double C2EAngle(double angle, double ratio, double rotation) {
   return std::atan2(std::sin(angle - rotation) * ratio, std::cos(angle - rotation)) + rotation;
 }
 
 void PtOnElip2(const GELIP2D* e, double angle, GPOINT2D* out) {
-  const double phi = ParamAngle(angle - e->rotation, e->ratio);
+  const double phi = EllipseParam(angle - e->rotation, e->ratio);
   double x = e->major * std::cos(phi);
   double y = e->major * e->ratio * std::sin(phi);
   Rotate2(e->rotation, &x, &y);

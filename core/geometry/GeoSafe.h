@@ -17,3 +17,15 @@ inline double SafeRatio(double num, double den) {
 inline double SqrtClamped(double v) { return v > 0.0 ? std::sqrt(v) : 0.0; }
 
 }  // namespace geo
+
+namespace geo {
+
+// The parametric angle of a direction rel measured from the major axis. A
+// flat ellipse (ratio 0) would divide by zero: scaling the other side gives
+// the same angle without the division.
+inline double EllipseParam(double rel, double ratio) {
+  if (ratio == 0.0) return std::atan2(std::sin(rel), std::cos(rel) * ratio);
+  return std::atan2(std::sin(rel) / ratio, std::cos(rel));
+}
+
+}  // namespace geo

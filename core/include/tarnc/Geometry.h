@@ -14,3 +14,5 @@
 #include "tarnc/GMatrix.h"
 #include "tarnc/GQuat.h"
 #include "tarnc/GDevice.h"
+#include "tarnc/TMStack.h"
+#include "tarnc/GCurve.h"
