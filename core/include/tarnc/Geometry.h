@@ -16,3 +16,4 @@
 #include "tarnc/GDevice.h"
 #include "tarnc/TMStack.h"
 #include "tarnc/GCurve.h"
+#include "tarnc/GNurb.h"
