@@ -85,7 +85,11 @@ AESNI_FN void CbcEncrypt(const AesCtx* ctx, uint8_t* iv, const uint8_t* src, uin
                 k12 = LoadRk(ctx->ek, 12), k13 = LoadRk(ctx->ek, 13), k14 = LoadRk(ctx->ek, 14);
   __m128i chain = LoadU(iv);
   for (size_t b = 0; b < blocks; ++b, src += kAesBlock, dst += kAesBlock) {
-    __m128i x = _mm_xor_si128(_mm_xor_si128(LoadU(src), chain), k0);
+    // The round-0 key goes onto the plaintext first, so the chain waits for
+    // one xor only; the empty asm keeps the compiler from regrouping them.
+    __m128i p = _mm_xor_si128(LoadU(src), k0);
+    __asm__("" : "+x"(p));
+    __m128i x = _mm_xor_si128(p, chain);
     x = _mm_aesenc_si128(x, k1);
     x = _mm_aesenc_si128(x, k2);
     x = _mm_aesenc_si128(x, k3);
@@ -107,30 +111,33 @@ AESNI_FN void CbcEncrypt(const AesCtx* ctx, uint8_t* iv, const uint8_t* src, uin
 
 AESNI_FN void CbcDecrypt(const AesCtx* ctx, uint8_t* iv, const uint8_t* src, uint8_t* dst, size_t blocks) {
   // Decryption blocks are independent: eight run interleaved to fill the
-  // pipeline of the AES unit. All eight sources are read before anything is
-  // written, so source and destination may be the same buffer.
+  // pipeline of the AES unit. The chaining blocks are read again from the
+  // source rather than held in registers, and written from the last block
+  // down, so that source and destination may be the same buffer.
   constexpr int kLanes = 8;
-  __m128i k[15];
-  for (int r = 0; r < 15; ++r) k[r] = LoadRk(ctx->dk, r);
+  const uint32_t* dk = ctx->dk;
   __m128i prev = LoadU(iv);
   for (; blocks >= kLanes; blocks -= kLanes, src += kLanes * kAesBlock, dst += kLanes * kAesBlock) {
-    __m128i c[kLanes], x[kLanes];
-    for (int i = 0; i < kLanes; ++i) {
-      c[i] = LoadU(src + i * kAesBlock);
-      x[i] = _mm_xor_si128(c[i], k[0]);
+    const __m128i k0 = LoadRk(dk, 0);
+    __m128i x[kLanes];
+    for (int i = 0; i < kLanes; ++i) x[i] = _mm_xor_si128(LoadU(src + i * kAesBlock), k0);
+    for (int r = 1; r < 14; ++r) {
+      const __m128i k = LoadRk(dk, r);
+      for (int i = 0; i < kLanes; ++i) x[i] = _mm_aesdec_si128(x[i], k);
     }
-    for (int r = 1; r < 14; ++r)
-      for (int i = 0; i < kLanes; ++i) x[i] = _mm_aesdec_si128(x[i], k[r]);
-    for (int i = 0; i < kLanes; ++i) x[i] = _mm_aesdeclast_si128(x[i], k[14]);
+    const __m128i kl = LoadRk(dk, 14);
+    for (int i = 0; i < kLanes; ++i) x[i] = _mm_aesdeclast_si128(x[i], kl);
+    const __m128i next = LoadU(src + (kLanes - 1) * kAesBlock);
+    for (int i = kLanes - 1; i > 0; --i)
+      StoreU(dst + i * kAesBlock, _mm_xor_si128(x[i], LoadU(src + (i - 1) * kAesBlock)));
     StoreU(dst, _mm_xor_si128(x[0], prev));
-    for (int i = 1; i < kLanes; ++i) StoreU(dst + i * kAesBlock, _mm_xor_si128(x[i], c[i - 1]));
-    prev = c[kLanes - 1];
+    prev = next;
   }
   for (; blocks > 0; --blocks, src += kAesBlock, dst += kAesBlock) {
     __m128i c = LoadU(src);
-    __m128i x = _mm_xor_si128(c, k[0]);
-    for (int r = 1; r < 14; ++r) x = _mm_aesdec_si128(x, k[r]);
-    StoreU(dst, _mm_xor_si128(_mm_aesdeclast_si128(x, k[14]), prev));
+    __m128i x = _mm_xor_si128(c, LoadRk(dk, 0));
+    for (int r = 1; r < 14; ++r) x = _mm_aesdec_si128(x, LoadRk(dk, r));
+    StoreU(dst, _mm_xor_si128(_mm_aesdeclast_si128(x, LoadRk(dk, 14)), prev));
     prev = c;
   }
   StoreU(iv, prev);
