@@ -75,7 +75,7 @@ void BM_OpensslEncrypt(benchmark::State& state) {
     EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, f.key, iv);
     EVP_EncryptUpdate(ctx, f.out.data(), &n1, f.plain.data(), int(f.plain.size()));
     EVP_EncryptFinal_ex(ctx, f.out.data() + n1, &n2);
-    if (size_t(n1 + n2) != f.cipher.size()) state.SkipWithError("openssl encryption failed");
+    if (size_t(n1) + size_t(n2) != f.cipher.size()) state.SkipWithError("openssl encryption failed");
     benchmark::DoNotOptimize(f.out.data());
   }
   EVP_CIPHER_CTX_free(ctx);
@@ -90,7 +90,7 @@ void BM_OpensslDecrypt(benchmark::State& state) {
     int n1 = 0, n2 = 0;
     EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, f.key, iv);
     EVP_DecryptUpdate(ctx, f.out.data(), &n1, f.cipher.data(), int(f.cipher.size()));
-    if (!EVP_DecryptFinal_ex(ctx, f.out.data() + n1, &n2) || size_t(n1 + n2) != f.plain.size())
+    if (!EVP_DecryptFinal_ex(ctx, f.out.data() + n1, &n2) || size_t(n1) + size_t(n2) != f.plain.size())
       state.SkipWithError("openssl decryption failed");
     benchmark::DoNotOptimize(f.out.data());
   }
@@ -99,7 +99,9 @@ void BM_OpensslDecrypt(benchmark::State& state) {
 }
 
 // Each size: our instruction path, OpenSSL, then our portable path.
-void Sizes(benchmark::internal::Benchmark* b) { b->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMillisecond); }
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
+}
 
 BENCHMARK_CAPTURE(BM_OursEncrypt, aesni, AesPath::AesNi)->Apply(Sizes);
 BENCHMARK(BM_OpensslEncrypt)->Apply(Sizes);

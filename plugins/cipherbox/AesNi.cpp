@@ -17,8 +17,12 @@ namespace {
 
 AESNI_FN inline __m128i LoadU(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 AESNI_FN inline void StoreU(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
-AESNI_FN inline __m128i LoadRk(const uint32_t* rk, int r) { return _mm_load_si128(reinterpret_cast<const __m128i*>(rk) + r); }
-AESNI_FN inline void StoreRk(uint32_t* rk, int r, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(rk) + r, v); }
+AESNI_FN inline __m128i LoadRk(const uint32_t* rk, int r) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(rk) + r);
+}
+AESNI_FN inline void StoreRk(uint32_t* rk, int r, __m128i v) {
+  _mm_store_si128(reinterpret_cast<__m128i*>(rk) + r, v);
+}
 
 // The schedule's chain of words within one round key: word j is the xor of
 // words 0..j, that is v ^ (v << 32) ^ (v << 64) ^ (v << 96).
@@ -153,8 +157,12 @@ AESNI_FN void CbcDecrypt(const AesCtx* ctx, uint8_t* iv, const uint8_t* src, uin
 namespace aes_ni {
 void ExpandKey(AesCtx* ctx, const uint8_t* key) { aes_portable::ExpandKey(ctx, key); }
 void PrepareDecrypt(AesCtx* ctx, const uint8_t* key) { aes_portable::PrepareDecrypt(ctx, key); }
-void EncryptBlock(const AesCtx* ctx, const uint8_t* in, uint8_t* out) { aes_portable::EncryptBlock(ctx, in, out); }
-void DecryptBlock(const AesCtx* ctx, const uint8_t* in, uint8_t* out) { aes_portable::DecryptBlock(ctx, in, out); }
+void EncryptBlock(const AesCtx* ctx, const uint8_t* in, uint8_t* out) {
+  aes_portable::EncryptBlock(ctx, in, out);
+}
+void DecryptBlock(const AesCtx* ctx, const uint8_t* in, uint8_t* out) {
+  aes_portable::DecryptBlock(ctx, in, out);
+}
 void CbcEncrypt(const AesCtx* ctx, uint8_t* iv, const uint8_t* src, uint8_t* dst, size_t blocks) {
   aes_portable::CbcEncrypt(ctx, iv, src, dst, blocks);
 }

@@ -40,7 +40,7 @@ void ExpandKey(AesCtx* ctx, const uint8_t* key) {
   const uint32_t nk = ctx->nk;
   const uint32_t total = (ctx->nr + 1) * ctx->nb;
   uint32_t* w = ctx->ek;
-  for (uint32_t i = 0; i < nk; ++i) w[i] = Load(key + 4 * i);
+  for (uint32_t i = 0; i < nk; ++i) w[i] = Load(key + size_t{4} * i);
   for (uint32_t i = nk; i < total; ++i) {
     uint32_t temp = w[i - 1];
     if (i % nk == 0)
@@ -61,31 +61,32 @@ void PrepareDecrypt(AesCtx* ctx, const uint8_t* key) {
     for (uint32_t j = 0; j < nb; ++j) std::swap(d[r * nb + j], d[(nr - r) * nb + j]);
 }
 
-#define AES_EROUND(rk)                                                                                  \
+#define AES_EROUND(rk)                                                                                   \
   t0 = T.te[0][s0 & 0xFF] ^ T.te[1][(s1 >> 8) & 0xFF] ^ T.te[2][(s2 >> 16) & 0xFF] ^ T.te[3][s3 >> 24] ^ \
-       (rk)[0];                                                                                         \
+       (rk)[0];                                                                                          \
   t1 = T.te[0][s1 & 0xFF] ^ T.te[1][(s2 >> 8) & 0xFF] ^ T.te[2][(s3 >> 16) & 0xFF] ^ T.te[3][s0 >> 24] ^ \
-       (rk)[1];                                                                                         \
+       (rk)[1];                                                                                          \
   t2 = T.te[0][s2 & 0xFF] ^ T.te[1][(s3 >> 8) & 0xFF] ^ T.te[2][(s0 >> 16) & 0xFF] ^ T.te[3][s1 >> 24] ^ \
-       (rk)[2];                                                                                         \
+       (rk)[2];                                                                                          \
   t3 = T.te[0][s3 & 0xFF] ^ T.te[1][(s0 >> 8) & 0xFF] ^ T.te[2][(s1 >> 16) & 0xFF] ^ T.te[3][s2 >> 24] ^ \
-       (rk)[3];                                                                                         \
+       (rk)[3];                                                                                          \
   s0 = t0, s1 = t1, s2 = t2, s3 = t3
 
-#define AES_DROUND(rk)                                                                                  \
+#define AES_DROUND(rk)                                                                                   \
   t0 = T.td[0][s0 & 0xFF] ^ T.td[1][(s3 >> 8) & 0xFF] ^ T.td[2][(s2 >> 16) & 0xFF] ^ T.td[3][s1 >> 24] ^ \
-       (rk)[0];                                                                                         \
+       (rk)[0];                                                                                          \
   t1 = T.td[0][s1 & 0xFF] ^ T.td[1][(s0 >> 8) & 0xFF] ^ T.td[2][(s3 >> 16) & 0xFF] ^ T.td[3][s2 >> 24] ^ \
-       (rk)[1];                                                                                         \
+       (rk)[1];                                                                                          \
   t2 = T.td[0][s2 & 0xFF] ^ T.td[1][(s1 >> 8) & 0xFF] ^ T.td[2][(s0 >> 16) & 0xFF] ^ T.td[3][s3 >> 24] ^ \
-       (rk)[2];                                                                                         \
+       (rk)[2];                                                                                          \
   t3 = T.td[0][s3 & 0xFF] ^ T.td[1][(s2 >> 8) & 0xFF] ^ T.td[2][(s1 >> 16) & 0xFF] ^ T.td[3][s0 >> 24] ^ \
-       (rk)[3];                                                                                         \
+       (rk)[3];                                                                                          \
   s0 = t0, s1 = t1, s2 = t2, s3 = t3
 
 void EncryptBlock(const AesCtx* ctx, const uint8_t* in, uint8_t* out) {
   const uint32_t* rk = ctx->ek;
-  uint32_t s0 = Load(in) ^ rk[0], s1 = Load(in + 4) ^ rk[1], s2 = Load(in + 8) ^ rk[2], s3 = Load(in + 12) ^ rk[3];
+  uint32_t s0 = Load(in) ^ rk[0], s1 = Load(in + 4) ^ rk[1], s2 = Load(in + 8) ^ rk[2],
+           s3 = Load(in + 12) ^ rk[3];
   uint32_t t0, t1, t2, t3;
   AES_EROUND(rk + 4);
   AES_EROUND(rk + 8);
@@ -101,18 +102,20 @@ void EncryptBlock(const AesCtx* ctx, const uint8_t* in, uint8_t* out) {
   AES_EROUND(rk + 48);
   AES_EROUND(rk + 52);
   rk += 56;
-  Store(out, T.fe[0][s0 & 0xFF] ^ T.fe[1][(s1 >> 8) & 0xFF] ^ T.fe[2][(s2 >> 16) & 0xFF] ^ T.fe[3][s3 >> 24] ^ rk[0]);
-  Store(out + 4,
-        T.fe[0][s1 & 0xFF] ^ T.fe[1][(s2 >> 8) & 0xFF] ^ T.fe[2][(s3 >> 16) & 0xFF] ^ T.fe[3][s0 >> 24] ^ rk[1]);
-  Store(out + 8,
-        T.fe[0][s2 & 0xFF] ^ T.fe[1][(s3 >> 8) & 0xFF] ^ T.fe[2][(s0 >> 16) & 0xFF] ^ T.fe[3][s1 >> 24] ^ rk[2]);
-  Store(out + 12,
-        T.fe[0][s3 & 0xFF] ^ T.fe[1][(s0 >> 8) & 0xFF] ^ T.fe[2][(s1 >> 16) & 0xFF] ^ T.fe[3][s2 >> 24] ^ rk[3]);
+  Store(out, T.fe[0][s0 & 0xFF] ^ T.fe[1][(s1 >> 8) & 0xFF] ^ T.fe[2][(s2 >> 16) & 0xFF] ^ T.fe[3][s3 >> 24] ^
+                 rk[0]);
+  Store(out + 4, T.fe[0][s1 & 0xFF] ^ T.fe[1][(s2 >> 8) & 0xFF] ^ T.fe[2][(s3 >> 16) & 0xFF] ^
+                     T.fe[3][s0 >> 24] ^ rk[1]);
+  Store(out + 8, T.fe[0][s2 & 0xFF] ^ T.fe[1][(s3 >> 8) & 0xFF] ^ T.fe[2][(s0 >> 16) & 0xFF] ^
+                     T.fe[3][s1 >> 24] ^ rk[2]);
+  Store(out + 12, T.fe[0][s3 & 0xFF] ^ T.fe[1][(s0 >> 8) & 0xFF] ^ T.fe[2][(s1 >> 16) & 0xFF] ^
+                      T.fe[3][s2 >> 24] ^ rk[3]);
 }
 
 void DecryptBlock(const AesCtx* ctx, const uint8_t* in, uint8_t* out) {
   const uint32_t* rk = ctx->dk;
-  uint32_t s0 = Load(in) ^ rk[0], s1 = Load(in + 4) ^ rk[1], s2 = Load(in + 8) ^ rk[2], s3 = Load(in + 12) ^ rk[3];
+  uint32_t s0 = Load(in) ^ rk[0], s1 = Load(in + 4) ^ rk[1], s2 = Load(in + 8) ^ rk[2],
+           s3 = Load(in + 12) ^ rk[3];
   uint32_t t0, t1, t2, t3;
   AES_DROUND(rk + 4);
   AES_DROUND(rk + 8);
@@ -128,13 +131,14 @@ void DecryptBlock(const AesCtx* ctx, const uint8_t* in, uint8_t* out) {
   AES_DROUND(rk + 48);
   AES_DROUND(rk + 52);
   rk += 56;
-  Store(out, T.fd[0][s0 & 0xFF] ^ T.fd[1][(s3 >> 8) & 0xFF] ^ T.fd[2][(s2 >> 16) & 0xFF] ^ T.fd[3][s1 >> 24] ^ rk[0]);
-  Store(out + 4,
-        T.fd[0][s1 & 0xFF] ^ T.fd[1][(s0 >> 8) & 0xFF] ^ T.fd[2][(s3 >> 16) & 0xFF] ^ T.fd[3][s2 >> 24] ^ rk[1]);
-  Store(out + 8,
-        T.fd[0][s2 & 0xFF] ^ T.fd[1][(s1 >> 8) & 0xFF] ^ T.fd[2][(s0 >> 16) & 0xFF] ^ T.fd[3][s3 >> 24] ^ rk[2]);
-  Store(out + 12,
-        T.fd[0][s3 & 0xFF] ^ T.fd[1][(s2 >> 8) & 0xFF] ^ T.fd[2][(s1 >> 16) & 0xFF] ^ T.fd[3][s0 >> 24] ^ rk[3]);
+  Store(out, T.fd[0][s0 & 0xFF] ^ T.fd[1][(s3 >> 8) & 0xFF] ^ T.fd[2][(s2 >> 16) & 0xFF] ^ T.fd[3][s1 >> 24] ^
+                 rk[0]);
+  Store(out + 4, T.fd[0][s1 & 0xFF] ^ T.fd[1][(s0 >> 8) & 0xFF] ^ T.fd[2][(s3 >> 16) & 0xFF] ^
+                     T.fd[3][s2 >> 24] ^ rk[1]);
+  Store(out + 8, T.fd[0][s2 & 0xFF] ^ T.fd[1][(s1 >> 8) & 0xFF] ^ T.fd[2][(s0 >> 16) & 0xFF] ^
+                     T.fd[3][s3 >> 24] ^ rk[2]);
+  Store(out + 12, T.fd[0][s3 & 0xFF] ^ T.fd[1][(s2 >> 8) & 0xFF] ^ T.fd[2][(s1 >> 16) & 0xFF] ^
+                      T.fd[3][s0 >> 24] ^ rk[3]);
 }
 
 #undef AES_EROUND

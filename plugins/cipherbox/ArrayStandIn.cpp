@@ -22,16 +22,25 @@ class CByteArrayStandIn : public IMObject {
 
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_ObjDType: return RtnInt(DATATYPE_ARRAY);
-      case MSG_ArIsArray: return RtnU32(1);
+      case MSG_ObjDType:
+        return RtnInt(DATATYPE_ARRAY);
+      case MSG_ArIsArray:
+        return RtnU32(1);
       case MSG_ArCount:
-      case MSG_ArByteCount: return RtnU32(m_count);
-      case MSG_ArElemSize: return RtnU32(1);
-      case MSG_ArSetCount: return OnSetCount(static_cast<uint32_t>(mp));
-      case MSG_ArGrow: return OnGrow(static_cast<int32_t>(mp));
-      case MSG_ArData: return m_data.data();
-      case MSG_ArLoadFile: return OnLoadFile(MPARMPTR(char16_t*));
-      default: return IM_RTN_IGNORED;
+      case MSG_ArByteCount:
+        return RtnU32(m_count);
+      case MSG_ArElemSize:
+        return RtnU32(1);
+      case MSG_ArSetCount:
+        return OnSetCount(static_cast<uint32_t>(mp));
+      case MSG_ArGrow:
+        return OnGrow(static_cast<int32_t>(mp));
+      case MSG_ArData:
+        return m_data.data();
+      case MSG_ArLoadFile:
+        return OnLoadFile(MPARMPTR(char16_t*));
+      default:
+        return IM_RTN_IGNORED;
     }
   }
 
@@ -76,8 +85,10 @@ class CByteArrayStandIn : public IMObject {
     while (ok && got < size_t(st.st_size)) {
       ssize_t r = read(fd, m_data.data() + got, size_t(st.st_size) - got);
       if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) ok = false;
-      else got += size_t(r);
+      if (r <= 0)
+        ok = false;
+      else
+        got += size_t(r);
     }
     close(fd);
     if (!ok) return RtnU32(0);

@@ -31,7 +31,9 @@ inline IMObject* ArObj(IArray* a) { return reinterpret_cast<IMObject*>(a); }
 inline uint32_t ArByteCount(IArray* a) { return AsU32(ArObj(a)->Msg(MSG_ArByteCount, 0)); }
 inline uint8_t* ArData(IArray* a) { return static_cast<uint8_t*>(ArObj(a)->Msg(MSG_ArData, 0)); }
 inline bool ArGrow(IArray* a, int32_t n) { return AsBool(ArObj(a)->Msg(MSG_ArGrow, static_cast<MPPTR>(n))); }
-inline bool ArLoadFile(IArray* a, char16_t* path) { return AsBool(ArObj(a)->Msg(MSG_ArLoadFile, MpPtr(path))); }
+inline bool ArLoadFile(IArray* a, char16_t* path) {
+  return AsBool(ArObj(a)->Msg(MSG_ArLoadFile, MpPtr(path)));
+}
 inline void ArRelease(IArray* a) {
   if (a) ArObj(a)->Release();
 }

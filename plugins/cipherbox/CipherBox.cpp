@@ -139,15 +139,24 @@ CCipherBox* MakeCipherBox(void* hModule) {
 
 void* CCipherBox::Msg(MSGDISPATCH) {
   switch (idMsg) {
-    case MSG_DbOType: return RtnU32(kCipherBoxOType);
-    case MSG_CipherNewKey: return OnNewKey();
-    case MSG_CipherEncrypt: return OnEncrypt(MPARMPTR(MSGS_CipherData*));
-    case MSG_CipherDecrypt: return OnDecrypt(MPARMPTR(MSGS_CipherData*));
-    case MSG_CipherEncryptToFile: return OnEncryptToFile(MPARMPTR(MSGS_CipherToFile*));
-    case MSG_CipherDecryptFile: return OnDecryptFile(MPARMPTR(MSGS_CipherFile*));
-    case MSG_CipherRandom: return OnRandom();
-    case MSG_CipherSeed: return OnSeed(MPARMPTR(MSGS_CipherSeed*));
-    default: MSGFWDBASE(CDbObjectStandIn);
+    case MSG_DbOType:
+      return RtnU32(kCipherBoxOType);
+    case MSG_CipherNewKey:
+      return OnNewKey();
+    case MSG_CipherEncrypt:
+      return OnEncrypt(MPARMPTR(MSGS_CipherData*));
+    case MSG_CipherDecrypt:
+      return OnDecrypt(MPARMPTR(MSGS_CipherData*));
+    case MSG_CipherEncryptToFile:
+      return OnEncryptToFile(MPARMPTR(MSGS_CipherToFile*));
+    case MSG_CipherDecryptFile:
+      return OnDecryptFile(MPARMPTR(MSGS_CipherFile*));
+    case MSG_CipherRandom:
+      return OnRandom();
+    case MSG_CipherSeed:
+      return OnSeed(MPARMPTR(MSGS_CipherSeed*));
+    default:
+      MSGFWDBASE(CDbObjectStandIn);
   }
 }
 

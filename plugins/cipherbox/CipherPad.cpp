@@ -14,7 +14,8 @@ void CipherEncryptPadded(AesCtx* ctx, const uint8_t* key, const uint8_t* src, si
   AesCbcEncrypt(ctx, iv, last, dst + whole * kAesBlock, 1);
 }
 
-int64_t CipherDecryptPadded(AesCtx* ctx, const uint8_t* key, const uint8_t* src, size_t length, uint8_t* dst) {
+int64_t CipherDecryptPadded(AesCtx* ctx, const uint8_t* key, const uint8_t* src, size_t length,
+                            uint8_t* dst) {
   if (length == 0 || length % kAesBlock) return -1;
   AesPrepareDecrypt(ctx, key);
   uint8_t iv[kAesBlock] = {};

@@ -13,7 +13,8 @@ namespace {
 
 std::vector<uint8_t> Hex(const std::string& h) {
   std::vector<uint8_t> out;
-  for (size_t i = 0; i + 1 < h.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(h.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < h.size(); i += 2)
+    out.push_back(static_cast<uint8_t>(std::stoi(h.substr(i, 2), nullptr, 16)));
   return out;
 }
 
@@ -43,7 +44,7 @@ TEST(AesTables, SboxKnownEntries) {
     const uint8_t* table;
     uint8_t in, out;
   } cases[] = {
-      {t.sbox, 0x00, 0x63}, {t.sbox, 0x53, 0xED}, {t.sbox, 0xFF, 0x16},
+      {t.sbox, 0x00, 0x63},    {t.sbox, 0x53, 0xED},    {t.sbox, 0xFF, 0x16},
       {t.invSbox, 0x63, 0x00}, {t.invSbox, 0xED, 0x53}, {t.invSbox, 0x00, 0x52},
   };
   for (const Case& c : cases) EXPECT_EQ(c.table[c.in], c.out) << "entry " << int(c.in);
@@ -57,14 +58,23 @@ TEST(AesTables, RebuildGivesTheSameTables) {
   ASSERT_TRUE(AesEnsureTables());
   auto fresh = std::make_unique<AesTables>();
   ASSERT_TRUE(AesBuildTables(fresh.get()));
-  EXPECT_EQ(0, std::memcmp(fresh.get(), &g_aesTables, sizeof(AesTables)));
+  const AesTables& a = *fresh;
+  const AesTables& b = g_aesTables;
+  EXPECT_EQ(0, std::memcmp(a.sbox, b.sbox, sizeof a.sbox));
+  EXPECT_EQ(0, std::memcmp(a.invSbox, b.invSbox, sizeof a.invSbox));
+  EXPECT_EQ(0, std::memcmp(a.rcon, b.rcon, sizeof a.rcon));
+  EXPECT_EQ(0, std::memcmp(a.te, b.te, sizeof a.te));
+  EXPECT_EQ(0, std::memcmp(a.fe, b.fe, sizeof a.fe));
+  EXPECT_EQ(0, std::memcmp(a.td, b.td, sizeof a.td));
+  EXPECT_EQ(0, std::memcmp(a.fd, b.fd, sizeof a.fd));
 }
 
 class AesPathTest : public ::testing::TestWithParam<AesPath> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(AesEnsureTables());
-    if (GetParam() == AesPath::AesNi && !AesNiAvailable()) GTEST_SKIP() << "processor has no AES instructions";
+    if (GetParam() == AesPath::AesNi && !AesNiAvailable())
+      GTEST_SKIP() << "processor has no AES instructions";
     AesSetAes256(&ctx_);
     AesSetPath(&ctx_, GetParam());
   }
@@ -95,9 +105,9 @@ TEST_P(AesPathTest, Fips197KeyExpansion) {
 // two pieces carried on by the chaining value.
 TEST_P(AesPathTest, Sp80038aCbcAes256) {
   auto key = Hex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
-  auto pt = Hex(
-      "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
-      "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
+  auto pt =
+      Hex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
+          "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
   const std::string want =
       "f58c4c04d6e5f1ba779eabfb5f7bfbd69cfc4e967edb808d679f777bc6702c7d"
       "39f23369a9d9bacfa530e26304231461b2eb05e2c39be9fcda6c19078c6a9d1b";

@@ -84,7 +84,8 @@ TEST(CipherBoxInit, InitBindsOnceAndReleaseClearsTheSlot) {
 TEST_F(CipherBoxTest, CiphertextSizesAndRoundTrip) {
   const struct {
     size_t plain, cipher;
-  } cases[] = {{0, 16}, {1, 16}, {15, 16}, {16, 32}, {17, 32}, {31, 32}, {4096, 4112}, {100000, 100000 + 16 - 100000 % 16}};
+  } cases[] = {{0, 16},  {1, 16},  {15, 16},     {16, 32},
+               {17, 32}, {31, 32}, {4096, 4112}, {100000, 100000 + 16 - 100000 % 16}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.plain);
     Bytes plain = RandomBytes(c.plain, uint32_t(c.plain));
@@ -151,7 +152,7 @@ TEST_F(CipherBoxTest, DecryptChecksThePadding) {
     return ct;
   };
   auto tail = [](Bytes b, std::initializer_list<uint8_t> last) {
-    std::copy(last.begin(), last.end(), b.end() - last.size());
+    std::copy(last.begin(), last.end(), b.end() - static_cast<std::ptrdiff_t>(last.size()));
     return b;
   };
   const Bytes body = RandomBytes(48, 9);
@@ -162,7 +163,8 @@ TEST_F(CipherBoxTest, DecryptChecksThePadding) {
   } cases[] = {
       {"one byte of 1", tail(body, {0x01}), 47},
       {"four bytes of 4", tail(body, {4, 4, 4, 4}), 44},
-      {"a whole block of 16", tail(body, {16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16}), 32},
+      {"a whole block of 16", tail(body, {16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16}),
+       32},
       {"last byte 0", tail(body, {0x00}), -1},
       {"last byte 17", tail(body, {17}), -1},
       {"last byte 32, within the length", tail(body, {32}), -1},
@@ -265,7 +267,7 @@ TEST_F(CipherBoxTest, FailedWriteKeepsTheOldFile) {
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   auto oldHandler = signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = saved;
-  small.rlim_cur = 64 * 1024;
+  small.rlim_cur = rlim_t{64} * 1024;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   uint32_t answer = EncryptToFile(key_, big.get(), file);
   setrlimit(RLIMIT_FSIZE, &saved);
@@ -316,11 +318,12 @@ TEST_F(CipherBoxTest, ServiceIsUsableFromSeveralThreads) {
   constexpr int kThreads = 4, kRounds = 60;
   std::vector<int> failures(kThreads, 0);
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       Ar key(RandomBytes(32, 100 + t));
       for (int i = 0; i < kRounds; ++i) {
-        Bytes plain = RandomBytes(size_t(1000 + 97 * i), uint32_t(t * 1000 + i));
+        Bytes plain = RandomBytes(size_t{1000} + size_t{97} * size_t(i), uint32_t(t * 1000 + i));
         Ar data(plain);
         Ar ct(Encrypt(key.get(), data.get()));
         Ar back(ct ? Decrypt(key.get(), ct.get()) : nullptr);

@@ -40,7 +40,8 @@ class OpensslCompat : public ::testing::TestWithParam<AesPath> {
     ASSERT_TRUE(haveOpenssl_) << "the openssl command is needed to judge the cipher's output; install it "
                                  "(scripts/deps.sh does)";
     ASSERT_TRUE(AesEnsureTables());
-    if (GetParam() == AesPath::AesNi && !AesNiAvailable()) GTEST_SKIP() << "processor has no AES instructions";
+    if (GetParam() == AesPath::AesNi && !AesNiAvailable())
+      GTEST_SKIP() << "processor has no AES instructions";
   }
   static bool haveOpenssl_;
 };
@@ -76,7 +77,9 @@ TEST_P(OpensslCompat, CiphertextEqualsOpensslAndBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, OpensslCompat, ::testing::Values(AesPath::Portable, AesPath::AesNi),
-                         [](const auto& info) { return std::string(info.param == AesPath::AesNi ? "AesNi" : "Portable"); });
+                         [](const auto& info) {
+                           return std::string(info.param == AesPath::AesNi ? "AesNi" : "Portable");
+                         });
 
 // The service's files, decrypted by openssl.
 TEST(OpensslCompatService, OpensslDecryptsOurFiles) {
@@ -96,9 +99,9 @@ TEST(OpensslCompatService, OpensslDecryptsOurFiles) {
     std::u16string path = U16(file);
     MSGS_CipherToFile r{key.get(), data.get(), path.data()};
     ASSERT_EQ(AsU32(box->Msg(MSG_CipherEncryptToFile, MpPtr(&r))), 1u);
-    ASSERT_EQ(
-        RunOpenssl({"enc", "-d", "-aes-256-cbc", "-K", Hex(key.bytes()), "-iv", kZeroIv, "-in", file, "-out", out}),
-        0);
+    ASSERT_EQ(RunOpenssl({"enc", "-d", "-aes-256-cbc", "-K", Hex(key.bytes()), "-iv", kZeroIv, "-in", file,
+                          "-out", out}),
+              0);
     EXPECT_TRUE(ReadFile(out) == plain);
   }
   box->Release();
