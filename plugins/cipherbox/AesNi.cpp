@@ -116,8 +116,9 @@ AESNI_FN void CbcEncrypt(const AesCtx* ctx, uint8_t* iv, const uint8_t* src, uin
 AESNI_FN void CbcDecrypt(const AesCtx* ctx, uint8_t* iv, const uint8_t* src, uint8_t* dst, size_t blocks) {
   // Decryption blocks are independent: eight run interleaved to fill the
   // pipeline of the AES unit. The chaining blocks are read again from the
-  // source rather than held in registers, and written from the last block
-  // down, so that source and destination may be the same buffer.
+  // source after the rounds rather than held in registers through them, all
+  // before the first store, so that source and destination may be the same
+  // buffer.
   constexpr int kLanes = 8;
   const uint32_t* dk = ctx->dk;
   __m128i prev = LoadU(iv);
@@ -131,11 +132,11 @@ AESNI_FN void CbcDecrypt(const AesCtx* ctx, uint8_t* iv, const uint8_t* src, uin
     }
     const __m128i kl = LoadRk(dk, 14);
     for (int i = 0; i < kLanes; ++i) x[i] = _mm_aesdeclast_si128(x[i], kl);
-    const __m128i next = LoadU(src + (kLanes - 1) * kAesBlock);
-    for (int i = kLanes - 1; i > 0; --i)
-      StoreU(dst + i * kAesBlock, _mm_xor_si128(x[i], LoadU(src + (i - 1) * kAesBlock)));
+    __m128i c[kLanes];
+    for (int i = 0; i < kLanes; ++i) c[i] = LoadU(src + i * kAesBlock);
     StoreU(dst, _mm_xor_si128(x[0], prev));
-    prev = next;
+    for (int i = 1; i < kLanes; ++i) StoreU(dst + i * kAesBlock, _mm_xor_si128(x[i], c[i - 1]));
+    prev = c[kLanes - 1];
   }
   for (; blocks > 0; --blocks, src += kAesBlock, dst += kAesBlock) {
     __m128i c = LoadU(src);
