@@ -255,6 +255,7 @@ void* CMsgQueue::OnPost(const MSGS_MQPost* p) {
   if (!p || !p->target || p->size > MQ_MAX_ARG_SIZE || (p->size != 0 && !p->arg))
     return RtnU32(MQPOST_REFUSED);
   const uint32_t len = Align8(sizeof(Entry) + p->size);
+  const MQTYPE type = m_type;
   {
     std::lock_guard lk(m_cs);
     if (m_closed || !m_ring) return RtnU32(MQPOST_REFUSED);
@@ -268,12 +269,16 @@ void* CMsgQueue::OnPost(const MSGS_MQPost* p) {
     ++m_entries;
     ++m_pending;
     if (tick) ++m_ticks;
-    if (m_type == MQTYPE_WORKER) StartWorker();
+    // Woken under the lock: once it is left, the consumer may deliver, close
+    // and delete the queue before this thread runs again.
+    if (type == MQTYPE_WORKER) {
+      StartWorker();
+      m_cvWorker.notify_one();
+    } else if (type == MQTYPE_MAIN && m_waiting) {
+      m_cvWaiter.notify_all();
+    }
   }
-  if (m_type == MQTYPE_MAIN)
-    OnWake();
-  else if (m_type == MQTYPE_WORKER)
-    m_cvWorker.notify_one();
+  if (type == MQTYPE_MAIN) WakeMainLoop(this);
   return RtnU32(MQPOST_OK);
 }
 
@@ -355,7 +360,7 @@ void CMsgQueue::StartWorker() {
       m_stop = false;
       return;
     }
-    m_worker.join();                           // it has ended: take its place
+    m_worker.join();  // it has ended: take its place
     m_workerId = {};
   }
   m_stop = false;
@@ -493,17 +498,20 @@ void* CMsgQueue::OnWait() {
 }
 
 void* CMsgQueue::OnWake() {
+  {
+    std::lock_guard lk(m_cs);
+    if (m_waiting) m_cvWaiter.notify_all();
+  }
+  WakeMainLoop(this);
+  return IM_RTN_NOTHING;
+}
+
+// Touches nothing of the queue: it may be gone by now.
+void CMsgQueue::WakeMainLoop(const IMObject* self) {
   if (IMObject* wm = pgp[hWinMgr]) {
     wm->Msg(MSG_SysWakeMainQueue, 0);
-  } else if (IMObject* main = pgp[hMsgQueue]; main && main != this) {
+  } else if (IMObject* main = pgp[hMsgQueue]; main && main != self) {
     MSGS_MQPost r{main, MSG_MQNop, 0, nullptr};
     main->Msg(MSG_MQPost, MpPtr(&r));
   }
-  bool waiting;
-  {
-    std::lock_guard lk(m_cs);
-    waiting = m_waiting;
-  }
-  if (waiting) m_cvWaiter.notify_all();
-  return IM_RTN_NOTHING;
 }

@@ -78,6 +78,8 @@ class CMsgQueue final : public IMsgQueue {
   // Without the lock: ends the worker from another thread and waits for it.
   void JoinWorker(std::unique_lock<std::mutex>& lk);
   void WorkerMain();
+  // Asks the main loop to deliver the main queue.
+  static void WakeMainLoop(const IMObject* self);
   void StartWorker();  // with the lock held
 
   const MQTYPE m_type;
@@ -89,24 +91,24 @@ class CMsgQueue final : public IMsgQueue {
   std::unique_ptr<uint8_t[]> m_ring;
   uint32_t m_cap = 0;  // usable bytes of the ring
   uint32_t m_head = 0, m_take = 0, m_tail = 0;
-  uint32_t m_end = 0;       // where the data before a wrap ends
-  bool m_wrapped = false;   // tail has wrapped in front of head
-  uint32_t m_entries = 0;   // entries between head and tail
-  uint32_t m_pending = 0;   // entries between take and tail
-  uint32_t m_ticks = 0;     // MSG_TimeTick entries waiting
+  uint32_t m_end = 0;         // where the data before a wrap ends
+  bool m_wrapped = false;     // tail has wrapped in front of head
+  uint32_t m_entries = 0;     // entries between head and tail
+  uint32_t m_pending = 0;     // entries between take and tail
+  uint32_t m_ticks = 0;       // MSG_TimeTick entries waiting
   uint32_t m_delivering = 0;  // entries whose target is running now
   uint32_t m_nextTicket = 0;
-  uint32_t m_runs = 0;      // delivery runs in progress
+  uint32_t m_runs = 0;  // delivery runs in progress
   // Rings replaced while an entry was being delivered from them.
   std::vector<std::unique_ptr<uint8_t[]>> m_retired;
 
   std::thread m_worker;
   std::thread::id m_workerId;
   bool m_workerEnded = false;  // it left its loop and only waits to be joined
-  bool m_joining = false;       // a thread waits for it to end
+  bool m_joining = false;      // a thread waits for it to end
 
-  bool m_stop = false;           // the worker is asked to end
-  bool m_waiting = false;        // a consumer sleeps in MSG_MQWait
+  bool m_stop = false;     // the worker is asked to end
+  bool m_waiting = false;  // a consumer sleeps in MSG_MQWait
   bool m_closed = false;
-  bool m_deleteAfterRun = false; // the last reference went while a run was delivering
+  bool m_deleteAfterRun = false;  // the last reference went while a run was delivering
 };

@@ -81,10 +81,10 @@ const CSystemM::MakeStep CSystemM::kMakeSteps[] = {
 // What the shut-down releases, in this order: the managers that others
 // still use go last.
 const CSystemM::ReleaseStep CSystemM::kReleaseSteps[] = {
-    {hSettingsMgr, kNoSlot}, {hApplication, kNoSlot}, {hGDrawSvc, kNoSlot}, {hWinMgr, hIntFaceList},
-    {hTimeMgr, kNoSlot},     {hScriptMgr, kNoSlot},   {hPackMgr, kNoSlot},  {hRscMgr, kNoSlot},
-    {hRefList, kNoSlot},     {hMetadata, kNoSlot},    {hCodeTools, kNoSlot}, {hAtrMgr, kNoSlot},
-    {hLogMgr, kNoSlot},      {hGCurve, kNoSlot},      {hEnumMgr, kNoSlot},  {hPaletteMgr, kNoSlot},
+    {hSettingsMgr, kNoSlot}, {hApplication, kNoSlot}, {hGDrawSvc, kNoSlot},     {hWinMgr, hIntFaceList},
+    {hTimeMgr, kNoSlot},     {hScriptMgr, kNoSlot},   {hPackMgr, kNoSlot},      {hRscMgr, kNoSlot},
+    {hRefList, kNoSlot},     {hMetadata, kNoSlot},    {hCodeTools, kNoSlot},    {hAtrMgr, kNoSlot},
+    {hLogMgr, kNoSlot},      {hGCurve, kNoSlot},      {hEnumMgr, kNoSlot},      {hPaletteMgr, kNoSlot},
     {hXPMgr, kNoSlot},       {hServices, kNoSlot},    {hDbMasterList, kNoSlot},
 };
 

@@ -146,6 +146,8 @@ struct OrderCase {
   bool grows;
 };
 
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+
 class MsgQueueOrderTest : public MsgQueueTest, public ::testing::WithParamInterface<OrderCase> {};
 
 TEST_P(MsgQueueOrderTest, DeliversInPostingOrder) {
@@ -377,9 +379,11 @@ class SelfClosingJob : public IMObject {
  public:
   IMsgQueue* queue = nullptr;
   Signal* threadEnded = nullptr;
+  Signal posted;  // nobody posts to a queue its owner may have closed
   std::vector<uint32_t> got;
   void* Msg(MSGDISPATCH) override {
     t_endWatch.signal = threadEnded;
+    EXPECT_TRUE(posted.Wait());
     got.push_back(*MPARMPTR(const uint32_t*));
     queue->Msg(MSG_MQClose, 0);
     queue->Msg(MSG_MQClose, 0);  // a second close in the same handler does nothing
@@ -395,6 +399,7 @@ TEST_F(MsgQueueTest, JobClosingItsQueueEndsTheWorker) {
   const uint32_t a = 1, b = 2;
   Post(job.queue, &job, kJob, &a, 4);
   Post(job.queue, &job, kJob, &b, 4);
+  job.posted.Set();
   ASSERT_TRUE(ended.Wait());
   EXPECT_EQ(job.got, (std::vector<uint32_t>{1}));  // the close dropped the second entry
 }

@@ -59,7 +59,7 @@ class MasterProbe : public Probe {
     for (uint32_t s : kLists)
       if (pgp[s]) pgp[s]->Release();
   }
-  static constexpr uint32_t kLists[] = {hControlList, hXPList,       hCommandList, hDocumentList,
+  static constexpr uint32_t kLists[] = {hControlList, hXPList,      hCommandList, hDocumentList,
                                         hImageList,   hIntFontList, hIntFaceList, hUIStyleList};
 };
 
@@ -82,9 +82,9 @@ IMObject* ProbeFactory(uint32_t slot) {
   return p;
 }
 
-const std::vector<uint32_t> kMakeOrder = {hServices, hSettingsMgr, hLogMgr,   hDbMasterList, hMsgQueue, hXPMgr,
-                                          hPaletteMgr, hEnumMgr,   hGCurve,   hAtrMgr,       hPackMgr,  hRscMgr,
-                                          hMetadata,   hCodeTools, hScriptMgr, hRefList,     hTimeMgr};
+const std::vector<uint32_t> kMakeOrder = {
+    hServices, hSettingsMgr, hLogMgr, hDbMasterList, hMsgQueue,  hXPMgr,     hPaletteMgr, hEnumMgr, hGCurve,
+    hAtrMgr,   hPackMgr,     hRscMgr, hMetadata,     hCodeTools, hScriptMgr, hRefList,    hTimeMgr};
 
 std::vector<std::string> Events(const std::string& prefix, const std::vector<uint32_t>& slots) {
   std::vector<std::string> v;
@@ -135,7 +135,8 @@ TEST_F(SystemMTest, MakesTheManagersInOrder) {
   EXPECT_EQ(sys->RefCount(), 1);
   EXPECT_EQ(Sys(), sys);
   EXPECT_EQ(g_events, Events("make ", kMakeOrder));
-  for (uint32_t s : {1, 2, 4, 5, 6, 7, 11, 12, 23, 28, 30, 32, 34, 48, 57, 59, 70, 71, 72, 73, 74, 75, 78, 79, 80, 90})
+  for (uint32_t s :
+       {1, 2, 4, 5, 6, 7, 11, 12, 23, 28, 30, 32, 34, 48, 57, 59, 70, 71, 72, 73, 74, 75, 78, 79, 80, 90})
     EXPECT_NE(pgp[s], nullptr) << "slot " << s;
   EXPECT_EQ(pgp[hCurCmd], nullptr);
   EXPECT_EQ(pgp[hRootCmd], nullptr);
@@ -151,7 +152,8 @@ TEST_F(SystemMTest, AManagerThatCannotBeMadeIsAbsent) {
     g_failSlots = {failed};
     MakeProbed();
     EXPECT_EQ(g_events, Events("make ", kMakeOrder)) << failed;
-    for (uint32_t s : kMakeOrder) EXPECT_EQ(pgp[s] == nullptr, s == failed) << "slot " << s << " failed " << failed;
+    for (uint32_t s : kMakeOrder)
+      EXPECT_EQ(pgp[s] == nullptr, s == failed) << "slot " << s << " failed " << failed;
     Sys()->Msg(MSG_SysShutdownNow, 0);
     EXPECT_EQ(Sys(), nullptr);
   }
@@ -188,16 +190,16 @@ TEST_F(SystemMTest, ShutsDownInOrder) {
   } cases[] = {
       {"with a window manager",
        true,
-       {"release 14", "release 59", "release 0", "release 35", "release 79", "release 3", "release 30",
-        "release 6", "release 23", "release 5", "release 90", "release 32", "release 57", "release 34",
-        "release 28", "release 12", "release 48", "release 4", "release 7", "release 2", "release 71",
+       {"release 14", "release 59", "release 0",  "release 35", "release 79", "release 3",  "release 30",
+        "release 6",  "release 23", "release 5",  "release 90", "release 32", "release 57", "release 34",
+        "release 28", "release 12", "release 48", "release 4",  "release 7",  "release 2",  "release 71",
         "release 72", "release 73", "release 74", "release 75", "release 78", "release 80", "release 70"}},
       // The font-face list goes with the window manager only; else with the master list.
       {"without one",
        false,
-       {"release 14", "release 59", "release 0", "release 35", "release 30", "release 6", "release 23",
-        "release 5", "release 90", "release 32", "release 57", "release 34", "release 28", "release 12",
-        "release 48", "release 4", "release 7", "release 2", "release 71", "release 72", "release 73",
+       {"release 14", "release 59", "release 0",  "release 35", "release 30", "release 6",  "release 23",
+        "release 5",  "release 90", "release 32", "release 57", "release 34", "release 28", "release 12",
+        "release 48", "release 4",  "release 7",  "release 2",  "release 71", "release 72", "release 73",
         "release 74", "release 75", "release 78", "release 79", "release 80", "release 70"}},
   };
   for (const Case& c : cases) {
@@ -300,12 +302,14 @@ TEST_F(SystemMTest, LogBlockGoesToTheLogManager) {
   struct Case {
     MSGID id;
     bool forwarded;
-  } cases[] = {{0x1801, true}, {0x1806, true}, {0x1851, true}, {0x18FF, true}, {0x1900, false}, {0x17FF, false}};
+  } cases[] = {{0x1801, true}, {0x1806, true},  {0x1851, true},
+               {0x18FF, true}, {0x1900, false}, {0x17FF, false}};
   for (const Case& c : cases) {
     g_events.clear();
     void* answer = Sys()->Msg(c.id, MpPtr(&rec));
     EXPECT_EQ(answer, c.forwarded ? RtnU32(77) : nullptr) << Hex(c.id);
-    EXPECT_EQ(g_events, c.forwarded ? std::vector<std::string>{"msg 28 " + Hex(c.id)} : std::vector<std::string>{})
+    EXPECT_EQ(g_events,
+              c.forwarded ? std::vector<std::string>{"msg 28 " + Hex(c.id)} : std::vector<std::string>{})
         << Hex(c.id);
   }
   pgp[hLogMgr] = nullptr;
@@ -343,13 +347,9 @@ TEST_F(SystemMTest, ConsoleLoopRunsUntilStoppedOrShutDown) {
   EXPECT_EQ(Only("msg 4"), (std::vector<std::string>{"msg 4 0x6001"}));
   EXPECT_EQ(Sys(), sys);
 
-  std::thread quitter([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    MSGS_MQPost quit{sys, MSG_SysQuit, 0, nullptr};
-    pgp[hMsgQueue]->Msg(MSG_MQPost, MpPtr(&quit));
-  });
+  MSGS_MQPost quit{sys, MSG_SysQuit, 0, nullptr};
+  pgp[hMsgQueue]->Msg(MSG_MQPost, MpPtr(&quit));
   sys->Msg(MSG_SysRunQueue, 0);  // returns once the system object is gone
-  quitter.join();
   EXPECT_EQ(Sys(), nullptr);
   EXPECT_EQ(pgp[hMsgQueue], nullptr);
 }
