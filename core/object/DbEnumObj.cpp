@@ -11,13 +11,25 @@ CDbEnumObj::~CDbEnumObj() { m_pMarker->Release(); }
 
 void* CDbEnumObj::Msg(MSGDISPATCH) {
   switch (idMsg) {
-    case MSG_DbEnumNext: return OnNext();
-    case MSG_DbEnumNested: m_bNested = true; return IM_RTN_NOTHING;
-    case MSG_DbEnumErasedOk: m_bErasedOk = true; return IM_RTN_NOTHING;
-    case MSG_DbEnumSelected: m_bSelected = true; return IM_RTN_NOTHING;
-    case MSG_DbEnumRestart: return OnRestart();
-    case MSG_DbEnumOnlySheets: m_bOnlySheets = true; return IM_RTN_NOTHING;
-    case MSG_DbEnumPrinting: m_bPrinting = true; return IM_RTN_NOTHING;
+    case MSG_DbEnumNext:
+      return OnNext();
+    case MSG_DbEnumNested:
+      m_bNested = true;
+      return IM_RTN_NOTHING;
+    case MSG_DbEnumErasedOk:
+      m_bErasedOk = true;
+      return IM_RTN_NOTHING;
+    case MSG_DbEnumSelected:
+      m_bSelected = true;
+      return IM_RTN_NOTHING;
+    case MSG_DbEnumRestart:
+      return OnRestart();
+    case MSG_DbEnumOnlySheets:
+      m_bOnlySheets = true;
+      return IM_RTN_NOTHING;
+    case MSG_DbEnumPrinting:
+      m_bPrinting = true;
+      return IM_RTN_NOTHING;
   }
   return IM_RTN_IGNORED;
 }
@@ -47,7 +59,8 @@ void* CDbEnumObj::OnNext() {
     if (!m_bNested && p->Msg(MSG_DbAskIsSheet, 0)) {
       // A visible sheet stands for its contents; the sheet itself is never answered.
       p->Msg(MSG_DbNeedSL, 0);
-      const bool bPassOver = (m_bPrinting && !p->Msg(MSG_DbAskSheetPrint, 0)) || !p->Msg(MSG_DbAskSheetVis, 0);
+      const bool bPassOver =
+          (m_bPrinting && !p->Msg(MSG_DbAskSheetPrint, 0)) || !p->Msg(MSG_DbAskSheetVis, 0);
       if (bPassOver) {
         MoveAfterSpan(p);
       } else {
@@ -86,8 +99,10 @@ IDbEnumObj* DbMakeEnumObj(IMObject* pFirst, IMObject* pLast) {
   if (!pFirstObj) return nullptr;
   CDbObject* pLastObj = CDbObject::AsDbObject(pLast);
   // Note the owner when the range is an object's children from the first on.
-  CDbObject* pOwner = pLastObj ? CDbObject::AsDbObject(static_cast<IMObject*>(pLastObj->Msg(MSG_DbParent, 0))) : nullptr;
-  if (pOwner && (pOwner->Msg(MSG_DbSLEnd, 0) != pLastObj || pFirstObj->Msg(MSG_DbPrior, 0) != pOwner)) pOwner = nullptr;
+  CDbObject* pOwner =
+      pLastObj ? CDbObject::AsDbObject(static_cast<IMObject*>(pLastObj->Msg(MSG_DbParent, 0))) : nullptr;
+  if (pOwner && (pOwner->Msg(MSG_DbSLEnd, 0) != pLastObj || pFirstObj->Msg(MSG_DbPrior, 0) != pOwner))
+    pOwner = nullptr;
   CDbObject* pMarker = CDbObject::AsDbObject(DbMakeScanMarker());
   if (!pMarker) return nullptr;
   auto* pEnum = new (std::nothrow) CDbEnumObj(pFirstObj, pLastObj, pMarker, pOwner);

@@ -9,9 +9,12 @@ CDbList::CDbList(IMObject* pParent, uint32_t id, uint32_t type, const char16_t* 
 
 void* CDbList::Msg(MSGDISPATCH) {
   switch (idMsg) {
-    case MSG_DbListType: return RtnU32(m_nType);
-    case MSG_DbListName: return const_cast<char16_t*>(m_pName);
-    case MSG_DbOType: return RtnU32(DBOT_PLAIN);
+    case MSG_DbListType:
+      return RtnU32(m_nType);
+    case MSG_DbListName:
+      return const_cast<char16_t*>(m_pName);
+    case MSG_DbOType:
+      return RtnU32(DBOT_PLAIN);
   }
   MSGFWDBASE(CDbObject);
 }

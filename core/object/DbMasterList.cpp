@@ -21,8 +21,8 @@ void NoteUnerased(CDbObject* p) {
 }
 
 // The system lists' slots, cleared with the master list.
-constexpr uint32_t kListSlots[] = {hControlList, hXPList,       hCommandList,  hDocumentList,
-                                   hImageList,   hIntFontList,  hIntFaceList,  hUIStyleList};
+constexpr uint32_t kListSlots[] = {hControlList, hXPList,      hCommandList, hDocumentList,
+                                   hImageList,   hIntFontList, hIntFaceList, hUIStyleList};
 
 }  // namespace
 
@@ -53,17 +53,28 @@ CDbMasterList::~CDbMasterList() {
 
 void* CDbMasterList::Msg(MSGDISPATCH) {
   switch (idMsg) {
-    case MSG_DbOType: return RtnU32(DBOT_MASTERLIST);
-    case MSG_DbMLOpNow: return RtnU32(m_wNow);
-    case MSG_DbMLMarkUndo: return OnMarkUndo();
-    case MSG_DbMLUndo: return OnUndo();
-    case MSG_DbMLRollbackUndo: return OnRollbackUndo();
-    case MSG_DbMLRedo: return OnRedo();
-    case MSG_DbMLRedoAll: return OnRedoAll();
-    case MSG_DbMLFlip: return OnFlip();
-    case MSG_DbMLPurge: return OnMLPurge();
-    case MSG_DbMLMarkLimit: return OnMarkLimit();
-    case MSG_DbMLDebugScan: return OnMLDebugScan();
+    case MSG_DbOType:
+      return RtnU32(DBOT_MASTERLIST);
+    case MSG_DbMLOpNow:
+      return RtnU32(m_wNow);
+    case MSG_DbMLMarkUndo:
+      return OnMarkUndo();
+    case MSG_DbMLUndo:
+      return OnUndo();
+    case MSG_DbMLRollbackUndo:
+      return OnRollbackUndo();
+    case MSG_DbMLRedo:
+      return OnRedo();
+    case MSG_DbMLRedoAll:
+      return OnRedoAll();
+    case MSG_DbMLFlip:
+      return OnFlip();
+    case MSG_DbMLPurge:
+      return OnMLPurge();
+    case MSG_DbMLMarkLimit:
+      return OnMarkLimit();
+    case MSG_DbMLDebugScan:
+      return OnMLDebugScan();
   }
   if ((idMsg & MSGC_MASK) == MSGC_DBOBJ) MSGFWDBASE(CDbObject);
   return IM_RTN_IGNORED;

@@ -87,83 +87,158 @@ void* CDbObject::FlagSet(uint16_t bit, bool on) noexcept {
 
 void* CDbObject::Msg(MSGDISPATCH) {
   switch (idMsg) {
-    case MSG_DbPrior: return m_pPrior;
-    case MSG_DbNext: return m_pNext;
-    case MSG_DbFirstSL: return OnFirstSL();
-    case MSG_DbNextMain: return OnNextMain();
-    case MSG_DbPriorMain: return OnPriorMain();
-    case MSG_DbSLEnd: return m_pSLEnd;
-    case MSG_DbParent: return m_pParent;
-    case MSG_DbId: return RtnU32(m_nId);
-    case MSG_DbIsErased: return FlagQuery(DBF_ERASED);
-    case MSG_DbIsSelected: return FlagQuery(DBF_SELECTED);
+    case MSG_DbPrior:
+      return m_pPrior;
+    case MSG_DbNext:
+      return m_pNext;
+    case MSG_DbFirstSL:
+      return OnFirstSL();
+    case MSG_DbNextMain:
+      return OnNextMain();
+    case MSG_DbPriorMain:
+      return OnPriorMain();
+    case MSG_DbSLEnd:
+      return m_pSLEnd;
+    case MSG_DbParent:
+      return m_pParent;
+    case MSG_DbId:
+      return RtnU32(m_nId);
+    case MSG_DbIsErased:
+      return FlagQuery(DBF_ERASED);
+    case MSG_DbIsSelected:
+      return FlagQuery(DBF_SELECTED);
     case MSG_DbInsNext:
     case MSG_DbInsAfter:
-    case MSG_DbInsBefore: return OnInsert(MPARMPTR(IMObject*), idMsg);
-    case MSG_DbGetEnum: return OnGetEnum();
-    case MSG_DbNeedSL: return OnNeedSL();
-    case MSG_DbAppend: return OnAppend(MPARMPTR(IMObject*));
-    case MSG_DbRemove: return OnRemove();
-    case MSG_DbDelSL: return OnDelSL();
-    case MSG_DbSetSelectedSL: return OnSetSelectedSL(MPARMBOOL);
-    case MSG_DbSetId: m_nId = static_cast<uint32_t>(mp); return IM_RTN_NOTHING;
-    case MSG_DbErase: return OnErase(MPARMBOOL);
-    case MSG_DbSetErased: return FlagSet(DBF_ERASED, MPARMBOOL);
-    case MSG_DbSetSelected: return FlagSet(DBF_SELECTED, MPARMBOOL);
-    case MSG_DbOTime: return OnOTime(MPARMPTR(int64_t*));
-    case MSG_DbDropSend: return OnDropSend(MPARMPTR(IMObject*));
-    case MSG_DbDropRcv: return OnDropRcv(MPARMPTR(IMObject*));
-    case MSG_DbFindChildId: return OnFindChildId(static_cast<uint32_t>(mp));
-    case MSG_DbFindChild: return OnFindChild(MPARMPTR(const MSGS_DbFindType*));
-    case MSG_DbFindParent: return OnFindParent(MPARMPTR(const MSGS_DbFindType*));
-    case MSG_DbSLEmpty: return OnSLEmpty();
-    case MSG_DbSendAll: return OnSendAll(MPARMPTR(const MSGS_DbSendMsg*));
-    case MSG_DbIsTemp: return FlagQuery(DBF_TEMP);
-    case MSG_DbSetTemp: return FlagSet(DBF_TEMP, MPARMBOOL);
-    case MSG_DbIsVisible: return FlagQuery(DBF_VISIBLE);
-    case MSG_DbSetVisible: return FlagSet(DBF_VISIBLE, MPARMBOOL);
-    case MSG_DbIsUndoable: return FlagQuery(DBF_UNDOABLE);
-    case MSG_DbSetUndoable: return FlagSet(DBF_UNDOABLE, MPARMBOOL);
-    case MSG_DbHasChanged: return FlagQuery(DBF_CHANGED);
-    case MSG_DbSetChanged: return OnSetChanged(MPARMBOOL);
-    case MSG_DbSendImmediate: return OnSendImmediate(MPARMPTR(const MSGS_DbSendMsg*));
-    case MSG_DbSetEdited: return FlagSet(DBF_EDITED, MPARMBOOL);
-    case MSG_DbIsEdited: return FlagQuery(DBF_EDITED);
-    case MSG_DbDebugScan: return OnDebugScan();
-    case MSG_DbHasSL: return OnHasSL();
-    case MSG_DbFlagsPtr: return &m_wFlags;
-    case MSG_DbIsChildOf: return OnIsChildOf(MPARMPTR(IMObject*));
-    case MSG_DbGetSLEnt: return OnGetSLEnt(static_cast<uint32_t>(mp));
-    case MSG_DbIsExtInvalid: return FlagQuery(DBF_EXTINVALID);
-    case MSG_DbSetExtInvalid: return FlagSet(DBF_EXTINVALID, MPARMBOOL);
+    case MSG_DbInsBefore:
+      return OnInsert(MPARMPTR(IMObject*), idMsg);
+    case MSG_DbGetEnum:
+      return OnGetEnum();
+    case MSG_DbNeedSL:
+      return OnNeedSL();
+    case MSG_DbAppend:
+      return OnAppend(MPARMPTR(IMObject*));
+    case MSG_DbRemove:
+      return OnRemove();
+    case MSG_DbDelSL:
+      return OnDelSL();
+    case MSG_DbSetSelectedSL:
+      return OnSetSelectedSL(MPARMBOOL);
+    case MSG_DbSetId:
+      m_nId = static_cast<uint32_t>(mp);
+      return IM_RTN_NOTHING;
+    case MSG_DbErase:
+      return OnErase(MPARMBOOL);
+    case MSG_DbSetErased:
+      return FlagSet(DBF_ERASED, MPARMBOOL);
+    case MSG_DbSetSelected:
+      return FlagSet(DBF_SELECTED, MPARMBOOL);
+    case MSG_DbOTime:
+      return OnOTime(MPARMPTR(int64_t*));
+    case MSG_DbDropSend:
+      return OnDropSend(MPARMPTR(IMObject*));
+    case MSG_DbDropRcv:
+      return OnDropRcv(MPARMPTR(IMObject*));
+    case MSG_DbFindChildId:
+      return OnFindChildId(static_cast<uint32_t>(mp));
+    case MSG_DbFindChild:
+      return OnFindChild(MPARMPTR(const MSGS_DbFindType*));
+    case MSG_DbFindParent:
+      return OnFindParent(MPARMPTR(const MSGS_DbFindType*));
+    case MSG_DbSLEmpty:
+      return OnSLEmpty();
+    case MSG_DbSendAll:
+      return OnSendAll(MPARMPTR(const MSGS_DbSendMsg*));
+    case MSG_DbIsTemp:
+      return FlagQuery(DBF_TEMP);
+    case MSG_DbSetTemp:
+      return FlagSet(DBF_TEMP, MPARMBOOL);
+    case MSG_DbIsVisible:
+      return FlagQuery(DBF_VISIBLE);
+    case MSG_DbSetVisible:
+      return FlagSet(DBF_VISIBLE, MPARMBOOL);
+    case MSG_DbIsUndoable:
+      return FlagQuery(DBF_UNDOABLE);
+    case MSG_DbSetUndoable:
+      return FlagSet(DBF_UNDOABLE, MPARMBOOL);
+    case MSG_DbHasChanged:
+      return FlagQuery(DBF_CHANGED);
+    case MSG_DbSetChanged:
+      return OnSetChanged(MPARMBOOL);
+    case MSG_DbSendImmediate:
+      return OnSendImmediate(MPARMPTR(const MSGS_DbSendMsg*));
+    case MSG_DbSetEdited:
+      return FlagSet(DBF_EDITED, MPARMBOOL);
+    case MSG_DbIsEdited:
+      return FlagQuery(DBF_EDITED);
+    case MSG_DbDebugScan:
+      return OnDebugScan();
+    case MSG_DbHasSL:
+      return OnHasSL();
+    case MSG_DbFlagsPtr:
+      return &m_wFlags;
+    case MSG_DbIsChildOf:
+      return OnIsChildOf(MPARMPTR(IMObject*));
+    case MSG_DbGetSLEnt:
+      return OnGetSLEnt(static_cast<uint32_t>(mp));
+    case MSG_DbIsExtInvalid:
+      return FlagQuery(DBF_EXTINVALID);
+    case MSG_DbSetExtInvalid:
+      return FlagSet(DBF_EXTINVALID, MPARMBOOL);
     case MSG_DbGetAtrType:
-    case MSG_DbIsAtr: return RtnU32(m_nAtrType);
-    case MSG_DbFindAtr: return OnFindAtr(MPARMPTR(const MSGS_DbFindAtr*));
-    case MSG_DbDelAtr: return OnDelAtr(static_cast<uint32_t>(mp));
-    case MSG_DbSendAtrMsg: return OnSendAtrMsg(MPARMPTR(const MSGS_DbSendAtrMsg*));
-    case MSG_DbFindEvent: return OnFindEvent(MPARMPTR(const MSGS_DbFindEvent*));
-    case MSG_DbFindTag: return OnFindTag(MPARMPTR(const MSGS_DbFindTag*));
-    case MSG_DbFindEventId: return OnFindEventId(MPARMPTR(const MSGS_DbFindEventId*));
-    case MSG_DbAskHasContents: return OnAskHasContents();
-    case MSG_DbLastSL: return OnLastSL();
-    case MSG_DbLastMainSL: return OnLastMainSL();
-    case MSG_DbIsVisRef: return FlagQuery(DBF_VISREF);
-    case MSG_DbSetVisRef: return FlagSet(DBF_VISREF, MPARMBOOL);
-    case MSG_DbIsTempFlag: return FlagQuery(DBF_TEMPFLAG);
-    case MSG_DbSetTempFlag: return FlagSet(DBF_TEMPFLAG, mp != 0);
-    case MSG_DbMoveToFirst: return OnMoveToFirst();
-    case MSG_DbMoveToLast: return OnMoveToLast();
-    case MSG_DbFindToolbar: return OnFindToolbar(MPARMPTR(char16_t*));
-    case MSG_DbIsUsedFlag: return FlagQuery(DBF_USED);
-    case MSG_DbSetUsedFlag: return FlagSet(DBF_USED, MPARMBOOL);
-    case MSG_DbAppendSL: return OnAppendSL(MPARMPTR(IMObject*));
-    case MSG_DbDragFrameOn: return FlagSet(DBF_DRAGFRAME, true);
-    case MSG_DbDragFrameOff: return FlagSet(DBF_DRAGFRAME, false);
-    case MSG_DbDragFrame: return FlagQuery(DBF_DRAGFRAME);
-    case MSG_DbResizeFrameOn: return FlagSet(DBF_RESIZEFRAME, true);
-    case MSG_DbResizeFrameOff: return FlagSet(DBF_RESIZEFRAME, false);
-    case MSG_DbResizeFrame: return FlagQuery(DBF_RESIZEFRAME);
-    case MSG_DbMLPurge: return OnPurge();
+    case MSG_DbIsAtr:
+      return RtnU32(m_nAtrType);
+    case MSG_DbFindAtr:
+      return OnFindAtr(MPARMPTR(const MSGS_DbFindAtr*));
+    case MSG_DbDelAtr:
+      return OnDelAtr(static_cast<uint32_t>(mp));
+    case MSG_DbSendAtrMsg:
+      return OnSendAtrMsg(MPARMPTR(const MSGS_DbSendAtrMsg*));
+    case MSG_DbFindEvent:
+      return OnFindEvent(MPARMPTR(const MSGS_DbFindEvent*));
+    case MSG_DbFindTag:
+      return OnFindTag(MPARMPTR(const MSGS_DbFindTag*));
+    case MSG_DbFindEventId:
+      return OnFindEventId(MPARMPTR(const MSGS_DbFindEventId*));
+    case MSG_DbAskHasContents:
+      return OnAskHasContents();
+    case MSG_DbLastSL:
+      return OnLastSL();
+    case MSG_DbLastMainSL:
+      return OnLastMainSL();
+    case MSG_DbIsVisRef:
+      return FlagQuery(DBF_VISREF);
+    case MSG_DbSetVisRef:
+      return FlagSet(DBF_VISREF, MPARMBOOL);
+    case MSG_DbIsTempFlag:
+      return FlagQuery(DBF_TEMPFLAG);
+    case MSG_DbSetTempFlag:
+      return FlagSet(DBF_TEMPFLAG, mp != 0);
+    case MSG_DbMoveToFirst:
+      return OnMoveToFirst();
+    case MSG_DbMoveToLast:
+      return OnMoveToLast();
+    case MSG_DbFindToolbar:
+      return OnFindToolbar(MPARMPTR(char16_t*));
+    case MSG_DbIsUsedFlag:
+      return FlagQuery(DBF_USED);
+    case MSG_DbSetUsedFlag:
+      return FlagSet(DBF_USED, MPARMBOOL);
+    case MSG_DbAppendSL:
+      return OnAppendSL(MPARMPTR(IMObject*));
+    case MSG_DbDragFrameOn:
+      return FlagSet(DBF_DRAGFRAME, true);
+    case MSG_DbDragFrameOff:
+      return FlagSet(DBF_DRAGFRAME, false);
+    case MSG_DbDragFrame:
+      return FlagQuery(DBF_DRAGFRAME);
+    case MSG_DbResizeFrameOn:
+      return FlagSet(DBF_RESIZEFRAME, true);
+    case MSG_DbResizeFrameOff:
+      return FlagSet(DBF_RESIZEFRAME, false);
+    case MSG_DbResizeFrame:
+      return FlagQuery(DBF_RESIZEFRAME);
+    case MSG_DbMLPurge:
+      return OnPurge();
   }
   return IM_RTN_IGNORED;
 }

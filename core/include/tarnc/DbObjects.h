@@ -2,9 +2,9 @@
 // markers, and linked rings.
 #pragma once
 
-#include "tarnc/ObjectModel.h"
-#include "tarnc/DbObject.h"
 #include "tarnc/DbEnumObj.h"
 #include "tarnc/DbList.h"
 #include "tarnc/DbMasterList.h"
+#include "tarnc/DbObject.h"
 #include "tarnc/LList.h"
+#include "tarnc/ObjectModel.h"

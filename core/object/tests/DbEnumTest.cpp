@@ -25,9 +25,12 @@ class Sheet : public Ent {
       : Ent(pParent, id, 0x60024), m_bVisible(bVisible), m_bPrinted(bPrinted) {}
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_DbAskIsSheet: return RtnBool(true);
-      case MSG_DbAskSheetVis: return RtnBool(m_bVisible);
-      case MSG_DbAskSheetPrint: return RtnBool(m_bPrinted);
+      case MSG_DbAskIsSheet:
+        return RtnBool(true);
+      case MSG_DbAskSheetVis:
+        return RtnBool(m_bVisible);
+      case MSG_DbAskSheetPrint:
+        return RtnBool(m_bPrinted);
     }
     MSGFWDBASE(Ent);
   }
@@ -87,9 +90,11 @@ TEST_F(DbEnumTest, OptionsChooseWhatIsAnswered) {
   const Case cases[] = {
       {"default: contents of visible sheets, groups whole", [](IDbEnumObj*) {}, "1 11 12 20 30 61 2"},
       {"printing passes over unprinted sheets", &IDbEnumObj::DbEnumPrinting, "1 11 12 20 30 2"},
-      {"nested: every listed object, sheets too", &IDbEnumObj::DbEnumNested, "1 10 11 12 20 21 22 30 31 50 51 60 61 2"},
+      {"nested: every listed object, sheets too", &IDbEnumObj::DbEnumNested,
+       "1 10 11 12 20 21 22 30 31 50 51 60 61 2"},
       {"only sheets", &IDbEnumObj::DbEnumOnlySheets, "10 50 60"},
-      {"selected: a selected group once, selected members of others", &IDbEnumObj::DbEnumSelected, "12 20 31 2"},
+      {"selected: a selected group once, selected members of others", &IDbEnumObj::DbEnumSelected,
+       "12 20 31 2"},
       {"selected and nested",
        [](IDbEnumObj* e) {
          e->DbEnumSelected();
@@ -203,8 +208,9 @@ TEST_F(DbEnumTest, MarkersAnswerTheirTypesAndOptionsAnswerZero) {
   EXPECT_EQ(e2->DbLastMainSL(), pMarkerChild);
   pMarkerChild->Release();  // lists pass over scan markers: their makers end them
   MRef<IDbEnumObj> pEnum(L->DbGetEnum());
-  for (MSGID id : std::initializer_list<MSGID>{MSG_DbEnumNested, MSG_DbEnumErasedOk, MSG_DbEnumSelected, MSG_DbEnumRestart,
-                   MSG_DbEnumOnlySheets, MSG_DbEnumPrinting, MSG_DbId}) {
+  for (MSGID id :
+       std::initializer_list<MSGID>{MSG_DbEnumNested, MSG_DbEnumErasedOk, MSG_DbEnumSelected,
+                                    MSG_DbEnumRestart, MSG_DbEnumOnlySheets, MSG_DbEnumPrinting, MSG_DbId}) {
     EXPECT_EQ(pEnum->Msg(id, 0), nullptr) << std::hex << id;
   }
 }

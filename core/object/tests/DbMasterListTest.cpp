@@ -11,7 +11,8 @@ namespace {
 // An undoable entity that counts the notices of the master list.
 class Ent : public CDbObject {
  public:
-  Ent(IMObject* pParent, uint32_t id, int* pDestroyed = nullptr) : CDbObject(pParent, id), m_pDestroyed(pDestroyed) {
+  Ent(IMObject* pParent, uint32_t id, int* pDestroyed = nullptr)
+      : CDbObject(pParent, id), m_pDestroyed(pDestroyed) {
     m_wFlags |= DBF_UNDOABLE;
   }
   ~Ent() override {
@@ -19,9 +20,14 @@ class Ent : public CDbObject {
   }
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_DbOType: return RtnU32(0x10001);
-      case MSG_DbMLNotifyErased: ++erasedNotes; return IM_RTN_NOTHING;
-      case MSG_DbMLNotifyUnerased: ++unerasedNotes; return IM_RTN_NOTHING;
+      case MSG_DbOType:
+        return RtnU32(0x10001);
+      case MSG_DbMLNotifyErased:
+        ++erasedNotes;
+        return IM_RTN_NOTHING;
+      case MSG_DbMLNotifyUnerased:
+        ++unerasedNotes;
+        return IM_RTN_NOTHING;
     }
     MSGFWDBASE(CDbObject);
   }
@@ -333,8 +339,9 @@ TEST(DbSysLists, MadeInOrderInTheirSlotsAndTakenDown) {
     uint32_t type;
     uint32_t slot;
   } const cases[] = {
-      {u"Controls", 0x20001, 71},           {u"Commands", 0x20005, 73},      {u"Documents", 0x20006, 74},
-      {u"Images", 0x20007, 75},             {u"XP Plug-Ins", 0x20004, 72},   {u"Integer Fonts", 0x2000A, 78},
+      {u"Controls", 0x20001, 71},           {u"Commands", 0x20005, 73},
+      {u"Documents", 0x20006, 74},          {u"Images", 0x20007, 75},
+      {u"XP Plug-Ins", 0x20004, 72},        {u"Integer Fonts", 0x2000A, 78},
       {u"Integer Font Faces", 0x2000A, 79}, {u"UI Styles", 0x2000C, 80},
   };
   IDbObject* p = ml->DbFirstSL();

@@ -13,10 +13,16 @@ class FakeStr : public IMObject {
   explicit FakeStr(std::u16string s = u"") : text(std::move(s)) {}
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case 0x2102: text.clear(); return nullptr;
-      case 0x2103: return RtnU32(static_cast<uint32_t>(text.size()));
-      case 0x2104: return text.data();
-      case 0x2122: text.push_back(static_cast<char16_t>(mp)); return RtnU32(static_cast<uint32_t>(text.size()));
+      case 0x2102:
+        text.clear();
+        return nullptr;
+      case 0x2103:
+        return RtnU32(static_cast<uint32_t>(text.size()));
+      case 0x2104:
+        return text.data();
+      case 0x2122:
+        text.push_back(static_cast<char16_t>(mp));
+        return RtnU32(static_cast<uint32_t>(text.size()));
     }
     return nullptr;
   }

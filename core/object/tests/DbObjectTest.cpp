@@ -20,8 +20,11 @@ class Ent : public CDbObject {
   }
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_DbOType: return RtnU32(m_type);
-      case kPing: ++pings; return m_answer;
+      case MSG_DbOType:
+        return RtnU32(m_type);
+      case kPing:
+        ++pings;
+        return m_answer;
     }
     MSGFWDBASE(CDbObject);
   }
@@ -40,16 +43,23 @@ class Atr : public Ent {
  public:
   Atr(IMObject* pParent, uint32_t id, uint32_t atrType, uint32_t event = 0, uint32_t refId = 0,
       std::u16string tag = u"", std::u16string value = u"")
-      : Ent(pParent, id, 0x20001), m_event(event), m_refId(refId), m_tag(std::move(tag)), m_value(std::move(value)) {
+      : Ent(pParent, id, 0x20001),
+        m_event(event),
+        m_refId(refId),
+        m_tag(std::move(tag)),
+        m_value(std::move(value)) {
     m_nAtrType = atrType;
   }
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_AtrGetEvent: return RtnU32(m_event);
-      case MSG_AtrGetRefId: return RtnU32(m_refId);
+      case MSG_AtrGetEvent:
+        return RtnU32(m_event);
+      case MSG_AtrGetRefId:
+        return RtnU32(m_refId);
       case MSG_AtrMatch: {
         auto* r = MPARMPTR(MSGS_AtrMatch*);
-        if (m_nAtrType == DBATR_TOOLBAR) return RtnBool(r->name == std::u16string(u"toolbar") && r->value == m_value);
+        if (m_nAtrType == DBATR_TOOLBAR)
+          return RtnBool(r->name == std::u16string(u"toolbar") && r->value == m_value);
         return RtnBool(r->name == m_tag && (!r->value || r->value == m_value));
       }
     }
@@ -178,14 +188,12 @@ TEST_F(DbObjectTest, FlagBitsSetClearAndQuery) {
       {"undoable", &IDbObject::DbSetUndoable, &IDbObject::DbIsUndoable, DBF_UNDOABLE},
       {"edited", &IDbObject::DbSetEdited, &IDbObject::DbIsEdited, DBF_EDITED},
       {"visible", &IDbObject::DbSetVisible, &IDbObject::DbIsVisible, DBF_VISIBLE},
-      {"drag frame",
-       [](IDbObject* o, bool f) { f ? o->DbDragFrameOn() : o->DbDragFrameOff(); },
+      {"drag frame", [](IDbObject* o, bool f) { f ? o->DbDragFrameOn() : o->DbDragFrameOff(); },
        &IDbObject::DbDragFrame, DBF_DRAGFRAME},
-      {"resize frame",
-       [](IDbObject* o, bool f) { f ? o->DbResizeFrameOn() : o->DbResizeFrameOff(); },
+      {"resize frame", [](IDbObject* o, bool f) { f ? o->DbResizeFrameOn() : o->DbResizeFrameOff(); },
        &IDbObject::DbResizeFrame, DBF_RESIZEFRAME},
-      {"temp mark", [](IDbObject* o, bool f) { o->Msg(MSG_DbSetTempFlag, f ? 7 : 0); }, &IDbObject::DbIsTempFlag,
-       DBF_TEMPFLAG},
+      {"temp mark", [](IDbObject* o, bool f) { o->Msg(MSG_DbSetTempFlag, f ? 7 : 0); },
+       &IDbObject::DbIsTempFlag, DBF_TEMPFLAG},
       {"extents invalid", &IDbObject::DbSetExtInvalid, &IDbObject::DbIsExtInvalid, DBF_EXTINVALID},
       {"visible reference", &IDbObject::DbSetVisRef, &IDbObject::DbIsVisRef, DBF_VISREF},
       {"used", &IDbObject::DbSetUsedFlag, &IDbObject::DbIsUsedFlag, DBF_USED},
@@ -233,7 +241,8 @@ TEST_F(DbObjectTest, InsertionsMoveWholeSpans) {
     const char* span;
   };
   const Case cases[] = {
-      {"after a reference with a sub-list", [&](Ent* x) { x->DbInsAfter(A); }, "1 10 11 12 /10 99 98 /99 20 /1"},
+      {"after a reference with a sub-list", [&](Ent* x) { x->DbInsAfter(A); },
+       "1 10 11 12 /10 99 98 /99 20 /1"},
       {"before", [&](Ent* x) { x->DbInsBefore(A); }, "1 99 98 /99 10 11 12 /10 20 /1"},
       {"next to the last child", [&](Ent* x) { x->DbInsNext(B); }, "1 10 11 12 /10 20 99 98 /99 /1"},
       {"to first", [&](Ent* x) { x->DbMoveToFirst(); }, "1 99 98 /99 10 11 12 /10 20 /1"},
@@ -244,7 +253,8 @@ TEST_F(DbObjectTest, InsertionsMoveWholeSpans) {
        },
        "1 10 11 12 /10 20 99 98 /99 /1"},
       {"relative to itself", [&](Ent* x) { x->DbInsAfter(x); }, "1 10 11 12 /10 20 99 98 /99 /1"},
-      {"into its own child", [&](Ent* x) { x->DbInsBefore(x->DbFirstSL()); }, "1 10 11 12 /10 20 99 98 /99 /1"},
+      {"into its own child", [&](Ent* x) { x->DbInsBefore(x->DbFirstSL()); },
+       "1 10 11 12 /10 20 99 98 /99 /1"},
   };
   for (const auto& c : cases) {
     auto* x = new Ent(L, 99);
@@ -502,8 +512,9 @@ TEST_F(DbObjectTest, OTimeGivesTheBirth) {
 }
 
 TEST_F(DbObjectTest, UnknownIdsAnswerZero) {
-  for (MSGID id : std::initializer_list<MSGID>{MSG_DbIdText, MSG_DbPostChanges, MSG_DbAskIsSheet, MSG_DbAskSheetVis, MSG_DbAskSheetPrint,
-                   MSG_DbAskSheetLocked, MSGID{0x1FF}}) {
+  for (MSGID id :
+       std::initializer_list<MSGID>{MSG_DbIdText, MSG_DbPostChanges, MSG_DbAskIsSheet, MSG_DbAskSheetVis,
+                                    MSG_DbAskSheetPrint, MSG_DbAskSheetLocked, MSGID{0x1FF}}) {
     EXPECT_EQ(B->Msg(id, 0), nullptr) << std::hex << id;
   }
   CDbObject plain(nullptr, 5);
