@@ -25,6 +25,7 @@ struct LogLineRec {
 };
 
 IMObject* MakeMainQueue() { return MakeMsgQueue2(MQTYPE_MAIN); }
+IMObject* MakeMasterListStep() { return MakeMasterLists(); }
 
 // The finest and coarsest periods the timer thread can keep, in ms.
 void TimerDevCaps(uint32_t* pMin, uint32_t* pMax) {
@@ -60,7 +61,7 @@ const CSystemM::MakeStep CSystemM::kMakeSteps[] = {
     {hLogMgr, nullptr, nullptr},       // CLogMgr: logging works from here on
     {kNoSlot, nullptr, &CSystemM::StepLogDebugPaths},
     {kNoSlot, nullptr, &CSystemM::StepMainThread},
-    {hDbMasterList, nullptr, nullptr},  // CDbMasterList with the system lists, hControlList..hUIStyleList
+    {hDbMasterList, &MakeMasterListStep, nullptr},  // with the system lists, hControlList..hUIStyleList
     {kNoSlot, nullptr, &CSystemM::StepThreadTest},
     {hMsgQueue, &MakeMainQueue, nullptr},
     {hXPMgr, nullptr, nullptr},       // CXPMgr, which also clears hCurCmd and hRootCmd

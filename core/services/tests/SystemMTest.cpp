@@ -170,10 +170,15 @@ TEST_F(SystemMTest, BuiltInTableFillsWhatExists) {
     EXPECT_EQ(pgp[step.slot] != nullptr, step.make != nullptr) << "slot " << step.slot;
   }
   EXPECT_NE(pgp[hMsgQueue], nullptr);
+  // The master list brings the system lists with it.
+  for (uint32_t s : {hDbMasterList, hControlList, hXPList, hCommandList, hDocumentList, hImageList,
+                     hIntFontList, hIntFaceList, hUIStyleList})
+    EXPECT_NE(pgp[s], nullptr) << "slot " << s;
   EXPECT_EQ(sys->Msg(MSG_SysGetInstance, 0), reinterpret_cast<void*>(0x400000));
   sys->Msg(MSG_SysShutdownNow, 0);
   EXPECT_EQ(pgp[hSystemM], nullptr);
   EXPECT_EQ(pgp[hMsgQueue], nullptr);
+  for (uint32_t s = hDbMasterList; s <= hUIStyleList; ++s) EXPECT_EQ(pgp[s], nullptr) << "slot " << s;
 }
 
 // The higher layers that the shut-down tells, when present.
