@@ -63,7 +63,7 @@ bool MemInfoValue(const std::string& text, std::string_view key, uint64_t* bytes
   size_t pos = text.find(std::string(key) + ":");
   if (pos == std::string::npos) return false;
   pos += key.size() + 1;
-  while (pos < text.size() && text[pos] == ' ') ++pos;
+  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
   uint64_t v = 0;
   size_t digits = 0;
   while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && digits < 19) {

@@ -23,7 +23,8 @@ void TimerThread::Run(const std::shared_ptr<State>& s) {
     if (!s->clock->SleepUntil(next, s->wake)) continue;
     if (s->stop.load(std::memory_order_acquire)) break;
     bool again = s->callback();
-    if (!s->periodic || !again) break;
+    // A timer stopped from its callback may lose its clock right after.
+    if (!s->periodic || !again || s->stop.load(std::memory_order_acquire)) break;
     next += s->period;
     int64_t now = s->clock->NowNs();
     // Periods missed while the thread was held up are skipped, not fired.
