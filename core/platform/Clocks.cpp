@@ -72,7 +72,8 @@ bool ManualClock::SleepUntil(int64_t deadlineNs, WakeEvent& wake) {
   m_idle.notify_all();
   wake.Wait(-1);
   std::lock_guard<std::mutex> lock(m_mutex);
-  auto it = std::find_if(m_sleepers.begin(), m_sleepers.end(), [&](const Sleeper& s) { return s.wake == &wake; });
+  auto it =
+      std::find_if(m_sleepers.begin(), m_sleepers.end(), [&](const Sleeper& s) { return s.wake == &wake; });
   if (it != m_sleepers.end()) m_sleepers.erase(it);
   return false;
 }

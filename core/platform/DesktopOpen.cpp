@@ -28,8 +28,8 @@ std::string_view SchemeOf(std::string_view target) {
   for (size_t i = 1; i < target.size(); ++i) {
     char c = target[i];
     if (c == ':') return target.substr(0, i);
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
-              c == '.';
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+              c == '-' || c == '.';
     if (!ok) return {};
   }
   return {};
@@ -53,7 +53,8 @@ Status PathOfFileUrl(std::string_view url, std::string* path) {
     if (!host.empty() && Lower(host) != "localhost") {
       return Status(Err::kRefused, "open " + std::string(url) + ": files on other hosts are not opened", 0);
     }
-    if (slash == std::string_view::npos) return Status(Err::kInvalidArgument, "open " + std::string(url) + ": no path", 0);
+    if (slash == std::string_view::npos)
+      return Status(Err::kInvalidArgument, "open " + std::string(url) + ": no path", 0);
     rest.remove_prefix(slash);
   }
   std::string decoded;
@@ -61,7 +62,8 @@ Status PathOfFileUrl(std::string_view url, std::string* path) {
     if (rest[i] == '%') {
       int hi = i + 2 < rest.size() ? HexValue(rest[i + 1]) : -1;
       int lo = i + 2 < rest.size() ? HexValue(rest[i + 2]) : -1;
-      if (hi < 0 || lo < 0) return Status(Err::kInvalidArgument, "open " + std::string(url) + ": bad escape", 0);
+      if (hi < 0 || lo < 0)
+        return Status(Err::kInvalidArgument, "open " + std::string(url) + ": bad escape", 0);
       char c = static_cast<char>(hi * 16 + lo);
       if (c == '\0') return Status(Err::kInvalidArgument, "open " + std::string(url) + ": bad escape", 0);
       decoded += c;

@@ -20,7 +20,8 @@ uint32_t AttributesOf(const std::string& path, const struct stat& st, bool link)
   }
   if (link) attributes |= kAttrLink;
   size_t slash = path.find_last_of('/');
-  std::string_view name = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+  std::string_view name =
+      slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
   if (name.size() > 1 && name[0] == '.' && name != "..") attributes |= kAttrHidden;
   if (!(st.st_mode & S_IWUSR) || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
     attributes |= kAttrReadOnly;
@@ -73,7 +74,8 @@ Status MoveFile(const std::string& from, const std::string& to, bool replace) {
                    : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
   if (rc != 0 && !replace && errno == EINVAL) {
     // A file system without RENAME_NOREPLACE: check, then rename.
-    if (PathExists(to)) return Status(Err::kExists, "move " + from + " to " + to + ": the target exists", EEXIST);
+    if (PathExists(to))
+      return Status(Err::kExists, "move " + from + " to " + to + ": the target exists", EEXIST);
     rc = ::rename(from.c_str(), to.c_str());
   }
   if (rc == 0) return {};
@@ -82,7 +84,8 @@ Status MoveFile(const std::string& from, const std::string& to, bool replace) {
   if (err == EXDEV && ::lstat(from.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     Status copied = CopyFile(from, to, replace);
     if (!copied) return copied;
-    if (::unlink(from.c_str()) != 0) return Status::FromErrno(errno, "move " + from + ": remove the original");
+    if (::unlink(from.c_str()) != 0)
+      return Status::FromErrno(errno, "move " + from + ": remove the original");
     return {};
   }
   return Status::FromErrno(err, "move " + from + " to " + to);
@@ -102,7 +105,7 @@ Status CopyFile(const std::string& from, const std::string& to, bool replace) {
   return SaveFile(
       to,
       [&](File& out) -> Status {
-        std::vector<uint8_t> buffer(64 * 1024);
+        std::vector<uint8_t> buffer(size_t{64} * 1024);
         for (;;) {
           size_t got = 0;
           Status r = in.Read(buffer.data(), buffer.size(), &got);

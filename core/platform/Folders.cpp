@@ -89,7 +89,8 @@ bool FolderEntry::IsFolder() const { return (attributes & kAttrFolder) != 0; }
 Status MakeFolder(const std::string& path, bool parents, uint32_t mode) {
   if (path.empty()) return Status(Err::kInvalidArgument, "make folder: no name", EINVAL);
   if (!parents) {
-    if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0) return Status::FromErrno(errno, "make folder " + path);
+    if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0)
+      return Status::FromErrno(errno, "make folder " + path);
     return {};
   }
   size_t pos = 0;
@@ -102,7 +103,9 @@ Status MakeFolder(const std::string& path, bool parents, uint32_t mode) {
       struct stat st;
       if (err != EEXIST) return Status::FromErrno(err, "make folder " + part);
       if (::stat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        return Status(Err::kNotAFolder, "make folder " + path + ": " + part + " is not a folder", ENOTDIR);
+        std::string text = "make folder " + path;
+        text += ": " + part + " is not a folder";
+        return Status(Err::kNotAFolder, std::move(text), ENOTDIR);
       }
     }
     if (slash == std::string::npos) return {};
@@ -183,7 +186,8 @@ Status FindFirstMatch(const std::string& pathPattern, std::string* found) {
     return Status(Err::kInvalidArgument, "find " + pathPattern + ": wildcards only in the last part", EINVAL);
   }
   if (!HasWildcards(last)) {
-    if (!PathExists(pathPattern)) return Status(Err::kNotFound, "find " + pathPattern + ": nothing matches", ENOENT);
+    if (!PathExists(pathPattern))
+      return Status(Err::kNotFound, "find " + pathPattern + ": nothing matches", ENOENT);
     *found = pathPattern;
     return {};
   }
@@ -212,7 +216,8 @@ Status MakeTempFile(const std::string& folder, std::string_view prefix, std::str
   }
   std::string name = Join(folder.empty() ? TempFolder() : folder, std::string(prefix) + "XXXXXX.tmp");
   int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
-  if (fd < 0) return Status::FromErrno(errno, "temporary file in " + (folder.empty() ? TempFolder() : folder));
+  if (fd < 0)
+    return Status::FromErrno(errno, "temporary file in " + (folder.empty() ? TempFolder() : folder));
   ::close(fd);
   *path = std::move(name);
   return {};

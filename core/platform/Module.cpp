@@ -25,7 +25,8 @@ std::string Octal(uint32_t mode) {
 
 Status CheckNotWritableByOthers(const std::string& module, const std::string& path, const char* what) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return Status::FromErrno(errno, "module " + module + ": " + what + " " + path);
+  if (::stat(path.c_str(), &st) != 0)
+    return Status::FromErrno(errno, "module " + module + ": " + what + " " + path);
   if (st.st_mode & (S_IWGRP | S_IWOTH)) {
     return Status(Err::kRefused,
                   "module " + module + " refused: its " + what + " " + path +
@@ -51,7 +52,8 @@ Module& Module::operator=(Module&& other) noexcept {
 Status CheckModuleFile(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return Status::FromErrno(errno, "module " + path);
-  if (!S_ISREG(st.st_mode)) return Status(Err::kRefused, "module " + path + " refused: not a regular file", 0);
+  if (!S_ISREG(st.st_mode))
+    return Status(Err::kRefused, "module " + path + " refused: not a regular file", 0);
   Status s = CheckNotWritableByOthers(path, path, "file");
   if (!s) return s;
   s = CheckNotWritableByOthers(path, FolderOf(path), "folder");
@@ -109,7 +111,8 @@ Status ListModules(const std::string& folder, std::vector<std::string>* paths) {
   for (const FolderEntry& entry : entries) {
     if (entry.attributes & (kAttrFolder | kAttrSystem)) continue;
     if (!ExtensionIs(entry.name, ".xp")) continue;
-    paths->push_back(folder.empty() || folder.back() == '/' ? folder + entry.name : folder + "/" + entry.name);
+    paths->push_back(folder.empty() || folder.back() == '/' ? folder + entry.name
+                                                            : folder + "/" + entry.name);
   }
   return {};
 }

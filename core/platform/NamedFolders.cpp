@@ -10,9 +10,9 @@
 namespace vplat {
 namespace {
 
-constexpr char kAppFolder[] = "velmora";       // under the data and configuration folders
+constexpr char kAppFolder[] = "velmora";        // under the data and configuration folders
 constexpr char kDocumentsFolder[] = "Velmora";  // under the user's documents folder
-constexpr uint64_t kMaxUserDirsSize = 64 * 1024;
+constexpr uint64_t kMaxUserDirsSize = uint64_t{64} * 1024;
 
 std::string FolderOf(const std::string& path) {
   size_t slash = path.find_last_of('/');

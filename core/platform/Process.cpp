@@ -31,7 +31,8 @@ class SpawnAttr {
     sigset_t all;
     sigemptyset(&none);
     sigfillset(&all);
-    m_ok = ::posix_spawnattr_setsigmask(&m_attr, &none) == 0 && ::posix_spawnattr_setsigdefault(&m_attr, &all) == 0 &&
+    m_ok = ::posix_spawnattr_setsigmask(&m_attr, &none) == 0 &&
+           ::posix_spawnattr_setsigdefault(&m_attr, &all) == 0 &&
            ::posix_spawnattr_setflags(&m_attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
   }
   ~SpawnAttr() { ::posix_spawnattr_destroy(&m_attr); }
@@ -45,7 +46,8 @@ class SpawnAttr {
 
 }  // namespace
 
-Status RunProgram(const std::string& program, const std::vector<std::string>& args, bool wait, int32_t* exitCode) {
+Status RunProgram(const std::string& program, const std::vector<std::string>& args, bool wait,
+                  int32_t* exitCode) {
   if (exitCode) *exitCode = -1;
   if (program.empty()) return Status(Err::kInvalidArgument, "start: no program", EINVAL);
   std::vector<std::string> strings;
@@ -95,7 +97,8 @@ std::vector<std::string> ProcessArguments() {
       start = i + 1;
     }
   }
-  if (start < bytes.size()) args.emplace_back(reinterpret_cast<const char*>(bytes.data()) + start, bytes.size() - start);
+  if (start < bytes.size())
+    args.emplace_back(reinterpret_cast<const char*>(bytes.data()) + start, bytes.size() - start);
   return args;
 }
 

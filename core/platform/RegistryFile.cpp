@@ -1,6 +1,6 @@
-#include <cstdio>
-
 #include "RegistryFile.h"
+
+#include <cstdio>
 
 namespace vplat {
 namespace {
@@ -11,8 +11,8 @@ struct RootName {
 };
 
 constexpr RootName kRootNames[] = {
-    {kRegClassesRoot, "HKEY_CLASSES_ROOT"}, {kRegCurrentUser, "HKEY_CURRENT_USER"},
-    {kRegLocalMachine, "HKEY_LOCAL_MACHINE"}, {kRegUsers, "HKEY_USERS"},
+    {kRegClassesRoot, "HKEY_CLASSES_ROOT"},     {kRegCurrentUser, "HKEY_CURRENT_USER"},
+    {kRegLocalMachine, "HKEY_LOCAL_MACHINE"},   {kRegUsers, "HKEY_USERS"},
     {kRegCurrentConfig, "HKEY_CURRENT_CONFIG"},
 };
 
@@ -231,7 +231,8 @@ bool ParseValue(std::string_view tag, std::string_view payload, RegValue* value)
     if (c < '0' || c > '9') return false;
     type = type * 10 + static_cast<uint64_t>(c - '0');
   }
-  if (type > 0xFFFFFFFFu || RegIsText(static_cast<uint32_t>(type)) || RegIsNumber(static_cast<uint32_t>(type))) {
+  if (type > 0xFFFFFFFFu || RegIsText(static_cast<uint32_t>(type)) ||
+      RegIsNumber(static_cast<uint32_t>(type))) {
     return false;
   }
   value->type = static_cast<uint32_t>(type);
@@ -310,7 +311,8 @@ Status ParseRegistry(std::string_view text, RegFile* file) {
       uint32_t root = 0;
       if (!ParseRoot(inner.substr(0, sep), &root)) return bad("unknown root");
       std::string path;
-      if (sep != std::string_view::npos && !DecodeKey(inner.substr(sep + 1), &path)) return bad("bad escape in key");
+      if (sep != std::string_view::npos && !DecodeKey(inner.substr(sep + 1), &path))
+        return bad("bad escape in key");
       path = NormalizeKeyPath(path);
       if (file->FindKey(root, path)) return bad("key given twice");
       current = &file->AddKey(root, path);

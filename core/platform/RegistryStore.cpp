@@ -92,7 +92,8 @@ Status RegistryStore::CreateKey(uint32_t root, std::string_view key) {
   return Save(m_path, file);
 }
 
-Status RegistryStore::Read(uint32_t root, std::string_view key, std::string_view name, RegValue* value) const {
+Status RegistryStore::Read(uint32_t root, std::string_view key, std::string_view name,
+                           RegValue* value) const {
   *value = RegValue();
   RegFile file;
   Status st = Load(m_path, &file);
@@ -105,7 +106,8 @@ Status RegistryStore::Read(uint32_t root, std::string_view key, std::string_view
   return {};
 }
 
-Status RegistryStore::Write(uint32_t root, std::string_view key, std::string_view name, const RegValue& value) {
+Status RegistryStore::Write(uint32_t root, std::string_view key, std::string_view name,
+                            const RegValue& value) {
   if (value.type == kRegDword && value.number > 0xFFFFFFFFu) {
     return Status(Err::kInvalidArgument, "registry: the number does not fit 32 bits", EINVAL);
   }

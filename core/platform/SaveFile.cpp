@@ -61,7 +61,8 @@ class TempGuard {
 }  // namespace
 
 Status SaveFile(const std::string& path, const void* data, size_t size, const SaveOptions& options) {
-  return SaveFile(path, [&](File& out) { return out.Write(data, size); }, options);
+  return SaveFile(
+      path, [&](File& out) { return out.Write(data, size); }, options);
 }
 
 Status SaveFile(const std::string& path, const std::function<Status(File& out)>& writer,
@@ -89,8 +90,8 @@ Status SaveFile(const std::string& path, const std::function<Status(File& out)>&
     exists = true;
   }
 
-  mode_t mode = options.mode >= 0 ? static_cast<mode_t>(options.mode) & 07777
-                                  : (exists ? st.st_mode & 07777 : 0666);
+  mode_t mode =
+      options.mode >= 0 ? static_cast<mode_t>(options.mode) & 07777 : (exists ? st.st_mode & 07777 : 0666);
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -99,7 +100,8 @@ Status SaveFile(const std::string& path, const std::function<Status(File& out)>&
     // exactly below.
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                 options.mode >= 0 ? (mode & 0600) : (exists ? 0600 : mode));
-    if (fd < 0 && errno != EEXIST) return Status::FromErrno(errno, "save " + path + ": create temporary file");
+    if (fd < 0 && errno != EEXIST)
+      return Status::FromErrno(errno, "save " + path + ": create temporary file");
   }
   if (fd < 0) return Status(Err::kExists, "save " + path + ": no free temporary file name", EEXIST);
   TempGuard guard(temp);
@@ -119,7 +121,8 @@ Status SaveFile(const std::string& path, const std::function<Status(File& out)>&
   if (!result) return Status(result.Code(), "save " + path + ": " + result.Text(), result.SysError());
   out.Close();
 
-  if (::rename(temp.c_str(), target.c_str()) != 0) return Status::FromErrno(errno, "save " + path + ": replace");
+  if (::rename(temp.c_str(), target.c_str()) != 0)
+    return Status::FromErrno(errno, "save " + path + ": replace");
   guard.Keep();
 
   // Make the rename itself durable. The target is in place by now, so a

@@ -49,7 +49,7 @@ int HexValue(char c) {
 // "aa:bb:cc:dd:ee:ff"
 bool ParseMac(const std::string& text, uint8_t mac[6]) {
   if (text.size() != 17) return false;
-  for (int i = 0; i < 6; ++i) {
+  for (size_t i = 0; i < 6; ++i) {
     int hi = HexValue(text[i * 3]);
     int lo = HexValue(text[i * 3 + 1]);
     if (hi < 0 || lo < 0 || (i < 5 && text[i * 3 + 2] != ':')) return false;
@@ -107,7 +107,8 @@ std::vector<NetAdapter> NetworkAdapters(const std::string& sysNetRoot) {
     ParseUnsigned(ReadSmallFile(base + "/ifindex"), &index);
     found.emplace_back(index, std::move(adapter));
   }
-  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<NetAdapter> adapters;
   adapters.reserve(found.size());
   for (auto& f : found) adapters.push_back(std::move(f.second));

@@ -26,7 +26,8 @@ Status ReadWholeFile(const std::string& path, std::vector<uint8_t>* data, uint64
     if (!st) return Status(st.Code(), "read " + path + ": " + st.Text(), st.SysError());
     filled += got;
     if (filled < bytes.size()) break;
-    if (filled > maxSize) return Status(Err::kInvalidArgument, "read " + path + ": the file is too large", EFBIG);
+    if (filled > maxSize)
+      return Status(Err::kInvalidArgument, "read " + path + ": the file is too large", EFBIG);
     bytes.resize(bytes.size() * 2);
   }
   bytes.resize(filled);

@@ -15,7 +15,9 @@ size_t CharLength(std::string_view s, size_t i) {
   return n;
 }
 
-char Fold(char c, bool ignoreCase) { return ignoreCase && c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+char Fold(char c, bool ignoreCase) {
+  return ignoreCase && c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
 
 }  // namespace
 

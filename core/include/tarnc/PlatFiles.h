@@ -16,10 +16,10 @@ namespace vplat {
 enum OpenFlags : uint32_t {
   kOpenRead = 0x1,
   kOpenWrite = 0x2,
-  kOpenCreate = 0x4,     // create the file when it is missing
-  kOpenTruncate = 0x8,   // empty it, once the lock is held
-  kOpenNotShared = 0x10, // no other open of the file while this one lives
-  kOpenNew = 0x20,       // fail with kExists when the file exists
+  kOpenCreate = 0x4,      // create the file when it is missing
+  kOpenTruncate = 0x8,    // empty it, once the lock is held
+  kOpenNotShared = 0x10,  // no other open of the file while this one lives
+  kOpenNew = 0x20,        // fail with kExists when the file exists
 };
 
 enum class SeekOrigin : int32_t { kBegin, kCurrent, kEnd };

@@ -21,7 +21,7 @@ class Module {
   Status Open(const std::string& path);
   bool IsOpen() const { return m_handle != nullptr; }
   void* Handle() const { return m_handle; }
-  void* Detach();  // the caller closes the handle with CloseModule
+  void* Detach();                        // the caller closes the handle with CloseModule
   void* Symbol(const char* name) const;  // null when missing
   void Close();
 

@@ -5,13 +5,13 @@
 // failure is a Status with a code and a readable text.
 #pragma once
 
-#include "tarnc/PlatStatus.h"
 #include "tarnc/PlatFiles.h"
 #include "tarnc/PlatFolders.h"
-#include "tarnc/PlatProcess.h"
 #include "tarnc/PlatModule.h"
+#include "tarnc/PlatNamedFolders.h"
+#include "tarnc/PlatProcess.h"
+#include "tarnc/PlatRegistry.h"
+#include "tarnc/PlatStatus.h"
+#include "tarnc/PlatSystem.h"
 #include "tarnc/PlatThreads.h"
 #include "tarnc/PlatTime.h"
-#include "tarnc/PlatRegistry.h"
-#include "tarnc/PlatNamedFolders.h"
-#include "tarnc/PlatSystem.h"

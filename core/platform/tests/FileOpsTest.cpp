@@ -32,7 +32,7 @@ TEST(FileTime, SetAndGetTheLastWriteTime) {
   vtest::TempDir dir;
   std::string path = dir / "t";
   vtest::WriteText(path, "t");
-  for (int64_t ticks : {int64_t{133444736001234567}, vplat::kUnixEpochTicks - 10000000 * 86400}) {
+  for (int64_t ticks : {int64_t{133444736001234567}, vplat::kUnixEpochTicks - int64_t{10000000} * 86400}) {
     ASSERT_TRUE(vplat::SetFileTime(path, ticks).Ok());
     int64_t read = 0;
     ASSERT_TRUE(vplat::GetFileTime(path, &read).Ok());

@@ -44,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         LockCase{"ReadThenRead", vplat::kOpenRead, vplat::kOpenRead, true},
         LockCase{"ReadThenReadWrite", vplat::kOpenRead, vplat::kOpenRead | vplat::kOpenWrite, true},
         LockCase{"NotSharedThenRead", vplat::kOpenRead | vplat::kOpenNotShared, vplat::kOpenRead, false},
-        LockCase{"ReadThenNotShared", vplat::kOpenRead, vplat::kOpenRead | vplat::kOpenWrite | vplat::kOpenNotShared,
-                 false},
+        LockCase{"ReadThenNotShared", vplat::kOpenRead,
+                 vplat::kOpenRead | vplat::kOpenWrite | vplat::kOpenNotShared, false},
         LockCase{"NotSharedTwice", vplat::kOpenRead | vplat::kOpenWrite | vplat::kOpenNotShared,
                  vplat::kOpenRead | vplat::kOpenNotShared, false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -116,7 +116,8 @@ TEST(File, ReadWriteSeekSizeTruncate) {
   vtest::TempDir dir;
   std::string path = dir / "rw.bin";
   File f;
-  ASSERT_TRUE(f.Open(path, vplat::kOpenRead | vplat::kOpenWrite | vplat::kOpenCreate | vplat::kOpenNotShared).Ok());
+  ASSERT_TRUE(
+      f.Open(path, vplat::kOpenRead | vplat::kOpenWrite | vplat::kOpenCreate | vplat::kOpenNotShared).Ok());
   ASSERT_TRUE(f.Write("0123456789", 10).Ok());
   uint64_t size = 0;
   ASSERT_TRUE(f.Size(&size).Ok());

@@ -8,6 +8,7 @@ using vplat::Err;
 
 std::vector<std::string> Names(const std::vector<vplat::FolderEntry>& entries) {
   std::vector<std::string> names;
+  names.reserve(entries.size());
   for (const auto& e : entries) names.push_back(e.name);
   return names;
 }
@@ -25,10 +26,8 @@ TEST(Folders, MakeFolderWithAndWithoutParents) {
     bool parents;
     Err expected;
   } failures[] = {
-      {dir / "a", false, Err::kExists},
-      {dir / "x/y", false, Err::kNotFound},
-      {dir / "file/sub", true, Err::kNotAFolder},
-      {dir / "file", true, Err::kNotAFolder},
+      {dir / "a", false, Err::kExists},           {dir / "x/y", false, Err::kNotFound},
+      {dir / "file/sub", true, Err::kNotAFolder}, {dir / "file", true, Err::kNotAFolder},
       {"", true, Err::kInvalidArgument},
   };
   for (const Case& c : failures) {
@@ -69,7 +68,9 @@ TEST(DeleteTree, AnswersFailureWhenSomethingStays) {
   std::string base = dir / "base";
   ASSERT_TRUE(vplat::MakeFolder(base, false).Ok());
   ::chmod(dir.Path().c_str(), 0755);
-  if (::geteuid() == 0) ASSERT_EQ(::chown(base.c_str(), 65534, 65534), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(base.c_str(), 65534, 65534), 0);
+  }
   int rc = vtest::RunUnprivileged([&] {
     std::string tree = base + "/tree";
     if (!vplat::MakeFolder(tree + "/locked", true).Ok()) return 10;
@@ -103,7 +104,8 @@ TEST(DeleteTree, RefusesWhatIsNotAFolder) {
 
 TEST(ListFolder, SortedByNameFilteredByPattern) {
   vtest::TempDir dir;
-  for (const char* name : {"b.txt", "a.TXT", "c.doc", ".hidden.txt", "noext"}) vtest::WriteText(dir / name, "x");
+  for (const char* name : {"b.txt", "a.TXT", "c.doc", ".hidden.txt", "noext"})
+    vtest::WriteText(dir / name, "x");
   ASSERT_TRUE(vplat::MakeFolder(dir / "sub.txt", false).Ok());
   struct Case {
     const char* pattern;

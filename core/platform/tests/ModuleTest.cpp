@@ -39,7 +39,7 @@ TEST_F(Modules, LoadsASafeModuleAndFindsItsSymbols) {
   EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
   EXPECT_EQ(module.Symbol("no_such_symbol_here"), nullptr);
   vplat::Module moved = std::move(module);
-  EXPECT_FALSE(module.IsOpen());
+  EXPECT_FALSE(module.IsOpen());  // NOLINT(bugprone-use-after-move): the moved-from state is defined
   EXPECT_TRUE(moved.IsOpen());
 }
 
@@ -61,9 +61,10 @@ TEST_F(Modules, RefusesModulesOthersCouldReplace) {
   } cases[] = {
       {"file writable by group", [&] { ::chmod(plugin.c_str(), 0664); }, plugin, Err::kRefused,
        "file " + plugin + " is writable by group or others (mode 0664)"},
-      {"file writable by others", [&] { ::chmod(plugin.c_str(), 0646); }, plugin, Err::kRefused, "(mode 0646)"},
-      {"folder writable by others", [&] { ::chmod((m_dir / "plugins").c_str(), 0757); }, plugin, Err::kRefused,
-       "folder"},
+      {"file writable by others", [&] { ::chmod(plugin.c_str(), 0646); }, plugin, Err::kRefused,
+       "(mode 0646)"},
+      {"folder writable by others", [&] { ::chmod((m_dir / "plugins").c_str(), 0757); }, plugin,
+       Err::kRefused, "folder"},
       {"link into an open folder", [] {}, m_dir / "plugins/linked.xp", Err::kRefused, "/open is writable"},
       {"not a regular file", [] {}, m_dir / "plugins/folder.xp", Err::kRefused, "not a regular file"},
       {"missing", [] {}, m_dir / "plugins/none.xp", Err::kNotFound, "none.xp"},
@@ -92,7 +93,8 @@ TEST_F(Modules, ReportsWhatTheLoaderSays) {
 
 TEST_F(Modules, ListsModulesSortedByName) {
   std::string folder = m_dir / "plugins";
-  for (const char* name : {"b.xp", "A.XP", "c.xp.bak", "readme.txt", ".xp"}) vtest::WriteText(folder + "/" + name, "");
+  for (const char* name : {"b.xp", "A.XP", "c.xp.bak", "readme.txt", ".xp"})
+    vtest::WriteText(folder + "/" + name, "");
   ASSERT_TRUE(vplat::MakeFolder(folder + "/sub.xp", false).Ok());
   std::vector<std::string> paths;
   ASSERT_TRUE(vplat::ListModules(folder, &paths).Ok());

@@ -70,8 +70,8 @@ TEST_F(NamedFolders, UserDirsFileNamesDocumentsAndDesktop) {
     std::string documents;
     std::string desktop;
   } cases[] = {
-      {"XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\nXDG_DESKTOP_DIR=\"/srv/desk/\"\n", m_dir / "home/Dokumente/Velmora",
-       "/srv/desk"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\nXDG_DESKTOP_DIR=\"/srv/desk/\"\n",
+       m_dir / "home/Dokumente/Velmora", "/srv/desk"},
       {"# comment\nXDG_DOCUMENTS_DIR=\"relative/x\"\nXDG_DESKTOP_DIR=\"$HOMEX/y\"\n",
        m_dir / "home/Documents/Velmora", m_dir / "home/Desktop"},
       {"XDG_DOCUMENTS_DIR=unquoted\nXDG_DESKTOP_DIR=\"$HOME\"\n", m_dir / "home/Documents/Velmora",

@@ -15,8 +15,8 @@ TEST(RunProgram, ArgumentsReachTheChildUnchanged) {
   vtest::TempDir dir;
   std::string out = dir / "args.txt";
   std::vector<std::string> args = {
-      "plain", "with spaces", "double\"quote", "single'quote", "$HOME", "`id`", "a;b|c&d", "back\\slash", "",
-      "*", "\xc3\xa9t\xc3\xa9", "--option",
+      "plain", "with spaces", "double\"quote",     "single'quote", "$HOME", "`id`", "a;b|c&d", "back\\slash",
+      "",      "*",           "\xc3\xa9t\xc3\xa9", "--option",
   };
   std::vector<std::string> argv = {"-c", kPrintArgs, out};
   argv.insert(argv.end(), args.begin(), args.end());

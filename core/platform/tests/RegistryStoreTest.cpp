@@ -42,7 +42,8 @@ TEST(RegistryStore, EveryValueTypeRoundTripsThroughTheFile) {
   } cases[] = {
       {"", Text(vplat::kRegSz, "the default value")},
       {"Plain", Text(vplat::kRegSz, "Velmora Drawing")},
-      {"Tricky \"name\"\n", Text(vplat::kRegSz, "quote \" backslash \\ tab \t cr \r nl \n bell \x07 del \x7f")},
+      {"Tricky \"name\"\n",
+       Text(vplat::kRegSz, "quote \" backslash \\ tab \t cr \r nl \n bell \x07 del \x7f")},
       {"Unicode", Text(vplat::kRegSz, "\xc3\xa9t\xc3\xa9 \xe2\x82\xac")},
       {"Empty", Text(vplat::kRegSz, "")},
       {"Command", Text(vplat::kRegExpandSz, "%HOME%/bin/velmora \"%1\"")},
@@ -76,8 +77,9 @@ TEST(RegistryStore, KeysRootsAndNamesAsTheSystemUsesThem) {
   vtest::TempDir dir;
   vplat::RegistryStore store(dir / "registry.ini");
   ASSERT_TRUE(store.Write(vplat::kRegClassesRoot, ".vmdwg", "", Text(vplat::kRegSz, "Velmora.Drawing")).Ok());
-  ASSERT_TRUE(store.Write(vplat::kRegLocalMachine, "\\SOFTWARE\\Uninstall\\Velmora\\", "DisplayName",
-                          Text(vplat::kRegSz, "Velmora"))
+  ASSERT_TRUE(store
+                  .Write(vplat::kRegLocalMachine, "\\SOFTWARE\\Uninstall\\Velmora\\", "DisplayName",
+                         Text(vplat::kRegSz, "Velmora"))
                   .Ok());
   ASSERT_TRUE(store.Write(0x80000042u, "odd]key%with\x01", "v", Number(vplat::kRegDword, 1)).Ok());
 

@@ -72,7 +72,8 @@ TEST(SaveFile, FailureLeavesTheTargetUntouched) {
       {"empty name", "", false, Err::kInvalidArgument},
   };
   for (const Case& c : cases) {
-    vplat::Status st = c.failWriting ? vplat::SaveFile(c.path, failingWriter) : vplat::SaveFile(c.path, "new", 3);
+    vplat::Status st =
+        c.failWriting ? vplat::SaveFile(c.path, failingWriter) : vplat::SaveFile(c.path, "new", 3);
     EXPECT_EQ(st.Code(), c.expected) << c.name << ": " << st.Text();
     EXPECT_FALSE(st.Text().empty()) << c.name;
   }

@@ -12,12 +12,9 @@ TEST(NetworkAdapters, InInterfaceOrderWithoutLoopbackOrAddresslessDevices) {
     const char* type;
     const char* address;
   } devices[] = {
-      {"eth1", "3", "1", "02:00:00:00:00:03"},
-      {"eth0", "2", "1", "02:00:00:00:00:02"},
-      {"lo", "1", "772", "00:00:00:00:00:00"},
-      {"tun0", "4", "65534", ""},
-      {"wlan0", "10", "1", "AA:bb:CC:dd:EE:0f"},
-      {"bad0", "5", "1", "not-a-mac-address"},
+      {"eth1", "3", "1", "02:00:00:00:00:03"},   {"eth0", "2", "1", "02:00:00:00:00:02"},
+      {"lo", "1", "772", "00:00:00:00:00:00"},   {"tun0", "4", "65534", ""},
+      {"wlan0", "10", "1", "AA:bb:CC:dd:EE:0f"}, {"bad0", "5", "1", "not-a-mac-address"},
   };
   for (const Device& d : devices) {
     std::string base = dir / d.name;
@@ -81,8 +78,8 @@ TEST(TimeZone, BiasDaylightAndNameFromTheZoneRules) {
     const char* name;
   } cases[] = {
       {"UTC0", 1705320000, 0, 0, false, "UTC"},
-      {"CET-1CEST,M3.5.0,M10.5.0/3", 1705320000, -60, -60, false, "CET"},     // 2024-01-15
-      {"CET-1CEST,M3.5.0,M10.5.0/3", 1721044800, -120, -60, true, "CEST"},   // 2024-07-15
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1705320000, -60, -60, false, "CET"},   // 2024-01-15
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1721044800, -120, -60, true, "CEST"},  // 2024-07-15
       {"EST5EDT,M3.2.0,M11.1.0", 1721044800, 240, 300, true, "EDT"},
       {"<+0530>-5:30", 1721044800, -330, -330, false, "+0530"},
   };

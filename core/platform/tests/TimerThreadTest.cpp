@@ -50,19 +50,18 @@ TEST(TimerThread, NeverFiresBeforeItsTimeOnAControlledClock) {
     int64_t advance;
     size_t calls;
   } steps[] = {
-      {0, 0},
-      {10 * kMs - 1, 0},  // one nanosecond early
-      {1, 1},             // due at 1010 ms
-      {5 * kMs, 1},
-      {5 * kMs - 1, 1},
-      {1, 2},        // 1020 ms
-      {35 * kMs, 3},  // late: fires once, skips the periods it missed
-      {4 * kMs, 3},  // 1059 ms: the next is due at 1060, not earlier
+      {0, 0},        {10 * kMs - 1, 0},          // one nanosecond early
+      {1, 1},                                    // due at 1010 ms
+      {5 * kMs, 1},  {5 * kMs - 1, 1},  {1, 2},  // 1020 ms
+      {35 * kMs, 3},                             // late: fires once, skips the periods it missed
+      {4 * kMs, 3},                              // 1059 ms: the next is due at 1060, not earlier
       {kMs, 4},
   };
   for (const Step& s : steps) {
     clock.Advance(s.advance);
-    if (s.calls > recorder.Times().size()) ASSERT_TRUE(recorder.WaitFor(s.calls));
+    if (s.calls > recorder.Times().size()) {
+      ASSERT_TRUE(recorder.WaitFor(s.calls));
+    }
     ASSERT_TRUE(clock.WaitForSleepers(1)) << "the timer thread did not go back to sleep";
     EXPECT_EQ(recorder.Times().size(), s.calls) << "at " << clock.NowNs() / kMs << " ms";
   }
@@ -80,7 +79,8 @@ TEST(TimerThread, OneShotAndCallbackThatAnswersFalseEnd) {
     ASSERT_TRUE(clock.WaitForSleepers(1));
     clock.Advance(5 * kMs);
     ASSERT_TRUE(recorder.WaitFor(1));
-    for (int i = 0; i < 200 && timer.Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 200 && timer.Running(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(timer.Running());
     clock.Advance(50 * kMs);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -99,11 +99,12 @@ TEST(TimerThread, StopsPromptlyWhileSleepingAndFromItsOwnCallback) {
   auto self = std::make_unique<vplat::TimerThread>(&clock);
   std::atomic<int> calls{0};
   vplat::TimerThread* raw = self.get();
-  ASSERT_TRUE(raw->Start(kMs, true, [&] {
-                    ++calls;
-                    raw->Stop();
-                    return true;
-                  })
+  ASSERT_TRUE(raw->Start(kMs, true,
+                         [&] {
+                           ++calls;
+                           raw->Stop();
+                           return true;
+                         })
                   .Ok());
   ASSERT_TRUE(clock.WaitForSleepers(1));
   clock.Advance(kMs);
@@ -130,7 +131,8 @@ TEST(TimerThread, OnTheMonotonicClockEachCallComesNoEarlierThanItsPeriod) {
   timer.Stop();
   std::vector<int64_t> times = recorder.Times();
   EXPECT_GE(times[0] - start, 2 * kMs);
-  for (size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - start, static_cast<int64_t>(i + 1) * 2 * kMs);
+  for (size_t i = 1; i < times.size(); ++i)
+    EXPECT_GE(times[i] - start, static_cast<int64_t>(i + 1) * 2 * kMs);
 }
 
 TEST(Clocks, MonotonicReadingsAgreeAndNeverGoBack) {

@@ -23,9 +23,12 @@ TEST(MatchWild, Table) {
       {"A?C", "abc", true, true},
       {"A?C", "ab", true, false},
       {"?", "", false, false},
-      {"?", "\xc3\xa9", false, true},            // one character of two bytes
+      {"?", "\xc3\xa9", false, true},  // one character of two bytes
       {"??", "\xc3\xa9", false, false},
-      {"?x", "\xe2\x82\xac" "x", false, true},  // three bytes
+      {"?x",
+       "\xe2\x82\xac"
+       "x",
+       false, true},  // three bytes
       {"*a*b*c*", "xaybzc", false, true},
       {"*a*b*c*", "xaybz", false, false},
       {"a*b", "aXbYb", false, true},
