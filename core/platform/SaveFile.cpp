@@ -42,7 +42,10 @@ std::string TempNameFor(const std::string& target) {
   std::string suffix;
   for (uint8_t b : random) suffix += kAlphabet[b % (sizeof(kAlphabet) - 1)];
   std::string folder = FolderOf(target);
-  return (folder == "/" ? "" : folder) + "/." + NameOf(target) + ".tmp" + suffix;
+  // The name is cut so that the temporary name stays within the file
+  // system's limit of 255 bytes even for the longest target names.
+  std::string name = NameOf(target).substr(0, 200);
+  return (folder == "/" ? "" : folder) + "/." + name + ".tmp" + suffix;
 }
 
 // Removes the temporary file unless the save went through.

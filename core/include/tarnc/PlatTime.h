@@ -83,7 +83,7 @@ class ManualClock : public Clock {
 // never before, however the thread is woken. A periodic timer goes on while
 // the callback answers true; a late timer fires once and skips the periods
 // it missed rather than firing in a burst. The callback runs on the timer
-// thread.
+// thread. The object itself is used from one thread at a time.
 class TimerThread {
  public:
   using Callback = std::function<bool()>;

@@ -29,6 +29,15 @@ TEST(SaveFile, WritesNewAndReplacesExistingFiles) {
   EXPECT_TRUE(Leftovers(dir.Path(), {"doc.txt"}).empty());
 }
 
+TEST(SaveFile, TheLongestNamesCanBeSaved) {
+  vtest::TempDir dir;
+  std::string path = dir / std::string(255, 'n');
+  ASSERT_TRUE(vplat::SaveFile(path, "long", 4).Ok());
+  ASSERT_TRUE(vplat::SaveFile(path, "longer", 6).Ok());
+  EXPECT_EQ(vtest::ReadText(path), "longer");
+  EXPECT_TRUE(Leftovers(dir.Path(), {std::string(255, 'n')}).empty());
+}
+
 TEST(SaveFile, PermissionsOfNewKeptAndExplicitModes) {
   vtest::TempDir dir;
   mode_t old = ::umask(027);
