@@ -1,3 +1,5 @@
+// String-side public declarations: the string object and its factories.
 #pragma once
 
 #include "tarnc/ObjectModel.h"
+#include "tarnc/Str.h"

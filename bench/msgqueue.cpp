@@ -1,0 +1,182 @@
+// Message queue throughput: posting and delivering on one thread, and a
+// worker queue fed by one and by four posting threads. The peer is a plain
+// mutex-guarded deque of entries that owns a copy of each argument, which is
+// what a queue without the ring would do.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "tarnc.h"
+
+namespace {
+
+constexpr MSGID kWork = MSGC_NET | 0x01;
+constexpr MQTYPE kManual = static_cast<MQTYPE>(2);
+constexpr uint32_t kArgSize = 16;
+constexpr int kBatch = 1000;
+
+// Counts deliveries and tells a waiter when a goal is reached.
+class Sink : public IMObject {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    uint64_t v;
+    std::memcpy(&v, MPARMPTR(const void*), sizeof v);
+    sum_ += v;
+    if (++count_ == goal_) {
+      std::lock_guard lk(m_);
+      cv_.notify_all();
+    }
+    return nullptr;
+  }
+  void Expect(uint64_t goal) {
+    count_ = 0;
+    goal_ = goal;
+  }
+  void Wait() {
+    std::unique_lock lk(m_);
+    cv_.wait(lk, [&] { return count_.load() >= goal_.load(); });
+  }
+
+ private:
+  std::atomic<uint64_t> count_{0}, goal_{0};
+  uint64_t sum_ = 0;
+  std::mutex m_;
+  std::condition_variable cv_;
+};
+
+void Post(IMObject* q, IMObject* target, const void* arg) {
+  MSGS_MQPost r{target, kWork, kArgSize, arg};
+  q->Msg(MSG_MQPost, MpPtr(&r));
+}
+
+void BM_QueuePostDispatch(benchmark::State& state) {
+  MRef<IMsgQueue> q(MakeMsgQueue2(kManual));
+  Sink sink;
+  uint8_t arg[kArgSize] = {1};
+  for (auto _ : state) {
+    for (int i = 0; i < kBatch; ++i) Post(q.get(), &sink, arg);
+    q->Msg(MSG_MQDispatch, 0);
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_QueuePostDispatch);
+
+void BM_QueueWorker(benchmark::State& state) {
+  const int posters = static_cast<int>(state.range(0));
+  const int each = 20000 / posters;
+  IMsgQueue* q = MakeMsgQueue2(MQTYPE_WORKER);
+  Sink sink;
+  for (auto _ : state) {
+    sink.Expect(uint64_t(posters) * each);
+    std::vector<std::thread> threads;
+    for (int p = 0; p < posters; ++p)
+      threads.emplace_back([&] {
+        uint8_t arg[kArgSize] = {1};
+        for (int i = 0; i < each; ++i) Post(q, &sink, arg);
+      });
+    for (std::thread& t : threads) t.join();
+    sink.Wait();
+  }
+  state.SetItemsProcessed(state.iterations() * posters * each);
+  q->Release();
+}
+BENCHMARK(BM_QueueWorker)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The peer: one allocation per entry for the argument copy.
+class DequeQueue {
+ public:
+  explicit DequeQueue(bool worker) {
+    if (worker) thread_ = std::thread([this] { Run(); });
+  }
+  ~DequeQueue() {
+    {
+      std::lock_guard lk(m_);
+      stop_ = true;
+    }
+    cv_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+  void Post(IMObject* target, MSGID msg, const void* arg, uint32_t size) {
+    Entry e{target, msg,
+            std::vector<uint8_t>(static_cast<const uint8_t*>(arg), static_cast<const uint8_t*>(arg) + size)};
+    {
+      std::lock_guard lk(m_);
+      q_.push_back(std::move(e));
+    }
+    cv_.notify_one();
+  }
+  void Dispatch() {
+    std::unique_lock lk(m_);
+    while (!q_.empty()) {
+      Entry e = std::move(q_.front());
+      q_.pop_front();
+      lk.unlock();
+      e.target->Msg(e.msg, MpPtr(e.arg.data()));
+      lk.lock();
+    }
+  }
+
+ private:
+  struct Entry {
+    IMObject* target;
+    MSGID msg;
+    std::vector<uint8_t> arg;
+  };
+  void Run() {
+    std::unique_lock lk(m_);
+    for (;;) {
+      cv_.wait(lk, [&] { return stop_ || !q_.empty(); });
+      if (stop_) return;
+      lk.unlock();
+      Dispatch();
+      lk.lock();
+    }
+  }
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<Entry> q_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+void BM_PeerPostDispatch(benchmark::State& state) {
+  DequeQueue q(false);
+  Sink sink;
+  uint8_t arg[kArgSize] = {1};
+  for (auto _ : state) {
+    for (int i = 0; i < kBatch; ++i) q.Post(&sink, kWork, arg, kArgSize);
+    q.Dispatch();
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_PeerPostDispatch);
+
+void BM_PeerWorker(benchmark::State& state) {
+  const int posters = static_cast<int>(state.range(0));
+  const int each = 20000 / posters;
+  DequeQueue q(true);
+  Sink sink;
+  for (auto _ : state) {
+    sink.Expect(uint64_t(posters) * each);
+    std::vector<std::thread> threads;
+    for (int p = 0; p < posters; ++p)
+      threads.emplace_back([&] {
+        uint8_t arg[kArgSize] = {1};
+        for (int i = 0; i < each; ++i) q.Post(&sink, kWork, arg, kArgSize);
+      });
+    for (std::thread& t : threads) t.join();
+    sink.Wait();
+  }
+  state.SetItemsProcessed(state.iterations() * posters * each);
+}
+BENCHMARK(BM_PeerWorker)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

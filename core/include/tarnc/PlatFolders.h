@@ -1,0 +1,57 @@
+// Folders, wildcard matching and temporary files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tarnc/PlatFiles.h"
+#include "tarnc/PlatStatus.h"
+
+namespace vplat {
+
+// Makes the folder; with parents, also every missing folder above it, and
+// an existing folder is success.
+Status MakeFolder(const std::string& path, bool parents, uint32_t mode = 0777);
+// Removes an empty folder.
+Status RemoveFolder(const std::string& path);
+// Removes the folder and everything below it. Symbolic links are removed,
+// never followed. Goes on past entries that cannot be removed and then
+// answers the first failure.
+Status DeleteTree(const std::string& path);
+
+struct FolderEntry {
+  std::string name;
+  uint32_t attributes = 0;  // FileAttr bits
+  uint64_t size = 0;
+  int64_t writeTime = 0;  // 100-ns ticks since 1601 UTC
+  bool IsFolder() const;
+};
+
+// The entries of a folder whose names match the pattern (case-sensitive, as
+// names are on disk; empty matches all), "." and ".." left out, sorted by
+// name.
+Status ListFolder(const std::string& folder, std::string_view pattern, std::vector<FolderEntry>* entries);
+
+// Wildcard match of a whole name: '*' any run of characters, '?' exactly
+// one character (one UTF-8 sequence). ignoreCase folds ASCII letters only.
+bool MatchWild(std::string_view pattern, std::string_view name, bool ignoreCase = false);
+bool HasWildcards(std::string_view text);
+
+// The first entry matching a path whose last component may hold wildcards;
+// a path without wildcards matches itself when it exists.
+Status FindFirstMatch(const std::string& pathPattern, std::string* found);
+
+// The extension of the file-name part, with its '.'; empty when none.
+std::string_view FileExtension(std::string_view path);
+// File types are looked up by extension without regard to ASCII case.
+bool ExtensionIs(std::string_view path, std::string_view ext);
+
+// $TMPDIR when it names a folder, else /tmp.
+std::string TempFolder();
+// Makes a new empty file "<folder>/<prefix>XXXXXX.tmp" (mode 0600) and
+// answers its path. An empty folder means TempFolder().
+Status MakeTempFile(const std::string& folder, std::string_view prefix, std::string* path);
+
+}  // namespace vplat

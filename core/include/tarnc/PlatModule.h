@@ -1,0 +1,43 @@
+// Loadable modules (the plug-ins).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tarnc/PlatStatus.h"
+
+namespace vplat {
+
+// A module loaded with dlopen. Open refuses what CheckModuleFile refuses.
+class Module {
+ public:
+  Module() = default;
+  ~Module() { Close(); }
+  Module(Module&& other) noexcept;
+  Module& operator=(Module&& other) noexcept;
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
+
+  Status Open(const std::string& path);
+  bool IsOpen() const { return m_handle != nullptr; }
+  void* Handle() const { return m_handle; }
+  void* Detach();                        // the caller closes the handle with CloseModule
+  void* Symbol(const char* name) const;  // null when missing
+  void Close();
+
+ private:
+  void* m_handle = nullptr;
+};
+
+void CloseModule(void* handle);
+
+// A module is refused when it is not a regular file, or when the file or its
+// folder is writable by group or others (anyone else could swap the code in).
+// The text gives the reason.
+Status CheckModuleFile(const std::string& path);
+
+// The full paths of the regular files "*.xp" in the folder (extension
+// without regard to case), sorted by name.
+Status ListModules(const std::string& folder, std::vector<std::string>* paths);
+
+}  // namespace vplat

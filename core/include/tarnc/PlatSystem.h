@@ -1,0 +1,47 @@
+// Facts about the machine and the user, and the debugger output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tarnc/PlatStatus.h"
+
+namespace vplat {
+
+// The IPv4 addresses of the interfaces that are up and running, loopback
+// left out, in the system's order; the first octet is the most significant
+// byte.
+std::vector<uint32_t> LocalIPv4Addresses();
+
+struct NetAdapter {
+  std::string name;
+  uint8_t mac[6] = {};
+};
+
+// The network adapters with a 6-byte hardware address, loopback left out,
+// in the order of their interface index. sysNetRoot is for tests.
+std::vector<NetAdapter> NetworkAdapters(const std::string& sysNetRoot = "/sys/class/net");
+
+Status HostName(std::string* name);
+Status UserName(std::string* name);
+
+struct MemoryStatus {
+  uint32_t loadPercent = 0;
+  uint64_t totalPhys = 0;
+  uint64_t availPhys = 0;
+  uint64_t totalPageFile = 0;  // memory and swap
+  uint64_t availPageFile = 0;
+  uint64_t totalVirtual = 0;  // the process's address space
+  uint64_t availVirtual = 0;
+};
+
+Status GetMemoryStatus(MemoryStatus* status);
+
+// The debugger output goes to stderr while VELMORA_DEBUG_OUTPUT is set to
+// something other than "" or "0", and nowhere otherwise.
+bool DebugOutputOn();
+void DebugOutput(std::string_view text);
+
+}  // namespace vplat

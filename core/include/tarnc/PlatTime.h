@@ -1,0 +1,124 @@
+// Time: wall time in 100-ns ticks since 1601, the monotonic clock, the
+// injectable clock of the timer thread, and the local time zone.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tarnc/PlatStatus.h"
+
+namespace vplat {
+
+class WakeEvent;
+
+constexpr int64_t kTicksPerSecond = 10000000;
+constexpr int64_t kUnixEpochTicks = 116444736000000000;  // 1970-01-01 in ticks since 1601
+
+int64_t TicksFromUnix(int64_t seconds, int64_t nanoseconds);
+// The inverse; nanoseconds is always 0..999999999.
+void UnixFromTicks(int64_t ticks, int64_t* seconds, int64_t* nanoseconds);
+
+int64_t SystemTimeTicks();  // now, UTC
+int64_t MonotonicNs();      // CLOCK_MONOTONIC
+int64_t MonotonicTicks();   // the same in 100-ns ticks
+uint32_t MonotonicMs();     // the same in milliseconds, wrapping
+// The performance counter: monotonic nanoseconds, at this frequency.
+int64_t PerfCounter();
+int64_t PerfFrequency();
+
+// The clock a timer thread reads and sleeps on; tests give it one they
+// drive.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual int64_t NowNs() const = 0;
+  // Sleeps until the clock reads deadlineNs or later (answers true) or until
+  // wake is signalled or the sleep is cut short for any other reason
+  // (answers false; the caller looks at its state and sleeps again).
+  virtual bool SleepUntil(int64_t deadlineNs, WakeEvent& wake) = 0;
+};
+
+// CLOCK_MONOTONIC.
+class MonotonicClock : public Clock {
+ public:
+  int64_t NowNs() const override;
+  bool SleepUntil(int64_t deadlineNs, WakeEvent& wake) override;
+  static MonotonicClock& Instance();
+};
+
+// A clock that moves only when told. Advancing it wakes its sleepers, which
+// look at the new time.
+class ManualClock : public Clock {
+ public:
+  explicit ManualClock(int64_t startNs = 0) : m_now(startNs) {}
+  int64_t NowNs() const override;
+  bool SleepUntil(int64_t deadlineNs, WakeEvent& wake) override;
+  void Advance(int64_t ns);
+  void Set(int64_t ns);
+  // Waits (up to timeoutMs) until at least count sleepers sleep having seen
+  // the current time; false on timeout.
+  bool WaitForSleepers(size_t count, int64_t timeoutMs = 5000);
+
+ private:
+  struct Sleeper {
+    WakeEvent* wake;
+    uint64_t seen;
+  };
+  void Changed();
+
+  mutable std::mutex m_mutex;
+  std::condition_variable m_idle;
+  int64_t m_now;
+  uint64_t m_generation = 0;
+  std::vector<Sleeper> m_sleepers;
+};
+
+// A thread that calls a callback when a period has passed on its clock:
+// never before, however the thread is woken. A periodic timer goes on while
+// the callback answers true; a late timer fires once and skips the periods
+// it missed rather than firing in a burst. The callback runs on the timer
+// thread. The object itself is used from one thread at a time.
+class TimerThread {
+ public:
+  using Callback = std::function<bool()>;
+
+  // The clock must outlive the thread; null is the monotonic clock.
+  explicit TimerThread(Clock* clock = nullptr);
+  ~TimerThread();
+  TimerThread(const TimerThread&) = delete;
+  TimerThread& operator=(const TimerThread&) = delete;
+
+  // The first call comes periodNs after the start.
+  Status Start(int64_t periodNs, bool periodic, Callback callback);
+  // Ends the timer and waits for a running callback to return. Called from
+  // the callback itself it only asks the thread to end.
+  void Stop();
+  bool Running() const;
+
+ private:
+  struct State;
+  static void Run(const std::shared_ptr<State>& state);
+
+  Clock* m_clock;
+  std::shared_ptr<State> m_state;
+  std::thread m_thread;
+};
+
+struct TimeZoneInfo {
+  int32_t biasMinutes = 0;          // UTC minus local time now, in minutes
+  int32_t standardBiasMinutes = 0;  // the same outside daylight time
+  bool daylight = false;            // daylight time is in force
+  std::string name;                 // the zone's abbreviation, such as "CEST"
+};
+
+// The local time zone as it stands at the given time (seconds since 1970).
+TimeZoneInfo LocalTimeZone(int64_t unixSeconds);
+TimeZoneInfo LocalTimeZone();
+
+}  // namespace vplat

@@ -1,0 +1,22 @@
+// Conversion between UTF-16 and UTF-8 over caller-supplied ranges, so that
+// a caller can convert in pieces. Both converters advance the source and
+// target pointers over what they converted; on every result but UTF_OK the
+// source pointer stays at the start of the character that was not
+// converted. The ends are exclusive.
+#pragma once
+
+#include <cstdint>
+
+enum UTFRESULT : int32_t {
+  UTF_OK = 0,              // the whole source was converted
+  UTF_SOURCE_PARTIAL = 1,  // the source ended inside a character
+  UTF_TARGET_FULL = 2,     // the next character does not fit the target
+  UTF_SOURCE_ILLEGAL = 3,  // the source holds an ill-formed UTF-8 sequence
+};
+
+// Surrogate pairs become one 4-byte sequence; a lone surrogate is encoded as
+// it is; a high surrogate as the last unit answers UTF_SOURCE_PARTIAL.
+UTFRESULT Utf16ToUtf8(const char16_t** ppSrc, const char16_t* pSrcEnd, uint8_t** ppDst, uint8_t* pDstEnd);
+// Only well-formed UTF-8 is accepted; an encoded surrogate is illegal, code
+// points above U+10FFFF cannot occur in well-formed input.
+UTFRESULT Utf8ToUtf16(const uint8_t** ppSrc, const uint8_t* pSrcEnd, char16_t** ppDst, char16_t* pDstEnd);

@@ -1,0 +1,161 @@
+// Base64 encoding in lines of 72 characters, and decoding that skips line
+// ends and blanks.
+#include "tarnc/Base64.h"
+
+#include <array>
+#include <cstring>
+
+#include "Array.h"
+#include "Str.h"
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr uint32_t kLineChars = 72;
+constexpr uint32_t kLineBytes = kLineChars / 4 * 3;
+
+// The two characters of each 12-bit group, the first in the low byte.
+constexpr std::array<uint16_t, 4096> kPairs = [] {
+  std::array<uint16_t, 4096> t{};
+  for (uint32_t i = 0; i < 4096; ++i)
+    t[i] = static_cast<uint16_t>(static_cast<uint8_t>(kAlphabet[i >> 6]) |
+                                 static_cast<uint8_t>(kAlphabet[i & 63]) << 8);
+  return t;
+}();
+
+// Decoding classes of each byte besides the 6-bit values.
+constexpr uint8_t kSkip = 0x40, kPad = 0x41, kBad = 0xFF;
+constexpr std::array<uint8_t, 256> kValues = [] {
+  std::array<uint8_t, 256> t{};
+  for (auto& v : t) v = kBad;
+  for (uint8_t i = 0; i < 64; ++i) t[static_cast<uint8_t>(kAlphabet[i])] = i;
+  t['\t'] = t['\n'] = t['\r'] = t[' '] = kSkip;
+  t['='] = kPad;
+  return t;
+}();
+
+// Four characters of three bytes.
+inline uint8_t* EncodeGroup(const uint8_t* s, uint8_t* d) {
+  uint32_t v = static_cast<uint32_t>(s[0]) << 16 | s[1] << 8 | s[2];
+  uint16_t a = kPairs[v >> 12], b = kPairs[v & 0xFFF];
+  std::memcpy(d, &a, 2);
+  std::memcpy(d + 2, &b, 2);
+  return d + 4;
+}
+
+// Eight characters of six bytes; reads eight.
+inline uint8_t* EncodeGroup2(const uint8_t* s, uint8_t* d) {
+  uint64_t v;
+  std::memcpy(&v, s, 8);
+  v = __builtin_bswap64(v);
+  uint64_t out = static_cast<uint64_t>(kPairs[v >> 52]) | static_cast<uint64_t>(kPairs[v >> 40 & 0xFFF]) << 16 |
+                 static_cast<uint64_t>(kPairs[v >> 28 & 0xFFF]) << 32 |
+                 static_cast<uint64_t>(kPairs[v >> 16 & 0xFFF]) << 48;
+  std::memcpy(d, &out, 8);
+  return d + 8;
+}
+
+uint8_t* EndLine(uint8_t* d) {
+  d[0] = '\r';
+  d[1] = '\n';
+  return d + 2;
+}
+
+}  // namespace
+
+IArray* MakeArrayToBase64(const uint8_t* data, uint32_t len) {
+  uint64_t chars = 4 * ((static_cast<uint64_t>(len) + 2) / 3);
+  uint64_t total = chars + 2 * ((chars + kLineChars - 1) / kLineChars) + 1;
+  if (total > CArray::kMaxBytes || (!data && len)) return nullptr;
+  CArray* a = CArray::Make(1, 256, 1);
+  if (!a) return nullptr;
+  if (!a->Reserve(total)) {
+    a->Release();
+    return nullptr;
+  }
+  a->m_nCount = static_cast<uint32_t>(total);
+  const uint8_t* s = data;
+  uint8_t* d = a->m_pData;
+  uint32_t left = len;
+  // Whole lines; the last group of a line reads two bytes past its six, so
+  // those bytes must be there.
+  while (left >= kLineBytes + 2) {
+    for (int i = 0; i < 9; ++i, s += 6) d = EncodeGroup2(s, d);
+    d = EndLine(d);
+    left -= kLineBytes;
+  }
+  if (left >= kLineBytes) {
+    for (int i = 0; i < 18; ++i, s += 3) d = EncodeGroup(s, d);
+    d = EndLine(d);
+    left -= kLineBytes;
+  }
+  // The last, shorter line.
+  if (left) {
+    for (; left >= 3; left -= 3, s += 3) d = EncodeGroup(s, d);
+    if (left) {
+      uint32_t v = static_cast<uint32_t>(s[0]) << 16 | (left == 2 ? s[1] << 8 : 0);
+      *d++ = kAlphabet[v >> 18];
+      *d++ = kAlphabet[v >> 12 & 63];
+      *d++ = left == 2 ? kAlphabet[v >> 6 & 63] : '=';
+      *d++ = '=';
+    }
+    d = EndLine(d);
+  }
+  *d++ = 0;
+  a->m_nCount = static_cast<uint32_t>(d - a->m_pData);
+  return a;
+}
+
+IArray* MakeArrayFromBase64(const uint8_t* text, uint32_t len) {
+  if (!text) len = 0;
+  CArray* a = CArray::Make(1, 256, 1);
+  if (!a) return nullptr;
+  uint64_t room = 3 * ((static_cast<uint64_t>(len) + 3) / 4);
+  if (!a->Reserve(room)) {
+    a->Release();
+    return nullptr;
+  }
+  a->m_nCount = static_cast<uint32_t>(room);
+  uint8_t* d = a->m_pData;
+  uint32_t acc = 0, bits = 0, i = 0;
+  while (i < len) {
+    // Eight characters at a time while the bits stand at a byte boundary.
+    while (bits == 0 && len - i >= 8) {
+      const uint8_t* s = text + i;
+      uint64_t v0 = kValues[s[0]], v1 = kValues[s[1]], v2 = kValues[s[2]], v3 = kValues[s[3]];
+      uint64_t v4 = kValues[s[4]], v5 = kValues[s[5]], v6 = kValues[s[6]], v7 = kValues[s[7]];
+      if ((v0 | v1 | v2 | v3 | v4 | v5 | v6 | v7) & 0xC0) break;
+      uint64_t v = v0 << 42 | v1 << 36 | v2 << 30 | v3 << 24 | v4 << 18 | v5 << 12 | v6 << 6 | v7;
+      v = __builtin_bswap64(v << 16);
+      std::memcpy(d, &v, 6);
+      d += 6;
+      i += 8;
+    }
+    if (i >= len) break;
+    uint8_t v = kValues[text[i++]];
+    if (v < 64) {
+      acc = acc << 6 | v;
+      bits += 6;
+      if (bits >= 8) {
+        bits -= 8;
+        *d++ = static_cast<uint8_t>(acc >> bits);
+      }
+    } else if (v == kPad) {
+      break;
+    } else if (v != kSkip) {
+      a->Release();
+      return nullptr;
+    }
+  }
+  a->m_nCount = static_cast<uint32_t>(d - a->m_pData);
+  a->ArCompact();
+  return a;
+}
+
+IStr* MakeStrBase64(const uint8_t* data, uint32_t len) {
+  IArray* a = MakeArrayToBase64(data, len);
+  if (!a) return nullptr;
+  IStr* s = MakeStr(static_cast<const char*>(a->ArData()), a->ArCount() - 1);
+  a->Release();
+  return s;
+}

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "tarnc.h"
+
+namespace {
+
+class Ent : public CDbObject {
+ public:
+  Ent(IMObject* pParent, uint32_t id, uint32_t type = 0x10001) : CDbObject(pParent, id), m_type(type) {}
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_DbOType) return RtnU32(m_type);
+    MSGFWDBASE(CDbObject);
+  }
+
+ private:
+  uint32_t m_type;
+};
+
+class Sheet : public Ent {
+ public:
+  Sheet(IMObject* pParent, uint32_t id, bool bVisible, bool bPrinted)
+      : Ent(pParent, id, 0x60024), m_bVisible(bVisible), m_bPrinted(bPrinted) {}
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_DbAskIsSheet:
+        return RtnBool(true);
+      case MSG_DbAskSheetVis:
+        return RtnBool(m_bVisible);
+      case MSG_DbAskSheetPrint:
+        return RtnBool(m_bPrinted);
+    }
+    MSGFWDBASE(Ent);
+  }
+
+ private:
+  bool m_bVisible, m_bPrinted;
+};
+
+// The ids an enumerator answers, in order.
+std::string Walk(IDbEnumObj* pEnum) {
+  std::string s;
+  while (IDbObject* p = pEnum->DbEnumNext()) {
+    if (!s.empty()) s += ' ';
+    s += std::to_string(p->DbId());
+  }
+  return s;
+}
+
+class DbEnumTest : public ::testing::Test {
+ protected:
+  // L: e1, S1{s11, s12}, g{g1, g2}, h{h1}, plain p, S2 hidden{s21}, S3 not printed{s31}, e2
+  void SetUp() override {
+    GetGPAdr();
+    InitGPPtrs();
+    MakeMasterLists();
+    L = DbMakeList(GPObj(hDocumentList), 0x20099, u"L");
+    e1 = new Ent(L, 1);
+    auto* S1 = new Sheet(L, 10, true, true);
+    new Ent(S1, 11);
+    s12 = new Ent(S1, 12);
+    g = new Ent(L, 20, 0x10002);
+    g1 = new Ent(g, 21);
+    new Ent(g, 22);
+    auto* h = new Ent(L, 30, 0x10002);
+    h1 = new Ent(h, 31);
+    new Ent(L, 40, 0);
+    auto* S2 = new Sheet(L, 50, false, true);
+    new Ent(S2, 51);
+    auto* S3 = new Sheet(L, 60, true, false);
+    new Ent(S3, 61);
+    e2 = new Ent(L, 2);
+  }
+  void TearDown() override {
+    FreeMasterLists();
+    InitGPPtrs();
+  }
+  IDbList* L = nullptr;
+  IDbObject *e1, *s12, *g, *g1, *h1, *e2;
+};
+
+TEST_F(DbEnumTest, OptionsChooseWhatIsAnswered) {
+  struct Case {
+    const char* name;
+    std::function<void(IDbEnumObj*)> options;
+    const char* ids;
+  };
+  const Case cases[] = {
+      {"default: contents of visible sheets, groups whole", [](IDbEnumObj*) {}, "1 11 12 20 30 61 2"},
+      {"printing passes over unprinted sheets", &IDbEnumObj::DbEnumPrinting, "1 11 12 20 30 2"},
+      {"nested: every listed object, sheets too", &IDbEnumObj::DbEnumNested,
+       "1 10 11 12 20 21 22 30 31 50 51 60 61 2"},
+      {"only sheets", &IDbEnumObj::DbEnumOnlySheets, "10 50 60"},
+      {"selected: a selected group once, selected members of others", &IDbEnumObj::DbEnumSelected,
+       "12 20 31 2"},
+      {"selected and nested",
+       [](IDbEnumObj* e) {
+         e->DbEnumSelected();
+         e->DbEnumNested();
+       },
+       "12 20 21 31 2"},
+  };
+  for (IDbObject* p : {s12, g, g1, h1, e2}) p->DbSetSelected(true);
+  for (const auto& c : cases) {
+    MRef<IDbEnumObj> pEnum(L->DbGetEnum());
+    ASSERT_TRUE(pEnum);
+    c.options(pEnum.get());
+    EXPECT_EQ(Walk(pEnum.get()), c.ids) << c.name;
+    EXPECT_EQ(pEnum->DbEnumNext(), nullptr) << c.name;
+  }
+}
+
+TEST_F(DbEnumTest, ErasingEachAnsweredObjectKeepsTheWalk) {
+  MRef<IDbEnumObj> pEnum(L->DbGetEnum());
+  std::string s;
+  while (IDbObject* p = pEnum->DbEnumNext()) {
+    s += std::to_string(p->DbId()) + ' ';
+    p->DbSetErased(true);
+  }
+  EXPECT_EQ(s, "1 11 12 20 30 61 2 ");
+  pEnum->DbEnumRestart();
+  EXPECT_EQ(Walk(pEnum.get()), "");
+  pEnum->DbEnumErasedOk();
+  pEnum->DbEnumRestart();
+  EXPECT_EQ(Walk(pEnum.get()), "1 11 12 20 30 61 2");
+}
+
+TEST_F(DbEnumTest, ReleasingEachAnsweredObjectKeepsTheWalkAndTheRestart) {
+  MRef<IDbEnumObj> pEnum(L->DbGetEnum());
+  std::string s;
+  while (IDbObject* p = pEnum->DbEnumNext()) {
+    s += std::to_string(p->DbId()) + ' ';
+    if (p->DbParent() == L) p->Release();
+  }
+  EXPECT_EQ(s, "1 11 12 20 30 61 2 ");
+  pEnum->DbEnumRestart();
+  EXPECT_EQ(Walk(pEnum.get()), "11 12 61");
+}
+
+TEST_F(DbEnumTest, RestartAfterTheEndWalksAgain) {
+  MRef<IDbEnumObj> pEnum(L->DbGetEnum());
+  EXPECT_EQ(Walk(pEnum.get()), "1 11 12 20 30 61 2");
+  EXPECT_EQ(pEnum->DbEnumNext(), nullptr);
+  pEnum->DbEnumRestart();
+  EXPECT_EQ(Walk(pEnum.get()), "1 11 12 20 30 61 2");
+}
+
+TEST_F(DbEnumTest, ObjectsAddedAheadOfTheMarkerAreFound) {
+  MRef<IDbEnumObj> pEnum(L->DbGetEnum());
+  EXPECT_EQ(pEnum->DbEnumNext(), e1);
+  new Ent(L, 3);
+  e1->DbMoveToLast();
+  EXPECT_EQ(Walk(pEnum.get()), "11 12 20 30 61 2 3 1");
+}
+
+TEST_F(DbEnumTest, EmptyRangesAndCutRangesAnswerNull) {
+  IDbList* pEmpty = DbMakeList(L, 7, u"empty");
+  MRef<IDbEnumObj> pEnum(pEmpty->DbGetEnum());
+  ASSERT_TRUE(pEnum);
+  EXPECT_EQ(pEnum->DbEnumNext(), nullptr);
+  EXPECT_EQ(e2->DbGetEnum(), nullptr);  // no sub-list
+
+  // An owner outside every chain loses its sub-list under a running walk.
+  MRef<Ent> pLoose(new Ent(nullptr, 90));
+  new Ent(pLoose.get(), 91);
+  new Ent(pLoose.get(), 92);
+  MRef<IDbEnumObj> pCut(pLoose->DbGetEnum());
+  EXPECT_EQ(pCut->DbEnumNext()->DbId(), 91u);
+  pLoose->DbDelSL();
+  EXPECT_EQ(pCut->DbEnumNext(), nullptr);
+  EXPECT_EQ(pCut->DbEnumNext(), nullptr);
+  pCut.reset();
+  EXPECT_EQ(pLoose->DbNext(), nullptr);
+}
+
+TEST_F(DbEnumTest, ASheetAlwaysGetsASubList) {
+  auto* pBare = new Sheet(L, 70, true, true);
+  EXPECT_EQ(pBare->DbSLEnd(), nullptr);
+  MRef<IDbEnumObj> pEnum(L->DbGetEnum());
+  Walk(pEnum.get());
+  EXPECT_NE(pBare->DbSLEnd(), nullptr);
+}
+
+TEST_F(DbEnumTest, TheWholeWorldAndAGivenRange) {
+  new Ent(GPObj(hControlList), 100);
+  MRef<IDbEnumObj> pAll(DbMakeEnumObjAll());
+  ASSERT_TRUE(pAll);
+  pAll->DbEnumNested();
+  EXPECT_EQ(Walk(pAll.get()), "100 1 10 11 12 20 21 22 30 31 50 51 60 61 2");
+
+  MRef<IDbEnumObj> pRange(DbMakeEnumObj(g, e2));
+  EXPECT_EQ(Walk(pRange.get()), "20 30 61 2");
+  pRange->DbEnumRestart();
+  EXPECT_EQ(Walk(pRange.get()), "20 30 61 2");
+  EXPECT_EQ(DbMakeEnumObj(nullptr, nullptr), nullptr);
+}
+
+TEST_F(DbEnumTest, MarkersAnswerTheirTypesAndOptionsAnswerZero) {
+  MRef<IMObject> pSL(DbMakeSLMarker());
+  MRef<IMObject> pScan(DbMakeScanMarker());
+  EXPECT_EQ(static_cast<IDbObject*>(pSL.get())->DbOType(), DBOT_SLMARKER);
+  EXPECT_EQ(static_cast<IDbObject*>(pScan.get())->DbOType(), DBOT_SCANMARKER);
+  EXPECT_EQ(static_cast<IDbObject*>(pScan.get())->DbParent(), nullptr);
+  CDbScanMarker child(nullptr, 0);
+  auto* pMarkerChild = new CDbScanMarker(e2, 5);  // a constructor with a parent makes a last child
+  EXPECT_EQ(e2->DbLastMainSL(), pMarkerChild);
+  pMarkerChild->Release();  // lists pass over scan markers: their makers end them
+  MRef<IDbEnumObj> pEnum(L->DbGetEnum());
+  for (MSGID id :
+       std::initializer_list<MSGID>{MSG_DbEnumNested, MSG_DbEnumErasedOk, MSG_DbEnumSelected,
+                                    MSG_DbEnumRestart, MSG_DbEnumOnlySheets, MSG_DbEnumPrinting, MSG_DbId}) {
+    EXPECT_EQ(pEnum->Msg(id, 0), nullptr) << std::hex << id;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "RegistryFile.h"
+#include "tarnc/PlatFiles.h"
+#include "tarnc/PlatFolders.h"
+
+namespace vplat {
+namespace {
+
+// The store is small and edited by hand at most; anything larger is not ours.
+constexpr uint64_t kMaxStoreSize = 16u << 20;
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+Status Load(const std::string& path, RegFile* file) {
+  std::vector<uint8_t> bytes;
+  Status st = ReadWholeFile(path, &bytes, kMaxStoreSize);
+  if (!st) {
+    file->keys.clear();
+    return st.Code() == Err::kNotFound ? Status() : st;
+  }
+  st = ParseRegistry(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), file);
+  if (!st) return Status(st.Code(), path + ": " + st.Text());
+  return {};
+}
+
+Status Save(const std::string& path, const RegFile& file) {
+  std::string text = FormatRegistry(file);
+  SaveOptions options;
+  options.mode = 0600;
+  return SaveFile(path, text.data(), text.size(), options);
+}
+
+// Holds the store's folder locked while a change is read, made and saved,
+// so that two instances of the program do not lose each other's changes.
+class ChangeLock {
+ public:
+  Status Take(const std::string& path) {
+    std::string folder = FolderOf(path);
+    Status st = MakeFolder(folder, true, 0700);
+    if (!st) return st;
+    m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0) return Status::FromErrno(errno, "registry " + path);
+    // Another instance holds the lock only for one save; waiting longer
+    // than this means it is stuck.
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) return {};
+      if (errno != EWOULDBLOCK && errno != EINTR) return Status::FromErrno(errno, "registry " + path);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return Status(Err::kLocked, "registry " + path + ": in use by another program", EWOULDBLOCK);
+  }
+  ~ChangeLock() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+
+ private:
+  int m_fd = -1;
+};
+
+}  // namespace
+
+Status RegistryStore::KeyExists(uint32_t root, std::string_view key, bool* exists) const {
+  *exists = false;
+  RegFile file;
+  Status st = Load(m_path, &file);
+  if (!st) return st;
+  *exists = file.FindKey(root, NormalizeKeyPath(key)) != nullptr;
+  return {};
+}
+
+Status RegistryStore::CreateKey(uint32_t root, std::string_view key) {
+  ChangeLock lock;
+  Status st = lock.Take(m_path);
+  if (!st) return st;
+  RegFile file;
+  st = Load(m_path, &file);
+  if (!st) return st;
+  std::string path = NormalizeKeyPath(key);
+  if (file.FindKey(root, path)) return {};
+  file.AddKey(root, path);
+  return Save(m_path, file);
+}
+
+Status RegistryStore::Read(uint32_t root, std::string_view key, std::string_view name,
+                           RegValue* value) const {
+  *value = RegValue();
+  RegFile file;
+  Status st = Load(m_path, &file);
+  if (!st) return st;
+  RegKey* k = file.FindKey(root, NormalizeKeyPath(key));
+  if (!k) return Status(Err::kNotFound, "registry: no key " + std::string(key), ENOENT);
+  RegEntry* entry = RegFile::FindValue(*k, name);
+  if (!entry) return Status(Err::kNotFound, "registry: no value " + std::string(name), ENOENT);
+  *value = std::move(entry->value);
+  return {};
+}
+
+Status RegistryStore::Write(uint32_t root, std::string_view key, std::string_view name,
+                            const RegValue& value) {
+  if (value.type == kRegDword && value.number > 0xFFFFFFFFu) {
+    return Status(Err::kInvalidArgument, "registry: the number does not fit 32 bits", EINVAL);
+  }
+  ChangeLock lock;
+  Status st = lock.Take(m_path);
+  if (!st) return st;
+  RegFile file;
+  st = Load(m_path, &file);
+  if (!st) return st;
+  RegKey& k = file.AddKey(root, NormalizeKeyPath(key));
+  RegValue stored;
+  stored.type = value.type;
+  if (RegIsText(value.type)) {
+    stored.text = value.text;
+  } else if (RegIsNumber(value.type)) {
+    stored.number = value.number;
+  } else {
+    stored.bytes = value.bytes;
+  }
+  RegEntry* entry = RegFile::FindValue(k, name);
+  if (entry) {
+    entry->value = std::move(stored);
+  } else {
+    k.values.push_back(RegEntry{std::string(name), std::move(stored)});
+  }
+  return Save(m_path, file);
+}
+
+Status RegistryStore::Delete(uint32_t root, std::string_view key, std::string_view name) {
+  ChangeLock lock;
+  Status st = lock.Take(m_path);
+  if (!st) return st;
+  RegFile file;
+  st = Load(m_path, &file);
+  if (!st) return st;
+  RegKey* k = file.FindKey(root, NormalizeKeyPath(key));
+  if (!k) return Status(Err::kNotFound, "registry: no key " + std::string(key), ENOENT);
+  for (auto it = k->values.begin(); it != k->values.end(); ++it) {
+    if (SameName(it->name, name)) {
+      k->values.erase(it);
+      return Save(m_path, file);
+    }
+  }
+  return Status(Err::kNotFound, "registry: no value " + std::string(name), ENOENT);
+}
+
+}  // namespace vplat

@@ -1,0 +1,125 @@
+#include "TestSupport.h"
+
+namespace {
+
+using vplat::Err;
+
+// Names in the folder other than the ones given: leftovers of a save.
+std::vector<std::string> Leftovers(const std::string& folder, const std::vector<std::string>& expected) {
+  std::vector<vplat::FolderEntry> entries;
+  vplat::ListFolder(folder, "", &entries);
+  std::vector<std::string> extra;
+  for (const auto& e : entries) {
+    bool known = false;
+    for (const auto& name : expected) known = known || e.name == name;
+    if (!known) extra.push_back(e.name);
+  }
+  return extra;
+}
+
+TEST(SaveFile, WritesNewAndReplacesExistingFiles) {
+  vtest::TempDir dir;
+  std::string path = dir / "doc.txt";
+  ASSERT_TRUE(vplat::SaveFile(path, "first", 5).Ok());
+  EXPECT_EQ(vtest::ReadText(path), "first");
+  ASSERT_TRUE(vplat::SaveFile(path, "second, longer", 14).Ok());
+  EXPECT_EQ(vtest::ReadText(path), "second, longer");
+  ASSERT_TRUE(vplat::SaveFile(path, "", 0).Ok());
+  EXPECT_EQ(vtest::ReadText(path), "");
+  EXPECT_TRUE(Leftovers(dir.Path(), {"doc.txt"}).empty());
+}
+
+TEST(SaveFile, TheLongestNamesCanBeSaved) {
+  vtest::TempDir dir;
+  std::string path = dir / std::string(255, 'n');
+  ASSERT_TRUE(vplat::SaveFile(path, "long", 4).Ok());
+  ASSERT_TRUE(vplat::SaveFile(path, "longer", 6).Ok());
+  EXPECT_EQ(vtest::ReadText(path), "longer");
+  EXPECT_TRUE(Leftovers(dir.Path(), {std::string(255, 'n')}).empty());
+}
+
+TEST(SaveFile, PermissionsOfNewKeptAndExplicitModes) {
+  vtest::TempDir dir;
+  mode_t old = ::umask(027);
+  ASSERT_TRUE(vplat::SaveFile(dir / "new", "n", 1).Ok());
+  ::umask(old);
+  EXPECT_EQ(vtest::ModeOf(dir / "new"), 0640u);
+
+  vtest::WriteText(dir / "kept", "k");
+  ::chmod((dir / "kept").c_str(), 0604);
+  ASSERT_TRUE(vplat::SaveFile(dir / "kept", "k2", 2).Ok());
+  EXPECT_EQ(vtest::ModeOf(dir / "kept"), 0604u);
+
+  vplat::SaveOptions secret;
+  secret.mode = 0600;
+  ASSERT_TRUE(vplat::SaveFile(dir / "kept", "s", 1, secret).Ok());
+  EXPECT_EQ(vtest::ModeOf(dir / "kept"), 0600u);
+}
+
+// Failures that stop root as well as anyone else; each must leave the target
+// as it was and no temporary file behind.
+TEST(SaveFile, FailureLeavesTheTargetUntouched) {
+  vtest::TempDir dir;
+  ASSERT_TRUE(vplat::MakeFolder(dir / "folder", false).Ok());
+  vtest::WriteText(dir / "plain", "plain file");
+  vtest::WriteText(dir / "target", "old content");
+
+  auto failingWriter = [](vplat::File& out) {
+    EXPECT_TRUE(out.Write("partial", 7).Ok());
+    return vplat::Status(Err::kIoError, "disk went away");
+  };
+  struct Case {
+    const char* name;
+    std::string path;
+    bool failWriting;
+    Err expected;
+  } cases[] = {
+      {"target is a folder", dir / "folder", false, Err::kIsAFolder},
+      {"component is a file", dir / "plain/x.txt", false, Err::kNotAFolder},
+      {"folder missing", dir / "missing/x.txt", false, Err::kNotFound},
+      {"writer fails", dir / "target", true, Err::kIoError},
+      {"empty name", "", false, Err::kInvalidArgument},
+  };
+  for (const Case& c : cases) {
+    vplat::Status st =
+        c.failWriting ? vplat::SaveFile(c.path, failingWriter) : vplat::SaveFile(c.path, "new", 3);
+    EXPECT_EQ(st.Code(), c.expected) << c.name << ": " << st.Text();
+    EXPECT_FALSE(st.Text().empty()) << c.name;
+  }
+  EXPECT_TRUE(vplat::IsFolder(dir / "folder"));
+  EXPECT_EQ(vtest::ReadText(dir / "plain"), "plain file");
+  EXPECT_EQ(vtest::ReadText(dir / "target"), "old content");
+  EXPECT_TRUE(Leftovers(dir.Path(), {"folder", "plain", "target"}).empty());
+  std::vector<vplat::FolderEntry> inFolder;
+  ASSERT_TRUE(vplat::ListFolder(dir / "folder", "", &inFolder).Ok());
+  EXPECT_TRUE(inFolder.empty());
+}
+
+TEST(SaveFile, ThroughALinkUpdatesTheLinkedFile) {
+  vtest::TempDir dir;
+  ASSERT_TRUE(vplat::MakeFolder(dir / "real", false).Ok());
+  vtest::WriteText(dir / "real/data.txt", "old");
+  ASSERT_EQ(::symlink("real/data.txt", (dir / "link.txt").c_str()), 0);
+  ASSERT_TRUE(vplat::SaveFile(dir / "link.txt", "new", 3).Ok());
+  vplat::FileInfo info;
+  ASSERT_TRUE(vplat::GetFileInfo(dir / "link.txt", &info).Ok());
+  EXPECT_TRUE(info.attributes & vplat::kAttrLink);
+  EXPECT_EQ(vtest::ReadText(dir / "real/data.txt"), "new");
+}
+
+TEST(WholeFile, ReadsFilesWhoseSizeIsNotKnownAndRefusesOverLimit) {
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(vplat::ReadWholeFile("/proc/self/status", &bytes).Ok());
+  EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Pid:"), std::string::npos);
+
+  vtest::TempDir dir;
+  std::string big(10000, 'x');
+  vtest::WriteText(dir / "big", big);
+  EXPECT_EQ(vplat::ReadWholeFile(dir / "big", &bytes, 9999).Code(), Err::kInvalidArgument);
+  EXPECT_TRUE(bytes.empty());
+  ASSERT_TRUE(vplat::ReadWholeFile(dir / "big", &bytes, 10000).Ok());
+  EXPECT_EQ(bytes.size(), 10000u);
+  EXPECT_EQ(vplat::ReadWholeFile(dir / "none", &bytes).Code(), Err::kNotFound);
+}
+
+}  // namespace
