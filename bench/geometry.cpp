@@ -7,8 +7,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
-#include <new>
 #include <random>
 #include <vector>
 
@@ -18,21 +16,27 @@ namespace {
 std::atomic<uint64_t> g_allocs{0};
 }  // namespace
 
-// Every heap allocation of the program is counted. The replacements take
-// from malloc and give back to free, which the compiler cannot pair up.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n) {
-  ++g_allocs;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
+// Every heap block the program takes is counted: operator new, the array
+// object, and the raw buffers of arrays all come through malloc or realloc.
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void __libc_free(void*);
+void* malloc(size_t n) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  return __libc_malloc(n);
 }
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-  ++g_allocs;
-  return std::malloc(n ? n : 1);
+void* calloc(size_t n, size_t k) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  return __libc_calloc(n, k);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void* realloc(void* p, size_t n) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  return __libc_realloc(p, n);
+}
+void free(void* p) { __libc_free(p); }
+}
 
 namespace {
 
@@ -123,25 +127,14 @@ void BM_TessellateSplines(benchmark::State& state) {
   });
 }
 
-// A control-point array read through its count and data.
-class Ctrl : public IMObject {
- public:
-  explicit Ctrl(const GPOINT2D* p) : m_p(p) {}
-  void* Msg(MSGDISPATCH) override {
-    if (idMsg == 0x2003) return RtnU32(4);
-    if (idMsg == 0x2007) return const_cast<GPOINT2D*>(m_p);
-    return nullptr;
-  }
-
- private:
-  const GPOINT2D* m_p;
-};
-
 void BM_TessellateBeziers(benchmark::State& state) {
-  std::vector<std::unique_ptr<Ctrl>> ctrl;
-  for (int i = 0; i < kShapes; ++i) ctrl.push_back(std::make_unique<Ctrl>(S().splines[i].data()));
+  std::vector<MRef<IArray>> ctrl;
+  for (int i = 0; i < kShapes; ++i) {
+    ctrl.emplace_back(MakeArray(sizeof(GPOINT2D), 4, sizeof(GPOINT2D)));
+    ctrl.back()->ArAppend(S().splines[i].data(), 4);
+  }
   Tessellate(state, [&ctrl](IMObject* c, int i) {
-    MSGS_GCBezier2 r{0, 16, 0, 3, reinterpret_cast<IArray*>(static_cast<IMObject*>(ctrl[i].get()))};
+    MSGS_GCBezier2 r{0, 16, 0, 3, ctrl[i].get()};
     return c->Msg(MSG_GCBezier2, MpPtr(&r));
   });
 }

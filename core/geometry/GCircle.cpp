@@ -1,8 +1,9 @@
+#include "tarnc/GCircle.h"
+
 #include <cmath>
 
-#include "GeoArray.h"
 #include "GeoSafe.h"
-#include "tarnc/GCircle.h"
+#include "tarnc/Array.h"
 #include "tarnc/GLine.h"
 #include "tarnc/GPoint.h"
 
@@ -116,9 +117,9 @@ namespace {
 // that yields any point keeps its first one.
 template <class Fn>
 uint32_t EachSegment(IArray* path, GPOINT2D* out, Fn fn) {
-  const uint32_t count = geo::ArCount(path);
+  const uint32_t count = path->ArCount();
   if (count < 2) return 0;
-  const GPOINT2D* pts = geo::ArData<GPOINT2D>(path);
+  const auto* pts = static_cast<const GPOINT2D*>(path->ArData());
   uint32_t n = 0;
   for (uint32_t i = 1; i < count; ++i) {
     const GLINE2D seg{pts[i - 1], pts[i]};
@@ -136,8 +137,8 @@ uint32_t IntPath2Line(IArray* path, const GLINE2D* l, GPOINT2D* out) {
 uint32_t IntPath2Path(IArray* a, IArray* b, GPOINT2D* out) {
   // Only the first crossing of each segment of a counts, so it is looked for
   // directly: writing every crossing would run past the caller's array.
-  const uint32_t nb = geo::ArCount(b);
-  const GPOINT2D* pb = nb >= 2 ? geo::ArData<GPOINT2D>(b) : nullptr;
+  const uint32_t nb = b->ArCount();
+  const auto* pb = nb >= 2 ? static_cast<const GPOINT2D*>(b->ArData()) : nullptr;
   return EachSegment(a, out, [nb, pb](const GLINE2D* seg, GPOINT2D* o) {
     for (uint32_t j = 1; j < nb; ++j) {
       const GLINE2D other{pb[j - 1], pb[j]};
@@ -148,8 +149,9 @@ uint32_t IntPath2Path(IArray* a, IArray* b, GPOINT2D* out) {
 }
 
 uint32_t IntPath2Cir(IArray* path, const GCIR2D* c, GPOINT2D* out, bool onSegment) {
-  return EachSegment(path, out,
-                     [c, onSegment](const GLINE2D* seg, GPOINT2D* o) { return IntCir2Line(c, seg, o, onSegment) != 0; });
+  return EachSegment(path, out, [c, onSegment](const GLINE2D* seg, GPOINT2D* o) {
+    return IntCir2Line(c, seg, o, onSegment) != 0;
+  });
 }
 
 uint32_t IntPath2Arc(IArray* path, const GARC2D* a, GPOINT2D* out) {

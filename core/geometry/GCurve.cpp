@@ -3,10 +3,10 @@
 #include <cmath>
 #include <new>
 
-#include "GeoArray.h"
 #include "GeoSafe.h"
-#include "tarnc/GlobalPtrs.h"
+#include "tarnc/Array.h"
 #include "tarnc/GQuat.h"
+#include "tarnc/GlobalPtrs.h"
 
 namespace {
 
@@ -19,9 +19,9 @@ constexpr bool kIs3D = sizeof(P) == sizeof(GPOINT3D);
 // One array of exactly n points, its count set, ready to be written.
 template <class P>
 IArray* NewPoints(uint32_t n) {
-  IArray* a = geo::MakeGeoArray(sizeof(P), n, sizeof(P));
-  if (a && !geo::ArGrow(a, static_cast<int32_t>(n))) {
-    geo::ArObj(a)->Release();
+  IArray* a = MakeArray(sizeof(P), n, sizeof(P));
+  if (a && !a->ArGrow(static_cast<int32_t>(n))) {
+    a->Release();
     return nullptr;
   }
   return a;
@@ -80,7 +80,8 @@ class CGCurve final : public IGCurve {
       case MSG_GCSpline2Spans:
         return OnSplineSpans<GPOINT2D>(MPARMPTR(const MSGS_GCSpline2Spans*));
       case MSG_GCSpline3:
-        return OnSpline(MSG_GCSpline3Spans, MPARMPTR(const MSGS_GCSpline2*), pgp[hGCurve] ? pgp[hGCurve] : this);
+        return OnSpline(MSG_GCSpline3Spans, MPARMPTR(const MSGS_GCSpline2*),
+                        pgp[hGCurve] ? pgp[hGCurve] : this);
       case MSG_GCSpline3Spans:
         return OnSplineSpans<GPOINT3D>(MPARMPTR(const MSGS_GCSpline2Spans*));
       case MSG_GCCircle2:
@@ -178,7 +179,8 @@ class CGCurve final : public IGCurve {
 
   // The parametric start and counter-clockwise parametric sweep of an
   // elliptical arc given by true directions.
-  static bool EllArcRange(double start, double sweep, double ratio, double rot, double* a0, double* d, uint32_t* n) {
+  static bool EllArcRange(double start, double sweep, double ratio, double rot, double* a0, double* d,
+                          uint32_t* n) {
     *a0 = geo::EllipseParam(start - rot, ratio);
     *d = ANorm(geo::EllipseParam(start + sweep - rot, ratio) - *a0);
     return ArcSegs(*d, n);
@@ -188,15 +190,16 @@ class CGCurve final : public IGCurve {
   void* Flat(uint32_t n, double r, double a0, double delta, Place place) {
     IArray* arr = NewPoints<GPOINT2D>(n + 1);
     if (!arr) return nullptr;
-    GPOINT2D* out = geo::ArData<GPOINT2D>(arr);
+    GPOINT2D* out = static_cast<GPOINT2D*>(arr->ArData());
     Ring(r, a0, delta, n, [&](uint32_t i, double x, double y) { out[i] = place(x, y); });
     return arr;
   }
 
-  void* Spatial(uint32_t n, double r, double a0, double delta, double ratio, const QROT& q, const GPOINT3D& c) {
+  void* Spatial(uint32_t n, double r, double a0, double delta, double ratio, const QROT& q,
+                const GPOINT3D& c) {
     IArray* arr = NewPoints<GPOINT3D>(n + 1);
     if (!arr) return nullptr;
-    GPOINT3D* out = geo::ArData<GPOINT3D>(arr);
+    GPOINT3D* out = static_cast<GPOINT3D*>(arr->ArData());
     Ring(r, a0, delta, n, [&](uint32_t i, double x, double y) {
       GPOINT3D p{x, ratio * y, 0.0};
       QRot(&q, &p);
@@ -208,7 +211,12 @@ class CGCurve final : public IGCurve {
   // ---- splines through points
 
   void* OnSpline(MSGID spans, const MSGS_GCSpline2* r, IMObject* to) {
-    MSGS_GCSpline2Spans s{r->kind, r->closed, r->segs, r->count, r->points, 0.0,
+    MSGS_GCSpline2Spans s{r->kind,
+                          r->closed,
+                          r->segs,
+                          r->count,
+                          r->points,
+                          0.0,
                           static_cast<double>(r->closed ? r->count : r->count - 1)};
     return to->Msg(spans, MpPtr(&s));
   }
@@ -219,9 +227,9 @@ class CGCurve final : public IGCurve {
     if (r->count < 2 || !r->points || !std::isfinite(r->t0) || !std::isfinite(r->t1)) return nullptr;
     const auto* pts = static_cast<const P*>(r->points);
     if (r->count == 2) {
-      IArray* arr = geo::MakeGeoArray(sizeof(P), 2, sizeof(P));
-      if (arr && !geo::ArAppend(arr, pts, 2)) {
-        geo::ArObj(arr)->Release();
+      IArray* arr = MakeArray(sizeof(P), 2, sizeof(P));
+      if (arr && !arr->ArAppend(pts, 2)) {
+        arr->Release();
         return nullptr;
       }
       return arr;
@@ -233,7 +241,7 @@ class CGCurve final : public IGCurve {
     IArray* arr = NewPoints<P>(intervals + 1);
     if (!arr) return nullptr;
     BeginSpline<P>(r, pts);
-    P* out = geo::ArData<P>(arr);
+    P* out = static_cast<P*>(arr->ArData());
     const double step = (r->t1 - r->t0) / intervals;
     double t = r->t0;
     for (uint32_t i = 0; i <= intervals; ++i, t += step) {
@@ -325,7 +333,7 @@ class CGCurve final : public IGCurve {
   template <class P>
   void* OnBezier(const MSGS_GCBezier2* r) {
     if (!r->points) return nullptr;
-    const uint32_t count = geo::ArCount(r->points);
+    const uint32_t count = r->points->ArCount();
     if (count < 4) return nullptr;  // a cubic needs four control points
     const double g = r->segs ? r->segs : m_segs;
     const double mv = g * (r->t1 - r->t0);
@@ -334,8 +342,8 @@ class CGCurve final : public IGCurve {
     const uint32_t n = m < 4 ? 5u : static_cast<uint32_t>(m) + 1;
     IArray* arr = NewPoints<P>(n);
     if (!arr) return nullptr;
-    const P* c = geo::ArData<P>(r->points);
-    P* out = geo::ArData<P>(arr);
+    const auto* c = static_cast<const P*>(r->points->ArData());
+    P* out = static_cast<P*>(arr->ArData());
     const double spanCount = count - 1;
     const double du = (r->t1 - r->t0) / ((n - 1) * spanCount);
     double u = r->t0 / spanCount;
@@ -349,16 +357,16 @@ class CGCurve final : public IGCurve {
     return arr;
   }
 
-  int32_t m_segs = 16;           // default density
-  int32_t m_mode = 1;            // 1 open 2-D, 2 open 3-D, 3 closed 2-D, 4 closed 3-D
-  int32_t m_span = -1;           // loaded span + 1, -1 when none
-  double m_ctrl[4][3] = {};      // control points of the loaded span
+  int32_t m_segs = 16;       // default density
+  int32_t m_mode = 1;        // 1 open 2-D, 2 open 3-D, 3 closed 2-D, 4 closed 3-D
+  int32_t m_span = -1;       // loaded span + 1, -1 when none
+  double m_ctrl[4][3] = {};  // control points of the loaded span
   int32_t m_count = 0;
   const void* m_points = nullptr;  // the caller's points, during one request
   double m_phStart[3] = {};
   double m_phEnd[3] = {};
-  int32_t m_kind = 1;            // 2 interpolating, 1 B-spline
-  double m_w[4] = {};            // basis weights of the current parameter
+  int32_t m_kind = 1;  // 2 interpolating, 1 B-spline
+  double m_w[4] = {};  // basis weights of the current parameter
   void (*m_loadPoint)(const void*, int32_t, double*) = nullptr;
 };
 

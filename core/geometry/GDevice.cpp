@@ -1,7 +1,7 @@
+#include "tarnc/GDevice.h"
+
 #include <array>
 #include <cmath>
-
-#include "tarnc/GDevice.h"
 
 namespace {
 
@@ -18,7 +18,8 @@ int32_t Div(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(static_cas
 const std::array<int32_t, 900>& SineTable() {
   static const std::array<int32_t, 900> table = [] {
     std::array<int32_t, 900> t{};
-    for (int i = 0; i < 900; ++i) t[i] = static_cast<int32_t>(std::sin(i / 10.0 * 3.141592654 / 180.0) * 4096.0);
+    for (int i = 0; i < 900; ++i)
+      t[i] = static_cast<int32_t>(std::sin(i / 10.0 * 3.141592654 / 180.0) * 4096.0);
     return t;
   }();
   return table;
@@ -79,7 +80,8 @@ uint32_t IntSqrt(uint32_t v) {
 
 int32_t IntDist(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const int32_t dx = Sub(x2, x1), dy = Sub(y2, y1);
-  return static_cast<int32_t>(IntSqrt(static_cast<uint32_t>(Mul(dx, dx)) + static_cast<uint32_t>(Mul(dy, dy))));
+  return static_cast<int32_t>(
+      IntSqrt(static_cast<uint32_t>(Mul(dx, dx)) + static_cast<uint32_t>(Mul(dy, dy))));
 }
 
 int32_t IntAngle(double radians) { return static_cast<int32_t>(ANorm(radians) * 180.0 / 3.141592654 * 10.0); }

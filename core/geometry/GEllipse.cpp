@@ -1,12 +1,15 @@
+#include "tarnc/GEllipse.h"
+
 #include <cmath>
 
 #include "GeoSafe.h"
-#include "tarnc/GEllipse.h"
 #include "tarnc/GPoint.h"
 
 using geo::EllipseParam;
 
-double E2CAngle(double angle, double ratio, double rotation) { return EllipseParam(angle - rotation, ratio) + rotation; }
+double E2CAngle(double angle, double ratio, double rotation) {
+  return EllipseParam(angle - rotation, ratio) + rotation;
+}
 
 double C2EAngle(double angle, double ratio, double rotation) {
   return std::atan2(std::sin(angle - rotation) * ratio, std::cos(angle - rotation)) + rotation;
@@ -36,8 +39,8 @@ bool Calc3PtElip2(const GPOINT2D* centre, const GPOINT2D* axisEnd, const GPOINT2
   return true;
 }
 
-bool Calc5PtElA2(const GPOINT2D* centre, const GPOINT2D* axisEnd, const GPOINT2D* third, const GPOINT2D* startPt,
-                 const GPOINT2D* endPt, GELA2D* out) {
+bool Calc5PtElA2(const GPOINT2D* centre, const GPOINT2D* axisEnd, const GPOINT2D* third,
+                 const GPOINT2D* startPt, const GPOINT2D* endPt, GELA2D* out) {
   GELIP2D e;
   if (!Calc3PtElip2(centre, axisEnd, third, &e)) return false;
   const double start = Ang2Pts(centre, startPt);

@@ -1,6 +1,7 @@
+#include "tarnc/GMatrix.h"
+
 #include <cmath>
 
-#include "tarnc/GMatrix.h"
 #include "GMatrixOps.h"
 #include "tarnc/GPoint.h"
 

@@ -4,13 +4,13 @@
 #include <new>
 #include <string>
 
-#include "GeoArray.h"
 #include "GeoFormat.h"
+#include "tarnc/Array.h"
+#include "tarnc/Str.h"
 
 namespace {
 
 constexpr int32_t kMaxDegree = 32;
-constexpr MSGID kStrAppend = 0x2115;  // appends a UTF-16 text to a string
 
 template <class P>
 constexpr bool kIs3D = sizeof(P) == sizeof(GPOINT3D);
@@ -19,7 +19,7 @@ bool SamePoint(const GPOINT2D& a, const GPOINT2D& b) { return DNSame2(&a, &b); }
 bool SamePoint(const GPOINT3D& a, const GPOINT3D& b) { return DNSame3(&a, &b); }
 
 void ReleaseArray(IArray* a) {
-  if (a) geo::ArObj(a)->Release();
+  if (a) a->Release();
 }
 
 // The two curve classes differ only in their point type and message ids.
@@ -36,33 +36,34 @@ class CGNurb : public IMObject {
   }
 
   // Builds the curve; false when the input cannot make one or memory ran out.
-  bool Init(int32_t degree, bool closed, int32_t count, const P* points, const double* knots, const double* weights) {
+  bool Init(int32_t degree, bool closed, int32_t count, const P* points, const double* knots,
+            const double* weights) {
     if (degree < 0 || degree > kMaxDegree || !points || count < degree + 1) return false;
     m_degree = degree;
     m_closed = closed;
     m_rational = weights != nullptr;
-    m_points = geo::MakeGeoArray(sizeof(P), 1, 8);
-    m_knots = geo::MakeGeoArray(sizeof(double), 1, 8);
-    if (m_rational) m_weights = geo::MakeGeoArray(sizeof(double), 1, 8);
+    m_points = MakeArray(sizeof(P), 1, 8);
+    m_knots = MakeArray(sizeof(double), 1, 8);
+    if (m_rational) m_weights = MakeArray(sizeof(double), 1, 8);
     if (!m_points || !m_knots || (m_rational && !m_weights)) return false;
 
     // A closed curve repeats its first points, skipping a first point that
     // already closes it.
     const int32_t dup = closed && SamePoint(points[0], points[count - 1]) ? 1 : 0;
     const int32_t extra = closed && degree > dup ? degree - dup : 0;
-    if (!geo::ArAppend(m_points, points, static_cast<uint32_t>(count))) return false;
-    if (extra && !geo::ArAppend(m_points, points + dup, static_cast<uint32_t>(extra))) return false;
+    if (!m_points->ArAppend(points, static_cast<uint32_t>(count))) return false;
+    if (extra && !m_points->ArAppend(points + dup, static_cast<uint32_t>(extra))) return false;
     m_count = count + extra;
     m_knotCount = degree + m_count + 1;
 
     if (knots) {
-      if (!geo::ArAppend(m_knots, knots, static_cast<uint32_t>(m_knotCount))) return false;
+      if (!m_knots->ArAppend(knots, static_cast<uint32_t>(m_knotCount))) return false;
     } else if (!MakeKnots()) {
       return false;
     }
     if (m_rational) {
-      if (!geo::ArAppend(m_weights, weights, static_cast<uint32_t>(count))) return false;
-      if (extra && !geo::ArAppend(m_weights, weights + dup, static_cast<uint32_t>(extra))) return false;
+      if (!m_weights->ArAppend(weights, static_cast<uint32_t>(count))) return false;
+      if (extra && !m_weights->ArAppend(weights + dup, static_cast<uint32_t>(extra))) return false;
     }
     return true;
   }
@@ -72,7 +73,7 @@ class CGNurb : public IMObject {
       case MSG_NurbCopy:
         return OnCopy();
       case MSG_NurbDump:
-        OnDump(MPARMPTR(IMObject*));
+        OnDump(MPARMPTR(IStr*));
         return IM_RTN_NOTHING;
       case MSG_NurbGetInfo:
         OnGetInfo(MPARMPTR(MSGS_NurbGetInfo*));
@@ -88,13 +89,13 @@ class CGNurb : public IMObject {
   }
 
  private:
-  const P* Points() const { return geo::ArData<P>(m_points); }
-  const double* Knots() const { return geo::ArData<double>(m_knots); }
-  const double* Weights() const { return m_weights ? geo::ArData<double>(m_weights) : nullptr; }
+  const P* Points() const { return static_cast<P*>(m_points->ArData()); }
+  const double* Knots() const { return static_cast<double*>(m_knots->ArData()); }
+  const double* Weights() const { return m_weights ? static_cast<double*>(m_weights->ArData()) : nullptr; }
 
   bool MakeKnots() {
-    if (!geo::ArGrow(m_knots, m_knotCount)) return false;
-    double* k = geo::ArData<double>(m_knots);
+    if (!m_knots->ArGrow(m_knotCount)) return false;
+    double* k = static_cast<double*>(m_knots->ArData());
     if (m_closed) {
       // Uniform spacing over the grown point list; knot[degree] is 0.
       const int32_t spans = m_knotCount - m_degree - 4;
@@ -170,13 +171,13 @@ class CGNurb : public IMObject {
 
   void* OnTessellate(int32_t n) {
     if (n < 0 || n >= (1 << 24)) return nullptr;
-    IArray* a = geo::MakeGeoArray(sizeof(P), static_cast<uint32_t>(n) + 1, sizeof(P));
+    IArray* a = MakeArray(sizeof(P), static_cast<uint32_t>(n) + 1, sizeof(P));
     if (!a) return nullptr;
-    if (!geo::ArGrow(a, n + 1)) {
+    if (!a->ArGrow(n + 1)) {
       ReleaseArray(a);
       return nullptr;
     }
-    P* out = geo::ArData<P>(a);
+    P* out = static_cast<P*>(a->ArData());
     const double step = n ? 1.0 / n : 0.0;
     double t = 0.0;
     for (int32_t i = 0; i <= n; ++i, t += step) {
@@ -193,13 +194,13 @@ class CGNurb : public IMObject {
     c->m_rational = m_rational;
     c->m_count = m_count;
     c->m_knotCount = m_knotCount;
-    c->m_points = geo::MakeGeoArray(sizeof(P), 1, 8);
-    c->m_knots = geo::MakeGeoArray(sizeof(double), 1, 8);
-    if (m_rational) c->m_weights = geo::MakeGeoArray(sizeof(double), 1, 8);
+    c->m_points = MakeArray(sizeof(P), 1, 8);
+    c->m_knots = MakeArray(sizeof(double), 1, 8);
+    if (m_rational) c->m_weights = MakeArray(sizeof(double), 1, 8);
     const bool ok = c->m_points && c->m_knots && (!m_rational || c->m_weights) &&
-                    geo::ArAppend(c->m_points, Points(), static_cast<uint32_t>(m_count)) &&
-                    geo::ArAppend(c->m_knots, Knots(), static_cast<uint32_t>(m_knotCount)) &&
-                    (!m_rational || geo::ArAppend(c->m_weights, Weights(), geo::ArCount(m_weights)));
+                    c->m_points->ArAppend(Points(), static_cast<uint32_t>(m_count)) &&
+                    c->m_knots->ArAppend(Knots(), static_cast<uint32_t>(m_knotCount)) &&
+                    (!m_rational || c->m_weights->ArAppend(Weights(), m_weights->ArCount()));
     if (!ok) {
       c->Release();
       return nullptr;
@@ -218,18 +219,19 @@ class CGNurb : public IMObject {
     r->knots = const_cast<double*>(Knots());
   }
 
-  static void Append(IMObject* str, const std::u16string& text) { str->Msg(kStrAppend, MpPtr(text.c_str())); }
+  static void Append(IStr* str, const std::u16string& text) { str->StrAppend(text.c_str()); }
 
-  void OnDump(IMObject* str) {
+  void OnDump(IStr* str) {
     if (!str) return;
-    Append(str, geo::StFormat(kIs3D<P> ? "\nCGNurb3 object: Rational = %1\n" : "\nCGNurb2 object: Rational = %1\n",
-                              {static_cast<int32_t>(m_rational)}));
+    Append(str,
+           geo::StFormat(kIs3D<P> ? "\nCGNurb3 object: Rational = %1\n" : "\nCGNurb2 object: Rational = %1\n",
+                         {static_cast<int32_t>(m_rational)}));
     Append(str, geo::StFormat(" degree: %1\n closed: %2\n nPts: %3\n nKnots: %4\n",
                               {m_degree, static_cast<int32_t>(m_closed), m_count, m_knotCount}));
     const P* p = Points();
     if (m_rational) {
-      const auto nw = static_cast<int32_t>(geo::ArCount(m_weights));
-      const auto np = static_cast<int32_t>(geo::ArCount(m_points));
+      const auto nw = static_cast<int32_t>(m_weights->ArCount());
+      const auto np = static_cast<int32_t>(m_points->ArCount());
       if (np != nw) Append(str, geo::StFormat("  ** # ctrlpts (%1) != # weights (%2)", {np, nw}));
       const double* w = Weights();
       for (int32_t i = 0; i < m_count; ++i) {

@@ -1,8 +1,8 @@
+#include "tarnc/GPoint.h"
+
 #include <climits>
 #include <cmath>
 #include <utility>
-
-#include "tarnc/GPoint.h"
 
 namespace {
 // Values past the 32-bit range saturate instead of overflowing the conversion.

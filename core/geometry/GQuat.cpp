@@ -1,8 +1,9 @@
+#include "tarnc/GQuat.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "tarnc/GMatrix.h"
-#include "tarnc/GQuat.h"
 #include "tarnc/GVector.h"
 
 void QIdentity(QROT* q) { *q = {1.0, 0.0, 0.0, 0.0}; }
@@ -49,8 +50,8 @@ void QRot2TM(const QROT* q, TMATD* m) {
 
 void TM2QRot(const TMATD* tm, QROT* q) {
   const auto& m = tm->m;
-  const double cand[4] = {m[0][0] + m[1][1] + m[2][2], m[0][0] - m[1][1] - m[2][2], m[1][1] - m[0][0] - m[2][2],
-                          m[2][2] - m[0][0] - m[1][1]};
+  const double cand[4] = {m[0][0] + m[1][1] + m[2][2], m[0][0] - m[1][1] - m[2][2],
+                          m[1][1] - m[0][0] - m[2][2], m[2][2] - m[0][0] - m[1][1]};
   int win = 0;
   for (int i = 1; i < 4; ++i)
     if (cand[i] > cand[win]) win = i;  // ties keep the earlier candidate
@@ -87,7 +88,9 @@ void QRotDV2(const GPOINT3D* from, const GPOINT3D* to, QROT* out) {
     // axis perpendicular to from, across the coordinate axis it is least
     // aligned with.
     const double ax = std::fabs(from->x), ay = std::fabs(from->y), az = std::fabs(from->z);
-    const GPOINT3D e = ax <= ay && ax <= az ? GPOINT3D{1, 0, 0} : ay <= az ? GPOINT3D{0, 1, 0} : GPOINT3D{0, 0, 1};
+    const GPOINT3D e = ax <= ay && ax <= az ? GPOINT3D{1, 0, 0}
+                       : ay <= az           ? GPOINT3D{0, 1, 0}
+                                            : GPOINT3D{0, 0, 1};
     CrossP3(from, &e, &axis);
     NormV3(&axis);
     *out = {0.0, -axis.x, -axis.y, -axis.z};

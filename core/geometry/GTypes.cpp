@@ -1,7 +1,7 @@
+#include "tarnc/GTypes.h"
+
 #include <cmath>
 #include <cstring>
-
-#include "tarnc/GTypes.h"
 
 namespace {
 // Past this many turns the reducing loops would run too long (or forever,

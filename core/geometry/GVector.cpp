@@ -1,6 +1,6 @@
-#include <cmath>
-
 #include "tarnc/GVector.h"
+
+#include <cmath>
 
 double LenV3(const GPOINT3D* v) { return std::sqrt(v->x * v->x + v->y * v->y + v->z * v->z); }
 

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "FakePath.h"
+#include "PointArray.h"
 #include "PyReference.h"
 #include "tarnc.h"
 
 namespace {
 
-using geotest::FakePath;
+using geotest::PointArray;
 using geotest::PyReference;
 using geotest::Rand;
 using geotest::SamePointSet;
@@ -88,11 +88,11 @@ TEST(GCircle, TwoCircles) {
     GPOINT2D p[2];
   } cases[] = {
       {{{0, 0}, 1}, {{1, 0}, 1}, 2, {{0.5, -std::sqrt(0.75)}, {0.5, std::sqrt(0.75)}}},
-      {{{0, 0}, 2}, {{1, 0}, 1}, 1, {{2, 0}}},   // touching from inside
-      {{{1, 0}, 1}, {{0, 0}, 2}, 1, {{2, 0}}},   // the same, swapped
-      {{{0, 0}, 1}, {{2, 0}, 1}, 1, {{1, 0}}},   // touching from outside
+      {{{0, 0}, 2}, {{1, 0}, 1}, 1, {{2, 0}}},  // touching from inside
+      {{{1, 0}, 1}, {{0, 0}, 2}, 1, {{2, 0}}},  // the same, swapped
+      {{{0, 0}, 1}, {{2, 0}, 1}, 1, {{1, 0}}},  // touching from outside
       {{{0, 0}, 1}, {{3, 0}, 1}, 0, {}},
-      {{{0, 0}, 3}, {{0.5, 0}, 1}, 0, {}},       // one inside the other
+      {{{0, 0}, 3}, {{0.5, 0}, 1}, 0, {}},  // one inside the other
   };
   for (const auto& c : cases) {
     GPOINT2D out[2];
@@ -122,11 +122,8 @@ TEST(GCircle, ArcParametersAndMembership) {
     bool on;
     double t;
   } cases[] = {
-      {{1, 0}, true, 0},
-      {{0, 5}, true, 1},           // the distance from the centre is not examined
-      {{1, 1}, true, 0.5},
-      {{-1, 0}, false, 2},
-      {{0, -1}, false, 3},
+      {{1, 0}, true, 0},   {{0, 5}, true, 1},  // the distance from the centre is not examined
+      {{1, 1}, true, 0.5}, {{-1, 0}, false, 2}, {{0, -1}, false, 3},
   };
   for (const auto& c : cases) {
     double t = -1;
@@ -168,36 +165,36 @@ TEST(GCircle, ArcIntersections) {
 }
 
 TEST(GCircle, PolylineIntersections) {
-  FakePath zigzag({{0, 0}, {2, 2}, {4, 0}, {6, 2}});
-  FakePath single({{0, 0}});
+  auto zigzag = PointArray<GPOINT2D>({{0, 0}, {2, 2}, {4, 0}, {6, 2}});
+  auto single = PointArray<GPOINT2D>({{0, 0}});
   GPOINT2D out[8];
   const GLINE2D h{{-1, 1}, {7, 1}};
-  ASSERT_EQ(IntPath2Line(zigzag.Ar(), &h, out), 3u);
+  ASSERT_EQ(IntPath2Line(zigzag.get(), &h, out), 3u);
   EXPECT_TRUE(At(out[0], 1, 1));
   EXPECT_TRUE(At(out[2], 5, 1));
-  EXPECT_EQ(IntPath2Line(single.Ar(), &h, out), 0u);
+  EXPECT_EQ(IntPath2Line(single.get(), &h, out), 0u);
 
   // A segment that crosses the circle twice yields 1, the first point.
-  FakePath across({{-3, 0}, {3, 0}});
+  auto across = PointArray<GPOINT2D>({{-3, 0}, {3, 0}});
   const GCIR2D unit{{0, 0}, 1};
-  ASSERT_EQ(IntPath2Cir(across.Ar(), &unit, out, true), 1u);
+  ASSERT_EQ(IntPath2Cir(across.get(), &unit, out, true), 1u);
   EXPECT_TRUE(At(out[0], -1, 0));
 
   // Each segment of the first path keeps the first crossing in the second
   // path's order, and no more than one point per segment is written even
   // when a segment crosses many.
-  FakePath comb({{0, 0}, {1, 4}, {2, 0}, {3, 4}, {4, 0}, {5, 4}, {6, 0}});
-  FakePath bar({{-1, 2}, {7, 2}});
+  auto comb = PointArray<GPOINT2D>({{0, 0}, {1, 4}, {2, 0}, {3, 4}, {4, 0}, {5, 4}, {6, 0}});
+  auto bar = PointArray<GPOINT2D>({{-1, 2}, {7, 2}});
   GPOINT2D few[2] = {{-99, -99}, {-99, -99}};
-  ASSERT_EQ(IntPath2Path(bar.Ar(), comb.Ar(), few), 1u);
+  ASSERT_EQ(IntPath2Path(bar.get(), comb.get(), few), 1u);
   EXPECT_TRUE(At(few[0], 0.5, 2));
   EXPECT_EQ(few[1].x, -99);
-  ASSERT_EQ(IntPath2Path(comb.Ar(), bar.Ar(), out), 6u);
+  ASSERT_EQ(IntPath2Path(comb.get(), bar.get(), out), 6u);
   EXPECT_TRUE(At(out[5], 5.5, 2));
 
   const GARC2D upper{{{0, 0}, 1}, 0, M_PI};
-  FakePath vert({{0.5, -2}, {0.5, 2}, {-0.5, 2}, {-0.5, -2}});
-  ASSERT_EQ(IntPath2Arc(vert.Ar(), &upper, out), 2u);
+  auto vert = PointArray<GPOINT2D>({{0.5, -2}, {0.5, 2}, {-0.5, 2}, {-0.5, -2}});
+  ASSERT_EQ(IntPath2Arc(vert.get(), &upper, out), 2u);
   EXPECT_TRUE(At(out[1], -0.5, std::sqrt(0.75)));
 }
 
@@ -256,10 +253,7 @@ TEST(GCircle, TrimmingAndSegmentCounts) {
     uint32_t mode;
     double t, start, sweep;
   } cases[] = {
-      {2, 0.25, 6.5, 1.5},
-      {0, 0.25, 6.5 - 6.283185307, 1.5},
-      {1, 0.25, 6, 0.5},
-      {2, 0.75, 6, 1.5},
+      {2, 0.25, 6.5, 1.5}, {0, 0.25, 6.5 - 6.283185307, 1.5}, {1, 0.25, 6, 0.5}, {2, 0.75, 6, 1.5},
       {7, 0.25, 6, 2},
   };
   for (const auto& c : cases) {
@@ -271,7 +265,8 @@ TEST(GCircle, TrimmingAndSegmentCounts) {
   struct Segs {
     double r, tol;
     int32_t n;
-  } segs[] = {{100, 1, 31}, {1, 10, 0}, {1e6, 1e-6, 256}, {1e-10, 0, 0}, {10, 1000, 0}, {10, 0, 256}, {10, -1, 256}, {0.6, 1, 8}};
+  } segs[] = {{100, 1, 31},  {1, 10, 0},   {1e6, 1e-6, 256}, {1e-10, 0, 0},
+              {10, 1000, 0}, {10, 0, 256}, {10, -1, 256},    {0.6, 1, 8}};
   for (const auto& s : segs) EXPECT_EQ(OptSegs(s.r, s.tol), s.n) << s.r << " " << s.tol;
 }
 
@@ -290,21 +285,26 @@ TEST(GCircle, AgreesWithTheReferenceOnRandomCircles) {
     const GLINE2D l{{rnd(-100, 100), rnd(-100, 100)}, {rnd(-100, 100), rnd(-100, 100)}};
     GPOINT2D out[2];
     std::vector<double> got;
-    for (uint32_t k = 0, n = IntCir2Line(&c, &l, out, false); k < n; ++k) got.insert(got.end(), {out[k].x, out[k].y});
-    rows.push_back({ref.Add("cirline", {c.centre.x, c.centre.y, c.radius, l.start.x, l.start.y, l.end.x, l.end.y}),
-                    got, true, 100});
+    for (uint32_t k = 0, n = IntCir2Line(&c, &l, out, false); k < n; ++k)
+      got.insert(got.end(), {out[k].x, out[k].y});
+    rows.push_back(
+        {ref.Add("cirline", {c.centre.x, c.centre.y, c.radius, l.start.x, l.start.y, l.end.x, l.end.y}), got,
+         true, 100});
 
     const GCIR2D d{{rnd(-50, 50), rnd(-50, 50)}, rnd(1, 60)};
     got.clear();
     for (uint32_t k = 0, n = IntCir2Cir(&c, &d, out); k < n; ++k) got.insert(got.end(), {out[k].x, out[k].y});
-    rows.push_back(
-        {ref.Add("circir", {c.centre.x, c.centre.y, c.radius, d.centre.x, d.centre.y, d.radius}), got, true, 100});
+    rows.push_back({ref.Add("circir", {c.centre.x, c.centre.y, c.radius, d.centre.x, d.centre.y, d.radius}),
+                    got, true, 100});
 
-    const GPOINT2D p[3] = {{rnd(-50, 50), rnd(-50, 50)}, {rnd(-50, 50), rnd(-50, 50)}, {rnd(-50, 50), rnd(-50, 50)}};
+    const GPOINT2D p[3] = {
+        {rnd(-50, 50), rnd(-50, 50)}, {rnd(-50, 50), rnd(-50, 50)}, {rnd(-50, 50), rnd(-50, 50)}};
     GCIR2D e;
     ASSERT_TRUE(Calc3PtCir2(&p[0], &p[1], &p[2], &e));
     rows.push_back({ref.Add("cir3", {p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y}),
-                    {e.centre.x, e.centre.y, e.radius}, false, 50});
+                    {e.centre.x, e.centre.y, e.radius},
+                    false,
+                    50});
   }
   ASSERT_TRUE(ref.Run());
   // To 1e-9 of the inputs' scale: the ten-digit quarter turn that places

@@ -3,12 +3,13 @@
 #include <cmath>
 #include <vector>
 
-#include "FakePath.h"
+#include "PointArray.h"
 #include "PyReference.h"
 #include "tarnc.h"
 
 namespace {
 
+using geotest::PointArray;
 using geotest::PyReference;
 using geotest::Rand;
 using geotest::SameValues;
@@ -25,22 +26,6 @@ std::vector<P> Take(void* answer) {
   a->Release();
   return v;
 }
-
-// A control-point array the Bezier messages read through count and data.
-template <class P>
-class Points : public IMObject {
- public:
-  explicit Points(std::vector<P> p) : m_p(std::move(p)) {}
-  void* Msg(MSGDISPATCH) override {
-    if (idMsg == 0x2003) return RtnU32(static_cast<uint32_t>(m_p.size()));
-    if (idMsg == 0x2007) return m_p.data();
-    return nullptr;
-  }
-  IArray* Ar() { return reinterpret_cast<IArray*>(static_cast<IMObject*>(this)); }
-
- private:
-  std::vector<P> m_p;
-};
 
 class GCurveTest : public ::testing::Test {
  protected:
@@ -73,7 +58,8 @@ TEST_F(GCurveTest, ClosedShapeSegmentCounts) {
     int32_t segs;
     size_t points;
   } cases[] = {{0, 65}, {10, 33}, {31, 33}, {32, 33}, {100, 101}, {-5, 65}};
-  for (const auto& k : cases) EXPECT_EQ(Shape<GPOINT2D>(MSG_GCCircle2, cir, k.segs).size(), k.points) << k.segs;
+  for (const auto& k : cases)
+    EXPECT_EQ(Shape<GPOINT2D>(MSG_GCCircle2, cir, k.segs).size(), k.points) << k.segs;
   auto pts = Shape<GPOINT2D>(MSG_GCCircle2, cir);
   EXPECT_TRUE(pts[0].x == 4 && pts[0].y == 2);
   EXPECT_NEAR(pts[64].x, 4, 1e-12);  // a whole turn by repetition
@@ -138,7 +124,8 @@ TEST_F(GCurveTest, EllipticalArcs) {
   EXPECT_NEAR(pts.back().y, s.y, 1e-9);
   // A flat ellipse stays finite.
   const GELA2D flat{{{0, 0}, 3, 0, 0}, 0.5, 1};
-  for (const auto& p : Shape<GPOINT2D>(MSG_GCEllArc2, flat)) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+  for (const auto& p : Shape<GPOINT2D>(MSG_GCEllArc2, flat))
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
 }
 
 TEST_F(GCurveTest, SpatialShapesTurnByTheirOrientation) {
@@ -225,8 +212,8 @@ TEST_F(GCurveTest, SpanRangesOutsideTheCurveStayWithinThePoints) {
 }
 
 TEST_F(GCurveTest, BezierCurves) {
-  Points<GPOINT2D> ctrl({{0, 0}, {1, 2}, {3, 2}, {4, 0}});
-  MSGS_GCBezier2 r{0, 16, 0, 3, ctrl.Ar()};
+  auto ctrl = PointArray<GPOINT2D>({{0, 0}, {1, 2}, {3, 2}, {4, 0}});
+  MSGS_GCBezier2 r{0, 16, 0, 3, ctrl.get()};
   auto pts = Take<GPOINT2D>(c->Msg(MSG_GCBezier2, MpPtr(&r)));
   ASSERT_EQ(pts.size(), 49u);
   EXPECT_EQ(pts.front().x, 0);
@@ -234,11 +221,11 @@ TEST_F(GCurveTest, BezierCurves) {
   EXPECT_NEAR(pts[24].y, 1.5, 1e-12);
   r.t1 = 0.2;
   EXPECT_EQ(Take<GPOINT2D>(c->Msg(MSG_GCBezier2, MpPtr(&r))).size(), 5u);
-  Points<GPOINT2D> three({{0, 0}, {1, 2}, {3, 2}});
-  r.points = three.Ar();
+  auto three = PointArray<GPOINT2D>({{0, 0}, {1, 2}, {3, 2}});
+  r.points = three.get();
   EXPECT_EQ(c->Msg(MSG_GCBezier2, MpPtr(&r)), nullptr);  // a cubic needs four points
-  Points<GPOINT3D> c3({{0, 0, 0}, {1, 2, 3}, {3, 2, 1}, {4, 0, 4}});
-  MSGS_GCBezier2 r3{0, 0, 0, 3, c3.Ar()};
+  auto c3 = PointArray<GPOINT3D>({{0, 0, 0}, {1, 2, 3}, {3, 2, 1}, {4, 0, 4}});
+  MSGS_GCBezier2 r3{0, 0, 0, 3, c3.get()};
   auto p3 = Take<GPOINT3D>(c->Msg(MSG_GCBezier3, MpPtr(&r3)));
   ASSERT_EQ(p3.size(), 49u);
   EXPECT_NEAR(p3.back().z, 4, 1e-12);
@@ -277,20 +264,21 @@ TEST_F(GCurveTest, SplineAndBezierPointsAgreeWithTheReference) {
       for (size_t i = 0; i < pts.size(); ++i) add(k.name, t1 * i / iv, f2, {pts[i].x, pts[i].y});
     }
     const auto c3 = Spline<GPOINT3D>(MSG_GCSpline3, 2, true, segs, p3);
-    for (size_t i = 0; i < c3.size(); ++i) add("crom3c", double(n) * i / (c3.size() - 1), f3, {c3[i].x, c3[i].y, c3[i].z});
+    for (size_t i = 0; i < c3.size(); ++i)
+      add("crom3c", double(n) * i / (c3.size() - 1), f3, {c3[i].x, c3[i].y, c3[i].z});
 
     std::vector<GPOINT2D> four(p2.begin(), p2.begin() + 3);
     four.push_back({rnd(-10, 10), rnd(-10, 10)});
-    Points<GPOINT2D> ctrl(four);
-    MSGS_GCBezier2 r{0, segs, 0, 3, ctrl.Ar()};
+    auto ctrl = PointArray<GPOINT2D>(four);
+    MSGS_GCBezier2 r{0, segs, 0, 3, ctrl.get()};
     const auto bz = Take<GPOINT2D>(c->Msg(MSG_GCBezier2, MpPtr(&r)));
     std::vector<double> fb;
     for (const auto& q : four) fb.insert(fb.end(), {q.x, q.y});
     for (size_t i = 0; i < bz.size(); ++i) add("bez2", double(i) / (bz.size() - 1), fb, {bz[i].x, bz[i].y});
     std::vector<GPOINT3D> four3(p3.begin(), p3.begin() + 3);
     four3.push_back({rnd(-10, 10), rnd(-10, 10), rnd(-10, 10)});
-    Points<GPOINT3D> ctrl3(four3);
-    MSGS_GCBezier2 r3{0, segs, 0.5, 2.5, ctrl3.Ar()};
+    auto ctrl3 = PointArray<GPOINT3D>(four3);
+    MSGS_GCBezier2 r3{0, segs, 0.5, 2.5, ctrl3.get()};
     const auto bz3 = Take<GPOINT3D>(c->Msg(MSG_GCBezier3, MpPtr(&r3)));
     std::vector<double> fb3;
     for (const auto& q : four3) fb3.insert(fb3.end(), {q.x, q.y, q.z});
@@ -298,7 +286,8 @@ TEST_F(GCurveTest, SplineAndBezierPointsAgreeWithTheReference) {
       add("bez3", (0.5 + 2.0 * i / (bz3.size() - 1)) / 3, fb3, {bz3[i].x, bz3[i].y, bz3[i].z});
   }
   ASSERT_TRUE(ref.Run());
-  for (const auto& [idx, got] : rows) EXPECT_TRUE(SameValues(got, ref.Answer(idx), 1e-9, 10)) << ref.Case(idx);
+  for (const auto& [idx, got] : rows)
+    EXPECT_TRUE(SameValues(got, ref.Answer(idx), 1e-9, 10)) << ref.Case(idx);
 }
 
 }  // namespace

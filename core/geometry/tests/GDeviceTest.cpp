@@ -10,7 +10,11 @@ namespace {
 TEST(GDevice, FixedPointSineAndCosine) {
   struct Case {
     int32_t angle, sin, cos;
-  } cases[] = {{0, 0, 4095}, {900, 4095, 0}, {1800, 0, -4095}, {2700, -4095, 0}, {450, 2896, 2891}};  // the cosine reads the mirrored entry 899 - b
+  } cases[] = {{0, 0, 4095},
+               {900, 4095, 0},
+               {1800, 0, -4095},
+               {2700, -4095, 0},
+               {450, 2896, 2891}};  // the cosine reads the mirrored entry 899 - b
   for (const auto& c : cases) {
     int32_t s, k;
     IntSinCos(c.angle, &s, &k);
@@ -21,7 +25,13 @@ TEST(GDevice, FixedPointSineAndCosine) {
   // whole turn or more, which used to read past its end.
   struct Same {
     int32_t a, b;
-  } same[] = {{-1, 3599}, {-3600, 0}, {3600, 0}, {3601, 1}, {7250, 50}, {-7250, 3550}, {INT32_MAX, INT32_MAX % 3600},
+  } same[] = {{-1, 3599},
+              {-3600, 0},
+              {3600, 0},
+              {3601, 1},
+              {7250, 50},
+              {-7250, 3550},
+              {INT32_MAX, INT32_MAX % 3600},
               {INT32_MIN, INT32_MIN % 3600 + 3600}};
   for (const auto& c : same) {
     int32_t s1, c1, s2, c2;
@@ -43,7 +53,8 @@ TEST(GDevice, IntegerRootsDistancesAndAngles) {
     uint32_t v, r;
   } roots[] = {{0, 0}, {15, 3}, {16, 4}, {4294967295u, 65535}, {65535u * 65535u, 65535}, {99, 9}};
   for (const auto& c : roots) EXPECT_EQ(IntSqrt(c.v), c.r) << c.v;
-  for (uint32_t v = 0; v < 100000; v += 7) ASSERT_EQ(IntSqrt(v), static_cast<uint32_t>(std::sqrt(static_cast<double>(v))));
+  for (uint32_t v = 0; v < 100000; v += 7)
+    ASSERT_EQ(IntSqrt(v), static_cast<uint32_t>(std::sqrt(static_cast<double>(v))));
   EXPECT_EQ(IntDist(0, 0, 3, 4), 5);
   EXPECT_EQ(IntDist(0, 0, 1, 1), 1);
   EXPECT_EQ(IntAngle(-1.570796327), 2699);
@@ -89,10 +100,9 @@ TEST(GDevice, HalfPlanes) {
     int32_t x, y;
     bool left;
   } cases[] = {
-      {0, 15, 5, true},    {0, 15, 15, false},   {0, 15, 10, true},   // on the line, dx >= 0
-      {M_PI, 15, 15, true}, {M_PI, 15, 5, false}, {M_PI, 15, 10, false},
-      {M_PI / 2, 5, 0, true}, {M_PI / 2, 15, 0, false},
-      {-M_PI / 2, 15, 0, true}, {-M_PI / 2, 5, 0, false},
+      {0, 15, 5, true},         {0, 15, 15, false},       {0, 15, 10, true},  // on the line, dx >= 0
+      {M_PI, 15, 15, true},     {M_PI, 15, 5, false},     {M_PI, 15, 10, false},    {M_PI / 2, 5, 0, true},
+      {M_PI / 2, 15, 0, false}, {-M_PI / 2, 15, 0, true}, {-M_PI / 2, 5, 0, false},
   };
   for (const auto& c : cases) {
     SetHalfPlane(&h, c.angle, 10, 10);
@@ -106,9 +116,9 @@ TEST(GDevice, ChannelScaling) {
   struct Case {
     uint32_t (*fn)(uint32_t, uint32_t);
     uint32_t a, b, want;
-  } cases[] = {{ScaleV0, 255, 255, 255},  {ScaleV0, 255, 0, 0},     {ScaleV0, 200, 128, 100},
-               {ScaleV255, 0, 255, 255},  {ScaleV255, 100, 0, 100}, {ScaleV80, 100, 128, 100},
-               {ScaleV80, 100, 0, 0},     {ScaleV80, 100, 255, 255}};
+  } cases[] = {{ScaleV0, 255, 255, 255}, {ScaleV0, 255, 0, 0},     {ScaleV0, 200, 128, 100},
+               {ScaleV255, 0, 255, 255}, {ScaleV255, 100, 0, 100}, {ScaleV80, 100, 128, 100},
+               {ScaleV80, 100, 0, 0},    {ScaleV80, 100, 255, 255}};
   for (const auto& c : cases) EXPECT_EQ(c.fn(c.a, c.b), c.want) << c.a << " " << c.b;
 }
 

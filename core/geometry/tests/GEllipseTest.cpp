@@ -43,7 +43,8 @@ TEST(GEllipse, FlatEllipsesStayFinite) {
   const GELIP2D flat{{0, 0}, 2, 0, 0};
   struct Case {
     double angle, param, x;
-  } cases[] = {{0, 0, 2}, {M_PI / 2, M_PI / 2, 0}, {-M_PI / 2, -M_PI / 2, 0}, {0.3, M_PI / 2, 0}, {-2, -M_PI / 2, 0}};
+  } cases[] = {
+      {0, 0, 2}, {M_PI / 2, M_PI / 2, 0}, {-M_PI / 2, -M_PI / 2, 0}, {0.3, M_PI / 2, 0}, {-2, -M_PI / 2, 0}};
   for (const auto& c : cases) {
     EXPECT_NEAR(E2CAngle(c.angle, 0, 0), c.param, 1e-12) << c.angle;
     GPOINT2D p;
@@ -90,10 +91,12 @@ TEST(GEllipse, PointsAgreeWithTheReference) {
     const double ang = rnd(-7, 7);
     GPOINT2D p;
     PtOnElip2(&e, ang, &p);
-    rows.push_back({ref.Add("elpt", {e.centre.x, e.centre.y, e.major, e.ratio, e.rotation, ang}), {p.x, p.y}});
+    rows.push_back(
+        {ref.Add("elpt", {e.centre.x, e.centre.y, e.major, e.ratio, e.rotation, ang}), {p.x, p.y}});
   }
   ASSERT_TRUE(ref.Run());
-  for (const auto& [idx, got] : rows) EXPECT_TRUE(SameValues(got, ref.Answer(idx), 1e-9, 10)) << ref.Case(idx);
+  for (const auto& [idx, got] : rows)
+    EXPECT_TRUE(SameValues(got, ref.Answer(idx), 1e-9, 10)) << ref.Case(idx);
 }
 
 }  // namespace

@@ -19,12 +19,12 @@ TEST(GLine, TwoLineIntersections) {
     GPOINT2D at;
   } cases[] = {
       {{{0, 0}, {10, 0}}, {{5, -5}, {5, 5}}, 1, 1, {5, 0}},
-      {{{0, 0}, {10, 0}}, {{20, 0}, {30, 0}}, 0, 0, {}},         // collinear
-      {{{0, 0}, {10, 0}}, {{0, 1}, {10, 1}}, 0, 0, {}},          // parallel
-      {{{0, 0}, {10, 0}}, {{10, 0}, {10, 5}}, 1, 1, {10, 0}},    // touching end points count
-      {{{0, 0}, {10, 0}}, {{15, -5}, {15, 5}}, 1, 0, {15, 0}},   // beyond a's end
+      {{{0, 0}, {10, 0}}, {{20, 0}, {30, 0}}, 0, 0, {}},        // collinear
+      {{{0, 0}, {10, 0}}, {{0, 1}, {10, 1}}, 0, 0, {}},         // parallel
+      {{{0, 0}, {10, 0}}, {{10, 0}, {10, 5}}, 1, 1, {10, 0}},   // touching end points count
+      {{{0, 0}, {10, 0}}, {{15, -5}, {15, 5}}, 1, 0, {15, 0}},  // beyond a's end
       {{{0, 0}, {10, 10}}, {{0, 10}, {10, 0}}, 1, 1, {5, 5}},
-      {{{3, 3}, {3, 3}}, {{0, 0}, {10, 5}}, 0, 0, {}},           // a zero-length line has no direction
+      {{{3, 3}, {3, 3}}, {{0, 0}, {10, 5}}, 0, 0, {}},  // a zero-length line has no direction
   };
   for (const auto& c : cases) {
     GPOINT2D p{-99, -99}, q{-99, -99};
@@ -53,11 +53,10 @@ TEST(GLine, ParametersAlongLines) {
     double t;
     bool on;
   } cases[] = {
-      {{{0, 0}, {10, 5}}, {5, 100}, 0.5, true},     // x has the larger extent; distance not examined
-      {{{0, 0}, {4, 4}}, {100, 2}, 0.5, true},      // a 45 degree tie uses y
-      {{{0, 0}, {0, 10}}, {0, -1}, -0.1, false},
-      {{{0, 0}, {0, 10}}, {3, 10}, 1.0, true},
-      {{{2, 2}, {2, 2}}, {7, 9}, 0.0, true},        // zero-length: no division, parameter 0
+      {{{0, 0}, {10, 5}}, {5, 100}, 0.5, true},  // x has the larger extent; distance not examined
+      {{{0, 0}, {4, 4}}, {100, 2}, 0.5, true},   // a 45 degree tie uses y
+      {{{0, 0}, {0, 10}}, {0, -1}, -0.1, false}, {{{0, 0}, {0, 10}}, {3, 10}, 1.0, true},
+      {{{2, 2}, {2, 2}}, {7, 9}, 0.0, true},  // zero-length: no division, parameter 0
   };
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(P2TL2(&c.l, &c.p), c.t);
@@ -68,7 +67,7 @@ TEST(GLine, ParametersAlongLines) {
     GPOINT3D p;
     double t;
   } cases3[] = {
-      {{{0, 0, 0}, {1, 2, 2}}, {0, 0, 1}, 0.5},   // y/z tie prefers z
+      {{{0, 0, 0}, {1, 2, 2}}, {0, 0, 1}, 0.5},    // y/z tie prefers z
       {{{0, 0, 0}, {3, 2, 2}}, {1.5, 0, 0}, 0.5},  // x strictly largest
       {{{0, 0, 0}, {2, 2, 1}}, {0, 1, 0}, 0.5},    // x/y tie prefers y
       {{{1, 1, 1}, {1, 1, 1}}, {5, 5, 5}, 0.0},    // zero-length
@@ -85,10 +84,10 @@ TEST(GLine, FeetDistancesAndSides) {
   } cases[] = {
       {{{0, 0}, {10, 0}}, {3, 4}, {3, 0}, 4, -1, false},
       {{{0, 0}, {10, 0}}, {3, -4}, {3, 0}, 4, 1, true},
-      {{{0, 0}, {10, 0}}, {5, 0}, {5, 0}, 0, 1, false},   // on the line: side +1, not right
+      {{{0, 0}, {10, 0}}, {5, 0}, {5, 0}, 0, 1, false},  // on the line: side +1, not right
       {{{1, 0}, {1, 10}}, {4, 3}, {1, 3}, 3, 1, true},
       {{{0, 0}, {4, 4}}, {0, 4}, {2, 2}, std::sqrt(8.0), -1, false},
-      {{{2, 2}, {2, 2}}, {5, 6}, {2, 2}, 5, 1, false},    // zero-length: the point itself
+      {{{2, 2}, {2, 2}}, {5, 6}, {2, 2}, 5, 1, false},  // zero-length: the point itself
   };
   for (const auto& c : cases) {
     GPOINT2D f;
@@ -125,8 +124,8 @@ TEST(GLine, NearestPointOnAPolyline) {
   } cases[] = {
       {{5, 2}, true, {5, 0}},
       {{8, 5}, true, {10, 5}},
-      {{12, -3}, false, {}},    // nearest to the corner, outside both spans
-      {{9, 1}, true, {9, 0}},   // equal distances: the first segment wins
+      {{12, -3}, false, {}},   // nearest to the corner, outside both spans
+      {{9, 1}, true, {9, 0}},  // equal distances: the first segment wins
   };
   for (const auto& c : cases) {
     GPOINT2D out{-99, -99};
@@ -220,25 +219,32 @@ TEST(GLine, AgreesWithTheReferenceOnRandomLines) {
     GPOINT2D p;
     std::vector<double> got;
     if (IntL2(&a, &b, &p)) got = {p.x, p.y};
-    rows.push_back({ref.Add("ll2", {a.start.x, a.start.y, a.end.x, a.end.y, b.start.x, b.start.y, b.end.x, b.end.y}),
-                    got, 2});
+    rows.push_back(
+        {ref.Add("ll2", {a.start.x, a.start.y, a.end.x, a.end.y, b.start.x, b.start.y, b.end.x, b.end.y}),
+         got, 2});
 
     const GPOINT2D q{rnd(-100, 100), rnd(-100, 100)};
     GPOINT2D f;
     NPOnL2(&a, &q, &f);
     rows.push_back({ref.Add("foot2", {a.start.x, a.start.y, a.end.x, a.end.y, q.x, q.y}),
-                    {f.x, f.y, DistPt2Ln2(&a, &q, nullptr)}, 0});
+                    {f.x, f.y, DistPt2Ln2(&a, &q, nullptr)},
+                    0});
 
-    const GLINE3D l3{{rnd(-100, 100), rnd(-100, 100), rnd(-100, 100)}, {rnd(-100, 100), rnd(-100, 100), rnd(-100, 100)}};
-    const GLINE3D m3{{rnd(-100, 100), rnd(-100, 100), rnd(-100, 100)}, {rnd(-100, 100), rnd(-100, 100), rnd(-100, 100)}};
+    const GLINE3D l3{{rnd(-100, 100), rnd(-100, 100), rnd(-100, 100)},
+                     {rnd(-100, 100), rnd(-100, 100), rnd(-100, 100)}};
+    const GLINE3D m3{{rnd(-100, 100), rnd(-100, 100), rnd(-100, 100)},
+                     {rnd(-100, 100), rnd(-100, 100), rnd(-100, 100)}};
     const GPOINT3D r{rnd(-100, 100), rnd(-100, 100), rnd(-100, 100)};
     GPOINT3D f3;
     NPOnL3(&l3, &r, &f3);
-    rows.push_back({ref.Add("foot3", {l3.start.x, l3.start.y, l3.start.z, l3.end.x, l3.end.y, l3.end.z, r.x, r.y, r.z}),
-                    {f3.x, f3.y, f3.z, DistPt3Ln3(&l3, &r)}, 0});
-    rows.push_back({ref.Add("near3", {l3.start.x, l3.start.y, l3.start.z, l3.end.x, l3.end.y, l3.end.z, m3.start.x,
-                                      m3.start.y, m3.start.z, m3.end.x, m3.end.y, m3.end.z}),
-                    {NearP2L3(&l3, &m3)}, 0});
+    rows.push_back(
+        {ref.Add("foot3", {l3.start.x, l3.start.y, l3.start.z, l3.end.x, l3.end.y, l3.end.z, r.x, r.y, r.z}),
+         {f3.x, f3.y, f3.z, DistPt3Ln3(&l3, &r)},
+         0});
+    rows.push_back({ref.Add("near3", {l3.start.x, l3.start.y, l3.start.z, l3.end.x, l3.end.y, l3.end.z,
+                                      m3.start.x, m3.start.y, m3.start.z, m3.end.x, m3.end.y, m3.end.z}),
+                    {NearP2L3(&l3, &m3)},
+                    0});
   }
   ASSERT_TRUE(ref.Run());
   for (const auto& row : rows) {

@@ -35,7 +35,8 @@ TEST(GMatrix, OperationsApplyInTheOrderTheyAreAdded) {
   struct Case {
     void (*rot)(TMATD*, double);
     GPOINT3D from, to;
-  } rots[] = {{TMRotXY, {1, 0, 0}, {0, 1, 0}}, {TMRotYZ, {0, 1, 0}, {0, 0, 1}}, {TMRotZX, {0, 0, 1}, {1, 0, 0}}};
+  } rots[] = {
+      {TMRotXY, {1, 0, 0}, {0, 1, 0}}, {TMRotYZ, {0, 1, 0}, {0, 0, 1}}, {TMRotZX, {0, 0, 1}, {1, 0, 0}}};
   for (const auto& c : rots) {
     m = Identity();
     c.rot(&m, M_PI / 2);
@@ -124,7 +125,11 @@ TEST(GMatrix, MirrorAndNonUniformTests) {
   struct Case {
     double sx, sy;
     bool mirror, nonUniform;
-  } cases[] = {{-1, 1, true, false}, {-1, -1, false, false}, {2, 1, false, true}, {1, 2, false, false}, {1, 1 - 1e-6, false, false}};
+  } cases[] = {{-1, 1, true, false},
+               {-1, -1, false, false},
+               {2, 1, false, true},
+               {1, 2, false, false},
+               {1, 1 - 1e-6, false, false}};
   for (const auto& c : cases) {
     TMATD m = Identity();
     TMScale(&m, c.sx, c.sy, 1);
@@ -162,7 +167,8 @@ TEST(GMatrix, ProductsAndTransformsAgreeWithTheReference) {
     rows.push_back({ref.Add("xform", xin), {p.x, p.y, p.z}});
   }
   ASSERT_TRUE(ref.Run());
-  for (const auto& [idx, got] : rows) EXPECT_TRUE(SameValues(got, ref.Answer(idx), 1e-9, 10)) << ref.Case(idx);
+  for (const auto& [idx, got] : rows)
+    EXPECT_TRUE(SameValues(got, ref.Answer(idx), 1e-9, 10)) << ref.Case(idx);
 }
 
 }  // namespace

@@ -27,16 +27,6 @@ P Eval(IMObject* c, double t) {
   return p;
 }
 
-// A string stand-in that collects what is appended to it.
-class Collector : public IMObject {
- public:
-  void* Msg(MSGDISPATCH) override {
-    if (idMsg == 0x2115 && mp) text += MPARMPTR(const char16_t*);
-    return nullptr;
-  }
-  std::u16string text;
-};
-
 std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
 
 const std::vector<GPOINT2D> kSix{{0, 0}, {1, 2}, {3, 3}, {5, 1}, {6, -1}, {8, 0}};
@@ -53,10 +43,15 @@ TEST(GNurb, GeneratedKnots) {
       {3, false, kSix, {0, 0, 0, 0, 1.0 / 3, 2.0 / 3, 1, 1, 1, 1}, 6},
       {1, false, {kSix.begin(), kSix.begin() + 3}, {0, 0, 0.5, 1, 1}, 3},
       // Closed, first and last the same: grows by degree - 1 to 7 points, 11 knots spaced 1/4.
-      {3, true, {{0, 0}, {1, 2}, {3, 3}, {5, 1}, {0, 0}}, {-0.75, -0.5, -0.25, 0, 0.25, 0.5, 0.75, 1, 1.25, 1.5, 1.75}, 7},
+      {3,
+       true,
+       {{0, 0}, {1, 2}, {3, 3}, {5, 1}, {0, 0}},
+       {-0.75, -0.5, -0.25, 0, 0.25, 0.5, 0.75, 1, 1.25, 1.5, 1.75},
+       7},
   };
   for (const auto& c : cases) {
-    MRef<IMObject> n(MakeNurb2(c.degree, c.closed, static_cast<int32_t>(c.pts.size()), c.pts.data(), nullptr, nullptr));
+    MRef<IMObject> n(
+        MakeNurb2(c.degree, c.closed, static_cast<int32_t>(c.pts.size()), c.pts.data(), nullptr, nullptr));
     ASSERT_TRUE(n);
     const auto i = Info(n.get());
     EXPECT_EQ(i.count, c.count);
@@ -65,7 +60,8 @@ TEST(GNurb, GeneratedKnots) {
     EXPECT_EQ(i.rational, 0u);
     EXPECT_EQ(i.weights, nullptr);
   }
-  MRef<IMObject> closed(MakeNurb2(3, true, 5, std::vector<GPOINT2D>{{0, 0}, {1, 2}, {3, 3}, {5, 1}, {0, 0}}.data(), nullptr, nullptr));
+  MRef<IMObject> closed(MakeNurb2(
+      3, true, 5, std::vector<GPOINT2D>{{0, 0}, {1, 2}, {3, 3}, {5, 1}, {0, 0}}.data(), nullptr, nullptr));
   const auto* p = static_cast<const GPOINT2D*>(Info(closed.get()).points);
   EXPECT_TRUE(p[5].x == 1 && p[6].x == 3);  // the repeat skips the duplicated first point
 }
@@ -121,7 +117,8 @@ TEST(GNurb, FactoriesRefuseCurvesTheyCannotEvaluate) {
     int32_t degree, count;
     bool closed;
   } cases[] = {{33, 40, false}, {-1, 4, false}, {3, 3, false}, {3, 0, false}, {1, 2, true}};
-  for (const auto& c : cases) EXPECT_EQ(MakeNurb2(c.degree, c.closed, c.count, many.data(), nullptr, nullptr), nullptr);
+  for (const auto& c : cases)
+    EXPECT_EQ(MakeNurb2(c.degree, c.closed, c.count, many.data(), nullptr, nullptr), nullptr);
   EXPECT_EQ(MakeNurb2(3, false, 4, nullptr, nullptr, nullptr), nullptr);
   MRef<IMObject> top(MakeNurb2(32, false, 40, many.data(), nullptr, nullptr));
   ASSERT_TRUE(top);
@@ -159,18 +156,18 @@ TEST(GNurb, TessellationAndCopies) {
 TEST(GNurb, TextDescription) {
   const GPOINT3D pts[2] = {{1, 2, 3}, {4, 5, 6}};
   MRef<IMObject> n(MakeNurb3(1, false, 2, pts, nullptr, nullptr));
-  Collector s;
-  n->Msg(MSG_NurbDump, MpPtr(&s));
-  EXPECT_EQ(Narrow(s.text),
+  MRef<IStr> s(MakeStr());
+  n->Msg(MSG_NurbDump, MpPtr(s.get()));
+  EXPECT_EQ(Narrow(s->StrPtr()),
             "\nCGNurb3 object: Rational = 0\n degree: 1\n closed: 0\n nPts: 2\n nKnots: 4\n"
             "point 0: x=1, y=2. z=3point 1: x=4, y=5. z=6\r\n"
             "  knot 0: 0  knot 1: 0  knot 2: 1  knot 3: 1\r\n");
   const double w[2] = {0.5, 2};
   const GPOINT2D p2[2] = {{1, 2}, {0.25, 5}};
   MRef<IMObject> r(MakeNurb2(1, false, 2, p2, nullptr, w));
-  Collector t;
-  r->Msg(MSG_NurbDump, MpPtr(&t));
-  EXPECT_EQ(Narrow(t.text),
+  MRef<IStr> t(MakeStr());
+  r->Msg(MSG_NurbDump, MpPtr(t.get()));
+  EXPECT_EQ(Narrow(t->StrPtr()),
             "\nCGNurb2 object: Rational = 1\n degree: 1\n closed: 0\n nPts: 2\n nKnots: 4\n"
             "point 0: x=1, y=2, w=0.5point 1: x=0.25, y=5, w=2\r\n"
             "  knot 0: 0  knot 1: 0  knot 2: 1  knot 3: 1\r\n");
@@ -231,7 +228,8 @@ TEST(GNurb, PointsAgreeWithTheReference) {
     }
   }
   ASSERT_TRUE(ref.Run());
-  for (const auto& [idx, got] : rows) EXPECT_TRUE(SameValues(got, ref.Answer(idx), 1e-9, 10)) << ref.Case(idx);
+  for (const auto& [idx, got] : rows)
+    EXPECT_TRUE(SameValues(got, ref.Answer(idx), 1e-9, 10)) << ref.Case(idx);
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ TEST(GPoint, RoundingToAStep) {
       {"RoundLow", RoundLow, 3.7, 0, 3.7},
       {"RoundHigh", RoundHigh, 3.7, 0, 3.7},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.fn(c.value, c.step), c.want) << c.name << "(" << c.value << ", " << c.step << ")";
+  for (const auto& c : cases)
+    EXPECT_EQ(c.fn(c.value, c.step), c.want) << c.name << "(" << c.value << ", " << c.step << ")";
   EXPECT_TRUE(std::signbit(RoundDown(0, 1)));  // the value <= 0 branch negates
 }
 
@@ -77,7 +78,8 @@ TEST(GPoint, ContainmentCountsEdgesInside) {
   struct Case {
     GPOINT2D p;
     bool inside;
-  } cases[] = {{{0, 0}, true}, {{10, 10}, true}, {{5, 5}, true}, {{10.0001, 5}, false}, {{5, -0.0001}, false}};
+  } cases[] = {
+      {{0, 0}, true}, {{10, 10}, true}, {{5, 5}, true}, {{10.0001, 5}, false}, {{5, -0.0001}, false}};
   for (const auto& c : cases) {
     EXPECT_EQ(PtInRect2(&c.p, &tl, &sz), c.inside) << c.p.x << "," << c.p.y;
     EXPECT_EQ(PtInRect2(&c.p, &fr), c.inside) << c.p.x << "," << c.p.y;

@@ -22,8 +22,8 @@ QROT RandomUnit(Rand& rnd) {
 ::testing::AssertionResult Near3(const GPOINT3D& a, const GPOINT3D& b, double tol = 1e-12) {
   if (std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol && std::fabs(a.z - b.z) < tol)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                       << ", " << b.z << ")";
+  return ::testing::AssertionFailure()
+         << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
 TEST(GQuat, TurnsAndInverseTurns) {
@@ -82,13 +82,9 @@ TEST(GQuat, RotationBetweenTwoDirections) {
   struct Case {
     GPOINT3D from, to;
   } cases[] = {
-      {{0, 0, 1}, {0, 1, 0}},
-      {{0, 0, 1}, {0, h, h}},
-      {{0, 0, 1}, {0, 0, 1}},    // equal: the identity
-      {{0, 0, 1}, {0, 0, -1}},   // opposite: a half turn, not the zero quaternion
-      {{1, 0, 0}, {-1, 0, 0}},
-      {{0, h, h}, {0, -h, -h}},
-      {{0.6, 0.8, 0}, {-0.6, -0.8, 0}},
+      {{0, 0, 1}, {0, 1, 0}},      {{0, 0, 1}, {0, h, h}},   {{0, 0, 1}, {0, 0, 1}},  // equal: the identity
+      {{0, 0, 1}, {0, 0, -1}},  // opposite: a half turn, not the zero quaternion
+      {{1, 0, 0}, {-1, 0, 0}},     {{0, h, h}, {0, -h, -h}}, {{0.6, 0.8, 0}, {-0.6, -0.8, 0}},
       {{1, 0, 0}, {-1, 1e-12, 0}},  // nearly opposite
   };
   for (const auto& c : cases) {

@@ -15,7 +15,7 @@ TEST(GTypes, ANormOrdinaryAnglesFollowTheTurnLoops) {
   struct Case {
     double in, want;
   } cases[] = {
-      {6.283185307, 6.283185307},             // the full turn itself stays
+      {6.283185307, 6.283185307},  // the full turn itself stays
       {-6.283185307, 0.0},
       {20.0, 20.0 - 6.283185307 - 6.283185307 - 6.283185307},
       {0.0, 0.0},

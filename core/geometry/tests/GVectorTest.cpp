@@ -80,7 +80,8 @@ TEST(GVector, PlaneMeetingsAgreeWithTheReference) {
     rows.push_back({ref.Add("plane3", in), {out.x, out.y, out.z}});
   }
   ASSERT_TRUE(ref.Run());
-  for (const auto& [idx, got] : rows) EXPECT_TRUE(SameValues(got, ref.Answer(idx), 1e-9, 10)) << ref.Case(idx);
+  for (const auto& [idx, got] : rows)
+    EXPECT_TRUE(SameValues(got, ref.Answer(idx), 1e-9, 10)) << ref.Case(idx);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -99,11 +98,12 @@ inline ::testing::AssertionResult SameValues(const std::vector<double>& got, con
 }
 
 // Points of dimension dim, compared without regard to their order.
-inline ::testing::AssertionResult SamePointSet(const std::vector<double>& got, const std::vector<double>& want,
-                                               size_t dim, double tol = 1e-9, double scale = 1.0) {
+inline ::testing::AssertionResult SamePointSet(const std::vector<double>& got,
+                                               const std::vector<double>& want, size_t dim, double tol = 1e-9,
+                                               double scale = 1.0) {
   if (got.size() != want.size())
-    return ::testing::AssertionFailure() << "got " << got.size() / dim << " points, reference has "
-                                         << want.size() / dim;
+    return ::testing::AssertionFailure()
+           << "got " << got.size() / dim << " points, reference has " << want.size() / dim;
   std::vector<bool> used(want.size() / dim, false);
   for (size_t i = 0; i < got.size(); i += dim) {
     bool matched = false;
@@ -113,7 +113,8 @@ inline ::testing::AssertionResult SamePointSet(const std::vector<double>& got, c
       for (size_t k = 0; k < dim; ++k) same = same && Near(got[i + k], want[j + k], tol, scale);
       if (same) matched = used[j / dim] = true;
     }
-    if (!matched) return ::testing::AssertionFailure() << "point " << i / dim << " has no match in the reference";
+    if (!matched)
+      return ::testing::AssertionFailure() << "point " << i / dim << " has no match in the reference";
   }
   return ::testing::AssertionSuccess();
 }

@@ -28,9 +28,9 @@ enum : MSGID {
 struct MSGS_GCSpline2 {
   int32_t kind;
   uint32_t closed;
-  int32_t segs;   // per span; 0 is the default density
+  int32_t segs;  // per span; 0 is the default density
   int32_t count;
-  void* points;   // GPOINT2D or GPOINT3D
+  void* points;  // GPOINT2D or GPOINT3D
 };
 
 // t0..t1 in spans: span i runs from t = i to t = i + 1.

@@ -13,5 +13,5 @@ void PtOnElip2(const GELIP2D* e, double angle, GPOINT2D* out);
 // radius. False (out untouched) when the axis end is the centre.
 bool Calc3PtElip2(const GPOINT2D* centre, const GPOINT2D* axisEnd, const GPOINT2D* third, GELIP2D* out);
 // The same ellipse, from startPt's direction counter-clockwise to endPt's.
-bool Calc5PtElA2(const GPOINT2D* centre, const GPOINT2D* axisEnd, const GPOINT2D* third, const GPOINT2D* startPt,
-                 const GPOINT2D* endPt, GELA2D* out);
+bool Calc5PtElA2(const GPOINT2D* centre, const GPOINT2D* axisEnd, const GPOINT2D* third,
+                 const GPOINT2D* startPt, const GPOINT2D* endPt, GELA2D* out);

@@ -30,4 +30,3 @@ void TFormBA2(const TMATD* m, double* angle);
 bool AskMirrorTForm(const TMATD* m);
 // |m00| - |m11| >= 1e-5.
 bool AskNUTForm(const TMATD* m);
-

@@ -5,13 +5,13 @@
 #include "tarnc/GTypes.h"
 
 // Rounding to a step. A step of 0 leaves the value as it is.
-double Round(double value, double step);         // halves go toward +infinity
-double SignedRound(double value, double step);   // halves go away from zero
-int32_t Truncate(double x);                      // largest integer not above x
-double RoundDown(double value, double step);     // toward zero
-double RoundUp(double value, double step);       // away from zero
-double RoundLow(double value, double step);      // floor to the step
-double RoundHigh(double value, double step);     // ceil to the step
+double Round(double value, double step);        // halves go toward +infinity
+double SignedRound(double value, double step);  // halves go away from zero
+int32_t Truncate(double x);                     // largest integer not above x
+double RoundDown(double value, double step);    // toward zero
+double RoundUp(double value, double step);      // away from zero
+double RoundLow(double value, double step);     // floor to the step
+double RoundHigh(double value, double step);    // ceil to the step
 
 void SwapDbl(double* a, double* b);
 void SwapInt(int32_t* a, int32_t* b);
@@ -20,10 +20,10 @@ void SwapPt2(GPOINT2D* a, GPOINT2D* b);
 void SwapPt3(GPOINT3D* a, GPOINT3D* b);
 
 // Each pair is swapped only when strictly out of order.
-void OrderRect(RECT* r);                    // left <= right, top <= bottom
-void OrderRect(FDRECT* r);                  // x1 <= x2, y1 <= y2
-void OrderRect(GPOINT2D* a, GPOINT2D* b);   // a: smaller x, larger y (top-left, y up)
-void OrderRect(GPOINT3D* a, GPOINT3D* b);   // a: smaller x, larger y, smaller z
+void OrderRect(RECT* r);                   // left <= right, top <= bottom
+void OrderRect(FDRECT* r);                 // x1 <= x2, y1 <= y2
+void OrderRect(GPOINT2D* a, GPOINT2D* b);  // a: smaller x, larger y (top-left, y up)
+void OrderRect(GPOINT3D* a, GPOINT3D* b);  // a: smaller x, larger y, smaller z
 void OrderExt2(GPOINT2D* min, GPOINT2D* max);
 void OrderExt3(GPOINT3D* min, GPOINT3D* max);
 

@@ -168,7 +168,8 @@ static_assert(sizeof(GELA2D) == 56 && offsetof(GELA2D, start) == 40 && offsetof(
 static_assert(sizeof(GPLANE3) == 32 && sizeof(GSIZE2) == 16 && sizeof(GSIZE3) == 24);
 static_assert(sizeof(GWIN2) == 32 && sizeof(FRECT) == 16 && sizeof(FDRECT) == 32);
 static_assert(sizeof(TMATD) == 128 && sizeof(QROT) == 32 && sizeof(OANG) == 24);
-static_assert(sizeof(HALFPLANE) == 28 && offsetof(HALFPLANE, dxNegative) == 16 && offsetof(HALFPLANE, steep) == 24);
+static_assert(sizeof(HALFPLANE) == 28 && offsetof(HALFPLANE, dxNegative) == 16 &&
+              offsetof(HALFPLANE, steep) == 24);
 static_assert(sizeof(LINE) == 16 && sizeof(POINT) == 8 && sizeof(RECT) == 16);
 
 // Brings an angle into [0, full turn]; the full turn itself stays.

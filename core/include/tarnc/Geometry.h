@@ -3,17 +3,16 @@
 // geometry.
 #pragma once
 
-#include "tarnc/ObjectModel.h"
-
-#include "tarnc/GTypes.h"
-#include "tarnc/GPoint.h"
-#include "tarnc/GLine.h"
 #include "tarnc/GCircle.h"
-#include "tarnc/GEllipse.h"
-#include "tarnc/GVector.h"
-#include "tarnc/GMatrix.h"
-#include "tarnc/GQuat.h"
-#include "tarnc/GDevice.h"
-#include "tarnc/TMStack.h"
 #include "tarnc/GCurve.h"
+#include "tarnc/GDevice.h"
+#include "tarnc/GEllipse.h"
+#include "tarnc/GLine.h"
+#include "tarnc/GMatrix.h"
 #include "tarnc/GNurb.h"
+#include "tarnc/GPoint.h"
+#include "tarnc/GQuat.h"
+#include "tarnc/GTypes.h"
+#include "tarnc/GVector.h"
+#include "tarnc/ObjectModel.h"
+#include "tarnc/TMStack.h"

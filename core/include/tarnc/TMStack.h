@@ -25,12 +25,12 @@ enum : MSGID {
   MSG_TMSPreRotYZ = 0x320F,
   MSG_TMSRotZX = 0x3210,
   MSG_TMSPreRotZX = 0x3211,
-  MSG_TMSTformP3 = 0x3212,       // GPOINT3D* in and out; level 0 counts as the identity
-  MSG_TMSTformP2 = 0x3213,       // GPOINT2D* in and out
-  MSG_TMSPushMultF = 0x3214,     // 16 floats, column-vector convention
-  MSG_TMSPushMultT = 0x3215,     // 16 doubles, column-vector convention
-  MSG_TMSPushMult = 0x3216,      // TMATD*, its affine part
-  MSG_TMSTformDV2 = 0x3217,      // GPOINT2D* direction in and out
+  MSG_TMSTformP3 = 0x3212,    // GPOINT3D* in and out; level 0 counts as the identity
+  MSG_TMSTformP2 = 0x3213,    // GPOINT2D* in and out
+  MSG_TMSPushMultF = 0x3214,  // 16 floats, column-vector convention
+  MSG_TMSPushMultT = 0x3215,  // 16 doubles, column-vector convention
+  MSG_TMSPushMult = 0x3216,   // TMATD*, its affine part
+  MSG_TMSTformDV2 = 0x3217,   // GPOINT2D* direction in and out
 };
 
 class ITMStack : public IMObject {};
