@@ -1,6 +1,7 @@
 // The geometry library: value types and free functions for points, lines,
 // circles, arcs, ellipses, vectors, planes, matrices, quaternions and device
-// geometry.
+// geometry; the transform stack, the curve tessellation service and NURBS
+// curves.
 #pragma once
 
 #include "tarnc/GCircle.h"
