@@ -282,6 +282,8 @@ bool CArray::OnDelete(const MSGS_ArDelete* r) {
   std::memmove(at, at + static_cast<size_t>(r->n) * m_nStride,
                static_cast<size_t>(m_nCount - r->index - r->n) * m_nStride);
   m_nCount -= r->n;
+  // The vacated slots must not hold pointers that were released or moved.
+  if (m_fOwns) std::memset(m_pData + static_cast<size_t>(m_nCount) * m_nStride, 0, static_cast<size_t>(r->n) * m_nStride);
   return true;
 }
 
