@@ -56,7 +56,7 @@ bool CArray::Reserve(uint64_t n) {
   uint64_t maxCap = kMaxBytes / m_nStride;
   if (n > maxCap) return false;
   uint64_t cap = StrGrowCapacity(n, m_nGrow, m_nCap);
-  if (cap > maxCap) cap = maxCap;
+  if (cap > maxCap) cap = n;  // no room for whole steps: exactly what is asked
   return Resize(static_cast<uint32_t>(cap));
 }
 
