@@ -56,7 +56,7 @@ bool CArray::Reserve(uint64_t n) {
   uint64_t maxCap = kMaxBytes / m_nStride;
   if (n > maxCap) return false;
   uint64_t cap = StrGrowCapacity(n, m_nGrow, m_nCap);
-  if (cap > maxCap) cap = maxCap;
+  if (cap > maxCap) cap = n;  // no room for whole steps: exactly what is asked
   return Resize(static_cast<uint32_t>(cap));
 }
 
@@ -282,6 +282,8 @@ bool CArray::OnDelete(const MSGS_ArDelete* r) {
   std::memmove(at, at + static_cast<size_t>(r->n) * m_nStride,
                static_cast<size_t>(m_nCount - r->index - r->n) * m_nStride);
   m_nCount -= r->n;
+  // The vacated slots must not hold pointers that were released or moved.
+  if (m_fOwns) std::memset(m_pData + static_cast<size_t>(m_nCount) * m_nStride, 0, static_cast<size_t>(r->n) * m_nStride);
   return true;
 }
 

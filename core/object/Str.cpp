@@ -41,16 +41,19 @@ bool CStr::Reserve(uint32_t n) {
   if (m_pText && m_nCap > n) return true;
   if (n >= kMaxCap) return false;
   uint64_t cap = StrGrowCapacity(n, m_nGrow, m_nCap);
-  if (cap > kMaxCap) cap = kMaxCap;
+  if (cap > kMaxCap) cap = n + 1;  // no room for whole steps: exactly what is asked
   return Resize(static_cast<uint32_t>(cap));
 }
 
+bool CStr::IsLarge() const { return m_nGrow && m_nCap > 2ull * m_nGrow; }
+
 void CStr::Clear() {
   // Without a grow step there is no size to come back to: keep the buffer.
+  // A string that has a buffer is cleared even when the reserve fails.
   uint32_t g = m_nGrow ? m_nGrow : 1;
-  if (!Reserve(g - 1)) return;
+  if (!Reserve(g - 1) && !m_pText) return;
   // A reused string gives back a large buffer; when that fails it keeps it.
-  if (m_nGrow && m_nCap > 2 * m_nGrow) Resize(m_nGrow);
+  if (IsLarge()) Resize(m_nGrow);
   m_nLen = 0;
   m_nPos = 0;
   m_pText[0] = 0;
@@ -72,7 +75,7 @@ bool CStr::SetUnits(const char16_t* p, uint32_t n) {
     // A part of our own text: it moves down inside the buffer.
     std::memmove(m_pText, p, static_cast<size_t>(n) * sizeof(char16_t));
   } else {
-    if (n < m_nGrow && m_nCap > 2 * m_nGrow) Resize(m_nGrow);
+    if (n < m_nGrow && IsLarge()) Resize(m_nGrow);
     if (!Reserve(n)) return false;
     if (n) std::memcpy(m_pText, p, static_cast<size_t>(n) * sizeof(char16_t));
   }

@@ -39,6 +39,7 @@ class CStr final : public IStr {
   CStr() = default;
   bool Resize(uint32_t cap);
   bool Owns(const void* p) const;  // p points into our buffer
+  bool IsLarge() const;            // more than two grow steps
   bool InsertCopy(uint32_t pos, const char16_t* p, uint32_t n);
 
   // Object messages (Str.cpp).

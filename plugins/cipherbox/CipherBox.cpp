@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "AesTables.h"
-#include "ArrayStandIn.h"
 #include "CipherPad.h"
 #include "CipherRandom.h"
 #include "PathText.h"
@@ -66,8 +65,8 @@ void LogFailure(const char16_t* text) {
 
 // The first 32 bytes of a key array, or false when it holds fewer.
 bool TakeKey(IArray* key, uint8_t out[kAes256Key]) {
-  if (!key || ArByteCount(key) < kAes256Key) return false;
-  const uint8_t* p = ArData(key);
+  if (!key || key->ArByteCount() < kAes256Key) return false;
+  const uint8_t* p = static_cast<uint8_t*>(key->ArData());
   if (!p) return false;
   std::memcpy(out, p, kAes256Key);
   return true;
@@ -76,9 +75,9 @@ bool TakeKey(IArray* key, uint8_t out[kAes256Key]) {
 // A new byte array of exactly n bytes, or null.
 IArray* MakeSizedArray(uint64_t n) {
   if (n > INT32_MAX) return nullptr;
-  IArray* a = MakeByteArray(kResultGrowBy);
-  if (a && !ArGrow(a, static_cast<int32_t>(n))) {
-    ArRelease(a);
+  IArray* a = MakeArray(1, kResultGrowBy, 0);
+  if (a && !a->ArGrow(static_cast<int32_t>(n))) {
+    a->Release();
     return nullptr;
   }
   return a;
@@ -102,7 +101,7 @@ CipherBoxState& CipherBoxGlobals() {
   return state;
 }
 
-CCipherBox::CCipherBox(void* hModule) : CDbObjectStandIn(GPObj(hXPList), kCipherBoxModuleId) {
+CCipherBox::CCipherBox(void* hModule) : CDbObject(GPObj(hXPList), kCipherBoxModuleId) {
   CipherBoxState& g = CipherBoxGlobals();
   g.hModule = hModule;
   if (IMObject* xp = GPObj(hXPMgr)) {
@@ -156,7 +155,7 @@ void* CCipherBox::Msg(MSGDISPATCH) {
     case MSG_CipherSeed:
       return OnSeed(MPARMPTR(MSGS_CipherSeed*));
     default:
-      MSGFWDBASE(CDbObjectStandIn);
+      MSGFWDBASE(CDbObject);
   }
 }
 
@@ -165,8 +164,8 @@ void* CCipherBox::Msg(MSGDISPATCH) {
 void* CCipherBox::OnNewKey() {
   IArray* key = MakeSizedArray(kAes256Key);
   if (!key) return nullptr;
-  if (!FillFromKernel(ArData(key), kAes256Key)) {
-    ArRelease(key);
+  if (!FillFromKernel(static_cast<uint8_t*>(key->ArData()), kAes256Key)) {
+    key->Release();
     return nullptr;
   }
   return key;
@@ -176,22 +175,22 @@ void* CCipherBox::OnNewKey() {
 void* CCipherBox::OnEncrypt(MSGS_CipherData* a) {
   uint8_t key[kAes256Key];
   if (!a || !a->data || !TakeKey(a->key, key)) return nullptr;
-  uint32_t length = ArByteCount(a->data);
-  const uint8_t* src = ArData(a->data);
+  uint32_t length = a->data->ArByteCount();
+  const uint8_t* src = static_cast<uint8_t*>(a->data->ArData());
   if (length && !src) return nullptr;
   IArray* result = MakeSizedArray(CipherPaddedSize(length));
   if (!result) return nullptr;
   std::lock_guard<std::mutex> lock(m_ctxLock);
   AesSetAes256(&m_ctx);
-  CipherEncryptPadded(&m_ctx, key, src, length, ArData(result));
+  CipherEncryptPadded(&m_ctx, key, src, length, static_cast<uint8_t*>(result->ArData()));
   return result;
 }
 
 void* CCipherBox::OnDecrypt(MSGS_CipherData* a) {
   uint8_t key[kAes256Key];
   if (!a || !a->data || !TakeKey(a->key, key)) return nullptr;
-  uint32_t length = ArByteCount(a->data);
-  const uint8_t* src = ArData(a->data);
+  uint32_t length = a->data->ArByteCount();
+  const uint8_t* src = static_cast<uint8_t*>(a->data->ArData());
   if (length == 0 || length % kAesBlock || !src) return nullptr;
   IArray* result = MakeSizedArray(length);
   if (!result) return nullptr;
@@ -199,13 +198,13 @@ void* CCipherBox::OnDecrypt(MSGS_CipherData* a) {
   {
     std::lock_guard<std::mutex> lock(m_ctxLock);
     AesSetAes256(&m_ctx);
-    plain = CipherDecryptPadded(&m_ctx, key, src, length, ArData(result));
+    plain = CipherDecryptPadded(&m_ctx, key, src, length, static_cast<uint8_t*>(result->ArData()));
   }
   if (plain < 0) {
-    ArRelease(result);
+    result->Release();
     return nullptr;
   }
-  ArGrow(result, -static_cast<int32_t>(length - plain));
+  result->ArGrow(-static_cast<int32_t>(length - plain));
   return result;
 }
 
@@ -215,21 +214,21 @@ void* CCipherBox::OnEncryptToFile(MSGS_CipherToFile* a) {
   MSGS_CipherData data{a->key, a->data};
   IArray* ct = static_cast<IArray*>(Msg(MSG_CipherEncrypt, MpPtr(&data)));
   if (!ct) return RtnU32(0);
-  bool ok = WriteFileReplacing(path, ArData(ct), ArByteCount(ct));
-  ArRelease(ct);
+  bool ok = WriteFileReplacing(path, static_cast<uint8_t*>(ct->ArData()), ct->ArByteCount());
+  ct->Release();
   return RtnBool(ok);
 }
 
 void* CCipherBox::OnDecryptFile(MSGS_CipherFile* a) {
   if (!a || !a->path) return nullptr;
-  IArray* file = MakeByteArray(kFileGrowBy);
+  IArray* file = MakeArray(1, kFileGrowBy, 0);
   if (!file) return nullptr;
   void* result = nullptr;
-  if (ArLoadFile(file, a->path)) {
+  if (file->ArLoadFile(a->path)) {
     MSGS_CipherData data{a->key, file};
     result = Msg(MSG_CipherDecrypt, MpPtr(&data));
   }
-  ArRelease(file);
+  file->Release();
   return result;
 }
 

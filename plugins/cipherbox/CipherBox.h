@@ -7,9 +7,9 @@
 
 #include "Aes.h"
 #include "CipherMsgs.h"
-#include "DbObjectStandIn.h"
+#include "tarnc.h"
 
-class CCipherBox : public CDbObjectStandIn {
+class CCipherBox : public CDbObject {
  public:
   explicit CCipherBox(void* hModule);
   ~CCipherBox() override;

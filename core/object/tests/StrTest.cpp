@@ -53,6 +53,11 @@ TEST(Str, WithoutAGrowStepReserveIsExactAndClearKeepsRoomForTheTerminator) {
   EXPECT_GE(Impl(s.get())->m_nCap, 1u);
   EXPECT_EQ(s->StrAppendChar(u'x'), 1u);
   EXPECT_EQ(Text(s.get()), u"x");
+  // A grow step too large to reserve still lets the text be cleared.
+  s->StrSetGrowBy(0xFFFFFFFF);
+  s->StrClear();
+  EXPECT_EQ(s->StrLen(), 0u);
+  EXPECT_TRUE(s->StrAppend(u"ok"));
 }
 
 TEST(Str, LongTextsGrowByHalvesInWholeGrowSteps) {

@@ -24,7 +24,7 @@ class CipherBoxTest : public ::testing::Test {
     key_ = MakeArrayOf(RandomBytes(32, 1));
   }
   void TearDown() override {
-    cipherbox::ArRelease(key_);
+    key_->Release();
     if (box_) box_->Release();
     EXPECT_EQ(GPObj(hCipherBox), nullptr);
   }
@@ -92,7 +92,7 @@ TEST_F(CipherBoxTest, CiphertextSizesAndRoundTrip) {
     Ar data(plain);
     Ar ct(Encrypt(key_, data.get()));
     ASSERT_TRUE(ct);
-    EXPECT_EQ(cipherbox::ArByteCount(ct.get()), c.cipher);
+    EXPECT_EQ(ct.get()->ArByteCount(), c.cipher);
     Ar back(Decrypt(key_, ct.get()));
     ASSERT_TRUE(back);
     EXPECT_EQ(back.bytes(), plain);
@@ -122,16 +122,16 @@ TEST_F(CipherBoxTest, EncryptLeavesTheCallersArraysAlone) {
     SCOPED_TRACE(length);
     Bytes plain = RandomBytes(length, 3);
     Ar data(plain);
-    ASSERT_TRUE(cipherbox::ArGrow(data.get(), 32));
-    std::memset(cipherbox::ArData(data.get()) + length, 0xEE, 32);
-    ASSERT_TRUE(cipherbox::ArGrow(data.get(), -32));
+    ASSERT_TRUE(data.get()->ArGrow(32));
+    std::memset(static_cast<uint8_t*>(data.get()->ArData()) + length, 0xEE, 32);
+    ASSERT_TRUE(data.get()->ArGrow(-32));
     Bytes keyBefore = BytesOf(key_);
 
     Ar ct(Encrypt(key_, data.get()));
     ASSERT_TRUE(ct);
     EXPECT_EQ(data.bytes(), plain);
-    ASSERT_TRUE(cipherbox::ArGrow(data.get(), 32));
-    Bytes spare(cipherbox::ArData(data.get()) + length, cipherbox::ArData(data.get()) + length + 32);
+    ASSERT_TRUE(data.get()->ArGrow(32));
+    Bytes spare(static_cast<uint8_t*>(data.get()->ArData()) + length, static_cast<uint8_t*>(data.get()->ArData()) + length + 32);
     EXPECT_EQ(spare, Bytes(32, 0xEE));
     EXPECT_EQ(BytesOf(key_), keyBefore);
   }
@@ -286,7 +286,7 @@ TEST_F(CipherBoxTest, KeysComeFromTheKernelNotTheSeed) {
   Seed(seed);
   Ar k2(static_cast<IArray*>(box_->Msg(MSG_CipherNewKey, 0)));
   ASSERT_TRUE(k1 && k2);
-  EXPECT_EQ(cipherbox::ArByteCount(k1.get()), 32u);
+  EXPECT_EQ(k1.get()->ArByteCount(), 32u);
   EXPECT_NE(k1.bytes(), k2.bytes());
   // The generator itself replays from the same seed, and not from another.
   EXPECT_EQ(Random(), r1);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../ArrayStandIn.h"
+#include "tarnc.h"
 #include "../CipherMsgs.h"
 
 namespace cbtest {
@@ -29,15 +29,15 @@ inline Bytes RandomBytes(size_t n, uint32_t seed) {
 
 // An array holding the bytes, reference count 1.
 inline IArray* MakeArrayOf(const Bytes& bytes) {
-  IArray* a = cipherbox::MakeByteArray(256);
-  EXPECT_TRUE(cipherbox::ArGrow(a, static_cast<int32_t>(bytes.size())));
-  if (!bytes.empty()) std::memcpy(cipherbox::ArData(a), bytes.data(), bytes.size());
+  IArray* a = MakeArray(1, 256, 0);
+  EXPECT_TRUE(a->ArGrow(static_cast<int32_t>(bytes.size())));
+  if (!bytes.empty()) std::memcpy(a->ArData(), bytes.data(), bytes.size());
   return a;
 }
 
 inline Bytes BytesOf(IArray* a) {
-  uint8_t* p = cipherbox::ArData(a);
-  return Bytes(p, p + cipherbox::ArByteCount(a));
+  auto* p = static_cast<uint8_t*>(a->ArData());
+  return Bytes(p, p + a->ArByteCount());
 }
 
 // Holds one array reference for a test.
@@ -46,7 +46,9 @@ struct Ar {
   explicit Ar(const Bytes& b) : a(MakeArrayOf(b)) {}
   Ar(const Ar&) = delete;
   Ar& operator=(const Ar&) = delete;
-  ~Ar() { cipherbox::ArRelease(a); }
+  ~Ar() {
+    if (a) a->Release();
+  }
   IArray* get() const { return a; }
   explicit operator bool() const { return a != nullptr; }
   Bytes bytes() const { return BytesOf(a); }

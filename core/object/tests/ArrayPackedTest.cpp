@@ -1,0 +1,184 @@
+// The serialised and packed forms of arrays.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "../Array.h"
+#include "tarnc.h"
+
+namespace {
+
+using Ar = MRef<IArray>;
+
+CArray* Impl(IArray* a) { return static_cast<CArray*>(a); }
+
+std::vector<uint8_t> Bytes(IArray* a) {
+  auto* p = static_cast<uint8_t*>(a->ArData());
+  return {p, p + a->ArCount()};
+}
+
+// Elements of six bytes in eight-byte strides: the shape whose stride and
+// element size differ.
+Ar Padded() {
+  Ar a(MakeArray(6, 4, 4));
+  a->ArAppend("abcdef", 1);
+  a->ArAppend("ghijkl", 1);
+  a->ArAppend("mnopqr", 1);
+  return a;
+}
+
+TEST(ArrayPacked, SerialisedFormRecordsTheStrideAndCarriesWholeStrides) {
+  Ar a = Padded();
+  Ar out(MakeArray(0u));
+  a->Serialize(out.get());
+  std::vector<uint8_t> b = Bytes(out.get());
+  ASSERT_EQ(b.size(), 16u + 3 * 8);
+  uint32_t head[4];
+  std::memcpy(head, b.data(), 16);
+  EXPECT_EQ(head[0], 8u);  // stride
+  EXPECT_EQ(head[1], 4u);  // grow step
+  EXPECT_EQ(head[2], 4u);  // alignment
+  EXPECT_EQ(head[3], 3u);  // count
+  EXPECT_EQ(out->ArGetPos(), out->ArCount());
+}
+
+TEST(ArrayPacked, SerialisedFormRoundTripsWhateverTheStride) {
+  struct Case {
+    const char* name;
+    Ar a;
+  } cases[] = {{"padded", Padded()}, {"bytes", Ar(MakeArrayCopy(reinterpret_cast<const uint8_t*>("xyz"), 3))}};
+  for (auto& c : cases) {
+    Ar out(MakeArray(0u));
+    out->ArPutU8(0x99);  // something before it
+    c.a->Serialize(out.get());
+    out->ArPutU8(0x77);  // and after it
+    out->ArSetPos(1);
+    Ar back(MakeArray(c.a->ArElemSize(), 0, 0));
+    ASSERT_TRUE(back->Deserialize(out.get())) << c.name;
+    EXPECT_EQ(back->ArCount(), c.a->ArCount()) << c.name;
+    EXPECT_EQ(Impl(back.get())->m_nStride, Impl(c.a.get())->m_nStride) << c.name;
+    for (uint32_t i = 0; i < c.a->ArCount(); ++i)
+      EXPECT_EQ(std::memcmp(back->ArAt(i), c.a->ArAt(i), c.a->ArElemSize()), 0) << c.name << i;
+    uint8_t next = 0;
+    EXPECT_TRUE(out->ArGetU8(&next)) << c.name;
+    EXPECT_EQ(next, 0x77) << c.name;
+    EXPECT_GE(static_cast<uint8_t*>(back->ArDataEnd()) - static_cast<uint8_t*>(back->ArData()),
+              back->ArCapacity() * Impl(back.get())->m_nStride);
+  }
+}
+
+TEST(ArrayPacked, DeserialisingBadDataChangesNothing) {
+  auto header = [](uint32_t stride, uint32_t grow, uint32_t align, uint32_t count, uint32_t body) {
+    Ar src(MakeArray(0u));
+    src->ArPutU32(stride);
+    src->ArPutU32(grow);
+    src->ArPutU32(align);
+    src->ArPutU32(count);
+    for (uint32_t i = 0; i < body; ++i) src->ArPutU8(0x5A);
+    src->ArSetPos(0);
+    return src;
+  };
+  struct Case {
+    const char* name;
+    Ar src;
+    bool marks;
+  } cases[] = {
+      {"short header", Ar(MakeArrayCopy(reinterpret_cast<const uint8_t*>("abc"), 3)), true},
+      {"count past the data", header(4, 16, 4, 10, 39), true},
+      {"huge count", header(4, 16, 4, 0xFFFFFFFF, 8), true},
+      {"stride below the element", header(2, 16, 2, 2, 4), false},
+      {"no grow step", header(4, 0, 4, 1, 4), false},
+      {"no alignment", header(4, 16, 0, 1, 4), false},
+  };
+  for (auto& c : cases) {
+    Ar a(MakeArray(4, 0, 0));
+    uint32_t keep = 0x12345678;
+    a->ArAppend(&keep, 1);
+    EXPECT_FALSE(a->Deserialize(c.src.get())) << c.name;
+    EXPECT_EQ(a->ArCount(), 1u) << c.name;
+    EXPECT_EQ(std::memcmp(a->ArAt(0), &keep, 4), 0) << c.name;
+    EXPECT_EQ(c.src->ArGetPos(), 0u) << c.name;
+    EXPECT_EQ(c.src->ArGetFailed(), c.marks) << c.name;
+  }
+}
+
+TEST(ArrayPacked, PointersAreNeverTakenFromData) {
+  Ar src(MakeArray(0u));
+  Ar objs(MakeObjArray(0, false));
+  IMObject* p = nullptr;
+  objs->ArAppend(&p, 1);
+  objs->Serialize(src.get());
+  src->ArSetPos(0);
+  Ar owning(MakeObjArray(0, true));
+  EXPECT_FALSE(owning->Deserialize(src.get()));
+  std::vector<uint8_t> packed(objs->ArPackedSize());
+  uint8_t* cur = packed.data();
+  objs->ArSavePacked(&cur);
+  cur = packed.data();
+  EXPECT_FALSE(owning->ArLoadPacked(&cur));
+  EXPECT_EQ(cur, packed.data());
+  EXPECT_EQ(owning->ArCount(), 0u);
+}
+
+TEST(ArrayPacked, PackedFormHasNoStridePadding) {
+  Ar a(MakeArray(2, 0, 0));
+  a->ArAppend("\x01\x02\x03\x04\x05\x06", 3);
+  EXPECT_EQ(a->ArPackedSize(), 24u);
+  std::vector<uint8_t> buf(32, 0xEE);
+  uint8_t* cur = buf.data();
+  EXPECT_TRUE(a->ArSavePacked(&cur));
+  EXPECT_EQ(cur, buf.data() + 24);
+  const uint8_t want[] = {0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 2, 3, 4, 5, 6};
+  EXPECT_EQ(std::memcmp(buf.data(), want, sizeof want), 0);
+  EXPECT_EQ(buf[24], 0xEE);
+
+  Ar back(MakeArray(0u));
+  cur = buf.data();
+  EXPECT_TRUE(back->ArLoadPacked(&cur));
+  EXPECT_EQ(cur, buf.data() + 24);
+  EXPECT_EQ(back->ArCount(), 3u);
+  EXPECT_EQ(back->ArElemSize(), 2u);
+  EXPECT_EQ(std::memcmp(back->ArData(), "\x01\x02\x03\x04\x05\x06", 6), 0);
+}
+
+TEST(ArrayPacked, PackedElementsLandInTheirStrides) {
+  Ar a = Padded();
+  std::vector<uint8_t> buf(a->ArPackedSize());
+  uint8_t* cur = buf.data();
+  a->ArSavePacked(&cur);
+  EXPECT_EQ(buf.size(), 18u + 18);
+  Ar back(MakeArray(0u));
+  cur = buf.data();
+  ASSERT_TRUE(back->ArLoadPacked(&cur));
+  EXPECT_EQ(Impl(back.get())->m_nStride, 8u);
+  EXPECT_EQ(std::memcmp(back->ArAt(2), "mnopqr", 6), 0);
+  EXPECT_EQ(back->ArCapacity(), 4u);  // one grow step
+}
+
+TEST(ArrayPacked, BadPackedHeadersAreRefused) {
+  struct Case {
+    const char* name;
+    uint32_t count, elemSize, grow, align;
+  } cases[] = {
+      {"no grow step", 1, 2, 0, 1},
+      {"no alignment", 1, 2, 4, 0},
+      {"no element size", 1, 0, 4, 1},
+      {"beyond the data area", 0x10000, 0x10000, 4, 1},
+  };
+  for (auto& c : cases) {
+    uint8_t buf[18 + 8] = {};
+    std::memcpy(buf + 2, &c.count, 4);
+    std::memcpy(buf + 6, &c.elemSize, 4);
+    std::memcpy(buf + 10, &c.grow, 4);
+    std::memcpy(buf + 14, &c.align, 4);
+    Ar a(MakeArray(0u));
+    a->ArAppend("keep", 4);
+    uint8_t* cur = buf;
+    EXPECT_FALSE(a->ArLoadPacked(&cur)) << c.name;
+    EXPECT_EQ(cur, buf) << c.name;
+    EXPECT_EQ(a->ArCount(), 4u) << c.name;
+  }
+}
+
+}  // namespace
