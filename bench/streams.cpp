@@ -32,7 +32,8 @@ Bytes Pixels() {
 
 // Text of drawing-like words.
 Bytes Text() {
-  static const char* words[] = {"LINE ", "ARC ", "CIRCLE ", "LAYER ", "SHEET ", "0.25,", "12.5\r\n", "COMMON "};
+  static const char* words[] = {"LINE ",  "ARC ",  "CIRCLE ",  "LAYER ",
+                                "SHEET ", "0.25,", "12.5\r\n", "COMMON "};
   Bytes b;
   b.reserve(kSize + 16);
   uint32_t seed = 7;
@@ -50,7 +51,8 @@ const Bytes& Data(int64_t kind) {
 }
 
 uint32_t RunChain(IDStream* filter, const Bytes& in, Bytes& out) {
-  MRef<IDStream> src(MakeDSMemSource(const_cast<uint8_t*>(in.data()), static_cast<uint32_t>(in.size()), false));
+  MRef<IDStream> src(
+      MakeDSMemSource(const_cast<uint8_t*>(in.data()), static_cast<uint32_t>(in.size()), false));
   MRef<IDStream> sink(MakeDSMemSink(out.data(), static_cast<uint32_t>(out.size())));
   filter->DSConnect(src.get());
   sink->DSConnect(filter);
@@ -60,7 +62,8 @@ uint32_t RunChain(IDStream* filter, const Bytes& in, Bytes& out) {
 
 Bytes Deflated(const Bytes& in) {
   Bytes z(compressBound(static_cast<uLong>(in.size())));
-  z.resize(CompressZLib(in.data(), static_cast<uint32_t>(in.size()), z.data(), static_cast<uint32_t>(z.size())));
+  z.resize(
+      CompressZLib(in.data(), static_cast<uint32_t>(in.size()), z.data(), static_cast<uint32_t>(z.size())));
   return z;
 }
 

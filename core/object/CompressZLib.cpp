@@ -20,10 +20,14 @@ class CCompressZLib final : public CZLibFilter {
 
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_DSRun: return OnRun(mp);
-      case MSG_DSWrite: return RtnU32(OnWrite(MPARMPTR(const MSGS_DSWrite*)));
-      case MSG_DSEnd: return OnEnd(mp);
-      case MSG_DSSize: return IM_RTN_NOTHING;
+      case MSG_DSRun:
+        return OnRun(mp);
+      case MSG_DSWrite:
+        return RtnU32(OnWrite(MPARMPTR(const MSGS_DSWrite*)));
+      case MSG_DSEnd:
+        return OnEnd(mp);
+      case MSG_DSSize:
+        return IM_RTN_NOTHING;
     }
     return CZLibFilter::Msg(idMsg, mp);
   }
@@ -49,7 +53,8 @@ class CCompressZLib final : public CZLibFilter {
     while (ChainStatus() == DS_OK) {
       ResetOutput();
       if (m_bFirstWrite) {
-        m_nResult = deflateInit2(&m_zs, kZLibLevel, Z_DEFLATED, kZLibWindowBits, kZLibMemLevel, Z_DEFAULT_STRATEGY);
+        m_nResult =
+            deflateInit2(&m_zs, kZLibLevel, Z_DEFLATED, kZLibWindowBits, kZLibMemLevel, Z_DEFAULT_STRATEGY);
         if (m_nResult != Z_OK) {
           Fail(DS_BADDATA);
           return 0;
@@ -92,7 +97,8 @@ IDStream* MakeCompressZLib() { return CCompressZLib::Make(); }
 uint32_t CompressZLib(const uint8_t* src, uint32_t srcLen, uint8_t* dst, uint32_t dstLen) {
   if ((!src && srcLen) || !dst) return 0;
   z_stream zs{};
-  if (deflateInit2(&zs, kZLibLevel, Z_DEFLATED, kZLibWindowBits, kZLibMemLevel, Z_DEFAULT_STRATEGY) != Z_OK) return 0;
+  if (deflateInit2(&zs, kZLibLevel, Z_DEFLATED, kZLibWindowBits, kZLibMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+    return 0;
   zs.next_in = const_cast<Bytef*>(src);
   zs.avail_in = srcLen;
   zs.next_out = dst;

@@ -2,9 +2,13 @@
 
 void* CDStream::Msg(MSGDISPATCH) {
   switch (idMsg) {
-    case MSG_DSConnect: return OnConnect(MPARMPTR(IDStream*));
-    case MSG_DSSetUpstream: m_pDown = MPARMPTR(IDStream*); return IM_RTN_NOTHING;
-    case MSG_DSStatus: return OnStatus(MPARMINT);
+    case MSG_DSConnect:
+      return OnConnect(MPARMPTR(IDStream*));
+    case MSG_DSSetUpstream:
+      m_pDown = MPARMPTR(IDStream*);
+      return IM_RTN_NOTHING;
+    case MSG_DSStatus:
+      return OnStatus(MPARMINT);
     // Stages that do not handle these pass them on unchanged.
     case MSG_DSRun:
     case MSG_DSEnd:

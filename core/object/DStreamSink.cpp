@@ -30,10 +30,14 @@ class CDStreamSink final : public CDStream {
 
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_DSRun: return OnRun();
-      case MSG_DSWrite: return RtnU32(OnWrite(MPARMPTR(const MSGS_DSWrite*)));
-      case MSG_DSEnd: return OnEnd();
-      case MSG_DSSize: return RtnU32(OnSize());
+      case MSG_DSRun:
+        return OnRun();
+      case MSG_DSWrite:
+        return RtnU32(OnWrite(MPARMPTR(const MSGS_DSWrite*)));
+      case MSG_DSEnd:
+        return OnEnd();
+      case MSG_DSSize:
+        return RtnU32(OnSize());
     }
     return CDStream::Msg(idMsg, mp);
   }
@@ -69,9 +73,14 @@ class CDStreamSink final : public CDStream {
 
   void* OnRun() {
     switch (m_eTarget) {
-      case Target::String: m_pStr->StrClear(); break;
-      case Target::Array: m_pAry->ArClear(); break;
-      case Target::Memory: break;
+      case Target::String:
+        m_pStr->StrClear();
+        break;
+      case Target::Array:
+        m_pAry->ArClear();
+        break;
+      case Target::Memory:
+        break;
     }
     m_pWrite = m_pMem;
     m_nWritten = 0;
@@ -84,9 +93,15 @@ class CDStreamSink final : public CDStream {
     if (r->len == 0) return 0;
     bool ok = false;
     switch (m_eTarget) {
-      case Target::String: ok = WriteUnits(r->data, r->len); break;
-      case Target::Array: ok = m_pAry->ArAppend(r->data, r->len) != nullptr; break;
-      case Target::Memory: ok = WriteMemory(r->data, r->len); break;
+      case Target::String:
+        ok = WriteUnits(r->data, r->len);
+        break;
+      case Target::Array:
+        ok = m_pAry->ArAppend(r->data, r->len) != nullptr;
+        break;
+      case Target::Memory:
+        ok = WriteMemory(r->data, r->len);
+        break;
     }
     if (!ok) {
       Fail(DS_FULL);
@@ -137,9 +152,12 @@ class CDStreamSink final : public CDStream {
   uint32_t OnSize() {
     if (m_nStatus != DS_OK) return 0;
     switch (m_eTarget) {
-      case Target::String: return m_pStr->StrLen();
-      case Target::Array: return m_pAry->ArCount();
-      case Target::Memory: return m_nWritten;
+      case Target::String:
+        return m_pStr->StrLen();
+      case Target::Array:
+        return m_pAry->ArCount();
+      case Target::Memory:
+        return m_nWritten;
     }
     return 0;
   }

@@ -20,8 +20,10 @@ class CDStreamSrc final : public CDStream {
 
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_DSRun: return OnRun();
-      case MSG_DSSize: return IM_RTN_NOTHING;
+      case MSG_DSRun:
+        return OnRun();
+      case MSG_DSSize:
+        return IM_RTN_NOTHING;
     }
     return CDStream::Msg(idMsg, mp);
   }

@@ -1,8 +1,9 @@
 // CData, the data record behind IData.
+#include "tarnc/DataRec.h"
+
 #include <new>
 
 #include "tarnc/Array.h"
-#include "tarnc/DataRec.h"
 #include "tarnc/Str.h"
 
 namespace {
@@ -32,38 +33,70 @@ class CData final : public IData {
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
       case MSG_ObjCopy:
-      case MSG_DataDup: return OnDup();
-      case MSG_DataIsData: return RtnBool(true);
-      case MSG_DataType: return RtnInt(m_nKind);
-      case MSG_DataSetStr: return OnSetValue(MPARMPTR(IMObject*), DATATYPE_STRING);
-      case MSG_DataSetArray: return OnSetValue(MPARMPTR(IMObject*), DATATYPE_ARRAY);
-      case MSG_DataSetImage: return OnSetValue(MPARMPTR(IMObject*), DATATYPE_IMAGE);
-      case MSG_DataGetStr: return OnGetValue(DATATYPE_STRING);
-      case MSG_DataGetArray: return OnGetValue(DATATYPE_ARRAY);
-      case MSG_DataGetImage: return OnGetValue(DATATYPE_IMAGE);
-      case MSG_DataTakeStr: return OnTakeValue(DATATYPE_STRING);
-      case MSG_DataTakeArray: return OnTakeValue(DATATYPE_ARRAY);
-      case MSG_DataTakeImage: return OnTakeValue(DATATYPE_IMAGE);
-      case MSG_DataSetName: return OnSetName(MPARMPTR(const char16_t*));
-      case MSG_DataSetNameStr: return OnSetText(m_pName, MPARMPTR(IStr*));
-      case MSG_DataGetName: return m_pName;
-      case MSG_DataSetInfo: return OnSetInfo(MPARMPTR(IStr*));
-      case MSG_DataGetInfo: return m_pInfo;
-      case MSG_DataSetError: return RtnInt(m_nError = MPARMINT);
-      case MSG_DataGetError: return RtnInt(m_nError);
-      case MSG_DataSetStatus: return RtnInt(m_nStatus = MPARMINT);
-      case MSG_DataGetStatus: return RtnInt(m_nStatus);
-      case MSG_DataSetNum: return RtnI64(m_nNum = static_cast<int64_t>(mp));
-      case MSG_DataGetNum: return RtnI64(m_nNum);
-      case MSG_DataSetJob: return RtnInt(m_nJob = MPARMINT);
-      case MSG_DataGetJob: return RtnInt(m_nJob);
-      case MSG_DataSetObj: return OnSetObj(m_pObj, MPARMPTR(IMObject*));
-      case MSG_DataGetObj: return m_pObj;
-      case MSG_DataSetObj2: return OnSetObj(m_pObj2, MPARMPTR(IMObject*));
-      case MSG_DataGetObj2: return m_pObj2;
-      case MSG_DataSetNum2: return RtnI64(m_nNum2 = static_cast<int64_t>(mp));
-      case MSG_DataGetNum2: return RtnI64(m_nNum2);
-      case MSG_DataReset: return OnReset();
+      case MSG_DataDup:
+        return OnDup();
+      case MSG_DataIsData:
+        return RtnBool(true);
+      case MSG_DataType:
+        return RtnInt(m_nKind);
+      case MSG_DataSetStr:
+        return OnSetValue(MPARMPTR(IMObject*), DATATYPE_STRING);
+      case MSG_DataSetArray:
+        return OnSetValue(MPARMPTR(IMObject*), DATATYPE_ARRAY);
+      case MSG_DataSetImage:
+        return OnSetValue(MPARMPTR(IMObject*), DATATYPE_IMAGE);
+      case MSG_DataGetStr:
+        return OnGetValue(DATATYPE_STRING);
+      case MSG_DataGetArray:
+        return OnGetValue(DATATYPE_ARRAY);
+      case MSG_DataGetImage:
+        return OnGetValue(DATATYPE_IMAGE);
+      case MSG_DataTakeStr:
+        return OnTakeValue(DATATYPE_STRING);
+      case MSG_DataTakeArray:
+        return OnTakeValue(DATATYPE_ARRAY);
+      case MSG_DataTakeImage:
+        return OnTakeValue(DATATYPE_IMAGE);
+      case MSG_DataSetName:
+        return OnSetName(MPARMPTR(const char16_t*));
+      case MSG_DataSetNameStr:
+        return OnSetText(m_pName, MPARMPTR(IStr*));
+      case MSG_DataGetName:
+        return m_pName;
+      case MSG_DataSetInfo:
+        return OnSetInfo(MPARMPTR(IStr*));
+      case MSG_DataGetInfo:
+        return m_pInfo;
+      case MSG_DataSetError:
+        return RtnInt(m_nError = MPARMINT);
+      case MSG_DataGetError:
+        return RtnInt(m_nError);
+      case MSG_DataSetStatus:
+        return RtnInt(m_nStatus = MPARMINT);
+      case MSG_DataGetStatus:
+        return RtnInt(m_nStatus);
+      case MSG_DataSetNum:
+        return RtnI64(m_nNum = static_cast<int64_t>(mp));
+      case MSG_DataGetNum:
+        return RtnI64(m_nNum);
+      case MSG_DataSetJob:
+        return RtnInt(m_nJob = MPARMINT);
+      case MSG_DataGetJob:
+        return RtnInt(m_nJob);
+      case MSG_DataSetObj:
+        return OnSetObj(m_pObj, MPARMPTR(IMObject*));
+      case MSG_DataGetObj:
+        return m_pObj;
+      case MSG_DataSetObj2:
+        return OnSetObj(m_pObj2, MPARMPTR(IMObject*));
+      case MSG_DataGetObj2:
+        return m_pObj2;
+      case MSG_DataSetNum2:
+        return RtnI64(m_nNum2 = static_cast<int64_t>(mp));
+      case MSG_DataGetNum2:
+        return RtnI64(m_nNum2);
+      case MSG_DataReset:
+        return OnReset();
     }
     return IM_RTN_IGNORED;
   }

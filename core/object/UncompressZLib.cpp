@@ -20,10 +20,14 @@ class CUncompressZLib final : public CZLibFilter {
 
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_DSRun: return OnRun(mp);
-      case MSG_DSWrite: return RtnU32(OnWrite(MPARMPTR(const MSGS_DSWrite*)));
-      case MSG_DSEnd: return OnEnd(mp);
-      case MSG_DSSize: return IM_RTN_NOTHING;
+      case MSG_DSRun:
+        return OnRun(mp);
+      case MSG_DSWrite:
+        return RtnU32(OnWrite(MPARMPTR(const MSGS_DSWrite*)));
+      case MSG_DSEnd:
+        return OnEnd(mp);
+      case MSG_DSSize:
+        return IM_RTN_NOTHING;
     }
     return CZLibFilter::Msg(idMsg, mp);
   }

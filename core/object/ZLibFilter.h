@@ -44,7 +44,7 @@ class CZLibFilter : public CDStream {
 
   Bytef* m_pOut = nullptr;
   z_stream m_zs{};
-  int m_nResult = Z_OK;     // the last zlib result
+  int m_nResult = Z_OK;       // the last zlib result
   uint8_t m_bFirstWrite = 0;  // the stream starts on the next write
   uint8_t m_bStarted = 0;     // the stream holds zlib state to end
 };

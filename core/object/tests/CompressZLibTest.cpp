@@ -34,7 +34,8 @@ Bytes Random(size_t n, uint32_t seed = 1) {
 }
 Bytes Zeros(size_t n) { return Bytes(n, 0); }
 Bytes Text(size_t n) {
-  static const char* words[] = {"line ", "arc ", "circle ", "layer ", "sheet ", "0.25,", "12.5\r\n", "COMMON "};
+  static const char* words[] = {"line ",  "arc ",  "circle ",  "layer ",
+                                "sheet ", "0.25,", "12.5\r\n", "COMMON "};
   Bytes b;
   uint32_t seed = 7;
   while (b.size() < n) {
@@ -87,8 +88,12 @@ Result Filter(IDStream* filter, const Bytes& in, size_t piece = 0) {
   auto* p = static_cast<uint8_t*>(a->ArData());
   return {Bytes(p, p + a->ArCount()), sink->DSStatus(0)};
 }
-Result Deflate(const Bytes& in, size_t piece = 0) { return Filter(Stage(MakeCompressZLib()).get(), in, piece); }
-Result Inflate(const Bytes& in, size_t piece = 0) { return Filter(Stage(MakeUncompressZLib()).get(), in, piece); }
+Result Deflate(const Bytes& in, size_t piece = 0) {
+  return Filter(Stage(MakeCompressZLib()).get(), in, piece);
+}
+Result Inflate(const Bytes& in, size_t piece = 0) {
+  return Filter(Stage(MakeUncompressZLib()).get(), in, piece);
+}
 
 Bytes Compress(const Bytes& in) {
   Bytes out(Room(in));
@@ -101,7 +106,10 @@ TEST(CompressZLib, OneCallRoundTrip) {
     const char* name;
     Bytes in;
   } cases[] = {
-      {"one byte", {42}}, {"text", Text(10000)}, {"random", Random(100000)}, {"zeros", Zeros(1 << 20)},
+      {"one byte", {42}},
+      {"text", Text(10000)},
+      {"random", Random(100000)},
+      {"zeros", Zeros(1 << 20)},
   };
   for (auto& c : cases) {
     Bytes z = Compress(c.in);
@@ -109,7 +117,8 @@ TEST(CompressZLib, OneCallRoundTrip) {
     Bytes back(c.in.size());
     EXPECT_EQ(UnCompressZLib(z.data(), Size(z), back.data(), Size(back)), Size(c.in)) << c.name;
     EXPECT_EQ(back, c.in) << c.name;
-    EXPECT_EQ(UnCompressZLib(z.data(), Size(z), back.data(), Size(back) - 1), 0u) << c.name << ": one byte short";
+    EXPECT_EQ(UnCompressZLib(z.data(), Size(z), back.data(), Size(back) - 1), 0u)
+        << c.name << ": one byte short";
   }
 }
 
@@ -117,7 +126,8 @@ TEST(CompressZLib, OneCallRefusesWhatDoesNotFitOrIsDamaged) {
   Bytes in = Text(5000);
   Bytes z = Compress(in);
   Bytes out(z.size() - 1);
-  EXPECT_EQ(CompressZLib(in.data(), Size(in), out.data(), Size(out)), 0u) << "compressed output one byte short";
+  EXPECT_EQ(CompressZLib(in.data(), Size(in), out.data(), Size(out)), 0u)
+      << "compressed output one byte short";
   Bytes flipped = z;
   flipped[z.size() / 2] ^= 0x55;
   Bytes trailer = z;
@@ -295,7 +305,8 @@ open(dst, 'wb').write(out)
 class Peer : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(access(kPython, X_OK), 0) << kPython << " is missing: the zlib peer tests need Debian's python3";
+    ASSERT_EQ(access(kPython, X_OK), 0)
+        << kPython << " is missing: the zlib peer tests need Debian's python3";
     char tmpl[] = "/tmp/zlibpeerXXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     m_dir = tmpl;
@@ -316,8 +327,8 @@ class Peer : public ::testing::Test {
     argv.push_back(nullptr);
     pid_t pid;
     int status = -1;
-    if (posix_spawn(&pid, kPython, nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) != pid ||
-        !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (posix_spawn(&pid, kPython, nullptr, nullptr, argv.data(), environ) != 0 ||
+        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       ADD_FAILURE() << "python3 zlib " << mode << " failed";
       return {};
     }

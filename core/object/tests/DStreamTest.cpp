@@ -96,7 +96,8 @@ TEST_F(DStream, StringSinkJoinsBytesIntoUnits) {
     MRef<IStr> s(MakeStr(u"old"));
     Stage sink(MakeDSStrSink(s.get()));
     sink->DSRun();
-    for (auto& b : c.blocks) EXPECT_EQ(sink->DSWrite(b.data(), static_cast<uint32_t>(b.size())), b.size()) << c.name;
+    for (auto& b : c.blocks)
+      EXPECT_EQ(sink->DSWrite(b.data(), static_cast<uint32_t>(b.size())), b.size()) << c.name;
     EXPECT_EQ(Text(s.get()), c.text) << c.name;
     EXPECT_EQ(s->StrPtr()[s->StrLen()], 0) << c.name << ": terminated";
     EXPECT_EQ(sink->DSSize(), c.text.size()) << c.name;
@@ -136,8 +137,9 @@ TEST_F(DStream, RunningTwiceGivesTheSameResult) {
   struct Case {
     const char* name;
     IDStream* sink;
-  } cases[] = {
-      {"string", MakeDSStrSink(s.get())}, {"array", MakeDSArySink(a.get())}, {"memory", MakeDSMemSink(mem.data(), 300)}};
+  } cases[] = {{"string", MakeDSStrSink(s.get())},
+               {"array", MakeDSArySink(a.get())},
+               {"memory", MakeDSMemSink(mem.data(), 300)}};
   for (auto& c : cases) {
     Stage sink(c.sink);
     Stage src(MakeDSMemSource(in.data(), 300, false));
@@ -276,7 +278,8 @@ TEST_F(DStream, FileSinkPathIsBoundedByItsBuffer) {
   struct Case {
     size_t length;  // units, without the terminator
     bool made;
-  } cases[] = {{DS_MAXPATH - 2, true}, {DS_MAXPATH - 1, true}, {DS_MAXPATH, false}, {DS_MAXPATH + 300, false}};
+  } cases[] = {
+      {DS_MAXPATH - 2, true}, {DS_MAXPATH - 1, true}, {DS_MAXPATH, false}, {DS_MAXPATH + 300, false}};
   for (auto& c : cases) {
     std::string p = base + std::string(c.length - base.size(), 'n');
     ASSERT_EQ(p.size(), c.length);
@@ -327,7 +330,9 @@ class Stubborn : public IDStream {
       case MSG_DSStatus:
         if (MPARMINT) m_nStatus = MPARMINT;
         return RtnInt(m_nStatus);
-      case MSG_DSWrite: ++m_nWrites; return nullptr;
+      case MSG_DSWrite:
+        ++m_nWrites;
+        return nullptr;
     }
     return nullptr;
   }

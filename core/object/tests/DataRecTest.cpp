@@ -32,28 +32,43 @@ T* As(U* p) {
 // Sets a value of one kind through its message.
 void SetValue(IData* d, DATATYPE kind, IMObject* p) {
   switch (kind) {
-    case DATATYPE_STRING: d->DataSetStr(As<IStr>(p)); break;
-    case DATATYPE_ARRAY: d->DataSetArray(As<IArray>(p)); break;
-    case DATATYPE_IMAGE: d->DataSetImage(As<IImage>(p)); break;
-    default: break;
+    case DATATYPE_STRING:
+      d->DataSetStr(As<IStr>(p));
+      break;
+    case DATATYPE_ARRAY:
+      d->DataSetArray(As<IArray>(p));
+      break;
+    case DATATYPE_IMAGE:
+      d->DataSetImage(As<IImage>(p));
+      break;
+    default:
+      break;
   }
 }
 
 IMObject* GetValue(IData* d, DATATYPE kind) {
   switch (kind) {
-    case DATATYPE_STRING: return As<IMObject>(d->DataGetStr());
-    case DATATYPE_ARRAY: return As<IMObject>(d->DataGetArray());
-    case DATATYPE_IMAGE: return As<IMObject>(d->DataGetImage());
-    default: return nullptr;
+    case DATATYPE_STRING:
+      return As<IMObject>(d->DataGetStr());
+    case DATATYPE_ARRAY:
+      return As<IMObject>(d->DataGetArray());
+    case DATATYPE_IMAGE:
+      return As<IMObject>(d->DataGetImage());
+    default:
+      return nullptr;
   }
 }
 
 IMObject* TakeValue(IData* d, DATATYPE kind) {
   switch (kind) {
-    case DATATYPE_STRING: return As<IMObject>(d->DataTakeStr());
-    case DATATYPE_ARRAY: return As<IMObject>(d->DataTakeArray());
-    case DATATYPE_IMAGE: return As<IMObject>(d->DataTakeImage());
-    default: return nullptr;
+    case DATATYPE_STRING:
+      return As<IMObject>(d->DataTakeStr());
+    case DATATYPE_ARRAY:
+      return As<IMObject>(d->DataTakeArray());
+    case DATATYPE_IMAGE:
+      return As<IMObject>(d->DataTakeImage());
+    default:
+      return nullptr;
   }
 }
 
@@ -71,7 +86,7 @@ TEST(DataRec, FactoriesFillTheRecord) {
     const char* name;
     IData* record;
     DATATYPE kind;
-    std::u16string str;   // the string value, or "<null>"
+    std::u16string str;        // the string value, or "<null>"
     std::vector<uint8_t> ary;  // the array value's bytes
     std::u16string name16;
     std::u16string info;
@@ -79,18 +94,68 @@ TEST(DataRec, FactoriesFillTheRecord) {
     IMObject* held;  // the value taken over, held as it is
   } cases[] = {
       {"empty", MakeData(), DATATYPE_OTHER, u"<null>", {}, u"<null>", u"<null>", 0, nullptr},
-      {"string taken over", MakeStrData(owned.detach()), DATATYPE_STRING, u"held", {}, u"<null>", u"<null>", 0,
+      {"string taken over",
+       MakeStrData(owned.detach()),
+       DATATYPE_STRING,
+       u"held",
+       {},
+       u"<null>",
+       u"<null>",
+       0,
        heldStr},
-      {"string of a text", MakeStrData(u"text"), DATATYPE_STRING, u"text", {}, u"<null>", u"<null>", 0, nullptr},
-      {"array taken over", MakeAryData(ownedAry.detach()), DATATYPE_ARRAY, u"<null>", {}, u"<null>", u"<null>", 0,
-       heldAry},
-      {"array of bytes", MakeAryData(bytes, 3), DATATYPE_ARRAY, u"<null>", {1, 2, 3}, u"<null>", u"<null>", 0,
+      {"string of a text",
+       MakeStrData(u"text"),
+       DATATYPE_STRING,
+       u"text",
+       {},
+       u"<null>",
+       u"<null>",
+       0,
        nullptr},
-      {"image taken over", MakeImgData(As<IImage>(image)), DATATYPE_IMAGE, u"<null>", {}, u"<null>", u"<null>", 0,
+      {"array taken over",
+       MakeAryData(ownedAry.detach()),
+       DATATYPE_ARRAY,
+       u"<null>",
+       {},
+       u"<null>",
+       u"<null>",
+       0,
+       heldAry},
+      {"array of bytes",
+       MakeAryData(bytes, 3),
+       DATATYPE_ARRAY,
+       u"<null>",
+       {1, 2, 3},
+       u"<null>",
+       u"<null>",
+       0,
+       nullptr},
+      {"image taken over",
+       MakeImgData(As<IImage>(image)),
+       DATATYPE_IMAGE,
+       u"<null>",
+       {},
+       u"<null>",
+       u"<null>",
+       0,
        image},
-      {"error without name", MakeErrData(nullptr, u"failed", 5), DATATYPE_OTHER, u"<null>", {}, u"<null>",
-       u"failed", 5, nullptr},
-      {"error without info", MakeErrData(u"job", nullptr, -1), DATATYPE_OTHER, u"<null>", {}, u"job", u"<null>", -1,
+      {"error without name",
+       MakeErrData(nullptr, u"failed", 5),
+       DATATYPE_OTHER,
+       u"<null>",
+       {},
+       u"<null>",
+       u"failed",
+       5,
+       nullptr},
+      {"error without info",
+       MakeErrData(u"job", nullptr, -1),
+       DATATYPE_OTHER,
+       u"<null>",
+       {},
+       u"job",
+       u"<null>",
+       -1,
        nullptr},
   };
   for (auto& c : cases) {
@@ -127,7 +192,8 @@ TEST(DataRec, GetAnswersTheValueOnlyForItsKind) {
     Data d(MakeData());
     SetValue(d.get(), held, v);
     EXPECT_EQ(d->DataType(), held);
-    for (DATATYPE asked : kKinds) EXPECT_EQ(GetValue(d.get(), asked), asked == held ? v : nullptr) << held << asked;
+    for (DATATYPE asked : kKinds)
+      EXPECT_EQ(GetValue(d.get(), asked), asked == held ? v : nullptr) << held << asked;
     EXPECT_EQ(destroyed, 0);
     d.reset();
     EXPECT_EQ(destroyed, 1) << "the record releases its value";
@@ -174,8 +240,10 @@ TEST(DataRec, SettingOverAReferenceReleasesTheOldOne) {
        [](IData* d) { return As<IMObject>(d->DataGetImage()); }},
       {"name", [](IData* d, IMObject* p) { d->DataSetNameStr(As<IStr>(p)); },
        [](IData* d) { return As<IMObject>(d->DataGetName()); }},
-      {"first object", [](IData* d, IMObject* p) { d->DataSetObj(p); }, [](IData* d) { return d->DataGetObj(); }},
-      {"second object", [](IData* d, IMObject* p) { d->DataSetObj2(p); }, [](IData* d) { return d->DataGetObj2(); }},
+      {"first object", [](IData* d, IMObject* p) { d->DataSetObj(p); },
+       [](IData* d) { return d->DataGetObj(); }},
+      {"second object", [](IData* d, IMObject* p) { d->DataSetObj2(p); },
+       [](IData* d) { return d->DataGetObj2(); }},
   };
   for (auto& c : cases) {
     int first = 0, second = 0;
@@ -241,8 +309,8 @@ TEST(DataRec, NumbersAnswerTheNewValue) {
        [](IData* d) -> int64_t { return d->DataGetStatus(); }, 404},
       {"job", [](IData* d, int64_t v) -> int64_t { return d->DataSetJob(static_cast<int32_t>(v)); },
        [](IData* d) -> int64_t { return d->DataGetJob(); }, 2},
-      {"number", [](IData* d, int64_t v) { return d->DataSetNum(v); }, [](IData* d) { return d->DataGetNum(); },
-       0x123456789ABLL},
+      {"number", [](IData* d, int64_t v) { return d->DataSetNum(v); },
+       [](IData* d) { return d->DataGetNum(); }, 0x123456789ABLL},
       {"negative number", [](IData* d, int64_t v) { return d->DataSetNum(v); },
        [](IData* d) { return d->DataGetNum(); }, -5000000000LL},
       {"second number", [](IData* d, int64_t v) { return d->DataSetNum2(v); },
