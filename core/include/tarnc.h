@@ -11,3 +11,5 @@
 #include "tarnc/Data.h"
 #include "tarnc/Services.h"
 #include "tarnc/Geometry.h"
+#include "tarnc/DataRec.h"
+#include "tarnc/DataStream.h"

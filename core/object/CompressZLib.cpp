@@ -1,0 +1,111 @@
+// CCompressZLib, the deflating stage, and CompressZLib for one buffer.
+#include <new>
+
+#include "ZLibFilter.h"
+
+namespace {
+
+class CCompressZLib final : public CZLibFilter {
+ public:
+  static CCompressZLib* Make() {
+    auto* f = new (std::nothrow) CCompressZLib;
+    if (f && !f->Init()) {
+      delete f;
+      return nullptr;
+    }
+    return f;
+  }
+
+  ~CCompressZLib() override { Stop(); }
+
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_DSRun:
+        return OnRun(mp);
+      case MSG_DSWrite:
+        return RtnU32(OnWrite(MPARMPTR(const MSGS_DSWrite*)));
+      case MSG_DSEnd:
+        return OnEnd(mp);
+      case MSG_DSSize:
+        return IM_RTN_NOTHING;
+    }
+    return CZLibFilter::Msg(idMsg, mp);
+  }
+
+ private:
+  CCompressZLib() = default;
+
+  void Stop() {
+    if (m_bStarted) m_nResult = deflateEnd(&m_zs);
+    m_bStarted = 0;
+  }
+
+  void* OnRun(MPPTR mp) {
+    // A run that stopped early left its stream behind.
+    Stop();
+    Restart();
+    return CZLibFilter::Msg(MSG_DSRun, mp);
+  }
+
+  uint32_t OnWrite(const MSGS_DSWrite* r) {
+    m_zs.next_in = const_cast<Bytef*>(r->data);
+    m_zs.avail_in = r->len;
+    while (ChainStatus() == DS_OK) {
+      ResetOutput();
+      if (m_bFirstWrite) {
+        m_nResult =
+            deflateInit2(&m_zs, kZLibLevel, Z_DEFLATED, kZLibWindowBits, kZLibMemLevel, Z_DEFAULT_STRATEGY);
+        if (m_nResult != Z_OK) {
+          Fail(DS_BADDATA);
+          return 0;
+        }
+        m_bFirstWrite = 0;
+        m_bStarted = 1;
+      }
+      m_nResult = deflate(&m_zs, Z_SYNC_FLUSH);
+      // No progress to make is not a failure: the block is simply done.
+      if (m_nResult != Z_OK && m_nResult != Z_BUF_ERROR) {
+        Fail(DS_DEFLATEFAILED);
+        return 0;
+      }
+      if (!PassOutput()) return 0;
+      if (m_zs.avail_in == 0 && m_zs.avail_out != 0) return r->len;
+    }
+    return 0;
+  }
+
+  void* OnEnd(MPPTR mp) {
+    // Without a write since the run there is no stream and nothing to finish.
+    while (m_bStarted && ChainStatus() == DS_OK) {
+      ResetOutput();
+      m_nResult = deflate(&m_zs, Z_FINISH);
+      if (m_nResult != Z_OK && m_nResult != Z_STREAM_END) {
+        Fail(DS_DEFLATEFAILED);
+        break;
+      }
+      if (!PassOutput() || m_nResult == Z_STREAM_END) break;
+    }
+    Stop();
+    return CZLibFilter::Msg(MSG_DSEnd, mp);
+  }
+};
+
+}  // namespace
+
+IDStream* MakeCompressZLib() { return CCompressZLib::Make(); }
+
+uint32_t CompressZLib(const uint8_t* src, uint32_t srcLen, uint8_t* dst, uint32_t dstLen) {
+  if ((!src && srcLen) || !dst) return 0;
+  z_stream zs{};
+  if (deflateInit2(&zs, kZLibLevel, Z_DEFLATED, kZLibWindowBits, kZLibMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+    return 0;
+  zs.next_in = const_cast<Bytef*>(src);
+  zs.avail_in = srcLen;
+  zs.next_out = dst;
+  zs.avail_out = dstLen;
+  bool ok = deflate(&zs, Z_SYNC_FLUSH) == Z_OK && deflate(&zs, Z_FINISH) == Z_STREAM_END;
+  uint32_t n = static_cast<uint32_t>(zs.total_out);
+  // The stream is ended whatever happened, so that a failure leaks nothing.
+  deflateEnd(&zs);
+  return ok ? n : 0;
+}
