@@ -5,3 +5,4 @@
 
 #include "tarnc/ObjectModel.h"
 #include "tarnc/Index.h"
+#include "tarnc/StrList.h"
