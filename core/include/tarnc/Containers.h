@@ -6,3 +6,4 @@
 #include "tarnc/ObjectModel.h"
 #include "tarnc/Index.h"
 #include "tarnc/StrList.h"
+#include "tarnc/NameTree.h"
