@@ -7,3 +7,4 @@
 #include "tarnc/Index.h"
 #include "tarnc/StrList.h"
 #include "tarnc/NameTree.h"
+#include "tarnc/Dictionary.h"
