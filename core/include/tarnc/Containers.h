@@ -8,3 +8,4 @@
 #include "tarnc/StrList.h"
 #include "tarnc/NameTree.h"
 #include "tarnc/Dictionary.h"
+#include "tarnc/Enum.h"
