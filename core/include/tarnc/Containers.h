@@ -9,3 +9,7 @@
 #include "tarnc/NameTree.h"
 #include "tarnc/Dictionary.h"
 #include "tarnc/Enum.h"
+#include "tarnc/ByteScan.h"
+
+// An object that answers 0 to every message, with one reference.
+IMObject* MakeBitBucket();
