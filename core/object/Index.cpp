@@ -85,15 +85,18 @@ void* CIndex::Msg(MSGDISPATCH) {
   return IM_RTN_IGNORED;
 }
 
+uint32_t CIndex::GrowSize(uint32_t s, uint32_t grow) {
+  uint64_t size = static_cast<uint64_t>(grow) * ((static_cast<uint64_t>(s) + grow + 1) / grow);
+  return size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
+}
+
 bool CIndex::GrowFor(uint32_t s) {
-  // The next multiple of the grow step above s, and never less than s + 1.
-  uint64_t size = static_cast<uint64_t>(m_nGrow) * ((static_cast<uint64_t>(s) + m_nGrow + 1) / m_nGrow);
-  if (size > UINT32_MAX) size = UINT32_MAX;
+  uint32_t size = GrowSize(s, m_nGrow);
   auto* p = static_cast<void**>(StrMemRealloc(m_ppSlots, static_cast<size_t>(size) * sizeof(void*)));
   if (!p) return false;
   std::memset(p + m_nSize, 0, static_cast<size_t>(size - m_nSize) * sizeof(void*));
   m_ppSlots = p;
-  m_nSize = static_cast<uint32_t>(size);
+  m_nSize = size;
   return true;
 }
 

@@ -9,6 +9,10 @@ class CIndex final : public IIndex {
   // An index of size empty slots, or null when no memory was left.
   static CIndex* Make(uint32_t size, uint32_t grow);
 
+  // The size that holds slot s: the next multiple of grow above s, reckoned
+  // so that it can't wrap below s.
+  static uint32_t GrowSize(uint32_t s, uint32_t grow);
+
   ~CIndex() override;
   void* Msg(MSGDISPATCH) override;
 

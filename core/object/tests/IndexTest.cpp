@@ -112,12 +112,30 @@ TEST(Index, SetGrowsTheTableInWholeStepsAbove) {
   }
 }
 
+TEST(Index, GrowthNearTheTopSlotDoesNotWrap) {
+  struct Case {
+    uint32_t slot, grow, size;
+  } cases[] = {
+      {20, 64, 64},
+      {63, 64, 128},
+      {0xFFFFFF00, 64, 0xFFFFFF40},
+      {0xFFFFFFF0, 64, 0xFFFFFFFF},
+      {0xFFFFFFFE, 1, 0xFFFFFFFF},
+      {0xFFFFFFFE, 0x80000000, 0xFFFFFFFF},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CIndex::GrowSize(c.slot, c.grow), c.size) << c.slot;
+    EXPECT_GT(CIndex::GrowSize(c.slot, c.grow), c.slot);
+  }
+}
+
 TEST(Index, GrowthThatFailsLeavesTheTable) {
   Index x(MakeIndex(2, 2));
   ASSERT_TRUE(x->IdxSet(1, &A));
   {
     NoMemory none;
     EXPECT_FALSE(x->IdxSet(10, &B));
+    EXPECT_FALSE(x->IdxSet(0xFFFFFFF0, &B));
     EXPECT_FALSE(x->IdxAdd(10, &B));
     EXPECT_EQ(x->IdxDup(), nullptr);
   }
