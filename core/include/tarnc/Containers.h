@@ -1,3 +1,15 @@
+// Container-side public declarations: indexes, string lists, name trees and
+// name lists, dictionaries, named enumerations, the byte-data scanner and the
+// bit bucket.
 #pragma once
 
 #include "tarnc/ObjectModel.h"
+#include "tarnc/Index.h"
+#include "tarnc/StrList.h"
+#include "tarnc/NameTree.h"
+#include "tarnc/Dictionary.h"
+#include "tarnc/Enum.h"
+#include "tarnc/ByteScan.h"
+
+// An object that answers 0 to every message, with one reference.
+IMObject* MakeBitBucket();

@@ -1,0 +1,217 @@
+// The sorted name tree: names packed in one pool, entries found by binary
+// search without regard to case.
+#include "NameTree.h"
+
+#include <new>
+
+#include "Str.h"
+#include "StrServices.h"
+
+namespace {
+
+void* Refused() { return reinterpret_cast<void*>(NAME_REFUSED); }
+
+}  // namespace
+
+CNameTree* CNameTree::Make(bool ownsValues) {
+  auto* t = new (std::nothrow) CNameTree;
+  if (!t) return nullptr;
+  t->m_fOwns = ownsValues ? 1 : 0;
+  t->m_pPool = MakeArray(sizeof(char16_t), 2048, alignof(char16_t));
+  t->m_pEntries = MakeArray(sizeof(Entry), 256, alignof(Entry));
+  if (!t->m_pPool || !t->m_pEntries) {
+    delete t;
+    return nullptr;
+  }
+  return t;
+}
+
+INameTree* MakeNameTree() { return CNameTree::Make(false); }
+INameTree* MakeObjNameTree() { return CNameTree::Make(true); }
+
+CNameTree::~CNameTree() {
+  if (m_pEntries) {
+    for (uint32_t i = 0; i < m_nCount; ++i) Drop(At(i)->value);
+    m_pEntries->Release();
+  }
+  if (m_pPool) m_pPool->Release();
+}
+
+void* CNameTree::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_ObjCopy:
+    case MSG_NameDup:
+      return OnDup();
+    case MSG_NameIsTree:
+      return RtnBool(true);
+    case MSG_NameClear:
+      OnClear();
+      return IM_RTN_NOTHING;
+    case MSG_NameCount:
+      return RtnU32(m_nCount);
+    case MSG_NameRemove:
+      return OnRemove(MPARMPTR(const char16_t*));
+    case MSG_NameRemoveAt:
+      return OnRemoveAt(static_cast<uint32_t>(mp));
+    case MSG_NameAdd:
+      return OnAdd(MPARMPTR(const MSGS_NameAdd*));
+    case MSG_NameFind:
+      return OnFind(MPARMPTR(const char16_t*));
+    case MSG_NameOfValue: {
+      int32_t i = OnIndexOfValue(MPARMPTR(void*));
+      return i < 0 ? nullptr : const_cast<char16_t*>(NameOf(static_cast<uint32_t>(i)));
+    }
+    case MSG_NameValueAt: {
+      auto i = static_cast<uint32_t>(mp);
+      return i < m_nCount ? At(i)->value : nullptr;
+    }
+    case MSG_NameAt: {
+      auto i = static_cast<uint32_t>(mp);
+      return i < m_nCount ? const_cast<char16_t*>(NameOf(i)) : nullptr;
+    }
+    case MSG_NameIndex: {
+      uint32_t pos;
+      return RtnInt(Search(MPARMPTR(const char16_t*), &pos) ? static_cast<int32_t>(pos) : -1);
+    }
+    case MSG_NameIndexOfValue:
+      return RtnInt(OnIndexOfValue(MPARMPTR(void*)));
+    case MSG_NameSetValueAt:
+      return OnSetValueAt(MPARMPTR(const MSGS_NameSetValueAt*));
+  }
+  return IM_RTN_IGNORED;
+}
+
+const char16_t* CNameTree::NameOf(uint32_t i) {
+  return static_cast<const char16_t*>(m_pPool->ArData()) + At(i)->offset;
+}
+
+bool CNameTree::Search(const char16_t* name, uint32_t* pos) {
+  *pos = 0;
+  if (!name || m_nCount == 0) return false;
+  uint32_t lo = 0, hi = m_nCount - 1, mid = hi / 2;
+  for (;;) {
+    int32_t c = SvcStrICmp(NameOf(mid), name);
+    if (c == 0) {
+      *pos = mid;
+      return true;
+    }
+    if (c < 0) {
+      lo = mid;
+      if (mid == hi) {
+        *pos = mid + 1;
+        return false;
+      }
+      if (mid == hi - 1) lo = mid + 1;
+    } else {
+      hi = mid;
+      if (lo == mid) {
+        *pos = mid;
+        return false;
+      }
+    }
+    mid = lo + (hi - lo) / 2;
+  }
+}
+
+void CNameTree::Drop(void* value) {
+  if (m_fOwns && value) static_cast<IMObject*>(value)->Release();
+}
+
+void CNameTree::RemoveEntry(uint32_t pos) {
+  // The name leaves the pool and the names behind it move down over it.
+  uint32_t off = At(pos)->offset, len = StrLen16(NameOf(pos)) + 1;
+  m_pPool->ArDelete(len, off);
+  m_pEntries->ArDelete(1, pos);
+  --m_nCount;
+  for (uint32_t i = 0; i < m_nCount; ++i)
+    if (At(i)->offset > off) At(i)->offset -= len;
+}
+
+INameTree* CNameTree::OnDup() {
+  CNameTree* t = Make(m_fOwns != 0);
+  if (!t) return nullptr;
+  if ((m_pPool->ArCount() && !t->m_pPool->ArAppendArray(m_pPool)) ||
+      (m_nCount && !t->m_pEntries->ArAppendArray(m_pEntries))) {
+    t->Release();
+    return nullptr;
+  }
+  t->m_nCount = m_nCount;
+  if (!m_fOwns) return t;
+  // The copy holds copies of the values; a value that can't be copied fails
+  // the whole copy rather than leave a hole in it.
+  for (uint32_t i = 0; i < m_nCount; ++i) {
+    auto* v = static_cast<IMObject*>(At(i)->value);
+    IMObject* copy = v ? v->ObjCopy() : nullptr;
+    if (v && !copy) {
+      for (uint32_t j = i; j < m_nCount; ++j) t->At(j)->value = nullptr;
+      t->Release();
+      return nullptr;
+    }
+    t->At(i)->value = copy;
+  }
+  return t;
+}
+
+void CNameTree::OnClear() {
+  uint32_t n = m_nCount;
+  m_nCount = 0;
+  for (uint32_t i = 0; i < n; ++i) Drop(At(i)->value);
+  m_pEntries->ArSetCount(0);
+  m_pPool->ArSetCount(0);
+}
+
+void* CNameTree::OnRemove(const char16_t* name) {
+  uint32_t pos;
+  return Search(name, &pos) ? OnRemoveAt(pos) : nullptr;
+}
+
+void* CNameTree::OnRemoveAt(uint32_t pos) {
+  if (pos >= m_nCount) return nullptr;
+  void* v = At(pos)->value;
+  RemoveEntry(pos);
+  if (!m_fOwns) return v;
+  Drop(v);
+  return nullptr;
+}
+
+void* CNameTree::OnAdd(const MSGS_NameAdd* r) {
+  if (!r->name) return Refused();
+  uint32_t pos;
+  if (Search(r->name, &pos)) {
+    Entry* e = At(pos);
+    void* old = e->value;
+    e->value = r->value;
+    if (!m_fOwns) return old;
+    Drop(old);
+    return nullptr;
+  }
+  Entry e{r->value, m_pPool->ArCount()};
+  if (!m_pPool->ArAppend(r->name, StrLen16(r->name) + 1)) return Refused();
+  if (!m_pEntries->ArInsert(&e, 1, pos)) {
+    m_pPool->ArSetCount(e.offset);
+    return Refused();
+  }
+  ++m_nCount;
+  return nullptr;
+}
+
+void* CNameTree::OnFind(const char16_t* name) {
+  uint32_t pos;
+  return Search(name, &pos) ? At(pos)->value : nullptr;
+}
+
+int32_t CNameTree::OnIndexOfValue(void* value) {
+  for (uint32_t i = 0; i < m_nCount; ++i)
+    if (At(i)->value == value) return static_cast<int32_t>(i);
+  return -1;
+}
+
+void* CNameTree::OnSetValueAt(const MSGS_NameSetValueAt* r) {
+  if (r->position >= m_nCount) return Refused();
+  Entry* e = At(r->position);
+  void* old = e->value;
+  e->value = r->value;
+  if (!m_fOwns) return old;
+  Drop(old);
+  return nullptr;
+}
