@@ -26,6 +26,8 @@ struct LogLineRec {
 
 IMObject* MakeMainQueue() { return MakeMsgQueue2(MQTYPE_MAIN); }
 IMObject* MakeMasterListStep() { return MakeMasterLists(); }
+IMObject* MakeEnumMgrStep() { return MakeEnumMgr(); }
+IMObject* MakeGCurveStep() { return MakeGCurve(); }
 
 // The finest and coarsest periods the timer thread can keep, in ms.
 void TimerDevCaps(uint32_t* pMin, uint32_t* pMax) {
@@ -66,8 +68,8 @@ const CSystemM::MakeStep CSystemM::kMakeSteps[] = {
     {hMsgQueue, &MakeMainQueue, nullptr},
     {hXPMgr, nullptr, nullptr},       // CXPMgr, which also clears hCurCmd and hRootCmd
     {hPaletteMgr, nullptr, nullptr},  // CPaletteMgr
-    {hEnumMgr, nullptr, nullptr},     // MakeEnumMgr
-    {hGCurve, nullptr, nullptr},      // CGCurve with its defaults
+    {hEnumMgr, &MakeEnumMgrStep, nullptr},
+    {hGCurve, &MakeGCurveStep, nullptr},
     {hAtrMgr, nullptr, nullptr},      // the attribute-kind registry
     {hPackMgr, nullptr, nullptr},     // CPackMgr
     {hRscMgr, nullptr, nullptr},      // CRscMgr

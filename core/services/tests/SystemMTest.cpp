@@ -170,6 +170,8 @@ TEST_F(SystemMTest, BuiltInTableFillsWhatExists) {
     EXPECT_EQ(pgp[step.slot] != nullptr, step.make != nullptr) << "slot " << step.slot;
   }
   EXPECT_NE(pgp[hMsgQueue], nullptr);
+  EXPECT_NE(pgp[hEnumMgr], nullptr);
+  EXPECT_NE(pgp[hGCurve], nullptr);
   // The master list brings the system lists with it.
   for (uint32_t s : {hDbMasterList, hControlList, hXPList, hCommandList, hDocumentList, hImageList,
                      hIntFontList, hIntFaceList, hUIStyleList})
@@ -179,6 +181,8 @@ TEST_F(SystemMTest, BuiltInTableFillsWhatExists) {
   EXPECT_EQ(pgp[hSystemM], nullptr);
   EXPECT_EQ(pgp[hMsgQueue], nullptr);
   for (uint32_t s = hDbMasterList; s <= hUIStyleList; ++s) EXPECT_EQ(pgp[s], nullptr) << "slot " << s;
+  EXPECT_EQ(pgp[hEnumMgr], nullptr);
+  EXPECT_EQ(pgp[hGCurve], nullptr);
 }
 
 // The higher layers that the shut-down tells, when present.
