@@ -1,7 +1,8 @@
 // The attribute registry.
+#include "tarnc/AtrMgr.h"
+
 #include <new>
 
-#include "tarnc/AtrMgr.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/Index.h"
 

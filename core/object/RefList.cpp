@@ -1,9 +1,10 @@
 // The object-number registry.
+#include "tarnc/RefList.h"
+
 #include <algorithm>
 #include <new>
 
 #include "StrAlloc.h"
-#include "tarnc/RefList.h"
 
 namespace {
 

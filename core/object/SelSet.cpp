@@ -10,7 +10,7 @@
 CSelSet* CSelSet::Make(IDocFile* pDoc) {
   auto* s = new (std::nothrow) CSelSet(pDoc);
   if (!s) return nullptr;
-  s->m_ppItems = static_cast<IMObject**>(StrMemAlloc(SS_GROWSTEP * sizeof(IMObject*)));
+  s->m_ppItems = static_cast<IMObject**>(StrMemAlloc(SS_GROWSTEP * sizeof(void*)));
   if (!s->m_ppItems) {
     delete s;
     return nullptr;
@@ -91,7 +91,7 @@ bool CSelSet::Reserve(uint32_t n) {
   const uint64_t steps = (need - m_nCapacity + m_nGrow - 1) / m_nGrow;
   uint64_t cap = m_nCapacity + steps * m_nGrow;
   if (cap > UINT32_MAX) cap = UINT32_MAX;
-  auto* p = static_cast<IMObject**>(StrMemRealloc(m_ppItems, static_cast<size_t>(cap) * sizeof(IMObject*)));
+  auto* p = static_cast<IMObject**>(StrMemRealloc(m_ppItems, static_cast<size_t>(cap) * sizeof(void*)));
   if (!p) return false;
   m_ppItems = p;
   m_nCapacity = static_cast<uint32_t>(cap);
@@ -101,20 +101,20 @@ bool CSelSet::Reserve(uint32_t n) {
 
 void CSelSet::Append(IMObject* p) {
   m_ppItems[m_nCount] = p;
-  m_index.Appended(p, m_nCount);
+  m_index.Join(m_ppItems, m_nCount);
   ++m_nCount;
 }
 
 uint32_t CSelSet::IndexOf(IMObject* p) {
   if (m_index.Valid()) {
-    const uint32_t i = m_index.First(p);
+    const uint32_t i = m_index.First(m_ppItems, p);
     if (i == CSelSetIndex::kNone) return SS_NOTFOUND;
     if (i < m_nCount && m_ppItems[i] == p) return i;
-    // The entries were written behind the index's back (through
-    // MSG_SSItems): index them anew.
+    // An emptied entry was filled behind the index's back, through
+    // MSG_SSItems: index the entries anew.
     m_index.Rebuild(m_ppItems, m_nCount);
     if (m_index.Valid()) {
-      const uint32_t j = m_index.First(p);
+      const uint32_t j = m_index.First(m_ppItems, p);
       return j == CSelSetIndex::kNone ? SS_NOTFOUND : j;
     }
   }
@@ -123,9 +123,11 @@ uint32_t CSelSet::IndexOf(IMObject* p) {
   return SS_NOTFOUND;
 }
 
-void CSelSet::Put(uint32_t i, IMObject* pOld, IMObject* pNew) {
+void CSelSet::Put(uint32_t i, IMObject* pNew) {
+  if (m_ppItems[i] == pNew) return;
+  m_index.Leave(m_ppItems, i);
   m_ppItems[i] = pNew;
-  m_index.Changed(i, pOld, pNew);
+  m_index.Join(m_ppItems, i);
 }
 
 void CSelSet::SendMembers(MSGID msg, MPPTR arg) {
@@ -157,7 +159,7 @@ void* CSelSet::OnAddSelected(IDbEnumObj* pEnum) {
 void* CSelSet::OnRemove(IMObject* p) {
   const uint32_t i = IndexOf(p);
   if (i == SS_NOTFOUND) return RtnBool(false);
-  Put(i, p, nullptr);
+  Put(i, nullptr);
   return RtnBool(true);
 }
 
@@ -165,7 +167,7 @@ void* CSelSet::OnReplace(const MSGS_SSReplace* r) {
   if (!r) return RtnBool(false);
   const uint32_t i = IndexOf(r->oldObj);
   if (i == SS_NOTFOUND) return RtnBool(false);
-  Put(i, r->oldObj, r->newObj);
+  Put(i, r->newObj);
   return RtnBool(true);
 }
 

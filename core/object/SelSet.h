@@ -21,8 +21,8 @@ class CSelSet final : public ISelSet {
   // Room must have been made.
   void Append(IMObject* p);
   uint32_t IndexOf(IMObject* p);
-  // Puts pNew into the entry at i, the first of pOld.
-  void Put(uint32_t i, IMObject* pOld, IMObject* pNew);
+  // Puts pNew into the entry at i, the first of its object.
+  void Put(uint32_t i, IMObject* pNew);
   // Sends every non-null member msg with arg.
   void SendMembers(MSGID msg, MPPTR arg);
 

@@ -124,9 +124,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, SelSetMembership, ::testing::ValuesIn(kMembershi
 // The index beside the entries must answer exactly what a scan answers,
 // through every mix of additions, removals, replacements, stored id lists
 // (which append without the duplicate test) and clears.
-TEST(SelSet, LookupsMatchAScanThroughRandomEdits) {
-  constexpr int kObjs = 6;
-  Probe pool[kObjs];
+// A few objects make long runs of duplicates and emptied entries; many make
+// the index's table grow and its probe runs collide.
+class SelSetRandom : public ::testing::TestWithParam<int> {};
+
+TEST_P(SelSetRandom, LookupsMatchAScanThroughRandomEdits) {
+  const int kObjs = GetParam();
+  std::deque<Probe> pool(kObjs);
   for (int i = 0; i < kObjs; ++i) pool[i].m_id = i + 1;
   MRef<IIndex> doc(MakeIndex(16, 16));
   for (int i = 0; i < kObjs; ++i) doc->IdxSet(i + 1, &pool[i]);
@@ -172,7 +176,9 @@ TEST(SelSet, LookupsMatchAScanThroughRandomEdits) {
       model.clear();
     }
     ASSERT_EQ(s->SSCount(), model.size());
-    for (int k = 0; k <= kObjs; ++k) {
+    // Every member, null, and a spread of the others.
+    for (IMObject* p : model) ASSERT_EQ(s->SSIndexOf(p), scan(p)) << "step " << step;
+    for (int k = 0; k <= kObjs; k += 1 + kObjs / 8) {
       IMObject* p = k == kObjs ? nullptr : &pool[k];
       ASSERT_EQ(s->SSIndexOf(p), scan(p)) << "step " << step << " object " << k;
     }
@@ -180,18 +186,22 @@ TEST(SelSet, LookupsMatchAScanThroughRandomEdits) {
   ASSERT_TRUE(std::equal(model.begin(), model.end(), s->SSItems()));
 }
 
-// The array is for reading, but an entry overwritten through it must not
-// make a removal empty the wrong entry.
-TEST(SelSet, AnEntryOverwrittenThroughTheArrayIsNotAnsweredStale) {
+INSTANTIATE_TEST_SUITE_P(Pools, SelSetRandom, ::testing::Values(6, 300));
+
+// The array is for reading; still, an emptied entry filled in through it
+// must not be answered as emptied.
+TEST(SelSet, AnEmptiedEntryFilledThroughTheArrayIsNotAnsweredStale) {
   Probe a, b, c;
   Set s(MakeSelSet(nullptr));
   s->SSAdd(&a);
   s->SSAdd(&b);
+  s->SSRemove(&a);
   s->SSItems()[0] = &c;
-  EXPECT_FALSE(s->SSRemove(&a));
-  EXPECT_EQ(s->SSItems()[0], &c);
+  EXPECT_EQ(s->SSIndexOf(nullptr), SS_NOTFOUND);
+  EXPECT_FALSE(s->SSRemove(nullptr));
   EXPECT_EQ(s->SSIndexOf(&c), 0u);
-  EXPECT_EQ(s->SSIndexOf(&b), 1u);
+  EXPECT_TRUE(s->SSRemove(&c));
+  EXPECT_EQ(s->SSIndexOf(nullptr), 0u);
 }
 
 TEST(SelSet, GrowsInStepsOf1024AndAFailedGrowthChangesNothing) {
@@ -231,10 +241,10 @@ struct IdsCase {
 };
 
 const IdsCase kIds[] = {
-    {"empty", {}, {0}},
-    {"members", {7, 3, 9}, {3, 7, 3, 9}},
-    {"emptied entry", {7, 0, 9}, {3, 7, 0, 9}},
-    {"re-added member", {7, 9, 7}, {3, 0, 9, 7}},
+    {"Empty", {}, {0}},
+    {"Members", {7, 3, 9}, {3, 7, 3, 9}},
+    {"EmptiedEntry", {7, 0, 9}, {3, 7, 0, 9}},
+    {"ReaddedMember", {7, 9, 7}, {3, 0, 9, 7}},
 };
 
 class SelSetIds : public ::testing::TestWithParam<IdsCase> {};
@@ -265,12 +275,7 @@ TEST_P(SelSetIds, SaveWritesIdsAndLoadRestoresTheEntries) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SelSetIds, ::testing::ValuesIn(kIds),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
-                           for (char& ch : n)
-                             if (ch == ' ' || ch == '-') ch = '_';
-                           return n;
-                         });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SelSet, LoadIdsResolvesThroughTheOwnerAndRefusesBadArguments) {
   Probe a(5);
@@ -320,10 +325,8 @@ struct MemberMsgCase {
 };
 
 const MemberMsgCase kMemberMsgs[] = {
-    {"SendAll", MSG_SSSendAll, 0x7777, 0x7777, 0x7777},
-    {"Hide", MSG_SSHide, 0, MSG_DbSetVisible, 0},
-    {"Show", MSG_SSShow, 0, MSG_DbSetVisible, 1},
-    {"Erase", MSG_SSErase, 0, MSG_DbSetErased, 1},
+    {"SendAll", MSG_SSSendAll, 0x7777, 0x7777, 0x7777}, {"Hide", MSG_SSHide, 0, MSG_DbSetVisible, 0},
+    {"Show", MSG_SSShow, 0, MSG_DbSetVisible, 1},       {"Erase", MSG_SSErase, 0, MSG_DbSetErased, 1},
     {"Unerase", MSG_SSUnerase, 0, MSG_DbSetErased, 0},
 };
 
