@@ -71,47 +71,45 @@ bool ScanDouble(const char16_t** cursor, double* out, char16_t* stop) {
   // The number must lie within the first 255 characters, as in the copy
   // that standard formatted input reads it from. Only decimal numbers are
   // taken: no "inf", "nan" or hexadecimal forms.
-  constexpr int kWindow = 255;
+  constexpr size_t kWindow = 255;
   const char16_t* s = *cursor;
-  const char16_t* lim = s;
-  while (lim < s + kWindow && *lim) ++lim;
-  const char16_t* p = s;
-  while (p < lim && IsCSpace(*p)) ++p;
-  const char16_t* start = p;
-  if (p < lim && (*p == u'+' || *p == u'-')) ++p;
+  // Every loop below stops at the terminator, so only the window bounds it.
+  auto at = [s](size_t i) -> char16_t { return i < kWindow ? s[i] : 0; };
+  size_t i = 0;
+  while (IsCSpace(at(i))) ++i;
+  bool neg = at(i) == u'-';
+  if (at(i) == u'+' || at(i) == u'-') ++i;
+  size_t first = i;
   int digits = 0;
-  while (p < lim && IsDigit(*p)) ++p, ++digits;
-  if (p < lim && *p == u'.') {
-    ++p;
-    while (p < lim && IsDigit(*p)) ++p, ++digits;
+  while (IsDigit(at(i))) ++i, ++digits;
+  if (at(i) == u'.') {
+    ++i;
+    while (IsDigit(at(i))) ++i, ++digits;
   }
   if (digits == 0) return false;
-  if (p < lim && (*p == u'e' || *p == u'E')) {
-    const char16_t* q = p + 1;
-    if (q < lim && (*q == u'+' || *q == u'-')) ++q;
-    if (q < lim && IsDigit(*q)) {
-      while (q < lim && IsDigit(*q)) ++q;
-      p = q;
+  if (at(i) == u'e' || at(i) == u'E') {
+    size_t q = i + 1;
+    if (at(q) == u'+' || at(q) == u'-') ++q;
+    if (IsDigit(at(q))) {
+      while (IsDigit(at(q))) ++q;
+      i = q;
     }
   }
   char buf[kWindow + 1];
-  int n = 0;
-  const char16_t* b = start;
-  bool neg = *b == u'-';
-  if (*b == u'-' || *b == u'+') ++b;
-  for (; b < p; ++b) buf[n++] = static_cast<char>(*b);
+  size_t n = 0;
+  for (size_t k = first; k < i; ++k) buf[n++] = static_cast<char>(s[k]);
   buf[n] = 0;
   double v = 0;
   auto r = std::from_chars(buf, buf + n, v, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {
-    // Below the smallest value it reads as what strtod makes of it; a number
-    // beyond the largest is no number.
-    errno = 0;
+    // Below the smallest double it reads as strtod makes it; beyond the
+    // largest it is no number.
     v = ::strtod_l(buf, nullptr, CLocale());
     if (std::isinf(v)) return false;
-  } else if (r.ec != std::errc() || r.ptr != buf + n) {
+  } else if (r.ec != std::errc()) {
     return false;
   }
+  const char16_t* p = s + i;
   if (out) *out = neg ? -v : v;
   Consume(cursor, p, stop);
   return true;
