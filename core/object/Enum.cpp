@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "StrListSvc.h"
+#include "../services/SvcText.h"
 #include "tarnc/GlobalPtrs.h"
 
 CEnum* CEnum::Make(const char16_t* name, const char16_t* names, const int32_t* values) {
@@ -40,15 +40,15 @@ void* CEnum::Msg(MSGDISPATCH) {
     case MSG_EnumName:
       return m_pName->StrPtr();
     case MSG_EnumNameIndex:
-      return RtnU32(slsvc::MultiStrFind(m_pNames, MPARMPTR(const char16_t*)));
+      return RtnU32(svc::MultiStrFind(m_pNames, MPARMPTR(const char16_t*)));
     case MSG_EnumValueName:
-      return text(slsvc::EnumText(MPARMINT, m_pValues, m_pNames));
+      return text(svc::EnumText(MPARMINT, m_pValues, m_pNames));
     case MSG_EnumAltName:
       return m_pAltName->StrPtr();
     case MSG_EnumAltNameIndex:
-      return RtnU32(slsvc::MultiStrFind(m_pAltNames, MPARMPTR(const char16_t*)));
+      return RtnU32(svc::MultiStrFind(m_pAltNames, MPARMPTR(const char16_t*)));
     case MSG_EnumAltValueName:
-      return text(slsvc::EnumText(MPARMINT, m_pValues, m_pAltNames));
+      return text(svc::EnumText(MPARMINT, m_pValues, m_pAltNames));
   }
   return IM_RTN_IGNORED;
 }

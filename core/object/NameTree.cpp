@@ -5,7 +5,7 @@
 #include <new>
 
 #include "Str.h"
-#include "StrServices.h"
+#include "../services/SvcText.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ bool CNameTree::Search(const char16_t* name, uint32_t* pos) {
   if (!name || m_nCount == 0) return false;
   uint32_t lo = 0, hi = m_nCount - 1, mid = hi / 2;
   for (;;) {
-    int32_t c = SvcStrICmp(NameOf(mid), name);
+    int32_t c = svc::StrICmp(NameOf(mid), name);
     if (c == 0) {
       *pos = mid;
       return true;

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "Str.h"
-#include "StrServices.h"
+#include "../services/SvcText.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ uint32_t CStr::OnSetA(const char* text) {
   }
   auto n = static_cast<uint32_t>(std::strlen(text));
   if (!Reserve(n)) return STR_NOMEM;
-  SvcWidenA(m_pText, text, n);
+  svc::WidenA(m_pText, text, n);
   m_nPos = 0;
   SetLen(n);
   return n;
@@ -63,7 +63,7 @@ uint32_t CStr::OnSetAN(const MSGS_StrSetAN* r) {
   uint32_t n = 0;
   while (n < r->max && r->text[n]) ++n;
   if (!Reserve(n)) return STR_NOMEM;
-  SvcWidenA(m_pText, r->text, n);
+  svc::WidenA(m_pText, r->text, n);
   m_nPos = 0;
   SetLen(n);
   return n;
@@ -86,7 +86,7 @@ bool CStr::OnAppendA(const char* text, uint32_t n) {
   if (n == 0) n = static_cast<uint32_t>(std::strlen(text));
   if (n == 0) return true;
   if (n > kMaxCap - m_nLen || !Reserve(m_nLen + n)) return false;
-  SvcWidenA(m_pText + m_nLen, text, n);
+  svc::WidenA(m_pText + m_nLen, text, n);
   SetLen(m_nLen + n);
   return true;
 }
@@ -176,5 +176,5 @@ uint32_t CStr::OnGetText(char16_t* buf) {
 
 uint32_t CStr::OnGetTextA(char* buf) {
   if (!buf) return 0;
-  return SvcNarrowW(buf, m_pText, m_nLen);
+  return svc::NarrowW(buf, m_pText, m_nLen);
 }

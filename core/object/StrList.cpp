@@ -6,7 +6,7 @@
 
 #include "Str.h"
 #include "StrAlloc.h"
-#include "StrListSvc.h"
+#include "../services/SvcText.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ void* CStrList::Msg(MSGDISPATCH) {
     case MSG_SLGet:
       return OnGet(static_cast<uint32_t>(mp));
     case MSG_SLFind:
-      return RtnU32(slsvc::MultiStrFind(m_pBuf, MPARMPTR(const char16_t*)));
+      return RtnU32(svc::MultiStrFind(m_pBuf, MPARMPTR(const char16_t*)));
     case MSG_SLAdd:
       return RtnU32(OnAdd(MPARMPTR(const char16_t*)));
     case MSG_SLAppendToLast:
@@ -90,7 +90,7 @@ void* CStrList::Msg(MSGDISPATCH) {
       return OnNext(MPARMPTR(const char16_t*));
     case MSG_SLFindPrefix: {
       auto* r = MPARMPTR(const MSGS_SLFindPrefix*);
-      return RtnU32(slsvc::MultiStrFindPrefix(m_pBuf, r->pattern, r->oddOnly != 0));
+      return RtnU32(svc::MultiStrFindPrefix(m_pBuf, r->pattern, r->oddOnly != 0));
     }
     case MSG_SLInsert:
       return RtnU32(OnInsert(MPARMPTR(const MSGS_SLInsert*)));

@@ -28,6 +28,7 @@ IMObject* MakeMainQueue() { return MakeMsgQueue2(MQTYPE_MAIN); }
 IMObject* MakeMasterListStep() { return MakeMasterLists(); }
 IMObject* MakeEnumMgrStep() { return MakeEnumMgr(); }
 IMObject* MakeGCurveStep() { return MakeGCurve(); }
+IMObject* MakeServicesStep() { return MakeCServices(); }
 
 // The finest and coarsest periods the timer thread can keep, in ms.
 void TimerDevCaps(uint32_t* pMin, uint32_t* pMax) {
@@ -57,7 +58,7 @@ void ReleaseSlot(uint32_t slot) {
 // time manager ticks, and the resource manager registers with the pack
 // manager. A manager joins by putting its factory in its row.
 const CSystemM::MakeStep CSystemM::kMakeSteps[] = {
-    {hServices, nullptr, nullptr},  // CServices
+    {hServices, &MakeServicesStep, nullptr},
     {kNoSlot, nullptr, &CSystemM::StepNamedPaths},
     {hSettingsMgr, nullptr, nullptr},  // CSettingsMgr with its default file
     {hLogMgr, nullptr, nullptr},       // CLogMgr: logging works from here on
@@ -70,13 +71,13 @@ const CSystemM::MakeStep CSystemM::kMakeSteps[] = {
     {hPaletteMgr, nullptr, nullptr},  // CPaletteMgr
     {hEnumMgr, &MakeEnumMgrStep, nullptr},
     {hGCurve, &MakeGCurveStep, nullptr},
-    {hAtrMgr, nullptr, nullptr},      // the attribute-kind registry
+    {hAtrMgr, &MakeAtrMgr, nullptr},
     {hPackMgr, nullptr, nullptr},     // CPackMgr
     {hRscMgr, nullptr, nullptr},      // CRscMgr
     {hMetadata, nullptr, nullptr},    // CMetadata
     {hCodeTools, nullptr, nullptr},   // CCodeTools
     {hScriptMgr, nullptr, nullptr},   // CScriptMgr
-    {hRefList, nullptr, nullptr},     // MakeRefList(0x100000)
+    {hRefList, &MakeSysRefList, nullptr},
     {kNoSlot, nullptr, &CSystemM::StepTimerPeriod},
     {hTimeMgr, nullptr, nullptr},  // CTimeMgr, which starts its 10 ms tick
 };

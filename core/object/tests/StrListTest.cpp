@@ -6,7 +6,7 @@
 
 #include "../StrAlloc.h"
 #include "../StrList.h"
-#include "../StrListSvc.h"
+#include "../../services/SvcText.h"
 #include "tarnc.h"
 
 namespace {
@@ -270,9 +270,9 @@ TEST(StrListSvc, WildcardMatches) {
       {u"**", u"xyz", true},
       {u"?", u"", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(slsvc::MatchWild(c.pattern, c.name), c.match);
-  EXPECT_TRUE(slsvc::MatchPrefix(u"ab", u"abc"));
-  EXPECT_FALSE(slsvc::MatchPrefix(u"abd", u"abc"));
+  for (const Case& c : cases) EXPECT_EQ(svc::MatchWild(c.pattern, c.name), c.match);
+  EXPECT_TRUE(svc::MatchPrefix(u"ab", u"abc", 0));
+  EXPECT_FALSE(svc::MatchPrefix(u"abd", u"abc", 0));
 }
 
 TEST(StrListSvc, EnumTextWithAndWithoutValues) {
@@ -287,7 +287,7 @@ TEST(StrListSvc, EnumTextWithAndWithoutValues) {
       {5, values, u"zero"}, {6, values, nullptr},  {-1, values, nullptr},
   };
   for (const Case& c : cases) {
-    const char16_t* got = slsvc::EnumText(c.value, c.values, names);
+    const char16_t* got = svc::EnumText(c.value, c.values, names);
     if (!c.answer) {
       EXPECT_EQ(got, nullptr) << c.value;
     } else {
@@ -295,7 +295,7 @@ TEST(StrListSvc, EnumTextWithAndWithoutValues) {
       EXPECT_EQ(std::u16string(got), c.answer);
     }
   }
-  EXPECT_EQ(slsvc::MultiStrFind(u"LEFT\0TOP\0RIGHT\0", u"top"), 2u);
+  EXPECT_EQ(svc::MultiStrFind(u"LEFT\0TOP\0RIGHT\0", u"top"), 2u);
 }
 
 }  // namespace
