@@ -119,7 +119,7 @@ class TempDir {
 };
 
 // Runs a command of our own making and answers its standard output.
-inline std::string Run(const std::string& cmd, int* status) {
+inline std::string RunTool(const std::string& cmd, int* status) {
   std::string out;
   FILE* f = ::popen((cmd + " 2>&1").c_str(), "r");
   if (!f) {
@@ -141,7 +141,7 @@ constexpr const char* kPython = "/usr/bin/python3";
 // Whether Debian's interpreter has PIL; the interop tests fail without it.
 inline bool HavePil() {
   int status = 0;
-  Run(std::string(kPython) + " -c 'import PIL.Image'", &status);
+  RunTool(std::string(kPython) + " -c 'import PIL.Image'", &status);
   return status == 0;
 }
 
