@@ -16,6 +16,7 @@ struct IcoEntry {
   uint32_t height = 0;
   uint8_t colourCount = 0;
   uint16_t bitCount = 0;
+  uint32_t bytes = 0;
   uint32_t offset = 0;
 };
 
@@ -25,6 +26,7 @@ IcoEntry ReadEntry(const uint8_t* e) {
   r.height = e[1] ? e[1] : 256;
   r.colourCount = e[2];
   r.bitCount = static_cast<uint16_t>(e[6] | e[7] << 8);
+  r.bytes = ImgReader::Le32(e + 8);
   r.offset = ImgReader::Le32(e + 12);
   return r;
 }
@@ -47,6 +49,9 @@ IcoEntry ChooseEntry(const uint8_t* entries, uint32_t count) {
 }
 
 IImage* DecodeEntry(const uint8_t* data, uint32_t size, const IcoEntry& e) {
+  // A block shorter than the directory says was cut short, even where the
+  // part missing is a mask that 32-bit images do not use.
+  if (uint64_t{e.offset} + e.bytes > size) return nullptr;
   ImgReader in(data, size);
   uint32_t headerSize = 0, compression = 0;
   int32_t skip = 0;
