@@ -110,19 +110,28 @@ IImage* LoadJpgMem(const void* data, uint32_t size) {
 
   jpeg_read_header(&d.cinfo, TRUE);
   if (!ImgSizeOk(d.cinfo.image_width, d.cinfo.image_height)) ERREXIT(&d.cinfo, JERR_IMAGE_TOO_BIG);
+  // Grey and colour pictures come out as the library's blue-first samples
+  // with opaque alpha, the same values as its default output in another
+  // order, straight into the image's rows. Four-component pictures keep the
+  // default output, whose fourth sample becomes alpha.
+  const bool direct = d.cinfo.out_color_space == JCS_RGB || d.cinfo.out_color_space == JCS_GRAYSCALE;
+  if (direct) d.cinfo.out_color_space = JCS_EXT_BGRA;
   jpeg_start_decompress(&d.cinfo);
   const int comps = d.cinfo.output_components;
   if (comps != 1 && comps != 3 && comps != 4) ERREXIT(&d.cinfo, JERR_BAD_J_COLORSPACE);
   const uint32_t w = d.cinfo.output_width, h = d.cinfo.output_height;
   img = CImage::Create(w, h);
   if (!img) ERREXIT(&d.cinfo, JERR_OUT_OF_MEMORY);
-  JSAMPARRAY line = (*d.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d.cinfo), JPOOL_IMAGE,
-                                                   w * static_cast<JDIMENSION>(comps), 1);
   uint32_t* pixels = img->ImgGetRaster()->pixels;
+  JSAMPARRAY line = direct ? nullptr
+                           : (*d.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d.cinfo), JPOOL_IMAGE,
+                                                          w * static_cast<JDIMENSION>(comps), 1);
   while (d.cinfo.output_scanline < h) {
     uint32_t* dst = pixels + size_t{h - 1 - d.cinfo.output_scanline} * w;
-    if (jpeg_read_scanlines(&d.cinfo, line, 1) != 1) ERREXIT(&d.cinfo, JERR_INPUT_EOF);
-    const JSAMPLE* s = line[0];
+    JSAMPROW row = direct ? reinterpret_cast<JSAMPROW>(dst) : line[0];
+    if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1) ERREXIT(&d.cinfo, JERR_INPUT_EOF);
+    if (direct) continue;
+    const JSAMPLE* s = row;
     if (comps == 1) {
       for (uint32_t x = 0; x < w; ++x) dst[x] = 0xFF000000u | uint32_t{s[x]} * 0x010101u;
     } else if (comps == 3) {
@@ -164,21 +173,15 @@ uint32_t SaveJpgMem(IImage* image, void** out) {
   e.cinfo.dest = &e.dest.pub;
   e.cinfo.image_width = static_cast<JDIMENSION>(rows.width);
   e.cinfo.image_height = static_cast<JDIMENSION>(rows.height);
-  e.cinfo.input_components = 3;
-  e.cinfo.in_color_space = JCS_RGB;
+  // The image's rows go in as they stand, blue first with alpha ignored: the
+  // library converts them exactly as it converts red-first rows.
+  e.cinfo.input_components = 4;
+  e.cinfo.in_color_space = JCS_EXT_BGRX;
   jpeg_set_defaults(&e.cinfo);
   jpeg_start_compress(&e.cinfo, TRUE);
-  const auto w = static_cast<uint32_t>(rows.width);
-  JSAMPARRAY line = (*e.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&e.cinfo), JPOOL_IMAGE, w * 3, 1);
   while (e.cinfo.next_scanline < e.cinfo.image_height) {
-    const uint8_t* s = rows.Row(rows.height - 1 - static_cast<int32_t>(e.cinfo.next_scanline));
-    JSAMPLE* d = line[0];
-    for (uint32_t x = 0; x < w; ++x, s += 4, d += 3) {
-      d[0] = s[2];
-      d[1] = s[1];
-      d[2] = s[0];
-    }
-    jpeg_write_scanlines(&e.cinfo, line, 1);
+    JSAMPROW row = const_cast<JSAMPROW>(rows.Row(rows.height - 1 - static_cast<int32_t>(e.cinfo.next_scanline)));
+    jpeg_write_scanlines(&e.cinfo, &row, 1);
   }
   jpeg_finish_compress(&e.cinfo);
   const size_t written = e.dest.capacity - e.dest.pub.free_in_buffer;
