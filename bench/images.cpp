@@ -170,7 +170,8 @@ struct PngOut {
   std::vector<uint8_t> v;
 };
 void PngWrite(png_structp png, png_bytep d, size_t n) {
-  static_cast<PngOut*>(png_get_io_ptr(png))->v.insert(static_cast<PngOut*>(png_get_io_ptr(png))->v.end(), d, d + n);
+  static_cast<PngOut*>(png_get_io_ptr(png))
+      ->v.insert(static_cast<PngOut*>(png_get_io_ptr(png))->v.end(), d, d + n);
 }
 void PngFlush(png_structp) {}
 
@@ -222,7 +223,8 @@ void BM_PngSave_Libpng(benchmark::State& s) {
     png_color_8 bits{8, 8, 8, 0, 8};
     png_set_sBIT(png, info, &bits);
     png_write_info(png, info);
-    for (uint32_t y = 0; y < kH; ++y) png_write_row(png, const_cast<png_bytep>(rgba.data() + size_t{y} * kW * 4));
+    for (uint32_t y = 0; y < kH; ++y)
+      png_write_row(png, const_cast<png_bytep>(rgba.data() + size_t{y} * kW * 4));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     benchmark::DoNotOptimize(out.v.data());
@@ -247,7 +249,8 @@ void BM_JpegLoad_Libjpeg(benchmark::State& s) {
     jpeg_start_decompress(&cinfo);
     std::vector<uint8_t> pixels(size_t{cinfo.output_width} * cinfo.output_height * cinfo.output_components);
     while (cinfo.output_scanline < cinfo.output_height) {
-      JSAMPROW row = pixels.data() + size_t{cinfo.output_scanline} * cinfo.output_width * cinfo.output_components;
+      JSAMPROW row =
+          pixels.data() + size_t{cinfo.output_scanline} * cinfo.output_width * cinfo.output_components;
       jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);

@@ -42,7 +42,7 @@ uint32_t EffectiveDepth(const IcoEntry& e) {
 IcoEntry ChooseEntry(const uint8_t* entries, uint32_t count) {
   IcoEntry taken = ReadEntry(entries);
   for (uint32_t i = 1; i < count; ++i) {
-    IcoEntry e = ReadEntry(entries + i * kEntrySize);
+    IcoEntry e = ReadEntry(entries + size_t{i} * kEntrySize);
     if ((taken.width != 16 && e.width == 16) || EffectiveDepth(e) > EffectiveDepth(taken)) taken = e;
   }
   return taken;
@@ -91,7 +91,7 @@ IImage* DecodeEntry(const uint8_t* data, uint32_t size, const IcoEntry& e) {
     for (uint32_t x = 0; x < w; ++x) {
       uint32_t c;
       if (bits == 24) {
-        const uint8_t* s = src + x * 3;
+        const uint8_t* s = src + size_t{x} * 3;
         c = 0xFF000000u | uint32_t{s[2]} << 16 | uint32_t{s[1]} << 8 | s[0];
       } else if (bits == 8) {
         c = table[src[x]];
@@ -143,7 +143,8 @@ uint32_t SaveIcoMem(IImage* image, void** out) {
     const auto* row = reinterpret_cast<const uint32_t*>(rows.Row(static_cast<int32_t>(y)));
     colours.insert(colours.end(), row, row + w);
   }
-  std::sort(colours.begin(), colours.end(), [](uint32_t a, uint32_t b) { return ColourKey(a) < ColourKey(b); });
+  std::sort(colours.begin(), colours.end(),
+            [](uint32_t a, uint32_t b) { return ColourKey(a) < ColourKey(b); });
   colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
   const auto n = static_cast<uint32_t>(colours.size());
   // More colours than a table holds are written as 32-bit pixels.

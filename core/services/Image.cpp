@@ -212,9 +212,11 @@ bool ImgGetRows(IImage* image, ImgRows* rows) {
 
 void ImgZeroTransparent(IImage* image) {
   IMGRASTER* r = image ? image->ImgGetRaster() : nullptr;
-  if (!r) return;
-  for (uint32_t* p = r->pixels; p != r->end; ++p)
-    if ((*p >> 24) == 0) *p = 0;
+  if (!r || !r->pixels) return;
+  uint32_t* px = r->pixels;
+  const size_t count = static_cast<size_t>(r->end - r->pixels);
+  for (size_t i = 0; i < count; ++i)
+    if ((px[i] >> 24) == 0) px[i] = 0;
 }
 
 bool ImgWriteBlock(const char16_t* path, void* block, uint32_t n) {

@@ -49,7 +49,8 @@ void ImgZeroTransparent(IImage* image);
 // the end, and the first read past it fails.
 class ImgReader {
  public:
-  ImgReader(const void* data, size_t size) : m_p(static_cast<const uint8_t*>(data)), m_size(data ? size : 0) {}
+  ImgReader(const void* data, size_t size)
+      : m_p(static_cast<const uint8_t*>(data)), m_size(data ? size : 0) {}
 
   size_t Size() const { return m_size; }
   size_t Pos() const { return m_pos; }
@@ -92,8 +93,8 @@ class ImgReader {
   }
 
   static uint32_t Le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
   }
 
  private:

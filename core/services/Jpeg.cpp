@@ -22,7 +22,9 @@ struct JpegError {
 };
 
 // The library's messages are not shown; an error ends the call.
-[[noreturn]] void ErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
+[[noreturn]] void ErrorExit(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
+}
 void OutputMessage(j_common_ptr) {}
 
 void InitErrors(JpegError* err, j_common_ptr cinfo) {
@@ -124,8 +126,8 @@ IImage* LoadJpgMem(const void* data, uint32_t size) {
   if (!img) ERREXIT(&d.cinfo, JERR_OUT_OF_MEMORY);
   uint32_t* pixels = img->ImgGetRaster()->pixels;
   JSAMPARRAY line = direct ? nullptr
-                           : (*d.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d.cinfo), JPOOL_IMAGE,
-                                                          w * static_cast<JDIMENSION>(comps), 1);
+                           : (*d.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d.cinfo),
+                                                          JPOOL_IMAGE, w * static_cast<JDIMENSION>(comps), 1);
   while (d.cinfo.output_scanline < h) {
     uint32_t* dst = pixels + size_t{h - 1 - d.cinfo.output_scanline} * w;
     JSAMPROW row = direct ? reinterpret_cast<JSAMPROW>(dst) : line[0];
@@ -180,7 +182,8 @@ uint32_t SaveJpgMem(IImage* image, void** out) {
   jpeg_set_defaults(&e.cinfo);
   jpeg_start_compress(&e.cinfo, TRUE);
   while (e.cinfo.next_scanline < e.cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(rows.Row(rows.height - 1 - static_cast<int32_t>(e.cinfo.next_scanline)));
+    JSAMPROW row =
+        const_cast<JSAMPROW>(rows.Row(rows.height - 1 - static_cast<int32_t>(e.cinfo.next_scanline)));
     jpeg_write_scanlines(&e.cinfo, &row, 1);
   }
   jpeg_finish_compress(&e.cinfo);

@@ -94,7 +94,8 @@ IImage* LoadPngMem(const void* data, uint32_t size) {
   png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  if (png_get_channels(png, info) != 4 || png_get_rowbytes(png, info) != size_t{w} * 4) png_error(png, "layout");
+  if (png_get_channels(png, info) != 4 || png_get_rowbytes(png, info) != size_t{w} * 4)
+    png_error(png, "layout");
 
   img = CImage::Create(w, h);
   rowPtrs = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * h));
@@ -122,8 +123,8 @@ uint32_t SavePngMem(IImage* image, void** out) {
   const auto w = static_cast<png_uint_32>(rows.width), h = static_cast<png_uint_32>(rows.height);
   PngSink sink{nullptr, size_t{w} * h * 4 + 4096, 0};
   sink.block = static_cast<uint8_t*>(ImgBlockAlloc(sink.capacity));
-  png_structp png = sink.block ? png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning)
-                               : nullptr;
+  png_structp png =
+      sink.block ? png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning) : nullptr;
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);

@@ -113,10 +113,11 @@ IImage* LoadTiffMem(const void* data, uint32_t size) {
     if (img) img->Release();
     return nullptr;
   }
-  const IMGRASTER* r = img->ImgGetRaster();
-  for (uint32_t* p = r->pixels; p != r->end; ++p) {
-    const uint32_t v = *p;
-    *p = (v & 0xFF00FF00u) | (v & 0xFFu) << 16 | (v >> 16 & 0xFFu);
+  uint32_t* px = img->ImgGetRaster()->pixels;
+  const size_t count = size_t{w} * h;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t v = px[i];
+    px[i] = (v & 0xFF00FF00u) | (v & 0xFFu) << 16 | (v >> 16 & 0xFFu);
   }
   return img;
 }
@@ -140,8 +141,8 @@ uint32_t SaveTiffMem(IImage* image, void** out) {
   bool ok = tif && TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w) && TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h) &&
             TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW) &&
             TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
-            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) && TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8) &&
-            TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4) &&
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
+            TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8) && TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4) &&
             TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_BOTLEFT) &&
             TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h);
   // One strip, fed a row at a time through a row buffer, so the image's own

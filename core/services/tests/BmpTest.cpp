@@ -50,7 +50,9 @@ std::vector<uint8_t> File(const BmpSpec& s) {
   return v;
 }
 
-ImgRef Load(const std::vector<uint8_t>& v) { return ImgRef(LoadBmpMem(v.data(), static_cast<uint32_t>(v.size()))); }
+ImgRef Load(const std::vector<uint8_t>& v) {
+  return ImgRef(LoadBmpMem(v.data(), static_cast<uint32_t>(v.size())));
+}
 
 std::vector<uint32_t> Pixels(IImage* img) { return {Raster(img)->pixels, Raster(img)->end}; }
 
@@ -68,15 +70,20 @@ TEST(Bmp, DepthsRead) {
   };
   const Case cases[] = {
       {"24-bit rows padded to 12 bytes",
-       {3, 2, 24, 0, 0, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0xAA, 0xAA, 0xAA, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0xAA, 0xAA, 0xAA}},
+       {3, 2, 24, 0, 0, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0xAA, 0xAA, 0xAA,
+                             9, 8, 7, 6, 5, 4, 3, 2, 1, 0xAA, 0xAA, 0xAA}},
        {0xFF030201, 0xFF060504, 0xFF090807, 0xFF070809, 0xFF040506, 0xFF010203}},
       {"32-bit alpha as stored", {2, 1, 32, 0, 0, {}, {1, 2, 3, 0, 4, 5, 6, 0x80}}, {0x00030201, 0x80060504}},
-      {"8-bit full table", {3, 1, 8, 0, 0, Grey256(), {0, 0x7F, 0xFF, 0}}, {0xFF000000, 0xFF7F7F7F, 0xFFFFFFFF}},
+      {"8-bit full table",
+       {3, 1, 8, 0, 0, Grey256(), {0, 0x7F, 0xFF, 0}},
+       {0xFF000000, 0xFF7F7F7F, 0xFFFFFFFF}},
       // The table holds two entries: it lies after the header, not 1024 bytes before the pixels.
-      {"8-bit short table", {3, 1, 8, 0, 2, {0x00112233, 0x00445566}, {1, 0, 5, 0}},
+      {"8-bit short table",
+       {3, 1, 8, 0, 2, {0x00112233, 0x00445566}, {1, 0, 5, 0}},
        {0xFF445566, 0xFF112233, 0xFF000000}},
       // The file's own table is not used for 4 bits.
-      {"4-bit fixed table", {3, 1, 4, 0, 16, std::vector<uint32_t>(16, 0x00ABCDEF), {0x9A, 0xF0, 0, 0}},
+      {"4-bit fixed table",
+       {3, 1, 4, 0, 16, std::vector<uint32_t>(16, 0x00ABCDEF), {0x9A, 0xF0, 0, 0}},
        {0xFFFF0000, 0xFF00FF00, 0xFFFFFFFF}},
   };
   for (const Case& c : cases) {
@@ -102,7 +109,9 @@ TEST(Bmp, Rle8) {
        {2, 1, 0, 0, /**/ 0, 3, 2, 3, 1, 0, 0, 0, /**/ 0, 2, 1, 0, 5, 2, 0, 1},
        {B, B, K, K, G, R, B, K, K, G, G, G}},
       {"delta up and right", {0, 2, 2, 1, 1, 3, 0, 1}, {K, K, K, K, K, K, R, K, K, K, K, K}},
-      {"runs outside the image are cut", {0, 2, 200, 0, 9, 1, 0, 2, 0, 9, 3, 2, 0, 1}, {K, K, K, K, K, K, K, K, K, K, K, K}},
+      {"runs outside the image are cut",
+       {0, 2, 200, 0, 9, 1, 0, 2, 0, 9, 3, 2, 0, 1},
+       {K, K, K, K, K, K, K, K, K, K, K, K}},
       {"a long run fills to the right edge", {200, 1, 0, 1}, {B, B, B, B, K, K, K, K, K, K, K, K}},
       {"no end of picture", {2, 1, 0, 0}, {}},
       {"absolute run cut short", {0, 5, 1, 1}, {}},
@@ -164,8 +173,8 @@ TEST(Bmp, WrittenHeaderAndSizes) {
   bare.n = SaveBmpMem(img.get(), &bare.p, true);
   ASSERT_EQ(withHeader.n, 70u);
   ASSERT_EQ(bare.n, 56u);
-  std::vector<uint8_t> expected = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0,
-                                   2,   0,   0,  0, 1, 0, 32, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> expected = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0,  0, 0, 40, 0, 0,
+                                   0,   2,   0,  0, 0, 2, 0, 0, 0, 1, 0,  32, 0, 0, 0,  0, 0};
   expected.resize(54, 0);
   EXPECT_EQ(std::vector<uint8_t>(withHeader.bytes(), withHeader.bytes() + 54), expected);
   EXPECT_EQ(0, std::memcmp(withHeader.bytes() + 14, bare.bytes(), 40));

@@ -78,8 +78,9 @@ ImgRef Load(const std::vector<uint8_t>& v) {
 Entry Plain(uint8_t side, uint8_t colourCount, uint16_t bits, uint32_t colour) {
   std::vector<uint32_t> table(bits <= 8 ? (colourCount ? colourCount : 1u << bits) : 0, colour);
   return {side, side, colourCount, bits,
-          Body(side, side, bits, table, [&](uint32_t, uint32_t) { return bits == 24 ? colour : 0; },
-               [](uint32_t, uint32_t) { return false; })};
+          Body(
+              side, side, bits, table, [&](uint32_t, uint32_t) { return bits == 24 ? colour : 0; },
+              [](uint32_t, uint32_t) { return false; })};
 }
 
 TEST(Ico, EntryChosen) {
@@ -91,7 +92,8 @@ TEST(Ico, EntryChosen) {
   const Case cases[] = {
       {"16 pixels preferred", {Plain(32, 0, 8, 1), Plain(16, 0, 8, 2)}, 0xFF000002},
       {"more bits preferred", {Plain(16, 16, 4, 1), Plain(32, 0, 8, 2)}, 0xFF000002},
-      {"a 16-pixel one stays against a larger one of the same depth", {Plain(16, 0, 8, 1), Plain(32, 0, 8, 2)},
+      {"a 16-pixel one stays against a larger one of the same depth",
+       {Plain(16, 0, 8, 1), Plain(32, 0, 8, 2)},
        0xFF000001},
       {"the first of one", {Plain(48, 0, 24, 7)}, 0xFF000007},
       {"colour count 2 means 1 bit", {Plain(32, 2, 1, 1), Plain(32, 16, 4, 2)}, 0xFF000002},
@@ -122,7 +124,8 @@ TEST(Ico, ColourCountZeroMeansTheFullTableOfTheDepth) {
   std::vector<uint32_t> table(16, 0);
   table[5] = 0x00ABCDEF;
   std::vector<uint8_t> body = Body(
-      2, 1, 4, table, [](uint32_t x, uint32_t) { return x ? 5u : 0u; }, [](uint32_t, uint32_t) { return false; });
+      2, 1, 4, table, [](uint32_t x, uint32_t) { return x ? 5u : 0u; },
+      [](uint32_t, uint32_t) { return false; });
   ImgRef img = Load(Ico({{2, 1, 0, 4, body}}));
   ASSERT_TRUE(img);
   EXPECT_EQ(Px(img.get(), 1, 0), 0xFFABCDEFu);
@@ -199,7 +202,8 @@ TEST(Ico, WriteDepthByColourCount) {
 }
 
 TEST(Ico, TwoColoursWithTransparency) {
-  ImgRef img = MakeFrom(3, 2, [](uint32_t x, uint32_t y) { return x == 1 && y == 0 ? 0x00FFFFFFu : 0xFF0000FFu; });
+  ImgRef img =
+      MakeFrom(3, 2, [](uint32_t x, uint32_t y) { return x == 1 && y == 0 ? 0x00FFFFFFu : 0xFF0000FFu; });
   Block b;
   b.n = SaveIcoMem(img.get(), &b.p);
   ASSERT_GT(b.n, 0u);

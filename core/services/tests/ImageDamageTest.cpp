@@ -21,7 +21,8 @@ const std::vector<Kind>& Files() {
   static const std::vector<Kind> files = [] {
     std::vector<Kind> out;
     ImgRef img = Smooth(37, 23);
-    ImgRef few = MakeFrom(19, 7, [](uint32_t x, uint32_t y) { return (x + y) % 3 ? 0xFF00FF00u : 0x00000000u; });
+    ImgRef few =
+        MakeFrom(19, 7, [](uint32_t x, uint32_t y) { return (x + y) % 3 ? 0xFF00FF00u : 0x00000000u; });
     ImgRef many = Pattern(30, 20);
     auto add = [&](const char* name, IImage* from) {
       Block b;
@@ -79,7 +80,8 @@ TEST(ImageDamage, TruncatedFilesAreRefused) {
   for (const Kind& k : Files()) {
     std::vector<size_t> points;
     for (double f : fractions) points.push_back(static_cast<size_t>(f * static_cast<double>(k.bytes.size())));
-    for (size_t n : {size_t{1}, size_t{2}, size_t{7}, size_t{8}, size_t{14}, size_t{22}, size_t{54}, size_t{64}})
+    for (size_t n :
+         {size_t{1}, size_t{2}, size_t{7}, size_t{8}, size_t{14}, size_t{22}, size_t{54}, size_t{64}})
       points.push_back(n);
     for (size_t cut : {size_t{1}, size_t{2}, size_t{4}}) points.push_back(k.bytes.size() - cut);
     for (size_t n : points) {

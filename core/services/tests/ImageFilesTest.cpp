@@ -44,7 +44,8 @@ TEST(ImageFiles, KindByExtension) {
 
 // Pixels whose alpha is 0 but whose colour is not.
 ImgRef WithClearPixels() {
-  return MakeFrom(4, 3, [](uint32_t x, uint32_t y) { return (x + y) % 2 ? 0x00123456u : 0xFF000000u | x << 8 | y; });
+  return MakeFrom(
+      4, 3, [](uint32_t x, uint32_t y) { return (x + y) % 2 ? 0x00123456u : 0xFF000000u | x << 8 | y; });
 }
 
 TEST(ImageFiles, MemoryLoaderClearsTransparentPixelsOfSomeKinds) {
@@ -87,7 +88,8 @@ TEST(ImageFiles, EveryKindThroughFiles) {
       {"a.bmp", true}, {"a.png", true}, {"a.ico", true}, {"a.doror", true}, {"a.tif", true}, {"a.jpg", false},
   };
   TempDir dir;
-  ImgRef img = MakeFrom(16, 9, [](uint32_t x, uint32_t y) { return 0xFF000000u | (x * 16) << 16 | (y * 28) << 8; });
+  ImgRef img =
+      MakeFrom(16, 9, [](uint32_t x, uint32_t y) { return 0xFF000000u | (x * 16) << 16 | (y * 28) << 8; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(SaveImgFile(dir.U(c.name).c_str(), img.get()));

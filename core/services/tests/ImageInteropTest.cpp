@@ -98,7 +98,8 @@ struct Dumped {
 
 std::vector<uint32_t> ParseHex(const std::string& hex) {
   std::vector<uint32_t> px;
-  for (size_t i = 0; i + 8 <= hex.size(); i += 8) px.push_back(static_cast<uint32_t>(std::stoul(hex.substr(i, 8), nullptr, 16)));
+  for (size_t i = 0; i + 8 <= hex.size(); i += 8)
+    px.push_back(static_cast<uint32_t>(std::stoul(hex.substr(i, 8), nullptr, 16)));
   return px;
 }
 
@@ -107,7 +108,8 @@ uint32_t AsRgba(uint32_t px) { return px << 8 | px >> 24; }
 
 int MaxChannelDiff(uint32_t a, uint32_t b) {
   int d = 0;
-  for (int k = 0; k < 32; k += 8) d = std::max(d, std::abs(static_cast<int>(a >> k & 0xFF) - static_cast<int>(b >> k & 0xFF)));
+  for (int k = 0; k < 32; k += 8)
+    d = std::max(d, std::abs(static_cast<int>(a >> k & 0xFF) - static_cast<int>(b >> k & 0xFF)));
   return d;
 }
 
@@ -119,7 +121,8 @@ class ImageInterop : public testing::Test {
   std::vector<std::string> Python(const char* script, const std::string& args) {
     WriteBytes(dir / "script.py", std::vector<uint8_t>(script, script + std::strlen(script)));
     int status = 0;
-    std::string out = RunTool(std::string(kPython) + " " + (dir / "script.py").string() + " " + args, &status);
+    std::string out =
+        RunTool(std::string(kPython) + " " + (dir / "script.py").string() + " " + args, &status);
     EXPECT_EQ(status, 0) << out;
     std::vector<std::string> lines;
     std::istringstream in(out);
@@ -157,7 +160,7 @@ TEST_F(ImageInterop, PilReadsOurFiles) {
   // PIL shows it upright like the others.
   const Case cases[] = {
       {"ours.png", true, 0, false}, {"ours.bmp", false, 0, false}, {"ours.tif", true, 0, false},
-      {"ours.jpg", false, 1, true},  {"ours.ico", true, 0, true},
+      {"ours.jpg", false, 1, true}, {"ours.ico", true, 0, true},
   };
   const int w = 23, h = 11;
   ImgRef img = MakeFrom(w, h, [](uint32_t x, uint32_t y) {

@@ -32,7 +32,9 @@ struct Block {
   Block& operator=(const Block&) = delete;
   ~Block() { std::free(p); }
   const uint8_t* bytes() const { return static_cast<const uint8_t*>(p); }
-  std::vector<uint8_t> vec() const { return n ? std::vector<uint8_t>(bytes(), bytes() + n) : std::vector<uint8_t>{}; }
+  std::vector<uint8_t> vec() const {
+    return n ? std::vector<uint8_t>(bytes(), bytes() + n) : std::vector<uint8_t>{};
+  }
 };
 
 inline IMGRASTER* Raster(IImage* img) { return img->ImgGetRaster(); }
@@ -147,13 +149,14 @@ inline bool HavePil() {
 
 }  // namespace imgtest
 
-#define IMG_REQUIRE_TOOL(path)                                                                      \
-  if (!imgtest::HaveTool(path)) {                                                                   \
+#define IMG_REQUIRE_TOOL(path)                                                                         \
+  if (!imgtest::HaveTool(path)) {                                                                      \
     FAIL() << "missing tool " << (path) << ": run scripts/deps.sh (packages pngcheck, libtiff-tools, " \
-           << "python3-pil)";                                                                       \
+           << "python3-pil)";                                                                          \
   }
 
-#define IMG_REQUIRE_PIL()                                                                                    \
-  if (!imgtest::HavePil()) {                                                                                 \
-    FAIL() << "missing python3-pil for " << imgtest::kPython << ": run scripts/deps.sh (package python3-pil)"; \
+#define IMG_REQUIRE_PIL()                                    \
+  if (!imgtest::HavePil()) {                                 \
+    FAIL() << "missing python3-pil for " << imgtest::kPython \
+           << ": run scripts/deps.sh (package python3-pil)"; \
   }

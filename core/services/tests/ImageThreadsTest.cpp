@@ -15,7 +15,9 @@ TEST(ImageThreads, ConcurrentCallsGiveTheResultsOfOneThread) {
     IMGFILETYPE kind;
     const char16_t* name;
   };
-  const Case kinds[] = {{IMGFILETYPE_JPEG, u".jpg"}, {IMGFILETYPE_TIFF, u".tif"}, {IMGFILETYPE_PNG, u".png"},
+  const Case kinds[] = {{IMGFILETYPE_JPEG, u".jpg"},
+                        {IMGFILETYPE_TIFF, u".tif"},
+                        {IMGFILETYPE_PNG, u".png"},
                         {IMGFILETYPE_DOROR, u".doror"}};
   ImgRef source = Smooth(61, 45);
   struct Reference {

@@ -40,10 +40,11 @@ TEST(Jpeg, SavedAndReadBackKeepsSizeAndOrientationAndDropsAlpha) {
   ASSERT_TRUE(back);
   EXPECT_EQ(Raster(back.get())->width, 40);
   EXPECT_EQ(Raster(back.get())->height, 24);
-  for (uint32_t* p = Raster(back.get())->pixels; p != Raster(back.get())->end; ++p) ASSERT_EQ(*p >> 24, 0xFFu);
-  EXPECT_GT(Channel(Px(back.get(), 5, 2), 0), 200);    // bottom: blue
+  for (uint32_t* p = Raster(back.get())->pixels; p != Raster(back.get())->end; ++p)
+    ASSERT_EQ(*p >> 24, 0xFFu);
+  EXPECT_GT(Channel(Px(back.get(), 5, 2), 0), 200);  // bottom: blue
   EXPECT_LT(Channel(Px(back.get(), 5, 2), 2), 60);
-  EXPECT_GT(Channel(Px(back.get(), 5, 21), 2), 200);   // top: red
+  EXPECT_GT(Channel(Px(back.get(), 5, 21), 2), 200);  // top: red
   EXPECT_LT(Channel(Px(back.get(), 5, 21), 0), 60);
 }
 
