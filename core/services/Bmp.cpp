@@ -35,10 +35,12 @@ bool ReadInfo(ImgReader& in, BmpInfo* bi) {
 }
 
 // RLE8: pairs of a count and a colour, or escapes; runs outside the image are
-// cut. Fails when the data ends before the end-of-picture escape.
-bool DecodeRle8(ImgReader& in, const uint32_t* table, IMGRASTER* r) {
+// cut. Fails when the data ends before the end-of-picture escape. Without a
+// raster it only checks the data, so that a broken stream is refused before
+// the picture's memory is taken.
+bool DecodeRle8(ImgReader in, const uint32_t* table, IMGRASTER* r) {
   int64_t x = 0, y = 0;
-  const int64_t w = r->width, h = r->height;
+  const int64_t w = r ? r->width : 0, h = r ? r->height : 0;
   auto put = [&](uint32_t colour) {
     if (x >= 0 && x < w && y >= 0 && y < h) r->pixels[y * w + x] = colour;
     ++x;
@@ -47,7 +49,7 @@ bool DecodeRle8(ImgReader& in, const uint32_t* table, IMGRASTER* r) {
     uint8_t n = 0, c = 0;
     if (!in.U8(&n) || !in.U8(&c)) return false;
     if (n > 0) {
-      // Skip whatever of the run lies right of the image in one step.
+      // Whatever of the run lies right of the image is skipped in one step.
       for (uint32_t i = 0; i < n && x < w; ++i) put(table[c]);
       continue;
     }
@@ -64,7 +66,7 @@ bool DecodeRle8(ImgReader& in, const uint32_t* table, IMGRASTER* r) {
     } else {
       const uint8_t* idx = in.Take(c);
       if (!idx || ((c & 1) && !in.Skip(1))) return false;
-      for (uint32_t i = 0; i < c; ++i) put(table[idx[i]]);
+      for (uint32_t i = 0; i < c && x < w; ++i) put(table[idx[i]]);
     }
   }
 }
@@ -108,11 +110,9 @@ IImage* DecodeBmp(const uint8_t* info, uint32_t size, uint32_t pixelOffset) {
   const uint32_t w = static_cast<uint32_t>(bi.width), h = static_cast<uint32_t>(bi.height);
   if (!in.Seek(pixelOffset)) return nullptr;
   if (bits == 8 && bi.compression == kCompressionRle8) {
+    if (!DecodeRle8(in, table, nullptr)) return nullptr;
     IImage* img = MakeImage(w, h);
-    if (img && !DecodeRle8(in, table, img->ImgGetRaster())) {
-      img->Release();
-      return nullptr;
-    }
+    if (img) DecodeRle8(in, table, img->ImgGetRaster());
     return img;
   }
 
