@@ -7,6 +7,7 @@ packages=(
   zlib1g-dev libpng-dev libjpeg-dev libtiff-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
   python3 python3-numpy python3-scipy openssl
+  pngcheck libtiff-tools python3-pil
 )
 
 missing=()

@@ -14,3 +14,4 @@
 #include "tarnc/Services.h"
 #include "tarnc/Svc.h"
 #include "tarnc/Geometry.h"
+#include "tarnc/Image.h"
