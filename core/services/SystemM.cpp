@@ -75,7 +75,7 @@ const CSystemM::MakeStep CSystemM::kMakeSteps[] = {
     {hPackMgr, nullptr, nullptr},     // CPackMgr
     {hRscMgr, nullptr, nullptr},      // CRscMgr
     {hMetadata, nullptr, nullptr},    // CMetadata
-    {hCodeTools, nullptr, nullptr},   // CCodeTools
+    {hCodeTools, &MakeCodeTools, nullptr},  // CCodeTools
     {hScriptMgr, nullptr, nullptr},   // CScriptMgr
     {hRefList, &MakeSysRefList, nullptr},
     {kNoSlot, nullptr, &CSystemM::StepTimerPeriod},
