@@ -62,14 +62,17 @@ class CProject final : public IProject {
     return group;
   }
 
+  // The held copy follows the file only once the file is written, so that
+  // it never shows a text the disk does not have.
   bool OnSaveFile(const MSGS_TxProjSaveFile* r) {
     if (!r || !r->path || !r->text || r->path->StrLen() == 0) return false;
+    if (!r->text->StrSaveFile(r->path->StrPtr())) return false;
     FGFILE* f = nullptr;
     if (m_fHeaders) f = m_pHeaders->FGFindPath(r->path);
     if (!f && m_fSources) f = m_pSources->FGFindPath(r->path);
     // The group keeps its texts with LF line ends.
     if (f && f->text->StrSetStr(r->text) != STR_NOMEM) f->text->StrSetLineEnds(STR_LINEENDS_LF);
-    return r->text->StrSaveFile(r->path->StrPtr());
+    return true;
   }
 
   IStr* m_pPath = nullptr;

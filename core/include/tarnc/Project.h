@@ -33,8 +33,8 @@ class IProject : public IMObject {
   IFileGroup* TxProjSources(bool fixedTree) {
     return static_cast<IFileGroup*>(Msg(MSG_TxProjSources, MpBool(fixedTree)));
   }
-  // Gives a loaded group's copy of the file the text and writes the text to
-  // the path through the atomic save; true when written.
+  // Writes the text to the path through the atomic save and then gives a
+  // loaded group's copy of that file the text; true when written.
   bool TxProjSaveFile(IStr* path, IStr* text) {
     MSGS_TxProjSaveFile r{path, text};
     return AsBool(Msg(MSG_TxProjSaveFile, MpPtr(&r)));
