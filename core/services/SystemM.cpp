@@ -26,6 +26,7 @@ struct LogLineRec {
 
 IMObject* MakeMainQueue() { return MakeMsgQueue2(MQTYPE_MAIN); }
 IMObject* MakeMasterListStep() { return MakeMasterLists(); }
+IMObject* MakeTimeMgrStep() { return MakeTimeMgr(); }
 
 // The finest and coarsest periods the timer thread can keep, in ms.
 void TimerDevCaps(uint32_t* pMin, uint32_t* pMax) {
@@ -76,7 +77,7 @@ const CSystemM::MakeStep CSystemM::kMakeSteps[] = {
     {hScriptMgr, nullptr, nullptr},   // CScriptMgr
     {hRefList, nullptr, nullptr},     // MakeRefList(0x100000)
     {kNoSlot, nullptr, &CSystemM::StepTimerPeriod},
-    {hTimeMgr, nullptr, nullptr},  // CTimeMgr, which starts its 10 ms tick
+    {hTimeMgr, &MakeTimeMgrStep, nullptr},  // CTimeMgr, which starts its 10 ms tick
 };
 
 // What the shut-down releases, in this order: the managers that others
