@@ -11,3 +11,4 @@
 #include "tarnc/Data.h"
 #include "tarnc/Services.h"
 #include "tarnc/Geometry.h"
+#include "tarnc/Svc.h"
