@@ -7,16 +7,6 @@
 #include "tarnc/Utf.h"
 
 namespace sys {
-namespace {
-
-// The services object's expansion, as it takes its record.
-constexpr MSGID kSvcExpandPath = MSGC_SVC | 0x01;
-struct SvcExpandPathRec {
-  char16_t* out;
-  const char16_t* in;
-};
-
-}  // namespace
 
 size_t Len16(const char16_t* text) {
   if (!text) return 0;
@@ -68,17 +58,17 @@ bool CopyOut(char16_t* out, uint32_t cap, std::u16string_view text) {
 
 std::u16string ExpandPath(const char16_t* path) {
   if (!path) return {};
-  IMObject* svc = pgp[hServices];
+  IServices* svc = GPObj<IServices>(hServices);
   if (!svc) return std::u16string(path, Len16(path));
-  char16_t out[SYS_MAX_PATH] = {};
-  SvcExpandPathRec r{out, path};
-  svc->Msg(kSvcExpandPath, MpPtr(&r));
-  out[SYS_MAX_PATH - 1] = 0;
+  char16_t out[SVC_MAX_PATH] = {};
+  svc->SvcExpandPath(out, path);
+  out[SVC_MAX_PATH - 1] = 0;
   return out;
 }
 
 bool MatchAny(const char16_t* masks, std::u16string_view name) {
   if (!masks) return false;
+  if (IServices* svc = GPObj<IServices>(hServices)) return svc->SvcMatchAny(masks, std::u16string(name).c_str());
   std::string name8 = Utf8(name);
   std::u16string_view rest(masks, Len16(masks));
   while (!rest.empty()) {

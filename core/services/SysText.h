@@ -28,8 +28,8 @@ bool CopyOut(char16_t* out, uint32_t cap, std::u16string_view text);
 std::u16string ExpandPath(const char16_t* path);
 
 // True when the name matches one of the ';'-separated masks (wildcards '*'
-// and '?', ASCII letters without regard to case); an empty list matches
-// nothing.
+// and '?', ASCII letters without regard to case), through the services
+// object when there is one; an empty list matches nothing.
 bool MatchAny(const char16_t* masks, std::u16string_view name);
 
 }  // namespace sys

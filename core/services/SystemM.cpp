@@ -24,6 +24,7 @@ struct LogLineRec {
   const char16_t* text2;
 };
 
+IMObject* MakeServicesStep() { return MakeCServices(); }
 IMObject* MakeMainQueue() { return MakeMsgQueue2(MQTYPE_MAIN); }
 IMObject* MakeMasterListStep() { return MakeMasterLists(); }
 IMObject* MakeTimeMgrStep() { return MakeTimeMgr(); }
@@ -56,7 +57,7 @@ void ReleaseSlot(uint32_t slot) {
 // time manager ticks, and the resource manager registers with the pack
 // manager. A manager joins by putting its factory in its row.
 const CSystemM::MakeStep CSystemM::kMakeSteps[] = {
-    {hServices, nullptr, nullptr},  // CServices
+    {hServices, &MakeServicesStep, nullptr},  // CServices
     {kNoSlot, nullptr, &CSystemM::StepNamedPaths},
     {hSettingsMgr, nullptr, nullptr},  // CSettingsMgr with its default file
     {hLogMgr, nullptr, nullptr},       // CLogMgr: logging works from here on
