@@ -18,16 +18,11 @@ std::mutex g_quitLock;
 bool g_quitPosted = false;
 int32_t g_quitCode = 0;
 
-constexpr MSGID kLogLine = MSGC_LOG | 0x06;
-struct LogLineRec {
-  const char16_t* text;
-  const char16_t* text2;
-};
-
 IMObject* MakeServicesStep() { return MakeCServices(); }
 IMObject* MakeMainQueue() { return MakeMsgQueue2(MQTYPE_MAIN); }
 IMObject* MakeMasterListStep() { return MakeMasterLists(); }
 IMObject* MakeTimeMgrStep() { return MakeTimeMgr(); }
+IMObject* MakeLogMgrStep() { return MakeLogMgr(); }
 
 // The finest and coarsest periods the timer thread can keep, in ms.
 void TimerDevCaps(uint32_t* pMin, uint32_t* pMax) {
@@ -60,7 +55,7 @@ const CSystemM::MakeStep CSystemM::kMakeSteps[] = {
     {hServices, &MakeServicesStep, nullptr},  // CServices
     {kNoSlot, nullptr, &CSystemM::StepNamedPaths},
     {hSettingsMgr, nullptr, nullptr},  // CSettingsMgr with its default file
-    {hLogMgr, nullptr, nullptr},       // CLogMgr: logging works from here on
+    {hLogMgr, &MakeLogMgrStep, nullptr},  // CLogMgr: logging works from here on
     {kNoSlot, nullptr, &CSystemM::StepLogDebugPaths},
     {kNoSlot, nullptr, &CSystemM::StepMainThread},
     {hDbMasterList, &MakeMasterListStep, nullptr},  // with the system lists, hControlList..hUIStyleList
@@ -305,8 +300,8 @@ void CSystemM::StepNamedPaths() { Msg(MSG_SysInitPaths, 0); }
 
 void CSystemM::StepLogDebugPaths() {
   if (!m_debugPaths) return;
-  LogLineRec r{u"Using debug paths.", u"\r\n"};
-  Msg(kLogLine, MpPtr(&r));
+  MSGS_LogLine r{u"Using debug paths.", u"\r\n"};
+  Msg(MSG_LogLine, MpPtr(&r));
 }
 
 void CSystemM::StepMainThread() {

@@ -2,6 +2,7 @@
 // managers the system object makes.
 #pragma once
 
+#include "tarnc/LogMgr.h"
 #include "tarnc/MsgQueue.h"
 #include "tarnc/ObjectModel.h"
 #include "tarnc/SystemM.h"
