@@ -23,6 +23,7 @@ IMObject* MakeMainQueue() { return MakeMsgQueue2(MQTYPE_MAIN); }
 IMObject* MakeMasterListStep() { return MakeMasterLists(); }
 IMObject* MakeTimeMgrStep() { return MakeTimeMgr(); }
 IMObject* MakeLogMgrStep() { return MakeLogMgr(); }
+IMObject* MakeSettingsMgrStep() { return MakeSettingsMgr(); }
 
 // The finest and coarsest periods the timer thread can keep, in ms.
 void TimerDevCaps(uint32_t* pMin, uint32_t* pMax) {
@@ -54,7 +55,7 @@ void ReleaseSlot(uint32_t slot) {
 const CSystemM::MakeStep CSystemM::kMakeSteps[] = {
     {hServices, &MakeServicesStep, nullptr},  // CServices
     {kNoSlot, nullptr, &CSystemM::StepNamedPaths},
-    {hSettingsMgr, nullptr, nullptr},  // CSettingsMgr with its default file
+    {hSettingsMgr, &MakeSettingsMgrStep, nullptr},  // CSettingsMgr with its default file
     {hLogMgr, &MakeLogMgrStep, nullptr},  // CLogMgr: logging works from here on
     {kNoSlot, nullptr, &CSystemM::StepLogDebugPaths},
     {kNoSlot, nullptr, &CSystemM::StepMainThread},

@@ -5,5 +5,6 @@
 #include "tarnc/LogMgr.h"
 #include "tarnc/MsgQueue.h"
 #include "tarnc/ObjectModel.h"
+#include "tarnc/SettingsMgr.h"
 #include "tarnc/SystemM.h"
 #include "tarnc/TimeMgr.h"
