@@ -102,7 +102,14 @@ void BM_TimerLateness(benchmark::State& state) {
     state.counters["fires"] = static_cast<double>(rec.lateness.size());
   }
 }
-BENCHMARK(BM_TimerLateness)->Arg(0)->Arg(5)->Arg(25)->Arg(150)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimerLateness)
+    ->Arg(0)
+    ->Arg(5)
+    ->Arg(25)
+    ->Arg(150)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Cost of each chunk of lines, in nanoseconds a line.
 struct Chunks {
@@ -162,7 +169,11 @@ void BM_LogLinesRewritingTheFile(benchmark::State& state) {
     chunks.Report(state);
   }
 }
-BENCHMARK(BM_LogLinesRewritingTheFile)->Arg(10000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogLinesRewritingTheFile)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,9 +2,9 @@
 
 #include "../object/ArrayFiles.h"
 #include "../object/StrServices.h"
-#include "tarnc/Platform.h"
 #include "SettingsMgrImpl.h"
 #include "SysText.h"
+#include "tarnc/Platform.h"
 
 namespace {
 
@@ -139,7 +139,7 @@ void CSettingsMgr::Save() {
 // Rows
 
 CSettingsMgr::Row* CSettingsMgr::FindOrAdd(const char16_t* section, const char16_t* key, const char16_t* text,
-                                            bool* added) {
+                                           bool* added) {
   *added = false;
   section = OrEmpty(section);
   key = OrEmpty(key);
@@ -147,7 +147,8 @@ CSettingsMgr::Row* CSettingsMgr::FindOrAdd(const char16_t* section, const char16
   if (!*key || !Storable(section, u"]") || !Storable(key, u"=") || !Storable(text, u"")) return nullptr;
 
   size_t at = 0;
-  while (at < m_rows.size() && !(m_rows[at].kind == Kind::kSection && SvcStrICmp(Text(m_rows[at].name), section) == 0))
+  while (at < m_rows.size() &&
+         !(m_rows[at].kind == Kind::kSection && SvcStrICmp(Text(m_rows[at].name), section) == 0))
     ++at;
   MRef<IStr> name(MakeStr(key)), value(MakeStr(text));
   if (!name || !value) return nullptr;
@@ -166,7 +167,8 @@ CSettingsMgr::Row* CSettingsMgr::FindOrAdd(const char16_t* section, const char16
   }
   // At the end of the section, before the blank lines that part it from the next.
   while (end > at + 1 && m_rows[end - 1].kind == Kind::kOther && m_rows[end - 1].name->StrLen() == 0) --end;
-  auto it = m_rows.insert(m_rows.begin() + static_cast<ptrdiff_t>(end), Row{Kind::kKey, std::move(name), std::move(value)});
+  auto it = m_rows.insert(m_rows.begin() + static_cast<ptrdiff_t>(end),
+                          Row{Kind::kKey, std::move(name), std::move(value)});
   *added = true;
   return &*it;
 }

@@ -9,7 +9,8 @@ void* FileHandle(int32_t fd) { return reinterpret_cast<void*>(static_cast<intptr
 // Works on a handle's file without taking it over.
 class Borrowed {
  public:
-  explicit Borrowed(intptr_t file) : m_file(file >= 0 && file <= INT32_MAX ? static_cast<int32_t>(file) : -1) {}
+  explicit Borrowed(intptr_t file)
+      : m_file(file >= 0 && file <= INT32_MAX ? static_cast<int32_t>(file) : -1) {}
   ~Borrowed() { m_file.Detach(); }
   Borrowed(const Borrowed&) = delete;
   Borrowed& operator=(const Borrowed&) = delete;
@@ -40,7 +41,9 @@ void* CSystemM::OnGetFileSize(const char16_t* path) {
   return RtnU32(static_cast<uint32_t>(info.size));
 }
 
-void* CSystemM::OnIsReadOnly(const char16_t* path) { return RtnBool(!path || vplat::IsReadOnly(sys::OsPath(path))); }
+void* CSystemM::OnIsReadOnly(const char16_t* path) {
+  return RtnBool(!path || vplat::IsReadOnly(sys::OsPath(path)));
+}
 
 void* CSystemM::OnOpenFile(const char16_t* path, uint32_t flags) {
   vplat::File file;

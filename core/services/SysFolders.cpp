@@ -90,7 +90,9 @@ void* CSystemM::OnEnumFiles(const MSGS_SysEnumFiles* r) {
   return RtnInt(r->depth);
 }
 
-void* CSystemM::OnIsDir(const char16_t* path) { return RtnBool(path && *path && vplat::IsFolder(sys::OsPath(path))); }
+void* CSystemM::OnIsDir(const char16_t* path) {
+  return RtnBool(path && *path && vplat::IsFolder(sys::OsPath(path)));
+}
 
 void* CSystemM::OnEnumDrives(IMObject* receiver) {
   if (!receiver) return RtnBool(false);

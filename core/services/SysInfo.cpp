@@ -10,7 +10,8 @@ namespace {
 
 constexpr char16_t kVersion[] =
     u"version 1\n"
-    u"Velmora core library\n" u"" __DATE__;
+    u"Velmora core library\n"
+    u"" __DATE__;
 
 constexpr int64_t kTicksPerMinute = 60 * vplat::kTicksPerSecond;
 
@@ -55,7 +56,8 @@ void* CSystemM::OnMemStatus(SYSMEMSTATUS* out) {
   vplat::MemoryStatus m;
   vplat::GetMemoryStatus(&m);
   if (out) {
-    *out = SYSMEMSTATUS{0x7F, m.loadPercent, m.totalPhys, m.availPhys, m.totalPageFile, m.availPageFile,
+    *out = SYSMEMSTATUS{0x7F,           m.loadPercent,   m.totalPhys,
+                        m.availPhys,    m.totalPageFile, m.availPageFile,
                         m.totalVirtual, m.availVirtual};
   }
   return RtnU32(m.loadPercent);
@@ -116,7 +118,7 @@ void* CSystemM::OnGetMacAddrs(const MSGS_SysGetMacAddrs* r) {
   uint32_t copied = 0;
   for (const vplat::NetAdapter& a : adapters) {
     if ((copied + 1) * 6 > static_cast<uint32_t>(r->size)) break;
-    std::memcpy(r->buffer + copied * 6, a.mac, 6);
+    std::memcpy(r->buffer + size_t{copied} * 6, a.mac, 6);
     ++copied;
   }
   return RtnU32(copied);

@@ -9,8 +9,8 @@ namespace {
 
 // The names in the order of their index (1-based in the messages).
 constexpr const char16_t* kPathNames[] = {
-    u"%AppData", u"%UserAppData", u"%InstalledAt", u"%Documents", u"%Desktop",   u"%RscPath",
-    u"%LogicalPgmPath", u"%AppPath", u"%Home",  u"%StartMenu", u"%Fonts", u"%InstallTo",
+    u"%AppData",        u"%UserAppData", u"%InstalledAt", u"%Documents", u"%Desktop", u"%RscPath",
+    u"%LogicalPgmPath", u"%AppPath",     u"%Home",        u"%StartMenu", u"%Fonts",   u"%InstallTo",
 };
 enum : uint32_t {
   kAppData,
@@ -29,8 +29,9 @@ enum : uint32_t {
 
 // The start-up report lists these, "%BundleName" showing only its own name.
 constexpr const char16_t* kReportNames[] = {
-    u"%InstalledAt", u"%LogicalPgmPath", u"%AppPath", u"%BundleName", u"%InstallTo", u"%AppData", u"%UserAppData",
-    u"%Home",        u"%Documents",      u"%Desktop", u"%RscPath",    u"%StartMenu", u"%Fonts",
+    u"%InstalledAt", u"%LogicalPgmPath", u"%AppPath", u"%BundleName", u"%InstallTo",
+    u"%AppData",     u"%UserAppData",    u"%Home",    u"%Documents",  u"%Desktop",
+    u"%RscPath",     u"%StartMenu",      u"%Fonts",
 };
 
 // A program started from one of these build-output folders finds its data
@@ -84,7 +85,8 @@ void* CSystemM::OnInitPaths() {
     // The data folders all become the build tree's, the documents still in
     // their own folder below it.
     std::string documents = logical;
-    if (const auto* name = reinterpret_cast<const char16_t*>(pgp[pAppFolderBs])) documents += sys::OsPath(name);
+    if (const auto* name = reinterpret_cast<const char16_t*>(pgp[pAppFolderBs]))
+      documents += sys::OsPath(name);
     SetNamedPath(kAppData, logical);
     SetNamedPath(kUserAppData, logical);
     SetNamedPath(kDocuments, documents);

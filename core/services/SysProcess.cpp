@@ -29,7 +29,8 @@ const Argv& ProcessArgv() {
 }  // namespace
 
 void* CSystemM::OnBroadcastUpdateCheck() {
-  if (IDbObject* controls = GPObj<IDbObject>(hControlList)) controls->DbSendAll(MSG_SysStartUpdateCheck, nullptr);
+  if (IDbObject* controls = GPObj<IDbObject>(hControlList))
+    controls->DbSendAll(MSG_SysStartUpdateCheck, nullptr);
   return IM_RTN_NOTHING;
 }
 

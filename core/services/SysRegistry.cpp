@@ -7,7 +7,9 @@
 
 namespace {
 
-std::string Utf8Of(const char16_t* text) { return sys::Utf8(std::u16string_view(text ? text : u"", sys::Len16(text))); }
+std::string Utf8Of(const char16_t* text) {
+  return sys::Utf8(std::u16string_view(text ? text : u"", sys::Len16(text)));
+}
 
 // The key file in the current user's folder; empty without one.
 std::string RegistryPath(IMObject* system) {
@@ -91,7 +93,8 @@ void* CSystemM::OnRegWrite(const MSGS_SysRegWrite* r) {
   std::optional<vplat::RegValue> value = ValueOf(*r);
   if (!value) return RtnBool(false);
   vplat::RegistryStore store(path);
-  return RtnBool(store.Write(static_cast<uint32_t>(r->root), Utf8Of(r->subkey), Utf8Of(r->name), *value).Ok());
+  return RtnBool(
+      store.Write(static_cast<uint32_t>(r->root), Utf8Of(r->subkey), Utf8Of(r->name), *value).Ok());
 }
 
 void* CSystemM::OnRegDelete(const MSGS_SysRegDelete* r) {

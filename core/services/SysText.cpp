@@ -68,7 +68,8 @@ std::u16string ExpandPath(const char16_t* path) {
 
 bool MatchAny(const char16_t* masks, std::u16string_view name) {
   if (!masks) return false;
-  if (IServices* svc = GPObj<IServices>(hServices)) return svc->SvcMatchAny(masks, std::u16string(name).c_str());
+  if (IServices* svc = GPObj<IServices>(hServices))
+    return svc->SvcMatchAny(masks, std::u16string(name).c_str());
   std::string name8 = Utf8(name);
   std::u16string_view rest(masks, Len16(masks));
   while (!rest.empty()) {

@@ -32,7 +32,8 @@ bool TakeOut(SysTimer* t) {
 void CSystemM::SetTimerClock(vplat::Clock* clock) { g_clock = clock; }
 
 void* CSystemM::OnSetTimer(const MSGS_SysSetTimer* r) {
-  if (!r || !r->target || !std::isfinite(r->period) || r->period <= 0 || r->period > 4294967.0) return nullptr;
+  if (!r || !r->target || !std::isfinite(r->period) || r->period <= 0 || r->period > 4294967.0)
+    return nullptr;
   // Truncated to whole milliseconds; the small term keeps 0.01 s at 10 ms
   // whatever the rounding of its binary form.
   const auto ms = static_cast<uint32_t>(r->period * 1000.0 + 1e-9);

@@ -56,7 +56,7 @@ const CSystemM::MakeStep CSystemM::kMakeSteps[] = {
     {hServices, &MakeServicesStep, nullptr},  // CServices
     {kNoSlot, nullptr, &CSystemM::StepNamedPaths},
     {hSettingsMgr, &MakeSettingsMgrStep, nullptr},  // CSettingsMgr with its default file
-    {hLogMgr, &MakeLogMgrStep, nullptr},  // CLogMgr: logging works from here on
+    {hLogMgr, &MakeLogMgrStep, nullptr},            // CLogMgr: logging works from here on
     {kNoSlot, nullptr, &CSystemM::StepLogDebugPaths},
     {kNoSlot, nullptr, &CSystemM::StepMainThread},
     {hDbMasterList, &MakeMasterListStep, nullptr},  // with the system lists, hControlList..hUIStyleList

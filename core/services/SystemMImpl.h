@@ -155,7 +155,7 @@ class CSystemM final : public ISystem {
   pthread_t m_mainThread{};
   uint32_t m_mainThreadId = 0;
   std::thread::id m_thread;  // for telling the main thread from others
-  uint32_t m_ipv4 = 0;  // 0 until one was found
+  uint32_t m_ipv4 = 0;       // 0 until one was found
   bool m_debugPaths = false;
   char16_t m_paths[kNamedPathCount][SYS_MAX_PATH] = {};
   char16_t m_debugMarker[SYS_MAX_PATH] = {};

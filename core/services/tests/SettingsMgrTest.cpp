@@ -61,29 +61,19 @@ TEST_F(SettingsMgrTest, FilesWrittenBack) {
     std::function<void(IMObject*)> use;
     std::string after;
   } cases[] = {
-      {"missing key gets the default",
-       "[View]\r\nZoom=2\r\n",
+      {"missing key gets the default", "[View]\r\nZoom=2\r\n",
        [](IMObject* m) { EXPECT_EQ(Get(m, u"View", u"Width", u"5"), u"5"); },
        "[View]\r\nZoom=2\r\nWidth=5\r\n"},
-      {"missing section and file",
-       "",
-       [](IMObject* m) { EXPECT_EQ(Get(m, u"Grid", u"Step", u"10"), u"10"); },
+      {"missing section and file", "", [](IMObject* m) { EXPECT_EQ(Get(m, u"Grid", u"Step", u"10"), u"10"); },
        "[Grid]\r\nStep=10\r\n"},
-      {"set inserts at the end of its section",
-       "[A]\nx=1\n[B]\ny=2\n",
-       [](IMObject* m) { Set(m, u"A", u"z", u"3"); },
-       "[A]\r\nx=1\r\nz=3\r\n[B]\r\ny=2\r\n"},
-      {"set replaces a value",
-       "[A]\r\nx=1\r\n",
-       [](IMObject* m) { Set(m, u"a", u"X", u"new"); },
+      {"set inserts at the end of its section", "[A]\nx=1\n[B]\ny=2\n",
+       [](IMObject* m) { Set(m, u"A", u"z", u"3"); }, "[A]\r\nx=1\r\nz=3\r\n[B]\r\ny=2\r\n"},
+      {"set replaces a value", "[A]\r\nx=1\r\n", [](IMObject* m) { Set(m, u"a", u"X", u"new"); },
        "[A]\r\nx=new\r\n"},
-      {"names ignore case",
-       "[View]\rWidth=7\r",
-       [](IMObject* m) { EXPECT_EQ(Get(m, u"VIEW", u"width", u"5"), u"7"); },
-       "[View]\r\nWidth=7\r\n"},
+      {"names ignore case", "[View]\rWidth=7\r",
+       [](IMObject* m) { EXPECT_EQ(Get(m, u"VIEW", u"width", u"5"), u"7"); }, "[View]\r\nWidth=7\r\n"},
       // Blank lines end nothing: the keys behind them are read and kept.
-      {"blank lines are read past",
-       "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n\r\n\r\nz=3\r\n",
+      {"blank lines are read past", "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n\r\n\r\nz=3\r\n",
        [](IMObject* m) {
          EXPECT_EQ(Get(m, u"B", u"z", u"0"), u"3");
          Set(m, u"A", u"w", u"4");
@@ -93,20 +83,16 @@ TEST_F(SettingsMgrTest, FilesWrittenBack) {
        "; comment\r\n[A]\r\nnot a key\r\n=no key\r\n  [B] tail\r\nk=v=w\r\n",
        [](IMObject* m) { EXPECT_EQ(Get(m, u"B", u"k", u""), u"v=w"); },
        "; comment\r\n[A]\r\nnot a key\r\n=no key\r\n[B]\r\nk=v=w\r\n"},
-      {"a key before any section stays in its place",
-       "top=1\r\n[A]\r\nx=1\r\n",
-       [](IMObject* m) { Set(m, u"A", u"y", u"2"); },
-       "top=1\r\n[A]\r\nx=1\r\ny=2\r\n"},
-      {"null names and texts are empty",
-       "",
+      {"a key before any section stays in its place", "top=1\r\n[A]\r\nx=1\r\n",
+       [](IMObject* m) { Set(m, u"A", u"y", u"2"); }, "top=1\r\n[A]\r\nx=1\r\ny=2\r\n"},
+      {"null names and texts are empty", "",
        [](IMObject* m) {
          EXPECT_EQ(Get(m, nullptr, u"k", nullptr), u"");
          Set(m, u"S", u"k", nullptr);
        },
        "[]\r\nk=\r\n[S]\r\nk=\r\n"},
       // Texts the file can't hold would change its lines when read back.
-      {"names and texts that do not fit a line are refused",
-       "[A]\r\nx=1\r\n",
+      {"names and texts that do not fit a line are refused", "[A]\r\nx=1\r\n",
        [](IMObject* m) {
          Set(m, u"A", u"x", u"2\r\n[B]\r\ny=evil");
          Set(m, u"A", u"k=v", u"1");
@@ -116,9 +102,7 @@ TEST_F(SettingsMgrTest, FilesWrittenBack) {
          EXPECT_EQ(Get(m, u"A", u"x", u"0"), u"1");
        },
        "[A]\r\nx=1\r\n"},
-      {"wide texts make a UTF-16 file",
-       "",
-       [](IMObject* m) { Set(m, u"A", u"k", u"\u20ac"); },
+      {"wide texts make a UTF-16 file", "", [](IMObject* m) { Set(m, u"A", u"k", u"\u20ac"); },
        std::string("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0\xAC\x20\r\0\n\0", 22)},
   };
   for (const Case& c : cases) EXPECT_EQ(RoundTrip(c.before, c.use), c.after) << c.name;
@@ -160,12 +144,14 @@ TEST_F(SettingsMgrTest, TypedValues) {
     MSGS_SetGetInt ri{u"N", c.key, c.dflt, &i};
     MSGS_SetGetInt64 rl{u"N", c.key, c.dflt, &l};
     MSGS_SetGetDouble rd{u"N", c.key, c.dflt, &d};
-    void* rec = c.id == MSG_SetGetDouble ? static_cast<void*>(&rd)
+    void* rec = c.id == MSG_SetGetDouble                            ? static_cast<void*>(&rd)
                 : c.id == MSG_SetGetInt || c.id == MSG_SetGetIntAlt ? static_cast<void*>(&ri)
                                                                     : static_cast<void*>(&rl);
     EXPECT_EQ(AsBool(m->Msg(c.id, MpPtr(rec))), c.ok) << U8(c.key);
     if (!c.ok) continue;
-    const double got = c.id == MSG_SetGetDouble ? d : c.id == MSG_SetGetInt || c.id == MSG_SetGetIntAlt ? i : l;
+    const double got = c.id == MSG_SetGetDouble                            ? d
+                       : c.id == MSG_SetGetInt || c.id == MSG_SetGetIntAlt ? i
+                                                                           : static_cast<double>(l);
     EXPECT_EQ(got, c.value) << U8(c.key);
   }
 }
@@ -180,7 +166,8 @@ TEST_F(SettingsMgrTest, ApplicationIsStampedAtTheEnd) {
   } cases[] = {
       {"all", u"velmora", u"8.0 beta", "May 11 2017",
        "[Application]\r\nName=velmora\r\nVersion=8.0 beta\r\nDate=May 11 2017\r\n"},
-      {"no version text", u"velmora", nullptr, "May 11 2017", "[Application]\r\nName=velmora\r\nDate=May 11 2017\r\n"},
+      {"no version text", u"velmora", nullptr, "May 11 2017",
+       "[Application]\r\nName=velmora\r\nDate=May 11 2017\r\n"},
       {"nothing answered", nullptr, nullptr, nullptr, ""},
   };
   for (const Case& c : cases) {

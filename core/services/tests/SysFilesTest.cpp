@@ -38,20 +38,13 @@ TEST_F(SysFiles, QuestionsAboutPaths) {
     std::string path;
     uint32_t answer;
   } cases[] = {
-      {MSG_SysFileExists, "a.txt", 1},
-      {MSG_SysFileExists, "?.txt", 1},
-      {MSG_SysFileExists, "*.doc", 0},
-      {MSG_SysFileExists, "missing", 0},
-      {MSG_SysGetFileSize, "a.txt", 5},
-      {MSG_SysGetFileSize, "a.*", 5},
-      {MSG_SysGetFileSize, "missing", 0},
-      {MSG_SysIsReadOnly, "missing", 1},
-      {MSG_SysIsReadOnly, "a.txt", 0},
-      {MSG_SysIsDir, "dir", 1},
-      {MSG_SysIsDir, "a.txt", 0},
-      {MSG_SysIsDir, "missing", 0},
+      {MSG_SysFileExists, "a.txt", 1},    {MSG_SysFileExists, "?.txt", 1},   {MSG_SysFileExists, "*.doc", 0},
+      {MSG_SysFileExists, "missing", 0},  {MSG_SysGetFileSize, "a.txt", 5},  {MSG_SysGetFileSize, "a.*", 5},
+      {MSG_SysGetFileSize, "missing", 0}, {MSG_SysIsReadOnly, "missing", 1}, {MSG_SysIsReadOnly, "a.txt", 0},
+      {MSG_SysIsDir, "dir", 1},           {MSG_SysIsDir, "a.txt", 0},        {MSG_SysIsDir, "missing", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(Ask(c.id, Tmp(c.path)), c.answer) << std::hex << c.id << " " << c.path;
+  for (const Case& c : cases)
+    EXPECT_EQ(Ask(c.id, Tmp(c.path)), c.answer) << std::hex << c.id << " " << c.path;
   // Root may write anything; the check is for an ordinary user.
   const std::string ro = Tmp("ro.txt");
   EXPECT_EQ(vtest::RunUnprivileged([&] { return vplat::IsReadOnly(ro) ? 0 : 1; }), 0);
@@ -75,9 +68,10 @@ TEST_F(SysFiles, HandlesReadWriteSeekAndClose) {
     int32_t origin;
     std::string next3;  // what three bytes read from there give
   } seeks[] = {
-      {2, 0, "234"}, {7, 7, "789"},  // any origin but 1 and 2 counts from the start
-      {-5, 1, "567"},                // from the current position (after the last read)
-      {-2, 2, "89"},                 // from the end; the read stops there
+      {2, 0, "234"},
+      {7, 7, "789"},   // any origin but 1 and 2 counts from the start
+      {-5, 1, "567"},  // from the current position (after the last read)
+      {-2, 2, "89"},   // from the end; the read stops there
   };
   for (const Seek& s : seeks) {
     MSGS_SysSeekFile r{h, s.offset, s.origin};

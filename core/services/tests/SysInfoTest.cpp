@@ -50,7 +50,7 @@ TEST_F(SysInfo, ClocksAndTheStopwatch) {
     const int64_t hour = int64_t{3600} * vplat::kTicksPerSecond;
     // Five hours behind UTC, four while daylight time is in force.
     EXPECT_TRUE(bias == 5 * hour || bias == 4 * hour) << bias;
-    EXPECT_EQ(bias, vplat::LocalTimeZone().biasMinutes * 60 * vplat::kTicksPerSecond);
+    EXPECT_EQ(bias, int64_t{vplat::LocalTimeZone().biasMinutes} * 60 * vplat::kTicksPerSecond);
   }
   ::tzset();
 
@@ -129,7 +129,7 @@ TEST_F(SysNet, HardwareAddressesAsManyAsFit) {
     MSGS_SysGetMacAddrs r{buf, c.size};
     EXPECT_EQ(AsU32(Sys()->Msg(MSG_SysGetMacAddrs, MpPtr(&r))), c.copied) << c.size;
     for (uint32_t i = 0; i < c.copied; ++i) EXPECT_EQ(buf[i * 6 + 5], i + 1) << c.size;
-    EXPECT_EQ(buf[c.copied * 6], 0xEE) << c.size;
+    EXPECT_EQ(buf[size_t{c.copied} * 6], 0xEE) << c.size;
   }
   // No adapters to list.
   const std::string none = Tmp("none");

@@ -66,8 +66,8 @@ TEST_F(SysPaths, LookupIntoABufferAnswersItsEnd) {
 // A program inside a build-output folder finds its data above that folder.
 TEST_F(SysPaths, LogicalProgramFolderStopsBeforeABuildFolder) {
   struct Case {
-    std::string program;   // below the temporary folder
-    std::string logical;   // below the temporary folder
+    std::string program;  // below the temporary folder
+    std::string logical;  // below the temporary folder
   } cases[] = {
       {"proj/vc10/x/bin/velmora", "proj"},
       {"proj/vc9/bin/velmora", "proj"},

@@ -115,14 +115,12 @@ TEST_F(TimeMgrTest, TimersEndPauseResumeAndRestart) {
   struct Case {
     const char* name;
     std::function<void(TimeMgrTest&, uint32_t id, Target& t)> act;  // after 5 ticks
-    std::vector<int> fired;                                          // over 20 ticks
+    std::vector<int> fired;                                         // over 20 ticks
   } cases[] = {
       {"runs", [](TimeMgrTest&, uint32_t, Target&) {}, {3, 6, 9, 12, 15, 18}},
       {"answers 0", [](TimeMgrTest&, uint32_t, Target& t) { t.again = false; }, {3, 6}},
       {"removed", [](TimeMgrTest& f, uint32_t id, Target&) { f.m_mgr->Msg(MSG_TimeRemove, id); }, {3}},
-      {"paused",
-       [](TimeMgrTest& f, uint32_t id, Target&) { f.m_mgr->Msg(MSG_TimePause, id); },
-       {3}},
+      {"paused", [](TimeMgrTest& f, uint32_t id, Target&) { f.m_mgr->Msg(MSG_TimePause, id); }, {3}},
       // Resumed one interval after the clock of the moment.
       {"paused and resumed",
        [](TimeMgrTest& f, uint32_t id, Target& t) {
@@ -243,7 +241,7 @@ class TimeMgrTicks : public vtest::SysFixture {
   // One period of the tick thread; the main thread does not deliver.
   void Period() {
     ASSERT_TRUE(m_clock.WaitForSleepers(1));
-    m_clock.Advance(10 * 1000000);
+    m_clock.Advance(int64_t{10} * 1000000);
     ASSERT_TRUE(m_clock.WaitForSleepers(1));  // it has posted
   }
   void Deliver() { pgp[hMsgQueue]->Msg(MSG_MQDispatch, 0); }
@@ -278,7 +276,7 @@ TEST_F(TimeMgrTicks, PendingTicksGoWithTheManager) {
   pgp[hTimeMgr]->Release();
   EXPECT_EQ(pgp[hTimeMgr], nullptr);
   Deliver();  // nothing is delivered to the manager that is gone
-  m_clock.Advance(100 * 1000000);
+  m_clock.Advance(int64_t{100} * 1000000);
 }
 
 }  // namespace
