@@ -93,6 +93,7 @@ TEST_F(SysInfo, ProductFlagsThreadsAndVersion) {
   ASSERT_TRUE(vplat::HostName(&host).Ok());
   EXPECT_EQ(U8(name), host);
   EXPECT_EQ(Sys()->Msg(MSG_SysShiftDown, 0), nullptr);
+  EXPECT_EQ(AsU32(Sys()->Msg(MSG_SysGetTimerPeriod, 0)), 10u);
 }
 
 // Adapters as the system lists them, each with its hardware address.
