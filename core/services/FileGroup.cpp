@@ -5,7 +5,6 @@
 #include <new>
 
 #include "FileGroupText.h"
-#include "FileGroupWalk.h"
 #include "SvcText.h"
 #include "tarnc.h"
 
@@ -56,7 +55,7 @@ class CFileGroup final : public IFileGroup {
       case MSG_FGFirstMarkB: return OnFirstMark(&FGFILE::markB, MPARMPTR(int32_t*));
       case MSG_FGSetChanged: OnSetChanged(MPARMPTR(const FGFILE*)); return IM_RTN_NOTHING;
       case MSG_FGSaveChanged: return RtnU32(OnSaveChanged());
-      case MSG_SysOnEnumFile: OnEnumFile(MPARMPTR(const FGWALKITEM*)); return IM_RTN_NOTHING;
+      case MSG_SysOnEnumFile: OnEnumFile(MPARMPTR(const MSGS_SysOnFile*)); return IM_RTN_NOTHING;
     }
     return IM_RTN_IGNORED;
   }
@@ -97,16 +96,18 @@ class CFileGroup final : public IFileGroup {
       if (name == spec || !*name) continue;
       MRef<IStr> folder(MakeStr(spec, static_cast<uint32_t>(name - spec)));
       if (!folder) continue;
-      FGSysEnumFiles({this, MSG_SysOnEnumFile, folder->StrPtr(), name, 1, 0});
+      MSGS_SysEnumFiles walk{this, MSG_SysOnEnumFile, folder->StrPtr(), name, 1, 0};
+      if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysEnumFiles, MpPtr(&walk));
     }
     return Count();
   }
 
-  void OnEnumFile(const FGWALKITEM* item) {
+  void OnEnumFile(const MSGS_SysOnFile* item) {
     if (!item || !item->path || m_fStop) return;
     const uint32_t flags = item->flags;
-    if (!(flags & FGWALK_FILE) || (flags & (FGWALK_FOLDER | FGWALK_LEAVE | FGWALK_HIDDEN | FGWALK_SYSTEM))) return;
-    if ((flags & FGWALK_READONLY) && m_fSkipReadOnly) return;
+    if (!(flags & SYS_ENUM_FILE) || (flags & (SYS_ENUM_FOLDER | SYS_ENUM_LEAVE | SYS_ENUM_HIDDEN | SYS_ENUM_SYSTEM)))
+      return;
+    if ((flags & SYS_ENUM_READONLY) && m_fSkipReadOnly) return;
     MRef<IStr> text(MakeStrFile(item->path));
     if (!text) return;  // unreadable: skipped
     for (uint32_t i = 0; i < m_nFilters; ++i)

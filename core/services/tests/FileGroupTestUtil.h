@@ -1,15 +1,14 @@
 // A temporary source tree for the file-group, project and code-tools tests,
-// with the services object in its slot as the program has it.
+// with the system object and its managers as the program has them.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "SysTestSupport.h"
 #include "tarnc.h"
 #include "tarnc/Platform.h"
 
@@ -25,20 +24,13 @@ inline std::string A(const char16_t* s) {
 
 inline std::string A(IStr* s) { return s ? A(s->StrPtr()) : std::string("<null>"); }
 
-class TreeTest : public ::testing::Test {
+class TreeTest : public vtest::SysFixture {
  protected:
   void SetUp() override {
-    GetGPAdr();
-    InitGPPtrs();
-    MakeCServices();
-    std::string tmpl = vplat::TempFolder() + "/fgtestXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    m_root = tmpl;
-  }
-  void TearDown() override {
-    vplat::DeleteTree(m_root);
-    if (IMObject* s = pgp[hServices]) s->Release();
-    InitGPPtrs();
+    SysFixture::SetUp();
+    Start();
+    m_root = m_tmp / "tree";
+    ASSERT_TRUE(vplat::MakeFolder(m_root, true));
   }
 
   // Writes the bytes to root/rel, making the folders on the way.
