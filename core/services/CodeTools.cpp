@@ -42,19 +42,32 @@ class CCodeTools final : public ICodeTools {
 
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_CodeIsCodeTools: return RtnBool(true);
-      case MSG_CodeFindClass: return RtnInt(OnFindClass(MPARMPTR(const MSGS_CodeFindClass*)));
-      case MSG_CodeScanClass: return RtnBool(OnScanClass(MPARMPTR(MSGS_CodeScanClass*)));
-      case MSG_CodeParseDoc: return RtnBool(OnParseDoc(MPARMPTR(const MSGS_CodeParseDoc*)));
-      case MSG_CodeFindDoc: return RtnBool(OnFindDoc(MPARMPTR(const MSGS_CodeFindDoc*)));
-      case MSG_CodeLibOf: return RtnInt(OnLibOf(MPARMPTR(IStr*)));
-      case MSG_CodeReadLine: return RtnInt(OnReadLine(MPARMPTR(const MSGS_CodeReadLine*)));
-      case MSG_CodeMatchWord: return RtnBool(OnWord(&codetext::MatchWord, MPARMPTR(const MSGS_CodeMatchWord*)));
-      case MSG_CodeMatchToken: return RtnBool(OnWord(&codetext::MatchToken, MPARMPTR(const MSGS_CodeMatchWord*)));
-      case MSG_CodeFindInLine: return RtnBool(OnWord(&codetext::FindInLine, MPARMPTR(const MSGS_CodeMatchWord*)));
-      case MSG_CodeReadToken: return RtnU32(OnReadToken(MPARMPTR(const MSGS_CodeReadToken*)));
-      case MSG_CodeParseArgs: return RtnBool(OnParseArgs(MPARMPTR(const MSGS_CodeParseArgs*)));
-      case MSG_CodeMakeMsgs: return RtnBool(codetext::MakeMsgs(MPARMPTR(IStr*)));
+      case MSG_CodeIsCodeTools:
+        return RtnBool(true);
+      case MSG_CodeFindClass:
+        return RtnInt(OnFindClass(MPARMPTR(const MSGS_CodeFindClass*)));
+      case MSG_CodeScanClass:
+        return RtnBool(OnScanClass(MPARMPTR(MSGS_CodeScanClass*)));
+      case MSG_CodeParseDoc:
+        return RtnBool(OnParseDoc(MPARMPTR(const MSGS_CodeParseDoc*)));
+      case MSG_CodeFindDoc:
+        return RtnBool(OnFindDoc(MPARMPTR(const MSGS_CodeFindDoc*)));
+      case MSG_CodeLibOf:
+        return RtnInt(OnLibOf(MPARMPTR(IStr*)));
+      case MSG_CodeReadLine:
+        return RtnInt(OnReadLine(MPARMPTR(const MSGS_CodeReadLine*)));
+      case MSG_CodeMatchWord:
+        return RtnBool(OnWord(&codetext::MatchWord, MPARMPTR(const MSGS_CodeMatchWord*)));
+      case MSG_CodeMatchToken:
+        return RtnBool(OnWord(&codetext::MatchToken, MPARMPTR(const MSGS_CodeMatchWord*)));
+      case MSG_CodeFindInLine:
+        return RtnBool(OnWord(&codetext::FindInLine, MPARMPTR(const MSGS_CodeMatchWord*)));
+      case MSG_CodeReadToken:
+        return RtnU32(OnReadToken(MPARMPTR(const MSGS_CodeReadToken*)));
+      case MSG_CodeParseArgs:
+        return RtnBool(OnParseArgs(MPARMPTR(const MSGS_CodeParseArgs*)));
+      case MSG_CodeMakeMsgs:
+        return RtnBool(codetext::MakeMsgs(MPARMPTR(IStr*)));
     }
     return IM_RTN_IGNORED;
   }
@@ -75,7 +88,9 @@ class CCodeTools final : public ICodeTools {
     return r && match(r->cursor, r->word);
   }
   char16_t OnReadToken(const MSGS_CodeReadToken* r) { return r ? codetext::ReadToken(r->cursor, r->out) : 0; }
-  bool OnParseArgs(const MSGS_CodeParseArgs* r) { return r && codetext::ParseArgs(r->cursor, r->types, r->names); }
+  bool OnParseArgs(const MSGS_CodeParseArgs* r) {
+    return r && codetext::ParseArgs(r->cursor, r->types, r->names);
+  }
 
   // Collects the declaration of the wrapper on the line just read (after its
   // "inline ") into decl, up to a line ending in ')' before end; false when
@@ -120,7 +135,8 @@ bool CCodeTools::ReadDecl(const char16_t** cursor, const char16_t* end, int32_t*
     if (n && decl->StrCharAt(n - 1) == u')') break;
     const char16_t *begin, *lineEnd;
     if (*cursor >= end || !codetext::RawLine(cursor, &begin, &lineEnd, line)) return false;
-    if (!decl->StrAppendChar(u' ') || !decl->StrAppendN(begin, static_cast<uint32_t>(lineEnd - begin))) return false;
+    if (!decl->StrAppendChar(u' ') || !decl->StrAppendN(begin, static_cast<uint32_t>(lineEnd - begin)))
+      return false;
   }
   codetext::SqueezeBlanks(decl);
   return true;
@@ -227,7 +243,8 @@ bool CCodeTools::OnFindDoc(const MSGS_CodeFindDoc* r) {
     const char16_t* next = cursor;
     if (codetext::ReadLine(&next, m_pLine, nullptr, true) != CODE_LINE_TEXT) continue;
     const char16_t* t = m_pLine->StrPtr();
-    if (!fgtext::StartsNoCase(t, r->name, n) || !(t[n] == 0 || codetext::IsBlank(t[n]) || t[n] == u'-')) continue;
+    if (!fgtext::StartsNoCase(t, r->name, n) || !(t[n] == 0 || codetext::IsBlank(t[n]) || t[n] == u'-'))
+      continue;
     for (;;) {
       const int32_t k = codetext::ReadLine(&next, m_pLine, nullptr, true);
       if (k == CODE_LINE_BORDER) {

@@ -172,8 +172,10 @@ bool ParseArgs(const char16_t** cursor, IArray* types, IArray* names) {
       const char16_t* argEnd = argBegin;
       while (argEnd < q && *argEnd != u'=') ++argEnd;
       Pair a;
-      if (SplitPair(argBegin, argEnd, &a)) args.push_back(a);
-      else if (c == u',' || !args.empty()) return false;  // an empty argument
+      if (SplitPair(argBegin, argEnd, &a))
+        args.push_back(a);
+      else if (c == u',' || !args.empty())
+        return false;  // an empty argument
       if (c == u')') break;
       argBegin = q + 1;
       continue;

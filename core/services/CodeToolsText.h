@@ -15,8 +15,21 @@ constexpr bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 // ( ) , . : ; [ ] { | }; above '}' a unit whose value is a multiple of 256.
 constexpr bool IsDelim(char16_t c) {
   switch (c) {
-    case 0: case u'\t': case u'\n': case u' ': case u'(': case u')': case u',': case u'.':
-    case u':': case u';': case u'[': case u']': case u'{': case u'|': case u'}':
+    case 0:
+    case u'\t':
+    case u'\n':
+    case u' ':
+    case u'(':
+    case u')':
+    case u',':
+    case u'.':
+    case u':':
+    case u';':
+    case u'[':
+    case u']':
+    case u'{':
+    case u'|':
+    case u'}':
       return true;
   }
   return c > u'}' && (c & 0xFF) == 0;

@@ -39,23 +39,46 @@ class CFileGroup final : public IFileGroup {
 
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_FGIsFileGroup: return RtnBool(true);
-      case MSG_FGAddSpec: OnAddSpec(MPARMPTR(const char16_t*)); return IM_RTN_NOTHING;
-      case MSG_FGAddFilter: OnAddFilter(MPARMPTR(const char16_t*)); return IM_RTN_NOTHING;
-      case MSG_FGLoad: return RtnU32(OnLoad());
-      case MSG_FGCount: return RtnU32(Count());
-      case MSG_FGGetFile: return At(static_cast<uint32_t>(mp));
-      case MSG_FGTotalLength: return reinterpret_cast<void*>(static_cast<uintptr_t>(OnTotalLength()));
-      case MSG_FGFindPath: return OnFindPath(MPARMPTR(IStr*));
-      case MSG_FGClearMarkA: OnClearMark(&FGFILE::markA); return IM_RTN_NOTHING;
-      case MSG_FGMarkA: return RtnU32(OnMark(&FGFILE::markA, MPARMPTR(const char16_t*)));
-      case MSG_FGFirstMarkA: return OnFirstMark(&FGFILE::markA, MPARMPTR(int32_t*));
-      case MSG_FGClearMarkB: OnClearMark(&FGFILE::markB); return IM_RTN_NOTHING;
-      case MSG_FGMarkB: return RtnU32(OnMark(&FGFILE::markB, MPARMPTR(const char16_t*)));
-      case MSG_FGFirstMarkB: return OnFirstMark(&FGFILE::markB, MPARMPTR(int32_t*));
-      case MSG_FGSetChanged: OnSetChanged(MPARMPTR(const FGFILE*)); return IM_RTN_NOTHING;
-      case MSG_FGSaveChanged: return RtnU32(OnSaveChanged());
-      case MSG_SysOnEnumFile: OnEnumFile(MPARMPTR(const MSGS_SysOnFile*)); return IM_RTN_NOTHING;
+      case MSG_FGIsFileGroup:
+        return RtnBool(true);
+      case MSG_FGAddSpec:
+        OnAddSpec(MPARMPTR(const char16_t*));
+        return IM_RTN_NOTHING;
+      case MSG_FGAddFilter:
+        OnAddFilter(MPARMPTR(const char16_t*));
+        return IM_RTN_NOTHING;
+      case MSG_FGLoad:
+        return RtnU32(OnLoad());
+      case MSG_FGCount:
+        return RtnU32(Count());
+      case MSG_FGGetFile:
+        return At(static_cast<uint32_t>(mp));
+      case MSG_FGTotalLength:
+        return reinterpret_cast<void*>(static_cast<uintptr_t>(OnTotalLength()));
+      case MSG_FGFindPath:
+        return OnFindPath(MPARMPTR(IStr*));
+      case MSG_FGClearMarkA:
+        OnClearMark(&FGFILE::markA);
+        return IM_RTN_NOTHING;
+      case MSG_FGMarkA:
+        return RtnU32(OnMark(&FGFILE::markA, MPARMPTR(const char16_t*)));
+      case MSG_FGFirstMarkA:
+        return OnFirstMark(&FGFILE::markA, MPARMPTR(int32_t*));
+      case MSG_FGClearMarkB:
+        OnClearMark(&FGFILE::markB);
+        return IM_RTN_NOTHING;
+      case MSG_FGMarkB:
+        return RtnU32(OnMark(&FGFILE::markB, MPARMPTR(const char16_t*)));
+      case MSG_FGFirstMarkB:
+        return OnFirstMark(&FGFILE::markB, MPARMPTR(int32_t*));
+      case MSG_FGSetChanged:
+        OnSetChanged(MPARMPTR(const FGFILE*));
+        return IM_RTN_NOTHING;
+      case MSG_FGSaveChanged:
+        return RtnU32(OnSaveChanged());
+      case MSG_SysOnEnumFile:
+        OnEnumFile(MPARMPTR(const MSGS_SysOnFile*));
+        return IM_RTN_NOTHING;
     }
     return IM_RTN_IGNORED;
   }
@@ -105,7 +128,8 @@ class CFileGroup final : public IFileGroup {
   void OnEnumFile(const MSGS_SysOnFile* item) {
     if (!item || !item->path || m_fStop) return;
     const uint32_t flags = item->flags;
-    if (!(flags & SYS_ENUM_FILE) || (flags & (SYS_ENUM_FOLDER | SYS_ENUM_LEAVE | SYS_ENUM_HIDDEN | SYS_ENUM_SYSTEM)))
+    if (!(flags & SYS_ENUM_FILE) ||
+        (flags & (SYS_ENUM_FOLDER | SYS_ENUM_LEAVE | SYS_ENUM_HIDDEN | SYS_ENUM_SYSTEM)))
       return;
     if ((flags & SYS_ENUM_READONLY) && m_fSkipReadOnly) return;
     MRef<IStr> text(MakeStrFile(item->path));
@@ -185,9 +209,9 @@ class CFileGroup final : public IFileGroup {
   IStr* m_filters[FG_MAX_FILTERS] = {};
   uint32_t m_nFilters = 0;
   IArray* m_pFiles = nullptr;
-  uint8_t m_fStop = 0;          // no file is taken any more
+  uint8_t m_fStop = 0;  // no file is taken any more
   uint8_t m_fSkipReadOnly = 1;
-  uint8_t m_fLoaded = 0;        // the folders were walked
+  uint8_t m_fLoaded = 0;  // the folders were walked
 };
 
 }  // namespace

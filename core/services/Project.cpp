@@ -37,10 +37,14 @@ class CProject final : public IProject {
 
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_TxProjIsProject: return RtnBool(true);
-      case MSG_TxProjHeaders: return OnGroup(m_pHeaders, &m_fHeaders, u"/*.h", mp != 0);
-      case MSG_TxProjSources: return OnGroup(m_pSources, &m_fSources, u"/*.cpp", mp != 0);
-      case MSG_TxProjSaveFile: return RtnBool(OnSaveFile(MPARMPTR(const MSGS_TxProjSaveFile*)));
+      case MSG_TxProjIsProject:
+        return RtnBool(true);
+      case MSG_TxProjHeaders:
+        return OnGroup(m_pHeaders, &m_fHeaders, u"/*.h", mp != 0);
+      case MSG_TxProjSources:
+        return OnGroup(m_pSources, &m_fSources, u"/*.cpp", mp != 0);
+      case MSG_TxProjSaveFile:
+        return RtnBool(OnSaveFile(MPARMPTR(const MSGS_TxProjSaveFile*)));
     }
     return IM_RTN_IGNORED;
   }

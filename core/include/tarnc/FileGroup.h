@@ -42,7 +42,7 @@ struct FGFILE {
   uint8_t markA;
   uint8_t markB;
   uint8_t changed;
-  uint8_t used;  // always 1
+  uint8_t used;    // always 1
   uint32_t index;  // the record's place in the group
 };
 static_assert(sizeof(FGFILE) == 24 && offsetof(FGFILE, text) == 8 && offsetof(FGFILE, markA) == 16 &&

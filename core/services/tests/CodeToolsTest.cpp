@@ -61,7 +61,8 @@ TEST_F(CodeToolsTest, ReadsLinesByKind) {
       out->StrSet(u"junk");
       const int32_t kind = m_tools->CodeReadLine(&cursor, out.get(), &line, skipBlanks);
       EXPECT_EQ(kind, s.kind) << s.out;
-      if (kind == CODE_LINE_TEXT || kind == CODE_LINE_CODE || kind == CODE_LINE_END) EXPECT_EQ(A(out.get()), s.out);
+      if (kind == CODE_LINE_TEXT || kind == CODE_LINE_CODE || kind == CODE_LINE_END)
+        EXPECT_EQ(A(out.get()), s.out);
       EXPECT_EQ(line, s.line) << s.out;
     }
   }
@@ -116,10 +117,11 @@ TEST_F(CodeToolsTest, ReadsTokens) {
     char16_t delim;
     const char* rest;
   } cases[] = {
-      {u"  int a", "int", u' ', "a"},    {u"Name(int", "Name", u'(', "int"}, {u"a\tb", "a", u' ', "b"},
-      {u"x", "x", 0, ""},                {u"IStr* s)", "IStr*", u' ', "s)"}, {u"", "", 0, ""},
-      {u"a ,b", "a", u' ', ",b"},        {u"a\nb", "a", u'\n', "b"},         {u"a::b", "a", u':', ":b"},
-      {u"x}; y", "x", u'}', "; y"},
+      {u"  int a", "int", u' ', "a"},     {u"Name(int", "Name", u'(', "int"},
+      {u"a\tb", "a", u' ', "b"},          {u"x", "x", 0, ""},
+      {u"IStr* s)", "IStr*", u' ', "s)"}, {u"", "", 0, ""},
+      {u"a ,b", "a", u' ', ",b"},         {u"a\nb", "a", u'\n', "b"},
+      {u"a::b", "a", u':', ":b"},         {u"x}; y", "x", u'}', "; y"},
   };
   MRef<IStr> out(MakeStr());
   for (const Case& c : cases) {
@@ -144,7 +146,11 @@ TEST_F(CodeToolsTest, ParsesArguments) {
        {"DbFindTag", "tag", "out"},
        ""},
       {u"int Count() const", true, {"int"}, {"Count"}, "const"},
-      {u"void Set(int a = 0, Pair<int, int> p)", true, {"void", "int", "Pair<int, int>"}, {"Set", "a", "p"}, ""},
+      {u"void Set(int a = 0, Pair<int, int> p)",
+       true,
+       {"void", "int", "Pair<int, int>"},
+       {"Set", "a", "p"},
+       ""},
       {u"void Name(int a", false, {}, {}, "void Name(int a"},
       {u"Name(int a)", false, {}, {}, "Name(int a)"},
       {u"void Name(int a,)", false, {}, {}, "void Name(int a,)"},
@@ -157,8 +163,10 @@ TEST_F(CodeToolsTest, ParsesArguments) {
     EXPECT_EQ(m_tools->CodeParseArgs(&cursor, types.get(), names.get()), c.ok) << A(c.text);
     EXPECT_EQ(Rest(cursor), c.rest) << A(c.text);
     std::vector<std::string> gotTypes, gotNames;
-    for (uint32_t i = 0; i < types->ArCount(); ++i) gotTypes.push_back(A(*static_cast<IStr**>(types->ArAt(i))));
-    for (uint32_t i = 0; i < names->ArCount(); ++i) gotNames.push_back(A(*static_cast<IStr**>(names->ArAt(i))));
+    for (uint32_t i = 0; i < types->ArCount(); ++i)
+      gotTypes.push_back(A(*static_cast<IStr**>(types->ArAt(i))));
+    for (uint32_t i = 0; i < names->ArCount(); ++i)
+      gotNames.push_back(A(*static_cast<IStr**>(names->ArAt(i))));
     EXPECT_EQ(gotTypes, c.types) << A(c.text);
     EXPECT_EQ(gotNames, c.names) << A(c.text);
   }
@@ -190,8 +198,9 @@ TEST_F(CodeToolsTest, TellsTheLibrary) {
     const char16_t* text;
     int32_t lib;
   } cases[] = {
-      {u"/src/tarnc/Str.h", CODE_LIB_CORE}, {u"tarnw/Win.h", CODE_LIB_WINDOWS}, {u"tarne/Cmd.h", CODE_LIB_ENGINE},
-      {u"", CODE_LIB_ENGINE},              {u"tarnw and tarnc", CODE_LIB_CORE},
+      {u"/src/tarnc/Str.h", CODE_LIB_CORE}, {u"tarnw/Win.h", CODE_LIB_WINDOWS},
+      {u"tarne/Cmd.h", CODE_LIB_ENGINE},    {u"", CODE_LIB_ENGINE},
+      {u"tarnw and tarnc", CODE_LIB_CORE},
   };
   for (const Case& c : cases) {
     MRef<IStr> s(MakeStr(c.text));
@@ -245,12 +254,9 @@ TEST_F(CodeToolsTest, FindsDocumentationBlocksByName) {
     bool found;
     size_t at;  // where the cursor is left
   } cases[] = {
-      {u"CStrList", true, 0},
-      {u"CSTR", true, text.find(u"//=====\n// cstr")},
-      {u"CStrL", false, 0},
-      {u"CBroken", false, 0},
-      {u"Missing", false, 0},
-      {u"", false, 0},
+      {u"CStrList", true, 0}, {u"CSTR", true, text.find(u"//=====\n// cstr")},
+      {u"CStrL", false, 0},   {u"CBroken", false, 0},
+      {u"Missing", false, 0}, {u"", false, 0},
   };
   for (const Case& c : cases) {
     const char16_t* cursor = text.c_str();
@@ -330,7 +336,12 @@ TEST_F(CodeToolsTest, FindsAndScansAClass) {
   ASSERT_NE(f, nullptr);
   Collector requester;
   MRef<IStr> comment(MakeStr()), first(MakeStr()), note(MakeStr()), decl(MakeStr());
-  MSGS_CodeScanClass rec{&requester, f->text, comment.get(), first.get(), note.get(), decl.get(),
+  MSGS_CodeScanClass rec{&requester,
+                         f->text,
+                         comment.get(),
+                         first.get(),
+                         note.get(),
+                         decl.get(),
                          static_cast<int32_t>(f->text->StrLineOfPos(static_cast<uint32_t>(at)))};
   EXPECT_EQ(rec.line, 4);
   EXPECT_TRUE(m_tools->CodeScanClass(&rec));

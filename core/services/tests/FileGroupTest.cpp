@@ -30,7 +30,8 @@ class FileGroupTest : public fgtest::TreeTest {
   // The files' paths below the root, in the group's order.
   std::vector<std::string> Names(IFileGroup* g) {
     std::vector<std::string> out;
-    for (uint32_t i = 0; i < g->FGCount(); ++i) out.push_back(A(g->FGGetFile(i)->path).substr(m_root.size() + 1));
+    for (uint32_t i = 0; i < g->FGCount(); ++i)
+      out.push_back(A(g->FGGetFile(i)->path).substr(m_root.size() + 1));
     return out;
   }
 };
@@ -77,7 +78,9 @@ TEST_F(FileGroupTest, HoldsLfAndWritesBackCrLf) {
   Put("crlf.txt", "one\r\ntwo\r\n");
   Put("lf.txt", "three\nfour\n");
   Put("other.txt", "keep\n");
-  Put("wide.txt", std::string("\xFF\xFE" "a\0\r\0\n\0\x01\x04\r\0\n\0", 14));
+  Put("wide.txt", std::string("\xFF\xFE"
+                              "a\0\r\0\n\0\x01\x04\r\0\n\0",
+                              14));
   MRef<IFileGroup> g = Group({});
   ASSERT_EQ(g->FGLoad(), 4u);
   EXPECT_EQ(Names(g.get()), (std::vector<std::string>{"crlf.txt", "lf.txt", "other.txt", "wide.txt"}));
@@ -91,7 +94,9 @@ TEST_F(FileGroupTest, HoldsLfAndWritesBackCrLf) {
   EXPECT_EQ(Get("crlf.txt"), "one\r\ntwo\r\n");
   EXPECT_EQ(Get("lf.txt"), "three\r\nfour\r\n");
   EXPECT_EQ(Get("other.txt"), "edited elsewhere\n");
-  EXPECT_EQ(Get("wide.txt"), std::string("\xFF\xFE" "a\0\r\0\n\0\x01\x04\r\0\n\0", 14));
+  EXPECT_EQ(Get("wide.txt"), std::string("\xFF\xFE"
+                                         "a\0\r\0\n\0\x01\x04\r\0\n\0",
+                                         14));
   for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(g->FGGetFile(i)->changed, 0) << i;
   EXPECT_EQ(A(g->FGGetFile(0)->text), "one\ntwo\n");
 }
@@ -124,14 +129,10 @@ TEST_F(FileGroupTest, MarksCountAndFindTheFirst) {
     uint32_t count;
     int32_t first;  // index + 1, 0 for none
   } cases[] = {
-      {false, false, u"gamma", 3, 1},    // every file is marked when loaded
-      {false, true, u"Common", 2, 1},
-      {false, false, u"gamma", 3, 1},    // earlier marks stay
-      {false, true, u"beta", 1, 2},
-      {false, true, u"absent", 0, 0},
-      {false, true, nullptr, 0, 0},
-      {true, true, u"GAMMA", 1, 3},
-      {true, false, u"alpha", 2, 1},
+      {false, false, u"gamma", 3, 1},                                  // every file is marked when loaded
+      {false, true, u"Common", 2, 1}, {false, false, u"gamma", 3, 1},  // earlier marks stay
+      {false, true, u"beta", 1, 2},   {false, true, u"absent", 0, 0}, {false, true, nullptr, 0, 0},
+      {true, true, u"GAMMA", 1, 3},   {true, false, u"alpha", 2, 1},
   };
   for (const Case& c : cases) {
     const char* what = c.text ? "text" : "null";

@@ -17,7 +17,8 @@ class ProjectTest : public fgtest::TreeTest {
   }
   std::vector<std::string> Names(IFileGroup* g) {
     std::vector<std::string> out;
-    for (uint32_t i = 0; i < g->FGCount(); ++i) out.push_back(A(g->FGGetFile(i)->path).substr(m_root.size() + 1));
+    for (uint32_t i = 0; i < g->FGCount(); ++i)
+      out.push_back(A(g->FGGetFile(i)->path).substr(m_root.size() + 1));
     return out;
   }
 };
@@ -67,7 +68,7 @@ TEST_F(ProjectTest, SavesThroughTheGroupsCopy) {
       {Path("core/Str.h"), "// new\r\nclass CStr {};\r\n", true, "// new\nclass CStr {};\n"},
       // Held, but not the file on disk: its copy stays as the disk has it.
       {Path("CORE/STR.H"), "// upper\n", false, "// new\nclass CStr {};\n"},
-      {Path("core/Loose.h"), "loose\n", true, nullptr},    // not held: written all the same
+      {Path("core/Loose.h"), "loose\n", true, nullptr},  // not held: written all the same
       {Path("missing/x.h"), "x\n", false, nullptr},
       {u"", "x\n", false, nullptr},
   };
