@@ -23,8 +23,8 @@ constexpr Entity kEntities[] = {
 
 // The patterns of MSG_StrUnescape, tried in this order at every unit.
 constexpr Entity kUnescapes[] = {
-    {u"%20", u' '},    {u"%40", u'@'},     {u"&gt;", u'>'},   {u"&lt;", u'<'},
-    {u"&apos;", u'\''}, {u"&amp;", u'&'},  {u"&nbsp;", u' '}, {u"&copy;", 0x00A9},
+    {u"%20", u' '},     {u"%40", u'@'},   {u"&gt;", u'>'},   {u"&lt;", u'<'},
+    {u"&apos;", u'\''}, {u"&amp;", u'&'}, {u"&nbsp;", u' '}, {u"&copy;", 0x00A9},
 };
 
 bool FindEntity(const char16_t* name, uint32_t n, char16_t* unit) {
@@ -136,7 +136,8 @@ bool OnUrlEncode(CStr& s) {
 }
 
 bool OnEscapeSpaces(CStr& s) {
-  return Expand3(s, [](char16_t c) { return c == u' ' || c == u'@'; }, PutPercent);
+  return Expand3(
+      s, [](char16_t c) { return c == u' ' || c == u'@'; }, PutPercent);
 }
 
 void OnUnescapeLines(CStr& s) {
@@ -197,14 +198,27 @@ IArray* OnDecodeBase64(CStr& s) {
 void* CStr::MsgEscape(MSGID idMsg, MPPTR, bool* handled) {
   *handled = true;
   switch (idMsg) {
-    case MSG_StrDecodeEntities: OnDecodeEntities(*this); return RtnBool(true);
-    case MSG_StrUrlEncode: return RtnBool(OnUrlEncode(*this));
-    case MSG_StrDecodeBase64: return OnDecodeBase64(*this);
-    case MSG_StrUnescape: OnUnescape(*this); return RtnBool(true);
-    case MSG_StrEscapeSpaces: return RtnBool(OnEscapeSpaces(*this));
-    case MSG_StrUnescapeLines: OnUnescapeLines(*this); return RtnBool(true);
-    case MSG_StrSqueeze: OnSqueeze(*this); return RtnBool(true);
-    case MSG_StrSafeName: OnSafeName(*this); return RtnBool(true);
+    case MSG_StrDecodeEntities:
+      OnDecodeEntities(*this);
+      return RtnBool(true);
+    case MSG_StrUrlEncode:
+      return RtnBool(OnUrlEncode(*this));
+    case MSG_StrDecodeBase64:
+      return OnDecodeBase64(*this);
+    case MSG_StrUnescape:
+      OnUnescape(*this);
+      return RtnBool(true);
+    case MSG_StrEscapeSpaces:
+      return RtnBool(OnEscapeSpaces(*this));
+    case MSG_StrUnescapeLines:
+      OnUnescapeLines(*this);
+      return RtnBool(true);
+    case MSG_StrSqueeze:
+      OnSqueeze(*this);
+      return RtnBool(true);
+    case MSG_StrSafeName:
+      OnSafeName(*this);
+      return RtnBool(true);
   }
   *handled = false;
   return IM_RTN_IGNORED;

@@ -43,13 +43,35 @@ struct Arg {
 // Reads each argument with the C type its letter stands for.
 void ReadArg(Arg& a, va_list& ap) {
   switch (a.letter) {
-    case u'A': case u'B': case u'D': case u'V': a.d = va_arg(ap, double); break;
-    case u'F': a.d = static_cast<float>(va_arg(ap, double)); break;
-    case u'I': case u'K': case u'L': case u'E': case u'G': case u'H': case u'M': case u'O':
+    case u'A':
+    case u'B':
+    case u'D':
+    case u'V':
+      a.d = va_arg(ap, double);
+      break;
+    case u'F':
+      a.d = static_cast<float>(va_arg(ap, double));
+      break;
+    case u'I':
+    case u'K':
+    case u'L':
+    case u'E':
+    case u'G':
+    case u'H':
+    case u'M':
+    case u'O':
       a.i = va_arg(ap, int);
       break;
-    case u'J': case u'N': case u'Q': case u'W': case u'X': a.u = va_arg(ap, unsigned); break;
-    default: a.p = va_arg(ap, const void*); break;  // C, P, R, S, T, U, Y, Z
+    case u'J':
+    case u'N':
+    case u'Q':
+    case u'W':
+    case u'X':
+      a.u = va_arg(ap, unsigned);
+      break;
+    default:
+      a.p = va_arg(ap, const void*);
+      break;  // C, P, R, S, T, U, Y, Z
   }
 }
 
@@ -89,12 +111,20 @@ void WriteArg(IStr* out, const Arg& a) {
       out->StrAppendChar(kDegree);
       break;
     }
-    case u'C': out->StrAppendA(static_cast<const char*>(a.p)); break;
+    case u'C':
+      out->StrAppendA(static_cast<const char*>(a.p));
+      break;
     case u'D':
     case u'V':
-    case u'F': WriteReal(out, a.d, a); break;
-    case u'I': out->StrAppendInt(a.i); break;
-    case u'J': out->StrAppend2Digits(a.u); break;
+    case u'F':
+      WriteReal(out, a.d, a);
+      break;
+    case u'I':
+      out->StrAppendInt(a.i);
+      break;
+    case u'J':
+      out->StrAppend2Digits(a.u);
+      break;
     case u'K': {
       int64_t v = a.i;
       out->StrAppendInt64(&v);
@@ -105,17 +135,35 @@ void WriteArg(IStr* out, const Arg& a) {
       out->StrAppendUInt64(&v);
       break;
     }
-    case u'N': out->StrAppendUInt(a.u); break;
-    case u'P': if (a.p) out->StrAppendPoint2(static_cast<const GPOINT2D*>(a.p)); break;
-    case u'Q': out->StrAppendIPv4(a.u); break;
-    case u'R': if (a.p) out->StrAppendStr(static_cast<IStr*>(const_cast<void*>(a.p))); break;
-    case u'S': out->StrAppend(static_cast<const char16_t*>(a.p)); break;
+    case u'N':
+      out->StrAppendUInt(a.u);
+      break;
+    case u'P':
+      if (a.p) out->StrAppendPoint2(static_cast<const GPOINT2D*>(a.p));
+      break;
+    case u'Q':
+      out->StrAppendIPv4(a.u);
+      break;
+    case u'R':
+      if (a.p) out->StrAppendStr(static_cast<IStr*>(const_cast<void*>(a.p)));
+      break;
+    case u'S':
+      out->StrAppend(static_cast<const char16_t*>(a.p));
+      break;
     case u'T':
     case u'U':
-    case u'Y': WriteTime(out, a); break;
-    case u'W': out->StrAppendHex64(a.u, a.width); break;
-    case u'X': out->StrAppendHex(a.u, a.width); break;
-    case u'Z': if (a.p) out->StrAppendPoint3(static_cast<const GPOINT3D*>(a.p)); break;
+    case u'Y':
+      WriteTime(out, a);
+      break;
+    case u'W':
+      out->StrAppendHex64(a.u, a.width);
+      break;
+    case u'X':
+      out->StrAppendHex(a.u, a.width);
+      break;
+    case u'Z':
+      if (a.p) out->StrAppendPoint3(static_cast<const GPOINT3D*>(a.p));
+      break;
   }
 }
 
@@ -177,10 +225,21 @@ void StrFormat(IStr* out, const char16_t* types, const char16_t* format, ...) {
     run = f;
     switch (next) {
       case u'%':
-      case u'\\': out->StrAppendChar(next); break;
-      case u'n': case u'N': out->StrAppendChar(u'\n'); break;
-      case u'r': case u'R': out->StrAppendChar(u'\r'); break;
-      case u't': case u'T': out->StrAppendChar(u'\t'); break;
+      case u'\\':
+        out->StrAppendChar(next);
+        break;
+      case u'n':
+      case u'N':
+        out->StrAppendChar(u'\n');
+        break;
+      case u'r':
+      case u'R':
+        out->StrAppendChar(u'\r');
+        break;
+      case u't':
+      case u'T':
+        out->StrAppendChar(u'\t');
+        break;
     }
   }
   flush(f);

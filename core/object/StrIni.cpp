@@ -227,13 +227,20 @@ IStr* OnSplitAt(CStr& s, const MSGS_StrSplitAt* r) {
 void* CStr::MsgIni(MSGID idMsg, MPPTR mp, bool* handled) {
   *handled = true;
   switch (idMsg) {
-    case MSG_StrGetSection: return OnGetSection(*this, MPARMPTR(const MSGS_StrGetSection*));
-    case MSG_StrReadKeyValue: return RtnBool(OnReadKeyValue(*this, MPARMPTR(const MSGS_StrReadKeyValue*)));
-    case MSG_StrReadDataLine: return RtnU32(OnReadDataLine(*this, MPARMPTR(IStr*)));
-    case MSG_StrExpandVars: return RtnBool(OnExpandVars(*this, MPARMPTR(IMObject*)));
-    case MSG_StrSetIniValue: return RtnBool(OnSetIniValue(*this, MPARMPTR(const MSGS_StrSetIniValue*)));
-    case MSG_StrAppendLine: return RtnBool(OnAppendLine(*this, MPARMPTR(const MSGS_StrAppendLine*)));
-    case MSG_StrSplitAt: return OnSplitAt(*this, MPARMPTR(const MSGS_StrSplitAt*));
+    case MSG_StrGetSection:
+      return OnGetSection(*this, MPARMPTR(const MSGS_StrGetSection*));
+    case MSG_StrReadKeyValue:
+      return RtnBool(OnReadKeyValue(*this, MPARMPTR(const MSGS_StrReadKeyValue*)));
+    case MSG_StrReadDataLine:
+      return RtnU32(OnReadDataLine(*this, MPARMPTR(IStr*)));
+    case MSG_StrExpandVars:
+      return RtnBool(OnExpandVars(*this, MPARMPTR(IMObject*)));
+    case MSG_StrSetIniValue:
+      return RtnBool(OnSetIniValue(*this, MPARMPTR(const MSGS_StrSetIniValue*)));
+    case MSG_StrAppendLine:
+      return RtnBool(OnAppendLine(*this, MPARMPTR(const MSGS_StrAppendLine*)));
+    case MSG_StrSplitAt:
+      return OnSplitAt(*this, MPARMPTR(const MSGS_StrSplitAt*));
   }
   *handled = false;
   return IM_RTN_IGNORED;

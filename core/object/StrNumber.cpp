@@ -1,12 +1,13 @@
 // Numbers as text: the writers of integers, hexadecimal values, reals,
 // points, angles and addresses, and the readers of the same at the parse
 // cursor.
+#include <locale.h>
+
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 #include <string>
 
 #include "StrParse.h"
@@ -114,11 +115,20 @@ bool OnAppendQuoted(CStr& s, const char16_t* text) {
   std::u16string q(1, u'"');
   for (const char16_t* p = text; *p; ++p) {
     switch (*p) {
-      case u'\n': q += u"\\n"; break;
-      case u'\r': q += u"\\r"; break;
-      case u'"': q += u"\\\""; break;
-      case u'\\': q += u"\\\\"; break;
-      default: q += *p;
+      case u'\n':
+        q += u"\\n";
+        break;
+      case u'\r':
+        q += u"\\r";
+        break;
+      case u'"':
+        q += u"\\\"";
+        break;
+      case u'\\':
+        q += u"\\\\";
+        break;
+      default:
+        q += *p;
     }
   }
   q += u'"';
@@ -286,7 +296,8 @@ void* CStr::MsgNumber(MSGID idMsg, MPPTR mp, bool* handled) {
       return RtnBool(Write(*this, [&](NumText& t) { return t.PutInt(static_cast<uint32_t>(mp)); }));
     case MSG_StrAppendUInt64:
       return RtnBool(mp && Write(*this, [&](NumText& t) { return t.PutInt(*MPARMPTR(const uint64_t*)); }));
-    case MSG_StrAppendHexByte: return RtnBool(OnAppendHexByte(*this, static_cast<uint32_t>(mp)));
+    case MSG_StrAppendHexByte:
+      return RtnBool(OnAppendHexByte(*this, static_cast<uint32_t>(mp)));
     case MSG_StrAppendHex: {
       auto* r = MPARMPTR(const MSGS_StrAppendHex*);
       return RtnBool(r && Write(*this, [&](NumText& t) { return t.PutHex(r->value, r->digits); }));
@@ -296,23 +307,35 @@ void* CStr::MsgNumber(MSGID idMsg, MPPTR mp, bool* handled) {
       return RtnBool(r && Write(*this, [&](NumText& t) { return t.PutHex(r->value, r->digits); }));
     }
     case MSG_StrAppendDouble:
-    case MSG_StrAppendNum: return RtnBool(d && Write(*this, [&](NumText& t) { return t.PutG(*d); }));
+    case MSG_StrAppendNum:
+      return RtnBool(d && Write(*this, [&](NumText& t) { return t.PutG(*d); }));
     case MSG_StrAppendFixed: {
       auto* r = MPARMPTR(const MSGS_StrAppendFixed*);
-      return RtnBool(r && Write(*this, [&](NumText& t) { return t.PutFixed(r->value, r->width, r->decimals); }));
+      return RtnBool(r &&
+                     Write(*this, [&](NumText& t) { return t.PutFixed(r->value, r->width, r->decimals); }));
     }
-    case MSG_StrAppendPoint2: return RtnBool(d && Write(*this, [&](NumText& t) { return t.PutList(d, 2); }));
-    case MSG_StrAppendPoint3: return RtnBool(d && Write(*this, [&](NumText& t) { return t.PutList(d, 3); }));
-    case MSG_StrAppendIPv4: return RtnBool(OnAppendIPv4(*this, static_cast<uint32_t>(mp)));
+    case MSG_StrAppendPoint2:
+      return RtnBool(d && Write(*this, [&](NumText& t) { return t.PutList(d, 2); }));
+    case MSG_StrAppendPoint3:
+      return RtnBool(d && Write(*this, [&](NumText& t) { return t.PutList(d, 3); }));
+    case MSG_StrAppendIPv4:
+      return RtnBool(OnAppendIPv4(*this, static_cast<uint32_t>(mp)));
     case MSG_StrAppendAngle:
-    case MSG_StrAppendAngle2: return RtnBool(d && Write(*this, [&](NumText& t) { return t.PutDegrees(*d); }));
-    case MSG_StrTimeText: return OnTimeText(*this, StrTimeForm::Time, MPARMPTR(const int64_t*));
-    case MSG_StrDateText: return OnTimeText(*this, StrTimeForm::Date, MPARMPTR(const int64_t*));
-    case MSG_StrDateTimeText: return OnTimeText(*this, StrTimeForm::DateTime, MPARMPTR(const int64_t*));
-    case MSG_StrAppendQuoted: return RtnBool(OnAppendQuoted(*this, MPARMPTR(const char16_t*)));
-    case MSG_StrAppend2Digits: return RtnBool(OnAppend2Digits(*this, static_cast<uint32_t>(mp)));
+    case MSG_StrAppendAngle2:
+      return RtnBool(d && Write(*this, [&](NumText& t) { return t.PutDegrees(*d); }));
+    case MSG_StrTimeText:
+      return OnTimeText(*this, StrTimeForm::Time, MPARMPTR(const int64_t*));
+    case MSG_StrDateText:
+      return OnTimeText(*this, StrTimeForm::Date, MPARMPTR(const int64_t*));
+    case MSG_StrDateTimeText:
+      return OnTimeText(*this, StrTimeForm::DateTime, MPARMPTR(const int64_t*));
+    case MSG_StrAppendQuoted:
+      return RtnBool(OnAppendQuoted(*this, MPARMPTR(const char16_t*)));
+    case MSG_StrAppend2Digits:
+      return RtnBool(OnAppend2Digits(*this, static_cast<uint32_t>(mp)));
     case MSG_StrAppendFloat:
-    case MSG_StrAppendNumF: return RtnBool(f && Write(*this, [&](NumText& t) { return t.PutG(*f); }));
+    case MSG_StrAppendNumF:
+      return RtnBool(f && Write(*this, [&](NumText& t) { return t.PutG(*f); }));
     case MSG_StrAppendPoint2F:
     case MSG_StrAppendPoint3F: {
       int n = idMsg == MSG_StrAppendPoint2F ? 2 : 3;
@@ -321,22 +344,32 @@ void* CStr::MsgNumber(MSGID idMsg, MPPTR mp, bool* handled) {
       return RtnBool(f && Write(*this, [&](NumText& t) { return t.PutList(v, n); }));
     }
     case MSG_StrAppendAngleF:
-    case MSG_StrAppendAngleF2: return RtnBool(f && Write(*this, [&](NumText& t) { return t.PutDegrees(*f); }));
+    case MSG_StrAppendAngleF2:
+      return RtnBool(f && Write(*this, [&](NumText& t) { return t.PutDegrees(*f); }));
 
-    case MSG_StrParseInt: return RtnBool(OnParseInteger<int32_t, uint32_t>(*this, true, MPARMPTR(int32_t*)));
-    case MSG_StrParseInt64: return RtnBool(OnParseInteger<int64_t, uint64_t>(*this, true, MPARMPTR(int64_t*)));
-    case MSG_StrParseUInt: return RtnBool(OnParseInteger<uint32_t, uint32_t>(*this, false, MPARMPTR(uint32_t*)));
+    case MSG_StrParseInt:
+      return RtnBool(OnParseInteger<int32_t, uint32_t>(*this, true, MPARMPTR(int32_t*)));
+    case MSG_StrParseInt64:
+      return RtnBool(OnParseInteger<int64_t, uint64_t>(*this, true, MPARMPTR(int64_t*)));
+    case MSG_StrParseUInt:
+      return RtnBool(OnParseInteger<uint32_t, uint32_t>(*this, false, MPARMPTR(uint32_t*)));
     case MSG_StrParseUInt64:
       return RtnBool(OnParseInteger<uint64_t, uint64_t>(*this, false, MPARMPTR(uint64_t*)));
-    case MSG_StrParseIPv4: return RtnBool(OnParseIPv4(*this, MPARMPTR(uint32_t*)));
+    case MSG_StrParseIPv4:
+      return RtnBool(OnParseIPv4(*this, MPARMPTR(uint32_t*)));
     case MSG_StrParseDouble:
-    case MSG_StrParseReal: return RtnBool(OnParseDouble(*this, MPARMPTR(double*)));
+    case MSG_StrParseReal:
+      return RtnBool(OnParseDouble(*this, MPARMPTR(double*)));
     case MSG_StrParseAngle:
-    case MSG_StrParseAngle2: return RtnBool(OnParseAngle(*this, MPARMPTR(double*)));
-    case MSG_StrParsePoint2: return RtnBool(OnParsePoint(*this, MPARMPTR(double*), 2));
-    case MSG_StrParsePoint3: return RtnBool(OnParsePoint(*this, MPARMPTR(double*), 3));
+    case MSG_StrParseAngle2:
+      return RtnBool(OnParseAngle(*this, MPARMPTR(double*)));
+    case MSG_StrParsePoint2:
+      return RtnBool(OnParsePoint(*this, MPARMPTR(double*), 2));
+    case MSG_StrParsePoint3:
+      return RtnBool(OnParsePoint(*this, MPARMPTR(double*), 3));
     // No reader of date and time texts exists: a time is never read back.
-    case MSG_StrParseTime: return RtnBool(false);
+    case MSG_StrParseTime:
+      return RtnBool(false);
   }
   *handled = false;
   return IM_RTN_IGNORED;

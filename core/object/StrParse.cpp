@@ -86,7 +86,8 @@ bool OnParseIdent(CStr& s, IStr** pOut) {
   StrSkipBlanks(s);
   uint32_t p = s.m_nPos;
   if (AtEnd(s) || !(StrIsAsciiLetter(s.m_pText[p]) || s.m_pText[p] == u'_')) return false;
-  while (p < s.m_nLen && (StrIsAsciiLetter(s.m_pText[p]) || StrIsDigit(s.m_pText[p]) || s.m_pText[p] == u'_')) ++p;
+  while (p < s.m_nLen && (StrIsAsciiLetter(s.m_pText[p]) || StrIsDigit(s.m_pText[p]) || s.m_pText[p] == u'_'))
+    ++p;
   if (!out->StrAppendN(s.m_pText + s.m_nPos, p - s.m_nPos)) return false;
   s.m_nPos = p;
   return true;
@@ -253,33 +254,59 @@ bool OnParseArg(CStr& s, IStr** pOut) {
 void* CStr::MsgParse(MSGID idMsg, MPPTR mp, bool* handled) {
   *handled = true;
   switch (idMsg) {
-    case MSG_StrRewind: m_nPos = 0; return IM_RTN_NOTHING;
-    case MSG_StrPosPtr: return OnPosPtr(*this);
-    case MSG_StrGetPos: return RtnU32(m_nPos);
+    case MSG_StrRewind:
+      m_nPos = 0;
+      return IM_RTN_NOTHING;
+    case MSG_StrPosPtr:
+      return OnPosPtr(*this);
+    case MSG_StrGetPos:
+      return RtnU32(m_nPos);
     case MSG_StrSetPos: {
       auto pos = static_cast<uint32_t>(mp);
       m_nPos = pos < m_nLen ? pos : m_nLen;
       return IM_RTN_NOTHING;
     }
-    case MSG_StrParseChar: return RtnBool(OnParseChar(*this, static_cast<char16_t>(mp)));
-    case MSG_StrParseWordI: return RtnBool(OnParseWordI(*this, MPARMPTR(const char16_t*)));
-    case MSG_StrSkipSpaces: StrSkipBlanks(*this); return IM_RTN_NOTHING;
-    case MSG_StrSkipLine: OnSkipLine(*this); return IM_RTN_NOTHING;
-    case MSG_StrSeek: return RtnBool(OnSeek(*this, MPARMPTR(const char16_t*)));
-    case MSG_StrReadUntil: return RtnBool(OnReadUntil(*this, MPARMPTR(const MSGS_StrReadUntil*)));
-    case MSG_StrGetChar: return RtnU32(OnGetChar(*this));
-    case MSG_StrPeekChar: return RtnU32(m_nPos < m_nLen ? m_pText[m_nPos] : 0);
-    case MSG_StrAtEnd: return RtnBool(OnAtEnd(*this, MPARMBOOL));
-    case MSG_StrSetSkipLines: m_bSkipLines = MPARMBOOL ? 1 : 0; return IM_RTN_NOTHING;
-    case MSG_StrParseIdent: return RtnBool(OnParseIdent(*this, MPARMPTR(IStr**)));
-    case MSG_StrParsePath: return RtnBool(OnParsePath(*this, MPARMPTR(IStr**)));
-    case MSG_StrParseQuoted: return RtnBool(OnParseQuoted(*this, MPARMPTR(IStr**)));
-    case MSG_StrParseKeyword: return RtnU32(OnParseKeyword(*this, MPARMPTR(const char16_t*)));
-    case MSG_StrParseBool: return RtnBool(OnParseBool(*this, MPARMPTR(uint8_t*)));
-    case MSG_StrParseField: return RtnU32(OnParseField(*this, MPARMPTR(char16_t*)));
-    case MSG_StrReadLine: return RtnU32(OnReadLine(*this, MPARMPTR(IStr*)));
-    case MSG_StrReadKey: return RtnBool(OnReadKey(*this, MPARMPTR(const MSGS_StrReadKey*)));
-    case MSG_StrParseArg: return RtnBool(OnParseArg(*this, MPARMPTR(IStr**)));
+    case MSG_StrParseChar:
+      return RtnBool(OnParseChar(*this, static_cast<char16_t>(mp)));
+    case MSG_StrParseWordI:
+      return RtnBool(OnParseWordI(*this, MPARMPTR(const char16_t*)));
+    case MSG_StrSkipSpaces:
+      StrSkipBlanks(*this);
+      return IM_RTN_NOTHING;
+    case MSG_StrSkipLine:
+      OnSkipLine(*this);
+      return IM_RTN_NOTHING;
+    case MSG_StrSeek:
+      return RtnBool(OnSeek(*this, MPARMPTR(const char16_t*)));
+    case MSG_StrReadUntil:
+      return RtnBool(OnReadUntil(*this, MPARMPTR(const MSGS_StrReadUntil*)));
+    case MSG_StrGetChar:
+      return RtnU32(OnGetChar(*this));
+    case MSG_StrPeekChar:
+      return RtnU32(m_nPos < m_nLen ? m_pText[m_nPos] : 0);
+    case MSG_StrAtEnd:
+      return RtnBool(OnAtEnd(*this, MPARMBOOL));
+    case MSG_StrSetSkipLines:
+      m_bSkipLines = MPARMBOOL ? 1 : 0;
+      return IM_RTN_NOTHING;
+    case MSG_StrParseIdent:
+      return RtnBool(OnParseIdent(*this, MPARMPTR(IStr**)));
+    case MSG_StrParsePath:
+      return RtnBool(OnParsePath(*this, MPARMPTR(IStr**)));
+    case MSG_StrParseQuoted:
+      return RtnBool(OnParseQuoted(*this, MPARMPTR(IStr**)));
+    case MSG_StrParseKeyword:
+      return RtnU32(OnParseKeyword(*this, MPARMPTR(const char16_t*)));
+    case MSG_StrParseBool:
+      return RtnBool(OnParseBool(*this, MPARMPTR(uint8_t*)));
+    case MSG_StrParseField:
+      return RtnU32(OnParseField(*this, MPARMPTR(char16_t*)));
+    case MSG_StrReadLine:
+      return RtnU32(OnReadLine(*this, MPARMPTR(IStr*)));
+    case MSG_StrReadKey:
+      return RtnBool(OnReadKey(*this, MPARMPTR(const MSGS_StrReadKey*)));
+    case MSG_StrParseArg:
+      return RtnBool(OnParseArg(*this, MPARMPTR(IStr**)));
   }
   *handled = false;
   return IM_RTN_IGNORED;

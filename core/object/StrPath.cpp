@@ -64,12 +64,18 @@ bool OnExpandPath(CStr& s) {
 void* CStr::MsgPath(MSGID idMsg, MPPTR mp, bool* handled) {
   *handled = true;
   switch (idMsg) {
-    case MSG_StrSetExt: return OnSetExt(*this, MPARMPTR(const char16_t*));
-    case MSG_StrStripName: return OnStripName(*this);
-    case MSG_StrExpandPath: return RtnBool(OnExpandPath(*this));
-    case MSG_StrFileName: return const_cast<char16_t*>(StrSvcFindFileName(m_pText));
-    case MSG_StrExt: return OnExt(*this);
-    case MSG_StrStripExt: return OnStripExt(*this);
+    case MSG_StrSetExt:
+      return OnSetExt(*this, MPARMPTR(const char16_t*));
+    case MSG_StrStripName:
+      return OnStripName(*this);
+    case MSG_StrExpandPath:
+      return RtnBool(OnExpandPath(*this));
+    case MSG_StrFileName:
+      return const_cast<char16_t*>(StrSvcFindFileName(m_pText));
+    case MSG_StrExt:
+      return OnExt(*this);
+    case MSG_StrStripExt:
+      return OnStripExt(*this);
   }
   *handled = false;
   return IM_RTN_IGNORED;

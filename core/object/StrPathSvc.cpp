@@ -50,9 +50,12 @@ char16_t* StrSvcTimeText(StrTimeForm form, IStr* out, const int64_t* time) {
   IServices* svc = Services();
   if (!svc) return nullptr;
   switch (form) {
-    case StrTimeForm::Date: return svc->SvcDateText(out, time);
-    case StrTimeForm::Time: return svc->SvcTimeText(out, time);
-    case StrTimeForm::DateTime: return svc->SvcDateTimeText(out, time);
+    case StrTimeForm::Date:
+      return svc->SvcDateText(out, time);
+    case StrTimeForm::Time:
+      return svc->SvcTimeText(out, time);
+    case StrTimeForm::DateTime:
+      return svc->SvcDateTimeText(out, time);
   }
   return nullptr;
 }

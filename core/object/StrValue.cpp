@@ -14,11 +14,18 @@ namespace {
 constexpr uint32_t kPoint2Bytes = 2 * sizeof(double);
 constexpr uint32_t kPoint3Bytes = 3 * sizeof(double);
 
+// The field's value; fields need not be aligned for their type.
 template <class T>
 T Field(const MSGS_StrAppendValue* r) {
   T v;
   std::memcpy(&v, r->value, sizeof v);
   return v;
+}
+
+// An object pointer field.
+template <class T>
+T* PtrField(const MSGS_StrAppendValue* r) {
+  return *static_cast<T**>(r->value);
 }
 
 template <class T>
@@ -66,15 +73,23 @@ bool AppendValue(CStr& s, const MSGS_StrAppendValue* r) {
     case ENTDATA_FSTYLE:
     case ENTDATA_LWEIGHT:
     case ENTDATA_FONTID:
-    case ENTDATA_MATERIAL: return s.StrAppendUInt(Field<uint32_t>(r));
+    case ENTDATA_MATERIAL:
+      return s.StrAppendUInt(Field<uint32_t>(r));
     case ENTDATA_ENTTYPE:
-    case ENTDATA_WCHARZ: return s.StrAppend(static_cast<const char16_t*>(r->value));
-    case ENTDATA_BOOL: return AppendYesNo(s, Field<uint8_t>(r) != 0);
-    case ENTDATA_CHAR: return s.StrAppendInt(Field<int8_t>(r));
-    case ENTDATA_UCHAR: return s.StrAppendUInt(Field<uint8_t>(r));
-    case ENTDATA_SHORT: return s.StrAppendInt(Field<int16_t>(r));
-    case ENTDATA_USHORT: return s.StrAppendUInt(Field<uint16_t>(r));
-    case ENTDATA_INT: return s.StrAppendInt(Field<int32_t>(r));
+    case ENTDATA_WCHARZ:
+      return s.StrAppend(static_cast<const char16_t*>(r->value));
+    case ENTDATA_BOOL:
+      return AppendYesNo(s, Field<uint8_t>(r) != 0);
+    case ENTDATA_CHAR:
+      return s.StrAppendInt(Field<int8_t>(r));
+    case ENTDATA_UCHAR:
+      return s.StrAppendUInt(Field<uint8_t>(r));
+    case ENTDATA_SHORT:
+      return s.StrAppendInt(Field<int16_t>(r));
+    case ENTDATA_USHORT:
+      return s.StrAppendUInt(Field<uint16_t>(r));
+    case ENTDATA_INT:
+      return s.StrAppendInt(Field<int32_t>(r));
     case ENTDATA_INT64:
     case ENTDATA_UINT64: {
       auto v = Field<uint64_t>(r);
@@ -84,36 +99,47 @@ bool AppendValue(CStr& s, const MSGS_StrAppendValue* r) {
       auto* values = reinterpret_cast<const int32_t*>(r->valuesOrMask);
       return s.StrAppend(StrSvcEnumText(Field<int32_t>(r), values, r->names));
     }
-    case ENTDATA_IPADR: return s.StrAppendIPv4(Field<uint32_t>(r));
+    case ENTDATA_IPADR:
+      return s.StrAppendIPv4(Field<uint32_t>(r));
     case ENTDATA_HEX:
-    case ENTDATA_COLOR: return s.StrAppendHex(Field<uint32_t>(r), 10);
+    case ENTDATA_COLOR:
+      return s.StrAppendHex(Field<uint32_t>(r), 10);
     case ENTDATA_TIME: {
       auto t = Field<int64_t>(r);
       return AppendTime(s, &t);
     }
-    case ENTDATA_BITFLAG: return AppendYesNo(s, (Field<uint32_t>(r) & static_cast<uint32_t>(r->valuesOrMask)) != 0);
+    case ENTDATA_BITFLAG:
+      return AppendYesNo(s, (Field<uint32_t>(r) & static_cast<uint32_t>(r->valuesOrMask)) != 0);
     case ENTDATA_FLOAT:
     case ENTDATA_LWIDTH: {
       auto v = Field<float>(r);
       return s.StrAppendFloat(&v);
     }
     case ENTDATA_DBL:
-    case ENTDATA_DIST: return s.StrAppendDouble(static_cast<const double*>(r->value));
-    case ENTDATA_BRNG: return s.StrAppendAngle(static_cast<const double*>(r->value));
-    case ENTDATA_AWID: return s.StrAppendAngle2(static_cast<const double*>(r->value));
+    case ENTDATA_DIST:
+      return s.StrAppendDouble(static_cast<const double*>(r->value));
+    case ENTDATA_BRNG:
+      return s.StrAppendAngle(static_cast<const double*>(r->value));
+    case ENTDATA_AWID:
+      return s.StrAppendAngle2(static_cast<const double*>(r->value));
     case ENTDATA_GPOINT2D:
-    case ENTDATA_GSIZE2: return s.StrAppendPoint2(static_cast<const GPOINT2D*>(r->value));
+    case ENTDATA_GSIZE2:
+      return s.StrAppendPoint2(static_cast<const GPOINT2D*>(r->value));
     case ENTDATA_GPOINT3D:
-    case ENTDATA_GSIZE3: return s.StrAppendPoint3(static_cast<const GPOINT3D*>(r->value));
+    case ENTDATA_GSIZE3:
+      return s.StrAppendPoint3(static_cast<const GPOINT3D*>(r->value));
     case ENTDATA_STG:
     case ENTDATA_FNAME: {
-      auto* t = Field<IStr*>(r);
+      auto* t = PtrField<IStr>(r);
       return !t || s.StrAppendQuoted(t->StrPtr());
     }
-    case ENTDATA_TMATD: return AppendNumbers(s, static_cast<const double*>(r->value), 16, 4, u"\r\n");
-    case ENTDATA_QROT: return AppendNumbers(s, static_cast<const double*>(r->value), 4, 4, u"");
+    case ENTDATA_TMATD:
+      return AppendNumbers(s, static_cast<const double*>(r->value), 16, 4, u"\r\n");
+    case ENTDATA_QROT:
+      return AppendNumbers(s, static_cast<const double*>(r->value), 4, 4, u"");
     case ENTDATA_NLIST2:
-    case ENTDATA_NLIST3: return AppendPointList(s, Field<IArray*>(r), r->kind == ENTDATA_NLIST3);
+    case ENTDATA_NLIST3:
+      return AppendPointList(s, PtrField<IArray>(r), r->kind == ENTDATA_NLIST3);
   }
   return false;
 }
@@ -199,11 +225,13 @@ bool ParsePointList(CStr& s, IArray* a, bool threeD) {
   std::vector<double> v(static_cast<size_t>(n) * dims);
   for (uint32_t i = 0; i < n; ++i) {
     double* p = &v[static_cast<size_t>(i) * dims];
-    bool ok = threeD ? s.StrParsePoint3(reinterpret_cast<GPOINT3D*>(p)) : s.StrParsePoint2(reinterpret_cast<GPOINT2D*>(p));
+    bool ok = threeD ? s.StrParsePoint3(reinterpret_cast<GPOINT3D*>(p))
+                     : s.StrParsePoint2(reinterpret_cast<GPOINT2D*>(p));
     if (!ok) return false;
     s.StrParseChar(u',');
   }
-  for (uint32_t i = 0; i < n; ++i) std::memcpy(a->ArAt(i), &v[static_cast<size_t>(i) * dims], dims * sizeof(double));
+  for (uint32_t i = 0; i < n; ++i)
+    std::memcpy(a->ArAt(i), &v[static_cast<size_t>(i) * dims], dims * sizeof(double));
   return true;
 }
 
@@ -228,20 +256,34 @@ bool ParseValue(CStr& s, const MSGS_StrAppendValue* r) {
     case ENTDATA_FONTID:
     case ENTDATA_MATERIAL:
     case ENTDATA_HEX:
-    case ENTDATA_COLOR: return s.StrParseUInt(static_cast<uint32_t*>(r->value));
-    case ENTDATA_WCHARZ: return ParseText(s, r);
-    case ENTDATA_BOOL: return ParseYesNo(s, r);
-    case ENTDATA_CHAR: return ParseNarrow<int8_t>(s, r, &IStr::StrParseInt);
-    case ENTDATA_UCHAR: return ParseNarrow<uint8_t>(s, r, &IStr::StrParseUInt);
-    case ENTDATA_SHORT: return ParseNarrow<int16_t>(s, r, &IStr::StrParseInt);
-    case ENTDATA_USHORT: return ParseNarrow<uint16_t>(s, r, &IStr::StrParseUInt);
-    case ENTDATA_INT: return s.StrParseInt(static_cast<int32_t*>(r->value));
-    case ENTDATA_INT64: return s.StrParseInt64(static_cast<int64_t*>(r->value));
-    case ENTDATA_UINT64: return s.StrParseUInt64(static_cast<uint64_t*>(r->value));
-    case ENTDATA_ENUM: return ParseEnum(s, r);
-    case ENTDATA_IPADR: return s.StrParseIPv4(static_cast<uint32_t*>(r->value));
-    case ENTDATA_TIME: return s.StrParseTime(static_cast<int64_t*>(r->value));
-    case ENTDATA_BITFLAG: return ParseFlag(s, r);
+    case ENTDATA_COLOR:
+      return s.StrParseUInt(static_cast<uint32_t*>(r->value));
+    case ENTDATA_WCHARZ:
+      return ParseText(s, r);
+    case ENTDATA_BOOL:
+      return ParseYesNo(s, r);
+    case ENTDATA_CHAR:
+      return ParseNarrow<int8_t>(s, r, &IStr::StrParseInt);
+    case ENTDATA_UCHAR:
+      return ParseNarrow<uint8_t>(s, r, &IStr::StrParseUInt);
+    case ENTDATA_SHORT:
+      return ParseNarrow<int16_t>(s, r, &IStr::StrParseInt);
+    case ENTDATA_USHORT:
+      return ParseNarrow<uint16_t>(s, r, &IStr::StrParseUInt);
+    case ENTDATA_INT:
+      return s.StrParseInt(static_cast<int32_t*>(r->value));
+    case ENTDATA_INT64:
+      return s.StrParseInt64(static_cast<int64_t*>(r->value));
+    case ENTDATA_UINT64:
+      return s.StrParseUInt64(static_cast<uint64_t*>(r->value));
+    case ENTDATA_ENUM:
+      return ParseEnum(s, r);
+    case ENTDATA_IPADR:
+      return s.StrParseIPv4(static_cast<uint32_t*>(r->value));
+    case ENTDATA_TIME:
+      return s.StrParseTime(static_cast<int64_t*>(r->value));
+    case ENTDATA_BITFLAG:
+      return ParseFlag(s, r);
     case ENTDATA_FLOAT:
     case ENTDATA_LWIDTH: {
       double v;
@@ -249,24 +291,33 @@ bool ParseValue(CStr& s, const MSGS_StrAppendValue* r) {
       SetField<float>(r, static_cast<float>(v));
       return true;
     }
-    case ENTDATA_DBL: return s.StrParseDouble(d);
-    case ENTDATA_BRNG: return s.StrParseAngle(d);
-    case ENTDATA_AWID: return s.StrParseAngle2(d);
-    case ENTDATA_DIST: return s.StrParseReal(d);
+    case ENTDATA_DBL:
+      return s.StrParseDouble(d);
+    case ENTDATA_BRNG:
+      return s.StrParseAngle(d);
+    case ENTDATA_AWID:
+      return s.StrParseAngle2(d);
+    case ENTDATA_DIST:
+      return s.StrParseReal(d);
     case ENTDATA_GPOINT2D:
-    case ENTDATA_GSIZE2: return s.StrParsePoint2(static_cast<GPOINT2D*>(r->value));
+    case ENTDATA_GSIZE2:
+      return s.StrParsePoint2(static_cast<GPOINT2D*>(r->value));
     case ENTDATA_GPOINT3D:
-    case ENTDATA_GSIZE3: return s.StrParsePoint3(static_cast<GPOINT3D*>(r->value));
+    case ENTDATA_GSIZE3:
+      return s.StrParsePoint3(static_cast<GPOINT3D*>(r->value));
     case ENTDATA_STG:
     case ENTDATA_FNAME: {
-      IStr* t = Field<IStr*>(r);
+      IStr* t = PtrField<IStr>(r);
       if (!t) return false;
       return r->kind == ENTDATA_STG ? s.StrParseQuoted(&t) : s.StrParsePath(&t);
     }
-    case ENTDATA_TMATD: return ParseNumbers(s, d, 16);
-    case ENTDATA_QROT: return ParseNumbers(s, d, 4);
+    case ENTDATA_TMATD:
+      return ParseNumbers(s, d, 16);
+    case ENTDATA_QROT:
+      return ParseNumbers(s, d, 4);
     case ENTDATA_NLIST2:
-    case ENTDATA_NLIST3: return ParsePointList(s, Field<IArray*>(r), r->kind == ENTDATA_NLIST3);
+    case ENTDATA_NLIST3:
+      return ParsePointList(s, PtrField<IArray>(r), r->kind == ENTDATA_NLIST3);
   }
   return false;
 }
@@ -277,8 +328,10 @@ void* CStr::MsgValue(MSGID idMsg, MPPTR mp, bool* handled) {
   *handled = true;
   auto* r = MPARMPTR(const MSGS_StrAppendValue*);
   switch (idMsg) {
-    case MSG_StrAppendValue: return OnAppendValue(*this, r);
-    case MSG_StrParseValue: return RtnBool(r && r->value && ParseValue(*this, r));
+    case MSG_StrAppendValue:
+      return OnAppendValue(*this, r);
+    case MSG_StrParseValue:
+      return RtnBool(r && r->value && ParseValue(*this, r));
   }
   *handled = false;
   return IM_RTN_IGNORED;

@@ -37,11 +37,11 @@ enum ENTDATA : int32_t {
   ENTDATA_GPOINT3D = 41,
   ENTDATA_GSIZE2 = 42,
   ENTDATA_GSIZE3 = 43,
-  ENTDATA_STG = 50,    // IStr*: a text
-  ENTDATA_FNAME = 51,  // IStr*: a file name
-  ENTDATA_TMATD = 52,  // 16 doubles, row-major
-  ENTDATA_QROT = 53,   // 4 doubles
-  ENTDATA_IMAGE = 54,  // object pointer (an image)
+  ENTDATA_STG = 50,     // IStr*: a text
+  ENTDATA_FNAME = 51,   // IStr*: a file name
+  ENTDATA_TMATD = 52,   // 16 doubles, row-major
+  ENTDATA_QROT = 53,    // 4 doubles
+  ENTDATA_IMAGE = 54,   // object pointer (an image)
   ENTDATA_WCHARZ = 55,  // NUL-terminated text stored in place
   ENTDATA_URL = 56,
   ENTDATA_COLOR = 60,
@@ -52,7 +52,7 @@ enum ENTDATA : int32_t {
   ENTDATA_LWIDTH = 65,
   ENTDATA_FONTID = 66,
   ENTDATA_MATERIAL = 67,
-  ENTDATA_EPROPS = 200,   // compound records
+  ENTDATA_EPROPS = 200,  // compound records
   ENTDATA_EFPROPS = 201,
   ENTDATA_TSTY = 202,
   ENTDATA_DSTY = 203,

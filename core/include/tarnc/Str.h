@@ -511,8 +511,12 @@ class IStr : public IMObject {
   bool StrAppendIPv4(uint32_t address) { return AsBool(Msg(MSG_StrAppendIPv4, MpU32(address))); }
   bool StrAppendAngle(const double* radians) { return AsBool(Msg(MSG_StrAppendAngle, MpPtr(radians))); }
   bool StrAppendAngle2(const double* radians) { return AsBool(Msg(MSG_StrAppendAngle2, MpPtr(radians))); }
-  char16_t* StrTimeText(const int64_t* time) { return static_cast<char16_t*>(Msg(MSG_StrTimeText, MpPtr(time))); }
-  char16_t* StrDateText(const int64_t* time) { return static_cast<char16_t*>(Msg(MSG_StrDateText, MpPtr(time))); }
+  char16_t* StrTimeText(const int64_t* time) {
+    return static_cast<char16_t*>(Msg(MSG_StrTimeText, MpPtr(time)));
+  }
+  char16_t* StrDateText(const int64_t* time) {
+    return static_cast<char16_t*>(Msg(MSG_StrDateText, MpPtr(time)));
+  }
   char16_t* StrDateTimeText(const int64_t* time) {
     return static_cast<char16_t*>(Msg(MSG_StrDateTimeText, MpPtr(time)));
   }

@@ -34,15 +34,15 @@ TEST(StrEscape, CharacterEntities) {
              {u"AT&T", u"AT&T"},
              {u"&QUOT;x&quot;", u"\"x\""},
              {u"&copy;&reg;&nbsp;&gt;&amp;", u"\u00a9\u00ae >&"},
-             {u"&amp;lt;", u"&lt;"},                  // one pass
+             {u"&amp;lt;", u"&lt;"},  // one pass
              {u"&unknown; &", u"&unknown; &"},
              {u"&#8364;", u"\u20ac"},
-             {u"&#65601;", u"A"},                     // the code wraps at 16 bits
-             {u"&#65", u"A"},                         // digits to the end
-             {u"&#65 b", u"A b"},                     // only a ';' ends the reference
-             {u"&#x41;", u"&#x41;"},                  // no digits, no reference
+             {u"&#65601;", u"A"},     // the code wraps at 16 bits
+             {u"&#65", u"A"},         // digits to the end
+             {u"&#65 b", u"A b"},     // only a ';' ends the reference
+             {u"&#x41;", u"&#x41;"},  // no digits, no reference
              {u"&#", u"&#"},
-             {u"&lt", u"<"},                          // a known name at the end
+             {u"&lt", u"<"},  // a known name at the end
              {u"&foo&lt;", u"&foo<"},
              {u"&" + std::u16string(200, u'a') + u";", u"&" + std::u16string(200, u'a') + u";"},
              {u"", u""},

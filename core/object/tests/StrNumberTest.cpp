@@ -1,6 +1,7 @@
 // Numbers as text: the writers and the readers at the parse cursor.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -36,7 +37,8 @@ TEST(StrNumber, Writers) {
   const int64_t i64min = std::numeric_limits<int64_t>::min();
   const uint64_t u64max = std::numeric_limits<uint64_t>::max();
   const WriteCase cases[] = {
-      {"int smallest", [](IStr* s) { return s->StrAppendInt(std::numeric_limits<int32_t>::min()); }, u"-2147483648"},
+      {"int smallest", [](IStr* s) { return s->StrAppendInt(std::numeric_limits<int32_t>::min()); },
+       u"-2147483648"},
       {"int zero", [](IStr* s) { return s->StrAppendInt(0); }, u"0"},
       {"int64 smallest", [&](IStr* s) { return s->StrAppendInt64(&i64min); }, u"-9223372036854775808"},
       {"uint largest", [](IStr* s) { return s->StrAppendUInt(0xFFFFFFFF); }, u"4294967295"},
@@ -48,21 +50,30 @@ TEST(StrNumber, Writers) {
       {"hex longer than its digits", [](IStr* s) { return s->StrAppendHex(0x12345, 4); }, u"0x12345"},
       {"hex padding stops at 8", [](IStr* s) { return s->StrAppendHex(1, 30); }, u"0x00000001"},
       {"hex zero", [](IStr* s) { return s->StrAppendHex(0, 1); }, u"0x0"},
-      {"hex64 keeps all digits",
-       [](IStr* s) { return s->StrAppendHex64(0x123456789ABCDEF0ull, 20); },
+      {"hex64 keeps all digits", [](IStr* s) { return s->StrAppendHex64(0x123456789ABCDEF0ull, 20); },
        u"0x123456789abcdef0"},
       {"hex64 padded", [](IStr* s) { return s->StrAppendHex64(0xABC, 10); }, u"0x00000abc"},
       {"IPv4", [](IStr* s) { return s->StrAppendIPv4(0xC0A8010A); }, u"192.168.001.010"},
       {"two digits", [](IStr* s) { return s->StrAppend2Digits(1234); }, u"34"},
       {"two digits small", [](IStr* s) { return s->StrAppend2Digits(5); }, u"05"},
-      {"double", [](IStr* s) { double v = 1234567; return s->StrAppendDouble(&v); }, u"1.23457e+06"},
-      {"num", [](IStr* s) { double v = 0.0001; return s->StrAppendNum(&v); }, u"0.0001"},
+      {"double",
+       [](IStr* s) {
+         double v = 1234567;
+         return s->StrAppendDouble(&v);
+       },
+       u"1.23457e+06"},
+      {"num",
+       [](IStr* s) {
+         double v = 0.0001;
+         return s->StrAppendNum(&v);
+       },
+       u"0.0001"},
       {"fixed", [](IStr* s) { return s->StrAppendFixed(3.14159, 8, 3); }, u"   3.142"},
       {"fixed negative", [](IStr* s) { return s->StrAppendFixed(-2.5, 6, 1); }, u"  -2.5"},
       {"fixed narrower than its text", [](IStr* s) { return s->StrAppendFixed(1234.5, 2, 1); }, u"1234.5"},
-      {"point 2", [&](IStr* s) { return s->StrAppendPoint2(reinterpret_cast<const GPOINT2D*>(pt2)); }, u"1.5,-2"},
-      {"point 3",
-       [&](IStr* s) { return s->StrAppendPoint3(reinterpret_cast<const GPOINT3D*>(pt3)); },
+      {"point 2", [&](IStr* s) { return s->StrAppendPoint2(reinterpret_cast<const GPOINT2D*>(pt2)); },
+       u"1.5,-2"},
+      {"point 3", [&](IStr* s) { return s->StrAppendPoint3(reinterpret_cast<const GPOINT3D*>(pt3)); },
        u"0.25,1e+20,-3e-07"},
       {"point 2 floats", [&](IStr* s) { return s->StrAppendPoint2F(ptf); }, u"0.1,2.5"},
       {"point 3 floats", [&](IStr* s) { return s->StrAppendPoint3F(ptf); }, u"0.1,2.5,-1e+10"},
@@ -103,10 +114,8 @@ TEST(StrNumber, FixedTextsBeyondTheWorkBufferAreRefused) {
     bool written;
   } cases[] = {
       {1e300, 0, 2, false},  // 301 digits
-      {1, STR_MAX_NUMBER, 0, false},
-      {1, STR_MAX_NUMBER - 1, 0, true},
-      {1, 0, STR_MAX_NUMBER, false},
-      {0.5, 0, 250, true},
+      {1, STR_MAX_NUMBER, 0, false}, {1, STR_MAX_NUMBER - 1, 0, true},
+      {1, 0, STR_MAX_NUMBER, false}, {0.5, 0, 250, true},
       {0.5, 0, 254, false},  // "0." and 254 decimals
       {-1e200, 0, 0, true},
   };
@@ -131,12 +140,24 @@ std::vector<double> RandomDoubles(size_t n) {
   std::vector<double> v;
   for (size_t i = 0; i < n; ++i) {
     switch (kind(rng)) {
-      case 0: v.push_back(unit(rng) * std::pow(10.0, exp10(rng))); break;
-      case 1: v.push_back(std::round(unit(rng) * 1e7)); break;
-      case 2: v.push_back(std::round(unit(rng) * 2000) / 8); break;  // halves, quarters, eighths
-      case 3: v.push_back(unit(rng) * 1e-3); break;
-      case 4: v.push_back(static_cast<float>(unit(rng) * 1e5)); break;
-      default: v.push_back(unit(rng) * 1e6); break;
+      case 0:
+        v.push_back(unit(rng) * std::pow(10.0, exp10(rng)));
+        break;
+      case 1:
+        v.push_back(std::round(unit(rng) * 1e7));
+        break;
+      case 2:
+        v.push_back(std::round(unit(rng) * 2000) / 8);
+        break;  // halves, quarters, eighths
+      case 3:
+        v.push_back(unit(rng) * 1e-3);
+        break;
+      case 4:
+        v.push_back(static_cast<float>(unit(rng) * 1e5));
+        break;
+      default:
+        v.push_back(unit(rng) * 1e6);
+        break;
     }
   }
   v.insert(v.end(), {0.0, -0.0, 1e-5, 1e-4, 999999.5, 1e6, 123456.5, 0.5, 2.5, -1.5, 5e-324,
@@ -193,7 +214,7 @@ TEST(StrNumber, DoublesReadBackExactly) {
     Str s(MakeStr((u" " + U(std::string(b, r.ptr)) + u";").c_str()));
     double back = 1;
     ASSERT_TRUE(s->StrParseDouble(&back)) << b;
-    EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0) << b;
+    EXPECT_EQ(std::bit_cast<uint64_t>(back), std::bit_cast<uint64_t>(v)) << b;  // the sign of zero too
     EXPECT_EQ(s->StrPeekChar(), u';') << b;
   }
 }
@@ -206,7 +227,7 @@ TEST(StrNumber, IntegerReaders) {
     bool answer;
     int64_t value;
     uint32_t pos;
-  } ;
+  };
   auto i32 = [](IStr* s, int64_t* v) {
     int32_t x = 77;
     bool ok = s->StrParseInt(&x);
@@ -284,11 +305,10 @@ TEST(StrNumber, RealReaders) {
     double value;
     uint32_t pos;
   } cases[] = {
-      {u" 1.5", true, 1.5, 4},          {u"-.5e2x", true, -50, 5},      {u"5.", true, 5, 2},
-      {u"1e", true, 1, 1},              {u"1e+", true, 1, 1},           {u"2E-3,", true, 0.002, 4},
-      {u"\r\n\v 7", true, 7, 5},        {u"1e-400", true, 0, 6},        {u"inf", false, 99, 0},
-      {u"nan", false, 99, 0},           {u"0x1p3", true, 0, 1},         {u".", false, 99, 0},
-      {u"+", false, 99, 0},             {u"1e999", false, 99, 0},       {u"-", false, 99, 0},
+      {u" 1.5", true, 1.5, 4}, {u"-.5e2x", true, -50, 5},  {u"5.", true, 5, 2},       {u"1e", true, 1, 1},
+      {u"1e+", true, 1, 1},    {u"2E-3,", true, 0.002, 4}, {u"\r\n\v 7", true, 7, 5}, {u"1e-400", true, 0, 6},
+      {u"inf", false, 99, 0},  {u"nan", false, 99, 0},     {u"0x1p3", true, 0, 1},    {u".", false, 99, 0},
+      {u"+", false, 99, 0},    {u"1e999", false, 99, 0},   {u"-", false, 99, 0},
   };
   for (const Case& c : cases) {
     Str s(MakeStr(c.text));
@@ -323,8 +343,8 @@ TEST(StrNumber, RealReaders) {
     bool read;
     double x, y, z;
   } points[] = {
-      {u"1.5,2", false, true, 1.5, 2, 9},    {u"1.5 ,2", false, false, 9, 9, 9}, {u"1, 2", false, true, 1, 2, 9},
-      {u"1,", false, false, 9, 9, 9},        {u"1,2,3", true, true, 1, 2, 3},    {u"1,2", true, false, 9, 9, 9},
+      {u"1.5,2", false, true, 1.5, 2, 9}, {u"1.5 ,2", false, false, 9, 9, 9}, {u"1, 2", false, true, 1, 2, 9},
+      {u"1,", false, false, 9, 9, 9},     {u"1,2,3", true, true, 1, 2, 3},    {u"1,2", true, false, 9, 9, 9},
   };
   for (const PointCase& c : points) {
     Str s(MakeStr(c.text));

@@ -66,7 +66,8 @@ constexpr const char* kPython = "/usr/bin/python3";
 
 // Runs python3 on a script with input on its standard input; false with a
 // message in err when python3 is missing or the script fails.
-inline bool RunPython(const std::string& script, const std::string& input, std::string* out, std::string* err) {
+inline bool RunPython(const std::string& script, const std::string& input, std::string* out,
+                      std::string* err) {
   if (::access(kPython, X_OK) != 0) {
     *err = std::string(kPython) + " is missing: the number texts are checked against python3's formatting";
     return false;

@@ -85,11 +85,8 @@ TEST(StrParse, BlanksLinesAndEnds) {
       {"seek absent", u"abc", false, [](IStr* s) { EXPECT_FALSE(s->StrSeek(u"x")); }, 0},
       {"seek at end", u"", false, [](IStr* s) { EXPECT_FALSE(s->StrSeek(u"")); }, 0},
       {"word folds case", u"  LOADdoc x", false, [](IStr* s) { EXPECT_TRUE(s->StrParseWordI(u"load")); }, 6},
-      {"word absent keeps blanks skipped",
-       u"  load",
-       false,
-       [](IStr* s) { EXPECT_FALSE(s->StrParseWordI(u"loadx")); },
-       2},
+      {"word absent keeps blanks skipped", u"  load", false,
+       [](IStr* s) { EXPECT_FALSE(s->StrParseWordI(u"loadx")); }, 2},
   };
   for (const Case& c : cases) {
     Str s(MakeStr(c.text));
@@ -103,9 +100,8 @@ TEST(StrParse, BlanksLinesAndEnds) {
     bool blanksAllowed;
     bool atEnd;
   } ends[] = {
-      {u"", false, true},        {u" ", false, false},        {u"  \r\n", true, true},
-      {u"  x", true, false},     {u" \n\n", true, false},     {u" \r", true, true},
-      {u"\n", true, true},       {u"\r\r", true, false},
+      {u"", false, true},      {u" ", false, false}, {u"  \r\n", true, true}, {u"  x", true, false},
+      {u" \n\n", true, false}, {u" \r", true, true}, {u"\n", true, true},     {u"\r\r", true, false},
   };
   for (const AtEndCase& c : ends) {
     Str s(MakeStr(c.text));

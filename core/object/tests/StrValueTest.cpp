@@ -1,6 +1,7 @@
 // Typed values written as text by their metadata kind and read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "StrParseFixture.h"
@@ -26,8 +27,8 @@ std::u16string Written(int32_t kind, void* value, const char16_t* names = nullpt
 }
 
 // Parses text into the value; answers what the reader answered.
-bool Parsed(const char16_t* text, int32_t kind, void* value, const char16_t* names = nullptr, uintptr_t aux = 0,
-            uint32_t* pos = nullptr) {
+bool Parsed(const char16_t* text, int32_t kind, void* value, const char16_t* names = nullptr,
+            uintptr_t aux = 0, uint32_t* pos = nullptr) {
   Str s(MakeStr(text));
   bool ok = s->StrParseValue(kind, value, names, aux);
   if (pos) *pos = s->StrGetPos();
@@ -187,7 +188,7 @@ TEST(StrValue, MatrixRotationAndPointLists) {
   double back[16];
   std::fill(std::begin(back), std::end(back), 5.0);
   EXPECT_TRUE(Parsed(identity.c_str(), ENTDATA_TMATD, back));
-  EXPECT_EQ(std::memcmp(back, m, sizeof m), 0);
+  EXPECT_TRUE(std::equal(std::begin(m), std::end(m), back));
   // A missing number leaves the whole matrix as it was.
   std::fill(std::begin(back), std::end(back), 5.0);
   EXPECT_FALSE(Parsed(u"1,2,3,4\r\n5,6", ENTDATA_TMATD, back));
@@ -196,7 +197,7 @@ TEST(StrValue, MatrixRotationAndPointLists) {
   double q[4] = {1, 0, 0, 0.5}, qb[4] = {9, 9, 9, 9};
   EXPECT_EQ(Written(ENTDATA_QROT, q), u"1,0,0,0.5");
   EXPECT_TRUE(Parsed(u"1,0,0,0.5", ENTDATA_QROT, qb));
-  EXPECT_EQ(std::memcmp(q, qb, sizeof q), 0);
+  EXPECT_TRUE(std::equal(std::begin(q), std::end(q), qb));
   double qs[4] = {9, 9, 9, 9};
   EXPECT_FALSE(Parsed(u"1,2,3", ENTDATA_QROT, qs));  // three of four numbers is no rotation
   EXPECT_EQ(qs[0], 9);
@@ -216,13 +217,14 @@ TEST(StrValue, MatrixRotationAndPointLists) {
     b->ArAppend(zeros, 6 / dims);
     IArray* bp = b.get();
     EXPECT_TRUE(Parsed(text.c_str(), kind, &bp)) << three;
-    EXPECT_EQ(std::memcmp(b->ArData(), pts, sizeof pts), 0) << three;
+    EXPECT_TRUE(std::equal(std::begin(pts), std::end(pts), static_cast<const double*>(b->ArData()))) << three;
     // Too few points leave the list as it was.
     MRef<IArray> c(MakeArray(dims * sizeof(double), 4, 8));
     c->ArAppend(zeros, 6 / dims);
     IArray* cp = c.get();
     EXPECT_FALSE(Parsed(u"1,2,3", kind, &cp)) << three;
-    EXPECT_EQ(std::memcmp(c->ArData(), zeros, sizeof zeros), 0) << three;
+    EXPECT_TRUE(std::equal(std::begin(zeros), std::end(zeros), static_cast<const double*>(c->ArData())))
+        << three;
     // An empty list reads nothing.
     MRef<IArray> e(MakeArray(dims * sizeof(double), 4, 8));
     IArray* ep = e.get();
