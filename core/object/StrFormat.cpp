@@ -1,24 +1,6 @@
 // StrFormat: a format text with numbered placeholders written into a
-// string, the values taken from the variable arguments by a type text.
-//
-// Type letters (case ignored), each optionally followed by a width of up to
-// two digits and '.' with a precision of up to two digits:
-//   A, B  double radians, in degrees with the degree sign
-//   C     char*, each byte one unit
-//   D, V  double: "%*.*f" with a width or a precision, else "%g"
-//   F     double (a promoted float), kept as a float, then as D
-//   I     int, signed decimal          J  unsigned, two digits of value mod 100
-//   K     int, through the 64-bit writer
-//   L     int, widened with its sign and written unsigned
-//   N     unsigned, decimal            P  GPOINT2D*       Q  unsigned IPv4 address
-//   R     IStr*                        S  char16_t*
-//   T, U, Y  int64_t* time: time, date and time, date text
-//   W     unsigned, as a 64-bit hexadecimal value of the width's digits
-//   X     unsigned, hexadecimal of the width's digits
-//   Z     GPOINT3D*
-//   E, G, H, M, O  int, nothing written
-// In the format, "%n" is the n-th argument, "%%" a '%', and a backslash
-// before '%', '\', n, r or t gives that unit, LF, CR or tab.
+// string, the values taken from the variable arguments by a type text (the
+// letters are listed with its declaration).
 #include <cstdarg>
 
 #include "StrParse.h"

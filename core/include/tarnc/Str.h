@@ -226,8 +226,10 @@ static_assert(sizeof(MSGS_StrReadKey) == 24 && offsetof(MSGS_StrReadKey, out) ==
 struct GPOINT2D;  // two doubles, x first
 struct GPOINT3D;  // three doubles
 
-// Numbers are written through a work buffer of this many characters; a
-// fixed-point text that would not fit (a width or value too large) is refused.
+// The writers answer 1 when done and 0, with nothing written, when refused
+// or out of memory. Numbers are written through a work buffer of this many
+// characters; a fixed-point text that would not fit (a width or value too
+// large) is refused.
 constexpr uint32_t STR_MAX_NUMBER = 256;
 
 enum : MSGID {
@@ -626,6 +628,25 @@ IStr* MakeStrFile(const char16_t* path);
 constexpr uint32_t STR_FORMAT_MAX_ARGS = 63;
 
 // Writes format into out, "%n" standing for the n-th argument as its type
-// letter in types says (see StrFormat.cpp for the letters); a '+' in types
-// appends to out instead of replacing its text.
+// letter in types says; a '+' in types appends to out instead of replacing
+// its text.
+//
+// Type letters (case ignored), each optionally followed by a width of up to
+// two digits and '.' with a precision of up to two digits:
+//   A, B  double radians, in degrees with the degree sign
+//   C     char*, each byte one unit
+//   D, V  double: "%*.*f" with a width or a precision, else "%g"
+//   F     double (a promoted float), kept as a float, then as D
+//   I     int, signed decimal          J  unsigned, two digits of value mod 100
+//   K     int, through the 64-bit writer
+//   L     int, widened with its sign and written unsigned
+//   N     unsigned, decimal            P  GPOINT2D*       Q  unsigned IPv4 address
+//   R     IStr*                        S  char16_t*
+//   T, U, Y  int64_t* time: time, date and time, date text
+//   W     unsigned, as a 64-bit hexadecimal value of the width's digits
+//   X     unsigned, hexadecimal of the width's digits
+//   Z     GPOINT3D*
+//   E, G, H, M, O  int, nothing written
+// In the format, "%n" is the n-th argument, "%%" a '%', and a backslash
+// before '%', '\', n, r or t gives that unit, LF, CR or tab.
 void StrFormat(IStr* out, const char16_t* types, const char16_t* format, ...);
