@@ -2,8 +2,8 @@
 // encoding), escaped line ends, and names cleaned for use as file names.
 #include <string>
 
+#include "../services/SvcText.h"
 #include "StrParse.h"
-#include "StrServices.h"
 #include "tarnc/Array.h"
 #include "tarnc/Base64.h"
 
@@ -189,7 +189,7 @@ void OnSafeName(CStr& s) {
 
 IArray* OnDecodeBase64(CStr& s) {
   std::string bytes(s.m_nLen + 1, '\0');
-  if (s.m_nLen) SvcNarrowW(bytes.data(), s.m_pText, s.m_nLen);
+  if (s.m_nLen) svc::NarrowW(bytes.data(), s.m_pText, s.m_nLen);
   return MakeArrayFromBase64(reinterpret_cast<const uint8_t*>(bytes.data()), s.m_nLen);
 }
 

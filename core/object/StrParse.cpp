@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "StrPathSvc.h"
-#include "StrServices.h"
 
 StrLineEnd StrFindLineEnd(const CStr& s, uint32_t pos) {
   uint32_t e = pos;

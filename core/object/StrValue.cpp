@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "../services/SvcText.h"
 #include "StrParse.h"
 #include "StrPathSvc.h"
-#include "StrServices.h"
 #include "tarnc/Array.h"
 #include "tarnc/EntData.h"
 
@@ -164,8 +164,8 @@ std::u16string ReadToken(CStr& s) {
 
 bool ParseYesNo(CStr& s, const MSGS_StrAppendValue* r) {
   std::u16string t = ReadToken(s);
-  bool no = SvcStrICmp(t.c_str(), u"no") == 0;
-  if (!no && SvcStrICmp(t.c_str(), u"yes") != 0) return false;
+  bool no = svc::StrICmp(t.c_str(), u"no") == 0;
+  if (!no && svc::StrICmp(t.c_str(), u"yes") != 0) return false;
   SetField<uint8_t>(r, no ? 0 : 1);
   return true;
 }
