@@ -112,8 +112,8 @@ int32_t CCodeTools::OnFindClass(const MSGS_CodeFindClass* r) {
   const char16_t* const forms[][2] = {{u"class ", u" :"}, {u"class DLLEXPORT ", u""}, {u"class ", u":"}};
   r->group->FGClearMarkA();
   for (const auto& form : forms) {
-    m_pWork->StrSet(form[0]);
-    if (!m_pWork->StrAppend(r->name) || !m_pWork->StrAppend(form[1])) return -1;
+    if (m_pWork->StrSet(form[0]) == STR_NOMEM || !m_pWork->StrAppend(r->name) || !m_pWork->StrAppend(form[1]))
+      return -1;
     if (r->group->FGMarkA(m_pWork->StrPtr()) == 0) continue;
     int32_t pos = 0;
     FGFILE* f = r->group->FGFirstMarkA(&pos);
@@ -138,7 +138,7 @@ bool CCodeTools::ReadDecl(const char16_t** cursor, const char16_t* end, int32_t*
     if (!decl->StrAppendChar(u' ') || !decl->StrAppendN(begin, static_cast<uint32_t>(lineEnd - begin)))
       return false;
   }
-  codetext::SqueezeBlanks(decl);
+  decl->StrSqueeze();
   return true;
 }
 

@@ -217,18 +217,4 @@ bool MakeMsgs(IStr* decl) {
   return decl->StrSetStr(out.get()) != STR_NOMEM;
 }
 
-void SqueezeBlanks(IStr* s) {
-  if (!s) return;
-  char16_t* t = s->StrPtr();
-  const uint32_t n = s->StrLen();
-  uint32_t o = 0;
-  for (uint32_t i = 0; i < n; ++i) {
-    const char16_t c = t[i] == u'\t' ? u' ' : t[i];
-    if (c == u' ' && (o == 0 || t[o - 1] == u' ')) continue;
-    t[o++] = c;
-  }
-  if (o && t[o - 1] == u' ') --o;
-  s->StrSetLength(o);
-}
-
 }  // namespace codetext

@@ -55,7 +55,4 @@ char16_t ReadToken(const char16_t** cursor, IStr* out);
 bool ParseArgs(const char16_t** cursor, IArray* types, IArray* names);
 bool MakeMsgs(IStr* decl);
 
-// Tabs become blanks, runs of blanks one blank; none is left at either end.
-void SqueezeBlanks(IStr* s);
-
 }  // namespace codetext
