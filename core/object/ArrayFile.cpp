@@ -23,7 +23,11 @@ bool CArray::OnLoadFile(const char16_t* path) {
   return ok;
 }
 
-bool CArray::OnSaveFile(const char16_t* path) { return svc::WriteFile(path, m_pData, m_nElemSize * m_nCount); }
+bool CArray::OnSaveFile(const char16_t* path) {
+  // File sizes travel as 32 bits: a larger array is refused, never cut.
+  uint64_t bytes = uint64_t{m_nElemSize} * m_nCount;
+  return bytes <= UINT32_MAX && svc::WriteFile(path, m_pData, static_cast<uint32_t>(bytes));
+}
 
 IArray* MakeArrayFromFile(const char16_t* path) {
   IStr* s = MakeStr(path);

@@ -54,8 +54,10 @@ void HexDump(IStr* out, const uint8_t* data, int32_t count, int32_t address, int
   uint64_t addr = address < 0 ? reinterpret_cast<uintptr_t>(data) : static_cast<uint32_t>(address);
   // Bytes left in the current record; without records, all of them.
   uint32_t record = total;
-  if (group == 0) record = RecordLength(data, total);
-  else if (group > 0) record = static_cast<uint32_t>(group) < total ? static_cast<uint32_t>(group) : total;
+  if (group == 0)
+    record = RecordLength(data, total);
+  else if (group > 0)
+    record = static_cast<uint32_t>(group) < total ? static_cast<uint32_t>(group) : total;
 
   uint32_t pos = 0;
   while (pos < total) {

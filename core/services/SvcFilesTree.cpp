@@ -25,14 +25,18 @@ bool WidePath(const std::string& os, std::u16string* out) {
 
 // Deletes one entry by its file-system name.
 void DeleteEntry(const std::string& os, int32_t flags) {
-  if (flags & SVC_TREE_FOLDER_DONE) vplat::RemoveFolder(os);
-  else if (flags & SVC_TREE_FILE) vplat::DeleteFile(os);
+  if (flags & SVC_TREE_FOLDER_DONE)
+    vplat::RemoveFolder(os);
+  else if (flags & SVC_TREE_FILE)
+    vplat::DeleteFile(os);
 }
 
 void Report(IServices* svc, const std::string& os, int32_t flags, int32_t depth) {
   std::u16string wide;
-  if (WidePath(os, &wide)) svc->SvcDeleteTreeItem(wide.c_str(), flags, depth);
-  else DeleteEntry(os, flags);  // a name the messages cannot carry
+  if (WidePath(os, &wide))
+    svc->SvcDeleteTreeItem(wide.c_str(), flags, depth);
+  else
+    DeleteEntry(os, flags);  // a name the messages cannot carry
 }
 
 void Walk(IServices* svc, const std::string& folder, int32_t depth) {

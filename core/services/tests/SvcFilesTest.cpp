@@ -75,7 +75,8 @@ TEST_F(SvcFiles, WriteReplacesTheWholeFile) {
       {"size 0 leaves an empty file", {}},
   };
   for (const Case& c : cases) {
-    EXPECT_TRUE(f.svc->SvcWriteFile(Path("w.bin").c_str(), c.bytes.data(), static_cast<uint32_t>(c.bytes.size())))
+    EXPECT_TRUE(
+        f.svc->SvcWriteFile(Path("w.bin").c_str(), c.bytes.data(), static_cast<uint32_t>(c.bytes.size())))
         << c.what;
     EXPECT_EQ(ReadBytes(Os("w.bin")), c.bytes) << c.what;
   }

@@ -64,7 +64,8 @@ TEST_F(SvcTextFiles, FilesKeepZeroCharacters) {
 TEST_F(SvcTextFiles, TextToStrStopsAtTheTerminator) {
   for (const ReadCase& c : kReadCases) {
     // Without a size, half a unit at the end is taken with the terminator's zero.
-    bool marked = c.bytes.size() >= 2 && (c.bytes[0] == 0xFF || c.bytes[0] == 0xFE) && c.bytes[0] + c.bytes[1] == 0x1FD;
+    bool marked =
+        c.bytes.size() >= 2 && (c.bytes[0] == 0xFF || c.bytes[0] == 0xFE) && c.bytes[0] + c.bytes[1] == 0x1FD;
     if (marked && c.bytes.size() % 2) continue;
     Bytes terminated = c.bytes;
     terminated.insert(terminated.end(), {0, 0, 0});

@@ -18,7 +18,8 @@ bool Exists(const std::string& p) { return ::access(p.c_str(), F_OK) == 0; }
 TEST_F(SvcTree, DeletesEverythingBelowAndTheFolderButNoLinkTarget) {
   for (const char* d : {"tree", "tree/sub", "tree/sub/deeper", "tree/.hidden", "outside"})
     ASSERT_EQ(::mkdir(Os(d).c_str(), 0700), 0) << d;
-  for (const char* p : {"tree/a.txt", "tree/sub/b.txt", "tree/sub/deeper/c.txt", "tree/.hidden/d", "outside/keep.txt"})
+  for (const char* p :
+       {"tree/a.txt", "tree/sub/b.txt", "tree/sub/deeper/c.txt", "tree/.hidden/d", "outside/keep.txt"})
     WriteBytes(Os(p), {'x'});
   // A name that is not UTF-8, and links to a folder and a file outside.
   WriteBytes(Os("tree/sub/\xFF.bin"), {'y'});
@@ -36,7 +37,8 @@ TEST_F(SvcTree, AnswersOneWhateverItDeleted) {
   ASSERT_EQ(::mkdir(Os("folder").c_str(), 0700), 0);
   ASSERT_EQ(::symlink(Os("folder").c_str(), Os("link").c_str()), 0);
   WriteBytes(Os("folder/kept"), {'x'});
-  for (const char16_t* p : {u"%Documents/missing", u"%Documents/file", u"%Documents/link", u"", static_cast<const char16_t*>(nullptr)})
+  for (const char16_t* p : {u"%Documents/missing", u"%Documents/file", u"%Documents/link", u"",
+                            static_cast<const char16_t*>(nullptr)})
     EXPECT_EQ(f.svc->Msg(MSG_SvcDeleteTree, MpPtr(p)), RtnU32(1));
   // A file is no tree, and a link to a folder is not followed.
   EXPECT_TRUE(Exists(Os("file")));

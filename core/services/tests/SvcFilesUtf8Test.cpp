@@ -29,7 +29,10 @@ TEST(SvcUtf8, StrToUtf8CountsTheZeroByte) {
       {"empty", u"", {0x00}},
       {"ASCII, euro", u"A\u20ac", {0x41, 0xE2, 0x82, 0xAC, 0x00}},
       {"a pair", u"\U0001F600", {0xF0, 0x9F, 0x98, 0x80, 0x00}},
-      {"lone high surrogate inside", u"\xD800" u"A", {0xED, 0xA0, 0x80, 0x41, 0x00}},
+      {"lone high surrogate inside",
+       u"\xD800"
+       u"A",
+       {0xED, 0xA0, 0x80, 0x41, 0x00}},
       {"lone high surrogate at the end", u"A\xD800", {0x41, 0xED, 0xA0, 0x80, 0x00}},
       {"lone low surrogate", u"\xDC00", {0xED, 0xB0, 0x80, 0x00}},
   };
@@ -41,7 +44,8 @@ TEST(SvcUtf8, StrToUtf8CountsTheZeroByte) {
     EXPECT_EQ(BytesOf(a.get()), c.bytes) << c.what;
     // And back: the counted zero byte ends the text.
     MRef<IStr> back(f.svc->SvcUtf8ArrayToStr(a.get()));
-    if (c.text.find_first_of(u"\xD800\xDC00") == std::u16string::npos) EXPECT_EQ(Text(back.get()), c.text) << c.what;
+    if (c.text.find_first_of(u"\xD800\xDC00") == std::u16string::npos)
+      EXPECT_EQ(Text(back.get()), c.text) << c.what;
   }
   EXPECT_EQ(f.svc->SvcStrToUtf8(nullptr), nullptr);
   EXPECT_EQ(f.svc->SvcUtf8ArrayToStr(nullptr), nullptr);
@@ -104,7 +108,9 @@ TEST(SvcUtf8, BuffersAreFilledWithoutCuttingACharacter) {
       {"a\xC3\xA9", 8, u"a\u00e9"},
       {"\xF0\x9F\x98\x80", 2, u""},  // the pair needs two units and one for the zero
       {"\xF0\x9F\x98\x80", 3, u"\U0001F600"},
-      {"a\xFF" "b", 8, u"a"},
+      {"a\xFF"
+       "b",
+       8, u"a"},
   };
   for (const auto& c : from) {
     char16_t out[12];
@@ -143,7 +149,8 @@ TEST(SvcHexDump, LinesOfSixteenBytes) {
   MRef<IStr> own(MakeStr());
   f.svc->SvcHexDump(own.get(), high, 1, -1, -1);
   char addr[32];
-  std::snprintf(addr, sizeof addr, "0x%08llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(high)));
+  std::snprintf(addr, sizeof addr, "0x%08llx",
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(high)));
   EXPECT_EQ(Text(own.get()), Line(addr, "E9 ", u"\u00e9"));
 
   MRef<IStr> none(MakeStr());
@@ -164,16 +171,19 @@ TEST(SvcHexDump, RecordsEndTheirLines) {
       {"lengths from the data; 0 counts as 4",
        {6, 0, 0, 0, 'a', 'b', 0, 0, 0, 0, 5, 0, 0, 0, 'c'},
        0,
-       Line("0x00000000", "06 00 00 00 61 62 ", u"....ab") + u"\r\n" + Line("0x00000006", "00 00 00 00 ", u"....") +
-           u"\r\n" + Line("0x0000000a", "05 00 00 00 63 ", u"....c") + u"\r\n"},
+       Line("0x00000000", "06 00 00 00 61 62 ", u"....ab") + u"\r\n" +
+           Line("0x00000006", "00 00 00 00 ", u"....") + u"\r\n" +
+           Line("0x0000000a", "05 00 00 00 63 ", u"....c") + u"\r\n"},
       {"the first record's size given; a length past the end is cut",
        {'x', 'y', 9, 0, 0, 0, 'z'},
        2,
-       Line("0x00000000", "78 79 ", u"xy") + u"\r\n" + Line("0x00000002", "09 00 00 00 7A ", u"....z") + u"\r\n"},
-      {"less than a length left", {3, 0, 0, 0, 1, 2}, 4,
+       Line("0x00000000", "78 79 ", u"xy") + u"\r\n" + Line("0x00000002", "09 00 00 00 7A ", u"....z") +
+           u"\r\n"},
+      {"less than a length left",
+       {3, 0, 0, 0, 1, 2},
+       4,
        Line("0x00000000", "03 00 00 00 ", u"....") + u"\r\n" + Line("0x00000004", "01 02 ", u"..") + u"\r\n"},
-      {"a long record takes several lines",
-       Bytes{18, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+      {"a long record takes several lines", Bytes{18, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
        0,
        Line("0x00000000", "12 00 00 00 01 02 03 04 05 06 07 08 09 0A 0B 0C ", u"................") +
            Line("0x00000010", "0D 0E ", u"..") + u"\r\n"},
@@ -195,10 +205,8 @@ TEST(SvcReplace, CopiesWithReplacements) {
     uint32_t times;
     std::u16string out;
   } cases[] = {
-      {u"a-b-c", u"-", u"+", 0, 1, u"a+b-c"},
-      {u"a-b-c", u"-", u"--", 0, 0xFFFFFFFF, u"a--b--c"},
-      {u"a-b-c", u"-", u"", 2, 5, u"a-bc"},
-      {u"a-b-c", u"x", u"y", 0, 3, u"a-b-c"},
+      {u"a-b-c", u"-", u"+", 0, 1, u"a+b-c"}, {u"a-b-c", u"-", u"--", 0, 0xFFFFFFFF, u"a--b--c"},
+      {u"a-b-c", u"-", u"", 2, 5, u"a-bc"},   {u"a-b-c", u"x", u"y", 0, 3, u"a-b-c"},
       {u"a-b-c", u"", u"y", 0, 3, u"a-b-c"},  // nothing to find: copied as it is
       {u"", u"-", u"+", 0, 1, u""},
   };
