@@ -1,6 +1,10 @@
-// The core services: the system object and the message queues.
+// The core services: the system object, the message queues and the
+// managers the system object makes.
 #pragma once
 
+#include "tarnc/LogMgr.h"
 #include "tarnc/MsgQueue.h"
 #include "tarnc/ObjectModel.h"
+#include "tarnc/SettingsMgr.h"
 #include "tarnc/SystemM.h"
+#include "tarnc/TimeMgr.h"
