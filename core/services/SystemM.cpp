@@ -67,8 +67,8 @@ const CSystemM::MakeStep CSystemM::kMakeSteps[] = {
     {hDbMasterList, &MakeMasterListStep, nullptr},  // with the system lists, hControlList..hUIStyleList
     {kNoSlot, nullptr, &CSystemM::StepThreadTest},
     {hMsgQueue, &MakeMainQueue, nullptr},
-    {hXPMgr, nullptr, nullptr},       // CXPMgr, which also clears hCurCmd and hRootCmd
-    {hPaletteMgr, nullptr, nullptr},  // CPaletteMgr
+    {hXPMgr, []() -> IMObject* { return MakeXPMgr(); }, nullptr},  // also clears hCurCmd and hRootCmd
+    {hPaletteMgr, []() -> IMObject* { return MakePaletteMgr(); }, nullptr},
     {hEnumMgr, &MakeEnumMgrStep, nullptr},
     {hGCurve, &MakeGCurveStep, nullptr},
     {hAtrMgr, &MakeAtrMgr, nullptr},
@@ -76,7 +76,7 @@ const CSystemM::MakeStep CSystemM::kMakeSteps[] = {
     {hRscMgr, nullptr, nullptr},      // CRscMgr
     {hMetadata, nullptr, nullptr},    // CMetadata
     {hCodeTools, nullptr, nullptr},   // CCodeTools
-    {hScriptMgr, nullptr, nullptr},   // CScriptMgr
+    {hScriptMgr, []() -> IMObject* { return MakeScriptMgr(); }, nullptr},
     {hRefList, &MakeSysRefList, nullptr},
     {kNoSlot, nullptr, &CSystemM::StepTimerPeriod},
     {hTimeMgr, nullptr, nullptr},  // CTimeMgr, which starts its 10 ms tick

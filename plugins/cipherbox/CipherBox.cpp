@@ -18,12 +18,12 @@ using namespace cipherbox;
 
 namespace {
 
-// What the service asks of the system object and the plug-in manager.
+// What the service asks of the system object; the plug-in manager's ids
+// come with the core library's header.
 enum : MSGID {
   MSG_SysGetTime = MSGC_SYS | 0x03,
   MSG_SysGetMacAddrs = MSGC_SYS | 0x58,
   MSG_LogLine = MSGC_LOG | 0x06,
-  MSG_XPRegisterBase = MSGC_XP | 0x02,
 };
 static_assert(MSG_SysGetTime == 1283 && MSG_SysGetMacAddrs == 1368 && MSG_XPRegisterBase == 25090);
 
