@@ -19,6 +19,11 @@ CScriptMgr::CScriptMgr() {
 }
 
 CScriptMgr::~CScriptMgr() {
+  // A feed still waiting in the queue must not reach the manager any more.
+  if (IMObject* q = pgp[hMsgQueue]) {
+    MSGS_MQCancel r{this, MSG_ScriptFeed};
+    q->Msg(MSG_MQCancel, MpPtr(&r));
+  }
   EndAll();
   if (m_vars) m_vars->Release();
   if (m_liveText) m_liveText->Release();
