@@ -1,10 +1,13 @@
-// The core services: the system object, the message queues, the plug-in,
-// palette and script managers.
+// The core services: the system object, the message queues and the
+// managers the system object makes.
 #pragma once
 
+#include "tarnc/LogMgr.h"
 #include "tarnc/MsgQueue.h"
 #include "tarnc/ObjectModel.h"
 #include "tarnc/PaletteMgr.h"
 #include "tarnc/ScriptMgr.h"
+#include "tarnc/SettingsMgr.h"
 #include "tarnc/SystemM.h"
+#include "tarnc/TimeMgr.h"
 #include "tarnc/XPMgr.h"

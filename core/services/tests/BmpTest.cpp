@@ -9,7 +9,7 @@ using namespace imgtest;
 
 namespace {
 
-struct BmpSpec {
+struct BmpLayout {
   int32_t w, h;
   uint16_t bits;
   uint32_t compression = 0;
@@ -22,7 +22,7 @@ struct BmpSpec {
 void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) { std::memcpy(v.data() + at, &x, 4); }
 
 // The information header, the colour table and the pixels.
-std::vector<uint8_t> Dib(const BmpSpec& s) {
+std::vector<uint8_t> Dib(const BmpLayout& s) {
   std::vector<uint8_t> v(s.headerSize, 0);
   Put32(v, 0, s.headerSize);
   Put32(v, 4, static_cast<uint32_t>(s.w));
@@ -39,7 +39,7 @@ std::vector<uint8_t> Dib(const BmpSpec& s) {
   return v;
 }
 
-std::vector<uint8_t> File(const BmpSpec& s) {
+std::vector<uint8_t> File(const BmpLayout& s) {
   std::vector<uint8_t> v(14, 0);
   std::vector<uint8_t> dib = Dib(s);
   v[0] = 'B';
@@ -65,7 +65,7 @@ std::vector<uint32_t> Grey256() {
 TEST(Bmp, DepthsRead) {
   struct Case {
     const char* what;
-    BmpSpec spec;
+    BmpLayout layout;
     std::vector<uint32_t> expected;  // bottom row first
   };
   const Case cases[] = {
@@ -88,10 +88,10 @@ TEST(Bmp, DepthsRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ImgRef img = Load(File(c.spec));
+    ImgRef img = Load(File(c.layout));
     ASSERT_TRUE(img);
-    EXPECT_EQ(Raster(img.get())->width, c.spec.w);
-    EXPECT_EQ(Raster(img.get())->height, c.spec.h);
+    EXPECT_EQ(Raster(img.get())->width, c.layout.w);
+    EXPECT_EQ(Raster(img.get())->height, c.layout.h);
     EXPECT_EQ(Pixels(img.get()), c.expected);
   }
 }
@@ -196,7 +196,7 @@ TEST(Bmp, DeviceIndependentFormWithTable) {
   ASSERT_TRUE(img);
   EXPECT_EQ(Pixels(img.get()), (std::vector<uint32_t>{0xFFFF0000, 0xFF00FF00}));
   // A larger header is skipped whole.
-  BmpSpec v5{1, 1, 24, 0, 0, {}, {1, 2, 3, 0}};
+  BmpLayout v5{1, 1, 24, 0, 0, {}, {1, 2, 3, 0}};
   v5.headerSize = 124;
   std::vector<uint8_t> big = Dib(v5);
   ImgRef img5(LoadBmpMem2(big.data(), static_cast<uint32_t>(big.size()), 0));
