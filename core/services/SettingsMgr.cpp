@@ -1,7 +1,7 @@
 #include <new>
 
 #include "../object/ArrayFiles.h"
-#include "../object/StrServices.h"
+#include "SvcText.h"
 #include "SettingsMgrImpl.h"
 #include "SysText.h"
 #include "tarnc/Platform.h"
@@ -148,7 +148,7 @@ CSettingsMgr::Row* CSettingsMgr::FindOrAdd(const char16_t* section, const char16
 
   size_t at = 0;
   while (at < m_rows.size() &&
-         !(m_rows[at].kind == Kind::kSection && SvcStrICmp(Text(m_rows[at].name), section) == 0))
+         !(m_rows[at].kind == Kind::kSection && svc::StrICmp(Text(m_rows[at].name), section) == 0))
     ++at;
   MRef<IStr> name(MakeStr(key)), value(MakeStr(text));
   if (!name || !value) return nullptr;
@@ -163,7 +163,7 @@ CSettingsMgr::Row* CSettingsMgr::FindOrAdd(const char16_t* section, const char16
   size_t end = at + 1;
   for (; end < m_rows.size() && m_rows[end].kind != Kind::kSection; ++end) {
     Row& row = m_rows[end];
-    if (row.kind == Kind::kKey && SvcStrICmp(Text(row.name), key) == 0) return &row;
+    if (row.kind == Kind::kKey && svc::StrICmp(Text(row.name), key) == 0) return &row;
   }
   // At the end of the section, before the blank lines that part it from the next.
   while (end > at + 1 && m_rows[end - 1].kind == Kind::kOther && m_rows[end - 1].name->StrLen() == 0) --end;

@@ -1,7 +1,7 @@
 // The named paths that the path macros stand for.
 #include <string_view>
 
-#include "../object/StrServices.h"
+#include "SvcText.h"
 #include "SysText.h"
 #include "SystemMImpl.h"
 
@@ -44,7 +44,7 @@ const vplat::FolderEnv* g_folderEnv = nullptr;
 uint32_t NamedPathIndex(const char16_t* name) {
   if (!name) return 0;
   for (uint32_t i = 0; i < std::size(kPathNames); ++i)
-    if (SvcStrICmp(name, kPathNames[i]) == 0) return i + 1;
+    if (svc::StrICmp(name, kPathNames[i]) == 0) return i + 1;
   return 0;
 }
 

@@ -23,7 +23,6 @@ IMObject* MakeMainQueue() { return MakeMsgQueue2(MQTYPE_MAIN); }
 IMObject* MakeMasterListStep() { return MakeMasterLists(); }
 IMObject* MakeEnumMgrStep() { return MakeEnumMgr(); }
 IMObject* MakeGCurveStep() { return MakeGCurve(); }
-IMObject* MakeServicesStep() { return MakeCServices(); }
 IMObject* MakeTimeMgrStep() { return MakeTimeMgr(); }
 IMObject* MakeLogMgrStep() { return MakeLogMgr(); }
 IMObject* MakeSettingsMgrStep() { return MakeSettingsMgr(); }
