@@ -8,13 +8,6 @@
 
 namespace {
 
-constexpr MSGID kLogLine = MSGC_LOG | 0x06;
-struct LogLineRec {
-  const char16_t* text;
-  const char16_t* text2;
-};
-static_assert(sizeof(LogLineRec) == 16);
-
 constexpr char16_t kNotice[] = u"Velmora plug-in manager\nversion 1";
 constexpr char kBuildDate[] = __DATE__;
 
@@ -27,10 +20,10 @@ char16_t g_buildDate[sizeof kBuildDate];
 
 constexpr size_t kInitialModules = 16;
 
-void Log(const std::u16string& text) {
+void Log(const char16_t* text, const char16_t* text2) {
   if (IMObject* sys = GPObj(hSystemM)) {
-    LogLineRec r{text.c_str(), nullptr};
-    sys->Msg(kLogLine, MpPtr(&r));
+    MSGS_LogLine r{text, text2};
+    sys->Msg(MSG_LogLine, MpPtr(&r));
   }
 }
 
@@ -69,26 +62,31 @@ std::u16string ExpandPath(const char16_t* path) {
   return out;
 }
 
-// Stands for the system object's module loading: the file must be a plug-in
-// in the plug-in folder, and neither it nor its folder writable by group or
-// others. Null, with the reason logged, when it can't be loaded.
-void* SysLoadLibrary(const std::u16string& path) {
+// Only a plug-in in the plug-in folder is handed to the system object to
+// load, and only when neither it nor its folder may be written by group or
+// others. Null, with the reason logged, when it is not loaded.
+void* LoadPlugin(const std::u16string& path) {
   std::string narrow, resolved;
   vplat::Status st;
   if (!Narrow(path, &narrow))
     st = vplat::Status(vplat::Err::kInvalidArgument, "plug-in path is not valid text", 0);
   else
     st = xpmgr::ResolvePlugin(narrow, &resolved);
-  vplat::Module module;
-  if (st) st = module.Open(resolved);
+  if (st) st = vplat::CheckModuleFile(resolved);
   if (!st) {
-    Log(u"Plug-in not loaded: " + Wide(st.Text()));
+    Log(u"Plug-in not loaded: ", Wide(st.Text()).c_str());
     return nullptr;
   }
-  return module.Detach();
+  const std::u16string file = Wide(resolved);
+  IMObject* sys = GPObj(hSystemM);
+  void* module = sys ? sys->Msg(MSG_SysLoadLibrary, MpPtr(file.c_str())) : nullptr;
+  if (!module) Log(u"Plug-in not loaded: the module can't be loaded: ", file.c_str());
+  return module;
 }
 
-void SysFreeLibrary(void* module) { vplat::CloseModule(module); }
+void FreePlugin(void* module) {
+  if (IMObject* sys = GPObj(hSystemM)) sys->Msg(MSG_SysFreeLibrary, MpPtr(module));
+}
 
 }  // namespace
 
@@ -111,7 +109,7 @@ CXPMgr::~CXPMgr() {
     }
   }
   for (void* module : m_modules)
-    if (module) SysFreeLibrary(module);
+    if (module) FreePlugin(module);
   m_modules.clear();
   if (pgp[hXPMgr] == this) pgp[hXPMgr] = nullptr;
 }
@@ -139,9 +137,8 @@ void* CXPMgr::Msg(MSGDISPATCH) {
 void* CXPMgr::OnLoad(const MSGS_XPLoad* r) {
   if (!r || !r->path || !(r->flags & XPLOAD_FILE)) return IM_RTN_NOTHING;
   const std::u16string path = ExpandPath(r->path);
-  LogLineRec line{u"Loading .xp file: ", path.c_str()};
-  if (IMObject* sys = GPObj(hSystemM)) sys->Msg(kLogLine, MpPtr(&line));
-  void* module = SysLoadLibrary(path);
+  Log(u"Loading .xp file: ", path.c_str());
+  void* module = LoadPlugin(path);
   m_modules.push_back(module);
   return module;
 }

@@ -10,6 +10,7 @@
 
 #include "../XPMgrFolders.h"
 #include "tarnc.h"
+#include "tarnc/PlatModule.h"
 
 namespace fs = std::filesystem;
 
@@ -18,7 +19,6 @@ namespace {
 constexpr uint32_t kProbeId = 4200;  // the test plug-in's module id
 constexpr uint32_t kCipherBoxId = 4112;
 constexpr MSGID kProbeBroadcast = MSGC_XP | 0xF0;
-constexpr MSGID kLogLine = MSGC_LOG | 0x06;
 
 std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 std::string A(const std::u16string& s) {
@@ -32,14 +32,27 @@ std::string PluginDir() {
   return dir && *dir ? dir : VELMORA_PLUGIN_DIR;
 }
 
-// Keeps the log lines that reach the system object.
+// Keeps the log lines that reach it and loads modules, as the system object
+// does.
 class LogSystem : public IMObject {
  public:
   std::vector<std::string> lines;
+  int loads = 0;
   void* Msg(MSGDISPATCH) override {
-    if (idMsg == kLogLine) {
-      const auto* r = MPARMPTR(const char16_t* const*);
-      lines.push_back(A(r[0]) + (r[1] ? A(r[1]) : ""));
+    switch (idMsg) {
+      case MSG_LogLine: {
+        const auto* r = MPARMPTR(const MSGS_LogLine*);
+        lines.push_back(A(r->text) + (r->text2 ? A(r->text2) : ""));
+        return nullptr;
+      }
+      case MSG_SysLoadLibrary: {
+        ++loads;
+        vplat::Module m;
+        return m.Open(A(MPARMPTR(const char16_t*))) ? m.Detach() : nullptr;
+      }
+      case MSG_SysFreeLibrary:
+        vplat::CloseModule(MPARMPTR(void*));
+        return nullptr;
     }
     return nullptr;
   }
@@ -270,6 +283,7 @@ TEST_F(XPMgrTest, RefusesModulesFromElsewhereOrUnsafe) {
     EXPECT_NE(m_sys.lines[0].find("Loading .xp file: "), std::string::npos) << c.name;
     EXPECT_NE(m_sys.lines[1].find(c.reason), std::string::npos) << c.name << ": " << m_sys.lines[1];
   }
+  EXPECT_EQ(m_sys.loads, 0);
   EXPECT_EQ(Find(kProbeId), nullptr);
 }
 
@@ -318,6 +332,62 @@ TEST_F(XPMgrTest, WithoutAPluginListNothingIsSent) {
   EXPECT_EQ(Find(4096), nullptr);
   EXPECT_FALSE(Query(1));
   EXPECT_EQ(m_mgr->Msg(MSG_XPBroadcast, MpU32(MSGC_XP | 0x40)), nullptr);
+}
+
+// A "LOADXP" line walks a folder with the plug-in manager as receiver. The
+// real system object walks in sorted name order, the plug-ins bind in that
+// order, and a folder named like a plug-in is not loaded.
+TEST(XPMgrWalk, LoadsThePluginFolderInNameOrder) {
+  GetGPAdr();
+  InitGPPtrs();
+  ISystem* sys = InitConApp();
+  ASSERT_NE(sys, nullptr);
+  LogSystem log;  // stands in for the log manager, to read the lines
+  IMObject* realLog = pgp[hLogMgr];
+  pgp[hLogMgr] = &log;
+  IMObject* xp = pgp[hXPMgr];
+  ASSERT_NE(xp, nullptr);
+
+  char name[] = "/tmp/xpwalkXXXXXX";
+  ASSERT_NE(::mkdtemp(name), nullptr);
+  const std::string dir = name;
+  fs::create_directory(dir + "/plugins");
+  fs::permissions(dir + "/plugins", fs::perms(0755));
+  fs::create_directory(dir + "/plugins/Folder.xp");
+  for (const char* file : {"XPTestProbe.xp", "CipherBox.xp"}) {
+    fs::copy_file(PluginDir() + "/" + file, dir + "/plugins/" + file);
+    fs::permissions(dir + "/plugins/" + file, fs::perms(0755));
+  }
+  xpmgr::SetPluginFoldersForTest({dir + "/plugins"});
+
+  const std::u16string folder = U(dir + "/plugins");
+  MSGS_SysEnumFiles walk{xp, MSG_XPLoad, folder.c_str(), u"*.xp", 1, 0};
+  sys->Msg(MSG_SysEnumFiles, MpPtr(&walk));
+  ASSERT_NE(pgp[hCipherBox], nullptr);
+  // CipherBox.xp sorts first, so it asked for a slot first.
+  EXPECT_EQ(AsInt(xp->Msg(MSG_XPRegisterBase, MpU32(kCipherBoxId))), 16);
+  EXPECT_EQ(AsInt(xp->Msg(MSG_XPRegisterBase, MpU32(kProbeId))), 17);
+  std::vector<std::string> loading;
+  for (const std::string& l : log.lines)
+    if (l.rfind("Loading .xp file: ", 0) == 0) loading.push_back(l.substr(l.find_last_of('/') + 1));
+  EXPECT_EQ(loading, (std::vector<std::string>{"CipherBox.xp", "XPTestProbe.xp"}));
+  EXPECT_FALSE(log.Has("Plug-in not loaded"));
+
+  // Another folder that a script names loads nothing.
+  fs::create_directory(dir + "/other");
+  fs::copy_file(PluginDir() + "/XPTestProbe.xp", dir + "/other/Other.xp");
+  const std::u16string other = U(dir + "/other");
+  MSGS_SysEnumFiles walkOther{xp, MSG_XPLoad, other.c_str(), u"*.xp", 0, 0};
+  sys->Msg(MSG_SysEnumFiles, MpPtr(&walkOther));
+  EXPECT_TRUE(log.Has("Other.xp refused: not in the plug-in folder"));
+
+  pgp[hLogMgr] = realLog;
+  sys->Msg(MSG_SysShutdownNow, 0);
+  EXPECT_EQ(pgp[hCipherBox], nullptr);
+  EXPECT_EQ(pgp[hXPMgr], nullptr);
+  xpmgr::SetPluginFoldersForTest({});
+  fs::remove_all(dir);
+  InitGPPtrs();
 }
 
 }  // namespace
