@@ -92,8 +92,8 @@ void BM_ResolveBuiltIn(benchmark::State& state) {
   Fixture f;
   std::vector<uint32_t> values;
   for (uint32_t i = 0; i < 64; ++i) values.push_back(0x100 | ((i * 37) & 0xFF));  // palette 1
-  values.push_back(0x39);  // palette 0: two steps
-  values.push_back(0xC2);  // palette 0 into palette 1
+  values.push_back(0x39);                                                         // palette 0: two steps
+  values.push_back(0xC2);                                                         // palette 0 into palette 1
   RunResolves(state, values, f.pal);
 }
 BENCHMARK(BM_ResolveBuiltIn);

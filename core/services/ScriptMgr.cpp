@@ -236,8 +236,8 @@ void* CScriptMgr::OnGoto(const char16_t* label) {
   for (uint32_t line = 0; line < len;) {
     if (text[line] == u':' && len - line - 1 >= n && svc::StrNICmp(text + line + 1, label, n) == 0) {
       const uint32_t end = line + 1 + n;
-      const bool alone =
-          end == len || text[end] == u'\n' || (text[end] == u'\r' && (end + 1 == len || text[end + 1] == u'\n'));
+      const bool alone = end == len || text[end] == u'\n' ||
+                         (text[end] == u'\r' && (end + 1 == len || text[end + 1] == u'\n'));
       if (alone) {
         s->pos = end;
         m_skipComment = false;

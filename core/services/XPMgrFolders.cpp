@@ -93,8 +93,8 @@ vplat::Status ResolvePlugin(const std::string& path, std::string* resolved) {
         return {};
       }
     }
-    return vplat::Status(vplat::Err::kNotFound, "plug-in " + path + " is not in the plug-in folder " + folders[0],
-                         ENOENT);
+    return vplat::Status(vplat::Err::kNotFound,
+                         "plug-in " + path + " is not in the plug-in folder " + folders[0], ENOENT);
   }
 
   // The folder is compared as a real path, so neither a link nor ".." in the

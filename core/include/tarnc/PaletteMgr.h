@@ -13,20 +13,20 @@
 
 enum : MSGID {
   MSG_PalIsPalMgr = MSGC_PAL | 0x00,
-  MSG_PalResolve = MSGC_PAL | 0x01,         // colour by value; the colour to paint
-  MSG_PalSetEntry = MSGC_PAL | 0x02,        // MSGS_PalSetEntry*
-  MSG_PalPassColor = MSGC_PAL | 0x03,       // MSGS_PalPassColor*; the colour unchanged
-  MSG_PalGetTable = MSGC_PAL | 0x04,        // MSGS_PalTable*; copies 256 entries out
-  MSG_PalSetTable = MSGC_PAL | 0x05,        // MSGS_PalTable*; copies 256 entries in
-  MSG_PalChanged = MSGC_PAL | 0x06,         // raises the change counter
-  MSG_PalGetTablePtr = MSGC_PAL | 0x07,     // reference by value; the palette's table or null
-  MSG_PalIsRef = MSGC_PAL | 0x08,           // value; 1 for a palette reference
-  MSG_PalSetCurrent = MSGC_PAL | 0x09,      // colour value
-  MSG_PalGetCurrent = MSGC_PAL | 0x0A,      //
-  MSG_PalGetCurrentTable = MSGC_PAL | 0x0B, // the table of the current colour's palette
-  MSG_PalSetAllBlack = MSGC_PAL | 0x0C,     // bool; the previous state
-  MSG_PalSetWhiteBlack = MSGC_PAL | 0x0D,   // bool; the previous state
-  MSG_PalAltColor = MSGC_PAL | 0x0E,        // colour value; its highlight companion
+  MSG_PalResolve = MSGC_PAL | 0x01,          // colour by value; the colour to paint
+  MSG_PalSetEntry = MSGC_PAL | 0x02,         // MSGS_PalSetEntry*
+  MSG_PalPassColor = MSGC_PAL | 0x03,        // MSGS_PalPassColor*; the colour unchanged
+  MSG_PalGetTable = MSGC_PAL | 0x04,         // MSGS_PalTable*; copies 256 entries out
+  MSG_PalSetTable = MSGC_PAL | 0x05,         // MSGS_PalTable*; copies 256 entries in
+  MSG_PalChanged = MSGC_PAL | 0x06,          // raises the change counter
+  MSG_PalGetTablePtr = MSGC_PAL | 0x07,      // reference by value; the palette's table or null
+  MSG_PalIsRef = MSGC_PAL | 0x08,            // value; 1 for a palette reference
+  MSG_PalSetCurrent = MSGC_PAL | 0x09,       // colour value
+  MSG_PalGetCurrent = MSGC_PAL | 0x0A,       //
+  MSG_PalGetCurrentTable = MSGC_PAL | 0x0B,  // the table of the current colour's palette
+  MSG_PalSetAllBlack = MSGC_PAL | 0x0C,      // bool; the previous state
+  MSG_PalSetWhiteBlack = MSGC_PAL | 0x0D,    // bool; the previous state
+  MSG_PalAltColor = MSGC_PAL | 0x0E,         // colour value; its highlight companion
   MSG_PalDimOn = MSGC_PAL | 0x0F,
   MSG_PalDimOff = MSGC_PAL | 0x10,
   MSG_PalIsDim = MSGC_PAL | 0x11,

@@ -34,10 +34,10 @@ enum : MSGID {
   MSG_ScriptSetVar = MSGC_SCRIPT | 0x10,     // MSGS_ScriptSetVar*; 1 when it existed, else 0
   MSG_ScriptGetVar = MSGC_SCRIPT | 0x11,     // name; the variable's IStr, or null
   MSG_ScriptClearVars = MSGC_SCRIPT | 0x12,
-  MSG_ScriptExpandVar = MSGC_SCRIPT | 0x13,    // "$(name)"; the value's text, or 0
-  MSG_ScriptGetVarTree = MSGC_SCRIPT | 0x14,   // the variables' INameTree
-  MSG_ScriptGoto = MSGC_SCRIPT | 0x15,         // label; 1 when found
-  MSG_ScriptSetRaw = MSGC_SCRIPT | 0x16,       // bool
+  MSG_ScriptExpandVar = MSGC_SCRIPT | 0x13,   // "$(name)"; the value's text, or 0
+  MSG_ScriptGetVarTree = MSGC_SCRIPT | 0x14,  // the variables' INameTree
+  MSG_ScriptGoto = MSGC_SCRIPT | 0x15,        // label; 1 when found
+  MSG_ScriptSetRaw = MSGC_SCRIPT | 0x16,      // bool
 };
 static_assert(MSG_ScriptRunText == 0x6101 && MSG_ScriptResume == 24844 && MSG_ScriptSetRaw == 0x6116);
 

@@ -66,7 +66,7 @@ TEST_F(PaletteMgrTest, ResolvesThroughTheBuiltInTables) {
     uint32_t value, color;
   };
   const Case cases[] = {
-      {0xFF123456, 0xFF123456}, {0x01000000, 0x01000000}, {0, 0},
+      {0xFF123456, 0xFF123456}, {0x01000000, 0x01000000},          {0, 0},
       {0x00000103, 0xFFFF0000},  // palette 1 entry 3
       {0x00000030, 0xFFC0C0C0},  // palette 0: 0x30 -> 0x01 -> grey
       {0x00000039, 0xFFFFE2D6},  // 0x39 -> 0x31
@@ -121,9 +121,9 @@ TEST_F(PaletteMgrTest, FollowsTheDocumentsColourTable) {
     uint32_t value, color;
   };
   const Case cases[] = {
-      {0x1005, 0xFF112233}, {0x1006, 0xFFFF0000}, {0x1007, 0xFF112233},
-      {0x1105, 0xFF0000AA},  // palette 17: index 0x105
-      {0x1008, 0xFF808080},  // no colour, and no default document
+      {0x1005, 0xFF112233}, {0x1006, 0xFFFF0000},
+      {0x1007, 0xFF112233}, {0x1105, 0xFF0000AA},  // palette 17: index 0x105
+      {0x1008, 0xFF808080},                        // no colour, and no default document
   };
   for (const Case& c : cases) EXPECT_EQ(Resolve(c.value), c.color) << std::hex << c.value;
 
@@ -245,8 +245,9 @@ TEST_F(PaletteMgrTest, CompanionColours) {
   struct Case {
     uint32_t value, alt;
   };
-  for (const Case& c : {Case{0x00000105, 0x00302125}, Case{0xFF808080, 0xFF707060}, Case{0x12707070, 0x12A09090},
-                        Case{0x00FFFFFF, 0x00EFEFDF}, Case{0xABF1F1F1, 0xABE1E1D1}})
+  for (const Case& c :
+       {Case{0x00000105, 0x00302125}, Case{0xFF808080, 0xFF707060}, Case{0x12707070, 0x12A09090},
+        Case{0x00FFFFFF, 0x00EFEFDF}, Case{0xABF1F1F1, 0xABE1E1D1}})
     EXPECT_EQ(Send(MSG_PalAltColor, c.value), c.alt) << std::hex << c.value;
 }
 
@@ -268,7 +269,8 @@ TEST_F(PaletteMgrTest, Blends) {
   };
   for (const Case& c : cases) {
     MSGS_PalBlend r{c.color, c.operand, c.mode};
-    EXPECT_EQ(Send(MSG_PalBlend, MpPtr(&r)), c.result) << std::hex << c.color << " " << c.operand << " " << c.mode;
+    EXPECT_EQ(Send(MSG_PalBlend, MpPtr(&r)), c.result)
+        << std::hex << c.color << " " << c.operand << " " << c.mode;
   }
 }
 

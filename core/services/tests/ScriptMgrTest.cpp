@@ -111,7 +111,8 @@ TEST_F(ScriptMgrTest, FeedsAsTyped) {
       {u"// only a comment", u""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Feed(c.text), c.keys) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+    EXPECT_EQ(Feed(c.text), c.keys) << std::string(c.text,
+                                                   c.text + std::char_traits<char16_t>::length(c.text));
     EXPECT_FALSE(Running());
   }
 }
@@ -120,7 +121,9 @@ TEST_F(ScriptMgrTest, RawModeKeepsCommentsAndBars) {
   m_mgr->Msg(MSG_ScriptSetRaw, 1);
   EXPECT_EQ(Feed(u"a|b:c//d;\"x;\"\\;\r\n"), u"a|b:c//d\r\"x;\";");
   m_mgr->Msg(MSG_ScriptSetRaw, 0);
-  EXPECT_EQ(Feed(u"a|b:c"), u"a\x1b" u"b");
+  EXPECT_EQ(Feed(u"a|b:c"),
+            u"a\x1b"
+            u"b");
 }
 
 TEST_F(ScriptMgrTest, StartingTellsTheCommandManagerAndFeedsThroughTheQueue) {
@@ -145,8 +148,8 @@ TEST_F(ScriptMgrTest, PausesForLiveInput) {
     const char16_t* live;  // what slot pLiveText holds while waiting
   };
   const Case cases[] = {
-      {u"A$(LIVE)B;", u"(null)"},   {u"A$(live=abc)B;", u"abc"}, {u"A^D;B;", u"(null)"},
-      {u"A^Dabc;B;", u"abc"},       {u"A$(Live=)B;", u"(null)"},
+      {u"A$(LIVE)B;", u"(null)"}, {u"A$(live=abc)B;", u"abc"}, {u"A^D;B;", u"(null)"},
+      {u"A^Dabc;B;", u"abc"},     {u"A$(Live=)B;", u"(null)"},
   };
   for (const Case& c : cases) {
     const std::string name(c.text, c.text + std::char_traits<char16_t>::length(c.text));
@@ -273,11 +276,12 @@ TEST_F(ScriptMgrTest, Variables) {
     const char16_t* text;
     const char16_t* value;  // null: answers 0
   };
-  const Case cases[] = {
-      {u"$(W)", u"7"},     {u"$(w)", u"7"},         {u"$(LIVE)", nullptr}, {u"$(live=W)", nullptr},
-      {u"W", nullptr},     {u"$(X)", nullptr},      {u"$()", nullptr},     {u"$(", nullptr},
-      {u"$(W]", u"7"},  // the name ends before the last character, whatever it is
-  };
+  const Case cases[] =
+      {
+          {u"$(W)", u"7"}, {u"$(w)", u"7"},    {u"$(LIVE)", nullptr}, {u"$(live=W)", nullptr},
+          {u"W", nullptr}, {u"$(X)", nullptr}, {u"$()", nullptr},     {u"$(", nullptr},
+          {u"$(W]", u"7"},  // the name ends before the last character, whatever it is
+      };
   for (const Case& c : cases) {
     const auto* got = static_cast<const char16_t*>(m_mgr->Msg(MSG_ScriptExpandVar, MpPtr(c.text)));
     const std::string name(c.text, c.text + std::char_traits<char16_t>::length(c.text));

@@ -165,8 +165,8 @@ TEST_F(XPMgrTest, ModuleSlots) {
     int32_t slot;
   };
   const Case cases[] = {
-      {3, 3},     {4096, 16}, {4101, 17}, {4096, 16}, {0, 0},     {15, 15},
-      {16, 18},   {4112, 19}, {16, 18},   {4101, 17}, {0xFFFFFFFF, 20},
+      {3, 3},   {4096, 16}, {4101, 17}, {4096, 16}, {0, 0},           {15, 15},
+      {16, 18}, {4112, 19}, {16, 18},   {4101, 17}, {0xFFFFFFFF, 20},
   };
   for (const Case& c : cases) EXPECT_EQ(RegisterBase(c.id), c.slot) << "id " << c.id;
 }
@@ -243,7 +243,8 @@ TEST_F(XPMgrTest, OnlyFilesAreLoaded) {
 
 TEST_F(XPMgrTest, LoadsByPathInsideThePluginFolder) {
   const std::string dir = MakeTempPluginDir();
-  ASSERT_NE(Load(dir + "/plugins/XPTestProbe.xp"), nullptr) << (m_sys.lines.empty() ? "" : m_sys.lines.back());
+  ASSERT_NE(Load(dir + "/plugins/XPTestProbe.xp"), nullptr)
+      << (m_sys.lines.empty() ? "" : m_sys.lines.back());
   EXPECT_NE(Find(kProbeId), nullptr);
 }
 
