@@ -15,10 +15,7 @@
 
 namespace {
 
-// What the service asks of the plug-in manager.
-enum : MSGID {
-  MSG_XPRegisterBase = MSGC_XP | 0x02,
-};
+// The plug-in manager's ids come with the core library's header.
 static_assert(MSG_XPRegisterBase == 25090);
 
 constexpr uint32_t kResultGrowBy = 65536;
