@@ -388,15 +388,21 @@ UTF_SSE41 size_t Utf16ToUtf8Sse41(const char16_t*& sRef, const char16_t* sEnd, u
   const char16_t* s = sRef;
   uint8_t* d = dRef;
   // Sixteen units make at most 48 bytes, and a store writes at most 28
-  // bytes past where it starts.
-  while (sEnd - s >= 16 && dEnd - d >= 56) {
-    const __m128i in0 = Load(s), in1 = Load(s + 8);
-    if (_mm_testz_si128(_mm_or_si128(in0, in1), Units(0xFF80))) {
+  // bytes past where it starts. ASCII goes 32 units at a time: shorter
+  // runs, as in mixed text, would only make the branch guess wrong.
+  while (sEnd - s >= 32 && dEnd - d >= 56) {
+    const __m128i in0 = Load(s), in1 = Load(s + 8), in2 = Load(s + 16), in3 = Load(s + 24);
+    if (_mm_testz_si128(_mm_or_si128(_mm_or_si128(in0, in1), _mm_or_si128(in2, in3)), Units(0xFF80))) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(in0, in1));
-      s += 16;
-      d += 16;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_packus_epi16(in2, in3));
+      s += 32;
+      d += 32;
       continue;
     }
+    Eight(s, d);
+    Eight(s, d);
+  }
+  while (sEnd - s >= 16 && dEnd - d >= 56) {
     Eight(s, d);
     Eight(s, d);
   }
@@ -406,21 +412,25 @@ UTF_SSE41 size_t Utf16ToUtf8Sse41(const char16_t*& sRef, const char16_t* sEnd, u
 }
 
 UTF_AVX2 size_t Utf16ToUtf8Avx2(const char16_t*& sRef, const char16_t* sEnd, uint8_t*& dRef, uint8_t* dEnd) {
+  // Kept in registers: the stores below may alias anything.
   const char16_t* s = sRef;
   uint8_t* d = dRef;
   // Sixteen units make at most 48 bytes, and the last store writes at most
-  // 52 bytes past where the first starts.
-  while (sEnd - s >= 16 && dEnd - d >= 64) {
-    const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-    if (_mm256_testz_si256(in, Units256(0xFF80))) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
-                       _mm_packus_epi16(_mm256_castsi256_si128(in), _mm256_extracti128_si256(in, 1)));
-      s += 16;
-      d += 16;
+  // 52 bytes past where the first starts. ASCII goes 32 units at a time:
+  // shorter runs, as in mixed text, would only make the branch guess wrong.
+  while (sEnd - s >= 32 && dEnd - d >= 64) {
+    const __m256i in0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i in1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 16));
+    if (_mm256_testz_si256(_mm256_or_si256(in0, in1), Units256(0xFF80))) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
+                          _mm256_permute4x64_epi64(_mm256_packus_epi16(in0, in1), 0xD8));
+      s += 32;
+      d += 32;
       continue;
     }
     Sixteen(s, d);
   }
+  while (sEnd - s >= 16 && dEnd - d >= 64) Sixteen(s, d);
   sRef = s;
   dRef = d;
   return SIZE_MAX;
