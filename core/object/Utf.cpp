@@ -296,7 +296,8 @@ UTFRESULT Utf16ToUtf8With(UtfKernel k, const char16_t** ppSrc, const char16_t* p
 UTFRESULT Utf8ToUtf16With(UtfKernel k, const uint8_t** ppSrc, const uint8_t* pSrcEnd, char16_t** ppDst,
                           char16_t* pDstEnd) {
 #if defined(__x86_64__) || defined(__i386__)
-  if (k >= UtfKernel::kSse41) return Convert(ppSrc, pSrcEnd, ppDst, pDstEnd, Utf8ToUtf16Sse41, Step8To16);
+  if (k == UtfKernel::kAvx2) return Convert(ppSrc, pSrcEnd, ppDst, pDstEnd, Utf8ToUtf16Avx2, Step8To16);
+  if (k == UtfKernel::kSse41) return Convert(ppSrc, pSrcEnd, ppDst, pDstEnd, Utf8ToUtf16Sse41, Step8To16);
 #endif
   return Convert(ppSrc, pSrcEnd, ppDst, pDstEnd, Utf8ToUtf16Plain, Step8To16);
 }

@@ -257,6 +257,82 @@ UTF_AVX2 inline __m256i Rows(const uint8_t* lo, const uint8_t* hi) {
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), 1);
 }
 
+UTF_AVX2 inline __m256i Bytes256(int b) { return _mm256_set1_epi8(static_cast<char>(b)); }
+
+UTF_AVX2 inline __m256i Table256(const uint8_t (&t)[16]) {
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t)));
+}
+
+UTF_AVX2 inline __m256i FourByteLead256(__m256i x) {
+  return _mm256_cmpeq_epi8(_mm256_max_epu8(x, Bytes256(0xF0)), x);
+}
+
+UTF_AVX2 inline uint64_t Movemask256(__m256i x) { return static_cast<uint32_t>(_mm256_movemask_epi8(x)); }
+
+// Lanes for 32 bytes of UTF-8.
+struct Lanes256 {
+  __m256i in, prev1, prev2, prev3;
+};
+
+UTF_AVX2 inline Lanes256 Shift256(__m256i in, __m256i before) {
+  const __m256i across = _mm256_permute2x128_si256(before, in, 0x21);
+  return {in, _mm256_alignr_epi8(in, across, 15), _mm256_alignr_epi8(in, across, 14),
+          _mm256_alignr_epi8(in, across, 13)};
+}
+
+// Faults() for 32 bytes.
+UTF_AVX2 inline __m256i Faults256(const Lanes256& v) {
+  const __m256i nibble = Bytes256(0x0F);
+  __m256i b1h =
+      _mm256_shuffle_epi8(Table256(kByte1High), _mm256_and_si256(_mm256_srli_epi16(v.prev1, 4), nibble));
+  __m256i b1l = _mm256_shuffle_epi8(Table256(kByte1Low), _mm256_and_si256(v.prev1, nibble));
+  __m256i b2h =
+      _mm256_shuffle_epi8(Table256(kByte2High), _mm256_and_si256(_mm256_srli_epi16(v.in, 4), nibble));
+  __m256i pair = _mm256_and_si256(_mm256_and_si256(b1h, b1l), b2h);
+  __m256i third = _mm256_subs_epu8(v.prev2, Bytes256(0xE0 - 0x80));
+  __m256i fourth = _mm256_subs_epu8(v.prev3, Bytes256(0xF0 - 0x80));
+  __m256i must = _mm256_and_si256(_mm256_or_si256(third, fourth), Bytes256(0x80));
+  return _mm256_xor_si256(must, pair);
+}
+
+// Decode() for 32 bytes.
+UTF_AVX2 inline void Decode256(const Lanes256& v, uint32_t keep, char16_t*& d) {
+  const __m256i cont0 = _mm256_cmpgt_epi8(Bytes256(0xC0), v.in);
+  const __m256i cont1 = _mm256_cmpgt_epi8(Bytes256(0xC0), v.prev1);
+  __m256i low = _mm256_or_si256(
+      _mm256_and_si256(v.in, Bytes256(0x7F)),
+      _mm256_and_si256(cont0, _mm256_and_si256(_mm256_slli_epi16(v.prev1, 6), Bytes256(0xC0))));
+  __m256i high = _mm256_and_si256(
+      cont0, _mm256_or_si256(
+                 _mm256_and_si256(_mm256_srli_epi16(v.prev1, 2), Bytes256(0x0F)),
+                 _mm256_and_si256(cont1, _mm256_slli_epi16(_mm256_and_si256(v.prev2, Bytes256(0x0F)), 4))));
+  const __m256i four2 = FourByteLead256(v.prev2);
+  const __m256i four3 = FourByteLead256(v.prev3);
+  high = _mm256_blendv_epi8(high, _mm256_or_si256(_mm256_and_si256(high, Bytes256(0x03)), Bytes256(0xDC)),
+                            four3);
+  const __m256i highLow = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v.prev1, 2), Bytes256(0xFC)),
+                                          _mm256_and_si256(_mm256_srli_epi16(v.in, 4), Bytes256(0x03)));
+  low = _mm256_blendv_epi8(low, highLow, four2);
+  high = _mm256_blendv_epi8(high, _mm256_and_si256(v.prev2, Bytes256(0x07)), four2);
+  const __m256i base = Units256(0xD7C0);
+  // The unpacks work within halves: bytes 0-7 and 16-23, then 8-15 and 24-31.
+  const __m256i u0 = _mm256_add_epi16(_mm256_unpacklo_epi8(low, high),
+                                      _mm256_and_si256(_mm256_unpacklo_epi8(four2, four2), base));
+  const __m256i u1 = _mm256_add_epi16(_mm256_unpackhi_epi8(low, high),
+                                      _mm256_and_si256(_mm256_unpackhi_epi8(four2, four2), base));
+  const uint32_t k0 = keep & 0xFF, k1 = keep >> 8 & 0xFF, k2 = keep >> 16 & 0xFF, k3 = keep >> 24;
+  const __m256i a = _mm256_shuffle_epi8(u0, Rows(kTables.keep[k0], kTables.keep[k2]));
+  const __m256i b = _mm256_shuffle_epi8(u1, Rows(kTables.keep[k1], kTables.keep[k3]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(a));
+  d += __builtin_popcount(k0);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(b));
+  d += __builtin_popcount(k1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_extracti128_si256(a, 1));
+  d += __builtin_popcount(k2);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_extracti128_si256(b, 1));
+  d += __builtin_popcount(k3);
+}
+
 // Eight() for sixteen units at once.
 UTF_AVX2 inline void Sixteen(const char16_t*& s, uint8_t*& d) {
   const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
@@ -434,6 +510,53 @@ UTF_AVX2 size_t Utf16ToUtf8Avx2(const char16_t*& sRef, const char16_t* sEnd, uin
   sRef = s;
   dRef = d;
   return SIZE_MAX;
+}
+
+UTF_AVX2 size_t Utf8ToUtf16Avx2(const uint8_t*& sRef, const uint8_t* sEnd, char16_t*& dRef, char16_t* dEnd) {
+  // Kept in registers: the stores below may alias anything.
+  const uint8_t* s = sRef;
+  char16_t* d = dRef;
+  size_t checked = SIZE_MAX;
+  // As Utf8ToUtf16Sse41, 32 bytes at a time.
+  while (sEnd - s >= 64 && dEnd - d >= 64) {
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
+    if (_mm256_movemask_epi8(_mm256_or_si256(v0, v1)) == 0) {
+      auto* out = reinterpret_cast<__m256i*>(d);
+      _mm256_storeu_si256(out, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v0)));
+      _mm256_storeu_si256(out + 1, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v0, 1)));
+      _mm256_storeu_si256(out + 2, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v1)));
+      _mm256_storeu_si256(out + 3, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v1, 1)));
+      s += 64;
+      d += 64;
+      continue;
+    }
+    const __m256i c0 = Bytes256(0xC0);
+    const uint64_t conts = Movemask256(_mm256_cmpgt_epi8(c0, v0)) | Movemask256(_mm256_cmpgt_epi8(c0, v1))
+                                                                        << 32;
+    const uint64_t ends = ~conts >> 1;
+    if (ends == 0) {
+      checked = 64;
+      break;
+    }
+    const int lastEnd = 63 - __builtin_clzll(ends);
+    const uint64_t fours = Movemask256(FourByteLead256(v0)) | Movemask256(FourByteLead256(v1)) << 32;
+    const uint64_t keep = (ends | fours << 2) & ((uint64_t{2} << lastEnd) - 1);
+    char16_t* out = d;
+    const Lanes256 l0 = Shift256(v0, _mm256_setzero_si256()), l1 = Shift256(v1, v0);
+    Decode256(l0, static_cast<uint32_t>(keep), out);
+    Decode256(l1, static_cast<uint32_t>(keep >> 32), out);
+    const __m256i faults = _mm256_or_si256(Faults256(l0), Faults256(l1));
+    if (!_mm256_testz_si256(faults, faults)) {
+      checked = 64;
+      break;
+    }
+    s += lastEnd + 1;
+    d = out;
+  }
+  sRef = s;
+  dRef = d;
+  return checked;
 }
 
 #endif

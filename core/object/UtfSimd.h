@@ -29,3 +29,4 @@ size_t Utf16ToUtf8Sse41(const char16_t*& s, const char16_t* sEnd, uint8_t*& d, u
 size_t Utf8ToUtf16Sse41(const uint8_t*& s, const uint8_t* sEnd, char16_t*& d, char16_t* dEnd);
 // With AVX2 as well.
 size_t Utf16ToUtf8Avx2(const char16_t*& s, const char16_t* sEnd, uint8_t*& d, uint8_t* dEnd);
+size_t Utf8ToUtf16Avx2(const uint8_t*& s, const uint8_t* sEnd, char16_t*& d, char16_t* dEnd);

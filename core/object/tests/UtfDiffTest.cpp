@@ -173,8 +173,8 @@ std::vector<Path> Paths() {
                          {"plain", ToUtf8With<UtfKernel::kPlain>, ToUtf16With<UtfKernel::kPlain>}};
   if (UtfBestKernel() >= UtfKernel::kSse41)
     p.push_back({"sse4.1", ToUtf8With<UtfKernel::kSse41>, ToUtf16With<UtfKernel::kSse41>});
-  // AVX2 changes only the way to UTF-8.
-  if (UtfBestKernel() >= UtfKernel::kAvx2) p.push_back({"avx2", ToUtf8With<UtfKernel::kAvx2>, nullptr});
+  if (UtfBestKernel() >= UtfKernel::kAvx2)
+    p.push_back({"avx2", ToUtf8With<UtfKernel::kAvx2>, ToUtf16With<UtfKernel::kAvx2>});
   return p;
 }
 
@@ -281,7 +281,6 @@ TEST(UtfDiff, Utf8ToUtf16MatchesTheReference) {
     size_t room = rng() % 2 == 0 ? need + rng() % 64 : rng() % (need + 2);
     Outcome<char16_t> want = RefToUtf16(src, room);
     for (const Path& p : paths) {
-      if (!p.to16) continue;
       Outcome<char16_t> got = Convert(p.to16, src, room);
       ASSERT_EQ(got, want) << p.name << ", round " << round << ", room " << room;
     }
@@ -308,7 +307,6 @@ TEST(UtfDiff, EverySequenceInsideALongText) {
       src.insert(src.end(), 80, 'x');
       Outcome<char16_t> want = RefToUtf16(src, src.size());
       for (const Path& p : paths) {
-        if (!p.to16) continue;
         Outcome<char16_t> got = Convert(p.to16, src, src.size());
         ASSERT_EQ(got, want) << p.name << std::hex << ", lead " << lead << ", second " << second;
       }
