@@ -1,7 +1,8 @@
-// The SSE4.1 quick paths of the UTF converters. They are compiled for that
-// instruction set function by function and chosen at run time, so the build
-// needs no flags and other processors never run them. Neither branches on
-// the kind of character: mixed text would make such branches guess wrong.
+// The SSE4.1 and AVX2 quick paths of the UTF converters. They are compiled
+// for those instruction sets function by function and chosen at run time, so
+// the build needs no flags and other processors never run them. Apart from
+// long ASCII runs they don't branch on the kind of character: mixed text
+// would make such branches guess wrong.
 //
 // UTF-8 to UTF-16 works on blocks of 64 bytes that start on a character. A
 // block is checked as a whole: a table of the first byte's high and low
@@ -15,6 +16,8 @@
 // UTF-16 to UTF-8 takes eight units at a time: each becomes its bytes in a
 // 32-bit lane of its own (a surrogate pair two bytes in each of its lanes),
 // and a table keyed by the units' lengths packs the lanes.
+//
+// The AVX2 paths do the same 32 bytes or sixteen units at a time.
 #include "UtfSimd.h"
 
 #if defined(__x86_64__) || defined(__i386__)
