@@ -67,12 +67,12 @@ TEST(Utf, Utf16ToUtf8FromTheTable) {
     EXPECT_EQ(r.out, c.out) << c.name;
     EXPECT_EQ(r.used, c.used) << c.name;
   }
-  // The same with a long tail, where the quick step works.
+  // The same with a long tail, where the quick paths work.
   for (auto& c : cases) {
     if (c.result != UTF_OK) continue;
-    To8 r = ToUtf8(c.src + std::u16string(20, u'z'), 64);
+    To8 r = ToUtf8(c.src + std::u16string(100, u'z'), 256);
     Bytes out = c.out;
-    out.insert(out.end(), 20, 'z');
+    out.insert(out.end(), 100, 'z');
     EXPECT_EQ(r.result, UTF_OK) << c.name;
     EXPECT_EQ(r.out, out) << c.name;
   }
@@ -114,15 +114,15 @@ TEST(Utf, Utf8ToUtf16FromTheTable) {
     EXPECT_EQ(r.out, c.out) << c.name;
     EXPECT_EQ(r.used, c.used) << c.name;
   }
-  // The same away from the end of the source, where the quick step works:
+  // The same away from the end of the source, where the quick paths work:
   // what stopped the conversion stops it there too.
   for (auto& c : cases) {
     if (c.result == UTF_SOURCE_PARTIAL || c.result == UTF_TARGET_FULL) continue;
     Bytes src = c.src;
-    src.insert(src.end(), 20, 'z');
-    To16 r = ToUtf16(src, 64);
+    src.insert(src.end(), 100, 'z');
+    To16 r = ToUtf16(src, 128);
     std::u16string out = c.out;
-    if (c.result == UTF_OK) out += std::u16string(20, u'z');
+    if (c.result == UTF_OK) out += std::u16string(100, u'z');
     EXPECT_EQ(r.result, c.result) << c.name;
     EXPECT_EQ(r.out, out) << c.name;
     EXPECT_EQ(r.used, c.result == UTF_OK ? src.size() : c.used) << c.name;
