@@ -20,10 +20,9 @@ struct ClassName {
   uint8_t value;
 };
 constexpr ClassName kClasses[] = {
-    {"L", 1},   {"R", 2},    {"EN", 3},   {"ES", 4},   {"ET", 5},   {"AN", 6},   {"CS", 7},
-    {"B", 8},   {"S", 9},    {"WS", 10},  {"ON", 11},  {"BN", 12},  {"NSM", 13}, {"AL", 14},
-    {"LRO", 15}, {"RLO", 16}, {"LRE", 17}, {"RLE", 18}, {"PDF", 19}, {"LRI", 0},  {"RLI", 0},
-    {"FSI", 0}, {"PDI", 0},
+    {"L", 1},    {"R", 2},    {"EN", 3},   {"ES", 4},  {"ET", 5},   {"AN", 6},  {"CS", 7},   {"B", 8},
+    {"S", 9},    {"WS", 10},  {"ON", 11},  {"BN", 12}, {"NSM", 13}, {"AL", 14}, {"LRO", 15}, {"RLO", 16},
+    {"LRE", 17}, {"RLE", 18}, {"PDF", 19}, {"LRI", 0}, {"RLI", 0},  {"FSI", 0}, {"PDI", 0},
 };
 
 struct Range {
@@ -32,7 +31,7 @@ struct Range {
 };
 // Default classes of unassigned code points in the right-to-left blocks.
 constexpr Range kDefaults[] = {
-    {0x0590, 0x05FF, 2}, {0x07C0, 0x085F, 2}, {0xFB1D, 0xFB4F, 2}, {0x0600, 0x07BF, 14},
+    {0x0590, 0x05FF, 2},  {0x07C0, 0x085F, 2},  {0xFB1D, 0xFB4F, 2},  {0x0600, 0x07BF, 14},
     {0x0860, 0x08FF, 14}, {0xFB50, 0xFDCF, 14}, {0xFDF0, 0xFDFF, 14}, {0xFE70, 0xFEFF, 14},
 };
 

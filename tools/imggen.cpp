@@ -46,14 +46,16 @@ bool ReadMap(const char* path, Picture* pic) {
       colours[line[7]] = static_cast<uint32_t>(std::stoul(line.substr(9), nullptr, 16));
       continue;
     }
-    if (line.size() != pic->width) return Fail(std::string("row of the wrong width in ") + path + ": " + line);
+    if (line.size() != pic->width)
+      return Fail(std::string("row of the wrong width in ") + path + ": " + line);
     for (char c : line) {
       auto it = colours.find(c);
       if (it == colours.end()) return Fail(std::string("colour not defined in ") + path + ": " + c);
       pic->argb.push_back(it->second);
     }
   }
-  if (pic->argb.size() != size_t{pic->width} * pic->height) return Fail(std::string("rows missing in ") + path);
+  if (pic->argb.size() != size_t{pic->width} * pic->height)
+    return Fail(std::string("rows missing in ") + path);
   return true;
 }
 
@@ -144,7 +146,8 @@ bool Png(const Picture& p, std::vector<uint8_t>* out) {
   }
   uLongf n = compressBound(static_cast<uLong>(raw.size()));
   std::vector<uint8_t> z(n);
-  if (compress2(z.data(), &n, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK) return Fail("deflate failed");
+  if (compress2(z.data(), &n, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
+    return Fail("deflate failed");
   z.resize(n);
   std::vector<uint8_t> ihdr;
   Put32BE(ihdr, p.width);

@@ -33,7 +33,8 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>* data, int64_t* tick
   struct stat st {};
   *ticks = 0;
   if (::stat(path.c_str(), &st) == 0) {
-    *ticks = static_cast<int64_t>(st.st_mtim.tv_sec) * 10000000 + st.st_mtim.tv_nsec / 100 + 116444736000000000;
+    *ticks =
+        static_cast<int64_t>(st.st_mtim.tv_sec) * 10000000 + st.st_mtim.tv_nsec / 100 + 116444736000000000;
   }
   return !in.bad();
 }
@@ -42,7 +43,8 @@ bool AddEntry(std::vector<uint8_t>& pack, const std::string& name, const std::ve
               int64_t ticks) {
   const uint32_t dataOffset = Round4(kHeader + name.size() + 1);
   const uint64_t length = Round4(uint64_t{dataOffset} + data.size() + 1);
-  if (name.empty() || dataOffset > 0xFFFF || length > kMaxSize || pack.size() + length > kMaxSize) return false;
+  if (name.empty() || dataOffset > 0xFFFF || length > kMaxSize || pack.size() + length > kMaxSize)
+    return false;
   const size_t start = pack.size();
   Put32(pack, static_cast<uint32_t>(length));
   Put32(pack, static_cast<uint32_t>(data.size()));

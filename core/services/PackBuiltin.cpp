@@ -11,7 +11,8 @@ asm(".pushsection .rodata.velmora_pack,\"a\",@progbits\n"
     ".hidden velmora_pack_begin\n"
     ".hidden velmora_pack_end\n"
     "velmora_pack_begin:\n"
-    ".incbin \"" VELMORA_PACK_FILE "\"\n"
+    ".incbin \"" VELMORA_PACK_FILE
+    "\"\n"
     "velmora_pack_end:\n"
     ".popsection\n");
 

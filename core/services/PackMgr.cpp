@@ -1,16 +1,17 @@
+#include "tarnc/PackMgr.h"
+
 #include <cstring>
 #include <new>
 
 #include "../object/ArrayFiles.h"
 #include "../object/StrAlloc.h"
-#include "Path.h"
 #include "PackWalk.h"
+#include "Path.h"
 #include "RscSvc.h"
 #include "SvcText.h"
 #include "tarnc/Array.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/Image.h"
-#include "tarnc/PackMgr.h"
 #include "tarnc/Utf.h"
 
 namespace {
@@ -20,6 +21,13 @@ constexpr uint32_t kNameMax = 780;
 
 // Whether an entry's UTF-8 name is the wanted name, without regard to case.
 bool NameIs(const char* utf8, const char16_t* wanted) {
+  // ASCII compares unit by unit; only a name with other characters is decoded.
+  const auto* a = reinterpret_cast<const uint8_t*>(utf8);
+  const char16_t* b = wanted;
+  for (; *a < 0x80 && *b < 0x80; ++a, ++b) {
+    if (svc::FoldLower(*a) != svc::FoldLower(*b)) return false;
+    if (*a == 0) return true;
+  }
   char16_t name[kNameMax + 1];
   const auto* src = reinterpret_cast<const uint8_t*>(utf8);
   const uint8_t* end = src + std::strlen(utf8);

@@ -1,3 +1,5 @@
+#include "tarnc/RscMgr.h"
+
 #include <cstring>
 #include <new>
 #include <string>
@@ -11,7 +13,6 @@
 #include "tarnc/Image.h"
 #include "tarnc/Index.h"
 #include "tarnc/PackMgr.h"
-#include "tarnc/RscMgr.h"
 #include "tarnc/Str.h"
 #include "tarnc/Svc.h"
 #include "tarnc/Utf.h"
@@ -231,7 +232,8 @@ bool CRscMgr::Parse(const char16_t* text) {
       // A block that reaches the end of the text is not complete.
       if (!*q) return false;
       const uint64_t n = static_cast<uint64_t>(q - body);
-      if (n >= kStoreMax / 2 || !PutText(static_cast<uint32_t>(item), body, static_cast<uint32_t>(n))) return false;
+      if (n >= kStoreMax / 2 || !PutText(static_cast<uint32_t>(item), body, static_cast<uint32_t>(n)))
+        return false;
       while (*q && !svc::IsLineEnd(*q)) ++q;
       if (*q == u'\r') ++q;
       if (*q == u'\n') ++q;

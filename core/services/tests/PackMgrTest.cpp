@@ -80,11 +80,11 @@ TEST_F(PackMgrTest, BuiltinPackHasOneResourceScript) {
 // Everything the framework asks the built-in pack for by name.
 TEST_F(PackMgrTest, BuiltinPackHoldsWhatTheSystemAsksFor) {
   ASSERT_TRUE(AddBuiltin());
-  const char16_t* pictures[] = {u"about.bmp",      u"close.bmp",       u"minimize.bmp",  u"domax.ico",
-                                u"dounmax.ico",    u"Save.ico",        u"file.ico",      u"open.ico",
-                                u"UpArrow.png",    u"DownArrow.png",   u"LeftArrow.png", u"RightArrow.png",
-                                u"uplevel.png",    u"nestp.png",       u"nestm.png",     u"markitem.png",
-                                u"check.png",      u"cmenucheck.png",  u"cmenuctr.png",  u"cmenubkgnd.png",
+  const char16_t* pictures[] = {u"about.bmp",      u"close.bmp",      u"minimize.bmp",  u"domax.ico",
+                                u"dounmax.ico",    u"Save.ico",       u"file.ico",      u"open.ico",
+                                u"UpArrow.png",    u"DownArrow.png",  u"LeftArrow.png", u"RightArrow.png",
+                                u"uplevel.png",    u"nestp.png",      u"nestm.png",     u"markitem.png",
+                                u"check.png",      u"cmenucheck.png", u"cmenuctr.png",  u"cmenubkgnd.png",
                                 u"cmenubkgnd2.png"};
   for (const char16_t* name : pictures) {
     MRef<IImage> img(m_mgr->PackLoadImage(nullptr, name));
@@ -114,12 +114,12 @@ TEST_F(PackMgrTest, BidiClassTableHasTheClassOfEveryCharacter) {
     uint32_t code;
     uint8_t cls;
   } cases[] = {
-      {'A', 1},     {0x05D0, 2},  {'0', 3},     {'+', 4},     {'$', 5},     {0x0660, 6},  {',', 7},
-      {0x000A, 8},  {0x000D, 8},  {0x001C, 8},  {0x0085, 8},  {0x2029, 8},  {0x0009, 9},  {0x000B, 9},
-      {0x001F, 9},  {' ', 10},    {'!', 11},    {0x200B, 12}, {0x0300, 13}, {0x0627, 14}, {0x202D, 15},
-      {0x202E, 16}, {0x202A, 17}, {0x202B, 18}, {0x202C, 19}, {0xD800, 0},  {0xDFFF, 0},  {0x0378, 0},
-      {0x2066, 0},  {0x4E00, 1},  {0x9FA5, 1},  {0xAC00, 1},  {0xE000, 1},  {0x05FF, 2},  {0x07BF, 14},
-      {0xFDC8, 14},
+      {'A', 1},     {0x05D0, 2},  {'0', 3},     {'+', 4},     {'$', 5},     {0x0660, 6},
+      {',', 7},     {0x000A, 8},  {0x000D, 8},  {0x001C, 8},  {0x0085, 8},  {0x2029, 8},
+      {0x0009, 9},  {0x000B, 9},  {0x001F, 9},  {' ', 10},    {'!', 11},    {0x200B, 12},
+      {0x0300, 13}, {0x0627, 14}, {0x202D, 15}, {0x202E, 16}, {0x202A, 17}, {0x202B, 18},
+      {0x202C, 19}, {0xD800, 0},  {0xDFFF, 0},  {0x0378, 0},  {0x2066, 0},  {0x4E00, 1},
+      {0x9FA5, 1},  {0xAC00, 1},  {0xE000, 1},  {0x05FF, 2},  {0x07BF, 14}, {0xFDC8, 14},
   };
   for (const auto& c : cases) EXPECT_EQ(t[c.code], c.cls) << std::hex << c.code;
 }

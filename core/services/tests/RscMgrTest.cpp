@@ -188,7 +188,9 @@ TEST_F(RscMgrTest, ScriptFilesNameTheirFolderAndFiles) {
   EXPECT_FALSE(Rsc()->RscLoadFile(u"%RscPath/missing.rsc"));
   EXPECT_TRUE(m_sys.Logged(u"Loading .rsc file: "));
   // Text loaded from memory has no folder.
-  EXPECT_TRUE(Rsc()->RscLoadText("XPID 2\n*7,Gr\xC3\xBC\xC3\x9F" "e\nEND\n"));
+  EXPECT_TRUE(
+      Rsc()->RscLoadText("XPID 2\n*7,Gr\xC3\xBC\xC3\x9F"
+                         "e\nEND\n"));
   EXPECT_EQ(Text(RscId(2, 7)), u"Gr\u00FC\u00DFe");
   EXPECT_EQ(Text(0), u"");
 }
@@ -225,11 +227,10 @@ TEST_F(RscMgrTest, BuiltinPackGivesTheFrameworkTable) {
 }
 
 TEST_F(RscMgrTest, PackScriptsAreReadWhenTheirSizesAgree) {
-  const std::vector<uint8_t> pack =
-      MakePack({{"a.rsc", "XPID 8\n*1,plain\nIMAGE 2,\"p.png\"\nEND\n"},
-                {"b.RSC", "XPID 8\n*3,packed\nEND\n", 5},
-                {"c.txt", "XPID 8\n*4,not a script\nEND\n"},
-                {"p.png", ""}});
+  const std::vector<uint8_t> pack = MakePack({{"a.rsc", "XPID 8\n*1,plain\nIMAGE 2,\"p.png\"\nEND\n"},
+                                              {"b.RSC", "XPID 8\n*3,packed\nEND\n", 5},
+                                              {"c.txt", "XPID 8\n*4,not a script\nEND\n"},
+                                              {"p.png", ""}});
   ASSERT_TRUE(m_packs->PackAddMem(pack.data(), static_cast<uint32_t>(pack.size())));
   Rsc();
   EXPECT_EQ(Text(RscId(8, 1)), u"plain");
