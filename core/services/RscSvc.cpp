@@ -4,18 +4,13 @@
 
 #include "SvcText.h"
 #include "tarnc/GlobalPtrs.h"
+#include "tarnc/LogMgr.h"
 #include "tarnc/RscMgr.h"
 #include "tarnc/Svc.h"
 
 namespace {
 
-constexpr MSGID kLogLine = MSGC_LOG | 0x06;
 constexpr MSGID kXPRegisterBase = MSGC_XP | 0x02;
-
-struct LogLineRec {
-  const char16_t* text;
-  const char16_t* text2;
-};
 
 // Stands in for the plug-in manager's slot table while there is no manager.
 std::mutex g_slotLock;
@@ -25,8 +20,8 @@ uint32_t g_moduleIds[240] = {};
 
 void RscLog(const char16_t* text, const char16_t* text2) {
   if (IMObject* sys = pgp[hSystemM]) {
-    LogLineRec r{text, text2};
-    sys->Msg(kLogLine, MpPtr(&r));
+    MSGS_LogLine r{text, text2};
+    sys->Msg(MSG_LogLine, MpPtr(&r));
   }
 }
 

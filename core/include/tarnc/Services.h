@@ -1,9 +1,12 @@
-// The core services: the system object, the message queues, resource packs
-// and the resource manager.
+// The core services: the system object, the message queues and the
+// managers the system object makes.
 #pragma once
 
+#include "tarnc/LogMgr.h"
 #include "tarnc/MsgQueue.h"
 #include "tarnc/ObjectModel.h"
 #include "tarnc/PackMgr.h"
 #include "tarnc/RscMgr.h"
+#include "tarnc/SettingsMgr.h"
 #include "tarnc/SystemM.h"
+#include "tarnc/TimeMgr.h"
