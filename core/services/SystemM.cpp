@@ -72,7 +72,7 @@ const CSystemM::MakeStep CSystemM::kMakeSteps[] = {
     {hPackMgr, []() -> IMObject* { return MakePackMgr(); }, nullptr},
     {hRscMgr, []() -> IMObject* { return MakeRscMgr(); }, nullptr},
     {hMetadata, nullptr, nullptr},    // CMetadata
-    {hCodeTools, nullptr, nullptr},   // CCodeTools
+    {hCodeTools, &MakeCodeTools, nullptr},  // CCodeTools
     {hScriptMgr, nullptr, nullptr},   // CScriptMgr
     {hRefList, &MakeSysRefList, nullptr},
     {kNoSlot, nullptr, &CSystemM::StepTimerPeriod},

@@ -2,10 +2,13 @@
 // managers the system object makes.
 #pragma once
 
+#include "tarnc/CodeTools.h"
+#include "tarnc/FileGroup.h"
 #include "tarnc/LogMgr.h"
 #include "tarnc/MsgQueue.h"
 #include "tarnc/ObjectModel.h"
 #include "tarnc/PackMgr.h"
+#include "tarnc/Project.h"
 #include "tarnc/RscMgr.h"
 #include "tarnc/SettingsMgr.h"
 #include "tarnc/SystemM.h"
