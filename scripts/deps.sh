@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
   python3 python3-numpy python3-scipy openssl
   pngcheck libtiff-tools python3-pil
+  unicode-data fonts-dejavu-core fonts-liberation2
 )
 
 missing=()

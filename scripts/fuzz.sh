@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the image readers' fuzz targets with clang's libFuzzer and
-# AddressSanitizer and runs each for a bounded time: FUZZ_SECONDS each
+# Builds the fuzz targets of the image, resource-pack and resource-script
+# readers with clang's libFuzzer and AddressSanitizer and runs each for a
+# bounded time: FUZZ_SECONDS each
 # (default 60). Extra arguments go to every target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +19,14 @@ cmake --build "$build"
 "$build/fuzz_seeds" "$build/corpus"
 cp core/services/tests/data/image_*.png "$build/corpus/png/"
 cp core/services/tests/data/image_*.jpg "$build/corpus/jpeg/"
-for reader in bmp ico jpeg png tiff doror; do
+# Seeds of the pack and script readers: a small pack of the framework's
+# script and menus, made by our packer, and the script itself.
+mkdir -p "$build/corpus/pack" "$build/corpus/rscscript"
+clang++ -std=c++20 -O1 -o "$build/packer" tools/packer.cpp
+for f in tarnw.rsc vel.mnu minimal.mnu; do echo "$f|resources/pack/$f"; done >"$build/seed.manifest"
+"$build/packer" "$build/seed.manifest" "$build/corpus/pack/seed.pack"
+cp resources/pack/tarnw.rsc "$build/corpus/rscscript/"
+for reader in bmp ico jpeg png tiff doror pack rscscript; do
   echo "== $reader: ${seconds}s"
   "$build/fuzz_$reader" -max_total_time="$seconds" -rss_limit_mb=4096 -max_len=65536 \
     -artifact_prefix="$build/crash-$reader-" "$@" "$build/corpus/$reader"

@@ -69,8 +69,8 @@ const CSystemM::MakeStep CSystemM::kMakeSteps[] = {
     {hEnumMgr, &MakeEnumMgrStep, nullptr},
     {hGCurve, &MakeGCurveStep, nullptr},
     {hAtrMgr, &MakeAtrMgr, nullptr},
-    {hPackMgr, nullptr, nullptr},     // CPackMgr
-    {hRscMgr, nullptr, nullptr},      // CRscMgr
+    {hPackMgr, []() -> IMObject* { return MakePackMgr(); }, nullptr},
+    {hRscMgr, []() -> IMObject* { return MakeRscMgr(); }, nullptr},
     {hMetadata, nullptr, nullptr},    // CMetadata
     {hCodeTools, &MakeCodeTools, nullptr},
     {hScriptMgr, []() -> IMObject* { return MakeScriptMgr(); }, nullptr},
