@@ -3,8 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "../object/ArrayFiles.h"
-#include "../object/StrAlloc.h"
+#include "SvcFiles.h"
 #include "PackWalk.h"
 #include "Path.h"
 #include "RscSvc.h"
@@ -84,7 +83,7 @@ CPackMgr::~CPackMgr() {
   if (m_packs) {
     for (uint32_t i = 0, n = Count(); i < n; ++i) {
       PACKREC* rec = Rec(i);
-      if (!rec->borrowed) StrMemFree(const_cast<uint8_t*>(rec->first - 4));
+      if (!rec->borrowed) svc::FreeFileBlock(const_cast<uint8_t*>(rec->first - 4));
     }
     m_packs->Release();
   }
@@ -131,7 +130,7 @@ bool CPackMgr::Register(const uint8_t* block, size_t size, bool borrowed, const 
 void* CPackMgr::OnAddFile(const char16_t* path) {
   uint8_t* block = nullptr;
   uint32_t size = 0;
-  if (!path || !SvcReadFile(path, &block, &size)) return RtnBool(false);
+  if (!path || !svc::ReadFile(path, &block, &size)) return RtnBool(false);
   // Named by the file name without its folder and extension.
   const char16_t* file = svc::FindFileName(path);
   const char16_t* ext = svc::FindExt(file);
@@ -141,7 +140,7 @@ void* CPackMgr::OnAddFile(const char16_t* path) {
   svc::StrCopyN(name, file, n);
   name[n] = 0;
   if (!Register(block, size, false, name)) {
-    StrMemFree(block);
+    svc::FreeFileBlock(block);
     return RtnBool(false);
   }
   return RtnBool(true);

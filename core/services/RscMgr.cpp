@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "../object/ArrayFiles.h"
+#include "SvcFiles.h"
 #include "RscSvc.h"
 #include "SvcText.h"
 #include "Token.h"
@@ -136,7 +136,7 @@ void* CRscMgr::OnLoadFile(const char16_t* path) {
   RscExpandPath(full, path);
   RscLog(u"Loading .rsc file: ", full);
   if (!full[0]) return RtnBool(false);
-  MRef<IStr> text(SvcReadTextFile(full));
+  MRef<IStr> text(svc::ReadTextFile(full));
   if (!text) return RtnBool(false);
   // The folder as given, macros and all, for the files the script names.
   const char16_t* name = path;
