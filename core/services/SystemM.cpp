@@ -74,7 +74,7 @@ const CSystemM::MakeStep CSystemM::kMakeSteps[] = {
     {hAtrMgr, &MakeAtrMgr, nullptr},
     {hPackMgr, nullptr, nullptr},     // CPackMgr
     {hRscMgr, nullptr, nullptr},      // CRscMgr
-    {hMetadata, nullptr, nullptr},    // CMetadata
+    {hMetadata, []() -> IMObject* { return MakeMetadata(); }, nullptr},  // CMetadata
     {hCodeTools, nullptr, nullptr},   // CCodeTools
     {hScriptMgr, nullptr, nullptr},   // CScriptMgr
     {hRefList, &MakeSysRefList, nullptr},
