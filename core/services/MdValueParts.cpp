@@ -64,7 +64,8 @@ constexpr char16_t kJustNames[] =
     u"Mid Far Right\0Top Left\0Top Center\0Top Right\0Below Far Left\0Below Left\0Below Center\0"
     u"Below Right\0Below Far Right\0Above Far Left\0Above Left\0Above Center\0Above Right\0"
     u"Above Far Right\0";
-constexpr int32_t kJustValues[] = {0, 1, 2, 9, 3, 4, 5, 10, 6, 7, 8, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, -1};
+constexpr int32_t kJustValues[] = {0,  1,  2,  9,  3,  4,  5,  10, 6,  7,  8,
+                                   11, 12, 13, 14, 15, 16, 17, 18, 19, 20, -1};
 
 constexpr Part kDimStyle[] = {
     {u"styleid", ENTDATA_USHORT, offsetof(MDDSTY, styleId)},

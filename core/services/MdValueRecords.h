@@ -92,7 +92,8 @@ static_assert(sizeof(MDTSTY) == 6 * sizeof(void*) && offsetof(MDTSTY, flags) == 
               offsetof(MDTSTY, styleId) == 36 && offsetof(MDTSTY, justification) == 40);
 static_assert(sizeof(MDASTY) == 12 && offsetof(MDASTY, astyle) == 8 && offsetof(MDASTY, thick) == 9);
 static_assert(sizeof(MDDSTY) == 8 * sizeof(void*) && offsetof(MDDSTY, arrowStyle) == 28 &&
-              offsetof(MDDSTY, dtdecp) == 40 && offsetof(MDDSTY, txheight) == 44 && offsetof(MDDSTY, fontId) == 48 &&
-              offsetof(MDDSTY, hpos) == 52 && offsetof(MDDSTY, tolfmt) == 54 && offsetof(MDDSTY, fmttext) == 56);
+              offsetof(MDDSTY, dtdecp) == 40 && offsetof(MDDSTY, txheight) == 44 &&
+              offsetof(MDDSTY, fontId) == 48 && offsetof(MDDSTY, hpos) == 52 &&
+              offsetof(MDDSTY, tolfmt) == 54 && offsetof(MDDSTY, fmttext) == 56);
 static_assert(offsetof(MDGVIEW, fieldOfView) == 96 && offsetof(MDGVIEW, fwdOffset) == 104 &&
               offsetof(MDGVIEW, perspective) == 112 && offsetof(MDGVIEW, valid) == 115);

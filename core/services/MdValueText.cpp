@@ -67,7 +67,8 @@ void AppendFormat(std::u16string& out, const char* fmt, int64_t v) {
 }
 
 bool IsMarker(int32_t type) {
-  return type == ENTDATA_ENTSTART || type == ENTDATA_ENTEND || type == ENTDATA_SLSTART || type == ENTDATA_SLEND;
+  return type == ENTDATA_ENTSTART || type == ENTDATA_ENTEND || type == ENTDATA_SLSTART ||
+         type == ENTDATA_SLEND;
 }
 
 // The value's text by its type into buf, or the text itself; false for a

@@ -111,9 +111,8 @@ void* CMetadata::OnCollect(MDPARM* p) {
   if (!p || !p->ctx || p->ctx->purpose != MDPURPOSE_COLLECT || !p->ctx->fields) return IM_RTN_NOTHING;
   MDCONTEXT* ctx = p->ctx;
   if (!m_bAliases && (p->flags & MDF_ALIAS)) return IM_RTN_NOTHING;
-  MDFIELD d{p->name,  p->value, p->type,
-            p->names, p->values, ctx->depth,
-            p->label, p->flags | (ctx->nesting != 0 ? MDF_NESTED : 0)};
+  MDFIELD d{p->name,   p->value,   p->type,  p->names,
+            p->values, ctx->depth, p->label, p->flags | (ctx->nesting != 0 ? MDF_NESTED : 0)};
   ctx->fields->ArAppend(&d, 1);
   if (ctx->explode) {
     ++ctx->depth;

@@ -167,14 +167,15 @@ struct MSGS_MDMOnFieldText {
 };
 static_assert(sizeof(MDFIND) == 40 && offsetof(MDFIND, type) == 8 && offsetof(MDFIND, names) == 16 &&
               offsetof(MDFIND, wanted) == 32);
-static_assert(sizeof(MDCONTEXT) == 40 && offsetof(MDCONTEXT, explode) == 8 && offsetof(MDCONTEXT, depth) == 12 &&
-              offsetof(MDCONTEXT, nesting) == 16 && offsetof(MDCONTEXT, obj) == 24 &&
-              offsetof(MDCONTEXT, purpose) == 32);
+static_assert(sizeof(MDCONTEXT) == 40 && offsetof(MDCONTEXT, explode) == 8 &&
+              offsetof(MDCONTEXT, depth) == 12 && offsetof(MDCONTEXT, nesting) == 16 &&
+              offsetof(MDCONTEXT, obj) == 24 && offsetof(MDCONTEXT, purpose) == 32);
 static_assert(sizeof(MDPARM) == 64 && offsetof(MDPARM, value) == 16 && offsetof(MDPARM, type) == 24 &&
-              offsetof(MDPARM, names) == 32 && offsetof(MDPARM, values) == 40 && offsetof(MDPARM, label) == 48 &&
-              offsetof(MDPARM, flags) == 56);
+              offsetof(MDPARM, names) == 32 && offsetof(MDPARM, values) == 40 &&
+              offsetof(MDPARM, label) == 48 && offsetof(MDPARM, flags) == 56);
 static_assert(sizeof(MDFIELD) == 64 && offsetof(MDFIELD, type) == 16 && offsetof(MDFIELD, values) == 32 &&
-              offsetof(MDFIELD, depth) == 40 && offsetof(MDFIELD, label) == 48 && offsetof(MDFIELD, flags) == 56);
+              offsetof(MDFIELD, depth) == 40 && offsetof(MDFIELD, label) == 48 &&
+              offsetof(MDFIELD, flags) == 56);
 static_assert(sizeof(MSGS_MDMEnumData) == 16 && offsetof(MSGS_MDMEnumData, svc) == 8);
 static_assert(sizeof(MSGS_MDMGetFields) == 24 && offsetof(MSGS_MDMGetFields, explode) == 8 &&
               offsetof(MSGS_MDMGetFields, aliases) == 20);

@@ -96,14 +96,13 @@ TEST(FastKeyword, AddAnswersAndNodeCounts) {
     uint32_t nodes;  // after the step
   };
   const Step steps[] = {
-      {u"abc", 7, true, 4},     // a b c 0
-      {u"abc", 9, false, 4},    // already there: no node
-      {u"ab", 8, true, 5},      // one 0 node below c
-      {u"abd", 6, true, 7},     // d hangs beside c, then its 0
-      {u"b", 5, true, 9},       // beside the root
-      {u"", 4, true, 10},       // the empty word is a lone 0 node
-      {u"", 3, false, 10},
-      {nullptr, 1, false, 10},  // no word at all
+      {u"abc", 7, true, 4},                            // a b c 0
+      {u"abc", 9, false, 4},                           // already there: no node
+      {u"ab", 8, true, 5},                             // one 0 node below c
+      {u"abd", 6, true, 7},                            // d hangs beside c, then its 0
+      {u"b", 5, true, 9},                              // beside the root
+      {u"", 4, true, 10},                              // the empty word is a lone 0 node
+      {u"", 3, false, 10},   {nullptr, 1, false, 10},  // no word at all
   };
   for (const Step& s : steps) {
     EXPECT_EQ(t->FKAdd(s.word, s.cls), s.added) << (s.word ? s.word[0] : '-');
@@ -140,7 +139,7 @@ TEST(FastKeyword, LongWordsAndManyWords) {
   EXPECT_EQ(Lookup(t.get(), longWord), 11);
   EXPECT_EQ(Lookup(t.get(), longer), 12);
   EXPECT_EQ(Lookup(t.get(), u"wb"), 2);
-  EXPECT_EQ(Lookup(t.get(), u"w"), 1);  // i = 0
+  EXPECT_EQ(Lookup(t.get(), u"w"), 1);     // i = 0
   EXPECT_EQ(Lookup(t.get(), u"wgb"), 14);  // i = 13: digits of base 7, lowest first
 }
 

@@ -109,9 +109,9 @@ TEST_F(Metadata, FindsByNameWithCaseAndTheLastReportWins) {
     bool found;
   };
   const Case cases[] = {
-      {u"p1", ENTDATA_GPOINT2D, true},  {u"P1", ENTDATA_GPOINT2D, false}, {u"p", ENTDATA_GPOINT2D, false},
-      {u"p1", ENTDATA_GPOINT3D, false},  // a type mismatch
-      {u"q", ENTDATA_DBL, false},        // attributes take no part
+      {u"p1", ENTDATA_GPOINT2D, true},    {u"P1", ENTDATA_GPOINT2D, false},
+      {u"p", ENTDATA_GPOINT2D, false},    {u"p1", ENTDATA_GPOINT3D, false},  // a type mismatch
+      {u"q", ENTDATA_DBL, false},                                            // attributes take no part
       {nullptr, ENTDATA_GPOINT2D, false},
   };
   for (const Case& c : cases) {
@@ -135,13 +135,13 @@ TEST_F(Metadata, PlainValuesByType) {
     size_t width;
   };
   const Case cases[] = {
-      {ENTDATA_BOOL, 1},      {ENTDATA_CHAR, 1},       {ENTDATA_UCHAR, 1},    {ENTDATA_SHORT, 2},
-      {ENTDATA_USHORT, 2},    {ENTDATA_ENTID, 4},      {ENTDATA_INT, 4},      {ENTDATA_UINT, 4},
-      {ENTDATA_ENUM, 4},      {ENTDATA_FLOAT, 4},      {ENTDATA_COLOR, 4},    {ENTDATA_LWEIGHT, 4},
-      {ENTDATA_FONTID, 4},    {ENTDATA_INT64, 8},      {ENTDATA_UINT64, 8},   {ENTDATA_TIME, 8},
-      {ENTDATA_DBL, 8},       {ENTDATA_BRNG, 8},       {ENTDATA_AWID, 8},     {ENTDATA_DIST, 8},
-      {ENTDATA_GPOINT2D, 16}, {ENTDATA_GSIZE2, 16},    {ENTDATA_GPOINT3D, 24}, {ENTDATA_GSIZE3, 24},
-      {ENTDATA_TMATD, 128},   {ENTDATA_QROT, 32},      {ENTDATA_TSTY, 48},
+      {ENTDATA_BOOL, 1},      {ENTDATA_CHAR, 1},    {ENTDATA_UCHAR, 1},     {ENTDATA_SHORT, 2},
+      {ENTDATA_USHORT, 2},    {ENTDATA_ENTID, 4},   {ENTDATA_INT, 4},       {ENTDATA_UINT, 4},
+      {ENTDATA_ENUM, 4},      {ENTDATA_FLOAT, 4},   {ENTDATA_COLOR, 4},     {ENTDATA_LWEIGHT, 4},
+      {ENTDATA_FONTID, 4},    {ENTDATA_INT64, 8},   {ENTDATA_UINT64, 8},    {ENTDATA_TIME, 8},
+      {ENTDATA_DBL, 8},       {ENTDATA_BRNG, 8},    {ENTDATA_AWID, 8},      {ENTDATA_DIST, 8},
+      {ENTDATA_GPOINT2D, 16}, {ENTDATA_GSIZE2, 16}, {ENTDATA_GPOINT3D, 24}, {ENTDATA_GSIZE3, 24},
+      {ENTDATA_TMATD, 128},   {ENTDATA_QROT, 32},   {ENTDATA_TSTY, 48},
   };
   for (const Case& c : cases) {
     uint8_t field[160], value[160], out[160];
@@ -235,7 +235,8 @@ TEST_F(Metadata, TextsInPlaceAreBoundedByTheirText) {
       {u"", true, u""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(svc->MDMObjSetData(obj.get(), u"label", const_cast<char16_t*>(c.text), ENTDATA_WCHARZ), c.stored)
+    EXPECT_EQ(svc->MDMObjSetData(obj.get(), u"label", const_cast<char16_t*>(c.text), ENTDATA_WCHARZ),
+              c.stored)
         << A(c.text);
     EXPECT_EQ(std::u16string(buf), c.after) << A(c.text);
   }
@@ -307,7 +308,8 @@ TEST_F(Metadata, DimensionStylesKeepTheirOwnTemplate) {
 }
 
 TEST_F(Metadata, TypesWithoutACopyAnswerDoneAndChangeNothing) {
-  for (int32_t type : {ENTDATA_LAYER, ENTDATA_HEX, ENTDATA_URL, ENTDATA_EPROPS, ENTDATA_GVIEW, ENTDATA_ENTSTART}) {
+  for (int32_t type :
+       {ENTDATA_LAYER, ENTDATA_HEX, ENTDATA_URL, ENTDATA_EPROPS, ENTDATA_GVIEW, ENTDATA_ENTSTART}) {
     uint32_t field[4] = {1, 2, 3, 4}, value[4] = {9, 9, 9, 9};
     MRef<Sample> obj(new Sample());
     obj->fields = {{u"f", field, type}};
@@ -341,10 +343,9 @@ TEST_F(Metadata, EnumerationTexts) {
     int32_t want;
   };
   const Case cases[] = {
-      {u"side", u"up", &side, 9},   // names ignore case
-      {u"side", u"Left", &side, 5},
-      {u"side", u"Down", &side, 0},  // unknown
-      {u"pos", u"UP", &pos, 2},      // no table: the position
+      {u"side", u"up", &side, 9},                                    // names ignore case
+      {u"side", u"Left", &side, 5},   {u"side", u"Down", &side, 0},  // unknown
+      {u"pos", u"UP", &pos, 2},                                      // no table: the position
       {u"pos", u"Sideways", &pos, 0},
   };
   for (const Case& c : cases) {

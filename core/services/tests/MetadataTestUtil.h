@@ -109,8 +109,8 @@ class MetadataFixture : public ::testing::Test {
   }
 
   // The descriptors of GetFields as a vector.
-  std::vector<MDFIELD> Fields(IMObject* obj, bool explode = false, bool altFirst = false, bool skipOwn = false,
-                              bool aliases = false) {
+  std::vector<MDFIELD> Fields(IMObject* obj, bool explode = false, bool altFirst = false,
+                              bool skipOwn = false, bool aliases = false) {
     std::vector<MDFIELD> out;
     MRef<IArray> a(svc->MDMGetFields(obj, explode, altFirst, skipOwn, aliases));
     if (!a) return out;
