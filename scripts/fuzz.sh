@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the image readers' fuzz targets with clang's libFuzzer and
-# AddressSanitizer and runs each for a bounded time: FUZZ_SECONDS each
-# (default 60). Extra arguments go to every target.
+# Builds the fuzz targets of the image readers and of the metadata text
+# reader with clang's libFuzzer and AddressSanitizer and runs each for a
+# bounded time: FUZZ_SECONDS each (default 60). Extra arguments go to
+# every target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -18,7 +19,13 @@ cmake --build "$build"
 "$build/fuzz_seeds" "$build/corpus"
 cp core/services/tests/data/image_*.png "$build/corpus/png/"
 cp core/services/tests/data/image_*.jpg "$build/corpus/jpeg/"
-for reader in bmp ico jpeg png tiff doror; do
+mkdir -p "$build/corpus/metadata"
+printf '\0yes' >"$build/corpus/metadata/yes"
+printf '\0-12x' >"$build/corpus/metadata/int"
+printf '\0 1.5,2.25e2,-3' >"$build/corpus/metadata/point"
+printf '\0\nb=yes\r\nside=Up\r\nm=1,0,0,0\r\n0,1,0,0\r\n0,0,1,0\r\n0,0,0,1\r\nstr="a \\"b\\""\r\n' \
+  >"$build/corpus/metadata/lines"
+for reader in bmp ico jpeg png tiff doror metadata; do
   echo "== $reader: ${seconds}s"
   "$build/fuzz_$reader" -max_total_time="$seconds" -rss_limit_mb=4096 -max_len=65536 \
     -artifact_prefix="$build/crash-$reader-" "$@" "$build/corpus/$reader"
