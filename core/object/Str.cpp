@@ -206,6 +206,14 @@ void* CStr::Msg(MSGDISPATCH) {
       return IM_RTN_NOTHING;
     case MSG_StrAppendLF: return RtnBool(AppendUnits(u"\n", 1));
   }
+  using Family = void* (CStr::*)(MSGID, MPPTR, bool*);
+  static constexpr Family kFamilies[] = {&CStr::MsgParse,  &CStr::MsgNumber, &CStr::MsgValue,
+                                         &CStr::MsgEscape, &CStr::MsgPath,   &CStr::MsgIni};
+  bool handled = false;
+  for (Family family : kFamilies) {
+    void* r = (this->*family)(idMsg, mp, &handled);
+    if (handled) return r;
+  }
   // The string has no base class to hand other ids to.
   return IM_RTN_IGNORED;
 }

@@ -35,6 +35,14 @@ class CStr final : public IStr {
   uint32_t m_nLineMark = 0;  // start of the data line read last
   uint8_t m_bSkipLines = 0;  // CR and LF count as blanks while parsing
 
+  // Families that dispatch their own ids; each sets *handled when it knew the id.
+  void* MsgParse(MSGID idMsg, MPPTR mp, bool* handled);   // StrParse.cpp
+  void* MsgNumber(MSGID idMsg, MPPTR mp, bool* handled);  // StrNumber.cpp
+  void* MsgValue(MSGID idMsg, MPPTR mp, bool* handled);   // StrValue.cpp
+  void* MsgEscape(MSGID idMsg, MPPTR mp, bool* handled);  // StrEscape.cpp
+  void* MsgPath(MSGID idMsg, MPPTR mp, bool* handled);    // StrPath.cpp
+  void* MsgIni(MSGID idMsg, MPPTR mp, bool* handled);     // StrIni.cpp
+
  private:
   CStr() = default;
   bool Resize(uint32_t cap);

@@ -18,17 +18,14 @@ std::mutex g_quitLock;
 bool g_quitPosted = false;
 int32_t g_quitCode = 0;
 
-constexpr MSGID kLogLine = MSGC_LOG | 0x06;
-struct LogLineRec {
-  const char16_t* text;
-  const char16_t* text2;
-};
-
+IMObject* MakeServicesStep() { return MakeCServices(); }
 IMObject* MakeMainQueue() { return MakeMsgQueue2(MQTYPE_MAIN); }
 IMObject* MakeMasterListStep() { return MakeMasterLists(); }
 IMObject* MakeEnumMgrStep() { return MakeEnumMgr(); }
 IMObject* MakeGCurveStep() { return MakeGCurve(); }
-IMObject* MakeServicesStep() { return MakeCServices(); }
+IMObject* MakeTimeMgrStep() { return MakeTimeMgr(); }
+IMObject* MakeLogMgrStep() { return MakeLogMgr(); }
+IMObject* MakeSettingsMgrStep() { return MakeSettingsMgr(); }
 
 // The finest and coarsest periods the timer thread can keep, in ms.
 void TimerDevCaps(uint32_t* pMin, uint32_t* pMax) {
@@ -60,8 +57,8 @@ void ReleaseSlot(uint32_t slot) {
 const CSystemM::MakeStep CSystemM::kMakeSteps[] = {
     {hServices, &MakeServicesStep, nullptr},
     {kNoSlot, nullptr, &CSystemM::StepNamedPaths},
-    {hSettingsMgr, nullptr, nullptr},  // CSettingsMgr with its default file
-    {hLogMgr, nullptr, nullptr},       // CLogMgr: logging works from here on
+    {hSettingsMgr, &MakeSettingsMgrStep, nullptr},  // CSettingsMgr with its default file
+    {hLogMgr, &MakeLogMgrStep, nullptr},            // CLogMgr: logging works from here on
     {kNoSlot, nullptr, &CSystemM::StepLogDebugPaths},
     {kNoSlot, nullptr, &CSystemM::StepMainThread},
     {hDbMasterList, &MakeMasterListStep, nullptr},  // with the system lists, hControlList..hUIStyleList
@@ -79,7 +76,7 @@ const CSystemM::MakeStep CSystemM::kMakeSteps[] = {
     {hScriptMgr, nullptr, nullptr},   // CScriptMgr
     {hRefList, &MakeSysRefList, nullptr},
     {kNoSlot, nullptr, &CSystemM::StepTimerPeriod},
-    {hTimeMgr, nullptr, nullptr},  // CTimeMgr, which starts its 10 ms tick
+    {hTimeMgr, &MakeTimeMgrStep, nullptr},  // CTimeMgr, which starts its 10 ms tick
 };
 
 // What the shut-down releases, in this order: the managers that others
@@ -142,28 +139,158 @@ CSystemM::~CSystemM() {
 
 void* CSystemM::Msg(MSGDISPATCH) {
   switch (idMsg) {
+    case MSG_SysGetVersion:
+      return OnGetVersion();
     case MSG_SysQuit:
       return OnQuit();
+    case MSG_SysGetTime:
+      return OnGetTime(MPARMPTR(int64_t*));
+    case MSG_SysGetTzBias:
+      return OnGetTzBias(MPARMPTR(int64_t*));
     case MSG_SysIsShuttingDown:
       return OnIsShuttingDown();
     case MSG_SysGetMainThread:
+    case MSG_SysGetThread:
       return OnGetMainThread();
     case MSG_SysGetMainThreadId:
       return OnGetMainThreadId();
+    case MSG_SysInitPaths:
+      return OnInitPaths();
+    case MSG_SysAlloc:
+      return OnAlloc(mp);
+    case MSG_SysRealloc:
+      return OnRealloc(MPARMPTR(const MSGS_SysRealloc*));
+    case MSG_SysFree:
+      return OnFree(MPARMPTR(void*));
+    case MSG_SysMemStatus:
+      return OnMemStatus(MPARMPTR(SYSMEMSTATUS*));
+    case MSG_SysSetTimer:
+      return OnSetTimer(MPARMPTR(const MSGS_SysSetTimer*));
+    case MSG_SysKillTimer:
+      return OnKillTimer(MPARMPTR(void*));
+    case MSG_SysGetTimerPeriod:
+      return OnGetTimerPeriod();
+    case MSG_SysGetEnv:
+      return OnGetEnv(MPARMPTR(const char16_t*));
+    case MSG_SysConPutChar:
+      return OnConPutChar(static_cast<char16_t>(mp));
+    case MSG_SysConGetChar:
+      return OnConGetChar(MPARMBOOL);
+    case MSG_SysConPrint:
+      return OnConPrint(MPARMPTR(const char16_t*));
+    case MSG_SysConGetLine:
+      return OnConGetLine(MPARMPTR(const MSGS_SysConGetLine*));
+    case MSG_SysShiftDown:
+    case MSG_SysCtrlDown:
+    case MSG_SysAltDown:
+      return OnKeyDown(idMsg);
+    case MSG_SysKeyDown:
+      return OnKeyDown(static_cast<uint32_t>(mp));
+    case MSG_SysIsMainThread:
+      return OnIsMainThread();
+    case MSG_SysFileExists:
+      return OnFileExists(MPARMPTR(const char16_t*));
+    case MSG_SysDeleteFile:
+      return OnDeleteFile(MPARMPTR(const char16_t*));
+    case MSG_SysGetFileSize:
+      return OnGetFileSize(MPARMPTR(const char16_t*));
+    case MSG_SysIsReadOnly:
+      return OnIsReadOnly(MPARMPTR(const char16_t*));
+    case MSG_SysOpenFile:
+      return OnOpenFile(MPARMPTR(const char16_t*), vplat::kOpenRead | vplat::kOpenWrite);
+    case MSG_SysOpenFileRead:
+      return OnOpenFile(MPARMPTR(const char16_t*), vplat::kOpenRead);
+    case MSG_SysCreateFile:
+      return OnOpenFile(mp ? MPARMPTR(const MSGS_SysCreateFile*)->path : nullptr,
+                        vplat::kOpenRead | vplat::kOpenWrite | vplat::kOpenCreate | vplat::kOpenTruncate);
+    case MSG_SysReadFile:
+      return OnReadFile(MPARMPTR(const MSGS_SysFileIO*));
+    case MSG_SysWriteFile:
+      return OnWriteFile(MPARMPTR(const MSGS_SysFileIO*));
+    case MSG_SysSeekFile:
+      return OnSeekFile(MPARMPTR(const MSGS_SysSeekFile*));
+    case MSG_SysCloseFile:
+      return OnCloseFile(static_cast<intptr_t>(mp));
+    case MSG_SysGetFileTime:
+      return OnGetFileTime(MPARMPTR(const MSGS_SysFileTime*));
+    case MSG_SysSetFileTime:
+      return OnSetFileTime(MPARMPTR(const MSGS_SysFileTime*));
+    case MSG_SysMoveFile:
+      return OnMoveFile(MPARMPTR(const MSGS_SysMoveFile*));
+    case MSG_SysTempFileName:
+      return OnTempFileName(MPARMPTR(char16_t*));
+    case MSG_SysGetCurDir:
+      return OnGetCurDir();
+    case MSG_SysSetCurDir:
+      return OnSetCurDir(MPARMPTR(const char16_t*));
+    case MSG_SysMakeDir:
+      return OnMakeDir(MPARMPTR(const char16_t*));
+    case MSG_SysRemoveDir:
+      return OnRemoveDir(MPARMPTR(const char16_t*));
+    case MSG_SysEnumFiles:
+      return OnEnumFiles(MPARMPTR(const MSGS_SysEnumFiles*));
+    case MSG_SysIsDir:
+      return OnIsDir(MPARMPTR(const char16_t*));
+    case MSG_SysEnumDrives:
+      return OnEnumDrives(MPARMPTR(IMObject*));
+    case MSG_SysBroadcastUpdateCheck:
+      return OnBroadcastUpdateCheck();
+    case MSG_SysSetInputCharset:
+      return OnSetInputCharset(MPARMINT);
+    case MSG_SysGetComputerName:
+      return OnGetComputerName(MPARMPTR(char16_t*));
+    case MSG_SysRunQueue:
+      return OnRunQueue();
+    case MSG_SysStopQueue:
+      return OnStopQueue();
+    case MSG_SysLoadLibrary:
+      return OnLoadLibrary(MPARMPTR(const char16_t*));
+    case MSG_SysFreeLibrary:
+      return OnFreeLibrary(MPARMPTR(void*));
+    case MSG_SysRunProcess:
+      return OnRunProcess(MPARMPTR(const MSGS_SysRunProcess*));
+    case MSG_SysGetIPv4:
+      return OnGetIPv4();
+    case MSG_SysGetUserInfo:
+      return OnGetUserInfo(MPARMPTR(const MSGS_SysGetUserInfo*));
+    case MSG_SysGetArgv:
+      return OnGetArgv(MPARMPTR(int32_t*));
+    case MSG_SysGetMacAddrs:
+      return OnGetMacAddrs(MPARMPTR(const MSGS_SysGetMacAddrs*));
+    case MSG_SysGetNamedPath:
+      return OnGetNamedPath(MPARMPTR(const MSGS_SysGetNamedPath*));
+    case MSG_SysDumpPaths:
+      return OnDumpPaths(MPARMPTR(IStr*));
+    case MSG_SysGetCmdLine:
+      return OnGetCmdLine();
+    case MSG_SysRegKeyExists:
+      return OnRegKeyExists(MPARMPTR(const MSGS_SysRegKey*));
+    case MSG_SysRegRead:
+      return OnRegRead(MPARMPTR(const MSGS_SysRegRead*));
+    case MSG_SysRegWrite:
+      return OnRegWrite(MPARMPTR(const MSGS_SysRegWrite*));
+    case MSG_SysRegDelete:
+      return OnRegDelete(MPARMPTR(const MSGS_SysRegDelete*));
     case MSG_SysGetInstance:
       return OnGetInstance();
+    case MSG_SysPerfCounter:
+      return OnPerfCounter(MPARMPTR(int64_t*));
+    case MSG_SysPerfFrequency:
+      return OnPerfFrequency(MPARMPTR(int64_t*));
+    case MSG_SysStartStopwatch:
+      return OnStartStopwatch();
+    case MSG_SysReadStopwatch:
+      return OnReadStopwatch();
     case MSG_SysSetStartState:
       return OnSetStartState(MPARMINT);
     case MSG_SysGetStartState:
       return OnGetStartState();
     case MSG_SysShutdownNow:
       return OnShutdownNow();
+    case MSG_SysTestProductFlags:
+      return OnTestProductFlags(static_cast<uint32_t>(mp));
     case MSG_SysShutdownLib:
       return OnShutdownLib();
-    case MSG_SysRunQueue:
-      return OnRunQueue();
-    case MSG_SysStopQueue:
-      return OnStopQueue();
   }
   if ((idMsg & MSGC_MASK) == MSGC_LOG) return OnLog(idMsg, mp);
   return IM_RTN_IGNORED;
@@ -176,8 +303,8 @@ void CSystemM::StepNamedPaths() { Msg(MSG_SysInitPaths, 0); }
 
 void CSystemM::StepLogDebugPaths() {
   if (!m_debugPaths) return;
-  LogLineRec r{u"Using debug paths.", u"\r\n"};
-  Msg(kLogLine, MpPtr(&r));
+  MSGS_LogLine r{u"Using debug paths.", u"\r\n"};
+  Msg(MSG_LogLine, MpPtr(&r));
 }
 
 void CSystemM::StepMainThread() {

@@ -18,24 +18,11 @@ using namespace cipherbox;
 
 namespace {
 
-// What the service asks of the system object and the plug-in manager.
+// What the service asks of the plug-in manager.
 enum : MSGID {
-  MSG_SysGetTime = MSGC_SYS | 0x03,
-  MSG_SysGetMacAddrs = MSGC_SYS | 0x58,
-  MSG_LogLine = MSGC_LOG | 0x06,
   MSG_XPRegisterBase = MSGC_XP | 0x02,
 };
-static_assert(MSG_SysGetTime == 1283 && MSG_SysGetMacAddrs == 1368 && MSG_XPRegisterBase == 25090);
-
-struct MSGS_SysGetMacAddrs {
-  uint8_t* out;
-  int32_t size;
-};
-struct MSGS_LogLine {
-  const char16_t* text;
-  const char16_t* text2;
-};
-static_assert(sizeof(MSGS_SysGetMacAddrs) == 16 && sizeof(MSGS_LogLine) == 16);
+static_assert(MSG_XPRegisterBase == 25090);
 
 constexpr uint32_t kResultGrowBy = 65536;
 constexpr uint32_t kFileGrowBy = 16;

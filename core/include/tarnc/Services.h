@@ -1,9 +1,13 @@
-// The core services: the system object, the message queues, the metadata
-// service and the keyword tables.
+// The core services: the system object, the message queues and the
+// managers the system object makes, the metadata service and the keyword
+// tables.
 #pragma once
 
 #include "tarnc/FastKeyword.h"
+#include "tarnc/LogMgr.h"
 #include "tarnc/Metadata.h"
 #include "tarnc/MsgQueue.h"
 #include "tarnc/ObjectModel.h"
+#include "tarnc/SettingsMgr.h"
 #include "tarnc/SystemM.h"
+#include "tarnc/TimeMgr.h"

@@ -172,6 +172,195 @@ static_assert(sizeof(MSGS_StrReplace) == 24 && offsetof(MSGS_StrReplace, start) 
 static_assert(sizeof(MSGS_StrAppendValue) == 32 && offsetof(MSGS_StrAppendValue, value) == 8 &&
               offsetof(MSGS_StrAppendValue, valuesOrMask) == 24);
 
+// ---------------------------------------------------------------------------
+// The parse cursor and token readers.
+
+// A file name read by MSG_StrParsePath, and a field read by
+// MSG_StrParseField, hold at most this many units, terminator included;
+// longer ones are refused.
+constexpr uint32_t STR_MAX_PATHNAME = 264;
+constexpr uint32_t STR_MAX_FIELD = 264;
+
+enum : MSGID {
+  MSG_StrRewind = 0x2146,
+  MSG_StrPosPtr = 0x2147,
+  MSG_StrGetPos = 0x2148,
+  MSG_StrSetPos = 0x2149,
+  MSG_StrParseChar = 0x214A,
+  MSG_StrParseWordI = 0x214B,
+  MSG_StrSkipSpaces = 0x214C,
+  MSG_StrSkipLine = 0x214D,
+  MSG_StrSeek = 0x214E,
+  MSG_StrReadUntil = 0x214F,
+  MSG_StrGetChar = 0x2150,
+  MSG_StrPeekChar = 0x2151,
+  MSG_StrAtEnd = 0x2153,
+  MSG_StrSetSkipLines = 0x2154,
+  MSG_StrParseIdent = 0x216E,
+  MSG_StrParsePath = 0x216F,
+  MSG_StrParseQuoted = 0x2170,
+  MSG_StrParseKeyword = 0x2171,
+  MSG_StrParseBool = 0x2172,
+  MSG_StrParseField = 0x2174,
+  MSG_StrReadLine = 0x2175,
+  MSG_StrReadKey = 0x2176,
+  MSG_StrParseArg = 0x219A,
+};
+
+struct MSGS_StrReadUntil {
+  const char16_t* end;
+  IStr** out;
+};
+struct MSGS_StrReadKey {
+  const char16_t* key;
+  IStr** out;
+  uint32_t rewind;
+};
+static_assert(sizeof(MSGS_StrReadUntil) == 16 && offsetof(MSGS_StrReadUntil, out) == 8);
+static_assert(sizeof(MSGS_StrReadKey) == 24 && offsetof(MSGS_StrReadKey, out) == 8 &&
+              offsetof(MSGS_StrReadKey, rewind) == 16);
+
+// ---------------------------------------------------------------------------
+// Numbers and typed values.
+
+struct GPOINT2D;  // two doubles, x first
+struct GPOINT3D;  // three doubles
+
+// The writers answer 1 when done and 0, with nothing written, when refused
+// or out of memory. Numbers are written through a work buffer of this many
+// characters; a fixed-point text that would not fit (a width or value too
+// large) is refused.
+constexpr uint32_t STR_MAX_NUMBER = 256;
+
+enum : MSGID {
+  MSG_StrAppendInt = 0x2131,
+  MSG_StrAppendInt64 = 0x2132,
+  MSG_StrAppendUInt = 0x2133,
+  MSG_StrAppendUInt64 = 0x2134,
+  MSG_StrAppendHexByte = 0x2135,
+  MSG_StrAppendHex = 0x2136,
+  MSG_StrAppendHex64 = 0x2137,
+  MSG_StrAppendDouble = 0x2138,
+  MSG_StrAppendFixed = 0x2139,
+  MSG_StrAppendPoint2 = 0x213A,
+  MSG_StrAppendPoint3 = 0x213B,
+  MSG_StrAppendIPv4 = 0x213C,
+  MSG_StrAppendAngle = 0x213E,
+  MSG_StrAppendAngle2 = 0x213F,
+  MSG_StrTimeText = 0x2140,
+  MSG_StrDateText = 0x2141,
+  MSG_StrDateTimeText = 0x2142,
+  MSG_StrAppendNum = 0x2143,
+  MSG_StrAppendQuoted = 0x2145,
+  MSG_StrAppend2Digits = 0x2155,
+  MSG_StrAppendFloat = 0x21A0,
+  MSG_StrAppendNumF = 0x21A1,
+  MSG_StrAppendPoint2F = 0x21A2,
+  MSG_StrAppendPoint3F = 0x21A3,
+  MSG_StrAppendAngleF = 0x21A4,
+  MSG_StrAppendAngleF2 = 0x21A5,
+
+  MSG_StrParseValue = 0x2152,
+  MSG_StrParseInt = 0x215A,
+  MSG_StrParseInt64 = 0x215B,
+  MSG_StrParseUInt = 0x215C,
+  MSG_StrParseUInt64 = 0x215D,
+  MSG_StrParseIPv4 = 0x215E,
+  MSG_StrParseDouble = 0x215F,
+  MSG_StrParseAngle = 0x2160,
+  MSG_StrParseAngle2 = 0x2161,
+  MSG_StrParseReal = 0x2162,
+  MSG_StrParsePoint2 = 0x2163,
+  MSG_StrParsePoint3 = 0x2164,
+  MSG_StrParseTime = 0x2173,
+};
+
+struct MSGS_StrAppendHex {
+  uint32_t value;
+  uint32_t digits;  // "0x" included; the padding adds at most 8 digits
+};
+struct MSGS_StrAppendHex64 {
+  uint64_t value;
+  uint32_t digits;
+};
+struct MSGS_StrAppendFixed {
+  double value;
+  uint32_t width;
+  uint32_t decimals;
+};
+// MSG_StrParseValue reads into the field that MSG_StrAppendValue writes from.
+using MSGS_StrParseValue = MSGS_StrAppendValue;
+static_assert(sizeof(MSGS_StrAppendHex) == 8 && offsetof(MSGS_StrAppendHex, digits) == 4);
+static_assert(sizeof(MSGS_StrAppendHex64) == 16 && offsetof(MSGS_StrAppendHex64, digits) == 8);
+static_assert(sizeof(MSGS_StrAppendFixed) == 16 && offsetof(MSGS_StrAppendFixed, width) == 8 &&
+              offsetof(MSGS_StrAppendFixed, decimals) == 12);
+
+// ---------------------------------------------------------------------------
+// Escapes, path parts and INI-style text.
+
+// References nested deeper than this, or more than STR_MAX_VAR_REFS of them in
+// one text, are left as they stand by MSG_StrExpandVars, so that a variable
+// that refers to itself ends.
+constexpr uint32_t STR_MAX_VAR_DEPTH = 16;
+constexpr uint32_t STR_MAX_VAR_REFS = 4096;
+
+enum : MSGID {
+  MSG_StrSetExt = 0x2130,
+  MSG_StrDecodeEntities = 0x2157,
+  MSG_StrUrlEncode = 0x2158,
+  MSG_StrAppendLine = 0x2177,
+  MSG_StrStripName = 0x2178,
+  MSG_StrSplitAt = 0x217A,
+  MSG_StrDecodeBase64 = 0x217B,
+  MSG_StrUnescape = 0x217C,
+  MSG_StrEscapeSpaces = 0x217D,
+  MSG_StrGetSection = 0x217F,
+  MSG_StrReadKeyValue = 0x2180,
+  MSG_StrReadDataLine = 0x2181,
+  MSG_StrExpandVars = 0x2182,
+  MSG_StrGetVar = 0x2183,  // sent to the provider of MSG_StrExpandVars
+  MSG_StrUnescapeLines = 0x2184,
+  MSG_StrSetIniValue = 0x2185,
+  MSG_StrFileName = 0x2190,
+  MSG_StrExt = 0x2191,
+  MSG_StrStripExt = 0x2193,
+  MSG_StrSqueeze = 0x2194,
+  MSG_StrSafeName = 0x2197,
+};
+
+struct MSGS_StrAppendLine {
+  const char16_t* label;
+  IStr* text;
+};
+struct MSGS_StrSplitAt {
+  const char16_t* sep;
+  IStr* rest;
+};
+struct MSGS_StrGetSection {
+  const char16_t* name;
+  IStr* out;
+};
+struct MSGS_StrReadKeyValue {
+  IStr* key;
+  IStr* value;
+};
+struct MSGS_StrGetVar {
+  IStr* name;
+  IStr* value;
+};
+struct MSGS_StrSetIniValue {
+  const char16_t* section;
+  const char16_t* key;
+  const char16_t* value;
+};
+static_assert(sizeof(MSGS_StrAppendLine) == 16 && offsetof(MSGS_StrAppendLine, text) == 8);
+static_assert(sizeof(MSGS_StrSplitAt) == 16 && offsetof(MSGS_StrSplitAt, rest) == 8);
+static_assert(sizeof(MSGS_StrGetSection) == 16 && offsetof(MSGS_StrGetSection, out) == 8);
+static_assert(sizeof(MSGS_StrReadKeyValue) == 16 && offsetof(MSGS_StrReadKeyValue, value) == 8);
+static_assert(sizeof(MSGS_StrGetVar) == 16 && offsetof(MSGS_StrGetVar, value) == 8);
+static_assert(sizeof(MSGS_StrSetIniValue) == 24 && offsetof(MSGS_StrSetIniValue, key) == 8 &&
+              offsetof(MSGS_StrSetIniValue, value) == 16);
+
 class IStr : public IMObject {
  public:
   bool StrIsStr() { return AsBool(Msg(MSG_StrIsStr, 0)); }
@@ -267,6 +456,140 @@ class IStr : public IMObject {
   void StrTrimRight() { Msg(MSG_StrTrimRight, 0); }
   void StrTrim() { Msg(MSG_StrTrim, 0); }
   bool StrAppendLF() { return AsBool(Msg(MSG_StrAppendLF, 0)); }
+
+  // The parse cursor and token readers.
+  void StrRewind() { Msg(MSG_StrRewind, 0); }
+  char16_t* StrPosPtr() { return static_cast<char16_t*>(Msg(MSG_StrPosPtr, 0)); }
+  uint32_t StrGetPos() { return AsU32(Msg(MSG_StrGetPos, 0)); }
+  void StrSetPos(uint32_t pos) { Msg(MSG_StrSetPos, MpU32(pos)); }
+  bool StrParseChar(char16_t ch) { return AsBool(Msg(MSG_StrParseChar, MpU32(ch))); }
+  bool StrParseWordI(const char16_t* word) { return AsBool(Msg(MSG_StrParseWordI, MpPtr(word))); }
+  void StrSkipSpaces() { Msg(MSG_StrSkipSpaces, 0); }
+  void StrSkipLine() { Msg(MSG_StrSkipLine, 0); }
+  bool StrSeek(const char16_t* text) { return AsBool(Msg(MSG_StrSeek, MpPtr(text))); }
+  bool StrReadUntil(const char16_t* end, IStr** out) {
+    MSGS_StrReadUntil r{end, out};
+    return AsBool(Msg(MSG_StrReadUntil, MpPtr(&r)));
+  }
+  char16_t StrGetChar() { return static_cast<char16_t>(AsU32(Msg(MSG_StrGetChar, 0))); }
+  char16_t StrPeekChar() { return static_cast<char16_t>(AsU32(Msg(MSG_StrPeekChar, 0))); }
+  bool StrAtEnd(bool onlyBlanksLeft) { return AsBool(Msg(MSG_StrAtEnd, MpBool(onlyBlanksLeft))); }
+  void StrSetSkipLines(bool on) { Msg(MSG_StrSetSkipLines, MpBool(on)); }
+  bool StrParseIdent(IStr** out) { return AsBool(Msg(MSG_StrParseIdent, MpPtr(out))); }
+  bool StrParsePath(IStr** out) { return AsBool(Msg(MSG_StrParsePath, MpPtr(out))); }
+  bool StrParseQuoted(IStr** out) { return AsBool(Msg(MSG_StrParseQuoted, MpPtr(out))); }
+  uint32_t StrParseKeyword(const char16_t* list) { return AsU32(Msg(MSG_StrParseKeyword, MpPtr(list))); }
+  bool StrParseBool(uint8_t* out) { return AsBool(Msg(MSG_StrParseBool, MpPtr(out))); }
+  // buf holds STR_MAX_FIELD units.
+  uint32_t StrParseField(char16_t* buf) { return AsU32(Msg(MSG_StrParseField, MpPtr(buf))); }
+  uint32_t StrReadLine(IStr* out) { return AsU32(Msg(MSG_StrReadLine, MpPtr(out))); }
+  bool StrReadKey(const char16_t* key, IStr** out, bool rewind) {
+    MSGS_StrReadKey r{key, out, rewind ? 1u : 0u};
+    return AsBool(Msg(MSG_StrReadKey, MpPtr(&r)));
+  }
+  bool StrParseArg(IStr** out) { return AsBool(Msg(MSG_StrParseArg, MpPtr(out))); }
+
+  // Numbers and typed values.
+  bool StrAppendInt(int32_t v) { return AsBool(Msg(MSG_StrAppendInt, MpU32(static_cast<uint32_t>(v)))); }
+  bool StrAppendInt64(const int64_t* v) { return AsBool(Msg(MSG_StrAppendInt64, MpPtr(v))); }
+  bool StrAppendUInt(uint32_t v) { return AsBool(Msg(MSG_StrAppendUInt, MpU32(v))); }
+  bool StrAppendUInt64(const uint64_t* v) { return AsBool(Msg(MSG_StrAppendUInt64, MpPtr(v))); }
+  bool StrAppendHexByte(uint32_t v) { return AsBool(Msg(MSG_StrAppendHexByte, MpU32(v))); }
+  bool StrAppendHex(uint32_t value, uint32_t digits) {
+    MSGS_StrAppendHex r{value, digits};
+    return AsBool(Msg(MSG_StrAppendHex, MpPtr(&r)));
+  }
+  bool StrAppendHex64(uint64_t value, uint32_t digits) {
+    MSGS_StrAppendHex64 r{value, digits};
+    return AsBool(Msg(MSG_StrAppendHex64, MpPtr(&r)));
+  }
+  bool StrAppendDouble(const double* v) { return AsBool(Msg(MSG_StrAppendDouble, MpPtr(v))); }
+  bool StrAppendFixed(double value, uint32_t width, uint32_t decimals) {
+    MSGS_StrAppendFixed r{value, width, decimals};
+    return AsBool(Msg(MSG_StrAppendFixed, MpPtr(&r)));
+  }
+  bool StrAppendPoint2(const GPOINT2D* p) { return AsBool(Msg(MSG_StrAppendPoint2, MpPtr(p))); }
+  bool StrAppendPoint3(const GPOINT3D* p) { return AsBool(Msg(MSG_StrAppendPoint3, MpPtr(p))); }
+  bool StrAppendIPv4(uint32_t address) { return AsBool(Msg(MSG_StrAppendIPv4, MpU32(address))); }
+  bool StrAppendAngle(const double* radians) { return AsBool(Msg(MSG_StrAppendAngle, MpPtr(radians))); }
+  bool StrAppendAngle2(const double* radians) { return AsBool(Msg(MSG_StrAppendAngle2, MpPtr(radians))); }
+  char16_t* StrTimeText(const int64_t* time) {
+    return static_cast<char16_t*>(Msg(MSG_StrTimeText, MpPtr(time)));
+  }
+  char16_t* StrDateText(const int64_t* time) {
+    return static_cast<char16_t*>(Msg(MSG_StrDateText, MpPtr(time)));
+  }
+  char16_t* StrDateTimeText(const int64_t* time) {
+    return static_cast<char16_t*>(Msg(MSG_StrDateTimeText, MpPtr(time)));
+  }
+  bool StrAppendNum(const double* v) { return AsBool(Msg(MSG_StrAppendNum, MpPtr(v))); }
+  char16_t* StrAppendValue(int32_t kind, void* value, const char16_t* names, uintptr_t valuesOrMask) {
+    MSGS_StrAppendValue r{kind, value, names, valuesOrMask};
+    return static_cast<char16_t*>(Msg(MSG_StrAppendValue, MpPtr(&r)));
+  }
+  bool StrAppendQuoted(const char16_t* text) { return AsBool(Msg(MSG_StrAppendQuoted, MpPtr(text))); }
+  bool StrAppend2Digits(uint32_t v) { return AsBool(Msg(MSG_StrAppend2Digits, MpU32(v))); }
+  bool StrAppendFloat(const float* v) { return AsBool(Msg(MSG_StrAppendFloat, MpPtr(v))); }
+  bool StrAppendNumF(const float* v) { return AsBool(Msg(MSG_StrAppendNumF, MpPtr(v))); }
+  bool StrAppendPoint2F(const float* xy) { return AsBool(Msg(MSG_StrAppendPoint2F, MpPtr(xy))); }
+  bool StrAppendPoint3F(const float* xyz) { return AsBool(Msg(MSG_StrAppendPoint3F, MpPtr(xyz))); }
+  bool StrAppendAngleF(const float* radians) { return AsBool(Msg(MSG_StrAppendAngleF, MpPtr(radians))); }
+  bool StrAppendAngleF2(const float* radians) { return AsBool(Msg(MSG_StrAppendAngleF2, MpPtr(radians))); }
+
+  bool StrParseValue(int32_t kind, void* value, const char16_t* names, uintptr_t valuesOrMask) {
+    MSGS_StrParseValue r{kind, value, names, valuesOrMask};
+    return AsBool(Msg(MSG_StrParseValue, MpPtr(&r)));
+  }
+  bool StrParseInt(int32_t* out) { return AsBool(Msg(MSG_StrParseInt, MpPtr(out))); }
+  bool StrParseInt64(int64_t* out) { return AsBool(Msg(MSG_StrParseInt64, MpPtr(out))); }
+  bool StrParseUInt(uint32_t* out) { return AsBool(Msg(MSG_StrParseUInt, MpPtr(out))); }
+  bool StrParseUInt64(uint64_t* out) { return AsBool(Msg(MSG_StrParseUInt64, MpPtr(out))); }
+  bool StrParseIPv4(uint32_t* out) { return AsBool(Msg(MSG_StrParseIPv4, MpPtr(out))); }
+  bool StrParseDouble(double* out) { return AsBool(Msg(MSG_StrParseDouble, MpPtr(out))); }
+  bool StrParseAngle(double* radians) { return AsBool(Msg(MSG_StrParseAngle, MpPtr(radians))); }
+  bool StrParseAngle2(double* radians) { return AsBool(Msg(MSG_StrParseAngle2, MpPtr(radians))); }
+  bool StrParseReal(double* out) { return AsBool(Msg(MSG_StrParseReal, MpPtr(out))); }
+  bool StrParsePoint2(GPOINT2D* out) { return AsBool(Msg(MSG_StrParsePoint2, MpPtr(out))); }
+  bool StrParsePoint3(GPOINT3D* out) { return AsBool(Msg(MSG_StrParsePoint3, MpPtr(out))); }
+  bool StrParseTime(int64_t* out) { return AsBool(Msg(MSG_StrParseTime, MpPtr(out))); }
+
+  // Escapes, path parts and INI-style text.
+  char16_t* StrSetExt(const char16_t* ext) { return static_cast<char16_t*>(Msg(MSG_StrSetExt, MpPtr(ext))); }
+  bool StrDecodeEntities() { return AsBool(Msg(MSG_StrDecodeEntities, 0)); }
+  bool StrUrlEncode() { return AsBool(Msg(MSG_StrUrlEncode, 0)); }
+  bool StrAppendLine(const char16_t* label, IStr* text) {
+    MSGS_StrAppendLine r{label, text};
+    return AsBool(Msg(MSG_StrAppendLine, MpPtr(&r)));
+  }
+  char16_t* StrStripName() { return static_cast<char16_t*>(Msg(MSG_StrStripName, 0)); }
+  IStr* StrSplitAt(const char16_t* sep, IStr* rest) {
+    MSGS_StrSplitAt r{sep, rest};
+    return static_cast<IStr*>(Msg(MSG_StrSplitAt, MpPtr(&r)));
+  }
+  IArray* StrDecodeBase64() { return static_cast<IArray*>(Msg(MSG_StrDecodeBase64, 0)); }
+  bool StrUnescape() { return AsBool(Msg(MSG_StrUnescape, 0)); }
+  bool StrEscapeSpaces() { return AsBool(Msg(MSG_StrEscapeSpaces, 0)); }
+  bool StrExpandPath() { return AsBool(Msg(MSG_StrExpandPath, 0)); }
+  IStr* StrGetSection(const char16_t* name, IStr* out) {
+    MSGS_StrGetSection r{name, out};
+    return static_cast<IStr*>(Msg(MSG_StrGetSection, MpPtr(&r)));
+  }
+  bool StrReadKeyValue(IStr* key, IStr* value) {
+    MSGS_StrReadKeyValue r{key, value};
+    return AsBool(Msg(MSG_StrReadKeyValue, MpPtr(&r)));
+  }
+  uint32_t StrReadDataLine(IStr* out) { return AsU32(Msg(MSG_StrReadDataLine, MpPtr(out))); }
+  bool StrExpandVars(IMObject* provider) { return AsBool(Msg(MSG_StrExpandVars, MpPtr(provider))); }
+  bool StrUnescapeLines() { return AsBool(Msg(MSG_StrUnescapeLines, 0)); }
+  bool StrSetIniValue(const char16_t* section, const char16_t* key, const char16_t* value) {
+    MSGS_StrSetIniValue r{section, key, value};
+    return AsBool(Msg(MSG_StrSetIniValue, MpPtr(&r)));
+  }
+  char16_t* StrFileName() { return static_cast<char16_t*>(Msg(MSG_StrFileName, 0)); }
+  char16_t* StrExt() { return static_cast<char16_t*>(Msg(MSG_StrExt, 0)); }
+  char16_t* StrStripExt() { return static_cast<char16_t*>(Msg(MSG_StrStripExt, 0)); }
+  bool StrSqueeze() { return AsBool(Msg(MSG_StrSqueeze, 0)); }
+  bool StrSafeName() { return AsBool(Msg(MSG_StrSafeName, 0)); }
 };
 
 // Factories. Each answers a new string with one reference, or null when no
@@ -296,3 +619,34 @@ IStr* MakeStr(int32_t kind, void* value, const char16_t* names, int32_t* values)
 IStr* MakeStr16(const uint16_t* units, uint32_t n);
 // The text of a file: UTF-16 after a byte-order mark, else 8-bit; null when it can't be read.
 IStr* MakeStrFile(const char16_t* path);
+
+// ---------------------------------------------------------------------------
+// The formatter.
+
+// At most this many type letters take arguments; letters after them take
+// none and their placeholders write nothing.
+constexpr uint32_t STR_FORMAT_MAX_ARGS = 63;
+
+// Writes format into out, "%n" standing for the n-th argument as its type
+// letter in types says; a '+' in types appends to out instead of replacing
+// its text.
+//
+// Type letters (case ignored), each optionally followed by a width of up to
+// two digits and '.' with a precision of up to two digits:
+//   A, B  double radians, in degrees with the degree sign
+//   C     char*, each byte one unit
+//   D, V  double: "%*.*f" with a width or a precision, else "%g"
+//   F     double (a promoted float), kept as a float, then as D
+//   I     int, signed decimal          J  unsigned, two digits of value mod 100
+//   K     int, through the 64-bit writer
+//   L     int, widened with its sign and written unsigned
+//   N     unsigned, decimal            P  GPOINT2D*       Q  unsigned IPv4 address
+//   R     IStr*                        S  char16_t*
+//   T, U, Y  int64_t* time: time, date and time, date text
+//   W     unsigned, as a 64-bit hexadecimal value of the width's digits
+//   X     unsigned, hexadecimal of the width's digits
+//   Z     GPOINT3D*
+//   E, G, H, M, O  int, nothing written
+// In the format, "%n" is the n-th argument, "%%" a '%', and a backslash
+// before '%', '\', n, r or t gives that unit, LF, CR or tab.
+void StrFormat(IStr* out, const char16_t* types, const char16_t* format, ...);

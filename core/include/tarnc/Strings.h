@@ -3,3 +3,4 @@
 
 #include "tarnc/ObjectModel.h"
 #include "tarnc/Str.h"
+#include "tarnc/EntData.h"

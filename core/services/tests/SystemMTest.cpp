@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../platform/tests/TestSupport.h"
 #include "../SystemMImpl.h"
 #include "tarnc.h"
 
@@ -107,6 +108,11 @@ uint32_t Post(IMObject* target, MSGID msg) {
 class SystemMTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The real managers keep their files in a folder of the test's own.
+    m_env.home = m_tmp / "home";
+    m_env.configHome = m_tmp / "config";
+    m_env.programFile = m_tmp / "bin/velmora";
+    CSystemM::SetFolderEnv(&m_env);
     GetGPAdr();
     InitGPPtrs();
     g_events.clear();
@@ -117,9 +123,13 @@ class SystemMTest : public ::testing::Test {
     if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
     EXPECT_EQ(pgp[hSystemM], nullptr);
     InitGPPtrs();
+    CSystemM::SetFolderEnv(nullptr);
   }
   static IMObject* Sys() { return pgp[hSystemM]; }
   static CSystemM* MakeProbed(void* hInstance = nullptr) { return new CSystemM(hInstance, &ProbeFactory); }
+
+  vtest::TempDir m_tmp;
+  vplat::FolderEnv m_env;
 };
 
 TEST_F(SystemMTest, TableIsAtRest) {
