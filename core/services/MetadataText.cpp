@@ -8,24 +8,14 @@
 
 namespace {
 
-// The parse-cursor and typed-value messages of strings.
-enum : MSGID {
-  kStrRewind = 0x2146,
-  kStrSeek = 0x214E,
-  kStrParseValue = 0x2152,
-  kStrParseQuoted = 0x2170,
-};
-
-MSGS_StrAppendValue TypedValue(const MDFIELD& d) {
-  return MSGS_StrAppendValue{d.type, d.value, d.names, reinterpret_cast<uintptr_t>(d.values)};
-}
+uintptr_t ValuesOrMask(const MDFIELD& d) { return reinterpret_cast<uintptr_t>(d.values); }
 
 // A text stored in place is read as a quoted text into a string of its
 // own first: the field's buffer takes it only when it fits.
 bool ParseInPlace(IStr* text, const MDFIELD& d) {
   MRef<IStr> t(MakeStr());
   IStr* out = t.get();
-  if (!t || !text->Msg(kStrParseQuoted, MpPtr(&out))) return false;
+  if (!t || !text->StrParseQuoted(&out)) return false;
   return MdCopyInPlace(static_cast<char16_t*>(d.value), t->StrPtr());
 }
 
@@ -41,8 +31,7 @@ void* CMetadata::OnObjWriteText(const MSGS_MDMObjText* r) {
     const MDFIELD& d = *static_cast<const MDFIELD*>(fields->ArAt(i));
     if (d.name) text->StrAppend(d.name);
     text->StrAppend(u"=");
-    MSGS_StrAppendValue v = TypedValue(d);
-    text->Msg(MSG_StrAppendValue, MpPtr(&v));
+    text->StrAppendValue(d.type, d.value, d.names, ValuesOrMask(d));
     text->StrAppendCRLF();
   }
   return RtnBool(true);
@@ -63,14 +52,13 @@ void* CMetadata::OnObjReadText(const MSGS_MDMObjText* r) {
     key = u"\n";
     if (d.name) key += d.name;
     key += u"=";
-    text->Msg(kStrRewind, 0);
-    text->Msg(kStrSeek, MpPtr(key.c_str()));
+    text->StrRewind();
+    text->StrSeek(key.c_str());
     bool ok;
     if (d.type == ENTDATA_WCHARZ) {
       ok = d.value && ParseInPlace(text, d);
     } else {
-      MSGS_StrAppendValue v = TypedValue(d);
-      ok = text->Msg(kStrParseValue, MpPtr(&v)) != nullptr;
+      ok = text->StrParseValue(d.type, d.value, d.names, ValuesOrMask(d));
     }
     all = all && ok;
   }

@@ -467,19 +467,19 @@ class Recorder : public IStr {
         log.push_back("value " + std::to_string(r->kind));
         return nullptr;
       }
-      case 0x2146:
+      case MSG_StrRewind:
         log.push_back("rewind");
         return nullptr;
-      case 0x214E:
+      case MSG_StrSeek:
         log.push_back("seek " + Visible(MPARMPTR(const char16_t*)));
         return RtnBool(true);
-      case 0x2152: {
+      case MSG_StrParseValue: {
         auto* r = MPARMPTR(MSGS_StrAppendValue*);
         log.push_back("parse " + std::to_string(r->kind));
         auto it = parseAnswer.find(r->kind);
         return RtnBool(it == parseAnswer.end() || it->second);
       }
-      case 0x2170: {
+      case MSG_StrParseQuoted: {
         log.push_back("quoted");
         IStr* out = *MPARMPTR(IStr**);
         out->StrSet(quoted.c_str());
@@ -555,6 +555,70 @@ TEST_F(MdValue, ReadsTextsInPlaceOnlyWhenTheyFit) {
     EXPECT_EQ(std::u16string(wz), c.after) << A(c.quoted);
     EXPECT_EQ(text.log, (std::vector<std::string>{"rewind", "seek \\nwz=", "quoted"}));
   }
+}
+
+// With real strings: what the writer writes, the reader reads back, parts
+// of compound values included.
+TEST_F(MdValue, LinesReadBackWhatWasWritten) {
+  struct Data {
+    int32_t i = -7;
+    uint32_t color = 0x80ff00;
+    double d = 2.5;
+    GPOINT2D p{1.5, -2};
+    TMATD m{{{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}};
+    QROT q{0.5, 0.25, -1, 3};
+    IStr* str = MakeStr(u"say \"hi\"");
+    uint8_t b = 1;
+    ~Data() { str->Release(); }
+  };
+  auto fields = [](Data& v, bool withBool) {
+    std::vector<Field> f = {{u"i", &v.i, ENTDATA_INT},    {u"color", &v.color, ENTDATA_COLOR},
+                            {u"d", &v.d, ENTDATA_DBL},    {u"p", &v.p, ENTDATA_GPOINT2D},
+                            {u"m", &v.m, ENTDATA_TMATD},  {u"q", &v.q, ENTDATA_QROT},
+                            {u"str", &v.str, ENTDATA_STG}};
+    if (withBool) f.push_back({u"b", &v.b, ENTDATA_BOOL});
+    return f;
+  };
+  for (bool withBool : {false, true}) {
+    Data from;
+    MRef<Sample> src(new Sample());
+    src->fields = fields(from, withBool);
+    MRef<IStr> text(MakeStr(u"\n"));  // the first key needs a line feed before it too
+    ASSERT_TRUE(svc->MDMObjWriteText(src.get(), text.get()));
+
+    Data to;
+    to.i = 0;
+    to.color = 0;
+    to.d = 0;
+    to.p = {};
+    to.m = {};
+    to.q = {};
+    to.str->StrClear();
+    to.b = 0;
+    MRef<Sample> dst(new Sample());
+    dst->fields = fields(to, withBool);
+    // Whether a yes or no counts as read is the string's answer; the value
+    // is read either way.
+    const bool all = svc->MDMObjReadText(dst.get(), text.get());
+    if (!withBool) EXPECT_TRUE(all) << A(text->StrPtr());
+    EXPECT_EQ(to.i, from.i);
+    EXPECT_EQ(to.color, from.color);
+    EXPECT_EQ(to.d, from.d);
+    EXPECT_EQ(std::memcmp(&to.p, &from.p, sizeof to.p), 0);
+    EXPECT_EQ(std::memcmp(&to.m, &from.m, sizeof to.m), 0);
+    EXPECT_EQ(std::memcmp(&to.q, &from.q, sizeof to.q), 0);
+    EXPECT_EQ(A(to.str->StrPtr()), A(from.str->StrPtr()));
+    if (withBool) EXPECT_EQ(to.b, 1);
+  }
+}
+
+TEST_F(MdValue, LinesOfTheQuaternionParts) {
+  QROT q{1, 2, 3, 4};  // w, x, y, z
+  MRef<Sample> obj(new Sample());
+  obj->fields = {{u"q", &q, ENTDATA_QROT}};
+  MRef<IStr> text(MakeStr());
+  ASSERT_TRUE(svc->MDMObjWriteText(obj.get(), text.get()));
+  EXPECT_EQ(A(text->StrPtr()), "q=1,2,3,4\r\nx=2\r\ny=3\r\nz=4\r\nw=1\r\n");
 }
 
 }  // namespace
