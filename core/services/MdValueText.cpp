@@ -133,7 +133,7 @@ bool FormatValue(const MDPARM* p, std::u16string& buf, const char16_t** text) {
       AppendFixedList(buf, static_cast<const double*>(v), 3, u',');
       break;
     case ENTDATA_TMATD:
-      for (int row = 0; row < 4; ++row) AppendRow(buf, static_cast<const double*>(v) + 4 * row);
+      for (size_t row = 0; row < 4; ++row) AppendRow(buf, static_cast<const double*>(v) + 4 * row);
       break;
     case ENTDATA_QROT:
       AppendRow(buf, static_cast<const double*>(v));
