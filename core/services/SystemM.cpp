@@ -72,7 +72,7 @@ const CSystemM::MakeStep CSystemM::kMakeSteps[] = {
     {hPackMgr, nullptr, nullptr},     // CPackMgr
     {hRscMgr, nullptr, nullptr},      // CRscMgr
     {hMetadata, []() -> IMObject* { return MakeMetadata(); }, nullptr},  // CMetadata
-    {hCodeTools, nullptr, nullptr},   // CCodeTools
+    {hCodeTools, &MakeCodeTools, nullptr},  // CCodeTools
     {hScriptMgr, nullptr, nullptr},   // CScriptMgr
     {hRefList, &MakeSysRefList, nullptr},
     {kNoSlot, nullptr, &CSystemM::StepTimerPeriod},

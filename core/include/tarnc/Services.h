@@ -3,11 +3,14 @@
 // tables.
 #pragma once
 
+#include "tarnc/CodeTools.h"
 #include "tarnc/FastKeyword.h"
+#include "tarnc/FileGroup.h"
 #include "tarnc/LogMgr.h"
 #include "tarnc/Metadata.h"
 #include "tarnc/MsgQueue.h"
 #include "tarnc/ObjectModel.h"
+#include "tarnc/Project.h"
 #include "tarnc/SettingsMgr.h"
 #include "tarnc/SystemM.h"
 #include "tarnc/TimeMgr.h"
