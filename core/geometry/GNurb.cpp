@@ -2,15 +2,16 @@
 
 #include <cmath>
 #include <new>
-#include <string>
 
-#include "GeoFormat.h"
 #include "tarnc/Array.h"
 #include "tarnc/Str.h"
+#include "tarnc/Svc.h"
 
 namespace {
 
 constexpr int32_t kMaxDegree = 32;
+// Units of one line of a dump: five numbers of at most 16 characters and the words.
+constexpr size_t kDumpLine = 256;
 
 template <class P>
 constexpr bool kIs3D = sizeof(P) == sizeof(GPOINT3D);
@@ -219,40 +220,45 @@ class CGNurb : public IMObject {
     r->knots = const_cast<double*>(Knots());
   }
 
-  static void Append(IStr* str, const std::u16string& text) { str->StrAppend(text.c_str()); }
+  // One formatted line; every line here is short and bounded by its numbers.
+  template <class... A>
+  static void Append(IStr* str, const char16_t* types, const char16_t* format, A... args) {
+    char16_t line[kDumpLine];
+    SvcStFormat(line, types, format, args...);
+    str->StrAppend(line);
+  }
 
   void OnDump(IStr* str) {
     if (!str) return;
-    Append(str,
-           geo::StFormat(kIs3D<P> ? "\nCGNurb3 object: Rational = %1\n" : "\nCGNurb2 object: Rational = %1\n",
-                         {static_cast<int32_t>(m_rational)}));
-    Append(str, geo::StFormat(" degree: %1\n closed: %2\n nPts: %3\n nKnots: %4\n",
-                              {m_degree, static_cast<int32_t>(m_closed), m_count, m_knotCount}));
+    Append(str, u"i", kIs3D<P> ? u"\nCGNurb3 object: Rational = %1\n" : u"\nCGNurb2 object: Rational = %1\n",
+           static_cast<int32_t>(m_rational));
+    Append(str, u"iiii", u" degree: %1\n closed: %2\n nPts: %3\n nKnots: %4\n", m_degree,
+           static_cast<int32_t>(m_closed), m_count, m_knotCount);
     const P* p = Points();
     if (m_rational) {
       const auto nw = static_cast<int32_t>(m_weights->ArCount());
       const auto np = static_cast<int32_t>(m_points->ArCount());
-      if (np != nw) Append(str, geo::StFormat("  ** # ctrlpts (%1) != # weights (%2)", {np, nw}));
+      if (np != nw) Append(str, u"ii", u"  ** # ctrlpts (%1) != # weights (%2)", np, nw);
       const double* w = Weights();
       for (int32_t i = 0; i < m_count; ++i) {
         const double wi = i < nw ? w[i] : 0.0;
         if constexpr (kIs3D<P>)
-          Append(str, geo::StFormat("point %1: x=%2, y=%3, z=%4, w=%5", {i, p[i].x, p[i].y, p[i].z, wi}));
+          Append(str, u"idddd", u"point %1: x=%2, y=%3, z=%4, w=%5", i, p[i].x, p[i].y, p[i].z, wi);
         else
-          Append(str, geo::StFormat("point %1: x=%2, y=%3, w=%4", {i, p[i].x, p[i].y, wi}));
+          Append(str, u"iddd", u"point %1: x=%2, y=%3, w=%4", i, p[i].x, p[i].y, wi);
       }
     } else {
       for (int32_t i = 0; i < m_count; ++i) {
         if constexpr (kIs3D<P>)
-          Append(str, geo::StFormat("point %1: x=%2, y=%3. z=%4", {i, p[i].x, p[i].y, p[i].z}));
+          Append(str, u"iddd", u"point %1: x=%2, y=%3. z=%4", i, p[i].x, p[i].y, p[i].z);
         else
-          Append(str, geo::StFormat("point %1: x=%2, y=%3", {i, p[i].x, p[i].y}));
+          Append(str, u"idd", u"point %1: x=%2, y=%3", i, p[i].x, p[i].y);
       }
     }
-    Append(str, u"\r\n");
+    str->StrAppend(u"\r\n");
     const double* k = Knots();
-    for (int32_t i = 0; i < m_knotCount; ++i) Append(str, geo::StFormat("  knot %1: %2", {i, k[i]}));
-    Append(str, u"\r\n");
+    for (int32_t i = 0; i < m_knotCount; ++i) Append(str, u"id", u"  knot %1: %2", i, k[i]);
+    str->StrAppend(u"\r\n");
   }
 
   int32_t m_degree = 0;

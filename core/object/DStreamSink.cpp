@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "ArrayFiles.h"
+#include "../services/SvcFiles.h"
 #include "DStream.h"
 #include "tarnc/Array.h"
 #include "tarnc/Str.h"
@@ -143,8 +143,8 @@ class CDStreamSink final : public CDStream {
   void* OnEnd() {
     if (m_pDown) m_pDown->DSEnd();
     if (m_nStatus != DS_OK || !m_szPath[0]) return IM_RTN_NOTHING;
-    bool ok = m_bText ? SvcWriteTextFile(m_szPath, m_pStr)
-                      : SvcWriteFile(m_szPath, m_pAry->ArData(), m_pAry->ArByteCount());
+    bool ok = m_bText ? svc::WriteTextFile(m_szPath, m_pStr)
+                      : svc::WriteFile(m_szPath, m_pAry->ArData(), m_pAry->ArByteCount());
     if (!ok) m_nStatus = DS_WRITEFAILED;
     return IM_RTN_NOTHING;
   }

@@ -1,9 +1,8 @@
 // CDStreamSrc, the stage that feeds a chain from a memory block or a file.
 #include <new>
 
-#include "ArrayFiles.h"
+#include "../services/SvcFiles.h"
 #include "DStream.h"
-#include "DStreamFiles.h"
 #include "StrAlloc.h"
 #include "tarnc/Str.h"
 
@@ -92,15 +91,15 @@ IDStream* MakeDSFileSource(const char16_t* path, bool text) {
   MRef<CDStreamSrc> s(CDStreamSrc::Make());
   if (!s) return nullptr;
   if (text) {
-    IStr* t = SvcReadTextFile(path);
-    if (!t && DSIsEmptyFile(path)) t = MakeStr();
+    IStr* t = svc::ReadTextFile(path);
+    if (!t && svc::IsEmptyFile(path)) t = MakeStr();
     if (!t || !s->SetText(t)) s->SetReadFailed();
   } else {
     uint8_t* block = nullptr;
     uint32_t size = 0;
-    if (SvcReadFile(path, &block, &size))
+    if (svc::ReadFile(path, &block, &size))
       s->SetData(block, size, true);
-    else if (!DSIsEmptyFile(path))
+    else if (!svc::IsEmptyFile(path))
       s->SetReadFailed();
   }
   return s.detach();

@@ -6,19 +6,9 @@
 
 #include "StrAlloc.h"
 #include "tarnc/GlobalPtrs.h"
+#include "tarnc/MsgQueue.h"
 
 namespace {
-
-// The post message of the main queue (slot hMsgQueue), which copies size
-// bytes at arg into its ring; kept here until the queues are in this library.
-constexpr MSGID kMsgMQPost = 0xE01;
-struct PostRecord {
-  IMObject* target;
-  uint32_t msg;
-  uint32_t size;
-  void* arg;
-};
-static_assert(sizeof(PostRecord) == 24 && offsetof(PostRecord, arg) == 16);
 
 MSGS_IdxWatch* WatchAt(IArray* a, uint32_t i) { return static_cast<MSGS_IdxWatch*>(a->ArAt(i)); }
 
@@ -107,8 +97,9 @@ void CIndex::Notify(uint32_t slot, uint32_t event) {
     MSGS_IdxWatch* w = WatchAt(m_pWatchers, i);
     if (w->slot != slot || !(w->mask & event)) continue;
     MSGS_IdxChanged data{slot, w->mask};
-    PostRecord post{w->watcher, MSG_IdxChanged, sizeof data, &data};
-    queue->Msg(kMsgMQPost, MpPtr(&post));
+    // The queue copies the record, so it may live on this stack.
+    MSGS_MQPost post{w->watcher, MSG_IdxChanged, sizeof data, &data};
+    queue->Msg(MSG_MQPost, MpPtr(&post));
   }
 }
 

@@ -1,7 +1,7 @@
 // Strings read from and saved to text files.
-#include "ArrayFiles.h"
+#include "../services/SvcFiles.h"
 #include "Str.h"
 
-bool CStr::OnSaveFile(const char16_t* path) { return SvcWriteTextFile(path, this); }
+bool CStr::OnSaveFile(const char16_t* path) { return svc::WriteTextFile(path, this); }
 
-IStr* MakeStrFile(const char16_t* path) { return SvcReadTextFile(path); }
+IStr* MakeStrFile(const char16_t* path) { return svc::ReadTextFile(path); }

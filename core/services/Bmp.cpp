@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "ImageFileIO.h"
 #include "ImagePriv.h"
+#include "SvcFiles.h"
 #include "tarnc/Image.h"
 
 namespace {
@@ -157,8 +157,8 @@ IImage* LoadBmpMem2(const void* info, uint32_t size, uint32_t pixelOffset) {
 }
 
 IImage* LoadBmpFile(const char16_t* path) {
-  ImgFileBlock file;
-  return ImgReadFile(path, &file) ? LoadBmpMem(file.data, file.size) : nullptr;
+  svc::FileBlock file;
+  return file.Read(path) ? LoadBmpMem(file.data(), file.size()) : nullptr;
 }
 
 uint32_t SaveBmpMem(IImage* image, void** out, bool noFileHeader) {

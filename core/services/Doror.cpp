@@ -1,7 +1,7 @@
 #include <zlib.h>
 
-#include "ImageFileIO.h"
 #include "ImagePriv.h"
+#include "SvcFiles.h"
 #include "tarnc/Image.h"
 
 namespace {
@@ -69,8 +69,8 @@ IImage* LoadDORorMem(const void* data, uint32_t size) {
 }
 
 IImage* LoadDORorFile(const char16_t* path) {
-  ImgFileBlock file;
-  return ImgReadFile(path, &file) ? LoadDORorMem(file.data, file.size) : nullptr;
+  svc::FileBlock file;
+  return file.Read(path) ? LoadDORorMem(file.data(), file.size()) : nullptr;
 }
 
 uint32_t SaveDORorMem(IImage* image, void** out) {

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "ImageFileIO.h"
 #include "ImagePriv.h"
+#include "SvcFiles.h"
 #include "tarnc/Image.h"
 
 namespace {
@@ -125,8 +125,8 @@ IImage* LoadIcoMem(const void* data, uint32_t size, int32_t, int32_t) {
 }
 
 IImage* LoadIcoFile(const char16_t* path, int32_t wantSize, int32_t wantColours) {
-  ImgFileBlock file;
-  return ImgReadFile(path, &file) ? LoadIcoMem(file.data, file.size, wantSize, wantColours) : nullptr;
+  svc::FileBlock file;
+  return file.Read(path) ? LoadIcoMem(file.data(), file.size(), wantSize, wantColours) : nullptr;
 }
 
 uint32_t SaveIcoMem(IImage* image, void** out) {

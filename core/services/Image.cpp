@@ -3,24 +3,9 @@
 #include <new>
 #include <string>
 
-#include "ImageFileIO.h"
 #include "ImagePriv.h"
-
-namespace {
-
-// The byte array's messages used by the serialised form. The array answers
-// them through the message entry that every object shares.
-constexpr MSGID kArGrow = 0x2006;
-constexpr MSGID kArByteCount = 0x2014;
-constexpr MSGID kArGetPos = 0x202A;
-constexpr MSGID kArSetPos = 0x202B;
-constexpr MSGID kArPosPtr = 0x202D;
-constexpr MSGID kArPutU32 = 0x2040;
-constexpr MSGID kArGetU32 = 0x2041;
-
-IMObject* ArrayObj(IArray* pAr) { return reinterpret_cast<IMObject*>(pAr); }
-
-}  // namespace
+#include "SvcFiles.h"
+#include "tarnc/Array.h"
 
 CImage::~CImage() { std::free(m_raster.pixels); }
 
@@ -84,17 +69,16 @@ void* CImage::OnCopy() { return MakeImage(this); }
 
 void* CImage::OnSerialize(IArray* pAr) {
   if (!pAr) return RtnBool(false);
-  IMObject* ar = ArrayObj(pAr);
-  ar->Msg(kArPutU32, MpU32(static_cast<uint32_t>(m_raster.width)));
-  ar->Msg(kArPutU32, MpU32(static_cast<uint32_t>(m_raster.height)));
+  pAr->ArPutU32(static_cast<uint32_t>(m_raster.width));
+  pAr->ArPutU32(static_cast<uint32_t>(m_raster.height));
   // The pixels as one put of their bytes rather than one message a pixel.
   auto n = static_cast<uint32_t>(m_raster.byteSize);
   if (n == 0) return RtnBool(true);
-  uint32_t pos = AsU32(ar->Msg(kArGetPos, 0));
-  if (!AsBool(ar->Msg(kArGrow, MpU32(n)))) return RtnBool(false);
-  auto* dst = static_cast<uint8_t*>(ar->Msg(kArPosPtr, 0));
+  uint32_t pos = pAr->ArGetPos();
+  if (n > INT32_MAX || !pAr->ArGrow(static_cast<int32_t>(n))) return RtnBool(false);
+  auto* dst = static_cast<uint8_t*>(pAr->ArPosPtr());
   std::memcpy(dst, m_raster.pixels, n);
-  ar->Msg(kArSetPos, MpU32(pos + n));
+  pAr->ArSetPos(pos + n);
   return RtnBool(true);
 }
 
@@ -168,22 +152,21 @@ IImage* MakeImage(IImage* source) {
 
 IImage* MakeImage(IArray* data) {
   if (!data) return nullptr;
-  IMObject* ar = ArrayObj(data);
-  // The array's gets check nothing, so the sizes are checked here first.
-  uint64_t pos = AsU32(ar->Msg(kArGetPos, 0));
-  uint64_t total = AsU32(ar->Msg(kArByteCount, 0));
+  // The sizes are checked here first, before any get moves the cursor.
+  uint64_t pos = data->ArGetPos();
+  uint64_t total = data->ArByteCount();
   if (pos + 8 > total) return nullptr;
   uint32_t width = 0, height = 0;
-  ar->Msg(kArGetU32, MpPtr(&width));
-  ar->Msg(kArGetU32, MpPtr(&height));
+  data->ArGetU32(&width);
+  data->ArGetU32(&height);
   if (width > INT32_MAX || height > INT32_MAX || uint64_t{width} * height > IMG_MAX_PIXELS) return nullptr;
   uint64_t n = uint64_t{width} * height * 4;
   if (pos + 8 + n > total) return nullptr;
   CImage* img = CImage::Create(width, height);
   if (!img) return nullptr;
   if (n) {
-    std::memcpy(img->ImgGetRaster()->pixels, ar->Msg(kArPosPtr, 0), n);
-    ar->Msg(kArSetPos, MpU32(static_cast<uint32_t>(pos + 8 + n)));
+    std::memcpy(img->ImgGetRaster()->pixels, data->ArPosPtr(), n);
+    data->ArSetPos(static_cast<uint32_t>(pos + 8 + n));
   }
   return img;
 }
@@ -220,7 +203,7 @@ void ImgZeroTransparent(IImage* image) {
 }
 
 bool ImgWriteBlock(const char16_t* path, void* block, uint32_t n) {
-  bool ok = n > 0 && ImgWriteFile(path, block, n);
+  bool ok = n > 0 && svc::WriteFile(path, block, n);
   ImgBlockFree(block);
   return ok;
 }

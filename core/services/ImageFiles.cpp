@@ -1,5 +1,5 @@
-#include "ImageFileIO.h"
 #include "ImagePriv.h"
+#include "Path.h"
 #include "tarnc/Image.h"
 
 namespace {
@@ -27,8 +27,9 @@ bool SameNoCase(const char16_t* a, const char16_t* b) {
 }  // namespace
 
 IMGFILETYPE GetImageFileType(const char16_t* path) {
-  const char16_t* ext = ImgFindExt(path);
-  if (!ext || !*ext) return IMGFILETYPE_UNKNOWN;
+  if (!path) return IMGFILETYPE_UNKNOWN;
+  const char16_t* ext = svc::FindExt(path);
+  if (!*ext) return IMGFILETYPE_UNKNOWN;
   for (const ExtKind& e : kExtKinds)
     if (SameNoCase(ext, e.ext)) return e.kind;
   return IMGFILETYPE_UNKNOWN;

@@ -8,8 +8,8 @@
 #include <jerror.h>
 // clang-format on
 
-#include "ImageFileIO.h"
 #include "ImagePriv.h"
+#include "SvcFiles.h"
 #include "tarnc/Image.h"
 
 namespace {
@@ -150,8 +150,8 @@ IImage* LoadJpgMem(const void* data, uint32_t size) {
 }
 
 IImage* LoadJpgFile(const char16_t* path) {
-  ImgFileBlock file;
-  return ImgReadFile(path, &file) ? LoadJpgMem(file.data, file.size) : nullptr;
+  svc::FileBlock file;
+  return file.Read(path) ? LoadJpgMem(file.data(), file.size()) : nullptr;
 }
 
 uint32_t SaveJpgMem(IImage* image, void** out) {

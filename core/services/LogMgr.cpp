@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <new>
 
-#include "../object/ArrayFiles.h"
 #include "LogMgrImpl.h"
+#include "SvcFiles.h"
 #include "SysText.h"
 
 namespace {
@@ -18,7 +18,7 @@ CLogMgr::CLogMgr() : m_log(MakeStr()), m_entry(MakeStr()) {
 
   // The configuration names the log file; a line end after the name is not part of it.
   const std::u16string config = sys::ExpandPath(kConfig);
-  MRef<IStr> text(SvcReadTextFile(config.c_str()));
+  MRef<IStr> text(svc::ReadTextFile(config.c_str()));
   if (!text) return;
   std::u16string name(text->StrPtr(), text->StrLen());
   while (!name.empty() && (name.back() == u'\n' || name.back() == u'\r')) name.pop_back();

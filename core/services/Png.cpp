@@ -2,8 +2,8 @@
 // handed to the library.
 #include <png.h>
 
-#include "ImageFileIO.h"
 #include "ImagePriv.h"
+#include "SvcFiles.h"
 #include "tarnc/Image.h"
 
 namespace {
@@ -111,8 +111,8 @@ IImage* LoadPngMem(const void* data, uint32_t size) {
 }
 
 IImage* LoadPngFile(const char16_t* path) {
-  ImgFileBlock file;
-  return ImgReadFile(path, &file) ? LoadPngMem(file.data, file.size) : nullptr;
+  svc::FileBlock file;
+  return file.Read(path) ? LoadPngMem(file.data(), file.size()) : nullptr;
 }
 
 uint32_t SavePngMem(IImage* image, void** out) {

@@ -1,6 +1,6 @@
 // CServices: the services object of slot 2. Its handlers hold the object's
 // state (the token buffer and the base path) and hand the work to the
-// helpers of SvcText.h, Path.h, Token.h and Date.h.
+// helpers of SvcText.h, Path.h, Token.h, Date.h and SvcFiles.h.
 #pragma once
 
 #include "tarnc/Svc.h"
@@ -70,6 +70,20 @@ class CServices : public IServices {
   void* OnYearText(MSGS_SvcYearText* r);
   void* OnAddTime(MSGS_SvcAddTime* r, MSGID idMsg);
   void* OnTimeInPlace(int64_t* time, MSGID idMsg);
+
+  // Files, text files and encodings.
+  void* OnReadFile(MSGS_SvcReadFile* r);
+  void* OnWriteFile(MSGS_SvcWriteFile* r);
+  void* OnCopyFile(MSGS_SvcCopyFile* r);
+  void* OnReadTextFile(const char16_t* path);
+  void* OnWriteTextFile(MSGS_SvcWriteTextFile* r);
+  void* OnReplace(MSGS_SvcReplace* r);
+  void* OnUtf8ToStr(MSGS_SvcUtf8ToStr* r);
+  void* OnToUtf8Buf(MSGS_SvcToUtf8Buf* r);
+  void* OnFromUtf8Buf(MSGS_SvcFromUtf8Buf* r);
+  void* OnHexDump(MSGS_SvcHexDump* r);
+  void* OnDeleteTree(const char16_t* folder);
+  void* OnDeleteTreeItem(MSGS_SvcDeleteTreeItem* r);
 
   char16_t m_szToken[SVC_MAX_TOKEN] = {};
   char16_t m_szBasePath[SVC_MAX_PATH] = {};

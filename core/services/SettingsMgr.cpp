@@ -1,8 +1,8 @@
 #include <new>
 
-#include "../object/ArrayFiles.h"
-#include "SvcText.h"
 #include "SettingsMgrImpl.h"
+#include "SvcFiles.h"
+#include "SvcText.h"
 #include "SysText.h"
 #include "tarnc/Platform.h"
 
@@ -69,7 +69,7 @@ void* CSettingsMgr::Msg(MSGDISPATCH) {
 
 void CSettingsMgr::Load() {
   if (m_path.empty()) return;
-  MRef<IStr> text(SvcReadTextFile(m_path.c_str()));
+  MRef<IStr> text(svc::ReadTextFile(m_path.c_str()));
   if (!text) return;
   std::u16string_view rest(text->StrPtr() ? text->StrPtr() : u"", text->StrLen());
   // Lines end with LF, CR or CR LF. Blank lines and lines of no known form
@@ -132,7 +132,7 @@ void CSettingsMgr::Save() {
   const size_t slash = path.find_last_of('/');
   if (slash != std::string::npos && slash > 0) vplat::MakeFolder(path.substr(0, slash), true, 0700);
   MRef<IStr> text(MakeStr(FileText().c_str()));
-  if (text) SvcWriteTextFile(m_path.c_str(), text.get());
+  if (text) svc::WriteTextFile(m_path.c_str(), text.get());
 }
 
 // ---------------------------------------------------------------------------

@@ -8,25 +8,14 @@
 #include "SvcText.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/Str.h"
+#include "tarnc/SystemM.h"
 
 namespace svc {
 namespace {
 
-// The messages asked here; their owners declare them with their classes.
-constexpr MSGID kSysGetTime = 0x503;
-constexpr MSGID kSysGetTzBias = 0x504;
-constexpr MSGID kSysGetCurDir = 0x532;
-constexpr MSGID kSysGetNamedPath = 0x559;
+// The document manager's answer of the current document's folder, kept
+// here until the document manager declares it.
 constexpr MSGID kStrCurDocFolder = 0x2127;
-
-struct SysNamedPathRec {
-  const char16_t* name;
-  char16_t* out;
-};
-static_assert(sizeof(SysNamedPathRec) == 16);
-
-// The system object copies a named path into a buffer of this many units.
-constexpr uint32_t kSysPathUnits = 260;
 
 bool CopyBounded(char16_t* out, uint32_t cap, const char16_t* text, uint32_t len) {
   if (len >= cap) return false;
@@ -49,9 +38,9 @@ bool AskI64(MSGID id, int64_t* v) {
 
 bool NamedPath(const char16_t* name, char16_t* out, uint32_t cap) {
   if (IMObject* sys = GPObj(hSystemM)) {
-    char16_t buf[kSysPathUnits];
-    SysNamedPathRec r{name, buf};
-    if (sys->Msg(kSysGetNamedPath, MpPtr(&r))) return CopyBounded(out, cap, buf, StrLen(buf));
+    char16_t buf[SYS_MAX_PATH];
+    MSGS_SysGetNamedPath r{name, buf};
+    if (sys->Msg(MSG_SysGetNamedPath, MpPtr(&r))) return CopyBounded(out, cap, buf, StrLen(buf));
   }
   uint32_t i = MultiStrFind(standin::kNamedPathNames, name);
   if (i == 0) return CopyBounded(out, cap, name, StrLen(name));
@@ -61,7 +50,7 @@ bool NamedPath(const char16_t* name, char16_t* out, uint32_t cap) {
 
 bool CurDir(char16_t* out, uint32_t cap) {
   if (IMObject* sys = GPObj(hSystemM)) {
-    if (auto* dir = static_cast<const char16_t*>(sys->Msg(kSysGetCurDir, 0)))
+    if (auto* dir = static_cast<const char16_t*>(sys->Msg(MSG_SysGetCurDir, 0)))
       return *dir && CopyBounded(out, cap, dir, StrLen(dir));
   }
   std::u16string dir = standin::CurDir();
@@ -70,12 +59,12 @@ bool CurDir(char16_t* out, uint32_t cap) {
 
 int64_t Now() {
   int64_t v;
-  return AskI64(kSysGetTime, &v) ? v : standin::Now();
+  return AskI64(MSG_SysGetTime, &v) ? v : standin::Now();
 }
 
 int64_t TzBias() {
   int64_t v;
-  return AskI64(kSysGetTzBias, &v) ? v : standin::TzBias();
+  return AskI64(MSG_SysGetTzBias, &v) ? v : standin::TzBias();
 }
 
 bool CurDocFolder(char16_t* out, uint32_t cap) {

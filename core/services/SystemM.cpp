@@ -64,16 +64,16 @@ const CSystemM::MakeStep CSystemM::kMakeSteps[] = {
     {hDbMasterList, &MakeMasterListStep, nullptr},  // with the system lists, hControlList..hUIStyleList
     {kNoSlot, nullptr, &CSystemM::StepThreadTest},
     {hMsgQueue, &MakeMainQueue, nullptr},
-    {hXPMgr, nullptr, nullptr},       // CXPMgr, which also clears hCurCmd and hRootCmd
-    {hPaletteMgr, nullptr, nullptr},  // CPaletteMgr
+    {hXPMgr, []() -> IMObject* { return MakeXPMgr(); }, nullptr},  // also clears hCurCmd and hRootCmd
+    {hPaletteMgr, []() -> IMObject* { return MakePaletteMgr(); }, nullptr},
     {hEnumMgr, &MakeEnumMgrStep, nullptr},
     {hGCurve, &MakeGCurveStep, nullptr},
     {hAtrMgr, &MakeAtrMgr, nullptr},
     {hPackMgr, nullptr, nullptr},     // CPackMgr
     {hRscMgr, nullptr, nullptr},      // CRscMgr
     {hMetadata, []() -> IMObject* { return MakeMetadata(); }, nullptr},  // CMetadata
-    {hCodeTools, &MakeCodeTools, nullptr},  // CCodeTools
-    {hScriptMgr, nullptr, nullptr},   // CScriptMgr
+    {hCodeTools, &MakeCodeTools, nullptr},
+    {hScriptMgr, []() -> IMObject* { return MakeScriptMgr(); }, nullptr},
     {hRefList, &MakeSysRefList, nullptr},
     {kNoSlot, nullptr, &CSystemM::StepTimerPeriod},
     {hTimeMgr, &MakeTimeMgrStep, nullptr},  // CTimeMgr, which starts its 10 ms tick

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "ImageFileIO.h"
 #include "ImagePriv.h"
+#include "SvcFiles.h"
 #include "tarnc/Image.h"
 
 namespace {
@@ -123,8 +123,8 @@ IImage* LoadTiffMem(const void* data, uint32_t size) {
 }
 
 IImage* LoadTiffFile(const char16_t* path) {
-  ImgFileBlock file;
-  return ImgReadFile(path, &file) ? LoadTiffMem(file.data, file.size) : nullptr;
+  svc::FileBlock file;
+  return file.Read(path) ? LoadTiffMem(file.data(), file.size()) : nullptr;
 }
 
 uint32_t SaveTiffMem(IImage* image, void** out) {

@@ -10,18 +10,12 @@
 #include "AesTables.h"
 #include "CipherPad.h"
 #include "CipherRandom.h"
-#include "PathText.h"
-#include "SafeFile.h"
 #include "tarnc/GlobalPtrs.h"
-
-using namespace cipherbox;
+#include "tarnc/Utf.h"
 
 namespace {
 
-// What the service asks of the plug-in manager.
-enum : MSGID {
-  MSG_XPRegisterBase = MSGC_XP | 0x02,
-};
+// The plug-in manager's ids come with the core library's header.
 static_assert(MSG_XPRegisterBase == 25090);
 
 constexpr uint32_t kResultGrowBy = 65536;
@@ -46,7 +40,12 @@ void LogFailure(const char16_t* text) {
     return;
   }
   std::string narrow;
-  PathToUtf8(text, &narrow);
+  const char16_t* end = text;
+  while (*end) ++end;
+  narrow.resize(static_cast<size_t>(end - text) * 3);
+  auto* dst = reinterpret_cast<uint8_t*>(narrow.data());
+  Utf16ToUtf8(&text, end, &dst, dst + narrow.size());
+  narrow.resize(static_cast<size_t>(dst - reinterpret_cast<uint8_t*>(narrow.data())));
   std::fprintf(stderr, "CipherBox: %s\n", narrow.c_str());
 }
 
@@ -196,12 +195,13 @@ void* CCipherBox::OnDecrypt(MSGS_CipherData* a) {
 }
 
 void* CCipherBox::OnEncryptToFile(MSGS_CipherToFile* a) {
-  std::string path;
-  if (!a || !a->path || !PathToUtf8(a->path, &path)) return RtnU32(0);
+  if (!a || !a->path) return RtnU32(0);
   MSGS_CipherData data{a->key, a->data};
   IArray* ct = static_cast<IArray*>(Msg(MSG_CipherEncrypt, MpPtr(&data)));
   if (!ct) return RtnU32(0);
-  bool ok = WriteFileReplacing(path, static_cast<uint8_t*>(ct->ArData()), ct->ArByteCount());
+  // The array's save is the services' atomic save: the old file stays whole
+  // when the write fails.
+  bool ok = ct->ArSaveFile(a->path);
   ct->Release();
   return RtnBool(ok);
 }

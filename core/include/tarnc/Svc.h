@@ -10,6 +10,7 @@
 
 #include "tarnc/ObjectModel.h"
 
+class IArray;
 class IStr;
 
 constexpr uint32_t SVC_MAX_PATH = 260;
@@ -533,6 +534,107 @@ static_assert(sizeof(MSGS_SvcDayName) == 16 && offsetof(MSGS_SvcDayName, weekday
 static_assert(sizeof(MSGS_SvcAddTime) == 16 && offsetof(MSGS_SvcAddTime, n) == 8);
 
 // ---------------------------------------------------------------------------
+// Files, text files and encodings
+//
+// Every path is expanded (MSG_SvcExpandPath) before it is used. A file block
+// is the whole file in one block from malloc followed by three zero bytes
+// that its size does not count, so that 8-bit and UTF-16 text read this way
+// is terminated whatever its length; the receiver frees it with free().
+// Files are saved atomically: a temporary file in the same folder, flushed
+// and renamed over the target, so a failed write leaves the old file.
+// Text files are UTF-16 little-endian after the mark FF FE when some unit is
+// above 255, else one byte a character; FE FF marks byte-swapped UTF-16.
+
+enum : MSGID {
+  MSG_SvcReadFile = 0x623,
+  MSG_SvcWriteFile = 0x624,
+  MSG_SvcCopyFile = 0x625,
+  MSG_SvcTextToStr = 0x626,
+  MSG_SvcReadTextFile = 0x627,
+  MSG_SvcWriteTextFile = 0x628,
+  MSG_SvcReplace = 0x62B,
+  MSG_SvcStrToUtf8 = 0x696,
+  MSG_SvcUtf8ArrayToStr = 0x697,
+  MSG_SvcUtf8ToStr = 0x698,
+  MSG_SvcToUtf8Buf = 0x699,
+  MSG_SvcFromUtf8Buf = 0x69A,
+  MSG_SvcHexDump = 0x6A0,
+  MSG_SvcDeleteTree = 0x6A1,
+  MSG_SvcDeleteTreeItem = 0x6A2,
+};
+
+// Flags of MSG_SvcDeleteTreeItem.
+enum : int32_t {
+  SVC_TREE_FILE = 0x8,
+  SVC_TREE_FOLDER_DONE = 0x20,  // a folder, reported after its contents
+};
+
+struct MSGS_SvcReadFile {
+  const char16_t* path;
+  uint8_t** data;  // the file block, or null on failure
+  uint32_t* size;
+};
+struct MSGS_SvcWriteFile {
+  const char16_t* path;
+  const void* data;
+  uint32_t size;
+};
+struct MSGS_SvcCopyFile {
+  const char16_t* from;
+  const char16_t* to;
+};
+struct MSGS_SvcWriteTextFile {
+  const char16_t* path;
+  IStr* text;
+};
+struct MSGS_SvcReplace {
+  char16_t* out;  // must hold the result and its terminator
+  const char16_t* text;
+  const char16_t* find;
+  const char16_t* with;
+  uint32_t start;
+  uint32_t times;
+};
+struct MSGS_SvcUtf8ToStr {
+  const uint8_t* utf8;
+  uint32_t count;
+};
+struct MSGS_SvcToUtf8Buf {
+  const char16_t* text;
+  char* out;
+  uint32_t outSize;  // bytes, terminator included
+};
+struct MSGS_SvcFromUtf8Buf {
+  const char* utf8;  // zero-terminated
+  char16_t* out;
+  uint32_t outSize;  // units, terminator included
+};
+struct MSGS_SvcHexDump {
+  IStr* out;
+  const uint8_t* data;
+  int32_t count;
+  int32_t address;  // negative: the data's own address
+  int32_t group;    // negative: no records; 0: the first length from the data; else the first record's size
+};
+struct MSGS_SvcDeleteTreeItem {
+  const char16_t* path;  // a full path, as the folder walk reports it
+  int32_t flags;
+  int32_t depth;
+};
+static_assert(sizeof(MSGS_SvcReadFile) == 24 && offsetof(MSGS_SvcReadFile, size) == 16);
+static_assert(sizeof(MSGS_SvcWriteFile) == 24 && offsetof(MSGS_SvcWriteFile, size) == 16);
+static_assert(sizeof(MSGS_SvcCopyFile) == 16 && sizeof(MSGS_SvcWriteTextFile) == 16);
+static_assert(sizeof(MSGS_SvcReplace) == 40 && offsetof(MSGS_SvcReplace, start) == 32 &&
+              offsetof(MSGS_SvcReplace, times) == 36);
+static_assert(sizeof(MSGS_SvcUtf8ToStr) == 16 && offsetof(MSGS_SvcUtf8ToStr, count) == 8);
+static_assert(sizeof(MSGS_SvcToUtf8Buf) == 24 && offsetof(MSGS_SvcToUtf8Buf, outSize) == 16);
+static_assert(sizeof(MSGS_SvcFromUtf8Buf) == 24 && offsetof(MSGS_SvcFromUtf8Buf, outSize) == 16);
+static_assert(sizeof(MSGS_SvcHexDump) == 32 && offsetof(MSGS_SvcHexDump, count) == 16 &&
+              offsetof(MSGS_SvcHexDump, address) == 20 && offsetof(MSGS_SvcHexDump, group) == 24);
+static_assert(sizeof(MSGS_SvcDeleteTreeItem) == 16 && offsetof(MSGS_SvcDeleteTreeItem, flags) == 8 &&
+              offsetof(MSGS_SvcDeleteTreeItem, depth) == 12);
+
+// ---------------------------------------------------------------------------
 // IServices: each wrapper sends its one message to the object.
 
 class IServices : public IMObject {
@@ -825,6 +927,54 @@ class IServices : public IMObject {
   void SvcTruncToDay(int64_t* time) { Msg(MSG_SvcTruncToDay, MpPtr(time)); }
   void SvcLocalToUtc(int64_t* time) { Msg(MSG_SvcLocalToUtc, MpPtr(time)); }
   void SvcUtcToLocal(int64_t* time) { Msg(MSG_SvcUtcToLocal, MpPtr(time)); }
+
+  // Files, text files and encodings.
+  bool SvcReadFile(const char16_t* path, uint8_t** data, uint32_t* size) {
+    MSGS_SvcReadFile r{path, data, size};
+    return AsBool(Msg(MSG_SvcReadFile, MpPtr(&r)));
+  }
+  bool SvcWriteFile(const char16_t* path, const void* data, uint32_t size) {
+    MSGS_SvcWriteFile r{path, data, size};
+    return AsBool(Msg(MSG_SvcWriteFile, MpPtr(&r)));
+  }
+  bool SvcCopyFile(const char16_t* from, const char16_t* to) {
+    MSGS_SvcCopyFile r{from, to};
+    return AsBool(Msg(MSG_SvcCopyFile, MpPtr(&r)));
+  }
+  IStr* SvcTextToStr(const uint8_t* text) { return static_cast<IStr*>(Msg(MSG_SvcTextToStr, MpPtr(text))); }
+  IStr* SvcReadTextFile(const char16_t* path) { return static_cast<IStr*>(Msg(MSG_SvcReadTextFile, MpPtr(path))); }
+  bool SvcWriteTextFile(const char16_t* path, IStr* text) {
+    MSGS_SvcWriteTextFile r{path, text};
+    return AsBool(Msg(MSG_SvcWriteTextFile, MpPtr(&r)));
+  }
+  void SvcReplace(char16_t* out, const char16_t* text, const char16_t* find, const char16_t* with, uint32_t start,
+                  uint32_t times) {
+    MSGS_SvcReplace r{out, text, find, with, start, times};
+    Msg(MSG_SvcReplace, MpPtr(&r));
+  }
+  IArray* SvcStrToUtf8(IStr* text) { return static_cast<IArray*>(Msg(MSG_SvcStrToUtf8, MpPtr(text))); }
+  IStr* SvcUtf8ArrayToStr(IArray* bytes) { return static_cast<IStr*>(Msg(MSG_SvcUtf8ArrayToStr, MpPtr(bytes))); }
+  IStr* SvcUtf8ToStr(const uint8_t* utf8, uint32_t count) {
+    MSGS_SvcUtf8ToStr r{utf8, count};
+    return static_cast<IStr*>(Msg(MSG_SvcUtf8ToStr, MpPtr(&r)));
+  }
+  uint32_t SvcToUtf8Buf(const char16_t* text, char* out, uint32_t outSize) {
+    MSGS_SvcToUtf8Buf r{text, out, outSize};
+    return AsU32(Msg(MSG_SvcToUtf8Buf, MpPtr(&r)));
+  }
+  uint32_t SvcFromUtf8Buf(const char* utf8, char16_t* out, uint32_t outSize) {
+    MSGS_SvcFromUtf8Buf r{utf8, out, outSize};
+    return AsU32(Msg(MSG_SvcFromUtf8Buf, MpPtr(&r)));
+  }
+  void SvcHexDump(IStr* out, const uint8_t* data, int32_t count, int32_t address, int32_t group) {
+    MSGS_SvcHexDump r{out, data, count, address, group};
+    Msg(MSG_SvcHexDump, MpPtr(&r));
+  }
+  void SvcDeleteTree(const char16_t* folder) { Msg(MSG_SvcDeleteTree, MpPtr(folder)); }
+  void SvcDeleteTreeItem(const char16_t* path, int32_t flags, int32_t depth) {
+    MSGS_SvcDeleteTreeItem r{path, flags, depth};
+    Msg(MSG_SvcDeleteTreeItem, MpPtr(&r));
+  }
 
  private:
   char16_t* SendText(MSGID id, const char16_t* s) { return static_cast<char16_t*>(Msg(id, MpPtr(s))); }

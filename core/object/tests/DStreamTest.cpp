@@ -275,23 +275,32 @@ TEST_F(DStream, UnreadableSourceLeavesTheDestinationUntouched) {
 
 TEST_F(DStream, FileSinkPathIsBoundedByItsBuffer) {
   std::string base = m_dir + "/";
+  // The sink keeps what its buffer holds; the file services then take paths
+  // of up to SVC_MAX_PATH - 1 units and refuse longer ones as a failed write.
   struct Case {
     size_t length;  // units, without the terminator
     bool made;
-  } cases[] = {
-      {DS_MAXPATH - 2, true}, {DS_MAXPATH - 1, true}, {DS_MAXPATH, false}, {DS_MAXPATH + 300, false}};
+    bool written;
+  } cases[] = {{SVC_MAX_PATH - 1, true, true},
+               {DS_MAXPATH - 2, true, false},
+               {DS_MAXPATH - 1, true, false},
+               {DS_MAXPATH, false, false},
+               {DS_MAXPATH + 300, false, false}};
   for (auto& c : cases) {
     std::string p = base + std::string(c.length - base.size(), 'n');
     ASSERT_EQ(p.size(), c.length);
     Stage sink(MakeDSFileSink(Wide(p).c_str(), false));
     EXPECT_EQ(static_cast<bool>(sink), c.made) << c.length;
     if (!sink) continue;
-    // The path is kept whole, not cut into another name.
+    // The path is kept whole, never cut into another name.
     Bytes in = {1, 2, 3};
     Stage src(MakeDSMemSource(in.data(), 3, false));
     RunChain({src.get(), sink.get()});
-    EXPECT_EQ(sink->DSStatus(0), DS_OK) << c.length;
-    EXPECT_EQ(Read(p), in) << c.length;
+    EXPECT_EQ(sink->DSStatus(0), c.written ? DS_OK : DS_WRITEFAILED) << c.length;
+    EXPECT_EQ(Read(p), c.written ? in : Bytes{}) << c.length;
+    if (c.written) unlink(p.c_str());
+    for (size_t cut = SVC_MAX_PATH - 1; cut < c.length && !c.written; ++cut)
+      EXPECT_NE(access(p.substr(0, cut).c_str(), F_OK), 0) << cut;
   }
   EXPECT_EQ(MakeDSFileSink(u"", false), nullptr);
   EXPECT_EQ(MakeDSFileSink(nullptr, true), nullptr);

@@ -1,8 +1,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "../../object/ArrayFiles.h"
 #include "../LogMgrImpl.h"
+#include "../SvcFiles.h"
 #include "SysTestSupport.h"
 
 namespace {
@@ -138,7 +138,7 @@ TEST_F(LogMgrTest, FileHoldsTheWholeLogAfterEachEntry) {
 
   // An 8-bit file is the same as the file writer of the system makes.
   std::u16string u16path = U16(path);
-  MRef<IStr> back(SvcReadTextFile(u16path.c_str()));
+  MRef<IStr> back(svc::ReadTextFile(u16path.c_str()));
   ASSERT_TRUE(back);
   EXPECT_EQ(std::u16string(back->StrPtr()), all + u"x\r\n");
 }

@@ -2,17 +2,17 @@
 // operating-system stand-ins behind the system object's questions.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
+#include <utility>
 
 #include "../SvcStandIn.h"
 #include "../SvcSystem.h"
 #include "ServicesTestUtil.h"
+#include "tarnc/PlatNamedFolders.h"
 
 namespace {
 
 using svc::standin::NamedPaths;
-using svc::standin::PathEnv;
 
 TEST(Services, FactoryRegistersAndClearsSlotTwo) {
   IMObject* saved = pgp[hServices];
@@ -23,48 +23,35 @@ TEST(Services, FactoryRegistersAndClearsSlotTwo) {
   EXPECT_EQ(s->Msg(MSG_ObjCopy, 0), nullptr);
   EXPECT_EQ(s->ObjDType(), DATATYPE_OTHER);
   EXPECT_EQ(s->Msg(0x6FF, 1), nullptr);
-  EXPECT_EQ(s->Msg(0x6A0, 1), nullptr);
+  EXPECT_EQ(s->Msg(0x6A5, 1), nullptr);
   s->Release();
   EXPECT_EQ(pgp[hServices], nullptr);
   pgp[hServices] = saved;
 }
 
-TEST(Services, NamedFoldersFollowTheXdgLayout) {
-  PathEnv env;
+TEST(Services, NamedPathsComeFromThePlatformFolders) {
+  vplat::FolderEnv env;
   env.home = "/home/ann";
-  env.exePath = "/usr/local/bin/velmora";
-  std::set<std::string> dirs;
-  env.isDir = [&](const std::string& p) { return dirs.count(p) > 0; };
-  NamedPaths p = svc::standin::BuildNamedPaths(env);
+  env.configHome = "/cfg";
+  env.dataHome = "/data";
+  env.programFile = "/usr/local/bin/velmora";
+  NamedPaths p = svc::standin::NamedPathsFrom(vplat::ResolveNamedFolders(env));
   using namespace svc::standin;
-  EXPECT_EQ(p[kAppData], u"/usr/local/share/velmora");
-  EXPECT_EQ(p[kRscPath], u"/usr/local/share/velmora/rsc");
-  EXPECT_EQ(p[kUserAppData], u"/home/ann/.config/velmora");
-  EXPECT_EQ(p[kDocuments], u"/home/ann/Documents/Velmora");
-  EXPECT_EQ(p[kDesktop], u"/home/ann/Desktop");
-  EXPECT_EQ(p[kStartMenu], u"/home/ann/.local/share/applications");
-  EXPECT_EQ(p[kFonts], u"/home/ann/.local/share/fonts");
-  EXPECT_EQ(p[kHome], u"/home/ann");
-  EXPECT_EQ(p[kAppPath], u"/usr/local/bin");
-  EXPECT_EQ(p[kLogicalPgmPath], u"/usr/local/bin");
-  EXPECT_EQ(p[kInstalledAt], u"/usr/local");
-  EXPECT_EQ(p[kInstallTo], u"/usr/local");
-
-  // In the build tree the data folder is the built resources copy.
-  env.exePath = "/src/build/bin/velmora";
-  dirs.insert("/src/build/resources");
-  env.xdgConfigHome = "/cfg";
-  env.userDirs =
-      "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n  XDG_DOCUMENTS_DIR=\"/data/docs\"\nXDG_MUSIC_DIR=\"x\"\n";
-  p = svc::standin::BuildNamedPaths(env);
-  EXPECT_EQ(p[kAppData], u"/src/build/resources");
-  EXPECT_EQ(p[kRscPath], u"/src/build/resources/rsc");
-  EXPECT_EQ(p[kUserAppData], u"/cfg/velmora");
-  EXPECT_EQ(p[kDesktop], u"/home/ann/Schreibtisch");
-  EXPECT_EQ(p[kDocuments], u"/data/docs/Velmora");
-  // Installed data wins over a resources folder beside it.
-  dirs.insert("/src/build/share/velmora");
-  EXPECT_EQ(svc::standin::BuildNamedPaths(env)[kAppData], u"/src/build/share/velmora");
+  const std::pair<NamedPathIndex, const char16_t*> cases[] = {
+      {kAppData, u"/usr/local/share/velmora"},
+      {kRscPath, u"/usr/local/share/velmora/rsc"},
+      {kUserAppData, u"/cfg/velmora"},
+      {kDocuments, u"/home/ann/Documents/Velmora"},
+      {kDesktop, u"/home/ann/Desktop"},
+      {kStartMenu, u"/data/applications"},
+      {kFonts, u"/data/fonts"},
+      {kHome, u"/home/ann"},
+      {kAppPath, u"/usr/local/bin"},
+      {kLogicalPgmPath, u"/usr/local/bin"},
+      {kInstalledAt, u"/usr/local"},
+      {kInstallTo, u"/usr/local"},
+  };
+  for (const auto& [index, folder] : cases) EXPECT_EQ(p[index], folder) << index;
 }
 
 TEST(Services, WithoutASystemObjectTheStandInsAnswer) {

@@ -1,0 +1,71 @@
+// The script manager behind IScriptMgr.
+#pragma once
+
+#include "tarnc.h"
+#include "tarnc/ScriptMgr.h"
+
+// What the script manager sends to the window manager and the command
+// manager, whose own headers are not part of the core library.
+namespace scriptmsg {
+enum : MSGID {
+  MSG_KeyBreakPending = MSGC_KEY | 0x00,  // to the window manager: non-zero when Esc is pending
+  MSG_KeyScriptLive = MSGC_KEY | 0x0A,    // to the command manager: prompt again for live input
+  MSG_KeyScriptBreak = MSGC_KEY | 0x0B,   // to the command manager: the user broke the scripts
+};
+static_assert(MSG_KeyBreakPending == 16384 && MSG_KeyScriptBreak == 16395);
+}  // namespace scriptmsg
+
+class CScriptMgr final : public IScriptMgr {
+ public:
+  CScriptMgr();
+  ~CScriptMgr() override;
+
+  void* Msg(MSGDISPATCH) override;
+
+ private:
+  // One running script and its feeding position.
+  struct Script {
+    IStr* text = nullptr;
+    uint32_t pos = 0;
+  };
+  static constexpr int32_t kStackSize = SCRIPT_MAX_DEPTH + 1;
+
+  bool Start(IStr* text);  // takes the reference; false when refused
+  void EndCurrent();
+  void EndAll();
+  void PostFeed();
+  // Pauses at a live-input directive at the feeding position; true when it
+  // did.
+  bool TakeLiveDirective();
+  void SetLiveText(const char16_t* text, uint32_t n);
+  IMObject* Receiver();
+  Script* Current() { return m_depth > 0 ? &m_stack[m_depth] : nullptr; }
+
+  void* OnRunText(const char16_t* text);
+  void* OnRunFile(const char16_t* path);
+  void* OnEnter();
+  void* OnFeed();
+  void* OnKey(char16_t ch);
+  void* OnResume();
+  void* OnPop();
+  void* OnAbortAll();
+  void* OnSetVar(const MSGS_ScriptSetVar* r);
+  void* OnGetVar(const char16_t* name);
+  void* OnExpandVar(const char16_t* text);
+  void* OnGoto(const char16_t* label);
+
+  IMObject* m_target = nullptr;    // not held: whoever sets it clears it
+  IMObject* m_receiver = nullptr;  // of the current feeding step
+  INameTree* m_vars = nullptr;     // names to IStr values, owned by the tree
+  Script m_stack[kStackSize];      // entry 0 stays empty
+  int32_t m_depth = 0;
+  bool m_inQuotes = false;
+  bool m_waiting = false;
+  bool m_skipComment = false;
+  bool m_held = false;
+  bool m_raw = false;
+  bool m_feeding = false;
+  char16_t m_typed[SCRIPT_TYPED_LINE] = {};
+  int32_t m_typedLen = 0;
+  IStr* m_liveText = nullptr;
+};
