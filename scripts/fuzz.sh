@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of the image, resource-pack and resource-script
-# readers with clang's libFuzzer and AddressSanitizer and runs each for a
-# bounded time: FUZZ_SECONDS each
-# (default 60). Extra arguments go to every target.
+# Builds the fuzz targets of the image, resource-pack, resource-script and
+# metadata-text readers with clang's libFuzzer and AddressSanitizer and runs
+# each for a bounded time: FUZZ_SECONDS each (default 60). Extra arguments go
+# to every target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -26,7 +26,13 @@ clang++ -std=c++20 -O1 -o "$build/packer" tools/packer.cpp
 for f in tarnw.rsc vel.mnu minimal.mnu; do echo "$f|resources/pack/$f"; done >"$build/seed.manifest"
 "$build/packer" "$build/seed.manifest" "$build/corpus/pack/seed.pack"
 cp resources/pack/tarnw.rsc "$build/corpus/rscscript/"
-for reader in bmp ico jpeg png tiff doror pack rscscript; do
+mkdir -p "$build/corpus/metadata"
+printf '\0yes' >"$build/corpus/metadata/yes"
+printf '\0-12x' >"$build/corpus/metadata/int"
+printf '\0 1.5,2.25e2,-3' >"$build/corpus/metadata/point"
+printf '\0\nb=yes\r\nside=Up\r\nm=1,0,0,0\r\n0,1,0,0\r\n0,0,1,0\r\n0,0,0,1\r\nstr="a \\"b\\""\r\n' \
+  >"$build/corpus/metadata/lines"
+for reader in bmp ico jpeg png tiff doror pack rscscript metadata; do
   echo "== $reader: ${seconds}s"
   "$build/fuzz_$reader" -max_total_time="$seconds" -rss_limit_mb=4096 -max_len=65536 \
     -artifact_prefix="$build/crash-$reader-" "$@" "$build/corpus/$reader"

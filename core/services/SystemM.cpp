@@ -71,7 +71,7 @@ const CSystemM::MakeStep CSystemM::kMakeSteps[] = {
     {hAtrMgr, &MakeAtrMgr, nullptr},
     {hPackMgr, []() -> IMObject* { return MakePackMgr(); }, nullptr},
     {hRscMgr, []() -> IMObject* { return MakeRscMgr(); }, nullptr},
-    {hMetadata, nullptr, nullptr},    // CMetadata
+    {hMetadata, []() -> IMObject* { return MakeMetadata(); }, nullptr},
     {hCodeTools, &MakeCodeTools, nullptr},
     {hScriptMgr, []() -> IMObject* { return MakeScriptMgr(); }, nullptr},
     {hRefList, &MakeSysRefList, nullptr},

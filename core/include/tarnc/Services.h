@@ -1,10 +1,13 @@
 // The core services: the system object, the message queues and the
-// managers the system object makes.
+// managers the system object makes, the metadata service and the keyword
+// tables.
 #pragma once
 
 #include "tarnc/CodeTools.h"
+#include "tarnc/FastKeyword.h"
 #include "tarnc/FileGroup.h"
 #include "tarnc/LogMgr.h"
+#include "tarnc/Metadata.h"
 #include "tarnc/MsgQueue.h"
 #include "tarnc/ObjectModel.h"
 #include "tarnc/PackMgr.h"
