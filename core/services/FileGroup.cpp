@@ -91,12 +91,12 @@ class CFileGroup final : public IFileGroup {
   uint32_t Count() { return m_pFiles->ArCount(); }
   FGFILE* At(uint32_t i) { return static_cast<FGFILE*>(m_pFiles->ArAt(i)); }
 
-  void OnAddSpec(const char16_t* spec) {
-    if (!spec || !*spec || m_nSpecs == FG_MAX_SPECS) return;
+  void OnAddSpec(const char16_t* pattern) {
+    if (!pattern || !*pattern || m_nSpecs == FG_MAX_SPECS) return;
     char16_t buf[SVC_MAX_PATH];
-    const char16_t* full = spec;
+    const char16_t* full = pattern;
     if (IServices* svcs = GPObj<IServices>(hServices)) {
-      full = svcs->SvcExpandPath(buf, spec);
+      full = svcs->SvcExpandPath(buf, pattern);
       if (!full || !*full) return;  // too long to expand
     }
     if (IStr* s = MakeStr(full)) m_specs[m_nSpecs++] = s;
@@ -113,11 +113,11 @@ class CFileGroup final : public IFileGroup {
     m_fStop = 0;
     for (uint32_t i = 0; i < m_nSpecs; ++i) {
       // The folder keeps its '/'; the mask is what follows it.
-      const char16_t* spec = m_specs[i]->StrPtr();
-      const char16_t* name = spec + m_specs[i]->StrLen();
-      while (name > spec && name[-1] != u'/' && name[-1] != u'\\') --name;
-      if (name == spec || !*name) continue;
-      MRef<IStr> folder(MakeStr(spec, static_cast<uint32_t>(name - spec)));
+      const char16_t* pattern = m_specs[i]->StrPtr();
+      const char16_t* name = pattern + m_specs[i]->StrLen();
+      while (name > pattern && name[-1] != u'/' && name[-1] != u'\\') --name;
+      if (name == pattern || !*name) continue;
+      MRef<IStr> folder(MakeStr(pattern, static_cast<uint32_t>(name - pattern)));
       if (!folder) continue;
       MSGS_SysEnumFiles walk{this, MSG_SysOnEnumFile, folder->StrPtr(), name, 1, 0};
       if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysEnumFiles, MpPtr(&walk));

@@ -52,7 +52,7 @@ class IFileGroup : public IMObject {
  public:
   bool FGIsFileGroup() { return AsBool(Msg(MSG_FGIsFileGroup, 0)); }
   // A folder, '/' and a file mask; path macros are expanded here.
-  void FGAddSpec(const char16_t* spec) { Msg(MSG_FGAddSpec, MpPtr(spec)); }
+  void FGAddSpec(const char16_t* pattern) { Msg(MSG_FGAddSpec, MpPtr(pattern)); }
   // A text that every file of the group must contain (ASCII case ignored).
   void FGAddFilter(const char16_t* text) { Msg(MSG_FGAddFilter, MpPtr(text)); }
   // Walks the folders once, recursively; answers the number of files.
