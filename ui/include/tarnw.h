@@ -1,0 +1,6 @@
+// The public header of the window framework: the platform layer, the shell
+// and window manager, the drawing surface, fonts and text, and the controls.
+#pragma once
+
+#include "tarnc.h"
+#include "tarnw/Export.h"
