@@ -1,0 +1,1 @@
+# Outside libraries of the window framework, found once for all its folders.
