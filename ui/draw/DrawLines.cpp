@@ -143,6 +143,7 @@ void* CDrawI::OnCrossHair(const MSGS_DrawXY* r) {
 void CDrawI::RectOutline(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   // Each edge is a run from its corner toward the next, that corner excluded.
   auto run = [&](int64_t x, int64_t y, int64_t ddx, int64_t ddy, int64_t n) {
+    if ((!ddx && (x < 0 || x >= m_raster.width)) || (!ddy && (y < 0 || y >= m_raster.height))) return;
     int64_t lo = 0, hi = n - 1;
     if (ddx) CutSteps(x, ddx, m_raster.width, &lo, &hi);
     if (ddy) CutSteps(y, ddy, m_raster.height, &lo, &hi);
@@ -168,14 +169,28 @@ void* CDrawI::OnRect(const RECT* r) {
 
 void* CDrawI::OnNestedRects(const MSGS_DrawNestedRects* r) {
   if (!r || !r->rect || r->n <= 0) return nullptr;
-  RECT a = *r->rect;
+  const RECT a = *r->rect;
   // Past half the larger side the outlines would only turn inside out.
   int64_t most =
       std::max(std::llabs(int64_t{a.right} - a.left), std::llabs(int64_t{a.bottom} - a.top)) / 2 + 1;
-  int64_t n = std::min<int64_t>(r->n, most);
-  for (int64_t i = 0; i < n; ++i)
-    RectOutline(static_cast<int32_t>(a.left + i), static_cast<int32_t>(a.top + i),
-                static_cast<int32_t>(a.right - i), static_cast<int32_t>(a.bottom - i));
+  const int64_t n = std::min<int64_t>(r->n, most);
+  // Outline i has its edges at left + i, right - i, top + i and bottom - i; only the
+  // steps where an edge crosses the raster can write a pixel.
+  const int64_t W = m_raster.width, H = m_raster.height;
+  std::pair<int64_t, int64_t> spans[4] = {{-int64_t{a.left}, W - 1 - a.left},
+                                          {int64_t{a.right} - (W - 1), a.right},
+                                          {-int64_t{a.top}, H - 1 - a.top},
+                                          {int64_t{a.bottom} - (H - 1), a.bottom}};
+  std::sort(std::begin(spans), std::end(spans));
+  int64_t next = 0;
+  for (auto [lo, hi] : spans) {
+    lo = std::max({lo, next, int64_t{0}});
+    hi = std::min(hi, n - 1);
+    for (int64_t i = lo; i <= hi; ++i)
+      RectOutline(static_cast<int32_t>(a.left + i), static_cast<int32_t>(a.top + i),
+                  static_cast<int32_t>(a.right - i), static_cast<int32_t>(a.bottom - i));
+    next = std::max(next, hi + 1);
+  }
   return nullptr;
 }
 

@@ -1,5 +1,6 @@
 // Circles, ellipses, arcs, pies and rounded rectangles of the midpoint walk.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "draw/DrawIImpl.h"
@@ -8,24 +9,105 @@
 
 namespace {
 
-// The midpoint circle walk: offsets X >= Y from (r, 0) to the diagonal.
-// step(X, Y, xChanges) is told whether X drops after this point.
-template <class Fn>
-void MidpointWalk(int64_t r, Fn&& step) {
-  int64_t x = r, y = 0, d = 1 - r;
-  while (x >= y) {
-    int64_t ny = y + 1, nx = x, nd;
-    if (d < 0) {
-      nd = d + 2 * ny + 1;
-    } else {
-      nx = x - 1;
-      nd = d + 2 * (ny - nx) + 1;
-    }
-    step(x, y, nx != x);
-    x = nx;
-    y = ny;
-    d = nd;
+// The midpoint circle walk: offsets X >= Y from (r, 0) to the diagonal; Y is
+// the step number. step(X, Y, xChanges) is told whether X drops after it.
+// The state at any step follows from the decision d(x, y) = x^2 - x + y^2 +
+// 2y + 1 - r^2 kept by the walk: X(k) is the largest x with x(x - 1) < r^2 - k^2.
+struct Walk {
+  int64_t r;
+  int64_t X(int64_t k) const {
+    if (k == 0) return r;
+    const int64_t m = r * r - k * k;
+    if (m <= 0) return 0;
+    auto v = static_cast<int64_t>((1 + std::sqrt(1.0 + 4.0 * double(m))) / 2);
+    while (v > 0 && static_cast<__int128>(v) * (v - 1) >= m) --v;
+    while (static_cast<__int128>(v + 1) * v < m) ++v;
+    return v;
   }
+  // The last step: the largest k with X(k) >= k.
+  int64_t Last() const {
+    int64_t lo = 0, hi = r;
+    while (lo < hi) {
+      int64_t mid = lo + (hi - lo + 1) / 2;
+      if (X(mid) >= mid)
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    return lo;
+  }
+  // The steps whose X lies in [a, b] (X does not grow with k).
+  void StepsWithX(int64_t a, int64_t b, int64_t last, int64_t* k1, int64_t* k2) const {
+    int64_t lo = 0, hi = last + 1;  // first k with X(k) <= b
+    while (lo < hi) {
+      int64_t mid = lo + (hi - lo) / 2;
+      if (X(mid) <= b)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    *k1 = lo;
+    lo = -1, hi = last;  // last k with X(k) >= a
+    while (lo < hi) {
+      int64_t mid = lo + (hi - lo + 1) / 2;
+      if (X(mid) >= a)
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    *k2 = lo;
+  }
+};
+
+// Intervals of steps to visit; the others cannot write a pixel of the raster.
+struct StepSet {
+  std::pair<int64_t, int64_t> iv[16];
+  int n = 0;
+  void Add(int64_t a, int64_t b) {
+    if (a <= b && n < 16) iv[n++] = {a, b};
+  }
+  // Steps whose Y (the step number) puts c + Y or c - Y in [0, size).
+  void AddY(int64_t c, int64_t size) {
+    Add(-c, size - 1 - c);
+    Add(c - (size - 1), c);
+  }
+};
+
+template <class Fn>
+void MidpointWalk(int64_t r, StepSet set, Fn&& step) {
+  const Walk w{r};
+  const int64_t last = w.Last();
+  std::sort(set.iv, set.iv + set.n);
+  int64_t next = 0;
+  for (int i = 0; i < set.n; ++i) {
+    const int64_t lo = std::max({set.iv[i].first, next, int64_t{0}}), hi = std::min(set.iv[i].second, last);
+    if (lo > hi) continue;
+    int64_t x = w.X(lo), y = lo;
+    auto d = static_cast<int64_t>(static_cast<__int128>(x) * x - x + static_cast<__int128>(y) * y + 2 * y +
+                                  1 - static_cast<__int128>(r) * r);
+    for (; y <= hi && x >= y;) {
+      int64_t ny = y + 1, nx = x, nd;
+      if (d < 0) {
+        nd = d + 2 * ny + 1;
+      } else {
+        nx = x - 1;
+        nd = d + 2 * (ny - nx) + 1;
+      }
+      step(x, y, nx != x);
+      x = nx;
+      y = ny;
+      d = nd;
+    }
+    next = hi + 1;
+  }
+}
+
+// Steps that matter for points (cx +- X, cy +- Y) and (cx +- Y, cy +- X).
+StepSet OutlineSteps(int64_t cx, int64_t cy, int32_t w, int32_t h) {
+  StepSet s;
+  s.AddY(cy, h);
+  s.AddY(cx, w);
+  return s;
 }
 
 // True when the box around (cx, cy) of half-size r misses the raster.
@@ -48,7 +130,7 @@ void* CDrawI::OnCircle(const MSGS_DrawCircle* a) {
     put(cx, cy);
     return nullptr;
   }
-  MidpointWalk(r, [&](int64_t X, int64_t Y, bool) {
+  MidpointWalk(r, OutlineSteps(cx, cy, m_raster.width, m_raster.height), [&](int64_t X, int64_t Y, bool) {
     if (Y == 0) {
       put(cx + X, cy);
       put(cx - X, cy);
@@ -88,7 +170,16 @@ void* CDrawI::OnFillCircle(const MSGS_DrawCircle* a) {
     return nullptr;
   }
   // Each row once: the rows of Y at every step, the rows of X where X is about to change.
-  MidpointWalk(r, [&](int64_t X, int64_t Y, bool xChanges) {
+  StepSet steps;
+  steps.AddY(cy, m_raster.height);
+  const Walk w{r};
+  const int64_t last = w.Last();
+  int64_t k1, k2;
+  w.StepsWithX(cy - (m_raster.height - 1), cy, last, &k1, &k2);  // rows cy - X
+  steps.Add(k1, k2);
+  w.StepsWithX(-cy, m_raster.height - 1 - cy, last, &k1, &k2);  // rows cy + X
+  steps.Add(k1, k2);
+  MidpointWalk(r, steps, [&](int64_t X, int64_t Y, bool xChanges) {
     span(cy + Y, X);
     if (Y) span(cy - Y, X);
     if (xChanges && X != Y) {
@@ -105,7 +196,9 @@ void* CDrawI::OnEllipse(const MSGS_DrawEllipse* a) {
   if (Outside(cx, cy, std::max(a->rx, a->ry), m_raster.width, m_raster.height)) return nullptr;
   const double rx2 = double(a->rx) * a->rx, ry2 = double(a->ry) * a->ry;
   const uint32_t c = m_penPx;
+  const int64_t W = m_raster.width, Hh = m_raster.height;
   auto put4 = [&](int64_t x, int64_t y) {
+    if ((cx + x < 0 || cx - x >= W) && (cy + y < 0 || cy - y >= Hh)) return;
     auto p = [&](int64_t px, int64_t py) {
       if (px >= INT32_MIN && px <= INT32_MAX && py >= INT32_MIN && py <= INT32_MAX)
         Plot(static_cast<int32_t>(px), static_cast<int32_t>(py), c);
@@ -167,7 +260,7 @@ void* CDrawI::OnArc(const MSGS_DrawArc* a) {
   mark[so] = START;
   mark[eo] = END;
   if (so == eo) mark[so] = a->sweep <= 450 ? SHORT : LONG;
-  MidpointWalk(r, [&](int64_t X64, int64_t Y64, bool) {
+  MidpointWalk(r, OutlineSteps(cx, cy, m_raster.width, m_raster.height), [&](int64_t X64, int64_t Y64, bool) {
     const auto X = static_cast<int32_t>(X64), Y = static_cast<int32_t>(Y64);
     const POINT pts[8] = {{cx + X, cy - Y}, {cx + Y, cy - X}, {cx - Y, cy - X}, {cx - X, cy - Y},
                           {cx - X, cy + Y}, {cx - Y, cy + X}, {cx + Y, cy + X}, {cx + X, cy + Y}};
@@ -253,7 +346,10 @@ void* CDrawI::OnRoundRect(const MSGS_DrawRoundRect* a, bool filled) {
     if (std::max(x1, x2) < 0 || std::max(y1, y2) < 0 || std::min(x1, x2) >= m_raster.width ||
         std::min(y1, y2) >= m_raster.height)
       return nullptr;
-    MidpointWalk(n, [&](int64_t X, int64_t Y, bool) {
+    StepSet steps;
+    for (int64_t cy : {t, b}) steps.AddY(cy, m_raster.height);
+    for (int64_t cx : {l, rr}) steps.AddY(cx, m_raster.width);
+    MidpointWalk(n, steps, [&](int64_t X, int64_t Y, bool) {
       const bool diag = X == Y;
       put(l - X, t - Y);
       if (!diag) put(l - Y, t - X);
@@ -281,7 +377,19 @@ void* CDrawI::OnRoundRect(const MSGS_DrawRoundRect* a, bool filled) {
     Span(static_cast<int32_t>(y), static_cast<int32_t>(std::max<int64_t>(from, INT32_MIN)),
          static_cast<int32_t>(std::min<int64_t>(to, INT32_MAX)), c);
   };
-  MidpointWalk(n, [&](int64_t X, int64_t Y, bool xChanges) {
+  StepSet steps;
+  steps.AddY(t, m_raster.height);
+  steps.AddY(b, m_raster.height);
+  {
+    const Walk w{n};
+    const int64_t last = w.Last();
+    int64_t k1, k2;
+    w.StepsWithX(t - (m_raster.height - 1), t, last, &k1, &k2);  // rows t - X
+    steps.Add(k1, k2);
+    w.StepsWithX(-b, m_raster.height - 1 - b, last, &k1, &k2);  // rows b + X
+    steps.Add(k1, k2);
+  }
+  MidpointWalk(n, steps, [&](int64_t X, int64_t Y, bool xChanges) {
     span(t - Y, l - X, rr + X);
     if (Y || t != b) span(b + Y, l - X, rr + X);
     if (xChanges && X != Y) {
