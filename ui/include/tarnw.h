@@ -4,3 +4,7 @@
 
 #include "tarnc.h"
 #include "tarnw/Export.h"
+#include "tarnw/Control.h"
+#include "tarnw/Container.h"
+#include "tarnw/MakeMgr.h"
+#include "tarnw/Tooltip.h"
