@@ -15,7 +15,7 @@ constexpr uint32_t kExBackground = 49;
 
 // Paints a UI-style panel: back, children, frame. Without a style manager
 // the children are still drawn.
-void DrawStylePanel(IControl* ctl, IControl* window, CTLRECT* rect, int32_t part) {
+void DrawStylePanel(IControl* ctl, IControl* window, RECT* rect, int32_t part) {
   IMObject* styles = pgp[hUIStyleMgr];
   if (!styles) {
     ctl->DbSendImmediate(MSG_CtlDraw, nullptr);
@@ -42,7 +42,7 @@ void* CContainer::Msg(MSGDISPATCH) {
     case MSG_DbOType:
       return RtnU32(CTLTYPE_CONTAINER);
     case MSG_CtlResize:
-      return OnContainerResize(MPARMPTR(CTLRECT*));
+      return OnContainerResize(MPARMPTR(RECT*));
     case MSG_CtlKey:
       return IM_RTN_NOTHING;
     case MSG_CtlDraw:
@@ -59,7 +59,7 @@ void* CContainer::Msg(MSGDISPATCH) {
   return IM_RTN_IGNORED;
 }
 
-void* CContainer::OnContainerResize(CTLRECT* offered) {
+void* CContainer::OnContainerResize(RECT* offered) {
   if (m_pParent) m_pDraw = static_cast<IMObject*>(m_pParent->Msg(MSG_CtlGetDraw, 0));
   if (!m_fShown || !offered) return IM_RTN_NOTHING;
   m_rcOuter = m_rcFrame = m_rcInner = *offered;
@@ -77,11 +77,11 @@ void* CContainer::OnContainerDraw() {
   auto* draw = static_cast<IMObject*>(Msg(MSG_CtlGetDraw, 0));
   if (!draw) return IM_RTN_NOTHING;
   if (m_pBkImage) {
-    peer::MSGS_DrawImageTiled rec{m_pBkImage, &m_rcOuter};
-    draw->Msg(peer::MSG_DrawImageTiled, MpPtr(&rec));
+    MSGS_DrawImageIn rec{static_cast<IImage*>(m_pBkImage), &m_rcOuter};
+    draw->Msg(MSG_DrawImageTiled, MpPtr(&rec));
   } else if (m_clr4 == CONTAINER_GRADIENT) {
-    peer::MSGS_DrawGradientRect rec{0, 0xFF381F1Fu, 0xFFC08F83u, &m_rcOuter, 0};
-    draw->Msg(peer::MSG_DrawGradientRect, MpPtr(&rec));
+    MSGS_DrawGradientRect rec{0, 0xFF381F1Fu, 0xFFC08F83u, &m_rcOuter};
+    draw->Msg(MSG_DrawGradientRect, MpPtr(&rec));
   } else {
     uint32_t colour = m_clr4;
     if (colour == 0) {
@@ -90,10 +90,10 @@ void* CContainer::OnContainerDraw() {
         colour = AsU32(styles->Msg(peer::MSG_UIStyleGetAttr, MpPtr(&attr)));
       }
     }
-    draw->Msg(peer::MSG_DrawSetFillColor, MpU32(colour));
-    draw->Msg(peer::MSG_DrawFillRect, MpPtr(&m_rcOuter));
+    draw->Msg(MSG_DrawSetFillColor, MpU32(colour));
+    draw->Msg(MSG_DrawFillRect, MpPtr(&m_rcOuter));
   }
-  draw->Msg(peer::MSG_DrawSaveRect, MpPtr(&m_rcOuter));
+  draw->Msg(MSG_DrawSaveRect, MpPtr(&m_rcOuter));
   DbSendImmediate(MSG_CtlDraw, nullptr);
   return IM_RTN_NOTHING;
 }

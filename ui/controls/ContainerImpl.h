@@ -12,7 +12,7 @@ class CContainer final : public CControl {
   void* Msg(MSGDISPATCH) override;
 
  private:
-  void* OnContainerResize(CTLRECT* offered);
+  void* OnContainerResize(RECT* offered);
   void* OnContainerDraw();
 
   bool m_fStylePanel = false;

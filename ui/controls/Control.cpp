@@ -31,8 +31,8 @@ void CControl::SendToChildren(MSGID id, MPPTR mp) {
 
 void* CControl::Msg(MSGDISPATCH) {
   switch (idMsg) {
-    case peer::MSG_ImgPaint:
-      if (IMObject* draw = static_cast<IMObject*>(OnGetDraw())) draw->Msg(peer::MSG_DrawPaint, 0);
+    case MSG_ImgPaint:
+      if (IMObject* draw = static_cast<IMObject*>(OnGetDraw())) draw->Msg(MSG_DrawPaint, 0);
       return IM_RTN_NOTHING;
     case peer::MSG_WinClose:
       return OnClose();
@@ -76,12 +76,12 @@ void* CControl::Msg(MSGDISPATCH) {
       return IM_RTN_NOTHING;
     case MSG_CtlPushClip:
       if (IMObject* draw = static_cast<IMObject*>(OnGetDraw())) {
-        draw->Msg(peer::MSG_DrawClipPush, 0);
-        draw->Msg(peer::MSG_DrawClipRect, MpPtr(&m_rcFrame));
+        draw->Msg(MSG_DrawClipPush, 0);
+        draw->Msg(MSG_DrawClipRect, MpPtr(&m_rcFrame));
       }
       return IM_RTN_NOTHING;
     case MSG_CtlPopClip:
-      if (IMObject* draw = static_cast<IMObject*>(OnGetDraw())) draw->Msg(peer::MSG_DrawClipPop, 0);
+      if (IMObject* draw = static_cast<IMObject*>(OnGetDraw())) draw->Msg(MSG_DrawClipPop, 0);
       return IM_RTN_NOTHING;
     case MSG_CtlTooltip:
       return OnTooltip(MPARMPTR(void*));

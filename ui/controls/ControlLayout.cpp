@@ -42,9 +42,9 @@ void* CControl::OnSetLoc(void* arg) {
 }
 
 void* CControl::OnLocate(void* arg) {
-  auto* off = static_cast<CTLRECT*>(arg);
+  auto* off = static_cast<RECT*>(arg);
   if (!off) return IM_RTN_NOTHING;
-  const CTLRECT entry = *off;
+  const RECT entry = *off;
 
   float l = m_loc.left, t = m_loc.top, r = m_loc.right, b = m_loc.bottom;
   int32_t size = m_loc.size;
@@ -52,7 +52,7 @@ void* CControl::OnLocate(void* arg) {
     size = 20;
     if (IMObject* draw = static_cast<IMObject*>(OnGetDraw())) {
       if (IMObject* wmgr = pgp[hWinMgr]) wmgr->Msg(peer::MSG_WMgrSetDefaultFont, MpPtr(draw));
-      size = Add(AsInt(draw->Msg(peer::MSG_DrawGetTextHeight, 0)), 9);
+      size = Add(AsInt(draw->Msg(MSG_DrawGetTextHeight, 0)), 9);
     }
   }
   const auto fsize = static_cast<float>(size);
@@ -61,7 +61,7 @@ void* CControl::OnLocate(void* arg) {
   if (t == -1.0f) t = b - fsize;
   if (b == -1.0f) b = t + fsize;
 
-  CTLRECT& o = m_rcOuter;
+  RECT& o = m_rcOuter;
   switch (m_loc.mode) {
     case CTRLLOC_ALL:
       o = entry;
@@ -100,15 +100,16 @@ void* CControl::OnLocate(void* arg) {
     }
     case CTRLLOC_PARENT:
     case 18: {
-      CTLRECT p{};
+      RECT p{};
       if (m_pParent) {
-        if (auto* pr = static_cast<CTLRECT*>(m_pParent->Msg(MSG_CtlGetFrameRect, 0))) p = *pr;
+        if (auto* pr = static_cast<RECT*>(m_pParent->Msg(MSG_CtlGetFrameRect, 0))) p = *pr;
       }
       if (m_loc.mode == CTRLLOC_PARENT) {
         o = {FromEdge(l, p.left, p.right), FromEdge(t, p.top, p.bottom), FromEdge(r, p.left, p.right),
              FromEdge(b, p.top, p.bottom)};
       } else {
-        o = {FromEdge(l, 0, p.right), FromEdge(t, 0, p.bottom), FromEdge(r, 0, p.right), FromEdge(b, 0, p.bottom)};
+        o = {FromEdge(l, 0, p.right), FromEdge(t, 0, p.bottom), FromEdge(r, 0, p.right),
+             FromEdge(b, 0, p.bottom)};
       }
       break;
     }
@@ -130,7 +131,7 @@ void* CControl::OnLocate(void* arg) {
 
   if (m_fStyled) {
     if (IMObject* styles = pgp[hUIStyleMgr]) {
-      CTLRECT offered = entry;
+      RECT offered = entry;
       peer::MSGS_UIStyleAdjustRect rec{Ctl(), &m_rcOuter, &offered};
       styles->Msg(peer::MSG_UIStyleAdjustRect, MpPtr(&rec));
     }
@@ -164,10 +165,10 @@ void* CControl::OnDraw() {
   if (!m_fShown || !m_fLaidOut) return IM_RTN_NOTHING;
   auto* draw = static_cast<IMObject*>(OnGetDraw());
   if (!draw) return IM_RTN_NOTHING;
-  auto* image = static_cast<IMObject*>(draw->Msg(peer::MSG_DrawGetImage, 0));
-  if (image) image->Msg(peer::MSG_ImgLockPaint, 0);
+  auto* image = static_cast<IMObject*>(draw->Msg(MSG_DrawGetImage, 0));
+  if (image) image->Msg(MSG_ImgLockPaint, 0);
   DbSendImmediate(MSG_CtlDraw, nullptr);
-  if (image) image->Msg(peer::MSG_ImgUnlockPaint, 0);
+  if (image) image->Msg(MSG_ImgUnlockPaint, 0);
   return IM_RTN_NOTHING;
 }
 
@@ -224,7 +225,7 @@ void* CControl::OnFindXY(void* arg) {
       q = c->DbPrior();
     }
   }
-  const CTLRECT& o = m_rcOuter;
+  const RECT& o = m_rcOuter;
   if (o.left <= pt[0] && pt[0] < o.right && o.top <= pt[1] && pt[1] < o.bottom) return this;
   return nullptr;
 }

@@ -30,7 +30,7 @@ void Post(IMObject* target, MSGID msg, uint32_t size, const void* arg) {
 }  // namespace
 
 void* CControl::OnSRect(void* arg) {
-  auto* out = static_cast<CTLRECT*>(arg);
+  auto* out = static_cast<RECT*>(arg);
   if (!out) return IM_RTN_NOTHING;
   *out = m_rcOuter;
   ToScreen(Ctl(), &out->left);

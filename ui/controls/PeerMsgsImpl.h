@@ -1,35 +1,17 @@
 // Ids and records of the classes the controls talk to: the framework window,
-// the window manager, the drawing interface, back-buffer images and the UI
-// styles. Each belongs to its owner's public header; they stand here, in a
-// namespace of their own, only until those headers carry them.
+// the window manager, the UI styles and the dialog hosts. Each belongs to its owner's public header; they
+// stand here, in a namespace of their own, only until those headers carry them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "tarnw/Control.h"
+#include "tarnw/Draw.h"
 
 namespace peer {
 
 enum : MSGID {
-  // Back-buffer images.
-  MSG_ImgLockPaint = 1806,
-  MSG_ImgUnlockPaint = 1807,
-  MSG_ImgPaint = 0x0725,
-
-  // The drawing interface.
-  MSG_DrawSetFillColor = 2049,
-  MSG_DrawFillRect = 2060,
-  MSG_DrawGetTextHeight = 2068,
-  MSG_DrawGradientRect = 2073,
-  MSG_DrawPaint = 2127,
-  MSG_DrawClipPush = 2130,
-  MSG_DrawClipPop = 2131,
-  MSG_DrawClipRect = 2132,
-  MSG_DrawImageTiled = 2177,
-  MSG_DrawGetImage = 2187,
-  MSG_DrawSaveRect = 2191,
-
   // The framework window.
   MSG_WinClose = 0x901,
   MSG_WinMove = 0x902,
@@ -70,8 +52,8 @@ static_assert(sizeof(MSGS_WMgrToScreen) == 16 && offsetof(MSGS_WMgrToScreen, poi
 
 struct MSGS_UIStyleAdjustRect {
   IControl* control;
-  CTLRECT* rect;     // in and out
-  CTLRECT* offered;  // as it was when the placement began
+  RECT* rect;     // in and out
+  RECT* offered;  // as it was when the placement began
 };
 static_assert(sizeof(MSGS_UIStyleAdjustRect) == 24 && offsetof(MSGS_UIStyleAdjustRect, offered) == 16);
 
@@ -83,30 +65,15 @@ static_assert(sizeof(MSGS_UIStyleGetAttr) == 12);
 // MSG_UIStyleDrawBack and MSG_UIStyleDrawFrame.
 struct MSGS_UIStylePart {
   IControl* control;
-  CTLRECT* rect;
+  RECT* rect;
   int32_t part;
 };
 static_assert(sizeof(MSGS_UIStylePart) == 24 && offsetof(MSGS_UIStylePart, part) == 16);
 
 struct MSGS_UIStyleDrawChildren {
   IControl* control;
-  CTLRECT* rect;
+  RECT* rect;
 };
 static_assert(sizeof(MSGS_UIStyleDrawChildren) == 16);
-
-struct MSGS_DrawImageTiled {
-  IMObject* image;
-  CTLRECT* rect;
-};
-static_assert(sizeof(MSGS_DrawImageTiled) == 16 && offsetof(MSGS_DrawImageTiled, rect) == 8);
-
-struct MSGS_DrawGradientRect {
-  int32_t kind;
-  uint32_t colour1, colour2;
-  CTLRECT* rect;
-  int32_t reserved;
-};
-static_assert(sizeof(MSGS_DrawGradientRect) == 32 && offsetof(MSGS_DrawGradientRect, rect) == 16 &&
-              offsetof(MSGS_DrawGradientRect, reserved) == 24);
 
 }  // namespace peer

@@ -11,18 +11,22 @@
 #include <cstdint>
 
 #include "tarnc.h"
+#include "tarnc/GTypes.h"
 #include "tarnw/Export.h"
 
 class IStr;
 
+// Rectangles of controls (RECT) are in their window's client coordinates,
+// both edges included.
+
 // Ids of the control protocol.
 enum : MSGID {
   MSG_CtlRelayout = 0x4100,
-  MSG_CtlResize = 0x4101,   // int32[4] offered rectangle
-  MSG_CtlLocate = 0x4102,   // int32[4] offered rectangle, updated
-  MSG_CtlFindXY = 0x4103,   // int32[2] {x, y}: the control hit, or null
-  MSG_CtlMouse = 0x4104,    // MOUSEPKT*
-  MSG_CtlKey = 0x4105,      // key code in the low 16 bits
+  MSG_CtlResize = 0x4101,  // int32[4] offered rectangle
+  MSG_CtlLocate = 0x4102,  // int32[4] offered rectangle, updated
+  MSG_CtlFindXY = 0x4103,  // int32[2] {x, y}: the control hit, or null
+  MSG_CtlMouse = 0x4104,   // MOUSEPKT*
+  MSG_CtlKey = 0x4105,     // key code in the low 16 bits
   MSG_CtlDraw = 0x4106,
   MSG_CtlShow = 0x4107,     // bool
   MSG_CtlSetLoc = 0x4108,   // CTRLLOC*
@@ -123,12 +127,6 @@ static_assert(offsetof(MOUSEPKT, extra) == 12 && offsetof(MOUSEPKT, target) == 1
               offsetof(MOUSEPKT, window) == 24 && offsetof(MOUSEPKT, time) == 32 &&
               offsetof(MOUSEPKT, screenX) == 36 && offsetof(MOUSEPKT, screenY) == 40);
 
-// A rectangle of window client coordinates; both edges belong to it.
-struct CTLRECT {
-  int32_t left, top, right, bottom;
-};
-static_assert(sizeof(CTLRECT) == 16 && offsetof(CTLRECT, right) == 8);
-
 struct MSGS_CtlSetColor {
   int32_t colour;
   int32_t which;  // 0, 1, 3 or 4
@@ -154,8 +152,8 @@ static_assert(sizeof(MSGS_CtlReqDlgTab) == 16 && offsetof(MSGS_CtlReqDlgTab, con
 class IControl : public IDbObject {
  public:
   void CtlRelayout() { Msg(MSG_CtlRelayout, 0); }
-  void CtlResize(CTLRECT* offered) { Msg(MSG_CtlResize, MpPtr(offered)); }
-  void CtlLocate(CTLRECT* offered) { Msg(MSG_CtlLocate, MpPtr(offered)); }
+  void CtlResize(RECT* offered) { Msg(MSG_CtlResize, MpPtr(offered)); }
+  void CtlLocate(RECT* offered) { Msg(MSG_CtlLocate, MpPtr(offered)); }
   IControl* CtlFindXY(int32_t x, int32_t y) {
     int32_t pt[2] = {x, y};
     return static_cast<IControl*>(Msg(MSG_CtlFindXY, MpPtr(pt)));
@@ -165,8 +163,8 @@ class IControl : public IDbObject {
   void CtlDraw() { Msg(MSG_CtlDraw, 0); }
   void CtlShow(bool f) { Msg(MSG_CtlShow, MpBool(f)); }
   void CtlSetLoc(const CTRLLOC* loc) { Msg(MSG_CtlSetLoc, MpPtr(loc)); }
-  CTLRECT* CtlGetRect() { return static_cast<CTLRECT*>(Msg(MSG_CtlGetRect, 0)); }
-  void CtlGetScreenRect(CTLRECT* out) { Msg(MSG_CtlGetScreenRect, MpPtr(out)); }
+  RECT* CtlGetRect() { return static_cast<RECT*>(Msg(MSG_CtlGetRect, 0)); }
+  void CtlGetScreenRect(RECT* out) { Msg(MSG_CtlGetScreenRect, MpPtr(out)); }
   void CtlRefresh() { Msg(MSG_CtlRefresh, 0); }
   void CtlHighlight() { Msg(MSG_CtlHighlight, 0); }
   void CtlUnhighlight() { Msg(MSG_CtlUnhighlight, 0); }
@@ -187,7 +185,9 @@ class IControl : public IDbObject {
   IMObject* CtlGetDraw() { return static_cast<IMObject*>(Msg(MSG_CtlGetDraw, 0)); }
   void CtlSetDraw(IMObject* draw) { Msg(MSG_CtlSetDraw, MpPtr(draw)); }
   int32_t CtlGetFrameStyle() { return AsInt(Msg(MSG_CtlGetFrameStyle, 0)); }
-  void CtlSetFrameStyle(int32_t s) { Msg(MSG_CtlSetFrameStyle, static_cast<MPPTR>(static_cast<uint32_t>(s))); }
+  void CtlSetFrameStyle(int32_t s) {
+    Msg(MSG_CtlSetFrameStyle, static_cast<MPPTR>(static_cast<uint32_t>(s)));
+  }
   void CtlUpdate() { Msg(MSG_CtlUpdate, 0); }
   void CtlSetTooltip(const char16_t* text) { Msg(MSG_CtlSetTooltip, MpPtr(text)); }
   bool CtlSetClosing() { return AsBool(Msg(MSG_CtlSetClosing, 0)); }
@@ -203,8 +203,8 @@ class IControl : public IDbObject {
   void CtlChanged(bool redraw) { Msg(MSG_CtlChanged, MpBool(redraw)); }
   void CtlCanDraw(bool on) { Msg(MSG_CtlCanDraw, MpBool(on)); }
   bool CtlIsDrawable() { return AsBool(Msg(MSG_CtlIsDrawable, 0)); }
-  CTLRECT* CtlGetInnerRect() { return static_cast<CTLRECT*>(Msg(MSG_CtlGetInnerRect, 0)); }
-  CTLRECT* CtlGetFrameRect() { return static_cast<CTLRECT*>(Msg(MSG_CtlGetFrameRect, 0)); }
+  RECT* CtlGetInnerRect() { return static_cast<RECT*>(Msg(MSG_CtlGetInnerRect, 0)); }
+  RECT* CtlGetFrameRect() { return static_cast<RECT*>(Msg(MSG_CtlGetFrameRect, 0)); }
   void CtlReframe() { Msg(MSG_CtlReframe, 0); }
   void CtlSetStyled() { Msg(MSG_CtlSetStyled, 0); }
   void CtlReqDlgEnd() { Msg(MSG_CtlReqDlgEnd, 0); }
@@ -275,18 +275,18 @@ class TARNW_API CControl : public CDbObject {
   // Sends a message to each direct child in list order.
   void SendToChildren(MSGID id, MPPTR mp);
 
-  CTLRECT m_rcOuter{};
-  CTLRECT m_rcFrame{};
-  CTLRECT m_rcInner{};
-  IMObject* m_pDraw = nullptr;           // borrowed from the parent
-  IMObject* m_pNotify = nullptr;         // not referenced
-  IMObject* m_pDelNotify = nullptr;      // told MSG_CtlDeleted
-  IMObject* m_pContext = nullptr;        // what a popup works for
+  RECT m_rcOuter{};
+  RECT m_rcFrame{};
+  RECT m_rcInner{};
+  IMObject* m_pDraw = nullptr;       // borrowed from the parent
+  IMObject* m_pNotify = nullptr;     // not referenced
+  IMObject* m_pDelNotify = nullptr;  // told MSG_CtlDeleted
+  IMObject* m_pContext = nullptr;    // what a popup works for
   CTRLLOC m_loc{};
-  int32_t m_nSub1 = 0, m_nSub2 = 0;      // free for derived classes
-  IMObject* m_pWindow = nullptr;         // cached answer of MSG_CtlGetWindow
+  int32_t m_nSub1 = 0, m_nSub2 = 0;  // free for derived classes
+  IMObject* m_pWindow = nullptr;     // cached answer of MSG_CtlGetWindow
   int32_t m_nFrameStyle = 5;
-  uint32_t m_clr4 = 48;                  // background, a palette entry
+  uint32_t m_clr4 = 48;  // background, a palette entry
   uint32_t m_clr3 = 0xFF000000u;
   uint32_t m_clr1 = 48;
   uint32_t m_clr0 = 0xFF000000u;
@@ -294,13 +294,13 @@ class TARNW_API CControl : public CDbObject {
   bool m_fShown = true;
   bool m_fLocated = false;
   bool m_fLaidOut = false;
-  bool m_fSub1 = true, m_fSub2 = true;   // free for derived classes
+  bool m_fSub1 = true, m_fSub2 = true;  // free for derived classes
   bool m_fEndDlg = false;
   bool m_fDefault = false;
   bool m_fDragging = false;
   bool m_fStyled = false;
   bool m_fClosing = false;
-  IStr* m_pTooltip = nullptr;            // owned
+  IStr* m_pTooltip = nullptr;  // owned
 
  private:
   void* OnGetDraw();
