@@ -4,3 +4,5 @@
 
 #include "tarnc.h"
 #include "tarnw/Export.h"
+#include "tarnw/Platform.h"
+#include "tarnw/PlatformHeadless.h"
