@@ -20,6 +20,14 @@ class CServices : public IServices {
  private:
   CServices() = default;
 
+  // The message families: each answers its own messages and sets *handled.
+  void* MsgPaths(MSGID idMsg, MPPTR mp, bool* handled);    // ServicesPaths.cpp
+  void* MsgText(MSGID idMsg, MPPTR mp, bool* handled);     // ServicesText.cpp
+  void* MsgTokens(MSGID idMsg, MPPTR mp, bool* handled);   // ServicesTokens.cpp
+  void* MsgWriters(MSGID idMsg, MPPTR mp, bool* handled);  // ServicesWriters.cpp
+  void* MsgDates(MSGID idMsg, MPPTR mp, bool* handled);    // ServicesDates.cpp
+  void* MsgFiles(MSGID idMsg, MPPTR mp, bool* handled);    // ServicesFiles.cpp
+
   // Paths.
   void* OnExpandPath(MSGS_SvcExpandPath* r);
   void* OnStripFileName(char16_t* path);

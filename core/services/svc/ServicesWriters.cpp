@@ -71,3 +71,64 @@ void* CServices::OnPutTwoDigits(MSGS_SvcPutTwoDigits* r) {
   char16_t two[2] = {static_cast<char16_t>(u'0' + r->value / 10 % 10), static_cast<char16_t>(u'0' + r->value % 10)};
   return OnPutText(r->cursor, two, 2);
 }
+
+namespace {
+
+template <class T>
+T* Rec(MPPTR mp) {
+  return reinterpret_cast<T*>(mp);
+}
+
+[[maybe_unused]] void* Ptr(const void* p) { return const_cast<void*>(p); }
+
+}  // namespace
+
+void* CServices::MsgWriters(MSGID idMsg, MPPTR mp, bool* handled) {
+  using namespace svc;
+  *handled = true;
+  switch (idMsg) {
+    case MSG_SvcPutInt:
+      return OnPutInt64(Rec<MSGS_SvcPutInt>(mp)->cursor, Rec<MSGS_SvcPutInt>(mp)->value);
+    case MSG_SvcPutInt64:
+      return OnPutInt64(Rec<MSGS_SvcPutInt64>(mp)->cursor, Rec<MSGS_SvcPutInt64>(mp)->value);
+    case MSG_SvcPutUInt:
+      return OnPutUInt64(Rec<MSGS_SvcPutUInt>(mp)->cursor, Rec<MSGS_SvcPutUInt>(mp)->value);
+    case MSG_SvcPutUInt64:
+      return OnPutUInt64(Rec<MSGS_SvcPutUInt64>(mp)->cursor, Rec<MSGS_SvcPutUInt64>(mp)->value);
+    case MSG_SvcPutHexBare:
+      return OnPutHexBare(Rec<MSGS_SvcPutHexBare>(mp));
+    case MSG_SvcPutHex: {
+      auto* r = Rec<MSGS_SvcPutHex>(mp);
+      return OnPutHex(r->cursor, r->value, r->width);
+    }
+    case MSG_SvcPutHex64: {
+      auto* r = Rec<MSGS_SvcPutHex64>(mp);
+      return OnPutHex(r->cursor, r->value, r->width);
+    }
+    case MSG_SvcPutDouble:
+      return OnPutDouble(Rec<MSGS_SvcPutDouble>(mp)->cursor, Rec<MSGS_SvcPutDouble>(mp)->value, 0, -1);
+    case MSG_SvcPutDoubleFmt: {
+      auto* r = Rec<MSGS_SvcPutDoubleFmt>(mp);
+      return OnPutDouble(r->cursor, r->value, r->width, r->precision);
+    }
+    case MSG_SvcPutPoint2:
+      return OnPutPoint(Rec<MSGS_SvcPutPoint2>(mp)->cursor, Rec<MSGS_SvcPutPoint2>(mp)->value, 2);
+    case MSG_SvcPutPoint3:
+      return OnPutPoint(Rec<MSGS_SvcPutPoint3>(mp)->cursor, Rec<MSGS_SvcPutPoint3>(mp)->value, 3);
+    case MSG_SvcPutIPv4:
+      return OnPutIPv4(Rec<MSGS_SvcPutIPv4>(mp));
+    case MSG_SvcPutAngle:
+    case MSG_SvcPutAngleAlt:
+      return OnPutAngle(Rec<MSGS_SvcPutAngle>(mp));
+    case MSG_SvcPutDate:
+      return OnPutDate(Rec<MSGS_SvcPutDate>(mp), DateText);
+    case MSG_SvcPutTime:
+      return OnPutDate(Rec<MSGS_SvcPutDate>(mp), TimeText);
+    case MSG_SvcPutDateTime:
+      return OnPutDate(Rec<MSGS_SvcPutDate>(mp), DateTimeText);
+    case MSG_SvcPutTwoDigits:
+      return OnPutTwoDigits(Rec<MSGS_SvcPutTwoDigits>(mp));
+  }
+  *handled = false;
+  return nullptr;
+}
