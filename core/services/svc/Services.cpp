@@ -1,6 +1,6 @@
 // The services object: construction, registration and dispatch to the
 // message families, each in the file of its handlers.
-#include "services/svc/Services.h"
+#include "services/svc/ServicesImpl.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 // The services object's date and time handlers.
-#include "services/svc/Date.h"
-#include "services/svc/Services.h"
-#include "services/text/SvcNumText.h"
+#include "services/svc/DateImpl.h"
+#include "services/svc/ServicesImpl.h"
+#include "services/text/SvcNumTextImpl.h"
 #include "tarnc/Str.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The services object's file, text-file and UTF-8 handlers. Paths are
 // expanded by this object itself, so its base path applies.
-#include "services/svc/Services.h"
-#include "services/svc/SvcFiles.h"
-#include "services/text/SvcText.h"
+#include "services/svc/ServicesImpl.h"
+#include "services/svc/SvcFilesImpl.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc/Str.h"
 
 void* CServices::OnReadFile(MSGS_SvcReadFile* r) {

@@ -1,8 +1,8 @@
 // The services object's path messages; the handlers that answer nothing or
 // use the object's base path.
-#include "services/svc/Path.h"
-#include "services/svc/Services.h"
-#include "services/text/SvcText.h"
+#include "services/svc/PathImpl.h"
+#include "services/svc/ServicesImpl.h"
+#include "services/text/SvcTextImpl.h"
 
 void* CServices::OnExpandPath(MSGS_SvcExpandPath* r) {
   svc::ExpandPath(r->out, SVC_MAX_PATH, r->in, m_szBasePath);

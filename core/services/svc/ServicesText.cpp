@@ -1,7 +1,7 @@
 // The services object's plain-text and list messages; the handlers that
 // answer nothing.
-#include "services/svc/Services.h"
-#include "services/text/SvcText.h"
+#include "services/svc/ServicesImpl.h"
+#include "services/text/SvcTextImpl.h"
 
 void* CServices::OnStrCopyN(MSGS_SvcStrCopyN* r) {
   svc::StrCopyN(r->dst, r->src, r->n);

@@ -1,7 +1,7 @@
 // The services object's scanners that keep their token in the object.
-#include "services/svc/Services.h"
-#include "services/text/SvcText.h"
-#include "services/svc/Token.h"
+#include "services/svc/ServicesImpl.h"
+#include "services/text/SvcTextImpl.h"
+#include "services/svc/TokenImpl.h"
 
 void* CServices::OnScanKeyword(MSGS_SvcScanKeyword* r) {
   return RtnBool(svc::ScanKeyword(r->cursor, r->index, r->stop, r->list, m_szToken, SVC_MAX_TOKEN));

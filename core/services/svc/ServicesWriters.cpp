@@ -1,8 +1,8 @@
 // The value writers: each writes its text at the caller's cursor, terminates
 // it and moves the cursor to the terminator.
-#include "services/svc/Date.h"
-#include "services/svc/Services.h"
-#include "services/text/SvcNumText.h"
+#include "services/svc/DateImpl.h"
+#include "services/svc/ServicesImpl.h"
+#include "services/text/SvcNumTextImpl.h"
 
 void* CServices::OnPutText(char16_t** cursor, const char16_t* text, uint32_t n) {
   char16_t* p = *cursor;

@@ -1,6 +1,7 @@
 // CServices: the services object of slot 2. Its handlers hold the object's
 // state (the token buffer and the base path) and hand the work to the
-// helpers of SvcText.h, Path.h, Token.h, Date.h and SvcFiles.h.
+// helpers of SvcTextImpl.h, PathImpl.h, TokenImpl.h, DateImpl.h and
+// SvcFilesImpl.h.
 #pragma once
 
 #include "tarnc/Svc.h"
