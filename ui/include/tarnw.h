@@ -4,3 +4,4 @@
 
 #include "tarnc.h"
 #include "tarnw/Export.h"
+#include "tarnw/Font.h"
