@@ -4,4 +4,7 @@
 
 #include "tarnc.h"
 #include "tarnw/Export.h"
+#include "tarnw/BkImage.h"
+#include "tarnw/Present.h"
+#include "tarnw/Draw.h"
 #include "tarnw/Font.h"

@@ -5,33 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tarnw/Draw.h"
 #include "tarnw/Font.h"
 
 namespace fontdraw {
-
-enum : MSGID {
-  MSG_DrawSetPenColor = 2048,
-  MSG_DrawSetFillColor = 2049,
-  MSG_DrawSetTextColor = 2050,
-  MSG_DrawGetPenColor = 2051,
-  MSG_DrawGetFillColor = 2052,
-  MSG_DrawGetTextColor = 2053,
-  MSG_DrawLine = 2058,
-  MSG_DrawFillRect = 2060,
-  MSG_DrawRectOutside = 2072,
-  MSG_DrawAlphaMask = 2107,
-};
-
-struct MSGS_DrawAlphaMask {
-  int32_t x;
-  int32_t y;
-  int32_t rows;
-  int32_t cols;
-  int32_t pitch;
-  const uint8_t* coverage;
-};
-static_assert(sizeof(MSGS_DrawAlphaMask) == 32 && offsetof(MSGS_DrawAlphaMask, pitch) == 16 &&
-              offsetof(MSGS_DrawAlphaMask, coverage) == 24);
 
 inline void AlphaMask(IMObject* draw, int32_t x, int32_t y, int32_t rows, int32_t cols, int32_t pitch,
                       const uint8_t* bits) {

@@ -325,9 +325,9 @@ void* CFTFont::OnMeasureWrapped(const MSGS_FontMeasureWrapped* r) {
 }
 
 void CFTFont::Caret(int32_t x, int32_t y) {
-  const uint32_t pen = fontdraw::SetColor(m_target, fontdraw::MSG_DrawSetPenColor, kCaretColor);
+  const uint32_t pen = fontdraw::SetColor(m_target, MSG_DrawSetPenColor, kCaretColor);
   fontdraw::Line(m_target, x, y, x + m_lineVec.x, y + m_lineVec.y);
-  fontdraw::SetColor(m_target, fontdraw::MSG_DrawSetPenColor, pen);
+  fontdraw::SetColor(m_target, MSG_DrawSetPenColor, pen);
 }
 
 void* CFTFont::OnDrawSel(const MSGS_FontEditLine* r) {
@@ -336,9 +336,9 @@ void* CFTFont::OnDrawSel(const MSGS_FontEditLine* r) {
   m_target = r->draw;
   const int32_t x = r->pos[0], y = r->pos[1], d = m_faceDescent;
   m_pen = {static_cast<FT_Pos>(x) * 64, static_cast<FT_Pos>(d - y) * 64};
-  const uint32_t text = fontdraw::GetColor(m_target, fontdraw::MSG_DrawGetTextColor);
-  const uint32_t fill = fontdraw::GetColor(m_target, fontdraw::MSG_DrawGetFillColor);
-  const uint32_t pen = fontdraw::GetColor(m_target, fontdraw::MSG_DrawGetPenColor);
+  const uint32_t text = fontdraw::GetColor(m_target, MSG_DrawGetTextColor);
+  const uint32_t fill = fontdraw::GetColor(m_target, MSG_DrawGetFillColor);
+  const uint32_t pen = fontdraw::GetColor(m_target, MSG_DrawGetPenColor);
   IArray* cells = r->cells && r->cells->ArElemSize() == sizeof(RECT) ? r->cells : nullptr;
   int32_t counter = x;
   const int32_t count = std::max(r->count, 0);
@@ -364,13 +364,13 @@ void* CFTFont::OnDrawSel(const MSGS_FontEditLine* r) {
       continue;
     }
     if (at >= r->selStart && at < r->selEnd) {
-      fontdraw::SetColor(m_target, fontdraw::MSG_DrawSetFillColor, kSelFill);
+      fontdraw::SetColor(m_target, MSG_DrawSetFillColor, kSelFill);
       fontdraw::FillRect(m_target, cell.left, cell.top, cell.right, cell.bottom);
-      fontdraw::SetColor(m_target, fontdraw::MSG_DrawSetFillColor, fill);
+      fontdraw::SetColor(m_target, MSG_DrawSetFillColor, fill);
     }
     const bool blend = c != u'\r' && c != u'\n' && c != u'\t' && c != kNoWidth;
     RenderAt(g, m_pen, blend);
-    fontdraw::SetColor(m_target, fontdraw::MSG_DrawSetTextColor, text);
+    fontdraw::SetColor(m_target, MSG_DrawSetTextColor, text);
   }
   const char16_t* end = r->first + count;
   if (r->selStart == r->selEnd && r->selStart == end && *end == 0) {
@@ -384,8 +384,8 @@ void* CFTFont::OnDrawSel(const MSGS_FontEditLine* r) {
   }
   r->pos[0] = Floor64(m_pen.x);
   r->pos[1] = d - Floor64(m_pen.y);
-  fontdraw::SetColor(m_target, fontdraw::MSG_DrawSetTextColor, text);
-  fontdraw::SetColor(m_target, fontdraw::MSG_DrawSetFillColor, fill);
-  fontdraw::SetColor(m_target, fontdraw::MSG_DrawSetPenColor, pen);
+  fontdraw::SetColor(m_target, MSG_DrawSetTextColor, text);
+  fontdraw::SetColor(m_target, MSG_DrawSetFillColor, fill);
+  fontdraw::SetColor(m_target, MSG_DrawSetPenColor, pen);
   return nullptr;
 }

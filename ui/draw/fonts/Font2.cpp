@@ -272,7 +272,7 @@ void CFont2::CaretAt(const FONTGLYPH& g, int32_t left, int32_t right, int32_t y,
   } else {
     return;
   }
-  fontdraw::SetColor(m_target, fontdraw::MSG_DrawSetPenColor, m_colors.caret);
+  fontdraw::SetColor(m_target, MSG_DrawSetPenColor, m_colors.caret);
   const int32_t top = yy + m_descent - 1, bottom = yy + m_descent + m_height - 1;
   fontdraw::Line(m_target, x, bottom, x, top);
   fontdraw::Line(m_target, x, top, x + bar, top);
@@ -282,13 +282,13 @@ void CFont2::CaretAt(const FONTGLYPH& g, int32_t left, int32_t right, int32_t y,
 void CFont2::DrawLine(const FONTLINE& line) {
   const int32_t top = Px(m_pen.y) + m_descent - 1, bottom = top + Px(m_step.y);
   if (m_colors.background) {
-    fontdraw::SetColor(m_target, fontdraw::MSG_DrawSetFillColor, m_colors.background);
+    fontdraw::SetColor(m_target, MSG_DrawSetFillColor, m_colors.background);
     fontdraw::FillRect(m_target, m_x1, top, m_x2, bottom);
   }
   if (Px(m_pen.y) > int64_t{m_y2} - m_gap + 1) return;
   const int32_t offset = LineOffset(line, false);
   uint32_t textColor = m_colors.text;
-  fontdraw::SetColor(m_target, fontdraw::MSG_DrawSetTextColor, textColor);
+  fontdraw::SetColor(m_target, MSG_DrawSetTextColor, textColor);
   for (uint32_t k = line.first; k < line.first + line.count; ++k) {
     const FONTGLYPH g = Glyphs()[Order()[k]];
     const int32_t x = offset + Px(m_pen.x), y = Px(m_pen.y);
@@ -301,11 +301,11 @@ void CFont2::DrawLine(const FONTLINE& line) {
       right = offset + Px(m_pen.x);
       const bool sel = int64_t{g.index} >= m_selStart && int64_t{g.index} < m_selEnd;
       if (sel) {
-        fontdraw::SetColor(m_target, fontdraw::MSG_DrawSetFillColor, m_colors.selFill);
+        fontdraw::SetColor(m_target, MSG_DrawSetFillColor, m_colors.selFill);
         fontdraw::FillRect(m_target, x, top, right, bottom);
       }
       const uint32_t want = sel ? m_colors.selText : m_colors.text;
-      if (want != textColor) fontdraw::SetColor(m_target, fontdraw::MSG_DrawSetTextColor, textColor = want);
+      if (want != textColor) fontdraw::SetColor(m_target, MSG_DrawSetTextColor, textColor = want);
       if (!(g.flags & 6)) {
         if (FONTBITMAP* b = m_face->RenderGlyph(&metrics)) {
           fontdraw::AlphaMask(m_target, x + b->left, y + b->top, b->rows, b->width, b->pitch, b->bits);
@@ -324,9 +324,9 @@ void CFont2::DrawLine(const FONTLINE& line) {
 void CFont2::Draw() {
   if (!m_target || !m_glyphs || !m_order) return;
   m_pen = m_curLine = m_lineStart;
-  const uint32_t text = fontdraw::GetColor(m_target, fontdraw::MSG_DrawGetTextColor);
-  const uint32_t fill = fontdraw::GetColor(m_target, fontdraw::MSG_DrawGetFillColor);
-  const uint32_t pen = fontdraw::GetColor(m_target, fontdraw::MSG_DrawGetPenColor);
+  const uint32_t text = fontdraw::GetColor(m_target, MSG_DrawGetTextColor);
+  const uint32_t fill = fontdraw::GetColor(m_target, MSG_DrawGetFillColor);
+  const uint32_t pen = fontdraw::GetColor(m_target, MSG_DrawGetPenColor);
   m_lastFlags = 0;
   for (const FONTLINE& line : m_lines) {
     if (line.count == 0) {
@@ -339,14 +339,14 @@ void CFont2::Draw() {
   }
   if (m_selStart == m_selEnd && int64_t{m_selStart} >= GlyphCount() && (m_lastFlags & 6)) {
     const int32_t x = Px(m_pen.x - m_step.x), y = Px(m_pen.y - m_step.y), h = m_height;
-    fontdraw::SetColor(m_target, fontdraw::MSG_DrawSetPenColor, m_colors.caret);
+    fontdraw::SetColor(m_target, MSG_DrawSetPenColor, m_colors.caret);
     fontdraw::Line(m_target, x, y + h + m_endMark, x, y + m_endMark);
     fontdraw::Line(m_target, x, y + h + m_endMark, x + 3, y + h - 1);
     fontdraw::Line(m_target, x, y + h + m_endMark, x - 3, y + h - 1);
   }
-  fontdraw::SetColor(m_target, fontdraw::MSG_DrawSetTextColor, text);
-  fontdraw::SetColor(m_target, fontdraw::MSG_DrawSetFillColor, fill);
-  fontdraw::SetColor(m_target, fontdraw::MSG_DrawSetPenColor, pen);
+  fontdraw::SetColor(m_target, MSG_DrawSetTextColor, text);
+  fontdraw::SetColor(m_target, MSG_DrawSetFillColor, fill);
+  fontdraw::SetColor(m_target, MSG_DrawSetPenColor, pen);
 }
 
 void* CFont2::OnGetPos(IMObject* index) {

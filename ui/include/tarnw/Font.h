@@ -14,14 +14,8 @@
 #include <cstdint>
 
 #include "tarnc.h"
+#include "tarnw/Draw.h"
 #include "tarnw/Export.h"
-
-// A width and a height in pixels.
-struct SIZE {
-  int32_t cx;
-  int32_t cy;
-};
-static_assert(sizeof(SIZE) == 8);
 
 // ---------------------------------------------------------------------------
 // Ids by receiver
