@@ -293,12 +293,14 @@ const char16_t* CFTFont::Wrap(const RECT& box, const char16_t* text) {
         break;
       }
       baseline += lineH;
+      s += resume;
       if (baseline > box.bottom) {
-        answer = nullptr;
+        // The next line has no room: say where the text left off rather than
+        // report it all drawn.
+        answer = s < q ? s : (*next ? next : nullptr);
         stop = true;
         break;
       }
-      s += resume;
     }
     if (stop) break;
     p = next;
