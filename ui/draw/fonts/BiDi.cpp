@@ -93,7 +93,15 @@ bool CBiDi::Reorder(FONTGLYPH* glyphs, uint32_t nGlyphs, uint32_t* order, uint32
   m_paraLevel = (firstStrong == kR || firstStrong == kAL) ? 1 : 0;
   if (direction == 1) m_paraLevel = 0;
   if (direction == 2) m_paraLevel = 1;
-  for (uint32_t i = first; i < end; ++i) glyphs[order[i]].level = m_paraLevel;
+  // Flags for every paragraph: left-to-right text too has blanks, line ends
+  // and invisible characters that the layout must know.
+  for (uint32_t i = first; i < end; ++i) {
+    FONTGLYPH& g = glyphs[order[i]];
+    const char16_t c = FontKeyChar(g.key);
+    const uint8_t t = m_table[c];
+    g.level = m_paraLevel;
+    g.flags = (IsInvisible(c) ? 1u : 0u) + (t == kWS ? 2u : 0u) + (t == kB ? 4u : 0u);
+  }
   if (!*rtl) return m_paraLevel & 1;
 
   // Explicit embeddings and overrides; the codes themselves leave the order.
@@ -160,12 +168,6 @@ bool CBiDi::Reorder(FONTGLYPH* glyphs, uint32_t nGlyphs, uint32_t* order, uint32
     s = e;
   }
 
-  for (uint32_t i = first; i < out; ++i) {
-    FONTGLYPH& g = glyphs[order[i]];
-    const char16_t c = FontKeyChar(g.key);
-    const uint8_t t = m_table[c];
-    g.flags = (IsInvisible(c) ? 1u : 0u) + (t == kWS ? 2u : 0u) + (t == kB ? 4u : 0u);
-  }
   return m_paraLevel & 1;
 }
 
