@@ -71,7 +71,7 @@ TEST(GlyphCacheTest, BitmapsAttachOnceToTheirEntry) {
   EXPECT_EQ(fb->loose, 0);
   EXPECT_EQ(fb->rows, 3);
   EXPECT_EQ(fb->bits[0], 0xAB);
-  EXPECT_EQ(fb->bits[23], 0xAB);
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(fb)[offsetof(FONTBITMAP, bits) + 23], 0xAB);
   // A second bitmap for the same entry is refused, and so is the pair again.
   EXPECT_EQ(cache.Msg(GlyphCacheMsg::MSG_FontCacheAddBitmap, MpPtr(&addBm)), nullptr);
   EXPECT_EQ(cache.Msg(GlyphCacheMsg::MSG_FontCacheAdd, MpPtr(&add)), nullptr);

@@ -278,7 +278,9 @@ TEST_F(LayoutTest, CellsFollowTheVisualOrder) {
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(idx.cells[i].index, order[i]);
     EXPECT_EQ(idx.cells[i].flags & 1, order[i] >= 2 ? 1 : 0);
-    if (i) EXPECT_EQ(idx.cells[i].r.left, idx.cells[i - 1].r.right);
+    if (i) {
+      EXPECT_EQ(idx.cells[i].r.left, idx.cells[i - 1].r.right);
+    }
   }
   EXPECT_EQ(idx.cells[0].r.left, 0);
 }
