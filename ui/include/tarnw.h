@@ -4,7 +4,13 @@
 
 #include "tarnc.h"
 #include "tarnw/Export.h"
+#include "tarnw/Platform.h"
+#include "tarnw/PlatformHeadless.h"
 #include "tarnw/BkImage.h"
 #include "tarnw/Present.h"
 #include "tarnw/Draw.h"
 #include "tarnw/Font.h"
+#include "tarnw/Control.h"
+#include "tarnw/Container.h"
+#include "tarnw/MakeMgr.h"
+#include "tarnw/Tooltip.h"
