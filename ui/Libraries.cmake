@@ -1,1 +1,5 @@
 # Outside libraries of the window framework, found once for all its folders.
+# X11 back end of the platform layer.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VEL_X11 REQUIRED IMPORTED_TARGET x11 xext xrandr xcursor)
+list(APPEND TARNW_LIBS PkgConfig::VEL_X11)

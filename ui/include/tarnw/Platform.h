@@ -193,7 +193,7 @@ struct Event {
 };
 
 // System cursor shapes of the cursor table.
-enum CursorShape : int32_t {
+enum SysCursor : int32_t {
   kCursorArrow = 0,
   kCursorIBeam,
   kCursorWait,
