@@ -15,3 +15,4 @@
 #include "tarnw/Container.h"
 #include "tarnw/MakeMgr.h"
 #include "tarnw/Tooltip.h"
+#include "tarnw/PrintMgr.h"
