@@ -7,3 +7,7 @@
 #include "tarnw/BkImage.h"
 #include "tarnw/Present.h"
 #include "tarnw/Draw.h"
+#include "tarnw/Control.h"
+#include "tarnw/Window.h"
+#include "tarnw/WinMgr.h"
+#include "tarnw/WinApp.h"
