@@ -1,38 +1,49 @@
-// What every control shares: the control interface, its message ids, the
-// location record that places it in its parent, the mouse packet and the key
-// codes that input routing delivers to it.
+// The control base: every visible element of the user interface is a
+// CControl, a database object whose children are its child controls, so the
+// control tree is the object tree. The base keeps the placement rule
+// (CTRLLOC) and the rectangles computed from it, the window and drawing
+// interface it draws with, the objects it notifies, four colours, a frame
+// style, a tooltip text and its state flags, and answers the control
+// protocol, the message class MSGC_CTL.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "tarnc.h"
+#include "tarnc/GTypes.h"
 #include "tarnw/Export.h"
 
+class IStr;
+
+// Rectangles of controls (RECT) are in their window's client coordinates,
+// both edges included.
+
+// Ids of the control protocol.
 enum : MSGID {
   MSG_CtlRelayout = 0x4100,
   MSG_CtlResize = 0x4101,  // int32[4] offered rectangle
-  MSG_CtlLocate = 0x4102,
-  MSG_CtlFindXY = 0x4103,  // int32[2] {x, y}; the deepest shown control there, or null
+  MSG_CtlLocate = 0x4102,  // int32[4] offered rectangle, updated
+  MSG_CtlFindXY = 0x4103,  // int32[2] {x, y}: the control hit, or null
   MSG_CtlMouse = 0x4104,   // MOUSEPKT*
-  MSG_CtlKey = 0x4105,     // key code by value; true when used
+  MSG_CtlKey = 0x4105,     // key code in the low 16 bits
   MSG_CtlDraw = 0x4106,
-  MSG_CtlShow = 0x4107,
-  MSG_CtlSetLoc = 0x4108,
-  MSG_CtlGetRect = 0x4109,
+  MSG_CtlShow = 0x4107,     // bool
+  MSG_CtlSetLoc = 0x4108,   // CTRLLOC*
+  MSG_CtlGetRect = 0x4109,  // answers the outer rectangle
   MSG_CtlGetScreenRect = 0x410A,
   MSG_CtlRefresh = 0x410B,
   MSG_CtlHighlight = 0x410C,
   MSG_CtlUnhighlight = 0x410D,
   MSG_CtlSetNotify = 0x410E,
   MSG_CtlGetNotify = 0x410F,
-  MSG_CtlEndPopup = 0x4110,  // also: the hover control lost the hover
+  MSG_CtlEndPopup = 0x4110,
   MSG_CtlPopupCancel = 0x4111,
   MSG_CtlMenuOpened = 0x4112,
   MSG_CtlSetContext = 0x4113,
   MSG_CtlPushClip = 0x4116,
   MSG_CtlPopClip = 0x4117,
-  MSG_CtlTooltip = 0x4118,  // MSGS_CtlTooltip*
+  MSG_CtlTooltip = 0x4118,  // CTLHOVER*
   MSG_CtlHideTooltip = 0x4119,
   MSG_CtlGetLoc = 0x411B,
   MSG_CtlAskClosing = 0x411C,
@@ -41,7 +52,7 @@ enum : MSGID {
   MSG_CtlSetEndDlg = 0x411F,
   MSG_CtlSetDefault = 0x4120,
   MSG_CtlSetDelNotify = 0x4121,
-  MSG_CtlDeleted = 0x4122,
+  MSG_CtlDeleted = 0x4122,  // to the delete-notify target, with the control
   MSG_CtlGetWindow = 0x4128,
   MSG_CtlGetDraw = 0x4129,
   MSG_CtlSetDraw = 0x412A,
@@ -49,29 +60,29 @@ enum : MSGID {
   MSG_CtlSetFrameStyle = 0x412C,
   MSG_CtlUpdate = 0x412D,
   MSG_CtlSetTooltip = 0x412F,
-  MSG_CtlSetDoc = 0x4132,
-  MSG_CtlGetDoc = 0x4133,
   MSG_CtlSetClosing = 0x4134,
   MSG_CtlIsHighlighted = 0x4135,
   MSG_CtlParentChanged = 0x4136,
-  MSG_CtlSetColor = 0x413C,
+  MSG_CtlSetColor = 0x413C,  // MSGS_CtlSetColor*
   MSG_CtlGetBkColor = 0x413D,
   MSG_CtlSetBkColor = 0x413E,
   MSG_CtlResetLayout = 0x4144,
-  MSG_CtlLastDocClosed = 0x4146,
+  MSG_CtlSetBkImage = 0x4145,
   MSG_CtlChanged = 0x4147,
   MSG_CtlCanDraw = 0x4148,
   MSG_CtlIsDrawable = 0x4149,
   MSG_CtlGetInnerRect = 0x414A,
   MSG_CtlGetFrameRect = 0x414B,
   MSG_CtlReframe = 0x414C,
+  MSG_CtlSetStylePanel = 0x414D,
   MSG_CtlSetStyled = 0x414E,
   MSG_CtlReqDlgEnd = 0x4155,
-  MSG_CtlReqDlgTab = 0x4156,
+  MSG_CtlReqDlgTab = 0x4156,  // to a dialog: MSGS_CtlReqDlgTab*
 };
 
-// Object types (MSG_DbOType) of the controls the shell looks for.
-enum CTLTYPE : uint32_t {
+// What a control answers to MSG_DbOType: 0x30000 plus its kind.
+enum : uint32_t {
+  CTLTYPE_BASE = 0x30000,
   CTLTYPE_WINDOW = 0x30001,
   CTLTYPE_CONTAINER = 0x30003,
   CTLTYPE_POPUP = 0x30014,
@@ -80,18 +91,8 @@ enum CTLTYPE : uint32_t {
   CTLTYPE_PSPAGE = 0x30024,
 };
 
-class IControl : public IDbObject {
- public:
-  IControl* CtlGetWindow() { return static_cast<IControl*>(Msg(MSG_CtlGetWindow, 0)); }
-  IControl* CtlFindXY(int32_t x, int32_t y) {
-    int32_t pt[2] = {x, y};
-    return static_cast<IControl*>(Msg(MSG_CtlFindXY, MpPtr(pt)));
-  }
-  int32_t* CtlGetRect() { return static_cast<int32_t*>(Msg(MSG_CtlGetRect, 0)); }
-};
-
-// The kinds of a mouse packet.
-enum MOUSEKIND : int32_t {
+// Kinds of a mouse packet.
+enum : int32_t {
   MOUSE_LDOWN = 2,
   MOUSE_LUP = 3,
   MOUSE_RDOWN = 4,
@@ -108,50 +109,204 @@ enum MOUSEKIND : int32_t {
   MOUSE_RDBLCLK = 15,
 };
 
-// A mouse event. x and y are client coordinates of the control named by
-// window; target is the receiver, set by the routing.
+class IControl;
+
+// A mouse event: position in the client area of `window`, the wheel delta in
+// `extra`, the screen position last.
 struct MOUSEPKT {
   int32_t kind;
-  int32_t x;
-  int32_t y;
-  int32_t extra;  // the signed wheel delta of kind 13, else 0
+  int32_t x, y;
+  int32_t extra;
   IControl* target;
   IControl* window;
-  uint32_t time;  // milliseconds, the time of the event that made the packet
-  int32_t screenX;
-  int32_t screenY;
+  uint32_t time;
+  int32_t screenX, screenY;
 };
-static_assert(sizeof(MOUSEPKT) == 48 && offsetof(MOUSEPKT, target) == 16 && offsetof(MOUSEPKT, window) == 24 &&
-              offsetof(MOUSEPKT, time) == 32 && offsetof(MOUSEPKT, screenX) == 36 &&
-              offsetof(MOUSEPKT, screenY) == 40);
+static_assert(sizeof(MOUSEPKT) == 48);
+static_assert(offsetof(MOUSEPKT, extra) == 12 && offsetof(MOUSEPKT, target) == 16 &&
+              offsetof(MOUSEPKT, window) == 24 && offsetof(MOUSEPKT, time) == 32 &&
+              offsetof(MOUSEPKT, screenX) == 36 && offsetof(MOUSEPKT, screenY) == 40);
 
-// The hover record of MSG_CtlTooltip: the point is in the window's client area.
-struct MSGS_CtlTooltip {
+struct MSGS_CtlSetColor {
+  int32_t colour;
+  int32_t which;  // 0, 1, 3 or 4
+};
+static_assert(sizeof(MSGS_CtlSetColor) == 8 && offsetof(MSGS_CtlSetColor, which) == 4);
+
+// The hover record of MSG_CtlTooltip; the point is in window client coordinates.
+struct CTLHOVER {
   IControl* target;
-  int32_t x;
-  int32_t y;
+  int32_t x, y;
 };
-static_assert(sizeof(MSGS_CtlTooltip) == 16 && offsetof(MSGS_CtlTooltip, x) == 8);
+static_assert(sizeof(CTLHOVER) == 16 && offsetof(CTLHOVER, x) == 8 && offsetof(CTLHOVER, y) == 12);
 
-// Key codes of MSG_CtlKey besides the UTF-16 characters and control
-// characters (Backspace 8, Tab 9, Enter 13, Esc 27).
-enum KEYCODE : uint32_t {
-  KEY_BACK = 8,
-  KEY_TAB = 9,
-  KEY_ENTER = 13,
-  KEY_ESC = 27,
-  KEY_DELETE = 0x7F,
-  KEY_UP = 0xF001,
-  KEY_DOWN = 0xF002,
-  KEY_LEFT = 0xF003,
-  KEY_RIGHT = 0xF004,
-  KEY_HOME = 0xF005,
-  KEY_END = 0xF006,
-  KEY_PAGEUP = 0xF007,
-  KEY_PAGEDOWN = 0xF008,
-  KEY_INSERT = 0xF009,
-  KEY_PRINT = 0xF00A,
-  KEY_HELP = 0xF00C,
-  KEY_F1 = 0xF101,  // up to KEY_F16
-  KEY_F16 = 0xF110,
+struct MSGS_CtlReqDlgTab {
+  int32_t id;
+  IControl* control;
+};
+static_assert(sizeof(MSGS_CtlReqDlgTab) == 16 && offsetof(MSGS_CtlReqDlgTab, control) == 8);
+
+// The control interface: wrappers that each send one message. Like every
+// interface of the object model it adds no data, so any object that answers
+// the control protocol is reached through it (AsControl).
+class IControl : public IDbObject {
+ public:
+  void CtlRelayout() { Msg(MSG_CtlRelayout, 0); }
+  void CtlResize(RECT* offered) { Msg(MSG_CtlResize, MpPtr(offered)); }
+  void CtlLocate(RECT* offered) { Msg(MSG_CtlLocate, MpPtr(offered)); }
+  IControl* CtlFindXY(int32_t x, int32_t y) {
+    int32_t pt[2] = {x, y};
+    return static_cast<IControl*>(Msg(MSG_CtlFindXY, MpPtr(pt)));
+  }
+  void CtlMouse(MOUSEPKT* p) { Msg(MSG_CtlMouse, MpPtr(p)); }
+  bool CtlKey(uint32_t key) { return AsBool(Msg(MSG_CtlKey, MpU32(key))); }
+  void CtlDraw() { Msg(MSG_CtlDraw, 0); }
+  void CtlShow(bool f) { Msg(MSG_CtlShow, MpBool(f)); }
+  void CtlSetLoc(const CTRLLOC* loc) { Msg(MSG_CtlSetLoc, MpPtr(loc)); }
+  RECT* CtlGetRect() { return static_cast<RECT*>(Msg(MSG_CtlGetRect, 0)); }
+  void CtlGetScreenRect(RECT* out) { Msg(MSG_CtlGetScreenRect, MpPtr(out)); }
+  void CtlRefresh() { Msg(MSG_CtlRefresh, 0); }
+  void CtlHighlight() { Msg(MSG_CtlHighlight, 0); }
+  void CtlUnhighlight() { Msg(MSG_CtlUnhighlight, 0); }
+  IMObject* CtlSetNotify(IMObject* p) { return static_cast<IMObject*>(Msg(MSG_CtlSetNotify, MpPtr(p))); }
+  IMObject* CtlGetNotify() { return static_cast<IMObject*>(Msg(MSG_CtlGetNotify, 0)); }
+  void CtlSetContext(IMObject* p) { Msg(MSG_CtlSetContext, MpPtr(p)); }
+  void CtlPushClip() { Msg(MSG_CtlPushClip, 0); }
+  void CtlPopClip() { Msg(MSG_CtlPopClip, 0); }
+  void CtlTooltip(CTLHOVER* h) { Msg(MSG_CtlTooltip, MpPtr(h)); }
+  CTRLLOC* CtlGetLoc() { return static_cast<CTRLLOC*>(Msg(MSG_CtlGetLoc, 0)); }
+  bool CtlAskClosing() { return AsBool(Msg(MSG_CtlAskClosing, 0)); }
+  void CtlDetach() { Msg(MSG_CtlDetach, 0); }
+  void CtlAttach(IControl* parent) { Msg(MSG_CtlAttach, MpPtr(parent)); }
+  void CtlSetEndDlg(bool f) { Msg(MSG_CtlSetEndDlg, MpBool(f)); }
+  void CtlSetDefault(bool f) { Msg(MSG_CtlSetDefault, MpBool(f)); }
+  void CtlSetDelNotify(IMObject* p) { Msg(MSG_CtlSetDelNotify, MpPtr(p)); }
+  IControl* CtlGetWindow() { return static_cast<IControl*>(Msg(MSG_CtlGetWindow, 0)); }
+  IMObject* CtlGetDraw() { return static_cast<IMObject*>(Msg(MSG_CtlGetDraw, 0)); }
+  void CtlSetDraw(IMObject* draw) { Msg(MSG_CtlSetDraw, MpPtr(draw)); }
+  int32_t CtlGetFrameStyle() { return AsInt(Msg(MSG_CtlGetFrameStyle, 0)); }
+  void CtlSetFrameStyle(int32_t s) {
+    Msg(MSG_CtlSetFrameStyle, static_cast<MPPTR>(static_cast<uint32_t>(s)));
+  }
+  void CtlUpdate() { Msg(MSG_CtlUpdate, 0); }
+  void CtlSetTooltip(const char16_t* text) { Msg(MSG_CtlSetTooltip, MpPtr(text)); }
+  bool CtlSetClosing() { return AsBool(Msg(MSG_CtlSetClosing, 0)); }
+  bool CtlIsHighlighted() { return AsBool(Msg(MSG_CtlIsHighlighted, 0)); }
+  void CtlParentChanged() { Msg(MSG_CtlParentChanged, 0); }
+  void CtlSetColor(int32_t colour, int32_t which) {
+    MSGS_CtlSetColor r{colour, which};
+    Msg(MSG_CtlSetColor, MpPtr(&r));
+  }
+  uint32_t CtlGetBkColor() { return AsU32(Msg(MSG_CtlGetBkColor, 0)); }
+  void CtlSetBkColor(uint32_t c) { Msg(MSG_CtlSetBkColor, MpU32(c)); }
+  void CtlResetLayout() { Msg(MSG_CtlResetLayout, 0); }
+  void CtlChanged(bool redraw) { Msg(MSG_CtlChanged, MpBool(redraw)); }
+  void CtlCanDraw(bool on) { Msg(MSG_CtlCanDraw, MpBool(on)); }
+  bool CtlIsDrawable() { return AsBool(Msg(MSG_CtlIsDrawable, 0)); }
+  RECT* CtlGetInnerRect() { return static_cast<RECT*>(Msg(MSG_CtlGetInnerRect, 0)); }
+  RECT* CtlGetFrameRect() { return static_cast<RECT*>(Msg(MSG_CtlGetFrameRect, 0)); }
+  void CtlReframe() { Msg(MSG_CtlReframe, 0); }
+  void CtlSetStyled() { Msg(MSG_CtlSetStyled, 0); }
+  void CtlReqDlgEnd() { Msg(MSG_CtlReqDlgEnd, 0); }
+  void CtlReqDlgTab() { Msg(MSG_CtlReqDlgTab, 0); }
+};
+
+// Any object as the control interface; null stays null.
+inline IControl* AsControl(IMObject* p) noexcept { return reinterpret_cast<IControl*>(p); }
+
+// The base class of every control. Derived classes answer their own ids
+// first and hand the rest to CControl::Msg; its handlers are public so that
+// derived classes in other deliverables can call them directly.
+class TARNW_API CControl : public CDbObject {
+ public:
+  // Made as the parent's last child, with the parent's window, when a
+  // parent is given.
+  CControl(IControl* pParent, uint32_t id);
+  ~CControl() override;
+
+  void* Msg(MSGDISPATCH) override;
+
+  // The control through its interface.
+  IControl* Ctl() noexcept { return AsControl(this); }
+
+  // Handlers that take the message argument.
+  void* OnCtlCanDraw(void* arg);
+  void* OnCtlChanged(void* arg);
+  void* OnSetTooltip(void* arg);
+  void* OnTooltip(void* arg);
+  void* OnReqDlgTab(void* arg);
+  void* OnSRect(void* arg);
+  void* OnSetColor(void* arg);
+  void* OnSetNotify(void* arg);
+  void* OnSetDelNotify(void* arg);
+  void* OnSetEndDlg(void* arg);
+  void* OnSetDefault(void* arg);
+  void* OnSetLoc(void* arg);
+  void* OnLocate(void* arg);
+  void* OnResize(void* arg);
+  void* OnShow(void* arg);
+  void* OnKey(void* arg);
+  void* OnFindXY(void* arg);
+  void* OnAttach(void* arg);
+  // Handlers without argument.
+  void* OnCtlReframeParent();
+  void* OnReqDlgEnd();
+  void* OnAskClosing();
+  void* OnClose();
+  void* OnDraw();
+  void* OnRefresh();
+  void* OnCtlWindow();
+  void* OnCtlUpdate();
+  void* OnDetach();
+  void* OnParentChanged();
+
+  // For controls that host an outside child window: moves it over the inner
+  // rectangle (offset by dx, dy), or places it at the inner rectangle's
+  // screen position.
+  void ChildMove(void* hwnd, int32_t dx, int32_t dy);
+  void ChildLocate(void* hwnd);
+  // Moves the control's top-level window with the mouse: press, drag, release.
+  void DoWinDrag(MOUSEPKT* pkt);
+
+  // The parent as a control, or null.
+  IControl* CtlParent() noexcept { return AsControl(m_pParent); }
+
+ protected:
+  // Sends a message to each direct child in list order.
+  void SendToChildren(MSGID id, MPPTR mp);
+
+  RECT m_rcOuter{};
+  RECT m_rcFrame{};
+  RECT m_rcInner{};
+  IMObject* m_pDraw = nullptr;       // borrowed from the parent
+  IMObject* m_pNotify = nullptr;     // not referenced
+  IMObject* m_pDelNotify = nullptr;  // told MSG_CtlDeleted
+  IMObject* m_pContext = nullptr;    // what a popup works for
+  CTRLLOC m_loc{};
+  int32_t m_nSub1 = 0, m_nSub2 = 0;  // free for derived classes
+  IMObject* m_pWindow = nullptr;     // cached answer of MSG_CtlGetWindow
+  int32_t m_nFrameStyle = 5;
+  uint32_t m_clr4 = 48;  // background, a palette entry
+  uint32_t m_clr3 = 0xFF000000u;
+  uint32_t m_clr1 = 48;
+  uint32_t m_clr0 = 0xFF000000u;
+  bool m_fHighlighted = false;
+  bool m_fShown = true;
+  bool m_fLocated = false;
+  bool m_fLaidOut = false;
+  bool m_fSub1 = true, m_fSub2 = true;  // free for derived classes
+  bool m_fEndDlg = false;
+  bool m_fDefault = false;
+  bool m_fDragging = false;
+  bool m_fStyled = false;
+  bool m_fClosing = false;
+  IStr* m_pTooltip = nullptr;  // owned
+
+ private:
+  void* OnGetDraw();
+  void* OnIsDrawable();
+  // The dialog host in the control's window, or null.
+  IMObject* FindDialog();
+  // Esc in a control that does not handle keys.
+  void RequestQuit();
 };
