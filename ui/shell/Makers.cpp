@@ -2,6 +2,7 @@
 
 #include "shell/MakersImpl.h"
 #include "tarnw/BkImage.h"
+#include "tarnw/MakeMgr.h"
 
 namespace shell {
 
@@ -13,8 +14,9 @@ std::array<MAKERFN, 128>& Makers() {
 }
 }  // namespace
 
-// The image cache of the back buffers.
+// The makers of the managers that already exist in the library.
 static const WinMgrMaker kImageCache(hImageMgr, &MakeImageMgr);
+static const WinMgrMaker kControlFactory(hMakeMgr, &MakeMakeMgr);
 
 MAKERFN ManagerMaker(uint32_t slot) { return slot < Makers().size() ? Makers()[slot] : nullptr; }
 

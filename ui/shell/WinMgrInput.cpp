@@ -186,7 +186,7 @@ void* CWinMgr::OnHoverTimer() {
   if (!alive)
     if (auto* list = GPObj<IDbObject>(hControlList)) alive = AsBool(target->Msg(MSG_DbIsChildOf, MpPtr(list)));
   if (!alive) return RtnInt(1);
-  MSGS_CtlTooltip r{m_pkt.target, m_pkt.x, m_pkt.y};
+  CTLHOVER r{m_pkt.target, m_pkt.x, m_pkt.y};
   target->Msg(MSG_CtlTooltip, MpPtr(&r));
   return RtnInt(1);
 }

@@ -3,6 +3,7 @@
 #include "shell/ChildrenImpl.h"
 #include "shell/PeersImpl.h"
 #include "shell/WinMgrImpl.h"
+#include "tarnw/Tooltip.h"
 
 namespace {
 
@@ -364,8 +365,8 @@ void* CWinMgr::OnCaptionHover(const MSGS_WMgrCaptionHit* p) {
 void* CWinMgr::OnCaptionMouse() {
   auto* win = reinterpret_cast<IWindow*>(m_pkt.window);
   if (!win || !AsBool(win->Msg(MSG_WinHasCaptionButtons, 0))) return RtnBool(false);
-  int32_t* outer = win->CtlGetRect();
-  if (!outer) return RtnBool(false);
+  int32_t* outer = &win->CtlGetRect()->left;
+  
   MSGS_WMgrCaptionHit hit{outer, m_pkt.x, m_pkt.y};
   const int32_t button = AsInt(OnCaptionHitTest(&hit));
   if (button == 0) return RtnBool(false);
@@ -407,9 +408,8 @@ void* CWinMgr::OnCaptionTooltip(const int32_t* pt) {
     default:
       return RtnInt(0);
   }
-  // The tooltip control comes with the standard controls; without it the
-  // hover help shows nothing.
-  (void)pt;
-  (void)text;
+  IMObject* rsc = pgp[hRscMgr];
+  auto* tip = rsc ? static_cast<const char16_t*>(rsc->Msg(MSG_RscGetText, MpU32(text))) : nullptr;
+  if (pt && tip) MakeTooltip(win, pt[0] + 12, pt[1] + 23, tip);
   return RtnInt(1);
 }

@@ -4,7 +4,6 @@
 #include "shell/PeersImpl.h"
 #include "shell/WinAppImpl.h"
 #include "shell/WindowImpl.h"
-#include "tarnw/WinApp.h"
 #include "tarnw/WinMgr.h"
 
 namespace {
@@ -65,7 +64,9 @@ CWindowM* CWindowM::FromUser(uintptr_t user) {
   return w == g_destroying ? nullptr : w;
 }
 
-CWindowM::CWindowM(IMObject* parent, uint32_t id, int32_t kind) : CDbObject(parent, id), m_kind(kind) {}
+CWindowM::CWindowM(IMObject* parent, uint32_t id, int32_t kind) : CControl(AsControl(parent), id), m_kind(kind) {
+  m_pWindow = this;
+}
 
 CWindowM::~CWindowM() {
   DbSendAll(MSG_CtlSetClosing, nullptr);
@@ -332,37 +333,17 @@ void* CWindowM::Msg(MSGDISPATCH) {
       return OnCanDraw(MPARMBOOL);
     case MSG_CtlIsDrawable:
       return RtnBool(m_drawLock < 1);
-    case MSG_CtlFindXY:
-      return OnFindXY(MPARMPTR(const int32_t*));
-    case MSG_CtlGetRect:
-      return m_outer;
-    case MSG_CtlGetInnerRect:
-    case MSG_CtlGetFrameRect:
-      return m_inner;
-    case MSG_CtlMouse:
-      if (IMObject* wm = WinMgr()) wm->Msg(MSG_WMgrSetCursor, WMCSR_ARROW);
-      return IM_RTN_NOTHING;
-    case MSG_CtlKey:
-      return OnCtlKey(static_cast<uint32_t>(mp & 0xFFFF));
-    case MSG_CtlRefresh:
-    case MSG_CtlUpdate:
-      return OnRefresh();
-    case MSG_CtlAskClosing:
-      return RtnBool(m_closing || m_closed);
-    case MSG_CtlSetClosing:
-      m_closing = true;
-      return RtnBool(true);
   }
-  MSGFWDBASE(CDbObject);
+  MSGFWDBASE(CControl);
 }
 
 // ---------------------------------------------------------------------------
 
 void* CWindowM::OnClose() {
-  if (m_closed || m_closing) return IM_RTN_NOTHING;
+  if (m_closed || m_fClosing) return IM_RTN_NOTHING;
   // A document with unsaved changes may ask first; the window then stays.
   if (m_document && AsBool(m_document->Msg(shell::MSG_DocFileAskSave, 0))) return IM_RTN_NOTHING;
-  m_closing = true;
+  m_fClosing = true;
   m_userData = false;
   IMObject* sys = pgp[hSystemM];
   if (!(sys && AsBool(sys->Msg(MSG_SysIsShuttingDown, 0))))
@@ -487,7 +468,7 @@ void* CWindowM::OnGetScreenRect(int32_t* out) {
 void CWindowM::FillBack() {
   if (!m_draw) return;
   m_draw->SetFillColor(0xFFF0F0F0u);
-  m_draw->FillRect(m_outer[0], m_outer[1], m_outer[2], m_outer[3]);
+  m_draw->FillRect(m_rcOuter.left, m_rcOuter.top, m_rcOuter.right, m_rcOuter.bottom);
 }
 
 void* CWindowM::OnLayout() {
@@ -495,23 +476,24 @@ void* CWindowM::OnLayout() {
   wplat::Rect r;
   if (!host || !host->GetRect(m_hwnd, &r)) return IM_RTN_NOTHING;
   m_screen[0] = r.left, m_screen[1] = r.top, m_screen[2] = r.right - 1, m_screen[3] = r.bottom - 1;
-  m_outer[0] = 0, m_outer[1] = 0, m_outer[2] = r.Width() - 1, m_outer[3] = r.Height() - 1;
+  m_rcOuter = {0, 0, r.Width() - 1, r.Height() - 1};
+  m_rcFrame = m_rcOuter;
   int32_t e = 0;
   if ((m_kind == WINTYPE_DOCUMENT || m_kind == WINTYPE_EMBEDDED) && m_ownFrame)
     e = 3;
   else if (m_kind >= WINTYPE_POPUP && m_kind <= WINTYPE_TOPMOST)
     e = 1;
-  m_inner[0] = m_outer[0] + e, m_inner[1] = m_outer[1] + e;
-  m_inner[2] = m_outer[2] - e, m_inner[3] = m_outer[3] - e;
-  m_dev.rect = {m_outer[0], m_outer[1], m_outer[2], m_outer[3]};
+  m_rcInner = {m_rcOuter.left + e, m_rcOuter.top + e, m_rcOuter.right - e, m_rcOuter.bottom - e};
+  m_dev.rect = m_rcOuter;
   m_dev.rect2 = {m_screen[0], m_screen[1], m_screen[2], m_screen[3]};
   if (m_image) m_image->ImgResize(&m_dev.rect);
   if (DbSLEmpty()) {
-    if (IMObject* app = pgp[hApplication]) app->Msg(MSG_CtlResize, MpPtr(m_outer));
+    if (IMObject* app = pgp[hApplication]) app->Msg(MSG_CtlResize, MpPtr(&m_rcOuter));
   } else {
-    DbSendImmediate(MSG_CtlResize, m_inner);
+    // Docking children shrink the rectangle for the siblings after them.
+    SendToChildren(MSG_CtlResize, MpPtr(&m_rcInner));
   }
-  m_laidOut = true;
+  m_fLocated = m_fLaidOut = true;
   if (IMObject* cmd = pgp[hCurCmd]) cmd->Msg(MSG_WinResized, MpPtr(this));
   return IM_RTN_NOTHING;
 }
@@ -522,7 +504,7 @@ void* CWindowM::OnDraw() {
   if (DbSLEmpty()) {
     if (IMObject* app = pgp[hApplication]) app->Msg(MSG_CtlDraw, 0);
   } else {
-    DbSendImmediate(MSG_CtlDraw, nullptr);
+    SendToChildren(MSG_CtlDraw, 0);
   }
   if (m_image) m_image->Msg(MSG_ImgUnlockPaint, 0);
   m_sizeChanged = false;
@@ -535,12 +517,12 @@ void* CWindowM::OnRefresh() {
 }
 
 void* CWindowM::OnDrawFrame() {
-  if (!m_laidOut || m_closed) return IM_RTN_NOTHING;
+  if (!m_fLaidOut || m_closed) return IM_RTN_NOTHING;
   if (IMObject* wm = WinMgr()) {
     MSGS_WMgrDrawFrame r{reinterpret_cast<IControl*>(AsWindow()),
                          m_draw,
                          m_document,
-                         m_outer,
+                         &m_rcOuter.left,
                          m_menuBar,
                          m_kind,
                          m_frameColour,
@@ -562,23 +544,6 @@ void* CWindowM::OnSetFocus() {
   wplat::IPlatform* host = shell::Host();
   if (host && m_hwnd && !m_noActivate && host->ActiveWin() != m_hwnd) host->Activate(m_hwnd);
   return IM_RTN_NOTHING;
-}
-
-void* CWindowM::OnFindXY(const int32_t* pt) {
-  if (!pt) return nullptr;
-  // The children are asked last to first: the one drawn on top wins.
-  for (IDbObject* child = DbLastSL(); child; child = child->DbPriorMain())
-    if (void* hit = child->Msg(MSG_CtlFindXY, MpPtr(pt))) return hit;
-  const int32_t x = pt[0], y = pt[1];
-  return (x >= m_outer[0] && x < m_outer[2] && y >= m_outer[1] && y < m_outer[3]) ? this : nullptr;
-}
-
-// Esc in a window without key handling asks to end the program the way the
-// exit command does: modified documents ask first, and the user may cancel.
-void* CWindowM::OnCtlKey(uint32_t key) {
-  if (key != KEY_ESC) return RtnBool(false);
-  WinAppRequestQuit();
-  return RtnBool(true);
 }
 
 void* CWindowM::OnCanDraw(bool on) {

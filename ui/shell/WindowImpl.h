@@ -6,8 +6,6 @@
 //   the window is closed; events for a window whose object is gone are dropped.
 // - The back buffer always has the client area's size after a layout: 32-bit
 //   pixels, blue, green, red, alpha, bottom row first.
-// Until the control base joins, the window answers itself the few control
-// messages a top-level window needs: hit testing, rectangles, its window.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +13,11 @@
 
 #include "shell/HostImpl.h"
 #include "tarnw/BkImage.h"
+#include "tarnw/Control.h"
 #include "tarnw/Draw.h"
 #include "tarnw/Window.h"
 
-class CWindowM : public CDbObject {
+class CWindowM : public CControl {
  public:
   CWindowM(IMObject* parent, uint32_t id, int32_t kind);
   ~CWindowM() override;
@@ -63,8 +62,6 @@ class CWindowM : public CDbObject {
   void* OnFrameMouse(const MSGS_WinFrameMouse* p);
   void* OnEscPending();
   void* OnSetFocus();
-  void* OnFindXY(const int32_t* pt);
-  void* OnCtlKey(uint32_t key);
   void* OnCanDraw(bool on);
   void FillBack();
 
@@ -77,8 +74,6 @@ class CWindowM : public CDbObject {
   int32_t m_frameColour = static_cast<int32_t>(0xFFBDF0FF);
   int32_t m_restore[4] = {};
   int32_t m_layer = 7;
-  int32_t m_outer[4] = {};  // client coordinates, inclusive
-  int32_t m_inner[4] = {};
   int32_t m_screen[4] = {};  // client area on the screen, inclusive
   DEVICE m_dev{};
   IBkImage* m_image = nullptr;
@@ -100,9 +95,7 @@ class CWindowM : public CDbObject {
   bool m_resizable = false;
   bool m_quitOnClose = false;
   bool m_captionButtons = false;
-  bool m_closing = false;
   bool m_layeredPopup = false;
-  bool m_laidOut = false;
   bool m_userData = false;
 };
 

@@ -88,6 +88,30 @@ enum : MSGID {
   MSG_WMgrActivate = 15098,
   MSG_WMgrFocusWindow = 15099,
   MSG_KeyBreakPending = 0x4000,
+  MSG_CtlLastDocClosed = 0x4146,  // passed on to the focus object
+};
+
+// Key codes of MSG_CtlKey besides the UTF-16 characters and control
+// characters (Backspace 8, Tab 9, Enter 13, Esc 27, Ctrl+letter 1 to 26).
+enum KEYCODE : uint32_t {
+  KEY_BACK = 8,
+  KEY_TAB = 9,
+  KEY_ENTER = 13,
+  KEY_ESC = 27,
+  KEY_DELETE = 0x7F,
+  KEY_UP = 0xF001,
+  KEY_DOWN = 0xF002,
+  KEY_LEFT = 0xF003,
+  KEY_RIGHT = 0xF004,
+  KEY_HOME = 0xF005,
+  KEY_END = 0xF006,
+  KEY_PAGEUP = 0xF007,
+  KEY_PAGEDOWN = 0xF008,
+  KEY_INSERT = 0xF009,
+  KEY_PRINT = 0xF00A,
+  KEY_HELP = 0xF00C,
+  KEY_F1 = 0xF101,  // up to KEY_F16
+  KEY_F16 = 0xF110,
 };
 
 // The cursor table's indexes. The frame edges add up: top 1, right 2,

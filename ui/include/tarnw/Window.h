@@ -9,7 +9,7 @@
 #include "tarnw/Control.h"
 
 enum : MSGID {
-  MSG_WinEvent = 0x900,  // MSGS_WinEvent*: one platform event
+  MSG_WinEvent = 0x900,  // const wplat::Event*: one event of the platform layer
   MSG_WinClose = 0x901,
   MSG_WinMove = 0x902,  // int32[2] {x, y}
   MSG_WinOpen = 0x903,
@@ -60,6 +60,8 @@ enum : MSGID {
   MSG_WinFrameMouse = 0x940,  // MSGS_WinFrameMouse*
   MSG_WinCancelCapture = 0x941,
   MSG_WinGetHwnd = 0x946,
+  MSG_CtlSetDoc = 0x4132,  // the document a window shows
+  MSG_CtlGetDoc = 0x4133,
 };
 
 // The window kinds of MakeWindow.
@@ -72,16 +74,6 @@ enum WINTYPE : int32_t {
   WINTYPE_DIALOG = 6,
   WINTYPE_EMBEDDED = 7,  // dialog with embedded controls
 };
-
-// One platform event handed to a window: the event code and its two words,
-// with the meanings of the platform layer's event record.
-struct MSGS_WinEvent {
-  uint32_t msg;
-  uintptr_t wParam;
-  intptr_t lParam;
-};
-static_assert(sizeof(MSGS_WinEvent) == 24 && offsetof(MSGS_WinEvent, wParam) == 8 &&
-              offsetof(MSGS_WinEvent, lParam) == 16);
 
 struct MSGS_WinFrameMouse {
   MOUSEPKT* packet;
