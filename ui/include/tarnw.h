@@ -4,6 +4,8 @@
 
 #include "tarnc.h"
 #include "tarnw/Export.h"
+#include "tarnw/Platform.h"
+#include "tarnw/PlatformHeadless.h"
 #include "tarnw/BkImage.h"
 #include "tarnw/Present.h"
 #include "tarnw/Draw.h"
