@@ -38,7 +38,8 @@ void* CCloseList::OnCloseOwned(IMObject* owner) {
   // Closing an item may change the list (a window closes what it registered),
   // so each round searches from the start and removes the pair by value.
   for (;;) {
-    auto it = std::find_if(m_pairs.begin(), m_pairs.end(), [&](const MSGS_WMgrPair& e) { return e.owner == owner; });
+    auto it = std::find_if(m_pairs.begin(), m_pairs.end(),
+                           [&](const MSGS_WMgrPair& e) { return e.owner == owner; });
     if (it == m_pairs.end()) return IM_RTN_NOTHING;
     const MSGS_WMgrPair pair = *it;
     m_pairs.erase(it);

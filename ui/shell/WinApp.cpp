@@ -1,3 +1,5 @@
+#include "tarnw/WinApp.h"
+
 #include <cstring>
 #include <string>
 
@@ -6,7 +8,6 @@
 #include "shell/PeersImpl.h"
 #include "shell/WinAppImpl.h"
 #include "shell/WindowImpl.h"
-#include "tarnw/WinApp.h"
 #include "tarnw/WinMgr.h"
 
 namespace shell {
@@ -22,7 +23,8 @@ void DrainMainQueue() {
 
 bool DispatchOne(const wplat::Event& ev) {
   if (ev.type == wplat::kEvHotKey) {
-    if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrHotKey, static_cast<MPPTR>(static_cast<uint32_t>(ev.id)));
+    if (IMObject* wm = pgp[hWinMgr])
+      wm->Msg(MSG_WMgrHotKey, static_cast<MPPTR>(static_cast<uint32_t>(ev.id)));
     return false;
   }
   LOOPSTATE& loop = LoopState();

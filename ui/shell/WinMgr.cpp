@@ -14,8 +14,8 @@ namespace {
 constexpr uint32_t kMakeOrder[] = {hSessionMgr, hUIStyleMgr, hEMAcctMgr, hIntFontMgr, hFontMgr2, hMakeMgr,
                                    hMenuMgr,    hInstMgr,    hImageMgr,  hPrintMgrM,  hDocMgr};
 // And the order it releases them in.
-constexpr uint32_t kReleaseOrder[] = {hEMAcctMgr, hPrintMgrM, hIniMgr, hImageMgr, hSessionMgr, hUIStyleMgr,
-                                      hInstMgr,   hDocMgr,    hMenuMgr, hMakeMgr, hIntFontMgr, hFontMgr2};
+constexpr uint32_t kReleaseOrder[] = {hEMAcctMgr, hPrintMgrM, hIniMgr,  hImageMgr, hSessionMgr, hUIStyleMgr,
+                                      hInstMgr,   hDocMgr,    hMenuMgr, hMakeMgr,  hIntFontMgr, hFontMgr2};
 
 // Gives back the window manager's hold on a manager, when there is one.
 void ReleaseSlot(uint32_t slot) {
@@ -286,7 +286,8 @@ void* CWinMgr::OnSendToWindows(MSGID id) {
   std::vector<IDbObject*> done;
   for (;;) {
     IDbObject* win = shell::FindChild(GPObj<IDbObject>(hControlList), [&](IDbObject* p) {
-      return AsU32(p->Msg(MSG_DbOType, 0)) == CTLTYPE_WINDOW && std::find(done.begin(), done.end(), p) == done.end();
+      return AsU32(p->Msg(MSG_DbOType, 0)) == CTLTYPE_WINDOW &&
+             std::find(done.begin(), done.end(), p) == done.end();
     });
     if (!win) return IM_RTN_NOTHING;
     done.push_back(win);

@@ -13,8 +13,8 @@
 
 #include "shell/CloseListImpl.h"
 #include "shell/HostImpl.h"
-#include "tarnw/Window.h"
 #include "tarnw/WinMgr.h"
+#include "tarnw/Window.h"
 
 class CWinMgr : public IWinMgr {
  public:

@@ -31,7 +31,8 @@ void* CWinMgr::OnMouse(const MOUSEPKT* pkt) {
   if (!pkt) return IM_RTN_NOTHING;
   const int32_t kind = pkt->kind;
   if (m_swallowMouse) {
-    if (kind == MOUSE_LUP || kind == MOUSE_RUP || kind == MOUSE_MOVE || kind == MOUSE_LEAVE) m_swallowMouse = false;
+    if (kind == MOUSE_LUP || kind == MOUSE_RUP || kind == MOUSE_MOVE || kind == MOUSE_LEAVE)
+      m_swallowMouse = false;
     return IM_RTN_NOTHING;
   }
   if (m_mouseSuspended) return IM_RTN_NOTHING;
@@ -184,7 +185,8 @@ void* CWinMgr::OnHoverTimer() {
   // is still in the control list, or the window manager itself, is asked.
   bool alive = target == this;
   if (!alive)
-    if (auto* list = GPObj<IDbObject>(hControlList)) alive = AsBool(target->Msg(MSG_DbIsChildOf, MpPtr(list)));
+    if (auto* list = GPObj<IDbObject>(hControlList))
+      alive = AsBool(target->Msg(MSG_DbIsChildOf, MpPtr(list)));
   if (!alive) return RtnInt(1);
   CTLHOVER r{m_pkt.target, m_pkt.x, m_pkt.y};
   target->Msg(MSG_CtlTooltip, MpPtr(&r));

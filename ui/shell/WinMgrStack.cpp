@@ -25,7 +25,9 @@ constexpr uint32_t kTipClose = 460, kTipMax = 461, kTipRestore = 485, kTipMin = 
 CWinMgr::MonitorRect g_monitors[WMGR_MAX_MONITORS];
 int32_t g_monitorCount = -1;  // -1: not read yet
 
-bool InRect(const int32_t* r, int32_t x, int32_t y) { return x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3]; }
+bool InRect(const int32_t* r, int32_t x, int32_t y) {
+  return x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3];
+}
 
 IDbObject* ControlList() { return GPObj<IDbObject>(hControlList); }
 
@@ -84,7 +86,8 @@ void* CWinMgr::OnRaiseWindow(const MSGS_WMgrWinInt* p) {
   StackedWindows(&list);
   if (list.empty()) return IM_RTN_NOTHING;
   const std::vector<IWindow*> before = list;
-  if (auto it = std::find(list.begin(), list.end(), p->window); it != list.end()) std::rotate(list.begin(), it, it + 1);
+  if (auto it = std::find(list.begin(), list.end(), p->window); it != list.end())
+    std::rotate(list.begin(), it, it + 1);
   // From the first document window on, dialogs with embedded controls stay
   // above the document windows, in their order.
   size_t pos = list.size();
@@ -120,7 +123,8 @@ void* CWinMgr::OnGetMainWindow() {
   if (!ctlList) return nullptr;
   auto isMain = [](IWindow* w) {
     const int32_t kind = w->WinGetKind();
-    return (kind == WINTYPE_DOCUMENT || kind == WINTYPE_DIALOG || kind == WINTYPE_EMBEDDED) && !w->WinIsClosed();
+    return (kind == WINTYPE_DOCUMENT || kind == WINTYPE_DIALOG || kind == WINTYPE_EMBEDDED) &&
+           !w->WinIsClosed();
   };
   if (wplat::IPlatform* host = shell::Host()) {
     std::vector<wplat::WinId> order;
@@ -128,7 +132,8 @@ void* CWinMgr::OnGetMainWindow() {
     for (wplat::WinId id : order)
       if (IWindow* w = WindowOfHandle(id); w && isMain(w)) return w;
   }
-  return shell::FindChild(ctlList, [&](IDbObject* p) { return IsWindow(p) && isMain(reinterpret_cast<IWindow*>(p)); });
+  return shell::FindChild(ctlList,
+                          [&](IDbObject* p) { return IsWindow(p) && isMain(reinterpret_cast<IWindow*>(p)); });
 }
 
 void* CWinMgr::OnActivate(IWindow* win) {
@@ -171,7 +176,8 @@ void* CWinMgr::OnRolloverCandidate(const MSGS_WMgrWinInt* p) {
 
 void* CWinMgr::OnRolloverTimer() {
   if (IMObject* tm = pgp[hTimeMgr]) tm->Msg(MSG_TimePause, MpU32(WMGR_TIMER_ROLLOVER));
-  if (!m_pRolloverCandidate || m_pRolloverCandidate != static_cast<IMObject*>(pgp[hActiveWin])) return IM_RTN_NOTHING;
+  if (!m_pRolloverCandidate || m_pRolloverCandidate != static_cast<IMObject*>(pgp[hActiveWin]))
+    return IM_RTN_NOTHING;
   pgp[hHoverWin] = m_pRolloverTarget;
   MSGS_WMgrWinInt r{m_pRolloverTarget, RAISE_ROLLOVER};
   OnRaiseWindow(&r);
@@ -366,7 +372,7 @@ void* CWinMgr::OnCaptionMouse() {
   auto* win = reinterpret_cast<IWindow*>(m_pkt.window);
   if (!win || !AsBool(win->Msg(MSG_WinHasCaptionButtons, 0))) return RtnBool(false);
   int32_t* outer = &win->CtlGetRect()->left;
-  
+
   MSGS_WMgrCaptionHit hit{outer, m_pkt.x, m_pkt.y};
   const int32_t button = AsInt(OnCaptionHitTest(&hit));
   if (button == 0) return RtnBool(false);

@@ -64,7 +64,8 @@ CWindowM* CWindowM::FromUser(uintptr_t user) {
   return w == g_destroying ? nullptr : w;
 }
 
-CWindowM::CWindowM(IMObject* parent, uint32_t id, int32_t kind) : CControl(AsControl(parent), id), m_kind(kind) {
+CWindowM::CWindowM(IMObject* parent, uint32_t id, int32_t kind)
+    : CControl(AsControl(parent), id), m_kind(kind) {
   m_pWindow = this;
 }
 
@@ -376,7 +377,8 @@ void* CWindowM::OnSetMaximized(bool maximised) {
   wplat::Rect now;
   host->GetRect(m_hwnd, &now);
   if (maximised) {
-    m_restore[0] = now.left, m_restore[1] = now.top, m_restore[2] = now.right - 1, m_restore[3] = now.bottom - 1;
+    m_restore[0] = now.left, m_restore[1] = now.top, m_restore[2] = now.right - 1,
+    m_restore[3] = now.bottom - 1;
     // The work area of the monitor that holds the window's centre.
     wplat::Monitor mons[WMGR_MAX_MONITORS];
     const int32_t n = std::clamp(host->Monitors(mons, WMGR_MAX_MONITORS), 0, WMGR_MAX_MONITORS);
@@ -588,7 +590,8 @@ void* CWindowM::OnFrameMouse(const MSGS_WinFrameMouse* p) {
   const int32_t x = pkt->screenX, y = pkt->screenY, b = p->border;
   const int32_t right = wr.right - 1, bottom = wr.bottom - 1;
   if (x > wr.left + b && x < right - b && y > wr.top + b && y < bottom - b) return RtnBool(false);
-  if (auto* cap = static_cast<IMObject*>(wm->Msg(MSG_WMgrGetCaptureCtl, 0))) cap->Msg(MSG_WinCancelCapture, 0);
+  if (auto* cap = static_cast<IMObject*>(wm->Msg(MSG_WMgrGetCaptureCtl, 0)))
+    cap->Msg(MSG_WinCancelCapture, 0);
   int32_t edges = 0;
   if (y - wr.top < 20) {
     const int32_t quarter = wr.Width() / 4;

@@ -14,18 +14,20 @@ int32_t MouseKind(const wplat::Event& ev) {
       if (ev.buttons & wplat::kMaskLeft) return MOUSE_LDRAG;
       return MOUSE_MOVE;
     case wplat::kEvButtonDown:
-      return ev.button == wplat::kButtonLeft    ? MOUSE_LDOWN
-             : ev.button == wplat::kButtonRight ? MOUSE_RDOWN
+      return ev.button == wplat::kButtonLeft     ? MOUSE_LDOWN
+             : ev.button == wplat::kButtonRight  ? MOUSE_RDOWN
              : ev.button == wplat::kButtonMiddle ? MOUSE_MDOWN
                                                  : 0;
     case wplat::kEvButtonUp:
-      return ev.button == wplat::kButtonLeft    ? MOUSE_LUP
-             : ev.button == wplat::kButtonRight ? MOUSE_RUP
+      return ev.button == wplat::kButtonLeft     ? MOUSE_LUP
+             : ev.button == wplat::kButtonRight  ? MOUSE_RUP
              : ev.button == wplat::kButtonMiddle ? MOUSE_MUP
                                                  : 0;
     case wplat::kEvDoubleClick:
       // A middle double click gives no packet.
-      return ev.button == wplat::kButtonLeft ? MOUSE_LDBLCLK : ev.button == wplat::kButtonRight ? MOUSE_RDBLCLK : 0;
+      return ev.button == wplat::kButtonLeft    ? MOUSE_LDBLCLK
+             : ev.button == wplat::kButtonRight ? MOUSE_RDBLCLK
+                                                : 0;
     case wplat::kEvWheel:
       return MOUSE_WHEEL;
     case wplat::kEvMouseLeave:
@@ -107,7 +109,8 @@ void* CWindowM::OnMouseEvent(const wplat::Event& ev) {
     pkt.y = pt[1];
   } else {
     SetMouseWindow(this);
-    if (ev.type == wplat::kEvMouseMove && pkt.x == m_lastMouseX && pkt.y == m_lastMouseY) return IM_RTN_NOTHING;
+    if (ev.type == wplat::kEvMouseMove && pkt.x == m_lastMouseX && pkt.y == m_lastMouseY)
+      return IM_RTN_NOTHING;
   }
   m_lastMouseX = pkt.x;
   m_lastMouseY = pkt.y;

@@ -19,11 +19,13 @@ struct Event;
 // Starts the system object and the window manager; hands the first argument
 // to a running instance (-2) when there is one. hInstance, hPrev, cmdLine and
 // show are kept for the caller's sake and not used beyond the instance.
-TARNW_API int32_t InitWinApp(void* hInstance, void* hPrev, char* cmdLine, int32_t show, const char16_t* className);
+TARNW_API int32_t InitWinApp(void* hInstance, void* hPrev, char* cmdLine, int32_t show,
+                             const char16_t* className);
 // Runs the main loop until the quit request; 1 when the start-up failed.
 TARNW_API int32_t RunWinApp();
 // InitWinApp without the single-instance check.
-TARNW_API int32_t InitWinLib(void* hInstance, void* hPrev, char* cmdLine, int32_t show, const char16_t* className);
+TARNW_API int32_t InitWinLib(void* hInstance, void* hPrev, char* cmdLine, int32_t show,
+                             const char16_t* className);
 // One round of the loop for an event the host took from its own queue.
 TARNW_API int32_t RunWinLib(const wplat::Event* pEvent);
 // The shut-down without the quit request.

@@ -169,7 +169,8 @@ struct HOTKEYENTRY {
   int32_t key;
   int32_t modifiers;
 };
-static_assert(sizeof(HOTKEYENTRY) == 24 && offsetof(HOTKEYENTRY, id) == 8 && offsetof(HOTKEYENTRY, modifiers) == 20);
+static_assert(sizeof(HOTKEYENTRY) == 24 && offsetof(HOTKEYENTRY, id) == 8 &&
+              offsetof(HOTKEYENTRY, modifiers) == 20);
 
 // The close-list messages: {owner, item} or {owner, control}.
 struct MSGS_WMgrPair {
@@ -222,7 +223,8 @@ struct MSGS_WMgrDrawCaptionButtons {
   int32_t colour;
   uint32_t maximised;
 };
-static_assert(sizeof(MSGS_WMgrDrawCaptionButtons) == 32 && offsetof(MSGS_WMgrDrawCaptionButtons, colour) == 24 &&
+static_assert(sizeof(MSGS_WMgrDrawCaptionButtons) == 32 &&
+              offsetof(MSGS_WMgrDrawCaptionButtons, colour) == 24 &&
               offsetof(MSGS_WMgrDrawCaptionButtons, maximised) == 28);
 
 struct MSGS_WMgrDrawFrame {

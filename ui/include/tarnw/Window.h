@@ -103,8 +103,8 @@ class IWindow : public IControl {
 
 // A new framework window of the kind, owned by the owner's window (none for
 // kind 4), fitted into a monitor; null when no platform window was made.
-TARNW_API IWindow* MakeWindow(WINTYPE kind, IControl* owner, int32_t x, int32_t y, int32_t w, int32_t h, bool show,
-                              bool maximised);
+TARNW_API IWindow* MakeWindow(WINTYPE kind, IControl* owner, int32_t x, int32_t y, int32_t w, int32_t h,
+                              bool show, bool maximised);
 // The same, transparent to the mouse and topmost.
 TARNW_API IWindow* MakeGelWindow(WINTYPE kind, IControl* owner, int32_t x, int32_t y, int32_t w, int32_t h,
                                  bool show, bool maximised);

@@ -54,8 +54,12 @@ class TestControl : public CControl {
   bool takeKeys = false;
 
   TestControl(IControl* parent, uint32_t id, RECT where) : CControl(parent, id) {
-    CTRLLOC loc{CTRLLOC_PARENT, static_cast<float>(where.left), static_cast<float>(where.top),
-                static_cast<float>(where.right), static_cast<float>(where.bottom), 0};
+    CTRLLOC loc{CTRLLOC_PARENT,
+                static_cast<float>(where.left),
+                static_cast<float>(where.top),
+                static_cast<float>(where.right),
+                static_cast<float>(where.bottom),
+                0};
     Ctl()->CtlSetLoc(&loc);
   }
   void* Msg(MSGDISPATCH) override {

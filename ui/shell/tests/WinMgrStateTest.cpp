@@ -48,11 +48,11 @@ TEST_F(WinMgrState, RolloverLockStaysWithinZeroToFive) {
     bool activates;  // MSG_WMgrActivate works only at 0
   };
   const Case cases[] = {
-      {{false}, true},                                  // -1 resets to 0
-      {{true}, false},                                  // 1
-      {{true, true, true, true, true}, false},          // 5
-      {{true, true, true, true, true, true}, true},     // 6 resets to 0
-      {{true, false}, true},                            // back to 0
+      {{false}, true},                               // -1 resets to 0
+      {{true}, false},                               // 1
+      {{true, true, true, true, true}, false},       // 5
+      {{true, true, true, true, true, true}, true},  // 6 resets to 0
+      {{true, false}, true},                         // back to 0
   };
   CWindowM* a = Make(WINTYPE_DOCUMENT, 10, 10, 200, 150);
   CWindowM* b = Make(WINTYPE_DOCUMENT, 40, 40, 200, 150);
@@ -70,9 +70,11 @@ TEST_F(WinMgrState, CursorIndexesSelectTheirShapes) {
     int32_t index;
     int32_t shape;  // -1: hidden
   };
-  const Case cases[] = {{13, wplat::kCursorArrow}, {31, wplat::kCursorArrow}, {7, wplat::kCursorWait},
-                        {0, -1},                   {15, wplat::kCursorSizeAll}, {9, wplat::kCursorSizeNWSE},
-                        {12, wplat::kCursorSizeNESW}, {14, wplat::kCursorIBeam}, {17, wplat::kCursorArrow}};
+  const Case cases[] = {{13, wplat::kCursorArrow},    {31, wplat::kCursorArrow},
+                        {7, wplat::kCursorWait},      {0, -1},
+                        {15, wplat::kCursorSizeAll},  {9, wplat::kCursorSizeNWSE},
+                        {12, wplat::kCursorSizeNESW}, {14, wplat::kCursorIBeam},
+                        {17, wplat::kCursorArrow}};
   for (const Case& c : cases) {
     Send(MSG_WMgrSetCursor, static_cast<MPPTR>(c.index));
     const wplat::CursorId want = c.shape < 0 ? 0 : plat->SystemCursor(c.shape);
@@ -163,8 +165,11 @@ TEST_F(WinMgrState, AlertTagsAskTheResourceTexts) {
     const char16_t* tag;
     const char16_t* want;
   };
-  const Case cases[] = {{u"UI_ALERT_TITLE", u"title"}, {u"ui_alert_text", u"text"}, {u"Ui_Alert_Title", u"title"},
-                        {u"ui_alert", nullptr},        {u"ui_alert_titles", nullptr}};
+  const Case cases[] = {{u"UI_ALERT_TITLE", u"title"},
+                        {u"ui_alert_text", u"text"},
+                        {u"Ui_Alert_Title", u"title"},
+                        {u"ui_alert", nullptr},
+                        {u"ui_alert_titles", nullptr}};
   for (const Case& c : cases) {
     auto* got = static_cast<const char16_t*>(Send(shell::MSG_EntGetTagValue, MpPtr(c.tag)));
     if (!c.want)
@@ -175,20 +180,21 @@ TEST_F(WinMgrState, AlertTagsAskTheResourceTexts) {
 }
 
 TEST_F(WinMgrState, FitToMonitor) {
-  plat->SetMonitors({{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1}, {{1920, 0, 3200, 1024}, {1920, 0, 3200, 1024}, 0}});
+  plat->SetMonitors(
+      {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1}, {{1920, 0, 3200, 1024}, {1920, 0, 3200, 1024}, 0}});
   struct Case {
     int32_t x, y, w, h;
     int32_t wx, wy, ww, wh;
   };
   const Case cases[] = {
-      {100, 100, 400, 300, 100, 100, 400, 300},      // fits
-      {0, 0, 2000, 300, 0, 0, 1919, 300},            // wider than the monitor: its width less one
-      {1700, 100, 400, 300, 1519, 100, 400, 300},    // moved left by the overflow
-      {-50, -20, 400, 300, 0, 0, 400, 300},          // kept inside the left and top
-      {100, 900, 400, 300, 100, 753, 400, 300},      // 26 pixels stay free at the bottom
-      {100, 10, 400, 1200, 100, 0, 400, 1079},       // taller than the monitor
-      {2000, 100, 400, 300, 2000, 100, 400, 300},    // on the second monitor
-      {5000, 5000, 200, 100, 1719, 953, 200, 100},   // centre outside every monitor: the first
+      {100, 100, 400, 300, 100, 100, 400, 300},     // fits
+      {0, 0, 2000, 300, 0, 0, 1919, 300},           // wider than the monitor: its width less one
+      {1700, 100, 400, 300, 1519, 100, 400, 300},   // moved left by the overflow
+      {-50, -20, 400, 300, 0, 0, 400, 300},         // kept inside the left and top
+      {100, 900, 400, 300, 100, 753, 400, 300},     // 26 pixels stay free at the bottom
+      {100, 10, 400, 1200, 100, 0, 400, 1079},      // taller than the monitor
+      {2000, 100, 400, 300, 2000, 100, 400, 300},   // on the second monitor
+      {5000, 5000, 200, 100, 1719, 953, 200, 100},  // centre outside every monitor: the first
   };
   for (const Case& c : cases) {
     int32_t x = c.x, y = c.y, w = c.w, h = c.h;
@@ -201,7 +207,8 @@ TEST_F(WinMgrState, FitToMonitor) {
 
 TEST_F(WinMgrState, MonitorTableKeepsSixtyFour) {
   std::vector<wplat::Monitor> many;
-  for (int i = 0; i < 70; ++i) many.push_back({{i * 100, 0, i * 100 + 100, 100}, {i * 100, 0, i * 100 + 100, 100}, 0});
+  for (int i = 0; i < 70; ++i)
+    many.push_back({{i * 100, 0, i * 100 + 100, 100}, {i * 100, 0, i * 100 + 100, 100}, 0});
   plat->SetMonitors(many);
   CWinMgr::ResetMonitorTable();
   const CWinMgr::MonitorRect* table = nullptr;
@@ -239,8 +246,8 @@ TEST_F(WinMgrState, AppNameIsCutToItsBuffer) {
 TEST_F(WinMgrState, DestructorReleasesOnlyThePresentManagers) {
   Wm()->Release();
   ASSERT_EQ(pgp[hWinMgr], nullptr);
-  const uint32_t slots[] = {hEMAcctMgr, hPrintMgrM, hIniMgr, hImageMgr, hSessionMgr, hUIStyleMgr,
-                            hInstMgr,   hDocMgr,    hMenuMgr, hMakeMgr, hIntFontMgr, hFontMgr2};
+  const uint32_t slots[] = {hEMAcctMgr, hPrintMgrM, hIniMgr,  hImageMgr, hSessionMgr, hUIStyleMgr,
+                            hInstMgr,   hDocMgr,    hMenuMgr, hMakeMgr,  hIntFontMgr, hFontMgr2};
   for (uint32_t slot : slots) pgp[slot] = nullptr;
   // No managers at all.
   const shell::MAKERFN image = shell::ManagerMaker(hImageMgr), make = shell::ManagerMaker(hMakeMgr);
