@@ -2,6 +2,7 @@
 // state handlers. Placement and layout are in ControlLayout.cpp, the window
 // and dialog requests in ControlWindow.cpp.
 #include "tarnw/Control.h"
+#include "tarnw/WinApp.h"
 
 #include "controls/PeerMsgsImpl.h"
 
@@ -223,7 +224,7 @@ void CControl::RequestQuit() {
   // Esc leaves the program the way the EXIT command does, so every modified
   // document is asked first and a cancel keeps the program running; ending
   // the system directly here would drop unsaved drawings.
-  if (IMObject* script = pgp[hScriptMgr]) script->Msg(MSG_ScriptRunText, MpPtr(u"EXIT;"));
+  WinAppRequestQuit();
 }
 
 void* CControl::OnGetDraw() {
