@@ -2,9 +2,9 @@
 // state handlers. Placement and layout are in ControlLayout.cpp, the window
 // and dialog requests in ControlWindow.cpp.
 #include "tarnw/Control.h"
-#include "tarnw/WinApp.h"
 
 #include "controls/PeerMsgsImpl.h"
+#include "tarnw/WinApp.h"
 
 CControl::CControl(IControl* pParent, uint32_t id) : CDbObject(pParent, id), m_pTooltip(MakeStr()) {
   if (pParent) m_pWindow = static_cast<IMObject*>(pParent->Msg(MSG_CtlGetWindow, 0));

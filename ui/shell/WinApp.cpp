@@ -64,7 +64,15 @@ std::unique_ptr<wplat::IPlatform> ChooseHost() {
   }
   std::string error;
   auto host = wplat::MakePlatform(choice, &error);
-  if (!host) host = wplat::MakePlatform("headless", &error);
+  if (!host) {
+    // Without a display the program still starts, on the headless back end.
+    if (IMObject* sys = pgp[hSystemM]) {
+      std::u16string text(error.begin(), error.end());
+      MSGS_LogLine line{u"No display: ", text.c_str()};
+      sys->Msg(MSG_LogLine, MpPtr(&line));
+    }
+    host = wplat::MakePlatform("headless", &error);
+  }
   return host;
 }
 
@@ -124,6 +132,11 @@ int32_t RunWinLib(const wplat::Event* pEvent) {
   shell::DrainMainQueue();
   if (IMObject* tm = pgp[hTimeMgr]) tm->Msg(MSG_TimeTick, 0);
   return 0;
+}
+
+const char* WinAppPlatformName() {
+  wplat::IPlatform* host = shell::Host();
+  return host ? host->Name() : "";
 }
 
 void EndWinLib() {

@@ -30,6 +30,8 @@ TARNW_API int32_t InitWinLib(void* hInstance, void* hPrev, char* cmdLine, int32_
 TARNW_API int32_t RunWinLib(const wplat::Event* pEvent);
 // The shut-down without the quit request.
 TARNW_API void EndWinLib();
+// The back end the framework runs on: "x11" or "headless"; "" before start-up.
+TARNW_API const char* WinAppPlatformName();
 
 // The program's quit path, the one the exit command and Esc take: every open
 // document with unsaved changes may ask the user first; when one asks, the

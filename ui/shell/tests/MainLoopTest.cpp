@@ -30,7 +30,8 @@ TEST_F(MainLoop, HostRoundsDrainOnlyWhenIdle) {
     int32_t id;
     bool drains;
   };
-  const Case cases[] = {{wplat::kEvHotKey, 0x12345, false}, {wplat::kEvTimer, 1, true}, {wplat::kEvPaint, 0, true}};
+  const Case cases[] = {
+      {wplat::kEvHotKey, 0x12345, false}, {wplat::kEvTimer, 1, true}, {wplat::kEvPaint, 0, true}};
   for (const Case& c : cases) {
     target.got.clear();
     timeMgr.got.clear();

@@ -33,14 +33,10 @@ TEST_F(WindowEvents, KeysGiveFrameworkCodesAndCharacters) {
     std::vector<MPPTR> want;
   };
   const Case cases[] = {
-      {wplat::kVkF1 + 4, nullptr, {0xF105}},
-      {wplat::kVkF1 + 15, nullptr, {0xF110}},
-      {wplat::kVkUp, nullptr, {0xF001}},
-      {wplat::kVkNext, nullptr, {0xF008}},
-      {wplat::kVkDelete, nullptr, {0x7F}},
-      {wplat::kVkHelp, nullptr, {0xF00C}},
-      {wplat::kVkA, u"a", {0x61}},
-      {wplat::kVkA, u"A", {0x41}},
+      {wplat::kVkF1 + 4, nullptr, {0xF105}}, {wplat::kVkF1 + 15, nullptr, {0xF110}},
+      {wplat::kVkUp, nullptr, {0xF001}},     {wplat::kVkNext, nullptr, {0xF008}},
+      {wplat::kVkDelete, nullptr, {0x7F}},   {wplat::kVkHelp, nullptr, {0xF00C}},
+      {wplat::kVkA, u"a", {0x61}},           {wplat::kVkA, u"A", {0x41}},
       {wplat::kVkEscape, u"\x1b", {27}},
   };
   plat->InjectMove(150, 150);
