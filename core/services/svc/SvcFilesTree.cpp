@@ -41,7 +41,7 @@ void Report(IServices* svc, const std::string& os, int32_t flags, int32_t depth)
 
 void Walk(IServices* svc, const std::string& folder, int32_t depth) {
   std::vector<vplat::FolderEntry> entries;
-  if (!vplat::ListFolder(folder, "", &entries)) return;
+  if (!vplat::ListFolder(folder, &entries)) return;
   for (const vplat::FolderEntry& e : entries) {
     std::string path = folder == "/" ? "/" + e.name : folder + "/" + e.name;
     bool folderEntry = (e.attributes & vplat::kAttrFolder) && !(e.attributes & vplat::kAttrLink);
