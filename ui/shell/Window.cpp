@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <new>
 
 #include "shell/PeersImpl.h"
@@ -322,6 +324,14 @@ void* CWindowM::Msg(MSGDISPATCH) {
       return IM_RTN_NOTHING;
     case MSG_WinFrameMouse:
       return OnFrameMouse(MPARMPTR(const MSGS_WinFrameMouse*));
+    case MSG_WinCloseAnimated:
+      return OnCloseAnimated(MPARMPTR(IMObject*));
+    case MSG_WinSnapshot:
+      return OnSnapshot();
+    case MSG_WinDrop:
+      return OnDrop(MPARMPTR(const MSGS_WinDrop*));
+    case MSG_LogObject:
+      return OnLogObject(MPARMPTR(const MSGS_LogObject*));
     case MSG_WinGetHwnd:
       return reinterpret_cast<void*>(static_cast<uintptr_t>(m_hwnd));
     case MSG_CtlSetDoc:
@@ -550,6 +560,56 @@ void* CWindowM::OnSetFocus() {
 void* CWindowM::OnCanDraw(bool on) {
   m_drawLock += on ? -1 : 1;
   return RtnInt(m_drawLock);
+}
+
+// The close animation belongs to the window animator; without one the
+// target hears at once that the window may go.
+void* CWindowM::OnCloseAnimated(IMObject* target) {
+  m_closeTarget = target;
+  m_fClosing = true;
+  if (target) target->Msg(MSG_WinCloseDone, MpPtr(this));
+  return IM_RTN_NOTHING;
+}
+
+void* CWindowM::OnSnapshot() {
+  OnDrawFrame();
+  IBkImage* copy = m_image ? MakeBkImage(m_image) : nullptr;
+  if (m_draw) {
+    m_draw->Msg(MSG_DrawSetBlend, MpBool(false));
+    m_draw->SetFillColor(0);
+    m_draw->FillRect(m_rcOuter.left, m_rcOuter.top, m_rcOuter.right, m_rcOuter.bottom);
+  }
+  return copy;
+}
+
+void* CWindowM::OnDrop(const MSGS_WinDrop* p) {
+  if (!p) return RtnBool(false);
+  int32_t pt[2] = {p->x, p->y};
+  if (IMObject* wm = WinMgr()) {
+    MSGS_WMgrPoint r{Ctl(), pt};
+    wm->Msg(MSG_WMgrToClient, MpPtr(&r));
+  }
+  MSGS_WinDrop local{pt[0], pt[1], p->data};
+  if (IControl* hit = Ctl()->CtlFindXY(pt[0], pt[1]); hit && hit != Ctl())
+    if (AsBool(hit->Msg(MSG_WinDrop, MpPtr(&local)))) return RtnBool(true);
+  if (IMObject* app = pgp[hApplication]) app->Msg(MSG_WinDrop, MpPtr(&local));
+  return RtnBool(false);
+}
+
+void* CWindowM::OnLogObject(const MSGS_LogObject* p) {
+  IMObject* sys = pgp[hSystemM];
+  if (!sys) return IM_RTN_NOTHING;
+  wplat::Rect r;
+  wplat::IPlatform* host = shell::Host();
+  if (!host || !host->GetRect(m_hwnd, &r)) r = {};
+  char line[160];
+  std::snprintf(line, sizeof line, " hwin=%llu orgx=%d orgy=%d wid=%d hgt=%d", static_cast<unsigned long long>(m_hwnd),
+                r.left, r.top, r.Width(), r.Height());
+  std::u16string text = (p && p->text) ? std::u16string(p->text) : std::u16string();
+  for (const char* c = line; *c; ++c) text.push_back(static_cast<char16_t>(*c));
+  MSGS_LogText log{text.c_str()};
+  sys->Msg(MSG_LogText, MpPtr(&log));
+  return IM_RTN_NOTHING;
 }
 
 // ---------------------------------------------------------------------------

@@ -63,10 +63,15 @@ class CWindowM : public CControl {
   void* OnEscPending();
   void* OnSetFocus();
   void* OnCanDraw(bool on);
+  void* OnCloseAnimated(IMObject* target);
+  void* OnSnapshot();
+  void* OnDrop(const MSGS_WinDrop* p);
+  void* OnLogObject(const MSGS_LogObject* p);
   void FillBack();
 
   int32_t m_kind;
   int32_t m_openEffect = 0;
+  IMObject* m_closeTarget = nullptr;
   wplat::WinId m_hwnd = 0;
   IMObject* m_document = nullptr;
   ISubscribe* m_subscribe = nullptr;

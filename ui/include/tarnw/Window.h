@@ -75,6 +75,14 @@ enum WINTYPE : int32_t {
   WINTYPE_EMBEDDED = 7,  // dialog with embedded controls
 };
 
+// MSG_WinDrop: the point is on the screen; data is the dropped data object.
+struct MSGS_WinDrop {
+  int32_t x;
+  int32_t y;
+  IMObject* data;
+};
+static_assert(sizeof(MSGS_WinDrop) == 16 && offsetof(MSGS_WinDrop, data) == 8);
+
 struct MSGS_WinFrameMouse {
   MOUSEPKT* packet;
   int32_t border;

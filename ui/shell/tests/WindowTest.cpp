@@ -177,3 +177,47 @@ TEST_F(Window, ActivateBringsTheMainWindowForward) {
 }
 
 }  // namespace
+
+namespace {
+
+class DropTarget : public TestControl {
+ public:
+  using TestControl::TestControl;
+  std::vector<MSGS_WinDrop> drops;
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_WinDrop) {
+      drops.push_back(*reinterpret_cast<const MSGS_WinDrop*>(mp));
+      return RtnBool(true);
+    }
+    return TestControl::Msg(idMsg, mp);
+  }
+};
+
+TEST_F(Window, DropGoesToTheControlThereElseTheApplication) {
+  Recorder app, data;
+  Put(hApplication, &app);
+  CWindowM* w = Make(WINTYPE_DOCUMENT, 100, 100, 300, 200);
+  ASSERT_NE(w, nullptr);
+  auto* target = new DropTarget(AsControl(w), 3, {10, 10, 60, 60});
+  w->Msg(MSG_WinLayout, 0);
+  MSGS_WinDrop onControl{120, 130, &data};
+  EXPECT_TRUE(AsBool(w->Msg(MSG_WinDrop, MpPtr(&onControl))));
+  ASSERT_EQ(target->drops.size(), 1u);
+  EXPECT_EQ(target->drops[0].x, 20);
+  EXPECT_EQ(target->drops[0].y, 30);
+  EXPECT_EQ(target->drops[0].data, &data);
+  MSGS_WinDrop bare{300, 250, &data};
+  EXPECT_FALSE(AsBool(w->Msg(MSG_WinDrop, MpPtr(&bare))));
+  EXPECT_EQ(app.Count(MSG_WinDrop), 1);
+}
+
+TEST_F(Window, CloseAnimatedWithoutAnimatorTellsTheTargetAtOnce) {
+  Recorder target;
+  CWindowM* w = Make(WINTYPE_DIALOG, 100, 100, 300, 200);
+  ASSERT_NE(w, nullptr);
+  w->Msg(MSG_WinCloseAnimated, MpPtr(&target));
+  EXPECT_EQ(target.Count(MSG_WinCloseDone), 1);
+  EXPECT_TRUE(AsBool(w->Msg(MSG_CtlAskClosing, 0)));
+}
+
+}  // namespace
