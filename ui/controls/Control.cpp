@@ -4,6 +4,7 @@
 #include "tarnw/Control.h"
 
 #include "controls/PeerMsgsImpl.h"
+#include "tarnw/WinApp.h"
 
 CControl::CControl(IControl* pParent, uint32_t id) : CDbObject(pParent, id), m_pTooltip(MakeStr()) {
   if (pParent) m_pWindow = static_cast<IMObject*>(pParent->Msg(MSG_CtlGetWindow, 0));
@@ -221,7 +222,7 @@ void CControl::RequestQuit() {
   // Esc leaves the program the way the EXIT command does, so every modified
   // document is asked first and a cancel keeps the program running; ending
   // the system directly here would drop unsaved drawings.
-  if (IMObject* script = pgp[hScriptMgr]) script->Msg(MSG_ScriptRunText, MpPtr(u"EXIT;"));
+  WinAppRequestQuit();
 }
 
 void* CControl::OnGetDraw() {
