@@ -2,8 +2,8 @@
 #include <new>
 
 #include "services/log/LogMgrImpl.h"
-#include "services/svc/SvcFiles.h"
-#include "services/system/SysText.h"
+#include "services/svc/SvcFilesImpl.h"
+#include "services/system/SysTextImpl.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "services/svc/Services.h"
-#include "services/svc/SvcFiles.h"
+#include "services/svc/ServicesImpl.h"
+#include "services/svc/SvcFilesImpl.h"
 #include "tarnc/PlatFiles.h"
 #include "tarnc/PlatFolders.h"
 #include "tarnc/Utf.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "services/plugins/XPMgrFolders.h"
+#include "services/plugins/XPMgrFoldersImpl.h"
 #include "tarnc.h"
 #include "tarnc/PlatModule.h"
 
