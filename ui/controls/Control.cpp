@@ -3,6 +3,7 @@
 // and dialog requests in ControlWindow.cpp.
 #include "tarnw/Control.h"
 
+#include "controls/ControlDragImpl.h"
 #include "controls/PeerMsgsImpl.h"
 #include "tarnw/WinApp.h"
 
@@ -15,6 +16,7 @@ CControl::~CControl() {
   m_pTooltip = nullptr;
   m_fShown = false;
   if (m_pDelNotify) m_pDelNotify->Msg(MSG_CtlDeleted, MpPtr(this));
+  ForgetDragHolder(this);
   if (IMObject* wmgr = pgp[hWinMgr]) wmgr->Msg(MSG_WMgrForgetTarget, MpPtr(this));
 }
 
