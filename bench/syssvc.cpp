@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "../core/object/ArrayFiles.h"
-#include "../core/services/SysText.h"
-#include "../core/services/SystemMImpl.h"
+#include "services/system/SysText.h"
+#include "services/system/SystemMImpl.h"
 #include "tarnc.h"
 
 namespace {

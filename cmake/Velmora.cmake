@@ -2,11 +2,14 @@
 
 find_package(Threads REQUIRED)
 
-# velmora_sources(<var> <dir>...): every .cpp directly in the given folders.
+# velmora_sources(<var> <dir>...): every .cpp in the given folders and their
+# sub-folders, less the tests/ folders, which build test programs of their own.
 function(velmora_sources out)
   set(found)
   foreach(dir IN LISTS ARGN)
-    file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${dir}/*.cpp)
+    list(FILTER srcs EXCLUDE REGEX "(^|/)tests/")
+    list(TRANSFORM srcs PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
     list(APPEND found ${srcs})
   endforeach()
   list(SORT found)

@@ -17,8 +17,8 @@ seconds=${FUZZ_SECONDS:-60}
 CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build"
 "$build/fuzz_seeds" "$build/corpus"
-cp core/services/tests/data/image_*.png "$build/corpus/png/"
-cp core/services/tests/data/image_*.jpg "$build/corpus/jpeg/"
+cp core/services/image/tests/data/image_*.png "$build/corpus/png/"
+cp core/services/image/tests/data/image_*.jpg "$build/corpus/jpeg/"
 # Seeds of the pack and script readers: a small pack of the framework's
 # script and menus, made by our packer, and the script itself.
 mkdir -p "$build/corpus/pack" "$build/corpus/rscscript"

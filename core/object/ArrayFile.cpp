@@ -1,7 +1,7 @@
 // Arrays loaded from and saved to files.
 #include <cstring>
 
-#include "../services/SvcFiles.h"
+#include "services/svc/SvcFiles.h"
 #include "Array.h"
 #include "Str.h"
 

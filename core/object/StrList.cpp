@@ -6,7 +6,7 @@
 
 #include "Str.h"
 #include "StrAlloc.h"
-#include "../services/SvcText.h"
+#include "services/text/SvcText.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "../services/SvcText.h"
+#include "services/text/SvcText.h"
 #include "StrParse.h"
 #include "StrPathSvc.h"
 #include "tarnc/Array.h"

@@ -4,3 +4,6 @@
 
 #include "tarnc.h"
 #include "tarnw/Export.h"
+#include "tarnw/BkImage.h"
+#include "tarnw/Present.h"
+#include "tarnw/Draw.h"

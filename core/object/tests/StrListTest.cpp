@@ -6,7 +6,7 @@
 
 #include "../StrAlloc.h"
 #include "../StrList.h"
-#include "../../services/SvcText.h"
+#include "services/text/SvcText.h"
 #include "tarnc.h"
 
 namespace {

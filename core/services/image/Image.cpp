@@ -1,0 +1,209 @@
+#include "tarnc/Image.h"
+
+#include <new>
+#include <string>
+
+#include "services/image/ImagePriv.h"
+#include "services/svc/SvcFiles.h"
+#include "tarnc/Array.h"
+
+CImage::~CImage() { std::free(m_raster.pixels); }
+
+CImage* CImage::Create(uint32_t width, uint32_t height) {
+  if (width > INT32_MAX || height > INT32_MAX || uint64_t{width} * height > IMG_MAX_PIXELS) return nullptr;
+  size_t count = size_t{width} * height;
+  uint32_t* pixels = nullptr;
+  if (count) {
+    pixels = static_cast<uint32_t*>(std::malloc(count * 4));
+    if (!pixels) return nullptr;
+  }
+  auto* img = new (std::nothrow) CImage;
+  if (!img) {
+    std::free(pixels);
+    return nullptr;
+  }
+  IMGRASTER& r = img->m_raster;
+  r.pixels = pixels;
+  r.end = pixels ? pixels + count : nullptr;
+  r.byteSize = static_cast<int32_t>(count * 4);
+  r.rowBytes = static_cast<int32_t>(width * 4);
+  r.bytesPerPixel = 4;
+  r.width = static_cast<int32_t>(width);
+  r.height = static_cast<int32_t>(height);
+  r.flag = 1;
+  r.right = r.width - 1;
+  r.bottom = r.height - 1;
+  return img;
+}
+
+void* CImage::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_ObjCopy:
+    case MSG_ImgCopy:
+      return OnCopy();
+    case MSG_ObjDType:
+      return RtnInt(DATATYPE_IMAGE);
+    case MSG_ObjSerialize:
+      return OnSerialize(MPARMPTR(IArray*));
+    case MSG_ImgIsImage:
+      return RtnBool(true);
+    case MSG_ImgGetRaster:
+      return &m_raster;
+    case MSG_ImgFlatten:
+      return OnFlatten(static_cast<uint32_t>(mp));
+    case MSG_ImgClear:
+      return OnClear();
+    case MSG_ImgSaveFile:
+      return OnSaveFile(MPARMPTR(const char16_t*));
+    case MSG_ImgSaveFileA:
+      return OnSaveFileA(MPARMPTR(const char*));
+    case MSG_ImgSaveMem:
+      return OnSaveMem(MPARMPTR(const MSGS_ImgSaveMem*));
+    case MSG_ImgSaveMemA:
+      return OnSaveMemA(MPARMPTR(const MSGS_ImgSaveMemA*));
+  }
+  return IM_RTN_IGNORED;
+}
+
+void* CImage::OnCopy() { return MakeImage(this); }
+
+void* CImage::OnSerialize(IArray* pAr) {
+  if (!pAr) return RtnBool(false);
+  pAr->ArPutU32(static_cast<uint32_t>(m_raster.width));
+  pAr->ArPutU32(static_cast<uint32_t>(m_raster.height));
+  // The pixels as one put of their bytes rather than one message a pixel.
+  auto n = static_cast<uint32_t>(m_raster.byteSize);
+  if (n == 0) return RtnBool(true);
+  uint32_t pos = pAr->ArGetPos();
+  if (n > INT32_MAX || !pAr->ArGrow(static_cast<int32_t>(n))) return RtnBool(false);
+  auto* dst = static_cast<uint8_t*>(pAr->ArPosPtr());
+  std::memcpy(dst, m_raster.pixels, n);
+  pAr->ArSetPos(pos + n);
+  return RtnBool(true);
+}
+
+void* CImage::OnFlatten(uint32_t colour) {
+  CImage* out = Create(static_cast<uint32_t>(m_raster.width), static_cast<uint32_t>(m_raster.height));
+  if (!out) return nullptr;
+  const auto* src = reinterpret_cast<const uint8_t*>(m_raster.pixels);
+  auto* dst = reinterpret_cast<uint8_t*>(out->m_raster.pixels);
+  size_t count = static_cast<size_t>(m_raster.byteSize) / 4;
+  uint32_t c[3] = {colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF};
+  auto alpha = static_cast<uint8_t>(colour >> 24);
+  for (size_t i = 0; i < count; ++i, src += 4, dst += 4) {
+    uint32_t a = src[3];
+    for (int k = 0; k < 3; ++k) {
+      uint32_t e = a * src[k] + (255 - a) * c[k] + 128;
+      dst[k] = static_cast<uint8_t>(((e >> 8) + e) >> 8);
+    }
+    dst[3] = alpha;
+  }
+  return static_cast<IImage*>(out);
+}
+
+void* CImage::OnClear() {
+  if (m_raster.pixels) std::memset(m_raster.pixels, 0, static_cast<size_t>(m_raster.byteSize));
+  return IM_RTN_NOTHING;
+}
+
+void* CImage::OnSaveFile(const char16_t* path) { return RtnBool(SaveImgFile(path, this)); }
+
+void* CImage::OnSaveFileA(const char* path) {
+  if (!path) return RtnBool(false);
+  std::u16string wide;
+  for (const char* p = path; *p; ++p) wide.push_back(static_cast<char16_t>(static_cast<uint8_t>(*p)));
+  return OnSaveFile(wide.c_str());
+}
+
+void* CImage::OnSaveMem(const MSGS_ImgSaveMem* r) {
+  if (!r || !r->out) return RtnU32(0);
+  return RtnU32(SaveImgToMem(this, GetImageFileType(r->name), r->out));
+}
+
+void* CImage::OnSaveMemA(const MSGS_ImgSaveMemA* r) {
+  if (!r || !r->out || !r->name) return RtnU32(0);
+  std::u16string wide;
+  for (const char* p = r->name; *p; ++p) wide.push_back(static_cast<char16_t>(static_cast<uint8_t>(*p)));
+  MSGS_ImgSaveMem w{wide.c_str(), r->out};
+  return OnSaveMem(&w);
+}
+
+// ---------------------------------------------------------------------------
+// Factories
+
+IImage* MakeImage(uint32_t width, uint32_t height) {
+  CImage* img = CImage::Create(width, height);
+  if (!img) return nullptr;
+  IMGRASTER* r = img->ImgGetRaster();
+  for (uint32_t* p = r->pixels; p != r->end; ++p) *p = 0xFF000000u;
+  return img;
+}
+
+IImage* MakeImage(IImage* source) {
+  ImgRows rows;
+  if (!ImgGetRows(source, &rows)) return nullptr;
+  CImage* img = CImage::Create(static_cast<uint32_t>(rows.width), static_cast<uint32_t>(rows.height));
+  if (!img) return nullptr;
+  auto* dst = reinterpret_cast<uint8_t*>(img->ImgGetRaster()->pixels);
+  size_t rowBytes = static_cast<size_t>(rows.width) * 4;
+  for (int32_t y = 0; y < rows.height; ++y) std::memcpy(dst + y * rowBytes, rows.Row(y), rowBytes);
+  return img;
+}
+
+IImage* MakeImage(IArray* data) {
+  if (!data) return nullptr;
+  // The sizes are checked here first, before any get moves the cursor.
+  uint64_t pos = data->ArGetPos();
+  uint64_t total = data->ArByteCount();
+  if (pos + 8 > total) return nullptr;
+  uint32_t width = 0, height = 0;
+  data->ArGetU32(&width);
+  data->ArGetU32(&height);
+  if (width > INT32_MAX || height > INT32_MAX || uint64_t{width} * height > IMG_MAX_PIXELS) return nullptr;
+  uint64_t n = uint64_t{width} * height * 4;
+  if (pos + 8 + n > total) return nullptr;
+  CImage* img = CImage::Create(width, height);
+  if (!img) return nullptr;
+  if (n) {
+    std::memcpy(img->ImgGetRaster()->pixels, data->ArPosPtr(), n);
+    data->ArSetPos(static_cast<uint32_t>(pos + 8 + n));
+  }
+  return img;
+}
+
+IImage* MakeImage(const char16_t* path) { return LoadImgFile(path); }
+
+IImage* MakeImage(const char16_t* name, const void* data, uint32_t size) {
+  return LoadImgFromMem(name, data, size);
+}
+
+// ---------------------------------------------------------------------------
+// Helpers of the readers and writers
+
+bool ImgGetRows(IImage* image, ImgRows* rows) {
+  if (!image) return false;
+  const IMGRASTER* r = image->ImgGetRaster();
+  if (!r || r->width < 0 || r->height < 0 || r->bytesPerPixel != 4) return false;
+  if (uint64_t(r->width) * uint64_t(r->height) > IMG_MAX_PIXELS) return false;
+  if (r->width > 0 && r->height > 0 && (!r->pixels || r->rowBytes < r->width * 4)) return false;
+  rows->base = reinterpret_cast<const uint8_t*>(r->pixels);
+  rows->width = r->width;
+  rows->height = r->height;
+  rows->stride = static_cast<size_t>(r->rowBytes);
+  return true;
+}
+
+void ImgZeroTransparent(IImage* image) {
+  IMGRASTER* r = image ? image->ImgGetRaster() : nullptr;
+  if (!r || !r->pixels) return;
+  uint32_t* px = r->pixels;
+  const size_t count = static_cast<size_t>(r->end - r->pixels);
+  for (size_t i = 0; i < count; ++i)
+    if ((px[i] >> 24) == 0) px[i] = 0;
+}
+
+bool ImgWriteBlock(const char16_t* path, void* block, uint32_t n) {
+  bool ok = n > 0 && svc::WriteFile(path, block, n);
+  ImgBlockFree(block);
+  return ok;
+}

@@ -1,0 +1,115 @@
+#include "services/plugins/XPMgrFolders.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+#include "tarnc/PlatFolders.h"
+
+namespace xpmgr {
+namespace {
+
+std::mutex g_lock;
+std::vector<std::string> g_testFolders;
+
+std::string RealPath(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return {};
+  std::string out = real;
+  std::free(real);
+  return out;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The folder of the file that holds this code: the core library.
+std::string OwnLibraryFolder() {
+  Dl_info info{};
+  if (!::dladdr(reinterpret_cast<void*>(&OwnLibraryFolder), &info) || !info.dli_fname || !info.dli_fname[0])
+    return {};
+  const std::string file = RealPath(info.dli_fname);
+  return file.empty() ? std::string() : FolderOf(file);
+}
+
+void AddFolder(std::vector<std::string>* folders, const std::string& path) {
+  const std::string real = RealPath(path);
+  if (real.empty() || !IsFolder(real)) return;
+  for (const std::string& f : *folders)
+    if (f == real) return;
+  folders->push_back(real);
+}
+
+}  // namespace
+
+std::vector<std::string> PluginFolders() {
+  {
+    std::lock_guard lk(g_lock);
+    if (!g_testFolders.empty()) {
+      std::vector<std::string> folders;
+      for (const std::string& f : g_testFolders) AddFolder(&folders, f);
+      return folders;
+    }
+  }
+  std::vector<std::string> folders;
+  const std::string own = OwnLibraryFolder();
+  if (!own.empty()) AddFolder(&folders, own + "/velmora");
+#ifdef VELMORA_PLUGIN_DIR
+  if (own.empty()) AddFolder(&folders, VELMORA_PLUGIN_DIR);
+#endif
+  return folders;
+}
+
+void SetPluginFoldersForTest(std::vector<std::string> folders) {
+  std::lock_guard lk(g_lock);
+  g_testFolders = std::move(folders);
+}
+
+vplat::Status ResolvePlugin(const std::string& path, std::string* resolved) {
+  resolved->clear();
+  const std::vector<std::string> folders = PluginFolders();
+  if (folders.empty()) return vplat::Status(vplat::Err::kNotFound, "no plug-in folder exists", ENOENT);
+  if (path.empty()) return vplat::Status(vplat::Err::kInvalidArgument, "empty plug-in path", EINVAL);
+  if (!vplat::ExtensionIs(path, ".xp"))
+    return vplat::Status(vplat::Err::kRefused, "plug-in " + path + " refused: not an .xp file", 0);
+
+  if (path.find('/') == std::string::npos) {
+    for (const std::string& folder : folders) {
+      const std::string candidate = folder + "/" + path;
+      struct stat st;
+      if (::stat(candidate.c_str(), &st) == 0) {
+        *resolved = candidate;
+        return {};
+      }
+    }
+    return vplat::Status(vplat::Err::kNotFound,
+                         "plug-in " + path + " is not in the plug-in folder " + folders[0], ENOENT);
+  }
+
+  // The folder is compared as a real path, so neither a link nor ".." in the
+  // script's path leads out of the plug-in folder; the file itself is checked
+  // through any link when it is opened.
+  const std::string folder = RealPath(FolderOf(path));
+  if (folder.empty()) return vplat::Status::FromErrno(errno, "plug-in " + path);
+  for (const std::string& allowed : folders) {
+    if (folder == allowed) {
+      *resolved = folder + "/" + path.substr(path.find_last_of('/') + 1);
+      return {};
+    }
+  }
+  return vplat::Status(vplat::Err::kRefused,
+                       "plug-in " + path + " refused: not in the plug-in folder " + folders[0], 0);
+}
+
+}  // namespace xpmgr

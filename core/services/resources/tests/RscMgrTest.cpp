@@ -1,0 +1,246 @@
+#include "services/resources/tests/PackTestUtil.h"
+#include "tarnc/Array.h"
+#include "tarnc/Image.h"
+
+using packtest::MakePack;
+using packtest::W;
+
+namespace {
+
+// Answers the plug-in manager's module-slot question from a table.
+class FakeXPMgr : public IMObject {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg != (MSGC_XP | 0x02)) return nullptr;
+    return RtnInt(static_cast<int32_t>(mp) == 4101 ? 17 : -1);
+  }
+};
+
+class RscMgrTest : public packtest::Fixture {
+ protected:
+  void SetUp() override {
+    Fixture::SetUp();
+    m_packs = MakePackMgr();
+    ASSERT_NE(m_packs, nullptr);
+  }
+  IRscMgr* Rsc() {
+    if (!m_rsc) m_rsc = MakeRscMgr();
+    return m_rsc;
+  }
+  std::u16string Text(uint32_t id) { return Rsc()->RscGetText(id); }
+  bool Parse(const char16_t* s) { return Rsc()->RscParse(s); }
+
+  IPackMgr* m_packs = nullptr;
+  IRscMgr* m_rsc = nullptr;
+};
+
+constexpr char16_t kBad[] = u"*bad rsc*";
+
+TEST_F(RscMgrTest, StringLineKeepsItsTextAsWritten) {
+  EXPECT_TRUE(Parse(u"XPID 0\n*400,Command [%1]: \nEND\n"));
+  EXPECT_EQ(Text(400), u"Command [%1]: ");
+  EXPECT_EQ(pgp[hRscMgr], m_rsc);
+  EXPECT_EQ(Text(401), kBad);
+  EXPECT_EQ(Text(RscId(9, 400)), kBad);
+  EXPECT_EQ(Rsc()->RscGetObject(400), nullptr);  // a text is not an object
+}
+
+// Whole scripts: the parse's answer and what each leaves stored.
+TEST_F(RscMgrTest, ScriptsAnswerAndStore) {
+  const struct {
+    const char* what;
+    const char16_t* script;
+    bool answer;
+    uint32_t id;
+    const char16_t* text;  // expected at id; kBad for nothing
+  } cases[] = {
+      {"CR LF and comments", u"// head\r\n\r\nXPID 3 // tail\r\n*7,seven\r\n// *8,no\r\nEND\r\n", true,
+       RscId(3, 7), u"seven"},
+      {"keywords without case", u"xpid 3\nsvar 9,10,abc\nend\n", true, RscId(3, 9), u"abc"},
+      {"CR alone ends lines", u"XPID 3\r*10,ten\rEND", true, RscId(3, 10), u"ten"},
+      {"no END", u"XPID 3\n*11,eleven\n", false, RscId(3, 11), u"eleven"},
+      {"VAR before XPID", u"VAR 12,8\nXPID 3\nEND\n", false, RscId(3, 12), kBad},
+      {"string before XPID", u"*13,early\nXPID 3\n*14,late\nEND\n", false, RscId(3, 13), kBad},
+      {"unknown keyword", u"XPID 3\nTEXT 15,x\n*15,after\nEND\n", false, RscId(3, 15), kBad},
+      {"END inside a line is text", u"XPID 3\n*16,END\nEND\n", true, RscId(3, 16), u"END"},
+      {"empty text", u"XPID 3\n*17,\nEND\n", true, RscId(3, 17), u""},
+      {"item out of range", u"XPID 3\n*70000,x\nEND\n", false, RscId(3, 70000 & 0xFFFF), kBad},
+      {"negative item", u"XPID 3\n*-1,x\nEND\n", false, RscId(3, 0xFFFF), kBad},
+      {"item without number", u"XPID 3\n*,x\nEND\n", false, RscId(3, 0), kBad},
+      {"XPID without number", u"XPID\n*18,x\nEND\n", false, RscId(3, 18), kBad},
+      {"XPID that is no slot", u"XPID -4\n*19,x\nEND\n", false, RscId(3, 19), kBad},
+      {"VAR without size", u"XPID 3\nVAR 20\nEND\n", false, RscId(3, 20), kBad},
+      {"VAR with negative size", u"XPID 3\nVAR 21,-5\nEND\n", false, RscId(3, 21), kBad},
+      {"IMAGE without name", u"XPID 3\nIMAGE 22\nEND\n", false, RscId(3, 22), kBad},
+      {"IMAGE with open quote", u"XPID 3\nIMAGE 23,\"x.png\nEND\n", false, RscId(3, 23), kBad},
+      {"MLTEXT without item", u"XPID 3\nMLTEXT\nx\n*\nEND\n", false, RscId(3, 0), kBad},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Parse(c.script), c.answer) << c.what;
+    EXPECT_EQ(Text(c.id), c.text) << c.what;
+  }
+}
+
+TEST_F(RscMgrTest, SvarTextIsAlwaysTerminated) {
+  ASSERT_TRUE(Parse(u"XPID 4\nSVAR 3,10,abc\nSVAR 4,2,abc\nSVAR 5,0,abc\nSVAR 6,4,abc\n*7,next\nEND\n"));
+  EXPECT_EQ(Text(RscId(4, 3)), u"abc");
+  EXPECT_EQ(Text(RscId(4, 4)), u"a");  // two units: one character and the terminator
+  EXPECT_EQ(Text(RscId(4, 5)), u"");
+  EXPECT_EQ(Text(RscId(4, 6)), u"abc");
+  EXPECT_EQ(Text(RscId(4, 7)), u"next");
+}
+
+TEST_F(RscMgrTest, MltextRunsToTheStarLine) {
+  ASSERT_TRUE(Parse(u"XPID 5\nMLTEXT 1\nDIALOG2,800\r\n{\nEND\n*\n*2,after\nMLTEXT 3\n*\nEND\n"));
+  EXPECT_EQ(Text(RscId(5, 1)), u"DIALOG2,800\r\n{\nEND\n");
+  EXPECT_EQ(Text(RscId(5, 2)), u"after");
+  EXPECT_EQ(Text(RscId(5, 3)), u"");
+  // A block that reaches the end of the text is incomplete and not kept.
+  EXPECT_FALSE(Parse(u"XPID 5\n*4,kept\nMLTEXT 6\nline one\nline two\n"));
+  EXPECT_EQ(Text(RscId(5, 4)), u"kept");
+  EXPECT_EQ(Text(RscId(5, 6)), kBad);
+}
+
+TEST_F(RscMgrTest, LongLineEndsTheParse) {
+  std::u16string script = u"XPID 6\n*1,short\n*2,";
+  script.append(5000, u'x');
+  script += u"\n*3,later\nEND\n";
+  EXPECT_FALSE(Parse(script.c_str()));
+  EXPECT_EQ(Text(RscId(6, 1)), u"short");
+  EXPECT_EQ(Text(RscId(6, 2)), kBad);
+  EXPECT_EQ(Text(RscId(6, 3)), kBad);
+  // 4095 characters are still one line.
+  script = u"XPID 6\n*4,";
+  script.append(4095 - 3, u'y');
+  script += u"\nEND\n";
+  EXPECT_TRUE(Parse(script.c_str()));
+  EXPECT_EQ(Text(RscId(6, 4)).size(), 4092u);
+}
+
+TEST_F(RscMgrTest, PluginTablesFollowTheModuleSlot) {
+  // Without the plug-in manager the slots are handed out the same way.
+  ASSERT_TRUE(Parse(u"XPID 4109\n*12,network\nEND\n"));
+  ASSERT_TRUE(Parse(u"XPID 4109\n*13,again\nEND\n"));
+  uint32_t table = 0;
+  for (uint32_t t = 16; t < 256 && !table; ++t)
+    if (Text(RscId(t, 12)) == u"network") table = t;
+  ASSERT_NE(table, 0u);
+  EXPECT_EQ(Text(RscId(table, 13)), u"again");
+
+  FakeXPMgr xp;
+  pgp[hXPMgr] = &xp;
+  EXPECT_TRUE(Parse(u"XPID 4101\n*12,commands\nEND\n"));
+  EXPECT_EQ(Text(RscId(17, 12)), u"commands");
+  EXPECT_FALSE(Parse(u"XPID 4200\n*12,no slot\nEND\n"));  // a full slot table answers -1
+  pgp[hXPMgr] = nullptr;
+}
+
+TEST_F(RscMgrTest, AllocPadsTheStoreToEightBytes) {
+  ASSERT_TRUE(Parse(u"XPID 7\nVAR 1,13\nEND\n"));
+  auto* first = static_cast<uint8_t*>(Rsc()->RscAlloc(RscId(7, 2), 8));
+  ASSERT_NE(first, nullptr);
+  // Pointers are valid until the table grows, so fetch the first item again.
+  auto* var = reinterpret_cast<uint8_t*>(Rsc()->RscGetText(RscId(7, 1)));
+  EXPECT_EQ(first - var, 16);
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(var[i], 0);
+  EXPECT_EQ(Rsc()->RscAlloc(RscId(8, 1), 8), nullptr);  // no such table
+  EXPECT_EQ(Rsc()->RscGetObject(RscId(7, 1)), nullptr);
+
+  Rsc()->RscInitAlertVars();  // table 0 is not there yet
+  EXPECT_EQ(Text(RSC_ALERT_TITLE), kBad);
+  ASSERT_TRUE(Parse(u"XPID 0\nEND\n"));
+  Rsc()->RscInitAlertVars();
+  auto* title = reinterpret_cast<uint8_t*>(Rsc()->RscGetText(RSC_ALERT_TITLE));
+  auto* text = reinterpret_cast<uint8_t*>(Rsc()->RscGetText(RSC_ALERT_TEXT));
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(title) % 8, 0u);
+  EXPECT_EQ(text - title, 512);
+  for (int i = 0; i < 1024; ++i) ASSERT_EQ(text[i], 0);
+}
+
+TEST_F(RscMgrTest, ScriptFilesNameTheirFolderAndFiles) {
+  MRef<IImage> img(MakeImage(3, 2));
+  ASSERT_TRUE(img->ImgSaveFileA((m_dir / "dot.png").c_str()));
+  Write("blob.bin", std::string("\x01\x02\x03", 3));
+  Write("app.rsc",
+        "XPID 2\nIMAGE 1,\"dot.png\"\nIMAGE 2\"dot.png\"\nIMAGE 3, \"none.png\"\nDATA 4,\"blob.bin\"\n"
+        "DATA 5,\"%RscPath/blob.bin\"\nDATA 6,\"none.bin\"\nEND\n");
+  m_sys.log.clear();
+  EXPECT_TRUE(Rsc()->RscLoadFile(u"%RscPath/app.rsc"));
+  EXPECT_TRUE(m_sys.Logged((u"Loading .rsc file: " + W((m_dir / "app.rsc").string())).c_str()));
+  EXPECT_EQ(Text(0), u"%RscPath/");
+  EXPECT_EQ(Text(1), u"");
+
+  for (uint32_t item : {1u, 2u}) {
+    auto* got = static_cast<IImage*>(Rsc()->RscGetObject(RscId(2, item)));
+    ASSERT_NE(got, nullptr) << item;
+    EXPECT_EQ(got->ImgGetRaster()->width, 3);
+  }
+  EXPECT_EQ(Rsc()->RscGetObject(RscId(2, 3)), nullptr);
+  for (uint32_t item : {4u, 5u}) {
+    auto* data = static_cast<IArray*>(Rsc()->RscGetObject(RscId(2, item)));
+    ASSERT_NE(data, nullptr) << item;
+    ASSERT_EQ(data->ArCount(), 3u);
+    EXPECT_EQ(static_cast<uint8_t*>(data->ArData())[2], 3);
+  }
+  EXPECT_EQ(Rsc()->RscGetObject(RscId(2, 6)), nullptr);
+
+  m_sys.log.clear();
+  EXPECT_FALSE(Rsc()->RscLoadFile(u"%RscPath/missing.rsc"));
+  EXPECT_TRUE(m_sys.Logged(u"Loading .rsc file: "));
+  // Text loaded from memory has no folder.
+  EXPECT_TRUE(
+      Rsc()->RscLoadText("XPID 2\n*7,Gr\xC3\xBC\xC3\x9F"
+                         "e\nEND\n"));
+  EXPECT_EQ(Text(RscId(2, 7)), u"Gr\u00FC\u00DFe");
+  EXPECT_EQ(Text(0), u"");
+}
+
+TEST_F(RscMgrTest, BuiltinPackGivesTheFrameworkTable) {
+  uint32_t size = 0;
+  const uint8_t* pack = PackBuiltin(&size);
+  ASSERT_TRUE(m_packs->PackAddMem(pack, size));
+  // The manager reads the scripts of every pack registered before it.
+  const struct {
+    uint32_t id;
+    const char16_t* text;
+  } texts[] = {{413, u"Return"},
+               {430, u"0-All Files"},
+               {460, u"Close this window"},
+               {461, u"Maximize this window"},
+               {462, u"Minimize this window"},
+               {467, u"Continue"},
+               {485, u"Restore this window"}};
+  for (const auto& t : texts) EXPECT_EQ(Text(t.id), t.text) << t.id;
+  EXPECT_EQ(Text(902).rfind(u"DATAGRID,600,", 0), 0u);
+  EXPECT_NE(Text(909).find(u"COMBOBOX,610,"), std::u16string::npos);
+  for (uint32_t id : {2u, 13u, 20u, 21u, 28u, 29u, 33u, 34u, 39u, 40u, 44u, 46u, 67u, 78u, 79u, 91u, 92u}) {
+    auto* img = static_cast<IImage*>(Rsc()->RscGetObject(id));
+    ASSERT_NE(img, nullptr) << id;
+    EXPECT_TRUE(img->ImgIsImage()) << id;
+  }
+  EXPECT_EQ(static_cast<IImage*>(Rsc()->RscGetObject(34))->ImgGetRaster()->width, 141);
+  auto* bidi = static_cast<IArray*>(Rsc()->RscGetObject(90));
+  ASSERT_NE(bidi, nullptr);
+  EXPECT_EQ(bidi->ArCount(), 65536u);
+  EXPECT_EQ(static_cast<uint8_t*>(bidi->ArData())[0x05D0], 2);
+  EXPECT_EQ(Text(0), u"");
+}
+
+TEST_F(RscMgrTest, PackScriptsAreReadWhenTheirSizesAgree) {
+  const std::vector<uint8_t> pack = MakePack({{"a.rsc", "XPID 8\n*1,plain\nIMAGE 2,\"p.png\"\nEND\n"},
+                                              {"b.RSC", "XPID 8\n*3,packed\nEND\n", 5},
+                                              {"c.txt", "XPID 8\n*4,not a script\nEND\n"},
+                                              {"p.png", ""}});
+  ASSERT_TRUE(m_packs->PackAddMem(pack.data(), static_cast<uint32_t>(pack.size())));
+  Rsc();
+  EXPECT_EQ(Text(RscId(8, 1)), u"plain");
+  EXPECT_EQ(Rsc()->RscGetObject(RscId(8, 2)), nullptr);  // an empty picture decodes to nothing
+  EXPECT_EQ(Text(RscId(8, 3)), kBad);
+  EXPECT_EQ(Text(RscId(8, 4)), kBad);
+  // Offering the pack again reads its scripts again.
+  ASSERT_TRUE(Parse(u"XPID 8\n*1,changed\nEND\n"));
+  m_packs->PackEnum(nullptr, m_rsc, MSG_PackOnPack);
+  EXPECT_EQ(Text(RscId(8, 1)), u"plain");
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// Whole files: path expansion for file operations, reading into a file
+// block, and the atomic save.
+#include "services/svc/SvcFiles.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "object/StrAlloc.h"
+#include "services/svc/Path.h"
+#include "services/text/SvcText.h"
+#include "tarnc/GlobalPtrs.h"
+#include "tarnc/PlatFiles.h"
+#include "tarnc/Utf.h"
+
+namespace svc {
+
+bool ExpandFilePath(const char16_t* path, char16_t* out, IMObject* by) {
+  out[0] = 0;
+  if (!path || !*path) return false;
+  IMObject* services = by ? by : GPObj(hServices);
+  MSGS_SvcExpandPath r{out, path};
+  if (!services || !services->Msg(MSG_SvcExpandPath, MpPtr(&r))) ExpandPath(out, SVC_MAX_PATH, path, nullptr);
+  return out[0] != 0;
+}
+
+bool OsPath(const char16_t* path, std::string* out) {
+  out->clear();
+  if (!path || !*path) return false;
+  uint32_t n = StrLen(path);
+  for (uint32_t i = 0; i < n; ++i) {
+    char16_t c = path[i];
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 == n || path[i + 1] < 0xDC00 || path[i + 1] > 0xDFFF) return false;
+      ++i;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      return false;
+    }
+  }
+  out->resize(static_cast<size_t>(n) * 3);
+  const char16_t* src = path;
+  auto* dst = reinterpret_cast<uint8_t*>(out->data());
+  if (Utf16ToUtf8(&src, path + n, &dst, dst + out->size()) != UTF_OK) {
+    out->clear();
+    return false;
+  }
+  out->resize(static_cast<size_t>(dst - reinterpret_cast<uint8_t*>(out->data())));
+  return true;
+}
+
+bool OsFilePath(const char16_t* path, std::string* out, IMObject* by) {
+  char16_t full[SVC_MAX_PATH];
+  if (!ExpandFilePath(path, full, by)) {
+    out->clear();
+    return false;
+  }
+  return OsPath(full, out);
+}
+
+uint32_t FileSize(const char16_t* path, IMObject* by) {
+  std::string os;
+  vplat::FileInfo info;
+  if (!OsFilePath(path, &os, by) || !vplat::GetFileInfo(os, &info)) return 0;
+  if (info.attributes & (vplat::kAttrFolder | vplat::kAttrSystem)) return 0;
+  return static_cast<uint32_t>(info.size);
+}
+
+bool IsEmptyFile(const char16_t* path, IMObject* by) {
+  std::string os;
+  vplat::File f;
+  uint64_t size = 0;
+  return OsFilePath(path, &os, by) && f.Open(os, vplat::kOpenRead) && f.Size(&size) && size == 0;
+}
+
+bool ReadFile(const char16_t* path, uint8_t** data, uint32_t* size, IMObject* by) {
+  *data = nullptr;
+  std::string os;
+  if (!OsFilePath(path, &os, by)) return false;
+  vplat::File f;
+  uint64_t n = 0;
+  if (!f.Open(os, vplat::kOpenRead) || !f.Size(&n)) return false;
+  // The size travels as 32 bits; a file that does not fit is refused, not cut.
+  if (n == 0 || n > UINT32_MAX - kFileBlockPad) return false;
+  auto* block = static_cast<uint8_t*>(StrMemAlloc(n + kFileBlockPad));
+  if (!block) return false;
+  size_t got = 0;
+  if (!f.Read(block, n, &got) || got != n) {
+    StrMemFree(block);
+    return false;
+  }
+  std::memset(block + n, 0, kFileBlockPad);
+  *data = block;
+  *size = static_cast<uint32_t>(n);
+  return true;
+}
+
+void FreeFileBlock(void* block) { StrMemFree(block); }
+
+bool WriteFile(const char16_t* path, const void* data, uint32_t size, IMObject* by) {
+  std::string os;
+  if (!OsFilePath(path, &os, by) || (size && !data)) return false;
+  return vplat::SaveFile(os, data, size).Ok();
+}
+
+bool CopyFile(const char16_t* from, const char16_t* to, IMObject* by) {
+  uint8_t* block = nullptr;
+  uint32_t size = 0;
+  if (!ReadFile(from, &block, &size, by)) return false;
+  bool ok = WriteFile(to, block, size, by);
+  FreeFileBlock(block);
+  return ok;
+}
+
+}  // namespace svc

@@ -1,0 +1,53 @@
+// The services object's file, text-file and UTF-8 handlers. Paths are
+// expanded by this object itself, so its base path applies.
+#include "services/svc/Services.h"
+#include "services/svc/SvcFiles.h"
+#include "services/text/SvcText.h"
+#include "tarnc/Str.h"
+
+void* CServices::OnReadFile(MSGS_SvcReadFile* r) {
+  if (!r || !r->data) return RtnBool(false);
+  uint32_t size = 0;
+  bool ok = svc::ReadFile(r->path, r->data, &size, this);
+  if (ok && r->size) *r->size = size;
+  return RtnBool(ok);
+}
+
+void* CServices::OnWriteFile(MSGS_SvcWriteFile* r) {
+  return RtnBool(r && svc::WriteFile(r->path, r->data, r->size, this));
+}
+
+void* CServices::OnCopyFile(MSGS_SvcCopyFile* r) { return RtnBool(r && svc::CopyFile(r->from, r->to, this)); }
+
+void* CServices::OnReadTextFile(const char16_t* path) { return svc::ReadTextFile(path, this); }
+
+void* CServices::OnWriteTextFile(MSGS_SvcWriteTextFile* r) {
+  return RtnBool(r && svc::WriteTextFile(r->path, r->text, this));
+}
+
+void* CServices::OnReplace(MSGS_SvcReplace* r) {
+  if (!r || !r->out) return IM_RTN_NOTHING;
+  MRef<IStr> s(MakeStr(r->text));
+  if (!s) {
+    r->out[0] = 0;
+    return IM_RTN_NOTHING;
+  }
+  if (r->find && *r->find) s->StrReplace(r->find, r->with ? r->with : u"", r->start, r->times);
+  svc::StrCopy(r->out, s->StrPtr());
+  return IM_RTN_NOTHING;
+}
+
+void* CServices::OnUtf8ToStr(MSGS_SvcUtf8ToStr* r) { return r ? svc::Utf8ToStr(r->utf8, r->count) : nullptr; }
+
+void* CServices::OnToUtf8Buf(MSGS_SvcToUtf8Buf* r) {
+  return RtnU32(r ? svc::ToUtf8Buf(r->text, r->out, r->outSize) : 0);
+}
+
+void* CServices::OnFromUtf8Buf(MSGS_SvcFromUtf8Buf* r) {
+  return RtnU32(r ? svc::FromUtf8Buf(r->utf8, r->out, r->outSize) : 0);
+}
+
+void* CServices::OnHexDump(MSGS_SvcHexDump* r) {
+  if (r) svc::HexDump(r->out, r->data, r->count, r->address, r->group);
+  return IM_RTN_NOTHING;
+}

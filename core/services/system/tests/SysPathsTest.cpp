@@ -1,0 +1,129 @@
+#include "services/system/tests/SysTestSupport.h"
+
+namespace {
+
+using vtest::U16;
+using vtest::U8;
+
+class SysPaths : public vtest::SysFixture {};
+
+TEST_F(SysPaths, NamedPathsFollowTheUsersFolders) {
+  Start();
+  const std::string prefix = Tmp("prefix");
+  struct Case {
+    const char16_t* name;
+    std::string folder;
+  } cases[] = {
+      {u"%AppData", prefix + "/share/velmora"},
+      {u"%RscPath", prefix + "/share/velmora/rsc"},
+      {u"%UserAppData", Tmp("config/velmora")},
+      {u"%Documents", Tmp("home/Documents/Velmora")},
+      {u"%Desktop", Tmp("home/Desktop")},
+      {u"%StartMenu", Tmp("data/applications")},
+      {u"%Fonts", Tmp("data/fonts")},
+      {u"%InstalledAt", prefix},
+      {u"%InstallTo", prefix},
+      {u"%AppPath", prefix + "/bin"},
+      {u"%LogicalPgmPath", prefix + "/bin"},
+      {u"%Home", Tmp("home")},
+      {u"%home", Tmp("home")},  // names ignore case
+      {u"%RSCPATH", prefix + "/share/velmora/rsc"},
+      {u"%BundleName", "%BundleName"},  // not a named path: the name itself
+      {u"AppData", "AppData"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NamedPath(c.name), c.folder) << U8(c.name);
+}
+
+TEST_F(SysPaths, LookupIntoABufferAnswersItsEnd) {
+  Start();
+  struct Case {
+    const char16_t* name;
+    std::string text;
+  } cases[] = {
+      {u"%Desktop", Tmp("home/Desktop")},
+      {u"%Nothing", "%Nothing"},
+      {u"", ""},
+  };
+  for (const Case& c : cases) {
+    char16_t out[SYS_MAX_PATH];
+    MSGS_SysGetNamedPath r{c.name, out};
+    auto* end = static_cast<char16_t*>(Sys()->Msg(MSG_SysGetNamedPath, MpPtr(&r)));
+    EXPECT_EQ(U8(out), c.text) << U8(c.name);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end - out, static_cast<long>(U16(c.text).size())) << U8(c.name);
+    EXPECT_EQ(*end, 0);
+  }
+  // An unknown name longer than a path is cut to the buffer, never beyond.
+  std::u16string longName(400, u'x');
+  char16_t out[SYS_MAX_PATH + 8];
+  std::fill(std::begin(out), std::end(out), u'#');
+  MSGS_SysGetNamedPath r{longName.c_str(), out};
+  auto* end = static_cast<char16_t*>(Sys()->Msg(MSG_SysGetNamedPath, MpPtr(&r)));
+  EXPECT_EQ(end, out + SYS_MAX_PATH - 1);
+  EXPECT_EQ(out[SYS_MAX_PATH], u'#');
+}
+
+// A program inside a build-output folder finds its data above that folder.
+TEST_F(SysPaths, LogicalProgramFolderStopsBeforeABuildFolder) {
+  struct Case {
+    std::string program;  // below the temporary folder
+    std::string logical;  // below the temporary folder
+  } cases[] = {
+      {"proj/vc10/x/bin/velmora", "proj"},
+      {"proj/vc9/bin/velmora", "proj"},
+      {"proj/win/vc10/bin/velmora", "proj/win"},  // "/vc9/" and "/vc10/" are tried before "/win/"
+      {"proj/mswin/bin/velmora", "proj"},
+      {"proj/VC10/bin/velmora", "proj/VC10/bin"},  // with regard to case
+      {"proj/vc100/bin/velmora", "proj/vc100/bin"},
+  };
+  for (const Case& c : cases) {
+    m_env.programFile = Tmp(c.program);
+    Start();
+    EXPECT_EQ(NamedPath(u"%LogicalPgmPath"), Tmp(c.logical)) << c.program;
+    Sys()->Msg(MSG_SysShutdownNow, 0);
+  }
+}
+
+TEST_F(SysPaths, DebugMarkerMovesTheDataFoldersIntoTheBuildTree) {
+  const std::string logical = Tmp("prefix/bin");
+  vtest::WriteText(logical + "/debug.ini", "");
+  const char16_t documentsName[] = u"\\Velmora8";
+  pgp[pAppFolderBs] = reinterpret_cast<IMObject*>(const_cast<char16_t*>(documentsName));
+  Start();
+  pgp[pAppFolderBs] = nullptr;
+  EXPECT_EQ(NamedPath(u"%AppData"), logical);
+  EXPECT_EQ(NamedPath(u"%UserAppData"), logical);
+  EXPECT_EQ(NamedPath(u"%Documents"), logical + "/Velmora8");
+  EXPECT_EQ(NamedPath(u"%RscPath"), logical + "/rsc");
+  EXPECT_EQ(NamedPath(u"%Desktop"), Tmp("home/Desktop"));
+
+  // Without the marker, after the paths are made again.
+  vplat::DeleteFile(logical + "/debug.ini");
+  Sys()->Msg(MSG_SysInitPaths, 0);
+  EXPECT_EQ(NamedPath(u"%AppData"), Tmp("prefix/share/velmora"));
+}
+
+// A folder that does not fit a path buffer is left empty rather than cut.
+TEST_F(SysPaths, OverlongFolderStaysEmpty) {
+  m_env.home = Tmp(std::string(300, 'h'));
+  Start();
+  EXPECT_EQ(NamedPath(u"%Home"), "");
+  EXPECT_EQ(NamedPath(u"%Desktop"), "");
+  EXPECT_EQ(NamedPath(u"%UserAppData"), Tmp("config/velmora"));
+}
+
+TEST_F(SysPaths, StartupReportListsTheCommandLineAndThePaths) {
+  Start();
+  MRef<IStr> report(MakeStr());
+  Sys()->Msg(MSG_SysDumpPaths, MpPtr(report.get()));
+  const std::string text = U8(report->StrPtr());
+  EXPECT_EQ(text.rfind("\nCOMMAND LINE:\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\n\nNAMED PATHS:\n%InstalledAt = " + Tmp("prefix") + "\n%LogicalPgmPath = "),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n%BundleName = %BundleName\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n%Fonts = " + Tmp("data/fonts") + "\n\n"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+}
+
+}  // namespace

@@ -1,0 +1,317 @@
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "draw/ImageMImpl.h"
+#include "tarnc/Array.h"
+#include "tarnw/Draw.h"
+#include "tarnw/Present.h"
+
+namespace {
+
+// Width and height of an inclusive rectangle, 0 when empty or too large.
+bool RectSize(const RECT& r, uint32_t* w, uint32_t* h) {
+  int64_t dw = int64_t{r.right} - r.left + 1, dh = int64_t{r.bottom} - r.top + 1;
+  if (dw <= 0 || dh <= 0 || uint64_t(dw) * uint64_t(dh) > IMG_MAX_PIXELS) return false;
+  *w = static_cast<uint32_t>(dw);
+  *h = static_cast<uint32_t>(dh);
+  return true;
+}
+
+uint8_t Div255(uint32_t v) { return static_cast<uint8_t>((v + 128 + ((v + 128) >> 8)) >> 8); }
+
+}  // namespace
+
+CImageM::~CImageM() { FreePixels(); }
+
+CImageM* CImageM::Create(const DEVICE* dev) {
+  auto* img = new (std::nothrow) CImageM;
+  if (!img) return nullptr;
+  if (dev) img->m_ownerDev = *dev;
+  img->m_dev = img->m_ownerDev;
+  img->m_dev.owner = img;
+  img->m_dev.window = 0;
+  img->m_dev.dc = 0;
+  return img;
+}
+
+CImageM* CImageM::CreateFixed(uint32_t width, uint32_t height, const DEVICE* dev, const RECT* rc) {
+  if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX ||
+      uint64_t{width} * height > IMG_MAX_PIXELS)
+    return nullptr;
+  CImageM* img = Create(dev);
+  if (!img) return nullptr;
+  if (rc) img->m_ownerDev.rect = *rc;
+  img->m_dev.rect = {0, 0, static_cast<int32_t>(width) - 1, static_cast<int32_t>(height) - 1};
+  img->m_fixed = 1;
+  img->OnResize(nullptr);
+  if (!img->m_raster.pixels) {
+    img->Release();
+    return nullptr;
+  }
+  return img;
+}
+
+void CImageM::FreePixels() {
+  std::free(m_raster.pixels);
+  uint8_t flag = m_raster.flag;
+  m_raster = {};
+  m_raster.flag = flag;
+  m_dev.dc = 0;
+}
+
+void* CImageM::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_ObjCopy:
+    case MSG_ImgCopy:
+      return nullptr;
+    case MSG_ObjDType:
+      return RtnInt(DATATYPE_IMAGE);
+    case MSG_ObjSerialize:
+      return OnSerialize(MPARMPTR(IArray*));
+    case MSG_ImgIsImage:
+      return RtnBool(true);
+    case MSG_ImgGetRaster:
+      return &m_raster;
+    case MSG_ImgResize:
+      return OnResize(MPARMPTR(const RECT*));
+    case MSG_ImgPaintRect:
+      return OnPaintRect(MPARMPTR(const RECT*), false);
+    case MSG_ImgSetDraw:
+      return OnSetDraw(MPARMPTR(IDraw*));
+    case MSG_ImgLockPaint:
+      ++m_lock;
+      return nullptr;
+    case MSG_ImgUnlockPaint:
+      --m_lock;
+      return nullptr;
+    case MSG_ImgFlatten:
+      return OnFlatten(static_cast<uint32_t>(mp));
+    case MSG_ImgClear:
+      return OnClear();
+    case MSG_ImgPaint:
+      return OnPaintRect(nullptr, true);
+    case MSG_ImgGetDevice:
+      return &m_dev;
+    case MSG_ImgGetInfo:
+      return &m_ownerDev;
+    case MSG_ImgGetDC:
+      return reinterpret_cast<void*>(m_dev.dc);
+    case MSG_ImgSetLayered:
+      return OnSetLayered(MPARMBOOL);
+    case MSG_ImgGetBitmap:
+      return m_raster.pixels;
+    case MSG_ImgSaveFile:
+      return OnSaveFile(MPARMPTR(const char16_t*));
+    case MSG_ImgSaveFileA:
+      return OnSaveFileA(MPARMPTR(const char*));
+    case MSG_ImgSaveMem:
+      return OnSaveMem(MPARMPTR(const MSGS_ImgSaveMem*));
+    case MSG_ImgSaveMemA:
+      return OnSaveMemA(MPARMPTR(const MSGS_ImgSaveMemA*));
+    case MSG_WinSetDimmed:
+      m_dimmed = MPARMINT == 2 ? 1 : 0;
+      return nullptr;
+  }
+  return IM_RTN_IGNORED;
+}
+
+void* CImageM::OnSerialize(IArray* pAr) {
+  if (!pAr) return RtnBool(false);
+  pAr->ArPutU32(static_cast<uint32_t>(m_raster.width));
+  pAr->ArPutU32(static_cast<uint32_t>(m_raster.height));
+  auto n = static_cast<uint32_t>(m_raster.byteSize);
+  if (n == 0) return RtnBool(true);
+  uint32_t pos = pAr->ArGetPos();
+  if (n > INT32_MAX || !pAr->ArGrow(static_cast<int32_t>(n))) return RtnBool(false);
+  std::memcpy(pAr->ArPosPtr(), m_raster.pixels, n);
+  pAr->ArSetPos(pos + n);
+  return RtnBool(true);
+}
+
+void* CImageM::OnResize(const RECT* r) {
+  if (m_draw) m_draw->Msg(MSG_ImgDetached, 0);
+  FreePixels();
+  if (!m_fixed && r) {
+    m_ownerDev.rect = *r;
+    m_dev.rect = *r;
+  }
+  uint32_t w = 0, h = 0;
+  m_noDC = 1;
+  if (!RectSize(m_dev.rect, &w, &h)) return RtnBool(false);
+  size_t count = size_t{w} * h;
+  // Zeroed, as a fresh section of the system would be.
+  auto* px = static_cast<uint32_t*>(std::calloc(count, 4));
+  if (!px) return RtnBool(false);
+  m_raster.pixels = px;
+  m_raster.end = px + count;
+  m_raster.byteSize = static_cast<int32_t>(count * 4);
+  m_raster.rowBytes = static_cast<int32_t>(w * 4);
+  m_raster.bytesPerPixel = 4;
+  m_raster.width = static_cast<int32_t>(w);
+  m_raster.height = static_cast<int32_t>(h);
+  m_raster.right = m_raster.width - 1;
+  m_raster.bottom = m_raster.height - 1;
+  m_dev.dc = reinterpret_cast<uintptr_t>(this);
+  m_noDC = 0;
+  if (m_draw) m_draw->Msg(MSG_ImgResize, MpPtr(r));
+  return RtnBool(true);
+}
+
+void* CImageM::OnPaintRect(const RECT* r, bool ignoreLock) {
+  if (m_lock > 0 && !ignoreLock) return nullptr;
+  if (m_ownerDev.owner) m_ownerDev.owner->Msg(MSG_WinPrePaint, 0);
+  IPresent* present = GetPresent();
+  if (!present || !m_raster.pixels) return nullptr;
+  uintptr_t window = m_ownerDev.window;
+  if (m_layered) {
+    present->PresentLayered(window, &m_raster, m_dimmed ? 180 : 255);
+    return nullptr;
+  }
+  if (!window) return nullptr;
+  RECT own = m_dev.rect;
+  RECT src = r ? *r : own;
+  // Images that follow their record keep owner coordinates; the pixels start at own's corner.
+  int32_t ox = m_fixed ? 0 : own.left, oy = m_fixed ? 0 : own.top;
+  int64_t sx1 = int64_t{src.left} - ox, sy1 = int64_t{src.top} - oy;
+  int64_t sx2 = int64_t{src.right} - ox, sy2 = int64_t{src.bottom} - oy;
+  int64_t dx = int64_t{m_ownerDev.rect.left} + (m_fixed ? 0 : sx1);
+  int64_t dy = int64_t{m_ownerDev.rect.top} + (m_fixed ? 0 : sy1);
+  if (sx1 < 0) dx -= sx1, sx1 = 0;
+  if (sy1 < 0) dy -= sy1, sy1 = 0;
+  if (sx2 > m_raster.right) sx2 = m_raster.right;
+  if (sy2 > m_raster.bottom) sy2 = m_raster.bottom;
+  // The screen's copy ignores alpha; the buffer's alpha bytes are cleared as the system's copy leaves them.
+  for (uint32_t* p = m_raster.pixels; p < m_raster.end; ++p) *p &= 0x00FFFFFF;
+  if (sx1 > sx2 || sy1 > sy2) return nullptr;
+  RECT cut{static_cast<int32_t>(sx1), static_cast<int32_t>(sy1), static_cast<int32_t>(sx2),
+           static_cast<int32_t>(sy2)};
+  present->PresentRect(window, &m_raster, &cut, static_cast<int32_t>(dx), static_cast<int32_t>(dy));
+  return nullptr;
+}
+
+void* CImageM::OnSetDraw(IDraw* d) {
+  IDraw* old = m_draw;
+  m_draw = d;
+  return old;
+}
+
+void* CImageM::OnFlatten(uint32_t colour) {
+  IBkImage* out = MakeBkImage(this);
+  if (!out) return nullptr;
+  IMGRASTER* dr = out->ImgGetRaster();
+  const auto* src = reinterpret_cast<const uint8_t*>(m_raster.pixels);
+  auto* dst = reinterpret_cast<uint8_t*>(dr->pixels);
+  size_t count = static_cast<size_t>(m_raster.byteSize) / 4;
+  const uint32_t c[3] = {colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF};
+  for (size_t i = 0; i < count; ++i, src += 4, dst += 4) {
+    uint32_t a = src[3];
+    for (int k = 0; k < 3; ++k) dst[k] = Div255(src[k] * a + c[k] * (255 - a));
+    dst[3] = static_cast<uint8_t>(colour >> 24);
+  }
+  return out;
+}
+
+void* CImageM::OnClear() {
+  if (m_raster.pixels) std::memset(m_raster.pixels, 0, static_cast<size_t>(m_raster.byteSize));
+  return nullptr;
+}
+
+void* CImageM::OnSetLayered(bool on) {
+  m_layered = on ? 1 : 0;
+  if (on) m_raster.flag = 1;
+  return RtnBool(true);
+}
+
+void* CImageM::OnSaveFile(const char16_t* path) { return RtnBool(path && SaveImgFile(path, this)); }
+
+void* CImageM::OnSaveFileA(const char* path) {
+  if (!path) return RtnBool(false);
+  std::u16string wide;
+  for (const char* p = path; *p; ++p) wide.push_back(static_cast<char16_t>(static_cast<uint8_t>(*p)));
+  return OnSaveFile(wide.c_str());
+}
+
+void* CImageM::OnSaveMem(const MSGS_ImgSaveMem* r) {
+  if (!r || !r->out) return RtnU32(0);
+  return RtnU32(SaveImgToMem(this, GetImageFileType(r->name), r->out));
+}
+
+void* CImageM::OnSaveMemA(const MSGS_ImgSaveMemA* r) {
+  if (!r || !r->out || !r->name) return RtnU32(0);
+  std::u16string wide;
+  for (const char* p = r->name; *p; ++p) wide.push_back(static_cast<char16_t>(static_cast<uint8_t>(*p)));
+  return RtnU32(SaveImgToMem(this, GetImageFileType(wide.c_str()), r->out));
+}
+
+// ---------------------------------------------------------------------------
+// Factories
+
+IBkImage* MakeBkImage(const DEVICE* dev) {
+  CImageM* img = CImageM::Create(dev);
+  if (!img) return nullptr;
+  img->ImgResize(nullptr);
+  return img;
+}
+
+IBkImage* MakeBkImage(uint32_t width, uint32_t height, const DEVICE* dev, const RECT* rc) {
+  CImageM* img = CImageM::CreateFixed(width, height, dev, rc);
+  if (!img) return nullptr;
+  IMGRASTER& r = img->Raster();
+  for (uint32_t* p = r.pixels; p < r.end; ++p) *p = 0xFF000000u;
+  return img;
+}
+
+IBkImage* MakeBkImage(IBkImage* source) {
+  if (!source) return nullptr;
+  IMGRASTER* sr = source->ImgGetRaster();
+  DEVICE* sdev = source->ImgGetInfo();
+  if (!sr || !sr->pixels || sr->width <= 0 || sr->height <= 0) return nullptr;
+  CImageM* img = CImageM::CreateFixed(static_cast<uint32_t>(sr->width), static_cast<uint32_t>(sr->height),
+                                      sdev, sdev ? &sdev->rect : nullptr);
+  if (!img) return nullptr;
+  IMGRASTER& r = img->Raster();
+  std::memcpy(r.pixels, sr->pixels, static_cast<size_t>(r.byteSize));
+  r.flag = sr->flag;
+  if (!sr->flag)
+    for (uint32_t* p = r.pixels; p < r.end; ++p) *p |= 0xFF000000u;
+  return img;
+}
+
+IBkImage* MakeMemDrawImage(uint32_t width, uint32_t height, uintptr_t* dcOut) {
+  if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) return nullptr;
+  DEVICE dev{};
+  dev.rect = {0, 0, static_cast<int32_t>(width) - 1, static_cast<int32_t>(height) - 1};
+  dev.dpiX = dev.dpiY = 96;
+  dev.kind = DEVICE_MEMORY;
+  CImageM* img = CImageM::Create(&dev);
+  if (!img) return nullptr;
+  img->ImgResize(&dev.rect);
+  if (!img->Raster().pixels) {
+    img->Release();
+    return nullptr;
+  }
+  if (dcOut) *dcOut = img->ImgGetDevice()->dc;
+  return img;
+}
+
+IBkImage* MakeScreenCapture() {
+  IPresent* present = GetPresent();
+  int32_t w = 0, h = 0;
+  if (!present || !present->ScreenSize(&w, &h) || w <= 0 || h <= 0) return nullptr;
+  DEVICE dev{};
+  dev.rect = {0, 0, w - 1, h - 1};
+  dev.dpiX = dev.dpiY = 96;
+  dev.kind = DEVICE_SCREEN;
+  CImageM* img = CImageM::Create(&dev);
+  if (!img) return nullptr;
+  img->ImgResize(&dev.rect);
+  IMGRASTER& r = img->Raster();
+  if (!r.pixels || !present->CaptureScreen(&r)) {
+    img->Release();
+    return nullptr;
+  }
+  for (uint32_t* p = r.pixels; p < r.end; ++p) *p |= 0xFF000000u;
+  return img;
+}
