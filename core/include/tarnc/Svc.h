@@ -970,7 +970,8 @@ class IServices : public IMObject {
     MSGS_SvcHexDump r{out, data, count, address, group};
     Msg(MSG_SvcHexDump, MpPtr(&r));
   }
-  void SvcDeleteTree(const char16_t* folder) { Msg(MSG_SvcDeleteTree, MpPtr(folder)); }
+  // True when nothing of the tree is left.
+  bool SvcDeleteTree(const char16_t* folder) { return AsBool(Msg(MSG_SvcDeleteTree, MpPtr(folder))); }
   void SvcDeleteTreeItem(const char16_t* path, int32_t flags, int32_t depth) {
     MSGS_SvcDeleteTreeItem r{path, flags, depth};
     Msg(MSG_SvcDeleteTreeItem, MpPtr(&r));
