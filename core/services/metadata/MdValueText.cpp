@@ -6,8 +6,8 @@
 
 #include "services/metadata/MdValue.h"
 #include "services/metadata/Metadata.h"
-#include "services/text/SvcText.h"
 #include "services/svc/Token.h"
+#include "services/text/SvcText.h"
 #include "tarnc/Str.h"
 
 namespace {
@@ -223,7 +223,7 @@ void* CMetadata::OnObjSetText(const MSGS_MDMObjSetText* r) {
       ScanDoubles(text, static_cast<double*>(v), 4);
       break;
     case ENTDATA_WCHARZ:
-      MdCopyInPlace(static_cast<char16_t*>(v), text);
+      MdCopyInPlace(static_cast<char16_t*>(v), MdTextCap(f.values), text);
       break;
     default:
       break;
