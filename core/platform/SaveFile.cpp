@@ -118,8 +118,8 @@ Status SaveFile(const std::string& path, const std::function<Status(File& out)>&
   }
 
   const bool fixedMode = options.mode >= 0 || (!exists && options.newMode >= 0);
-  mode_t mode = options.mode >= 0 ? static_cast<mode_t>(options.mode) & 07777
-                : exists          ? st.st_mode & 07777
+  mode_t mode = options.mode >= 0      ? static_cast<mode_t>(options.mode) & 07777
+                : exists               ? st.st_mode & 07777
                 : options.newMode >= 0 ? static_cast<mode_t>(options.newMode) & 07777
                                        : 0666;
   std::string temp;

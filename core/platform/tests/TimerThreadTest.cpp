@@ -199,7 +199,10 @@ TEST(TimerThread, RemoveWaitsForARunningCallbackUnlessCalledFromIt) {
 TEST(TimerThread, StopsPromptlyWhileSleepingAndFromItsOwnCallback) {
   vplat::ManualClock clock;
   vplat::TimerThread sleeping(&clock);
-  ASSERT_TRUE(sleeping.Add(1000 * kMs, true, [] { return true; }, nullptr).Ok());
+  ASSERT_TRUE(sleeping
+                  .Add(
+                      1000 * kMs, true, [] { return true; }, nullptr)
+                  .Ok());
   ASSERT_TRUE(clock.WaitForSleepers(1));
   sleeping.Stop();  // must not wait for the clock
   EXPECT_FALSE(sleeping.Running());
@@ -253,7 +256,11 @@ TEST(TimerThread, StopFromAnImmediateCallbackLeavesNothingBehind) {
 TEST(TimerThread, RefusesBadArguments) {
   vplat::TimerThread timer;
   vplat::TimerThread::Id id = 7;
-  EXPECT_EQ(timer.Add(0, true, [] { return true; }, &id).Code(), vplat::Err::kInvalidArgument);
+  EXPECT_EQ(timer
+                .Add(
+                    0, true, [] { return true; }, &id)
+                .Code(),
+            vplat::Err::kInvalidArgument);
   EXPECT_EQ(id, 0u);
   EXPECT_EQ(timer.Add(kMs, true, nullptr, &id).Code(), vplat::Err::kInvalidArgument);
   EXPECT_FALSE(timer.Running());

@@ -53,7 +53,8 @@ TEST_F(SvcTree, AnswersWhetherTheTreeIsGone) {
       {u"%Documents/missing", 1}, {u"%Documents/file", 0}, {u"%Documents/link", 0}, {u"", 0}, {nullptr, 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(f.svc->Msg(MSG_SvcDeleteTree, MpPtr(c.path)), RtnU32(c.answer)) << (c.path ? A(c.path) : "null");
+    EXPECT_EQ(f.svc->Msg(MSG_SvcDeleteTree, MpPtr(c.path)), RtnU32(c.answer))
+        << (c.path ? A(c.path) : "null");
   // A file is no tree, and a link to a folder is not followed.
   EXPECT_TRUE(Exists(Os("file")));
   EXPECT_TRUE(Exists(Os("folder/kept")));
@@ -75,10 +76,12 @@ TEST_F(SvcTree, AnswersZeroWhenSomethingStays) {
       WriteBytes(Os(p), {'x'});
     if (::chmod(Os("base/tree/locked").c_str(), 0555) != 0) return 11;
     if (f.svc->Msg(MSG_SvcDeleteTree, MpPtr(tree.c_str())) != RtnU32(0)) return 12;
-    if (!Exists(Os("base/tree/locked/stays.txt")) || Exists(Os("base/tree/free")) || Exists(Os("base/tree/z.txt")))
+    if (!Exists(Os("base/tree/locked/stays.txt")) || Exists(Os("base/tree/free")) ||
+        Exists(Os("base/tree/z.txt")))
       return 13;
     ::chmod(Os("base/tree/locked").c_str(), 0755);
-    return f.svc->Msg(MSG_SvcDeleteTree, MpPtr(tree.c_str())) == RtnU32(1) && !Exists(Os("base/tree")) ? 0 : 14;
+    return f.svc->Msg(MSG_SvcDeleteTree, MpPtr(tree.c_str())) == RtnU32(1) && !Exists(Os("base/tree")) ? 0
+                                                                                                       : 14;
   });
   EXPECT_EQ(rc, 0);
 }
@@ -90,7 +93,8 @@ TEST_F(SvcTree, ASubFolderSwappedForALinkNeverLeadsOutside) {
   ASSERT_EQ(::mkdir(Os("outside").c_str(), 0700), 0);
   for (int i = 0; i < 20; ++i) WriteBytes(Os(("outside/keep" + std::to_string(i)).c_str()), {'k'});
   for (int round = 0; round < 30; ++round) {
-    for (const char* d : {"tree", "tree/a", "tree/sub", "tree/z"}) ASSERT_EQ(::mkdir(Os(d).c_str(), 0700), 0) << d;
+    for (const char* d : {"tree", "tree/a", "tree/sub", "tree/z"})
+      ASSERT_EQ(::mkdir(Os(d).c_str(), 0700), 0) << d;
     for (int i = 0; i < 40; ++i) {
       for (const char* d : {"tree/a/", "tree/sub/", "tree/z/"})
         WriteBytes(Os((d + std::to_string(i)).c_str()), {'x'});
@@ -112,7 +116,8 @@ TEST_F(SvcTree, ASubFolderSwappedForALinkNeverLeadsOutside) {
     ::kill(swapper, SIGKILL);
     ::waitpid(swapper, nullptr, 0);
     for (int i = 0; i < 20; ++i)
-      ASSERT_TRUE(Exists(Os(("outside/keep" + std::to_string(i)).c_str()))) << "round " << round << ", file " << i;
+      ASSERT_TRUE(Exists(Os(("outside/keep" + std::to_string(i)).c_str())))
+          << "round " << round << ", file " << i;
     std::system(("rm -rf " + Os("tree")).c_str());
   }
 }

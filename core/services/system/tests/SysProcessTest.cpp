@@ -110,7 +110,8 @@ TEST_F(SysProcess, ModulesLoadOnlyFromThePluginFolderWhenSafe) {
     ::chmod(file.c_str(), 0644);
   }
   xpmgr::SetPluginFoldersForTest({safe.Path() + "/plugins"});
-  ASSERT_EQ(::symlink((safe.Path() + "/other/maths.xp").c_str(), (safe.Path() + "/plugins/away.xp").c_str()), 0);
+  ASSERT_EQ(::symlink((safe.Path() + "/other/maths.xp").c_str(), (safe.Path() + "/plugins/away.xp").c_str()),
+            0);
   char before[4096];
   ASSERT_NE(::getcwd(before, sizeof before), nullptr);
   ASSERT_EQ(::chdir(safe.Path().c_str()), 0);

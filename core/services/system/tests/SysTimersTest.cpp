@@ -2,8 +2,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -106,7 +106,6 @@ TEST_F(SysTimers, RefusesWhatCannotBeATimer) {
   EXPECT_EQ(Sys()->Msg(MSG_SysSetTimer, MpPtr(&none)), nullptr);
   Sys()->Msg(MSG_SysKillTimer, 0);
 }
-
 
 // Every timer, the time manager's tick among them, runs on the one timer
 // thread.
