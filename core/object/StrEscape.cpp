@@ -183,7 +183,7 @@ void OnSafeName(CStr& s) {
   constexpr std::u16string_view kKept = u" ()+-.[]_|";
   for (uint32_t i = 0; i < s.m_nLen; ++i) {
     char16_t c = s.m_pText[i];
-    if (!StrIsAsciiLetter(c) && kKept.find(c) == std::u16string_view::npos) s.m_pText[i] = u'_';
+    if (!IsAsciiLetter(c) && kKept.find(c) == std::u16string_view::npos) s.m_pText[i] = u'_';
   }
 }
 

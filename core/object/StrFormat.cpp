@@ -159,7 +159,7 @@ void StrFormat(IStr* out, const char16_t* types, const char16_t* format, ...) {
   va_list ap;
   va_start(ap, format);
   for (const char16_t* t = types; t && *t;) {
-    char16_t c = StrFoldUp(*t++);
+    char16_t c = AsciiUpper(*t++);
     if (c == u'+') append = true;
     if (c < u'A' || c > u'Z') continue;
     Arg a;

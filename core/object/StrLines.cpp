@@ -3,6 +3,7 @@
 
 #include "Str.h"
 #include "StrAlloc.h"
+#include "tarnc/Ascii.h"
 
 namespace {
 
@@ -98,14 +99,12 @@ void CStr::OnRemoveChar(char16_t ch) {
 }
 
 char16_t* CStr::OnLower() {
-  for (uint32_t i = 0; i < m_nLen; ++i)
-    if (m_pText[i] >= u'A' && m_pText[i] <= u'Z') m_pText[i] += 32;
+  for (uint32_t i = 0; i < m_nLen; ++i) m_pText[i] = AsciiLower(m_pText[i]);
   return m_pText;
 }
 
 char16_t* CStr::OnUpper() {
-  for (uint32_t i = 0; i < m_nLen; ++i)
-    if (m_pText[i] >= u'a' && m_pText[i] <= u'z') m_pText[i] -= 32;
+  for (uint32_t i = 0; i < m_nLen; ++i) m_pText[i] = AsciiUpper(m_pText[i]);
   return m_pText;
 }
 

@@ -157,7 +157,7 @@ bool ReadInteger(CStr& s, bool sign, U* out) {
   unsigned base = 10;
   bool digit = false;
   for (; s.m_nPos < s.m_nLen; ++s.m_nPos) {
-    char16_t c = StrFoldUp(s.m_pText[s.m_nPos]);
+    char16_t c = AsciiUpper(s.m_pText[s.m_nPos]);
     if (c == u'X') {
       base = 16;
     } else if (StrIsDigit(c)) {

@@ -84,8 +84,8 @@ bool OnParseIdent(CStr& s, IStr** pOut) {
   out->StrClear();
   StrSkipBlanks(s);
   uint32_t p = s.m_nPos;
-  if (AtEnd(s) || !(StrIsAsciiLetter(s.m_pText[p]) || s.m_pText[p] == u'_')) return false;
-  while (p < s.m_nLen && (StrIsAsciiLetter(s.m_pText[p]) || StrIsDigit(s.m_pText[p]) || s.m_pText[p] == u'_'))
+  if (AtEnd(s) || !(IsAsciiLetter(s.m_pText[p]) || s.m_pText[p] == u'_')) return false;
+  while (p < s.m_nLen && (IsAsciiLetter(s.m_pText[p]) || StrIsDigit(s.m_pText[p]) || s.m_pText[p] == u'_'))
     ++p;
   if (!out->StrAppendN(s.m_pText + s.m_nPos, p - s.m_nPos)) return false;
   s.m_nPos = p;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Str.h"
+#include "tarnc/Ascii.h"
 
 // Blank and tab; CR and LF too while the skip-lines flag is on.
 inline bool StrIsBlank(const CStr& s, char16_t c) {
@@ -40,13 +41,11 @@ inline IStr* StrReaderOut(const CStr& s, IStr* const* out) {
 }
 inline IStr* StrReaderOut(const CStr& s, IStr* out) { return StrReaderOut(s, &out); }
 
-constexpr bool StrIsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 constexpr bool StrIsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-constexpr char16_t StrFoldUp(char16_t c) { return c >= u'a' && c <= u'z' ? c - 32 : c; }
 
 // Units compared with the ASCII letters folded; both runs hold n units.
 inline bool StrSameFolded(const char16_t* a, const char16_t* b, size_t n) {
   for (size_t i = 0; i < n; ++i)
-    if (StrFoldUp(a[i]) != StrFoldUp(b[i])) return false;
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   return true;
 }

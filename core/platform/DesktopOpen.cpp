@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "tarnc/Ascii.h"
 #include "tarnc/PlatFolders.h"
 #include "tarnc/PlatProcess.h"
 
@@ -14,22 +15,19 @@ constexpr std::string_view kAllowedSchemes[] = {"http", "https", "mailto"};
 
 std::string Lower(std::string_view s) {
   std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
+  for (char& c : out) c = AsciiLower(c);
   return out;
 }
 
 // The scheme of a URL ("http" of "http://..."), empty for a plain path.
 std::string_view SchemeOf(std::string_view target) {
-  if (target.empty() || !((target[0] >= 'A' && target[0] <= 'Z') || (target[0] >= 'a' && target[0] <= 'z'))) {
+  if (target.empty() || !IsAsciiLetter(target[0])) {
     return {};
   }
   for (size_t i = 1; i < target.size(); ++i) {
     char c = target[i];
     if (c == ':') return target.substr(0, i);
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-              c == '-' || c == '.';
+    bool ok = IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
     if (!ok) return {};
   }
   return {};

@@ -79,9 +79,6 @@ void DeleteContents(int dirFd, const std::string& path, Status* first) {
   }
 }
 
-// The find convention of the system: "*.*" names every entry, dotted or not.
-std::string_view FindPattern(std::string_view pattern) { return pattern == "*.*" ? "*" : pattern; }
-
 }  // namespace
 
 bool FolderEntry::IsFolder() const { return (attributes & kAttrFolder) != 0; }
@@ -133,7 +130,7 @@ Status DeleteTree(const std::string& path) {
   return first;
 }
 
-Status ListFolder(const std::string& folder, std::string_view pattern, std::vector<FolderEntry>* entries) {
+Status ListFolder(const std::string& folder, std::vector<FolderEntry>* entries) {
   entries->clear();
   std::string where = folder.empty() ? "." : folder;
   int fd = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -144,10 +141,8 @@ Status ListFolder(const std::string& folder, std::string_view pattern, std::vect
     ::close(fd);
     return st;
   }
-  pattern = FindPattern(pattern);
   std::sort(names.begin(), names.end());
   for (std::string& name : names) {
-    if (!pattern.empty() && !MatchWild(pattern, name)) continue;
     struct stat info;
     bool link = false;
     if (::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
@@ -174,28 +169,6 @@ Status ListFolder(const std::string& folder, std::string_view pattern, std::vect
     entries->push_back(std::move(entry));
   }
   ::close(fd);
-  return {};
-}
-
-Status FindFirstMatch(const std::string& pathPattern, std::string* found) {
-  found->clear();
-  size_t slash = pathPattern.find_last_of('/');
-  std::string folder = slash == std::string::npos ? "" : pathPattern.substr(0, slash == 0 ? 1 : slash);
-  std::string last = slash == std::string::npos ? pathPattern : pathPattern.substr(slash + 1);
-  if (HasWildcards(folder)) {
-    return Status(Err::kInvalidArgument, "find " + pathPattern + ": wildcards only in the last part", EINVAL);
-  }
-  if (!HasWildcards(last)) {
-    if (!PathExists(pathPattern))
-      return Status(Err::kNotFound, "find " + pathPattern + ": nothing matches", ENOENT);
-    *found = pathPattern;
-    return {};
-  }
-  std::vector<FolderEntry> entries;
-  Status st = ListFolder(folder, last, &entries);
-  if (!st) return st;
-  if (entries.empty()) return Status(Err::kNotFound, "find " + pathPattern + ": nothing matches", ENOENT);
-  *found = Join(folder, entries.front().name);
   return {};
 }
 

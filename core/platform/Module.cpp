@@ -127,7 +127,7 @@ void CloseModule(void* handle) {
 Status ListModules(const std::string& folder, std::vector<std::string>* paths) {
   paths->clear();
   std::vector<FolderEntry> entries;
-  Status st = ListFolder(folder, "", &entries);
+  Status st = ListFolder(folder, &entries);
   if (!st) return st;
   for (const FolderEntry& entry : entries) {
     if (entry.attributes & (kAttrFolder | kAttrSystem)) continue;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "tarnc/Ascii.h"
+
 namespace vplat {
 namespace {
 
@@ -17,8 +19,6 @@ constexpr RootName kRootNames[] = {
 };
 
 constexpr std::string_view kOtherRootPrefix = "ROOT_";
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -257,7 +257,7 @@ bool RegIsNumber(uint32_t type) { return type == kRegDword || type == kRegQword;
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   }
   return true;
 }

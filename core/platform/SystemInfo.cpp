@@ -95,7 +95,7 @@ std::vector<uint32_t> LocalIPv4Addresses() {
 std::vector<NetAdapter> NetworkAdapters(const std::string& sysNetRoot) {
   std::vector<std::pair<uint64_t, NetAdapter>> found;
   std::vector<FolderEntry> entries;
-  if (!ListFolder(sysNetRoot, "", &entries)) return {};
+  if (!ListFolder(sysNetRoot, &entries)) return {};
   for (const FolderEntry& entry : entries) {
     std::string base = sysNetRoot + "/" + entry.name;
     uint64_t type = 0;

@@ -4,6 +4,12 @@
 
 #include "tarnc.h"
 #include "tarnw/Export.h"
+#include "tarnw/Platform.h"
+#include "tarnw/PlatformHeadless.h"
 #include "tarnw/BkImage.h"
 #include "tarnw/Present.h"
 #include "tarnw/Draw.h"
+#include "tarnw/Control.h"
+#include "tarnw/Container.h"
+#include "tarnw/MakeMgr.h"
+#include "tarnw/Tooltip.h"

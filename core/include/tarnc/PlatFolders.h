@@ -29,19 +29,9 @@ struct FolderEntry {
   bool IsFolder() const;
 };
 
-// The entries of a folder whose names match the pattern (case-sensitive, as
-// names are on disk; empty matches all), "." and ".." left out, sorted by
-// name.
-Status ListFolder(const std::string& folder, std::string_view pattern, std::vector<FolderEntry>* entries);
-
-// Wildcard match of a whole name: '*' any run of characters, '?' exactly
-// one character (one UTF-8 sequence). ignoreCase folds ASCII letters only.
-bool MatchWild(std::string_view pattern, std::string_view name, bool ignoreCase = false);
-bool HasWildcards(std::string_view text);
-
-// The first entry matching a path whose last component may hold wildcards;
-// a path without wildcards matches itself when it exists.
-Status FindFirstMatch(const std::string& pathPattern, std::string* found);
+// The entries of a folder, "." and ".." left out, sorted by name. Wildcard
+// matching is the services' (one matcher, over UTF-16), not the platform's.
+Status ListFolder(const std::string& folder, std::vector<FolderEntry>* entries);
 
 // The extension of the file-name part, with its '.'; empty when none.
 std::string_view FileExtension(std::string_view path);

@@ -102,56 +102,20 @@ TEST(DeleteTree, RefusesWhatIsNotAFolder) {
   EXPECT_TRUE(vplat::IsFolder(dir / "real"));
 }
 
-TEST(ListFolder, SortedByNameFilteredByPattern) {
+TEST(ListFolder, EveryEntrySortedByName) {
   vtest::TempDir dir;
   for (const char* name : {"b.txt", "a.TXT", "c.doc", ".hidden.txt", "noext"})
     vtest::WriteText(dir / name, "x");
   ASSERT_TRUE(vplat::MakeFolder(dir / "sub.txt", false).Ok());
-  struct Case {
-    const char* pattern;
-    std::vector<std::string> names;
-  } cases[] = {
-      {"", {".hidden.txt", "a.TXT", "b.txt", "c.doc", "noext", "sub.txt"}},
-      {"*", {".hidden.txt", "a.TXT", "b.txt", "c.doc", "noext", "sub.txt"}},
-      {"*.*", {".hidden.txt", "a.TXT", "b.txt", "c.doc", "noext", "sub.txt"}},
-      {"*.txt", {".hidden.txt", "b.txt", "sub.txt"}},  // case-sensitive on disk
-      {"?.*", {"a.TXT", "b.txt", "c.doc"}},
-      {"nothing*", {}},
-  };
-  for (const Case& c : cases) {
-    std::vector<vplat::FolderEntry> entries;
-    ASSERT_TRUE(vplat::ListFolder(dir.Path(), c.pattern, &entries).Ok());
-    EXPECT_EQ(Names(entries), c.names) << c.pattern;
-  }
   std::vector<vplat::FolderEntry> entries;
-  ASSERT_TRUE(vplat::ListFolder(dir.Path(), "*", &entries).Ok());
+  ASSERT_TRUE(vplat::ListFolder(dir.Path(), &entries).Ok());
+  EXPECT_EQ(Names(entries),
+            (std::vector<std::string>{".hidden.txt", "a.TXT", "b.txt", "c.doc", "noext", "sub.txt"}));
   EXPECT_EQ(entries[0].attributes, vplat::kAttrHidden);
   EXPECT_EQ(entries[0].size, 1u);
   EXPECT_TRUE(entries[5].IsFolder());
-  EXPECT_EQ(vplat::ListFolder(dir / "missing", "*", &entries).Code(), Err::kNotFound);
-  EXPECT_EQ(vplat::ListFolder(dir / "noext", "*", &entries).Code(), Err::kNotAFolder);
-}
-
-TEST(FindFirstMatch, WildcardsInTheLastComponent) {
-  vtest::TempDir dir;
-  vtest::WriteText(dir / "report-2.txt", "");
-  vtest::WriteText(dir / "report-1.txt", "");
-  struct Case {
-    std::string pattern;
-    Err expected;
-    std::string found;
-  } cases[] = {
-      {dir / "report-*.txt", Err::kOk, dir / "report-1.txt"},
-      {dir / "report-2.txt", Err::kOk, dir / "report-2.txt"},
-      {dir / "*.doc", Err::kNotFound, ""},
-      {dir / "missing.txt", Err::kNotFound, ""},
-      {dir.Path() + "/*/x", Err::kInvalidArgument, ""},
-  };
-  for (const Case& c : cases) {
-    std::string found = "stale";
-    EXPECT_EQ(vplat::FindFirstMatch(c.pattern, &found).Code(), c.expected) << c.pattern;
-    EXPECT_EQ(found, c.found) << c.pattern;
-  }
+  EXPECT_EQ(vplat::ListFolder(dir / "missing", &entries).Code(), Err::kNotFound);
+  EXPECT_EQ(vplat::ListFolder(dir / "noext", &entries).Code(), Err::kNotAFolder);
 }
 
 TEST(TempFiles, NewEmptyPrivateFilesWithThePrefix) {

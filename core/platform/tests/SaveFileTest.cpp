@@ -7,7 +7,7 @@ using vplat::Err;
 // Names in the folder other than the ones given: leftovers of a save.
 std::vector<std::string> Leftovers(const std::string& folder, const std::vector<std::string>& expected) {
   std::vector<vplat::FolderEntry> entries;
-  vplat::ListFolder(folder, "", &entries);
+  vplat::ListFolder(folder, &entries);
   std::vector<std::string> extra;
   for (const auto& e : entries) {
     bool known = false;
@@ -91,7 +91,7 @@ TEST(SaveFile, FailureLeavesTheTargetUntouched) {
   EXPECT_EQ(vtest::ReadText(dir / "target"), "old content");
   EXPECT_TRUE(Leftovers(dir.Path(), {"folder", "plain", "target"}).empty());
   std::vector<vplat::FolderEntry> inFolder;
-  ASSERT_TRUE(vplat::ListFolder(dir / "folder", "", &inFolder).Ok());
+  ASSERT_TRUE(vplat::ListFolder(dir / "folder", &inFolder).Ok());
   EXPECT_TRUE(inFolder.empty());
 }
 

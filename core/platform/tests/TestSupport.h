@@ -47,7 +47,7 @@ class TempDir {
   static void RestoreWrite(const std::string& folder) {
     ::chmod(folder.c_str(), 0700);
     std::vector<vplat::FolderEntry> entries;
-    if (!vplat::ListFolder(folder, "", &entries)) return;
+    if (!vplat::ListFolder(folder, &entries)) return;
     for (const auto& e : entries) {
       if (e.IsFolder() && !(e.attributes & vplat::kAttrLink)) RestoreWrite(folder + "/" + e.name);
     }

@@ -1,5 +1,6 @@
 #include "services/image/ImagePriv.h"
 #include "services/svc/Path.h"
+#include "tarnc/Ascii.h"
 #include "tarnc/Image.h"
 
 namespace {
@@ -15,8 +16,6 @@ constexpr ExtKind kExtKinds[] = {
     {u".bmp", IMGFILETYPE_BMP},   {u".jpg", IMGFILETYPE_JPEG},    {u".jpeg", IMGFILETYPE_JPEG},
     {u".tiff", IMGFILETYPE_TIFF}, {u".tif", IMGFILETYPE_TIFF},
 };
-
-char16_t AsciiLower(char16_t c) { return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c + 32) : c; }
 
 bool SameNoCase(const char16_t* a, const char16_t* b) {
   for (; *a && *b; ++a, ++b)

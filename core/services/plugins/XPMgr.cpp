@@ -3,6 +3,7 @@
 
 #include "services/plugins/XPMgrFolders.h"
 #include "services/plugins/XPMgrImpl.h"
+#include "services/system/SysText.h"
 #include "tarnc/Utf.h"
 
 namespace {
@@ -24,17 +25,6 @@ void Log(const char16_t* text, const char16_t* text2) {
     MSGS_LogLine r{text, text2};
     sys->Msg(MSG_LogLine, MpPtr(&r));
   }
-}
-
-std::u16string Wide(const std::string& s) {
-  std::u16string out(s.size(), u'\0');
-  const auto* src = reinterpret_cast<const uint8_t*>(s.data());
-  const uint8_t* end = src + s.size();
-  char16_t* dst = out.data();
-  // A byte that is not UTF-8 is shown as one unit rather than dropped.
-  while (src < end && Utf8ToUtf16(&src, end, &dst, out.data() + out.size()) != UTF_OK) *dst++ = *src++;
-  out.resize(dst - out.data());
-  return out;
 }
 
 bool Narrow(const std::u16string& s, std::string* out) {
@@ -72,10 +62,10 @@ void* LoadPlugin(const std::u16string& path) {
   else
     st = xpmgr::CheckPlugin(narrow, &resolved);
   if (!st) {
-    Log(u"Plug-in not loaded: ", Wide(st.Text()).c_str());
+    Log(u"Plug-in not loaded: ", sys::Wide(st.Text()).c_str());
     return nullptr;
   }
-  const std::u16string file = Wide(resolved);
+  const std::u16string file = sys::Wide(resolved);
   IMObject* sys = GPObj(hSystemM);
   void* module = sys ? sys->Msg(MSG_SysLoadLibrary, MpPtr(file.c_str())) : nullptr;
   if (!module) Log(u"Plug-in not loaded: the module can't be loaded: ", file.c_str());

@@ -24,7 +24,7 @@ bool NameIs(const char* utf8, const char16_t* wanted) {
   const auto* a = reinterpret_cast<const uint8_t*>(utf8);
   const char16_t* b = wanted;
   for (; *a < 0x80 && *b < 0x80; ++a, ++b) {
-    if (svc::FoldLower(*a) != svc::FoldLower(*b)) return false;
+    if (AsciiLower(*a) != AsciiLower(*b)) return false;
     if (*a == 0) return true;
   }
   char16_t name[kNameMax + 1];

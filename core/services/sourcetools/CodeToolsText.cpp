@@ -33,9 +33,7 @@ uint32_t TokenLength(const char16_t* word) {
   return n;
 }
 
-constexpr bool IsIdent(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
-}
+constexpr bool IsIdent(char16_t c) { return IsAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'_'; }
 
 // A type and a name: the name is the identifier at the end of the text, the
 // type what stands before it. A lone word is a type without a name.

@@ -12,7 +12,7 @@ namespace fgtext {
 // True when text begins with the n units of word, ASCII case ignored.
 inline bool StartsNoCase(const char16_t* text, const char16_t* word, uint32_t n) {
   for (uint32_t i = 0; i < n; ++i)
-    if (!text[i] || svc::FoldLower(text[i]) != svc::FoldLower(word[i])) return false;
+    if (!text[i] || AsciiLower(text[i]) != AsciiLower(word[i])) return false;
   return true;
 }
 
@@ -23,9 +23,9 @@ inline int64_t FindNoCase(const char16_t* text, uint32_t len, const char16_t* ne
   const uint32_t n = svc::StrLen(needle);
   if (start > len || n > len - start) return -1;
   if (n == 0) return start;
-  const char16_t first = svc::FoldLower(needle[0]);
+  const char16_t first = AsciiLower(needle[0]);
   for (uint32_t i = start; i + n <= len; ++i)
-    if (svc::FoldLower(text[i]) == first && StartsNoCase(text + i, needle, n)) return i;
+    if (AsciiLower(text[i]) == first && StartsNoCase(text + i, needle, n)) return i;
   return -1;
 }
 

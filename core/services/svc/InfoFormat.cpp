@@ -38,7 +38,7 @@ int ReadSignature(const char16_t* types, va_list ap, FmtArg* args) {
   int n = 0;
   for (const char16_t* t = types; t && *t && n < kMaxArgs;) {
     FmtArg& a = args[n++];
-    a.letter = svc::FoldUpper(*t++);
+    a.letter = AsciiUpper(*t++);
     switch (a.letter) {
       case u'A':
       case u'B':
@@ -203,7 +203,7 @@ void SvcStFormat(char16_t* out, const char16_t* types, const char16_t* format, .
       char16_t e = *f;
       if (e == 0) break;
       ++f;
-      switch (svc::FoldUpper(e)) {
+      switch (AsciiUpper(e)) {
         case u'N':
           b.Add(u'\n');
           break;

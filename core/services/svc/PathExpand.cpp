@@ -45,7 +45,7 @@ constexpr uint32_t kWorkUnits = 4 * SVC_MAX_PATH;
 bool IsLocalhost(const char16_t* in) {
   static constexpr char16_t kHost[] = u"//LOCALHOST/";
   for (int i = 0; i < 12; ++i) {
-    char16_t c = in[i] == u'\\' ? u'/' : FoldUpper(in[i]);
+    char16_t c = in[i] == u'\\' ? u'/' : AsciiUpper(in[i]);
     if (c != kHost[i]) return false;
   }
   return true;

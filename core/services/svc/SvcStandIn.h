@@ -1,42 +1,13 @@
-// Stand-ins for the system object's named paths, clock and time zone, from
-// the platform layer, for when no system object answers them. Replaceable
-// as a whole: nothing but SvcSystem.cpp uses them.
+// Stand-ins for the system object's clock, time zone and current folder,
+// from the platform layer, for when no system object answers them. The
+// named paths need none: the system object's own maker answers directly.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
-#include "tarnc/PlatNamedFolders.h"
-
 namespace svc::standin {
 
-// The twelve named paths, in the order of their index.
-enum NamedPathIndex : uint32_t {
-  kAppData,
-  kUserAppData,
-  kInstalledAt,
-  kDocuments,
-  kDesktop,
-  kRscPath,
-  kLogicalPgmPath,
-  kAppPath,
-  kHome,
-  kStartMenu,
-  kFonts,
-  kInstallTo,
-  kNamedPathCount
-};
-
-// The names as a multi-string list, in index order.
-extern const char16_t kNamedPathNames[];
-
-using NamedPaths = std::array<std::u16string, kNamedPathCount>;
-
-// The platform's folders behind the names, in UTF-16.
-NamedPaths NamedPathsFrom(const vplat::NamedFolders& folders);
-// The folders of this process, made once.
-const NamedPaths& ProcessNamedPaths();
 std::u16string ProcessProgramFileName();
 
 std::u16string CurDir();

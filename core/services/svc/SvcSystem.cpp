@@ -5,6 +5,7 @@
 #include <string>
 
 #include "services/svc/SvcStandIn.h"
+#include "services/system/NamedPathsImpl.h"
 #include "services/text/SvcText.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/Str.h"
@@ -42,9 +43,9 @@ bool NamedPath(const char16_t* name, char16_t* out, uint32_t cap) {
     MSGS_SysGetNamedPath r{name, buf};
     if (sys->Msg(MSG_SysGetNamedPath, MpPtr(&r))) return CopyBounded(out, cap, buf, StrLen(buf));
   }
-  uint32_t i = MultiStrFind(standin::kNamedPathNames, name);
+  const uint32_t i = sys::NamedPathIndex(name);
   if (i == 0) return CopyBounded(out, cap, name, StrLen(name));
-  const std::u16string& p = standin::ProcessNamedPaths()[i - 1];
+  const std::u16string& p = sys::CurrentNamedPaths()->folders[i - 1];
   return CopyBounded(out, cap, p.data(), static_cast<uint32_t>(p.size()));
 }
 

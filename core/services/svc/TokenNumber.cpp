@@ -32,7 +32,7 @@ bool ScanIntT(const char16_t** cursor, S* out, char16_t* stop) {
   U v = 0, base = 10;
   bool any = false;
   for (;; ++p) {
-    char16_t c = FoldUpper(*p);
+    char16_t c = AsciiUpper(*p);
     if (c == u'X') {
       base = 16;
     } else if (IsDigit(c)) {

@@ -1,6 +1,7 @@
 // Files by path and by handle.
 #include "services/system/SysText.h"
 #include "services/system/SystemMImpl.h"
+#include "services/text/SvcText.h"
 
 namespace {
 
@@ -21,21 +22,39 @@ class Borrowed {
   vplat::File m_file;
 };
 
+// The file a path names: the path itself, or, with wildcards in its last
+// part, the first entry in name order that they match. Names keep their case
+// as on disk; "*.*" names every entry, dotted or not. Empty when none.
+std::string FirstMatch(const char16_t* path) {
+  const std::string os = sys::OsPath(path);
+  const size_t slash = os.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : os.substr(0, slash == 0 ? 1 : slash);
+  std::u16string last = sys::Wide(slash == std::string::npos ? os : os.substr(slash + 1));
+  if (svc::HasWildcard(sys::Wide(folder).c_str())) return {};  // wildcards only in the last part
+  if (!svc::HasWildcard(last.c_str())) return vplat::PathExists(os) ? os : std::string();
+  if (last == u"*.*") last = u"*";
+  std::vector<vplat::FolderEntry> entries;
+  if (!vplat::ListFolder(folder, &entries)) return {};
+  for (const vplat::FolderEntry& e : entries) {
+    if (!svc::MatchWildKeepCase(last.c_str(), sys::Wide(e.name).c_str())) continue;
+    if (folder.empty()) return e.name;
+    return folder.back() == '/' ? folder + e.name : folder + "/" + e.name;
+  }
+  return {};
+}
+
 }  // namespace
 
-void* CSystemM::OnFileExists(const char16_t* path) {
-  std::string found;
-  return RtnBool(path && vplat::FindFirstMatch(sys::OsPath(path), &found).Ok());
-}
+void* CSystemM::OnFileExists(const char16_t* path) { return RtnBool(path && !FirstMatch(path).empty()); }
 
 void* CSystemM::OnDeleteFile(const char16_t* path) {
   return RtnBool(path && vplat::DeleteFile(sys::OsPath(path)).Ok());
 }
 
 void* CSystemM::OnGetFileSize(const char16_t* path) {
-  std::string found;
   vplat::FileInfo info;
-  if (!path || !vplat::FindFirstMatch(sys::OsPath(path), &found) || !vplat::GetFileInfo(found, &info)) {
+  const std::string found = path ? FirstMatch(path) : std::string();
+  if (found.empty() || !vplat::GetFileInfo(found, &info)) {
     return RtnU32(0);
   }
   return RtnU32(static_cast<uint32_t>(info.size));

@@ -24,7 +24,7 @@ uint32_t EntryFlags(uint32_t attributes) {
 
 void WalkFolder(const MSGS_SysEnumFiles& r, const std::u16string& folder, int32_t depth) {
   std::vector<vplat::FolderEntry> entries;
-  if (!vplat::ListFolder(sys::OsPath(folder.c_str()), "", &entries)) return;
+  if (!vplat::ListFolder(sys::OsPath(folder.c_str()), &entries)) return;
   for (const vplat::FolderEntry& e : entries) {
     const std::u16string name = sys::Wide(e.name);
     const std::u16string path = folder + name;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "services/svc/Path.h"
 #include "tarnc.h"
-#include "tarnc/PlatFolders.h"
 #include "tarnc/Utf.h"
 
 namespace sys {
@@ -68,17 +68,7 @@ std::u16string ExpandPath(const char16_t* path) {
 
 bool MatchAny(const char16_t* masks, std::u16string_view name) {
   if (!masks) return false;
-  if (IServices* svc = GPObj<IServices>(hServices))
-    return svc->SvcMatchAny(masks, std::u16string(name).c_str());
-  std::string name8 = Utf8(name);
-  std::u16string_view rest(masks, Len16(masks));
-  while (!rest.empty()) {
-    size_t semi = rest.find(u';');
-    std::u16string_view mask = rest.substr(0, semi);
-    rest = semi == std::u16string_view::npos ? std::u16string_view() : rest.substr(semi + 1);
-    if (!mask.empty() && vplat::MatchWild(Utf8(mask), name8, true)) return true;
-  }
-  return false;
+  return svc::MatchAny(masks, std::u16string(name).c_str());
 }
 
 }  // namespace sys

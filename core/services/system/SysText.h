@@ -27,9 +27,9 @@ bool CopyOut(char16_t* out, uint32_t cap, std::u16string_view text);
 // without one the path stays as it is. Empty for null.
 std::u16string ExpandPath(const char16_t* path);
 
-// True when the name matches one of the ';'-separated masks (wildcards '*'
-// and '?', ASCII letters without regard to case), through the services
-// object when there is one; an empty list matches nothing.
+// True when the name matches one of the ';'-separated masks (the services'
+// wildcard rules), whether or not a services object exists; an empty list
+// matches nothing.
 bool MatchAny(const char16_t* masks, std::u16string_view name);
 
 }  // namespace sys

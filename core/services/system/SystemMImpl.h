@@ -104,7 +104,6 @@ class CSystemM final : public ISystem {
   void* OnInitPaths();
   void* OnGetNamedPath(const MSGS_SysGetNamedPath* r);
   void* OnDumpPaths(IStr* out);
-  void SetNamedPath(uint32_t index, const std::string& folder);
 
   // The console (SysConsole.cpp).
   void* OnConPutChar(char16_t ch);

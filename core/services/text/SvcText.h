@@ -8,10 +8,10 @@
 
 #include <cstdint>
 
+#include "tarnc/Ascii.h"
+
 namespace svc {
 
-constexpr char16_t FoldUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
-constexpr char16_t FoldLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 constexpr bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 constexpr bool IsLineEnd(char16_t c) { return c == u'\r' || c == u'\n'; }
 
@@ -43,10 +43,13 @@ int32_t StrNICmpA(const char* a, const char* b, int32_t n);
 // 1-based position of needle in text at or after start; 0 when absent.
 uint32_t StrFind(const char16_t* needle, const char16_t* text, uint32_t start);
 
-// '*' any run, '?' any one unit; ASCII letters compared without case.
+// '*' any run, '?' any one character (one unit, or a surrogate pair as a
+// whole); ASCII letters compared without case. The library's only matcher.
 bool MatchWild(const char16_t* pattern, const char16_t* name);
 // The same with the pattern given as [pattern, patternEnd).
 bool MatchWildN(const char16_t* pattern, const char16_t* patternEnd, const char16_t* name);
+// The same with every unit compared as it is, as file names on disk are.
+bool MatchWildKeepCase(const char16_t* pattern, const char16_t* name);
 bool MatchWildA(const char16_t* pattern, const char* utf8Name);
 bool HasWildcard(const char16_t* s);
 bool MatchPrefix(const char16_t* prefix, const char16_t* text, uint32_t offset);

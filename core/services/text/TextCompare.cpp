@@ -14,9 +14,6 @@ int32_t NullOrder(const void* a, const void* b) {
 
 constexpr char16_t Same(char16_t c) { return c; }
 constexpr unsigned char SameA(unsigned char c) { return c; }
-constexpr unsigned char UpperA(unsigned char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
-}
 
 template <class T, class U, U (*Fold)(U)>
 int32_t Compare(const T* a, const T* b, uint64_t n) {
@@ -33,21 +30,23 @@ int32_t Compare(const T* a, const T* b, uint64_t n) {
 }  // namespace
 
 int32_t StrICmp(const char16_t* a, const char16_t* b) {
-  return Compare<char16_t, char16_t, FoldLower>(a, b, UINT64_MAX);
+  return Compare<char16_t, char16_t, AsciiLower<char16_t>>(a, b, UINT64_MAX);
 }
 
 int32_t StrCmp(const char16_t* a, const char16_t* b) { return Compare<char16_t, char16_t, Same>(a, b, UINT64_MAX); }
 
 int32_t StrNICmp(const char16_t* a, const char16_t* b, uint32_t n) {
-  return Compare<char16_t, char16_t, FoldUpper>(a, b, n);
+  return Compare<char16_t, char16_t, AsciiUpper<char16_t>>(a, b, n);
 }
 
-int32_t StrICmpA(const char* a, const char* b) { return Compare<char, unsigned char, UpperA>(a, b, UINT64_MAX); }
+int32_t StrICmpA(const char* a, const char* b) {
+  return Compare<char, unsigned char, AsciiUpper<unsigned char>>(a, b, UINT64_MAX);
+}
 
 int32_t StrCmpA(const char* a, const char* b) { return Compare<char, unsigned char, SameA>(a, b, UINT64_MAX); }
 
 int32_t StrNICmpA(const char* a, const char* b, int32_t n) {
-  return Compare<char, unsigned char, UpperA>(a, b, n > 0 ? static_cast<uint64_t>(n) : 0);
+  return Compare<char, unsigned char, AsciiUpper<unsigned char>>(a, b, n > 0 ? static_cast<uint64_t>(n) : 0);
 }
 
 uint32_t StrFind(const char16_t* needle, const char16_t* text, uint32_t start) {

@@ -1,14 +1,23 @@
-// Wildcard matching: '*' matches any run, '?' any one unit.
+// Wildcard matching, the one matcher of the library: '*' matches any run of
+// characters, '?' exactly one character, ASCII letters compare without regard
+// to case. A character is one UTF-16 unit, or a surrogate pair as a whole, so
+// that a name reads the same here as in its UTF-8 form on disk.
 #include "services/text/SvcText.h"
 #include "tarnc/Utf.h"
 
 namespace svc {
 namespace {
 
+// The units of the character at n: 2 for a whole surrogate pair, else 1.
+constexpr uint32_t CharUnits(const char16_t* n) {
+  return n[0] >= 0xD800 && n[0] <= 0xDBFF && n[1] >= 0xDC00 && n[1] <= 0xDFFF ? 2 : 1;
+}
+
 // One pass with a single backtrack point: the last '*' seen takes one more
-// unit of the name on each mismatch. This answers exactly what trying every
-// position after every '*' answers, without the exponential cost.
-bool Match(const char16_t* p, const char16_t* pe, const char16_t* n, bool trailingStar) {
+// character of the name on each mismatch. This answers exactly what trying
+// every position after every '*' answers, without the exponential cost.
+bool Match(const char16_t* p, const char16_t* pe, const char16_t* n, bool trailingStar,
+           bool foldCase = true) {
   const char16_t* star = nullptr;
   const char16_t* starName = nullptr;
   for (;;) {
@@ -19,19 +28,21 @@ bool Match(const char16_t* p, const char16_t* pe, const char16_t* n, bool traili
     }
     if (p == pe && trailingStar) return true;
     if (*n == 0) return p == pe;
-    if (p < pe && (*p == u'?' || FoldUpper(*p) == FoldUpper(*n))) {
+    if (p < pe && *p == u'?') {
+      ++p;
+      n += CharUnits(n);
+      continue;
+    }
+    if (p < pe && (foldCase ? AsciiUpper(*p) == AsciiUpper(*n) : *p == *n)) {
       ++p;
       ++n;
       continue;
     }
     if (!star) return false;
     p = star;
-    n = ++starName;
+    starName += CharUnits(starName);
+    n = starName;
   }
-}
-
-constexpr unsigned char UpperA(unsigned char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
 }
 
 // Where a match of [p, pe) starting at t ends; kNext when none starts at t,
@@ -51,7 +62,8 @@ const char* MatchAtA(const char* t, const char* te, const char* p, const char* p
       return r;
     }
     if (t == te) return kNext;
-    if (*p != '?' && UpperA(static_cast<unsigned char>(*p)) != UpperA(static_cast<unsigned char>(*t))) return kNext;
+    if (*p != '?' && AsciiUpper(static_cast<unsigned char>(*p)) != AsciiUpper(static_cast<unsigned char>(*t)))
+      return kNext;
   }
   return t;
 }
@@ -66,6 +78,11 @@ bool MatchWildN(const char16_t* pattern, const char16_t* patternEnd, const char1
 bool MatchWild(const char16_t* pattern, const char16_t* name) {
   if (!pattern || !name) return false;
   return Match(pattern, pattern + StrLen(pattern), name, false);
+}
+
+bool MatchWildKeepCase(const char16_t* pattern, const char16_t* name) {
+  if (!pattern || !name) return false;
+  return Match(pattern, pattern + StrLen(pattern), name, false, false);
 }
 
 bool MatchWildA(const char16_t* pattern, const char* utf8Name) {

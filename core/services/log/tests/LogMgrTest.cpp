@@ -103,7 +103,7 @@ TEST_F(LogMgrTest, NoFileWithoutTheConfiguration) {
   StartLogging();
   Line(u"entry");
   std::vector<vplat::FolderEntry> desktop;
-  ASSERT_TRUE(vplat::ListFolder(Tmp("home/Desktop"), "", &desktop).Ok());
+  ASSERT_TRUE(vplat::ListFolder(Tmp("home/Desktop"), &desktop).Ok());
   EXPECT_TRUE(desktop.empty());
 }
 

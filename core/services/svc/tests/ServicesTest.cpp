@@ -5,14 +5,12 @@
 #include <string>
 #include <utility>
 
-#include "services/svc/SvcStandIn.h"
 #include "services/svc/SvcSystem.h"
 #include "services/svc/tests/ServicesTestUtil.h"
+#include "services/system/NamedPathsImpl.h"
 #include "tarnc/PlatNamedFolders.h"
 
 namespace {
-
-using svc::standin::NamedPaths;
 
 TEST(Services, FactoryRegistersAndClearsSlotTwo) {
   IMObject* saved = pgp[hServices];
@@ -35,9 +33,9 @@ TEST(Services, NamedPathsComeFromThePlatformFolders) {
   env.configHome = "/cfg";
   env.dataHome = "/data";
   env.programFile = "/usr/local/bin/velmora";
-  NamedPaths p = svc::standin::NamedPathsFrom(vplat::ResolveNamedFolders(env));
-  using namespace svc::standin;
-  const std::pair<NamedPathIndex, const char16_t*> cases[] = {
+  const sys::NamedPaths p = sys::MakeNamedPaths(env, nullptr);
+  using namespace sys;
+  const std::pair<NamedPathId, const char16_t*> cases[] = {
       {kAppData, u"/usr/local/share/velmora"},
       {kRscPath, u"/usr/local/share/velmora/rsc"},
       {kUserAppData, u"/cfg/velmora"},
@@ -51,7 +49,7 @@ TEST(Services, NamedPathsComeFromThePlatformFolders) {
       {kInstalledAt, u"/usr/local"},
       {kInstallTo, u"/usr/local"},
   };
-  for (const auto& [index, folder] : cases) EXPECT_EQ(p[index], folder) << index;
+  for (const auto& [index, folder] : cases) EXPECT_EQ(p.folders[index], folder) << index;
 }
 
 TEST(Services, WithoutASystemObjectTheStandInsAnswer) {

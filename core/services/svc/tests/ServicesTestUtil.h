@@ -75,7 +75,7 @@ class FakeSystem : public IMObject {
  private:
   static std::u16string Upper(const char16_t* s) {
     std::u16string u;
-    for (; *s; ++s) u.push_back(svc::FoldUpper(*s));
+    for (; *s; ++s) u.push_back(AsciiUpper(*s));
     return u;
   }
 };

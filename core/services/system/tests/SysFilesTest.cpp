@@ -209,6 +209,61 @@ TEST_F(SysFiles, FolderWalkReportsFilesAndFoldersInOrder) {
   EXPECT_EQ(w.seen, (std::vector<std::string>{"a.txt 8 0", "s 4 0", "s 32 0"}));
 }
 
+// '?' is one character wherever a mask is matched: asking whether a file
+// exists, walking a folder with or without a services object. A character
+// outside the basic plane is one, and so is a byte of a name that is not
+// UTF-8.
+TEST_F(SysFiles, QuestionMarkIsOneCharacterEverywhere) {
+  vplat::MakeFolder(Tmp("q"), false);
+  const std::pair<const char*, const char*> files[] = {
+      {"ab.txt", "1"},      {"\xC3\xA9.txt", "22"},    {"\xF0\x9F\x98\x80.txt", "333"},
+      {"\xFF.txt", "4444"}, {"report-2.log", "55555"}, {"report-10.log", "666666"},
+  };
+  for (const auto& [name, text] : files) vtest::WriteText(Tmp(std::string("q/") + name), text);
+  struct Case {
+    const char16_t* mask;
+    std::vector<std::string> found;  // in name order, as UTF-8 of the reported names
+  } cases[] = {
+      // The byte 0xFF is reported as the one unit U+00FF.
+      {u"?.txt", {"\xC3\xA9.txt", "\xF0\x9F\x98\x80.txt", "\xC3\xBF.txt"}},
+      {u"??.txt", {"ab.txt"}},
+      {u"???.txt", {}},
+      {u"\xE9.TXT", {"\xC3\xA9.txt"}},  // masks ignore ASCII case
+  };
+  IMObject* services = pgp[hServices];
+  ASSERT_NE(services, nullptr);
+  for (const Case& c : cases) {
+    for (bool withServices : {true, false}) {
+      pgp[hServices] = withServices ? services : nullptr;
+      Walker w;
+      w.root = Tmp("q/");
+      std::u16string folder = U16(Tmp("q"));
+      MSGS_SysEnumFiles r{&w, 0x7001, folder.c_str(), c.mask, 0, 0};
+      Sys()->Msg(MSG_SysEnumFiles, MpPtr(&r));
+      std::vector<std::string> found;
+      for (const std::string& seen : w.seen) found.push_back(seen.substr(0, seen.rfind(" 8 0")));
+      EXPECT_EQ(found, c.found) << U8(c.mask) << (withServices ? " with" : " without") << " services";
+    }
+  }
+  pgp[hServices] = services;
+
+  // A file found by its mask: names keep their case as on disk, the first in
+  // name order answers, and wildcards stand only in the last part.
+  struct Find {
+    std::string path;
+    uint32_t exists;
+    uint32_t size;
+  } finds[] = {
+      {"q/?.txt", 1, 2},  {"q/??.txt", 1, 1},       {"q/???.txt", 0, 0},      {"q/AB.txt", 0, 0},
+      {"q/A?.txt", 0, 0}, {"q/report-*.log", 1, 6}, {"q/report-2.log", 1, 5}, {"q/*.doc", 0, 0},
+      {"*/ab.txt", 0, 0}, {"q/*.*", 1, 1},
+  };
+  for (const Find& f : finds) {
+    EXPECT_EQ(Ask(MSG_SysFileExists, Tmp(f.path)), f.exists) << f.path;
+    EXPECT_EQ(Ask(MSG_SysGetFileSize, Tmp(f.path)), f.size) << f.path;
+  }
+}
+
 class DriveList : public IMObject {
  public:
   void* Msg(MSGDISPATCH) override {

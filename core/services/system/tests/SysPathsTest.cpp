@@ -1,3 +1,4 @@
+#include "services/svc/SvcSystem.h"
 #include "services/system/tests/SysTestSupport.h"
 
 namespace {
@@ -101,6 +102,53 @@ TEST_F(SysPaths, DebugMarkerMovesTheDataFoldersIntoTheBuildTree) {
   vplat::DeleteFile(logical + "/debug.ini");
   Sys()->Msg(MSG_SysInitPaths, 0);
   EXPECT_EQ(NamedPath(u"%AppData"), Tmp("prefix/share/velmora"));
+}
+
+// The services answer the named paths while no system object does; both
+// come from one maker, so they agree where two makers used to differ.
+TEST_F(SysPaths, ServicesWithoutTheSystemObjectGiveTheSameFolders) {
+  struct Case {
+    const char* what;
+    std::string program;  // below the temporary folder
+    std::string home;     // below the temporary folder
+    bool debugMarker;     // a debug.ini beside the (logical) program folder
+    const char16_t* name;
+    std::u16string folder;  // below the temporary folder
+  } cases[] = {
+      {"a debug.ini beside the program", "prefix/bin/velmora", "home", true, u"%AppData", u"prefix/bin"},
+      {"a debug.ini beside the program", "prefix/bin/velmora", "home", true, u"%Documents",
+       u"prefix/bin/Velmora8"},
+      {"a debug.ini beside the program", "prefix/bin/velmora", "home", true, u"%RscPath", u"prefix/bin/rsc"},
+      {"a program in a win/bin folder", "proj/win/bin/velmora", "home", false, u"%LogicalPgmPath", u"proj"},
+      {"a program in a win/bin folder", "proj/win/bin/velmora", "home", false, u"%AppPath", u"proj/win/bin"},
+      // Each byte that is not UTF-8 is one unit: never a shorter path, which
+      // could name a folder above the real one.
+      {"a HOME that is not UTF-8", "prefix/bin/velmora", "h\xFFx", false, u"%Home", u"h\u00FFx"},
+      {"a HOME that is not UTF-8", "prefix/bin/velmora", "h\xFFx", false, u"%Desktop", u"h\u00FFx/Desktop"},
+  };
+  const char16_t documentsName[] = u"\\Velmora8";
+  for (const Case& c : cases) {
+    m_env.programFile = Tmp(c.program);
+    m_env.home = Tmp(c.home);
+    CSystemM::SetFolderEnv(&m_env);
+    const std::string marker = Tmp(c.program.substr(0, c.program.rfind('/'))) + "/debug.ini";
+    if (c.debugMarker) vtest::WriteText(marker, "");
+    pgp[pAppFolderBs] = reinterpret_cast<IMObject*>(const_cast<char16_t*>(documentsName));
+    Start();
+    const std::u16string expected = U16(Tmp("")) + c.folder;
+    EXPECT_EQ(U16(NamedPath(c.name)), expected) << c.what << ": the system object";
+
+    IMObject* system = pgp[hSystemM];
+    pgp[hSystemM] = nullptr;
+    char16_t out[SVC_MAX_PATH];
+    ASSERT_TRUE(svc::NamedPath(c.name, out, SVC_MAX_PATH)) << c.what;
+    EXPECT_EQ(std::u16string(out), expected) << c.what << ": the services alone";
+    pgp[hSystemM] = system;
+    pgp[pAppFolderBs] = nullptr;
+
+    Sys()->Msg(MSG_SysShutdownNow, 0);
+    if (c.debugMarker) vplat::DeleteFile(marker);
+  }
 }
 
 // A folder that does not fit a path buffer is left empty rather than cut.

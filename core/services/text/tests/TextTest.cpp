@@ -136,6 +136,29 @@ TEST(Text, FindAndWildcards) {
   EXPECT_FALSE(s->SvcMatchPrefix(u"", u"abc", 9));
 }
 
+// '?' is one character: one unit, or a surrogate pair as a whole; a '*'
+// gives back whole characters too. Only the ASCII letters fold.
+TEST(Text, WildcardCharactersAndCase) {
+  struct Wild {
+    const char16_t* pattern;
+    const char16_t* name;
+    bool match;     // ASCII letters without regard to case
+    bool keepCase;  // every unit as it is
+  } cases[] = {
+      {u"?.txt", u"\U0001F600.txt", true, true},    {u"??.txt", u"\U0001F600.txt", false, false},
+      {u"?.txt", u"\u00E9.txt", true, true},        {u"??.txt", u"\u00E9.txt", false, false},
+      {u"?x", u"\U0001F600x", true, true},          {u"*?", u"\U0001F600", true, true},
+      {u"*\U0001F600", u"a\U0001F600", true, true}, {u"?", u"\xD800", true, true},  // a lone surrogate is one
+      {u"*.TXT", u"notes.txt", true, false},        {u"A?C", u"abc", true, false},
+      {u"\u00E9", u"\u00C9", false, false},         {u"*.xp", u"plugin.xp.bak", false, false},
+      {u"*a*b*c*", u"xaybzc", true, true},          {u"*a*b*c*", u"xaybz", false, false},
+  };
+  for (const Wild& c : cases) {
+    EXPECT_EQ(svc::MatchWild(c.pattern, c.name), c.match) << A(c.pattern) << " " << A(c.name);
+    EXPECT_EQ(svc::MatchWildKeepCase(c.pattern, c.name), c.keepCase) << A(c.pattern) << " " << A(c.name);
+  }
+}
+
 TEST(Text, FindWildInEightBitText) {
   auto s = Svc();
   struct Case {

@@ -1,0 +1,104 @@
+// The control factory: construction, registration and the table of the
+// framework's own control kinds.
+#include <new>
+
+#include "controls/MakeMgrImpl.h"
+#include "tarnw/Container.h"
+
+namespace {
+
+// Factories of kinds whose controls are not part of the framework yet stay
+// null until they are.
+constexpr MAKEKIND kBuiltIns[] = {
+    {u"DIALOG2", 0x100F, nullptr},
+    {u"LABEL2", 0x1024, nullptr},
+    {u"SLIDER2", 0x100C, nullptr},
+    {u"RADIOBTN", 0x101C, nullptr},
+    {u"CHECKBOX", 0x101D, nullptr},
+    {u"PUSHBUTTON", 0x101E, nullptr},
+    {u"GROUPBOX", 0x101F, nullptr},
+    {u"TREELIST2", 0x1020, nullptr},
+    {u"IMAGE", 0x1021, nullptr},
+    {u"ICON", 0x1022, nullptr},
+    {u"WINDOW", 0x1000, nullptr},
+    {u"DIALOG", 0x100F, nullptr},
+    {u"EDIT", 0x1001, nullptr},
+    {u"LABEL", 0x1004, nullptr},
+    {u"CONTAINER", 0x1005, static_cast<TPLFACTORY>(MakeContainer)},
+    {u"CONTAINEREX", 0x1023, static_cast<TPLFACTORY>(MakeContainerEx)},
+    {u"MENUBAR", 0x1002, nullptr},
+    {u"SCROLLBAR", 0x1006, nullptr},
+    {u"MLTEXT", 0x1026, nullptr},
+    {u"MLEDIT", 0x1007, nullptr},
+    {u"RTEDIT", 0x1016, nullptr},
+    {u"CODEEDIT", 0x1025, nullptr},
+    {u"COLORPICK", 0x1008, nullptr},
+    {u"LISTBOX", 0x1009, nullptr},
+    {u"COMBOBOX", 0x100A, nullptr},
+    {u"BUTTON", 0x100B, nullptr},
+    {u"SLIDER", 0x100C, nullptr},
+    {u"DIVIDERBAR", 0x1015, nullptr},
+    {u"DATAGRID", 0x100E, nullptr},
+    {u"TREELIST", 0x1013, nullptr},
+    {u"PROGBAR", 0x1010, nullptr},
+    {u"DIRPATH", 0x1011, nullptr},
+    {u"DIRLIST", 0x1012, nullptr},
+    {u"PSHEET", 0x1014, nullptr},
+};
+static_assert(sizeof kBuiltIns / sizeof kBuiltIns[0] == 34);
+
+}  // namespace
+
+const MAKEKIND* CMakeMgr::BuiltIns(uint32_t* count) {
+  if (count) *count = sizeof kBuiltIns / sizeof kBuiltIns[0];
+  return kBuiltIns;
+}
+
+CMakeMgr::CMakeMgr() : m_pKeywords(MakeNameTree()), m_pKinds(MakeIndex(256, 256)) {
+  // In the slot first, so registrations made while building already find it.
+  pgp[hMakeMgr] = this;
+  for (const MAKEKIND& k : kBuiltIns) {
+    if (!k.factory) continue;
+    MSGS_MakeRegister r{k.kind, k.keyword, k.factory};
+    Msg(MSG_MakeRegister, MpPtr(&r));
+  }
+}
+
+CMakeMgr::~CMakeMgr() {
+  if (m_pKeywords) m_pKeywords->Release();
+  if (m_pKinds) m_pKinds->Release();
+  if (pgp[hMakeMgr] == this) pgp[hMakeMgr] = nullptr;
+}
+
+void* CMakeMgr::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_MakeFromTemplate:
+      return OnFromTemplate(MPARMPTR(const MSGS_MakeFromTemplate*));
+    case MSG_MakeRegister:
+      return OnRegister(MPARMPTR(const MSGS_MakeRegister*));
+  }
+  return IM_RTN_IGNORED;
+}
+
+void* CMakeMgr::OnRegister(const MSGS_MakeRegister* r) {
+  if (!r || !r->keyword || !*r->keyword || !r->factory || !m_pKeywords || !m_pKinds) return RtnU32(0);
+  uint32_t kind = r->kind;
+  if (kind == 0) {
+    if (m_nNextKind >= MAKE_KIND_LIMIT) return RtnU32(0);
+    kind = m_nNextKind++;
+  }
+  if (kind < MAKE_KIND_BASE || kind >= MAKE_KIND_LIMIT) return RtnU32(0);
+  void* f = reinterpret_cast<void*>(r->factory);
+  if (m_pKeywords->NameAdd(r->keyword, f) == reinterpret_cast<void*>(NAME_REFUSED)) return RtnU32(0);
+  m_pKinds->IdxSet(kind - MAKE_KIND_BASE, f);
+  return RtnU32(kind);
+}
+
+IMObject* MakeMakeMgr() {
+  auto* mgr = new (std::nothrow) CMakeMgr();
+  if (mgr && !mgr->Complete()) {
+    mgr->Release();
+    return nullptr;
+  }
+  return mgr;
+}

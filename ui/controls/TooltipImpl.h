@@ -1,0 +1,25 @@
+// The tooltip control behind MakeTooltip. Invariants: at most one exists; it
+// sits in slot hTooltip, which holds its one reference, and clears the slot
+// when it goes.
+#pragma once
+
+#include "tarnw/Control.h"
+
+class CTooltip final : public CControl {
+ public:
+  CTooltip() : CControl(nullptr, 999), m_pText(MakeStr()) { m_fShown = false; }
+  ~CTooltip() override;
+
+  void* Msg(MSGDISPATCH) override;
+  void Show(IControl* window, int32_t x, int32_t y, const char16_t* text);
+
+  bool Shown() const noexcept { return m_fShown; }
+  int32_t X() const noexcept { return m_x; }
+  int32_t Y() const noexcept { return m_y; }
+  IStr* Text() const noexcept { return m_pText; }
+
+ private:
+  IMObject* m_pOwner = nullptr;  // the window it shows over, not referenced
+  int32_t m_x = 0, m_y = 0;
+  IStr* m_pText = nullptr;  // owned
+};
