@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../core/object/ArrayFiles.h"
-#include "services/system/SysText.h"
+#include "services/system/SysTextImpl.h"
 #include "services/system/SystemMImpl.h"
 #include "tarnc.h"
 

@@ -1,7 +1,7 @@
 // Arrays loaded from and saved to files.
 #include <cstring>
 
-#include "services/svc/SvcFiles.h"
+#include "services/svc/SvcFilesImpl.h"
 #include "Array.h"
 #include "Str.h"
 

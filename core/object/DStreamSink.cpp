@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "services/svc/SvcFiles.h"
+#include "services/svc/SvcFilesImpl.h"
 #include "DStream.h"
 #include "tarnc/Array.h"
 #include "tarnc/Str.h"

@@ -1,7 +1,7 @@
 // CDStreamSrc, the stage that feeds a chain from a memory block or a file.
 #include <new>
 
-#include "services/svc/SvcFiles.h"
+#include "services/svc/SvcFilesImpl.h"
 #include "DStream.h"
 #include "StrAlloc.h"
 #include "tarnc/Str.h"

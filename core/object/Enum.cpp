@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "services/text/SvcText.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc/GlobalPtrs.h"
 
 CEnum* CEnum::Make(const char16_t* name, const char16_t* names, const int32_t* values) {

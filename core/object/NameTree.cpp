@@ -5,7 +5,7 @@
 #include <new>
 
 #include "Str.h"
-#include "services/text/SvcText.h"
+#include "services/text/SvcTextImpl.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The string messages that compare and search text.
 #include "Str.h"
-#include "services/text/SvcText.h"
+#include "services/text/SvcTextImpl.h"
 
 namespace {
 

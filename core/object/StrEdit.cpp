@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "Str.h"
-#include "services/text/SvcText.h"
+#include "services/text/SvcTextImpl.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // encoding), escaped line ends, and names cleaned for use as file names.
 #include <string>
 
-#include "services/text/SvcText.h"
+#include "services/text/SvcTextImpl.h"
 #include "StrParse.h"
 #include "tarnc/Array.h"
 #include "tarnc/Base64.h"

@@ -1,5 +1,5 @@
 // Strings read from and saved to text files.
-#include "services/svc/SvcFiles.h"
+#include "services/svc/SvcFilesImpl.h"
 #include "Str.h"
 
 bool CStr::OnSaveFile(const char16_t* path) { return svc::WriteTextFile(path, this); }

@@ -6,7 +6,7 @@
 
 #include "Str.h"
 #include "StrAlloc.h"
-#include "services/text/SvcText.h"
+#include "services/text/SvcTextImpl.h"
 
 namespace {
 

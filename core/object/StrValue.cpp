@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "services/text/SvcText.h"
+#include "services/text/SvcTextImpl.h"
 #include "StrParse.h"
 #include "StrPathSvc.h"
 #include "tarnc/Array.h"

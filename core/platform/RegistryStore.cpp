@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "RegistryFile.h"
+#include "platform/RegistryFileImpl.h"
 #include "tarnc/PlatFiles.h"
 #include "tarnc/PlatFolders.h"
 

@@ -19,11 +19,9 @@ CControl::~CControl() {
 
 void CControl::SendToChildren(MSGID id, MPPTR mp) {
   if (!m_pSLEnd) return;
-  IDbObject* end = m_pSLEnd;
-  for (IDbObject* p = m_pNext; p && p != end;) {
+  for (CDbObject* p = m_pNext; p && p != m_pSLEnd;) {
     // The next one is found first: the receiver may leave the list.
-    IDbObject* last = p->DbSLEnd();
-    IDbObject* pNext = (last ? last : p)->DbNext();
+    CDbObject* pNext = LinkAfterSpan(p);
     p->Msg(id, mp);
     p = pNext;
   }

@@ -9,6 +9,7 @@
 #include "tarnw/BkImage.h"
 #include "tarnw/Present.h"
 #include "tarnw/Draw.h"
+#include "tarnw/Font.h"
 #include "tarnw/Control.h"
 #include "tarnw/Container.h"
 #include "tarnw/MakeMgr.h"

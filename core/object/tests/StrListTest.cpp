@@ -6,7 +6,7 @@
 
 #include "../StrAlloc.h"
 #include "../StrList.h"
-#include "services/text/SvcText.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <zlib.h>
 
-#include "services/image/ImagePriv.h"
-#include "services/svc/SvcFiles.h"
+#include "services/image/ImageImpl.h"
+#include "services/svc/SvcFilesImpl.h"
 #include "tarnc/Image.h"
 
 namespace {

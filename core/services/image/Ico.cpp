@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "services/image/ImagePriv.h"
-#include "services/svc/SvcFiles.h"
+#include "services/image/ImageImpl.h"
+#include "services/svc/SvcFilesImpl.h"
 #include "tarnc/Image.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <new>
 #include <string>
 
-#include "services/image/ImagePriv.h"
-#include "services/svc/SvcFiles.h"
+#include "services/image/ImageImpl.h"
+#include "services/svc/SvcFilesImpl.h"
 #include "tarnc/Array.h"
 
 CImage::~CImage() { std::free(m_raster.pixels); }

@@ -1,5 +1,5 @@
-#include "services/image/ImagePriv.h"
-#include "services/svc/Path.h"
+#include "services/image/ImageImpl.h"
+#include "services/svc/PathImpl.h"
 #include "tarnc/Ascii.h"
 #include "tarnc/Image.h"
 

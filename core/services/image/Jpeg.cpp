@@ -8,8 +8,8 @@
 #include <jerror.h>
 // clang-format on
 
-#include "services/image/ImagePriv.h"
-#include "services/svc/SvcFiles.h"
+#include "services/image/ImageImpl.h"
+#include "services/svc/SvcFilesImpl.h"
 #include "tarnc/Image.h"
 
 namespace {

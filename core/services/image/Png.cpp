@@ -2,8 +2,8 @@
 // handed to the library.
 #include <png.h>
 
-#include "services/image/ImagePriv.h"
-#include "services/svc/SvcFiles.h"
+#include "services/image/ImageImpl.h"
+#include "services/svc/SvcFilesImpl.h"
 #include "tarnc/Image.h"
 
 namespace {

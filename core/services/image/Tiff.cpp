@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "services/image/ImagePriv.h"
-#include "services/svc/SvcFiles.h"
+#include "services/image/ImageImpl.h"
+#include "services/svc/SvcFilesImpl.h"
 #include "tarnc/Image.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "services/log/LogMgrImpl.h"
-#include "services/svc/SvcFiles.h"
-#include "services/system/SysText.h"
+#include "services/svc/SvcFilesImpl.h"
+#include "services/system/SysTextImpl.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "services/log/LogMgrFile.h"
+#include "services/log/LogMgrFileImpl.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

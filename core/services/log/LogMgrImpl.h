@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "services/log/LogMgrFile.h"
+#include "services/log/LogMgrFileImpl.h"
 #include "tarnc.h"
 
 class CLogMgr final : public ILogMgr {

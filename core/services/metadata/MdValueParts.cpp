@@ -2,8 +2,8 @@
 // edited and exported part by part.
 #include <cstddef>
 
-#include "services/metadata/MdValueRecords.h"
-#include "services/metadata/Metadata.h"
+#include "services/metadata/MdValueRecordsImpl.h"
+#include "services/metadata/MetadataImpl.h"
 #include "tarnc/Array.h"
 #include "tarnc/GTypes.h"
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "services/metadata/MdValue.h"
-#include "services/metadata/Metadata.h"
-#include "services/svc/Token.h"
-#include "services/text/SvcText.h"
+#include "services/metadata/MdValueImpl.h"
+#include "services/metadata/MetadataImpl.h"
+#include "services/svc/TokenImpl.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc/Str.h"
 
 namespace {

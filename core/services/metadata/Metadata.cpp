@@ -1,8 +1,8 @@
-#include "services/metadata/Metadata.h"
+#include "services/metadata/MetadataImpl.h"
 
 #include <new>
 
-#include "services/text/SvcText.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc/Array.h"
 #include "tarnc/Str.h"
 

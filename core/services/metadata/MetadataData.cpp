@@ -1,10 +1,10 @@
 // Reading and writing a field's value by its type.
 #include <cstring>
 
-#include "services/metadata/MdValue.h"
-#include "services/metadata/MdValueRecords.h"
-#include "services/metadata/Metadata.h"
-#include "services/text/SvcText.h"
+#include "services/metadata/MdValueImpl.h"
+#include "services/metadata/MdValueRecordsImpl.h"
+#include "services/metadata/MetadataImpl.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc/Str.h"
 
 namespace {

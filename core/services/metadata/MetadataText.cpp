@@ -1,8 +1,8 @@
 // Every field of an object as lines name=value, and read back from them.
 #include <string>
 
-#include "services/metadata/MdValue.h"
-#include "services/metadata/Metadata.h"
+#include "services/metadata/MdValueImpl.h"
+#include "services/metadata/MetadataImpl.h"
 #include "tarnc/Array.h"
 #include "tarnc/Str.h"
 

@@ -2,7 +2,7 @@
 #include <new>
 
 #include "services/palette/PaletteMgrImpl.h"
-#include "services/palette/PaletteTables.h"
+#include "services/palette/PaletteTablesImpl.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // references to other entries; 0x81FFFEFD marks an unused entry), 1 the
 // drawing colours (single colours, then ramps from a dark shade through the
 // full hue to a pale tint, then greys), 2 a second drawing set.
-#include "services/palette/PaletteTables.h"
+#include "services/palette/PaletteTablesImpl.h"
 
 namespace palette {
 

@@ -1,9 +1,10 @@
 #include <new>
 #include <string>
 
-#include "services/plugins/XPMgrFolders.h"
+#include "services/plugins/XPMgrFoldersImpl.h"
 #include "services/plugins/XPMgrImpl.h"
-#include "services/system/SysText.h"
+#include "services/system/SysTextImpl.h"
+#include "tarnc/PlatModule.h"
 #include "tarnc/Utf.h"
 
 namespace {

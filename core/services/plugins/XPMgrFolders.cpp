@@ -1,4 +1,4 @@
-#include "services/plugins/XPMgrFolders.h"
+#include "services/plugins/XPMgrFoldersImpl.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <new>
 
-#include "services/svc/SvcFiles.h"
-#include "services/resources/PackWalk.h"
-#include "services/svc/Path.h"
-#include "services/resources/RscSvc.h"
-#include "services/text/SvcText.h"
+#include "services/svc/SvcFilesImpl.h"
+#include "services/resources/PackWalkImpl.h"
+#include "services/svc/PathImpl.h"
+#include "services/resources/RscSvcImpl.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc/Array.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/Image.h"

@@ -1,4 +1,4 @@
-#include "services/resources/PackWalk.h"
+#include "services/resources/PackWalkImpl.h"
 
 #include <cstring>
 

@@ -4,10 +4,10 @@
 #include <new>
 #include <string>
 
-#include "services/resources/RscSvc.h"
-#include "services/svc/SvcFiles.h"
-#include "services/svc/Token.h"
-#include "services/text/SvcText.h"
+#include "services/resources/RscSvcImpl.h"
+#include "services/svc/SvcFilesImpl.h"
+#include "services/svc/TokenImpl.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc/Array.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/Image.h"

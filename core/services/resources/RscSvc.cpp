@@ -1,8 +1,8 @@
-#include "services/resources/RscSvc.h"
+#include "services/resources/RscSvcImpl.h"
 
 #include <mutex>
 
-#include "services/text/SvcText.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/LogMgr.h"
 #include "tarnc/RscMgr.h"

@@ -1,6 +1,6 @@
 // Feeding a script: one character per MSG_ScriptKey to the receiver.
 #include "services/resources/ScriptMgrImpl.h"
-#include "services/text/SvcText.h"
+#include "services/text/SvcTextImpl.h"
 
 namespace {
 

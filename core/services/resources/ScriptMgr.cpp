@@ -2,7 +2,7 @@
 #include <string>
 
 #include "services/resources/ScriptMgrImpl.h"
-#include "services/text/SvcText.h"
+#include "services/text/SvcTextImpl.h"
 
 IScriptMgr* MakeScriptMgr() {
   auto* mgr = new (std::nothrow) CScriptMgr;

@@ -1,9 +1,9 @@
 #include <new>
 
 #include "services/settings/SettingsMgrImpl.h"
-#include "services/svc/SvcFiles.h"
-#include "services/system/SysText.h"
-#include "services/text/SvcText.h"
+#include "services/svc/SvcFilesImpl.h"
+#include "services/system/SysTextImpl.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc/Platform.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <new>
 #include <string_view>
 
-#include "services/sourcetools/CodeToolsText.h"
-#include "services/sourcetools/FileGroupText.h"
+#include "services/sourcetools/CodeToolsTextImpl.h"
+#include "services/sourcetools/FileGroupTextImpl.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "services/sourcetools/CodeToolsText.h"
+#include "services/sourcetools/CodeToolsTextImpl.h"
 
 #include <vector>
 
-#include "services/sourcetools/FileGroupText.h"
+#include "services/sourcetools/FileGroupTextImpl.h"
 
 namespace codetext {
 

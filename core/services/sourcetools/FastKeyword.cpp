@@ -1,4 +1,4 @@
-#include "services/sourcetools/FastKeyword.h"
+#include "services/sourcetools/FastKeywordImpl.h"
 
 #include <algorithm>
 #include <new>

@@ -4,8 +4,8 @@
 
 #include <new>
 
-#include "services/sourcetools/FileGroupText.h"
-#include "services/text/SvcText.h"
+#include "services/sourcetools/FileGroupTextImpl.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Breaking tick counts into calendar fields and back, and adding units.
 #include <algorithm>
 
-#include "services/svc/Date.h"
-#include "services/svc/SvcSystem.h"
+#include "services/svc/DateImpl.h"
+#include "services/svc/SvcSystemImpl.h"
 #include "tarnc/Svc.h"
 
 namespace svc {

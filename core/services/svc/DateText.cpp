@@ -1,6 +1,6 @@
 // The English names and texts of dates and times.
-#include "services/svc/Date.h"
-#include "services/text/SvcText.h"
+#include "services/svc/DateImpl.h"
+#include "services/text/SvcTextImpl.h"
 
 namespace svc {
 namespace {

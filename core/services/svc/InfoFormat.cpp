@@ -3,9 +3,9 @@
 #include <cstdarg>
 #include <string>
 
-#include "services/svc/Date.h"
-#include "services/text/SvcNumText.h"
-#include "services/text/SvcText.h"
+#include "services/svc/DateImpl.h"
+#include "services/text/SvcNumTextImpl.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc/Str.h"
 #include "tarnc/Svc.h"
 

@@ -1,8 +1,8 @@
 // Expanding and normalising paths.
-#include "services/svc/Path.h"
+#include "services/svc/PathImpl.h"
 
-#include "services/svc/SvcSystem.h"
-#include "services/text/SvcText.h"
+#include "services/svc/SvcSystemImpl.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc/Svc.h"
 
 namespace svc {

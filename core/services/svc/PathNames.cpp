@@ -1,7 +1,7 @@
 // File names, extensions, masks and relative paths.
-#include "services/svc/Path.h"
-#include "services/svc/SvcSystem.h"
-#include "services/text/SvcText.h"
+#include "services/svc/PathImpl.h"
+#include "services/svc/SvcSystemImpl.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc/Svc.h"
 
 namespace svc {

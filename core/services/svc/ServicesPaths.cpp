@@ -1,8 +1,8 @@
-// The services object's path and text handlers that answer nothing or use
-// the object's base path.
-#include "services/svc/Path.h"
-#include "services/svc/Services.h"
-#include "services/text/SvcText.h"
+// The services object's path messages; the handlers that answer nothing or
+// use the object's base path.
+#include "services/svc/PathImpl.h"
+#include "services/svc/ServicesImpl.h"
+#include "services/text/SvcTextImpl.h"
 
 void* CServices::OnExpandPath(MSGS_SvcExpandPath* r) {
   svc::ExpandPath(r->out, SVC_MAX_PATH, r->in, m_szBasePath);
@@ -45,27 +45,51 @@ void* CServices::OnSetBasePath(const char16_t* path) {
   return IM_RTN_NOTHING;
 }
 
-void* CServices::OnStrCopyN(MSGS_SvcStrCopyN* r) {
-  svc::StrCopyN(r->dst, r->src, r->n);
-  return IM_RTN_NOTHING;
+namespace {
+
+template <class T>
+T* Rec(MPPTR mp) {
+  return reinterpret_cast<T*>(mp);
 }
 
-void* CServices::OnStrCat(MSGS_SvcStrCat* r) {
-  svc::StrCat(r->dst, r->src);
-  return IM_RTN_NOTHING;
-}
+[[maybe_unused]] void* Ptr(const void* p) { return const_cast<void*>(p); }
 
-void* CServices::OnSubStr(MSGS_SvcSubStr* r) {
-  svc::SubStr(r->dst, r->src, r->start, r->count);
-  return IM_RTN_NOTHING;
-}
+}  // namespace
 
-void* CServices::OnMultiStrCopy(MSGS_SvcMultiStrCopy* r) {
-  svc::MultiStrCopy(r->dst, r->list);
-  return IM_RTN_NOTHING;
-}
-
-void* CServices::OnAppendDigits(MSGS_SvcAppendDigits* r) {
-  svc::AppendDigits(r->dst, r->prefix, r->value, r->count);
-  return IM_RTN_NOTHING;
+void* CServices::MsgPaths(MSGID idMsg, MPPTR mp, bool* handled) {
+  using namespace svc;
+  *handled = true;
+  switch (idMsg) {
+    case MSG_SvcExpandPath:
+      return OnExpandPath(Rec<MSGS_SvcExpandPath>(mp));
+    case MSG_SvcFindExt:
+      return Ptr(FindExt(MPARMPTR(const char16_t*)));
+    case MSG_SvcFindFileName:
+      return Ptr(FindFileName(MPARMPTR(const char16_t*)));
+    case MSG_SvcStripFileName:
+      return OnStripFileName(MPARMPTR(char16_t*));
+    case MSG_SvcMakeAppPath:
+      return OnMakeAppPath(Rec<MSGS_SvcMakeAppPath>(mp));
+    case MSG_SvcNormPath:
+      NormPath(MPARMPTR(char16_t*));
+      return IM_RTN_NOTHING;
+    case MSG_SvcProgramFile:
+      return OnProgramFile(Rec<MSGS_SvcProgramFile>(mp));
+    case MSG_SvcSetExt:
+      return OnSetExt(Rec<MSGS_SvcSetExt>(mp));
+    case MSG_SvcMatchAny:
+      return RtnBool(MatchAny(Rec<MSGS_SvcMatchAny>(mp)->masks, Rec<MSGS_SvcMatchAny>(mp)->name));
+    case MSG_SvcSamePath:
+      return RtnBool(SamePath(Rec<MSGS_SvcSamePath>(mp)->a, Rec<MSGS_SvcSamePath>(mp)->b));
+    case MSG_SvcMakeRelPath:
+      return OnMakeRelPath(Rec<MSGS_SvcMakeRelPath>(mp));
+    case MSG_SvcFileKind:
+      return RtnU32(FileKind(MPARMPTR(const char16_t*)));
+    case MSG_SvcSetBasePathA:
+      return OnSetBasePathA(MPARMPTR(const char*));
+    case MSG_SvcSetBasePath:
+      return OnSetBasePath(MPARMPTR(const char16_t*));
+  }
+  *handled = false;
+  return nullptr;
 }

@@ -1,13 +1,13 @@
 // Whole files: path expansion for file operations, reading into a file
 // block, and the atomic save.
-#include "services/svc/SvcFiles.h"
+#include "services/svc/SvcFilesImpl.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "object/StrAlloc.h"
-#include "services/svc/Path.h"
-#include "services/text/SvcText.h"
+#include "services/svc/PathImpl.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/PlatFiles.h"
 #include "tarnc/Utf.h"

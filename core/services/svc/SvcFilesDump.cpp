@@ -2,8 +2,8 @@
 // at the ends of length-prefixed records.
 #include <cstring>
 
-#include "services/svc/SvcFiles.h"
-#include "services/text/SvcNumText.h"
+#include "services/svc/SvcFilesImpl.h"
+#include "services/text/SvcNumTextImpl.h"
 #include "tarnc/Str.h"
 
 namespace svc {

@@ -4,8 +4,8 @@
 // are entries like files: removed, never followed.
 #include <string>
 
-#include "services/svc/Services.h"
-#include "services/svc/SvcFiles.h"
+#include "services/svc/ServicesImpl.h"
+#include "services/svc/SvcFilesImpl.h"
 #include "tarnc/PlatFiles.h"
 #include "tarnc/PlatFolders.h"
 

@@ -1,7 +1,7 @@
 // UTF-8 copies of strings for the network service and the resource packs.
 #include "object/StrAlloc.h"
-#include "services/svc/SvcFiles.h"
-#include "services/text/SvcText.h"
+#include "services/svc/SvcFilesImpl.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc/Array.h"
 #include "tarnc/Str.h"
 #include "tarnc/Utf.h"

@@ -1,10 +1,10 @@
 // Clock, time zone and current folder from the platform layer.
-#include "services/svc/SvcStandIn.h"
+#include "services/svc/SvcStandInImpl.h"
 
 #include <limits.h>
 #include <unistd.h>
 
-#include "services/system/SysText.h"
+#include "services/system/SysTextImpl.h"
 #include "tarnc/PlatProcess.h"
 #include "tarnc/PlatTime.h"
 

@@ -1,12 +1,12 @@
 // The services object's questions to the system object and the document
 // manager, with the operating-system stand-in behind them.
-#include "services/svc/SvcSystem.h"
+#include "services/svc/SvcSystemImpl.h"
 
 #include <string>
 
-#include "services/svc/SvcStandIn.h"
+#include "services/svc/SvcStandInImpl.h"
 #include "services/system/NamedPathsImpl.h"
-#include "services/text/SvcText.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/Str.h"
 #include "tarnc/SystemM.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <locale.h>
 
-#include "services/text/SvcText.h"
-#include "services/svc/Token.h"
+#include "services/text/SvcTextImpl.h"
+#include "services/svc/TokenImpl.h"
 
 namespace svc {
 namespace {

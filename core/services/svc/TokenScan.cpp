@@ -1,7 +1,7 @@
 // Tokens, quoted strings, paths, comments and the token-based scanners.
-#include "services/svc/Path.h"
-#include "services/text/SvcText.h"
-#include "services/svc/Token.h"
+#include "services/svc/PathImpl.h"
+#include "services/text/SvcTextImpl.h"
+#include "services/svc/TokenImpl.h"
 #include "tarnc/Svc.h"
 
 namespace svc {

@@ -2,8 +2,8 @@
 #include <string_view>
 
 #include "services/system/NamedPathsImpl.h"
-#include "services/system/SysText.h"
-#include "services/text/SvcText.h"
+#include "services/system/SysTextImpl.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc.h"
 #include "tarnc/PlatFiles.h"
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <string>
 
-#include "services/system/SysText.h"
+#include "services/system/SysTextImpl.h"
 #include "services/system/SystemMImpl.h"
 
 namespace {

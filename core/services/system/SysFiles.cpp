@@ -1,7 +1,7 @@
 // Files by path and by handle.
-#include "services/system/SysText.h"
+#include "services/system/SysTextImpl.h"
 #include "services/system/SystemMImpl.h"
-#include "services/text/SvcText.h"
+#include "services/text/SvcTextImpl.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "services/system/SysText.h"
+#include "services/system/SysTextImpl.h"
 #include "services/system/SystemMImpl.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "services/system/SysText.h"
+#include "services/system/SysTextImpl.h"
 #include "services/system/SystemMImpl.h"
 
 namespace {

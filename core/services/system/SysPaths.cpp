@@ -1,6 +1,6 @@
 // The named paths that the path macros stand for.
 #include "services/system/NamedPathsImpl.h"
-#include "services/system/SysText.h"
+#include "services/system/SysTextImpl.h"
 #include "services/system/SystemMImpl.h"
 
 namespace {

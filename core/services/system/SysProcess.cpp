@@ -3,8 +3,8 @@
 #include <mutex>
 #include <vector>
 
-#include "services/plugins/XPMgrFolders.h"
-#include "services/system/SysText.h"
+#include "services/plugins/XPMgrFoldersImpl.h"
+#include "services/system/SysTextImpl.h"
 #include "services/system/SystemMImpl.h"
 
 namespace {

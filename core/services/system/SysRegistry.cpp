@@ -2,7 +2,7 @@
 #include <cstring>
 #include <optional>
 
-#include "services/system/SysText.h"
+#include "services/system/SysTextImpl.h"
 #include "services/system/SystemMImpl.h"
 
 namespace {

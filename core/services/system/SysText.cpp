@@ -1,8 +1,8 @@
-#include "services/system/SysText.h"
+#include "services/system/SysTextImpl.h"
 
 #include <cstring>
 
-#include "services/svc/Path.h"
+#include "services/svc/PathImpl.h"
 #include "tarnc.h"
 #include "tarnc/Utf.h"
 

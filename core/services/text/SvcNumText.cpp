@@ -1,5 +1,5 @@
 // Number texts without the C library's locale.
-#include "services/text/SvcNumText.h"
+#include "services/text/SvcNumTextImpl.h"
 
 #include <charconv>
 #include <cstring>

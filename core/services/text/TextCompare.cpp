@@ -1,5 +1,5 @@
 // Comparing and searching plain texts.
-#include "services/text/SvcText.h"
+#include "services/text/SvcTextImpl.h"
 
 namespace svc {
 namespace {

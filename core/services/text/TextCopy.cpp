@@ -1,7 +1,7 @@
 // Copying, measuring and converting plain texts.
 #include <cstring>
 
-#include "services/text/SvcText.h"
+#include "services/text/SvcTextImpl.h"
 
 namespace svc {
 

@@ -2,7 +2,7 @@
 // character a byte; written as UTF-16 little-endian with the mark only when
 // some unit needs more than 8 bits.
 #include "object/StrAlloc.h"
-#include "services/svc/SvcFiles.h"
+#include "services/svc/SvcFilesImpl.h"
 #include "tarnc/PlatFiles.h"
 #include "tarnc/Str.h"
 

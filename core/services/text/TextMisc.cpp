@@ -1,5 +1,5 @@
 // Rectangle tests, line starts and digit codes.
-#include "services/text/SvcText.h"
+#include "services/text/SvcTextImpl.h"
 
 namespace svc {
 

@@ -1,5 +1,5 @@
 // Multi-string lists and value-to-name tables.
-#include "services/text/SvcText.h"
+#include "services/text/SvcTextImpl.h"
 
 namespace svc {
 

@@ -2,7 +2,7 @@
 // characters, '?' exactly one character, ASCII letters compare without regard
 // to case. A character is one UTF-16 unit, or a surrogate pair as a whole, so
 // that a name reads the same here as in its UTF-8 form on disk.
-#include "services/text/SvcText.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc/Utf.h"
 
 namespace svc {

@@ -70,7 +70,9 @@ TEST_F(ControlTest, EscGoesToTheExitCommand) {
     script.texts.clear();
     EXPECT_EQ(c->CtlKey(k.key), k.used) << k.key;
     ASSERT_EQ(script.texts.size(), k.exits) << k.key;
-    if (k.exits) EXPECT_EQ(script.texts[0], u"EXIT;");
+    if (k.exits) {
+      EXPECT_EQ(script.texts[0], u"EXIT;");
+    }
   }
   EXPECT_EQ(sys.Count(MSG_SysQuit), 0u);
 }

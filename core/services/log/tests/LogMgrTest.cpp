@@ -2,7 +2,7 @@
 #include <unistd.h>
 
 #include "services/log/LogMgrImpl.h"
-#include "services/svc/SvcFiles.h"
+#include "services/svc/SvcFilesImpl.h"
 #include "services/system/tests/SysTestSupport.h"
 
 namespace {

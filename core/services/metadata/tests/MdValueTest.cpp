@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 
-#include "services/metadata/MdValueRecords.h"
+#include "services/metadata/MdValueRecordsImpl.h"
 #include "services/metadata/tests/MetadataTestUtil.h"
 
 namespace {

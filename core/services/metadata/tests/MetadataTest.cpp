@@ -2,7 +2,7 @@
 // writing values by type.
 #include <cstring>
 
-#include "services/metadata/MdValueRecords.h"
+#include "services/metadata/MdValueRecordsImpl.h"
 #include "services/metadata/tests/MetadataTestUtil.h"
 
 namespace {

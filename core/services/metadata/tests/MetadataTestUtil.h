@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "services/metadata/Metadata.h"
+#include "services/metadata/MetadataImpl.h"
 #include "tarnc.h"
 
 namespace mdtest {

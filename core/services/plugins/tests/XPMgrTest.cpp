@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/tests/TestSupport.h"
-#include "services/plugins/XPMgrFolders.h"
+#include "services/plugins/XPMgrFoldersImpl.h"
 #include "tarnc.h"
 #include "tarnc/PlatModule.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "services/sourcetools/FastKeyword.h"
+#include "services/sourcetools/FastKeywordImpl.h"
 #include "tarnc.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "services/svc/Path.h"
+#include "services/svc/PathImpl.h"
 #include "services/svc/tests/ServicesTestUtil.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "services/svc/SvcSystem.h"
+#include "services/svc/SvcSystemImpl.h"
 #include "services/svc/tests/ServicesTestUtil.h"
 #include "services/system/NamedPathsImpl.h"
 #include "tarnc/PlatNamedFolders.h"

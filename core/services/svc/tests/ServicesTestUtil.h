@@ -16,8 +16,8 @@
 #include <sstream>
 #include <string>
 
-#include "services/svc/Services.h"
-#include "services/text/SvcText.h"
+#include "services/svc/ServicesImpl.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc.h"
 
 extern char** environ;

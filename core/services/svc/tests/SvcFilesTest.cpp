@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "services/svc/SvcFiles.h"
+#include "services/svc/SvcFilesImpl.h"
 #include "services/svc/tests/SvcFilesTestUtil.h"
 
 namespace {

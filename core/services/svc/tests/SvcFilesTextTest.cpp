@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "services/svc/SvcFiles.h"
+#include "services/svc/SvcFilesImpl.h"
 #include "services/svc/tests/SvcFilesTestUtil.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "services/svc/SvcSystem.h"
+#include "services/svc/SvcSystemImpl.h"
 #include "services/system/tests/SysTestSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <thread>
 
-#include "services/plugins/XPMgrFolders.h"
+#include "services/plugins/XPMgrFoldersImpl.h"
 #include "services/system/tests/SysTestSupport.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/tests/TestSupport.h"
-#include "services/system/SysText.h"
+#include "services/system/SysTextImpl.h"
 #include "services/system/SystemMImpl.h"
 #include "tarnc.h"
 

@@ -1,7 +1,7 @@
 // The services object's date and time handlers.
-#include "services/svc/Date.h"
-#include "services/svc/Services.h"
-#include "services/text/SvcNumText.h"
+#include "services/svc/DateImpl.h"
+#include "services/svc/ServicesImpl.h"
+#include "services/text/SvcNumTextImpl.h"
 #include "tarnc/Str.h"
 
 namespace {
@@ -78,4 +78,53 @@ void* CServices::OnTimeInPlace(int64_t* time, MSGID idMsg) {
   else if (idMsg == MSG_SvcLocalToUtc) *time = svc::LocalToUtc(*time);
   else *time = svc::UtcToLocal(*time);
   return IM_RTN_NOTHING;
+}
+
+namespace {
+
+template <class T>
+T* Rec(MPPTR mp) {
+  return reinterpret_cast<T*>(mp);
+}
+
+[[maybe_unused]] void* Ptr(const void* p) { return const_cast<void*>(p); }
+
+}  // namespace
+
+void* CServices::MsgDates(MSGID idMsg, MPPTR mp, bool* handled) {
+  using namespace svc;
+  *handled = true;
+  switch (idMsg) {
+    case MSG_SvcDateText:
+      return OnTimeText(Rec<MSGS_SvcDateText>(mp), DateText);
+    case MSG_SvcTimeText:
+      return OnTimeText(Rec<MSGS_SvcDateText>(mp), TimeText);
+    case MSG_SvcDateTimeText:
+      return OnTimeText(Rec<MSGS_SvcDateText>(mp), DateTimeText);
+    case MSG_SvcTimeToDate:
+      return OnTimeToDate(Rec<MSGS_SvcTimeToDate>(mp));
+    case MSG_SvcDateToTime:
+      return OnDateToTime(Rec<MSGS_SvcDateToTime>(mp));
+    case MSG_SvcTimeUnit:
+      return OnTimeUnit(Rec<MSGS_SvcTimeUnit>(mp));
+    case MSG_SvcDayName:
+      return OnDayName(Rec<MSGS_SvcDayName>(mp));
+    case MSG_SvcMonthName:
+      return OnMonthName(Rec<MSGS_SvcMonthName>(mp));
+    case MSG_SvcYearText:
+      return OnYearText(Rec<MSGS_SvcYearText>(mp));
+    case MSG_SvcAddYears:
+    case MSG_SvcAddMonths:
+    case MSG_SvcAddDays:
+    case MSG_SvcAddHours:
+    case MSG_SvcAddMinutes:
+    case MSG_SvcAddSeconds:
+      return OnAddTime(Rec<MSGS_SvcAddTime>(mp), idMsg);
+    case MSG_SvcTruncToDay:
+    case MSG_SvcLocalToUtc:
+    case MSG_SvcUtcToLocal:
+      return OnTimeInPlace(MPARMPTR(int64_t*), idMsg);
+  }
+  *handled = false;
+  return nullptr;
 }

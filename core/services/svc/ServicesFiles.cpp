@@ -1,8 +1,8 @@
 // The services object's file, text-file and UTF-8 handlers. Paths are
 // expanded by this object itself, so its base path applies.
-#include "services/svc/Services.h"
-#include "services/svc/SvcFiles.h"
-#include "services/text/SvcText.h"
+#include "services/svc/ServicesImpl.h"
+#include "services/svc/SvcFilesImpl.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc/Str.h"
 
 void* CServices::OnReadFile(MSGS_SvcReadFile* r) {
@@ -53,4 +53,54 @@ void* CServices::OnFromUtf8Buf(MSGS_SvcFromUtf8Buf* r) {
 void* CServices::OnHexDump(MSGS_SvcHexDump* r) {
   if (r) svc::HexDump(r->out, r->data, r->count, r->address, r->group);
   return IM_RTN_NOTHING;
+}
+
+namespace {
+
+template <class T>
+T* Rec(MPPTR mp) {
+  return reinterpret_cast<T*>(mp);
+}
+
+[[maybe_unused]] void* Ptr(const void* p) { return const_cast<void*>(p); }
+
+}  // namespace
+
+void* CServices::MsgFiles(MSGID idMsg, MPPTR mp, bool* handled) {
+  using namespace svc;
+  *handled = true;
+  switch (idMsg) {
+    case MSG_SvcReadFile:
+      return OnReadFile(Rec<MSGS_SvcReadFile>(mp));
+    case MSG_SvcWriteFile:
+      return OnWriteFile(Rec<MSGS_SvcWriteFile>(mp));
+    case MSG_SvcCopyFile:
+      return OnCopyFile(Rec<MSGS_SvcCopyFile>(mp));
+    case MSG_SvcTextToStr:
+      return TextToStr(MPARMPTR(const uint8_t*));
+    case MSG_SvcReadTextFile:
+      return OnReadTextFile(MPARMPTR(const char16_t*));
+    case MSG_SvcWriteTextFile:
+      return OnWriteTextFile(Rec<MSGS_SvcWriteTextFile>(mp));
+    case MSG_SvcReplace:
+      return OnReplace(Rec<MSGS_SvcReplace>(mp));
+    case MSG_SvcStrToUtf8:
+      return StrToUtf8(MPARMPTR(IStr*));
+    case MSG_SvcUtf8ArrayToStr:
+      return Utf8ArrayToStr(MPARMPTR(IArray*));
+    case MSG_SvcUtf8ToStr:
+      return OnUtf8ToStr(Rec<MSGS_SvcUtf8ToStr>(mp));
+    case MSG_SvcToUtf8Buf:
+      return OnToUtf8Buf(Rec<MSGS_SvcToUtf8Buf>(mp));
+    case MSG_SvcFromUtf8Buf:
+      return OnFromUtf8Buf(Rec<MSGS_SvcFromUtf8Buf>(mp));
+    case MSG_SvcHexDump:
+      return OnHexDump(Rec<MSGS_SvcHexDump>(mp));
+    case MSG_SvcDeleteTree:
+      return OnDeleteTree(MPARMPTR(const char16_t*));
+    case MSG_SvcDeleteTreeItem:
+      return OnDeleteTreeItem(Rec<MSGS_SvcDeleteTreeItem>(mp));
+  }
+  *handled = false;
+  return nullptr;
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "services/text/SvcText.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc/Str.h"
 
 namespace fgtext {

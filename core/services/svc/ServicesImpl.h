@@ -1,6 +1,7 @@
 // CServices: the services object of slot 2. Its handlers hold the object's
 // state (the token buffer and the base path) and hand the work to the
-// helpers of SvcText.h, Path.h, Token.h, Date.h and SvcFiles.h.
+// helpers of SvcTextImpl.h, PathImpl.h, TokenImpl.h, DateImpl.h and
+// SvcFilesImpl.h.
 #pragma once
 
 #include "tarnc/Svc.h"
@@ -19,6 +20,14 @@ class CServices : public IServices {
 
  private:
   CServices() = default;
+
+  // The message families: each answers its own messages and sets *handled.
+  void* MsgPaths(MSGID idMsg, MPPTR mp, bool* handled);    // ServicesPaths.cpp
+  void* MsgText(MSGID idMsg, MPPTR mp, bool* handled);     // ServicesText.cpp
+  void* MsgTokens(MSGID idMsg, MPPTR mp, bool* handled);   // ServicesTokens.cpp
+  void* MsgWriters(MSGID idMsg, MPPTR mp, bool* handled);  // ServicesWriters.cpp
+  void* MsgDates(MSGID idMsg, MPPTR mp, bool* handled);    // ServicesDates.cpp
+  void* MsgFiles(MSGID idMsg, MPPTR mp, bool* handled);    // ServicesFiles.cpp
 
   // Paths.
   void* OnExpandPath(MSGS_SvcExpandPath* r);

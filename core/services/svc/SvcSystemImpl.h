@@ -1,7 +1,7 @@
 // What the services object asks of the system object and the document
 // manager. Each call goes to the object in its slot when there is one and
 // falls back to the system object's own named-path maker and to the
-// operating-system stand-in (SvcStandIn.h) otherwise, so that the services
+// operating-system stand-in (SvcStandInImpl.h) otherwise, so that the services
 // work before and without the system object, with the same answers.
 #pragma once
 
