@@ -15,4 +15,7 @@
 #include "tarnw/Container.h"
 #include "tarnw/MakeMgr.h"
 #include "tarnw/Tooltip.h"
+#include "tarnw/Window.h"
+#include "tarnw/WinMgr.h"
+#include "tarnw/WinApp.h"
 #include "tarnw/PrintMgr.h"
