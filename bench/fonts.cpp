@@ -150,6 +150,34 @@ void BM_LayoutDraw_Ours(benchmark::State& state, bool warm) {
 BENCHMARK_CAPTURE(BM_LayoutDraw_Ours, warm, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_LayoutDraw_Ours, cold, false)->Unit(benchmark::kMicrosecond);
 
+// The font side alone, for the breakdown: the same layout and glyph
+// drawing into a target that takes the masks and blends nothing. Not a
+// comparison with cairo, which always composites.
+class MaskSink : public IMObject {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_DrawAlphaMask) m_last = reinterpret_cast<const MSGS_DrawAlphaMask*>(mp)->coverage;
+    return nullptr;
+  }
+  const uint8_t* m_last = nullptr;
+};
+void BM_LayoutDraw_OursFontSideOnly(benchmark::State& state) {
+  Core();
+  const std::u16string text = Paragraph();
+  MaskSink sink;
+  auto* mgr = static_cast<CFontMgr2*>(MakeFontMgr2());
+  CFont2* font = MakeLayoutFont(mgr);
+  for (auto _ : state) {
+    font->Layout(&sink, text.c_str(), true);
+    font->Draw();
+    benchmark::DoNotOptimize(sink.m_last);
+  }
+  font->Release();
+  mgr->Release();
+  state.SetItemsProcessed(state.iterations() * int64_t(text.size()));
+}
+BENCHMARK(BM_LayoutDraw_OursFontSideOnly)->Unit(benchmark::kMicrosecond);
+
 // The same glyphs at the positions our layout gave them, shown by cairo with
 // its FreeType backend, same font file and pixel size, grey anti-aliasing.
 void BM_LayoutDraw_Cairo(benchmark::State& state, bool warm) {
