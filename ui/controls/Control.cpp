@@ -5,6 +5,7 @@
 
 #include "controls/ControlDragImpl.h"
 #include "controls/PeerMsgsImpl.h"
+#include "controls/TooltipImpl.h"
 #include "tarnw/WinApp.h"
 
 CControl::CControl(IControl* pParent, uint32_t id) : CDbObject(pParent, id), m_pTooltip(MakeStr()) {
@@ -17,6 +18,7 @@ CControl::~CControl() {
   m_fShown = false;
   if (m_pDelNotify) m_pDelNotify->Msg(MSG_CtlDeleted, MpPtr(this));
   ForgetDragHolder(this);
+  TooltipForgetOwner(this);
   if (IMObject* wmgr = pgp[hWinMgr]) wmgr->Msg(MSG_WMgrForgetTarget, MpPtr(this));
 }
 

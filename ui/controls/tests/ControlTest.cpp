@@ -284,6 +284,14 @@ TEST_F(ControlTest, Tooltip) {
   lone.Ctl()->CtlSetTooltip(u"x");
   lone.Ctl()->CtlTooltip(&hover);
   EXPECT_FALSE(tip->Shown());
+  // A tooltip shown over a window that goes away forgets that window.
+  {
+    FakeWindow gone;
+    MakeTooltip(gone.Ctl(), 1, 1, u"x");
+    EXPECT_EQ(tip->Ctl()->CtlGetWindow(), gone.Ctl());
+  }
+  EXPECT_EQ(tip->Ctl()->CtlGetWindow(), nullptr);
+  EXPECT_FALSE(tip->Shown());
   tip->Release();
   EXPECT_EQ(pgp[hTooltip], nullptr);
 }
