@@ -1,6 +1,7 @@
 // The one rule by which every primitive writes a pixel.
 #include <algorithm>
 
+#include "draw/BlendSpanImpl.h"
 #include "draw/DrawIImpl.h"
 
 namespace {
@@ -15,15 +16,6 @@ inline uint32_t Mix(uint32_t s, uint32_t d, uint32_t a, uint32_t alpha) {
 }
 
 }  // namespace
-
-void CDrawI::Plot(int32_t x, int32_t y, uint32_t src) {
-  if (!m_clip->Test(x, y)) return;
-  if (m_dotPeriod) {
-    if (m_dotCount-- != 0) return;
-    m_dotCount = m_dotPeriod;
-  }
-  Apply(PixelAt(x, y), src);
-}
 
 void CDrawI::Span(int32_t row, int32_t x1, int32_t x2, uint32_t src) {
   // Without stencils or extra clip entries and without dots, the clip test of
@@ -42,10 +34,14 @@ void CDrawI::Span(int32_t row, int32_t x1, int32_t x2, uint32_t src) {
     while (p < e) *p++ = src;
     return;
   }
+  if (PlainRule() && !m_noBlend) {
+    BlendSpan(p, size_t(e - p), src, m_mode);
+    return;
+  }
   while (p < e) Apply(p++, src);
 }
 
-void CDrawI::Apply(uint32_t* d, uint32_t src) {
+void CDrawI::ApplySpecial(uint32_t* d, uint32_t src) {
   if (m_mode == DRAW_MODE_REVEAL) {
     if (!m_save) return;
     uint32_t a = src >> 24, s = m_save[d - m_raster.pixels];
