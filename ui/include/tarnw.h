@@ -19,3 +19,4 @@
 #include "tarnw/Window.h"
 #include "tarnw/WinMgr.h"
 #include "tarnw/WinApp.h"
+#include "tarnw/PrintMgr.h"
