@@ -18,5 +18,6 @@
 #include "tarnw/Tooltip.h"
 #include "tarnw/Window.h"
 #include "tarnw/WinMgr.h"
+#include "tarnw/SessionMgr.h"
 #include "tarnw/WinApp.h"
 #include "tarnw/PrintMgr.h"

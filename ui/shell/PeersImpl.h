@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "tarnc.h"
+#include "tarnw/SessionMgr.h"
 
 namespace shell {
 
@@ -25,48 +26,9 @@ enum : MSGID {
   MSG_TimePauseId = 4616,  // the time manager's pause, by timer id
 };
 
-// The session settings record as the session manager keeps it; its address is
-// the answer of MSG_SessGetSettings.
-struct SESSSETTINGS {
-  int64_t startTime;
-  int32_t weekStart;
-  int32_t reserved1;
-  int32_t rbType;
-  int32_t mbType;
-  int32_t mainMenu;
-  int32_t saveCompressed;
-  int32_t editRedraw;
-  int32_t objActions;
-  int32_t reserved2;
-  int32_t rolloverAlways;
-  int32_t rolloverDrag;
-  int32_t rolloverDelay;
-  int32_t reserved3;
-  int32_t cvtMergeLayer;
-  int32_t reserved4;
-  int32_t ttWaitMs;
-  int32_t ttShowMs;
-  double autoSaveMin;
-  IMObject* defaultFont;
-  int32_t defaultFontIndex;
-  int32_t canAnimate;
-  int32_t cvtOldEnts;
-  int32_t antialiasing;
-  IMObject* uiDoc;
-  int32_t insideToolbars;
-  int32_t untitledDocWins;
-  int32_t sysFileDlgs;
-  int32_t psMenuWidth;
-  int32_t clipWidth;
-  int32_t clipHeight;
-  IMObject* newsDate;
-  IMObject* uiStyleName;
-  int32_t textHeight;
-  uint8_t noSave;
-};
-static_assert(offsetof(SESSSETTINGS, rolloverAlways) == 44 && offsetof(SESSSETTINGS, ttWaitMs) == 68 &&
-              offsetof(SESSSETTINGS, autoSaveMin) == 80 && offsetof(SESSSETTINGS, untitledDocWins) == 124 &&
-              offsetof(SESSSETTINGS, textHeight) == 160);
+// The session settings record (its address is the answer of
+// MSG_SessGetSettings).
+using SESSSETTINGS = ::SESSSETTINGS;
 
 // The session's record, or the defaults while there is no session manager.
 const SESSSETTINGS& Session();

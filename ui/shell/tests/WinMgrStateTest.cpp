@@ -268,7 +268,10 @@ TEST_F(WinMgrState, DestructorReleasesOnlyThePresentManagers) {
   std::vector<std::unique_ptr<Counted>> owned;
   for (int i = 0; i < 12; ++i) owned.push_back(std::make_unique<Counted>(&releases[i]));
   IWinMgr* wm = MakeWinMgr();
-  for (int i = 0; i < 12; i += 2) pgp[slots[i]] = owned[static_cast<size_t>(i)].get();
+  for (int i = 0; i < 12; i += 2) {
+    if (IMObject* p = pgp[slots[i]]) p->Release();  // a manager the library made
+    pgp[slots[i]] = owned[static_cast<size_t>(i)].get();
+  }
   for (int i = 1; i < 12; i += 2) {
     if (IMObject* p = pgp[slots[i]]) p->Release();
     pgp[slots[i]] = nullptr;

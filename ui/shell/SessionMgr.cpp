@@ -1,0 +1,344 @@
+#include <cstring>
+#include <new>
+
+#include "shell/MakersImpl.h"
+#include "shell/SessionMgrImpl.h"
+#include "tarnw/WinMgr.h"
+#include "tarnw/Window.h"
+
+namespace {
+
+constexpr MSGID MSG_EntDataChanged = 2597;
+// Sent on edits of the page: the window manager lays out the main menu again,
+// the tools manager reloads the user-interface document.
+constexpr MSGID kMsgCmdToolsChanged = 3570;
+// The font registry's list of user-interface font file names.
+constexpr MSGID kMsgFontGetDefault = 28194;
+
+enum KEYKIND : uint8_t { KK_INT, KK_DBL, KK_STR, KK_FONT };
+
+struct SessKey {
+  const char16_t* key;  // with its "="
+  KEYKIND kind;
+  size_t offset;
+};
+
+// In the order the writer puts them.
+constexpr SessKey kKeys[] = {
+    {u"RBTYPE=", KK_INT, offsetof(SESSSETTINGS, rbType)},
+    {u"MBTYPE=", KK_INT, offsetof(SESSSETTINGS, mbType)},
+    {u"MAINMENU=", KK_INT, offsetof(SESSSETTINGS, mainMenu)},
+    {u"SAVECOMPRESSED=", KK_INT, offsetof(SESSSETTINGS, saveCompressed)},
+    {u"EDITREDRAW=", KK_INT, offsetof(SESSSETTINGS, editRedraw)},
+    {u"OBJACTIONS=", KK_INT, offsetof(SESSSETTINGS, objActions)},
+    {u"CVTMERGELAYER=", KK_INT, offsetof(SESSSETTINGS, cvtMergeLayer)},
+    {u"ROLLOVERALWAYS=", KK_INT, offsetof(SESSSETTINGS, rolloverAlways)},
+    {u"ROLLOVERDRAG=", KK_INT, offsetof(SESSSETTINGS, rolloverDrag)},
+    {u"ROLLOVERDELAY=", KK_INT, offsetof(SESSSETTINGS, rolloverDelay)},
+    {u"UNTITLEDDOCWINS=", KK_INT, offsetof(SESSSETTINGS, untitledDocWins)},
+    {u"TTWAITMS=", KK_INT, offsetof(SESSSETTINGS, ttWaitMs)},
+    {u"TTSHOWMS=", KK_INT, offsetof(SESSSETTINGS, ttShowMs)},
+    {u"ASAVEMIN=", KK_DBL, offsetof(SESSSETTINGS, autoSaveMin)},
+    {u"DFLTFONT=", KK_FONT, offsetof(SESSSETTINGS, defaultFont)},
+    {u"CANANIMATE=", KK_INT, offsetof(SESSSETTINGS, canAnimate)},
+    {u"CVTOLDENTS=", KK_INT, offsetof(SESSSETTINGS, cvtOldEnts)},
+    {u"ANTIALIASING=", KK_INT, offsetof(SESSSETTINGS, antialiasing)},
+    {u"PSMENUWIDTH=", KK_INT, offsetof(SESSSETTINGS, psMenuWidth)},
+    {u"UIDOC=", KK_STR, offsetof(SESSSETTINGS, uiDoc)},
+    {u"INSIDETOOLBARS=", KK_INT, offsetof(SESSSETTINGS, insideToolbars)},
+    {u"CLIPBDWIDTH=", KK_INT, offsetof(SESSSETTINGS, clipWidth)},
+    {u"CLIPBDHEIGHT=", KK_INT, offsetof(SESSSETTINGS, clipHeight)},
+    {u"NEWSDATE=", KK_STR, offsetof(SESSSETTINGS, newsDate)},
+    {u"UISTYLENAME=", KK_STR, offsetof(SESSSETTINGS, uiStyleName)},
+    {u"TEXTHEIGHT=", KK_INT, offsetof(SESSSETTINGS, textHeight)},
+    {u"WEEKSTARTS=", KK_INT, offsetof(SESSSETTINGS, weekStart)},
+    {u"SYSFILEDLGS=", KK_INT, offsetof(SESSSETTINGS, sysFileDlgs)},
+};
+constexpr char16_t kEnd[] = u"END";
+constexpr char16_t kSessionPath[] = u"%UserAppData/session.ini";
+
+char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+// Whether the line starts with key, case ignored; n is the key's length.
+bool StartsWithKey(const char16_t* line, size_t len, const char16_t* key, size_t* n) {
+  size_t k = 0;
+  for (; key[k]; ++k)
+    if (k >= len || Upper(line[k]) != key[k]) return false;
+  *n = k;
+  return true;
+}
+
+bool CtrlDown() {
+  IMObject* wm = pgp[hWinMgr];
+  return wm && AsBool(wm->Msg(MSG_WMgrIsCtrlDown, 0));
+}
+
+IStr* Expanded(const char16_t* path) {
+  IStr* s = MakeStr(path);
+  if (s) s->StrExpandPath();
+  return s;
+}
+
+IMObject* MakeSessionMgrObj() { return MakeSessionMgr(); }
+const shell::WinMgrMaker kMaker(hSessionMgr, &MakeSessionMgrObj);
+
+}  // namespace
+
+IMObject* MakeSessionMgr() {
+  auto* m = new (std::nothrow) CSessionMgr();
+  if (m) pgp[hSessionMgr] = m;
+  return m;
+}
+
+CSessionMgr::CSessionMgr() {
+  m_set.startTime = Now();
+  m_set.rbType = 1;
+  m_set.mbType = 1;
+  m_set.mainMenu = 1;
+  m_set.editRedraw = 1;
+  m_set.objActions = 1;
+  m_set.reserved2 = 1;
+  m_set.rolloverAlways = 1;
+  m_set.rolloverDrag = 1;
+  m_set.rolloverDelay = 800;
+  m_set.cvtMergeLayer = 1;
+  m_set.ttWaitMs = 200;
+  m_set.ttShowMs = 2500;
+  m_set.autoSaveMin = 1.0;
+  m_set.defaultFont = MakeStr(u"trebuc.ttf");
+  m_set.defaultFontIndex = 2;
+  m_set.cvtOldEnts = 1;
+  m_set.antialiasing = 1;
+  m_set.uiDoc = MakeStr(u"%Documents/ui.vmdwg");
+  m_set.insideToolbars = 1;
+  m_set.sysFileDlgs = 1;
+  m_set.clipWidth = 500;
+  m_set.clipHeight = 400;
+  m_set.newsDate = MakeStr(u"12-27-09");
+  m_set.uiStyleName = MakeStr(u"Default");
+  m_set.textHeight = 18;
+  m_set.noSave = 1;
+  if (!m_set.defaultFont) m_set.defaultFont = MakeStr();
+  if (!m_set.uiDoc) m_set.uiDoc = MakeStr();
+  if (!m_set.newsDate) m_set.newsDate = MakeStr();
+  if (!m_set.uiStyleName) m_set.uiStyleName = MakeStr();
+  OnLoad();
+}
+
+CSessionMgr::~CSessionMgr() {
+  if (m_set.noSave == 0) {
+    IStr* text = BuildText();
+    auto* svc = GPObj<IServices>(hServices);
+    IStr* path = Expanded(kSessionPath);
+    if (text && svc && path) svc->SvcWriteTextFile(path->StrPtr(), text);
+    if (path) path->Release();
+    if (text) text->Release();
+  }
+  for (IStr* s : {m_set.defaultFont, m_set.uiDoc, m_set.newsDate, m_set.uiStyleName})
+    if (s) s->Release();
+  if (pgp[hSessionMgr] == this) pgp[hSessionMgr] = nullptr;
+}
+
+void* CSessionMgr::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_SessGetSettings:
+      return &m_set;
+    case MSG_SessGetElapsed:
+      return OnGetElapsed(MPARMPTR(int32_t*));
+    case MSG_SessToTime:
+      return OnToTime(MPARMPTR(MSGS_SessToTime*));
+    case MSG_SessGetCvtMergeLayer:
+      return RtnInt(m_set.cvtMergeLayer);
+    case MSG_SessLoad:
+      return OnLoad();
+    case MSG_SessAllowSave:
+      m_set.noSave = 0;
+      return nullptr;
+    case MSG_SessGetDefaultFont:
+      return OnGetDefaultFont();
+    case MSG_SessResolveFont:
+      return OnResolveFont();
+    case MSG_SessSetDefaultFont:
+      return OnSetDefaultFont(MPARMPTR(const char16_t*));
+    case MSG_EntDataChanged:
+      return OnEntDataChanged(MPARMPTR(void*));
+    case MSG_MDMHasProps:
+      return RtnInt(1);
+    default:
+      return nullptr;
+  }
+}
+
+int64_t CSessionMgr::Now() {
+  int64_t t = 0;
+  if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysGetTime, MpPtr(&t));
+  return t;
+}
+
+void* CSessionMgr::OnGetElapsed(int32_t* out) {
+  if (out) *out = static_cast<int32_t>((Now() - m_set.startTime) / 1000000);
+  return nullptr;
+}
+
+void* CSessionMgr::OnToTime(MSGS_SessToTime* r) {
+  if (r && r->tenths && r->out) *r->out = m_set.startTime + int64_t{*r->tenths} * 1000000;
+  return nullptr;
+}
+
+void* CSessionMgr::OnLoad() {
+  if (CtrlDown()) return nullptr;
+  auto* svc = GPObj<IServices>(hServices);
+  IStr* path = Expanded(kSessionPath);
+  if (!svc || !path) {
+    if (path) path->Release();
+    return nullptr;
+  }
+  if (IMObject* sys = pgp[hSystemM]) {
+    MSGS_LogText log{u"Loading session.ini file: "};
+    sys->Msg(MSG_LogText, MpPtr(&log));
+    MSGS_LogText name{path->StrPtr()};
+    sys->Msg(MSG_LogText, MpPtr(&name));
+  }
+  IStr* text = svc->SvcReadTextFile(path->StrPtr());
+  path->Release();
+  if (!text) return nullptr;
+  ReadText(text);
+  text->Release();
+  if (m_set.rolloverDelay == 1) m_set.rolloverDelay = 400;
+  if (IMObject* styles = pgp[hUIStyleMgr]) styles->Msg(MSGC_UIS | 0x07, MpPtr(m_set.uiStyleName->StrPtr()));
+  return nullptr;
+}
+
+void CSessionMgr::ReadText(IStr* text) {
+  const char16_t* t = text->StrPtr();
+  const size_t n = t ? text->StrLen() : 0;
+  m_unknown.clear();
+  auto* base = reinterpret_cast<uint8_t*>(&m_set);
+  for (size_t pos = 0; pos < n;) {
+    size_t end = pos;
+    while (end < n && t[end] != u'\n' && t[end] != u'\r') ++end;
+    const char16_t* line = t + pos;
+    const size_t len = end - pos;
+    size_t next = end;
+    while (next < n && (t[next] == u'\n' || t[next] == u'\r')) ++next;
+    pos = next;
+    size_t keyLen = 0;
+    if (StartsWithKey(line, len, kEnd, &keyLen)) break;
+    const SessKey* found = nullptr;
+    for (const SessKey& k : kKeys)
+      if (StartsWithKey(line, len, k.key, &keyLen)) {
+        found = &k;
+        break;
+      }
+    if (!found) {
+      if (len) m_unknown.emplace_back(line, len);
+      continue;
+    }
+    IStr* value = MakeStr(line + keyLen, static_cast<uint32_t>(len - keyLen));
+    if (!value) continue;
+    value->StrRewind();
+    void* field = base + found->offset;
+    switch (found->kind) {
+      case KK_INT: {
+        uint32_t v = 0;
+        if (value->StrParseUInt(&v)) std::memcpy(field, &v, sizeof v);
+        break;
+      }
+      case KK_DBL: {
+        double v = 0;
+        if (value->StrParseDouble(&v)) std::memcpy(field, &v, sizeof v);
+        break;
+      }
+      case KK_STR:
+      case KK_FONT: {
+        // Read into a scratch string so that a bad value leaves the field as it was.
+        IStr* got = MakeStr();
+        if (got && value->StrParseQuoted(&got)) {
+          IStr* target = nullptr;
+          std::memcpy(&target, field, sizeof target);
+          target->StrSetStr(got);
+        }
+        if (got) got->Release();
+        break;
+      }
+    }
+    value->Release();
+  }
+}
+
+IStr* CSessionMgr::BuildText() {
+  IStr* out = MakeStr();
+  if (!out) return nullptr;
+  const auto* base = reinterpret_cast<const uint8_t*>(&m_set);
+  for (const SessKey& k : kKeys) {
+    out->StrAppend(k.key);
+    const void* field = base + k.offset;
+    switch (k.kind) {
+      case KK_INT: {
+        int32_t v = 0;
+        std::memcpy(&v, field, sizeof v);
+        out->StrAppendInt(v);
+        break;
+      }
+      case KK_DBL:
+        out->StrAppendDouble(static_cast<const double*>(field));
+        break;
+      case KK_FONT:
+        out->StrAppendQuoted(static_cast<const char16_t*>(OnGetDefaultFont()));
+        break;
+      case KK_STR: {
+        IStr* s = nullptr;
+        std::memcpy(&s, field, sizeof s);
+        out->StrAppendQuoted(s->StrPtr() ? s->StrPtr() : u"");
+        break;
+      }
+    }
+    out->StrAppendChar(u'\n');
+  }
+  for (const std::u16string& line : m_unknown) {
+    out->StrAppendN(line.data(), static_cast<uint32_t>(line.size()));
+    out->StrAppendChar(u'\n');
+  }
+  out->StrAppend(kEnd);
+  out->StrAppendChar(u'\n');
+  return out;
+}
+
+namespace {
+IStrList* FontNames() {
+  IMObject* fonts = pgp[hIntFontMgr];
+  return fonts ? static_cast<IStrList*>(fonts->Msg(kMsgFontGetDefault, 0)) : nullptr;
+}
+}  // namespace
+
+void* CSessionMgr::OnGetDefaultFont() {
+  if (IStrList* names = FontNames())
+    if (m_set.defaultFontIndex >= 0)
+      if (const char16_t* name = names->SLGet(static_cast<uint32_t>(m_set.defaultFontIndex)))
+        m_set.defaultFont->StrSet(name);
+  const char16_t* p = m_set.defaultFont->StrPtr();
+  return const_cast<char16_t*>(p ? p : u"");
+}
+
+void* CSessionMgr::OnResolveFont() {
+  IStrList* names = FontNames();
+  if (!names) return nullptr;
+  const int32_t pos = static_cast<int32_t>(names->SLFind(m_set.defaultFont->StrPtr()));
+  m_set.defaultFontIndex = pos > 0 ? pos - 1 : 0;
+  return nullptr;
+}
+
+void* CSessionMgr::OnSetDefaultFont(const char16_t* name) {
+  if (!name) return nullptr;
+  m_set.defaultFont->StrSet(name);
+  return OnResolveFont();
+}
+
+void* CSessionMgr::OnEntDataChanged(void* field) {
+  if (field == &m_set.mainMenu) {
+    if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WinOpen, 0);
+  } else if (field == &m_set.uiDoc) {
+    if (IMObject* tools = pgp[hToolsMgr]) tools->Msg(kMsgCmdToolsChanged, MpPtr(m_set.uiDoc->StrPtr()));
+  }
+  return nullptr;
+}
