@@ -165,8 +165,11 @@ void ScanPolygons(ScanCrossings& sc, std::vector<ScanEdge>& edges, std::vector<u
       live[keep++] = live[j];
       if (row == e.b.y && e.skipEnd) continue;
       if (sc.count >= ScanCrossings::kMaxCrossings) continue;  // the first ones kept, as by Insert
-      auto x = static_cast<int64_t>(e.a.x + (__int128{row - e.a.y} * (int64_t{e.b.x} - e.a.x)) /
-                                                (int64_t{e.b.y} - e.a.y));
+      const int64_t dy = row - e.a.y, dx = int64_t{e.b.x} - e.a.x;
+      // 64 bits while the product fits (screen-sized values), 128 otherwise.
+      const int64_t x = (dy < (int64_t{1} << 31) && dx > -(int64_t{1} << 31) && dx < (int64_t{1} << 31))
+                            ? e.a.x + dy * dx / (int64_t{e.b.y} - e.a.y)
+                            : static_cast<int64_t>(e.a.x + __int128{dy} * dx / (int64_t{e.b.y} - e.a.y));
       sc.x[sc.count++] = static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
     }
     nLive = keep;
