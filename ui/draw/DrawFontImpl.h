@@ -27,10 +27,7 @@ IMObject* MakeNullFont();
 }  // namespace drawfont
 
 // The session's messages the context asks.
-enum : MSGID {
-  MSG_SessGetSettings = MSGC_SESS | 0x00,
-  MSG_SessGetDefaultFont = MSGC_SESS | 0x06,
-};
+#include "tarnw/SessionMgr.h"
 static_assert(MSG_SessGetSettings == 5376 && MSG_SessGetDefaultFont == 5382);
 // The anti-aliasing switch in the session settings record (an int32).
 constexpr size_t kSessAntialiasingOffset = 108;

@@ -19,5 +19,6 @@
 #include "tarnw/Window.h"
 #include "tarnw/WinMgr.h"
 #include "tarnw/SessionMgr.h"
+#include "tarnw/UIStyleMgr.h"
 #include "tarnw/WinApp.h"
 #include "tarnw/PrintMgr.h"

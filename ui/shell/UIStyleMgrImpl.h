@@ -1,0 +1,70 @@
+// The UI-style manager. Invariant: m_parts and m_special always point into a
+// record of m_styles (the constructor selects a built-in style before anyone
+// can ask), so attribute reads never see null. Selecting an unknown name
+// changes the names only; the parameters in use stay.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tarnw/UIStyleMgr.h"
+
+class IControl;
+
+namespace uistyle {
+
+// One row of a built-in style's table: the part number (0..10 an element,
+// 11..16 a special part), the states of the element that use the record
+// (bit n for state n), and the sixteen words of the record.
+struct UISTYLEROW {
+  int32_t part;
+  uint32_t states;
+  uint32_t words[16];
+};
+constexpr uint32_t Neg(uint32_t v) { return 0u - v; }
+
+extern const UISTYLEROW kDarkRows[];
+extern const size_t kDarkRowCount;
+extern const UISTYLEROW kLightBlueRows[];
+extern const size_t kLightBlueRowCount;
+
+// Fills a style record from a table. False when a part of the record is
+// named by no row or by more than one.
+bool BuildStyle(const UISTYLEROW* rows, size_t count, const uint32_t (*extras)[2], UISTYLEREC* out);
+
+}  // namespace uistyle
+
+class CUIStyleMgr : public IMObject {
+ public:
+  CUIStyleMgr();
+  ~CUIStyleMgr() override;
+  void* Msg(MSGDISPATCH) override;
+
+  static uint32_t GetStyleAttr(int32_t element, int32_t state, int32_t attribute) {
+    return UIStyleGetAttr(element, state, attribute);
+  }
+
+ private:
+  void* OnGetName();
+  void* OnFileName();
+  void* OnAdd(const MSGS_UIStyleAdd* r);
+  void* OnRedrawAll();
+  void* OnFillList(IMObject* list);
+  void* OnSelect(const char16_t* name);
+  void* OnGetAttr(const MSGS_UIStyleGetAttr* r);
+  void* OnEntDataChanged(void* field);
+  void* OnDrawChildren(const MSGS_UIStyleDrawChildren* r);
+  void PointAt(UISTYLEREC* rec);
+  void AddBuiltIn(const char16_t* name, const uistyle::UISTYLEROW* rows, size_t count,
+                  const uint32_t (*extras)[2]);
+
+  UISTYLEPART* m_parts[UIS_ELEMENTS * UIS_STATES] = {};
+  UISTYLESPECIAL* m_special[UIS_SPECIALS] = {};
+  IStr* m_name = nullptr;
+  INameTree* m_styles = nullptr;  // name -> UISTYLEREC*, allocated by the system object
+  IMObject* m_list = nullptr;     // the list control last filled, not held
+  IStr* m_path = nullptr;         // the style file path last formed
+
+ public:
+  const char16_t* FilePath() const { return m_path ? m_path->StrPtr() : nullptr; }
+};
