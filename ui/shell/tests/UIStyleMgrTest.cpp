@@ -129,7 +129,7 @@ TEST_F(UIStyles, UnknownNameChangesTheNamesButNotTheParameters) {
   auto* m = static_cast<CUIStyleMgr*>(pgp[hUIStyleMgr]);
   EXPECT_EQ(m->Msg(MSG_UIStyleFileName, 0), nullptr);
   std::u16string path = m->FilePath();
-  EXPECT_EQ(path.substr(path.size() - 26), u"rsc/No Such Style.uistyle");
+  EXPECT_EQ(path.substr(path.size() - 25), u"rsc/No Such Style.uistyle");
   EXPECT_EQ(path.find(u'%'), std::u16string::npos);
 }
 
