@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "../core/object/ArrayFiles.h"
 #include "services/system/SysTextImpl.h"
 #include "services/system/SystemMImpl.h"
 #include "tarnc.h"
