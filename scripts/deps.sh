@@ -9,6 +9,8 @@ packages=(
   python3 python3-numpy python3-scipy openssl
   pngcheck libtiff-tools python3-pil
   unicode-data fonts-dejavu-core fonts-liberation2
+  libfribidi-bin libfribidi-dev python3-fonttools libcairo2-dev
+  libx11-dev libxext-dev libxrandr-dev libxcursor-dev xvfb xdotool x11-apps
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "tarnc/GCurve.h"
 
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "GeoSafe.h"
@@ -270,7 +271,7 @@ class CGCurve final : public IGCurve {
   void BeginSpline(const MSGS_GCSpline2Spans* r, const P* pts) {
     m_mode = (kIs3D<P> ? 2 : 1) + (r->closed ? 2 : 0);
     m_kind = r->kind == 2 ? 2 : 1;
-    m_span = -1;
+    m_span = kNoSpan;
     m_count = r->count;
     m_points = pts;
     m_loadPoint = [](const void* points, int32_t i, double* d) { Load(static_cast<const P*>(points)[i], d); };
@@ -357,9 +358,13 @@ class CGCurve final : public IGCurve {
     return arr;
   }
 
-  int32_t m_segs = 16;       // default density
-  int32_t m_mode = 1;        // 1 open 2-D, 2 open 3-D, 3 closed 2-D, 4 closed 3-D
-  int32_t m_span = -1;       // loaded span + 1, -1 when none
+  int32_t m_segs = 16;  // default density
+  int32_t m_mode = 1;   // 1 open 2-D, 2 open 3-D, 3 closed 2-D, 4 closed 3-D
+  // No span loaded: below every span index + 1 that SplinePoint forms (its
+  // spans are kept within +-1e9), so that a range that starts before -1 does
+  // not take the last request's control points for its own.
+  static constexpr int32_t kNoSpan = INT32_MIN;
+  int32_t m_span = kNoSpan;  // loaded span + 1
   double m_ctrl[4][3] = {};  // control points of the loaded span
   int32_t m_count = 0;
   const void* m_points = nullptr;  // the caller's points, during one request

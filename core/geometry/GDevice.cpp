@@ -13,6 +13,12 @@ int32_t Mul(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(a) * stati
 int32_t Neg(int32_t a) { return Wrap(0u - static_cast<uint32_t>(a)); }
 // Truncating division whose one overflowing case (minimum / -1) wraps.
 int32_t Div(int32_t a, int32_t b) { return Wrap(static_cast<uint32_t>(static_cast<int64_t>(a) / b)); }
+// Truncation toward zero of a value within the 32-bit range (a sine or cosine
+// times a 32-bit length); a value that is no number gives 0.
+int32_t Trunc(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int32_t>(std::fmax(std::fmin(v, 2147483647.0), -2147483648.0));
+}
 
 // sin(0.0 .. 89.9 degrees) x 4096, truncated; there is no entry for 90.
 const std::array<int32_t, 900>& SineTable() {
@@ -98,8 +104,8 @@ void IntRotVec180(POINT* v) { *v = {Neg(v->x), Neg(v->y)}; }
 void IntRotVec270(POINT* v) { *v = {v->y, Neg(v->x)}; }
 
 void PConv2I(int32_t x, int32_t y, double angle, int32_t dist, POINT* out) {
-  out->x = x + static_cast<int32_t>(std::cos(angle) * dist + 0.5);
-  out->y = y - static_cast<int32_t>(std::sin(angle) * dist + 0.5);
+  out->x = Add(x, Trunc(std::cos(angle) * dist + 0.5));
+  out->y = Sub(y, Trunc(std::sin(angle) * dist + 0.5));
 }
 
 int32_t IntL2(const LINE* a, const LINE* b, POINT* out) {
@@ -118,8 +124,10 @@ int32_t IntL2(const LINE* a, const LINE* b, POINT* out) {
 void SetHalfPlane(HALFPLANE* h, double angle, int32_t x, int32_t y) {
   h->x = x;
   h->y = y;
-  h->dx = static_cast<int32_t>(std::cos(angle) * 10000.0);
-  h->dy = static_cast<int32_t>(std::sin(angle) * -10000.0);
+  // An angle that is no number gives no direction: dx = dy = 0, a half-plane
+  // that holds no point.
+  h->dx = Trunc(std::cos(angle) * 10000.0);
+  h->dy = Trunc(std::sin(angle) * -10000.0);
   h->dxNegative = h->dx < 0;
   h->dyPositive = h->dy > 0;
   h->steep = std::abs(h->dx) < std::abs(h->dy);

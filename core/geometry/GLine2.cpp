@@ -56,10 +56,11 @@ void NPOnL2(const GLINE2D* l, const GPOINT2D* p, GPOINT2D* out) {
   } else if (std::fabs(s.y - e.y) < GTOLERANCE) {
     *out = {p->x, s.y};
   } else {
-    const double m = (s.y - e.y) / (s.x - e.x);
-    const double n = -1.0 / m;
-    const double x = (m * s.x - n * p->x + p->y - s.y) / (m - n);
-    *out = {x, (x - s.x) / (e.x - s.x) * (e.y - s.y) + s.y};
+    // The projection on the direction: a slope and its negative reciprocal
+    // lose most of their digits as the line nears the vertical.
+    const double dx = e.x - s.x, dy = e.y - s.y;
+    const double t = ((p->x - s.x) * dx + (p->y - s.y) * dy) / (dx * dx + dy * dy);
+    *out = {s.x + t * dx, s.y + t * dy};
   }
 }
 

@@ -1,9 +1,24 @@
 #include "tarnc/GMatrix.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "GMatrixOps.h"
 #include "tarnc/GPoint.h"
+
+namespace {
+
+// Divides the coordinates by w. A point on the eye plane (w = 0), or so near
+// it that a quotient would overflow, has no finite place: it keeps its
+// undivided coordinates rather than turning into infinities and NaNs that
+// every later step would carry.
+void PerspectiveDivide(double w, std::initializer_list<double*> coords) {
+  for (double* c : coords)
+    if (!std::isfinite(*c / w)) return;
+  for (double* c : coords) *c /= w;
+}
+
+}  // namespace
 
 void TMIdentity(TMATD* m) {
   for (int r = 0; r < 4; ++r)
@@ -115,9 +130,7 @@ void TFormP3(const TMATD* m, GPOINT3D* p) {
   if (a[2][3] != 0.0) {
     // w comes from the already transformed coordinates.
     const double w = x * a[0][3] + y * a[1][3] + z * a[2][3] + a[3][3];
-    x /= w;
-    y /= w;
-    z /= w;
+    PerspectiveDivide(w, {&x, &y, &z});
   }
   *p = {x, y, z};
 }
@@ -129,8 +142,7 @@ void TFormP2(const TMATD* m, GPOINT2D* p) {
   double y = p->x * a[0][1] + p->y * a[1][1] + a[3][1];
   if (a[2][3] != 0.0) {
     const double w = x * a[0][3] + y * a[1][3] + a[3][3];
-    x /= w;
-    y /= w;
+    PerspectiveDivide(w, {&x, &y});
   }
   *p = {x, y};
 }

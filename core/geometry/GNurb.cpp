@@ -124,7 +124,11 @@ class CGNurb : public IMObject {
   }
 
   // The triangular Cox-de Boor scheme. A zero denominator (a knot span of
-  // no length) keeps the value instead of dividing.
+  // no length) keeps the value instead of dividing; the 3-D curves also
+  // treat spans shorter than the tolerance so, the 2-D curves divide by any
+  // span that has a length.
+  static bool NoSpan(double den) { return kIs3D<P> ? std::fabs(den) < GTOLERANCE : den == 0.0; }
+
   void Basis(int32_t span, double t) {
     const double* k = Knots();
     double left[kMaxDegree + 1], right[kMaxDegree + 1];
@@ -135,7 +139,7 @@ class CGNurb : public IMObject {
       double saved = 0.0;
       for (int32_t r = 0; r < j; ++r) {
         const double den = right[r + 1] + left[j - r];
-        const double temp = std::fabs(den) < GTOLERANCE ? m_basis[r] : m_basis[r] / den;
+        const double temp = NoSpan(den) ? m_basis[r] : m_basis[r] / den;
         m_basis[r] = saved + right[r + 1] * temp;
         saved = left[j - r] * temp;
       }

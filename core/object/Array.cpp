@@ -110,6 +110,7 @@ void* CArray::Msg(MSGDISPATCH) {
     case MSG_ArDelete: return RtnBool(OnDelete(MPARMPTR(const MSGS_ArDelete*)));
     case MSG_ArAppendArray: return OnAppendArray(MPARMPTR(IArray*));
     case MSG_ArLoadPacked: return RtnBool(OnLoadPacked(MPARMPTR(uint8_t**)));
+    case MSG_ArLoadPackedScan: return RtnBool(OnLoadPacked(MPARMPTR(IBDScan*)));
     case MSG_ArSavePacked: return RtnBool(OnSavePacked(MPARMPTR(uint8_t**)));
     case MSG_ArPackedSize: return RtnU32(m_nElemSize * m_nCount + AR_PACKED_HEADER);
     case MSG_ArElemSize: return RtnU32(m_nElemSize);

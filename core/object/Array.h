@@ -14,7 +14,8 @@ class CArray final : public IArray {
   // An array with capacity for one grow step, or null when no memory was
   // left or the sizes are beyond the data area. growBy 0 gives 256, align 0
   // gives 1, elemSize 0 gives 1, stride 0 gives elemSize rounded up to align.
-  static CArray* Make(uint32_t elemSize, uint32_t growBy, uint32_t align, bool owns = false, uint32_t stride = 0);
+  static CArray* Make(uint32_t elemSize, uint32_t growBy, uint32_t align, bool owns = false,
+                      uint32_t stride = 0);
   // The array behind an interface pointer, or null for any other object.
   static CArray* From(IMObject* p);
 
@@ -81,6 +82,7 @@ class CArray final : public IArray {
   bool OnSerialize(IArray* pAr);
   bool OnDeserialize(IArray* pAr);
   bool OnLoadPacked(uint8_t** cursor);
+  bool OnLoadPacked(IBDScan* scan);
   bool OnSavePacked(uint8_t** cursor);
 
   // Files (ArrayFile.cpp).

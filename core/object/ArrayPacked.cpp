@@ -3,6 +3,7 @@
 
 #include "Array.h"
 #include "StrAlloc.h"
+#include "tarnc/ByteScan.h"
 
 namespace {
 
@@ -22,6 +23,20 @@ uint8_t* NewArea(uint64_t cap, uint32_t stride) {
   auto* p = static_cast<uint8_t*>(StrMemAlloc(static_cast<size_t>(bytes)));
   if (p) std::memset(p, 0, static_cast<size_t>(bytes));
   return p;
+}
+
+// A reader allocates by what the data holds, never by the numbers in a
+// header alone: the grow step read with the elements may add at most this
+// much room beyond them ...
+constexpr uint64_t kReadRoom = 64 * 1024;
+// ... and the alignment may pad an element to at most this many times its
+// size (a byte array made over a caller's buffer pads bytes to 16).
+constexpr uint64_t kMaxPadding = 16;
+
+// The capacity a reader takes for count elements: cap, the one the grow step
+// gives, while its spare room stays modest; otherwise count alone.
+uint64_t ReadCapacity(uint64_t cap, uint32_t count, uint32_t stride) {
+  return cap - count <= kReadRoom / stride ? cap : count;
 }
 
 }  // namespace
@@ -52,12 +67,14 @@ bool CArray::OnDeserialize(IArray* pAr) {
     s->m_nPos = start;
     return false;
   }
-  uint32_t stride = ReadU32(head), grow = ReadU32(head + 4), align = ReadU32(head + 8), count = ReadU32(head + 12);
+  uint32_t stride = ReadU32(head), grow = ReadU32(head + 4), align = ReadU32(head + 8),
+           count = ReadU32(head + 12);
   uint64_t bytes = static_cast<uint64_t>(count) * stride;
   if (bytes > s->Remaining()) s->MarkGetFailed();
   // The element size stays ours, so each stride must hold one.
   bool sane = stride >= m_nElemSize && grow && align && bytes <= s->Remaining();
-  uint64_t cap = m_nCap >= count ? m_nCap : StrGrowCapacity(count, grow, 0);
+  uint64_t cap =
+      sane ? ReadCapacity(m_nCap >= count ? m_nCap : StrGrowCapacity(count, grow, 0), count, stride) : 0;
   uint8_t* data = sane ? NewArea(cap, stride) : nullptr;
   if (!data) {
     s->m_nPos = start;
@@ -78,17 +95,35 @@ bool CArray::OnDeserialize(IArray* pAr) {
 
 bool CArray::OnLoadPacked(uint8_t** cursor) {
   if (!cursor || !*cursor || m_fOwns) return false;
+  // The caller vouches that the block holds what its header counts.
   const uint8_t* p = *cursor;
-  uint32_t count = ReadU32(p + 2), elemSize = ReadU32(p + 6), grow = ReadU32(p + 10), align = ReadU32(p + 14);
-  // The writer always gives a grow step and an alignment of at least 1.
-  uint32_t stride = elemSize && grow && align ? ArStride(elemSize, align) : 0;
-  if (stride == 0 || static_cast<uint64_t>(count) * elemSize > kMaxBytes) return false;
-  uint64_t cap = count <= grow ? grow : StrGrowCapacity(count, grow, 0);
-  uint8_t* data = NewArea(cap, stride);
-  if (!data) return false;
-  p += AR_PACKED_HEADER;
-  for (uint32_t i = 0; i < count; ++i, p += elemSize)
-    std::memcpy(data + static_cast<size_t>(i) * stride, p, elemSize);
+  CBDScan scan(p, AR_PACKED_HEADER + static_cast<size_t>(ReadU32(p + 2)) * ReadU32(p + 6));
+  if (!OnLoadPacked(&scan)) return false;
+  *cursor = const_cast<uint8_t*>(scan.GetPos());
+  return true;
+}
+
+bool CArray::OnLoadPacked(IBDScan* scan) {
+  if (!scan || scan->Failed()) return false;
+  // Read ahead on a copy, so that a refusal leaves the cursor at the start.
+  CBDScan in(scan->GetPos(), scan->Remaining());
+  in.Skip(2);
+  const uint32_t count = in.Read32(), elemSize = in.Read32(), grow = in.Read32(), align = in.Read32();
+  // Object pointers are never taken from data. The writer always gives a
+  // grow step and an alignment of at least 1.
+  const uint32_t stride = elemSize && grow && align ? ArStride(elemSize, align) : 0;
+  const bool sane = !m_fOwns && stride != 0 && stride <= kMaxPadding * elemSize &&
+                    static_cast<uint64_t>(count) * stride <= kMaxBytes;
+  const uint8_t* body = sane ? in.Take(static_cast<size_t>(count) * elemSize) : nullptr;
+  const uint64_t cap =
+      body ? ReadCapacity(count <= grow ? grow : StrGrowCapacity(count, grow, 0), count, stride) : 0;
+  uint8_t* data = body ? NewArea(cap, stride) : nullptr;
+  if (!data) {
+    scan->Fail();
+    return false;
+  }
+  for (uint32_t i = 0; i < count; ++i)
+    std::memcpy(data + static_cast<size_t>(i) * stride, body + static_cast<size_t>(i) * elemSize, elemSize);
   StrMemFree(m_pData);
   m_pData = data;
   m_nCap = static_cast<uint32_t>(cap);
@@ -98,7 +133,7 @@ bool CArray::OnLoadPacked(uint8_t** cursor) {
   m_nAlign = align;
   m_nStride = stride;
   SetPos(0);
-  *cursor += AR_PACKED_HEADER + static_cast<size_t>(count) * elemSize;
+  scan->Take(in.Offset());
   return true;
 }
 

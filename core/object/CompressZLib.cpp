@@ -47,21 +47,27 @@ class CCompressZLib final : public CZLibFilter {
     return CZLibFilter::Msg(MSG_DSRun, mp);
   }
 
+  // Starts the stream on the first write after a run; false, failing, when
+  // zlib cannot.
+  bool Start() {
+    if (!m_bFirstWrite) return true;
+    m_nResult =
+        deflateInit2(&m_zs, kZLibLevel, Z_DEFLATED, kZLibWindowBits, kZLibMemLevel, Z_DEFAULT_STRATEGY);
+    if (m_nResult != Z_OK) {
+      Fail(DS_BADDATA);
+      return false;
+    }
+    m_bFirstWrite = 0;
+    m_bStarted = 1;
+    return true;
+  }
+
   uint32_t OnWrite(const MSGS_DSWrite* r) {
     m_zs.next_in = const_cast<Bytef*>(r->data);
     m_zs.avail_in = r->len;
     while (ChainStatus() == DS_OK) {
       ResetOutput();
-      if (m_bFirstWrite) {
-        m_nResult =
-            deflateInit2(&m_zs, kZLibLevel, Z_DEFLATED, kZLibWindowBits, kZLibMemLevel, Z_DEFAULT_STRATEGY);
-        if (m_nResult != Z_OK) {
-          Fail(DS_BADDATA);
-          return 0;
-        }
-        m_bFirstWrite = 0;
-        m_bStarted = 1;
-      }
+      if (!Start()) return 0;
       m_nResult = deflate(&m_zs, Z_SYNC_FLUSH);
       // No progress to make is not a failure: the block is simply done.
       if (m_nResult != Z_OK && m_nResult != Z_BUF_ERROR) {
@@ -75,7 +81,12 @@ class CCompressZLib final : public CZLibFilter {
   }
 
   void* OnEnd(MPPTR mp) {
-    // Without a write since the run there is no stream and nothing to finish.
+    // A run without a write still ends as a whole stream, holding nothing, so
+    // that the inflating side reads back the empty input it was.
+    if (m_bFirstWrite && ChainStatus() == DS_OK) {
+      m_zs.avail_in = 0;
+      Start();
+    }
     while (m_bStarted && ChainStatus() == DS_OK) {
       ResetOutput();
       m_nResult = deflate(&m_zs, Z_FINISH);

@@ -36,6 +36,8 @@ void* CSelSet::Msg(MSGDISPATCH) {
     case MSG_SSIsSelSet:
       return RtnBool(true);
     case MSG_SSItems:
+      // The caller may write entries behind the index's back from now on.
+      m_bItemsOut = true;
       return m_ppItems;
     case MSG_SSAdd:
       return OnAdd(MPARMPTR(IMObject*));
@@ -56,6 +58,10 @@ void* CSelSet::Msg(MSGDISPATCH) {
       return OnNext();
     case MSG_SSLoadIds:
       return OnLoadIds(MPARMPTR(const MSGS_SSLoadIds*));
+    case MSG_SSLoadIdsScan: {
+      auto* r = MPARMPTR(const MSGS_SSLoadIdsScan*);
+      return RtnBool(r && OnLoadIds(r->scan, r->owner));
+    }
     case MSG_SSPackedSize:
       return RtnU32((m_nCount + 1) * 4);
     case MSG_SSSaveIds:
@@ -93,30 +99,30 @@ bool CSelSet::Reserve(uint32_t n) {
   if (cap > UINT32_MAX) cap = UINT32_MAX;
   auto* p = static_cast<IMObject**>(StrMemRealloc(m_ppItems, static_cast<size_t>(cap) * sizeof(void*)));
   if (!p) return false;
+  const bool moved = p != m_ppItems;
   m_ppItems = p;
   m_nCapacity = static_cast<uint32_t>(cap);
   m_index.Reserve(m_nCapacity);
+  if (moved && m_bItemsOut) {
+    // The block that was handed out is gone: index the entries again.
+    m_bItemsOut = false;
+    m_index.Rebuild(m_ppItems, m_nCount);
+  }
   return true;
 }
 
+bool CSelSet::Indexed() const { return !m_bItemsOut && m_index.Valid(); }
+
 void CSelSet::Append(IMObject* p) {
   m_ppItems[m_nCount] = p;
-  m_index.Join(m_ppItems, m_nCount);
+  if (Indexed()) m_index.Join(m_ppItems, m_nCount);
   ++m_nCount;
 }
 
 uint32_t CSelSet::IndexOf(IMObject* p) {
-  if (m_index.Valid()) {
+  if (Indexed()) {
     const uint32_t i = m_index.First(m_ppItems, p);
-    if (i == CSelSetIndex::kNone) return SS_NOTFOUND;
-    if (i < m_nCount && m_ppItems[i] == p) return i;
-    // An emptied entry was filled behind the index's back, through
-    // MSG_SSItems: index the entries anew.
-    m_index.Rebuild(m_ppItems, m_nCount);
-    if (m_index.Valid()) {
-      const uint32_t j = m_index.First(m_ppItems, p);
-      return j == CSelSetIndex::kNone ? SS_NOTFOUND : j;
-    }
+    return i == CSelSetIndex::kNone ? SS_NOTFOUND : i;
   }
   for (uint32_t i = 0; i < m_nCount; ++i)
     if (m_ppItems[i] == p) return i;
@@ -125,9 +131,10 @@ uint32_t CSelSet::IndexOf(IMObject* p) {
 
 void CSelSet::Put(uint32_t i, IMObject* pNew) {
   if (m_ppItems[i] == pNew) return;
-  m_index.Leave(m_ppItems, i);
+  const bool indexed = Indexed();
+  if (indexed) m_index.Leave(m_ppItems, i);
   m_ppItems[i] = pNew;
-  m_index.Join(m_ppItems, i);
+  if (indexed) m_index.Join(m_ppItems, i);
 }
 
 void CSelSet::SendMembers(MSGID msg, MPPTR arg) {

@@ -18,6 +18,10 @@ class CSelSet final : public ISelSet {
   // Room for n more entries; false, with the set unchanged, when the block
   // cannot grow.
   bool Reserve(uint32_t n);
+  // The index answers lookups only while no caller holds the entries: once
+  // MSG_SSItems handed them out, any entry may change behind its back, and
+  // lookups scan until the block moves and the entries are indexed anew.
+  bool Indexed() const;
   // Room must have been made.
   void Append(IMObject* p);
   uint32_t IndexOf(IMObject* p);
@@ -33,6 +37,7 @@ class CSelSet final : public ISelSet {
   void* OnApply(const MSGS_SSApply* r);
   void* OnNext();
   void* OnLoadIds(const MSGS_SSLoadIds* r);
+  bool OnLoadIds(IBDScan* scan, IMObject* owner);
   void* OnSaveIds(uint8_t* pOut);
   void* OnClear();
   void* OnAddAll(MPPTR mp);
@@ -44,4 +49,5 @@ class CSelSet final : public ISelSet {
   uint32_t m_nGrow = SS_GROWSTEP;
   uint32_t m_nCursor = 0;
   CSelSetIndex m_index;
+  bool m_bItemsOut = false;  // MSG_SSItems handed out the block
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "SelSet.h"
+#include "tarnc/ByteScan.h"
 #include "tarnc/Index.h"
 
 namespace {
@@ -18,17 +19,30 @@ void WriteU32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
 }  // namespace
 
 void* CSelSet::OnLoadIds(const MSGS_SSLoadIds* r) {
-  if (!r || !r->ids || !r->owner) return nullptr;
+  if (!r || !r->ids) return nullptr;
+  // The caller vouches that the list holds the ids its count promises.
   const auto* p = static_cast<const uint8_t*>(r->ids);
-  const uint32_t n = ReadU32(p);
-  p += 4;
+  CBDScan scan(p, 4 + 4 * static_cast<size_t>(ReadU32(p)));
+  return OnLoadIds(&scan, r->owner) ? const_cast<uint8_t*>(scan.GetPos()) : nullptr;
+}
+
+bool CSelSet::OnLoadIds(IBDScan* scan, IMObject* owner) {
+  if (!scan || scan->Failed()) return false;
+  // Read ahead on a copy, so that a refusal leaves the cursor at the start.
+  CBDScan in(scan->GetPos(), scan->Remaining());
+  const uint32_t n = in.Read32();
+  const uint8_t* ids = in.Need(uint64_t{n} * 4) ? in.Take(size_t{n} * 4) : nullptr;
   // All the room first, so that a failure reads nothing and adds nothing.
-  if (!Reserve(n)) return nullptr;
-  for (uint32_t i = 0; i < n; ++i, p += 4) {
-    const uint32_t id = ReadU32(p);
-    Append(id ? static_cast<IMObject*>(r->owner->Msg(MSG_IdxGet, MpU32(id))) : nullptr);
+  if (!owner || !ids || !Reserve(n)) {
+    scan->Fail();
+    return false;
   }
-  return const_cast<uint8_t*>(p);
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t id = ReadU32(ids + 4 * static_cast<size_t>(i));
+    Append(id ? static_cast<IMObject*>(owner->Msg(MSG_IdxGet, MpU32(id))) : nullptr);
+  }
+  scan->Take(in.Offset());
+  return true;
 }
 
 void* CSelSet::OnSaveIds(uint8_t* pOut) {

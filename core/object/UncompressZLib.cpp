@@ -78,8 +78,11 @@ class CUncompressZLib final : public CZLibFilter {
   }
 
   void* OnEnd(MPPTR mp) {
-    // A stream cut short is damaged data, not a smaller result.
-    if (m_bStarted && !m_bEnded) Fail(DS_BADDATA);
+    // A stream cut short is damaged data, not a smaller result; a run that
+    // got no data at all has no stream either. An earlier failure stays the
+    // one reported.
+    const bool incomplete = m_bStarted ? !m_bEnded : m_bFirstWrite != 0;
+    if (incomplete && ChainStatus() == DS_OK) Fail(DS_BADDATA);
     Stop();
     return CZLibFilter::Msg(MSG_DSEnd, mp);
   }

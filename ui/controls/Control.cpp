@@ -4,6 +4,7 @@
 #include "tarnw/Control.h"
 
 #include "controls/PeerMsgsImpl.h"
+#include "tarnw/WinApp.h"
 
 CControl::CControl(IControl* pParent, uint32_t id) : CDbObject(pParent, id), m_pTooltip(MakeStr()) {
   if (pParent) m_pWindow = static_cast<IMObject*>(pParent->Msg(MSG_CtlGetWindow, 0));
@@ -19,11 +20,9 @@ CControl::~CControl() {
 
 void CControl::SendToChildren(MSGID id, MPPTR mp) {
   if (!m_pSLEnd) return;
-  IDbObject* end = m_pSLEnd;
-  for (IDbObject* p = m_pNext; p && p != end;) {
+  for (CDbObject* p = m_pNext; p && p != m_pSLEnd;) {
     // The next one is found first: the receiver may leave the list.
-    IDbObject* last = p->DbSLEnd();
-    IDbObject* pNext = (last ? last : p)->DbNext();
+    CDbObject* pNext = LinkAfterSpan(p);
     p->Msg(id, mp);
     p = pNext;
   }
@@ -223,7 +222,7 @@ void CControl::RequestQuit() {
   // Esc leaves the program the way the EXIT command does, so every modified
   // document is asked first and a cancel keeps the program running; ending
   // the system directly here would drop unsaved drawings.
-  if (IMObject* script = pgp[hScriptMgr]) script->Msg(MSG_ScriptRunText, MpPtr(u"EXIT;"));
+  WinAppRequestQuit();
 }
 
 void* CControl::OnGetDraw() {

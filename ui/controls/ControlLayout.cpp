@@ -216,16 +216,36 @@ void* CControl::OnFindXY(void* arg) {
     // Children from the last to the first: the one drawn on top is hit first.
     // The object before the end marker is the last child or the end marker
     // of its sub-list, whose parent is that child.
-    IDbObject* self = this;
-    for (IDbObject* q = m_pSLEnd->DbPrior(); q && q != self;) {
-      IDbObject* c = q;
-      for (IDbObject* up = c->DbParent(); c && up != self; up = c ? c->DbParent() : nullptr) c = up;
+    for (CDbObject* q = LinkPrior(m_pSLEnd); q && q != this;) {
+      CDbObject* c = q;
+      while (c && LinkParent(c) != this) c = LinkParent(c);
       if (!c) break;
       if (void* hit = c->Msg(MSG_CtlFindXY, MpPtr(pt))) return hit;
-      q = c->DbPrior();
+      q = LinkPrior(c);
     }
   }
   const RECT& o = m_rcOuter;
   if (o.left <= pt[0] && pt[0] < o.right && o.top <= pt[1] && pt[1] < o.bottom) return this;
   return nullptr;
+}
+
+// Members of CDbObject named through this class may be read on any database
+// object.
+CDbObject* CControl::LinkPrior(CDbObject* p) noexcept {
+  static constexpr CDbObject* CDbObject::*kPrior = &CControl::m_pPrior;
+  return p->*kPrior;
+}
+
+CDbObject* CControl::LinkAfterSpan(CDbObject* p) noexcept {
+  static constexpr CDbObject* CDbObject::*kNext = &CControl::m_pNext;
+  static constexpr CDbObject* CDbObject::*kEnd = &CControl::m_pSLEnd;
+  CDbObject* last = p->*kEnd;
+  return (last ? last : p)->*kNext;
+}
+
+CDbObject* CControl::LinkParent(CDbObject* p) noexcept {
+  static constexpr IMObject* CDbObject::*kParent = &CControl::m_pParent;
+  // Only database objects hold a sub-list, so every parent in the chain is one.
+  IMObject* up = p->*kParent;
+  return up ? static_cast<CDbObject*>(static_cast<IDbObject*>(up)) : nullptr;
 }

@@ -9,6 +9,7 @@
 #include "platform/ClickMakerImpl.h"
 #include "platform/EventQueueImpl.h"
 #include "platform/MemClipboardImpl.h"
+#include "platform/StackListImpl.h"
 #include "platform/TimerListImpl.h"
 #include "tarnc/PlatThreads.h"
 #include "tarnw/PlatformHeadless.h"
@@ -48,9 +49,8 @@ class HeadlessPlatform final : public IHeadlessPlatform {
     if (desc.owner && !m_wins.count(desc.owner)) w.desc.owner = 0;
     w.flags = KindFlags(desc.kind, w.desc.owner != 0) | desc.flags;
     ResizeSurface(&w);
+    m_stack.Add(id, w.desc.owner, w.flags & kWinFlagTopmost);
     m_wins.emplace(id, std::move(w));
-    m_stack.push_back(id);
-    Restack();
     return id;
   }
 
@@ -63,7 +63,7 @@ class HeadlessPlatform final : public IHeadlessPlatform {
     }
     for (WinId o : owned) DestroyWin(o);
     m_wins.erase(win);
-    std::erase(m_stack, win);
+    m_stack.Remove(win);
     m_queue.RemoveWin(win);
     if (m_capture == win) m_capture = 0;
     if (m_hover == win) m_hover = 0;
@@ -78,7 +78,7 @@ class HeadlessPlatform final : public IHeadlessPlatform {
     w->visible = true;
     w->minimized = false;
     if (!wasVisible) {
-      RaiseInBand(win);
+      m_stack.Raise(win);
       Event ev = Make(kEvPaint, win);
       ev.rect = Rect{0, 0, w->desc.rect.Width(), w->desc.rect.Height()};
       m_queue.Push(ev);
@@ -138,7 +138,7 @@ class HeadlessPlatform final : public IHeadlessPlatform {
     HWin* w = Find(win);
     if (!w) return false;
     w->flags = topmost ? (w->flags | kWinFlagTopmost) : (w->flags & ~kWinFlagTopmost);
-    RaiseInBand(win);
+    m_stack.SetTopmost(win, topmost);
     return true;
   }
 
@@ -169,43 +169,57 @@ class HeadlessPlatform final : public IHeadlessPlatform {
     return w ? w->desc.user : 0;
   }
 
-  void ZOrder(std::vector<WinId>* wins) override { *wins = m_stack; }
+  void ZOrder(std::vector<WinId>* wins) override { *wins = m_stack.Order(); }
 
-  bool PlaceBelow(WinId win, WinId above) override {
-    if (!Find(win) || win == above || (above && !Find(above))) return false;
-    std::erase(m_stack, win);
-    auto at = above ? std::next(std::find(m_stack.begin(), m_stack.end(), above)) : m_stack.begin();
-    m_stack.insert(at, win);
-    Restack();
-    return true;
-  }
+  bool PlaceBelow(WinId win, WinId above) override { return m_stack.PlaceBelow(win, above); }
 
   bool Activate(WinId win) override {
     HWin* w = Find(win);
     if (!w || !w->visible || (w->flags & kWinFlagNoActivate)) return false;
-    RaiseInBand(win);
+    m_stack.Raise(win);
     SetActive(win);
     return true;
   }
 
   WinId ActiveWin() override { return m_active; }
 
-  bool Present(WinId win, const Pixels& px, const Rect* dirty) override {
+  bool Present(WinId win, const Pixels& px, int32_t x, int32_t y) override {
     HWin* w = Find(win);
-    if (!w || !px.bits || px.width <= 0 || px.height <= 0 || px.rowBytes < 4 * px.width) return false;
-    Rect area{0, 0, std::min(px.width, w->sw), std::min(px.height, w->sh)};
-    if (dirty) {
-      area.left = std::max(area.left, dirty->left);
-      area.top = std::max(area.top, dirty->top);
-      area.right = std::min(area.right, dirty->right);
-      area.bottom = std::min(area.bottom, dirty->bottom);
-    }
-    for (int32_t y = area.top; y < area.bottom; ++y) {
-      const uint8_t* row = px.bits + static_cast<size_t>(px.height - 1 - y) * px.rowBytes;
-      for (int32_t x = area.left; x < area.right; ++x) {
-        const uint8_t* p = row + 4 * x;
-        w->surface[static_cast<size_t>(y) * w->sw + x] =
+    if (!w || !ValidPixels(px)) return false;
+    const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int32_t x1 = std::min(x + px.width, w->sw), y1 = std::min(y + px.height, w->sh);
+    for (int32_t cy = y0; cy < y1; ++cy) {
+      const uint8_t* row = px.bits + static_cast<size_t>(px.height - 1 - (cy - y)) * px.rowBytes;
+      for (int32_t cx = x0; cx < x1; ++cx) {
+        const uint8_t* p = row + 4 * static_cast<size_t>(cx - x);
+        w->surface[static_cast<size_t>(cy) * w->sw + cx] =
             p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+      }
+    }
+    return true;
+  }
+
+  // The visible windows painted bottom to top over a black screen that
+  // spans the monitors.
+  bool CaptureScreen(std::vector<uint32_t>* pixels, int32_t* width, int32_t* height) override {
+    Rect screen;
+    for (const Monitor& m : m_monitors) screen = UnionRect(screen, m.area);
+    if (screen.Empty()) return false;
+    *width = screen.Width();
+    *height = screen.Height();
+    pixels->assign(static_cast<size_t>(*width) * *height, 0xFF000000u);
+    const auto& order = m_stack.Order();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      const HWin& w = m_wins.at(*it);
+      if (!w.visible || w.minimized) continue;
+      for (int32_t y = 0; y < w.sh; ++y) {
+        const int32_t sy = w.desc.rect.top + y - screen.top;
+        if (sy < 0 || sy >= *height) continue;
+        for (int32_t x = 0; x < w.sw; ++x) {
+          const int32_t sx = w.desc.rect.left + x - screen.left;
+          if (sx >= 0 && sx < *width)
+            (*pixels)[static_cast<size_t>(sy) * *width + sx] = w.surface[static_cast<size_t>(y) * w.sw + x];
+        }
       }
     }
     return true;
@@ -245,7 +259,7 @@ class HeadlessPlatform final : public IHeadlessPlatform {
   }
 
   CursorId ImageCursor(const Pixels& px, int32_t hotX, int32_t hotY) override {
-    if (!px.bits || px.width <= 0 || px.height <= 0 || px.rowBytes < 4 * px.width) return 0;
+    if (!ValidPixels(px)) return 0;
     if (hotX < 0 || hotY < 0 || hotX >= px.width || hotY >= px.height) return 0;
     const CursorId id = m_nextCursor++;
     m_imageCursors.insert(id);
@@ -485,7 +499,7 @@ class HeadlessPlatform final : public IHeadlessPlatform {
 
   WinId MouseTarget() {
     if (m_capture) return m_capture;
-    for (WinId id : m_stack) {
+    for (WinId id : m_stack.Order()) {
       const HWin& w = m_wins.at(id);
       if (w.visible && !w.minimized && !(w.flags & kWinFlagClickThrough) && w.desc.rect.Contains(m_px, m_py))
         return id;
@@ -500,36 +514,6 @@ class HeadlessPlatform final : public IHeadlessPlatform {
     if (win) m_queue.Push(Make(kEvActivate, win));
   }
 
-  void RaiseInBand(WinId win) {
-    std::erase(m_stack, win);
-    m_stack.insert(m_stack.begin(), win);
-    Restack();
-  }
-
-  bool Topmost(WinId id) const { return m_wins.at(id).flags & kWinFlagTopmost; }
-
-  // Topmost windows first, each band in its order; then every owned window is
-  // lifted directly above its owner when it lies below it.
-  void Restack() {
-    std::stable_partition(m_stack.begin(), m_stack.end(), [this](WinId id) { return Topmost(id); });
-    for (size_t pass = 0; pass < m_stack.size(); ++pass) {
-      bool moved = false;
-      for (size_t i = 0; i < m_stack.size() && !moved; ++i) {
-        const WinId owner = m_wins.at(m_stack[i]).desc.owner;
-        if (!owner) continue;
-        auto o = std::find(m_stack.begin(), m_stack.end(), owner);
-        const size_t oi = static_cast<size_t>(o - m_stack.begin());
-        if (oi < i && Topmost(owner) == Topmost(m_stack[i])) {
-          const WinId id = m_stack[i];
-          m_stack.erase(m_stack.begin() + static_cast<ptrdiff_t>(i));
-          m_stack.insert(m_stack.begin() + static_cast<ptrdiff_t>(oi), id);
-          moved = true;
-        }
-      }
-      if (!moved) break;
-    }
-  }
-
   bool TakeWake(Event* ev) {
     if (!m_wakePending.exchange(false)) return false;
     m_wakeEvent.Reset();
@@ -538,7 +522,7 @@ class HeadlessPlatform final : public IHeadlessPlatform {
   }
 
   std::map<WinId, HWin> m_wins;
-  std::vector<WinId> m_stack;  // topmost first
+  StackList m_stack;
   WinId m_nextWin = 1;
   WinId m_active = 0, m_capture = 0, m_hover = 0;
   int32_t m_px = 0, m_py = 0;

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "platform/TimerListImpl.h"
+#include "tarnc/PlatTime.h"
 
 namespace wplat {
 
@@ -8,6 +9,8 @@ namespace {
 // Signed distance on the wrapping clock.
 int32_t Until(uint32_t due, uint32_t now) { return static_cast<int32_t>(due - now); }
 }  // namespace
+
+uint32_t MonotonicClockMs() { return vplat::MonotonicMs(); }
 
 void TimerList::Set(int32_t id, uint32_t periodMs, uint32_t now) {
   const uint32_t period = std::max<uint32_t>(periodMs, 1);

@@ -10,6 +10,9 @@
 
 namespace wplat {
 
+// The monotonic clock in milliseconds, wrapping: the live back end's clock.
+uint32_t MonotonicClockMs();
+
 class TimerList {
  public:
   void Set(int32_t id, uint32_t periodMs, uint32_t now);

@@ -197,6 +197,33 @@ TEST_F(GCurveTest, SplineRequestsDoNotLeakStateIntoEachOther) {
   const auto after = Spline<GPOINT2D>(MSG_GCSpline2, 1, false, 16, b);
   ASSERT_EQ(alone.size(), after.size());
   for (size_t i = 0; i < alone.size(); ++i) EXPECT_TRUE(alone[i].x == after[i].x && alone[i].y == after[i].y);
+
+  // A range that starts in span -2 loads its own control points, the phantom
+  // start three times and P0, whatever the request before it loaded: so the
+  // interpolating curve at t = -2 is the phantom point 2 P0 - P1.
+  const GPOINT2D phantom{2 * b[0].x - b[1].x, 2 * b[0].y - b[1].y};
+  for (const auto& before : {a, b}) {
+    for (double t0 : {-2.0, -1.5}) {
+      Spline<GPOINT2D>(MSG_GCSpline2, 2, false, 16, before);
+      std::vector<GPOINT2D> pts0 = b;
+      MSGS_GCSpline2Spans r{2, 0, 4, 4, pts0.data(), t0, 1.0};
+      const auto pts = Take<GPOINT2D>(c->Msg(MSG_GCSpline2Spans, MpPtr(&r)));
+      ASSERT_FALSE(pts.empty());
+      if (t0 == -2.0)
+        EXPECT_TRUE(pts[0].x == phantom.x && pts[0].y == phantom.y) << pts[0].x << "," << pts[0].y;
+      // t = 0 lies on the curve's first point.
+      const size_t at0 = static_cast<size_t>(-t0 * 4);
+      EXPECT_NEAR(pts[at0].x, b[0].x, 1e-12) << t0;
+      EXPECT_NEAR(pts[at0].y, b[0].y, 1e-12) << t0;
+      // Points of span -2 come from the phantom point and P0 alone, on the
+      // line through them.
+      for (size_t i = 0; i < pts.size() && -t0 - i / 4.0 > 1.0; ++i) {
+        const double cross =
+            (pts[i].x - b[0].x) * (phantom.y - b[0].y) - (pts[i].y - b[0].y) * (phantom.x - b[0].x);
+        EXPECT_NEAR(cross, 0.0, 1e-9) << t0 << " point " << i;
+      }
+    }
+  }
 }
 
 TEST_F(GCurveTest, SpanRangesOutsideTheCurveStayWithinThePoints) {

@@ -110,6 +110,13 @@ TEST(GDevice, HalfPlanes) {
   }
   const HALFPLANE blank{};
   EXPECT_FALSE(TestHalfPlane(&blank, 1, 1));  // never set: no division by zero
+  // An angle that is no number gives no direction and holds no point.
+  for (double bad : {NAN, INFINITY, -INFINITY}) {
+    SetHalfPlane(&h, bad, 10, 10);
+    EXPECT_TRUE(h.dx == 0 && h.dy == 0 && !h.dxNegative && !h.dyPositive && !h.steep) << bad;
+    EXPECT_FALSE(TestHalfPlane(&h, 15, 5)) << bad;
+    EXPECT_FALSE(TestHalfPlane(&h, 5, 15)) << bad;
+  }
 }
 
 TEST(GDevice, ChannelScaling) {
@@ -129,6 +136,23 @@ TEST(GDevice, LargeCoordinatesWrapWithoutFaults) {
   POINT v{INT32_MIN, 0};
   IntRotVec180(&v);
   EXPECT_EQ(v.x, INT32_MIN);
+  // Polar offsets past the 32-bit limits wrap as the integer functions do.
+  struct Case {
+    int32_t x, y;
+    double angle;
+    int32_t dist, wantX, wantY;
+  } const offsets[] = {
+      {INT32_MAX, 0, 0, 1, INT32_MIN, 0},
+      {0, INT32_MIN, 1.570796327, 1, 0, INT32_MAX},
+      {INT32_MIN, INT32_MAX, 3.141592654, 2, INT32_MAX, INT32_MAX},
+      {INT32_MAX, 0, 0, INT32_MAX, -2, 0},
+      {5, 6, NAN, 100, 5, 6},  // no direction: no offset
+  };
+  for (const auto& c : offsets) {
+    PConv2I(c.x, c.y, c.angle, c.dist, &p);
+    EXPECT_EQ(p.x, c.wantX) << c.x << "," << c.y << " " << c.angle << " " << c.dist;
+    EXPECT_EQ(p.y, c.wantY) << c.x << "," << c.y << " " << c.angle << " " << c.dist;
+  }
 }
 
 }  // namespace

@@ -246,6 +246,20 @@ TEST(GLine, AgreesWithTheReferenceOnRandomLines) {
                     {NearP2L3(&l3, &m3)},
                     0});
   }
+  // Steep lines, dx a small part of dy but above the tolerance that makes a
+  // line vertical: the foot stays as exact as on any other line.
+  for (double lean : {1e-4, 1e-6, 1e-8}) {
+    for (int i = 0; i < 20; ++i) {
+      const double x = rnd(-100, 100), y1 = rnd(-100, 100), y2 = rnd(-100, 100);
+      const GLINE2D a{{x, y1}, {x + lean * (y2 - y1), y2}};
+      const GPOINT2D q{rnd(-100, 100), rnd(-100, 100)};
+      GPOINT2D f;
+      NPOnL2(&a, &q, &f);
+      rows.push_back({ref.Add("foot2", {a.start.x, a.start.y, a.end.x, a.end.y, q.x, q.y}),
+                      {f.x, f.y, DistPt2Ln2(&a, &q, nullptr)},
+                      0});
+    }
+  }
   ASSERT_TRUE(ref.Run());
   for (const auto& row : rows) {
     if (row.dim)

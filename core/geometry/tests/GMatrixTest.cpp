@@ -91,6 +91,32 @@ TEST(GMatrix, PerspectiveDivideOnlyWithM23) {
   EXPECT_NEAR(q.x, 1.0, 1e-15);
 }
 
+// A point on the eye plane (w = 0), or so near it that the quotient would
+// overflow, keeps its undivided coordinates instead of infinities and NaNs.
+TEST(GMatrix, PerspectiveDivideByNothingLeavesThePointFinite) {
+  struct Case {
+    const char* name;
+    double m33;
+    GPOINT3D p, want;
+  } const cases[] = {
+      {"w = 0 at the origin", 0, {0, 0, 0}, {0, 0, 0}},
+      {"w = 0 off the origin", 0, {3, -4, 0}, {3, -4, 0}},
+      {"w tiny, quotient overflows", 1e-310, {1e10, 2, 0}, {1e10, 2, 0}},
+      {"w small but the quotient finite", 0.5, {1, 2, 0}, {2, 4, 0}},
+  };
+  for (const auto& c : cases) {
+    TMATD m = Identity();
+    m.m[2][3] = 1;  // w = z' + m33
+    m.m[3][3] = c.m33;
+    GPOINT3D p = c.p;
+    TFormP3(&m, &p);
+    EXPECT_TRUE(At(p, c.want.x, c.want.y, c.want.z)) << c.name << ": " << p.x << "," << p.y << "," << p.z;
+    GPOINT2D q{c.p.x, c.p.y};
+    TFormP2(&m, &q);
+    EXPECT_TRUE(q.x == c.want.x && q.y == c.want.y) << c.name << ": " << q.x << "," << q.y;
+  }
+}
+
 TEST(GMatrix, DirectionsSizesLengthsAndBearings) {
   TMATD m = Identity();
   TMScale(&m, -2, 3, 1);

@@ -232,4 +232,30 @@ TEST(GNurb, PointsAgreeWithTheReference) {
     EXPECT_TRUE(SameValues(got, ref.Answer(idx), 1e-9, 10)) << ref.Case(idx);
 }
 
+// The 2-D curves divide by every knot span that has a length, however short:
+// a curve whose whole domain is shorter than the tolerance still lies on its
+// control polygon's curve.
+TEST(GNurb, TwoDimensionalCurvesDivideByShortSpans) {
+  const std::vector<double> knots{0, 0, 0, 4e-10, 1e-9, 1e-9, 1e-9};
+  MRef<IMObject> c(MakeNurb2(2, false, 4, kSix.data(), knots.data(), nullptr));
+  ASSERT_TRUE(c);
+  std::vector<double> in{2, 0, 4};
+  for (int i = 0; i < 4; ++i) {
+    in.push_back(kSix[i].x);
+    in.push_back(kSix[i].y);
+  }
+  in.insert(in.end(), 4, 1.0);
+  in.insert(in.end(), knots.begin(), knots.end());
+  PyReference ref;
+  std::vector<std::pair<size_t, std::vector<double>>> rows;
+  for (double t : {0.0, 1e-10, 3e-10, 5e-10, 7e-10, 9.9e-10}) {
+    in[1] = t;
+    const auto p = Eval<GPOINT2D>(c.get(), t);
+    rows.push_back({ref.Add("nurb2", in), {p.x, p.y}});
+  }
+  ASSERT_TRUE(ref.Run());
+  for (const auto& [idx, got] : rows)
+    EXPECT_TRUE(SameValues(got, ref.Answer(idx), 1e-9, 10)) << ref.Case(idx);
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tarnc/ObjectModel.h"
 
 class IStr;
+class IBDScan;
 struct GPOINT2D;  // two doubles, x first
 struct GPOINT3D;  // three doubles
 
@@ -75,6 +76,7 @@ enum : MSGID {
   MSG_ArPutStr = 0x2053,
   MSG_ArPatchSize = 0x2054,
   MSG_ArGetFailed = 0x2055,
+  MSG_ArLoadPackedScan = 0x2056,
 };
 
 // Argument records.
@@ -120,7 +122,8 @@ struct MSGS_ArSwap {
   uint32_t b;
 };
 static_assert(sizeof(MSGS_ArAppend) == 16 && offsetof(MSGS_ArAppend, n) == 8);
-static_assert(sizeof(MSGS_ArInsert) == 16 && offsetof(MSGS_ArInsert, n) == 8 && offsetof(MSGS_ArInsert, index) == 12);
+static_assert(sizeof(MSGS_ArInsert) == 16 && offsetof(MSGS_ArInsert, n) == 8 &&
+              offsetof(MSGS_ArInsert, index) == 12);
 static_assert(sizeof(MSGS_ArInsertSpace) == 8 && offsetof(MSGS_ArInsertSpace, index) == 4);
 static_assert(sizeof(MSGS_ArDelete) == 8 && offsetof(MSGS_ArDelete, index) == 4);
 static_assert(sizeof(MSGS_ArGetPtrAt) == 16 && offsetof(MSGS_ArGetPtrAt, out) == 8);
@@ -164,7 +167,15 @@ class TARNC_API IArray : public IMObject {
     return AsBool(Msg(MSG_ArDelete, MpPtr(&r)));
   }
   void* ArAppendArray(IArray* other) { return Msg(MSG_ArAppendArray, MpPtr(other)); }
+  // Reads the packed form at *cursor, trusting that the block holds all the
+  // header counts: only for blocks this program wrote itself. Outside data
+  // goes through the scanner form below.
   bool ArLoadPacked(uint8_t** cursor) { return AsBool(Msg(MSG_ArLoadPacked, MpPtr(cursor))); }
+  // Replaces the array from the packed form at the scanner's cursor and moves
+  // the cursor past it. A form that does not fit the scanner's block or has a
+  // bad header, or no memory, answers 0 with the array unchanged, the cursor
+  // at the form's start and the scanner failed.
+  bool ArLoadPackedScan(IBDScan* scan) { return AsBool(Msg(MSG_ArLoadPackedScan, MpPtr(scan))); }
   bool ArSavePacked(uint8_t** cursor) { return AsBool(Msg(MSG_ArSavePacked, MpPtr(cursor))); }
   uint32_t ArPackedSize() { return AsU32(Msg(MSG_ArPackedSize, 0)); }
   uint32_t ArElemSize() { return AsU32(Msg(MSG_ArElemSize, 0)); }

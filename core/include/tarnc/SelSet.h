@@ -10,6 +10,7 @@
 
 #include "tarnc/ObjectModel.h"
 
+class IBDScan;
 class IDocFile;
 
 enum : MSGID {
@@ -38,6 +39,7 @@ enum : MSGID {
   MSG_SSShow = 0x2815,
   MSG_SSErase = 0x2816,
   MSG_SSUnerase = 0x2817,
+  MSG_SSLoadIdsScan = 0x2818,
 };
 
 // The answer of MSG_SSIndexOf for an object the set does not hold.
@@ -62,14 +64,21 @@ struct MSGS_SSLoadIds {
   const void* ids;
   IMObject* owner;
 };
+// The same id list read through a scanner, which knows where the block ends.
+struct MSGS_SSLoadIdsScan {
+  IBDScan* scan;
+  IMObject* owner;
+};
 static_assert(sizeof(MSGS_SSReplace) == 16 && offsetof(MSGS_SSReplace, newObj) == 8);
 static_assert(sizeof(MSGS_SSApply) == 16 && offsetof(MSGS_SSApply, msg) == 8);
 static_assert(sizeof(MSGS_SSLoadIds) == 16 && offsetof(MSGS_SSLoadIds, owner) == 8);
+static_assert(sizeof(MSGS_SSLoadIdsScan) == 16 && offsetof(MSGS_SSLoadIdsScan, owner) == 8);
 
 class TARNC_API ISelSet : public IMObject {
  public:
   bool SSIsSelSet() { return AsBool(Msg(MSG_SSIsSelSet, 0)); }
-  // The entries, emptied ones null; for reading.
+  // The entries, emptied ones null. Entries written through them count as
+  // the set's own; the block is valid until the set grows.
   IMObject** SSItems() { return static_cast<IMObject**>(Msg(MSG_SSItems, 0)); }
   bool SSAdd(IMObject* p) { return AsBool(Msg(MSG_SSAdd, MpPtr(p))); }
   // Takes over the enumerator and releases it.
@@ -86,10 +95,20 @@ class TARNC_API ISelSet : public IMObject {
     Msg(MSG_SSApply, MpPtr(&r));
   }
   IMObject* SSNext() { return static_cast<IMObject*>(Msg(MSG_SSNext, 0)); }
-  // The address after the last id read; null when nothing was read.
+  // The address after the last id read; null when nothing was read. The list
+  // is trusted to hold the ids its count promises: only for lists this
+  // program wrote itself. Outside data goes through the scanner form below.
   const void* SSLoadIds(const void* ids, IMObject* owner) {
     MSGS_SSLoadIds r{ids, owner};
     return Msg(MSG_SSLoadIds, MpPtr(&r));
+  }
+  // Appends the entries of the id list at the scanner's cursor and moves the
+  // cursor past it. A list that does not fit the scanner's block, or no room
+  // for its entries, answers 0 with the set unchanged, the cursor at the
+  // list's start and the scanner failed.
+  bool SSLoadIdsScan(IBDScan* scan, IMObject* owner) {
+    MSGS_SSLoadIdsScan r{scan, owner};
+    return AsBool(Msg(MSG_SSLoadIdsScan, MpPtr(&r)));
   }
   uint32_t SSPackedSize() { return AsU32(Msg(MSG_SSPackedSize, 0)); }
   // Writes SSPackedSize bytes; answers the address after them.

@@ -47,7 +47,8 @@ TEST(ArrayPacked, SerialisedFormRoundTripsWhateverTheStride) {
   struct Case {
     const char* name;
     Ar a;
-  } cases[] = {{"padded", Padded()}, {"bytes", Ar(MakeArrayCopy(reinterpret_cast<const uint8_t*>("xyz"), 3))}};
+  } cases[] = {{"padded", Padded()},
+               {"bytes", Ar(MakeArrayCopy(reinterpret_cast<const uint8_t*>("xyz"), 3))}};
   for (auto& c : cases) {
     Ar out(MakeArray(0u));
     out->ArPutU8(0x99);  // something before it
@@ -178,6 +179,118 @@ TEST(ArrayPacked, BadPackedHeadersAreRefused) {
     EXPECT_FALSE(a->ArLoadPacked(&cur)) << c.name;
     EXPECT_EQ(cur, buf) << c.name;
     EXPECT_EQ(a->ArCount(), 4u) << c.name;
+  }
+}
+
+// A packed form: the header, then body bytes.
+std::vector<uint8_t> Packed(uint32_t count, uint32_t elemSize, uint32_t grow, uint32_t align, size_t body) {
+  std::vector<uint8_t> b(AR_PACKED_HEADER + body, 0x5A);
+  b[0] = b[1] = 0;
+  std::memcpy(b.data() + 2, &count, 4);
+  std::memcpy(b.data() + 6, &elemSize, 4);
+  std::memcpy(b.data() + 10, &grow, 4);
+  std::memcpy(b.data() + 14, &align, 4);
+  return b;
+}
+
+// Outside data comes through the scanner, which knows where the block ends.
+TEST(ArrayPacked, ScannerFormReadsOnlyWhatTheBlockHolds) {
+  Ar a = Padded();
+  std::vector<uint8_t> two(2 * a->ArPackedSize());
+  uint8_t* cur = two.data();
+  a->ArSavePacked(&cur);
+  a->ArSavePacked(&cur);
+  CBDScan scan(two.data(), two.size());
+  for (int i = 0; i < 2; ++i) {
+    Ar back(MakeArray(0u));
+    ASSERT_TRUE(back->ArLoadPackedScan(&scan)) << i;
+    EXPECT_EQ(back->ArCount(), 3u);
+    EXPECT_EQ(std::memcmp(back->ArAt(2), "mnopqr", 6), 0);
+  }
+  EXPECT_TRUE(scan.AtEnd());
+  EXPECT_FALSE(scan.Failed());
+
+  std::vector<uint8_t> whole(a->ArPackedSize());
+  cur = whole.data();
+  a->ArSavePacked(&cur);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"a header promising 100 elements", Packed(100, 1, 16, 1, 0)},
+      {"the last element cut short", std::vector<uint8_t>(whole.begin(), whole.end() - 1)},
+      {"the header cut short", std::vector<uint8_t>(whole.begin(), whole.begin() + 10)},
+      {"an empty block", {}},
+      {"no grow step", Packed(1, 2, 0, 1, 2)},
+  };
+  for (auto& c : cases) {
+    Ar back(MakeArray(0u));
+    back->ArAppend("keep", 4);
+    CBDScan bad(c.bytes.data(), c.bytes.size());
+    EXPECT_FALSE(back->ArLoadPackedScan(&bad)) << c.name;
+    EXPECT_TRUE(bad.Failed()) << c.name;
+    EXPECT_EQ(bad.Offset(), 0u) << c.name;
+    EXPECT_EQ(Bytes(back.get()), std::vector<uint8_t>({'k', 'e', 'e', 'p'})) << c.name;
+  }
+  // A scanner that failed before reads nothing more.
+  CBDScan failed(whole.data(), whole.size());
+  failed.Fail();
+  Ar back(MakeArray(0u));
+  EXPECT_FALSE(back->ArLoadPackedScan(&failed));
+  EXPECT_EQ(back->ArCount(), 0u);
+}
+
+// Grow step, stride and alignment come with the data; what a reader
+// allocates must still follow from the bytes the data holds, not from those
+// numbers alone.
+TEST(ArrayPacked, ReadersAllocateByWhatTheDataHolds) {
+  constexpr uint64_t kRoom = 64 * 1024;  // spare room a grow step may add
+  auto area = [](IArray* a) { return uint64_t{a->ArCapacity()} * Impl(a)->m_nStride; };
+  struct PackedCase {
+    const char* name;
+    uint32_t count, elemSize, grow, align;
+    bool loads;
+  } const packed[] = {
+      {"a 19-byte array with a 4 GB grow step", 1, 1, 0xFFFFFFFF, 1, true},
+      {"no elements of 2 GB each", 0, 0x7FFFFFFF, 1, 1, true},
+      {"one byte aligned to 2 GB", 1, 1, 1, 0x80000000, false},
+      {"bytes aligned to 16, as a taken-over buffer", 4, 1, 1024, 16, true},
+      {"an ordinary array keeps its grow step", 3, 2, 256, 1, true},
+  };
+  for (const auto& c : packed) {
+    std::vector<uint8_t> b = Packed(c.count, c.elemSize, c.grow, c.align, uint64_t{c.count} * c.elemSize);
+    CBDScan scan(b.data(), b.size());
+    Ar a(MakeArray(0u));
+    ASSERT_EQ(a->ArLoadPackedScan(&scan), c.loads) << c.name;
+    if (!c.loads) continue;
+    EXPECT_EQ(a->ArCount(), c.count) << c.name;
+    EXPECT_LE(area(a.get()), 16 * b.size() + kRoom) << c.name;
+    if (c.elemSize > 2) continue;
+    ASSERT_TRUE(a->ArAppend("zz", 1)) << c.name;  // and it still grows
+    EXPECT_EQ(a->ArCount(), c.count + 1) << c.name;
+  }
+  Ar ordinary(MakeArray(0u));
+  std::vector<uint8_t> b = Packed(3, 2, 256, 1, 6);
+  CBDScan scan(b.data(), b.size());
+  ASSERT_TRUE(ordinary->ArLoadPackedScan(&scan));
+  EXPECT_EQ(ordinary->ArCapacity(), 256u);
+
+  struct SerialCase {
+    const char* name;
+    uint32_t stride, grow, align, count;
+  } const serial[] = {
+      {"316 bytes with a 4 GB grow step", 1, 0xFFFFFFFF, 1, 300},
+      {"no elements in 1 MB strides", 0x100000, 1, 1, 0},
+  };
+  for (const auto& c : serial) {
+    Ar src(MakeArray(0u));
+    for (uint32_t v : {c.stride, c.grow, c.align, c.count}) src->ArPutU32(v);
+    for (uint64_t i = 0; i < uint64_t{c.count} * c.stride; ++i) src->ArPutU8(0x5A);
+    src->ArSetPos(0);
+    Ar a(MakeArray(1, 0, 0));
+    ASSERT_TRUE(a->Deserialize(src.get())) << c.name;
+    EXPECT_EQ(a->ArCount(), c.count) << c.name;
+    EXPECT_LE(area(a.get()), src->ArCount() + kRoom) << c.name;
   }
 }
 

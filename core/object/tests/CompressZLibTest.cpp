@@ -271,13 +271,20 @@ TEST(CompressZLib, BytesAfterTheStreamAreIgnored) {
   }
 }
 
-TEST(CompressZLib, NothingInGivesNothingOut) {
+// A run with no input still writes a whole stream that holds nothing; no
+// bytes at all are no stream, which zlib itself calls an error.
+TEST(CompressZLib, EmptyInputIsAWholeStreamAndNoBytesAreNone) {
   Result z = Deflate({});
   EXPECT_EQ(z.status, DS_OK);
-  EXPECT_TRUE(z.bytes.empty()) << "no write, no stream";
-  Result back = Inflate({});
+  EXPECT_FALSE(z.bytes.empty());
+  Result back = Inflate(z.bytes);
   EXPECT_EQ(back.status, DS_OK);
   EXPECT_TRUE(back.bytes.empty());
+  for (size_t piece : {0u, 1u}) {
+    Result none = Inflate({}, piece);
+    EXPECT_EQ(none.status, DS_BADDATA) << piece;
+    EXPECT_TRUE(none.bytes.empty()) << piece;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -349,6 +356,7 @@ TEST_F(Peer, PythonReadsWhatWeCompress) {
       {"chain", Pixels(1 << 20), Deflate(Pixels(1 << 20)).bytes},
       {"chain fed in pieces", Random(200000), Deflate(Random(200000), 7000).bytes},
       {"chain, zeros past the output buffer", Zeros(3 << 20), Deflate(Zeros(3 << 20)).bytes},
+      {"chain, no input", {}, Deflate({}).bytes},
   };
   for (auto& c : cases) {
     ASSERT_FALSE(c.z.empty()) << c.name;

@@ -56,6 +56,9 @@ class DbMasterListTest : public ::testing::Test {
 
   IDbMasterList* ml = nullptr;
   IDbObject* list = nullptr;
+  // Objects still alive when the body returns are released by TearDown, so
+  // the count they bump must outlive the body.
+  int destroyed = 0;
 };
 
 TEST_F(DbMasterListTest, NothingToUndoOrRedoAtTheStart) {
@@ -69,7 +72,6 @@ TEST_F(DbMasterListTest, NothingToUndoOrRedoAtTheStart) {
 }
 
 TEST_F(DbMasterListTest, WorkedExample) {
-  int destroyed = 0;
   auto* B = new Ent(list, 2);
   ml->DbMLMarkUndo();
   EXPECT_EQ(Now(), 1u);
@@ -157,7 +159,6 @@ TEST_F(DbMasterListTest, LimitAndPurgeMakeEarlierStepsPermanent) {
 }
 
 TEST_F(DbMasterListTest, PurgeReleasesTheDeadAndKeepsTheLiving) {
-  int destroyed = 0;
   auto* pKept = new Ent(list, 1, &destroyed);
   auto* pGone = new Ent(list, 2, &destroyed);
   new Ent(pGone, 3, &destroyed);
@@ -189,7 +190,6 @@ TEST_F(DbMasterListTest, AnObjectErasedThenUndoneIsRevivedForGoodByTheNextMark) 
 }
 
 TEST_F(DbMasterListTest, AnObjectMadeInAnUndoneStepEndsWithItsSpanAtTheNextMark) {
-  int destroyed = 0;
   ml->DbMLMarkUndo();
   auto* e = new Ent(list, 1, &destroyed);
   auto* child = new Ent(e, 2, &destroyed);
@@ -213,7 +213,6 @@ TEST_F(DbMasterListTest, AnEditedObjectGetsNoEraseNotice) {
 }
 
 TEST_F(DbMasterListTest, RollbackTakesBackTheStepAndForgetsIt) {
-  int destroyed = 0;
   auto* B = new Ent(list, 2);
   ml->DbMLMarkUndo();
   ml->DbMLMarkUndo();
@@ -246,7 +245,6 @@ TEST_F(DbMasterListTest, RedoAllGoesToTheLimit) {
 
 // An undone object must not come back after a limit was marked.
 TEST_F(DbMasterListTest, MarkLimitDropsWhatCouldBeRedone) {
-  int destroyed = 0;
   ml->DbMLMarkUndo();
   auto* pUndone = new Ent(list, 1, &destroyed);
   ml->DbMLUndo();
@@ -275,7 +273,6 @@ TEST_F(DbMasterListTest, PurgeKeepsWhatAnUndoRevived) {
 
 // Operation numbers are 16-bit and 0xFFFF means never erased.
 TEST_F(DbMasterListTest, LongSessionsRenumberBeforeTheWrapAndKeepRecentUndo) {
-  int destroyed = 0;
   auto* pOld = new Ent(list, 1, &destroyed);
   ml->DbMLMarkUndo();
   pOld->DbErase(true);  // erased long before the steps that stay undoable

@@ -110,6 +110,9 @@ class DbObjectTest : public ::testing::Test {
   }
   IDbMasterList* m_pMaster = nullptr;
   Ent *L, *A, *A1, *A2, *B;
+  // Objects a body leaves alive are released by TearDown, so the count they
+  // bump must outlive the body.
+  int destroyed = 0;
 };
 
 TEST_F(DbObjectTest, ChildrenLieInTheChainAsSpans) {
@@ -353,7 +356,6 @@ TEST_F(DbObjectTest, SendAllGoesOnWhenTheReceiverLeaves) {
       MSGFWDBASE(Ent);
     }
   };
-  int destroyed = 0;
   new Quitter(B, 21, 0x10001, &destroyed);
   auto* pAfter = new Ent(B, 22);
   B->DbSendAll(kPing, nullptr);
@@ -422,7 +424,6 @@ TEST_F(DbObjectTest, AttributeSearches) {
 }
 
 TEST_F(DbObjectTest, DelAtrReleasesEveryAttributeOfTheType) {
-  int destroyed = 0;
   auto* E = new Ent(L, 30);
   auto* t1 = new Atr(E, 1, DBATR_TOOLTIP);
   auto* n = new Atr(E, 2, DBATR_NOTIFY);
@@ -470,7 +471,6 @@ TEST_F(DbObjectTest, HasContentsCountsLivingPlainChildrenOnly) {
 }
 
 TEST_F(DbObjectTest, ReleasingTheOwnerEndsTheWholeSpan) {
-  int destroyed = 0;
   auto* X = new Ent(B, 30, 0x10001, &destroyed);
   new Ent(X, 31, 0x10001, &destroyed);
   new Ent(B, 32, 0x10001, &destroyed);
@@ -523,7 +523,6 @@ TEST_F(DbObjectTest, UnknownIdsAnswerZero) {
 }
 
 TEST_F(DbObjectTest, PurgeOfAPlainObjectWalksToTheChainEnd) {
-  int destroyed = 0;
   auto* pEarly = new Ent(L, 30, 0x10001, &destroyed);
   pEarly->DbSetUndoable(true);
   m_pMaster->DbMLMarkUndo();

@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../StrAlloc.h"
@@ -123,13 +124,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, SelSetMembership, ::testing::ValuesIn(kMembershi
 
 // The index beside the entries must answer exactly what a scan answers,
 // through every mix of additions, removals, replacements, stored id lists
-// (which append without the duplicate test) and clears.
+// (which append without the duplicate test), clears and, in the second
+// form, entries written through the array that MSG_SSItems hands out.
 // A few objects make long runs of duplicates and emptied entries; many make
 // the index's table grow and its probe runs collide.
-class SelSetRandom : public ::testing::TestWithParam<int> {};
+class SelSetRandom : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 
 TEST_P(SelSetRandom, LookupsMatchAScanThroughRandomEdits) {
-  const int kObjs = GetParam();
+  const auto [kObjs, writeThrough] = GetParam();
   std::deque<Probe> pool(kObjs);
   for (int i = 0; i < kObjs; ++i) pool[i].m_id = i + 1;
   MRef<IIndex> doc(MakeIndex(16, 16));
@@ -159,18 +161,25 @@ TEST_P(SelSetRandom, LookupsMatchAScanThroughRandomEdits) {
       const uint32_t i = scan(p);
       ASSERT_EQ(s->SSRemove(p), i != SS_NOTFOUND) << step;
       if (i != SS_NOTFOUND) model[i] = nullptr;
-    } else if (op < 92) {
+    } else if (op < 85) {
       IMObject *o = pick(g), *n = pick(g);
       const uint32_t i = scan(o);
       ASSERT_EQ(s->SSReplace(o, n), i != SS_NOTFOUND) << step;
       if (i != SS_NOTFOUND) model[i] = n;
+    } else if (op < 92) {
+      if (writeThrough && !model.empty()) {
+        const auto i = static_cast<uint32_t>(g() % model.size());
+        model[i] = s->SSItems()[i] = pick(g);
+      }
     } else if (op < 99) {
       uint32_t list[4] = {3, 0, 0, 0};
       for (int k = 1; k <= 3; ++k) {
         list[k] = g() % (kObjs + 1);  // 0 is an emptied entry
         model.push_back(list[k] ? &pool[list[k] - 1] : nullptr);
       }
-      ASSERT_EQ(s->SSLoadIds(list, doc.get()), list + 4);
+      CBDScan ids(reinterpret_cast<const uint8_t*>(list), sizeof list);
+      ASSERT_TRUE(s->SSLoadIdsScan(&ids, doc.get()));
+      ASSERT_TRUE(ids.AtEnd());
     } else {
       s->SSClear();
       model.clear();
@@ -186,7 +195,31 @@ TEST_P(SelSetRandom, LookupsMatchAScanThroughRandomEdits) {
   ASSERT_TRUE(std::equal(model.begin(), model.end(), s->SSItems()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pools, SelSetRandom, ::testing::Values(6, 300));
+INSTANTIATE_TEST_SUITE_P(Pools, SelSetRandom,
+                         ::testing::Combine(::testing::Values(6, 300), ::testing::Bool()));
+
+// Once the block the entries were handed out in has moved, the set indexes
+// its entries again, those written through the array included.
+TEST(SelSet, EntriesWrittenThroughTheArrayCountAfterTheSetGrows) {
+  std::deque<Probe> objs(SS_GROWSTEP + 2);
+  Set s(MakeSelSet(nullptr));
+  for (uint32_t i = 0; i < SS_GROWSTEP; ++i) ASSERT_TRUE(s->SSAdd(&objs[i]));
+  IMObject** items = s->SSItems();
+  items[5] = &objs[SS_GROWSTEP];
+  items[700] = nullptr;
+  EXPECT_EQ(s->SSIndexOf(&objs[SS_GROWSTEP]), 5u);
+  EXPECT_EQ(s->SSIndexOf(&objs[5]), SS_NOTFOUND);
+  ASSERT_TRUE(s->SSAdd(&objs[SS_GROWSTEP + 1]));  // the block grows
+  EXPECT_EQ(s->SSIndexOf(&objs[SS_GROWSTEP]), 5u);
+  EXPECT_EQ(s->SSIndexOf(&objs[5]), SS_NOTFOUND);
+  EXPECT_EQ(s->SSIndexOf(nullptr), 700u);
+  EXPECT_EQ(s->SSIndexOf(&objs[SS_GROWSTEP + 1]), SS_GROWSTEP);
+  EXPECT_TRUE(s->SSRemove(&objs[SS_GROWSTEP]));
+  EXPECT_EQ(s->SSIndexOf(nullptr), 5u);
+  EXPECT_TRUE(s->SSAdd(&objs[0]));  // empties entry 0, appends
+  EXPECT_EQ(s->SSIndexOf(&objs[0]), SS_GROWSTEP + 1);
+  EXPECT_EQ(s->SSIndexOf(nullptr), 0u);
+}
 
 // The array is for reading; still, an emptied entry filled in through it
 // must not be answered as emptied.
@@ -295,6 +328,48 @@ TEST(SelSet, LoadIdsResolvesThroughTheOwnerAndRefusesBadArguments) {
   EXPECT_EQ(s->SSLoadIds(huge, doc.get()), nullptr);
   EXPECT_EQ(s->SSCount(), 3u);
   EXPECT_EQ(s->SSSaveIds(nullptr), nullptr);
+}
+
+// Outside id lists come through the scanner, which knows where the block
+// ends: a count that promises more ids than the block holds reads nothing.
+TEST(SelSet, LoadIdsThroughAScannerReadsOnlyWhatTheBlockHolds) {
+  Probe a(5), b(6);
+  MRef<IIndex> doc(MakeIndex(16, 16));
+  doc->IdxSet(5, &a);
+  doc->IdxSet(6, &b);
+  const std::vector<uint32_t> two = {2, 5, 6, 1, 6};  // two lists back to back
+  Set s(MakeSelSet(nullptr));
+  CBDScan scan(reinterpret_cast<const uint8_t*>(two.data()), two.size() * 4);
+  ASSERT_TRUE(s->SSLoadIdsScan(&scan, doc.get()));
+  ASSERT_TRUE(s->SSLoadIdsScan(&scan, doc.get()));
+  EXPECT_TRUE(scan.AtEnd());
+  EXPECT_FALSE(scan.Failed());
+  ASSERT_EQ(s->SSCount(), 3u);
+  EXPECT_EQ(s->SSItems()[0], &a);
+  EXPECT_EQ(s->SSItems()[2], &b);
+
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> words;
+    size_t bytes;  // of the words, the block the scanner sees
+  } const cases[] = {
+      {"count says 1000, block holds 2", {1000, 5, 6}, 12},
+      {"last id cut short", {2, 5, 6}, 11},
+      {"count cut short", {1}, 3},
+      {"empty block", {}, 0},
+      {"more than a set can hold", {0xFFFFFFFF, 5}, 8},
+  };
+  for (const auto& c : cases) {
+    CBDScan bad(reinterpret_cast<const uint8_t*>(c.words.data()), c.bytes);
+    EXPECT_FALSE(s->SSLoadIdsScan(&bad, doc.get())) << c.name;
+    EXPECT_TRUE(bad.Failed()) << c.name;
+    EXPECT_EQ(bad.Offset(), 0u) << c.name;
+    EXPECT_EQ(s->SSCount(), 3u) << c.name;
+  }
+  CBDScan noOwner(reinterpret_cast<const uint8_t*>(two.data()), 12);
+  EXPECT_FALSE(s->SSLoadIdsScan(&noOwner, nullptr));
+  EXPECT_FALSE(s->SSLoadIdsScan(nullptr, doc.get()));
+  EXPECT_EQ(s->SSCount(), 3u);
 }
 
 TEST(SelSet, NextWalksEntriesUntilRestart) {

@@ -52,27 +52,24 @@ TEST_F(ControlTest, InitialStateAndSetters) {
   EXPECT_EQ(c->CtlGetBkColor(), 0xFF112233u);
 }
 
-// Esc asks the program to end through the EXIT command, so documents get to
-// ask first; the system is never told to quit directly. Other keys pass.
-TEST_F(ControlTest, EscGoesToTheExitCommand) {
-  Recorder script, sys;
-  SlotSwap s1(hScriptMgr, &script);
+// Esc takes the program's quit path, where modified documents get to ask
+// first (none here, so the system is asked to quit). Other keys pass.
+TEST_F(ControlTest, EscTakesTheQuitPath) {
+  Recorder sys;
   SlotSwap s2(hSystemM, &sys);
   FakeWindow win;
   IControl* c = ctltest::NewControl(win.Ctl())->Ctl();
   struct Case {
     uint32_t key;
     bool used;
-    size_t exits;
+    size_t quits;
   };
   const Case cases[] = {{27, true, 1}, {13, false, 0}, {0x1001B, true, 1}, {0xF001, false, 0}};
   for (const Case& k : cases) {
-    script.texts.clear();
+    const size_t before = sys.Count(MSG_SysQuit);
     EXPECT_EQ(c->CtlKey(k.key), k.used) << k.key;
-    ASSERT_EQ(script.texts.size(), k.exits) << k.key;
-    if (k.exits) EXPECT_EQ(script.texts[0], u"EXIT;");
+    EXPECT_EQ(sys.Count(MSG_SysQuit) - before, k.quits) << k.key;
   }
-  EXPECT_EQ(sys.Count(MSG_SysQuit), 0u);
 }
 
 // Showing, highlighting and drawing: nothing is drawn before the control is

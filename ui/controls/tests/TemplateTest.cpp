@@ -123,7 +123,9 @@ TEST_F(TemplateTest, Interpretation) {
     FakeWindow win;
     IControl* first = Build(win.Ctl(), c.text);
     EXPECT_EQ(first != nullptr, c.answered) << c.name;
-    if (first) EXPECT_EQ(first, win.Ctl()->DbFirstSL()) << c.name;
+    if (first) {
+      EXPECT_EQ(first, win.Ctl()->DbFirstSL()) << c.name;
+    }
     EXPECT_EQ(Children(win.Ctl()), c.underParent) << c.name;
   }
 }

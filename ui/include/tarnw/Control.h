@@ -309,4 +309,9 @@ class TARNW_API CControl : public CDbObject {
   IMObject* FindDialog();
   // Esc in a control that does not handle keys.
   void RequestQuit();
+  // The chain links of any database object, read without a message: the
+  // hit test walks every child on each mouse move.
+  static CDbObject* LinkPrior(CDbObject* p) noexcept;
+  static CDbObject* LinkAfterSpan(CDbObject* p) noexcept;
+  static CDbObject* LinkParent(CDbObject* p) noexcept;
 };

@@ -69,6 +69,9 @@ struct Pixels {
   int32_t rowBytes = 0;  // at least 4 * width
 };
 
+// A block with pixels, a positive size and rows that hold them.
+TARNW_API bool ValidPixels(const Pixels& pixels);
+
 struct Monitor {
   Rect area;
   Rect work;  // the area less panels and docks
@@ -190,7 +193,7 @@ struct Event {
 };
 
 // System cursor shapes of the cursor table.
-enum CursorShape : int32_t {
+enum SysCursor : int32_t {
   kCursorArrow = 0,
   kCursorIBeam,
   kCursorWait,
@@ -245,10 +248,12 @@ class TARNW_API IPlatform {
   virtual bool Activate(WinId win) = 0;
   virtual WinId ActiveWin() = 0;
 
-  // Copies pixels to the window: the block's top-left pixel lands on the
-  // client area's top-left; what does not overlap is left alone. dirty, in
-  // client coordinates, limits the copy (null: everything).
-  virtual bool Present(WinId win, const Pixels& pixels, const Rect* dirty) = 0;
+  // Copies pixels to the window with the block's top-left pixel at (x, y) of
+  // the client area; what falls outside the client area is left out. The
+  // block's alpha is the window's per-pixel alpha where the window has one.
+  virtual bool Present(WinId win, const Pixels& pixels, int32_t x, int32_t y) = 0;
+  // The whole screen, top row first, one 0xAARRGGBB word a pixel.
+  virtual bool CaptureScreen(std::vector<uint32_t>* pixels, int32_t* width, int32_t* height) = 0;
   // Queues one kEvPaint for the area (null: the whole client area).
   virtual void Invalidate(WinId win, const Rect* area) = 0;
 

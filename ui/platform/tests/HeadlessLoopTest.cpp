@@ -56,41 +56,62 @@ TEST_F(HeadlessLoop, WakeFromAnotherThreadCoalescesAndEndsAWait) {
   EXPECT_EQ(e.type, kEvWake);
 }
 
-TEST_F(HeadlessLoop, PresentCopiesBottomUpPixelsIntoTheWindow) {
-  const WinId w = Make(kWinDocument, {10, 10, 13, 12});  // 3 x 2
-  // 4 x 2 block, bottom row first, rows padded to 20 bytes.
-  std::vector<uint8_t> bits(40, 0);
+TEST_F(HeadlessLoop, PresentPlacesBottomUpPixelsAndClips) {
+  // A 2 x 2 block, bottom row first, rows padded to 12 bytes: A B over C D.
+  const uint32_t A = 0xFF112233, B = 0x80445566, C = 0xFF778899, D = 0x01AABBCC;
+  std::vector<uint8_t> bits(24, 0);
   auto put = [&](int x, int rowFromBottom, uint32_t argb) {
-    uint8_t* p8 = &bits[rowFromBottom * 20 + x * 4];
-    p8[0] = argb & 0xFF;
-    p8[1] = (argb >> 8) & 0xFF;
-    p8[2] = (argb >> 16) & 0xFF;
-    p8[3] = argb >> 24;
+    for (int k = 0; k < 4; ++k) bits[rowFromBottom * 12 + x * 4 + k] = (argb >> (8 * k)) & 0xFF;
   };
-  put(0, 1, 0xFF112233);  // top-left
-  put(2, 0, 0x80445566);  // bottom-right of the window
-  put(3, 0, 0xFFFFFFFF);  // outside the window
-  Pixels px{bits.data(), 4, 2, 20};
-  ASSERT_TRUE(p->Present(w, px, nullptr));
-  std::vector<uint32_t> s;
-  int32_t sw = 0, sh = 0;
-  ASSERT_TRUE(p->Surface(w, &s, &sw, &sh));
-  EXPECT_EQ(sw, 3);
-  EXPECT_EQ(sh, 2);
-  EXPECT_EQ(s, (std::vector<uint32_t>{0xFF112233, 0, 0, 0, 0, 0x80445566}));
-
-  // A dirty rectangle limits the copy.
-  put(0, 1, 0xFF0000FF);
-  put(1, 1, 0xFF00FF00);
-  Rect dirty{1, 0, 2, 1};
-  ASSERT_TRUE(p->Present(w, px, &dirty));
-  p->Surface(w, &s, &sw, &sh);
-  EXPECT_EQ(s[0], 0xFF112233u);
-  EXPECT_EQ(s[1], 0xFF00FF00u);
-
+  put(0, 1, A);
+  put(1, 1, B);
+  put(0, 0, C);
+  put(1, 0, D);
+  const Pixels px{bits.data(), 2, 2, 12};
+  struct Case {
+    int32_t x, y;
+    std::vector<uint32_t> want;  // the 3 x 2 window, top row first
+  };
+  const Case cases[] = {
+      {0, 0, {A, B, 0, C, D, 0}},   {1, 0, {0, A, B, 0, C, D}}, {2, 1, {0, 0, 0, 0, 0, A}},
+      {-1, -1, {D, 0, 0, 0, 0, 0}}, {3, 0, {0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const WinId w = Make(kWinDocument, {10, 10, 13, 12});
+    ASSERT_TRUE(p->Present(w, px, c.x, c.y));
+    std::vector<uint32_t> s;
+    int32_t sw = 0, sh = 0;
+    ASSERT_TRUE(p->Surface(w, &s, &sw, &sh));
+    ASSERT_EQ(sw * sh, 6);
+    for (uint32_t& v : s) v = v == 0xFF000000u ? 0 : v;  // untouched pixels are black
+    EXPECT_EQ(s, c.want) << c.x << "," << c.y;
+    p->DestroyWin(w);
+  }
+  const WinId w = Make(kWinDocument, {10, 10, 13, 12});
   const Pixels bad[] = {
-      {nullptr, 4, 2, 20}, {bits.data(), 4, 2, 12}, {bits.data(), 0, 2, 20}, {bits.data(), 4, -1, 20}};
-  for (const Pixels& b : bad) EXPECT_FALSE(p->Present(w, b, nullptr));
+      {nullptr, 2, 2, 12}, {bits.data(), 4, 2, 12}, {bits.data(), 0, 2, 12}, {bits.data(), 2, -1, 12}};
+  for (const Pixels& b : bad) EXPECT_FALSE(p->Present(w, b, 0, 0));
+  EXPECT_FALSE(p->Present(999, px, 0, 0));
+}
+
+TEST_F(HeadlessLoop, ScreenShowsTheVisibleWindowsInStackingOrder) {
+  p->SetMonitors({Monitor{{0, 0, 4, 1}, {0, 0, 4, 1}, 1}});
+  const uint8_t red[4] = {0, 0, 255, 255}, blue[4] = {255, 0, 0, 255};
+  const WinId a = Make(kWinDocument, {0, 0, 2, 1});
+  const WinId b = Make(kWinDocument, {1, 0, 3, 1});
+  const WinId hidden = Make(kWinDocument, {3, 0, 4, 1}, 0, false);
+  for (int x = 0; x < 2; ++x) {
+    p->Present(a, {red, 1, 1, 4}, x, 0);
+    p->Present(b, {blue, 1, 1, 4}, x, 0);
+  }
+  p->Present(hidden, {red, 1, 1, 4}, 0, 0);
+  std::vector<uint32_t> s;
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(p->CaptureScreen(&s, &w, &h));
+  EXPECT_EQ(s, (std::vector<uint32_t>{0xFFFF0000, 0xFF0000FF, 0xFF0000FF, 0xFF000000}));
+  p->PlaceBelow(a, 0);
+  p->CaptureScreen(&s, &w, &h);
+  EXPECT_EQ(s, (std::vector<uint32_t>{0xFFFF0000, 0xFFFF0000, 0xFF0000FF, 0xFF000000}));
 }
 
 TEST_F(HeadlessLoop, ResizeSizesTheSurfaceAndAsksForPaint) {

@@ -16,4 +16,8 @@ uint32_t KindFlags(int32_t kind, bool hasOwner) {
   }
 }
 
+bool ValidPixels(const Pixels& px) {
+  return px.bits && px.width > 0 && px.height > 0 && px.rowBytes / 4 >= px.width;
+}
+
 }  // namespace wplat

@@ -1,0 +1,113 @@
+// The interface font stack: the registry, its FreeType holder and the faces.
+//
+// Lifetimes: the holder owns one FreeType library; every face opened with it
+// holds a reference on the holder, so the library outlives its last face even
+// when the registry ends first. The registry keeps its open faces by plain
+// pointer; a face leaves that list when it is destroyed, and the registry
+// tells the faces it still lists when it ends.
+#pragma once
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+
+#include <vector>
+
+#include "draw/fonts/FontFilesImpl.h"
+#include "tarnw/Font.h"
+
+class CIntFontMgr;
+
+class CFTFontMgr : public IMObject {
+ public:
+  CFTFontMgr(CIntFontMgr* registry, uint32_t number);
+  ~CFTFontMgr() override;
+  void* Msg(MSGDISPATCH) override;
+
+  FT_Library Library() const { return m_lib; }
+  uint32_t Number() const { return m_number; }
+  void Detach() { m_registry = nullptr; }
+
+ private:
+  void* OnLoadFace(const char16_t* name);
+  void* OnMakeFont(IMObject* face);
+
+  CIntFontMgr* m_registry;
+  uint32_t m_number;
+  FT_Library m_lib = nullptr;
+  FT_Error m_initError = 0;
+};
+
+class CFTFace : public IMObject {
+ public:
+  // Takes over the name, the FreeType face and the owned bytes (null when
+  // they lie in a pack); holds a reference on the holder.
+  CFTFace(CIntFontMgr* registry, CFTFontMgr* holder, IStr* name, FT_Face face, uint8_t* ownedBytes);
+  ~CFTFace() override;
+  void* Msg(MSGDISPATCH) override;
+
+  // The cached glyph of a character at the current height, loaded on a miss;
+  // null when FreeType has none. Owned by the face.
+  FT_Glyph Glyph(char16_t c);
+  // FreeType's index of the character's glyph (0 when it has none).
+  FT_UInt GlyphIndex(char16_t c);
+  void SetPixelHeight(int32_t h);
+  FT_Face Face() const { return m_face; }
+  const char16_t* Name();
+  size_t CachedGlyphs() const { return m_glyphs.size(); }
+  void Detach() { m_registry = nullptr; }
+
+ private:
+  struct Slot {
+    FT_Glyph glyph;
+    FT_UInt index;
+    char16_t ch;
+  };
+  Slot* Find(char16_t c);
+  void* OnCopyGlyph(char16_t c);
+  void* OnAdvance(const MSGS_FontFTAdvance* r);
+  void Flush();
+
+  CIntFontMgr* m_registry;
+  CFTFontMgr* m_holder;
+  IStr* m_name;
+  std::vector<Slot> m_glyphs;  // sorted by character
+  int32_t m_height = 0;
+  bool m_sizeOk = false;
+  FT_Face m_face;
+  uint8_t* m_bytes;
+};
+
+class CIntFontMgr : public IMObject {
+ public:
+  CIntFontMgr();
+  ~CIntFontMgr() override;
+  void* Msg(MSGDISPATCH) override;
+
+  // Registers in the slot and opens the default faces.
+  void Start();
+  // The face of that name, open or loaded; the default face when it cannot
+  // be had; a reference added. Null only without any face at all.
+  CFTFace* FindOrLoad(const char16_t* name);
+  bool Locate(MSGS_FontLocate* r);
+  void Forget(CFTFace* face);
+  void Opened(CFTFace* face) { m_open.push_back(face); }
+  CFTFace* DefaultFace() const { return m_default; }
+  size_t OpenFaces() const { return m_open.size(); }
+  bool IndexBuilt() const { return m_index.Built(); }
+
+ private:
+  void* OnOpen(const char16_t* name);
+  void* OnSysOnFile(const MSGS_SysOnFile* r);
+  void* OnLoadPackResources();
+  CFTFace* FindOpen(const char16_t* name);
+  void TakeDefault(const char16_t* name);
+
+  CFTFontMgr* m_holder = nullptr;
+  CFTFace* m_default = nullptr;
+  std::vector<CFTFace*> m_kept;  // the start-up faces that stay open
+  IStrList* m_names = nullptr;
+  char16_t m_found[fontfiles::kPathMax] = {};
+  std::vector<CFTFace*> m_open;
+  fontfiles::FolderIndex m_index;
+};

@@ -1,0 +1,139 @@
+#include "FontTestUtil.h"
+#include "draw/fonts/FTFontImpl.h"
+#include "draw/fonts/IntFontsImpl.h"
+
+namespace {
+
+using fonttest::SystemFont;
+
+constexpr char kSans[] = "LiberationSans-Regular.ttf";
+constexpr char kMono[] = "DejaVuSansMono.ttf";
+constexpr char kDejaVu[] = "DejaVuSans.ttf";
+
+// The registry over the built-in pack, with font files placed in the user's
+// fonts folder and the home folder's resource folders before it starts.
+class IntFontMgrTest : public fonttest::Core {
+ protected:
+  void Prepare() override {
+    Copy(SystemFont(kSans), UserFonts() / "a/Dup.ttf");
+    Copy(SystemFont(kMono), UserFonts() / "b/Dup.ttf");
+    Copy(SystemFont(kMono), UserFonts() / "arial.ttf");  // the pack's arial.ttf must win
+    Write(UserFonts() / "Broken.ttf", std::string(4096, 'x'));
+    Copy(SystemFont(kDejaVu), Home() / "Halvern Computing/rsc/Plain.ttf");
+    Copy(SystemFont(kDejaVu), Home() / "Halvern Computing/Secret.ttf");
+  }
+  void SetUp() override {
+    Core::SetUp();
+    m_reg = static_cast<CIntFontMgr*>(MakeIntFontMgr());
+    ASSERT_NE(m_reg, nullptr);
+    EXPECT_EQ(pgp[hIntFontMgr], m_reg);
+  }
+  void TearDown() override {
+    if (m_reg) m_reg->Release();
+    Core::TearDown();
+  }
+  // The face for a name, as find-or-load answers it; the test's reference is
+  // given back at once (the registry keeps its own).
+  CFTFace* Face(const char16_t* name) {
+    auto* f = static_cast<CFTFace*>(m_reg->Msg(IntFontMgrMsg::MSG_FontBiDiReorder, MpPtr(name)));
+    if (f) m_held.emplace_back(f);
+    return f;
+  }
+  static std::string Family(CFTFace* f) { return f->Face()->family_name; }
+
+  CIntFontMgr* m_reg = nullptr;
+  std::vector<MRef<CFTFace>> m_held;
+};
+
+TEST_F(IntFontMgrTest, StartUpOpensTheDefaultFacesFromThePack) {
+  ASSERT_NE(m_reg->DefaultFace(), nullptr);
+  EXPECT_EQ(std::u16string(m_reg->DefaultFace()->Name()), u"arial.ttf");
+  EXPECT_EQ(m_reg->OpenFaces(), 4u);
+  auto* names = static_cast<IStrList*>(m_reg->Msg(IntFontMgrMsg::MSG_FontGetFaceNames, 0));
+  ASSERT_NE(names, nullptr);
+  ASSERT_EQ(names->SLCount(), 6u);
+  EXPECT_EQ(std::u16string(names->SLGet(0)), u"unicode.ttf");
+  EXPECT_EQ(std::u16string(names->SLGet(5)), u"DejaVuSansMono.ttf");
+  EXPECT_FALSE(m_reg->IndexBuilt()) << "the pack held every start-up face: no folder walk yet";
+}
+
+// Where each name is found, by the family of the face it opens.
+TEST_F(IntFontMgrTest, NamesResolveInSearchOrder) {
+  const struct {
+    const char* what;
+    const char16_t* name;
+    std::string family;  // empty: the default face is answered
+  } cases[] = {
+      {"extension completed, case ignored", u"ARIAL", "Liberation Sans"},
+      {"the pack wins over the fonts folder", u"arial.ttf", "Liberation Sans"},
+      {"the walk's last file of a name wins", u"dup.TTF", "DejaVu Sans Mono"},
+      {"a plain name in the home resource folder", u"Plain.ttf", "DejaVu Sans"},
+      {"a name with .. is not joined to a folder", u"../Secret.ttf", ""},
+      {"a name with a folder part is not joined", u"Halvern Computing/Secret.ttf", ""},
+      {"a backslash is a folder part too", u"..\\Secret.ttf", ""},
+      {"a file FreeType refuses", u"Broken.ttf", ""},
+      {"a file nowhere", u"nowhere.ttf", ""},
+  };
+  for (const auto& c : cases) {
+    CFTFace* f = Face(c.name);
+    ASSERT_NE(f, nullptr) << c.what;
+    // The default face is the pack's arial.ttf.
+    if (c.family.empty())
+      EXPECT_EQ(f, m_reg->DefaultFace()) << c.what;
+    else
+      EXPECT_EQ(Family(f), c.family) << c.what;
+  }
+  // "Arial" and "arial.ttf" are one face.
+  EXPECT_EQ(Face(u"Arial"), Face(u"arial.ttf"));
+}
+
+// The fonts folders are walked once: a file that appears afterwards is not
+// seen, and a miss does not walk again.
+TEST_F(IntFontMgrTest, FontFoldersAreWalkedOnce) {
+  EXPECT_EQ(Face(u"missing.ttf"), m_reg->DefaultFace());
+  EXPECT_TRUE(m_reg->IndexBuilt());
+  Copy(SystemFont(kDejaVu), UserFonts() / "Late.ttf");
+  EXPECT_EQ(Face(u"Late.ttf"), m_reg->DefaultFace());
+  // Files that were there at the walk are found without another one.
+  EXPECT_EQ(Family(Face(u"Dup.ttf")), "DejaVu Sans Mono");
+}
+
+TEST_F(IntFontMgrTest, PixelHeightChangeEmptiesTheGlyphCache) {
+  CFTFace* f = Face(u"verdana.ttf");
+  f->Msg(FTFaceMsg::MSG_FontFTSetSize, 16);
+  int32_t adv[2] = {};
+  MSGS_FontFTAdvance a{u'A', adv};
+  EXPECT_EQ(AsInt(f->Msg(FTFaceMsg::MSG_FontFTAdvance, MpPtr(&a))), 1);
+  a.ch = u'B';
+  f->Msg(FTFaceMsg::MSG_FontFTAdvance, MpPtr(&a));
+  EXPECT_EQ(f->CachedGlyphs(), 2u);
+  f->Msg(FTFaceMsg::MSG_FontFTSetSize, 16);
+  EXPECT_EQ(f->CachedGlyphs(), 2u) << "the same height keeps the glyphs";
+  f->Msg(FTFaceMsg::MSG_FontFTSetSize, 32);
+  EXPECT_EQ(f->CachedGlyphs(), 0u);
+  // A copied glyph belongs to the caller.
+  auto g = static_cast<FT_Glyph>(f->Msg(FTFaceMsg::MSG_FontFTGlyph, u'A'));
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->advance.x >> 16, adv[0] * 2 >> 16);
+  FT_Done_Glyph(g);
+  EXPECT_EQ(AsU32(f->Msg(MSG_DbOType, 0)), FONT_OTYPE_FACE);
+}
+
+// A font keeps its face, and the face its library, past the registry's end.
+TEST_F(IntFontMgrTest, FontsOutliveTheRegistry) {
+  auto* font = static_cast<IMObject*>(m_reg->Msg(IntFontMgrMsg::MSG_FontOpen, MpPtr(u"verdana")));
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(AsU32(font->Msg(MSG_DbOType, 0)), FONT_OTYPE_FACE + 1);
+  m_held.clear();
+  m_reg->Release();
+  m_reg = nullptr;
+  MSGS_FontSetSize size{16, 4, 0, 0};
+  EXPECT_TRUE(AsBool(font->Msg(FTFontMsg::MSG_FontSetSize, MpPtr(&size))));
+  fonttest::RecTarget target;
+  MSGS_FontDraw draw{&target, u"ok"};
+  font->Msg(FTFontMsg::MSG_FontDraw, MpPtr(&draw));
+  EXPECT_EQ(target.masks.size(), 2u);
+  font->Release();
+}
+
+}  // namespace

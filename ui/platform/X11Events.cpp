@@ -1,0 +1,351 @@
+// The X11 back end's loop: poll on the connection and the wake eventfd, and
+// the translation of X events into framework events.
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+#include <poll.h>
+
+#include <cerrno>
+
+#include "platform/KeyTableImpl.h"
+#include "platform/X11PlatformImpl.h"
+#include "tarnc/Utf.h"
+
+namespace wplat {
+
+namespace {
+
+uint32_t ButtonsFromState(unsigned state) {
+  return ((state & Button1Mask) ? kMaskLeft : 0u) | ((state & Button2Mask) ? kMaskMiddle : 0u) |
+         ((state & Button3Mask) ? kMaskRight : 0u);
+}
+
+void AppendUtf16(uint32_t c, std::u16string* out) {
+  if (c >= 0x10000) {
+    c -= 0x10000;
+    *out += static_cast<char16_t>(0xD800 + (c >> 10));
+    *out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+  } else {
+    *out += static_cast<char16_t>(c);
+  }
+}
+
+// What the input method gives; a bad sequence becomes U+FFFD.
+std::u16string FromUtf8(const char* s, int len) {
+  std::u16string out(static_cast<size_t>(len), u'\0');
+  const uint8_t* src = reinterpret_cast<const uint8_t*>(s);
+  const uint8_t* end = src + len;
+  char16_t* dst = out.data();
+  while (src < end) {
+    if (Utf8ToUtf16(&src, end, &dst, out.data() + out.size()) == UTF_OK) break;
+    *dst++ = u'\uFFFD';
+    ++src;
+  }
+  out.resize(static_cast<size_t>(dst - out.data()));
+  return out;
+}
+
+}  // namespace
+
+bool X11Platform::WaitEvent(Event* ev, int32_t timeoutMs) {
+  const uint32_t start = NowMs();
+  for (;;) {
+    DrainX();
+    m_timers.Fire(NowMs(), &m_queue);
+    if (m_queue.Pop(ev)) return true;
+    if (TakeWake(ev)) return true;
+    int32_t wait = -1;
+    if (timeoutMs >= 0) {
+      const int32_t spent = static_cast<int32_t>(NowMs() - start);
+      if (spent >= timeoutMs) return false;
+      wait = timeoutMs - spent;
+    }
+    const int32_t due = m_timers.NextDue(NowMs());
+    if (due >= 0 && (wait < 0 || due < wait)) wait = due;
+    XFlush(m_dpy);
+    pollfd fds[2] = {{ConnectionNumber(m_dpy), POLLIN, 0}, {m_wakeEvent.Fd(), POLLIN, 0}};
+    if (XPending(m_dpy)) continue;
+    if (poll(fds, 2, wait) < 0 && errno != EINTR) return false;
+    if (fds[0].revents & (POLLHUP | POLLERR)) {
+      // The server went away: nothing more will come; let the loop end.
+      PostQuit(1);
+    }
+  }
+}
+
+bool X11Platform::PeekEvent(uint32_t type, WinId win, Event* ev) {
+  DrainX();
+  if (m_queue.Peek(type, win, ev)) return true;
+  if ((type == kEvNone || type == kEvWake) && win == 0 && m_wakePending.load()) {
+    if (ev) *ev = Make(kEvWake, 0, NowMs());
+    return true;
+  }
+  return false;
+}
+
+void X11Platform::Wake() {
+  if (!m_wakePending.exchange(true)) m_wakeEvent.Signal();
+}
+
+bool X11Platform::TakeWake(Event* ev) {
+  if (!m_wakePending.exchange(false)) return false;
+  m_wakeEvent.Reset();
+  *ev = Make(kEvWake, 0, NowMs());
+  return true;
+}
+
+void X11Platform::PostQuit(int32_t code) {
+  Event ev = Make(kEvQuit, 0, NowMs());
+  ev.id = code;
+  m_queue.Push(ev);
+}
+
+void X11Platform::DrainX() {
+  while (XPending(m_dpy)) {
+    XEvent xe;
+    XNextEvent(m_dpy, &xe);
+    Translate(xe);
+  }
+}
+
+void X11Platform::Translate(XEvent& xe) {
+  // Compose sequences and input methods take their keys here.
+  if (XFilterEvent(&xe, None)) return;
+  switch (xe.type) {
+    case ButtonPress:
+    case ButtonRelease:
+      OnButton(xe.xbutton, xe.type == ButtonPress);
+      break;
+    case MotionNotify:
+      OnMotion(xe.xmotion);
+      break;
+    case LeaveNotify: {
+      const WinId win = FromXid(xe.xcrossing.window);
+      // Grabs and moves into a child are no leaving; nor is anything under capture.
+      if (win && xe.xcrossing.mode == NotifyNormal && xe.xcrossing.detail != NotifyInferior && !m_capture)
+        m_queue.Push(Make(kEvMouseLeave, win, static_cast<uint32_t>(xe.xcrossing.time)));
+      break;
+    }
+    case KeyPress:
+    case KeyRelease:
+      OnKey(xe.xkey, xe.type == KeyPress);
+      break;
+    case Expose: {
+      const WinId win = FromXid(xe.xexpose.window);
+      if (!win) break;
+      Event ev = Make(kEvPaint, win, NowMs());
+      ev.rect =
+          Rect{xe.xexpose.x, xe.xexpose.y, xe.xexpose.x + xe.xexpose.width, xe.xexpose.y + xe.xexpose.height};
+      m_queue.Push(ev);
+      break;
+    }
+    case ConfigureNotify:
+      OnConfigure(xe.xconfigure);
+      break;
+    case MapNotify: {
+      XWin* w = Find(FromXid(xe.xmap.window));
+      if (!w) break;
+      w->mapped = true;
+      if (w->activateOnMap && w->visible) {
+        w->activateOnMap = false;
+        X11ErrorTrap trap(m_dpy);
+        XSetInputFocus(m_dpy, w->xid, RevertToParent, CurrentTime);
+        trap.Failed();
+      }
+      break;
+    }
+    case UnmapNotify: {
+      XWin* w = Find(FromXid(xe.xunmap.window));
+      if (w) w->mapped = false;
+      break;
+    }
+    case FocusIn:
+    case FocusOut: {
+      const WinId win = FromXid(xe.xfocus.window);
+      if (!win || xe.xfocus.mode == NotifyGrab || xe.xfocus.mode == NotifyUngrab ||
+          xe.xfocus.detail == NotifyPointer || xe.xfocus.detail == NotifyInferior)
+        break;
+      if (xe.type == FocusIn) {
+        SetActive(win);
+      } else if (m_active == win) {
+        SetActive(0);
+      }
+      break;
+    }
+    case ClientMessage: {
+      const WinId win = FromXid(xe.xclient.window);
+      if (win && xe.xclient.message_type == m_atoms.wmProtocols &&
+          static_cast<Atom>(xe.xclient.data.l[0]) == m_atoms.wmDeleteWindow)
+        m_queue.Push(Make(kEvClose, win, NowMs()));
+      break;
+    }
+    case MappingNotify:
+      if (xe.xmapping.request == MappingKeyboard || xe.xmapping.request == MappingModifier) {
+        XRefreshKeyboardMapping(&xe.xmapping);
+        // Keycodes may have moved: grab the hot keys again.
+        for (auto& [id, key] : m_hotKeys) GrabHotKey(key, false);
+        FindLockMasks();
+        std::map<int32_t, HotKey> keys;
+        keys.swap(m_hotKeys);
+        for (auto& [id, key] : keys) RegisterHotKey(id, key.mods, key.vk);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void X11Platform::OnMotion(const XMotionEvent& me) {
+  const WinId win = FromXid(me.window);
+  if (!win) return;
+  m_buttons = ButtonsFromState(me.state);
+  Event ev = Make(kEvMouseMove, win, static_cast<uint32_t>(me.time));
+  ev.x = me.x;
+  ev.y = me.y;
+  ev.screenX = me.x_root;
+  ev.screenY = me.y_root;
+  ev.mods = ModsFromState(me.state);
+  m_queue.Push(ev);
+}
+
+void X11Platform::OnButton(const XButtonEvent& be, bool press) {
+  const WinId win = FromXid(be.window);
+  if (!win) return;
+  Event ev = Make(kEvNone, win, static_cast<uint32_t>(be.time));
+  ev.x = be.x;
+  ev.y = be.y;
+  ev.screenX = be.x_root;
+  ev.screenY = be.y_root;
+  ev.mods = ModsFromState(be.state);
+  if (be.button == 4 || be.button == 5) {
+    // The wheel: one press per notch, away from the user is up.
+    if (!press) return;
+    ev.type = kEvWheel;
+    ev.delta = be.button == 4 ? 120 : -120;
+    ev.buttons = m_buttons = ButtonsFromState(be.state);
+    m_queue.Push(ev);
+    return;
+  }
+  const int32_t button = be.button == 1   ? kButtonLeft
+                         : be.button == 2 ? kButtonMiddle
+                         : be.button == 3 ? kButtonRight
+                                          : 0;
+  if (!button) return;
+  const uint32_t bit = button == kButtonLeft ? kMaskLeft : button == kButtonMiddle ? kMaskMiddle : kMaskRight;
+  m_buttons = ButtonsFromState(be.state);
+  m_buttons = press ? (m_buttons | bit) : (m_buttons & ~bit);
+  ev.buttons = m_buttons;
+  ev.button = button;
+  ev.type = press ? kEvButtonDown : kEvButtonUp;
+  if (press) {
+    XWin* w = Find(win);
+    // A click brings an activatable window to the front, as desktops do.
+    if (w && win != m_active && !(w->flags & kWinFlagNoActivate)) Activate(win);
+    m_clicks.OnPress(&ev);
+  }
+  m_queue.Push(ev);
+}
+
+void X11Platform::OnKey(XKeyEvent& ke, bool press) {
+  const uint32_t mods = ModsFromState(ke.state);
+  if (ke.window == m_root) {
+    // Only our grabs send keys of the root window: a hot key.
+    if (!press) return;
+    const unsigned clean = ke.state & ~(LockMask | m_numLockMask);
+    for (auto& [id, key] : m_hotKeys) {
+      if (key.keycode == ke.keycode && key.mask == clean) {
+        Event ev = Make(kEvHotKey, 0, static_cast<uint32_t>(ke.time));
+        ev.id = id;
+        ev.vk = key.vk;
+        ev.mods = mods;
+        m_queue.Push(ev);
+        return;
+      }
+    }
+    return;
+  }
+  const WinId win = FromXid(ke.window);
+  if (!win) return;
+  XWin* w = Find(win);
+
+  // The key is named by its unshifted symbol (so Shift+1 is still the 1
+  // key); the keypad follows NumLock through the looked-up symbol.
+  const unsigned group = XkbGroupForCoreState(ke.state);
+  KeySym base = XkbKeycodeToKeysym(m_dpy, static_cast<KeyCode>(ke.keycode), static_cast<int>(group), 0);
+  char buf[64];
+  KeySym looked = NoSymbol;
+  int len = 0;
+  Status status = XLookupNone;
+  if (press && w->ic) {
+    len = Xutf8LookupString(w->ic, &ke, buf, sizeof buf, &looked, &status);
+    if (status == XBufferOverflow || status == XLookupNone) len = 0;
+    if (status == XLookupChars) looked = NoSymbol;
+  } else {
+    len = XLookupString(&ke, buf, sizeof buf, &looked, nullptr);
+    if (!press || !w->ic) {
+      // Without an input method XLookupString gives Latin-1 only: use the symbol.
+      len = 0;
+    }
+  }
+  if (IsKeypadKey(base) && looked != NoSymbol) base = looked;
+  uint32_t vk = VkFromKeysym(static_cast<uint32_t>(base));
+  if (!vk && group != 0) {
+    // Other scripts' layouts: the key's symbol in the first group.
+    vk = VkFromKeysym(
+        static_cast<uint32_t>(XkbKeycodeToKeysym(m_dpy, static_cast<KeyCode>(ke.keycode), 0, 0)));
+  }
+
+  Event ev = Make(press ? kEvKeyDown : kEvKeyUp, win, static_cast<uint32_t>(ke.time));
+  ev.vk = vk;
+  ev.code = press ? FrameworkKeyCode(vk) : 0;
+  ev.mods = mods;
+  if (vk) m_queue.Push(ev);
+  if (!press) return;
+
+  std::u16string text;
+  if (len > 0) {
+    text = FromUtf8(buf, len);
+  } else if (!w->ic && looked != NoSymbol) {
+    // No input method: the symbol's character, with Ctrl+letter as a control character.
+    const uint32_t ls = static_cast<uint32_t>(looked);
+    uint32_t c = 0;
+    if ((ls >= 0x20 && ls <= 0x7E) || (ls >= 0xA0 && ls <= 0xFF))
+      c = ls;
+    else if ((ls & 0xFF000000u) == 0x01000000u)
+      c = ls & 0x00FFFFFFu;
+    else if (ls == XK_BackSpace || ls == XK_Tab || ls == XK_Return || ls == XK_Escape)
+      c = ls & 0x7F;
+    else if (ls == XK_KP_Enter)
+      c = 13;
+    if ((mods & kModCtrl) && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) c &= 0x1F;
+    if (c) AppendUtf16(c, &text);
+  }
+  // Alt combinations are commands, not typing; Delete is a key code alone.
+  if ((mods & kModAlt) || vk == kVkDelete) return;
+  for (char16_t c : text) {
+    Event ch = Make(kEvChar, win, static_cast<uint32_t>(ke.time));
+    ch.code = c;
+    ch.mods = mods;
+    m_queue.Push(ch);
+  }
+}
+
+void X11Platform::OnConfigure(const XConfigureEvent& ce) {
+  const WinId win = FromXid(ce.window);
+  XWin* w = Find(win);
+  if (!w) return;
+  int x = ce.x, y = ce.y;
+  if (!ce.send_event && !(w->flags & kWinFlagPopup)) {
+    // A reparented window reports its place in the frame: ask for the root's.
+    Window child = 0;
+    XTranslateCoordinates(m_dpy, w->xid, m_root, 0, 0, &x, &y, &child);
+  }
+  const Rect r{x, y, x + ce.width, y + ce.height};
+  const Rect old = w->desc.rect;
+  if (r == old) return;
+  w->desc.rect = r;
+  Event ev = Make(r.Width() != old.Width() || r.Height() != old.Height() ? kEvSize : kEvMove, win, NowMs());
+  ev.rect = r;
+  m_queue.Push(ev);
+}
+
+}  // namespace wplat

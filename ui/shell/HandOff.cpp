@@ -1,0 +1,11 @@
+#include "shell/HandOffImpl.h"
+
+namespace shell {
+
+bool HandOffToRunning() { return false; }
+
+void ListenForHandOff() {}
+
+void StopHandOff() {}
+
+}  // namespace shell

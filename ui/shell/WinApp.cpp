@@ -1,0 +1,164 @@
+#include "tarnw/WinApp.h"
+
+#include <cstring>
+#include <string>
+
+#include "shell/ChildrenImpl.h"
+#include "shell/HandOffImpl.h"
+#include "shell/PeersImpl.h"
+#include "shell/WinAppImpl.h"
+#include "shell/WindowImpl.h"
+#include "tarnw/WinMgr.h"
+
+namespace shell {
+
+LOOPSTATE& LoopState() {
+  static LOOPSTATE state;
+  return state;
+}
+
+void DrainMainQueue() {
+  if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);
+}
+
+bool DispatchOne(const wplat::Event& ev) {
+  if (ev.type == wplat::kEvHotKey) {
+    if (IMObject* wm = pgp[hWinMgr])
+      wm->Msg(MSG_WMgrHotKey, static_cast<MPPTR>(static_cast<uint32_t>(ev.id)));
+    return false;
+  }
+  LOOPSTATE& loop = LoopState();
+  loop.inDispatch.store(true, std::memory_order_relaxed);
+  if (ev.type == wplat::kEvWake) {
+    DrainMainQueue();
+  } else {
+    loop.lastTime = ev.time;
+    wplat::IPlatform* host = Host();
+    CWindowM* win = host ? CWindowM::FromUser(host->UserData(ev.win)) : nullptr;
+    // Keys and the wheel go to the window the mouse was last in.
+    if (ev.type == wplat::kEvKeyDown || ev.type == wplat::kEvChar || ev.type == wplat::kEvWheel)
+      if (CWindowM* mw = CWindowM::MouseWindow()) win = mw;
+    if (win) win->Msg(MSG_WinEvent, MpPtr(&ev));
+  }
+  loop.inDispatch.store(false, std::memory_order_relaxed);
+  return true;
+}
+
+}  // namespace shell
+
+namespace {
+
+// The back end the program asked for: "--platform=x11" or "--platform=headless"
+// on the command line, else X11 when there is a display.
+std::unique_ptr<wplat::IPlatform> ChooseHost() {
+  const char* choice = nullptr;
+  std::string arg;
+  if (IMObject* sys = pgp[hSystemM]) {
+    int32_t count = 0;
+    auto** argv = static_cast<char16_t**>(sys->Msg(MSG_SysGetArgv, MpPtr(&count)));
+    for (int32_t i = 1; argv && i < count; ++i) {
+      std::u16string a = argv[i] ? argv[i] : u"";
+      if (a == u"--platform=x11") choice = "x11";
+      if (a == u"--platform=headless") choice = "headless";
+    }
+  }
+  std::string error;
+  auto host = wplat::MakePlatform(choice, &error);
+  if (!host) {
+    // Without a display the program still starts, on the headless back end.
+    if (IMObject* sys = pgp[hSystemM]) {
+      std::u16string text(error.begin(), error.end());
+      MSGS_LogLine line{u"No display: ", text.c_str()};
+      sys->Msg(MSG_LogLine, MpPtr(&line));
+    }
+    host = wplat::MakePlatform("headless", &error);
+  }
+  return host;
+}
+
+int32_t StartFramework(void* hInstance, bool handOff) {
+  GetGPAdr();
+  if (!MakeCSystemM(hInstance)) return 1;
+  IMObject* sys = pgp[hSystemM];
+  const int32_t state = AsInt(sys->Msg(MSG_SysGetStartState, 0));
+  shell::LoopState().startState = state;
+  if (state != 0) return state;
+  if (handOff && shell::HandOffToRunning()) return WINAPP_HANDED_OFF;
+  if (!shell::Host()) shell::SetHost(ChooseHost());
+  MakeWinMgr();
+  if (handOff) shell::ListenForHandOff();
+  return WINAPP_STARTED;
+}
+
+}  // namespace
+
+int32_t InitWinApp(void* hInstance, void*, char*, int32_t, const char16_t*) {
+  static int kInstance;
+  return StartFramework(hInstance ? hInstance : &kInstance, true);
+}
+
+int32_t InitWinLib(void* hInstance, void*, char*, int32_t, const char16_t*) {
+  return StartFramework(hInstance, false);
+}
+
+int32_t RunWinApp() {
+  if (shell::LoopState().startState != 0) return 1;
+  wplat::IPlatform* host = shell::Host();
+  if (!host) return 1;
+  if (IMObject* q = pgp[hMsgQueue]) {
+    MSGS_MQPost r{pgp[hWinMgr], MSG_WMgrActivate, 0, nullptr};
+    if (r.target) q->Msg(MSG_MQPost, MpPtr(&r));
+  }
+  int32_t code = 0;
+  for (;;) {
+    if (SysTakeQuit(&code)) break;
+    wplat::Event ev;
+    if (!host->WaitEvent(&ev, -1)) continue;
+    if (ev.type == wplat::kEvQuit) break;
+    if (!shell::DispatchOne(ev)) continue;
+    // Input first: posted work waits until no event does.
+    wplat::Event next;
+    if (!host->PeekEvent(wplat::kEvNone, 0, &next)) shell::DrainMainQueue();
+  }
+  shell::StopHandOff();
+  return 0;
+}
+
+int32_t RunWinLib(const wplat::Event* pEvent) {
+  if (!pEvent || !shell::DispatchOne(*pEvent)) return 0;
+  wplat::IPlatform* host = shell::Host();
+  wplat::Event next;
+  if (host && host->PeekEvent(wplat::kEvNone, 0, &next)) return 0;
+  shell::DrainMainQueue();
+  if (IMObject* tm = pgp[hTimeMgr]) tm->Msg(MSG_TimeTick, 0);
+  return 0;
+}
+
+const char* WinAppPlatformName() {
+  wplat::IPlatform* host = shell::Host();
+  return host ? host->Name() : "";
+}
+
+void EndWinLib() {
+  if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownLib, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The quit path
+
+bool WinAppRequestQuit() {
+  IMObject* sys = pgp[hSystemM];
+  if (!sys || AsBool(sys->Msg(MSG_SysIsShuttingDown, 0))) return false;
+  auto* docs = GPObj<IDbObject>(hDocumentList);
+  // A document that asked the user keeps the program running; its answer
+  // ends the program or not.
+  if (shell::FindChild(docs, [](IDbObject* d) { return AsBool(d->Msg(shell::MSG_DocFileAskSave, 0)); }))
+    return false;
+  shell::FindChild(docs, [](IDbObject* d) {
+    d->Msg(shell::MSG_DocFileSavePrior, 0);
+    return false;
+  });
+  if (IMObject* ini = pgp[hIniMgr]) ini->Msg(shell::MSG_IniSaveDocSet, 0);
+  sys->Msg(MSG_SysQuit, 0);
+  return true;
+}

@@ -1,0 +1,28 @@
+// The main loop's state, shared with the window manager's wake-up and the
+// event translation. The in-dispatch flag is read by any thread that posts
+// to the main queue; everything else belongs to the user-interface thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "tarnw/Platform.h"
+
+namespace shell {
+
+struct LOOPSTATE {
+  std::atomic<bool> inDispatch{false};
+  uint32_t lastTime = 0;  // time of the last dispatched event, ms
+  int32_t startState = 0;
+};
+
+LOOPSTATE& LoopState();
+
+// One round of the loop for one event: a hot key goes to the window manager
+// (answers false: no idle drain follows), a wake-up drains the main queue,
+// anything else goes to its window.
+bool DispatchOne(const wplat::Event& ev);
+// Delivers what waits in the main queue.
+void DrainMainQueue();
+
+}  // namespace shell
