@@ -1,6 +1,8 @@
 // Controls: routing one mouse move through a window of 500 controls (hit
 // test, leave notice to the control left, delivery to the control under the
-// mouse), beside the limit of a flat scan over the same 500 rectangles; and
+// mouse), by the control tree alone and by the window manager in a window of
+// the headless back end, beside the limit of a flat scan over the same 500
+// rectangles; and
 // building a 200-control dialog from its template, beside making the same
 // 200 controls from records that are already parsed.
 #include <benchmark/benchmark.h>
@@ -10,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "shell/HostImpl.h"
+#include "shell/WindowImpl.h"
 #include "tarnw.h"
+#include "tarnw/PlatformHeadless.h"
 
 // Every malloc of the process, the libraries' included, is counted, so the
 // routing benchmark shows that a move allocates nothing. Under the address
@@ -48,15 +53,19 @@ namespace {
 constexpr int kCols = 25, kRows = 20;  // 500 controls
 constexpr int kCell = 40, kGap = 2;
 
-// The core system for the whole run.
+// The core system and the window manager on the headless back end, for the
+// whole run.
 struct System {
   System() {
     GetGPAdr();
     InitGPPtrs();
+    shell::SetHost(wplat::MakeHeadlessPlatform());
     InitConApp();
+    MakeWinMgr();
   }
   ~System() {
     if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
+    shell::DropHost();
   }
 };
 System& Sys() {
@@ -152,6 +161,55 @@ void BM_RouteMove500(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RouteMove500);
+
+// The same moves as the platform hands them to the window manager, into a
+// framework window that holds the 500 controls.
+void BM_RouteMove500_WinMgr(benchmark::State& state) {
+  Sys();
+  IWindow* win =
+      MakeWindow(WINTYPE_DOCUMENT, nullptr, 0, 0, kCols * kCell + 40, kRows * kCell + 80, true, false);
+  if (!win) {
+    state.SkipWithError("no window");
+    return;
+  }
+  std::vector<Target*> targets;
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kCols; ++c) {
+      auto* t = new Target(win, static_cast<uint32_t>(100 + r * kCols + c));
+      const float x = static_cast<float>(c * kCell), y = static_cast<float>(r * kCell);
+      CTRLLOC loc{CTRLLOC_PARENT, x, y, x + kCell - kGap, y + kCell - kGap, 0};
+      t->Ctl()->CtlSetLoc(&loc);
+      targets.push_back(t);
+    }
+  }
+  win->Msg(MSG_WinLayout, 0);
+  const RECT origin = *win->CtlGetInnerRect();
+  std::vector<POINT> path;
+  for (int i = 0; i < 4096; ++i)
+    path.push_back({origin.left + (i * 7) % (kCols * kCell), origin.top + (i * 13) % (kRows * kCell)});
+  IMObject* wmgr = pgp[hWinMgr];
+  size_t i = 0;
+  MOUSEPKT warm{MOUSE_MOVE, 1, 1, 0, nullptr, win, 0, 0, 0};
+  wmgr->Msg(MSG_WMgrMouse, MpPtr(&warm));
+  const uint64_t before = g_mallocs;
+  for (auto _ : state) {
+    const POINT& p = path[i++ & 4095];
+    MOUSEPKT pkt{MOUSE_MOVE, p.x, p.y, 0, nullptr, win, 0, 0, 0};
+    wmgr->Msg(MSG_WMgrMouse, MpPtr(&pkt));
+  }
+  const uint64_t allocs = g_mallocs - before;
+  uint64_t delivered = 0;
+  for (Target* t : targets) delivered += t->moves + t->leaves;
+  state.counters["delivered"] = static_cast<double>(delivered);
+  if (kCounting) {
+    state.counters["mallocs_per_move"] =
+        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
+    if (allocs != 0) state.SkipWithError("a routed move allocated");
+  }
+  win->WinClose();
+  if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);
+}
+BENCHMARK(BM_RouteMove500_WinMgr);
 
 // The limit: the same points tested against the same 500 rectangles in a
 // flat array, last first, with the same exclusive right and bottom edges.

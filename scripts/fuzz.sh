@@ -43,7 +43,12 @@ printf '\0-12x' >"$build/corpus/metadata/int"
 printf '\0 1.5,2.25e2,-3' >"$build/corpus/metadata/point"
 printf '\0\nb=yes\r\nside=Up\r\nm=1,0,0,0\r\n0,1,0,0\r\n0,0,1,0\r\n0,0,0,1\r\nstr="a \\"b\\""\r\n' \
   >"$build/corpus/metadata/lines"
-for reader in bmp ico jpeg png tiff doror pack rscscript metadata; do
+mkdir -p "$build/corpus/template"
+printf 'CONTAINER,7\n{\nCONTAINEREX,8,PARENT,10,35,-10,24,0\nPANEL,9,SCALED,0,0,5000,5000,0\n}\nEND\n' \
+  >"$build/corpus/template/containers"
+printf '// c\r\nPANEL,1,CENTERED,0,0,100,50,0\r\n{\r\nPANEL,2,LEFT,0,0,0,0,30\r\n}\r\nend\r\n' \
+  >"$build/corpus/template/nested"
+for reader in bmp ico jpeg png tiff doror pack rscscript metadata template; do
   echo "== $reader: ${limit[*]}"
   "$build/fuzz_$reader" "${limit[@]}" -rss_limit_mb=4096 -max_len=65536 \
     -artifact_prefix="$build/crash-$reader-" "$@" "$build/corpus/$reader"

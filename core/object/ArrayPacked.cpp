@@ -28,7 +28,7 @@ uint8_t* NewArea(uint64_t cap, uint32_t stride) {
 // A reader allocates by what the data holds, never by the numbers in a
 // header alone: the grow step read with the elements may add at most this
 // much room beyond them ...
-constexpr uint64_t kReadRoom = 64 * 1024;
+constexpr uint64_t kReadRoom = uint64_t{64} * 1024;
 // ... and the alignment may pad an element to at most this many times its
 // size (a byte array made over a caller's buffer pads bytes to 16).
 constexpr uint64_t kMaxPadding = 16;
@@ -97,7 +97,9 @@ bool CArray::OnLoadPacked(uint8_t** cursor) {
   if (!cursor || !*cursor || m_fOwns) return false;
   // The caller vouches that the block holds what its header counts.
   const uint8_t* p = *cursor;
-  CBDScan scan(p, AR_PACKED_HEADER + static_cast<size_t>(ReadU32(p + 2)) * ReadU32(p + 6));
+  const uint64_t body = static_cast<uint64_t>(ReadU32(p + 2)) * ReadU32(p + 6);
+  if (body > kMaxBytes) return false;
+  CBDScan scan(p, AR_PACKED_HEADER + static_cast<size_t>(body));
   if (!OnLoadPacked(&scan)) return false;
   *cursor = const_cast<uint8_t*>(scan.GetPos());
   return true;

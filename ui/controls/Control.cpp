@@ -3,7 +3,9 @@
 // and dialog requests in ControlWindow.cpp.
 #include "tarnw/Control.h"
 
+#include "controls/ControlDragImpl.h"
 #include "controls/PeerMsgsImpl.h"
+#include "controls/TooltipImpl.h"
 #include "tarnw/WinApp.h"
 
 CControl::CControl(IControl* pParent, uint32_t id) : CDbObject(pParent, id), m_pTooltip(MakeStr()) {
@@ -15,7 +17,9 @@ CControl::~CControl() {
   m_pTooltip = nullptr;
   m_fShown = false;
   if (m_pDelNotify) m_pDelNotify->Msg(MSG_CtlDeleted, MpPtr(this));
-  if (IMObject* wmgr = pgp[hWinMgr]) wmgr->Msg(peer::MSG_WMgrForgetTarget, MpPtr(this));
+  ForgetDragHolder(this);
+  TooltipForgetOwner(this);
+  if (IMObject* wmgr = pgp[hWinMgr]) wmgr->Msg(MSG_WMgrForgetTarget, MpPtr(this));
 }
 
 void CControl::SendToChildren(MSGID id, MPPTR mp) {
@@ -33,7 +37,7 @@ void* CControl::Msg(MSGDISPATCH) {
     case MSG_ImgPaint:
       if (IMObject* draw = static_cast<IMObject*>(OnGetDraw())) draw->Msg(MSG_DrawPaint, 0);
       return IM_RTN_NOTHING;
-    case peer::MSG_WinClose:
+    case MSG_WinClose:
       return OnClose();
     case MSG_CtlRelayout:
       m_rcInner = m_rcOuter;
@@ -46,7 +50,7 @@ void* CControl::Msg(MSGDISPATCH) {
     case MSG_CtlFindXY:
       return OnFindXY(MPARMPTR(void*));
     case MSG_CtlMouse:
-      if (IMObject* wmgr = pgp[hWinMgr]) wmgr->Msg(peer::MSG_WMgrSetCursor, peer::CURSOR_NORMAL);
+      if (IMObject* wmgr = pgp[hWinMgr]) wmgr->Msg(MSG_WMgrSetCursor, WMCSR_ARROW);
       return IM_RTN_NOTHING;
     case MSG_CtlKey:
       return OnKey(MPARMPTR(void*));

@@ -51,7 +51,7 @@ void* CControl::OnLocate(void* arg) {
   if (size == 0) {
     size = 20;
     if (IMObject* draw = static_cast<IMObject*>(OnGetDraw())) {
-      if (IMObject* wmgr = pgp[hWinMgr]) wmgr->Msg(peer::MSG_WMgrSetDefaultFont, MpPtr(draw));
+      if (IMObject* wmgr = pgp[hWinMgr]) wmgr->Msg(MSG_WMgrSetDefaultFont, MpPtr(draw));
       size = Add(AsInt(draw->Msg(MSG_DrawGetTextHeight, 0)), 9);
     }
   }
@@ -174,13 +174,13 @@ void* CControl::OnDraw() {
 
 void* CControl::OnRefresh() {
   if (!m_fShown || !m_fLaidOut) return IM_RTN_NOTHING;
-  if (auto* win = static_cast<IMObject*>(OnCtlWindow())) win->Msg(peer::MSG_WinRefresh, 0);
+  if (auto* win = static_cast<IMObject*>(OnCtlWindow())) win->Msg(MSG_WinRefresh, 0);
   return IM_RTN_NOTHING;
 }
 
 void* CControl::OnCtlUpdate() {
   if (AsU32(Msg(MSG_DbOType, 0)) == CTLTYPE_WINDOW) return IM_RTN_NOTHING;
-  if (IDbObject* win = DbFindParent(CTLTYPE_WINDOW, kTypeMask)) win->Msg(peer::MSG_WinRefresh, 0);
+  if (IDbObject* win = DbFindParent(CTLTYPE_WINDOW, kTypeMask)) win->Msg(MSG_WinRefresh, 0);
   return IM_RTN_NOTHING;
 }
 

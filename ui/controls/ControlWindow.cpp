@@ -1,6 +1,7 @@
 // CControl: what a control asks of its window, its dialog and the window
 // manager: screen rectangles, closing, tooltips, dialog requests, outside
 // child windows and dragging the window with the mouse.
+#include "controls/ControlDragImpl.h"
 #include "controls/PeerMsgsImpl.h"
 #include "tarnw/Control.h"
 #include "tarnw/Tooltip.h"
@@ -15,8 +16,8 @@ IMObject* g_dragCapture = nullptr;
 
 void ToScreen(IControl* ctl, int32_t* point) {
   if (IMObject* wmgr = pgp[hWinMgr]) {
-    peer::MSGS_WMgrToScreen rec{ctl, point};
-    wmgr->Msg(peer::MSG_WMgrToScreen, MpPtr(&rec));
+    MSGS_WMgrPoint rec{ctl, point};
+    wmgr->Msg(MSG_WMgrToScreen, MpPtr(&rec));
   }
 }
 
@@ -28,6 +29,10 @@ void Post(IMObject* target, MSGID msg, uint32_t size, const void* arg) {
 }
 
 }  // namespace
+
+void ForgetDragHolder(IMObject* gone) {
+  if (g_dragCapture == gone) g_dragCapture = nullptr;
+}
 
 void* CControl::OnSRect(void* arg) {
   auto* out = static_cast<RECT*>(arg);
@@ -42,13 +47,13 @@ void* CControl::OnAskClosing() {
   if (m_fClosing) return RtnBool(true);
   auto* win = static_cast<IMObject*>(OnCtlWindow());
   if (!win || win == this) return RtnBool(false);
-  return RtnBool(win->Msg(peer::MSG_WinIsClosed, 0) != nullptr);
+  return RtnBool(win->Msg(MSG_WinIsClosed, 0) != nullptr);
 }
 
 void* CControl::OnClose() {
   auto* win = static_cast<IMObject*>(OnCtlWindow());
   // A window that leaves closing to the base has nothing to close.
-  if (win && win != this) win->Msg(peer::MSG_WinClose, 0);
+  if (win && win != this) win->Msg(MSG_WinClose, 0);
   return IM_RTN_NOTHING;
 }
 
@@ -83,7 +88,7 @@ void* CControl::OnReqDlgTab(void* /*arg*/) {
 // The framework draws every control itself and hosts no outside child
 // windows, so only the window's dim mode is reset here.
 void CControl::ChildMove(void* /*hwnd*/, int32_t /*dx*/, int32_t /*dy*/) {
-  if (auto* win = static_cast<IMObject*>(OnCtlWindow()); win && win != this) win->Msg(peer::MSG_WinSetDim, 0);
+  if (auto* win = static_cast<IMObject*>(OnCtlWindow()); win && win != this) win->Msg(MSG_WinSetDim, 0);
 }
 
 void CControl::ChildLocate(void* /*hwnd*/) {}
@@ -95,13 +100,13 @@ void CControl::DoWinDrag(MOUSEPKT* pkt) {
   switch (pkt->kind) {
     case MOUSE_LDOWN:
       if (!win) return;
-      g_dragCapture = wmgr ? static_cast<IMObject*>(wmgr->Msg(peer::MSG_WMgrGetCaptureCtl, 0)) : nullptr;
-      if (wmgr) wmgr->Msg(peer::MSG_WMgrCaptureCtl, MpPtr(this));
+      g_dragCapture = wmgr ? static_cast<IMObject*>(wmgr->Msg(MSG_WMgrGetCaptureCtl, 0)) : nullptr;
+      if (wmgr) wmgr->Msg(MSG_WMgrCaptureCtl, MpPtr(this));
       m_fDragging = true;
       g_dragX = pkt->screenX;
       g_dragY = pkt->screenY;
-      win->Msg(peer::MSG_WinSetDim, 2);
-      if (wmgr) wmgr->Msg(peer::MSG_WMgrSetNoFrameHit, 1);
+      win->Msg(MSG_WinSetDim, 2);
+      if (wmgr) wmgr->Msg(MSG_WMgrSetNoFrameHit, 1);
       return;
     case MOUSE_LDRAG: {
       if (!m_fDragging || !win) return;
@@ -110,10 +115,10 @@ void CControl::DoWinDrag(MOUSEPKT* pkt) {
       g_dragY = pkt->screenY;
       if (dx == 0 && dy == 0) return;
       int32_t pos[2] = {0, 0};
-      win->Msg(peer::MSG_WinGetOrigin, MpPtr(pos));
+      win->Msg(MSG_WinGetOrigin, MpPtr(pos));
       pos[0] += dx;
       pos[1] += dy;
-      win->Msg(peer::MSG_WinMove, MpPtr(pos));
+      win->Msg(MSG_WinMove, MpPtr(pos));
       return;
     }
     case MOUSE_LUP:
@@ -121,10 +126,10 @@ void CControl::DoWinDrag(MOUSEPKT* pkt) {
       // remembered holder belongs to that press.
       if (!m_fDragging) return;
       m_fDragging = false;
-      if (wmgr) wmgr->Msg(peer::MSG_WMgrCaptureCtl, MpPtr(g_dragCapture));
+      if (wmgr) wmgr->Msg(MSG_WMgrCaptureCtl, MpPtr(g_dragCapture));
       g_dragCapture = nullptr;
-      if (win) win->Msg(peer::MSG_WinSetDim, 0);
-      if (wmgr) wmgr->Msg(peer::MSG_WMgrSetNoFrameHit, 0);
+      if (win) win->Msg(MSG_WinSetDim, 0);
+      if (wmgr) wmgr->Msg(MSG_WMgrSetNoFrameHit, 0);
       return;
     default:
       return;

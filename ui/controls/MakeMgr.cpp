@@ -3,6 +3,7 @@
 #include <new>
 
 #include "controls/MakeMgrImpl.h"
+#include "controls/WindowTemplateImpl.h"
 #include "tarnw/Container.h"
 
 namespace {
@@ -20,7 +21,7 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"TREELIST2", 0x1020, nullptr},
     {u"IMAGE", 0x1021, nullptr},
     {u"ICON", 0x1022, nullptr},
-    {u"WINDOW", 0x1000, nullptr},
+    {u"WINDOW", 0x1000, MakeWindowFromTemplate},
     {u"DIALOG", 0x100F, nullptr},
     {u"EDIT", 0x1001, nullptr},
     {u"LABEL", 0x1004, nullptr},

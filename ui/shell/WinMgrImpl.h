@@ -119,6 +119,10 @@ class CWinMgr : public IWinMgr {
   IWindow* m_pRolloverCandidate = nullptr;
   IWindow* m_pRolloverTarget = nullptr;
   std::unique_ptr<std::vector<HOTKEYENTRY>> m_hotKeys;  // made on first use
+  // Reused by every stacking query: a routed mouse move asks for the top
+  // window and must not allocate.
+  std::vector<wplat::WinId> m_zOrder;
+  std::vector<IWindow*> m_stacked;
   std::array<wplat::CursorId, WMCSR_COUNT> m_cursors{};
   wplat::CursorId m_fileCursor = 0;
   std::array<char16_t, 260> m_appName{};

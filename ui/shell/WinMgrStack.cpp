@@ -69,9 +69,9 @@ void CWinMgr::StackedWindows(std::vector<IWindow*>* out) {
   out->clear();
   wplat::IPlatform* host = shell::Host();
   if (!host) return;
-  std::vector<wplat::WinId> order;
-  host->ZOrder(&order);
-  for (wplat::WinId id : order) {
+  m_zOrder.clear();
+  host->ZOrder(&m_zOrder);
+  for (wplat::WinId id : m_zOrder) {
     if (!host->UserData(id)) continue;
     IWindow* w = WindowOfHandle(id);
     if (!w) continue;
@@ -113,9 +113,8 @@ void* CWinMgr::OnRaiseWindow(const MSGS_WMgrWinInt* p) {
 }
 
 void* CWinMgr::OnGetTopWindow() {
-  std::vector<IWindow*> list;
-  StackedWindows(&list);
-  return list.empty() ? nullptr : list.front();
+  StackedWindows(&m_stacked);
+  return m_stacked.empty() ? nullptr : m_stacked.front();
 }
 
 void* CWinMgr::OnGetMainWindow() {

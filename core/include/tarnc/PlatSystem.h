@@ -46,4 +46,15 @@ TARNC_API Status GetMemoryStatus(MemoryStatus* status);
 TARNC_API bool DebugOutputOn();
 TARNC_API void DebugOutput(std::string_view text);
 
+// The keyboard belongs to the window system, which this library does not
+// reach: the window framework registers what answers for it. Without a
+// provider no key counts as down.
+class TARNC_API KeyStateProvider {
+ public:
+  virtual ~KeyStateProvider() = default;
+  virtual bool KeyDown(uint32_t virtualKey) = 0;
+};
+TARNC_API void SetKeyStateProvider(KeyStateProvider* provider);  // null: none
+TARNC_API bool KeyDown(uint32_t virtualKey);
+
 }  // namespace vplat

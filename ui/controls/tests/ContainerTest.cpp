@@ -116,7 +116,7 @@ TEST_F(ContainerTest, IgnoredRequests) {
   for (IControl* box : {MakeContainer(win.Ctl(), 1), MakeContainerEx(win.Ctl(), 2, &loc)}) {
     EXPECT_EQ(box->DbOType(), CTLTYPE_CONTAINER);
     EXPECT_FALSE(box->CtlKey(27));
-    EXPECT_EQ(box->Msg(peer::MSG_WinClose, 0), nullptr);
+    EXPECT_EQ(box->Msg(MSG_WinClose, 0), nullptr);
     EXPECT_EQ(box->Msg(peer::MSG_DlgRelayout, 0), nullptr);
     EXPECT_EQ(box->Msg(MSG_ImgPaint, 0), nullptr);
     // The database and control protocols still reach the base.
@@ -124,7 +124,7 @@ TEST_F(ContainerTest, IgnoredRequests) {
     EXPECT_EQ(box->CtlGetWindow(), win.Ctl());
   }
   EXPECT_TRUE(script.texts.empty());
-  EXPECT_EQ(win.Count(peer::MSG_WinClose), 0u);
+  EXPECT_EQ(win.Count(MSG_WinClose), 0u);
 }
 
 // A container ignores its location, fills the rectangle and leaves it whole

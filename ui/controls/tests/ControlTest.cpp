@@ -136,9 +136,9 @@ TEST_F(ControlTest, WindowRequests) {
   win.Ctl()->CtlResize(&r);
 
   c->CtlRefresh();
-  EXPECT_EQ(win.Count(peer::MSG_WinRefresh), 1u);
+  EXPECT_EQ(win.Count(MSG_WinRefresh), 1u);
   c->CtlUpdate();
-  EXPECT_EQ(win.Count(peer::MSG_WinRefresh), 2u);
+  EXPECT_EQ(win.Count(MSG_WinRefresh), 2u);
   c->CtlCanDraw(true);
   ASSERT_EQ(win.Count(MSG_CtlCanDraw), 1u);
   EXPECT_EQ(win.log.back().arg, 1u);
@@ -146,15 +146,15 @@ TEST_F(ControlTest, WindowRequests) {
   win.drawable = false;
   EXPECT_FALSE(c->CtlIsDrawable());
   c->CtlChanged(true);
-  EXPECT_EQ(win.Count(peer::MSG_WinRefresh), 2u) << "window not drawable";
+  EXPECT_EQ(win.Count(MSG_WinRefresh), 2u) << "window not drawable";
   win.drawable = true;
   c->CtlChanged(true);
-  EXPECT_EQ(win.Count(peer::MSG_WinRefresh), 3u);
+  EXPECT_EQ(win.Count(MSG_WinRefresh), 3u);
   EXPECT_FALSE(c->CtlAskClosing());
   win.closed = true;
   EXPECT_TRUE(c->CtlAskClosing());
-  c->Msg(peer::MSG_WinClose, 0);
-  EXPECT_EQ(win.Count(peer::MSG_WinClose), 1u);
+  c->Msg(MSG_WinClose, 0);
+  EXPECT_EQ(win.Count(MSG_WinClose), 1u);
 
   CControl lone(nullptr, 3);
   EXPECT_TRUE(lone.Ctl()->CtlIsDrawable());
@@ -162,7 +162,7 @@ TEST_F(ControlTest, WindowRequests) {
   EXPECT_TRUE(lone.Ctl()->CtlSetClosing());
   EXPECT_TRUE(lone.Ctl()->CtlAskClosing());
   lone.Ctl()->CtlRefresh();
-  lone.Msg(peer::MSG_WinClose, 0);
+  lone.Msg(MSG_WinClose, 0);
   EXPECT_EQ(lone.Ctl()->CtlGetDraw(), nullptr);
   lone.Msg(MSG_ImgPaint, 0);
 }
@@ -254,7 +254,7 @@ TEST_F(ControlTest, DestructionNotifies) {
   c->Release();
   EXPECT_EQ(watcher.deleted, c);
   EXPECT_TRUE(watcher.stillListed);
-  ASSERT_EQ(wmgr.Count(peer::MSG_WMgrForgetTarget), 1u);
+  ASSERT_EQ(wmgr.Count(MSG_WMgrForgetTarget), 1u);
   EXPECT_TRUE(win.Ctl()->DbSLEmpty());
 }
 
@@ -284,6 +284,14 @@ TEST_F(ControlTest, Tooltip) {
   lone.Ctl()->CtlSetTooltip(u"x");
   lone.Ctl()->CtlTooltip(&hover);
   EXPECT_FALSE(tip->Shown());
+  // A tooltip shown over a window that goes away forgets that window.
+  {
+    FakeWindow gone;
+    MakeTooltip(gone.Ctl(), 1, 1, u"x");
+    EXPECT_EQ(tip->Ctl()->CtlGetWindow(), gone.Ctl());
+  }
+  EXPECT_EQ(tip->Ctl()->CtlGetWindow(), nullptr);
+  EXPECT_FALSE(tip->Shown());
   tip->Release();
   EXPECT_EQ(pgp[hTooltip], nullptr);
 }
@@ -292,8 +300,8 @@ TEST_F(ControlTest, Tooltip) {
 TEST_F(ControlTest, ScreenRectangle) {
   struct WMgr : IMObject {
     void* Msg(MSGDISPATCH) override {
-      if (idMsg == peer::MSG_WMgrToScreen) {
-        auto* r = reinterpret_cast<peer::MSGS_WMgrToScreen*>(mp);
+      if (idMsg == MSG_WMgrToScreen) {
+        auto* r = reinterpret_cast<MSGS_WMgrPoint*>(mp);
         r->point[0] += 1000;
         r->point[1] += 500;
       }
@@ -319,14 +327,14 @@ TEST_F(ControlTest, WindowDrag) {
   struct WMgr : IMObject {
     void* Msg(MSGDISPATCH) override {
       switch (idMsg) {
-        case peer::MSG_WMgrGetCaptureCtl:
+        case MSG_WMgrGetCaptureCtl:
           return capture;
-        case peer::MSG_WMgrCaptureCtl: {
+        case MSG_WMgrCaptureCtl: {
           void* old = capture;
           capture = reinterpret_cast<IMObject*>(mp);
           return old;
         }
-        case peer::MSG_WMgrSetNoFrameHit:
+        case MSG_WMgrSetNoFrameHit:
           noFrameHit = mp != 0;
           return nullptr;
       }
@@ -359,14 +367,23 @@ TEST_F(ControlTest, WindowDrag) {
   pkt(MOUSE_LDRAG, 90, 120);
   EXPECT_EQ(win.origin[0], 290);
   EXPECT_EQ(win.origin[1], 220);
-  EXPECT_EQ(win.Count(peer::MSG_WinMove), 2u);
+  EXPECT_EQ(win.Count(MSG_WinMove), 2u);
   pkt(MOUSE_LUP, 90, 120);
   EXPECT_EQ(wmgr.capture, &earlier);
   EXPECT_FALSE(wmgr.noFrameHit);
   std::vector<MPPTR> dims;
   for (const ctltest::Sent& s : win.log)
-    if (s.id == peer::MSG_WinSetDim) dims.push_back(s.arg);
+    if (s.id == MSG_WinSetDim) dims.push_back(s.arg);
   EXPECT_EQ(dims, (std::vector<MPPTR>{2, 0}));
+
+  // The control that held the capture before the press goes away during the
+  // drag: the release gives the capture to nobody rather than to it.
+  auto* holder = ctltest::NewControl(win.Ctl(), 6);
+  wmgr.capture = holder;
+  pkt(MOUSE_LDOWN, 0, 0);
+  holder->Release();
+  pkt(MOUSE_LUP, 0, 0);
+  EXPECT_EQ(wmgr.capture, nullptr);
 }
 
 }  // namespace

@@ -133,24 +133,24 @@ class FakeWindow : public CControl {
         return this;
       case MSG_CtlIsDrawable:
         return RtnBool(drawable);
-      case peer::MSG_WinIsClosed:
+      case MSG_WinIsClosed:
         return RtnBool(closed);
-      case peer::MSG_WinGetOrigin: {
+      case MSG_WinGetOrigin: {
         auto* p = reinterpret_cast<int32_t*>(mp);
         p[0] = origin[0];
         p[1] = origin[1];
         return nullptr;
       }
-      case peer::MSG_WinMove: {
+      case MSG_WinMove: {
         const auto* p = reinterpret_cast<const int32_t*>(mp);
         origin[0] = p[0];
         origin[1] = p[1];
         log.push_back({idMsg, 0});
         return nullptr;
       }
-      case peer::MSG_WinClose:
-      case peer::MSG_WinRefresh:
-      case peer::MSG_WinSetDim:
+      case MSG_WinClose:
+      case MSG_WinRefresh:
+      case MSG_WinSetDim:
       case MSG_CtlCanDraw:
         log.push_back({idMsg, mp});
         return nullptr;

@@ -127,7 +127,7 @@ TEST_F(PlacementTest, SizeZeroIsOneTextLine) {
   RECT offered{0, 0, 99, 99};
   ctl->CtlLocate(&offered);
   EXPECT_EQ(*ctl->CtlGetRect(), (RECT{0, 0, 99, 22}));
-  ASSERT_EQ(wmgr.Count(peer::MSG_WMgrSetDefaultFont), 1u);
+  ASSERT_EQ(wmgr.Count(MSG_WMgrSetDefaultFont), 1u);
   EXPECT_EQ(wmgr.log[0].arg, MpPtr(&draw));
 }
 

@@ -211,7 +211,8 @@ TEST_F(TemplateTest, Registration) {
 
 // The framework's own rows: 34 keywords; those with a factory are registered
 // when the factory is made, the others are unknown to templates until their
-// controls register.
+// controls register. Windows need a platform and are built in the headless
+// test.
 TEST_F(TemplateTest, BuiltInKinds) {
   uint32_t n = 0;
   const MAKEKIND* rows = CMakeMgr::BuiltIns(&n);
@@ -221,6 +222,7 @@ TEST_F(TemplateTest, BuiltInKinds) {
   for (uint32_t i = 0; i < n; ++i) {
     EXPECT_GE(rows[i].kind, 0x1000u);
     EXPECT_LT(rows[i].kind, 0x1030u);
+    if (rows[i].kind == 0x1000) continue;
     FakeWindow win;
     std::u16string text = std::u16string(rows[i].keyword) + u",5,PARENT,1,1,10,10,0\nEND";
     IControl* made = Build(win.Ctl(), text);
