@@ -18,3 +18,4 @@
 #include "tarnw/Window.h"
 #include "tarnw/WinMgr.h"
 #include "tarnw/WinApp.h"
+#include "tarnw/PrintMgr.h"
