@@ -59,3 +59,13 @@ void BlendSpan(uint32_t* p, size_t n, uint32_t src, int32_t mode) {
   }
   BlendSpanPortable(p + i, n - i, src, mode);
 }
+
+void FillWords(uint32_t* p, size_t n, uint32_t v) {
+  const __m128i w = _mm_set1_epi32(static_cast<int>(v));
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), w);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), w);
+  }
+  for (; i < n; ++i) p[i] = v;
+}

@@ -9,4 +9,6 @@
 #include <cstdint>
 
 void BlendSpan(uint32_t* p, size_t n, uint32_t src, int32_t mode);
+// n pixels set to one value (opaque spans).
+void FillWords(uint32_t* p, size_t n, uint32_t v);
 void BlendSpanPortable(uint32_t* p, size_t n, uint32_t src, int32_t mode);

@@ -41,6 +41,8 @@ class CStencil final : public IMObject {
   uint8_t* m_mask = nullptr;
   bool m_add = true;
   ScanCrossings m_cross;
+  std::vector<ScanEdge> m_edges;
+  std::vector<uint32_t> m_active;
 };
 
 class CClipRgn final : public IMObject {

@@ -198,5 +198,7 @@ class CDrawI final : public IDraw {
   char16_t m_face[260] = {};
   uint32_t m_maskA = 0, m_maskB = 0;
   ScanCrossings m_cross;
+  std::vector<ScanEdge> m_edges;  // the polygon fill's edge table, reused
+  std::vector<uint32_t> m_active;
   POINT m_piePts[363 + 2] = {};
 };

@@ -31,7 +31,7 @@ void CDrawI::Span(int32_t row, int32_t x1, int32_t x2, uint32_t src) {
   uint32_t* p = PixelAt(x1, row);
   uint32_t* e = p + (x2 - x1 + 1);
   if (m_mode != DRAW_MODE_REVEAL && !m_useMask && !m_saveXchg && ((src >> 24) == 255 || m_noBlend)) {
-    while (p < e) *p++ = src;
+    FillWords(p, size_t(e - p), src);
     return;
   }
   if (PlainRule() && !m_noBlend) {
@@ -114,7 +114,5 @@ void CDrawI::SpanOpaque(int32_t row, int32_t x1, int32_t x2, uint32_t px) {
   if (x1 < 0) x1 = 0;
   if (x2 >= m_raster.width) x2 = m_raster.width - 1;
   if (x1 > x2) return;
-  uint32_t* p = PixelAt(x1, row);
-  uint32_t* e = p + (x2 - x1 + 1);
-  while (p < e) *p++ = px;
+  FillWords(PixelAt(x1, row), size_t(x2 - x1 + 1), px);
 }
