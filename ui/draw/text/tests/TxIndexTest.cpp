@@ -178,7 +178,7 @@ TEST(TxIndex, Keys) {
        {2, 2, 2},
        {0xF002, 0xF002, 0xF001, 0xF001},
        {2, 2, 2}},
-      {"a key between forgets the column", paras, {2, 2, 2}, {0xF002, 0xF008, 0xF003, 0xF001}, {6, 6, 6}},
+      {"an unhandled key between forgets the column", paras, {2, 2, 2}, {0xF002, 0xF009, 0xF001}, {1, 1, 1}},
       {"Shift+Down", three, {1, 1, 1}, {S | 0xF002}, {1, 5, 1}},
       {"only the low 16 bits count", three, {2, 2, 2}, {0x1F004}, {3, 3, 3}},
   };
@@ -189,7 +189,7 @@ TEST(TxIndex, Keys) {
     f.sel = c.from;
     for (uint32_t k : c.keys) {
       shift.down = (k & S) != 0;
-      EXPECT_TRUE(f.t->TxKey(k & ~S));
+      EXPECT_EQ(f.t->TxKey(k & ~S), (k & 0xFFFF) != 0xF009);
     }
     EXPECT_EQ(f.sel.start, c.sel.start);
     EXPECT_EQ(f.sel.end, c.sel.end);
