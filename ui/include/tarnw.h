@@ -14,6 +14,7 @@
 #include "tarnw/Font.h"
 #include "tarnw/Control.h"
 #include "tarnw/Container.h"
+#include "tarnw/Button.h"
 #include "tarnw/MakeMgr.h"
 #include "tarnw/Tooltip.h"
 #include "tarnw/Window.h"
@@ -22,3 +23,5 @@
 #include "tarnw/UIStyleMgr.h"
 #include "tarnw/WinApp.h"
 #include "tarnw/PrintMgr.h"
+#include "tarnw/TextBfr.h"
+#include "tarnw/TextIndex.h"
