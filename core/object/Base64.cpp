@@ -5,8 +5,8 @@
 #include <array>
 #include <cstring>
 
-#include "Array.h"
-#include "Str.h"
+#include "object/ArrayImpl.h"
+#include "object/StrImpl.h"
 
 namespace {
 
