@@ -14,6 +14,7 @@
 #include "tarnw/Font.h"
 #include "tarnw/Control.h"
 #include "tarnw/Container.h"
+#include "tarnw/Button.h"
 #include "tarnw/MakeMgr.h"
 #include "tarnw/Tooltip.h"
 #include "tarnw/Window.h"
