@@ -22,3 +22,5 @@
 #include "tarnw/WinApp.h"
 #include "tarnw/PrintMgr.h"
 #include "tarnw/AniMgr.h"
+#include "tarnw/TextBfr.h"
+#include "tarnw/TextIndex.h"
