@@ -22,3 +22,4 @@
 #include "tarnw/WinMgr.h"
 #include "tarnw/WinApp.h"
 #include "tarnw/PrintMgr.h"
+#include "tarnw/TextBfr.h"

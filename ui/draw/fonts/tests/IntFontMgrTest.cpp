@@ -80,7 +80,8 @@ TEST_F(IntFontMgrTest, NamesResolveInSearchOrder) {
       {"a font file cut short", u"Cut.ttf", ""},
       {"a file nowhere", u"nowhere.ttf", ""},
   };
-  const std::u16string tooLong = std::u16string(300, u'a') + u".ttf";
+  std::u16string tooLong(300, u'a');
+  tooLong += u".ttf";
   EXPECT_EQ(Face(tooLong.c_str()), m_reg->DefaultFace()) << "a name longer than a path is refused";
   for (const auto& c : cases) {
     CFTFace* f = Face(c.name);
