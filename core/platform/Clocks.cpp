@@ -52,8 +52,10 @@ bool MonotonicClock::SleepUntil(int64_t deadlineNs, WakeEvent& wake) {
 }
 
 MonotonicClock& MonotonicClock::Instance() {
-  static MonotonicClock clock;
-  return clock;
+  // Never destroyed: a timer thread may still read it while the program's
+  // static objects are being destroyed.
+  static MonotonicClock* const clock = new MonotonicClock;
+  return *clock;
 }
 
 int64_t ManualClock::NowNs() const {

@@ -1,9 +1,11 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "tarnc/PlatFolders.h"
 #include "tarnc/PlatModule.h"
@@ -36,6 +38,23 @@ Status CheckNotWritableByOthers(const std::string& module, const std::string& pa
   return {};
 }
 
+std::string RealPath(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return {};
+  std::string out = real;
+  std::free(real);
+  return out;
+}
+
+// The folder and each one above it, up to the root.
+Status CheckFoldersUpToRoot(const std::string& module, std::string folder) {
+  for (;;) {
+    Status s = CheckNotWritableByOthers(module, folder, "folder");
+    if (!s || folder == "/") return s;
+    folder = FolderOf(folder);
+  }
+}
+
 }  // namespace
 
 Module::Module(Module&& other) noexcept : m_handle(other.m_handle) { other.m_handle = nullptr; }
@@ -54,21 +73,23 @@ Status CheckModuleFile(const std::string& path) {
   if (::stat(path.c_str(), &st) != 0) return Status::FromErrno(errno, "module " + path);
   if (!S_ISREG(st.st_mode))
     return Status(Err::kRefused, "module " + path + " refused: not a regular file", 0);
-  Status s = CheckNotWritableByOthers(path, path, "file");
-  if (!s) return s;
-  s = CheckNotWritableByOthers(path, FolderOf(path), "folder");
-  if (!s) return s;
-  // Through a link, the file and folder that really hold the code count too.
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (!real) return Status::FromErrno(errno, "module " + path);
-  std::string resolved = real;
-  std::free(real);
-  if (resolved != path) {
-    s = CheckNotWritableByOthers(path, resolved, "file");
-    if (!s) return s;
-    s = CheckNotWritableByOthers(path, FolderOf(resolved), "folder");
+  // The file that really holds the code, and every folder above it and
+  // above the name given: whoever may write any of them could swap the code.
+  const std::string resolved = RealPath(path);
+  if (resolved.empty()) return Status::FromErrno(errno, "module " + path);
+  if (st.st_uid != 0 && st.st_uid != ::geteuid()) {
+    return Status(Err::kRefused,
+                  "module " + path + " refused: its file " + resolved + " belongs to user " +
+                      std::to_string(st.st_uid) + ", neither root nor the user running the program",
+                  0);
   }
-  return s;
+  Status s = CheckNotWritableByOthers(path, resolved, "file");
+  if (!s) return s;
+  s = CheckFoldersUpToRoot(path, FolderOf(resolved));
+  if (!s) return s;
+  const std::string given = RealPath(FolderOf(path));
+  if (given.empty()) return Status::FromErrno(errno, "module " + path);
+  return given == FolderOf(resolved) ? Status() : CheckFoldersUpToRoot(path, given);
 }
 
 Status Module::Open(const std::string& path) {

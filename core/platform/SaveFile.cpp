@@ -48,6 +48,34 @@ std::string TempNameFor(const std::string& target) {
   return (folder == "/" ? "" : folder) + "/." + name + ".tmp" + suffix;
 }
 
+// The file a path names through any chain of links: the path itself when
+// it is no link, else what the last link names, which need not exist yet.
+Status FileBehindLinks(const std::string& path, std::string* file) {
+  std::string current = path;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st;
+    if (::lstat(current.c_str(), &st) != 0) {
+      if (errno != ENOENT) return Status::FromErrno(errno, "save " + path);
+      *file = std::move(current);  // made by the save
+      return {};
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      *file = std::move(current);
+      return {};
+    }
+    std::string named(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(current.c_str(), named.data(), named.size());
+    if (n < 0) return Status::FromErrno(errno, "save " + path + ": read link");
+    if (static_cast<size_t>(n) >= named.size())
+      return Status(Err::kInvalidArgument, "save " + path + ": link too long", ENAMETOOLONG);
+    named.resize(static_cast<size_t>(n));
+    if (named.empty()) return Status(Err::kNotFound, "save " + path + ": empty link", ENOENT);
+    if (named[0] != '/') named = (FolderOf(current) == "/" ? "" : FolderOf(current)) + "/" + named;
+    current = std::move(named);
+  }
+  return Status(Err::kInvalidArgument, "save " + path + ": too many levels of links", ELOOP);
+}
+
 // Removes the temporary file unless the save went through.
 class TempGuard {
  public:
@@ -73,18 +101,14 @@ Status SaveFile(const std::string& path, const std::function<Status(File& out)>&
   if (path.empty()) return Status(Err::kInvalidArgument, "save: no file name", EINVAL);
   if (path.back() == '/') return Status(Err::kIsAFolder, "save " + path + ": is a folder", EISDIR);
 
+  struct stat st;
+  if (options.refuseLink && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+    return Status(Err::kRefused, "save " + path + " refused: it is a symbolic link", ELOOP);
   // Saving through a link updates the file it names; replacing the link by a
   // plain file would quietly part the two.
-  std::string target = path;
-  struct stat st;
+  std::string target;
+  if (Status found = FileBehindLinks(path, &target); !found) return found;
   bool exists = false;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (resolved) {
-      target = resolved;
-      std::free(resolved);
-    }
-  }
   if (::stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return Status(Err::kIsAFolder, "save " + path + ": is a folder", EISDIR);
     if (!S_ISREG(st.st_mode)) {
@@ -93,8 +117,11 @@ Status SaveFile(const std::string& path, const std::function<Status(File& out)>&
     exists = true;
   }
 
-  mode_t mode =
-      options.mode >= 0 ? static_cast<mode_t>(options.mode) & 07777 : (exists ? st.st_mode & 07777 : 0666);
+  const bool fixedMode = options.mode >= 0 || (!exists && options.newMode >= 0);
+  mode_t mode = options.mode >= 0      ? static_cast<mode_t>(options.mode) & 07777
+                : exists               ? st.st_mode & 07777
+                : options.newMode >= 0 ? static_cast<mode_t>(options.newMode) & 07777
+                                       : 0666;
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -102,7 +129,7 @@ Status SaveFile(const std::string& path, const std::function<Status(File& out)>&
     // A new file gets the umask applied; an explicit or kept mode is set
     // exactly below.
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                options.mode >= 0 ? (mode & 0600) : (exists ? 0600 : mode));
+                fixedMode ? (mode & 0600) : (exists ? 0600 : mode));
     if (fd < 0 && errno != EEXIST)
       return Status::FromErrno(errno, "save " + path + ": create temporary file");
   }
@@ -110,7 +137,7 @@ Status SaveFile(const std::string& path, const std::function<Status(File& out)>&
   TempGuard guard(temp);
   File out(fd);
 
-  if (options.mode >= 0 || exists) {
+  if (fixedMode || exists) {
     if (exists) {
       // Keeping the owner can fail for an ordinary user; the bits matter more.
       [[maybe_unused]] int ignored = ::fchown(fd, st.st_uid, st.st_gid);

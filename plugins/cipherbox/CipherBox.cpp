@@ -199,9 +199,12 @@ void* CCipherBox::OnEncryptToFile(MSGS_CipherToFile* a) {
   MSGS_CipherData data{a->key, a->data};
   IArray* ct = static_cast<IArray*>(Msg(MSG_CipherEncrypt, MpPtr(&data)));
   if (!ct) return RtnU32(0);
-  // The array's save is the services' atomic save: the old file stays whole
-  // when the write fails.
-  bool ok = ct->ArSaveFile(a->path);
+  // The services' atomic save: the old file stays whole when the write
+  // fails, and a new file is readable by the user alone.
+  auto* svc = GPObj<IServices>(hServices);
+  const uint64_t bytes = uint64_t{ct->ArCount()} * ct->ArElemSize();
+  bool ok = svc && bytes <= UINT32_MAX &&
+            svc->SvcWriteFile(a->path, ct->ArData(), static_cast<uint32_t>(bytes), SVC_WRITE_PRIVATE);
   ct->Release();
   return RtnBool(ok);
 }

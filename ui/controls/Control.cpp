@@ -3,7 +3,9 @@
 // and dialog requests in ControlWindow.cpp.
 #include "tarnw/Control.h"
 
+#include "controls/ControlDragImpl.h"
 #include "controls/PeerMsgsImpl.h"
+#include "controls/TooltipImpl.h"
 #include "tarnw/WinApp.h"
 
 CControl::CControl(IControl* pParent, uint32_t id) : CDbObject(pParent, id), m_pTooltip(MakeStr()) {
@@ -15,6 +17,8 @@ CControl::~CControl() {
   m_pTooltip = nullptr;
   m_fShown = false;
   if (m_pDelNotify) m_pDelNotify->Msg(MSG_CtlDeleted, MpPtr(this));
+  ForgetDragHolder(this);
+  TooltipForgetOwner(this);
   if (IMObject* wmgr = pgp[hWinMgr]) wmgr->Msg(MSG_WMgrForgetTarget, MpPtr(this));
 }
 

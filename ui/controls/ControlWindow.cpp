@@ -1,6 +1,7 @@
 // CControl: what a control asks of its window, its dialog and the window
 // manager: screen rectangles, closing, tooltips, dialog requests, outside
 // child windows and dragging the window with the mouse.
+#include "controls/ControlDragImpl.h"
 #include "controls/PeerMsgsImpl.h"
 #include "tarnw/Control.h"
 #include "tarnw/Tooltip.h"
@@ -28,6 +29,10 @@ void Post(IMObject* target, MSGID msg, uint32_t size, const void* arg) {
 }
 
 }  // namespace
+
+void ForgetDragHolder(IMObject* gone) {
+  if (g_dragCapture == gone) g_dragCapture = nullptr;
+}
 
 void* CControl::OnSRect(void* arg) {
   auto* out = static_cast<RECT*>(arg);

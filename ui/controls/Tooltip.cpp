@@ -31,6 +31,11 @@ void CTooltip::Show(IControl* window, int32_t x, int32_t y, const char16_t* text
   m_fShown = true;
 }
 
+void TooltipForgetOwner(IMObject* gone) {
+  if (IMObject* slot = pgp[hTooltip]; slot && slot != gone)
+    if (auto* tip = dynamic_cast<CTooltip*>(slot)) tip->ForgetOwner(gone);
+}
+
 IControl* MakeTooltip(IControl* window, int32_t x, int32_t y, const char16_t* text) {
   if (!window || !text || !*text) return nullptr;
   auto* tip = dynamic_cast<CTooltip*>(pgp[hTooltip]);

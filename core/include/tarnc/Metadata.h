@@ -112,6 +112,11 @@ inline const int32_t* MdMaskPtr(uint32_t mask) noexcept {
 inline uint32_t MdMask(const int32_t* values) noexcept {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(values));
 }
+// So does the size of an ENTDATA_WCHARZ field's buffer, in units with the
+// terminator: the longest text it takes is one unit shorter. A field
+// reported without it takes no text longer than the one it holds.
+inline const int32_t* MdTextCapPtr(uint32_t units) noexcept { return MdMaskPtr(units); }
+inline uint32_t MdTextCap(const int32_t* values) noexcept { return MdMask(values); }
 
 // Argument records.
 struct MSGS_MDMEnumData {

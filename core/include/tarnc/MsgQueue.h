@@ -68,11 +68,11 @@ static_assert(sizeof(MSGS_MQCancel) == 16 && offsetof(MSGS_MQCancel, msg) == 8);
 //   and answers 1 when the queue was closed meanwhile (do not touch it again
 //   unless you hold a reference of your own), else 0.
 // - MSG_MQClose drops the pending entries, ends the worker (after the entry it
-//   is delivering when sent from that entry's handler), frees the ring and
-//   gives back the maker's reference: the queue then deletes itself once no
-//   delivery run uses it. Its maker must not Release it afterwards. A second
-//   close does nothing.
-// - Release to zero closes the queue the same way and deletes it.
+//   is delivering when sent from that entry's handler) and frees the ring. It
+//   takes no reference: the closed queue remains until its last Release,
+//   which its maker still owes. A second close does nothing.
+// - Release to zero closes the queue the same way and deletes it; from a
+//   handler of the queue's own delivery run, once that run has returned.
 class IMsgQueue : public IMObject {};
 
 // A new queue of the given kind with a reference count of 1, or null.

@@ -68,15 +68,21 @@ Status WriteWholeFile(const std::string& path, const void* data, size_t size);
 
 struct SaveOptions {
   // Permission bits of the saved file; -1 keeps those of the file it
-  // replaces, or gives a new file 0666 less the umask.
+  // replaces, or gives a new file newMode.
   int32_t mode = -1;
+  // Permission bits of a file the save creates; -1 is 0666 less the umask.
+  int32_t newMode = -1;
+  // A symbolic link in the target's place is refused (kRefused) rather
+  // than followed.
+  bool refuseLink = false;
 };
 
 // The atomic save: the content is written to a new temporary file in the
 // target's folder, flushed to the disk, and renamed over the target. Each
 // step is checked; on any failure the temporary file is removed and the
 // target is untouched. A target that is a symbolic link is saved at the
-// file the link names.
+// file the link names, through any chain of links; when that file does not
+// exist yet it is made there, and the link stays.
 Status SaveFile(const std::string& path, const void* data, size_t size, const SaveOptions& options = {});
 Status SaveFile(const std::string& path, const std::function<Status(File& out)>& writer,
                 const SaveOptions& options = {});

@@ -31,9 +31,11 @@ class Module {
 
 void CloseModule(void* handle);
 
-// A module is refused when it is not a regular file, or when the file or its
-// folder is writable by group or others (anyone else could swap the code in).
-// The text gives the reason.
+// A module is refused when it is not a regular file, when the file that
+// holds its code (through any link) belongs to neither root nor the user
+// running the program, or when that file or any folder above it up to the
+// root (or above the name given) is writable by group or others: anyone
+// else could swap the code in. The text gives the reason.
 Status CheckModuleFile(const std::string& path);
 
 // The full paths of the regular files "*.xp" in the folder (extension

@@ -44,4 +44,15 @@ Status GetMemoryStatus(MemoryStatus* status);
 bool DebugOutputOn();
 void DebugOutput(std::string_view text);
 
+// The keyboard belongs to the window system, which this library does not
+// reach: the window framework registers what answers for it. Without a
+// provider no key counts as down.
+class KeyStateProvider {
+ public:
+  virtual ~KeyStateProvider() = default;
+  virtual bool KeyDown(uint32_t virtualKey) = 0;
+};
+void SetKeyStateProvider(KeyStateProvider* provider);  // null: none
+bool KeyDown(uint32_t virtualKey);
+
 }  // namespace vplat

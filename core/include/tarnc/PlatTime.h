@@ -79,14 +79,18 @@ class ManualClock : public Clock {
   std::vector<Sleeper> m_sleepers;
 };
 
-// A thread that calls a callback when a period has passed on its clock:
+// The timer thread: one thread that serves any number of timers, calling
+// each timer's callback when its period has passed on the thread's clock:
 // never before, however the thread is woken. A periodic timer goes on while
-// the callback answers true; a late timer fires once and skips the periods
-// it missed rather than firing in a burst. The callback runs on the timer
-// thread. The object itself is used from one thread at a time.
+// its callback answers true; a late timer fires once and skips the periods
+// it missed rather than firing in a burst. Callbacks run one at a time on
+// the timer thread. The thread starts with the first timer and ends with
+// Stop or the object. Every member may be called from any thread, the
+// timer thread's callbacks included.
 class TimerThread {
  public:
   using Callback = std::function<bool()>;
+  using Id = uint64_t;  // never 0, never reused by the object
 
   // The clock must outlive the thread; null is the monotonic clock.
   explicit TimerThread(Clock* clock = nullptr);
@@ -94,20 +98,28 @@ class TimerThread {
   TimerThread(const TimerThread&) = delete;
   TimerThread& operator=(const TimerThread&) = delete;
 
-  // The first call comes periodNs after the start.
-  Status Start(int64_t periodNs, bool periodic, Callback callback);
-  // Ends the timer and waits for a running callback to return. Called from
-  // the callback itself it only asks the thread to end.
+  // Adds a timer whose first call comes periodNs after now.
+  Status Add(int64_t periodNs, bool periodic, Callback callback, Id* id);
+  // Takes the timer out and, when its callback is running on the timer
+  // thread, waits for it to return (unless called from that callback).
+  // False when the timer had ended already.
+  bool Remove(Id id);
+  // Takes every timer out and ends the thread: waits for it, or, called
+  // from a callback, lets it end on its own once the callback returns.
   void Stop();
-  bool Running() const;
+  bool Running() const;  // the thread is alive
+  size_t Count() const;  // timers waiting to fire
 
  private:
   struct State;
   static void Run(const std::shared_ptr<State>& state);
+  std::shared_ptr<State> CurrentState() const;
 
   Clock* m_clock;
+  mutable std::mutex m_lock;  // guards the two below; never held while waiting for the thread
   std::shared_ptr<State> m_state;
   std::thread m_thread;
+  Id m_lastId = 0;
 };
 
 struct TimeZoneInfo {

@@ -578,6 +578,11 @@ struct MSGS_SvcWriteFile {
   const char16_t* path;
   const void* data;
   uint32_t size;
+  uint32_t flags;  // SVC_WRITE_ bits; 0 for a plain save
+};
+// Flags of MSG_SvcWriteFile.
+enum : uint32_t {
+  SVC_WRITE_PRIVATE = 0x1,  // a file the save creates is readable by the user alone (0600)
 };
 struct MSGS_SvcCopyFile {
   const char16_t* from;
@@ -622,7 +627,8 @@ struct MSGS_SvcDeleteTreeItem {
   int32_t depth;
 };
 static_assert(sizeof(MSGS_SvcReadFile) == 24 && offsetof(MSGS_SvcReadFile, size) == 16);
-static_assert(sizeof(MSGS_SvcWriteFile) == 24 && offsetof(MSGS_SvcWriteFile, size) == 16);
+static_assert(sizeof(MSGS_SvcWriteFile) == 24 && offsetof(MSGS_SvcWriteFile, size) == 16 &&
+              offsetof(MSGS_SvcWriteFile, flags) == 20);
 static_assert(sizeof(MSGS_SvcCopyFile) == 16 && sizeof(MSGS_SvcWriteTextFile) == 16);
 static_assert(sizeof(MSGS_SvcReplace) == 40 && offsetof(MSGS_SvcReplace, start) == 32 &&
               offsetof(MSGS_SvcReplace, times) == 36);
@@ -933,8 +939,8 @@ class IServices : public IMObject {
     MSGS_SvcReadFile r{path, data, size};
     return AsBool(Msg(MSG_SvcReadFile, MpPtr(&r)));
   }
-  bool SvcWriteFile(const char16_t* path, const void* data, uint32_t size) {
-    MSGS_SvcWriteFile r{path, data, size};
+  bool SvcWriteFile(const char16_t* path, const void* data, uint32_t size, uint32_t flags = 0) {
+    MSGS_SvcWriteFile r{path, data, size, flags};
     return AsBool(Msg(MSG_SvcWriteFile, MpPtr(&r)));
   }
   bool SvcCopyFile(const char16_t* from, const char16_t* to) {
@@ -970,7 +976,8 @@ class IServices : public IMObject {
     MSGS_SvcHexDump r{out, data, count, address, group};
     Msg(MSG_SvcHexDump, MpPtr(&r));
   }
-  void SvcDeleteTree(const char16_t* folder) { Msg(MSG_SvcDeleteTree, MpPtr(folder)); }
+  // True when nothing of the tree is left.
+  bool SvcDeleteTree(const char16_t* folder) { return AsBool(Msg(MSG_SvcDeleteTree, MpPtr(folder))); }
   void SvcDeleteTreeItem(const char16_t* path, int32_t flags, int32_t depth) {
     MSGS_SvcDeleteTreeItem r{path, flags, depth};
     Msg(MSG_SvcDeleteTreeItem, MpPtr(&r));

@@ -27,7 +27,7 @@ class Modules : public ::testing::Test {
     ASSERT_TRUE(vplat::CopyFile(lib, m_dir / "plugins/maths.xp", false).Ok());
     ::chmod((m_dir / "plugins/maths.xp").c_str(), 0644);
   }
-  vtest::TempDir m_dir;
+  vtest::TempDir m_dir{vtest::PrivateTempParent()};
 };
 
 TEST_F(Modules, LoadsASafeModuleAndFindsItsSymbols) {
@@ -66,12 +66,17 @@ TEST_F(Modules, RefusesModulesOthersCouldReplace) {
       {"folder writable by others", [&] { ::chmod((m_dir / "plugins").c_str(), 0757); }, plugin,
        Err::kRefused, "folder"},
       {"link into an open folder", [] {}, m_dir / "plugins/linked.xp", Err::kRefused, "/open is writable"},
+      {"a folder further up writable by group", [&] { ::chmod(m_dir.Path().c_str(), 0770); }, plugin,
+       Err::kRefused, "folder " + m_dir.Path() + " is writable by group or others (mode 0770)"},
+      {"a file of another user", [&] { ASSERT_EQ(::chown(plugin.c_str(), 65534, 65534), 0) << "needs root"; },
+       plugin, Err::kRefused, "belongs to user 65534"},
       {"not a regular file", [] {}, m_dir / "plugins/folder.xp", Err::kRefused, "not a regular file"},
       {"missing", [] {}, m_dir / "plugins/none.xp", Err::kNotFound, "none.xp"},
   };
   for (const Case& c : cases) {
     ::chmod(plugin.c_str(), 0644);
     ::chmod((m_dir / "plugins").c_str(), 0755);
+    ::chmod(m_dir.Path().c_str(), 0700);
     c.prepare();
     vplat::Status st = vplat::CheckModuleFile(c.path);
     EXPECT_EQ(st.Code(), c.expected) << c.name << ": " << st.Text();

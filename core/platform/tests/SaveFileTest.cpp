@@ -107,6 +107,50 @@ TEST(SaveFile, ThroughALinkUpdatesTheLinkedFile) {
   EXPECT_EQ(vtest::ReadText(dir / "real/data.txt"), "new");
 }
 
+// A dangling link names a file that does not exist yet: the save makes it
+// there and the link stays, through a chain of links too. Asked to, the
+// save refuses a link in the target's place and changes nothing.
+TEST(SaveFile, DanglingLinksAndRefusedLinks) {
+  vtest::TempDir dir;
+  ASSERT_TRUE(vplat::MakeFolder(dir / "real", false).Ok());
+  ASSERT_EQ(::symlink("real/new.txt", (dir / "dangling").c_str()), 0);
+  ASSERT_EQ(::symlink("dangling", (dir / "chain").c_str()), 0);
+  ASSERT_TRUE(vplat::SaveFile(dir / "chain", "made", 4).Ok());
+  EXPECT_EQ(vtest::ReadText(dir / "real/new.txt"), "made");
+  for (const char* link : {"dangling", "chain"}) {
+    vplat::FileInfo info;
+    ASSERT_TRUE(vplat::GetFileInfo(dir / link, &info).Ok()) << link;
+    EXPECT_TRUE(info.attributes & vplat::kAttrLink) << link;
+  }
+  ASSERT_EQ(::symlink("loop", (dir / "loop").c_str()), 0);
+  EXPECT_FALSE(vplat::SaveFile(dir / "loop", "x", 1).Ok());
+
+  vplat::SaveOptions noLinks;
+  noLinks.refuseLink = true;
+  vtest::WriteText(dir / "real/kept.txt", "kept");
+  ASSERT_EQ(::symlink("real/kept.txt", (dir / "tolink").c_str()), 0);
+  ASSERT_EQ(::symlink("real/none.txt", (dir / "todangling").c_str()), 0);
+  for (const char* link : {"tolink", "todangling"})
+    EXPECT_EQ(vplat::SaveFile(dir / link, "x", 1, noLinks).Code(), Err::kRefused) << link;
+  EXPECT_EQ(vtest::ReadText(dir / "real/kept.txt"), "kept");
+  EXPECT_FALSE(vplat::PathExists(dir / "real/none.txt"));
+  ASSERT_TRUE(vplat::SaveFile(dir / "plain.txt", "p", 1, noLinks).Ok());
+  EXPECT_TRUE(Leftovers(dir / "real", {"new.txt", "kept.txt"}).empty());
+}
+
+// A new file may be given its own mode; a file that exists keeps its mode.
+TEST(SaveFile, ModeOfNewFilesOnly) {
+  vtest::TempDir dir;
+  vplat::SaveOptions personal;
+  personal.newMode = 0600;
+  ASSERT_TRUE(vplat::SaveFile(dir / "new", "n", 1, personal).Ok());
+  EXPECT_EQ(vtest::ModeOf(dir / "new"), 0600u);
+  vtest::WriteText(dir / "old", "o");
+  ::chmod((dir / "old").c_str(), 0644);
+  ASSERT_TRUE(vplat::SaveFile(dir / "old", "o2", 2, personal).Ok());
+  EXPECT_EQ(vtest::ModeOf(dir / "old"), 0644u);
+}
+
 TEST(WholeFile, ReadsFilesWhoseSizeIsNotKnownAndRefusesOverLimit) {
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(vplat::ReadWholeFile("/proc/self/status", &bytes).Ok());

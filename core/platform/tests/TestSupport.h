@@ -16,10 +16,21 @@
 
 namespace vtest {
 
+// Where a test keeps files that no other user may be able to change (the
+// modules it loads): inside the build tree, as the system's temporary folder
+// is writable by everyone.
+inline std::string PrivateTempParent() {
+  const std::string parent = std::string(VELMORA_BINARY_DIR) + "/test-tmp";
+  vplat::MakeFolder(parent, true, 0755);
+  ::chmod(parent.c_str(), 0755);
+  return parent;
+}
+
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = vplat::TempFolder() + "/velmora-plat-XXXXXX";
+  // A new folder in the system's temporary folder, or in the given one.
+  explicit TempDir(const std::string& parent = vplat::TempFolder()) {
+    std::string pattern = parent + "/velmora-plat-XXXXXX";
     char* made = ::mkdtemp(pattern.data());
     if (made) m_path = made;
   }

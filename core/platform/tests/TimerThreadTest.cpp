@@ -1,6 +1,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <set>
+#include <thread>
 
 #include "TestSupport.h"
 
@@ -38,11 +40,20 @@ class Recorder {
   std::vector<int64_t> m_times;
 };
 
+// Waits up to 5 s for the condition, looking every millisecond.
+template <typename F>
+bool Eventually(F done) {
+  for (int i = 0; i < 5000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return done();
+}
+
 TEST(TimerThread, NeverFiresBeforeItsTimeOnAControlledClock) {
   vplat::ManualClock clock(1000 * kMs);
   Recorder recorder(clock);
   vplat::TimerThread timer(&clock);
-  ASSERT_TRUE(timer.Start(10 * kMs, true, recorder.Callback()).Ok());
+  vplat::TimerThread::Id id = 0;
+  ASSERT_TRUE(timer.Add(10 * kMs, true, recorder.Callback(), &id).Ok());
+  EXPECT_NE(id, 0u);
 
   // Each step: how far to move the clock, and how many calls there must be
   // once the timer thread has seen the new time.
@@ -68,6 +79,7 @@ TEST(TimerThread, NeverFiresBeforeItsTimeOnAControlledClock) {
   EXPECT_EQ(recorder.Times(), (std::vector<int64_t>{1010 * kMs, 1020 * kMs, 1055 * kMs, 1060 * kMs}));
   timer.Stop();
   EXPECT_FALSE(timer.Running());
+  EXPECT_EQ(timer.Count(), 0u);
 }
 
 TEST(TimerThread, OneShotAndCallbackThatAnswersFalseEnd) {
@@ -75,58 +87,191 @@ TEST(TimerThread, OneShotAndCallbackThatAnswersFalseEnd) {
     vplat::ManualClock clock;
     Recorder recorder(clock, /*again=*/false);
     vplat::TimerThread timer(&clock);
-    ASSERT_TRUE(timer.Start(5 * kMs, periodic, recorder.Callback()).Ok());
+    vplat::TimerThread::Id id = 0;
+    ASSERT_TRUE(timer.Add(5 * kMs, periodic, recorder.Callback(), &id).Ok());
     ASSERT_TRUE(clock.WaitForSleepers(1));
     clock.Advance(5 * kMs);
     ASSERT_TRUE(recorder.WaitFor(1));
-    for (int i = 0; i < 200 && timer.Running(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_FALSE(timer.Running());
+    EXPECT_TRUE(Eventually([&] { return timer.Count() == 0; })) << periodic;
+    EXPECT_TRUE(timer.Running());  // the thread waits for the next timer
     clock.Advance(50 * kMs);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(clock.WaitForSleepers(1));
     EXPECT_EQ(recorder.Times().size(), 1u);
+    EXPECT_FALSE(timer.Remove(id));  // it has ended already
   }
+}
+
+// Every timer is served by the one thread, in the order they fall due, and
+// a removed timer never fires again.
+TEST(TimerThread, ManyTimersShareOneThreadInDueOrder) {
+  vplat::ManualClock clock;
+  vplat::TimerThread timer(&clock);
+  std::mutex lock;
+  std::vector<std::pair<int, int64_t>> calls;
+  std::set<std::thread::id> threads;
+  auto callback = [&](int which) {
+    return [&, which] {
+      std::lock_guard<std::mutex> g(lock);
+      calls.emplace_back(which, clock.NowNs() / kMs);
+      threads.insert(std::this_thread::get_id());
+      return true;
+    };
+  };
+  vplat::TimerThread::Id ten = 0, twentyfive = 0, seven = 0;
+  ASSERT_TRUE(timer.Add(10 * kMs, true, callback(10), &ten).Ok());
+  ASSERT_TRUE(timer.Add(25 * kMs, true, callback(25), &twentyfive).Ok());
+  ASSERT_TRUE(timer.Add(7 * kMs, false, callback(7), &seven).Ok());
+  EXPECT_EQ(timer.Count(), 3u);
+  EXPECT_TRUE(ten != twentyfive && ten != seven && twentyfive != seven);
+  auto count = [&] {
+    std::lock_guard<std::mutex> g(lock);
+    return calls.size();
+  };
+  for (int64_t step : {7, 3, 10, 5}) {  // to 7, 10, 20 and 25 ms
+    ASSERT_TRUE(clock.WaitForSleepers(1));
+    clock.Advance(step * kMs);
+  }
+  ASSERT_TRUE(Eventually([&] { return count() == 4; }));
+  ASSERT_TRUE(clock.WaitForSleepers(1));
+  EXPECT_TRUE(timer.Remove(ten));
+  EXPECT_FALSE(timer.Remove(ten));
+  clock.Advance(25 * kMs);  // 50 ms: only the 25 ms timer is left
+  ASSERT_TRUE(Eventually([&] { return count() == 5; }));
+  ASSERT_TRUE(clock.WaitForSleepers(1));
+  timer.Stop();
+  std::lock_guard<std::mutex> g(lock);
+  EXPECT_EQ(calls, (std::vector<std::pair<int, int64_t>>{{7, 7}, {10, 10}, {10, 20}, {25, 25}, {25, 50}}));
+  EXPECT_EQ(threads.size(), 1u);
+  EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+}
+
+// Removing a timer whose callback is running waits for it to return, so
+// that what the callback uses may go right after; from the callback itself
+// the removal only takes the timer out.
+TEST(TimerThread, RemoveWaitsForARunningCallbackUnlessCalledFromIt) {
+  vplat::ManualClock clock;
+  vplat::TimerThread timer(&clock);
+  std::atomic<bool> entered{false}, release{false}, returned{false};
+  vplat::TimerThread::Id slow = 0;
+  ASSERT_TRUE(timer
+                  .Add(
+                      kMs, true,
+                      [&] {
+                        entered = true;
+                        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        returned = true;
+                        return true;
+                      },
+                      &slow)
+                  .Ok());
+  ASSERT_TRUE(clock.WaitForSleepers(1));
+  clock.Advance(kMs);
+  ASSERT_TRUE(Eventually([&] { return entered.load(); }));
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    release = true;
+  });
+  EXPECT_TRUE(timer.Remove(slow));
+  EXPECT_TRUE(returned.load());
+  releaser.join();
+
+  std::atomic<int> calls{0};
+  vplat::TimerThread::Id self = 0;
+  ASSERT_TRUE(timer
+                  .Add(
+                      kMs, true,
+                      [&] {
+                        ++calls;
+                        EXPECT_TRUE(timer.Remove(self));
+                        return true;
+                      },
+                      &self)
+                  .Ok());
+  ASSERT_TRUE(clock.WaitForSleepers(1));
+  clock.Advance(kMs);
+  ASSERT_TRUE(Eventually([&] { return calls == 1 && timer.Count() == 0; }));
+  ASSERT_TRUE(clock.WaitForSleepers(1));
+  clock.Advance(10 * kMs);
+  ASSERT_TRUE(clock.WaitForSleepers(1));
+  EXPECT_EQ(calls.load(), 1);
 }
 
 TEST(TimerThread, StopsPromptlyWhileSleepingAndFromItsOwnCallback) {
   vplat::ManualClock clock;
   vplat::TimerThread sleeping(&clock);
-  ASSERT_TRUE(sleeping.Start(1000 * kMs, true, [] { return true; }).Ok());
+  ASSERT_TRUE(sleeping
+                  .Add(
+                      1000 * kMs, true, [] { return true; }, nullptr)
+                  .Ok());
   ASSERT_TRUE(clock.WaitForSleepers(1));
   sleeping.Stop();  // must not wait for the clock
   EXPECT_FALSE(sleeping.Running());
+  EXPECT_EQ(sleeping.Count(), 0u);
 
   auto self = std::make_unique<vplat::TimerThread>(&clock);
   std::atomic<int> calls{0};
   vplat::TimerThread* raw = self.get();
-  ASSERT_TRUE(raw->Start(kMs, true,
-                         [&] {
-                           ++calls;
-                           raw->Stop();
-                           return true;
-                         })
+  ASSERT_TRUE(raw->Add(
+                     kMs, true,
+                     [&] {
+                       ++calls;
+                       raw->Stop();
+                       return true;
+                     },
+                     nullptr)
                   .Ok());
   ASSERT_TRUE(clock.WaitForSleepers(1));
   clock.Advance(kMs);
-  for (int i = 0; i < 200 && calls == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(Eventually([&] { return calls == 1; }));
   clock.Advance(10 * kMs);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(calls.load(), 1);
   self.reset();
 }
 
+// A timer that falls due at once and stops its thread from its first call,
+// while its owner is still adding it: the owner's delete must find nothing
+// left to join (a thread stored after it ran was once left joinable, and the
+// delete ended the program). Run under ThreadSanitizer too.
+TEST(TimerThread, StopFromAnImmediateCallbackLeavesNothingBehind) {
+  for (int round = 0; round < 200; ++round) {
+    auto owner = std::make_unique<vplat::TimerThread>();
+    vplat::TimerThread* raw = owner.get();
+    std::atomic<bool> called{false};
+    ASSERT_TRUE(raw->Add(
+                       1, false,
+                       [raw, &called] {
+                         raw->Stop();
+                         called = true;
+                         return false;
+                       },
+                       nullptr)
+                    .Ok());
+    ASSERT_TRUE(Eventually([&] { return called.load(); }));
+    EXPECT_FALSE(raw->Running());
+    owner.reset();
+  }
+}
+
 TEST(TimerThread, RefusesBadArguments) {
   vplat::TimerThread timer;
-  EXPECT_EQ(timer.Start(0, true, [] { return true; }).Code(), vplat::Err::kInvalidArgument);
-  EXPECT_EQ(timer.Start(kMs, true, nullptr).Code(), vplat::Err::kInvalidArgument);
+  vplat::TimerThread::Id id = 7;
+  EXPECT_EQ(timer
+                .Add(
+                    0, true, [] { return true; }, &id)
+                .Code(),
+            vplat::Err::kInvalidArgument);
+  EXPECT_EQ(id, 0u);
+  EXPECT_EQ(timer.Add(kMs, true, nullptr, &id).Code(), vplat::Err::kInvalidArgument);
   EXPECT_FALSE(timer.Running());
+  EXPECT_FALSE(timer.Remove(0));
 }
 
 TEST(TimerThread, OnTheMonotonicClockEachCallComesNoEarlierThanItsPeriod) {
   Recorder recorder(vplat::MonotonicClock::Instance());
   vplat::TimerThread timer;
   int64_t start = vplat::MonotonicNs();
-  ASSERT_TRUE(timer.Start(2 * kMs, true, recorder.Callback()).Ok());
+  ASSERT_TRUE(timer.Add(2 * kMs, true, recorder.Callback(), nullptr).Ok());
   ASSERT_TRUE(recorder.WaitFor(5));
   timer.Stop();
   std::vector<int64_t> times = recorder.Times();

@@ -34,11 +34,26 @@ bool ReadInfo(ImgReader& in, BmpInfo* bi) {
          in.U32(&skip) && in.U32(&bi->coloursUsed);
 }
 
+// An RLE8 run gives at most 255 pixels for its 2 bytes, so a picture of
+// more than 128 pixels for each byte of its data is mostly undescribed: line
+// ends and moves skip the rest, which stays black. Such sparse pictures are
+// taken up to a floor of 1,048,576 pixels (4 MiB); above it, the bound keeps
+// a file of a few bytes from claiming gigabytes. Real pictures, whose pixels
+// are drawn by runs, stay within it.
+constexpr uint64_t kRle8PixelsPerByte = 128;
+constexpr uint64_t kRle8SparseFloor = uint64_t{1} << 20;
+
+bool Rle8SizeOk(uint64_t pixels, size_t dataBytes) {
+  return pixels <= kRle8SparseFloor || pixels <= kRle8PixelsPerByte * dataBytes;
+}
+
 // RLE8: pairs of a count and a colour, or escapes; runs outside the image are
 // cut. Fails when the data ends before the end-of-picture escape. Without a
-// raster it only checks the data, so that a broken stream is refused before
-// the picture's memory is taken.
-bool DecodeRle8(ImgReader in, const uint32_t* table, IMGRASTER* r) {
+// raster it only checks the data and tells how many bytes it takes, so that
+// a broken or overblown stream is refused before the picture's memory is
+// taken.
+bool DecodeRle8(ImgReader in, const uint32_t* table, IMGRASTER* r, size_t* used = nullptr) {
+  const size_t start = in.Pos();
   int64_t x = 0, y = 0;
   const int64_t w = r ? r->width : 0, h = r ? r->height : 0;
   auto put = [&](uint32_t colour) {
@@ -57,6 +72,7 @@ bool DecodeRle8(ImgReader in, const uint32_t* table, IMGRASTER* r) {
       x = 0;
       ++y;
     } else if (c == 1) {
+      if (used) *used = in.Pos() - start;
       return true;
     } else if (c == 2) {
       uint8_t dx = 0, dy = 0;
@@ -110,7 +126,8 @@ IImage* DecodeBmp(const uint8_t* info, uint32_t size, uint32_t pixelOffset) {
   const uint32_t w = static_cast<uint32_t>(bi.width), h = static_cast<uint32_t>(bi.height);
   if (!in.Seek(pixelOffset)) return nullptr;
   if (bits == 8 && bi.compression == kCompressionRle8) {
-    if (!DecodeRle8(in, table, nullptr)) return nullptr;
+    size_t used = 0;
+    if (!DecodeRle8(in, table, nullptr, &used) || !Rle8SizeOk(uint64_t{w} * h, used)) return nullptr;
     IImage* img = MakeImage(w, h);
     if (img) DecodeRle8(in, table, img->ImgGetRaster());
     return img;

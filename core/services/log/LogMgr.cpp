@@ -1,5 +1,7 @@
 #include <cstdio>
+#include <cstdlib>
 #include <new>
+#include <string>
 
 #include "services/log/LogMgrImpl.h"
 #include "services/svc/SvcFilesImpl.h"
@@ -8,6 +10,34 @@
 namespace {
 
 constexpr char16_t kConfig[] = u"%Desktop/log.ini";
+
+// The folders of the user's own in which a log file may lie.
+constexpr const char16_t* kUserFolders[] = {u"%Home", u"%UserAppData", u"%Documents", u"%Desktop"};
+
+std::string RealPath(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return {};
+  std::string out = real;
+  std::free(real);
+  return out;
+}
+
+// Whether the file's folder, through any link, lies in one of the user's own
+// folders. The name comes from a file on the desktop, and the file it names
+// is replaced by the log.
+bool InUserFolders(const std::u16string& file) {
+  const std::string os = sys::OsPath(file.c_str());
+  const size_t slash = os.find_last_of('/');
+  if (os.empty() || os[0] != '/' || slash == std::string::npos) return false;
+  const std::string folder = RealPath(slash == 0 ? "/" : os.substr(0, slash));
+  if (folder.empty()) return false;
+  for (const char16_t* name : kUserFolders) {
+    const std::string base = RealPath(sys::OsPath(sys::ExpandPath(name).c_str()));
+    if (base.empty() || base == "/") continue;
+    if (folder == base || folder.compare(0, base.size() + 1, base + "/") == 0) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -23,7 +53,16 @@ CLogMgr::CLogMgr() : m_log(MakeStr()), m_entry(MakeStr()) {
   std::u16string name(text->StrPtr(), text->StrLen());
   while (!name.empty() && (name.back() == u'\n' || name.back() == u'\r')) name.pop_back();
   if (name.empty()) return;
-  sys::CopyOut(m_path, SYS_MAX_PATH, sys::ExpandPath(name.c_str()));
+  const std::u16string path = sys::ExpandPath(name.c_str());
+  if (!InUserFolders(path)) {
+    if (m_log) {
+      m_log->StrAppend(u"Log file refused, as it lies outside the user's folders: ");
+      m_log->StrAppend(path.c_str());
+      m_log->StrAppend(u"\r\n");
+    }
+    return;
+  }
+  sys::CopyOut(m_path, SYS_MAX_PATH, path);
 }
 
 CLogMgr::~CLogMgr() {

@@ -12,9 +12,11 @@ class IStr;
 // the table's end.
 int32_t MdEnumValue(const char16_t* names, const int32_t* values, const char16_t* name);
 
-// A text written into a text stored in place. The field's buffer size is
-// not known, so a text longer than the one it holds now is refused.
-bool MdCopyInPlace(char16_t* field, const char16_t* text);
+// A text written into a text stored in place, whose buffer holds capacity
+// units with the terminator (MdTextCap of the field's report). A text that
+// does not fit is refused. Without a capacity the buffer's size is not
+// known, and a text longer than the one it holds now is refused.
+bool MdCopyInPlace(char16_t* field, uint32_t capacity, const char16_t* text);
 
 // The string of a text field takes the text, made when the field has none.
 void MdSetFieldText(IStr** field, const char16_t* text);

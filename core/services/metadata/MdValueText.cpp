@@ -6,8 +6,8 @@
 
 #include "services/metadata/MdValueImpl.h"
 #include "services/metadata/MetadataImpl.h"
-#include "services/text/SvcTextImpl.h"
 #include "services/svc/TokenImpl.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc/Str.h"
 
 namespace {
@@ -223,7 +223,7 @@ void* CMetadata::OnObjSetText(const MSGS_MDMObjSetText* r) {
       ScanDoubles(text, static_cast<double*>(v), 4);
       break;
     case ENTDATA_WCHARZ:
-      MdCopyInPlace(static_cast<char16_t*>(v), text);
+      MdCopyInPlace(static_cast<char16_t*>(v), MdTextCap(f.values), text);
       break;
     default:
       break;

@@ -103,7 +103,8 @@ bool CopyIn(const MDFIND& f, void* src) {
       return true;
     }
     case ENTDATA_WCHARZ:
-      return MdCopyInPlace(static_cast<char16_t*>(f.value), static_cast<const char16_t*>(src));
+      return MdCopyInPlace(static_cast<char16_t*>(f.value), MdTextCap(f.values),
+                           static_cast<const char16_t*>(src));
     case ENTDATA_DSTY: {
       // The record's template text is a string the holder owns: it keeps its
       // own and takes the text, so that the two records never share one.
@@ -160,10 +161,11 @@ int32_t MdEnumValue(const char16_t* names, const int32_t* values, const char16_t
   return values[i - 1];
 }
 
-bool MdCopyInPlace(char16_t* field, const char16_t* text) {
+bool MdCopyInPlace(char16_t* field, uint32_t capacity, const char16_t* text) {
   if (!field) return false;
   if (!text) text = u"";
-  if (svc::StrLen(text) > svc::StrLen(field)) return false;
+  const uint32_t room = capacity > 0 ? capacity - 1 : svc::StrLen(field);
+  if (svc::StrLen(text) > room) return false;
   svc::StrCopy(field, text);
   return true;
 }

@@ -16,7 +16,7 @@ bool ParseInPlace(IStr* text, const MDFIELD& d) {
   MRef<IStr> t(MakeStr());
   IStr* out = t.get();
   if (!t || !text->StrParseQuoted(&out)) return false;
-  return MdCopyInPlace(static_cast<char16_t*>(d.value), t->StrPtr());
+  return MdCopyInPlace(static_cast<char16_t*>(d.value), MdTextCap(d.values), t->StrPtr());
 }
 
 }  // namespace

@@ -61,8 +61,7 @@ void* LoadPlugin(const std::u16string& path) {
   if (!Narrow(path, &narrow))
     st = vplat::Status(vplat::Err::kInvalidArgument, "plug-in path is not valid text", 0);
   else
-    st = xpmgr::ResolvePlugin(narrow, &resolved);
-  if (st) st = vplat::CheckModuleFile(resolved);
+    st = xpmgr::CheckPlugin(narrow, &resolved);
   if (!st) {
     Log(u"Plug-in not loaded: ", sys::Wide(st.Text()).c_str());
     return nullptr;
@@ -126,7 +125,7 @@ void* CXPMgr::Msg(MSGDISPATCH) {
 
 void* CXPMgr::OnLoad(const MSGS_XPLoad* r) {
   if (!r || !r->path || !(r->flags & XPLOAD_FILE)) return IM_RTN_NOTHING;
-  const std::u16string path = ExpandPath(r->path);
+  const std::u16string path = xpmgr::IsBareName(r->path) ? std::u16string(r->path) : ExpandPath(r->path);
   Log(u"Loading .xp file: ", path.c_str());
   void* module = LoadPlugin(path);
   m_modules.push_back(module);

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "tarnc/PlatFolders.h"
+#include "tarnc/PlatModule.h"
 
 namespace xpmgr {
 namespace {
@@ -76,6 +77,22 @@ void SetPluginFoldersForTest(std::vector<std::string> folders) {
   g_testFolders = std::move(folders);
 }
 
+bool IsBareName(std::u16string_view path) {
+  if (path.empty()) return false;
+  switch (path[0]) {
+    case u'%':
+    case u'!':
+    case u'#':
+    case u'|':
+    case u'~':
+    case u'@':
+    case u'$':
+      return false;
+    default:
+      return path.find_first_of(u"/\\") == std::u16string_view::npos;
+  }
+}
+
 vplat::Status ResolvePlugin(const std::string& path, std::string* resolved) {
   resolved->clear();
   const std::vector<std::string> folders = PluginFolders();
@@ -84,32 +101,43 @@ vplat::Status ResolvePlugin(const std::string& path, std::string* resolved) {
   if (!vplat::ExtensionIs(path, ".xp"))
     return vplat::Status(vplat::Err::kRefused, "plug-in " + path + " refused: not an .xp file", 0);
 
+  std::string named = path;
   if (path.find('/') == std::string::npos) {
+    named.clear();
     for (const std::string& folder : folders) {
       const std::string candidate = folder + "/" + path;
       struct stat st;
-      if (::stat(candidate.c_str(), &st) == 0) {
-        *resolved = candidate;
-        return {};
+      if (::lstat(candidate.c_str(), &st) == 0) {
+        named = candidate;
+        break;
       }
     }
-    return vplat::Status(vplat::Err::kNotFound,
-                         "plug-in " + path + " is not in the plug-in folder " + folders[0], ENOENT);
+    if (named.empty()) {
+      return vplat::Status(vplat::Err::kNotFound,
+                           "plug-in " + path + " is not in the plug-in folder " + folders[0], ENOENT);
+    }
   }
 
-  // The folder is compared as a real path, so neither a link nor ".." in the
-  // script's path leads out of the plug-in folder; the file itself is checked
-  // through any link when it is opened.
-  const std::string folder = RealPath(FolderOf(path));
-  if (folder.empty()) return vplat::Status::FromErrno(errno, "plug-in " + path);
+  // Compared as a real path, so that neither a link (to the file or to a
+  // folder) nor ".." leads out of the plug-in folder.
+  const std::string file = RealPath(named);
+  if (file.empty()) return vplat::Status::FromErrno(errno, "plug-in " + path);
+  const std::string folder = FolderOf(file);
   for (const std::string& allowed : folders) {
     if (folder == allowed) {
-      *resolved = folder + "/" + path.substr(path.find_last_of('/') + 1);
+      *resolved = file;
       return {};
     }
   }
   return vplat::Status(vplat::Err::kRefused,
                        "plug-in " + path + " refused: not in the plug-in folder " + folders[0], 0);
+}
+
+vplat::Status CheckPlugin(const std::string& path, std::string* resolved) {
+  vplat::Status st = ResolvePlugin(path, resolved);
+  if (st) st = vplat::CheckModuleFile(*resolved);
+  if (!st) resolved->clear();
+  return st;
 }
 
 }  // namespace xpmgr

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tarnc/PlatStatus.h"
@@ -19,9 +20,19 @@ std::vector<std::string> PluginFolders();
 // to the real ones.
 void SetPluginFoldersForTest(std::vector<std::string> folders);
 
-// The file a plug-in path names, as a real path: a name without '/' is looked
-// up in the plug-in folders, in their order; any other path must lie directly
-// in one of them and end in ".xp". The text of a refusal says why.
+// Whether a path, as a script or a caller gives it, is a bare name: no
+// separator and no path macro or prefix. A bare name means the plug-in
+// folder whatever the current folder, so it is not expanded as a path.
+bool IsBareName(std::u16string_view path);
+
+// The file a plug-in path names, as a real path: a bare name is looked up in
+// the plug-in folders, in their order; any other path must end in ".xp".
+// Either way the file, followed through any link, must lie directly in a
+// plug-in folder. The text of a refusal says why.
 vplat::Status ResolvePlugin(const std::string& path, std::string* resolved);
+
+// ResolvePlugin, then the module checks (vplat::CheckModuleFile) on the
+// file it found: the one gate of every module that is loaded.
+vplat::Status CheckPlugin(const std::string& path, std::string* resolved);
 
 }  // namespace xpmgr

@@ -464,8 +464,9 @@ void* CMsgQueue::OnClose() {
     std::lock_guard lk(m_cs);
     if (m_closed) return IM_RTN_NOTHING;
   }
+  // The references stay with their holders: a closed queue lives on until
+  // the last Release.
   CloseQueue();
-  Release();  // the maker's reference
   return IM_RTN_NOTHING;
 }
 

@@ -4,10 +4,10 @@
 #include <new>
 #include <string>
 
-#include "services/svc/SvcFilesImpl.h"
 #include "services/resources/RscSvcImpl.h"
-#include "services/text/SvcTextImpl.h"
+#include "services/svc/SvcFilesImpl.h"
 #include "services/svc/TokenImpl.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc/Array.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/Image.h"
@@ -280,11 +280,10 @@ bool CRscMgr::ParseKeywordLine(int32_t kw, const char16_t* c) {
       int32_t size = 0;
       if (!svc::ScanInt(&c, &size, nullptr) || size < 0) return false;
       if (kw == kVar) return Alloc(RscId(static_cast<uint32_t>(m_table), item), static_cast<uint32_t>(size));
-      // The text and its terminator in at most size units: a text too long is
-      // cut so that the terminator still fits.
+      // At most size units of the text are kept, and always a terminator
+      // behind them, so that readers find the end of a text cut to its size.
       uint32_t len = svc::StrLen(c);
-      const uint32_t room = size > 0 ? static_cast<uint32_t>(size) - 1 : 0;
-      if (len > room) len = room;
+      if (len > static_cast<uint32_t>(size)) len = static_cast<uint32_t>(size);
       return PutText(item, c, len);
     }
     case kImage:

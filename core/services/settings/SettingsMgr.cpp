@@ -2,8 +2,8 @@
 
 #include "services/settings/SettingsMgrImpl.h"
 #include "services/svc/SvcFilesImpl.h"
-#include "services/text/SvcTextImpl.h"
 #include "services/system/SysTextImpl.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc/Platform.h"
 
 namespace {
@@ -132,7 +132,11 @@ void CSettingsMgr::Save() {
   const size_t slash = path.find_last_of('/');
   if (slash != std::string::npos && slash > 0) vplat::MakeFolder(path.substr(0, slash), true, 0700);
   MRef<IStr> text(MakeStr(FileText().c_str()));
-  if (text) svc::WriteTextFile(m_path.c_str(), text.get());
+  // A link in the file's place is refused, as the log file refuses one:
+  // saving through it would rewrite whatever file it names.
+  vplat::SaveOptions options;
+  options.refuseLink = true;
+  if (text) svc::WriteTextFile(m_path.c_str(), text.get(), nullptr, options);
 }
 
 // ---------------------------------------------------------------------------

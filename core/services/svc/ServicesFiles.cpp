@@ -14,7 +14,10 @@ void* CServices::OnReadFile(MSGS_SvcReadFile* r) {
 }
 
 void* CServices::OnWriteFile(MSGS_SvcWriteFile* r) {
-  return RtnBool(r && svc::WriteFile(r->path, r->data, r->size, this));
+  if (!r) return RtnBool(false);
+  vplat::SaveOptions options;
+  if (r->flags & SVC_WRITE_PRIVATE) options.newMode = 0600;
+  return RtnBool(svc::WriteFile(r->path, r->data, r->size, this, options));
 }
 
 void* CServices::OnCopyFile(MSGS_SvcCopyFile* r) { return RtnBool(r && svc::CopyFile(r->from, r->to, this)); }

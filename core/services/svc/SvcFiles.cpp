@@ -95,10 +95,30 @@ bool ReadFile(const char16_t* path, uint8_t** data, uint32_t* size, IMObject* by
 
 void FreeFileBlock(void* block) { StrMemFree(block); }
 
-bool WriteFile(const char16_t* path, const void* data, uint32_t size, IMObject* by) {
+namespace {
+
+// Whether the expanded path lies in the user's own data folder, whose files
+// (settings, accounts, keys) are nobody else's business.
+bool InUserData(const char16_t* full, IMObject* by) {
+  char16_t folder[SVC_MAX_PATH];
+  if (!ExpandFilePath(u"%UserAppData", folder, by) || folder[0] != u'/') return false;
+  uint32_t n = StrLen(folder);
+  while (n > 1 && folder[n - 1] == u'/') --n;
+  for (uint32_t i = 0; i < n; ++i)
+    if (full[i] != folder[i]) return false;
+  return full[n] == u'/' || n == 1;
+}
+
+}  // namespace
+
+bool WriteFile(const char16_t* path, const void* data, uint32_t size, IMObject* by,
+               const vplat::SaveOptions& options) {
+  char16_t full[SVC_MAX_PATH];
   std::string os;
-  if (!OsFilePath(path, &os, by) || (size && !data)) return false;
-  return vplat::SaveFile(os, data, size).Ok();
+  if (!ExpandFilePath(path, full, by) || !OsPath(full, &os) || (size && !data)) return false;
+  vplat::SaveOptions chosen = options;
+  if (chosen.newMode < 0 && InUserData(full, by)) chosen.newMode = 0600;
+  return vplat::SaveFile(os, data, size, chosen).Ok();
 }
 
 bool CopyFile(const char16_t* from, const char16_t* to, IMObject* by) {

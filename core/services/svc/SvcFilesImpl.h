@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tarnc/PlatFiles.h"
 #include "tarnc/Svc.h"
 
 class IArray;
@@ -41,8 +42,11 @@ bool IsEmptyFile(const char16_t* path, IMObject* by = nullptr);
 bool ReadFile(const char16_t* path, uint8_t** data, uint32_t* size, IMObject* by = nullptr);
 void FreeFileBlock(void* block);
 // Saves size bytes as the file through the atomic save; false (and the old
-// file untouched) when any step fails.
-bool WriteFile(const char16_t* path, const void* data, uint32_t size, IMObject* by = nullptr);
+// file untouched) when any step fails. A file the save creates under
+// "%UserAppData" is private to the user (0600) unless the options say
+// otherwise.
+bool WriteFile(const char16_t* path, const void* data, uint32_t size, IMObject* by = nullptr,
+               const vplat::SaveOptions& options = {});
 bool CopyFile(const char16_t* from, const char16_t* to, IMObject* by = nullptr);
 
 // A file block that frees itself.
@@ -74,7 +78,8 @@ class FileBlock {
 IStr* TextToStr(const uint8_t* text, uint32_t size);
 IStr* TextToStr(const uint8_t* text);
 IStr* ReadTextFile(const char16_t* path, IMObject* by = nullptr);
-bool WriteTextFile(const char16_t* path, IStr* text, IMObject* by = nullptr);
+bool WriteTextFile(const char16_t* path, IStr* text, IMObject* by = nullptr,
+                   const vplat::SaveOptions& options = {});
 
 // UTF-8. A decoder stops at an ill-formed or cut sequence and keeps what it
 // converted before; an encoder never cuts a character.

@@ -151,6 +151,21 @@ void* CSystemM::OnTestProductFlags(uint32_t mask) {
 
 void* CSystemM::OnIsMainThread() { return RtnBool(std::this_thread::get_id() == m_thread); }
 
-// The keyboard belongs to the window system, which the core library does not
-// reach; no key counts as down here.
-void* CSystemM::OnKeyDown(uint32_t) { return RtnU32(0); }
+// Shift, Ctrl and Alt arrive as their message ids; any other key by its
+// virtual-key code. The window framework answers for the keyboard.
+void* CSystemM::OnKeyDown(uint32_t key) {
+  switch (key) {
+    case MSG_SysShiftDown:
+      key = 0x10;  // VK_SHIFT
+      break;
+    case MSG_SysCtrlDown:
+      key = 0x11;  // VK_CONTROL
+      break;
+    case MSG_SysAltDown:
+      key = 0x12;  // VK_MENU
+      break;
+    default:
+      break;
+  }
+  return RtnU32(vplat::KeyDown(key) ? 1 : 0);
+}

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <vector>
 
+#include "services/plugins/XPMgrFoldersImpl.h"
 #include "services/system/SysTextImpl.h"
 #include "services/system/SystemMImpl.h"
 
@@ -34,11 +35,14 @@ void* CSystemM::OnBroadcastUpdateCheck() {
   return IM_RTN_NOTHING;
 }
 
+// Modules load only as plug-ins do: from the plug-in folder, past the same
+// checks, a bare name meaning that folder.
 void* CSystemM::OnLoadLibrary(const char16_t* path) {
-  if (!path) return nullptr;
-  const std::u16string expanded = sys::ExpandPath(path);
+  if (!path || !*path) return nullptr;
+  const std::u16string full = xpmgr::IsBareName(path) ? std::u16string(path) : sys::ExpandPath(path);
+  std::string resolved;
   vplat::Module module;
-  if (!module.Open(sys::OsPath(expanded.c_str()))) return nullptr;
+  if (!xpmgr::CheckPlugin(sys::OsPath(full.c_str()), &resolved) || !module.Open(resolved)) return nullptr;
   return module.Detach();
 }
 

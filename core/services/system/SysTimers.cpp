@@ -1,35 +1,46 @@
-// Timers of MSG_SysSetTimer: each runs on a timer thread of its own, so its
-// target's Msg runs on that thread and must only do thread-safe work.
+// Timers of MSG_SysSetTimer: all of them run on the one timer thread, so a
+// target's Msg runs on that thread and must only do thread-safe work. The
+// record that stands for a timer is its id on that thread: a timer that has
+// ended is simply not found any more.
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <new>
-#include <unordered_set>
 
 #include "services/system/SystemMImpl.h"
 
 namespace {
 
-struct SysTimer {
-  vplat::TimerThread thread;  // destroyed first: its callback may still run until then
-  explicit SysTimer(vplat::Clock* clock) : thread(clock) {}
-};
-
 vplat::Clock* g_clock = nullptr;
 
-// The timers that live. A timer ends either by MSG_SysKillTimer or on its
-// own thread (a one-shot timer, or a target that answered 0); whoever takes
-// it out of this set frees it, so it is freed once.
+// Made with the first timer. The system object's end stops it; a program
+// that ends without that stops it when its static objects go.
 std::mutex g_lock;
-std::unordered_set<SysTimer*> g_live;
+std::shared_ptr<vplat::TimerThread> g_timers;
 
-bool TakeOut(SysTimer* t) {
+// Held by each caller while it uses the thread, so that a stop elsewhere
+// never frees it under the caller.
+std::shared_ptr<vplat::TimerThread> Timers(bool make) {
   std::lock_guard lk(g_lock);
-  return g_live.erase(t) == 1;
+  if (!g_timers && make) {
+    auto* made = new (std::nothrow) vplat::TimerThread(g_clock);
+    if (made) g_timers.reset(made);
+  }
+  return g_timers;
 }
 
 }  // namespace
 
 void CSystemM::SetTimerClock(vplat::Clock* clock) { g_clock = clock; }
+
+void CSystemM::StopTimers() {
+  std::shared_ptr<vplat::TimerThread> timers;
+  {
+    std::lock_guard lk(g_lock);
+    timers.swap(g_timers);
+  }
+  if (timers) timers->Stop();
+}
 
 void* CSystemM::OnSetTimer(const MSGS_SysSetTimer* r) {
   if (!r || !r->target || !std::isfinite(r->period) || r->period <= 0 || r->period > 4294967.0)
@@ -38,36 +49,29 @@ void* CSystemM::OnSetTimer(const MSGS_SysSetTimer* r) {
   // whatever the rounding of its binary form.
   const auto ms = static_cast<uint32_t>(r->period * 1000.0 + 1e-9);
   if (ms == 0) return nullptr;
-  auto* t = new (std::nothrow) SysTimer(g_clock);
-  if (!t) return nullptr;
-  // Held until the thread is fully started, so that a timer ending at once
-  // is not freed under the start.
-  std::unique_lock lk(g_lock);
-  g_live.insert(t);
+  const std::shared_ptr<vplat::TimerThread> timers = Timers(true);
+  if (!timers) return nullptr;
   IMObject* target = r->target;
   const MSGID msg = r->msg;
   const auto arg = reinterpret_cast<MPPTR>(r->arg);
   const bool periodic = r->periodic != 0;
-  vplat::Status st = t->thread.Start(int64_t{ms} * 1000000, periodic, [t, target, msg, arg, periodic] {
-    const bool again = target->Msg(msg, arg) != nullptr;
-    if (periodic && again) return true;
-    // Ended here: freed on this thread, where the timer's thread object
-    // only lets go of the thread it runs on.
-    if (TakeOut(t)) delete t;
-    return false;
-  });
-  if (!st) {
-    g_live.erase(t);
-    lk.unlock();
-    delete t;
-    return nullptr;
-  }
-  return t;
+  vplat::TimerThread::Id id = 0;
+  vplat::Status st = timers->Add(
+      int64_t{ms} * 1000000, periodic,
+      [target, msg, arg, periodic] {
+        const bool again = target->Msg(msg, arg) != nullptr;
+        return periodic && again;
+      },
+      &id);
+  return st ? reinterpret_cast<void*>(static_cast<uintptr_t>(id)) : nullptr;
 }
 
 void* CSystemM::OnKillTimer(void* timer) {
-  auto* t = static_cast<SysTimer*>(timer);
-  // A timer that already ended on its own is gone; nothing is left to stop.
-  if (t && TakeOut(t)) delete t;  // waits for a callback that is running
+  // Waits for a callback of the timer that is running; a timer that ended
+  // on its own is not there any more.
+  if (timer) {
+    if (const std::shared_ptr<vplat::TimerThread> timers = Timers(false))
+      timers->Remove(static_cast<vplat::TimerThread::Id>(reinterpret_cast<uintptr_t>(timer)));
+  }
   return IM_RTN_NOTHING;
 }

@@ -126,6 +126,9 @@ CSystemM::CSystemM(void* hInstance, ProbeFn probe) : m_hInstance(hInstance) {
 }
 
 CSystemM::~CSystemM() {
+  // Its threads end with it: nothing may call into the managers it leaves
+  // behind, nor into a program that is ending.
+  StopTimers();
   // The queue ends itself once the delivery run in progress, if any, has
   // returned.
   if (IMObject* q = pgp[hMsgQueue]) {

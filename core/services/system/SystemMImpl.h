@@ -48,6 +48,9 @@ class CSystemM final : public ISystem {
   // listed from (null: the system's). Each must outlive its use.
   static void SetFolderEnv(const vplat::FolderEnv* env);
   static void SetTimerClock(vplat::Clock* clock);
+  // Ends the timer thread of MSG_SysSetTimer with every timer on it; the
+  // next timer starts a new one.
+  static void StopTimers();
   static void SetNetRoot(const char* folder);
 
  private:
@@ -145,7 +148,7 @@ class CSystemM final : public ISystem {
   void* OnRegWrite(const MSGS_SysRegWrite* r);
   void* OnRegDelete(const MSGS_SysRegDelete* r);
 
-  // Timers on a thread of their own (SysTimers.cpp).
+  // Timers on the timer thread (SysTimers.cpp).
   void* OnSetTimer(const MSGS_SysSetTimer* r);
   void* OnKillTimer(void* timer);
 

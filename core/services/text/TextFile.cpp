@@ -66,7 +66,7 @@ IStr* ReadTextFile(const char16_t* path, IMObject* by) {
   return s;
 }
 
-bool WriteTextFile(const char16_t* path, IStr* text, IMObject* by) {
+bool WriteTextFile(const char16_t* path, IStr* text, IMObject* by, const vplat::SaveOptions& options) {
   if (!text) return false;
   const char16_t* t = text->StrPtr();
   uint32_t n = t ? text->StrLen() : 0;
@@ -86,7 +86,7 @@ bool WriteTextFile(const char16_t* path, IStr* text, IMObject* by) {
   } else {
     for (uint32_t i = 0; i < n; ++i) buf[i] = static_cast<uint8_t>(t[i]);
   }
-  bool ok = WriteFile(path, buf, static_cast<uint32_t>(bytes), by);
+  bool ok = WriteFile(path, buf, static_cast<uint32_t>(bytes), by, options);
   StrMemFree(buf);
   return ok;
 }

@@ -1,6 +1,7 @@
 // The cipher service through its messages.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <thread>
 
@@ -19,6 +20,9 @@ class CipherBoxTest : public ::testing::Test {
   void SetUp() override {
     GetGPAdr();
     ASSERT_EQ(GPObj(hCipherBox), nullptr);
+    // Files are written by the services object, as in the program.
+    svc_ = MakeCServices();
+    ASSERT_NE(svc_, nullptr);
     box_ = MakeCipherBox(nullptr);
     ASSERT_NE(box_, nullptr);
     key_ = MakeArrayOf(RandomBytes(32, 1));
@@ -27,6 +31,7 @@ class CipherBoxTest : public ::testing::Test {
     key_->Release();
     if (box_) box_->Release();
     EXPECT_EQ(GPObj(hCipherBox), nullptr);
+    if (svc_) svc_->Release();
   }
 
   IArray* Encrypt(IArray* key, IArray* data) {
@@ -53,6 +58,7 @@ class CipherBoxTest : public ::testing::Test {
     EXPECT_EQ(box_->Msg(MSG_CipherSeed, MpPtr(&r)), nullptr);
   }
 
+  IServices* svc_ = nullptr;
   CCipherBox* box_ = nullptr;
   IArray* key_ = nullptr;
 };
@@ -131,7 +137,8 @@ TEST_F(CipherBoxTest, EncryptLeavesTheCallersArraysAlone) {
     ASSERT_TRUE(ct);
     EXPECT_EQ(data.bytes(), plain);
     ASSERT_TRUE(data.get()->ArGrow(32));
-    Bytes spare(static_cast<uint8_t*>(data.get()->ArData()) + length, static_cast<uint8_t*>(data.get()->ArData()) + length + 32);
+    Bytes spare(static_cast<uint8_t*>(data.get()->ArData()) + length,
+                static_cast<uint8_t*>(data.get()->ArData()) + length + 32);
     EXPECT_EQ(spare, Bytes(32, 0xEE));
     EXPECT_EQ(BytesOf(key_), keyBefore);
   }
@@ -239,6 +246,10 @@ TEST_F(CipherBoxTest, FilesHoldTheBareCiphertext) {
   EXPECT_EQ(fromFile.bytes(), plain);
   EXPECT_EQ(fromArray.bytes(), plain);
   EXPECT_EQ(dir.Entries(), 1u);
+  // Made readable by the user alone, whatever the umask.
+  struct stat st;
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 
   // Replacing an existing file, then failures that must change nothing.
   ASSERT_EQ(EncryptToFile(key_, ct.get(), file), 1u);

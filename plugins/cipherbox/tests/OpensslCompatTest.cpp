@@ -86,6 +86,7 @@ TEST(OpensslCompatService, OpensslDecryptsOurFiles) {
   ASSERT_EQ(RunOpenssl({"version"}), 0) << "the openssl command is needed to judge the cipher's files";
   GetGPAdr();
   ASSERT_EQ(GPObj(hCipherBox), nullptr);
+  MRef<IServices> services(MakeCServices());  // writes the files, as in the program
   CCipherBox* box = MakeCipherBox(nullptr);
   ASSERT_NE(box, nullptr);
   TempDir dir;

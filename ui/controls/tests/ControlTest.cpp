@@ -284,6 +284,14 @@ TEST_F(ControlTest, Tooltip) {
   lone.Ctl()->CtlSetTooltip(u"x");
   lone.Ctl()->CtlTooltip(&hover);
   EXPECT_FALSE(tip->Shown());
+  // A tooltip shown over a window that goes away forgets that window.
+  {
+    FakeWindow gone;
+    MakeTooltip(gone.Ctl(), 1, 1, u"x");
+    EXPECT_EQ(tip->Ctl()->CtlGetWindow(), gone.Ctl());
+  }
+  EXPECT_EQ(tip->Ctl()->CtlGetWindow(), nullptr);
+  EXPECT_FALSE(tip->Shown());
   tip->Release();
   EXPECT_EQ(pgp[hTooltip], nullptr);
 }
@@ -367,6 +375,15 @@ TEST_F(ControlTest, WindowDrag) {
   for (const ctltest::Sent& s : win.log)
     if (s.id == MSG_WinSetDim) dims.push_back(s.arg);
   EXPECT_EQ(dims, (std::vector<MPPTR>{2, 0}));
+
+  // The control that held the capture before the press goes away during the
+  // drag: the release gives the capture to nobody rather than to it.
+  auto* holder = ctltest::NewControl(win.Ctl(), 6);
+  wmgr.capture = holder;
+  pkt(MOUSE_LDOWN, 0, 0);
+  holder->Release();
+  pkt(MOUSE_LUP, 0, 0);
+  EXPECT_EQ(wmgr.capture, nullptr);
 }
 
 }  // namespace

@@ -134,9 +134,14 @@ void* CFont2::OnSetColors(const MSGS_FontColors* r) {
   return nullptr;
 }
 
-const FONTMETRICS* CFont2::Metrics(const FONTGLYPH& g) {
-  if (const FONTMETRICS* hit = m_mgr->Cache()->Find(g.key)) return hit;
-  return m_face->GlyphMetrics(g.key);
+const FONTMETRICS* CFont2::Metrics(FONTGLYPH& g) {
+  CGlyphCache* cache = m_mgr->Cache();
+  // The record's unused word holds the entry's offset plus one once found.
+  if (g.unused) return cache->AtOffset(g.unused - 1);
+  const FONTMETRICS* m = cache->Find(g.key);
+  if (!m) m = m_face->GlyphMetrics(g.key);
+  if (m) g.unused = cache->OffsetOf(m) + 1;
+  return m;
 }
 
 bool CFont2::Layout(IMObject* draw, const char16_t* text, bool wrap) {
@@ -215,7 +220,7 @@ void CFont2::LayParagraph(uint32_t first, uint32_t count, bool wrap) {
     uint32_t lastSpace = 0, p = start;
     bool full = false;
     for (; p < end; ++p) {
-      const FONTGLYPH& g = glyphs[order[p]];
+      FONTGLYPH& g = glyphs[order[p]];
       const FONTMETRICS* m = Metrics(g);
       const int64_t adv = m ? m->advX : 0;
       if (left - adv <= 0) {
@@ -245,11 +250,11 @@ void CFont2::EmitLine(uint32_t first, uint32_t count, bool rtl) {
 }
 
 int32_t CFont2::LineOffset(const FONTLINE& line, bool trailing) {
-  const FONTGLYPH* glyphs = Glyphs();
+  FONTGLYPH* glyphs = MutGlyphs();
   const uint32_t* order = Order();
   int64_t sum = 0, width = 0;
   for (uint32_t k = line.first; k < line.first + line.count; ++k) {
-    const FONTGLYPH& g = glyphs[order[k]];
+    FONTGLYPH& g = glyphs[order[k]];
     const FONTMETRICS* m = (g.flags & 1) ? nullptr : Metrics(g);
     if (!m) continue;
     sum += m->advX;
@@ -290,7 +295,7 @@ void CFont2::DrawLine(const FONTLINE& line) {
   uint32_t textColor = m_colors.text;
   fontdraw::SetColor(m_target, MSG_DrawSetTextColor, textColor);
   for (uint32_t k = line.first; k < line.first + line.count; ++k) {
-    const FONTGLYPH g = Glyphs()[Order()[k]];
+    FONTGLYPH& g = MutGlyphs()[Order()[k]];
     const int32_t x = offset + Px(m_pen.x), y = Px(m_pen.y);
     int32_t right = x;
     const FONTMETRICS* m = Metrics(g);
@@ -307,7 +312,9 @@ void CFont2::DrawLine(const FONTLINE& line) {
       const uint32_t want = sel ? m_colors.selText : m_colors.text;
       if (want != textColor) fontdraw::SetColor(m_target, MSG_DrawSetTextColor, textColor = want);
       if (!(g.flags & 6)) {
-        if (FONTBITMAP* b = m_face->RenderGlyph(&metrics)) {
+        CGlyphCache* cache = m_mgr->Cache();
+        FONTBITMAP* b = metrics.bitmap >= 0 ? cache->Bitmap(m) : m_face->RenderGlyph(&metrics);
+        if (b) {
           fontdraw::AlphaMask(m_target, x + b->left, y + b->top, b->rows, b->width, b->pitch, b->bits);
           m_face->ReleaseBitmap(b);
         }
@@ -356,7 +363,7 @@ void* CFont2::OnGetPos(IMObject* index) {
   for (const FONTLINE& line : m_lines) {
     const int32_t offset = line.count ? LineOffset(line, true) : 0;
     for (uint32_t k = line.first; k < line.first + line.count; ++k) {
-      const FONTGLYPH g = Glyphs()[Order()[k]];
+      FONTGLYPH& g = MutGlyphs()[Order()[k]];
       const FONTMETRICS* m = Metrics(g);
       if (!m) continue;
       const int32_t left = offset + Px(m_pen.x);
@@ -382,7 +389,7 @@ void* CFont2::OnFit(const MSGS_FontFitLayout* r) {
   for (const FONTLINE& line : m_lines) {
     int64_t w = 0;
     for (uint32_t k = line.first; k < line.first + line.count; ++k) {
-      const FONTGLYPH& g = Glyphs()[Order()[k]];
+      FONTGLYPH& g = MutGlyphs()[Order()[k]];
       const FONTMETRICS* m = (g.flags & 1) ? nullptr : Metrics(g);
       if (m) w += m->advX != 0 ? m->advX : m->advY;
     }

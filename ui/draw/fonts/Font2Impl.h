@@ -46,7 +46,9 @@ class CFont2 : public IMObject {
   void SetLineStep(int32_t size);
   void LayParagraph(uint32_t first, uint32_t count, bool wrap);
   void EmitLine(uint32_t first, uint32_t count, bool rtl);
-  const FONTMETRICS* Metrics(const FONTGLYPH& g);
+  // The glyph's metrics; the record remembers where they lie in the cache.
+  const FONTMETRICS* Metrics(FONTGLYPH& g);
+  FONTGLYPH* MutGlyphs() { return static_cast<FONTGLYPH*>(m_glyphs->ArData()); }
   void DrawLine(const FONTLINE& line);
   int32_t LineOffset(const FONTLINE& line, bool trailing);
   void CaretAt(const FONTGLYPH& g, int32_t left, int32_t right, int32_t y, int32_t yAfter);

@@ -25,6 +25,7 @@ bool HeaderOk(const FONTBITMAP& b) {
 CGlyphCache::CGlyphCache() {
   m_entries.reserve(kEntryStep);
   m_sorted.reserve(kIndexStep);
+  m_keys.reserve(kIndexStep);
 }
 
 void* CGlyphCache::Msg(MSGDISPATCH) {
@@ -41,16 +42,16 @@ void* CGlyphCache::Msg(MSGDISPATCH) {
 }
 
 FONTMETRICS* CGlyphCache::Find(uint64_t key) {
-  int64_t lo = 0, hi = static_cast<int64_t>(m_sorted.size()) - 1;
+  int64_t lo = 0, hi = static_cast<int64_t>(m_keys.size()) - 1;
   while (lo <= hi) {
     const int64_t mid = (lo + hi) / 2;
-    FONTMETRICS* e = EntryAt(m_sorted[static_cast<size_t>(mid)]);
-    if (key < e->key)
+    const uint64_t k = m_keys[static_cast<size_t>(mid)];
+    if (key < k)
       hi = mid - 1;
-    else if (key > e->key)
+    else if (key > k)
       lo = mid + 1;
     else
-      return e;
+      return EntryAt(m_sorted[static_cast<size_t>(mid)]);
   }
   m_insertAt = static_cast<uint32_t>(lo);
   return nullptr;
@@ -60,6 +61,7 @@ FONTMETRICS* CGlyphCache::Add(uint64_t key, const FONTMETRICS& entry) {
   if (Find(key)) return nullptr;
   Room(m_entries, sizeof(FONTMETRICS), kEntryStep);
   Room(m_sorted, 1, kIndexStep);
+  Room(m_keys, 1, kIndexStep);
   const uint32_t offset = static_cast<uint32_t>(m_entries.size());
   // Entries are always stored at their own fixed size, whatever the caller's
   // size field says.
@@ -70,6 +72,7 @@ FONTMETRICS* CGlyphCache::Add(uint64_t key, const FONTMETRICS& entry) {
   e->key = key;
   e->bitmap = -1;
   m_sorted.insert(m_sorted.begin() + m_insertAt, offset);
+  m_keys.insert(m_keys.begin() + m_insertAt, key);
   return e;
 }
 
@@ -96,7 +99,8 @@ FONTBITMAP* CGlyphCache::AddBitmap(uint64_t key, const FONTBITMAP& header) {
 }
 
 size_t CGlyphCache::MemoryBytes() const {
-  return m_entries.capacity() + m_bitmaps.capacity() + (m_sorted.capacity() + m_bitmapIndex.capacity()) * 4;
+  return m_entries.capacity() + m_bitmaps.capacity() + (m_sorted.capacity() + m_bitmapIndex.capacity()) * 4 +
+         m_keys.capacity() * 8;
 }
 
 void* CGlyphCache::OnFind(const MSGS_FontCacheFind* r) {

@@ -26,6 +26,12 @@ class CGlyphCache : public IMObject {
   // size is not rows x pitch + 32.
   FONTBITMAP* AddBitmap(uint64_t key, const FONTBITMAP& header);
   FONTBITMAP* Bitmap(const FONTMETRICS* entry);
+  // Entries never move within the store: an entry's offset finds it again
+  // without a search.
+  uint32_t OffsetOf(const FONTMETRICS* e) const {
+    return static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(e) - m_entries.data());
+  }
+  FONTMETRICS* AtOffset(uint32_t offset) { return EntryAt(offset); }
 
   size_t EntryCount() const { return m_sorted.size(); }
   size_t BitmapCount() const { return m_bitmapIndex.size(); }
@@ -41,6 +47,7 @@ class CGlyphCache : public IMObject {
   std::vector<uint8_t> m_entries;       // grows in 1 MiB steps
   std::vector<uint8_t> m_bitmaps;       // grows in 2 MiB steps
   std::vector<uint32_t> m_sorted;       // entry offsets by key
+  std::vector<uint64_t> m_keys;         // the same entries' keys, searched without touching the entries
   std::vector<uint32_t> m_bitmapIndex;  // bitmap offsets by number
   uint32_t m_insertAt = 0;
 };

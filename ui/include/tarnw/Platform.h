@@ -301,6 +301,10 @@ class TARNW_API IPlatform {
   virtual void SetDoubleClick(uint32_t timeMs, int32_t distance) = 0;
 };
 
+// Makes the platform's key state the system object's (its Shift, Ctrl, Alt
+// and key-down messages); null stops that. The platform must outlive it.
+TARNW_API void ShareKeyState(IPlatform* platform);
+
 // Back ends (the headless one: PlatformHeadless.h). MakeX11Platform answers null (with the reason in *error)
 // when the display cannot be opened; display null uses $DISPLAY.
 TARNW_API std::unique_ptr<IPlatform> MakeX11Platform(const char* display, std::string* error);

@@ -130,6 +130,52 @@ TEST(Bmp, Rle8) {
   }
 }
 
+// What an RLE8 picture may claim is bounded by its data: a run gives at most
+// 255 pixels for 2 bytes. A mostly empty picture is taken up to 1,048,576
+// pixels; beyond, it must be drawn by its data.
+TEST(Bmp, Rle8SizeIsBoundedByItsData) {
+  // Full runs of one colour, row by row, and the end of the picture.
+  auto solid = [](int32_t w, int32_t h) {
+    std::vector<uint8_t> data;
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t left = w; left > 0; left -= 255) {
+        data.push_back(static_cast<uint8_t>(left < 255 ? left : 255));
+        data.push_back(1);
+      }
+      data.insert(data.end(), {0, 0});
+    }
+    data.insert(data.end(), {0, 1});
+    return data;
+  };
+  const std::vector<uint32_t> table = {0, 0x00123456};
+  struct Case {
+    const char* what;
+    int32_t w, h;
+    std::vector<uint8_t> data;
+    bool loads;
+  };
+  const Case cases[] = {
+      // 1,080 bytes in all, as a crafted file had them: 1 GiB of pixels.
+      {"16384 x 16384 from the end of the picture alone", 16384, 16384, {0, 1}, false},
+      {"sparse up to the floor", 1024, 1024, {0, 1}, true},
+      {"sparse just above the floor", 1025, 1024, {0, 1}, false},
+      {"drawn by its runs above the floor", 2048, 1024, solid(2048, 1024), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> file = File({c.w, c.h, 8, 1, 0, Grey256(), c.data});
+    ImgRef img = Load(file);
+    EXPECT_EQ(static_cast<bool>(img), c.loads);
+    if (!img) continue;
+    const std::vector<uint32_t> px = Pixels(img.get());
+    ASSERT_EQ(px.size(), size_t(c.w) * c.h);
+    const uint32_t expected = c.data.size() > 2 ? 0xFF010101u : 0xFF000000u;  // undescribed: black
+    EXPECT_EQ(px.front(), expected);
+    EXPECT_EQ(px.back(), expected);
+  }
+  EXPECT_EQ(File({16384, 16384, 8, 1, 0, Grey256(), {0, 1}}).size(), 1080u);
+}
+
 TEST(Bmp, Refused) {
   struct Case {
     const char* what;

@@ -168,6 +168,46 @@ TEST_F(LogMgrTest, LinkInPlaceOfTheLogFileIsRefused) {
   EXPECT_EQ(Entries(), "entry\r\nanother\r\n");  // logging goes on in memory
 }
 
+// The path is taken only when it lies in one of the user's own folders
+// (the home, data, documents and desktop folders), through links and ".."
+// too: an existing file anywhere else stays as it was.
+TEST_F(LogMgrTest, ALogFileOutsideTheUsersFoldersIsRefused) {
+  vplat::MakeFolder(Tmp("elsewhere"), false);
+  ASSERT_EQ(::symlink(Tmp("elsewhere").c_str(), Tmp("home/Desktop/out").c_str()), 0);
+  struct Case {
+    std::string config;
+    std::string file;  // where the log would go
+    bool taken;
+  } cases[] = {
+      {Tmp("elsewhere/run.log"), Tmp("elsewhere/run.log"), false},
+      {"%Desktop/../../elsewhere/run.log", Tmp("elsewhere/run.log"), false},
+      {"%Desktop/out/run.log", Tmp("elsewhere/run.log"), false},
+      {"/run.log", "/run.log", false},
+      {"%Home/logs.txt", Tmp("home/logs.txt"), true},
+      {Tmp("config/velmora/run.log"), Tmp("config/velmora/run.log"), true},
+  };
+  vplat::MakeFolder(Tmp("config/velmora"), true);
+  const bool rootFileExisted = vplat::PathExists("/run.log");
+  for (const Case& c : cases) {
+    if (!c.taken) vtest::WriteText(Tmp("elsewhere/run.log"), "precious");
+    Configure(c.config);
+    StartLogging();
+    Line(u"entry");
+    const std::string log = U8(Log()->Text());
+    if (c.taken) {
+      EXPECT_EQ(U8(Log()->FilePath()), c.file) << c.config;
+      EXPECT_NE(vtest::ReadText(c.file).find("entry"), std::string::npos) << c.config;
+    } else {
+      EXPECT_EQ(U8(Log()->FilePath()), "") << c.config;
+      EXPECT_NE(log.find("Log file refused, as it lies outside the user's folders: "), std::string::npos)
+          << c.config;
+      EXPECT_EQ(vtest::ReadText(Tmp("elsewhere/run.log")), "precious") << c.config;
+      EXPECT_EQ(vplat::PathExists("/run.log"), rootFileExisted) << c.config;
+    }
+    Sys()->Msg(MSG_SysShutdownNow, 0);
+  }
+}
+
 TEST_F(LogMgrTest, SwitchedOffNothingIsKept) {
   Configure("%Desktop/run.log");
   StartLogging();

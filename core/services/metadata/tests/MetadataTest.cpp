@@ -246,6 +246,40 @@ TEST_F(Metadata, TextsInPlaceAreBoundedByTheirText) {
   EXPECT_EQ(std::u16string(out), u"");
 }
 
+// A field that says how large its buffer is takes any text that fits, an
+// empty one included; every way of setting it keeps to that size.
+TEST_F(Metadata, TextsInPlaceTakeWhatTheirDeclaredBufferHolds) {
+  enum Way { kData, kText, kReadAll };
+  struct Case {
+    Way way;
+    const char16_t* text;
+    bool stored;
+  };
+  const Case cases[] = {
+      {kData, u"1234567", true},      {kData, u"12345678", false}, {kData, u"", true},
+      {kText, u"abcdefg", true},      {kText, u"abcdefgh", false}, {kReadAll, u"xyz", true},
+      {kReadAll, u"xyzxyzxy", false},
+  };
+  for (const Case& c : cases) {
+    char16_t buf[9] = {};  // the last unit shows a write past the declared 8
+    buf[8] = u'#';
+    MRef<Sample> obj(new Sample());
+    obj->fields = {{u"label", buf, ENTDATA_WCHARZ, nullptr, MdTextCapPtr(8)}};
+    bool answer = true;
+    if (c.way == kData) {
+      answer = svc->MDMObjSetData(obj.get(), u"label", const_cast<char16_t*>(c.text), ENTDATA_WCHARZ);
+    } else if (c.way == kText) {
+      svc->MDMObjSetText(obj.get(), u"label", c.text);
+    } else {
+      MRef<IStr> all(MakeStr((u"\nlabel=\"" + std::u16string(c.text) + u"\"\r\n").c_str()));
+      answer = svc->MDMObjReadText(obj.get(), all.get());
+    }
+    if (c.way != kText) EXPECT_EQ(answer, c.stored) << A(c.text);
+    EXPECT_EQ(std::u16string(buf), c.stored ? std::u16string(c.text) : u"") << A(c.text);
+    EXPECT_EQ(buf[8], u'#') << A(c.text);
+  }
+}
+
 // Counts its own end.
 class Counted : public IMObject {
  public:

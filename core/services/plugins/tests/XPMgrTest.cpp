@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/TestSupport.h"
 #include "services/plugins/XPMgrFoldersImpl.h"
 #include "tarnc.h"
 #include "tarnc/PlatModule.h"
@@ -130,8 +131,10 @@ class XPMgrTest : public ::testing::Test {
 
   // A plug-in folder of the test's own, holding a copy of the test plug-in.
   std::string MakeTempPluginDir() {
-    char name[] = "/tmp/xpmgrXXXXXX";
-    EXPECT_NE(::mkdtemp(name), nullptr);
+    // Where no other user may write: the system's temporary folder would
+    // make every plug-in in it unsafe.
+    std::string name = vtest::PrivateTempParent() + "/xpmgrXXXXXX";
+    EXPECT_NE(::mkdtemp(name.data()), nullptr);
     m_temp = name;
     fs::create_directory(m_temp + "/plugins");
     fs::create_directory(m_temp + "/other");
@@ -275,6 +278,23 @@ TEST_F(XPMgrTest, RefusesModulesFromElsewhereOrUnsafe) {
          fs::permissions(d + "/plugins", fs::perms(0757));
        },
        "writable by group or others"},
+      {"a group-writable folder further up", "XPTestProbe.xp",
+       [](const std::string& d) {
+         fs::permissions(d + "/plugins", fs::perms(0755));
+         fs::permissions(d, fs::perms(0775));
+       },
+       "is writable by group or others (mode 0775)"},
+      {"a link to a safe file elsewhere", "Away.xp",
+       [](const std::string& d) {
+         fs::permissions(d, fs::perms(0755));
+         fs::create_symlink(d + "/other/XPTestProbe.xp", d + "/plugins/Away.xp");
+       },
+       "not in the plug-in folder"},
+      {"a file of another user", "XPTestProbe.xp",
+       [](const std::string& d) {
+         ASSERT_EQ(::chown((d + "/plugins/XPTestProbe.xp").c_str(), 65534, 65534), 0) << "needs root";
+       },
+       "belongs to user 65534"},
   };
   for (const Case& c : cases) {
     if (c.prepare) c.prepare(dir);
@@ -349,8 +369,8 @@ TEST(XPMgrWalk, LoadsThePluginFolderInNameOrder) {
   IMObject* xp = pgp[hXPMgr];
   ASSERT_NE(xp, nullptr);
 
-  char name[] = "/tmp/xpwalkXXXXXX";
-  ASSERT_NE(::mkdtemp(name), nullptr);
+  std::string name = vtest::PrivateTempParent() + "/xpwalkXXXXXX";
+  ASSERT_NE(::mkdtemp(name.data()), nullptr);
   const std::string dir = name;
   fs::create_directory(dir + "/plugins");
   fs::permissions(dir + "/plugins", fs::perms(0755));
@@ -388,6 +408,25 @@ TEST(XPMgrWalk, LoadsThePluginFolderInNameOrder) {
   EXPECT_EQ(pgp[hXPMgr], nullptr);
   xpmgr::SetPluginFoldersForTest({});
   fs::remove_all(dir);
+  InitGPPtrs();
+}
+
+// A bare name means the plug-in folder whatever the current folder, also
+// once a services object expands paths.
+TEST(XPMgrBareName, LoadsFromThePluginFolderFromAnyCurrentFolder) {
+  GetGPAdr();
+  InitGPPtrs();
+  ISystem* sys = InitConApp();
+  ASSERT_NE(sys, nullptr);
+  ASSERT_NE(pgp[hServices], nullptr);
+  char before[4096];
+  ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+  ASSERT_EQ(::chdir("/"), 0);
+  MSGS_XPLoad r{u"XPTestProbe.xp", XPLOAD_FILE};
+  EXPECT_NE(pgp[hXPMgr]->Msg(MSG_XPLoad, MpPtr(&r)), nullptr);
+  EXPECT_NE(pgp[hXPMgr]->Msg(MSG_XPFind, MpU32(kProbeId)), nullptr);
+  ASSERT_EQ(::chdir(before), 0);
+  sys->Msg(MSG_SysShutdownNow, 0);
   InitGPPtrs();
 }
 

@@ -289,19 +289,24 @@ TEST_F(MsgQueueTest, HandlersPostAndDispatchAgainInTheSameRun) {
   EXPECT_EQ(r.got.size(), 4u);
 }
 
-TEST_F(MsgQueueTest, CloseEndsTheMakersHoldOnce) {
-  IMsgQueue* q = MakeMsgQueue2(kManual);
-  Recorder r;
-  Post(q, &r, 1, nullptr, 0);
-  q->AddRef();  // a second holder
-  q->Msg(MSG_MQClose, 0);
-  EXPECT_EQ(q->RefCount(), 1);
-  q->Msg(MSG_MQClose, 0);  // already closed: nothing
-  EXPECT_EQ(q->RefCount(), 1);
-  EXPECT_EQ(Post(q, &r, 2, nullptr, 0), MQPOST_REFUSED);
-  EXPECT_EQ(Dispatch(q), 1u);
-  EXPECT_TRUE(r.got.empty());
-  q->Release();
+// Close, then Release: the closed queue stays until its last reference goes
+// (a close that gave back the maker's reference left the maker holding a
+// freed queue).
+TEST_F(MsgQueueTest, CloseTakesNoReferenceAndReleaseEndsTheQueue) {
+  for (int holders : {1, 2}) {
+    IMsgQueue* q = MakeMsgQueue2(kManual);
+    Recorder r;
+    Post(q, &r, 1, nullptr, 0);
+    if (holders == 2) q->AddRef();
+    q->Msg(MSG_MQClose, 0);
+    EXPECT_EQ(q->RefCount(), holders);
+    q->Msg(MSG_MQClose, 0);  // already closed: nothing
+    EXPECT_EQ(q->RefCount(), holders);
+    EXPECT_EQ(Post(q, &r, 2, nullptr, 0), MQPOST_REFUSED);
+    EXPECT_EQ(Dispatch(q), 1u);
+    EXPECT_TRUE(r.got.empty());
+    for (int i = 0; i < holders; ++i) q->Release();
+  }
 }
 
 TEST_F(MsgQueueTest, LastReleaseInsideAHandlerWaitsForTheRun) {
@@ -387,6 +392,7 @@ class SelfClosingJob : public IMObject {
     got.push_back(*MPARMPTR(const uint32_t*));
     queue->Msg(MSG_MQClose, 0);
     queue->Msg(MSG_MQClose, 0);  // a second close in the same handler does nothing
+    queue->Release();            // the maker's reference: the run deletes the queue once this returns
     return nullptr;
   }
 };
@@ -420,6 +426,7 @@ TEST_F(MsgQueueTest, OutsideCloseOrStopEndsAParkedWorker) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));  // let it park
     q->Msg(how, 0);
     ASSERT_TRUE(ended.Wait()) << how;
+    if (how == MSG_MQClose) q->Release();
     if (how == MSG_MQStopThread) {
       EXPECT_EQ(q->Msg(MSG_MQGetThread, 0), nullptr);
       EXPECT_EQ(q->Msg(MSG_MQIsStopping, 0), nullptr);

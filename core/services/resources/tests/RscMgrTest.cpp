@@ -81,13 +81,17 @@ TEST_F(RscMgrTest, ScriptsAnswerAndStore) {
   }
 }
 
-TEST_F(RscMgrTest, SvarTextIsAlwaysTerminated) {
-  ASSERT_TRUE(Parse(u"XPID 4\nSVAR 3,10,abc\nSVAR 4,2,abc\nSVAR 5,0,abc\nSVAR 6,4,abc\n*7,next\nEND\n"));
+// A text longer than its size keeps that many units, and a terminator
+// behind them.
+TEST_F(RscMgrTest, SvarTextIsCutToItsSizeAndTerminated) {
+  ASSERT_TRUE(Parse(
+      u"XPID 4\nSVAR 3,10,abc\nSVAR 4,2,abc\nSVAR 5,0,abc\nSVAR 6,4,abc\nSVAR 8,3,abcd\n*7,next\nEND\n"));
   EXPECT_EQ(Text(RscId(4, 3)), u"abc");
-  EXPECT_EQ(Text(RscId(4, 4)), u"a");  // two units: one character and the terminator
+  EXPECT_EQ(Text(RscId(4, 4)), u"ab");
   EXPECT_EQ(Text(RscId(4, 5)), u"");
   EXPECT_EQ(Text(RscId(4, 6)), u"abc");
   EXPECT_EQ(Text(RscId(4, 7)), u"next");
+  EXPECT_EQ(Text(RscId(4, 8)), u"abc");
 }
 
 TEST_F(RscMgrTest, MltextRunsToTheStarLine) {

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <functional>
 
 #include "services/system/tests/SysTestSupport.h"
@@ -204,6 +206,32 @@ TEST_F(SettingsMgrTest, DefaultManagerLivesWithTheSystem) {
   // The next run finds what the last one wrote.
   Start();
   EXPECT_EQ(Get(pgp[hSettingsMgr], u"window", u"left", u"0"), u"40");
+}
+
+// The settings file is the user's own: made private to the user, and never
+// written through a link in its place, dangling or not (the file the link
+// names, anywhere, was once replaced by the settings text).
+TEST_F(SettingsMgrTest, FileIsPrivateAndALinkInItsPlaceIsRefused) {
+  Sys()->Msg(MSG_SysShutdownNow, 0);
+  const std::string file = Tmp("config/velmora/settings.ini");
+  EXPECT_EQ(vtest::ModeOf(file), 0600u);
+
+  const std::string victim = Tmp("victim.txt");
+  for (bool dangling : {false, true}) {
+    vplat::DeleteFile(file);
+    vplat::DeleteFile(victim);
+    if (!dangling) vtest::WriteText(victim, "precious");
+    ASSERT_EQ(::symlink(victim.c_str(), file.c_str()), 0);
+    Start();
+    Set(pgp[hSettingsMgr], u"Window", u"Left", u"40");
+    Sys()->Msg(MSG_SysShutdownNow, 0);
+    EXPECT_EQ(vplat::PathExists(victim), !dangling) << dangling;
+    if (!dangling) EXPECT_EQ(vtest::ReadText(victim), "precious");
+    struct stat st;
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << dangling;
+  }
+  vplat::DeleteFile(file);
 }
 
 }  // namespace

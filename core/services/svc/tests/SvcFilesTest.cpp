@@ -89,6 +89,40 @@ TEST_F(SvcFiles, WriteReplacesTheWholeFile) {
   EXPECT_EQ(Entries(), 1u);
 }
 
+// New files in the user's own data folder, and new files asked to be
+// private, are readable by the user alone; other new files take the umask,
+// and a file that exists keeps its mode.
+TEST_F(SvcFiles, NewFilesOfTheUserAreMadePrivate) {
+  ASSERT_EQ(::mkdir(Os("data").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(Os("data/sub").c_str(), 0700), 0);
+  f.sys.SetPath(u"%UserAppData", Path("data").c_str());
+  ASSERT_EQ(::mkdir(Os("database").c_str(), 0700), 0);  // a name that only begins alike
+  struct Case {
+    const char* file;
+    uint32_t flags;
+    uint32_t mode;
+  } cases[] = {
+      {"data/settings.ini", 0, 0600},
+      {"data/sub/a.ini", 0, 0600},
+      {"database/x", 0, 0644},
+      {"plain.txt", 0, 0644},
+      {"secret.enc", SVC_WRITE_PRIVATE, 0600},
+  };
+  const mode_t old = ::umask(022);
+  for (const Case& c : cases) {
+    EXPECT_TRUE(f.svc->SvcWriteFile(Path(c.file).c_str(), "x", 1, c.flags)) << c.file;
+    struct stat st;
+    ASSERT_EQ(::stat(Os(c.file).c_str(), &st), 0) << c.file;
+    EXPECT_EQ(st.st_mode & 0777, c.mode) << c.file;
+  }
+  ASSERT_EQ(::chmod(Os("plain.txt").c_str(), 0664), 0);
+  EXPECT_TRUE(f.svc->SvcWriteFile(Path("plain.txt").c_str(), "y", 1, SVC_WRITE_PRIVATE));
+  ::umask(old);
+  struct stat st;
+  ASSERT_EQ(::stat(Os("plain.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0664u);
+}
+
 TEST_F(SvcFiles, AFailedWriteLeavesTheTargetAsItWas) {
   const Bytes old = {'o', 'l', 'd'};
   WriteBytes(Os("keep.bin"), old);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -94,6 +95,34 @@ TEST_F(SysInfo, ProductFlagsThreadsAndVersion) {
   EXPECT_EQ(U8(name), host);
   EXPECT_EQ(Sys()->Msg(MSG_SysShiftDown, 0), nullptr);
   EXPECT_EQ(AsU32(Sys()->Msg(MSG_SysGetTimerPeriod, 0)), 10u);
+}
+
+// The key-state messages answer from the window framework's provider.
+TEST_F(SysInfo, KeyStateComesFromTheProvider) {
+  struct Held : vplat::KeyStateProvider {
+    std::vector<uint32_t> keys;
+    bool KeyDown(uint32_t vk) override { return std::find(keys.begin(), keys.end(), vk) != keys.end(); }
+  } held;
+  struct Case {
+    std::vector<uint32_t> keys;
+    uint32_t shift, ctrl, alt, keyA;
+  };
+  const Case cases[] = {
+      {{}, 0, 0, 0, 0},
+      {{0x10}, 1, 0, 0, 0},
+      {{0x11, 'A'}, 0, 1, 0, 1},
+      {{0x12, 0x10}, 1, 0, 1, 0},
+  };
+  vplat::SetKeyStateProvider(&held);
+  for (const Case& c : cases) {
+    held.keys = c.keys;
+    EXPECT_EQ(AsU32(Sys()->Msg(MSG_SysShiftDown, 0)), c.shift);
+    EXPECT_EQ(AsU32(Sys()->Msg(MSG_SysCtrlDown, 0)), c.ctrl);
+    EXPECT_EQ(AsU32(Sys()->Msg(MSG_SysAltDown, 0)), c.alt);
+    EXPECT_EQ(AsU32(Sys()->Msg(MSG_SysKeyDown, 'A')), c.keyA);
+  }
+  vplat::SetKeyStateProvider(nullptr);
+  EXPECT_EQ(AsU32(Sys()->Msg(MSG_SysShiftDown, 0)), 0u);
 }
 
 // Adapters as the system lists them, each with its hardware address.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <thread>
 
+#include "services/plugins/XPMgrFoldersImpl.h"
 #include "services/system/tests/SysTestSupport.h"
 
 namespace {
@@ -94,24 +95,50 @@ TEST_F(SysProcess, EnvironmentAndCommandLine) {
   EXPECT_EQ(U8(line->StrPtr()), joined);
 }
 
-TEST_F(SysProcess, ModulesLoadOnlyWhenSafe) {
+// Modules load as plug-ins do: only from the plug-in folder, past the same
+// checks, a bare name meaning that folder whatever the current folder.
+TEST_F(SysProcess, ModulesLoadOnlyFromThePluginFolderWhenSafe) {
   Dl_info info = {};
   double (*cosine)(double) = &::cos;
   ASSERT_NE(::dladdr(reinterpret_cast<void*>(cosine), &info), 0);
-  vplat::MakeFolder(Tmp("mods"), false, 0755);
-  ::chmod(Tmp("mods").c_str(), 0755);
-  ASSERT_TRUE(vplat::CopyFile(info.dli_fname, Tmp("mods/maths.xp"), false).Ok());
-  ::chmod(Tmp("mods/maths.xp").c_str(), 0644);
-  std::u16string path = U16(Tmp("mods/maths.xp"));
-  void* module = Sys()->Msg(MSG_SysLoadLibrary, MpPtr(path.c_str()));
-  ASSERT_NE(module, nullptr);
-  EXPECT_NE(::dlsym(module, "cos"), nullptr);
-  Sys()->Msg(MSG_SysFreeLibrary, MpPtr(module));
+  vtest::TempDir safe(vtest::PrivateTempParent());
+  for (const char* folder : {"/plugins", "/other"}) {
+    vplat::MakeFolder(safe.Path() + folder, false, 0755);
+    ::chmod((safe.Path() + folder).c_str(), 0755);
+    const std::string file = safe.Path() + folder + "/maths.xp";
+    ASSERT_TRUE(vplat::CopyFile(info.dli_fname, file, false).Ok());
+    ::chmod(file.c_str(), 0644);
+  }
+  xpmgr::SetPluginFoldersForTest({safe.Path() + "/plugins"});
+  ASSERT_EQ(::symlink((safe.Path() + "/other/maths.xp").c_str(), (safe.Path() + "/plugins/away.xp").c_str()),
+            0);
+  char before[4096];
+  ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+  ASSERT_EQ(::chdir(safe.Path().c_str()), 0);
 
-  ::chmod(Tmp("mods/maths.xp").c_str(), 0666);  // anyone could swap the code in
-  EXPECT_EQ(Sys()->Msg(MSG_SysLoadLibrary, MpPtr(path.c_str())), nullptr);
-  std::u16string missing = U16(Tmp("mods/none.xp"));
-  EXPECT_EQ(Sys()->Msg(MSG_SysLoadLibrary, MpPtr(missing.c_str())), nullptr);
+  struct Case {
+    std::string path;
+    bool loads;
+  } cases[] = {
+      {"maths.xp", true},
+      {safe.Path() + "/plugins/maths.xp", true},
+      {safe.Path() + "/other/maths.xp", false},  // safe, but elsewhere
+      {"other/maths.xp", false},
+      {"away.xp", false},  // a link out of the plug-in folder
+      {"none.xp", false},
+  };
+  for (const Case& c : cases) {
+    const std::u16string path = U16(c.path);
+    void* module = Sys()->Msg(MSG_SysLoadLibrary, MpPtr(path.c_str()));
+    EXPECT_EQ(module != nullptr, c.loads) << c.path;
+    if (!module) continue;
+    EXPECT_NE(::dlsym(module, "cos"), nullptr);
+    Sys()->Msg(MSG_SysFreeLibrary, MpPtr(module));
+  }
+  ::chmod((safe.Path() + "/plugins/maths.xp").c_str(), 0666);  // anyone could swap the code in
+  EXPECT_EQ(Sys()->Msg(MSG_SysLoadLibrary, MpPtr(u"maths.xp")), nullptr);
+  ASSERT_EQ(::chdir(before), 0);
+  xpmgr::SetPluginFoldersForTest({});
 }
 
 // The controls hear of the update check through their list.

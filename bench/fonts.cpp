@@ -1,0 +1,424 @@
+// Fonts and bidirectional text beside their peers: layout and drawing of a
+// paragraph (cairo over FreeType), glyph cache look-ups (cairo's scaled-font
+// glyph cache), bidirectional reordering (fribidi) and loading a face from
+// the system fonts folder (FreeType opening the file itself).
+#include <benchmark/benchmark.h>
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <fribidi.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "draw/fonts/BiDiImpl.h"
+#include "draw/fonts/Font2Impl.h"
+#include "draw/fonts/IntFontsImpl.h"
+#include "draw/fonts/LayoutFontsImpl.h"
+#include "tarnc.h"
+#include "tarnc/PackMgr.h"
+#include "tarnc/SystemM.h"
+#include "tarnw/Font.h"
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 1400, kPixels = 16;
+constexpr char kSansFile[] = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+
+// The core with the built-in pack, made once for the whole run.
+void Core() {
+  static bool done = [] {
+    GetGPAdr();
+    InitGPPtrs();
+    InitConApp();
+    uint32_t size = 0;
+    const uint8_t* pack = PackBuiltin(&size);
+    auto* packs = GPObj<IPackMgr>(hPackMgr);
+    packs->PackAddMem(pack, size);
+    packs->PackEnum(nullptr, pgp[hRscMgr], MSG_PackOnPack);
+    return true;
+  }();
+  (void)done;
+}
+
+// A 32-bit back buffer that blends alpha masks in the text colour, as the
+// drawing context does: the work cairo's compositor does for a glyph.
+class BlendTarget : public IMObject {
+ public:
+  BlendTarget() : m_pixels(size_t(kWidth) * kHeight, 0xFFFFFFFF) {}
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_DrawSetTextColor:
+      case MSG_DrawSetFillColor:
+      case MSG_DrawSetPenColor: {
+        const uint32_t old = m_text;
+        if (idMsg == MSG_DrawSetTextColor) m_text = static_cast<uint32_t>(mp);
+        return RtnU32(old);
+      }
+      case MSG_DrawAlphaMask:
+        Blend(*reinterpret_cast<const MSGS_DrawAlphaMask*>(mp));
+        return nullptr;
+      default:
+        return nullptr;
+    }
+  }
+  void Clear() { std::fill(m_pixels.begin(), m_pixels.end(), 0xFFFFFFFF); }
+  uint32_t* Pixels() { return m_pixels.data(); }
+
+ private:
+  // x * a / 255, rounded, without a division.
+  static uint32_t Mul(uint32_t x, uint32_t a) {
+    const uint32_t t = x * a + 128;
+    return (t + (t >> 8)) >> 8;
+  }
+  void Blend(const MSGS_DrawAlphaMask& m) {
+    const uint32_t src = 0xFF000000 | (m_text & 0xFF) << 16 | (m_text & 0xFF00) | ((m_text >> 16) & 0xFF);
+    for (int32_t i = 0; i < m.rows; ++i) {
+      const int32_t y = m.y + i;
+      if (y < 0 || y >= kHeight) continue;
+      const uint8_t* cov = m.coverage + size_t(i) * m.pitch;
+      uint32_t* row = m_pixels.data() + size_t(y) * kWidth + m.x;
+      const int32_t j0 = std::max(0, -m.x), j1 = std::min(m.cols, kWidth - m.x);
+      for (int32_t j = j0; j < j1; ++j) {
+        const uint32_t a = cov[j];
+        if (a == 0) continue;
+        // Red and blue in one word, then green: exact for a = 255 too.
+        uint32_t& d = row[j];
+        const uint32_t na = 255 - a;
+        uint32_t rb = (src & 0xFF00FF) * a + (d & 0xFF00FF) * na + 0x800080;
+        rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+        uint32_t g = ((src >> 8) & 0xFF) * a + ((d >> 8) & 0xFF) * na + 0x80;
+        g = (g + (g >> 8)) >> 8;
+        d = 0xFF000000 | rb | g << 8;
+      }
+    }
+  }
+  std::vector<uint32_t> m_pixels;
+  uint32_t m_text = 0xFF000000;
+};
+
+std::u16string Paragraph() {
+  static const char* words[] = {"drafting", "line",      "arc", "of",      "the",  "symbol", "layer", "sheet",
+                                "Velmora",  "dimension", "a",   "polygon", "text", "grid",   "snap",  "view"};
+  std::mt19937 rng(7);
+  std::u16string s;
+  while (s.size() < 10000) {
+    for (const char* c = words[rng() % 16]; *c; ++c) s += static_cast<char16_t>(*c);
+    s += u' ';
+  }
+  s.resize(10000);
+  return s;
+}
+
+CFont2* MakeLayoutFont(CFontMgr2* mgr) {
+  MSGS_FontSelect sel{u"arial.ttf", nullptr};
+  auto* f = static_cast<CFont2*>(mgr->Msg(FontMgr2Msg::MSG_FontMakeByName, MpPtr(&sel)));
+  MSGS_FontHeightAngle ha{kPixels, 2, 0, 0};
+  f->Msg(Font2Msg::MSG_FontSetHeightAngle, MpPtr(&ha));
+  RECT box{0, 0, kWidth - 1, kHeight - 1};
+  f->Msg(Font2Msg::MSG_FontSetBox, MpPtr(&box));
+  return f;
+}
+
+// Our layout (wrapping, bidi, metrics) and drawing of the paragraph.
+void BM_LayoutDraw_Ours(benchmark::State& state, bool warm) {
+  Core();
+  const std::u16string text = Paragraph();
+  BlendTarget target;
+  CFontMgr2* mgr = warm ? static_cast<CFontMgr2*>(MakeFontMgr2()) : nullptr;
+  CFont2* font = warm ? MakeLayoutFont(mgr) : nullptr;
+  for (auto _ : state) {
+    if (!warm) {
+      mgr = static_cast<CFontMgr2*>(MakeFontMgr2());
+      font = MakeLayoutFont(mgr);
+    }
+    font->Layout(&target, text.c_str(), true);
+    font->Draw();
+    benchmark::DoNotOptimize(target.Pixels()[kWidth * 20 + 10]);
+    if (!warm) {
+      font->Release();
+      mgr->Release();
+    }
+  }
+  if (warm) {
+    font->Release();
+    mgr->Release();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(text.size()));
+}
+BENCHMARK_CAPTURE(BM_LayoutDraw_Ours, warm, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LayoutDraw_Ours, cold, false)->Unit(benchmark::kMicrosecond);
+
+// The same glyphs at the positions our layout gave them, shown by cairo with
+// its FreeType backend, same font file and pixel size, grey anti-aliasing.
+void BM_LayoutDraw_Cairo(benchmark::State& state, bool warm) {
+  Core();
+  const std::u16string text = Paragraph();
+  std::vector<cairo_glyph_t> glyphs;
+  {
+    BlendTarget target;
+    auto* mgr = static_cast<CFontMgr2*>(MakeFontMgr2());
+    CFont2* font = MakeLayoutFont(mgr);
+    font->Layout(&target, text.c_str(), true);
+    int64_t y = 0;
+    for (uint32_t l = 0; l < font->LineCount(); ++l, y += kPixels + 2) {
+      const FONTLINE& line = font->Lines()[l];
+      int64_t x = 0;
+      for (uint32_t k = line.first; k < line.first + line.count; ++k) {
+        const FONTGLYPH& g = font->Glyphs()[font->Order()[k]];
+        const FONTMETRICS* m = mgr->Cache()->Find(g.key);
+        if (!m) continue;
+        glyphs.push_back({m->glyphIndex, double(x) / 64, double(y + kPixels)});
+        x += m->advX;
+      }
+    }
+    font->Release();
+    mgr->Release();
+  }
+  FT_Library lib;
+  FT_Init_FreeType(&lib);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  auto makeFont = [&](FT_Face* face) {
+    FT_New_Face(lib, kSansFile, 0, face);
+    cairo_font_face_t* ff = cairo_ft_font_face_create_for_ft_face(*face, 0);
+    return ff;
+  };
+  FT_Face face = nullptr;
+  cairo_font_face_t* ff = warm ? makeFont(&face) : nullptr;
+  for (auto _ : state) {
+    if (!warm) ff = makeFont(&face);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_font_face(cr, ff);
+    cairo_set_font_size(cr, kPixels);
+    cairo_set_font_options(cr, options);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface)[kWidth * 4 * 20 + 40]);
+    if (!warm) {
+      cairo_font_face_destroy(ff);
+      FT_Done_Face(face);
+    }
+  }
+  if (warm) {
+    cairo_font_face_destroy(ff);
+    FT_Done_Face(face);
+  }
+  cairo_font_options_destroy(options);
+  cairo_surface_destroy(surface);
+  FT_Done_FreeType(lib);
+  state.SetItemsProcessed(state.iterations() * int64_t(text.size()));
+}
+BENCHMARK_CAPTURE(BM_LayoutDraw_Cairo, warm, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LayoutDraw_Cairo, cold, false)->Unit(benchmark::kMicrosecond);
+
+// Glyph cache hits: the printable ASCII of one font at 20 sizes and 8 angles
+// is cached, then looked up at random. The cache's memory is reported.
+void BM_GlyphCacheHits_Ours(benchmark::State& state) {
+  Core();
+  auto* mgr = static_cast<CFontMgr2*>(MakeFontMgr2());
+  CFTFontFace2* face = nullptr;
+  mgr->Select(u"arial.ttf", &face);
+  std::vector<uint64_t> keys;
+  for (int size = 8; size < 28; ++size)
+    for (int angle = 0; angle < 3600; angle += 450)
+      for (char16_t c = 32; c < 127; ++c) {
+        const uint64_t key =
+            FontGlyphKey(static_cast<uint16_t>(angle), face->Id(), static_cast<uint16_t>(size), c);
+        if (const FONTMETRICS* m = face->GlyphMetrics(key)) {
+          const FONTMETRICS copy = *m;
+          face->ReleaseBitmap(face->RenderGlyph(&copy));
+        }
+        keys.push_back(key);
+      }
+  std::mt19937 rng(3);
+  std::shuffle(keys.begin(), keys.end(), rng);
+  CGlyphCache* cache = mgr->Cache();
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(cache->Find(keys[i]));
+    if (++i == keys.size()) i = 0;
+  }
+  state.counters["cache_bytes"] = static_cast<double>(cache->MemoryBytes());
+  state.counters["entries"] = static_cast<double>(cache->EntryCount());
+  state.counters["bitmaps"] = static_cast<double>(cache->BitmapCount());
+  state.SetItemsProcessed(state.iterations());
+  mgr->Release();
+}
+BENCHMARK(BM_GlyphCacheHits_Ours);
+
+// cairo's glyph cache: extents of cached glyphs of one scaled font.
+void BM_GlyphCacheHits_Cairo(benchmark::State& state) {
+  FT_Library lib;
+  FT_Init_FreeType(&lib);
+  FT_Face face;
+  FT_New_Face(lib, kSansFile, 0, &face);
+  cairo_font_face_t* ff = cairo_ft_font_face_create_for_ft_face(face, 0);
+  cairo_matrix_t fm, ctm;
+  cairo_matrix_init_scale(&fm, kPixels, kPixels);
+  cairo_matrix_init_identity(&ctm);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_scaled_font_t* sf = cairo_scaled_font_create(ff, &fm, &ctm, options);
+  std::vector<cairo_glyph_t> glyphs;
+  for (char c = 32; c < 127; ++c) glyphs.push_back({FT_Get_Char_Index(face, c), 0, 0});
+  cairo_text_extents_t ext;
+  cairo_scaled_font_glyph_extents(sf, glyphs.data(), static_cast<int>(glyphs.size()), &ext);
+  std::mt19937 rng(3);
+  std::shuffle(glyphs.begin(), glyphs.end(), rng);
+  size_t i = 0;
+  for (auto _ : state) {
+    cairo_scaled_font_glyph_extents(sf, &glyphs[i], 1, &ext);
+    benchmark::DoNotOptimize(ext.x_advance);
+    if (++i == glyphs.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+  cairo_scaled_font_destroy(sf);
+  cairo_font_options_destroy(options);
+  cairo_font_face_destroy(ff);
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+}
+BENCHMARK(BM_GlyphCacheHits_Cairo);
+
+// 1 MB of UTF-16 text: paragraphs of mixed Hebrew, Arabic, digits and Latin,
+// each reordered and broken into lines of 80 characters.
+std::u16string MixedText() {
+  static const char16_t* words[] = {u"drawing",
+                                    u"\u05E9\u05DC\u05D5\u05DD",
+                                    u"\u0645\u0631\u062D\u0628\u0627",
+                                    u"2024",
+                                    u"layer",
+                                    u"\u05D0\u05D1\u05D2",
+                                    u"12,5",
+                                    u"sheet",
+                                    u"\u0627\u0628\u062A"};
+  std::mt19937 rng(11);
+  std::u16string s;
+  size_t para = 0;
+  while (s.size() < 512 * 1024) {
+    s += words[rng() % 9];
+    s += u' ';
+    if (s.size() - para > 400) {
+      s += u'\n';
+      para = s.size();
+    }
+  }
+  s.resize(512 * 1024);
+  return s;
+}
+
+struct Paras {
+  std::vector<std::pair<uint32_t, uint32_t>> ranges;  // first, count, separators excluded
+};
+Paras Split(const std::u16string& s) {
+  Paras p;
+  uint32_t start = 0;
+  for (uint32_t i = 0; i <= s.size(); ++i)
+    if (i == s.size() || s[i] == u'\n') {
+      if (i > start) p.ranges.push_back({start, i - start});
+      start = i + 1;
+    }
+  return p;
+}
+
+constexpr uint32_t kLine = 80;
+
+void BM_BiDi_Ours(benchmark::State& state) {
+  Core();
+  CBiDi* bidi = MakeBiDiFromResources();
+  const std::u16string text = MixedText();
+  const Paras paras = Split(text);
+  std::vector<FONTGLYPH> glyphs(text.size());
+  for (uint32_t i = 0; i < text.size(); ++i)
+    glyphs[i] = FONTGLYPH{FontGlyphKey(0, 1, 16, text[i]), 0, 0, 0, 0, i, 0};
+  std::vector<uint32_t> order(text.size());
+  for (auto _ : state) {
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    uint32_t count = static_cast<uint32_t>(order.size());
+    for (const auto& [first, n] : paras.ranges) {
+      int32_t removed = 0;
+      uint8_t rtl = 0;
+      bidi->Reorder(glyphs.data(), count, order.data(), &count, first, n, 0, &removed, &rtl);
+      for (uint32_t l = first; l < first + n; l += kLine)
+        bidi->Runs(glyphs.data(), count, order.data(), l, std::min(kLine, first + n - l));
+    }
+    benchmark::DoNotOptimize(order.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(text.size() * 2));
+  bidi->Release();
+}
+BENCHMARK(BM_BiDi_Ours)->Unit(benchmark::kMillisecond);
+
+void BM_BiDi_Fribidi(benchmark::State& state) {
+  const std::u16string text = MixedText();
+  const Paras paras = Split(text);
+  std::vector<FriBidiChar> chars(text.begin(), text.end());
+  std::vector<FriBidiCharType> types(chars.size());
+  std::vector<FriBidiLevel> levels(chars.size());
+  std::vector<FriBidiStrIndex> map(chars.size());
+  for (auto _ : state) {
+    for (uint32_t i = 0; i < map.size(); ++i) map[i] = static_cast<FriBidiStrIndex>(i);
+    for (const auto& [first, n] : paras.ranges) {
+      fribidi_get_bidi_types(&chars[first], n, &types[first]);
+      FriBidiParType dir = FRIBIDI_PAR_ON;
+      benchmark::DoNotOptimize(
+          fribidi_get_par_embedding_levels_ex(&types[first], nullptr, n, &dir, &levels[first]));
+      for (uint32_t l = first; l < first + n; l += kLine)
+        benchmark::DoNotOptimize(fribidi_reorder_line(0, &types[first], std::min(kLine, first + n - l),
+                                                      l - first, dir, &levels[first], nullptr, &map[first]));
+    }
+    benchmark::DoNotOptimize(map.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(text.size() * 2));
+}
+BENCHMARK(BM_BiDi_Fribidi)->Unit(benchmark::kMillisecond);
+
+// A face that is not in the pack, from Debian's fonts folder: the first
+// request walks the folders; a second face of another name finds its file in
+// the index. FreeType opening the same file by its path is the peer.
+void BM_LoadFace_Ours(benchmark::State& state, bool first) {
+  Core();
+  for (auto _ : state) {
+    state.PauseTiming();
+    IMObject* reg = MakeIntFontMgr();
+    if (!first) {
+      // The walk is made by an earlier miss.
+      auto* f =
+          static_cast<IMObject*>(reg->Msg(IntFontMgrMsg::MSG_FontBiDiReorder, MpPtr(u"DejaVuSerif.ttf")));
+      if (f) f->Release();
+    }
+    state.ResumeTiming();
+    auto* face = static_cast<IMObject*>(reg->Msg(
+        IntFontMgrMsg::MSG_FontBiDiReorder, MpPtr(first ? u"DejaVuSerif.ttf" : u"DejaVuSerif-Bold.ttf")));
+    benchmark::DoNotOptimize(face);
+    state.PauseTiming();
+    if (face) face->Release();
+    reg->Release();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK_CAPTURE(BM_LoadFace_Ours, first, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LoadFace_Ours, second, false)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadFace_FreeTypePath(benchmark::State& state) {
+  FT_Library lib;
+  FT_Init_FreeType(&lib);
+  for (auto _ : state) {
+    FT_Face face = nullptr;
+    FT_New_Face(lib, "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", 0, &face);
+    benchmark::DoNotOptimize(face);
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
+}
+BENCHMARK(BM_LoadFace_FreeTypePath)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

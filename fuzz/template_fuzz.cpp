@@ -1,0 +1,55 @@
+// A dialog template made by the fuzzer, read by the control factory into a
+// tree of containers under a parent: the interpretation ends, refuses what
+// it cannot read without writing outside its line buffer or parent stack,
+// and what it made is laid out and released without fault.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "tarnw/Container.h"
+#include "tarnw/MakeMgr.h"
+#include "tarnw/WinApp.h"
+#include "tarnw/Window.h"
+
+// The fuzz build has no shell: windows are never made and quitting is refused.
+bool WinAppRequestQuit() { return false; }
+IWindow* MakeWindow(WINTYPE, IControl*, int32_t, int32_t, int32_t, int32_t, bool, bool) { return nullptr; }
+
+namespace {
+
+// "PANEL,id,location": a plain control, so that locations of every mode and
+// edge value are placed.
+IControl* MakePanel(const char16_t** cursor, IControl** parent) {
+  int32_t id = 0;
+  CTRLLOC loc{};
+  const char16_t* p = *cursor;
+  if (!MakeScanHead(&p, &id, &loc)) return nullptr;
+  auto* c = new CControl(*parent, static_cast<uint32_t>(id));
+  c->Ctl()->CtlSetLoc(&loc);
+  *cursor = p;
+  return c->Ctl();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static IMObject* mgr = [] {
+    GetGPAdr();
+    InitGPPtrs();
+    InitConApp();
+    IMObject* m = MakeMakeMgr();
+    MSGS_MakeRegister r{0, u"PANEL", MakePanel};
+    m->Msg(MSG_MakeRegister, MpPtr(&r));
+    return m;
+  }();
+  if (size > 1 << 17) return 0;
+  // Bytes as 8-bit text: the template keywords and fields are ASCII.
+  std::u16string text(data, data + size);
+  CControl root(nullptr, 1);
+  MSGS_MakeFromTemplate r{root.Ctl(), text.c_str()};
+  mgr->Msg(MSG_MakeFromTemplate, MpPtr(&r));
+  RECT all{0, 0, 640, 480};
+  root.Ctl()->CtlResize(&all);
+  (void)root.Ctl()->CtlFindXY(320, 240);
+  return 0;
+}
