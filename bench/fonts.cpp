@@ -150,6 +150,34 @@ void BM_LayoutDraw_Ours(benchmark::State& state, bool warm) {
 BENCHMARK_CAPTURE(BM_LayoutDraw_Ours, warm, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_LayoutDraw_Ours, cold, false)->Unit(benchmark::kMicrosecond);
 
+// The font side alone, for the breakdown: the same layout and glyph
+// drawing into a target that takes the masks and blends nothing. Not a
+// comparison with cairo, which always composites.
+class MaskSink : public IMObject {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_DrawAlphaMask) m_last = reinterpret_cast<const MSGS_DrawAlphaMask*>(mp)->coverage;
+    return nullptr;
+  }
+  const uint8_t* m_last = nullptr;
+};
+void BM_LayoutDraw_OursFontSideOnly(benchmark::State& state) {
+  Core();
+  const std::u16string text = Paragraph();
+  MaskSink sink;
+  auto* mgr = static_cast<CFontMgr2*>(MakeFontMgr2());
+  CFont2* font = MakeLayoutFont(mgr);
+  for (auto _ : state) {
+    font->Layout(&sink, text.c_str(), true);
+    font->Draw();
+    benchmark::DoNotOptimize(sink.m_last);
+  }
+  font->Release();
+  mgr->Release();
+  state.SetItemsProcessed(state.iterations() * int64_t(text.size()));
+}
+BENCHMARK(BM_LayoutDraw_OursFontSideOnly)->Unit(benchmark::kMicrosecond);
+
 // The same glyphs at the positions our layout gave them, shown by cairo with
 // its FreeType backend, same font file and pixel size, grey anti-aliasing.
 void BM_LayoutDraw_Cairo(benchmark::State& state, bool warm) {
@@ -251,32 +279,46 @@ void BM_GlyphCacheHits_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_GlyphCacheHits_Ours);
 
-// cairo's glyph cache: extents of cached glyphs of one scaled font.
+// cairo's glyph cache over the same glyphs: the printable ASCII at 20 sizes
+// and 8 angles, one scaled font each, looked up at random.
 void BM_GlyphCacheHits_Cairo(benchmark::State& state) {
   FT_Library lib;
   FT_Init_FreeType(&lib);
   FT_Face face;
   FT_New_Face(lib, kSansFile, 0, &face);
   cairo_font_face_t* ff = cairo_ft_font_face_create_for_ft_face(face, 0);
-  cairo_matrix_t fm, ctm;
-  cairo_matrix_init_scale(&fm, kPixels, kPixels);
+  cairo_matrix_t ctm;
   cairo_matrix_init_identity(&ctm);
   cairo_font_options_t* options = cairo_font_options_create();
-  cairo_scaled_font_t* sf = cairo_scaled_font_create(ff, &fm, &ctm, options);
-  std::vector<cairo_glyph_t> glyphs;
-  for (char c = 32; c < 127; ++c) glyphs.push_back({FT_Get_Char_Index(face, c), 0, 0});
+  std::vector<cairo_scaled_font_t*> fonts;
+  for (int size = 8; size < 28; ++size)
+    for (int angle = 0; angle < 3600; angle += 450) {
+      cairo_matrix_t fm;
+      cairo_matrix_init_scale(&fm, size, size);
+      cairo_matrix_rotate(&fm, -angle / 10.0 * 3.141592654 / 180);
+      fonts.push_back(cairo_scaled_font_create(ff, &fm, &ctm, options));
+    }
+  struct Look {
+    cairo_scaled_font_t* font;
+    cairo_glyph_t glyph;
+  };
+  std::vector<Look> looks;
   cairo_text_extents_t ext;
-  cairo_scaled_font_glyph_extents(sf, glyphs.data(), static_cast<int>(glyphs.size()), &ext);
+  for (cairo_scaled_font_t* sf : fonts)
+    for (char c = 32; c < 127; ++c) {
+      looks.push_back({sf, {FT_Get_Char_Index(face, c), 0, 0}});
+      cairo_scaled_font_glyph_extents(sf, &looks.back().glyph, 1, &ext);
+    }
   std::mt19937 rng(3);
-  std::shuffle(glyphs.begin(), glyphs.end(), rng);
+  std::shuffle(looks.begin(), looks.end(), rng);
   size_t i = 0;
   for (auto _ : state) {
-    cairo_scaled_font_glyph_extents(sf, &glyphs[i], 1, &ext);
+    cairo_scaled_font_glyph_extents(looks[i].font, &looks[i].glyph, 1, &ext);
     benchmark::DoNotOptimize(ext.x_advance);
-    if (++i == glyphs.size()) i = 0;
+    if (++i == looks.size()) i = 0;
   }
   state.SetItemsProcessed(state.iterations());
-  cairo_scaled_font_destroy(sf);
+  for (cairo_scaled_font_t* sf : fonts) cairo_scaled_font_destroy(sf);
   cairo_font_options_destroy(options);
   cairo_font_face_destroy(ff);
   FT_Done_Face(face);

@@ -6,6 +6,7 @@
 #include "tarnw/Export.h"
 #include "tarnw/Platform.h"
 #include "tarnw/PlatformHeadless.h"
+#include "tarnw/PlatformInstance.h"
 #include "tarnw/PlatformPresent.h"
 #include "tarnw/BkImage.h"
 #include "tarnw/Present.h"
@@ -18,3 +19,4 @@
 #include "tarnw/Window.h"
 #include "tarnw/WinMgr.h"
 #include "tarnw/WinApp.h"
+#include "tarnw/PrintMgr.h"

@@ -53,8 +53,19 @@ bool EventQueue::Peek(uint32_t type, WinId win, Event* ev) const {
   return false;
 }
 
+bool EventQueue::HasId(uint32_t type, int32_t id) const {
+  for (const Event& e : m_events) {
+    if (e.type == type && e.id == id) return true;
+  }
+  return false;
+}
+
 void EventQueue::RemoveWin(WinId win) {
   std::erase_if(m_events, [win](const Event& e) { return e.win == win; });
+}
+
+void EventQueue::RemoveId(uint32_t type, int32_t id) {
+  std::erase_if(m_events, [type, id](const Event& e) { return e.type == type && e.id == id; });
 }
 
 }  // namespace wplat

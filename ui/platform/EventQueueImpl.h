@@ -20,10 +20,12 @@ class EventQueue {
   void Push(const Event& ev);
   bool Pop(Event* ev);
   bool Peek(uint32_t type, WinId win, Event* ev) const;
+  bool HasId(uint32_t type, int32_t id) const;
   bool Empty() const { return m_events.empty(); }
   size_t Size() const { return m_events.size(); }
   // Drops every event of a window that is gone.
   void RemoveWin(WinId win);
+  void RemoveId(uint32_t type, int32_t id);
 
  private:
   std::deque<Event> m_events;

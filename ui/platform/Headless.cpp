@@ -8,6 +8,7 @@
 
 #include "platform/ClickMakerImpl.h"
 #include "platform/EventQueueImpl.h"
+#include "platform/FdWatchImpl.h"
 #include "platform/MemClipboardImpl.h"
 #include "platform/StackListImpl.h"
 #include "platform/TimerListImpl.h"
@@ -300,10 +301,19 @@ class HeadlessPlatform final : public IHeadlessPlatform {
   bool WaitEvent(Event* ev, int32_t timeoutMs) override {
     if (m_queue.Pop(ev)) return true;
     if (TakeWake(ev)) return true;
-    // Only another thread's Wake can bring something now: the clock stands
-    // still until the test moves it.
-    if (timeoutMs != 0) m_wakeEvent.Wait(timeoutMs);
+    // Only another thread's Wake or a watched descriptor can bring something
+    // now: the clock stands still until the test moves it.
+    pollfd wake{m_wakeEvent.Fd(), POLLIN, 0};
+    m_watches.Poll(&wake, 1, timeoutMs, &m_queue, m_now);
+    if (m_queue.Pop(ev)) return true;
     return TakeWake(ev);
+  }
+
+  bool AddWatch(int32_t fd, int32_t id) override { return m_watches.Add(fd, id); }
+
+  void RemoveWatch(int32_t id) override {
+    m_watches.Remove(id);
+    m_queue.RemoveId(kEvReadable, id);
   }
 
   bool PeekEvent(uint32_t type, WinId win, Event* ev) override {
@@ -536,6 +546,7 @@ class HeadlessPlatform final : public IHeadlessPlatform {
   uint32_t m_now = 1000;
   EventQueue m_queue;
   TimerList m_timers;
+  FdWatch m_watches;
   ClickMaker m_clicks;
   MemClipboard m_clipboard;
   std::atomic<bool> m_wakePending{false};

@@ -64,7 +64,7 @@ bool X11Platform::WaitEvent(Event* ev, int32_t timeoutMs) {
     XFlush(m_dpy);
     pollfd fds[2] = {{ConnectionNumber(m_dpy), POLLIN, 0}, {m_wakeEvent.Fd(), POLLIN, 0}};
     if (XPending(m_dpy)) continue;
-    if (poll(fds, 2, wait) < 0 && errno != EINTR) return false;
+    if (m_watches.Poll(fds, 2, wait, &m_queue, NowMs()) < 0 && errno != EINTR) return false;
     if (fds[0].revents & (POLLHUP | POLLERR)) {
       // The server went away: nothing more will come; let the loop end.
       PostQuit(1);
@@ -97,6 +97,13 @@ void X11Platform::PostQuit(int32_t code) {
   Event ev = Make(kEvQuit, 0, NowMs());
   ev.id = code;
   m_queue.Push(ev);
+}
+
+bool X11Platform::AddWatch(int32_t fd, int32_t id) { return m_watches.Add(fd, id); }
+
+void X11Platform::RemoveWatch(int32_t id) {
+  m_watches.Remove(id);
+  m_queue.RemoveId(kEvReadable, id);
 }
 
 void X11Platform::DrainX() {

@@ -22,6 +22,7 @@
 
 #include "platform/ClickMakerImpl.h"
 #include "platform/EventQueueImpl.h"
+#include "platform/FdWatchImpl.h"
 #include "platform/StackListImpl.h"
 #include "platform/TimerListImpl.h"
 #include "tarnc/PlatThreads.h"
@@ -83,6 +84,8 @@ class X11Platform final : public IPlatform {
   bool PeekEvent(uint32_t type, WinId win, Event* ev) override;
   void Wake() override;
   void PostQuit(int32_t code) override;
+  bool AddWatch(int32_t fd, int32_t id) override;
+  void RemoveWatch(int32_t id) override;
   void SetDoubleClick(uint32_t timeMs, int32_t distance) override { m_clicks.Set(timeMs, distance); }
 
   // For the benchmark and tests: present through XPutImage even where XShm
@@ -176,6 +179,7 @@ class X11Platform final : public IPlatform {
 
   EventQueue m_queue;
   TimerList m_timers;
+  FdWatch m_watches;
   ClickMaker m_clicks;
   std::atomic<bool> m_wakePending{false};
   vplat::WakeEvent m_wakeEvent;

@@ -3,6 +3,7 @@
 
 #include "services/plugins/XPMgrFoldersImpl.h"
 #include "services/plugins/XPMgrImpl.h"
+#include "services/svc/PathImpl.h"
 #include "services/system/SysTextImpl.h"
 #include "tarnc/PlatModule.h"
 #include "tarnc/Utf.h"
@@ -125,7 +126,7 @@ void* CXPMgr::Msg(MSGDISPATCH) {
 
 void* CXPMgr::OnLoad(const MSGS_XPLoad* r) {
   if (!r || !r->path || !(r->flags & XPLOAD_FILE)) return IM_RTN_NOTHING;
-  const std::u16string path = xpmgr::IsBareName(r->path) ? std::u16string(r->path) : ExpandPath(r->path);
+  const std::u16string path = svc::IsBareName(r->path) ? std::u16string(r->path) : ExpandPath(r->path);
   Log(u"Loading .xp file: ", path.c_str());
   void* module = LoadPlugin(path);
   m_modules.push_back(module);

@@ -1,5 +1,3 @@
-#include "services/plugins/XPMgrFoldersImpl.h"
-
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -7,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "services/plugins/XPMgrFoldersImpl.h"
 #include "tarnc/PlatFolders.h"
 #include "tarnc/PlatModule.h"
 
@@ -75,22 +74,6 @@ std::vector<std::string> PluginFolders() {
 void SetPluginFoldersForTest(std::vector<std::string> folders) {
   std::lock_guard lk(g_lock);
   g_testFolders = std::move(folders);
-}
-
-bool IsBareName(std::u16string_view path) {
-  if (path.empty()) return false;
-  switch (path[0]) {
-    case u'%':
-    case u'!':
-    case u'#':
-    case u'|':
-    case u'~':
-    case u'@':
-    case u'$':
-      return false;
-    default:
-      return path.find_first_of(u"/\\") == std::u16string_view::npos;
-  }
 }
 
 vplat::Status ResolvePlugin(const std::string& path, std::string* resolved) {

@@ -20,12 +20,9 @@ std::vector<std::string> PluginFolders();
 // to the real ones.
 void SetPluginFoldersForTest(std::vector<std::string> folders);
 
-// Whether a path, as a script or a caller gives it, is a bare name: no
-// separator and no path macro or prefix. A bare name means the plug-in
-// folder whatever the current folder, so it is not expanded as a path.
-bool IsBareName(std::u16string_view path);
-
-// The file a plug-in path names, as a real path: a bare name is looked up in
+// The file a plug-in path names, as a real path: a bare name (svc::IsBareName,
+// never expanded as a path: it means the plug-in folder whatever the current
+// folder) is looked up in
 // the plug-in folders, in their order; any other path must end in ".xp".
 // Either way the file, followed through any link, must lie directly in a
 // plug-in folder. The text of a refusal says why.

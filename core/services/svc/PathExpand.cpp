@@ -1,6 +1,5 @@
 // Expanding and normalising paths.
 #include "services/svc/PathImpl.h"
-
 #include "services/svc/SvcSystemImpl.h"
 #include "services/text/SvcTextImpl.h"
 #include "tarnc/Svc.h"
@@ -72,11 +71,14 @@ bool PrefixFolder(char16_t c, const char16_t* basePath, char16_t* buf, uint32_t 
   }
 }
 
-constexpr bool IsPrefixChar(char16_t c) {
-  return c == u'!' || c == u'#' || c == u'|' || c == u'~' || c == u'@' || c == u'$';
-}
-
 }  // namespace
+
+bool IsBareName(std::u16string_view path) {
+  if (path.empty() || path[0] == u'%' || IsPrefixChar(path[0])) return false;
+  for (char16_t c : path)
+    if (IsSep(c)) return false;
+  return true;
+}
 
 bool ExpandPath(char16_t* out, uint32_t cap, const char16_t* in, const char16_t* basePath) {
   if (!in || !*in) {
@@ -103,8 +105,10 @@ bool ExpandPath(char16_t* out, uint32_t cap, const char16_t* in, const char16_t*
       w.Put(in, n);  // no macro is that long: the text as it stands
     } else {
       StrCopyN(name, in, n);
-      if (NamedPath(name, folder, kWorkUnits)) w.Put(folder);
-      else w.Refuse();
+      if (NamedPath(name, folder, kWorkUnits))
+        w.Put(folder);
+      else
+        w.Refuse();
     }
     in = e;
   } else if (IsPrefixChar(c)) {

@@ -3,10 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace svc {
 
 constexpr bool IsSep(char16_t c) { return c == u'/' || c == u'\\'; }
+// The characters that stand for a folder at the start of a path.
+constexpr bool IsPrefixChar(char16_t c) {
+  return c == u'!' || c == u'#' || c == u'|' || c == u'~' || c == u'@' || c == u'$';
+}
+// A bare name: no separator, and no macro or prefix character in front.
+bool IsBareName(std::u16string_view path);
 
 // Expands macros and prefix characters, makes the path absolute and
 // normalises it into out (cap units; out may be in). A result that does not
@@ -22,7 +29,8 @@ bool SetExt(char16_t* path, uint32_t cap, const char16_t* ext);
 bool MatchAny(const char16_t* masks, const char16_t* name);
 bool SamePath(const char16_t* a, const char16_t* b);
 // The inverse of the prefix characters '$' (base given) and '#' (no base).
-bool MakeRelPath(char16_t* out, uint32_t cap, const char16_t* path, const char16_t* base, const char16_t* basePath);
+bool MakeRelPath(char16_t* out, uint32_t cap, const char16_t* path, const char16_t* base,
+                 const char16_t* basePath);
 bool MakeAppPath(char16_t* out, uint32_t cap, const char16_t* subfolder, const char16_t* name);
 bool ProgramFile(char16_t* out, uint32_t cap, const char16_t* ext);
 uint32_t FileKind(const char16_t* path);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "services/plugins/XPMgrFoldersImpl.h"
+#include "services/svc/PathImpl.h"
 #include "services/system/SysTextImpl.h"
 #include "services/system/SystemMImpl.h"
 
@@ -39,7 +40,7 @@ void* CSystemM::OnBroadcastUpdateCheck() {
 // checks, a bare name meaning that folder.
 void* CSystemM::OnLoadLibrary(const char16_t* path) {
   if (!path || !*path) return nullptr;
-  const std::u16string full = xpmgr::IsBareName(path) ? std::u16string(path) : sys::ExpandPath(path);
+  const std::u16string full = svc::IsBareName(path) ? std::u16string(path) : sys::ExpandPath(path);
   std::string resolved;
   vplat::Module module;
   if (!xpmgr::CheckPlugin(sys::OsPath(full.c_str()), &resolved) || !module.Open(resolved)) return nullptr;

@@ -167,3 +167,44 @@ TEST_F(ContainerTest, Layout) {
 }
 
 }  // namespace
+
+namespace {
+
+// Containers painted by the real rasteriser into a back buffer: a blue
+// container over the whole window and, in a control placed inside it, a
+// green one; both edges of each rectangle are painted.
+TEST_F(ContainerTest, PaintsIntoABackBuffer) {
+  const RECT rc{0, 0, 80, 50};
+  MRef<IBkImage> image(MakeBkImage(80, 50, nullptr, &rc));
+  ASSERT_TRUE(image);
+  MRef<IDraw> draw(MakeDraw(image.get()));
+  ASSERT_TRUE(draw);
+  ctltest::FakeWindow win;
+  win.Ctl()->CtlSetDraw(draw.get());
+  IControl* back = MakeContainer(win.Ctl(), 1);
+  back->CtlSetBkColor(0xFFFF0000u);
+  IControl* cell = ctltest::NewControl(back, 2)->Ctl();
+  CTRLLOC loc{CTRLLOC_PARENT, 10, 10, 29, 19, 0};
+  cell->CtlSetLoc(&loc);
+  IControl* front = MakeContainer(cell, 3);
+  front->CtlSetBkColor(0xFF00FF00u);
+  RECT offered{0, 0, 79, 49};
+  win.Ctl()->CtlResize(&offered);
+  win.Ctl()->CtlDraw();
+  const uint32_t blue = draw->GetPixel(0, 0);
+  const uint32_t green = draw->GetPixel(10, 10);
+  struct Case {
+    int32_t x, y;
+    bool green;
+  };
+  const Case cases[] = {{9, 9, false},   {10, 10, true},  {29, 19, true}, {30, 19, false},
+                        {29, 20, false}, {79, 49, false}, {20, 15, true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(draw->GetPixel(c.x, c.y), c.green ? green : blue) << c.x << "," << c.y;
+  // Colour values hold red in the lowest byte; pixels are the bytes blue,
+  // green, red, alpha.
+  EXPECT_EQ(blue, 0xFF0000FFu);
+  EXPECT_EQ(green, 0xFF00FF00u);
+}
+
+}  // namespace

@@ -42,18 +42,23 @@ void* CGlyphCache::Msg(MSGDISPATCH) {
 }
 
 FONTMETRICS* CGlyphCache::Find(uint64_t key) {
-  int64_t lo = 0, hi = static_cast<int64_t>(m_keys.size()) - 1;
-  while (lo <= hi) {
-    const int64_t mid = (lo + hi) / 2;
-    const uint64_t k = m_keys[static_cast<size_t>(mid)];
-    if (key < k)
-      hi = mid - 1;
-    else if (key > k)
-      lo = mid + 1;
-    else
-      return EntryAt(m_sorted[static_cast<size_t>(mid)]);
+  // A binary search without branches on the comparisons: the halving steps
+  // are fixed by the count, so the processor need not guess.
+  const uint64_t* keys = m_keys.data();
+  size_t n = m_keys.size();
+  if (n == 0) {
+    m_insertAt = 0;
+    return nullptr;
   }
-  m_insertAt = static_cast<uint32_t>(lo);
+  const uint64_t* base = keys;
+  while (n > 1) {
+    const size_t half = n / 2;
+    base = base[half] <= key ? base + half : base;
+    n -= half;
+  }
+  const size_t at = static_cast<size_t>(base - keys);
+  if (*base == key) return EntryAt(m_sorted[at]);
+  m_insertAt = static_cast<uint32_t>(at + (*base < key ? 1 : 0));
   return nullptr;
 }
 

@@ -166,11 +166,12 @@ enum EventType : uint32_t {
   kEvMove,
   kEvActivate,
   kEvDeactivate,
-  kEvClose,   // the user asked to close the window
-  kEvHotKey,  // id
-  kEvTimer,   // id
-  kEvWake,    // Wake was called: drain the main queue
-  kEvQuit,    // id = exit code
+  kEvClose,     // the user asked to close the window
+  kEvHotKey,    // id
+  kEvTimer,     // id
+  kEvWake,      // Wake was called: drain the main queue
+  kEvQuit,      // id = exit code
+  kEvReadable,  // id = the watch whose descriptor can be read
 };
 
 enum MouseButton : int32_t { kButtonLeft = 1, kButtonMiddle = 2, kButtonRight = 3 };
@@ -297,6 +298,10 @@ class TARNW_API IPlatform {
   // taken coalesce).
   virtual void Wake() = 0;
   virtual void PostQuit(int32_t code) = 0;
+  // The loop also waits on fd and posts kEvReadable with id while it can be
+  // read (one event a round until it is read or the watch removed).
+  virtual bool AddWatch(int32_t fd, int32_t id) = 0;
+  virtual void RemoveWatch(int32_t id) = 0;
 
   virtual void SetDoubleClick(uint32_t timeMs, int32_t distance) = 0;
 };

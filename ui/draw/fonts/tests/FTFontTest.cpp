@@ -4,6 +4,7 @@
 #include "PythonPeer.h"
 #include "draw/fonts/FTFontImpl.h"
 #include "draw/fonts/IntFontsImpl.h"
+#include "tarnc/Array.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST_F(FTFontTest, FitCountsWhatFitsAndStopsAtLineFeeds) {
       {u"mmmm", 4 * w, 4, 4 * w},
       {u"mmmm", 4 * w - 1, 3, 3 * w},
       {u"mm\nmm", 100 * w, 3, 2 * w},
-      {u"m\xF200m", 100 * w, 3, 2 * w},
+      {u"m\uF200m", 100 * w, 3, 2 * w},
       {u"mmmm", 0, 0, 0},
   };
   for (const auto& c : cases) {
@@ -192,6 +193,51 @@ TEST_F(FTFontTest, DrawnGlyphsAreFreeTypesBitmaps) {
   }
   FT_Done_Face(face);
   FT_Done_FreeType(lib);
+}
+
+// The edit line: cells per character, the selection's fill, the caret, tab
+// stops, and the marker character that is never drawn.
+TEST_F(FTFontTest, EditLineCellsSelectionAndCaret) {
+  IMObject* f = Font(u"DejaVuSansMono.ttf", 16, 4);
+  const int32_t w = Advance(f, u'm');
+  const char16_t* text = u"ab\tc\uF200d";
+  IArray* cells = MakeArray(sizeof(RECT), 16, 4);
+  ASSERT_NE(cells, nullptr);
+  RecTarget t;
+  int32_t pos[2] = {5, 10};
+  MSGS_FontEditLine line{&t, text, 6, pos, text + 1, text + 2, cells};
+  f->Msg(FTFontMsg::MSG_FontDrawSel, MpPtr(&line));
+  ASSERT_EQ(cells->ArCount(), 6u);
+  auto* r = static_cast<const RECT*>(cells->ArData());
+  EXPECT_EQ(r[0].left, 5);
+  EXPECT_EQ(r[1].left, 5 + w);
+  EXPECT_EQ(r[2].left, 5 + 2 * w);
+  EXPECT_EQ(r[2].right, 5 + 4 * w - 1) << "a tab reaches the next stop, 4 tab widths from the start";
+  EXPECT_EQ(r[3].left, 5 + 4 * w);
+  EXPECT_EQ(r[0].top, 10);
+  EXPECT_EQ(r[0].bottom, 10 + 16 - 1);
+  // The selected 'b' has its cell filled; the colours are given back.
+  ASSERT_EQ(t.fills.size(), 1u);
+  EXPECT_EQ(t.fills[0].color, 0xFFFFD9BBu);
+  EXPECT_EQ(t.fills[0].r.left, r[1].left);
+  EXPECT_EQ(t.fill, 0xFFFFFFFFu);
+  // a, b, c and d are drawn; the tab and the marker are not.
+  EXPECT_EQ(t.masks.size(), 4u);
+  EXPECT_TRUE(t.lines.empty()) << "no caret while a selection is shown";
+
+  // An empty selection at the end of the text: the caret, and a cell for the end.
+  t.Reset();
+  cells->ArSetCount(0);
+  const char16_t* two = u"ab";
+  pos[0] = 0, pos[1] = 0;
+  MSGS_FontEditLine end{&t, two, 2, pos, two + 2, two + 2, cells};
+  f->Msg(FTFontMsg::MSG_FontDrawSel, MpPtr(&end));
+  EXPECT_EQ(cells->ArCount(), 3u);
+  ASSERT_EQ(t.lines.size(), 1u);
+  EXPECT_EQ(t.lines[0].color, 0xFF0000FFu);
+  EXPECT_EQ(t.lines[0].r.left, 2 * w);
+  EXPECT_EQ(pos[0], 2 * w);
+  cells->Release();
 }
 
 // Two fonts of different sizes on one face each draw at their own size.

@@ -74,6 +74,8 @@ TEST_F(IntFontMgrTest, NamesResolveInSearchOrder) {
       {"a file FreeType refuses", u"Broken.ttf", ""},
       {"a file nowhere", u"nowhere.ttf", ""},
   };
+  const std::u16string tooLong = std::u16string(300, u'a') + u".ttf";
+  EXPECT_EQ(Face(tooLong.c_str()), m_reg->DefaultFace()) << "a name longer than a path is refused";
   for (const auto& c : cases) {
     CFTFace* f = Face(c.name);
     ASSERT_NE(f, nullptr) << c.what;

@@ -1,0 +1,299 @@
+// The software rasteriser beside cairo's image surfaces (ARGB32) drawing the
+// same shapes into a 1920 x 1080 buffer, each pair in the same run. Where our
+// primitive has no anti-aliasing (polygon fills) cairo runs without it too.
+// Every figure also reports heap allocations per primitive, counted at the
+// malloc level (allocs_per_item), once the buffers exist.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "tarnw.h"
+
+// Every malloc of the process is counted (the sanitiser builds keep their own allocator).
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* __libc_calloc(size_t, size_t);
+extern "C" void* __libc_realloc(void*, size_t);
+namespace {
+std::atomic<uint64_t> g_allocs{0};
+}
+extern "C" void* malloc(size_t n) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  return __libc_malloc(n);
+}
+extern "C" void* calloc(size_t a, size_t b) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  return __libc_calloc(a, b);
+}
+extern "C" void* realloc(void* p, size_t n) {
+  g_allocs.fetch_add(1, std::memory_order_relaxed);
+  return __libc_realloc(p, n);
+}
+static uint64_t Allocs() { return g_allocs.load(); }
+#else
+static uint64_t Allocs() { return 0; }
+#endif
+
+namespace {
+
+constexpr int32_t kW = 1920, kH = 1080;
+
+struct Rng {
+  uint32_t s = 2463534242u;
+  uint32_t Next() {
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return s;
+  }
+  int32_t In(int32_t n) { return static_cast<int32_t>(Next() % uint32_t(n)); }
+};
+
+struct Ours {
+  IBkImage* img = MakeMemDrawImage(kW, kH, nullptr);
+  IDraw* d = MakeDraw(img);
+  Ours() {
+    img->ImgSetDraw(d);
+    d->Msg(MSG_DrawAntialiasOn, 0);
+    d->SetPenColor(0xFF204080);
+    d->SetFillColor(0xFF408020);
+    d->SetMode(1);
+  }
+  ~Ours() {
+    img->ImgSetDraw(nullptr);
+    d->Release();
+    img->Release();
+  }
+};
+
+struct Theirs {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
+  cairo_t* cr = cairo_create(s);
+  Theirs() { cairo_set_source_rgba(cr, 0x80 / 255.0, 0x40 / 255.0, 0x20 / 255.0, 1.0); }
+  ~Theirs() {
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+  }
+};
+
+void Report(benchmark::State& st, uint64_t allocs, int64_t items) {
+  st.SetItemsProcessed(items);
+  st.counters["allocs_per_item"] = items ? double(allocs) / double(items) : 0;
+}
+
+// 100,000 anti-aliased lines of width 1 at random.
+std::vector<POINT> RandomPoints(size_t n) {
+  Rng r;
+  std::vector<POINT> p(n);
+  for (POINT& q : p) q = {r.In(kW), r.In(kH)};
+  return p;
+}
+constexpr size_t kLines = 100000;
+
+void BM_Lines_Ours(benchmark::State& st) {
+  Ours o;
+  auto p = RandomPoints(2 * kLines);
+  o.d->Line(0, 0, 10, 3);  // buffers exist
+  uint64_t a0 = Allocs();
+  for (auto _ : st)
+    for (size_t i = 0; i < kLines; ++i) o.d->Line(p[2 * i].x, p[2 * i].y, p[2 * i + 1].x, p[2 * i + 1].y);
+  benchmark::DoNotOptimize(o.img->ImgGetRaster()->pixels[5]);
+  Report(st, Allocs() - a0, int64_t(st.iterations() * kLines));
+}
+void BM_Lines_Cairo(benchmark::State& st) {
+  Theirs t;
+  auto p = RandomPoints(2 * kLines);
+  cairo_set_line_width(t.cr, 1.0);
+  uint64_t a0 = Allocs();
+  for (auto _ : st)
+    for (size_t i = 0; i < kLines; ++i) {
+      cairo_move_to(t.cr, p[2 * i].x + 0.5, p[2 * i].y + 0.5);
+      cairo_line_to(t.cr, p[2 * i + 1].x + 0.5, p[2 * i + 1].y + 0.5);
+      cairo_stroke(t.cr);
+    }
+  cairo_surface_flush(t.s);
+  benchmark::DoNotOptimize(cairo_image_surface_get_data(t.s)[5]);
+  Report(st, Allocs() - a0, int64_t(st.iterations() * kLines));
+}
+BENCHMARK(BM_Lines_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lines_Cairo)->Unit(benchmark::kMillisecond);
+
+// 10,000 filled anti-aliased hexagons: ours fills the polygon and draws its
+// anti-aliased outline with the one-pixel pen, as the context's pie does.
+constexpr size_t kHex = 10000;
+std::vector<POINT> Hexagons() {
+  Rng r;
+  std::vector<POINT> p;
+  for (size_t i = 0; i < kHex; ++i) {
+    int32_t cx = r.In(kW), cy = r.In(kH), rad = 5 + r.In(20);
+    for (int k = 0; k <= 6; ++k) {
+      double a = k * M_PI / 3;
+      p.push_back(
+          {cx + int32_t(std::lround(rad * std::cos(a))), cy + int32_t(std::lround(rad * std::sin(a)))});
+    }
+  }
+  return p;
+}
+void BM_Hexagons_Ours(benchmark::State& st) {
+  Ours o;
+  auto p = Hexagons();
+  uint64_t a0 = 0;
+  bool warm = false;
+  for (auto _ : st) {
+    for (size_t i = 0; i < kHex; ++i) {
+      MSGS_DrawPoints f{&p[7 * i], 6};
+      o.d->Msg(MSG_DrawFillPolygon, MpPtr(&f));
+      MSGS_DrawPolylinePen pen{&p[7 * i], 7, 0};
+      o.d->Msg(MSG_DrawPolylinePen, MpPtr(&pen));
+      if (!warm) warm = true, a0 = Allocs();  // the pen and the coverage buffer exist after the first
+    }
+  }
+  benchmark::DoNotOptimize(o.img->ImgGetRaster()->pixels[5]);
+  Report(st, Allocs() - a0, int64_t(st.iterations() * kHex));
+}
+void BM_Hexagons_Cairo(benchmark::State& st) {
+  Theirs t;
+  auto p = Hexagons();
+  uint64_t a0 = Allocs();
+  for (auto _ : st)
+    for (size_t i = 0; i < kHex; ++i) {
+      cairo_move_to(t.cr, p[7 * i].x + 0.5, p[7 * i].y + 0.5);
+      for (int k = 1; k < 6; ++k) cairo_line_to(t.cr, p[7 * i + k].x + 0.5, p[7 * i + k].y + 0.5);
+      cairo_close_path(t.cr);
+      cairo_fill(t.cr);
+    }
+  cairo_surface_flush(t.s);
+  benchmark::DoNotOptimize(cairo_image_surface_get_data(t.s)[5]);
+  Report(st, Allocs() - a0, int64_t(st.iterations() * kHex));
+}
+BENCHMARK(BM_Hexagons_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Hexagons_Cairo)->Unit(benchmark::kMillisecond);
+
+// Filled rectangles over the whole buffer, opaque (arg 255) and translucent (arg 128), beside memset.
+void BM_FillRect_Ours(benchmark::State& st) {
+  Ours o;
+  o.d->SetFillColor(uint32_t(st.range(0)) << 24 | 0x408020);
+  uint64_t a0 = Allocs();
+  for (auto _ : st) o.d->FillRect(0, 0, kW - 1, kH - 1);
+  benchmark::DoNotOptimize(o.img->ImgGetRaster()->pixels[5]);
+  Report(st, Allocs() - a0, int64_t(st.iterations()));
+  st.counters["Mpixels/s"] =
+      benchmark::Counter(double(st.iterations()) * kW * kH / 1e6, benchmark::Counter::kIsRate);
+}
+void BM_FillRect_Cairo(benchmark::State& st) {
+  Theirs t;
+  cairo_set_source_rgba(t.cr, 0x20 / 255.0, 0x80 / 255.0, 0x40 / 255.0, st.range(0) / 255.0);
+  uint64_t a0 = Allocs();
+  for (auto _ : st) {
+    cairo_rectangle(t.cr, 0, 0, kW, kH);
+    cairo_fill(t.cr);
+  }
+  cairo_surface_flush(t.s);
+  benchmark::DoNotOptimize(cairo_image_surface_get_data(t.s)[5]);
+  Report(st, Allocs() - a0, int64_t(st.iterations()));
+  st.counters["Mpixels/s"] =
+      benchmark::Counter(double(st.iterations()) * kW * kH / 1e6, benchmark::Counter::kIsRate);
+}
+void BM_FillRect_Memset(benchmark::State& st) {
+  std::vector<uint32_t> buf(size_t(kW) * kH);
+  for (auto _ : st) {
+    std::memset(buf.data(), int(st.iterations() & 0x7F), buf.size() * 4);
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(buf[5]);
+  st.counters["Mpixels/s"] =
+      benchmark::Counter(double(st.iterations()) * kW * kH / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FillRect_Ours)->Arg(255)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillRect_Cairo)->Arg(255)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillRect_Memset)->Unit(benchmark::kMillisecond);
+
+// One polygon over the whole buffer with 10, 1,000 and 10,000 vertices, even-odd, without anti-aliasing.
+std::vector<POINT> Star(int64_t n) {
+  Rng r;
+  std::vector<POINT> p(size_t(n));
+  for (int64_t i = 0; i < n; ++i) {
+    double a = 2 * M_PI * double(i) / double(n), rad = 100 + r.In(440);
+    p[size_t(i)] = {kW / 2 + int32_t(rad * std::cos(a) * 1.7), kH / 2 + int32_t(rad * std::sin(a))};
+  }
+  return p;
+}
+void BM_Polygon_Ours(benchmark::State& st) {
+  Ours o;
+  auto p = Star(st.range(0));
+  int32_t n = int32_t(p.size());
+  MSGS_DrawPoints f{p.data(), n};
+  o.d->Msg(MSG_DrawFillPolygon, MpPtr(&f));
+  uint64_t a0 = Allocs();
+  for (auto _ : st) o.d->Msg(MSG_DrawFillPolygon, MpPtr(&f));
+  benchmark::DoNotOptimize(o.img->ImgGetRaster()->pixels[5]);
+  Report(st, Allocs() - a0, int64_t(st.iterations()));
+}
+void BM_Polygon_Cairo(benchmark::State& st) {
+  Theirs t;
+  auto p = Star(st.range(0));
+  cairo_set_fill_rule(t.cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_set_antialias(t.cr, CAIRO_ANTIALIAS_NONE);
+  uint64_t a0 = Allocs();
+  for (auto _ : st) {
+    cairo_move_to(t.cr, p[0].x + 0.5, p[0].y + 0.5);
+    for (size_t k = 1; k < p.size(); ++k) cairo_line_to(t.cr, p[k].x + 0.5, p[k].y + 0.5);
+    cairo_close_path(t.cr);
+    cairo_fill(t.cr);
+  }
+  cairo_surface_flush(t.s);
+  benchmark::DoNotOptimize(cairo_image_surface_get_data(t.s)[5]);
+  Report(st, Allocs() - a0, int64_t(st.iterations()));
+}
+BENCHMARK(BM_Polygon_Ours)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Polygon_Cairo)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Thick anti-aliased polylines of 1,000 segments, pen radius 1, 5 and 11 (cairo: width 2r + 1, round joins).
+std::vector<POINT> Walk() {
+  Rng r;
+  std::vector<POINT> p(1001);
+  int32_t x = kW / 2, y = kH / 2;
+  for (POINT& q : p) {
+    x = std::clamp(x + r.In(81) - 40, 0, kW - 1);
+    y = std::clamp(y + r.In(81) - 40, 0, kH - 1);
+    q = {x, y};
+  }
+  return p;
+}
+void BM_PenPolyline_Ours(benchmark::State& st) {
+  Ours o;
+  auto p = Walk();
+  MSGS_DrawPolylinePen pen{p.data(), int32_t(p.size()), int32_t(st.range(0))};
+  o.d->Msg(MSG_DrawPolylinePen, MpPtr(&pen));
+  uint64_t a0 = Allocs();
+  for (auto _ : st) o.d->Msg(MSG_DrawPolylinePen, MpPtr(&pen));
+  benchmark::DoNotOptimize(o.img->ImgGetRaster()->pixels[5]);
+  Report(st, Allocs() - a0, int64_t(st.iterations() * 1000));
+}
+void BM_PenPolyline_Cairo(benchmark::State& st) {
+  Theirs t;
+  auto p = Walk();
+  cairo_set_line_width(t.cr, 2.0 * double(st.range(0)) + 1);
+  cairo_set_line_cap(t.cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(t.cr, CAIRO_LINE_JOIN_ROUND);
+  uint64_t a0 = Allocs();
+  for (auto _ : st) {
+    cairo_move_to(t.cr, p[0].x + 0.5, p[0].y + 0.5);
+    for (size_t k = 1; k < p.size(); ++k) cairo_line_to(t.cr, p[k].x + 0.5, p[k].y + 0.5);
+    cairo_stroke(t.cr);
+  }
+  cairo_surface_flush(t.s);
+  benchmark::DoNotOptimize(cairo_image_surface_get_data(t.s)[5]);
+  Report(st, Allocs() - a0, int64_t(st.iterations() * 1000));
+}
+BENCHMARK(BM_PenPolyline_Ours)->Arg(1)->Arg(5)->Arg(11)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PenPolyline_Cairo)->Arg(1)->Arg(5)->Arg(11)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,77 @@
+// The clip stack and stencils. Invariants: entry 0 is the surface bounds and
+// is never removed; entries are stored in the order of their levels, so a pop
+// removes a tail; entries past the fixed capacity are not stored but counted
+// by level, so that pushes and pops stay balanced; the level never goes below
+// 0. A stencil's mask holds exactly (width x height + 7) / 8 bytes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "draw/ScanFillImpl.h"
+#include "tarnw/Draw.h"
+
+class CStencil final : public IMObject {
+ public:
+  ~CStencil() override;
+  void* Msg(MSGDISPATCH) override;
+
+  // A stencil over the bounds, every bit 0; null for empty or too large bounds.
+  static CStencil* Create(const RECT& bounds);
+
+  bool Test(int32_t x, int32_t y) const {
+    if (x < m_bounds.left || y < m_bounds.top || x > m_bounds.right || y > m_bounds.bottom) return false;
+    size_t i = size_t(x - m_bounds.left) + size_t(y - m_bounds.top) * size_t(m_width);
+    return (m_mask[i >> 3] >> (i & 7)) & 1;
+  }
+  const RECT& Bounds() const { return m_bounds; }
+  void Polygons(const POINT* points, const uint32_t* counts, uint32_t n, bool add);
+  void SetRect(const RECT& r, bool add);
+
+ private:
+  CStencil() = default;
+  void Span(int32_t row, int32_t x1, int32_t x2);
+  void FillAll(bool on);
+  void Combine(const CStencil* other, bool andNot);
+
+  RECT m_bounds{};
+  int32_t m_width = 0;
+  int32_t m_height = 0;
+  size_t m_bytes = 0;
+  uint8_t* m_mask = nullptr;
+  bool m_add = true;
+  ScanCrossings m_cross;
+};
+
+class CClipRgn final : public IMObject {
+ public:
+  static constexpr uint32_t kCapacity = 1024;
+
+  CClipRgn();
+  ~CClipRgn() override;
+  void* Msg(MSGDISPATCH) override;
+
+  bool Test(int32_t x, int32_t y) const;
+  void Reset(int32_t width, int32_t height);
+  const RECT& Bounds() const { return m_entries[0].rect; }
+  uint32_t Level() const { return m_level; }
+  uint32_t Count() const { return m_count; }
+
+ private:
+  struct Entry {
+    CStencil* stencil;
+    RECT rect;
+    uint32_t level;
+    uint8_t exclude;
+  };
+  void Push() { ++m_level; }
+  void Pop();
+  void Add(const RECT& r, CStencil* st, bool exclude);
+  void AddPolygons(const POINT* points, const uint32_t* counts, uint32_t n, bool exclude);
+
+  Entry m_entries[kCapacity];
+  uint32_t m_count = 1;
+  uint32_t m_level = 0;
+  // Entries beyond the capacity: (level, how many), levels ascending.
+  std::vector<std::pair<uint32_t, uint32_t>> m_dropped;
+};

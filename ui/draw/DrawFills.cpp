@@ -1,0 +1,166 @@
+// Filled rectangles, patterns, gradients, polygons and triangles, and the
+// cleaning of point arrays.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "draw/DrawIImpl.h"
+#include "tarnc/Array.h"
+#include "tarnc/GDevice.h"
+#include "tarnc/GPoint.h"
+
+void CDrawI::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t px) {
+  int64_t r1 = std::max<int64_t>(y1, 0), r2 = std::min<int64_t>(y2, int64_t{m_raster.height} - 1);
+  for (int64_t y = r1; y <= r2 && x1 <= x2; ++y) Span(static_cast<int32_t>(y), x1, x2, px);
+}
+
+void* CDrawI::OnFillRect(const RECT* r) {
+  if (r) FillRect(r->left, r->top, r->right, r->bottom, m_fillPx);
+  return nullptr;
+}
+
+void* CDrawI::OnPatternRect(const MSGS_DrawPatternRect* a) {
+  if (!a || !a->rect || !a->pattern) return nullptr;
+  const RECT& r = *a->rect;
+  int64_t y1 = std::max<int64_t>(r.top, 0), y2 = std::min<int64_t>(r.bottom, int64_t{m_raster.height} - 1);
+  int64_t x1 = std::max<int64_t>(r.left, 0), x2 = std::min<int64_t>(r.right, int64_t{m_raster.width} - 1);
+  for (int64_t y = y1; y <= y2; ++y)
+    for (int64_t x = x1; x <= x2; ++x)
+      if (a->pattern[y & 7] & (0x80 >> (x & 7)))
+        Plot(static_cast<int32_t>(x), static_cast<int32_t>(y), m_fillPx);
+  return nullptr;
+}
+
+void* CDrawI::OnGradientRect(const MSGS_DrawGradientRect* a) {
+  if (!a || !a->rect || a->kind < 0 || a->kind > 6) return nullptr;
+  RECT r = *a->rect;
+  OrderRect(&r);
+  const uint32_t c1 = Resolve(a->c1), c2 = Resolve(a->c2);
+  const double W = double(r.right) - r.left + 1, H = double(r.bottom) - r.top + 1;
+  const double D = IntDist(r.left, r.top, r.right, r.bottom);
+  const int32_t mx = static_cast<int32_t>((int64_t{r.left} + r.right) / 2);
+  const int32_t my = static_cast<int32_t>((int64_t{r.top} + r.bottom) / 2);
+  int64_t y1 = std::max<int64_t>(r.top, 0), y2 = std::min<int64_t>(r.bottom, int64_t{m_raster.height} - 1);
+  int64_t x1 = std::max<int64_t>(r.left, 0), x2 = std::min<int64_t>(r.right, int64_t{m_raster.width} - 1);
+  for (int64_t y64 = y1; y64 <= y2; ++y64)
+    for (int64_t x64 = x1; x64 <= x2; ++x64) {
+      const auto x = static_cast<int32_t>(x64), y = static_cast<int32_t>(y64);
+      double t = 0;
+      switch (a->kind) {
+        case 0:
+          t = double(y64 - r.top) / H;
+          break;
+        case 1:
+          t = double(x64 - r.left) / W;
+          break;
+        case 2:
+          t = D > 0 ? IntDist(r.left, r.top, x, y) / D : 0;
+          break;
+        case 3:
+          t = D > 0 ? IntDist(r.right, r.top, x, y) / D : 0;
+          break;
+        case 4:
+          t = D >= 2 ? std::min(D / 2, double(IntDist(mx, my, x, y))) / (D / 2) : 0;
+          break;
+        case 5:
+          t = H >= 2 ? std::min(H / 2, std::fabs(double(y64 - my))) / (H / 2) : 0;
+          break;
+        case 6:
+          t = W >= 2 ? std::min(W / 2, std::fabs(double(x64 - mx))) / (W / 2) : 0;
+          break;
+      }
+      uint32_t px = 0;
+      for (int k = 0; k < 4; ++k) {
+        double b1 = (c1 >> (8 * k)) & 0xFF, b2 = (c2 >> (8 * k)) & 0xFF;
+        auto v = static_cast<int32_t>(b1 + (b2 - b1) * t);
+        px |= static_cast<uint32_t>(std::clamp(v, 0, 255)) << (8 * k);
+      }
+      Plot(x, y, px);
+    }
+  return nullptr;
+}
+
+void* CDrawI::OnFillPolyPolygon(const POINT* p, const int32_t* counts, int32_t n) {
+  if (!p || !counts || n <= 0 || !m_raster.pixels) return nullptr;
+  for (int32_t i = 0; i < n; ++i)
+    if (counts[i] < 0) return nullptr;
+  const uint32_t px = m_fillPx;
+  const auto* ucounts = reinterpret_cast<const uint32_t*>(counts);
+  if ((px >> 24) == 255)
+    ScanPolygons(m_cross, p, ucounts, static_cast<uint32_t>(n), m_raster.width, m_raster.height,
+                 ScanRule::Fill, [&](int32_t row, int32_t x1, int32_t x2) { SpanOpaque(row, x1, x2, px); });
+  else
+    ScanPolygons(m_cross, p, ucounts, static_cast<uint32_t>(n), m_raster.width, m_raster.height,
+                 ScanRule::Fill, [&](int32_t row, int32_t x1, int32_t x2) { Span(row, x1, x2, px); });
+  return nullptr;
+}
+
+void* CDrawI::OnFillTriangles(const MSGS_DrawTriangles* a) {
+  if (!a || !a->corners || a->n <= 0 || !m_raster.pixels) return nullptr;
+  const uint32_t c = m_fillPx;
+  const double W = m_raster.width;
+  for (int32_t i = 0; i < a->n; ++i) {
+    POINT v[3] = {a->corners[3 * size_t(i)], a->corners[3 * size_t(i) + 1], a->corners[3 * size_t(i) + 2]};
+    std::sort(v, v + 3, [](const POINT& p, const POINT& q) { return p.y < q.y; });
+    const POINT &top = v[0], &mid = v[1], &bot = v[2];
+    auto slope = [](const POINT& p, const POINT& q) {
+      return q.y == p.y ? 0.0 : (double(q.x) - p.x) / (double(q.y) - p.y);
+    };
+    // Cross product of bottom->middle and bottom->top: its sign puts the long edge left or right.
+    double cross =
+        (double(mid.x) - bot.x) * (double(top.y) - bot.y) - (double(mid.y) - bot.y) * (double(top.x) - bot.x);
+    const bool longLeft = cross > 0;
+    const double sLong = slope(top, bot);
+    auto row = [&](int64_t y, const POINT& s0, double sShort) {
+      double xl = top.x + (double(y) + 1 - top.y) * sLong;
+      double xs = s0.x + (double(y) + 1 - s0.y) * sShort;
+      double left = longLeft ? xl : xs, right = longLeft ? xs : xl;
+      // Start at the first step whose column can reach the raster.
+      double k0 = left < -1 ? std::floor(-1 - left) : 0;
+      for (double x = left + k0; x < right && x < W; x += 1)
+        Plot(static_cast<int32_t>(x), static_cast<int32_t>(y), c);
+    };
+    const int64_t H = m_raster.height;
+    for (int64_t y = std::max<int64_t>(top.y, 0); y < std::min<int64_t>(mid.y, H); ++y)
+      row(y, top, slope(top, mid));
+    for (int64_t y = std::max<int64_t>(mid.y, 0); y < std::min<int64_t>(bot.y, H); ++y)
+      row(y, mid, slope(mid, bot));
+  }
+  return nullptr;
+}
+
+void* CDrawI::OnCleanPolygons(const MSGS_DrawCleanPolygons* a) {
+  if (!a || !a->points || !a->counts || a->n <= 0) return nullptr;
+  IArray* ar = a->points;
+  if (ar->ArElemSize() != sizeof(POINT)) return nullptr;
+  uint64_t total = 0;
+  for (int32_t i = 0; i < a->n; ++i) {
+    if (a->counts[i] < 0) return nullptr;
+    total += uint64_t(a->counts[i]);
+  }
+  if (total > ar->ArCount()) return nullptr;  // counts that claim more points than the array holds
+  uint32_t base = 0;
+  for (int32_t i = 0; i < a->n; ++i) {
+    uint32_t k = 1;
+    while (k < uint32_t(a->counts[i])) {
+      auto* p = static_cast<POINT*>(ar->ArAt(base + k));
+      auto* q = static_cast<POINT*>(ar->ArAt(base + k - 1));
+      if (p->x == q->x && p->y == q->y) {
+        ar->ArDelete(1, base + k);
+        --a->counts[i];
+      } else {
+        ++k;
+      }
+    }
+    if (a->counts[i] > 0) {
+      POINT first = *static_cast<POINT*>(ar->ArAt(base));
+      POINT last = *static_cast<POINT*>(ar->ArAt(base + uint32_t(a->counts[i]) - 1));
+      if (first.x != last.x || first.y != last.y) {
+        ar->ArInsert(&first, 1, base + uint32_t(a->counts[i]));
+        ++a->counts[i];
+      }
+    }
+    base += uint32_t(a->counts[i]);
+  }
+  return nullptr;
+}

@@ -1,0 +1,276 @@
+// Lines, polylines, rectangle outlines and frames.
+//
+// Long lines are walked only over the steps whose major coordinate lies on
+// the raster: the state at the first such step is computed directly, so a
+// line between far-away points costs no more than one across the image and
+// writes exactly the pixels the full walk would.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "draw/DrawFontImpl.h"
+#include "draw/DrawIImpl.h"
+#include "tarnc/GPoint.h"
+#include "tarnc/GlobalPtrs.h"
+
+namespace {
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+// The steps i in [lo, hi] with 0 <= start + i x step < size (step is +1 or -1).
+void CutSteps(int64_t start, int64_t step, int64_t size, int64_t* lo, int64_t* hi) {
+  if (step > 0) {
+    *lo = std::max(*lo, -start);
+    *hi = std::min(*hi, size - 1 - start);
+  } else {
+    *lo = std::max(*lo, start - (size - 1));
+    *hi = std::min(*hi, start);
+  }
+}
+
+bool SessionAntialiasing() {
+  IMObject* sess = pgp[hSessionMgr];
+  if (!sess) return true;
+  auto* rec = static_cast<const uint8_t*>(sess->Msg(MSG_SessGetSettings, 0));
+  if (!rec) return true;
+  int32_t on;
+  std::memcpy(&on, rec + kSessAntialiasingOffset, sizeof on);
+  return on != 0;
+}
+
+}  // namespace
+
+void* CDrawI::OnLine(const RECT* r) {
+  if (r) Line(r->left, r->top, r->right, r->bottom);
+  return nullptr;
+}
+
+void CDrawI::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const uint32_t px = m_penPx;
+  if ((px >> 24) == 0 || !m_raster.pixels) return;
+  const int64_t dx = std::llabs(int64_t{x2} - x1), dy = std::llabs(int64_t{y2} - y1);
+  const int64_t sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
+  const int64_t W = m_raster.width, H = m_raster.height;
+  if (dx == 0 && dy == 0) {
+    Plot(x1, y1, px);
+    return;
+  }
+  if (dx == 0 || dy == 0 || dx == dy) {
+    // dx (or dy) pixels from the start; the end point is not written.
+    int64_t n = std::max(dx, dy), lo = 0, hi = n - 1;
+    if (dx) CutSteps(x1, sx, W, &lo, &hi);
+    if (dy) CutSteps(y1, sy, H, &lo, &hi);
+    if (!dx && (x1 < 0 || x1 >= W)) return;
+    if (!dy && (y1 < 0 || y1 >= H)) return;
+    for (int64_t i = lo; i <= hi; ++i)
+      Plot(static_cast<int32_t>(x1 + i * (dx ? sx : 0)), static_cast<int32_t>(y1 + i * (dy ? sy : 0)), px);
+    return;
+  }
+  const bool xMajor = dx > dy;
+  const int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+  const int64_t ma0 = xMajor ? x1 : y1, mi0 = xMajor ? y1 : x1;
+  const int64_t sMa = xMajor ? sx : sy, sMi = xMajor ? sy : sx;
+  const int64_t maSize = xMajor ? W : H;
+  auto put = [&](int64_t ma, int64_t mi, uint32_t c) {
+    if (xMajor)
+      Plot(static_cast<int32_t>(ma), static_cast<int32_t>(mi), c);
+    else
+      Plot(static_cast<int32_t>(mi), static_cast<int32_t>(ma), c);
+  };
+  const bool aa = m_aa && (px >> 24) == 255 && m_dotPeriod == 0 && SessionAntialiasing();
+  if (!aa) {
+    // Bresenham; after step j the minor coordinate has moved m(j) = floor((e0 + (j-1) dy) / dx) + 1 times.
+    const int64_t e0 = (minor - major) >> 1;
+    int64_t lo = 0, hi = major;
+    CutSteps(ma0, sMa, maSize, &lo, &hi);
+    if (lo > hi) return;
+    int64_t m = lo == 0 ? 0 : FloorDiv(e0 + (lo - 1) * minor, major) + 1;
+    int64_t e = e0 + lo * minor - m * major;
+    put(ma0 + lo * sMa, mi0 + m * sMi, px);
+    for (int64_t j = lo + 1; j <= hi; ++j) {
+      if (e >= 0) {
+        ++m;
+        e -= major;
+      }
+      e += minor;
+      put(ma0 + j * sMa, mi0 + m * sMi, px);
+    }
+    return;
+  }
+  // 16.16 stepping: the start and the end opaque, the steps between as pairs.
+  const int64_t slope = (minor << 16) / major;
+  const int64_t u0 = xMajor ? 0 : 0x7FFF;
+  const uint32_t rgb = px & 0xFFFFFFu;
+  if (ma0 >= 0 && ma0 < maSize) put(ma0, mi0, px);
+  int64_t lo = 1, hi = major - 1;
+  CutSteps(ma0, sMa, maSize, &lo, &hi);
+  for (int64_t k = lo; k <= hi; ++k) {
+    int64_t U = u0 + k * slope, u = U & 0xFFFF;
+    int64_t mi = mi0 + (U >> 16) * sMi, ma = ma0 + k * sMa;
+    put(ma, mi, rgb | static_cast<uint32_t>(255 - (u >> 8)) << 24);
+    put(ma, mi + sMi, rgb | static_cast<uint32_t>(u >> 8) << 24);
+  }
+  Plot(x2, y2, px);
+}
+
+void* CDrawI::OnPolyline(const POINT* p, int32_t n) {
+  if (!p || n < 2) return nullptr;
+  for (int32_t i = 0; i + 1 < n; ++i) Line(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
+  return nullptr;
+}
+
+void* CDrawI::OnPolyPolyline(const MSGS_DrawPolyPoly* r) {
+  if (!r || !r->points || !r->counts || r->n <= 0) return nullptr;
+  const POINT* p = r->points;
+  for (int32_t i = 0; i < r->n; ++i) {
+    if (r->counts[i] < 0) return nullptr;
+    OnPolyline(p, r->counts[i]);
+    p += r->counts[i];
+  }
+  return nullptr;
+}
+
+void* CDrawI::OnCrossHair(const MSGS_DrawXY* r) {
+  if (!r) return nullptr;
+  Line(0, r->y, m_raster.width, r->y);
+  Line(r->x, 0, r->x, m_raster.height);
+  return nullptr;
+}
+
+void CDrawI::RectOutline(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  // Each edge is a run from its corner toward the next, that corner excluded.
+  auto run = [&](int64_t x, int64_t y, int64_t ddx, int64_t ddy, int64_t n) {
+    if ((!ddx && (x < 0 || x >= m_raster.width)) || (!ddy && (y < 0 || y >= m_raster.height))) return;
+    int64_t lo = 0, hi = n - 1;
+    if (ddx) CutSteps(x, ddx, m_raster.width, &lo, &hi);
+    if (ddy) CutSteps(y, ddy, m_raster.height, &lo, &hi);
+    for (int64_t i = lo; i <= hi; ++i)
+      Plot(static_cast<int32_t>(x + i * ddx), static_cast<int32_t>(y + i * ddy), m_penPx);
+  };
+  int64_t w = std::llabs(int64_t{x2} - x1), h = std::llabs(int64_t{y2} - y1);
+  int64_t sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
+  if (w) {
+    run(x1, y1, sx, 0, w);
+    run(x2, y2, -sx, 0, w);
+  }
+  if (h) {
+    run(x2, y1, 0, sy, h);
+    run(x1, y2, 0, -sy, h);
+  }
+}
+
+void* CDrawI::OnRect(const RECT* r) {
+  if (r) RectOutline(r->left, r->top, r->right, r->bottom);
+  return nullptr;
+}
+
+void* CDrawI::OnNestedRects(const MSGS_DrawNestedRects* r) {
+  if (!r || !r->rect || r->n <= 0) return nullptr;
+  const RECT a = *r->rect;
+  // Past half the larger side the outlines would only turn inside out.
+  int64_t most =
+      std::max(std::llabs(int64_t{a.right} - a.left), std::llabs(int64_t{a.bottom} - a.top)) / 2 + 1;
+  const int64_t n = std::min<int64_t>(r->n, most);
+  // Outline i has its edges at left + i, right - i, top + i and bottom - i; only the
+  // steps where an edge crosses the raster can write a pixel.
+  const int64_t W = m_raster.width, H = m_raster.height;
+  std::pair<int64_t, int64_t> spans[4] = {{-int64_t{a.left}, W - 1 - a.left},
+                                          {int64_t{a.right} - (W - 1), a.right},
+                                          {-int64_t{a.top}, H - 1 - a.top},
+                                          {int64_t{a.bottom} - (H - 1), a.bottom}};
+  std::sort(std::begin(spans), std::end(spans));
+  int64_t next = 0;
+  for (auto [lo, hi] : spans) {
+    lo = std::max({lo, next, int64_t{0}});
+    hi = std::min(hi, n - 1);
+    for (int64_t i = lo; i <= hi; ++i)
+      RectOutline(static_cast<int32_t>(a.left + i), static_cast<int32_t>(a.top + i),
+                  static_cast<int32_t>(a.right - i), static_cast<int32_t>(a.bottom - i));
+    next = std::max(next, hi + 1);
+  }
+  return nullptr;
+}
+
+void CDrawI::VRun(int64_t x, int64_t from, int64_t to, uint32_t c) {
+  if (x < 0 || x >= m_raster.width) return;
+  int64_t s = to >= from ? 1 : -1, lo = 0, hi = std::llabs(to - from);
+  CutSteps(from, s, m_raster.height, &lo, &hi);
+  for (int64_t i = lo; i <= hi; ++i) Plot(static_cast<int32_t>(x), static_cast<int32_t>(from + i * s), c);
+}
+
+void CDrawI::HRun(int64_t y, int64_t from, int64_t to, uint32_t c) {
+  if (y < 0 || y >= m_raster.height) return;
+  int64_t s = to >= from ? 1 : -1, lo = 0, hi = std::llabs(to - from);
+  CutSteps(from, s, m_raster.width, &lo, &hi);
+  for (int64_t i = lo; i <= hi; ++i) Plot(static_cast<int32_t>(from + i * s), static_cast<int32_t>(y), c);
+}
+
+void* CDrawI::OnRect4Color(const MSGS_DrawRect4Color* r) {
+  if (!r || !r->rect) return nullptr;
+  RECT a = *r->rect;
+  OrderRect(&a);
+  const uint32_t cl = Resolve(r->left), ct = Resolve(r->top), cr = Resolve(r->right), cb = Resolve(r->bottom);
+  VRun(a.left, a.bottom, a.top, cl);
+  HRun(a.top, a.left, a.right, ct);
+  VRun(a.right, a.top, a.bottom, cr);
+  HRun(a.bottom, a.right, a.left, cb);
+  return nullptr;
+}
+
+void* CDrawI::OnFrame3D(const MSGS_DrawFrame3D* r) {
+  if (!r || !r->rect) return nullptr;
+  RECT a = *r->rect;
+  OrderRect(&a);
+  // The palette's frame entries, or their usual colours without a palette.
+  auto entry = [](uint32_t ref, uint32_t dflt) { return GPObj(hPaletteMgr) ? Resolve(ref) : SwapRB(dflt); };
+  const uint32_t K = entry(31, 0xFF000000u), S = entry(30, 0xFF808080u), L = entry(29, 0xFFC0C0C0u),
+                 Hc = entry(28, 0xFFFFFFFFu);
+  auto single = [&](const RECT& b, uint32_t first, uint32_t second) {
+    // Runs in their stated direction only: a frame too small for an edge leaves it out.
+    if (int64_t{b.bottom} - 1 >= int64_t{b.top} + 1)
+      VRun(b.left, int64_t{b.bottom} - 1, int64_t{b.top} + 1, first);
+    if (int64_t{b.right} - 1 >= b.left) HRun(b.top, b.left, int64_t{b.right} - 1, first);
+    if (int64_t{b.bottom} - 1 >= b.top) VRun(b.right, b.top, int64_t{b.bottom} - 1, second);
+    if (b.right >= b.left) HRun(b.bottom, b.right, b.left, second);
+  };
+  struct Style {
+    bool dbl;
+    uint32_t c[4];
+  };
+  Style s;
+  switch (r->style) {
+    case 2:
+      s = {true, {Hc, K, K, Hc}};
+      break;
+    case 3:
+      s = {true, {S, Hc, Hc, S}};
+      break;
+    case 4:
+      s = {true, {L, K, Hc, S}};
+      break;
+    case 5:
+      s = {true, {S, Hc, K, L}};
+      break;
+    case 6:
+      s = {false, {Hc, K, 0, 0}};
+      break;
+    case 7:
+      s = {false, {K, Hc, 0, 0}};
+      break;
+    case 8:
+      s = {true, {S, S, L, L}};
+      break;
+    case 9:
+      s = {true, {K, K, K, K}};
+      break;
+    default:
+      s = {false, {K, K, 0, 0}};
+      break;
+  }
+  single(a, s.c[0], s.c[1]);
+  if (s.dbl) single(RECT{a.left + 1, a.top + 1, a.right - 1, a.bottom - 1}, s.c[2], s.c[3]);
+  return nullptr;
+}

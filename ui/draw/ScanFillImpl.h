@@ -1,0 +1,32 @@
+// The scan-line conversion shared by polygon fills and stencils: rows from
+// the topmost to the bottommost point (cut to the surface), each edge's
+// integer crossing inserted in ascending order, at most kMaxCrossings a row.
+// A vertex on the row counts once where the outline passes through it and
+// twice at a top or bottom. Coordinates are taken as 64-bit while computing,
+// so no caller's value overflows.
+#pragma once
+
+#include <cstdint>
+
+#include "tarnc/GTypes.h"
+
+struct ScanCrossings {
+  static constexpr int32_t kMaxCrossings = 1024;
+  int32_t x[kMaxCrossings];
+  int32_t count = 0;
+  int32_t row = 0;
+};
+
+// Which variant of the rule: the context's polygon fill skips edges wholly
+// outside the surface and closes an odd row at the surface width; stencils
+// ignore an unpaired last crossing.
+enum class ScanRule { Fill, Stencil };
+
+// Calls span(row, x1, x2) for each pair of crossings, cut to 0 .. width - 1
+// (spans wholly outside are skipped). Polygons with fewer than 2 points add no
+// edges. counts == null means one polygon of n points.
+template <class SpanFn>
+void ScanPolygons(ScanCrossings& sc, const POINT* points, const uint32_t* counts, uint32_t n, int32_t width,
+                  int32_t height, ScanRule rule, SpanFn&& span);
+
+#include "draw/ScanFillInl.h"

@@ -1,0 +1,386 @@
+// The context's state and protocol: colours, modes, save-under, clearing,
+// cloning, the text seam, images and masks, and caller sizes that must not
+// overrun or hang.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "draw/DrawFontImpl.h"
+#include "draw/DrawIImpl.h"
+#include "tarnc/Array.h"
+#include "tarnw.h"
+
+namespace {
+
+struct Canvas {
+  MRef<IBkImage> img;
+  MRef<IDraw> d;
+  Canvas(int32_t w, int32_t h, bool opaque = false)
+      : img(opaque ? MakeBkImage(w, h, nullptr, nullptr) : MakeMemDrawImage(w, h, nullptr)),
+        d(MakeDraw(img.get())) {
+    img->ImgSetDraw(d.get());
+  }
+  ~Canvas() {
+    if (img) img->ImgSetDraw(nullptr);
+  }
+  uint32_t& At(int32_t x, int32_t y) {
+    IMGRASTER* r = img->ImgGetRaster();
+    return r->pixels[x + size_t(r->height - 1 - y) * r->width];
+  }
+  int Count(uint32_t v) {
+    IMGRASTER* r = img->ImgGetRaster();
+    int n = 0;
+    for (uint32_t* p = r->pixels; p < r->end; ++p) n += *p == v;
+    return n;
+  }
+};
+
+// A palette that answers one table, to see when colours are resolved.
+class TestPalette final : public IPaletteMgr {
+ public:
+  uint32_t entry = 0xFF0000FF;  // red, colour-value order
+  bool dim = false;
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_PalResolve) return RtnU32((mp >> 24) ? uint32_t(mp) : entry);
+    if (idMsg == MSG_PalIsDim) return RtnBool(dim);
+    return nullptr;
+  }
+};
+
+TEST(DrawContext, ColoursAreResolvedWhenSet) {
+  TestPalette pal;
+  pgp[hPaletteMgr] = &pal;
+  Canvas c(4, 4);
+  EXPECT_EQ(c.d->SetPenColor(0x00000007), 0u);
+  pal.entry = 0xFF00FF00;  // a later change does not alter the stored colour
+  c.d->SetPixel(1, 1);
+  EXPECT_EQ(c.At(1, 1), 0xFFFF0000u) << "red in pixel byte order";
+  EXPECT_EQ(AsU32(c.d->Msg(MSG_DrawGetPenColor, 0)), 0x00000007u);
+  EXPECT_EQ(c.d->SetPenColor(0x80000000), 0x00000007u);
+  c.d->Line(0, 0, 3, 0);  // alpha 0 stays... no: 0x80 alpha draws; alpha 0 below
+  c.d->SetPenColor(0x00FFFFFF & 0);
+  pgp[hPaletteMgr] = nullptr;
+  c.d->SetPenColor(0x00123456);  // no palette: alpha 0, the line draws nothing
+  uint32_t before = c.At(0, 3);
+  c.d->Line(0, 3, 3, 3);
+  EXPECT_EQ(c.At(0, 3), before);
+  EXPECT_EQ(AsInt(c.d->Msg(MSG_DrawGetMode, 0)), AsInt(c.d->Msg(MSG_DrawGetMode2, 0)));
+  c.d->Msg(MSG_DrawSetMode, 3);
+  EXPECT_EQ(AsInt(c.d->Msg(MSG_DrawGetMode2, 0)), 3);
+  EXPECT_EQ(AsInt(c.d->Msg(MSG_DrawSetLineWeight, 7)), 7);
+  EXPECT_EQ(AsInt(c.d->Msg(MSG_DrawGetLineWeight, 0)), 7);
+}
+
+TEST(DrawContext, ClearLayeredAndOpaque) {
+  Canvas c(5, 4, true);
+  c.d->Msg(MSG_DrawSetFillColor, 0xFF00FF00);
+  c.d->Clear();
+  EXPECT_EQ(c.Count(0xFFFFFFFFu), 20);
+  EXPECT_EQ(c.d->GetMode(), 1);
+  EXPECT_EQ(AsU32(c.d->Msg(MSG_DrawGetFillColor, 0)), 0xFFFFFFFFu);
+  c.d->SetMode(0);
+  c.d->Msg(MSG_DrawSetLayered, 1);
+  EXPECT_TRUE(AsBool(c.d->Msg(MSG_DrawIsLayered, 0)));
+  c.d->Clear();
+  EXPECT_EQ(c.Count(0u), 20);
+  EXPECT_EQ(c.d->GetMode(), 1);
+}
+
+TEST(DrawContext, SaveUnderRectsAndExchange) {
+  Canvas c(10, 8, true);
+  EXPECT_FALSE(AsBool(c.d->Msg(MSG_DrawUseSaveUnder, 1))) << "no buffer yet";
+  c.d->Msg(MSG_DrawUseSaveUnder, 0);
+  c.d->SetFillColor(0xFF0000FF);
+  c.d->FillRect(0, 0, 9, 7);
+  RECT part{-5, -5, 2, 1};  // partly outside: only the inside is copied
+  c.d->Msg(MSG_DrawSaveRect, MpPtr(&part));
+  c.d->SetFillColor(0xFFFF0000);
+  c.d->FillRect(0, 0, 9, 7);
+  c.d->Msg(MSG_DrawRestoreRect, MpPtr(&part));
+  EXPECT_EQ(c.At(2, 1), 0xFFFF0000u) << "red again, pixel order";
+  EXPECT_EQ(c.At(3, 1), 0xFF0000FFu);
+  EXPECT_EQ(c.At(0, 2), 0xFF0000FFu);
+  // Margin forms grow by 2.
+  RECT mid{4, 4, 4, 4};
+  c.d->Msg(MSG_DrawSaveRectMargin, MpPtr(&mid));
+  c.d->SetFillColor(0xFF00FF00);
+  c.d->FillRect(0, 0, 9, 7);
+  c.d->Msg(MSG_DrawRestoreRectMargin, MpPtr(&mid));
+  EXPECT_EQ(c.At(2, 2), 0xFF0000FFu);
+  EXPECT_EQ(c.At(6, 6), 0xFF0000FFu);
+  EXPECT_EQ(c.At(7, 6), 0xFF00FF00u);
+  // Whole image, then the exchange: mode 5 reveals the saved pixels.
+  c.d->Msg(MSG_DrawSaveAll, 0);
+  c.d->SetFillColor(0xFFFFFFFF);
+  c.d->FillRect(0, 0, 9, 7);
+  c.d->Msg(MSG_DrawRestoreAll, 0);
+  EXPECT_EQ(c.At(9, 7), 0xFF00FF00u);
+  EXPECT_TRUE(AsBool(c.d->Msg(MSG_DrawUseSaveUnder, 1)));  // image and buffer exchanged
+  c.d->Msg(MSG_DrawUseSaveUnder, 0);
+}
+
+TEST(DrawContext, CloneHasItsOwnImage) {
+  Canvas c(6, 5, true);
+  MRef<IDraw> cl(static_cast<IDraw*>(c.d->Msg(MSG_DrawClone, 0)));
+  ASSERT_TRUE(cl);
+  IImage* img = cl->GetImage();
+  ASSERT_NE(img, c.img.get());
+  IMGRASTER* r = img->ImgGetRaster();
+  EXPECT_EQ(r->width, 6);
+  EXPECT_EQ(r->height, 5);
+  cl->SetPenColor(0xFF000000);
+  cl->SetPixel(0, 0);
+  EXPECT_EQ(c.At(0, 0), 0xFF000000u);
+}
+
+// A font registry whose fonts note what the context asks of them.
+struct FontLog {
+  std::vector<std::string> calls;
+};
+class LogFont final : public IMObject {
+ public:
+  explicit LogFont(FontLog* log) : m_log(log) {}
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case drawfont::MSG_FontSetSize: {
+        auto* s = MPARMPTR(const drawfont::SetSize*);
+        m_asc = s->ascent;
+        m_desc = s->descent;
+        m_log->calls.push_back("size " + std::to_string(s->ascent) + " " + std::to_string(s->descent) + " " +
+                               std::to_string(s->style));
+        return RtnBool(true);
+      }
+      case drawfont::MSG_FontSetPos: {
+        auto* p = MPARMPTR(const POINT*);
+        m_log->calls.push_back("pos " + std::to_string(p->x) + " " + std::to_string(p->y));
+        return nullptr;
+      }
+      case drawfont::MSG_FontMeasure: {
+        auto* m = MPARMPTR(const drawfont::Measure*);
+        *m->out = {101, 21};
+        return RtnBool(true);
+      }
+      case drawfont::MSG_FontDraw:
+        m_log->calls.push_back("draw");
+        return nullptr;
+      case drawfont::MSG_FontGetAscent:
+        return RtnInt(m_asc);
+      case drawfont::MSG_FontGetDescent:
+        return RtnInt(m_desc);
+    }
+    return nullptr;
+  }
+
+ private:
+  FontLog* m_log;
+  int32_t m_asc = 0, m_desc = 0;
+};
+class LogRegistry final : public IMObject {
+ public:
+  FontLog log;
+  int opened = 0;
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg != drawfont::MSG_FontOpen) return nullptr;
+    ++opened;
+    return new LogFont(&log);
+  }
+};
+
+TEST(DrawContext, TextGoesThroughTheFontProtocol) {
+  Canvas c(20, 20);
+  EXPECT_EQ(AsInt(c.d->Msg(MSG_DrawGetTextHeight, 0)), 16) << "no font";
+  MSGS_DrawText t{1, 2, u"x"};
+  c.d->Msg(MSG_DrawText, MpPtr(&t));  // nothing without a font
+  LogRegistry reg;
+  pgp[hIntFontMgr] = &reg;
+  MSGS_DrawSetFont f{u"Arial.TTF", 20, 0, 1, 0};
+  c.d->Msg(MSG_DrawSetFont, MpPtr(&f));
+  MSGS_DrawSetFont g{u"arial.ttf", 30, 0, 0, 1};
+  c.d->Msg(MSG_DrawSetFont, MpPtr(&g));
+  EXPECT_EQ(reg.opened, 1) << "the same face, compared ignoring case, keeps the font";
+  EXPECT_EQ(AsInt(c.d->Msg(MSG_DrawGetTextHeight, 0)), 30);
+  reg.log.calls.clear();
+  struct Case {
+    int32_t align;
+    const char* pos;
+  } cases[] = {
+      {8, "pos -91 31"}, {4, "pos -40 20"}, {0, "pos 10 10"}, {10, "pos -111 20"}, {99, "pos 10 10"}};
+  for (const Case& k : cases) {
+    MSGS_DrawTextAligned a{10, 10, k.align, u"abc"};
+    c.d->Msg(MSG_DrawTextAligned, MpPtr(&a));
+    ASSERT_EQ(reg.log.calls.size(), 2u);
+    EXPECT_EQ(reg.log.calls[0], k.pos) << "align " << k.align;
+    EXPECT_EQ(reg.log.calls[1], "draw");
+    reg.log.calls.clear();
+  }
+  MSGS_DrawTextAligned nul{10, 10, 0, nullptr};
+  c.d->Msg(MSG_DrawTextAligned, MpPtr(&nul));
+  EXPECT_TRUE(reg.log.calls.empty());
+  c.img->ImgSetDraw(nullptr);
+  c.d.reset();  // releases its font before the registry goes
+  pgp[hIntFontMgr] = nullptr;
+  // Without a registry the stand-in font keeps the metrics and draws nothing.
+  Canvas e(8, 8);
+  e.d->Msg(MSG_DrawSetFont, MpPtr(&f));
+  EXPECT_EQ(AsInt(e.d->Msg(MSG_DrawGetTextHeight, 0)), 20);
+  e.d->Msg(MSG_DrawText, MpPtr(&t));
+  EXPECT_EQ(e.Count(0u), 64);
+}
+
+IImage* TestImage(int32_t w, int32_t h) {  // pixel (x, y) = 0xFF000000 | y << 8 | x
+  IImage* img = MakeImage(uint32_t(w), uint32_t(h));
+  IMGRASTER* r = img->ImgGetRaster();
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      r->pixels[x + size_t(h - 1 - y) * w] = 0xFF000000u | uint32_t(y) << 8 | uint32_t(x);
+  return img;
+}
+
+TEST(DrawContext, ImagesScaleCentreFitAndStretchMasks) {
+  MRef<IImage> img(TestImage(4, 2));
+  Canvas c(16, 16);
+  RECT dst{2, 3, 9, 6};  // twice as wide and high: each source pixel 2 x 2
+  MSGS_DrawImageRect r{img.get(), &dst, nullptr};
+  c.d->Msg(MSG_DrawImageRect, MpPtr(&r));
+  EXPECT_EQ(c.At(2, 3), 0xFF000000u);
+  EXPECT_EQ(c.At(3, 4), 0xFF000000u);
+  EXPECT_EQ(c.At(9, 6), 0xFF000103u);
+  EXPECT_EQ(c.At(1, 3), 0u);
+  RECT badSrc{-50, -50, 1000, 1000};  // cut to the image, never read outside it
+  MSGS_DrawImageRect bad{img.get(), &dst, &badSrc};
+  c.d->Msg(MSG_DrawImageRect, MpPtr(&bad));
+
+  Canvas f(10, 10);
+  RECT sq{0, 0, 9, 9};
+  MSGS_DrawImageIn fit{img.get(), &sq};
+  f.d->Msg(MSG_DrawImageFit, MpPtr(&fit));
+  EXPECT_EQ(f.At(5, 0), 0xFF000000u) << "black band above";
+  EXPECT_EQ(f.At(5, 9), 0xFF000000u) << "black band below";
+  EXPECT_EQ(f.At(9, 5), 0xFF000103u);  // rows 2..6 hold the image scaled by 2.5
+  EXPECT_EQ(AsU32(f.d->Msg(MSG_DrawGetFillColor, 0)), 0u) << "fill colour restored";
+
+  // A rect twice as wide repeats the middle column.
+  Canvas m(16, 4);
+  RECT wide{0, 0, 7, 1};
+  MSGS_DrawImageIn mask{img.get(), &wide};
+  m.d->Msg(MSG_DrawMask, MpPtr(&mask));
+  uint32_t row[8];
+  for (int x = 0; x < 8; ++x) row[x] = m.At(x, 0) & 0xFF;
+  EXPECT_EQ(std::vector<uint32_t>(row, row + 8), (std::vector<uint32_t>{0, 1, 2, 2, 2, 2, 2, 3}));
+  RECT narrow{0, 2, 1, 3};
+  MSGS_DrawImageIn mask2{img.get(), &narrow};
+  m.d->Msg(MSG_DrawMask, MpPtr(&mask2));
+  EXPECT_EQ(m.At(0, 2) & 0xFF, 0u);
+  EXPECT_EQ(m.At(1, 2) & 0xFF, 3u) << "the middle columns left out";
+
+  // Centred with integer halves; tiled at every multiple.
+  Canvas t(9, 5);
+  RECT all{0, 0, 8, 4};
+  MSGS_DrawImageIn cen{img.get(), &all};
+  t.d->Msg(MSG_DrawImageCentered, MpPtr(&cen));
+  EXPECT_EQ(t.At(2, 1), 0xFF000000u);
+  EXPECT_EQ(t.At(1, 1), 0u);
+  Canvas tl(9, 5);
+  MSGS_DrawImageIn tile{img.get(), &all};
+  tl.d->Msg(MSG_DrawImageTiled, MpPtr(&tile));
+  EXPECT_EQ(tl.At(4, 2), 0xFF000000u);
+  EXPECT_EQ(tl.At(7, 3), 0xFF000103u);
+  EXPECT_EQ(tl.At(8, 4), 0u) << "no tile starts at the right or bottom edge";
+}
+
+// Sizes and coordinates from callers: nothing written outside, nothing slow.
+TEST(DrawContext, HostileSizesAreCutOrRefused) {
+  Canvas c(32, 24);
+  auto t0 = std::chrono::steady_clock::now();
+  c.d->SetPenColor(0xFFFFFFFF);
+  c.d->SetFillColor(0x80FFFFFF);
+  c.d->Line(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  c.d->Line(INT32_MIN, 5, INT32_MAX, 6);
+  c.d->Msg(MSG_DrawAntialiasOn, 0);
+  c.d->Line(INT32_MIN, 5, INT32_MAX, 9);
+  c.d->FillRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  RECT r{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  c.d->Msg(MSG_DrawRect, MpPtr(&r));
+  MSGS_DrawNestedRects nr{&r, INT32_MAX};
+  c.d->Msg(MSG_DrawNestedRects, MpPtr(&nr));
+  MSGS_DrawGradientRect gr{2, 0xFF000000, 0xFFFFFFFF, &r};
+  c.d->Msg(MSG_DrawGradientRect, MpPtr(&gr));
+  uint8_t pat[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+  MSGS_DrawPatternRect pr{&r, pat};
+  c.d->Msg(MSG_DrawPatternRect, MpPtr(&pr));
+  POINT far[4] = {
+      {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}};
+  MSGS_DrawPoints fp{far, 4};
+  c.d->Msg(MSG_DrawFillPolygon, MpPtr(&fp));
+  int32_t negative[2] = {4, -3};
+  MSGS_DrawPolyPoly bad{far, negative, 2};
+  c.d->Msg(MSG_DrawFillPolyPolygon, MpPtr(&bad));
+  c.d->Msg(MSG_DrawPolyPolyline, MpPtr(&bad));
+  MSGS_DrawTriangles tri{1, far};
+  c.d->Msg(MSG_DrawFillTriangles, MpPtr(&tri));
+  MSGS_DrawPolylinePen pen{far, 4, 5};
+  c.d->Msg(MSG_DrawPolylinePen, MpPtr(&pen));
+  MSGS_DrawCircleAA ring{16, 12, INT32_MAX, 3};
+  c.d->Msg(MSG_DrawCircleAA, MpPtr(&ring));
+  MSGS_DrawCircle circ{INT32_MAX, INT32_MAX, INT32_MAX};
+  c.d->Msg(MSG_DrawCircle, MpPtr(&circ));
+  c.d->Msg(MSG_DrawFillCircle, MpPtr(&circ));
+  MSGS_DrawRoundRect rr{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX};
+  c.d->Msg(MSG_DrawFillRoundRect, MpPtr(&rr));
+  MSGS_DrawFillRoundRectEx rx{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 40, 1, 2};
+  c.d->Msg(MSG_DrawFillRoundRectEx, MpPtr(&rx));
+  MSGS_DrawArc pie{16, 12, 10, 0, INT32_MAX};
+  c.d->Msg(MSG_DrawPie, MpPtr(&pie));
+  uint8_t cov[4] = {255, 255, 255, 255};
+  MSGS_DrawAlphaMask am{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 0, cov};
+  c.d->Msg(MSG_DrawAlphaMask, MpPtr(&am));
+  MSGS_DrawAlphaMask neg{0, 0, 2, 2, -2, cov};
+  c.d->Msg(MSG_DrawAlphaMask, MpPtr(&neg));
+  MRef<IImage> one(TestImage(1, 1));
+  MSGS_DrawImageIn tile{one.get(), &r};
+  c.d->Msg(MSG_DrawImageTiled, MpPtr(&tile));
+  MSGS_DrawImageRotated rot{one.get(), 16, 12, INT32_MAX, INT32_MAX, nullptr, 0.5};
+  c.d->Msg(MSG_DrawImageRotated, MpPtr(&rot));
+  MSGS_DrawXY outside{1000, -5};
+  EXPECT_EQ(AsU32(c.d->Msg(MSG_DrawGetPixel, MpPtr(&outside))), 0u);
+  EXPECT_EQ(c.d->Msg(MSG_DrawGetPixelPtr, MpPtr(&outside)), nullptr);
+  double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_LT(secs, 20.0) << "far-off shapes must be cut, not walked";
+}
+
+TEST(DrawContext, CleanPolygonsDropsRepeatsAndCloses) {
+  MRef<IArray> ar(MakeArray(sizeof(POINT), 8, 4));
+  POINT pts[] = {{0, 0}, {0, 0}, {5, 0}, {5, 5}, {1, 1}, {2, 2}, {2, 2}, {1, 1}};
+  ar->ArAppend(pts, 8);
+  int32_t counts[2] = {4, 4};
+  Canvas c(4, 4);
+  MSGS_DrawCleanPolygons r{ar.get(), counts, 2};
+  c.d->Msg(MSG_DrawCleanPolygons, MpPtr(&r));
+  EXPECT_EQ(counts[0], 4);  // one repeat out, the first point appended
+  EXPECT_EQ(counts[1], 3);  // one repeat out, already closed
+  ASSERT_EQ(ar->ArCount(), 7u);
+  auto* p = static_cast<POINT*>(ar->ArAt(3));
+  EXPECT_EQ(p->x, 0);
+  int32_t lying[1] = {100};  // more points than the array holds: refused
+  MSGS_DrawCleanPolygons l{ar.get(), lying, 1};
+  c.d->Msg(MSG_DrawCleanPolygons, MpPtr(&l));
+  EXPECT_EQ(ar->ArCount(), 7u);
+}
+
+TEST(DrawContext, AntiAliasedPairsAddUp) {
+  Canvas c(40, 20);
+  c.d->SetPenColor(0xFFFFFFFF);
+  c.d->Msg(MSG_DrawAntialiasOn, 0);
+  c.d->SetMode(2);
+  c.d->Line(1, 1, 35, 12);
+  for (int32_t x = 2; x < 35; ++x) {
+    uint32_t sum = 0;
+    for (int32_t y = 0; y < 20; ++y) sum += c.At(x, y) >> 24;
+    EXPECT_NEAR(sum, 255u, 1u) << "column " << x;
+  }
+  EXPECT_EQ(c.At(35, 12), 0xFFFFFFFFu);
+}
+
+}  // namespace
