@@ -4,11 +4,12 @@
 # over its seeds (fuzz/seeds/<target>/ and the images, pack and script made
 # here) and then for FUZZ_SECONDS (default 60).
 #   scripts/fuzz.sh [--seeds-only] [target...] [-- libFuzzer options]
-# With --seeds-only (as CI runs it) each target runs once over its seeds
-# (-runs=0) and the script fails when any of them fails.
+# With --seeds-only or FUZZ_SEEDS_ONLY=1 (as CI runs it) each target runs
+# once over its seeds (-runs=0) and the script fails when any of them fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seeds_only=0
+[ -n "${FUZZ_SEEDS_ONLY:-}" ] && seeds_only=1
 targets=()
 extra=()
 while [ $# -gt 0 ]; do
