@@ -216,7 +216,7 @@ BENCHMARK(BM_FillRect_Memset)->Unit(benchmark::kMillisecond);
 // One polygon over the whole buffer with 10, 1,000 and 10,000 vertices, even-odd, without anti-aliasing.
 std::vector<POINT> Star(int64_t n) {
   Rng r;
-  std::vector<POINT> p(size_t(n));
+  std::vector<POINT> p(static_cast<size_t>(n));
   for (int64_t i = 0; i < n; ++i) {
     double a = 2 * M_PI * double(i) / double(n), rad = 100 + r.In(440);
     p[size_t(i)] = {kW / 2 + int32_t(rad * std::cos(a) * 1.7), kH / 2 + int32_t(rad * std::sin(a))};

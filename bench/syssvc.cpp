@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "services/svc/SvcFilesImpl.h"
 #include "services/system/SysTextImpl.h"
 #include "services/system/SystemMImpl.h"
 #include "tarnc.h"
@@ -154,7 +155,6 @@ void BM_LogLinesRewritingTheFile(benchmark::State& state) {
     Sandbox box;
     const std::u16string path = sys::Wide(box.Root() + "/rewrite.log");
     MRef<IStr> log(MakeStr());
-    auto* svc = static_cast<IServices*>(pgp[hServices]);
     Chunks chunks;
     for (int c = 0; c < 10; ++c) {
       const int64_t t0 = vplat::MonotonicNs();
@@ -162,7 +162,7 @@ void BM_LogLinesRewritingTheFile(benchmark::State& state) {
         log->StrAppend(u"a log line of the usual length, number ");
         log->StrAppendA(std::to_string(c * chunk + i).c_str());
         log->StrAppend(u"\r\n");
-        svc->SvcWriteTextFile(path.c_str(), log.get());
+        svc::WriteTextFile(path.c_str(), log.get());
       }
       chunks.perLine.push_back(static_cast<double>(vplat::MonotonicNs() - t0) / chunk);
     }

@@ -25,11 +25,23 @@ std::string Octal(uint32_t mode) {
   return text;
 }
 
+bool OwnedByRootOrUser(const struct stat& st) { return st.st_uid == 0 || st.st_uid == ::geteuid(); }
+
 Status CheckNotWritableByOthers(const std::string& module, const std::string& path, const char* what) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0)
     return Status::FromErrno(errno, "module " + module + ": " + what + " " + path);
-  if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+  if (!OwnedByRootOrUser(st)) {
+    return Status(Err::kRefused,
+                  "module " + module + " refused: its " + what + " " + path + " belongs to user " +
+                      std::to_string(st.st_uid) + ", neither root nor the user running the program",
+                  0);
+  }
+  // A folder of root with the sticky bit (/tmp) lets nobody else rename or
+  // remove the entries below it that belong to root or the user, which the
+  // next step down checks.
+  const bool stickyRootFolder = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) && st.st_uid == 0;
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !stickyRootFolder) {
     return Status(Err::kRefused,
                   "module " + module + " refused: its " + what + " " + path +
                       " is writable by group or others (mode " + Octal(st.st_mode) + ")",
@@ -77,12 +89,6 @@ Status CheckModuleFile(const std::string& path) {
   // above the name given: whoever may write any of them could swap the code.
   const std::string resolved = RealPath(path);
   if (resolved.empty()) return Status::FromErrno(errno, "module " + path);
-  if (st.st_uid != 0 && st.st_uid != ::geteuid()) {
-    return Status(Err::kRefused,
-                  "module " + path + " refused: its file " + resolved + " belongs to user " +
-                      std::to_string(st.st_uid) + ", neither root nor the user running the program",
-                  0);
-  }
   Status s = CheckNotWritableByOthers(path, resolved, "file");
   if (!s) return s;
   s = CheckFoldersUpToRoot(path, FolderOf(resolved));

@@ -37,7 +37,6 @@ bool IsDbObjectId(MSGID id) { return (id & MSGC_MASK) == MSGC_DBOBJ; }
 CContainer::CContainer(IControl* parent, uint32_t id) : CControl(parent, id) { m_clr4 = 0; }
 
 void* CContainer::Msg(MSGDISPATCH) {
-  if (IsDbObjectId(idMsg)) return CDbObject::Msg(idMsg, mp);
   switch (idMsg) {
     case MSG_DbOType:
       return RtnU32(CTLTYPE_CONTAINER);
@@ -55,7 +54,8 @@ void* CContainer::Msg(MSGDISPATCH) {
       m_pBkImage = MPARMPTR(IMObject*);
       return IM_RTN_NOTHING;
   }
-  if (IsControlId(idMsg)) MSGFWDBASE(CControl);
+  // The control base answers no database-object id itself and passes them on.
+  if (IsControlId(idMsg) || IsDbObjectId(idMsg)) MSGFWDBASE(CControl);
   return IM_RTN_IGNORED;
 }
 
@@ -104,7 +104,6 @@ CContainerEx::CContainerEx(IControl* parent, uint32_t id, const CTRLLOC* loc) : 
 }
 
 void* CContainerEx::Msg(MSGDISPATCH) {
-  if (IsDbObjectId(idMsg)) return CDbObject::Msg(idMsg, mp);
   switch (idMsg) {
     case MSG_DbOType:
       return RtnU32(CTLTYPE_CONTAINER);
@@ -115,7 +114,8 @@ void* CContainerEx::Msg(MSGDISPATCH) {
         DrawStylePanel(Ctl(), AsControl(static_cast<IMObject*>(OnCtlWindow())), &m_rcOuter, kPartPanel);
       return IM_RTN_NOTHING;
   }
-  if (IsControlId(idMsg)) MSGFWDBASE(CControl);
+  // The control base answers no database-object id itself and passes them on.
+  if (IsControlId(idMsg) || IsDbObjectId(idMsg)) MSGFWDBASE(CControl);
   return IM_RTN_IGNORED;
 }
 

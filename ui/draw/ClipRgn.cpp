@@ -9,19 +9,6 @@ CClipRgn::~CClipRgn() {
     if (m_entries[i].stencil) m_entries[i].stencil->Release();
 }
 
-bool CClipRgn::Test(int32_t x, int32_t y) const {
-  for (uint32_t i = 0; i < m_count; ++i) {
-    const Entry& e = m_entries[i];
-    bool inside = x >= e.rect.left && x <= e.rect.right && y >= e.rect.top && y <= e.rect.bottom;
-    if (!e.exclude) {
-      if (!inside || (e.stencil && !e.stencil->Test(x, y))) return false;
-    } else if (inside && (!e.stencil || e.stencil->Test(x, y))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 void CClipRgn::Reset(int32_t width, int32_t height) {
   for (uint32_t i = 1; i < m_count; ++i)
     if (m_entries[i].stencil) m_entries[i].stencil->Release();

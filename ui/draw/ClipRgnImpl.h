@@ -41,6 +41,8 @@ class CStencil final : public IMObject {
   uint8_t* m_mask = nullptr;
   bool m_add = true;
   ScanCrossings m_cross;
+  std::vector<ScanEdge> m_edges;
+  std::vector<uint32_t> m_active;
 };
 
 class CClipRgn final : public IMObject {
@@ -51,7 +53,18 @@ class CClipRgn final : public IMObject {
   ~CClipRgn() override;
   void* Msg(MSGDISPATCH) override;
 
-  bool Test(int32_t x, int32_t y) const;
+  bool Test(int32_t x, int32_t y) const {
+    for (uint32_t i = 0; i < m_count; ++i) {
+      const Entry& e = m_entries[i];
+      const bool inside = x >= e.rect.left && x <= e.rect.right && y >= e.rect.top && y <= e.rect.bottom;
+      if (!e.exclude) {
+        if (!inside || (e.stencil && !e.stencil->Test(x, y))) return false;
+      } else if (inside && (!e.stencil || e.stencil->Test(x, y))) {
+        return false;
+      }
+    }
+    return true;
+  }
   void Reset(int32_t width, int32_t height);
   const RECT& Bounds() const { return m_entries[0].rect; }
   uint32_t Level() const { return m_level; }

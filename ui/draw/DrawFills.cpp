@@ -87,11 +87,13 @@ void* CDrawI::OnFillPolyPolygon(const POINT* p, const int32_t* counts, int32_t n
   const uint32_t px = m_fillPx;
   const auto* ucounts = reinterpret_cast<const uint32_t*>(counts);
   if ((px >> 24) == 255)
-    ScanPolygons(m_cross, p, ucounts, static_cast<uint32_t>(n), m_raster.width, m_raster.height,
-                 ScanRule::Fill, [&](int32_t row, int32_t x1, int32_t x2) { SpanOpaque(row, x1, x2, px); });
+    ScanPolygons(m_cross, m_edges, m_active, p, ucounts, static_cast<uint32_t>(n), m_raster.width,
+                 m_raster.height, ScanRule::Fill,
+                 [&](int32_t row, int32_t x1, int32_t x2) { SpanOpaque(row, x1, x2, px); });
   else
-    ScanPolygons(m_cross, p, ucounts, static_cast<uint32_t>(n), m_raster.width, m_raster.height,
-                 ScanRule::Fill, [&](int32_t row, int32_t x1, int32_t x2) { Span(row, x1, x2, px); });
+    ScanPolygons(m_cross, m_edges, m_active, p, ucounts, static_cast<uint32_t>(n), m_raster.width,
+                 m_raster.height, ScanRule::Fill,
+                 [&](int32_t row, int32_t x1, int32_t x2) { Span(row, x1, x2, px); });
   return nullptr;
 }
 

@@ -1,54 +1,25 @@
 // The drawing context's side of the font protocol: the interface-font ids it
-// sends and their records (the same ids and layouts as the font service's
-// public header, which takes their place once the font stack is built in),
-// and the font that stands in while no font registry is in slot hIntFontMgr.
+// sends, and the font that stands in while no font registry is in slot
+// hIntFontMgr.
 #pragma once
 
 #include <cstdint>
 
 #include "tarnw/Draw.h"
+#include "tarnw/Font.h"
 
 namespace drawfont {
 
-enum : MSGID {
-  MSG_FontOpen = 28161,  // to the registry: face file name -> new interface font
-  MSG_FontSetSize = 28182,
-  MSG_FontSetPos = 28183,
-  MSG_FontGetAscent = 28185,
-  MSG_FontGetDescent = 28186,
-  MSG_FontMeasure = 28187,
-  MSG_FontDraw = 28188,
-  MSG_FontCharPositions = 28189,
-  MSG_FontDrawWrapped = 28191,
-  MSG_FontMeasureWrapped = 28192,
-};
-static_assert((MSG_FontOpen & MSGC_MASK) == MSGC_FONT);
-
-struct SetSize {
-  int32_t ascent, descent, angle, style;
-};
-struct Measure {
-  const char16_t* text;
-  SIZE* out;
-};
-struct Draw {
-  IMObject* draw;
-  const char16_t* text;
-};
-struct DrawWrapped {
-  IMObject* draw;
-  const RECT* box;
-  const char16_t* text;
-};
-struct MeasureWrapped {
-  IMObject* draw;
-  int32_t width;
-  const char16_t* text;
-};
-static_assert(sizeof(SetSize) == 16 && sizeof(Measure) == 16 && sizeof(Draw) == 16);
-static_assert(sizeof(DrawWrapped) == 24 && sizeof(MeasureWrapped) == 24 &&
-              offsetof(MeasureWrapped, text) == 16);
-static_assert(sizeof(MSGS_DrawTextBox) == 24);  // sent on unchanged as the char-positions record
+// The interface font's ids and records, from the font service's header.
+using namespace FTFontMsg;
+constexpr MSGID MSG_FontOpen = IntFontMgrMsg::MSG_FontOpen;  // to the registry
+using SetSize = MSGS_FontSetSize;
+using Measure = MSGS_FontMeasure;
+using Draw = MSGS_FontDraw;
+using DrawWrapped = MSGS_FontDrawWrapped;
+using MeasureWrapped = MSGS_FontMeasureWrapped;
+static_assert(sizeof(MSGS_DrawTextBox) == sizeof(MSGS_FontCharPositions) &&
+              offsetof(MSGS_DrawTextBox, out) == offsetof(MSGS_FontCharPositions, out));  // sent on unchanged
 
 // A font that keeps its metrics and measures and draws nothing.
 IMObject* MakeNullFont();

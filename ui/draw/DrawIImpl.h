@@ -34,11 +34,60 @@ class CDrawI final : public IDraw {
   void* Msg(MSGDISPATCH) override;
 
   // The pixel rule: clip, dots, mode, blend. src is in pixel byte order.
-  void Plot(int32_t x, int32_t y, uint32_t src);
+  void Plot(int32_t x, int32_t y, uint32_t src) {
+    if (!m_clip->Test(x, y)) return;
+    if (m_dotPeriod) {
+      if (m_dotCount-- != 0) return;
+      m_dotCount = m_dotPeriod;
+    }
+    Apply(PixelAt(x, y), src);
+  }
   // Plot for each pixel x1..x2 of the row, with a quick path when only the bounds clip.
   void Span(int32_t row, int32_t x1, int32_t x2, uint32_t src);
   // The pixel rule after clip and dots, on one pixel of the raster.
-  void Apply(uint32_t* d, uint32_t src);
+  void Apply(uint32_t* d, uint32_t src) {
+    if (m_useMask || m_saveXchg || m_mode == DRAW_MODE_MASK || m_mode == DRAW_MODE_REVEAL) {
+      ApplySpecial(d, src);
+      return;
+    }
+    const uint32_t a = src >> 24;
+    if (a == 255 || m_noBlend) {
+      *d = src;
+      return;
+    }
+    const uint32_t dp = *d, da = dp >> 24;
+    const uint32_t alpha = m_mode == DRAW_MODE_OPAQUE   ? 255
+                           : m_mode == DRAW_MODE_OVER   ? da + Div255((255 - da) * a)
+                           : m_mode == DRAW_MODE_SOURCE ? a
+                                                        : da;
+    *d = BlendRGB(src, dp, a) | alpha << 24;
+  }
+  // Colour bytes in three 16-bit lanes, so that one multiply blends all three.
+  static uint64_t Spread(uint32_t p) {
+    return uint64_t(p & 0xFF) | uint64_t(p & 0xFF00) << 8 | uint64_t(p & 0xFF0000) << 16;
+  }
+  // R of each lane of a sum of products (each at most 255 x 255), packed back into colour bytes.
+  static uint32_t Pack(uint64_t v) {
+    v += 0x0000008000800080ull;
+    v = ((v + ((v >> 8) & 0x000000FF00FF00FFull)) >> 8) & 0x000000FF00FF00FFull;
+    return uint32_t(v & 0xFF) | uint32_t((v >> 16) & 0xFF) << 8 | uint32_t((v >> 32) & 0xFF) << 16;
+  }
+  // The colour bytes of src x a + dst x (255 - a), each rounded by R.
+  static uint32_t BlendRGB(uint32_t s, uint32_t d, uint32_t a) {
+    return Pack(Spread(s) * a + Spread(d) * (255 - a));
+  }
+  // True when Apply takes its common path (no masks, exchange, mask or reveal mode).
+  bool PlainRule() const {
+    return !m_useMask && !m_saveXchg && m_mode != DRAW_MODE_MASK && m_mode != DRAW_MODE_REVEAL;
+  }
+  // The common path's alpha byte for a blended pixel.
+  uint32_t BlendAlpha(uint32_t da, uint32_t a) const {
+    return m_mode == DRAW_MODE_OPAQUE   ? 255
+           : m_mode == DRAW_MODE_OVER   ? da + Div255((255 - da) * a)
+           : m_mode == DRAW_MODE_SOURCE ? a
+                                        : da;
+  }
+  void ApplySpecial(uint32_t* d, uint32_t src);
   // A span of the row, cut to the raster, written directly (opaque fills).
   void SpanOpaque(int32_t row, int32_t x1, int32_t x2, uint32_t px);
   uint32_t* PixelAt(int32_t x, int32_t y) const {
@@ -149,5 +198,7 @@ class CDrawI final : public IDraw {
   char16_t m_face[260] = {};
   uint32_t m_maskA = 0, m_maskB = 0;
   ScanCrossings m_cross;
+  std::vector<ScanEdge> m_edges;  // the polygon fill's edge table, reused
+  std::vector<uint32_t> m_active;
   POINT m_piePts[363 + 2] = {};
 };

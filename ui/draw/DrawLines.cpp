@@ -107,6 +107,33 @@ void CDrawI::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (ma0 >= 0 && ma0 < maSize) put(ma0, mi0, px);
   int64_t lo = 1, hi = major - 1;
   CutSteps(ma0, sMa, maSize, &lo, &hi);
+  if (m_clip->Count() == 1 && PlainRule() && !m_noBlend) {
+    // Only the bounds clip and the common rule: the pairs are blended in place.
+    const int64_t miSize = xMajor ? H : W;
+    const uint64_t sp = Spread(px);
+    const ptrdiff_t maStep = xMajor ? sMa : -sMa * m_rowStep, miStep = xMajor ? -sMi * m_rowStep : sMi;
+    auto blend = [&](uint32_t* d, uint32_t a) {
+      const uint32_t dp = *d;
+      *d = Pack(sp * a + Spread(dp) * (255 - a)) | BlendAlpha(dp >> 24, a) << 24;
+    };
+    for (int64_t k = lo; k <= hi; ++k) {
+      const int64_t U = u0 + k * slope, u = U & 0xFFFF;
+      const int64_t ma = ma0 + k * sMa, mi = mi0 + (U >> 16) * sMi;
+      const auto a2 = static_cast<uint32_t>(u >> 8);
+      if (mi >= 0 && mi < miSize) {
+        uint32_t* d = xMajor ? PixelAt(int32_t(ma), int32_t(mi)) : PixelAt(int32_t(mi), int32_t(ma));
+        blend(d, 255 - a2);
+        if (mi + sMi >= 0 && mi + sMi < miSize) blend(d + miStep, a2);
+      } else if (mi + sMi >= 0 && mi + sMi < miSize) {
+        uint32_t* d =
+            xMajor ? PixelAt(int32_t(ma), int32_t(mi + sMi)) : PixelAt(int32_t(mi + sMi), int32_t(ma));
+        blend(d, a2);
+      }
+      (void)maStep;
+    }
+    Plot(x2, y2, px);
+    return;
+  }
   for (int64_t k = lo; k <= hi; ++k) {
     int64_t U = u0 + k * slope, u = U & 0xFFFF;
     int64_t mi = mi0 + (U >> 16) * sMi, ma = ma0 + k * sMa;

@@ -1,6 +1,7 @@
 // The one rule by which every primitive writes a pixel.
 #include <algorithm>
 
+#include "draw/BlendSpanImpl.h"
 #include "draw/DrawIImpl.h"
 
 namespace {
@@ -16,15 +17,6 @@ inline uint32_t Mix(uint32_t s, uint32_t d, uint32_t a, uint32_t alpha) {
 
 }  // namespace
 
-void CDrawI::Plot(int32_t x, int32_t y, uint32_t src) {
-  if (!m_clip->Test(x, y)) return;
-  if (m_dotPeriod) {
-    if (m_dotCount-- != 0) return;
-    m_dotCount = m_dotPeriod;
-  }
-  Apply(PixelAt(x, y), src);
-}
-
 void CDrawI::Span(int32_t row, int32_t x1, int32_t x2, uint32_t src) {
   // Without stencils or extra clip entries and without dots, the clip test of
   // every pixel of the row reduces to cutting the span to the raster.
@@ -39,13 +31,17 @@ void CDrawI::Span(int32_t row, int32_t x1, int32_t x2, uint32_t src) {
   uint32_t* p = PixelAt(x1, row);
   uint32_t* e = p + (x2 - x1 + 1);
   if (m_mode != DRAW_MODE_REVEAL && !m_useMask && !m_saveXchg && ((src >> 24) == 255 || m_noBlend)) {
-    while (p < e) *p++ = src;
+    FillWords(p, size_t(e - p), src);
+    return;
+  }
+  if (PlainRule() && !m_noBlend) {
+    BlendSpan(p, size_t(e - p), src, m_mode);
     return;
   }
   while (p < e) Apply(p++, src);
 }
 
-void CDrawI::Apply(uint32_t* d, uint32_t src) {
+void CDrawI::ApplySpecial(uint32_t* d, uint32_t src) {
   if (m_mode == DRAW_MODE_REVEAL) {
     if (!m_save) return;
     uint32_t a = src >> 24, s = m_save[d - m_raster.pixels];
@@ -118,7 +114,5 @@ void CDrawI::SpanOpaque(int32_t row, int32_t x1, int32_t x2, uint32_t px) {
   if (x1 < 0) x1 = 0;
   if (x2 >= m_raster.width) x2 = m_raster.width - 1;
   if (x1 > x2) return;
-  uint32_t* p = PixelAt(x1, row);
-  uint32_t* e = p + (x2 - x1 + 1);
-  while (p < e) *p++ = px;
+  FillWords(PixelAt(x1, row), size_t(x2 - x1 + 1), px);
 }

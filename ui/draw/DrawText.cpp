@@ -98,7 +98,7 @@ void* CDrawI::OnFontForward(MSGID id, MPPTR mp) {
       return m_font->Msg(drawfont::MSG_FontCharPositions, mp);
     case MSG_DrawTextRun: {
       auto* a = MPARMPTR(const MSGS_DrawTextRun*);
-      drawfont::DrawWrapped d{this, a->rect, a->text};
+      drawfont::DrawWrapped d{this, const_cast<RECT*>(a->rect), a->text};
       return m_font->Msg(drawfont::MSG_FontDrawWrapped, MpPtr(&d));
     }
     case MSG_DrawTextRunExtent: {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "tarnc/GTypes.h"
 
@@ -15,6 +16,13 @@ struct ScanCrossings {
   int32_t x[kMaxCrossings];
   int32_t count = 0;
   int32_t row = 0;
+};
+
+// One edge with height of the table.
+struct ScanEdge {
+  POINT a, b;
+  int32_t top, bottom;
+  bool skipEnd;
 };
 
 // Which variant of the rule: the context's polygon fill skips edges wholly
@@ -26,7 +34,12 @@ enum class ScanRule { Fill, Stencil };
 // (spans wholly outside are skipped). Polygons with fewer than 2 points add no
 // edges. counts == null means one polygon of n points.
 template <class SpanFn>
-void ScanPolygons(ScanCrossings& sc, const POINT* points, const uint32_t* counts, uint32_t n, int32_t width,
-                  int32_t height, ScanRule rule, SpanFn&& span);
+void ScanPolygons(ScanCrossings& sc, std::vector<ScanEdge>& edges, std::vector<uint32_t>& active,
+                  const POINT* points, const uint32_t* counts, uint32_t n, int32_t width, int32_t height,
+                  ScanRule rule, SpanFn&& span);
+// The same, every edge tested on every row: the reference the edge table is tested against.
+template <class SpanFn>
+void ScanPolygonsSimple(ScanCrossings& sc, const POINT* points, const uint32_t* counts, uint32_t n,
+                        int32_t width, int32_t height, ScanRule rule, SpanFn&& span);
 
 #include "draw/ScanFillInl.h"

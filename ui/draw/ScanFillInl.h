@@ -28,8 +28,8 @@ inline void Insert(ScanCrossings& sc, int64_t x) {
 }  // namespace scanfill
 
 template <class SpanFn>
-void ScanPolygons(ScanCrossings& sc, const POINT* points, const uint32_t* counts, uint32_t n, int32_t width,
-                  int32_t height, ScanRule rule, SpanFn&& span) {
+void ScanPolygonsSimple(ScanCrossings& sc, const POINT* points, const uint32_t* counts, uint32_t n,
+                        int32_t width, int32_t height, ScanRule rule, SpanFn&& span) {
   if (!points || width <= 0 || height <= 0) return;
   uint32_t polys = counts ? n : 1;
   uint64_t total = 0;
@@ -78,5 +78,102 @@ void ScanPolygons(ScanCrossings& sc, const POINT* points, const uint32_t* counts
       if (x2 < 0 || x1 >= width) continue;
       span(static_cast<int32_t>(row), std::max(x1, 0), std::min(x2, width - 1));
     }
+  }
+}
+
+namespace scanfill {
+
+// Ends the row: an odd count closed at the width (fill rule), pairs handed out as spans.
+template <class SpanFn>
+void EmitRow(ScanCrossings& sc, int64_t row, int32_t width, ScanRule rule, SpanFn& span) {
+  if (rule == ScanRule::Fill && (sc.count & 1)) Insert(sc, width);
+  for (int32_t i = 0; i + 1 < sc.count; i += 2) {
+    int32_t x1 = sc.x[i], x2 = sc.x[i + 1];
+    if (x2 < 0 || x1 >= width) continue;
+    span(static_cast<int32_t>(row), std::max(x1, 0), std::min(x2, width - 1));
+  }
+}
+
+}  // namespace scanfill
+
+// The same rule through an edge table: each row visits only the edges that
+// span it (in the polygons' order, so that a row with more crossings than
+// the array holds keeps the same ones). The table lives in `edges`, which
+// only grows.
+template <class SpanFn>
+void ScanPolygons(ScanCrossings& sc, std::vector<ScanEdge>& edges, std::vector<uint32_t>& active,
+                  const POINT* points, const uint32_t* counts, uint32_t n, int32_t width, int32_t height,
+                  ScanRule rule, SpanFn&& span) {
+  if (!points || width <= 0 || height <= 0) return;
+  const uint32_t polys = counts ? n : 1;
+  edges.clear();
+  const POINT* p = points;
+  for (uint32_t k = 0; k < polys; ++k) {
+    const uint32_t cnt = counts ? counts[k] : n;
+    for (uint32_t i = 0; cnt >= 2 && i < cnt; ++i) {
+      const POINT& a = p[i];
+      const POINT& b = p[(i + 1) % cnt];
+      if (a.y == b.y) continue;
+      if (rule == ScanRule::Fill &&
+          ((a.y < 0 && b.y < 0) || (a.y >= height && b.y >= height) || (a.x >= width && b.x >= width)))
+        continue;
+      bool skipEnd = false;  // the outline passes straight through the end vertex
+      int64_t nx = scanfill::NextSloped(p, cnt, i);
+      if (nx >= 0) {
+        const POINT& c = p[nx];
+        const POINT& d = p[(nx + 1) % cnt];
+        skipEnd = (b.y > a.y) == (d.y > c.y);
+      }
+      edges.push_back({a, b, std::min(a.y, b.y), std::max(a.y, b.y), skipEnd});
+    }
+    p += cnt;
+  }
+  if (edges.empty()) return;
+  // Edges in order of their first row; the active ones kept in table (polygon) order.
+  std::vector<uint32_t>& order = active;
+  order.resize(edges.size() * 2);
+  uint32_t* byTop = order.data();
+  uint32_t* live = order.data() + edges.size();
+  for (uint32_t i = 0; i < edges.size(); ++i) byTop[i] = i;
+  std::sort(byTop, byTop + edges.size(), [&](uint32_t x, uint32_t y) {
+    return edges[x].top != edges[y].top ? edges[x].top < edges[y].top : x < y;
+  });
+  int64_t ymin = INT64_MAX, ymax = INT64_MIN;
+  {
+    uint64_t total = 0;
+    for (uint32_t k = 0; k < polys; ++k) total += counts ? counts[k] : n;
+    for (uint64_t i = 0; i < total; ++i) {
+      ymin = std::min<int64_t>(ymin, points[i].y);
+      ymax = std::max<int64_t>(ymax, points[i].y);
+    }
+  }
+  const int64_t first = std::max<int64_t>(0, ymin), last = std::min<int64_t>(height - 1, ymax);
+  size_t next = 0, nLive = 0;
+  for (int64_t row = first; row <= last; ++row) {
+    bool added = false;
+    while (next < edges.size() && edges[byTop[next]].top <= row) {
+      if (edges[byTop[next]].bottom >= row) live[nLive++] = byTop[next], added = true;
+      ++next;
+    }
+    if (added) std::sort(live, live + nLive);
+    sc.count = 0;
+    sc.row = static_cast<int32_t>(row);
+    size_t keep = 0;
+    for (size_t j = 0; j < nLive; ++j) {
+      const ScanEdge& e = edges[live[j]];
+      if (e.bottom < row) continue;  // finished: dropped from the list
+      live[keep++] = live[j];
+      if (row == e.b.y && e.skipEnd) continue;
+      if (sc.count >= ScanCrossings::kMaxCrossings) continue;  // the first ones kept, as by Insert
+      const int64_t dy = row - e.a.y, dx = int64_t{e.b.x} - e.a.x;
+      // 64 bits while the product fits (screen-sized values), 128 otherwise.
+      const int64_t x = (dy < (int64_t{1} << 31) && dx > -(int64_t{1} << 31) && dx < (int64_t{1} << 31))
+                            ? e.a.x + dy * dx / (int64_t{e.b.y} - e.a.y)
+                            : static_cast<int64_t>(e.a.x + __int128{dy} * dx / (int64_t{e.b.y} - e.a.y));
+      sc.x[sc.count++] = static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
+    }
+    nLive = keep;
+    std::sort(sc.x, sc.x + sc.count);
+    scanfill::EmitRow(sc, row, width, rule, span);
   }
 }

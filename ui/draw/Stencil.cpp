@@ -42,7 +42,7 @@ void CStencil::Polygons(const POINT* points, const uint32_t* counts, uint32_t n,
   m_add = add;
   // The mask's own coordinates: shift by the bounds' corner (0 for the clip stack's stencils).
   if (m_bounds.left == 0 && m_bounds.top == 0) {
-    ScanPolygons(m_cross, points, counts, n, m_width, m_height, ScanRule::Stencil,
+    ScanPolygons(m_cross, m_edges, m_active, points, counts, n, m_width, m_height, ScanRule::Stencil,
                  [this](int32_t row, int32_t x1, int32_t x2) { Span(row, x1, x2); });
     return;
   }
@@ -56,7 +56,7 @@ void CStencil::Polygons(const POINT* points, const uint32_t* counts, uint32_t n,
     shifted[i] = {
         static_cast<int32_t>(std::clamp<int64_t>(int64_t{points[i].x} - m_bounds.left, INT32_MIN, INT32_MAX)),
         static_cast<int32_t>(std::clamp<int64_t>(int64_t{points[i].y} - m_bounds.top, INT32_MIN, INT32_MAX))};
-  ScanPolygons(m_cross, shifted, counts, n, m_width, m_height, ScanRule::Stencil,
+  ScanPolygons(m_cross, m_edges, m_active, shifted, counts, n, m_width, m_height, ScanRule::Stencil,
                [this](int32_t row, int32_t x1, int32_t x2) { Span(row, x1, x2); });
   std::free(shifted);
 }

@@ -58,15 +58,16 @@ void X11Platform::FindLockMasks() {
 // A grab for each state of Caps Lock and NumLock, which would otherwise
 // make the combination miss.
 bool X11Platform::GrabHotKey(const HotKey& key, bool grab) {
+  // Without a NumLock modifier the last two repeat the first two.
   const unsigned variants[] = {0, LockMask, m_numLockMask, LockMask | m_numLockMask};
+  const size_t count = m_numLockMask ? 4 : 2;
   X11ErrorTrap trap(m_dpy);
-  for (unsigned v : variants) {
-    if (v == m_numLockMask && v == 0 && &v != &variants[0]) continue;
+  for (size_t i = 0; i < count; ++i) {
     if (grab) {
-      XGrabKey(m_dpy, static_cast<int>(key.keycode), key.mask | v, m_root, False, GrabModeAsync,
+      XGrabKey(m_dpy, static_cast<int>(key.keycode), key.mask | variants[i], m_root, False, GrabModeAsync,
                GrabModeAsync);
     } else {
-      XUngrabKey(m_dpy, static_cast<int>(key.keycode), key.mask | v, m_root);
+      XUngrabKey(m_dpy, static_cast<int>(key.keycode), key.mask | variants[i], m_root);
     }
   }
   return !trap.Failed();

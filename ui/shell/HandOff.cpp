@@ -1,11 +1,69 @@
+#include <memory>
+
 #include "shell/HandOffImpl.h"
+#include "shell/HostImpl.h"
+#include "shell/PeersImpl.h"
+#include "tarnw/PlatformInstance.h"
 
 namespace shell {
 
-bool HandOffToRunning() { return false; }
+namespace {
 
-void ListenForHandOff() {}
+std::unique_ptr<wplat::InstanceServer>& Server() {
+  static std::unique_ptr<wplat::InstanceServer> server;
+  return server;
+}
 
-void StopHandOff() {}
+// Program names are plain ASCII file names; anything else finds no socket.
+std::string Narrow(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  return out;
+}
+
+// The record of MSG_DMgrOpenDoc.
+struct DMGROPENDOC {
+  const char16_t* path;
+  void* placement;
+  uint32_t open;
+};
+static_assert(sizeof(DMGROPENDOC) == 24 && offsetof(DMGROPENDOC, open) == 16);
+
+}  // namespace
+
+bool HandOffToRunning(const std::u16string& program, const std::vector<std::u16string>& args) {
+  // Only the first argument travels; the back-end choice is ours, no document.
+  size_t first = 1;
+  while (first < args.size() && args[first].rfind(u"--platform=", 0) == 0) ++first;
+  if (first >= args.size() || args[first].empty()) return false;
+  return wplat::HandToRunningInstance(Narrow(program), args[first]);
+}
+
+bool ListenForHandOff(const std::u16string& program) {
+  wplat::IPlatform* host = Host();
+  if (!host) return false;
+  auto server = std::make_unique<wplat::InstanceServer>();
+  std::string error;
+  if (!server->Listen(Narrow(program), &error)) return false;
+  if (!host->AddWatch(server->Fd(), kHandOffWatch)) return false;
+  Server() = std::move(server);
+  return true;
+}
+
+void TakeHandOffs() {
+  if (!Server()) return;
+  for (const std::u16string& doc : Server()->TakeDocuments()) {
+    IMObject* docs = pgp[hDocMgr];
+    if (!docs) continue;
+    DMGROPENDOC r{doc.c_str(), nullptr, 1};
+    docs->Msg(MSG_DMgrOpenDoc, MpPtr(&r));
+  }
+}
+
+void StopHandOff() {
+  if (!Server()) return;
+  if (wplat::IPlatform* host = Host()) host->RemoveWatch(kHandOffWatch);
+  Server().reset();
+}
 
 }  // namespace shell

@@ -31,6 +31,8 @@ bool DispatchOne(const wplat::Event& ev) {
   loop.inDispatch.store(true, std::memory_order_relaxed);
   if (ev.type == wplat::kEvWake) {
     DrainMainQueue();
+  } else if (ev.type == wplat::kEvReadable && ev.id == kHandOffWatch) {
+    TakeHandOffs();
   } else {
     loop.lastTime = ev.time;
     wplat::IPlatform* host = Host();
@@ -76,29 +78,39 @@ std::unique_ptr<wplat::IPlatform> ChooseHost() {
   return host;
 }
 
-int32_t StartFramework(void* hInstance, bool handOff) {
+std::vector<std::u16string> Arguments() {
+  std::vector<std::u16string> args;
+  int32_t count = 0;
+  IMObject* sys = pgp[hSystemM];
+  auto** argv = sys ? static_cast<char16_t**>(sys->Msg(MSG_SysGetArgv, MpPtr(&count))) : nullptr;
+  for (int32_t i = 0; argv && i < count; ++i) args.emplace_back(argv[i] ? argv[i] : u"");
+  return args;
+}
+
+int32_t StartFramework(void* hInstance, const char16_t* className, bool handOff) {
+  const std::u16string program = className && *className ? className : u"velmora";
   GetGPAdr();
   if (!MakeCSystemM(hInstance)) return 1;
   IMObject* sys = pgp[hSystemM];
   const int32_t state = AsInt(sys->Msg(MSG_SysGetStartState, 0));
   shell::LoopState().startState = state;
   if (state != 0) return state;
-  if (handOff && shell::HandOffToRunning()) return WINAPP_HANDED_OFF;
+  if (handOff && shell::HandOffToRunning(program, Arguments())) return WINAPP_HANDED_OFF;
   if (!shell::Host()) shell::SetHost(ChooseHost());
   MakeWinMgr();
-  if (handOff) shell::ListenForHandOff();
+  if (handOff) shell::ListenForHandOff(program);
   return WINAPP_STARTED;
 }
 
 }  // namespace
 
-int32_t InitWinApp(void* hInstance, void*, char*, int32_t, const char16_t*) {
+int32_t InitWinApp(void* hInstance, void*, char*, int32_t, const char16_t* className) {
   static int kInstance;
-  return StartFramework(hInstance ? hInstance : &kInstance, true);
+  return StartFramework(hInstance ? hInstance : &kInstance, className, true);
 }
 
-int32_t InitWinLib(void* hInstance, void*, char*, int32_t, const char16_t*) {
-  return StartFramework(hInstance, false);
+int32_t InitWinLib(void* hInstance, void*, char*, int32_t, const char16_t* className) {
+  return StartFramework(hInstance, className, false);
 }
 
 int32_t RunWinApp() {

@@ -254,6 +254,10 @@ void* CWinMgr::Msg(MSGDISPATCH) {
       return OnFitToMonitor(MPARMPTR(const MSGS_WMgrFitToMonitor*));
     case MSG_WMgrGetMonitors:
       return OnGetMonitors(MPARMPTR(const MonitorRect**));
+    case MSG_WMgrSetDefaultFont:
+      return OnSetDefaultFont(MPARMPTR(IMObject*));
+    case MSG_WMgrContextMenu:
+      return OnContextMenu(MPARMPTR(const MSGS_WMgrContextMenu*));
     case MSG_WMgrCaptionHover:
       return OnCaptionHover(MPARMPTR(const MSGS_WMgrCaptionHit*));
     case MSG_WMgrCaptionHitTest:

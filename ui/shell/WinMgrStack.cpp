@@ -3,6 +3,7 @@
 #include "shell/ChildrenImpl.h"
 #include "shell/PeersImpl.h"
 #include "shell/WinMgrImpl.h"
+#include "tarnw/Draw.h"
 #include "tarnw/Tooltip.h"
 
 namespace {
@@ -417,4 +418,23 @@ void* CWinMgr::OnCaptionTooltip(const int32_t* pt) {
   auto* tip = rsc ? static_cast<const char16_t*>(rsc->Msg(MSG_RscGetText, MpU32(text))) : nullptr;
   if (pt && tip) MakeTooltip(win, pt[0] + 12, pt[1] + 23, tip);
   return RtnInt(1);
+}
+
+// ---------------------------------------------------------------------------
+// The user-interface font and the right button of views
+
+void* CWinMgr::OnSetDefaultFont(IMObject* draw) {
+  if (!draw) return IM_RTN_NOTHING;
+  MSGS_DrawSetFont r{nullptr, shell::Session().textHeight, 0, 0, 0};
+  draw->Msg(MSG_DrawSetFont, MpPtr(&r));
+  return IM_RTN_NOTHING;
+}
+
+// The right button of a view: as Enter, or one of the popup menus, which come
+// with the menus; without them the button does nothing else.
+void* CWinMgr::OnContextMenu(const MSGS_WMgrContextMenu* p) {
+  if (!p || !p->view) return IM_RTN_NOTHING;
+  if (shell::Session().rbType == 0)
+    if (IMObject* scripts = pgp[hScriptMgr]) scripts->Msg(MSG_ScriptEnter, 0);
+  return IM_RTN_NOTHING;
 }

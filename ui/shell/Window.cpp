@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstdio>
-#include <string>
 #include <new>
+#include <string>
 
 #include "shell/PeersImpl.h"
 #include "shell/WinAppImpl.h"
@@ -603,8 +603,8 @@ void* CWindowM::OnLogObject(const MSGS_LogObject* p) {
   wplat::IPlatform* host = shell::Host();
   if (!host || !host->GetRect(m_hwnd, &r)) r = {};
   char line[160];
-  std::snprintf(line, sizeof line, " hwin=%llu orgx=%d orgy=%d wid=%d hgt=%d", static_cast<unsigned long long>(m_hwnd),
-                r.left, r.top, r.Width(), r.Height());
+  std::snprintf(line, sizeof line, " hwin=%llu orgx=%d orgy=%d wid=%d hgt=%d",
+                static_cast<unsigned long long>(m_hwnd), r.left, r.top, r.Width(), r.Height());
   std::u16string text = (p && p->text) ? std::u16string(p->text) : std::u16string();
   for (const char* c = line; *c; ++c) text.push_back(static_cast<char16_t>(*c));
   MSGS_LogText log{text.c_str()};

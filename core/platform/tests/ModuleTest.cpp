@@ -69,11 +69,23 @@ TEST_F(Modules, RefusesModulesOthersCouldReplace) {
       {"a folder further up writable by group", [&] { ::chmod(m_dir.Path().c_str(), 0770); }, plugin,
        Err::kRefused, "folder " + m_dir.Path() + " is writable by group or others (mode 0770)"},
       {"a file of another user", [&] { ASSERT_EQ(::chown(plugin.c_str(), 65534, 65534), 0) << "needs root"; },
-       plugin, Err::kRefused, "belongs to user 65534"},
+       plugin, Err::kRefused, "file " + m_dir.Path() + "/plugins/maths.xp belongs to user 65534"},
+      {"a folder of another user",
+       [&] { ASSERT_EQ(::chown((m_dir / "plugins").c_str(), 65534, 65534), 0) << "needs root"; }, plugin,
+       Err::kRefused, "folder " + m_dir.Path() + "/plugins belongs to user 65534"},
+      {"a sticky folder of another user writable by others",
+       [&] {
+         ASSERT_EQ(::chown(m_dir.Path().c_str(), 65534, 65534), 0) << "needs root";
+         ::chmod(m_dir.Path().c_str(), 01777);
+       },
+       plugin, Err::kRefused, "folder " + m_dir.Path() + " belongs to user 65534"},
       {"not a regular file", [] {}, m_dir / "plugins/folder.xp", Err::kRefused, "not a regular file"},
       {"missing", [] {}, m_dir / "plugins/none.xp", Err::kNotFound, "none.xp"},
   };
   for (const Case& c : cases) {
+    ASSERT_EQ(::chown(plugin.c_str(), ::geteuid(), ::getegid()), 0);
+    ASSERT_EQ(::chown((m_dir / "plugins").c_str(), ::geteuid(), ::getegid()), 0);
+    ASSERT_EQ(::chown(m_dir.Path().c_str(), ::geteuid(), ::getegid()), 0);
     ::chmod(plugin.c_str(), 0644);
     ::chmod((m_dir / "plugins").c_str(), 0755);
     ::chmod(m_dir.Path().c_str(), 0700);
@@ -85,6 +97,18 @@ TEST_F(Modules, RefusesModulesOthersCouldReplace) {
     EXPECT_EQ(module.Open(c.path).Code(), c.expected) << c.name;
     EXPECT_FALSE(module.IsOpen());
   }
+}
+
+// Checkouts and builds under /tmp are common: a folder of root with the
+// sticky bit lets nobody replace what lies below it.
+TEST_F(Modules, AStickyFolderOfRootAboveIsSafe) {
+  if (::geteuid() != 0) GTEST_FAIL() << "needs root to make a folder of root";
+  ::chmod(m_dir.Path().c_str(), 01777);
+  vplat::Status st = vplat::CheckModuleFile(m_dir / "plugins/maths.xp");
+  EXPECT_TRUE(st.Ok()) << st.Text();
+  ::chmod(m_dir.Path().c_str(), 0777);
+  EXPECT_EQ(vplat::CheckModuleFile(m_dir / "plugins/maths.xp").Code(), Err::kRefused);
+  ::chmod(m_dir.Path().c_str(), 0700);
 }
 
 TEST_F(Modules, ReportsWhatTheLoaderSays) {

@@ -384,3 +384,32 @@ TEST(DrawContext, AntiAliasedPairsAddUp) {
 }
 
 }  // namespace
+
+#include "draw/BlendSpanImpl.h"
+
+namespace {
+
+// The SSE2 span blend against the portable one and the pixel rule, every mode, odd lengths.
+TEST(BlendSpan, MatchesThePortableRule) {
+  uint32_t seed = 99;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (int32_t mode : {0, 1, 2, 3, 7})
+    for (uint32_t a : {0u, 1u, 127u, 128u, 254u}) {
+      std::vector<uint32_t> px(37);
+      for (uint32_t& v : px) v = next();
+      const std::vector<uint32_t> orig = px;
+      std::vector<uint32_t> ref = px;
+      const uint32_t src = (next() & 0xFFFFFFu) | a << 24;
+      BlendSpan(px.data(), px.size(), src, mode);
+      BlendSpanPortable(ref.data(), ref.size(), src, mode);
+      EXPECT_EQ(px, ref) << "mode " << mode << " alpha " << a;
+      Canvas c(37, 1);
+      for (int32_t x = 0; x < 37; ++x) c.At(x, 0) = orig[size_t(x)];
+      c.d->SetMode(mode);
+      c.d->SetPenColor(SwapRB(src));
+      for (int32_t x = 0; x < 37; ++x) c.d->SetPixel(x, 0);
+      for (int32_t x = 0; x < 37; ++x) EXPECT_EQ(c.At(x, 0), ref[size_t(x)]) << "mode " << mode << " x " << x;
+    }
+}
+
+}  // namespace

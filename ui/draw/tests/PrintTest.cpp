@@ -70,6 +70,7 @@ bool SchedulerUp() {
 }
 
 constexpr const char* kQueue = "VelmoraTestPDF";
+constexpr const char* kOtherQueue = "VelmoraTestPDF2";  // not the default
 constexpr const char* kPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
 
 class Printing : public ::testing::Test {
@@ -87,8 +88,9 @@ class Printing : public ::testing::Test {
     ASSERT_TRUE(SchedulerUp())
         << "the CUPS scheduler is not running and could not be started (root is needed)";
     std::string out;
-    ASSERT_EQ(RunProgram({"/usr/sbin/lpadmin", "-p", kQueue, "-v", "cups-pdf:/", "-P", kPpd, "-E"}, &out), 0)
-        << "cannot create the PDF queue: " << out;
+    for (const char* q : {kQueue, kOtherQueue})
+      ASSERT_EQ(RunProgram({"/usr/sbin/lpadmin", "-p", q, "-v", "cups-pdf:/", "-P", kPpd, "-E"}, &out), 0)
+          << "cannot create the PDF queue " << q << ": " << out;
     setenv("LPDEST", kQueue, 1);
   }
 };
@@ -104,6 +106,10 @@ TEST_F(Printing, TwoPagesReachTheQueueAsOnePdf) {
   MRef<IMObject> mgr(MakePrintMgrM());
   auto* pm = dynamic_cast<CPrintMgrM*>(mgr.get());
   ASSERT_NE(pm, nullptr);
+  pm->SelectPrinter(u"VelmoraTestPDF");
+  // "Default " names the default printer only, not every printer with an attribute set.
+  pm->SelectPrinter(u"VelmoraTestPDF2");
+  EXPECT_EQ(pm->Status(), u"Ready ");
   pm->SelectPrinter(u"VelmoraTestPDF");
   EXPECT_EQ(pm->Status(), u"Default Ready ") << "LPDEST makes the queue the default";
   bool listed = false;

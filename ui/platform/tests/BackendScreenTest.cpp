@@ -242,6 +242,20 @@ TEST_P(X11Only, TheCloseButtonOfTheWindowManagerAsksToClose) {
   EXPECT_TRUE(p->IsVisible(w)) << "asking is not closing";
 }
 
+TEST_P(X11Only, AHotKeyHeldByAnotherProgramIsRefused) {
+  X11Platform other;
+  std::string error;
+  ASSERT_TRUE(other.Open(m_xvfb->Display().c_str(), &error)) << error;
+  const uint32_t f7 = kVkF1 + 6;
+  ASSERT_TRUE(other.RegisterHotKey(1, kModCtrl | kModAlt, f7));
+  EXPECT_FALSE(p->RegisterHotKey(1, kModCtrl | kModAlt, f7)) << "the server gives a grab to one client";
+  EXPECT_TRUE(p->RegisterHotKey(2, kModCtrl | kModAlt | kModShift, f7))
+      << "another combination of the key is free";
+  other.UnregisterHotKey(1);
+  EXPECT_TRUE(p->RegisterHotKey(1, kModCtrl | kModAlt, f7));
+  EXPECT_FALSE(other.RegisterHotKey(1, kModCtrl | kModAlt, f7));
+}
+
 INSTANTIATE_TEST_SUITE_P(X11, X11Only, ::testing::Values("x11"));
 
 }  // namespace

@@ -227,7 +227,8 @@ TEST_F(Instance, AnotherUserIsRefused) {
     std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) ::_exit(4);
     const auto msg = Message(12, u"/a.drw");
-    if (::send(fd, msg.data(), msg.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(msg.size())) ::_exit(5);
+    // The server may have hung up already, having seen who we are.
+    (void)::send(fd, msg.data(), msg.size(), MSG_NOSIGNAL);
     uint8_t answer = 0;
     timeval tv{3, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
@@ -238,7 +239,7 @@ TEST_F(Instance, AnotherUserIsRefused) {
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0)
-      << "3: could not drop, 4: could not connect, 5: could not send, 6: was answered";
+      << "3: could not drop, 4: could not connect, 6: was answered";
   EXPECT_TRUE(docs.empty());
 }
 

@@ -53,6 +53,23 @@ TEST(Path, ExpandsMacrosPrefixesAndRelativeNames) {
   EXPECT_EQ(Expand(f.svc, nullptr), u"");
 }
 
+// A bare name is what the expansion would take relative to the current
+// folder: no separator of either kind, no macro and no prefix character.
+TEST(Path, BareNames) {
+  struct Case {
+    const char16_t* path;
+    bool bare;
+  } cases[] = {
+      {u"CipherBox.xp", true}, {u"a b.xp", true},     {u"", false},         {u"./x.xp", false},
+      {u"sub/x.xp", false},    {u"sub\\x.xp", false}, {u"%AppData", false}, {u"~x.xp", false},
+      {u"!x.xp", false},       {u"#x.xp", false},     {u"|x.xp", false},    {u"@x.xp", false},
+      {u"$x.xp", false},       {u"x~.xp", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(svc::IsBareName(c.path), c.bare)
+        << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path));
+}
+
 TEST(Path, ExpandsIntoTheInputBuffer) {
   ServicesFixture f;
   char16_t buf[SVC_MAX_PATH] = u"#x/../y";
@@ -104,11 +121,20 @@ TEST(Path, OverlongPathsAreRefusedNotCut) {
 
 TEST(Path, NormalisesComponents) {
   const PathCase cases[] = {
-      {u"/a/b/../c/./d", u"/a/c/d"}, {u"/../x", u"/x"},       {u"/a/../../x", u"/x"},
-      {u"/a/..", u"/a/.."},          {u"/my../x", u"/my../x"}, {u"/a./b", u"/a./b"},
-      {u"a/../b", u"b"},             {u"../x", u"../x"},       {u"a/../../x", u"../x"},
-      {u"../../x", u"../../x"},      {u"./x", u"x"},           {u"/a/./b/.", u"/a/b/."},
-      {u"/x/.../y", u"/x/.../y"},    {u"", u""},
+      {u"/a/b/../c/./d", u"/a/c/d"},
+      {u"/../x", u"/x"},
+      {u"/a/../../x", u"/x"},
+      {u"/a/..", u"/a/.."},
+      {u"/my../x", u"/my../x"},
+      {u"/a./b", u"/a./b"},
+      {u"a/../b", u"b"},
+      {u"../x", u"../x"},
+      {u"a/../../x", u"../x"},
+      {u"../../x", u"../../x"},
+      {u"./x", u"x"},
+      {u"/a/./b/.", u"/a/b/."},
+      {u"/x/.../y", u"/x/.../y"},
+      {u"", u""},
   };
   for (const PathCase& c : cases) {
     std::u16string s = c.in;
@@ -125,12 +151,9 @@ TEST(Path, FileNamesAndExtensions) {
     const char16_t* ext;
   };
   const Case cases[] = {
-      {u"/dir.old/file", u"file", u""},
-      {u"/dir/archive.tar.gz", u"archive.tar.gz", u".gz"},
-      {u"/d.ir/", u"", u".ir/"},
-      {u"name", u"name", u""},
-      {u"a\\b.c", u"b.c", u".c"},
-      {u"", u"", u""},
+      {u"/dir.old/file", u"file", u""}, {u"/dir/archive.tar.gz", u"archive.tar.gz", u".gz"},
+      {u"/d.ir/", u"", u".ir/"},        {u"name", u"name", u""},
+      {u"a\\b.c", u"b.c", u".c"},       {u"", u"", u""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(std::u16string(f.svc->SvcFindFileName(c.path)), c.name) << A(c.path);
@@ -164,7 +187,7 @@ TEST(Path, MasksSameAndKinds) {
     const char16_t* path;
     uint32_t kind;
   };
-  const Kind kinds[] = {{u"a.HTML", 1}, {u"a.htm", 1}, {u"a.txt", 1}, {u"a.xml", 1},  {u"a.Json", 1},
+  const Kind kinds[] = {{u"a.HTML", 1}, {u"a.htm", 1},  {u"a.txt", 1}, {u"a.xml", 1},  {u"a.Json", 1},
                         {u"a.png", 2},  {u"a.JPEG", 2}, {u"a.jpg", 2}, {u"a.bmp", 2},  {u"a.ico", 2},
                         {u"a.gif", 2},  {u"a.tif", 3},  {u"a", 3},     {u"a.txt.z", 3}};
   for (const Kind& k : kinds) EXPECT_EQ(f.svc->SvcFileKind(k.path), k.kind) << A(k.path);

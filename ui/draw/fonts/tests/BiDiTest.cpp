@@ -3,6 +3,7 @@
 #include "FontTestUtil.h"
 #include "PythonPeer.h"
 #include "draw/fonts/BiDiImpl.h"
+#include "tarnc/Array.h"
 
 namespace {
 
@@ -108,6 +109,38 @@ TEST_F(BiDiTest, NestingStopsAtLevel61) {
   EXPECT_EQ(r.levels[1], 62);
   EXPECT_EQ(r.levels[2], 62);
   EXPECT_EQ(r.levels[3], 60);
+}
+
+// The messages work on the layout font's arrays: the explicit codes leave
+// the order array, which shrinks; a range outside the arrays is refused.
+TEST_F(BiDiTest, MessagesWorkOnArrays) {
+  const std::u16string text = u"a\u202Eb\u202C \u05D0";
+  IArray* glyphs = MakeArray(sizeof(FONTGLYPH), 16, 8);
+  IArray* order = MakeArray(sizeof(uint32_t), 16, 4);
+  for (uint32_t i = 0; i < text.size(); ++i) {
+    FONTGLYPH g{FontGlyphKey(0, 1, 20, text[i]), 0, 0, 0, 0, i, 0};
+    glyphs->ArAppend(&g, 1);
+    order->ArAppend(&i, 1);
+  }
+  int32_t removed = 0;
+  uint8_t rtl = 0;
+  MSGS_FontBiDiReorder r{glyphs, order, 0, 6, 0, &removed, &rtl};
+  EXPECT_EQ(AsInt(m_bidi->Msg(BiDiMsg::MSG_FontBiDiReorder, MpPtr(&r))), 0);
+  EXPECT_EQ(removed, -2);
+  EXPECT_EQ(rtl, 1);
+  EXPECT_EQ(order->ArCount(), 4u);
+  MSGS_FontBiDiRuns runs{glyphs, order, 0, 4};
+  m_bidi->Msg(BiDiMsg::MSG_FontBiDiRuns, MpPtr(&runs));
+  const auto* o = static_cast<const uint32_t*>(order->ArData());
+  EXPECT_EQ(Join(std::vector<uint32_t>(o, o + 4)), "0 5 4 2")
+      << "b, the blank and the Hebrew letter run right to left";
+  EXPECT_EQ(static_cast<const FONTGLYPH*>(glyphs->ArData())[4].flags, 2u) << "the blank";
+  // A range past the arrays changes nothing.
+  MSGS_FontBiDiReorder bad{glyphs, order, 2, 9, 0, &removed, &rtl};
+  EXPECT_EQ(AsInt(m_bidi->Msg(BiDiMsg::MSG_FontBiDiReorder, MpPtr(&bad))), 0);
+  EXPECT_EQ(order->ArCount(), 4u);
+  glyphs->Release();
+  order->Release();
 }
 
 // The class table against python3's unicodedata over the whole basic plane.

@@ -1,0 +1,200 @@
+// The framework on both back ends: the headless one with injected input, and
+// X11 on an Xvfb server with real input from xdotool and a screenshot from
+// xwd. A window shows its back buffer, and clicks, double clicks, the wheel
+// and keys reach the control under the mouse and the command manager.
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "ShellFixtureImpl.h"
+#include "Xvfb.h"
+
+using namespace shelltest;
+
+namespace {
+
+vtest::Xvfb* SharedXvfb(std::string* error) {
+  static vtest::Xvfb server;
+  static bool started = false;
+  static std::string failure;
+  if (!started && failure.empty() && server.Start(1024, 768, &failure)) started = true;
+  *error = failure;
+  return started ? &server : nullptr;
+}
+
+class OnBackend : public ::testing::TestWithParam<const char*> {
+ protected:
+  wplat::IHeadlessPlatform* headless = nullptr;
+  vtest::Xvfb* xvfb = nullptr;
+  Recorder cmds;
+  CWindowM* win = nullptr;
+  TestControl* ctl = nullptr;
+
+  void SetUp() override {
+    GetGPAdr();
+    InitGPPtrs();
+    if (std::string(GetParam()) == "headless") {
+      auto p = wplat::MakeHeadlessPlatform();
+      headless = p.get();
+      shell::SetHost(std::move(p));
+    } else {
+      std::string error;
+      xvfb = SharedXvfb(&error);
+      ASSERT_NE(xvfb, nullptr) << error;
+      ASSERT_FALSE(vtest::FindTool("xdotool").empty())
+          << "xdotool is missing: install the package xdotool (scripts/deps.sh)";
+      auto p = wplat::MakeX11Platform(xvfb->Display().c_str(), &error);
+      ASSERT_NE(p, nullptr) << error;
+      shell::SetHost(std::move(p));
+    }
+    CWinMgr::ResetMonitorTable();
+    InitConApp();
+    MakeWinMgr();
+    pgp[hCmdMgr] = &cmds;
+    IWindow* w = MakeWindow(WINTYPE_DOCUMENT, nullptr, 100, 100, 320, 240, true, false);
+    ASSERT_NE(w, nullptr);
+    win = static_cast<CWindowM*>(static_cast<IMObject*>(w));
+    ctl = new TestControl(AsControl(win), 1, {10, 10, 110, 110});
+    // The first paint lays the window out.
+    PumpUntil([&] { return ctl->Ctl()->CtlGetRect()->right == 110; }, 0);
+    ASSERT_EQ(ctl->Ctl()->CtlGetRect()->right, 110);
+  }
+
+  void TearDown() override {
+    pgp[hCmdMgr] = nullptr;
+    if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
+    shell::DropHost();
+  }
+
+  // Runs the loop until done or three seconds passed, then a little more.
+  void PumpUntil(const std::function<bool()>& done, int32_t settleMs = 100) {
+    // The time manager's ticks keep the loop busy: both waits are bounded.
+    wplat::IPlatform* host = shell::Host();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      wplat::Event e;
+      if (host->WaitEvent(&e, 20)) shell::DispatchOne(e);
+      shell::DrainMainQueue();
+    }
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(settleMs);
+    while (std::chrono::steady_clock::now() < settle) {
+      wplat::Event e;
+      if (host->WaitEvent(&e, 10)) shell::DispatchOne(e);
+      shell::DrainMainQueue();
+    }
+  }
+
+  // Real or injected input, at screen points.
+  void MoveTo(int32_t x, int32_t y) {
+    if (headless) return headless->InjectMove(x, y);
+    ASSERT_TRUE(xvfb->Xdotool({"mousemove", std::to_string(x), std::to_string(y)}));
+  }
+  void Click(int32_t button, int32_t times) {
+    if (headless) {
+      const int32_t b = button == 3 ? wplat::kButtonRight : wplat::kButtonLeft;
+      for (int i = 0; i < times; ++i) {
+        headless->InjectButton(b, true);
+        headless->InjectButton(b, false);
+      }
+      return;
+    }
+    ASSERT_TRUE(
+        xvfb->Xdotool({"click", "--repeat", std::to_string(times), "--delay", "40", std::to_string(button)}));
+  }
+  void WheelUp() {
+    if (headless) return headless->InjectWheel(120);
+    ASSERT_TRUE(xvfb->Xdotool({"click", "4"}));
+  }
+  void Key(const char* xname, uint32_t vk, const char16_t* text) {
+    if (headless) {
+      headless->InjectKey(vk, true);
+      if (text) headless->InjectText(text);
+      headless->InjectKey(vk, false);
+      return;
+    }
+    ASSERT_TRUE(xvfb->Xdotool({"key", xname}));
+  }
+
+  std::vector<int32_t> CtlKinds(int32_t skip) {
+    std::vector<int32_t> k;
+    for (const MOUSEPKT& p : ctl->packets)
+      if (p.kind != skip) k.push_back(p.kind);
+    return k;
+  }
+};
+
+TEST_P(OnBackend, WindowShowsItsBackBuffer) {
+  IBkImage* back = win->BackBuffer();
+  ASSERT_NE(back, nullptr);
+  IMGRASTER* r = back->ImgGetRaster();
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->width, 320);
+  ASSERT_EQ(r->height, 240);
+  // A pattern in the back buffer: rows bottom-up, blue, green, red, alpha.
+  for (int32_t y = 0; y < r->height; ++y)
+    for (int32_t x = 0; x < r->width; ++x)
+      r->pixels[static_cast<size_t>(r->height - 1 - y) * r->width + x] =
+          0xFF000000u | (static_cast<uint32_t>(x & 0xFF) << 16) | (static_cast<uint32_t>(y & 0xFF) << 8) |
+          0x40u;
+  win->Msg(MSG_WinRefresh, 0);
+  PumpUntil([] { return true; }, 300);
+
+  std::vector<uint32_t> shown;  // top row first, 0xFFRRGGBB
+  int32_t w = 0, h = 0, ox = 0, oy = 0;
+  if (headless) {
+    ASSERT_TRUE(headless->Surface(win->Handle(), &shown, &w, &h));
+  } else {
+    std::string error;
+    ASSERT_TRUE(xvfb->Screenshot(&shown, &w, &h, &error)) << error;
+    ox = 100, oy = 100;
+  }
+  int wrong = 0;
+  for (int32_t y = 0; y < 240; y += 7)
+    for (int32_t x = 0; x < 320; x += 5) {
+      const uint32_t want = 0xFF000000u | (static_cast<uint32_t>(x & 0xFF) << 16) |
+                            (static_cast<uint32_t>(y & 0xFF) << 8) | 0x40u;
+      const uint32_t got = shown.at(static_cast<size_t>(oy + y) * w + ox + x) | 0xFF000000u;
+      wrong += got != want;
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_P(OnBackend, ClicksWheelAndKeysReachTheirReceivers) {
+  MoveTo(150, 150);  // (40, 40) in the control
+  PumpUntil([&] { return !ctl->packets.empty(); });
+  Click(1, 1);
+  PumpUntil([&] { return CtlKinds(MOUSE_MOVE).size() >= 2; });
+  EXPECT_EQ(CtlKinds(MOUSE_MOVE), (std::vector<int32_t>{MOUSE_LDOWN, MOUSE_LUP}));
+  ASSERT_FALSE(ctl->packets.empty());
+  EXPECT_EQ(ctl->packets.back().x, 50);
+  EXPECT_EQ(ctl->packets.back().y, 50);
+  EXPECT_EQ(ctl->packets.back().screenX, 150);
+
+  ctl->packets.clear();
+  // No double click with the click before.
+  if (headless)
+    headless->AdvanceClock(600);
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  Click(1, 2);
+  PumpUntil([&] { return CtlKinds(MOUSE_MOVE).size() >= 4; });
+  EXPECT_EQ(CtlKinds(MOUSE_MOVE), (std::vector<int32_t>{MOUSE_LDOWN, MOUSE_LUP, MOUSE_LDBLCLK, MOUSE_LUP}));
+
+  ctl->packets.clear();
+  WheelUp();
+  PumpUntil([&] { return !CtlKinds(MOUSE_MOVE).empty(); });
+  ASSERT_EQ(CtlKinds(MOUSE_MOVE), (std::vector<int32_t>{MOUSE_WHEEL}));
+  EXPECT_EQ(ctl->packets.back().extra, 120);
+
+  // Keys go to the command manager, which passes them to the focus object.
+  Key("F5", wplat::kVkF1 + 4, nullptr);
+  Key("a", wplat::kVkA, u"a");
+  Key("shift+a", wplat::kVkA, u"A");
+  PumpUntil([&] { return cmds.Count(MSG_CtlKey) >= 3; });
+  EXPECT_EQ(cmds.Args(MSG_CtlKey), (std::vector<MPPTR>{0xF105, 0x61, 0x41}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, OnBackend, ::testing::Values("headless", "x11"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+}  // namespace
