@@ -164,19 +164,20 @@ sys.stdout.write(''.join(chr(65 + names[unicodedata.bidirectional(chr(c))]) for 
   // that python's 14 does not know.
   const struct {
     uint32_t first, last;
+    bool defaultOnly;  // only where python knows no character and ours is R or AL
     const char* why;
   } allowed[] = {
-      {0xD800, 0xDFFF, "surrogates have no class here"},
-      {0x0590, 0x05FF, "Hebrew block default R for unassigned"},
-      {0x0600, 0x07BF, "Arabic blocks default AL for unassigned"},
-      {0x07C0, 0x085F, "NKo to Mandaic default R for unassigned"},
-      {0x0860, 0x08FF, "Syriac supplement and Arabic extended default AL"},
-      {0xFB1D, 0xFB4F, "Hebrew presentation forms default R"},
-      {0xFB50, 0xFDCF, "Arabic presentation forms A default AL"},
-      {0xFDF0, 0xFDFF, "Arabic presentation forms A default AL"},
-      {0xFE70, 0xFEFF, "Arabic presentation forms B default AL"},
-      {0x0CF3, 0x0CF3, "new in Unicode 15 (Kannada)"},
-      {0x0ECE, 0x0ECE, "new in Unicode 15 (Lao)"},
+      {0xD800, 0xDFFF, false, "surrogates have no class here"},
+      {0x0590, 0x05FF, true, "Hebrew block: default R"},
+      {0x0600, 0x07BF, true, "Arabic blocks: default AL"},
+      {0x07C0, 0x085F, true, "NKo to Mandaic: default R"},
+      {0x0860, 0x08FF, true, "Syriac supplement, Arabic extended: default AL"},
+      {0xFB1D, 0xFB4F, true, "Hebrew presentation forms: default R"},
+      {0xFB50, 0xFDCF, true, "Arabic presentation forms A: default AL"},
+      {0xFDF0, 0xFDFF, true, "Arabic presentation forms A: default AL"},
+      {0xFE70, 0xFEFF, true, "Arabic presentation forms B: default AL"},
+      {0x0CF3, 0x0CF3, false, "new in Unicode 15: Kannada sign (L)"},
+      {0x0ECE, 0x0ECE, false, "new in Unicode 15: Lao Yamakkan (NSM)"},
   };
   std::vector<std::string> unexpected;
   int differences = 0;
@@ -185,8 +186,9 @@ sys.stdout.write(''.join(chr(65 + names[unicodedata.bidirectional(chr(c))]) for 
     if (theirs == ours) continue;
     ++differences;
     bool ok = false;
-    for (const auto& a : allowed) ok = ok || (c >= a.first && c <= a.last);
-    // Unassigned in python, a default class here.
+    for (const auto& a : allowed)
+      ok = ok ||
+           (c >= a.first && c <= a.last && (!a.defaultOnly || (theirs == 0 && (ours == 2 || ours == 14))));
     if (!ok) {
       std::ostringstream s;
       s << std::hex << "U+" << c << " python " << std::dec << theirs << " ours " << ours;
