@@ -23,3 +23,4 @@
 #include "tarnw/WinApp.h"
 #include "tarnw/PrintMgr.h"
 #include "tarnw/TextBfr.h"
+#include "tarnw/TextIndex.h"
