@@ -111,7 +111,10 @@ void MaskSpanPortable(uint32_t* p, const uint8_t* cov, size_t n, uint32_t rgb) {
   }
 }
 
-void MaskSpanSse2(uint32_t* p, const uint8_t* cov, size_t n, uint32_t rgb) {
+namespace {
+
+inline __attribute__((always_inline)) void MaskRowSse2(uint32_t* p, const uint8_t* cov, size_t n,
+                                                       uint32_t rgb) {
   const uint32_t s = rgb | 0xFF000000u;
   const __m128i zero = _mm_setzero_si128();
   const __m128i sv = _mm_set1_epi32(static_cast<int>(s));
@@ -147,12 +150,17 @@ void MaskSpanSse2(uint32_t* p, const uint8_t* cov, size_t n, uint32_t rgb) {
   }
 }
 
+}  // namespace
+
 bool HaveAvx2() {
   static const bool have = __builtin_cpu_supports("avx2");
   return have;
 }
 
-__attribute__((target("avx2"))) void MaskSpanAvx2(uint32_t* p, const uint8_t* cov, size_t n, uint32_t rgb) {
+namespace {
+
+__attribute__((target("avx2"), always_inline)) inline void MaskRowAvx2(uint32_t* p, const uint8_t* cov,
+                                                                       size_t n, uint32_t rgb) {
   const uint32_t s = rgb | 0xFF000000u;
   const __m256i zero = _mm256_setzero_si256();
   const __m256i sv = _mm256_set1_epi32(static_cast<int>(s));
@@ -188,25 +196,56 @@ __attribute__((target("avx2"))) void MaskSpanAvx2(uint32_t* p, const uint8_t* co
       _mm256_maskstore_epi32(q, m, blend(_mm256_maskload_epi32(q, m), c));
     }
   }
+}
+
+// A glyph's rows lie a raster row apart, each a new cache line: ask for all of them before blending, so that
+// the misses overlap instead of following one another.
+inline void PrefetchRows(uint32_t* p, ptrdiff_t step, size_t rows, size_t n) {
+  for (size_t r = 0; r < rows; ++r) {
+    const uint32_t* q = p + ptrdiff_t(r) * step;
+    _mm_prefetch(reinterpret_cast<const char*>(q), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(q + n - 1), _MM_HINT_T0);
+  }
+}
+
+void MaskRowsSse2(uint32_t* p, ptrdiff_t step, const uint8_t* cov, size_t pitch, size_t rows, size_t n,
+                  uint32_t rgb) {
+  PrefetchRows(p, step, rows, n);
+  for (size_t r = 0; r < rows; ++r) MaskRowSse2(p + ptrdiff_t(r) * step, cov + r * pitch, n, rgb);
+}
+
+__attribute__((target("avx2"))) void MaskRowsAvx2(uint32_t* p, ptrdiff_t step, const uint8_t* cov,
+                                                  size_t pitch, size_t rows, size_t n, uint32_t rgb) {
+  PrefetchRows(p, step, rows, n);
+  for (size_t r = 0; r < rows; ++r) MaskRowAvx2(p + ptrdiff_t(r) * step, cov + r * pitch, n, rgb);
   // The compiler may leave out the upper-state reset on return; SSE code run after dirty upper state is many
   // times slower.
   _mm256_zeroupper();
 }
 
+}  // namespace
+
+void MaskSpanSse2(uint32_t* p, const uint8_t* cov, size_t n, uint32_t rgb) { MaskRowSse2(p, cov, n, rgb); }
+
+void MaskSpanAvx2(uint32_t* p, const uint8_t* cov, size_t n, uint32_t rgb) {
+  MaskRowsAvx2(p, 0, cov, 0, 1, n, rgb);
+}
+
 namespace {
 
-using MaskFn = void (*)(uint32_t*, const uint8_t*, size_t, uint32_t);
+using MaskFn = void (*)(uint32_t*, ptrdiff_t, const uint8_t*, size_t, size_t, size_t, uint32_t);
 MaskFn PickMask() {
-  static const MaskFn fn = HaveAvx2() ? MaskSpanAvx2 : MaskSpanSse2;
+  static const MaskFn fn = HaveAvx2() ? MaskRowsAvx2 : MaskRowsSse2;
   return fn;
 }
 
 }  // namespace
 
-void MaskSpan(uint32_t* p, const uint8_t* cov, size_t n, uint32_t rgb) { PickMask()(p, cov, n, rgb); }
+void MaskSpan(uint32_t* p, const uint8_t* cov, size_t n, uint32_t rgb) {
+  PickMask()(p, 0, cov, 0, 1, n, rgb);
+}
 
 void MaskRows(uint32_t* p, ptrdiff_t step, const uint8_t* cov, size_t pitch, size_t rows, size_t n,
               uint32_t rgb) {
-  const MaskFn fn = PickMask();
-  for (size_t r = 0; r < rows; ++r, p += step, cov += pitch) fn(p, cov, n, rgb);
+  PickMask()(p, step, cov, pitch, rows, n, rgb);
 }

@@ -15,6 +15,7 @@
 #include "tarnw/Control.h"
 #include "tarnw/Container.h"
 #include "tarnw/Button.h"
+#include "tarnw/ProgBar.h"
 #include "tarnw/MakeMgr.h"
 #include "tarnw/Tooltip.h"
 #include "tarnw/Window.h"
