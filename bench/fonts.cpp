@@ -1,5 +1,6 @@
 // Fonts and bidirectional text beside their peers: layout and drawing of a
-// paragraph (cairo over FreeType), glyph cache look-ups (cairo's scaled-font
+// paragraph into a back buffer through the drawing context (cairo over
+// FreeType showing the same glyphs), glyph cache look-ups (cairo's scaled-font
 // glyph cache), bidirectional reordering (fribidi) and loading a face from
 // the system fonts folder (FreeType opening the file itself).
 #include <benchmark/benchmark.h>
@@ -19,7 +20,7 @@
 #include "tarnc.h"
 #include "tarnc/PackMgr.h"
 #include "tarnc/SystemM.h"
-#include "tarnw/Font.h"
+#include "tarnw.h"
 
 namespace {
 
@@ -42,60 +43,18 @@ void Core() {
   (void)done;
 }
 
-// A 32-bit back buffer that blends alpha masks in the text colour, as the
-// drawing context does: the work cairo's compositor does for a glyph.
-class BlendTarget : public IMObject {
- public:
-  BlendTarget() : m_pixels(size_t(kWidth) * kHeight, 0xFFFFFFFF) {}
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_DrawSetTextColor:
-      case MSG_DrawSetFillColor:
-      case MSG_DrawSetPenColor: {
-        const uint32_t old = m_text;
-        if (idMsg == MSG_DrawSetTextColor) m_text = static_cast<uint32_t>(mp);
-        return RtnU32(old);
-      }
-      case MSG_DrawAlphaMask:
-        Blend(*reinterpret_cast<const MSGS_DrawAlphaMask*>(mp));
-        return nullptr;
-      default:
-        return nullptr;
-    }
+// A back buffer with its drawing context: where the product draws text.
+struct Canvas {
+  MRef<IBkImage> img{MakeBkImage(kWidth, kHeight, nullptr, nullptr)};
+  MRef<IDraw> draw{MakeDraw(img.get())};
+  Canvas() {
+    img->ImgSetDraw(draw.get());
+    draw->SetFillColor(0xFFFFFFFF);
+    draw->FillRect(0, 0, kWidth - 1, kHeight - 1);
+    draw->SetTextColor(0xFF000000);
   }
-  void Clear() { std::fill(m_pixels.begin(), m_pixels.end(), 0xFFFFFFFF); }
-  uint32_t* Pixels() { return m_pixels.data(); }
-
- private:
-  // x * a / 255, rounded, without a division.
-  static uint32_t Mul(uint32_t x, uint32_t a) {
-    const uint32_t t = x * a + 128;
-    return (t + (t >> 8)) >> 8;
-  }
-  void Blend(const MSGS_DrawAlphaMask& m) {
-    const uint32_t src = 0xFF000000 | (m_text & 0xFF) << 16 | (m_text & 0xFF00) | ((m_text >> 16) & 0xFF);
-    for (int32_t i = 0; i < m.rows; ++i) {
-      const int32_t y = m.y + i;
-      if (y < 0 || y >= kHeight) continue;
-      const uint8_t* cov = m.coverage + size_t(i) * m.pitch;
-      uint32_t* row = m_pixels.data() + size_t(y) * kWidth + m.x;
-      const int32_t j0 = std::max(0, -m.x), j1 = std::min(m.cols, kWidth - m.x);
-      for (int32_t j = j0; j < j1; ++j) {
-        const uint32_t a = cov[j];
-        if (a == 0) continue;
-        // Red and blue in one word, then green: exact for a = 255 too.
-        uint32_t& d = row[j];
-        const uint32_t na = 255 - a;
-        uint32_t rb = (src & 0xFF00FF) * a + (d & 0xFF00FF) * na + 0x800080;
-        rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
-        uint32_t g = ((src >> 8) & 0xFF) * a + ((d >> 8) & 0xFF) * na + 0x80;
-        g = (g + (g >> 8)) >> 8;
-        d = 0xFF000000 | rb | g << 8;
-      }
-    }
-  }
-  std::vector<uint32_t> m_pixels;
-  uint32_t m_text = 0xFF000000;
+  ~Canvas() { img->ImgSetDraw(nullptr); }
+  uint32_t Pixel() { return img->ImgGetRaster()->pixels[kWidth * 20 + 10]; }
 };
 
 std::u16string Paragraph() {
@@ -111,6 +70,17 @@ std::u16string Paragraph() {
   return s;
 }
 
+// The font side alone, for the breakdown: the same layout and glyph
+// drawing into a target that takes the masks and blends nothing. Not a
+// comparison with cairo, which always composites.
+class MaskSink : public IMObject {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_DrawAlphaMask) m_last = reinterpret_cast<const MSGS_DrawAlphaMask*>(mp)->coverage;
+    return nullptr;
+  }
+  const uint8_t* m_last = nullptr;
+};
 CFont2* MakeLayoutFont(CFontMgr2* mgr) {
   MSGS_FontSelect sel{u"arial.ttf", nullptr};
   auto* f = static_cast<CFont2*>(mgr->Msg(FontMgr2Msg::MSG_FontMakeByName, MpPtr(&sel)));
@@ -125,7 +95,8 @@ CFont2* MakeLayoutFont(CFontMgr2* mgr) {
 void BM_LayoutDraw_Ours(benchmark::State& state, bool warm) {
   Core();
   const std::u16string text = Paragraph();
-  BlendTarget target;
+  Canvas canvas;
+  IDraw* target = canvas.draw.get();
   CFontMgr2* mgr = warm ? static_cast<CFontMgr2*>(MakeFontMgr2()) : nullptr;
   CFont2* font = warm ? MakeLayoutFont(mgr) : nullptr;
   for (auto _ : state) {
@@ -133,9 +104,9 @@ void BM_LayoutDraw_Ours(benchmark::State& state, bool warm) {
       mgr = static_cast<CFontMgr2*>(MakeFontMgr2());
       font = MakeLayoutFont(mgr);
     }
-    font->Layout(&target, text.c_str(), true);
+    font->Layout(target, text.c_str(), true);
     font->Draw();
-    benchmark::DoNotOptimize(target.Pixels()[kWidth * 20 + 10]);
+    benchmark::DoNotOptimize(canvas.Pixel());
     if (!warm) {
       font->Release();
       mgr->Release();
@@ -150,17 +121,6 @@ void BM_LayoutDraw_Ours(benchmark::State& state, bool warm) {
 BENCHMARK_CAPTURE(BM_LayoutDraw_Ours, warm, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_LayoutDraw_Ours, cold, false)->Unit(benchmark::kMicrosecond);
 
-// The font side alone, for the breakdown: the same layout and glyph
-// drawing into a target that takes the masks and blends nothing. Not a
-// comparison with cairo, which always composites.
-class MaskSink : public IMObject {
- public:
-  void* Msg(MSGDISPATCH) override {
-    if (idMsg == MSG_DrawAlphaMask) m_last = reinterpret_cast<const MSGS_DrawAlphaMask*>(mp)->coverage;
-    return nullptr;
-  }
-  const uint8_t* m_last = nullptr;
-};
 void BM_LayoutDraw_OursFontSideOnly(benchmark::State& state) {
   Core();
   const std::u16string text = Paragraph();
@@ -185,10 +145,10 @@ void BM_LayoutDraw_Cairo(benchmark::State& state, bool warm) {
   const std::u16string text = Paragraph();
   std::vector<cairo_glyph_t> glyphs;
   {
-    BlendTarget target;
+    MaskSink sink;
     auto* mgr = static_cast<CFontMgr2*>(MakeFontMgr2());
     CFont2* font = MakeLayoutFont(mgr);
-    font->Layout(&target, text.c_str(), true);
+    font->Layout(&sink, text.c_str(), true);
     int64_t y = 0;
     for (uint32_t l = 0; l < font->LineCount(); ++l, y += kPixels + 2) {
       const FONTLINE& line = font->Lines()[l];

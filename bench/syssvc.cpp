@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/object/ArrayFiles.h"
+#include "services/svc/SvcFilesImpl.h"
 #include "services/system/SysTextImpl.h"
 #include "services/system/SystemMImpl.h"
 #include "tarnc.h"
@@ -162,7 +162,7 @@ void BM_LogLinesRewritingTheFile(benchmark::State& state) {
         log->StrAppend(u"a log line of the usual length, number ");
         log->StrAppendA(std::to_string(c * chunk + i).c_str());
         log->StrAppend(u"\r\n");
-        SvcWriteTextFile(path.c_str(), log.get());
+        svc::WriteTextFile(path.c_str(), log.get());
       }
       chunks.perLine.push_back(static_cast<double>(vplat::MonotonicNs() - t0) / chunk);
     }

@@ -27,6 +27,9 @@ function(velmora_plugin target)
     set(srcs ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${target}_code OBJECT ${srcs})
+  # A plug-in exports its entry point alone, which it marks
+  # __attribute__((visibility("default"))); the rest stays inside the module.
+  set_target_properties(${target}_code PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${target}_code PUBLIC ${P_LIBS})
   add_library(${target} MODULE $<TARGET_OBJECTS:${target}_code>)
   set_target_properties(${target} PROPERTIES

@@ -12,6 +12,7 @@ packages=(
   libfribidi-bin libfribidi-dev python3-fonttools libcairo2-dev
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev xvfb xdotool x11-apps
   libcups2-dev cups printer-driver-cups-pdf poppler-utils
+  clang-format
 )
 
 missing=()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of the image, resource-pack, resource-script and
 # metadata-text readers with clang's libFuzzer and AddressSanitizer and runs
-# each for a bounded time: FUZZ_SECONDS each (default 60). Extra arguments go
+# each for a bounded time: FUZZ_SECONDS each (default 60). With
+# FUZZ_SEEDS_ONLY=1 each target only runs over its seeds, so that CI sees a
+# target that no longer builds or fails on its own corpus. Extra arguments go
 # to every target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,8 +16,17 @@ if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux
 fi
 build=${BUILD_DIR:-build/fuzz}
 seconds=${FUZZ_SECONDS:-60}
-CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
 cmake --build "$build"
+if [ -n "${FUZZ_SEEDS_ONLY:-}" ]; then
+  limit=(-runs=0)
+else
+  limit=(-max_total_time="$seconds")
+fi
 "$build/fuzz_seeds" "$build/corpus"
 cp core/services/image/tests/data/image_*.png "$build/corpus/png/"
 cp core/services/image/tests/data/image_*.jpg "$build/corpus/jpeg/"
@@ -38,7 +49,7 @@ printf 'CONTAINER,7\n{\nCONTAINEREX,8,PARENT,10,35,-10,24,0\nPANEL,9,SCALED,0,0,
 printf '// c\r\nPANEL,1,CENTERED,0,0,100,50,0\r\n{\r\nPANEL,2,LEFT,0,0,0,0,30\r\n}\r\nend\r\n' \
   >"$build/corpus/template/nested"
 for reader in bmp ico jpeg png tiff doror pack rscscript metadata template; do
-  echo "== $reader: ${seconds}s"
-  "$build/fuzz_$reader" -max_total_time="$seconds" -rss_limit_mb=4096 -max_len=65536 \
+  echo "== $reader: ${limit[*]}"
+  "$build/fuzz_$reader" "${limit[@]}" -rss_limit_mb=4096 -max_len=65536 \
     -artifact_prefix="$build/crash-$reader-" "$@" "$build/corpus/$reader"
 done

@@ -8,6 +8,8 @@
 // array (MSG_ArGetFailed) until the cursor is set again.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/ObjectModel.h"
 
 class IStr;
@@ -135,7 +137,7 @@ static_assert(sizeof(MSGS_ArSwap) == 8 && offsetof(MSGS_ArSwap, b) == 4);
 // alignment as 32-bit values, then the elements without stride padding.
 constexpr uint32_t AR_PACKED_HEADER = 18;
 
-class IArray : public IMObject {
+class TARNC_API IArray : public IMObject {
  public:
   bool ArIsArray() { return AsBool(Msg(MSG_ArIsArray, 0)); }
   IArray* ArDup() { return static_cast<IArray*>(Msg(MSG_ArDup, 0)); }
@@ -248,17 +250,17 @@ class IArray : public IMObject {
 // Factories. Each answers a new array with one reference, or null when no
 // memory was left.
 // Elements of elemSize bytes; growBy 0 gives 256, align 0 gives 1.
-IArray* MakeArray(uint32_t elemSize, uint32_t growBy, uint32_t align);
+TARNC_API IArray* MakeArray(uint32_t elemSize, uint32_t growBy, uint32_t align);
 // Object pointers; with owns the array releases the objects it drops.
-IArray* MakeObjArray(uint32_t growBy, bool owns);
+TARNC_API IArray* MakeObjArray(uint32_t growBy, bool owns);
 // A byte array; growBy 0 gives 256.
-IArray* MakeArray(uint32_t growBy);
+TARNC_API IArray* MakeArray(uint32_t growBy);
 // Takes over a malloc'd buffer of n bytes without copying.
-IArray* MakeArray(uint8_t* data, uint32_t n);
+TARNC_API IArray* MakeArray(uint8_t* data, uint32_t n);
 // The units of a string or text, without the terminator, as 2-byte elements.
-IArray* MakeArray(IStr* s);
-IArray* MakeArray(const char16_t* text);
+TARNC_API IArray* MakeArray(IStr* s);
+TARNC_API IArray* MakeArray(const char16_t* text);
 // n bytes copied to the start of an array of 4-byte strides.
-IArray* MakeArrayCopy(const uint8_t* data, uint32_t n);
+TARNC_API IArray* MakeArrayCopy(const uint8_t* data, uint32_t n);
 // The bytes of a file; null when it is empty or can't be read.
-IArray* MakeArrayFromFile(const char16_t* path);
+TARNC_API IArray* MakeArrayFromFile(const char16_t* path);

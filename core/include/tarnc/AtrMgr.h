@@ -3,6 +3,8 @@
 // core knowing their classes.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/ObjectModel.h"
 
 class IEntity;
@@ -29,4 +31,4 @@ static_assert(sizeof(MSGS_AtrMake) == 16 && offsetof(MSGS_AtrMake, owner) == 8);
 
 // Makes the registry and registers it in slot hAtrMgr; its end clears the
 // slot. Null when no memory was left.
-IMObject* MakeAtrMgr();
+TARNC_API IMObject* MakeAtrMgr();

@@ -14,12 +14,14 @@
 // its Free. The bytes stay the caller's and must outlive the scanner.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include <cstddef>
 #include <cstdint>
 
 class IArray;
 
-class IBDScan {
+class TARNC_API IBDScan {
  public:
   virtual ~IBDScan() = default;
   // Ends a scanner made by MakeBDScan.
@@ -71,7 +73,7 @@ class IBDScan {
   virtual const uint8_t* Take(size_t n) = 0;
 };
 
-class CBDScan final : public IBDScan {
+class TARNC_API CBDScan final : public IBDScan {
  public:
   // size bytes at data; null data is an empty block.
   CBDScan(const uint8_t* data, size_t size) noexcept;
@@ -133,5 +135,5 @@ class CBDScan final : public IBDScan {
 
 // A scanner over size bytes at data, or over the elements in use of an
 // array; null when no memory was left or the array is null. End it with Free.
-IBDScan* MakeBDScan(const uint8_t* data, size_t size);
-IBDScan* MakeBDScan(IArray* array);
+TARNC_API IBDScan* MakeBDScan(const uint8_t* data, size_t size);
+TARNC_API IBDScan* MakeBDScan(IArray* array);

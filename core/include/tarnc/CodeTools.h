@@ -13,6 +13,8 @@
 // read move it.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/FileGroup.h"
 #include "tarnc/ObjectModel.h"
 
@@ -112,7 +114,7 @@ static_assert(sizeof(MSGS_CodeMatchWord) == 16 && offsetof(MSGS_CodeMatchWord, w
 static_assert(sizeof(MSGS_CodeReadToken) == 16 && offsetof(MSGS_CodeReadToken, out) == 8);
 static_assert(sizeof(MSGS_CodeParseArgs) == 24 && offsetof(MSGS_CodeParseArgs, names) == 16);
 
-class ICodeTools : public IMObject {
+class TARNC_API ICodeTools : public IMObject {
  public:
   bool CodeIsCodeTools() { return AsBool(Msg(MSG_CodeIsCodeTools, 0)); }
   // The offset of the class's declaration in the text of the first file of
@@ -167,4 +169,4 @@ class ICodeTools : public IMObject {
 
 // Makes the source-code tools and registers them in slot hCodeTools; their
 // end clears the slot. Null when no memory was left.
-IMObject* MakeCodeTools();
+TARNC_API IMObject* MakeCodeTools();

@@ -3,6 +3,8 @@
 // bit bucket.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/ObjectModel.h"
 #include "tarnc/Index.h"
 #include "tarnc/StrList.h"
@@ -12,4 +14,4 @@
 #include "tarnc/ByteScan.h"
 
 // An object that answers 0 to every message, with one reference.
-IMObject* MakeBitBucket();
+TARNC_API IMObject* MakeBitBucket();

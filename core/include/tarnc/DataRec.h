@@ -7,6 +7,8 @@
 // objects are released with it, and every set releases what it replaces.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/ObjectModel.h"
 
 class IStr;
@@ -48,7 +50,7 @@ enum : MSGID {
   MSG_DataReset = 0x2BC8,
 };
 
-class IData : public IMObject {
+class TARNC_API IData : public IMObject {
  public:
   bool DataIsData() { return AsBool(Msg(MSG_DataIsData, 0)); }
   IData* DataDup() { return static_cast<IData*>(Msg(MSG_DataDup, 0)); }
@@ -105,16 +107,16 @@ class IData : public IMObject {
 
 // Factories. Each answers a new record with one reference, or null when no
 // memory was left; every field not named is 0 or null.
-IData* MakeData();
+TARNC_API IData* MakeData();
 // Kind 1 holding s (the reference is taken over).
-IData* MakeStrData(IStr* s);
+TARNC_API IData* MakeStrData(IStr* s);
 // Kind 1 holding a new string of the text.
-IData* MakeStrData(const char16_t* text);
+TARNC_API IData* MakeStrData(const char16_t* text);
 // Kind 3 holding a (the reference is taken over).
-IData* MakeAryData(IArray* a);
+TARNC_API IData* MakeAryData(IArray* a);
 // Kind 3 holding a new array of len bytes copied from data.
-IData* MakeAryData(const uint8_t* data, uint32_t len);
+TARNC_API IData* MakeAryData(const uint8_t* data, uint32_t len);
 // Kind 2 holding the image (the reference is taken over).
-IData* MakeImgData(IImage* image);
+TARNC_API IData* MakeImgData(IImage* image);
 // Kind 0 with copies of the texts that are not null and the error code.
-IData* MakeErrData(const char16_t* name, const char16_t* info, int32_t error);
+TARNC_API IData* MakeErrData(const char16_t* name, const char16_t* info, int32_t error);

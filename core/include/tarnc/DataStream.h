@@ -8,6 +8,8 @@
 // the caller keeps all of them until the run is over.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/ObjectModel.h"
 
 class IArray;
@@ -39,7 +41,7 @@ struct MSGS_DSWrite {
 };
 static_assert(sizeof(MSGS_DSWrite) == 16 && offsetof(MSGS_DSWrite, len) == 8);
 
-class IDStream : public IMObject {
+class TARNC_API IDStream : public IMObject {
  public:
   // Makes up this stage's upstream, and this stage the downstream of up.
   void DSConnect(IDStream* up) { Msg(MSG_DSConnect, MpPtr(up)); }
@@ -67,31 +69,31 @@ class IDStream : public IMObject {
 
 // Delivers size bytes at data; with owns the source frees the block (from
 // malloc) when it is destroyed. Null data with a nonzero size is refused.
-IDStream* MakeDSMemSource(void* data, uint32_t size, bool owns);
+TARNC_API IDStream* MakeDSMemSource(void* data, uint32_t size, bool owns);
 // Delivers a file's bytes, or with text its text as UTF-16 units including
 // the terminator. A file that can't be read leaves the source with status
 // DS_READFAILED: a run then stops every stage with it and delivers nothing.
-IDStream* MakeDSFileSource(const char16_t* path, bool text);
+TARNC_API IDStream* MakeDSFileSource(const char16_t* path, bool text);
 // Appends the bytes to a byte array (not owned); arrays of wider strides are
 // refused.
-IDStream* MakeDSArySink(IArray* a);
+TARNC_API IDStream* MakeDSArySink(IArray* a);
 // Writes into the caller's block of size bytes; more sets DS_FULL.
-IDStream* MakeDSMemSink(uint8_t* data, uint32_t size);
+TARNC_API IDStream* MakeDSMemSink(uint8_t* data, uint32_t size);
 // Appends the bytes to s as UTF-16 units (not owned).
-IDStream* MakeDSStrSink(IStr* s);
+TARNC_API IDStream* MakeDSStrSink(IStr* s);
 // Collects everything and, when the run ends with no status, replaces the
 // file with it: with text as a text file, else as bytes. The path is kept in
 // DS_MAXPATH units, terminator included: longer paths are refused.
 constexpr uint32_t DS_MAXPATH = 262;
-IDStream* MakeDSFileSink(const char16_t* path, bool text);
+TARNC_API IDStream* MakeDSFileSink(const char16_t* path, bool text);
 
 // zlib filter stages: level 4, window bits 15 (zlib header and Adler-32
 // trailer), memory level 8, default strategy; a sync flush per block.
-IDStream* MakeCompressZLib();
-IDStream* MakeUncompressZLib();
+TARNC_API IDStream* MakeCompressZLib();
+TARNC_API IDStream* MakeUncompressZLib();
 
 // One buffer in one call. Each answers the bytes written to dst, or 0 when
 // the data could not be compressed into dstLen bytes, or is damaged,
 // incomplete or does not fit.
-uint32_t CompressZLib(const uint8_t* src, uint32_t srcLen, uint8_t* dst, uint32_t dstLen);
-uint32_t UnCompressZLib(const uint8_t* src, uint32_t srcLen, uint8_t* dst, uint32_t dstLen);
+TARNC_API uint32_t CompressZLib(const uint8_t* src, uint32_t srcLen, uint8_t* dst, uint32_t dstLen);
+TARNC_API uint32_t UnCompressZLib(const uint8_t* src, uint32_t srcLen, uint8_t* dst, uint32_t dstLen);

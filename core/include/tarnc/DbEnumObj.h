@@ -5,10 +5,12 @@
 // given, or add objects, and the walk goes on from the marker.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/DbObject.h"
 
 // Closes a sub-list; its parent is the object whose sub-list it closes.
-class CDbSLMarker : public CDbObject {
+class TARNC_API CDbSLMarker : public CDbObject {
  public:
   CDbSLMarker() : CDbObject(nullptr, 0) {}
   CDbSLMarker(IMObject* pParent, uint32_t id) : CDbObject(pParent, id) {}
@@ -16,14 +18,14 @@ class CDbSLMarker : public CDbObject {
 };
 
 // An enumerator's position, owned by its enumerator.
-class CDbScanMarker : public CDbObject {
+class TARNC_API CDbScanMarker : public CDbObject {
  public:
   CDbScanMarker() : CDbObject(nullptr, 0) {}
   CDbScanMarker(IMObject* pParent, uint32_t id) : CDbObject(pParent, id) {}
   void* Msg(MSGDISPATCH) override;
 };
 
-class CDbEnumObj : public IDbEnumObj {
+class TARNC_API CDbEnumObj : public IDbEnumObj {
  public:
   // Takes over the marker, which already stands directly before first.
   CDbEnumObj(CDbObject* pFirst, CDbObject* pLast, CDbObject* pMarker, CDbObject* pOwner);
@@ -54,9 +56,9 @@ class CDbEnumObj : public IDbEnumObj {
 };
 
 // New markers without parent or links; null when memory runs out.
-IMObject* DbMakeSLMarker();
-IMObject* DbMakeScanMarker();
+TARNC_API IMObject* DbMakeSLMarker();
+TARNC_API IMObject* DbMakeScanMarker();
 // An enumerator from first up to last (usually an end marker), or null.
-IDbEnumObj* DbMakeEnumObj(IMObject* pFirst, IMObject* pLast);
+TARNC_API IDbEnumObj* DbMakeEnumObj(IMObject* pFirst, IMObject* pLast);
 // An enumerator over everything under the master list, or null.
-IDbEnumObj* DbMakeEnumObjAll();
+TARNC_API IDbEnumObj* DbMakeEnumObjAll();

@@ -3,6 +3,8 @@
 // images, fonts and UI styles.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/DbObject.h"
 
 // List types of the system lists; a system list's id equals its type.
@@ -16,7 +18,7 @@ enum DBLISTTYPE : uint32_t {
   DBLIST_UISTYLES = 0x2000C,
 };
 
-class CDbList : public CDbObject {
+class TARNC_API CDbList : public CDbObject {
  public:
   // The name is the caller's text, kept by pointer: it must outlive the list.
   CDbList(IMObject* pParent, uint32_t id, uint32_t type, const char16_t* pName);
@@ -31,4 +33,4 @@ class CDbList : public CDbObject {
 // A list with id and type as given, appended as the parent's last child (the
 // master list's when the parent is null) with an empty sub-list. The list
 // belongs to its parent; without a master list the caller owns it.
-IDbList* DbMakeList(IMObject* pParent, uint32_t type, const char16_t* pName);
+TARNC_API IDbList* DbMakeList(IMObject* pParent, uint32_t type, const char16_t* pName);

@@ -4,13 +4,15 @@
 // are alive at it.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/DbObject.h"
 
 enum : MSGID {
   MSG_DbMLDebugScan = 0x30A,
 };
 
-class CDbMasterList : public CDbObject {
+class TARNC_API CDbMasterList : public CDbObject {
  public:
   // Operation numbers are 16-bit and 0xFFFF means never erased: once the
   // clock reaches kRenumberAt, the steps older than the last kUndoKept are
@@ -57,7 +59,7 @@ class CDbMasterList : public CDbObject {
 
 // Makes the master list and the system lists and registers them in their
 // slots (70 to 75 and 78 to 80), when slot 70 is empty; answers slot 70.
-IDbMasterList* MakeMasterLists();
+TARNC_API IDbMasterList* MakeMasterLists();
 // Releases the master list, which ends every object in the chain, and
 // empties the slots of the master list and the system lists.
-void FreeMasterLists();
+TARNC_API void FreeMasterLists();

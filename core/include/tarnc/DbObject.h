@@ -7,6 +7,8 @@
 // without an action log.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include <cstdint>
 
 #include "tarnc/ObjectModel.h"
@@ -67,7 +69,7 @@ struct MSGS_AtrMatch {
 };
 static_assert(sizeof(MSGS_AtrMatch) == 16 && offsetof(MSGS_AtrMatch, value) == 8);
 
-class CDbObject : public IDbObject {
+class TARNC_API CDbObject : public IDbObject {
  public:
   // Made as the parent's last child when a parent is given.
   CDbObject(IMObject* pParent, uint32_t id);

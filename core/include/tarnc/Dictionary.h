@@ -3,6 +3,8 @@
 // sections and keys come out sorted by name.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/NameTree.h"
 
 enum : MSGID {
@@ -42,7 +44,7 @@ static_assert(sizeof(MSGS_DictNextSection) == 16 && offsetof(MSGS_DictNextSectio
 static_assert(sizeof(MSGS_DictNextKey) == 40 && offsetof(MSGS_DictNextKey, section) == 16 &&
               offsetof(MSGS_DictNextKey, key) == 24 && offsetof(MSGS_DictNextKey, value) == 32);
 
-class IDictionary : public IMObject {
+class TARNC_API IDictionary : public IMObject {
  public:
   bool DictIsDict() { return AsBool(Msg(MSG_DictIsDict, 0)); }
   // As MSG_NameAdd on the section's keys: 0 for a new key, else the old
@@ -77,4 +79,4 @@ class IDictionary : public IMObject {
 
 // With ownsValues the values are objects the dictionary releases when they
 // are replaced or removed and when it ends. Null when no memory was left.
-IDictionary* MakeDictionary(bool ownsValues);
+TARNC_API IDictionary* MakeDictionary(bool ownsValues);

@@ -7,6 +7,8 @@
 // The enumeration manager (slot hEnumMgr) keeps enumerations by name.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/ObjectModel.h"
 
 enum : MSGID {
@@ -42,7 +44,7 @@ static_assert(sizeof(MSGS_EnumGetLists) == 24 && offsetof(MSGS_EnumGetLists, val
 static_assert(sizeof(MSGS_EnumSetLists) == 24 && offsetof(MSGS_EnumSetLists, values) == 16);
 static_assert(sizeof(MSGS_EnumRegister) == 24 && offsetof(MSGS_EnumRegister, values) == 16);
 
-class IEnum : public IMObject {
+class TARNC_API IEnum : public IMObject {
  public:
   void EnumGetLists(const char16_t** names, const char16_t** altNames, const int32_t** values) {
     MSGS_EnumGetLists r{names, altNames, values};
@@ -65,7 +67,7 @@ class IEnum : public IMObject {
   }
 };
 
-class IEnumMgr : public IMObject {
+class TARNC_API IEnumMgr : public IMObject {
  public:
   // The new enumeration, owned by the manager; one registered before under
   // the same name is released. Null when no memory was left.
@@ -78,7 +80,7 @@ class IEnumMgr : public IMObject {
 
 // An enumeration whose second lists start as the first ones; null when no
 // memory was left.
-IEnum* MakeEnum(const char16_t* name, const char16_t* names, const int32_t* values);
+TARNC_API IEnum* MakeEnum(const char16_t* name, const char16_t* names, const int32_t* values);
 // The enumeration manager, stored in slot hEnumMgr until it ends; null when
 // no memory was left.
-IEnumMgr* MakeEnumMgr();
+TARNC_API IEnumMgr* MakeEnumMgr();

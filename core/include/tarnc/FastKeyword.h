@@ -4,6 +4,8 @@
 // The text editor colours source text with the built-in set.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/ObjectModel.h"
 
 enum : MSGID {
@@ -30,7 +32,7 @@ struct MSGS_FKAdd {
 };
 static_assert(sizeof(MSGS_FKAdd) == 16 && offsetof(MSGS_FKAdd, cls) == 8);
 
-class IFastKeyword : public IMObject {
+class TARNC_API IFastKeyword : public IMObject {
  public:
   void FKReset() { Msg(MSG_FKReset, 0); }
   // False when the word is already there (or could not be added).
@@ -44,4 +46,4 @@ class IFastKeyword : public IMObject {
 
 // A new empty table whose nodes are reserved growBy at a time (0 gives
 // 4096); null when no memory was left.
-IFastKeyword* MakeFastKeyword(uint32_t growBy);
+TARNC_API IFastKeyword* MakeFastKeyword(uint32_t growBy);

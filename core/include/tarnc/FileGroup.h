@@ -4,6 +4,8 @@
 // files that were changed.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/ObjectModel.h"
 
 class IStr;
@@ -48,7 +50,7 @@ struct FGFILE {
 static_assert(sizeof(FGFILE) == 24 && offsetof(FGFILE, text) == 8 && offsetof(FGFILE, markA) == 16 &&
               offsetof(FGFILE, changed) == 18 && offsetof(FGFILE, index) == 20);
 
-class IFileGroup : public IMObject {
+class TARNC_API IFileGroup : public IMObject {
  public:
   bool FGIsFileGroup() { return AsBool(Msg(MSG_FGIsFileGroup, 0)); }
   // A folder, '/' and a file mask; path macros are expanded here.
@@ -79,4 +81,4 @@ class IFileGroup : public IMObject {
 };
 
 // A new, empty file group; null when no memory was left.
-IFileGroup* MakeFileGroup();
+TARNC_API IFileGroup* MakeFileGroup();

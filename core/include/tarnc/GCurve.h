@@ -3,6 +3,8 @@
 // point arrays that the caller releases. One instance lives in global slot 12.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/GTypes.h"
 #include "tarnc/ObjectModel.h"
 
@@ -107,4 +109,4 @@ class IGCurve : public IMObject {};
 
 // Creates the service (density 16) and stores it in global slot 12; the slot
 // gets null when it cannot be made.
-IGCurve* MakeGCurve();
+TARNC_API IGCurve* MakeGCurve();

@@ -7,6 +7,8 @@
 // row of a TMATD).
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -173,12 +175,12 @@ static_assert(sizeof(HALFPLANE) == 28 && offsetof(HALFPLANE, dxNegative) == 16 &
 static_assert(sizeof(LINE) == 16 && sizeof(POINT) == 8 && sizeof(RECT) == 16);
 
 // Brings an angle into [0, full turn]; the full turn itself stays.
-double ANorm(double angle);
-bool DNZero(double v);
-bool DNSame(double a, double b);
-bool DNSame2(const GPOINT2D* a, const GPOINT2D* b);
-bool DNSame3(const GPOINT3D* a, const GPOINT3D* b);
+TARNC_API double ANorm(double angle);
+TARNC_API bool DNZero(double v);
+TARNC_API bool DNSame(double a, double b);
+TARNC_API bool DNSame2(const GPOINT2D* a, const GPOINT2D* b);
+TARNC_API bool DNSame3(const GPOINT3D* a, const GPOINT3D* b);
 // True for not-a-number and both infinities (all exponent bits set).
-bool IsNAN(const double* v);
+TARNC_API bool IsNAN(const double* v);
 // Writes the library's marker for a missing value (all 64 bits set).
-void SetNAN(double* v);
+TARNC_API void SetNAN(double* v);

@@ -3,6 +3,8 @@
 // service is absent. Slots hold pointers without counting references.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/ObjectModel.h"
 
 constexpr uint32_t GP_SLOT_COUNT = 4096;
@@ -104,12 +106,12 @@ enum GPSLOT : uint32_t {
 };
 
 // The core library's pointer to the first slot.
-extern IMObject** pgp;
+extern TARNC_API IMObject** pgp;
 
 // Answers the table's address and stores it in pgp.
-IMObject** GetGPAdr();
+TARNC_API IMObject** GetGPAdr();
 // Sets every slot to null; GetGPAdr must have been called once before.
-void InitGPPtrs();
+TARNC_API void InitGPPtrs();
 
 // A slot's object as the interface its owner registers, or null when empty.
 template <class T = IMObject>

@@ -11,6 +11,8 @@
 // and never a partly decoded image.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include <cstdint>
 
 #include "tarnc/ObjectModel.h"
@@ -69,7 +71,7 @@ struct MSGS_ImgSaveMemA {
 };
 static_assert(sizeof(MSGS_ImgSaveMemA) == 16);
 
-class IImage : public IMObject {
+class TARNC_API IImage : public IMObject {
  public:
   bool ImgIsImage() { return AsBool(Msg(MSG_ImgIsImage, 0)); }
   IImage* ImgCopy() { return static_cast<IImage*>(Msg(MSG_ImgCopy, 0)); }
@@ -89,7 +91,7 @@ class IImage : public IMObject {
 };
 
 // The core library's image: the raster record and its pixel block.
-class CImage : public IImage {
+class TARNC_API CImage : public IImage {
  public:
   ~CImage() override;
   void* Msg(MSGDISPATCH) override;
@@ -114,11 +116,11 @@ class CImage : public IImage {
 };
 
 // Factories: a new image with reference count 1, or null.
-IImage* MakeImage(uint32_t width, uint32_t height);  // every pixel 0xFF000000
-IImage* MakeImage(IImage* source);                   // a copy of any image's raster
-IImage* MakeImage(IArray* data);                     // the serialised form at the array's cursor
-IImage* MakeImage(const char16_t* path);             // LoadImgFile
-IImage* MakeImage(const char16_t* name, const void* data, uint32_t size);  // LoadImgFromMem
+TARNC_API IImage* MakeImage(uint32_t width, uint32_t height);  // every pixel 0xFF000000
+TARNC_API IImage* MakeImage(IImage* source);                   // a copy of any image's raster
+TARNC_API IImage* MakeImage(IArray* data);                     // the serialised form at the array's cursor
+TARNC_API IImage* MakeImage(const char16_t* path);             // LoadImgFile
+TARNC_API IImage* MakeImage(const char16_t* name, const void* data, uint32_t size);  // LoadImgFromMem
 
 // The kinds of image file, chosen by the extension.
 enum IMGFILETYPE : int32_t {
@@ -131,47 +133,47 @@ enum IMGFILETYPE : int32_t {
   IMGFILETYPE_TIFF = 6,
 };
 
-IMGFILETYPE GetImageFileType(const char16_t* path);
-IImage* LoadImgFile(const char16_t* path);
-IImage* LoadImgFromMem(const char16_t* name, const void* data, uint32_t size);
-bool SaveImgFile(const char16_t* path, IImage* image);
-uint32_t SaveImgToMem(IImage* image, IMGFILETYPE kind, void** out);
+TARNC_API IMGFILETYPE GetImageFileType(const char16_t* path);
+TARNC_API IImage* LoadImgFile(const char16_t* path);
+TARNC_API IImage* LoadImgFromMem(const char16_t* name, const void* data, uint32_t size);
+TARNC_API bool SaveImgFile(const char16_t* path, IImage* image);
+TARNC_API uint32_t SaveImgToMem(IImage* image, IMGFILETYPE kind, void** out);
 
 // BMP. LoadBmpMem2 reads the device-independent form: an information header
 // and its pixels at pixelOffset bytes from the header's start (0: right after
 // the header and its colour table); size counts from the header's start.
-IImage* LoadBmpMem(const void* data, uint32_t size);
-IImage* LoadBmpMem2(const void* info, uint32_t size, uint32_t pixelOffset);
-IImage* LoadBmpFile(const char16_t* path);
-uint32_t SaveBmpMem(IImage* image, void** out, bool noFileHeader);
-bool SaveBmpFile(IImage* image, const char16_t* path);
+TARNC_API IImage* LoadBmpMem(const void* data, uint32_t size);
+TARNC_API IImage* LoadBmpMem2(const void* info, uint32_t size, uint32_t pixelOffset);
+TARNC_API IImage* LoadBmpFile(const char16_t* path);
+TARNC_API uint32_t SaveBmpMem(IImage* image, void** out, bool noFileHeader);
+TARNC_API bool SaveBmpFile(IImage* image, const char16_t* path);
 
 // ICO. The two int parameters (a wanted size and colour count) do not
 // influence which entry is read.
-IImage* LoadIcoMem(const void* data, uint32_t size, int32_t wantSize, int32_t wantColours);
-IImage* LoadIcoFile(const char16_t* path, int32_t wantSize, int32_t wantColours);
-uint32_t SaveIcoMem(IImage* image, void** out);
-bool SaveIcoFile(IImage* image, const char16_t* path);
+TARNC_API IImage* LoadIcoMem(const void* data, uint32_t size, int32_t wantSize, int32_t wantColours);
+TARNC_API IImage* LoadIcoFile(const char16_t* path, int32_t wantSize, int32_t wantColours);
+TARNC_API uint32_t SaveIcoMem(IImage* image, void** out);
+TARNC_API bool SaveIcoFile(IImage* image, const char16_t* path);
 
 // DORor, the system's own lossless format.
-IImage* LoadDORorMem(const void* data, uint32_t size);
-IImage* LoadDORorFile(const char16_t* path);
-uint32_t SaveDORorMem(IImage* image, void** out);
-bool SaveDORorFile(IImage* image, const char16_t* path);
+TARNC_API IImage* LoadDORorMem(const void* data, uint32_t size);
+TARNC_API IImage* LoadDORorFile(const char16_t* path);
+TARNC_API uint32_t SaveDORorMem(IImage* image, void** out);
+TARNC_API bool SaveDORorFile(IImage* image, const char16_t* path);
 
 // JPEG, PNG and TIFF. Each call keeps its own state, so worker threads may
 // decode and encode at the same time.
-IImage* LoadJpgMem(const void* data, uint32_t size);
-IImage* LoadJpgFile(const char16_t* path);
-uint32_t SaveJpgMem(IImage* image, void** out);
-bool SaveJpgFile(IImage* image, const char16_t* path);
+TARNC_API IImage* LoadJpgMem(const void* data, uint32_t size);
+TARNC_API IImage* LoadJpgFile(const char16_t* path);
+TARNC_API uint32_t SaveJpgMem(IImage* image, void** out);
+TARNC_API bool SaveJpgFile(IImage* image, const char16_t* path);
 
-IImage* LoadPngMem(const void* data, uint32_t size);
-IImage* LoadPngFile(const char16_t* path);
-uint32_t SavePngMem(IImage* image, void** out);
-bool SavePngFile(IImage* image, const char16_t* path);
+TARNC_API IImage* LoadPngMem(const void* data, uint32_t size);
+TARNC_API IImage* LoadPngFile(const char16_t* path);
+TARNC_API uint32_t SavePngMem(IImage* image, void** out);
+TARNC_API bool SavePngFile(IImage* image, const char16_t* path);
 
-IImage* LoadTiffMem(const void* data, uint32_t size);
-IImage* LoadTiffFile(const char16_t* path);
-uint32_t SaveTiffMem(IImage* image, void** out);
-bool SaveTiffFile(IImage* image, const char16_t* path);
+TARNC_API IImage* LoadTiffMem(const void* data, uint32_t size);
+TARNC_API IImage* LoadTiffFile(const char16_t* path);
+TARNC_API uint32_t SaveTiffMem(IImage* image, void** out);
+TARNC_API bool SaveTiffFile(IImage* image, const char16_t* path);

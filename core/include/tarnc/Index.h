@@ -5,6 +5,8 @@
 // The index never references or releases what it stores.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/ObjectModel.h"
 
 enum : MSGID {
@@ -78,7 +80,7 @@ static_assert(sizeof(MSGS_IdxMove) == 8 && offsetof(MSGS_IdxMove, to) == 4);
 static_assert(sizeof(MSGS_IdxSwap) == 8 && offsetof(MSGS_IdxSwap, b) == 4);
 static_assert(sizeof(MSGS_IdxChanged) == 8 && offsetof(MSGS_IdxChanged, mask) == 4);
 
-class IIndex : public IMObject {
+class TARNC_API IIndex : public IMObject {
  public:
   bool IdxIsIndex() { return AsBool(Msg(MSG_IdxIsIndex, 0)); }
   void** IdxTable() { return static_cast<void**>(Msg(MSG_IdxTable, 0)); }
@@ -124,4 +126,4 @@ class IIndex : public IMObject {
 
 // size slots, all empty; the table grows in steps of grow slots (0 is taken
 // as 1). Null when no memory was left.
-IIndex* MakeIndex(uint32_t size, uint32_t grow);
+TARNC_API IIndex* MakeIndex(uint32_t size, uint32_t grow);

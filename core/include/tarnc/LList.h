@@ -4,9 +4,11 @@
 // messages.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/ObjectModel.h"
 
-class ILList : public IMObject {
+class TARNC_API ILList : public IMObject {
  public:
   virtual void DeleteAll() = 0;
   virtual ILList* Next() = 0;
@@ -30,7 +32,7 @@ class ILList : public IMObject {
   virtual void* GetObj() = 0;
 };
 
-class CLList : public ILList {
+class TARNC_API CLList : public ILList {
  public:
   // An item without object, linked to itself.
   CLList();
@@ -87,6 +89,6 @@ class CLList : public ILList {
 };
 
 // A new empty head, or null when memory runs out.
-ILList* MakeLList();
+TARNC_API ILList* MakeLList();
 // A new item holding the object, linked to itself, or null.
-ILList* MakeLLItem(void* pObj);
+TARNC_API ILList* MakeLLItem(void* pObj);

@@ -4,6 +4,8 @@
 // sends to it directly: the log messages go to hSystemM, which hands them on.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -51,4 +53,4 @@ class ILogMgr : public IMObject {};
 
 // Makes the log manager: the log starts with the system object's start-up
 // report. Null when it can't be allocated.
-ILogMgr* MakeLogMgr();
+TARNC_API ILogMgr* MakeLogMgr();

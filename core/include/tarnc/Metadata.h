@@ -11,6 +11,8 @@
 // case.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/EntData.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/ObjectModel.h"
@@ -194,7 +196,7 @@ static_assert(sizeof(MSGS_MDMExplode) == 40 && offsetof(MSGS_MDMExplode, type) =
               offsetof(MSGS_MDMExplode, svc) == 32);
 static_assert(sizeof(MSGS_MDMOnFieldText) == 24 && offsetof(MSGS_MDMOnFieldText, type) == 16);
 
-class IMetadata : public IMObject {
+class TARNC_API IMetadata : public IMObject {
  public:
   // A new array of MDFIELD; the caller releases it.
   IArray* MDMGetFields(IMObject* obj, bool explode, bool altFirst, bool skipOwn, bool aliases) {
@@ -245,4 +247,4 @@ inline bool MDMObjSetData(IMObject* obj, const char16_t* name, void* value, int3
 
 // Makes the service and registers it in slot hMetadata; its end clears the
 // slot. Null when no memory was left.
-IMetadata* MakeMetadata();
+TARNC_API IMetadata* MakeMetadata();

@@ -4,6 +4,8 @@
 // user-interface thread; a worker queue has a thread of its own.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/ObjectModel.h"
 
 // Who delivers a queue's entries.
@@ -76,4 +78,4 @@ static_assert(sizeof(MSGS_MQCancel) == 16 && offsetof(MSGS_MQCancel, msg) == 8);
 class IMsgQueue : public IMObject {};
 
 // A new queue of the given kind with a reference count of 1, or null.
-IMsgQueue* MakeMsgQueue2(MQTYPE type);
+TARNC_API IMsgQueue* MakeMsgQueue2(MQTYPE type);

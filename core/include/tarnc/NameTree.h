@@ -5,6 +5,8 @@
 // never owns its values. Both answer the same messages.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/ObjectModel.h"
 
 class IIndex;
@@ -48,7 +50,7 @@ static_assert(sizeof(MSGS_NameAdd) == 16 && offsetof(MSGS_NameAdd, value) == 8);
 static_assert(sizeof(MSGS_NameSetValueAt) == 16 && offsetof(MSGS_NameSetValueAt, value) == 8);
 static_assert(sizeof(MSGS_NameMove) == 8 && offsetof(MSGS_NameMove, to) == 4);
 
-class INameTree : public IMObject {
+class TARNC_API INameTree : public IMObject {
  public:
   bool NameIsTree() { return AsBool(Msg(MSG_NameIsTree, 0)); }
   INameTree* NameDup() { return static_cast<INameTree*>(Msg(MSG_NameDup, 0)); }
@@ -83,8 +85,8 @@ class INameTree : public IMObject {
 
 // Factories; each answers null when no memory was left.
 // A sorted tree that does not own its values.
-INameTree* MakeNameTree();
+TARNC_API INameTree* MakeNameTree();
 // A sorted tree that owns its values.
-INameTree* MakeObjNameTree();
+TARNC_API INameTree* MakeObjNameTree();
 // A list in the order of addition; its names can't be empty.
-INameTree* MakeNameList();
+TARNC_API INameTree* MakeNameList();

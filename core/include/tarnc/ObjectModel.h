@@ -6,6 +6,8 @@
 // exactly the same ids, and each does nothing but send its one message.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -178,7 +180,7 @@ class IAttribute;
 class IDbObject;
 class IDbEnumObj;
 
-class IMObject {
+class TARNC_API IMObject {
  public:
   IMObject() = default;
   IMObject(const IMObject&) = delete;
@@ -378,7 +380,7 @@ static_assert(sizeof(MSGS_DbSendAtrMsg) == 16 && offsetof(MSGS_DbSendAtrMsg, arg
 static_assert(sizeof(MSGS_DbFindTag) == 24);
 static_assert(offsetof(MSGS_DbFindEventId, id) == 16 && sizeof(MSGS_DbFindEventId) == 24);
 
-class IDbObject : public IMObject {
+class TARNC_API IDbObject : public IMObject {
  public:
   IDbObject* DbPrior() { return DbObj(MSG_DbPrior); }
   IDbObject* DbNext() { return DbObj(MSG_DbNext); }
@@ -513,7 +515,7 @@ enum : MSGID {
   MSG_DbMLNotifyUnerased = 0x30C,
 };
 
-class IDbMasterList : public IDbObject {
+class TARNC_API IDbMasterList : public IDbObject {
  public:
   uint32_t DbMLOpNow() { return AsU32(Msg(MSG_DbMLOpNow, 0)); }
   void DbMLMarkUndo() { Msg(MSG_DbMLMarkUndo, 0); }
@@ -528,7 +530,7 @@ class IDbMasterList : public IDbObject {
   void DbMLNotifyUnerased() { Msg(MSG_DbMLNotifyUnerased, 0); }
 };
 
-class IDbList : public IDbObject {
+class TARNC_API IDbList : public IDbObject {
  public:
   uint32_t DbListType() { return AsU32(Msg(MSG_DbListType, 0)); }
   char16_t* DbListName() { return static_cast<char16_t*>(Msg(MSG_DbListName, 0)); }
@@ -544,7 +546,7 @@ enum : MSGID {
   MSG_DbEnumPrinting = 0x407,
 };
 
-class IDbEnumObj : public IMObject {
+class TARNC_API IDbEnumObj : public IMObject {
  public:
   IDbObject* DbEnumNext() { return static_cast<IDbObject*>(Msg(MSG_DbEnumNext, 0)); }
   void DbEnumNested() { Msg(MSG_DbEnumNested, 0); }

@@ -17,6 +17,8 @@
 // and answer pointers into the pack.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/ObjectModel.h"
 
 class IImage;
@@ -99,7 +101,7 @@ static_assert(sizeof(MSGS_PackFindAny) == 24 && offsetof(MSGS_PackFindAny, size)
 static_assert(sizeof(MSGS_PackLoadImage) == 16);
 
 // The pack manager's messages as wrappers; each sends its one message.
-class IPackMgr : public IMObject {
+class TARNC_API IPackMgr : public IMObject {
  public:
   IArray* PackGetList() { return static_cast<IArray*>(Msg(MSG_PackGetList, 0)); }
   bool PackAddFile(const char16_t* path) { return AsBool(Msg(MSG_PackAddFile, MpPtr(path))); }
@@ -135,8 +137,8 @@ class IPackMgr : public IMObject {
 
 // Makes the pack manager and registers it in slot hPackMgr; it clears the
 // slot when it ends. Null when out of memory.
-IPackMgr* MakePackMgr();
+TARNC_API IPackMgr* MakePackMgr();
 
 // The built-in resource pack compiled into the core library: its block,
 // magic first, and its size.
-const uint8_t* PackBuiltin(uint32_t* size);
+TARNC_API const uint8_t* PackBuiltin(uint32_t* size);

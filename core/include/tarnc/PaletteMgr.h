@@ -9,6 +9,8 @@
 // and then applies the print flags and the dim mode.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/ObjectModel.h"
 
 enum : MSGID {
@@ -94,11 +96,11 @@ static_assert(sizeof(MSGS_PalBlend) == 12 && offsetof(MSGS_PalBlend, operand) ==
               offsetof(MSGS_PalBlend, mode) == 8);
 static_assert(sizeof(MSGS_ColorTblSet) == 8 && offsetof(MSGS_ColorTblSet, color) == 4);
 
-class IPaletteMgr : public IMObject {
+class TARNC_API IPaletteMgr : public IMObject {
  public:
   uint32_t PalResolve(uint32_t color) { return AsU32(Msg(MSG_PalResolve, MpU32(color))); }
 };
 
 // Makes the palette manager and registers it in slot hPaletteMgr; null when
 // memory ran out.
-IPaletteMgr* MakePaletteMgr();
+TARNC_API IPaletteMgr* MakePaletteMgr();

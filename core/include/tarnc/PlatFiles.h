@@ -2,6 +2,8 @@
 // atomic save, and the operations on one file by its path.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -28,7 +30,7 @@ enum class SeekOrigin : int32_t { kBegin, kCurrent, kEnd };
 // shared one, or an exclusive one with kOpenNotShared, so that a not-shared
 // open and any other open of the same file exclude each other, in this
 // process and in others. The lock ends with the open.
-class File {
+class TARNC_API File {
  public:
   File() = default;
   explicit File(int32_t fd) : m_fd(fd) {}  // adopts an open descriptor
@@ -60,11 +62,11 @@ class File {
 };
 
 // Reads the whole file. A file larger than maxSize is refused.
-Status ReadWholeFile(const std::string& path, std::vector<uint8_t>* data, uint64_t maxSize = UINT64_MAX);
+TARNC_API Status ReadWholeFile(const std::string& path, std::vector<uint8_t>* data, uint64_t maxSize = UINT64_MAX);
 
 // Creates or truncates the file and writes the bytes. Not atomic: a failure
 // may leave the file short. Files the user cares about go through SaveFile.
-Status WriteWholeFile(const std::string& path, const void* data, size_t size);
+TARNC_API Status WriteWholeFile(const std::string& path, const void* data, size_t size);
 
 struct SaveOptions {
   // Permission bits of the saved file; -1 keeps those of the file it
@@ -104,22 +106,22 @@ struct FileInfo {
 };
 
 // Follows a symbolic link; kAttrLink tells that there was one.
-Status GetFileInfo(const std::string& path, FileInfo* info);
-bool PathExists(const std::string& path);  // anything, a dangling link included
-bool IsFolder(const std::string& path);
+TARNC_API Status GetFileInfo(const std::string& path, FileInfo* info);
+TARNC_API bool PathExists(const std::string& path);  // anything, a dangling link included
+TARNC_API bool IsFolder(const std::string& path);
 // True when the file is read-only for us, and when it does not exist.
-bool IsReadOnly(const std::string& path);
+TARNC_API bool IsReadOnly(const std::string& path);
 
 // Removes a file or a symbolic link; a folder is refused.
-Status DeleteFile(const std::string& path);
+TARNC_API Status DeleteFile(const std::string& path);
 // Renames or moves. Without replace an existing target is kExists. A file
 // moves across file systems by copy and delete.
-Status MoveFile(const std::string& from, const std::string& to, bool replace);
+TARNC_API Status MoveFile(const std::string& from, const std::string& to, bool replace);
 // Copies a file's bytes and permission bits through the atomic save.
-Status CopyFile(const std::string& from, const std::string& to, bool replace);
+TARNC_API Status CopyFile(const std::string& from, const std::string& to, bool replace);
 
 // The last-write time in 100-ns ticks since 1601 UTC.
-Status GetFileTime(const std::string& path, int64_t* ticks);
-Status SetFileTime(const std::string& path, int64_t ticks);
+TARNC_API Status GetFileTime(const std::string& path, int64_t* ticks);
+TARNC_API Status SetFileTime(const std::string& path, int64_t ticks);
 
 }  // namespace vplat

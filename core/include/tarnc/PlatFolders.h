@@ -1,6 +1,8 @@
 // Folders, wildcard matching and temporary files.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,15 +15,15 @@ namespace vplat {
 
 // Makes the folder; with parents, also every missing folder above it, and
 // an existing folder is success.
-Status MakeFolder(const std::string& path, bool parents, uint32_t mode = 0777);
+TARNC_API Status MakeFolder(const std::string& path, bool parents, uint32_t mode = 0777);
 // Removes an empty folder.
-Status RemoveFolder(const std::string& path);
+TARNC_API Status RemoveFolder(const std::string& path);
 // Removes the folder and everything below it. Symbolic links are removed,
 // never followed. Goes on past entries that cannot be removed and then
 // answers the first failure.
-Status DeleteTree(const std::string& path);
+TARNC_API Status DeleteTree(const std::string& path);
 
-struct FolderEntry {
+struct TARNC_API FolderEntry {
   std::string name;
   uint32_t attributes = 0;  // FileAttr bits
   uint64_t size = 0;
@@ -31,17 +33,17 @@ struct FolderEntry {
 
 // The entries of a folder, "." and ".." left out, sorted by name. Wildcard
 // matching is the services' (one matcher, over UTF-16), not the platform's.
-Status ListFolder(const std::string& folder, std::vector<FolderEntry>* entries);
+TARNC_API Status ListFolder(const std::string& folder, std::vector<FolderEntry>* entries);
 
 // The extension of the file-name part, with its '.'; empty when none.
-std::string_view FileExtension(std::string_view path);
+TARNC_API std::string_view FileExtension(std::string_view path);
 // File types are looked up by extension without regard to ASCII case.
-bool ExtensionIs(std::string_view path, std::string_view ext);
+TARNC_API bool ExtensionIs(std::string_view path, std::string_view ext);
 
 // $TMPDIR when it names a folder, else /tmp.
-std::string TempFolder();
+TARNC_API std::string TempFolder();
 // Makes a new empty file "<folder>/<prefix>XXXXXX.tmp" (mode 0600) and
 // answers its path. An empty folder means TempFolder().
-Status MakeTempFile(const std::string& folder, std::string_view prefix, std::string* path);
+TARNC_API Status MakeTempFile(const std::string& folder, std::string_view prefix, std::string* path);
 
 }  // namespace vplat

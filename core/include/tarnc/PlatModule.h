@@ -1,6 +1,8 @@
 // Loadable modules (the plug-ins).
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include <string>
 #include <vector>
 
@@ -9,7 +11,7 @@
 namespace vplat {
 
 // A module loaded with dlopen. Open refuses what CheckModuleFile refuses.
-class Module {
+class TARNC_API Module {
  public:
   Module() = default;
   ~Module() { Close(); }
@@ -29,17 +31,17 @@ class Module {
   void* m_handle = nullptr;
 };
 
-void CloseModule(void* handle);
+TARNC_API void CloseModule(void* handle);
 
 // A module is refused when it is not a regular file, when the file that
 // holds its code (through any link) belongs to neither root nor the user
 // running the program, or when that file or any folder above it up to the
 // root (or above the name given) is writable by group or others: anyone
 // else could swap the code in. The text gives the reason.
-Status CheckModuleFile(const std::string& path);
+TARNC_API Status CheckModuleFile(const std::string& path);
 
 // The full paths of the regular files "*.xp" in the folder (extension
 // without regard to case), sorted by name.
-Status ListModules(const std::string& folder, std::vector<std::string>* paths);
+TARNC_API Status ListModules(const std::string& folder, std::vector<std::string>* paths);
 
 }  // namespace vplat

@@ -2,6 +2,8 @@
 // the location of the running program.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include <string>
 
 namespace vplat {
@@ -14,7 +16,7 @@ struct FolderEnv {
   std::string programFile;  // the running program (/proc/self/exe)
 };
 
-FolderEnv ProcessFolderEnv();
+TARNC_API FolderEnv ProcessFolderEnv();
 
 struct NamedFolders {
   std::string appData;         // <prefix>/share/velmora, or <build>/resources
@@ -35,6 +37,6 @@ struct NamedFolders {
 
 // Folders have no trailing '/'. The documents and desktop folders come from
 // "user-dirs.dirs" in the configuration folder when it names them.
-NamedFolders ResolveNamedFolders(const FolderEnv& env);
+TARNC_API NamedFolders ResolveNamedFolders(const FolderEnv& env);
 
 }  // namespace vplat

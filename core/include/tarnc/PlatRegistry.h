@@ -6,6 +6,8 @@
 // the program see each other's changes.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,10 +46,10 @@ struct RegValue {
   std::vector<uint8_t> bytes;
 };
 
-bool RegIsText(uint32_t type);
-bool RegIsNumber(uint32_t type);
+TARNC_API bool RegIsText(uint32_t type);
+TARNC_API bool RegIsNumber(uint32_t type);
 
-class RegistryStore {
+class TARNC_API RegistryStore {
  public:
   explicit RegistryStore(std::string path) : m_path(std::move(path)) {}
   const std::string& Path() const { return m_path; }

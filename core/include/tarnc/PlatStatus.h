@@ -2,6 +2,8 @@
 // show or log ("open /a/b: No such file or directory").
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,7 +27,7 @@ enum class Err : int32_t {
   kFailed,  // any other failure
 };
 
-class Status {
+class TARNC_API Status {
  public:
   Status() = default;
   Status(Err err, std::string text, int32_t sysError = 0)
@@ -47,6 +49,6 @@ class Status {
 };
 
 // The error code for an errno value.
-Err ErrFromErrno(int32_t sysError);
+TARNC_API Err ErrFromErrno(int32_t sysError);
 
 }  // namespace vplat

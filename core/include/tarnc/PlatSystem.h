@@ -1,6 +1,8 @@
 // Facts about the machine and the user, and the debugger output.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,7 +15,7 @@ namespace vplat {
 // The IPv4 addresses of the interfaces that are up and running, loopback
 // left out, in the system's order; the first octet is the most significant
 // byte.
-std::vector<uint32_t> LocalIPv4Addresses();
+TARNC_API std::vector<uint32_t> LocalIPv4Addresses();
 
 struct NetAdapter {
   std::string name;
@@ -22,10 +24,10 @@ struct NetAdapter {
 
 // The network adapters with a 6-byte hardware address, loopback left out,
 // in the order of their interface index. sysNetRoot is for tests.
-std::vector<NetAdapter> NetworkAdapters(const std::string& sysNetRoot = "/sys/class/net");
+TARNC_API std::vector<NetAdapter> NetworkAdapters(const std::string& sysNetRoot = "/sys/class/net");
 
-Status HostName(std::string* name);
-Status UserName(std::string* name);
+TARNC_API Status HostName(std::string* name);
+TARNC_API Status UserName(std::string* name);
 
 struct MemoryStatus {
   uint32_t loadPercent = 0;
@@ -37,22 +39,22 @@ struct MemoryStatus {
   uint64_t availVirtual = 0;
 };
 
-Status GetMemoryStatus(MemoryStatus* status);
+TARNC_API Status GetMemoryStatus(MemoryStatus* status);
 
 // The debugger output goes to stderr while VELMORA_DEBUG_OUTPUT is set to
 // something other than "" or "0", and nowhere otherwise.
-bool DebugOutputOn();
-void DebugOutput(std::string_view text);
+TARNC_API bool DebugOutputOn();
+TARNC_API void DebugOutput(std::string_view text);
 
 // The keyboard belongs to the window system, which this library does not
 // reach: the window framework registers what answers for it. Without a
 // provider no key counts as down.
-class KeyStateProvider {
+class TARNC_API KeyStateProvider {
  public:
   virtual ~KeyStateProvider() = default;
   virtual bool KeyDown(uint32_t virtualKey) = 0;
 };
-void SetKeyStateProvider(KeyStateProvider* provider);  // null: none
-bool KeyDown(uint32_t virtualKey);
+TARNC_API void SetKeyStateProvider(KeyStateProvider* provider);  // null: none
+TARNC_API bool KeyDown(uint32_t virtualKey);
 
 }  // namespace vplat

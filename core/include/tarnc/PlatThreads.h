@@ -2,24 +2,26 @@
 // thread ids, the main thread, and a wake-up event that can also be polled.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include <cstdint>
 
 namespace vplat {
 
 using ThreadId = uint64_t;
 
-ThreadId CurrentThreadId();
+TARNC_API ThreadId CurrentThreadId();
 // The thread recorded by SetMainThread; the process's initial thread until
 // then.
-ThreadId MainThreadId();
-void SetMainThread();
-bool IsMainThread();
+TARNC_API ThreadId MainThreadId();
+TARNC_API void SetMainThread();
+TARNC_API bool IsMainThread();
 
 // An auto-reset event: Signal from any thread, and the next Wait returns at
 // once (signals that arrive before the Wait are not lost; several coalesce
 // into one). Its descriptor becomes readable while it is signalled, so an
 // event loop can poll it with its other descriptors.
-class WakeEvent {
+class TARNC_API WakeEvent {
  public:
   WakeEvent();
   ~WakeEvent();

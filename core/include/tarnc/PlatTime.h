@@ -2,6 +2,8 @@
 // injectable clock of the timer thread, and the local time zone.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -20,21 +22,21 @@ class WakeEvent;
 constexpr int64_t kTicksPerSecond = 10000000;
 constexpr int64_t kUnixEpochTicks = 116444736000000000;  // 1970-01-01 in ticks since 1601
 
-int64_t TicksFromUnix(int64_t seconds, int64_t nanoseconds);
+TARNC_API int64_t TicksFromUnix(int64_t seconds, int64_t nanoseconds);
 // The inverse; nanoseconds is always 0..999999999.
-void UnixFromTicks(int64_t ticks, int64_t* seconds, int64_t* nanoseconds);
+TARNC_API void UnixFromTicks(int64_t ticks, int64_t* seconds, int64_t* nanoseconds);
 
-int64_t SystemTimeTicks();  // now, UTC
-int64_t MonotonicNs();      // CLOCK_MONOTONIC
-int64_t MonotonicTicks();   // the same in 100-ns ticks
-uint32_t MonotonicMs();     // the same in milliseconds, wrapping
+TARNC_API int64_t SystemTimeTicks();  // now, UTC
+TARNC_API int64_t MonotonicNs();      // CLOCK_MONOTONIC
+TARNC_API int64_t MonotonicTicks();   // the same in 100-ns ticks
+TARNC_API uint32_t MonotonicMs();     // the same in milliseconds, wrapping
 // The performance counter: monotonic nanoseconds, at this frequency.
-int64_t PerfCounter();
-int64_t PerfFrequency();
+TARNC_API int64_t PerfCounter();
+TARNC_API int64_t PerfFrequency();
 
 // The clock a timer thread reads and sleeps on; tests give it one they
 // drive.
-class Clock {
+class TARNC_API Clock {
  public:
   virtual ~Clock() = default;
   virtual int64_t NowNs() const = 0;
@@ -45,7 +47,7 @@ class Clock {
 };
 
 // CLOCK_MONOTONIC.
-class MonotonicClock : public Clock {
+class TARNC_API MonotonicClock : public Clock {
  public:
   int64_t NowNs() const override;
   bool SleepUntil(int64_t deadlineNs, WakeEvent& wake) override;
@@ -54,7 +56,7 @@ class MonotonicClock : public Clock {
 
 // A clock that moves only when told. Advancing it wakes its sleepers, which
 // look at the new time.
-class ManualClock : public Clock {
+class TARNC_API ManualClock : public Clock {
  public:
   explicit ManualClock(int64_t startNs = 0) : m_now(startNs) {}
   int64_t NowNs() const override;
@@ -87,7 +89,7 @@ class ManualClock : public Clock {
 // the timer thread. The thread starts with the first timer and ends with
 // Stop or the object. Every member may be called from any thread, the
 // timer thread's callbacks included.
-class TimerThread {
+class TARNC_API TimerThread {
  public:
   using Callback = std::function<bool()>;
   using Id = uint64_t;  // never 0, never reused by the object
@@ -130,7 +132,7 @@ struct TimeZoneInfo {
 };
 
 // The local time zone as it stands at the given time (seconds since 1970).
-TimeZoneInfo LocalTimeZone(int64_t unixSeconds);
-TimeZoneInfo LocalTimeZone();
+TARNC_API TimeZoneInfo LocalTimeZone(int64_t unixSeconds);
+TARNC_API TimeZoneInfo LocalTimeZone();
 
 }  // namespace vplat

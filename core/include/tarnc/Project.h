@@ -2,6 +2,8 @@
 // source tree, each kept as a file group.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/FileGroup.h"
 #include "tarnc/ObjectModel.h"
 
@@ -20,7 +22,7 @@ struct MSGS_TxProjSaveFile {
 };
 static_assert(sizeof(MSGS_TxProjSaveFile) == 16 && offsetof(MSGS_TxProjSaveFile, text) == 8);
 
-class IProject : public IMObject {
+class TARNC_API IProject : public IMObject {
  public:
   bool TxProjIsProject() { return AsBool(Msg(MSG_TxProjIsProject, 0)); }
   // The header group, loaded on first use: the files "*.h" under the source
@@ -42,4 +44,4 @@ class IProject : public IMObject {
 };
 
 // A new project over the source tree at path; null when no memory was left.
-IProject* MakeProject(const char16_t* path);
+TARNC_API IProject* MakeProject(const char16_t* path);

@@ -3,6 +3,8 @@
 // holding references. Number 0 is never handed out and stands for none.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/ObjectModel.h"
 
 enum : MSGID {
@@ -14,7 +16,7 @@ enum : MSGID {
 // Numbers of the registry the system keeps in slot hRefList.
 constexpr uint32_t REF_SYSTEM_COUNT = 0x100000;
 
-class IRefList : public IMObject {
+class TARNC_API IRefList : public IMObject {
  public:
   uint32_t RefAdd(void* p) { return AsU32(Msg(MSG_RefAdd, MpPtr(p))); }
   void* RefGet(uint32_t n) { return Msg(MSG_RefGet, MpU32(n)); }
@@ -22,7 +24,7 @@ class IRefList : public IMObject {
 };
 
 // A registry of n numbers (1 to n - 1 usable), or null when no memory was left.
-IRefList* MakeRefList(uint32_t n);
+TARNC_API IRefList* MakeRefList(uint32_t n);
 // The registry of slot hRefList, with REF_SYSTEM_COUNT numbers; the maker
 // registers it in the slot.
-IMObject* MakeSysRefList();
+TARNC_API IMObject* MakeSysRefList();

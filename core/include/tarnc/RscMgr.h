@@ -14,6 +14,8 @@
 // included.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/ObjectModel.h"
 
 class IImage;
@@ -42,7 +44,7 @@ struct MSGS_RscAlloc {
 };
 static_assert(sizeof(MSGS_RscAlloc) == 8 && offsetof(MSGS_RscAlloc, size) == 4);
 
-class IRscMgr : public IMObject {
+class TARNC_API IRscMgr : public IMObject {
  public:
   bool RscLoadFile(const char16_t* path) { return AsBool(Msg(MSG_RscLoadFile, MpPtr(path))); }
   bool RscLoadText(const char* utf8) { return AsBool(Msg(MSG_RscLoadText, MpPtr(utf8))); }
@@ -59,4 +61,4 @@ class IRscMgr : public IMObject {
 // Makes the resource manager, registers it in slot hRscMgr and has the pack
 // manager, when there is one, offer it every pack registered so far. The
 // manager clears the slot when it ends. Null when out of memory.
-IRscMgr* MakeRscMgr();
+TARNC_API IRscMgr* MakeRscMgr();

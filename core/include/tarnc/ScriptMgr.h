@@ -11,6 +11,8 @@
 // is fed completely before the rest of the first.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/ObjectModel.h"
 
 class IStr;
@@ -57,4 +59,4 @@ class IScriptMgr : public IMObject {};
 
 // Makes the script manager and registers it in slot hScriptMgr; null when
 // memory ran out.
-IScriptMgr* MakeScriptMgr();
+TARNC_API IScriptMgr* MakeScriptMgr();

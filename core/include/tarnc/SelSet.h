@@ -6,6 +6,8 @@
 // and the stored id list writes it as id 0.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/ObjectModel.h"
 
 class IBDScan;
@@ -72,7 +74,7 @@ static_assert(sizeof(MSGS_SSApply) == 16 && offsetof(MSGS_SSApply, msg) == 8);
 static_assert(sizeof(MSGS_SSLoadIds) == 16 && offsetof(MSGS_SSLoadIds, owner) == 8);
 static_assert(sizeof(MSGS_SSLoadIdsScan) == 16 && offsetof(MSGS_SSLoadIdsScan, owner) == 8);
 
-class ISelSet : public IMObject {
+class TARNC_API ISelSet : public IMObject {
  public:
   bool SSIsSelSet() { return AsBool(Msg(MSG_SSIsSelSet, 0)); }
   // The entries, emptied ones null. Entries written through them count as
@@ -124,7 +126,7 @@ class ISelSet : public IMObject {
 
 // An empty set of the document (not referenced by the set); null when no
 // memory was left.
-ISelSet* MakeSelSet(IDocFile* pDoc);
+TARNC_API ISelSet* MakeSelSet(IDocFile* pDoc);
 // The same, then the object is asked MSG_SSFillFrom with the new set; when it
 // answers 0 the set holds the object alone. A null object gives an empty set.
-ISelSet* MakeSelSet(IDocFile* pDoc, IMObject* pObj);
+TARNC_API ISelSet* MakeSelSet(IDocFile* pDoc, IMObject* pObj);

@@ -6,6 +6,8 @@
 // regard to case; a null section, key or text counts as empty.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -55,7 +57,7 @@ class ISettingsMgr : public IMObject {};
 
 // The default manager on "%UserAppData/settings.ini", which stores itself in
 // slot hSettingsMgr; null when it can't be allocated.
-ISettingsMgr* MakeSettingsMgr();
+TARNC_API ISettingsMgr* MakeSettingsMgr();
 // A manager on the file at path (path macros allowed); slot hSettingsMgr is
 // left alone.
-ISettingsMgr* MakeSettingsMgr(const char16_t* path);
+TARNC_API ISettingsMgr* MakeSettingsMgr(const char16_t* path);

@@ -6,6 +6,8 @@
 // cases the string keeps its buffer and its text as they were.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/ObjectModel.h"
 
 class IStr;
@@ -361,7 +363,7 @@ static_assert(sizeof(MSGS_StrGetVar) == 16 && offsetof(MSGS_StrGetVar, value) ==
 static_assert(sizeof(MSGS_StrSetIniValue) == 24 && offsetof(MSGS_StrSetIniValue, key) == 8 &&
               offsetof(MSGS_StrSetIniValue, value) == 16);
 
-class IStr : public IMObject {
+class TARNC_API IStr : public IMObject {
  public:
   bool StrIsStr() { return AsBool(Msg(MSG_StrIsStr, 0)); }
   IStr* StrDup() { return static_cast<IStr*>(Msg(MSG_StrDup, 0)); }
@@ -594,31 +596,31 @@ class IStr : public IMObject {
 
 // Factories. Each answers a new string with one reference, or null when no
 // memory was left.
-IStr* MakeStr();
+TARNC_API IStr* MakeStr();
 // The 8-bit text widened unit per byte; null gives an empty string.
-IStr* MakeStr(const char* text);
+TARNC_API IStr* MakeStr(const char* text);
 // A copy of the text; null gives an empty string.
-IStr* MakeStr(const char16_t* text);
+TARNC_API IStr* MakeStr(const char16_t* text);
 // At most n bytes, stopping at a zero byte.
-IStr* MakeStr(const char* text, uint32_t n);
+TARNC_API IStr* MakeStr(const char* text, uint32_t n);
 // At most n units, stopping at a zero unit.
-IStr* MakeStr(const char16_t* text, uint32_t n);
+TARNC_API IStr* MakeStr(const char16_t* text, uint32_t n);
 // At most n units from index start; a start past the end gives an empty string.
-IStr* MakeSubStr(const char16_t* text, uint32_t start, uint32_t n);
-IStr* MakeSubStr(IStr* s, uint32_t start, uint32_t n);
+TARNC_API IStr* MakeSubStr(const char16_t* text, uint32_t start, uint32_t n);
+TARNC_API IStr* MakeSubStr(IStr* s, uint32_t start, uint32_t n);
 // A copy of the text of s; null gives an empty string.
-IStr* MakeStr(IStr* s);
+TARNC_API IStr* MakeStr(IStr* s);
 // Empty, with room for n units.
-IStr* MakeStr(uint32_t n);
+TARNC_API IStr* MakeStr(uint32_t n);
 // Read from the array at its cursor in the serialised form; null when the
 // array does not hold one there.
-IStr* MakeStr(IArray* a);
+TARNC_API IStr* MakeStr(IArray* a);
 // A typed value written as text.
-IStr* MakeStr(int32_t kind, void* value, const char16_t* names, int32_t* values);
+TARNC_API IStr* MakeStr(int32_t kind, void* value, const char16_t* names, int32_t* values);
 // Exactly n units, zero units included; n = 0 takes the units up to the first zero.
-IStr* MakeStr16(const uint16_t* units, uint32_t n);
+TARNC_API IStr* MakeStr16(const uint16_t* units, uint32_t n);
 // The text of a file: UTF-16 after a byte-order mark, else 8-bit; null when it can't be read.
-IStr* MakeStrFile(const char16_t* path);
+TARNC_API IStr* MakeStrFile(const char16_t* path);
 
 // ---------------------------------------------------------------------------
 // The formatter.
@@ -649,4 +651,4 @@ constexpr uint32_t STR_FORMAT_MAX_ARGS = 63;
 //   E, G, H, M, O  int, nothing written
 // In the format, "%n" is the n-th argument, "%%" a '%', and a backslash
 // before '%', '\', n, r or t gives that unit, LF, CR or tab.
-void StrFormat(IStr* out, const char16_t* types, const char16_t* format, ...);
+TARNC_API void StrFormat(IStr* out, const char16_t* types, const char16_t* format, ...);

@@ -6,6 +6,8 @@
 // not added.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/ObjectModel.h"
 
 enum : MSGID {
@@ -52,7 +54,7 @@ static_assert(sizeof(MSGS_SLInsert) == 16 && offsetof(MSGS_SLInsert, index) == 8
 static_assert(sizeof(MSGS_SLSwap) == 8 && offsetof(MSGS_SLSwap, b) == 4);
 static_assert(sizeof(MSGS_SLMove) == 8 && offsetof(MSGS_SLMove, to) == 4);
 
-class IStrList : public IMObject {
+class TARNC_API IStrList : public IMObject {
  public:
   bool SLIsStrList() { return AsBool(Msg(MSG_SLIsStrList, 0)); }
   void SLClear() { Msg(MSG_SLClear, 0); }
@@ -86,4 +88,4 @@ class IStrList : public IMObject {
 };
 
 // A new empty list, or null when no memory was left.
-IStrList* MakeStrList();
+TARNC_API IStrList* MakeStrList();

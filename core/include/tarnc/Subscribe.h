@@ -7,6 +7,8 @@
 // of MSG_SubAll. Every message a list answers is answered 0.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/ObjectModel.h"
 
 enum : MSGID {
@@ -36,7 +38,7 @@ static_assert(sizeof(MSGS_SubAdd) == 16 && offsetof(MSGS_SubAdd, subscriber) == 
 static_assert(sizeof(MSGS_SubNotice) == 24 && offsetof(MSGS_SubNotice, event) == 8 &&
               offsetof(MSGS_SubNotice, arg) == 16);
 
-class ISubscribe : public IMObject {
+class TARNC_API ISubscribe : public IMObject {
  public:
   // Relays the event as MSG_SubNotice to its subscribers.
   void SubRelay(uint32_t event, void* arg) {
@@ -54,7 +56,7 @@ class ISubscribe : public IMObject {
 
 // A list relaying on behalf of the owner (not referenced; may be null); null
 // when no memory was left.
-ISubscribe* MakeSubscribe(IMObject* pOwner);
+TARNC_API ISubscribe* MakeSubscribe(IMObject* pOwner);
 // The list of slot hSubscribe, without an owner, for the manager that keeps
 // it; the maker registers it in the slot.
-IMObject* MakeSysSubscribe();
+TARNC_API IMObject* MakeSysSubscribe();

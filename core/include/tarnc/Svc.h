@@ -8,6 +8,8 @@
 // writes an empty text), never cut.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/ObjectModel.h"
 
 class IArray;
@@ -643,7 +645,7 @@ static_assert(sizeof(MSGS_SvcDeleteTreeItem) == 16 && offsetof(MSGS_SvcDeleteTre
 // ---------------------------------------------------------------------------
 // IServices: each wrapper sends its one message to the object.
 
-class IServices : public IMObject {
+class TARNC_API IServices : public IMObject {
  public:
   // Paths.
   char16_t* SvcExpandPath(char16_t* out, const char16_t* in) {
@@ -1015,10 +1017,10 @@ class IServices : public IMObject {
 
 // Makes the services object and registers it in slot 2 (hServices); the
 // object clears the slot when it is destroyed. Null when out of memory.
-IServices* MakeCServices();
+TARNC_API IServices* MakeCServices();
 
 // Formats an information text: types names each variable argument by one
 // letter (case-insensitive) with an optional width and '.' precision;
 // format refers to the arguments by number ("%1" ...); the result and its
 // terminator are copied to out.
-void SvcStFormat(char16_t* out, const char16_t* types, const char16_t* format, ...);
+TARNC_API void SvcStFormat(char16_t* out, const char16_t* types, const char16_t* format, ...);

@@ -3,6 +3,8 @@
 // the higher layers, releases the managers in a fixed order and ends.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -280,12 +282,12 @@ class ISystem : public IMObject {};
 // Creates the system object for a window program and answers it with a count
 // of 1 (it is also in slot hSystemM); null only when it can't be allocated.
 // hInstance is the module the pack manager reads resources from.
-ISystem* MakeCSystemM(void* hInstance);
+TARNC_API ISystem* MakeCSystemM(void* hInstance);
 // The same for a console program: no instance, and no quit request at the end.
-ISystem* InitConApp();
+TARNC_API ISystem* InitConApp();
 
 // The main loop's quit request. The system object's destruction posts it
 // (code 0) when it holds an instance; the loop takes it and ends.
-void SysPostQuit(int32_t code);
+TARNC_API void SysPostQuit(int32_t code);
 // Answers whether a quit was posted since the last call and clears it.
-bool SysTakeQuit(int32_t* pCode);
+TARNC_API bool SysTakeQuit(int32_t* pCode);

@@ -3,6 +3,8 @@
 // object's placement, transform its points through the top and pop again.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/GTypes.h"
 #include "tarnc/ObjectModel.h"
 
@@ -36,4 +38,4 @@ enum : MSGID {
 class ITMStack : public IMObject {};
 
 // A new stack: count 1, level 0 current and set to the identity.
-ITMStack* MakeTMStack();
+TARNC_API ITMStack* MakeTMStack();

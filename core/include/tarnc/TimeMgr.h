@@ -5,6 +5,8 @@
 // timers run late but never early.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -61,9 +63,9 @@ class ITimeMgr : public IMObject {};
 
 // Makes the time manager, which stores itself in slot hTimeMgr and starts
 // its tick through the system object; null when it can't be allocated.
-ITimeMgr* MakeTimeMgr();
+TARNC_API ITimeMgr* MakeTimeMgr();
 
 // The window system tells whether a left-button release waits in the input
 // queue, without taking it; null (the default) means none ever does.
 using TIMELEFTUPFN = bool (*)();
-void TimeSetLeftUpPeek(TIMELEFTUPFN peek);
+TARNC_API void TimeSetLeftUpPeek(TIMELEFTUPFN peek);

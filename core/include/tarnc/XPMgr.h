@@ -14,6 +14,8 @@
 // may write, is refused and the reason logged.
 #pragma once
 
+#include "tarnc/Export.h"
+
 #include "tarnc/ObjectModel.h"
 
 enum : MSGID {
@@ -60,4 +62,4 @@ class IXPMgr : public IMObject {};
 // Makes the plug-in manager, registers it in slot hXPMgr, clears the command
 // slots hCurCmd and hRootCmd and empties the module-slot table. Null when
 // memory ran out.
-IXPMgr* MakeXPMgr();
+TARNC_API IXPMgr* MakeXPMgr();

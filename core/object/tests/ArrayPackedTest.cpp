@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../Array.h"
+#include "object/Array.h"
 #include "tarnc.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "../Array.h"
-#include "../StrAlloc.h"
+#include "object/Array.h"
+#include "object/StrAlloc.h"
 #include "tarnc.h"
 
 namespace {

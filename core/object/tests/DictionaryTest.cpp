@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "../StrAlloc.h"
+#include "object/StrAlloc.h"
 #include "tarnc.h"
 
 namespace {

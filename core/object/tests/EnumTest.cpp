@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "../StrAlloc.h"
+#include "object/StrAlloc.h"
 #include "tarnc.h"
 
 namespace {

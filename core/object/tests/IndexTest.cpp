@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "../Index.h"
-#include "../StrAlloc.h"
+#include "object/Index.h"
+#include "object/StrAlloc.h"
 #include "tarnc.h"
 
 namespace {

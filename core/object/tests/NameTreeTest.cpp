@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../NameTree.h"
-#include "../StrAlloc.h"
+#include "object/NameTree.h"
+#include "object/StrAlloc.h"
 #include "tarnc.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "../StrAlloc.h"
+#include "object/StrAlloc.h"
 #include "tarnc.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "../Str.h"
+#include "object/Str.h"
 #include "StrParseFixture.h"
 
 namespace {

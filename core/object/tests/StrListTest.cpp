@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "../StrAlloc.h"
-#include "../StrList.h"
+#include "object/StrAlloc.h"
+#include "object/StrList.h"
 #include "services/text/SvcTextImpl.h"
 #include "tarnc.h"
 

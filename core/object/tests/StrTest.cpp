@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "../Str.h"
-#include "../StrAlloc.h"
+#include "object/Str.h"
+#include "object/StrAlloc.h"
 #include "tarnc.h"
 
 namespace {

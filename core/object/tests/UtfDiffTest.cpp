@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../UtfSimd.h"
+#include "object/UtfSimd.h"
 #include "tarnc.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tarnc/Export.h"
 #include "tarnc/PlatStatus.h"
 
 namespace xpmgr {
@@ -14,11 +15,12 @@ namespace xpmgr {
 // when installed and the build tree's lib/velmora when run from there), or,
 // when the library's file can't be found, the build tree's folder the
 // library was built for. Folders that don't exist are left out.
-std::vector<std::string> PluginFolders();
+TARNC_API std::vector<std::string> PluginFolders();
 
 // Tests point the manager at folders of their own; an empty list goes back
-// to the real ones.
-void SetPluginFoldersForTest(std::vector<std::string> folders);
+// to the real ones. These two are exported for the manager's tests alone,
+// which share the library with the plug-ins they load.
+TARNC_API void SetPluginFoldersForTest(std::vector<std::string> folders);
 
 // The file a plug-in path names, as a real path: a bare name (svc::IsBareName,
 // never expanded as a path: it means the plug-in folder whatever the current

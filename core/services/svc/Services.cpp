@@ -1,9 +1,8 @@
 // The services object: construction, registration and dispatch to the
 // message families, each in the file of its handlers.
-#include "services/svc/ServicesImpl.h"
-
 #include <new>
 
+#include "services/svc/ServicesImpl.h"
 #include "tarnc/GlobalPtrs.h"
 
 CServices* CServices::Make() { return new (std::nothrow) CServices; }

@@ -116,7 +116,8 @@ void* CServices::MsgText(MSGID idMsg, MPPTR mp, bool* handled) {
     case MSG_SvcMultiStrFind:
       return RtnU32(MultiStrFind(Rec<MSGS_SvcMultiStrFind>(mp)->list, Rec<MSGS_SvcMultiStrFind>(mp)->text));
     case MSG_SvcMultiStrAppend:
-      return RtnU32(MultiStrAppend(Rec<MSGS_SvcMultiStrAppend>(mp)->list, Rec<MSGS_SvcMultiStrAppend>(mp)->text));
+      return RtnU32(
+          MultiStrAppend(Rec<MSGS_SvcMultiStrAppend>(mp)->list, Rec<MSGS_SvcMultiStrAppend>(mp)->text));
     case MSG_SvcMultiStrExtendLast: {
       auto* r = Rec<MSGS_SvcMultiStrExtendLast>(mp);
       return RtnU32(MultiStrExtendLast(r->list, r->text));

@@ -1,9 +1,8 @@
 // Clock, time zone and current folder from the platform layer.
-#include "services/svc/SvcStandInImpl.h"
-
 #include <limits.h>
 #include <unistd.h>
 
+#include "services/svc/SvcStandInImpl.h"
 #include "services/system/SysTextImpl.h"
 #include "tarnc/PlatProcess.h"
 #include "tarnc/PlatTime.h"

@@ -214,7 +214,7 @@ struct MSGS_FontCharPositions {
 };
 struct MSGS_FontDrawWrapped {
   IMObject* draw;
-  RECT* box;
+  const RECT* box;
   const char16_t* text;
 };
 struct MSGS_FontMeasureWrapped {

@@ -3,6 +3,7 @@
 #include "FontTestUtil.h"
 #include "PythonPeer.h"
 #include "draw/fonts/BiDiImpl.h"
+#include "tarnc/Array.h"
 
 namespace {
 
@@ -110,6 +111,38 @@ TEST_F(BiDiTest, NestingStopsAtLevel61) {
   EXPECT_EQ(r.levels[3], 60);
 }
 
+// The messages work on the layout font's arrays: the explicit codes leave
+// the order array, which shrinks; a range outside the arrays is refused.
+TEST_F(BiDiTest, MessagesWorkOnArrays) {
+  const std::u16string text = u"a\u202Eb\u202C \u05D0";
+  IArray* glyphs = MakeArray(sizeof(FONTGLYPH), 16, 8);
+  IArray* order = MakeArray(sizeof(uint32_t), 16, 4);
+  for (uint32_t i = 0; i < text.size(); ++i) {
+    FONTGLYPH g{FontGlyphKey(0, 1, 20, text[i]), 0, 0, 0, 0, i, 0};
+    glyphs->ArAppend(&g, 1);
+    order->ArAppend(&i, 1);
+  }
+  int32_t removed = 0;
+  uint8_t rtl = 0;
+  MSGS_FontBiDiReorder r{glyphs, order, 0, 6, 0, &removed, &rtl};
+  EXPECT_EQ(AsInt(m_bidi->Msg(BiDiMsg::MSG_FontBiDiReorder, MpPtr(&r))), 0);
+  EXPECT_EQ(removed, -2);
+  EXPECT_EQ(rtl, 1);
+  EXPECT_EQ(order->ArCount(), 4u);
+  MSGS_FontBiDiRuns runs{glyphs, order, 0, 4};
+  m_bidi->Msg(BiDiMsg::MSG_FontBiDiRuns, MpPtr(&runs));
+  const auto* o = static_cast<const uint32_t*>(order->ArData());
+  EXPECT_EQ(Join(std::vector<uint32_t>(o, o + 4)), "0 5 4 2")
+      << "b, the blank and the Hebrew letter run right to left";
+  EXPECT_EQ(static_cast<const FONTGLYPH*>(glyphs->ArData())[4].flags, 2u) << "the blank";
+  // A range past the arrays changes nothing.
+  MSGS_FontBiDiReorder bad{glyphs, order, 2, 9, 0, &removed, &rtl};
+  EXPECT_EQ(AsInt(m_bidi->Msg(BiDiMsg::MSG_FontBiDiReorder, MpPtr(&bad))), 0);
+  EXPECT_EQ(order->ArCount(), 4u);
+  glyphs->Release();
+  order->Release();
+}
+
 // The class table against python3's unicodedata over the whole basic plane.
 TEST_F(BiDiTest, ClassTableAgreesWithPython) {
   const std::string script = R"(
@@ -131,19 +164,20 @@ sys.stdout.write(''.join(chr(65 + names[unicodedata.bidirectional(chr(c))]) for 
   // that python's 14 does not know.
   const struct {
     uint32_t first, last;
+    bool defaultOnly;  // only where python knows no character and ours is R or AL
     const char* why;
   } allowed[] = {
-      {0xD800, 0xDFFF, "surrogates have no class here"},
-      {0x0590, 0x05FF, "Hebrew block default R for unassigned"},
-      {0x0600, 0x07BF, "Arabic blocks default AL for unassigned"},
-      {0x07C0, 0x085F, "NKo to Mandaic default R for unassigned"},
-      {0x0860, 0x08FF, "Syriac supplement and Arabic extended default AL"},
-      {0xFB1D, 0xFB4F, "Hebrew presentation forms default R"},
-      {0xFB50, 0xFDCF, "Arabic presentation forms A default AL"},
-      {0xFDF0, 0xFDFF, "Arabic presentation forms A default AL"},
-      {0xFE70, 0xFEFF, "Arabic presentation forms B default AL"},
-      {0x0CF3, 0x0CF3, "new in Unicode 15 (Kannada)"},
-      {0x0ECE, 0x0ECE, "new in Unicode 15 (Lao)"},
+      {0xD800, 0xDFFF, false, "surrogates have no class here"},
+      {0x0590, 0x05FF, true, "Hebrew block: default R"},
+      {0x0600, 0x07BF, true, "Arabic blocks: default AL"},
+      {0x07C0, 0x085F, true, "NKo to Mandaic: default R"},
+      {0x0860, 0x08FF, true, "Syriac supplement, Arabic extended: default AL"},
+      {0xFB1D, 0xFB4F, true, "Hebrew presentation forms: default R"},
+      {0xFB50, 0xFDCF, true, "Arabic presentation forms A: default AL"},
+      {0xFDF0, 0xFDFF, true, "Arabic presentation forms A: default AL"},
+      {0xFE70, 0xFEFF, true, "Arabic presentation forms B: default AL"},
+      {0x0CF3, 0x0CF3, false, "new in Unicode 15: Kannada sign (L)"},
+      {0x0ECE, 0x0ECE, false, "new in Unicode 15: Lao Yamakkan (NSM)"},
   };
   std::vector<std::string> unexpected;
   int differences = 0;
@@ -152,8 +186,9 @@ sys.stdout.write(''.join(chr(65 + names[unicodedata.bidirectional(chr(c))]) for 
     if (theirs == ours) continue;
     ++differences;
     bool ok = false;
-    for (const auto& a : allowed) ok = ok || (c >= a.first && c <= a.last);
-    // Unassigned in python, a default class here.
+    for (const auto& a : allowed)
+      ok = ok ||
+           (c >= a.first && c <= a.last && (!a.defaultOnly || (theirs == 0 && (ours == 2 || ours == 14))));
     if (!ok) {
       std::ostringstream s;
       s << std::hex << "U+" << c << " python " << std::dec << theirs << " ours " << ours;

@@ -19,6 +19,11 @@ class IntFontMgrTest : public fonttest::Core {
     Copy(SystemFont(kMono), UserFonts() / "b/Dup.ttf");
     Copy(SystemFont(kMono), UserFonts() / "arial.ttf");  // the pack's arial.ttf must win
     Write(UserFonts() / "Broken.ttf", std::string(4096, 'x'));
+    // A real font cut short: its tables point past the end of the bytes.
+    std::ifstream in(SystemFont(kSans), std::ios::binary);
+    std::string head(3000, '\0');
+    in.read(head.data(), 3000);
+    Write(UserFonts() / "Cut.ttf", head);
     Copy(SystemFont(kDejaVu), Home() / "Halvern Computing/rsc/Plain.ttf");
     Copy(SystemFont(kDejaVu), Home() / "Halvern Computing/Secret.ttf");
   }
@@ -72,9 +77,11 @@ TEST_F(IntFontMgrTest, NamesResolveInSearchOrder) {
       {"a name with a folder part is not joined", u"Halvern Computing/Secret.ttf", ""},
       {"a backslash is a folder part too", u"..\\Secret.ttf", ""},
       {"a file FreeType refuses", u"Broken.ttf", ""},
+      {"a font file cut short", u"Cut.ttf", ""},
       {"a file nowhere", u"nowhere.ttf", ""},
   };
-  const std::u16string tooLong = std::u16string(300, u'a') + u".ttf";
+  std::u16string tooLong(300, u'a');
+  tooLong += u".ttf";
   EXPECT_EQ(Face(tooLong.c_str()), m_reg->DefaultFace()) << "a name longer than a path is refused";
   for (const auto& c : cases) {
     CFTFace* f = Face(c.name);

@@ -88,7 +88,8 @@ TEST_F(LayoutTest, FacesBySelectionAndSubstitution) {
   }
   EXPECT_EQ(m_mgr->FaceCount(), faces + 2);
   // A name longer than a path names no file: it is substituted, not opened.
-  const std::u16string tooLong = std::u16string(300, u'a') + u".ttf";
+  std::u16string tooLong(300, u'a');
+  tooLong += u".ttf";
   EXPECT_FALSE(Open(tooLong.c_str()).first);
   // The plain face keeps its own name.
   EXPECT_EQ(FaceName(Font(u"arial", 20)), u"Arial.ttf") << "the name as first opened";
