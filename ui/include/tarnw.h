@@ -20,3 +20,4 @@
 #include "tarnw/WinMgr.h"
 #include "tarnw/WinApp.h"
 #include "tarnw/PrintMgr.h"
+#include "tarnw/MenuMgr.h"
