@@ -2,7 +2,9 @@
 // framework's own control kinds.
 #include <new>
 
+#include "controls/ButtonImpl.h"
 #include "controls/MakeMgrImpl.h"
+#include "controls/ProgBarImpl.h"
 #include "controls/WindowTemplateImpl.h"
 #include "tarnw/Container.h"
 
@@ -14,9 +16,9 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"DIALOG2", 0x100F, nullptr},
     {u"LABEL2", 0x1024, nullptr},
     {u"SLIDER2", 0x100C, nullptr},
-    {u"RADIOBTN", 0x101C, nullptr},
-    {u"CHECKBOX", 0x101D, nullptr},
-    {u"PUSHBUTTON", 0x101E, nullptr},
+    {u"RADIOBTN", 0x101C, MakeRadioBtnFromTemplate},
+    {u"CHECKBOX", 0x101D, MakeCheckBoxFromTemplate},
+    {u"PUSHBUTTON", 0x101E, MakePushButtonFromTemplate},
     {u"GROUPBOX", 0x101F, nullptr},
     {u"TREELIST2", 0x1020, nullptr},
     {u"IMAGE", 0x1021, nullptr},
@@ -36,12 +38,12 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"COLORPICK", 0x1008, nullptr},
     {u"LISTBOX", 0x1009, nullptr},
     {u"COMBOBOX", 0x100A, nullptr},
-    {u"BUTTON", 0x100B, nullptr},
+    {u"BUTTON", 0x100B, MakeButtonFromTemplate},
     {u"SLIDER", 0x100C, nullptr},
     {u"DIVIDERBAR", 0x1015, nullptr},
     {u"DATAGRID", 0x100E, nullptr},
     {u"TREELIST", 0x1013, nullptr},
-    {u"PROGBAR", 0x1010, nullptr},
+    {u"PROGBAR", 0x1010, MakeProgBarFromTemplate},
     {u"DIRPATH", 0x1011, nullptr},
     {u"DIRLIST", 0x1012, nullptr},
     {u"PSHEET", 0x1014, nullptr},

@@ -53,3 +53,32 @@ struct MSGS_UIStyleDrawChildren {
 static_assert(sizeof(MSGS_UIStyleDrawChildren) == 16);
 
 }  // namespace peer
+
+// The UI-style manager's painting of one control element.
+namespace peer {
+
+enum : MSGID {
+  MSG_UISCtlBegin = 15912,
+  MSG_UISPaintBack = 15932,
+  MSG_UISCtlBorder = 15933,
+  MSG_UISCtlOutline = 15934,
+  MSG_UISPaintText = 15935,
+  MSG_UISPaintImage = 15936,
+};
+
+struct MSGS_UISCtlBegin {
+  IControl* control;
+  int32_t element;
+};
+static_assert(sizeof(MSGS_UISCtlBegin) == 16 && offsetof(MSGS_UISCtlBegin, element) == 8);
+
+// MSG_UISPaintText (item is the text) and MSG_UISPaintImage (the image).
+struct MSGS_UISPaintItem {
+  int32_t state;
+  const void* item;
+  int32_t placement;
+};
+static_assert(sizeof(MSGS_UISPaintItem) == 24 && offsetof(MSGS_UISPaintItem, item) == 8 &&
+              offsetof(MSGS_UISPaintItem, placement) == 16);
+
+}  // namespace peer

@@ -2,14 +2,13 @@
 // atomic save, and the operations on one file by its path.
 #pragma once
 
-#include "tarnc/Export.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "tarnc/Export.h"
 #include "tarnc/PlatStatus.h"
 
 namespace vplat {
@@ -62,7 +61,8 @@ class TARNC_API File {
 };
 
 // Reads the whole file. A file larger than maxSize is refused.
-TARNC_API Status ReadWholeFile(const std::string& path, std::vector<uint8_t>* data, uint64_t maxSize = UINT64_MAX);
+TARNC_API Status ReadWholeFile(const std::string& path, std::vector<uint8_t>* data,
+                               uint64_t maxSize = UINT64_MAX);
 
 // Creates or truncates the file and writes the bytes. Not atomic: a failure
 // may leave the file short. Files the user cares about go through SaveFile.
@@ -85,9 +85,10 @@ struct SaveOptions {
 // target is untouched. A target that is a symbolic link is saved at the
 // file the link names, through any chain of links; when that file does not
 // exist yet it is made there, and the link stays.
-Status SaveFile(const std::string& path, const void* data, size_t size, const SaveOptions& options = {});
-Status SaveFile(const std::string& path, const std::function<Status(File& out)>& writer,
-                const SaveOptions& options = {});
+TARNC_API Status SaveFile(const std::string& path, const void* data, size_t size,
+                          const SaveOptions& options = {});
+TARNC_API Status SaveFile(const std::string& path, const std::function<Status(File& out)>& writer,
+                          const SaveOptions& options = {});
 
 // Attribute bits of FileInfo (the values the system uses for them).
 enum FileAttr : uint32_t {

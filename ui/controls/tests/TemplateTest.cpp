@@ -213,6 +213,21 @@ TEST_F(TemplateTest, Registration) {
 // when the factory is made, the others are unknown to templates until their
 // controls register. Windows need a platform and are built in the headless
 // test.
+// The fields after the location of kinds whose lines need more, since they
+// refuse a line without them.
+std::u16string LineTail(const char16_t* keyword) {
+  static const struct {
+    const char16_t* keyword;
+    const char16_t* tail;
+  } kTails[] = {
+      {u"BUTTON", u",BTN3D,\"a\",\"\",NONE"}, {u"CHECKBOX", u",\"a\",NONE"}, {u"PUSHBUTTON", u",\"a\",NONE"},
+      {u"RADIOBTN", u",0,\"a\",\"\",NONE"},   {u"PROGBAR", u",100,50"},
+  };
+  for (const auto& t : kTails)
+    if (std::u16string(t.keyword) == keyword) return t.tail;
+  return u"";
+}
+
 TEST_F(TemplateTest, BuiltInKinds) {
   uint32_t n = 0;
   const MAKEKIND* rows = CMakeMgr::BuiltIns(&n);
@@ -224,7 +239,8 @@ TEST_F(TemplateTest, BuiltInKinds) {
     EXPECT_LT(rows[i].kind, 0x1030u);
     if (rows[i].kind == 0x1000) continue;
     FakeWindow win;
-    std::u16string text = std::u16string(rows[i].keyword) + u",5,PARENT,1,1,10,10,0\nEND";
+    std::u16string text =
+        std::u16string(rows[i].keyword) + u",5,PARENT,1,1,10,10,0" + LineTail(rows[i].keyword) + u"\nEND";
     IControl* made = Build(win.Ctl(), text);
     EXPECT_EQ(made != nullptr, rows[i].factory != nullptr) << i;
   }

@@ -1,0 +1,81 @@
+// The check box painted by the UI style.
+#include <new>
+
+#include "controls/ButtonImpl.h"
+#include "tarnw/WinMgr.h"
+
+namespace {
+constexpr uint32_t kImageCheckNo = 1502;  // 1503 checked
+void* const kRedraw = reinterpret_cast<void*>(1);
+}  // namespace
+
+void* CCheckBox::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_DbOType:
+      return RtnU32(CTLTYPE_BUTTON);
+    case MSG_CtlMouse:
+      return OnMouse(MPARMPTR(const MOUSEPKT*));
+    case MSG_CtlKey:
+      return IM_RTN_NOTHING;
+    case MSG_CtlDraw:
+      return OnPaint();
+    case MSG_BtnSetText:
+      CopyCaption(m_szCaption, MPARMPTR(const char16_t*));
+      return OnCtlChanged(kRedraw);
+    case MSG_BtnSetImage:
+      m_pImage = MPARMPTR(IImage*);
+      return OnCtlChanged(kRedraw);
+    case MSG_BtnSetCheck:
+      m_fChecked = MPARMBOOL;
+      return OnCtlChanged(kRedraw);
+    case MSG_BtnGetCheck:
+      // Unbound, the box answers its own state.
+      return RtnInt(m_pBound ? *m_pBound : (m_fChecked ? 1 : 0));
+    case MSG_BtnBindCheck:
+      if (auto* var = MPARMPTR(int32_t*)) {
+        m_pBound = var;
+        m_fChecked = *var != 0;
+      }
+      return IM_RTN_NOTHING;
+    case MSG_BtnSetKeyActive:
+      m_fDefault = MPARMBOOL;
+      return IM_RTN_NOTHING;
+  }
+  if (ButtonPassesToBase(idMsg)) MSGFWDBASE(CControl);
+  return IM_RTN_NOTHING;
+}
+
+void* CCheckBox::OnMouse(const MOUSEPKT* pkt) {
+  if (!pkt) return IM_RTN_NOTHING;
+  BtnWMgr(MSG_WMgrSetCursor, MpU32(13));
+  if (pkt->kind == MOUSE_LDOWN) {
+    m_fChecked = !m_fChecked;
+    if (m_pBound) *m_pBound = m_fChecked ? 1 : 0;
+    BtnWMgr(MSG_WMgrCaptureCtl, MpPtr(Ctl()));
+    BtnNotify(m_pNotify, m_nId, Ctl(), m_fChecked);
+  } else if (pkt->kind == MOUSE_LUP) {
+    BtnWMgr(MSG_WMgrCaptureCtl, 0);
+    if (m_pBound) *m_pBound = m_fChecked ? 1 : 0;
+    OnCtlChanged(kRedraw);
+    BtnNotify(m_pNotify, m_nId, Ctl(), m_fChecked);
+    if (m_fEndDlg) BtnEndDialog(m_pParent, m_nId);
+  }
+  return IM_RTN_NOTHING;
+}
+
+void* CCheckBox::OnPaint() {
+  if (m_fShown && m_fLocated) PaintStyledCheck(Ctl(), m_fChecked, kImageCheckNo, m_szCaption, &m_rcOuter);
+  return IM_RTN_NOTHING;
+}
+
+IButtonCtl* MakeCheckBox(IControl* parent, uint32_t id, const CTRLLOC* loc, bool endDlg, bool dflt,
+                         const char16_t* caption) {
+  auto* b = new (std::nothrow) CCheckBox(parent, id);
+  if (!b) return nullptr;
+  IButtonCtl* btn = b->Btn();
+  if (loc) btn->CtlSetLoc(loc);
+  btn->CtlSetEndDlg(endDlg);
+  btn->CtlSetDefault(dflt);
+  btn->BtnSetText(caption);
+  return btn;
+}

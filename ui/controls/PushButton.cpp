@@ -1,0 +1,99 @@
+// The push button painted by the UI style: normal, hover and pressed.
+#include <new>
+
+#include "controls/ButtonImpl.h"
+#include "controls/PeerMsgsImpl.h"
+#include "tarnw/WinMgr.h"
+
+namespace {
+void* const kRedraw = reinterpret_cast<void*>(1);
+}
+
+void* CPushButton::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_DbOType:
+      return RtnU32(CTLTYPE_BUTTON);
+    case MSG_CtlMouse:
+      return OnMouse(MPARMPTR(const MOUSEPKT*));
+    case MSG_CtlKey:
+      return IM_RTN_NOTHING;
+    case MSG_CtlDraw:
+      return OnPaint();
+    case MSG_BtnSetText:
+      CopyCaption(m_szCaption, MPARMPTR(const char16_t*));
+      return OnCtlChanged(kRedraw);
+    case MSG_BtnSetImage:
+      m_pImage = MPARMPTR(IImage*);
+      return OnCtlChanged(kRedraw);
+    case MSG_BtnSetCheck:
+      m_fPressed = MPARMBOOL;
+      return OnCtlChanged(kRedraw);
+    case MSG_BtnGetCheck:
+      return RtnBool(m_fPressed);
+    case MSG_BtnSetKeyActive:
+      m_fDefault = MPARMBOOL;
+      return IM_RTN_NOTHING;
+  }
+  if (ButtonPassesToBase(idMsg)) MSGFWDBASE(CControl);
+  return IM_RTN_NOTHING;
+}
+
+void* CPushButton::OnMouse(const MOUSEPKT* pkt) {
+  if (!pkt) return IM_RTN_NOTHING;
+  BtnWMgr(MSG_WMgrSetCursor, MpU32(13));
+  switch (pkt->kind) {
+    case MOUSE_LDOWN:
+      BtnWMgr(MSG_WMgrCaptureCtl, MpPtr(Ctl()));
+      m_fPressed = true;
+      OnCtlChanged(kRedraw);
+      BtnNotify(m_pNotify, m_nId, Ctl(), true);
+      break;
+    case MOUSE_LUP:
+      // A release notifies wherever the pointer is.
+      BtnWMgr(MSG_WMgrCaptureCtl, 0);
+      m_fPressed = false;
+      OnCtlChanged(kRedraw);
+      BtnNotify(m_pNotify, m_nId, Ctl(), false);
+      if (m_fEndDlg) BtnEndDialog(m_pParent, m_nId);
+      break;
+    case MOUSE_MOVE:
+      if (!m_fHover) {
+        m_fHover = true;
+        OnCtlChanged(kRedraw);
+      }
+      break;
+    case MOUSE_LEAVE:
+      if (m_fHover) {
+        m_fHover = false;
+        OnCtlChanged(kRedraw);
+      }
+      break;
+  }
+  return IM_RTN_NOTHING;
+}
+
+void* CPushButton::OnPaint() {
+  IMObject* styles = pgp[hUIStyleMgr];
+  if (!m_fShown || !m_fLocated || !styles) return IM_RTN_NOTHING;
+  const int32_t state = m_fPressed ? 2 : m_fHover ? 1 : 0;
+  peer::MSGS_UISCtlBegin begin{Ctl(), 4};
+  styles->Msg(peer::MSG_UISCtlBegin, MpPtr(&begin));
+  styles->Msg(peer::MSG_UISPaintBack, MpU32(state));
+  peer::MSGS_UISPaintItem text{state, m_szCaption, 1};
+  styles->Msg(peer::MSG_UISPaintText, MpPtr(&text));
+  styles->Msg(peer::MSG_UISCtlOutline, MpU32(state));
+  styles->Msg(peer::MSG_UISCtlBorder, MpU32(state));
+  return IM_RTN_NOTHING;
+}
+
+IButtonCtl* MakePushButton(IControl* parent, uint32_t id, const CTRLLOC* loc, const char16_t* caption,
+                           bool endDlg, bool dflt) {
+  auto* b = new (std::nothrow) CPushButton(parent, id);
+  if (!b) return nullptr;
+  IButtonCtl* btn = b->Btn();
+  if (loc) btn->CtlSetLoc(loc);
+  btn->CtlSetEndDlg(endDlg);
+  btn->CtlSetDefault(dflt);
+  btn->BtnSetText(caption);
+  return btn;
+}

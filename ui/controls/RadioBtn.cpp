@@ -1,0 +1,87 @@
+// The radio button painted by the UI style: checked exactly when bound and
+// the shared variable holds its value.
+#include <new>
+
+#include "controls/ButtonImpl.h"
+#include "tarnw/WinMgr.h"
+
+namespace {
+constexpr uint32_t kImageRadioNo = 1504;  // 1505 checked
+void* const kRedraw = reinterpret_cast<void*>(1);
+}  // namespace
+
+void* CRadioBtn::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_DbOType:
+      return RtnU32(CTLTYPE_BUTTON);
+    case MSG_CtlMouse:
+      return OnMouse(MPARMPTR(const MOUSEPKT*));
+    case MSG_CtlKey:
+      return IM_RTN_NOTHING;
+    case MSG_CtlDraw:
+      return OnPaint();
+    case MSG_BtnSetText:
+      CopyCaption(m_szCaption, MPARMPTR(const char16_t*));
+      return OnCtlChanged(kRedraw);
+    case MSG_BtnSetImage:
+      m_pImage = MPARMPTR(IImage*);
+      return OnCtlChanged(kRedraw);
+    case MSG_BtnSetCheck:
+      m_fChecked = MPARMBOOL;
+      return OnCtlChanged(kRedraw);
+    case MSG_BtnGetCheck:
+      return RtnBool(m_fChecked);
+    case MSG_BtnBindCheck:
+      if (auto* var = MPARMPTR(int32_t*)) {
+        m_pBound = var;
+        m_fChecked = *var != 0;
+      }
+      return IM_RTN_NOTHING;
+    case MSG_BtnSetKeyActive:
+      m_fDefault = MPARMBOOL;
+      return IM_RTN_NOTHING;
+    case MSG_BtnSetValue:
+      m_nValue = MPARMINT;
+      return IM_RTN_NOTHING;
+  }
+  if (ButtonPassesToBase(idMsg)) MSGFWDBASE(CControl);
+  return IM_RTN_NOTHING;
+}
+
+void* CRadioBtn::OnMouse(const MOUSEPKT* pkt) {
+  if (!pkt) return IM_RTN_NOTHING;
+  BtnWMgr(MSG_WMgrSetCursor, MpU32(13));
+  if (pkt->kind == MOUSE_LDOWN) {
+    m_fChecked = true;
+    if (m_pBound) *m_pBound = m_nValue;
+    BtnWMgr(MSG_WMgrCaptureCtl, MpPtr(Ctl()));
+    BtnNotify(m_pNotify, m_nId, Ctl(), true);
+  } else if (pkt->kind == MOUSE_LUP) {
+    m_fChecked = false;
+    if (m_pBound) *m_pBound = m_nValue;
+    BtnWMgr(MSG_WMgrCaptureCtl, 0);
+    // The whole group repaints from the shared variable.
+    if (m_pParent) m_pParent->Msg(MSG_CtlChanged, MpBool(true));
+    BtnNotify(m_pNotify, m_nId, Ctl(), false);
+    if (m_fEndDlg) BtnEndDialog(m_pParent, m_nId);
+  }
+  return IM_RTN_NOTHING;
+}
+
+void* CRadioBtn::OnPaint() {
+  if (!m_fShown || !m_fLocated) return IM_RTN_NOTHING;
+  m_fChecked = m_pBound && *m_pBound == m_nValue;
+  PaintStyledCheck(Ctl(), m_fChecked, kImageRadioNo, m_szCaption, &m_rcOuter);
+  return IM_RTN_NOTHING;
+}
+
+IButtonCtl* MakeRadioButton(IControl* parent, uint32_t id, const CTRLLOC* loc, int32_t value, bool endDlg,
+                            bool dflt) {
+  auto* b = new (std::nothrow) CRadioBtn(parent, id, value);
+  if (!b) return nullptr;
+  IButtonCtl* btn = b->Btn();
+  if (loc) btn->CtlSetLoc(loc);
+  btn->CtlSetEndDlg(endDlg);
+  btn->CtlSetDefault(dflt);
+  return btn;
+}

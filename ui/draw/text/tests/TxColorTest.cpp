@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "TxCells.h"
+#include "draw/text/TxBfrImpl.h"
+
+using txtest::A;
+using txtest::Cell;
+using txtest::Cells;
+
+namespace {
+
+// Services for the extension lookup, in place for one test.
+class WithServices {
+ public:
+  WithServices() : m_saved(pgp[hServices]) {
+    pgp[hServices] = nullptr;
+    m_svc = MakeCServices();
+  }
+  ~WithServices() {
+    if (m_svc) m_svc->Release();
+    pgp[hServices] = m_saved;
+  }
+  WithServices(const WithServices&) = delete;
+  WithServices& operator=(const WithServices&) = delete;
+
+ private:
+  IMObject* m_saved;
+  IServices* m_svc = nullptr;
+};
+
+// One letter per cell: t text, k keyword (below 1000), m message macro
+// (1000 to 3999), l literal, c comment, . not coloured.
+char Letter(uint32_t color) {
+  switch (color) {
+    case TX_COLOR_TEXT:
+      return 't';
+    case TX_COLOR_KEYWORD:
+      return 'k';
+    case TX_COLOR_MSGMACRO:
+      return 'm';
+    case TX_COLOR_OBJC:
+      return 'o';
+    case TX_COLOR_LITERAL:
+      return 'l';
+    case TX_COLOR_COMMENT:
+      return 'c';
+    case 0:
+      return '.';
+  }
+  return '?';
+}
+
+std::string Colour(const char16_t* ext, std::u16string_view text) {
+  MRef<CTxBfr> b(CTxBfr::Make(sizeof(Cell)));
+  auto cells = Cells(text);
+  for (auto& c : cells) c.color = 0;
+  if (!cells.empty()) b->TxAppend(cells.data(), static_cast<uint32_t>(cells.size()));
+  b->ColorSyntax(ext);
+  std::string out;
+  for (uint32_t i = 0; i < b->TxCount(); ++i) out.push_back(Letter(static_cast<Cell*>(b->TxAt(i))->color));
+  return out;
+}
+
+TEST(TxColor, Snippets) {
+  WithServices svc;
+  struct Case {
+    const char16_t* text;
+    const char* colours;
+  };
+  const Case cases[] = {
+      {u"int a; // x\nb", "kkkttttccccct"},
+      {u"x = \"a\\\"b\";", "ttttllllllt"},  // an escaped quote does not end the string
+      {u"c = '''';", "ttttllllt"},          // '' inside: the second one ends it
+      {u"c='\\\\';x", "ttlllltt"},          // an escaped backslash
+      {u"/* int */int ", "cccccccctkkkt"},  // the slash after */ is text again
+      {u"a/*x*/b", "tcccctt"},
+      {u"#include <a>", "kkkkkkkktttt"},
+      {u"MSGID id", "mmmmmttt"},
+      {u"interior int;", "tttttttttkkkt"},  // a longer word is no keyword
+      {u"int", "ttt"},                      // a word at the end is left black
+      {u"int\"s\"", "tttlll"},              // a quote drops the word uncoloured
+      {u"x@int y", "ttkkktt"},              // @ ends a word without starting one
+      {u"@end y", "oooott"},                // unless no word is in progress
+      {u"\"abc", "llll"},                   // an open literal runs to the end
+      {u"s = \"a\\", "ttttlll"},            // a backslash at the end is literal
+      {u"//c\nint x", "cccckkktt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(A(c.text));
+    EXPECT_EQ(Colour(u".cpp", c.text), c.colours);
+  }
+}
+
+TEST(TxColor, OnlySourceExtensionsAreColoured) {
+  WithServices svc;
+  struct Case {
+    const char16_t* ext;
+    bool coloured;
+  };
+  const Case cases[] = {{u".cpp", true}, {u".c", true},   {u".cc", true},  {u".h", true},    {u".m", true},
+                        {u".mm", true},  {u".CPP", true}, {u".H", true},   {u".txt", false}, {u".hpp", false},
+                        {u"cpp", false}, {u"", false},    {nullptr, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ext ? A(c.ext) : "null");
+    EXPECT_EQ(Colour(c.ext, u"int a;"), c.coloured ? "kkkttt" : "......");
+  }
+}
+
+TEST(TxColor, SmallCellsAreLeftAlone) {
+  WithServices svc;
+  MRef<CTxBfr> b(CTxBfr::Make(4));
+  const uint8_t cells[] = {'i', 0, 0xAA, 0xBB, 'n', 0, 0xCC, 0xDD};
+  b->TxAppend(cells, 2);
+  b->ColorSyntax(u".cpp");
+  EXPECT_EQ(std::memcmp(b->TxAt(0), cells, sizeof cells), 0);
+}
+
+}  // namespace
