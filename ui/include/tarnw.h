@@ -22,5 +22,6 @@
 #include "tarnw/WinMgr.h"
 #include "tarnw/WinApp.h"
 #include "tarnw/PrintMgr.h"
+#include "tarnw/MenuMgr.h"
 #include "tarnw/TextBfr.h"
 #include "tarnw/TextIndex.h"
