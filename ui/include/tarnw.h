@@ -23,5 +23,6 @@
 #include "tarnw/WinApp.h"
 #include "tarnw/PrintMgr.h"
 #include "tarnw/AniMgr.h"
+#include "tarnw/MenuMgr.h"
 #include "tarnw/TextBfr.h"
 #include "tarnw/TextIndex.h"

@@ -191,8 +191,15 @@ bool CWindowM::Create(IControl* owner, int32_t x, int32_t y, int32_t w, int32_t 
   m_image = MakeBkImage(&m_dev);
   if (m_image) {
     m_image->ImgResize(&m_dev.rect);
-    // The drawing interface joins once the drawing surface provides one.
-    if (m_layeredPopup) m_image->ImgSetLayered(true);
+    // Attached, the context re-reads the raster whenever a layout remakes it.
+    m_draw = MakeDraw(m_image);
+    if (m_draw) m_image->ImgSetDraw(m_draw);
+    if (m_layeredPopup) {
+      if (m_draw)
+        m_draw->Msg(MSG_DrawSetLayered, MpBool(true));
+      else
+        m_image->ImgSetLayered(true);
+    }
   }
   if (IMObject* wm = WinMgr()) {
     MSGS_WMgrWinInt r{AsWindow(), row.rolloverKind};
