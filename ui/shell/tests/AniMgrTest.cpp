@@ -224,6 +224,20 @@ TEST_F(Animator, NoEffectTellsTheNotifyObjectAtOnce) {
   }
 }
 
+TEST_F(Animator, EmptyWindowRectangleRunsWithoutDividingByZero) {
+  Image pic(100, 50);
+  for (int32_t effect = 1; effect <= 10; ++effect) {
+    SCOPED_TRACE(effect);
+    FakeWindow win(100, 50);
+    win.rect = {0, 0, -1, -1};
+    notify.got.clear();
+    IAniMgr* a = Start(win, effect, true, pic.img, pic.img);
+    EXPECT_GT(RunOut(a), 0);
+    EXPECT_EQ(notify.Count(MSG_AniDone), 1);
+    a->Release();
+  }
+}
+
 TEST_F(Animator, DoneLaterUsesTheFixedTimerAndReleasesTheAnimator) {
   IAniMgr* a = MakeWinAnimator();
   a->AddRef();
