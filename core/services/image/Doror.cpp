@@ -1,6 +1,6 @@
 #include <zlib.h>
 
-#include "object/ZLibFilter.h"
+#include "object/ZLibFilterImpl.h"
 #include "services/image/ImageImpl.h"
 #include "services/image/ImageRecordsImpl.h"
 #include "services/svc/SvcFilesImpl.h"
