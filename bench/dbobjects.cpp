@@ -5,30 +5,37 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 
 #include "tarnc.h"
 
-// Every allocation of the process is counted, so a benchmark can show that
-// its loop allocates nothing. The replacements pair malloc with free, which
-// the compiler cannot see through once they are inlined.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// Every heap block of the process is counted at malloc, so a benchmark can
+// show that its loop allocates nothing: operator new, strings and arrays all
+// come through malloc, calloc or realloc.
 namespace {
 uint64_t g_nNews = 0;
 }  // namespace
-
-void* operator new(std::size_t n) {
+// The address sanitizer owns malloc: there nothing is counted.
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void __libc_free(void*);
+void* malloc(size_t n) {
   ++g_nNews;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
+  return __libc_malloc(n);
 }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+void* calloc(size_t n, size_t k) {
   ++g_nNews;
-  return std::malloc(n ? n : 1);
+  return __libc_calloc(n, k);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void* realloc(void* p, size_t n) {
+  ++g_nNews;
+  return __libc_realloc(p, n);
+}
+void free(void* p) { __libc_free(p); }
+}
+#endif
 
 namespace {
 

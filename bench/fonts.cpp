@@ -88,6 +88,9 @@ CFont2* MakeLayoutFont(CFontMgr2* mgr) {
   f->Msg(Font2Msg::MSG_FontSetHeightAngle, MpPtr(&ha));
   RECT box{0, 0, kWidth - 1, kHeight - 1};
   f->Msg(Font2Msg::MSG_FontSetBox, MpPtr(&box));
+  // No line backgrounds: cairo shows only the glyphs, so ours draws only the glyphs too.
+  MSGS_FontColors colors{0xFF000000, 0, 0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF};
+  f->Msg(Font2Msg::MSG_FontSetColors, MpPtr(&colors));
   return f;
 }
 

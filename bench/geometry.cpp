@@ -1,7 +1,8 @@
 // Geometry library: curve tessellation (points per second, allocations per
 // request) and intersections and nearest points (operations per second).
 // Each tessellation figure sits beside a peer that computes the same points
-// with one sine and cosine per point into a growing vector.
+// with one sine and cosine per point into a vector reserved for them, as ours
+// reserves its array. The 100,000-shape world is built before any timing.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -140,13 +141,14 @@ void BM_TessellateBeziers(benchmark::State& state) {
 }
 
 // Peer: the same 65 circle points, one sine and cosine each, into a vector
-// that grows as it is filled.
+// reserved for them.
 void BM_PeerCirclesSinCosPerPoint(benchmark::State& state) {
   uint64_t points = 0;
   for (auto _ : state) {
     for (int i = 0; i < kShapes; ++i) {
       const GCIR2D& c = S().circles[i];
       std::vector<GPOINT2D> v;
+      v.reserve(65);
       for (int k = 0; k <= 64; ++k) {
         const double a = k * (6.283185307 / 64);
         v.push_back({c.centre.x + c.radius * std::cos(a), c.centre.y + c.radius * std::sin(a)});
@@ -244,4 +246,13 @@ BENCHMARK(BM_IntersectArcLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NearestOnLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NearestOnPolyline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArcParameter)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  // The world and the curve object exist before the first timed loop.
+  benchmark::DoNotOptimize(S().circles.data());
+  benchmark::DoNotOptimize(Curve());
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -264,8 +264,10 @@ void BM_JpegSave(benchmark::State& s) {
     Free(out, SaveJpgMem(Picture(), &out));
   });
 }
+// The peer gets the rows ours hands the library: the picture's own 32-bit
+// blue-first rows, bottom row last.
 void BM_JpegSave_Libjpeg(benchmark::State& s) {
-  const std::vector<uint8_t>& rgb = RgbRows(3);
+  const IMGRASTER* r = Picture()->ImgGetRaster();
   Run(s, [&] {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
@@ -276,12 +278,12 @@ void BM_JpegSave_Libjpeg(benchmark::State& s) {
     jpeg_mem_dest(&cinfo, &out, &n);
     cinfo.image_width = kW;
     cinfo.image_height = kH;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_EXT_BGRX;
     jpeg_set_defaults(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < kH) {
-      JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + size_t{cinfo.next_scanline} * kW * 3);
+      auto* row = reinterpret_cast<JSAMPROW>(r->pixels + size_t{kH - 1 - cinfo.next_scanline} * kW);
       jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);

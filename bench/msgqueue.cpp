@@ -1,15 +1,20 @@
 // Message queue throughput: posting and delivering on one thread, and a
-// worker queue fed by one and by four posting threads. The peer is a plain
-// mutex-guarded deque of entries that owns a copy of each argument, which is
-// what a queue without the ring would do.
+// worker queue fed by one and by four posting threads. The peers are plain
+// mutex-guarded deques of entries: one owns a heap copy of each argument,
+// which is what a queue without the ring would do, the other keeps the
+// argument inline in the entry. Every benchmark runs after a thread has
+// existed, as in the program (its timer thread), since the C library takes
+// quicker paths in a process that never had one.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "tarnc.h"
@@ -88,7 +93,9 @@ void BM_QueueWorker(benchmark::State& state) {
 }
 BENCHMARK(BM_QueueWorker)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The peer: one allocation per entry for the argument copy.
+// The peers: with Inline the argument is kept in the entry, else one
+// allocation per entry holds its copy.
+template <bool Inline>
 class DequeQueue {
  public:
   explicit DequeQueue(bool worker) {
@@ -103,8 +110,12 @@ class DequeQueue {
     if (thread_.joinable()) thread_.join();
   }
   void Post(IMObject* target, MSGID msg, const void* arg, uint32_t size) {
-    Entry e{target, msg,
-            std::vector<uint8_t>(static_cast<const uint8_t*>(arg), static_cast<const uint8_t*>(arg) + size)};
+    Entry e{target, msg, {}};
+    if constexpr (Inline) {
+      std::memcpy(e.arg.data(), arg, size);
+    } else {
+      e.arg.assign(static_cast<const uint8_t*>(arg), static_cast<const uint8_t*>(arg) + size);
+    }
     {
       std::lock_guard lk(m_);
       q_.push_back(std::move(e));
@@ -126,7 +137,7 @@ class DequeQueue {
   struct Entry {
     IMObject* target;
     MSGID msg;
-    std::vector<uint8_t> arg;
+    std::conditional_t<Inline, std::array<uint8_t, kArgSize>, std::vector<uint8_t>> arg;
   };
   void Run() {
     std::unique_lock lk(m_);
@@ -145,8 +156,9 @@ class DequeQueue {
   std::thread thread_;
 };
 
+template <bool Inline>
 void BM_PeerPostDispatch(benchmark::State& state) {
-  DequeQueue q(false);
+  DequeQueue<Inline> q(false);
   Sink sink;
   uint8_t arg[kArgSize] = {1};
   for (auto _ : state) {
@@ -155,12 +167,14 @@ void BM_PeerPostDispatch(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BM_PeerPostDispatch);
+BENCHMARK(BM_PeerPostDispatch<false>)->Name("BM_PeerPostDispatch");
+BENCHMARK(BM_PeerPostDispatch<true>)->Name("BM_PeerInlinePostDispatch");
 
+template <bool Inline>
 void BM_PeerWorker(benchmark::State& state) {
   const int posters = static_cast<int>(state.range(0));
   const int each = 20000 / posters;
-  DequeQueue q(true);
+  DequeQueue<Inline> q(true);
   Sink sink;
   for (auto _ : state) {
     sink.Expect(uint64_t(posters) * each);
@@ -175,8 +189,27 @@ void BM_PeerWorker(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * posters * each);
 }
-BENCHMARK(BM_PeerWorker)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerWorker<false>)
+    ->Name("BM_PeerWorker")
+    ->Arg(1)
+    ->Arg(4)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerWorker<true>)
+    ->Name("BM_PeerInlineWorker")
+    ->Arg(1)
+    ->Arg(4)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Puts the process in the state every benchmark runs in: threads have
+  // existed.
+  std::thread([] {}).join();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

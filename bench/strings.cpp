@@ -1,5 +1,5 @@
 // Strings and data beside their peers, measured in the same run:
-// Base64 of 64 MB beside OpenSSL's block functions, UTF-8 and UTF-16 of
+// Base64 of 1 MiB on warm buffers beside OpenSSL's block and line coders, UTF-8 and UTF-16 of
 // 64 MB of mixed text beside iconv, and appending 10 MB in 20-unit pieces
 // beside std::u16string. Each pair ends with ours as a multiple of the peer.
 #include <benchmark/benchmark.h>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "object/Base64Impl.h"
 #include "tarnc.h"
 
 namespace {
@@ -35,21 +36,35 @@ const std::vector<uint8_t>& Random() {
   return v;
 }
 
-// Our Base64 text of the random bytes, lines and all, without the zero byte.
-const std::string& OurText() {
+// Base64 runs on 1 MiB, small enough to stay in the caches: both sides
+// write into buffers made once, so the figures are the coders' work, not
+// page faults.
+constexpr size_t kB64 = 1u << 20;
+
+// One text for both decoders of each pair: a single line for the block
+// decoder, OpenSSL's lines of 64 characters for the line-reading one.
+const std::string& OneLineText() {
   static std::string t = [] {
-    MRef<IArray> a(MakeArrayToBase64(Random().data(), static_cast<uint32_t>(kBig)));
-    return std::string(static_cast<const char*>(a->ArData()), a->ArCount() - 1);
+    std::string s(4 * ((kB64 + 2) / 3) + 1, '\0');
+    int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(s.data()), Random().data(), static_cast<int>(kB64));
+    s.resize(static_cast<size_t>(n));
+    return s;
   }();
   return t;
 }
 
-// OpenSSL's text of the same bytes: one line, as its block decoder wants.
-const std::string& PeerText() {
+const std::string& LinedText() {
   static std::string t = [] {
-    std::string s(4 * ((kBig + 2) / 3) + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(s.data()), Random().data(), static_cast<int>(kBig));
-    s.resize(static_cast<size_t>(n));
+    std::string s(Base64EncodedRoom(kB64) * 2, '\0');
+    EVP_ENCODE_CTX* ctx = EVP_ENCODE_CTX_new();
+    EVP_EncodeInit(ctx);
+    int n = 0, tail = 0;
+    EVP_EncodeUpdate(ctx, reinterpret_cast<unsigned char*>(s.data()), &n, Random().data(),
+                     static_cast<int>(kB64));
+    EVP_EncodeFinal(ctx, reinterpret_cast<unsigned char*>(s.data()) + n, &tail);
+    EVP_ENCODE_CTX_free(ctx);
+    s.resize(static_cast<size_t>(n + tail));
     return s;
   }();
   return t;
@@ -58,9 +73,10 @@ const std::string& PeerText() {
 // Words of one to four bytes a character, picked at random to 64 MB of UTF-8.
 const std::string& MixedUtf8() {
   static std::string t = [] {
-    const char* words[] = {"plain ascii words and more ascii text ", "caf\xc3\xa9 na\xc3\xafve ",
-                           "\xd0\xb6\xd0\xb8\xd0\xb7\xd0\xbd\xd1\x8c ", "\xe6\xbc\xa2\xe5\xad\x97\xe3\x81\x8b ",
-                           "\xf0\x9f\x98\x80\xf0\x9f\x9a\x80 ", "\r\n"};
+    const char* words[] = {
+        "plain ascii words and more ascii text ",    "caf\xc3\xa9 na\xc3\xafve ",
+        "\xd0\xb6\xd0\xb8\xd0\xb7\xd0\xbd\xd1\x8c ", "\xe6\xbc\xa2\xe5\xad\x97\xe3\x81\x8b ",
+        "\xf0\x9f\x98\x80\xf0\x9f\x9a\x80 ",         "\r\n"};
     std::mt19937 rng(5);
     std::string s;
     s.reserve(kBig + 64);
@@ -85,44 +101,82 @@ const std::u16string& MixedUtf16() {
 
 void Base64Encode_Ours(benchmark::State& state) {
   const auto& in = Random();
+  std::vector<uint8_t> out(Base64EncodedRoom(kB64));
   for (auto _ : state) {
-    IArray* a = MakeArrayToBase64(in.data(), static_cast<uint32_t>(in.size()));
-    benchmark::DoNotOptimize(a->ArData());
-    a->Release();
+    benchmark::DoNotOptimize(Base64EncodeInto(in.data(), kB64, out.data()));
+    benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBig));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kB64));
 }
 
-void Base64Encode_OpenSSL(benchmark::State& state) {
+// The line-writing form, as ours writes lines.
+void Base64Encode_OpenSSLLines(benchmark::State& state) {
   const auto& in = Random();
+  std::vector<uint8_t> out(Base64EncodedRoom(kB64) * 2);
+  EVP_ENCODE_CTX* ctx = EVP_ENCODE_CTX_new();
   for (auto _ : state) {
-    // A new buffer each time, as ours makes a new array.
-    auto* out = static_cast<unsigned char*>(std::malloc(4 * ((in.size() + 2) / 3) + 1));
-    benchmark::DoNotOptimize(EVP_EncodeBlock(out, in.data(), static_cast<int>(in.size())));
-    std::free(out);
+    int n = 0, tail = 0;
+    EVP_EncodeInit(ctx);
+    EVP_EncodeUpdate(ctx, out.data(), &n, in.data(), static_cast<int>(kB64));
+    EVP_EncodeFinal(ctx, out.data() + n, &tail);
+    benchmark::DoNotOptimize(n + tail);
+    benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBig));
+  EVP_ENCODE_CTX_free(ctx);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kB64));
 }
 
+void Base64EncodeBlock_OpenSSL(benchmark::State& state) {
+  const auto& in = Random();
+  std::vector<uint8_t> out(4 * ((kB64 + 2) / 3) + 1);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(EVP_EncodeBlock(out.data(), in.data(), static_cast<int>(kB64)));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kB64));
+}
+
+// Ours on the text of the peer it stands beside (0: one line, 1: lines).
 void Base64Decode_Ours(benchmark::State& state) {
-  const auto& text = OurText();
+  const std::string& text = state.range(0) ? LinedText() : OneLineText();
+  std::vector<uint8_t> out(Base64DecodedRoom(text.size()));
   for (auto _ : state) {
-    IArray* a = MakeArrayFromBase64(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
-    if (!a || a->ArCount() != kBig) state.SkipWithError("decoding failed");
-    if (a) a->Release();
+    size_t n = 0;
+    if (!Base64DecodeInto(reinterpret_cast<const uint8_t*>(text.data()), text.size(), out.data(), &n) ||
+        n != kB64)
+      state.SkipWithError("decoding failed");
+    benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBig));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kB64));
 }
 
-void Base64Decode_OpenSSL(benchmark::State& state) {
-  const auto& text = PeerText();
+void Base64DecodeBlock_OpenSSL(benchmark::State& state) {
+  const std::string& text = OneLineText();
+  std::vector<uint8_t> out(Base64DecodedRoom(text.size()));
   for (auto _ : state) {
-    auto* out = static_cast<unsigned char*>(std::malloc(3 * ((text.size() + 3) / 4)));
-    int n = EVP_DecodeBlock(out, reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    if (n < static_cast<int>(kBig)) state.SkipWithError("decoding failed");
-    std::free(out);
+    int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
+                            static_cast<int>(text.size()));
+    if (n < static_cast<int>(kB64)) state.SkipWithError("decoding failed");
+    benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBig));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kB64));
+}
+
+void Base64DecodeLines_OpenSSL(benchmark::State& state) {
+  const std::string& text = LinedText();
+  std::vector<uint8_t> out(Base64DecodedRoom(text.size()));
+  EVP_ENCODE_CTX* ctx = EVP_ENCODE_CTX_new();
+  for (auto _ : state) {
+    int n = 0, tail = 0;
+    EVP_DecodeInit(ctx);
+    if (EVP_DecodeUpdate(ctx, out.data(), &n, reinterpret_cast<const unsigned char*>(text.data()),
+                         static_cast<int>(text.size())) < 0 ||
+        EVP_DecodeFinal(ctx, out.data() + n, &tail) < 0 || n + tail != static_cast<int>(kB64))
+      state.SkipWithError("decoding failed");
+    benchmark::ClobberMemory();
+  }
+  EVP_ENCODE_CTX_free(ctx);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kB64));
 }
 
 void Utf8ToUtf16_Ours(benchmark::State& state) {
@@ -206,10 +260,13 @@ void Append_U16String(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kAppend));
 }
 
-BENCHMARK(Base64Encode_Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(Base64Encode_OpenSSL)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(Base64Decode_Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(Base64Decode_OpenSSL)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Base64Encode_Ours)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Base64Encode_OpenSSLLines)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Base64EncodeBlock_OpenSSL)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Base64Decode_Ours)->Arg(0)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Base64DecodeBlock_OpenSSL)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Base64Decode_Ours)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Base64DecodeLines_OpenSSL)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(Utf8ToUtf16_Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Utf8ToUtf16_Iconv)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Utf16ToUtf8_Ours)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -239,8 +296,10 @@ int main(int argc, char** argv) {
   struct Pair {
     const char *ours, *peer, *target;
   } pairs[] = {
-      {"Base64Encode_Ours/real_time", "Base64Encode_OpenSSL/real_time", "at least 0.8"},
-      {"Base64Decode_Ours/real_time", "Base64Decode_OpenSSL/real_time", "at least 0.8"},
+      {"Base64Encode_Ours/real_time", "Base64Encode_OpenSSLLines/real_time", "at least 1"},
+      {"Base64Encode_Ours/real_time", "Base64EncodeBlock_OpenSSL/real_time", "(no lines)"},
+      {"Base64Decode_Ours/0/real_time", "Base64DecodeBlock_OpenSSL/real_time", "at least 1"},
+      {"Base64Decode_Ours/1/real_time", "Base64DecodeLines_OpenSSL/real_time", "at least 1"},
       {"Utf8ToUtf16_Ours/real_time", "Utf8ToUtf16_Iconv/real_time", "at least 3"},
       {"Utf16ToUtf8_Ours/real_time", "Utf16ToUtf8_Iconv/real_time", "at least 3"},
       {"Append_Ours/real_time", "Append_U16String/real_time", "at least 0.5"},
@@ -249,8 +308,8 @@ int main(int argc, char** argv) {
   for (const Pair& p : pairs) {
     auto o = reporter.m_rates.find(p.ours), q = reporter.m_rates.find(p.peer);
     if (o == reporter.m_rates.end() || q == reporter.m_rates.end()) continue;
-    std::printf("%-30s %12.0f %12.0f %8.2f  %s\n", p.ours, o->second / 1e6, q->second / 1e6, o->second / q->second,
-                p.target);
+    std::printf("%-40s %12.0f %12.0f %8.2f  %s\n", p.ours, o->second / 1e6, q->second / 1e6,
+                o->second / q->second, p.target);
   }
   benchmark::Shutdown();
   return 0;

@@ -161,7 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (data[0] % 2 == 0) {
     for (size_t k = 1; k < size; ++k) text.push_back(data[k]);
   } else {
-    for (size_t k = 1; k + 1 < size; k += 2) text.push_back(static_cast<char16_t>(data[k] | data[k + 1] << 8));
+    for (size_t k = 1; k + 1 < size; k += 2)
+      text.push_back(static_cast<char16_t>(data[k] | data[k + 1] << 8));
   }
   // The text ends at its first zero, as every reader sees it.
   text = text.c_str();

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <new>
 
-#include "GeoSafe.h"
+#include "geometry/GeoSafeImpl.h"
 #include "tarnc/Array.h"
 #include "tarnc/GQuat.h"
 #include "tarnc/GlobalPtrs.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "GeoSafe.h"
+#include "geometry/GeoSafeImpl.h"
 #include "tarnc/GPoint.h"
 
 using geo::EllipseParam;

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "GeoSafe.h"
+#include "geometry/GeoSafeImpl.h"
 #include "tarnc/GLine.h"
 #include "tarnc/GPoint.h"
 

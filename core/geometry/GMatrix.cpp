@@ -3,7 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "GMatrixOps.h"
+#include "geometry/GMatrixOpsImpl.h"
 #include "tarnc/GPoint.h"
 
 namespace {

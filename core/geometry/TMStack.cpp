@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "GMatrixOps.h"
+#include "geometry/GMatrixOpsImpl.h"
 #include "tarnc/GMatrix.h"
 
 namespace {

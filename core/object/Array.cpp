@@ -1,11 +1,11 @@
 // The array object: storage, dispatch, element messages and factories.
-#include "Array.h"
+#include "object/ArrayImpl.h"
 
 #include <cstring>
 #include <new>
 
-#include "Str.h"
-#include "StrAlloc.h"
+#include "object/StrImpl.h"
+#include "object/StrAllocImpl.h"
 
 uint32_t ArStride(uint32_t elemSize, uint32_t align) {
   uint64_t s = (static_cast<uint64_t>(elemSize) + align - 1) / align * align;

@@ -1,8 +1,8 @@
 // The byte cursor of arrays: typed puts and bounded gets.
 #include <cstring>
 
-#include "Array.h"
-#include "Str.h"
+#include "object/ArrayImpl.h"
+#include "object/StrImpl.h"
 
 uint8_t* CArray::PutSpace(uint32_t k) {
   // The count grows by k as the cursor does; a cursor set past the elements

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "services/svc/SvcFilesImpl.h"
-#include "Array.h"
-#include "Str.h"
+#include "object/ArrayImpl.h"
+#include "object/StrImpl.h"
 
 bool CArray::OnLoadFile(const char16_t* path) {
   // Object pointers are never taken from a file.

@@ -1,8 +1,8 @@
 // The serialised and packed forms of arrays.
 #include <cstring>
 
-#include "Array.h"
-#include "StrAlloc.h"
+#include "object/ArrayImpl.h"
+#include "object/StrAllocImpl.h"
 #include "tarnc/ByteScan.h"
 
 namespace {

@@ -5,8 +5,9 @@
 #include <array>
 #include <cstring>
 
-#include "Array.h"
-#include "Str.h"
+#include "object/ArrayImpl.h"
+#include "object/Base64Impl.h"
+#include "object/StrImpl.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ inline uint8_t* EncodeGroup2(const uint8_t* s, uint8_t* d) {
   uint64_t v;
   std::memcpy(&v, s, 8);
   v = __builtin_bswap64(v);
-  uint64_t out = static_cast<uint64_t>(kPairs[v >> 52]) | static_cast<uint64_t>(kPairs[v >> 40 & 0xFFF]) << 16 |
+  uint64_t out = static_cast<uint64_t>(kPairs[v >> 52]) |
+                 static_cast<uint64_t>(kPairs[v >> 40 & 0xFFF]) << 16 |
                  static_cast<uint64_t>(kPairs[v >> 28 & 0xFFF]) << 32 |
                  static_cast<uint64_t>(kPairs[v >> 16 & 0xFFF]) << 48;
   std::memcpy(d, &out, 8);
@@ -63,20 +65,15 @@ uint8_t* EndLine(uint8_t* d) {
 
 }  // namespace
 
-IArray* MakeArrayToBase64(const uint8_t* data, uint32_t len) {
-  uint64_t chars = 4 * ((static_cast<uint64_t>(len) + 2) / 3);
-  uint64_t total = chars + 2 * ((chars + kLineChars - 1) / kLineChars) + 1;
-  if (total > CArray::kMaxBytes || (!data && len)) return nullptr;
-  CArray* a = CArray::Make(1, 256, 1);
-  if (!a) return nullptr;
-  if (!a->Reserve(total)) {
-    a->Release();
-    return nullptr;
-  }
-  a->m_nCount = static_cast<uint32_t>(total);
+size_t Base64EncodedRoom(size_t len) {
+  const uint64_t chars = 4 * ((static_cast<uint64_t>(len) + 2) / 3);
+  return static_cast<size_t>(chars + 2 * ((chars + kLineChars - 1) / kLineChars) + 1);
+}
+
+size_t Base64EncodeInto(const uint8_t* data, size_t len, uint8_t* out) {
   const uint8_t* s = data;
-  uint8_t* d = a->m_pData;
-  uint32_t left = len;
+  uint8_t* d = out;
+  size_t left = len;
   // Whole lines; the last group of a line reads two bytes past its six, so
   // those bytes must be there.
   while (left >= kLineBytes + 2) {
@@ -102,32 +99,54 @@ IArray* MakeArrayToBase64(const uint8_t* data, uint32_t len) {
     d = EndLine(d);
   }
   *d++ = 0;
-  a->m_nCount = static_cast<uint32_t>(d - a->m_pData);
-  return a;
+  return static_cast<size_t>(d - out);
 }
 
-IArray* MakeArrayFromBase64(const uint8_t* text, uint32_t len) {
-  if (!text) len = 0;
+IArray* MakeArrayToBase64(const uint8_t* data, uint32_t len) {
+  const uint64_t total = Base64EncodedRoom(len);
+  if (total > CArray::kMaxBytes || (!data && len)) return nullptr;
   CArray* a = CArray::Make(1, 256, 1);
   if (!a) return nullptr;
-  uint64_t room = 3 * ((static_cast<uint64_t>(len) + 3) / 4);
-  if (!a->Reserve(room)) {
+  if (!a->Reserve(total)) {
     a->Release();
     return nullptr;
   }
-  a->m_nCount = static_cast<uint32_t>(room);
-  uint8_t* d = a->m_pData;
-  uint32_t acc = 0, bits = 0, i = 0;
+  a->m_nCount = static_cast<uint32_t>(Base64EncodeInto(data, len, a->m_pData));
+  return a;
+}
+
+namespace {
+
+// The 6-bit value of each character already at its place in a group of four
+// (the first character's bits highest), or kGroupStop for a character the
+// quick loop leaves to the careful one: skips, padding and bad bytes.
+constexpr uint32_t kGroupStop = 0x01000000;
+constexpr std::array<std::array<uint32_t, 256>, 4> kPlaced = [] {
+  std::array<std::array<uint32_t, 256>, 4> t{};
+  for (int k = 0; k < 4; ++k)
+    for (int c = 0; c < 256; ++c)
+      t[k][c] = kValues[c] < 64 ? static_cast<uint32_t>(kValues[c]) << (18 - 6 * k) : kGroupStop;
+  return t;
+}();
+
+}  // namespace
+
+bool Base64DecodeInto(const uint8_t* text, size_t len, uint8_t* out, size_t* outLen) {
+  uint8_t* d = out;
+  uint32_t acc = 0, bits = 0;
+  size_t i = 0;
   while (i < len) {
-    // Eight characters at a time while the bits stand at a byte boundary.
-    while (bits == 0 && len - i >= 8) {
+    // Two groups of four while the bits stand at a byte boundary. Each
+    // group stores four bytes and keeps three: while more than eight
+    // characters are left, the room for their bytes holds the extra one.
+    while (bits == 0 && len - i > 8) {
       const uint8_t* s = text + i;
-      uint64_t v0 = kValues[s[0]], v1 = kValues[s[1]], v2 = kValues[s[2]], v3 = kValues[s[3]];
-      uint64_t v4 = kValues[s[4]], v5 = kValues[s[5]], v6 = kValues[s[6]], v7 = kValues[s[7]];
-      if ((v0 | v1 | v2 | v3 | v4 | v5 | v6 | v7) & 0xC0) break;
-      uint64_t v = v0 << 42 | v1 << 36 | v2 << 30 | v3 << 24 | v4 << 18 | v5 << 12 | v6 << 6 | v7;
-      v = __builtin_bswap64(v << 16);
-      std::memcpy(d, &v, 6);
+      const uint32_t a = kPlaced[0][s[0]] | kPlaced[1][s[1]] | kPlaced[2][s[2]] | kPlaced[3][s[3]];
+      const uint32_t b = kPlaced[0][s[4]] | kPlaced[1][s[5]] | kPlaced[2][s[6]] | kPlaced[3][s[7]];
+      if ((a | b) & kGroupStop) break;
+      const uint32_t ea = __builtin_bswap32(a << 8), eb = __builtin_bswap32(b << 8);
+      std::memcpy(d, &ea, 4);
+      std::memcpy(d + 3, &eb, 4);
       d += 6;
       i += 8;
     }
@@ -143,11 +162,28 @@ IArray* MakeArrayFromBase64(const uint8_t* text, uint32_t len) {
     } else if (v == kPad) {
       break;
     } else if (v != kSkip) {
-      a->Release();
-      return nullptr;
+      return false;
     }
   }
-  a->m_nCount = static_cast<uint32_t>(d - a->m_pData);
+  *outLen = static_cast<size_t>(d - out);
+  return true;
+}
+
+IArray* MakeArrayFromBase64(const uint8_t* text, uint32_t len) {
+  if (!text) len = 0;
+  CArray* a = CArray::Make(1, 256, 1);
+  if (!a) return nullptr;
+  uint64_t room = Base64DecodedRoom(len);
+  if (!a->Reserve(room)) {
+    a->Release();
+    return nullptr;
+  }
+  size_t n = 0;
+  if (!Base64DecodeInto(text, len, a->m_pData, &n)) {
+    a->Release();
+    return nullptr;
+  }
+  a->m_nCount = static_cast<uint32_t>(n);
   a->ArCompact();
   return a;
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "Array.h"
+#include "object/ArrayImpl.h"
 
 namespace {
 

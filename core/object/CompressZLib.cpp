@@ -1,7 +1,7 @@
 // CCompressZLib, the deflating stage, and CompressZLib for one buffer.
 #include <new>
 
-#include "ZLibFilter.h"
+#include "object/ZLibFilterImpl.h"
 
 namespace {
 

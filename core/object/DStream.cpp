@@ -1,4 +1,4 @@
-#include "DStream.h"
+#include "object/DStreamImpl.h"
 
 void* CDStream::Msg(MSGDISPATCH) {
   switch (idMsg) {

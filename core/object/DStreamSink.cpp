@@ -5,7 +5,7 @@
 #include <new>
 
 #include "services/svc/SvcFilesImpl.h"
-#include "DStream.h"
+#include "object/DStreamImpl.h"
 #include "tarnc/Array.h"
 #include "tarnc/Str.h"
 

@@ -2,8 +2,8 @@
 #include <new>
 
 #include "services/svc/SvcFilesImpl.h"
-#include "DStream.h"
-#include "StrAlloc.h"
+#include "object/DStreamImpl.h"
+#include "object/StrAllocImpl.h"
 #include "tarnc/Str.h"
 
 namespace {

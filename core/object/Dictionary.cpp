@@ -1,4 +1,4 @@
-#include "Dictionary.h"
+#include "object/DictionaryImpl.h"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "Enum.h"
+#include "object/EnumImpl.h"
 
 #include <new>
 

@@ -1,10 +1,10 @@
 // The integer index: slots, growth, and the notices to watchers.
-#include "Index.h"
+#include "object/IndexImpl.h"
 
 #include <cstring>
 #include <new>
 
-#include "StrAlloc.h"
+#include "object/StrAllocImpl.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/MsgQueue.h"
 

@@ -1,6 +1,6 @@
 // The name list: entries in the order they were added, found by linear
 // search without regard to case; its values are never owned.
-#include "NameList.h"
+#include "object/NameListImpl.h"
 
 #include <new>
 

@@ -1,10 +1,10 @@
 // The sorted name tree: names packed in one pool, entries found by binary
 // search without regard to case.
-#include "NameTree.h"
+#include "object/NameTreeImpl.h"
 
 #include <new>
 
-#include "Str.h"
+#include "object/StrImpl.h"
 #include "services/text/SvcTextImpl.h"
 
 namespace {

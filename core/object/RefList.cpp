@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <new>
 
-#include "StrAlloc.h"
+#include "object/StrAllocImpl.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Selection sets: making, growth, membership and messages to the members.
-#include "SelSet.h"
+#include "object/SelSetImpl.h"
 
 #include <new>
 
-#include "StrAlloc.h"
+#include "object/StrAllocImpl.h"
 #include "tarnc/DbEnumObj.h"
 #include "tarnc/GlobalPtrs.h"
 

@@ -2,7 +2,7 @@
 // the set's order. An emptied entry is stored as id 0 and read back as one.
 #include <cstring>
 
-#include "SelSet.h"
+#include "object/SelSetImpl.h"
 #include "tarnc/ByteScan.h"
 #include "tarnc/Index.h"
 

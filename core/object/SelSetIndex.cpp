@@ -1,5 +1,5 @@
 // The position index of selection sets.
-#include "SelSetIndex.h"
+#include "object/SelSetIndexImpl.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,11 +1,11 @@
 // The string object: storage, dispatch, copies and the serialised form.
-#include "Str.h"
+#include "object/StrImpl.h"
 
 #include <cstring>
 #include <new>
 
-#include "Array.h"
-#include "StrAlloc.h"
+#include "object/ArrayImpl.h"
+#include "object/StrAllocImpl.h"
 
 uint32_t StrLen16(const char16_t* p) {
   if (!p) return 0;

@@ -1,4 +1,4 @@
-#include "StrAlloc.h"
+#include "object/StrAllocImpl.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The string messages that compare and search text.
-#include "Str.h"
+#include "object/StrImpl.h"
 #include "services/text/SvcTextImpl.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The string messages that set, append, insert, delete and replace text.
 #include <cstring>
 
-#include "Str.h"
+#include "object/StrImpl.h"
 #include "services/text/SvcTextImpl.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "services/text/SvcTextImpl.h"
-#include "StrParse.h"
+#include "object/StrParseImpl.h"
 #include "tarnc/Array.h"
 #include "tarnc/Base64.h"
 

@@ -3,7 +3,7 @@
 // letters are listed with its declaration).
 #include <cstdarg>
 
-#include "StrParse.h"
+#include "object/StrParseImpl.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // "$(name)" expanded by a provider; and texts split at a separator.
 #include <string>
 
-#include "StrParse.h"
+#include "object/StrParseImpl.h"
 
 namespace {
 

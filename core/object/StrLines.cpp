@@ -1,8 +1,8 @@
 // The string messages about lines, letter case, trimming and single units.
 #include <cstring>
 
-#include "Str.h"
-#include "StrAlloc.h"
+#include "object/StrImpl.h"
+#include "object/StrAllocImpl.h"
 #include "tarnc/Ascii.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The string list: one double-zero buffer, grown in 512-byte steps.
-#include "StrList.h"
+#include "object/StrListImpl.h"
 
 #include <cstring>
 #include <new>
 
-#include "Str.h"
-#include "StrAlloc.h"
+#include "object/StrImpl.h"
+#include "object/StrAllocImpl.h"
 #include "services/text/SvcTextImpl.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "StrParse.h"
-#include "StrPathSvc.h"
+#include "object/StrParseImpl.h"
+#include "object/StrPathSvcImpl.h"
 
 namespace {
 

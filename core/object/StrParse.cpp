@@ -1,10 +1,10 @@
 // The parse cursor and the token readers: blanks, characters, words,
 // keywords, identifiers, quoted texts, file names, fields and lines.
-#include "StrParse.h"
+#include "object/StrParseImpl.h"
 
 #include <cstring>
 
-#include "StrPathSvc.h"
+#include "object/StrPathSvcImpl.h"
 
 StrLineEnd StrFindLineEnd(const CStr& s, uint32_t pos) {
   uint32_t e = pos;

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "StrParse.h"
-#include "StrPathSvc.h"
+#include "object/StrParseImpl.h"
+#include "object/StrPathSvcImpl.h"
 
 namespace {
 

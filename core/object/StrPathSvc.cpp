@@ -1,5 +1,5 @@
 // The services object's messages as the string families send them.
-#include "StrPathSvc.h"
+#include "object/StrPathSvcImpl.h"
 
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/Svc.h"

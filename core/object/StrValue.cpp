@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "services/text/SvcTextImpl.h"
-#include "StrParse.h"
-#include "StrPathSvc.h"
+#include "object/StrParseImpl.h"
+#include "object/StrPathSvcImpl.h"
 #include "tarnc/Array.h"
 #include "tarnc/EntData.h"
 

@@ -1,5 +1,5 @@
 // Subscription lists: adding, removing and relaying.
-#include "Subscribe.h"
+#include "object/SubscribeImpl.h"
 
 #include <new>
 

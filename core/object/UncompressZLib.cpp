@@ -1,7 +1,7 @@
 // CUncompressZLib, the inflating stage, and UnCompressZLib for one buffer.
 #include <new>
 
-#include "ZLibFilter.h"
+#include "object/ZLibFilterImpl.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstring>
 
-#include "UtfSimd.h"
+#include "object/UtfSimdImpl.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -18,7 +18,7 @@
 // and a table keyed by the units' lengths packs the lanes.
 //
 // The AVX2 paths do the same 32 bytes or sixteen units at a time.
-#include "UtfSimd.h"
+#include "object/UtfSimdImpl.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 

@@ -52,6 +52,8 @@ std::string UserDir(const std::string& configHome, const std::string& home, std:
     size_t close = line.find('"', 2);
     if (close == std::string_view::npos) continue;
     std::string_view value = line.substr(2, close - 2);
+    // The system would read a path only up to a zero byte: another folder.
+    if (value.find('\0') != std::string_view::npos) continue;
     if (value.substr(0, 5) == "$HOME" && (value.size() == 5 || value[5] == '/')) {
       found = home + std::string(value.substr(5));
     } else if (!value.empty() && value[0] == '/') {

@@ -4,6 +4,7 @@
 
 #include "controls/ButtonImpl.h"
 #include "controls/MakeMgrImpl.h"
+#include "controls/ProgBarImpl.h"
 #include "controls/WindowTemplateImpl.h"
 #include "tarnw/Container.h"
 
@@ -42,7 +43,7 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"DIVIDERBAR", 0x1015, nullptr},
     {u"DATAGRID", 0x100E, nullptr},
     {u"TREELIST", 0x1013, nullptr},
-    {u"PROGBAR", 0x1010, nullptr},
+    {u"PROGBAR", 0x1010, MakeProgBarFromTemplate},
     {u"DIRPATH", 0x1011, nullptr},
     {u"DIRLIST", 0x1012, nullptr},
     {u"PSHEET", 0x1014, nullptr},

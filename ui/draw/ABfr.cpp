@@ -54,9 +54,13 @@ void CABfr::Stamp(int64_t x, int64_t y, uint32_t w) {
   for (int64_t i = i0; i < i1; ++i) {
     uint8_t* row = m_buf + size_t(y - r + i - m_y) * size_t(m_pitch) + size_t(x - r - m_x);
     const uint8_t* mrow = m_penMask + size_t(i) * size_t(s);
+    // Shortcuts that give the same bytes: an empty cell changes nothing, full coverage saturates, an empty
+    // byte takes the cell's weight, and R(255 x m) is m.
     for (int64_t j = j0; j < j1; ++j) {
-      uint32_t t = Div255(w * mrow[j]), b = row[j];
-      row[j] = static_cast<uint8_t>(b + Div255(t * (255 - b)));
+      const uint32_t m = mrow[j];
+      if (m == 0) continue;
+      const uint32_t t = w == 255 ? m : Div255(w * m), b = row[j];
+      row[j] = static_cast<uint8_t>(t == 255 ? 255 : b == 0 ? t : b + Div255(t * (255 - b)));
     }
   }
 }

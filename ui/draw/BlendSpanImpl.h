@@ -12,3 +12,18 @@ void BlendSpan(uint32_t* p, size_t n, uint32_t src, int32_t mode);
 // n pixels set to one value (opaque spans).
 void FillWords(uint32_t* p, size_t n, uint32_t v);
 void BlendSpanPortable(uint32_t* p, size_t n, uint32_t src, int32_t mode);
+
+// The blend of one colour through a row of coverage bytes (text masks): each
+// pixel as BlendSpan mode 1 with a = cov[i] and the colour's own alpha
+// ignored, so zero coverage keeps the pixel and full coverage writes the
+// colour opaque. MaskSpan picks the widest form the processor runs; the
+// others are exposed so that tests hold them to the portable one.
+void MaskSpan(uint32_t* p, const uint8_t* cov, size_t n, uint32_t rgb);
+// MaskSpan over rows: row r at p + r x step (in pixels) with coverage at cov + r x pitch.
+void MaskRows(uint32_t* p, ptrdiff_t step, const uint8_t* cov, size_t pitch, size_t rows, size_t n,
+              uint32_t rgb);
+void MaskSpanPortable(uint32_t* p, const uint8_t* cov, size_t n, uint32_t rgb);
+void MaskSpanSse2(uint32_t* p, const uint8_t* cov, size_t n, uint32_t rgb);
+// False when the processor has no AVX2; MaskSpanAvx2 must not run then.
+bool HaveAvx2();
+void MaskSpanAvx2(uint32_t* p, const uint8_t* cov, size_t n, uint32_t rgb);

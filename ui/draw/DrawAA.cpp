@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "draw/ABfrImpl.h"
+#include "draw/BlendSpanImpl.h"
 #include "draw/DrawIImpl.h"
 #include "tarnc/GDevice.h"
 
@@ -163,6 +164,14 @@ void* CDrawI::OnAlphaMask(const MSGS_DrawAlphaMask* a) {
   // Zero coverage leaves a pixel as it is in this mode, unless dots count it or the source is the save-under
   // buffer.
   const bool quick = m_clip->Count() == 1 && !m_dotPeriod && !m_saveXchg;
+  if (quick && PlainRule() && !m_noBlend) {
+    // Rows go up the raster: the next row down the mask is one row step lower in memory.
+    MaskRows(PixelAt(static_cast<int32_t>(a->x + j0), static_cast<int32_t>(a->y + i0)), -ptrdiff_t{m_rowStep},
+             a->coverage + size_t(i0) * size_t(a->pitch) + size_t(j0), size_t(a->pitch), size_t(i1 - i0),
+             size_t(j1 - j0), rgb);
+    m_mode = saved;
+    return nullptr;
+  }
   for (int64_t i = i0; i < i1; ++i) {
     const uint8_t* cov = a->coverage + size_t(i) * size_t(a->pitch);
     const auto y = static_cast<int32_t>(a->y + i);

@@ -157,6 +157,15 @@ void* CDrawI::Msg(MSGDISPATCH) {
     case MSG_ImgResize:
       return OnReread();
     case MSG_ImgDetached:
+      // The pixels are freed now; a remake that fails sends no re-read, so
+      // nothing may be drawn until one comes.
+      std::free(m_save);
+      m_save = nullptr;
+      m_raster = {};
+      m_rowStep = 0;
+      m_pixelCount = 0;
+      m_clip->Reset(0, 0);
+      return nullptr;
     case MSG_DrawNothing:
       return nullptr;
     case MSG_ImgPaint:

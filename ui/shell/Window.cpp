@@ -92,6 +92,7 @@ CWindowM::~CWindowM() {
     m_subscribe = nullptr;
   }
   if (wm) wm->Msg(MSG_WMgrWindowGone, MpPtr(this));
+  EndAnimation();
   if (m_image) m_image->ImgSetDraw(nullptr);
   if (m_draw) m_draw->Release();
   if (m_image) m_image->Release();
@@ -190,8 +191,15 @@ bool CWindowM::Create(IControl* owner, int32_t x, int32_t y, int32_t w, int32_t 
   m_image = MakeBkImage(&m_dev);
   if (m_image) {
     m_image->ImgResize(&m_dev.rect);
-    // The drawing interface joins once the drawing surface provides one.
-    if (m_layeredPopup) m_image->ImgSetLayered(true);
+    // Attached, the context re-reads the raster whenever a layout remakes it.
+    m_draw = MakeDraw(m_image);
+    if (m_draw) m_image->ImgSetDraw(m_draw);
+    if (m_layeredPopup) {
+      if (m_draw)
+        m_draw->Msg(MSG_DrawSetLayered, MpBool(true));
+      else
+        m_image->ImgSetLayered(true);
+    }
   }
   if (IMObject* wm = WinMgr()) {
     MSGS_WMgrWinInt r{AsWindow(), row.rolloverKind};
@@ -328,6 +336,10 @@ void* CWindowM::Msg(MSGDISPATCH) {
       return OnCloseAnimated(MPARMPTR(IMObject*));
     case MSG_WinSnapshot:
       return OnSnapshot();
+    case MSG_AniDone:
+      return OnAniDone();
+    case MSG_AniSetup:
+      return IM_RTN_NOTHING;
     case MSG_WinDrop:
       return OnDrop(MPARMPTR(const MSGS_WinDrop*));
     case MSG_LogObject:
@@ -373,9 +385,9 @@ void* CWindowM::OnMove(const int32_t* xy) {
 void* CWindowM::OnOpen() {
   OnLayout();
   OnDraw();
-  // The open animation belongs to the window animator; without it the window
-  // shows at once.
-  OnRefresh();
+  EndAnimation();
+  if (!m_openEffect || !shell::Session().canAnimate) return OnRefresh();
+  StartAnimation(true);
   return IM_RTN_NOTHING;
 }
 
@@ -562,12 +574,50 @@ void* CWindowM::OnCanDraw(bool on) {
   return RtnInt(m_drawLock);
 }
 
-// The close animation belongs to the window animator; without one the
-// target hears at once that the window may go.
 void* CWindowM::OnCloseAnimated(IMObject* target) {
   m_closeTarget = target;
   m_fClosing = true;
-  if (target) target->Msg(MSG_WinCloseDone, MpPtr(this));
+  if (!m_openEffect || !shell::Session().canAnimate) {
+    if (target) target->Msg(MSG_WinCloseDone, MpPtr(this));
+    return IM_RTN_NOTHING;
+  }
+  EndAnimation();
+  StartAnimation(false);
+  return IM_RTN_NOTHING;
+}
+
+void CWindowM::StartAnimation(bool forward) {
+  m_snapshot = static_cast<IBkImage*>(OnSnapshot());
+  m_aniPhase = forward ? 1 : 2;
+  m_animator = MakeWinAnimator();
+  if (!m_animator) {
+    // Without an animator the window is shown, or let go, at once.
+    OnAniDone();
+    return;
+  }
+  MSGS_AniStart start{m_openEffect, forward, Ctl(), m_snapshot, nullptr, this};
+  m_animator->Msg(MSG_AniStart, MpPtr(&start));
+}
+
+void CWindowM::EndAnimation() {
+  if (m_animator) m_animator->Release();
+  if (m_snapshot) m_snapshot->Release();
+  m_animator = nullptr;
+  m_snapshot = nullptr;
+}
+
+void* CWindowM::OnAniDone() {
+  const int32_t phase = m_aniPhase;
+  m_aniPhase = 0;
+  EndAnimation();
+  if (phase == 1) {
+    OnDraw();
+    OnRefresh();
+    DbSendImmediate(MSG_AniDone, nullptr);
+  } else if (phase == 2 && m_closeTarget) {
+    // The target may close this window: nothing of ours is touched after.
+    m_closeTarget->Msg(MSG_WinCloseDone, MpPtr(this));
+  }
   return IM_RTN_NOTHING;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/HostImpl.h"
+#include "tarnw/AniMgr.h"
 #include "tarnw/BkImage.h"
 #include "tarnw/Control.h"
 #include "tarnw/Draw.h"
@@ -64,6 +65,9 @@ class CWindowM : public CControl {
   void* OnSetFocus();
   void* OnCanDraw(bool on);
   void* OnCloseAnimated(IMObject* target);
+  void StartAnimation(bool forward);
+  void EndAnimation();
+  void* OnAniDone();
   void* OnSnapshot();
   void* OnDrop(const MSGS_WinDrop* p);
   void* OnLogObject(const MSGS_LogObject* p);
@@ -71,6 +75,9 @@ class CWindowM : public CControl {
 
   int32_t m_kind;
   int32_t m_openEffect = 0;
+  int32_t m_aniPhase = 0;  // 1 opening, 2 closing
+  IBkImage* m_snapshot = nullptr;
+  IAniMgr* m_animator = nullptr;
   IMObject* m_closeTarget = nullptr;
   wplat::WinId m_hwnd = 0;
   IMObject* m_document = nullptr;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "object/Array.h"
+#include "object/ArrayImpl.h"
 #include "tarnc.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "object/Array.h"
-#include "object/StrAlloc.h"
+#include "object/ArrayImpl.h"
+#include "object/StrAllocImpl.h"
 #include "tarnc.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "object/StrAlloc.h"
+#include "object/StrAllocImpl.h"
 #include "tarnc.h"
 
 namespace {

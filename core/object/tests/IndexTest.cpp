@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "object/Index.h"
-#include "object/StrAlloc.h"
+#include "object/IndexImpl.h"
+#include "object/StrAllocImpl.h"
 #include "tarnc.h"
 
 namespace {

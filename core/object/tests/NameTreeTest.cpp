@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "object/NameTree.h"
-#include "object/StrAlloc.h"
+#include "object/NameTreeImpl.h"
+#include "object/StrAllocImpl.h"
 #include "tarnc.h"
 
 namespace {

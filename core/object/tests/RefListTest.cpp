@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "object/StrAlloc.h"
+#include "object/StrAllocImpl.h"
 #include "tarnc.h"
 
 namespace {

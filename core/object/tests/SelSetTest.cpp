@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "object/StrAlloc.h"
+#include "object/StrAllocImpl.h"
 #include "tarnc.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "object/Str.h"
+#include "object/StrImpl.h"
 #include "StrParseFixture.h"
 
 namespace {

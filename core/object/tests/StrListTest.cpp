@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "object/StrAlloc.h"
-#include "object/StrList.h"
+#include "object/StrAllocImpl.h"
+#include "object/StrListImpl.h"
 #include "services/text/SvcTextImpl.h"
 #include "tarnc.h"
 

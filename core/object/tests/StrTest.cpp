@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "object/Str.h"
-#include "object/StrAlloc.h"
+#include "object/StrImpl.h"
+#include "object/StrAllocImpl.h"
 #include "tarnc.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "object/UtfSimd.h"
+#include "object/UtfSimdImpl.h"
 #include "tarnc.h"
 
 namespace {

@@ -65,8 +65,9 @@ TEST_F(NamedFolders, XdgVariablesCountOnlyWhenAbsolute) {
 }
 
 TEST_F(NamedFolders, UserDirsFileNamesDocumentsAndDesktop) {
+  using namespace std::string_literals;
   struct Case {
-    const char* file;
+    std::string file;
     std::string documents;
     std::string desktop;
   } cases[] = {
@@ -76,6 +77,10 @@ TEST_F(NamedFolders, UserDirsFileNamesDocumentsAndDesktop) {
        m_dir / "home/Documents/Velmora", m_dir / "home/Desktop"},
       {"XDG_DOCUMENTS_DIR=unquoted\nXDG_DESKTOP_DIR=\"$HOME\"\n", m_dir / "home/Documents/Velmora",
        m_dir / "home"},
+      // A zero byte would cut the path where the system reads it, naming
+      // another folder: such a value is ignored.
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Docs\0/x\"\nXDG_DESKTOP_DIR=\"/srv\0/desk\"\n"s,
+       m_dir / "home/Documents/Velmora", m_dir / "home/Desktop"},
   };
   for (const Case& c : cases) {
     vtest::WriteText(m_dir / "home/.config/user-dirs.dirs", c.file);

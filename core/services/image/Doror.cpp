@@ -1,12 +1,14 @@
 #include <zlib.h>
 
+#include "object/ZLibFilterImpl.h"
 #include "services/image/ImageImpl.h"
+#include "services/image/ImageRecordsImpl.h"
 #include "services/svc/SvcFilesImpl.h"
 #include "tarnc/Image.h"
 
 namespace {
 
-constexpr uint32_t kHeaderSize = 64;
+constexpr uint32_t kHeaderSize = sizeof(DORORHEADER);
 constexpr uint8_t kMagic[4] = {'p', 'c', 'f', 'i'};
 // deflate never expands more than about 1032 to 1, so a header asking for
 // more pixels than its compressed bytes can give is refused before allocating.
@@ -16,7 +18,8 @@ constexpr uint64_t kMaxInflateRatio = 1032;
 // as the compressing stream filter does it.
 uint32_t Deflate(const uint8_t* src, size_t n, uint8_t* dst, size_t room) {
   z_stream z{};
-  if (deflateInit2(&z, 4, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return 0;
+  if (deflateInit2(&z, kZLibLevel, Z_DEFLATED, kZLibWindowBits, kZLibMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+    return 0;
   z.next_out = dst;
   z.avail_out = static_cast<uInt>(room);
   z.next_in = const_cast<Bytef*>(src);
@@ -46,12 +49,11 @@ bool Inflate(const uint8_t* src, size_t n, uint8_t* dst, size_t size) {
 }  // namespace
 
 IImage* LoadDORorMem(const void* data, uint32_t size) {
-  ImgReader in(data, size);
-  const uint8_t* head = in.Take(kHeaderSize);
-  if (!head || std::memcmp(head, kMagic, 4) != 0) return nullptr;
-  const auto width = static_cast<int32_t>(ImgReader::Le32(head + 24));
-  const auto height = static_cast<int32_t>(ImgReader::Le32(head + 28));
-  const uint32_t packed = ImgReader::Le32(head + 40);
+  CBDScan in(static_cast<const uint8_t*>(data), data ? size : 0);
+  DORORHEADER head;
+  if (!ImgReadRecord(in, &head) || std::memcmp(head.magic, kMagic, 4) != 0) return nullptr;
+  const int32_t width = head.width, height = head.height;
+  const uint32_t packed = head.packedSize;
   if (!ImgSizeOk(width, height)) return nullptr;
   const uint8_t* src = in.Take(packed);
   const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
@@ -63,8 +65,8 @@ IImage* LoadDORorMem(const void* data, uint32_t size) {
     img->Release();
     return nullptr;
   }
-  r->xOffset = static_cast<int32_t>(ImgReader::Le32(head + 32));
-  r->yOffset = static_cast<int32_t>(ImgReader::Le32(head + 36));
+  r->xOffset = head.xOffset;
+  r->yOffset = head.yOffset;
   return img;
 }
 
@@ -99,15 +101,16 @@ uint32_t SaveDORorMem(IImage* image, void** out) {
     return 0;
   }
   const IMGRASTER* r = image->ImgGetRaster();
-  std::memset(block, 0, kHeaderSize);
-  std::memcpy(block, kMagic, 4);
-  ImgPut16(block + 4, 256);
-  ImgPut16(block + 6, 1);
-  ImgPut32(block + 24, static_cast<uint32_t>(rows.width));
-  ImgPut32(block + 28, static_cast<uint32_t>(rows.height));
-  ImgPut32(block + 32, static_cast<uint32_t>(r->xOffset));
-  ImgPut32(block + 36, static_cast<uint32_t>(r->yOffset));
-  ImgPut32(block + 40, packed);
+  DORORHEADER head{};
+  std::memcpy(head.magic, kMagic, 4);
+  head.version = 256;
+  head.one = 1;
+  head.width = rows.width;
+  head.height = rows.height;
+  head.xOffset = r->xOffset;
+  head.yOffset = r->yOffset;
+  head.packedSize = packed;
+  ImgWriteRecord(block, head);
   const uint32_t total = kHeaderSize + packed;
   // The block was sized for the worst case; give back what was not used.
   void* shrunk = ImgBlockRealloc(block, total);

@@ -5,16 +5,32 @@
 
 namespace {
 
-struct ExtKind {
-  const char16_t* ext;
+// One row per format: its extensions, and how it is read and written. An
+// icon is read the same for every wanted size, so a second try is not made.
+struct ImageFormat {
   IMGFILETYPE kind;
+  const char16_t* exts[2];
+  IImage* (*loadFile)(const char16_t* path);
+  IImage* (*loadMem)(const void* data, uint32_t size);
+  bool (*saveFile)(IImage* image, const char16_t* path);
+  uint32_t (*saveMem)(IImage* image, void** out);
+  // Readers of formats without a mask of their own leave colour in fully
+  // transparent pixels; a load from memory clears it.
+  bool zeroTransparent;
 };
 
-// Tested in this order.
-constexpr ExtKind kExtKinds[] = {
-    {u".png", IMGFILETYPE_PNG},   {u".doror", IMGFILETYPE_DOROR}, {u".ico", IMGFILETYPE_ICO},
-    {u".bmp", IMGFILETYPE_BMP},   {u".jpg", IMGFILETYPE_JPEG},    {u".jpeg", IMGFILETYPE_JPEG},
-    {u".tiff", IMGFILETYPE_TIFF}, {u".tif", IMGFILETYPE_TIFF},
+IImage* LoadIcoFileAnySize(const char16_t* path) { return LoadIcoFile(path, 32, 256); }
+IImage* LoadIcoMemAnySize(const void* data, uint32_t size) { return LoadIcoMem(data, size, 32, 256); }
+uint32_t SaveBmpMemWithHeader(IImage* image, void** out) { return SaveBmpMem(image, out, false); }
+
+// Extensions are tested in this order.
+constexpr ImageFormat kFormats[] = {
+    {IMGFILETYPE_PNG, {u".png"}, LoadPngFile, LoadPngMem, SavePngFile, SavePngMem, true},
+    {IMGFILETYPE_DOROR, {u".doror"}, LoadDORorFile, LoadDORorMem, SaveDORorFile, SaveDORorMem, false},
+    {IMGFILETYPE_ICO, {u".ico"}, LoadIcoFileAnySize, LoadIcoMemAnySize, SaveIcoFile, SaveIcoMem, false},
+    {IMGFILETYPE_BMP, {u".bmp"}, LoadBmpFile, LoadBmpMem, SaveBmpFile, SaveBmpMemWithHeader, true},
+    {IMGFILETYPE_JPEG, {u".jpg", u".jpeg"}, LoadJpgFile, LoadJpgMem, SaveJpgFile, SaveJpgMem, true},
+    {IMGFILETYPE_TIFF, {u".tiff", u".tif"}, LoadTiffFile, LoadTiffMem, SaveTiffFile, SaveTiffMem, true},
 };
 
 bool SameNoCase(const char16_t* a, const char16_t* b) {
@@ -23,102 +39,50 @@ bool SameNoCase(const char16_t* a, const char16_t* b) {
   return *a == *b;
 }
 
-}  // namespace
-
-IMGFILETYPE GetImageFileType(const char16_t* path) {
-  if (!path) return IMGFILETYPE_UNKNOWN;
-  const char16_t* ext = svc::FindExt(path);
-  if (!*ext) return IMGFILETYPE_UNKNOWN;
-  for (const ExtKind& e : kExtKinds)
-    if (SameNoCase(ext, e.ext)) return e.kind;
-  return IMGFILETYPE_UNKNOWN;
-}
-
-IImage* LoadImgFile(const char16_t* path) {
-  switch (GetImageFileType(path)) {
-    case IMGFILETYPE_BMP:
-      return LoadBmpFile(path);
-    case IMGFILETYPE_PNG:
-      return LoadPngFile(path);
-    case IMGFILETYPE_ICO:
-      return LoadIcoFile(path, 32, 256);
-    case IMGFILETYPE_DOROR:
-      return LoadDORorFile(path);
-    case IMGFILETYPE_JPEG:
-      return LoadJpgFile(path);
-    case IMGFILETYPE_TIFF:
-      return LoadTiffFile(path);
-    case IMGFILETYPE_UNKNOWN:
-      break;
-  }
+const ImageFormat* FormatOf(IMGFILETYPE kind) {
+  for (const ImageFormat& f : kFormats)
+    if (f.kind == kind) return &f;
   return nullptr;
 }
 
+const ImageFormat* FormatOf(const char16_t* path) {
+  if (!path) return nullptr;
+  const char16_t* ext = svc::FindExt(path);
+  if (!*ext) return nullptr;
+  for (const ImageFormat& f : kFormats)
+    for (const char16_t* e : f.exts)
+      if (e && SameNoCase(ext, e)) return &f;
+  return nullptr;
+}
+
+}  // namespace
+
+IMGFILETYPE GetImageFileType(const char16_t* path) {
+  const ImageFormat* f = FormatOf(path);
+  return f ? f->kind : IMGFILETYPE_UNKNOWN;
+}
+
+IImage* LoadImgFile(const char16_t* path) {
+  const ImageFormat* f = FormatOf(path);
+  return f ? f->loadFile(path) : nullptr;
+}
+
 IImage* LoadImgFromMem(const char16_t* name, const void* data, uint32_t size) {
-  IImage* img = nullptr;
-  switch (GetImageFileType(name)) {
-    case IMGFILETYPE_BMP:
-      img = LoadBmpMem(data, size);
-      break;
-    case IMGFILETYPE_PNG:
-      img = LoadPngMem(data, size);
-      break;
-    case IMGFILETYPE_JPEG:
-      img = LoadJpgMem(data, size);
-      break;
-    case IMGFILETYPE_TIFF:
-      img = LoadTiffMem(data, size);
-      break;
-    case IMGFILETYPE_ICO:
-      img = LoadIcoMem(data, size, 32, 256);
-      return img ? img : LoadIcoMem(data, size, 16, 256);
-    case IMGFILETYPE_DOROR:
-      return LoadDORorMem(data, size);
-    case IMGFILETYPE_UNKNOWN:
-      return nullptr;
-  }
-  ImgZeroTransparent(img);
+  const ImageFormat* f = FormatOf(name);
+  if (!f) return nullptr;
+  IImage* img = f->loadMem(data, size);
+  if (f->zeroTransparent) ImgZeroTransparent(img);
   return img;
 }
 
 bool SaveImgFile(const char16_t* path, IImage* image) {
-  switch (GetImageFileType(path)) {
-    case IMGFILETYPE_BMP:
-      return SaveBmpFile(image, path);
-    case IMGFILETYPE_PNG:
-      return SavePngFile(image, path);
-    case IMGFILETYPE_ICO:
-      return SaveIcoFile(image, path);
-    case IMGFILETYPE_DOROR:
-      return SaveDORorFile(image, path);
-    case IMGFILETYPE_JPEG:
-      return SaveJpgFile(image, path);
-    case IMGFILETYPE_TIFF:
-      return SaveTiffFile(image, path);
-    case IMGFILETYPE_UNKNOWN:
-      break;
-  }
-  return false;
+  const ImageFormat* f = FormatOf(path);
+  return f && f->saveFile(image, path);
 }
 
 uint32_t SaveImgToMem(IImage* image, IMGFILETYPE kind, void** out) {
   if (!out) return 0;
   *out = nullptr;
-  switch (kind) {
-    case IMGFILETYPE_BMP:
-      return SaveBmpMem(image, out, false);
-    case IMGFILETYPE_PNG:
-      return SavePngMem(image, out);
-    case IMGFILETYPE_ICO:
-      return SaveIcoMem(image, out);
-    case IMGFILETYPE_DOROR:
-      return SaveDORorMem(image, out);
-    case IMGFILETYPE_JPEG:
-      return SaveJpgMem(image, out);
-    case IMGFILETYPE_TIFF:
-      return SaveTiffMem(image, out);
-    case IMGFILETYPE_UNKNOWN:
-      break;
-  }
-  return 0;
+  const ImageFormat* f = FormatOf(kind);
+  return f ? f->saveMem(image, out) : 0;
 }

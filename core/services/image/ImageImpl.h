@@ -45,64 +45,6 @@ inline bool ImgGetRowsToWrite(IImage* image, ImgRows* rows) {
 // Every pixel whose alpha is 0 becomes 0 entirely.
 void ImgZeroTransparent(IImage* image);
 
-// A bounded cursor over a block from outside: every read is checked against
-// the end, and the first read past it fails.
-class ImgReader {
- public:
-  ImgReader(const void* data, size_t size)
-      : m_p(static_cast<const uint8_t*>(data)), m_size(data ? size : 0) {}
-
-  size_t Size() const { return m_size; }
-  size_t Pos() const { return m_pos; }
-  size_t Left() const { return m_size - m_pos; }
-  const uint8_t* Data() const { return m_p; }
-
-  bool Seek(size_t pos) {
-    if (pos > m_size) return false;
-    m_pos = pos;
-    return true;
-  }
-  bool Skip(size_t n) { return n <= Left() && Seek(m_pos + n); }
-  // n bytes at the cursor, or null when fewer are left.
-  const uint8_t* Take(size_t n) {
-    if (n > Left()) return nullptr;
-    const uint8_t* p = m_p + m_pos;
-    m_pos += n;
-    return p;
-  }
-  bool U8(uint8_t* v) {
-    const uint8_t* p = Take(1);
-    if (p) *v = p[0];
-    return p != nullptr;
-  }
-  bool U16(uint16_t* v) {
-    const uint8_t* p = Take(2);
-    if (p) *v = static_cast<uint16_t>(p[0] | p[1] << 8);
-    return p != nullptr;
-  }
-  bool U32(uint32_t* v) {
-    const uint8_t* p = Take(4);
-    if (p) *v = Le32(p);
-    return p != nullptr;
-  }
-  bool I32(int32_t* v) {
-    uint32_t u = 0;
-    if (!U32(&u)) return false;
-    *v = static_cast<int32_t>(u);
-    return true;
-  }
-
-  static uint32_t Le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-  }
-
- private:
-  const uint8_t* m_p;
-  size_t m_size;
-  size_t m_pos = 0;
-};
-
 // Little-endian stores for the writers.
 inline void ImgPut16(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);

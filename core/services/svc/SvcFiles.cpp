@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "object/StrAlloc.h"
+#include "object/StrAllocImpl.h"
 #include "services/svc/PathImpl.h"
 #include "services/text/SvcTextImpl.h"
 #include "tarnc/GlobalPtrs.h"

@@ -1,5 +1,5 @@
 // UTF-8 copies of strings for the network service and the resource packs.
-#include "object/StrAlloc.h"
+#include "object/StrAllocImpl.h"
 #include "services/svc/SvcFilesImpl.h"
 #include "services/text/SvcTextImpl.h"
 #include "tarnc/Array.h"

@@ -1,7 +1,7 @@
 // Text files: UTF-16 after a byte-order mark (either byte order), else one
 // character a byte; written as UTF-16 little-endian with the mark only when
 // some unit needs more than 8 bits.
-#include "object/StrAlloc.h"
+#include "object/StrAllocImpl.h"
 #include "services/svc/SvcFilesImpl.h"
 #include "tarnc/PlatFiles.h"
 #include "tarnc/Str.h"

@@ -413,3 +413,57 @@ TEST(BlendSpan, MatchesThePortableRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// The coverage-mask blend: every form against the portable one, and a mask drawn by the context against the
+// pixel rule (one pixel at a time, in mode over, the coverage as the colour's alpha). Runs of zero and full
+// coverage, aligned and not, take the kernels' shortcuts; odd lengths reach their tails.
+TEST(MaskSpan, MatchesThePortableRuleAndThePixelRule) {
+  uint32_t seed = 7;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  const int32_t n = 75;
+  const std::vector<std::vector<uint8_t>> masks = [&] {
+    std::vector<std::vector<uint8_t>> m(5, std::vector<uint8_t>(size_t(n)));
+    for (int32_t i = 0; i < n; ++i) {
+      m[0][size_t(i)] = uint8_t(next() >> 24);                              // any coverage
+      m[1][size_t(i)] = (i / 8) % 3 == 0 ? 0 : (i / 8) % 3 == 1 ? 255 : 1;  // aligned runs
+      m[2][size_t(i)] = (i / 5) % 2 ? 255 : 0;                              // unaligned runs
+      m[3][size_t(i)] = uint8_t(i < 40 ? 0 : 254);
+      m[4][size_t(i)] = uint8_t(i & 1 ? 128 : 255);
+    }
+    return m;
+  }();
+  for (size_t k = 0; k < masks.size(); ++k) {
+    const std::vector<uint8_t>& cov = masks[k];
+    std::vector<uint32_t> orig(static_cast<size_t>(n));
+    for (uint32_t& v : orig) v = next();
+    const uint32_t rgb = next() & 0xFFFFFFu;
+    std::vector<uint32_t> ref = orig, sse = orig, avx = orig, best = orig;
+    MaskSpanPortable(ref.data(), cov.data(), ref.size(), rgb);
+    MaskSpanSse2(sse.data(), cov.data(), sse.size(), rgb);
+    MaskSpan(best.data(), cov.data(), best.size(), rgb);
+    EXPECT_EQ(sse, ref) << "mask " << k;
+    EXPECT_EQ(best, ref) << "mask " << k;
+    if (HaveAvx2()) {
+      MaskSpanAvx2(avx.data(), cov.data(), avx.size(), rgb);
+      EXPECT_EQ(avx, ref) << "mask " << k;
+    }
+    Canvas rule(n, 1), mask(n, 1);
+    for (int32_t x = 0; x < n; ++x) rule.At(x, 0) = mask.At(x, 0) = orig[size_t(x)];
+    rule.d->SetMode(DRAW_MODE_OVER);
+    for (int32_t x = 0; x < n; ++x) {
+      rule.d->SetPenColor(SwapRB(rgb | uint32_t(cov[size_t(x)]) << 24));
+      rule.d->SetPixel(x, 0);
+    }
+    mask.d->SetTextColor(SwapRB(rgb));
+    MSGS_DrawAlphaMask am{0, 0, 1, n, n, cov.data()};
+    mask.d->Msg(MSG_DrawAlphaMask, MpPtr(&am));
+    for (int32_t x = 0; x < n; ++x) {
+      EXPECT_EQ(mask.At(x, 0), rule.At(x, 0)) << "mask " << k << " x " << x;
+      EXPECT_EQ(ref[size_t(x)], rule.At(x, 0)) << "mask " << k << " x " << x;
+    }
+  }
+}
+
+}  // namespace

@@ -159,6 +159,46 @@ TEST_P(OnBackend, WindowShowsItsBackBuffer) {
   EXPECT_EQ(wrong, 0);
 }
 
+// Windows paint through their drawing context: a container's colour reaches
+// the back buffer and from there the screen, also after the window is resized.
+TEST_P(OnBackend, ContainerColourReachesTheScreen) {
+  IControl* box = MakeContainer(AsControl(win), 2);
+  ASSERT_NE(box, nullptr);
+  box->CtlSetBkColor(0xFF336699u);  // red 0x99, green 0x66, blue 0x33
+  const uint32_t want = 0xFF996633u;
+  for (const int32_t width : {320, 200}) {
+    SCOPED_TRACE(width);
+    if (width != 320) {
+      ASSERT_TRUE(shell::Host()->SetRect(win->Handle(), wplat::Rect{100, 100, 100 + width, 340}));
+      PumpUntil([] { return true; }, 200);
+    }
+    win->Msg(MSG_WinLayout, 0);
+    win->Msg(MSG_WinDraw, 0);
+    win->Msg(MSG_WinRefresh, 0);
+    PumpUntil([] { return true; }, 300);
+    IMGRASTER* r = win->BackBuffer()->ImgGetRaster();
+    ASSERT_EQ(r->width, width);
+    std::vector<uint32_t> shown;
+    int32_t w = 0, h = 0, ox = 0, oy = 0;
+    if (headless) {
+      ASSERT_TRUE(headless->Surface(win->Handle(), &shown, &w, &h));
+    } else {
+      std::string error;
+      ASSERT_TRUE(xvfb->Screenshot(&shown, &w, &h, &error)) << error;
+      ox = 100, oy = 100;
+    }
+    int wrongBack = 0, wrongShown = 0;
+    for (int32_t y = 0; y < r->height; y += 9)
+      for (int32_t x = 0; x < r->width; x += 11) {
+        const uint32_t back = r->pixels[static_cast<size_t>(r->height - 1 - y) * r->width + x] | 0xFF000000u;
+        wrongBack += back != want;
+        wrongShown += (shown.at(static_cast<size_t>(oy + y) * w + ox + x) | 0xFF000000u) != back;
+      }
+    EXPECT_EQ(wrongBack, 0);
+    EXPECT_EQ(wrongShown, 0);
+  }
+}
+
 TEST_P(OnBackend, ClicksWheelAndKeysReachTheirReceivers) {
   MoveTo(150, 150);  // (40, 40) in the control
   PumpUntil([&] { return !ctl->packets.empty(); });

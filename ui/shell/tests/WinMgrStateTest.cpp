@@ -1,6 +1,7 @@
 // The window manager's own state: modal stack, rollover lock, cursors, hot
 // keys, first paint, tag values, monitors and caption buttons, and its
 // construction and destruction with and without the framework's managers.
+#include <iterator>
 #include <memory>
 
 #include "ShellFixtureImpl.h"
@@ -250,12 +251,13 @@ TEST_F(WinMgrState, DestructorReleasesOnlyThePresentManagers) {
                             hInstMgr,   hDocMgr,    hMenuMgr, hMakeMgr,  hIntFontMgr, hFontMgr2};
   for (uint32_t slot : slots) pgp[slot] = nullptr;
   // No managers at all.
-  const shell::MAKERFN image = shell::ManagerMaker(hImageMgr), make = shell::ManagerMaker(hMakeMgr);
-  shell::SetManagerMaker(hImageMgr, nullptr);
-  shell::SetManagerMaker(hMakeMgr, nullptr);
+  shell::MAKERFN makers[std::size(slots)];
+  for (size_t i = 0; i < std::size(slots); ++i) {
+    makers[i] = shell::ManagerMaker(slots[i]);
+    shell::SetManagerMaker(slots[i], nullptr);
+  }
   MakeWinMgr()->Release();
-  shell::SetManagerMaker(hImageMgr, image);
-  shell::SetManagerMaker(hMakeMgr, make);
+  for (size_t i = 0; i < std::size(slots); ++i) shell::SetManagerMaker(slots[i], makers[i]);
 
   // Some present, some not.
   struct Counted : IMObject {
@@ -269,7 +271,8 @@ TEST_F(WinMgrState, DestructorReleasesOnlyThePresentManagers) {
   for (int i = 0; i < 12; ++i) owned.push_back(std::make_unique<Counted>(&releases[i]));
   IWinMgr* wm = MakeWinMgr();
   for (int i = 0; i < 12; i += 2) {
-    if (IMObject* p = pgp[slots[i]]) p->Release();  // a manager the library made
+    // A manager the window manager made gives way to the counted stand-in.
+    if (IMObject* p = pgp[slots[i]]) p->Release();
     pgp[slots[i]] = owned[static_cast<size_t>(i)].get();
   }
   for (int i = 1; i < 12; i += 2) {

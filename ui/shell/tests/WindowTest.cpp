@@ -48,6 +48,30 @@ TEST_F(Window, KindsGiveTheirLayerAndFrame) {
   }
 }
 
+// The drawing context draws on the back buffer and follows its remakes; when
+// a remake fails (an empty client area) it has nothing left to draw on.
+TEST_F(Window, DrawingContextFollowsTheBackBuffer) {
+  CWindowM* w = Make(WINTYPE_DOCUMENT, 50, 50, 200, 100);
+  ASSERT_NE(w, nullptr);
+  auto* draw = static_cast<IDraw*>(w->Msg(MSG_CtlGetDraw, 0));
+  ASSERT_NE(draw, nullptr);
+  EXPECT_EQ(draw->GetImage(), static_cast<IImage*>(w->BackBuffer()));
+  const RECT sizes[] = {{0, 0, 299, 149}, {0, 0, 9, 9}};
+  for (const RECT& rc : sizes) {
+    ASSERT_TRUE(w->BackBuffer()->ImgResize(&rc));
+    draw->SetFillColor(0xFF0000FFu);
+    draw->FillRect(0, 0, 1000, 1000);
+    IMGRASTER* r = w->BackBuffer()->ImgGetRaster();
+    ASSERT_EQ(r->width, rc.right + 1);
+    EXPECT_EQ(r->pixels[0] & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(r->pixels[r->width * r->height - 1] & 0xFFFFFFu, 0xFF0000u);
+  }
+  const RECT empty{0, 0, -1, -1};
+  EXPECT_FALSE(w->BackBuffer()->ImgResize(&empty));
+  draw->FillRect(0, 0, 1000, 1000);  // the freed pixels stay untouched (sanitizer build)
+  EXPECT_EQ(draw->GetPixel(0, 0), 0u);
+}
+
 TEST_F(Window, DrawLockCountsDown) {
   CWindowM* w = Make(WINTYPE_DOCUMENT, 50, 50, 200, 100);
   ASSERT_NE(w, nullptr);

@@ -261,3 +261,27 @@ TEST(TxBfr, OddElementSizesKeepCellsContiguous) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TxBfr, ARecordThatNoLongerFitsIsLeftAlone) {
+  // Cells removed behind the history's back (through the cells' array)
+  // must not make undo or redo reach past the end.
+  Bfr f(u"abcdef");
+  f.b->TxDelete(4, 2);             // "abcd", the record points at 4
+  f.b->TxChange(2, 2);             // and this one at 2..3
+  f.b->TxArray()->ArDelete(3, 0);  // "d" is left
+  f.b->TxUndo();
+  EXPECT_EQ(A(f.Text()), "d");
+  EXPECT_EQ(f.b->UndoPos(), 1);
+  f.b->TxArray()->ArClear();
+  f.Insert(0, u"xyz");  // drops nothing: the position is on the last record
+  f.b->TxUndo();
+  f.b->TxUndo();  // the change at 2..3 no longer fits: stays
+  EXPECT_EQ(A(f.Text()), "");
+  EXPECT_EQ(f.b->UndoPos(), 1);
+  f.b->TxRedoAll();
+  EXPECT_EQ(A(f.Text()), "xyz");
+}
+
+}  // namespace

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "Str.h"
+#include "object/StrImpl.h"
 #include "tarnc/Ascii.h"
 
 // Blank and tab; CR and LF too while the skip-lines flag is on.

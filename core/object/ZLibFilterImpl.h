@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "DStream.h"
+#include "object/DStreamImpl.h"
 
 // How the system drives zlib: the zlib format (header and Adler-32 trailer)
 // over deflate with a 32 KB window.

@@ -1,7 +1,7 @@
 // CSelSet, the selection set behind ISelSet.
 #pragma once
 
-#include "SelSetIndex.h"
+#include "object/SelSetIndexImpl.h"
 #include "tarnc/SelSet.h"
 
 class CSelSet final : public ISelSet {
