@@ -22,7 +22,7 @@ IServices* Services() {
 }
 
 struct NumberText {
-  std::string narrow;  // for the C library
+  std::string narrow;   // for the C library
   std::u16string wide;  // the same text for the services
   size_t count = 0;
 };
@@ -35,8 +35,10 @@ NumberText MakeNumbers(bool reals) {
   NumberText t;
   char buf[64];
   for (int i = 0; i < 4096; ++i) {
-    if (reals) std::snprintf(buf, sizeof buf, i % 2 ? "%.17g," : "%g,", unit(gen) * std::pow(10.0, expo(gen)));
-    else std::snprintf(buf, sizeof buf, "%d,", ints(gen));
+    if (reals)
+      std::snprintf(buf, sizeof buf, i % 2 ? "%.17g," : "%g,", unit(gen) * std::pow(10.0, expo(gen)));
+    else
+      std::snprintf(buf, sizeof buf, "%d,", ints(gen));
     t.narrow += buf;
     ++t.count;
   }
@@ -128,7 +130,8 @@ void BM_ScanToken(benchmark::State& state) {
 
 void BM_ExpandPath(benchmark::State& state) {
   static const char16_t* kPaths[] = {u"%RscPath/default.mac", u"#plugins/../rsc/./icons/a.png",
-                                     u"!settings.ini", u"/usr/share/velmora/rsc/x.rsc", u"docs/drawing.vmdwg"};
+                                     u"!settings.ini", u"/usr/share/velmora/rsc/x.rsc",
+                                     u"docs/drawing.vmdwg"};
   IServices* s = Services();
   char16_t out[SVC_MAX_PATH];
   for (auto _ : state) {

@@ -3,15 +3,15 @@
 // services, and the geometry values.
 #pragma once
 
-#include "tarnc/ObjectModel.h"
-#include "tarnc/GlobalPtrs.h"
-#include "tarnc/DbObjects.h"
 #include "tarnc/Containers.h"
-#include "tarnc/Strings.h"
 #include "tarnc/Data.h"
 #include "tarnc/DataRec.h"
 #include "tarnc/DataStream.h"
-#include "tarnc/Services.h"
-#include "tarnc/Svc.h"
+#include "tarnc/DbObjects.h"
 #include "tarnc/Geometry.h"
+#include "tarnc/GlobalPtrs.h"
 #include "tarnc/Image.h"
+#include "tarnc/ObjectModel.h"
+#include "tarnc/Services.h"
+#include "tarnc/Strings.h"
+#include "tarnc/Svc.h"

@@ -1,11 +1,10 @@
 // The array object: storage, dispatch, element messages and factories.
-#include "object/ArrayImpl.h"
-
 #include <cstring>
 #include <new>
 
-#include "object/StrImpl.h"
+#include "object/ArrayImpl.h"
 #include "object/StrAllocImpl.h"
+#include "object/StrImpl.h"
 
 uint32_t ArStride(uint32_t elemSize, uint32_t align) {
   uint64_t s = (static_cast<uint64_t>(elemSize) + align - 1) / align * align;
@@ -81,24 +80,39 @@ uint32_t CArray::Remaining() const {
 void* CArray::Msg(MSGDISPATCH) {
   switch (idMsg) {
     case MSG_ObjCopy:
-    case MSG_ArDup: return OnDup();
-    case MSG_ObjDType: return RtnInt(DATATYPE_ARRAY);
-    case MSG_ObjSerialize: return RtnBool(OnSerialize(MPARMPTR(IArray*)));
-    case MSG_ObjDeserialize: return RtnBool(OnDeserialize(MPARMPTR(IArray*)));
-    case MSG_ArIsArray: return RtnBool(true);
-    case MSG_ArClear: OnClear(); return IM_RTN_NOTHING;
-    case MSG_ArCount: return RtnU32(m_nCount);
-    case MSG_ArSetCount: return RtnBool(OnSetCount(static_cast<uint32_t>(mp)));
-    case MSG_ArReserve: return RtnBool(MPARMINT >= 0 && Reserve(static_cast<uint64_t>(m_nCount) + MPARMINT));
-    case MSG_ArGrow: return RtnBool(OnGrow(MPARMINT));
-    case MSG_ArData: return m_pData;
-    case MSG_ArDataEnd: return m_pData + static_cast<size_t>(m_nCap) * m_nStride;
+    case MSG_ArDup:
+      return OnDup();
+    case MSG_ObjDType:
+      return RtnInt(DATATYPE_ARRAY);
+    case MSG_ObjSerialize:
+      return RtnBool(OnSerialize(MPARMPTR(IArray*)));
+    case MSG_ObjDeserialize:
+      return RtnBool(OnDeserialize(MPARMPTR(IArray*)));
+    case MSG_ArIsArray:
+      return RtnBool(true);
+    case MSG_ArClear:
+      OnClear();
+      return IM_RTN_NOTHING;
+    case MSG_ArCount:
+      return RtnU32(m_nCount);
+    case MSG_ArSetCount:
+      return RtnBool(OnSetCount(static_cast<uint32_t>(mp)));
+    case MSG_ArReserve:
+      return RtnBool(MPARMINT >= 0 && Reserve(static_cast<uint64_t>(m_nCount) + MPARMINT));
+    case MSG_ArGrow:
+      return RtnBool(OnGrow(MPARMINT));
+    case MSG_ArData:
+      return m_pData;
+    case MSG_ArDataEnd:
+      return m_pData + static_cast<size_t>(m_nCap) * m_nStride;
     case MSG_ArAt: {
       auto i = static_cast<uint32_t>(mp);
       return i < m_nCount ? m_pData + static_cast<size_t>(i) * m_nStride : nullptr;
     }
-    case MSG_ArCompact: return RtnBool(OnCompact());
-    case MSG_ArAppend: return OnAppend(MPARMPTR(const MSGS_ArAppend*));
+    case MSG_ArCompact:
+      return RtnBool(OnCompact());
+    case MSG_ArAppend:
+      return OnAppend(MPARMPTR(const MSGS_ArAppend*));
     case MSG_ArInsert: {
       auto* r = MPARMPTR(const MSGS_ArInsert*);
       return OnInsert(r->src, r->n, r->index);
@@ -107,15 +121,24 @@ void* CArray::Msg(MSGDISPATCH) {
       auto* r = MPARMPTR(const MSGS_ArInsertSpace*);
       return OnInsert(nullptr, r->n, r->index);
     }
-    case MSG_ArDelete: return RtnBool(OnDelete(MPARMPTR(const MSGS_ArDelete*)));
-    case MSG_ArAppendArray: return OnAppendArray(MPARMPTR(IArray*));
-    case MSG_ArLoadPacked: return RtnBool(OnLoadPacked(MPARMPTR(uint8_t**)));
-    case MSG_ArLoadPackedScan: return RtnBool(OnLoadPacked(MPARMPTR(IBDScan*)));
-    case MSG_ArSavePacked: return RtnBool(OnSavePacked(MPARMPTR(uint8_t**)));
-    case MSG_ArPackedSize: return RtnU32(m_nElemSize * m_nCount + AR_PACKED_HEADER);
-    case MSG_ArElemSize: return RtnU32(m_nElemSize);
-    case MSG_ArByteCount: return RtnU32(m_nElemSize * m_nCount);
-    case MSG_ArCapacity: return RtnU32(m_nCap);
+    case MSG_ArDelete:
+      return RtnBool(OnDelete(MPARMPTR(const MSGS_ArDelete*)));
+    case MSG_ArAppendArray:
+      return OnAppendArray(MPARMPTR(IArray*));
+    case MSG_ArLoadPacked:
+      return RtnBool(OnLoadPacked(MPARMPTR(uint8_t**)));
+    case MSG_ArLoadPackedScan:
+      return RtnBool(OnLoadPacked(MPARMPTR(IBDScan*)));
+    case MSG_ArSavePacked:
+      return RtnBool(OnSavePacked(MPARMPTR(uint8_t**)));
+    case MSG_ArPackedSize:
+      return RtnU32(m_nElemSize * m_nCount + AR_PACKED_HEADER);
+    case MSG_ArElemSize:
+      return RtnU32(m_nElemSize);
+    case MSG_ArByteCount:
+      return RtnU32(m_nElemSize * m_nCount);
+    case MSG_ArCapacity:
+      return RtnU32(m_nCap);
     case MSG_ArGetPtrAt:
     case MSG_ArGetPtrAt2: {
       auto* r = MPARMPTR(const MSGS_ArGetPtrAt*);
@@ -142,14 +165,25 @@ void* CArray::Msg(MSGDISPATCH) {
       if (e) std::memcpy(e, &r->value, 4);
       return RtnBool(e != nullptr);
     }
-    case MSG_ArLoadFile: return RtnBool(OnLoadFile(MPARMPTR(const char16_t*)));
-    case MSG_ArSaveFile: return RtnBool(OnSaveFile(MPARMPTR(const char16_t*)));
-    case MSG_ArGetPos: return RtnU32(m_nPos);
-    case MSG_ArSetPos: SetPos(static_cast<uint32_t>(mp)); return IM_RTN_NOTHING;
-    case MSG_ArPosToEnd: SetPos(static_cast<uint32_t>(UsedBytes())); return IM_RTN_NOTHING;
-    case MSG_ArPosPtr: return m_pData + m_nPos;
-    case MSG_ArSetPosPtr: OnSetPosPtr(MPARMPTR(const void*)); return IM_RTN_NOTHING;
-    case MSG_ArWriteSizePrefix: return RtnBool(OnWriteSizePrefix());
+    case MSG_ArLoadFile:
+      return RtnBool(OnLoadFile(MPARMPTR(const char16_t*)));
+    case MSG_ArSaveFile:
+      return RtnBool(OnSaveFile(MPARMPTR(const char16_t*)));
+    case MSG_ArGetPos:
+      return RtnU32(m_nPos);
+    case MSG_ArSetPos:
+      SetPos(static_cast<uint32_t>(mp));
+      return IM_RTN_NOTHING;
+    case MSG_ArPosToEnd:
+      SetPos(static_cast<uint32_t>(UsedBytes()));
+      return IM_RTN_NOTHING;
+    case MSG_ArPosPtr:
+      return m_pData + m_nPos;
+    case MSG_ArSetPosPtr:
+      OnSetPosPtr(MPARMPTR(const void*));
+      return IM_RTN_NOTHING;
+    case MSG_ArWriteSizePrefix:
+      return RtnBool(OnWriteSizePrefix());
     case MSG_ArPutU8: {
       auto v = static_cast<uint8_t>(mp);
       return RtnBool(PutBytes(&v, 1));
@@ -165,24 +199,40 @@ void* CArray::Msg(MSGDISPATCH) {
     }
     // The values travel by address; the data is little-endian like the machine.
     case MSG_ArPutU64:
-    case MSG_ArPutDouble: return RtnBool(mp && PutBytes(MPARMPTR(const void*), 8));
-    case MSG_ArPutFloat: return RtnBool(mp && PutBytes(MPARMPTR(const void*), 4));
-    case MSG_ArPutPoint2: return RtnBool(mp && PutBytes(MPARMPTR(const void*), 16));
-    case MSG_ArPutPoint3: return RtnBool(mp && PutBytes(MPARMPTR(const void*), 24));
-    case MSG_ArGetU8: return RtnBool(mp && GetBytes(MPARMPTR(void*), 1));
-    case MSG_ArGetU16: return RtnBool(mp && GetBytes(MPARMPTR(void*), 2));
+    case MSG_ArPutDouble:
+      return RtnBool(mp && PutBytes(MPARMPTR(const void*), 8));
+    case MSG_ArPutFloat:
+      return RtnBool(mp && PutBytes(MPARMPTR(const void*), 4));
+    case MSG_ArPutPoint2:
+      return RtnBool(mp && PutBytes(MPARMPTR(const void*), 16));
+    case MSG_ArPutPoint3:
+      return RtnBool(mp && PutBytes(MPARMPTR(const void*), 24));
+    case MSG_ArGetU8:
+      return RtnBool(mp && GetBytes(MPARMPTR(void*), 1));
+    case MSG_ArGetU16:
+      return RtnBool(mp && GetBytes(MPARMPTR(void*), 2));
     case MSG_ArGetU32:
-    case MSG_ArGetFloat: return RtnBool(mp && GetBytes(MPARMPTR(void*), 4));
+    case MSG_ArGetFloat:
+      return RtnBool(mp && GetBytes(MPARMPTR(void*), 4));
     case MSG_ArGetU64:
-    case MSG_ArGetDouble: return RtnBool(mp && GetBytes(MPARMPTR(void*), 8));
-    case MSG_ArGetPoint2: return RtnBool(mp && GetBytes(MPARMPTR(void*), 16));
-    case MSG_ArGetPoint3: return RtnBool(mp && GetBytes(MPARMPTR(void*), 24));
-    case MSG_ArMoveElem: return RtnBool(OnMoveElem(MPARMPTR(const MSGS_ArMoveElem*)));
-    case MSG_ArSwap: return RtnBool(OnSwap(MPARMPTR(const MSGS_ArSwap*)));
-    case MSG_ArPutStrA: return RtnBool(OnPutStrA(MPARMPTR(IStr*)));
-    case MSG_ArPutStr: return RtnBool(OnPutStr(MPARMPTR(IStr*)));
-    case MSG_ArPatchSize: return RtnBool(OnPatchSize(static_cast<uint32_t>(mp)));
-    case MSG_ArGetFailed: return RtnBool(m_wFlags & kGetFailed);
+    case MSG_ArGetDouble:
+      return RtnBool(mp && GetBytes(MPARMPTR(void*), 8));
+    case MSG_ArGetPoint2:
+      return RtnBool(mp && GetBytes(MPARMPTR(void*), 16));
+    case MSG_ArGetPoint3:
+      return RtnBool(mp && GetBytes(MPARMPTR(void*), 24));
+    case MSG_ArMoveElem:
+      return RtnBool(OnMoveElem(MPARMPTR(const MSGS_ArMoveElem*)));
+    case MSG_ArSwap:
+      return RtnBool(OnSwap(MPARMPTR(const MSGS_ArSwap*)));
+    case MSG_ArPutStrA:
+      return RtnBool(OnPutStrA(MPARMPTR(IStr*)));
+    case MSG_ArPutStr:
+      return RtnBool(OnPutStr(MPARMPTR(IStr*)));
+    case MSG_ArPatchSize:
+      return RtnBool(OnPatchSize(static_cast<uint32_t>(mp)));
+    case MSG_ArGetFailed:
+      return RtnBool(m_wFlags & kGetFailed);
   }
   return IM_RTN_IGNORED;
 }
@@ -267,9 +317,12 @@ void* CArray::OnInsert(const void* src, uint32_t n, uint32_t index) {
   uint8_t* at = nullptr;
   if (Reserve(static_cast<uint64_t>(m_nCount) + n)) {
     at = m_pData + static_cast<size_t>(index) * m_nStride;
-    std::memmove(at + static_cast<size_t>(n) * m_nStride, at, static_cast<size_t>(m_nCount - index) * m_nStride);
-    if (src) std::memcpy(at, src, bytes);
-    else if (m_fOwns) std::memset(at, 0, static_cast<size_t>(n) * m_nStride);
+    std::memmove(at + static_cast<size_t>(n) * m_nStride, at,
+                 static_cast<size_t>(m_nCount - index) * m_nStride);
+    if (src)
+      std::memcpy(at, src, bytes);
+    else if (m_fOwns)
+      std::memset(at, 0, static_cast<size_t>(n) * m_nStride);
     m_nCount += n;
   }
   StrMemFree(tmp);
@@ -284,7 +337,9 @@ bool CArray::OnDelete(const MSGS_ArDelete* r) {
                static_cast<size_t>(m_nCount - r->index - r->n) * m_nStride);
   m_nCount -= r->n;
   // The vacated slots must not hold pointers that were released or moved.
-  if (m_fOwns) std::memset(m_pData + static_cast<size_t>(m_nCount) * m_nStride, 0, static_cast<size_t>(r->n) * m_nStride);
+  if (m_fOwns)
+    std::memset(m_pData + static_cast<size_t>(m_nCount) * m_nStride, 0,
+                static_cast<size_t>(r->n) * m_nStride);
   return true;
 }
 
@@ -334,7 +389,9 @@ bool CArray::OnSwap(const MSGS_ArSwap* r) {
 // ---------------------------------------------------------------------------
 // Factories
 
-IArray* MakeArray(uint32_t elemSize, uint32_t growBy, uint32_t align) { return CArray::Make(elemSize, growBy, align); }
+IArray* MakeArray(uint32_t elemSize, uint32_t growBy, uint32_t align) {
+  return CArray::Make(elemSize, growBy, align);
+}
 
 IArray* MakeObjArray(uint32_t growBy, bool owns) { return CArray::Make(8, growBy, 8, owns); }
 

@@ -1,9 +1,9 @@
 // Arrays loaded from and saved to files.
 #include <cstring>
 
-#include "services/svc/SvcFilesImpl.h"
 #include "object/ArrayImpl.h"
 #include "object/StrImpl.h"
+#include "services/svc/SvcFilesImpl.h"
 
 bool CArray::OnLoadFile(const char16_t* path) {
   // Object pointers are never taken from a file.

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "services/svc/SvcFilesImpl.h"
 #include "object/DStreamImpl.h"
+#include "services/svc/SvcFilesImpl.h"
 #include "tarnc/Array.h"
 #include "tarnc/Str.h"
 

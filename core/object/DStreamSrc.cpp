@@ -1,9 +1,9 @@
 // CDStreamSrc, the stage that feeds a chain from a memory block or a file.
 #include <new>
 
-#include "services/svc/SvcFilesImpl.h"
 #include "object/DStreamImpl.h"
 #include "object/StrAllocImpl.h"
+#include "services/svc/SvcFilesImpl.h"
 #include "tarnc/Str.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "object/DictionaryImpl.h"
-
 #include <new>
+
+#include "object/DictionaryImpl.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
-#include "object/EnumImpl.h"
-
 #include <new>
 
+#include "object/EnumImpl.h"
 #include "services/text/SvcTextImpl.h"
 #include "tarnc/GlobalPtrs.h"
 

@@ -1,9 +1,8 @@
 // The integer index: slots, growth, and the notices to watchers.
-#include "object/IndexImpl.h"
-
 #include <cstring>
 #include <new>
 
+#include "object/IndexImpl.h"
 #include "object/StrAllocImpl.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/MsgQueue.h"

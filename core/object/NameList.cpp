@@ -1,8 +1,8 @@
 // The name list: entries in the order they were added, found by linear
 // search without regard to case; its values are never owned.
-#include "object/NameListImpl.h"
-
 #include <new>
+
+#include "object/NameListImpl.h"
 
 namespace {
 

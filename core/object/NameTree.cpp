@@ -1,9 +1,8 @@
 // The sorted name tree: names packed in one pool, entries found by binary
 // search without regard to case.
-#include "object/NameTreeImpl.h"
-
 #include <new>
 
+#include "object/NameTreeImpl.h"
 #include "object/StrImpl.h"
 #include "services/text/SvcTextImpl.h"
 

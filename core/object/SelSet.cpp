@@ -1,8 +1,7 @@
 // Selection sets: making, growth, membership and messages to the members.
-#include "object/SelSetImpl.h"
-
 #include <new>
 
+#include "object/SelSetImpl.h"
 #include "object/StrAllocImpl.h"
 #include "tarnc/DbEnumObj.h"
 #include "tarnc/GlobalPtrs.h"

@@ -1,9 +1,9 @@
 // The position index of selection sets.
-#include "object/SelSetIndexImpl.h"
-
 #include <algorithm>
 #include <functional>
 #include <new>
+
+#include "object/SelSetIndexImpl.h"
 
 namespace {
 

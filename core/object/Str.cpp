@@ -1,11 +1,10 @@
 // The string object: storage, dispatch, copies and the serialised form.
-#include "object/StrImpl.h"
-
 #include <cstring>
 #include <new>
 
 #include "object/ArrayImpl.h"
 #include "object/StrAllocImpl.h"
+#include "object/StrImpl.h"
 
 uint32_t StrLen16(const char16_t* p) {
   if (!p) return 0;
@@ -130,52 +129,95 @@ void CStr::DeleteUnits(uint32_t pos, uint32_t n) {
 void* CStr::Msg(MSGDISPATCH) {
   switch (idMsg) {
     case MSG_ObjCopy:
-    case MSG_StrDup: return OnObjCopy();
-    case MSG_ObjDType: return RtnInt(DATATYPE_STRING);
-    case MSG_ObjSerialize: return RtnBool(OnSerialize(MPARMPTR(IArray*)));
-    case MSG_ObjDeserialize: return RtnBool(OnDeserialize(MPARMPTR(IArray*)));
-    case MSG_StrIsStr: return RtnBool(true);
-    case MSG_StrClear: Clear(); return IM_RTN_NOTHING;
-    case MSG_StrLen: return RtnU32(m_nLen);
-    case MSG_StrPtr: return m_pText;
-    case MSG_StrCopy: return RtnU32(OnSet(MPARMPTR(const char16_t*)));
+    case MSG_StrDup:
+      return OnObjCopy();
+    case MSG_ObjDType:
+      return RtnInt(DATATYPE_STRING);
+    case MSG_ObjSerialize:
+      return RtnBool(OnSerialize(MPARMPTR(IArray*)));
+    case MSG_ObjDeserialize:
+      return RtnBool(OnDeserialize(MPARMPTR(IArray*)));
+    case MSG_StrIsStr:
+      return RtnBool(true);
+    case MSG_StrClear:
+      Clear();
+      return IM_RTN_NOTHING;
+    case MSG_StrLen:
+      return RtnU32(m_nLen);
+    case MSG_StrPtr:
+      return m_pText;
+    case MSG_StrCopy:
+      return RtnU32(OnSet(MPARMPTR(const char16_t*)));
     case MSG_StrGetText:
-    case MSG_StrCopyOut: return RtnU32(OnGetText(MPARMPTR(char16_t*)));
-    case MSG_StrGetTextA: return RtnU32(OnGetTextA(MPARMPTR(char*)));
-    case MSG_StrSetStr: return RtnU32(OnSetStr(MPARMPTR(IStr*)));
-    case MSG_StrSetA: return RtnU32(OnSetA(MPARMPTR(const char*)));
-    case MSG_StrSet: return RtnU32(OnSet(MPARMPTR(const char16_t*)));
-    case MSG_StrSetUntil: return RtnU32(OnSetUntil(MPARMPTR(const MSGS_StrSetUntil*)));
-    case MSG_StrSetAN: return RtnU32(OnSetAN(MPARMPTR(const MSGS_StrSetAN*)));
-    case MSG_StrSetN: return RtnU32(OnSetN(MPARMPTR(const MSGS_StrSetN*)));
-    case MSG_StrCompareStr: return RtnInt(OnCompareStr(MPARMPTR(IStr*)));
-    case MSG_StrCompare: return RtnInt(OnCompare(MPARMPTR(const char16_t*)));
-    case MSG_StrCompareCase: return RtnInt(OnCompareCase(MPARMPTR(const char16_t*)));
-    case MSG_StrCompareN: return RtnInt(OnCompareN(MPARMPTR(MSGS_StrCompareN*)));
-    case MSG_StrAppendStr: return RtnBool(OnAppendStr(MPARMPTR(IStr*)));
-    case MSG_StrAppendA: return RtnBool(OnAppendA(MPARMPTR(const char*), 0));
+    case MSG_StrCopyOut:
+      return RtnU32(OnGetText(MPARMPTR(char16_t*)));
+    case MSG_StrGetTextA:
+      return RtnU32(OnGetTextA(MPARMPTR(char*)));
+    case MSG_StrSetStr:
+      return RtnU32(OnSetStr(MPARMPTR(IStr*)));
+    case MSG_StrSetA:
+      return RtnU32(OnSetA(MPARMPTR(const char*)));
+    case MSG_StrSet:
+      return RtnU32(OnSet(MPARMPTR(const char16_t*)));
+    case MSG_StrSetUntil:
+      return RtnU32(OnSetUntil(MPARMPTR(const MSGS_StrSetUntil*)));
+    case MSG_StrSetAN:
+      return RtnU32(OnSetAN(MPARMPTR(const MSGS_StrSetAN*)));
+    case MSG_StrSetN:
+      return RtnU32(OnSetN(MPARMPTR(const MSGS_StrSetN*)));
+    case MSG_StrCompareStr:
+      return RtnInt(OnCompareStr(MPARMPTR(IStr*)));
+    case MSG_StrCompare:
+      return RtnInt(OnCompare(MPARMPTR(const char16_t*)));
+    case MSG_StrCompareCase:
+      return RtnInt(OnCompareCase(MPARMPTR(const char16_t*)));
+    case MSG_StrCompareN:
+      return RtnInt(OnCompareN(MPARMPTR(MSGS_StrCompareN*)));
+    case MSG_StrAppendStr:
+      return RtnBool(OnAppendStr(MPARMPTR(IStr*)));
+    case MSG_StrAppendA:
+      return RtnBool(OnAppendA(MPARMPTR(const char*), 0));
     case MSG_StrAppend: {
       auto* p = MPARMPTR(const char16_t*);
       return RtnBool(AppendUnits(p, StrLen16(p)));
     }
-    case MSG_StrInsertStr: return RtnBool(OnInsertStr(MPARMPTR(const MSGS_StrInsertStr*)));
-    case MSG_StrInsert: return RtnBool(OnInsert(MPARMPTR(const MSGS_StrInsert*)));
-    case MSG_StrInsertChar: return RtnBool(OnInsertChar(MPARMPTR(const MSGS_StrInsertChar*)));
-    case MSG_StrDelete: return RtnU32(OnDelete(MPARMPTR(const MSGS_StrDelete*)));
-    case MSG_StrReserve: return RtnBool(Reserve(static_cast<uint32_t>(mp)));
-    case MSG_StrSwapBytes: OnSwapBytes(); return IM_RTN_NOTHING;
-    case MSG_StrLineCount: return RtnU32(OnLineCount());
-    case MSG_StrIsWide: return RtnBool(OnIsWide());
-    case MSG_StrSetLineEnds: return RtnBool(OnSetLineEnds(static_cast<uint32_t>(mp)));
-    case MSG_StrTypeChar: return RtnBool(OnTypeChar(static_cast<uint32_t>(mp)));
-    case MSG_StrAddLength: return RtnBool(OnAddLength(static_cast<uint32_t>(mp)));
-    case MSG_StrSetLength: return RtnBool(OnSetLength(static_cast<uint32_t>(mp)));
-    case MSG_StrAppendChar: return RtnU32(OnAppendChar(static_cast<char16_t>(mp)));
-    case MSG_StrFind: return RtnInt(OnFind(MPARMPTR(const MSGS_StrFind*)));
+    case MSG_StrInsertStr:
+      return RtnBool(OnInsertStr(MPARMPTR(const MSGS_StrInsertStr*)));
+    case MSG_StrInsert:
+      return RtnBool(OnInsert(MPARMPTR(const MSGS_StrInsert*)));
+    case MSG_StrInsertChar:
+      return RtnBool(OnInsertChar(MPARMPTR(const MSGS_StrInsertChar*)));
+    case MSG_StrDelete:
+      return RtnU32(OnDelete(MPARMPTR(const MSGS_StrDelete*)));
+    case MSG_StrReserve:
+      return RtnBool(Reserve(static_cast<uint32_t>(mp)));
+    case MSG_StrSwapBytes:
+      OnSwapBytes();
+      return IM_RTN_NOTHING;
+    case MSG_StrLineCount:
+      return RtnU32(OnLineCount());
+    case MSG_StrIsWide:
+      return RtnBool(OnIsWide());
+    case MSG_StrSetLineEnds:
+      return RtnBool(OnSetLineEnds(static_cast<uint32_t>(mp)));
+    case MSG_StrTypeChar:
+      return RtnBool(OnTypeChar(static_cast<uint32_t>(mp)));
+    case MSG_StrAddLength:
+      return RtnBool(OnAddLength(static_cast<uint32_t>(mp)));
+    case MSG_StrSetLength:
+      return RtnBool(OnSetLength(static_cast<uint32_t>(mp)));
+    case MSG_StrAppendChar:
+      return RtnU32(OnAppendChar(static_cast<char16_t>(mp)));
+    case MSG_StrFind:
+      return RtnInt(OnFind(MPARMPTR(const MSGS_StrFind*)));
     case MSG_StrByteSize:
-    case MSG_StrDataSize: return RtnU32((m_nLen + 1) * 2);
-    case MSG_StrSetGrowBy: m_nGrow = static_cast<uint32_t>(mp); return IM_RTN_NOTHING;
-    case MSG_StrAppendCRLF: return RtnBool(AppendUnits(u"\r\n", 2));
+    case MSG_StrDataSize:
+      return RtnU32((m_nLen + 1) * 2);
+    case MSG_StrSetGrowBy:
+      m_nGrow = static_cast<uint32_t>(mp);
+      return IM_RTN_NOTHING;
+    case MSG_StrAppendCRLF:
+      return RtnBool(AppendUnits(u"\r\n", 2));
     case MSG_StrAppendN: {
       auto* r = MPARMPTR(const MSGS_StrAppendN*);
       return RtnBool(!r->text || AppendUnits(r->text, r->n));
@@ -184,27 +226,43 @@ void* CStr::Msg(MSGDISPATCH) {
       auto* r = MPARMPTR(const MSGS_StrAppendAN*);
       return RtnBool(!r->text || r->n == 0 || OnAppendA(r->text, r->n));
     }
-    case MSG_StrCompact: return RtnBool(OnCompact());
-    case MSG_StrReplace: return RtnInt(OnReplace(MPARMPTR(const MSGS_StrReplace*)));
+    case MSG_StrCompact:
+      return RtnBool(OnCompact());
+    case MSG_StrReplace:
+      return RtnInt(OnReplace(MPARMPTR(const MSGS_StrReplace*)));
     case MSG_StrCharAt: {
       auto i = static_cast<uint32_t>(mp);
       return RtnU32(i < m_nLen ? m_pText[i] : 0);
     }
-    case MSG_StrSaveFile: return RtnBool(OnSaveFile(MPARMPTR(const char16_t*)));
-    case MSG_StrDropLast: return RtnBool(OnDropLast(static_cast<char16_t>(mp)));
-    case MSG_StrRemoveChar: OnRemoveChar(static_cast<char16_t>(mp)); return IM_RTN_NOTHING;
-    case MSG_StrLower: return OnLower();
-    case MSG_StrCutAtChar: return RtnBool(OnCutAtChar(static_cast<char16_t>(mp)));
-    case MSG_StrUpper: return OnUpper();
-    case MSG_StrLineStart: return RtnU32(OnLineStart(static_cast<uint32_t>(mp)));
-    case MSG_StrLineOfPos: return RtnU32(OnLineOfPos(static_cast<uint32_t>(mp)));
-    case MSG_StrTrimLeft: OnTrimLeft(); return IM_RTN_NOTHING;
-    case MSG_StrTrimRight: OnTrimRight(); return IM_RTN_NOTHING;
+    case MSG_StrSaveFile:
+      return RtnBool(OnSaveFile(MPARMPTR(const char16_t*)));
+    case MSG_StrDropLast:
+      return RtnBool(OnDropLast(static_cast<char16_t>(mp)));
+    case MSG_StrRemoveChar:
+      OnRemoveChar(static_cast<char16_t>(mp));
+      return IM_RTN_NOTHING;
+    case MSG_StrLower:
+      return OnLower();
+    case MSG_StrCutAtChar:
+      return RtnBool(OnCutAtChar(static_cast<char16_t>(mp)));
+    case MSG_StrUpper:
+      return OnUpper();
+    case MSG_StrLineStart:
+      return RtnU32(OnLineStart(static_cast<uint32_t>(mp)));
+    case MSG_StrLineOfPos:
+      return RtnU32(OnLineOfPos(static_cast<uint32_t>(mp)));
+    case MSG_StrTrimLeft:
+      OnTrimLeft();
+      return IM_RTN_NOTHING;
+    case MSG_StrTrimRight:
+      OnTrimRight();
+      return IM_RTN_NOTHING;
     case MSG_StrTrim:
       OnTrimRight();
       OnTrimLeft();
       return IM_RTN_NOTHING;
-    case MSG_StrAppendLF: return RtnBool(AppendUnits(u"\n", 1));
+    case MSG_StrAppendLF:
+      return RtnBool(AppendUnits(u"\n", 1));
   }
   using Family = void* (CStr::*)(MSGID, MPPTR, bool*);
   static constexpr Family kFamilies[] = {&CStr::MsgParse,  &CStr::MsgNumber, &CStr::MsgValue,

@@ -1,7 +1,7 @@
-#include "object/StrAllocImpl.h"
-
 #include <atomic>
 #include <cstdlib>
+
+#include "object/StrAllocImpl.h"
 
 namespace {
 

@@ -124,9 +124,13 @@ bool CStr::OnTypeChar(uint32_t key) {
       if (m_nLen) SetLen(m_nLen - 1);
       return false;
     case STR_KEY_LF:
-    case STR_KEY_ENTER: return AppendUnits(u"\n", 1);
-    case STR_KEY_ESC: return SetUnits(&ch, 1);
-    default: AppendUnits(&ch, 1); return false;
+    case STR_KEY_ENTER:
+      return AppendUnits(u"\n", 1);
+    case STR_KEY_ESC:
+      return SetUnits(&ch, 1);
+    default:
+      AppendUnits(&ch, 1);
+      return false;
   }
 }
 

@@ -2,8 +2,8 @@
 // encoding), escaped line ends, and names cleaned for use as file names.
 #include <string>
 
-#include "services/text/SvcTextImpl.h"
 #include "object/StrParseImpl.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc/Array.h"
 #include "tarnc/Base64.h"
 

@@ -1,6 +1,6 @@
 // Strings read from and saved to text files.
-#include "services/svc/SvcFilesImpl.h"
 #include "object/StrImpl.h"
+#include "services/svc/SvcFilesImpl.h"
 
 bool CStr::OnSaveFile(const char16_t* path) { return svc::WriteTextFile(path, this); }
 

@@ -1,8 +1,8 @@
 // The string messages about lines, letter case, trimming and single units.
 #include <cstring>
 
-#include "object/StrImpl.h"
 #include "object/StrAllocImpl.h"
+#include "object/StrImpl.h"
 #include "tarnc/Ascii.h"
 
 namespace {
@@ -50,10 +50,17 @@ bool CStr::OnSetLineEnds(uint32_t style) {
   const char16_t* end;
   switch (style) {
     case STR_LINEENDS_CRLF:
-    case STR_LINEENDS_CRLF2: end = u"\r\n"; break;
-    case STR_LINEENDS_LF: end = u"\n"; break;
-    case STR_LINEENDS_CR: end = u"\r"; break;
-    default: return true;
+    case STR_LINEENDS_CRLF2:
+      end = u"\r\n";
+      break;
+    case STR_LINEENDS_LF:
+      end = u"\n";
+      break;
+    case STR_LINEENDS_CR:
+      end = u"\r";
+      break;
+    default:
+      return true;
   }
   uint32_t e = StrLen16(end);
   uint64_t out = 0;

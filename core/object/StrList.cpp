@@ -1,11 +1,10 @@
 // The string list: one double-zero buffer, grown in 512-byte steps.
-#include "object/StrListImpl.h"
-
 #include <cstring>
 #include <new>
 
-#include "object/StrImpl.h"
 #include "object/StrAllocImpl.h"
+#include "object/StrImpl.h"
+#include "object/StrListImpl.h"
 #include "services/text/SvcTextImpl.h"
 
 namespace {

@@ -1,9 +1,8 @@
 // The parse cursor and the token readers: blanks, characters, words,
 // keywords, identifiers, quoted texts, file names, fields and lines.
-#include "object/StrParseImpl.h"
-
 #include <cstring>
 
+#include "object/StrParseImpl.h"
 #include "object/StrPathSvcImpl.h"
 
 StrLineEnd StrFindLineEnd(const CStr& s, uint32_t pos) {

@@ -1,6 +1,5 @@
 // The services object's messages as the string families send them.
 #include "object/StrPathSvcImpl.h"
-
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/Svc.h"
 

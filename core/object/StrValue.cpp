@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "services/text/SvcTextImpl.h"
 #include "object/StrParseImpl.h"
 #include "object/StrPathSvcImpl.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc/Array.h"
 #include "tarnc/EntData.h"
 

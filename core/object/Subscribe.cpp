@@ -1,7 +1,7 @@
 // Subscription lists: adding, removing and relaying.
-#include "object/SubscribeImpl.h"
-
 #include <new>
+
+#include "object/SubscribeImpl.h"
 
 CSubscribe* CSubscribe::Make(IMObject* pOwner) {
   auto* s = new (std::nothrow) CSubscribe(pOwner);

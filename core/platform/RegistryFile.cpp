@@ -1,7 +1,6 @@
-#include "platform/RegistryFileImpl.h"
-
 #include <cstdio>
 
+#include "platform/RegistryFileImpl.h"
 #include "tarnc/Ascii.h"
 
 namespace vplat {

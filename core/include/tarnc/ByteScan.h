@@ -14,10 +14,10 @@
 // its Free. The bytes stay the caller's and must outlive the scanner.
 #pragma once
 
-#include "tarnc/Export.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "tarnc/Export.h"
 
 class IArray;
 

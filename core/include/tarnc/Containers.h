@@ -3,15 +3,14 @@
 // bit bucket.
 #pragma once
 
-#include "tarnc/Export.h"
-
-#include "tarnc/ObjectModel.h"
-#include "tarnc/Index.h"
-#include "tarnc/StrList.h"
-#include "tarnc/NameTree.h"
+#include "tarnc/ByteScan.h"
 #include "tarnc/Dictionary.h"
 #include "tarnc/Enum.h"
-#include "tarnc/ByteScan.h"
+#include "tarnc/Export.h"
+#include "tarnc/Index.h"
+#include "tarnc/NameTree.h"
+#include "tarnc/ObjectModel.h"
+#include "tarnc/StrList.h"
 
 // An object that answers 0 to every message, with one reference.
 TARNC_API IMObject* MakeBitBucket();

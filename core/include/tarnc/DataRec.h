@@ -8,7 +8,6 @@
 #pragma once
 
 #include "tarnc/Export.h"
-
 #include "tarnc/ObjectModel.h"
 
 class IStr;

@@ -5,9 +5,8 @@
 // given, or add objects, and the walk goes on from the marker.
 #pragma once
 
-#include "tarnc/Export.h"
-
 #include "tarnc/DbObject.h"
+#include "tarnc/Export.h"
 
 // Closes a sub-list; its parent is the object whose sub-list it closes.
 class TARNC_API CDbSLMarker : public CDbObject {

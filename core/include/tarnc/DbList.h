@@ -3,9 +3,8 @@
 // images, fonts and UI styles.
 #pragma once
 
-#include "tarnc/Export.h"
-
 #include "tarnc/DbObject.h"
+#include "tarnc/Export.h"
 
 // List types of the system lists; a system list's id equals its type.
 enum DBLISTTYPE : uint32_t {

@@ -4,9 +4,8 @@
 // are alive at it.
 #pragma once
 
-#include "tarnc/Export.h"
-
 #include "tarnc/DbObject.h"
+#include "tarnc/Export.h"
 
 enum : MSGID {
   MSG_DbMLDebugScan = 0x30A,

@@ -7,10 +7,9 @@
 // without an action log.
 #pragma once
 
-#include "tarnc/Export.h"
-
 #include <cstdint>
 
+#include "tarnc/Export.h"
 #include "tarnc/ObjectModel.h"
 
 class IStr;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "tarnc/Export.h"
-
 #include "tarnc/ObjectModel.h"
 
 enum : MSGID {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "tarnc/Export.h"
-
 #include "tarnc/GTypes.h"
 #include "tarnc/ObjectModel.h"
 

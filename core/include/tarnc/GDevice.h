@@ -4,7 +4,6 @@
 #pragma once
 
 #include "tarnc/Export.h"
-
 #include "tarnc/GTypes.h"
 
 // Any angle is reduced modulo 3600 first. The cosine of 0 is 4095.

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "tarnc/Export.h"
-
 #include "tarnc/GTypes.h"
 
 TARNC_API void TMIdentity(TMATD* m);

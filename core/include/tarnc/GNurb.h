@@ -4,7 +4,6 @@
 #pragma once
 
 #include "tarnc/Export.h"
-
 #include "tarnc/GTypes.h"
 #include "tarnc/ObjectModel.h"
 
@@ -48,7 +47,7 @@ static_assert(offsetof(MSGS_NurbTessellate, segs) == 16);
 // A new curve, or null when memory runs out or the input cannot make one
 // (degree outside 0..32, fewer points than degree + 1). knots and weights
 // may be null: weights make the curve rational; missing knots are generated.
-TARNC_API IMObject* MakeNurb2(int32_t degree, bool closed, int32_t count, const GPOINT2D* points, const double* knots,
-                    const double* weights);
-TARNC_API IMObject* MakeNurb3(int32_t degree, bool closed, int32_t count, const GPOINT3D* points, const double* knots,
-                    const double* weights);
+TARNC_API IMObject* MakeNurb2(int32_t degree, bool closed, int32_t count, const GPOINT2D* points,
+                              const double* knots, const double* weights);
+TARNC_API IMObject* MakeNurb3(int32_t degree, bool closed, int32_t count, const GPOINT3D* points,
+                              const double* knots, const double* weights);

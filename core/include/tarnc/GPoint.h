@@ -3,7 +3,6 @@
 #pragma once
 
 #include "tarnc/Export.h"
-
 #include "tarnc/GTypes.h"
 
 // Rounding to a step. A step of 0 leaves the value as it is.

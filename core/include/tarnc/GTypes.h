@@ -7,10 +7,10 @@
 // row of a TMATD).
 #pragma once
 
-#include "tarnc/Export.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "tarnc/Export.h"
 
 // The circle constants are stored with ten significant digits: these exact
 // values decide where angle loops stop and what an angle normalises to.

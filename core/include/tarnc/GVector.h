@@ -2,7 +2,6 @@
 #pragma once
 
 #include "tarnc/Export.h"
-
 #include "tarnc/GTypes.h"
 
 TARNC_API double LenV3(const GPOINT3D* v);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "tarnc/Export.h"
-
 #include "tarnc/ObjectModel.h"
 
 constexpr uint32_t GP_SLOT_COUNT = 4096;

@@ -11,10 +11,9 @@
 // and never a partly decoded image.
 #pragma once
 
-#include "tarnc/Export.h"
-
 #include <cstdint>
 
+#include "tarnc/Export.h"
 #include "tarnc/ObjectModel.h"
 
 // The largest image the library makes: the byte size must fit the raster

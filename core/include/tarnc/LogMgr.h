@@ -4,11 +4,10 @@
 // sends to it directly: the log messages go to hSystemM, which hands them on.
 #pragma once
 
-#include "tarnc/Export.h"
-
 #include <cstddef>
 #include <cstdint>
 
+#include "tarnc/Export.h"
 #include "tarnc/ObjectModel.h"
 
 enum : MSGID {

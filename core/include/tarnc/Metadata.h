@@ -11,9 +11,8 @@
 // case.
 #pragma once
 
-#include "tarnc/Export.h"
-
 #include "tarnc/EntData.h"
+#include "tarnc/Export.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/ObjectModel.h"
 

@@ -6,10 +6,10 @@
 // exactly the same ids, and each does nothing but send its one message.
 #pragma once
 
-#include "tarnc/Export.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "tarnc/Export.h"
 
 // ---------------------------------------------------------------------------
 // Message ids, arguments and answers
@@ -476,7 +476,9 @@ class TARNC_API IDbObject : public IMObject {
   void DbSetTempFlag() { Msg(MSG_DbSetTempFlag, 0); }
   void DbMoveToFirst() { Msg(MSG_DbMoveToFirst, 0); }
   void DbMoveToLast() { Msg(MSG_DbMoveToLast, 0); }
-  IAttribute* DbFindToolbar(char16_t* name) { return static_cast<IAttribute*>(Msg(MSG_DbFindToolbar, MpPtr(name))); }
+  IAttribute* DbFindToolbar(char16_t* name) {
+    return static_cast<IAttribute*>(Msg(MSG_DbFindToolbar, MpPtr(name)));
+  }
   char16_t* DbIdText() { return static_cast<char16_t*>(Msg(MSG_DbIdText, 0)); }
   bool DbIsUsedFlag() { return AsBool(Msg(MSG_DbIsUsedFlag, 0)); }
   void DbSetUsedFlag(bool f) { Msg(MSG_DbSetUsedFlag, MpBool(f)); }

@@ -18,7 +18,6 @@
 #pragma once
 
 #include "tarnc/Export.h"
-
 #include "tarnc/ObjectModel.h"
 
 class IImage;

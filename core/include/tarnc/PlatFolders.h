@@ -1,13 +1,12 @@
 // Folders, wildcard matching and temporary files.
 #pragma once
 
-#include "tarnc/Export.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tarnc/Export.h"
 #include "tarnc/PlatFiles.h"
 #include "tarnc/PlatStatus.h"
 

@@ -1,11 +1,10 @@
 // Loadable modules (the plug-ins).
 #pragma once
 
-#include "tarnc/Export.h"
-
 #include <string>
 #include <vector>
 
+#include "tarnc/Export.h"
 #include "tarnc/PlatStatus.h"
 
 namespace vplat {

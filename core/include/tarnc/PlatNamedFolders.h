@@ -2,9 +2,9 @@
 // the location of the running program.
 #pragma once
 
-#include "tarnc/Export.h"
-
 #include <string>
+
+#include "tarnc/Export.h"
 
 namespace vplat {
 

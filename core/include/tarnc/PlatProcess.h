@@ -3,13 +3,12 @@
 // is started elevated.
 #pragma once
 
-#include "tarnc/Export.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tarnc/Export.h"
 #include "tarnc/PlatStatus.h"
 
 namespace vplat {
@@ -19,7 +18,7 @@ namespace vplat {
 // its end and stores the exit code (128 + the signal when a signal ended
 // it). Without wait the child is reaped in the background.
 TARNC_API Status RunProgram(const std::string& program, const std::vector<std::string>& args, bool wait,
-                  int32_t* exitCode = nullptr);
+                            int32_t* exitCode = nullptr);
 
 // Splits a Windows-style command line into arguments: blanks separate,
 // double quotes group, 2n backslashes before a quote give n and the quote

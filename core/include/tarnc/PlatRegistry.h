@@ -6,13 +6,12 @@
 // the program see each other's changes.
 #pragma once
 
-#include "tarnc/Export.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tarnc/Export.h"
 #include "tarnc/PlatStatus.h"
 
 namespace vplat {

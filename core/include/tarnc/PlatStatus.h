@@ -2,11 +2,11 @@
 // show or log ("open /a/b: No such file or directory").
 #pragma once
 
-#include "tarnc/Export.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "tarnc/Export.h"
 
 namespace vplat {
 

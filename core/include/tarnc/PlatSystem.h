@@ -1,13 +1,12 @@
 // Facts about the machine and the user, and the debugger output.
 #pragma once
 
-#include "tarnc/Export.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tarnc/Export.h"
 #include "tarnc/PlatStatus.h"
 
 namespace vplat {

@@ -2,9 +2,9 @@
 // thread ids, the main thread, and a wake-up event that can also be polled.
 #pragma once
 
-#include "tarnc/Export.h"
-
 #include <cstdint>
+
+#include "tarnc/Export.h"
 
 namespace vplat {
 

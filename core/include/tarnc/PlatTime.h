@@ -2,8 +2,6 @@
 // injectable clock of the timer thread, and the local time zone.
 #pragma once
 
-#include "tarnc/Export.h"
-
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -13,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tarnc/Export.h"
 #include "tarnc/PlatStatus.h"
 
 namespace vplat {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "tarnc/Export.h"
-
 #include "tarnc/FileGroup.h"
 #include "tarnc/ObjectModel.h"
 

@@ -6,11 +6,10 @@
 // regard to case; a null section, key or text counts as empty.
 #pragma once
 
-#include "tarnc/Export.h"
-
 #include <cstddef>
 #include <cstdint>
 
+#include "tarnc/Export.h"
 #include "tarnc/ObjectModel.h"
 
 enum : MSGID {

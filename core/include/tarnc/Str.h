@@ -7,7 +7,6 @@
 #pragma once
 
 #include "tarnc/Export.h"
-
 #include "tarnc/ObjectModel.h"
 
 class IStr;
@@ -445,7 +444,9 @@ class TARNC_API IStr : public IMObject {
     MSGS_StrReplace r{find, with, start, times};
     return AsInt(Msg(MSG_StrReplace, MpPtr(&r)));
   }
-  char16_t StrCharAt(uint32_t index) { return static_cast<char16_t>(AsU32(Msg(MSG_StrCharAt, MpU32(index)))); }
+  char16_t StrCharAt(uint32_t index) {
+    return static_cast<char16_t>(AsU32(Msg(MSG_StrCharAt, MpU32(index))));
+  }
   bool StrSaveFile(const char16_t* path) { return AsBool(Msg(MSG_StrSaveFile, MpPtr(path))); }
   bool StrDropLast(char16_t ch) { return AsBool(Msg(MSG_StrDropLast, MpU32(ch))); }
   void StrRemoveChar(char16_t ch) { Msg(MSG_StrRemoveChar, MpU32(ch)); }

@@ -9,7 +9,6 @@
 #pragma once
 
 #include "tarnc/Export.h"
-
 #include "tarnc/ObjectModel.h"
 
 class IArray;
@@ -74,24 +73,25 @@ enum : int32_t {
 // A point in time broken into calendar fields.
 struct DATEREC {
   int16_t year;
-  int8_t month;          // 1 to 12
-  int8_t day;            // 1 to 31
-  int8_t weekday;        // 0 Sunday to 6 Saturday
-  int8_t firstWeekday;   // weekday of the 1st of the month
-  int8_t daysInMonth;    // 28 to 31
-  int8_t today;          // the current day when the current date is in this month, else 0
+  int8_t month;         // 1 to 12
+  int8_t day;           // 1 to 31
+  int8_t weekday;       // 0 Sunday to 6 Saturday
+  int8_t firstWeekday;  // weekday of the 1st of the month
+  int8_t daysInMonth;   // 28 to 31
+  int8_t today;         // the current day when the current date is in this month, else 0
   int8_t hour;
   int8_t minute;
   int8_t second;
-  int8_t leap;           // 1 in a leap year
+  int8_t leap;  // 1 in a leap year
   int16_t milliseconds;
-  int16_t dayOfYear;     // 1 to 366
-  int32_t dayNumber;     // days since 1601-01-01
+  int16_t dayOfYear;  // 1 to 366
+  int32_t dayNumber;  // days since 1601-01-01
 };
 static_assert(sizeof(DATEREC) == 20);
-static_assert(offsetof(DATEREC, month) == 2 && offsetof(DATEREC, today) == 7 && offsetof(DATEREC, hour) == 8 &&
-              offsetof(DATEREC, leap) == 11 && offsetof(DATEREC, milliseconds) == 12 &&
-              offsetof(DATEREC, dayOfYear) == 14 && offsetof(DATEREC, dayNumber) == 16);
+static_assert(offsetof(DATEREC, month) == 2 && offsetof(DATEREC, today) == 7 &&
+              offsetof(DATEREC, hour) == 8 && offsetof(DATEREC, leap) == 11 &&
+              offsetof(DATEREC, milliseconds) == 12 && offsetof(DATEREC, dayOfYear) == 14 &&
+              offsetof(DATEREC, dayNumber) == 16);
 
 enum : MSGID {
   // Paths.
@@ -224,12 +224,12 @@ struct MSGS_SvcExpandPath {
   const char16_t* in;
 };
 struct MSGS_SvcMakeAppPath {
-  char16_t* out;  // SVC_MAX_PATH units
+  char16_t* out;              // SVC_MAX_PATH units
   const char16_t* subfolder;  // or null
   const char16_t* name;
 };
 struct MSGS_SvcProgramFile {
-  char16_t* out;  // SVC_MAX_PATH units
+  char16_t* out;        // SVC_MAX_PATH units
   const char16_t* ext;  // with its '.'
 };
 struct MSGS_SvcSetExt {
@@ -403,7 +403,8 @@ static_assert(sizeof(MSGS_SvcMatchPrefix) == 24 && offsetof(MSGS_SvcMatchPrefix,
 static_assert(sizeof(MSGS_SvcFindWildA) == 32 && offsetof(MSGS_SvcFindWildA, length) == 8 &&
               offsetof(MSGS_SvcFindWildA, pattern) == 16 && offsetof(MSGS_SvcFindWildA, patternLength) == 24);
 static_assert(sizeof(MSGS_SvcMultiStrNth) == 16 && offsetof(MSGS_SvcMultiStrNth, n) == 8);
-static_assert(sizeof(MSGS_SvcMultiStrFindPrefix) == 24 && offsetof(MSGS_SvcMultiStrFindPrefix, oddOnly) == 16);
+static_assert(sizeof(MSGS_SvcMultiStrFindPrefix) == 24 &&
+              offsetof(MSGS_SvcMultiStrFindPrefix, oddOnly) == 16);
 static_assert(sizeof(MSGS_SvcEnumText) == 24 && offsetof(MSGS_SvcEnumText, values) == 8 &&
               offsetof(MSGS_SvcEnumText, names) == 16);
 static_assert(sizeof(MSGS_SvcPtInRect) == 16 && offsetof(MSGS_SvcPtInRect, y) == 4 &&
@@ -899,7 +900,9 @@ class TARNC_API IServices : public IMObject {
   // Date and time.
   char16_t* SvcDateText(IStr* out, const int64_t* time) { return SendTimeText(MSG_SvcDateText, out, time); }
   char16_t* SvcTimeText(IStr* out, const int64_t* time) { return SendTimeText(MSG_SvcTimeText, out, time); }
-  char16_t* SvcDateTimeText(IStr* out, const int64_t* time) { return SendTimeText(MSG_SvcDateTimeText, out, time); }
+  char16_t* SvcDateTimeText(IStr* out, const int64_t* time) {
+    return SendTimeText(MSG_SvcDateTimeText, out, time);
+  }
   void SvcTimeToDate(const int64_t* time, DATEREC* out, bool local) {
     MSGS_SvcTimeToDate r{time, out, local ? 1u : 0u};
     Msg(MSG_SvcTimeToDate, MpPtr(&r));
@@ -950,18 +953,22 @@ class TARNC_API IServices : public IMObject {
     return AsBool(Msg(MSG_SvcCopyFile, MpPtr(&r)));
   }
   IStr* SvcTextToStr(const uint8_t* text) { return static_cast<IStr*>(Msg(MSG_SvcTextToStr, MpPtr(text))); }
-  IStr* SvcReadTextFile(const char16_t* path) { return static_cast<IStr*>(Msg(MSG_SvcReadTextFile, MpPtr(path))); }
+  IStr* SvcReadTextFile(const char16_t* path) {
+    return static_cast<IStr*>(Msg(MSG_SvcReadTextFile, MpPtr(path)));
+  }
   bool SvcWriteTextFile(const char16_t* path, IStr* text) {
     MSGS_SvcWriteTextFile r{path, text};
     return AsBool(Msg(MSG_SvcWriteTextFile, MpPtr(&r)));
   }
-  void SvcReplace(char16_t* out, const char16_t* text, const char16_t* find, const char16_t* with, uint32_t start,
-                  uint32_t times) {
+  void SvcReplace(char16_t* out, const char16_t* text, const char16_t* find, const char16_t* with,
+                  uint32_t start, uint32_t times) {
     MSGS_SvcReplace r{out, text, find, with, start, times};
     Msg(MSG_SvcReplace, MpPtr(&r));
   }
   IArray* SvcStrToUtf8(IStr* text) { return static_cast<IArray*>(Msg(MSG_SvcStrToUtf8, MpPtr(text))); }
-  IStr* SvcUtf8ArrayToStr(IArray* bytes) { return static_cast<IStr*>(Msg(MSG_SvcUtf8ArrayToStr, MpPtr(bytes))); }
+  IStr* SvcUtf8ArrayToStr(IArray* bytes) {
+    return static_cast<IStr*>(Msg(MSG_SvcUtf8ArrayToStr, MpPtr(bytes)));
+  }
   IStr* SvcUtf8ToStr(const uint8_t* utf8, uint32_t count) {
     MSGS_SvcUtf8ToStr r{utf8, count};
     return static_cast<IStr*>(Msg(MSG_SvcUtf8ToStr, MpPtr(&r)));

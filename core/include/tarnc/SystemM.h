@@ -3,11 +3,10 @@
 // the higher layers, releases the managers in a fixed order and ends.
 #pragma once
 
-#include "tarnc/Export.h"
-
 #include <cstddef>
 #include <cstdint>
 
+#include "tarnc/Export.h"
 #include "tarnc/ObjectModel.h"
 
 enum : MSGID {

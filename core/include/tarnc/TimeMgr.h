@@ -5,11 +5,10 @@
 // timers run late but never early.
 #pragma once
 
-#include "tarnc/Export.h"
-
 #include <cstddef>
 #include <cstdint>
 
+#include "tarnc/Export.h"
 #include "tarnc/ObjectModel.h"
 
 enum : MSGID {

@@ -5,9 +5,9 @@
 // converted. The ends are exclusive.
 #pragma once
 
-#include "tarnc/Export.h"
-
 #include <cstdint>
+
+#include "tarnc/Export.h"
 
 enum UTFRESULT : int32_t {
   UTF_OK = 0,              // the whole source was converted
@@ -18,7 +18,9 @@ enum UTFRESULT : int32_t {
 
 // Surrogate pairs become one 4-byte sequence; a lone surrogate is encoded as
 // it is; a high surrogate as the last unit answers UTF_SOURCE_PARTIAL.
-TARNC_API UTFRESULT Utf16ToUtf8(const char16_t** ppSrc, const char16_t* pSrcEnd, uint8_t** ppDst, uint8_t* pDstEnd);
+TARNC_API UTFRESULT Utf16ToUtf8(const char16_t** ppSrc, const char16_t* pSrcEnd, uint8_t** ppDst,
+                                uint8_t* pDstEnd);
 // Only well-formed UTF-8 is accepted; an encoded surrogate is illegal, code
 // points above U+10FFFF cannot occur in well-formed input.
-TARNC_API UTFRESULT Utf8ToUtf16(const uint8_t** ppSrc, const uint8_t* pSrcEnd, char16_t** ppDst, char16_t* pDstEnd);
+TARNC_API UTFRESULT Utf8ToUtf16(const uint8_t** ppSrc, const uint8_t* pSrcEnd, char16_t** ppDst,
+                                char16_t* pDstEnd);

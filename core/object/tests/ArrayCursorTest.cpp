@@ -85,17 +85,43 @@ TEST(ArrayCursor, GetsStopAtTheEndAndMarkTheArray) {
     uint32_t have;
     bool (*get)(IArray*);
   } cases[] = {
-      {"u8 of none", 0, [](IArray* a) { uint8_t v = 1; return a->ArGetU8(&v) || v != 0; }},
-      {"u16 of one", 1, [](IArray* a) { uint16_t v = 1; return a->ArGetU16(&v) || v != 0; }},
-      {"u32 of three", 3, [](IArray* a) { uint32_t v = 1; return a->ArGetU32(&v) || v != 0; }},
-      {"u64 of seven", 7, [](IArray* a) { uint64_t v = 1; return a->ArGetU64(&v) || v != 0; }},
-      {"float of two", 2, [](IArray* a) { float v = 1; return a->ArGetFloat(&v) || v != 0; }},
-      {"double of four", 4, [](IArray* a) { double v = 1; return a->ArGetDouble(&v) || v != 0; }},
-      {"point2 of fifteen", 15, [](IArray* a) {
+      {"u8 of none", 0,
+       [](IArray* a) {
+         uint8_t v = 1;
+         return a->ArGetU8(&v) || v != 0;
+       }},
+      {"u16 of one", 1,
+       [](IArray* a) {
+         uint16_t v = 1;
+         return a->ArGetU16(&v) || v != 0;
+       }},
+      {"u32 of three", 3,
+       [](IArray* a) {
+         uint32_t v = 1;
+         return a->ArGetU32(&v) || v != 0;
+       }},
+      {"u64 of seven", 7,
+       [](IArray* a) {
+         uint64_t v = 1;
+         return a->ArGetU64(&v) || v != 0;
+       }},
+      {"float of two", 2,
+       [](IArray* a) {
+         float v = 1;
+         return a->ArGetFloat(&v) || v != 0;
+       }},
+      {"double of four", 4,
+       [](IArray* a) {
+         double v = 1;
+         return a->ArGetDouble(&v) || v != 0;
+       }},
+      {"point2 of fifteen", 15,
+       [](IArray* a) {
          Point2 p{1, 1};
          return a->ArGetPoint2(reinterpret_cast<GPOINT2D*>(&p)) || p.x != 0 || p.y != 0;
        }},
-      {"point3 of twenty", 20, [](IArray* a) {
+      {"point3 of twenty", 20,
+       [](IArray* a) {
          Point3 p{1, 1, 1};
          return a->ArGetPoint3(reinterpret_cast<GPOINT3D*>(&p)) || p.z != 0;
        }},

@@ -138,25 +138,46 @@ TEST(Array, AppendAndInsert) {
     void (*edit)(IArray*);
     std::vector<uint32_t> want;
   } cases[] = {
-      {"insert front", [](IArray* a) { uint32_t v = 9; a->ArInsert(&v, 1, 0); }, {9, 1, 2, 3}},
-      {"insert clamped", [](IArray* a) { uint32_t v[] = {8, 9}; a->ArInsert(v, 2, 99); }, {1, 2, 3, 8, 9}},
+      {"insert front",
+       [](IArray* a) {
+         uint32_t v = 9;
+         a->ArInsert(&v, 1, 0);
+       },
+       {9, 1, 2, 3}},
+      {"insert clamped",
+       [](IArray* a) {
+         uint32_t v[] = {8, 9};
+         a->ArInsert(v, 2, 99);
+       },
+       {1, 2, 3, 8, 9}},
       {"insert own element", [](IArray* a) { a->ArInsert(a->ArAt(2), 1, 0); }, {3, 1, 2, 3}},
-      {"insert space", [](IArray* a) {
+      {"insert space",
+       [](IArray* a) {
          auto* p = static_cast<uint32_t*>(a->ArInsertSpace(2, 1));
          p[0] = 7, p[1] = 7;
-       }, {1, 7, 7, 2, 3}},
+       },
+       {1, 7, 7, 2, 3}},
       {"delete", [](IArray* a) { EXPECT_TRUE(a->ArDelete(2, 0)); }, {3}},
       {"delete past end", [](IArray* a) { EXPECT_FALSE(a->ArDelete(2, 2)); }, {1, 2, 3}},
-      {"append array", [](IArray* a) { EXPECT_NE(a->ArAppendArray(Of({4, 5}).get()), nullptr); }, {1, 2, 3, 4, 5}},
+      {"append array",
+       [](IArray* a) {
+         EXPECT_NE(a->ArAppendArray(Of({4, 5}).get()), nullptr);
+       },
+       {1, 2, 3, 4, 5}},
       {"append itself", [](IArray* a) { EXPECT_NE(a->ArAppendArray(a), nullptr); }, {1, 2, 3, 1, 2, 3}},
-      {"append empty array", [](IArray* a) { EXPECT_NE(a->ArAppendArray(Of({}).get()), nullptr); }, {1, 2, 3}},
-      {"append other shape", [](IArray* a) {
+      {"append empty array",
+       [](IArray* a) { EXPECT_NE(a->ArAppendArray(Of({}).get()), nullptr); },
+       {1, 2, 3}},
+      {"append other shape",
+       [](IArray* a) {
          EXPECT_EQ(a->ArAppendArray(Ar(MakeArray(0u)).get()), nullptr);
          EXPECT_EQ(a->ArAppendArray(nullptr), nullptr);
-       }, {1, 2, 3}},
+       },
+       {1, 2, 3}},
       {"swap", [](IArray* a) { EXPECT_TRUE(a->ArSwap(0, 2)); }, {3, 2, 1}},
       {"swap out of range", [](IArray* a) { EXPECT_FALSE(a->ArSwap(0, 3)); }, {1, 2, 3}},
-      {"u32 at", [](IArray* a) {
+      {"u32 at",
+       [](IArray* a) {
          int32_t v = 0;
          EXPECT_TRUE(a->ArGetU32At(1, &v));
          EXPECT_EQ(v, 2);
@@ -164,7 +185,8 @@ TEST(Array, AppendAndInsert) {
          EXPECT_FALSE(a->ArSetU32At(3, 6));
          EXPECT_FALSE(a->ArSetU32At(-1, 6));
          EXPECT_FALSE(a->ArGetPtrAt(0, nullptr));  // wrong stride
-       }, {1, 6, 3}},
+       },
+       {1, 6, 3}},
   };
   for (auto& c : cases) {
     Ar b = Of({1, 2, 3});
@@ -273,7 +295,8 @@ TEST(Array, FailedAllocationsLeaveTheArrayAsItWas) {
       {"set count", [](IArray* a) { return a->ArSetCount(17); }},
       {"put", [](IArray* a) { return a->ArPutU32(7); }},
       {"put string", [](IArray* a) { return a->ArPutStr(MRef<IStr>(MakeStr(u"s")).get()); }},
-      {"dup", [](IArray* a) {
+      {"dup",
+       [](IArray* a) {
          IArray* d = a->ArDup();
          if (d) d->Release();
          return d != nullptr;

@@ -24,7 +24,8 @@ std::string Encode(const std::string& data) {
 
 // The decoded bytes, or "<null>" when the text was refused.
 std::string Decode(const std::string& text) {
-  Ar a(MakeArrayFromBase64(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())));
+  Ar a(
+      MakeArrayFromBase64(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())));
   if (!a) return "<null>";
   return std::string(static_cast<const char*>(a->ArData()), a->ArCount());
 }

@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "object/StrImpl.h"
 #include "StrParseFixture.h"
+#include "object/StrImpl.h"
 
 namespace {
 

@@ -52,9 +52,9 @@ TEST(StrFind, PositionsFromTheTable) {
     uint32_t start;
     int32_t want;
   } cases[] = {
-      {u"abc", u"B", 0, 1},   {u"abc", u"c", 3, -1}, {u"abc", u"abcd", 0, -1}, {u"abcabc", u"abc", 1, 3},
-      {u"abc", u"", 1, 1},    {u"abc", nullptr, 0, -1}, {u"aXbx", u"x", 2, 3},  {u"abc", u"c", 2, 2},
-      {u"abc", u"a", 99, -1},
+      {u"abc", u"B", 0, 1},      {u"abc", u"c", 3, -1}, {u"abc", u"abcd", 0, -1},
+      {u"abcabc", u"abc", 1, 3}, {u"abc", u"", 1, 1},   {u"abc", nullptr, 0, -1},
+      {u"aXbx", u"x", 2, 3},     {u"abc", u"c", 2, 2},  {u"abc", u"a", 99, -1},
   };
   for (auto& c : cases) {
     Str s(MakeStr(c.text));
@@ -67,8 +67,8 @@ TEST(StrLines, CountsAndPositions) {
     std::u16string text;
     uint32_t lines;
   } cases[] = {
-      {u"", 0},     {u"abc", 1},       {u"abc\n", 1},    {u"a\r\nb", 2}, {u"\r\r\n", 2},
-      {u"a\rb", 2}, {u"\n\n", 2},      {u"a\n\nb", 3},
+      {u"", 0},       {u"abc", 1},  {u"abc\n", 1}, {u"a\r\nb", 2},
+      {u"\r\r\n", 2}, {u"a\rb", 2}, {u"\n\n", 2},  {u"a\n\nb", 3},
   };
   for (auto& c : cases) {
     Str s(MakeStr(c.text.c_str()));
@@ -118,10 +118,8 @@ TEST(StrLines, UnitEdits) {
       {"trim left", u"\n\t a b ", [](IStr* s) { s->StrTrimLeft(); }, u"a b "},
       {"trim", u" \ta\r\n", [](IStr* s) { s->StrTrim(); }, u"a"},
       {"cut at char", u"c:/x", [](IStr* s) { EXPECT_TRUE(s->StrCutAtChar(u':')); }, u"c"},
-      {"cut absent recounts",
-       std::u16string(u"ab\0cd", 5),
-       [](IStr* s) { EXPECT_FALSE(s->StrCutAtChar(u':')); },
-       u"ab"},
+      {"cut absent recounts", std::u16string(u"ab\0cd", 5),
+       [](IStr* s) { EXPECT_FALSE(s->StrCutAtChar(u':')); }, u"ab"},
       {"drop last any", u"ab", [](IStr* s) { EXPECT_TRUE(s->StrDropLast(0)); }, u"a"},
       {"drop last match", u"a/", [](IStr* s) { EXPECT_TRUE(s->StrDropLast(u'/')); }, u"a"},
       {"drop last other", u"ab", [](IStr* s) { EXPECT_FALSE(s->StrDropLast(u'/')); }, u"ab"},
@@ -130,14 +128,12 @@ TEST(StrLines, UnitEdits) {
       {"remove zero", u"abc", [](IStr* s) { s->StrRemoveChar(0); }, u"abc"},
       {"lower", u"AbZ[\u00c9", [](IStr* s) { EXPECT_EQ(s->StrLower(), s->StrPtr()); }, u"abz[\u00c9"},
       {"upper", u"aBz{\u00e9", [](IStr* s) { s->StrUpper(); }, u"ABZ{\u00e9"},
-      {"swap bytes",
-       std::u16string(u"\u4100\u4200"),
-       [](IStr* s) { s->StrSwapBytes(); },
-       u"AB"},
+      {"swap bytes", std::u16string(u"\u4100\u4200"), [](IStr* s) { s->StrSwapBytes(); }, u"AB"},
       {"swap empty", u"", [](IStr* s) { s->StrSwapBytes(); }, u""},
   };
   for (auto& c : cases) {
-    Str s(MakeStr16(reinterpret_cast<const uint16_t*>(c.start.data()), static_cast<uint32_t>(c.start.size())));
+    Str s(
+        MakeStr16(reinterpret_cast<const uint16_t*>(c.start.data()), static_cast<uint32_t>(c.start.size())));
     if (c.start.empty()) s.reset(MakeStr());
     c.edit(s.get());
     EXPECT_EQ(Text(s.get()), c.want) << c.name;

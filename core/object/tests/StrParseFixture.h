@@ -2,8 +2,6 @@
 // object in slot 2 for one test, and a runner for python3.
 #pragma once
 
-#include "PythonPeer.h"
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "PythonPeer.h"
 #include "tarnc.h"
 #include "tarnc/Svc.h"
 
@@ -65,8 +64,10 @@ class WithServices {
 };
 
 // python3 as the peer of these tests.
-inline bool RunPython(const std::string& script, const std::string& input, std::string* out, std::string* err) {
-  return vtest::RunPython(script, input, out, err, "the number texts are checked against python3's formatting");
+inline bool RunPython(const std::string& script, const std::string& input, std::string* out,
+                      std::string* err) {
+  return vtest::RunPython(script, input, out, err,
+                          "the number texts are checked against python3's formatting");
 }
 
 }  // namespace strtest

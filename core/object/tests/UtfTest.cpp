@@ -55,7 +55,13 @@ TEST(Utf, Utf16ToUtf8FromTheTable) {
       {"no room", u"\u20ac", 2, UTF_TARGET_FULL, {}, 0},
       {"room for the first", u"a\u20ac", 3, UTF_TARGET_FULL, {0x61}, 1},
       {"pair without room", u"\U0001F600", 3, UTF_TARGET_FULL, {}, 0},
-      {"lone high then A", std::u16string(u"\xd800" u"A"), 16, UTF_OK, {0xED, 0xA0, 0x80, 0x41}, 2},
+      {"lone high then A",
+       std::u16string(u"\xd800"
+                      u"A"),
+       16,
+       UTF_OK,
+       {0xED, 0xA0, 0x80, 0x41},
+       2},
       {"lone low", std::u16string(1, u'\xdc00'), 16, UTF_OK, {0xED, 0xB0, 0x80}, 1},
       {"high at the end", std::u16string(u"a\xdbff"), 16, UTF_SOURCE_PARTIAL, {0x61}, 1},
       {"empty", u"", 0, UTF_OK, {}, 0},
@@ -105,8 +111,9 @@ TEST(Utf, Utf8ToUtf16FromTheTable) {
       {"no room", {0xE2, 0x82, 0xAC}, 0, UTF_TARGET_FULL, u"", 0},
       {"pair needs two", {0x41, 0xF0, 0x9F, 0x98, 0x80}, 2, UTF_TARGET_FULL, u"A", 1},
       {"ascii run, full", Bytes(20, 'x'), 17, UTF_TARGET_FULL, std::u16string(17, u'x'), 17},
-      {"ascii run then illegal", Bytes{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n',
-                                       'o', 'p', 'q', 0x80, 'r'}, 32, UTF_SOURCE_ILLEGAL, u"abcdefghijklmnopq", 17},
+      {"ascii run then illegal",
+       Bytes{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 0x80, 'r'},
+       32, UTF_SOURCE_ILLEGAL, u"abcdefghijklmnopq", 17},
   };
   for (auto& c : cases) {
     To16 r = ToUtf16(c.src, c.room);
@@ -131,8 +138,12 @@ TEST(Utf, Utf8ToUtf16FromTheTable) {
 
 // Mixed text of every width round-trips, also when converted in small pieces.
 TEST(Utf, RoundTripsInPieces) {
-  const char16_t* words[] = {u"plain ascii words and more ascii text ", u"caf\u00e9 ", u"\u0436\u0438\u0437\u043d\u044c ",
-                             u"\u6f22\u5b57 ", u"\U0001F600\U0001F680 ", u"\n"};
+  const char16_t* words[] = {u"plain ascii words and more ascii text ",
+                             u"caf\u00e9 ",
+                             u"\u0436\u0438\u0437\u043d\u044c ",
+                             u"\u6f22\u5b57 ",
+                             u"\U0001F600\U0001F680 ",
+                             u"\n"};
   std::mt19937 rng(3);
   std::u16string text;
   while (text.size() < 20000) text += words[rng() % 6];

@@ -1,10 +1,9 @@
-#include "services/log/LogMgrFileImpl.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
+#include "services/log/LogMgrFileImpl.h"
 #include "tarnc.h"
 
 namespace {

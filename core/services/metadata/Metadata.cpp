@@ -1,7 +1,6 @@
-#include "services/metadata/MetadataImpl.h"
-
 #include <new>
 
+#include "services/metadata/MetadataImpl.h"
 #include "services/text/SvcTextImpl.h"
 #include "tarnc/Array.h"
 #include "tarnc/Str.h"

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <new>
 
-#include "services/svc/SvcFilesImpl.h"
 #include "services/resources/PackWalkImpl.h"
-#include "services/svc/PathImpl.h"
 #include "services/resources/RscSvcImpl.h"
+#include "services/svc/PathImpl.h"
+#include "services/svc/SvcFilesImpl.h"
 #include "services/text/SvcTextImpl.h"
 #include "tarnc/Array.h"
 #include "tarnc/GlobalPtrs.h"

@@ -1,7 +1,6 @@
-#include "services/resources/PackWalkImpl.h"
-
 #include <cstring>
 
+#include "services/resources/PackWalkImpl.h"
 #include "tarnc/PackMgr.h"
 
 bool PackWalk::Next(PackEntry* e) noexcept {

@@ -1,7 +1,6 @@
-#include "services/resources/RscSvcImpl.h"
-
 #include <mutex>
 
+#include "services/resources/RscSvcImpl.h"
 #include "services/text/SvcTextImpl.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/LogMgr.h"

@@ -1,7 +1,6 @@
-#include "services/sourcetools/CodeToolsTextImpl.h"
-
 #include <vector>
 
+#include "services/sourcetools/CodeToolsTextImpl.h"
 #include "services/sourcetools/FileGroupTextImpl.h"
 
 namespace codetext {

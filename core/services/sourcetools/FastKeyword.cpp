@@ -1,7 +1,7 @@
-#include "services/sourcetools/FastKeywordImpl.h"
-
 #include <algorithm>
 #include <new>
+
+#include "services/sourcetools/FastKeywordImpl.h"
 
 namespace {
 

@@ -118,7 +118,8 @@ void TimeToDate(int64_t ticks, DATEREC* out, bool local) {
   int64_t first = FieldsToTime(f.year, f.month, 1, 0, 0, 0, 0);
   __int128 diff = static_cast<__int128>(now) - first;
   out->today = 0;
-  if (diff >= 0 && diff / kTicksPerDay + 1 <= f.daysInMonth) out->today = static_cast<int8_t>(diff / kTicksPerDay + 1);
+  if (diff >= 0 && diff / kTicksPerDay + 1 <= f.daysInMonth)
+    out->today = static_cast<int8_t>(diff / kTicksPerDay + 1);
 }
 
 int64_t DateToTime(const DATEREC& d) {

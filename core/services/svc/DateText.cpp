@@ -14,8 +14,8 @@ constexpr const char16_t* kDays[3][7] = {
 constexpr const char16_t* kMonths[3][12] = {
     {u"J", u"F", u"M", u"A", u"M", u"J", u"J", u"A", u"S", u"O", u"N", u"D"},
     {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun", u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"},
-    {u"January", u"February", u"March", u"April", u"May", u"June", u"July", u"August", u"September", u"October",
-     u"November", u"December"},
+    {u"January", u"February", u"March", u"April", u"May", u"June", u"July", u"August", u"September",
+     u"October", u"November", u"December"},
 };
 
 constexpr const char16_t* kHours[12] = {u"12", u"1", u"2", u"3", u"4",  u"5",
@@ -61,9 +61,13 @@ const char16_t* MonthName(int32_t month, int32_t form) {
   return form >= 0 && form <= 2 && month >= 1 && month <= 12 ? kMonths[form][month - 1] : nullptr;
 }
 
-uint32_t DateText(char16_t* buf, int64_t ticks) { return Length(buf, PutDate(buf, TimeToFields(UtcToLocal(ticks)))); }
+uint32_t DateText(char16_t* buf, int64_t ticks) {
+  return Length(buf, PutDate(buf, TimeToFields(UtcToLocal(ticks))));
+}
 
-uint32_t TimeText(char16_t* buf, int64_t ticks) { return Length(buf, PutTime(buf, TimeToFields(UtcToLocal(ticks)))); }
+uint32_t TimeText(char16_t* buf, int64_t ticks) {
+  return Length(buf, PutTime(buf, TimeToFields(UtcToLocal(ticks))));
+}
 
 uint32_t DateTimeText(char16_t* buf, int64_t ticks) {
   DateFields f = TimeToFields(UtcToLocal(ticks));

@@ -110,7 +110,9 @@ void WriteArg(Builder& b, const FmtArg& a) {
       b.Add(u'\u00B0');
       break;
     case u'C':
-      if (a.v.p) b.AddAscii(static_cast<const char*>(a.v.p), static_cast<int>(svc::StrLenA(static_cast<const char*>(a.v.p))));
+      if (a.v.p)
+        b.AddAscii(static_cast<const char*>(a.v.p),
+                   static_cast<int>(svc::StrLenA(static_cast<const char*>(a.v.p))));
       break;
     case u'D':
     case u'V':
@@ -137,7 +139,10 @@ void WriteArg(Builder& b, const FmtArg& a) {
       break;
     case u'P':
     case u'Z':
-      if (a.v.p) b.AddWith([&](char16_t* p) { svc::PutPoint(p, static_cast<const double*>(a.v.p), a.letter == u'P' ? 2 : 3); });
+      if (a.v.p)
+        b.AddWith([&](char16_t* p) {
+          svc::PutPoint(p, static_cast<const double*>(a.v.p), a.letter == u'P' ? 2 : 3);
+        });
       break;
     case u'Q':
       // Each part as exactly three digits, as string values write addresses.
@@ -161,7 +166,9 @@ void WriteArg(Builder& b, const FmtArg& a) {
       if (a.v.p) {
         auto t = *static_cast<const int64_t*>(a.v.p);
         b.AddWith([&](char16_t* p) {
-          a.letter == u'T' ? svc::TimeText(p, t) : a.letter == u'U' ? svc::DateTimeText(p, t) : svc::DateText(p, t);
+          a.letter == u'T'   ? svc::TimeText(p, t)
+          : a.letter == u'U' ? svc::DateTimeText(p, t)
+                             : svc::DateText(p, t);
         });
       }
       break;

@@ -66,7 +66,8 @@ bool SamePath(const char16_t* a, const char16_t* b) {
   return true;
 }
 
-bool MakeRelPath(char16_t* out, uint32_t cap, const char16_t* path, const char16_t* base, const char16_t* basePath) {
+bool MakeRelPath(char16_t* out, uint32_t cap, const char16_t* path, const char16_t* base,
+                 const char16_t* basePath) {
   char16_t full[SVC_MAX_PATH];
   if (!ExpandPath(full, SVC_MAX_PATH, path, basePath)) {
     out[0] = 0;

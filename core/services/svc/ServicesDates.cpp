@@ -38,7 +38,9 @@ void* CServices::OnTimeUnit(MSGS_SvcTimeUnit* r) {
 
 void* CServices::OnDayName(MSGS_SvcDayName* r) { return SetText(r->out, svc::DayName(r->weekday, r->form)); }
 
-void* CServices::OnMonthName(MSGS_SvcMonthName* r) { return SetText(r->out, svc::MonthName(r->month, r->form)); }
+void* CServices::OnMonthName(MSGS_SvcMonthName* r) {
+  return SetText(r->out, svc::MonthName(r->month, r->form));
+}
 
 void* CServices::OnYearText(MSGS_SvcYearText* r) {
   char16_t buf[16];
@@ -74,9 +76,12 @@ void* CServices::OnAddTime(MSGS_SvcAddTime* r, MSGID idMsg) {
 
 void* CServices::OnTimeInPlace(int64_t* time, MSGID idMsg) {
   if (!time) return IM_RTN_NOTHING;
-  if (idMsg == MSG_SvcTruncToDay) *time = svc::TruncToDay(*time);
-  else if (idMsg == MSG_SvcLocalToUtc) *time = svc::LocalToUtc(*time);
-  else *time = svc::UtcToLocal(*time);
+  if (idMsg == MSG_SvcTruncToDay)
+    *time = svc::TruncToDay(*time);
+  else if (idMsg == MSG_SvcLocalToUtc)
+    *time = svc::LocalToUtc(*time);
+  else
+    *time = svc::UtcToLocal(*time);
   return IM_RTN_NOTHING;
 }
 

@@ -1,7 +1,7 @@
 // The services object's scanners that keep their token in the object.
 #include "services/svc/ServicesImpl.h"
-#include "services/text/SvcTextImpl.h"
 #include "services/svc/TokenImpl.h"
+#include "services/text/SvcTextImpl.h"
 
 void* CServices::OnScanKeyword(MSGS_SvcScanKeyword* r) {
   return RtnBool(svc::ScanKeyword(r->cursor, r->index, r->stop, r->list, m_szToken, SVC_MAX_TOKEN));
@@ -16,7 +16,9 @@ void* CServices::OnSkipToken(MSGS_SvcSkipToken* r) {
   return RtnBool(svc::SkipToken(r->cursor, r->stop, m_szToken, SVC_MAX_TOKEN));
 }
 
-void* CServices::OnTokenStartsWith(const char16_t* text) { return RtnBool(svc::MatchPrefix(text, m_szToken, 0)); }
+void* CServices::OnTokenStartsWith(const char16_t* text) {
+  return RtnBool(svc::MatchPrefix(text, m_szToken, 0));
+}
 
 void* CServices::OnScanCtrlLoc(MSGS_SvcScanCtrlLoc* r) {
   return RtnBool(r->out && svc::ScanCtrlLoc(r->cursor, r->out, r->stop, m_szToken, SVC_MAX_TOKEN));

@@ -68,7 +68,8 @@ void* CServices::OnPutDate(MSGS_SvcPutDate* r, uint32_t (*text)(char16_t*, int64
 }
 
 void* CServices::OnPutTwoDigits(MSGS_SvcPutTwoDigits* r) {
-  char16_t two[2] = {static_cast<char16_t>(u'0' + r->value / 10 % 10), static_cast<char16_t>(u'0' + r->value % 10)};
+  char16_t two[2] = {static_cast<char16_t>(u'0' + r->value / 10 % 10),
+                     static_cast<char16_t>(u'0' + r->value % 10)};
   return OnPutText(r->cursor, two, 2);
 }
 

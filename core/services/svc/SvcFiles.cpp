@@ -1,12 +1,11 @@
 // Whole files: path expansion for file operations, reading into a file
 // block, and the atomic save.
-#include "services/svc/SvcFilesImpl.h"
-
 #include <cstdlib>
 #include <cstring>
 
 #include "object/StrAllocImpl.h"
 #include "services/svc/PathImpl.h"
+#include "services/svc/SvcFilesImpl.h"
 #include "services/text/SvcTextImpl.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/PlatFiles.h"

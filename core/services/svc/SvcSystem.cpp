@@ -1,10 +1,9 @@
 // The services object's questions to the system object and the document
 // manager, with the operating-system stand-in behind them.
-#include "services/svc/SvcSystemImpl.h"
-
 #include <string>
 
 #include "services/svc/SvcStandInImpl.h"
+#include "services/svc/SvcSystemImpl.h"
 #include "services/system/NamedPathsImpl.h"
 #include "services/text/SvcTextImpl.h"
 #include "tarnc/GlobalPtrs.h"

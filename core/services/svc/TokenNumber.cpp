@@ -1,13 +1,14 @@
 // Numbers, angles, points and addresses.
+#include <locale.h>
+
 #include <cerrno>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 
-#include "services/text/SvcTextImpl.h"
 #include "services/svc/TokenImpl.h"
+#include "services/text/SvcTextImpl.h"
 
 namespace svc {
 namespace {

@@ -1,7 +1,7 @@
 // Tokens, quoted strings, paths, comments and the token-based scanners.
 #include "services/svc/PathImpl.h"
-#include "services/text/SvcTextImpl.h"
 #include "services/svc/TokenImpl.h"
+#include "services/text/SvcTextImpl.h"
 #include "tarnc/Svc.h"
 
 namespace svc {
@@ -23,7 +23,8 @@ const char16_t* SkipBlanks(const char16_t* p) {
 }
 
 // Reads a token into tok from a copy of the cursor; the caller commits it.
-bool TokenAt(const char16_t* const* cursor, const char16_t** next, char16_t* tok, uint32_t cap, char16_t* stop) {
+bool TokenAt(const char16_t* const* cursor, const char16_t** next, char16_t* tok, uint32_t cap,
+             char16_t* stop) {
   *next = *cursor;
   return ScanToken(next, tok, cap, stop);
 }
@@ -72,8 +73,10 @@ bool ScanQuoted(const char16_t** cursor, char16_t* out, uint32_t cap, char16_t* 
     } else if (c == u'\\') {
       c = p[1];
       if (c == 0 || IsLineEnd(c)) return Fail(out);
-      if (c == u'n') c = u'\n';
-      else if (c == u'r') c = u'\r';
+      if (c == u'n')
+        c = u'\n';
+      else if (c == u'r')
+        c = u'\r';
       ++p;
     }
     if (n + 1 >= cap) return Fail(out);  // too long for the buffer: refused
@@ -160,7 +163,11 @@ bool ScanKeyword(const char16_t** cursor, int32_t* index, char16_t* stop, const 
 
 bool ScanBool(const char16_t** cursor, uint8_t* out, char16_t* stop, char16_t* tok, uint32_t cap) {
   int32_t i = 0;
-  if (!ScanKeyword(cursor, &i, stop, u"1\0" u"0\0true\0false\0yes\0no\0", tok, cap)) return false;
+  if (!ScanKeyword(cursor, &i, stop,
+                   u"1\0"
+                   u"0\0true\0false\0yes\0no\0",
+                   tok, cap))
+    return false;
   if (out) *out = (i & 1) ? 1 : 0;
   return true;
 }
@@ -173,8 +180,9 @@ bool ScanSide(const char16_t** cursor, int32_t* out, char16_t* stop, char16_t* t
 }
 
 bool ScanCtrlLoc(const char16_t** cursor, CTRLLOC* out, char16_t* stop, char16_t* tok, uint32_t cap) {
-  static constexpr int32_t kModes[] = {CTRLLOC_PARENT, CTRLLOC_SCALED, CTRLLOC_LEFT,     CTRLLOC_TOP,  CTRLLOC_RIGHT,
-                                       CTRLLOC_BOTTOM, CTRLLOC_ALL,    CTRLLOC_CENTERED, CTRLLOC_ARECT};
+  static constexpr int32_t kModes[] = {CTRLLOC_PARENT, CTRLLOC_SCALED,   CTRLLOC_LEFT,
+                                       CTRLLOC_TOP,    CTRLLOC_RIGHT,    CTRLLOC_BOTTOM,
+                                       CTRLLOC_ALL,    CTRLLOC_CENTERED, CTRLLOC_ARECT};
   const char16_t* p;
   char16_t st = 0;
   bool any = TokenAt(cursor, &p, tok, cap, &st);

@@ -1,8 +1,7 @@
-#include "services/system/SysTextImpl.h"
-
 #include <cstring>
 
 #include "services/svc/PathImpl.h"
+#include "services/system/SysTextImpl.h"
 #include "tarnc.h"
 #include "tarnc/Utf.h"
 

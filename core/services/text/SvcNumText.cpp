@@ -1,8 +1,8 @@
 // Number texts without the C library's locale.
-#include "services/text/SvcNumTextImpl.h"
-
 #include <charconv>
 #include <cstring>
+
+#include "services/text/SvcNumTextImpl.h"
 
 namespace svc {
 namespace {

@@ -33,7 +33,9 @@ int32_t StrICmp(const char16_t* a, const char16_t* b) {
   return Compare<char16_t, char16_t, AsciiLower<char16_t>>(a, b, UINT64_MAX);
 }
 
-int32_t StrCmp(const char16_t* a, const char16_t* b) { return Compare<char16_t, char16_t, Same>(a, b, UINT64_MAX); }
+int32_t StrCmp(const char16_t* a, const char16_t* b) {
+  return Compare<char16_t, char16_t, Same>(a, b, UINT64_MAX);
+}
 
 int32_t StrNICmp(const char16_t* a, const char16_t* b, uint32_t n) {
   return Compare<char16_t, char16_t, AsciiUpper<char16_t>>(a, b, n);
@@ -43,7 +45,9 @@ int32_t StrICmpA(const char* a, const char* b) {
   return Compare<char, unsigned char, AsciiUpper<unsigned char>>(a, b, UINT64_MAX);
 }
 
-int32_t StrCmpA(const char* a, const char* b) { return Compare<char, unsigned char, SameA>(a, b, UINT64_MAX); }
+int32_t StrCmpA(const char* a, const char* b) {
+  return Compare<char, unsigned char, SameA>(a, b, UINT64_MAX);
+}
 
 int32_t StrNICmpA(const char* a, const char* b, int32_t n) {
   return Compare<char, unsigned char, AsciiUpper<unsigned char>>(a, b, n > 0 ? static_cast<uint64_t>(n) : 0);

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tarnc.h"
 #include "../CipherMsgs.h"
+#include "tarnc.h"
 
 namespace cbtest {
 

@@ -238,8 +238,7 @@ TEST_F(Instance, AnotherUserIsRefused) {
   int status = 0;
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0)
-      << "3: could not drop, 4: could not connect, 6: was answered";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: could not drop, 4: could not connect, 6: was answered";
   EXPECT_TRUE(docs.empty());
 }
 

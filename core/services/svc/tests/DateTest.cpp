@@ -116,8 +116,10 @@ TEST(Date, UnitsAndAdding) {
                        Add{2024, 2, 29, 1, 2025, 3, 1, true}, Add{2024, 2, 29, 4, 2028, 2, 29, true},
                        Add{2024, 6, 1, -500, 1524, 6, 1, true}}) {
     int64_t t = Ticks(f.svc, c.y, c.m, c.d, 8, 30);
-    if (c.years) f.svc->SvcAddYears(&t, c.n);
-    else f.svc->SvcAddMonths(&t, c.n);
+    if (c.years)
+      f.svc->SvcAddYears(&t, c.n);
+    else
+      f.svc->SvcAddMonths(&t, c.n);
     EXPECT_EQ(t, Ticks(f.svc, c.wy, c.wm, c.wd, 8, 30)) << c.y << "-" << c.m << "-" << c.d << " + " << c.n;
   }
   int64_t t = Ticks(f.svc, 2024, 3, 1);
@@ -170,8 +172,9 @@ TEST(Date, Texts) {
     const char16_t* day;
     const char16_t* month;
   };
-  for (const Name& c : {Name{0, 0, u"S", u"old"}, Name{4, 1, u"Thur", u"Apr"}, Name{6, 2, u"Saturday", u"June"},
-                        Name{7, 1, u"old", u"Jul"}, Name{1, 3, u"old", u"old"}, Name{3, -1, u"old", u"old"}}) {
+  for (const Name& c :
+       {Name{0, 0, u"S", u"old"}, Name{4, 1, u"Thur", u"Apr"}, Name{6, 2, u"Saturday", u"June"},
+        Name{7, 1, u"old", u"Jul"}, Name{1, 3, u"old", u"old"}, Name{3, -1, u"old", u"old"}}) {
     s->StrSet(u"old");
     EXPECT_EQ(std::u16string(f.svc->SvcDayName(s.get(), c.index, c.form)), c.day) << c.index << "/" << c.form;
     s->StrSet(u"old");

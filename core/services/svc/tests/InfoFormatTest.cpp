@@ -84,8 +84,9 @@ TEST(InfoFormat, EscapesAndPercentSigns) {
     const char16_t* want;
   };
   const Case cases[] = {
-      {u"100%%", u"100%"},  {u"a\\nb", u"a\nb"},   {u"a\\Nb\\R\\t", u"a\nb\r\t"}, {u"\\\\\\%", u"\\%"},
-      {u"x\\qy", u"xy"},    {u"%x%", u"x"},        {u"end\\", u"end"},             {u"", u""},
+      {u"100%%", u"100%"},  {u"a\\nb", u"a\nb"}, {u"a\\Nb\\R\\t", u"a\nb\r\t"},
+      {u"\\\\\\%", u"\\%"}, {u"x\\qy", u"xy"},   {u"%x%", u"x"},
+      {u"end\\", u"end"},   {u"", u""},
   };
   for (const Case& c : cases) {
     SvcStFormat(out, u"", c.format);

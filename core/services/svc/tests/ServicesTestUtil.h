@@ -2,8 +2,6 @@
 // manager that answer what the services ask, and a runner for python3.
 #pragma once
 
-#include "PythonPeer.h"
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "PythonPeer.h"
 #include "services/svc/ServicesImpl.h"
 #include "services/text/SvcTextImpl.h"
 #include "tarnc.h"
@@ -128,8 +127,10 @@ class ServicesFixture {
 };
 
 // python3 as the peer of these tests.
-inline bool RunPython(const std::string& script, const std::string& input, std::string* out, std::string* err) {
-  return vtest::RunPython(script, input, out, err, "these checks compare against python3's datetime and formatting");
+inline bool RunPython(const std::string& script, const std::string& input, std::string* out,
+                      std::string* err) {
+  return vtest::RunPython(script, input, out, err,
+                          "these checks compare against python3's datetime and formatting");
 }
 
 }  // namespace svctest

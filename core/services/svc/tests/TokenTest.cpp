@@ -26,10 +26,10 @@ TEST(Token, Integers) {
     int rest;  // cursor offset after the scan
   };
   const Case cases[] = {
-      {u"12,3", true, 12, u',', 3},    {u"-0x10", true, -16, 0, 5},    {u" +7", true, 7, 0, 3},
-      {u"x", false, 0, u'?', 0},       {u"- 5", false, 0, u'?', 0},   {u"0x1F)", true, 31, u')', 5},
-      {u"12x1 ", true, 193, u' ', 5},  {u"0xFFFFFFFF", true, -1, 0, 10}, {u"\t42\r\n", true, 42, u'\r', 4},
-      {u"", false, 0, u'?', 0},        {u"7a", true, 7, u'a', 2},
+      {u"12,3", true, 12, u',', 3},   {u"-0x10", true, -16, 0, 5},      {u" +7", true, 7, 0, 3},
+      {u"x", false, 0, u'?', 0},      {u"- 5", false, 0, u'?', 0},      {u"0x1F)", true, 31, u')', 5},
+      {u"12x1 ", true, 193, u' ', 5}, {u"0xFFFFFFFF", true, -1, 0, 10}, {u"\t42\r\n", true, 42, u'\r', 4},
+      {u"", false, 0, u'?', 0},       {u"7a", true, 7, u'a', 2},
   };
   for (const Case& c : cases) {
     const char16_t* p = c.text;
@@ -56,11 +56,11 @@ TEST(Token, Doubles) {
     int rest;
   };
   const Case cases[] = {
-      {u"1.5e2)", true, 150, u')', 6}, {u"   ", false, 0, u'?', 0},   {u"\r\n -2.5,1", true, -2.5, u',', 8},
-      {u".5", true, 0.5, 0, 2},         {u"5.", true, 5, 0, 2},       {u"1e", true, 1, u'e', 2},
-      {u"1e+x", true, 1, u'e', 2},      {u"inf", false, 0, u'?', 0},  {u"nan", false, 0, u'?', 0},
-      {u"0x10", true, 0, u'x', 2},      {u"-", false, 0, u'?', 0},    {u".", false, 0, u'?', 0},
-      {u"1e999", false, 0, u'?', 0},    {u"1e-400", true, 0, 0, 6},   {u"+3 4", true, 3, u' ', 3},
+      {u"1.5e2)", true, 150, u')', 6}, {u"   ", false, 0, u'?', 0}, {u"\r\n -2.5,1", true, -2.5, u',', 8},
+      {u".5", true, 0.5, 0, 2},        {u"5.", true, 5, 0, 2},      {u"1e", true, 1, u'e', 2},
+      {u"1e+x", true, 1, u'e', 2},     {u"inf", false, 0, u'?', 0}, {u"nan", false, 0, u'?', 0},
+      {u"0x10", true, 0, u'x', 2},     {u"-", false, 0, u'?', 0},   {u".", false, 0, u'?', 0},
+      {u"1e999", false, 0, u'?', 0},   {u"1e-400", true, 0, 0, 6},  {u"+3 4", true, 3, u' ', 3},
   };
   for (const Case& c : cases) {
     const char16_t* p = c.text;
@@ -116,9 +116,9 @@ TEST(Token, PointsAndAddresses) {
     bool ok;
     uint32_t value;
   };
-  for (const Ip& c : {Ip{u" 192.168.0.1", true, 0xC0A80001}, Ip{u"1..2.3", false, 0}, Ip{u"1.2.3.256", false, 0},
-                      Ip{u"1.2.3", false, 0}, Ip{u"0.0.0.0,", true, 0}, Ip{u"255.255.255.255", true, 0xFFFFFFFF},
-                      Ip{u"1.2.3.0004", true, 0x01020304}}) {
+  for (const Ip& c : {Ip{u" 192.168.0.1", true, 0xC0A80001}, Ip{u"1..2.3", false, 0},
+                      Ip{u"1.2.3.256", false, 0}, Ip{u"1.2.3", false, 0}, Ip{u"0.0.0.0,", true, 0},
+                      Ip{u"255.255.255.255", true, 0xFFFFFFFF}, Ip{u"1.2.3.0004", true, 0x01020304}}) {
     const char16_t* q = c.text;
     uint32_t v = 7;
     EXPECT_EQ(s->SvcScanIPv4(&q, &v, nullptr), c.ok) << A(c.text);
@@ -139,10 +139,14 @@ TEST(Token, TokensAndQuotedStrings) {
     int rest;
   };
   const Case tokens[] = {
-      {u"LABEL2, 10", true, u"LABEL2", u',', 7},   {u"PUSHBUTTON\r\nX", true, u"PUSHBUTTON", u'\r', 12},
-      {u"  a \t b", true, u"a", u' ', 6},         {u"a(b)", true, u"a", u'(', 2},
-      {u",x", false, u"", u',', 1},                {u"", false, u"", 0, 0},
-      {u"\"q\" x", true, u"\"q\"", u' ', 4},       {u"last", true, u"last", 0, 4},
+      {u"LABEL2, 10", true, u"LABEL2", u',', 7},
+      {u"PUSHBUTTON\r\nX", true, u"PUSHBUTTON", u'\r', 12},
+      {u"  a \t b", true, u"a", u' ', 6},
+      {u"a(b)", true, u"a", u'(', 2},
+      {u",x", false, u"", u',', 1},
+      {u"", false, u"", 0, 0},
+      {u"\"q\" x", true, u"\"q\"", u' ', 4},
+      {u"last", true, u"last", 0, 4},
       {u"cr\rz", true, u"cr", u'\r', 3},
   };
   for (const Case& c : tokens) {
@@ -224,8 +228,9 @@ TEST(Token, KeywordsBooleansSidesAndTheOwnBuffer) {
     bool ok;
     uint8_t value;
   };
-  for (const Bool& c : {Bool{u"Yes", true, 1}, Bool{u"1", true, 1}, Bool{u"0", true, 0}, Bool{u"FALSE", true, 0},
-                        Bool{u"no", true, 0}, Bool{u"TRUE", true, 1}, Bool{u"2", false, 7}}) {
+  for (const Bool& c :
+       {Bool{u"Yes", true, 1}, Bool{u"1", true, 1}, Bool{u"0", true, 0}, Bool{u"FALSE", true, 0},
+        Bool{u"no", true, 0}, Bool{u"TRUE", true, 1}, Bool{u"2", false, 7}}) {
     const char16_t* b = c.text;
     uint8_t v = 7;
     EXPECT_EQ(s->SvcScanBool(&b, &v, nullptr), c.ok) << A(c.text);
@@ -235,7 +240,8 @@ TEST(Token, KeywordsBooleansSidesAndTheOwnBuffer) {
     const char16_t* text;
     int32_t value;
   };
-  for (const Side& c : {Side{u"outside", 0}, Side{u"Left", 1}, Side{u"TOP", 2}, Side{u"right", 3}, Side{u"Bottom", 4}}) {
+  for (const Side& c :
+       {Side{u"outside", 0}, Side{u"Left", 1}, Side{u"TOP", 2}, Side{u"right", 3}, Side{u"Bottom", 4}}) {
     const char16_t* b = c.text;
     int32_t v = -1;
     EXPECT_TRUE(s->SvcScanSide(&b, &v, nullptr)) << A(c.text);

@@ -41,8 +41,8 @@ TEST(Writer, IntegersAndHexadecimal) {
     int32_t width;
     const char16_t* want;
   };
-  for (const Hex& h : {Hex{255, 6, u"0x00ff"}, Hex{255, 0, u"0xff"}, Hex{0, 0, u"0x0"}, Hex{255, 20, u"0x000000ff"},
-                       Hex{0x12345, 4, u"0x12345"}, Hex{255, -3, u"0xff"}}) {
+  for (const Hex& h : {Hex{255, 6, u"0x00ff"}, Hex{255, 0, u"0xff"}, Hex{0, 0, u"0x0"},
+                       Hex{255, 20, u"0x000000ff"}, Hex{0x12345, 4, u"0x12345"}, Hex{255, -3, u"0xff"}}) {
     EXPECT_EQ(Write([&](char16_t** c) { s->SvcPutHex(c, static_cast<uint32_t>(h.v), h.width); }), h.want);
   }
   for (const Hex& h : {Hex{255, 20, u"0x000000ff"}, Hex{0x123456789A, 20, u"0x123456789a"},
@@ -158,7 +158,8 @@ for line in sys.stdin:
   while (std::getline(res, line) && n < items.size()) {
     const Item& it = items[n++];
     std::string mine = A(Write([&](char16_t** c) { f.svc->SvcPutDouble(c, it.v); }).c_str()) + "|" +
-                       A(Write([&](char16_t** c) { f.svc->SvcPutDoubleFmt(c, it.v, it.w, it.p); }).c_str()) + "|";
+                       A(Write([&](char16_t** c) { f.svc->SvcPutDoubleFmt(c, it.v, it.w, it.p); }).c_str()) +
+                       "|";
     for (char& c : mine)
       if (c == ' ') c = '_';
     EXPECT_EQ(mine, line) << it.v << " " << it.w << " " << it.p;

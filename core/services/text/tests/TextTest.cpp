@@ -79,9 +79,9 @@ TEST(Text, ComparisonsFollowTheNullRules) {
     int icmp, cmp;
   };
   const Case cases[] = {
-      {nullptr, nullptr, 0, 0}, {same, same, 0, 0},   {nullptr, u"a", -1, -1}, {u"a", nullptr, 1, 1},
-      {u"abc", u"ABC", 0, 1},   {u"a", u"b", -1, -1}, {u"ab", u"a", 1, 1},     {u"_", u"a", -1, -1},
-      {u"\u00E9", u"e", 1, 1},
+      {nullptr, nullptr, 0, 0}, {same, same, 0, 0},     {nullptr, u"a", -1, -1},
+      {u"a", nullptr, 1, 1},    {u"abc", u"ABC", 0, 1}, {u"a", u"b", -1, -1},
+      {u"ab", u"a", 1, 1},      {u"_", u"a", -1, -1},   {u"\u00E9", u"e", 1, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(s->SvcStrICmp(c.a, c.b), c.icmp) << A(c.a) << " " << A(c.b);
@@ -114,12 +114,21 @@ TEST(Text, FindAndWildcards) {
     bool match;
   };
   const Wild cases[] = {
-      {u"*.TXT", u"notes.txt", true}, {u"A?C", u"abc", true},     {u"A?C", u"ab", false},
-      {u"*", u"", true},              {u"a*", u"a", true},         {u"abc*d", u"abc", false},
-      {u"*a*b", u"xaybzb", true},     {u"*a*b", u"xaybzc", false}, {u"?", u"", false},
-      {u"", u"", true},               {u"", u"a", false},          {u"**x", u"x", true},
+      {u"*.TXT", u"notes.txt", true},
+      {u"A?C", u"abc", true},
+      {u"A?C", u"ab", false},
+      {u"*", u"", true},
+      {u"a*", u"a", true},
+      {u"abc*d", u"abc", false},
+      {u"*a*b", u"xaybzb", true},
+      {u"*a*b", u"xaybzc", false},
+      {u"?", u"", false},
+      {u"", u"", true},
+      {u"", u"a", false},
+      {u"**x", u"x", true},
   };
-  for (const Wild& c : cases) EXPECT_EQ(s->SvcMatchWild(c.pattern, c.name), c.match) << A(c.pattern) << " " << A(c.name);
+  for (const Wild& c : cases)
+    EXPECT_EQ(s->SvcMatchWild(c.pattern, c.name), c.match) << A(c.pattern) << " " << A(c.name);
   // Many stars against a long name end quickly.
   std::u16string name(5000, u'a');
   EXPECT_FALSE(s->SvcMatchWild(u"*a*a*a*a*a*a*a*a*b", name.c_str()));
@@ -167,8 +176,8 @@ TEST(Text, FindWildInEightBitText) {
     int end;  // offset just past the match, -1 for none
   };
   const Case cases[] = {
-      {"hello world", "WOR", 9},   {"hello world", "w?r", 9}, {"hello", "xyz", -1}, {"abc", "", -1},
-      {"key: value;", "key*;", 11}, {"key\n value;", "key*;", -1}, {"ab", "abc", -1}, {"xab", "ab*", 3},
+      {"hello world", "WOR", 9},    {"hello world", "w?r", 9},     {"hello", "xyz", -1}, {"abc", "", -1},
+      {"key: value;", "key*;", 11}, {"key\n value;", "key*;", -1}, {"ab", "abc", -1},    {"xab", "ab*", 3},
   };
   for (const Case& c : cases) {
     const char* r = s->SvcFindWildA(c.text, static_cast<int32_t>(std::strlen(c.text)), c.pattern,

@@ -1,7 +1,7 @@
 #include <functional>
 
-#include "services/timers/TimeMgrImpl.h"
 #include "services/system/tests/SysTestSupport.h"
+#include "services/timers/TimeMgrImpl.h"
 
 namespace {
 
