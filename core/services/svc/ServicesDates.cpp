@@ -85,17 +85,6 @@ void* CServices::OnTimeInPlace(int64_t* time, MSGID idMsg) {
   return IM_RTN_NOTHING;
 }
 
-namespace {
-
-template <class T>
-T* Rec(MPPTR mp) {
-  return reinterpret_cast<T*>(mp);
-}
-
-[[maybe_unused]] void* Ptr(const void* p) { return const_cast<void*>(p); }
-
-}  // namespace
-
 void* CServices::MsgDates(MSGID idMsg, MPPTR mp, bool* handled) {
   using namespace svc;
   *handled = true;

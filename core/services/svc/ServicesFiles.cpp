@@ -55,17 +55,6 @@ void* CServices::OnHexDump(MSGS_SvcHexDump* r) {
   return IM_RTN_NOTHING;
 }
 
-namespace {
-
-template <class T>
-T* Rec(MPPTR mp) {
-  return reinterpret_cast<T*>(mp);
-}
-
-[[maybe_unused]] void* Ptr(const void* p) { return const_cast<void*>(p); }
-
-}  // namespace
-
 void* CServices::MsgFiles(MSGID idMsg, MPPTR mp, bool* handled) {
   using namespace svc;
   *handled = true;

@@ -97,3 +97,16 @@ class CServices : public IServices {
   char16_t m_szToken[SVC_MAX_TOKEN] = {};
   char16_t m_szBasePath[SVC_MAX_PATH] = {};
 };
+
+namespace svc {
+
+// The argument record a message carries, and a pointer answer of a constant
+// buffer: the shared shapes of the family dispatchers.
+template <class T>
+T* Rec(MPPTR mp) {
+  return reinterpret_cast<T*>(mp);
+}
+
+inline void* Ptr(const void* p) { return const_cast<void*>(p); }
+
+}  // namespace svc

@@ -45,17 +45,6 @@ void* CServices::OnSetBasePath(const char16_t* path) {
   return IM_RTN_NOTHING;
 }
 
-namespace {
-
-template <class T>
-T* Rec(MPPTR mp) {
-  return reinterpret_cast<T*>(mp);
-}
-
-[[maybe_unused]] void* Ptr(const void* p) { return const_cast<void*>(p); }
-
-}  // namespace
-
 void* CServices::MsgPaths(MSGID idMsg, MPPTR mp, bool* handled) {
   using namespace svc;
   *handled = true;

@@ -28,17 +28,6 @@ void* CServices::OnAppendDigits(MSGS_SvcAppendDigits* r) {
   return IM_RTN_NOTHING;
 }
 
-namespace {
-
-template <class T>
-T* Rec(MPPTR mp) {
-  return reinterpret_cast<T*>(mp);
-}
-
-[[maybe_unused]] void* Ptr(const void* p) { return const_cast<void*>(p); }
-
-}  // namespace
-
 void* CServices::MsgText(MSGID idMsg, MPPTR mp, bool* handled) {
   using namespace svc;
   *handled = true;

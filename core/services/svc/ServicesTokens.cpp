@@ -36,17 +36,6 @@ void* CServices::OnScanPoint(MSGS_SvcScanPoint2* r, uint32_t count) {
   return RtnU32(r->out ? svc::ScanPoint(r->cursor, r->out, count, r->stop) : 0);
 }
 
-namespace {
-
-template <class T>
-T* Rec(MPPTR mp) {
-  return reinterpret_cast<T*>(mp);
-}
-
-[[maybe_unused]] void* Ptr(const void* p) { return const_cast<void*>(p); }
-
-}  // namespace
-
 void* CServices::MsgTokens(MSGID idMsg, MPPTR mp, bool* handled) {
   using namespace svc;
   *handled = true;

@@ -73,17 +73,6 @@ void* CServices::OnPutTwoDigits(MSGS_SvcPutTwoDigits* r) {
   return OnPutText(r->cursor, two, 2);
 }
 
-namespace {
-
-template <class T>
-T* Rec(MPPTR mp) {
-  return reinterpret_cast<T*>(mp);
-}
-
-[[maybe_unused]] void* Ptr(const void* p) { return const_cast<void*>(p); }
-
-}  // namespace
-
 void* CServices::MsgWriters(MSGID idMsg, MPPTR mp, bool* handled) {
   using namespace svc;
   *handled = true;
