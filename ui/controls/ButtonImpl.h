@@ -49,15 +49,18 @@ class CButtonCtl final : public CControl {
   char16_t m_szCaption2[BTN_CAPTION_MAX] = {};
 };
 
-class CCheckBox final : public CControl {
+// What the three buttons painted by the UI style share: a caption, an image,
+// a checked (or pressed) state, a bound variable, and the answers to the
+// messages that set them. Each kind answers what differs before this one.
+class CStyledButton : public CControl {
  public:
-  CCheckBox(IControl* parent, uint32_t id) : CControl(parent, id) {}
+  using CControl::CControl;
   void* Msg(MSGDISPATCH) override;
   IButtonCtl* Btn() noexcept { return static_cast<IButtonCtl*>(Ctl()); }
 
- private:
-  void* OnMouse(const MOUSEPKT* pkt);
-  void* OnPaint();
+ protected:
+  virtual void* OnMouse(const MOUSEPKT* pkt) = 0;
+  virtual void* OnPaint() = 0;
 
   int32_t* m_pBound = nullptr;
   bool m_fChecked = false;
@@ -65,37 +68,39 @@ class CCheckBox final : public CControl {
   char16_t m_szCaption[BTN_CAPTION_MAX] = {};
 };
 
-class CRadioBtn final : public CControl {
+class CCheckBox final : public CStyledButton {
  public:
-  CRadioBtn(IControl* parent, uint32_t id, int32_t value) : CControl(parent, id), m_nValue(value) {}
+  CCheckBox(IControl* parent, uint32_t id) : CStyledButton(parent, id) {}
   void* Msg(MSGDISPATCH) override;
-  IButtonCtl* Btn() noexcept { return static_cast<IButtonCtl*>(Ctl()); }
 
  private:
-  void* OnMouse(const MOUSEPKT* pkt);
-  void* OnPaint();
+  void* OnMouse(const MOUSEPKT* pkt) override;
+  void* OnPaint() override;
+};
 
-  int32_t* m_pBound = nullptr;
+class CRadioBtn final : public CStyledButton {
+ public:
+  CRadioBtn(IControl* parent, uint32_t id, int32_t value) : CStyledButton(parent, id), m_nValue(value) {}
+  void* Msg(MSGDISPATCH) override;
+
+ private:
+  void* OnMouse(const MOUSEPKT* pkt) override;
+  void* OnPaint() override;
+
   int32_t m_nValue;
-  bool m_fChecked = false;
-  IImage* m_pImage = nullptr;
-  char16_t m_szCaption[BTN_CAPTION_MAX] = {};
 };
 
-class CPushButton final : public CControl {
+// Its checked state is whether it is pressed; it binds no variable.
+class CPushButton final : public CStyledButton {
  public:
-  CPushButton(IControl* parent, uint32_t id) : CControl(parent, id) {}
+  CPushButton(IControl* parent, uint32_t id) : CStyledButton(parent, id) {}
   void* Msg(MSGDISPATCH) override;
-  IButtonCtl* Btn() noexcept { return static_cast<IButtonCtl*>(Ctl()); }
 
  private:
-  void* OnMouse(const MOUSEPKT* pkt);
-  void* OnPaint();
+  void* OnMouse(const MOUSEPKT* pkt) override;
+  void* OnPaint() override;
 
-  bool m_fPressed = false;
   bool m_fHover = false;
-  IImage* m_pImage = nullptr;
-  char16_t m_szCaption[BTN_CAPTION_MAX] = {};
 };
 
 // Paints a styled check box or radio button through the UI-style manager.

@@ -11,38 +11,11 @@ void* const kRedraw = reinterpret_cast<void*>(1);
 
 void* CCheckBox::Msg(MSGDISPATCH) {
   switch (idMsg) {
-    case MSG_DbOType:
-      return RtnU32(CTLTYPE_BUTTON);
-    case MSG_CtlMouse:
-      return OnMouse(MPARMPTR(const MOUSEPKT*));
-    case MSG_CtlKey:
-      return IM_RTN_NOTHING;
-    case MSG_CtlDraw:
-      return OnPaint();
-    case MSG_BtnSetText:
-      CopyCaption(m_szCaption, MPARMPTR(const char16_t*));
-      return OnCtlChanged(kRedraw);
-    case MSG_BtnSetImage:
-      m_pImage = MPARMPTR(IImage*);
-      return OnCtlChanged(kRedraw);
-    case MSG_BtnSetCheck:
-      m_fChecked = MPARMBOOL;
-      return OnCtlChanged(kRedraw);
     case MSG_BtnGetCheck:
       // Unbound, the box answers its own state.
       return RtnInt(m_pBound ? *m_pBound : (m_fChecked ? 1 : 0));
-    case MSG_BtnBindCheck:
-      if (auto* var = MPARMPTR(int32_t*)) {
-        m_pBound = var;
-        m_fChecked = *var != 0;
-      }
-      return IM_RTN_NOTHING;
-    case MSG_BtnSetKeyActive:
-      m_fDefault = MPARMBOOL;
-      return IM_RTN_NOTHING;
   }
-  if (ButtonPassesToBase(idMsg)) MSGFWDBASE(CControl);
-  return IM_RTN_NOTHING;
+  MSGFWDBASE(CStyledButton);
 }
 
 void* CCheckBox::OnMouse(const MOUSEPKT* pkt) {

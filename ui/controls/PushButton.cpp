@@ -11,31 +11,10 @@ void* const kRedraw = reinterpret_cast<void*>(1);
 
 void* CPushButton::Msg(MSGDISPATCH) {
   switch (idMsg) {
-    case MSG_DbOType:
-      return RtnU32(CTLTYPE_BUTTON);
-    case MSG_CtlMouse:
-      return OnMouse(MPARMPTR(const MOUSEPKT*));
-    case MSG_CtlKey:
-      return IM_RTN_NOTHING;
-    case MSG_CtlDraw:
-      return OnPaint();
-    case MSG_BtnSetText:
-      CopyCaption(m_szCaption, MPARMPTR(const char16_t*));
-      return OnCtlChanged(kRedraw);
-    case MSG_BtnSetImage:
-      m_pImage = MPARMPTR(IImage*);
-      return OnCtlChanged(kRedraw);
-    case MSG_BtnSetCheck:
-      m_fPressed = MPARMBOOL;
-      return OnCtlChanged(kRedraw);
-    case MSG_BtnGetCheck:
-      return RtnBool(m_fPressed);
-    case MSG_BtnSetKeyActive:
-      m_fDefault = MPARMBOOL;
+    case MSG_BtnBindCheck:
       return IM_RTN_NOTHING;
   }
-  if (ButtonPassesToBase(idMsg)) MSGFWDBASE(CControl);
-  return IM_RTN_NOTHING;
+  MSGFWDBASE(CStyledButton);
 }
 
 void* CPushButton::OnMouse(const MOUSEPKT* pkt) {
@@ -44,14 +23,14 @@ void* CPushButton::OnMouse(const MOUSEPKT* pkt) {
   switch (pkt->kind) {
     case MOUSE_LDOWN:
       BtnWMgr(MSG_WMgrCaptureCtl, MpPtr(Ctl()));
-      m_fPressed = true;
+      m_fChecked = true;
       OnCtlChanged(kRedraw);
       BtnNotify(m_pNotify, m_nId, Ctl(), true);
       break;
     case MOUSE_LUP:
       // A release notifies wherever the pointer is.
       BtnWMgr(MSG_WMgrCaptureCtl, 0);
-      m_fPressed = false;
+      m_fChecked = false;
       OnCtlChanged(kRedraw);
       BtnNotify(m_pNotify, m_nId, Ctl(), false);
       if (m_fEndDlg) BtnEndDialog(m_pParent, m_nId);
@@ -75,7 +54,7 @@ void* CPushButton::OnMouse(const MOUSEPKT* pkt) {
 void* CPushButton::OnPaint() {
   IMObject* styles = pgp[hUIStyleMgr];
   if (!m_fShown || !m_fLocated || !styles) return IM_RTN_NOTHING;
-  const int32_t state = m_fPressed ? 2 : m_fHover ? 1 : 0;
+  const int32_t state = m_fChecked ? 2 : m_fHover ? 1 : 0;
   peer::MSGS_UISCtlBegin begin{Ctl(), 4};
   styles->Msg(peer::MSG_UISCtlBegin, MpPtr(&begin));
   styles->Msg(peer::MSG_UISPaintBack, MpU32(state));

@@ -12,40 +12,11 @@ void* const kRedraw = reinterpret_cast<void*>(1);
 
 void* CRadioBtn::Msg(MSGDISPATCH) {
   switch (idMsg) {
-    case MSG_DbOType:
-      return RtnU32(CTLTYPE_BUTTON);
-    case MSG_CtlMouse:
-      return OnMouse(MPARMPTR(const MOUSEPKT*));
-    case MSG_CtlKey:
-      return IM_RTN_NOTHING;
-    case MSG_CtlDraw:
-      return OnPaint();
-    case MSG_BtnSetText:
-      CopyCaption(m_szCaption, MPARMPTR(const char16_t*));
-      return OnCtlChanged(kRedraw);
-    case MSG_BtnSetImage:
-      m_pImage = MPARMPTR(IImage*);
-      return OnCtlChanged(kRedraw);
-    case MSG_BtnSetCheck:
-      m_fChecked = MPARMBOOL;
-      return OnCtlChanged(kRedraw);
-    case MSG_BtnGetCheck:
-      return RtnBool(m_fChecked);
-    case MSG_BtnBindCheck:
-      if (auto* var = MPARMPTR(int32_t*)) {
-        m_pBound = var;
-        m_fChecked = *var != 0;
-      }
-      return IM_RTN_NOTHING;
-    case MSG_BtnSetKeyActive:
-      m_fDefault = MPARMBOOL;
-      return IM_RTN_NOTHING;
     case MSG_BtnSetValue:
       m_nValue = MPARMINT;
       return IM_RTN_NOTHING;
   }
-  if (ButtonPassesToBase(idMsg)) MSGFWDBASE(CControl);
-  return IM_RTN_NOTHING;
+  MSGFWDBASE(CStyledButton);
 }
 
 void* CRadioBtn::OnMouse(const MOUSEPKT* pkt) {

@@ -1,4 +1,5 @@
-// The styled check box and radio button share one paint sequence.
+// What the buttons painted by the UI style share: the message answers of
+// all three, and the paint sequence of the check box and the radio button.
 #include "controls/ButtonImpl.h"
 #include "controls/PeerMsgsImpl.h"
 #include "tarnc/RscMgr.h"
@@ -22,4 +23,40 @@ void PaintStyledCheck(IControl* ctl, bool checked, uint32_t firstImage, const ch
   styles->Msg(peer::MSG_UISPaintText, MpPtr(&text));
   styles->Msg(peer::MSG_UISCtlOutline, MpU32(4));
   styles->Msg(peer::MSG_UISCtlBorder, MpU32(4));
+}
+
+void* CStyledButton::Msg(MSGDISPATCH) {
+  void* const redraw = reinterpret_cast<void*>(1);
+  switch (idMsg) {
+    case MSG_DbOType:
+      return RtnU32(CTLTYPE_BUTTON);
+    case MSG_CtlMouse:
+      return OnMouse(MPARMPTR(const MOUSEPKT*));
+    case MSG_CtlKey:
+      return IM_RTN_NOTHING;
+    case MSG_CtlDraw:
+      return OnPaint();
+    case MSG_BtnSetText:
+      CopyCaption(m_szCaption, MPARMPTR(const char16_t*));
+      return OnCtlChanged(redraw);
+    case MSG_BtnSetImage:
+      m_pImage = MPARMPTR(IImage*);
+      return OnCtlChanged(redraw);
+    case MSG_BtnSetCheck:
+      m_fChecked = MPARMBOOL;
+      return OnCtlChanged(redraw);
+    case MSG_BtnGetCheck:
+      return RtnBool(m_fChecked);
+    case MSG_BtnBindCheck:
+      if (auto* var = MPARMPTR(int32_t*)) {
+        m_pBound = var;
+        m_fChecked = *var != 0;
+      }
+      return IM_RTN_NOTHING;
+    case MSG_BtnSetKeyActive:
+      m_fDefault = MPARMBOOL;
+      return IM_RTN_NOTHING;
+  }
+  if (ButtonPassesToBase(idMsg)) MSGFWDBASE(CControl);
+  return IM_RTN_NOTHING;
 }
