@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,14 +19,18 @@
 
 namespace shelltest {
 
-// Records every message; answers through `answer` when set.
+// Records every message of the thread that made it; answers through
+// `answer` when set. A stand-in in the window manager's slot also hears the
+// main queue's wake-up from the timer thread, which it leaves unrecorded.
 class Recorder : public IMObject {
  public:
   std::vector<std::pair<MSGID, MPPTR>> got;
   std::function<void*(MSGID, MPPTR)> answer;
   std::vector<MOUSEPKT> packets;  // copies of the MSG_CtlMouse packets
+  const std::thread::id owner = std::this_thread::get_id();
 
   void* Msg(MSGDISPATCH) override {
+    if (std::this_thread::get_id() != owner) return nullptr;
     got.emplace_back(idMsg, mp);
     if (idMsg == MSG_CtlMouse && mp) packets.push_back(*reinterpret_cast<MOUSEPKT*>(mp));
     return answer ? answer(idMsg, mp) : nullptr;
