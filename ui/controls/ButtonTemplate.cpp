@@ -46,7 +46,12 @@ IControl* MakeButtonFromTemplate(const char16_t** cursor, IControl** parent) {
   return b;
 }
 
-IControl* MakeCheckBoxFromTemplate(const char16_t** cursor, IControl** parent) {
+namespace {
+
+// The line of a check box and of a push button: head, caption, flags. The
+// cursor moves on only when the button was made.
+template <class Make>
+IControl* MakeCaptionedFromTemplate(const char16_t** cursor, IControl** parent, Make make) {
   IServices* svc = GPObj<IServices>(hServices);
   if (!svc || !cursor || !*cursor) return nullptr;
   const char16_t* p = *cursor;
@@ -54,24 +59,23 @@ IControl* MakeCheckBoxFromTemplate(const char16_t** cursor, IControl** parent) {
   if (!MakeScanHead(&p, &l.id, &l.loc) || !svc->SvcScanQuoted(&p, l.caption, nullptr) ||
       !ScanFlags(svc, &p, &l))
     return nullptr;
-  IButtonCtl* b =
-      MakeCheckBox(Parent(parent), static_cast<uint32_t>(l.id), &l.loc, l.endDlg, l.dflt, l.caption);
+  IButtonCtl* b = make(Parent(parent), l);
   if (b) *cursor = p;
   return b;
 }
 
+}  // namespace
+
+IControl* MakeCheckBoxFromTemplate(const char16_t** cursor, IControl** parent) {
+  return MakeCaptionedFromTemplate(cursor, parent, [](IControl* owner, const BTNLINE& l) {
+    return MakeCheckBox(owner, static_cast<uint32_t>(l.id), &l.loc, l.endDlg, l.dflt, l.caption);
+  });
+}
+
 IControl* MakePushButtonFromTemplate(const char16_t** cursor, IControl** parent) {
-  IServices* svc = GPObj<IServices>(hServices);
-  if (!svc || !cursor || !*cursor) return nullptr;
-  const char16_t* p = *cursor;
-  BTNLINE l;
-  if (!MakeScanHead(&p, &l.id, &l.loc) || !svc->SvcScanQuoted(&p, l.caption, nullptr) ||
-      !ScanFlags(svc, &p, &l))
-    return nullptr;
-  IButtonCtl* b =
-      MakePushButton(Parent(parent), static_cast<uint32_t>(l.id), &l.loc, l.caption, l.endDlg, l.dflt);
-  if (b) *cursor = p;
-  return b;
+  return MakeCaptionedFromTemplate(cursor, parent, [](IControl* owner, const BTNLINE& l) {
+    return MakePushButton(owner, static_cast<uint32_t>(l.id), &l.loc, l.caption, l.endDlg, l.dflt);
+  });
 }
 
 IControl* MakeRadioBtnFromTemplate(const char16_t** cursor, IControl** parent) {

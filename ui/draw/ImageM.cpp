@@ -5,6 +5,7 @@
 
 #include "draw/ImageMImpl.h"
 #include "tarnc/Array.h"
+#include "tarnc/Utf.h"
 #include "tarnw/Draw.h"
 #include "tarnw/Present.h"
 
@@ -228,9 +229,7 @@ void* CImageM::OnSaveFile(const char16_t* path) { return RtnBool(path && SaveImg
 
 void* CImageM::OnSaveFileA(const char* path) {
   if (!path) return RtnBool(false);
-  std::u16string wide;
-  for (const char* p = path; *p; ++p) wide.push_back(static_cast<char16_t>(static_cast<uint8_t>(*p)));
-  return OnSaveFile(wide.c_str());
+  return OnSaveFile(WidenLatin1(path).c_str());
 }
 
 void* CImageM::OnSaveMem(const MSGS_ImgSaveMem* r) {
@@ -240,8 +239,7 @@ void* CImageM::OnSaveMem(const MSGS_ImgSaveMem* r) {
 
 void* CImageM::OnSaveMemA(const MSGS_ImgSaveMemA* r) {
   if (!r || !r->out || !r->name) return RtnU32(0);
-  std::u16string wide;
-  for (const char* p = r->name; *p; ++p) wide.push_back(static_cast<char16_t>(static_cast<uint8_t>(*p)));
+  const std::u16string wide = WidenLatin1(r->name);
   return RtnU32(SaveImgToMem(this, GetImageFileType(wide.c_str()), r->out));
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "tarnc/Export.h"
 
@@ -24,3 +25,12 @@ TARNC_API UTFRESULT Utf16ToUtf8(const char16_t** ppSrc, const char16_t* pSrcEnd,
 // points above U+10FFFF cannot occur in well-formed input.
 TARNC_API UTFRESULT Utf8ToUtf16(const uint8_t** ppSrc, const uint8_t* pSrcEnd, char16_t** ppDst,
                                 char16_t* pDstEnd);
+
+// An 8-bit name widened unit for unit (Latin-1), as the "A" forms of the
+// image messages take their file names and type names.
+inline std::u16string WidenLatin1(const char* s) {
+  std::u16string wide;
+  if (s)
+    for (; *s; ++s) wide.push_back(static_cast<char16_t>(static_cast<uint8_t>(*s)));
+  return wide;
+}

@@ -6,6 +6,7 @@
 #include "services/image/ImageImpl.h"
 #include "services/svc/SvcFilesImpl.h"
 #include "tarnc/Array.h"
+#include "tarnc/Utf.h"
 
 CImage::~CImage() { std::free(m_raster.pixels); }
 
@@ -110,9 +111,7 @@ void* CImage::OnSaveFile(const char16_t* path) { return RtnBool(SaveImgFile(path
 
 void* CImage::OnSaveFileA(const char* path) {
   if (!path) return RtnBool(false);
-  std::u16string wide;
-  for (const char* p = path; *p; ++p) wide.push_back(static_cast<char16_t>(static_cast<uint8_t>(*p)));
-  return OnSaveFile(wide.c_str());
+  return OnSaveFile(WidenLatin1(path).c_str());
 }
 
 void* CImage::OnSaveMem(const MSGS_ImgSaveMem* r) {
@@ -122,8 +121,7 @@ void* CImage::OnSaveMem(const MSGS_ImgSaveMem* r) {
 
 void* CImage::OnSaveMemA(const MSGS_ImgSaveMemA* r) {
   if (!r || !r->out || !r->name) return RtnU32(0);
-  std::u16string wide;
-  for (const char* p = r->name; *p; ++p) wide.push_back(static_cast<char16_t>(static_cast<uint8_t>(*p)));
+  const std::u16string wide = WidenLatin1(r->name);
   MSGS_ImgSaveMem w{wide.c_str(), r->out};
   return OnSaveMem(&w);
 }
