@@ -20,6 +20,7 @@
 #include "tarnw/Present.h"
 #include "tarnw/PrintMgr.h"
 #include "tarnw/ProgBar.h"
+#include "tarnw/ScrollBar.h"
 #include "tarnw/SessionMgr.h"
 #include "tarnw/TextBfr.h"
 #include "tarnw/TextIndex.h"
