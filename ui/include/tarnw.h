@@ -21,6 +21,7 @@
 #include "tarnw/PrintMgr.h"
 #include "tarnw/ProgBar.h"
 #include "tarnw/SessionMgr.h"
+#include "tarnw/ShellSvc.h"
 #include "tarnw/TextBfr.h"
 #include "tarnw/TextIndex.h"
 #include "tarnw/Tooltip.h"
