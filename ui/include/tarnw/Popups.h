@@ -101,7 +101,9 @@ TARNW_API IControl* MakePopupMenuC(IControl* owner, int32_t x, int32_t y, uint32
 TARNW_API IControl* MakePopupSelR(uint32_t id, IMObject* answer, IControl* ref, int32_t x, int32_t y,
                                   const char16_t* texts, void* data1, void* data2);
 // A titled list filled with MSG_CtlSelAddItem (the first item is the title)
-// and shown by MSG_CtlShow. The reference control may be null.
+// and shown by MSG_CtlShow. The reference control may be null. Until it is
+// shown the caller holds its one reference (MSG_CtlEndPopup gives it up);
+// from then on its window does.
 TARNW_API IControl* MakePopupSelR2(uint32_t id, IMObject* answer, IControl* ref, int32_t x, int32_t y);
 
 // Covers the screen with the still image (taken over) and lets the user pick
