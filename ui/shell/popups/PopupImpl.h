@@ -282,6 +282,7 @@ class CPopupScrnCap final : public CControl {
   int32_t DisplayHalf() const { return m_dispHalf; }
   bool Valid() const { return m_valid; }
   IWindow* Window() const { return m_window; }
+  IImage* Screen() const { return m_screen; }
 
  private:
   void* OnMouse(const MOUSEPKT* p);

@@ -215,8 +215,8 @@ void CPopupScrnCap::Finish() {
     done = {SCRNCAP_RECT, &g_selection};
   } else if (m_valid) {
     const int32_t w = s.right - s.left + 1, h = s.bottom - s.top + 1;
-    IImage* image = m_screen && w > 0 && h > 0 ? MakeImage(static_cast<uint32_t>(w), static_cast<uint32_t>(h))
-                                               : nullptr;
+    IImage* image =
+        m_screen && w > 0 && h > 0 ? MakeImage(static_cast<uint32_t>(w), static_cast<uint32_t>(h)) : nullptr;
     if (image) {
       if (IDraw* draw = MakeDraw(image)) {
         const RECT dst{0, 0, w - 1, h - 1};

@@ -28,11 +28,11 @@ TEST(RingGeometry, Sectors) {
     int32_t sector;
   };
   const Case cases[] = {
-      {0, 0, 0},    {10, 0, 0},   {0, 15, 0},    {11, 11, 0},   // within 16 pixels: the centre
-      {17, 0, 1},   {0, 17, 5},   {-17, 0, 9},   {0, -17, 13},  // the four main directions
-      {40, -4, 1},  {40, 4, 1},                                 // either side of 0 degrees
-      {40, 17, 2},  {40, -17, 16},                              // about 23 and 337 degrees
-      {16, 0, 1},   {15, 0, 0},
+      {0, 0, 0},   {10, 0, 0},    {0, 15, 0},  {11, 11, 0},   // within 16 pixels: the centre
+      {17, 0, 1},  {0, 17, 5},    {-17, 0, 9}, {0, -17, 13},  // the four main directions
+      {40, -4, 1}, {40, 4, 1},                                // either side of 0 degrees
+      {40, 17, 2}, {40, -17, 16},                             // about 23 and 337 degrees
+      {16, 0, 1},  {15, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
@@ -69,10 +69,9 @@ TEST_F(Ring, ChoosingASector) {
     const char16_t* ran;  // null: nothing
   };
   const Case cases[] = {
-      {0, MOUSE_LUP, u"RING1;"},     // sector 1: item 1
-      {90, MOUSE_RUP, u"RING5;"},    // the right button's release chooses too
-      {337.5, MOUSE_LUP, u"RING16;"},
-      {90, MOUSE_MOVE, nullptr},     // a move only makes the sector hot
+      {0, MOUSE_LUP, u"RING1;"},                                  // sector 1: item 1
+      {90, MOUSE_RUP, u"RING5;"},                                 // the right button's release chooses too
+      {337.5, MOUSE_LUP, u"RING16;"}, {90, MOUSE_MOVE, nullptr},  // a move only makes the sector hot
       {90, MOUSE_LDOWN, nullptr},
   };
   for (const Case& k : cases) {
@@ -135,7 +134,8 @@ TEST_F(Ring, LeavingOrClickingOutsideCancels) {
     int32_t kind;
     double dist;
   };
-  const Case cases[] = {{"80 pixels out", MOUSE_LUP, 80}, {"a move beyond the ring", MOUSE_MOVE, 72},
+  const Case cases[] = {{"80 pixels out", MOUSE_LUP, 80},
+                        {"a move beyond the ring", MOUSE_MOVE, 72},
                         {"leave", MOUSE_LEAVE, 20}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

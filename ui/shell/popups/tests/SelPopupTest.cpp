@@ -130,7 +130,8 @@ TEST_F(SelList, ValueMarkIgnoresCase) {
     CPopupSelR* s = Open(u"Alpha\0Beta\0");
     if (value) s->Msg(MSG_CtlSetPopupTitle, MpPtr(value));
     s->Ctl()->CtlDraw();
-    auto* img = static_cast<IImage*>(static_cast<IMObject*>(s->Ctl()->CtlGetDraw()->Msg(MSG_DrawGetImage, 0)));
+    auto* img =
+        static_cast<IImage*>(static_cast<IMObject*>(s->Ctl()->CtlGetDraw()->Msg(MSG_DrawGetImage, 0)));
     const IMGRASTER* r = img->ImgGetRaster();
     std::vector<uint32_t> px(r->pixels, r->end);
     const int32_t rowH = s->RowHeight(), w = r->width;

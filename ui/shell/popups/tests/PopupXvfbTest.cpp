@@ -1,0 +1,124 @@
+// The popups on X11: an Xvfb server, real clicks from xdotool, and the
+// screen capture read from the server's root window.
+#include <chrono>
+#include <functional>
+
+#include "PopupFixtureImpl.h"
+#include "Xvfb.h"
+
+using namespace popuptest;
+
+namespace {
+
+class PopupOnX11 : public ::testing::Test {
+ protected:
+  vtest::Xvfb xvfb;
+  shelltest::Recorder scripts;
+  CWindowM* host = nullptr;
+  OwnerCtl* owner = nullptr;
+  IMObject* realScripts = nullptr;
+
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(xvfb.Start(1024, 768, &error)) << error;
+    ASSERT_FALSE(vtest::FindTool("xdotool").empty())
+        << "xdotool is missing: install the package xdotool (scripts/deps.sh)";
+    GetGPAdr();
+    InitGPPtrs();
+    auto p = wplat::MakeX11Platform(xvfb.Display().c_str(), &error);
+    ASSERT_NE(p, nullptr) << error;
+    shell::SetHost(std::move(p));
+    CWinMgr::ResetMonitorTable();
+    InitConApp();
+    MakeWinMgr();
+    if (!pgp[hIntFontMgr]) MakeIntFontMgr();
+    pgp[hWinMgr]->Msg(MSG_WMgrLoadPackResources, 0);
+    realScripts = pgp[hScriptMgr];
+    pgp[hScriptMgr] = &scripts;
+    ASSERT_TRUE(GPObj<IMenuMgr>(hMenuMgr)->MenuParse(kBar));
+    IWindow* w = MakeWindow(WINTYPE_DOCUMENT, nullptr, 100, 100, 400, 300, true, false);
+    ASSERT_NE(w, nullptr);
+    host = static_cast<CWindowM*>(static_cast<IMObject*>(w));
+    owner = new OwnerCtl(host->Ctl());
+    PumpUntil([&] { return owner->Ctl()->CtlGetRect()->right > 0; }, 100);
+    pgp[hActiveWin] = host;
+  }
+
+  void TearDown() override {
+    pgp[hScriptMgr] = realScripts;
+    if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
+    shell::DropHost();
+  }
+
+  void PumpUntil(const std::function<bool()>& done, int32_t settleMs = 100) {
+    wplat::IPlatform* plat = shell::Host();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      wplat::Event e;
+      if (plat->WaitEvent(&e, 20)) shell::DispatchOne(e);
+      shell::DrainMainQueue();
+    }
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(settleMs);
+    while (std::chrono::steady_clock::now() < settle) {
+      wplat::Event e;
+      if (plat->WaitEvent(&e, 10)) shell::DispatchOne(e);
+      shell::DrainMainQueue();
+    }
+  }
+};
+
+TEST_F(PopupOnX11, ClickAnItemOfADropDown) {
+  auto* d = As<CPopupMenuD>(MakePopupMenuD(owner->Ctl(), 10, 20, 7, 2, 0));
+  ASSERT_NE(d, nullptr);
+  d->Ctl()->CtlSetDelNotify(owner);
+  owner->onMsg = [&](MSGID id, MPPTR) {
+    if (id == MSG_CtlPopupDone) d->Msg(MSG_CtlEndPopup, 0);
+  };
+  PumpUntil([] { return true; }, 300);
+  // The second row, "Save", on the screen.
+  const int32_t x = d->X() + 25, y = d->Y() + 3 + d->RowHeight() + d->RowHeight() / 2;
+  ASSERT_TRUE(xvfb.Xdotool({"mousemove", std::to_string(x), std::to_string(y)}));
+  PumpUntil([&] { return d->HotRow() == 1; });
+  EXPECT_EQ(d->HotRow(), 1);
+  ASSERT_TRUE(xvfb.Xdotool({"click", "1"}));
+  PumpUntil([&] { return scripts.Count(MSG_ScriptRunText) > 0; });
+  ASSERT_EQ(scripts.Count(MSG_ScriptRunText), 1);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(scripts.Args(MSG_ScriptRunText)[0])), u"SAVE;");
+  EXPECT_TRUE(owner->Deleted(d)) << "the drop-down closed";
+}
+
+TEST_F(PopupOnX11, CaptureARectangleOfTheRootWindow) {
+  // Paint the host window a known colour, then capture part of it.
+  IBkImage* back = host->BackBuffer();
+  IMGRASTER* r = back->ImgGetRaster();
+  for (uint32_t* p = r->pixels; p < r->end; ++p) *p = 0xFF2040C0u;
+  host->Msg(MSG_WinRefresh, 0);
+  PumpUntil([] { return true; }, 300);
+  IBkImage* screen = MakeScreenCapture();
+  ASSERT_NE(screen, nullptr) << "the root window could not be read";
+  EXPECT_EQ(screen->ImgGetRaster()->width, 1024);
+  IImage* got = nullptr;
+  owner->onMsg = [&](MSGID id, MPPTR mp) {
+    auto* done = reinterpret_cast<MSGS_CtlScrnCapDone*>(mp);
+    if (id == MSG_CtlScrnCapDone && done->result == SCRNCAP_IMAGE) got = static_cast<IImage*>(done->value);
+  };
+  IControl* cap = MakePopupScrnCap(SCRNCAP_IMAGE, owner, false, screen);
+  ASSERT_NE(cap, nullptr);
+  PumpUntil([] { return true; }, 300);
+  ASSERT_TRUE(xvfb.Xdotool({"mousemove", "150", "150"}));
+  PumpUntil([] { return true; }, 100);
+  ASSERT_TRUE(xvfb.Xdotool({"click", "1"}));
+  PumpUntil([] { return true; }, 100);
+  ASSERT_TRUE(xvfb.Xdotool({"mousemove", "189", "169"}));
+  PumpUntil([] { return true; }, 100);
+  ASSERT_TRUE(xvfb.Xdotool({"click", "1"}));
+  PumpUntil([&] { return got != nullptr; });
+  ASSERT_NE(got, nullptr);
+  const IMGRASTER* g = got->ImgGetRaster();
+  EXPECT_EQ(g->width, 40);
+  EXPECT_EQ(g->height, 20);
+  EXPECT_EQ(g->pixels[0] & 0xFFFFFFu, 0x2040C0u) << "the host window's colour, read back from the server";
+  got->Release();
+}
+
+}  // namespace
