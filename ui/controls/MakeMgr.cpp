@@ -3,6 +3,7 @@
 #include <new>
 
 #include "controls/ButtonImpl.h"
+#include "controls/DataGridImpl.h"
 #include "controls/MakeMgrImpl.h"
 #include "controls/ProgBarImpl.h"
 #include "controls/WindowTemplateImpl.h"
@@ -41,7 +42,7 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"BUTTON", 0x100B, MakeButtonFromTemplate},
     {u"SLIDER", 0x100C, nullptr},
     {u"DIVIDERBAR", 0x1015, nullptr},
-    {u"DATAGRID", 0x100E, nullptr},
+    {u"DATAGRID", 0x100E, MakeDataGridFromTemplate},
     {u"TREELIST", 0x1013, nullptr},
     {u"PROGBAR", 0x1010, MakeProgBarFromTemplate},
     {u"DIRPATH", 0x1011, nullptr},

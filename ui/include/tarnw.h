@@ -8,6 +8,7 @@
 #include "tarnw/Button.h"
 #include "tarnw/Container.h"
 #include "tarnw/Control.h"
+#include "tarnw/DataGrid.h"
 #include "tarnw/Draw.h"
 #include "tarnw/Export.h"
 #include "tarnw/Font.h"
