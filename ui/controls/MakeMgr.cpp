@@ -6,6 +6,7 @@
 #include "controls/DataGridImpl.h"
 #include "controls/MakeMgrImpl.h"
 #include "controls/ProgBarImpl.h"
+#include "controls/TreeListImpl.h"
 #include "controls/WindowTemplateImpl.h"
 #include "tarnw/Container.h"
 
@@ -21,7 +22,7 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"CHECKBOX", 0x101D, MakeCheckBoxFromTemplate},
     {u"PUSHBUTTON", 0x101E, MakePushButtonFromTemplate},
     {u"GROUPBOX", 0x101F, nullptr},
-    {u"TREELIST2", 0x1020, nullptr},
+    {u"TREELIST2", 0x1020, MakeTreeList2FromTemplate},
     {u"IMAGE", 0x1021, nullptr},
     {u"ICON", 0x1022, nullptr},
     {u"WINDOW", 0x1000, MakeWindowFromTemplate},
@@ -43,7 +44,7 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"SLIDER", 0x100C, nullptr},
     {u"DIVIDERBAR", 0x1015, nullptr},
     {u"DATAGRID", 0x100E, MakeDataGridFromTemplate},
-    {u"TREELIST", 0x1013, nullptr},
+    {u"TREELIST", 0x1013, MakeTreeListFromTemplate},
     {u"PROGBAR", 0x1010, MakeProgBarFromTemplate},
     {u"DIRPATH", 0x1011, nullptr},
     {u"DIRLIST", 0x1012, nullptr},

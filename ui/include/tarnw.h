@@ -25,6 +25,7 @@
 #include "tarnw/TextBfr.h"
 #include "tarnw/TextIndex.h"
 #include "tarnw/Tooltip.h"
+#include "tarnw/TreeList.h"
 #include "tarnw/UIStyleMgr.h"
 #include "tarnw/WinApp.h"
 #include "tarnw/WinMgr.h"
