@@ -9,8 +9,6 @@
 #include "tarnw/MakeMgr.h"
 #include "tarnw/WinMgr.h"
 
-using scrollpeer::MSGS_ScrollChanged;
-
 namespace {
 constexpr MSGID kMsgUISTextHeight = 15905;
 constexpr int32_t kFallbackTextHeight = 16;
@@ -145,7 +143,7 @@ void* CDataGrid2::Msg(MSGDISPATCH) {
       return IM_RTN_NOTHING;
     case MSG_GrdClear:
       return OnClear();
-    case scrollpeer::MSG_ScrollChanged:
+    case MSG_ScrollChanged:
       return OnScrollChanged(MPARMPTR(const MSGS_ScrollChanged*));
   }
   MSGFWDBASE(CControl);

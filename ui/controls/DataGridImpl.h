@@ -41,6 +41,7 @@ class CDataGrid2 final : public CControl {
   int32_t VPos() const noexcept { return m_vPos; }
   bool VBarShown() const noexcept { return m_vBar.Shown(); }
   bool HBarShown() const noexcept { return m_hBar.Shown(); }
+  IScrollBarCtl* VBar() const noexcept { return m_vBar.Bar(); }
   bool Editing() const noexcept { return m_pEditor != nullptr; }
   int32_t EditRow() const noexcept { return m_editRow; }
   int32_t EditCol() const noexcept { return m_editCol; }
@@ -84,7 +85,7 @@ class CDataGrid2 final : public CControl {
   void* OnPaint();
   void PaintCell(IMObject* draw, int32_t row, int32_t col, const RECT& inner);
   RECT InnerRect() const noexcept;
-  void* OnScrollChanged(const scrollpeer::MSGS_ScrollChanged* r);
+  void* OnScrollChanged(const MSGS_ScrollChanged* r);
 
   // Mouse, keys and editing (DataGridInput.cpp).
   void* OnMouse(MOUSEPKT* pkt);

@@ -7,8 +7,6 @@
 #include "tarnw/Draw.h"
 #include "tarnw/WinMgr.h"
 
-using scrollpeer::MSGS_ScrollChanged;
-
 namespace {
 
 constexpr int32_t kBar = 20;

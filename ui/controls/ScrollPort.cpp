@@ -1,15 +1,15 @@
 // The scroll bar as the lists and the grid hold it.
 #include "controls/ScrollPortImpl.h"
 
-using namespace scrollpeer;
-
 CScrollPort::~CScrollPort() { Drop(); }
 
 void CScrollPort::Make(IControl* owner, uint32_t id, const CTRLLOC* loc) {
-  (void)owner;
-  (void)id;
-  (void)loc;
+  Drop();
   m_fShown = false;
+  m_pBar = MakeScrollBar(owner, id, loc);
+  if (!m_pBar) return;
+  m_pBar->CtlSetNotify(owner);
+  m_pBar->CtlShow(false);
 }
 
 void CScrollPort::Drop() {

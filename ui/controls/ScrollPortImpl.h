@@ -1,28 +1,15 @@
-// A scroll bar as the lists and the grid use it: the bar's rectangle, shown
-// flag and values are kept here, and a bar control, when one is made, gets
-// them by its messages. Invariant: the values held here are the ones last
-// given to the bar, so a list answers the same with or without a bar.
+// A scroll bar as the lists and the grid hold it: a child bar control whose
+// rectangle, shown flag and values the owner sets through here. Invariant:
+// the values held here are the ones last given to the bar, so an owner
+// whose bar could not be made still scrolls by the wheel and by its
+// messages.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "tarnw/Control.h"
-
-namespace scrollpeer {
-enum : MSGID {
-  MSG_ScrollSetRange = 18945,  // double*
-  MSG_ScrollSetPos = 18946,    // double*
-  MSG_ScrollSetPage = 18947,   // double*
-  MSG_ScrollGetPos = 18949,    // double* out
-  MSG_ScrollChanged = 18951,   // to the notify target: MSGS_ScrollChanged*
-};
-struct MSGS_ScrollChanged {
-  int32_t id;
-  IControl* bar;
-};
-static_assert(sizeof(MSGS_ScrollChanged) == 16 && offsetof(MSGS_ScrollChanged, bar) == 8);
-}  // namespace scrollpeer
+#include "tarnw/ScrollBar.h"
 
 class CScrollPort {
  public:
@@ -53,12 +40,12 @@ class CScrollPort {
   double Range() const noexcept { return m_range; }
   void Draw();
   void Mouse(MOUSEPKT* pkt);
-  IControl* Bar() const noexcept { return m_pBar; }
+  IScrollBarCtl* Bar() const noexcept { return m_pBar; }
   // True when `bar` is this port's bar.
   bool Is(const IControl* bar) const noexcept { return bar && bar == m_pBar; }
 
  private:
-  IControl* m_pBar = nullptr;  // owned; null until a bar control exists
+  IScrollBarCtl* m_pBar = nullptr;  // owned; null when it could not be made
   RECT m_rc{};
   double m_range = 100.0, m_pos = 0.0, m_page = 10.0;
   bool m_fShown = false;

@@ -151,7 +151,7 @@ void* CTreeBase::BaseMsg(MSGID id, MPPTR mp, bool* handled) {
           if (svc->SvcStrICmp(m_items[static_cast<size_t>(i)].text.c_str(), text) == 0) return RtnInt(i);
       return RtnInt(-1);
     }
-    case scrollpeer::MSG_ScrollChanged:
+    case MSG_ScrollChanged:
       return OnScrollChanged();
   }
   *handled = false;

@@ -73,6 +73,7 @@ class CTreeBase : public CControl {
   int32_t Top() const noexcept { return m_top; }
   int32_t VisibleCount() const noexcept { return m_visCount; }
   bool BarShown() const noexcept { return m_bar.Shown(); }
+  IScrollBarCtl* Bar() const noexcept { return m_bar.Bar(); }
   const TREEITEM* Item(int32_t i) const noexcept {
     return i >= 0 && static_cast<size_t>(i) < m_items.size() ? &m_items[static_cast<size_t>(i)] : nullptr;
   }

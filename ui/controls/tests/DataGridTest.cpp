@@ -465,6 +465,17 @@ TEST_F(DataGridTest, WheelScrollsByRows) {
     EXPECT_EQ(g->VPos(), s.pos);
     EXPECT_EQ(g->VOffset(), s.pos * base);
   }
+  // The bar's position, when the bar reports a change.
+  IScrollBarCtl* bar = g->VBar();
+  ASSERT_NE(bar, nullptr);
+  bar->ScrollSetPos(7);
+  MSGS_ScrollChanged changed{1, bar};
+  g->Grid()->Msg(MSG_ScrollChanged, MpPtr(&changed));
+  EXPECT_EQ(g->VPos(), 7);
+  EXPECT_EQ(g->VOffset(), 7 * base);
+  MSGS_ScrollChanged stranger{1, nullptr};
+  g->Grid()->Msg(MSG_ScrollChanged, MpPtr(&stranger));
+  EXPECT_EQ(g->VPos(), 7);
   for (int i = 0; i < 60; ++i) Mouse(g, Pkt(MOUSE_WHEEL, 50, 50, 120));
   EXPECT_EQ(g->VPos(), 49) << "the position stops at the unit count";
   g->Grid()->CtlDraw();

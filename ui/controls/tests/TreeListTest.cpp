@@ -169,6 +169,14 @@ TEST_P(TreeListTest, BarOnlyWhenRowsDoNotFit) {
     t->Tree()->CtlDraw();
     EXPECT_EQ(t->BarShown(), c.bar);
     if (!c.bar) EXPECT_EQ(t->Top(), 0);
+    if (c.bar) {
+      // The bar moves the top, within the visible items.
+      ASSERT_NE(t->Bar(), nullptr);
+      t->Bar()->ScrollSetPos(5000);
+      MSGS_ScrollChanged r{31, t->Bar()};
+      t->Tree()->Msg(MSG_ScrollChanged, MpPtr(&r));
+      EXPECT_EQ(t->Top(), c.items - 1);
+    }
     t->Tree()->Release();
   }
 }
