@@ -4,6 +4,7 @@
 
 #include "controls/ButtonImpl.h"
 #include "controls/DataGridImpl.h"
+#include "controls/ListCtlImpl.h"
 #include "controls/MakeMgrImpl.h"
 #include "controls/ProgBarImpl.h"
 #include "controls/ScrollBarImpl.h"
@@ -39,7 +40,7 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"RTEDIT", 0x1016, nullptr},
     {u"CODEEDIT", 0x1025, nullptr},
     {u"COLORPICK", 0x1008, nullptr},
-    {u"LISTBOX", 0x1009, nullptr},
+    {u"LISTBOX", 0x1009, MakeListCtlFromTemplate},
     {u"COMBOBOX", 0x100A, nullptr},
     {u"BUTTON", 0x100B, MakeButtonFromTemplate},
     {u"SLIDER", 0x100C, nullptr},

@@ -12,6 +12,7 @@
 #include "tarnw/Draw.h"
 #include "tarnw/Export.h"
 #include "tarnw/Font.h"
+#include "tarnw/ListCtl.h"
 #include "tarnw/MakeMgr.h"
 #include "tarnw/MenuMgr.h"
 #include "tarnw/Platform.h"
