@@ -3,6 +3,7 @@
 #include <new>
 
 #include "controls/ButtonImpl.h"
+#include "controls/ColorCtlImpl.h"
 #include "controls/DataGridImpl.h"
 #include "controls/ListCtlImpl.h"
 #include "controls/MakeMgrImpl.h"
@@ -39,7 +40,7 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"MLEDIT", 0x1007, nullptr},
     {u"RTEDIT", 0x1016, nullptr},
     {u"CODEEDIT", 0x1025, nullptr},
-    {u"COLORPICK", 0x1008, nullptr},
+    {u"COLORPICK", 0x1008, MakeColorCtlFromTemplate},
     {u"LISTBOX", 0x1009, MakeListCtlFromTemplate},
     {u"COMBOBOX", 0x100A, nullptr},
     {u"BUTTON", 0x100B, MakeButtonFromTemplate},
