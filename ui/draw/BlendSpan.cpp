@@ -63,13 +63,22 @@ void BlendSpan(uint32_t* p, size_t n, uint32_t src, int32_t mode) {
 }
 
 void FillWords(uint32_t* p, size_t n, uint32_t v) {
+  if (n < 4) {
+    for (size_t i = 0; i < n; ++i) p[i] = v;
+    return;
+  }
   const __m128i w = _mm_set1_epi32(static_cast<int>(v));
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), w);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), w);
   }
-  for (; i < n; ++i) p[i] = v;
+  if (i + 4 <= n) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), w);
+    i += 4;
+  }
+  // The short tail of a polygon's span as one store that overlaps words already written.
+  if (i < n) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), w);
 }
 
 namespace {
