@@ -207,25 +207,13 @@ __attribute__((target("avx2"), always_inline)) inline void MaskRowAvx2(uint32_t*
   }
 }
 
-// A glyph's rows lie a raster row apart, each a new cache line: ask for all of them before blending, so that
-// the misses overlap instead of following one another.
-inline void PrefetchRows(uint32_t* p, ptrdiff_t step, size_t rows, size_t n) {
-  for (size_t r = 0; r < rows; ++r) {
-    const uint32_t* q = p + ptrdiff_t(r) * step;
-    _mm_prefetch(reinterpret_cast<const char*>(q), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(q + n - 1), _MM_HINT_T0);
-  }
-}
-
 void MaskRowsSse2(uint32_t* p, ptrdiff_t step, const uint8_t* cov, size_t pitch, size_t rows, size_t n,
                   uint32_t rgb) {
-  PrefetchRows(p, step, rows, n);
   for (size_t r = 0; r < rows; ++r) MaskRowSse2(p + ptrdiff_t(r) * step, cov + r * pitch, n, rgb);
 }
 
 __attribute__((target("avx2"))) void MaskRowsAvx2(uint32_t* p, ptrdiff_t step, const uint8_t* cov,
                                                   size_t pitch, size_t rows, size_t n, uint32_t rgb) {
-  PrefetchRows(p, step, rows, n);
   for (size_t r = 0; r < rows; ++r) MaskRowAvx2(p + ptrdiff_t(r) * step, cov + r * pitch, n, rgb);
   // The compiler may leave out the upper-state reset on return; SSE code run after dirty upper state is many
   // times slower.
