@@ -7,6 +7,7 @@
 #include "tarnw/BkImage.h"
 #include "tarnw/Button.h"
 #include "tarnw/Container.h"
+#include "tarnw/Dialog.h"
 #include "tarnw/Control.h"
 #include "tarnw/Draw.h"
 #include "tarnw/Export.h"
