@@ -21,6 +21,7 @@
 #include "tarnw/PlatformInstance.h"
 #include "tarnw/PlatformPresent.h"
 #include "tarnw/Present.h"
+#include "tarnw/Popups.h"
 #include "tarnw/PrintMgr.h"
 #include "tarnw/ProgBar.h"
 #include "tarnw/ScrollBar.h"
