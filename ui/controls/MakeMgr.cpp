@@ -3,10 +3,15 @@
 #include <new>
 
 #include "controls/ButtonImpl.h"
+#include "controls/ColorCtlImpl.h"
+#include "controls/DataGridImpl.h"
+#include "controls/ListCtlImpl.h"
 #include "controls/MakeMgrImpl.h"
 #include "controls/ProgBarImpl.h"
 #include "controls/ScrollBarImpl.h"
+#include "controls/TreeListImpl.h"
 #include "controls/WindowTemplateImpl.h"
+#include "controls/dialogs/DialogHostImpl.h"
 #include "tarnw/Container.h"
 
 namespace {
@@ -14,18 +19,18 @@ namespace {
 // Factories of kinds whose controls are not part of the framework yet stay
 // null until they are.
 constexpr MAKEKIND kBuiltIns[] = {
-    {u"DIALOG2", 0x100F, nullptr},
+    {u"DIALOG2", 0x100F, MakeDialog2FromTemplate},
     {u"LABEL2", 0x1024, nullptr},
     {u"SLIDER2", 0x100C, nullptr},
     {u"RADIOBTN", 0x101C, MakeRadioBtnFromTemplate},
     {u"CHECKBOX", 0x101D, MakeCheckBoxFromTemplate},
     {u"PUSHBUTTON", 0x101E, MakePushButtonFromTemplate},
     {u"GROUPBOX", 0x101F, nullptr},
-    {u"TREELIST2", 0x1020, nullptr},
+    {u"TREELIST2", 0x1020, MakeTreeList2FromTemplate},
     {u"IMAGE", 0x1021, nullptr},
     {u"ICON", 0x1022, nullptr},
     {u"WINDOW", 0x1000, MakeWindowFromTemplate},
-    {u"DIALOG", 0x100F, nullptr},
+    {u"DIALOG", 0x100F, MakeDialogFromTemplate},
     {u"EDIT", 0x1001, nullptr},
     {u"LABEL", 0x1004, nullptr},
     {u"CONTAINER", 0x1005, static_cast<TPLFACTORY>(MakeContainer)},
@@ -36,14 +41,14 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"MLEDIT", 0x1007, nullptr},
     {u"RTEDIT", 0x1016, nullptr},
     {u"CODEEDIT", 0x1025, nullptr},
-    {u"COLORPICK", 0x1008, nullptr},
-    {u"LISTBOX", 0x1009, nullptr},
+    {u"COLORPICK", 0x1008, MakeColorCtlFromTemplate},
+    {u"LISTBOX", 0x1009, MakeListCtlFromTemplate},
     {u"COMBOBOX", 0x100A, nullptr},
     {u"BUTTON", 0x100B, MakeButtonFromTemplate},
     {u"SLIDER", 0x100C, nullptr},
     {u"DIVIDERBAR", 0x1015, nullptr},
-    {u"DATAGRID", 0x100E, nullptr},
-    {u"TREELIST", 0x1013, nullptr},
+    {u"DATAGRID", 0x100E, MakeDataGridFromTemplate},
+    {u"TREELIST", 0x1013, MakeTreeListFromTemplate},
     {u"PROGBAR", 0x1010, MakeProgBarFromTemplate},
     {u"DIRPATH", 0x1011, nullptr},
     {u"DIRLIST", 0x1012, nullptr},
