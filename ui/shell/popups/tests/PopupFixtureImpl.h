@@ -134,7 +134,12 @@ class PopupTest : public shelltest::ShellTest {
   // popup that its window has released.
   template <class T>
   T* Watch(IControl* c) {
-    if (c) c->CtlSetDelNotify(owner);
+    if (!c) return nullptr;
+    // A new popup may sit where a released one sat: forget that one's end.
+    std::erase_if(owner->got, [c](const std::pair<MSGID, MPPTR>& g) {
+      return g.first == MSG_CtlDeleted && g.second == reinterpret_cast<MPPTR>(static_cast<IMObject*>(c));
+    });
+    c->CtlSetDelNotify(owner);
     return c ? As<T>(c) : nullptr;
   }
   // The popup is gone or on its way out.
