@@ -7,6 +7,7 @@
 #include "controls/ProgBarImpl.h"
 #include "controls/WindowTemplateImpl.h"
 #include "controls/dialogs/DialogHostImpl.h"
+#include "controls/dialogs/DirCtlImpl.h"
 #include "tarnw/Container.h"
 
 namespace {
@@ -45,8 +46,8 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"DATAGRID", 0x100E, nullptr},
     {u"TREELIST", 0x1013, nullptr},
     {u"PROGBAR", 0x1010, MakeProgBarFromTemplate},
-    {u"DIRPATH", 0x1011, nullptr},
-    {u"DIRLIST", 0x1012, nullptr},
+    {u"DIRPATH", 0x1011, MakeDirPathFromTemplate},
+    {u"DIRLIST", 0x1012, MakeDirListFromTemplate},
     {u"PSHEET", 0x1014, nullptr},
 };
 static_assert(sizeof kBuiltIns / sizeof kBuiltIns[0] == 34);
