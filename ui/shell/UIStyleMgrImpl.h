@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "shell/UIStyleDrawImpl.h"
 #include "tarnw/UIStyleMgr.h"
 
 class IControl;
@@ -32,6 +33,19 @@ extern const size_t kLightBlueRowCount;
 // named by no row or by more than one.
 bool BuildStyle(const UISTYLEROW* rows, size_t count, const uint32_t (*extras)[2], UISTYLEREC* out);
 
+// The parts of a scroll bar laid out in its rectangle (edges included). The
+// thumb's centre runs from c0 to c1 along the bar.
+struct SCROLLGEOM {
+  RECT inner, first, second, track, thumb, page1, page2;
+  int32_t c0, c1;
+  bool vertical;
+};
+// Lays out a bar in rect, moved in by the insets (left, top, right, bottom),
+// with the thumb at the fraction p (0..1, anything else is clamped).
+void ScrollLayout(const RECT& rect, const int32_t insets[4], double p, SCROLLGEOM* out);
+// The part under (x, y), one of UIS_SCROLL_*.
+int32_t ScrollHitPart(const SCROLLGEOM& g, const RECT& rect, int32_t x, int32_t y);
+
 }  // namespace uistyle
 
 class CUIStyleMgr : public IMObject {
@@ -54,6 +68,12 @@ class CUIStyleMgr : public IMObject {
   void* OnGetAttr(const MSGS_UIStyleGetAttr* r);
   void* OnEntDataChanged(void* field);
   void* OnDrawChildren(const MSGS_UIStyleDrawChildren* r);
+  void* OnScrollBar(const MSGS_UIStyleScrollBar* r);
+  void* OnScrollHit(const MSGS_UIStyleScrollHit* r);
+  // The layers of a part on a rectangle (inner: moved in by the insets).
+  void PaintBack(IMObject* draw, const UISTYLEPART& part, const RECT& r);
+  void PaintBorder(IMObject* draw, const UISTYLEPART& part, const RECT& r);
+  void PaintOverlay(IMObject* draw, const UISTYLEPART& part, const RECT& r);
   void PointAt(UISTYLEREC* rec);
   void AddBuiltIn(const char16_t* name, const uistyle::UISTYLEROW* rows, size_t count,
                   const uint32_t (*extras)[2]);
@@ -64,6 +84,9 @@ class CUIStyleMgr : public IMObject {
   INameTree* m_styles = nullptr;  // name -> UISTYLEREC*, allocated by the system object
   IMObject* m_list = nullptr;     // the list control last filled, not held
   IStr* m_path = nullptr;         // the style file path last formed
+  uistyle::CStyleDraw m_drawing{&CUIStyleMgr::PartOf, this};  // the drawing messages
+
+  static const UISTYLEPART* PartOf(void* self, int32_t element, int32_t state);
 
  public:
   const char16_t* FilePath() const { return m_path ? m_path->StrPtr() : nullptr; }
