@@ -10,13 +10,10 @@
 #include "controls/dialogs/DlgPeersImpl.h"
 #include "tarnw/Button.h"
 #include "tarnw/Dialog.h"
+#include "tarnw/ScrollBar.h"
 
 class IImage;
 class IDraw;
-
-enum : MSGID {
-  MSG_ScrollChanged = 18951,  // to the scroll bar's notify target, the position
-};
 
 constexpr uint32_t DIRLIST_OTYPE = 0x30020;
 constexpr uint32_t DIRPATH_OTYPE = 0x30021;
@@ -44,10 +41,10 @@ class CDirListCtl final : public CControl {
   void* OnFile(const MSGS_SysOnFile* f);
   void* OnDrive(const MSGS_SysOnDrive* d);
   void* OnSetFilter(const char16_t* masks);
-  void* OnResizeList(const RECT* r);
+  void* OnResizeList(RECT* r);
   void* OnMouseList(const MOUSEPKT* p);
   void* OnDrawList();
-  void* OnScroll(int32_t pos);
+  void* OnScroll();
   void Layout(IDraw* d);
 
   std::u16string m_folder;
@@ -55,6 +52,7 @@ class CDirListCtl final : public CControl {
   std::vector<Entry> m_entries;
   std::vector<int32_t> m_columns;  // x offset of each column from the first
   int32_t m_nFirstCol = 1;
+  IScrollBarCtl* m_pBar = nullptr;  // a child: the list's sub-list owns it
 };
 
 class CDirPathCtl final : public CControl {

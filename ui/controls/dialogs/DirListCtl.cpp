@@ -45,6 +45,11 @@ const char16_t* FileNamePart(const char16_t* path) {
 
 CDirListCtl::CDirListCtl(IControl* parent, uint32_t id) : CControl(parent, id) {
   if (parent) m_clr4 = parent->CtlGetBkColor();
+  static const CTRLLOC kBarLoc{CTRLLOC_BOTTOM, 0, 0, 0, 0, 20};
+  m_pBar = MakeScrollBar(Ctl(), 2, &kBarLoc);
+  if (!m_pBar) return;
+  m_pBar->ScrollSetPage(1.0);
+  m_pBar->CtlSetNotify(this);
 }
 
 CDirListCtl::~CDirListCtl() = default;
@@ -54,13 +59,13 @@ void* CDirListCtl::Msg(MSGDISPATCH) {
     case MSG_DbOType:
       return RtnU32(DIRLIST_OTYPE);
     case MSG_CtlResize:
-      return OnResizeList(MPARMPTR(const RECT*));
+      return OnResizeList(MPARMPTR(RECT*));
     case MSG_CtlMouse:
       return OnMouseList(MPARMPTR(const MOUSEPKT*));
     case MSG_CtlDraw:
       return OnDrawList();
     case MSG_ScrollChanged:
-      return OnScroll(MPARMINT);
+      return OnScroll();
     case MSG_DirListFolder:
       return OnListFolder(MPARMPTR(const char16_t*));
     case MSG_DirGetFolder:
@@ -128,16 +133,24 @@ void* CDirListCtl::OnSetFilter(const char16_t* masks) {
   return IM_RTN_NOTHING;
 }
 
-void* CDirListCtl::OnScroll(int32_t pos) {
-  m_nFirstCol = std::max(pos, 0) + 1;
+void* CDirListCtl::OnScroll() {
+  const double pos = m_pBar ? m_pBar->ScrollGetPos() : 0.0;
+  m_nFirstCol = std::clamp(static_cast<int32_t>(pos), 0, static_cast<int32_t>(DIRLIST_MAX_COLUMNS) - 1) + 1;
   Ctl()->CtlChanged(true);
   return IM_RTN_NOTHING;
 }
 
-void* CDirListCtl::OnResizeList(const RECT* r) {
-  void* answer = CControl::Msg(MSG_CtlResize, MpPtr(r));
+void* CDirListCtl::OnResizeList(RECT* r) {
+  if (!r || !m_fShown) return IM_RTN_NOTHING;
+  if (m_pParent) m_pDraw = static_cast<IMObject*>(m_pParent->Msg(MSG_CtlGetDraw, 0));
+  Msg(MSG_CtlLocate, MpPtr(r));
+  m_fLaidOut = true;
+  // The bar docks at the bottom, inside the border; the entries keep the rest.
+  RECT bar{m_rcOuter.left + 3, m_rcOuter.top, m_rcOuter.right - 2, m_rcOuter.bottom - 2};
+  if (m_pBar) m_pBar->CtlResize(&bar);
+  m_rcInner.bottom = std::min(m_rcInner.bottom, bar.bottom);
   if (m_pDraw) Layout(static_cast<IDraw*>(m_pDraw));
-  return answer;
+  return IM_RTN_NOTHING;
 }
 
 void CDirListCtl::Layout(IDraw* d) {
@@ -222,6 +235,11 @@ void* CDirListCtl::OnDrawList() {
   d->Msg(MSG_DrawClipPop, 0);
   d->SetPenColor(0xFF808080u);
   d->Msg(MSG_DrawRect, MpPtr(&r));
+  if (m_pBar) {
+    const double range = m_columns.empty() ? 0.0 : static_cast<double>(m_columns.size() - 1);
+    m_pBar->ScrollSetRangeQuiet(range);
+    m_pBar->CtlDraw();
+  }
   return IM_RTN_NOTHING;
 }
 

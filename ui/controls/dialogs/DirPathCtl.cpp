@@ -4,6 +4,7 @@
 #include "controls/dialogs/DirCtlImpl.h"
 #include "tarnw/Draw.h"
 #include "tarnw/MakeMgr.h"
+#include "tarnw/UIStyleMgr.h"
 #include "tarnw/WinMgr.h"
 
 std::u16string DirParent(const std::u16string& path) {
@@ -18,7 +19,7 @@ CDirPathCtl::CDirPathCtl(IControl* parent, uint32_t id) : CControl(parent, id) {
   IButtonCtl* up = MakeButtonCtl(Ctl(), id + 1, &kIconLoc, BUTTONTYPE_NOFRAME, 0, u"", u"", false, false);
   if (!up) return;
   IMObject* styles = pgp[hUIStyleMgr];
-  auto* img = styles ? static_cast<IImage*>(styles->Msg(dlgpeer::MSG_UISGetImage, 5)) : nullptr;
+  auto* img = styles ? static_cast<IImage*>(styles->Msg(MSG_UIStyleGlyph, 5)) : nullptr;
   if (!img)
     if (IMObject* rsc = pgp[hRscMgr])
       img = static_cast<IImage*>(rsc->Msg(MSG_RscGetObject, MpU32(RscId(0, 13))));

@@ -131,8 +131,8 @@ class CDlgFile2 final : public IDialog {
         m_pOwner = MPARMPTR(IMObject*);
         return old;
       }
-      case dlgpeer::MSG_TreeSelected:
-        return OnTypeChosen(MPARMPTR(const dlgpeer::MSGS_ItemChoice*));
+      case MSG_TreeSelected:
+        return OnTypeChosen(MPARMPTR(const MSGS_ItemChoice*));
       case dlgpeer::MSG_EditCommit: {
         const auto* r = MPARMPTR(const dlgpeer::MSGS_EditCommit*);
         return Choose(r && r->text ? r->text : u"");
@@ -169,13 +169,12 @@ class CDlgFile2 final : public IDialog {
     m_pHost = host;
     if (IControl* e = Child(kNameEdit)) e->Msg(dlgpeer::MSG_EditSetText, MpPtr(m_name.c_str()));
     if (IControl* types = Child(kTypeList)) {
-      types->Msg(dlgpeer::MSG_TreeEmpty, 0);
+      types->Msg(MSG_TreeClear, 0);
       for (FILTER& f : m_filters) {
-        dlgpeer::MSGS_TreeAddItem item{f.text.c_str(), &f.masks, f.level, f.flag};
-        types->Msg(dlgpeer::MSG_TreeAddItem, MpPtr(&item));
+        MSGS_TreeAddItem item{f.text.c_str(), &f.masks, nullptr, f.level, f.flag};
+        types->Msg(MSG_TreeAddItem, MpPtr(&item));
       }
-      types->Msg(dlgpeer::MSG_TreeSetSel,
-                 static_cast<MPPTR>(static_cast<uint32_t>(m_pIndex ? *m_pIndex : 0)));
+      types->Msg(MSG_TreeSetSel, static_cast<MPPTR>(static_cast<uint32_t>(m_pIndex ? *m_pIndex : 0)));
     }
     ApplyFilter(m_pIndex ? *m_pIndex : 0);
     ShowFolder(m_folder);
@@ -195,7 +194,7 @@ class CDlgFile2 final : public IDialog {
     if (m_pIndex) *m_pIndex = index;
   }
 
-  void* OnTypeChosen(const dlgpeer::MSGS_ItemChoice* r) {
+  void* OnTypeChosen(const MSGS_ItemChoice* r) {
     ApplyFilter(r ? r->index : 0);
     if (IControl* list = Child(kDirList)) list->CtlChanged(true);
     return IM_RTN_NOTHING;
