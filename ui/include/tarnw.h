@@ -22,6 +22,7 @@
 #include "tarnw/ProgBar.h"
 #include "tarnw/SessionMgr.h"
 #include "tarnw/ShellSvc.h"
+#include "tarnw/TagValue.h"
 #include "tarnw/TextBfr.h"
 #include "tarnw/TextIndex.h"
 #include "tarnw/Tooltip.h"
