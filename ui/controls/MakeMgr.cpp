@@ -3,8 +3,11 @@
 #include <new>
 
 #include "controls/ButtonImpl.h"
+#include "controls/DataGridImpl.h"
 #include "controls/MakeMgrImpl.h"
 #include "controls/ProgBarImpl.h"
+#include "controls/ScrollBarImpl.h"
+#include "controls/TreeListImpl.h"
 #include "controls/WindowTemplateImpl.h"
 #include "tarnw/Container.h"
 
@@ -20,7 +23,7 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"CHECKBOX", 0x101D, MakeCheckBoxFromTemplate},
     {u"PUSHBUTTON", 0x101E, MakePushButtonFromTemplate},
     {u"GROUPBOX", 0x101F, nullptr},
-    {u"TREELIST2", 0x1020, nullptr},
+    {u"TREELIST2", 0x1020, MakeTreeList2FromTemplate},
     {u"IMAGE", 0x1021, nullptr},
     {u"ICON", 0x1022, nullptr},
     {u"WINDOW", 0x1000, MakeWindowFromTemplate},
@@ -30,7 +33,7 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"CONTAINER", 0x1005, static_cast<TPLFACTORY>(MakeContainer)},
     {u"CONTAINEREX", 0x1023, static_cast<TPLFACTORY>(MakeContainerEx)},
     {u"MENUBAR", 0x1002, nullptr},
-    {u"SCROLLBAR", 0x1006, nullptr},
+    {u"SCROLLBAR", 0x1006, MakeScrollBarFromTemplate},
     {u"MLTEXT", 0x1026, nullptr},
     {u"MLEDIT", 0x1007, nullptr},
     {u"RTEDIT", 0x1016, nullptr},
@@ -41,8 +44,8 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"BUTTON", 0x100B, MakeButtonFromTemplate},
     {u"SLIDER", 0x100C, nullptr},
     {u"DIVIDERBAR", 0x1015, nullptr},
-    {u"DATAGRID", 0x100E, nullptr},
-    {u"TREELIST", 0x1013, nullptr},
+    {u"DATAGRID", 0x100E, MakeDataGridFromTemplate},
+    {u"TREELIST", 0x1013, MakeTreeListFromTemplate},
     {u"PROGBAR", 0x1010, MakeProgBarFromTemplate},
     {u"DIRPATH", 0x1011, nullptr},
     {u"DIRLIST", 0x1012, nullptr},
