@@ -122,7 +122,7 @@ const char16_t* CTagValuePage::CellText(const MDFIELD& d) {
 }
 
 void CTagValuePage::ShowValue(int32_t row, const MDFIELD& d) {
-  MSGS_GrdCellText t{row, 1, CellText(d)};
+  MSGS_GrdText t{row, 1, CellText(d)};
   Grid(MSG_GrdSetCellText, &t);
 }
 
@@ -132,14 +132,14 @@ void CTagValuePage::FillGrid(IMObject* grid) {
   m_rec.grid->CtlSetBkColor(kGridColour);
   m_rec.grid->CtlSetColor(kGridColour, 0);
 
-  const MSGS_GrdPair cols{0, 2}, titleRow{0, 1}, tagWidth{0, kTagWidth}, valueWidth{1, kValueWidth};
-  Grid(MSG_GrdInsertCols, &cols);
-  Grid(MSG_GrdInsertRows, &titleRow);
+  const MSGS_GrdSpan cols{0, 2}, titleRow{0, 1}, tagWidth{0, kTagWidth}, valueWidth{1, kValueWidth};
+  Grid(MSG_GrdInsCols, &cols);
+  Grid(MSG_GrdInsRows, &titleRow);
   Grid(MSG_GrdSetColWidth, &tagWidth);
   Grid(MSG_GrdSetColWidth, &valueWidth);
   for (int32_t c = 0; c < 2; ++c) {
-    const MSGS_GrdCellText title{0, c, c == 0 ? u"Tag" : u"Value"};
-    const MSGS_GrdCellFlag on{0, c, 1};
+    const MSGS_GrdText title{0, c, c == 0 ? u"Tag" : u"Value"};
+    const MSGS_GrdInt on{0, c, 1};
     Grid(MSG_GrdSetCellText, &title);
     Grid(MSG_GrdSetCellReadOnly, &on);
     Grid(MSG_GrdSetCellHeader, &on);
@@ -149,8 +149,8 @@ void CTagValuePage::FillGrid(IMObject* grid) {
   int32_t unnamed = 0;
   for (int32_t r = 1; r <= count; ++r) {
     const MDFIELD& d = *RowField(r);
-    const MSGS_GrdPair append{-1, 1};
-    Grid(MSG_GrdInsertRows, &append);
+    const MSGS_GrdSpan append{-1, 1};
+    Grid(MSG_GrdInsRows, &append);
     // Unnamed parts of a compound value are numbered from 0 after each named one.
     char16_t number[12] = {};
     const char16_t* tag = d.name ? (d.label ? d.label : d.name) : number;
@@ -159,19 +159,19 @@ void CTagValuePage::FillGrid(IMObject* grid) {
     } else {
       FormatNumber(unnamed++, number);
     }
-    const MSGS_GrdCellText tagText{r, 0, tag};
-    const MSGS_GrdCellFlag tagOn{r, 0, 1};
+    const MSGS_GrdText tagText{r, 0, tag};
+    const MSGS_GrdInt tagOn{r, 0, 1};
     Grid(MSG_GrdSetCellText, &tagText);
     Grid(MSG_GrdSetCellReadOnly, &tagOn);
     Grid(MSG_GrdSetCellHeader, &tagOn);
 
     ShowValue(r, d);
-    const MSGS_GrdCellFlag valueOn{r, 1, 1};
+    const MSGS_GrdInt valueOn{r, 1, 1};
     const bool readOnly =
         d.type == ENTDATA_ENTID || d.type == ENTDATA_ENTTYPE || d.type > 199 || (d.flags & MDF_RO);
     if (readOnly) Grid(MSG_GrdSetCellReadOnly, &valueOn);
     if (d.type == ENTDATA_BOOL || d.type == ENTDATA_ENUM) Grid(MSG_GrdSetCellAction, &valueOn);
-    const MSGS_GrdPair indent{r, d.depth}, collapsed{r, 0};
+    const MSGS_GrdSpan indent{r, d.depth}, collapsed{r, 0};
     Grid(MSG_GrdSetRowIndent, &indent);
     Grid(MSG_GrdSetRowExpanded, &collapsed);
     if (d.flags & MDF_RO) Grid(MSG_GrdSetCellShade, &valueOn);
@@ -264,7 +264,7 @@ void* CTagValuePage::OnPopupSelDone(const MSGS_CtlPopupSelDone* r) {
   auto* svc = GPObj<IServices>(hServices);
   const char16_t* name = svc ? svc->SvcMultiStrNth(d->names, r->choice - 1) : nullptr;
   if (!name || !name[0]) return IM_RTN_NOTHING;
-  const MSGS_GrdCellText t{row, 1, name};
+  const MSGS_GrdText t{row, 1, name};
   Grid(MSG_GrdSetCellText, &t);
   if (!ParseInto(*d, name)) {
     ShowValue(row, *d);

@@ -32,7 +32,7 @@ class CTagValuePage : public CControl {
 
  private:
   void* OnActivate(IMObject* draw);
-  void* OnCellNotify(const tvpeer::MSGS_GrdCellNotify* r);
+  void* OnCellNotify(const MSGS_GrdCellNotify* r);
   void* OnPopupSelDone(const tvpeer::MSGS_CtlPopupSelDone* r);
 
   void FillGrid(IMObject* grid);

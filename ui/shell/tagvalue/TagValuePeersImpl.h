@@ -1,6 +1,6 @@
 // Ids and records of the classes a Tag/Value page talks to that have no
-// public header yet: the property sheet, the data grid, the choice popup and
-// the network service's e-mail account. They stand here, in a namespace of
+// public header yet: the property sheet, the choice popup and the network
+// service's e-mail account. They stand here, in a namespace of
 // their own, only until their owners' headers carry them.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "tarnw/Control.h"
+#include "tarnw/DataGrid.h"
 
 namespace tvpeer {
 
@@ -20,20 +21,6 @@ enum : MSGID {
   MSG_PSActivate = 0x5215,
   MSG_PSDeactivate = 0x5216,
 
-  // The data grid.
-  MSG_GrdInsertCols = 17428,
-  MSG_GrdSetColWidth = 17430,
-  MSG_GrdInsertRows = 17438,
-  MSG_GrdSetRowIndent = 17441,
-  MSG_GrdSetRowExpanded = 17442,
-  MSG_GrdSetCellText = 17448,
-  MSG_GrdGetCellText = 17449,
-  MSG_GrdSetCellReadOnly = 17488,
-  MSG_GrdSetCellHeader = 17490,
-  MSG_GrdSetCellShade = 17492,
-  MSG_GrdSetCellAction = 17495,
-  MSG_GrdCellNotify = 0x44C8,
-
   // The choice popup's answer, and its current value.
   MSG_CtlPopupSelDone = 0x4137,
   MSG_CtlSetPopupTitle = 0x4151,
@@ -43,41 +30,6 @@ enum : MSGID {
   MSG_NetAcctLoad = 33900,
   MSG_NetAcctSave = 33901,
 };
-
-// {index, count}, {column, width}, {row, level} and {row, flag}.
-struct MSGS_GrdPair {
-  int32_t a;
-  int32_t b;
-};
-static_assert(sizeof(MSGS_GrdPair) == 8);
-
-struct MSGS_GrdCellText {
-  int32_t row;
-  int32_t column;
-  const char16_t* text;
-};
-static_assert(sizeof(MSGS_GrdCellText) == 16 && offsetof(MSGS_GrdCellText, text) == 8);
-
-struct MSGS_GrdCell {
-  int32_t row;
-  int32_t column;
-};
-static_assert(sizeof(MSGS_GrdCell) == 8);
-
-// Read-only, header, shade and action flags of a cell.
-struct MSGS_GrdCellFlag {
-  int32_t row;
-  int32_t column;
-  uint32_t on;
-};
-static_assert(sizeof(MSGS_GrdCellFlag) == 12 && offsetof(MSGS_GrdCellFlag, on) == 8);
-
-struct MSGS_GrdCellNotify {
-  IControl* grid;
-  int32_t row;
-  int32_t column;
-};
-static_assert(sizeof(MSGS_GrdCellNotify) == 16 && offsetof(MSGS_GrdCellNotify, column) == 12);
 
 // The choice popup's answer: choice is 1-based, 0 when nothing was chosen.
 struct MSGS_CtlPopupSelDone {

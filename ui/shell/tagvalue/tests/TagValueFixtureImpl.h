@@ -34,7 +34,7 @@ class FakeGrid : public CControl {
  public:
   std::map<std::pair<int32_t, int32_t>, std::u16string> text;
   std::map<std::pair<int32_t, int32_t>, std::vector<MSGID>> flags;  // the flag messages a cell got
-  std::vector<MSGS_GrdPair> widths, indents, expanded, insertedRows, insertedCols;
+  std::vector<MSGS_GrdSpan> widths, indents, expanded, insertedRows, insertedCols;
   int changed = 0;
   std::vector<MSGID> log;
 
@@ -42,23 +42,23 @@ class FakeGrid : public CControl {
   void* Msg(MSGDISPATCH) override {
     log.push_back(idMsg);
     switch (idMsg) {
-      case MSG_GrdInsertCols:
-        insertedCols.push_back(*MPARMPTR(MSGS_GrdPair*));
+      case MSG_GrdInsCols:
+        insertedCols.push_back(*MPARMPTR(MSGS_GrdSpan*));
         return nullptr;
-      case MSG_GrdInsertRows:
-        insertedRows.push_back(*MPARMPTR(MSGS_GrdPair*));
+      case MSG_GrdInsRows:
+        insertedRows.push_back(*MPARMPTR(MSGS_GrdSpan*));
         return nullptr;
       case MSG_GrdSetColWidth:
-        widths.push_back(*MPARMPTR(MSGS_GrdPair*));
+        widths.push_back(*MPARMPTR(MSGS_GrdSpan*));
         return nullptr;
       case MSG_GrdSetRowIndent:
-        indents.push_back(*MPARMPTR(MSGS_GrdPair*));
+        indents.push_back(*MPARMPTR(MSGS_GrdSpan*));
         return nullptr;
       case MSG_GrdSetRowExpanded:
-        expanded.push_back(*MPARMPTR(MSGS_GrdPair*));
+        expanded.push_back(*MPARMPTR(MSGS_GrdSpan*));
         return nullptr;
       case MSG_GrdSetCellText: {
-        auto* r = MPARMPTR(MSGS_GrdCellText*);
+        auto* r = MPARMPTR(MSGS_GrdText*);
         text[{r->row, r->column}] = r->text ? r->text : u"";
         return nullptr;
       }
@@ -71,8 +71,8 @@ class FakeGrid : public CControl {
       case MSG_GrdSetCellHeader:
       case MSG_GrdSetCellShade:
       case MSG_GrdSetCellAction: {
-        auto* r = MPARMPTR(MSGS_GrdCellFlag*);
-        if (r->on) flags[{r->row, r->column}].push_back(idMsg);
+        auto* r = MPARMPTR(MSGS_GrdInt*);
+        if (r->value) flags[{r->row, r->column}].push_back(idMsg);
         return nullptr;
       }
       case MSG_CtlChanged:

@@ -1,6 +1,10 @@
 // The Tag/Value grid: filling, numbering, cell actions and choice answers
 // over an object with fields of several types.
+#include <fstream>
+#include <sstream>
+
 #include "shell/tagvalue/tests/TagValueFixtureImpl.h"
+#include "tarnc/RscMgr.h"
 #include "tarnc/Str.h"
 
 namespace tvtest {
@@ -235,6 +239,41 @@ TEST_F(TagValueTest, PageWithoutGridOrRowsStaysEmpty) {
   EXPECT_EQ(grid->insertedRows.size(), 1u);  // the titles only
   EXPECT_EQ(grid->At(0, 0), u"Tag");
   grid->Notify(page, 1);
+}
+
+}  // namespace
+}  // namespace tvtest
+
+namespace tvtest {
+namespace {
+
+// The page's template makes the library's own grid, which the page fills.
+class TemplateGridTest : public shelltest::ShellTest {};
+
+TEST_F(TemplateGridTest, PageFillsTheGridItsTemplateMade) {
+  // The library's resource script, with the page template.
+  std::ifstream in(std::string(VELMORA_SOURCE_DIR) + "/resources/pack/tarnw.rsc", std::ios::binary);
+  std::stringstream script;
+  script << in.rdbuf();
+  auto* rsc = GPObj<IRscMgr>(hRscMgr);
+  ASSERT_TRUE(rsc && rsc->RscLoadText(script.str().c_str()));
+  Owner obj;
+  MRef<FakeSheet> sheet(new FakeSheet());
+  auto* page = new OwnedPage(sheet->AsSheet(), &obj);
+  auto* grid = reinterpret_cast<IDataGridCtl*>(page->DbFindChildId(TAGVALUE_GRID_ID));
+  ASSERT_NE(grid, nullptr) << "the page template made no grid";
+  EXPECT_EQ(AsU32(grid->Msg(MSG_DbOType, 0)), CTLTYPE_DATAGRID);
+  page->Msg(MSG_PSActivate, 0);
+  EXPECT_EQ(grid->GrdCols(), 2);
+  EXPECT_EQ(grid->GrdRows(), 11);
+  EXPECT_EQ(std::u16string(grid->GrdText(0, 1)), u"Value");
+  EXPECT_EQ(std::u16string(grid->GrdText(2, 0)), u"Speed mode");
+  EXPECT_EQ(std::u16string(grid->GrdText(3, 1)), u"7");
+  // An edit as the grid reports it.
+  grid->GrdSetText(3, 1, u"12");
+  MSGS_GrdCellNotify n{grid, 3, 1};
+  page->Msg(MSG_GrdCellNotify, MpPtr(&n));
+  EXPECT_EQ(obj.count, 12);
 }
 
 }  // namespace
