@@ -14,6 +14,7 @@ using namespace tvpeer;
 
 namespace tvpeer {
 CHOICELISTFN& ChoiceListMaker() {
+  // MakePopupSelR once the selection lists are part of the library.
   static CHOICELISTFN make = nullptr;
   return make;
 }

@@ -33,7 +33,7 @@ class CTagValuePage : public CControl {
  private:
   void* OnActivate(IMObject* draw);
   void* OnCellNotify(const MSGS_GrdCellNotify* r);
-  void* OnPopupSelDone(const tvpeer::MSGS_CtlPopupSelDone* r);
+  void* OnPopupSelDone(const MSGS_CtlPopupSelDone* r);
 
   void FillGrid(IMObject* grid);
   const MDFIELD* RowField(int32_t row);
