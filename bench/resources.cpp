@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -52,10 +53,8 @@ Setup& Get() {
   return s;
 }
 
-std::u16string Lower(std::u16string s) {
-  for (char16_t& c : s)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return s;
+constexpr char16_t Fold(char16_t c) noexcept {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
 }
 
 void BM_PackFindAny(benchmark::State& state) {
@@ -78,14 +77,30 @@ void BM_PackFindFile(benchmark::State& state) {
 }
 BENCHMARK(BM_PackFindFile);
 
-// The peer: a hash map from the lower-cased name, looked up with a name
-// lower-cased at each look-up as the pack's compare does.
+// The peer: a hash map over the names that folds ASCII letters in its hash
+// and its compare, as the pack's look-up does, so that no look-up allocates.
+struct FoldedHash {
+  size_t operator()(std::u16string_view s) const noexcept {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (char16_t c : s) h = (h ^ Fold(c)) * 0x100000001b3ull;
+    return h;
+  }
+};
+struct FoldedEqual {
+  bool operator()(std::u16string_view a, std::u16string_view b) const noexcept {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (Fold(a[i]) != Fold(b[i])) return false;
+    return true;
+  }
+};
+
 void BM_PackPeerHashMap(benchmark::State& state) {
   Setup& s = Get();
-  std::unordered_map<std::u16string, const void*> map;
-  for (const auto& name : s.names) map[Lower(name)] = s.packs->PackFindAny(nullptr, name.c_str(), nullptr);
+  std::unordered_map<std::u16string_view, const void*, FoldedHash, FoldedEqual> map;
+  for (const auto& name : s.names) map.emplace(name, s.packs->PackFindAny(nullptr, name.c_str(), nullptr));
   for (auto _ : state)
-    for (const auto& name : s.names) benchmark::DoNotOptimize(map.find(Lower(name)));
+    for (const auto& name : s.names) benchmark::DoNotOptimize(map.find(std::u16string_view(name.c_str())));
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.names.size()));
 }
 BENCHMARK(BM_PackPeerHashMap);

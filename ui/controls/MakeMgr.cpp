@@ -5,6 +5,7 @@
 #include "controls/ButtonImpl.h"
 #include "controls/MakeMgrImpl.h"
 #include "controls/ProgBarImpl.h"
+#include "controls/ScrollBarImpl.h"
 #include "controls/WindowTemplateImpl.h"
 #include "tarnw/Container.h"
 
@@ -30,7 +31,7 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"CONTAINER", 0x1005, static_cast<TPLFACTORY>(MakeContainer)},
     {u"CONTAINEREX", 0x1023, static_cast<TPLFACTORY>(MakeContainerEx)},
     {u"MENUBAR", 0x1002, nullptr},
-    {u"SCROLLBAR", 0x1006, nullptr},
+    {u"SCROLLBAR", 0x1006, MakeScrollBarFromTemplate},
     {u"MLTEXT", 0x1026, nullptr},
     {u"MLEDIT", 0x1007, nullptr},
     {u"RTEDIT", 0x1016, nullptr},

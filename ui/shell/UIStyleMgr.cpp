@@ -148,6 +148,10 @@ void* CUIStyleMgr::Msg(MSGDISPATCH) {
       return OnGetAttr(MPARMPTR(const MSGS_UIStyleGetAttr*));
     case MSG_UIStyleDrawChildren:
       return OnDrawChildren(MPARMPTR(const MSGS_UIStyleDrawChildren*));
+    case MSG_UIStyleScrollBar:
+      return OnScrollBar(MPARMPTR(const MSGS_UIStyleScrollBar*));
+    case MSG_UIStyleScrollHit:
+      return OnScrollHit(MPARMPTR(const MSGS_UIStyleScrollHit*));
     case MSG_EntDataChanged:
       return OnEntDataChanged(MPARMPTR(void*));
     case MSG_MDMHasProps:

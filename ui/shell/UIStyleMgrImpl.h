@@ -32,6 +32,19 @@ extern const size_t kLightBlueRowCount;
 // named by no row or by more than one.
 bool BuildStyle(const UISTYLEROW* rows, size_t count, const uint32_t (*extras)[2], UISTYLEREC* out);
 
+// The parts of a scroll bar laid out in its rectangle (edges included). The
+// thumb's centre runs from c0 to c1 along the bar.
+struct SCROLLGEOM {
+  RECT inner, first, second, track, thumb, page1, page2;
+  int32_t c0, c1;
+  bool vertical;
+};
+// Lays out a bar in rect, moved in by the insets (left, top, right, bottom),
+// with the thumb at the fraction p (0..1, anything else is clamped).
+void ScrollLayout(const RECT& rect, const int32_t insets[4], double p, SCROLLGEOM* out);
+// The part under (x, y), one of UIS_SCROLL_*.
+int32_t ScrollHitPart(const SCROLLGEOM& g, const RECT& rect, int32_t x, int32_t y);
+
 }  // namespace uistyle
 
 class CUIStyleMgr : public IMObject {
@@ -54,6 +67,12 @@ class CUIStyleMgr : public IMObject {
   void* OnGetAttr(const MSGS_UIStyleGetAttr* r);
   void* OnEntDataChanged(void* field);
   void* OnDrawChildren(const MSGS_UIStyleDrawChildren* r);
+  void* OnScrollBar(const MSGS_UIStyleScrollBar* r);
+  void* OnScrollHit(const MSGS_UIStyleScrollHit* r);
+  // The layers of a part on a rectangle (inner: moved in by the insets).
+  void PaintBack(IMObject* draw, const UISTYLEPART& part, const RECT& r);
+  void PaintBorder(IMObject* draw, const UISTYLEPART& part, const RECT& r);
+  void PaintOverlay(IMObject* draw, const UISTYLEPART& part, const RECT& r);
   void PointAt(UISTYLEREC* rec);
   void AddBuiltIn(const char16_t* name, const uistyle::UISTYLEROW* rows, size_t count,
                   const uint32_t (*extras)[2]);

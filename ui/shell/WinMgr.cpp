@@ -7,6 +7,7 @@
 #include "shell/PeersImpl.h"
 #include "shell/WinAppImpl.h"
 #include "shell/WinMgrImpl.h"
+#include "shell/shellsvc/ShellSvcImpl.h"
 
 namespace {
 
@@ -298,6 +299,21 @@ void* CWinMgr::Msg(MSGDISPATCH) {
     case MSG_WMgrIsClipFormatAvailable:
     case MSG_WMgrGetClipFormat:
       return m_clip.Msg(idMsg, mp);
+    case MSG_WMgrMakeShortcut:
+    case MSG_WMgrDesktopShortcut:
+    case MSG_WMgrStartMenuShortcut:
+    case MSG_WMgrRegisterFileType:
+    case MSG_WMgrRegisterUninstall:
+    case MSG_WMgrShellOpen:
+    case MSG_WMgrResolveUrlFile:
+    case MSG_WMgrSaveScreenShot:
+    case MSG_WMgrGetFileIcon:
+    case MSG_WMgrDeleteFile:
+    case MSG_WMgrRemoveDesktopShortcut:
+    case MSG_WMgrRemoveStartMenuShortcut:
+    case MSG_WMgrUnregisterFileType:
+    case MSG_WMgrUnregisterUninstall:
+      return shellsvc::ShellSvcMsg(idMsg, mp);
   }
   return IM_RTN_IGNORED;
 }

@@ -97,7 +97,18 @@ static_assert(sizeof(MSGS_ColorTblSet) == 8 && offsetof(MSGS_ColorTblSet, color)
 
 class TARNC_API IPaletteMgr : public IMObject {
  public:
-  uint32_t PalResolve(uint32_t color) { return AsU32(Msg(MSG_PalResolve, MpU32(color))); }
+  // Drawing resolves every colour it paints; a direct colour that neither the
+  // print flags nor dimming alter comes back as it went, without a message.
+  uint32_t PalResolve(uint32_t color) {
+    if ((color & PAL_DIRECT_MASK) && m_printFlags && (*m_printFlags | m_dimmed) == 0) return color;
+    return AsU32(Msg(MSG_PalResolve, MpU32(color)));
+  }
+
+ protected:
+  // A manager whose direct colours change only through the print flags and
+  // its dimming points this at its flags; null sends every colour.
+  const uint32_t* m_printFlags = nullptr;
+  uint32_t m_dimmed = 0;
 };
 
 // Makes the palette manager and registers it in slot hPaletteMgr; null when

@@ -32,6 +32,7 @@ uint32_t AskTable(IMObject* table, uint32_t index) {
 IPaletteMgr* MakePaletteMgr() { return new (std::nothrow) CPaletteMgr; }
 
 CPaletteMgr::CPaletteMgr() {
+  m_printFlags = &g_printFlags;
   for (uint32_t& v : m_default) v = PAL_UNKNOWN;
   std::memcpy(m_builtIn[0], palette::kPalette0, sizeof m_builtIn[0]);
   std::memcpy(m_builtIn[1], palette::kPalette1, sizeof m_builtIn[1]);
@@ -81,13 +82,13 @@ void* CPaletteMgr::Msg(MSGDISPATCH) {
     case MSG_PalAltColor:
       return RtnU32(palette::AltColor(static_cast<uint32_t>(mp)));
     case MSG_PalDimOn:
-      m_dim = true;
+      m_dimmed = 1;
       return IM_RTN_NOTHING;
     case MSG_PalDimOff:
-      m_dim = false;
+      m_dimmed = 0;
       return IM_RTN_NOTHING;
     case MSG_PalIsDim:
-      return RtnBool(m_dim);
+      return RtnBool(m_dimmed != 0);
     case MSG_PalBlend:
       return OnBlend(MPARMPTR(const MSGS_PalBlend*));
     case MSG_PalSetColorTable:
@@ -111,7 +112,7 @@ uint32_t CPaletteMgr::Resolve(uint32_t v) const {
   }
   if (g_printFlags & kAllBlack) v = kOpaqueBlack;
   if ((g_printFlags & kWhiteAsBlack) && v == kOpaqueWhite) v = kOpaqueBlack;
-  if (m_dim) v = ((v >> 1) & PAL_DIRECT_MASK) | (v & 0x00FFFFFF);
+  if (m_dimmed) v = ((v >> 1) & PAL_DIRECT_MASK) | (v & 0x00FFFFFF);
   return v;
 }
 

@@ -30,7 +30,6 @@ class CPaletteMgr final : public IPaletteMgr {
   int32_t m_changes = 3;
   uint32_t* m_tables[PAL_TABLE_COUNT];
   uint32_t m_current = 0x100;
-  bool m_dim = false;
   uint32_t m_default[PAL_ENTRIES];
   // The manager's own copies of the built-in tables, so that edits stay
   // with it.

@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
+#include "services/resources/PackIndexImpl.h"
 #include "services/resources/PackWalkImpl.h"
 #include "services/resources/RscSvcImpl.h"
 #include "services/svc/PathImpl.h"
@@ -14,27 +16,6 @@
 #include "tarnc/Utf.h"
 
 namespace {
-
-// File names in a pack are decoded up to this many units.
-constexpr uint32_t kNameMax = 780;
-
-// Whether an entry's UTF-8 name is the wanted name, without regard to case.
-bool NameIs(const char* utf8, const char16_t* wanted) {
-  // ASCII compares unit by unit; only a name with other characters is decoded.
-  const auto* a = reinterpret_cast<const uint8_t*>(utf8);
-  const char16_t* b = wanted;
-  for (; *a < 0x80 && *b < 0x80; ++a, ++b) {
-    if (AsciiLower(*a) != AsciiLower(*b)) return false;
-    if (*a == 0) return true;
-  }
-  char16_t name[kNameMax + 1];
-  const auto* src = reinterpret_cast<const uint8_t*>(utf8);
-  const uint8_t* end = src + std::strlen(utf8);
-  char16_t* dst = name;
-  Utf8ToUtf16(&src, end, &dst, name + kNameMax);
-  *dst = 0;
-  return svc::StrICmp(name, wanted) == 0;
-}
 
 class CPackMgr final : public IPackMgr {
  public:
@@ -63,6 +44,9 @@ class CPackMgr final : public IPackMgr {
   const uint8_t* FindIn(const PACKREC* rec, const char16_t* name, uint32_t* size);
 
   IArray* m_packs = nullptr;
+  // The name index of each registered pack. A record the index does not
+  // cover (one added through the list itself) is walked.
+  std::vector<PackIndex> m_index;
 };
 
 CPackMgr* CPackMgr::Make() {
@@ -124,7 +108,14 @@ bool CPackMgr::Register(const uint8_t* block, size_t size, bool borrowed, const 
   rec.borrowed = borrowed ? 1 : 0;
   rec.size = static_cast<int32_t>(size);
   svc::StrCopyN(rec.name, name, PACK_NAME_MAX - 1);
-  return m_packs->ArAppend(&rec, 1) != nullptr;
+  if (!m_packs->ArAppend(&rec, 1)) return false;
+  try {
+    PackIndex index;
+    if (index.Build(rec.first, size - 4)) m_index.push_back(std::move(index));
+  } catch (const std::bad_alloc&) {
+    // Look-ups in this pack walk it.
+  }
+  return true;
 }
 
 void* CPackMgr::OnAddFile(const char16_t* path) {
@@ -185,10 +176,18 @@ PACKREC* CPackMgr::RecOf(const uint8_t* first) {
 }
 
 const uint8_t* CPackMgr::FindIn(const PACKREC* rec, const char16_t* name, uint32_t* size) {
+  const size_t bytes = static_cast<size_t>(rec->size) - 4;
+  for (const PackIndex& index : m_index) {
+    if (!index.Covers(rec->first, bytes)) continue;
+    const PackEntry* e = index.Find(name);
+    if (!e) return nullptr;
+    *size = e->stored;
+    return e->data;
+  }
   PackWalk walk(rec->first, static_cast<size_t>(rec->size) - 4);
   PackEntry e;
   while (walk.Next(&e)) {
-    if (!NameIs(e.name, name)) continue;
+    if (!PackNameIs(e.name, name)) continue;
     *size = e.stored;
     return e.data;
   }

@@ -18,6 +18,8 @@ enum : MSGID {
   MSG_UIStyleSelect = MSGC_UIS | 0x07,
   MSG_UIStyleDrawChildren = MSGC_UIS | 0x10,
   MSG_UIStyleGetAttr = MSGC_UIS | 0x1F,
+  MSG_UIStyleScrollBar = MSGC_UIS | 0x54,  // MSGS_UIStyleScrollBar*
+  MSG_UIStyleScrollHit = MSGC_UIS | 0x55,  // MSGS_UIStyleScrollHit*: the part hit
 };
 static_assert(MSG_UIStyleSelect == 15879 && MSG_UIStyleGetAttr == 15903);
 
@@ -78,6 +80,41 @@ struct MSGS_UIStyleDrawChildren {
   RECT* rect;
 };
 static_assert(sizeof(MSGS_UIStyleDrawChildren) == 16);
+
+// Scroll bars: the bar's pressed state (0 idle, 1 hover, 2 pressed), the part
+// under the mouse and the position as a fraction of the range.
+struct MSGS_UIStyleScrollBar {
+  IMObject* control;
+  int32_t state;
+  int32_t mode;
+  double position;
+};
+static_assert(sizeof(MSGS_UIStyleScrollBar) == 24 && offsetof(MSGS_UIStyleScrollBar, mode) == 12 &&
+              offsetof(MSGS_UIStyleScrollBar, position) == 16);
+
+// Parts of a scroll bar answered by MSG_UIStyleScrollHit.
+enum : int32_t {
+  UIS_SCROLL_NONE = 0,
+  UIS_SCROLL_BACK = 1,     // the first arrow
+  UIS_SCROLL_FORWARD = 2,  // the second arrow
+  UIS_SCROLL_THUMB = 3,
+  UIS_SCROLL_PAGEBACK = 4,
+  UIS_SCROLL_PAGEFORWARD = 5,
+  UIS_SCROLL_OUTSIDE = 99,
+};
+
+struct MOUSEPKT;
+// While dragging, the position follows the mouse and the answer is the thumb.
+struct MSGS_UIStyleScrollHit {
+  IMObject* control;
+  MOUSEPKT* packet;
+  double* position;
+  double range;
+  uint8_t dragging;
+};
+static_assert(sizeof(MSGS_UIStyleScrollHit) == 40 && offsetof(MSGS_UIStyleScrollHit, position) == 16 &&
+              offsetof(MSGS_UIStyleScrollHit, range) == 24 &&
+              offsetof(MSGS_UIStyleScrollHit, dragging) == 32);
 
 // An attribute of the current style (0 without a style manager).
 inline uint32_t UIStyleGetAttr(int32_t element, int32_t state, int32_t attribute) {

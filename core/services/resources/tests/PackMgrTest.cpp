@@ -277,3 +277,66 @@ TEST_F(PackMgrTest, DamagedPacksAreRefused) {
 }
 
 }  // namespace
+
+// Look-ups by name answer the same from a registered pack (indexed) and from
+// a record added through the list itself (walked): the first entry of the
+// name, ASCII letters without case, other characters exactly.
+TEST_F(PackMgrTest, NameLookupsAgreeIndexedAndWalked) {
+  const std::string longAscii(900, 'a');
+  std::string longWide;
+  for (int i = 0; i < 800; ++i) longWide += "\xC3\xA9";  // U+00E9, 800 units
+  const std::vector<uint8_t> pack = MakePack({{"Readme.TXT", "first"},
+                                              {"readme.txt", "shadowed"},
+                                              {"caf\xC3\xA9.png", "cafe"},
+                                              {"\xCE\xA3igma.rsc", "sigma"},
+                                              {"bad\xFFname", "ill-formed"},
+                                              {longAscii, "long ascii"},
+                                              {longWide, "long wide"},
+                                              {"", "empty name"}});
+  ASSERT_TRUE(m_mgr->PackAddMem(pack.data(), static_cast<uint32_t>(pack.size())));
+  // The same block again, as a record the manager never indexed.
+  std::vector<uint8_t> copy = pack;
+  PACKREC raw{};
+  raw.first = copy.data() + 4;
+  raw.borrowed = 1;
+  raw.size = static_cast<int32_t>(copy.size());
+  ASSERT_NE(m_mgr->PackGetList()->ArAppend(&raw, 1), nullptr);
+
+  std::u16string longWide16(800, u'\u00E9');
+  const struct {
+    std::u16string name;
+    const char* data;  // null: not found
+  } cases[] = {
+      {u"README.txt", "first"},
+      {u"readme.txt", "first"},
+      {u"CAF\u00E9.PNG", "cafe"},
+      {u"CAF\u00C9.PNG", nullptr},  // only ASCII letters fold
+      {u"\u03A3IGMA.RSC", "sigma"},
+      {u"\u03C3igma.rsc", nullptr},
+      {u"bad", "ill-formed"},  // the name ends at its first ill-formed byte
+      {u"badname", nullptr},
+      {std::u16string(900, u'A'), "long ascii"},
+      {std::u16string(899, u'a'), nullptr},
+      {longWide16, "long wide"},
+      {longWide16.substr(0, 780), nullptr},
+      {u"", "empty name"},
+      {u"missing.txt", nullptr},
+  };
+  const uint8_t* firsts[] = {pack.data() + 4, copy.data() + 4};
+  for (const auto& c : cases) {
+    for (int which = 0; which < 2; ++which) {
+      SCOPED_TRACE(std::string(c.data ? c.data : "(none)") + (which ? " walked" : " indexed"));
+      int32_t size = -1;
+      const auto* data = m_mgr->PackFindFile(firsts[which], c.name.c_str(), &size);
+      if (!c.data) {
+        EXPECT_EQ(data, nullptr);
+        EXPECT_EQ(size, 0);
+        continue;
+      }
+      ASSERT_NE(data, nullptr);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size), c.data);
+      EXPECT_GE(data, firsts[which]);
+      EXPECT_LT(data, firsts[which] + pack.size());
+    }
+  }
+}
