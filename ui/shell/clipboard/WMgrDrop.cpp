@@ -4,10 +4,7 @@
 #include "shell/clipboard/WMgrClipImpl.h"
 #include "tarnc/Ascii.h"
 #include "tarnc/PlatProcess.h"
-#if __has_include("tarnw/ShellSvc.h")
 #include "tarnw/ShellSvc.h"
-#define CLIP_RESOLVES_LINKS 1
-#endif
 
 namespace {
 
@@ -43,7 +40,6 @@ bool CheckTarget(const std::u16string& target, std::u16string* checked) {
 // A dropped shortcut (".URL", ".lnk") stands for its target; the target is
 // outside input like any other. Answers false when the drop must give nothing.
 bool ResolveDroppedName(std::u16string* name) {
-#ifdef CLIP_RESOLVES_LINKS
   IMObject* wm = pgp[hWinMgr];
   char16_t out[WMGR_URL_MAX] = {};
   MSGS_WMgrResolveUrlFile r{name->c_str(), out};
@@ -52,9 +48,6 @@ bool ResolveDroppedName(std::u16string* name) {
   std::u16string checked;
   if (!CheckTarget(out, &checked)) return false;
   *name = std::move(checked);
-#else
-  (void)name;
-#endif
   return true;
 }
 

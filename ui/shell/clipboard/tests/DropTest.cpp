@@ -1,9 +1,11 @@
 // Drops on the headless back end: the drop target's effects, the hand-over
 // to the control under the point, and the readers of dropped data.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -258,6 +260,57 @@ TEST_F(DropData, ReadersOfTextBytesAndImages) {
     EXPECT_EQ(Send(id, 0), nullptr);
     EXPECT_EQ(Send(id, MpPtr(&other)), nullptr);
   }
+}
+
+// A dropped shortcut stands for its target only when that target passes the
+// checks of a typed URL or path; a refused one makes the drop give nothing.
+TEST_F(DropData, ShortcutTargetsAreCheckedLikeTypedOnes) {
+  char tmpl[] = "/tmp/velmora-links-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  const std::string doc = dir + "/plan.vmdwg", tool = dir + "/tool.sh";
+  std::ofstream(doc) << "drawing";
+  std::ofstream(tool) << "#!/bin/sh\n";
+  ::chmod(tool.c_str(), 0755);
+  struct Case {
+    const char* file;    // in dir
+    std::string target;  // the shortcut's URL line, empty: no shortcut file
+    std::string want;    // "" : the drop gives nothing; "=": the file itself
+  };
+  const Case cases[] = {
+      {"web.URL", "https://example.com/a?b=1", "https://example.com/a?b=1"},
+      {"mail.url", "mailto:someone@example.com", "mailto:someone@example.com"},
+      {"script.URL", "javascript:alert(1)", ""},
+      {"share.URL", "smb://server/share", ""},
+      {"local.URL", "file://" + doc, doc},
+      {"runs.URL", "file://" + tool, ""},
+      {"bare.URL", tool, ""},
+      {"gone.URL", "file:///no/such/velmora/file", ""},
+      {"other-host.URL", "file://far/x", ""},
+      {"broken.URL", "", "="},
+      {"old.lnk", "", "="},
+      {"plan.vmdwg", "", "="},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir + "/" + c.file;
+    if (!c.target.empty()) {
+      std::ofstream(path) << "[InternetShortcut]\r\nURL=" << c.target << "\r\n";
+    } else if (std::string(c.file) != "plan.vmdwg") {
+      std::ofstream(path) << "not a shortcut";
+    }
+    const std::string list = "file://" + path + "\r\n";
+    ASSERT_TRUE(offer.SetItems({{"text/uri-list", std::vector<uint8_t>(list.begin(), list.end())}}));
+    data = MRef<IDataObject>(MakeDataObject(&offer));
+    const std::string want = c.want == "=" ? path : c.want;
+    const std::u16string want16 = want.empty() ? u"(null)" : std::u16string(want.begin(), want.end());
+    EXPECT_EQ(Text(CLIPIDX_FILENAMEW), want16) << c.file;
+    EXPECT_EQ(Text(CLIPIDX_FILENAME), want16) << c.file;
+  }
+  const std::string cleanup[] = {"web.URL",  "mail.url",   "script.URL", "share.URL",      "local.URL",
+                                 "runs.URL", "bare.URL",   "gone.URL",   "other-host.URL", "broken.URL",
+                                 "old.lnk",  "plan.vmdwg", "tool.sh"};
+  for (const std::string& f : cleanup) ::unlink((dir + "/" + f).c_str());
+  ::rmdir(tmpl);
 }
 
 }  // namespace
