@@ -50,6 +50,8 @@ class X11Selections final : public IClipboard {
 
   // The largest piece written to a property at once; more goes by INCR.
   size_t ChunkBytes() const { return m_chunk; }
+  // The window that owns and requests selections for us.
+  Window SelectionWindow() const { return m_win; }
 
  private:
   struct Outgoing {

@@ -51,6 +51,8 @@ bool X11ErrorTrap::Failed() {
   return g_errors.load() != m_before;
 }
 
+X11Platform::X11Platform() = default;
+
 bool X11Platform::Open(const char* display, std::string* error) {
   m_dpy = XOpenDisplay(display);
   if (!m_dpy) {

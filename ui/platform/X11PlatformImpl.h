@@ -43,6 +43,7 @@ struct X11Atoms {
 
 class X11Platform final : public IPlatform {
  public:
+  X11Platform();
   ~X11Platform() override;
   // Opens the display; false with the reason when it cannot.
   bool Open(const char* display, std::string* error);

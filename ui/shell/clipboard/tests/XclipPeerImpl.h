@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "Xvfb.h"
+#include "platform/X11ClipboardImpl.h"
 #include "platform/X11PlatformImpl.h"
 #include "shell/tests/ShellFixtureImpl.h"
 
@@ -111,7 +113,7 @@ class X11Shell : public ::testing::Test {
   bool XclipIn(const std::string& type, const std::string& bytes) {
     Display* dpy = x11->Dpy();
     const Atom clipboard = XInternAtom(dpy, "CLIPBOARD", False);
-    const Window before = XGetSelectionOwner(dpy, clipboard);
+    const Window ours = static_cast<wplat::X11Selections*>(x11->Clipboard())->SelectionWindow();
     const std::string file = TempFile(bytes);
     std::vector<std::string> args = {
         vtest::FindTool("xclip"), "-quiet", "-selection", "clipboard", "-t", type, "-i", file};
@@ -137,10 +139,13 @@ class X11Shell : public ::testing::Test {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < until) {
       // xclip takes the clipboard once it has read the whole file; our loop
-      // then hears that we lost it.
-      const Window owner = XGetSelectionOwner(dpy, clipboard);
+      // then hears that we lost it. A window id of an xclip that ended may
+      // come back for the next one: the offered type tells them apart.
       PumpFor(20);
-      if (owner != None && owner != before) return true;
+      const Window owner = XGetSelectionOwner(dpy, clipboard);
+      if (owner == None || owner == ours) continue;
+      const std::vector<std::string> types = x11->Clipboard()->Types();
+      if (std::find(types.begin(), types.end(), type) != types.end()) return true;
     }
     return false;
   }
