@@ -63,13 +63,22 @@ void BlendSpan(uint32_t* p, size_t n, uint32_t src, int32_t mode) {
 }
 
 void FillWords(uint32_t* p, size_t n, uint32_t v) {
+  if (n < 4) {
+    for (size_t i = 0; i < n; ++i) p[i] = v;
+    return;
+  }
   const __m128i w = _mm_set1_epi32(static_cast<int>(v));
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), w);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), w);
   }
-  for (; i < n; ++i) p[i] = v;
+  if (i + 4 <= n) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), w);
+    i += 4;
+  }
+  // The short tail of a polygon's span as one store that overlaps words already written.
+  if (i < n) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), w);
 }
 
 namespace {
@@ -198,25 +207,13 @@ __attribute__((target("avx2"), always_inline)) inline void MaskRowAvx2(uint32_t*
   }
 }
 
-// A glyph's rows lie a raster row apart, each a new cache line: ask for all of them before blending, so that
-// the misses overlap instead of following one another.
-inline void PrefetchRows(uint32_t* p, ptrdiff_t step, size_t rows, size_t n) {
-  for (size_t r = 0; r < rows; ++r) {
-    const uint32_t* q = p + ptrdiff_t(r) * step;
-    _mm_prefetch(reinterpret_cast<const char*>(q), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(q + n - 1), _MM_HINT_T0);
-  }
-}
-
 void MaskRowsSse2(uint32_t* p, ptrdiff_t step, const uint8_t* cov, size_t pitch, size_t rows, size_t n,
                   uint32_t rgb) {
-  PrefetchRows(p, step, rows, n);
   for (size_t r = 0; r < rows; ++r) MaskRowSse2(p + ptrdiff_t(r) * step, cov + r * pitch, n, rgb);
 }
 
 __attribute__((target("avx2"))) void MaskRowsAvx2(uint32_t* p, ptrdiff_t step, const uint8_t* cov,
                                                   size_t pitch, size_t rows, size_t n, uint32_t rgb) {
-  PrefetchRows(p, step, rows, n);
   for (size_t r = 0; r < rows; ++r) MaskRowAvx2(p + ptrdiff_t(r) * step, cov + r * pitch, n, rgb);
   // The compiler may leave out the upper-state reset on return; SSE code run after dirty upper state is many
   // times slower.

@@ -294,8 +294,11 @@ void CFont2::DrawLine(const FONTLINE& line) {
   const int32_t offset = LineOffset(line, false);
   uint32_t textColor = m_colors.text;
   fontdraw::SetColor(m_target, MSG_DrawSetTextColor, textColor);
+  // Drawing never resizes the layout's arrays: their addresses hold for the line.
+  FONTGLYPH* glyphs = MutGlyphs();
+  const uint32_t* order = Order();
   for (uint32_t k = line.first; k < line.first + line.count; ++k) {
-    FONTGLYPH& g = MutGlyphs()[Order()[k]];
+    FONTGLYPH& g = glyphs[order[k]];
     const int32_t x = offset + Px(m_pen.x), y = Px(m_pen.y);
     int32_t right = x;
     const FONTMETRICS* m = Metrics(g);
