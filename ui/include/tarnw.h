@@ -6,6 +6,7 @@
 #include "tarnw/AniMgr.h"
 #include "tarnw/BkImage.h"
 #include "tarnw/Button.h"
+#include "tarnw/Clipboard.h"
 #include "tarnw/ColorCtl.h"
 #include "tarnw/Container.h"
 #include "tarnw/Dialog.h"
