@@ -11,6 +11,7 @@
 #include "controls/ScrollBarImpl.h"
 #include "controls/TreeListImpl.h"
 #include "controls/WindowTemplateImpl.h"
+#include "controls/dialogs/DialogHostImpl.h"
 #include "tarnw/Container.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 // Factories of kinds whose controls are not part of the framework yet stay
 // null until they are.
 constexpr MAKEKIND kBuiltIns[] = {
-    {u"DIALOG2", 0x100F, nullptr},
+    {u"DIALOG2", 0x100F, MakeDialog2FromTemplate},
     {u"LABEL2", 0x1024, nullptr},
     {u"SLIDER2", 0x100C, nullptr},
     {u"RADIOBTN", 0x101C, MakeRadioBtnFromTemplate},
@@ -29,7 +30,7 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"IMAGE", 0x1021, nullptr},
     {u"ICON", 0x1022, nullptr},
     {u"WINDOW", 0x1000, MakeWindowFromTemplate},
-    {u"DIALOG", 0x100F, nullptr},
+    {u"DIALOG", 0x100F, MakeDialogFromTemplate},
     {u"EDIT", 0x1001, nullptr},
     {u"LABEL", 0x1004, nullptr},
     {u"CONTAINER", 0x1005, static_cast<TPLFACTORY>(MakeContainer)},

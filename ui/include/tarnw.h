@@ -8,6 +8,7 @@
 #include "tarnw/Button.h"
 #include "tarnw/ColorCtl.h"
 #include "tarnw/Container.h"
+#include "tarnw/Dialog.h"
 #include "tarnw/Control.h"
 #include "tarnw/DataGrid.h"
 #include "tarnw/Draw.h"
