@@ -12,6 +12,7 @@
 #include "controls/TreeListImpl.h"
 #include "controls/WindowTemplateImpl.h"
 #include "controls/dialogs/DialogHostImpl.h"
+#include "controls/dialogs/DirCtlImpl.h"
 #include "tarnw/Container.h"
 
 namespace {
@@ -50,8 +51,8 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"DATAGRID", 0x100E, MakeDataGridFromTemplate},
     {u"TREELIST", 0x1013, MakeTreeListFromTemplate},
     {u"PROGBAR", 0x1010, MakeProgBarFromTemplate},
-    {u"DIRPATH", 0x1011, nullptr},
-    {u"DIRLIST", 0x1012, nullptr},
+    {u"DIRPATH", 0x1011, MakeDirPathFromTemplate},
+    {u"DIRLIST", 0x1012, MakeDirListFromTemplate},
     {u"PSHEET", 0x1014, nullptr},
 };
 static_assert(sizeof kBuiltIns / sizeof kBuiltIns[0] == 34);

@@ -1,6 +1,7 @@
 // The dialog host of "DIALOG2" templates.
 #include "controls/dialogs/DialogHostImpl.h"
 #include "tarnw/Draw.h"
+#include "tarnw/UIStyleMgr.h"
 #include "tarnw/WinMgr.h"
 
 namespace {
@@ -81,7 +82,7 @@ void* CDialog2::Msg(MSGDISPATCH) {
 
 int32_t CDialog2::CaptionHeight() const {
   IMObject* s = Styles();
-  const int32_t h = s ? AsInt(s->Msg(dlgpeer::MSG_UISCaptionHeight, 0)) : 0;
+  const int32_t h = s ? AsInt(s->Msg(MSG_UIStyleGetTitleHeight, 0)) : 0;
   return h > 0 ? h : kOwnCaption;
 }
 
@@ -91,7 +92,7 @@ void* CDialog2::OnResize(const RECT* r) {
   m_rcOuter = m_rcFrame = m_rcInner = *r;
   m_fOwnerDrawn = m_pWin && !AsBool(m_pWin->Msg(MSG_WinHasSysFrame, 0));
   IMObject* s = Styles();
-  m_fStyleCaption = s && AsInt(s->Msg(dlgpeer::MSG_UISCaptionHeight, 0)) > 0;
+  m_fStyleCaption = s && AsInt(s->Msg(MSG_UIStyleGetTitleHeight, 0)) > 0;
   const int32_t h = CaptionHeight();
   if (m_fOwnerDrawn)
     m_rcInner.top += h + 1;
@@ -105,18 +106,17 @@ void* CDialog2::OnResize(const RECT* r) {
 
 int32_t CDialog2::HitTest(const MOUSEPKT* p) {
   if (IMObject* s = Styles(); s && m_fStyleCaption) {
-    dlgpeer::MSGS_UISHitTest r{m_pWin, &m_rcOuter, m_nStyleKind, p, 1};
-    return AsInt(s->Msg(dlgpeer::MSG_UISHitTest, MpPtr(&r)));
+    MSGS_UIStyleTitleHit r{m_pWin, m_nStyleKind, &m_rcOuter, p, 1};
+    return AsInt(s->Msg(MSG_UIStyleTitleHit, MpPtr(&r)));
   }
-  if (!m_fOwnerDrawn) return dlgpeer::UISHIT_NONE;
+  if (!m_fOwnerDrawn) return UISHIT_OUTSIDE;
   const int32_t top = m_rcOuter.top, bottom = top + kOwnCaption;
-  if (p->y < top || p->y > bottom || p->x < m_rcOuter.left || p->x > m_rcOuter.right)
-    return dlgpeer::UISHIT_NONE;
+  if (p->y < top || p->y > bottom || p->x < m_rcOuter.left || p->x > m_rcOuter.right) return UISHIT_OUTSIDE;
   const int32_t closeRight = m_rcOuter.right - 4, closeTop = top + (kOwnCaption - kCloseBox) / 2;
   if (p->x >= closeRight - kCloseBox + 1 && p->x <= closeRight && p->y >= closeTop &&
       p->y < closeTop + kCloseBox)
-    return dlgpeer::UISHIT_CLOSE;
-  return dlgpeer::UISHIT_CAPTION;
+    return UISHIT_CLOSE;
+  return UISHIT_DRAG;
 }
 
 void* CDialog2::OnMouse(MOUSEPKT* p) {
@@ -131,11 +131,11 @@ void* CDialog2::OnMouse(MOUSEPKT* p) {
   }
   if (p->kind == MOUSE_LDOWN) {
     const int32_t hit = HitTest(p);
-    if (hit == dlgpeer::UISHIT_CLOSE) {
+    if (hit == UISHIT_CLOSE) {
       Msg(MSG_DlgEnd, 0);
       return IM_RTN_NOTHING;
     }
-    if (hit == dlgpeer::UISHIT_CAPTION && m_fOwnerDrawn) {
+    if (hit == UISHIT_DRAG && m_fOwnerDrawn) {
       DoWinDrag(p);
       return IM_RTN_NOTHING;
     }
@@ -170,13 +170,13 @@ void* CDialog2::OnDraw() {
   d->SetFillColor(m_clr4);
   d->FillRect(m_rcOuter.left, m_rcOuter.top, m_rcOuter.right, m_rcOuter.bottom);
   IMObject* s = Styles();
-  dlgpeer::MSGS_UISWin back{m_pWin, &m_rcOuter, m_nStyleKind};
-  if (s) s->Msg(dlgpeer::MSG_UISDrawWinBack, MpPtr(&back));
+  MSGS_UIStylePart back{m_pWin, &m_rcOuter, m_nStyleKind};
+  if (s) s->Msg(MSG_UIStyleDrawBack, MpPtr(&back));
   const std::u16string caption = Caption();
   if (m_fOwnerDrawn) {
     if (s && m_fStyleCaption) {
-      dlgpeer::MSGS_UISDrawCaption c{m_pWin, caption.c_str(), 1};
-      s->Msg(dlgpeer::MSG_UISDrawCaption, MpPtr(&c));
+      MSGS_UIStyleTitleBar c{m_pWin, caption.c_str(), 1};
+      s->Msg(MSG_UIStyleTitleBar, MpPtr(&c));
     } else {
       DrawOwnCaption(caption);
     }
@@ -185,9 +185,9 @@ void* CDialog2::OnDraw() {
   }
   d->Msg(MSG_DrawSaveAll, 0);
   if (s) {
-    dlgpeer::MSGS_UISDrawChildren c{this, &m_rcOuter};
-    s->Msg(dlgpeer::MSG_UISDrawChildren, MpPtr(&c));
-    s->Msg(dlgpeer::MSG_UISDrawWinFrame, MpPtr(&back));
+    MSGS_UIStyleDrawChildren c{this, &m_rcOuter};
+    s->Msg(MSG_UIStyleDrawChildren, MpPtr(&c));
+    s->Msg(MSG_UIStyleDrawFrame, MpPtr(&back));
   } else {
     SendToChildren(MSG_CtlDraw, 0);
   }
@@ -196,8 +196,8 @@ void* CDialog2::OnDraw() {
 
 void* CDialog2::OnReframe() {
   if (IMObject* s = Styles()) {
-    dlgpeer::MSGS_UISWin r{m_pWin, &m_rcOuter, m_nStyleKind};
-    s->Msg(dlgpeer::MSG_UISDrawWinFrame, MpPtr(&r));
+    MSGS_UIStylePart r{m_pWin, &m_rcOuter, m_nStyleKind};
+    s->Msg(MSG_UIStyleDrawFrame, MpPtr(&r));
   }
   if (m_pParent) m_pParent->Msg(MSG_CtlReframe, 0);
   return IM_RTN_NOTHING;

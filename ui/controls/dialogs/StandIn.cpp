@@ -110,17 +110,17 @@ void* CDlgStandIn::Msg(MSGDISPATCH) {
       return OnMouse(MPARMPTR(const MOUSEPKT*));
     case MSG_CtlDraw:
       return OnDrawStandIn();
-    case dlgpeer::MSG_TreeAddItem:
-      return OnAddItem(MPARMPTR(const dlgpeer::MSGS_TreeAddItem*));
-    case dlgpeer::MSG_TreeEmpty:
+    case MSG_TreeAddItem:
+      return OnAddItem(MPARMPTR(const MSGS_TreeAddItem*));
+    case MSG_TreeClear:
       m_items.clear();
       m_nSel = -1;
       return IM_RTN_NOTHING;
-    case dlgpeer::MSG_TreeSetSel:
+    case MSG_TreeSetSel:
       return OnSetSel(MPARMINT);
-    case dlgpeer::MSG_TreeGetSel:
+    case MSG_TreeGetSel:
       return RtnInt(m_nSel);
-    case dlgpeer::MSG_TreeGetItem: {
+    case MSG_TreeGetItem: {
       const int32_t i = MPARMINT;
       return (i >= 0 && static_cast<size_t>(i) < m_items.size()) ? m_items[static_cast<size_t>(i)].user
                                                                  : nullptr;
@@ -164,18 +164,18 @@ void* CDlgStandIn::OnMouse(const MOUSEPKT* p) {
     // Each press picks the next entry.
     OnSetSel(static_cast<int32_t>((static_cast<size_t>(m_nSel + 1)) % m_items.size()));
     if (m_pNotify) {
-      dlgpeer::MSGS_ItemChoice r{static_cast<int32_t>(m_nId), Ctl(), m_nSel};
-      m_pNotify->Msg(dlgpeer::MSG_TreeSelected, MpPtr(&r));
+      MSGS_ItemChoice r{static_cast<int32_t>(m_nId), Ctl(), m_nSel};
+      m_pNotify->Msg(MSG_TreeSelected, MpPtr(&r));
     }
   }
   return IM_RTN_NOTHING;
 }
 
-void* CDlgStandIn::OnAddItem(const dlgpeer::MSGS_TreeAddItem* r) {
+void* CDlgStandIn::OnAddItem(const MSGS_TreeAddItem* r) {
   if (!r) return RtnInt(-1);
   std::u16string t(static_cast<size_t>(r->level > 0 ? r->level * 2 : 0), u' ');
   t += r->text ? r->text : u"";
-  m_items.push_back({std::move(t), r->user});
+  m_items.push_back({std::move(t), r->value});
   return RtnInt(static_cast<int32_t>(m_items.size() - 1));
 }
 

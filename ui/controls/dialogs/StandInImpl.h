@@ -37,7 +37,7 @@ class CDlgStandIn final : public CControl {
   void* OnKey(uint32_t key);
   void* OnMouse(const MOUSEPKT* p);
   void* OnDrawStandIn();
-  void* OnAddItem(const dlgpeer::MSGS_TreeAddItem* r);
+  void* OnAddItem(const MSGS_TreeAddItem* r);
   void* OnSetSel(int32_t index);
   void Commit();
 
