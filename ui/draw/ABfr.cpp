@@ -96,70 +96,12 @@ void CABfr::Segment(IDraw* target, int64_t x1, int64_t y1, int64_t x2, int64_t y
   if (!Setup(static_cast<int32_t>(cx1), static_cast<int32_t>(cy1), static_cast<int32_t>(cx2 - cx1 + 1),
              static_cast<int32_t>(cy2 - cy1 + 1)))
     return;
-  const int64_t sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
-  // Steps whose stamp can reach the buffer: the major coordinate within r of it.
-  auto visible = [&](int64_t x, int64_t y) {
-    return x + r >= m_x && x - r < m_x + m_width && y + r >= m_y && y - r < m_y + m_height;
-  };
-  if (dx == 0 && dy == 0) {
-    Stamp(x1, y1, 255);
-  } else if (dx == 0 || dy == 0 || dx == dy) {
-    int64_t n = std::max(dx, dy);
-    int64_t ddx = dx ? sx : 0, ddy = dy ? sy : 0;
-    for (int64_t i = 0; i < n; ++i) {
-      int64_t x = x1 + i * ddx, y = y1 + i * ddy;
-      if (visible(x, y))
-        Stamp(x, y, 255);
-      else if ((ddx > 0 && x - r >= m_x + m_width) || (ddx < 0 && x + r < m_x) ||
-               (ddy > 0 && y - r >= m_y + m_height) || (ddy < 0 && y + r < m_y))
-        break;
-    }
-  } else {
-    const bool xMajor = dx > dy;
-    const int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
-    const int64_t slope = (minor << 16) / major, u0 = xMajor ? 0 : 0x7FFF;
-    const int64_t sMa = xMajor ? sx : sy, sMi = xMajor ? sy : sx;
-    const int64_t ma0 = xMajor ? x1 : y1, mi0 = xMajor ? y1 : x1;
-    const int64_t lo0 = xMajor ? m_x : m_y, hi0 = lo0 + (xMajor ? m_width : m_height) - 1;
-    // The range of k whose major coordinate lies within r of the buffer.
-    int64_t klo = 1, khi = major - 1;
-    if (sMa > 0) {
-      klo = std::max(klo, lo0 - r - ma0);
-      khi = std::min(khi, hi0 + r - ma0);
-    } else {
-      klo = std::max(klo, ma0 - hi0 - r);
-      khi = std::min(khi, ma0 - lo0 + r);
-    }
-    Stamp(x1, y1, 255);
-    if (m_penSize == 1) {
-      for (int64_t k = klo; k <= khi; ++k) {
-        const int64_t U = u0 + k * slope, u = U & 0xFFFF;
-        const int64_t ma = ma0 + k * sMa, mi = mi0 + (U >> 16) * sMi;
-        const uint32_t w1 = static_cast<uint32_t>(255 - (u >> 8)), w2 = static_cast<uint32_t>(u >> 8);
-        if (xMajor) {
-          StampCell(ma, mi, w1);
-          StampCell(ma, mi + sMi, w2);
-        } else {
-          StampCell(mi, ma, w1);
-          StampCell(mi + sMi, ma, w2);
-        }
-      }
-      klo = khi + 1;
-    }
-    for (int64_t k = klo; k <= khi; ++k) {
-      int64_t U = u0 + k * slope, u = U & 0xFFFF;
-      int64_t ma = ma0 + k * sMa, mi = mi0 + (U >> 16) * sMi;
-      uint32_t w1 = static_cast<uint32_t>(255 - (u >> 8)), w2 = static_cast<uint32_t>(u >> 8);
-      if (xMajor) {
-        Stamp(ma, mi, w1);
-        Stamp(ma, mi + sMi, w2);
-      } else {
-        Stamp(mi, ma, w1);
-        Stamp(mi + sMi, ma, w2);
-      }
-    }
-  }
-  Stamp(x2, y2, 255);
+  if (m_penSize == 1)
+    SegmentSteps(x1, y1, x2, y2, r, m_x, m_y, m_width, m_height,
+                 [this](int64_t x, int64_t y, uint32_t w) { StampCell(x, y, w); });
+  else
+    SegmentSteps(x1, y1, x2, y2, r, m_x, m_y, m_width, m_height,
+                 [this](int64_t x, int64_t y, uint32_t w) { Stamp(x, y, w); });
   Flush(target);
 }
 

@@ -33,6 +33,65 @@ class CPenAA final : public IMObject {
   uint8_t* m_mask = nullptr;
 };
 
+// The stamps of one segment, in order: fn(x, y, weight) for each step whose
+// stamp of radius r can reach the box [bx, bx + bw) x [by, by + bh). With
+// the one-pixel pen no two stamps of a segment fall on one cell, except the
+// two ends of a segment of length 0.
+template <class Fn>
+void SegmentSteps(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t r, int64_t bx, int64_t by,
+                  int64_t bw, int64_t bh, Fn&& stamp) {
+  const int64_t dx = x2 >= x1 ? x2 - x1 : x1 - x2, dy = y2 >= y1 ? y2 - y1 : y1 - y2;
+  const int64_t sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
+  // Steps whose stamp can reach the box: the major coordinate within r of it.
+  auto visible = [&](int64_t x, int64_t y) {
+    return x + r >= bx && x - r < bx + bw && y + r >= by && y - r < by + bh;
+  };
+  if (dx == 0 && dy == 0) {
+    stamp(x1, y1, 255u);
+  } else if (dx == 0 || dy == 0 || dx == dy) {
+    const int64_t n = dx > dy ? dx : dy;
+    const int64_t ddx = dx ? sx : 0, ddy = dy ? sy : 0;
+    for (int64_t i = 0; i < n; ++i) {
+      const int64_t x = x1 + i * ddx, y = y1 + i * ddy;
+      if (visible(x, y))
+        stamp(x, y, 255u);
+      else if ((ddx > 0 && x - r >= bx + bw) || (ddx < 0 && x + r < bx) || (ddy > 0 && y - r >= by + bh) ||
+               (ddy < 0 && y + r < by))
+        break;
+    }
+  } else {
+    const bool xMajor = dx > dy;
+    const int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    const int64_t slope = (minor << 16) / major, u0 = xMajor ? 0 : 0x7FFF;
+    const int64_t sMa = xMajor ? sx : sy, sMi = xMajor ? sy : sx;
+    const int64_t ma0 = xMajor ? x1 : y1, mi0 = xMajor ? y1 : x1;
+    const int64_t lo0 = xMajor ? bx : by, hi0 = lo0 + (xMajor ? bw : bh) - 1;
+    // The range of k whose major coordinate lies within r of the box.
+    int64_t klo = 1, khi = major - 1;
+    if (sMa > 0) {
+      klo = klo > lo0 - r - ma0 ? klo : lo0 - r - ma0;
+      khi = khi < hi0 + r - ma0 ? khi : hi0 + r - ma0;
+    } else {
+      klo = klo > ma0 - hi0 - r ? klo : ma0 - hi0 - r;
+      khi = khi < ma0 - lo0 + r ? khi : ma0 - lo0 + r;
+    }
+    stamp(x1, y1, 255u);
+    for (int64_t k = klo; k <= khi; ++k) {
+      const int64_t U = u0 + k * slope, u = U & 0xFFFF;
+      const int64_t ma = ma0 + k * sMa, mi = mi0 + (U >> 16) * sMi;
+      const auto w1 = static_cast<uint32_t>(255 - (u >> 8)), w2 = static_cast<uint32_t>(u >> 8);
+      if (xMajor) {
+        stamp(ma, mi, w1);
+        stamp(ma, mi + sMi, w2);
+      } else {
+        stamp(mi, ma, w1);
+        stamp(mi + sMi, ma, w2);
+      }
+    }
+  }
+  stamp(x2, y2, 255u);
+}
+
 class CABfr final : public IMObject {
  public:
   ~CABfr() override;

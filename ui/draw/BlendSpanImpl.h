@@ -23,6 +23,22 @@ void MaskSpan(uint32_t* p, const uint8_t* cov, size_t n, uint32_t rgb);
 void MaskRows(uint32_t* p, ptrdiff_t step, const uint8_t* cov, size_t pitch, size_t rows, size_t n,
               uint32_t rgb);
 void MaskSpanPortable(uint32_t* p, const uint8_t* cov, size_t n, uint32_t rgb);
+// One pixel of MaskSpan, inline: coverage a (0 leaves the pixel) of the opaque colour rgb. Two channels share
+// each multiply; a lane never passes 16 bits, so the rounding is the same per channel.
+inline void MaskCell(uint32_t* p, uint32_t a, uint32_t rgb) {
+  if (a == 0) return;
+  const uint32_t s = rgb | 0xFF000000u;
+  if (a == 255) {
+    *p = s;
+    return;
+  }
+  const uint32_t d = *p, b = 255 - a;
+  uint32_t rb = (s & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * b + 0x00800080u;
+  uint32_t ag = ((s >> 8) & 0x00FF00FFu) * a + ((d >> 8) & 0x00FF00FFu) * b + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  *p = rb | ag;
+}
 void MaskSpanSse2(uint32_t* p, const uint8_t* cov, size_t n, uint32_t rgb);
 // False when the processor has no AVX2; MaskSpanAvx2 must not run then.
 bool HaveAvx2();

@@ -143,7 +143,30 @@ void* CDrawI::OnFillRoundRectEx(const MSGS_DrawFillRoundRectEx* a) {
 
 void* CDrawI::OnPolylinePen(const MSGS_DrawPolylinePen* a) {
   if (!a || !a->points || a->n < 2) return nullptr;
-  m_abfr->Polyline(this, a->points, a->n, a->radius);
+  // The one-pixel pen never stamps a cell twice within a segment, so where a coverage mask would blend by
+  // the plain rule, each cell blends straight into the raster: the same pixels without the buffer.
+  const bool quick = m_clip->Count() == 1 && !m_dotPeriod && !m_saveXchg && !m_useMask && !m_noBlend;
+  if (a->radius != 0 || !quick || !m_raster.pixels) {
+    m_abfr->Polyline(this, a->points, a->n, a->radius);
+    return nullptr;
+  }
+  const uint32_t rgb = m_penPx & 0xFFFFFFu;
+  const int64_t W = m_raster.width, H = m_raster.height;
+  for (int32_t i = 0; i + 1 < a->n; ++i) {
+    const POINT p = a->points[i], q = a->points[i + 1];
+    // The buffer a segment would get: its bounding box, cut to the raster; stamps outside it are dropped.
+    const int64_t bw = std::llabs(int64_t{q.x} - p.x) + 1, bh = std::llabs(int64_t{q.y} - p.y) + 1;
+    if (bw > INT32_MAX || bh > INT32_MAX) continue;  // as the buffer refuses such a segment
+    const int64_t x0 = std::max<int64_t>(std::min(p.x, q.x), 0),
+                  y0 = std::max<int64_t>(std::min(p.y, q.y), 0);
+    const int64_t x1 = std::min<int64_t>(int64_t{std::min(p.x, q.x)} + bw, W);
+    const int64_t y1 = std::min<int64_t>(int64_t{std::min(p.y, q.y)} + bh, H);
+    if (x0 >= x1 || y0 >= y1) continue;
+    SegmentSteps(p.x, p.y, q.x, q.y, 0, x0, y0, x1 - x0, y1 - y0, [&](int64_t x, int64_t y, uint32_t w) {
+      if (x >= x0 && y >= y0 && x < x1 && y < y1)
+        MaskCell(PixelAt(static_cast<int32_t>(x), static_cast<int32_t>(y)), w, rgb);
+    });
+  }
   return nullptr;
 }
 

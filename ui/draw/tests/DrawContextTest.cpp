@@ -385,6 +385,7 @@ TEST(DrawContext, AntiAliasedPairsAddUp) {
 
 }  // namespace
 
+#include "draw/ABfrImpl.h"
 #include "draw/BlendSpanImpl.h"
 
 namespace {
@@ -491,6 +492,47 @@ TEST(MaskSpan, RowsOfNarrowMasksMatchThePortableRule) {
     MaskRows(got.data(), ptrdiff_t(width), cov.data(), c.pitch, c.rows, c.n, rgb);
     EXPECT_EQ(got, ref) << c.rows << " rows of " << c.n << ", pitch " << c.pitch;
   }
+}
+
+// The one-pixel pen blends straight into the raster where the buffer's mask would blend by the plain rule:
+// random polylines (steep, shallow, diagonal, straight, of length 0, partly off the raster) over a random
+// translucent picture must give the pixels the buffer path gives, the buffer's box cutting off what spills
+// past a segment's ends.
+TEST(PenPolyline, OnePixelPenDirectMatchesTheBuffer) {
+  uint32_t seed = 3;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  auto in = [&](int32_t lo, int32_t hi) { return lo + int32_t((next() >> 8) % uint32_t(hi - lo + 1)); };
+  const int32_t w = 97, h = 61;
+  Canvas direct(w, h), buffered(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) direct.At(x, y) = buffered.At(x, y) = next();
+  MRef<CABfr> abfr(new CABfr);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<POINT> pts;
+    const int32_t n = in(2, 6);
+    for (int32_t i = 0; i < n; ++i) {
+      if (i && in(0, 5) == 0) {
+        pts.push_back(pts.back());  // a segment of length 0
+      } else if (i && in(0, 4) == 0) {
+        const int32_t k = in(-30, 30);  // straight or diagonal
+        const int32_t kind = in(0, 2);
+        pts.push_back({pts.back().x + (kind != 1 ? k : 0), pts.back().y + (kind != 0 ? k : 0)});
+      } else {
+        pts.push_back({in(-20, w + 20), in(-20, h + 20)});
+      }
+    }
+    const uint32_t colour = next() | 0xFF000000u;
+    direct.d->SetPenColor(colour);
+    buffered.d->SetPenColor(colour);
+    MSGS_DrawPolylinePen a{pts.data(), n, 0};
+    direct.d->Msg(MSG_DrawPolylinePen, MpPtr(&a));
+    MSGS_ABfrPolyline b{buffered.d.get(), pts.data(), n, 0};
+    abfr->Msg(MSG_ABfrPolyline, MpPtr(&b));
+  }
+  int differ = 0;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) differ += direct.At(x, y) != buffered.At(x, y);
+  EXPECT_EQ(differ, 0);
 }
 
 }  // namespace
