@@ -1,5 +1,8 @@
 // The screen shot and file icons, read back by python3's PIL.
+#include <chrono>
+
 #include "PythonPeer.h"
+#include "Xvfb.h"
 #include "shell/shellsvc/tests/ShellSvcFixtureImpl.h"
 #include "tarnc/Image.h"
 
@@ -22,10 +25,23 @@ std::string PngProbe(const fs::path& file, const std::vector<std::pair<int, int>
   return out;
 }
 
+// Puts a pattern (rows bottom first) on the window's client area, so that a shot taken from the
+// wrong place shows.
+void PaintPattern(IWindow* win, int32_t w, int32_t h) {
+  std::vector<uint32_t> block(static_cast<size_t>(w) * h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      block[static_cast<size_t>(y) * w + x] =
+          0xFF000000u | (x * 5 % 256) << 16 | (y * 3 % 256) << 8 | ((x + y) & 255);
+  wplat::Pixels px{reinterpret_cast<const uint8_t*>(block.data()), w, h, w * 4};
+  ASSERT_TRUE(shell::Host()->Present(static_cast<wplat::WinId>(win->WinGetHwnd()), px, 0, 0));
+}
+
 TEST_F(ScreenShotTest, WindowAreaIsSavedAsPng) {
   CWindowM* win = Make(WINTYPE_DOCUMENT, 40, 30, 120, 90);
   ASSERT_NE(win, nullptr);
   Pump();
+  PaintPattern(reinterpret_cast<IWindow*>(static_cast<IMObject*>(win)), 120, 90);
   int32_t rect[4] = {};
   ASSERT_TRUE(AsBool(win->Msg(MSG_WinGetScreenRect, MpPtr(rect))));
   // Paint a marker straight onto the screen at the window's corner.
@@ -107,6 +123,57 @@ TEST_F(ScreenShotTest, FileIconsComeFromTheThemeOrTheBuiltInIcons) {
   std::u16string dir = shellsvc::Utf16((Root() / "icons").string());
   MRef<IImage> d(static_cast<IImage*>(Send(MSG_WMgrGetFileIcon, MpPtr(dir.c_str()))));
   EXPECT_TRUE(d);
+}
+
+// On X11 the shot is the root window's pixels under the window, as xwd
+// reads them from the same server.
+TEST(ScreenShotX11, MatchesTheServersOwnScreenshot) {
+  (void)Root();
+  vtest::Xvfb xvfb;
+  std::string error;
+  ASSERT_TRUE(xvfb.Start(640, 480, &error)) << error;
+  GetGPAdr();
+  InitGPPtrs();
+  auto p = wplat::MakeX11Platform(xvfb.Display().c_str(), &error);
+  ASSERT_NE(p, nullptr) << error;
+  shell::SetHost(std::move(p));
+  CWinMgr::ResetMonitorTable();
+  InitConApp();
+  MakeWinMgr();
+  IWindow* win = MakeWindow(WINTYPE_DOCUMENT, nullptr, 60, 50, 200, 150, true, false);
+  ASSERT_NE(win, nullptr);
+  // Let the window map and paint.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+  while (std::chrono::steady_clock::now() < until) {
+    wplat::Event e;
+    if (shell::Host()->WaitEvent(&e, 20)) shell::DispatchOne(e);
+    shell::DrainMainQueue();
+  }
+  PaintPattern(win, 200, 150);
+  int32_t rect[4] = {};
+  ASSERT_TRUE(AsBool(win->Msg(MSG_WinGetScreenRect, MpPtr(rect))));
+  const fs::path png = fs::path(shellsvc::NamedFolder(u"%Documents")) / "screen.png";
+  fs::remove(png);
+  MSGS_WMgrScreenShot r{win};
+  pgp[hWinMgr]->Msg(MSG_WMgrSaveScreenShot, MpPtr(&r));
+  std::vector<uint32_t> shown;
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(xvfb.Screenshot(&shown, &w, &h, &error)) << error;
+  if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
+  shell::DropHost();
+
+  ASSERT_TRUE(fs::exists(png));
+  auto rgba = [&](int32_t x, int32_t y) {
+    uint32_t px = shown[static_cast<size_t>(rect[1] + y) * w + rect[0] + x];
+    return std::to_string((px >> 16) & 255) + "," + std::to_string((px >> 8) & 255) + "," +
+           std::to_string(px & 255) + ",255";
+  };
+  const int32_t cw = rect[2], ch = rect[3];
+  // The pattern shows, so the comparison below means something.
+  EXPECT_NE(rgba(3, ch / 3), rgba(cw / 2, ch / 2));
+  EXPECT_EQ(PngProbe(png, {{0, 0}, {cw - 1, ch - 1}, {cw / 2, ch / 2}, {3, ch / 3}}),
+            std::to_string(cw) + " " + std::to_string(ch) + " " + rgba(0, 0) + " " + rgba(cw - 1, ch - 1) +
+                " " + rgba(cw / 2, ch / 2) + " " + rgba(3, ch / 3));
 }
 
 }  // namespace
