@@ -11,6 +11,7 @@
 #include "tarnw/Draw.h"
 #include "tarnw/Export.h"
 #include "tarnw/Font.h"
+#include "tarnw/Label.h"
 #include "tarnw/MakeMgr.h"
 #include "tarnw/MenuMgr.h"
 #include "tarnw/Platform.h"
