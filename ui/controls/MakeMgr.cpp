@@ -3,6 +3,7 @@
 #include <new>
 
 #include "controls/ButtonImpl.h"
+#include "controls/EditImpl.h"
 #include "controls/LabelImpl.h"
 #include "controls/MakeMgrImpl.h"
 #include "controls/ProgBarImpl.h"
@@ -27,7 +28,7 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"ICON", 0x1022, MakeIconFromTemplate},
     {u"WINDOW", 0x1000, MakeWindowFromTemplate},
     {u"DIALOG", 0x100F, nullptr},
-    {u"EDIT", 0x1001, nullptr},
+    {u"EDIT", 0x1001, MakeEditFromTemplate},
     {u"LABEL", 0x1004, MakeLabelFromTemplate},
     {u"CONTAINER", 0x1005, static_cast<TPLFACTORY>(MakeContainer)},
     {u"CONTAINEREX", 0x1023, static_cast<TPLFACTORY>(MakeContainerEx)},

@@ -9,6 +9,7 @@
 #include "tarnw/Container.h"
 #include "tarnw/Control.h"
 #include "tarnw/Draw.h"
+#include "tarnw/Edit.h"
 #include "tarnw/Export.h"
 #include "tarnw/Font.h"
 #include "tarnw/Label.h"

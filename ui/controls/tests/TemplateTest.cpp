@@ -230,6 +230,7 @@ std::u16string LineTail(const char16_t* keyword) {
       {u"GROUPBOX", u",\"a\""},
       {u"ICON", u",\"\",NONE"},
       {u"IMAGE", u",\"\",NONE"},
+      {u"EDIT", u",\"\""},
   };
   for (const auto& t : kTails)
     if (std::u16string(t.keyword) == keyword) return t.tail;
