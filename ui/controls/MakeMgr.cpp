@@ -3,11 +3,13 @@
 #include <new>
 
 #include "controls/ButtonImpl.h"
+#include "controls/DataGridImpl.h"
 #include "controls/EditImpl.h"
 #include "controls/LabelImpl.h"
 #include "controls/MakeMgrImpl.h"
 #include "controls/ProgBarImpl.h"
 #include "controls/ScrollBarImpl.h"
+#include "controls/TreeListImpl.h"
 #include "controls/WindowTemplateImpl.h"
 #include "tarnw/Container.h"
 
@@ -23,7 +25,7 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"CHECKBOX", 0x101D, MakeCheckBoxFromTemplate},
     {u"PUSHBUTTON", 0x101E, MakePushButtonFromTemplate},
     {u"GROUPBOX", 0x101F, MakeGroupBoxFromTemplate},
-    {u"TREELIST2", 0x1020, nullptr},
+    {u"TREELIST2", 0x1020, MakeTreeList2FromTemplate},
     {u"IMAGE", 0x1021, MakeImageFromTemplate},
     {u"ICON", 0x1022, MakeIconFromTemplate},
     {u"WINDOW", 0x1000, MakeWindowFromTemplate},
@@ -44,8 +46,8 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"BUTTON", 0x100B, MakeButtonFromTemplate},
     {u"SLIDER", 0x100C, nullptr},
     {u"DIVIDERBAR", 0x1015, nullptr},
-    {u"DATAGRID", 0x100E, nullptr},
-    {u"TREELIST", 0x1013, nullptr},
+    {u"DATAGRID", 0x100E, MakeDataGridFromTemplate},
+    {u"TREELIST", 0x1013, MakeTreeListFromTemplate},
     {u"PROGBAR", 0x1010, MakeProgBarFromTemplate},
     {u"DIRPATH", 0x1011, nullptr},
     {u"DIRLIST", 0x1012, nullptr},

@@ -1,9 +1,11 @@
 #include <cups/cups.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
 
+#include "draw/EventPumpImpl.h"
 #include "draw/PrintMgrMImpl.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/MsgQueue.h"
@@ -280,9 +282,26 @@ void CPrintMgrM::EndJob() {
   m_pageImage = nullptr;
 }
 
-void* CPrintMgrM::OnPump() {
-  // Posted messages of the main queue run while a job renders, so a cancel command reaches us.
+namespace draw {
+namespace {
+std::atomic<EventPump> g_pump{nullptr};
+}  // namespace
+
+void SetEventPump(EventPump pump) noexcept { g_pump.store(pump); }
+
+void PumpEvents() {
+  if (EventPump pump = g_pump.load()) {
+    pump();
+    return;
+  }
   if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);
+}
+}  // namespace draw
+
+void* CPrintMgrM::OnPump() {
+  // Input and posted work run while a job renders, so the window stays alive
+  // and a cancel (MSG_PrnAbort) reaches us.
+  draw::PumpEvents();
   return RtnBool(m_abort == 0);
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "draw/EventPumpImpl.h"
 #include "shell/ChildrenImpl.h"
 #include "shell/HandOffImpl.h"
 #include "shell/PeersImpl.h"
@@ -98,6 +99,7 @@ int32_t StartFramework(void* hInstance, const char16_t* className, bool handOff)
   if (handOff && shell::HandOffToRunning(program, Arguments())) return WINAPP_HANDED_OFF;
   if (!shell::Host()) shell::SetHost(ChooseHost());
   MakeWinMgr();
+  draw::SetEventPump(&shell::PumpPending);
   if (handOff) shell::ListenForHandOff(program);
   return WINAPP_STARTED;
 }
@@ -135,6 +137,26 @@ int32_t RunWinApp() {
   shell::StopHandOff();
   return 0;
 }
+
+namespace shell {
+
+// Every event already waiting, then the posted work: what a long task (a
+// print job) runs between its steps so the windows stay alive. A quit
+// request stays pending for the main loop.
+void PumpPending() {
+  wplat::IPlatform* host = Host();
+  wplat::Event ev;
+  while (host && host->WaitEvent(&ev, 0)) {
+    if (ev.type == wplat::kEvQuit) {
+      host->PostQuit(ev.id);
+      break;
+    }
+    DispatchOne(ev);
+  }
+  DrainMainQueue();
+}
+
+}  // namespace shell
 
 int32_t RunWinLib(const wplat::Event* pEvent) {
   if (!pEvent || !shell::DispatchOne(*pEvent)) return 0;

@@ -24,5 +24,7 @@ LOOPSTATE& LoopState();
 bool DispatchOne(const wplat::Event& ev);
 // Delivers what waits in the main queue.
 void DrainMainQueue();
+// Runs the events already waiting and the posted work, then returns.
+void PumpPending();
 
 }  // namespace shell

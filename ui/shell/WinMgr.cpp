@@ -7,6 +7,7 @@
 #include "shell/PeersImpl.h"
 #include "shell/WinAppImpl.h"
 #include "shell/WinMgrImpl.h"
+#include "shell/shellsvc/ShellSvcImpl.h"
 
 namespace {
 
@@ -278,6 +279,21 @@ void* CWinMgr::Msg(MSGDISPATCH) {
       return OnCaptionTooltip(MPARMPTR(const int32_t*));
     case MSG_CtlLastDocClosed:
       return OnLastDocClosed();
+    case MSG_WMgrMakeShortcut:
+    case MSG_WMgrDesktopShortcut:
+    case MSG_WMgrStartMenuShortcut:
+    case MSG_WMgrRegisterFileType:
+    case MSG_WMgrRegisterUninstall:
+    case MSG_WMgrShellOpen:
+    case MSG_WMgrResolveUrlFile:
+    case MSG_WMgrSaveScreenShot:
+    case MSG_WMgrGetFileIcon:
+    case MSG_WMgrDeleteFile:
+    case MSG_WMgrRemoveDesktopShortcut:
+    case MSG_WMgrRemoveStartMenuShortcut:
+    case MSG_WMgrUnregisterFileType:
+    case MSG_WMgrUnregisterUninstall:
+      return shellsvc::ShellSvcMsg(idMsg, mp);
   }
   return IM_RTN_IGNORED;
 }

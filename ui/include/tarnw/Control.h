@@ -41,6 +41,8 @@ enum : MSGID {
   MSG_CtlPopupCancel = 0x4111,
   MSG_CtlMenuOpened = 0x4112,
   MSG_CtlSetContext = 0x4113,
+  MSG_CtlEditSetRect = 0x4114,    // to an in-place editor: int32[4]
+  MSG_CtlEditSelectAll = 0x4115,  // to an in-place editor
   MSG_CtlPushClip = 0x4116,
   MSG_CtlPopClip = 0x4117,
   MSG_CtlTooltip = 0x4118,  // CTLHOVER*
@@ -52,7 +54,9 @@ enum : MSGID {
   MSG_CtlSetEndDlg = 0x411F,
   MSG_CtlSetDefault = 0x4120,
   MSG_CtlSetDelNotify = 0x4121,
-  MSG_CtlDeleted = 0x4122,  // to the delete-notify target, with the control
+  MSG_CtlDeleted = 0x4122,         // to the delete-notify target, with the control
+  MSG_CtlContentChanged = 0x4123,  // from an editor: the editor
+  MSG_CtlEditorDone = 0x4124,      // from an in-place editor: MSGS_CtlEditorDone*
   MSG_CtlGetWindow = 0x4128,
   MSG_CtlGetDraw = 0x4129,
   MSG_CtlSetDraw = 0x412A,

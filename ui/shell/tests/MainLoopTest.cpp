@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "ShellFixtureImpl.h"
+#include "draw/EventPumpImpl.h"
 
 using namespace shelltest;
 
@@ -70,6 +71,40 @@ TEST_F(MainLoop, PostDuringDispatchWakesNothingAndIsDeliveredWhenIdle) {
   EXPECT_TRUE(WakeWaits());
   Pump();
   EXPECT_EQ(target.Count(0x7005), 2);
+}
+
+// A long task (a print job) pumps between its steps: waiting input and
+// posted work run, a quit request stays for the main loop. Without the
+// shell's pump only the posted work runs.
+TEST_F(MainLoop, TheDrawingSurfacesPumpRunsWaitingEventsAndKeepsTheQuit) {
+  Pump();
+  for (const bool installed : {false, true}) {
+    SCOPED_TRACE(installed ? "shell's pump" : "no pump");
+    draw::SetEventPump(installed ? &shell::PumpPending : nullptr);
+    CWindowM* win = Make(WINTYPE_DOCUMENT, 100, 100, 200, 150);
+    ASSERT_NE(win, nullptr);
+    const wplat::WinId id = win->Handle();
+    Pump();
+    target.got.clear();
+    plat->InjectClose(id);
+    PostToTarget();
+    plat->PostQuit(7);
+    draw::PumpEvents();
+    EXPECT_EQ(target.Count(0x7005), 1);
+    EXPECT_EQ(plat->UserData(id) == 0, installed);
+    wplat::Event e;
+    bool quit = false;
+    while (plat->WaitEvent(&e, 0)) {
+      if (e.type == wplat::kEvQuit) {
+        quit = e.id == 7;
+        continue;
+      }
+      shell::DispatchOne(e);
+    }
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(plat->UserData(id), 0u);
+  }
+  draw::SetEventPump(nullptr);
 }
 
 // ---------------------------------------------------------------------------

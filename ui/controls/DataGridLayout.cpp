@@ -1,0 +1,390 @@
+// The data grid: layout of the cells, the scroll bars and scrolling, and
+// painting.
+#include <algorithm>
+
+#include "controls/DataGridImpl.h"
+#include "controls/PeerMsgsImpl.h"
+#include "tarnw/Draw.h"
+#include "tarnw/WinMgr.h"
+
+namespace {
+
+constexpr int32_t kBar = 20;
+constexpr int32_t kLevels = 256;
+constexpr int32_t kIndent = 18;
+constexpr int32_t kLastColumnMin = 60;
+constexpr uint32_t kHeaderBack = 0xFFE8E8E8u, kShadeBack = 49, kMarkBack = 335, kPlainBack = 118;
+constexpr uint32_t kBlack = 0xFF000000u, kSwatchFrame = 0xFF343434u, kSwatchDefault = 0xFFFFC0A8u;
+constexpr uint32_t kImgCollapsed = 28, kImgExpanded = 29, kImgSwatchButton = 42;
+constexpr int32_t kStyleElement = 7, kStyleState = 4;
+constexpr MSGID kMsgUISSetPaintRect = 15915;
+
+IMObject* UIS() { return pgp[hUIStyleMgr]; }
+
+void DrawResImage(IMObject* draw, uint32_t id, int32_t x, int32_t y) {
+  IMObject* rsc = pgp[hRscMgr];
+  auto* image = rsc ? static_cast<IImage*>(rsc->Msg(MSG_RscGetObject, MpU32(id))) : nullptr;
+  if (!image) return;
+  MSGS_DrawImage di{image, x, y};
+  draw->Msg(MSG_DrawImage, MpPtr(&di));
+}
+
+void DrawHLine(IMObject* draw, int32_t x1, int32_t x2, int32_t y) {
+  const RECT line{x1, y, x2, y};
+  draw->Msg(MSG_DrawSetPenColor, MpU32(kBlack));
+  draw->Msg(MSG_DrawLine, MpPtr(&line));
+}
+
+int32_t CeilDiv(int32_t a, int32_t b) { return (a + b - 1) / b; }
+
+}  // namespace
+
+// --- layout ---
+
+void CDataGrid2::LayoutTree() {
+  bool level[kLevels];
+  std::fill(std::begin(level), std::end(level), true);
+  m_vUnits = 0;
+  for (int32_t i = 0; i < m_rows; ++i) {
+    GRIDCELL* c = Cell(i, 0);
+    GRIDCELL* n = i + 1 < m_rows ? Cell(i + 1, 0) : c;
+    if (c->level < n->level) {
+      c->flags |= GRDF_PARENT;
+      const int32_t l = n->level;
+      level[l] = (c->flags & GRDF_EXPANDED) && (l == 0 || level[l - 1]);
+    } else {
+      c->flags &= ~GRDF_PARENT;
+    }
+    if (level[c->level]) {
+      c->flags |= GRDF_VISIBLE;
+      c->rowUnits = c->rowHeight > m_base ? CeilDiv(c->rowHeight, m_base) : 1;
+      m_vUnits += c->rowUnits;
+    } else {
+      c->flags &= ~GRDF_VISIBLE;
+    }
+  }
+}
+
+void CDataGrid2::Layout() {
+  m_fLayout = false;
+  if (m_rows <= 0 || m_cols <= 0 || m_cells.empty()) return;
+  LayoutTree();
+
+  // A grid narrower than 3 pixels still has a unit width of 1.
+  const int32_t third = std::max((m_rcOuter.right - m_rcOuter.left + 1) / 3, 1);
+  m_hUnits = 0;
+  for (int32_t col = 0; col < m_cols; ++col) {
+    GRIDCELL* c = Cell(0, col);
+    c->colUnits = c->colWidth > third ? CeilDiv(c->colWidth, third) : 1;
+    m_hUnits += c->colUnits;
+  }
+  const int32_t less = m_fFixedHeader ? 2 : 1;
+  m_vUnits -= less;
+  m_hUnits -= less;
+
+  // Positions. A row's height is its first cell's, in every column.
+  int32_t x = m_rcOuter.left;
+  for (int32_t col = 0; col < m_cols; ++col) {
+    const GRIDCELL* head = Cell(0, col);
+    const int32_t left = x;
+    x += head->colWidth;
+    int32_t y = m_rcOuter.top;
+    for (int32_t row = 0; row < m_rows; ++row) {
+      const GRIDCELL* first = Cell(row, 0);
+      GRIDCELL* c = Cell(row, col);
+      c->rc.left = left;
+      c->rc.right = x;
+      c->rc.top = y;
+      if (first->flags & GRDF_VISIBLE) y += first->rowHeight;
+      c->rc.bottom = y;
+      c->underHeader = 0;
+    }
+    m_extentY = y;
+  }
+  m_extentX = x;
+
+  LayoutBars();
+
+  const RECT corner = Cell(0, 0)->rc;
+  for (int32_t row = 0; row < m_rows; ++row) {
+    for (int32_t col = 0; col < m_cols; ++col) {
+      GRIDCELL* c = Cell(row, col);
+      if (!(m_fFixedHeader && col == 0)) {
+        c->rc.left -= m_hOffset;
+        c->rc.right -= m_hOffset;
+        if (m_fFixedHeader && c->rc.left < corner.right) c->underHeader = 1;
+      }
+      if (!(m_fFixedHeader && row == 0)) {
+        c->rc.top -= m_vOffset;
+        c->rc.bottom -= m_vOffset;
+        if (m_fFixedHeader && c->rc.top < corner.bottom) c->underHeader = 1;
+      }
+    }
+  }
+
+  if (m_pEditor) {
+    if (const GRIDCELL* c = Cell(m_editRow, m_editCol)) {
+      RECT rc = c->rc;
+      m_pEditor->Msg(MSG_CtlEditSetRect, MpPtr(&rc));
+    }
+  }
+  LayoutRules();
+}
+
+void CDataGrid2::LayoutBars() {
+  const RECT o = m_rcOuter;
+  bool h = o.right < m_extentX;
+  bool v = o.bottom < m_extentY;
+  if (h && !v) v = o.bottom + 1 - kBar < m_extentY;
+  if (v && !h) h = o.right + 1 - kBar < m_extentX;
+  bool again = false;
+  if (h) {
+    m_hBar.Place({o.left, o.bottom + 1 - kBar, v ? o.right - kBar : o.right, o.bottom});
+    m_hBar.SetRange(m_hUnits);
+    m_hBar.SetPos(m_hPos);
+    m_hBar.SetPage(4.0);
+    m_hBar.Show(true);
+  } else {
+    m_hBar.Show(false);
+    if (m_hOffset != 0 || m_hPos != 0) {
+      m_hOffset = m_hPos = 0;
+      again = true;
+    }
+  }
+  if (v) {
+    m_vBar.Place({o.right + 1 - kBar, o.top, o.right, h ? o.bottom - kBar : o.bottom});
+    m_vBar.SetRange(m_vUnits);
+    m_vBar.SetPos(m_vPos);
+    m_vBar.SetPage(4.0);
+    m_vBar.Show(true);
+  } else {
+    m_vBar.Show(false);
+    if (m_vOffset != 0 || m_vPos != 0) {
+      m_vOffset = m_vPos = 0;
+      again = true;
+    }
+  }
+  // The offsets went back to 0: the positions computed before the bars
+  // were placed hold, so the next layout starts clean.
+  if (again) m_fLayout = true;
+}
+
+void CDataGrid2::LayoutRules() {
+  GRIDCELL* prev = nullptr;
+  bool first = true;
+  for (int32_t row = 0; row < m_rows; ++row) {
+    GRIDCELL* c = Cell(row, 0);
+    if (!(c->flags & GRDF_VISIBLE)) continue;
+    c->flags &= ~GRDF_LASTBOTTOM;
+    if (prev) prev->flags &= ~GRDF_OPENTOP;
+    if (first) c->flags |= GRDF_LASTBOTTOM;
+    if (prev && c->level < prev->level) prev->flags |= GRDF_LASTBOTTOM;
+    if (prev && prev->level < c->level && (prev->flags & GRDF_EXPANDED)) prev->flags |= GRDF_OPENTOP;
+    prev = c;
+    first = false;
+  }
+}
+
+// --- scrolling ---
+
+void CDataGrid2::ApplyVPos(int32_t v) {
+  if (v < 0 || v > m_vUnits) return;
+  int32_t offset = 0, before = 0;
+  for (int32_t row = m_fFixedHeader ? 1 : 0; row < m_rows; ++row) {
+    const GRIDCELL* c = Cell(row, 0);
+    // Rows under a collapsed parent have no height on the screen.
+    if (!(c->flags & GRDF_VISIBLE)) continue;
+    const int32_t u = std::max(c->rowUnits, 1);
+    if (before + u > v) {
+      offset += c->rowHeight / u * (v - before);
+      break;
+    }
+    offset += c->rowHeight;
+    before += u;
+  }
+  m_vPos = v;
+  m_vOffset = offset;
+}
+
+void CDataGrid2::ApplyHPos(int32_t h) {
+  if (h < 0) return;
+  int32_t offset = 0, before = 0;
+  for (int32_t col = m_fFixedHeader ? 1 : 0; col < m_cols; ++col) {
+    const GRIDCELL* c = Cell(0, col);
+    const int32_t u = std::max(c->colUnits, 1);
+    if (before + u > h) {
+      offset += c->colWidth / u * (h - before);
+      break;
+    }
+    offset += c->colWidth;
+    before += u;
+  }
+  m_hPos = h;
+  m_hOffset = offset;
+}
+
+void* CDataGrid2::OnScrollChanged(const MSGS_ScrollChanged* r) {
+  if (!r) return IM_RTN_NOTHING;
+  if (m_vBar.Is(r->bar))
+    ApplyVPos(static_cast<int32_t>(m_vBar.Pos()));
+  else if (m_hBar.Is(r->bar))
+    ApplyHPos(static_cast<int32_t>(m_hBar.Pos()));
+  else
+    return IM_RTN_NOTHING;
+  m_fLayout = true;
+  Repaint();
+  return IM_RTN_NOTHING;
+}
+
+// --- resize and paint ---
+
+void* CDataGrid2::OnResize(const RECT* offered) {
+  if (!offered) return IM_RTN_NOTHING;
+  if (m_pParent) m_pDraw = static_cast<IMObject*>(m_pParent->Msg(MSG_CtlGetDraw, 0));
+  if (m_fShown) {
+    RECT r = *offered;
+    Msg(MSG_CtlLocate, MpPtr(&r));
+  }
+  if (m_rows > 0 && m_cols > 0) {
+    int32_t sum = 0;
+    for (int32_t col = 0; col < m_cols; ++col) sum += Cell(0, col)->colWidth;
+    const int32_t e = m_rcOuter.right - m_rcOuter.left - sum;
+    GRIDCELL* last = Cell(0, m_cols - 1);
+    if (e > 0)
+      last->colWidth += e;
+    else if (e < 0 && last->colWidth + e >= kLastColumnMin)
+      last->colWidth += e;
+  }
+  m_fLayout = true;
+  Layout();
+  m_fLocated = true;
+  m_fLaidOut = true;
+  return IM_RTN_NOTHING;
+}
+
+RECT CDataGrid2::InnerRect() const noexcept {
+  RECT r = m_rcOuter;
+  if (m_vBar.Shown()) r.right = m_vBar.Rect().left - 1;
+  if (m_hBar.Shown()) r.bottom = m_hBar.Rect().top - 1;
+  return r;
+}
+
+void CDataGrid2::PaintCell(IMObject* draw, int32_t row, int32_t col, const RECT& inner) {
+  GRIDCELL* c = Cell(row, col);
+  const GRIDCELL* first = Cell(row, 0);
+  const RECT o = m_rcOuter;
+  const RECT rc = c->rc;
+  if ((c->flags & GRDF_EDITING) || c->underHeader) return;
+  if (rc.right < o.left || rc.left > o.right || rc.bottom < o.top || rc.top > o.bottom) return;
+  (void)inner;
+  draw->Msg(MSG_DrawClipPush, 0);
+  const RECT clip{rc.left, rc.top - 1, rc.right, rc.bottom};
+  draw->Msg(MSG_DrawClipRect, MpPtr(&clip));
+
+  uint32_t back = kPlainBack;
+  if (c->bk)
+    back = c->bk;
+  else if (c->flags & GRDF_MARK)
+    back = kMarkBack;
+  else if (c->flags & GRDF_HEADER)
+    back = kHeaderBack;
+  else if (c->flags & GRDF_SHADE)
+    back = kShadeBack;
+  draw->Msg(MSG_DrawSetFillColor, MpU32(back));
+  draw->Msg(MSG_DrawFillRect, MpPtr(&rc));
+
+  int32_t x = rc.left + kIndent * c->level + 4;
+  if (col == 0 && (c->flags & GRDF_PARENT)) {
+    DrawResImage(draw, (c->flags & GRDF_EXPANDED) ? kImgExpanded : kImgCollapsed, x, rc.bottom - 18);
+    x += 18;
+  }
+  if (c->flags & (GRDF_COLOR | GRDF_SWATCH)) {
+    uint32_t colour = kSwatchDefault;
+    if ((c->flags & GRDF_COLOR) && c->text) {
+      c->text->StrRewind();
+      uint32_t v = 0;
+      if (c->text->StrParseUInt(&v)) colour = v;
+    }
+    const RECT sw{x, rc.top + 3, x + 24, rc.bottom - 3};
+    draw->Msg(MSG_DrawSetFillColor, MpU32(colour));
+    draw->Msg(MSG_DrawFillRect, MpPtr(&sw));
+    MSGS_DrawStockGlyph g{&sw, kSwatchFrame, 0, 6, 2};
+    draw->Msg(MSG_DrawStockGlyph, MpPtr(&g));
+    DrawResImage(draw, kImgSwatchButton, x + 4, rc.top + (rc.bottom - rc.top - 16) / 2 + 3);
+    x += 28;
+  }
+  c->textX = x;
+  if (c->text && c->text->StrLen()) {
+    draw->Msg(MSG_DrawSetTextColor, MpU32(kBlack));
+    MSGS_DrawText t{x, rc.bottom - 6, c->text->StrPtr()};
+    draw->Msg(MSG_DrawText, MpPtr(&t));
+  }
+  MSGS_DrawFrame3D frame{1, &rc};
+  draw->Msg(MSG_DrawFrame3D, MpPtr(&frame));
+  if (first->flags & (GRDF_RULEBOTTOM | GRDF_LASTBOTTOM)) DrawHLine(draw, rc.left, rc.right, rc.bottom - 1);
+  if (first->flags & (GRDF_RULETOP | GRDF_OPENTOP)) DrawHLine(draw, rc.left, rc.right, rc.top - 1);
+  draw->Msg(MSG_DrawClipPop, 0);
+}
+
+void* CDataGrid2::OnPaint() {
+  if (!m_fShown || !m_fLocated) return IM_RTN_NOTHING;
+  auto* draw = static_cast<IMObject*>(Msg(MSG_CtlGetDraw, 0));
+  if (!draw) return IM_RTN_NOTHING;
+  m_fRepaint = false;
+  RECT outer = m_rcOuter;
+  draw->Msg(MSG_DrawRestoreRectMargin, MpPtr(&outer));
+  if (IMObject* uis = UIS()) {
+    peer::MSGS_UISCtlBegin b{Ctl(), kStyleElement};
+    uis->Msg(peer::MSG_UISCtlBegin, MpPtr(&b));
+    uis->Msg(peer::MSG_UISPaintBack, MpU32(kStyleState));
+  }
+  RECT frame = outer;
+  if (m_rows > 0 && m_cols > 0 && !m_cells.empty()) {
+    Msg(MSG_CtlCanDraw, MpBool(false));
+    if (m_fLayout) Layout();
+    if (m_fLayout) Layout();  // once more when a hidden bar reset its offset
+    Msg(MSG_CtlCanDraw, MpBool(true));
+    const RECT inner = InnerRect();
+    draw->Msg(MSG_DrawClipPush, 0);
+    draw->Msg(MSG_DrawClipRect, MpPtr(&inner));
+    if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetDefaultFont, MpPtr(draw));
+    // Rows are laid out top to bottom: the first row whose bottom reaches
+    // the inner rectangle is found by bisection, the header row aside.
+    int32_t lo = 0, hi = m_rows;
+    while (lo < hi) {
+      const int32_t mid = lo + (hi - lo) / 2;
+      if (Cell(mid, 0)->rc.bottom < inner.top)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    int32_t lastBottom = outer.top;
+    auto paintRow = [&](int32_t row) {
+      const GRIDCELL* first = Cell(row, 0);
+      if (!(first->flags & GRDF_VISIBLE)) return;
+      if (first->rc.bottom < inner.top || first->rc.bottom > inner.bottom + first->rowHeight) return;
+      lastBottom = std::max(lastBottom, first->rc.bottom);
+      for (int32_t col = 0; col < m_cols; ++col) PaintCell(draw, row, col, inner);
+    };
+    if (m_fFixedHeader && lo > 0) paintRow(0);
+    for (int32_t row = lo; row < m_rows; ++row) {
+      if (Cell(row, 0)->rc.top > inner.bottom) break;
+      paintRow(row);
+    }
+    draw->Msg(MSG_DrawClipPop, 0);
+    frame.bottom = std::min(outer.bottom, lastBottom);
+  }
+  if (m_hBar.Shown()) frame.bottom = std::min(frame.bottom, m_hBar.Rect().top - 2);
+  if (m_vBar.Shown()) frame.right = std::min(frame.right, m_vBar.Rect().left - 2);
+  if (IMObject* uis = UIS()) {
+    uis->Msg(kMsgUISSetPaintRect, MpPtr(&frame));
+    uis->Msg(peer::MSG_UISCtlOutline, MpU32(kStyleState));
+    uis->Msg(peer::MSG_UISCtlBorder, MpU32(kStyleState));
+  }
+  if (m_pEditor) m_pEditor->Msg(MSG_CtlDraw, 0);
+  m_vBar.Draw();
+  m_hBar.Draw();
+  return IM_RTN_NOTHING;
+}
+
+void CDataGrid2::Repaint() { Msg(MSG_CtlChanged, MpBool(false)); }

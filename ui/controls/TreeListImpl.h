@@ -1,0 +1,145 @@
+// The tree lists. Invariants: every item's position equals its index and
+// its text index too (texts are kept with the items); the visible count is
+// the number of items marked visible by the last visibility pass, which
+// runs after every change of the items or of an expanded flag; top stays
+// within 0 and the visible count. Tooltips are owned by their items.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "controls/ScrollPortImpl.h"
+#include "tarnw/TreeList.h"
+
+namespace peer {
+enum : MSGID {
+  MSG_UISBeginItem = 15913,
+  MSG_UISEndItem = 15914,
+  MSG_UISPaintTreeItem = 15953,
+  MSG_UISHitExpander = 15954,
+  MSG_UISPaintListItem = 15955,
+};
+struct MSGS_UISBeginItem {
+  int32_t element;
+  const RECT* rect;
+  uint32_t hot;
+};
+static_assert(sizeof(MSGS_UISBeginItem) == 24 && offsetof(MSGS_UISBeginItem, hot) == 16);
+struct MSGS_UISPaintTreeItem {
+  int32_t level;
+  uint32_t hasChildren;
+  uint32_t expanded;
+  const char16_t* text;
+};
+static_assert(sizeof(MSGS_UISPaintTreeItem) == 24 && offsetof(MSGS_UISPaintTreeItem, text) == 16);
+struct MSGS_UISPaintListItem {
+  IImage* image;
+  const char16_t* text;
+  uint32_t marked;
+};
+static_assert(sizeof(MSGS_UISPaintListItem) == 24 && offsetof(MSGS_UISPaintListItem, marked) == 16);
+struct MSGS_UISHitExpander {
+  const RECT* rect;
+  int32_t level;
+  uint32_t hasChildren;
+  int32_t x;
+};
+static_assert(sizeof(MSGS_UISHitExpander) == 24 && offsetof(MSGS_UISHitExpander, x) == 16);
+}  // namespace peer
+
+struct TREEITEM {
+  std::u16string text;
+  void* value = nullptr;
+  IImage* image = nullptr;  // the caller's
+  IStr* tip = nullptr;      // owned
+  int32_t level = 0;
+  int32_t position = 0;
+  bool expanded = false;
+  bool visible = false;
+  bool hasChildren = false;
+};
+
+// What both tree lists share: the items, the selection, the visibility,
+// the scroll bar and the messages that read and change them.
+class CTreeBase : public CControl {
+ public:
+  CTreeBase(IControl* parent, uint32_t id);
+  ~CTreeBase() override;
+  ITreeCtl* Tree() noexcept { return static_cast<ITreeCtl*>(Ctl()); }
+
+  // For the tests.
+  int32_t Top() const noexcept { return m_top; }
+  int32_t VisibleCount() const noexcept { return m_visCount; }
+  bool BarShown() const noexcept { return m_bar.Shown(); }
+  IScrollBarCtl* Bar() const noexcept { return m_bar.Bar(); }
+  const TREEITEM* Item(int32_t i) const noexcept {
+    return i >= 0 && static_cast<size_t>(i) < m_items.size() ? &m_items[static_cast<size_t>(i)] : nullptr;
+  }
+  int32_t Hover() const noexcept { return m_hover; }
+
+ protected:
+  // The dispatch of the messages both answer; null `handled` when the id is
+  // not one of them.
+  void* BaseMsg(MSGID id, MPPTR mp, bool* handled);
+  int32_t Count() const noexcept { return static_cast<int32_t>(m_items.size()); }
+  TREEITEM* ItemAt(int32_t i) noexcept { return const_cast<TREEITEM*>(Item(i)); }
+  void Visibility();
+  // The index of the visible item under y, or -1.
+  int32_t RowAt(int32_t y) const;
+  void UpdateBar();
+  void RunPendingBar();
+  void Choose(int32_t index);
+  void Capture(bool on);
+  void SetCursor();
+  void* OnScrollChanged();
+  void ClearItems() noexcept;
+
+  std::vector<TREEITEM> m_items;
+  int32_t m_sel = -1;
+  int32_t m_top = 0;
+  int32_t m_visCount = 0;
+  int32_t m_itemHeight = 20;
+  int32_t m_hover = -1;
+  uint32_t m_back = 118;
+  CScrollPort m_bar;
+  bool m_fBarPending = false;
+};
+
+class CTreeList final : public CTreeBase {
+ public:
+  CTreeList(IControl* parent, uint32_t id);
+  void* Msg(MSGDISPATCH) override;
+
+ private:
+  void* OnMouse(const MOUSEPKT* pkt);
+  void* OnPaint();
+};
+
+class CTreeList2 final : public CTreeBase {
+ public:
+  CTreeList2(IControl* parent, uint32_t id);
+  void* Msg(MSGDISPATCH) override;
+  int32_t Hot() const noexcept { return m_hot; }
+  int32_t Current() const noexcept { return m_current; }
+  bool TreeMode() const noexcept { return m_fTreeMode; }
+
+ private:
+  void* OnMouse(const MOUSEPKT* pkt);
+  void* OnPaint();
+  void* OnTooltip(const CTLHOVER* h);
+  void* OnRemove(int32_t index);
+  void* OnSetText(const MSGS_TreeSetItemText* r);
+  void* OnSetTip(const MSGS_TreeSetItemTip* r);
+  void* OnSetSel(int32_t index);
+  void ItemClick(int32_t index, int32_t kind);
+
+  int32_t m_current = -1, m_hot = -1;
+  bool m_fTreeMode = false;
+  bool m_fHasImages = false;
+  RECT m_rcOffered{};
+};
+
+IControl* MakeTreeListFromTemplate(const char16_t** cursor, IControl** parent);
+IControl* MakeTreeList2FromTemplate(const char16_t** cursor, IControl** parent);
