@@ -15,6 +15,7 @@ constexpr int32_t kFallbackTextHeight = 16;
 // A number written by the services object fits here: they refuse texts over
 // 255 characters.
 constexpr size_t kNumBuf = 264;
+constexpr uint32_t kCellGrow = 16;
 }  // namespace
 
 CDataGrid2::CDataGrid2(IControl* parent, uint32_t id) : CControl(parent, id) {
@@ -177,8 +178,19 @@ GRIDCELL* CDataGrid2::Cell(const void* rec) noexcept {
 }
 
 IStr* CDataGrid2::TextOf(GRIDCELL* c) {
-  if (!c->text) c->text = MakeStr();
+  if (!c->text) {
+    c->text = MakeStr();
+    // Cells hold short texts: small steps keep a grid of many cells small.
+    if (c->text) c->text->StrSetGrowBy(kCellGrow);
+  }
   return c->text;
+}
+
+void CDataGrid2::SetText(GRIDCELL* c, const char16_t* text) {
+  IStr* s = TextOf(c);
+  if (!s) return;
+  s->StrSet(text ? text : u"");
+  s->StrCompact();
 }
 
 void CDataGrid2::ReleaseTexts() noexcept {
@@ -262,9 +274,7 @@ void* CDataGrid2::OnDelRows(const MSGS_GrdSpan* r) {
 }
 
 void* CDataGrid2::OnSetText(const MSGS_GrdText* r) {
-  if (GRIDCELL* c = Cell(r)) {
-    if (IStr* s = TextOf(c)) s->StrSet(r->text ? r->text : u"");
-  }
+  if (GRIDCELL* c = Cell(r)) SetText(c, r->text);
   return IM_RTN_NOTHING;
 }
 
@@ -303,7 +313,7 @@ void* CDataGrid2::OnSetNumber(MSGID id, const void* rec) {
       svc->SvcPutDouble(&p, static_cast<const MSGS_GrdDouble*>(rec)->value * 180.0 / std::numbers::pi);
       break;
   }
-  if (IStr* s = TextOf(c)) s->StrSet(buf);
+  SetText(c, buf);
   return IM_RTN_NOTHING;
 }
 

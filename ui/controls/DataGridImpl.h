@@ -55,6 +55,7 @@ class CDataGrid2 final : public CControl {
   GRIDCELL* Cell(const void* rec) noexcept;
   GRIDCELL NewCell() const noexcept;
   IStr* TextOf(GRIDCELL* c);
+  void SetText(GRIDCELL* c, const char16_t* text);
   void* OnInsCols(const MSGS_GrdSpan* r);
   void* OnInsRows(const MSGS_GrdSpan* r);
   void* OnDelCols(const MSGS_GrdSpan* r);
@@ -105,6 +106,7 @@ class CDataGrid2 final : public CControl {
   void SetCursor(uint32_t cursor);
 
   std::vector<GRIDCELL> m_cells;
+  std::vector<int32_t> m_colLeft;  // x of each column and of the right end, before scrolling
   int32_t m_rows = 0, m_cols = 0;
   int32_t m_base = 20;
   CScrollPort m_vBar, m_hBar;

@@ -82,44 +82,48 @@ void CDataGrid2::Layout() {
   m_vUnits -= less;
   m_hUnits -= less;
 
-  // Positions. A row's height is its first cell's, in every column.
+  // Extents first: the bars depend on them, and the offsets on the bars.
+  // A row's height is its first cell's, in every column.
+  m_colLeft.resize(static_cast<size_t>(m_cols) + 1);
   int32_t x = m_rcOuter.left;
   for (int32_t col = 0; col < m_cols; ++col) {
-    const GRIDCELL* head = Cell(0, col);
-    const int32_t left = x;
-    x += head->colWidth;
-    int32_t y = m_rcOuter.top;
-    for (int32_t row = 0; row < m_rows; ++row) {
-      const GRIDCELL* first = Cell(row, 0);
-      GRIDCELL* c = Cell(row, col);
-      c->rc.left = left;
-      c->rc.right = x;
-      c->rc.top = y;
-      if (first->flags & GRDF_VISIBLE) y += first->rowHeight;
-      c->rc.bottom = y;
-      c->underHeader = 0;
-    }
-    m_extentY = y;
+    m_colLeft[static_cast<size_t>(col)] = x;
+    x += Cell(0, col)->colWidth;
   }
+  m_colLeft[static_cast<size_t>(m_cols)] = x;
   m_extentX = x;
+  int32_t y = m_rcOuter.top;
+  for (int32_t row = 0; row < m_rows; ++row) {
+    const GRIDCELL* first = Cell(row, 0);
+    if (first->flags & GRDF_VISIBLE) y += first->rowHeight;
+  }
+  m_extentY = y;
 
   LayoutBars();
 
-  const RECT corner = Cell(0, 0)->rc;
+  // One pass in storage order. With the fixed header, column 0 keeps its x
+  // and row 0 its y, and cell (0, 0) is the corner the others slide under.
+  const GRIDCELL* head = Cell(0, 0);
+  const int32_t cornerRight = m_colLeft[1];
+  const int32_t cornerBottom = m_rcOuter.top + ((head->flags & GRDF_VISIBLE) ? head->rowHeight : 0);
+  GRIDCELL* c = m_cells.data();
+  y = m_rcOuter.top;
   for (int32_t row = 0; row < m_rows; ++row) {
-    for (int32_t col = 0; col < m_cols; ++col) {
-      GRIDCELL* c = Cell(row, col);
-      if (!(m_fFixedHeader && col == 0)) {
-        c->rc.left -= m_hOffset;
-        c->rc.right -= m_hOffset;
-        if (m_fFixedHeader && c->rc.left < corner.right) c->underHeader = 1;
-      }
-      if (!(m_fFixedHeader && row == 0)) {
-        c->rc.top -= m_vOffset;
-        c->rc.bottom -= m_vOffset;
-        if (m_fFixedHeader && c->rc.top < corner.bottom) c->underHeader = 1;
-      }
+    const int32_t h = (c->flags & GRDF_VISIBLE) ? c->rowHeight : 0;
+    const bool fixedRow = m_fFixedHeader && row == 0;
+    const int32_t top = fixedRow ? y : y - m_vOffset;
+    const int32_t bottom = top + h;
+    for (int32_t col = 0; col < m_cols; ++col, ++c) {
+      const bool fixedCol = m_fFixedHeader && col == 0;
+      const int32_t dx = fixedCol ? 0 : m_hOffset;
+      c->rc = {m_colLeft[static_cast<size_t>(col)] - dx, top, m_colLeft[static_cast<size_t>(col) + 1] - dx,
+               bottom};
+      c->underHeader = m_fFixedHeader && ((!fixedCol && c->rc.left < cornerRight) ||
+                                          (!fixedRow && c->rc.top < cornerBottom))
+                           ? 1
+                           : 0;
     }
+    y += h;
   }
 
   if (m_pEditor) {

@@ -3,14 +3,17 @@
 #include <new>
 
 #include "controls/ButtonImpl.h"
+#include "controls/ColorCtlImpl.h"
 #include "controls/DataGridImpl.h"
 #include "controls/EditImpl.h"
 #include "controls/LabelImpl.h"
+#include "controls/ListCtlImpl.h"
 #include "controls/MakeMgrImpl.h"
 #include "controls/ProgBarImpl.h"
 #include "controls/ScrollBarImpl.h"
 #include "controls/TreeListImpl.h"
 #include "controls/WindowTemplateImpl.h"
+#include "controls/dialogs/DialogHostImpl.h"
 #include "tarnw/Container.h"
 
 namespace {
@@ -18,7 +21,7 @@ namespace {
 // Factories of kinds whose controls are not part of the framework yet stay
 // null until they are.
 constexpr MAKEKIND kBuiltIns[] = {
-    {u"DIALOG2", 0x100F, nullptr},
+    {u"DIALOG2", 0x100F, MakeDialog2FromTemplate},
     {u"LABEL2", 0x1024, MakeLabel2FromTemplate},
     {u"SLIDER2", 0x100C, nullptr},
     {u"RADIOBTN", 0x101C, MakeRadioBtnFromTemplate},
@@ -29,7 +32,7 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"IMAGE", 0x1021, MakeImageFromTemplate},
     {u"ICON", 0x1022, MakeIconFromTemplate},
     {u"WINDOW", 0x1000, MakeWindowFromTemplate},
-    {u"DIALOG", 0x100F, nullptr},
+    {u"DIALOG", 0x100F, MakeDialogFromTemplate},
     {u"EDIT", 0x1001, MakeEditFromTemplate},
     {u"LABEL", 0x1004, MakeLabelFromTemplate},
     {u"CONTAINER", 0x1005, static_cast<TPLFACTORY>(MakeContainer)},
@@ -40,8 +43,8 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"MLEDIT", 0x1007, nullptr},
     {u"RTEDIT", 0x1016, nullptr},
     {u"CODEEDIT", 0x1025, nullptr},
-    {u"COLORPICK", 0x1008, nullptr},
-    {u"LISTBOX", 0x1009, nullptr},
+    {u"COLORPICK", 0x1008, MakeColorCtlFromTemplate},
+    {u"LISTBOX", 0x1009, MakeListCtlFromTemplate},
     {u"COMBOBOX", 0x100A, nullptr},
     {u"BUTTON", 0x100B, MakeButtonFromTemplate},
     {u"SLIDER", 0x100C, nullptr},

@@ -45,22 +45,40 @@ void CTreeBase::ClearItems() noexcept {
 }
 
 void CTreeBase::Visibility() {
-  bool showing = true;
-  int32_t mark = 0;
+  m_fVisShowing = true;
+  m_visMark = 0;
   m_visCount = 0;
   const int32_t n = Count();
   for (int32_t i = 0; i < n; ++i) {
     TREEITEM& it = m_items[static_cast<size_t>(i)];
-    it.visible = showing || it.level <= mark;
+    it.visible = m_fVisShowing || it.level <= m_visMark;
     if (it.visible) {
       ++m_visCount;
-      showing = it.expanded;
-      if (!it.expanded) mark = it.level;
+      m_fVisShowing = it.expanded;
+      if (!it.expanded) m_visMark = it.level;
     }
     it.position = i;
     it.hasChildren = i + 1 < n && m_items[static_cast<size_t>(i) + 1].level > it.level;
   }
   m_top = std::clamp(m_top, 0, std::max(m_visCount - 1, 0));
+}
+
+void CTreeBase::VisibilityOfLast() {
+  const int32_t n = Count();
+  if (n == 0) return;
+  TREEITEM& it = m_items.back();
+  if (n > 1) {
+    TREEITEM& prev = m_items[static_cast<size_t>(n) - 2];
+    prev.hasChildren = it.level > prev.level;
+  }
+  it.visible = m_fVisShowing || it.level <= m_visMark;
+  if (it.visible) {
+    ++m_visCount;
+    m_fVisShowing = it.expanded;
+    if (!it.expanded) m_visMark = it.level;
+  }
+  it.position = n - 1;
+  it.hasChildren = false;
 }
 
 int32_t CTreeBase::RowAt(int32_t y) const {
@@ -130,7 +148,7 @@ void* CTreeBase::BaseMsg(MSGID id, MPPTR mp, bool* handled) {
       it.level = std::max(r->level, 0);
       it.expanded = r->expanded != 0;
       m_items.push_back(std::move(it));
-      Visibility();
+      VisibilityOfLast();
       return IM_RTN_NOTHING;
     }
     case MSG_TreeGetSel:
@@ -172,7 +190,7 @@ void* CTreeList::Msg(MSGDISPATCH) {
       ClearItems();
       m_sel = -1;
       m_top = 0;
-      m_visCount = 0;
+      Visibility();
       UpdateBar();
       return IM_RTN_NOTHING;
     case MSG_TreeSetSel:

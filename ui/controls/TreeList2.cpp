@@ -33,7 +33,7 @@ void* CTreeList2::Msg(MSGDISPATCH) {
       ClearItems();
       m_sel = m_current = m_hot = m_hover = -1;
       m_top = 0;
-      m_visCount = 0;
+      Visibility();
       m_fTreeMode = false;
       if (m_fLocated) {
         m_fBarPending = false;

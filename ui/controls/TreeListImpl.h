@@ -86,6 +86,8 @@ class CTreeBase : public CControl {
   int32_t Count() const noexcept { return static_cast<int32_t>(m_items.size()); }
   TREEITEM* ItemAt(int32_t i) noexcept { return const_cast<TREEITEM*>(Item(i)); }
   void Visibility();
+  // The pass over one item appended after the last pass.
+  void VisibilityOfLast();
   // The index of the visible item under y, or -1.
   int32_t RowAt(int32_t y) const;
   void UpdateBar();
@@ -105,6 +107,10 @@ class CTreeBase : public CControl {
   uint32_t m_back = 118;
   CScrollPort m_bar;
   bool m_fBarPending = false;
+  // Where the last visibility pass stopped, so that an appended item costs
+  // one step.
+  bool m_fVisShowing = true;
+  int32_t m_visMark = 0;
 };
 
 class CTreeList final : public CTreeBase {

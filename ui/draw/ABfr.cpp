@@ -46,8 +46,22 @@ bool CABfr::SelectPen(int32_t radius) {
   return true;
 }
 
+// The one-pixel pen, the outline pen of every anti-aliased shape: one cell, the same rule as Stamp.
+inline void CABfr::StampCell(int64_t x, int64_t y, uint32_t w) {
+  if (x < m_x || y < m_y || x >= int64_t{m_x} + m_width || y >= int64_t{m_y} + m_height) return;
+  const uint32_t m = m_penMask[0];
+  if (m == 0) return;
+  uint8_t& cell = m_buf[size_t(y - m_y) * size_t(m_pitch) + size_t(x - m_x)];
+  const uint32_t t = w == 255 ? m : Div255(w * m), b = cell;
+  cell = static_cast<uint8_t>(t == 255 ? 255 : b == 0 ? t : b + Div255(t * (255 - b)));
+}
+
 void CABfr::Stamp(int64_t x, int64_t y, uint32_t w) {
   const int64_t r = m_penRadius, s = m_penSize;
+  if (s == 1) {
+    StampCell(x, y, w);
+    return;
+  }
   // Only the mask cells that land inside the buffer.
   int64_t i0 = std::max<int64_t>(0, m_y - (y - r)), i1 = std::min<int64_t>(s, m_y + m_height - (y - r));
   int64_t j0 = std::max<int64_t>(0, m_x - (x - r)), j1 = std::min<int64_t>(s, m_x + m_width - (x - r));
@@ -117,6 +131,21 @@ void CABfr::Segment(IDraw* target, int64_t x1, int64_t y1, int64_t x2, int64_t y
       khi = std::min(khi, ma0 - lo0 + r);
     }
     Stamp(x1, y1, 255);
+    if (m_penSize == 1) {
+      for (int64_t k = klo; k <= khi; ++k) {
+        const int64_t U = u0 + k * slope, u = U & 0xFFFF;
+        const int64_t ma = ma0 + k * sMa, mi = mi0 + (U >> 16) * sMi;
+        const uint32_t w1 = static_cast<uint32_t>(255 - (u >> 8)), w2 = static_cast<uint32_t>(u >> 8);
+        if (xMajor) {
+          StampCell(ma, mi, w1);
+          StampCell(ma, mi + sMi, w2);
+        } else {
+          StampCell(mi, ma, w1);
+          StampCell(mi + sMi, ma, w2);
+        }
+      }
+      klo = khi + 1;
+    }
     for (int64_t k = klo; k <= khi; ++k) {
       int64_t U = u0 + k * slope, u = U & 0xFFFF;
       int64_t ma = ma0 + k * sMa, mi = mi0 + (U >> 16) * sMi;

@@ -45,6 +45,7 @@ class CABfr final : public IMObject {
 
  private:
   void Stamp(int64_t x, int64_t y, uint32_t w);
+  void StampCell(int64_t x, int64_t y, uint32_t w);
   void Segment(IDraw* target, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int32_t radius);
 
   int32_t m_penSize = 0;

@@ -63,13 +63,22 @@ void BlendSpan(uint32_t* p, size_t n, uint32_t src, int32_t mode) {
 }
 
 void FillWords(uint32_t* p, size_t n, uint32_t v) {
+  if (n < 4) {
+    for (size_t i = 0; i < n; ++i) p[i] = v;
+    return;
+  }
   const __m128i w = _mm_set1_epi32(static_cast<int>(v));
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), w);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), w);
   }
-  for (; i < n; ++i) p[i] = v;
+  if (i + 4 <= n) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), w);
+    i += 4;
+  }
+  // The short tail of a polygon's span as one store that overlaps words already written.
+  if (i < n) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), w);
 }
 
 namespace {
@@ -159,8 +168,9 @@ bool HaveAvx2() {
 
 namespace {
 
+// avail: the coverage bytes that may be read from cov on (at least n).
 __attribute__((target("avx2"), always_inline)) inline void MaskRowAvx2(uint32_t* p, const uint8_t* cov,
-                                                                       size_t n, uint32_t rgb) {
+                                                                       size_t n, size_t avail, uint32_t rgb) {
   const uint32_t s = rgb | 0xFF000000u;
   const __m256i zero = _mm256_setzero_si256();
   const __m256i sv = _mm256_set1_epi32(static_cast<int>(s));
@@ -188,7 +198,13 @@ __attribute__((target("avx2"), always_inline)) inline void MaskRowAvx2(uint32_t*
   if (i < n) {  // glyph rows are short, so tails are common: masked loads and stores, no copies
     const size_t k = n - i;
     uint64_t c = 0;
-    for (size_t j = 0; j < k; ++j) c |= uint64_t{cov[i + j]} << (8 * j);
+    if (i + 8 <= avail) {
+      // Rows below follow in the same block: one load, the bytes past the row cut off.
+      std::memcpy(&c, cov + i, 8);
+      c &= ~uint64_t{0} >> (64 - 8 * k);
+    } else {
+      for (size_t j = 0; j < k; ++j) c |= uint64_t{cov[i + j]} << (8 * j);
+    }
     if (c != 0) {
       const __m256i m = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(k)),
                                            _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
@@ -198,26 +214,15 @@ __attribute__((target("avx2"), always_inline)) inline void MaskRowAvx2(uint32_t*
   }
 }
 
-// A glyph's rows lie a raster row apart, each a new cache line: ask for all of them before blending, so that
-// the misses overlap instead of following one another.
-inline void PrefetchRows(uint32_t* p, ptrdiff_t step, size_t rows, size_t n) {
-  for (size_t r = 0; r < rows; ++r) {
-    const uint32_t* q = p + ptrdiff_t(r) * step;
-    _mm_prefetch(reinterpret_cast<const char*>(q), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(q + n - 1), _MM_HINT_T0);
-  }
-}
-
 void MaskRowsSse2(uint32_t* p, ptrdiff_t step, const uint8_t* cov, size_t pitch, size_t rows, size_t n,
                   uint32_t rgb) {
-  PrefetchRows(p, step, rows, n);
   for (size_t r = 0; r < rows; ++r) MaskRowSse2(p + ptrdiff_t(r) * step, cov + r * pitch, n, rgb);
 }
 
 __attribute__((target("avx2"))) void MaskRowsAvx2(uint32_t* p, ptrdiff_t step, const uint8_t* cov,
                                                   size_t pitch, size_t rows, size_t n, uint32_t rgb) {
-  PrefetchRows(p, step, rows, n);
-  for (size_t r = 0; r < rows; ++r) MaskRowAvx2(p + ptrdiff_t(r) * step, cov + r * pitch, n, rgb);
+  for (size_t r = 0; r < rows; ++r)
+    MaskRowAvx2(p + ptrdiff_t(r) * step, cov + r * pitch, n, (rows - 1 - r) * pitch + n, rgb);
   // The compiler may leave out the upper-state reset on return; SSE code run after dirty upper state is many
   // times slower.
   _mm256_zeroupper();

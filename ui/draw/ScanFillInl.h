@@ -25,6 +25,22 @@ inline void Insert(ScanCrossings& sc, int64_t x) {
   sc.x[i] = v;
 }
 
+// Most rows of ordinary shapes hold two or four crossings: sorted in place
+// without a call.
+template <class T>
+inline void SortFew(T* v, size_t n) {
+  if (n > 8) {
+    std::sort(v, v + n);
+    return;
+  }
+  for (size_t i = 1; i < n; ++i) {
+    const T x = v[i];
+    size_t j = i;
+    for (; j > 0 && v[j - 1] > x; --j) v[j] = v[j - 1];
+    v[j] = x;
+  }
+}
+
 }  // namespace scanfill
 
 template <class SpanFn>
@@ -155,7 +171,7 @@ void ScanPolygons(ScanCrossings& sc, std::vector<ScanEdge>& edges, std::vector<u
       if (edges[byTop[next]].bottom >= row) live[nLive++] = byTop[next], added = true;
       ++next;
     }
-    if (added) std::sort(live, live + nLive);
+    if (added) scanfill::SortFew(live, nLive);
     sc.count = 0;
     sc.row = static_cast<int32_t>(row);
     size_t keep = 0;
@@ -173,7 +189,7 @@ void ScanPolygons(ScanCrossings& sc, std::vector<ScanEdge>& edges, std::vector<u
       sc.x[sc.count++] = static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
     }
     nLive = keep;
-    std::sort(sc.x, sc.x + sc.count);
+    scanfill::SortFew(sc.x, size_t(sc.count));
     scanfill::EmitRow(sc, row, width, rule, span);
   }
 }

@@ -156,9 +156,21 @@ void* CUIStyleMgr::Msg(MSGDISPATCH) {
       return OnEntDataChanged(MPARMPTR(void*));
     case MSG_MDMHasProps:
       return RtnInt(1);
-    default:
-      return nullptr;
+    default: {
+      bool handled = false;
+      void* answer = m_drawing.Msg(idMsg, mp, &handled);
+      return handled ? answer : nullptr;
+    }
   }
+}
+
+const UISTYLEPART* CUIStyleMgr::PartOf(void* self, int32_t element, int32_t state) {
+  auto* mgr = static_cast<CUIStyleMgr*>(self);
+  if (element >= UIS_FIRST_SPECIAL && element < UIS_FIRST_SPECIAL + UIS_SPECIALS)
+    return mgr->m_special[element - UIS_FIRST_SPECIAL] ? &mgr->m_special[element - UIS_FIRST_SPECIAL]->part
+                                                       : nullptr;
+  if (element < 0 || element >= UIS_ELEMENTS || state < 0 || state >= UIS_STATES) return nullptr;
+  return mgr->m_parts[element * UIS_STATES + state];
 }
 
 void* CUIStyleMgr::OnGetName() {

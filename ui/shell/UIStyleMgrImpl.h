@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "shell/UIStyleDrawImpl.h"
 #include "tarnw/UIStyleMgr.h"
 
 class IControl;
@@ -83,6 +84,9 @@ class CUIStyleMgr : public IMObject {
   INameTree* m_styles = nullptr;  // name -> UISTYLEREC*, allocated by the system object
   IMObject* m_list = nullptr;     // the list control last filled, not held
   IStr* m_path = nullptr;         // the style file path last formed
+  uistyle::CStyleDraw m_drawing{&CUIStyleMgr::PartOf, this};  // the drawing messages
+
+  static const UISTYLEPART* PartOf(void* self, int32_t element, int32_t state);
 
  public:
   const char16_t* FilePath() const { return m_path ? m_path->StrPtr() : nullptr; }

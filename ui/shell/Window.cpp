@@ -362,10 +362,13 @@ void* CWindowM::Msg(MSGDISPATCH) {
 // ---------------------------------------------------------------------------
 
 void* CWindowM::OnClose() {
-  if (m_closed || m_fClosing) return IM_RTN_NOTHING;
+  // A close after a closing animation (which marks the window closing) must
+  // still release it; only a second close is ignored.
+  if (m_closed || m_closeReleased) return IM_RTN_NOTHING;
   // A document with unsaved changes may ask first; the window then stays.
   if (m_document && AsBool(m_document->Msg(shell::MSG_DocFileAskSave, 0))) return IM_RTN_NOTHING;
   m_fClosing = true;
+  m_closeReleased = true;
   m_userData = false;
   IMObject* sys = pgp[hSystemM];
   if (!(sys && AsBool(sys->Msg(MSG_SysIsShuttingDown, 0))))

@@ -102,6 +102,7 @@ class CWindowM : public CControl {
   bool m_maximised = false;
   bool m_minimised = false;
   bool m_closed = false;
+  bool m_closeReleased = false;  // MSG_WinClose has let the window go
   bool m_ownFrame = false;
   bool m_dimWhileDragging = false;
   bool m_resizable = false;

@@ -1,3 +1,7 @@
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -21,6 +25,19 @@ std::unique_ptr<uint8_t[]> NewBlock(uint32_t block) noexcept {
 }
 
 }  // namespace
+
+void QueueLock::LockSlow(uint32_t c) noexcept {
+  // Marked contended before sleeping, so the holder's unlock wakes a sleeper.
+  if (c != 2) c = m_state.exchange(2, std::memory_order_acquire);
+  while (c != 0) {
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m_state), FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
+    c = m_state.exchange(2, std::memory_order_acquire);
+  }
+}
+
+void QueueLock::Wake() noexcept {
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&m_state), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
 
 IMsgQueue* MakeMsgQueue2(MQTYPE type) {
   auto* q = new (std::nothrow) CMsgQueue(type);
@@ -273,7 +290,7 @@ void* CMsgQueue::OnPost(const MSGS_MQPost* p) {
     // and delete the queue before this thread runs again.
     if (type == MQTYPE_WORKER) {
       StartWorker();
-      m_cvWorker.notify_one();
+      if (m_workerAsleep) m_cvWorker.notify_one();
     } else if (type == MQTYPE_MAIN && m_waiting) {
       m_cvWaiter.notify_all();
     }
@@ -379,7 +396,10 @@ void CMsgQueue::WorkerMain() {
     std::unique_lock lk(m_cs);
     // The count is tested under the lock that every post takes, so a post
     // that comes after the run ended is seen here or wakes the wait.
+    // Posts wake it only while it sleeps: a busy worker costs them nothing.
+    m_workerAsleep = true;
     m_cvWorker.wait(lk, [this] { return m_stop || m_closed || m_pending != 0; });
+    m_workerAsleep = false;
     if (m_stop || m_closed) {
       m_workerEnded = true;
       return;
@@ -387,7 +407,7 @@ void CMsgQueue::WorkerMain() {
   }
 }
 
-void CMsgQueue::JoinWorker(std::unique_lock<std::mutex>& lk) {
+void CMsgQueue::JoinWorker(std::unique_lock<QueueLock>& lk) {
   m_stop = true;
   m_joining = true;
   lk.unlock();

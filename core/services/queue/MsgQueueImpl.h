@@ -9,6 +9,7 @@
 // allocation, and nothing posted is ever dropped for want of room.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,30 @@
 #include <vector>
 
 #include "tarnc.h"
+
+// The queue's lock: every post and every delivery takes it, almost always
+// without contention, so its quick path is one atomic exchange each way and
+// a sleeper waits on the futex.
+class QueueLock {
+ public:
+  void lock() noexcept {
+    uint32_t c = 0;
+    if (m_state.compare_exchange_strong(c, 1, std::memory_order_acquire)) return;
+    LockSlow(c);
+  }
+  bool try_lock() noexcept {
+    uint32_t c = 0;
+    return m_state.compare_exchange_strong(c, 1, std::memory_order_acquire);
+  }
+  void unlock() noexcept {
+    if (m_state.exchange(0, std::memory_order_release) == 2) Wake();
+  }
+
+ private:
+  void LockSlow(uint32_t c) noexcept;
+  void Wake() noexcept;
+  std::atomic<uint32_t> m_state{0};  // 0 free, 1 held, 2 held with sleepers
+};
 
 class CMsgQueue final : public IMsgQueue {
  public:
@@ -76,7 +101,7 @@ class CMsgQueue final : public IMsgQueue {
   // Without the lock: drops pending entries, ends the worker, frees the ring.
   void CloseQueue();
   // Without the lock: ends the worker from another thread and waits for it.
-  void JoinWorker(std::unique_lock<std::mutex>& lk);
+  void JoinWorker(std::unique_lock<QueueLock>& lk);
   void WorkerMain();
   // Asks the main loop to deliver the main queue.
   static void WakeMainLoop(const IMObject* self);
@@ -84,9 +109,9 @@ class CMsgQueue final : public IMsgQueue {
 
   const MQTYPE m_type;
 
-  std::mutex m_cs;
-  std::condition_variable m_cvWorker;  // the worker waits here for posts or a stop
-  std::condition_variable m_cvWaiter;  // MSG_MQWait waits here for posts
+  QueueLock m_cs;
+  std::condition_variable_any m_cvWorker;  // the worker waits here for posts or a stop
+  std::condition_variable_any m_cvWaiter;  // MSG_MQWait waits here for posts
 
   std::unique_ptr<uint8_t[]> m_ring;
   uint32_t m_cap = 0;  // usable bytes of the ring
@@ -104,8 +129,9 @@ class CMsgQueue final : public IMsgQueue {
 
   std::thread m_worker;
   std::thread::id m_workerId;
-  bool m_workerEnded = false;  // it left its loop and only waits to be joined
-  bool m_joining = false;      // a thread waits for it to end
+  bool m_workerEnded = false;   // it left its loop and only waits to be joined
+  bool m_joining = false;       // a thread waits for it to end
+  bool m_workerAsleep = false;  // it waits for posts
 
   bool m_stop = false;     // the worker is asked to end
   bool m_waiting = false;  // a consumer sleeps in MSG_MQWait

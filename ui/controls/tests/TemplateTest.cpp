@@ -211,8 +211,8 @@ TEST_F(TemplateTest, Registration) {
 
 // The framework's own rows: 34 keywords; those with a factory are registered
 // when the factory is made, the others are unknown to templates until their
-// controls register. Windows need a platform and are built in the headless
-// test.
+// controls register. Windows and dialog hosts need a platform and are built
+// in the headless tests.
 // The fields after the location of kinds whose lines need more, since they
 // refuse a line without them.
 std::u16string LineTail(const char16_t* keyword) {
@@ -231,6 +231,7 @@ std::u16string LineTail(const char16_t* keyword) {
       {u"ICON", u",\"\",NONE"},
       {u"IMAGE", u",\"\",NONE"},
       {u"EDIT", u",\"\""},
+      {u"COLORPICK", u",NONE"},
   };
   for (const auto& t : kTails)
     if (std::u16string(t.keyword) == keyword) return t.tail;
@@ -246,7 +247,7 @@ TEST_F(TemplateTest, BuiltInKinds) {
   for (uint32_t i = 0; i < n; ++i) {
     EXPECT_GE(rows[i].kind, 0x1000u);
     EXPECT_LT(rows[i].kind, 0x1030u);
-    if (rows[i].kind == 0x1000) continue;
+    if (rows[i].kind == 0x1000 || rows[i].kind == 0x100F) continue;
     FakeWindow win;
     std::u16string text =
         std::u16string(rows[i].keyword) + u",5,PARENT,1,1,10,10,0" + LineTail(rows[i].keyword) + u"\nEND";

@@ -171,10 +171,8 @@ bool CFont2::Layout(IMObject* draw, const char16_t* text, bool wrap) {
   m_lines.clear();
 
   const CBiDi* bidi = m_mgr->BiDi();
-  uint32_t pos = 0, i = 0;
-  while (i < m_order->ArCount()) {
-    glyphs = static_cast<FONTGLYPH*>(m_glyphs->ArData());
-    order = static_cast<uint32_t*>(m_order->ArData());
+  uint32_t pos = 0, i = 0, count = m_order->ArCount();
+  while (i < count) {
     FONTGLYPH& g = glyphs[order[i]];
     if (bidi->ClassOf(FontKeyChar(g.key)) != bidi::kB) {
       ++i;
@@ -190,9 +188,13 @@ bool CFont2::Layout(IMObject* draw, const char16_t* text, bool wrap) {
       continue;
     }
     LayParagraph(pos, i - pos + 1, wrap);
+    // Reordering may have dropped glyphs from the order: its array is read again.
+    glyphs = static_cast<FONTGLYPH*>(m_glyphs->ArData());
+    order = static_cast<uint32_t*>(m_order->ArData());
+    count = m_order->ArCount();
     pos = i = static_cast<uint32_t>(static_cast<int64_t>(i) + 1 + m_removed);
   }
-  if (pos < m_order->ArCount()) LayParagraph(pos, m_order->ArCount() - pos, wrap);
+  if (pos < count) LayParagraph(pos, count - pos, wrap);
   return true;
 }
 
@@ -294,8 +296,11 @@ void CFont2::DrawLine(const FONTLINE& line) {
   const int32_t offset = LineOffset(line, false);
   uint32_t textColor = m_colors.text;
   fontdraw::SetColor(m_target, MSG_DrawSetTextColor, textColor);
+  // Drawing never resizes the layout's arrays: their addresses hold for the line.
+  FONTGLYPH* glyphs = MutGlyphs();
+  const uint32_t* order = Order();
   for (uint32_t k = line.first; k < line.first + line.count; ++k) {
-    FONTGLYPH& g = MutGlyphs()[Order()[k]];
+    FONTGLYPH& g = glyphs[order[k]];
     const int32_t x = offset + Px(m_pen.x), y = Px(m_pen.y);
     int32_t right = x;
     const FONTMETRICS* m = Metrics(g);

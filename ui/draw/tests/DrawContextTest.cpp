@@ -466,4 +466,31 @@ TEST(MaskSpan, MatchesThePortableRuleAndThePixelRule) {
   }
 }
 
+// Glyph masks go through MaskRows: narrow rows end in a tail that rows above the last may read with one wide
+// load. Each block here is exactly as long as its last row needs, so a read past it shows under ASan; every
+// row must match the portable rule.
+TEST(MaskSpan, RowsOfNarrowMasksMatchThePortableRule) {
+  uint32_t seed = 11;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  const struct {
+    size_t rows, n, pitch;
+  } cases[] = {{5, 3, 3}, {4, 7, 9}, {3, 13, 13}, {6, 1, 2}, {2, 8, 8}, {7, 5, 6}, {1, 6, 6}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> cov((c.rows - 1) * c.pitch + c.n);
+    for (uint8_t& v : cov) {
+      const uint32_t r = next() >> 24;
+      v = uint8_t(r < 64 ? 0 : r < 128 ? 255 : r);
+    }
+    const size_t width = c.n + 3;  // the raster row is wider than the mask
+    std::vector<uint32_t> orig(c.rows * width);
+    for (uint32_t& v : orig) v = next();
+    const uint32_t rgb = next() & 0xFFFFFFu;
+    std::vector<uint32_t> ref = orig, got = orig;
+    for (size_t r = 0; r < c.rows; ++r)
+      MaskSpanPortable(ref.data() + r * width, cov.data() + r * c.pitch, c.n, rgb);
+    MaskRows(got.data(), ptrdiff_t(width), cov.data(), c.pitch, c.rows, c.n, rgb);
+    EXPECT_EQ(got, ref) << c.rows << " rows of " << c.n << ", pitch " << c.pitch;
+  }
+}
+
 }  // namespace

@@ -18,10 +18,109 @@ enum : MSGID {
   MSG_UIStyleSelect = MSGC_UIS | 0x07,
   MSG_UIStyleDrawChildren = MSGC_UIS | 0x10,
   MSG_UIStyleGetAttr = MSGC_UIS | 0x1F,
-  MSG_UIStyleScrollBar = MSGC_UIS | 0x54,  // MSGS_UIStyleScrollBar*
-  MSG_UIStyleScrollHit = MSGC_UIS | 0x55,  // MSGS_UIStyleScrollHit*: the part hit
+  // Drawing through the current style, into a control's drawing interface.
+  MSG_UIStyleDrawBack = MSGC_UIS | 0x0A,        // const MSGS_UIStylePart*; the left cursor
+  MSG_UIStyleDrawFrame = MSGC_UIS | 0x0B,       // const MSGS_UIStylePart*
+  MSG_UIStyleTitleBar = MSGC_UIS | 0x0C,        // const MSGS_UIStyleTitleBar*
+  MSG_UIStyleTitleHit = MSGC_UIS | 0x0D,        // const MSGS_UIStyleTitleHit*; UISHIT_
+  MSG_UIStyleShrinkRect = MSGC_UIS | 0x0E,      // const MSGS_UIStyleDrawChildren*
+  MSG_UIStyleGetTitleHeight = MSGC_UIS | 0x1E,  // 28
+  MSG_UIStyleGlyph = MSGC_UIS | 0x20,           // glyph kind; IImage* or null
+  MSG_UIStyleGetTextHeight = MSGC_UIS | 0x21,
+  MSG_UIStyleSetTextColor = MSGC_UIS | 0x22,  // colour, 0 for the part's own
+  MSG_UIStyleBeginBar = MSGC_UIS | 0x28,      // const MSGS_UIStyleBeginBar*; the left cursor
+  MSG_UIStyleBeginItems = MSGC_UIS | 0x29,    // const MSGS_UIStyleBeginItems*; the layout's left edge
+  MSG_UIStyleDrawItems = MSGC_UIS | 0x2A,     // state
+  MSG_UIStyleSetRect = MSGC_UIS | 0x2B,       // RECT*
+  MSG_UIStyleLayerBack = MSGC_UIS | 0x3C,     // state
+  MSG_UIStyleLayerOverlay = MSGC_UIS | 0x3D,  // state
+  MSG_UIStyleLayerBorder = MSGC_UIS | 0x3E,   // state
+  MSG_UIStyleText = MSGC_UIS | 0x3F,          // const MSGS_UIStyleItem* (text); the x after it
+  MSG_UIStyleImage = MSGC_UIS | 0x40,         // const MSGS_UIStyleItem* (IImage*); the x after it
+  MSG_UIStyleCheck = MSGC_UIS | 0x41,         // state; the x after it
+  MSG_UIStyleSeparator = MSGC_UIS | 0x42,     // const MSGS_UIStyleSeparator*
+  MSG_UIStyleScrollBar = MSGC_UIS | 0x54,     // MSGS_UIStyleScrollBar*
+  MSG_UIStyleScrollHit = MSGC_UIS | 0x55,     // MSGS_UIStyleScrollHit*: the part hit
 };
 static_assert(MSG_UIStyleSelect == 15879 && MSG_UIStyleGetAttr == 15903);
+static_assert(MSG_UIStyleDrawBack == 15882 && MSG_UIStyleTitleHit == 15885 && MSG_UIStyleGlyph == 15904 &&
+              MSG_UIStyleBeginBar == 15912 && MSG_UIStyleLayerBack == 15932 && MSG_UIStyleSeparator == 15938);
+
+class IControl;
+struct MOUSEPKT;
+
+// Item alignments of MSG_UIStyleText and MSG_UIStyleImage.
+enum : int32_t {
+  UISALIGN_LEFT = 0,    // at the left cursor, which moves past the item
+  UISALIGN_CENTER = 1,  // centred in the rectangle
+  UISALIGN_RIGHT = 2,   // against the right edge, side by side leftwards
+  UISALIGN_RUN = 3,     // text laid out in the rectangle moved in by 4
+  UISALIGN_BACK = 4,    // at the left cursor moved back by 8
+};
+
+// Answers of MSG_UIStyleTitleHit.
+enum : int32_t {
+  UISHIT_OUTSIDE = 1,
+  UISHIT_DRAG = 2,
+  UISHIT_CLOSE = 3,
+  UISHIT_MAXIMIZE = 4,
+  UISHIT_MINIMIZE = 5,
+};
+
+// MSG_UIStyleDrawBack and MSG_UIStyleDrawFrame.
+struct MSGS_UIStylePart {
+  IControl* control;
+  RECT* rect;
+  int32_t part;
+};
+static_assert(sizeof(MSGS_UIStylePart) == 24 && offsetof(MSGS_UIStylePart, part) == 16);
+
+// Flags: 1 close box, 2 maximise box, 4 minimise box.
+struct MSGS_UIStyleTitleBar {
+  IControl* control;
+  const char16_t* title;
+  int32_t flags;
+};
+static_assert(sizeof(MSGS_UIStyleTitleBar) == 24 && offsetof(MSGS_UIStyleTitleBar, flags) == 16);
+
+struct MSGS_UIStyleTitleHit {
+  IControl* control;
+  int32_t part;
+  const RECT* rect;
+  const MOUSEPKT* packet;
+  int32_t flags;
+};
+static_assert(sizeof(MSGS_UIStyleTitleHit) == 40 && offsetof(MSGS_UIStyleTitleHit, rect) == 16 &&
+              offsetof(MSGS_UIStyleTitleHit, packet) == 24 && offsetof(MSGS_UIStyleTitleHit, flags) == 32);
+
+struct MSGS_UIStyleBeginBar {
+  IControl* control;
+  int32_t element;
+};
+static_assert(sizeof(MSGS_UIStyleBeginBar) == 16 && offsetof(MSGS_UIStyleBeginBar, element) == 8);
+
+struct MSGS_UIStyleBeginItems {
+  int32_t element;
+  RECT* rect;  // null: the context's rectangle from the left cursor on
+};
+static_assert(sizeof(MSGS_UIStyleBeginItems) == 16 && offsetof(MSGS_UIStyleBeginItems, rect) == 8);
+
+// MSG_UIStyleText (item: wide text) and MSG_UIStyleImage (item: IImage*).
+struct MSGS_UIStyleItem {
+  int32_t state;
+  const void* item;
+  int32_t align;
+};
+static_assert(sizeof(MSGS_UIStyleItem) == 24 && offsetof(MSGS_UIStyleItem, item) == 8 &&
+              offsetof(MSGS_UIStyleItem, align) == 16);
+
+// Kinds: 0 horizontal through the middle, 1 vertical, 2 along the bottom,
+// 3 along the side that faces the window's middle.
+struct MSGS_UIStyleSeparator {
+  int32_t state;
+  int32_t kind;
+};
+static_assert(sizeof(MSGS_UIStyleSeparator) == 8);
 
 // Elements 0..10 have five states each; 11..16 are the special parts.
 constexpr int32_t UIS_ELEMENTS = 11;

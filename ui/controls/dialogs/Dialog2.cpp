@@ -1,0 +1,226 @@
+// The dialog host of "DIALOG2" templates.
+#include "controls/dialogs/DialogHostImpl.h"
+#include "tarnw/Draw.h"
+#include "tarnw/WinMgr.h"
+
+namespace {
+
+IMObject* Styles() { return pgp[hUIStyleMgr]; }
+
+// The caption band and close box used when the UI style draws none.
+constexpr int32_t kOwnCaption = 28;
+constexpr int32_t kCloseBox = 16;
+
+}  // namespace
+
+POINT DlgOpenPoint(const POINT* pos, bool fallback50) {
+  if (pos) return *pos;
+  POINT at{0, 0};
+  if (IMObject* wm = pgp[hWinMgr]) {
+    if (const auto* pkt = static_cast<const MOUSEPKT*>(wm->Msg(MSG_WMgrGetMousePkt, 0)))
+      at = {pkt->screenX, pkt->screenY};
+  }
+  if (fallback50 && at.x == 0 && at.y == 0) return {50, 50};
+  return {at.x - 10, at.y - 10};
+}
+
+CDialog2::CDialog2(uint32_t id, int32_t w, int32_t h, const char16_t* title, bool modal, const POINT* pos,
+                   bool embedded)
+    : CDlgHostBase(id, title, modal), m_fEmbedded(embedded), m_nStyleKind(embedded ? 12 : 11) {
+  if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrEndTooltip, 0);
+  MakeWin(embedded ? WINTYPE_EMBEDDED : WINTYPE_DIALOG, nullptr, DlgOpenPoint(pos, true), w, h);
+  if (!m_pWin) return;
+  m_pWin->Msg(MSG_WinEnableFrameDrag, 0);
+  m_pWin->Msg(MSG_WinSetFrameFlags, modal ? 63 : 62);
+  Ctl()->CtlCanDraw(false);
+}
+
+void* CDialog2::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_DbOType:
+      return RtnU32(DLG_OTYPE);
+    case dlgpeer::MSG_WMgrWinClosing:
+      return OnWinClosing();
+    case MSG_CtlResize:
+      return OnResize(MPARMPTR(const RECT*));
+    case MSG_CtlMouse:
+      return OnMouse(MPARMPTR(MOUSEPKT*));
+    case MSG_CtlDraw:
+      return OnDraw();
+    case MSG_CtlRefresh:
+      return OnRefreshHost();
+    case MSG_CtlClientGone:
+      return ToOwner(MSG_CtlClientGone, 0);
+    case MSG_CtlGetWindow:
+      return m_pWin;
+    case MSG_CtlReframe:
+      return OnReframe();
+    case MSG_CtlReqDlgEnd:
+      return OnReqDlgEndHost();
+    case MSG_CtlReqDlgTab:
+      return OnTab(MPARMPTR(const MSGS_CtlReqDlgTab*));
+    case MSG_DlgRun:
+      return OnRun();
+    case MSG_DlgEnd:
+      EndCommon(MPARMINT, true);
+      return IM_RTN_NOTHING;
+    case MSG_DlgCloseNow:
+      return OnCloseNow();
+    case MSG_DlgGetPos:
+      return OnGetPos(MPARMPTR(int32_t*));
+    case MSG_DlgSetTitle:
+      return OnTitle(MPARMPTR(const char16_t*), false);
+    case MSG_DlgSetSubtitle:
+      return OnTitle(MPARMPTR(const char16_t*), true);
+    case MSG_DlgRelayout:
+      return OnRelayout();
+  }
+  if (DlgBaseHandles(idMsg)) MSGFWDBASE(CControl);
+  return ToOwner(idMsg, mp);
+}
+
+int32_t CDialog2::CaptionHeight() const {
+  IMObject* s = Styles();
+  const int32_t h = s ? AsInt(s->Msg(dlgpeer::MSG_UISCaptionHeight, 0)) : 0;
+  return h > 0 ? h : kOwnCaption;
+}
+
+void* CDialog2::OnResize(const RECT* r) {
+  if (!r || !m_fShown) return IM_RTN_NOTHING;
+  if (IControl* parent = CtlParent()) m_pDraw = parent->CtlGetDraw();
+  m_rcOuter = m_rcFrame = m_rcInner = *r;
+  m_fOwnerDrawn = m_pWin && !AsBool(m_pWin->Msg(MSG_WinHasSysFrame, 0));
+  IMObject* s = Styles();
+  m_fStyleCaption = s && AsInt(s->Msg(dlgpeer::MSG_UISCaptionHeight, 0)) > 0;
+  const int32_t h = CaptionHeight();
+  if (m_fOwnerDrawn)
+    m_rcInner.top += h + 1;
+  else
+    m_rcFrame.top -= h;
+  RECT inner = m_rcInner;
+  SendToChildren(MSG_CtlResize, MpPtr(&inner));
+  m_fLocated = m_fLaidOut = true;
+  return IM_RTN_NOTHING;
+}
+
+int32_t CDialog2::HitTest(const MOUSEPKT* p) {
+  if (IMObject* s = Styles(); s && m_fStyleCaption) {
+    dlgpeer::MSGS_UISHitTest r{m_pWin, &m_rcOuter, m_nStyleKind, p, 1};
+    return AsInt(s->Msg(dlgpeer::MSG_UISHitTest, MpPtr(&r)));
+  }
+  if (!m_fOwnerDrawn) return dlgpeer::UISHIT_NONE;
+  const int32_t top = m_rcOuter.top, bottom = top + kOwnCaption;
+  if (p->y < top || p->y > bottom || p->x < m_rcOuter.left || p->x > m_rcOuter.right)
+    return dlgpeer::UISHIT_NONE;
+  const int32_t closeRight = m_rcOuter.right - 4, closeTop = top + (kOwnCaption - kCloseBox) / 2;
+  if (p->x >= closeRight - kCloseBox + 1 && p->x <= closeRight && p->y >= closeTop &&
+      p->y < closeTop + kCloseBox)
+    return dlgpeer::UISHIT_CLOSE;
+  return dlgpeer::UISHIT_CAPTION;
+}
+
+void* CDialog2::OnMouse(MOUSEPKT* p) {
+  if (!p) return IM_RTN_NOTHING;
+  if (m_fDragging) {
+    DoWinDrag(p);
+    return IM_RTN_NOTHING;
+  }
+  if (m_fTooltipPending) {
+    m_fTooltipPending = false;
+    if (IMObject* cmd = pgp[hCmdMgr]) cmd->Msg(MSG_CtlHideTooltip, 0);
+  }
+  if (p->kind == MOUSE_LDOWN) {
+    const int32_t hit = HitTest(p);
+    if (hit == dlgpeer::UISHIT_CLOSE) {
+      Msg(MSG_DlgEnd, 0);
+      return IM_RTN_NOTHING;
+    }
+    if (hit == dlgpeer::UISHIT_CAPTION && m_fOwnerDrawn) {
+      DoWinDrag(p);
+      return IM_RTN_NOTHING;
+    }
+  }
+  if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetCursor, WMCSR_ARROW);
+  return IM_RTN_NOTHING;
+}
+
+void CDialog2::DrawOwnCaption(const std::u16string& text) {
+  auto* d = static_cast<IDraw*>(m_pDraw);
+  const RECT band{m_rcOuter.left, m_rcOuter.top, m_rcOuter.right, m_rcOuter.top + kOwnCaption - 1};
+  d->SetFillColor(49);
+  d->FillRect(band.left, band.top, band.right, band.bottom);
+  if (IMObject* wm = pgp[hWinMgr]) wm->Msg(dlgpeer::MSG_WMgrSelectUIFont, MpPtr(d));
+  d->SetTextColor(0xFF000000u);
+  MSGS_DrawText t{band.left + 8, band.top + 19, text.c_str()};
+  d->Msg(MSG_DrawText, MpPtr(&t));
+  // The close box: a frame with a cross.
+  const int32_t r = band.right - 4, l = r - kCloseBox + 1;
+  const int32_t top = band.top + (kOwnCaption - kCloseBox) / 2, b = top + kCloseBox - 1;
+  d->SetPenColor(0xFF000000u);
+  const RECT box{l, top, r, b};
+  d->Msg(MSG_DrawRect, MpPtr(&box));
+  d->Line(l + 4, top + 4, r - 4, b - 4);
+  d->Line(l + 4, b - 4, r - 4, top + 4);
+}
+
+void* CDialog2::OnDraw() {
+  if (!m_fShown || !m_fLocated || !m_pDraw) return IM_RTN_NOTHING;
+  auto* d = static_cast<IDraw*>(m_pDraw);
+  if (!m_fEmbedded) d->Clear();
+  d->SetFillColor(m_clr4);
+  d->FillRect(m_rcOuter.left, m_rcOuter.top, m_rcOuter.right, m_rcOuter.bottom);
+  IMObject* s = Styles();
+  dlgpeer::MSGS_UISWin back{m_pWin, &m_rcOuter, m_nStyleKind};
+  if (s) s->Msg(dlgpeer::MSG_UISDrawWinBack, MpPtr(&back));
+  const std::u16string caption = Caption();
+  if (m_fOwnerDrawn) {
+    if (s && m_fStyleCaption) {
+      dlgpeer::MSGS_UISDrawCaption c{m_pWin, caption.c_str(), 1};
+      s->Msg(dlgpeer::MSG_UISDrawCaption, MpPtr(&c));
+    } else {
+      DrawOwnCaption(caption);
+    }
+  } else if (m_pWin) {
+    m_pWin->Msg(MSG_WinSetTitle, MpPtr(caption.c_str()));
+  }
+  d->Msg(MSG_DrawSaveAll, 0);
+  if (s) {
+    dlgpeer::MSGS_UISDrawChildren c{this, &m_rcOuter};
+    s->Msg(dlgpeer::MSG_UISDrawChildren, MpPtr(&c));
+    s->Msg(dlgpeer::MSG_UISDrawWinFrame, MpPtr(&back));
+  } else {
+    SendToChildren(MSG_CtlDraw, 0);
+  }
+  return IM_RTN_NOTHING;
+}
+
+void* CDialog2::OnReframe() {
+  if (IMObject* s = Styles()) {
+    dlgpeer::MSGS_UISWin r{m_pWin, &m_rcOuter, m_nStyleKind};
+    s->Msg(dlgpeer::MSG_UISDrawWinFrame, MpPtr(&r));
+  }
+  if (m_pParent) m_pParent->Msg(MSG_CtlReframe, 0);
+  return IM_RTN_NOTHING;
+}
+
+void* CDialog2::OnRun() {
+  RunCommon();
+  if (m_fEnded) return IM_RTN_NOTHING;
+  Ctl()->CtlCanDraw(true);
+  Ctl()->CtlChanged(true);
+  if (m_pWin) m_pWin->Msg(MSG_WinShowNoActivate, 0);
+  return IM_RTN_NOTHING;
+}
+
+void* CDialog2::OnTitle(const char16_t* s, bool sub) {
+  SetText(sub ? &m_subtitle : &m_title, s);
+  Ctl()->CtlChanged(true);
+  return IM_RTN_NOTHING;
+}
+
+void* CDialog2::OnRelayout() {
+  if (!m_pWin) return IM_RTN_NOTHING;
+  m_pWin->Msg(MSG_WinDraw, 0);
+  m_pWin->Msg(MSG_WinRefresh, 0);
+  return IM_RTN_NOTHING;
+}

@@ -1,0 +1,123 @@
+// The dialog hosts. Invariants: a host is a child of its window from its
+// construction on, so closing the window releases the host and its
+// controls; the owner is the control's notify target and is forgotten when
+// the dialog ends; after the end every unhandled message is dropped. A host
+// never destroys itself inside one of its own messages: the window close at
+// the end is posted, with a reference held until it is delivered.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "controls/dialogs/DlgPeersImpl.h"
+#include "tarnw/BkImage.h"
+#include "tarnw/Dialog.h"
+#include "tarnw/Draw.h"
+
+// The private "close my window now" message a host posts to itself.
+constexpr MSGID MSG_DlgCloseNow = 17172;
+
+// What both hosts share: title and subtitle, the ended and closing states,
+// the run and end steps.
+class CDlgHostBase : public CControl {
+ public:
+  CDlgHostBase(uint32_t id, const char16_t* title, bool modal);
+  ~CDlgHostBase() override;
+
+  IWindow* Win() noexcept { return m_pWin; }
+  bool Ended() const noexcept { return m_fEnded; }
+  // The title and subtitle joined, cut to DLG_CAPTION_MAX - 1 units.
+  std::u16string Caption() const;
+
+ protected:
+  void SetText(std::u16string* dst, const char16_t* src);
+  void* OnWinClosing();
+  void* OnReqDlgEndHost();
+  void* OnGetPos(int32_t* out);
+  void* OnRefreshHost();
+  void* OnTab(const MSGS_CtlReqDlgTab* r);
+  void* OnCloseNow();
+  // The direct children in list order.
+  std::vector<IDbObject*> DirectChildren();
+  // The steps of the run shared by both hosts, up to telling the owner.
+  void RunCommon();
+  // Ends: tells the controls and the owner, forgets the owner and has the
+  // window closed after the current message.
+  void EndCommon(int32_t v, bool focusStep);
+  void* ToOwner(MSGID id, MPPTR mp);
+  void MakeWin(int32_t kind, IControl* owner, POINT at, int32_t w, int32_t h);
+
+  IWindow* m_pWin = nullptr;
+  std::u16string m_title, m_subtitle;
+  bool m_fModal = true;
+  bool m_fOwnerDrawn = false;
+  bool m_fEnded = false;
+  bool m_fClosePosted = false;
+  bool m_fTooltipPending = true;
+};
+
+class CDialog2 final : public CDlgHostBase {
+ public:
+  CDialog2(uint32_t id, int32_t w, int32_t h, const char16_t* title, bool modal, const POINT* pos,
+           bool embedded);
+  void* Msg(MSGDISPATCH) override;
+
+ private:
+  void* OnResize(const RECT* r);
+  void* OnMouse(MOUSEPKT* p);
+  void* OnDraw();
+  void* OnReframe();
+  void* OnRun();
+  void* OnTitle(const char16_t* s, bool sub);
+  void* OnRelayout();
+  int32_t CaptionHeight() const;
+  int32_t HitTest(const MOUSEPKT* p);
+  // The caption drawn here when the UI style draws none.
+  void DrawOwnCaption(const std::u16string& text);
+
+  bool m_fEmbedded = false;
+  bool m_fStyleCaption = true;  // the UI style draws caption and close box
+  int32_t m_nStyleKind = 11;
+};
+
+class CDialog final : public CDlgHostBase {
+ public:
+  CDialog(uint32_t id, int32_t w, int32_t h, const char16_t* title, bool modal, const POINT* pos);
+  void* Msg(MSGDISPATCH) override;
+
+ private:
+  void* OnResize(const RECT* r);
+  void* OnMouse(MOUSEPKT* p);
+  void* OnDraw();
+  void* OnRun();
+  void* OnTitle(const char16_t* s, bool sub);
+
+  RECT m_rcCaption{};
+  RECT m_rcClose{};
+};
+
+// The ids a host leaves to the control base; every other id it does not
+// answer goes to its owner.
+inline bool DlgBaseHandles(MSGID id) {
+  const MSGID block = id & MSGC_MASK;
+  return block == MSGC_OBJ || block == MSGC_DBOBJ || block == MSGC_DB2 || block == MSGC_CTL ||
+         id == MSG_ImgPaint;
+}
+
+// Where a host without a given position opens: the mouse less 10; with
+// fallback50, (50, 50) when the mouse is at (0, 0).
+POINT DlgOpenPoint(const POINT* pos, bool fallback50);
+
+// Template factories of "DIALOG2" and "DIALOG".
+IControl* MakeDialog2FromTemplate(const char16_t** cursor, IControl** parent);
+IControl* MakeDialogFromTemplate(const char16_t** cursor, IControl** parent);
+
+// The first object a template made as a host; anything else is closed or
+// released and null answered.
+IDlgCtl* DlgHostOf(IMObject* first);
+
+// The module-wide position of the next "DIALOG2" host, or null.
+const POINT* DlgNextPos();
+
+// Posts through the main queue; size 0 passes arg itself.
+void DlgPost(IMObject* target, MSGID msg, uint32_t size, const void* arg);

@@ -1,0 +1,139 @@
+// The ask dialog: a question, up to two buttons and an optional answer
+// field; the owner hears the outcome once.
+#include <new>
+#include <string>
+
+#include "controls/dialogs/DlgStdImpl.h"
+#include "tarnw/Button.h"
+
+namespace {
+
+class CDlgAsk final : public IDialog {
+ public:
+  CDlgAsk(IMObject* owner, void* user, const char16_t* title, const char16_t* question)
+      : m_pOwner(owner), m_pUser(user), m_title(title ? title : u""), m_question(question ? question : u"") {
+    if (IMObject* cmd = pgp[hCmdMgr]) cmd->Msg(dlgpeer::MSG_CmdMgrHidePrompt, 0);
+  }
+
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_DlgRun:
+        return OnRun(MPARMPTR(IDlgCtl*));
+      case MSG_DlgEnd:
+        return OnEnd();
+      case MSG_DlgGetCtl:
+        return m_pHost;
+      case MSG_DlgSetButton:
+        return OnSetButton(MPARMPTR(const MSGS_DlgSetButton*));
+      case MSG_CtlChanged:
+        if (m_pHost) m_pHost->CtlUpdate();
+        return IM_RTN_NOTHING;
+      case MSG_CtlDraw:
+      case MSG_DlgRelayout:
+      case MSG_CtlReqDlgEnd:
+        return m_pHost ? m_pHost->Msg(idMsg, mp) : nullptr;
+      case MSG_BtnNotify:
+        return OnButton(MPARMPTR(const MSGS_BtnNotify*));
+      case dlgpeer::MSG_EditCommit:
+        return OnCommit(MPARMPTR(const dlgpeer::MSGS_EditCommit*));
+    }
+    return IM_RTN_IGNORED;
+  }
+
+ private:
+  IControl* Edit() { return DlgChild(m_pHost, 110); }
+
+  void* OnRun(IDlgCtl* host) {
+    m_pHost = host;
+    host->DlgSetTitle(m_title.c_str());
+    if (IControl* lbl = DlgChild(host, 100)) lbl->Msg(dlgpeer::MSG_LblSetText, MpPtr(m_question.c_str()));
+    if (IControl* edit = Edit()) {
+      edit->CtlSetNotify(this);
+      edit->CtlShow(false);
+    }
+    for (uint32_t id : {120u, 130u})
+      if (IControl* b = DlgChild(host, id)) b->CtlSetNotify(this);
+    return IM_RTN_NOTHING;
+  }
+
+  void* OnSetButton(const MSGS_DlgSetButton* r) {
+    if (!r || !m_pHost) return IM_RTN_NOTHING;
+    if (r->index == 0) {
+      IControl* edit = Edit();
+      if (!edit) return IM_RTN_NOTHING;
+      edit->CtlShow(r->text != nullptr);
+      if (r->text) {
+        edit->Msg(dlgpeer::MSG_EditSetText, MpPtr(r->text));
+        if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetFocusCtl, MpPtr(edit));
+      }
+    } else if (r->index == 1 || r->index == 2) {
+      IControl* b = DlgChild(m_pHost, r->index == 1 ? 120 : 130);
+      if (!b) return IM_RTN_NOTHING;
+      if (r->text)
+        b->Msg(MSG_BtnSetText, MpPtr(r->text));
+      else
+        b->CtlShow(false);
+    }
+    return IM_RTN_NOTHING;
+  }
+
+  void* OnButton(const MSGS_BtnNotify* r) {
+    if (!r || r->state != 0) return IM_RTN_NOTHING;
+    if (r->id == 120) m_nButton = DLGBTN_FIRST;
+    if (r->id == 130) m_nButton = DLGBTN_SECOND;
+    if (m_pHost) m_pHost->CtlReqDlgEnd();
+    return IM_RTN_NOTHING;
+  }
+
+  void* OnCommit(const dlgpeer::MSGS_EditCommit* r) {
+    m_nButton = DLGBTN_ENTER;
+    const std::u16string answer = (r && r->text) ? r->text : u"";
+    if (!m_fReported && m_pOwner) {
+      m_fReported = true;
+      MSGS_DlgResult res{m_nButton, answer.c_str(), m_pUser};
+      m_pOwner->Msg(MSG_DlgResult, MpPtr(&res));
+    }
+    m_fReported = true;
+    if (m_pHost) m_pHost->CtlReqDlgEnd();
+    return IM_RTN_NOTHING;
+  }
+
+  void* OnEnd() {
+    // Everything the report needs is copied before the object goes; the
+    // owner then hears from an object that no longer exists, in one order
+    // whether an answer was typed or not.
+    std::u16string answer;
+    if (IControl* edit = Edit())
+      if (auto* t = static_cast<const char16_t*>(edit->Msg(dlgpeer::MSG_EditGetText, 0))) answer = t;
+    IMObject* owner = m_pOwner;
+    const int32_t button = m_nButton;
+    void* user = m_pUser;
+    const bool report = !m_fReported && owner;
+    Release();
+    if (report) {
+      MSGS_DlgResult res{button, answer.empty() ? nullptr : answer.c_str(), user};
+      owner->Msg(MSG_DlgResult, MpPtr(&res));
+    }
+    return IM_RTN_NOTHING;
+  }
+
+  IDlgCtl* m_pHost = nullptr;
+  IMObject* m_pOwner;
+  void* m_pUser;
+  std::u16string m_title, m_question;
+  int32_t m_nButton = DLGBTN_NONE;
+  bool m_fReported = false;
+};
+
+}  // namespace
+
+IDialog* DlgMakeAsk(uint32_t tpl, IMObject* owner, void* user, const char16_t* title,
+                    const char16_t* question) {
+  auto* ask = new (std::nothrow) CDlgAsk(owner, user, title, question);
+  if (ask) DlgBuildStd(ask, tpl);
+  return ask;
+}
+
+IDialog* MakeDlgAsk(IMObject* owner, void* user, const char16_t* title, const char16_t* question) {
+  return DlgMakeAsk(DLGTPL_ASK, owner, user, title, question);
+}

@@ -1,0 +1,159 @@
+// The find and replace dialogs: one report to the owner when they end.
+#include <new>
+#include <string>
+
+#include "controls/dialogs/DlgStdImpl.h"
+#include "tarnw/Button.h"
+
+namespace {
+
+constexpr uint32_t kFindEdit = 110, kReplaceEdit = 111;
+
+class CDlgFind final : public IDialog {
+ public:
+  CDlgFind(IMObject* owner, void* user, const char16_t* title, bool replace)
+      : m_pOwner(owner), m_pUser(user), m_title(title ? title : u""), m_fReplace(replace) {
+    if (IMObject* wm = pgp[hWinMgr]) m_pFocus = static_cast<IMObject*>(wm->Msg(MSG_WMgrGetFocusCtl, 0));
+  }
+
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_CtlDraw:
+      case MSG_DlgRelayout:
+      case MSG_CtlReqDlgEnd:
+        return m_pHost ? m_pHost->Msg(idMsg, mp) : nullptr;
+      case MSG_CtlChanged:
+        if (m_pHost) m_pHost->CtlUpdate();
+        return IM_RTN_NOTHING;
+      case MSG_DlgRun:
+        return OnRun(MPARMPTR(IDlgCtl*));
+      case MSG_DlgEnd:
+        return OnEnd();
+      case MSG_DlgGetCtl:
+        return m_pHost;
+      case MSG_DlgSetButton:
+        return OnSetButton(MPARMPTR(const MSGS_DlgSetButton*));
+      case dlgpeer::MSG_EditCommit:
+        return OnCommit(MPARMPTR(const dlgpeer::MSGS_EditCommit*));
+      case MSG_BtnNotify:
+        return OnButton(MPARMPTR(const MSGS_BtnNotify*));
+      case dlgpeer::MSG_EditTab:
+        return OnTab(MPARMPTR(const dlgpeer::MSGS_EditCommit*));
+    }
+    return IM_RTN_IGNORED;
+  }
+
+ private:
+  IControl* Child(uint32_t id) { return DlgChild(m_pHost, id); }
+  std::u16string EditText(uint32_t id) {
+    IControl* e = Child(id);
+    const auto* t = e ? static_cast<const char16_t*>(e->Msg(dlgpeer::MSG_EditGetText, 0)) : nullptr;
+    return t ? t : u"";
+  }
+  void Focus(IControl* c) {
+    if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetFocusCtl, MpPtr(c));
+  }
+
+  void* OnRun(IDlgCtl* host) {
+    m_pHost = host;
+    if (!m_title.empty()) host->DlgSetTitle(m_title.c_str());
+    for (uint32_t id : {kFindEdit, kReplaceEdit, 120u, 130u})
+      if (IControl* c = Child(id)) c->CtlSetNotify(this);
+    if (IControl* e = Child(kFindEdit)) Focus(e);
+    return IM_RTN_NOTHING;
+  }
+
+  void* OnSetButton(const MSGS_DlgSetButton* r) {
+    if (!r || !m_pHost) return IM_RTN_NOTHING;
+    if (r->index == 0 && r->text) {
+      if (IControl* e = Child(kFindEdit)) {
+        e->CtlShow(true);
+        e->Msg(dlgpeer::MSG_EditSetText, MpPtr(r->text));
+        Focus(e);
+      }
+    } else if (r->index == 1 || r->index == 2) {
+      if (IControl* b = Child(r->index == 1 ? 120 : 130)) {
+        if (r->text)
+          b->Msg(MSG_BtnSetText, MpPtr(r->text));
+        else
+          b->CtlShow(false);
+      }
+    } else if (r->index == 4 && r->text && m_fReplace) {
+      if (IControl* e = Child(kReplaceEdit)) e->Msg(dlgpeer::MSG_EditSetText, MpPtr(r->text));
+    }
+    return IM_RTN_NOTHING;
+  }
+
+  bool IsReplaceEdit(const dlgpeer::MSGS_EditCommit* r) {
+    return m_fReplace && r && r->edit && r->edit == Child(kReplaceEdit);
+  }
+
+  void* OnCommit(const dlgpeer::MSGS_EditCommit* r) {
+    m_nButton = IsReplaceEdit(r) ? DLGBTN_ENTER2 : DLGBTN_ENTER;
+    if (m_pHost) m_pHost->CtlReqDlgEnd();
+    return IM_RTN_NOTHING;
+  }
+
+  void* OnButton(const MSGS_BtnNotify* r) {
+    if (!r || r->state != 0) return IM_RTN_NOTHING;
+    if (r->id == 120) m_nButton = DLGBTN_FIRST;
+    if (r->id == 130) m_nButton = DLGBTN_SECOND;
+    if (m_pHost) m_pHost->CtlReqDlgEnd();
+    return IM_RTN_NOTHING;
+  }
+
+  void* OnTab(const dlgpeer::MSGS_EditCommit* r) {
+    if (!m_fReplace || !r) return RtnBool(false);
+    const bool second = IsReplaceEdit(r);
+    m_nButton = second ? DLGBTN_ENTER2 : DLGBTN_ENTER;
+    if (IControl* e = Child(second ? kFindEdit : kReplaceEdit)) Focus(e);
+    if (m_pHost) m_pHost->CtlChanged(true);
+    return RtnBool(true);
+  }
+
+  void* OnEnd() {
+    if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetFocusCtl, MpPtr(m_pFocus));
+    const std::u16string find = EditText(kFindEdit);
+    const std::u16string repl = m_fReplace ? EditText(kReplaceEdit) : u"";
+    IMObject* owner = m_fReported ? nullptr : m_pOwner;
+    m_fReported = true;
+    const int32_t button = m_nButton;
+    void* user = m_pUser;
+    const bool replace = m_fReplace;
+    Release();
+    if (!owner) return IM_RTN_NOTHING;
+    if (replace) {
+      MSGS_DlgReplace r{button, find.c_str(), repl.c_str(), user};
+      owner->Msg(MSG_DlgReplace, MpPtr(&r));
+    } else {
+      MSGS_DlgResult r{button, find.c_str(), user};
+      owner->Msg(MSG_DlgFind, MpPtr(&r));
+    }
+    return IM_RTN_NOTHING;
+  }
+
+  IDlgCtl* m_pHost = nullptr;
+  IMObject* m_pOwner;
+  void* m_pUser;
+  IMObject* m_pFocus = nullptr;
+  std::u16string m_title;
+  bool m_fReplace;
+  int32_t m_nButton = DLGBTN_NONE;
+  bool m_fReported = false;
+};
+
+IDialog* MakeFindKind(IMObject* owner, void* user, const char16_t* title, bool replace) {
+  auto* d = new (std::nothrow) CDlgFind(owner, user, title, replace);
+  if (d) DlgBuildStd(d, replace ? DLGTPL_REPLACE : DLGTPL_FIND);
+  return d;
+}
+
+}  // namespace
+
+IDialog* MakeDlgFind(IMObject* owner, void* user, const char16_t* title) {
+  return MakeFindKind(owner, user, title, false);
+}
+
+IDialog* MakeDlgReplace(IMObject* owner, void* user, const char16_t* title) {
+  return MakeFindKind(owner, user, title, true);
+}

@@ -1,0 +1,61 @@
+// The HTML and URL message dialogs. Their web control comes from the
+// browser service in slot hBrowserSvc; without it nothing is made.
+#include <new>
+#include <string>
+
+#include "controls/dialogs/DlgStdImpl.h"
+
+namespace {
+
+enum : MSGID {
+  MSG_WebNavigate = 34108,  // const char16_t* URL
+  MSG_WebSetHTML = 34109,   // const char16_t* HTML text
+};
+
+class CDlgHTMLMsg final : public IDialog {
+ public:
+  CDlgHTMLMsg(const char16_t* html, const char16_t* url)
+      : m_html(html ? html : u""), m_url(url ? url : u"") {}
+
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_DlgRun:
+        return OnRun(MPARMPTR(IDlgCtl*));
+      case MSG_DlgEnd:
+        Release();
+        return IM_RTN_NOTHING;
+      case MSG_DlgGetCtl:
+        return m_pHost;
+    }
+    return IM_RTN_IGNORED;
+  }
+
+ private:
+  void* OnRun(IDlgCtl* host) {
+    m_pHost = host;
+    IControl* web = DlgChild(host, 500);
+    if (!web) return IM_RTN_NOTHING;
+    if (!m_url.empty()) web->Msg(MSG_WebNavigate, MpPtr(m_url.c_str()));
+    if (!m_html.empty()) web->Msg(MSG_WebSetHTML, MpPtr(m_html.c_str()));
+    return IM_RTN_NOTHING;
+  }
+
+  IDlgCtl* m_pHost = nullptr;
+  std::u16string m_html, m_url;
+};
+
+IDialog* MakeWebMsg(const char16_t* title, const char16_t* html, const char16_t* url) {
+  if (!pgp[hBrowserSvc]) return nullptr;
+  auto* d = new (std::nothrow) CDlgHTMLMsg(html, url);
+  if (!d) return nullptr;
+  if (IDlgCtl* host = DlgBuildStd(d, DLGTPL_HTML)) host->DlgSetTitle(title);
+  return d;
+}
+
+}  // namespace
+
+IDialog* MakeDlgHTMLMsg(const char16_t* title, const char16_t* html) {
+  return MakeWebMsg(title, html, nullptr);
+}
+
+IDialog* MakeDlgURLMsg(const char16_t* title, const char16_t* url) { return MakeWebMsg(title, nullptr, url); }

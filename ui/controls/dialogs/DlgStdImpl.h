@@ -1,0 +1,39 @@
+// What the standard dialogs share: building a framework template into a
+// host that they own, looking up its controls, and the framework's texts.
+#pragma once
+
+#include <string>
+
+#include "controls/dialogs/DialogHostImpl.h"
+#include "tarnw/WinMgr.h"
+
+// Template numbers of the framework's resource table.
+enum : uint32_t {
+  DLGTPL_FILE = 103,
+  DLGTPL_FILE_EXISTS = 104,
+  DLGTPL_PRINT = 114,
+  DLGTPL_VERIFY = 119,
+  DLGTPL_ALERT_IMAGE = 120,
+  DLGTPL_ALERT = 121,
+  DLGTPL_ASK = 133,
+  DLGTPL_STATUS = 136,
+  DLGTPL_FIND = 137,
+  DLGTPL_REPLACE = 138,
+  DLGTPL_HTML = 148,
+};
+
+// A text or buffer of the framework's table, or null when it is missing.
+char16_t* DlgRscText(uint32_t item);
+// Builds the template with the next-dialog position cleared, makes `owner`
+// the host's owner and runs it; null when the template is missing or cannot
+// be built.
+IDlgCtl* DlgBuildStd(IMObject* owner, uint32_t item);
+// The host's control with that id, or null.
+IControl* DlgChild(IMObject* host, uint32_t id);
+// Copies at most cap - 1 units and a terminator.
+void DlgCopyBounded(char16_t* dst, uint32_t cap, const char16_t* src);
+
+// The ask dialog over a template of the ask dialog's layout (133, or the
+// question before a file is replaced, 104).
+IDialog* DlgMakeAsk(uint32_t tpl, IMObject* owner, void* user, const char16_t* title,
+                    const char16_t* question);

@@ -1,0 +1,176 @@
+// Helpers of the popups and the part the three menus share.
+#include "shell/popups/PopupImpl.h"
+
+namespace popup {
+
+IMObject* Wm() { return pgp[hWinMgr]; }
+
+void ToScreen(IControl* ctl, int32_t* pt) {
+  if (IMObject* wm = Wm()) {
+    MSGS_WMgrPoint r{ctl, pt};
+    wm->Msg(MSG_WMgrToScreen, MpPtr(&r));
+  }
+}
+
+void ToClient(IControl* ctl, int32_t* pt) {
+  if (IMObject* wm = Wm()) {
+    MSGS_WMgrPoint r{ctl, pt};
+    wm->Msg(MSG_WMgrToClient, MpPtr(&r));
+  }
+}
+
+void FitToMonitor(int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
+  if (IMObject* wm = Wm()) {
+    MSGS_WMgrFitToMonitor r{x, y, w, h};
+    wm->Msg(MSG_WMgrFitToMonitor, MpPtr(&r));
+  }
+}
+
+IMObject* MeasureDraw(IControl* owner) {
+  IMObject* draw = owner ? owner->CtlGetDraw() : nullptr;
+  if (!draw && !owner)
+    if (auto* list = GPObj<IDbObject>(hControlList))
+      if (IDbObject* first = list->DbFirstSL(); first && first != list->DbSLEnd())
+        draw = static_cast<IMObject*>(first->Msg(MSG_CtlGetDraw, 0));
+  if (draw)
+    if (IMObject* wm = Wm()) wm->Msg(MSG_WMgrSetDefaultFont, MpPtr(draw));
+  return draw;
+}
+
+SIZE Extent(IMObject* draw, const char16_t* text) {
+  SIZE sz{0, 0};
+  if (draw && text) {
+    MSGS_DrawTextExtent r{text, &sz};
+    draw->Msg(MSG_DrawTextExtent, MpPtr(&r));
+  }
+  return sz;
+}
+
+void SetCursor(int32_t index) {
+  if (IMObject* wm = Wm()) wm->Msg(MSG_WMgrSetCursor, static_cast<uint32_t>(index));
+}
+
+void Capture(IControl* ctl) {
+  if (IMObject* wm = Wm()) wm->Msg(MSG_WMgrCaptureCtl, MpPtr(ctl));
+}
+
+void PushModal(IMObject* obj) {
+  if (IMObject* wm = Wm()) wm->Msg(MSG_WMgrPushModal, MpPtr(obj));
+}
+
+void EndTooltip() {
+  if (IMObject* wm = Wm()) wm->Msg(MSG_WMgrEndTooltip, 0);
+}
+
+IImage* RscImage(uint32_t id) {
+  IMObject* rsc = pgp[hRscMgr];
+  return rsc ? static_cast<IImage*>(rsc->Msg(MSG_RscGetObject, MpU32(id))) : nullptr;
+}
+
+const char16_t* RscText(uint32_t id, const char16_t* fallback) {
+  IMObject* rsc = pgp[hRscMgr];
+  const auto* text = rsc ? static_cast<const char16_t*>(rsc->Msg(MSG_RscGetText, MpU32(id))) : nullptr;
+  return text && *text ? text : fallback;
+}
+
+IWindow* OpenWindow(IControl* popup, int32_t x, int32_t y, int32_t w, int32_t h, int32_t animation,
+                    int32_t layer) {
+  IWindow* win = MakeWindow(WINTYPE_DROPDOWN, GPObj<IControl>(hActiveWin), x, y, w, h, false, false);
+  if (!win) return nullptr;
+  // From here the window's child list holds the popup's reference.
+  win->Msg(MSG_DbAppend, MpPtr(popup));
+  popup->Msg(MSG_CtlParentChanged, 0);
+  if (animation) win->Msg(MSG_WinSetAnimation, static_cast<uint32_t>(animation));
+  if (layer) win->Msg(MSG_WinSetLayer, static_cast<uint32_t>(layer));
+  if (IMObject* wm = Wm()) wm->Msg(MSG_WMgrSetHoverCtl, MpPtr(win));
+  win->Msg(MSG_WinShowNoActivate, 0);
+  win->Msg(MSG_WinOpen, 0);
+  return win;
+}
+
+void CanvasOfCtl(IControl* ctl) {
+  if (IMObject* docs = pgp[hDocMgr]) docs->Msg(MSG_DMgrCanvasOfCtl, MpPtr(ctl));
+}
+
+void RunCommand(IMObject* context, const char16_t* command) {
+  if (!command || !*command) return;
+  if (context && context->Msg(MSG_ScriptRunText, MpPtr(command))) return;
+  if (IMObject* scripts = pgp[hScriptMgr]) scripts->Msg(MSG_ScriptRunText, MpPtr(command));
+}
+
+void ScriptEnter(IMObject* context) {
+  if (context) context->Msg(MSG_ScriptEnter, 0);
+  if (IMObject* scripts = pgp[hScriptMgr]) scripts->Msg(MSG_ScriptEnter, 0);
+}
+
+int32_t FirstLink(uint32_t bar, uint32_t menu) {
+  auto* menus = GPObj<IMenuMgr>(hMenuMgr);
+  for (const MENUITEM* it = menus ? menus->MenuGetItems(static_cast<int32_t>(bar)) : nullptr; it && it->menu;
+       ++it)
+    if (it->menu == static_cast<int32_t>(menu)) return it->link;
+  return 0;
+}
+
+}  // namespace popup
+
+// ---------------------------------------------------------------------------
+
+CPopupMenuBase::CPopupMenuBase(IControl* owner, uint32_t bar, uint32_t menu, uint32_t level)
+    : CControl(nullptr, 999), m_owner(owner), m_level(level), m_bar(bar), m_menu(menu) {
+  m_pNotify = owner;
+}
+
+CPopupMenuBase::~CPopupMenuBase() {
+  if (m_submenu) m_submenu->Release();
+}
+
+void* CPopupMenuBase::Msg(MSGDISPATCH) {
+  if (idMsg == MSG_DbOType) return RtnU32(CTLTYPE_POPUP);
+  MSGFWDBASE(CControl);
+}
+
+void CPopupMenuBase::Collect(bool withNavigation) {
+  m_count = 0;
+  auto* menus = GPObj<IMenuMgr>(hMenuMgr);
+  const MENUITEM* it = menus ? menus->MenuGetItems(static_cast<int32_t>(m_bar)) : nullptr;
+  for (; it && it->menu != 0 && m_count < POPUP_MAX_ITEMS; ++it) {
+    if (it->menu != static_cast<int32_t>(m_menu)) continue;
+    if (!withNavigation && it->kind == MENUKIND_NAVIGATION) continue;
+    m_items[m_count++] = it;
+  }
+}
+
+void CPopupMenuBase::TellOwner(MSGID id, MPPTR mp) {
+  if (m_owner) m_owner->Msg(id, mp);
+}
+
+void CPopupMenuBase::ForwardToSubmenu(MOUSEPKT* p) {
+  IControl* sub = m_submenu;
+  popup::KeepAlive hold(sub);
+  int32_t pt[2] = {p->x, p->y};
+  popup::ToScreen(Ctl(), pt);
+  if (IControl* w = sub->CtlGetWindow()) popup::ToClient(w, pt);
+  MOUSEPKT q = *p;
+  q.x = pt[0];
+  q.y = pt[1];
+  q.target = sub;
+  q.window = sub->CtlGetWindow();
+  sub->Msg(MSG_CtlMouse, MpPtr(&q));
+}
+
+void CPopupMenuBase::EndSubmenu() {
+  IControl* sub = m_submenu;
+  m_submenu = nullptr;
+  if (!sub) return;
+  sub->Msg(MSG_CtlEndPopup, 0);
+  sub->Release();
+}
+
+void CPopupMenuBase::SetSubmenu(IControl* sub) {
+  if (m_submenu) m_submenu->Release();
+  m_submenu = sub;
+  if (sub) {
+    sub->AddRef();
+    if (m_pContext) sub->CtlSetContext(m_pContext);
+  }
+}

@@ -1,0 +1,277 @@
+// The circular menu: a ring of up to 16 images around the pointer with a
+// centre button.
+#include <cmath>
+#include <new>
+
+#include "shell/popups/PopupImpl.h"
+#include "tarnw/BkImage.h"
+#include "tarnw/Tooltip.h"
+
+namespace {
+
+constexpr int32_t kSize = 141;
+constexpr int32_t kCentreRadius = 16;
+constexpr uint32_t kImgCentre = 21, kImgCheck = 20;
+constexpr double kTwoPi = 6.283185307;
+constexpr double kStep = kTwoPi / 16.0;
+
+}  // namespace
+
+CPopupMenuC::CPopupMenuC(IControl* owner, int32_t x, int32_t y, uint32_t bar, uint32_t menu, uint32_t level)
+    : CPopupMenuBase(owner, bar, menu, level) {
+  popup::EndTooltip();
+  m_measure = popup::MeasureDraw(owner);
+  m_labelH = popup::Extent(m_measure, u"X").cy;
+  if (IMObject* images = pgp[hImageMgr])
+    m_back = static_cast<IImage*>(images->Msg(MSG_ImgMgrGet, MpPtr(u"%RscPath/customcmenu.png")));
+  m_hot = 0;
+  int32_t pt[2] = {x, y};
+  if (owner) popup::ToScreen(owner, pt);
+  m_x = pt[0];
+  m_y = pt[1];
+}
+
+CPopupMenuC::~CPopupMenuC() {
+  if (m_back)
+    if (IMObject* images = pgp[hImageMgr]) images->Msg(MSG_ImgMgrRelease, MpPtr(m_back));
+  if (!m_fClosing) TellOwner(MSG_CtlEndPopup, 0);
+}
+
+bool CPopupMenuC::Open() {
+  Collect(true);
+  // A popup that never opens tells its owner nothing when it goes.
+  m_fClosing = true;
+  if (m_count == 0) return false;
+  m_w = m_h = kSize;
+  m_window = popup::OpenWindow(Ctl(), m_x - 70, m_y - 70, kSize, kSize, 0, 2);
+  if (!m_window) return false;
+  m_fClosing = false;
+  popup::Capture(Ctl());
+  popup::PushModal(this);
+  return true;
+}
+
+int32_t CPopupMenuC::SectorAt(int32_t radius, int32_t x, int32_t y) {
+  const int32_t dx = x - (radius + 1), dy = (radius + 1) - y;
+  if (static_cast<int32_t>(std::hypot(dx, dy)) < kCentreRadius) return 0;
+  double a = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
+  if (a < 0) a += kTwoPi;
+  const int32_t s = static_cast<int32_t>(a / kTwoPi * 16 + 0.49) + 1;
+  return s > POPUPC_SECTORS ? 1 : s;
+}
+
+void CPopupMenuC::Geometry() {
+  m_radius = (m_rcOuter.right - m_rcOuter.left) / 2;
+  m_cx = m_cy = m_radius + 1;
+}
+
+void* CPopupMenuC::Msg(MSGDISPATCH) {
+  popup::KeepAlive hold(this);
+  switch (idMsg) {
+    case MSG_WinCloseDone:
+      m_fClosing = true;
+      popup::EndTooltip();
+      if (IWindow* win = m_window) {
+        m_window = nullptr;
+        win->WinClose();
+      }
+      return IM_RTN_NOTHING;
+    case MSG_CtlMouse:
+      return OnMouse(MPARMPTR(MOUSEPKT*));
+    case MSG_CtlKey:
+      if ((static_cast<uint32_t>(mp) & 0xFFFF) != KEY_ESC) return RtnBool(false);
+      Msg(MSG_CtlPopupCancel, 0);
+      return RtnBool(true);
+    case MSG_CtlDraw:
+      return OnDraw();
+    case MSG_CtlEndPopup:
+      return OnEndPopup();
+    case MSG_CtlPopupCancel:
+      return OnPopupCancel();
+    case MSG_CtlTooltip:
+      return OnTooltip(MPARMPTR(const CTLHOVER*));
+    case MSG_CtlPopupDone:
+      return OnPopupDone();
+    case MSG_CtlSubmenuClosed:
+      return OnSubmenuClosed();
+  }
+  MSGFWDBASE(CPopupMenuBase);
+}
+
+void* CPopupMenuC::OnEndPopup() {
+  if (m_fClosing) return IM_RTN_NOTHING;
+  popup::PushModal(nullptr);
+  m_fClosing = true;
+  popup::Capture(nullptr);
+  EndSubmenu();
+  popup::EndTooltip();
+  if (IWindow* win = m_window) {
+    m_window = nullptr;
+    win->WinClose();
+  }
+  return IM_RTN_NOTHING;
+}
+
+void* CPopupMenuC::OnPopupCancel() {
+  if (m_level == 0) return OnEndPopup();
+  TellOwner(MSG_CtlSubmenuClosed, 0);
+  return IM_RTN_NOTHING;
+}
+
+void* CPopupMenuC::OnPopupDone() {
+  if (m_level == 0) return OnEndPopup();
+  TellOwner(MSG_CtlPopupDone, 0);
+  return IM_RTN_NOTHING;
+}
+
+void* CPopupMenuC::OnSubmenuClosed() {
+  TellOwner(MSG_CtlMenuOpened, MpPtr(this));
+  EndSubmenu();
+  popup::Capture(Ctl());
+  return IM_RTN_NOTHING;
+}
+
+void* CPopupMenuC::OnTooltip(const CTLHOVER* h) {
+  if (!h || m_hot < 1 || m_hot >= m_count) return nullptr;
+  const MENUITEM* it = m_items[m_hot];
+  if (!it->label) return nullptr;
+  return MakeTooltip(h->target, h->x + 12, h->y + 23, it->label);
+}
+
+void CPopupMenuC::HideTooltip() {
+  if (IMObject* tip = pgp[hTooltip]) tip->Msg(MSG_CtlHideTooltip, 0);
+}
+
+// Circular submenus open as another ring at the click, owned by this ring so
+// that their answers come back here.
+void CPopupMenuC::OpenMenu(int32_t n, const MOUSEPKT* p) {
+  TellOwner(MSG_DocFileMenuNote, static_cast<uint32_t>(n));
+  EndSubmenu();
+  SetSubmenu(MakePopupMenuC(Ctl(), p->x, p->y, m_bar, static_cast<uint32_t>(n), m_level + 1));
+}
+
+void* CPopupMenuC::OnMouse(MOUSEPKT* p) {
+  if (!p || m_fClosing) return IM_RTN_NOTHING;
+  if (m_submenu) {
+    ForwardToSubmenu(p);
+    return IM_RTN_NOTHING;
+  }
+  popup::SetCursor(WMCSR_ARROW);
+  Geometry();
+  const int32_t old = m_hot;
+  m_hot = SectorAt(m_radius, p->x, p->y);
+  const int32_t dx = p->x - m_cx, dy = m_cy - p->y;
+  const bool outside = static_cast<int32_t>(std::hypot(dx, dy)) > m_radius;
+  const RECT& o = m_rcOuter;
+  const bool outsideRect = p->x < o.left || p->x > o.right || p->y < o.top || p->y > o.bottom;
+  if (p->kind == MOUSE_LEAVE || outside || (m_level > 0 && outsideRect)) {
+    HideTooltip();
+    Msg(MSG_CtlPopupCancel, 0);
+    return IM_RTN_NOTHING;
+  }
+  const bool up = p->kind == MOUSE_LUP || p->kind == MOUSE_RUP;
+  IMObject* context = m_pContext;
+  if (m_hot == 0 && up) {
+    HideTooltip();
+    if (m_owner) {
+      const int32_t link = m_items[0]->link;
+      const int32_t n = link < 0 ? -link : link;
+      TellOwner(MSG_DocFileMenuNote, static_cast<uint32_t>(n));
+      if (n != 1) {
+        OpenMenu(n, p);
+        return IM_RTN_NOTHING;
+      }
+    }
+    popup::CanvasOfCtl(Ctl());
+    Msg(MSG_CtlPopupDone, 0);
+    popup::ScriptEnter(context);
+    return IM_RTN_NOTHING;
+  }
+  if (m_hot != old) {
+    OnDraw();
+    if (m_window) m_window->Msg(MSG_WinRefresh, 0);
+  }
+  if (!up || m_hot < 1 || m_hot >= m_count) return IM_RTN_NOTHING;
+  HideTooltip();
+  const MENUITEM* it = m_items[m_hot];
+  if (it->link < 0) {
+    OpenMenu(-it->link, p);
+    return IM_RTN_NOTHING;
+  }
+  TellOwner(MSG_DocFileMenuNote, static_cast<uint32_t>(it->link));
+  popup::CanvasOfCtl(Ctl());
+  Msg(MSG_CtlPopupDone, 0);
+  popup::RunCommand(context, it->command);
+  return IM_RTN_NOTHING;
+}
+
+void* CPopupMenuC::OnDraw() {
+  if (!m_fShown || !m_fLaidOut) return IM_RTN_NOTHING;
+  IMObject* draw = Ctl()->CtlGetDraw();
+  if (!draw) return IM_RTN_NOTHING;
+  if (IMObject* wm = popup::Wm()) wm->Msg(MSG_WMgrSetDefaultFont, MpPtr(draw));
+  draw->Msg(MSG_DrawClear, 0);
+  Geometry();
+  const int32_t r = m_radius;
+  IImage* back = m_back;
+  if (!back)
+    if (IMObject* styles = pgp[hUIStyleMgr]) back = static_cast<IImage*>(styles->Msg(MSG_UIStyleGlyph, 6));
+  if (back) {
+    MSGS_DrawImage d{back, 0, 0};
+    draw->Msg(MSG_DrawImage, MpPtr(&d));
+  }
+  if (m_hot >= 1) {
+    draw->Msg(MSG_DrawSetFillColor, 0x80FFFFFFu);
+    draw->Msg(MSG_DrawSetPenColor, 0);
+    MSGS_DrawArc pie{r, r - 1, r - 7, static_cast<int32_t>((m_hot - 1) * 225 - 225 * 0.47), 225};
+    draw->Msg(MSG_DrawPie, MpPtr(&pie));
+  } else {
+    draw->Msg(MSG_DrawSetFillColor, 0x70FFFFFFu);
+    MSGS_DrawCircle disc{r, r, kCentreRadius};
+    draw->Msg(MSG_DrawFillCircle, MpPtr(&disc));
+    draw->Msg(MSG_DrawSetPenColor, 0xFF000000u);
+    MSGS_DrawCircleAA ring{r, r, kCentreRadius, 1};
+    draw->Msg(MSG_DrawCircleAA, MpPtr(&ring));
+  }
+  if (IImage* centre = popup::RscImage(kImgCentre)) {
+    MSGS_DrawImage d{centre, m_cx - 8, m_cy - 8};
+    draw->Msg(MSG_DrawImage, MpPtr(&d));
+  }
+  double h = r - 19, g = 0;
+  const double c = std::cos(kStep), s = std::sin(kStep);
+  for (int32_t i = 1; i <= POPUPC_SECTORS && i < m_count; ++i) {
+    const MENUITEM* it = m_items[i];
+    const int32_t px = m_cx + static_cast<int32_t>(h) - 8, py = m_cy - static_cast<int32_t>(g) - 8;
+    if (it->image) {
+      MSGS_DrawImage d{it->image, px, py};
+      draw->Msg(MSG_DrawImage, MpPtr(&d));
+    }
+    if (it->flags & MENUF_RSCIMAGE)
+      if (IImage* check = popup::RscImage(kImgCheck)) {
+        MSGS_DrawImage d{check, px, py};
+        draw->Msg(MSG_DrawImage, MpPtr(&d));
+      }
+    if (it->imageText) {
+      const SIZE sz = popup::Extent(draw, it->imageText);
+      draw->Msg(MSG_DrawSetTextColor, 0xFF000000u);
+      MSGS_DrawText t{px + 8 - sz.cx / 2, py + 6 + sz.cy / 2, it->imageText};
+      draw->Msg(MSG_DrawText, MpPtr(&t));
+    }
+    const double nh = h * c - g * s, ng = g * c + h * s;
+    h = nh;
+    g = ng;
+  }
+  draw->Msg(MSG_DrawSetMode, static_cast<uint32_t>(DRAW_MODE_SOURCE));
+  if (m_window) m_window->Msg(MSG_WinRefresh, 0);
+  return IM_RTN_NOTHING;
+}
+
+IControl* MakePopupMenuC(IControl* owner, int32_t x, int32_t y, uint32_t bar, uint32_t menu, uint32_t level) {
+  auto* p = new (std::nothrow) CPopupMenuC(owner, x, y, bar, menu, level);
+  if (!p) return nullptr;
+  if (!p->Open()) {
+    if (!p->Window()) p->Release();
+    return nullptr;
+  }
+  return p->Ctl();
+}

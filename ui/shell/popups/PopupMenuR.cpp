@@ -1,0 +1,239 @@
+// The rectangular menu centred on the pointer, with its middle row that goes
+// back to the parent menu or repeats the last action ("Return"), or in the
+// continue variant confirms ("Continue").
+#include <new>
+
+#include "shell/popups/PopupImpl.h"
+#include "shell/popups/PopupRowsImpl.h"
+
+namespace {
+
+constexpr uint32_t kTextReturn = 413, kTextContinue = 467;
+
+IControl* MakeR(IControl* owner, int32_t x, int32_t y, uint32_t bar, uint32_t menu, uint32_t level,
+                bool continueVariant) {
+  auto* p = new (std::nothrow) CPopupMenuR(owner, x, y, bar, menu, level, continueVariant);
+  if (!p) return nullptr;
+  if (!p->Open()) {
+    if (!p->Window()) p->Release();
+    return nullptr;
+  }
+  return p->Ctl();
+}
+
+}  // namespace
+
+CPopupMenuR::CPopupMenuR(IControl* owner, int32_t x, int32_t y, uint32_t bar, uint32_t menu, uint32_t level,
+                         bool continueVariant)
+    : CPopupMenuBase(owner, bar, menu, level), m_continue(continueVariant) {
+  popup::EndTooltip();
+  m_measure = popup::MeasureDraw(owner);
+  int32_t pt[2] = {x, y};
+  if (owner) popup::ToScreen(owner, pt);
+  m_x = pt[0];
+  m_y = pt[1];
+}
+
+CPopupMenuR::~CPopupMenuR() {
+  if (IMObject* wm = popup::Wm())
+    if (wm->Msg(MSG_WMgrGetCaptureCtl, 0) == static_cast<IMObject*>(this)) popup::Capture(nullptr);
+  if (!m_fClosing) TellOwner(MSG_CtlEndPopup, 0);
+}
+
+bool CPopupMenuR::Open() {
+  Collect(false);
+  // A popup that never opens tells its owner nothing when it goes.
+  m_fClosing = true;
+  if (m_count == 0) return false;
+  for (int32_t i = 0; i < m_count; ++i) {
+    const SIZE label = popup::Extent(m_measure, m_items[i]->label);
+    if (label.cx > m_widest) {
+      m_widest = label.cx;
+      m_rowH = static_cast<int32_t>(label.cy * 1.3);
+    }
+  }
+  m_middle = m_count / 2;
+  m_hot = m_middle;
+  if (m_count % 2) m_y += m_rowH / 2;
+  m_rowH += 10;
+  m_w = m_widest + 42;
+  m_h = (m_count + 1) * m_rowH + 8;
+  m_x -= m_w / 2;
+  m_y -= m_h / 2;
+  popup::FitToMonitor(&m_x, &m_y, &m_w, &m_h);
+  m_window = popup::OpenWindow(Ctl(), m_x, m_y, m_w, m_h, 9, 2);
+  if (!m_window) return false;
+  m_fClosing = false;
+  popup::Capture(Ctl());
+  popup::PushModal(this);
+  return true;
+}
+
+const MENUITEM* CPopupMenuR::RowItem(int32_t row) const {
+  if (row < 0 || row == m_middle || row > m_count) return nullptr;
+  return m_items[row < m_middle ? row : row - 1];
+}
+
+void* CPopupMenuR::Msg(MSGDISPATCH) {
+  popup::KeepAlive hold(this);
+  switch (idMsg) {
+    case MSG_WinCloseDone:
+      return OnCloseDone();
+    case MSG_CtlMouse:
+      return OnMouse(MPARMPTR(MOUSEPKT*));
+    case MSG_CtlKey:
+      if ((static_cast<uint32_t>(mp) & 0xFFFF) != KEY_ESC) return RtnBool(false);
+      Msg(MSG_CtlPopupCancel, 0);
+      return RtnBool(true);
+    case MSG_CtlDraw:
+      return OnDraw();
+    case MSG_CtlEndPopup:
+      return OnEndPopup();
+    case MSG_CtlPopupCancel:
+      return OnPopupCancel();
+    case MSG_CtlPopupDone:
+      return OnPopupDone();
+    case MSG_CtlSubmenuClosed:
+      return OnSubmenuClosed();
+  }
+  MSGFWDBASE(CPopupMenuBase);
+}
+
+void* CPopupMenuR::OnCloseDone() {
+  popup::EndTooltip();
+  m_fClosing = true;
+  IMObject* wm = popup::Wm();
+  if (wm) wm->Msg(MSG_WMgrLockFocus, 0);
+  IWindow* win = m_window;
+  m_window = nullptr;
+  if (win) win->WinClose();
+  if (wm) wm->Msg(MSG_WMgrUnlockFocus, 0);
+  return IM_RTN_NOTHING;
+}
+
+void* CPopupMenuR::OnEndPopup() {
+  if (m_fClosing) return IM_RTN_NOTHING;
+  popup::PushModal(nullptr);
+  m_fClosing = true;
+  popup::Capture(nullptr);
+  EndSubmenu();
+  if (m_window) m_window->Msg(MSG_WinCloseAnimated, MpPtr(this));
+  return IM_RTN_NOTHING;
+}
+
+void* CPopupMenuR::OnPopupCancel() {
+  if (m_level == 0) return OnEndPopup();
+  TellOwner(MSG_CtlSubmenuClosed, 0);
+  return IM_RTN_NOTHING;
+}
+
+void* CPopupMenuR::OnPopupDone() {
+  if (m_level == 0) return OnEndPopup();
+  TellOwner(MSG_CtlPopupDone, 0);
+  return IM_RTN_NOTHING;
+}
+
+void* CPopupMenuR::OnSubmenuClosed() {
+  TellOwner(MSG_CtlMenuOpened, MpPtr(this));
+  EndSubmenu();
+  return IM_RTN_NOTHING;
+}
+
+void CPopupMenuR::OpenMenu(int32_t n, const MOUSEPKT* p) {
+  TellOwner(MSG_DocFileMenuNote, static_cast<uint32_t>(n));
+  EndSubmenu();
+  IControl* sub =
+      MakeR(Ctl(), p->x - 24, p->y - 15, m_bar, static_cast<uint32_t>(n), m_level + 1, m_continue);
+  SetSubmenu(sub);
+}
+
+void* CPopupMenuR::OnMouse(MOUSEPKT* p) {
+  if (!p || m_fClosing) return IM_RTN_NOTHING;
+  if (m_submenu) {
+    ForwardToSubmenu(p);
+    return IM_RTN_NOTHING;
+  }
+  popup::SetCursor(WMCSR_ARROW);
+  int32_t kind = p->kind;
+  if (kind == MOUSE_RDOWN) kind = MOUSE_LDOWN;
+  if (kind == MOUSE_RUP) kind = MOUSE_LUP;
+  if (kind != MOUSE_LUP && (kind < MOUSE_RUP || kind > MOUSE_RDRAG)) return IM_RTN_NOTHING;
+  TellOwner(MSG_CtlMenuOpened, MpPtr(this));
+  const RECT& o = m_rcOuter;
+  if (p->x < o.left || p->x > o.right || p->y < o.top || p->y > o.bottom) {
+    popup::SetCursor(WMCSR_ARROW);
+    if (m_level > 0) {
+      Msg(MSG_CtlPopupCancel, 0);
+      return IM_RTN_NOTHING;
+    }
+  }
+  popup::Capture(Ctl());
+  const int32_t row = popup::RowAt(p->y - o.top - 3, m_rowH, Rows());
+  if (kind == MOUSE_LUP && row < 0) {
+    Msg(MSG_CtlPopupCancel, 0);
+    return IM_RTN_NOTHING;
+  }
+  if (row != m_hot) {
+    m_hot = row;
+    OnDraw();
+    if (m_window) m_window->Msg(MSG_WinRefresh, 0);
+  }
+  if (row < 0 || kind != MOUSE_LUP) return IM_RTN_NOTHING;
+  IMObject* context = m_pContext;
+  if (row == m_middle) {
+    // The menu's first record, navigation items included, names the parent.
+    const int32_t link = popup::FirstLink(m_bar, m_menu);
+    const int32_t parent = link < 0 ? -link : link;
+    if (link == 0 || parent == static_cast<int32_t>(m_menu)) {
+      popup::CanvasOfCtl(Ctl());
+      Msg(MSG_CtlPopupDone, 0);
+      if (!m_continue) popup::ScriptEnter(context);
+    } else {
+      OpenMenu(parent, p);
+    }
+    return IM_RTN_NOTHING;
+  }
+  const MENUITEM* it = RowItem(row);
+  if (!it || !it->label) return IM_RTN_NOTHING;  // a separator chooses nothing
+  if (it->link < 0) {
+    OpenMenu(-it->link, p);
+    return IM_RTN_NOTHING;
+  }
+  TellOwner(MSG_DocFileMenuNote, static_cast<uint32_t>(it->link));
+  popup::CanvasOfCtl(Ctl());
+  Msg(MSG_CtlPopupDone, 0);
+  popup::RunCommand(context, it->command);
+  return IM_RTN_NOTHING;
+}
+
+void* CPopupMenuR::OnDraw() {
+  if (!m_fShown || !m_fLaidOut) return IM_RTN_NOTHING;
+  popup::RowPainter rows(Ctl(), m_rcOuter, m_rowH);
+  for (int32_t r = 0; r < Rows(); ++r) {
+    const int32_t state = r == m_hot ? 1 : 0;
+    if (r == m_middle) {
+      rows.Row(
+          state, nullptr,
+          m_continue ? popup::RscText(kTextContinue, u"Continue") : popup::RscText(kTextReturn, u"Return"),
+          nullptr, true);
+      continue;
+    }
+    const MENUITEM* it = RowItem(r);
+    const bool readOnlyMark =
+        it->kind == MENUKIND_READONLY && m_pContext && AsBool(m_pContext->Msg(MSG_EntIsReadOnly, 0));
+    IImage* image =
+        ((it->flags & MENUF_RSCIMAGE) || readOnlyMark) ? popup::RscImage(popup::kImgCheckMark) : it->image;
+    rows.Row(state, image, it->label, nullptr, false);
+  }
+  rows.Finish();
+  return IM_RTN_NOTHING;
+}
+
+IControl* MakePopupMenuR(IControl* owner, int32_t x, int32_t y, uint32_t bar, uint32_t menu, uint32_t level) {
+  return MakeR(owner, x, y, bar, menu, level, false);
+}
+
+IControl* MakePopupMenuRC(IControl* owner, int32_t x, int32_t y, uint32_t bar, uint32_t menu,
+                          uint32_t level) {
+  return MakeR(owner, x, y, bar, menu, level, true);
+}

@@ -1,0 +1,142 @@
+// The drop-down menu: what it shows, row hits, choosing, cancelling,
+// submenus and Esc through the window manager's modal stack.
+#include "PopupFixtureImpl.h"
+
+using namespace popuptest;
+
+namespace {
+
+class DropDown : public PopupTest {
+ protected:
+  CPopupMenuD* Open(uint32_t menu = 2) {
+    IControl* c = MakePopupMenuD(owner->Ctl(), 10, 20, 7, menu, 0);
+    return Watch<CPopupMenuD>(c);
+  }
+  // The middle of a row, in the popup's window.
+  static int32_t RowY(CPopupMenuD* d, int32_t row) { return 3 + row * d->RowHeight() + d->RowHeight() / 2; }
+};
+
+TEST_F(DropDown, ShowsTheMenuWithoutNavigationItems) {
+  CPopupMenuD* d = Open();
+  ASSERT_NE(d, nullptr);
+  const std::vector<std::u16string> want = {u"Open", u"Save", u"<sep>", u"More", u"Quit"};
+  ASSERT_EQ(d->ItemCount(), 5);
+  for (int32_t i = 0; i < d->ItemCount(); ++i)
+    EXPECT_EQ(d->ItemAt(i)->label ? std::u16string(d->ItemAt(i)->label) : u"<sep>", want[size_t(i)]);
+  EXPECT_EQ(AsU32(d->Msg(MSG_DbOType, 0)), CTLTYPE_POPUP);
+  EXPECT_EQ(d->Ctl()->DbId(), 999u);
+  // Under the owner's point, on the screen; the height fits every row.
+  EXPECT_EQ(d->X(), 110);
+  EXPECT_EQ(d->Y(), 120);
+  EXPECT_EQ(d->H(), 5 * d->RowHeight() + 8);
+  EXPECT_GT(d->RowHeight(), 10);
+  EXPECT_EQ(AsInt(d->Window()->Msg(MSG_WinGetKind, 0)), WINTYPE_DROPDOWN);
+  // A menu without items makes no popup.
+  EXPECT_EQ(MakePopupMenuD(owner->Ctl(), 0, 0, 7, 9, 0), nullptr);
+  EXPECT_EQ(MakePopupMenuD(owner->Ctl(), 0, 0, 64, 2, 0), nullptr);
+}
+
+TEST_F(DropDown, RowsUnderThePointer) {
+  CPopupMenuD* d = Open();
+  ASSERT_NE(d, nullptr);
+  const int32_t h = d->RowHeight();
+  struct Case {
+    int32_t x, y, hot;
+    int cancels;
+  };
+  const Case cases[] = {
+      {20, 3, 0, 0},                   // the first row's top
+      {20, 3 + h - 1, 0, 0},           // its last line
+      {20, 3 + h, 1, 0},               // the second row
+      {20, 3 + 4 * h + 1, 4, 0},       // the last row
+      {500, 3 + h, 1, 0},              // right of the menu: the row still counts
+      {20, 3 + 5 * h + h / 2, -1, 0},  // half a row below the items: only clears the row
+      {20, 1, -1, 0},                  // above the first row, inside the window
+      {20, -h / 2, -1, 0},             // half a row above: no row, no cancel
+      {-1, 3 + h, -1, 1},              // left of the menu cancels
+      {20, d->H() + 2 * h, -1, 1},     // two rows below cancels
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    owner->got.clear();
+    Mouse(d->Ctl(), MOUSE_MOVE, c.x, c.y);
+    EXPECT_EQ(owner->Count(MSG_CtlPopupCancel), c.cancels);
+    if (!c.cancels) EXPECT_EQ(d->HotRow(), c.hot);
+    EXPECT_EQ(owner->Count(MSG_CtlMenuOpened), 1);
+  }
+  // Presses are not rows' business.
+  owner->got.clear();
+  Mouse(d->Ctl(), MOUSE_LDOWN, 20, RowY(d, 1));
+  EXPECT_TRUE(owner->got.empty());
+}
+
+TEST_F(DropDown, ChoosingRunsTheCommandAfterTheMenusClose) {
+  CPopupMenuD* d = Open();
+  ASSERT_NE(d, nullptr);
+  owner->onMsg = [&](MSGID id, MPPTR) {
+    if (id == MSG_CtlPopupDone) d->Msg(MSG_CtlEndPopup, 0);
+  };
+  // A separator chooses nothing.
+  Mouse(d->Ctl(), MOUSE_LUP, 20, RowY(d, 2));
+  EXPECT_TRUE(Ran().empty());
+  EXPECT_EQ(owner->Count(MSG_CtlPopupDone), 0);
+  // The right button's release chooses as the left one's.
+  const int before = OpenWindows();
+  Mouse(d->Ctl(), MOUSE_RUP, 20, RowY(d, 1));
+  EXPECT_EQ(owner->Count(MSG_CtlPopupDone), 1);
+  EXPECT_EQ(Ran(), std::vector<std::u16string>{u"SAVE;"});
+  EXPECT_EQ(OpenWindows(), before - 1) << "the drop-down's window closed";
+}
+
+TEST_F(DropDown, TheContextRunsTheCommandFirst) {
+  shelltest::Recorder context;
+  context.answer = [](MSGID id, MPPTR) -> void* { return id == MSG_ScriptRunText ? RtnBool(true) : nullptr; };
+  CPopupMenuD* d = Open();
+  ASSERT_NE(d, nullptr);
+  d->Ctl()->CtlSetContext(&context);
+  Mouse(d->Ctl(), MOUSE_LUP, 20, RowY(d, 0));
+  EXPECT_EQ(context.Count(MSG_ScriptRunText), 1);
+  EXPECT_TRUE(Ran().empty()) << "the context took it";
+}
+
+TEST_F(DropDown, SubmenuAndEscClosesOnlyTheSubmenu) {
+  CPopupMenuD* d = Open();
+  ASSERT_NE(d, nullptr);
+  Mouse(d->Ctl(), MOUSE_LUP, 20, RowY(d, 3));
+  auto* sub = As<CPopupMenuD>(d->Submenu());
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->ItemCount(), 2);
+  // Packets to the parent go on to the submenu, in its window's coordinates.
+  int32_t pt[2] = {20, sub->Y() - d->Y() + 3 + sub->RowHeight() + 2};
+  Mouse(d->Ctl(), MOUSE_MOVE, pt[0], pt[1]);
+  EXPECT_EQ(sub->HotRow(), 1);
+  EXPECT_EQ(d->HotRow(), 3);
+  // Esc goes to the top of the modal stack: the submenu tells its parent.
+  pgp[hWinMgr]->Msg(MSG_CtlKey, KEY_ESC);
+  EXPECT_EQ(d->Submenu(), nullptr);
+  EXPECT_FALSE(d->Closing());
+  EXPECT_EQ(owner->Count(MSG_CtlPopupCancel), 0);
+  Pump();
+  // Esc again: now the drop-down asks its owner to cancel.
+  pgp[hWinMgr]->Msg(MSG_CtlKey, KEY_ESC);
+  EXPECT_EQ(owner->Count(MSG_CtlPopupCancel), 1);
+}
+
+TEST_F(DropDown, InjectedClickThroughTheWindowManager) {
+  CPopupMenuD* d = Open();
+  ASSERT_NE(d, nullptr);
+  owner->onMsg = [&](MSGID id, MPPTR) {
+    if (id == MSG_CtlPopupDone) d->Msg(MSG_CtlEndPopup, 0);
+  };
+  Pump();
+  const int32_t x = d->X() + 20, y = d->Y() + RowY(d, 0);
+  plat->InjectMove(x, y);
+  Pump();
+  EXPECT_EQ(d->HotRow(), 0);
+  plat->InjectButton(wplat::kButtonLeft, true);
+  plat->InjectButton(wplat::kButtonLeft, false);
+  Pump();
+  EXPECT_EQ(Ran(), std::vector<std::u16string>{u"OPEN;"});
+}
+
+}  // namespace
