@@ -6,6 +6,7 @@
 #include "controls/LabelImpl.h"
 #include "controls/PeerMsgsImpl.h"
 #include "tarnc/Image.h"
+#include "tarnw/Dialog.h"
 #include "tarnw/MakeMgr.h"
 
 namespace {

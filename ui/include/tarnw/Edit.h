@@ -13,7 +13,6 @@
 class IImage;
 
 enum : MSGID {
-  MSG_CtlTakesFocus = 16699,  // asked by a dialog's Tab handling: 1 takes it
   MSG_CtlKeepInside = 16718,
   MSG_EditSetText = 18433,      // const char16_t* or null
   MSG_EditGetText = 18434,      // answers the text, owned by the edit
