@@ -13,6 +13,7 @@ constexpr uint32_t kTextColour = 119;
 constexpr uint32_t kHoverA = 0xFFFFC0A8u, kHoverB = 0xFFFFE4D4u;
 constexpr uint32_t kImgCollapsed = 28, kImgExpanded = 29, kImgMark = 44;
 constexpr int32_t kStep = 20;
+constexpr int32_t kMaxLevel = 255;
 
 void DrawResImage(IMObject* draw, uint32_t id, int32_t x, int32_t y) {
   IMObject* rsc = pgp[hRscMgr];
@@ -145,7 +146,9 @@ void* CTreeBase::BaseMsg(MSGID id, MPPTR mp, bool* handled) {
       it.text = r->text ? r->text : u"";
       it.value = r->value;
       it.image = r->image;
-      it.level = std::max(r->level, 0);
+      // Rows indent 20 pixels a level: a level past kMaxLevel would overflow
+      // the x of its text.
+      it.level = std::clamp(r->level, 0, kMaxLevel);
       it.expanded = r->expanded != 0;
       m_items.push_back(std::move(it));
       VisibilityOfLast();

@@ -69,6 +69,8 @@ class HeadlessPlatform final : public IHeadlessPlatform {
     if (m_capture == win) m_capture = 0;
     if (m_hover == win) m_hover = 0;
     if (m_active == win) m_active = 0;
+    if (m_dragWin == win) m_dragWin = 0;
+    m_dropWins.erase(win);
     m_clicks.Reset();
   }
 
@@ -291,6 +293,17 @@ class HeadlessPlatform final : public IHeadlessPlatform {
 
   IClipboard* Clipboard() override { return &m_clipboard; }
 
+  bool EnableDrop(WinId win) override {
+    if (!Find(win)) return false;
+    m_dropWins.insert(win);
+    return true;
+  }
+  IDataOffer* DragData() override { return m_dragData; }
+  void DragAnswer(WinId win, uint32_t effect) override {
+    m_answerWin = win;
+    m_answer = effect;
+  }
+
   bool SetTimer(int32_t id, uint32_t periodMs) override {
     m_timers.Set(id, periodMs, m_now);
     return true;
@@ -415,6 +428,43 @@ class HeadlessPlatform final : public IHeadlessPlatform {
     if (Find(win)) m_queue.Push(Make(kEvClose, win));
   }
 
+  void InjectDragMove(int32_t sx, int32_t sy, IDataOffer* data, uint32_t allowed) override {
+    m_px = sx;
+    m_py = sy;
+    m_dragData = data;
+    m_dragAllowed = allowed;
+    WinId target = 0;
+    for (WinId id : m_stack.Order()) {
+      const HWin& w = m_wins.at(id);
+      if (w.visible && !w.minimized && !(w.flags & kWinFlagClickThrough) && w.desc.rect.Contains(sx, sy)) {
+        target = m_dropWins.count(id) ? id : 0;
+        break;
+      }
+    }
+    if (target != m_dragWin) {
+      if (m_dragWin) m_queue.Push(DragEvent(kEvDragLeave, m_dragWin));
+      m_dragWin = target;
+      if (target) m_queue.Push(DragEvent(kEvDragEnter, target));
+    } else if (target) {
+      m_queue.Push(DragEvent(kEvDragOver, target));
+    }
+  }
+
+  void InjectDragLeave() override {
+    if (m_dragWin) m_queue.Push(DragEvent(kEvDragLeave, m_dragWin));
+    m_dragWin = 0;
+  }
+
+  void InjectDrop() override {
+    if (m_dragWin) m_queue.Push(DragEvent(kEvDrop, m_dragWin));
+    m_dragWin = 0;
+  }
+
+  uint32_t LastDragAnswer(WinId* win) override {
+    if (win) *win = m_answerWin;
+    return m_answer;
+  }
+
   bool Surface(WinId win, std::vector<uint32_t>* pixels, int32_t* width, int32_t* height) override {
     HWin* w = Find(win);
     if (!w) return false;
@@ -477,6 +527,12 @@ class HeadlessPlatform final : public IHeadlessPlatform {
     ev.screenY = m_py;
     ev.x = m_px - r.left;
     ev.y = m_py - r.top;
+    return ev;
+  }
+
+  Event DragEvent(uint32_t type, WinId win) {
+    Event ev = MouseEvent(type, win);
+    ev.id = static_cast<int32_t>(m_dragAllowed);
     return ev;
   }
 
@@ -549,6 +605,10 @@ class HeadlessPlatform final : public IHeadlessPlatform {
   FdWatch m_watches;
   ClickMaker m_clicks;
   MemClipboard m_clipboard;
+  std::set<WinId> m_dropWins;
+  WinId m_dragWin = 0, m_answerWin = 0;
+  IDataOffer* m_dragData = nullptr;
+  uint32_t m_dragAllowed = 0, m_answer = 0;
   std::atomic<bool> m_wakePending{false};
   vplat::WakeEvent m_wakeEvent;
 };

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/KeyTableImpl.h"
+#include "platform/X11ClipboardImpl.h"
 #include "platform/X11PlatformImpl.h"
 #include "tarnc/Utf.h"
 
@@ -114,7 +115,25 @@ void X11Platform::DrainX() {
   }
 }
 
+bool X11Platform::WaitForX(const std::function<bool(const XEvent&)>& match, int32_t timeoutMs, XEvent* out) {
+  const uint32_t start = NowMs();
+  for (;;) {
+    while (XPending(m_dpy)) {
+      XNextEvent(m_dpy, out);
+      if (match(*out)) return true;
+      Translate(*out);
+    }
+    const int32_t spent = static_cast<int32_t>(NowMs() - start);
+    if (spent >= timeoutMs) return false;
+    pollfd fd{ConnectionNumber(m_dpy), POLLIN, 0};
+    if (::poll(&fd, 1, timeoutMs - spent) < 0 && errno != EINTR) return false;
+    if (fd.revents & (POLLHUP | POLLERR)) return false;
+  }
+}
+
 void X11Platform::Translate(XEvent& xe) {
+  // Selection requests and drags are served here, from the loop.
+  if (m_sel && m_sel->OnEvent(xe)) return;
   // Compose sequences and input methods take their keys here.
   if (XFilterEvent(&xe, None)) return;
   switch (xe.type) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/X11ClipboardImpl.h"
 #include "platform/X11PlatformImpl.h"
 #include "tarnc/Utf.h"
 
@@ -49,6 +50,8 @@ bool X11ErrorTrap::Failed() {
   XSync(m_dpy, False);
   return g_errors.load() != m_before;
 }
+
+X11Platform::X11Platform() = default;
 
 bool X11Platform::Open(const char* display, std::string* error) {
   m_dpy = XOpenDisplay(display);
@@ -125,6 +128,7 @@ bool X11Platform::Open(const char* display, std::string* error) {
   XSetLocaleModifiers("");
   m_im = XOpenIM(m_dpy, nullptr, nullptr, nullptr);
   FindLockMasks();
+  m_sel = std::make_unique<X11Selections>(this);
   return true;
 }
 
@@ -138,10 +142,24 @@ X11Platform::~X11Platform() {
   }
   if (m_hiddenCursor) XFreeCursor(m_dpy, m_hiddenCursor);
   if (m_im) XCloseIM(m_im);
+  m_sel.reset();
   if (m_argbGc) XFreeGC(m_dpy, m_argbGc);
   if (m_argbColormap) XFreeColormap(m_dpy, m_argbColormap);
   XFreeGC(m_dpy, m_gc);
   XCloseDisplay(m_dpy);
+}
+
+IClipboard* X11Platform::Clipboard() { return m_sel.get(); }
+
+bool X11Platform::EnableDrop(WinId win) {
+  XWin* w = Find(win);
+  return w && m_sel && m_sel->EnableDrop(w->xid);
+}
+
+IDataOffer* X11Platform::DragData() { return m_sel ? m_sel->DragData() : nullptr; }
+
+void X11Platform::DragAnswer(WinId win, uint32_t effect) {
+  if (XWin* w = Find(win); w && m_sel) m_sel->DragAnswer(w->xid, effect);
 }
 
 X11Platform::XWin* X11Platform::Find(WinId win) {
@@ -274,6 +292,7 @@ void X11Platform::DestroyWin(WinId win) {
   w = Find(win);
   if (m_capture == win) ReleaseCapture();
   if (w->ic) XDestroyIC(w->ic);
+  if (m_sel) m_sel->ForgetWindow(w->xid);
   FreeImage(w->img);
   XDestroyWindow(m_dpy, w->xid);
   XFlush(m_dpy);

@@ -16,7 +16,9 @@
 #include <X11/extensions/XShm.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,8 @@
 
 namespace wplat {
 
+class X11Selections;
+
 struct X11Atoms {
   Atom wmProtocols, wmDeleteWindow, wmState;
   Atom netWmWindowType, typeNormal, typeDialog, typeTooltip, typePopupMenu, typeDropdownMenu;
@@ -39,6 +43,7 @@ struct X11Atoms {
 
 class X11Platform final : public IPlatform {
  public:
+  X11Platform();
   ~X11Platform() override;
   // Opens the display; false with the reason when it cannot.
   bool Open(const char* display, std::string* error);
@@ -76,7 +81,10 @@ class X11Platform final : public IPlatform {
   bool RegisterHotKey(int32_t id, uint32_t mods, uint32_t vk) override;
   void UnregisterHotKey(int32_t id) override;
   bool KeyDown(uint32_t vk) override;
-  IClipboard* Clipboard() override { return nullptr; }
+  IClipboard* Clipboard() override;
+  bool EnableDrop(WinId win) override;
+  IDataOffer* DragData() override;
+  void DragAnswer(WinId win, uint32_t effect) override;
   bool SetTimer(int32_t id, uint32_t periodMs) override;
   void KillTimer(int32_t id) override;
   uint32_t NowMs() override;
@@ -93,8 +101,18 @@ class X11Platform final : public IPlatform {
   void UseShm(bool use) { m_useShm = use && m_shmAvailable; }
   bool ShmActive() const { return m_useShm; }
   Display* Dpy() const { return m_dpy; }
+  // For tests: the X window of one of ours, 0 when none.
+  Window XidOf(WinId win) {
+    XWin* w = Find(win);
+    return w ? w->xid : 0;
+  }
+
+  // Waits up to timeoutMs for an X event that match takes (stored in *out);
+  // every other event meanwhile is handled as the loop would.
+  bool WaitForX(const std::function<bool(const XEvent&)>& match, int32_t timeoutMs, XEvent* out);
 
  private:
+  friend class X11Selections;
   struct Image {
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
@@ -183,6 +201,7 @@ class X11Platform final : public IPlatform {
   ClickMaker m_clicks;
   std::atomic<bool> m_wakePending{false};
   vplat::WakeEvent m_wakeEvent;
+  std::unique_ptr<X11Selections> m_sel;  // the clipboard and drops
 };
 
 // Errors of requests that may fail (a taken hot key, a missing window) are

@@ -279,6 +279,26 @@ void* CWinMgr::Msg(MSGDISPATCH) {
       return OnCaptionTooltip(MPARMPTR(const int32_t*));
     case MSG_CtlLastDocClosed:
       return OnLastDocClosed();
+    case MSG_WMgrDropGetData:
+    case MSG_WMgrDropGetText:
+    case MSG_WMgrDropGetFile:
+    case MSG_WMgrDropGetSourceUrl:
+    case MSG_WMgrDropGetImageUrl:
+    case MSG_WMgrDropGetDescription:
+    case MSG_WMgrCopyText:
+    case MSG_WMgrPasteText:
+    case MSG_WMgrCopyFileName:
+    case MSG_WMgrPasteFileName:
+    case MSG_WMgrPasteData:
+    case MSG_WMgrCopyData:
+    case MSG_WMgrPasteImage:
+    case MSG_WMgrCopyImage:
+    case MSG_WMgrPasteUrl:
+    case MSG_WMgrCopyUrl:
+    case MSG_WMgrRegisterClipFormat:
+    case MSG_WMgrIsClipFormatAvailable:
+    case MSG_WMgrGetClipFormat:
+      return m_clip.Msg(idMsg, mp);
     case MSG_WMgrMakeShortcut:
     case MSG_WMgrDesktopShortcut:
     case MSG_WMgrStartMenuShortcut:

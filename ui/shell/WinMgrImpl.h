@@ -13,6 +13,7 @@
 
 #include "shell/CloseListImpl.h"
 #include "shell/HostImpl.h"
+#include "shell/clipboard/WMgrClipImpl.h"
 #include "tarnw/WinMgr.h"
 #include "tarnw/Window.h"
 
@@ -148,6 +149,7 @@ class CWinMgr : public IWinMgr {
   std::array<IMObject*, WMGR_MODAL_SLOTS> m_modal{};
   int32_t m_modalCount = 0;
   IMObject* m_pSubscribe = nullptr;
+  CWMgrClip m_clip;  // the clipboard and drop messages and the format table
 };
 
 // Timer ids of the window manager.

@@ -98,6 +98,7 @@ CWindowM::~CWindowM() {
   if (m_image) m_image->Release();
   m_draw = nullptr;
   m_image = nullptr;
+  m_dropTarget.reset();
   if (!wasClosed || m_hwnd) {
     if (wplat::IPlatform* host = shell::Host(); host && m_hwnd) host->DestroyWin(m_hwnd);
     m_hwnd = 0;
@@ -342,6 +343,12 @@ void* CWindowM::Msg(MSGDISPATCH) {
       return IM_RTN_NOTHING;
     case MSG_WinDrop:
       return OnDrop(MPARMPTR(const MSGS_WinDrop*));
+    case MSG_WinEnableDrop:
+      if (!m_dropTarget && m_hwnd && !m_closed) {
+        m_dropTarget = std::make_unique<CDropTarget>(AsWindow(), m_hwnd);
+        if (!m_dropTarget->Register()) m_dropTarget.reset();
+      }
+      return IM_RTN_NOTHING;
     case MSG_LogObject:
       return OnLogObject(MPARMPTR(const MSGS_LogObject*));
     case MSG_WinGetHwnd:

@@ -87,6 +87,12 @@ void* CWindowM::OnEvent(const wplat::Event* ev) {
       return IM_RTN_NOTHING;
     case wplat::kEvPaint:
       return OnPaint();
+    case wplat::kEvDragEnter:
+    case wplat::kEvDragOver:
+    case wplat::kEvDragLeave:
+    case wplat::kEvDrop:
+      if (m_dropTarget) m_dropTarget->OnEvent(*ev);
+      return IM_RTN_NOTHING;
   }
   return IM_RTN_NOTHING;
 }

@@ -9,9 +9,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "shell/HostImpl.h"
+#include "shell/clipboard/DropTargetImpl.h"
 #include "tarnw/AniMgr.h"
 #include "tarnw/BkImage.h"
 #include "tarnw/Control.h"
@@ -89,6 +91,7 @@ class CWindowM : public CControl {
   int32_t m_screen[4] = {};  // client area on the screen, inclusive
   DEVICE m_dev{};
   IBkImage* m_image = nullptr;
+  std::unique_ptr<CDropTarget> m_dropTarget;  // from MSG_WinEnableDrop
   IDraw* m_draw = nullptr;
   int32_t m_lastMouseX = INT32_MIN;
   int32_t m_lastMouseY = INT32_MIN;

@@ -47,6 +47,7 @@ enum : int32_t {
   MDF_ALIAS = 2,  // another name of a field; left out of field lists unless asked for
   MDF_DELATR = 4,
   MDF_NESTED = 0x10,  // added to descriptors collected while the context's nesting is not 0
+  MDF_SECRET = 0x20,  // a password or key: text dumps and exports leave it out, pages mask it
 };
 
 // Purposes of an enumeration context.

@@ -244,6 +244,7 @@ void* CMetadata::OnExportFields(const MSGS_MDMExportFields* r) {
 
 void* CMetadata::OnFormatField(MDPARM* p) {
   if (!p || !p->ctx || p->ctx->purpose != MDPURPOSE_FORMAT || !p->ctx->obj) return IM_RTN_NOTHING;
+  if (p->flags & MDF_SECRET) return IM_RTN_NOTHING;  // exports never carry a secret
   std::u16string buf;
   const char16_t* text = nullptr;
   if (!FormatValue(p, buf, &text)) return IM_RTN_NOTHING;

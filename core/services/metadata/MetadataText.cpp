@@ -29,6 +29,7 @@ void* CMetadata::OnObjWriteText(const MSGS_MDMObjText* r) {
   const uint32_t n = fields->ArCount();
   for (uint32_t i = 0; i < n; ++i) {
     const MDFIELD& d = *static_cast<const MDFIELD*>(fields->ArAt(i));
+    if (d.flags & MDF_SECRET) continue;
     if (d.name) text->StrAppend(d.name);
     text->StrAppend(u"=");
     text->StrAppendValue(d.type, d.value, d.names, ValuesOrMask(d));
@@ -47,6 +48,8 @@ void* CMetadata::OnObjReadText(const MSGS_MDMObjText* r) {
   const uint32_t n = fields->ArCount();
   for (uint32_t i = 0; i < n; ++i) {
     const MDFIELD& d = *static_cast<const MDFIELD*>(fields->ArAt(i));
+    // A secret is never in the text, so it is not read from it either.
+    if (d.flags & MDF_SECRET) continue;
     // A key begins with a line feed, so that a name is not found inside
     // another or inside a value.
     key = u"\n";

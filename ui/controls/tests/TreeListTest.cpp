@@ -1,5 +1,6 @@
 // The tree lists: visibility of nested items, lookups, selection, the mouse,
 // tooltips and the scroll bar's need.
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,9 @@ TEST_P(TreeListTest, CollapsedItemsHideTheirSubtree) {
       {"collapsed child keeps its own hidden",
        {{0, true}, {1, false}, {2, true}, {1, true}, {2, false}},
        "vv-vv"},
+      {"levels stay within 0..255",
+       {{INT32_MIN, true}, {INT32_MAX, false}, {300, true}, {255, false}},
+       "vvvv"},
       {"shallower item ends the hiding", {{1, false}, {2, false}, {0, true}, {1, false}}, "v-vv"},
   };
   for (const Case& c : cases) {
@@ -81,6 +85,11 @@ TEST_P(TreeListTest, CollapsedItemsHideTheirSubtree) {
     CTreeBase* t = Make(GetParam());
     for (const auto& [level, expanded] : c.items) t->Tree()->TreeAdd(u"x", nullptr, level, expanded);
     EXPECT_EQ(Visible(t), c.visible);
+    t->Tree()->CtlDraw();
+    for (int32_t i = 0; const TREEITEM* it = t->Item(i); ++i) {
+      EXPECT_GE(it->level, 0);
+      EXPECT_LE(it->level, 255);
+    }
     int32_t n = 0;
     for (char v : c.visible) n += v == 'v';
     EXPECT_EQ(t->VisibleCount(), n);

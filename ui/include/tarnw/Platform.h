@@ -172,7 +172,17 @@ enum EventType : uint32_t {
   kEvWake,      // Wake was called: drain the main queue
   kEvQuit,      // id = exit code
   kEvReadable,  // id = the watch whose descriptor can be read
+  // Drag and drop onto a window that took drops (EnableDrop): x, y, screen,
+  // mods, id = the DropEffect bits the source allows. DragData is valid from
+  // the enter to the end of the drop's handling; each enter, over and drop
+  // is answered with DragAnswer.
+  kEvDragEnter,
+  kEvDragOver,
+  kEvDragLeave,
+  kEvDrop,
 };
+
+enum DropEffect : uint32_t { kDropNone = 0, kDropCopy = 1, kDropMove = 2, kDropLink = 4 };
 
 enum MouseButton : int32_t { kButtonLeft = 1, kButtonMiddle = 2, kButtonRight = 3 };
 enum ButtonMask : uint32_t { kMaskLeft = 1, kMaskMiddle = 2, kMaskRight = 4 };
@@ -209,17 +219,25 @@ enum SysCursor : int32_t {
   kCursorShapeCount
 };
 
-// The clipboard of the back end, by MIME type ("text/plain;charset=utf-8").
-class IClipboard {
+// Data offered by MIME type ("text/plain;charset=utf-8"): what the clipboard
+// holds, or what a drag brings. One interface serves both.
+class IDataOffer {
  public:
-  virtual ~IClipboard() = default;
+  virtual ~IDataOffer() = default;
+  virtual bool GetItem(const std::string& type, std::vector<uint8_t>* data) = 0;
+  virtual std::vector<std::string> Types() = 0;
+};
+
+// The clipboard of the back end.
+class IClipboard : public IDataOffer {
+ public:
   struct Item {
     std::string type;
     std::vector<uint8_t> data;
   };
+  // Replaces what the clipboard holds; false when the items are refused
+  // (an empty or repeated type) or the clipboard could not be taken.
   virtual bool SetItems(std::vector<Item> items) = 0;
-  virtual bool GetItem(const std::string& type, std::vector<uint8_t>* data) = 0;
-  virtual std::vector<std::string> Types() = 0;
 };
 
 class TARNW_API IPlatform {
@@ -281,6 +299,14 @@ class TARNW_API IPlatform {
   virtual bool KeyDown(uint32_t vk) = 0;
 
   virtual IClipboard* Clipboard() = 0;  // null when the back end has none
+
+  // Drops: win takes drags from now on (the kEvDrag events); the data of the
+  // drag under way, null when none; the answer to an enter or over (the
+  // effect the drop would have, kDropNone refuses) or to a drop (the effect
+  // done). Back ends without drag and drop refuse.
+  virtual bool EnableDrop(WinId /*win*/) { return false; }
+  virtual IDataOffer* DragData() { return nullptr; }
+  virtual void DragAnswer(WinId /*win*/, uint32_t /*effect*/) {}
 
   // Timers post kEvTimer every periodMs until killed; one timer per id.
   virtual bool SetTimer(int32_t id, uint32_t periodMs) = 0;

@@ -31,6 +31,14 @@ class TARNW_API IHeadlessPlatform : public IPlatform {
   virtual void InjectText(const std::u16string& text) = 0;
   // The window manager's close button.
   virtual void InjectClose(WinId win) = 0;
+  // A drag from another program: moves over the screen point (the first
+  // move into a window that takes drops enters it), leaves, or drops there.
+  // The offer stays the test's and must outlive the drag.
+  virtual void InjectDragMove(int32_t screenX, int32_t screenY, IDataOffer* data, uint32_t allowed) = 0;
+  virtual void InjectDragLeave() = 0;
+  virtual void InjectDrop() = 0;
+  // The last DragAnswer, and the window it was for.
+  virtual uint32_t LastDragAnswer(WinId* win) = 0;
 
   // What Present left in the window, top row first, one 0xAARRGGBB word a
   // pixel, width x height of the client area (black where nothing came).

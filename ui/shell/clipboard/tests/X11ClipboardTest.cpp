@@ -1,0 +1,192 @@
+// The X11 clipboard with xclip as the other program, both ways: what we copy
+// xclip reads, what xclip copies we paste; large data goes by INCR.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "PythonPeer.h"
+#include "XclipPeerImpl.h"
+#include "platform/X11ClipboardImpl.h"
+
+namespace {
+
+using cliptest::X11Shell;
+
+std::string Utf8(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// Text of n bytes that is not one byte repeated, so that a lost or doubled
+// piece shows.
+std::string LargeText(size_t n) {
+  std::string s;
+  s.reserve(n);
+  for (size_t i = 0; s.size() < n; ++i) s += "line " + std::to_string(i) + " of the drawing notes\n";
+  s.resize(n);
+  return s;
+}
+
+class X11Clipboard : public X11Shell {
+ protected:
+  void CopyStr(MSGID id, const std::u16string& text) {
+    MRef<IStr> s(MakeStr(text.c_str()));
+    Send(id, MpPtr(s.get()));
+  }
+  std::u16string PasteStr(MSGID id) {
+    MRef<IStr> s(static_cast<IStr*>(Send(id)));
+    return s ? std::u16string(s->StrPtr(), s->StrLen()) : u"(null)";
+  }
+  void CopyData(int32_t index, const std::u16string& text) {
+    MSGS_WMgrCopyData r{index, text.c_str(), static_cast<uint32_t>((text.size() + 1) * 2)};
+    Send(MSG_WMgrCopyData, MpPtr(&r));
+  }
+};
+
+TEST_F(X11Clipboard, XclipReadsWhatWeCopy) {
+  struct Case {
+    const char* what;
+    MSGID copy;  // 0: CopyData of text/html
+    std::u16string text;
+    const char* type;  // "" : xclip's default target
+    std::string want;
+  };
+  const Case cases[] = {
+      {"text", MSG_WMgrCopyText, u"Grüße € \u2713", "", Utf8(u"Grüße € \u2713")},
+      {"text as UTF8_STRING", MSG_WMgrCopyText, u"Grüße", "UTF8_STRING", Utf8(u"Grüße")},
+      {"text as STRING", MSG_WMgrCopyText, u"Grüße €", "STRING",
+       "Gr\xFC\xDF"
+       "e ?"},
+      {"text by its MIME type", MSG_WMgrCopyText, u"ok ü", "text/plain;charset=utf-8", Utf8(u"ok ü")},
+      {"a file list", MSG_WMgrCopyFileName, u"/tmp/a b.vmdwg", "text/uri-list",
+       "file:///tmp/a%20b.vmdwg\r\n"},
+      {"a URL", MSG_WMgrCopyUrl, u"https://example.com/x", "text/uri-list", "https://example.com/x\r\n"},
+      {"HTML", 0, u"<p>fett <b>ü</b></p>", "text/html", Utf8(u"<p>fett <b>ü</b></p>")},
+  };
+  for (const Case& c : cases) {
+    if (c.copy) {
+      CopyStr(c.copy, c.text);
+    } else {
+      CopyData(CLIPIDX_TEXTHTML, c.text);
+    }
+    std::string out;
+    ASSERT_TRUE(XclipOut(c.type, &out)) << c.what;
+    EXPECT_EQ(out, c.want) << c.what;
+  }
+  CopyStr(MSG_WMgrCopyText, u"x");
+  std::string targets;
+  ASSERT_TRUE(XclipOut("TARGETS", &targets));
+  for (const char* t : {"TARGETS", "UTF8_STRING", "text/plain;charset=utf-8", "STRING"})
+    EXPECT_NE(targets.find(t), std::string::npos) << t << " in " << targets;
+  std::string refused;
+  EXPECT_FALSE(XclipOut("image/png", &refused)) << "a type we do not hold is refused";
+}
+
+TEST_F(X11Clipboard, XclipReadsOurImageAsPng) {
+  MRef<IImage> img(MakeImage(40, 30));
+  ASSERT_TRUE(img);
+  IMGRASTER* r = img->ImgGetRaster();
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 0; x < 40; ++x)  // rows bottom-up: row 29 is the top one
+      r->pixels[y * 40 + x] = 0xFF000000u | (uint32_t(x * 6) << 16) | (uint32_t(y * 8) << 8) | 0x40;
+  Send(MSG_WMgrCopyImage, MpPtr(img.get()));
+  std::string png;
+  ASSERT_TRUE(XclipOut("image/png", &png));
+  std::string out, err;
+  ASSERT_TRUE(
+      vtest::RunPython("import sys, io\nfrom PIL import Image\n"
+                       "im = Image.open(io.BytesIO(sys.stdin.buffer.read()))\n"
+                       "print(im.format, im.size, im.convert('RGBA').getpixel((5, 0)))\n",
+                       png, &out, &err, "PIL reads the PNG xclip got from us"))
+      << err;
+  EXPECT_EQ(out, "PNG (40, 30) (30, 232, 64, 255)\n");
+  std::string bmp;
+  ASSERT_TRUE(XclipOut("image/bmp", &bmp));
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+}
+
+TEST_F(X11Clipboard, WePasteWhatXclipCopies) {
+  struct Case {
+    const char* what;
+    const char* type;
+    std::string bytes;
+    MSGID paste;
+    std::u16string want;
+  };
+  const Case cases[] = {
+      {"UTF-8 text", "UTF8_STRING", Utf8(u"héllo wörld €"), MSG_WMgrPasteText, u"héllo wörld €"},
+      {"8-bit text alone", "STRING", "caf\xE9", MSG_WMgrPasteText, u"café"},
+      {"a file list", "text/uri-list", "# copied\r\nfile:///tmp/x%20y.vmdwg\r\n", MSG_WMgrPasteFileName,
+       u"/tmp/x y.vmdwg"},
+      {"a URL from a list", "text/uri-list", "https://example.com/a\r\n", MSG_WMgrPasteUrl,
+       u"https://example.com/a"},
+      {"no text in a file list", "text/uri-list", "file:///x\r\n", MSG_WMgrPasteText, u"(null)"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(XclipIn(c.type, c.bytes)) << c.what;
+    EXPECT_EQ(PasteStr(c.paste), c.want) << c.what;
+    StopOwners();
+  }
+
+  ASSERT_TRUE(XclipIn("text/html", Utf8(u"<i>ü</i>")));
+  MRef<IArray> html(static_cast<IArray*>(Send(MSG_WMgrPasteData, static_cast<MPPTR>(CLIPIDX_TEXTHTML))));
+  ASSERT_TRUE(html);
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(html->ArData())), u"<i>ü</i>");
+  EXPECT_TRUE(AsBool(Send(MSG_WMgrIsClipFormatAvailable, static_cast<MPPTR>(CLIPIDX_HTML))));
+  EXPECT_FALSE(AsBool(Send(MSG_WMgrIsClipFormatAvailable, static_cast<MPPTR>(CLIPIDX_PNG))));
+  StopOwners();
+}
+
+TEST_F(X11Clipboard, WePasteAPngMadeByPython) {
+  std::string png, err;
+  ASSERT_TRUE(vtest::RunPython(
+      "import sys, io\nfrom PIL import Image\n"
+      "im = Image.new('RGBA', (3, 2))\n"
+      "im.putdata([(255,0,0,255),(0,255,0,255),(0,0,255,128),(1,2,3,255),(9,8,7,255),(0,0,0,0)])\n"
+      "b = io.BytesIO(); im.save(b, 'PNG'); sys.stdout.buffer.write(b.getvalue())\n",
+      "", &png, &err, "PIL makes the PNG that xclip offers"))
+      << err;
+  ASSERT_TRUE(XclipIn("image/png", png));
+  MRef<IImage> img(static_cast<IImage*>(Send(MSG_WMgrPasteImage)));
+  ASSERT_TRUE(img);
+  IMGRASTER* r = img->ImgGetRaster();
+  ASSERT_EQ(r->width, 3);
+  ASSERT_EQ(r->height, 2);
+  // Bottom row first; 0xAARRGGBB words.
+  EXPECT_EQ(r->pixels[3], 0xFFFF0000u);
+  EXPECT_EQ(r->pixels[5], 0x800000FFu);
+  EXPECT_EQ(r->pixels[0], 0xFF010203u);
+}
+
+TEST_F(X11Clipboard, LargeDataGoesInPiecesBothWays) {
+  const size_t n = (5u << 20) + 12345;
+  const std::string big = LargeText(n);
+  ASSERT_LT(static_cast<wplat::X11Selections*>(x11->Clipboard())->ChunkBytes(), n)
+      << "the data must need pieces";
+  ASSERT_TRUE(XclipIn("UTF8_STRING", big));
+  const std::u16string pasted = PasteStr(MSG_WMgrPasteText);
+  ASSERT_EQ(pasted.size(), big.size());
+  EXPECT_TRUE(std::equal(big.begin(), big.end(), pasted.begin()));
+  StopOwners();
+
+  CopyStr(MSG_WMgrCopyText, std::u16string(big.begin(), big.end()));
+  std::string out;
+  ASSERT_TRUE(XclipOut("UTF8_STRING", &out));
+  EXPECT_EQ(out.size(), big.size());
+  EXPECT_TRUE(out == big);
+}
+
+}  // namespace

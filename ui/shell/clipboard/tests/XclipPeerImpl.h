@@ -1,0 +1,163 @@
+// The X11 shell on an Xvfb server with xclip as the other program on the
+// clipboard: xclip -o reads what we copy while our loop serves it, and a
+// foreground xclip -i owns the clipboard for what we paste.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Xvfb.h"
+#include "platform/X11ClipboardImpl.h"
+#include "platform/X11PlatformImpl.h"
+#include "shell/tests/ShellFixtureImpl.h"
+
+namespace cliptest {
+
+inline vtest::Xvfb* SharedXvfb(std::string* error) {
+  static vtest::Xvfb server;
+  static bool started = false;
+  static std::string failure;
+  if (!started && failure.empty() && server.Start(1024, 768, &failure)) started = true;
+  *error = failure;
+  return started ? &server : nullptr;
+}
+
+class X11Shell : public ::testing::Test {
+ protected:
+  vtest::Xvfb* xvfb = nullptr;
+  wplat::X11Platform* x11 = nullptr;
+  std::vector<pid_t> owners;  // xclip -i processes we started
+  std::vector<std::string> files;
+
+  void SetUp() override {
+    std::string error;
+    xvfb = SharedXvfb(&error);
+    ASSERT_NE(xvfb, nullptr) << error;
+    ASSERT_FALSE(vtest::FindTool("xclip").empty())
+        << "xclip is missing: install the package xclip (scripts/deps.sh)";
+    GetGPAdr();
+    InitGPPtrs();
+    auto p = wplat::MakeX11Platform(xvfb->Display().c_str(), &error);
+    ASSERT_NE(p, nullptr) << error;
+    x11 = static_cast<wplat::X11Platform*>(p.get());
+    shell::SetHost(std::move(p));
+    CWinMgr::ResetMonitorTable();
+    InitConApp();
+    MakeWinMgr();
+  }
+
+  void TearDown() override {
+    StopOwners();
+    for (const std::string& f : files) ::unlink(f.c_str());
+    if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
+    shell::DropHost();
+  }
+
+  IMObject* Wm() { return pgp[hWinMgr]; }
+  void* Send(MSGID id, MPPTR mp = 0) { return Wm()->Msg(id, mp); }
+
+  // One round of our loop: events and posted work.
+  void PumpFor(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+      wplat::Event e;
+      if (x11->WaitEvent(&e, 10)) shell::DispatchOne(e);
+      shell::DrainMainQueue();
+    }
+  }
+
+  // xclip -o of the type while our loop serves the request; false when xclip failed.
+  bool XclipOut(const std::string& type, std::string* out) {
+    std::atomic<bool> done{false};
+    int rc = -1;
+    std::thread reader([&] {
+      std::vector<std::string> args = {"xclip", "-selection", "clipboard", "-o"};
+      if (!type.empty()) args.insert(args.end(), {"-t", type});
+      rc = vtest::RunTool(args, xvfb->Display(), out);
+      done = true;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done && std::chrono::steady_clock::now() < until) {
+      wplat::Event e;
+      if (x11->WaitEvent(&e, 10)) shell::DispatchOne(e);
+    }
+    reader.join();
+    return rc == 0;
+  }
+
+  // A file of the bytes, removed after the test.
+  std::string TempFile(const std::string& bytes) {
+    char tmpl[] = "/tmp/velmora-clip-XXXXXX";
+    const int fd = ::mkstemp(tmpl);
+    if (fd < 0) return {};
+    ::close(fd);
+    std::ofstream(tmpl, std::ios::binary) << bytes;
+    files.push_back(tmpl);
+    return tmpl;
+  }
+
+  // Starts xclip owning the clipboard with the bytes as the type and waits
+  // until it does; false when it did not start.
+  bool XclipIn(const std::string& type, const std::string& bytes) {
+    Display* dpy = x11->Dpy();
+    const Atom clipboard = XInternAtom(dpy, "CLIPBOARD", False);
+    const Window ours = static_cast<wplat::X11Selections*>(x11->Clipboard())->SelectionWindow();
+    const std::string file = TempFile(bytes);
+    std::vector<std::string> args = {
+        vtest::FindTool("xclip"), "-quiet", "-selection", "clipboard", "-t", type, "-i", file};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envs;
+    for (char** e = environ; *e; ++e)
+      if (std::string(*e).rfind("DISPLAY=", 0) != 0) envs.emplace_back(*e);
+    envs.push_back("DISPLAY=" + xvfb->Display());
+    std::vector<char*> envp;
+    for (std::string& e : envs) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return false;
+    owners.push_back(pid);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+      // xclip takes the clipboard once it has read the whole file; our loop
+      // then hears that we lost it. A window id of an xclip that ended may
+      // come back for the next one: the offered type tells them apart.
+      PumpFor(20);
+      const Window owner = XGetSelectionOwner(dpy, clipboard);
+      if (owner == None || owner == ours) continue;
+      const std::vector<std::string> types = x11->Clipboard()->Types();
+      if (std::find(types.begin(), types.end(), type) != types.end()) return true;
+    }
+    return false;
+  }
+
+  void StopOwners() {
+    for (pid_t pid : owners) {
+      ::kill(pid, SIGTERM);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+    }
+    owners.clear();
+  }
+};
+
+}  // namespace cliptest
