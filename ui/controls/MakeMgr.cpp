@@ -5,6 +5,8 @@
 #include "controls/ButtonImpl.h"
 #include "controls/ColorCtlImpl.h"
 #include "controls/DataGridImpl.h"
+#include "controls/EditImpl.h"
+#include "controls/LabelImpl.h"
 #include "controls/ListCtlImpl.h"
 #include "controls/MakeMgrImpl.h"
 #include "controls/ProgBarImpl.h"
@@ -21,19 +23,19 @@ namespace {
 // null until they are.
 constexpr MAKEKIND kBuiltIns[] = {
     {u"DIALOG2", 0x100F, MakeDialog2FromTemplate},
-    {u"LABEL2", 0x1024, nullptr},
+    {u"LABEL2", 0x1024, MakeLabel2FromTemplate},
     {u"SLIDER2", 0x100C, nullptr},
     {u"RADIOBTN", 0x101C, MakeRadioBtnFromTemplate},
     {u"CHECKBOX", 0x101D, MakeCheckBoxFromTemplate},
     {u"PUSHBUTTON", 0x101E, MakePushButtonFromTemplate},
-    {u"GROUPBOX", 0x101F, nullptr},
+    {u"GROUPBOX", 0x101F, MakeGroupBoxFromTemplate},
     {u"TREELIST2", 0x1020, MakeTreeList2FromTemplate},
-    {u"IMAGE", 0x1021, nullptr},
-    {u"ICON", 0x1022, nullptr},
+    {u"IMAGE", 0x1021, MakeImageFromTemplate},
+    {u"ICON", 0x1022, MakeIconFromTemplate},
     {u"WINDOW", 0x1000, MakeWindowFromTemplate},
     {u"DIALOG", 0x100F, MakeDialogFromTemplate},
-    {u"EDIT", 0x1001, nullptr},
-    {u"LABEL", 0x1004, nullptr},
+    {u"EDIT", 0x1001, MakeEditFromTemplate},
+    {u"LABEL", 0x1004, MakeLabelFromTemplate},
     {u"CONTAINER", 0x1005, static_cast<TPLFACTORY>(MakeContainer)},
     {u"CONTAINEREX", 0x1023, static_cast<TPLFACTORY>(MakeContainerEx)},
     {u"MENUBAR", 0x1002, nullptr},

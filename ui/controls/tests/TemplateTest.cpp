@@ -220,8 +220,18 @@ std::u16string LineTail(const char16_t* keyword) {
     const char16_t* keyword;
     const char16_t* tail;
   } kTails[] = {
-      {u"BUTTON", u",BTN3D,\"a\",\"\",NONE"}, {u"CHECKBOX", u",\"a\",NONE"}, {u"PUSHBUTTON", u",\"a\",NONE"},
-      {u"RADIOBTN", u",0,\"a\",\"\",NONE"},   {u"PROGBAR", u",100,50"},      {u"COLORPICK", u",NONE"},
+      {u"BUTTON", u",BTN3D,\"a\",\"\",NONE"},
+      {u"CHECKBOX", u",\"a\",NONE"},
+      {u"PUSHBUTTON", u",\"a\",NONE"},
+      {u"RADIOBTN", u",0,\"a\",\"\",NONE"},
+      {u"PROGBAR", u",100,50"},
+      {u"LABEL", u",\"a\",NONE"},
+      {u"LABEL2", u",\"a\",NONE"},
+      {u"GROUPBOX", u",\"a\""},
+      {u"ICON", u",\"\",NONE"},
+      {u"IMAGE", u",\"\",NONE"},
+      {u"EDIT", u",\"\""},
+      {u"COLORPICK", u",NONE"},
   };
   for (const auto& t : kTails)
     if (std::u16string(t.keyword) == keyword) return t.tail;

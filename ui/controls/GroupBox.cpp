@@ -1,0 +1,38 @@
+// The styled group box: a titled frame from the UI style around its children.
+#include <new>
+
+#include "controls/LabelImpl.h"
+#include "controls/PeerMsgsImpl.h"
+
+CGroupBox::CGroupBox(IControl* parent, uint32_t id, const char16_t* title) : CLabelBase(parent, id, title) {}
+
+void* CGroupBox::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_DbOType:
+      return RtnU32(CTLTYPE_LABEL);
+    case MSG_CtlDraw:
+      return OnGroupDraw();
+    case MSG_LblSetText:
+      return OnSetText(MPARMPTR(const char16_t*), false);
+    case MSG_LblGetText:
+      return const_cast<char16_t*>(Text());
+  }
+  MSGFWDBASE(CLabelBase);
+}
+
+void* CGroupBox::OnGroupDraw() {
+  if (!m_fShown || !m_fLocated) return IM_RTN_NOTHING;
+  if (IMObject* styles = pgp[hUIStyleMgr]) {
+    peer::MSGS_UISPaintGroup g{Ctl(), Text()};
+    styles->Msg(peer::MSG_UISPaintGroup, MpPtr(&g));
+  }
+  DrawChildren();
+  return IM_RTN_NOTHING;
+}
+
+ILabelCtl* MakeGroupBox(IControl* parent, uint32_t id, const CTRLLOC* loc, const char16_t* title) {
+  auto* g = new (std::nothrow) CGroupBox(parent, id, title);
+  if (!g) return nullptr;
+  if (loc) g->Lbl()->CtlSetLoc(loc);
+  return g->Lbl();
+}

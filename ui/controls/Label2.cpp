@@ -1,0 +1,64 @@
+// The styled label: its back, text and frame come from the UI style.
+#include <new>
+
+#include "controls/LabelImpl.h"
+#include "controls/PeerMsgsImpl.h"
+
+namespace {
+constexpr int32_t kLabelElement = 2;
+constexpr int32_t kStateBack = 4;
+}  // namespace
+
+CLabelCtl2::CLabelCtl2(IControl* parent, uint32_t id, const char16_t* text, bool frame, bool wrap)
+    : CLabelBase(parent, id, text), m_fFrame(frame), m_fWrap(wrap) {
+  m_clr3 = 0;  // the style's own text colour
+}
+
+void* CLabelCtl2::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_DbOType:
+      return RtnU32(CTLTYPE_LABEL);
+    case MSG_CtlDraw:
+      return OnLabelDraw();
+    case MSG_LblSetText:
+      return OnSetText(MPARMPTR(const char16_t*), true);
+    case MSG_LblGetText:
+      return const_cast<char16_t*>(Text());
+    case MSG_LblSetFrame:
+      m_fFrame = MPARMBOOL;
+      return IM_RTN_NOTHING;
+    case MSG_LblSetWrap:
+      m_fWrap = MPARMBOOL;
+      return IM_RTN_NOTHING;
+  }
+  MSGFWDBASE(CLabelBase);
+}
+
+void* CLabelCtl2::OnLabelDraw() {
+  if (!m_fShown || !m_fLocated) return IM_RTN_NOTHING;
+  IMObject* styles = pgp[hUIStyleMgr];
+  auto* draw = static_cast<IMObject*>(Msg(MSG_CtlGetDraw, 0));
+  if (!styles || !draw) return IM_RTN_NOTHING;
+  peer::MSGS_UISCtlBegin begin{Ctl(), kLabelElement};
+  styles->Msg(peer::MSG_UISCtlBegin, MpPtr(&begin));
+  styles->Msg(peer::MSG_UISPaintBack, kStateBack);
+  draw->Msg(MSG_DrawSaveRect, MpPtr(&m_rcOuter));
+  if (const char16_t* text = Text()) {
+    styles->Msg(peer::MSG_UISSetTextColor, MpU32(m_clr3));
+    peer::MSGS_UISPaintItem item{m_fFrame ? 1 : 0, text, m_fWrap ? 3 : 0};
+    styles->Msg(peer::MSG_UISPaintText, MpPtr(&item));
+    styles->Msg(peer::MSG_UISSetTextColor, 0);
+  }
+  styles->Msg(peer::MSG_UISCtlOutline, kStateBack);
+  styles->Msg(peer::MSG_UISCtlBorder, kStateBack);
+  DrawChildren();
+  return IM_RTN_NOTHING;
+}
+
+ILabelCtl* MakeLabelCtl2(IControl* parent, uint32_t id, const CTRLLOC* loc, const char16_t* text, bool frame,
+                         bool wrap) {
+  auto* l = new (std::nothrow) CLabelCtl2(parent, id, text, frame, wrap);
+  if (!l) return nullptr;
+  if (loc) l->Lbl()->CtlSetLoc(loc);
+  return l->Lbl();
+}
