@@ -1,5 +1,6 @@
 // The document manager: the type registry, opening, creating and loading,
 // the current document, closing and the end of the program.
+#include <algorithm>
 #include <new>
 
 #include "shell/ChildrenImpl.h"
@@ -222,6 +223,19 @@ void CDocMgr::FillRscDocPath(const char16_t* path) {
   buf[i] = 0;
 }
 
+// A document opened twice (an owner may answer one it already has) is
+// counted once.
+void CDocMgr::Count(IMObject* doc) {
+  if (std::find(m_counted.begin(), m_counted.end(), doc) == m_counted.end()) m_counted.push_back(doc);
+}
+
+bool CDocMgr::Uncount(IMObject* doc) {
+  auto it = std::find(m_counted.begin(), m_counted.end(), doc);
+  if (it == m_counted.end()) return false;
+  m_counted.erase(it);
+  return true;
+}
+
 void CDocMgr::MarkUndoLimit() {
   if (IMObject* ml = pgp[hDbMasterList]) ml->Msg(MSG_DbMLMarkLimit, 0);
 }
@@ -240,7 +254,6 @@ void* CDocMgr::OnOpenDoc(const MSGS_DMgrOpenDoc* r) {
   FillRscDocPath(path);
   IMObject* owner = OwnerOf(path);
   if (!owner) return nullptr;
-  ++m_openCount;
   bool open = r->open != 0;
   if (auto* svc = GPObj<IServices>(hServices)) {
     const char16_t* ext = svc->SvcFindExt(path);
@@ -254,11 +267,9 @@ void* CDocMgr::OnOpenDoc(const MSGS_DMgrOpenDoc* r) {
     MSGS_DMgrOwnerCreate c{path, r->placement};
     doc = static_cast<IMObject*>(owner->Msg(MSG_DMgrOwnerCreate, MpPtr(&c)));
   }
-  if (!doc) {
-    --m_openCount;
-    return nullptr;
-  }
+  if (!doc) return nullptr;
   MarkUndoLimit();
+  Count(doc);
   m_lastOpened = static_cast<IDocFile*>(doc);
   return doc;
 }
@@ -295,7 +306,7 @@ void* CDocMgr::OnOpenNamed(const MSGS_DMgrOpenNamed* r) {
   }
   MarkUndoLimit();
   if (!doc) return nullptr;
-  ++m_openCount;
+  Count(doc);
   m_lastOpened = static_cast<IDocFile*>(doc);
   return doc;
 }
@@ -368,8 +379,8 @@ void* CDocMgr::OnDocClosed(IDocFile* doc) {
   if (IMObject* cmd = pgp[hCurCmd]) cmd->Msg(MSG_DMgrDocClosed, MpPtr(doc));
   for (uint32_t slot : {hCsrDoc, hEditDoc, hCmdDoc})
     if (pgp[slot] == doc) pgp[slot] = nullptr;
-  if (m_openCount > 0) --m_openCount;
-  if (m_openCount == 0)
+  const bool last = Uncount(doc) && m_counted.empty();
+  if (last)
     if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_CtlLastDocClosed, 0);
   if (IMObject* q = pgp[hMsgQueue]) {
     MSGS_MQPost post{doc, MSG_DocFileRelease, 0, nullptr};
@@ -378,7 +389,7 @@ void* CDocMgr::OnDocClosed(IDocFile* doc) {
   // The documents that remain (loaded without a window, or made empty)
   // still ask about unsaved changes before the program ends; one that asks
   // keeps it running.
-  if (m_openCount == 0 && !docs::ShuttingDown() && !shell::AnyDocumentAsks(doc))
+  if (last && !docs::ShuttingDown() && !shell::AnyDocumentAsks(doc))
     if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysQuit, 0);
   return IM_RTN_NOTHING;
 }
@@ -389,6 +400,7 @@ void* CDocMgr::OnShutdown() {
   for (IDocFile* d : open) {
     if (pgp[hDfltDoc] == d) pgp[hDfltDoc] = nullptr;
     if (m_lastOpened == d) m_lastOpened = nullptr;
+    Uncount(d);
     d->Release();
   }
   return IM_RTN_NOTHING;

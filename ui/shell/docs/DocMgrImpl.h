@@ -1,9 +1,10 @@
 // The document manager. Invariants:
-// - m_openCount counts the documents opened or created through
-//   MSG_DMgrOpenDoc and MSG_DMgrOpenNamed and not yet closed; it never goes
-//   below 0, and when a close brings it to 0 outside shut-down the program is
-//   asked to end through the quit path, which lets every document with
-//   unsaved changes ask first.
+// - m_counted holds the documents opened or created through MSG_DMgrOpenDoc
+//   and MSG_DMgrOpenNamed and not yet closed; only their closing counts
+//   down, so a document loaded for its data cannot end the program while a
+//   counted one is still open. When the last counted one closes outside
+//   shut-down the program is asked to end, after every document with
+//   unsaved changes had the chance to ask first.
 // - m_lastOpened and the cursor slots never hold a document that reported
 //   its closing; a closed document is released through the main queue.
 // - Every path is expanded into a buffer of SVC_MAX_PATH units, and one that
@@ -31,7 +32,7 @@ class CDocMgr final : public IMObject {
   // extension; 0 when none does.
   static int32_t PreselectFilter(const std::u16string& filters, const char16_t* path);
   const std::vector<std::u16string>& History() const { return m_history; }
-  int32_t OpenCount() const { return m_openCount; }
+  int32_t OpenCount() const { return static_cast<int32_t>(m_counted.size()); }
   bool NoWindows() const { return m_noWindows != 0; }
 
  private:
@@ -82,6 +83,8 @@ class CDocMgr final : public IMObject {
   bool PlaceOfDoc(IDocFile* doc, WINPLACE* out);
   void EndTooltip();
   void MarkUndoLimit();
+  void Count(IMObject* doc);
+  bool Uncount(IMObject* doc);
   void FillRscDocPath(const char16_t* path);
   std::vector<IDocFile*> OpenDocs() const;
   IDocFile* CurDoc() const { return static_cast<IDocFile*>(pgp[hCurDoc]); }
@@ -91,7 +94,7 @@ class CDocMgr final : public IMObject {
   int32_t m_saveFilter = 1;
   std::u16string m_filters;  // the list built for the last dialog
   IDocFile* m_lastOpened = nullptr;
-  int32_t m_openCount = 0;
+  std::vector<IMObject*> m_counted;
   char16_t m_dialogPath[DLG_PATH_MAX] = {};
   uint8_t m_noWindows = 0;
   uint8_t m_switchDlgOpen = 0;

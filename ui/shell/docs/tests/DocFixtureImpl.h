@@ -136,14 +136,20 @@ class TestOwner : public IMObject {
   }
 };
 
+// Public: the tables of cases set up their types through it.
 class DocTest : public shelltest::ShellTest {
- protected:
+ public:
   TestOwner owner;
   TestOwner other;
   fs::path dir;
 
   void SetUp() override {
     ShellTest::SetUp();
+    for (TestOwner* o : {&owner, &other}) {
+      o->got.clear();
+      o->refuse = false;
+      o->last = nullptr;
+    }
     dir = fs::temp_directory_path() / ("velmora-docs-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     CIniMgr::DocSetPath().clear();

@@ -85,6 +85,17 @@ TEST_F(DocTest, LoadedAndNewDocumentsAreNotCounted) {
   std::u16string upper = Path("L.TDOC");
   EXPECT_EQ(Send(MSG_DMgrFindDoc, upper.substr(0, upper.size() - 6).append(u"l.TDOC").c_str()), loaded);
   EXPECT_EQ(Send(MSG_DMgrFindDoc, Path("missing.tdoc").c_str()), nullptr);
+
+  // A loaded document closing while a counted one is open ends nothing.
+  TestDoc* counted = Open(Path("c.tdoc"));
+  ASSERT_NE(counted, nullptr);
+  Send(MSG_DMgrDocClosed, loaded);
+  Pump();
+  EXPECT_EQ(Dm()->OpenCount(), 1);
+  EXPECT_FALSE(ShuttingDown());
+  Send(MSG_DMgrDocClosed, made);
+  Pump();
+  EXPECT_EQ(Dm()->OpenCount(), 1);
 }
 
 // Closing the last counted document ends the program, unless a document
