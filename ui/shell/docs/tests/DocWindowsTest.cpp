@@ -122,7 +122,9 @@ TEST_F(DocWindows, FourViewsAreTiledBesideTheFirst) {
     return nullptr;
   };
   Recorder view;
-  view.answer = [&doc, win](MSGID id, MPPTR) -> void* {
+  int32_t kind = 0;
+  view.answer = [&doc, &kind, win](MSGID id, MPPTR mp) -> void* {
+    if (id == MSG_ViewSetKind) kind = reinterpret_cast<const MSGS_ViewSetKind*>(mp)->kind;
     if (id == MSG_ViewGetDoc) return &doc;
     if (id == MSG_ViewGetCanvas) return AsControl(win);
     return nullptr;
@@ -138,7 +140,7 @@ TEST_F(DocWindows, FourViewsAreTiledBesideTheFirst) {
     EXPECT_EQ(opened[i].second.height, 400);
   }
   ASSERT_EQ(view.Count(MSG_ViewSetKind), 1);
-  EXPECT_EQ(reinterpret_cast<const MSGS_ViewSetKind*>(view.Args(MSG_ViewSetKind)[0])->kind, 1);
+  EXPECT_EQ(kind, 1);
 
   // Not a drawing: nothing.
   opened.clear();
