@@ -100,6 +100,11 @@ IDialog* MakeDlgPrint2(IMObject* owner, IMObject* document) {
     return cur;
   }
   auto* d = new (std::nothrow) CDlgPrint(owner, document);
-  if (d) DlgBuildStd(d, DLGTPL_PRINT);
+  if (!d) return nullptr;
+  // A print dialog without its window would be "the current one" for ever.
+  if (!DlgBuildStd(d, DLGTPL_PRINT)) {
+    d->Release();
+    return nullptr;
+  }
   return d;
 }

@@ -117,8 +117,12 @@ TEST_F(PrintDialogTest, OwnerHearsPrintOrCancel) {
     Pump();
     EXPECT_EQ(owner.Count(MSG_PrnPrintText), c.print) << c.button;
     EXPECT_EQ(owner.Count(MSG_PrnDlgCancel), c.cancel) << c.button;
-    if (c.print) EXPECT_EQ(owner.Args(MSG_PrnPrintText)[0], MpPtr(&doc));
-    if (c.cancel) EXPECT_EQ(owner.Args(MSG_PrnDlgCancel)[0], MpPtr(&doc));
+    if (c.print) {
+      EXPECT_EQ(owner.Args(MSG_PrnPrintText)[0], MpPtr(&doc));
+    }
+    if (c.cancel) {
+      EXPECT_EQ(owner.Args(MSG_PrnDlgCancel)[0], MpPtr(&doc));
+    }
     EXPECT_FALSE(Open(win)) << c.button;
     EXPECT_EQ(mgr->BoundDialog(), nullptr) << "the manager forgets a closed dialog";
   }
