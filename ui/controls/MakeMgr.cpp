@@ -5,12 +5,14 @@
 #include "controls/ButtonImpl.h"
 #include "controls/ColorCtlImpl.h"
 #include "controls/DataGridImpl.h"
+#include "controls/DividerBarImpl.h"
 #include "controls/EditImpl.h"
 #include "controls/LabelImpl.h"
 #include "controls/ListCtlImpl.h"
 #include "controls/MakeMgrImpl.h"
 #include "controls/ProgBarImpl.h"
 #include "controls/ScrollBarImpl.h"
+#include "controls/SliderImpl.h"
 #include "controls/TreeListImpl.h"
 #include "controls/WindowTemplateImpl.h"
 #include "controls/dialogs/DialogHostImpl.h"
@@ -24,7 +26,7 @@ namespace {
 constexpr MAKEKIND kBuiltIns[] = {
     {u"DIALOG2", 0x100F, MakeDialog2FromTemplate},
     {u"LABEL2", 0x1024, MakeLabel2FromTemplate},
-    {u"SLIDER2", 0x100C, nullptr},
+    {u"SLIDER2", 0x100C, MakeSlider2FromTemplate},
     {u"RADIOBTN", 0x101C, MakeRadioBtnFromTemplate},
     {u"CHECKBOX", 0x101D, MakeCheckBoxFromTemplate},
     {u"PUSHBUTTON", 0x101E, MakePushButtonFromTemplate},
@@ -48,8 +50,8 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"LISTBOX", 0x1009, MakeListCtlFromTemplate},
     {u"COMBOBOX", 0x100A, nullptr},
     {u"BUTTON", 0x100B, MakeButtonFromTemplate},
-    {u"SLIDER", 0x100C, nullptr},
-    {u"DIVIDERBAR", 0x1015, nullptr},
+    {u"SLIDER", 0x100C, MakeSliderFromTemplate},
+    {u"DIVIDERBAR", 0x1015, MakeDividerBarFromTemplate},
     {u"DATAGRID", 0x100E, MakeDataGridFromTemplate},
     {u"TREELIST", 0x1013, MakeTreeListFromTemplate},
     {u"PROGBAR", 0x1010, MakeProgBarFromTemplate},
