@@ -10,6 +10,7 @@
 #include "controls/LabelImpl.h"
 #include "controls/ListCtlImpl.h"
 #include "controls/MakeMgrImpl.h"
+#include "controls/MenuBarImpl.h"
 #include "controls/ProgBarImpl.h"
 #include "controls/ScrollBarImpl.h"
 #include "controls/SliderImpl.h"
@@ -40,7 +41,7 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"LABEL", 0x1004, MakeLabelFromTemplate},
     {u"CONTAINER", 0x1005, static_cast<TPLFACTORY>(MakeContainer)},
     {u"CONTAINEREX", 0x1023, static_cast<TPLFACTORY>(MakeContainerEx)},
-    {u"MENUBAR", 0x1002, nullptr},
+    {u"MENUBAR", 0x1002, MakeMenuBarFromTemplate},
     {u"SCROLLBAR", 0x1006, MakeScrollBarFromTemplate},
     {u"MLTEXT", 0x1026, nullptr},
     {u"MLEDIT", 0x1007, nullptr},

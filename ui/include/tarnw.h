@@ -20,6 +20,7 @@
 #include "tarnw/Label.h"
 #include "tarnw/ListCtl.h"
 #include "tarnw/MakeMgr.h"
+#include "tarnw/MenuBar.h"
 #include "tarnw/MenuMgr.h"
 #include "tarnw/Platform.h"
 #include "tarnw/PlatformHeadless.h"
