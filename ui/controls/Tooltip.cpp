@@ -114,7 +114,7 @@ void* CTooltip::Msg(MSGDISPATCH) {
   return IM_RTN_NOTHING;
 }
 
-bool CTooltip::Open(IControl* control, int32_t x, int32_t y) {
+void CTooltip::Open(IControl* control, int32_t x, int32_t y) {
   IMObject* draw = control->CtlGetDraw();
   SelectUIFont(draw);
   m_pOwnerWin = control->CtlGetWindow();
@@ -141,18 +141,21 @@ bool CTooltip::Open(IControl* control, int32_t x, int32_t y) {
   m_w = w + 16;
   m_h = 4 + static_cast<int32_t>(1.3 * h);
   m_window = MakeWindow(WINTYPE_TOOLTIP, control, m_x - 4, m_y - 4, m_w, m_h, false, false);
-  if (!m_window) return false;
-  // From here the window's child list holds the tooltip's reference.
-  m_window->DbAppend(this);
-  Msg(MSG_CtlParentChanged, 0);
-  m_window->Msg(MSG_WinSetLayer, static_cast<MPPTR>(kLayer));
-  m_window->Msg(MSG_WinShowNoActivate, 0);
-  m_window->Msg(MSG_WinOpen, 0);
-  AddRef();
+  if (m_window) {
+    // The window's child list takes the maker's reference; the slot gets
+    // one of its own.
+    m_window->DbAppend(this);
+    Msg(MSG_CtlParentChanged, 0);
+    m_window->Msg(MSG_WinSetLayer, static_cast<MPPTR>(kLayer));
+    m_window->Msg(MSG_WinShowNoActivate, 0);
+    m_window->Msg(MSG_WinOpen, 0);
+    AddRef();
+  }
+  // Without a window (no display) the maker's reference becomes the slot's:
+  // the tooltip still keeps its text and display time, and shows nothing.
   pgp[hTooltip] = this;
   StartTimer(this);
   g_timerOwner = this;
-  return true;
 }
 
 void* CTooltip::OnTick() {
@@ -241,9 +244,6 @@ IControl* MakeTooltip(IControl* control, int32_t x, int32_t y, const char16_t* t
   }
   auto* tip = new (std::nothrow) CTooltip(text);
   if (!tip) return nullptr;
-  if (!tip->Open(control, x, y)) {
-    tip->Release();
-    return nullptr;
-  }
+  tip->Open(control, x, y);
   return tip->Ctl();
 }

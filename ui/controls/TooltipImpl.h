@@ -1,6 +1,7 @@
 // The tooltip control behind MakeTooltip. Invariants:
 // - Its window's child list holds one reference and slot hTooltip, while it
-//   points at this tooltip, another; hiding gives up both.
+//   points at this tooltip, another (the only one when no window could be
+//   made); hiding gives up both.
 // - Timer 2 belongs to the newest tooltip only: an older one that goes
 //   never removes a newer one's timer.
 // - A message it posted to itself is cancelled when it goes.
@@ -15,9 +16,9 @@ class CTooltip final : public CControl {
   ~CTooltip() override;
 
   void* Msg(MSGDISPATCH) override;
-  // Measures the text and opens the window at the control's point; false
-  // when no window was made.
-  bool Open(IControl* control, int32_t x, int32_t y);
+  // Measures the text, opens the window at the control's point, takes
+  // slot hTooltip and starts the display time.
+  void Open(IControl* control, int32_t x, int32_t y);
 
   IStr* Text() const noexcept { return m_pText; }
   // Where the text's point lies on the screen, and the window's size.

@@ -45,6 +45,20 @@ class TooltipTest : public ShellTest {
     EXPECT_TRUE(plat->GetRect(static_cast<wplat::WinId>(tip->Window()->WinGetHwnd()), &r));
     return r;
   }
+  // Delivers the platform's events and the posted work, but not the ticks
+  // that the time manager's own timer posted in real time.
+  void QuietPump() {
+    MSGS_MQCancel ticks{pgp[hTimeMgr], MSG_TimeTick};
+    IMObject* q = pgp[hMsgQueue];
+    q->Msg(MSG_MQCancel, MpPtr(&ticks));
+    wplat::Event e;
+    while (plat->WaitEvent(&e, 0)) {
+      q->Msg(MSG_MQCancel, MpPtr(&ticks));
+      shell::DispatchOne(e);
+    }
+    q->Msg(MSG_MQCancel, MpPtr(&ticks));
+    shell::DrainMainQueue();
+  }
   static bool DisplayTimerOf(IMObject* tip) {
     struct Finder : IMObject {
       void* Msg(MSGDISPATCH) override {
@@ -146,14 +160,14 @@ TEST_F(TooltipTest, DisplayTimeAndKeeping) {
       EXPECT_EQ(Current(), tip);
       EXPECT_TRUE(DisplayTimerOf(tip)) << "its display time still runs";
     }
+    // The clock moves only by these ticks: nothing is pumped in between.
     Ticks(c.showMs / 10 - 1);
-    Pump();
-    EXPECT_EQ(Current(), tip) << "shown until the display time is over";
+    EXPECT_TRUE(DisplayTimerOf(tip)) << "shown until the display time is over";
     Ticks(1);
+    EXPECT_FALSE(DisplayTimerOf(tip)) << "the display time ran once";
     EXPECT_EQ(Current(), tip) << "the hide goes through the main queue";
     Pump();
     EXPECT_EQ(pgp[hTooltip], nullptr);
-    EXPECT_FALSE(DisplayTimerOf(tip)) << "the display time ran once";
   }
 }
 
@@ -228,21 +242,21 @@ TEST_F(TooltipTest, HoverHelpFromInjectedInput) {
   MSGS_WMgrPoint conv{host->Ctl(), at};
   Send(MSG_WMgrToScreen, MpPtr(&conv));
   plat->InjectMove(at[0], at[1]);
-  Pump();
+  QuietPump();
   plat->InjectMove(at[0] + 1, at[1]);
-  Pump();
+  QuietPump();
   ASSERT_FALSE(ctl->packets.empty()) << "the mouse reached the control";
+  // The hover timer fires inside a tick; a margin of two ticks covers any
+  // real tick that the pumps above let through.
   const int32_t waitTicks = Settings()->ttWaitMs / 10;
-  Ticks(waitTicks - 1);
-  Pump();
+  Ticks(waitTicks - 3);
   EXPECT_EQ(Current(), nullptr) << "not before the hover delay";
-  Ticks(2);
-  Pump();
+  Ticks(4);
   CTooltip* tip = Current();
   ASSERT_NE(tip, nullptr);
   EXPECT_EQ(std::u16string(tip->Text()->StrPtr()), u"Hover help");
   plat->InjectMove(at[0] + 5, at[1] + 2);
-  Pump();
+  QuietPump();
   EXPECT_EQ(pgp[hTooltip], nullptr) << "a move hides it";
 }
 

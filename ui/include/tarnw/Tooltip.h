@@ -24,6 +24,6 @@ constexpr int32_t TOOLTIP_WRAP_WIDTH = 300;
 
 // Shows the text near (x, y) of the control's window, in the control's
 // window coordinates, and answers the tooltip; null without control or
-// text, or when no window could be made. The tooltip's window holds it;
-// MSG_CtlHideTooltip closes the window.
+// text, or when memory runs out. The tooltip's window and slot hTooltip hold
+// it; MSG_CtlHideTooltip closes the window and empties the slot.
 TARNW_API IControl* MakeTooltip(IControl* control, int32_t x, int32_t y, const char16_t* text);
