@@ -172,6 +172,50 @@ TEST_F(DividerBarTest, RefusedStepLeavesTheSizeAndPutsTheMouseBack) {
   rest->Release();
 }
 
+// A target that keeps the neighbour between 20 and 150 pixels, as the
+// property sheet keeps its page tree: steps past either limit are refused.
+TEST_F(DividerBarTest, TargetClampsTheNeighbour) {
+  struct Clamp : IMObject {
+    void* Msg(MSGDISPATCH) override {
+      if (idMsg != MSG_CtlDividerDrag) return nullptr;
+      const auto* r = reinterpret_cast<const MSGS_CtlDividerDrag*>(mp);
+      const int32_t want = *size + r->dx;
+      return RtnInt(want >= 20 && want <= 150 ? 1 : 0);
+    }
+    int32_t* size = nullptr;
+  } clamp;
+  Build(CTRLLOC_LEFT);
+  clamp.size = &neighbour->CtlGetLoc()->size;
+  bar->CtlSetNotify(&clamp);
+  struct Step {
+    int32_t x;
+    int32_t size;
+    bool refused;
+  };
+  // Each step's distance runs from where the previous step stood.
+  const Step steps[] = {
+      {142, 140, false},  // +40
+      {162, 140, true},   // 160 is past 150
+      {172, 150, false},  // +10: the largest exactly
+      {182, 150, true},   // 160 again
+      {52, 20, false},    // -130: the smallest exactly
+      {50, 20, true},     // 18
+  };
+  Mouse(MOUSE_LDOWN, 102, 50);
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.x);
+    const size_t moves = wmgr.moves.size();
+    Mouse(MOUSE_LDRAG, st.x, 50);
+    EXPECT_EQ(NeighbourSize(), st.size);
+    EXPECT_EQ(wmgr.moves.size(), moves + (st.refused ? 1 : 0));
+    EXPECT_EQ(bar->CtlGetRect()->left, st.size + 1);
+  }
+  Mouse(MOUSE_LUP, 102, 50);
+  neighbour->Release();
+  bar->Release();
+  rest->Release();
+}
+
 // Only a drag that began with a press on the bar moves anything.
 TEST_F(DividerBarTest, DragWithoutPressDoesNothing) {
   Build(CTRLLOC_TOP);

@@ -8,6 +8,7 @@
 #include "ControlTestUtil.h"
 #include "controls/MakeMgrImpl.h"
 #include "controls/SliderImpl.h"
+#include "shell/tests/ShellFixtureImpl.h"
 
 namespace {
 
@@ -337,6 +338,63 @@ TEST_F(SliderTest, TemplateLines) {
     EXPECT_EQ(kinds[i].factory, k == u"SLIDER" ? MakeSliderFromTemplate : MakeSlider2FromTemplate);
     EXPECT_EQ(kinds[i].kind, 0x100Cu);
   }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Real input on the headless back end: the window manager routes the
+// injected press, drag and release to the slider, which holds the mouse.
+
+namespace {
+
+class SliderInputTest : public shelltest::ShellTest {};
+
+TEST_F(SliderInputTest, DraggedPastTheTopAndBackPastTheBottom) {
+  CWindowM* host = Make(WINTYPE_DOCUMENT, 100, 100, 300, 300);
+  ASSERT_NE(host, nullptr);
+  CTRLLOC loc{CTRLLOC_PARENT, 40, 20, 80, 240, 0};
+  ISliderCtl* s = MakeSlider2(host->Ctl(), 708, &loc);
+  ASSERT_NE(s, nullptr);
+  host->Msg(MSG_WinLayout, 0);
+  s->CtlDraw();
+  struct Target : IMObject {
+    void* Msg(MSGDISPATCH) override {
+      if (idMsg == MSG_SliderReleased) ++released;
+      if (idMsg == MSG_SliderMoving) ++moving;
+      return nullptr;
+    }
+    int moving = 0, released = 0;
+  } target;
+  s->CtlSetNotify(&target);
+  auto screen = [&](int32_t x, int32_t y) {
+    int32_t pt[2] = {x, y};
+    MSGS_WMgrPoint conv{host->Ctl(), pt};
+    pgp[hWinMgr]->Msg(MSG_WMgrToScreen, MpPtr(&conv));
+    return std::pair<int32_t, int32_t>{pt[0], pt[1]};
+  };
+  const RECT t = static_cast<CSliderBase*>(static_cast<IMObject*>(s))->Thumb();
+  const auto [x, y] = screen((t.left + t.right) / 2, (t.top + t.bottom) / 2);
+  plat->InjectMove(x, y);
+  Pump();
+  plat->InjectMove(x, y + 1);
+  Pump();
+  plat->InjectButton(wplat::kButtonLeft, true);
+  Pump();
+  EXPECT_EQ(pgp[hWinMgr]->Msg(MSG_WMgrGetCaptureCtl, 0), static_cast<IMObject*>(s));
+  // Far above the window: the slider holds the mouse and stops at 255.
+  plat->InjectMove(x, y - 400);
+  Pump();
+  EXPECT_EQ(s->SliderGetPos(), 255);
+  plat->InjectMove(x, y + 600);
+  Pump();
+  EXPECT_EQ(s->SliderGetPos(), 0);
+  plat->InjectButton(wplat::kButtonLeft, false);
+  Pump();
+  EXPECT_EQ(s->SliderGetPos(), 0);
+  EXPECT_GE(target.moving, 3);
+  EXPECT_EQ(target.released, 1);
+  EXPECT_EQ(pgp[hWinMgr]->Msg(MSG_WMgrGetCaptureCtl, 0), nullptr);
 }
 
 }  // namespace
