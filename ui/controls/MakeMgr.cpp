@@ -16,6 +16,7 @@
 #include "controls/dialogs/DialogHostImpl.h"
 #include "controls/dialogs/DirCtlImpl.h"
 #include "draw/text/MLTextImpl.h"
+#include "draw/text/RTEditImpl.h"
 #include "tarnw/Container.h"
 
 namespace {
@@ -43,7 +44,7 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"SCROLLBAR", 0x1006, MakeScrollBarFromTemplate},
     {u"MLTEXT", 0x1026, MakeMLTextFromTemplate},
     {u"MLEDIT", 0x1007, MakeMLEditFromTemplate},
-    {u"RTEDIT", 0x1016, nullptr},
+    {u"RTEDIT", 0x1016, MakeRTEditFromTemplate},
     {u"CODEEDIT", 0x1025, nullptr},
     {u"COLORPICK", 0x1008, MakeColorCtlFromTemplate},
     {u"LISTBOX", 0x1009, MakeListCtlFromTemplate},
