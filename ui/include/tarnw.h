@@ -18,6 +18,7 @@
 #include "tarnw/Font.h"
 #include "tarnw/Label.h"
 #include "tarnw/ListCtl.h"
+#include "tarnw/MLText.h"
 #include "tarnw/MakeMgr.h"
 #include "tarnw/MenuMgr.h"
 #include "tarnw/Platform.h"

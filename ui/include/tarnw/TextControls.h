@@ -16,40 +16,9 @@
 
 #include "tarnw/Control.h"
 #include "tarnw/Export.h"
+#include "tarnw/MLText.h"
 
 class IStr;
-
-enum : MSGID {
-  MSG_MLIsMLText = 18688,      // answers 1
-  MSG_MLSetText = 18689,       // IStr*
-  MSG_MLGetText = 18690,       // answers the IStr*
-  MSG_MLSetReadOnly = 18691,   // bool
-  MSG_MLSetSelection = 18692,  // MSGS_MLSetSelection*
-  MSG_MLSetTopLine = 18693,    // first visible line (or row) by value
-};
-static_assert((MSG_MLIsMLText & MSGC_MASK) == MSGC_ML && (MSG_MLSetTopLine & MSGC_MASK) == MSGC_ML);
-
-// What the multi-line text controls answer to MSG_DbOType.
-constexpr uint32_t CTLTYPE_MLTEXT = 0x30012;
-
-struct MSGS_MLSetSelection {
-  int32_t start;
-  int32_t end;
-};
-static_assert(sizeof(MSGS_MLSetSelection) == 8 && offsetof(MSGS_MLSetSelection, end) == 4);
-
-class IMLTextCtl : public IControl {
- public:
-  bool MLIsMLText() { return AsBool(Msg(MSG_MLIsMLText, 0)); }
-  void MLSetText(IStr* s) { Msg(MSG_MLSetText, MpPtr(s)); }
-  IStr* MLGetText() { return static_cast<IStr*>(Msg(MSG_MLGetText, 0)); }
-  void MLSetReadOnly(bool f) { Msg(MSG_MLSetReadOnly, MpBool(f)); }
-  void MLSetSelection(int32_t start, int32_t end) {
-    MSGS_MLSetSelection r{start, end};
-    Msg(MSG_MLSetSelection, MpPtr(&r));
-  }
-  void MLSetTopLine(int32_t line) { Msg(MSG_MLSetTopLine, static_cast<MPPTR>(static_cast<uint32_t>(line))); }
-};
 
 // Each control is made as the parent's last child with one reference; a null
 // text gives the control an empty string of its own. Null when memory ran out.

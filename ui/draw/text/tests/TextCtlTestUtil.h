@@ -75,6 +75,12 @@ class Draw : public IMObject {
       case MSG_DrawSetTextColor:
         colour = static_cast<uint32_t>(mp);
         return nullptr;
+      case MSG_DrawSetPenColor:
+        pen = static_cast<uint32_t>(mp);
+        return nullptr;
+      case MSG_DrawRect:
+        outlines.push_back({*reinterpret_cast<const RECT*>(mp), pen});
+        return nullptr;
       case MSG_DrawFillRect:
         fills.push_back({*reinterpret_cast<const RECT*>(mp), fill});
         return nullptr;
@@ -102,6 +108,7 @@ class Draw : public IMObject {
     texts.clear();
     fills.clear();
     frames.clear();
+    outlines.clear();
   }
   // The fills of one colour.
   std::vector<RECT> FillsOf(uint32_t c) const {
@@ -110,10 +117,11 @@ class Draw : public IMObject {
       if (f.second == c) out.push_back(f.first);
     return out;
   }
-  uint32_t fill = 0, colour = 0;
+  uint32_t fill = 0, colour = 0, pen = 0;
   int boxes = 0, depth = 0, painted = 0;
   std::vector<Text> texts;
   std::vector<std::pair<RECT, uint32_t>> fills;
+  std::vector<std::pair<RECT, uint32_t>> outlines;
   std::vector<int32_t> frames;
 };
 
