@@ -4,9 +4,13 @@
 #include <new>
 
 #include "draw/text/MLTextImpl.h"
+#include "draw/text/TextCtlMathImpl.h"
 #include "tarnw/Draw.h"
 #include "tarnw/MakeMgr.h"
 #include "tarnw/WinMgr.h"
+
+using textctl::Add;
+using textctl::Sub;
 
 namespace {
 
@@ -89,7 +93,8 @@ void CMLText::Paint() { OnDrawML(); }
 
 void* CMLText::OnLocateML(void* arg) {
   CControl::OnLocate(arg);
-  m_rcInner = {m_rcOuter.left + 2, m_rcOuter.top + 2, m_rcOuter.right - 2, m_rcOuter.bottom - 2};
+  m_rcInner = {Add(m_rcOuter.left, 2), Add(m_rcOuter.top, 2), Sub(m_rcOuter.right, 2),
+               Sub(m_rcOuter.bottom, 2)};
   m_rcInnerBase = m_rcInner;
   return IM_RTN_NOTHING;
 }
@@ -142,7 +147,8 @@ void CMLText::ShowBar(bool show) {
 
 void CMLText::Layout() {
   if (m_lineH <= 0 || !m_pText) return;
-  const int32_t rows = std::clamp((m_rcFrame.bottom - m_rcFrame.top) / m_lineH, 0, ML_MAX_LINES);
+  const int64_t height = int64_t{m_rcFrame.bottom} - m_rcFrame.top;
+  const auto rows = static_cast<int32_t>(std::clamp<int64_t>(height / m_lineH, 0, ML_MAX_LINES));
   const char16_t* t = m_pText->StrPtr();
   const int32_t n = Length();
   m_nVisible = 0;
@@ -194,8 +200,8 @@ void* CMLText::OnDrawML() {
   m_total = static_cast<int32_t>(m_pText->StrLineCount());
   draw->Msg(MSG_DrawSetFillColor, MpU32(m_clr4));
   draw->Msg(MSG_DrawFillRect, MpPtr(&m_rcOuter));
-  m_lineH = AsInt(draw->Msg(MSG_DrawGetTextHeight, 0)) + 4;
-  m_box = {m_rcFrame.left + 4, m_rcFrame.top, m_rcFrame.right - 4, m_rcFrame.top + m_lineH};
+  m_lineH = Add(AsInt(draw->Msg(MSG_DrawGetTextHeight, 0)), 4);
+  m_box = {Add(m_rcFrame.left, 4), m_rcFrame.top, Sub(m_rcFrame.right, 4), Add(m_rcFrame.top, m_lineH)};
   Layout();
 
   draw->Msg(MSG_DrawClipPush, 0);
@@ -203,17 +209,17 @@ void* CMLText::OnDrawML() {
   for (int32_t i = 0; i < m_nVisible; ++i) {
     const int32_t ls = m_lineStart[i], len = LayLine(draw, i, m_box.left);
     if (ls <= m_start && m_start <= ls + len) {
-      m_caretX = m_pos[static_cast<size_t>(m_start - ls)] - 1;
+      m_caretX = Sub(m_pos[static_cast<size_t>(m_start - ls)], 1);
       m_caretY = m_box.bottom;
     }
     // The line in three parts: before, inside and after the selection.
     const int32_t s = std::clamp(m_start - ls, 0, len), e = std::clamp(m_end - ls, 0, len);
-    const int32_t y = m_box.bottom - 2;
+    const int32_t y = Sub(m_box.bottom, 2);
     draw->Msg(MSG_DrawSetTextColor, MpU32(m_clr3));
     DrawPart(draw, ls, ls + s, m_pos[0], y);
     if (s < e) {
       const RECT sel{m_pos[static_cast<size_t>(s)], m_box.top, m_pos[static_cast<size_t>(e)],
-                     m_box.bottom + 1};
+                     Add(m_box.bottom, 1)};
       draw->Msg(MSG_DrawSetFillColor, MpU32(kSelColour));
       draw->Msg(MSG_DrawFillRect, MpPtr(&sel));
       draw->Msg(MSG_DrawSetTextColor, MpU32(kSelTextColour));
@@ -221,14 +227,15 @@ void* CMLText::OnDrawML() {
       draw->Msg(MSG_DrawSetTextColor, MpU32(m_clr3));
     }
     DrawPart(draw, ls + e, ls + len, m_pos[static_cast<size_t>(e)], y);
+    // Saturated at the bottom edge of the coordinates, the loop still ends.
+    if (int64_t{m_box.top} + m_lineH > m_rcInner.bottom) break;
     m_box.top += m_lineH;
-    m_box.bottom += m_lineH;
-    if (m_box.top > m_rcInner.bottom) break;
+    m_box.bottom = Add(m_box.bottom, m_lineH);
   }
   draw->Msg(MSG_DrawClipPop, 0);
 
   if (m_fHighlighted && m_start == m_end && m_caretY >= 0) {
-    const RECT caret{m_caretX, m_caretY - 16, m_caretX, m_caretY};
+    const RECT caret{m_caretX, Sub(m_caretY, 16), m_caretX, m_caretY};
     draw->Msg(MSG_DrawSetFillColor, MpU32(kCaretColour));
     draw->Msg(MSG_DrawFillRect, MpPtr(&caret));
   }

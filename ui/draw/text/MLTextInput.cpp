@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "draw/text/MLTextImpl.h"
+#include "draw/text/TextCtlMathImpl.h"
 #include "tarnw/Draw.h"
 #include "tarnw/Edit.h"
 #include "tarnw/PrintMgr.h"
@@ -37,12 +38,13 @@ void CMLEdit::OnTextChanged() {
 int32_t CMLText::Hit(int32_t x, int32_t y) {
   auto* draw = static_cast<IMObject*>(Msg(MSG_CtlGetDraw, 0));
   if (!draw || m_lineH <= 0 || m_nVisible <= 0) return 0;
-  const int32_t row = std::max((y - m_rcFrame.top) / m_lineH, 0);
+  const auto row =
+      static_cast<int32_t>(std::clamp<int64_t>((int64_t{y} - m_rcFrame.top) / m_lineH, 0, ML_MAX_LINES));
   if (row >= m_nVisible) return m_lineStart[m_nVisible - 1] + m_lineLen[m_nVisible - 1];
-  const int32_t len = LayLine(draw, row, m_rcFrame.left + 4);
+  const int32_t len = LayLine(draw, row, textctl::Add(m_rcFrame.left, 4));
   for (int32_t i = 0; i <= len; ++i) {
     const size_t k = static_cast<size_t>(i);
-    const int32_t half = i < len ? (m_pos[k + 1] - m_pos[k] + 1) / 2 : 0;
+    const int64_t half = i < len ? (int64_t{m_pos[k + 1]} - m_pos[k] + 1) / 2 : 0;
     if (m_pos[k] + half >= x) return m_lineStart[row] + i;
   }
   return m_lineStart[row] + len;

@@ -4,9 +4,13 @@
 #include <new>
 
 #include "draw/text/RTEditImpl.h"
+#include "draw/text/TextCtlMathImpl.h"
 #include "tarnw/Draw.h"
 #include "tarnw/Font.h"
 #include "tarnw/MakeMgr.h"
+
+using textctl::Add;
+using textctl::Sub;
 
 namespace {
 
@@ -129,9 +133,9 @@ void* CRTEdit::OnDrawRT() {
     m_pFont->Msg(FTFontMsg::MSG_FontSetSize, MpPtr(&size));
   }
   const RECT in = m_rcInner;
-  const int32_t x0 = in.left + m_margin;
-  int32_t y = in.top + m_margin + 4;
-  const int32_t w = in.right - in.left - 2 * m_margin;
+  const int32_t x0 = Add(in.left, m_margin);
+  int32_t y = Add(in.top, m_margin + 4);
+  const int32_t w = textctl::Sat(int64_t{in.right} - in.left - 2 * m_margin);
   m_pBoxes->ArClear();
 
   const char16_t* t = m_pText->StrPtr();
@@ -143,8 +147,8 @@ void* CRTEdit::OnDrawRT() {
     int32_t pos[2] = {x0, y};
     MSGS_FontEditLine e{draw, t + from, count, pos, t + m_start, t + m_end, m_pBoxes};
     if (m_pFont) m_pFont->Msg(FTFontMsg::MSG_FontDrawSel, MpPtr(&e));
-    y += m_textH;
-    if (y > in.bottom - m_textH) drawing = false;
+    y = Add(y, m_textH);
+    if (y > Sub(in.bottom, m_textH)) drawing = false;
   };
   int32_t row = 0;
   for (int32_t i = 0; i < n;) {
@@ -176,8 +180,8 @@ void* CRTEdit::OnDrawRT() {
   if (n == 0 && m_firstRow == 0) drawRow(0, 0);
   if (m_firstOffset < 0) m_firstOffset = n;
 
-  const int32_t height = m_rcOuter.bottom - m_rcOuter.top;
-  if (height - m_textH < m_textH * m_rows) {
+  const int64_t height = int64_t{m_rcOuter.bottom} - m_rcOuter.top;
+  if (height - m_textH < int64_t{m_textH} * m_rows) {
     if (m_pBar) m_pBar->ScrollSetRangeQuiet(static_cast<double>(m_rows));
     ShowBar(true);
     if (m_pBar) m_pBar->CtlDraw();
@@ -186,7 +190,8 @@ void* CRTEdit::OnDrawRT() {
   }
   draw->Msg(MSG_DrawSetPenColor, MpU32(m_clr1));
   for (int32_t k = 0; k < 3; ++k) {
-    const RECT r{m_rcOuter.left + k, m_rcOuter.top + k, m_rcOuter.right - k, m_rcOuter.bottom - k};
+    const RECT r{Add(m_rcOuter.left, k), Add(m_rcOuter.top, k), Sub(m_rcOuter.right, k),
+                 Sub(m_rcOuter.bottom, k)};
     draw->Msg(MSG_DrawRect, MpPtr(&r));
   }
   Msg(MSG_CtlRefresh, 0);

@@ -24,6 +24,8 @@ void SetCursor(int32_t c) {
 // not text: typing them inserts nothing.
 bool IsTyped(uint32_t key) { return (key >= 32 || key == 9) && !(key >= 0xF000 && key <= 0xF1FF); }
 
+int64_t Mid(const RECT& r) { return (int64_t{r.left} + r.right) / 2; }
+
 bool Contains(const RECT& r, int32_t x, int32_t y) {
   return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
 }
@@ -46,7 +48,7 @@ int32_t CRTEdit::Hit(int32_t x, int32_t y) const {
       if (i > 0 && o + i - 1 < n && (t[o + i - 1] == kLF || t[o + i - 1] == kCR)) --i;
       return std::clamp(o + i - 1, 0, n);
     }
-    if (Contains(b, x, y)) return std::min(x > (b.left + b.right) / 2 ? o + i + 1 : o + i, n);
+    if (Contains(b, x, y)) return std::min(x > Mid(b) ? o + i + 1 : o + i, n);
   }
   return n;
 }
@@ -160,7 +162,7 @@ bool CRTEdit::Vertical(bool down, int32_t* answer) {
     const RECT b = Box(static_cast<uint32_t>(k));
     last = k;
     if (m_colX >= b.left && m_colX <= b.right) {
-      *answer = m_firstOffset + k + (m_colX > (b.left + b.right) / 2 ? 1 : 0);
+      *answer = m_firstOffset + k + (m_colX > Mid(b) ? 1 : 0);
       m_colIndex = *answer;
       return true;
     }
