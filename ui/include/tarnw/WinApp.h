@@ -30,6 +30,9 @@ TARNW_API int32_t InitWinLib(void* hInstance, void* hPrev, char* cmdLine, int32_
 TARNW_API int32_t RunWinLib(const wplat::Event* pEvent);
 // The shut-down without the quit request.
 TARNW_API void EndWinLib();
+// Registers the resource pack built into the program and has the window
+// manager load the resource scripts, menus and fonts it holds.
+TARNW_API void LoadDefaultResources();
 // The back end the framework runs on: "x11" or "headless"; "" before start-up.
 TARNW_API const char* WinAppPlatformName();
 
