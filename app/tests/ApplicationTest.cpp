@@ -2,6 +2,7 @@
 // order of its start-up steps, and the launcher's slots.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -158,6 +159,51 @@ TEST_F(ApplicationTest, LauncherSlots) {
   ASSERT_NE(sys, nullptr);
   EXPECT_TRUE(AsBool(sys->Msg(MSG_SysTestProductFlags, 0x1000)));
   EXPECT_FALSE(AsBool(sys->Msg(MSG_SysTestProductFlags, 0x2000)));
+}
+
+// Keys held while the program starts come from the back end, for the window
+// manager and the system object alike: Ctrl leaves the session file unread.
+TEST(ApplicationStart, KeysHeldAtStart) {
+  ASSERT_FALSE(shelltest::SettingsDir().empty());
+  {
+    std::FILE* f = std::fopen((shelltest::SettingsDir() + "/session.ini").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("TEXTHEIGHT=25\nEND\n", f);
+    std::fclose(f);
+  }
+  const struct {
+    const char* name;
+    uint32_t vk;
+    bool ctrl, shift;
+  } cases[] = {
+      {"nothing held", 0, false, false},
+      {"Ctrl held", wplat::kVkLControl, true, false},
+      {"Shift held", wplat::kVkLShift, false, true},
+  };
+  for (const auto& c : cases) {
+    GetGPAdr();
+    InitGPPtrs();
+    app::StoreLauncherSlots();
+    app::ResetStartupFailed();
+    auto host = wplat::MakeHeadlessPlatform();
+    if (c.vk) host->InjectKey(c.vk, true);
+    shell::SetHost(std::move(host));
+    ASSERT_EQ(InitWinLib(nullptr, nullptr, nullptr, 0, app::kProgramName), WINAPP_STARTED);
+    ASSERT_NE(MakeApplication(), nullptr) << c.name;
+    IMObject* wm = pgp[hWinMgr];
+    IMObject* sys = pgp[hSystemM];
+    EXPECT_EQ(AsBool(wm->Msg(MSG_WMgrIsCtrlDown, 0)), c.ctrl) << c.name;
+    EXPECT_EQ(AsBool(wm->Msg(MSG_WMgrIsShiftDown, 0)), c.shift) << c.name;
+    EXPECT_EQ(AsBool(sys->Msg(MSG_SysCtrlDown, 0)), c.ctrl) << c.name;
+    EXPECT_EQ(AsBool(sys->Msg(MSG_SysShiftDown, 0)), c.shift) << c.name;
+    const auto* set = static_cast<const SESSSETTINGS*>(pgp[hSessionMgr]->Msg(MSG_SessGetSettings, 0));
+    EXPECT_EQ(set->textHeight, c.ctrl ? 18 : 25) << c.name;
+    // Nothing written back, so that each case starts from the same file.
+    const_cast<SESSSETTINGS*>(set)->noSave = 1;
+    EndWinLib();
+    shell::DropHost();
+  }
+  std::remove((shelltest::SettingsDir() + "/session.ini").c_str());
 }
 
 }  // namespace
