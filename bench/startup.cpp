@@ -98,8 +98,8 @@ Window PaintedWindow(Display* d, const char* name) {
     XFree(title);
     XWindowAttributes wa;
     if (!match || !XGetWindowAttributes(d, kids[i], &wa) || wa.map_state != IsViewable) continue;
-    XImage* img = XGetImage(d, kids[i], 0, 0, static_cast<unsigned>(wa.width), static_cast<unsigned>(wa.height),
-                            AllPlanes, ZPixmap);
+    XImage* img = XGetImage(d, kids[i], 0, 0, static_cast<unsigned>(wa.width),
+                            static_cast<unsigned>(wa.height), AllPlanes, ZPixmap);
     if (!img) continue;
     for (int y = 0; y < wa.height && !found; y += 7)
       for (int x = 0; x < wa.width && !found; x += 7)
@@ -146,7 +146,8 @@ void StartAndClose(benchmark::State& state, const std::vector<std::string>& args
     if (pid < 0) return state.SkipWithError("the program did not start");
     Window w = 0;
     const auto until = t0 + std::chrono::seconds(20);
-    while (!(w = PaintedWindow(d, title)) && Clock::now() < until) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    while (!(w = PaintedWindow(d, title)) && Clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
     const auto t1 = Clock::now();
     if (!w) {
       ::kill(pid, SIGKILL);
@@ -195,7 +196,8 @@ BENCHMARK(BM_Velmora_StartToFirstPaint)
 
 void BM_Xlogo_StartToFirstPaint(benchmark::State& state) {
   const std::string xlogo = vtest::FindTool("xlogo");
-  if (xlogo.empty()) return state.SkipWithError("xlogo is missing: install the package x11-apps (scripts/deps.sh)");
+  if (xlogo.empty())
+    return state.SkipWithError("xlogo is missing: install the package x11-apps (scripts/deps.sh)");
   StartAndClose(state, {xlogo}, "xlogo");
 }
 BENCHMARK(BM_Xlogo_StartToFirstPaint)

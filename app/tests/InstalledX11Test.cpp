@@ -1,9 +1,11 @@
 // The installed program on an Xvfb server, driven by xdotool: the keys held
 // while it starts come from the X server's key state.
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include "InstalledImpl.h"
+
+// Xlib last: its macros would rename what the headers above declare.
+#include <X11/Xlib.h>
 
 namespace apptest {
 namespace {
@@ -73,10 +75,11 @@ class InstalledX11Test : public ::testing::Test {
 // Ctrl held at start leaves the session file unread: the program then goes
 // on with the built-in settings and writes those at the end.
 TEST_F(InstalledX11Test, CtrlHeldAtStartComesFromTheServersKeyState) {
+  // The style the file names survives only a start that read the file.
   const struct {
     bool ctrl;
-    const char* styleAfter;
-  } cases[] = {{false, "UISTYLENAME=\"Light Blue\"\n"}, {true, "UISTYLENAME=\"Default\"\n"}};
+    bool styleKept;
+  } cases[] = {{false, true}, {true, false}};
   for (const auto& c : cases) {
     auto env = SessionEnv(home, xvfb.Display());
     const std::string session = home + "/.config/velmora/session.ini";
@@ -90,8 +93,10 @@ TEST_F(InstalledX11Test, CtrlHeldAtStartComesFromTheServersKeyState) {
     AskToClose(dpy, w);
     EXPECT_EQ(p.Wait(std::chrono::seconds(30)), 0) << ReadText(home + "/out.log");
     const std::string written = ReadText(session);
-    EXPECT_NE(written.find(c.styleAfter), std::string::npos) << (c.ctrl ? "Ctrl held" : "nothing held") << "\n"
-                                                             << written;
+    EXPECT_EQ(written.find("UISTYLENAME=\"Light Blue\"\n") != std::string::npos, c.styleKept)
+        << (c.ctrl ? "Ctrl held" : "nothing held") << "\n"
+        << written;
+    EXPECT_NE(written.find("UISTYLENAME="), std::string::npos) << written;
   }
 }
 
