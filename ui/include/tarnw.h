@@ -18,6 +18,7 @@
 #include "tarnw/Edit.h"
 #include "tarnw/Export.h"
 #include "tarnw/Font.h"
+#include "tarnw/InstMgr.h"
 #include "tarnw/Label.h"
 #include "tarnw/ListCtl.h"
 #include "tarnw/MLText.h"
