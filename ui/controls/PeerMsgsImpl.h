@@ -8,6 +8,7 @@
 
 #include "tarnw/Control.h"
 #include "tarnw/Draw.h"
+#include "tarnw/UIStyleMgr.h"
 #include "tarnw/WinMgr.h"
 #include "tarnw/Window.h"
 
@@ -90,15 +91,11 @@ namespace peer {
 enum : MSGID {
   MSG_UISGetImage = 15904,
   MSG_UISSetTextColor = 15906,
-  MSG_UISPaintGroup = 15952,
+  MSG_UISPaintGroup = MSG_UIStylePaintGroup,
   MSG_WMgrCopyText = 14878,   // IStr*
   MSG_WMgrPasteText = 14879,  // answers a new IStr* or null
 };
 
-struct MSGS_UISPaintGroup {
-  IControl* control;
-  const char16_t* title;
-};
-static_assert(sizeof(MSGS_UISPaintGroup) == 16 && offsetof(MSGS_UISPaintGroup, title) == 8);
+using MSGS_UISPaintGroup = MSGS_UIStyleGroup;
 
 }  // namespace peer

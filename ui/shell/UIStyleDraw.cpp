@@ -14,6 +14,15 @@ namespace {
 
 // Resource images the style draws.
 constexpr uint32_t kImgClose = 2, kImgMinimize = 33, kImgMax = 39, kImgUnmax = 40, kImgMark = 44;
+constexpr uint32_t kImgCollapsed = 28, kImgExpanded = 29;
+// Tree rows: the indent of a level, and where the expand image and the text
+// start in a row.
+constexpr int32_t kLevelIndent = 20, kExpanderLeft = 10, kExpanderWidth = 16, kTreeTextLeft = 30;
+constexpr int32_t kMarkWidth = 24;
+constexpr int32_t kGroupElement = 2, kGroupTitleLeft = 6;
+// The state of an item recorded in a row whose state comes with
+// MSG_UIStyleDrawItems.
+constexpr int32_t kRowState = -1;
 constexpr int32_t kTitleBar = 27;
 
 void Send(IMObject* draw, MSGID id, const void* arg) {
@@ -110,6 +119,14 @@ void* CStyleDraw::Msg(MSGID id, MPPTR mp, bool* handled) {
     case MSG_UIStyleSeparator:
       if (auto* r = MPARMPTR(const MSGS_UIStyleSeparator*)) return RtnInt(Separator(r->state, r->kind));
       return IM_RTN_NOTHING;
+    case MSG_UIStylePaintGroup:
+      return OnPaintGroup(MPARMPTR(const MSGS_UIStyleGroup*));
+    case MSG_UIStylePaintTreeItem:
+      return OnTreeItem(MPARMPTR(const MSGS_UIStyleTreeItem*));
+    case MSG_UIStyleHitExpander:
+      return OnHitExpander(MPARMPTR(const MSGS_UIStyleHitExpander*));
+    case MSG_UIStylePaintListItem:
+      return OnListItem(MPARMPTR(const MSGS_UIStyleListItem*));
     default:
       *handled = false;
       return IM_RTN_NOTHING;
@@ -223,18 +240,19 @@ void* CStyleDraw::OnDrawItems(int32_t state) {
     const Item& it = m_items[i];
     m_left = it.left;
     m_right = it.right;
+    const int32_t s = it.state == kRowState ? state : it.state;
     switch (it.kind) {
       case 0:
-        Text(it.state, static_cast<const char16_t*>(it.what), it.align);
+        Text(s, static_cast<const char16_t*>(it.what), it.align);
         break;
       case 1:
-        Image(it.state, static_cast<IImage*>(const_cast<void*>(it.what)), it.align);
+        Image(s, static_cast<IImage*>(const_cast<void*>(it.what)), it.align);
         break;
       case 2:
-        Separator(it.state, it.align);
+        Separator(s, it.align);
         break;
       default:
-        Check(it.state);
+        Check(s);
         break;
     }
   }
@@ -251,6 +269,71 @@ bool CStyleDraw::Record(int32_t kind, int32_t state, const void* what, int32_t a
   if (!m_measuring || m_itemCount >= kMaxItems) return false;
   m_items[m_itemCount++] = {kind, state, what, align, m_left, m_right};
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// Group boxes, list and tree rows
+
+void* CStyleDraw::OnPaintGroup(const MSGS_UIStyleGroup* r) {
+  if (!r || !r->control || !Begin(r->control, r->control->CtlGetRect(), kGroupElement)) return IM_RTN_NOTHING;
+  UIFont();
+  SIZE sz{0, 0};
+  if (r->title && *r->title) {
+    MSGS_DrawTextExtent ext{r->title, &sz};
+    m_draw->Msg(MSG_DrawTextExtent, MpPtr(&ext));
+  }
+  const UISTYLEPART* p = Part(0);
+  RECT frame = *m_rect;
+  frame.top += sz.cy / 2;
+  m_draw->Msg(MSG_DrawSetPenColor, p ? p->borderColour : 0xFF000000u);
+  if (p && p->border == 3) {
+    MSGS_DrawRoundRectAA rr{frame.left, frame.bottom, frame.right, frame.top, 8, 1};
+    Send(m_draw, MSG_DrawRoundRectAA, &rr);
+  } else {
+    Send(m_draw, MSG_DrawRect, &frame);
+  }
+  if (sz.cx <= 0) return IM_RTN_NOTHING;
+  // The title stands in a gap of the frame's top edge.
+  RECT title{m_rect->left + kGroupTitleLeft, m_rect->top, m_rect->left + kGroupTitleLeft + sz.cx,
+             m_rect->top + sz.cy};
+  const RECT gap{title.left - 2, title.top, title.right + 2, title.bottom};
+  Send(m_draw, MSG_DrawRestoreRect, &gap);
+  RECT* keep = m_rect;
+  m_rect = &title;
+  m_left = 0;
+  Text(0, r->title, UISALIGN_LEFT);
+  m_rect = keep;
+  return IM_RTN_NOTHING;
+}
+
+void* CStyleDraw::OnTreeItem(const MSGS_UIStyleTreeItem* r) {
+  if (!r || !m_rect) return IM_RTN_NOTHING;
+  const int32_t indent = kLevelIndent * std::max(r->level, 0);
+  if (r->hasChildren) {
+    m_left = indent + kExpanderLeft;
+    Image(kRowState, RscImage(r->expanded ? kImgExpanded : kImgCollapsed), UISALIGN_LEFT);
+  }
+  m_left = indent + kTreeTextLeft;
+  Text(kRowState, r->text, UISALIGN_LEFT);
+  return IM_RTN_NOTHING;
+}
+
+void* CStyleDraw::OnHitExpander(const MSGS_UIStyleHitExpander* r) {
+  if (!r || !r->rect || !r->hasChildren) return RtnInt(1);
+  const int32_t from = r->rect->left + kLevelIndent * std::max(r->level, 0) + kExpanderLeft;
+  return RtnInt(r->x >= from && r->x < from + kExpanderWidth ? UIS_EXPANDER_HIT : 1);
+}
+
+void* CStyleDraw::OnListItem(const MSGS_UIStyleListItem* r) {
+  if (!r || !m_rect) return IM_RTN_NOTHING;
+  if (r->image)
+    Image(kRowState, r->image, UISALIGN_LEFT);
+  else if (r->marked)
+    Check(kRowState);
+  else
+    m_left += kMarkWidth;  // texts line up with the marked row's
+  Text(kRowState, r->text, UISALIGN_LEFT);
+  return IM_RTN_NOTHING;
 }
 
 // ---------------------------------------------------------------------------

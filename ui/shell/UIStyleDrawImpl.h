@@ -27,8 +27,8 @@ class CStyleDraw {
  private:
   static constexpr int32_t kMaxItems = 10;
   struct Item {
-    int32_t kind;  // 0 text, 1 image, 2 separator, 3 check
-    int32_t state;
+    int32_t kind;   // 0 text, 1 image, 2 separator, 3 check
+    int32_t state;  // kRowState: the row's, given when the group is drawn
     const void* what;
     int32_t align;  // or the separator's kind
     int32_t left, right;
@@ -47,6 +47,10 @@ class CStyleDraw {
   void* OnBeginBar(const MSGS_UIStyleBeginBar* r);
   void* OnBeginItems(const MSGS_UIStyleBeginItems* r);
   void* OnDrawItems(int32_t state);
+  void* OnPaintGroup(const MSGS_UIStyleGroup* r);
+  void* OnTreeItem(const MSGS_UIStyleTreeItem* r);
+  void* OnHitExpander(const MSGS_UIStyleHitExpander* r);
+  void* OnListItem(const MSGS_UIStyleListItem* r);
   void LayerBack(int32_t state);
   void LayerBorder(int32_t state);
   void LayerOverlay(int32_t state);

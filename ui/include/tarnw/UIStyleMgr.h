@@ -41,6 +41,12 @@ enum : MSGID {
   MSG_UIStyleSeparator = MSGC_UIS | 0x42,     // const MSGS_UIStyleSeparator*
   MSG_UIStyleScrollBar = MSGC_UIS | 0x54,     // MSGS_UIStyleScrollBar*
   MSG_UIStyleScrollHit = MSGC_UIS | 0x55,     // MSGS_UIStyleScrollHit*: the part hit
+  // Rows of list elements, between MSG_UIStyleBeginItems with the row and
+  // MSG_UIStyleDrawItems with the row's state (1 hot).
+  MSG_UIStylePaintGroup = MSGC_UIS | 0x50,     // const MSGS_UIStyleGroup*: a group box's frame and title
+  MSG_UIStylePaintTreeItem = MSGC_UIS | 0x51,  // const MSGS_UIStyleTreeItem*
+  MSG_UIStyleHitExpander = MSGC_UIS | 0x52,    // const MSGS_UIStyleHitExpander*: UIS_EXPANDER_HIT or 1
+  MSG_UIStylePaintListItem = MSGC_UIS | 0x53,  // const MSGS_UIStyleListItem*
 };
 static_assert(MSG_UIStyleSelect == 15879 && MSG_UIStyleGetAttr == 15903);
 static_assert(MSG_UIStyleDrawBack == 15882 && MSG_UIStyleTitleHit == 15885 && MSG_UIStyleGlyph == 15904 &&
@@ -121,6 +127,45 @@ struct MSGS_UIStyleSeparator {
   int32_t kind;
 };
 static_assert(sizeof(MSGS_UIStyleSeparator) == 8);
+
+// A group box: the frame of element 2 from half the title's height below the
+// control's top (rounded when the element's border is), the title 6 pixels
+// in from the left.
+struct MSGS_UIStyleGroup {
+  IControl* control;
+  const char16_t* title;
+};
+static_assert(sizeof(MSGS_UIStyleGroup) == 16 && offsetof(MSGS_UIStyleGroup, title) == 8);
+
+// A tree row: indented 20 pixels a level, the expand image (resource image
+// 28 collapsed, 29 expanded) 10 pixels in when the item has children, the
+// text 20 pixels after it.
+struct MSGS_UIStyleTreeItem {
+  int32_t level;
+  uint32_t hasChildren;
+  uint32_t expanded;
+  const char16_t* text;
+};
+static_assert(sizeof(MSGS_UIStyleTreeItem) == 24 && offsetof(MSGS_UIStyleTreeItem, text) == 16);
+
+// A list row: the item's image, or the style's mark when marked, then the text.
+struct MSGS_UIStyleListItem {
+  IImage* image;
+  const char16_t* text;
+  uint32_t marked;
+};
+static_assert(sizeof(MSGS_UIStyleListItem) == 24 && offsetof(MSGS_UIStyleListItem, marked) == 16);
+
+// Whether x falls on a tree row's expand image: [left + 20 x level + 10,
+// left + 20 x level + 26) of the row's rectangle, for an item with children.
+struct MSGS_UIStyleHitExpander {
+  const RECT* rect;
+  int32_t level;
+  uint32_t hasChildren;
+  int32_t x;
+};
+static_assert(sizeof(MSGS_UIStyleHitExpander) == 24 && offsetof(MSGS_UIStyleHitExpander, x) == 16);
+constexpr int32_t UIS_EXPANDER_HIT = 6;
 
 // Elements 0..10 have five states each; 11..16 are the special parts.
 constexpr int32_t UIS_ELEMENTS = 11;
