@@ -8,7 +8,6 @@
 
 #include "tarnw/Control.h"
 #include "tarnw/Draw.h"
-#include "tarnw/UIStyleMgr.h"
 #include "tarnw/WinMgr.h"
 #include "tarnw/Window.h"
 
@@ -91,11 +90,8 @@ namespace peer {
 enum : MSGID {
   MSG_UISGetImage = 15904,
   MSG_UISSetTextColor = 15906,
-  MSG_UISPaintGroup = MSG_UIStylePaintGroup,
   MSG_WMgrCopyText = 14878,   // IStr*
   MSG_WMgrPasteText = 14879,  // answers a new IStr* or null
 };
-
-using MSGS_UISPaintGroup = MSGS_UIStyleGroup;
 
 }  // namespace peer

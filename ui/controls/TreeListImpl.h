@@ -12,26 +12,6 @@
 
 #include "controls/ScrollPortImpl.h"
 #include "tarnw/TreeList.h"
-#include "tarnw/UIStyleMgr.h"
-
-namespace peer {
-enum : MSGID {
-  MSG_UISBeginItem = 15913,
-  MSG_UISEndItem = 15914,
-  MSG_UISPaintTreeItem = MSG_UIStylePaintTreeItem,
-  MSG_UISHitExpander = MSG_UIStyleHitExpander,
-  MSG_UISPaintListItem = MSG_UIStylePaintListItem,
-};
-struct MSGS_UISBeginItem {
-  int32_t element;
-  const RECT* rect;
-  uint32_t hot;
-};
-static_assert(sizeof(MSGS_UISBeginItem) == 24 && offsetof(MSGS_UISBeginItem, hot) == 16);
-using MSGS_UISPaintTreeItem = MSGS_UIStyleTreeItem;
-using MSGS_UISPaintListItem = MSGS_UIStyleListItem;
-using MSGS_UISHitExpander = MSGS_UIStyleHitExpander;
-}  // namespace peer
 
 struct TREEITEM {
   std::u16string text;

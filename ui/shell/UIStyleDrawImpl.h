@@ -27,8 +27,8 @@ class CStyleDraw {
  private:
   static constexpr int32_t kMaxItems = 10;
   struct Item {
-    int32_t kind;   // 0 text, 1 image, 2 separator, 3 check
-    int32_t state;  // kRowState: the row's, given when the group is drawn
+    int32_t kind;  // 0 text, 1 image, 2 separator, 3 check
+    int32_t state;
     const void* what;
     int32_t align;  // or the separator's kind
     int32_t left, right;
@@ -45,12 +45,15 @@ class CStyleDraw {
   void* OnTitleBar(const MSGS_UIStyleTitleBar* r);
   void* OnTitleHit(const MSGS_UIStyleTitleHit* r);
   void* OnBeginBar(const MSGS_UIStyleBeginBar* r);
+  void* OnAdjustRect(const MSGS_UIStyleAdjustRect* r);
+  void* OnGroupBack(const MSGS_UIStyleDrawChildren* r);
+  void* OnGroupFrame(const MSGS_UIStyleDrawChildren* r);
+  IImage* Glyph(int32_t kind);
+  void* OnTab(const MSGS_UIStyleTab* r);
+  void* OnTreeRow(const MSGS_UIStyleTreeRow* r);
+  void* OnMenuRow(const MSGS_UIStyleMenuRow* r);
   void* OnBeginItems(const MSGS_UIStyleBeginItems* r);
   void* OnDrawItems(int32_t state);
-  void* OnPaintGroup(const MSGS_UIStyleGroup* r);
-  void* OnTreeItem(const MSGS_UIStyleTreeItem* r);
-  void* OnHitExpander(const MSGS_UIStyleHitExpander* r);
-  void* OnListItem(const MSGS_UIStyleListItem* r);
   void LayerBack(int32_t state);
   void LayerBorder(int32_t state);
   void LayerOverlay(int32_t state);
