@@ -198,6 +198,17 @@ PUSHBUTTON,130,PARENT,260,170,120,24,0,"Replace All",NONE
 END
 *
 
+// Document properties: a property sheet over the document's pages.
+*450,Document Properties: %1
+
+MLTEXT 118
+DIALOG2,4000,740,420,"Styles and Settings",NONMODAL
+{
+PSHEET,4001,ALL,0,0,0,0,0,200,LEFT
+}
+END
+*
+
 // HTML and URL messages: the web control comes from the browser service.
 MLTEXT 148
 DIALOG2,900,794,535,"HTML Message",MODAL+EMBEDCTLS

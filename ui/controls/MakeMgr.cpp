@@ -15,6 +15,7 @@
 #include "controls/WindowTemplateImpl.h"
 #include "controls/dialogs/DialogHostImpl.h"
 #include "controls/dialogs/DirCtlImpl.h"
+#include "controls/dialogs/PropSheetImpl.h"
 #include "tarnw/Container.h"
 
 namespace {
@@ -55,7 +56,7 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"PROGBAR", 0x1010, MakeProgBarFromTemplate},
     {u"DIRPATH", 0x1011, MakeDirPathFromTemplate},
     {u"DIRLIST", 0x1012, MakeDirListFromTemplate},
-    {u"PSHEET", 0x1014, nullptr},
+    {u"PSHEET", 0x1014, MakePropSheetFromTemplate},
 };
 static_assert(sizeof kBuiltIns / sizeof kBuiltIns[0] == 34);
 
