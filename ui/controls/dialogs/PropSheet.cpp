@@ -6,8 +6,6 @@
 #include "tarnw/MakeMgr.h"
 #include "tarnw/Window.h"
 
-using pspeer::MSGS_CtlDividerDrag;
-
 namespace {
 
 constexpr uint32_t kBack = 61;
@@ -15,25 +13,6 @@ constexpr uint32_t kTreeBack = 49;
 constexpr int32_t kFrame = 1;
 constexpr int32_t kDividerSize = 3;
 constexpr uint32_t kAllBits = 0xFFFFFFFFu;
-
-// The divider comes from the control factory, so that the sheet works with
-// whatever divider kind is registered, and without one.
-IControl* MakeDivider(IControl* parent, uint32_t id) {
-  IMObject* make = pgp[hMakeMgr];
-  if (!make) return nullptr;
-  char16_t line[64];
-  const char16_t head[] = u"DIVIDERBAR,";
-  uint32_t n = 0;
-  for (; head[n]; ++n) line[n] = head[n];
-  char16_t digits[12];
-  uint32_t d = 0;
-  for (uint32_t v = id; d == 0 || v; v /= 10) digits[d++] = static_cast<char16_t>(u'0' + v % 10);
-  while (d) line[n++] = digits[--d];
-  for (const char16_t* t = u",LEFT,0,0,0,0,3,255,128\n"; *t; ++t) line[n++] = *t;
-  line[n] = 0;
-  MSGS_MakeFromTemplate r{parent, line};
-  return AsControl(static_cast<IMObject*>(make->Msg(MSG_MakeFromTemplate, MpPtr(&r))));
-}
 
 }  // namespace
 
@@ -52,10 +31,9 @@ CPropSheetCtl::CPropSheetCtl(IControl* parent, uint32_t id, const CTRLLOC* loc, 
     m_pTree->CtlSetNotify(this);
     m_pTree->TreeClear();
   }
-  m_pDivider = MakeDivider(Ctl(), id + 2);
+  const CTRLLOC divLoc{CTRLLOC_LEFT, 0, 0, 0, 0, kDividerSize};
+  m_pDivider = MakeDividerBar(Ctl(), id + 2, &divLoc);
   if (m_pDivider) {
-    const CTRLLOC divLoc{CTRLLOC_LEFT, 0, 0, 0, 0, kDividerSize};
-    m_pDivider->CtlSetLoc(&divLoc);
     m_pDivider->CtlSetBkColor(m_clr4);
     m_pDivider->CtlSetColor(static_cast<int32_t>(0xFF000000u), 0);
     m_pDivider->CtlSetNotify(this);
@@ -82,7 +60,7 @@ void* CPropSheetCtl::Msg(MSGDISPATCH) {
       return RtnU32(CTLTYPE_PSHEET);
     case MSG_CtlDraw:
       return OnDrawSheet();
-    case pspeer::MSG_CtlDividerDrag:
+    case MSG_CtlDividerDrag:
       return OnDividerDrag(MPARMPTR(const MSGS_CtlDividerDrag*));
     case MSG_TreeSelected: {
       const auto* r = MPARMPTR(const MSGS_ItemChoice*);

@@ -4,26 +4,15 @@
 // - At most one page, the current one, is in the sheet's sub-list once the
 //   first rebuild ran; the others are detached and kept by the sheet alone.
 //   Before it, every page still stands where its constructor put it.
-// - The tree is the sheet's first child and the divider (when the divider
-//   kind exists) its second, so that both dock before the page.
+// - The tree is the sheet's first child and the divider its second, so
+//   that both dock before the page.
 #pragma once
 
 #include <vector>
 
+#include "tarnw/DividerBar.h"
 #include "tarnw/PropSheet.h"
 #include "tarnw/TreeList.h"
-
-namespace pspeer {
-
-// The divider bar asks its notify target before each step of a drag.
-constexpr MSGID MSG_CtlDividerDrag = 16730;
-struct MSGS_CtlDividerDrag {
-  int32_t dx, dy;
-  int32_t id;
-};
-static_assert(sizeof(MSGS_CtlDividerDrag) == 12 && offsetof(MSGS_CtlDividerDrag, id) == 8);
-
-}  // namespace pspeer
 
 // The narrowest page tree.
 constexpr int32_t PS_MIN_MENU = 20;
@@ -41,7 +30,7 @@ class CPropSheetCtl final : public CControl {
 
  private:
   void* OnDrawSheet();
-  void* OnDividerDrag(const pspeer::MSGS_CtlDividerDrag* r);
+  void* OnDividerDrag(const MSGS_CtlDividerDrag* r);
   void* OnAddPage(PSPAGEHEAD* rec);
   void* OnRebuild();
   void* OnShowPage(PSPAGEHEAD* rec);

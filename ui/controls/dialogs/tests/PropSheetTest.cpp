@@ -135,7 +135,7 @@ class PropSheetTest : public DlgTest {
     int n = 0;
     IDbObject* end = sheet->DbSLEnd();
     for (IDbObject* c = end ? sheet->DbNext() : nullptr; c && c != end;) {
-      if (AsU32(c->Msg(MSG_DbOType, 0)) == CTLTYPE_PSPAGE) {
+      if (c != static_cast<IMObject*>(Impl()->Tree()) && c != static_cast<IMObject*>(Impl()->Divider())) {
         found = c;
         ++n;
       }
@@ -250,8 +250,8 @@ TEST_F(PropSheetTest, DividerClamp) {
   };
   for (const Case& c : cases) {
     sheet->PSSetMenuWidth(c.start);
-    pspeer::MSGS_CtlDividerDrag d{c.dx, 0, 4003};
-    EXPECT_EQ(AsInt(sheet->Msg(pspeer::MSG_CtlDividerDrag, MpPtr(&d))), c.answer) << c.dx;
+    MSGS_CtlDividerDrag d{c.dx, 0, 4003};
+    EXPECT_EQ(AsInt(sheet->Msg(MSG_CtlDividerDrag, MpPtr(&d))), c.answer) << c.dx;
     EXPECT_EQ(sheet->PSGetMenuWidth(), c.width) << c.dx;
   }
   // Setting the width moves the tree's edge.
@@ -261,6 +261,39 @@ TEST_F(PropSheetTest, DividerClamp) {
   const RECT tr = *Impl()->Tree()->CtlGetRect();
   EXPECT_EQ(tr.right - tr.left, 150);
   Close();
+}
+
+// Dragging the real divider: a step the sheet takes moves the tree's edge;
+// a refused one leaves the tree as it was while the menu width holds the
+// clamped value.
+TEST_F(PropSheetTest, DividerDrag) {
+  struct Case {
+    int32_t dx, tree, menu;
+  } cases[] = {{40, 240, 240}, {-100, 100, 100}, {-185, 200, 20}, {400, 200, 369}};
+  for (const Case& c : cases) {
+    OpenSheet();
+    PageLog log;
+    new TestPage(sheet, u"A", &log);
+    Draw();
+    IControl* bar = Impl()->Divider();
+    ASSERT_NE(bar, nullptr);
+    const RECT br = *bar->CtlGetRect();
+    const int32_t x = (br.left + br.right) / 2, y = (br.top + br.bottom) / 2;
+    wplat::Rect wr;
+    ASSERT_TRUE(plat->GetRect(WinOf(host), &wr));
+    plat->InjectMove(wr.left + x, wr.top + y);
+    Pump();
+    plat->InjectButton(wplat::kButtonLeft, true);
+    Pump();
+    plat->InjectMove(wr.left + x + c.dx, wr.top + y);
+    Pump();
+    plat->InjectButton(wplat::kButtonLeft, false);
+    Pump();
+    const RECT tr = *Impl()->Tree()->CtlGetRect();
+    EXPECT_EQ(tr.right - tr.left, c.tree) << c.dx;
+    EXPECT_EQ(sheet->PSGetMenuWidth(), c.menu) << c.dx;
+    Close();
+  }
 }
 
 // Removing pages: the current one gives way to the entry before it (the
@@ -527,8 +560,8 @@ TEST_F(DocPropsTest, DocumentClosing) {
   IDialog* d = OpenProps(u"A", &logs, {u"A", u"B"});
   ASSERT_NE(d, nullptr);
   const wplat::WinId win = WinOf(host);
-  pspeer::MSGS_CtlDividerDrag drag{40, 0, 4003};
-  sheet->Msg(pspeer::MSG_CtlDividerDrag, MpPtr(&drag));
+  MSGS_CtlDividerDrag drag{40, 0, 4003};
+  sheet->Msg(MSG_CtlDividerDrag, MpPtr(&drag));
   Owner other;
   auto* subs = GPObj<ISubscribe>(hSubscribe);
   ASSERT_NE(subs, nullptr);
