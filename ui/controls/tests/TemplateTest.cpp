@@ -233,6 +233,7 @@ std::u16string LineTail(const char16_t* keyword) {
       {u"EDIT", u",\"\""},
       {u"COLORPICK", u",NONE"},
       {u"PSHEET", u",200,LEFT"},
+      {u"COMBOBOX", u",100"},
   };
   for (const auto& t : kTails)
     if (std::u16string(t.keyword) == keyword) return t.tail;
