@@ -1,0 +1,30 @@
+// The multi-line text interface (IMLTextCtl) of the framework's text
+// controls, and the message ids of the multi-line block MSGC_ML that more
+// than one of them answers.
+#pragma once
+
+#include <cstdint>
+
+#include "tarnw/Control.h"
+
+class IStr;
+
+enum : MSGID {
+  MSG_MLIsMLText = 18688,
+  MSG_MLSetTopLine = 18693,    // line by value
+  MSG_MLIsTextEdit = 18698,    // the code editor answers 1
+  MSG_MLLoadText = 18699,      // IStr*: the text to show
+  MSG_MLGetPlainText = 18700,  // IStr* out
+  MSG_MLGotoIndex = 18701,     // text index by value
+  MSG_MLCopyIn = MSG_MLLoadText,
+  MSG_MLCopyOut = MSG_MLGetPlainText,
+};
+static_assert((MSG_MLIsMLText & MSGC_MASK) == MSGC_ML);
+
+class IMLTextCtl : public IControl {
+ public:
+  void MLLoadText(IStr* text) { Msg(MSG_MLLoadText, MpPtr(text)); }
+  void MLGetPlainText(IStr* out) { Msg(MSG_MLGetPlainText, MpPtr(out)); }
+  void MLGotoIndex(uint32_t index) { Msg(MSG_MLGotoIndex, MpU32(index)); }
+  void MLSetTopLine(int32_t line) { Msg(MSG_MLSetTopLine, MpU32(static_cast<uint32_t>(line))); }
+};
