@@ -7,6 +7,7 @@
 #include "tarnw/BkImage.h"
 #include "tarnw/Button.h"
 #include "tarnw/Clipboard.h"
+#include "tarnw/CodeEdit.h"
 #include "tarnw/ColorCtl.h"
 #include "tarnw/Container.h"
 #include "tarnw/Dialog.h"

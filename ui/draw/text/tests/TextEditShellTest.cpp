@@ -39,7 +39,14 @@ struct Editor {
   IMLTextCtl* ed = nullptr;
 };
 
-class EditorShell : public dlgtest::DlgTest {};
+class EditorShell : public dlgtest::DlgTest {
+ protected:
+  void SetUp() override {
+    DlgTest::SetUp();
+    // The window manager's shut-down releases the registry with the rest.
+    if (!pgp[hIntFontMgr]) ASSERT_NE(MakeIntFontMgr(), nullptr);
+  }
+};
 
 TEST_F(EditorShell, FailedSaveShowsTheReasonAndKeepsTheChanges) {
   Editor e;
