@@ -74,6 +74,33 @@ inline int RunTool(const std::vector<std::string>& args, const std::string& disp
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Starts a program with an argument vector (no shell) and the given DISPLAY,
+// its output thrown away, and leaves it running: answers its process id, or
+// 0 when it could not start. The caller ends it (kill and waitpid).
+inline pid_t SpawnTool(const std::vector<std::string>& args, const std::string& display) {
+  const std::string path = FindTool(args.at(0));
+  if (path.empty()) return 0;
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> envs;
+  for (char** e = environ; *e; ++e) {
+    if (std::string(*e).rfind("DISPLAY=", 0) != 0) envs.emplace_back(*e);
+  }
+  envs.push_back("DISPLAY=" + display);
+  std::vector<char*> envp;
+  for (std::string& e : envs) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  return rc == 0 ? pid : 0;
+}
+
 class Xvfb {
  public:
   Xvfb(const Xvfb&) = delete;

@@ -32,27 +32,44 @@ void CDrawI::CoverageShape(const Coverage& c) {
   const double innerLo = (c.inner - 0.5) * (c.inner - 0.5), innerHi = (c.inner + 0.5) * (c.inner + 0.5);
   const double outerEdge = c.outer - 0.5;
   const uint32_t rgb = c.colour & 0xFFFFFFu, ca = c.colour >> 24;
+  // The pixel at squared distance v from the core rectangle: its colour with
+  // the coverage as alpha, or nothing (false) when it lies outside the band.
+  auto shade = [&](double v, uint32_t* px) {
+    if (v >= outerSq || (c.hasInner && v < innerLo)) return false;
+    int32_t cov;
+    if (c.hasInner && v < innerHi)
+      cov = static_cast<int32_t>((std::sqrt(v) - c.inner) * 254 + 127);
+    else if (v > outerIn || outerEdge < 0)
+      cov = static_cast<int32_t>((c.outer - std::sqrt(v)) * 254 + 127);
+    else
+      cov = 255;
+    cov = std::clamp(cov, 0, 255);
+    const uint32_t a = c.scale ? uint32_t(cov) * ca / 255 : uint32_t(cov);
+    *px = rgb | a << 24;
+    return true;
+  };
+  // Between the core's left and right edges every pixel of a row lies at the
+  // same distance: without half planes that run is one span.
+  const int64_t midLo = std::max<int64_t>(c.l, x1), midHi = std::min<int64_t>(c.r, x2);
+  const bool runs = !c.h1 && midLo <= midHi;
   for (int64_t y = y1; y <= y2; ++y) {
     const int64_t ddy = y < c.t ? c.t - y : (y > c.b ? y - c.b : 0);
     for (int64_t x = x1; x <= x2; ++x) {
+      uint32_t px;
+      if (runs && x == midLo) {
+        if (shade(double(ddy) * ddy, &px))
+          Span(static_cast<int32_t>(y), static_cast<int32_t>(midLo), static_cast<int32_t>(midHi), px);
+        x = midHi;
+        continue;
+      }
       const int64_t ddx = x < c.l ? c.l - x : (x > c.r ? x - c.r : 0);
-      const double v = double(ddx) * ddx + double(ddy) * ddy;
-      if (v >= outerSq || (c.hasInner && v < innerLo)) continue;
-      int32_t cov;
-      if (c.hasInner && v < innerHi)
-        cov = static_cast<int32_t>((std::sqrt(v) - c.inner) * 254 + 127);
-      else if (v > outerIn || outerEdge < 0)
-        cov = static_cast<int32_t>((c.outer - std::sqrt(v)) * 254 + 127);
-      else
-        cov = 255;
-      cov = std::clamp(cov, 0, 255);
+      if (!shade(double(ddx) * ddx + double(ddy) * ddy, &px)) continue;
       if (c.h1) {
-        const auto px = static_cast<int32_t>(x), py = static_cast<int32_t>(y);
-        const bool in1 = TestHalfPlane(c.h1, px, py), in2 = TestHalfPlane(c.h2, px, py);
+        const auto hx = static_cast<int32_t>(x), hy = static_cast<int32_t>(y);
+        const bool in1 = TestHalfPlane(c.h1, hx, hy), in2 = TestHalfPlane(c.h2, hx, hy);
         if (c.narrow ? !(in1 && !in2) : !(in1 || !in2)) continue;
       }
-      const uint32_t a = c.scale ? uint32_t(cov) * ca / 255 : uint32_t(cov);
-      Plot(static_cast<int32_t>(x), static_cast<int32_t>(y), rgb | a << 24);
+      Plot(static_cast<int32_t>(x), static_cast<int32_t>(y), px);
     }
   }
 }

@@ -40,42 +40,58 @@ void* CDrawI::OnGradientRect(const MSGS_DrawGradientRect* a) {
   const double D = IntDist(r.left, r.top, r.right, r.bottom);
   const int32_t mx = static_cast<int32_t>((int64_t{r.left} + r.right) / 2);
   const int32_t my = static_cast<int32_t>((int64_t{r.top} + r.bottom) / 2);
-  int64_t y1 = std::max<int64_t>(r.top, 0), y2 = std::min<int64_t>(r.bottom, int64_t{m_raster.height} - 1);
-  int64_t x1 = std::max<int64_t>(r.left, 0), x2 = std::min<int64_t>(r.right, int64_t{m_raster.width} - 1);
+  const int64_t y1 = std::max<int64_t>(r.top, 0),
+                y2 = std::min<int64_t>(r.bottom, int64_t{m_raster.height} - 1);
+  const int64_t x1 = std::max<int64_t>(r.left, 0),
+                x2 = std::min<int64_t>(r.right, int64_t{m_raster.width} - 1);
+  if (x1 > x2 || y1 > y2) return nullptr;
+  auto colour = [c1, c2](double t) {
+    uint32_t px = 0;
+    for (int k = 0; k < 4; ++k) {
+      double b1 = (c1 >> (8 * k)) & 0xFF, b2 = (c2 >> (8 * k)) & 0xFF;
+      auto v = static_cast<int32_t>(b1 + (b2 - b1) * t);
+      px |= static_cast<uint32_t>(std::clamp(v, 0, 255)) << (8 * k);
+    }
+    return px;
+  };
+  const auto left = static_cast<int32_t>(x1), right = static_cast<int32_t>(x2);
+  switch (a->kind) {
+    case 0:
+    case 5:
+      // One colour a row.
+      for (int64_t y = y1; y <= y2; ++y) {
+        const double t = a->kind == 0 ? double(y - r.top) / H
+                         : H >= 2     ? std::min(H / 2, std::fabs(double(y - my))) / (H / 2)
+                                      : 0;
+        Span(static_cast<int32_t>(y), left, right, colour(t));
+      }
+      return nullptr;
+    case 1:
+    case 6: {
+      // One colour a column: the row of colours is worked out once.
+      m_gradRow.resize(size_t(x2 - x1 + 1));
+      for (int64_t x = x1; x <= x2; ++x)
+        m_gradRow[size_t(x - x1)] = colour(a->kind == 1 ? double(x - r.left) / W
+                                           : W >= 2     ? std::min(W / 2, std::fabs(double(x - mx))) / (W / 2)
+                                                        : 0);
+      for (int64_t y = y1; y <= y2; ++y)
+        SpanColours(static_cast<int32_t>(y), left, m_gradRow.data(), m_gradRow.size());
+      return nullptr;
+    }
+    default:
+      break;
+  }
   for (int64_t y64 = y1; y64 <= y2; ++y64)
     for (int64_t x64 = x1; x64 <= x2; ++x64) {
       const auto x = static_cast<int32_t>(x64), y = static_cast<int32_t>(y64);
       double t = 0;
-      switch (a->kind) {
-        case 0:
-          t = double(y64 - r.top) / H;
-          break;
-        case 1:
-          t = double(x64 - r.left) / W;
-          break;
-        case 2:
-          t = D > 0 ? IntDist(r.left, r.top, x, y) / D : 0;
-          break;
-        case 3:
-          t = D > 0 ? IntDist(r.right, r.top, x, y) / D : 0;
-          break;
-        case 4:
-          t = D >= 2 ? std::min(D / 2, double(IntDist(mx, my, x, y))) / (D / 2) : 0;
-          break;
-        case 5:
-          t = H >= 2 ? std::min(H / 2, std::fabs(double(y64 - my))) / (H / 2) : 0;
-          break;
-        case 6:
-          t = W >= 2 ? std::min(W / 2, std::fabs(double(x64 - mx))) / (W / 2) : 0;
-          break;
-      }
-      uint32_t px = 0;
-      for (int k = 0; k < 4; ++k) {
-        double b1 = (c1 >> (8 * k)) & 0xFF, b2 = (c2 >> (8 * k)) & 0xFF;
-        auto v = static_cast<int32_t>(b1 + (b2 - b1) * t);
-        px |= static_cast<uint32_t>(std::clamp(v, 0, 255)) << (8 * k);
-      }
-      Plot(x, y, px);
+      if (a->kind == 2)
+        t = D > 0 ? IntDist(r.left, r.top, x, y) / D : 0;
+      else if (a->kind == 3)
+        t = D > 0 ? IntDist(r.right, r.top, x, y) / D : 0;
+      else
+        t = D >= 2 ? std::min(D / 2, double(IntDist(mx, my, x, y))) / (D / 2) : 0;
+      Plot(x, y, colour(t));
     }
   return nullptr;
 }

@@ -88,6 +88,9 @@ class CDrawI final : public IDraw {
                                         : da;
   }
   void ApplySpecial(uint32_t* d, uint32_t src);
+  // n pixels of the row from x1 on, one colour each, lying within the
+  // raster; through the pixel rule.
+  void SpanColours(int32_t row, int32_t x1, const uint32_t* src, size_t n);
   // A span of the row, cut to the raster, written directly (opaque fills).
   void SpanOpaque(int32_t row, int32_t x1, int32_t x2, uint32_t px);
   uint32_t* PixelAt(int32_t x, int32_t y) const {
@@ -200,5 +203,6 @@ class CDrawI final : public IDraw {
   ScanCrossings m_cross;
   std::vector<ScanEdge> m_edges;  // the polygon fill's edge table, reused
   std::vector<uint32_t> m_active;
+  std::vector<uint32_t> m_gradRow;  // a gradient's colours along one row, reused
   POINT m_piePts[363 + 2] = {};
 };

@@ -1,5 +1,6 @@
 // The one rule by which every primitive writes a pixel.
 #include <algorithm>
+#include <cstring>
 
 #include "draw/BlendSpanImpl.h"
 #include "draw/DrawIImpl.h"
@@ -39,6 +40,19 @@ void CDrawI::Span(int32_t row, int32_t x1, int32_t x2, uint32_t src) {
     return;
   }
   while (p < e) Apply(p++, src);
+}
+
+void CDrawI::SpanColours(int32_t row, int32_t x1, const uint32_t* src, size_t n) {
+  if (m_clip->Count() != 1 || m_dotPeriod) {
+    for (size_t i = 0; i < n; ++i) Plot(x1 + static_cast<int32_t>(i), row, src[i]);
+    return;
+  }
+  uint32_t* d = PixelAt(x1, row);
+  if (m_mode != DRAW_MODE_REVEAL && !m_useMask && !m_saveXchg && m_noBlend) {
+    std::memcpy(d, src, n * sizeof *d);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) Apply(d + i, src[i]);
 }
 
 void CDrawI::ApplySpecial(uint32_t* d, uint32_t src) {

@@ -3,14 +3,24 @@
 
 #include "draw/fonts/IntFontsImpl.h"
 
-CFTFace::CFTFace(CIntFontMgr* registry, CFTFontMgr* holder, IStr* name, FT_Face face, uint8_t* ownedBytes)
-    : m_registry(registry), m_holder(holder), m_name(name), m_face(face), m_bytes(ownedBytes) {
+CListedFontObj::CListedFontObj(uint32_t listSlot) : CDbObject(pgp[listSlot], 0) {
+  if (Listed()) AddRef();  // the list's own reference
+}
+
+void CListedFontObj::Release() {
+  // The last holder lets go while the list still holds the object: it leaves
+  // the list (which drops the list's reference) and ends below.
+  if (RefCount() == 2 && Listed()) ReleaseLinked(this);
+  CDbObject::Release();
+}
+
+CFTFace::CFTFace(CFTFontMgr* holder, IStr* name, FT_Face face, uint8_t* ownedBytes)
+    : CListedFontObj(hIntFaceList), m_holder(holder), m_name(name), m_face(face), m_bytes(ownedBytes) {
   m_holder->AddRef();
   m_glyphs.reserve(128);
 }
 
 CFTFace::~CFTFace() {
-  if (m_registry) m_registry->Forget(this);
   Flush();
   if (m_name) m_name->Release();
   FT_Done_Face(m_face);
@@ -34,7 +44,7 @@ void* CFTFace::Msg(MSGDISPATCH) {
     case FTFaceMsg::MSG_FontFTAdvance:
       return OnAdvance(MPARMPTR(const MSGS_FontFTAdvance*));
     default:
-      return nullptr;
+      return CDbObject::Msg(idMsg, mp);
   }
 }
 

@@ -18,7 +18,10 @@ int32_t Floor64(FT_Pos v) { return static_cast<int32_t>(v >> 6); }
 
 }  // namespace
 
-CFTFont::CFTFont(CFTFace* face, uint32_t number) : m_face(face), m_number(number) { m_face->AddRef(); }
+CFTFont::CFTFont(CFTFace* face, uint32_t number)
+    : CListedFontObj(hIntFontList), m_face(face), m_number(number) {
+  m_face->AddRef();
+}
 
 CFTFont::~CFTFont() { m_face->Release(); }
 
@@ -53,7 +56,7 @@ void* CFTFont::Msg(MSGDISPATCH) {
     case FTFontMsg::MSG_FontDrawSel:
       return OnDrawSel(MPARMPTR(const MSGS_FontEditLine*));
     default:
-      return nullptr;
+      return CDbObject::Msg(idMsg, mp);
   }
 }
 

@@ -10,7 +10,7 @@
 
 #include "draw/fonts/IntFontsImpl.h"
 
-class CFTFont : public IMObject {
+class CFTFont : public CListedFontObj {
  public:
   CFTFont(CFTFace* face, uint32_t number);  // adds a reference to the face
   ~CFTFont() override;

@@ -40,14 +40,13 @@ void* CFTFontMgr::OnLoadFace(const char16_t* name) {
     str->Release();
     return nullptr;
   }
-  auto* f = new (std::nothrow) CFTFace(m_registry, this, str, face, file.inPack ? nullptr : file.bytes);
+  auto* f = new (std::nothrow) CFTFace(this, str, face, file.inPack ? nullptr : file.bytes);
   if (!f) {
     FT_Done_Face(face);
     fontfiles::FreeFile(&file);
     str->Release();
     return nullptr;
   }
-  m_registry->Opened(f);
   return f;
 }
 

@@ -42,7 +42,6 @@ void CIntFontMgr::Start() {
 CIntFontMgr::~CIntFontMgr() {
   if (m_default) m_default->Release();
   for (CFTFace* f : m_kept) f->Release();
-  for (CFTFace* f : m_open) f->Detach();
   if (m_names) m_names->Release();
   if (m_holder) {
     m_holder->Detach();
@@ -102,9 +101,19 @@ void* CIntFontMgr::OnOpen(const char16_t* name) {
 CFTFace* CIntFontMgr::FindOpen(const char16_t* name) {
   if (!name) return nullptr;
   const std::u16string want = fontfiles::Fold(name);
-  for (CFTFace* f : m_open)
-    if (fontfiles::Fold(f->Name()) == want) return f;
-  return nullptr;
+  CFTFace* found = nullptr;
+  ForEachFace([&](CFTFace* f) {
+    if (fontfiles::Fold(f->Name()) != want) return true;
+    found = f;
+    return false;
+  });
+  return found;
+}
+
+size_t CIntFontMgr::OpenFaces() {
+  size_t n = 0;
+  ForEachFace([&](CFTFace*) { return ++n, true; });
+  return n;
 }
 
 CFTFace* CIntFontMgr::FindOrLoad(const char16_t* name) {
@@ -163,12 +172,4 @@ void* CIntFontMgr::OnSysOnFile(const MSGS_SysOnFile* r) {
   if (!r || !(r->flags & SYS_ENUM_FILE)) return RtnInt(1);
   m_index.Add(r->path);
   return RtnInt(0);
-}
-
-void CIntFontMgr::Forget(CFTFace* face) {
-  for (size_t i = 0; i < m_open.size(); ++i)
-    if (m_open[i] == face) {
-      m_open.erase(m_open.begin() + static_cast<std::ptrdiff_t>(i));
-      return;
-    }
 }

@@ -2,9 +2,9 @@
 //
 // Lifetimes: the holder owns one FreeType library; every face opened with it
 // holds a reference on the holder, so the library outlives its last face even
-// when the registry ends first. The registry keeps its open faces by plain
-// pointer; a face leaves that list when it is destroyed, and the registry
-// tells the faces it still lists when it ends.
+// when the registry ends first. Faces live in the system list of faces and
+// fonts in the system list of fonts (see CListedFontObj): the registry finds
+// its open faces by walking that list.
 #pragma once
 
 #include <ft2build.h>
@@ -14,9 +14,21 @@
 #include <vector>
 
 #include "draw/fonts/FontFilesImpl.h"
+#include "tarnc/DbObject.h"
 #include "tarnw/Font.h"
 
 class CIntFontMgr;
+
+// A face or font kept in a system list (the slot given). The list holds a
+// reference of its own besides the holders': when the last holder lets go,
+// the object leaves the list and ends; when the list ends first (at
+// shut-down) it drops only its own reference, and the holders keep theirs.
+class CListedFontObj : public CDbObject {
+ public:
+  explicit CListedFontObj(uint32_t listSlot);
+  void Release() override;
+  bool Listed() { return Msg(MSG_DbParent, 0) != nullptr; }
+};
 
 class CFTFontMgr : public IMObject {
  public:
@@ -38,11 +50,11 @@ class CFTFontMgr : public IMObject {
   FT_Error m_initError = 0;
 };
 
-class CFTFace : public IMObject {
+class CFTFace : public CListedFontObj {
  public:
   // Takes over the name, the FreeType face and the owned bytes (null when
   // they lie in a pack); holds a reference on the holder.
-  CFTFace(CIntFontMgr* registry, CFTFontMgr* holder, IStr* name, FT_Face face, uint8_t* ownedBytes);
+  CFTFace(CFTFontMgr* holder, IStr* name, FT_Face face, uint8_t* ownedBytes);
   ~CFTFace() override;
   void* Msg(MSGDISPATCH) override;
 
@@ -55,7 +67,6 @@ class CFTFace : public IMObject {
   FT_Face Face() const { return m_face; }
   const char16_t* Name();
   size_t CachedGlyphs() const { return m_glyphs.size(); }
-  void Detach() { m_registry = nullptr; }
 
  private:
   struct Slot {
@@ -68,7 +79,6 @@ class CFTFace : public IMObject {
   void* OnAdvance(const MSGS_FontFTAdvance* r);
   void Flush();
 
-  CIntFontMgr* m_registry;
   CFTFontMgr* m_holder;
   IStr* m_name;
   std::vector<Slot> m_glyphs;  // sorted by character
@@ -90,10 +100,9 @@ class CIntFontMgr : public IMObject {
   // be had; a reference added. Null only without any face at all.
   CFTFace* FindOrLoad(const char16_t* name);
   bool Locate(MSGS_FontLocate* r);
-  void Forget(CFTFace* face);
-  void Opened(CFTFace* face) { m_open.push_back(face); }
   CFTFace* DefaultFace() const { return m_default; }
-  size_t OpenFaces() const { return m_open.size(); }
+  // The faces in the system list of faces.
+  size_t OpenFaces();
   bool IndexBuilt() const { return m_index.Built(); }
 
  private:
@@ -101,6 +110,18 @@ class CIntFontMgr : public IMObject {
   void* OnSysOnFile(const MSGS_SysOnFile* r);
   void* OnLoadPackResources();
   CFTFace* FindOpen(const char16_t* name);
+  // Calls fn with each face of the system list of faces until it answers false.
+  template <class Fn>
+  static void ForEachFace(Fn fn) {
+    IMObject* list = pgp[hIntFaceList];
+    if (!list) return;
+    auto* end = static_cast<IMObject*>(list->Msg(MSG_DbSLEnd, 0));
+    for (auto* p = static_cast<IMObject*>(list->Msg(MSG_DbFirstSL, 0)); p && p != end;
+         p = static_cast<IMObject*>(p->Msg(MSG_DbNextMain, 0))) {
+      auto* f = dynamic_cast<CFTFace*>(p);
+      if (f && !fn(f)) return;
+    }
+  }
   void TakeDefault(const char16_t* name);
 
   CFTFontMgr* m_holder = nullptr;
@@ -108,6 +129,5 @@ class CIntFontMgr : public IMObject {
   std::vector<CFTFace*> m_kept;  // the start-up faces that stay open
   IStrList* m_names = nullptr;
   char16_t m_found[fontfiles::kPathMax] = {};
-  std::vector<CFTFace*> m_open;
   fontfiles::FolderIndex m_index;
 };

@@ -536,3 +536,82 @@ TEST(PenPolyline, OnePixelPenDirectMatchesTheBuffer) {
 }
 
 }  // namespace
+
+// Gradients that vary along one axis work their colours out once a row or a
+// column; they must paint what the pixel rule paints pixel by pixel (here
+// forced by a second clip entry that covers the whole raster), for
+// rectangles reaching off the raster, translucent colours and dots.
+TEST(DrawContext, GradientsAlongOneAxisKeepThePixelRule) {
+  struct Case {
+    int32_t kind;
+    uint32_t c1, c2;
+  };
+  const Case cases[] = {{0, 0xFF102030, 0xFFF0E0D0}, {1, 0xFF102030, 0xFFF0E0D0}, {5, 0xFF000000, 0xFFFFFFFF},
+                        {6, 0xFF000000, 0xFFFFFFFF}, {0, 0x80FF0000, 0x2000FF00}, {1, 0x80FF0000, 0x2000FF00},
+                        {2, 0xFF102030, 0xFFF0E0D0}, {4, 0x80FF0000, 0x2000FF00}};
+  for (const Case& k : cases)
+    for (bool dots : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << "kind " << k.kind << " colours " << std::hex << k.c1 << " dots " << dots);
+      Canvas fast(32, 24), slow(32, 24);
+      RECT whole{0, 0, 31, 23};
+      slow.d->Msg(MSG_DrawClipRect, MpPtr(&whole));
+      RECT r{-5, -3, 40, 30};
+      MSGS_DrawGradientRect g{k.kind, k.c1, k.c2, &r};
+      for (Canvas* c : {&fast, &slow}) {
+        c->d->SetFillColor(0xFF404040);
+        c->d->FillRect(0, 0, 31, 23);
+        if (dots) c->d->Msg(MSG_DrawSetDotted, 1);
+        c->d->Msg(MSG_DrawGradientRect, MpPtr(&g));
+      }
+      IMGRASTER* a = fast.img->ImgGetRaster();
+      IMGRASTER* b = slow.img->ImgGetRaster();
+      ASSERT_TRUE(std::equal(a->pixels, a->end, b->pixels));
+    }
+  // Along the axis the rectangle's own edges set the colour, not the raster's.
+  Canvas c(32, 24);
+  RECT r{-10, -10, 53, 53};  // 64 x 64: t = (v + 10) / 64
+  MSGS_DrawGradientRect down{0, 0xFF000000, 0xFF0000FF, &r}, across{1, 0xFF000000, 0xFF0000FF, &r};
+  c.d->Msg(MSG_DrawGradientRect, MpPtr(&down));
+  EXPECT_EQ(c.At(5, 0) & 0xFF0000, uint32_t(255 * 10 / 64) << 16);
+  EXPECT_EQ(c.At(5, 22) & 0xFF0000, uint32_t(255 * 32 / 64) << 16);
+  c.d->Msg(MSG_DrawGradientRect, MpPtr(&across));
+  EXPECT_EQ(c.At(22, 5) & 0xFF0000, uint32_t(255 * 32 / 64) << 16);
+}
+
+// Anti-aliased shapes fill the runs between their straight edges as spans;
+// they must paint what the pixel rule paints pixel by pixel (forced by a
+// second clip entry over the whole raster), translucent and dotted too.
+TEST(DrawContext, AntialiasedShapesKeepThePixelRuleOnTheirRuns) {
+  MSGS_DrawCircleAA ring{20, 14, 9, 3};
+  MSGS_DrawArcAA arc{20, 14, 9, 0.5, 2.5, 2};
+  MSGS_DrawCircle disc{-3, 10, 12};
+  MSGS_DrawRoundRectAA frame{2, 3, 37, 26, 6, 2};
+  MSGS_DrawFillRoundRectEx filled{-4, 4, 30, 40, 5, 1, 1};
+  const std::pair<MSGID, const void*> shapes[] = {{MSG_DrawCircleAA, &ring},
+                                                  {MSG_DrawArcAA, &arc},
+                                                  {MSG_DrawFillCircleAA, &disc},
+                                                  {MSG_DrawRoundRectAA, &frame},
+                                                  {MSG_DrawFillRoundRectEx, &filled}};
+  for (const auto& [msg, rec] : shapes)
+    for (uint32_t colour : {0xFF2080E0u, 0x702080E0u})
+      for (bool dots : {false, true}) {
+        SCOPED_TRACE(testing::Message()
+                     << "message " << msg << " colour " << std::hex << colour << " dots " << dots);
+        Canvas fast(40, 30), slow(40, 30);
+        RECT whole{0, 0, 39, 29};
+        slow.d->Msg(MSG_DrawClipRect, MpPtr(&whole));
+        for (Canvas* c : {&fast, &slow}) {
+          c->d->SetFillColor(0xFF404040);
+          c->d->FillRect(0, 0, 39, 29);
+          c->d->SetPenColor(colour);
+          c->d->SetFillColor(colour);
+          if (dots) c->d->Msg(MSG_DrawSetDotted, 1);
+          c->d->Msg(msg, MpPtr(rec));
+        }
+        IMGRASTER* a = fast.img->ImgGetRaster();
+        IMGRASTER* b = slow.img->ImgGetRaster();
+        ASSERT_TRUE(std::equal(a->pixels, a->end, b->pixels));
+        EXPECT_LT(fast.Count(0xFF404040), 40 * 30) << "the shape drew";
+      }
+}

@@ -145,4 +145,51 @@ TEST_F(IntFontMgrTest, FontsOutliveTheRegistry) {
   font->Release();
 }
 
+// Faces and fonts sit in the system lists while held; the last holder's
+// release takes them out, and the lists' own end at shut-down leaves what is
+// still held usable.
+TEST_F(IntFontMgrTest, FacesAndFontsLiveInTheSystemLists) {
+  auto members = [](uint32_t slot) {
+    std::vector<IMObject*> out;
+    IMObject* list = pgp[slot];
+    auto* end = static_cast<IMObject*>(list->Msg(MSG_DbSLEnd, 0));
+    for (auto* p = static_cast<IMObject*>(list->Msg(MSG_DbFirstSL, 0)); p && p != end;
+         p = static_cast<IMObject*>(p->Msg(MSG_DbNextMain, 0)))
+      out.push_back(p);
+    return out;
+  };
+  ASSERT_NE(pgp[hIntFaceList], nullptr);
+  ASSERT_NE(pgp[hIntFontList], nullptr);
+  EXPECT_EQ(members(hIntFaceList).size(), 4u);
+  EXPECT_TRUE(members(hIntFontList).empty());
+
+  CFTFace* plain = Face(u"Plain");  // not a start-up face: only the test holds it
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(members(hIntFaceList).size(), 5u);
+  EXPECT_EQ(m_reg->OpenFaces(), 5u);
+  auto* font = static_cast<IMObject*>(m_reg->Msg(IntFontMgrMsg::MSG_FontOpen, MpPtr(u"Plain.ttf")));
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(members(hIntFontList), std::vector<IMObject*>{font});
+  EXPECT_EQ(font->Msg(MSG_DbParent, 0), pgp[hIntFontList]);
+
+  m_held.clear();  // the font still holds the face
+  EXPECT_EQ(members(hIntFaceList).size(), 5u);
+  font->Release();
+  EXPECT_TRUE(members(hIntFontList).empty());
+  EXPECT_EQ(members(hIntFaceList).size(), 4u) << "the face went with its last holder";
+
+  // The face list ends first at shut-down; a font held past it keeps its face.
+  font = static_cast<IMObject*>(m_reg->Msg(IntFontMgrMsg::MSG_FontOpen, MpPtr(u"Plain.ttf")));
+  ASSERT_NE(font, nullptr);
+  GPObj(hIntFaceList)->Release();
+  pgp[hIntFaceList] = nullptr;
+  MSGS_FontSetSize size{16, 4, 0, 0};
+  EXPECT_TRUE(AsBool(font->Msg(FTFontMsg::MSG_FontSetSize, MpPtr(&size))));
+  fonttest::RecTarget target;
+  MSGS_FontDraw draw{&target, u"ok"};
+  font->Msg(FTFontMsg::MSG_FontDraw, MpPtr(&draw));
+  EXPECT_EQ(target.masks.size(), 2u);
+  font->Release();
+}
+
 }  // namespace

@@ -115,26 +115,9 @@ class X11Shell : public ::testing::Test {
     const Atom clipboard = XInternAtom(dpy, "CLIPBOARD", False);
     const Window ours = static_cast<wplat::X11Selections*>(x11->Clipboard())->SelectionWindow();
     const std::string file = TempFile(bytes);
-    std::vector<std::string> args = {
-        vtest::FindTool("xclip"), "-quiet", "-selection", "clipboard", "-t", type, "-i", file};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envs;
-    for (char** e = environ; *e; ++e)
-      if (std::string(*e).rfind("DISPLAY=", 0) != 0) envs.emplace_back(*e);
-    envs.push_back("DISPLAY=" + xvfb->Display());
-    std::vector<char*> envp;
-    for (std::string& e : envs) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return false;
+    const pid_t pid = vtest::SpawnTool({"xclip", "-quiet", "-selection", "clipboard", "-t", type, "-i", file},
+                                       xvfb->Display());
+    if (pid == 0) return false;
     owners.push_back(pid);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < until) {
