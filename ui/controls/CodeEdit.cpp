@@ -136,8 +136,15 @@ void CCodeEdit::Paint() {
   Clamp();
   const RECT o = m_rcOuter, in = m_rcInner;
   const int32_t lh = m_nLineHeight;
-  draw->Msg(MSG_DrawClipPush, 0);
-  draw->Msg(MSG_DrawClipRect, MpPtr(&o));
+  // Everything is drawn as if clipped to the outer rectangle. A clip level
+  // sends every glyph pixel through the rasteriser's slow path, so it is
+  // opened only around what can reach past it: the line numbers, the empty
+  // text's caret, and parts with tabs or a selected line feed (whose cells
+  // the font widens); wrapped parts fit the width by the layout.
+  const auto clipOn = [&] {
+    draw->Msg(MSG_DrawClipPush, 0);
+    draw->Msg(MSG_DrawClipRect, MpPtr(&o));
+  };
   draw->Msg(MSG_DrawSetFillColor, MpU32(m_clr4));
   draw->Msg(MSG_DrawFillRect, MpPtr(&o));
   draw->Msg(MSG_DrawSetTextColor, MpU32(m_clr3));
@@ -167,6 +174,7 @@ void CCodeEdit::Paint() {
         StrFormat(num.get(), u"i", u"%1", line);
         const uint32_t keep = AsU32(draw->Msg(MSG_DrawGetTextColor, 0));
         draw->Msg(MSG_DrawSetTextColor, MpU32(kNumberColour));
+        clipOn();
         MSGS_DrawTextAligned a{o.left + kNumberX, y - 3, 8, num->StrPtr()};
         draw->Msg(MSG_DrawTextAligned, MpPtr(&a));
         draw->Msg(MSG_DrawSetTextColor, MpU32(keep));
@@ -174,6 +182,7 @@ void CCodeEdit::Paint() {
           draw->Msg(MSG_DrawSetPenColor, MpU32(kEmptyCaretColour));
           Line(draw, x, y, x, y + lh);
         }
+        draw->Msg(MSG_DrawClipPop, 0);
         ++m_nPainted;
       }
     }
@@ -201,8 +210,12 @@ void CCodeEdit::Paint() {
     if (shown && m_pFont) {
       int32_t pos[2] = {x, y};
       const uint32_t before = m_pLayout->ArCount();
+      const bool selectedLf = t[p + count - 1] == u'\n' && m_nSelStart < p + count && m_nSelEnd >= p + count;
+      const bool clip = selectedLf || std::find(t + p, t + p + count, u'\t') != t + p + count;
+      if (clip) clipOn();
       MSGS_FontEditLine d{draw, t + p, count, pos, t + m_nSelStart, t + m_nSelEnd, m_pLayout};
       m_pFont->Msg(FTFontMsg::MSG_FontDrawSel, MpPtr(&d));
+      if (clip) draw->Msg(MSG_DrawClipPop, 0);
       const uint32_t after = m_pLayout->ArCount();
       for (uint32_t k = before; k < after; ++k) m_cellPos.push_back(p + static_cast<int32_t>(k - before));
       width -= pos[0] - x;
@@ -220,7 +233,6 @@ void CCodeEdit::Paint() {
     ++line;
     lineStart = true;
   }
-  draw->Msg(MSG_DrawClipPop, 0);
   if (m_pScroll) {
     m_pScroll->ScrollSetPos(m_nTopLine);
     m_pScroll->ScrollSetRange(m_nLineCount);

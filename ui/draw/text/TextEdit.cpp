@@ -167,11 +167,12 @@ void* CTextEdit::OnLoadText(IStr* text) {
   return RtnInt(1);
 }
 
-void CTextEdit::Renumber() {
+void CTextEdit::Renumber(int32_t from) {
   TXECELL* c = Cells();
   const int32_t n = Count();
-  int32_t line = 1;
-  for (int32_t i = 0; i < n; ++i) {
+  from = std::clamp(from, 0, n);
+  int32_t line = from > 0 ? c[from - 1].line + (c[from - 1].unit == u'\n') : 1;
+  for (int32_t i = from; i < n; ++i) {
     c[i].line = line;
     if (c[i].unit == u'\n') {
       c[i].advance = kLfNumbered;
@@ -179,6 +180,19 @@ void CTextEdit::Renumber() {
     }
   }
   m_pBfr->ColorSyntax(Extension());
+}
+
+void CTextEdit::NeedMeasure(int32_t at, int32_t n) {
+  if (m_nDirtyTo > m_nDirtyFrom) {
+    m_nMeasured = 0;
+    return;
+  }
+  m_nDirtyFrom = at;
+  m_nDirtyTo = at + n;
+}
+
+void CTextEdit::CellsRemoved() {
+  if (m_nDirtyTo > m_nDirtyFrom) m_nMeasured = 0;
 }
 
 void CTextEdit::Measure() {
@@ -191,13 +205,22 @@ void CTextEdit::Measure() {
   m_nSpace = AsInt(m_pFont->Msg(FTFontMsg::MSG_FontCharAdvance, MpU32(u' ')));
   m_nTabWidth = 4 * m_nSpace;
   m_nGutter = 5 * m_nSpace;
-  if (m_nMeasured == m_nTextHeight) return;
+  TXECELL* c = Cells();
+  const int32_t n = Count();
+  int32_t from = 0, to = n;
+  if (m_nMeasured == m_nTextHeight) {
+    from = std::min(m_nDirtyFrom, n);
+    to = std::min(m_nDirtyTo, n);
+  }
+  m_nDirtyFrom = m_nDirtyTo = 0;
+  if (from >= to) {
+    m_nMeasured = m_nTextHeight;
+    return;
+  }
   // One question per distinct code unit: a large text repeats few of them.
   int32_t ascii[128];
   std::fill(std::begin(ascii), std::end(ascii), -1);
-  TXECELL* c = Cells();
-  const int32_t n = Count();
-  for (int32_t i = 0; i < n; ++i) {
+  for (int32_t i = from; i < to; ++i) {
     const uint16_t u = c[i].unit;
     if (u == u'\n') {
       c[i].advance = kLfMeasured;
@@ -219,25 +242,41 @@ void* CTextEdit::OnDraw() {
 }
 
 void CTextEdit::DrawCaret(IMObject* draw, int32_t x, int32_t rowTop) {
+  ClipPush(draw);
   draw->Msg(MSG_DrawSetPenColor, MpU32(kCaretColour));
   for (int32_t dx = 0; dx < 2; ++dx) {
     RECT l{x + dx, rowTop + 5, x + dx, rowTop + m_nLineHeight + 5};
     draw->Msg(MSG_DrawLine, MpPtr(&l));
   }
+  draw->Msg(MSG_DrawClipPop, 0);
 }
 
+void CTextEdit::ClipPush(IMObject* draw) {
+  draw->Msg(MSG_DrawClipPush, 0);
+  draw->Msg(MSG_DrawClipRect, MpPtr(&m_rcOuter));
+}
+
+// Everything is drawn as if clipped to the control rectangle. A clip level
+// sends every glyph pixel through the rasteriser's slow path, so it is
+// opened only around what can reach past the rectangle: the line numbers,
+// the carets, the page header and the glyphs near the right edge. Rows
+// that fit and glyphs left of that edge stay inside by the layout.
 void CTextEdit::Paint() {
   IMObject* draw = m_pDrawUse;
   Measure();
   const RECT o = m_rcOuter;
   const int32_t h = m_nTextHeight, lh = m_nLineHeight;
-  draw->Msg(MSG_DrawClipPush, 0);
-  draw->Msg(MSG_DrawClipRect, MpPtr(&o));
   if (!m_fPrinting) {
     draw->Msg(MSG_DrawSetFillColor, MpU32(m_clr4));
     draw->Msg(MSG_DrawFillRect, MpPtr(&o));
   }
-  m_nHeader = m_fPrinting ? PaintHeader(draw) : 0;
+  if (m_fPrinting) {
+    ClipPush(draw);
+    m_nHeader = PaintHeader(draw);
+    draw->Msg(MSG_DrawClipPop, 0);
+  } else {
+    m_nHeader = 0;
+  }
   uint32_t colour = m_clr3;
   draw->Msg(MSG_DrawSetTextColor, MpU32(colour));
   const auto setColour = [&](uint32_t c) {
@@ -246,6 +285,8 @@ void CTextEdit::Paint() {
 
   const int32_t textLeft = TextLeft();
   const int32_t rowLimit = o.bottom - h - (m_fPrinting ? h : 0);
+  // A glyph may reach a little past its advance; from here on it is clipped.
+  const int32_t safeRight = o.right - 2 * std::max(m_nSpace, h);
   int32_t rowTop = o.top + 2 + m_nHeader;
   int32_t x = textLeft, line = m_nFirstLine;
   bool rowStart = true;
@@ -266,8 +307,10 @@ void CTextEdit::Paint() {
     if (rowStart) {
       StrFormat(m_pScratch, u"i", u"%1", line);
       setColour(kNumberColour);
+      ClipPush(draw);
       MSGS_DrawTextAligned t{o.left + m_nGutter - 6 * h / 20, rowTop + h - 1, 2, m_pScratch->StrPtr()};
       draw->Msg(MSG_DrawTextAligned, MpPtr(&t));
+      draw->Msg(MSG_DrawClipPop, 0);
       ++m_nVisibleRows;
       rowStart = false;
     }
@@ -275,7 +318,7 @@ void CTextEdit::Paint() {
     const uint16_t u = c[i].unit;
     if (u == u'\t') c[i].advance = m_nTabWidth > 0 ? m_nTabWidth - (x - textLeft) % m_nTabWidth : 0;
     const int32_t adv = c[i].advance;
-    if (marks && sel.start <= i && i < sel.end) {
+    if (marks && sel.start <= i && i < sel.end && x <= o.right) {
       draw->Msg(MSG_DrawSetFillColor, MpU32(kSelColour));
       const RECT r{x, rowTop + 5, std::min(x + adv, o.right - 1), rowTop + lh + 4};
       draw->Msg(MSG_DrawFillRect, MpPtr(&r));
@@ -286,10 +329,13 @@ void CTextEdit::Paint() {
       ++line;
       rowStart = true;
     } else {
-      if (u != u'\t' && m_pFont) {
+      if (u != u'\t' && m_pFont && x <= o.right) {
         setColour(c[i].color);
+        const bool edge = x + adv > safeRight;
+        if (edge) ClipPush(draw);
         MSGS_FontDrawCharAt g{draw, u, x, rowTop + h - 1};
         m_pFont->Msg(FTFontMsg::MSG_FontDrawCharAt, MpPtr(&g));
+        if (edge) draw->Msg(MSG_DrawClipPop, 0);
       }
       x += adv;
     }
@@ -301,7 +347,6 @@ void CTextEdit::Paint() {
   draw->Msg(MSG_DrawSetPenColor, MpU32(kGutterColour));
   RECT gl{gx, o.top + 1 + m_nHeader, gx, o.bottom};
   draw->Msg(MSG_DrawLine, MpPtr(&gl));
-  draw->Msg(MSG_DrawClipPop, 0);
   if (m_fPrinting) return;
   if (m_pScroll) {
     m_pScroll->ScrollSetPos(m_nFirstLine);

@@ -307,9 +307,9 @@ void CTextEdit::InsertText(IStr* text) {
   for (uint32_t i = 0; i < n; ++i) c[i] = {static_cast<uint16_t>(t[i]), 0, TX_COLOR_TEXT, 0, 0};
   m_pBfr->TxCommitGap();
   m_pBfr->TxSetCaret(at + static_cast<int32_t>(n));
-  m_nMeasured = 0;
+  NeedMeasure(at, static_cast<int32_t>(n));
   m_fModified = true;
-  Renumber();
+  Renumber(at);
   Redraw();
 }
 

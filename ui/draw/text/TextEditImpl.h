@@ -54,7 +54,13 @@ class CTextEdit final : public CControl {
   void Measure();
   void Paint();
   void DrawCaret(IMObject* draw, int32_t x, int32_t rowTop);
-  void Renumber();
+  void ClipPush(IMObject* draw);
+  // From cell `from` on; the cells before it keep their numbers.
+  void Renumber(int32_t from = 0);
+  // Cells inserted since the last paint are measured alone; any other
+  // change after them measures everything.
+  void NeedMeasure(int32_t at, int32_t n);
+  void CellsRemoved();
   void KeepVisible(int32_t index);
   void Redraw() { Msg(MSG_CtlChanged, MpBool(true)); }
   TXECELL* Cells() const;
@@ -127,6 +133,7 @@ class CTextEdit final : public CControl {
   bool m_fPrinting = false;
   IMObject* m_pDrawUse = nullptr;
   int32_t m_nMeasured = 0;
+  int32_t m_nDirtyFrom = 0, m_nDirtyTo = 0;  // inserted cells not measured yet
   int32_t m_nLastPrinted = INT32_MAX;
   int32_t m_nPage = 0;
   int32_t m_nHeader = 0;

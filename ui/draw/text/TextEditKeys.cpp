@@ -57,6 +57,7 @@ void CTextEdit::DeleteSelection() {
   if (sel->start >= sel->end) return;
   m_pBfr->TxDelete(static_cast<uint32_t>(sel->start), sel->end - sel->start);
   sel->anchor = sel->end = sel->start;
+  CellsRemoved();
   m_fModified = true;
 }
 
@@ -68,6 +69,7 @@ void CTextEdit::TypeKey(uint32_t key) {
     return;
   TXSEL* sel = m_pBfr->TxGetSel();
   const int32_t n = Count();
+  int32_t from = std::clamp(sel->start, 0, n);
   if (key == KEY_BACK || key == KEY_DELETE) {
     if (sel->start < sel->end) {
       DeleteSelection();
@@ -75,9 +77,12 @@ void CTextEdit::TypeKey(uint32_t key) {
       const int32_t p = sel->start - 1;
       m_pBfr->TxDelete(static_cast<uint32_t>(p), 1);
       m_pBfr->TxSetCaret(p);
+      CellsRemoved();
+      from = p;
       m_fModified = true;
     } else if (key == KEY_DELETE && sel->start < n) {
       m_pBfr->TxDelete(static_cast<uint32_t>(sel->start), 1);
+      CellsRemoved();
       m_fModified = true;
     }
   } else {
@@ -86,10 +91,11 @@ void CTextEdit::TypeKey(uint32_t key) {
     const TXECELL cell{static_cast<uint16_t>(key == KEY_ENTER ? u'\n' : key), 0, TX_COLOR_TEXT, 0, 0};
     m_pBfr->TxInsert(static_cast<uint32_t>(at), &cell, 1);
     m_pBfr->TxSetCaret(at + 1);
-    m_nMeasured = 0;
+    NeedMeasure(at, 1);
+    from = std::min(from, at);
     m_fModified = true;
   }
-  Renumber();
+  Renumber(from);
   if (HasFocus()) KeepVisible(m_pBfr->TxGetCaret());
 }
 

@@ -24,9 +24,6 @@ enum : MSGID {
 
   // The split-pane page and its sections.
   MSG_PSRemovePage = 21001,
-  MSG_PSGetPageRec = 21012,
-  MSG_PSActivate = 21013,
-  MSG_PSDeactivate = 21014,
   MSG_PSBringToFront = 21015,
   MSG_PSSetPath = 21019,
   MSG_PSSave = 21020,
