@@ -49,7 +49,7 @@ struct Shell {
     InitConApp();
     MakeWinMgr();
     if (!pgp[hIntFontMgr]) MakeIntFontMgr();
-    pgp[hWinMgr]->Msg(MSG_WMgrLoadPackResources, 0);
+    LoadDefaultResources();
     const std::u16string bar = MenuBar();
     GPObj<IMenuMgr>(hMenuMgr)->MenuParse(bar.c_str());
     host = MakeWindow(WINTYPE_DOCUMENT, nullptr, 20, 20, 600, 400, true, false);

@@ -29,6 +29,26 @@ inline std::string FindTool(const std::string& name) {
   return "";
 }
 
+// Starts the program at path with an argument vector (no shell) and this
+// process's environment with DISPLAY set to the display; answers its process
+// id, 0 when it could not start.
+inline pid_t SpawnWithDisplay(const std::string& path, const std::vector<std::string>& args,
+                              const std::string& display, const posix_spawn_file_actions_t* fa) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> envs;
+  for (char** e = environ; *e; ++e) {
+    if (std::string(*e).rfind("DISPLAY=", 0) != 0) envs.emplace_back(*e);
+  }
+  envs.push_back("DISPLAY=" + display);
+  std::vector<char*> envp;
+  for (std::string& e : envs) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  return posix_spawn(&pid, path.c_str(), fa, nullptr, argv.data(), envp.data()) == 0 ? pid : 0;
+}
+
 // Runs a program with an argument vector (no shell) and the given DISPLAY;
 // its standard output is collected. Answers the exit code, -1 when it could
 // not run or was killed.
@@ -42,24 +62,12 @@ inline int RunTool(const std::vector<std::string>& args, const std::string& disp
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
   posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> envs;
-  for (char** e = environ; *e; ++e) {
-    if (std::string(*e).rfind("DISPLAY=", 0) != 0) envs.emplace_back(*e);
-  }
-  envs.push_back("DISPLAY=" + display);
-  std::vector<char*> envp;
-  for (std::string& e : envs) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), envp.data());
+  const pid_t pid = SpawnWithDisplay(path, args, display, &fa);
   posix_spawn_file_actions_destroy(&fa);
   ::close(pipefd[1]);
   std::string got;
   char buf[65536];
-  for (ssize_t n; rc == 0 && (n = ::read(pipefd[0], buf, sizeof buf)) != 0;) {
+  for (ssize_t n; pid != 0 && (n = ::read(pipefd[0], buf, sizeof buf)) != 0;) {
     if (n < 0) {
       if (errno == EINTR) continue;
       break;
@@ -67,7 +75,7 @@ inline int RunTool(const std::vector<std::string>& args, const std::string& disp
     got.append(buf, static_cast<size_t>(n));
   }
   ::close(pipefd[0]);
-  if (rc != 0) return -1;
+  if (pid == 0) return -1;
   int status = 0;
   ::waitpid(pid, &status, 0);
   if (out) *out = std::move(got);
@@ -80,25 +88,13 @@ inline int RunTool(const std::vector<std::string>& args, const std::string& disp
 inline pid_t SpawnTool(const std::vector<std::string>& args, const std::string& display) {
   const std::string path = FindTool(args.at(0));
   if (path.empty()) return 0;
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> envs;
-  for (char** e = environ; *e; ++e) {
-    if (std::string(*e).rfind("DISPLAY=", 0) != 0) envs.emplace_back(*e);
-  }
-  envs.push_back("DISPLAY=" + display);
-  std::vector<char*> envp;
-  for (std::string& e : envs) envp.push_back(e.data());
-  envp.push_back(nullptr);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), envp.data());
+  const pid_t pid = SpawnWithDisplay(path, args, display, &fa);
   posix_spawn_file_actions_destroy(&fa);
-  return rc == 0 ? pid : 0;
+  return pid;
 }
 
 class Xvfb {

@@ -3,6 +3,7 @@
 
 #include "controls/LabelImpl.h"
 #include "controls/PeerMsgsImpl.h"
+#include "tarnw/UIStyleMgr.h"
 
 CGroupBox::CGroupBox(IControl* parent, uint32_t id, const char16_t* title) : CLabelBase(parent, id, title) {}
 
@@ -23,8 +24,8 @@ void* CGroupBox::Msg(MSGDISPATCH) {
 void* CGroupBox::OnGroupDraw() {
   if (!m_fShown || !m_fLocated) return IM_RTN_NOTHING;
   if (IMObject* styles = pgp[hUIStyleMgr]) {
-    peer::MSGS_UISPaintGroup g{Ctl(), Text()};
-    styles->Msg(peer::MSG_UISPaintGroup, MpPtr(&g));
+    MSGS_UIStyleTab g{Ctl(), Text()};
+    styles->Msg(MSG_UIStyleTab, MpPtr(&g));
   }
   DrawChildren();
   return IM_RTN_NOTHING;

@@ -90,15 +90,8 @@ namespace peer {
 enum : MSGID {
   MSG_UISGetImage = 15904,
   MSG_UISSetTextColor = 15906,
-  MSG_UISPaintGroup = 15952,
   MSG_WMgrCopyText = 14878,   // IStr*
   MSG_WMgrPasteText = 14879,  // answers a new IStr* or null
 };
-
-struct MSGS_UISPaintGroup {
-  IControl* control;
-  const char16_t* title;
-};
-static_assert(sizeof(MSGS_UISPaintGroup) == 16 && offsetof(MSGS_UISPaintGroup, title) == 8);
 
 }  // namespace peer

@@ -6,6 +6,7 @@
 #include "controls/TreeListImpl.h"
 #include "tarnw/Draw.h"
 #include "tarnw/Tooltip.h"
+#include "tarnw/UIStyleMgr.h"
 #include "tarnw/WinMgr.h"
 
 namespace {
@@ -136,9 +137,9 @@ void* CTreeList2::OnMouse(const MOUSEPKT* pkt) {
     case MOUSE_LUP: {
       Capture(false);
       const RECT rc{m_rcFrame.left, 0, m_rcFrame.right, 0};
-      peer::MSGS_UISHitExpander hit{&rc, it->level, it->hasChildren ? 1u : 0u, pkt->x};
+      MSGS_UIStyleTreeRowHit hit{&rc.left, it->level, static_cast<uint8_t>(it->hasChildren), pkt->x};
       IMObject* uis = UIS();
-      if (uis && AsInt(uis->Msg(peer::MSG_UISHitExpander, MpPtr(&hit))) == kExpanderHit) {
+      if (uis && AsInt(uis->Msg(MSG_UIStyleTreeRowHit, MpPtr(&hit))) == kExpanderHit) {
         it->expanded = !it->expanded;
         Visibility();
         UpdateBar();
@@ -212,19 +213,21 @@ void* CTreeList2::OnPaint() {
     const TREEITEM& it = m_items[static_cast<size_t>(i)];
     if (!it.visible || skip-- > 0) continue;
     const RECT row{f.left, y, right, y + m_itemHeight};
-    const uint32_t hot = i == m_hot ? 1u : 0u;
+    const int32_t hot = i == m_hot ? 1 : 0;
     if (uis) {
-      peer::MSGS_UISBeginItem bi{kElement, &row, hot};
-      uis->Msg(peer::MSG_UISBeginItem, MpPtr(&bi));
+      RECT cell = row;
+      MSGS_UIStyleBeginItems bi{kElement, &cell};
+      uis->Msg(MSG_UIStyleBeginItems, MpPtr(&bi));
       if (m_fTreeMode) {
-        peer::MSGS_UISPaintTreeItem ti{it.level, it.hasChildren ? 1u : 0u, it.expanded ? 1u : 0u,
-                                       it.text.c_str()};
-        uis->Msg(peer::MSG_UISPaintTreeItem, MpPtr(&ti));
+        MSGS_UIStyleTreeRow tr{hot, it.level, static_cast<uint8_t>(it.hasChildren),
+                               static_cast<uint8_t>(it.expanded), it.text.c_str()};
+        uis->Msg(MSG_UIStyleTreeRow, MpPtr(&tr));
       } else {
-        peer::MSGS_UISPaintListItem li{it.image, it.text.c_str(), !it.image && i == m_sel ? 1u : 0u};
-        uis->Msg(peer::MSG_UISPaintListItem, MpPtr(&li));
+        MSGS_UIStyleMenuRow mr{hot, 1, static_cast<uint8_t>(!it.image && i == m_sel), it.text.c_str(),
+                               it.image};
+        uis->Msg(MSG_UIStyleMenuRow, MpPtr(&mr));
       }
-      uis->Msg(peer::MSG_UISEndItem, MpU32(hot));
+      uis->Msg(MSG_UIStyleDrawItems, static_cast<uint32_t>(hot));
     }
     y = row.bottom;
     if (y + m_itemHeight > o.bottom - 4) break;

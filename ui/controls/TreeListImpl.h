@@ -13,42 +13,6 @@
 #include "controls/ScrollPortImpl.h"
 #include "tarnw/TreeList.h"
 
-namespace peer {
-enum : MSGID {
-  MSG_UISBeginItem = 15913,
-  MSG_UISEndItem = 15914,
-  MSG_UISPaintTreeItem = 15953,
-  MSG_UISHitExpander = 15954,
-  MSG_UISPaintListItem = 15955,
-};
-struct MSGS_UISBeginItem {
-  int32_t element;
-  const RECT* rect;
-  uint32_t hot;
-};
-static_assert(sizeof(MSGS_UISBeginItem) == 24 && offsetof(MSGS_UISBeginItem, hot) == 16);
-struct MSGS_UISPaintTreeItem {
-  int32_t level;
-  uint32_t hasChildren;
-  uint32_t expanded;
-  const char16_t* text;
-};
-static_assert(sizeof(MSGS_UISPaintTreeItem) == 24 && offsetof(MSGS_UISPaintTreeItem, text) == 16);
-struct MSGS_UISPaintListItem {
-  IImage* image;
-  const char16_t* text;
-  uint32_t marked;
-};
-static_assert(sizeof(MSGS_UISPaintListItem) == 24 && offsetof(MSGS_UISPaintListItem, marked) == 16);
-struct MSGS_UISHitExpander {
-  const RECT* rect;
-  int32_t level;
-  uint32_t hasChildren;
-  int32_t x;
-};
-static_assert(sizeof(MSGS_UISHitExpander) == 24 && offsetof(MSGS_UISHitExpander, x) == 16);
-}  // namespace peer
-
 struct TREEITEM {
   std::u16string text;
   void* value = nullptr;

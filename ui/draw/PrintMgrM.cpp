@@ -16,19 +16,6 @@
 
 namespace {
 
-// Messages of the dialog's controls that the manager answers or sends.
-enum : MSGID {
-  MSG_ListSelChanged = 17928,  // {int control id; IControl*; int item}
-  MSG_BtnNotify = 19713,       // {control id; ...}
-};
-struct ListSel {
-  int32_t id;
-  IMObject* control;
-  int32_t item;
-};
-static_assert(sizeof(ListSel) == 24 && offsetof(ListSel, item) == 16);
-
-constexpr int32_t kCtlPrinters = 820;
 // Pages wider than this are rendered at half resolution, to bound the page image.
 constexpr int32_t kMaxPageWidth = 7000;
 
@@ -70,6 +57,7 @@ uint32_t NextLine(const char16_t** cursor) {
 CPrintMgrM::~CPrintMgrM() {
   if (m_job) m_job->Cancel();
   EndJob();
+  ForgetDialog();
   if (pgp[hPrintMgrM] == this) pgp[hPrintMgrM] = nullptr;
 }
 
@@ -91,7 +79,7 @@ bool PrnSetOutputFile(IMObject* printMgr, const char16_t* path) {
 void* CPrintMgrM::Msg(MSGDISPATCH) {
   switch (idMsg) {
     case MSG_PrnReset:
-      m_dialog = nullptr;
+      ForgetDialog();
       return RtnInt(1);
     case MSG_PrnBindDialog:
       return OnBindDialog(MPARMPTR(IMObject*));
@@ -122,12 +110,12 @@ void* CPrintMgrM::Msg(MSGDISPATCH) {
       return RtnInt(m_background);
     case MSG_PrnGetPrintGrid:
       return RtnInt(m_grid);
-    case MSG_ListSelChanged:
-      return OnListSelChanged(MPARMPTR(const void*));
+    case MSG_TreeSelected:
+      return OnPrinterChosen(MPARMPTR(const MSGS_ItemChoice*));
+    case MSG_EditCommit:
+      return OnCopiesCommit(MPARMPTR(const MSGS_EditText*));
     case MSG_BtnNotify:
-      // Every button (the properties button included) leaves its choice in the
-      // bound variables; the dialog is refreshed from them.
-      return OnBindDialog(nullptr);
+      return OnDialogButton(MPARMPTR(const MSGS_BtnNotify*));
   }
   return IM_RTN_IGNORED;
 }
@@ -164,23 +152,6 @@ void CPrintMgrM::SelectPrinter(const std::u16string& name) {
   m_selected = name;
   RefreshPrinters();
   ReadDetails();
-}
-
-void* CPrintMgrM::OnBindDialog(IMObject* dialog) {
-  if (dialog && dialog != m_dialog) {
-    m_dialog = dialog;
-    RefreshPrinters();
-  }
-  // Orientation, copies and the options are the manager's own: a job takes them as they are.
-  ReadDetails();
-  return nullptr;
-}
-
-void* CPrintMgrM::OnListSelChanged(const void* p) {
-  auto* r = static_cast<const ListSel*>(p);
-  if (!r || r->id != kCtlPrinters || r->item < 0 || size_t(r->item) >= m_printers.size()) return nullptr;
-  SelectPrinter(std::u16string(m_printers[size_t(r->item)]));
-  return OnBindDialog(nullptr);
 }
 
 void* CPrintMgrM::OnSelectDefault() {

@@ -5,6 +5,7 @@
 
 #include "shell/UIStyleDrawImpl.h"
 #include "tarnw/Control.h"
+#include "tarnw/SessionMgr.h"
 #include "tarnw/WinMgr.h"
 #include "tarnw/Window.h"
 
@@ -14,7 +15,10 @@ namespace {
 
 // Resource images the style draws.
 constexpr uint32_t kImgClose = 2, kImgMinimize = 33, kImgMax = 39, kImgUnmax = 40, kImgMark = 44;
+constexpr uint32_t kImgCollapsed = 28, kImgExpanded = 29;
 constexpr int32_t kTitleBar = 27;
+constexpr int32_t kGroupPart = 15, kMenuPart = 16, kTabElement = 2;
+constexpr int32_t kHitExpander = 6, kHitRow = 1;
 
 void Send(IMObject* draw, MSGID id, const void* arg) {
   if (draw) draw->Msg(id, MpPtr(arg));
@@ -74,8 +78,33 @@ void* CStyleDraw::Msg(MSGID id, MPPTR mp, bool* handled) {
         r->rect->top += 3, r->rect->bottom -= 3;
       }
       return IM_RTN_NOTHING;
+    case MSG_UIStyleAdjustRect:
+      return OnAdjustRect(MPARMPTR(const MSGS_UIStyleAdjustRect*));
+    case MSG_UIStyleGroupBack:
+      return OnGroupBack(MPARMPTR(const MSGS_UIStyleDrawChildren*));
+    case MSG_UIStyleGroupFrame:
+      return OnGroupFrame(MPARMPTR(const MSGS_UIStyleDrawChildren*));
     case MSG_UIStyleGetTitleHeight:
       return RtnInt(28);
+    case MSG_UIStyleGlyph:
+      return Glyph(MPARMINT);
+    case MSG_UIStyleGetTextHeight: {
+      IMObject* sess = pgp[hSessionMgr];
+      auto* rec = sess ? static_cast<const SESSSETTINGS*>(sess->Msg(MSG_SessGetSettings, 0)) : nullptr;
+      return RtnInt(rec ? rec->textHeight : 0);
+    }
+    case MSG_UIStyleTab:
+      return OnTab(MPARMPTR(const MSGS_UIStyleTab*));
+    case MSG_UIStyleTreeRow:
+      return OnTreeRow(MPARMPTR(const MSGS_UIStyleTreeRow*));
+    case MSG_UIStyleTreeRowHit: {
+      auto* r = MPARMPTR(const MSGS_UIStyleTreeRowHit*);
+      if (!r || !r->origin || !r->hasChildren) return RtnInt(kHitRow);
+      const int64_t box = int64_t{*r->origin} + int64_t{r->level} * 20 + 10;
+      return RtnInt(r->x >= box && r->x < box + 16 ? kHitExpander : kHitRow);
+    }
+    case MSG_UIStyleMenuRow:
+      return OnMenuRow(MPARMPTR(const MSGS_UIStyleMenuRow*));
     case MSG_UIStyleSetTextColor:
       m_textOverride = static_cast<uint32_t>(mp);
       return IM_RTN_NOTHING;
@@ -178,6 +207,141 @@ void* CStyleDraw::OnTitleHit(const MSGS_UIStyleTitleHit* r) {
   if (r->flags & 3) return RtnInt(inBox ? ((r->flags & 1) ? UISHIT_CLOSE : UISHIT_MAXIMIZE) : UISHIT_DRAG);
   if (r->flags & 4) return RtnInt(inBox ? UISHIT_MINIMIZE : UISHIT_DRAG);
   return RtnInt(UISHIT_DRAG);
+}
+
+// Keeps a control's rectangle inside the offered one: 6 pixels from the
+// sides, 3 from the top and bottom, its size kept where it fits.
+void* CStyleDraw::OnAdjustRect(const MSGS_UIStyleAdjustRect* r) {
+  if (!r || !r->rect || !r->offered) return IM_RTN_NOTHING;
+  RECT& P = *r->rect;
+  const RECT& Q = *r->offered;
+  const int32_t W = P.right - P.left + 1, H = P.bottom - P.top + 1;
+  if (P.right + 6 > Q.right) {
+    P.right = Q.right - 6;
+    P.left = Q.right - W;
+  }
+  if (P.left - 6 < Q.left) {
+    P.left = Q.left + 6;
+    P.right = P.left + W;
+    if (P.right + 6 > Q.right) P.right = Q.right - 6;
+  }
+  if (P.bottom + 3 > Q.bottom) {
+    P.bottom = Q.bottom - 3;
+    P.top = P.bottom - H;
+  }
+  if (P.top - 3 < Q.top) {
+    P.top = Q.top + 3;
+    P.bottom = P.top + H;
+    if (P.bottom + 3 > Q.bottom) P.bottom = Q.bottom - 3;
+  }
+  return IM_RTN_NOTHING;
+}
+
+// A group frame's back: the area it covers (2 more to the left and below) is
+// kept as the background, then the group part fills it (2 more above and to
+// the right).
+void* CStyleDraw::OnGroupBack(const MSGS_UIStyleDrawChildren* r) {
+  if (!r || !r->rect || !r->control) return IM_RTN_NOTHING;
+  auto* ctl = static_cast<IControl*>(r->control);
+  const RECT& g = *r->rect;
+  const RECT kept{g.left - 2, g.top, g.right, g.bottom + 2};
+  if (IMObject* draw = ctl->CtlGetDraw()) draw->Msg(MSG_DrawSaveRect, MpPtr(&kept));
+  m_own = {g.left, g.top - 2, g.right + 2, g.bottom};
+  MSGS_UIStylePart back{ctl, &m_own, kGroupPart};
+  return OnDrawBack(&back);
+}
+
+void* CStyleDraw::OnGroupFrame(const MSGS_UIStyleDrawChildren* r) {
+  if (!r || !r->rect || !r->control) return IM_RTN_NOTHING;
+  m_own = *r->rect;
+  m_own.top -= 7;
+  m_own.right += 7;
+  MSGS_UIStylePart frame{static_cast<IControl*>(r->control), &m_own, kGroupPart};
+  return OnDrawFrame(&frame);
+}
+
+// The image resources of the arrows, the level-up mark and the ring menu's
+// back; null for other kinds.
+IImage* CStyleDraw::Glyph(int32_t kind) {
+  switch (kind) {
+    case 0:
+    case 2:
+      return RscImage(79);
+    case 1:
+      return RscImage(78);
+    case 3:
+      return RscImage(91);
+    case 4:
+      return RscImage(92);
+    case 5:
+      return RscImage(13);
+    case 6: {
+      const UISTYLEPART* p = m_lookup(m_owner, kMenuPart, 0);
+      return RscImage(p && (p->flags & 0x10) ? 67 : 34);
+    }
+    default:
+      return nullptr;
+  }
+}
+
+// A tab face: an outlined face 14 pixels wider than the text, its text
+// inside, on a bar of the tab element.
+void* CStyleDraw::OnTab(const MSGS_UIStyleTab* r) {
+  if (!r || !r->control) return IM_RTN_NOTHING;
+  MSGS_UIStyleBeginBar bar{r->control, kTabElement};
+  OnBeginBar(&bar);
+  if (!m_draw || !m_rect) return IM_RTN_NOTHING;
+  const UISTYLEPART* p = Part(4);
+  const char16_t* text = r->text ? r->text : u"";
+  SIZE sz{0, 0};
+  MSGS_DrawTextExtent ext{text, &sz};
+  m_draw->Msg(MSG_DrawTextExtent, MpPtr(&ext));
+  const RECT face{m_rect->left + 6, m_rect->top, m_rect->left + 6 + sz.cx + 14, m_rect->top + sz.cy + 5};
+  Send(m_draw, MSG_DrawSaveRect, &face);
+  m_draw->Msg(MSG_DrawSetPenColor, p ? p->borderColour : 0xFF000000u);
+  if (p && (p->flags & 4)) {
+    Send(m_draw, MSG_DrawRect, &face);
+  } else {
+    MSGS_DrawRoundRect rr{face.left, face.top, face.right, face.bottom, 8};
+    Send(m_draw, MSG_DrawRoundRect, &rr);
+  }
+  const RECT inside{face.left + 1, face.top + 1, face.right - 1, face.bottom - 1};
+  Send(m_draw, MSG_DrawRestoreRect, &inside);
+  m_draw->Msg(MSG_DrawSetTextColor, p ? p->textColour : 0xFF000000u);
+  MSGS_DrawText t{face.left + 3, face.bottom - 4, text};
+  m_draw->Msg(MSG_DrawText, MpPtr(&t));
+  return IM_RTN_NOTHING;
+}
+
+void* CStyleDraw::OnTreeRow(const MSGS_UIStyleTreeRow* r) {
+  if (!r || !m_rect) return IM_RTN_NOTHING;
+  const int32_t level = std::clamp(r->level, 0, 255);
+  m_left += level * 20 + 8;
+  if (r->hasChildren)
+    Image(0, RscImage(r->expanded ? kImgExpanded : kImgCollapsed), UISALIGN_LEFT);
+  else
+    m_left += level != 0 ? 22 : 20;
+  if (r->text)
+    Text(r->state, r->text, UISALIGN_LEFT);
+  else
+    Separator(r->state, 0);
+  return IM_RTN_NOTHING;
+}
+
+void* CStyleDraw::OnMenuRow(const MSGS_UIStyleMenuRow* r) {
+  if (!r || !m_rect) return IM_RTN_NOTHING;
+  m_left += 8;
+  if (r->hasMark) {
+    if (r->image || !r->marked)
+      Image(r->state, r->image, UISALIGN_LEFT);
+    else
+      Check(r->state);
+  }
+  if (r->text)
+    Text(r->state, r->text, UISALIGN_LEFT);
+  else
+    Separator(r->state, 0);
+  return IM_RTN_NOTHING;
 }
 
 // ---------------------------------------------------------------------------

@@ -45,6 +45,13 @@ class CStyleDraw {
   void* OnTitleBar(const MSGS_UIStyleTitleBar* r);
   void* OnTitleHit(const MSGS_UIStyleTitleHit* r);
   void* OnBeginBar(const MSGS_UIStyleBeginBar* r);
+  void* OnAdjustRect(const MSGS_UIStyleAdjustRect* r);
+  void* OnGroupBack(const MSGS_UIStyleDrawChildren* r);
+  void* OnGroupFrame(const MSGS_UIStyleDrawChildren* r);
+  IImage* Glyph(int32_t kind);
+  void* OnTab(const MSGS_UIStyleTab* r);
+  void* OnTreeRow(const MSGS_UIStyleTreeRow* r);
+  void* OnMenuRow(const MSGS_UIStyleMenuRow* r);
   void* OnBeginItems(const MSGS_UIStyleBeginItems* r);
   void* OnDrawItems(int32_t state);
   void LayerBack(int32_t state);

@@ -9,6 +9,7 @@
 #include "shell/PeersImpl.h"
 #include "shell/WinAppImpl.h"
 #include "shell/WindowImpl.h"
+#include "tarnc/PackMgr.h"
 #include "tarnw/WinMgr.h"
 
 namespace shell {
@@ -113,6 +114,16 @@ int32_t InitWinApp(void* hInstance, void*, char*, int32_t, const char16_t* class
 
 int32_t InitWinLib(void* hInstance, void*, char*, int32_t, const char16_t* className) {
   return StartFramework(hInstance, className, false);
+}
+
+bool LoadDefaultResources() {
+  auto* packs = GPObj<IPackMgr>(hPackMgr);
+  if (!packs) return false;
+  uint32_t size = 0;
+  const uint8_t* pack = PackBuiltin(&size);
+  if (!pack || !packs->PackAddMem(pack, size)) return false;
+  if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrLoadPackResources, 0);
+  return true;
 }
 
 int32_t RunWinApp() {

@@ -27,6 +27,23 @@ constexpr STANDINROW kRows[] = {
     {u"MLTEXT", STANDIN_MLTEXT, u"MLTEXT,-1,PARENT,0,0,1,1,0\nEND\n"},
     {u"COMBOBOX", STANDIN_COMBO, u"COMBOBOX,-1,PARENT,0,0,1,1,0,100\nEND\n"},
     {u"GROUPBOX", STANDIN_GROUP, u"GROUPBOX,-1,PARENT,0,0,1,1,0,\"\"\nEND\n"},
+    {u"SLIDER2", STANDIN_SLIDER, u"SLIDER2,-1,PARENT,0,0,1,1,0,255,128\nEND\n"},
+    {u"SLIDER", STANDIN_SLIDER1, u"SLIDER,-1,PARENT,0,0,1,1,0,255,128\nEND\n"},
+};
+
+// The slider messages the colour dialogs send.
+enum : MSGID {
+  kSliderSetMax = 19201,
+  kSliderSetPos = 19202,
+  kSliderGetMax = 19203,
+  kSliderGetPos = 19204,
+  kSliderMoving = 19205,
+  kSliderReleased = 19206,
+  kSliderSetThumbColor = 19207,
+};
+struct SLIDERNOTE {
+  int32_t id;
+  IControl* slider;
 };
 
 // Template line: id, location, then whatever the real kind reads; a quoted
@@ -40,11 +57,19 @@ IControl* MakeStandIn(const char16_t** cursor, IControl** parent, STANDINKIND ki
   if (!MakeScanHead(&p, &id, &loc)) return nullptr;
   char16_t text[SVC_MAX_TOKEN] = {};
   const char16_t* q = p;
-  if (svc->SvcScanQuoted(&q, text, nullptr)) p = q;
+  int32_t max = 255, pos = 128;
+  const bool slider = kind == STANDIN_SLIDER || kind == STANDIN_SLIDER1;
+  if (slider) {
+    if (svc->SvcScanInt(&q, &max, nullptr)) svc->SvcScanInt(&q, &pos, nullptr);
+    p = q;
+  } else if (svc->SvcScanQuoted(&q, text, nullptr)) {
+    p = q;
+  }
   while (*p && *p != u'\r' && *p != u'\n') ++p;
   auto* c = new (std::nothrow) CDlgStandIn(parent ? *parent : nullptr, static_cast<uint32_t>(id), kind, text);
   if (!c) return nullptr;
   c->Ctl()->CtlSetLoc(&loc);
+  if (slider) c->SetRange(max, pos);
   *cursor = p;
   return c->Ctl();
 }
@@ -54,9 +79,9 @@ IControl* MakeKind(const char16_t** cursor, IControl** parent) {
   return MakeStandIn(cursor, parent, K);
 }
 
-constexpr TPLFACTORY kFactories[] = {MakeKind<STANDIN_LABEL>, MakeKind<STANDIN_EDIT>,
-                                     MakeKind<STANDIN_IMAGE>, MakeKind<STANDIN_MLTEXT>,
-                                     MakeKind<STANDIN_COMBO>, MakeKind<STANDIN_GROUP>};
+constexpr TPLFACTORY kFactories[] = {
+    MakeKind<STANDIN_LABEL>, MakeKind<STANDIN_EDIT>,  MakeKind<STANDIN_IMAGE>,  MakeKind<STANDIN_MLTEXT>,
+    MakeKind<STANDIN_COMBO>, MakeKind<STANDIN_GROUP>, MakeKind<STANDIN_SLIDER>, MakeKind<STANDIN_SLIDER1>};
 
 }  // namespace
 
@@ -107,7 +132,24 @@ void* CDlgStandIn::Msg(MSGDISPATCH) {
     case MSG_CtlKey:
       return OnKey(static_cast<uint32_t>(mp) & 0xFFFFu);
     case MSG_CtlMouse:
+      if (m_kind == STANDIN_SLIDER || m_kind == STANDIN_SLIDER1)
+        return OnSliderMouse(MPARMPTR(const MOUSEPKT*));
       return OnMouse(MPARMPTR(const MOUSEPKT*));
+    case kSliderSetMax:
+    case kSliderSetPos: {
+      int32_t& field = idMsg == kSliderSetMax ? m_nMax : m_nPos;
+      const int32_t old = field;
+      field = MPARMINT;
+      Ctl()->CtlChanged(true);
+      return RtnInt(old);
+    }
+    case kSliderGetMax:
+      return RtnInt(m_nMax);
+    case kSliderGetPos:
+      return RtnInt(m_nPos);
+    case kSliderSetThumbColor:
+      m_thumb = static_cast<uint32_t>(mp);
+      return IM_RTN_NOTHING;
     case MSG_CtlDraw:
       return OnDrawStandIn();
     case MSG_TreeAddItem:
@@ -171,6 +213,50 @@ void* CDlgStandIn::OnMouse(const MOUSEPKT* p) {
   return IM_RTN_NOTHING;
 }
 
+// The thumb follows the pointer along the groove, bottom 0 to top largest.
+void CDlgStandIn::SliderFollow(int32_t y) {
+  const RECT r = m_rcOuter;
+  const int32_t span = r.bottom - r.top;
+  if (span <= 0) return;
+  int32_t v = static_cast<int32_t>(static_cast<int64_t>(r.bottom - y) * m_nMax / span);
+  m_nPos = v < 0 ? 0 : (v > m_nMax ? m_nMax : v);
+}
+
+void CDlgStandIn::SliderTell(MSGID id) {
+  if (!m_pNotify) return;
+  SLIDERNOTE n{static_cast<int32_t>(m_nId), Ctl()};
+  m_pNotify->Msg(id, MpPtr(&n));
+}
+
+void* CDlgStandIn::OnSliderMouse(const MOUSEPKT* p) {
+  if (!p) return IM_RTN_NOTHING;
+  IMObject* wm = pgp[hWinMgr];
+  switch (p->kind) {
+    case MOUSE_LDOWN:
+      m_fDragging = true;
+      if (wm) wm->Msg(MSG_WMgrCaptureCtl, MpPtr(this));
+      SliderTell(kSliderMoving);
+      SliderFollow(p->y);
+      break;
+    case MOUSE_LDRAG:
+      if (!m_fDragging) return IM_RTN_NOTHING;
+      SliderFollow(p->y);
+      SliderTell(kSliderMoving);
+      break;
+    case MOUSE_LUP:
+      if (!m_fDragging) return IM_RTN_NOTHING;
+      m_fDragging = false;
+      SliderFollow(p->y);
+      SliderTell(kSliderReleased);
+      if (wm) wm->Msg(MSG_WMgrCaptureCtl, 0);
+      break;
+    default:
+      return CControl::Msg(MSG_CtlMouse, MpPtr(p));
+  }
+  Ctl()->CtlChanged(true);
+  return IM_RTN_NOTHING;
+}
+
 void* CDlgStandIn::OnAddItem(const MSGS_TreeAddItem* r) {
   if (!r) return RtnInt(-1);
   std::u16string t(static_cast<size_t>(r->level > 0 ? r->level * 2 : 0), u' ');
@@ -200,6 +286,17 @@ void* CDlgStandIn::OnDrawStandIn() {
     d->SetPenColor(0xFF808080u);
     const RECT f{r.left, r.top + 8, r.right, r.bottom};
     d->Msg(MSG_DrawRect, MpPtr(&f));
+  }
+  if (m_kind == STANDIN_SLIDER || m_kind == STANDIN_SLIDER1) {
+    const int32_t cx = (r.left + r.right) / 2;
+    d->SetFillColor(0xFFC0C0C0u);
+    d->FillRect(cx - 2, r.top, cx + 2, r.bottom);
+    const int32_t span = r.bottom - r.top;
+    const int32_t y =
+        m_nMax > 0 ? r.bottom - static_cast<int32_t>(static_cast<int64_t>(span) * m_nPos / m_nMax) : r.bottom;
+    d->SetFillColor(m_thumb);
+    d->FillRect(r.left, y - 4, r.right, y + 4);
+    return IM_RTN_NOTHING;
   }
   if (m_kind == STANDIN_IMAGE) {
     if (m_pImage) {

@@ -21,6 +21,8 @@ enum STANDINKIND : int32_t {
   STANDIN_MLTEXT = 3,
   STANDIN_COMBO = 4,
   STANDIN_GROUP = 5,
+  STANDIN_SLIDER = 6,   // "SLIDER2": a vertical groove with a thumb
+  STANDIN_SLIDER1 = 7,  // "SLIDER"
 };
 
 class CDlgStandIn final : public CControl {
@@ -40,6 +42,9 @@ class CDlgStandIn final : public CControl {
   void* OnAddItem(const MSGS_TreeAddItem* r);
   void* OnSetSel(int32_t index);
   void Commit();
+  void* OnSliderMouse(const MOUSEPKT* p);
+  void SliderFollow(int32_t y);
+  void SliderTell(MSGID id);
 
   STANDINKIND m_kind;
   std::u16string m_text;
@@ -47,6 +52,15 @@ class CDlgStandIn final : public CControl {
   IImage* m_pImage = nullptr;
   std::vector<Item> m_items;
   int32_t m_nSel = -1;
+  int32_t m_nPos = 128, m_nMax = 255;  // sliders
+  uint32_t m_thumb = 0xFF808080u;
+  bool m_fDragging = false;
+
+ public:
+  void SetRange(int32_t max, int32_t pos) {
+    m_nMax = max;
+    m_nPos = pos;
+  }
 };
 
 // Registers a stand-in for each keyword the control factory cannot build.

@@ -7,6 +7,7 @@
 
 #include "ControlTestUtil.h"
 #include "controls/LabelImpl.h"
+#include "tarnw/UIStyleMgr.h"
 
 namespace {
 
@@ -86,9 +87,9 @@ class Styles : public IMObject {
       case peer::MSG_UISCtlBorder:
         log.push_back("border " + std::to_string(mp));
         break;
-      case peer::MSG_UISPaintGroup: {
-        const auto* r = reinterpret_cast<const peer::MSGS_UISPaintGroup*>(mp);
-        std::u16string t = r->title ? r->title : u"";
+      case MSG_UIStyleTab: {
+        const auto* r = reinterpret_cast<const MSGS_UIStyleTab*>(mp);
+        std::u16string t = r->text ? r->text : u"";
         log.push_back("group " + std::string(t.begin(), t.end()));
         break;
       }

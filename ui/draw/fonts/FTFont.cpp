@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "draw/fonts/DrawCallsImpl.h"
@@ -62,6 +63,7 @@ void* CFTFont::Msg(MSGDISPATCH) {
 
 void* CFTFont::OnSetSize(const MSGS_FontSetSize* r) {
   if (!r) return RtnBool(false);
+  if (r->ascent != m_ascent || r->angle != m_angle) m_rendered.clear();
   m_ascent = r->ascent, m_descent = r->descent, m_angle = r->angle, m_style = r->style;
   m_addLine = m_ascent;
   m_usable = false;
@@ -111,9 +113,44 @@ bool CFTFont::RenderAt(FT_Glyph src, FT_Vector offset, bool blend) {
   return true;
 }
 
-void CFTFont::DrawGlyph(char16_t c) {
+const CFTFont::Rendered& CFTFont::RenderedGlyph(char16_t c) {
+  if (auto it = m_rendered.find(c); it != m_rendered.end()) return it->second;
+  if (m_rendered.size() >= kMaxRendered) m_rendered.clear();
+  Rendered& r = m_rendered[c];
+  FT_Glyph g = nullptr;
+  FT_Vector origin{0, 0};
   FT_Glyph src = m_face->Glyph(c);
-  if (src) RenderAt(src, {m_pen.x & ~FT_Pos{63}, m_pen.y & ~FT_Pos{63}}, true);
+  if (!src || FT_Glyph_Copy(src, &g) != 0) return r;
+  if (FT_Glyph_Transform(g, &m_matrix, &origin) != 0 ||
+      FT_Glyph_To_Bitmap(&g, FT_RENDER_MODE_NORMAL, nullptr, 1) != 0) {
+    FT_Done_Glyph(g);
+    return r;
+  }
+  auto* bg = reinterpret_cast<FT_BitmapGlyph>(g);
+  r.advance = {g->advance.x >> 10, g->advance.y >> 10};
+  r.left = bg->left;
+  r.top = bg->top;
+  r.rows = static_cast<int32_t>(bg->bitmap.rows);
+  r.width = static_cast<int32_t>(bg->bitmap.width);
+  r.bits.resize(size_t(r.rows) * size_t(r.width));
+  for (int32_t i = 0; i < r.rows; ++i)
+    std::memcpy(r.bits.data() + size_t(i) * size_t(r.width),
+                bg->bitmap.buffer + ptrdiff_t(i) * bg->bitmap.pitch, size_t(r.width));
+  r.ok = true;
+  FT_Done_Glyph(g);
+  return r;
+}
+
+void CFTFont::DrawGlyph(char16_t c) {
+  const Rendered& g = RenderedGlyph(c);
+  if (!g.ok) return;
+  // The pen's whole pixel: the rendering is shifted there.
+  const auto px = static_cast<int32_t>(m_pen.x >> 6), py = static_cast<int32_t>(m_pen.y >> 6);
+  m_pen.x += g.advance.x;
+  m_pen.y += g.advance.y;
+  if (m_target)
+    fontdraw::AlphaMask(m_target, g.left + px, m_ascent - (g.top + py), g.rows, g.width, g.width,
+                        g.bits.data());
 }
 
 void CFTFont::DrawRun(const char16_t* text, size_t n) {

@@ -8,6 +8,9 @@
 // font's height, since fonts of several sizes share one face.
 #pragma once
 
+#include <unordered_map>
+#include <vector>
+
 #include "draw/fonts/IntFontsImpl.h"
 
 class CFTFont : public CListedFontObj {
@@ -35,6 +38,17 @@ class CFTFont : public CListedFontObj {
   void Prepare() { m_face->SetPixelHeight(m_ascent); }
   void DrawRun(const char16_t* text, size_t n);
   void DrawGlyph(char16_t c);
+  // A glyph rendered with the pen on a whole pixel: its bitmap relative to
+  // the pen, tight rows, and its advance. A whole-pixel pen only shifts
+  // FreeType's rendering, so one rendering serves every such position at
+  // this font's size and angle.
+  struct Rendered {
+    FT_Vector advance{0, 0};
+    int32_t left = 0, top = 0, rows = 0, width = 0;
+    std::vector<uint8_t> bits;
+    bool ok = false;  // false: FreeType has no glyph or could not render it
+  };
+  const Rendered& RenderedGlyph(char16_t c);
   // Draws a glyph transformed at the pen; false when it could not be
   // rendered. The pen advances by the transformed advance.
   bool RenderAt(FT_Glyph src, FT_Vector offset, bool blend);
@@ -57,4 +71,8 @@ class CFTFont : public CListedFontObj {
   FT_Vector m_pen{0, 0}, m_lineStart{0, 0}, m_lineStep{0, 0};
   FT_Matrix m_matrix{0x10000, 0, 0, 0x10000};
   int32_t m_tabUnit = 0;
+  // Rendered glyphs of the current size and angle; emptied when either
+  // changes, and when it grows past kMaxRendered.
+  static constexpr size_t kMaxRendered = 512;
+  std::unordered_map<char16_t, Rendered> m_rendered;
 };

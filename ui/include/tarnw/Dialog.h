@@ -36,7 +36,11 @@ enum : MSGID {
   MSG_DlgResult = 17263,     // MSGS_DlgResult*
   MSG_DlgSetButton = 17264,  // MSGS_DlgSetButton*
   MSG_DlgFind = 17266,       // MSGS_DlgResult*
-  MSG_DlgReplace = 17267,    // MSGS_DlgReplace*
+  // The colour dialogs.
+  MSG_DlgColorDone = 17156,     // to the current command: MSGS_DlgColorDone*
+  MSG_DlgSetColorRole = 17252,  // the colour role by value
+  MSG_DlgColorPicked = 17272,   // to a colour selection's target: MSGS_DlgColorPicked*
+  MSG_DlgReplace = 17267,       // MSGS_DlgReplace*
 
   MSG_CtlClientGone = 16679,
   MSG_CtlTakesFocus = 16699,
@@ -113,6 +117,20 @@ struct MSGS_DlgFileChosen {
 static_assert(sizeof(MSGS_DlgFileChosen) == 24 && offsetof(MSGS_DlgFileChosen, path) == 8 &&
               offsetof(MSGS_DlgFileChosen, document) == 16);
 
+struct MSGS_DlgColorDone {
+  int32_t end;  // the end value
+  IMObject* dialog;
+};
+static_assert(sizeof(MSGS_DlgColorDone) == 16 && offsetof(MSGS_DlgColorDone, dialog) == 8);
+
+struct MSGS_DlgColorPicked {
+  const uint32_t* color;  // null: nothing was picked
+  uint32_t value;
+  void* user;
+};
+static_assert(sizeof(MSGS_DlgColorPicked) == 24 && offsetof(MSGS_DlgColorPicked, value) == 8 &&
+              offsetof(MSGS_DlgColorPicked, user) == 16);
+
 struct MSGS_DirPicked {
   const char16_t* name;
   const char16_t* folder;
@@ -171,6 +189,14 @@ TARNW_API IControl* MakeDirPathCtl(IControl* parent, uint32_t id, const CTRLLOC*
 
 // The print dialog: the one open print dialog, re-targeted when it exists.
 TARNW_API IDialog* MakeDlgPrint2(IMObject* owner, IMObject* document);
+
+// The colour dialogs: the one colour dialog that edits the current colours
+// (made when none is open), a selection that answers its target once with
+// MSG_DlgColorPicked, and the one palette colour editor.
+TARNW_API IDialog* MakeDlgColor();
+TARNW_API IDialog* DlgGetCurColorDlg();
+TARNW_API IDialog* MakeDlgColorSelect(IMObject* document, IMObject* target, uint32_t color, void* user);
+TARNW_API IDialog* MakeDlgEditPalColor();
 
 // The find and replace dialogs.
 TARNW_API IDialog* MakeDlgFind(IMObject* owner, void* user, const char16_t* title);

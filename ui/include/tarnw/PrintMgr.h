@@ -48,6 +48,10 @@ static_assert(sizeof(MSGS_PrnStartPage) == 16 && sizeof(MSGS_PrnPrintTextJob) ==
 // Makes the print manager and registers it in slot hPrintMgrM; null when
 // memory ran out.
 TARNW_API IMObject* MakePrintMgrM();
+// The print dialog for a document (the one open print dialog, re-targeted
+// when it exists); the owner hears MSG_PrnPrintText or MSG_PrnDlgCancel.
+class IDialog;
+TARNW_API IDialog* MakeDlgPrint(IMObject* owner, IMObject* document);
 // Where jobs go when no printer of the printing system is chosen: a PDF file
 // (written through a temporary file and renamed at the end). Null or empty
 // forgets the file.

@@ -24,6 +24,9 @@ enum : MSGID {
   MSG_UIStyleTitleBar = MSGC_UIS | 0x0C,        // const MSGS_UIStyleTitleBar*
   MSG_UIStyleTitleHit = MSGC_UIS | 0x0D,        // const MSGS_UIStyleTitleHit*; UISHIT_
   MSG_UIStyleShrinkRect = MSGC_UIS | 0x0E,      // const MSGS_UIStyleDrawChildren*
+  MSG_UIStyleAdjustRect = MSGC_UIS | 0x0F,      // const MSGS_UIStyleAdjustRect*
+  MSG_UIStyleGroupBack = MSGC_UIS | 0x17,       // const MSGS_UIStyleDrawChildren*
+  MSG_UIStyleGroupFrame = MSGC_UIS | 0x18,      // const MSGS_UIStyleDrawChildren*
   MSG_UIStyleGetTitleHeight = MSGC_UIS | 0x1E,  // 28
   MSG_UIStyleGlyph = MSGC_UIS | 0x20,           // glyph kind; IImage* or null
   MSG_UIStyleGetTextHeight = MSGC_UIS | 0x21,
@@ -39,10 +42,16 @@ enum : MSGID {
   MSG_UIStyleImage = MSGC_UIS | 0x40,         // const MSGS_UIStyleItem* (IImage*); the x after it
   MSG_UIStyleCheck = MSGC_UIS | 0x41,         // state; the x after it
   MSG_UIStyleSeparator = MSGC_UIS | 0x42,     // const MSGS_UIStyleSeparator*
+  MSG_UIStyleTab = MSGC_UIS | 0x50,           // const MSGS_UIStyleTab*
+  MSG_UIStyleTreeRow = MSGC_UIS | 0x51,       // const MSGS_UIStyleTreeRow*
+  MSG_UIStyleTreeRowHit = MSGC_UIS | 0x52,    // const MSGS_UIStyleTreeRowHit*; 6 on the expand box, else 1
+  MSG_UIStyleMenuRow = MSGC_UIS | 0x53,       // const MSGS_UIStyleMenuRow*
   MSG_UIStyleScrollBar = MSGC_UIS | 0x54,     // MSGS_UIStyleScrollBar*
   MSG_UIStyleScrollHit = MSGC_UIS | 0x55,     // MSGS_UIStyleScrollHit*: the part hit
 };
 static_assert(MSG_UIStyleSelect == 15879 && MSG_UIStyleGetAttr == 15903);
+static_assert(MSG_UIStyleAdjustRect == 15887 && MSG_UIStyleGroupBack == 15895 && MSG_UIStyleTab == 15952 &&
+              MSG_UIStyleMenuRow == 15955);
 static_assert(MSG_UIStyleDrawBack == 15882 && MSG_UIStyleTitleHit == 15885 && MSG_UIStyleGlyph == 15904 &&
               MSG_UIStyleBeginBar == 15912 && MSG_UIStyleLayerBack == 15932 && MSG_UIStyleSeparator == 15938);
 
@@ -113,6 +122,56 @@ struct MSGS_UIStyleItem {
 };
 static_assert(sizeof(MSGS_UIStyleItem) == 24 && offsetof(MSGS_UIStyleItem, item) == 8 &&
               offsetof(MSGS_UIStyleItem, align) == 16);
+
+// The rectangle is kept inside the offered one, 6 pixels from its sides
+// and 3 from its top and bottom.
+struct MSGS_UIStyleAdjustRect {
+  IControl* control;
+  RECT* rect;     // in and out
+  RECT* offered;  // as it was when the placement began
+};
+static_assert(sizeof(MSGS_UIStyleAdjustRect) == 24 && offsetof(MSGS_UIStyleAdjustRect, offered) == 16);
+
+// A tab face with its text.
+struct MSGS_UIStyleTab {
+  IControl* control;
+  const char16_t* text;
+};
+static_assert(sizeof(MSGS_UIStyleTab) == 16 && offsetof(MSGS_UIStyleTab, text) == 8);
+
+// A tree row at the left cursor: indent, expand glyph, then the text (a
+// separator without text).
+struct MSGS_UIStyleTreeRow {
+  int32_t state;
+  int32_t level;
+  uint8_t hasChildren;
+  uint8_t expanded;
+  const char16_t* text;
+};
+static_assert(sizeof(MSGS_UIStyleTreeRow) == 24 && offsetof(MSGS_UIStyleTreeRow, expanded) == 9 &&
+              offsetof(MSGS_UIStyleTreeRow, text) == 16);
+
+// origin points at the row's left edge (the left of a RECT will do).
+struct MSGS_UIStyleTreeRowHit {
+  const int32_t* origin;
+  int32_t level;
+  uint8_t hasChildren;
+  int32_t x;
+};
+static_assert(sizeof(MSGS_UIStyleTreeRowHit) == 24 && offsetof(MSGS_UIStyleTreeRowHit, hasChildren) == 12 &&
+              offsetof(MSGS_UIStyleTreeRowHit, x) == 16);
+
+// A menu or list row: the mark column (the image, or a check mark when
+// marked without an image), then the text (a separator without text).
+struct MSGS_UIStyleMenuRow {
+  int32_t state;
+  uint8_t hasMark;
+  uint8_t marked;
+  const char16_t* text;
+  IImage* image;
+};
+static_assert(sizeof(MSGS_UIStyleMenuRow) == 24 && offsetof(MSGS_UIStyleMenuRow, marked) == 5 &&
+              offsetof(MSGS_UIStyleMenuRow, text) == 8 && offsetof(MSGS_UIStyleMenuRow, image) == 16);
 
 // Kinds: 0 horizontal through the middle, 1 vertical, 2 along the bottom,
 // 3 along the side that faces the window's middle.

@@ -30,6 +30,11 @@ TARNW_API int32_t InitWinLib(void* hInstance, void* hPrev, char* cmdLine, int32_
 TARNW_API int32_t RunWinLib(const wplat::Event* pEvent);
 // The shut-down without the quit request.
 TARNW_API void EndWinLib();
+// Registers the built-in resource pack with the pack manager and has the
+// window manager load what it holds (resource scripts, menus, fonts); the
+// application object calls it once the framework has started. False when the
+// pack could not be registered.
+TARNW_API bool LoadDefaultResources();
 // The back end the framework runs on: "x11" or "headless"; "" before start-up.
 TARNW_API const char* WinAppPlatformName();
 

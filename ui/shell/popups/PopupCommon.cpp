@@ -144,6 +144,28 @@ void CPopupMenuBase::TellOwner(MSGID id, MPPTR mp) {
   if (m_owner) m_owner->Msg(id, mp);
 }
 
+bool CPopupMenuBase::MouseTakenFirst(MOUSEPKT* p) {
+  if (!p || m_fClosing) return true;
+  if (m_submenu) {
+    ForwardToSubmenu(p);
+    return true;
+  }
+  popup::SetCursor(WMCSR_ARROW);
+  return false;
+}
+
+void* CPopupMenuBase::OnPopupCancel() {
+  if (m_level == 0) return OnEndPopup();
+  TellOwner(MSG_CtlSubmenuClosed, 0);
+  return IM_RTN_NOTHING;
+}
+
+void* CPopupMenuBase::OnPopupDone() {
+  if (m_level == 0) return OnEndPopup();
+  TellOwner(MSG_CtlPopupDone, 0);
+  return IM_RTN_NOTHING;
+}
+
 void CPopupMenuBase::ForwardToSubmenu(MOUSEPKT* p) {
   IControl* sub = m_submenu;
   popup::KeepAlive hold(sub);

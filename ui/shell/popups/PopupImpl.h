@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,14 @@ class CPopupMenuBase : public CControl {
   // Ends and forgets the submenu.
   void EndSubmenu();
   void SetSubmenu(IControl* sub);
+  // What every menu does first with a packet: nothing while closing, the
+  // packet to the open submenu, else the arrow cursor. True when the packet
+  // is dealt with.
+  bool MouseTakenFirst(MOUSEPKT* p);
+  // Cancel and done: a top menu ends, a submenu tells its parent.
+  virtual void* OnEndPopup() = 0;
+  void* OnPopupCancel();
+  void* OnPopupDone();
 
   IControl* m_owner = nullptr;  // not referenced: it outlives its popups
   uint32_t m_level = 0;
@@ -122,8 +131,9 @@ class CPopupMenuD final : public CPopupMenuBase {
   void* OnMouse(MOUSEPKT* p);
   void* OnKey(uint32_t key);
   void* OnDraw();
-  void* OnEndPopup();
-  void* OnPopupCancel();
+  void* OnEndPopup() override;
+  // A submenu was cancelled: the drop-down takes the mouse back.
+  void* OnSubmenuGone();
   void* OnCloseDone();
 
   int32_t m_widest = 0, m_widestAccel = 0;
@@ -143,9 +153,7 @@ class CPopupMenuR final : public CPopupMenuBase {
  private:
   void* OnMouse(MOUSEPKT* p);
   void* OnDraw();
-  void* OnEndPopup();
-  void* OnPopupCancel();
-  void* OnPopupDone();
+  void* OnEndPopup() override;
   void* OnSubmenuClosed();
   void* OnCloseDone();
   void OpenMenu(int32_t n, const MOUSEPKT* p);
@@ -172,9 +180,7 @@ class CPopupMenuC final : public CPopupMenuBase {
  private:
   void* OnMouse(MOUSEPKT* p);
   void* OnDraw();
-  void* OnEndPopup();
-  void* OnPopupCancel();
-  void* OnPopupDone();
+  void* OnEndPopup() override;
   void* OnSubmenuClosed();
   void* OnTooltip(const CTLHOVER* h);
   void OpenMenu(int32_t n, const MOUSEPKT* p);
@@ -186,6 +192,23 @@ class CPopupMenuC final : public CPopupMenuBase {
   int32_t m_labelH = 0;
   IImage* m_back = nullptr;  // a reference of the image cache
 };
+
+namespace popup {
+
+// A new menu of class T opened: its control, or null (a menu whose window
+// was never made is released here; one with a window goes with it).
+template <class T, class... Args>
+IControl* MakeOpened(Args... args) {
+  auto* p = new (std::nothrow) T(args...);
+  if (!p) return nullptr;
+  if (!p->Open()) {
+    if (!p->Window()) p->Release();
+    return nullptr;
+  }
+  return p->Ctl();
+}
+
+}  // namespace popup
 
 class CPopupSelR final : public CControl {
  public:

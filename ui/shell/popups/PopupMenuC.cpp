@@ -112,18 +112,6 @@ void* CPopupMenuC::OnEndPopup() {
   return IM_RTN_NOTHING;
 }
 
-void* CPopupMenuC::OnPopupCancel() {
-  if (m_level == 0) return OnEndPopup();
-  TellOwner(MSG_CtlSubmenuClosed, 0);
-  return IM_RTN_NOTHING;
-}
-
-void* CPopupMenuC::OnPopupDone() {
-  if (m_level == 0) return OnEndPopup();
-  TellOwner(MSG_CtlPopupDone, 0);
-  return IM_RTN_NOTHING;
-}
-
 void* CPopupMenuC::OnSubmenuClosed() {
   TellOwner(MSG_CtlMenuOpened, MpPtr(this));
   EndSubmenu();
@@ -151,12 +139,7 @@ void CPopupMenuC::OpenMenu(int32_t n, const MOUSEPKT* p) {
 }
 
 void* CPopupMenuC::OnMouse(MOUSEPKT* p) {
-  if (!p || m_fClosing) return IM_RTN_NOTHING;
-  if (m_submenu) {
-    ForwardToSubmenu(p);
-    return IM_RTN_NOTHING;
-  }
-  popup::SetCursor(WMCSR_ARROW);
+  if (MouseTakenFirst(p)) return IM_RTN_NOTHING;
   Geometry();
   const int32_t old = m_hot;
   m_hot = SectorAt(m_radius, p->x, p->y);
@@ -267,11 +250,5 @@ void* CPopupMenuC::OnDraw() {
 }
 
 IControl* MakePopupMenuC(IControl* owner, int32_t x, int32_t y, uint32_t bar, uint32_t menu, uint32_t level) {
-  auto* p = new (std::nothrow) CPopupMenuC(owner, x, y, bar, menu, level);
-  if (!p) return nullptr;
-  if (!p->Open()) {
-    if (!p->Window()) p->Release();
-    return nullptr;
-  }
-  return p->Ctl();
+  return popup::MakeOpened<CPopupMenuC>(owner, x, y, bar, menu, level);
 }

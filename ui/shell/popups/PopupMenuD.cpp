@@ -58,7 +58,7 @@ void* CPopupMenuD::Msg(MSGDISPATCH) {
     case MSG_CtlEndPopup:
       return OnEndPopup();
     case MSG_CtlPopupCancel:
-      return OnPopupCancel();
+      return OnSubmenuGone();
     case MSG_CtlPopupDone:
       TellOwner(MSG_CtlPopupDone, 0);
       return IM_RTN_NOTHING;
@@ -88,7 +88,7 @@ void* CPopupMenuD::OnEndPopup() {
   return IM_RTN_NOTHING;
 }
 
-void* CPopupMenuD::OnPopupCancel() {
+void* CPopupMenuD::OnSubmenuGone() {
   TellOwner(MSG_CtlMenuOpened, MpPtr(this));
   EndSubmenu();
   if (!m_owner) return IM_RTN_NOTHING;
@@ -101,12 +101,7 @@ void* CPopupMenuD::OnPopupCancel() {
 }
 
 void* CPopupMenuD::OnMouse(MOUSEPKT* p) {
-  if (!p || m_fClosing) return IM_RTN_NOTHING;
-  if (m_submenu) {
-    ForwardToSubmenu(p);
-    return IM_RTN_NOTHING;
-  }
-  popup::SetCursor(WMCSR_ARROW);
+  if (MouseTakenFirst(p)) return IM_RTN_NOTHING;
   int32_t kind = p->kind;
   if (kind == MOUSE_RDOWN) kind = MOUSE_LDOWN;
   if (kind == MOUSE_RUP) kind = MOUSE_LUP;
@@ -154,12 +149,5 @@ void* CPopupMenuD::OnDraw() {
 }
 
 IControl* MakePopupMenuD(IControl* owner, int32_t x, int32_t y, uint32_t bar, uint32_t menu, uint32_t level) {
-  auto* p = new (std::nothrow) CPopupMenuD(owner, x, y, bar, menu, level);
-  if (!p) return nullptr;
-  if (!p->Open()) {
-    // Without a window nothing else holds the popup.
-    if (!p->Window()) p->Release();
-    return nullptr;
-  }
-  return p->Ctl();
+  return popup::MakeOpened<CPopupMenuD>(owner, x, y, bar, menu, level);
 }

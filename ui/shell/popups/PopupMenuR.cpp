@@ -12,13 +12,7 @@ constexpr uint32_t kTextReturn = 413, kTextContinue = 467;
 
 IControl* MakeR(IControl* owner, int32_t x, int32_t y, uint32_t bar, uint32_t menu, uint32_t level,
                 bool continueVariant) {
-  auto* p = new (std::nothrow) CPopupMenuR(owner, x, y, bar, menu, level, continueVariant);
-  if (!p) return nullptr;
-  if (!p->Open()) {
-    if (!p->Window()) p->Release();
-    return nullptr;
-  }
-  return p->Ctl();
+  return popup::MakeOpened<CPopupMenuR>(owner, x, y, bar, menu, level, continueVariant);
 }
 
 }  // namespace
@@ -121,18 +115,6 @@ void* CPopupMenuR::OnEndPopup() {
   return IM_RTN_NOTHING;
 }
 
-void* CPopupMenuR::OnPopupCancel() {
-  if (m_level == 0) return OnEndPopup();
-  TellOwner(MSG_CtlSubmenuClosed, 0);
-  return IM_RTN_NOTHING;
-}
-
-void* CPopupMenuR::OnPopupDone() {
-  if (m_level == 0) return OnEndPopup();
-  TellOwner(MSG_CtlPopupDone, 0);
-  return IM_RTN_NOTHING;
-}
-
 void* CPopupMenuR::OnSubmenuClosed() {
   TellOwner(MSG_CtlMenuOpened, MpPtr(this));
   EndSubmenu();
@@ -148,12 +130,7 @@ void CPopupMenuR::OpenMenu(int32_t n, const MOUSEPKT* p) {
 }
 
 void* CPopupMenuR::OnMouse(MOUSEPKT* p) {
-  if (!p || m_fClosing) return IM_RTN_NOTHING;
-  if (m_submenu) {
-    ForwardToSubmenu(p);
-    return IM_RTN_NOTHING;
-  }
-  popup::SetCursor(WMCSR_ARROW);
+  if (MouseTakenFirst(p)) return IM_RTN_NOTHING;
   int32_t kind = p->kind;
   if (kind == MOUSE_RDOWN) kind = MOUSE_LDOWN;
   if (kind == MOUSE_RUP) kind = MOUSE_LUP;

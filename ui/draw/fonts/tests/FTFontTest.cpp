@@ -161,35 +161,57 @@ TEST_F(FTFontTest, WrappedTextBreaksAtBlanksAndHyphensAndCutsLongWords) {
 }
 
 // The glyphs drawn are FreeType's own bitmaps of the same glyphs, at the
-// baseline given to the font.
+// baseline given to the font: drawn first, drawn again from what the font
+// kept, elsewhere (left of the target too), and after the size went and
+// came back.
 TEST_F(FTFontTest, DrawnGlyphsAreFreeTypesBitmaps) {
   IMObject* f = Font(u"arial.ttf", 24, 6);
-  RecTarget t;
-  const POINT at{10, 60};
-  f->Msg(FTFontMsg::MSG_FontSetPos, MpPtr(&at));
-  MSGS_FontDraw d{&t, u"gA"};
-  f->Msg(FTFontMsg::MSG_FontDraw, MpPtr(&d));
-  ASSERT_EQ(t.masks.size(), 2u);
-
   FT_Library lib;
   ASSERT_EQ(FT_Init_FreeType(&lib), 0);
   FT_Face face;
   ASSERT_EQ(FT_New_Face(lib, SystemFont("LiberationSans-Regular.ttf").c_str(), 0, &face), 0);
   FT_Set_Pixel_Sizes(face, 0, 24);
-  int32_t penX = at.x;
-  const char16_t chars[] = {u'g', u'A'};
-  for (size_t k = 0; k < 2; ++k) {
-    ASSERT_EQ(FT_Load_Char(face, chars[k], FT_LOAD_RENDER), 0);
-    const FT_Bitmap& bm = face->glyph->bitmap;
-    const auto& m = t.masks[k];
-    EXPECT_EQ(m.x, penX + face->glyph->bitmap_left);
-    EXPECT_EQ(m.y, at.y - face->glyph->bitmap_top);
-    ASSERT_EQ(m.rows, static_cast<int32_t>(bm.rows));
-    ASSERT_EQ(m.cols, static_cast<int32_t>(bm.width));
-    for (uint32_t i = 0; i < bm.rows; ++i)
-      for (uint32_t j = 0; j < bm.width; ++j)
-        ASSERT_EQ(m.bits[i * bm.width + j], bm.buffer[i * bm.pitch + j]) << k << " " << i << "," << j;
-    penX += static_cast<int32_t>(face->glyph->advance.x >> 6);
+  struct Case {
+    const char* what;
+    POINT at;
+    int32_t sizeBetween;  // 0: none
+  };
+  const Case cases[] = {{"first", {10, 60}, 0},
+                        {"again", {10, 60}, 0},
+                        {"elsewhere", {-7, 33}, 0},
+                        {"after another size", {10, 60}, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.sizeBetween) {
+      MSGS_FontSetSize other{c.sizeBetween, 4, 0, 0}, back{24, 6, 0, 0};
+      f->Msg(FTFontMsg::MSG_FontSetSize, MpPtr(&other));
+      RecTarget big;
+      MSGS_FontDraw d{&big, u"gA"};
+      f->Msg(FTFontMsg::MSG_FontDraw, MpPtr(&d));
+      ASSERT_EQ(big.masks.size(), 2u);
+      EXPECT_GT(big.masks[1].rows, 20) << "drawn at the other size";
+      f->Msg(FTFontMsg::MSG_FontSetSize, MpPtr(&back));
+    }
+    RecTarget t;
+    f->Msg(FTFontMsg::MSG_FontSetPos, MpPtr(&c.at));
+    MSGS_FontDraw d{&t, u"gA"};
+    f->Msg(FTFontMsg::MSG_FontDraw, MpPtr(&d));
+    ASSERT_EQ(t.masks.size(), 2u);
+    int32_t penX = c.at.x;
+    const char16_t chars[] = {u'g', u'A'};
+    for (size_t k = 0; k < 2; ++k) {
+      ASSERT_EQ(FT_Load_Char(face, chars[k], FT_LOAD_RENDER), 0);
+      const FT_Bitmap& bm = face->glyph->bitmap;
+      const auto& m = t.masks[k];
+      EXPECT_EQ(m.x, penX + face->glyph->bitmap_left);
+      EXPECT_EQ(m.y, c.at.y - face->glyph->bitmap_top);
+      ASSERT_EQ(m.rows, static_cast<int32_t>(bm.rows));
+      ASSERT_EQ(m.cols, static_cast<int32_t>(bm.width));
+      for (uint32_t i = 0; i < bm.rows; ++i)
+        for (uint32_t j = 0; j < bm.width; ++j)
+          ASSERT_EQ(m.bits[i * bm.width + j], bm.buffer[i * bm.pitch + j]) << k << " " << i << "," << j;
+      penX += static_cast<int32_t>(face->glyph->advance.x >> 6);
+    }
   }
   FT_Done_Face(face);
   FT_Done_FreeType(lib);

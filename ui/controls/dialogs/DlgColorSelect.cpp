@@ -1,0 +1,162 @@
+// The colour selection: picks one colour for a caller and answers it
+// exactly once (null when nothing was picked), unless the caller has gone.
+#include <new>
+
+#include "controls/dialogs/DlgColorImpl.h"
+#include "tarnw/Button.h"
+#include "tarnw/ColorCtl.h"
+#include "tarnw/Edit.h"
+
+namespace {
+
+enum : uint32_t { kSample = 705, kTransparent = 713, kSelect = 799 };
+constexpr uint32_t kEdits[4] = {702, 703, 704, 712};
+constexpr uint32_t kSliders[4] = {708, 709, 710, 711};
+constexpr uint32_t kThumbs[4] = {0xD01010B0u, 0xD020B020u, 0xD0D02020u, 0xD0706060u};
+
+class CDlgColorSelect final : public IDialog {
+ public:
+  CDlgColorSelect(IMObject* doc, IMObject* target, uint32_t color, void* user)
+      : m_pDoc(doc), m_pTarget(target), m_given(color), m_color(color), m_pUser(user) {}
+
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_DlgRun:
+        return OnRun(MPARMPTR(IDlgCtl*));
+      case MSG_DlgEnd:
+        return OnEnd();
+      case MSG_DlgGetCtl:
+        return m_pHost;
+      case MSG_CtlClientGone:
+        m_pTarget = nullptr;
+        if (m_pHost) m_pHost->CtlReqDlgEnd();
+        return IM_RTN_NOTHING;
+      case MSG_EditCommit:
+        return OnCommit(MPARMPTR(const MSGS_EditText*));
+      case clrpeer::MSG_SliderMoving:
+      case clrpeer::MSG_SliderReleased:
+        return OnSlider(MPARMPTR(const clrpeer::MSGS_SliderNotify*));
+      case MSG_BtnNotify:
+        return OnButton(MPARMPTR(const MSGS_BtnNotify*));
+      case MSG_BtnOwnerDraw: {
+        const auto* r = MPARMPTR(const MSGS_BtnOwnerDraw*);
+        if (r && r->id == static_cast<int32_t>(kSample)) DlgColorSample(r->draw, r->rect, m_color);
+        return IM_RTN_NOTHING;
+      }
+      case MSG_ClrPicked:
+        m_color = static_cast<uint32_t>(mp);
+        m_parts.transparent = false;
+        return Answer(&m_color);
+    }
+    return IM_RTN_IGNORED;
+  }
+
+  // A selection that never got its window answers at once.
+  void AnswerNothing() { Tell(nullptr); }
+
+ private:
+  IControl* Child(uint32_t id) { return DlgChild(m_pHost, id); }
+
+  void* OnRun(IDlgCtl* host) {
+    m_pHost = host;
+    for (uint32_t i = 0; i < 4; ++i)
+      if (IControl* s = Child(kSliders[i])) s->Msg(clrpeer::MSG_SliderSetThumbColor, MpU32(kThumbs[i]));
+    for (IDbObject* c = host->DbFirstSL(); c && c != host->DbSLEnd(); c = c->DbNext())
+      if (IControl* ctl = AsControl(c)) ctl->CtlSetNotify(this);
+    m_parts.Split(m_color);
+    Show();
+    return IM_RTN_NOTHING;
+  }
+
+  void Show() {
+    for (int32_t i = 0; i < 4; ++i) {
+      if (IControl* e = Child(kEdits[i]))
+        e->Msg(MSG_EditSetHex, MpU32(static_cast<uint32_t>(m_parts.Get(i))));
+      if (IControl* s = Child(kSliders[i]))
+        s->Msg(clrpeer::MSG_SliderSetPos, static_cast<MPPTR>(m_parts.Get(i)));
+    }
+    for (uint32_t id : {kEdits[0], kEdits[1], kEdits[2], kEdits[3], kSliders[0], kSliders[1], kSliders[2],
+                        kSliders[3], static_cast<uint32_t>(kSample)})
+      if (IControl* c = Child(id)) c->CtlChanged(true);
+  }
+
+  void Edit(int32_t component, int32_t v) {
+    m_parts.Set(component, v);
+    m_color = m_parts.Join();
+    Show();
+  }
+
+  void* OnCommit(const MSGS_EditText* r) {
+    int32_t v = 0;
+    if (!r || !r->edit || !AsBool(r->edit->Msg(MSG_EditGetInt, MpPtr(&v)))) return IM_RTN_NOTHING;
+    const int32_t i = DlgComponentOf(static_cast<int32_t>(r->edit->DbId()), kEdits);
+    if (i >= 0) Edit(i, v);
+    return IM_RTN_NOTHING;
+  }
+
+  void* OnSlider(const clrpeer::MSGS_SliderNotify* r) {
+    if (!r) return IM_RTN_NOTHING;
+    const int32_t i = DlgComponentOf(r->id, kSliders);
+    const int32_t pos = DlgSliderPos(r->slider);
+    if (i >= 0 && pos >= 0) Edit(i, pos);
+    return IM_RTN_NOTHING;
+  }
+
+  void* OnButton(const MSGS_BtnNotify* r) {
+    if (!r || r->state != 0) return IM_RTN_NOTHING;
+    if (r->id == static_cast<int32_t>(kTransparent)) {
+      m_color = 0;
+      m_parts = CLRPARTS{};
+      m_parts.transparent = true;
+      return Answer(&m_color);
+    }
+    if (r->id == static_cast<int32_t>(kSelect)) {
+      if (m_parts.transparent) m_color = 0;
+      return Answer(&m_color);
+    }
+    return IM_RTN_NOTHING;
+  }
+
+  void Tell(const uint32_t* color) {
+    if (m_fAnswered) return;
+    m_fAnswered = true;
+    if (!m_pTarget) return;
+    MSGS_DlgColorPicked r{color, color ? *color : 0, m_pUser};
+    m_pTarget->Msg(MSG_DlgColorPicked, MpPtr(&r));
+  }
+
+  void* Answer(const uint32_t* color) {
+    Tell(color);
+    if (m_pHost) m_pHost->CtlReqDlgEnd();
+    return IM_RTN_NOTHING;
+  }
+
+  void* OnEnd() {
+    Tell(nullptr);
+    Release();
+    return IM_RTN_NOTHING;
+  }
+
+  IDlgCtl* m_pHost = nullptr;
+  IMObject* m_pDoc;
+  IMObject* m_pTarget;
+  uint32_t m_given;
+  uint32_t m_color;
+  void* m_pUser;
+  CLRPARTS m_parts;
+  bool m_fAnswered = false;
+};
+
+}  // namespace
+
+IDialog* MakeDlgColorSelect(IMObject* document, IMObject* target, uint32_t color, void* user) {
+  auto* d = new (std::nothrow) CDlgColorSelect(document, target, color, user);
+  if (!d) return nullptr;
+  if (!DlgBuildStd(d, DLGTPL_COLOR_SELECT)) {
+    // The caller frees its user value when the answer comes: it must come.
+    d->AnswerNothing();
+    d->Release();
+    return nullptr;
+  }
+  return d;
+}

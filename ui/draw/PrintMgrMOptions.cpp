@@ -1,0 +1,115 @@
+// The printer's properties: a small dialog of our own that sets the
+// orientation and the number of copies of the next job. It edits copies of
+// the settings and hands them to the print manager only on "Ok" (or Enter
+// in the copies field); "Cancel" and the close box change nothing.
+#include <new>
+#include <string>
+
+#include "draw/PrintMgrMImpl.h"
+#include "tarnc/GlobalPtrs.h"
+#include "tarnc/RscMgr.h"
+#include "tarnw/Dialog.h"
+
+namespace {
+
+constexpr uint32_t kTplOptions = 116;
+enum : uint32_t { kPortrait = 812, kLandscape = 813, kCopies = 830, kOk = 898 };
+
+class CPrnOptions;
+CPrnOptions* g_open = nullptr;  // one at a time
+
+class CPrnOptions final : public IDialog {
+ public:
+  CPrnOptions(int32_t orientation, int32_t copies) : m_orientation(orientation), m_copies(copies) {
+    g_open = this;
+  }
+  ~CPrnOptions() override {
+    if (g_open == this) g_open = nullptr;
+  }
+
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_DlgRun:
+        return OnRun(MPARMPTR(IDlgCtl*));
+      case MSG_DlgEnd:
+        return OnEnd(MPARMINT);
+      case MSG_DlgGetCtl:
+        return m_pHost;
+      case MSG_EditCommit:
+        return OnCommit();
+    }
+    return IM_RTN_IGNORED;
+  }
+
+ private:
+  IControl* Child(uint32_t id) {
+    return m_pHost ? AsControl(static_cast<IMObject*>(m_pHost->Msg(MSG_DbFindChildId, MpU32(id)))) : nullptr;
+  }
+
+  void* OnRun(IDlgCtl* host) {
+    m_pHost = host;
+    for (uint32_t id : {kPortrait, kLandscape})
+      if (IControl* b = Child(id)) b->Msg(MSG_BtnBindCheck, MpPtr(&m_orientation));
+    if (IControl* e = Child(kCopies))
+      e->Msg(MSG_EditSetInt, static_cast<MPPTR>(static_cast<uint32_t>(m_copies)));
+    return IM_RTN_NOTHING;
+  }
+
+  // Reads the copies field: false (the user told) when it holds no count
+  // the printer can take.
+  bool ReadCopies() {
+    IControl* e = Child(kCopies);
+    if (!e) return true;
+    int32_t n = 0;
+    if (AsBool(e->Msg(MSG_EditGetInt, MpPtr(&n))) && n >= 1 && n <= CPrintMgrM::kMaxCopies) {
+      m_copies = n;
+      return true;
+    }
+    MakeDlgAlert(u"Printer Properties", u"The number of copies must be a whole number from 1 to 999.",
+                 nullptr);
+    return false;
+  }
+
+  void Apply() {
+    if (auto* mgr = dynamic_cast<CPrintMgrM*>(pgp[hPrintMgrM])) mgr->SetOptions(m_orientation, m_copies);
+  }
+
+  void* OnCommit() {
+    if (m_fApplied || !ReadCopies()) return IM_RTN_NOTHING;
+    Apply();
+    m_fApplied = true;
+    if (m_pHost) m_pHost->CtlReqDlgEnd();
+    return IM_RTN_NOTHING;
+  }
+
+  void* OnEnd(int32_t v) {
+    // The buttons are closed with the host; they must not write here after.
+    for (uint32_t id : {kPortrait, kLandscape})
+      if (IControl* b = Child(id)) b->Msg(MSG_BtnBindCheck, 0);
+    if (v == static_cast<int32_t>(kOk) && !m_fApplied) {
+      // A bad count keeps the copies as they were; the orientation still counts.
+      ReadCopies();
+      Apply();
+    }
+    Release();
+    return IM_RTN_NOTHING;
+  }
+
+  IDlgCtl* m_pHost = nullptr;
+  int32_t m_orientation;
+  int32_t m_copies;
+  bool m_fApplied = false;
+};
+
+}  // namespace
+
+void CPrintMgrM::OpenOptions() {
+  if (g_open) return;
+  IMObject* rsc = pgp[hRscMgr];
+  const auto* text =
+      rsc ? static_cast<const char16_t*>(rsc->Msg(MSG_RscGetText, MpU32(RscId(0, kTplOptions)))) : nullptr;
+  if (!text) return;
+  auto* dlg = new (std::nothrow) CPrnOptions(m_orientation, m_copies);
+  if (!dlg) return;
+  if (!MakeDlgCtl(dlg, text, nullptr)) dlg->Release();
+}
