@@ -20,8 +20,10 @@ extern char** environ;
 
 namespace vtest {
 
-// The absolute path of a program on the standard folders, or "".
+// The absolute path of a program on the standard folders, or "". A name
+// that is already an absolute path is taken as it is when it can run.
 inline std::string FindTool(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return ::access(name.c_str(), X_OK) == 0 ? name : "";
   for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
     const std::string path = dir + name;
     if (::access(path.c_str(), X_OK) == 0) return path;

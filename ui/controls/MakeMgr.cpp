@@ -6,12 +6,15 @@
 #include "controls/CodeEditImpl.h"
 #include "controls/ColorCtlImpl.h"
 #include "controls/DataGridImpl.h"
+#include "controls/DividerBarImpl.h"
 #include "controls/EditImpl.h"
 #include "controls/LabelImpl.h"
 #include "controls/ListCtlImpl.h"
 #include "controls/MakeMgrImpl.h"
+#include "controls/MenuBarImpl.h"
 #include "controls/ProgBarImpl.h"
 #include "controls/ScrollBarImpl.h"
+#include "controls/SliderImpl.h"
 #include "controls/TreeListImpl.h"
 #include "controls/WindowTemplateImpl.h"
 #include "controls/dialogs/DialogHostImpl.h"
@@ -25,7 +28,7 @@ namespace {
 constexpr MAKEKIND kBuiltIns[] = {
     {u"DIALOG2", 0x100F, MakeDialog2FromTemplate},
     {u"LABEL2", 0x1024, MakeLabel2FromTemplate},
-    {u"SLIDER2", 0x100C, nullptr},
+    {u"SLIDER2", 0x100C, MakeSlider2FromTemplate},
     {u"RADIOBTN", 0x101C, MakeRadioBtnFromTemplate},
     {u"CHECKBOX", 0x101D, MakeCheckBoxFromTemplate},
     {u"PUSHBUTTON", 0x101E, MakePushButtonFromTemplate},
@@ -39,7 +42,7 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"LABEL", 0x1004, MakeLabelFromTemplate},
     {u"CONTAINER", 0x1005, static_cast<TPLFACTORY>(MakeContainer)},
     {u"CONTAINEREX", 0x1023, static_cast<TPLFACTORY>(MakeContainerEx)},
-    {u"MENUBAR", 0x1002, nullptr},
+    {u"MENUBAR", 0x1002, MakeMenuBarFromTemplate},
     {u"SCROLLBAR", 0x1006, MakeScrollBarFromTemplate},
     {u"MLTEXT", 0x1026, nullptr},
     {u"MLEDIT", 0x1007, nullptr},
@@ -49,8 +52,8 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"LISTBOX", 0x1009, MakeListCtlFromTemplate},
     {u"COMBOBOX", 0x100A, nullptr},
     {u"BUTTON", 0x100B, MakeButtonFromTemplate},
-    {u"SLIDER", 0x100C, nullptr},
-    {u"DIVIDERBAR", 0x1015, nullptr},
+    {u"SLIDER", 0x100C, MakeSliderFromTemplate},
+    {u"DIVIDERBAR", 0x1015, MakeDividerBarFromTemplate},
     {u"DATAGRID", 0x100E, MakeDataGridFromTemplate},
     {u"TREELIST", 0x1013, MakeTreeListFromTemplate},
     {u"PROGBAR", 0x1010, MakeProgBarFromTemplate},

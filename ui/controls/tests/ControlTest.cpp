@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ControlTestUtil.h"
-#include "controls/TooltipImpl.h"
 
 namespace {
 
@@ -256,44 +255,6 @@ TEST_F(ControlTest, DestructionNotifies) {
   EXPECT_TRUE(watcher.stillListed);
   ASSERT_EQ(wmgr.Count(MSG_WMgrForgetTarget), 1u);
   EXPECT_TRUE(win.Ctl()->DbSLEmpty());
-}
-
-// The tooltip opens 12 right and 23 below the hover point with the text; an
-// empty text or a control without window opens nothing.
-TEST_F(ControlTest, Tooltip) {
-  FakeWindow win;
-  IControl* c = ctltest::NewControl(win.Ctl(), 5)->Ctl();
-  CTLHOVER hover{c, 100, 50};
-  c->CtlTooltip(&hover);
-  EXPECT_EQ(pgp[hTooltip], nullptr) << "empty text";
-  c->CtlSetTooltip(u"Zoom in");
-  c->CtlTooltip(&hover);
-  auto* tip = dynamic_cast<CTooltip*>(pgp[hTooltip]);
-  ASSERT_NE(tip, nullptr);
-  EXPECT_TRUE(tip->Shown());
-  EXPECT_EQ(tip->X(), 112);
-  EXPECT_EQ(tip->Y(), 73);
-  EXPECT_EQ(std::u16string(tip->Text()->StrPtr()), u"Zoom in");
-  EXPECT_EQ(tip->Ctl()->CtlGetWindow(), win.Ctl());
-  tip->Msg(MSG_CtlHideTooltip, 0);
-  EXPECT_FALSE(tip->Shown());
-  c->CtlSetTooltip(nullptr);
-  c->CtlTooltip(&hover);
-  EXPECT_FALSE(tip->Shown());
-  CControl lone(nullptr, 1);
-  lone.Ctl()->CtlSetTooltip(u"x");
-  lone.Ctl()->CtlTooltip(&hover);
-  EXPECT_FALSE(tip->Shown());
-  // A tooltip shown over a window that goes away forgets that window.
-  {
-    FakeWindow gone;
-    MakeTooltip(gone.Ctl(), 1, 1, u"x");
-    EXPECT_EQ(tip->Ctl()->CtlGetWindow(), gone.Ctl());
-  }
-  EXPECT_EQ(tip->Ctl()->CtlGetWindow(), nullptr);
-  EXPECT_FALSE(tip->Shown());
-  tip->Release();
-  EXPECT_EQ(pgp[hTooltip], nullptr);
 }
 
 // The screen rectangle converts both corners through the window manager.

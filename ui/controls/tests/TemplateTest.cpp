@@ -249,8 +249,11 @@ TEST_F(TemplateTest, BuiltInKinds) {
     EXPECT_LT(rows[i].kind, 0x1030u);
     if (rows[i].kind == 0x1000 || rows[i].kind == 0x100F) continue;
     FakeWindow win;
-    std::u16string text =
-        std::u16string(rows[i].keyword) + u",5,PARENT,1,1,10,10,0" + LineTail(rows[i].keyword) + u"\nEND";
+    // The menu bar's line has no location: the id and the menu number.
+    const bool noLocation = std::u16string(rows[i].keyword) == u"MENUBAR";
+    std::u16string text = std::u16string(rows[i].keyword) +
+                          (noLocation ? u",5,1" : u",5,PARENT,1,1,10,10,0" + LineTail(rows[i].keyword)) +
+                          u"\nEND";
     IControl* made = Build(win.Ctl(), text);
     EXPECT_EQ(made != nullptr, rows[i].factory != nullptr) << i;
   }

@@ -61,6 +61,33 @@ class Doc : public shelltest::Recorder {
   uint32_t table[256];
 };
 
+// An open document in the document list, with a colour table.
+class ListedDoc : public CDbObject {
+ public:
+  ListedDoc(IMObject* list, const char16_t* path) : CDbObject(list, 0), m_path(path) {
+    for (uint32_t& c : table) c = 0xFF808080u;
+  }
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case dlgpeer::MSG_DocFileGetPath:
+        return const_cast<char16_t*>(m_path.c_str());
+      case MSG_ColorTblExists:
+        return RtnBool(true);
+      case MSG_ColorTblGet:
+        return RtnU32(static_cast<uint32_t>(mp) < 256 ? table[mp] : PAL_UNKNOWN);
+      case MSG_ColorTblSet: {
+        const auto* s = reinterpret_cast<const MSGS_ColorTblSet*>(mp);
+        if (!s || s->index < 0 || s->index >= 256) return nullptr;
+        table[s->index] = static_cast<uint32_t>(s->color);
+        return RtnBool(true);
+      }
+    }
+    return CDbObject::Msg(idMsg, mp);
+  }
+  std::u16string m_path;
+  uint32_t table[256];
+};
+
 // A caller of the selection: keeps each answer.
 class Target : public shelltest::Recorder {
  public:
@@ -320,6 +347,41 @@ TEST_F(ColorDialogTest, PaletteEditorStores) {
   IMObject* pal = pgp[hPaletteMgr];
   ASSERT_NE(pal, nullptr);
   pal->Msg(MSG_PalSetColorTable, 0);
+}
+
+// The palette list shows every open document; choosing another one edits
+// that document's table from its first entry.
+TEST_F(ColorDialogTest, PaletteEditorSwitchesDocuments) {
+  IMObject* list = pgp[hDocumentList];
+  ASSERT_NE(list, nullptr);
+  auto* first = new ListedDoc(list, u"/tmp/first.vmdwg");
+  auto* second = new ListedDoc(list, u"/tmp/second.vmdwg");
+  Put(hCurDoc, second);
+  Put(hCsrDoc, nullptr);
+  IDialog* d = MakeDlgEditPalColor();
+  ASSERT_NE(d, nullptr);
+  IControl* combo = DlgChild(d->DlgGetCtl(), 3010);
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(AsInt(combo->Msg(MSG_TreeGetSel, 0)), 1);
+  EXPECT_EQ(combo->Msg(MSG_TreeGetItem, 0), static_cast<IMObject*>(first));
+  struct Case {
+    int32_t pick;
+    ListedDoc* edited;
+  } cases[] = {{0, first}, {1, second}};
+  for (const Case& c : cases) {
+    d->Msg(MSG_ClrPicked, 4096 + 9);  // away from the first entry
+    MSGS_ItemChoice r{3010, combo, c.pick};
+    d->Msg(MSG_TreeSelected, MpPtr(&r));
+    EXPECT_EQ(EditText(d, 3110), u"0x0000001000") << c.pick;
+    Commit(d, 3040, u"0x11");
+    EXPECT_EQ(c.edited->table[0], 0xFF808011u) << c.pick;
+    c.edited->table[0] = 0xFF808080u;
+    ListedDoc* other = c.edited == first ? second : first;
+    EXPECT_EQ(other->table[0], 0xFF808080u) << c.pick;
+  }
+  d->DlgGetCtl()->DlgEnd(0);
+  Pump();
+  pgp[hPaletteMgr]->Msg(MSG_PalSetColorTable, 0);
 }
 
 // The sample: pattern, then the colour, over the left half only when it is

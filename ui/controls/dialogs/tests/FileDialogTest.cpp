@@ -314,3 +314,43 @@ TEST_F(FileDialogTest, LongPathsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A starting path of 260 units and more (here the default path, which has
+// no buffer limit of its own) is refused with a message: no dialog opens
+// and the owner hears that nothing was chosen.
+TEST_F(FileDialogTest, LongStartingPathRefused) {
+  const std::u16string base = U16(root + "/");
+  struct Case {
+    size_t length;
+    bool opens;
+  } cases[] = {{259, true}, {260, false}, {1000, false}};
+  for (const Case& c : cases) {
+    pgp[hCurAlert] = nullptr;
+    Owner owner;
+    const std::u16string start = base + std::u16string(c.length - base.size(), u'n');
+    path[0] = 0;
+    IDialog* d = MakeDlgFileName(&owner, kAll, path, start.c_str(), FDLG_SAVEAS, &index, nullptr);
+    Pump();
+    EXPECT_EQ(d != nullptr, c.opens) << c.length;
+    if (c.opens) {
+      ASSERT_NE(d->DlgGetCtl(), nullptr);
+      IControl* name = DlgChild(d->DlgGetCtl(), 1210);
+      ASSERT_NE(name, nullptr);
+      EXPECT_EQ(std::u16string(static_cast<const char16_t*>(name->Msg(dlgpeer::MSG_EditGetText, 0))),
+                start.substr(base.size()));
+      d->DlgGetCtl()->DlgEnd(0);
+      Pump();
+      continue;
+    }
+    EXPECT_EQ(owner.Count(MSG_DlgFileCancelled), 1) << c.length;
+    auto* alert = static_cast<IDialog*>(pgp[hCurAlert]);
+    ASSERT_NE(alert, nullptr) << c.length;
+    EXPECT_EQ(std::u16string(DlgRscText(701)).rfind(u"This path is longer than 259 characters", 0), 0u);
+    alert->DlgGetCtl()->DlgEnd(0);
+    Pump();
+  }
+}
+
+}  // namespace

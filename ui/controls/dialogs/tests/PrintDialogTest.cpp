@@ -1,9 +1,12 @@
 // The print dialog bound to the print manager on the headless shell: the
 // owner's answers, re-targeting, the option controls, the properties dialog
 // and a job into a PDF file judged by pdfinfo.
+#include <dirent.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "Xvfb.h"
 #include "controls/dialogs/DlgStdImpl.h"
@@ -250,6 +253,106 @@ TEST_F(PrintDialogTest, PrintsLandscapeIntoThePdfFile) {
   ASSERT_EQ(vtest::RunTool({"pdfinfo", pdf}, "", &info), 0) << info;
   EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
   EXPECT_NE(info.find("841.89 x 595.276"), std::string::npos) << info;
+}
+
+// Through a real scheduler: the printer chosen in the list shows its
+// details, and "Print" sends the owner's job to that queue, which cups-pdf
+// turns into a PDF.
+bool SchedulerUp() {
+  std::string out;
+  return vtest::RunTool({"/usr/bin/lpstat", "-r"}, "", &out) == 0 &&
+         out.find("is running") != std::string::npos && out.find("not") == std::string::npos;
+}
+
+// An owner whose document prints one page under a title of its own.
+class TitledOwner : public Owner {
+ public:
+  std::u16string title;
+  void* Msg(MSGDISPATCH) override {
+    IMObject* mgr = pgp[hPrintMgrM];
+    if (idMsg == MSG_PrnPrintText && mgr && AsBool(mgr->Msg(MSG_PrnStartDoc, MpPtr(title.c_str())))) {
+      DEVICE dev{};
+      IDraw* d = nullptr;
+      MSGS_PrnStartPage sp{&dev, &d};
+      mgr->Msg(MSG_PrnStartPage, MpPtr(&sp));
+      if (d) {
+        d->SetFillColor(0xFFFFFFFFu);
+        d->FillRect(dev.rect.left, dev.rect.top, dev.rect.right, dev.rect.bottom);
+      }
+      mgr->Msg(MSG_PrnEndPage, 0);
+      mgr->Msg(MSG_PrnEndDoc, 0);
+    }
+    return Owner::Msg(idMsg, mp);
+  }
+};
+
+TEST_F(PrintDialogTest, PrintsToACupsQueue) {
+  constexpr const char* kQueue = "VelmoraDlgPDF";
+  constexpr const char* kPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
+  for (const char* tool :
+       {"/usr/sbin/cupsd", "/usr/bin/lpstat", "/usr/sbin/lpadmin", "/usr/bin/pdfinfo", kPpd})
+    ASSERT_EQ(::access(tool, F_OK), 0) << tool << " is missing: scripts/deps.sh installs cups, "
+                                       << "printer-driver-cups-pdf and poppler-utils";
+  if (!SchedulerUp()) {
+    vtest::RunTool({"/usr/sbin/cupsd"}, "");
+    for (int i = 0; i < 100 && !SchedulerUp(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(SchedulerUp()) << "the CUPS scheduler is not running and could not be started (root is needed)";
+  std::string out;
+  ASSERT_EQ(
+      vtest::RunTool({"/usr/sbin/lpadmin", "-p", kQueue, "-v", "cups-pdf:/", "-P", kPpd, "-E"}, "", &out), 0)
+      << "cannot create the PDF queue: " << out;
+
+  TitledOwner owner;
+  const std::string title = "velmora-dlgprint-" + std::to_string(getpid());
+  owner.title = std::u16string(title.begin(), title.end());
+  Doc doc(u"/tmp/plan.vmdwg");
+  IDlgCtl* host = MakeDlgPrint2(&owner, &doc)->DlgGetCtl();
+  ASSERT_NE(host, nullptr);
+  int32_t at = -1;
+  for (size_t i = 0; i < mgr->Printers().size(); ++i)
+    if (mgr->Printers()[i] == u"VelmoraDlgPDF") at = static_cast<int32_t>(i);
+  ASSERT_GE(at, 0) << "the queue is in the printer list";
+  IControl* list = DlgChild(host, 820);
+  ASSERT_NE(list, nullptr);
+  MSGS_ItemChoice pick{820, list, at};
+  host->Msg(MSG_TreeSelected, MpPtr(&pick));
+  EXPECT_EQ(mgr->Selected(), u"VelmoraDlgPDF");
+  EXPECT_NE(LabelText(host, 803).find(u"Ready"), std::u16string::npos) << "status";
+  EXPECT_EQ(LabelText(host, 805), u"cups-pdf:/") << "port";
+  Click(host, 898);
+  Pump();
+  ASSERT_EQ(owner.Count(MSG_PrnPrintText), 1);
+
+  // The job leaves the queue once cups-pdf has written it under its title.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::string pending = "?";
+  while (!pending.empty() && std::chrono::steady_clock::now() < until) {
+    vtest::RunTool({"/usr/bin/lpstat", "-o", kQueue}, "", &pending);
+    if (!pending.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_TRUE(pending.empty()) << "the job is still queued after 60 s: " << pending;
+  const char* home = getenv("HOME");
+  const std::string outDir = std::string(home ? home : "/root") + "/PDF";
+  std::string found;
+  while (found.empty() && std::chrono::steady_clock::now() < until) {
+    if (DIR* dir = opendir(outDir.c_str())) {
+      while (dirent* e = readdir(dir)) {
+        const std::string n = e->d_name;
+        if (n.find(title) != std::string::npos && n.size() > 4 && n.substr(n.size() - 4) == ".pdf")
+          found = outDir + "/" + n;
+      }
+      closedir(dir);
+    }
+    if (found.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_FALSE(found.empty()) << "no PDF for " << title << " in " << outDir << " within 60 s";
+  std::string info;
+  ASSERT_EQ(vtest::RunTool({"pdfinfo", found}, "", &info), 0) << info;
+  EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+  unlink(found.c_str());
+  vtest::RunTool({"/usr/sbin/lpadmin", "-x", kQueue}, "");
 }
 
 }  // namespace

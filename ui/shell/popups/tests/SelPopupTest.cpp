@@ -246,7 +246,11 @@ TEST_F(TitledList, TooltipOfTheItemUnderThePointer) {
   s->Msg(MSG_CtlTooltip, MpPtr(&h));
   IMObject* tip = pgp[hTooltip];
   ASSERT_NE(tip, nullptr);
-  EXPECT_EQ(tip->Msg(MSG_CtlGetWindow, 0), static_cast<IMObject*>(s->Window()));
+  // The tooltip shows in a tooltip window of its own.
+  auto* tipWin = static_cast<IWindow*>(tip->Msg(MSG_CtlGetWindow, 0));
+  ASSERT_NE(tipWin, nullptr);
+  EXPECT_NE(static_cast<IMObject*>(tipWin), static_cast<IMObject*>(s->Window()));
+  EXPECT_EQ(tipWin->WinGetKind(), WINTYPE_TOOLTIP);
   s->Msg(MSG_CtlEndPopup, 0);
 }
 
