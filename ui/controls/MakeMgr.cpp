@@ -5,6 +5,7 @@
 #include "controls/ButtonImpl.h"
 #include "controls/CodeEditImpl.h"
 #include "controls/ColorCtlImpl.h"
+#include "controls/ComboCtlImpl.h"
 #include "controls/DataGridImpl.h"
 #include "controls/DividerBarImpl.h"
 #include "controls/EditImpl.h"
@@ -19,6 +20,8 @@
 #include "controls/WindowTemplateImpl.h"
 #include "controls/dialogs/DialogHostImpl.h"
 #include "controls/dialogs/DirCtlImpl.h"
+#include "draw/text/MLTextImpl.h"
+#include "draw/text/RTEditImpl.h"
 #include "tarnw/Container.h"
 
 namespace {
@@ -44,13 +47,13 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"CONTAINEREX", 0x1023, static_cast<TPLFACTORY>(MakeContainerEx)},
     {u"MENUBAR", 0x1002, MakeMenuBarFromTemplate},
     {u"SCROLLBAR", 0x1006, MakeScrollBarFromTemplate},
-    {u"MLTEXT", 0x1026, nullptr},
-    {u"MLEDIT", 0x1007, nullptr},
-    {u"RTEDIT", 0x1016, nullptr},
+    {u"MLTEXT", 0x1026, MakeMLTextFromTemplate},
+    {u"MLEDIT", 0x1007, MakeMLEditFromTemplate},
+    {u"RTEDIT", 0x1016, MakeRTEditFromTemplate},
     {u"CODEEDIT", 0x1025, MakeCodeEditFromTemplate},
     {u"COLORPICK", 0x1008, MakeColorCtlFromTemplate},
     {u"LISTBOX", 0x1009, MakeListCtlFromTemplate},
-    {u"COMBOBOX", 0x100A, nullptr},
+    {u"COMBOBOX", 0x100A, MakeComboCtlFromTemplate},
     {u"BUTTON", 0x100B, MakeButtonFromTemplate},
     {u"SLIDER", 0x100C, MakeSliderFromTemplate},
     {u"DIVIDERBAR", 0x1015, MakeDividerBarFromTemplate},

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "tarnc.h"
+#include "tarnw/DocMgr.h"
 #include "tarnw/SessionMgr.h"
 
 namespace shell {
@@ -18,13 +19,15 @@ enum : MSGID {
   MSG_CmdMgrFocus = 15381,
   MSG_CmdMgrHideTip = 15391,
   MSG_SessGetSettings = 5376,
-  MSG_DMgrOpenDoc = 25872,
-  MSG_DocFileSavePrior = 26386,
-  MSG_DocFileAskSave = 26428,
-  MSG_IniSaveDocSet = 25602,
   MSG_EntGetTagValue = 2844,
   MSG_TimePauseId = 4616,  // the time manager's pause, by timer id
 };
+
+// The document manager's, the script runner's and the documents' ids.
+using ::MSG_DMgrOpenDoc;
+using ::MSG_DocFileAskSave;
+using ::MSG_DocFileSavePrior;
+using ::MSG_IniSaveDocSet;
 
 // The session settings record (its address is the answer of
 // MSG_SessGetSettings).

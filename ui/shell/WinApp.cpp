@@ -191,14 +191,24 @@ void EndWinLib() {
 // ---------------------------------------------------------------------------
 // The quit path
 
+namespace shell {
+
+bool AnyDocumentAsks(IMObject* except) {
+  auto* docs = GPObj<IDbObject>(hDocumentList);
+  return FindChild(docs, [except](IDbObject* d) {
+           return d != except && AsBool(d->Msg(MSG_DocFileAskSave, 0));
+         }) != nullptr;
+}
+
+}  // namespace shell
+
 bool WinAppRequestQuit() {
   IMObject* sys = pgp[hSystemM];
   if (!sys || AsBool(sys->Msg(MSG_SysIsShuttingDown, 0))) return false;
   auto* docs = GPObj<IDbObject>(hDocumentList);
   // A document that asked the user keeps the program running; its answer
   // ends the program or not.
-  if (shell::FindChild(docs, [](IDbObject* d) { return AsBool(d->Msg(shell::MSG_DocFileAskSave, 0)); }))
-    return false;
+  if (shell::AnyDocumentAsks()) return false;
   shell::FindChild(docs, [](IDbObject* d) {
     d->Msg(shell::MSG_DocFileSavePrior, 0);
     return false;

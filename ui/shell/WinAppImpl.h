@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "tarnc.h"
 #include "tarnw/Platform.h"
 
 namespace shell {
@@ -26,5 +27,9 @@ bool DispatchOne(const wplat::Event& ev);
 void DrainMainQueue();
 // Runs the events already waiting and the posted work, then returns.
 void PumpPending();
+// The first step of the quit path: every open document with unsaved changes
+// may ask the user; true when one did, and the program then keeps running
+// until the answer comes. A document that is going away is passed as except.
+bool AnyDocumentAsks(IMObject* except = nullptr);
 
 }  // namespace shell

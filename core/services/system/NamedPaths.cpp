@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <mutex>
 #include <string_view>
 
@@ -17,6 +20,14 @@ constexpr std::string_view kBuildFolders[] = {"/vc9/", "/vc10/", "/win/", "/win1
 std::mutex g_mutex;
 const vplat::FolderEnv* g_folderEnv = nullptr;
 std::shared_ptr<const NamedPaths> g_current;
+
+// The marker moves the user's folders, so only the user's own file counts:
+// a regular file (no link) that the user owns and nobody else may write.
+bool OwnMarker(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
 
 std::u16string Folder(const std::string& folder) {
   std::u16string wide = Wide(folder);
@@ -55,7 +66,7 @@ NamedPaths MakeNamedPaths(const vplat::FolderEnv& env, const char16_t* documents
 
   const std::string marker = logical + "/debug.ini";
   p.debugMarker = Folder(marker);
-  p.debugPaths = !p.debugMarker.empty() && vplat::PathExists(marker);
+  p.debugPaths = !p.debugMarker.empty() && OwnMarker(marker);
   if (p.debugPaths) {
     // The data folders all become the build tree's, the documents still in
     // their own folder below it.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tarnw/DocMgr.h"
 #include "tarnw/Draw.h"
 #include "tarnw/Popups.h"
 #include "tarnw/UIStyleMgr.h"
@@ -19,7 +20,6 @@
 #include "tarnw/Window.h"
 
 // Ids the popups send to classes without a public header of their own here.
-constexpr MSGID MSG_DMgrCanvasOfCtl = 25920;
 constexpr MSGID MSG_EntIsReadOnly = 2832;
 
 namespace popup {

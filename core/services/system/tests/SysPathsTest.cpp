@@ -1,4 +1,10 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "services/svc/SvcSystemImpl.h"
+#include "services/system/NamedPathsImpl.h"
 #include "services/system/tests/SysTestSupport.h"
 
 namespace {
@@ -102,6 +108,66 @@ TEST_F(SysPaths, DebugMarkerMovesTheDataFoldersIntoTheBuildTree) {
   vplat::DeleteFile(logical + "/debug.ini");
   Sys()->Msg(MSG_SysInitPaths, 0);
   EXPECT_EQ(NamedPath(u"%AppData"), Tmp("prefix/share/velmora"));
+}
+
+// The marker moves the user's folders, so only the user's own file counts.
+// Each case is judged twice: as the user running the tests, and as an
+// unprivileged user for whom root's files are another's.
+TEST_F(SysPaths, DebugMarkerCountsOnlyWhenItIsTheUsersOwnFile) {
+  char tmpl[] = "/tmp/velmora-marker-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string root = tmpl;
+  ::chmod(root.c_str(), 0755);
+  struct Case {
+    const char* what;
+    uint32_t mode;   // of the marker file; 0: a folder
+    bool link;       // the marker is a link to such a file
+    bool forNobody;  // the marker belongs to the unprivileged user
+    bool mine;       // honoured when we run the check ourselves
+    bool nobodys;    // honoured when the unprivileged user runs it
+  };
+  const Case cases[] = {
+      {"own file", 0644, false, false, true, false},
+      {"writable by the group", 0664, false, false, false, false},
+      {"writable by others", 0646, false, false, false, false},
+      {"a link to an own file", 0644, true, false, false, false},
+      {"a folder", 0, false, false, false, false},
+      {"the unprivileged user's own file", 0644, false, true, false, true},
+  };
+  const bool asRoot = ::geteuid() == 0;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const std::string bin = root + "/p" + std::to_string(i) + "/bin";
+    vplat::MakeFolder(bin, true);
+    ::chmod((root + "/p" + std::to_string(i)).c_str(), 0755);
+    ::chmod(bin.c_str(), 0755);
+    const std::string marker = bin + "/debug.ini";
+    const std::string target = c.link ? bin + "/real.ini" : marker;
+    if (c.mode) {
+      vtest::WriteText(target, "");
+      ::chmod(target.c_str(), c.mode);
+    } else {
+      vplat::MakeFolder(target, true);
+    }
+    if (c.link) {
+      ASSERT_EQ(::symlink(target.c_str(), marker.c_str()), 0);
+    }
+    if (c.forNobody && asRoot) {
+      ASSERT_EQ(::lchown(target.c_str(), 65534, 65534), 0);
+    }
+    vplat::FolderEnv env = m_env;
+    env.programFile = bin + "/velmora";
+    if (!c.forNobody) {
+      EXPECT_EQ(sys::MakeNamedPaths(env, nullptr).debugPaths, c.mine) << c.what;
+    }
+    if (!asRoot) continue;
+    const int rc =
+        vtest::RunUnprivileged([&] { return sys::MakeNamedPaths(env, nullptr).debugPaths ? 1 : 0; });
+    EXPECT_EQ(rc, c.nobodys ? 1 : 0) << c.what << " (100: could not drop to the unprivileged user)";
+  }
+  ASSERT_TRUE(asRoot) << "the unprivileged half of this test needs root to drop from; CI runs as root";
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
 }
 
 // The services answer the named paths while no system object does; both
