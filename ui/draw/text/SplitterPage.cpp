@@ -5,6 +5,7 @@
 
 #include "draw/text/SplitterPageImpl.h"
 #include "tarnw/Dialog.h"
+#include "tarnw/DividerBar.h"
 #include "tarnw/Draw.h"
 #include "tarnw/TreeList.h"
 #include "tarnw/WinMgr.h"
@@ -13,57 +14,12 @@ namespace {
 
 constexpr int32_t kDividerRows = SPLIT_DIVIDER + 2;
 
-// The bar between two sections: drawn in the page's background with a
-// black frame; a drag with the left button asks the page, step by step, to
-// move it (MSG_CtlDividerMoved with its id).
-class CSplitDivider final : public CControl {
- public:
-  CSplitDivider(IControl* parent, uint32_t id) : CControl(parent, id) {}
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_CtlDraw:
-        return OnDraw();
-      case MSG_CtlMouse:
-        return OnMouse(MPARMPTR(const MOUSEPKT*));
-    }
-    MSGFWDBASE(CControl);
-  }
-
- private:
-  void* OnDraw() {
-    auto* draw = static_cast<IMObject*>(Msg(MSG_CtlGetDraw, 0));
-    if (!draw || !m_fShown || !m_fLocated) return IM_RTN_NOTHING;
-    draw->Msg(MSG_DrawSetFillColor, MpU32(m_clr4));
-    draw->Msg(MSG_DrawFillRect, MpPtr(&m_rcOuter));
-    draw->Msg(MSG_DrawSetPenColor, MpU32(m_clr0));
-    draw->Msg(MSG_DrawRect, MpPtr(&m_rcOuter));
-    return IM_RTN_NOTHING;
-  }
-  void* OnMouse(const MOUSEPKT* p) {
-    IMObject* wm = pgp[hWinMgr];
-    if (!p) return IM_RTN_NOTHING;
-    if (p->kind == MOUSE_LDOWN) {
-      m_nLastY = p->y;
-      m_fDragging = true;
-      if (wm) wm->Msg(MSG_WMgrCaptureCtl, MpPtr(this));
-    } else if (p->kind == MOUSE_LDRAG && m_fDragging && m_pNotify && p->y != m_nLastY) {
-      MSGS_CtlDividerMoved r{0, p->y - m_nLastY, static_cast<int32_t>(m_nId)};
-      if (AsBool(m_pNotify->Msg(MSG_CtlDividerMoved, MpPtr(&r)))) m_nLastY = p->y;
-    } else if (p->kind == MOUSE_LUP && m_fDragging) {
-      m_fDragging = false;
-      if (wm) wm->Msg(MSG_WMgrCaptureCtl, 0);
-    }
-    return IM_RTN_NOTHING;
-  }
-  int32_t m_nLastY = 0;
-};
-
+// The bar above a section: the page's background, a black frame, and the
+// page as the target that allows or refuses each step of a drag.
 IControl* MakeSplitDivider(IControl* page, uint32_t id) {
-  auto* d = new (std::nothrow) CSplitDivider(page, id);
-  if (!d) return nullptr;
   static const CTRLLOC kLoc{CTRLLOC_ALL, 0, 0, 0, 0, SPLIT_DIVIDER};
-  IControl* c = d->Ctl();
-  c->CtlSetLoc(&kLoc);
+  IControl* c = MakeDividerBar(page, id, &kLoc);
+  if (!c) return nullptr;
   c->CtlSetBkColor(page->CtlGetBkColor());
   c->CtlSetColor(static_cast<int32_t>(0xFF000000u), 0);
   c->CtlSetNotify(page);
@@ -103,8 +59,8 @@ void* CSplitterPSPage::Msg(MSGDISPATCH) {
       return OnSetTooltip(MPARMPTR(const char16_t*));
     case sppeer::MSG_CtlGetTooltip:
       return m_pTip ? const_cast<char16_t*>(m_pTip->StrPtr()) : nullptr;
-    case MSG_CtlDividerMoved:
-      return OnDividerMoved(MPARMPTR(const MSGS_CtlDividerMoved*));
+    case MSG_CtlDividerDrag:
+      return OnDividerMoved(MPARMPTR(const MSGS_CtlDividerDrag*));
     case MSG_TreeSetItemText:
       return OnTreeSetItemText(MPARMPTR(const void*));
     case sppeer::MSG_PSGetPageRec:
@@ -252,7 +208,7 @@ void* CSplitterPSPage::OnRelay(const char16_t* keyword) {
   return IM_RTN_NOTHING;
 }
 
-void* CSplitterPSPage::OnDividerMoved(const MSGS_CtlDividerMoved* r) {
+void* CSplitterPSPage::OnDividerMoved(const MSGS_CtlDividerDrag* r) {
   if (!r || r->id < 1 || static_cast<size_t>(r->id) >= m_sections.size()) return RtnInt(0);
   SECTION& up = m_sections[static_cast<size_t>(r->id) - 1];
   SECTION& low = m_sections[static_cast<size_t>(r->id)];

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tarnw/DividerBar.h"
 #include "tarnw/TagValue.h"
 #include "tarnw/TextEdit.h"
 
@@ -65,7 +66,7 @@ class CSplitterPSPage final : public CControl {
   void* OnResize(RECT* offered);
   void* OnDraw();
   void* OnSetTooltip(const char16_t* text);
-  void* OnDividerMoved(const MSGS_CtlDividerMoved* r);
+  void* OnDividerMoved(const MSGS_CtlDividerDrag* r);
   void* OnTreeSetItemText(const void* r);
   void* OnActivate();
   void* OnSetPath(const char16_t* path);

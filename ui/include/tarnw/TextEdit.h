@@ -17,10 +17,9 @@ class IPSheetCtl;
 class IPSPage;
 
 enum : MSGID {
-  MSG_CtlSetDocPath = 16696,    // wide path
-  MSG_CtlGetDocPath = 16697,    // answers the document name's text
-  MSG_CtlDividerMoved = 16730,  // MSGS_CtlDividerMoved*
-  MSG_CtlScriptCmd = 16733,     // MSGS_CtlScriptCmd*
+  MSG_CtlSetDocPath = 16696,  // wide path
+  MSG_CtlGetDocPath = 16697,  // answers the document name's text
+  MSG_CtlScriptCmd = 16733,   // MSGS_CtlScriptCmd*
 
   // The split-pane page and its sections.
   MSG_PSRemovePage = 21001,
@@ -60,13 +59,6 @@ struct MSGS_CtlScriptCmd {
   void* arg;
 };
 static_assert(sizeof(MSGS_CtlScriptCmd) == 16 && offsetof(MSGS_CtlScriptCmd, arg) == 8);
-
-struct MSGS_CtlDividerMoved {
-  int32_t dx;
-  int32_t dy;
-  int32_t id;  // the divider's id: the 0-based index of the section below it
-};
-static_assert(sizeof(MSGS_CtlDividerMoved) == 12 && offsetof(MSGS_CtlDividerMoved, id) == 8);
 
 // A new editor with a new buffer of 16-byte cells; it takes the key focus.
 TARNW_API IMLTextCtl* MakeTextEdit(IControl* parent, uint32_t id, const CTRLLOC* loc);

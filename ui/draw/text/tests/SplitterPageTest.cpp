@@ -151,16 +151,16 @@ TEST_F(SplitterTest, DividerMovesWithinTheSmallestSection) {
   } cases[] = {{-156, 0}, {156, 0}, {-150, 1}, {250, 1}, {60, 0}};
   for (const auto& c : cases) {
     const auto before = Heights();
-    MSGS_CtlDividerMoved m{0, c.dy, 1};
-    EXPECT_EQ(AsInt(page->Msg(MSG_CtlDividerMoved, MpPtr(&m))), c.accepted) << c.dy;
+    MSGS_CtlDividerDrag m{0, c.dy, 1};
+    EXPECT_EQ(AsInt(page->Msg(MSG_CtlDividerDrag, MpPtr(&m))), c.accepted) << c.dy;
     if (!c.accepted) EXPECT_EQ(Heights(), before) << c.dy;
   }
   EXPECT_NEAR(Shares()[0] + Shares()[1], 1.0, 1e-9);
   EXPECT_GE(Heights()[1], 44);
   // Ids that name no divider between two sections are refused.
   for (int32_t id : {0, 2, -1}) {
-    MSGS_CtlDividerMoved m{0, 5, id};
-    EXPECT_EQ(AsInt(page->Msg(MSG_CtlDividerMoved, MpPtr(&m))), 0) << id;
+    MSGS_CtlDividerDrag m{0, 5, id};
+    EXPECT_EQ(AsInt(page->Msg(MSG_CtlDividerDrag, MpPtr(&m))), 0) << id;
   }
 }
 
