@@ -3,6 +3,7 @@
 #include <new>
 
 #include "controls/ButtonImpl.h"
+#include "controls/CodeEditImpl.h"
 #include "controls/ColorCtlImpl.h"
 #include "controls/ComboCtlImpl.h"
 #include "controls/DataGridImpl.h"
@@ -50,7 +51,7 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"MLTEXT", 0x1026, MakeMLTextFromTemplate},
     {u"MLEDIT", 0x1007, MakeMLEditFromTemplate},
     {u"RTEDIT", 0x1016, MakeRTEditFromTemplate},
-    {u"CODEEDIT", 0x1025, nullptr},
+    {u"CODEEDIT", 0x1025, MakeCodeEditFromTemplate},
     {u"COLORPICK", 0x1008, MakeColorCtlFromTemplate},
     {u"LISTBOX", 0x1009, MakeListCtlFromTemplate},
     {u"COMBOBOX", 0x100A, MakeComboCtlFromTemplate},
