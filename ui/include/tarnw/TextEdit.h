@@ -10,11 +10,10 @@
 
 #include "tarnw/Export.h"
 #include "tarnw/MLText.h"
+#include "tarnw/PropSheet.h"
 #include "tarnw/TextBfr.h"
 
 class IStr;
-class IPSheetCtl;
-class IPSPage;
 
 enum : MSGID {
   MSG_CtlSetDocPath = 16696,  // wide path
@@ -22,7 +21,6 @@ enum : MSGID {
   MSG_CtlScriptCmd = 16733,   // MSGS_CtlScriptCmd*
 
   // The split-pane page and its sections.
-  MSG_PSRemovePage = 21001,
   MSG_PSBringToFront = 21015,
   MSG_PSSetPath = 21019,
   MSG_PSSave = 21020,
