@@ -20,7 +20,8 @@ enum : MSGID {
   MSG_CtlGetDocPath = 16697,  // answers the document name's text
   MSG_CtlScriptCmd = 16733,   // MSGS_CtlScriptCmd*
 
-  // The split-pane page and its sections.
+  // The split-pane page and its sections (MSG_PSRemovePage comes with the
+  // property sheet).
   MSG_PSBringToFront = 21015,
   MSG_PSSetPath = 21019,
   MSG_PSSave = 21020,
