@@ -126,7 +126,7 @@ CSessionMgr::CSessionMgr() {
 }
 
 CSessionMgr::~CSessionMgr() {
-  if (m_set.noSave == 0) {
+  if (m_set.noSave == 0 && !m_skipped) {
     IStr* text = BuildText();
     auto* svc = GPObj<IServices>(hServices);
     IStr* path = Expanded(kSessionPath);
@@ -186,7 +186,8 @@ void* CSessionMgr::OnToTime(MSGS_SessToTime* r) {
 }
 
 void* CSessionMgr::OnLoad() {
-  if (CtrlDown()) return nullptr;
+  m_skipped = CtrlDown();
+  if (m_skipped) return nullptr;
   auto* svc = GPObj<IServices>(hServices);
   IStr* path = Expanded(kSessionPath);
   if (!svc || !path) {

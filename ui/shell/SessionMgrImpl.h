@@ -31,4 +31,7 @@ class CSessionMgr : public IMObject {
 
   SESSSETTINGS m_set{};
   std::vector<std::u16string> m_unknown;  // lines read but not understood
+  // Ctrl held at the last load skipped the file: it is not written over at
+  // the end, so the user's settings and unknown lines outlive a clean start.
+  bool m_skipped = false;
 };

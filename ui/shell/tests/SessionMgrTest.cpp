@@ -186,6 +186,15 @@ TEST_F(SessionMgr, CtrlHeldIgnoresTheFile) {
   m->Msg(MSG_SessLoad, 0);
   EXPECT_EQ(Rec(m).textHeight, 30);
   m->Release();
+
+  // A session started with Ctrl held never writes its defaults over the
+  // user's file, unknown lines included.
+  WriteIni("FUTUREKEY=7\nTEXTHEIGHT=30\nEND\n");
+  ctrl.down = true;
+  m = MakeSessionMgr();
+  m->Msg(MSG_SessAllowSave, 0);
+  m->Release();
+  EXPECT_EQ(ReadIni(), "FUTUREKEY=7\nTEXTHEIGHT=30\nEND\n");
 }
 
 TEST_F(SessionMgr, TimesAndFonts) {
