@@ -72,18 +72,19 @@ class InstalledX11Test : public ::testing::Test {
   Display* dpy = nullptr;
 };
 
-// Ctrl held at start leaves the session file unread: the program then goes
-// on with the built-in settings and writes those at the end.
+// Ctrl held at start leaves the session file unread: the program goes on
+// with the built-in settings and leaves the user's file as it was. Without
+// Ctrl the file is read and written back whole at the end.
 TEST_F(InstalledX11Test, CtrlHeldAtStartComesFromTheServersKeyState) {
-  // The style the file names survives only a start that read the file.
+  const std::string given = "UISTYLENAME=\"Light Blue\"\nEND\n";
   const struct {
     bool ctrl;
-    bool styleKept;
+    bool rewritten;
   } cases[] = {{false, true}, {true, false}};
   for (const auto& c : cases) {
     auto env = SessionEnv(home, xvfb.Display());
     const std::string session = home + "/.config/velmora/session.ini";
-    WriteText(session, "UISTYLENAME=\"Light Blue\"\nEND\n");
+    WriteText(session, given);
     if (c.ctrl) ASSERT_TRUE(xvfb.Xdotool({"keydown", "ctrl"}));
     Process p;
     ASSERT_TRUE(p.Start({prefix + "/bin/velmora"}, env, home + "/out.log"));
@@ -93,10 +94,9 @@ TEST_F(InstalledX11Test, CtrlHeldAtStartComesFromTheServersKeyState) {
     AskToClose(dpy, w);
     EXPECT_EQ(p.Wait(std::chrono::seconds(30)), 0) << ReadText(home + "/out.log");
     const std::string written = ReadText(session);
-    EXPECT_EQ(written.find("UISTYLENAME=\"Light Blue\"\n") != std::string::npos, c.styleKept)
-        << (c.ctrl ? "Ctrl held" : "nothing held") << "\n"
-        << written;
-    EXPECT_NE(written.find("UISTYLENAME="), std::string::npos) << written;
+    EXPECT_NE(written.find("UISTYLENAME=\"Light Blue\"\n"), std::string::npos) << written;
+    EXPECT_EQ(written != given, c.rewritten) << (c.ctrl ? "Ctrl held" : "nothing held") << "\n" << written;
+    if (c.rewritten) EXPECT_NE(written.find("TEXTHEIGHT="), std::string::npos) << written;
   }
 }
 

@@ -57,9 +57,9 @@ class CDlgColor final : public IDialog {
         return OnSetRole(MPARMINT);
       case MSG_EditCommit:
         return OnCommit(MPARMPTR(const MSGS_EditText*));
-      case clrpeer::MSG_SliderMoving:
-      case clrpeer::MSG_SliderReleased:
-        return OnSlider(MPARMPTR(const clrpeer::MSGS_SliderNotify*), idMsg == clrpeer::MSG_SliderReleased);
+      case MSG_SliderMoving:
+      case MSG_SliderReleased:
+        return OnSlider(MPARMPTR(const MSGS_SliderNotify*), idMsg == MSG_SliderReleased);
       case MSG_BtnNotify:
         return OnButton(MPARMPTR(const MSGS_BtnNotify*));
       case MSG_BtnOwnerDraw:
@@ -86,7 +86,7 @@ class CDlgColor final : public IDialog {
       }
     if (IControl* b = Child(kMatch)) b->Msg(MSG_BtnBindCheck, MpPtr(&m_match));
     for (uint32_t i = 0; i < 4; ++i)
-      if (IControl* s = Child(kSliders[i])) s->Msg(clrpeer::MSG_SliderSetThumbColor, MpU32(kThumbs[i]));
+      if (IControl* s = Child(kSliders[i])) s->Msg(MSG_SliderSetThumbColor, MpU32(kThumbs[i]));
     for (IDbObject* c = host->DbFirstSL(); c && c != host->DbSLEnd(); c = c->DbNext())
       if (IControl* ctl = AsControl(c)) ctl->CtlSetNotify(this);
     Show();
@@ -100,8 +100,7 @@ class CDlgColor final : public IDialog {
     if (m_pHost) m_pHost->CtlCanDraw(false);
     for (int32_t i = 0; i < 4; ++i) {
       if (IControl* e = Child(kEdits[i])) e->Msg(MSG_EditSetInt, static_cast<MPPTR>(m_parts.Get(i)));
-      if (IControl* s = Child(kSliders[i]))
-        s->Msg(clrpeer::MSG_SliderSetPos, static_cast<MPPTR>(m_parts.Get(i)));
+      if (IControl* s = Child(kSliders[i])) s->Msg(MSG_SliderSetPos, static_cast<MPPTR>(m_parts.Get(i)));
     }
     if (IControl* e = Child(kEditHex)) e->Msg(MSG_EditSetHex, MpU32(Color()));
     if (m_pHost) m_pHost->CtlCanDraw(true);
@@ -170,7 +169,7 @@ class CDlgColor final : public IDialog {
     return IM_RTN_NOTHING;
   }
 
-  void* OnSlider(const clrpeer::MSGS_SliderNotify* r, bool released) {
+  void* OnSlider(const MSGS_SliderNotify* r, bool released) {
     if (!r) return IM_RTN_NOTHING;
     const int32_t i = DlgComponentOf(r->id, kSliders);
     const int32_t pos = DlgSliderPos(r->slider);

@@ -1,7 +1,7 @@
 // What the three colour dialogs share: splitting a colour into red, green,
 // blue and alpha and joining it again, the alpha rule, the sample, and the
-// ids of the peers they talk to that have no public header here (sliders,
-// documents' colours, the running command). Invariants: every component is
+// ids of the peers they talk to that have no public header here (documents'
+// colours, the running command). Invariants: every component is
 // kept within 0..255, so a join never spills one component into another;
 // the transparent flag is set exactly when the user asked for alpha 0.
 #pragma once
@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "controls/dialogs/DlgStdImpl.h"
+#include "tarnw/Slider.h"
 
 namespace clrpeer {
 
@@ -17,14 +18,6 @@ enum : MSGID {
   MSG_EntGetColor = 2563,  // colour role by value: the colour
   MSG_EntSetColor = 2564,  // MSGS_RoleColor*
   MSG_CmdSetColor = 3340,  // MSGS_RoleColor*, to the running command
-
-  MSG_SliderSetMax = 19201,
-  MSG_SliderSetPos = 19202,  // value
-  MSG_SliderGetMax = 19203,
-  MSG_SliderGetPos = 19204,
-  MSG_SliderMoving = 19205,    // MSGS_SliderNotify*, to the notify target
-  MSG_SliderReleased = 19206,  // MSGS_SliderNotify*
-  MSG_SliderSetThumbColor = 19207,
 };
 
 struct MSGS_RoleColor {
@@ -32,12 +25,6 @@ struct MSGS_RoleColor {
   int32_t role;
 };
 static_assert(sizeof(MSGS_RoleColor) == 8 && offsetof(MSGS_RoleColor, role) == 4);
-
-struct MSGS_SliderNotify {
-  int32_t id;
-  IControl* slider;
-};
-static_assert(sizeof(MSGS_SliderNotify) == 16 && offsetof(MSGS_SliderNotify, slider) == 8);
 
 }  // namespace clrpeer
 

@@ -59,9 +59,9 @@ class CDlgEditPalColor final : public IDialog {
         return OnPaletteChosen(MPARMPTR(const MSGS_ItemChoice*));
       case MSG_EditCommit:
         return OnCommit(MPARMPTR(const MSGS_EditText*));
-      case clrpeer::MSG_SliderMoving:
-      case clrpeer::MSG_SliderReleased:
-        return OnSlider(MPARMPTR(const clrpeer::MSGS_SliderNotify*));
+      case MSG_SliderMoving:
+      case MSG_SliderReleased:
+        return OnSlider(MPARMPTR(const MSGS_SliderNotify*));
       case MSG_BtnNotify:
         return OnButton(MPARMPTR(const MSGS_BtnNotify*));
       case MSG_BtnOwnerDraw: {
@@ -125,8 +125,7 @@ class CDlgEditPalColor final : public IDialog {
     for (int32_t i = 0; i < 4; ++i) {
       if (IControl* e = Child(kEdits[i]))
         e->Msg(MSG_EditSetHex4, MpU32(static_cast<uint32_t>(m_parts.Get(i))));
-      if (IControl* s = Child(kSliders[i]))
-        s->Msg(clrpeer::MSG_SliderSetPos, static_cast<MPPTR>(m_parts.Get(i)));
+      if (IControl* s = Child(kSliders[i])) s->Msg(MSG_SliderSetPos, static_cast<MPPTR>(m_parts.Get(i)));
     }
     if (IControl* e = Child(kIndex)) e->Msg(MSG_EditSetHex, MpU32(m_ref));
     if (m_pHost) m_pHost->CtlChanged(true);
@@ -159,7 +158,7 @@ class CDlgEditPalColor final : public IDialog {
     return IM_RTN_NOTHING;
   }
 
-  void* OnSlider(const clrpeer::MSGS_SliderNotify* r) {
+  void* OnSlider(const MSGS_SliderNotify* r) {
     if (!r) return IM_RTN_NOTHING;
     const int32_t i = DlgComponentOf(r->id, kSliders);
     const int32_t pos = DlgSliderPos(r->slider);

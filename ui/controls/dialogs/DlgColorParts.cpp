@@ -71,6 +71,4 @@ void DlgColorSample(IMObject* drawObj, const int32_t* rc, uint32_t color) {
   d->FillRect(l, t, (c >> 24) < 255 ? r - 2 * w : r, b);
 }
 
-int32_t DlgSliderPos(IControl* slider) {
-  return slider ? AsInt(slider->Msg(clrpeer::MSG_SliderGetPos, 0)) : -1;
-}
+int32_t DlgSliderPos(IControl* slider) { return slider ? AsInt(slider->Msg(MSG_SliderGetPos, 0)) : -1; }

@@ -33,9 +33,9 @@ class CDlgColorSelect final : public IDialog {
         return IM_RTN_NOTHING;
       case MSG_EditCommit:
         return OnCommit(MPARMPTR(const MSGS_EditText*));
-      case clrpeer::MSG_SliderMoving:
-      case clrpeer::MSG_SliderReleased:
-        return OnSlider(MPARMPTR(const clrpeer::MSGS_SliderNotify*));
+      case MSG_SliderMoving:
+      case MSG_SliderReleased:
+        return OnSlider(MPARMPTR(const MSGS_SliderNotify*));
       case MSG_BtnNotify:
         return OnButton(MPARMPTR(const MSGS_BtnNotify*));
       case MSG_BtnOwnerDraw: {
@@ -60,7 +60,7 @@ class CDlgColorSelect final : public IDialog {
   void* OnRun(IDlgCtl* host) {
     m_pHost = host;
     for (uint32_t i = 0; i < 4; ++i)
-      if (IControl* s = Child(kSliders[i])) s->Msg(clrpeer::MSG_SliderSetThumbColor, MpU32(kThumbs[i]));
+      if (IControl* s = Child(kSliders[i])) s->Msg(MSG_SliderSetThumbColor, MpU32(kThumbs[i]));
     for (IDbObject* c = host->DbFirstSL(); c && c != host->DbSLEnd(); c = c->DbNext())
       if (IControl* ctl = AsControl(c)) ctl->CtlSetNotify(this);
     m_parts.Split(m_color);
@@ -72,8 +72,7 @@ class CDlgColorSelect final : public IDialog {
     for (int32_t i = 0; i < 4; ++i) {
       if (IControl* e = Child(kEdits[i]))
         e->Msg(MSG_EditSetHex, MpU32(static_cast<uint32_t>(m_parts.Get(i))));
-      if (IControl* s = Child(kSliders[i]))
-        s->Msg(clrpeer::MSG_SliderSetPos, static_cast<MPPTR>(m_parts.Get(i)));
+      if (IControl* s = Child(kSliders[i])) s->Msg(MSG_SliderSetPos, static_cast<MPPTR>(m_parts.Get(i)));
     }
     for (uint32_t id : {kEdits[0], kEdits[1], kEdits[2], kEdits[3], kSliders[0], kSliders[1], kSliders[2],
                         kSliders[3], static_cast<uint32_t>(kSample)})
@@ -94,7 +93,7 @@ class CDlgColorSelect final : public IDialog {
     return IM_RTN_NOTHING;
   }
 
-  void* OnSlider(const clrpeer::MSGS_SliderNotify* r) {
+  void* OnSlider(const MSGS_SliderNotify* r) {
     if (!r) return IM_RTN_NOTHING;
     const int32_t i = DlgComponentOf(r->id, kSliders);
     const int32_t pos = DlgSliderPos(r->slider);

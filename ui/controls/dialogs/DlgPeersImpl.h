@@ -8,10 +8,14 @@
 #include <cstdint>
 
 #include "tarnw/Control.h"
+#include "tarnw/MLText.h"
 #include "tarnw/TreeList.h"
 #include "tarnw/Window.h"
 
 namespace dlgpeer {
+
+using ::MSG_MLGetText;
+using ::MSG_MLSetText;
 
 enum : MSGID {
   MSG_WMgrPushKeyTarget = 14916,  // IMObject*, null pops
@@ -35,9 +39,6 @@ enum : MSGID {
   MSG_EditGetText = 18434,  // answers the text, owned by the edit
   MSG_EditCommit = 18435,   // MSGS_EditCommit*, to the notify target
   MSG_EditTab = 18439,      // MSGS_EditCommit*
-
-  MSG_MLSetText = 18689,  // IStr*
-  MSG_MLGetText = 18690,  // answers the IStr*
 
   MSG_DocFileGetDefExt = 26371,  // answers the extension with its '.'
   MSG_DocFileGetPath = 26372,

@@ -1,6 +1,5 @@
 // Building the standard dialogs' hosts.
 #include "controls/dialogs/DlgStdImpl.h"
-#include "controls/dialogs/StandInImpl.h"
 #include "tarnw/MakeMgr.h"
 
 char16_t* DlgRscText(uint32_t item) {
@@ -20,7 +19,6 @@ IDlgCtl* DlgBuildStd(IMObject* owner, uint32_t item) {
   const char16_t* text = DlgRscText(item);
   IMObject* make = pgp[hMakeMgr];
   if (!text || !make) return nullptr;
-  DlgEnsureStandIns();
   DlgSetNextPos(nullptr);
   MSGS_MakeFromTemplate r{nullptr, text};
   IDlgCtl* host = DlgHostOf(static_cast<IMObject*>(make->Msg(MSG_MakeFromTemplate, MpPtr(&r))));

@@ -130,9 +130,9 @@ class ColorDialogTest : public DlgTest {
   void Slide(IDialog* d, uint32_t id, int32_t pos, bool release) {
     IControl* s = DlgChild(d->DlgGetCtl(), id);
     ASSERT_NE(s, nullptr) << id;
-    s->Msg(clrpeer::MSG_SliderSetPos, static_cast<MPPTR>(pos));
-    clrpeer::MSGS_SliderNotify n{static_cast<int32_t>(id), s};
-    d->Msg(release ? clrpeer::MSG_SliderReleased : clrpeer::MSG_SliderMoving, MpPtr(&n));
+    s->Msg(MSG_SliderSetPos, static_cast<MPPTR>(pos));
+    MSGS_SliderNotify n{static_cast<int32_t>(id), static_cast<ISliderCtl*>(s)};
+    d->Msg(release ? MSG_SliderReleased : MSG_SliderMoving, MpPtr(&n));
   }
   std::u16string EditText(IDialog* d, uint32_t id) {
     IControl* e = DlgChild(d->DlgGetCtl(), id);

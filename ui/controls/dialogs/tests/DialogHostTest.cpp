@@ -2,7 +2,6 @@
 // run and end protocol with the owner, the close box, window destruction,
 // tab moves and the open position.
 #include "controls/dialogs/DialogHostImpl.h"
-#include "controls/dialogs/StandInImpl.h"
 #include "controls/dialogs/tests/DlgTestImpl.h"
 
 namespace {
@@ -12,10 +11,6 @@ using dlgtest::Owner;
 
 class DialogHostTest : public DlgTest {
  protected:
-  void SetUp() override {
-    DlgTest::SetUp();
-    DlgEnsureStandIns();
-  }
   IDlgCtl* Make(Owner* owner, const std::u16string& text, const POINT* pos = nullptr) {
     return MakeDlgCtl(owner, text.c_str(), pos);
   }
