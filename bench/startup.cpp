@@ -1,19 +1,34 @@
-// Start-up of the program to its first shown window on an Xvfb server,
-// beside the start of a program that does nothing (the limit a process start
-// sets). Each repetition is one start; the median is the figure.
+// Start-up of the installed program to its first painted window, and its
+// shut-down after the window manager's close request, on an Xvfb server;
+// beside the same two steps of xlogo, a small program of the X toolkit that
+// opens one window and paints it. The program is installed with
+// `cmake --install` into a prefix of the benchmark's own and runs with a
+// home of its own. Each repetition is one start; the median is the figure.
+// The peak resident size after start-up is the counter peak_rss_MiB.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
-#include <limits.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "Xvfb.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 vtest::Xvfb* Server() {
   static vtest::Xvfb server;
@@ -23,68 +38,173 @@ vtest::Xvfb* Server() {
   return started ? &server : nullptr;
 }
 
-std::string ProgramBeside(const char* name) {
-  char self[PATH_MAX] = {};
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return name;
-  std::string dir(self, static_cast<size_t>(n));
-  return dir.substr(0, dir.rfind('/') + 1) + name;
-}
-
-pid_t Spawn(const std::string& path, const std::string& display) {
-  std::string env = "DISPLAY=" + display;
-  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-  char* envp[] = {env.data(), nullptr};
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  std::vector<char*> argv, envp;
+  std::vector<std::string> a = args, e = env;
+  for (std::string& s : a) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  for (std::string& s : e) envp.push_back(s.data());
+  envp.push_back(nullptr);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, path.c_str(), &fa, nullptr, argv, envp);
+  const int rc = posix_spawn(&pid, a[0].c_str(), &fa, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);
   return rc == 0 ? pid : -1;
 }
 
-void BM_StartToFirstWindow(benchmark::State& state) {
+// The installed program, made once.
+const std::string& Installed() {
+  static std::string program = [] {
+    char tmpl[] = "/tmp/velmora-bench-XXXXXX";
+    const char* prefix = ::mkdtemp(tmpl);
+    if (!prefix) return std::string();
+    const pid_t pid =
+        Spawn({VELMORA_CMAKE, "--install", VELMORA_BINARY_DIR, "--prefix", prefix}, {"PATH=/usr/bin:/bin"});
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      return std::string();
+    return std::string(prefix) + "/bin/velmora";
+  }();
+  return program;
+}
+
+std::vector<std::string> SessionEnv(const std::string& display) {
+  static const std::string home = [] {
+    char tmpl[] = "/tmp/velmora-bench-home-XXXXXX";
+    const char* made = ::mkdtemp(tmpl);
+    return std::string(made ? made : "/tmp");
+  }();
+  fs::create_directories(home + "/run");
+  fs::permissions(home + "/run", fs::perms::owner_all, fs::perm_options::replace);
+  return {"DISPLAY=" + display, "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+          "XDG_RUNTIME_DIR=" + home + "/run", "PATH=/usr/bin:/bin"};
+}
+
+// A window of the given name, mapped, that shows anything but black; 0 until
+// there is one. The server starts black and a window shows black until its
+// program paints it.
+Window PaintedWindow(Display* d, const char* name) {
+  Window root = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < n && !found; ++i) {
+    char* title = nullptr;
+    if (!XFetchName(d, kids[i], &title) || !title) continue;
+    const bool match = std::string(title) == name;
+    XFree(title);
+    XWindowAttributes wa;
+    if (!match || !XGetWindowAttributes(d, kids[i], &wa) || wa.map_state != IsViewable) continue;
+    XImage* img = XGetImage(d, kids[i], 0, 0, static_cast<unsigned>(wa.width),
+                            static_cast<unsigned>(wa.height), AllPlanes, ZPixmap);
+    if (!img) continue;
+    for (int y = 0; y < wa.height && !found; y += 7)
+      for (int x = 0; x < wa.width && !found; x += 7)
+        if (XGetPixel(img, x, y) & 0xFFFFFF) found = kids[i];
+    XDestroyImage(img);
+  }
+  if (kids) XFree(kids);
+  return found;
+}
+
+// What a window manager sends when the user closes a window.
+void AskToClose(Display* d, Window w) {
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &ev);
+  XFlush(d);
+}
+
+double PeakRssMiB(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+  return 0;
+}
+
+// One start: to the first painted window (the iteration's time), then the
+// close request to the end of the process.
+void StartAndClose(benchmark::State& state, const std::vector<std::string>& args, const char* title) {
   vtest::Xvfb* x = Server();
   if (!x) return state.SkipWithError("Xvfb did not start: install the package xvfb (scripts/deps.sh)");
-  const std::string velmora = ProgramBeside("velmora");
+  Display* d = XOpenDisplay(x->Display().c_str());
+  if (!d) return state.SkipWithError("no connection to the Xvfb server");
+  double startMs = 0, closeMs = 0, rss = 0;
+  int runs = 0;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const pid_t pid = Spawn(velmora, x->Display());
-    if (pid < 0) return state.SkipWithError("velmora did not start");
-    // Asked again and again: xdotool's own --sync waits in steps of half a second.
-    bool shown = false;
-    const auto until = t0 + std::chrono::seconds(10);
-    while (!shown && std::chrono::steady_clock::now() < until)
-      shown = x->Xdotool({"search", "--onlyvisible", "--name", "^Velmora$"});
-    const auto t1 = std::chrono::steady_clock::now();
-    ::kill(pid, SIGTERM);
+    const auto t0 = Clock::now();
+    const pid_t pid = Spawn(args, SessionEnv(x->Display()));
+    if (pid < 0) return state.SkipWithError("the program did not start");
+    Window w = 0;
+    const auto until = t0 + std::chrono::seconds(20);
+    while (!(w = PaintedWindow(d, title)) && Clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const auto t1 = Clock::now();
+    if (!w) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      XCloseDisplay(d);
+      return state.SkipWithError("no painted window");
+    }
+    rss += PeakRssMiB(pid);
+    const auto t2 = Clock::now();
+    AskToClose(d, w);
     int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!shown) return state.SkipWithError("no window was shown (is xdotool installed?)");
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    pid_t got = 0;
+    while ((got = ::waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() < t2 + std::chrono::seconds(20))
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const auto t3 = Clock::now();
+    if (got != pid) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      XCloseDisplay(d);
+      return state.SkipWithError("the program did not end after the close request");
+    }
+    const double start = std::chrono::duration<double>(t1 - t0).count();
+    state.SetIterationTime(start);
+    startMs += start * 1000;
+    closeMs += std::chrono::duration<double, std::milli>(t3 - t2).count();
+    ++runs;
+  }
+  XCloseDisplay(d);
+  if (runs) {
+    state.counters["shutdown_ms"] = closeMs / runs;
+    state.counters["peak_rss_MiB"] = rss / runs;
   }
 }
-BENCHMARK(BM_StartToFirstWindow)
+
+void BM_Velmora_StartToFirstPaint(benchmark::State& state) {
+  const std::string& program = Installed();
+  if (program.empty()) return state.SkipWithError("cmake --install failed");
+  StartAndClose(state, {program}, "Velmora");
+}
+BENCHMARK(BM_Velmora_StartToFirstPaint)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(10)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
-void BM_StartOfAnEmptyProgram(benchmark::State& state) {
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const pid_t pid = Spawn("/bin/true", ":0");
-    int status = 0;
-    if (pid > 0) ::waitpid(pid, &status, 0);
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
+void BM_Xlogo_StartToFirstPaint(benchmark::State& state) {
+  const std::string xlogo = vtest::FindTool("xlogo");
+  if (xlogo.empty())
+    return state.SkipWithError("xlogo is missing: install the package x11-apps (scripts/deps.sh)");
+  StartAndClose(state, {xlogo}, "xlogo");
 }
-BENCHMARK(BM_StartOfAnEmptyProgram)
+BENCHMARK(BM_Xlogo_StartToFirstPaint)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(10)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

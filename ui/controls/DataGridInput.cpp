@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "controls/DataGridImpl.h"
-#include "controls/GridEditorImpl.h"
 #include "tarnw/Draw.h"
+#include "tarnw/TextControls.h"
 #include "tarnw/WinMgr.h"
 
 namespace {
@@ -69,7 +69,7 @@ void CDataGrid2::StartEdit(int32_t row, int32_t col) {
   if (c->flags & GRDF_READONLY) return;
   IStr* text = TextOf(c);
   if (!text) return;
-  IMObject* editor = GridEditorMake(Ctl(), text);
+  IMObject* editor = MakeTextEditTool(Ctl(), text);
   if (!editor) return;
   if (IMObject* wm = WMgr()) wm->Msg(MSG_WMgrSetFocusCtl, MpPtr(Ctl()));
   c->flags |= GRDF_EDITING;

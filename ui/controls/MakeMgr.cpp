@@ -18,6 +18,8 @@
 #include "controls/WindowTemplateImpl.h"
 #include "controls/dialogs/DialogHostImpl.h"
 #include "controls/dialogs/DirCtlImpl.h"
+#include "draw/text/MLTextImpl.h"
+#include "draw/text/RTEditImpl.h"
 #include "tarnw/Container.h"
 
 namespace {
@@ -43,9 +45,9 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"CONTAINEREX", 0x1023, static_cast<TPLFACTORY>(MakeContainerEx)},
     {u"MENUBAR", 0x1002, MakeMenuBarFromTemplate},
     {u"SCROLLBAR", 0x1006, MakeScrollBarFromTemplate},
-    {u"MLTEXT", 0x1026, nullptr},
-    {u"MLEDIT", 0x1007, nullptr},
-    {u"RTEDIT", 0x1016, nullptr},
+    {u"MLTEXT", 0x1026, MakeMLTextFromTemplate},
+    {u"MLEDIT", 0x1007, MakeMLEditFromTemplate},
+    {u"RTEDIT", 0x1016, MakeRTEditFromTemplate},
     {u"CODEEDIT", 0x1025, nullptr},
     {u"COLORPICK", 0x1008, MakeColorCtlFromTemplate},
     {u"LISTBOX", 0x1009, MakeListCtlFromTemplate},

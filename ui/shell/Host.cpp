@@ -26,10 +26,13 @@ void SetHost(std::unique_ptr<wplat::IPlatform> host) {
   if (!s.host) return;
   s.present = std::make_unique<CPlatformPresent>(s.host.get());
   SetPresent(s.present.get());
+  // The system object answers the keys held from the same back end.
+  wplat::ShareKeyState(s.host.get());
 }
 
 void DropHost() {
   HostSlot& s = Slot();
+  wplat::ShareKeyState(nullptr);
   if (s.present && GetPresent() == s.present.get()) SetPresent(nullptr);
   s.present.reset();
   s.host.reset();

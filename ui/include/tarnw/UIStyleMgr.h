@@ -284,3 +284,10 @@ inline uint32_t UIStyleGetAttr(int32_t element, int32_t state, int32_t attribute
 
 // Makes the UI-style manager and registers it in slot hUIStyleMgr.
 TARNW_API IMObject* MakeUIStyleMgr();
+
+class IDocFile;
+class IPSheetCtl;
+class IPSPage;
+// The "UI Style Settings" page of a property sheet: the style list and the
+// manager's fields; null when no memory is left.
+TARNW_API IPSPage* MakeUIStylePSPage(IDocFile* document, IPSheetCtl* sheet);

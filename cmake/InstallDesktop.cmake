@@ -1,0 +1,20 @@
+# Run by `cmake --install`: writes the desktop entry with the program's
+# installed path and installs it. In
+# VELMORA_DESKTOP_IN, VELMORA_DESKTOP_OUT, VELMORA_PROGRAM_DIR.
+set(exec "${CMAKE_INSTALL_PREFIX}/${VELMORA_PROGRAM_DIR}/velmora")
+# A path with a character the Exec key reserves is quoted; inside the quotes
+# '"', '`', '$' and '\' take a backslash, and every backslash of the value is
+# then doubled as the entry's string escape asks.
+if(exec MATCHES "[] \t\n\"'\\\\><~|&;$*?#()`[]")
+  string(REPLACE "\\" "\\\\" exec "${exec}")
+  string(REPLACE "\"" "\\\"" exec "${exec}")
+  string(REPLACE "`" "\\`" exec "${exec}")
+  string(REPLACE "$" "\\$" exec "${exec}")
+  set(exec "\"${exec}\"")
+  string(REPLACE "\\" "\\\\" exec "${exec}")
+endif()
+set(VELMORA_EXEC "${exec}")
+configure_file("${VELMORA_DESKTOP_IN}" "${VELMORA_DESKTOP_OUT}" @ONLY)
+file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications" TYPE FILE
+     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+     FILES "${VELMORA_DESKTOP_OUT}")

@@ -1,0 +1,326 @@
+// The wrapping edit control's mouse and keys: hit tests on the glyph boxes
+// of the last paint, caret moves by character, visual row and column,
+// typing, deleting, the clipboard and printing.
+#include <algorithm>
+
+#include "draw/text/RTEditImpl.h"
+#include "tarnc/Array.h"
+#include "tarnw/Clipboard.h"
+#include "tarnw/PrintMgr.h"
+#include "tarnw/WinMgr.h"
+
+namespace {
+
+constexpr uint32_t kCtrlA = 1, kCtrlC = 3, kCtrlP = 16, kCtrlV = 22, kCtrlX = 24, kCtrlY = 25, kCtrlZ = 26;
+constexpr char16_t kCR = 13, kLF = 10;
+
+IMObject* WMgr() { return pgp[hWinMgr]; }
+
+void SetCursor(int32_t c) {
+  if (IMObject* wm = WMgr()) wm->Msg(MSG_WMgrSetCursor, static_cast<MPPTR>(c));
+}
+
+// Codes that name keys (0xF000 on) or control characters other than Tab are
+// not text: typing them inserts nothing.
+bool IsTyped(uint32_t key) { return (key >= 32 || key == 9) && !(key >= 0xF000 && key <= 0xF1FF); }
+
+int64_t Mid(const RECT& r) { return (int64_t{r.left} + r.right) / 2; }
+
+bool Contains(const RECT& r, int32_t x, int32_t y) {
+  return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
+
+}  // namespace
+
+void CRTEdit::Notify() {
+  if (m_pNotify) m_pNotify->Msg(MSG_CtlContentChanged, MpPtr(this));
+}
+
+int32_t CRTEdit::Hit(int32_t x, int32_t y) const {
+  const int32_t o = m_firstOffset, n = Length();
+  const char16_t* t = Text();
+  const uint32_t count = BoxCount();
+  for (uint32_t k = 0; k < count; ++k) {
+    const RECT b = Box(k);
+    auto i = static_cast<int32_t>(k);
+    if (b.top > y) {
+      // Above this box's row: the end of the row before it.
+      if (i > 0 && o + i - 1 < n && (t[o + i - 1] == kLF || t[o + i - 1] == kCR)) --i;
+      return std::clamp(o + i - 1, 0, n);
+    }
+    if (Contains(b, x, y)) return std::min(x > Mid(b) ? o + i + 1 : o + i, n);
+  }
+  return n;
+}
+
+void* CRTEdit::OnMouseRT(const MOUSEPKT* pkt) {
+  SetCursor(WMCSR_ARROW);
+  if (!pkt || !m_pText) return IM_RTN_NOTHING;
+  Clamp();
+  switch (pkt->kind) {
+    case MOUSE_LDOWN: {
+      SetCursor(WMCSR_IBEAM);
+      if (IMObject* wm = WMgr()) wm->Msg(MSG_WMgrSetFocusCtl, MpPtr(this));
+      m_fColumn = m_fPrevExtend = m_fExtend = false;
+      Go(Hit(pkt->x, pkt->y));
+      Paint();
+      break;
+    }
+    case MOUSE_LUP:
+    case MOUSE_LDRAG: {
+      if (pkt->kind == MOUSE_LDRAG) SetCursor(WMCSR_IBEAM);
+      const int32_t hit = Hit(pkt->x, pkt->y);
+      m_start = std::min(hit, m_anchor);
+      m_end = std::max(hit, m_anchor);
+      Paint();
+      break;
+    }
+    case MOUSE_WHEEL: {
+      int32_t row = m_firstRow;
+      if (pkt->extra < 1) {
+        if (row + 3 < m_rows) row += 3;
+      } else {
+        row = std::max(row - 3, 0);
+      }
+      Msg(MSG_MLSetTopLine, static_cast<MPPTR>(static_cast<uint32_t>(row)));
+      break;
+    }
+    case MOUSE_LDBLCLK:
+      m_start = m_anchor = 0;
+      m_end = Length();
+      Ctl()->CtlChanged(true);
+      break;
+    default:
+      break;
+  }
+  return IM_RTN_NOTHING;
+}
+
+void CRTEdit::Extend(int32_t p) {
+  m_moving = std::clamp(p, 0, Length());
+  m_start = std::min(m_anchor, m_moving);
+  m_end = std::max(m_anchor, m_moving);
+  m_fExtend = true;
+}
+
+void CRTEdit::Go(int32_t p) { m_start = m_end = m_anchor = std::clamp(p, 0, Length()); }
+
+// The first character of the visual row that holds the character at `at`.
+int32_t CRTEdit::RowStart(int32_t at) const {
+  const auto count = static_cast<int32_t>(BoxCount());
+  int32_t k = at - m_firstOffset;
+  if (k < 0 || k >= count) return at;
+  const int32_t top = Box(static_cast<uint32_t>(k)).top;
+  while (k > 0 && Box(static_cast<uint32_t>(k - 1)).top == top) --k;
+  return m_firstOffset + k;
+}
+
+// The last character of the visual row that holds the character at `at`,
+// or the length when the row runs to the end of the text.
+int32_t CRTEdit::RowEnd(int32_t at) const {
+  const auto count = static_cast<int32_t>(BoxCount());
+  int32_t k = at - m_firstOffset;
+  if (k < 0 || k >= count) return at;
+  const int32_t top = Box(static_cast<uint32_t>(k)).top;
+  while (k + 1 < count && Box(static_cast<uint32_t>(k + 1)).top == top) ++k;
+  const int32_t last = m_firstOffset + k, n = Length();
+  if (last >= n - 1 && (last >= n || Text()[last] != kLF)) return n;
+  return last;
+}
+
+// Up or Down to the column kept since the first vertical move; false when
+// there is no row to go to.
+bool CRTEdit::Vertical(bool down, int32_t* answer) {
+  const auto count = static_cast<int32_t>(BoxCount());
+  if (!m_fColumn) {
+    m_colIndex = m_start < m_anchor ? m_start : m_end;
+    const int32_t k = m_colIndex - m_firstOffset;
+    if (k < 0 || k >= count) return false;
+    m_colX = Box(static_cast<uint32_t>(k)).left;
+    m_fColumn = true;
+  }
+  if (!down && m_colIndex < 1) {
+    *answer = 0;
+    return true;
+  }
+  int32_t k = m_colIndex - m_firstOffset;
+  if (k < 0 || k >= count) return false;
+  const int32_t top = Box(static_cast<uint32_t>(k)).top;
+  // The first box of the next row, or the last of the previous one.
+  if (down) {
+    while (k < count && Box(static_cast<uint32_t>(k)).top == top) ++k;
+    if (k >= count) return false;
+  } else {
+    while (k >= 0 && Box(static_cast<uint32_t>(k)).top == top) --k;
+    if (k < 0) return false;
+    const int32_t prevTop = Box(static_cast<uint32_t>(k)).top;
+    while (k > 0 && Box(static_cast<uint32_t>(k - 1)).top == prevTop) --k;
+  }
+  const int32_t rowTop = Box(static_cast<uint32_t>(k)).top;
+  int32_t last = k;
+  for (; k < count && Box(static_cast<uint32_t>(k)).top == rowTop; ++k) {
+    const RECT b = Box(static_cast<uint32_t>(k));
+    last = k;
+    if (m_colX >= b.left && m_colX <= b.right) {
+      *answer = m_firstOffset + k + (m_colX > Mid(b) ? 1 : 0);
+      m_colIndex = *answer;
+      return true;
+    }
+  }
+  // Past the row's end: the end of that row, before its line feed.
+  const int32_t at = m_firstOffset + last;
+  const char16_t* t = Text();
+  *answer = (at < Length() && t[at] == kLF) ? at : std::min(at + 1, Length());
+  m_colIndex = *answer;
+  return true;
+}
+
+bool CRTEdit::NavigateKey(uint32_t key, bool shift) {
+  const int32_t n = Length();
+  int32_t p = 0;
+  switch (key) {
+    case kCtrlA:
+      m_start = m_anchor = 0;
+      m_end = n;
+      return true;
+    case KEY_UP:
+    case KEY_DOWN:
+      if (!Vertical(key == KEY_DOWN, &p)) return true;
+      break;
+    case KEY_LEFT:
+      if (m_end <= 0) return true;
+      if (shift) {
+        Extend((m_fPrevExtend ? m_moving : m_start) - 1);
+        return true;
+      }
+      p = m_end - 1;
+      break;
+    case KEY_RIGHT:
+      if (m_end >= n) return true;
+      if (shift) {
+        Extend((m_fPrevExtend ? m_moving : m_end) + 1);
+        return true;
+      }
+      p = m_end + 1;
+      break;
+    case KEY_HOME:
+      p = RowStart(m_start);
+      break;
+    case KEY_END:
+      p = RowEnd(m_end);
+      break;
+    case KEY_PAGEUP:
+      p = 0;
+      break;
+    case KEY_PAGEDOWN:
+      p = n;
+      break;
+    default:
+      return false;
+  }
+  if (shift) {
+    Extend(p);
+  } else {
+    Go(p);
+  }
+  return true;
+}
+
+bool CRTEdit::DeleteSel() {
+  if (m_end <= m_start) return false;
+  m_pText->StrDelete(static_cast<uint32_t>(m_start), static_cast<uint32_t>(m_end - m_start));
+  m_end = m_anchor = m_start;
+  return true;
+}
+
+void CRTEdit::Copy() {
+  IMObject* wm = WMgr();
+  if (!wm || m_end <= m_start) return;
+  IStr* part = MakeStr(Text() + m_start, static_cast<uint32_t>(m_end - m_start));
+  if (!part) return;
+  wm->Msg(MSG_WMgrCopyText, MpPtr(part));
+  part->Release();
+}
+
+// Answers whether the key was one of the control keys.
+bool CRTEdit::ControlKey(uint32_t key) {
+  switch (key) {
+    case kCtrlC:
+      Copy();
+      return true;
+    case kCtrlX:
+      Copy();
+      if (DeleteSel()) Notify();
+      return true;
+    case kCtrlV: {
+      bool changed = DeleteSel();
+      IMObject* wm = WMgr();
+      if (auto* clip = wm ? static_cast<IStr*>(wm->Msg(MSG_WMgrPasteText, 0)) : nullptr) {
+        // The text keeps line feeds as its only line ends.
+        clip->StrSetLineEnds(STR_LINEENDS_LF);
+        const auto k = static_cast<int32_t>(clip->StrLen());
+        if (k > 0 && m_pText->StrInsert(clip->StrPtr(), m_end, static_cast<uint32_t>(k))) {
+          Go(m_end + k);
+          changed = true;
+        }
+        clip->Release();
+      }
+      if (changed) Notify();
+      return true;
+    }
+    case kCtrlP:
+      if (IMObject* prn = pgp[hPrintMgrM]) {
+        MSGS_PrnPrintTextJob job{m_pText, u"Arial", 56};
+        prn->Msg(MSG_PrnPrintTextJob, MpPtr(&job));
+      }
+      return true;
+    case kCtrlY:
+    case kCtrlZ:
+    case KEY_ESC:
+      return true;
+  }
+  return false;
+}
+
+bool CRTEdit::TypeKey(uint32_t key) {
+  if (key != KEY_BACK && key != KEY_DELETE && key != KEY_ENTER && !IsTyped(key)) return false;
+  const bool deleted = DeleteSel();
+  const int32_t n = Length();
+  switch (key) {
+    case KEY_BACK:
+      if (!deleted && m_end > 0) {
+        Go(m_end - 1);
+        m_pText->StrDelete(static_cast<uint32_t>(m_end), 1);
+      }
+      break;
+    case KEY_DELETE:
+      if (!deleted && m_end < n) m_pText->StrDelete(static_cast<uint32_t>(m_end), 1);
+      break;
+    default: {
+      const char16_t c = key == KEY_ENTER ? kLF : static_cast<char16_t>(key);
+      if (m_pText->StrInsertChar(c, m_end)) Go(m_end + 1);
+      break;
+    }
+  }
+  return true;
+}
+
+void* CRTEdit::OnKeyRT(uint32_t key) {
+  if (!m_pText) return RtnInt(0);
+  Clamp();
+  const bool shift = [] {
+    IMObject* wm = WMgr();
+    return wm && AsBool(wm->Msg(MSG_WMgrIsShiftDown, 0));
+  }();
+  m_fPrevExtend = m_fExtend;
+  m_fExtend = false;
+  if (key != KEY_UP && key != KEY_DOWN) m_fColumn = false;
+  if (key == KEY_ESC || (key == KEY_ENTER && shift)) {
+    // Nothing to do.
+  } else if (!NavigateKey(key, shift) && !ControlKey(key) && TypeKey(key)) {
+    Notify();
+  }
+  Clamp();
+  Paint();
+  return RtnInt(1);
+}
