@@ -4,6 +4,7 @@
 
 #include "controls/ButtonImpl.h"
 #include "controls/ColorCtlImpl.h"
+#include "controls/ComboCtlImpl.h"
 #include "controls/DataGridImpl.h"
 #include "controls/DividerBarImpl.h"
 #include "controls/EditImpl.h"
@@ -51,7 +52,7 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"CODEEDIT", 0x1025, nullptr},
     {u"COLORPICK", 0x1008, MakeColorCtlFromTemplate},
     {u"LISTBOX", 0x1009, MakeListCtlFromTemplate},
-    {u"COMBOBOX", 0x100A, nullptr},
+    {u"COMBOBOX", 0x100A, MakeComboCtlFromTemplate},
     {u"BUTTON", 0x100B, MakeButtonFromTemplate},
     {u"SLIDER", 0x100C, MakeSliderFromTemplate},
     {u"DIVIDERBAR", 0x1015, MakeDividerBarFromTemplate},

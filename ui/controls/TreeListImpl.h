@@ -42,6 +42,7 @@ class CTreeBase : public CControl {
     return i >= 0 && static_cast<size_t>(i) < m_items.size() ? &m_items[static_cast<size_t>(i)] : nullptr;
   }
   int32_t Hover() const noexcept { return m_hover; }
+  int32_t ItemHeight() const noexcept { return m_itemHeight; }
 
  protected:
   // The dispatch of the messages both answer; null `handled` when the id is

@@ -8,6 +8,7 @@
 #include "tarnw/Button.h"
 #include "tarnw/Clipboard.h"
 #include "tarnw/ColorCtl.h"
+#include "tarnw/ComboCtl.h"
 #include "tarnw/Container.h"
 #include "tarnw/Control.h"
 #include "tarnw/DataGrid.h"

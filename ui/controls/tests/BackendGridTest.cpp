@@ -3,52 +3,18 @@
 // Xvfb with real input from xdotool.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 
-#include "Xvfb.h"
+#include "BackendTestUtil.h"
 #include "controls/DataGridImpl.h"
-#include "shell/HostImpl.h"
-#include "shell/WinAppImpl.h"
-#include "shell/WinMgrImpl.h"
-#include "shell/WindowImpl.h"
-#include "tarnw.h"
-#include "tarnw/PlatformHeadless.h"
 
 namespace {
 
-vtest::Xvfb* SharedXvfb(std::string* error) {
-  static vtest::Xvfb server;
-  static bool started = false;
-  static std::string failure;
-  if (!started && failure.empty() && server.Start(1024, 768, &failure)) started = true;
-  *error = failure;
-  return started ? &server : nullptr;
-}
-
-class GridOnBackend : public ::testing::TestWithParam<const char*> {
+class GridOnBackend : public ctltest::BackendTest {
  protected:
   void SetUp() override {
-    GetGPAdr();
-    InitGPPtrs();
-    if (std::string(GetParam()) == "headless") {
-      auto p = wplat::MakeHeadlessPlatform();
-      headless = p.get();
-      shell::SetHost(std::move(p));
-    } else {
-      std::string error;
-      xvfb = SharedXvfb(&error);
-      ASSERT_NE(xvfb, nullptr) << error;
-      ASSERT_FALSE(vtest::FindTool("xdotool").empty())
-          << "xdotool is missing: install the package xdotool (scripts/deps.sh)";
-      auto p = wplat::MakeX11Platform(xvfb->Display().c_str(), &error);
-      ASSERT_NE(p, nullptr) << error;
-      shell::SetHost(std::move(p));
-    }
-    CWinMgr::ResetMonitorTable();
-    InitConApp();
-    MakeWinMgr();
+    StartBackend();
+    if (HasFatalFailure()) return;
     IWindow* w = MakeWindow(WINTYPE_DOCUMENT, nullptr, 100, 100, 400, 300, true, false);
     ASSERT_NE(w, nullptr);
     win = static_cast<CWindowM*>(static_cast<IMObject*>(w));
@@ -66,39 +32,6 @@ class GridOnBackend : public ::testing::TestWithParam<const char*> {
     win->Msg(MSG_WinDraw, 0);
   }
 
-  void TearDown() override {
-    if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
-    shell::DropHost();
-  }
-
-  void PumpUntil(const std::function<bool()>& done, int32_t settleMs = 100) {
-    wplat::IPlatform* host = shell::Host();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!done() && std::chrono::steady_clock::now() < until) {
-      wplat::Event e;
-      if (host->WaitEvent(&e, 20)) shell::DispatchOne(e);
-      shell::DrainMainQueue();
-    }
-    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(settleMs);
-    while (std::chrono::steady_clock::now() < settle) {
-      wplat::Event e;
-      if (host->WaitEvent(&e, 10)) shell::DispatchOne(e);
-      shell::DrainMainQueue();
-    }
-  }
-
-  void MoveTo(int32_t x, int32_t y) {
-    if (headless) return headless->InjectMove(x, y);
-    ASSERT_TRUE(xvfb->Xdotool({"mousemove", std::to_string(x), std::to_string(y)}));
-  }
-  // One notch away from the user (+120) or towards the user (-120).
-  void Wheel(bool away) {
-    if (headless) return headless->InjectWheel(away ? 120 : -120);
-    ASSERT_TRUE(xvfb->Xdotool({"click", away ? "4" : "5"}));
-  }
-
-  wplat::IHeadlessPlatform* headless = nullptr;
-  vtest::Xvfb* xvfb = nullptr;
   CWindowM* win = nullptr;
   CDataGrid2* grid = nullptr;
 };

@@ -232,6 +232,7 @@ std::u16string LineTail(const char16_t* keyword) {
       {u"IMAGE", u",\"\",NONE"},
       {u"EDIT", u",\"\""},
       {u"COLORPICK", u",NONE"},
+      {u"COMBOBOX", u",100"},
   };
   for (const auto& t : kTails)
     if (std::u16string(t.keyword) == keyword) return t.tail;
