@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "app/StartupScriptImpl.h"
 #include "tarnw.h"
 
 namespace app {
@@ -65,7 +64,7 @@ void CApplication::RunStartupScript() {
   char16_t path[SYS_MAX_PATH] = {};
   auto* svc = GPObj<IServices>(hServices);
   // A path that does not expand (or does not fit) is a script that cannot run.
-  if (!svc || !svc->SvcExpandPath(path, app::kStartupScript) || !path[0] || !app::RunScript(path))
+  if (!svc || !svc->SvcExpandPath(path, app::kStartupScript) || !path[0] || !ProcessIniFile(path))
     app::g_startupFailed = 1;
 }
 

@@ -121,10 +121,12 @@ TEST_F(ApplicationTest, StartsInOrderWithItselfInSlotZero) {
   const uint8_t* builtin = PackBuiltin(&size);
   EXPECT_EQ(pack->first, builtin);
 
-  ASSERT_EQ(session.got.size(), 2u);
+  // The session is read and may then be written, before the start-up script
+  // asks it anything.
+  ASSERT_GE(session.got.size(), 2u);
   EXPECT_EQ(session.got[0].id, static_cast<MSGID>(MSG_SessLoad));
   EXPECT_EQ(session.got[1].id, static_cast<MSGID>(MSG_SessAllowSave));
-  EXPECT_EQ(session.got[0].app, a);
+  for (const Probe::Got& g : session.got) EXPECT_EQ(g.app, a);
 
   ASSERT_EQ(commands.got.size(), 1u);
   EXPECT_EQ(commands.got[0].id, 15363u);

@@ -120,21 +120,24 @@ class Process {
   pid_t m_pid = 0;
 };
 
-// One installation per test program, made on first use.
-inline const std::string& InstalledPrefix(std::string* error) {
-  static std::string prefix;
-  static std::string failure;
-  static bool tried = false;
-  // The installation goes with the test program.
-  static struct Remover {
-    ~Remover() {
+// An installation per name and test program, made on first use; tests that
+// change what is installed use a name of their own.
+inline const std::string& InstalledPrefix(std::string* error, const std::string& name = "plain") {
+  struct Install {
+    std::string prefix, failure;
+    bool tried = false;
+    ~Install() {
       std::error_code ec;
       if (!prefix.empty()) fs::remove_all(prefix, ec);
       if (!prefix.empty()) fs::remove(prefix + ".log", ec);
     }
-  } remover;
-  if (!tried) {
-    tried = true;
+  };
+  static std::map<std::string, Install> installs;
+  Install& in = installs[name];
+  std::string& prefix = in.prefix;
+  std::string& failure = in.failure;
+  if (!in.tried) {
+    in.tried = true;
     prefix = MakeTempDir("velmora-prefix");
     Process install;
     const std::string log = prefix + ".log";

@@ -100,5 +100,107 @@ TEST_F(InstalledX11Test, CtrlHeldAtStartComesFromTheServersKeyState) {
   }
 }
 
+// The colour the screen shows at the middle of a window, 0xFFRRGGBB.
+uint32_t MiddleColour(Display* d, Window w, const vtest::Xvfb& x) {
+  XWindowAttributes wa;
+  Window child = 0;
+  int sx = 0, sy = 0;
+  if (!XGetWindowAttributes(d, w, &wa) ||
+      !XTranslateCoordinates(d, w, DefaultRootWindow(d), wa.width / 2, wa.height / 2, &sx, &sy, &child))
+    return 0;
+  std::vector<uint32_t> pixels;
+  int32_t width = 0, height = 0;
+  std::string error;
+  if (!x.Screenshot(&pixels, &width, &height, &error) || sx < 0 || sy < 0 || sx >= width || sy >= height)
+    return 0;
+  return pixels[static_cast<size_t>(sy) * static_cast<size_t>(width) + static_cast<size_t>(sx)];
+}
+
+// A document type registered by a plug-in opens from the command line; a
+// second start hands its document to the first and ends; the document set
+// written at the end names both.
+TEST_F(InstalledX11Test, OpensAndHandsOverDocumentsOfAPluginsType) {
+  std::string error;
+  const std::string docsPrefix = InstalledPrefix(&error, "documents");
+  ASSERT_FALSE(docsPrefix.empty()) << error;
+  const fs::path plugin = fs::path(docsPrefix) / "lib/velmora/VmTestDoc.xp";
+  fs::copy_file(VELMORA_TEST_PLUGIN, plugin, fs::copy_options::overwrite_existing);
+  fs::permissions(plugin,
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec,
+                  fs::perm_options::replace);
+  WriteText(docsPrefix + "/share/velmora/velmora.ini",
+            "// The test's start-up script: its plug-in, then END.\nLOADRSC \"%RscPath/*.rsc\"\n"
+            "LOADXP \"VmTestDoc.xp\"\nEND\n");
+  WriteText(home + "/first.vmtest", "2080C0\n");
+  WriteText(home + "/work/second.vmtest", "C04020\n");
+  auto env = SessionEnv(home, xvfb.Display());
+
+  Process first;
+  ASSERT_TRUE(first.Start({docsPrefix + "/bin/velmora", home + "/first.vmtest"}, env, home + "/first.log"));
+  const Window w1 = WaitForWindow(dpy, "first.vmtest", std::chrono::seconds(30));
+  ASSERT_NE(w1, 0u) << "no document window; the program said: " << ReadText(home + "/first.log");
+  // Its first paint may still be on its way.
+  uint32_t colour = 0;
+  for (int i = 0; i < 100 && (colour = MiddleColour(dpy, w1, xvfb)) != 0xFF2080C0u; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(colour, 0xFF2080C0u) << "the document's colour on the screen";
+
+  // A second start, from another folder with a relative path, hands over.
+  Process second;
+  ASSERT_TRUE(second.Start({docsPrefix + "/bin/velmora", "second.vmtest"}, env, home + "/second.log",
+                           home + "/work"));
+  EXPECT_EQ(second.Wait(std::chrono::seconds(30)), 0) << ReadText(home + "/second.log");
+  const Window w2 = WaitForWindow(dpy, "second.vmtest", std::chrono::seconds(30));
+  ASSERT_NE(w2, 0u) << "the running program did not open the handed document";
+  EXPECT_TRUE(first.Running());
+  for (int i = 0; i < 100 && (colour = MiddleColour(dpy, w2, xvfb)) != 0xFFC04020u; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(colour, 0xFFC04020u);
+
+  // Esc over a window ends the program the way the exit command does.
+  XWindowAttributes wa;
+  ASSERT_TRUE(XGetWindowAttributes(dpy, w2, &wa));
+  ASSERT_TRUE(xvfb.Xdotool({"mousemove", "--window", std::to_string(w2), std::to_string(wa.width / 2),
+                            std::to_string(wa.height / 2)}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(xvfb.Xdotool({"key", "Escape"}));
+  EXPECT_EQ(first.Wait(std::chrono::seconds(30)), 0) << ReadText(home + "/first.log");
+
+  const std::string set = ReadText(home + "/.config/velmora/docset.ini");
+  EXPECT_NE(set.find("LOADDOC \"" + home + "/first.vmtest\""), std::string::npos) << set;
+  EXPECT_NE(set.find("LOADDOC \"" + home + "/work/second.vmtest\""), std::string::npos) << set;
+}
+
+// A start-up script that cannot be processed ends the program, with exit
+// code 0 and before any window loop runs: on a display, where a good start
+// keeps its window open, it ends by itself and shows nothing.
+TEST_F(InstalledX11Test, AScriptThatFailsEndsTheProgram) {
+  std::string error;
+  const std::string failing = InstalledPrefix(&error, "failing script");
+  ASSERT_FALSE(failing.empty()) << error;
+  const std::string script = failing + "/share/velmora/velmora.ini";
+  const struct {
+    const char* name;
+    const char* text;  // null: no script at all
+  } cases[] = {
+      {"unknown keyword", "// a script\nLOADRSC \"%RscPath/*.rsc\"\nBOGUS\nEND\n"},
+      {"no END", "LOADRSC \"%RscPath/*.rsc\"\n"},
+      {"no script", nullptr},
+  };
+  for (const auto& c : cases) {
+    if (c.text) {
+      WriteText(script, c.text);
+    } else {
+      fs::remove(script);
+    }
+    auto env = SessionEnv(home, xvfb.Display());
+    Process p;
+    ASSERT_TRUE(p.Start({failing + "/bin/velmora"}, env, home + "/out.log"));
+    EXPECT_EQ(p.Wait(std::chrono::seconds(60)), 0) << c.name << ": " << ReadText(home + "/out.log");
+    EXPECT_EQ(FindWindow(dpy, "Velmora"), 0u) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace apptest

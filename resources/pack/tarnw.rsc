@@ -297,6 +297,65 @@ PUSHBUTTON,130,PARENT,260,170,120,24,0,"Replace All",NONE
 END
 *
 
+// Document properties: a property sheet over the document's pages.
+*450,Document Properties: %1
+
+MLTEXT 118
+DIALOG2,4000,740,420,"Styles and Settings",NONMODAL
+{
+PSHEET,4001,ALL,0,0,0,0,0,200,LEFT
+}
+END
+*
+
+// Preferences, about and text edit dialogs.
+*403,Version: 
+*425,About Quorrin
+*426,About Quorrin Second Edition
+*428,About Velmora
+IMAGE 19,"about.bmp"
+
+MLTEXT 112
+DIALOG2,700,342,240,"Preferences",NONMODAL
+{
+GROUPBOX,710,PARENT,10,25,150,90,0,"Right button:"
+RADIOBTN,711,PARENT,20,50,130,16,0,0,"Return/Repeat","",NONE
+RADIOBTN,712,PARENT,20,70,130,16,0,1,"Circular popup","",NONE
+RADIOBTN,713,PARENT,20,90,130,16,0,2,"Standard popup","",NONE
+GROUPBOX,720,PARENT,170,25,160,90,0,"Middle button:"
+RADIOBTN,721,PARENT,180,50,140,16,0,0,"Dynamic Pan","",NONE
+RADIOBTN,722,PARENT,180,70,140,16,0,1,"Wheel Pan & Zoom","",NONE
+CHECKBOX,730,PARENT,10,122,290,16,0,"Display main menu bar",NONE
+CHECKBOX,731,PARENT,10,144,290,16,0,"Save files in compressed format",NONE
+CHECKBOX,732,PARENT,10,166,290,16,0,"Redraw after any editing",NONE
+CHECKBOX,733,PARENT,10,188,290,16,0,"Enable object actions",NONE
+}
+END
+*
+
+MLTEXT 111
+DIALOG2,800,460,252,"About Program",MODAL
+{
+IMAGE,500,PARENT,20,54,64,64,0,"",ROUNDED
+LABEL2,510,PARENT,100,44,-10,22,0,"A drafting program for plans, sections and details.",NONE
+LABEL2,511,PARENT,100,66,-10,22,0,"Free software: see the licence that came with it.",NONE
+LABEL2,512,PARENT,100,88,-10,22,0,"Version: 0.00",NONE
+LABEL2,513,PARENT,100,110,-10,22,0,"Date: 0.00",NONE
+LABEL2,514,PARENT,100,142,-10,22,0,"",NONE
+LABEL2,515,PARENT,100,164,-10,22,0,"",NONE
+PUSHBUTTON,598,PARENT,190,208,80,26,0,"Ok",ENDDLG
+}
+END
+*
+
+MLTEXT 105
+DIALOG2,1800,960,700,"Edit Text",NONMODAL
+{
+RTEDIT,600,ALL,0,24,333,119,0
+}
+END
+*
+
 // HTML and URL messages: the web control comes from the browser service.
 MLTEXT 148
 DIALOG2,900,794,535,"HTML Message",MODAL+EMBEDCTLS

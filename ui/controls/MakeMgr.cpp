@@ -3,6 +3,7 @@
 #include <new>
 
 #include "controls/ButtonImpl.h"
+#include "controls/CodeEditImpl.h"
 #include "controls/ColorCtlImpl.h"
 #include "controls/ComboCtlImpl.h"
 #include "controls/DataGridImpl.h"
@@ -19,6 +20,7 @@
 #include "controls/WindowTemplateImpl.h"
 #include "controls/dialogs/DialogHostImpl.h"
 #include "controls/dialogs/DirCtlImpl.h"
+#include "controls/dialogs/PropSheetImpl.h"
 #include "draw/text/MLTextImpl.h"
 #include "draw/text/RTEditImpl.h"
 #include "tarnw/Container.h"
@@ -49,7 +51,7 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"MLTEXT", 0x1026, MakeMLTextFromTemplate},
     {u"MLEDIT", 0x1007, MakeMLEditFromTemplate},
     {u"RTEDIT", 0x1016, MakeRTEditFromTemplate},
-    {u"CODEEDIT", 0x1025, nullptr},
+    {u"CODEEDIT", 0x1025, MakeCodeEditFromTemplate},
     {u"COLORPICK", 0x1008, MakeColorCtlFromTemplate},
     {u"LISTBOX", 0x1009, MakeListCtlFromTemplate},
     {u"COMBOBOX", 0x100A, MakeComboCtlFromTemplate},
@@ -61,7 +63,7 @@ constexpr MAKEKIND kBuiltIns[] = {
     {u"PROGBAR", 0x1010, MakeProgBarFromTemplate},
     {u"DIRPATH", 0x1011, MakeDirPathFromTemplate},
     {u"DIRLIST", 0x1012, MakeDirListFromTemplate},
-    {u"PSHEET", 0x1014, nullptr},
+    {u"PSHEET", 0x1014, MakePropSheetFromTemplate},
 };
 static_assert(sizeof kBuiltIns / sizeof kBuiltIns[0] == 34);
 

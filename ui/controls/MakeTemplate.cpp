@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "controls/MakeMgrImpl.h"
+#include "tarnw/Window.h"
 
 namespace {
 
@@ -30,13 +31,16 @@ void* CMakeMgr::OnFromTemplate(const MSGS_MakeFromTemplate* r) {
   IControl* first = nullptr;
   IControl* last = r->parent;
   // Objects made without a parent belong to no list: when the template is
-  // refused they are released here, or nobody would.
+  // refused they are released here, or nobody would. A dialog host made
+  // without a parent lives in a window of its own, which is closed instead.
   std::vector<IControl*> orphans;
+  std::vector<IMObject*> ownWindows;
   char16_t line[MAKE_MAX_LINE + 1];
   char16_t tok[SVC_MAX_TOKEN];
 
-  auto refuse = [&orphans]() -> void* {
+  auto refuse = [&orphans, &ownWindows]() -> void* {
     for (auto it = orphans.rbegin(); it != orphans.rend(); ++it) (*it)->Release();
+    for (IMObject* win : ownWindows) win->Msg(MSG_WinClose, 0);
     return nullptr;
   };
 
@@ -65,7 +69,13 @@ void* CMakeMgr::OnFromTemplate(const MSGS_MakeFromTemplate* r) {
     if (!factory) return refuse();
     IControl* obj = factory(&p, &parents[depth - 1]);
     if (!obj) return refuse();
-    if (!obj->DbParent()) orphans.push_back(obj);
+    IDbObject* up = obj->DbParent();
+    if (!up) {
+      orphans.push_back(obj);
+    } else if (depth == 1 && !r->parent && up != obj && AsU32(up->Msg(MSG_DbOType, 0)) == CTLTYPE_WINDOW &&
+               AsU32(obj->Msg(MSG_DbOType, 0)) != CTLTYPE_WINDOW) {
+      ownWindows.push_back(up);
+    }
     if (!first) first = obj;
     last = obj;
   }

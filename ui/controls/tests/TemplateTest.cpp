@@ -232,6 +232,7 @@ std::u16string LineTail(const char16_t* keyword) {
       {u"IMAGE", u",\"\",NONE"},
       {u"EDIT", u",\"\""},
       {u"COLORPICK", u",NONE"},
+      {u"PSHEET", u",200,LEFT"},
       {u"COMBOBOX", u",100"},
   };
   for (const auto& t : kTails)

@@ -14,6 +14,7 @@
 #include "tarnw/Export.h"
 
 class IImage;
+class IStr;
 
 enum : MSGID {
   MSG_DlgRun = 17153,  // the host
@@ -26,6 +27,8 @@ enum : MSGID {
   MSG_DlgSetTitle = 17162,     // const char16_t*
   MSG_DlgSetSubtitle = 17163,  // const char16_t*
   MSG_DlgStatusEnded = 17164,  // to a status dialog's owner, no argument
+  // MSGS_DlgEditEntityText*, with a reference the sender added.
+  MSG_DlgEditEntityText = 17165,
   MSG_DlgCmdRestore = 17166,
   MSG_DlgRelayout = 17167,
   MSG_DlgStatusLine = 17169,     // const char16_t*
@@ -103,6 +106,12 @@ struct MSGS_DlgReplace {
 static_assert(sizeof(MSGS_DlgReplace) == 32 && offsetof(MSGS_DlgReplace, find) == 8 &&
               offsetof(MSGS_DlgReplace, replacement) == 16 && offsetof(MSGS_DlgReplace, user) == 24);
 
+struct MSGS_DlgEditEntityText {
+  IMObject* target;
+  IStr* text;
+};
+static_assert(sizeof(MSGS_DlgEditEntityText) == 16 && offsetof(MSGS_DlgEditEntityText, text) == 8);
+
 struct MSGS_DlgSetButton {
   int32_t index;  // 0 the answer field, 1 and 2 the buttons
   const char16_t* text;
@@ -173,6 +182,16 @@ TARNW_API IDialog* MakeDlgAlert(const char16_t* title, const char16_t* text, IIm
 TARNW_API IDialog* MakeDlgAsk(IMObject* owner, void* user, const char16_t* title, const char16_t* question);
 TARNW_API IDialog* MakeDlgVerify(const char16_t* title, const char16_t* text, IMObject* target, MSGID msg);
 TARNW_API IDialog* MakeDlgStatus(IMObject* owner, const char16_t* title);
+
+// The preferences and about dialogs exist once: asking again answers the
+// open one.
+TARNW_API IDialog* MakeDlgOptions();
+TARNW_API IDialog* MakeDlgAbout();
+// The text edit dialog: edits `text` (the caller's, handed to the editor)
+// and sends `msg` with it to `target` after each change. Answers the host,
+// or null when the dialog cannot be built.
+TARNW_API IDlgCtl* MakeDlgTextEdit(IStr* text, IMObject* target, MSGID msg);
+TARNW_API IDlgCtl* MakeDlgTextEdit(IStr* text, IMObject* target, MSGID msg, const char16_t* title);
 
 // The file-name dialog. `path` is the caller's buffer of DLG_PATH_MAX units
 // (in and out), `filters` the list of {display entry, masks} pairs.

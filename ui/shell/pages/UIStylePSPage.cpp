@@ -23,7 +23,7 @@ class CUIStylePSPage : public CTagValuePage {
 
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case tvpeer::MSG_PSActivate:
+      case MSG_PSActivate:
         return OnActivate(mp);
       case MSG_TreeSelected:
         return OnStyleChosen(MPARMPTR(const MSGS_ItemChoice*));
@@ -41,7 +41,7 @@ class CUIStylePSPage : public CTagValuePage {
  private:
   void* OnActivate(MPPTR context) {
     m_context = reinterpret_cast<IMObject*>(context);
-    CTagValuePage::Msg(tvpeer::MSG_PSActivate, context);
+    CTagValuePage::Msg(MSG_PSActivate, context);
     if (!m_notBuilt) return IM_RTN_NOTHING;
     m_notBuilt = 0;
     for (uint32_t id : kNotifying)

@@ -1,6 +1,6 @@
 // Ids and records of the classes a Tag/Value page talks to that have no
-// public header yet: the property sheet and the network service's e-mail
-// account. They stand here, in a namespace of
+// public header yet: the network service's e-mail account. The property
+// sheet's come from its header. They stand here, in a namespace of
 // their own, only until their owners' headers carry them.
 #pragma once
 
@@ -10,17 +10,12 @@
 #include "tarnw/Control.h"
 #include "tarnw/DataGrid.h"
 #include "tarnw/Popups.h"
+#include "tarnw/PropSheet.h"
 
 namespace tvpeer {
 
 enum : MSGID {
   MSG_EntDataChanged = 0xA25,
-
-  // The property sheet and its pages.
-  MSG_PSAddPage = 20993,
-  MSG_PSGetPageRec = 0x5214,
-  MSG_PSActivate = 0x5215,
-  MSG_PSDeactivate = 0x5216,
 
   // The network service and its e-mail account.
   MSG_NetNewMailAcct = 33842,

@@ -148,7 +148,7 @@ TEST_F(PackMgrTest, BuiltinPackEntriesHaveTheStandardLayout) {
     ++entries;
   }
   EXPECT_EQ(at + 4, size);
-  EXPECT_EQ(entries, 35u);
+  EXPECT_EQ(entries, 36u);
   EXPECT_TRUE(nameOnBoundary);
   EXPECT_TRUE(dataOnBoundary);
 }

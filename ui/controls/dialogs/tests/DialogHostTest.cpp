@@ -51,13 +51,23 @@ TEST_F(DialogHostTest, FlagWord) {
   }
 }
 
+// A refused template leaves no window behind, even when the host was made
+// before the line that failed.
 TEST_F(DialogHostTest, BadTemplates) {
   Owner owner;
   EXPECT_EQ(MakeDlgCtl(&owner, nullptr, nullptr), nullptr);
+  std::vector<wplat::WinId> before, after;
+  plat->ZOrder(&before);
   for (const char16_t* t :
        {u"DIALOG2,900,300\nEND\n", u"DIALOG2,900,300,200,\"T\",MODAL\n",
-        u"PUSHBUTTON,1,PARENT,0,0,1,1,0,\"x\",NONE\nEND\n", u"DIALOG2,900,0,200,\"T\",MODAL\nEND\n"})
+        u"PUSHBUTTON,1,PARENT,0,0,1,1,0,\"x\",NONE\nEND\n", u"DIALOG2,900,0,200,\"T\",MODAL\nEND\n",
+        u"DIALOG2,900,300,200,\"T\",MODAL\n{\nNOSUCHKIND,1,PARENT,0,0,1,1,0\n}\nEND\n",
+        u"DIALOG,900,300,200,\"T\",MODAL\n{\nPUSHBUTTON,1\n}\nEND\n"}) {
     EXPECT_EQ(MakeDlgCtl(&owner, t, nullptr), nullptr);
+    Pump();
+    plat->ZOrder(&after);
+    EXPECT_EQ(after.size(), before.size()) << static_cast<int>(t[6]);
+  }
   EXPECT_EQ(owner.Count(MSG_DlgRun), 0);
 }
 

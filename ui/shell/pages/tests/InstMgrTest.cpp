@@ -130,7 +130,7 @@ TEST_F(InstMgrTest, PageShowsTheRowsAndTakesNoEdit) {
   ASSERT_EQ(sheet->added.size(), 1u);
   EXPECT_EQ(std::u16string(sheet->added[0]->title), u"Installation");
   EXPECT_EQ(AsU32(page->Msg(MSG_DbOType, 0)), 0x30024u);
-  EXPECT_EQ(page->Msg(tvpeer::MSG_PSGetPageRec, 0), sheet->added[0]);
+  EXPECT_EQ(page->Msg(MSG_PSGetPageRec, 0), sheet->added[0]);
   FakeGrid* grid = Activate(page);
   EXPECT_EQ(grid->At(0, 0), u"Tag");
   EXPECT_EQ(grid->At(1, 0), u"Version");
@@ -148,7 +148,7 @@ TEST_F(InstMgrTest, PageShowsTheRowsAndTakesNoEdit) {
 
   // Shown again, the grid stays as it was.
   const size_t inserted = grid->insertedRows.size();
-  page->Msg(tvpeer::MSG_PSActivate, 0);
+  page->Msg(MSG_PSActivate, 0);
   EXPECT_EQ(grid->insertedRows.size(), inserted);
   page->Release();
 }

@@ -125,7 +125,7 @@ TEST_F(UIStylePageTest, BuildsTheListAndGridOnce) {
 
   const int cleared = list->cleared;
   const size_t rows = grid->insertedRows.size();
-  page->Msg(tvpeer::MSG_PSActivate, 0);
+  page->Msg(MSG_PSActivate, 0);
   EXPECT_EQ(list->cleared, cleared) << "a second showing rebuilds nothing";
   EXPECT_EQ(grid->insertedRows.size(), rows);
 }

@@ -1,0 +1,143 @@
+// Building and showing the document properties dialog ("Styles and
+// Settings") on the headless shell: the template is built, the dialog runs,
+// six pages are added (one of them the e-mail account's Tag/Value page with
+// its grid), and the first paint rebuilds the sheet and shows the first
+// page. Beside it, the same work for a host of the same size and template
+// path without the sheet and its pages, so that the difference is what the
+// sheet and its pages cost. Closing each dialog is not measured.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "shell/HostImpl.h"
+#include "shell/WinAppImpl.h"
+#include "shell/WinMgrImpl.h"
+#include "shell/WindowImpl.h"
+#include "tarnc/PackMgr.h"
+#include "tarnw.h"
+#include "tarnw/PlatformHeadless.h"
+#include "tarnw/PropSheet.h"
+#include "tarnw/SessionMgr.h"
+#include "tarnw/TagValue.h"
+
+namespace {
+
+struct Shell {
+  wplat::IHeadlessPlatform* plat = nullptr;
+  Shell() {
+    GetGPAdr();
+    InitGPPtrs();
+    auto p = wplat::MakeHeadlessPlatform();
+    plat = p.get();
+    shell::SetHost(std::move(p));
+    CWinMgr::ResetMonitorTable();
+    shell::ProgramFirstPaint() = true;
+    InitConApp();
+    MakeWinMgr();
+    uint32_t size = 0;
+    const uint8_t* pack = PackBuiltin(&size);
+    if (auto* packs = GPObj<IPackMgr>(hPackMgr)) packs->PackAddMem(pack, size);
+    pgp[hWinMgr]->Msg(MSG_WMgrLoadPackResources, 0);
+    // The open animation waits on the clock; both sides open without it.
+    if (IMObject* sess = pgp[hSessionMgr])
+      if (auto* s = static_cast<SESSSETTINGS*>(sess->Msg(MSG_SessGetSettings, 0))) s->canAnimate = 0;
+  }
+  void Pump() {
+    wplat::Event e;
+    while (plat->WaitEvent(&e, 0)) shell::DispatchOne(e);
+    shell::DrainMainQueue();
+  }
+};
+Shell& Sh() {
+  static Shell s;
+  return s;
+}
+
+// A plain page: adds itself, and paints its background when drawn.
+class Page : public CControl {
+ public:
+  Page(IPSheetCtl* sheet, const char16_t* title) : CControl(sheet, 1) {
+    m_rec.page = reinterpret_cast<IPSPage*>(Ctl());
+    m_rec.title = title;
+    sheet->PSAddPage(&m_rec);
+  }
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_DbOType:
+        return RtnU32(CTLTYPE_PSPAGE);
+      case MSG_PSGetPageRec:
+        return &m_rec;
+      case MSG_PSActivate:
+        Ctl()->CtlSetDraw(MPARMPTR(IMObject*));
+        return nullptr;
+      case MSG_PSDeactivate:
+        return nullptr;
+    }
+    return CControl::Msg(idMsg, mp);
+  }
+
+ private:
+  PSPAGEHEAD m_rec{};
+};
+
+// A document that answers its path.
+class Doc : public IMObject {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    return idMsg == 26372 ? const_cast<char16_t*>(u"/home/user/plans/house.vmdwg") : nullptr;
+  }
+  void Release() override {}
+};
+
+void BM_DocPropsDialog(benchmark::State& state) {
+  Shell& sh = Sh();
+  Doc doc;
+  static const char16_t* const kTitles[] = {u"Properties", u"Fonts", u"Fill Styles", u"Line Styles",
+                                            u"Grids"};
+  for (auto _ : state) {
+    IDialog* d = MakeDlgDocProps(reinterpret_cast<IDocFile*>(static_cast<IMObject*>(&doc)), u"EMail Account");
+    if (!d) {
+      state.SkipWithError("the document properties dialog was not made");
+      return;
+    }
+    auto* sheet = static_cast<IPSheetCtl*>(d->Msg(MSG_DlgGetSheet, 0));
+    MakeEMAcctPSPage(nullptr, sheet);
+    for (const char16_t* t : kTitles) new Page(sheet, t);
+    IDlgCtl* host = d->DlgGetCtl();
+    host->CtlChanged(true);
+    benchmark::DoNotOptimize(sheet->Msg(MSG_TreeGetSel, 0));
+    state.PauseTiming();
+    host->DlgEnd(0);
+    sh.Pump();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DocPropsDialog)->Unit(benchmark::kMicrosecond);
+
+// The same host, 740 x 420 from a template, run and painted, with no sheet.
+void BM_EmptyHostSameSize(benchmark::State& state) {
+  Shell& sh = Sh();
+  static constexpr char16_t kTemplate[] =
+      u"DIALOG2,4000,740,420,\"Styles and Settings\",NONMODAL\n{\n}\nEND\n";
+  for (auto _ : state) {
+    DlgSetNextPos(nullptr);
+    IDlgCtl* host = MakeDlgCtl(nullptr, kTemplate, nullptr);
+    if (!host) {
+      state.SkipWithError("the host was not made");
+      return;
+    }
+    host->DlgSetTitle(u"Document Properties: /home/user/plans/house.vmdwg");
+    host->CtlChanged(true);
+    benchmark::DoNotOptimize(host->CtlGetRect());
+    state.PauseTiming();
+    host->DlgEnd(0);
+    sh.Pump();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_EmptyHostSameSize)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
