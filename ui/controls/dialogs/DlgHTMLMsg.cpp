@@ -48,7 +48,14 @@ IDialog* MakeWebMsg(const char16_t* title, const char16_t* html, const char16_t*
   if (!pgp[hBrowserSvc]) return nullptr;
   auto* d = new (std::nothrow) CDlgHTMLMsg(html, url);
   if (!d) return nullptr;
-  if (IDlgCtl* host = DlgBuildStd(d, DLGTPL_HTML)) host->DlgSetTitle(title);
+  IDlgCtl* host = DlgBuildStd(d, DLGTPL_HTML);
+  if (!host) {
+    // A service that registered no web control: nothing would ever end a
+    // dialog without a host.
+    d->Release();
+    return nullptr;
+  }
+  host->DlgSetTitle(title);
   return d;
 }
 

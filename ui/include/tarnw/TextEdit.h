@@ -10,6 +10,7 @@
 
 #include "tarnw/Export.h"
 #include "tarnw/MLText.h"
+#include "tarnw/PropSheet.h"
 #include "tarnw/TextBfr.h"
 
 class IStr;
@@ -21,8 +22,8 @@ enum : MSGID {
   MSG_CtlGetDocPath = 16697,  // answers the document name's text
   MSG_CtlScriptCmd = 16733,   // MSGS_CtlScriptCmd*
 
-  // The split-pane page and its sections.
-  MSG_PSRemovePage = 21001,
+  // The split-pane page and its sections (MSG_PSRemovePage comes with the
+  // property sheet).
   MSG_PSBringToFront = 21015,
   MSG_PSSetPath = 21019,
   MSG_PSSave = 21020,

@@ -369,6 +369,29 @@ TEST_F(TextEditTest, EditAnotherEntity) {
   text2->Release();
 }
 
+// With the framework's own rich-text editor: typed keys change the
+// caller's text and each change reaches the entity.
+TEST_F(SmallDialogsTest, TextEditTyping) {
+  Entity ent;
+  IStr* text = MakeStr(u"Room 1");
+  IDlgCtl* host = MakeDlgTextEdit(text, &ent, Entity::kSetText);
+  ASSERT_NE(host, nullptr);
+  IControl* ed = DlgChild(host, 600);
+  ASSERT_NE(ed, nullptr);
+  EXPECT_EQ(ed->Msg(dlgpeer::MSG_MLGetText, 0), text);
+  Type(u"abc");
+  Pump();
+  ASSERT_FALSE(ent.texts.empty());
+  const std::u16string now = text->StrPtr();
+  EXPECT_EQ(ent.texts.back(), now);
+  EXPECT_NE(now.find(u"abc"), std::u16string::npos);
+  EXPECT_NE(now.find(u"Room 1"), std::u16string::npos);
+  host->DlgEnd(0);
+  Pump();
+  EXPECT_EQ(ent.Count(MSG_DlgEnd), 1);
+  text->Release();
+}
+
 // The dialog opens only when an editor kind is registered; without one it
 // answers null and leaves nothing subscribed.
 TEST_F(SmallDialogsTest, TextEditNeedsAnEditor) {
