@@ -22,6 +22,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Xvfb.h"
 
@@ -55,12 +56,26 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
   return rc == 0 ? pid : -1;
 }
 
+// Folders the benchmark made, removed when it ends.
+struct TempFolders {
+  std::vector<std::string> made;
+  ~TempFolders() {
+    std::error_code ec;
+    for (const std::string& f : made) fs::remove_all(f, ec);
+  }
+};
+TempFolders& Temps() {
+  static TempFolders temps;
+  return temps;
+}
+
 // The installed program, made once.
 const std::string& Installed() {
   static std::string program = [] {
     char tmpl[] = "/tmp/velmora-bench-XXXXXX";
     const char* prefix = ::mkdtemp(tmpl);
     if (!prefix) return std::string();
+    Temps().made.emplace_back(prefix);
     const pid_t pid =
         Spawn({VELMORA_CMAKE, "--install", VELMORA_BINARY_DIR, "--prefix", prefix}, {"PATH=/usr/bin:/bin"});
     int status = 0;
@@ -75,6 +90,7 @@ std::vector<std::string> SessionEnv(const std::string& display) {
   static const std::string home = [] {
     char tmpl[] = "/tmp/velmora-bench-home-XXXXXX";
     const char* made = ::mkdtemp(tmpl);
+    if (made) Temps().made.emplace_back(made);
     return std::string(made ? made : "/tmp");
   }();
   fs::create_directories(home + "/run");

@@ -29,14 +29,12 @@ IControl* MakeSplitDivider(IControl* page, uint32_t id) {
 }  // namespace
 
 CSplitterPSPage::CSplitterPSPage(const char16_t* title, IMObject* context, IPSheetCtl* sheet, void* user)
-    : CControl(AsControl(reinterpret_cast<IMObject*>(sheet)), 1),
-      m_pSheet(reinterpret_cast<IMObject*>(sheet)),
-      m_pContext(context) {
+    : CControl(sheet, 1), m_pSheet(sheet), m_pContext(context) {
   m_pTitle = MakeStr(title ? title : u"");
   m_pPath = MakeStr(u"");
-  m_rec.page = AsPage();
-  m_rec.reserved1 = user;
-  m_rec.title = m_pTitle ? m_pTitle->StrPtr() : u"";
+  m_rec.head.page = AsPage();
+  m_rec.head.group = user;
+  m_rec.head.title = m_pTitle ? m_pTitle->StrPtr() : u"";
 }
 
 CSplitterPSPage::~CSplitterPSPage() {
@@ -63,12 +61,12 @@ void* CSplitterPSPage::Msg(MSGDISPATCH) {
       return OnDividerMoved(MPARMPTR(const MSGS_CtlDividerDrag*));
     case MSG_TreeSetItemText:
       return OnTreeSetItemText(MPARMPTR(const void*));
-    case sppeer::MSG_PSGetPageRec:
-      return &m_rec;
-    case sppeer::MSG_PSActivate:
+    case MSG_PSGetPageRec:
+      return &m_rec.head;
+    case MSG_PSActivate:
       return OnActivate();
     case MSG_PSBringToFront:
-      if (m_pSheet) m_pSheet->Msg(sppeer::MSG_PSShowPage, MpPtr(&m_rec));
+      if (m_pSheet) m_pSheet->Msg(MSG_PSShowPage, MpPtr(&m_rec.head));
       return IM_RTN_NOTHING;
     case MSG_PSSetPath:
       return OnSetPath(MPARMPTR(const char16_t*));
@@ -91,7 +89,7 @@ void* CSplitterPSPage::Msg(MSGDISPATCH) {
     case MSG_PSPaneEditor:
       return OnPaneEditor(MPARMPTR(uint32_t*));
     case MSG_PSRemovePage:
-    case sppeer::MSG_PSDeactivate:
+    case MSG_PSDeactivate:
       return IM_RTN_NOTHING;
   }
   if ((idMsg >= 256 && idMsg <= 511) || (idMsg & MSGC_MASK) == MSGC_CTL) MSGFWDBASE(CControl);
@@ -169,8 +167,8 @@ void CSplitterPSPage::SelectInSheet(const char16_t* text) {
   // The sheet's entry takes the copy.
   IStr* copy = MakeStr(text ? text : u"");
   if (!copy) return;
-  sppeer::MSGS_PSSelectPage r{&m_rec, copy};
-  m_pSheet->Msg(sppeer::MSG_PSSelectPage, MpPtr(&r));
+  MSGS_PSSetPageTip r{&m_rec.head, copy};
+  m_pSheet->Msg(MSG_PSSetPageTip, MpPtr(&r));
 }
 
 void* CSplitterPSPage::OnSetTooltip(const char16_t* text) {
@@ -190,7 +188,7 @@ void* CSplitterPSPage::OnSetPath(const char16_t* path) {
 void* CSplitterPSPage::OnTreeSetItemText(const void* arg) {
   const auto* r = static_cast<const MSGS_TreeSetItemText*>(arg);
   if (!r || !m_pSheet) return IM_RTN_NOTHING;
-  MSGS_TreeSetItemText t{r->text, AsInt(m_pSheet->Msg(MSG_TreeFindData, MpPtr(&m_rec)))};
+  MSGS_TreeSetItemText t{r->text, AsInt(m_pSheet->Msg(MSG_TreeFindData, MpPtr(&m_rec.head)))};
   return m_pSheet->Msg(MSG_TreeSetItemText, MpPtr(&t));
 }
 
@@ -302,8 +300,6 @@ IPSPage* MakeSplitterPSPage(const char16_t* title, IMObject* context, IPSheetCtl
     p->Release();
     return nullptr;
   }
-  if (sheet)
-    reinterpret_cast<IMObject*>(sheet)->Msg(sppeer::MSG_PSAddPage,
-                                            MpPtr(p->Msg(sppeer::MSG_PSGetPageRec, 0)));
+  if (sheet) reinterpret_cast<IMObject*>(sheet)->Msg(MSG_PSAddPage, MpPtr(p->Msg(MSG_PSGetPageRec, 0)));
   return p->AsPage();
 }

@@ -11,34 +11,28 @@
 //   their one reference each.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "tarnw/DividerBar.h"
-#include "tarnw/TagValue.h"
+#include "tarnw/PropSheet.h"
 #include "tarnw/TextEdit.h"
 
 namespace sppeer {
 
-// The property sheet's messages that the page sends (its owner's header
-// does not exist yet).
 enum : MSGID {
-  MSG_PSAddPage = 20993,
-  MSG_PSShowPage = 20995,
-  MSG_PSGetPageRec = 21012,
-  MSG_PSActivate = 21013,
-  MSG_PSDeactivate = 21014,
-  MSG_PSSelectPage = 21024,  // MSGS_PSSelectPage*: the entry takes the text object
   MSG_CtlGetTooltip = 16698,
 };
 
-struct MSGS_PSSelectPage {
-  PSPAGEREC* page;
-  IStr* text;
-};
-static_assert(sizeof(MSGS_PSSelectPage) == 16 && offsetof(MSGS_PSSelectPage, text) == 8);
-
 }  // namespace sppeer
+
+// The page record given to the sheet: its head, then a null.
+struct SPLITPAGEREC {
+  PSPAGEHEAD head;
+  void* reserved;
+};
+static_assert(sizeof(SPLITPAGEREC) == 32 && offsetof(SPLITPAGEREC, reserved) == 24);
 
 // The smallest section: its height halved must exceed 21.
 constexpr int32_t SPLIT_MIN_SECTION = 44;
@@ -50,7 +44,7 @@ class CSplitterPSPage final : public CControl {
   ~CSplitterPSPage() override;
   bool Complete() const noexcept { return m_pTitle && m_pPath; }
   void* Msg(MSGDISPATCH) override;
-  IPSPage* AsPage() { return reinterpret_cast<IPSPage*>(static_cast<IMObject*>(this)); }
+  IPSPage* AsPage() { return static_cast<IPSPage*>(Ctl()); }
 
   struct SECTION {
     IControl* editor;
@@ -84,7 +78,7 @@ class CSplitterPSPage final : public CControl {
   IMObject* m_pSheet;  // the parent
   IMObject* m_pContext;
   std::vector<SECTION> m_sections;
-  PSPAGEREC m_rec{};
+  SPLITPAGEREC m_rec{};
   IStr* m_pTitle = nullptr;
   IStr* m_pPath = nullptr;
   bool m_fFirstActivation = true;

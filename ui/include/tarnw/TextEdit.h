@@ -14,8 +14,6 @@
 #include "tarnw/TextBfr.h"
 
 class IStr;
-class IPSheetCtl;
-class IPSPage;
 
 enum : MSGID {
   MSG_CtlSetDocPath = 16696,  // wide path

@@ -14,17 +14,17 @@ class Sheet : public ctltest::FakeWindow {
  public:
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case sppeer::MSG_PSAddPage:
-        added = reinterpret_cast<PSPAGEREC*>(mp);
+      case MSG_PSAddPage:
+        added = reinterpret_cast<PSPAGEHEAD*>(mp);
         return nullptr;
-      case sppeer::MSG_PSSelectPage: {
-        auto* r = reinterpret_cast<sppeer::MSGS_PSSelectPage*>(mp);
+      case MSG_PSSetPageTip: {
+        auto* r = reinterpret_cast<MSGS_PSSetPageTip*>(mp);
         selected.emplace_back(r->text->StrPtr());
         r->text->Release();
         return nullptr;
       }
-      case sppeer::MSG_PSShowPage:
-        shown = reinterpret_cast<PSPAGEREC*>(mp);
+      case MSG_PSShowPage:
+        shown = reinterpret_cast<PSPAGEHEAD*>(mp);
         return nullptr;
       case MSG_TreeFindData:
         return RtnInt(7);
@@ -36,8 +36,8 @@ class Sheet : public ctltest::FakeWindow {
     }
     return FakeWindow::Msg(idMsg, mp);
   }
-  PSPAGEREC* added = nullptr;
-  PSPAGEREC* shown = nullptr;
+  PSPAGEHEAD* added = nullptr;
+  PSPAGEHEAD* shown = nullptr;
   std::vector<std::u16string> selected;
   std::vector<std::pair<std::u16string, int32_t>> items;
 };
@@ -52,8 +52,8 @@ class SplitterTest : public EditorTest {
     IMLTextCtl* first = MakeTextEdit(sheet->Ctl(), 5, &loc);
     MRef<IStr> text(MakeStr(u"one\ntwo\nthree\n"));
     first->MLLoadText(text.get());
-    page = static_cast<CSplitterPSPage*>(reinterpret_cast<IMObject*>(
-        MakeSplitterPSPage(u"Source", nullptr, reinterpret_cast<IPSheetCtl*>(sheet), &user, first)));
+    page = static_cast<CSplitterPSPage*>(static_cast<IMObject*>(
+        MakeSplitterPSPage(u"Source", nullptr, static_cast<IPSheetCtl*>(sheet->Ctl()), &user, first)));
     ASSERT_NE(page, nullptr);
     Lay(height);
   }
@@ -86,9 +86,9 @@ class SplitterTest : public EditorTest {
 TEST_F(SplitterTest, RegistersWithTheSheetAndAnswersItsMessages) {
   Make(300);
   ASSERT_NE(sheet->added, nullptr);
-  EXPECT_EQ(sheet->added->reserved1, &user);
+  EXPECT_EQ(sheet->added->group, &user);
   EXPECT_EQ(std::u16string(sheet->added->title), u"Source");
-  EXPECT_EQ(page->Msg(sppeer::MSG_PSGetPageRec, 0), sheet->added);
+  EXPECT_EQ(page->Msg(MSG_PSGetPageRec, 0), sheet->added);
   EXPECT_EQ(AsU32(page->Msg(MSG_DbOType, 0)), CTLTYPE_PSPAGE);
   ASSERT_EQ(page->Sections().size(), 1u);
   EXPECT_EQ(Heights(), (std::vector<int32_t>{300}));
