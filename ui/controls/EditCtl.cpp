@@ -1,5 +1,6 @@
 // The edit control: its text, focus and painting, and the embedded button.
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "controls/EditImpl.h"
@@ -110,7 +111,12 @@ void CEditCtl::Clamp() {
 
 void* CEditCtl::OnEditLocate(void* arg) {
   CControl::OnLocate(arg);
-  m_rcInner = {m_rcOuter.left + 2, m_rcOuter.top + 2, m_rcOuter.right - 2, m_rcOuter.bottom - 2};
+  // Two pixels in on every side, kept within the coordinates' range.
+  auto in = [](int32_t v, int32_t d) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} + d, INT32_MIN, INT32_MAX));
+  };
+  m_rcInner = {in(m_rcOuter.left, 2), in(m_rcOuter.top, 2), in(m_rcOuter.right, -2),
+               in(m_rcOuter.bottom, -2)};
   return IM_RTN_NOTHING;
 }
 

@@ -160,6 +160,11 @@ TEST_P(ComboCtlTest, ButtonOpensTheDropDownBelowTheBox) {
   EXPECT_EQ(r.Height(), 150);
   EXPECT_TRUE(shell::Host()->IsVisible(DropId()));
   EXPECT_NE(shell::Host()->ActiveWin(), DropId()) << "shown without activation";
+  // Showing the open box again hands the hover back to its drop-down.
+  pgp[hWinMgr]->Msg(MSG_WMgrSetHoverCtl, 0);
+  Box()->CtlShow(true);
+  EXPECT_EQ(pgp[hHoverCtl], static_cast<IMObject*>(combo->DropWindow()));
+  EXPECT_TRUE(combo->IsOpen());
   // The button is momentary: its second click reports 1 again and closes.
   const wplat::WinId id = DropId();
   Button();

@@ -364,6 +364,19 @@ TEST_F(EditTest, MouseSelection) {
   EXPECT_EQ(wmgr.focus, static_cast<IMObject*>(edit));
 }
 
+// Rectangles at the ends of the coordinates (as the template fuzzer gives
+// them) place the edit without overflowing its inner rectangle.
+TEST_F(EditTest, RectanglesAtTheEndsOfTheCoordinates) {
+  const RECT cases[] = {{INT32_MAX - 1, INT32_MAX - 1, INT32_MAX, INT32_MAX},
+                        {INT32_MIN, INT32_MIN, INT32_MIN + 1, INT32_MIN + 1}};
+  for (RECT r : cases) {
+    edit->CtlResize(&r);
+    const RECT* got = edit->CtlGetRect();
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->left, r.left);
+  }
+}
+
 TEST_F(EditTest, Painting) {
   Set(u"abcd", 1, 3);
   edit->CtlHighlight();
