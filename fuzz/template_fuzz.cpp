@@ -6,14 +6,19 @@
 #include <cstdint>
 #include <string>
 
+#include "tarnw/BkImage.h"
 #include "tarnw/Container.h"
+#include "tarnw/Draw.h"
 #include "tarnw/MakeMgr.h"
 #include "tarnw/WinApp.h"
 #include "tarnw/Window.h"
 
-// The fuzz build has no shell: windows are never made and quitting is refused.
+// The fuzz build has no shell and no drawing surface: windows, drawing
+// interfaces and screen captures are never made, and quitting is refused.
 bool WinAppRequestQuit() { return false; }
 IWindow* MakeWindow(WINTYPE, IControl*, int32_t, int32_t, int32_t, int32_t, bool, bool) { return nullptr; }
+IDraw* MakeDraw(IImage*) { return nullptr; }
+IBkImage* MakeScreenCapture() { return nullptr; }
 
 namespace {
 
