@@ -19,45 +19,7 @@ CDialog::CDialog(uint32_t id, int32_t w, int32_t h, const char16_t* title, bool 
   if (IMObject* cmd = pgp[hCmdMgr]) cmd->Msg(MSG_CtlHideTooltip, 0);
 }
 
-void* CDialog::Msg(MSGDISPATCH) {
-  switch (idMsg) {
-    case MSG_DbOType:
-      return RtnU32(DLG_OTYPE);
-    case dlgpeer::MSG_WMgrWinClosing:
-      return OnWinClosing();
-    case MSG_CtlResize:
-      return OnResize(MPARMPTR(const RECT*));
-    case MSG_CtlMouse:
-      return OnMouse(MPARMPTR(MOUSEPKT*));
-    case MSG_CtlDraw:
-      return OnDraw();
-    case MSG_CtlRefresh:
-      return OnRefreshHost();
-    case MSG_CtlClientGone:
-      return ToOwner(MSG_CtlClientGone, 0);
-    case MSG_CtlGetWindow:
-      return m_pWin;
-    case MSG_CtlReqDlgEnd:
-      return OnReqDlgEndHost();
-    case MSG_CtlReqDlgTab:
-      return OnTab(MPARMPTR(const MSGS_CtlReqDlgTab*));
-    case MSG_DlgRun:
-      return OnRun();
-    case MSG_DlgEnd:
-      EndCommon(MPARMINT, false);
-      return IM_RTN_NOTHING;
-    case MSG_DlgCloseNow:
-      return OnCloseNow();
-    case MSG_DlgGetPos:
-      return OnGetPos(MPARMPTR(int32_t*));
-    case MSG_DlgSetTitle:
-      return OnTitle(MPARMPTR(const char16_t*), false);
-    case MSG_DlgSetSubtitle:
-      return OnTitle(MPARMPTR(const char16_t*), true);
-  }
-  if (DlgBaseHandles(idMsg)) MSGFWDBASE(CControl);
-  return ToOwner(idMsg, mp);
-}
+void* CDialog::Msg(MSGDISPATCH) { return CDlgHostBase::Msg(idMsg, mp); }
 
 void* CDialog::OnResize(const RECT* r) {
   if (!r || !m_fShown) return IM_RTN_NOTHING;

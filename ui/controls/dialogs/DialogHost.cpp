@@ -27,6 +27,46 @@ void CDlgHostBase::SetText(std::u16string* dst, const char16_t* src) {
   for (uint32_t n = 0; src[n] && n + 1 < DLG_CAPTION_MAX; ++n) dst->push_back(src[n]);
 }
 
+void* CDlgHostBase::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_DbOType:
+      return RtnU32(DLG_OTYPE);
+    case dlgpeer::MSG_WMgrWinClosing:
+      return OnWinClosing();
+    case MSG_CtlResize:
+      return OnResize(MPARMPTR(const RECT*));
+    case MSG_CtlMouse:
+      return OnMouse(MPARMPTR(MOUSEPKT*));
+    case MSG_CtlDraw:
+      return OnDraw();
+    case MSG_CtlRefresh:
+      return OnRefreshHost();
+    case MSG_CtlClientGone:
+      return ToOwner(MSG_CtlClientGone, 0);
+    case MSG_CtlGetWindow:
+      return m_pWin;
+    case MSG_CtlReqDlgEnd:
+      return OnReqDlgEndHost();
+    case MSG_CtlReqDlgTab:
+      return OnTab(MPARMPTR(const MSGS_CtlReqDlgTab*));
+    case MSG_DlgRun:
+      return OnRun();
+    case MSG_DlgEnd:
+      EndCommon(MPARMINT, FocusStepOnEnd());
+      return IM_RTN_NOTHING;
+    case MSG_DlgCloseNow:
+      return OnCloseNow();
+    case MSG_DlgGetPos:
+      return OnGetPos(MPARMPTR(int32_t*));
+    case MSG_DlgSetTitle:
+      return OnTitle(MPARMPTR(const char16_t*), false);
+    case MSG_DlgSetSubtitle:
+      return OnTitle(MPARMPTR(const char16_t*), true);
+  }
+  if (DlgBaseHandles(idMsg)) MSGFWDBASE(CControl);
+  return ToOwner(idMsg, mp);
+}
+
 std::u16string CDlgHostBase::Caption() const {
   std::u16string s = m_title + m_subtitle;
   if (s.size() > DLG_CAPTION_MAX - 1) s.resize(DLG_CAPTION_MAX - 1);

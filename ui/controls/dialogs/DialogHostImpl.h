@@ -24,6 +24,10 @@ class CDlgHostBase : public CControl {
   CDlgHostBase(uint32_t id, const char16_t* title, bool modal);
   ~CDlgHostBase() override;
 
+  // The messages both hosts answer alike; the rest go to the control base
+  // or the owner.
+  void* Msg(MSGDISPATCH) override;
+
   IWindow* Win() noexcept { return m_pWin; }
   bool Ended() const noexcept { return m_fEnded; }
   // The title and subtitle joined, cut to DLG_CAPTION_MAX - 1 units.
@@ -46,6 +50,14 @@ class CDlgHostBase : public CControl {
   void EndCommon(int32_t v, bool focusStep);
   void* ToOwner(MSGID id, MPPTR mp);
   void MakeWin(int32_t kind, IControl* owner, POINT at, int32_t w, int32_t h);
+  // What each host does its own way.
+  virtual void* OnResize(const RECT* r) = 0;
+  virtual void* OnMouse(MOUSEPKT* p) = 0;
+  virtual void* OnDraw() = 0;
+  virtual void* OnRun() = 0;
+  virtual void* OnTitle(const char16_t* s, bool sub) = 0;
+  // Whether ending moves the focus on first.
+  virtual bool FocusStepOnEnd() const = 0;
 
   IWindow* m_pWin = nullptr;
   std::u16string m_title, m_subtitle;
@@ -63,12 +75,13 @@ class CDialog2 final : public CDlgHostBase {
   void* Msg(MSGDISPATCH) override;
 
  private:
-  void* OnResize(const RECT* r);
-  void* OnMouse(MOUSEPKT* p);
-  void* OnDraw();
+  void* OnResize(const RECT* r) override;
+  void* OnMouse(MOUSEPKT* p) override;
+  void* OnDraw() override;
+  void* OnRun() override;
+  void* OnTitle(const char16_t* s, bool sub) override;
+  bool FocusStepOnEnd() const override { return true; }
   void* OnReframe();
-  void* OnRun();
-  void* OnTitle(const char16_t* s, bool sub);
   void* OnRelayout();
   int32_t CaptionHeight() const;
   int32_t HitTest(const MOUSEPKT* p);
@@ -86,11 +99,12 @@ class CDialog final : public CDlgHostBase {
   void* Msg(MSGDISPATCH) override;
 
  private:
-  void* OnResize(const RECT* r);
-  void* OnMouse(MOUSEPKT* p);
-  void* OnDraw();
-  void* OnRun();
-  void* OnTitle(const char16_t* s, bool sub);
+  void* OnResize(const RECT* r) override;
+  void* OnMouse(MOUSEPKT* p) override;
+  void* OnDraw() override;
+  void* OnRun() override;
+  void* OnTitle(const char16_t* s, bool sub) override;
+  bool FocusStepOnEnd() const override { return false; }
 
   RECT m_rcCaption{};
   RECT m_rcClose{};
