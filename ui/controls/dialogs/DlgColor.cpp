@@ -170,10 +170,9 @@ class CDlgColor final : public IDialog {
   }
 
   void* OnSlider(const MSGS_SliderNotify* r, bool released) {
-    if (!r) return IM_RTN_NOTHING;
-    const int32_t i = DlgComponentOf(r->id, kSliders);
-    const int32_t pos = DlgSliderPos(r->slider);
-    if (i < 0 || pos < 0) return IM_RTN_NOTHING;
+    int32_t pos = 0;
+    const int32_t i = DlgSlidComponent(r, kSliders, &pos);
+    if (i < 0) return IM_RTN_NOTHING;
     m_parts.Set(i, pos);
     Store();
     Show();

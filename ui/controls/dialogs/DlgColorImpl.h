@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "controls/dialogs/DlgStdImpl.h"
+#include "tarnw/Edit.h"
 #include "tarnw/Slider.h"
 
 namespace clrpeer {
@@ -69,3 +70,10 @@ inline int32_t DlgComponentOf(int32_t id, const uint32_t (&ids)[4]) {
 
 // The slider's position, or -1 when it has none.
 int32_t DlgSliderPos(IControl* slider);
+
+// The component (0 to 3) a committed edit stands for, with the whole number
+// it holds in *value; -1 when it is none of the four or holds no number.
+int32_t DlgEditedComponent(const MSGS_EditText* r, const uint32_t (&edits)[4], int32_t* value);
+// The component a slider's notice stands for, with the slider's position in
+// *pos; -1 when it is none of the four or has no position.
+int32_t DlgSlidComponent(const MSGS_SliderNotify* r, const uint32_t (&sliders)[4], int32_t* pos);

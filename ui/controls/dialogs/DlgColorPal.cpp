@@ -150,19 +150,15 @@ class CDlgEditPalColor final : public IDialog {
   }
 
   void* OnCommit(const MSGS_EditText* r) {
-    int32_t v = 0;
-    if (!r || !r->edit || !AsBool(r->edit->Msg(MSG_EditGetInt, MpPtr(&v)))) return IM_RTN_NOTHING;
     // The index field is shown, not read.
-    const int32_t i = DlgComponentOf(static_cast<int32_t>(r->edit->DbId()), kEdits);
-    if (i >= 0) Edit(i, v);
+    int32_t v = 0;
+    if (const int32_t i = DlgEditedComponent(r, kEdits, &v); i >= 0) Edit(i, v);
     return IM_RTN_NOTHING;
   }
 
   void* OnSlider(const MSGS_SliderNotify* r) {
-    if (!r) return IM_RTN_NOTHING;
-    const int32_t i = DlgComponentOf(r->id, kSliders);
-    const int32_t pos = DlgSliderPos(r->slider);
-    if (i >= 0 && pos >= 0) Edit(i, pos);
+    int32_t pos = 0;
+    if (const int32_t i = DlgSlidComponent(r, kSliders, &pos); i >= 0) Edit(i, pos);
     return IM_RTN_NOTHING;
   }
 

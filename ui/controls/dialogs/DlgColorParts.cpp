@@ -72,3 +72,15 @@ void DlgColorSample(IMObject* drawObj, const int32_t* rc, uint32_t color) {
 }
 
 int32_t DlgSliderPos(IControl* slider) { return slider ? AsInt(slider->Msg(MSG_SliderGetPos, 0)) : -1; }
+
+int32_t DlgEditedComponent(const MSGS_EditText* r, const uint32_t (&edits)[4], int32_t* value) {
+  if (!r || !r->edit || !AsBool(r->edit->Msg(MSG_EditGetInt, MpPtr(value)))) return -1;
+  return DlgComponentOf(static_cast<int32_t>(r->edit->DbId()), edits);
+}
+
+int32_t DlgSlidComponent(const MSGS_SliderNotify* r, const uint32_t (&sliders)[4], int32_t* pos) {
+  if (!r) return -1;
+  const int32_t i = DlgComponentOf(r->id, sliders);
+  *pos = DlgSliderPos(r->slider);
+  return *pos >= 0 ? i : -1;
+}
