@@ -9,6 +9,7 @@
 #include "controls/TooltipImpl.h"
 #include "shell/popups/PopupImpl.h"
 #include "shell/tests/ShellFixtureImpl.h"
+#include "shell/tests/X11ShellImpl.h"
 
 namespace {
 
@@ -30,18 +31,8 @@ class MenuBarOnX11 : public ::testing::Test {
   shelltest::TestControl* body = nullptr;
 
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(xvfb.Start(1024, 768, &error)) << error;
-    ASSERT_FALSE(vtest::FindTool("xdotool").empty())
-        << "xdotool is missing: install the package xdotool (scripts/deps.sh)";
-    GetGPAdr();
-    InitGPPtrs();
-    auto p = wplat::MakeX11Platform(xvfb.Display().c_str(), &error);
-    ASSERT_NE(p, nullptr) << error;
-    shell::SetHost(std::move(p));
-    CWinMgr::ResetMonitorTable();
-    InitConApp();
-    MakeWinMgr();
+    const std::string error = shelltest::StartX11Shell(xvfb, 1024, 768);
+    ASSERT_TRUE(error.empty()) << error;
     if (!pgp[hIntFontMgr]) MakeIntFontMgr();
     pgp[hWinMgr]->Msg(MSG_WMgrLoadPackResources, 0);
     realScripts = pgp[hScriptMgr];
@@ -63,26 +54,13 @@ class MenuBarOnX11 : public ::testing::Test {
 
   void TearDown() override {
     pgp[hScriptMgr] = realScripts;
-    if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
-    shell::DropHost();
+    shelltest::StopX11Shell();
   }
 
   const CMenuMode& Mode() { return static_cast<CMenuBar*>(static_cast<IMObject*>(bar))->Mode(); }
 
   void PumpUntil(const std::function<bool()>& done, int32_t settleMs = 100) {
-    wplat::IPlatform* plat = shell::Host();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done() && std::chrono::steady_clock::now() < until) {
-      wplat::Event e;
-      if (plat->WaitEvent(&e, 20)) shell::DispatchOne(e);
-      shell::DrainMainQueue();
-    }
-    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(settleMs);
-    while (std::chrono::steady_clock::now() < settle) {
-      wplat::Event e;
-      if (plat->WaitEvent(&e, 10)) shell::DispatchOne(e);
-      shell::DrainMainQueue();
-    }
+    shelltest::PumpX11Until(done, settleMs);
   }
 
   // A point of the host's client area on the screen.

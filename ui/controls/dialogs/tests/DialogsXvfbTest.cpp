@@ -21,6 +21,7 @@
 #include "draw/PrintMgrMImpl.h"
 #include "shell/WinAppImpl.h"
 #include "shell/WindowImpl.h"
+#include "shell/tests/X11ShellImpl.h"
 #include "tarnc/Image.h"
 #include "tarnc/PackMgr.h"
 #include "tarnc/Str.h"
@@ -61,18 +62,8 @@ fs::path BuildDir() { return fs::read_symlink("/proc/self/exe").parent_path().pa
 class DialogsOnX11 : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(xvfb.Start(1024, 768, &error)) << error;
-    ASSERT_FALSE(vtest::FindTool("xdotool").empty())
-        << "xdotool is missing: install the package xdotool (scripts/deps.sh)";
-    GetGPAdr();
-    InitGPPtrs();
-    auto p = wplat::MakeX11Platform(xvfb.Display().c_str(), &error);
-    ASSERT_NE(p, nullptr) << error;
-    shell::SetHost(std::move(p));
-    CWinMgr::ResetMonitorTable();
-    InitConApp();
-    MakeWinMgr();
+    const std::string error = shelltest::StartX11Shell(xvfb, 1024, 768);
+    ASSERT_TRUE(error.empty()) << error;
     if (!pgp[hIntFontMgr]) MakeIntFontMgr();
     auto* packs = GPObj<IPackMgr>(hPackMgr);
     ASSERT_NE(packs, nullptr);
@@ -86,24 +77,11 @@ class DialogsOnX11 : public ::testing::Test {
 
   void TearDown() override {
     if (mgr) mgr->Release();
-    if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
-    shell::DropHost();
+    shelltest::StopX11Shell();
   }
 
   void PumpUntil(const std::function<bool()>& done, int32_t settleMs = 150) {
-    wplat::IPlatform* plat = shell::Host();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done() && std::chrono::steady_clock::now() < until) {
-      wplat::Event e;
-      if (plat->WaitEvent(&e, 20)) shell::DispatchOne(e);
-      shell::DrainMainQueue();
-    }
-    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(settleMs);
-    while (std::chrono::steady_clock::now() < settle) {
-      wplat::Event e;
-      if (plat->WaitEvent(&e, 10)) shell::DispatchOne(e);
-      shell::DrainMainQueue();
-    }
+    shelltest::PumpX11Until(done, settleMs);
   }
 
   // Serves events and posted work for a while.

@@ -7,6 +7,7 @@
 
 #include "DocFixtureImpl.h"
 #include "Xvfb.h"
+#include "shell/tests/X11ShellImpl.h"
 
 namespace doctest {
 namespace {
@@ -16,31 +17,12 @@ class DocWindowsOnX11 : public ::testing::Test {
   vtest::Xvfb xvfb;
 
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(xvfb.Start(1280, 900, &error)) << error;
-    ASSERT_FALSE(vtest::FindTool("xdotool").empty())
-        << "xdotool is missing: install the package xdotool (scripts/deps.sh)";
-    GetGPAdr();
-    InitGPPtrs();
-    auto p = wplat::MakeX11Platform(xvfb.Display().c_str(), &error);
-    ASSERT_NE(p, nullptr) << error;
-    shell::SetHost(std::move(p));
-    CWinMgr::ResetMonitorTable();
-    InitConApp();
-    MakeWinMgr();
+    const std::string error = shelltest::StartX11Shell(xvfb, 1280, 900);
+    ASSERT_TRUE(error.empty()) << error;
   }
-  void TearDown() override {
-    if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
-    shell::DropHost();
-  }
+  void TearDown() override { shelltest::StopX11Shell(); }
   void Settle(int ms) {
-    wplat::IPlatform* plat = shell::Host();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
-      wplat::Event e;
-      if (plat->WaitEvent(&e, 10)) shell::DispatchOne(e);
-      shell::DrainMainQueue();
-    }
+    shelltest::PumpX11Until([] { return true; }, ms);
   }
 };
 
