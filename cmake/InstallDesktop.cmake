@@ -14,7 +14,12 @@ if(exec MATCHES "[] \t\n\"'\\\\><~|&;$*?#()`[]")
   string(REPLACE "\\" "\\\\" exec "${exec}")
 endif()
 set(VELMORA_EXEC "${exec}")
-configure_file("${VELMORA_DESKTOP_IN}" "${VELMORA_DESKTOP_OUT}" @ONLY)
+# One entry a prefix: installs into several prefixes may run at once.
+string(MD5 prefix_tag "${CMAKE_INSTALL_PREFIX}")
+get_filename_component(out_dir "${VELMORA_DESKTOP_OUT}" DIRECTORY)
+get_filename_component(out_name "${VELMORA_DESKTOP_OUT}" NAME)
+set(out "${out_dir}/${prefix_tag}/${out_name}")
+configure_file("${VELMORA_DESKTOP_IN}" "${out}" @ONLY)
 file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications" TYPE FILE
      PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
-     FILES "${VELMORA_DESKTOP_OUT}")
+     FILES "${out}")
