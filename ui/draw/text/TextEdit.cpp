@@ -167,12 +167,13 @@ void* CTextEdit::OnLoadText(IStr* text) {
   return RtnInt(1);
 }
 
-void CTextEdit::Renumber(int32_t from) {
+void CTextEdit::Renumber(int32_t from, int32_t settled) {
   TXECELL* c = Cells();
   const int32_t n = Count();
   from = std::clamp(from, 0, n);
   int32_t line = from > 0 ? c[from - 1].line + (c[from - 1].unit == u'\n') : 1;
   for (int32_t i = from; i < n; ++i) {
+    if (i >= settled && c[i].line == line) break;
     c[i].line = line;
     if (c[i].unit == u'\n') {
       c[i].advance = kLfNumbered;

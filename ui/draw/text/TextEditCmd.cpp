@@ -309,7 +309,7 @@ void CTextEdit::InsertText(IStr* text) {
   m_pBfr->TxSetCaret(at + static_cast<int32_t>(n));
   NeedMeasure(at, static_cast<int32_t>(n));
   m_fModified = true;
-  Renumber(at);
+  Renumber(at, at + static_cast<int32_t>(n));
   Redraw();
 }
 

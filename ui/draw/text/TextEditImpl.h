@@ -55,8 +55,10 @@ class CTextEdit final : public CControl {
   void Paint();
   void DrawCaret(IMObject* draw, int32_t x, int32_t rowTop);
   void ClipPush(IMObject* draw);
-  // From cell `from` on; the cells before it keep their numbers.
-  void Renumber(int32_t from = 0);
+  // From cell `from` on; the cells before it keep their numbers, and the
+  // cells from `settled` on are as the last renumbering left them, so the
+  // walk ends at the first of them whose number is already right.
+  void Renumber(int32_t from = 0, int32_t settled = INT32_MAX);
   // Cells inserted since the last paint are measured alone; any other
   // change after them measures everything.
   void NeedMeasure(int32_t at, int32_t n);

@@ -95,7 +95,8 @@ void CTextEdit::TypeKey(uint32_t key) {
     from = std::min(from, at);
     m_fModified = true;
   }
-  Renumber(from);
+  // Every edit above leaves the caret just after the cells it changed.
+  Renumber(from, m_pBfr->TxGetCaret());
   if (HasFocus()) KeepVisible(m_pBfr->TxGetCaret());
 }
 

@@ -107,18 +107,25 @@ void* CTxBfr::OnClear() {
   m_undoPos = -1;
   m_gapCount = 0;
   SetCaret(0);
+  m_colored = false;
+  m_colorMarks.clear();
   return nullptr;
 }
 
 void* CTxBfr::OnGrow(uint32_t n) {
-  if (n > INT32_MAX - Count() || !m_cells->ArGrow(static_cast<int32_t>(n))) return nullptr;
+  const uint32_t old = Count();
+  if (n > INT32_MAX - old || !m_cells->ArGrow(static_cast<int32_t>(n))) return nullptr;
+  Edited(old, 0, n);
   SetCaret(0);
   return m_cells->ArData();
 }
 
 void* CTxBfr::OnAppend(const MSGS_TxAppend* r) {
   if (!r || !r->cells || r->n == 0 || r->n > INT32_MAX - Count()) return nullptr;
-  if (m_cells->ArAppend(r->cells, r->n)) SetCaret(0);
+  const uint32_t old = Count();
+  if (!m_cells->ArAppend(r->cells, r->n)) return nullptr;
+  Edited(old, 0, r->n);
+  SetCaret(0);
   return nullptr;
 }
 
@@ -156,6 +163,7 @@ void* CTxBfr::OnInsert(const MSGS_TxInsert* r) {
     return nullptr;
   DiscardUndone();
   if (!m_cells->ArInsert(r->cells, static_cast<uint32_t>(r->n), r->index)) return nullptr;
+  Edited(r->index, 0, static_cast<uint32_t>(r->n));
   Record(static_cast<int32_t>(r->index), r->n, Cell(r->index), static_cast<uint32_t>(r->n));
   return nullptr;
 }
@@ -164,7 +172,9 @@ void* CTxBfr::OnDelete(const MSGS_TxRange* r) {
   if (!r || r->n <= 0 || !InRange(r->index, static_cast<uint32_t>(r->n))) return nullptr;
   DiscardUndone();
   const auto n = static_cast<uint32_t>(r->n);
-  if (Record(static_cast<int32_t>(r->index), -r->n, Cell(r->index), n)) m_cells->ArDelete(n, r->index);
+  if (!Record(static_cast<int32_t>(r->index), -r->n, Cell(r->index), n)) return nullptr;
+  m_cells->ArDelete(n, r->index);
+  Edited(r->index, n, 0);
   return nullptr;
 }
 
@@ -172,6 +182,8 @@ void* CTxBfr::OnChange(const MSGS_TxRange* r) {
   if (!r || r->n <= 0 || !InRange(r->index, static_cast<uint32_t>(r->n))) return nullptr;
   DiscardUndone();
   Record(ChangeMark(r->index), r->n, Cell(r->index), static_cast<uint32_t>(r->n));
+  // The caller writes the cells next.
+  Edited(r->index, static_cast<uint32_t>(r->n), static_cast<uint32_t>(r->n));
   return nullptr;
 }
 
@@ -184,6 +196,7 @@ void* CTxBfr::OnOpenGap(const MSGS_TxRange* r) {
   if (!m_cells->ArInsertSpace(n, r->index)) return nullptr;
   // Filled by the caller; zero until then, never stale bytes.
   std::memset(Cell(r->index), 0, size_t{n} * m_elemSize);
+  Edited(r->index, 0, n);
   m_gapIndex = static_cast<int32_t>(r->index);
   m_gapCount = r->n;
   return nullptr;
@@ -212,6 +225,7 @@ bool CTxBfr::Apply(uint32_t pos, bool forwards) {
     if (!InRange(index, n)) return false;
     uint8_t* cells = Cell(index);
     for (size_t i = 0, bytes = size_t{n} * m_elemSize; i < bytes; ++i) std::swap(cells[i], saved[i]);
+    Edited(index, n, n);
     return true;
   }
   const auto index = static_cast<uint32_t>(head.index);
@@ -219,10 +233,12 @@ bool CTxBfr::Apply(uint32_t pos, bool forwards) {
   const uint32_t n = insertion ? static_cast<uint32_t>(head.count) : static_cast<uint32_t>(-head.count);
   if (insertion == forwards) {
     if (index > Count() || !m_cells->ArInsert(saved, n, index)) return false;
+    Edited(index, 0, n);
     SetCaret(static_cast<int32_t>(index + n));
   } else {
     if (!InRange(index, n)) return false;
     m_cells->ArDelete(n, index);
+    Edited(index, n, 0);
     SetCaret(static_cast<int32_t>(index));
   }
   return true;

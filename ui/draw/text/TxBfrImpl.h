@@ -9,9 +9,16 @@
 //   are discarded by the next edit.
 // - A change record at cell 0 is stored with index INT32_MIN: its sign
 //   marks a change and no cell index reaches 2^31.
+// - While m_colored, the cells outside [m_dirtyFrom, m_dirtyTo) hold the
+//   colours of the last colouring, and m_colorMarks holds, ascending, every
+//   line start outside that range whose colouring state is not plain text.
+//   Every change to the cells' units goes through a message that calls
+//   Edited.
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "tarnw/TextBfr.h"
 
@@ -53,6 +60,8 @@ class CTxBfr final : public ITxBfr {
   bool Record(int32_t index, int32_t count, const uint8_t* cells, uint32_t n);
   bool Apply(uint32_t pos, bool forwards);
   void SetCaret(int32_t index) { m_sel = {index, index, index}; }
+  // Cells [at, at + removed) were replaced by `inserted` cells at `at`.
+  void Edited(uint32_t at, uint32_t removed, uint32_t inserted);
 
   uint32_t m_elemSize;
   IArray* m_cells = nullptr;
@@ -62,4 +71,12 @@ class CTxBfr final : public ITxBfr {
   TXSEL m_sel{0, 0, 0};
   int32_t m_gapIndex = 0;
   int32_t m_gapCount = 0;
+
+  // The syntax colouring's memory, so that a colouring after an edit
+  // redoes only the lines the edit reaches.
+  std::vector<std::pair<uint32_t, uint8_t>> m_colorMarks;  // line start, state
+  bool m_colored = false;
+  bool m_dirty = false;
+  uint32_t m_dirtyFrom = 0;
+  uint32_t m_dirtyTo = 0;
 };

@@ -108,6 +108,40 @@ TEST_F(EditorTest, UndoOfLineFeedRenumbers) {
   EXPECT_TRUE(Ed()->Modified());
 }
 
+// Typing, deleting, pasting, replacing a selection, undo and redo in a
+// row: each cell's line number and colour always equal those of the same
+// text loaded afresh.
+TEST_F(EditorTest, EditsKeepLineNumbersAndColoursInStep) {
+  ed->Msg(MSG_CtlSetDocPath, MpPtr(u"/tmp/edited.cpp"));
+  Load(u"int a; /* one\ntwo */\n\"s\\\nt\" int b;\n// c\nint d;\n");
+  MRef<CTextEdit> fresh(
+      static_cast<CTextEdit*>(static_cast<IMObject*>(MakeTextEdit(win->Ctl(), 4, nullptr))));
+  ASSERT_TRUE(fresh);
+  fresh->Msg(MSG_CtlSetDocPath, MpPtr(u"/tmp/fresh.cpp"));
+  const auto cells = [](ITxBfr* b) {
+    std::vector<std::pair<int32_t, uint32_t>> v;
+    uint32_t cursor = 0;
+    while (auto* c = static_cast<TXECELL*>(b->TxNext(&cursor))) v.emplace_back(c->line, c->color);
+    return v;
+  };
+  const uint32_t keys[] = {'i', 'n', 't', ' ', 13, '/', '*', '"', '\\', 8, 8, 127, 22, 26, 26, 25, 'x'};
+  wm.clip = u"*/ int\n/*";
+  uint32_t rng = 12345;
+  for (int step = 0; step < 400; ++step) {
+    rng = rng * 1103515245u + 12345u;
+    const auto n = static_cast<int32_t>(Bfr()->TxCount());
+    const int32_t a = static_cast<int32_t>((rng >> 8) % static_cast<uint32_t>(n + 1));
+    const int32_t b = std::min(n, a + static_cast<int32_t>((rng >> 20) % 3));
+    SetSel(a, a, b);
+    const uint32_t key = keys[(rng >> 4) % std::size(keys)];
+    Press({key, false, key == 22});
+    const std::u16string text = Plain();
+    MRef<IStr> t(MakeStr(text.c_str()));
+    fresh->Ml()->MLLoadText(t.get());
+    ASSERT_EQ(cells(Bfr()), cells(fresh->Buffer())) << "step " << step << " key " << key << ": " << A(text);
+  }
+}
+
 TEST_F(EditorTest, HitTest) {
   Load(u"abc\nxy\n\nlast");
   const struct {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "TxCells.h"
 #include "draw/text/TxBfrImpl.h"
@@ -52,15 +53,19 @@ char Letter(uint32_t color) {
   return '?';
 }
 
+std::string Colours(ITxBfr* b) {
+  std::string out;
+  for (uint32_t i = 0; i < b->TxCount(); ++i) out.push_back(Letter(static_cast<Cell*>(b->TxAt(i))->color));
+  return out;
+}
+
 std::string Colour(const char16_t* ext, std::u16string_view text) {
   MRef<CTxBfr> b(CTxBfr::Make(sizeof(Cell)));
   auto cells = Cells(text);
   for (auto& c : cells) c.color = 0;
   if (!cells.empty()) b->TxAppend(cells.data(), static_cast<uint32_t>(cells.size()));
   b->ColorSyntax(ext);
-  std::string out;
-  for (uint32_t i = 0; i < b->TxCount(); ++i) out.push_back(Letter(static_cast<Cell*>(b->TxAt(i))->color));
-  return out;
+  return Colours(b.get());
 }
 
 TEST(TxColor, Snippets) {
@@ -115,6 +120,116 @@ TEST(TxColor, SmallCellsAreLeftAlone) {
   b->TxAppend(cells, 2);
   b->ColorSyntax(u".cpp");
   EXPECT_EQ(std::memcmp(b->TxAt(0), cells, sizeof cells), 0);
+}
+
+// After edits of every kind, colouring again only where an edit reaches
+// gives what colouring the whole text gives.
+TEST(TxColor, RecolouringAfterEditsMatchesAWholeColouring) {
+  WithServices svc;
+  static const std::u16string_view kPieces[] = {u"int ",     u"x",     u" ",    u"\n",   u"/*", u"*/",
+                                                u"//",       u"\"",    u"'",    u"\\",   u"*",  u"/",
+                                                u"#include", u"MSGID", u"@end", u"\n\n", u"''", u"\"\""};
+  std::mt19937 rng(20261214);
+  const auto pick = [&](uint32_t n) { return n ? static_cast<uint32_t>(rng() % n) : 0u; };
+  const auto piece = [&] {
+    std::u16string s;
+    for (uint32_t k = 1 + pick(4); k > 0; --k) s += kPieces[pick(std::size(kPieces))];
+    return s;
+  };
+  MRef<CTxBfr> b(CTxBfr::Make(sizeof(Cell)));
+  for (int step = 0; step < 3000; ++step) {
+    const uint32_t n = b->TxCount(), at = pick(n + 1);
+    switch (pick(step % 500 == 0 ? 12 : 11)) {
+      case 0:
+      case 1:
+      case 2: {
+        auto cells = Cells(piece());
+        b->TxInsert(at, cells.data(), static_cast<int32_t>(cells.size()));
+        break;
+      }
+      case 3:
+      case 4:
+        if (at < n) b->TxDelete(at, static_cast<int32_t>(1 + pick(std::min(n - at, 12u))));
+        break;
+      case 5:
+        if (at < n) {
+          const auto len = 1 + pick(std::min(n - at, 6u));
+          b->TxChange(at, static_cast<int32_t>(len));
+          const std::u16string p = piece();
+          for (uint32_t k = 0; k < len; ++k) static_cast<Cell*>(b->TxAt(at + k))->unit = p[k % p.size()];
+        }
+        break;
+      case 6: {
+        const std::u16string p = piece();
+        b->TxOpenGap(at, static_cast<int32_t>(p.size()));
+        for (size_t k = 0; k < p.size(); ++k)
+          *static_cast<Cell*>(b->TxAt(at + static_cast<uint32_t>(k))) = {p[k], 0, 0, 0, 0};
+        b->TxCommitGap();
+        break;
+      }
+      case 7:
+        b->TxUndo();
+        if (pick(2)) b->TxUndo();
+        break;
+      case 8:
+        b->TxRedo();
+        break;
+      case 9: {
+        auto cells = Cells(piece());
+        b->TxAppend(cells.data(), static_cast<uint32_t>(cells.size()));
+        break;
+      }
+      case 10:
+        // Another file type leaves the cells, and the colouring starts over.
+        b->ColorSyntax(u".txt");
+        b->TxRedoAll();
+        break;
+      case 11:
+        b->TxClear();
+        break;
+    }
+    // Now and then two edits come before one colouring.
+    if (pick(4) == 0) continue;
+    b->ColorSyntax(u".cpp");
+    const std::u16string text = txtest::Text(b.get());
+    ASSERT_EQ(Colours(b.get()), Colour(u".cpp", text)) << "step " << step << ": " << A(text);
+  }
+}
+
+TEST(TxColor, OpeningAndClosingACommentRecoloursTheLinesAfter) {
+  WithServices svc;
+  MRef<CTxBfr> b(CTxBfr::Make(sizeof(Cell)));
+  auto cells = Cells(u"int a;\nint b;\nint c;\n");
+  b->TxAppend(cells.data(), static_cast<uint32_t>(cells.size()));
+  b->ColorSyntax(u".cpp");
+  EXPECT_EQ(Colours(b.get()),
+            "kkktttt"
+            "kkktttt"
+            "kkktttt");
+  const auto open = Cells(u"/*");
+  b->TxInsert(0, open.data(), 2);
+  b->ColorSyntax(u".cpp");
+  EXPECT_EQ(Colours(b.get()),
+            "cc"
+            "ccccccc"
+            "ccccccc"
+            "ccccccc");
+  const auto close = Cells(u"*/");
+  b->TxInsert(9, close.data(), 2);  // after the first line feed
+  b->ColorSyntax(u".cpp");
+  EXPECT_EQ(Colours(b.get()),
+            "cc"
+            "ccccccc"
+            "ct"
+            "kkktttt"
+            "kkktttt");  // the slash is text
+  b->TxUndo();
+  b->ColorSyntax(u".cpp");
+  EXPECT_EQ(Colours(b.get()),
+            "cc"
+            "ccccccc"
+            "ccccccc"
+            "ccccccc");
 }
 
 }  // namespace
