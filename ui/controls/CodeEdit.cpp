@@ -107,6 +107,7 @@ void* CCodeEdit::OnCopyIn(IStr* text) {
   m_pText->StrSetLineEnds(STR_LINEENDS_LF);
   m_nLength = static_cast<int32_t>(m_pText->StrLen());
   m_nSelStart = m_nSelEnd = m_nAnchor = m_nLength;
+  m_wraps.assign(static_cast<size_t>(std::count(Text(), Text() + m_nLength, u'\n')), WrapLine{});
   return RtnInt(1);
 }
 
@@ -158,9 +159,18 @@ void CCodeEdit::Paint() {
   const char16_t* t = Text();
   const int32_t n = m_nLength, left = in.left + m_nMargin + kGutter, bottomLimit = in.bottom - lh;
   int32_t x = left, y = in.top + m_nMargin + 4;
-  int32_t width = in.right - 2 * m_nMargin - in.left;
+  // The first visual line is narrower than the rest.
+  const int32_t firstWidth = in.right - 2 * m_nMargin - in.left, fullWidth = in.right - in.left + 1;
+  int32_t width = firstWidth;
+  if (m_wrapKey != std::array<int32_t, 3>{firstWidth, fullWidth, lh}) {
+    m_wrapKey = {firstWidth, fullWidth, lh};
+    std::fill(m_wraps.begin(), m_wraps.end(), WrapLine{});
+  }
   bool drawing = true, lineStart = true;
   int32_t p = 0, line = 0;
+  size_t wrap = 0;       // the entry of the line being laid out
+  int32_t wrapFrom = 0;  // where that line starts
+  int32_t wrapRows = 0;  // its visual lines so far
   m_nLineCount = 1;
   m_nPainted = 0;
   m_nTopPos = n;
@@ -187,6 +197,23 @@ void CCodeEdit::Paint() {
       }
     }
     if (p >= n) break;
+    if (p == wrapFrom && wrap < m_wraps.size()) {
+      // A line measured before is passed over whole where none of its
+      // visual lines is shown or is the top line.
+      const WrapLine w = m_wraps[wrap];
+      if (w.len > 0 && w.len <= n - p && t[p + w.len - 1] == u'\n' &&
+          (line + w.rows <= m_nTopLine || (!drawing && line >= m_nTopLine))) {
+        p += w.len;
+        line += w.rows;
+        m_nLineCount += w.rows;
+        x = left;
+        width = fullWidth;
+        lineStart = true;
+        ++wrap;
+        wrapFrom = p;
+        continue;
+      }
+    }
     int32_t e = p;
     while (e < n && t[e] != u'\n') ++e;
     const int32_t whole = e - p + (e < n ? 1 : 0);  // the line feed goes with its line
@@ -228,10 +255,17 @@ void CCodeEdit::Paint() {
     if (shown) m_nLastPos = p;
     ++m_nLineCount;
     x = left;
-    width = in.right - in.left + 1;
+    width = fullWidth;
     if (y > bottomLimit) drawing = false;
     ++line;
     lineStart = true;
+    ++wrapRows;
+    if (endsLf) {
+      if (wrap < m_wraps.size()) m_wraps[wrap] = {p - wrapFrom, wrapRows};
+      ++wrap;
+      wrapFrom = p;
+      wrapRows = 0;
+    }
   }
   if (m_pScroll) {
     m_pScroll->ScrollSetPos(m_nTopLine);
@@ -253,6 +287,14 @@ void CCodeEdit::Paint() {
 int32_t CCodeEdit::CellOf(int32_t pos) const {
   const auto it = std::lower_bound(m_cellPos.begin(), m_cellPos.end(), pos);
   return it != m_cellPos.end() && *it == pos ? static_cast<int32_t>(it - m_cellPos.begin()) : -1;
+}
+
+std::vector<std::pair<int32_t, RECT>> CCodeEdit::PaintedCells() const {
+  const auto* cells = static_cast<const RECT*>(m_pLayout->ArData());
+  std::vector<std::pair<int32_t, RECT>> out;
+  for (size_t k = 0; k < m_cellPos.size() && k < m_pLayout->ArCount(); ++k)
+    out.emplace_back(m_cellPos[k], cells[k]);
+  return out;
 }
 
 int32_t CCodeEdit::HitTest(int32_t x, int32_t y) const {

@@ -6,8 +6,13 @@
 // - m_pLayout holds one RECT per character painted by the last paint, and
 //   m_cellPos the text position of each, in the same order.
 // - m_nAutoDir != 0 exactly while timer 10 runs and the mouse is captured.
+// - m_wraps has one entry per line feed of the text, in order; an entry
+//   that is known holds what the paint found for that line at the widths
+//   and line height in m_wrapKey.
 #pragma once
 
+#include <array>
+#include <utility>
 #include <vector>
 
 #include "tarnw/CodeEdit.h"
@@ -32,6 +37,8 @@ class CCodeEdit final : public CControl {
   int32_t PaintedLines() const noexcept { return m_nPainted; }
   bool HasFont() const noexcept { return m_pFont != nullptr; }
   int32_t HitTest(int32_t x, int32_t y) const;
+  // The last paint's cells: each one's text position and rectangle.
+  std::vector<std::pair<int32_t, RECT>> PaintedCells() const;
   void SetSel(int32_t anchor, int32_t start, int32_t end);
 
   static bool& DblClick();
@@ -53,7 +60,11 @@ class CCodeEdit final : public CControl {
   bool OnCommandKey(uint32_t key);
   void EditKey(uint32_t key);
   bool DeleteSelection();
+  void DeleteAt(int32_t pos, int32_t n);
   void InsertAt(int32_t pos, const char16_t* text, uint32_t n);
+  // The lines from the one holding `pos` lost `removedLf` line feeds and
+  // gained `insertedLf`: their wraps are measured again at the next paint.
+  void Rewrap(int32_t pos, int32_t removedLf, int32_t insertedLf);
   void Changed();
   void Copy();
   void* OnMouse(const MOUSEPKT* pkt);
@@ -81,6 +92,16 @@ class CCodeEdit final : public CControl {
   bool m_fShift = false, m_fShiftPrev = false;
   int32_t m_nAutoDir = 0;
   MOUSEPKT m_autoPkt{};
+
+  // The wrap of each line that ends in a line feed, so that a paint lays
+  // out only the lines it shows and those an edit changed: its length with
+  // the line feed and its visual lines, or a length of -1 until measured.
+  struct WrapLine {
+    int32_t len = -1;
+    int32_t rows = 0;
+  };
+  std::vector<WrapLine> m_wraps;
+  std::array<int32_t, 3> m_wrapKey{};  // first-line width, width, line height
 };
 
 IControl* MakeCodeEditFromTemplate(const char16_t** cursor, IControl** parent);

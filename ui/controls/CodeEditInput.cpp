@@ -26,10 +26,17 @@ void CCodeEdit::Changed() {
 
 bool CCodeEdit::DeleteSelection() {
   if (m_nSelStart >= m_nSelEnd) return false;
-  m_pText->StrDelete(static_cast<uint32_t>(m_nSelStart), static_cast<uint32_t>(m_nSelEnd - m_nSelStart));
+  DeleteAt(m_nSelStart, m_nSelEnd - m_nSelStart);
   m_nSelEnd = m_nAnchor = m_nSelStart;
-  m_nLength = static_cast<int32_t>(m_pText->StrLen());
   return true;
+}
+
+void CCodeEdit::DeleteAt(int32_t pos, int32_t n) {
+  const char16_t* t = Text() + pos;
+  const auto lf = static_cast<int32_t>(std::count(t, t + n, u'\n'));
+  m_pText->StrDelete(static_cast<uint32_t>(pos), static_cast<uint32_t>(n));
+  m_nLength = static_cast<int32_t>(m_pText->StrLen());
+  Rewrap(pos, lf, 0);
 }
 
 void CCodeEdit::InsertAt(int32_t pos, const char16_t* text, uint32_t n) {
@@ -39,6 +46,19 @@ void CCodeEdit::InsertAt(int32_t pos, const char16_t* text, uint32_t n) {
   const auto added = static_cast<int32_t>(m_pText->StrLen() - before);
   m_nSelStart = m_nSelEnd = m_nAnchor = pos + added;
   m_nLength = static_cast<int32_t>(m_pText->StrLen());
+  const char16_t* t = Text() + pos;
+  Rewrap(pos, 0, static_cast<int32_t>(std::count(t, t + added, u'\n')));
+}
+
+void CCodeEdit::Rewrap(int32_t pos, int32_t removedLf, int32_t insertedLf) {
+  const char16_t* t = Text();
+  const auto line = std::min(static_cast<size_t>(std::count(t, t + pos, u'\n')), m_wraps.size());
+  const size_t lines = m_wraps.size() + static_cast<size_t>(insertedLf) -
+                       std::min(static_cast<size_t>(removedLf), m_wraps.size());
+  const auto first = m_wraps.begin() + static_cast<ptrdiff_t>(line);
+  m_wraps.erase(first,
+                first + static_cast<ptrdiff_t>(std::min<size_t>(removedLf + 1, m_wraps.size() - line)));
+  m_wraps.insert(m_wraps.begin() + static_cast<ptrdiff_t>(line), lines - m_wraps.size(), WrapLine{});
 }
 
 void CCodeEdit::Copy() {
@@ -194,7 +214,7 @@ void CCodeEdit::EditKey(uint32_t key) {
   bool changed = deleted;
   if (key == KEY_BACK) {
     if (!deleted && m_nSelStart > 0) {
-      m_pText->StrDelete(static_cast<uint32_t>(m_nSelStart - 1), 1);
+      DeleteAt(m_nSelStart - 1, 1);
       m_nSelStart = m_nSelEnd = m_nAnchor = m_nSelStart - 1;
       changed = true;
     }
@@ -202,7 +222,7 @@ void CCodeEdit::EditKey(uint32_t key) {
     // Like the edit control: the character after the caret goes whenever
     // there is one, the last one too.
     if (!deleted && m_nSelStart < m_nLength) {
-      m_pText->StrDelete(static_cast<uint32_t>(m_nSelStart), 1);
+      DeleteAt(m_nSelStart, 1);
       changed = true;
     }
   } else {

@@ -107,6 +107,45 @@ TEST_F(CodeEditTest, WrapsAtBlanksAndNumbersVisualLines) {
   EXPECT_EQ(words[static_cast<size_t>(home) - 1], u' ') << "a wrapped line starts after a blank";
 }
 
+// After edits of every kind, scrolled anywhere, the paint lays the text out
+// as it does the same text loaded afresh.
+TEST_F(CodeEditTest, LayoutAfterEditsMatchesAFreshLoad) {
+  std::u16string text;
+  for (int i = 0; i < 40; ++i) {
+    text += u"line ";
+    for (int w = 0; w < (i % 5 == 2 ? 40 : 2); ++w) text += u"word ";
+    text += u"\n";
+  }
+  Set(text);
+  const auto layout = [&] {
+    std::vector<int32_t> v{ed->LineCount(), ed->TopLine(), ed->PaintedLines()};
+    for (const auto& [pos, r] : ed->PaintedCells())
+      v.insert(v.end(), {pos, r.left, r.top, r.right, r.bottom});
+    return v;
+  };
+  const uint32_t keys[] = {'x', ' ', 13, 13, 8, 8, 127};
+  uint32_t rng = 7;
+  for (int step = 0; step < 120; ++step) {
+    rng = rng * 1103515245u + 12345u;
+    const auto n = static_cast<int32_t>(Get().size());
+    const int32_t a = static_cast<int32_t>((rng >> 8) % static_cast<uint32_t>(n + 1));
+    ed->SetSel(a, a, std::min(n, a + static_cast<int32_t>((rng >> 24) % 4)));
+    ed->Ctl()->CtlKey(keys[(rng >> 4) % std::size(keys)]);
+    if ((rng >> 12) % 3 == 0) ed->Msg(MSG_MLSetTopLine, static_cast<MPPTR>((rng >> 16) % 60));
+    ed->Ctl()->CtlDraw();
+    const std::vector<int32_t> edited = layout();
+    const int32_t top = ed->TopLine();
+    const int32_t start = ed->SelStart(), end = ed->SelEnd();
+    // The fresh load is painted with nothing measured before.
+    MRef<IStr> same(MakeStr(Get().c_str()));
+    ed->Msg(MSG_MLSetTopLine, static_cast<MPPTR>(top));
+    ed->Ml()->Msg(MSG_MLCopyIn, MpPtr(same.get()));
+    ed->SetSel(start, start, end);
+    ed->Ctl()->CtlDraw();
+    ASSERT_EQ(edited, layout()) << "step " << step;
+  }
+}
+
 TEST_F(CodeEditTest, HitTestAndVerticalKeys) {
   Set(u"abcdef\nxy\nlonger line");
   ed->SetSel(0, 0, 0);

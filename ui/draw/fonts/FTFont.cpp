@@ -411,7 +411,11 @@ void* CFTFont::OnDrawSel(const MSGS_FontEditLine* r) {
       fontdraw::SetColor(m_target, MSG_DrawSetFillColor, fill);
     }
     const bool blend = c != u'\r' && c != u'\n' && c != u'\t' && c != kNoWidth;
-    RenderAt(g, m_pen, blend);
+    // On a whole pixel the cached rendering is the same bitmap, shifted.
+    if (blend && (m_pen.x & 63) == 0 && (m_pen.y & 63) == 0)
+      DrawGlyph(c);
+    else
+      RenderAt(g, m_pen, blend);
     fontdraw::SetColor(m_target, MSG_DrawSetTextColor, text);
   }
   const char16_t* end = r->first + count;

@@ -213,6 +213,29 @@ TEST_F(FTFontTest, DrawnGlyphsAreFreeTypesBitmaps) {
       penX += static_cast<int32_t>(face->glyph->advance.x >> 6);
     }
   }
+  // An edit line draws the same bitmaps on one baseline.
+  RecTarget t;
+  int32_t pos[2] = {10, 60};
+  const char16_t* line = u"gA";
+  MSGS_FontEditLine e{&t, line, 2, pos, line, line, nullptr};
+  f->Msg(FTFontMsg::MSG_FontDrawSel, MpPtr(&e));
+  ASSERT_EQ(t.masks.size(), 2u);
+  int32_t penX = 10, baseline = 0;
+  for (size_t k = 0; k < 2; ++k) {
+    ASSERT_EQ(FT_Load_Char(face, line[k], FT_LOAD_RENDER), 0);
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    const auto& m = t.masks[k];
+    EXPECT_EQ(m.x, penX + face->glyph->bitmap_left);
+    if (k == 0) baseline = m.y + face->glyph->bitmap_top;
+    EXPECT_EQ(m.y + face->glyph->bitmap_top, baseline);
+    ASSERT_EQ(m.rows, static_cast<int32_t>(bm.rows));
+    ASSERT_EQ(m.cols, static_cast<int32_t>(bm.width));
+    for (uint32_t i = 0; i < bm.rows; ++i)
+      for (uint32_t j = 0; j < bm.width; ++j)
+        ASSERT_EQ(m.bits[i * bm.width + j], bm.buffer[i * bm.pitch + j])
+            << "edit line " << k << " " << i << "," << j;
+    penX += static_cast<int32_t>(face->glyph->advance.x >> 6);
+  }
   FT_Done_Face(face);
   FT_Done_FreeType(lib);
 }
