@@ -25,13 +25,23 @@
 
 namespace cliptest {
 
-inline vtest::Xvfb* SharedXvfb(std::string* error) {
-  static vtest::Xvfb server;
-  static bool started = false;
-  static std::string failure;
-  if (!started && failure.empty() && server.Start(1024, 768, &failure)) started = true;
-  *error = failure;
-  return started ? &server : nullptr;
+// UTF-8 of text of the basic plane, written here so that what xclip reads
+// is judged apart from our own converters.
+inline std::string Utf8(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
 }
 
 class X11Shell : public ::testing::Test {
@@ -43,7 +53,7 @@ class X11Shell : public ::testing::Test {
 
   void SetUp() override {
     std::string error;
-    xvfb = SharedXvfb(&error);
+    xvfb = vtest::SharedXvfb(&error);
     ASSERT_NE(xvfb, nullptr) << error;
     ASSERT_FALSE(vtest::FindTool("xclip").empty())
         << "xclip is missing: install the package xclip (scripts/deps.sh)";
