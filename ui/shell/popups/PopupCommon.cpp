@@ -114,6 +114,11 @@ void CloseWindowKeepingFocus(IWindow*& window) {
   if (wm) wm->Msg(MSG_WMgrUnlockFocus, 0);
 }
 
+void CloseListWindow(IWindow*& window) {
+  CloseWindowKeepingFocus(window);
+  SetCursor(WMCSR_ARROW);
+}
+
 void CanvasOfCtl(IControl* ctl) {
   if (IMObject* docs = pgp[hDocMgr]) docs->Msg(MSG_DMgrCanvasOfCtl, MpPtr(ctl));
 }

@@ -51,6 +51,8 @@ IWindow* OpenWindow(IControl* popup, int32_t x, int32_t y, int32_t w, int32_t h,
 void CloseWindow(IWindow*& window);
 // The same with the keyboard focus held where it is while the window goes.
 void CloseWindowKeepingFocus(IWindow*& window);
+// A selection list's window goes as above; the pointer shows the arrow again.
+void CloseListWindow(IWindow*& window);
 // The document manager makes the canvas of the control's window current.
 void CanvasOfCtl(IControl* ctl);
 // The context runs the command; without context, or when it declines, the

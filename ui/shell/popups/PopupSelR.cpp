@@ -98,8 +98,7 @@ void* CPopupSelR::OnEndPopup() {
 }
 
 void* CPopupSelR::OnCloseDone() {
-  popup::CloseWindowKeepingFocus(m_window);
-  popup::SetCursor(WMCSR_ARROW);
+  popup::CloseListWindow(m_window);
   return IM_RTN_NOTHING;
 }
 

@@ -106,8 +106,7 @@ void* CPopupSelR2::OnEndPopup() {
 }
 
 void* CPopupSelR2::OnCloseDone() {
-  popup::CloseWindowKeepingFocus(m_window);
-  popup::SetCursor(WMCSR_ARROW);
+  popup::CloseListWindow(m_window);
   return IM_RTN_NOTHING;
 }
 

@@ -21,6 +21,7 @@
 #include "Xvfb.h"
 #include "platform/X11ClipboardImpl.h"
 #include "platform/X11PlatformImpl.h"
+#include "shell/tests/PumpImpl.h"
 #include "shell/tests/ShellFixtureImpl.h"
 
 namespace cliptest {
@@ -78,14 +79,9 @@ class X11Shell : public ::testing::Test {
   IMObject* Wm() { return pgp[hWinMgr]; }
   void* Send(MSGID id, MPPTR mp = 0) { return Wm()->Msg(id, mp); }
 
-  // One round of our loop: events and posted work.
+  // Our loop for ms: events and posted work.
   void PumpFor(int ms) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
-      wplat::Event e;
-      if (x11->WaitEvent(&e, 10)) shell::DispatchOne(e);
-      shell::DrainMainQueue();
-    }
+    shelltest::PumpHostUntil([] { return true; }, ms, 0);
   }
 
   // xclip -o of the type while our loop serves the request; false when xclip failed.
