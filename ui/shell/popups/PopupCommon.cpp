@@ -169,9 +169,12 @@ CPopupMenuBase::~CPopupMenuBase() {
 }
 
 void* CPopupMenuBase::Msg(MSGDISPATCH) {
+  if (idMsg == MSG_DbOType) return RtnU32(CTLTYPE_POPUP);
+  MSGFWDBASE(CControl);
+}
+
+void* CPopupMenuBase::MenuMsg(MSGDISPATCH) {
   switch (idMsg) {
-    case MSG_DbOType:
-      return RtnU32(CTLTYPE_POPUP);
     case MSG_CtlMouse:
       return OnMouse(MPARMPTR(MOUSEPKT*));
     case MSG_CtlKey:
@@ -185,7 +188,7 @@ void* CPopupMenuBase::Msg(MSGDISPATCH) {
     case MSG_CtlPopupDone:
       return OnPopupDone();
   }
-  MSGFWDBASE(CControl);
+  MSGFWDBASE(CPopupMenuBase);
 }
 
 bool CPopupMenuBase::BeginOpen(bool withNavigation) {

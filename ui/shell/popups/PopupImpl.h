@@ -104,6 +104,11 @@ class CPopupMenuBase : public CControl {
   // First step of ending: false when the popup is closing already, else it
   // stops being modal and is closing from here.
   bool BeginEnd();
+  // What every menu's Msg ends with: the messages the menus answer alike
+  // (through the handlers below), the rest to the base. Kept out of the
+  // base's own Msg, which a submenu may still reach while the base part
+  // is destroyed.
+  void* MenuMsg(MSGDISPATCH);
   void TellOwner(MSGID id, MPPTR mp);
   // Hands a packet to the open submenu in its window's coordinates.
   void ForwardToSubmenu(MOUSEPKT* p);

@@ -64,7 +64,7 @@ void* CPopupMenuC::Msg(MSGDISPATCH) {
     case MSG_CtlSubmenuClosed:
       return OnSubmenuClosed();
   }
-  MSGFWDBASE(CPopupMenuBase);
+  return MenuMsg(idMsg, mp);
 }
 
 void* CPopupMenuC::OnCloseDone() {

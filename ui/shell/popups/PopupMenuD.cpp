@@ -37,7 +37,7 @@ bool CPopupMenuD::Open() {
 void* CPopupMenuD::Msg(MSGDISPATCH) {
   const auto hold = MRef<IMObject>::Share(this);
   if (idMsg == MSG_WinCloseDone) return OnCloseDone();
-  MSGFWDBASE(CPopupMenuBase);
+  return MenuMsg(idMsg, mp);
 }
 
 void* CPopupMenuD::OnCloseDone() {
