@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "controls/DataGridImpl.h"
-#include "controls/PeerMsgsImpl.h"
+#include "tarnw/Dialog.h"
 #include "tarnw/MakeMgr.h"
 #include "tarnw/WinMgr.h"
 
@@ -64,7 +64,7 @@ void* CDataGrid2::Msg(MSGDISPATCH) {
       return IM_RTN_NOTHING;
     case MSG_CtlEditorDone:
       return OnEditorDone();
-    case peer::MSG_DlgEnd:
+    case MSG_DlgEnd:
       return OnDlgEnd();
     case MSG_GrdGetRowCount:
       return RtnInt(m_rows);

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "controls/DataGridImpl.h"
-#include "controls/PeerMsgsImpl.h"
 #include "tarnw/Draw.h"
+#include "tarnw/UIStyleMgr.h"
 #include "tarnw/WinMgr.h"
 
 namespace {
@@ -338,9 +338,9 @@ void* CDataGrid2::OnPaint() {
   RECT outer = m_rcOuter;
   draw->Msg(MSG_DrawRestoreRectMargin, MpPtr(&outer));
   if (IMObject* uis = UIS()) {
-    peer::MSGS_UISCtlBegin b{Ctl(), kStyleElement};
-    uis->Msg(peer::MSG_UISCtlBegin, MpPtr(&b));
-    uis->Msg(peer::MSG_UISPaintBack, MpU32(kStyleState));
+    MSGS_UIStyleBeginBar b{Ctl(), kStyleElement};
+    uis->Msg(MSG_UIStyleBeginBar, MpPtr(&b));
+    uis->Msg(MSG_UIStyleLayerBack, MpU32(kStyleState));
   }
   RECT frame = outer;
   if (m_rows > 0 && m_cols > 0 && !m_cells.empty()) {
@@ -382,8 +382,8 @@ void* CDataGrid2::OnPaint() {
   if (m_vBar.Shown()) frame.right = std::min(frame.right, m_vBar.Rect().left - 2);
   if (IMObject* uis = UIS()) {
     uis->Msg(kMsgUISSetPaintRect, MpPtr(&frame));
-    uis->Msg(peer::MSG_UISCtlOutline, MpU32(kStyleState));
-    uis->Msg(peer::MSG_UISCtlBorder, MpU32(kStyleState));
+    uis->Msg(MSG_UIStyleLayerBorder, MpU32(kStyleState));
+    uis->Msg(MSG_UIStyleLayerOverlay, MpU32(kStyleState));
   }
   if (m_pEditor) m_pEditor->Msg(MSG_CtlDraw, 0);
   m_vBar.Draw();
