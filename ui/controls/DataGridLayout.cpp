@@ -17,7 +17,6 @@ constexpr uint32_t kHeaderBack = 0xFFE8E8E8u, kShadeBack = 49, kMarkBack = 335, 
 constexpr uint32_t kBlack = 0xFF000000u, kSwatchFrame = 0xFF343434u, kSwatchDefault = 0xFFFFC0A8u;
 constexpr uint32_t kImgCollapsed = 28, kImgExpanded = 29, kImgSwatchButton = 42;
 constexpr int32_t kStyleElement = 7, kStyleState = 4;
-constexpr MSGID kMsgUISSetPaintRect = 15915;
 
 IMObject* UIS() { return pgp[hUIStyleMgr]; }
 
@@ -381,7 +380,7 @@ void* CDataGrid2::OnPaint() {
   if (m_hBar.Shown()) frame.bottom = std::min(frame.bottom, m_hBar.Rect().top - 2);
   if (m_vBar.Shown()) frame.right = std::min(frame.right, m_vBar.Rect().left - 2);
   if (IMObject* uis = UIS()) {
-    uis->Msg(kMsgUISSetPaintRect, MpPtr(&frame));
+    uis->Msg(MSG_UIStyleSetRect, MpPtr(&frame));
     uis->Msg(MSG_UIStyleLayerBorder, MpU32(kStyleState));
     uis->Msg(MSG_UIStyleLayerOverlay, MpU32(kStyleState));
   }
