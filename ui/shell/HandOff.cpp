@@ -21,14 +21,6 @@ std::string Narrow(const std::u16string& s) {
   return out;
 }
 
-// The record of MSG_DMgrOpenDoc.
-struct DMGROPENDOC {
-  const char16_t* path;
-  void* placement;
-  uint32_t open;
-};
-static_assert(sizeof(DMGROPENDOC) == 24 && offsetof(DMGROPENDOC, open) == 16);
-
 }  // namespace
 
 bool HandOffToRunning(const std::u16string& program, const std::vector<std::u16string>& args) {
@@ -55,7 +47,7 @@ void TakeHandOffs() {
   for (const std::u16string& doc : Server()->TakeDocuments()) {
     IMObject* docs = pgp[hDocMgr];
     if (!docs) continue;
-    DMGROPENDOC r{doc.c_str(), nullptr, 1};
+    MSGS_DMgrOpenDoc r{doc.c_str(), nullptr, 1};
     docs->Msg(MSG_DMgrOpenDoc, MpPtr(&r));
   }
 }

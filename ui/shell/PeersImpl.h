@@ -18,9 +18,7 @@ enum : MSGID {
   MSG_CmdMgrScreenCapture = 15367,
   MSG_CmdMgrFocus = 15381,
   MSG_CmdMgrHideTip = 15391,
-  MSG_SessGetSettings = 5376,
   MSG_EntGetTagValue = 2844,
-  MSG_TimePauseId = 4616,  // the time manager's pause, by timer id
 };
 
 // The document manager's, the script runner's and the documents' ids.
@@ -28,6 +26,7 @@ using ::MSG_DMgrOpenDoc;
 using ::MSG_DocFileAskSave;
 using ::MSG_DocFileSavePrior;
 using ::MSG_IniSaveDocSet;
+using ::MSG_SessGetSettings;
 
 // The session settings record (its address is the answer of
 // MSG_SessGetSettings).

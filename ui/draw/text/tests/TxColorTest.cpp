@@ -196,40 +196,35 @@ TEST(TxColor, RecolouringAfterEditsMatchesAWholeColouring) {
   }
 }
 
+// Each step edits the text of the step before and colours again.
 TEST(TxColor, OpeningAndClosingACommentRecoloursTheLinesAfter) {
   WithServices svc;
   MRef<CTxBfr> b(CTxBfr::Make(sizeof(Cell)));
-  auto cells = Cells(u"int a;\nint b;\nint c;\n");
-  b->TxAppend(cells.data(), static_cast<uint32_t>(cells.size()));
-  b->ColorSyntax(u".cpp");
-  EXPECT_EQ(Colours(b.get()),
-            "kkktttt"
-            "kkktttt"
-            "kkktttt");
-  const auto open = Cells(u"/*");
-  b->TxInsert(0, open.data(), 2);
-  b->ColorSyntax(u".cpp");
-  EXPECT_EQ(Colours(b.get()),
-            "cc"
-            "ccccccc"
-            "ccccccc"
-            "ccccccc");
-  const auto close = Cells(u"*/");
-  b->TxInsert(9, close.data(), 2);  // after the first line feed
-  b->ColorSyntax(u".cpp");
-  EXPECT_EQ(Colours(b.get()),
-            "cc"
-            "ccccccc"
-            "ct"
-            "kkktttt"
-            "kkktttt");  // the slash is text
-  b->TxUndo();
-  b->ColorSyntax(u".cpp");
-  EXPECT_EQ(Colours(b.get()),
-            "cc"
-            "ccccccc"
-            "ccccccc"
-            "ccccccc");
+  struct Step {
+    const char* what;
+    uint32_t at;
+    const char16_t* insert;  // null: undo the step before
+    const char* colours;
+  };
+  const Step steps[] = {
+      {"three lines", 0, u"int a;\nint b;\nint c;\n", "kkktttt/kkktttt/kkktttt/"},
+      {"a comment opens", 0, u"/*", "cc/ccccccc/ccccccc/ccccccc/"},
+      {"it closes on line 2; its slash is text", 9, u"*/", "cc/ccccccc/ct/kkktttt/kkktttt/"},
+      {"undone: open again", 0, nullptr, "cc/ccccccc/ccccccc/ccccccc/"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.insert) {
+      const auto cells = Cells(s.insert);
+      b->TxInsert(s.at, cells.data(), static_cast<int32_t>(cells.size()));
+    } else {
+      b->TxUndo();
+    }
+    b->ColorSyntax(u".cpp");
+    std::string want = s.colours;
+    std::erase(want, '/');  // the slashes only show where lines end
+    EXPECT_EQ(Colours(b.get()), want);
+  }
 }
 
 }  // namespace
