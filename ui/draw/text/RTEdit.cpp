@@ -82,7 +82,8 @@ RECT CRTEdit::Box(uint32_t i) const {
 void* CRTEdit::OnSetText(IStr* text) {
   m_pText = text;
   if (m_pText) m_pText->StrSetLineEnds(STR_LINEENDS_LF);
-  m_sel.start = m_sel.end = m_sel.anchor = m_moving = Length();
+  m_moving = Length();
+  m_sel.Collapse(m_moving);
   return IM_RTN_NOTHING;
 }
 

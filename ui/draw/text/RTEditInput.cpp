@@ -101,7 +101,7 @@ void CRTEdit::Extend(int32_t p) {
   m_fExtend = true;
 }
 
-void CRTEdit::Go(int32_t p) { m_sel.start = m_sel.end = m_sel.anchor = std::clamp(p, 0, Length()); }
+void CRTEdit::Go(int32_t p) { m_sel.Collapse(std::clamp(p, 0, Length())); }
 
 // The first character of the visual row that holds the character at `at`.
 int32_t CRTEdit::RowStart(int32_t at) const {
