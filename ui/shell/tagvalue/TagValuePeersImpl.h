@@ -1,22 +1,17 @@
-// Ids and records of the classes a Tag/Value page talks to that have no
-// public header yet: the network service's e-mail account. The property
-// sheet's come from its header. They stand here, in a namespace of
-// their own, only until their owners' headers carry them.
+// What the Tag/Value pages and the e-mail account need of parts that are not
+// in the framework: the network service's ids for its e-mail account, and the
+// hook that opens the choice list of an enumerated value.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
-#include "tarnw/Control.h"
-#include "tarnw/DataGrid.h"
-#include "tarnw/Popups.h"
-#include "tarnw/PropSheet.h"
+#include "tarnc.h"
+
+class IControl;
 
 namespace tvpeer {
 
 enum : MSGID {
-  MSG_EntDataChanged = 0xA25,
-
   // The network service and its e-mail account.
   MSG_NetNewMailAcct = 33842,
   MSG_NetAcctLoad = 33900,
