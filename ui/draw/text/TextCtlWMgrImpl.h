@@ -1,5 +1,5 @@
-// The window manager as the simple text controls ask it: Shift, the cursor,
-// focus and the clipboard. Every call allows for a process without one.
+// The window manager as the text controls ask it: Shift, the cursor, focus
+// and the clipboard. Every call allows for a process without one.
 #pragma once
 
 #include "tarnw/WinMgr.h"
