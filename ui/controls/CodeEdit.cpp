@@ -329,12 +329,5 @@ IMLTextCtl* MakeCodeEdit(IControl* parent, uint32_t id, const CTRLLOC* loc) {
 }
 
 IControl* MakeCodeEditFromTemplate(const char16_t** cursor, IControl** parent) {
-  if (!cursor || !*cursor) return nullptr;
-  const char16_t* p = *cursor;
-  int32_t id = 0;
-  CTRLLOC loc{};
-  if (!MakeScanHead(&p, &id, &loc)) return nullptr;
-  IMLTextCtl* e = MakeCodeEdit(parent ? *parent : nullptr, static_cast<uint32_t>(id), &loc);
-  if (e) *cursor = p;
-  return e;
+  return MakeFromHead(cursor, parent, MakeCodeEdit);
 }

@@ -142,11 +142,7 @@ IControl* MakeContainer(const char16_t** cursor, IControl** parent) {
 }
 
 IControl* MakeContainerEx(const char16_t** cursor, IControl** parent) {
-  int32_t id = 0;
-  CTRLLOC loc{};
-  const char16_t* p = cursor ? *cursor : nullptr;
-  if (!MakeScanHead(&p, &id, &loc)) return nullptr;
-  IControl* c = MakeContainerEx(parent ? *parent : nullptr, static_cast<uint32_t>(id), &loc);
-  if (c) *cursor = p;
-  return c;
+  return MakeFromHead(cursor, parent, [](IControl* p, uint32_t id, const CTRLLOC* loc) {
+    return MakeContainerEx(p, id, loc);
+  });
 }

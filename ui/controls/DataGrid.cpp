@@ -420,12 +420,5 @@ IDataGridCtl* MakeDataGrid(IControl* parent, uint32_t id, const CTRLLOC* loc) {
 }
 
 IControl* MakeDataGridFromTemplate(const char16_t** cursor, IControl** parent) {
-  if (!cursor || !*cursor) return nullptr;
-  const char16_t* p = *cursor;
-  int32_t id = 0;
-  CTRLLOC loc{};
-  if (!MakeScanHead(&p, &id, &loc)) return nullptr;
-  IDataGridCtl* g = MakeDataGrid(parent ? *parent : nullptr, static_cast<uint32_t>(id), &loc);
-  if (g) *cursor = p;
-  return g;
+  return MakeFromHead(cursor, parent, MakeDataGrid);
 }

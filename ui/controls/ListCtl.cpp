@@ -336,12 +336,5 @@ IListCtl* MakeListCtl(IControl* parent, uint32_t id, const CTRLLOC* loc) {
 }
 
 IControl* MakeListCtlFromTemplate(const char16_t** cursor, IControl** parent) {
-  if (!cursor || !*cursor) return nullptr;
-  const char16_t* p = *cursor;
-  int32_t id = 0;
-  CTRLLOC loc{};
-  if (!MakeScanHead(&p, &id, &loc)) return nullptr;
-  IListCtl* l = MakeListCtl(parent ? *parent : nullptr, static_cast<uint32_t>(id), &loc);
-  if (l) *cursor = p;
-  return l;
+  return MakeFromHead(cursor, parent, MakeListCtl);
 }

@@ -247,12 +247,5 @@ IScrollBarCtl* MakeScrollBar(IControl* parent, uint32_t id, const CTRLLOC* loc) 
 }
 
 IControl* MakeScrollBarFromTemplate(const char16_t** cursor, IControl** parent) {
-  if (!cursor || !*cursor) return nullptr;
-  const char16_t* p = *cursor;
-  int32_t id = 0;
-  CTRLLOC loc{};
-  if (!MakeScanHead(&p, &id, &loc)) return nullptr;
-  IScrollBarCtl* b = MakeScrollBar(parent ? *parent : nullptr, static_cast<uint32_t>(id), &loc);
-  if (b) *cursor = p;
-  return b;
+  return MakeFromHead(cursor, parent, MakeScrollBar);
 }

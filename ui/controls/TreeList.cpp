@@ -324,23 +324,9 @@ ITreeCtl* MakeTreeList2(IControl* parent, uint32_t id, const CTRLLOC* loc) {
   return t->Tree();
 }
 
-namespace {
-template <ITreeCtl* (*Make)(IControl*, uint32_t, const CTRLLOC*)>
-IControl* FromTemplate(const char16_t** cursor, IControl** parent) {
-  if (!cursor || !*cursor) return nullptr;
-  const char16_t* p = *cursor;
-  int32_t id = 0;
-  CTRLLOC loc{};
-  if (!MakeScanHead(&p, &id, &loc)) return nullptr;
-  ITreeCtl* t = Make(parent ? *parent : nullptr, static_cast<uint32_t>(id), &loc);
-  if (t) *cursor = p;
-  return t;
-}
-}  // namespace
-
 IControl* MakeTreeListFromTemplate(const char16_t** cursor, IControl** parent) {
-  return FromTemplate<MakeTreeList>(cursor, parent);
+  return MakeFromHead(cursor, parent, MakeTreeList);
 }
 IControl* MakeTreeList2FromTemplate(const char16_t** cursor, IControl** parent) {
-  return FromTemplate<MakeTreeList2>(cursor, parent);
+  return MakeFromHead(cursor, parent, MakeTreeList2);
 }

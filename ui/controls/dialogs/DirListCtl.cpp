@@ -251,11 +251,5 @@ IControl* MakeDirListCtl(IControl* parent, uint32_t id, const CTRLLOC* loc) {
 }
 
 IControl* MakeDirListFromTemplate(const char16_t** cursor, IControl** parent) {
-  int32_t id = 0;
-  CTRLLOC loc{};
-  const char16_t* p = cursor ? *cursor : nullptr;
-  if (!p || !MakeScanHead(&p, &id, &loc)) return nullptr;
-  IControl* c = MakeDirListCtl(parent ? *parent : nullptr, static_cast<uint32_t>(id), &loc);
-  if (c) *cursor = p;
-  return c;
+  return MakeFromHead(cursor, parent, MakeDirListCtl);
 }

@@ -84,11 +84,5 @@ IControl* MakeDirPathCtl(IControl* parent, uint32_t id, const CTRLLOC* loc) {
 }
 
 IControl* MakeDirPathFromTemplate(const char16_t** cursor, IControl** parent) {
-  int32_t id = 0;
-  CTRLLOC loc{};
-  const char16_t* p = cursor ? *cursor : nullptr;
-  if (!p || !MakeScanHead(&p, &id, &loc)) return nullptr;
-  IControl* c = MakeDirPathCtl(parent ? *parent : nullptr, static_cast<uint32_t>(id), &loc);
-  if (c) *cursor = p;
-  return c;
+  return MakeFromHead(cursor, parent, MakeDirPathCtl);
 }

@@ -29,14 +29,9 @@ IMLTextCtl* Make(IControl* parent, uint32_t id, const CTRLLOC* loc, IStr* text) 
 // own; the cursor moves past the line only when the control was made.
 template <IMLTextCtl* (*MakeCtl)(IControl*, uint32_t, const CTRLLOC*, IStr*)>
 IControl* FromTemplate(const char16_t** cursor, IControl** parent) {
-  if (!cursor || !*cursor) return nullptr;
-  const char16_t* p = *cursor;
-  int32_t id = 0;
-  CTRLLOC loc{};
-  if (!MakeScanHead(&p, &id, &loc)) return nullptr;
-  IMLTextCtl* c = MakeCtl(parent ? *parent : nullptr, static_cast<uint32_t>(id), &loc, nullptr);
-  if (c) *cursor = p;
-  return c;
+  return MakeFromHead(cursor, parent, [](IControl* p, uint32_t id, const CTRLLOC* loc) {
+    return MakeCtl(p, id, loc, nullptr);
+  });
 }
 
 }  // namespace textctl

@@ -51,6 +51,20 @@ TARNW_API IMObject* MakeMakeMgr();
 // Helpers for template factories. The control line after its keyword begins
 // with the id and the location; both must be there.
 TARNW_API bool MakeScanHead(const char16_t** cursor, int32_t* id, CTRLLOC* loc);
+// The template factory of a kind whose line is the head alone: reads it and
+// answers make(parent, id, &loc) as a control. The cursor moves past the
+// line only when the control was made.
+template <class MakeFn>
+IControl* MakeFromHead(const char16_t** cursor, IControl** parent, MakeFn make) {
+  if (!cursor || !*cursor) return nullptr;
+  const char16_t* p = *cursor;
+  int32_t id = 0;
+  CTRLLOC loc{};
+  if (!MakeScanHead(&p, &id, &loc)) return nullptr;
+  IControl* c = make(parent ? *parent : nullptr, static_cast<uint32_t>(id), &loc);
+  if (c) *cursor = p;
+  return c;
+}
 // Reads the flag token and answers bit i set for each words[i] that the
 // token begins with (letters compared without regard to case). A missing
 // token sets nothing.
