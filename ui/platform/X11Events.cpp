@@ -30,21 +30,6 @@ void AppendUtf16(uint32_t c, std::u16string* out) {
   }
 }
 
-// What the input method gives; a bad sequence becomes U+FFFD.
-std::u16string FromUtf8(const char* s, int len) {
-  std::u16string out(static_cast<size_t>(len), u'\0');
-  const uint8_t* src = reinterpret_cast<const uint8_t*>(s);
-  const uint8_t* end = src + len;
-  char16_t* dst = out.data();
-  while (src < end) {
-    if (Utf8ToUtf16(&src, end, &dst, out.data() + out.size()) == UTF_OK) break;
-    *dst++ = u'\uFFFD';
-    ++src;
-  }
-  out.resize(static_cast<size_t>(dst - out.data()));
-  return out;
-}
-
 }  // namespace
 
 bool X11Platform::WaitEvent(Event* ev, int32_t timeoutMs) {
@@ -329,7 +314,7 @@ void X11Platform::OnKey(XKeyEvent& ke, bool press) {
 
   std::u16string text;
   if (len > 0) {
-    text = FromUtf8(buf, len);
+    text = Utf8ToUtf16Lenient(reinterpret_cast<const uint8_t*>(buf), static_cast<size_t>(len));
   } else if (!w->ic && looked != NoSymbol) {
     // No input method: the symbol's character, with Ctrl+letter as a control character.
     const uint32_t ls = static_cast<uint32_t>(looked);

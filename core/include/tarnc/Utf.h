@@ -5,6 +5,7 @@
 // converted. The ends are exclusive.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,24 @@ TARNC_API UTFRESULT Utf16ToUtf8(const char16_t** ppSrc, const char16_t* pSrcEnd,
 // points above U+10FFFF cannot occur in well-formed input.
 TARNC_API UTFRESULT Utf8ToUtf16(const uint8_t** ppSrc, const uint8_t* pSrcEnd, char16_t** ppDst,
                                 char16_t* pDstEnd);
+
+// UTF-8 from outside (an input method, another program's clipboard), for
+// showing rather than refusing: each byte that does not begin a well-formed
+// sequence becomes U+FFFD, the rest is converted as it stands.
+inline std::u16string Utf8ToUtf16Lenient(const uint8_t* p, size_t n) {
+  // Never more units than bytes: a 4-byte sequence gives two.
+  std::u16string out(n, u'\0');
+  const uint8_t* src = p;
+  const uint8_t* end = p + n;
+  char16_t* dst = out.data();
+  while (src < end) {
+    if (Utf8ToUtf16(&src, end, &dst, out.data() + out.size()) == UTF_OK) break;
+    *dst++ = u'\uFFFD';
+    ++src;
+  }
+  out.resize(static_cast<size_t>(dst - out.data()));
+  return out;
+}
 
 // An 8-bit name widened unit for unit (Latin-1), as the "A" forms of the
 // image messages take their file names and type names.

@@ -136,6 +136,32 @@ TEST(Utf, Utf8ToUtf16FromTheTable) {
   }
 }
 
+// Outside text: each byte that begins no well-formed sequence is shown as
+// U+FFFD and the text goes on after it.
+TEST(Utf, LenientDecodingReplacesBadBytes) {
+  const struct {
+    const char* name;
+    std::string in;
+    std::u16string out;
+  } cases[] = {
+      {"empty", "", u""},
+      {"ascii", "abc", u"abc"},
+      {"two bytes", "caf\xC3\xA9", u"caf\u00e9"},
+      {"four bytes make a pair", "\xF0\x9F\x98\x80!", u"\U0001F600!"},
+      {"a bad lead byte",
+       "a\xFF"
+       "b",
+       u"a\uFFFD"
+       u"b"},
+      {"a lone continuation byte", "\x80z", u"\uFFFDz"},
+      {"cut at the end", "a\xE2\x82", u"a\uFFFD\uFFFD"},
+      {"an encoded surrogate", "\xED\xA0\x80.", u"\uFFFD\uFFFD\uFFFD."},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Utf8ToUtf16Lenient(reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size()), c.out)
+        << c.name;
+}
+
 // Mixed text of every width round-trips, also when converted in small pieces.
 TEST(Utf, RoundTripsInPieces) {
   const char16_t* words[] = {u"plain ascii words and more ascii text ",

@@ -138,21 +138,6 @@ std::u16string WideOf(const uint8_t* p, size_t n) {
   return s;
 }
 
-// UTF-8 with each bad byte as U+FFFD: outside text is shown, not refused.
-std::u16string LenientUtf8(const uint8_t* p, size_t n) {
-  std::u16string out(n, u'\0');
-  const uint8_t* src = p;
-  const uint8_t* end = p + n;
-  char16_t* dst = out.data();
-  while (src < end) {
-    if (Utf8ToUtf16(&src, end, &dst, out.data() + out.size()) == UTF_OK) break;
-    *dst++ = u'\uFFFD';
-    ++src;
-  }
-  out.resize(static_cast<size_t>(dst - out.data()));
-  return out;
-}
-
 // Text that may be UTF-16 (with or without its mark) or UTF-8.
 std::u16string DecodeText(const uint8_t* p, size_t n) {
   if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) return WideOf(p + 2, n - 2);
@@ -166,7 +151,7 @@ std::u16string DecodeText(const uint8_t* p, size_t n) {
     return s;
   }
   if (n >= 2 && p[0] != 0 && p[1] == 0) return WideOf(p, n);
-  return LenientUtf8(p, Strnlen(p, n));
+  return Utf8ToUtf16Lenient(p, Strnlen(p, n));
 }
 
 // The lines of a URI list without comments and line ends.
@@ -222,7 +207,7 @@ bool Convert(Conv conv, const std::vector<uint8_t>& raw, std::vector<uint8_t>* o
       *out = raw;
       return true;
     case kUtf8Wide:
-      PutWide(LenientUtf8(p, Strnlen(p, n)), out);
+      PutWide(Utf8ToUtf16Lenient(p, Strnlen(p, n)), out);
       return true;
     case kTextWide:
       PutWide(DecodeText(p, n), out);
@@ -248,7 +233,7 @@ bool Convert(Conv conv, const std::vector<uint8_t>& raw, std::vector<uint8_t>* o
         if (conv == kUriPath8) {
           PutBytes(path, out);
         } else {
-          PutWide(LenientUtf8(reinterpret_cast<const uint8_t*>(path.data()), path.size()), out);
+          PutWide(Utf8ToUtf16Lenient(reinterpret_cast<const uint8_t*>(path.data()), path.size()), out);
         }
         return true;
       }
@@ -268,7 +253,7 @@ bool Convert(Conv conv, const std::vector<uint8_t>& raw, std::vector<uint8_t>* o
       if (conv == kUriUrl8) {
         PutBytes(lines[0], out);
       } else {
-        PutWide(LenientUtf8(reinterpret_cast<const uint8_t*>(lines[0].data()), lines[0].size()), out);
+        PutWide(Utf8ToUtf16Lenient(reinterpret_cast<const uint8_t*>(lines[0].data()), lines[0].size()), out);
       }
       return true;
     }
