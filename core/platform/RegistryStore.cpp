@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/PathPartsImpl.h"
 #include "platform/RegistryFileImpl.h"
 #include "tarnc/PlatFiles.h"
 #include "tarnc/PlatFolders.h"
@@ -15,12 +16,6 @@ namespace {
 
 // The store is small and edited by hand at most; anything larger is not ours.
 constexpr uint64_t kMaxStoreSize = 16u << 20;
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 Status Load(const std::string& path, RegFile* file) {
   std::vector<uint8_t> bytes;
