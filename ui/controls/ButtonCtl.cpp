@@ -5,8 +5,8 @@
 #include <new>
 
 #include "controls/ButtonImpl.h"
-#include "controls/PeerMsgsImpl.h"
 #include "tarnc/RscMgr.h"
+#include "tarnw/Dialog.h"
 #include "tarnw/Draw.h"
 #include "tarnw/WinMgr.h"
 
@@ -65,7 +65,7 @@ void BtnWMgr(MSGID id, MPPTR arg) {
 }
 
 void BtnEndDialog(IMObject* parent, uint32_t id) {
-  if (parent) parent->Msg(peer::MSG_DlgEnd, MpU32(id));
+  if (parent) parent->Msg(MSG_DlgEnd, MpU32(id));
 }
 
 CButtonCtl::CButtonCtl(IControl* parent, uint32_t id, BUTTONTYPE kind, int32_t value)

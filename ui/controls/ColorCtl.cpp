@@ -3,7 +3,7 @@
 #include <new>
 
 #include "controls/ColorCtlImpl.h"
-#include "controls/PeerMsgsImpl.h"
+#include "tarnw/Dialog.h"
 #include "tarnw/Draw.h"
 #include "tarnw/MakeMgr.h"
 #include "tarnw/WinMgr.h"
@@ -66,7 +66,7 @@ void* CColorCtl::OnMouse(const MOUSEPKT* pkt) {
   // bits would change the cell that was picked.
   if (IMObject* pal = pgp[hPaletteMgr]) colour |= AsU32(pal->Msg(MSG_PalGetCurrent, 0)) & kPaletteBits;
   if (m_pNotify) m_pNotify->Msg(MSG_ClrPicked, MpU32(colour));
-  if (m_fEndDlg && m_pParent) m_pParent->Msg(peer::MSG_DlgEnd, MpU32(m_nId));
+  if (m_fEndDlg && m_pParent) m_pParent->Msg(MSG_DlgEnd, MpU32(m_nId));
   return IM_RTN_NOTHING;
 }
 

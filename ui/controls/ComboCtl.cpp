@@ -4,10 +4,11 @@
 #include <new>
 
 #include "controls/ComboCtlImpl.h"
-#include "controls/PeerMsgsImpl.h"
 #include "tarnw/Button.h"
 #include "tarnw/Container.h"
+#include "tarnw/Dialog.h"
 #include "tarnw/MakeMgr.h"
+#include "tarnw/UIStyleMgr.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void* CComboCtl::Msg(MSGDISPATCH) {
     case MSG_DbOType:
       return RtnU32(CTLTYPE_COMBO);
     case MSG_ComboClose:
-    case peer::MSG_DlgEnd:
+    case MSG_DlgEnd:
       Close();
       return IM_RTN_NOTHING;
     case MSG_CtlResize:
@@ -122,8 +123,8 @@ void* CComboCtl::OnComboResize(const RECT* offered) {
 void* CComboCtl::OnComboDraw() {
   if (!m_fShown || !m_fLocated) return IM_RTN_NOTHING;
   if (IMObject* styles = pgp[hUIStyleMgr]) {
-    peer::MSGS_UIStyleDrawChildren kids{Ctl(), &m_rcOuter};
-    styles->Msg(peer::MSG_UIStyleDrawChildren, MpPtr(&kids));
+    MSGS_UIStyleDrawChildren kids{Ctl(), &m_rcOuter};
+    styles->Msg(MSG_UIStyleDrawChildren, MpPtr(&kids));
   } else {
     DbSendImmediate(MSG_CtlDraw, nullptr);
   }

@@ -3,8 +3,9 @@
 #include <new>
 
 #include "controls/ContainerImpl.h"
-#include "controls/PeerMsgsImpl.h"
+#include "tarnw/Draw.h"
 #include "tarnw/MakeMgr.h"
+#include "tarnw/UIStyleMgr.h"
 
 namespace {
 
@@ -21,12 +22,12 @@ void DrawStylePanel(IControl* ctl, IControl* window, RECT* rect, int32_t part) {
     ctl->DbSendImmediate(MSG_CtlDraw, nullptr);
     return;
   }
-  peer::MSGS_UIStylePart back{window, rect, part};
-  styles->Msg(peer::MSG_UIStyleDrawBack, MpPtr(&back));
-  peer::MSGS_UIStyleDrawChildren kids{ctl, rect};
-  styles->Msg(peer::MSG_UIStyleDrawChildren, MpPtr(&kids));
-  peer::MSGS_UIStylePart frame{window, rect, part};
-  styles->Msg(peer::MSG_UIStyleDrawFrame, MpPtr(&frame));
+  MSGS_UIStylePart back{window, rect, part};
+  styles->Msg(MSG_UIStyleDrawBack, MpPtr(&back));
+  MSGS_UIStyleDrawChildren kids{ctl, rect};
+  styles->Msg(MSG_UIStyleDrawChildren, MpPtr(&kids));
+  MSGS_UIStylePart frame{window, rect, part};
+  styles->Msg(MSG_UIStyleDrawFrame, MpPtr(&frame));
 }
 
 bool IsControlId(MSGID id) { return (id & MSGC_MASK) == MSGC_CTL; }
@@ -86,8 +87,8 @@ void* CContainer::OnContainerDraw() {
     uint32_t colour = m_clr4;
     if (colour == 0) {
       if (IMObject* styles = pgp[hUIStyleMgr]) {
-        peer::MSGS_UIStyleGetAttr attr{2, 4, 2};
-        colour = AsU32(styles->Msg(peer::MSG_UIStyleGetAttr, MpPtr(&attr)));
+        MSGS_UIStyleGetAttr attr{2, 4, 2};
+        colour = AsU32(styles->Msg(MSG_UIStyleGetAttr, MpPtr(&attr)));
       }
     }
     draw->Msg(MSG_DrawSetFillColor, MpU32(colour));

@@ -4,9 +4,11 @@
 #include "tarnw/Control.h"
 
 #include "controls/ControlDragImpl.h"
-#include "controls/PeerMsgsImpl.h"
 #include "controls/TooltipImpl.h"
+#include "tarnw/Dialog.h"
+#include "tarnw/Draw.h"
 #include "tarnw/WinApp.h"
+#include "tarnw/WinMgr.h"
 
 CControl::CControl(IControl* pParent, uint32_t id) : CDbObject(pParent, id), m_pTooltip(MakeStr()) {
   if (pParent) m_pWindow = static_cast<IMObject*>(pParent->Msg(MSG_CtlGetWindow, 0));
@@ -154,8 +156,8 @@ void* CControl::Msg(MSGDISPATCH) {
       return OnReqDlgEnd();
     case MSG_CtlReqDlgTab:
       return OnReqDlgTab(MPARMPTR(void*));
-    case peer::MSG_DlgRelayout:
-      if (m_pParent) m_pParent->Msg(peer::MSG_DlgRelayout, 0);
+    case MSG_DlgRelayout:
+      if (m_pParent) m_pParent->Msg(MSG_DlgRelayout, 0);
       return IM_RTN_NOTHING;
   }
   MSGFWDBASE(CDbObject);

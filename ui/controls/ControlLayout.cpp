@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "controls/PeerMsgsImpl.h"
 #include "tarnw/Control.h"
+#include "tarnw/Draw.h"
+#include "tarnw/UIStyleMgr.h"
+#include "tarnw/WinMgr.h"
+#include "tarnw/Window.h"
 
 namespace {
 
@@ -132,8 +135,8 @@ void* CControl::OnLocate(void* arg) {
   if (m_fStyled) {
     if (IMObject* styles = pgp[hUIStyleMgr]) {
       RECT offered = entry;
-      peer::MSGS_UIStyleAdjustRect rec{Ctl(), &m_rcOuter, &offered};
-      styles->Msg(peer::MSG_UIStyleAdjustRect, MpPtr(&rec));
+      MSGS_UIStyleAdjustRect rec{Ctl(), &m_rcOuter, &offered};
+      styles->Msg(MSG_UIStyleAdjustRect, MpPtr(&rec));
     }
   }
   m_fLocated = true;

@@ -2,9 +2,11 @@
 // manager: screen rectangles, closing, tooltips, dialog requests, outside
 // child windows and dragging the window with the mouse.
 #include "controls/ControlDragImpl.h"
-#include "controls/PeerMsgsImpl.h"
 #include "tarnw/Control.h"
+#include "tarnw/Dialog.h"
 #include "tarnw/Tooltip.h"
+#include "tarnw/WinMgr.h"
+#include "tarnw/Window.h"
 
 namespace {
 
@@ -73,7 +75,7 @@ IMObject* CControl::FindDialog() {
 
 void* CControl::OnReqDlgEnd() {
   // Through the queue, so the dialog ends after this message has returned.
-  if (IMObject* dlg = FindDialog()) Post(dlg, peer::MSG_DlgEnd, 0, nullptr);
+  if (IMObject* dlg = FindDialog()) Post(dlg, MSG_DlgEnd, 0, nullptr);
   return IM_RTN_NOTHING;
 }
 

@@ -5,12 +5,12 @@
 #include <numbers>
 
 #include "controls/DataGridImpl.h"
-#include "controls/PeerMsgsImpl.h"
+#include "tarnw/Dialog.h"
 #include "tarnw/MakeMgr.h"
+#include "tarnw/UIStyleMgr.h"
 #include "tarnw/WinMgr.h"
 
 namespace {
-constexpr MSGID kMsgUISTextHeight = 15905;
 constexpr int32_t kFallbackTextHeight = 16;
 // A number written by the services object fits here: they refuse texts over
 // 255 characters.
@@ -20,7 +20,7 @@ constexpr uint32_t kCellGrow = 16;
 
 CDataGrid2::CDataGrid2(IControl* parent, uint32_t id) : CControl(parent, id) {
   int32_t text = 0;
-  if (IMObject* uis = pgp[hUIStyleMgr]) text = AsInt(uis->Msg(kMsgUISTextHeight, 0));
+  if (IMObject* uis = pgp[hUIStyleMgr]) text = AsInt(uis->Msg(MSG_UIStyleGetTextHeight, 0));
   m_base = (text > 0 ? text : kFallbackTextHeight) + 4;
   const CTRLLOC none{};
   m_vBar.Make(Ctl(), 1, &none);
@@ -64,7 +64,7 @@ void* CDataGrid2::Msg(MSGDISPATCH) {
       return IM_RTN_NOTHING;
     case MSG_CtlEditorDone:
       return OnEditorDone();
-    case peer::MSG_DlgEnd:
+    case MSG_DlgEnd:
       return OnDlgEnd();
     case MSG_GrdGetRowCount:
       return RtnInt(m_rows);

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "controls/DataGridImpl.h"
-#include "controls/PeerMsgsImpl.h"
 #include "tarnw/Draw.h"
+#include "tarnw/UIStyleMgr.h"
 #include "tarnw/WinMgr.h"
 
 namespace {
@@ -17,7 +17,6 @@ constexpr uint32_t kHeaderBack = 0xFFE8E8E8u, kShadeBack = 49, kMarkBack = 335, 
 constexpr uint32_t kBlack = 0xFF000000u, kSwatchFrame = 0xFF343434u, kSwatchDefault = 0xFFFFC0A8u;
 constexpr uint32_t kImgCollapsed = 28, kImgExpanded = 29, kImgSwatchButton = 42;
 constexpr int32_t kStyleElement = 7, kStyleState = 4;
-constexpr MSGID kMsgUISSetPaintRect = 15915;
 
 IMObject* UIS() { return pgp[hUIStyleMgr]; }
 
@@ -338,9 +337,9 @@ void* CDataGrid2::OnPaint() {
   RECT outer = m_rcOuter;
   draw->Msg(MSG_DrawRestoreRectMargin, MpPtr(&outer));
   if (IMObject* uis = UIS()) {
-    peer::MSGS_UISCtlBegin b{Ctl(), kStyleElement};
-    uis->Msg(peer::MSG_UISCtlBegin, MpPtr(&b));
-    uis->Msg(peer::MSG_UISPaintBack, MpU32(kStyleState));
+    MSGS_UIStyleBeginBar b{Ctl(), kStyleElement};
+    uis->Msg(MSG_UIStyleBeginBar, MpPtr(&b));
+    uis->Msg(MSG_UIStyleLayerBack, MpU32(kStyleState));
   }
   RECT frame = outer;
   if (m_rows > 0 && m_cols > 0 && !m_cells.empty()) {
@@ -381,9 +380,9 @@ void* CDataGrid2::OnPaint() {
   if (m_hBar.Shown()) frame.bottom = std::min(frame.bottom, m_hBar.Rect().top - 2);
   if (m_vBar.Shown()) frame.right = std::min(frame.right, m_vBar.Rect().left - 2);
   if (IMObject* uis = UIS()) {
-    uis->Msg(kMsgUISSetPaintRect, MpPtr(&frame));
-    uis->Msg(peer::MSG_UISCtlOutline, MpU32(kStyleState));
-    uis->Msg(peer::MSG_UISCtlBorder, MpU32(kStyleState));
+    uis->Msg(MSG_UIStyleSetRect, MpPtr(&frame));
+    uis->Msg(MSG_UIStyleLayerBorder, MpU32(kStyleState));
+    uis->Msg(MSG_UIStyleLayerOverlay, MpU32(kStyleState));
   }
   if (m_pEditor) m_pEditor->Msg(MSG_CtlDraw, 0);
   m_vBar.Draw();

@@ -5,10 +5,12 @@
 
 #include "controls/EditImpl.h"
 #include "controls/LabelImpl.h"
-#include "controls/PeerMsgsImpl.h"
 #include "tarnc/Image.h"
 #include "tarnw/Dialog.h"
+#include "tarnw/Draw.h"
 #include "tarnw/MakeMgr.h"
+#include "tarnw/UIStyleMgr.h"
+#include "tarnw/WinMgr.h"
 
 namespace {
 
@@ -174,9 +176,9 @@ void* CEditCtl::OnEditDraw() {
   Clamp();
   const RECT o = m_rcOuter;
   if (styles) {
-    peer::MSGS_UISCtlBegin begin{Ctl(), kEditElement};
-    styles->Msg(peer::MSG_UISCtlBegin, MpPtr(&begin));
-    styles->Msg(peer::MSG_UISPaintBack, kStateBack);
+    MSGS_UIStyleBeginBar begin{Ctl(), kEditElement};
+    styles->Msg(MSG_UIStyleBeginBar, MpPtr(&begin));
+    styles->Msg(MSG_UIStyleLayerBack, kStateBack);
   }
   draw->Msg(MSG_DrawClipPush, 0);
   const RECT clip{o.left, o.top, o.right - 4, o.bottom};
@@ -211,10 +213,10 @@ void* CEditCtl::OnEditDraw() {
   }
   draw->Msg(MSG_DrawClipPop, 0);
   if (styles) {
-    peer::MSGS_UIStyleDrawChildren children{Ctl(), &m_rcOuter};
-    styles->Msg(peer::MSG_UIStyleDrawChildren, MpPtr(&children));
-    styles->Msg(peer::MSG_UISCtlOutline, kStateBack);
-    styles->Msg(peer::MSG_UISCtlBorder, kStateBack);
+    MSGS_UIStyleDrawChildren children{Ctl(), &m_rcOuter};
+    styles->Msg(MSG_UIStyleDrawChildren, MpPtr(&children));
+    styles->Msg(MSG_UIStyleLayerBorder, kStateBack);
+    styles->Msg(MSG_UIStyleLayerOverlay, kStateBack);
   }
   return IM_RTN_NOTHING;
 }
@@ -228,7 +230,7 @@ void* CEditCtl::OnAddButton(uint32_t id) {
   b->CtlSetNotify(this);
   b->Msg(MSG_CtlKeepInside, 0);
   if (IMObject* styles = pgp[hUIStyleMgr])
-    if (auto* img = static_cast<IImage*>(styles->Msg(peer::MSG_UISGetImage, 0))) b->BtnSetImage(img);
+    if (auto* img = static_cast<IImage*>(styles->Msg(MSG_UIStyleGlyph, 0))) b->BtnSetImage(img);
   Repaint();
   return IM_RTN_NOTHING;
 }

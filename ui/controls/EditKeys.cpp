@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "controls/EditImpl.h"
-#include "controls/PeerMsgsImpl.h"
+#include "tarnw/Clipboard.h"
 #include "tarnw/WinMgr.h"
 
 namespace {
@@ -60,14 +60,14 @@ void CEditCtl::Copy() {
   MSGS_StrSetN set{m_pText->StrPtr() + m_nSelStart, static_cast<uint32_t>(m_nSelEnd - m_nSelStart)};
   part->Msg(MSG_StrSetN, MpPtr(&set));
   part->StrSetLineEnds(1);
-  if (wmgr) wmgr->Msg(peer::MSG_WMgrCopyText, MpPtr(part));
+  if (wmgr) wmgr->Msg(MSG_WMgrCopyText, MpPtr(part));
   part->Release();
 }
 
 void CEditCtl::Paste() {
   DeleteSelection();
   IMObject* wmgr = pgp[hWinMgr];
-  auto* clip = wmgr ? static_cast<IStr*>(wmgr->Msg(peer::MSG_WMgrPasteText, 0)) : nullptr;
+  auto* clip = wmgr ? static_cast<IStr*>(wmgr->Msg(MSG_WMgrPasteText, 0)) : nullptr;
   if (!clip) return;
   clip->StrSetLineEnds(2);
   const uint32_t n = InsertAt(m_nSelStart, clip->StrPtr(), clip->StrLen());

@@ -2,7 +2,6 @@
 #include <new>
 
 #include "controls/LabelImpl.h"
-#include "controls/PeerMsgsImpl.h"
 #include "tarnw/UIStyleMgr.h"
 
 CGroupBox::CGroupBox(IControl* parent, uint32_t id, const char16_t* title) : CLabelBase(parent, id, title) {}

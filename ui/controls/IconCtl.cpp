@@ -3,8 +3,10 @@
 #include <new>
 
 #include "controls/LabelImpl.h"
-#include "controls/PeerMsgsImpl.h"
 #include "tarnc/Image.h"
+#include "tarnw/Draw.h"
+#include "tarnw/UIStyleMgr.h"
+#include "tarnw/WinMgr.h"
 
 namespace {
 constexpr int32_t kIconElement = 6;
@@ -79,9 +81,9 @@ void* CIconCtl::OnIconDraw() {
   if (!m_fShown || !m_fLocated) return IM_RTN_NOTHING;
   IMObject* styles = pgp[hUIStyleMgr];
   if (!styles) return IM_RTN_NOTHING;
-  peer::MSGS_UISCtlBegin begin{Ctl(), kIconElement};
-  styles->Msg(peer::MSG_UISCtlBegin, MpPtr(&begin));
-  styles->Msg(peer::MSG_UISPaintBack, static_cast<MPPTR>(m_nState));
+  MSGS_UIStyleBeginBar begin{Ctl(), kIconElement};
+  styles->Msg(MSG_UIStyleBeginBar, MpPtr(&begin));
+  styles->Msg(MSG_UIStyleLayerBack, static_cast<MPPTR>(m_nState));
   auto* draw = static_cast<IMObject*>(Msg(MSG_CtlGetDraw, 0));
   if (m_pImage && draw) {
     if (const IMGRASTER* r = m_pImage->ImgGetRaster()) {
@@ -91,8 +93,8 @@ void* CIconCtl::OnIconDraw() {
       draw->Msg(MSG_DrawImage, MpPtr(&d));
     }
   }
-  styles->Msg(peer::MSG_UISCtlOutline, static_cast<MPPTR>(m_nState));
-  styles->Msg(peer::MSG_UISCtlBorder, static_cast<MPPTR>(m_nState));
+  styles->Msg(MSG_UIStyleLayerBorder, static_cast<MPPTR>(m_nState));
+  styles->Msg(MSG_UIStyleLayerOverlay, static_cast<MPPTR>(m_nState));
   return IM_RTN_NOTHING;
 }
 

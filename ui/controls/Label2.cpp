@@ -2,7 +2,8 @@
 #include <new>
 
 #include "controls/LabelImpl.h"
-#include "controls/PeerMsgsImpl.h"
+#include "tarnw/Draw.h"
+#include "tarnw/UIStyleMgr.h"
 
 namespace {
 constexpr int32_t kLabelElement = 2;
@@ -39,18 +40,18 @@ void* CLabelCtl2::OnLabelDraw() {
   IMObject* styles = pgp[hUIStyleMgr];
   auto* draw = static_cast<IMObject*>(Msg(MSG_CtlGetDraw, 0));
   if (!styles || !draw) return IM_RTN_NOTHING;
-  peer::MSGS_UISCtlBegin begin{Ctl(), kLabelElement};
-  styles->Msg(peer::MSG_UISCtlBegin, MpPtr(&begin));
-  styles->Msg(peer::MSG_UISPaintBack, kStateBack);
+  MSGS_UIStyleBeginBar begin{Ctl(), kLabelElement};
+  styles->Msg(MSG_UIStyleBeginBar, MpPtr(&begin));
+  styles->Msg(MSG_UIStyleLayerBack, kStateBack);
   draw->Msg(MSG_DrawSaveRect, MpPtr(&m_rcOuter));
   if (const char16_t* text = Text()) {
-    styles->Msg(peer::MSG_UISSetTextColor, MpU32(m_clr3));
-    peer::MSGS_UISPaintItem item{m_fFrame ? 1 : 0, text, m_fWrap ? 3 : 0};
-    styles->Msg(peer::MSG_UISPaintText, MpPtr(&item));
-    styles->Msg(peer::MSG_UISSetTextColor, 0);
+    styles->Msg(MSG_UIStyleSetTextColor, MpU32(m_clr3));
+    MSGS_UIStyleItem item{m_fFrame ? 1 : 0, text, m_fWrap ? 3 : 0};
+    styles->Msg(MSG_UIStyleText, MpPtr(&item));
+    styles->Msg(MSG_UIStyleSetTextColor, 0);
   }
-  styles->Msg(peer::MSG_UISCtlOutline, kStateBack);
-  styles->Msg(peer::MSG_UISCtlBorder, kStateBack);
+  styles->Msg(MSG_UIStyleLayerBorder, kStateBack);
+  styles->Msg(MSG_UIStyleLayerOverlay, kStateBack);
   DrawChildren();
   return IM_RTN_NOTHING;
 }

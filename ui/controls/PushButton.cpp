@@ -2,7 +2,7 @@
 #include <new>
 
 #include "controls/ButtonImpl.h"
-#include "controls/PeerMsgsImpl.h"
+#include "tarnw/UIStyleMgr.h"
 #include "tarnw/WinMgr.h"
 
 namespace {
@@ -55,13 +55,13 @@ void* CPushButton::OnPaint() {
   IMObject* styles = pgp[hUIStyleMgr];
   if (!m_fShown || !m_fLocated || !styles) return IM_RTN_NOTHING;
   const int32_t state = m_fChecked ? 2 : m_fHover ? 1 : 0;
-  peer::MSGS_UISCtlBegin begin{Ctl(), 4};
-  styles->Msg(peer::MSG_UISCtlBegin, MpPtr(&begin));
-  styles->Msg(peer::MSG_UISPaintBack, MpU32(state));
-  peer::MSGS_UISPaintItem text{state, m_szCaption, 1};
-  styles->Msg(peer::MSG_UISPaintText, MpPtr(&text));
-  styles->Msg(peer::MSG_UISCtlOutline, MpU32(state));
-  styles->Msg(peer::MSG_UISCtlBorder, MpU32(state));
+  MSGS_UIStyleBeginBar begin{Ctl(), 4};
+  styles->Msg(MSG_UIStyleBeginBar, MpPtr(&begin));
+  styles->Msg(MSG_UIStyleLayerBack, MpU32(state));
+  MSGS_UIStyleItem text{state, m_szCaption, 1};
+  styles->Msg(MSG_UIStyleText, MpPtr(&text));
+  styles->Msg(MSG_UIStyleLayerBorder, MpU32(state));
+  styles->Msg(MSG_UIStyleLayerOverlay, MpU32(state));
   return IM_RTN_NOTHING;
 }
 

@@ -2,7 +2,6 @@
 // per item, removal, text replacement and lookup by user value.
 #include <algorithm>
 
-#include "controls/PeerMsgsImpl.h"
 #include "controls/TreeListImpl.h"
 #include "tarnw/Draw.h"
 #include "tarnw/Tooltip.h"
@@ -184,9 +183,9 @@ void* CTreeList2::OnPaint() {
   if (!draw) return IM_RTN_NOTHING;
   IMObject* uis = UIS();
   if (uis) {
-    peer::MSGS_UISCtlBegin b{Ctl(), kElement};
-    uis->Msg(peer::MSG_UISCtlBegin, MpPtr(&b));
-    uis->Msg(peer::MSG_UISPaintBack, MpU32(kState));
+    MSGS_UIStyleBeginBar b{Ctl(), kElement};
+    uis->Msg(MSG_UIStyleBeginBar, MpPtr(&b));
+    uis->Msg(MSG_UIStyleLayerBack, MpU32(kState));
   }
   if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetDefaultFont, MpPtr(draw));
   m_itemHeight = std::max(AsInt(draw->Msg(MSG_DrawGetTextHeight, 0)) + 4, 1);
@@ -234,8 +233,8 @@ void* CTreeList2::OnPaint() {
   }
   draw->Msg(MSG_DrawClipPop, 0);
   if (uis) {
-    uis->Msg(peer::MSG_UISCtlOutline, MpU32(kState));
-    uis->Msg(peer::MSG_UISCtlBorder, MpU32(kState));
+    uis->Msg(MSG_UIStyleLayerBorder, MpU32(kState));
+    uis->Msg(MSG_UIStyleLayerOverlay, MpU32(kState));
   }
   m_bar.Draw();
   draw->Msg(MSG_DrawSetPenColor, MpU32(kBlack));

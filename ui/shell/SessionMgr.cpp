@@ -3,12 +3,12 @@
 
 #include "shell/MakersImpl.h"
 #include "shell/SessionMgrImpl.h"
+#include "tarnc/Metadata.h"
 #include "tarnw/WinMgr.h"
 #include "tarnw/Window.h"
 
 namespace {
 
-constexpr MSGID MSG_EntDataChanged = 2597;
 // Sent on edits of the page: the window manager lays out the main menu again,
 // the tools manager reloads the user-interface document.
 constexpr MSGID kMsgCmdToolsChanged = 3570;

@@ -4,13 +4,13 @@
 #include "shell/ChildrenImpl.h"
 #include "shell/MakersImpl.h"
 #include "shell/UIStyleMgrImpl.h"
+#include "tarnc/Metadata.h"
 #include "tarnw/Control.h"
 #include "tarnw/SessionMgr.h"
 #include "tarnw/Window.h"
 
 namespace {
 
-constexpr MSGID MSG_EntDataChanged = 2597;
 // The list control of the style page.
 constexpr MSGID MSG_TreeClear = 17921;
 constexpr MSGID MSG_TreeAddItem = 17922;

@@ -41,6 +41,11 @@ enum : MSGID {
   MSG_MDMFormatField = 0x1A17,
 };
 
+// Sent to an object after one of its fields was written, by the service or
+// by a page that edits the field, with the field's address; entities drop
+// what they derived from it. The answer is not used.
+enum : MSGID { MSG_EntDataChanged = 0xA25 };
+
 // Field flags.
 enum : int32_t {
   MDF_RO = 1,

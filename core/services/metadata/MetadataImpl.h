@@ -6,10 +6,6 @@
 
 #include "tarnc/Metadata.h"
 
-// Sent to an object after one of its fields was written, with the field's
-// address; entities drop what they derived from it.
-enum : MSGID { MSG_EntDataChanged = 0xA25 };
-
 class CMetadata : public IMetadata {
  public:
   // A new service that is not registered in any slot.

@@ -30,7 +30,7 @@ void* CDialog::OnResize(const RECT* r) {
     auto* d = static_cast<IDraw*>(m_pDraw);
     int32_t th = 16;
     if (d) {
-      if (IMObject* wm = pgp[hWinMgr]) wm->Msg(dlgpeer::MSG_WMgrSelectUIFont, MpPtr(d));
+      if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetDefaultFont, MpPtr(d));
       th = AsInt(d->Msg(MSG_DrawGetTextHeight, 0));
     }
     m_rcCaption.bottom = m_rcCaption.top + th + 8;
@@ -81,7 +81,7 @@ void* CDialog::OnDraw() {
     d->FillRect(m_rcCaption.left, m_rcCaption.top, m_rcCaption.right, m_rcCaption.bottom);
     MSGS_DrawFrame3D f{8, &m_rcCaption};
     d->Msg(MSG_DrawFrame3D, MpPtr(&f));
-    if (IMObject* wm = pgp[hWinMgr]) wm->Msg(dlgpeer::MSG_WMgrSelectUIFont, MpPtr(d));
+    if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetDefaultFont, MpPtr(d));
     d->SetTextColor(0xFF000000u);
     MSGS_DrawText t{m_rcCaption.left + 6, m_rcCaption.top + 16, caption.c_str()};
     d->Msg(MSG_DrawText, MpPtr(&t));

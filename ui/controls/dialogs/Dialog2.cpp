@@ -115,7 +115,7 @@ void CDialog2::DrawOwnCaption(const std::u16string& text) {
   const RECT band{m_rcOuter.left, m_rcOuter.top, m_rcOuter.right, m_rcOuter.top + kOwnCaption - 1};
   d->SetFillColor(49);
   d->FillRect(band.left, band.top, band.right, band.bottom);
-  if (IMObject* wm = pgp[hWinMgr]) wm->Msg(dlgpeer::MSG_WMgrSelectUIFont, MpPtr(d));
+  if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetDefaultFont, MpPtr(d));
   d->SetTextColor(0xFF000000u);
   MSGS_DrawText t{band.left + 8, band.top + 19, text.c_str()};
   d->Msg(MSG_DrawText, MpPtr(&t));

@@ -31,7 +31,7 @@ void* CDlgHostBase::Msg(MSGDISPATCH) {
   switch (idMsg) {
     case MSG_DbOType:
       return RtnU32(DLG_OTYPE);
-    case dlgpeer::MSG_WMgrWinClosing:
+    case MSG_WMgrWindowGone:
       return OnWinClosing();
     case MSG_CtlResize:
       return OnResize(MPARMPTR(const RECT*));

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "controls/dialogs/DlgPeersImpl.h"
 #include "tarnw/BkImage.h"
 #include "tarnw/Dialog.h"
 #include "tarnw/Draw.h"
+#include "tarnw/Window.h"
 
 // The private "close my window now" message a host posts to itself.
 constexpr MSGID MSG_DlgCloseNow = 17172;

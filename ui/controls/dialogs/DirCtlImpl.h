@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "controls/dialogs/DlgPeersImpl.h"
 #include "tarnw/Button.h"
 #include "tarnw/Dialog.h"
 #include "tarnw/ScrollBar.h"

@@ -155,7 +155,7 @@ void* CDirListCtl::OnResizeList(RECT* r) {
 
 void CDirListCtl::Layout(IDraw* d) {
   IServices* svc = GPObj<IServices>(hServices);
-  if (IMObject* wm = pgp[hWinMgr]) wm->Msg(dlgpeer::MSG_WMgrSelectUIFont, MpPtr(d));
+  if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetDefaultFont, MpPtr(d));
   m_columns.assign(1, 0);
   const int32_t left = m_rcInner.left + 6;
   int32_t x = left, y = m_rcInner.top + 17, widest = 0;

@@ -66,7 +66,7 @@ void* CDirPathCtl::OnDrawPath() {
   const RECT r = m_rcOuter;
   d->SetFillColor(0xFFFFFFFFu);
   d->FillRect(r.left, r.top, r.right, r.bottom);
-  if (IMObject* wm = pgp[hWinMgr]) wm->Msg(dlgpeer::MSG_WMgrSelectUIFont, MpPtr(d));
+  if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetDefaultFont, MpPtr(d));
   d->SetTextColor(m_clr3);
   MSGS_DrawText t{r.left + 30, r.bottom - ((r.bottom - r.top - 15) / 2 + 2), m_path.c_str()};
   d->Msg(MSG_DrawText, MpPtr(&t));

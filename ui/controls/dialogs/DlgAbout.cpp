@@ -8,6 +8,7 @@
 #include "tarnc/SystemM.h"
 #include "tarnc/XPMgr.h"
 #include "tarnw/Button.h"
+#include "tarnw/Label.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ class CDlgAbout final : public IDialog {
   }
 
   void SetLabel(uint32_t id, const char16_t* text) {
-    if (IControl* l = DlgChild(m_pHost, id)) l->Msg(dlgpeer::MSG_LblSetText, MpPtr(text));
+    if (IControl* l = DlgChild(m_pHost, id)) l->Msg(MSG_LblSetText, MpPtr(text));
   }
 
   IDlgCtl* m_pHost = nullptr;

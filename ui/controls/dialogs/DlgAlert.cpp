@@ -3,6 +3,8 @@
 
 #include "controls/dialogs/DlgStdImpl.h"
 #include "tarnw/Button.h"
+#include "tarnw/Label.h"
+#include "tarnw/WinMgr.h"
 
 namespace {
 
@@ -44,10 +46,9 @@ class CDlgAlert final : public IDialog {
   void* OnRun(IDlgCtl* host) {
     m_pHost = host;
     if (IControl* img = DlgChild(host, 500)) img->Msg(MSG_BtnSetImage, MpPtr(m_pImage));
-    if (IControl* lbl = DlgChild(host, 510))
-      lbl->Msg(dlgpeer::MSG_LblSetText, MpPtr(m_pText ? m_pText : u""));
+    if (IControl* lbl = DlgChild(host, 510)) lbl->Msg(MSG_LblSetText, MpPtr(m_pText ? m_pText : u""));
     if (IMObject* wm = pgp[hWinMgr]) {
-      wm->Msg(dlgpeer::MSG_WMgrPushKeyTarget, MpPtr(this));
+      wm->Msg(MSG_WMgrPushModal, MpPtr(this));
       m_fPushed = true;
     }
     if (IControl* ok = DlgChild(host, 598)) ok->CtlSetNotify(this);

@@ -3,8 +3,11 @@
 #include <new>
 #include <string>
 
+#include "controls/dialogs/DlgPeersImpl.h"
 #include "controls/dialogs/DlgStdImpl.h"
 #include "tarnw/Button.h"
+#include "tarnw/Edit.h"
+#include "tarnw/Label.h"
 
 namespace {
 
@@ -34,8 +37,8 @@ class CDlgAsk final : public IDialog {
         return m_pHost ? m_pHost->Msg(idMsg, mp) : nullptr;
       case MSG_BtnNotify:
         return OnButton(MPARMPTR(const MSGS_BtnNotify*));
-      case dlgpeer::MSG_EditCommit:
-        return OnCommit(MPARMPTR(const dlgpeer::MSGS_EditCommit*));
+      case MSG_EditCommit:
+        return OnCommit(MPARMPTR(const MSGS_EditText*));
     }
     return IM_RTN_IGNORED;
   }
@@ -46,7 +49,7 @@ class CDlgAsk final : public IDialog {
   void* OnRun(IDlgCtl* host) {
     m_pHost = host;
     host->DlgSetTitle(m_title.c_str());
-    if (IControl* lbl = DlgChild(host, 100)) lbl->Msg(dlgpeer::MSG_LblSetText, MpPtr(m_question.c_str()));
+    if (IControl* lbl = DlgChild(host, 100)) lbl->Msg(MSG_LblSetText, MpPtr(m_question.c_str()));
     if (IControl* edit = Edit()) {
       edit->CtlSetNotify(this);
       edit->CtlShow(false);
@@ -63,7 +66,7 @@ class CDlgAsk final : public IDialog {
       if (!edit) return IM_RTN_NOTHING;
       edit->CtlShow(r->text != nullptr);
       if (r->text) {
-        edit->Msg(dlgpeer::MSG_EditSetText, MpPtr(r->text));
+        edit->Msg(MSG_EditSetText, MpPtr(r->text));
         if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetFocusCtl, MpPtr(edit));
       }
     } else if (r->index == 1 || r->index == 2) {
@@ -85,7 +88,7 @@ class CDlgAsk final : public IDialog {
     return IM_RTN_NOTHING;
   }
 
-  void* OnCommit(const dlgpeer::MSGS_EditCommit* r) {
+  void* OnCommit(const MSGS_EditText* r) {
     m_nButton = DLGBTN_ENTER;
     const std::u16string answer = (r && r->text) ? r->text : u"";
     if (!m_fReported && m_pOwner) {
@@ -104,7 +107,7 @@ class CDlgAsk final : public IDialog {
     // whether an answer was typed or not.
     std::u16string answer;
     if (IControl* edit = Edit())
-      if (auto* t = static_cast<const char16_t*>(edit->Msg(dlgpeer::MSG_EditGetText, 0))) answer = t;
+      if (auto* t = static_cast<const char16_t*>(edit->Msg(MSG_EditGetText, 0))) answer = t;
     IMObject* owner = m_pOwner;
     const int32_t button = m_nButton;
     void* user = m_pUser;

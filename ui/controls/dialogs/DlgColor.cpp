@@ -4,6 +4,7 @@
 #include <new>
 
 #include "controls/dialogs/DlgColorImpl.h"
+#include "controls/dialogs/DlgPeersImpl.h"
 #include "tarnc/PaletteMgr.h"
 #include "tarnw/Button.h"
 #include "tarnw/ColorCtl.h"
@@ -51,8 +52,8 @@ class CDlgColor final : public IDialog {
       case MSG_DlgIsModal:
         m_fModal = true;
         return IM_RTN_NOTHING;
-      case clrpeer::MSG_EntSetColor:
-        return OnSetRoleColor(MPARMPTR(const clrpeer::MSGS_RoleColor*));
+      case dlgpeer::MSG_EntSetColor:
+        return OnSetRoleColor(MPARMPTR(const dlgpeer::MSGS_RoleColor*));
       case MSG_DlgSetColorRole:
         return OnSetRole(MPARMINT);
       case MSG_EditCommit:
@@ -78,7 +79,7 @@ class CDlgColor final : public IDialog {
     m_pHost = host;
     if (IMObject* pal = pgp[hPaletteMgr]) m_curRef = AsU32(pal->Msg(MSG_PalGetCurrent, 0));
     if (IMObject* doc = pgp[hCurDoc])
-      for (int32_t role : kDocRoles) m_colors[role] = AsU32(doc->Msg(clrpeer::MSG_EntGetColor, MpU32(role)));
+      for (int32_t role : kDocRoles) m_colors[role] = AsU32(doc->Msg(dlgpeer::MSG_EntGetColor, MpU32(role)));
     for (uint32_t i = 0; i < 4; ++i)
       if (IControl* b = Child(kRoleFirst + i)) {
         b->Msg(MSG_BtnBindCheck, MpPtr(&m_role));
@@ -112,8 +113,8 @@ class CDlgColor final : public IDialog {
 
   void Apply() {
     if (IMObject* cmd = pgp[hCurCmd]) {
-      clrpeer::MSGS_RoleColor r{Color(), m_role};
-      cmd->Msg(clrpeer::MSG_CmdSetColor, MpPtr(&r));
+      dlgpeer::MSGS_RoleColor r{Color(), m_role};
+      cmd->Msg(dlgpeer::MSG_CmdSetColor, MpPtr(&r));
     }
   }
 
@@ -129,7 +130,7 @@ class CDlgColor final : public IDialog {
     Color() = c;
   }
 
-  void* OnSetRoleColor(const clrpeer::MSGS_RoleColor* r) {
+  void* OnSetRoleColor(const dlgpeer::MSGS_RoleColor* r) {
     if (!r || r->role < 0 || r->role >= kRoles) return IM_RTN_NOTHING;
     m_colors[r->role] = r->color;
     if (r->role == m_role) {

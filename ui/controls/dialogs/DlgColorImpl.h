@@ -1,9 +1,8 @@
 // What the three colour dialogs share: splitting a colour into red, green,
-// blue and alpha and joining it again, the alpha rule, the sample, and the
-// ids of the peers they talk to that have no public header here (documents'
-// colours, the running command). Invariants: every component is
-// kept within 0..255, so a join never spills one component into another;
-// the transparent flag is set exactly when the user asked for alpha 0.
+// blue and alpha and joining it again, the alpha rule and the sample.
+// Invariants: every component is kept within 0..255, so a join never spills
+// one component into another; the transparent flag is set exactly when the
+// user asked for alpha 0.
 #pragma once
 
 #include <cstddef>
@@ -12,22 +11,6 @@
 #include "controls/dialogs/DlgStdImpl.h"
 #include "tarnw/Edit.h"
 #include "tarnw/Slider.h"
-
-namespace clrpeer {
-
-enum : MSGID {
-  MSG_EntGetColor = 2563,  // colour role by value: the colour
-  MSG_EntSetColor = 2564,  // MSGS_RoleColor*
-  MSG_CmdSetColor = 3340,  // MSGS_RoleColor*, to the running command
-};
-
-struct MSGS_RoleColor {
-  uint32_t color;
-  int32_t role;
-};
-static_assert(sizeof(MSGS_RoleColor) == 8 && offsetof(MSGS_RoleColor, role) == 4);
-
-}  // namespace clrpeer
 
 // Template numbers of the colour dialogs.
 enum : uint32_t {

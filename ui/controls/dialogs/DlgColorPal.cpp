@@ -7,6 +7,7 @@
 #include "tarnc/PaletteMgr.h"
 #include "tarnw/Button.h"
 #include "tarnw/ColorCtl.h"
+#include "tarnw/DocMgr.h"
 #include "tarnw/Edit.h"
 #include "tarnw/TreeList.h"
 
@@ -38,8 +39,7 @@ class CDlgEditPalColor final : public IDialog {
     g_open = this;
     m_pDoc = pgp[hCsrDoc] ? pgp[hCsrDoc] : pgp[hCurDoc];
     SelectTable();
-    const auto* path =
-        m_pDoc ? static_cast<const char16_t*>(m_pDoc->Msg(dlgpeer::MSG_DocFileGetPath, 0)) : nullptr;
+    const auto* path = m_pDoc ? static_cast<const char16_t*>(m_pDoc->Msg(MSG_DocFileGetPath, 0)) : nullptr;
     m_path = path ? path : u"";
   }
   ~CDlgEditPalColor() override {
@@ -107,7 +107,7 @@ class CDlgEditPalColor final : public IDialog {
       auto* docs = static_cast<IDbObject*>(pgp[hDocumentList]);
       for (IDbObject* d = docs ? docs->DbFirstSL() : nullptr; d && d != docs->DbSLEnd();
            d = d->DbNext(), ++n) {
-        const auto* path = static_cast<const char16_t*>(d->Msg(dlgpeer::MSG_DocFileGetPath, 0));
+        const auto* path = static_cast<const char16_t*>(d->Msg(MSG_DocFileGetPath, 0));
         MSGS_TreeAddItem item{path ? path : u"", d, nullptr, 0, 0};
         list->Msg(MSG_TreeAddItem, MpPtr(&item));
         if (d == m_pDoc) sel = n;
@@ -181,7 +181,7 @@ class CDlgEditPalColor final : public IDialog {
     auto* doc = static_cast<IMObject*>(r->control->Msg(MSG_TreeGetItem, static_cast<MPPTR>(r->index)));
     if (!doc) return IM_RTN_NOTHING;
     m_pDoc = doc;
-    const auto* path = static_cast<const char16_t*>(doc->Msg(dlgpeer::MSG_DocFileGetPath, 0));
+    const auto* path = static_cast<const char16_t*>(doc->Msg(MSG_DocFileGetPath, 0));
     m_path = path ? path : u"";
     m_ref = m_color = kFirstDocRef;
     RefreshPicker();

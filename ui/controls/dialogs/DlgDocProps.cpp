@@ -3,11 +3,12 @@
 #include <new>
 #include <string>
 
-#include "controls/dialogs/DlgDocPeersImpl.h"
+#include "controls/dialogs/DlgPeersImpl.h"
 #include "controls/dialogs/DlgStdImpl.h"
 #include "controls/dialogs/PropSheetImpl.h"
 #include "tarnc/Subscribe.h"
 #include "tarnc/Svc.h"
+#include "tarnw/DocMgr.h"
 #include "tarnw/SessionMgr.h"
 
 namespace {
@@ -56,7 +57,7 @@ class CDlgDocProps final : public IDialog {
     switch (idMsg) {
       case MSG_DlgRun:
         return OnRun(MPARMPTR(IDlgCtl*));
-      case docpeer::MSG_EvtDocClosing:
+      case dlgpeer::MSG_EvtDocClosing:
         return OnDocClosing(MPARMPTR(IMObject*));
       case MSG_DlgEnd:
         return OnEnd();
@@ -78,12 +79,12 @@ class CDlgDocProps final : public IDialog {
     m_pHost = host;
     if (IMObject* cmd = pgp[hCmdMgr]) cmd->Msg(MSG_CtlShow, MpBool(false));
     SetTitle();
-    if (m_pDoc) m_pDoc->Msg(docpeer::MSG_DocFileSetChanged, 0);
+    if (m_pDoc) m_pDoc->Msg(MSG_DocFileSetChanged, 0);
     m_pSheet = reinterpret_cast<IPSheetCtl*>(DlgChild(host, kSheetId));
     if (const SESSSETTINGS* s = Settings(); s && s->psMenuWidth != 0 && m_pSheet)
       m_pSheet->PSSetMenuWidth(s->psMenuWidth);
     if (auto* subs = GPObj<ISubscribe>(hSubscribe)) {
-      subs->SubAdd(docpeer::MSG_EvtDocClosing, this);
+      subs->SubAdd(dlgpeer::MSG_EvtDocClosing, this);
       m_fSubscribed = true;
     }
     return IM_RTN_NOTHING;
@@ -93,7 +94,7 @@ class CDlgDocProps final : public IDialog {
   void SetTitle() {
     const char16_t* format = DlgRscText(kTitleFormat);
     const char16_t* path =
-        m_pDoc ? static_cast<const char16_t*>(m_pDoc->Msg(docpeer::MSG_DocFileGetPath, 0)) : nullptr;
+        m_pDoc ? static_cast<const char16_t*>(m_pDoc->Msg(MSG_DocFileGetPath, 0)) : nullptr;
     if (!format || !m_pHost) return;
     if (!path) path = u"";
     // One "s" value: each placeholder takes the path at most once.

@@ -7,6 +7,10 @@
 #include "controls/dialogs/DirCtlImpl.h"
 #include "controls/dialogs/DlgStdImpl.h"
 #include "tarnw/Button.h"
+#include "tarnw/DocMgr.h"
+#include "tarnw/Edit.h"
+#include "tarnw/TreeList.h"
+#include "tarnw/WinMgr.h"
 
 namespace {
 
@@ -133,8 +137,8 @@ class CDlgFile2 final : public IDialog {
       }
       case MSG_TreeSelected:
         return OnTypeChosen(MPARMPTR(const MSGS_ItemChoice*));
-      case dlgpeer::MSG_EditCommit: {
-        const auto* r = MPARMPTR(const dlgpeer::MSGS_EditCommit*);
+      case MSG_EditCommit: {
+        const auto* r = MPARMPTR(const MSGS_EditText*);
         return Choose(r && r->text ? r->text : u"");
       }
       case MSG_DirPicked: {
@@ -167,7 +171,7 @@ class CDlgFile2 final : public IDialog {
 
   void* OnRun(IDlgCtl* host) {
     m_pHost = host;
-    if (IControl* e = Child(kNameEdit)) e->Msg(dlgpeer::MSG_EditSetText, MpPtr(m_name.c_str()));
+    if (IControl* e = Child(kNameEdit)) e->Msg(MSG_EditSetText, MpPtr(m_name.c_str()));
     if (IControl* types = Child(kTypeList)) {
       types->Msg(MSG_TreeClear, 0);
       for (FILTER& f : m_filters) {
@@ -183,7 +187,7 @@ class CDlgFile2 final : public IDialog {
       if (const char16_t* cap = DlgRscText(416 + static_cast<uint32_t>(t)))
         b->Msg(MSG_BtnSetText, MpPtr(cap));
     if (const char16_t* title = DlgRscText(420 + static_cast<uint32_t>(t))) host->DlgSetTitle(title);
-    if (IMObject* wm = pgp[hWinMgr]) wm->Msg(dlgpeer::MSG_WMgrSysDlgNest, 1);
+    if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrLockRollover, 1);
     return IM_RTN_NOTHING;
   }
 
@@ -228,7 +232,7 @@ class CDlgFile2 final : public IDialog {
     if (!r || r->state != 0) return IM_RTN_NOTHING;
     if (r->id == kDoIt) {
       IControl* e = Child(kNameEdit);
-      const auto* t = e ? static_cast<const char16_t*>(e->Msg(dlgpeer::MSG_EditGetText, 0)) : nullptr;
+      const auto* t = e ? static_cast<const char16_t*>(e->Msg(MSG_EditGetText, 0)) : nullptr;
       return Choose(t ? t : u"");
     }
     if (r->id == kCancel && m_pHost) m_pHost->DlgEnd(0);
@@ -246,8 +250,7 @@ class CDlgFile2 final : public IDialog {
     return HasWild(ext) ? u"" : ext;
   }
   std::u16string DocExt() const {
-    const auto* e =
-        m_pDoc ? static_cast<const char16_t*>(m_pDoc->Msg(dlgpeer::MSG_DocFileGetDefExt, 0)) : nullptr;
+    const auto* e = m_pDoc ? static_cast<const char16_t*>(m_pDoc->Msg(MSG_DocFileGetDefExt, 0)) : nullptr;
     return (e && !HasWild(e)) ? e : u"";
   }
 
@@ -337,7 +340,7 @@ class CDlgFile2 final : public IDialog {
     if (!m_fDone && m_pOwner)
       DlgPost(m_pOwner, MSG_DlgFileCancelled, 0,
               reinterpret_cast<const void*>(static_cast<uintptr_t>(m_type)));
-    if (IMObject* wm = pgp[hWinMgr]) wm->Msg(dlgpeer::MSG_WMgrSysDlgNest, 0);
+    if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrLockRollover, 0);
     Release();
     return IM_RTN_NOTHING;
   }

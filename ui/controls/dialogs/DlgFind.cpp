@@ -4,6 +4,7 @@
 
 #include "controls/dialogs/DlgStdImpl.h"
 #include "tarnw/Button.h"
+#include "tarnw/Edit.h"
 
 namespace {
 
@@ -33,12 +34,12 @@ class CDlgFind final : public IDialog {
         return m_pHost;
       case MSG_DlgSetButton:
         return OnSetButton(MPARMPTR(const MSGS_DlgSetButton*));
-      case dlgpeer::MSG_EditCommit:
-        return OnCommit(MPARMPTR(const dlgpeer::MSGS_EditCommit*));
+      case MSG_EditCommit:
+        return OnCommit(MPARMPTR(const MSGS_EditText*));
       case MSG_BtnNotify:
         return OnButton(MPARMPTR(const MSGS_BtnNotify*));
-      case dlgpeer::MSG_EditTab:
-        return OnTab(MPARMPTR(const dlgpeer::MSGS_EditCommit*));
+      case MSG_EditTab:
+        return OnTab(MPARMPTR(const MSGS_EditText*));
     }
     return IM_RTN_IGNORED;
   }
@@ -47,7 +48,7 @@ class CDlgFind final : public IDialog {
   IControl* Child(uint32_t id) { return DlgChild(m_pHost, id); }
   std::u16string EditText(uint32_t id) {
     IControl* e = Child(id);
-    const auto* t = e ? static_cast<const char16_t*>(e->Msg(dlgpeer::MSG_EditGetText, 0)) : nullptr;
+    const auto* t = e ? static_cast<const char16_t*>(e->Msg(MSG_EditGetText, 0)) : nullptr;
     return t ? t : u"";
   }
   void Focus(IControl* c) {
@@ -68,7 +69,7 @@ class CDlgFind final : public IDialog {
     if (r->index == 0 && r->text) {
       if (IControl* e = Child(kFindEdit)) {
         e->CtlShow(true);
-        e->Msg(dlgpeer::MSG_EditSetText, MpPtr(r->text));
+        e->Msg(MSG_EditSetText, MpPtr(r->text));
         Focus(e);
       }
     } else if (r->index == 1 || r->index == 2) {
@@ -79,16 +80,16 @@ class CDlgFind final : public IDialog {
           b->CtlShow(false);
       }
     } else if (r->index == 4 && r->text && m_fReplace) {
-      if (IControl* e = Child(kReplaceEdit)) e->Msg(dlgpeer::MSG_EditSetText, MpPtr(r->text));
+      if (IControl* e = Child(kReplaceEdit)) e->Msg(MSG_EditSetText, MpPtr(r->text));
     }
     return IM_RTN_NOTHING;
   }
 
-  bool IsReplaceEdit(const dlgpeer::MSGS_EditCommit* r) {
+  bool IsReplaceEdit(const MSGS_EditText* r) {
     return m_fReplace && r && r->edit && r->edit == Child(kReplaceEdit);
   }
 
-  void* OnCommit(const dlgpeer::MSGS_EditCommit* r) {
+  void* OnCommit(const MSGS_EditText* r) {
     m_nButton = IsReplaceEdit(r) ? DLGBTN_ENTER2 : DLGBTN_ENTER;
     if (m_pHost) m_pHost->CtlReqDlgEnd();
     return IM_RTN_NOTHING;
@@ -102,7 +103,7 @@ class CDlgFind final : public IDialog {
     return IM_RTN_NOTHING;
   }
 
-  void* OnTab(const dlgpeer::MSGS_EditCommit* r) {
+  void* OnTab(const MSGS_EditText* r) {
     if (!m_fReplace || !r) return RtnBool(false);
     const bool second = IsReplaceEdit(r);
     m_nButton = second ? DLGBTN_ENTER2 : DLGBTN_ENTER;

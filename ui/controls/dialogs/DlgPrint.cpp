@@ -5,6 +5,8 @@
 
 #include "controls/dialogs/DlgStdImpl.h"
 #include "tarnw/Button.h"
+#include "tarnw/DocMgr.h"
+#include "tarnw/Edit.h"
 #include "tarnw/PrintMgr.h"
 #include "tarnw/TreeList.h"
 
@@ -42,7 +44,7 @@ class CDlgPrint final : public IDialog {
         ToManager(idMsg, mp);
         OnRefresh();
         return m_pHost ? m_pHost->Msg(MSG_CtlDraw, 0) : nullptr;
-      case dlgpeer::MSG_EditCommit:
+      case MSG_EditCommit:
         ToManager(idMsg, mp);
         return IM_RTN_NOTHING;
       case MSG_BtnNotify:
@@ -58,8 +60,7 @@ class CDlgPrint final : public IDialog {
 
   void* OnRefresh() {
     if (!m_pHost) return IM_RTN_NOTHING;
-    const auto* path =
-        m_pDoc ? static_cast<const char16_t*>(m_pDoc->Msg(dlgpeer::MSG_DocFileGetPath, 0)) : nullptr;
+    const auto* path = m_pDoc ? static_cast<const char16_t*>(m_pDoc->Msg(MSG_DocFileGetPath, 0)) : nullptr;
     m_pHost->DlgSetSubtitle(path ? path : u"");
     ToManager(MSG_PrnBindDialog, MpPtr(m_pHost));
     return IM_RTN_NOTHING;

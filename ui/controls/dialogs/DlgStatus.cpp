@@ -2,6 +2,8 @@
 #include <new>
 
 #include "controls/dialogs/DlgStdImpl.h"
+#include "tarnw/MLText.h"
+#include "tarnw/WinMgr.h"
 
 namespace {
 
@@ -40,9 +42,9 @@ class CDlgStatus final : public IDialog {
   void* OnRun(IDlgCtl* host) {
     m_pHost = host;
     m_pText = DlgChild(host, 500);
-    m_pStr = m_pText ? static_cast<IStr*>(m_pText->Msg(dlgpeer::MSG_MLGetText, 0)) : nullptr;
+    m_pStr = m_pText ? static_cast<IStr*>(m_pText->Msg(MSG_MLGetText, 0)) : nullptr;
     if (IMObject* wm = pgp[hWinMgr]) {
-      wm->Msg(dlgpeer::MSG_WMgrPushKeyTarget, MpPtr(this));
+      wm->Msg(MSG_WMgrPushModal, MpPtr(this));
       m_fPushed = true;
     }
     return IM_RTN_NOTHING;

@@ -3,16 +3,17 @@
 #include <new>
 #include <string>
 
-#include "controls/dialogs/DlgDocPeersImpl.h"
+#include "controls/dialogs/DlgPeersImpl.h"
 #include "controls/dialogs/DlgStdImpl.h"
 #include "tarnc/Subscribe.h"
+#include "tarnw/MLText.h"
 
 namespace {
 
 constexpr uint32_t kTemplate = 105;
 constexpr uint32_t kEditor = 600;
-constexpr MSGID kEvents[] = {docpeer::MSG_EvtDocClosing, docpeer::MSG_EvtObjErased,
-                             docpeer::MSG_EvtObjReplaced};
+constexpr MSGID kEvents[] = {dlgpeer::MSG_EvtDocClosing, dlgpeer::MSG_EvtObjErased,
+                             dlgpeer::MSG_EvtObjReplaced};
 
 class CDlgTextEdit final : public IDialog {
  public:
@@ -37,11 +38,11 @@ class CDlgTextEdit final : public IDialog {
         return OnChanged();
       case MSG_DlgEditEntityText:
         return OnEditOther(MPARMPTR(const MSGS_DlgEditEntityText*));
-      case docpeer::MSG_EvtDocClosing:
+      case dlgpeer::MSG_EvtDocClosing:
         return OnDocClosing(MPARMPTR(IMObject*));
-      case docpeer::MSG_EvtObjReplaced:
-        return OnReplaced(MPARMPTR(const docpeer::MSGS_EvtObjReplaced*));
-      case docpeer::MSG_EvtObjErased:
+      case dlgpeer::MSG_EvtObjReplaced:
+        return OnReplaced(MPARMPTR(const dlgpeer::MSGS_EvtObjReplaced*));
+      case dlgpeer::MSG_EvtObjErased:
         return OnErased(MPARMPTR(IMObject*));
       case MSG_DlgEnd:
         return OnEnd(mp);
@@ -56,7 +57,7 @@ class CDlgTextEdit final : public IDialog {
 
   // The document and id by which a replaced target is found again.
   void NoteTarget() {
-    m_pDoc = m_pTarget ? static_cast<IMObject*>(m_pTarget->Msg(docpeer::MSG_EntGetDoc, 0)) : nullptr;
+    m_pDoc = m_pTarget ? static_cast<IMObject*>(m_pTarget->Msg(dlgpeer::MSG_EntGetDoc, 0)) : nullptr;
     m_id = m_pTarget ? AsU32(m_pTarget->Msg(MSG_DbId, 0)) : 0;
   }
 
@@ -65,7 +66,7 @@ class CDlgTextEdit final : public IDialog {
     if (m_fTitle) host->DlgSetTitle(m_title.c_str());
     NoteTarget();
     if (IControl* ed = Editor()) {
-      ed->Msg(dlgpeer::MSG_MLSetText, MpPtr(m_pText));
+      ed->Msg(MSG_MLSetText, MpPtr(m_pText));
       ed->CtlSetNotify(this);
       if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetFocusCtl, MpPtr(ed));
     }
@@ -75,7 +76,7 @@ class CDlgTextEdit final : public IDialog {
   void* OnChanged() {
     if (!m_pTarget) return IM_RTN_NOTHING;
     IControl* ed = Editor();
-    auto* text = ed ? static_cast<IStr*>(ed->Msg(dlgpeer::MSG_MLGetText, 0)) : nullptr;
+    auto* text = ed ? static_cast<IStr*>(ed->Msg(MSG_MLGetText, 0)) : nullptr;
     m_pTarget->Msg(m_msg, MpPtr(text ? text : m_pText));
     return IM_RTN_NOTHING;
   }
@@ -85,7 +86,7 @@ class CDlgTextEdit final : public IDialog {
       m_pTarget = r->target;
       m_pText = r->text;
       NoteTarget();
-      if (IControl* ed = Editor()) ed->Msg(dlgpeer::MSG_MLSetText, MpPtr(m_pText));
+      if (IControl* ed = Editor()) ed->Msg(MSG_MLSetText, MpPtr(m_pText));
     }
     Release();
     return IM_RTN_NOTHING;
@@ -102,7 +103,7 @@ class CDlgTextEdit final : public IDialog {
     return IM_RTN_NOTHING;
   }
 
-  void* OnReplaced(const docpeer::MSGS_EvtObjReplaced* r) {
+  void* OnReplaced(const dlgpeer::MSGS_EvtObjReplaced* r) {
     if (!r || !r->list || r->list != m_pDoc || r->id != m_id) return IM_RTN_NOTHING;
     m_pTarget = static_cast<IMObject*>(r->list->Msg(MSG_IdxGet, MpU32(r->id)));
     if (!m_pTarget) EndWithoutTarget();

@@ -3,6 +3,7 @@
 
 #include "controls/dialogs/DlgStdImpl.h"
 #include "tarnw/Button.h"
+#include "tarnw/Label.h"
 
 namespace {
 
@@ -35,8 +36,7 @@ class CDlgVerify final : public IDialog {
       IMObject* rsc = pgp[hRscMgr];
       img->Msg(MSG_BtnSetImage, MpPtr(rsc ? rsc->Msg(MSG_RscGetObject, MpU32(RscId(0, 31))) : nullptr));
     }
-    if (IControl* lbl = DlgChild(host, 510))
-      lbl->Msg(dlgpeer::MSG_LblSetText, MpPtr(m_pText ? m_pText : u""));
+    if (IControl* lbl = DlgChild(host, 510)) lbl->Msg(MSG_LblSetText, MpPtr(m_pText ? m_pText : u""));
     return IM_RTN_NOTHING;
   }
 

@@ -5,86 +5,26 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 
-#include "Xvfb.h"
-#include "shell/HostImpl.h"
-#include "shell/WinAppImpl.h"
-#include "shell/WinMgrImpl.h"
 #include "shell/WindowImpl.h"
-#include "tarnw.h"
-#include "tarnw/PlatformHeadless.h"
+#include "shell/tests/OnBackendsImpl.h"
 
 namespace ctltest {
 
-inline vtest::Xvfb* SharedXvfb(std::string* error) {
-  static vtest::Xvfb server;
-  static bool started = false;
-  static std::string failure;
-  if (!started && failure.empty() && server.Start(1024, 768, &failure)) started = true;
-  *error = failure;
-  return started ? &server : nullptr;
-}
-
-class BackendTest : public ::testing::TestWithParam<const char*> {
+class BackendTest : public shelltest::OnBackends {
  protected:
   // The back end, the core system, the window manager and, with `fonts`,
   // the font registry and the pack's images, so texts are drawn for real.
   void StartBackend(bool fonts = false) {
-    GetGPAdr();
-    InitGPPtrs();
-    if (std::string(GetParam()) == "headless") {
-      auto p = wplat::MakeHeadlessPlatform();
-      headless = p.get();
-      shell::SetHost(std::move(p));
-    } else {
-      std::string error;
-      xvfb = SharedXvfb(&error);
-      ASSERT_NE(xvfb, nullptr) << error;
-      ASSERT_FALSE(vtest::FindTool("xdotool").empty())
-          << "xdotool is missing: install the package xdotool (scripts/deps.sh)";
-      auto p = wplat::MakeX11Platform(xvfb->Display().c_str(), &error);
-      ASSERT_NE(p, nullptr) << error;
-      shell::SetHost(std::move(p));
-    }
-    CWinMgr::ResetMonitorTable();
-    InitConApp();
-    MakeWinMgr();
+    shelltest::OnBackends::StartBackend();
+    if (HasFatalFailure()) return;
     if (fonts) {
       if (!pgp[hIntFontMgr]) MakeIntFontMgr();
       pgp[hWinMgr]->Msg(MSG_WMgrLoadPackResources, 0);
     }
   }
 
-  void TearDown() override {
-    if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
-    shell::DropHost();
-  }
-
-  // Runs the event loop until `done` holds (3 s at most), then `settleMs` more.
-  void PumpUntil(const std::function<bool()>& done, int32_t settleMs = 100) {
-    wplat::IPlatform* host = shell::Host();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!done() && std::chrono::steady_clock::now() < until) {
-      wplat::Event e;
-      if (host->WaitEvent(&e, 20)) shell::DispatchOne(e);
-      shell::DrainMainQueue();
-    }
-    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(settleMs);
-    while (std::chrono::steady_clock::now() < settle) {
-      wplat::Event e;
-      if (host->WaitEvent(&e, 10)) shell::DispatchOne(e);
-      shell::DrainMainQueue();
-    }
-  }
-
-  // The pointer to a screen point.
-  void MoveTo(int32_t x, int32_t y) {
-    if (headless) return headless->InjectMove(x, y);
-    ASSERT_TRUE(xvfb->Xdotool({"mousemove", std::to_string(x), std::to_string(y)}));
-  }
   // A left click where the pointer is.
   void Click() {
     if (headless) {
@@ -123,9 +63,6 @@ class BackendTest : public ::testing::TestWithParam<const char*> {
     }
     ASSERT_TRUE(xvfb->Xdotool({"key", name}));
   }
-
-  wplat::IHeadlessPlatform* headless = nullptr;
-  vtest::Xvfb* xvfb = nullptr;
 };
 
 }  // namespace ctltest

@@ -39,7 +39,7 @@ class Host : public CControl {
  public:
   explicit Host(IControl* parent) : CControl(parent, 50) {}
   void* Msg(MSGDISPATCH) override {
-    if (idMsg == peer::MSG_DlgEnd) {
+    if (idMsg == MSG_DlgEnd) {
       g_events.push_back("end " + std::to_string(static_cast<uint32_t>(mp)));
       return nullptr;
     }
@@ -134,24 +134,24 @@ class Styles : public IMObject {
  public:
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case peer::MSG_UISCtlBegin:
+      case MSG_UIStyleBeginBar:
         calls.push_back("begin " +
-                        std::to_string(reinterpret_cast<const peer::MSGS_UISCtlBegin*>(mp)->element));
+                        std::to_string(reinterpret_cast<const MSGS_UIStyleBeginBar*>(mp)->element));
         break;
-      case peer::MSG_UISPaintBack:
+      case MSG_UIStyleLayerBack:
         calls.push_back("back " + std::to_string(mp));
         break;
-      case peer::MSG_UISPaintImage:
-      case peer::MSG_UISPaintText: {
-        const auto* r = reinterpret_cast<const peer::MSGS_UISPaintItem*>(mp);
-        calls.push_back(std::string(idMsg == peer::MSG_UISPaintText ? "text " : "image ") +
-                        std::to_string(r->state) + " " + std::to_string(r->placement));
+      case MSG_UIStyleImage:
+      case MSG_UIStyleText: {
+        const auto* r = reinterpret_cast<const MSGS_UIStyleItem*>(mp);
+        calls.push_back(std::string(idMsg == MSG_UIStyleText ? "text " : "image ") +
+                        std::to_string(r->state) + " " + std::to_string(r->align));
         break;
       }
-      case peer::MSG_UISCtlOutline:
+      case MSG_UIStyleLayerBorder:
         calls.push_back("outline " + std::to_string(mp));
         break;
-      case peer::MSG_UISCtlBorder:
+      case MSG_UIStyleLayerOverlay:
         calls.push_back("border " + std::to_string(mp));
         break;
     }

@@ -83,7 +83,7 @@ TEST_F(ColorCtlTest, ClickReportsTheCellWithTheCurrentPalette) {
 TEST_F(ColorCtlTest, EndDlgTellsTheParent) {
   struct Host : FakeWindow {
     void* Msg(MSGDISPATCH) override {
-      if (idMsg == peer::MSG_DlgEnd) ended.push_back(static_cast<uint32_t>(mp));
+      if (idMsg == MSG_DlgEnd) ended.push_back(static_cast<uint32_t>(mp));
       return FakeWindow::Msg(idMsg, mp);
     }
     std::vector<uint32_t> ended;

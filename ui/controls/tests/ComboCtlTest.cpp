@@ -188,7 +188,7 @@ TEST_P(ComboCtlTest, EveryCloserClosesTheDropDown) {
   };
   const Case cases[] = {
       {"MSG_ComboClose, also sent when the window moves", [](ITreeCtl* c) { c->Msg(MSG_ComboClose, 0); }},
-      {"the dialog ends", [](ITreeCtl* c) { c->Msg(peer::MSG_DlgEnd, 0); }},
+      {"the dialog ends", [](ITreeCtl* c) { c->Msg(MSG_DlgEnd, 0); }},
       {"the field loses the focus",
        [](ITreeCtl* c) {
          MSGS_EditLostFocus r{1, nullptr};

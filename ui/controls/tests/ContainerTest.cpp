@@ -17,17 +17,17 @@ class ContainerTest : public SystemFixture {};
 struct Styles : IMObject {
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case peer::MSG_UIStyleGetAttr: {
-        const auto* a = reinterpret_cast<const peer::MSGS_UIStyleGetAttr*>(mp);
+      case MSG_UIStyleGetAttr: {
+        const auto* a = reinterpret_cast<const MSGS_UIStyleGetAttr*>(mp);
         attr = {a->element, a->state, a->attribute, 0};
         return RtnU32(0xFF445566u);
       }
-      case peer::MSG_UIStyleDrawBack:
-      case peer::MSG_UIStyleDrawFrame:
-        parts.push_back(reinterpret_cast<const peer::MSGS_UIStylePart*>(mp)->part);
+      case MSG_UIStyleDrawBack:
+      case MSG_UIStyleDrawFrame:
+        parts.push_back(reinterpret_cast<const MSGS_UIStylePart*>(mp)->part);
         ids.push_back(idMsg);
         return nullptr;
-      case peer::MSG_UIStyleDrawChildren:
+      case MSG_UIStyleDrawChildren:
         ids.push_back(idMsg);
         return nullptr;
     }
@@ -57,8 +57,7 @@ TEST_F(ContainerTest, Backgrounds) {
       {"an extended container is a panel", kPanelEx, 0},
   };
   const RECT area{0, 0, 99, 49};
-  const std::vector<MSGID> panel{peer::MSG_UIStyleDrawBack, peer::MSG_UIStyleDrawChildren,
-                                 peer::MSG_UIStyleDrawFrame};
+  const std::vector<MSGID> panel{MSG_UIStyleDrawBack, MSG_UIStyleDrawChildren, MSG_UIStyleDrawFrame};
   for (const Case& c : cases) {
     Styles styles;
     SlotSwap slot(hUIStyleMgr, &styles);
@@ -117,7 +116,7 @@ TEST_F(ContainerTest, IgnoredRequests) {
     EXPECT_EQ(box->DbOType(), CTLTYPE_CONTAINER);
     EXPECT_FALSE(box->CtlKey(27));
     EXPECT_EQ(box->Msg(MSG_WinClose, 0), nullptr);
-    EXPECT_EQ(box->Msg(peer::MSG_DlgRelayout, 0), nullptr);
+    EXPECT_EQ(box->Msg(MSG_DlgRelayout, 0), nullptr);
     EXPECT_EQ(box->Msg(MSG_ImgPaint, 0), nullptr);
     // The database and control protocols still reach the base.
     EXPECT_EQ(box->DbParent(), win.Ctl());

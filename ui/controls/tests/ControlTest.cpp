@@ -172,7 +172,7 @@ TEST_F(ControlTest, DialogRequestsArePosted) {
   struct Dialog : ctltest::TypedControl {
     explicit Dialog(IControl* p) : TypedControl(p, 900, CTLTYPE_DIALOG) {}
     void* Msg(MSGDISPATCH) override {
-      if (idMsg == peer::MSG_DlgEnd) ++ends;
+      if (idMsg == MSG_DlgEnd) ++ends;
       if (idMsg == MSG_CtlReqDlgTab) {
         tab = *reinterpret_cast<const MSGS_CtlReqDlgTab*>(mp);
         return nullptr;

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "controls/PeerMsgsImpl.h"
 #include "tarnw.h"
 
 inline bool operator==(const RECT& a, const RECT& b) {

@@ -353,7 +353,7 @@ TEST_F(DataGridTest, EditingNotifiesOnlyChangedCells) {
   ctl->CtlKey('z');  // replaces the selected (empty) text
   ctl->CtlKey(27);
   EXPECT_EQ(std::u16string(ctl->GrdText(2, 1)), u"");
-  ctl->Msg(peer::MSG_DlgEnd, 0);
+  ctl->Msg(MSG_DlgEnd, 0);
   EXPECT_EQ(Notified().back(), (std::pair<int32_t, int32_t>{2, 1}));
   EXPECT_TRUE(ctl->CtlAskClosing());
   ctl->CtlUnhighlight();

@@ -25,10 +25,10 @@ class WMgr : public IMObject {
       case MSG_WMgrSetFocusCtl:
         focus = reinterpret_cast<IMObject*>(mp);
         return nullptr;
-      case peer::MSG_WMgrCopyText:
+      case MSG_WMgrCopyText:
         clip = reinterpret_cast<IStr*>(mp)->StrPtr();
         return nullptr;
-      case peer::MSG_WMgrPasteText: {
+      case MSG_WMgrPasteText: {
         if (!hasClip) return nullptr;
         IStr* s = MakeStr();
         s->StrSet(clip.c_str());

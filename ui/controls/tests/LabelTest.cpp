@@ -66,25 +66,24 @@ class Styles : public IMObject {
  public:
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case peer::MSG_UISCtlBegin:
-        log.push_back("begin " +
-                      std::to_string(reinterpret_cast<const peer::MSGS_UISCtlBegin*>(mp)->element));
+      case MSG_UIStyleBeginBar:
+        log.push_back("begin " + std::to_string(reinterpret_cast<const MSGS_UIStyleBeginBar*>(mp)->element));
         break;
-      case peer::MSG_UISPaintBack:
+      case MSG_UIStyleLayerBack:
         log.push_back("back " + std::to_string(mp));
         break;
-      case peer::MSG_UISPaintText: {
-        const auto* r = reinterpret_cast<const peer::MSGS_UISPaintItem*>(mp);
-        log.push_back("text " + std::to_string(r->state) + " " + std::to_string(r->placement));
+      case MSG_UIStyleText: {
+        const auto* r = reinterpret_cast<const MSGS_UIStyleItem*>(mp);
+        log.push_back("text " + std::to_string(r->state) + " " + std::to_string(r->align));
         break;
       }
-      case peer::MSG_UISSetTextColor:
+      case MSG_UIStyleSetTextColor:
         log.push_back("colour " + std::to_string(mp));
         break;
-      case peer::MSG_UISCtlOutline:
+      case MSG_UIStyleLayerBorder:
         log.push_back("outline " + std::to_string(mp));
         break;
-      case peer::MSG_UISCtlBorder:
+      case MSG_UIStyleLayerOverlay:
         log.push_back("border " + std::to_string(mp));
         break;
       case MSG_UIStyleTab: {

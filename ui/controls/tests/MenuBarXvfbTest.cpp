@@ -108,10 +108,12 @@ TEST_F(MenuBarOnX11, TooltipAfterTheHoverDelay) {
   rec->ttShowMs = 600;
   body->Ctl()->CtlSetTooltip(u"Drawing area");
   const RECT r = *body->Ctl()->CtlGetRect();
+  // The delay runs from the pointer's arrival over the control: a later
+  // move inside it does not start it again.
+  const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(MoveTo(r.left + 40, r.top + 40));
   PumpUntil([] { return true; }, 50);
   ASSERT_TRUE(MoveTo(r.left + 41, r.top + 40));
-  const auto start = std::chrono::steady_clock::now();
   PumpUntil([] { return pgp[hTooltip] != nullptr; }, 0);
   auto* tip = dynamic_cast<CTooltip*>(pgp[hTooltip]);
   ASSERT_NE(tip, nullptr);

@@ -156,8 +156,8 @@ TEST_F(PlacementTest, UnknownModeKeepsTheRectangle) {
 TEST_F(PlacementTest, StyledPlacementAsksTheStyle) {
   struct Style : IMObject {
     void* Msg(MSGDISPATCH) override {
-      if (idMsg != peer::MSG_UIStyleAdjustRect) return nullptr;
-      auto* r = reinterpret_cast<peer::MSGS_UIStyleAdjustRect*>(mp);
+      if (idMsg != MSG_UIStyleAdjustRect) return nullptr;
+      auto* r = reinterpret_cast<MSGS_UIStyleAdjustRect*>(mp);
       seenOffered = *r->offered;
       r->rect->left += 3;
       return nullptr;

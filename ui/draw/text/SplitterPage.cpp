@@ -55,7 +55,7 @@ void* CSplitterPSPage::Msg(MSGDISPATCH) {
       return OnDraw();
     case MSG_CtlSetTooltip:
       return OnSetTooltip(MPARMPTR(const char16_t*));
-    case sppeer::MSG_CtlGetTooltip:
+    case MSG_CtlGetTooltip:
       return m_pTip ? const_cast<char16_t*>(m_pTip->StrPtr()) : nullptr;
     case MSG_CtlDividerDrag:
       return OnDividerMoved(MPARMPTR(const MSGS_CtlDividerDrag*));

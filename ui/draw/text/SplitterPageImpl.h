@@ -19,14 +19,6 @@
 #include "tarnw/PropSheet.h"
 #include "tarnw/TextEdit.h"
 
-namespace sppeer {
-
-enum : MSGID {
-  MSG_CtlGetTooltip = 16698,
-};
-
-}  // namespace sppeer
-
 // The page record given to the sheet: its head, then a null.
 struct SPLITPAGEREC {
   PSPAGEHEAD head;

@@ -83,7 +83,8 @@ enum : MSGID {
   // What the manager sends documents and views (their owners answer them).
   MSG_DocFileIsDrawing = MSGC_DOCFILE | 0x01,
   MSG_DocFileGetDefExt = MSGC_DOCFILE | 0x03,
-  MSG_DocFileGetPath = MSGC_DOCFILE | 0x04,  // const char16_t*
+  MSG_DocFileGetPath = MSGC_DOCFILE | 0x04,     // const char16_t*
+  MSG_DocFileSetChanged = MSGC_DOCFILE | 0x07,  // marks the document modified
   MSG_DocFileGetTemplate = MSGC_DOCFILE | 0x06,
   MSG_DocFileSetPath = MSGC_DOCFILE | 0x0A,  // const char16_t*
   MSG_DocFileSave = MSGC_DOCFILE | 0x0B,
@@ -111,11 +112,11 @@ static_assert(MSG_DMgrAddDocType == 25857 && MSG_DMgrOpenDoc == 25872 && MSG_DMg
               MSG_DMgrMakeDocView == 25902 && MSG_DMgrCountViewed == 25906 && MSG_DMgrGetCurDoc == 25917 &&
               MSG_DMgrCanvasOfWin == 25921 && MSG_DMgrAutoSaveNow == 25938 && MSG_DMgrFileDlg == 26056);
 static_assert(MSG_DlgFileDone == 17253 && MSG_DlgFileCancel == 17254 && MSG_IniSaveDocSet == 25602);
-static_assert(MSG_DocFileIsDrawing == 26369 && MSG_DocFileOpenAs == 26383 && MSG_DocFileSavePrior == 26386 &&
-              MSG_DocFileGetWinPlace == 26393 && MSG_DocFileAskSave == 26428 &&
-              MSG_DocFilePrintObj == 26439 && MSG_DocFileSetUIDoc == 26504 && MSG_DocFileOpenView == 26528 &&
-              MSG_DocFileSaveViews == 26536 && MSG_DocFileRelease == 26621 && MSG_ViewGetCanvas == 26628 &&
-              MSG_ViewGetDoc == 26638 && MSG_ViewSetKind == 26645);
+static_assert(MSG_DocFileIsDrawing == 26369 && MSG_DocFileSetChanged == 26375 && MSG_DocFileOpenAs == 26383 &&
+              MSG_DocFileSavePrior == 26386 && MSG_DocFileGetWinPlace == 26393 &&
+              MSG_DocFileAskSave == 26428 && MSG_DocFilePrintObj == 26439 && MSG_DocFileSetUIDoc == 26504 &&
+              MSG_DocFileOpenView == 26528 && MSG_DocFileSaveViews == 26536 && MSG_DocFileRelease == 26621 &&
+              MSG_ViewGetCanvas == 26628 && MSG_ViewGetDoc == 26638 && MSG_ViewSetKind == 26645);
 
 // Flags of a document type.
 enum : int32_t {

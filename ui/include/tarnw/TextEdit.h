@@ -18,6 +18,7 @@ class IStr;
 enum : MSGID {
   MSG_CtlSetDocPath = 16696,  // wide path
   MSG_CtlGetDocPath = 16697,  // answers the document name's text
+  MSG_CtlGetTooltip = 16698,  // answers the tooltip text or null
   MSG_CtlScriptCmd = 16733,   // MSGS_CtlScriptCmd*
 
   // The split-pane page and its sections (MSG_PSRemovePage comes with the

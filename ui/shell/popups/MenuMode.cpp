@@ -17,13 +17,7 @@ CMenuMode::~CMenuMode() {
   if (m_dropDown) m_dropDown->Release();
 }
 
-void CMenuMode::Collect() {
-  m_count = 0;
-  auto* menus = GPObj<IMenuMgr>(hMenuMgr);
-  for (const MENUITEM* it = menus ? menus->MenuGetItems(m_bar) : nullptr;
-       it && it->menu && m_count < POPUP_MAX_ITEMS; ++it)
-    if (it->menu == 1 && it->kind != MENUKIND_NAVIGATION) m_items[m_count++] = it;
-}
+void CMenuMode::Collect() { m_count = popup::CollectItems(m_bar, 1, false, m_items); }
 
 void CMenuMode::DrawBar(IControl* bar) {
   if (!bar || !AsBool(bar->Msg(MSG_CtlIsDrawable, 0)) || !BarShown()) return;

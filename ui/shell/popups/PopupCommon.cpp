@@ -19,6 +19,13 @@ void ToClient(IControl* ctl, int32_t* pt) {
   }
 }
 
+void ScreenPoint(IControl* ref, int32_t x, int32_t y, int32_t* sx, int32_t* sy) {
+  int32_t pt[2] = {x, y};
+  if (ref) ToScreen(ref, pt);
+  *sx = pt[0];
+  *sy = pt[1];
+}
+
 void FitToMonitor(int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
   if (IMObject* wm = Wm()) {
     MSGS_WMgrFitToMonitor r{x, y, w, h};
@@ -52,6 +59,11 @@ void SetCursor(int32_t index) {
 
 void Capture(IControl* ctl) {
   if (IMObject* wm = Wm()) wm->Msg(MSG_WMgrCaptureCtl, MpPtr(ctl));
+}
+
+void EndCaptureOf(IMObject* ctl) {
+  if (IMObject* wm = Wm())
+    if (wm->Msg(MSG_WMgrGetCaptureCtl, 0) == ctl) Capture(nullptr);
 }
 
 void PushModal(IMObject* obj) {
@@ -88,6 +100,25 @@ IWindow* OpenWindow(IControl* popup, int32_t x, int32_t y, int32_t w, int32_t h,
   return win;
 }
 
+void CloseWindow(IWindow*& window) {
+  if (IWindow* win = window) {
+    window = nullptr;
+    win->WinClose();
+  }
+}
+
+void CloseWindowKeepingFocus(IWindow*& window) {
+  IMObject* wm = Wm();
+  if (wm) wm->Msg(MSG_WMgrLockFocus, 0);
+  CloseWindow(window);
+  if (wm) wm->Msg(MSG_WMgrUnlockFocus, 0);
+}
+
+void CloseListWindow(IWindow*& window) {
+  CloseWindowKeepingFocus(window);
+  SetCursor(WMCSR_ARROW);
+}
+
 void CanvasOfCtl(IControl* ctl) {
   if (IMObject* docs = pgp[hDocMgr]) docs->Msg(MSG_DMgrCanvasOfCtl, MpPtr(ctl));
 }
@@ -111,6 +142,19 @@ int32_t FirstLink(uint32_t bar, uint32_t menu) {
   return 0;
 }
 
+int32_t CollectItems(int32_t bar, int32_t menu, bool withNavigation,
+                     const MENUITEM* (&items)[POPUP_MAX_ITEMS]) {
+  int32_t count = 0;
+  auto* menus = GPObj<IMenuMgr>(hMenuMgr);
+  for (const MENUITEM* it = menus ? menus->MenuGetItems(bar) : nullptr;
+       it && it->menu != 0 && count < POPUP_MAX_ITEMS; ++it) {
+    if (it->menu != menu) continue;
+    if (!withNavigation && it->kind == MENUKIND_NAVIGATION) continue;
+    items[count++] = it;
+  }
+  return count;
+}
+
 }  // namespace popup
 
 // ---------------------------------------------------------------------------
@@ -129,15 +173,45 @@ void* CPopupMenuBase::Msg(MSGDISPATCH) {
   MSGFWDBASE(CControl);
 }
 
-void CPopupMenuBase::Collect(bool withNavigation) {
-  m_count = 0;
-  auto* menus = GPObj<IMenuMgr>(hMenuMgr);
-  const MENUITEM* it = menus ? menus->MenuGetItems(static_cast<int32_t>(m_bar)) : nullptr;
-  for (; it && it->menu != 0 && m_count < POPUP_MAX_ITEMS; ++it) {
-    if (it->menu != static_cast<int32_t>(m_menu)) continue;
-    if (!withNavigation && it->kind == MENUKIND_NAVIGATION) continue;
-    m_items[m_count++] = it;
+void* CPopupMenuBase::MenuMsg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_CtlMouse:
+      return OnMouse(MPARMPTR(MOUSEPKT*));
+    case MSG_CtlKey:
+      return OnKey(static_cast<uint32_t>(mp));
+    case MSG_CtlDraw:
+      return OnDraw();
+    case MSG_CtlEndPopup:
+      return OnEndPopup();
+    case MSG_CtlPopupCancel:
+      return OnPopupCancel();
+    case MSG_CtlPopupDone:
+      return OnPopupDone();
   }
+  MSGFWDBASE(CPopupMenuBase);
+}
+
+bool CPopupMenuBase::BeginOpen(bool withNavigation) {
+  m_count =
+      popup::CollectItems(static_cast<int32_t>(m_bar), static_cast<int32_t>(m_menu), withNavigation, m_items);
+  m_fClosing = true;
+  return m_count > 0;
+}
+
+bool CPopupMenuBase::TakeWindow(IWindow* win, bool capture) {
+  m_window = win;
+  if (!win) return false;
+  m_fClosing = false;
+  if (capture) popup::Capture(Ctl());
+  popup::PushModal(this);
+  return true;
+}
+
+bool CPopupMenuBase::BeginEnd() {
+  if (m_fClosing) return false;
+  popup::PushModal(nullptr);
+  m_fClosing = true;
+  return true;
 }
 
 void CPopupMenuBase::TellOwner(MSGID id, MPPTR mp) {
@@ -154,6 +228,12 @@ bool CPopupMenuBase::MouseTakenFirst(MOUSEPKT* p) {
   return false;
 }
 
+void* CPopupMenuBase::OnKey(uint32_t key) {
+  if ((key & 0xFFFF) != KEY_ESC) return RtnBool(false);
+  Msg(MSG_CtlPopupCancel, 0);
+  return RtnBool(true);
+}
+
 void* CPopupMenuBase::OnPopupCancel() {
   if (m_level == 0) return OnEndPopup();
   TellOwner(MSG_CtlSubmenuClosed, 0);
@@ -168,7 +248,7 @@ void* CPopupMenuBase::OnPopupDone() {
 
 void CPopupMenuBase::ForwardToSubmenu(MOUSEPKT* p) {
   IControl* sub = m_submenu;
-  popup::KeepAlive hold(sub);
+  const auto hold = MRef<IMObject>::Share(sub);
   int32_t pt[2] = {p->x, p->y};
   popup::ToScreen(Ctl(), pt);
   if (IControl* w = sub->CtlGetWindow()) popup::ToClient(w, pt);
@@ -195,4 +275,29 @@ void CPopupMenuBase::SetSubmenu(IControl* sub) {
     sub->AddRef();
     if (m_pContext) sub->CtlSetContext(m_pContext);
   }
+}
+
+void CPopupMenuBase::OpenSubmenu(uint32_t menu, const MOUSEPKT* p) {
+  EndSubmenu();
+  SetSubmenu(MakeSubmenu(menu, p));
+}
+
+void CPopupMenuBase::OpenNotedMenu(int32_t menu, const MOUSEPKT* p) {
+  TellOwner(MSG_DocFileMenuNote, static_cast<uint32_t>(menu));
+  OpenSubmenu(static_cast<uint32_t>(menu), p);
+}
+
+void CPopupMenuBase::CloseForCommand() {
+  popup::CanvasOfCtl(Ctl());
+  Msg(MSG_CtlPopupDone, 0);
+}
+
+void CPopupMenuBase::Choose(const MENUITEM* it, const MOUSEPKT* p, IMObject* context) {
+  if (it->link < 0) {
+    OpenNotedMenu(-it->link, p);
+    return;
+  }
+  TellOwner(MSG_DocFileMenuNote, static_cast<uint32_t>(it->link));
+  CloseForCommand();
+  popup::RunCommand(context, it->command);
 }

@@ -1,7 +1,7 @@
 // The popups' classes and the helpers they share. Invariants:
 // - A popup is held only by its window's child list once the window exists;
-//   every handler that may close the window keeps the popup alive until it
-//   returns (KeepAlive), so nothing of the popup is touched after release.
+//   every handler that may close the window holds a reference until it
+//   returns (MRef::Share), so nothing of the popup is touched after release.
 // - The item tables hold at most POPUP_MAX_ITEMS pointers into the menu
 //   manager's bar; further records are not shown.
 // - Nothing is sent to a missing owner, context or manager.
@@ -24,27 +24,20 @@ constexpr MSGID MSG_EntIsReadOnly = 2832;
 
 namespace popup {
 
-// Holds a reference for the length of a handler.
-class KeepAlive {
- public:
-  explicit KeepAlive(IMObject* p) : m_p(p) { m_p->AddRef(); }
-  ~KeepAlive() { m_p->Release(); }
-  KeepAlive(const KeepAlive&) = delete;
-  KeepAlive& operator=(const KeepAlive&) = delete;
-
- private:
-  IMObject* m_p;
-};
-
 IMObject* Wm();
 void ToScreen(IControl* ctl, int32_t* pt);
 void ToClient(IControl* ctl, int32_t* pt);
+// (x, y) of the reference control's window on the screen; without reference
+// the point is on the screen already.
+void ScreenPoint(IControl* ref, int32_t x, int32_t y, int32_t* sx, int32_t* sy);
 void FitToMonitor(int32_t* x, int32_t* y, int32_t* w, int32_t* h);
 // The owner's drawing interface, or the first control's; the UI font selected.
 IMObject* MeasureDraw(IControl* owner);
 SIZE Extent(IMObject* draw, const char16_t* text);
 void SetCursor(int32_t index);
 void Capture(IControl* ctl);
+// Gives up the mouse capture when the control holds it.
+void EndCaptureOf(IMObject* ctl);
 void PushModal(IMObject* obj);
 void EndTooltip();
 IImage* RscImage(uint32_t id);
@@ -54,6 +47,12 @@ const char16_t* RscText(uint32_t id, const char16_t* fallback);
 // Null when the platform made no window.
 IWindow* OpenWindow(IControl* popup, int32_t x, int32_t y, int32_t w, int32_t h, int32_t animation,
                     int32_t layer);
+// Forgets the popup's window, then closes it; closing may release the popup.
+void CloseWindow(IWindow*& window);
+// The same with the keyboard focus held where it is while the window goes.
+void CloseWindowKeepingFocus(IWindow*& window);
+// A selection list's window goes as above; the pointer shows the arrow again.
+void CloseListWindow(IWindow*& window);
 // The document manager makes the canvas of the control's window current.
 void CanvasOfCtl(IControl* ctl);
 // The context runs the command; without context, or when it declines, the
@@ -62,13 +61,17 @@ void RunCommand(IMObject* context, const char16_t* command);
 // The link of the menu's first record, navigation items included; 0 when
 // the menu has none.
 int32_t FirstLink(uint32_t bar, uint32_t menu);
+// The bar's records of the menu, up to POPUP_MAX_ITEMS, navigation items only
+// when asked; their count.
+int32_t CollectItems(int32_t bar, int32_t menu, bool withNavigation,
+                     const MENUITEM* (&items)[POPUP_MAX_ITEMS]);
 // Enter to the context and to the script manager: repeat or confirm.
 void ScriptEnter(IMObject* context);
 
 }  // namespace popup
 
 // What the three menus share: owner, level, bar, menu, window and submenu,
-// and the shown item records.
+// the shown item records, and the messages they answer alike.
 class CPopupMenuBase : public CControl {
  public:
   CPopupMenuBase(IControl* owner, uint32_t bar, uint32_t menu, uint32_t level);
@@ -90,22 +93,51 @@ class CPopupMenuBase : public CControl {
   int32_t H() const { return m_h; }
 
  protected:
-  // Collects the bar's records of this menu; navigation items only when asked.
-  void Collect(bool withNavigation);
+  // Collects the bar's records of this menu, navigation items only when
+  // asked; false when there is nothing to show. Until the window is taken the
+  // popup counts as closing, so one that never opens tells its owner nothing
+  // when it goes.
+  bool BeginOpen(bool withNavigation);
+  // The window made for the popup: from here it is open and modal, with the
+  // mouse captured when asked. False without a window.
+  bool TakeWindow(IWindow* win, bool capture);
+  // First step of ending: false when the popup is closing already, else it
+  // stops being modal and is closing from here.
+  bool BeginEnd();
+  // What every menu's Msg ends with: the messages the menus answer alike
+  // (through the handlers below), the rest to the base. Kept out of the
+  // base's own Msg, which a submenu may still reach while the base part
+  // is destroyed.
+  void* MenuMsg(MSGDISPATCH);
   void TellOwner(MSGID id, MPPTR mp);
   // Hands a packet to the open submenu in its window's coordinates.
   void ForwardToSubmenu(MOUSEPKT* p);
   // Ends and forgets the submenu.
   void EndSubmenu();
   void SetSubmenu(IControl* sub);
+  // Ends the open submenu and opens the menu under the packet's point.
+  void OpenSubmenu(uint32_t menu, const MOUSEPKT* p);
+  // The same, the owner told the menu first.
+  void OpenNotedMenu(int32_t menu, const MOUSEPKT* p);
+  // An item chosen in the ring or the centred menu: the owner hears its link;
+  // its submenu opens, or the menus close and its command runs.
+  void Choose(const MENUITEM* it, const MOUSEPKT* p, IMObject* context);
+  // The menus close for a chosen command, its canvas made current first.
+  void CloseForCommand();
   // What every menu does first with a packet: nothing while closing, the
   // packet to the open submenu, else the arrow cursor. True when the packet
   // is dealt with.
   bool MouseTakenFirst(MOUSEPKT* p);
+  virtual void* OnMouse(MOUSEPKT* p) = 0;
+  virtual void* OnDraw() = 0;
+  // Esc cancels.
+  virtual void* OnKey(uint32_t key);
   // Cancel and done: a top menu ends, a submenu tells its parent.
   virtual void* OnEndPopup() = 0;
-  void* OnPopupCancel();
-  void* OnPopupDone();
+  virtual void* OnPopupCancel();
+  virtual void* OnPopupDone();
+  // The submenu of this kind at the packet's point, level one deeper.
+  virtual IControl* MakeSubmenu(uint32_t menu, const MOUSEPKT* p) = 0;
 
   IControl* m_owner = nullptr;  // not referenced: it outlives its popups
   uint32_t m_level = 0;
@@ -128,13 +160,15 @@ class CPopupMenuD final : public CPopupMenuBase {
   bool Open();
 
  private:
-  void* OnMouse(MOUSEPKT* p);
-  void* OnKey(uint32_t key);
-  void* OnDraw();
+  void* OnMouse(MOUSEPKT* p) override;
+  void* OnKey(uint32_t key) override;
+  void* OnDraw() override;
   void* OnEndPopup() override;
   // A submenu was cancelled: the drop-down takes the mouse back.
-  void* OnSubmenuGone();
+  void* OnPopupCancel() override;
+  void* OnPopupDone() override;
   void* OnCloseDone();
+  IControl* MakeSubmenu(uint32_t menu, const MOUSEPKT* p) override;
 
   int32_t m_widest = 0, m_widestAccel = 0;
 };
@@ -151,12 +185,12 @@ class CPopupMenuR final : public CPopupMenuBase {
   int32_t Rows() const { return m_count + 1; }
 
  private:
-  void* OnMouse(MOUSEPKT* p);
-  void* OnDraw();
+  void* OnMouse(MOUSEPKT* p) override;
+  void* OnDraw() override;
   void* OnEndPopup() override;
   void* OnSubmenuClosed();
   void* OnCloseDone();
-  void OpenMenu(int32_t n, const MOUSEPKT* p);
+  IControl* MakeSubmenu(uint32_t menu, const MOUSEPKT* p) override;
   // The item a row shows; null for the middle row.
   const MENUITEM* RowItem(int32_t row) const;
 
@@ -178,12 +212,13 @@ class CPopupMenuC final : public CPopupMenuBase {
   int32_t Radius() const { return m_radius; }
 
  private:
-  void* OnMouse(MOUSEPKT* p);
-  void* OnDraw();
+  void* OnMouse(MOUSEPKT* p) override;
+  void* OnDraw() override;
   void* OnEndPopup() override;
   void* OnSubmenuClosed();
   void* OnTooltip(const CTLHOVER* h);
-  void OpenMenu(int32_t n, const MOUSEPKT* p);
+  void* OnCloseDone();
+  IControl* MakeSubmenu(uint32_t menu, const MOUSEPKT* p) override;
   void HideTooltip();
   void Geometry();
 

@@ -25,10 +25,7 @@ CPopupMenuC::CPopupMenuC(IControl* owner, int32_t x, int32_t y, uint32_t bar, ui
   if (IMObject* images = pgp[hImageMgr])
     m_back = static_cast<IImage*>(images->Msg(MSG_ImgMgrGet, MpPtr(u"%RscPath/customcmenu.png")));
   m_hot = 0;
-  int32_t pt[2] = {x, y};
-  if (owner) popup::ToScreen(owner, pt);
-  m_x = pt[0];
-  m_y = pt[1];
+  popup::ScreenPoint(owner, x, y, &m_x, &m_y);
 }
 
 CPopupMenuC::~CPopupMenuC() {
@@ -38,17 +35,9 @@ CPopupMenuC::~CPopupMenuC() {
 }
 
 bool CPopupMenuC::Open() {
-  Collect(true);
-  // A popup that never opens tells its owner nothing when it goes.
-  m_fClosing = true;
-  if (m_count == 0) return false;
+  if (!BeginOpen(true)) return false;
   m_w = m_h = kSize;
-  m_window = popup::OpenWindow(Ctl(), m_x - 70, m_y - 70, kSize, kSize, 0, 2);
-  if (!m_window) return false;
-  m_fClosing = false;
-  popup::Capture(Ctl());
-  popup::PushModal(this);
-  return true;
+  return TakeWindow(popup::OpenWindow(Ctl(), m_x - 70, m_y - 70, kSize, kSize, 0, 2), true);
 }
 
 int32_t CPopupMenuC::SectorAt(int32_t radius, int32_t x, int32_t y) {
@@ -66,49 +55,31 @@ void CPopupMenuC::Geometry() {
 }
 
 void* CPopupMenuC::Msg(MSGDISPATCH) {
-  popup::KeepAlive hold(this);
+  const auto hold = MRef<IMObject>::Share(this);
   switch (idMsg) {
     case MSG_WinCloseDone:
-      m_fClosing = true;
-      popup::EndTooltip();
-      if (IWindow* win = m_window) {
-        m_window = nullptr;
-        win->WinClose();
-      }
-      return IM_RTN_NOTHING;
-    case MSG_CtlMouse:
-      return OnMouse(MPARMPTR(MOUSEPKT*));
-    case MSG_CtlKey:
-      if ((static_cast<uint32_t>(mp) & 0xFFFF) != KEY_ESC) return RtnBool(false);
-      Msg(MSG_CtlPopupCancel, 0);
-      return RtnBool(true);
-    case MSG_CtlDraw:
-      return OnDraw();
-    case MSG_CtlEndPopup:
-      return OnEndPopup();
-    case MSG_CtlPopupCancel:
-      return OnPopupCancel();
+      return OnCloseDone();
     case MSG_CtlTooltip:
       return OnTooltip(MPARMPTR(const CTLHOVER*));
-    case MSG_CtlPopupDone:
-      return OnPopupDone();
     case MSG_CtlSubmenuClosed:
       return OnSubmenuClosed();
   }
-  MSGFWDBASE(CPopupMenuBase);
+  return MenuMsg(idMsg, mp);
+}
+
+void* CPopupMenuC::OnCloseDone() {
+  m_fClosing = true;
+  popup::EndTooltip();
+  popup::CloseWindow(m_window);
+  return IM_RTN_NOTHING;
 }
 
 void* CPopupMenuC::OnEndPopup() {
-  if (m_fClosing) return IM_RTN_NOTHING;
-  popup::PushModal(nullptr);
-  m_fClosing = true;
+  if (!BeginEnd()) return IM_RTN_NOTHING;
   popup::Capture(nullptr);
   EndSubmenu();
   popup::EndTooltip();
-  if (IWindow* win = m_window) {
-    m_window = nullptr;
-    win->WinClose();
-  }
+  popup::CloseWindow(m_window);
   return IM_RTN_NOTHING;
 }
 
@@ -132,10 +103,8 @@ void CPopupMenuC::HideTooltip() {
 
 // Circular submenus open as another ring at the click, owned by this ring so
 // that their answers come back here.
-void CPopupMenuC::OpenMenu(int32_t n, const MOUSEPKT* p) {
-  TellOwner(MSG_DocFileMenuNote, static_cast<uint32_t>(n));
-  EndSubmenu();
-  SetSubmenu(MakePopupMenuC(Ctl(), p->x, p->y, m_bar, static_cast<uint32_t>(n), m_level + 1));
+IControl* CPopupMenuC::MakeSubmenu(uint32_t menu, const MOUSEPKT* p) {
+  return MakePopupMenuC(Ctl(), p->x, p->y, m_bar, menu, m_level + 1);
 }
 
 void* CPopupMenuC::OnMouse(MOUSEPKT* p) {
@@ -161,12 +130,11 @@ void* CPopupMenuC::OnMouse(MOUSEPKT* p) {
       const int32_t n = link < 0 ? -link : link;
       TellOwner(MSG_DocFileMenuNote, static_cast<uint32_t>(n));
       if (n != 1) {
-        OpenMenu(n, p);
+        OpenNotedMenu(n, p);
         return IM_RTN_NOTHING;
       }
     }
-    popup::CanvasOfCtl(Ctl());
-    Msg(MSG_CtlPopupDone, 0);
+    CloseForCommand();
     popup::ScriptEnter(context);
     return IM_RTN_NOTHING;
   }
@@ -176,15 +144,7 @@ void* CPopupMenuC::OnMouse(MOUSEPKT* p) {
   }
   if (!up || m_hot < 1 || m_hot >= m_count) return IM_RTN_NOTHING;
   HideTooltip();
-  const MENUITEM* it = m_items[m_hot];
-  if (it->link < 0) {
-    OpenMenu(-it->link, p);
-    return IM_RTN_NOTHING;
-  }
-  TellOwner(MSG_DocFileMenuNote, static_cast<uint32_t>(it->link));
-  popup::CanvasOfCtl(Ctl());
-  Msg(MSG_CtlPopupDone, 0);
-  popup::RunCommand(context, it->command);
+  Choose(m_items[m_hot], p, context);
   return IM_RTN_NOTHING;
 }
 

@@ -9,17 +9,11 @@ CPopupMenuD::CPopupMenuD(IControl* owner, int32_t x, int32_t y, uint32_t bar, ui
     : CPopupMenuBase(owner, bar, menu, level) {
   if (IMObject* cmds = pgp[hCmdMgr]) cmds->Msg(MSG_CtlHideTooltip, 0);
   m_measure = popup::MeasureDraw(owner);
-  int32_t pt[2] = {x, y};
-  if (owner) popup::ToScreen(owner, pt);
-  m_x = pt[0];
-  m_y = pt[1];
+  popup::ScreenPoint(owner, x, y, &m_x, &m_y);
 }
 
 bool CPopupMenuD::Open() {
-  Collect(false);
-  // A popup that never opens tells its owner nothing when it goes.
-  m_fClosing = true;
-  if (m_count == 0) return false;
+  if (!BeginOpen(false)) return false;
   bool anyAccel = false;
   for (int32_t i = 0; i < m_count; ++i) {
     const MENUITEM* it = m_items[i];
@@ -37,33 +31,13 @@ bool CPopupMenuD::Open() {
   m_rowH += 10;
   m_w = anyAccel ? m_widest + m_widestAccel + 44 : m_widest + 42;
   m_h = m_count * m_rowH + 8;
-  m_window = popup::OpenWindow(Ctl(), m_x, m_y, m_w, m_h, m_level ? 9 : 5, 0);
-  if (!m_window) return false;
-  m_fClosing = false;
-  popup::PushModal(this);
-  return true;
+  return TakeWindow(popup::OpenWindow(Ctl(), m_x, m_y, m_w, m_h, m_level ? 9 : 5, 0), false);
 }
 
 void* CPopupMenuD::Msg(MSGDISPATCH) {
-  popup::KeepAlive hold(this);
-  switch (idMsg) {
-    case MSG_WinCloseDone:
-      return OnCloseDone();
-    case MSG_CtlMouse:
-      return OnMouse(MPARMPTR(MOUSEPKT*));
-    case MSG_CtlKey:
-      return OnKey(static_cast<uint32_t>(mp));
-    case MSG_CtlDraw:
-      return OnDraw();
-    case MSG_CtlEndPopup:
-      return OnEndPopup();
-    case MSG_CtlPopupCancel:
-      return OnSubmenuGone();
-    case MSG_CtlPopupDone:
-      TellOwner(MSG_CtlPopupDone, 0);
-      return IM_RTN_NOTHING;
-  }
-  MSGFWDBASE(CPopupMenuBase);
+  const auto hold = MRef<IMObject>::Share(this);
+  if (idMsg == MSG_WinCloseDone) return OnCloseDone();
+  return MenuMsg(idMsg, mp);
 }
 
 void* CPopupMenuD::OnCloseDone() {
@@ -79,16 +53,19 @@ void* CPopupMenuD::OnKey(uint32_t key) {
 }
 
 void* CPopupMenuD::OnEndPopup() {
-  if (m_fClosing) return IM_RTN_NOTHING;
-  popup::PushModal(nullptr);
-  m_fClosing = true;
+  if (!BeginEnd()) return IM_RTN_NOTHING;
   EndSubmenu();
   popup::EndTooltip();
   if (m_window) m_window->WinClose();
   return IM_RTN_NOTHING;
 }
 
-void* CPopupMenuD::OnSubmenuGone() {
+void* CPopupMenuD::OnPopupDone() {
+  TellOwner(MSG_CtlPopupDone, 0);
+  return IM_RTN_NOTHING;
+}
+
+void* CPopupMenuD::OnPopupCancel() {
   TellOwner(MSG_CtlMenuOpened, MpPtr(this));
   EndSubmenu();
   if (!m_owner) return IM_RTN_NOTHING;
@@ -124,16 +101,17 @@ void* CPopupMenuD::OnMouse(MOUSEPKT* p) {
   const MENUITEM* it = m_items[row];
   if (!it->label) return IM_RTN_NOTHING;  // a separator chooses nothing
   if (it->link < 0) {
-    EndSubmenu();
-    SetSubmenu(
-        MakePopupMenuD(Ctl(), p->x - 24, p->y - 12, m_bar, static_cast<uint32_t>(-it->link), m_level + 1));
+    OpenSubmenu(static_cast<uint32_t>(-it->link), p);
     return IM_RTN_NOTHING;
   }
   IMObject* context = m_pContext;
-  popup::CanvasOfCtl(Ctl());
-  TellOwner(MSG_CtlPopupDone, 0);
+  CloseForCommand();
   popup::RunCommand(context, it->command);
   return IM_RTN_NOTHING;
+}
+
+IControl* CPopupMenuD::MakeSubmenu(uint32_t menu, const MOUSEPKT* p) {
+  return MakePopupMenuD(Ctl(), p->x - 24, p->y - 12, m_bar, menu, m_level + 1);
 }
 
 void* CPopupMenuD::OnDraw() {

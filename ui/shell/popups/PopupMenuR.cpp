@@ -22,23 +22,16 @@ CPopupMenuR::CPopupMenuR(IControl* owner, int32_t x, int32_t y, uint32_t bar, ui
     : CPopupMenuBase(owner, bar, menu, level), m_continue(continueVariant) {
   popup::EndTooltip();
   m_measure = popup::MeasureDraw(owner);
-  int32_t pt[2] = {x, y};
-  if (owner) popup::ToScreen(owner, pt);
-  m_x = pt[0];
-  m_y = pt[1];
+  popup::ScreenPoint(owner, x, y, &m_x, &m_y);
 }
 
 CPopupMenuR::~CPopupMenuR() {
-  if (IMObject* wm = popup::Wm())
-    if (wm->Msg(MSG_WMgrGetCaptureCtl, 0) == static_cast<IMObject*>(this)) popup::Capture(nullptr);
+  popup::EndCaptureOf(this);
   if (!m_fClosing) TellOwner(MSG_CtlEndPopup, 0);
 }
 
 bool CPopupMenuR::Open() {
-  Collect(false);
-  // A popup that never opens tells its owner nothing when it goes.
-  m_fClosing = true;
-  if (m_count == 0) return false;
+  if (!BeginOpen(false)) return false;
   for (int32_t i = 0; i < m_count; ++i) {
     const SIZE label = popup::Extent(m_measure, m_items[i]->label);
     if (label.cx > m_widest) {
@@ -55,12 +48,7 @@ bool CPopupMenuR::Open() {
   m_x -= m_w / 2;
   m_y -= m_h / 2;
   popup::FitToMonitor(&m_x, &m_y, &m_w, &m_h);
-  m_window = popup::OpenWindow(Ctl(), m_x, m_y, m_w, m_h, 9, 2);
-  if (!m_window) return false;
-  m_fClosing = false;
-  popup::Capture(Ctl());
-  popup::PushModal(this);
-  return true;
+  return TakeWindow(popup::OpenWindow(Ctl(), m_x, m_y, m_w, m_h, 9, 2), true);
 }
 
 const MENUITEM* CPopupMenuR::RowItem(int32_t row) const {
@@ -69,46 +57,25 @@ const MENUITEM* CPopupMenuR::RowItem(int32_t row) const {
 }
 
 void* CPopupMenuR::Msg(MSGDISPATCH) {
-  popup::KeepAlive hold(this);
+  const auto hold = MRef<IMObject>::Share(this);
   switch (idMsg) {
     case MSG_WinCloseDone:
       return OnCloseDone();
-    case MSG_CtlMouse:
-      return OnMouse(MPARMPTR(MOUSEPKT*));
-    case MSG_CtlKey:
-      if ((static_cast<uint32_t>(mp) & 0xFFFF) != KEY_ESC) return RtnBool(false);
-      Msg(MSG_CtlPopupCancel, 0);
-      return RtnBool(true);
-    case MSG_CtlDraw:
-      return OnDraw();
-    case MSG_CtlEndPopup:
-      return OnEndPopup();
-    case MSG_CtlPopupCancel:
-      return OnPopupCancel();
-    case MSG_CtlPopupDone:
-      return OnPopupDone();
     case MSG_CtlSubmenuClosed:
       return OnSubmenuClosed();
   }
-  MSGFWDBASE(CPopupMenuBase);
+  return MenuMsg(idMsg, mp);
 }
 
 void* CPopupMenuR::OnCloseDone() {
   popup::EndTooltip();
   m_fClosing = true;
-  IMObject* wm = popup::Wm();
-  if (wm) wm->Msg(MSG_WMgrLockFocus, 0);
-  IWindow* win = m_window;
-  m_window = nullptr;
-  if (win) win->WinClose();
-  if (wm) wm->Msg(MSG_WMgrUnlockFocus, 0);
+  popup::CloseWindowKeepingFocus(m_window);
   return IM_RTN_NOTHING;
 }
 
 void* CPopupMenuR::OnEndPopup() {
-  if (m_fClosing) return IM_RTN_NOTHING;
-  popup::PushModal(nullptr);
-  m_fClosing = true;
+  if (!BeginEnd()) return IM_RTN_NOTHING;
   popup::Capture(nullptr);
   EndSubmenu();
   if (m_window) m_window->Msg(MSG_WinCloseAnimated, MpPtr(this));
@@ -121,12 +88,8 @@ void* CPopupMenuR::OnSubmenuClosed() {
   return IM_RTN_NOTHING;
 }
 
-void CPopupMenuR::OpenMenu(int32_t n, const MOUSEPKT* p) {
-  TellOwner(MSG_DocFileMenuNote, static_cast<uint32_t>(n));
-  EndSubmenu();
-  IControl* sub =
-      MakeR(Ctl(), p->x - 24, p->y - 15, m_bar, static_cast<uint32_t>(n), m_level + 1, m_continue);
-  SetSubmenu(sub);
+IControl* CPopupMenuR::MakeSubmenu(uint32_t menu, const MOUSEPKT* p) {
+  return MakeR(Ctl(), p->x - 24, p->y - 15, m_bar, menu, m_level + 1, m_continue);
 }
 
 void* CPopupMenuR::OnMouse(MOUSEPKT* p) {
@@ -162,24 +125,16 @@ void* CPopupMenuR::OnMouse(MOUSEPKT* p) {
     const int32_t link = popup::FirstLink(m_bar, m_menu);
     const int32_t parent = link < 0 ? -link : link;
     if (link == 0 || parent == static_cast<int32_t>(m_menu)) {
-      popup::CanvasOfCtl(Ctl());
-      Msg(MSG_CtlPopupDone, 0);
+      CloseForCommand();
       if (!m_continue) popup::ScriptEnter(context);
     } else {
-      OpenMenu(parent, p);
+      OpenNotedMenu(parent, p);
     }
     return IM_RTN_NOTHING;
   }
   const MENUITEM* it = RowItem(row);
   if (!it || !it->label) return IM_RTN_NOTHING;  // a separator chooses nothing
-  if (it->link < 0) {
-    OpenMenu(-it->link, p);
-    return IM_RTN_NOTHING;
-  }
-  TellOwner(MSG_DocFileMenuNote, static_cast<uint32_t>(it->link));
-  popup::CanvasOfCtl(Ctl());
-  Msg(MSG_CtlPopupDone, 0);
-  popup::RunCommand(context, it->command);
+  Choose(it, p, context);
   return IM_RTN_NOTHING;
 }
 

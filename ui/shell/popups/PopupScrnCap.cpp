@@ -26,8 +26,8 @@ CPopupScrnCap::~CPopupScrnCap() {
   if (IMObject* wm = popup::Wm()) {
     wm->Msg(MSG_WMgrSetCapture, MpPtr(m_prevCapture));
     wm->Msg(MSG_WMgrSetFocusCtl, 0);
-    if (wm->Msg(MSG_WMgrGetCaptureCtl, 0) == static_cast<IMObject*>(this)) popup::Capture(nullptr);
   }
+  popup::EndCaptureOf(this);
   if (m_screen) m_screen->Release();
   // A window closed from elsewhere still ends the capture for the owner.
   if (!m_answered) {
@@ -64,7 +64,7 @@ void CPopupScrnCap::Cancel() {
 }
 
 void* CPopupScrnCap::Msg(MSGDISPATCH) {
-  popup::KeepAlive hold(this);
+  const auto hold = MRef<IMObject>::Share(this);
   switch (idMsg) {
     case MSG_DbOType:
       return RtnU32(CTLTYPE_POPUP);
@@ -228,10 +228,7 @@ void CPopupScrnCap::Finish() {
     }
   }
   m_answered = true;
-  if (IWindow* win = m_window) {
-    m_window = nullptr;
-    win->WinClose();
-  }
+  popup::CloseWindow(m_window);
   if (m_owner) {
     m_owner->Msg(MSG_CtlScrnCapDone, MpPtr(&done));
   } else if (done.result == SCRNCAP_IMAGE) {

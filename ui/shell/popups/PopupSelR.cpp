@@ -19,10 +19,7 @@ CPopupSelR::CPopupSelR(uint32_t id, IMObject* answer, IControl* ref, int32_t x, 
     : CControl(nullptr, id), m_answer(answer), m_data1(data1), m_data2(data2) {
   popup::EndTooltip();
   m_measure = popup::MeasureDraw(ref);
-  int32_t pt[2] = {x, y};
-  if (ref) popup::ToScreen(ref, pt);
-  m_x = pt[0];
-  m_y = pt[1];
+  popup::ScreenPoint(ref, x, y, &m_x, &m_y);
   for (const char16_t* t = texts; t && *t; t += std::char_traits<char16_t>::length(t) + 1) {
     m_texts.push_back(t);
     const SIZE sz = popup::Extent(m_measure, t);
@@ -36,8 +33,7 @@ CPopupSelR::CPopupSelR(uint32_t id, IMObject* answer, IControl* ref, int32_t x, 
 
 CPopupSelR::~CPopupSelR() {
   popup::EndTooltip();
-  if (IMObject* wm = popup::Wm())
-    if (wm->Msg(MSG_WMgrGetCaptureCtl, 0) == static_cast<IMObject*>(this)) popup::Capture(nullptr);
+  popup::EndCaptureOf(this);
 }
 
 void CPopupSelR::Open() {
@@ -62,7 +58,7 @@ const char16_t* CPopupSelR::Text(int32_t row) const {
 }
 
 void* CPopupSelR::Msg(MSGDISPATCH) {
-  popup::KeepAlive hold(this);
+  const auto hold = MRef<IMObject>::Share(this);
   switch (idMsg) {
     case MSG_DbOType:
       return RtnU32(CTLTYPE_POPUP);
@@ -102,14 +98,7 @@ void* CPopupSelR::OnEndPopup() {
 }
 
 void* CPopupSelR::OnCloseDone() {
-  IMObject* wm = popup::Wm();
-  if (wm) wm->Msg(MSG_WMgrLockFocus, 0);
-  if (IWindow* win = m_window) {
-    m_window = nullptr;
-    win->WinClose();
-  }
-  if (wm) wm->Msg(MSG_WMgrUnlockFocus, 0);
-  popup::SetCursor(WMCSR_ARROW);
+  popup::CloseListWindow(m_window);
   return IM_RTN_NOTHING;
 }
 

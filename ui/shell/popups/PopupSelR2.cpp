@@ -15,10 +15,7 @@ constexpr int32_t kFramePart = 13;
 CPopupSelR2::CPopupSelR2(uint32_t id, IMObject* answer, IControl* ref, int32_t x, int32_t y)
     : CControl(nullptr, id), m_answer(answer) {
   popup::EndTooltip();
-  int32_t pt[2] = {x, y};
-  if (ref) popup::ToScreen(ref, pt);
-  m_x = pt[0];
-  m_y = pt[1];
+  popup::ScreenPoint(ref, x, y, &m_x, &m_y);
   if (ref) {
     m_measure = popup::MeasureDraw(ref);
   } else if (auto* under = GPObj<IControl>(hCsrWin)) {
@@ -32,12 +29,11 @@ CPopupSelR2::~CPopupSelR2() {
   popup::EndTooltip();
   for (SelItem& it : m_items)
     if (it.image) it.image->Release();
-  if (IMObject* wm = popup::Wm())
-    if (wm->Msg(MSG_WMgrGetCaptureCtl, 0) == static_cast<IMObject*>(this)) popup::Capture(nullptr);
+  popup::EndCaptureOf(this);
 }
 
 void* CPopupSelR2::Msg(MSGDISPATCH) {
-  popup::KeepAlive hold(this);
+  const auto hold = MRef<IMObject>::Share(this);
   switch (idMsg) {
     case MSG_DbOType:
       return RtnU32(CTLTYPE_POPUP);
@@ -91,9 +87,8 @@ void* CPopupSelR2::OnShow() {
 void CPopupSelR2::CloseNow() {
   m_fClosing = true;
   popup::Capture(nullptr);
-  if (IWindow* win = m_window) {
-    m_window = nullptr;
-    win->WinClose();
+  if (m_window) {
+    popup::CloseWindow(m_window);
   } else {
     // Never shown: the caller's reference is the only one.
     Release();
@@ -111,14 +106,7 @@ void* CPopupSelR2::OnEndPopup() {
 }
 
 void* CPopupSelR2::OnCloseDone() {
-  IMObject* wm = popup::Wm();
-  if (wm) wm->Msg(MSG_WMgrLockFocus, 0);
-  if (IWindow* win = m_window) {
-    m_window = nullptr;
-    win->WinClose();
-  }
-  if (wm) wm->Msg(MSG_WMgrUnlockFocus, 0);
-  popup::SetCursor(WMCSR_ARROW);
+  popup::CloseListWindow(m_window);
   return IM_RTN_NOTHING;
 }
 

@@ -12,6 +12,10 @@
 
 #include "shell/tagvalue/TagValuePeersImpl.h"
 #include "tarnc.h"
+#include "tarnw/Control.h"
+#include "tarnw/DataGrid.h"
+#include "tarnw/Popups.h"
+#include "tarnw/PropSheet.h"
 #include "tarnw/TagValue.h"
 
 class CTagValuePage : public CControl {

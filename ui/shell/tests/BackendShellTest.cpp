@@ -3,53 +3,23 @@
 // xwd. A window shows its back buffer, and clicks, double clicks, the wheel
 // and keys reach the control under the mouse and the command manager.
 #include <chrono>
-#include <functional>
 #include <thread>
 
 #include "ShellFixtureImpl.h"
-#include "Xvfb.h"
+#include "shell/tests/OnBackendsImpl.h"
 
 using namespace shelltest;
 
 namespace {
 
-vtest::Xvfb* SharedXvfb(std::string* error) {
-  static vtest::Xvfb server;
-  static bool started = false;
-  static std::string failure;
-  if (!started && failure.empty() && server.Start(1024, 768, &failure)) started = true;
-  *error = failure;
-  return started ? &server : nullptr;
-}
-
-class OnBackend : public ::testing::TestWithParam<const char*> {
+class OnBackend : public OnBackends {
  protected:
-  wplat::IHeadlessPlatform* headless = nullptr;
-  vtest::Xvfb* xvfb = nullptr;
   Recorder cmds;
   CWindowM* win = nullptr;
   TestControl* ctl = nullptr;
 
   void SetUp() override {
-    GetGPAdr();
-    InitGPPtrs();
-    if (std::string(GetParam()) == "headless") {
-      auto p = wplat::MakeHeadlessPlatform();
-      headless = p.get();
-      shell::SetHost(std::move(p));
-    } else {
-      std::string error;
-      xvfb = SharedXvfb(&error);
-      ASSERT_NE(xvfb, nullptr) << error;
-      ASSERT_FALSE(vtest::FindTool("xdotool").empty())
-          << "xdotool is missing: install the package xdotool (scripts/deps.sh)";
-      auto p = wplat::MakeX11Platform(xvfb->Display().c_str(), &error);
-      ASSERT_NE(p, nullptr) << error;
-      shell::SetHost(std::move(p));
-    }
-    CWinMgr::ResetMonitorTable();
-    InitConApp();
-    MakeWinMgr();
+    ASSERT_NO_FATAL_FAILURE(StartBackend());
     pgp[hCmdMgr] = &cmds;
     IWindow* w = MakeWindow(WINTYPE_DOCUMENT, nullptr, 100, 100, 320, 240, true, false);
     ASSERT_NE(w, nullptr);
@@ -62,33 +32,23 @@ class OnBackend : public ::testing::TestWithParam<const char*> {
 
   void TearDown() override {
     pgp[hCmdMgr] = nullptr;
-    if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
-    shell::DropHost();
+    OnBackends::TearDown();
   }
 
-  // Runs the loop until done or three seconds passed, then a little more.
-  void PumpUntil(const std::function<bool()>& done, int32_t settleMs = 100) {
-    // The time manager's ticks keep the loop busy: both waits are bounded.
-    wplat::IPlatform* host = shell::Host();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!done() && std::chrono::steady_clock::now() < until) {
-      wplat::Event e;
-      if (host->WaitEvent(&e, 20)) shell::DispatchOne(e);
-      shell::DrainMainQueue();
+  // What the screen shows, top row first, 0xFFRRGGBB, and where the window's
+  // client area starts in it.
+  void Shown(std::vector<uint32_t>* shown, int32_t* w, int32_t* h, int32_t* ox, int32_t* oy) {
+    *ox = *oy = 0;
+    if (headless) {
+      ASSERT_TRUE(headless->Surface(win->Handle(), shown, w, h));
+      return;
     }
-    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(settleMs);
-    while (std::chrono::steady_clock::now() < settle) {
-      wplat::Event e;
-      if (host->WaitEvent(&e, 10)) shell::DispatchOne(e);
-      shell::DrainMainQueue();
-    }
+    std::string error;
+    ASSERT_TRUE(xvfb->Screenshot(shown, w, h, &error)) << error;
+    *ox = *oy = 100;
   }
 
-  // Real or injected input, at screen points.
-  void MoveTo(int32_t x, int32_t y) {
-    if (headless) return headless->InjectMove(x, y);
-    ASSERT_TRUE(xvfb->Xdotool({"mousemove", std::to_string(x), std::to_string(y)}));
-  }
+  // Real or injected input.
   void Click(int32_t button, int32_t times) {
     if (headless) {
       const int32_t b = button == 3 ? wplat::kButtonRight : wplat::kButtonLeft;
@@ -139,15 +99,9 @@ TEST_P(OnBackend, WindowShowsItsBackBuffer) {
   win->Msg(MSG_WinRefresh, 0);
   PumpUntil([] { return true; }, 300);
 
-  std::vector<uint32_t> shown;  // top row first, 0xFFRRGGBB
+  std::vector<uint32_t> shown;
   int32_t w = 0, h = 0, ox = 0, oy = 0;
-  if (headless) {
-    ASSERT_TRUE(headless->Surface(win->Handle(), &shown, &w, &h));
-  } else {
-    std::string error;
-    ASSERT_TRUE(xvfb->Screenshot(&shown, &w, &h, &error)) << error;
-    ox = 100, oy = 100;
-  }
+  ASSERT_NO_FATAL_FAILURE(Shown(&shown, &w, &h, &ox, &oy));
   int wrong = 0;
   for (int32_t y = 0; y < 240; y += 7)
     for (int32_t x = 0; x < 320; x += 5) {
@@ -180,13 +134,7 @@ TEST_P(OnBackend, ContainerColourReachesTheScreen) {
     ASSERT_EQ(r->width, width);
     std::vector<uint32_t> shown;
     int32_t w = 0, h = 0, ox = 0, oy = 0;
-    if (headless) {
-      ASSERT_TRUE(headless->Surface(win->Handle(), &shown, &w, &h));
-    } else {
-      std::string error;
-      ASSERT_TRUE(xvfb->Screenshot(&shown, &w, &h, &error)) << error;
-      ox = 100, oy = 100;
-    }
+    ASSERT_NO_FATAL_FAILURE(Shown(&shown, &w, &h, &ox, &oy));
     int wrongBack = 0, wrongShown = 0;
     for (int32_t y = 0; y < r->height; y += 9)
       for (int32_t x = 0; x < r->width; x += 11) {

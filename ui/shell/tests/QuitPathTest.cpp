@@ -2,26 +2,11 @@
 // changes asks first and keeps the program running; otherwise every document
 // writes its backup copy and the system shuts down.
 #include "ShellFixtureImpl.h"
-#include "shell/PeersImpl.h"
+#include "TestDocImpl.h"
 
 using namespace shelltest;
 
 namespace {
-
-class TestDoc : public CDbObject {
- public:
-  bool asks = false;
-  int askCount = 0, savePrior = 0;
-  explicit TestDoc(IMObject* parent) : CDbObject(parent, 0) {}
-  void* Msg(MSGDISPATCH) override {
-    if (idMsg == shell::MSG_DocFileAskSave) {
-      ++askCount;
-      return RtnBool(asks);
-    }
-    if (idMsg == shell::MSG_DocFileSavePrior) ++savePrior;
-    return CDbObject::Msg(idMsg, mp);
-  }
-};
 
 class QuitPath : public ShellTest {
  protected:

@@ -1,29 +1,13 @@
 // The framework window: kinds, drawing lock, closing, maximising, stacking
 // by layer and the frame drag.
 #include "ShellFixtureImpl.h"
-#include "shell/PeersImpl.h"
+#include "TestDocImpl.h"
 
 using namespace shelltest;
 
 namespace {
 
 class Window : public ShellTest {};
-
-// A document that may refuse to close.
-class TestDoc : public CDbObject {
- public:
-  bool asks = false;
-  int askCount = 0, savePrior = 0;
-  explicit TestDoc(IMObject* parent) : CDbObject(parent, 0) {}
-  void* Msg(MSGDISPATCH) override {
-    if (idMsg == shell::MSG_DocFileAskSave) {
-      ++askCount;
-      return RtnBool(asks);
-    }
-    if (idMsg == shell::MSG_DocFileSavePrior) ++savePrior;
-    return CDbObject::Msg(idMsg, mp);
-  }
-};
 
 TEST_F(Window, KindsGiveTheirLayerAndFrame) {
   struct Case {

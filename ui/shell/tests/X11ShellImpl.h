@@ -3,7 +3,6 @@
 // that serves the server's events and the posted work.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "shell/HostImpl.h"
 #include "shell/WinAppImpl.h"
 #include "shell/WinMgrImpl.h"
+#include "shell/tests/PumpImpl.h"
 #include "tarnw.h"
 
 namespace shelltest {
@@ -39,19 +39,9 @@ inline void StopX11Shell() {
   shell::DropHost();
 }
 
-// Serves events and posted work until done answers true (5 s at most),
-// then settleMs more.
+// The same on the X11 shell, 5 s at most.
 inline void PumpX11Until(const std::function<bool()>& done, int32_t settleMs) {
-  wplat::IPlatform* plat = shell::Host();
-  auto round = [plat](int32_t waitMs) {
-    wplat::Event e;
-    if (plat->WaitEvent(&e, waitMs)) shell::DispatchOne(e);
-    shell::DrainMainQueue();
-  };
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done() && std::chrono::steady_clock::now() < until) round(20);
-  const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(settleMs);
-  while (std::chrono::steady_clock::now() < settle) round(10);
+  PumpHostUntil(done, settleMs, 5000);
 }
 
 }  // namespace shelltest

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "controls/dialogs/DlgColorImpl.h"
+#include "controls/dialogs/DlgPeersImpl.h"
 #include "controls/dialogs/tests/DlgTestImpl.h"
 #include "tarnc/PaletteMgr.h"
 #include "tarnw/BkImage.h"
 #include "tarnw/Button.h"
 #include "tarnw/ColorCtl.h"
+#include "tarnw/DocMgr.h"
 #include "tarnw/Draw.h"
 #include "tarnw/Edit.h"
 
@@ -20,11 +22,11 @@ using dlgtest::DlgTest;
 // A running command: keeps every colour it is given.
 class Cmd : public shelltest::Recorder {
  public:
-  std::vector<clrpeer::MSGS_RoleColor> colors;
+  std::vector<dlgpeer::MSGS_RoleColor> colors;
   std::vector<int32_t> done;
   void* Msg(MSGDISPATCH) override {
-    if (idMsg == clrpeer::MSG_CmdSetColor && mp)
-      colors.push_back(*reinterpret_cast<clrpeer::MSGS_RoleColor*>(mp));
+    if (idMsg == dlgpeer::MSG_CmdSetColor && mp)
+      colors.push_back(*reinterpret_cast<dlgpeer::MSGS_RoleColor*>(mp));
     if (idMsg == MSG_DlgColorDone && mp) done.push_back(reinterpret_cast<MSGS_DlgColorDone*>(mp)->end);
     return Recorder::Msg(idMsg, mp);
   }
@@ -39,9 +41,9 @@ class Doc : public shelltest::Recorder {
   }
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case dlgpeer::MSG_DocFileGetPath:
+      case MSG_DocFileGetPath:
         return const_cast<char16_t*>(m_path.c_str());
-      case clrpeer::MSG_EntGetColor:
+      case dlgpeer::MSG_EntGetColor:
         return RtnU32(static_cast<uint32_t>(mp) < 7 ? roles[mp] : 0);
       case MSG_ColorTblExists:
         return RtnBool(true);
@@ -69,7 +71,7 @@ class ListedDoc : public CDbObject {
   }
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case dlgpeer::MSG_DocFileGetPath:
+      case MSG_DocFileGetPath:
         return const_cast<char16_t*>(m_path.c_str());
       case MSG_ColorTblExists:
         return RtnBool(true);
@@ -185,8 +187,8 @@ TEST_F(ColorDialogTest, ColorDialogEditsAndSliders) {
   IDialog* d = MakeDlgColor();
   ASSERT_NE(d, nullptr);
   d->Msg(MSG_DlgSetColorRole, 1);
-  clrpeer::MSGS_RoleColor set{0xFF102030u, 1};
-  d->Msg(clrpeer::MSG_EntSetColor, MpPtr(&set));
+  dlgpeer::MSGS_RoleColor set{0xFF102030u, 1};
+  d->Msg(dlgpeer::MSG_EntSetColor, MpPtr(&set));
   struct Case {
     const char* what;
     uint32_t id;  // an edit, or a slider (7xx with 708..711)

@@ -26,6 +26,7 @@
 #include "tarnc/PackMgr.h"
 #include "tarnc/Str.h"
 #include "tarnw.h"
+#include "tarnw/DocMgr.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ class PrintingOwner : public Owner {
 class Doc : public shelltest::Recorder {
  public:
   void* Msg(MSGDISPATCH) override {
-    if (idMsg == dlgpeer::MSG_DocFileGetPath) return const_cast<char16_t*>(u"/tmp/xvfb-plan.vmdwg");
+    if (idMsg == MSG_DocFileGetPath) return const_cast<char16_t*>(u"/tmp/xvfb-plan.vmdwg");
     return Recorder::Msg(idMsg, mp);
   }
 };

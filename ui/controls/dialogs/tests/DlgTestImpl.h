@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "controls/dialogs/DlgPeersImpl.h"
 #include "shell/tests/ShellFixtureImpl.h"
 #include "tarnc/PackMgr.h"
 #include "tarnw/Dialog.h"

@@ -11,6 +11,8 @@
 #include "controls/dialogs/DirCtlImpl.h"
 #include "controls/dialogs/DlgStdImpl.h"
 #include "controls/dialogs/tests/DlgTestImpl.h"
+#include "tarnw/DocMgr.h"
+#include "tarnw/Edit.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ std::string U8(const std::u16string& s) { return std::string(s.begin(), s.end())
 class Doc : public shelltest::Recorder {
  public:
   void* Msg(MSGDISPATCH) override {
-    if (idMsg == dlgpeer::MSG_DocFileGetDefExt) return const_cast<char16_t*>(u".vel");
+    if (idMsg == MSG_DocFileGetDefExt) return const_cast<char16_t*>(u".vel");
     return Recorder::Msg(idMsg, mp);
   }
 };
@@ -80,7 +82,7 @@ class FileDialogTest : public DlgTest {
   void Enter(IDlgCtl* host, const std::u16string& text) {
     IControl* edit = DlgChild(host, 1210);
     ASSERT_NE(edit, nullptr);
-    edit->Msg(dlgpeer::MSG_EditSetText, MpPtr(u""));
+    edit->Msg(MSG_EditSetText, MpPtr(u""));
     Click(host, 1210);
     Type(text + u"\r");
     Pump();
@@ -338,7 +340,7 @@ TEST_F(FileDialogTest, LongStartingPathRefused) {
       ASSERT_NE(d->DlgGetCtl(), nullptr);
       IControl* name = DlgChild(d->DlgGetCtl(), 1210);
       ASSERT_NE(name, nullptr);
-      EXPECT_EQ(std::u16string(static_cast<const char16_t*>(name->Msg(dlgpeer::MSG_EditGetText, 0))),
+      EXPECT_EQ(std::u16string(static_cast<const char16_t*>(name->Msg(MSG_EditGetText, 0))),
                 start.substr(base.size()));
       d->DlgGetCtl()->DlgEnd(0);
       Pump();

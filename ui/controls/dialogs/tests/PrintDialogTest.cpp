@@ -13,6 +13,7 @@
 #include "controls/dialogs/tests/DlgTestImpl.h"
 #include "draw/PrintMgrMImpl.h"
 #include "tarnc/Str.h"
+#include "tarnw/DocMgr.h"
 #include "tarnw/Edit.h"
 #include "tarnw/Label.h"
 
@@ -27,7 +28,7 @@ class Doc : public shelltest::Recorder {
  public:
   explicit Doc(const char16_t* path) : m_path(path) {}
   void* Msg(MSGDISPATCH) override {
-    if (idMsg == dlgpeer::MSG_DocFileGetPath) return const_cast<char16_t*>(m_path.c_str());
+    if (idMsg == MSG_DocFileGetPath) return const_cast<char16_t*>(m_path.c_str());
     return Recorder::Msg(idMsg, mp);
   }
   std::u16string m_path;

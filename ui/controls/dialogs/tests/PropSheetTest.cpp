@@ -4,11 +4,12 @@
 
 #include "controls/TreeListImpl.h"
 #include "controls/dialogs/DialogHostImpl.h"
-#include "controls/dialogs/DlgDocPeersImpl.h"
+#include "controls/dialogs/DlgPeersImpl.h"
 #include "controls/dialogs/DlgStdImpl.h"
 #include "controls/dialogs/PropSheetImpl.h"
 #include "controls/dialogs/tests/DlgTestImpl.h"
 #include "tarnc/Subscribe.h"
+#include "tarnw/DocMgr.h"
 #include "tarnw/PropSheet.h"
 #include "tarnw/SessionMgr.h"
 #include "tarnw/TagValue.h"
@@ -452,7 +453,7 @@ class DocPropsTest : public PropSheetTest {
   void SetUp() override {
     PropSheetTest::SetUp();
     doc.answer = [this](MSGID id, MPPTR) -> void* {
-      return id == docpeer::MSG_DocFileGetPath ? const_cast<char16_t*>(path.c_str()) : nullptr;
+      return id == MSG_DocFileGetPath ? const_cast<char16_t*>(path.c_str()) : nullptr;
     };
     Put(hCmdMgr, &cmd);
     if (SESSSETTINGS* s = Settings()) s->psMenuWidth = 0;
@@ -495,7 +496,7 @@ TEST_F(DocPropsTest, RunAndTitle) {
   IDialog* d = OpenProps(nullptr, &logs, {u"Properties", u"Fonts"});
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(Caption(), u"Document Properties: " + path);
-  EXPECT_EQ(doc.Count(docpeer::MSG_DocFileSetChanged), 1);
+  EXPECT_EQ(doc.Count(MSG_DocFileSetChanged), 1);
   EXPECT_EQ(cmd.Count(MSG_CtlShow), 1);
   EXPECT_EQ(cmd.Args(MSG_CtlShow)[0], 0u);
   EXPECT_EQ(sheet->PSGetMenuWidth(), 260);
@@ -565,17 +566,17 @@ TEST_F(DocPropsTest, DocumentClosing) {
   Owner other;
   auto* subs = GPObj<ISubscribe>(hSubscribe);
   ASSERT_NE(subs, nullptr);
-  subs->Msg(docpeer::MSG_EvtDocClosing, MpPtr(&other));
+  subs->Msg(dlgpeer::MSG_EvtDocClosing, MpPtr(&other));
   Pump();
   EXPECT_TRUE(Open(win));
-  subs->Msg(docpeer::MSG_EvtDocClosing, MpPtr(&doc));
+  subs->Msg(dlgpeer::MSG_EvtDocClosing, MpPtr(&doc));
   Pump();
   EXPECT_FALSE(Open(win));
   EXPECT_EQ(Settings()->psMenuWidth, 240);
   for (const PageLog& l : logs) EXPECT_EQ(l.destroyed, 1);
   EXPECT_EQ(logs[0].deactivated, 1);
   // The dialog left the list: a later closing reaches nothing.
-  subs->Msg(docpeer::MSG_EvtDocClosing, MpPtr(&doc));
+  subs->Msg(dlgpeer::MSG_EvtDocClosing, MpPtr(&doc));
   host = nullptr;
 }
 

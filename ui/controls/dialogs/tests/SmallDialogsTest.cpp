@@ -1,6 +1,6 @@
 // The preferences, about and text edit dialogs on the headless shell.
 #include "controls/dialogs/DialogHostImpl.h"
-#include "controls/dialogs/DlgDocPeersImpl.h"
+#include "controls/dialogs/DlgPeersImpl.h"
 #include "controls/dialogs/DlgStdImpl.h"
 #include "controls/dialogs/tests/DlgTestImpl.h"
 #include "tarnc/Str.h"
@@ -9,6 +9,8 @@
 #include "tarnc/XPMgr.h"
 #include "tarnw/Button.h"
 #include "tarnw/Container.h"
+#include "tarnw/Label.h"
+#include "tarnw/MLText.h"
 #include "tarnw/MakeMgr.h"
 #include "tarnw/SessionMgr.h"
 
@@ -29,7 +31,7 @@ class SmallDialogsTest : public DlgTest {
   }
   std::u16string Label(IMObject* host, uint32_t id) {
     IControl* c = DlgChild(host, id);
-    const auto* t = c ? static_cast<const char16_t*>(c->Msg(dlgpeer::MSG_LblGetText, 0)) : nullptr;
+    const auto* t = c ? static_cast<const char16_t*>(c->Msg(MSG_LblGetText, 0)) : nullptr;
     return t ? t : u"";
   }
   size_t Windows() {
@@ -178,11 +180,11 @@ class RtEditProbe : public CControl {
   RtEditProbe(IControl* parent, uint32_t id) : CControl(parent, id) { made.push_back(this); }
   ~RtEditProbe() override { std::erase(made, this); }
   void* Msg(MSGDISPATCH) override {
-    if (idMsg == dlgpeer::MSG_MLSetText) {
+    if (idMsg == MSG_MLSetText) {
       text = MPARMPTR(IStr*);
       return nullptr;
     }
-    if (idMsg == dlgpeer::MSG_MLGetText) return text;
+    if (idMsg == MSG_MLGetText) return text;
     return CControl::Msg(idMsg, mp);
   }
   void Type(const char16_t* s) {
@@ -212,7 +214,7 @@ class Entity : public Owner {
   static constexpr MSGID kSetText = 0x7201;
   Entity() {
     answer = [this](MSGID m, MPPTR mp) -> void* {
-      if (m == docpeer::MSG_EntGetDoc) return doc;
+      if (m == dlgpeer::MSG_EntGetDoc) return doc;
       if (m == MSG_DbId) return RtnU32(id);
       if (m == kSetText && mp) texts.emplace_back(reinterpret_cast<IStr*>(mp)->StrPtr());
       return nullptr;
@@ -292,27 +294,27 @@ TEST_F(TextEditTest, FollowsTheTarget) {
     ASSERT_NE(host, nullptr) << c.name;
     const wplat::WinId win = WinOf(host);
     RtEditProbe* ed = Editor();
-    docpeer::MSGS_EvtObjReplaced rep{&doc, 7};
+    dlgpeer::MSGS_EvtObjReplaced rep{&doc, 7};
     switch (c.event) {
       case 0:
-        Subs()->Msg(docpeer::MSG_EvtDocClosing, MpPtr(&doc));
+        Subs()->Msg(dlgpeer::MSG_EvtDocClosing, MpPtr(&doc));
         break;
       case 1:
-        Subs()->Msg(docpeer::MSG_EvtObjErased, MpPtr(&ent));
+        Subs()->Msg(dlgpeer::MSG_EvtObjErased, MpPtr(&ent));
         break;
       case 2:
         index[7] = nullptr;
-        Subs()->Msg(docpeer::MSG_EvtObjReplaced, MpPtr(&rep));
+        Subs()->Msg(dlgpeer::MSG_EvtObjReplaced, MpPtr(&rep));
         break;
       case 3:
         index[7] = &other;
-        Subs()->Msg(docpeer::MSG_EvtObjReplaced, MpPtr(&rep));
+        Subs()->Msg(dlgpeer::MSG_EvtObjReplaced, MpPtr(&rep));
         break;
       case 4:
-        Subs()->Msg(docpeer::MSG_EvtDocClosing, MpPtr(&otherDoc));
+        Subs()->Msg(dlgpeer::MSG_EvtDocClosing, MpPtr(&otherDoc));
         break;
       case 5:
-        Subs()->Msg(docpeer::MSG_EvtObjErased, MpPtr(&other));
+        Subs()->Msg(dlgpeer::MSG_EvtObjErased, MpPtr(&other));
         break;
     }
     if (!c.ends) {
@@ -335,7 +337,7 @@ TEST_F(TextEditTest, FollowsTheTarget) {
   }
   // Every dialog left the subscription list.
   ent.got.clear();
-  Subs()->Msg(docpeer::MSG_EvtObjErased, MpPtr(&ent));
+  Subs()->Msg(dlgpeer::MSG_EvtObjErased, MpPtr(&ent));
   EXPECT_TRUE(ent.got.empty());
 }
 
@@ -360,10 +362,10 @@ TEST_F(TextEditTest, EditAnotherEntity) {
   ASSERT_EQ(second.texts.size(), 1u);
   EXPECT_EQ(second.texts[0], u"Hallway");
   // Erasing the first entity no longer matters; erasing the second ends it.
-  Subs()->Msg(docpeer::MSG_EvtObjErased, MpPtr(&ent));
+  Subs()->Msg(dlgpeer::MSG_EvtObjErased, MpPtr(&ent));
   EXPECT_TRUE(Open(WinOf(host)));
   const wplat::WinId win = WinOf(host);
-  Subs()->Msg(docpeer::MSG_EvtObjErased, MpPtr(&second));
+  Subs()->Msg(dlgpeer::MSG_EvtObjErased, MpPtr(&second));
   Pump();
   EXPECT_FALSE(Open(win));
   text2->Release();
@@ -378,7 +380,7 @@ TEST_F(SmallDialogsTest, TextEditTyping) {
   ASSERT_NE(host, nullptr);
   IControl* ed = DlgChild(host, 600);
   ASSERT_NE(ed, nullptr);
-  EXPECT_EQ(ed->Msg(dlgpeer::MSG_MLGetText, 0), text);
+  EXPECT_EQ(ed->Msg(MSG_MLGetText, 0), text);
   Type(u"abc");
   Pump();
   ASSERT_FALSE(ent.texts.empty());
@@ -411,7 +413,7 @@ TEST_F(SmallDialogsTest, TextEditNeedsAnEditor) {
   }
   EXPECT_EQ(Windows(), before);
   target.got.clear();
-  GPObj<ISubscribe>(hSubscribe)->Msg(docpeer::MSG_EvtObjErased, MpPtr(&target));
+  GPObj<ISubscribe>(hSubscribe)->Msg(dlgpeer::MSG_EvtObjErased, MpPtr(&target));
   EXPECT_TRUE(target.got.empty());
   s->Release();
 }

@@ -2,6 +2,8 @@
 // templates on the headless shell, driven by clicks and keys.
 #include "controls/dialogs/DlgStdImpl.h"
 #include "controls/dialogs/tests/DlgTestImpl.h"
+#include "tarnw/Label.h"
+#include "tarnw/MLText.h"
 
 namespace {
 
@@ -13,7 +15,7 @@ class StdDialogsTest : public DlgTest {
   IDlgCtl* Host(IDialog* d) { return d ? d->DlgGetCtl() : nullptr; }
   const char16_t* LabelText(IMObject* host, uint32_t id) {
     IControl* c = DlgChild(host, id);
-    return c ? static_cast<const char16_t*>(c->Msg(dlgpeer::MSG_LblGetText, 0)) : nullptr;
+    return c ? static_cast<const char16_t*>(c->Msg(MSG_LblGetText, 0)) : nullptr;
   }
   void CloseBox(IMObject* host) {
     const RECT outer = *AsControl(host)->CtlGetRect();
@@ -181,7 +183,7 @@ TEST_F(StdDialogsTest, Status) {
   ASSERT_NE(host, nullptr);
   IControl* text = DlgChild(host, 500);
   ASSERT_NE(text, nullptr);
-  auto* str = static_cast<IStr*>(text->Msg(dlgpeer::MSG_MLGetText, 0));
+  auto* str = static_cast<IStr*>(text->Msg(MSG_MLGetText, 0));
   ASSERT_NE(str, nullptr);
   std::u16string expect;
   for (int i = 1; i <= 17; ++i) {

@@ -97,7 +97,7 @@ TEST_F(SplitterTest, RegistersWithTheSheetAndAnswersItsMessages) {
   page->Msg(MSG_PSSetPath, MpPtr(u"/tmp/a.cpp"));
   page->Msg(MSG_CtlSetTooltip, MpPtr(u"tip"));
   EXPECT_EQ(sheet->selected, (std::vector<std::u16string>{u"/tmp/a.cpp", u"tip"}));
-  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(page->Msg(sppeer::MSG_CtlGetTooltip, 0))), u"tip");
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(page->Msg(MSG_CtlGetTooltip, 0))), u"tip");
   // An editor's new path reaches the sheet's tree at the page's own entry.
   page->Sections()[0].editor->Msg(MSG_CtlSetDocPath, MpPtr(u"/tmp/b.h"));
   ASSERT_EQ(sheet->items.size(), 1u);

@@ -21,17 +21,28 @@
 #include "Xvfb.h"
 #include "platform/X11ClipboardImpl.h"
 #include "platform/X11PlatformImpl.h"
+#include "shell/tests/PumpImpl.h"
 #include "shell/tests/ShellFixtureImpl.h"
 
 namespace cliptest {
 
-inline vtest::Xvfb* SharedXvfb(std::string* error) {
-  static vtest::Xvfb server;
-  static bool started = false;
-  static std::string failure;
-  if (!started && failure.empty() && server.Start(1024, 768, &failure)) started = true;
-  *error = failure;
-  return started ? &server : nullptr;
+// UTF-8 of text of the basic plane, written here so that what xclip reads
+// is judged apart from our own converters.
+inline std::string Utf8(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
 }
 
 class X11Shell : public ::testing::Test {
@@ -43,7 +54,7 @@ class X11Shell : public ::testing::Test {
 
   void SetUp() override {
     std::string error;
-    xvfb = SharedXvfb(&error);
+    xvfb = vtest::SharedXvfb(&error);
     ASSERT_NE(xvfb, nullptr) << error;
     ASSERT_FALSE(vtest::FindTool("xclip").empty())
         << "xclip is missing: install the package xclip (scripts/deps.sh)";
@@ -68,14 +79,9 @@ class X11Shell : public ::testing::Test {
   IMObject* Wm() { return pgp[hWinMgr]; }
   void* Send(MSGID id, MPPTR mp = 0) { return Wm()->Msg(id, mp); }
 
-  // One round of our loop: events and posted work.
+  // Our loop for ms: events and posted work.
   void PumpFor(int ms) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
-      wplat::Event e;
-      if (x11->WaitEvent(&e, 10)) shell::DispatchOne(e);
-      shell::DrainMainQueue();
-    }
+    shelltest::PumpHostUntil([] { return true; }, ms, 0);
   }
 
   // xclip -o of the type while our loop serves the request; false when xclip failed.
