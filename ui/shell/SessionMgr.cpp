@@ -4,6 +4,7 @@
 #include "shell/MakersImpl.h"
 #include "shell/SessionMgrImpl.h"
 #include "tarnc/Metadata.h"
+#include "tarnw/UIStyleMgr.h"
 #include "tarnw/WinMgr.h"
 #include "tarnw/Window.h"
 
@@ -206,7 +207,7 @@ void* CSessionMgr::OnLoad() {
   ReadText(text);
   text->Release();
   if (m_set.rolloverDelay == 1) m_set.rolloverDelay = 400;
-  if (IMObject* styles = pgp[hUIStyleMgr]) styles->Msg(MSGC_UIS | 0x07, MpPtr(m_set.uiStyleName->StrPtr()));
+  if (IMObject* styles = pgp[hUIStyleMgr]) styles->Msg(MSG_UIStyleSelect, MpPtr(m_set.uiStyleName->StrPtr()));
   return nullptr;
 }
 

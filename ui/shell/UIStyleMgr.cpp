@@ -7,24 +7,10 @@
 #include "tarnc/Metadata.h"
 #include "tarnw/Control.h"
 #include "tarnw/SessionMgr.h"
+#include "tarnw/TreeList.h"
 #include "tarnw/Window.h"
 
 namespace {
-
-// The list control of the style page.
-constexpr MSGID MSG_TreeClear = 17921;
-constexpr MSGID MSG_TreeAddItem = 17922;
-constexpr MSGID MSG_TreeSetSel = 17925;
-constexpr MSGID MSG_TreeFindText = 17927;
-
-struct MSGS_TreeAddItem {
-  const char16_t* text;
-  void* value;
-  void* image;
-  int32_t level;
-  uint32_t flags;
-};
-static_assert(sizeof(MSGS_TreeAddItem) == 32 && offsetof(MSGS_TreeAddItem, flags) == 28);
 
 // The two spare colour words of each special part, 11 to 16.
 constexpr uint32_t kDarkExtras[UIS_SPECIALS][2] = {{0xFF404040u, 0xFF202020u}, {0xFF404040u, 0xFF202020u},

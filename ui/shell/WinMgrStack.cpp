@@ -5,19 +5,9 @@
 #include "shell/WinMgrImpl.h"
 #include "tarnw/Draw.h"
 #include "tarnw/Tooltip.h"
+#include "tarnw/UIStyleMgr.h"
 
 namespace {
-
-// The drawing interface's ids the frames are drawn with.
-constexpr MSGID kDrawSetPenColor = 2048;
-constexpr MSGID kDrawRect = 2062;
-constexpr MSGID kDrawImage = 2170;
-
-struct DrawImageRec {
-  IMObject* image;
-  int32_t x;
-  int32_t y;
-};
 
 // Caption-button images and tooltips of the framework's resources.
 constexpr uint32_t kImgClose = 2, kImgMax = 39, kImgRestore = 40, kImgMin = 33;
@@ -296,22 +286,22 @@ void* CWinMgr::OnDrawFrame(const MSGS_WMgrDrawFrame* p) {
   int32_t r[4] = {p->rect[0], p->rect[1], p->rect[2], p->rect[3]};
   IMObject* draw = p->draw;
   if ((p->kind == WINTYPE_DOCUMENT || p->kind == WINTYPE_EMBEDDED) && p->ownFrame) {
-    draw->Msg(kDrawSetPenColor, 0xFF000000u);
-    draw->Msg(kDrawRect, MpPtr(r));
+    draw->Msg(MSG_DrawSetPenColor, 0xFF000000u);
+    draw->Msg(MSG_DrawRect, MpPtr(r));
     uint32_t colour = static_cast<uint32_t>(p->colour);
     if (p->document) colour = p->document == pgp[hCurDoc] ? 0x7B : 0x7A;
-    draw->Msg(kDrawSetPenColor, colour);
+    draw->Msg(MSG_DrawSetPenColor, colour);
     for (int i = 0; i < 2; ++i) {
       r[0] += 1, r[1] += 1, r[2] -= 1, r[3] -= 1;
-      draw->Msg(kDrawRect, MpPtr(r));
+      draw->Msg(MSG_DrawRect, MpPtr(r));
     }
     if (p->kind == WINTYPE_DOCUMENT) {
       MSGS_WMgrDrawCaptionButtons b{p->window, p->draw, p->rect, p->colour, p->maximised};
       OnDrawCaptionButtons(&b);
     }
   } else if (p->kind == WINTYPE_POPUP || p->kind == WINTYPE_TOOLTIP || p->kind == WINTYPE_TOPMOST) {
-    draw->Msg(kDrawSetPenColor, 0xFF000000u);
-    draw->Msg(kDrawRect, MpPtr(r));
+    draw->Msg(MSG_DrawSetPenColor, 0xFF000000u);
+    draw->Msg(MSG_DrawRect, MpPtr(r));
   }
   return IM_RTN_NOTHING;
 }
@@ -326,19 +316,17 @@ void* CWinMgr::OnDrawCaptionButtons(const MSGS_WMgrDrawCaptionButtons* p) {
   const int32_t x = p->rect[2] - 23 - inset;
   const bool styled = !shell::Session().mainMenu;
   IMObject* styles = pgp[hUIStyleMgr];
-  struct {
-    IControl* window;
-    int32_t* area;
-  } styleRec{p->window, area};
-  if (styled && styles) styles->Msg(15895, MpPtr(&styleRec));
+  RECT box{area[0], area[1], area[2], area[3]};
+  const MSGS_UIStyleDrawChildren styleRec{p->window, &box};
+  if (styled && styles) styles->Msg(MSG_UIStyleGroupBack, MpPtr(&styleRec));
   if (x < left) return IM_RTN_NOTHING;
   IMObject* rsc = pgp[hRscMgr];
   auto image = [&](uint32_t id, int32_t at) {
     if (!rsc) return;
-    IMObject* img = static_cast<IMObject*>(rsc->Msg(MSG_RscGetObject, MpU32(id)));
+    auto* img = static_cast<IImage*>(rsc->Msg(MSG_RscGetObject, MpU32(id)));
     if (!img) return;
-    DrawImageRec r{img, at, imageTop};
-    p->draw->Msg(kDrawImage, MpPtr(&r));
+    MSGS_DrawImage r{img, at, imageTop};
+    p->draw->Msg(MSG_DrawImage, MpPtr(&r));
   };
   image(kImgClose, x);
   if (x - 20 >= left) image(p->maximised ? kImgRestore : kImgMax, x - 20);

@@ -3,11 +3,9 @@
 
 #include "draw/fonts/IntFontsImpl.h"
 #include "tarnc/SystemM.h"
+#include "tarnw/SessionMgr.h"
 
 namespace {
-
-constexpr MSGID MSG_SessGetDefaultFont = MSGC_SESS | 0x06;
-constexpr MSGID MSG_SessResolveFont = MSGC_SESS | 0x07;
 
 constexpr const char16_t* kFaceNames[] = {u"unicode.ttf", u"verdana.ttf",    u"arial.ttf",
                                           u"trebuc.ttf",  u"DejaVuSans.ttf", u"DejaVuSansMono.ttf"};

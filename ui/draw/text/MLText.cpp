@@ -1,12 +1,11 @@
 // The multi-line text control: line layout, painting, the scroll bar and
 // the text, shared with the edit.
 #include <algorithm>
-#include <new>
 
 #include "draw/text/MLTextImpl.h"
+#include "draw/text/TextCtlMakeImpl.h"
 #include "draw/text/TextCtlMathImpl.h"
 #include "tarnw/Draw.h"
-#include "tarnw/MakeMgr.h"
 #include "tarnw/WinMgr.h"
 
 using textctl::Add;
@@ -17,7 +16,6 @@ namespace {
 constexpr uint32_t kBackColour = 114, kTextColour = 115, kSelColour = 116, kSelTextColour = 117,
                    kCaretColour = 51;
 constexpr int32_t kFrameStyle = 5;
-constexpr uint32_t kBarId = 2;
 constexpr char16_t kCR = 13, kLF = 10;
 
 }  // namespace
@@ -32,12 +30,7 @@ CMLText::CMLText(IControl* parent, uint32_t id, IStr* text) : CControl(parent, i
     m_pText = MakeStr();
     m_fOwnsText = true;
   }
-  static const CTRLLOC kBarLoc{CTRLLOC_RIGHT, 0, 0, 0, 0, 20};
-  m_pBar = MakeScrollBar(Ctl(), kBarId, &kBarLoc);
-  if (m_pBar) {
-    m_pBar->CtlSetNotify(this);
-    m_pBar->CtlShow(false);
-  }
+  m_bar.Make(this);
 }
 
 CMLText::~CMLText() {
@@ -73,21 +66,14 @@ void* CMLText::Msg(MSGDISPATCH) {
     case MSG_MLSetSelection:
       return IsEdit() ? OnSetSelection(MPARMPTR(const MSGS_MLSetSelection*)) : IM_RTN_NOTHING;
     case MSG_MLSetTopLine:
-      return OnSetTopLine(MPARMINT);
+      return OnScrollTo(m_bar.SetTop(MPARMINT));
     case MSG_ScrollChanged:
-      return OnScrolled();
+      return OnScrollTo(m_bar.Scrolled(m_first));
   }
   MSGFWDBASE(CControl);
 }
 
 int32_t CMLText::Length() const { return m_pText ? static_cast<int32_t>(m_pText->StrLen()) : 0; }
-
-void CMLText::Clamp() {
-  const int32_t n = Length();
-  m_start = std::clamp(m_start, 0, n);
-  m_end = std::clamp(m_end, m_start, n);
-  m_anchor = std::clamp(m_anchor, 0, n);
-}
 
 void CMLText::Paint() { OnDrawML(); }
 
@@ -95,7 +81,7 @@ void* CMLText::OnLocateML(void* arg) {
   CControl::OnLocate(arg);
   m_rcInner = {Add(m_rcOuter.left, 2), Add(m_rcOuter.top, 2), Sub(m_rcOuter.right, 2),
                Sub(m_rcOuter.bottom, 2)};
-  m_rcInnerBase = m_rcInner;
+  m_bar.Located(m_rcInner);
   return IM_RTN_NOTHING;
 }
 
@@ -107,7 +93,7 @@ void* CMLText::OnSetText(IStr* text) {
     m_pText = MakeStr();
     m_fOwnsText = true;
   }
-  Collapse(0);
+  m_sel.Collapse(0);
   m_caretX = 0;
   m_first = 0;
   Layout();
@@ -117,32 +103,15 @@ void* CMLText::OnSetText(IStr* text) {
 void* CMLText::OnSetSelection(const MSGS_MLSetSelection* r) {
   if (!r) return IM_RTN_NOTHING;
   const int32_t n = Length();
-  m_end = (r->end >= 0 && r->end <= n) ? r->end : n;
-  m_start = m_anchor = std::clamp(r->start, 0, m_end);
+  m_sel.end = (r->end >= 0 && r->end <= n) ? r->end : n;
+  m_sel.start = m_sel.anchor = std::clamp(r->start, 0, m_sel.end);
   return IM_RTN_NOTHING;
 }
 
-void* CMLText::OnSetTopLine(int32_t line) {
-  m_first = std::max(line, 0);
-  if (m_pBar) m_pBar->ScrollSetPos(static_cast<double>(m_first));
+void* CMLText::OnScrollTo(int32_t first) {
+  m_first = first;
   Paint();
   return IM_RTN_NOTHING;
-}
-
-void* CMLText::OnScrolled() {
-  if (m_pBar) m_first = std::max(static_cast<int32_t>(m_pBar->ScrollGetPos()), 0);
-  Paint();
-  return IM_RTN_NOTHING;
-}
-
-void CMLText::ShowBar(bool show) {
-  if (!m_pBar) return;
-  if (show == m_fBarShown) return;
-  m_fBarShown = show;
-  m_pBar->CtlShow(show);
-  m_rcInner = m_rcInnerBase;
-  // A shown bar docks at the right of the inner rectangle and narrows it.
-  if (show && m_fLocated) m_pBar->CtlResize(&m_rcInner);
 }
 
 void CMLText::Layout() {
@@ -166,9 +135,9 @@ void CMLText::Layout() {
     if (i >= n) break;
     i += (t[i] == kCR && i + 1 < n && t[i + 1] == kLF) ? 2 : 1;
   }
-  if (m_total > m_nVisible && m_pBar) {
-    m_pBar->ScrollSetRangeQuiet(static_cast<double>(std::max(m_total - rows, 0)));
-    m_pBar->ScrollSetPos(static_cast<double>(m_first));
+  if (IScrollBarCtl* bar = m_bar.Get(); bar && m_total > m_nVisible) {
+    bar->ScrollSetRangeQuiet(static_cast<double>(std::max(m_total - rows, 0)));
+    bar->ScrollSetPos(static_cast<double>(m_first));
     ShowBar(true);
   } else {
     ShowBar(false);
@@ -208,12 +177,12 @@ void* CMLText::OnDrawML() {
   draw->Msg(MSG_DrawClipRect, MpPtr(&m_rcInner));
   for (int32_t i = 0; i < m_nVisible; ++i) {
     const int32_t ls = m_lineStart[i], len = LayLine(draw, i, m_box.left);
-    if (ls <= m_start && m_start <= ls + len) {
-      m_caretX = Sub(m_pos[static_cast<size_t>(m_start - ls)], 1);
+    if (ls <= m_sel.start && m_sel.start <= ls + len) {
+      m_caretX = Sub(m_pos[static_cast<size_t>(m_sel.start - ls)], 1);
       m_caretY = m_box.bottom;
     }
     // The line in three parts: before, inside and after the selection.
-    const int32_t s = std::clamp(m_start - ls, 0, len), e = std::clamp(m_end - ls, 0, len);
+    const int32_t s = std::clamp(m_sel.start - ls, 0, len), e = std::clamp(m_sel.end - ls, 0, len);
     const int32_t y = Sub(m_box.bottom, 2);
     draw->Msg(MSG_DrawSetTextColor, MpU32(m_clr3));
     DrawPart(draw, ls, ls + s, m_pos[0], y);
@@ -234,12 +203,12 @@ void* CMLText::OnDrawML() {
   }
   draw->Msg(MSG_DrawClipPop, 0);
 
-  if (m_fHighlighted && m_start == m_end && m_caretY >= 0) {
+  if (m_fHighlighted && m_sel.start == m_sel.end && m_caretY >= 0) {
     const RECT caret{m_caretX, Sub(m_caretY, 16), m_caretX, m_caretY};
     draw->Msg(MSG_DrawSetFillColor, MpU32(kCaretColour));
     draw->Msg(MSG_DrawFillRect, MpPtr(&caret));
   }
-  if (m_pBar && m_fBarShown) m_pBar->CtlDraw();
+  if (m_bar.Shown()) m_bar.Get()->CtlDraw();
   MSGS_DrawFrame3D frame{kFrameStyle, &m_rcOuter};
   draw->Msg(MSG_DrawFrame3D, MpPtr(&frame));
   Msg(MSG_CtlRefresh, 0);
@@ -247,47 +216,17 @@ void* CMLText::OnDrawML() {
 }
 
 IMLTextCtl* MakeMLText(IControl* parent, uint32_t id, const CTRLLOC* loc, IStr* text) {
-  auto* c = new (std::nothrow) CMLText(parent, id, text);
-  if (!c) return nullptr;
-  if (!c->Complete()) {
-    c->Release();
-    return nullptr;
-  }
-  if (loc) c->Ctl()->CtlSetLoc(loc);
-  return c->ML();
+  return textctl::Make<CMLText>(parent, id, loc, text);
 }
 
 IMLTextCtl* MakeMLEdit(IControl* parent, uint32_t id, const CTRLLOC* loc, IStr* text) {
-  auto* c = new (std::nothrow) CMLEdit(parent, id, text);
-  if (!c) return nullptr;
-  if (!c->Complete()) {
-    c->Release();
-    return nullptr;
-  }
-  if (loc) c->Ctl()->CtlSetLoc(loc);
-  return c->ML();
+  return textctl::Make<CMLEdit>(parent, id, loc, text);
 }
-
-namespace {
-
-template <IMLTextCtl* (*Make)(IControl*, uint32_t, const CTRLLOC*, IStr*)>
-IControl* FromTemplate(const char16_t** cursor, IControl** parent) {
-  if (!cursor || !*cursor) return nullptr;
-  const char16_t* p = *cursor;
-  int32_t id = 0;
-  CTRLLOC loc{};
-  if (!MakeScanHead(&p, &id, &loc)) return nullptr;
-  IMLTextCtl* c = Make(parent ? *parent : nullptr, static_cast<uint32_t>(id), &loc, nullptr);
-  if (c) *cursor = p;
-  return c;
-}
-
-}  // namespace
 
 IControl* MakeMLEditFromTemplate(const char16_t** cursor, IControl** parent) {
-  return FromTemplate<MakeMLEdit>(cursor, parent);
+  return textctl::FromTemplate<MakeMLEdit>(cursor, parent);
 }
 
 IControl* MakeMLTextFromTemplate(const char16_t** cursor, IControl** parent) {
-  return FromTemplate<MakeMLText>(cursor, parent);
+  return textctl::FromTemplate<MakeMLText>(cursor, parent);
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "draw/text/TextCtlBarImpl.h"
+#include "draw/text/TextCtlSelImpl.h"
 #include "tarnw/ScrollBar.h"
 #include "tarnw/TextControls.h"
 
@@ -23,14 +25,14 @@ class CMLText : public CControl {
   IMLTextCtl* ML() noexcept { return static_cast<IMLTextCtl*>(Ctl()); }
   bool Complete() const noexcept { return m_pText != nullptr; }
 
-  int32_t SelStart() const noexcept { return m_start; }
-  int32_t SelEnd() const noexcept { return m_end; }
-  int32_t Anchor() const noexcept { return m_anchor; }
+  int32_t SelStart() const noexcept { return m_sel.start; }
+  int32_t SelEnd() const noexcept { return m_sel.end; }
+  int32_t Anchor() const noexcept { return m_sel.anchor; }
   int32_t FirstLine() const noexcept { return m_first; }
   int32_t VisibleLines() const noexcept { return m_nVisible; }
   int32_t LineStart(int32_t i) const noexcept { return m_lineStart[static_cast<size_t>(i)]; }
   int32_t LineLength(int32_t i) const noexcept { return m_lineLen[static_cast<size_t>(i)]; }
-  IScrollBarCtl* Bar() noexcept { return m_pBar; }
+  IScrollBarCtl* Bar() noexcept { return m_bar.Get(); }
 
  protected:
   // What the edit does differently.
@@ -42,8 +44,7 @@ class CMLText : public CControl {
 
   void Paint();
   int32_t Length() const;
-  void Clamp();
-  void Collapse(int32_t at) { m_start = m_end = m_anchor = at; }
+  void Clamp() { m_sel.Clamp(Length()); }
 
  private:
   void* OnLocateML(void* arg);
@@ -52,15 +53,13 @@ class CMLText : public CControl {
   void* OnKeyML(uint32_t key);
   void* OnSetText(IStr* text);
   void* OnSetSelection(const MSGS_MLSetSelection* r);
-  void* OnSetTopLine(int32_t line);
-  void* OnScrolled();
-  // Shows or hides the scroll bar; a shown bar narrows the inner rectangle.
-  void ShowBar(bool show);
+  // Shows the text from line `first` on.
+  void* OnScrollTo(int32_t first);
+  void ShowBar(bool show) { m_bar.Show(show, &m_rcInner, m_fLocated); }
   // MLTextInput.cpp: mouse and keys.
   bool NavigateKey(uint32_t key);
   bool EditKey(uint32_t key);
   void LineUp();
-  void DeleteSel();
   void Print();
   // The text index a point lands on, from the last layout.
   int32_t Hit(int32_t x, int32_t y);
@@ -71,10 +70,8 @@ class CMLText : public CControl {
   IStr* m_pText = nullptr;
   bool m_fOwnsText = false;
   bool m_fReadOnly = false;
-  IScrollBarCtl* m_pBar = nullptr;  // a child, owned through the child list
-  bool m_fBarShown = false;
-  RECT m_rcInnerBase{};  // the inner rectangle without the bar
-  int32_t m_start = 0, m_end = 0, m_anchor = 0;
+  textctl::Bar m_bar;
+  textctl::Sel m_sel;
   int32_t m_caretX = -1, m_caretY = -1;
   int32_t m_lineH = 0;
   RECT m_box{};

@@ -4,22 +4,19 @@
 
 #include "draw/text/MLTextImpl.h"
 #include "draw/text/TextCtlMathImpl.h"
+#include "draw/text/TextCtlWMgrImpl.h"
 #include "tarnw/Draw.h"
 #include "tarnw/Edit.h"
 #include "tarnw/PrintMgr.h"
 #include "tarnw/WinMgr.h"
 
+using textctl::ShiftDown;
+using textctl::WMgr;
+
 namespace {
 
 constexpr uint32_t kCtrlA = 1, kCtrlC = 3, kCtrlP = 16, kCtrlV = 22, kCtrlX = 24;
 constexpr uint32_t kF8 = 0xF108;
-
-IMObject* WMgr() { return pgp[hWinMgr]; }
-
-bool ShiftDown() {
-  IMObject* wm = WMgr();
-  return wm && AsBool(wm->Msg(MSG_WMgrIsShiftDown, 0));
-}
 
 void SetArrow() {
   if (IMObject* wm = WMgr()) wm->Msg(MSG_WMgrSetCursor, WMCSR_ARROW);
@@ -61,27 +58,17 @@ void* CMLText::OnMouseML(const MOUSEPKT* pkt) {
     case MOUSE_LDOWN: {
       if (IMObject* wm = WMgr()) wm->Msg(MSG_WMgrSetFocusCtl, MpPtr(this));
       if (IsEdit()) m_fHighlighted = true;
-      Collapse(Hit(pkt->x, pkt->y));
+      m_sel.Collapse(Hit(pkt->x, pkt->y));
       Paint();
       break;
     }
     case MOUSE_LDRAG: {
-      const int32_t hit = Hit(pkt->x, pkt->y);
-      if (hit < m_anchor && hit != m_start) {
-        m_start = hit;
-        m_end = m_anchor;
-      } else if (hit > m_anchor && hit != m_end) {
-        m_start = m_anchor;
-        m_end = hit;
-      } else if (hit == m_anchor) {
-        Collapse(hit);
-      }
+      m_sel.DragTo(Hit(pkt->x, pkt->y));
       Paint();
       break;
     }
     case MOUSE_LDBLCLK:
-      m_start = m_anchor = 0;
-      m_end = Length();
+      m_sel.All(Length());
       Ctl()->CtlChanged(true);
       break;
     default:
@@ -89,12 +76,6 @@ void* CMLText::OnMouseML(const MOUSEPKT* pkt) {
   }
   SetArrow();
   return IM_RTN_NOTHING;
-}
-
-void CMLText::DeleteSel() {
-  if (m_end > m_start)
-    m_pText->StrDelete(static_cast<uint32_t>(m_start), static_cast<uint32_t>(m_end - m_start));
-  m_end = m_anchor = m_start;
 }
 
 void CMLText::Print() {
@@ -111,19 +92,18 @@ void CMLText::LineUp() {
   // The caret's line: a caret at a line's first character is on that line.
   int32_t k = 0;
   for (int32_t i = 1; i < m_nVisible; ++i)
-    if (m_lineStart[i] <= m_start) k = i;
+    if (m_lineStart[i] <= m_sel.start) k = i;
   if (k == 0) return;
   const int32_t c = m_lineStart[k], d = m_lineStart[k - 1];
-  const int32_t col = m_start - c;
-  Collapse(col <= m_lineLen[k - 1] ? d + col : d + m_lineLen[k - 1]);
+  const int32_t col = m_sel.start - c;
+  m_sel.Collapse(col <= m_lineLen[k - 1] ? d + col : d + m_lineLen[k - 1]);
 }
 
 bool CMLText::NavigateKey(uint32_t key) {
   const int32_t n = Length();
   switch (key) {
     case kCtrlA:
-      m_start = m_anchor = 0;
-      m_end = n;
+      m_sel.All(n);
       return true;
     case kCtrlC:
       return true;
@@ -133,34 +113,26 @@ bool CMLText::NavigateKey(uint32_t key) {
     case KEY_DOWN:
     case KEY_RIGHT:
       if (ShiftDown()) {
-        if (m_start < m_anchor) {
-          ++m_start;
-        } else if (m_end < n) {
-          ++m_end;
-        }
+        m_sel.ShiftRight(n);
       } else {
-        Collapse(std::min(m_start + 1, n));
+        m_sel.Collapse(std::min(m_sel.start + 1, n));
       }
       return true;
     case KEY_LEFT:
       if (ShiftDown()) {
-        if (m_anchor < m_end) {
-          --m_end;
-        } else if (m_start > 0) {
-          --m_start;
-        }
-      } else if (m_start > 0) {
-        Collapse(m_start - 1);
+        m_sel.ShiftLeft();
+      } else if (m_sel.start > 0) {
+        m_sel.Collapse(m_sel.start - 1);
       }
       return true;
     case KEY_HOME:
-      Collapse(0);
+      m_sel.Collapse(0);
       return true;
     case KEY_END:
-      Collapse(n);
+      m_sel.Collapse(n);
       return true;
     case kF8:
-      m_anchor = m_end = m_start;
+      m_sel.Collapse(m_sel.start);
       return true;
   }
   return false;
@@ -170,13 +142,13 @@ bool CMLText::NavigateKey(uint32_t key) {
 bool CMLText::EditKey(uint32_t key) {
   switch (key) {
     case KEY_BACK:
-      if (m_start < m_end) {
-        DeleteSel();
+      if (m_sel.start < m_sel.end) {
+        m_sel.DeleteFrom(m_pText);
         return true;
       }
-      if (m_start == 0) return false;
-      Collapse(m_start - 1);
-      m_pText->StrDelete(static_cast<uint32_t>(m_start), 1);
+      if (m_sel.start == 0) return false;
+      m_sel.Collapse(m_sel.start - 1);
+      m_pText->StrDelete(static_cast<uint32_t>(m_sel.start), 1);
       return true;
     case KEY_TAB:
     case kCtrlV:
@@ -184,9 +156,9 @@ bool CMLText::EditKey(uint32_t key) {
     case KEY_ESC:
       return false;
     case KEY_ENTER: {
-      DeleteSel();
-      m_pText->StrInsertChar(u'\n', m_start);
-      Collapse(m_start + 1);
+      m_sel.DeleteFrom(m_pText);
+      m_pText->StrInsertChar(u'\n', m_sel.start);
+      m_sel.Collapse(m_sel.start + 1);
       if (m_total > m_nVisible) ++m_first;
       if (IsEdit() && m_pNotify) {
         MSGS_EditText r{m_pText->StrPtr(), Ctl()};
@@ -198,18 +170,18 @@ bool CMLText::EditKey(uint32_t key) {
       Print();
       return false;
     case KEY_DELETE:
-      if (m_start < m_end) {
-        DeleteSel();
+      if (m_sel.start < m_sel.end) {
+        m_sel.DeleteFrom(m_pText);
         return true;
       }
-      if (m_start >= Length()) return false;
-      m_pText->StrDelete(static_cast<uint32_t>(m_start), 1);
+      if (m_sel.start >= Length()) return false;
+      m_pText->StrDelete(static_cast<uint32_t>(m_sel.start), 1);
       return true;
   }
   if (!IsTyped(key)) return false;
-  DeleteSel();
-  m_pText->StrInsertChar(static_cast<char16_t>(key), m_start);
-  Collapse(m_start + 1);
+  m_sel.DeleteFrom(m_pText);
+  m_pText->StrInsertChar(static_cast<char16_t>(key), m_sel.start);
+  m_sel.Collapse(m_sel.start + 1);
   return true;
 }
 

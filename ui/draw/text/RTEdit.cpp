@@ -1,13 +1,12 @@
 // The wrapping edit control: the text, painting with word wrap, the glyph
 // boxes of the last paint and the scroll bar.
 #include <algorithm>
-#include <new>
 
 #include "draw/text/RTEditImpl.h"
+#include "draw/text/TextCtlMakeImpl.h"
 #include "draw/text/TextCtlMathImpl.h"
 #include "tarnw/Draw.h"
 #include "tarnw/Font.h"
-#include "tarnw/MakeMgr.h"
 
 using textctl::Add;
 using textctl::Sub;
@@ -15,7 +14,6 @@ using textctl::Sub;
 namespace {
 
 constexpr uint32_t kBackColour = 0xFFFFFFFFu;
-constexpr uint32_t kBarId = 2;
 constexpr char16_t kLF = 10;
 
 }  // namespace
@@ -25,15 +23,8 @@ CRTEdit::CRTEdit(IControl* parent, uint32_t id, IStr* text)
   m_clr4 = kBackColour;
   if (IMObject* fonts = pgp[hIntFontMgr])
     m_pFont = static_cast<IMObject*>(fonts->Msg(IntFontMgrMsg::MSG_FontOpen, 0));
-  static const CTRLLOC kBarLoc{CTRLLOC_RIGHT, 0, 0, 0, 0, 20};
-  m_pBar = MakeScrollBar(Ctl(), kBarId, &kBarLoc);
-  if (m_pBar) {
-    m_pBar->CtlSetNotify(this);
-    m_pBar->ScrollSetPos(0.0);
-    m_pBar->ScrollSetRangeQuiet(1.0);
-    m_pBar->ScrollSetPage(8.0);
-    m_pBar->CtlShow(false);
-  }
+  static const textctl::Bar::Start kBarStart{0.0, 1.0, 8.0};
+  m_bar.Make(this, &kBarStart);
   if (text) OnSetText(text);
 }
 
@@ -48,7 +39,7 @@ void* CRTEdit::Msg(MSGDISPATCH) {
       return RtnU32(CTLTYPE_MLTEXT);
     case MSG_CtlLocate:
       CControl::OnLocate(MPARMPTR(void*));
-      m_rcInnerBase = m_rcInner;
+      m_bar.Located(m_rcInner);
       return IM_RTN_NOTHING;
     case MSG_CtlMouse:
       return OnMouseRT(MPARMPTR(const MOUSEPKT*));
@@ -63,9 +54,9 @@ void* CRTEdit::Msg(MSGDISPATCH) {
     case MSG_MLGetText:
       return m_pText;
     case MSG_MLSetTopLine:
-      return OnSetTopLine(MPARMINT);
+      return OnScrollTo(m_bar.SetTop(MPARMINT));
     case MSG_ScrollChanged:
-      return OnScrolled();
+      return OnScrollTo(m_bar.Scrolled(m_firstRow));
   }
   MSGFWDBASE(CControl);
 }
@@ -76,9 +67,7 @@ int32_t CRTEdit::Length() const { return m_pText ? static_cast<int32_t>(m_pText-
 
 void CRTEdit::Clamp() {
   const int32_t n = Length();
-  m_start = std::clamp(m_start, 0, n);
-  m_end = std::clamp(m_end, m_start, n);
-  m_anchor = std::clamp(m_anchor, 0, n);
+  m_sel.Clamp(n);
   m_moving = std::clamp(m_moving, 0, n);
 }
 
@@ -93,30 +82,15 @@ RECT CRTEdit::Box(uint32_t i) const {
 void* CRTEdit::OnSetText(IStr* text) {
   m_pText = text;
   if (m_pText) m_pText->StrSetLineEnds(STR_LINEENDS_LF);
-  m_start = m_end = m_anchor = m_moving = Length();
+  m_moving = Length();
+  m_sel.Collapse(m_moving);
   return IM_RTN_NOTHING;
 }
 
-void* CRTEdit::OnSetTopLine(int32_t row) {
-  m_firstRow = std::max(row, 0);
-  if (m_pBar) m_pBar->ScrollSetPos(static_cast<double>(m_firstRow));
+void* CRTEdit::OnScrollTo(int32_t first) {
+  m_firstRow = first;
   Paint();
   return IM_RTN_NOTHING;
-}
-
-void* CRTEdit::OnScrolled() {
-  if (m_pBar) m_firstRow = std::max(static_cast<int32_t>(m_pBar->ScrollGetPos()), 0);
-  Paint();
-  return IM_RTN_NOTHING;
-}
-
-void CRTEdit::ShowBar(bool show) {
-  if (!m_pBar || show == m_fBarShown) return;
-  m_fBarShown = show;
-  m_pBar->CtlShow(show);
-  m_rcInner = m_rcInnerBase;
-  // A shown bar docks at the right of the inner rectangle and narrows it.
-  if (show && m_fLocated) m_pBar->CtlResize(&m_rcInner);
 }
 
 void* CRTEdit::OnDrawRT() {
@@ -145,7 +119,7 @@ void* CRTEdit::OnDrawRT() {
   auto drawRow = [&](int32_t from, int32_t count) {
     if (m_firstOffset < 0) m_firstOffset = from;
     int32_t pos[2] = {x0, y};
-    MSGS_FontEditLine e{draw, t + from, count, pos, t + m_start, t + m_end, m_pBoxes};
+    MSGS_FontEditLine e{draw, t + from, count, pos, t + m_sel.start, t + m_sel.end, m_pBoxes};
     if (m_pFont) m_pFont->Msg(FTFontMsg::MSG_FontDrawSel, MpPtr(&e));
     y = Add(y, m_textH);
     if (y > Sub(in.bottom, m_textH)) drawing = false;
@@ -182,9 +156,10 @@ void* CRTEdit::OnDrawRT() {
 
   const int64_t height = int64_t{m_rcOuter.bottom} - m_rcOuter.top;
   if (height - m_textH < int64_t{m_textH} * m_rows) {
-    if (m_pBar) m_pBar->ScrollSetRangeQuiet(static_cast<double>(m_rows));
+    IScrollBarCtl* bar = m_bar.Get();
+    if (bar) bar->ScrollSetRangeQuiet(static_cast<double>(m_rows));
     ShowBar(true);
-    if (m_pBar) m_pBar->CtlDraw();
+    if (bar) bar->CtlDraw();
   } else {
     ShowBar(false);
   }
@@ -199,23 +174,9 @@ void* CRTEdit::OnDrawRT() {
 }
 
 IMLTextCtl* MakeRTEdit(IControl* parent, uint32_t id, const CTRLLOC* loc, IStr* text) {
-  auto* c = new (std::nothrow) CRTEdit(parent, id, text);
-  if (!c) return nullptr;
-  if (!c->Complete()) {
-    c->Release();
-    return nullptr;
-  }
-  if (loc) c->Ctl()->CtlSetLoc(loc);
-  return c->ML();
+  return textctl::Make<CRTEdit>(parent, id, loc, text);
 }
 
 IControl* MakeRTEditFromTemplate(const char16_t** cursor, IControl** parent) {
-  if (!cursor || !*cursor) return nullptr;
-  const char16_t* p = *cursor;
-  int32_t id = 0;
-  CTRLLOC loc{};
-  if (!MakeScanHead(&p, &id, &loc)) return nullptr;
-  IMLTextCtl* c = MakeRTEdit(parent ? *parent : nullptr, static_cast<uint32_t>(id), &loc, nullptr);
-  if (c) *cursor = p;
-  return c;
+  return textctl::FromTemplate<MakeRTEdit>(cursor, parent);
 }

@@ -5,6 +5,8 @@
 // m_firstOffset + i.
 #pragma once
 
+#include "draw/text/TextCtlBarImpl.h"
+#include "draw/text/TextCtlSelImpl.h"
 #include "tarnw/ScrollBar.h"
 #include "tarnw/TextControls.h"
 
@@ -16,14 +18,14 @@ class CRTEdit final : public CControl {
   ~CRTEdit() override;
   void* Msg(MSGDISPATCH) override;
   IMLTextCtl* ML() noexcept { return static_cast<IMLTextCtl*>(Ctl()); }
-  bool Complete() const noexcept { return m_pBoxes != nullptr && m_pBar != nullptr; }
+  bool Complete() const noexcept { return m_pBoxes != nullptr && m_bar.Get() != nullptr; }
 
-  int32_t SelStart() const noexcept { return m_start; }
-  int32_t SelEnd() const noexcept { return m_end; }
-  int32_t Anchor() const noexcept { return m_anchor; }
+  int32_t SelStart() const noexcept { return m_sel.start; }
+  int32_t SelEnd() const noexcept { return m_sel.end; }
+  int32_t Anchor() const noexcept { return m_sel.anchor; }
   int32_t FirstRow() const noexcept { return m_firstRow; }
   int32_t RowCount() const noexcept { return m_rows; }
-  IScrollBarCtl* Bar() noexcept { return m_pBar; }
+  IScrollBarCtl* Bar() noexcept { return m_bar.Get(); }
   // The glyph boxes of the last paint.
   uint32_t BoxCount() const;
   RECT Box(uint32_t i) const;
@@ -33,8 +35,8 @@ class CRTEdit final : public CControl {
   void* OnMouseRT(const MOUSEPKT* pkt);
   void* OnKeyRT(uint32_t key);
   void* OnSetText(IStr* text);
-  void* OnSetTopLine(int32_t row);
-  void* OnScrolled();
+  // Shows the text from row `first` on.
+  void* OnScrollTo(int32_t first);
   // RTEditInput.cpp.
   bool NavigateKey(uint32_t key, bool shift);
   bool ControlKey(uint32_t key);
@@ -45,28 +47,25 @@ class CRTEdit final : public CControl {
   bool Vertical(bool down, int32_t* answer);
   void Extend(int32_t p);
   void Go(int32_t p);
-  bool DeleteSel();
   void Copy();
   void Notify();
 
-  void ShowBar(bool show);
+  void ShowBar(bool show) { m_bar.Show(show, &m_rcInner, m_fLocated); }
   void Paint() { OnDrawRT(); }
   int32_t Length() const;
   void Clamp();
   const char16_t* Text() const;
 
-  IStr* m_pText = nullptr;          // the caller's, not referenced
-  IMObject* m_pFont = nullptr;      // from the font registry, owned
-  IArray* m_pBoxes = nullptr;       // RECT per character drawn
-  IScrollBarCtl* m_pBar = nullptr;  // a child, owned through the child list
-  bool m_fBarShown = false;
-  RECT m_rcInnerBase{};
+  IStr* m_pText = nullptr;      // the caller's, not referenced
+  IMObject* m_pFont = nullptr;  // from the font registry, owned
+  IArray* m_pBoxes = nullptr;   // RECT per character drawn
+  textctl::Bar m_bar;
   int32_t m_firstRow = 0;
   int32_t m_rows = 1;
   int32_t m_textH = 16;
   int32_t m_margin = 4;
   int32_t m_firstOffset = 0;  // the text offset of the first drawn row
-  int32_t m_start = 0, m_end = 0, m_anchor = 0;
+  textctl::Sel m_sel;
   int32_t m_moving = 0;
   int32_t m_colIndex = 0, m_colX = 0;
   bool m_fColumn = false;

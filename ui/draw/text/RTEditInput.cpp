@@ -4,17 +4,19 @@
 #include <algorithm>
 
 #include "draw/text/RTEditImpl.h"
+#include "draw/text/TextCtlWMgrImpl.h"
 #include "tarnc/Array.h"
 #include "tarnw/Clipboard.h"
 #include "tarnw/PrintMgr.h"
 #include "tarnw/WinMgr.h"
 
+using textctl::ShiftDown;
+using textctl::WMgr;
+
 namespace {
 
 constexpr uint32_t kCtrlA = 1, kCtrlC = 3, kCtrlP = 16, kCtrlV = 22, kCtrlX = 24, kCtrlY = 25, kCtrlZ = 26;
 constexpr char16_t kCR = 13, kLF = 10;
-
-IMObject* WMgr() { return pgp[hWinMgr]; }
 
 void SetCursor(int32_t c) {
   if (IMObject* wm = WMgr()) wm->Msg(MSG_WMgrSetCursor, static_cast<MPPTR>(c));
@@ -69,9 +71,7 @@ void* CRTEdit::OnMouseRT(const MOUSEPKT* pkt) {
     case MOUSE_LUP:
     case MOUSE_LDRAG: {
       if (pkt->kind == MOUSE_LDRAG) SetCursor(WMCSR_IBEAM);
-      const int32_t hit = Hit(pkt->x, pkt->y);
-      m_start = std::min(hit, m_anchor);
-      m_end = std::max(hit, m_anchor);
+      m_sel.Span(Hit(pkt->x, pkt->y));
       Paint();
       break;
     }
@@ -86,8 +86,7 @@ void* CRTEdit::OnMouseRT(const MOUSEPKT* pkt) {
       break;
     }
     case MOUSE_LDBLCLK:
-      m_start = m_anchor = 0;
-      m_end = Length();
+      m_sel.All(Length());
       Ctl()->CtlChanged(true);
       break;
     default:
@@ -98,12 +97,11 @@ void* CRTEdit::OnMouseRT(const MOUSEPKT* pkt) {
 
 void CRTEdit::Extend(int32_t p) {
   m_moving = std::clamp(p, 0, Length());
-  m_start = std::min(m_anchor, m_moving);
-  m_end = std::max(m_anchor, m_moving);
+  m_sel.Span(m_moving);
   m_fExtend = true;
 }
 
-void CRTEdit::Go(int32_t p) { m_start = m_end = m_anchor = std::clamp(p, 0, Length()); }
+void CRTEdit::Go(int32_t p) { m_sel.Collapse(std::clamp(p, 0, Length())); }
 
 // The first character of the visual row that holds the character at `at`.
 int32_t CRTEdit::RowStart(int32_t at) const {
@@ -133,7 +131,7 @@ int32_t CRTEdit::RowEnd(int32_t at) const {
 bool CRTEdit::Vertical(bool down, int32_t* answer) {
   const auto count = static_cast<int32_t>(BoxCount());
   if (!m_fColumn) {
-    m_colIndex = m_start < m_anchor ? m_start : m_end;
+    m_colIndex = m_sel.start < m_sel.anchor ? m_sel.start : m_sel.end;
     const int32_t k = m_colIndex - m_firstOffset;
     if (k < 0 || k >= count) return false;
     m_colX = Box(static_cast<uint32_t>(k)).left;
@@ -180,34 +178,33 @@ bool CRTEdit::NavigateKey(uint32_t key, bool shift) {
   int32_t p = 0;
   switch (key) {
     case kCtrlA:
-      m_start = m_anchor = 0;
-      m_end = n;
+      m_sel.All(n);
       return true;
     case KEY_UP:
     case KEY_DOWN:
       if (!Vertical(key == KEY_DOWN, &p)) return true;
       break;
     case KEY_LEFT:
-      if (m_end <= 0) return true;
+      if (m_sel.end <= 0) return true;
       if (shift) {
-        Extend((m_fPrevExtend ? m_moving : m_start) - 1);
+        Extend((m_fPrevExtend ? m_moving : m_sel.start) - 1);
         return true;
       }
-      p = m_end - 1;
+      p = m_sel.end - 1;
       break;
     case KEY_RIGHT:
-      if (m_end >= n) return true;
+      if (m_sel.end >= n) return true;
       if (shift) {
-        Extend((m_fPrevExtend ? m_moving : m_end) + 1);
+        Extend((m_fPrevExtend ? m_moving : m_sel.end) + 1);
         return true;
       }
-      p = m_end + 1;
+      p = m_sel.end + 1;
       break;
     case KEY_HOME:
-      p = RowStart(m_start);
+      p = RowStart(m_sel.start);
       break;
     case KEY_END:
-      p = RowEnd(m_end);
+      p = RowEnd(m_sel.end);
       break;
     case KEY_PAGEUP:
       p = 0;
@@ -226,17 +223,10 @@ bool CRTEdit::NavigateKey(uint32_t key, bool shift) {
   return true;
 }
 
-bool CRTEdit::DeleteSel() {
-  if (m_end <= m_start) return false;
-  m_pText->StrDelete(static_cast<uint32_t>(m_start), static_cast<uint32_t>(m_end - m_start));
-  m_end = m_anchor = m_start;
-  return true;
-}
-
 void CRTEdit::Copy() {
   IMObject* wm = WMgr();
-  if (!wm || m_end <= m_start) return;
-  IStr* part = MakeStr(Text() + m_start, static_cast<uint32_t>(m_end - m_start));
+  if (!wm || m_sel.end <= m_sel.start) return;
+  IStr* part = MakeStr(Text() + m_sel.start, static_cast<uint32_t>(m_sel.end - m_sel.start));
   if (!part) return;
   wm->Msg(MSG_WMgrCopyText, MpPtr(part));
   part->Release();
@@ -250,17 +240,17 @@ bool CRTEdit::ControlKey(uint32_t key) {
       return true;
     case kCtrlX:
       Copy();
-      if (DeleteSel()) Notify();
+      if (m_sel.DeleteFrom(m_pText)) Notify();
       return true;
     case kCtrlV: {
-      bool changed = DeleteSel();
+      bool changed = m_sel.DeleteFrom(m_pText);
       IMObject* wm = WMgr();
       if (auto* clip = wm ? static_cast<IStr*>(wm->Msg(MSG_WMgrPasteText, 0)) : nullptr) {
         // The text keeps line feeds as its only line ends.
         clip->StrSetLineEnds(STR_LINEENDS_LF);
         const auto k = static_cast<int32_t>(clip->StrLen());
-        if (k > 0 && m_pText->StrInsert(clip->StrPtr(), m_end, static_cast<uint32_t>(k))) {
-          Go(m_end + k);
+        if (k > 0 && m_pText->StrInsert(clip->StrPtr(), m_sel.end, static_cast<uint32_t>(k))) {
+          Go(m_sel.end + k);
           changed = true;
         }
         clip->Release();
@@ -284,21 +274,21 @@ bool CRTEdit::ControlKey(uint32_t key) {
 
 bool CRTEdit::TypeKey(uint32_t key) {
   if (key != KEY_BACK && key != KEY_DELETE && key != KEY_ENTER && !IsTyped(key)) return false;
-  const bool deleted = DeleteSel();
+  const bool deleted = m_sel.DeleteFrom(m_pText);
   const int32_t n = Length();
   switch (key) {
     case KEY_BACK:
-      if (!deleted && m_end > 0) {
-        Go(m_end - 1);
-        m_pText->StrDelete(static_cast<uint32_t>(m_end), 1);
+      if (!deleted && m_sel.end > 0) {
+        Go(m_sel.end - 1);
+        m_pText->StrDelete(static_cast<uint32_t>(m_sel.end), 1);
       }
       break;
     case KEY_DELETE:
-      if (!deleted && m_end < n) m_pText->StrDelete(static_cast<uint32_t>(m_end), 1);
+      if (!deleted && m_sel.end < n) m_pText->StrDelete(static_cast<uint32_t>(m_sel.end), 1);
       break;
     default: {
       const char16_t c = key == KEY_ENTER ? kLF : static_cast<char16_t>(key);
-      if (m_pText->StrInsertChar(c, m_end)) Go(m_end + 1);
+      if (m_pText->StrInsertChar(c, m_sel.end)) Go(m_sel.end + 1);
       break;
     }
   }
@@ -308,10 +298,7 @@ bool CRTEdit::TypeKey(uint32_t key) {
 void* CRTEdit::OnKeyRT(uint32_t key) {
   if (!m_pText) return RtnInt(0);
   Clamp();
-  const bool shift = [] {
-    IMObject* wm = WMgr();
-    return wm && AsBool(wm->Msg(MSG_WMgrIsShiftDown, 0));
-  }();
+  const bool shift = ShiftDown();
   m_fPrevExtend = m_fExtend;
   m_fExtend = false;
   if (key != KEY_UP && key != KEY_DOWN) m_fColumn = false;

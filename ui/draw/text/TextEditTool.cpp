@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <new>
 
+#include "draw/text/TextCtlWMgrImpl.h"
 #include "draw/text/TextEditToolImpl.h"
 #include "tarnw/Clipboard.h"
 #include "tarnw/DataGrid.h"
 #include "tarnw/Draw.h"
 #include "tarnw/WinMgr.h"
+
+using textctl::ShiftDown;
+using textctl::WMgr;
 
 namespace {
 
@@ -18,13 +22,6 @@ constexpr uint32_t kRefusedColour = 0xFF0000FFu;
 constexpr int32_t kFrameStyle = 9;
 constexpr uint32_t kCtrlA = 1, kCtrlC = 3, kLf = 10, kCtrlV = 22, kCtrlX = 24;
 constexpr auto kMax = static_cast<int32_t>(TEXTEDITTOOL_MAX_CHARS);
-
-IMObject* WMgr() { return pgp[hWinMgr]; }
-
-bool ShiftDown() {
-  IMObject* wm = WMgr();
-  return wm && AsBool(wm->Msg(MSG_WMgrIsShiftDown, 0));
-}
 
 // Codes that name keys (0xF000 on) and control characters are not text.
 bool IsTyped(uint32_t key) { return key >= 32 && !(key >= 0xF000 && key <= 0xF1FF); }
@@ -54,8 +51,7 @@ void* CTextEditTool::Msg(MSGDISPATCH) {
     case MSG_CtlSetCellRect:
       return OnSetRect(MPARMPTR(const RECT*));
     case MSG_CtlSelectAllText:
-      m_anchor = m_start = 0;
-      m_end = Len();
+      m_sel.All(Len());
       Repaint();
       return IM_RTN_NOTHING;
   }
@@ -63,13 +59,6 @@ void* CTextEditTool::Msg(MSGDISPATCH) {
 }
 
 int32_t CTextEditTool::Len() { return static_cast<int32_t>(m_pText->StrLen()); }
-
-void CTextEditTool::Clamp() {
-  const int32_t n = Len();
-  m_start = std::clamp(m_start, 0, n);
-  m_end = std::clamp(m_end, m_start, n);
-  m_anchor = std::clamp(m_anchor, 0, n);
-}
 
 void CTextEditTool::Repaint() { m_pOwner->CtlChanged(true); }
 
@@ -98,22 +87,13 @@ void* CTextEditTool::OnMouse(const MOUSEPKT* pkt) {
   const int32_t hit = std::min(Hit(pkt->x), Len());
   switch (pkt->kind) {
     case MOUSE_LDOWN:
-      Collapse(hit);
+      m_sel.Collapse(hit);
       break;
     case MOUSE_LDRAG:
-      if (hit < m_anchor && hit != m_start) {
-        m_start = hit;
-        m_end = m_anchor;
-      } else if (hit > m_anchor && hit != m_end) {
-        m_start = m_anchor;
-        m_end = hit;
-      } else if (hit == m_anchor) {
-        Collapse(hit);
-      }
+      m_sel.DragTo(hit);
       break;
     case MOUSE_LDBLCLK:
-      m_anchor = m_start = 0;
-      m_end = Len();
+      m_sel.All(Len());
       break;
     default:
       return IM_RTN_NOTHING;
@@ -123,16 +103,9 @@ void* CTextEditTool::OnMouse(const MOUSEPKT* pkt) {
   return IM_RTN_NOTHING;
 }
 
-bool CTextEditTool::DeleteSel() {
-  if (m_end <= m_start) return false;
-  m_pText->StrDelete(static_cast<uint32_t>(m_start), static_cast<uint32_t>(m_end - m_start));
-  m_end = m_anchor = m_start;
-  return true;
-}
-
 void CTextEditTool::Copy() {
-  if (m_end <= m_start) return;
-  MSGS_StrSetN set{m_pText->StrPtr() + m_start, static_cast<uint32_t>(m_end - m_start)};
+  if (m_sel.end <= m_sel.start) return;
+  MSGS_StrSetN set{m_pText->StrPtr() + m_sel.start, static_cast<uint32_t>(m_sel.end - m_sel.start)};
   m_pScratch->Msg(MSG_StrSetN, MpPtr(&set));
   if (IMObject* wm = WMgr()) wm->Msg(MSG_WMgrCopyText, MpPtr(m_pScratch));
 }
@@ -145,23 +118,23 @@ void CTextEditTool::Paste() {
   clip->Release();
   const auto k = static_cast<int32_t>(m_pScratch->StrLen());
   // The whole paste or nothing: the text may not outgrow the position table.
-  if (Len() - (m_end - m_start) + k > kMax) {
+  if (Len() - (m_sel.end - m_sel.start) + k > kMax) {
     m_fRefused = true;
     return;
   }
-  DeleteSel();
-  if (k > 0 && m_pText->StrInsert(m_pScratch->StrPtr(), m_start, static_cast<uint32_t>(k)))
-    Collapse(m_start + k);
+  m_sel.DeleteFrom(m_pText);
+  if (k > 0 && m_pText->StrInsert(m_pScratch->StrPtr(), m_sel.start, static_cast<uint32_t>(k)))
+    m_sel.Collapse(m_sel.start + k);
   Changed();
 }
 
 void CTextEditTool::Type(char16_t c) {
-  if (Len() - (m_end - m_start) + 1 > kMax) {
+  if (Len() - (m_sel.end - m_sel.start) + 1 > kMax) {
     m_fRefused = true;
     return;
   }
-  DeleteSel();
-  if (m_pText->StrInsertChar(c, m_start)) Collapse(m_start + 1);
+  m_sel.DeleteFrom(m_pText);
+  if (m_pText->StrInsertChar(c, m_sel.start)) m_sel.Collapse(m_sel.start + 1);
   Changed();
 }
 
@@ -181,15 +154,14 @@ void* CTextEditTool::OnKey(uint32_t key) {
     case KEY_DOWN:
       break;
     case kCtrlA:
-      m_anchor = m_start = 0;
-      m_end = len;
+      m_sel.All(len);
       break;
     case kCtrlC:
       Copy();
       break;
     case kCtrlX:
       Copy();
-      if (DeleteSel()) Changed();
+      if (m_sel.DeleteFrom(m_pText)) Changed();
       break;
     case kCtrlV:
       Paste();
@@ -199,43 +171,36 @@ void* CTextEditTool::OnKey(uint32_t key) {
       Changed();
       break;
     case KEY_BACK:
-      if (!DeleteSel() && m_anchor > 0) {
-        Collapse(m_anchor - 1);
-        m_pText->StrDelete(static_cast<uint32_t>(m_start), 1);
+      if (!m_sel.DeleteFrom(m_pText) && m_sel.anchor > 0) {
+        m_sel.Collapse(m_sel.anchor - 1);
+        m_pText->StrDelete(static_cast<uint32_t>(m_sel.start), 1);
       }
       Changed();
       break;
     case KEY_DELETE:
-      if (!DeleteSel() && m_start < len) m_pText->StrDelete(static_cast<uint32_t>(m_start), 1);
+      if (!m_sel.DeleteFrom(m_pText) && m_sel.start < len)
+        m_pText->StrDelete(static_cast<uint32_t>(m_sel.start), 1);
       Changed();
       break;
     case KEY_LEFT:
       if (ShiftDown()) {
-        if (m_anchor < m_end) {
-          --m_end;
-        } else if (m_start > 0) {
-          --m_start;
-        }
+        m_sel.ShiftLeft();
       } else {
-        Collapse(std::max(m_start - 1, 0));
+        m_sel.Collapse(std::max(m_sel.start - 1, 0));
       }
       break;
     case KEY_RIGHT:
       if (ShiftDown()) {
-        if (m_start < m_anchor) {
-          ++m_start;
-        } else if (m_end + 1 <= len) {
-          ++m_end;
-        }
+        m_sel.ShiftRight(len);
       } else {
-        Collapse(std::min(m_end + 1, len));
+        m_sel.Collapse(std::min(m_sel.end + 1, len));
       }
       break;
     case KEY_HOME:
-      Collapse(0);
+      m_sel.Collapse(0);
       break;
     case KEY_END:
-      Collapse(len);
+      m_sel.Collapse(len);
       break;
     default:
       if (IsTyped(key)) Type(static_cast<char16_t>(key));
@@ -278,9 +243,9 @@ void* CTextEditTool::OnDraw() {
   MSGS_DrawTextBox box{text, n, cell.left + 4, m_pos};
   draw->Msg(MSG_DrawTextBox, MpPtr(&box));
   m_nPos = static_cast<uint32_t>(n);
-  const int32_t s = std::min(m_start, n), e = std::min(m_end, n);
+  const int32_t s = std::min(m_sel.start, n), e = std::min(m_sel.end, n);
   const int32_t y = cell.bottom - 4;
-  if (m_start == m_end) {
+  if (m_sel.start == m_sel.end) {
     draw->Msg(MSG_DrawSetTextColor, MpU32(kTextColour));
     MSGS_DrawText t{m_pos[0], y, text};
     draw->Msg(MSG_DrawText, MpPtr(&t));

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "draw/text/TextCtlSelImpl.h"
 #include "tarnw/TextControls.h"
 
 class CTextEditTool final : public IMObject {
@@ -16,9 +17,9 @@ class CTextEditTool final : public IMObject {
   void* Msg(MSGDISPATCH) override;
   bool Complete() const noexcept { return m_pSaved && m_pScratch; }
 
-  int32_t SelStart() const noexcept { return m_start; }
-  int32_t SelEnd() const noexcept { return m_end; }
-  int32_t Anchor() const noexcept { return m_anchor; }
+  int32_t SelStart() const noexcept { return m_sel.start; }
+  int32_t SelEnd() const noexcept { return m_sel.end; }
+  int32_t Anchor() const noexcept { return m_sel.anchor; }
   // Set while the last insert was refused for want of room; the next
   // drawing marks the cell.
   bool Refused() const noexcept { return m_fRefused; }
@@ -29,11 +30,9 @@ class CTextEditTool final : public IMObject {
   void* OnDraw();
   void* OnSetRect(const RECT* r);
   int32_t Len();
-  void Clamp();
-  void Collapse(int32_t at) { m_start = m_end = m_anchor = at; }
+  void Clamp() { m_sel.Clamp(Len()); }
   void Repaint();
   void Changed();
-  bool DeleteSel();
   void Copy();
   void Paste();
   void Type(char16_t c);
@@ -47,7 +46,7 @@ class CTextEditTool final : public IMObject {
   RECT m_rc{};
   uint32_t m_nPos = 0;
   int32_t m_pos[TEXTEDITTOOL_MAX_CHARS + 1] = {};
-  int32_t m_start = 0, m_end = 0, m_anchor = 0;
+  textctl::Sel m_sel;
   bool m_fHighlighted = false;
   bool m_fRefused = false;
   char16_t m_part[TEXTEDITTOOL_MAX_CHARS + 1] = {};

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <new>
 
+#include "draw/text/TextCtlWMgrImpl.h"
 #include "draw/text/TxIndexImpl.h"
 #include "tarnw/WinMgr.h"
 
@@ -122,11 +123,6 @@ void* CTxIndex::OnMouse(const MOUSEPKT* pkt) {
   return nullptr;
 }
 
-bool CTxIndex::ShiftDown() const {
-  IMObject* wm = GPObj(hWinMgr);
-  return wm && AsBool(wm->Msg(MSG_WMgrIsShiftDown, 0));
-}
-
 void CTxIndex::ExtendTo(int32_t p) {
   m_moving = std::clamp(p, 0, m_count);
   m_sel->start = std::min(m_moving, m_sel->anchor);
@@ -172,7 +168,7 @@ int32_t CTxIndex::RowEnd(int32_t index) const {
 
 void* CTxIndex::OnKey(uint32_t key) {
   m_prevExtend = m_extend;
-  m_extend = ShiftDown() ? 1 : 0;
+  m_extend = textctl::ShiftDown() ? 1 : 0;
   // Repeated Up and Down keep their column; any other key forgets it.
   const uint8_t column = m_column;
   m_column = 0;

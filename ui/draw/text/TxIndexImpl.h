@@ -26,7 +26,6 @@ class CTxIndex final : public ITxIndex {
   void* OnKey(uint32_t key);
 
   const TXCELL* Cells() const;
-  bool ShiftDown() const;
   void ExtendTo(int32_t p);
   void GoTo(int32_t p);
   int32_t VerticalMove(bool down);

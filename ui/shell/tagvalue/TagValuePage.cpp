@@ -8,14 +8,14 @@
 #include "tarnc/Str.h"
 #include "tarnc/Svc.h"
 #include "tarnw/MakeMgr.h"
+#include "tarnw/Popups.h"
 #include "tarnw/WinMgr.h"
 
 using namespace tvpeer;
 
 namespace tvpeer {
 CHOICELISTFN& ChoiceListMaker() {
-  // MakePopupSelR once the selection lists are part of the library.
-  static CHOICELISTFN make = nullptr;
+  static CHOICELISTFN make = &MakePopupSelR;
   return make;
 }
 }  // namespace tvpeer

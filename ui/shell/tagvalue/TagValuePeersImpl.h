@@ -20,7 +20,8 @@ enum : MSGID {
 
 // Opens the choice list of an enumerated value: the texts (each ending with
 // a zero, the list with an empty text) centred on (x, y) of the reference
-// control's window. Null by default: no list opens.
+// control's window: the framework's selection list, unless a test puts its
+// own in place.
 using CHOICELISTFN = IControl* (*)(uint32_t id, IMObject* answer, IControl* ref, int32_t x, int32_t y,
                                    const char16_t* texts, void* data1, void* data2);
 CHOICELISTFN& ChoiceListMaker();

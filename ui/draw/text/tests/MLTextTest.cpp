@@ -2,7 +2,6 @@
 // cases, line layout at CR, LF and CR LF, the scroll bar, the line table's
 // limit, painting of selection and caret, the mouse, printing and the
 // template keywords.
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,32 +12,14 @@
 
 namespace {
 
-using ctltest::FakeWindow;
 using ctltest::SlotSwap;
-using ctltest::SystemFixture;
-using textctltest::Draw;
-using textctltest::Owner;
-using textctltest::PrintMgr;
-using textctltest::WMgr;
+using textctltest::S;
 
-// A key with this bit is pressed with Shift.
-constexpr uint32_t S = 0x10000;
-
-class MLTextTest : public SystemFixture {
+class MLTextTest : public textctltest::TextCtlTest {
  protected:
   void SetUp() override {
-    SystemFixture::SetUp();
-    s1 = std::make_unique<SlotSwap>(hWinMgr, &wmgr);
-    s2 = std::make_unique<SlotSwap>(hUIStyleMgr, nullptr);
-    s3 = std::make_unique<SlotSwap>(hPrintMgrM, &prn);
-    win.Ctl()->CtlSetDraw(&draw);
+    TextCtlTest::SetUp();
     win.SetOuter({0, 0, 399, 3999});
-  }
-  void TearDown() override {
-    s3.reset();
-    s2.reset();
-    s1.reset();
-    SystemFixture::TearDown();
   }
   // A control of height h (frame top 20, 20-pixel lines) over its own text.
   IMLTextCtl* Make(bool edit, const char16_t* text, int32_t h = 100) {
@@ -53,25 +34,6 @@ class MLTextTest : public SystemFixture {
     return c;
   }
   static CMLText* Impl(IMLTextCtl* c) { return static_cast<CMLText*>(static_cast<IMObject*>(c)); }
-  void Keys(IMLTextCtl* c, const std::vector<uint32_t>& keys) {
-    for (uint32_t k : keys) {
-      wmgr.shift = (k & S) != 0;
-      c->CtlKey(k & 0xFFFF);
-    }
-    wmgr.shift = false;
-  }
-  void Mouse(IMLTextCtl* c, int32_t kind, int32_t x, int32_t y) {
-    MOUSEPKT p{kind, x, y, 0, c, win.Ctl(), 0, x, y};
-    c->CtlMouse(&p);
-  }
-  static std::string Text(IMLTextCtl* c) { return textctltest::Narrow(c->MLGetText()->StrPtr()); }
-
-  WMgr wmgr;
-  Draw draw;
-  Owner owner;
-  PrintMgr prn;
-  FakeWindow win;
-  std::unique_ptr<SlotSwap> s1, s2, s3;
 };
 
 TEST_F(MLTextTest, KeysAndSelections) {
@@ -260,13 +222,8 @@ TEST_F(MLTextTest, PaintsSelectionAndCaret) {
 }
 
 TEST_F(MLTextTest, Mouse) {
-  struct Case {
-    const char* name;
-    std::vector<std::array<int32_t, 3>> events;  // kind, x, y
-    int32_t wantStart, wantEnd;
-  };
   // Characters are 6 pixels from x 14; lines 20 pixels from y 20.
-  const Case cases[] = {
+  const std::vector<textctltest::MouseCase> cases = {
       {"press on a character's left half", {{MOUSE_LDOWN, 14 + 6 + 2, 45}}, 5, 5},
       {"press on its right half", {{MOUSE_LDOWN, 14 + 6 + 4, 45}}, 6, 6},
       {"press right of a line", {{MOUSE_LDOWN, 300, 25}}, 3, 3},
@@ -280,14 +237,7 @@ TEST_F(MLTextTest, Mouse) {
       {"double click", {{MOUSE_LDBLCLK, 14, 25}}, 0, 10},
       {"leave and right press do nothing", {{MOUSE_LEAVE, 14, 25}, {MOUSE_RDOWN, 14, 25}}, 0, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    IMLTextCtl* ml = Make(true, u"abc\ndef\ngh");
-    for (const auto& e : c.events) Mouse(ml, e[0], e[1], e[2]);
-    EXPECT_EQ(Impl(ml)->SelStart(), c.wantStart);
-    EXPECT_EQ(Impl(ml)->SelEnd(), c.wantEnd);
-    ml->Release();
-  }
+  PlayMouse<CMLText>(cases, [this] { return Make(true, u"abc\ndef\ngh"); });
   IMLTextCtl* ml = Make(true, u"abc");
   wmgr.cursors.clear();
   Mouse(ml, MOUSE_LDOWN, 20, 25);

@@ -2,7 +2,6 @@
 // table of cases, keys and selections, visual rows and columns, the mouse on
 // the glyph boxes (also when scrolled past a wrapped paragraph), the
 // clipboard, printing, line ends and the template keyword.
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,16 +12,9 @@
 
 namespace {
 
-using ctltest::FakeWindow;
 using ctltest::SlotSwap;
-using ctltest::SystemFixture;
-using textctltest::Draw;
 using textctltest::Narrow;
-using textctltest::Owner;
-using textctltest::PrintMgr;
-using textctltest::WMgr;
-
-constexpr uint32_t S = 0x10000;  // with Shift
+using textctltest::S;
 
 // Rows drawn by the fonts of one registry.
 struct FontLog {
@@ -93,24 +85,17 @@ class FakeFonts : public IMObject {
   int opened = 0;
 };
 
-class RTEditTest : public SystemFixture {
+class RTEditTest : public textctltest::TextCtlTest {
  protected:
   void SetUp() override {
-    SystemFixture::SetUp();
-    s1 = std::make_unique<SlotSwap>(hWinMgr, &wmgr);
-    s2 = std::make_unique<SlotSwap>(hUIStyleMgr, nullptr);
-    s3 = std::make_unique<SlotSwap>(hPrintMgrM, &prn);
-    s4 = std::make_unique<SlotSwap>(hIntFontMgr, &fonts);
-    win.Ctl()->CtlSetDraw(&draw);
+    TextCtlTest::SetUp();
+    fontSlot = std::make_unique<SlotSwap>(hIntFontMgr, &fonts);
     win.SetOuter({0, 0, 399, 999});
   }
   void TearDown() override {
     for (IStr* s : strs) s->Release();
-    s4.reset();
-    s3.reset();
-    s2.reset();
-    s1.reset();
-    SystemFixture::TearDown();
+    fontSlot.reset();
+    TextCtlTest::TearDown();
   }
   // A control whose rows hold 10 characters (x from 14, rows 16 high from
   // y 28), `h` pixels high, over a string of the test's.
@@ -127,13 +112,6 @@ class RTEditTest : public SystemFixture {
     return c;
   }
   static CRTEdit* Impl(IMLTextCtl* c) { return static_cast<CRTEdit*>(static_cast<IMObject*>(c)); }
-  void Keys(IMLTextCtl* c, const std::vector<uint32_t>& keys) {
-    for (uint32_t k : keys) {
-      wmgr.shift = (k & S) != 0;
-      c->CtlKey(k & 0xFFFF);
-    }
-    wmgr.shift = false;
-  }
   // Selects s..e with the anchor at s, through the keys.
   void Select(IMLTextCtl* c, int32_t s, int32_t e) {
     std::vector<uint32_t> keys{KEY_PAGEUP};
@@ -141,20 +119,10 @@ class RTEditTest : public SystemFixture {
     for (int32_t i = s; i < e; ++i) keys.push_back(KEY_RIGHT | S);
     Keys(c, keys);
   }
-  void Mouse(IMLTextCtl* c, int32_t kind, int32_t x, int32_t y, int32_t extra = 0) {
-    MOUSEPKT p{kind, x, y, extra, c, win.Ctl(), 0, x, y};
-    c->CtlMouse(&p);
-  }
-  static std::string Text(IMLTextCtl* c) { return Narrow(c->MLGetText()->StrPtr()); }
 
-  WMgr wmgr;
-  Draw draw;
-  Owner owner;
-  PrintMgr prn;
   FakeFonts fonts;
-  FakeWindow win;
   std::vector<IStr*> strs;
-  std::unique_ptr<SlotSwap> s1, s2, s3, s4;
+  std::unique_ptr<SlotSwap> fontSlot;
 };
 
 TEST_F(RTEditTest, Wrapping) {
@@ -306,13 +274,8 @@ TEST_F(RTEditTest, TextLineEndsBecomeLineFeeds) {
 }
 
 TEST_F(RTEditTest, Mouse) {
-  struct Case {
-    const char* name;
-    std::vector<std::array<int32_t, 3>> events;
-    int32_t wantStart, wantEnd;
-  };
   // "hello " on the row at y 28, "world foo" at y 44; x from 14.
-  const Case cases[] = {
+  const std::vector<textctltest::MouseCase> cases = {
       {"left half of a glyph", {{MOUSE_LDOWN, 14 + 36 + 1, 50}}, 12, 12},
       {"right half", {{MOUSE_LDOWN, 14 + 36 + 4, 50}}, 13, 13},
       {"right of a wrapped row", {{MOUSE_LDOWN, 200, 30}}, 5, 5},
@@ -321,14 +284,7 @@ TEST_F(RTEditTest, Mouse) {
       {"drag back and release", {{MOUSE_LDOWN, 14 + 12, 30}, {MOUSE_LUP, 14, 30}}, 0, 2},
       {"double click", {{MOUSE_LDBLCLK, 14, 30}}, 0, 15},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    IMLTextCtl* rt = Make(u"hello world foo");
-    for (const auto& e : c.events) Mouse(rt, e[0], e[1], e[2]);
-    EXPECT_EQ(Impl(rt)->SelStart(), c.wantStart);
-    EXPECT_EQ(Impl(rt)->SelEnd(), c.wantEnd);
-    rt->Release();
-  }
+  PlayMouse<CRTEdit>(cases, [this] { return Make(u"hello world foo"); });
   IMLTextCtl* rt = Make(u"abc");
   wmgr.cursors.clear();
   Mouse(rt, MOUSE_LDOWN, 20, 30);

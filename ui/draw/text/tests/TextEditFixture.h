@@ -1,7 +1,7 @@
 // The code editor on stand-ins: a window, a drawing interface whose font
 // gives every glyph 10 pixels (so the gutter is 50 and the text starts at
-// x = 54), a window manager with Shift, Ctrl, focus, capture, clipboard and
-// drops, and a time manager that records its timers.
+// x = 54), the text controls' window manager, and a time manager that
+// records its timers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "TextCtlTestUtil.h"
 #include "controls/tests/ControlTestUtil.h"
 #include "draw/text/TextEditImpl.h"
 
 namespace tetest {
+
+using textctltest::WMgr;
 
 constexpr int32_t kAdvance = 10;
 
@@ -46,7 +49,7 @@ struct Text {
   uint32_t colour;
 };
 
-class Draw : public IMObject {
+class Draw : public textctltest::DrawLog {
  public:
   Draw() { font.colour = &text; }
   void* Msg(MSGDISPATCH) override {
@@ -57,89 +60,23 @@ class Draw : public IMObject {
         return nullptr;
       case MSG_DrawGetFont:
         return &font;
-      case MSG_DrawSetTextColor:
-        text = static_cast<uint32_t>(mp);
-        return nullptr;
-      case MSG_DrawSetPenColor:
-        pen = static_cast<uint32_t>(mp);
-        return nullptr;
-      case MSG_DrawSetFillColor:
-        fill = static_cast<uint32_t>(mp);
-        return nullptr;
-      case MSG_DrawLine:
-        lines.push_back({*reinterpret_cast<const RECT*>(mp), pen});
-        return nullptr;
-      case MSG_DrawFillRect:
-        fills.push_back({*reinterpret_cast<const RECT*>(mp), fill});
-        return nullptr;
       case MSG_DrawTextAligned: {
         const auto* t = reinterpret_cast<const MSGS_DrawTextAligned*>(mp);
         texts.push_back({t->text, t->x, t->y, t->align, text});
         return nullptr;
       }
     }
-    return nullptr;
+    MSGFWDBASE(DrawLog);
   }
   void Clear() {
+    DrawLog::Clear();
     font.glyphs.clear();
-    lines.clear();
-    fills.clear();
     texts.clear();
   }
-  struct Shape {
-    RECT r;
-    uint32_t colour;
-  };
   Font font;
   std::u16string face;
   int32_t height = 0;
-  uint32_t text = 0, pen = 0, fill = 0;
-  std::vector<Shape> lines, fills;
   std::vector<Text> texts;
-};
-
-class WMgr : public IMObject {
- public:
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_WMgrIsShiftDown:
-        return RtnBool(shift);
-      case MSG_WMgrIsCtrlDown:
-        return RtnBool(ctrl);
-      case MSG_WMgrSetFocusCtl:
-        focus = reinterpret_cast<IMObject*>(mp);
-        return nullptr;
-      case MSG_WMgrGetFocusCtl:
-        return focus;
-      case MSG_WMgrCaptureCtl:
-        capture = reinterpret_cast<IMObject*>(mp);
-        return nullptr;
-      case MSG_WMgrSetBusy:
-        busy.push_back(mp != 0);
-        return nullptr;
-      case MSG_WMgrCopyText:
-        clip = reinterpret_cast<IStr*>(mp)->StrPtr();
-        return nullptr;
-      case MSG_WMgrPasteText:
-      case MSG_WMgrDropGetText: {
-        if (idMsg == MSG_WMgrDropGetText) {
-          const auto* g = reinterpret_cast<const MSGS_WMgrDropGet*>(mp);
-          dropIndexes.push_back(g->index);
-          if (g->index != dropIndex) return nullptr;
-        }
-        if (!hasClip) return nullptr;
-        return MakeStr(clip.c_str());
-      }
-    }
-    return nullptr;
-  }
-  bool shift = false, ctrl = false, hasClip = true;
-  int32_t dropIndex = CLIPIDX_UNICODETEXT;
-  std::vector<int32_t> dropIndexes;
-  IMObject* focus = nullptr;
-  IMObject* capture = nullptr;
-  std::vector<bool> busy;
-  std::u16string clip;
 };
 
 class TimeMgr : public IMObject {
@@ -174,6 +111,7 @@ class EditorTest : public ctltest::SystemFixture {
 
   void SetUp() override {
     SystemFixture::SetUp();
+    wm.hasClip = true;  // the editor's tests start with text on the clipboard
     wmSlot = std::make_unique<ctltest::SlotSwap>(hWinMgr, &wm);
     tmSlot = std::make_unique<ctltest::SlotSwap>(hTimeMgr, &tm);
     win = new ctltest::FakeWindow();

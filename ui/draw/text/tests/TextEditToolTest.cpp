@@ -17,9 +17,8 @@ using ctltest::SlotSwap;
 using ctltest::SystemFixture;
 using textctltest::Draw;
 using textctltest::Narrow;
+using textctltest::S;
 using textctltest::WMgr;
-
-constexpr uint32_t S = 0x10000;  // with Shift
 
 // The grid: its drawing interface, and what the editor tells it.
 class Grid : public IMObject {
@@ -72,12 +71,9 @@ class TextEditToolTest : public SystemFixture {
     grid.ends.clear();
   }
   CTextEditTool* Impl() { return static_cast<CTextEditTool*>(tool); }
+  // Every key is taken.
   void Keys(const std::vector<uint32_t>& keys) {
-    for (uint32_t k : keys) {
-      wmgr.shift = (k & S) != 0;
-      EXPECT_EQ(AsInt(tool->Msg(MSG_CtlKey, MpU32(k & 0xFFFF))), 1);
-    }
-    wmgr.shift = false;
+    EXPECT_EQ(textctltest::PressKeys(wmgr, tool, keys), keys.size());
   }
   void Select(int32_t s, int32_t e) {
     std::vector<uint32_t> keys{KEY_HOME};
@@ -227,7 +223,7 @@ TEST_F(TextEditToolTest, RefusesToGrowPastThePositionTable) {
     draw.Clear();
     tool->Msg(MSG_CtlDraw, 0);
     EXPECT_EQ(draw.frames, std::vector<int32_t>{9});
-    std::vector<std::pair<RECT, uint32_t>> mark;
+    std::vector<Draw::Shape> mark;
     if (c.refused) mark.push_back({RECT{101, 41, 198, 58}, 0xFF0000FFu});
     EXPECT_EQ(draw.outlines, mark);
     EXPECT_EQ(grid.redraws, static_cast<int>(c.keys.size()));

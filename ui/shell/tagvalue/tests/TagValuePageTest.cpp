@@ -116,9 +116,10 @@ class TagValuePageTest : public TagValueTest {
     ChoiceListMaker() = &OpenChoice;
   }
   void TearDown() override {
-    ChoiceListMaker() = nullptr;
+    ChoiceListMaker() = m_listMaker;
     TagValueTest::TearDown();
   }
+  const CHOICELISTFN m_listMaker = ChoiceListMaker();
 };
 
 TEST_F(TagValuePageTest, GridShowsOneRowPerField) {
@@ -230,6 +231,34 @@ TEST_F(TagValuePageTest, EnumeratedValueIsChosenFromAList) {
   page->Msg(MSG_CtlPopupSelDone, MpPtr(&stray));
   EXPECT_EQ(obj.count, 7);
   EXPECT_EQ(obj.mode, 0);
+}
+
+// The framework's own list: a key closes it with nothing chosen, a click on
+// a row chooses that value.
+TEST_F(TagValuePageTest, TheSelectionListChoosesTheValue) {
+  ChoiceListMaker() = m_listMaker;
+  const auto openList = [&] {
+    grid->Notify(page, 2);
+    IMObject* wm = pgp[hWinMgr];
+    return AsControl(static_cast<IMObject*>(wm->Msg(MSG_WMgrGetCaptureCtl, 0)));
+  };
+  IControl* list = openList();
+  ASSERT_NE(list, nullptr) << "the list opened and took the mouse";
+  EXPECT_EQ(AsU32(list->Msg(MSG_DbOType, 0)), CTLTYPE_POPUP);
+  list->CtlKey(KEY_ESC);
+  Pump();
+  EXPECT_EQ(obj.mode, 1);
+  EXPECT_EQ(grid->At(2, 1), u"slow");
+
+  list = openList();
+  ASSERT_NE(list, nullptr);
+  const RECT r = *list->CtlGetRect();
+  const int32_t rowH = (r.bottom - r.top - 2) / 3;
+  MOUSEPKT up{MOUSE_LUP, r.left + 5, r.top + 2 * rowH + rowH / 2, 0, list, nullptr, 0, 0, 0};
+  list->CtlMouse(&up);
+  Pump();
+  EXPECT_EQ(obj.mode, 2);
+  EXPECT_EQ(grid->At(2, 1), u"fast");
 }
 
 TEST_F(TagValueTest, PageWithoutGridOrRowsStaysEmpty) {
