@@ -9,15 +9,11 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "object/UtfSimdImpl.h"
 #include "tarnc.h"
 
 namespace {
-
-[[noreturn]] void Fail(const char* what) {
-  __builtin_printf("property broken: %s\n", what);
-  __builtin_trap();
-}
 
 const uint8_t* Bytes(IArray* a) { return static_cast<const uint8_t*>(a->ArData()); }
 

@@ -6,14 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "tarnc.h"
 
 namespace {
-
-[[noreturn]] void Fail(const char* what) {
-  __builtin_printf("property broken: %s\n", what);
-  __builtin_trap();
-}
 
 bool SameElements(IArray* a, IArray* b) {
   if (a->ArCount() != b->ArCount() || a->ArElemSize() != b->ArElemSize()) return false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "tarnc.h"
 
 namespace {
@@ -157,15 +158,8 @@ IMetadata* Service() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 65536) return 0;
-  std::u16string text;
-  if (data[0] % 2 == 0) {
-    for (size_t k = 1; k < size; ++k) text.push_back(data[k]);
-  } else {
-    for (size_t k = 1; k + 1 < size; k += 2)
-      text.push_back(static_cast<char16_t>(data[k] | data[k + 1] << 8));
-  }
   // The text ends at its first zero, as every reader sees it.
-  text = text.c_str();
+  const std::u16string text = FuzzTextToZero(data, size);
 
   IMetadata* svc = Service();
   if (!svc) return 0;

@@ -5,23 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "FuzzInput.h"
 #include "tarnc.h"
 
 namespace {
-
-// The text as UTF-16 units, 8-bit or little-endian by the first byte's
-// parity, cut at its first zero as every caller sees it.
-std::u16string Text(const uint8_t* data, size_t size) {
-  std::u16string text;
-  if (size == 0) return text;
-  if (data[0] % 2 == 0) {
-    for (size_t k = 1; k < size; ++k) text.push_back(data[k]);
-  } else {
-    for (size_t k = 1; k + 1 < size; k += 2)
-      text.push_back(static_cast<char16_t>(data[k] | data[k + 1] << 8));
-  }
-  return text.c_str();
-}
 
 void Touch(const char16_t* p) {
   volatile uint32_t sum = 0;
@@ -55,7 +42,7 @@ void Ready() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 16384) return 0;
   Ready();
-  const std::u16string text = Text(data, size);
+  const std::u16string text = FuzzTextToZero(data, size);
 #if defined(FUZZ_TARGET_script)
   static Receiver cmds;
   IMsgQueue* queue = MakeMsgQueue2(MQTYPE_MAIN);

@@ -9,26 +9,10 @@
 #include <cstring>
 #include <string>
 
+#include "FuzzInput.h"
 #include "tarnc.h"
 
 namespace {
-
-[[noreturn]] void Fail(const char* what) {
-  __builtin_printf("property broken: %s\n", what);
-  __builtin_trap();
-}
-
-std::u16string Text(const uint8_t* data, size_t size) {
-  std::u16string text;
-  if (size == 0) return text;
-  if (data[0] % 2 == 0) {
-    for (size_t k = 1; k < size; ++k) text.push_back(data[k]);
-  } else {
-    for (size_t k = 1; k + 1 < size; k += 2)
-      text.push_back(static_cast<char16_t>(data[k] | data[k + 1] << 8));
-  }
-  return text;
-}
 
 // Touches every unit, so that a text that is not terminated where its length
 // says shows.
@@ -182,7 +166,7 @@ void Touch(IStr* s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65536) return 0;
-  const std::u16string text = Text(data, size);
+  const std::u16string text = FuzzText(data, size);
   MRef<IStr> s(MakeStr(text.data(), static_cast<uint32_t>(text.size())));
   if (!s) return 0;
 #if defined(FUZZ_TARGET_strparse)

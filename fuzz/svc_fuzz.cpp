@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "FuzzInput.h"
 #include "platform/RegistryFileImpl.h"
 #include "tarnc.h"
 #include "tarnc/PlatFiles.h"
@@ -19,26 +20,7 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* what) {
-  __builtin_printf("property broken: %s\n", what);
-  __builtin_trap();
-}
-
 std::string g_root;
-
-// The text as UTF-16 units, 8-bit or little-endian by the first byte's
-// parity, cut at its first zero as every caller sees it.
-std::u16string Text(const uint8_t* data, size_t size) {
-  std::u16string text;
-  if (size == 0) return text;
-  if (data[0] % 2 == 0) {
-    for (size_t k = 1; k < size; ++k) text.push_back(data[k]);
-  } else {
-    for (size_t k = 1; k + 1 < size; k += 2)
-      text.push_back(static_cast<char16_t>(data[k] | data[k + 1] << 8));
-  }
-  return text.c_str();
-}
 
 void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
   if (!vplat::WriteWholeFile(path, data, size)) Fail("cannot write the fuzz file");
@@ -79,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65536) return 0;
 #if defined(FUZZ_TARGET_tokens)
   IServices* svc = Svc();
-  const std::u16string text = Text(data, size);
+  const std::u16string text = FuzzTextToZero(data, size);
   char16_t out[SVC_MAX_TOKEN], stop = 0;
   int32_t i32 = 0;
   int64_t i64 = 0;
@@ -131,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 #elif defined(FUZZ_TARGET_pathexpand)
   IServices* svc = Svc();
-  const std::u16string text = Text(data, size);
+  const std::u16string text = FuzzTextToZero(data, size);
   char16_t out[SVC_MAX_PATH];
   std::memset(out, 0xAB, sizeof out);
   if (char16_t* r = svc->SvcExpandPath(out, text.c_str())) Touch(r, SVC_MAX_PATH);

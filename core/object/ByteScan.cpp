@@ -1,6 +1,7 @@
 // The byte-data scanner: every read checked against the end of its block.
 #include "tarnc/ByteScan.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -97,33 +98,13 @@ uint64_t CBDScan::ReadBE(uint32_t width) {
   return v;
 }
 
-float CBDScan::ReadFloat() {
-  auto u = static_cast<uint32_t>(ReadLE(4));
-  float f;
-  std::memcpy(&f, &u, 4);
-  return f;
-}
+float CBDScan::ReadFloat() { return std::bit_cast<float>(static_cast<uint32_t>(ReadLE(4))); }
 
-double CBDScan::ReadDouble() {
-  uint64_t u = ReadLE(8);
-  double d;
-  std::memcpy(&d, &u, 8);
-  return d;
-}
+double CBDScan::ReadDouble() { return std::bit_cast<double>(ReadLE(8)); }
 
-float CBDScan::ReadFloatBE() {
-  auto u = static_cast<uint32_t>(ReadBE(4));
-  float f;
-  std::memcpy(&f, &u, 4);
-  return f;
-}
+float CBDScan::ReadFloatBE() { return std::bit_cast<float>(static_cast<uint32_t>(ReadBE(4))); }
 
-double CBDScan::ReadDoubleBE() {
-  uint64_t u = ReadBE(8);
-  double d;
-  std::memcpy(&d, &u, 8);
-  return d;
-}
+double CBDScan::ReadDoubleBE() { return std::bit_cast<double>(ReadBE(8)); }
 
 IBDScan* MakeBDScan(const uint8_t* data, size_t size) { return new (std::nothrow) CBDScan(data, size); }
 

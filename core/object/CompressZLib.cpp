@@ -1,38 +1,14 @@
 // CCompressZLib, the deflating stage, and CompressZLib for one buffer.
-#include <new>
-
 #include "object/ZLibFilterImpl.h"
 
 namespace {
 
 class CCompressZLib final : public CZLibFilter {
  public:
-  static CCompressZLib* Make() {
-    auto* f = new (std::nothrow) CCompressZLib;
-    if (f && !f->Init()) {
-      delete f;
-      return nullptr;
-    }
-    return f;
-  }
-
   ~CCompressZLib() override { Stop(); }
 
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_DSRun:
-        return OnRun(mp);
-      case MSG_DSWrite:
-        return RtnU32(OnWrite(MPARMPTR(const MSGS_DSWrite*)));
-      case MSG_DSEnd:
-        return OnEnd(mp);
-      case MSG_DSSize:
-        return IM_RTN_NOTHING;
-    }
-    return CZLibFilter::Msg(idMsg, mp);
-  }
-
  private:
+  friend class CZLibFilter;
   CCompressZLib() = default;
 
   void Stop() {
@@ -40,11 +16,11 @@ class CCompressZLib final : public CZLibFilter {
     m_bStarted = 0;
   }
 
-  void* OnRun(MPPTR mp) {
+  void* OnRun(MPPTR mp) override {
     // A run that stopped early left its stream behind.
     Stop();
     Restart();
-    return CZLibFilter::Msg(MSG_DSRun, mp);
+    return CDStream::Msg(MSG_DSRun, mp);
   }
 
   // Starts the stream on the first write after a run; false, failing, when
@@ -62,7 +38,7 @@ class CCompressZLib final : public CZLibFilter {
     return true;
   }
 
-  uint32_t OnWrite(const MSGS_DSWrite* r) {
+  uint32_t OnWrite(const MSGS_DSWrite* r) override {
     m_zs.next_in = const_cast<Bytef*>(r->data);
     m_zs.avail_in = r->len;
     while (ChainStatus() == DS_OK) {
@@ -80,7 +56,7 @@ class CCompressZLib final : public CZLibFilter {
     return 0;
   }
 
-  void* OnEnd(MPPTR mp) {
+  void* OnEnd(MPPTR mp) override {
     // A run without a write still ends as a whole stream, holding nothing, so
     // that the inflating side reads back the empty input it was.
     if (m_bFirstWrite && ChainStatus() == DS_OK) {
@@ -97,13 +73,13 @@ class CCompressZLib final : public CZLibFilter {
       if (!PassOutput() || m_nResult == Z_STREAM_END) break;
     }
     Stop();
-    return CZLibFilter::Msg(MSG_DSEnd, mp);
+    return CDStream::Msg(MSG_DSEnd, mp);
   }
 };
 
 }  // namespace
 
-IDStream* MakeCompressZLib() { return CCompressZLib::Make(); }
+IDStream* MakeCompressZLib() { return CZLibFilter::Make<CCompressZLib>(); }
 
 uint32_t CompressZLib(const uint8_t* src, uint32_t srcLen, uint8_t* dst, uint32_t dstLen) {
   if ((!src && srcLen) || !dst) return 0;

@@ -4,12 +4,6 @@
 
 #include "object/NameListImpl.h"
 
-namespace {
-
-void* Refused() { return reinterpret_cast<void*>(NAME_REFUSED); }
-
-}  // namespace
-
 CNameList* CNameList::Make() {
   auto* l = new (std::nothrow) CNameList;
   if (!l) return nullptr;
@@ -29,40 +23,8 @@ CNameList::~CNameList() {
   if (m_pValues) m_pValues->Release();
 }
 
-void* CNameList::Msg(MSGDISPATCH) {
+void* CNameList::MsgMore(MSGID idMsg, MPPTR mp) {
   switch (idMsg) {
-    case MSG_ObjCopy:
-    case MSG_NameDup:
-      return OnDup();
-    case MSG_NameIsTree:
-      return RtnBool(true);
-    case MSG_NameClear:
-      OnClear();
-      return IM_RTN_NOTHING;
-    case MSG_NameCount:
-      return RtnU32(m_nCount);
-    case MSG_NameRemove:
-      return OnRemove(MPARMPTR(const char16_t*));
-    case MSG_NameRemoveAt:
-      return OnRemoveAt(static_cast<uint32_t>(mp));
-    case MSG_NameAdd:
-      return OnAdd(MPARMPTR(const MSGS_NameAdd*));
-    case MSG_NameFind:
-      return OnFind(MPARMPTR(const char16_t*));
-    case MSG_NameOfValue:
-      return OnOfValue(MPARMPTR(void*));
-    case MSG_NameValueAt: {
-      auto i = static_cast<uint32_t>(mp);
-      return i < m_nCount ? m_pValues->IdxGet(i + 1) : nullptr;
-    }
-    case MSG_NameAt:
-      return m_pNames->SLGet(static_cast<uint32_t>(mp));
-    case MSG_NameIndex:
-      return RtnInt(PosOf(MPARMPTR(const char16_t*)));
-    case MSG_NameIndexOfValue:
-      return RtnInt(static_cast<int32_t>(m_pValues->IdxFind(MPARMPTR(void*))) - 1);
-    case MSG_NameSetValueAt:
-      return OnSetValueAt(MPARMPTR(const MSGS_NameSetValueAt*));
     case MSG_NameMove:
       return RtnBool(OnMove(MPARMPTR(const MSGS_NameMove*)));
     case MSG_NameValueIndex:
@@ -97,7 +59,7 @@ void CNameList::OnClear() {
 }
 
 void* CNameList::OnRemove(const char16_t* name) {
-  int32_t pos = PosOf(name);
+  int32_t pos = IndexOf(name);
   if (pos >= 0) RemoveEntry(static_cast<uint32_t>(pos));
   return nullptr;
 }
@@ -112,7 +74,7 @@ void* CNameList::OnRemoveAt(uint32_t pos) {
 void* CNameList::OnAdd(const MSGS_NameAdd* r) {
   // An empty name can't be an item of the string list.
   if (!r->name || !r->name[0]) return Refused();
-  int32_t pos = PosOf(r->name);
+  int32_t pos = IndexOf(r->name);
   if (pos >= 0) {
     void* old = m_pValues->IdxGet(static_cast<uint32_t>(pos) + 1);
     return m_pValues->IdxSet(static_cast<uint32_t>(pos) + 1, r->value) ? old : Refused();
@@ -124,16 +86,6 @@ void* CNameList::OnAdd(const MSGS_NameAdd* r) {
   }
   ++m_nCount;
   return nullptr;
-}
-
-void* CNameList::OnFind(const char16_t* name) {
-  uint32_t slot = m_pNames->SLFind(name);
-  return slot ? m_pValues->IdxGet(slot) : nullptr;
-}
-
-char16_t* CNameList::OnOfValue(void* value) {
-  uint32_t slot = m_pValues->IdxFind(value);
-  return slot ? m_pNames->SLGet(slot - 1) : nullptr;
 }
 
 void* CNameList::OnSetValueAt(const MSGS_NameSetValueAt* r) {

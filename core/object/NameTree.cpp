@@ -6,12 +6,6 @@
 #include "object/StrImpl.h"
 #include "services/text/SvcTextImpl.h"
 
-namespace {
-
-void* Refused() { return reinterpret_cast<void*>(NAME_REFUSED); }
-
-}  // namespace
-
 CNameTree* CNameTree::Make(bool ownsValues) {
   auto* t = new (std::nothrow) CNameTree;
   if (!t) return nullptr;
@@ -36,51 +30,7 @@ CNameTree::~CNameTree() {
   if (m_pPool) m_pPool->Release();
 }
 
-void* CNameTree::Msg(MSGDISPATCH) {
-  switch (idMsg) {
-    case MSG_ObjCopy:
-    case MSG_NameDup:
-      return OnDup();
-    case MSG_NameIsTree:
-      return RtnBool(true);
-    case MSG_NameClear:
-      OnClear();
-      return IM_RTN_NOTHING;
-    case MSG_NameCount:
-      return RtnU32(m_nCount);
-    case MSG_NameRemove:
-      return OnRemove(MPARMPTR(const char16_t*));
-    case MSG_NameRemoveAt:
-      return OnRemoveAt(static_cast<uint32_t>(mp));
-    case MSG_NameAdd:
-      return OnAdd(MPARMPTR(const MSGS_NameAdd*));
-    case MSG_NameFind:
-      return OnFind(MPARMPTR(const char16_t*));
-    case MSG_NameOfValue: {
-      int32_t i = OnIndexOfValue(MPARMPTR(void*));
-      return i < 0 ? nullptr : const_cast<char16_t*>(NameOf(static_cast<uint32_t>(i)));
-    }
-    case MSG_NameValueAt: {
-      auto i = static_cast<uint32_t>(mp);
-      return i < m_nCount ? At(i)->value : nullptr;
-    }
-    case MSG_NameAt: {
-      auto i = static_cast<uint32_t>(mp);
-      return i < m_nCount ? const_cast<char16_t*>(NameOf(i)) : nullptr;
-    }
-    case MSG_NameIndex: {
-      uint32_t pos;
-      return RtnInt(Search(MPARMPTR(const char16_t*), &pos) ? static_cast<int32_t>(pos) : -1);
-    }
-    case MSG_NameIndexOfValue:
-      return RtnInt(OnIndexOfValue(MPARMPTR(void*)));
-    case MSG_NameSetValueAt:
-      return OnSetValueAt(MPARMPTR(const MSGS_NameSetValueAt*));
-  }
-  return IM_RTN_IGNORED;
-}
-
-const char16_t* CNameTree::NameOf(uint32_t i) {
+const char16_t* CNameTree::NameAt(uint32_t i) {
   return static_cast<const char16_t*>(m_pPool->ArData()) + At(i)->offset;
 }
 
@@ -89,7 +39,7 @@ bool CNameTree::Search(const char16_t* name, uint32_t* pos) {
   if (!name || m_nCount == 0) return false;
   uint32_t lo = 0, hi = m_nCount - 1, mid = hi / 2;
   for (;;) {
-    int32_t c = svc::StrICmp(NameOf(mid), name);
+    int32_t c = svc::StrICmp(NameAt(mid), name);
     if (c == 0) {
       *pos = mid;
       return true;
@@ -112,13 +62,24 @@ bool CNameTree::Search(const char16_t* name, uint32_t* pos) {
   }
 }
 
+int32_t CNameTree::IndexOf(const char16_t* name) {
+  uint32_t pos;
+  return Search(name, &pos) ? static_cast<int32_t>(pos) : -1;
+}
+
+int32_t CNameTree::IndexOfValue(void* value) {
+  for (uint32_t i = 0; i < m_nCount; ++i)
+    if (At(i)->value == value) return static_cast<int32_t>(i);
+  return -1;
+}
+
 void CNameTree::Drop(void* value) {
   if (m_fOwns && value) static_cast<IMObject*>(value)->Release();
 }
 
 void CNameTree::RemoveEntry(uint32_t pos) {
   // The name leaves the pool and the names behind it move down over it.
-  uint32_t off = At(pos)->offset, len = StrLen16(NameOf(pos)) + 1;
+  uint32_t off = At(pos)->offset, len = StrLen16(NameAt(pos)) + 1;
   m_pPool->ArDelete(len, off);
   m_pEntries->ArDelete(1, pos);
   --m_nCount;
@@ -192,17 +153,6 @@ void* CNameTree::OnAdd(const MSGS_NameAdd* r) {
   }
   ++m_nCount;
   return nullptr;
-}
-
-void* CNameTree::OnFind(const char16_t* name) {
-  uint32_t pos;
-  return Search(name, &pos) ? At(pos)->value : nullptr;
-}
-
-int32_t CNameTree::OnIndexOfValue(void* value) {
-  for (uint32_t i = 0; i < m_nCount; ++i)
-    if (At(i)->value == value) return static_cast<int32_t>(i);
-  return -1;
 }
 
 void* CNameTree::OnSetValueAt(const MSGS_NameSetValueAt* r) {

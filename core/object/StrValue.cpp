@@ -33,6 +33,22 @@ void SetField(const MSGS_StrAppendValue* r, T v) {
   std::memcpy(r->value, &v, sizeof v);
 }
 
+// The kinds held as a 32-bit unsigned number and written in decimal.
+bool IsDecimalU32(int32_t kind) {
+  switch (kind) {
+    case ENTDATA_ENTID:
+    case ENTDATA_UINT:
+    case ENTDATA_LAYER:
+    case ENTDATA_LSTYLE:
+    case ENTDATA_FSTYLE:
+    case ENTDATA_LWEIGHT:
+    case ENTDATA_FONTID:
+    case ENTDATA_MATERIAL:
+      return true;
+  }
+  return false;
+}
+
 bool AppendYesNo(CStr& s, bool yes) { return s.StrAppend(yes ? u"yes" : u"no"); }
 
 // Numbers joined by sep, each ended by end.
@@ -65,16 +81,8 @@ bool AppendTime(CStr& s, const int64_t* time) {
 
 // Writes the value by its kind; false for a kind without a text form.
 bool AppendValue(CStr& s, const MSGS_StrAppendValue* r) {
+  if (IsDecimalU32(r->kind)) return s.StrAppendUInt(Field<uint32_t>(r));
   switch (r->kind) {
-    case ENTDATA_ENTID:
-    case ENTDATA_UINT:
-    case ENTDATA_LAYER:
-    case ENTDATA_LSTYLE:
-    case ENTDATA_FSTYLE:
-    case ENTDATA_LWEIGHT:
-    case ENTDATA_FONTID:
-    case ENTDATA_MATERIAL:
-      return s.StrAppendUInt(Field<uint32_t>(r));
     case ENTDATA_ENTTYPE:
     case ENTDATA_WCHARZ:
       return s.StrAppend(static_cast<const char16_t*>(r->value));
@@ -246,18 +254,10 @@ bool ParseText(CStr& s, const MSGS_StrAppendValue* r) {
 
 bool ParseValue(CStr& s, const MSGS_StrAppendValue* r) {
   auto* d = static_cast<double*>(r->value);
+  // Hexadecimal kinds read back as any number does.
+  if (IsDecimalU32(r->kind) || r->kind == ENTDATA_HEX || r->kind == ENTDATA_COLOR)
+    return s.StrParseUInt(static_cast<uint32_t*>(r->value));
   switch (r->kind) {
-    case ENTDATA_ENTID:
-    case ENTDATA_UINT:
-    case ENTDATA_LAYER:
-    case ENTDATA_LSTYLE:
-    case ENTDATA_FSTYLE:
-    case ENTDATA_LWEIGHT:
-    case ENTDATA_FONTID:
-    case ENTDATA_MATERIAL:
-    case ENTDATA_HEX:
-    case ENTDATA_COLOR:
-      return s.StrParseUInt(static_cast<uint32_t*>(r->value));
     case ENTDATA_WCHARZ:
       return ParseText(s, r);
     case ENTDATA_BOOL:

@@ -1,38 +1,14 @@
 // CUncompressZLib, the inflating stage, and UnCompressZLib for one buffer.
-#include <new>
-
 #include "object/ZLibFilterImpl.h"
 
 namespace {
 
 class CUncompressZLib final : public CZLibFilter {
  public:
-  static CUncompressZLib* Make() {
-    auto* f = new (std::nothrow) CUncompressZLib;
-    if (f && !f->Init()) {
-      delete f;
-      return nullptr;
-    }
-    return f;
-  }
-
   ~CUncompressZLib() override { Stop(); }
 
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_DSRun:
-        return OnRun(mp);
-      case MSG_DSWrite:
-        return RtnU32(OnWrite(MPARMPTR(const MSGS_DSWrite*)));
-      case MSG_DSEnd:
-        return OnEnd(mp);
-      case MSG_DSSize:
-        return IM_RTN_NOTHING;
-    }
-    return CZLibFilter::Msg(idMsg, mp);
-  }
-
  private:
+  friend class CZLibFilter;
   CUncompressZLib() = default;
 
   void Stop() {
@@ -40,15 +16,15 @@ class CUncompressZLib final : public CZLibFilter {
     m_bStarted = 0;
   }
 
-  void* OnRun(MPPTR mp) {
+  void* OnRun(MPPTR mp) override {
     // A run that stopped early left its stream behind.
     if (m_bStarted) Stop();
     Restart();
     m_bEnded = 0;
-    return CZLibFilter::Msg(MSG_DSRun, mp);
+    return CDStream::Msg(MSG_DSRun, mp);
   }
 
-  uint32_t OnWrite(const MSGS_DSWrite* r) {
+  uint32_t OnWrite(const MSGS_DSWrite* r) override {
     m_zs.next_in = const_cast<Bytef*>(r->data);
     m_zs.avail_in = r->len;
     while (ChainStatus() == DS_OK) {
@@ -77,14 +53,14 @@ class CUncompressZLib final : public CZLibFilter {
     return 0;
   }
 
-  void* OnEnd(MPPTR mp) {
+  void* OnEnd(MPPTR mp) override {
     // A stream cut short is damaged data, not a smaller result; a run that
     // got no data at all has no stream either. An earlier failure stays the
     // one reported.
     const bool incomplete = m_bStarted ? !m_bEnded : m_bFirstWrite != 0;
     if (incomplete && ChainStatus() == DS_OK) Fail(DS_BADDATA);
     Stop();
-    return CZLibFilter::Msg(MSG_DSEnd, mp);
+    return CDStream::Msg(MSG_DSEnd, mp);
   }
 
   uint8_t m_bEnded = 0;  // the end of the compressed stream was reached
@@ -92,7 +68,7 @@ class CUncompressZLib final : public CZLibFilter {
 
 }  // namespace
 
-IDStream* MakeUncompressZLib() { return CUncompressZLib::Make(); }
+IDStream* MakeUncompressZLib() { return CZLibFilter::Make<CUncompressZLib>(); }
 
 uint32_t UnCompressZLib(const uint8_t* src, uint32_t srcLen, uint8_t* dst, uint32_t dstLen) {
   if ((!src && srcLen) || !dst) return 0;

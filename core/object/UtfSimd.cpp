@@ -395,10 +395,104 @@ UTF_AVX2 inline void Sixteen(const char16_t*& s, uint8_t*& d) {
   s += 16 - wait;
 }
 
-}  // namespace
+// The steps of the UTF-8 to UTF-16 loop below on 64 bytes, with sixteen
+// bytes to a register.
+struct Sse41Blocks {
+  struct Block {
+    __m128i v0, v1, v2, v3;
+  };
 
-UTF_SSE41 size_t Utf8ToUtf16Sse41(const uint8_t*& sRef, const uint8_t* sEnd, char16_t*& dRef,
-                                  char16_t* dEnd) {
+  UTF_SSE41 static Block Read(const uint8_t* s) {
+    return {Load(s), Load(s + 16), Load(s + 32), Load(s + 48)};
+  }
+
+  // For a block of ASCII alone, writes its 64 units.
+  UTF_SSE41 static bool WidenAscii(const Block& b, char16_t* d) {
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(b.v0, b.v1), _mm_or_si128(b.v2, b.v3))) != 0)
+      return false;
+    const __m128i zero = _mm_setzero_si128();
+    auto* out = reinterpret_cast<__m128i*>(d);
+    _mm_storeu_si128(out, _mm_unpacklo_epi8(b.v0, zero));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(b.v0, zero));
+    _mm_storeu_si128(out + 2, _mm_unpacklo_epi8(b.v1, zero));
+    _mm_storeu_si128(out + 3, _mm_unpackhi_epi8(b.v1, zero));
+    _mm_storeu_si128(out + 4, _mm_unpacklo_epi8(b.v2, zero));
+    _mm_storeu_si128(out + 5, _mm_unpackhi_epi8(b.v2, zero));
+    _mm_storeu_si128(out + 6, _mm_unpacklo_epi8(b.v3, zero));
+    _mm_storeu_si128(out + 7, _mm_unpackhi_epi8(b.v3, zero));
+    return true;
+  }
+
+  UTF_SSE41 static uint64_t Continuations(const Block& b) {
+    const __m128i c0 = Bytes(0xC0);
+    return Movemask(_mm_cmplt_epi8(b.v0, c0)) | Movemask(_mm_cmplt_epi8(b.v1, c0)) << 16 |
+           Movemask(_mm_cmplt_epi8(b.v2, c0)) << 32 | Movemask(_mm_cmplt_epi8(b.v3, c0)) << 48;
+  }
+
+  UTF_SSE41 static uint64_t FourByteLeads(const Block& b) {
+    return Movemask(FourByteLead(b.v0)) | Movemask(FourByteLead(b.v1)) << 16 |
+           Movemask(FourByteLead(b.v2)) << 32 | Movemask(FourByteLead(b.v3)) << 48;
+  }
+
+  // Writes the kept units and moves d past them; false when the block is
+  // not well-formed.
+  UTF_SSE41 static bool Decode(const Block& b, uint64_t keep, char16_t*& d) {
+    const Lanes l0 = Shift(b.v0, _mm_setzero_si128()), l1 = Shift(b.v1, b.v0), l2 = Shift(b.v2, b.v1),
+                l3 = Shift(b.v3, b.v2);
+    ::Decode(l0, static_cast<uint32_t>(keep), d);
+    ::Decode(l1, static_cast<uint32_t>(keep >> 16), d);
+    ::Decode(l2, static_cast<uint32_t>(keep >> 32), d);
+    ::Decode(l3, static_cast<uint32_t>(keep >> 48), d);
+    const __m128i faults =
+        _mm_or_si128(_mm_or_si128(Faults(l0), Faults(l1)), _mm_or_si128(Faults(l2), Faults(l3)));
+    return _mm_testz_si128(faults, faults);
+  }
+};
+
+// The same with 32 bytes to a register.
+struct Avx2Blocks {
+  struct Block {
+    __m256i v0, v1;
+  };
+
+  UTF_AVX2 static Block Read(const uint8_t* s) {
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32))};
+  }
+
+  UTF_AVX2 static bool WidenAscii(const Block& b, char16_t* d) {
+    if (_mm256_movemask_epi8(_mm256_or_si256(b.v0, b.v1)) != 0) return false;
+    auto* out = reinterpret_cast<__m256i*>(d);
+    _mm256_storeu_si256(out, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(b.v0)));
+    _mm256_storeu_si256(out + 1, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(b.v0, 1)));
+    _mm256_storeu_si256(out + 2, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(b.v1)));
+    _mm256_storeu_si256(out + 3, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(b.v1, 1)));
+    return true;
+  }
+
+  UTF_AVX2 static uint64_t Continuations(const Block& b) {
+    const __m256i c0 = Bytes256(0xC0);
+    return Movemask256(_mm256_cmpgt_epi8(c0, b.v0)) | Movemask256(_mm256_cmpgt_epi8(c0, b.v1)) << 32;
+  }
+
+  UTF_AVX2 static uint64_t FourByteLeads(const Block& b) {
+    return Movemask256(FourByteLead256(b.v0)) | Movemask256(FourByteLead256(b.v1)) << 32;
+  }
+
+  UTF_AVX2 static bool Decode(const Block& b, uint64_t keep, char16_t*& d) {
+    const Lanes256 l0 = Shift256(b.v0, _mm256_setzero_si256()), l1 = Shift256(b.v1, b.v0);
+    Decode256(l0, static_cast<uint32_t>(keep), d);
+    Decode256(l1, static_cast<uint32_t>(keep >> 32), d);
+    const __m256i faults = _mm256_or_si256(Faults256(l0), Faults256(l1));
+    return _mm256_testz_si256(faults, faults);
+  }
+};
+
+// UTF-8 to UTF-16 over blocks of 64 bytes with the steps of one width,
+// inlined into the entry point compiled for that width.
+template <class K>
+[[gnu::always_inline]] inline size_t Utf8ToUtf16Blocks(const uint8_t*& sRef, const uint8_t* sEnd,
+                                                       char16_t*& dRef, char16_t* dEnd) {
   // Kept in registers: the stores below may alias anything.
   const uint8_t* s = sRef;
   char16_t* d = dRef;
@@ -406,50 +500,27 @@ UTF_SSE41 size_t Utf8ToUtf16Sse41(const uint8_t*& sRef, const uint8_t* sEnd, cha
   // A block writes at most one unit a byte, and a store at most eight units
   // past the last one it keeps.
   while (sEnd - s >= 64 && dEnd - d >= 64) {
-    const __m128i v0 = Load(s), v1 = Load(s + 16), v2 = Load(s + 32), v3 = Load(s + 48);
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(v0, v1), _mm_or_si128(v2, v3))) == 0) {
-      const __m128i zero = _mm_setzero_si128();
-      auto* out = reinterpret_cast<__m128i*>(d);
-      _mm_storeu_si128(out, _mm_unpacklo_epi8(v0, zero));
-      _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(v0, zero));
-      _mm_storeu_si128(out + 2, _mm_unpacklo_epi8(v1, zero));
-      _mm_storeu_si128(out + 3, _mm_unpackhi_epi8(v1, zero));
-      _mm_storeu_si128(out + 4, _mm_unpacklo_epi8(v2, zero));
-      _mm_storeu_si128(out + 5, _mm_unpackhi_epi8(v2, zero));
-      _mm_storeu_si128(out + 6, _mm_unpacklo_epi8(v3, zero));
-      _mm_storeu_si128(out + 7, _mm_unpackhi_epi8(v3, zero));
+    const typename K::Block v = K::Read(s);
+    if (K::WidenAscii(v, d)) {
       s += 64;
       d += 64;
       continue;
     }
-    const __m128i c0 = Bytes(0xC0);
-    const uint64_t conts = Movemask(_mm_cmplt_epi8(v0, c0)) | Movemask(_mm_cmplt_epi8(v1, c0)) << 16 |
-                           Movemask(_mm_cmplt_epi8(v2, c0)) << 32 | Movemask(_mm_cmplt_epi8(v3, c0)) << 48;
     // Byte i ends a character when byte i + 1 is no continuation. What
     // follows the block is unknown, so the block ends after the last byte
     // known to end a character, and the rest waits for the next block.
-    const uint64_t ends = ~conts >> 1;
+    const uint64_t ends = ~K::Continuations(v) >> 1;
     if (ends == 0) {
       checked = 64;
       break;
     }
     const int lastEnd = 63 - __builtin_clzll(ends);
-    const uint64_t fours = Movemask(FourByteLead(v0)) | Movemask(FourByteLead(v1)) << 16 |
-                           Movemask(FourByteLead(v2)) << 32 | Movemask(FourByteLead(v3)) << 48;
-    const uint64_t keep = (ends | fours << 2) & ((uint64_t{2} << lastEnd) - 1);
+    const uint64_t keep = (ends | K::FourByteLeads(v) << 2) & ((uint64_t{2} << lastEnd) - 1);
     // The block starts on a character, so nothing before it matters. The
     // units are written before the check is known; a block that fails it
     // keeps none of them.
     char16_t* out = d;
-    const Lanes l0 = Shift(v0, _mm_setzero_si128()), l1 = Shift(v1, v0), l2 = Shift(v2, v1),
-                l3 = Shift(v3, v2);
-    Decode(l0, static_cast<uint32_t>(keep), out);
-    Decode(l1, static_cast<uint32_t>(keep >> 16), out);
-    Decode(l2, static_cast<uint32_t>(keep >> 32), out);
-    Decode(l3, static_cast<uint32_t>(keep >> 48), out);
-    const __m128i faults =
-        _mm_or_si128(_mm_or_si128(Faults(l0), Faults(l1)), _mm_or_si128(Faults(l2), Faults(l3)));
-    if (!_mm_testz_si128(faults, faults)) {
+    if (!K::Decode(v, keep, out)) {
       checked = 64;
       break;
     }
@@ -459,6 +530,12 @@ UTF_SSE41 size_t Utf8ToUtf16Sse41(const uint8_t*& sRef, const uint8_t* sEnd, cha
   sRef = s;
   dRef = d;
   return checked;
+}
+
+}  // namespace
+
+UTF_SSE41 size_t Utf8ToUtf16Sse41(const uint8_t*& s, const uint8_t* sEnd, char16_t*& d, char16_t* dEnd) {
+  return Utf8ToUtf16Blocks<Sse41Blocks>(s, sEnd, d, dEnd);
 }
 
 UTF_SSE41 size_t Utf16ToUtf8Sse41(const char16_t*& sRef, const char16_t* sEnd, uint8_t*& dRef,
@@ -515,51 +592,8 @@ UTF_AVX2 size_t Utf16ToUtf8Avx2(const char16_t*& sRef, const char16_t* sEnd, uin
   return SIZE_MAX;
 }
 
-UTF_AVX2 size_t Utf8ToUtf16Avx2(const uint8_t*& sRef, const uint8_t* sEnd, char16_t*& dRef, char16_t* dEnd) {
-  // Kept in registers: the stores below may alias anything.
-  const uint8_t* s = sRef;
-  char16_t* d = dRef;
-  size_t checked = SIZE_MAX;
-  // As Utf8ToUtf16Sse41, 32 bytes at a time.
-  while (sEnd - s >= 64 && dEnd - d >= 64) {
-    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
-    if (_mm256_movemask_epi8(_mm256_or_si256(v0, v1)) == 0) {
-      auto* out = reinterpret_cast<__m256i*>(d);
-      _mm256_storeu_si256(out, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v0)));
-      _mm256_storeu_si256(out + 1, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v0, 1)));
-      _mm256_storeu_si256(out + 2, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v1)));
-      _mm256_storeu_si256(out + 3, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v1, 1)));
-      s += 64;
-      d += 64;
-      continue;
-    }
-    const __m256i c0 = Bytes256(0xC0);
-    const uint64_t conts = Movemask256(_mm256_cmpgt_epi8(c0, v0)) | Movemask256(_mm256_cmpgt_epi8(c0, v1))
-                                                                        << 32;
-    const uint64_t ends = ~conts >> 1;
-    if (ends == 0) {
-      checked = 64;
-      break;
-    }
-    const int lastEnd = 63 - __builtin_clzll(ends);
-    const uint64_t fours = Movemask256(FourByteLead256(v0)) | Movemask256(FourByteLead256(v1)) << 32;
-    const uint64_t keep = (ends | fours << 2) & ((uint64_t{2} << lastEnd) - 1);
-    char16_t* out = d;
-    const Lanes256 l0 = Shift256(v0, _mm256_setzero_si256()), l1 = Shift256(v1, v0);
-    Decode256(l0, static_cast<uint32_t>(keep), out);
-    Decode256(l1, static_cast<uint32_t>(keep >> 32), out);
-    const __m256i faults = _mm256_or_si256(Faults256(l0), Faults256(l1));
-    if (!_mm256_testz_si256(faults, faults)) {
-      checked = 64;
-      break;
-    }
-    s += lastEnd + 1;
-    d = out;
-  }
-  sRef = s;
-  dRef = d;
-  return checked;
+UTF_AVX2 size_t Utf8ToUtf16Avx2(const uint8_t*& s, const uint8_t* sEnd, char16_t*& d, char16_t* dEnd) {
+  return Utf8ToUtf16Blocks<Avx2Blocks>(s, sEnd, d, dEnd);
 }
 
 #endif

@@ -1,11 +1,13 @@
 // CZLibFilter, what the deflating and the inflating stage share: the zlib
-// stream, the output buffer that every block is pumped through, and the
-// bookkeeping of when the stream was started.
+// stream, the output buffer that every block is pumped through, the
+// bookkeeping of when the stream was started, and the dispatch of the stream
+// messages to the stage's run, write and end.
 #pragma once
 
 #include <zlib.h>
 
 #include <cstdlib>
+#include <new>
 
 #include "object/DStreamImpl.h"
 
@@ -23,8 +25,39 @@ class CZLibFilter : public CDStream {
 
   ~CZLibFilter() override { std::free(m_pOut); }
 
+  // A new stage with its output buffer, or null when memory was short.
+  template <class Stage>
+  static IDStream* Make() {
+    Stage* f = new (std::nothrow) Stage;
+    if (f && !static_cast<CZLibFilter*>(f)->Init()) {
+      delete f;
+      return nullptr;
+    }
+    return f;
+  }
+
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_DSRun:
+        return OnRun(mp);
+      case MSG_DSWrite:
+        return RtnU32(OnWrite(MPARMPTR(const MSGS_DSWrite*)));
+      case MSG_DSEnd:
+        return OnEnd(mp);
+      case MSG_DSSize:
+        return IM_RTN_NOTHING;
+    }
+    return CDStream::Msg(idMsg, mp);
+  }
+
  protected:
   CZLibFilter() = default;
+
+  // The stage's own part of each message; run and end hand the message on
+  // to CDStream::Msg when done.
+  virtual void* OnRun(MPPTR mp) = 0;
+  virtual uint32_t OnWrite(const MSGS_DSWrite* r) = 0;
+  virtual void* OnEnd(MPPTR mp) = 0;
   // False when the output buffer could not be had.
   bool Init() { return (m_pOut = static_cast<Bytef*>(std::malloc(kOutSize))) != nullptr; }
 

@@ -7,17 +7,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/PathPartsImpl.h"
 #include "tarnc/PlatFolders.h"
 #include "tarnc/PlatModule.h"
 
 namespace vplat {
 namespace {
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 std::string Octal(uint32_t mode) {
   char text[8];
@@ -48,14 +43,6 @@ Status CheckNotWritableByOthers(const std::string& module, const std::string& pa
                   0);
   }
   return {};
-}
-
-std::string RealPath(const std::string& path) {
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (!real) return {};
-  std::string out = real;
-  std::free(real);
-  return out;
 }
 
 // The folder and each one above it, up to the root.

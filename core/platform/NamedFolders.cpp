@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "platform/PathPartsImpl.h"
 #include "tarnc/PlatFiles.h"
 #include "tarnc/PlatNamedFolders.h"
 #include "tarnc/PlatProcess.h"
@@ -13,12 +14,6 @@ namespace {
 constexpr char kAppFolder[] = "velmora";        // under the data and configuration folders
 constexpr char kDocumentsFolder[] = "Velmora";  // under the user's documents folder
 constexpr uint64_t kMaxUserDirsSize = uint64_t{64} * 1024;
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 std::string Join(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/PathPartsImpl.h"
 #include "platform/RegistryFileImpl.h"
 #include "tarnc/PlatFiles.h"
 #include "tarnc/PlatFolders.h"
@@ -15,12 +16,6 @@ namespace {
 
 // The store is small and edited by hand at most; anything larger is not ours.
 constexpr uint64_t kMaxStoreSize = 16u << 20;
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 Status Load(const std::string& path, RegFile* file) {
   std::vector<uint8_t> bytes;
@@ -68,6 +63,23 @@ class ChangeLock {
   int m_fd = -1;
 };
 
+// A change of the store: with its folder locked, reads it, lets edit change
+// the file, and saves it when edit answers success and left *save set. A
+// failure edit answers is the answer, and nothing is saved.
+template <class Edit>
+Status Change(const std::string& path, Edit edit) {
+  ChangeLock lock;
+  Status st = lock.Take(path);
+  if (!st) return st;
+  RegFile file;
+  st = Load(path, &file);
+  if (!st) return st;
+  bool save = true;
+  st = edit(file, &save);
+  if (!st || !save) return st;
+  return Save(path, file);
+}
+
 }  // namespace
 
 Status RegistryStore::KeyExists(uint32_t root, std::string_view key, bool* exists) const {
@@ -80,16 +92,15 @@ Status RegistryStore::KeyExists(uint32_t root, std::string_view key, bool* exist
 }
 
 Status RegistryStore::CreateKey(uint32_t root, std::string_view key) {
-  ChangeLock lock;
-  Status st = lock.Take(m_path);
-  if (!st) return st;
-  RegFile file;
-  st = Load(m_path, &file);
-  if (!st) return st;
-  std::string path = NormalizeKeyPath(key);
-  if (file.FindKey(root, path)) return {};
-  file.AddKey(root, path);
-  return Save(m_path, file);
+  return Change(m_path, [&](RegFile& file, bool* save) {
+    std::string path = NormalizeKeyPath(key);
+    if (file.FindKey(root, path)) {
+      *save = false;
+    } else {
+      file.AddKey(root, path);
+    }
+    return Status();
+  });
 }
 
 Status RegistryStore::Read(uint32_t root, std::string_view key, std::string_view name,
@@ -111,47 +122,39 @@ Status RegistryStore::Write(uint32_t root, std::string_view key, std::string_vie
   if (value.type == kRegDword && value.number > 0xFFFFFFFFu) {
     return Status(Err::kInvalidArgument, "registry: the number does not fit 32 bits", EINVAL);
   }
-  ChangeLock lock;
-  Status st = lock.Take(m_path);
-  if (!st) return st;
-  RegFile file;
-  st = Load(m_path, &file);
-  if (!st) return st;
-  RegKey& k = file.AddKey(root, NormalizeKeyPath(key));
-  RegValue stored;
-  stored.type = value.type;
-  if (RegIsText(value.type)) {
-    stored.text = value.text;
-  } else if (RegIsNumber(value.type)) {
-    stored.number = value.number;
-  } else {
-    stored.bytes = value.bytes;
-  }
-  RegEntry* entry = RegFile::FindValue(k, name);
-  if (entry) {
-    entry->value = std::move(stored);
-  } else {
-    k.values.push_back(RegEntry{std::string(name), std::move(stored)});
-  }
-  return Save(m_path, file);
+  return Change(m_path, [&](RegFile& file, bool*) {
+    RegKey& k = file.AddKey(root, NormalizeKeyPath(key));
+    RegValue stored;
+    stored.type = value.type;
+    if (RegIsText(value.type)) {
+      stored.text = value.text;
+    } else if (RegIsNumber(value.type)) {
+      stored.number = value.number;
+    } else {
+      stored.bytes = value.bytes;
+    }
+    RegEntry* entry = RegFile::FindValue(k, name);
+    if (entry) {
+      entry->value = std::move(stored);
+    } else {
+      k.values.push_back(RegEntry{std::string(name), std::move(stored)});
+    }
+    return Status();
+  });
 }
 
 Status RegistryStore::Delete(uint32_t root, std::string_view key, std::string_view name) {
-  ChangeLock lock;
-  Status st = lock.Take(m_path);
-  if (!st) return st;
-  RegFile file;
-  st = Load(m_path, &file);
-  if (!st) return st;
-  RegKey* k = file.FindKey(root, NormalizeKeyPath(key));
-  if (!k) return Status(Err::kNotFound, "registry: no key " + std::string(key), ENOENT);
-  for (auto it = k->values.begin(); it != k->values.end(); ++it) {
-    if (SameName(it->name, name)) {
-      k->values.erase(it);
-      return Save(m_path, file);
+  return Change(m_path, [&](RegFile& file, bool*) {
+    RegKey* k = file.FindKey(root, NormalizeKeyPath(key));
+    if (!k) return Status(Err::kNotFound, "registry: no key " + std::string(key), ENOENT);
+    for (auto it = k->values.begin(); it != k->values.end(); ++it) {
+      if (SameName(it->name, name)) {
+        k->values.erase(it);
+        return Status();
+      }
     }
-  }
-  return Status(Err::kNotFound, "registry: no value " + std::string(name), ENOENT);
+    return Status(Err::kNotFound, "registry: no value " + std::string(name), ENOENT);
+  });
 }
 
 }  // namespace vplat

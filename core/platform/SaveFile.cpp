@@ -7,18 +7,12 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/PathPartsImpl.h"
 #include "tarnc/PlatFiles.h"
 #include "tarnc/PlatTime.h"
 
 namespace vplat {
 namespace {
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 std::string NameOf(const std::string& path) {
   size_t slash = path.find_last_of('/');

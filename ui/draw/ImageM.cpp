@@ -1,11 +1,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <string>
 
 #include "draw/ImageMImpl.h"
-#include "tarnc/Array.h"
-#include "tarnc/Utf.h"
 #include "tarnw/Draw.h"
 #include "tarnw/Present.h"
 
@@ -19,8 +16,6 @@ bool RectSize(const RECT& r, uint32_t* w, uint32_t* h) {
   *h = static_cast<uint32_t>(dh);
   return true;
 }
-
-uint8_t Div255(uint32_t v) { return static_cast<uint8_t>((v + 128 + ((v + 128) >> 8)) >> 8); }
 
 }  // namespace
 
@@ -67,12 +62,6 @@ void* CImageM::Msg(MSGDISPATCH) {
     case MSG_ObjCopy:
     case MSG_ImgCopy:
       return nullptr;
-    case MSG_ObjDType:
-      return RtnInt(DATATYPE_IMAGE);
-    case MSG_ObjSerialize:
-      return OnSerialize(MPARMPTR(IArray*));
-    case MSG_ImgIsImage:
-      return RtnBool(true);
     case MSG_ImgGetRaster:
       return &m_raster;
     case MSG_ImgResize:
@@ -103,32 +92,11 @@ void* CImageM::Msg(MSGDISPATCH) {
       return OnSetLayered(MPARMBOOL);
     case MSG_ImgGetBitmap:
       return m_raster.pixels;
-    case MSG_ImgSaveFile:
-      return OnSaveFile(MPARMPTR(const char16_t*));
-    case MSG_ImgSaveFileA:
-      return OnSaveFileA(MPARMPTR(const char*));
-    case MSG_ImgSaveMem:
-      return OnSaveMem(MPARMPTR(const MSGS_ImgSaveMem*));
-    case MSG_ImgSaveMemA:
-      return OnSaveMemA(MPARMPTR(const MSGS_ImgSaveMemA*));
     case MSG_WinSetDimmed:
       m_dimmed = MPARMINT == 2 ? 1 : 0;
       return nullptr;
   }
-  return IM_RTN_IGNORED;
-}
-
-void* CImageM::OnSerialize(IArray* pAr) {
-  if (!pAr) return RtnBool(false);
-  pAr->ArPutU32(static_cast<uint32_t>(m_raster.width));
-  pAr->ArPutU32(static_cast<uint32_t>(m_raster.height));
-  auto n = static_cast<uint32_t>(m_raster.byteSize);
-  if (n == 0) return RtnBool(true);
-  uint32_t pos = pAr->ArGetPos();
-  if (n > INT32_MAX || !pAr->ArGrow(static_cast<int32_t>(n))) return RtnBool(false);
-  std::memcpy(pAr->ArPosPtr(), m_raster.pixels, n);
-  pAr->ArSetPos(pos + n);
-  return RtnBool(true);
+  return ImgCommonMsg(this, idMsg, mp);
 }
 
 void* CImageM::OnResize(const RECT* r) {
@@ -201,16 +169,7 @@ void* CImageM::OnSetDraw(IDraw* d) {
 void* CImageM::OnFlatten(uint32_t colour) {
   IBkImage* out = MakeBkImage(this);
   if (!out) return nullptr;
-  IMGRASTER* dr = out->ImgGetRaster();
-  const auto* src = reinterpret_cast<const uint8_t*>(m_raster.pixels);
-  auto* dst = reinterpret_cast<uint8_t*>(dr->pixels);
-  size_t count = static_cast<size_t>(m_raster.byteSize) / 4;
-  const uint32_t c[3] = {colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF};
-  for (size_t i = 0; i < count; ++i, src += 4, dst += 4) {
-    uint32_t a = src[3];
-    for (int k = 0; k < 3; ++k) dst[k] = Div255(src[k] * a + c[k] * (255 - a));
-    dst[3] = static_cast<uint8_t>(colour >> 24);
-  }
+  ImgFlattenPixels(&m_raster, out->ImgGetRaster(), colour);
   return out;
 }
 
@@ -223,24 +182,6 @@ void* CImageM::OnSetLayered(bool on) {
   m_layered = on ? 1 : 0;
   if (on) m_raster.flag = 1;
   return RtnBool(true);
-}
-
-void* CImageM::OnSaveFile(const char16_t* path) { return RtnBool(path && SaveImgFile(path, this)); }
-
-void* CImageM::OnSaveFileA(const char* path) {
-  if (!path) return RtnBool(false);
-  return OnSaveFile(WidenLatin1(path).c_str());
-}
-
-void* CImageM::OnSaveMem(const MSGS_ImgSaveMem* r) {
-  if (!r || !r->out) return RtnU32(0);
-  return RtnU32(SaveImgToMem(this, GetImageFileType(r->name), r->out));
-}
-
-void* CImageM::OnSaveMemA(const MSGS_ImgSaveMemA* r) {
-  if (!r || !r->out || !r->name) return RtnU32(0);
-  const std::u16string wide = WidenLatin1(r->name);
-  return RtnU32(SaveImgToMem(this, GetImageFileType(wide.c_str()), r->out));
 }
 
 // ---------------------------------------------------------------------------

@@ -22,17 +22,12 @@ class CImageM final : public IBkImage {
  private:
   CImageM() = default;
 
-  void* OnSerialize(IArray* pAr);
   void* OnResize(const RECT* r);
   void* OnPaintRect(const RECT* r, bool ignoreLock);
   void* OnSetDraw(IDraw* d);
   void* OnFlatten(uint32_t colour);
   void* OnClear();
   void* OnSetLayered(bool on);
-  void* OnSaveFile(const char16_t* path);
-  void* OnSaveFileA(const char* path);
-  void* OnSaveMem(const MSGS_ImgSaveMem* r);
-  void* OnSaveMemA(const MSGS_ImgSaveMemA* r);
 
   void FreePixels();
 

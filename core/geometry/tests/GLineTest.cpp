@@ -213,6 +213,14 @@ TEST(GLine, AgreesWithTheReferenceOnRandomLines) {
     size_t dim;
   };
   std::vector<Row> rows;
+  // The foot of q on a and its distance.
+  auto foot2 = [&](const GLINE2D& a, const GPOINT2D& q) {
+    GPOINT2D f;
+    NPOnL2(&a, &q, &f);
+    rows.push_back({ref.Add("foot2", {a.start.x, a.start.y, a.end.x, a.end.y, q.x, q.y}),
+                    {f.x, f.y, DistPt2Ln2(&a, &q, nullptr)},
+                    0});
+  };
   for (int i = 0; i < 200; ++i) {
     const GLINE2D a{{rnd(-100, 100), rnd(-100, 100)}, {rnd(-100, 100), rnd(-100, 100)}};
     const GLINE2D b{{rnd(-100, 100), rnd(-100, 100)}, {rnd(-100, 100), rnd(-100, 100)}};
@@ -223,12 +231,7 @@ TEST(GLine, AgreesWithTheReferenceOnRandomLines) {
         {ref.Add("ll2", {a.start.x, a.start.y, a.end.x, a.end.y, b.start.x, b.start.y, b.end.x, b.end.y}),
          got, 2});
 
-    const GPOINT2D q{rnd(-100, 100), rnd(-100, 100)};
-    GPOINT2D f;
-    NPOnL2(&a, &q, &f);
-    rows.push_back({ref.Add("foot2", {a.start.x, a.start.y, a.end.x, a.end.y, q.x, q.y}),
-                    {f.x, f.y, DistPt2Ln2(&a, &q, nullptr)},
-                    0});
+    foot2(a, {rnd(-100, 100), rnd(-100, 100)});
 
     const GLINE3D l3{{rnd(-100, 100), rnd(-100, 100), rnd(-100, 100)},
                      {rnd(-100, 100), rnd(-100, 100), rnd(-100, 100)}};
@@ -252,12 +255,7 @@ TEST(GLine, AgreesWithTheReferenceOnRandomLines) {
     for (int i = 0; i < 20; ++i) {
       const double x = rnd(-100, 100), y1 = rnd(-100, 100), y2 = rnd(-100, 100);
       const GLINE2D a{{x, y1}, {x + lean * (y2 - y1), y2}};
-      const GPOINT2D q{rnd(-100, 100), rnd(-100, 100)};
-      GPOINT2D f;
-      NPOnL2(&a, &q, &f);
-      rows.push_back({ref.Add("foot2", {a.start.x, a.start.y, a.end.x, a.end.y, q.x, q.y}),
-                      {f.x, f.y, DistPt2Ln2(&a, &q, nullptr)},
-                      0});
+      foot2(a, {rnd(-100, 100), rnd(-100, 100)});
     }
   }
   ASSERT_TRUE(ref.Run());

@@ -89,6 +89,21 @@ class TARNC_API IImage : public IMObject {
   }
 };
 
+// What every image answers alike, whichever class holds its pixels: the
+// image classes of this library and of the window framework hand the
+// messages they do not answer themselves to ImgCommonMsg. It answers
+// MSG_ObjDType (DATATYPE_IMAGE) and MSG_ImgIsImage (true), and from the
+// image's raster record and the image files MSG_ObjSerialize (width, height
+// and the pixels, the form MakeImage(IArray*) reads), MSG_ImgSaveFile,
+// MSG_ImgSaveFileA, MSG_ImgSaveMem and MSG_ImgSaveMemA (the A forms take
+// Latin-1 names); IM_RTN_IGNORED to any other message.
+TARNC_API void* ImgCommonMsg(IImage* image, MSGID idMsg, MPPTR mp);
+
+// The pixels of MSG_ImgFlatten: each pixel of src laid over the colour's
+// blue, green and red by the pixel's alpha, written to dst, which holds at
+// least as many pixels; every alpha in dst becomes the colour's.
+TARNC_API void ImgFlattenPixels(const IMGRASTER* src, IMGRASTER* dst, uint32_t colour);
+
 // The core library's image: the raster record and its pixel block.
 class TARNC_API CImage : public IImage {
  public:
@@ -103,13 +118,8 @@ class TARNC_API CImage : public IImage {
   CImage() = default;
 
   void* OnCopy();
-  void* OnSerialize(IArray* pAr);
   void* OnFlatten(uint32_t colour);
   void* OnClear();
-  void* OnSaveFile(const char16_t* path);
-  void* OnSaveFileA(const char* path);
-  void* OnSaveMem(const MSGS_ImgSaveMem* r);
-  void* OnSaveMemA(const MSGS_ImgSaveMemA* r);
 
   IMGRASTER m_raster{};
 };

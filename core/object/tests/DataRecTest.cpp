@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "object/tests/ProbeObject.h"
 #include "tarnc.h"
 
 namespace {
@@ -12,17 +13,9 @@ using Data = MRef<IData>;
 
 std::u16string Text(IStr* s) { return s ? std::u16string(s->StrPtr(), s->StrLen()) : u"<null>"; }
 
-// An object that counts its destruction; the record holds it as a value or
-// an object without sending it anything but Release.
-class Probe : public IMObject {
- public:
-  explicit Probe(int* pDestroyed) : m_pDestroyed(pDestroyed) {}
-  ~Probe() override { ++*m_pDestroyed; }
-  void* Msg(MSGDISPATCH) override { return IM_RTN_IGNORED; }
-
- private:
-  int* m_pDestroyed;
-};
+// The record holds a probe as a value or an object without sending it
+// anything but Release.
+using objtest::Probe;
 
 template <class T, class U>
 T* As(U* p) {

@@ -3,21 +3,12 @@
 #include <functional>
 #include <string>
 
+#include "object/tests/DbListFixture.h"
 #include "tarnc.h"
 
 namespace {
 
-class Ent : public CDbObject {
- public:
-  Ent(IMObject* pParent, uint32_t id, uint32_t type = 0x10001) : CDbObject(pParent, id), m_type(type) {}
-  void* Msg(MSGDISPATCH) override {
-    if (idMsg == MSG_DbOType) return RtnU32(m_type);
-    MSGFWDBASE(CDbObject);
-  }
-
- private:
-  uint32_t m_type;
-};
+using objtest::Ent;
 
 class Sheet : public Ent {
  public:
@@ -49,14 +40,11 @@ std::string Walk(IDbEnumObj* pEnum) {
   return s;
 }
 
-class DbEnumTest : public ::testing::Test {
+class DbEnumTest : public objtest::DbListTest {
  protected:
   // L: e1, S1{s11, s12}, g{g1, g2}, h{h1}, plain p, S2 hidden{s21}, S3 not printed{s31}, e2
   void SetUp() override {
-    GetGPAdr();
-    InitGPPtrs();
-    MakeMasterLists();
-    L = DbMakeList(GPObj(hDocumentList), 0x20099, u"L");
+    DbListTest::SetUp();
     e1 = new Ent(L, 1);
     auto* S1 = new Sheet(L, 10, true, true);
     new Ent(S1, 11);
@@ -73,11 +61,6 @@ class DbEnumTest : public ::testing::Test {
     new Ent(S3, 61);
     e2 = new Ent(L, 2);
   }
-  void TearDown() override {
-    FreeMasterLists();
-    InitGPPtrs();
-  }
-  IDbList* L = nullptr;
   IDbObject *e1, *s12, *g, *g1, *h1, *e2;
 };
 

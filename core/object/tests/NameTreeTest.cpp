@@ -324,6 +324,12 @@ TEST(NameList, MoveTakesNamesAndValuesTogether) {
   tree->NameAdd(u"a", &A);
   EXPECT_FALSE(tree->NameMove(0, 0));
   EXPECT_EQ(tree->NameValueIndex(), nullptr);
+  // A list's values are an index, the value of entry i in slot i + 1.
+  Tree list(MakeNameList());
+  list->NameAdd(u"a", &A);
+  IIndex* values = list->NameValueIndex();
+  ASSERT_NE(values, nullptr);
+  EXPECT_EQ(values->IdxGet(1), &A);
 }
 
 TEST(NameList, ClearResetsNamesAndValues) {

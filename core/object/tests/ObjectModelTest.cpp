@@ -1,19 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "object/tests/ProbeObject.h"
 #include "tarnc.h"
 
 namespace {
 
-// A plain object that knows no message and counts its destruction.
-class Probe : public IMObject {
- public:
-  explicit Probe(int* pDestroyed) : m_pDestroyed(pDestroyed) {}
-  ~Probe() override { ++*m_pDestroyed; }
-  void* Msg(MSGDISPATCH) override { return IM_RTN_IGNORED; }
-
- private:
-  int* m_pDestroyed;
-};
+using objtest::Probe;
 
 TEST(ObjectModel, NewObjectHasOneReferenceAndOneReleaseDestroysIt) {
   int destroyed = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "object/StrAllocImpl.h"
+#include "object/tests/DbListFixture.h"
 #include "tarnc.h"
 
 namespace {
@@ -473,34 +474,19 @@ TEST(SelSet, MakingFromAnObject) {
 }
 
 // Filling from lists of database objects.
-class Ent : public CDbObject {
- public:
-  Ent(IMObject* pParent, uint32_t id) : CDbObject(pParent, id) {}
-  void* Msg(MSGDISPATCH) override {
-    if (idMsg == MSG_DbOType) return RtnU32(0x10001);
-    MSGFWDBASE(CDbObject);
-  }
-};
+using objtest::Ent;
 
-class SelSetLists : public ::testing::Test {
+class SelSetLists : public objtest::DbListTest {
  protected:
   void SetUp() override {
-    GetGPAdr();
-    InitGPPtrs();
-    MakeMasterLists();
-    L = DbMakeList(GPObj(hDocumentList), 0x20099, u"L");
+    DbListTest::SetUp();
     for (uint32_t id = 1; id <= 5; ++id) e[id] = new Ent(L, id);
-  }
-  void TearDown() override {
-    FreeMasterLists();
-    InitGPPtrs();
   }
   std::vector<uint32_t> Ids(ISelSet* s) {
     std::vector<uint32_t> v;
     for (uint32_t i = 0; i < s->SSCount(); ++i) v.push_back(static_cast<IDbObject*>(s->SSItems()[i])->DbId());
     return v;
   }
-  IDbList* L = nullptr;
   Ent* e[6] = {};
 };
 

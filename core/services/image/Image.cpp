@@ -42,88 +42,28 @@ void* CImage::Msg(MSGDISPATCH) {
     case MSG_ObjCopy:
     case MSG_ImgCopy:
       return OnCopy();
-    case MSG_ObjDType:
-      return RtnInt(DATATYPE_IMAGE);
-    case MSG_ObjSerialize:
-      return OnSerialize(MPARMPTR(IArray*));
-    case MSG_ImgIsImage:
-      return RtnBool(true);
     case MSG_ImgGetRaster:
       return &m_raster;
     case MSG_ImgFlatten:
       return OnFlatten(static_cast<uint32_t>(mp));
     case MSG_ImgClear:
       return OnClear();
-    case MSG_ImgSaveFile:
-      return OnSaveFile(MPARMPTR(const char16_t*));
-    case MSG_ImgSaveFileA:
-      return OnSaveFileA(MPARMPTR(const char*));
-    case MSG_ImgSaveMem:
-      return OnSaveMem(MPARMPTR(const MSGS_ImgSaveMem*));
-    case MSG_ImgSaveMemA:
-      return OnSaveMemA(MPARMPTR(const MSGS_ImgSaveMemA*));
   }
-  return IM_RTN_IGNORED;
+  return ImgCommonMsg(this, idMsg, mp);
 }
 
 void* CImage::OnCopy() { return MakeImage(this); }
 
-void* CImage::OnSerialize(IArray* pAr) {
-  if (!pAr) return RtnBool(false);
-  pAr->ArPutU32(static_cast<uint32_t>(m_raster.width));
-  pAr->ArPutU32(static_cast<uint32_t>(m_raster.height));
-  // The pixels as one put of their bytes rather than one message a pixel.
-  auto n = static_cast<uint32_t>(m_raster.byteSize);
-  if (n == 0) return RtnBool(true);
-  uint32_t pos = pAr->ArGetPos();
-  if (n > INT32_MAX || !pAr->ArGrow(static_cast<int32_t>(n))) return RtnBool(false);
-  auto* dst = static_cast<uint8_t*>(pAr->ArPosPtr());
-  std::memcpy(dst, m_raster.pixels, n);
-  pAr->ArSetPos(pos + n);
-  return RtnBool(true);
-}
-
 void* CImage::OnFlatten(uint32_t colour) {
   CImage* out = Create(static_cast<uint32_t>(m_raster.width), static_cast<uint32_t>(m_raster.height));
   if (!out) return nullptr;
-  const auto* src = reinterpret_cast<const uint8_t*>(m_raster.pixels);
-  auto* dst = reinterpret_cast<uint8_t*>(out->m_raster.pixels);
-  size_t count = static_cast<size_t>(m_raster.byteSize) / 4;
-  uint32_t c[3] = {colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF};
-  auto alpha = static_cast<uint8_t>(colour >> 24);
-  for (size_t i = 0; i < count; ++i, src += 4, dst += 4) {
-    uint32_t a = src[3];
-    for (int k = 0; k < 3; ++k) {
-      uint32_t e = a * src[k] + (255 - a) * c[k] + 128;
-      dst[k] = static_cast<uint8_t>(((e >> 8) + e) >> 8);
-    }
-    dst[3] = alpha;
-  }
+  ImgFlattenPixels(&m_raster, &out->m_raster, colour);
   return static_cast<IImage*>(out);
 }
 
 void* CImage::OnClear() {
   if (m_raster.pixels) std::memset(m_raster.pixels, 0, static_cast<size_t>(m_raster.byteSize));
   return IM_RTN_NOTHING;
-}
-
-void* CImage::OnSaveFile(const char16_t* path) { return RtnBool(SaveImgFile(path, this)); }
-
-void* CImage::OnSaveFileA(const char* path) {
-  if (!path) return RtnBool(false);
-  return OnSaveFile(WidenLatin1(path).c_str());
-}
-
-void* CImage::OnSaveMem(const MSGS_ImgSaveMem* r) {
-  if (!r || !r->out) return RtnU32(0);
-  return RtnU32(SaveImgToMem(this, GetImageFileType(r->name), r->out));
-}
-
-void* CImage::OnSaveMemA(const MSGS_ImgSaveMemA* r) {
-  if (!r || !r->out || !r->name) return RtnU32(0);
-  const std::u16string wide = WidenLatin1(r->name);
-  MSGS_ImgSaveMem w{wide.c_str(), r->out};
-  return OnSaveMem(&w);
 }
 
 // ---------------------------------------------------------------------------
@@ -173,6 +113,80 @@ IImage* MakeImage(const char16_t* path) { return LoadImgFile(path); }
 
 IImage* MakeImage(const char16_t* name, const void* data, uint32_t size) {
   return LoadImgFromMem(name, data, size);
+}
+
+// ---------------------------------------------------------------------------
+// What every image answers alike
+
+namespace {
+
+bool Serialize(IImage* image, IArray* pAr) {
+  const IMGRASTER* r = image->ImgGetRaster();
+  if (!pAr || !r) return false;
+  pAr->ArPutU32(static_cast<uint32_t>(r->width));
+  pAr->ArPutU32(static_cast<uint32_t>(r->height));
+  // The pixels as one put of their bytes rather than one message a pixel.
+  auto n = static_cast<uint32_t>(r->byteSize);
+  if (n == 0) return true;
+  uint32_t pos = pAr->ArGetPos();
+  if (n > INT32_MAX || !pAr->ArGrow(static_cast<int32_t>(n))) return false;
+  std::memcpy(pAr->ArPosPtr(), r->pixels, n);
+  pAr->ArSetPos(pos + n);
+  return true;
+}
+
+bool SaveFileA(IImage* image, const char* path) {
+  return path && SaveImgFile(WidenLatin1(path).c_str(), image);
+}
+
+uint32_t SaveMem(IImage* image, const MSGS_ImgSaveMem* r) {
+  if (!r || !r->out) return 0;
+  return SaveImgToMem(image, GetImageFileType(r->name), r->out);
+}
+
+uint32_t SaveMemA(IImage* image, const MSGS_ImgSaveMemA* r) {
+  if (!r || !r->out || !r->name) return 0;
+  return SaveImgToMem(image, GetImageFileType(WidenLatin1(r->name).c_str()), r->out);
+}
+
+}  // namespace
+
+void* ImgCommonMsg(IImage* image, MSGID idMsg, MPPTR mp) {
+  if (!image) return IM_RTN_IGNORED;
+  switch (idMsg) {
+    case MSG_ObjDType:
+      return RtnInt(DATATYPE_IMAGE);
+    case MSG_ImgIsImage:
+      return RtnBool(true);
+    case MSG_ObjSerialize:
+      return RtnBool(Serialize(image, MPARMPTR(IArray*)));
+    case MSG_ImgSaveFile:
+      return RtnBool(SaveImgFile(MPARMPTR(const char16_t*), image));
+    case MSG_ImgSaveFileA:
+      return RtnBool(SaveFileA(image, MPARMPTR(const char*)));
+    case MSG_ImgSaveMem:
+      return RtnU32(SaveMem(image, MPARMPTR(const MSGS_ImgSaveMem*)));
+    case MSG_ImgSaveMemA:
+      return RtnU32(SaveMemA(image, MPARMPTR(const MSGS_ImgSaveMemA*)));
+  }
+  return IM_RTN_IGNORED;
+}
+
+void ImgFlattenPixels(const IMGRASTER* src, IMGRASTER* dst, uint32_t colour) {
+  const auto* s = reinterpret_cast<const uint8_t*>(src->pixels);
+  auto* d = reinterpret_cast<uint8_t*>(dst->pixels);
+  size_t count = static_cast<size_t>(src->byteSize) / 4;
+  const uint32_t c[3] = {colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF};
+  const auto alpha = static_cast<uint8_t>(colour >> 24);
+  for (size_t i = 0; i < count; ++i, s += 4, d += 4) {
+    uint32_t a = s[3];
+    for (int k = 0; k < 3; ++k) {
+      // a x pixel + (255 - a) x colour, over 255, rounded.
+      uint32_t e = a * s[k] + (255 - a) * c[k] + 128;
+      d[k] = static_cast<uint8_t>(((e >> 8) + e) >> 8);
+    }
+    d[3] = alpha;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -3,24 +3,19 @@
 #include <new>
 #include <string>
 
+#include "platform/PathPartsImpl.h"
 #include "services/log/LogMgrImpl.h"
 #include "services/svc/SvcFilesImpl.h"
 #include "services/system/SysTextImpl.h"
 
 namespace {
 
+using vplat::RealPath;
+
 constexpr char16_t kConfig[] = u"%Desktop/log.ini";
 
 // The folders of the user's own in which a log file may lie.
 constexpr const char16_t* kUserFolders[] = {u"%Home", u"%UserAppData", u"%Documents", u"%Desktop"};
-
-std::string RealPath(const std::string& path) {
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (!real) return {};
-  std::string out = real;
-  std::free(real);
-  return out;
-}
 
 // Whether the file's folder, through any link, lies in one of the user's own
 // folders. The name comes from a file on the desktop, and the file it names

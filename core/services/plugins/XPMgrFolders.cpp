@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/PathPartsImpl.h"
 #include "services/plugins/XPMgrFoldersImpl.h"
 #include "tarnc/PlatFolders.h"
 #include "tarnc/PlatModule.h"
@@ -12,22 +13,11 @@
 namespace xpmgr {
 namespace {
 
+using vplat::FolderOf;
+using vplat::RealPath;
+
 std::mutex g_lock;
 std::vector<std::string> g_testFolders;
-
-std::string RealPath(const std::string& path) {
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (!real) return {};
-  std::string out = real;
-  std::free(real);
-  return out;
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 bool IsFolder(const std::string& path) {
   struct stat st;

@@ -241,6 +241,53 @@ TEST(ImageObject, SaveFileNarrowAndWide) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"n.bmp", "w.png"}));
 }
 
+TEST(ImageObject, AnyImageAnswersTheCommonMessagesAsTheCoreImageDoes) {
+  // An image of another class over its own raster record, which hands what
+  // it does not answer itself to ImgCommonMsg.
+  struct Foreign : IImage {
+    std::vector<uint32_t> px;
+    IMGRASTER r{};
+    explicit Foreign(IImage* from) : px(Raster(from)->pixels, Raster(from)->end), r(*Raster(from)) {
+      r.pixels = px.data();
+      r.end = px.data() + px.size();
+    }
+    void* Msg(MSGDISPATCH) override { return idMsg == MSG_ImgGetRaster ? &r : ImgCommonMsg(this, idMsg, mp); }
+  };
+  ImgRef img = Pattern(4, 3);
+  Foreign other(img.get());
+  EXPECT_TRUE(other.ImgIsImage());
+  EXPECT_EQ(other.ObjDType(), DATATYPE_IMAGE);
+  TestByteArray mine, theirs;
+  img->Serialize(mine.AsArray());
+  other.Serialize(theirs.AsArray());
+  EXPECT_EQ(AsBool(other.Msg(MSG_ObjSerialize, 0)), false);
+  ASSERT_EQ(mine.data.size(), 8u + 4 * 3 * 4);
+  EXPECT_EQ(theirs.data, mine.data);
+  EXPECT_EQ(theirs.cursor, mine.cursor);
+  for (const char* name : {".png", "a.BMP", ".gif", "noext"}) {
+    SCOPED_TRACE(name);
+    Block want, wide, narrow;
+    want.n = img->ImgSaveMem(U16(name).c_str(), &want.p);
+    wide.n = other.ImgSaveMem(U16(name).c_str(), &wide.p);
+    narrow.n = other.ImgSaveMemA(name, &narrow.p);
+    EXPECT_EQ(wide.vec(), want.vec());
+    EXPECT_EQ(narrow.vec(), want.vec());
+  }
+  TempDir dir;
+  EXPECT_TRUE(other.ImgSaveFile(dir.U("w.png").c_str()));
+  EXPECT_TRUE(other.ImgSaveFileA((dir / "n.bmp").string().c_str()));
+  EXPECT_FALSE(other.ImgSaveFileA(nullptr));
+  EXPECT_EQ(other.ImgSaveMemA(nullptr, nullptr), 0u);
+  ImgRef w(MakeImage(dir.U("w.png").c_str()));
+  ImgRef n(MakeImage(dir.U("n.bmp").c_str()));
+  ASSERT_TRUE(w && n);
+  EXPECT_TRUE(SamePixels(img.get(), w.get()));
+  EXPECT_TRUE(SamePixels(img.get(), n.get()));
+  // Anything else is not the common part's, and without an image nothing is.
+  EXPECT_EQ(other.Msg(MSG_ImgFlatten, 0), nullptr);
+  EXPECT_EQ(ImgCommonMsg(nullptr, MSG_ImgSaveFile, MpPtr(u"x.png")), nullptr);
+}
+
 TEST(ImageObject, EmptyImagesAreNotWritten) {
   ImgRef img(MakeImage(0, 3));
   ASSERT_TRUE(img);

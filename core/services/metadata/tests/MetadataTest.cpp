@@ -2,6 +2,7 @@
 // writing values by type.
 #include <cstring>
 
+#include "object/tests/ProbeObject.h"
 #include "services/metadata/MdValueRecordsImpl.h"
 #include "services/metadata/tests/MetadataTestUtil.h"
 
@@ -281,15 +282,7 @@ TEST_F(Metadata, TextsInPlaceTakeWhatTheirDeclaredBufferHolds) {
 }
 
 // Counts its own end.
-class Counted : public IMObject {
- public:
-  explicit Counted(int* ended) : m_ended(ended) {}
-  ~Counted() override { ++*m_ended; }
-  void* Msg(MSGDISPATCH) override { return nullptr; }
-
- private:
-  int* m_ended;
-};
+using Counted = objtest::Probe;
 
 TEST_F(Metadata, ObjectPointersPassTheCallersReference) {
   for (int32_t type : {ENTDATA_IMAGE, ENTDATA_NLIST2, ENTDATA_NLIST3, ENTDATA_OBJREF}) {

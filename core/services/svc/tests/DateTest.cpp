@@ -12,22 +12,9 @@ namespace {
 
 using svctest::A;
 using svctest::ServicesFixture;
+using svctest::Ticks;
 
 constexpr int64_t kDay = 864000000000;
-
-int64_t Ticks(CServices* s, int y, int mo, int d, int h = 0, int mi = 0, int sec = 0, int ms = 0) {
-  DATEREC r{};
-  r.year = static_cast<int16_t>(y);
-  r.month = static_cast<int8_t>(mo);
-  r.day = static_cast<int8_t>(d);
-  r.hour = static_cast<int8_t>(h);
-  r.minute = static_cast<int8_t>(mi);
-  r.second = static_cast<int8_t>(sec);
-  r.milliseconds = static_cast<int16_t>(ms);
-  int64_t t = 0;
-  s->SvcDateToTime(&r, &t);
-  return t;
-}
 
 DATEREC Date(CServices* s, int64_t t, bool local = false) {
   DATEREC r{};

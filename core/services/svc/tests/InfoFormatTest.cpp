@@ -8,6 +8,7 @@
 namespace {
 
 using svctest::ServicesFixture;
+using svctest::Ticks;
 
 std::u16string Out(const char16_t* buf) { return std::u16string(buf); }
 
@@ -34,14 +35,7 @@ TEST(InfoFormat, Letters) {
     double x, y, z;
   } pt{1, 2.5, -3};
   MRef<IStr> str(MakeStr(u"obj"));
-  DATEREC d{};
-  d.year = 2024;
-  d.month = 3;
-  d.day = 5;
-  d.hour = 13;
-  d.minute = 30;
-  int64_t t = 0;
-  f.svc->SvcDateToTime(&d, &t);
+  const int64_t t = Ticks(f.svc, 2024, 3, 5, 13, 30);
 
   SvcStFormat(out, u"d8.3", u"%1", 2.5);
   EXPECT_EQ(Out(out), u"   2.500");

@@ -126,6 +126,21 @@ class ServicesFixture {
   IMObject* m_savedDocs;
 };
 
+// The time of a calendar date and time of day, as the services count it.
+inline int64_t Ticks(CServices* s, int y, int mo, int d, int h = 0, int mi = 0, int sec = 0, int ms = 0) {
+  DATEREC r{};
+  r.year = static_cast<int16_t>(y);
+  r.month = static_cast<int8_t>(mo);
+  r.day = static_cast<int8_t>(d);
+  r.hour = static_cast<int8_t>(h);
+  r.minute = static_cast<int8_t>(mi);
+  r.second = static_cast<int8_t>(sec);
+  r.milliseconds = static_cast<int16_t>(ms);
+  int64_t t = 0;
+  s->SvcDateToTime(&r, &t);
+  return t;
+}
+
 // python3 as the peer of these tests.
 inline bool RunPython(const std::string& script, const std::string& input, std::string* out,
                       std::string* err) {

@@ -13,6 +13,7 @@ namespace {
 
 using svctest::A;
 using svctest::ServicesFixture;
+using svctest::Ticks;
 
 // Writes with one writer into a fresh buffer and answers the text; checks
 // that the cursor ends on the terminator.
@@ -86,14 +87,7 @@ TEST(Writer, RealsPointsAnglesAndChains) {
 TEST(Writer, DatesAreLocalTexts) {
   ServicesFixture f;
   CServices* s = f.svc;
-  DATEREC d{};
-  d.year = 2024;
-  d.month = 3;
-  d.day = 5;
-  d.hour = 13;
-  d.minute = 30;
-  int64_t t = 0;
-  s->SvcDateToTime(&d, &t);
+  const int64_t t = Ticks(s, 2024, 3, 5, 13, 30);
   f.sys.tzBias = -3600 * SVC_TICKS_PER_SECOND;
   EXPECT_EQ(Write([&](char16_t** c) { s->SvcPutDate(c, t); }), u"March 5, 2024");
   EXPECT_EQ(Write([&](char16_t** c) { s->SvcPutTime(c, t); }), u"2:30 PM");
