@@ -60,17 +60,6 @@ void StartTimer(IMObject* tip) {
   }
 }
 
-class KeepAlive {
- public:
-  explicit KeepAlive(IMObject* p) : m_p(p) { m_p->AddRef(); }
-  ~KeepAlive() { m_p->Release(); }
-  KeepAlive(const KeepAlive&) = delete;
-  KeepAlive& operator=(const KeepAlive&) = delete;
-
- private:
-  IMObject* m_p;
-};
-
 }  // namespace
 
 CTooltip::CTooltip(const char16_t* text) : CControl(nullptr, 999), m_pText(MakeStr()) {
@@ -93,7 +82,7 @@ CTooltip::~CTooltip() {
 }
 
 void* CTooltip::Msg(MSGDISPATCH) {
-  KeepAlive hold(this);
+  const auto hold = MRef<IMObject>::Share(this);
   switch (idMsg) {
     case MSG_DbOType:
       return RtnU32(CTLTYPE_TOOLTIP);
@@ -203,7 +192,7 @@ void CTooltip::ForgetOwner(IMObject* gone) {
 }
 
 void CTooltip::Dismiss() {
-  KeepAlive hold(this);
+  const auto hold = MRef<IMObject>::Share(this);
   m_fKeep = false;
   Hide();
 }
