@@ -107,11 +107,5 @@ class CDlgAbout final : public IDialog {
 
 IDialog* MakeDlgAbout() {
   if (g_open) return g_open;
-  auto* d = new (std::nothrow) CDlgAbout();
-  if (!d) return nullptr;
-  if (!DlgBuildStd(d, kTemplate)) {
-    d->Release();
-    return nullptr;
-  }
-  return d;
+  return DlgMakeStd<CDlgAbout>(kTemplate);
 }

@@ -249,13 +249,5 @@ IDialog* DlgGetCurColorDlg() { return g_open; }
 
 IDialog* MakeDlgColor() {
   if (g_open) return g_open;
-  auto* d = new (std::nothrow) CDlgColor;
-  if (!d) return nullptr;
-  // Without its window the one colour dialog would stand in the way of
-  // every later one.
-  if (!DlgBuildStd(d, DLGTPL_COLOR)) {
-    d->Release();
-    return nullptr;
-  }
-  return d;
+  return DlgMakeStd<CDlgColor>(DLGTPL_COLOR);
 }

@@ -201,11 +201,5 @@ class CDlgEditPalColor final : public IDialog {
 
 IDialog* MakeDlgEditPalColor() {
   if (g_open) return g_open;
-  auto* d = new (std::nothrow) CDlgEditPalColor;
-  if (!d) return nullptr;
-  if (!DlgBuildStd(d, DLGTPL_COLOR_PAL)) {
-    d->Release();
-    return nullptr;
-  }
-  return d;
+  return DlgMakeStd<CDlgEditPalColor>(DLGTPL_COLOR_PAL);
 }

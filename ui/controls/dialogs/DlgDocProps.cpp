@@ -131,12 +131,5 @@ class CDlgDocProps final : public IDialog {
 }  // namespace
 
 IDialog* MakeDlgDocProps(IDocFile* document, const char16_t* start) {
-  auto* d = new (std::nothrow) CDlgDocProps(reinterpret_cast<IMObject*>(document), start);
-  if (!d) return nullptr;
-  if (!DlgBuildStd(d, kTemplate)) {
-    // Nothing will ever end a dialog that has no host.
-    d->Release();
-    return nullptr;
-  }
-  return d;
+  return DlgMakeStd<CDlgDocProps>(kTemplate, reinterpret_cast<IMObject*>(document), start);
 }

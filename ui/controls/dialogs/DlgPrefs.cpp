@@ -73,12 +73,5 @@ class CDlgOptions final : public IDialog {
 
 IDialog* MakeDlgOptions() {
   if (g_open) return g_open;
-  auto* d = new (std::nothrow) CDlgOptions();
-  if (!d) return nullptr;
-  if (!DlgBuildStd(d, kTemplate)) {
-    // Nothing would ever end a dialog that has no host.
-    d->Release();
-    return nullptr;
-  }
-  return d;
+  return DlgMakeStd<CDlgOptions>(kTemplate);
 }

@@ -100,12 +100,6 @@ IDialog* MakeDlgPrint2(IMObject* owner, IMObject* document) {
     cur->Msg(MSG_CtlDraw, 0);
     return cur;
   }
-  auto* d = new (std::nothrow) CDlgPrint(owner, document);
-  if (!d) return nullptr;
   // A print dialog without its window would be "the current one" for ever.
-  if (!DlgBuildStd(d, DLGTPL_PRINT)) {
-    d->Release();
-    return nullptr;
-  }
-  return d;
+  return DlgMakeStd<CDlgPrint>(DLGTPL_PRINT, owner, document);
 }

@@ -2,7 +2,9 @@
 // host that they own, looking up its controls, and the framework's texts.
 #pragma once
 
+#include <new>
 #include <string>
+#include <utility>
 
 #include "controls/dialogs/DialogHostImpl.h"
 #include "tarnw/WinMgr.h"
@@ -28,6 +30,18 @@ char16_t* DlgRscText(uint32_t item);
 // the host's owner and runs it; null when the template is missing or cannot
 // be built.
 IDlgCtl* DlgBuildStd(IMObject* owner, uint32_t item);
+// Makes a T from args and builds its template. A dialog whose window could
+// not be made is released, since nothing would ever end it: null then.
+template <class T, class... Args>
+T* DlgMakeStd(uint32_t item, Args&&... args) {
+  auto* d = new (std::nothrow) T(std::forward<Args>(args)...);
+  if (!d) return nullptr;
+  if (!DlgBuildStd(d, item)) {
+    d->Release();
+    return nullptr;
+  }
+  return d;
+}
 // The host's control with that id, or null.
 IControl* DlgChild(IMObject* host, uint32_t id);
 // Copies at most cap - 1 units and a terminator.
