@@ -8,8 +8,7 @@
 #include "controls/MenuBarImpl.h"
 #include "controls/TooltipImpl.h"
 #include "shell/popups/PopupImpl.h"
-#include "shell/tests/ShellFixtureImpl.h"
-#include "shell/tests/X11ShellImpl.h"
+#include "shell/tests/MenuWindowX11Impl.h"
 
 namespace {
 
@@ -21,26 +20,14 @@ const char16_t kBar[] =
     u"2,0,0,Save,,SAVE;\n"
     u"3,0,0,Cut,,CUT;\n";
 
-class MenuBarOnX11 : public ::testing::Test {
+class MenuBarOnX11 : public shelltest::MenuWindowOnX11 {
  protected:
-  vtest::Xvfb xvfb;
-  shelltest::Recorder scripts;
-  IMObject* realScripts = nullptr;
-  CWindowM* host = nullptr;
   IControl* bar = nullptr;
   shelltest::TestControl* body = nullptr;
 
   void SetUp() override {
-    const std::string error = shelltest::StartX11Shell(xvfb, 1024, 768);
-    ASSERT_TRUE(error.empty()) << error;
-    if (!pgp[hIntFontMgr]) MakeIntFontMgr();
-    pgp[hWinMgr]->Msg(MSG_WMgrLoadPackResources, 0);
-    realScripts = pgp[hScriptMgr];
-    pgp[hScriptMgr] = &scripts;
-    ASSERT_TRUE(GPObj<IMenuMgr>(hMenuMgr)->MenuParse(kBar));
-    IWindow* w = MakeWindow(WINTYPE_DOCUMENT, nullptr, 100, 100, 400, 300, true, false);
-    ASSERT_NE(w, nullptr);
-    host = static_cast<CWindowM*>(static_cast<IMObject*>(w));
+    Start(kBar);
+    if (HasFatalFailure()) return;
     bar = MakeMenuBar(host->Ctl(), 50, 9);
     ASSERT_NE(bar, nullptr);
     body = new shelltest::TestControl(host->Ctl(), 51, {0, 0, 0, 0});
@@ -52,16 +39,7 @@ class MenuBarOnX11 : public ::testing::Test {
     PumpUntil([&] { return Mode().ItemCount() == 2; }, 300);
   }
 
-  void TearDown() override {
-    pgp[hScriptMgr] = realScripts;
-    shelltest::StopX11Shell();
-  }
-
   const CMenuMode& Mode() { return static_cast<CMenuBar*>(static_cast<IMObject*>(bar))->Mode(); }
-
-  void PumpUntil(const std::function<bool()>& done, int32_t settleMs = 100) {
-    shelltest::PumpX11Until(done, settleMs);
-  }
 
   // A point of the host's client area on the screen.
   std::pair<std::string, std::string> Screen(int32_t x, int32_t y) {

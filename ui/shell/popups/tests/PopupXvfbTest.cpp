@@ -5,43 +5,22 @@
 
 #include "PopupFixtureImpl.h"
 #include "Xvfb.h"
-#include "shell/tests/X11ShellImpl.h"
+#include "shell/tests/MenuWindowX11Impl.h"
 
 using namespace popuptest;
 
 namespace {
 
-class PopupOnX11 : public ::testing::Test {
+class PopupOnX11 : public shelltest::MenuWindowOnX11 {
  protected:
-  vtest::Xvfb xvfb;
-  shelltest::Recorder scripts;
-  CWindowM* host = nullptr;
   OwnerCtl* owner = nullptr;
-  IMObject* realScripts = nullptr;
 
   void SetUp() override {
-    const std::string error = shelltest::StartX11Shell(xvfb, 1024, 768);
-    ASSERT_TRUE(error.empty()) << error;
-    if (!pgp[hIntFontMgr]) MakeIntFontMgr();
-    pgp[hWinMgr]->Msg(MSG_WMgrLoadPackResources, 0);
-    realScripts = pgp[hScriptMgr];
-    pgp[hScriptMgr] = &scripts;
-    ASSERT_TRUE(GPObj<IMenuMgr>(hMenuMgr)->MenuParse(kBar));
-    IWindow* w = MakeWindow(WINTYPE_DOCUMENT, nullptr, 100, 100, 400, 300, true, false);
-    ASSERT_NE(w, nullptr);
-    host = static_cast<CWindowM*>(static_cast<IMObject*>(w));
+    Start(kBar);
+    if (HasFatalFailure()) return;
     owner = new OwnerCtl(host->Ctl());
     PumpUntil([&] { return owner->Ctl()->CtlGetRect()->right > 0; }, 100);
     pgp[hActiveWin] = host;
-  }
-
-  void TearDown() override {
-    pgp[hScriptMgr] = realScripts;
-    shelltest::StopX11Shell();
-  }
-
-  void PumpUntil(const std::function<bool()>& done, int32_t settleMs = 100) {
-    shelltest::PumpX11Until(done, settleMs);
   }
 };
 
