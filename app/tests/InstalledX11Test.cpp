@@ -85,18 +85,24 @@ TEST_F(InstalledX11Test, CtrlHeldAtStartComesFromTheServersKeyState) {
     auto env = SessionEnv(home, xvfb.Display());
     const std::string session = home + "/.config/velmora/session.ini";
     WriteText(session, given);
-    if (c.ctrl) ASSERT_TRUE(xvfb.Xdotool({"keydown", "ctrl"}));
+    if (c.ctrl) {
+      ASSERT_TRUE(xvfb.Xdotool({"keydown", "ctrl"}));
+    }
     Process p;
     ASSERT_TRUE(p.Start({prefix + "/bin/velmora"}, env, home + "/out.log"));
     const Window w = WaitForWindow(dpy, "Velmora", std::chrono::seconds(30));
-    if (c.ctrl) ASSERT_TRUE(xvfb.Xdotool({"keyup", "ctrl"}));
+    if (c.ctrl) {
+      ASSERT_TRUE(xvfb.Xdotool({"keyup", "ctrl"}));
+    }
     ASSERT_NE(w, 0u) << "no window; the program said: " << ReadText(home + "/out.log");
     AskToClose(dpy, w);
     EXPECT_EQ(p.Wait(std::chrono::seconds(30)), 0) << ReadText(home + "/out.log");
     const std::string written = ReadText(session);
     EXPECT_NE(written.find("UISTYLENAME=\"Light Blue\"\n"), std::string::npos) << written;
     EXPECT_EQ(written != given, c.rewritten) << (c.ctrl ? "Ctrl held" : "nothing held") << "\n" << written;
-    if (c.rewritten) EXPECT_NE(written.find("TEXTHEIGHT="), std::string::npos) << written;
+    if (c.rewritten) {
+      EXPECT_NE(written.find("TEXTHEIGHT="), std::string::npos) << written;
+    }
   }
 }
 

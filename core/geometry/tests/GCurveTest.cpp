@@ -209,8 +209,9 @@ TEST_F(GCurveTest, SplineRequestsDoNotLeakStateIntoEachOther) {
       MSGS_GCSpline2Spans r{2, 0, 4, 4, pts0.data(), t0, 1.0};
       const auto pts = Take<GPOINT2D>(c->Msg(MSG_GCSpline2Spans, MpPtr(&r)));
       ASSERT_FALSE(pts.empty());
-      if (t0 == -2.0)
+      if (t0 == -2.0) {
         EXPECT_TRUE(pts[0].x == phantom.x && pts[0].y == phantom.y) << pts[0].x << "," << pts[0].y;
+      }
       // t = 0 lies on the curve's first point.
       const size_t at0 = static_cast<size_t>(-t0 * 4);
       EXPECT_NEAR(pts[at0].x, b[0].x, 1e-12) << t0;

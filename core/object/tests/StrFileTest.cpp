@@ -86,7 +86,9 @@ TEST_F(StrFile, SavesEightBitUnlessAUnitNeedsMore) {
     EXPECT_EQ(Read(p), c.bytes);
     EXPECT_EQ(Text(s.get()), c.text);
     Str back(MakeStrFile(Wide(p).c_str()));
-    if (!c.bytes.empty()) EXPECT_EQ(Text(back.get()), c.text);
+    if (!c.bytes.empty()) {
+      EXPECT_EQ(Text(back.get()), c.text);
+    }
   }
 }
 

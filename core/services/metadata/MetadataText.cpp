@@ -52,7 +52,7 @@ void* CMetadata::OnObjReadText(const MSGS_MDMObjText* r) {
     if (d.flags & MDF_SECRET) continue;
     // A key begins with a line feed, so that a name is not found inside
     // another or inside a value.
-    key = u"\n";
+    key.assign(1, u'\n');
     if (d.name) key += d.name;
     key += u"=";
     text->StrRewind();

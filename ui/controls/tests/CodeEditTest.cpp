@@ -16,7 +16,9 @@ class CodeEditTest : public dlgtest::DlgTest {
   void SetUp() override {
     DlgTest::SetUp();
     // The window manager's shut-down releases the registry with the rest.
-    if (!pgp[hIntFontMgr]) ASSERT_NE(MakeIntFontMgr(), nullptr);
+    if (!pgp[hIntFontMgr]) {
+      ASSERT_NE(MakeIntFontMgr(), nullptr);
+    }
     MSGS_MakeFromTemplate r{nullptr,
                             u"WINDOW,6,100,80,520,300,0\n{\nCODEEDIT,5,PARENT,10,10,480,250,0\n}\nEND\n"};
     win = static_cast<IControl*>(pgp[hMakeMgr]->Msg(MSG_MakeFromTemplate, MpPtr(&r)));

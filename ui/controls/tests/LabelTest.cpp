@@ -328,8 +328,9 @@ TEST_F(LabelTest, TemplateLines) {
     MSGS_MakeFromTemplate r{win.Ctl(), c.text};
     auto* made = static_cast<IControl*>(mgr->Msg(MSG_MakeFromTemplate, MpPtr(&r)));
     EXPECT_EQ(made ? made->DbOType() : 0u, c.type);
-    if (made && c.label)
+    if (made && c.label) {
       EXPECT_EQ(std::u16string(static_cast<ILabelCtl*>(made)->LblGetText()), std::u16string(c.label));
+    }
   }
   mgr->Release();
 }

@@ -160,7 +160,9 @@ TEST_F(MenuBarTest, PressesOnEntries) {
       EXPECT_EQ(Mode().OpenMenuNumber(), s.open);
       EXPECT_EQ(Mode().DropDown() != nullptr, s.open != 0);
       EXPECT_EQ(Mode().HotItem(), s.hot);
-      if (s.open) EXPECT_EQ(DropDown()->ItemCount(), s.open == 2 ? 2 : 1);
+      if (s.open) {
+        EXPECT_EQ(DropDown()->ItemCount(), s.open == 2 ? 2 : 1);
+      }
       const std::vector<std::u16string> ran =
           s.ran ? std::vector<std::u16string>{s.ran} : std::vector<std::u16string>{};
       EXPECT_EQ(Ran(), ran);

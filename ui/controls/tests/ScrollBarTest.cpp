@@ -299,7 +299,9 @@ TEST_F(ScrollBarTest, TemplateLine) {
     MSGS_MakeFromTemplate r{win.Ctl(), c.text};
     auto* b = static_cast<IScrollBarCtl*>(mgr->Msg(MSG_MakeFromTemplate, MpPtr(&r)));
     EXPECT_EQ(b != nullptr, c.made);
-    if (b) EXPECT_EQ(b->DbId(), 31u);
+    if (b) {
+      EXPECT_EQ(b->DbId(), 31u);
+    }
   }
   mgr->Release();
 }

@@ -177,7 +177,9 @@ TEST_P(TreeListTest, BarOnlyWhenRowsDoNotFit) {
     for (int32_t i = 0; i < c.items; ++i) t->Tree()->TreeAdd(u"row");
     t->Tree()->CtlDraw();
     EXPECT_EQ(t->BarShown(), c.bar);
-    if (!c.bar) EXPECT_EQ(t->Top(), 0);
+    if (!c.bar) {
+      EXPECT_EQ(t->Top(), 0);
+    }
     if (c.bar) {
       // The bar moves the top, within the visible items.
       ASSERT_NE(t->Bar(), nullptr);

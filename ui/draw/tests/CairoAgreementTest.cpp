@@ -62,7 +62,9 @@ void Compare(const std::vector<int>& ours, const std::vector<int>& theirs,
     }
   EXPECT_GT(far, 1000) << what;
   EXPECT_EQ(bad, 0) << what << ": pixels away from the edges that differ by more than 2 levels";
-  if (area) EXPECT_NEAR(sumOurs / sumTheirs, 1.0, 0.015) << what;
+  if (area) {
+    EXPECT_NEAR(sumOurs / sumTheirs, 1.0, 0.015) << what;
+  }
 }
 
 TEST(CairoAgreement, DiscsRingsAndPens) {

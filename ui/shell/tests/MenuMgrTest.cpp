@@ -194,7 +194,9 @@ TEST_F(MenuMgr, AcceleratorsRunTheirCommand) {
     EXPECT_EQ(Menus()->MenuFindCmd(c.bar, c.key), c.answer != 0);
     const std::vector<MPPTR> ran = scripts.Args(MSG_ScriptRunText);
     ASSERT_EQ(ran.size(), c.command ? 1u : 0u);
-    if (c.command) EXPECT_EQ(Text(reinterpret_cast<const char16_t*>(ran[0])), c.command);
+    if (c.command) {
+      EXPECT_EQ(Text(reinterpret_cast<const char16_t*>(ran[0])), c.command);
+    }
   }
   EXPECT_FALSE(AsBool(Menus()->Msg(MSG_MenuFindCmd, 0)));
 }

@@ -91,7 +91,9 @@ TEST_F(WindowEvents, ButtonsAndMovesGiveTheirKinds) {
     Pump();
     ASSERT_EQ(cmds.packets.size(), 1u) << s.want;
     EXPECT_EQ(cmds.packets[0].kind, s.want);
-    if (s.want == MOUSE_WHEEL) EXPECT_EQ(cmds.packets[0].extra, -240);
+    if (s.want == MOUSE_WHEEL) {
+      EXPECT_EQ(cmds.packets[0].extra, -240);
+    }
   }
 }
 

@@ -600,7 +600,9 @@ TEST_F(MdValue, LinesReadBackWhatWasWritten) {
     // Whether a yes or no counts as read is the string's answer; the value
     // is read either way.
     const bool all = svc->MDMObjReadText(dst.get(), text.get());
-    if (!withBool) EXPECT_TRUE(all) << A(text->StrPtr());
+    if (!withBool) {
+      EXPECT_TRUE(all) << A(text->StrPtr());
+    }
     EXPECT_EQ(to.i, from.i);
     EXPECT_EQ(to.color, from.color);
     EXPECT_EQ(to.d, from.d);
@@ -608,7 +610,9 @@ TEST_F(MdValue, LinesReadBackWhatWasWritten) {
     EXPECT_EQ(std::memcmp(&to.m, &from.m, sizeof to.m), 0);
     EXPECT_EQ(std::memcmp(&to.q, &from.q, sizeof to.q), 0);
     EXPECT_EQ(A(to.str->StrPtr()), A(from.str->StrPtr()));
-    if (withBool) EXPECT_EQ(to.b, 1);
+    if (withBool) {
+      EXPECT_EQ(to.b, 1);
+    }
   }
 }
 

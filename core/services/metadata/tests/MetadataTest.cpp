@@ -275,7 +275,9 @@ TEST_F(Metadata, TextsInPlaceTakeWhatTheirDeclaredBufferHolds) {
       MRef<IStr> all(MakeStr((u"\nlabel=\"" + std::u16string(c.text) + u"\"\r\n").c_str()));
       answer = svc->MDMObjReadText(obj.get(), all.get());
     }
-    if (c.way != kText) EXPECT_EQ(answer, c.stored) << A(c.text);
+    if (c.way != kText) {
+      EXPECT_EQ(answer, c.stored) << A(c.text);
+    }
     EXPECT_EQ(std::u16string(buf), c.stored ? std::u16string(c.text) : u"") << A(c.text);
     EXPECT_EQ(buf[8], u'#') << A(c.text);
   }

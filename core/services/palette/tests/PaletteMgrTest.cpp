@@ -99,7 +99,9 @@ TEST_F(PaletteMgrTest, PrintFlagsAndDimMode) {
   for (const Case& c : cases) {
     const bool dim = c.on == MSG_PalDimOn;
     EXPECT_EQ(Send(c.on, 1), 0u);  // previous state, or nothing for the dim switch
-    if (dim) EXPECT_EQ(Send(MSG_PalIsDim), 1u);
+    if (dim) {
+      EXPECT_EQ(Send(MSG_PalIsDim), 1u);
+    }
     EXPECT_EQ(Resolve(c.value), c.color) << std::hex << c.value;
     EXPECT_EQ(Send(c.off, 0), dim ? 0u : 1u);
     EXPECT_EQ(Send(MSG_PalIsDim), 0u);

@@ -143,7 +143,9 @@ TEST_F(PackMgrTest, BuiltinPackEntriesHaveTheStandardLayout) {
     for (uint32_t i = offset + stored; i < length; ++i) ASSERT_EQ(e[i], 0);
     nameOnBoundary |= (28 + nameLen + 1) % 4 == 0;
     dataOnBoundary |= (offset + stored) % 4 == 0;
-    if ((offset + stored) % 4 == 0) EXPECT_EQ(length - offset - stored, 4u);
+    if ((offset + stored) % 4 == 0) {
+      EXPECT_EQ(length - offset - stored, 4u);
+    }
     at += length;
     ++entries;
   }

@@ -226,7 +226,9 @@ TEST_F(SettingsMgrTest, FileIsPrivateAndALinkInItsPlaceIsRefused) {
     Set(pgp[hSettingsMgr], u"Window", u"Left", u"40");
     Sys()->Msg(MSG_SysShutdownNow, 0);
     EXPECT_EQ(vplat::PathExists(victim), !dangling) << dangling;
-    if (!dangling) EXPECT_EQ(vtest::ReadText(victim), "precious");
+    if (!dangling) {
+      EXPECT_EQ(vtest::ReadText(victim), "precious");
+    }
     struct stat st;
     ASSERT_EQ(::lstat(file.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << dangling;

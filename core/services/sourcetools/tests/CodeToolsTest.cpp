@@ -61,8 +61,9 @@ TEST_F(CodeToolsTest, ReadsLinesByKind) {
       out->StrSet(u"junk");
       const int32_t kind = m_tools->CodeReadLine(&cursor, out.get(), &line, skipBlanks);
       EXPECT_EQ(kind, s.kind) << s.out;
-      if (kind == CODE_LINE_TEXT || kind == CODE_LINE_CODE || kind == CODE_LINE_END)
+      if (kind == CODE_LINE_TEXT || kind == CODE_LINE_CODE || kind == CODE_LINE_END) {
         EXPECT_EQ(A(out.get()), s.out);
+      }
       EXPECT_EQ(line, s.line) << s.out;
     }
   }
@@ -324,7 +325,9 @@ TEST_F(CodeToolsTest, FindsAndScansAClass) {
     const int32_t at = m_tools->CodeFindClass(g.get(), c.name, &f);
     if (c.file < 0) {
       EXPECT_EQ(at, -1) << A(c.name);
-      if (*c.name) EXPECT_EQ(f, nullptr) << A(c.name);
+      if (*c.name) {
+        EXPECT_EQ(f, nullptr) << A(c.name);
+      }
       continue;
     }
     EXPECT_EQ(f, g->FGGetFile(c.file)) << A(c.name);

@@ -76,8 +76,12 @@ TEST_F(ProjectTest, SavesThroughTheGroupsCopy) {
     MRef<IStr> path(MakeStr(c.path.c_str()));
     MRef<IStr> text(MakeStr(c.text));
     EXPECT_EQ(p->TxProjSaveFile(path.get(), text.get()), c.written) << A(c.path.c_str());
-    if (c.written) EXPECT_EQ(Get(A(c.path.c_str()).substr(m_root.size() + 1)), c.text);
-    if (c.groupText) EXPECT_EQ(A(h->FGFindPath(path.get())->text), c.groupText);
+    if (c.written) {
+      EXPECT_EQ(Get(A(c.path.c_str()).substr(m_root.size() + 1)), c.text);
+    }
+    if (c.groupText) {
+      EXPECT_EQ(A(h->FGFindPath(path.get())->text), c.groupText);
+    }
   }
   EXPECT_FALSE(p->TxProjSaveFile(nullptr, nullptr));
 }

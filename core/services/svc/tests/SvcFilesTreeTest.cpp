@@ -67,7 +67,9 @@ TEST_F(SvcTree, AnswersZeroWhenSomethingStays) {
   ::chmod(dir.c_str(), 0755);
   const std::string base = Os("base");
   ASSERT_EQ(::mkdir(base.c_str(), 0755), 0);
-  if (::geteuid() == 0) ASSERT_EQ(::chown(base.c_str(), 65534, 65534), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(base.c_str(), 65534, 65534), 0);
+  }
   const std::u16string tree = Path("base/tree");
   const int rc = vtest::RunUnprivileged([&] {
     for (const char* d : {"base/tree", "base/tree/locked", "base/tree/free"})

@@ -44,8 +44,9 @@ TEST(SvcUtf8, StrToUtf8CountsTheZeroByte) {
     EXPECT_EQ(BytesOf(a.get()), c.bytes) << c.what;
     // And back: the counted zero byte ends the text.
     MRef<IStr> back(f.svc->SvcUtf8ArrayToStr(a.get()));
-    if (c.text.find_first_of(u"\xD800\xDC00") == std::u16string::npos)
+    if (c.text.find_first_of(u"\xD800\xDC00") == std::u16string::npos) {
       EXPECT_EQ(Text(back.get()), c.text) << c.what;
+    }
   }
   EXPECT_EQ(f.svc->SvcStrToUtf8(nullptr), nullptr);
   EXPECT_EQ(f.svc->SvcUtf8ArrayToStr(nullptr), nullptr);

@@ -67,7 +67,9 @@ TEST_F(SysConsole, ReadsLinesAndKeys) {
     MSGS_SysConGetLine rec{buf, c.capacity};
     Sys()->Msg(MSG_SysConGetLine, MpPtr(&rec));
     EXPECT_EQ(std::u16string(buf), c.line);
-    if (c.capacity < 64) EXPECT_EQ(buf[c.capacity], u'#');  // nothing past the buffer
+    if (c.capacity < 64) {
+      EXPECT_EQ(buf[c.capacity], u'#');
+    }  // nothing past the buffer
   }
   EXPECT_EQ(AsU32(Sys()->Msg(MSG_SysConGetChar, 0)), 0x20ACu);
   EXPECT_EQ(AsU32(Sys()->Msg(MSG_SysConGetChar, 1)), u'z');

@@ -292,7 +292,9 @@ TEST_F(FileDialogTest, LongPathsRefused) {
   for (const Case& c : cases) {
     pgp[hCurAlert] = nullptr;
     const std::u16string name(c.length - base.size(), c.folder ? u'd' : u'f');
-    if (c.folder) ASSERT_EQ(mkdir(U8(base + name).c_str(), 0755), 0);
+    if (c.folder) {
+      ASSERT_EQ(mkdir(U8(base + name).c_str(), 0755), 0);
+    }
     const size_t before = owner.chosenPaths.size();
     Enter(host, name);
     if (c.chosen) {

@@ -117,7 +117,9 @@ TEST_F(StdDialogsTest, AskReports) {
     ASSERT_EQ(owner.results.size(), 1u) << c.name;
     EXPECT_EQ(owner.results[0].button, c.button) << c.name;
     EXPECT_EQ(owner.results[0].hasText, c.answer != nullptr) << c.name;
-    if (c.answer) EXPECT_EQ(owner.results[0].text, c.answer) << c.name;
+    if (c.answer) {
+      EXPECT_EQ(owner.results[0].text, c.answer) << c.name;
+    }
     EXPECT_EQ(owner.results[0].user, &marker) << c.name;
   }
 }

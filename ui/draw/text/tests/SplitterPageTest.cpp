@@ -153,7 +153,9 @@ TEST_F(SplitterTest, DividerMovesWithinTheSmallestSection) {
     const auto before = Heights();
     MSGS_CtlDividerDrag m{0, c.dy, 1};
     EXPECT_EQ(AsInt(page->Msg(MSG_CtlDividerDrag, MpPtr(&m))), c.accepted) << c.dy;
-    if (!c.accepted) EXPECT_EQ(Heights(), before) << c.dy;
+    if (!c.accepted) {
+      EXPECT_EQ(Heights(), before) << c.dy;
+    }
   }
   EXPECT_NEAR(Shares()[0] + Shares()[1], 1.0, 1e-9);
   EXPECT_GE(Heights()[1], 44);

@@ -44,7 +44,9 @@ class EditorShell : public dlgtest::DlgTest {
   void SetUp() override {
     DlgTest::SetUp();
     // The window manager's shut-down releases the registry with the rest.
-    if (!pgp[hIntFontMgr]) ASSERT_NE(MakeIntFontMgr(), nullptr);
+    if (!pgp[hIntFontMgr]) {
+      ASSERT_NE(MakeIntFontMgr(), nullptr);
+    }
   }
 };
 

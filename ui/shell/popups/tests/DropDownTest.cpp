@@ -61,7 +61,9 @@ TEST_F(DropDown, RowsUnderThePointer) {
     owner->got.clear();
     Mouse(d->Ctl(), MOUSE_MOVE, c.x, c.y);
     EXPECT_EQ(owner->Count(MSG_CtlPopupCancel), c.cancels);
-    if (!c.cancels) EXPECT_EQ(d->HotRow(), c.hot);
+    if (!c.cancels) {
+      EXPECT_EQ(d->HotRow(), c.hot);
+    }
     EXPECT_EQ(owner->Count(MSG_CtlMenuOpened), 1);
   }
   // Presses are not rows' business.

@@ -55,7 +55,9 @@ TEST_F(RectMenu, ChoosingAnItemNotesItsLinkAndRunsTheCommand) {
   EXPECT_EQ(Ran(), std::vector<std::u16string>{u"SAVE;"});
   ASSERT_EQ(owner->Count(MSG_DocFileMenuNote), 1);
   for (const auto& g : owner->got)
-    if (g.first == MSG_DocFileMenuNote) EXPECT_EQ(g.second, 11u);
+    if (g.first == MSG_DocFileMenuNote) {
+      EXPECT_EQ(g.second, 11u);
+    }
   EXPECT_TRUE(Ended(r));
   Settle();
   EXPECT_EQ(OpenWindows(), before - 1) << "closed after its animation";

@@ -59,7 +59,9 @@ TEST_F(SelList, PlacedWithTheMiddleTextUnderThePoint) {
     // The point (on the screen: 400, 300) lies in the middle of its row.
     const int32_t offset = 300 - s->Y();
     EXPECT_EQ(offset / s->RowHeight(), c.rowUnderPoint);
-    if (c.count % 2 == 0) EXPECT_NEAR(offset % s->RowHeight(), s->RowHeight() / 2, 2);
+    if (c.count % 2 == 0) {
+      EXPECT_NEAR(offset % s->RowHeight(), s->RowHeight() / 2, 2);
+    }
     EXPECT_EQ(s->HotRow(), c.rowUnderPoint);
     s->Msg(MSG_CtlEndPopup, 0);
     EXPECT_TRUE(Gone(s));
@@ -232,7 +234,9 @@ TEST_F(TitledList, Answers) {
     }
     EXPECT_EQ(Gone(s), c.closes);
     if (!Gone(s)) {
-      if (c.kind == MOUSE_MOVE) EXPECT_EQ(s->HotRow(), c.row);
+      if (c.kind == MOUSE_MOVE) {
+        EXPECT_EQ(s->HotRow(), c.row);
+      }
       s->Msg(MSG_CtlEndPopup, 0);
     }
   }

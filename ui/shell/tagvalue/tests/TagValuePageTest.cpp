@@ -192,7 +192,9 @@ TEST_F(TagValuePageTest, CellEditsWriteTheFields) {
       grid->Notify(page, c.row);
     EXPECT_EQ(grid->At(c.row, 1), c.shown);
     EXPECT_EQ(obj.changed.size(), before + (c.told ? 1 : 0));
-    if (!c.typed) EXPECT_EQ(grid->changed, redraws + 1);
+    if (!c.typed) {
+      EXPECT_EQ(grid->changed, redraws + 1);
+    }
   }
   EXPECT_EQ(obj.flag, 0);
   EXPECT_EQ(obj.count, 42);
