@@ -32,7 +32,7 @@ std::string FirstMatch(const char16_t* path) {
   std::u16string last = sys::Wide(slash == std::string::npos ? os : os.substr(slash + 1));
   if (svc::HasWildcard(sys::Wide(folder).c_str())) return {};  // wildcards only in the last part
   if (!svc::HasWildcard(last.c_str())) return vplat::PathExists(os) ? os : std::string();
-  if (last == u"*.*") last = u"*";
+  if (last == u"*.*") last.assign(1, u'*');
   std::vector<vplat::FolderEntry> entries;
   if (!vplat::ListFolder(folder, &entries)) return {};
   for (const vplat::FolderEntry& e : entries) {
