@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tarnw.h"
+#include "tarnw/UIStyleMgr.h"
 
 inline bool operator==(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -179,6 +180,19 @@ class TypedControl : public CControl {
 
  private:
   uint32_t m_type;
+};
+
+// A UI style whose every attribute is element * 100 + state * 10 +
+// attribute, so that a test can tell which one a control asked for.
+class AttrStyle : public IMObject {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_UIStyleGetAttr) {
+      const auto* r = reinterpret_cast<const MSGS_UIStyleGetAttr*>(mp);
+      return RtnU32(static_cast<uint32_t>(r->element * 100 + r->state * 10 + r->attribute));
+    }
+    return nullptr;
+  }
 };
 
 // A plain control made under a parent; the parent's list holds it.

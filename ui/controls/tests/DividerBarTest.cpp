@@ -44,17 +44,6 @@ class Target : public IMObject {
   std::vector<int32_t> answers;
 };
 
-class Style : public IMObject {
- public:
-  void* Msg(MSGDISPATCH) override {
-    if (idMsg == MSG_UIStyleGetAttr) {
-      const auto* r = reinterpret_cast<const MSGS_UIStyleGetAttr*>(mp);
-      return RtnU32(static_cast<uint32_t>(r->element * 100 + r->state * 10 + r->attribute));
-    }
-    return nullptr;
-  }
-};
-
 // The window holds a neighbour docked at one edge, the bar docked after it
 // and a control that takes the rest.
 class DividerBarTest : public SystemFixture {
@@ -90,7 +79,7 @@ class DividerBarTest : public SystemFixture {
   int32_t NeighbourSize() { return neighbour->CtlGetLoc()->size; }
 
   WMgr wmgr;
-  Style style;
+  ctltest::AttrStyle style;
   FakeDraw draw;
   FakeWindow win;
   Target target;

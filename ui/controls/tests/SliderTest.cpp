@@ -49,18 +49,6 @@ class WMgr : public IMObject {
   int32_t cursor = 0;
 };
 
-// The UI style's attributes: element * 100 + state * 10 + attribute.
-class Style : public IMObject {
- public:
-  void* Msg(MSGDISPATCH) override {
-    if (idMsg == MSG_UIStyleGetAttr) {
-      const auto* r = reinterpret_cast<const MSGS_UIStyleGetAttr*>(mp);
-      return RtnU32(static_cast<uint32_t>(r->element * 100 + r->state * 10 + r->attribute));
-    }
-    return nullptr;
-  }
-};
-
 // A drawing interface that also keeps the pen colours and the frames.
 class Draw : public FakeDraw {
  public:
@@ -112,7 +100,7 @@ class SliderTest : public SystemFixture {
   }
 
   WMgr wmgr;
-  Style style;
+  ctltest::AttrStyle style;
   Draw draw;
   FakeWindow win;
   Target target;

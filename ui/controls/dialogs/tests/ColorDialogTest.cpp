@@ -32,6 +32,28 @@ class Cmd : public shelltest::Recorder {
   }
 };
 
+// Answers the colour table messages into *out from a table of 256 entries;
+// false for any other message.
+bool ColorTableMsg(uint32_t (&table)[256], MSGID id, MPPTR mp, void** out) {
+  switch (id) {
+    case MSG_ColorTblExists:
+      *out = RtnBool(true);
+      return true;
+    case MSG_ColorTblGet:
+      *out = RtnU32(static_cast<uint32_t>(mp) < 256 ? table[mp] : PAL_UNKNOWN);
+      return true;
+    case MSG_ColorTblSet: {
+      const auto* s = reinterpret_cast<const MSGS_ColorTblSet*>(mp);
+      *out = nullptr;
+      if (!s || s->index < 0 || s->index >= 256) return true;
+      table[s->index] = static_cast<uint32_t>(s->color);
+      *out = RtnBool(true);
+      return true;
+    }
+  }
+  return false;
+}
+
 // A document with its own colours by role and a colour table of 256 entries.
 class Doc : public shelltest::Recorder {
  public:
@@ -45,17 +67,8 @@ class Doc : public shelltest::Recorder {
         return const_cast<char16_t*>(m_path.c_str());
       case dlgpeer::MSG_EntGetColor:
         return RtnU32(static_cast<uint32_t>(mp) < 7 ? roles[mp] : 0);
-      case MSG_ColorTblExists:
-        return RtnBool(true);
-      case MSG_ColorTblGet:
-        return RtnU32(static_cast<uint32_t>(mp) < 256 ? table[mp] : PAL_UNKNOWN);
-      case MSG_ColorTblSet: {
-        const auto* s = reinterpret_cast<const MSGS_ColorTblSet*>(mp);
-        if (!s || s->index < 0 || s->index >= 256) return nullptr;
-        table[s->index] = static_cast<uint32_t>(s->color);
-        return RtnBool(true);
-      }
     }
+    if (void* r = nullptr; ColorTableMsg(table, idMsg, mp, &r)) return r;
     return Recorder::Msg(idMsg, mp);
   }
   std::u16string m_path;
@@ -73,17 +86,8 @@ class ListedDoc : public CDbObject {
     switch (idMsg) {
       case MSG_DocFileGetPath:
         return const_cast<char16_t*>(m_path.c_str());
-      case MSG_ColorTblExists:
-        return RtnBool(true);
-      case MSG_ColorTblGet:
-        return RtnU32(static_cast<uint32_t>(mp) < 256 ? table[mp] : PAL_UNKNOWN);
-      case MSG_ColorTblSet: {
-        const auto* s = reinterpret_cast<const MSGS_ColorTblSet*>(mp);
-        if (!s || s->index < 0 || s->index >= 256) return nullptr;
-        table[s->index] = static_cast<uint32_t>(s->color);
-        return RtnBool(true);
-      }
     }
+    if (void* r = nullptr; ColorTableMsg(table, idMsg, mp, &r)) return r;
     return CDbObject::Msg(idMsg, mp);
   }
   std::u16string m_path;
