@@ -27,6 +27,7 @@
 #include "shell/HostImpl.h"
 #include "shell/WinAppImpl.h"
 #include "shell/WinMgrImpl.h"
+#include "shell/tests/PumpImpl.h"
 #include "tarnw.h"
 
 namespace {
@@ -80,13 +81,8 @@ struct Stand {
 
   void* Send(MSGID id, MPPTR mp = 0) { return pgp[hWinMgr]->Msg(id, mp); }
 
-  void PumpFor(int ms) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
-      wplat::Event e;
-      if (x11->WaitEvent(&e, 10)) shell::DispatchOne(e);
-      shell::DrainMainQueue();
-    }
+  void PumpFor(int32_t ms) {
+    shelltest::PumpHostUntil([] { return true; }, ms, 0);
   }
 
   // xclip -o of the type, our loop serving it when asked; the bytes it read.

@@ -12,41 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/HostImpl.h"
-#include "shell/WindowImpl.h"
-#include "tarnw.h"
-#include "tarnw/PlatformHeadless.h"
-
-// Every malloc of the process, the libraries' included, is counted, so the
-// routing benchmark shows that a move allocates nothing. Under the address
-// sanitizer, which owns malloc, nothing is counted.
-namespace {
-uint64_t g_mallocs = 0;
-}  // namespace
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kCounting = false;
-#else
-constexpr bool kCounting = true;
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void __libc_free(void*);
-}
-extern "C" void* malloc(size_t n) {
-  ++g_mallocs;
-  return __libc_malloc(n);
-}
-extern "C" void* calloc(size_t n, size_t size) {
-  ++g_mallocs;
-  return __libc_calloc(n, size);
-}
-extern "C" void* realloc(void* p, size_t n) {
-  ++g_mallocs;
-  return __libc_realloc(p, n);
-}
-extern "C" void free(void* p) { __libc_free(p); }
-#endif
+#include "MallocCount.h"
+#include "shell/tests/ShellFixtureImpl.h"
 
 namespace {
 
@@ -56,17 +23,8 @@ constexpr int kCell = 40, kGap = 2;
 // The core system and the window manager on the headless back end, for the
 // whole run.
 struct System {
-  System() {
-    GetGPAdr();
-    InitGPPtrs();
-    shell::SetHost(wplat::MakeHeadlessPlatform());
-    InitConApp();
-    MakeWinMgr();
-  }
-  ~System() {
-    if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
-    shell::DropHost();
-  }
+  System() { shelltest::StartHeadlessShell(); }
+  ~System() { shelltest::StopShell(); }
 };
 System& Sys() {
   static System s;
@@ -147,14 +105,14 @@ void BM_RouteMove500(benchmark::State& state) {
   Router router;
   size_t i = 0;
   router.Move(grid.root.Ctl(), 1, 1);  // warm
-  const uint64_t before = g_mallocs;
+  const uint64_t before = mallocs::Count();
   for (auto _ : state) {
     const POINT& p = grid.path[i++ & 4095];
     router.Move(grid.root.Ctl(), p.x, p.y);
   }
-  const uint64_t allocs = g_mallocs - before;
+  const uint64_t allocs = mallocs::Count() - before;
   benchmark::DoNotOptimize(router.previous);
-  if (kCounting) {
+  if (mallocs::kCounting) {
     state.counters["mallocs_per_move"] =
         benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
     if (allocs != 0) state.SkipWithError("a routed move allocated");
@@ -191,17 +149,17 @@ void BM_RouteMove500_WinMgr(benchmark::State& state) {
   size_t i = 0;
   MOUSEPKT warm{MOUSE_MOVE, 1, 1, 0, nullptr, win, 0, 0, 0};
   wmgr->Msg(MSG_WMgrMouse, MpPtr(&warm));
-  const uint64_t before = g_mallocs;
+  const uint64_t before = mallocs::Count();
   for (auto _ : state) {
     const POINT& p = path[i++ & 4095];
     MOUSEPKT pkt{MOUSE_MOVE, p.x, p.y, 0, nullptr, win, 0, 0, 0};
     wmgr->Msg(MSG_WMgrMouse, MpPtr(&pkt));
   }
-  const uint64_t allocs = g_mallocs - before;
+  const uint64_t allocs = mallocs::Count() - before;
   uint64_t delivered = 0;
   for (Target* t : targets) delivered += t->moves + t->leaves;
   state.counters["delivered"] = static_cast<double>(delivered);
-  if (kCounting) {
+  if (mallocs::kCounting) {
     state.counters["mallocs_per_move"] =
         benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
     if (allocs != 0) state.SkipWithError("a routed move allocated");

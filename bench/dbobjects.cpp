@@ -6,103 +6,56 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "MallocCount.h"
 #include "tarnc.h"
-
-// Every heap block of the process is counted at malloc, so a benchmark can
-// show that its loop allocates nothing: operator new, strings and arrays all
-// come through malloc, calloc or realloc.
-namespace {
-uint64_t g_nNews = 0;
-}  // namespace
-// The address sanitizer owns malloc: there nothing is counted.
-#if !defined(__SANITIZE_ADDRESS__)
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void __libc_free(void*);
-void* malloc(size_t n) {
-  ++g_nNews;
-  return __libc_malloc(n);
-}
-void* calloc(size_t n, size_t k) {
-  ++g_nNews;
-  return __libc_calloc(n, k);
-}
-void* realloc(void* p, size_t n) {
-  ++g_nNews;
-  return __libc_realloc(p, n);
-}
-void free(void* p) { __libc_free(p); }
-}
-#endif
 
 namespace {
 
 constexpr MSGID kLevel1 = 0x7701, kLevel2 = 0x7702, kLevel3 = 0x7703;
 
-class Level1 : public CDbObject {
+// A class of the chain: answers its own message and passes every other one
+// to its base.
+template <class Base, MSGID kOwn, uint32_t kAnswer>
+class Level : public Base {
  public:
-  Level1() : CDbObject(nullptr, 42) {}
+  using Base::Base;
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case kLevel1:
-        return RtnU32(1);
+      case kOwn:
+        return RtnU32(kAnswer);
     }
-    MSGFWDBASE(CDbObject);
+    MSGFWDBASE(Base);
   }
 };
+using Level1 = Level<CDbObject, kLevel1, 1>;
+using Level2 = Level<Level1, kLevel2, 2>;
+using Level3 = Level<Level2, kLevel3, 3>;
 
-class Level2 : public Level1 {
- public:
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case kLevel2:
-        return RtnU32(2);
-    }
-    MSGFWDBASE(Level1);
-  }
-};
-
-class Level3 : public Level2 {
- public:
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case kLevel3:
-        return RtnU32(3);
-    }
-    MSGFWDBASE(Level2);
-  }
-};
-
-// A message that three classes pass down before the database object
-// answers it, with an argument record on the stack.
-void BM_MsgThroughThreeLevels(benchmark::State& state) {
-  MRef<IDbObject> pObj(new Level3);
-  IDbObject* p = pObj.get();
-  const uint64_t nBefore = g_nNews;
+// Two messages that the database object answers, one with an argument
+// record on the stack, sent to the object, with the allocations per message.
+void SendTwoMessages(benchmark::State& state, IDbObject* p) {
+  const uint64_t nBefore = mallocs::Count();
   for (auto _ : state) {
     benchmark::DoNotOptimize(p);
     benchmark::DoNotOptimize(p->DbId());
     benchmark::DoNotOptimize(p->DbFindChild(0x10000, 0xFFFF0000));
   }
-  state.counters["allocs/msg"] = static_cast<double>(g_nNews - nBefore) / (2.0 * state.iterations());
+  state.counters["allocs/msg"] = static_cast<double>(mallocs::Count() - nBefore) / (2.0 * state.iterations());
   state.SetItemsProcessed(2 * state.iterations());
+}
+
+// The messages passed down by three classes before the database object
+// answers them.
+void BM_MsgThroughThreeLevels(benchmark::State& state) {
+  MRef<IDbObject> pObj(new Level3(nullptr, 42));
+  SendTwoMessages(state, pObj.get());
 }
 BENCHMARK(BM_MsgThroughThreeLevels);
 
 // The peer: the same two messages answered by the database object itself.
 void BM_MsgDirect(benchmark::State& state) {
   MRef<IDbObject> pObj(new CDbObject(nullptr, 42));
-  IDbObject* p = pObj.get();
-  const uint64_t nBefore = g_nNews;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(p);
-    benchmark::DoNotOptimize(p->DbId());
-    benchmark::DoNotOptimize(p->DbFindChild(0x10000, 0xFFFF0000));
-  }
-  state.counters["allocs/msg"] = static_cast<double>(g_nNews - nBefore) / (2.0 * state.iterations());
-  state.SetItemsProcessed(2 * state.iterations());
+  SendTwoMessages(state, pObj.get());
 }
 BENCHMARK(BM_MsgDirect);
 

@@ -10,13 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "shell/HostImpl.h"
-#include "shell/WinAppImpl.h"
-#include "shell/WinMgrImpl.h"
-#include "shell/WindowImpl.h"
+#include "shell/tests/ShellFixtureImpl.h"
 #include "tarnc/PackMgr.h"
-#include "tarnw.h"
-#include "tarnw/PlatformHeadless.h"
 #include "tarnw/PropSheet.h"
 #include "tarnw/SessionMgr.h"
 #include "tarnw/TagValue.h"
@@ -24,17 +19,8 @@
 namespace {
 
 struct Shell {
-  wplat::IHeadlessPlatform* plat = nullptr;
-  Shell() {
-    GetGPAdr();
-    InitGPPtrs();
-    auto p = wplat::MakeHeadlessPlatform();
-    plat = p.get();
-    shell::SetHost(std::move(p));
-    CWinMgr::ResetMonitorTable();
-    shell::ProgramFirstPaint() = true;
-    InitConApp();
-    MakeWinMgr();
+  wplat::IHeadlessPlatform* plat;
+  Shell() : plat(shelltest::StartHeadlessShell()) {
     uint32_t size = 0;
     const uint8_t* pack = PackBuiltin(&size);
     if (auto* packs = GPObj<IPackMgr>(hPackMgr)) packs->PackAddMem(pack, size);
@@ -43,11 +29,7 @@ struct Shell {
     if (IMObject* sess = pgp[hSessionMgr])
       if (auto* s = static_cast<SESSSETTINGS*>(sess->Msg(MSG_SessGetSettings, 0))) s->canAnimate = 0;
   }
-  void Pump() {
-    wplat::Event e;
-    while (plat->WaitEvent(&e, 0)) shell::DispatchOne(e);
-    shell::DrainMainQueue();
-  }
+  void Pump() { shelltest::PumpWaiting(plat); }
 };
 Shell& Sh() {
   static Shell s;

@@ -15,9 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/HostImpl.h"
-#include "tarnw.h"
-#include "tarnw/PlatformHeadless.h"
+#include "shell/tests/ShellFixtureImpl.h"
 
 namespace {
 
@@ -57,11 +55,7 @@ struct System {
   fs::path dir;
   std::u16string set;
   System() {
-    GetGPAdr();
-    InitGPPtrs();
-    shell::SetHost(wplat::MakeHeadlessPlatform());
-    InitConApp();
-    MakeWinMgr();
+    shelltest::StartHeadlessShell();
     MSGS_DMgrAddDocType type{&owner, u".bdoc", u"bench", u"Velmora", u"Bench", DOCTYPE_NATIVE};
     pgp[hDocMgr]->Msg(MSG_DMgrAddDocType, MpPtr(&type));
     dir = fs::temp_directory_path() / ("velmora-bench-docset-" + std::to_string(::getpid()));
@@ -73,8 +67,7 @@ struct System {
     }
   }
   ~System() {
-    if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
-    shell::DropHost();
+    shelltest::StopShell();
     std::error_code ec;
     fs::remove_all(dir, ec);
   }

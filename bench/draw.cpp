@@ -6,38 +6,13 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "MallocCount.h"
 #include "tarnw.h"
-
-// Every malloc of the process is counted (the sanitiser builds keep their own allocator).
-#if !defined(__SANITIZE_ADDRESS__)
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* __libc_realloc(void*, size_t);
-namespace {
-std::atomic<uint64_t> g_allocs{0};
-}
-extern "C" void* malloc(size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(n);
-}
-extern "C" void* calloc(size_t a, size_t b) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(a, b);
-}
-extern "C" void* realloc(void* p, size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, n);
-}
-static uint64_t Allocs() { return g_allocs.load(); }
-#else
-static uint64_t Allocs() { return 0; }
-#endif
 
 namespace {
 
@@ -54,6 +29,11 @@ struct Rng {
   int32_t In(int32_t n) { return static_cast<int32_t>(Next() % uint32_t(n)); }
 };
 
+void Report(benchmark::State& st, uint64_t allocs, int64_t items) {
+  st.SetItemsProcessed(items);
+  st.counters["allocs_per_item"] = items ? double(allocs) / double(items) : 0;
+}
+
 struct Ours {
   IBkImage* img = MakeMemDrawImage(kW, kH, nullptr);
   IDraw* d = MakeDraw(img);
@@ -69,6 +49,12 @@ struct Ours {
     d->Release();
     img->Release();
   }
+  // Reads the buffer, so that no drawing can be dropped, and reports the
+  // allocations since a0 per item.
+  void Finish(benchmark::State& st, uint64_t a0, int64_t items) {
+    benchmark::DoNotOptimize(img->ImgGetRaster()->pixels[5]);
+    Report(st, mallocs::Count() - a0, items);
+  }
 };
 
 struct Theirs {
@@ -79,12 +65,20 @@ struct Theirs {
     cairo_destroy(cr);
     cairo_surface_destroy(s);
   }
+  // A path through n points, at the pixels' centres where our integer
+  // coordinates draw.
+  void Path(const POINT* p, size_t n) {
+    cairo_move_to(cr, p[0].x + 0.5, p[0].y + 0.5);
+    for (size_t k = 1; k < n; ++k) cairo_line_to(cr, p[k].x + 0.5, p[k].y + 0.5);
+  }
+  // Flushes and reads the surface, so that no drawing can be dropped, and
+  // reports the allocations since a0 per item.
+  void Finish(benchmark::State& st, uint64_t a0, int64_t items) {
+    cairo_surface_flush(s);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(s)[5]);
+    Report(st, mallocs::Count() - a0, items);
+  }
 };
-
-void Report(benchmark::State& st, uint64_t allocs, int64_t items) {
-  st.SetItemsProcessed(items);
-  st.counters["allocs_per_item"] = items ? double(allocs) / double(items) : 0;
-}
 
 // 100,000 anti-aliased lines of width 1 at random.
 std::vector<POINT> RandomPoints(size_t n) {
@@ -99,26 +93,23 @@ void BM_Lines_Ours(benchmark::State& st) {
   Ours o;
   auto p = RandomPoints(2 * kLines);
   o.d->Line(0, 0, 10, 3);  // buffers exist
-  uint64_t a0 = Allocs();
+  uint64_t a0 = mallocs::Count();
   for (auto _ : st)
     for (size_t i = 0; i < kLines; ++i) o.d->Line(p[2 * i].x, p[2 * i].y, p[2 * i + 1].x, p[2 * i + 1].y);
-  benchmark::DoNotOptimize(o.img->ImgGetRaster()->pixels[5]);
-  Report(st, Allocs() - a0, int64_t(st.iterations() * kLines));
+  o.Finish(st, a0, int64_t(st.iterations() * kLines));
 }
 void BM_Lines_Cairo(benchmark::State& st) {
   Theirs t;
   auto p = RandomPoints(2 * kLines);
   cairo_set_line_width(t.cr, 1.0);
-  uint64_t a0 = Allocs();
+  uint64_t a0 = mallocs::Count();
   for (auto _ : st)
     for (size_t i = 0; i < kLines; ++i) {
       cairo_move_to(t.cr, p[2 * i].x + 0.5, p[2 * i].y + 0.5);
       cairo_line_to(t.cr, p[2 * i + 1].x + 0.5, p[2 * i + 1].y + 0.5);
       cairo_stroke(t.cr);
     }
-  cairo_surface_flush(t.s);
-  benchmark::DoNotOptimize(cairo_image_surface_get_data(t.s)[5]);
-  Report(st, Allocs() - a0, int64_t(st.iterations() * kLines));
+  t.Finish(st, a0, int64_t(st.iterations() * kLines));
 }
 BENCHMARK(BM_Lines_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lines_Cairo)->Unit(benchmark::kMillisecond);
@@ -150,26 +141,22 @@ void BM_Hexagons_Ours(benchmark::State& st) {
       o.d->Msg(MSG_DrawFillPolygon, MpPtr(&f));
       MSGS_DrawPolylinePen pen{&p[7 * i], 7, 0};
       o.d->Msg(MSG_DrawPolylinePen, MpPtr(&pen));
-      if (!warm) warm = true, a0 = Allocs();  // the pen and the coverage buffer exist after the first
+      if (!warm) warm = true, a0 = mallocs::Count();  // the pen and the coverage buffer exist after the first
     }
   }
-  benchmark::DoNotOptimize(o.img->ImgGetRaster()->pixels[5]);
-  Report(st, Allocs() - a0, int64_t(st.iterations() * kHex));
+  o.Finish(st, a0, int64_t(st.iterations() * kHex));
 }
 void BM_Hexagons_Cairo(benchmark::State& st) {
   Theirs t;
   auto p = Hexagons();
-  uint64_t a0 = Allocs();
+  uint64_t a0 = mallocs::Count();
   for (auto _ : st)
     for (size_t i = 0; i < kHex; ++i) {
-      cairo_move_to(t.cr, p[7 * i].x + 0.5, p[7 * i].y + 0.5);
-      for (int k = 1; k < 6; ++k) cairo_line_to(t.cr, p[7 * i + k].x + 0.5, p[7 * i + k].y + 0.5);
+      t.Path(&p[7 * i], 6);
       cairo_close_path(t.cr);
       cairo_fill(t.cr);
     }
-  cairo_surface_flush(t.s);
-  benchmark::DoNotOptimize(cairo_image_surface_get_data(t.s)[5]);
-  Report(st, Allocs() - a0, int64_t(st.iterations() * kHex));
+  t.Finish(st, a0, int64_t(st.iterations() * kHex));
 }
 BENCHMARK(BM_Hexagons_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hexagons_Cairo)->Unit(benchmark::kMillisecond);
@@ -178,24 +165,21 @@ BENCHMARK(BM_Hexagons_Cairo)->Unit(benchmark::kMillisecond);
 void BM_FillRect_Ours(benchmark::State& st) {
   Ours o;
   o.d->SetFillColor(uint32_t(st.range(0)) << 24 | 0x408020);
-  uint64_t a0 = Allocs();
+  uint64_t a0 = mallocs::Count();
   for (auto _ : st) o.d->FillRect(0, 0, kW - 1, kH - 1);
-  benchmark::DoNotOptimize(o.img->ImgGetRaster()->pixels[5]);
-  Report(st, Allocs() - a0, int64_t(st.iterations()));
+  o.Finish(st, a0, int64_t(st.iterations()));
   st.counters["Mpixels/s"] =
       benchmark::Counter(double(st.iterations()) * kW * kH / 1e6, benchmark::Counter::kIsRate);
 }
 void BM_FillRect_Cairo(benchmark::State& st) {
   Theirs t;
   cairo_set_source_rgba(t.cr, 0x20 / 255.0, 0x80 / 255.0, 0x40 / 255.0, st.range(0) / 255.0);
-  uint64_t a0 = Allocs();
+  uint64_t a0 = mallocs::Count();
   for (auto _ : st) {
     cairo_rectangle(t.cr, 0, 0, kW, kH);
     cairo_fill(t.cr);
   }
-  cairo_surface_flush(t.s);
-  benchmark::DoNotOptimize(cairo_image_surface_get_data(t.s)[5]);
-  Report(st, Allocs() - a0, int64_t(st.iterations()));
+  t.Finish(st, a0, int64_t(st.iterations()));
   st.counters["Mpixels/s"] =
       benchmark::Counter(double(st.iterations()) * kW * kH / 1e6, benchmark::Counter::kIsRate);
 }
@@ -229,26 +213,22 @@ void BM_Polygon_Ours(benchmark::State& st) {
   int32_t n = int32_t(p.size());
   MSGS_DrawPoints f{p.data(), n};
   o.d->Msg(MSG_DrawFillPolygon, MpPtr(&f));
-  uint64_t a0 = Allocs();
+  uint64_t a0 = mallocs::Count();
   for (auto _ : st) o.d->Msg(MSG_DrawFillPolygon, MpPtr(&f));
-  benchmark::DoNotOptimize(o.img->ImgGetRaster()->pixels[5]);
-  Report(st, Allocs() - a0, int64_t(st.iterations()));
+  o.Finish(st, a0, int64_t(st.iterations()));
 }
 void BM_Polygon_Cairo(benchmark::State& st) {
   Theirs t;
   auto p = Star(st.range(0));
   cairo_set_fill_rule(t.cr, CAIRO_FILL_RULE_EVEN_ODD);
   cairo_set_antialias(t.cr, CAIRO_ANTIALIAS_NONE);
-  uint64_t a0 = Allocs();
+  uint64_t a0 = mallocs::Count();
   for (auto _ : st) {
-    cairo_move_to(t.cr, p[0].x + 0.5, p[0].y + 0.5);
-    for (size_t k = 1; k < p.size(); ++k) cairo_line_to(t.cr, p[k].x + 0.5, p[k].y + 0.5);
+    t.Path(p.data(), p.size());
     cairo_close_path(t.cr);
     cairo_fill(t.cr);
   }
-  cairo_surface_flush(t.s);
-  benchmark::DoNotOptimize(cairo_image_surface_get_data(t.s)[5]);
-  Report(st, Allocs() - a0, int64_t(st.iterations()));
+  t.Finish(st, a0, int64_t(st.iterations()));
 }
 BENCHMARK(BM_Polygon_Ours)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Polygon_Cairo)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -270,10 +250,9 @@ void BM_PenPolyline_Ours(benchmark::State& st) {
   auto p = Walk();
   MSGS_DrawPolylinePen pen{p.data(), int32_t(p.size()), int32_t(st.range(0))};
   o.d->Msg(MSG_DrawPolylinePen, MpPtr(&pen));
-  uint64_t a0 = Allocs();
+  uint64_t a0 = mallocs::Count();
   for (auto _ : st) o.d->Msg(MSG_DrawPolylinePen, MpPtr(&pen));
-  benchmark::DoNotOptimize(o.img->ImgGetRaster()->pixels[5]);
-  Report(st, Allocs() - a0, int64_t(st.iterations() * 1000));
+  o.Finish(st, a0, int64_t(st.iterations() * 1000));
 }
 void BM_PenPolyline_Cairo(benchmark::State& st) {
   Theirs t;
@@ -281,15 +260,12 @@ void BM_PenPolyline_Cairo(benchmark::State& st) {
   cairo_set_line_width(t.cr, 2.0 * double(st.range(0)) + 1);
   cairo_set_line_cap(t.cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(t.cr, CAIRO_LINE_JOIN_ROUND);
-  uint64_t a0 = Allocs();
+  uint64_t a0 = mallocs::Count();
   for (auto _ : st) {
-    cairo_move_to(t.cr, p[0].x + 0.5, p[0].y + 0.5);
-    for (size_t k = 1; k < p.size(); ++k) cairo_line_to(t.cr, p[k].x + 0.5, p[k].y + 0.5);
+    t.Path(p.data(), p.size());
     cairo_stroke(t.cr);
   }
-  cairo_surface_flush(t.s);
-  benchmark::DoNotOptimize(cairo_image_surface_get_data(t.s)[5]);
-  Report(st, Allocs() - a0, int64_t(st.iterations() * 1000));
+  t.Finish(st, a0, int64_t(st.iterations() * 1000));
 }
 BENCHMARK(BM_PenPolyline_Ours)->Arg(1)->Arg(5)->Arg(11)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PenPolyline_Cairo)->Arg(1)->Arg(5)->Arg(11)->Unit(benchmark::kMillisecond);

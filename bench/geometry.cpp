@@ -5,39 +5,13 @@
 // reserves its array. The 100,000-shape world is built before any timing.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "MallocCount.h"
 #include "tarnc.h"
-
-namespace {
-std::atomic<uint64_t> g_allocs{0};
-}  // namespace
-
-// Every heap block the program takes is counted: operator new, the array
-// object, and the raw buffers of arrays all come through malloc or realloc.
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void __libc_free(void*);
-void* malloc(size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(n);
-}
-void* calloc(size_t n, size_t k) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(n, k);
-}
-void* realloc(void* p, size_t n) {
-  g_allocs.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, n);
-}
-void free(void* p) { __libc_free(p); }
-}
 
 namespace {
 
@@ -85,9 +59,9 @@ void Tessellate(benchmark::State& state, Make make) {
   uint64_t points = 0, requests = 0, allocs = 0;
   for (auto _ : state) {
     for (int i = 0; i < kShapes; ++i) {
-      const uint64_t before = g_allocs.load(std::memory_order_relaxed);
+      const uint64_t before = mallocs::Count();
       auto* a = static_cast<IMObject*>(make(c, i));
-      allocs += g_allocs.load(std::memory_order_relaxed) - before;
+      allocs += mallocs::Count() - before;
       points += AsU32(a->Msg(0x2003, 0));
       ++requests;
       a->Release();

@@ -7,13 +7,8 @@
 
 #include <string>
 
-#include "shell/HostImpl.h"
-#include "shell/WinAppImpl.h"
-#include "shell/WinMgrImpl.h"
-#include "shell/WindowImpl.h"
 #include "shell/popups/PopupImpl.h"
-#include "tarnw.h"
-#include "tarnw/PlatformHeadless.h"
+#include "shell/tests/ShellFixtureImpl.h"
 
 namespace {
 
@@ -35,19 +30,11 @@ std::u16string MenuBar() {
 
 // The headless framework with a document window and a 64-item drop-down.
 struct Shell {
-  wplat::IHeadlessPlatform* plat = nullptr;
+  wplat::IHeadlessPlatform* plat;
   IWindow* host = nullptr;
   CPopupMenuD* menu = nullptr;
 
-  Shell() {
-    GetGPAdr();
-    InitGPPtrs();
-    auto p = wplat::MakeHeadlessPlatform();
-    plat = p.get();
-    shell::SetHost(std::move(p));
-    CWinMgr::ResetMonitorTable();
-    InitConApp();
-    MakeWinMgr();
+  Shell() : plat(shelltest::StartHeadlessShell()) {
     if (!pgp[hIntFontMgr]) MakeIntFontMgr();
     LoadDefaultResources();
     const std::u16string bar = MenuBar();
@@ -59,15 +46,8 @@ struct Shell {
     menu = c ? dynamic_cast<CPopupMenuD*>(static_cast<IMObject*>(c)) : nullptr;
     Pump();
   }
-  ~Shell() {
-    if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
-    shell::DropHost();
-  }
-  void Pump() {
-    wplat::Event e;
-    while (plat->WaitEvent(&e, 0)) shell::DispatchOne(e);
-    shell::DrainMainQueue();
-  }
+  ~Shell() { shelltest::StopShell(); }
+  void Pump() { shelltest::PumpWaiting(plat); }
 };
 
 Shell& TheShell() {

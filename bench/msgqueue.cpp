@@ -72,23 +72,30 @@ void BM_QueuePostDispatch(benchmark::State& state) {
 }
 BENCHMARK(BM_QueuePostDispatch);
 
-void BM_QueueWorker(benchmark::State& state) {
+// 20,000 entries posted by range(0) threads between them, each iteration to
+// the last delivery: post(arg) posts one entry to the sink.
+template <class PostOne>
+void PostFromThreads(benchmark::State& state, Sink& sink, PostOne post) {
   const int posters = static_cast<int>(state.range(0));
   const int each = 20000 / posters;
-  IMsgQueue* q = MakeMsgQueue2(MQTYPE_WORKER);
-  Sink sink;
   for (auto _ : state) {
     sink.Expect(uint64_t(posters) * each);
     std::vector<std::thread> threads;
     for (int p = 0; p < posters; ++p)
       threads.emplace_back([&] {
         uint8_t arg[kArgSize] = {1};
-        for (int i = 0; i < each; ++i) Post(q, &sink, arg);
+        for (int i = 0; i < each; ++i) post(arg);
       });
     for (std::thread& t : threads) t.join();
     sink.Wait();
   }
   state.SetItemsProcessed(state.iterations() * posters * each);
+}
+
+void BM_QueueWorker(benchmark::State& state) {
+  IMsgQueue* q = MakeMsgQueue2(MQTYPE_WORKER);
+  Sink sink;
+  PostFromThreads(state, sink, [&](const uint8_t* arg) { Post(q, &sink, arg); });
   q->Release();
 }
 BENCHMARK(BM_QueueWorker)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -172,22 +179,9 @@ BENCHMARK(BM_PeerPostDispatch<true>)->Name("BM_PeerInlinePostDispatch");
 
 template <bool Inline>
 void BM_PeerWorker(benchmark::State& state) {
-  const int posters = static_cast<int>(state.range(0));
-  const int each = 20000 / posters;
   DequeQueue<Inline> q(true);
   Sink sink;
-  for (auto _ : state) {
-    sink.Expect(uint64_t(posters) * each);
-    std::vector<std::thread> threads;
-    for (int p = 0; p < posters; ++p)
-      threads.emplace_back([&] {
-        uint8_t arg[kArgSize] = {1};
-        for (int i = 0; i < each; ++i) q.Post(&sink, kWork, arg, kArgSize);
-      });
-    for (std::thread& t : threads) t.join();
-    sink.Wait();
-  }
-  state.SetItemsProcessed(state.iterations() * posters * each);
+  PostFromThreads(state, sink, [&](const uint8_t* arg) { q.Post(&sink, kWork, arg, kArgSize); });
 }
 BENCHMARK(BM_PeerWorker<false>)
     ->Name("BM_PeerWorker")

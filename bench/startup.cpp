@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "XWindowManager.h"
 #include "Xvfb.h"
 
 namespace {
@@ -103,40 +104,17 @@ std::vector<std::string> SessionEnv(const std::string& display) {
 // there is one. The server starts black and a window shows black until its
 // program paints it.
 Window PaintedWindow(Display* d, const char* name) {
-  Window root = 0, parent = 0, *kids = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) return 0;
-  Window found = 0;
-  for (unsigned i = 0; i < n && !found; ++i) {
-    char* title = nullptr;
-    if (!XFetchName(d, kids[i], &title) || !title) continue;
-    const bool match = std::string(title) == name;
-    XFree(title);
-    XWindowAttributes wa;
-    if (!match || !XGetWindowAttributes(d, kids[i], &wa) || wa.map_state != IsViewable) continue;
-    XImage* img = XGetImage(d, kids[i], 0, 0, static_cast<unsigned>(wa.width),
-                            static_cast<unsigned>(wa.height), AllPlanes, ZPixmap);
-    if (!img) continue;
-    for (int y = 0; y < wa.height && !found; y += 7)
-      for (int x = 0; x < wa.width && !found; x += 7)
-        if (XGetPixel(img, x, y) & 0xFFFFFF) found = kids[i];
+  return vtest::FindTopLevel(d, name, [d](Window w, const XWindowAttributes& wa) {
+    XImage* img = XGetImage(d, w, 0, 0, static_cast<unsigned>(wa.width), static_cast<unsigned>(wa.height),
+                            AllPlanes, ZPixmap);
+    if (!img) return false;
+    bool painted = false;
+    for (int y = 0; y < wa.height && !painted; y += 7)
+      for (int x = 0; x < wa.width && !painted; x += 7)
+        if (XGetPixel(img, x, y) & 0xFFFFFF) painted = true;
     XDestroyImage(img);
-  }
-  if (kids) XFree(kids);
-  return found;
-}
-
-// What a window manager sends when the user closes a window.
-void AskToClose(Display* d, Window w) {
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = w;
-  ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, w, False, NoEventMask, &ev);
-  XFlush(d);
+    return painted;
+  });
 }
 
 double PeakRssMiB(pid_t pid) {
@@ -173,7 +151,7 @@ void StartAndClose(benchmark::State& state, const std::vector<std::string>& args
     }
     rss += PeakRssMiB(pid);
     const auto t2 = Clock::now();
-    AskToClose(d, w);
+    vtest::AskToClose(d, w);
     int status = 0;
     pid_t got = 0;
     while ((got = ::waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() < t2 + std::chrono::seconds(20))

@@ -9,16 +9,11 @@
 #include <vector>
 
 #include "draw/text/TxBfrImpl.h"
+#include "draw/text/tests/TxCells.h"
 
 namespace {
 
-struct Cell {
-  uint16_t unit;
-  uint16_t reserved;
-  uint32_t color;
-  int32_t line;
-  int32_t advance;
-};
+using txtest::Cell;
 
 struct Services {
   Services() : saved(pgp[hServices]) {

@@ -233,13 +233,15 @@ class Xvfb {
   std::string m_display;
 };
 
-// One server of 1024 x 768 for the whole test program, started on first use;
-// null, with the reason in error, when it does not start.
+// One server of width x height for the whole test program, started on first
+// use; null, with the reason in error, when it does not start. Each size is a
+// server of its own.
+template <int width = 1024, int height = 768>
 inline Xvfb* SharedXvfb(std::string* error) {
   static Xvfb server;
   static bool started = false;
   static std::string failure;
-  if (!started && failure.empty() && server.Start(1024, 768, &failure)) started = true;
+  if (!started && failure.empty() && server.Start(width, height, &failure)) started = true;
   *error = failure;
   return started ? &server : nullptr;
 }

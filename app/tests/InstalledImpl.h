@@ -20,23 +20,15 @@
 #include <thread>
 #include <vector>
 
+#include "TextFiles.h"
 #include "Xvfb.h"
 
 namespace apptest {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteText(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+using vtest::ReadText;
+using vtest::WriteText;
 
 inline std::string MakeTempDir(const char* stem) {
   std::string tmpl = std::string("/tmp/") + stem + "-XXXXXX";

@@ -7,44 +7,17 @@
 // Xlib last: its macros would rename what the headers above declare.
 #include <X11/Xlib.h>
 
+#include "XWindowManager.h"
+
 namespace apptest {
 namespace {
-
-// The first top-level window of that exact name that is mapped, or 0.
-Window FindWindow(Display* d, const std::string& name) {
-  Window root = 0, parent = 0, *kids = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) return 0;
-  Window found = 0;
-  for (unsigned i = 0; i < n && !found; ++i) {
-    char* title = nullptr;
-    if (!XFetchName(d, kids[i], &title) || !title) continue;
-    XWindowAttributes wa;
-    if (name == title && XGetWindowAttributes(d, kids[i], &wa) && wa.map_state == IsViewable) found = kids[i];
-    XFree(title);
-  }
-  if (kids) XFree(kids);
-  return found;
-}
 
 Window WaitForWindow(Display* d, const std::string& name, std::chrono::seconds limit) {
   const auto until = std::chrono::steady_clock::now() + limit;
   Window w = 0;
-  while (!(w = FindWindow(d, name)) && std::chrono::steady_clock::now() < until)
+  while (!(w = vtest::FindTopLevel(d, name)) && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   return w;
-}
-
-// What a window manager sends when the user closes a window.
-void AskToClose(Display* d, Window w) {
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = w;
-  ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  XSendEvent(d, w, False, NoEventMask, &ev);
-  XSync(d, False);
 }
 
 class InstalledX11Test : public ::testing::Test {
@@ -95,7 +68,8 @@ TEST_F(InstalledX11Test, CtrlHeldAtStartComesFromTheServersKeyState) {
       ASSERT_TRUE(xvfb.Xdotool({"keyup", "ctrl"}));
     }
     ASSERT_NE(w, 0u) << "no window; the program said: " << ReadText(home + "/out.log");
-    AskToClose(dpy, w);
+    vtest::AskToClose(dpy, w);
+    XSync(dpy, False);
     EXPECT_EQ(p.Wait(std::chrono::seconds(30)), 0) << ReadText(home + "/out.log");
     const std::string written = ReadText(session);
     EXPECT_NE(written.find("UISTYLENAME=\"Light Blue\"\n"), std::string::npos) << written;
@@ -204,7 +178,7 @@ TEST_F(InstalledX11Test, AScriptThatFailsEndsTheProgram) {
     Process p;
     ASSERT_TRUE(p.Start({failing + "/bin/velmora"}, env, home + "/out.log"));
     EXPECT_EQ(p.Wait(std::chrono::seconds(60)), 0) << c.name << ": " << ReadText(home + "/out.log");
-    EXPECT_EQ(FindWindow(dpy, "Velmora"), 0u) << c.name;
+    EXPECT_EQ(vtest::FindTopLevel(dpy, "Velmora"), 0u) << c.name;
   }
 }
 

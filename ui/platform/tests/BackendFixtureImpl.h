@@ -14,18 +14,6 @@
 
 namespace wplat {
 
-// One Xvfb for the whole test program, started on first use.
-inline vtest::Xvfb* SharedXvfb(std::string* error) {
-  static vtest::Xvfb server;
-  static bool started = false;
-  static std::string failure;
-  if (!started && failure.empty()) {
-    if (server.Start(1280, 800, &failure)) started = true;
-  }
-  *error = failure;
-  return started ? &server : nullptr;
-}
-
 // A key chord as both back ends need it: xdotool's name, the virtual keys
 // pressed in order, and the characters the chord types.
 struct Chord {
@@ -43,7 +31,8 @@ class Backend : public ::testing::TestWithParam<const char*> {
       return;
     }
     std::string error;
-    m_xvfb = SharedXvfb(&error);
+    // The screen tests count on a screen of 1280 x 800.
+    m_xvfb = vtest::SharedXvfb<1280, 800>(&error);
     ASSERT_NE(m_xvfb, nullptr) << error;
     ASSERT_TRUE(!vtest::FindTool("xdotool").empty())
         << "xdotool is missing: install the package xdotool (scripts/deps.sh)";

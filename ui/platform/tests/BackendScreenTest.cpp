@@ -1,6 +1,7 @@
 #include <X11/Xatom.h>
 
 #include "BackendFixtureImpl.h"
+#include "XWindowManager.h"
 
 using namespace wplat;
 
@@ -218,16 +219,10 @@ TEST_P(X11Only, TheCloseButtonOfTheWindowManagerAsksToClose) {
   XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n);
   const Window xid = kids[n - 1];
   XFree(kids);
-  // What a window manager sends: WM_PROTOCOLS with WM_DELETE_WINDOW.
+  // The window manager speaks over a connection of its own.
   Display* other = XOpenDisplay(m_xvfb->Display().c_str());
   ASSERT_NE(other, nullptr);
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = xid;
-  ev.xclient.message_type = XInternAtom(other, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(other, "WM_DELETE_WINDOW", False));
-  XSendEvent(other, xid, False, NoEventMask, &ev);
+  vtest::AskToClose(other, xid);
   XSync(other, False);
   XCloseDisplay(other);
   auto got = Collect([&](auto& e) {

@@ -84,26 +84,44 @@ class TestControl : public CControl {
   }
 };
 
+// The core system object, the console application and the window manager
+// on a fresh headless back end, as a first start of the program finds them;
+// answers the back end, which the host owns.
+inline wplat::IHeadlessPlatform* StartHeadlessShell() {
+  GetGPAdr();
+  InitGPPtrs();
+  auto p = wplat::MakeHeadlessPlatform();
+  wplat::IHeadlessPlatform* plat = p.get();
+  shell::SetHost(std::move(p));
+  CWinMgr::ResetMonitorTable();
+  shell::ProgramFirstPaint() = true;
+  InitConApp();
+  MakeWinMgr();
+  return plat;
+}
+
+// Shuts the core system down and drops the host.
+inline void StopShell() {
+  if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
+  shell::DropHost();
+}
+
+// Delivers every waiting platform event, then the posted work.
+inline void PumpWaiting(wplat::IPlatform* plat) {
+  wplat::Event e;
+  while (plat->WaitEvent(&e, 0)) shell::DispatchOne(e);
+  shell::DrainMainQueue();
+}
+
 class ShellTest : public ::testing::Test {
  protected:
   wplat::IHeadlessPlatform* plat = nullptr;
 
-  void SetUp() override {
-    GetGPAdr();
-    InitGPPtrs();
-    auto p = wplat::MakeHeadlessPlatform();
-    plat = p.get();
-    shell::SetHost(std::move(p));
-    CWinMgr::ResetMonitorTable();
-    shell::ProgramFirstPaint() = true;
-    InitConApp();
-    MakeWinMgr();
-  }
+  void SetUp() override { plat = StartHeadlessShell(); }
 
   void TearDown() override {
     for (auto it = borrowed.rbegin(); it != borrowed.rend(); ++it) pgp[it->first] = it->second;
-    if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
-    shell::DropHost();
+    StopShell();
   }
 
   // Puts a stand-in in a slot for the test; what the slot held comes back
@@ -116,12 +134,7 @@ class ShellTest : public ::testing::Test {
   IMObject* Wm() { return pgp[hWinMgr]; }
   void* Send(MSGID id, MPPTR mp = 0) { return Wm()->Msg(id, mp); }
 
-  // Delivers every waiting platform event, then the posted work.
-  void Pump() {
-    wplat::Event e;
-    while (plat->WaitEvent(&e, 0)) shell::DispatchOne(e);
-    shell::DrainMainQueue();
-  }
+  void Pump() { PumpWaiting(plat); }
 
   CWindowM* Make(WINTYPE kind, int32_t x, int32_t y, int32_t w, int32_t h) {
     IWindow* win = MakeWindow(kind, nullptr, x, y, w, h, true, false);

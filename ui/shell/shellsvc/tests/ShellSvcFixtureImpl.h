@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "TextFiles.h"
 #include "shell/shellsvc/ShellSvcImpl.h"
 #include "shell/tests/ShellFixtureImpl.h"
 
@@ -38,17 +39,8 @@ inline const fs::path& Root() {
 // Set before main, so that the system object resolves our folders.
 inline const bool kRootReady = !Root().empty();
 
-inline std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteText(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+using vtest::ReadText;
+using vtest::WriteText;
 
 // A program the test needs; its absence fails the test.
 inline bool HaveTool(const char* name) {

@@ -1,0 +1,53 @@
+// The top-level windows of a program under test as a window manager sees
+// them, over an Xlib connection of the test's own: found by name, and asked
+// to close.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <string>
+
+namespace vtest {
+
+// The first top-level window of that exact name that is mapped and that
+// accept(window, attributes) takes, or 0.
+template <class Accept>
+Window FindTopLevel(Display* d, const std::string& name, Accept accept) {
+  Window root = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < n && !found; ++i) {
+    char* title = nullptr;
+    if (!XFetchName(d, kids[i], &title) || !title) continue;
+    const bool match = name == title;
+    XFree(title);
+    XWindowAttributes wa;
+    if (match && XGetWindowAttributes(d, kids[i], &wa) && wa.map_state == IsViewable && accept(kids[i], wa))
+      found = kids[i];
+  }
+  if (kids) XFree(kids);
+  return found;
+}
+
+// The first top-level window of that exact name that is mapped, or 0.
+inline Window FindTopLevel(Display* d, const std::string& name) {
+  return FindTopLevel(d, name, [](Window, const XWindowAttributes&) { return true; });
+}
+
+// What a window manager sends when the user closes a window: WM_PROTOCOLS
+// with WM_DELETE_WINDOW. The request is flushed; a caller that needs the
+// server to have handled it syncs.
+inline void AskToClose(Display* d, Window w) {
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &ev);
+  XFlush(d);
+}
+
+}  // namespace vtest
