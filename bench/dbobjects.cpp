@@ -31,9 +31,11 @@ using Level1 = Level<CDbObject, kLevel1, 1>;
 using Level2 = Level<Level1, kLevel2, 2>;
 using Level3 = Level<Level2, kLevel3, 3>;
 
-// Two messages that the database object answers, one with an argument
-// record on the stack, sent to the object, with the allocations per message.
-void SendTwoMessages(benchmark::State& state, IDbObject* p) {
+// A message that three classes pass down before the database object
+// answers it, with an argument record on the stack.
+void BM_MsgThroughThreeLevels(benchmark::State& state) {
+  MRef<IDbObject> pObj(new Level3(nullptr, 42));
+  IDbObject* p = pObj.get();
   const uint64_t nBefore = mallocs::Count();
   for (auto _ : state) {
     benchmark::DoNotOptimize(p);
@@ -43,19 +45,20 @@ void SendTwoMessages(benchmark::State& state, IDbObject* p) {
   state.counters["allocs/msg"] = static_cast<double>(mallocs::Count() - nBefore) / (2.0 * state.iterations());
   state.SetItemsProcessed(2 * state.iterations());
 }
-
-// The messages passed down by three classes before the database object
-// answers them.
-void BM_MsgThroughThreeLevels(benchmark::State& state) {
-  MRef<IDbObject> pObj(new Level3(nullptr, 42));
-  SendTwoMessages(state, pObj.get());
-}
 BENCHMARK(BM_MsgThroughThreeLevels);
 
 // The peer: the same two messages answered by the database object itself.
 void BM_MsgDirect(benchmark::State& state) {
   MRef<IDbObject> pObj(new CDbObject(nullptr, 42));
-  SendTwoMessages(state, pObj.get());
+  IDbObject* p = pObj.get();
+  const uint64_t nBefore = mallocs::Count();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(p);
+    benchmark::DoNotOptimize(p->DbId());
+    benchmark::DoNotOptimize(p->DbFindChild(0x10000, 0xFFFF0000));
+  }
+  state.counters["allocs/msg"] = static_cast<double>(mallocs::Count() - nBefore) / (2.0 * state.iterations());
+  state.SetItemsProcessed(2 * state.iterations());
 }
 BENCHMARK(BM_MsgDirect);
 
