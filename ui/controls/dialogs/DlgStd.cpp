@@ -1,7 +1,6 @@
 // Building the standard dialogs' hosts.
 #include "controls/dialogs/DlgStdImpl.h"
 #include "tarnw/Button.h"
-#include "tarnw/MakeMgr.h"
 
 char16_t* DlgRscText(uint32_t item) {
   IMObject* rsc = pgp[hRscMgr];
@@ -17,16 +16,7 @@ char16_t* DlgRscText(uint32_t item) {
 }
 
 IDlgCtl* DlgBuildStd(IMObject* owner, uint32_t item) {
-  const char16_t* text = DlgRscText(item);
-  IMObject* make = pgp[hMakeMgr];
-  if (!text || !make) return nullptr;
-  DlgSetNextPos(nullptr);
-  MSGS_MakeFromTemplate r{nullptr, text};
-  IDlgCtl* host = DlgHostOf(static_cast<IMObject*>(make->Msg(MSG_MakeFromTemplate, MpPtr(&r))));
-  if (!host) return nullptr;
-  host->CtlSetNotify(owner);
-  host->DlgRun();
-  return host;
+  return MakeDlgCtl2(owner, DlgRscText(item), nullptr, false);
 }
 
 void* CDlgStd::Msg(MSGDISPATCH) {
