@@ -67,12 +67,8 @@ class TextDraw : public IMObject {
  public:
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_DrawTextExtent: {
-        const auto* r = reinterpret_cast<const MSGS_DrawTextExtent*>(mp);
-        r->out->cx = static_cast<int32_t>(std::char_traits<char16_t>::length(r->text)) * 6;
-        r->out->cy = 12;
-        return nullptr;
-      }
+      case MSG_DrawTextExtent:
+        return ctltest::TextExtent6x12(mp);
       case MSG_DrawText: {
         const auto* r = reinterpret_cast<const MSGS_DrawText*>(mp);
         texts.emplace_back(r->text);

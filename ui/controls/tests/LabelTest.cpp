@@ -20,12 +20,8 @@ class Draw : public IMObject {
  public:
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_DrawTextExtent: {
-        const auto* r = reinterpret_cast<const MSGS_DrawTextExtent*>(mp);
-        r->out->cx = static_cast<int32_t>(std::char_traits<char16_t>::length(r->text)) * 6;
-        r->out->cy = 12;
-        return nullptr;
-      }
+      case MSG_DrawTextExtent:
+        return ctltest::TextExtent6x12(mp);
       case MSG_DrawFillRect:
         log.push_back("fill " + Rect(reinterpret_cast<const RECT*>(mp)));
         return nullptr;
