@@ -14,6 +14,9 @@ constexpr uint32_t kHoverA = 0xFFFFC0A8u, kHoverB = 0xFFFFE4D4u;
 constexpr uint32_t kImgCollapsed = 28, kImgExpanded = 29, kImgMark = 44;
 constexpr int32_t kStep = 20;
 constexpr int32_t kMaxLevel = 255;
+}  // namespace
+
+// --- shared ---
 
 void DrawResImage(IMObject* draw, uint32_t id, int32_t x, int32_t y) {
   IMObject* rsc = pgp[hRscMgr];
@@ -22,9 +25,6 @@ void DrawResImage(IMObject* draw, uint32_t id, int32_t x, int32_t y) {
   MSGS_DrawImage di{image, x, y};
   draw->Msg(MSG_DrawImage, MpPtr(&di));
 }
-}  // namespace
-
-// --- shared ---
 
 CTreeBase::CTreeBase(IControl* parent, uint32_t id) : CControl(parent, id) {
   CTRLLOC loc{};

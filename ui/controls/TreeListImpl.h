@@ -117,5 +117,9 @@ class CTreeList2 final : public CTreeBase {
   RECT m_rcOffered{};
 };
 
+// Draws the framework's image `id` (the expander and mark images the tree
+// lists and the grid's tree rows share) with its corner at (x, y).
+void DrawResImage(IMObject* draw, uint32_t id, int32_t x, int32_t y);
+
 IControl* MakeTreeListFromTemplate(const char16_t** cursor, IControl** parent);
 IControl* MakeTreeList2FromTemplate(const char16_t** cursor, IControl** parent);
