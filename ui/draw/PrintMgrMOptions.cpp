@@ -23,6 +23,7 @@ class CPrnOptions final : public CDlgStd {
   CPrnOptions(int32_t orientation, int32_t copies)
       : CDlgStd(&g_open), m_orientation(orientation), m_copies(copies) {}
 
+ private:
   void* OnMsg(MSGDISPATCH) override {
     switch (idMsg) {
       case MSG_EditCommit:
@@ -31,7 +32,6 @@ class CPrnOptions final : public CDlgStd {
     return IM_RTN_IGNORED;
   }
 
- private:
   IControl* Child(uint32_t id) { return DlgChild(m_pHost, id); }
 
   void* OnRun(IDlgCtl* host) override {

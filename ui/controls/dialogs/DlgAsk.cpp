@@ -18,6 +18,7 @@ class CDlgAsk final : public CDlgStd {
     if (IMObject* cmd = pgp[hCmdMgr]) cmd->Msg(dlgpeer::MSG_CmdMgrHidePrompt, 0);
   }
 
+ private:
   void* OnMsg(MSGDISPATCH) override {
     switch (idMsg) {
       case MSG_DlgSetButton:
@@ -37,7 +38,6 @@ class CDlgAsk final : public CDlgStd {
     return IM_RTN_IGNORED;
   }
 
- private:
   IControl* Edit() { return DlgChild(m_pHost, 110); }
 
   void* OnRun(IDlgCtl* host) override {

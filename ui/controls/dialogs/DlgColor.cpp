@@ -37,6 +37,7 @@ class CDlgColor final : public CDlgStd {
  public:
   CDlgColor() : CDlgStd(&g_open) {}
 
+ private:
   void* OnMsg(MSGDISPATCH) override {
     switch (idMsg) {
       case MSG_DlgIsModal:
@@ -61,7 +62,6 @@ class CDlgColor final : public CDlgStd {
     return IM_RTN_IGNORED;
   }
 
- private:
   IControl* Child(uint32_t id) { return DlgChild(m_pHost, id); }
   uint32_t& Color() { return m_colors[m_role >= 0 && m_role < kRoles ? m_role : 0]; }
 

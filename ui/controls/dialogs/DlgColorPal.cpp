@@ -40,6 +40,8 @@ class CDlgEditPalColor final : public CDlgStd {
     const auto* path = m_pDoc ? static_cast<const char16_t*>(m_pDoc->Msg(MSG_DocFileGetPath, 0)) : nullptr;
     m_path = path ? path : u"";
   }
+
+ private:
   void* OnMsg(MSGDISPATCH) override {
     switch (idMsg) {
       case MSG_TreeSelected:
@@ -68,7 +70,6 @@ class CDlgEditPalColor final : public CDlgStd {
     return IM_RTN_IGNORED;
   }
 
- private:
   IControl* Child(uint32_t id) { return DlgChild(m_pHost, id); }
 
   void SelectTable() {

@@ -19,6 +19,10 @@ class CDlgColorSelect final : public CDlgStd {
   CDlgColorSelect(IMObject* doc, IMObject* target, uint32_t color, void* user)
       : m_pDoc(doc), m_pTarget(target), m_given(color), m_color(color), m_pUser(user) {}
 
+  // A selection that never got its window answers at once.
+  void AnswerNothing() { Tell(nullptr); }
+
+ private:
   void* OnMsg(MSGDISPATCH) override {
     switch (idMsg) {
       case MSG_CtlClientGone:
@@ -45,10 +49,6 @@ class CDlgColorSelect final : public CDlgStd {
     return IM_RTN_IGNORED;
   }
 
-  // A selection that never got its window answers at once.
-  void AnswerNothing() { Tell(nullptr); }
-
- private:
   IControl* Child(uint32_t id) { return DlgChild(m_pHost, id); }
 
   void* OnRun(IDlgCtl* host) override {

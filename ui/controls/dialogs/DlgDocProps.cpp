@@ -53,6 +53,7 @@ class CDlgDocProps final : public CDlgStd {
     if (IMObject* cmd = pgp[hCmdMgr]) cmd->Msg(MSG_DlgCmdRestore, 0);
   }
 
+ private:
   void* OnMsg(MSGDISPATCH) override {
     switch (idMsg) {
       case dlgpeer::MSG_EvtDocClosing:
@@ -68,7 +69,6 @@ class CDlgDocProps final : public CDlgStd {
     return m_pSheet ? m_pSheet->Msg(idMsg, mp) : IM_RTN_IGNORED;
   }
 
- private:
   void* OnRun(IDlgCtl* host) override {
     if (IMObject* cmd = pgp[hCmdMgr]) cmd->Msg(MSG_CtlShow, MpBool(false));
     SetTitle();

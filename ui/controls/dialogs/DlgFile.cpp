@@ -119,6 +119,7 @@ class CDlgFile2 final : public CDlgStd {
   // Takes the caller's path: false (with the user told) when it is too long.
   bool Start(const char16_t* defPath);
 
+ private:
   void* OnMsg(MSGDISPATCH) override {
     switch (idMsg) {
       case MSG_DlgSetTitle:
@@ -152,7 +153,6 @@ class CDlgFile2 final : public CDlgStd {
     return IM_RTN_IGNORED;
   }
 
- private:
   IControl* Child(uint32_t id) { return DlgChild(m_pHost, id); }
 
   // Tells the user about a path that cannot be kept; nothing else changes.

@@ -17,6 +17,7 @@ class CDlgFind final : public CDlgStd {
     if (IMObject* wm = pgp[hWinMgr]) m_pFocus = static_cast<IMObject*>(wm->Msg(MSG_WMgrGetFocusCtl, 0));
   }
 
+ private:
   void* OnMsg(MSGDISPATCH) override {
     switch (idMsg) {
       case MSG_CtlDraw:
@@ -38,7 +39,6 @@ class CDlgFind final : public CDlgStd {
     return IM_RTN_IGNORED;
   }
 
- private:
   IControl* Child(uint32_t id) { return DlgChild(m_pHost, id); }
   std::u16string EditText(uint32_t id) {
     IControl* e = Child(id);

@@ -19,6 +19,7 @@ class CDlgStatus final : public CDlgStd {
       if (s) s->Release();
   }
 
+ private:
   void* OnMsg(MSGDISPATCH) override {
     switch (idMsg) {
       case MSG_CtlKey:
@@ -30,7 +31,6 @@ class CDlgStatus final : public CDlgStd {
     return IM_RTN_IGNORED;
   }
 
- private:
   void* OnRun(IDlgCtl* host) override {
     m_pText = DlgChild(host, 500);
     m_pStr = m_pText ? static_cast<IStr*>(m_pText->Msg(MSG_MLGetText, 0)) : nullptr;

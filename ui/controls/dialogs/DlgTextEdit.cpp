@@ -30,6 +30,7 @@ class CDlgTextEdit final : public CDlgStd {
     if (auto* subs = GPObj<ISubscribe>(hSubscribe)) subs->SubRemove(this);
   }
 
+ private:
   void* OnMsg(MSGDISPATCH) override {
     switch (idMsg) {
       case MSG_CtlContentChanged:
@@ -46,7 +47,6 @@ class CDlgTextEdit final : public CDlgStd {
     return IM_RTN_IGNORED;
   }
 
- private:
   IControl* Editor() { return DlgChild(m_pHost, kEditor); }
 
   // The document and id by which a replaced target is found again.
