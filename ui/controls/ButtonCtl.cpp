@@ -68,6 +68,13 @@ void BtnEndDialog(IMObject* parent, uint32_t id) {
   if (parent) parent->Msg(MSG_DlgEnd, MpU32(id));
 }
 
+IButtonCtl* BtnPlace(IButtonCtl* btn, const CTRLLOC* loc, bool endDlg, bool dflt) {
+  if (loc) btn->CtlSetLoc(loc);
+  btn->CtlSetEndDlg(endDlg);
+  btn->CtlSetDefault(dflt);
+  return btn;
+}
+
 CButtonCtl::CButtonCtl(IControl* parent, uint32_t id, BUTTONTYPE kind, int32_t value)
     : CControl(parent, id), m_kind(kind), m_nValue(value), m_fTakesFocus(Row(kind).takesFocus) {}
 
@@ -330,10 +337,7 @@ IButtonCtl* MakeButtonCtl(IControl* parent, uint32_t id, const CTRLLOC* loc, BUT
   if (kind < BUTTONTYPE_BTN3D || kind > BUTTONTYPE_FLAT) return nullptr;
   auto* b = new (std::nothrow) CButtonCtl(parent, id, kind, value);
   if (!b) return nullptr;
-  IButtonCtl* btn = b->Btn();
-  if (loc) btn->CtlSetLoc(loc);
-  btn->CtlSetEndDlg(endDlg);
-  btn->CtlSetDefault(dflt);
+  IButtonCtl* btn = BtnPlace(b->Btn(), loc, endDlg, dflt);
   btn->BtnSetText(caption);
   btn->BtnSetText2(checkedCaption);
   return btn;

@@ -15,6 +15,9 @@ void CopyCaption(char16_t (&dst)[BTN_CAPTION_MAX], const char16_t* src) noexcept
 void BtnNotify(IMObject* target, uint32_t id, IControl* button, bool state);
 void BtnWMgr(MSGID id, MPPTR arg);
 void BtnEndDialog(IMObject* parent, uint32_t id);
+// Places a new button (no place given: none) and sets whether it ends its
+// dialog and is the default one.
+IButtonCtl* BtnPlace(IButtonCtl* btn, const CTRLLOC* loc, bool endDlg, bool dflt);
 
 class CButtonCtl final : public CControl {
  public:

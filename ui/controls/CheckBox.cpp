@@ -45,10 +45,7 @@ IButtonCtl* MakeCheckBox(IControl* parent, uint32_t id, const CTRLLOC* loc, bool
                          const char16_t* caption) {
   auto* b = new (std::nothrow) CCheckBox(parent, id);
   if (!b) return nullptr;
-  IButtonCtl* btn = b->Btn();
-  if (loc) btn->CtlSetLoc(loc);
-  btn->CtlSetEndDlg(endDlg);
-  btn->CtlSetDefault(dflt);
+  IButtonCtl* btn = BtnPlace(b->Btn(), loc, endDlg, dflt);
   btn->BtnSetText(caption);
   return btn;
 }

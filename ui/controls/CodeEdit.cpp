@@ -47,8 +47,7 @@ CCodeEdit::CCodeEdit(IControl* parent, uint32_t id) : CControl(parent, id) {
 
 CCodeEdit::~CCodeEdit() {
   if (m_nAutoDir) StopAutoscroll();
-  if (IMObject* wm = pgp[hWinMgr])
-    if (wm->Msg(MSG_WMgrGetFocusCtl, 0) == static_cast<IMObject*>(this)) wm->Msg(MSG_WMgrSetFocusCtl, 0);
+  DropFocus();
   if (m_pText) m_pText->Release();
   if (m_pFont) m_pFont->Release();
   if (m_pLayout) m_pLayout->Release();

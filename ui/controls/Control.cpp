@@ -24,6 +24,11 @@ CControl::~CControl() {
   if (IMObject* wmgr = pgp[hWinMgr]) wmgr->Msg(MSG_WMgrForgetTarget, MpPtr(this));
 }
 
+void CControl::DropFocus() {
+  if (IMObject* wm = pgp[hWinMgr])
+    if (wm->Msg(MSG_WMgrGetFocusCtl, 0) == static_cast<IMObject*>(this)) wm->Msg(MSG_WMgrSetFocusCtl, 0);
+}
+
 void CControl::SendToChildren(MSGID id, MPPTR mp) {
   if (!m_pSLEnd) return;
   for (CDbObject* p = m_pNext; p && p != m_pSLEnd;) {

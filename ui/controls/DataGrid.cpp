@@ -29,9 +29,7 @@ CDataGrid2::CDataGrid2(IControl* parent, uint32_t id) : CControl(parent, id) {
 
 CDataGrid2::~CDataGrid2() {
   m_fClosing = true;
-  if (IMObject* wm = pgp[hWinMgr]) {
-    if (wm->Msg(MSG_WMgrGetFocusCtl, 0) == static_cast<IMObject*>(this)) wm->Msg(MSG_WMgrSetFocusCtl, 0);
-  }
+  DropFocus();
   m_vBar.Drop();
   m_hBar.Drop();
   if (m_pEditor) m_pEditor->Release();

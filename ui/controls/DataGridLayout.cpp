@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/DataGridImpl.h"
+#include "controls/TreeListImpl.h"
 #include "tarnw/Draw.h"
 #include "tarnw/UIStyleMgr.h"
 #include "tarnw/WinMgr.h"
@@ -19,14 +20,6 @@ constexpr uint32_t kImgCollapsed = 28, kImgExpanded = 29, kImgSwatchButton = 42;
 constexpr int32_t kStyleElement = 7, kStyleState = 4;
 
 IMObject* UIS() { return pgp[hUIStyleMgr]; }
-
-void DrawResImage(IMObject* draw, uint32_t id, int32_t x, int32_t y) {
-  IMObject* rsc = pgp[hRscMgr];
-  auto* image = rsc ? static_cast<IImage*>(rsc->Msg(MSG_RscGetObject, MpU32(id))) : nullptr;
-  if (!image) return;
-  MSGS_DrawImage di{image, x, y};
-  draw->Msg(MSG_DrawImage, MpPtr(&di));
-}
 
 void DrawHLine(IMObject* draw, int32_t x1, int32_t x2, int32_t y) {
   const RECT line{x1, y, x2, y};

@@ -8,14 +8,10 @@ CGroupBox::CGroupBox(IControl* parent, uint32_t id, const char16_t* title) : CLa
 
 void* CGroupBox::Msg(MSGDISPATCH) {
   switch (idMsg) {
-    case MSG_DbOType:
-      return RtnU32(CTLTYPE_LABEL);
     case MSG_CtlDraw:
       return OnGroupDraw();
-    case MSG_LblSetText:
+    case MSG_LblSetText:  // without the repaint the labels do
       return OnSetText(MPARMPTR(const char16_t*), false);
-    case MSG_LblGetText:
-      return const_cast<char16_t*>(Text());
   }
   MSGFWDBASE(CLabelBase);
 }

@@ -15,29 +15,17 @@ constexpr int32_t kBaseline = 17;  // from the top
 }  // namespace
 
 CLabelCtl::CLabelCtl(IControl* parent, uint32_t id, const char16_t* text, bool group, bool frame, bool wrap)
-    : CLabelBase(parent, id, text), m_fGroup(group), m_fFrame(frame), m_fWrap(wrap) {}
+    : CTextLabel(parent, id, text, frame, wrap), m_fGroup(group) {}
 
 void* CLabelCtl::Msg(MSGDISPATCH) {
   switch (idMsg) {
-    case MSG_DbOType:
-      return RtnU32(CTLTYPE_LABEL);
     case MSG_CtlDraw:
       return OnLabelDraw();
-    case MSG_LblSetText:
-      return OnSetText(MPARMPTR(const char16_t*), true);
-    case MSG_LblGetText:
-      return const_cast<char16_t*>(Text());
     case MSG_LblSetGroup:
       m_fGroup = MPARMBOOL;
       return IM_RTN_NOTHING;
-    case MSG_LblSetFrame:
-      m_fFrame = MPARMBOOL;
-      return IM_RTN_NOTHING;
-    case MSG_LblSetWrap:
-      m_fWrap = MPARMBOOL;
-      return IM_RTN_NOTHING;
   }
-  MSGFWDBASE(CLabelBase);
+  MSGFWDBASE(CTextLabel);
 }
 
 void* CLabelCtl::OnLabelDraw() {

@@ -11,28 +11,16 @@ constexpr int32_t kStateBack = 4;
 }  // namespace
 
 CLabelCtl2::CLabelCtl2(IControl* parent, uint32_t id, const char16_t* text, bool frame, bool wrap)
-    : CLabelBase(parent, id, text), m_fFrame(frame), m_fWrap(wrap) {
+    : CTextLabel(parent, id, text, frame, wrap) {
   m_clr3 = 0;  // the style's own text colour
 }
 
 void* CLabelCtl2::Msg(MSGDISPATCH) {
   switch (idMsg) {
-    case MSG_DbOType:
-      return RtnU32(CTLTYPE_LABEL);
     case MSG_CtlDraw:
       return OnLabelDraw();
-    case MSG_LblSetText:
-      return OnSetText(MPARMPTR(const char16_t*), true);
-    case MSG_LblGetText:
-      return const_cast<char16_t*>(Text());
-    case MSG_LblSetFrame:
-      m_fFrame = MPARMBOOL;
-      return IM_RTN_NOTHING;
-    case MSG_LblSetWrap:
-      m_fWrap = MPARMBOOL;
-      return IM_RTN_NOTHING;
   }
-  MSGFWDBASE(CLabelBase);
+  MSGFWDBASE(CTextLabel);
 }
 
 void* CLabelCtl2::OnLabelDraw() {

@@ -11,6 +11,33 @@ CLabelBase::~CLabelBase() {
   if (m_pText) m_pText->Release();
 }
 
+void* CLabelBase::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_DbOType:
+      return RtnU32(CTLTYPE_LABEL);
+    case MSG_LblSetText:
+      return OnSetText(MPARMPTR(const char16_t*), true);
+    case MSG_LblGetText:
+      return const_cast<char16_t*>(Text());
+  }
+  MSGFWDBASE(CControl);
+}
+
+CTextLabel::CTextLabel(IControl* parent, uint32_t id, const char16_t* text, bool frame, bool wrap)
+    : CLabelBase(parent, id, text), m_fFrame(frame), m_fWrap(wrap) {}
+
+void* CTextLabel::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_LblSetFrame:
+      m_fFrame = MPARMBOOL;
+      return IM_RTN_NOTHING;
+    case MSG_LblSetWrap:
+      m_fWrap = MPARMBOOL;
+      return IM_RTN_NOTHING;
+  }
+  MSGFWDBASE(CLabelBase);
+}
+
 const char16_t* CLabelBase::Text() const noexcept { return m_pText ? m_pText->StrPtr() : nullptr; }
 
 void* CLabelBase::OnSetText(const char16_t* text, bool repaint) {

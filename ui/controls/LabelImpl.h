@@ -14,6 +14,8 @@ class CLabelBase : public CControl {
   ~CLabelBase() override;
   ILabelCtl* Lbl() noexcept { return static_cast<ILabelCtl*>(Ctl()); }
   const char16_t* Text() const noexcept;
+  // The label type, and the text read and set (setting repaints).
+  void* Msg(MSGDISPATCH) override;
 
  protected:
   // MSG_LblSetText: copies the text and, when asked, repaints.
@@ -24,24 +26,33 @@ class CLabelBase : public CControl {
   IStr* m_pText = nullptr;
 };
 
-class CLabelCtl final : public CLabelBase {
+// What the plain and the styled label share: the frame and wrap switches.
+class CTextLabel : public CLabelBase {
+ public:
+  CTextLabel(IControl* parent, uint32_t id, const char16_t* text, bool frame, bool wrap);
+  void* Msg(MSGDISPATCH) override;
+
+ protected:
+  bool m_fFrame, m_fWrap;
+};
+
+class CLabelCtl final : public CTextLabel {
  public:
   CLabelCtl(IControl* parent, uint32_t id, const char16_t* text, bool group, bool frame, bool wrap);
   void* Msg(MSGDISPATCH) override;
 
  private:
   void* OnLabelDraw();
-  bool m_fGroup, m_fFrame, m_fWrap;
+  bool m_fGroup;
 };
 
-class CLabelCtl2 final : public CLabelBase {
+class CLabelCtl2 final : public CTextLabel {
  public:
   CLabelCtl2(IControl* parent, uint32_t id, const char16_t* text, bool frame, bool wrap);
   void* Msg(MSGDISPATCH) override;
 
  private:
   void* OnLabelDraw();
-  bool m_fFrame, m_fWrap;
 };
 
 class CGroupBox final : public CLabelBase {

@@ -69,10 +69,7 @@ IButtonCtl* MakePushButton(IControl* parent, uint32_t id, const CTRLLOC* loc, co
                            bool endDlg, bool dflt) {
   auto* b = new (std::nothrow) CPushButton(parent, id);
   if (!b) return nullptr;
-  IButtonCtl* btn = b->Btn();
-  if (loc) btn->CtlSetLoc(loc);
-  btn->CtlSetEndDlg(endDlg);
-  btn->CtlSetDefault(dflt);
+  IButtonCtl* btn = BtnPlace(b->Btn(), loc, endDlg, dflt);
   btn->BtnSetText(caption);
   return btn;
 }

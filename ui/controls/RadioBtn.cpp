@@ -50,9 +50,5 @@ IButtonCtl* MakeRadioButton(IControl* parent, uint32_t id, const CTRLLOC* loc, i
                             bool dflt) {
   auto* b = new (std::nothrow) CRadioBtn(parent, id, value);
   if (!b) return nullptr;
-  IButtonCtl* btn = b->Btn();
-  if (loc) btn->CtlSetLoc(loc);
-  btn->CtlSetEndDlg(endDlg);
-  btn->CtlSetDefault(dflt);
-  return btn;
+  return BtnPlace(b->Btn(), loc, endDlg, dflt);
 }

@@ -14,6 +14,9 @@ constexpr uint32_t kHoverA = 0xFFFFC0A8u, kHoverB = 0xFFFFE4D4u;
 constexpr uint32_t kImgCollapsed = 28, kImgExpanded = 29, kImgMark = 44;
 constexpr int32_t kStep = 20;
 constexpr int32_t kMaxLevel = 255;
+}  // namespace
+
+// --- shared ---
 
 void DrawResImage(IMObject* draw, uint32_t id, int32_t x, int32_t y) {
   IMObject* rsc = pgp[hRscMgr];
@@ -22,9 +25,6 @@ void DrawResImage(IMObject* draw, uint32_t id, int32_t x, int32_t y) {
   MSGS_DrawImage di{image, x, y};
   draw->Msg(MSG_DrawImage, MpPtr(&di));
 }
-}  // namespace
-
-// --- shared ---
 
 CTreeBase::CTreeBase(IControl* parent, uint32_t id) : CControl(parent, id) {
   CTRLLOC loc{};
@@ -179,6 +179,21 @@ void* CTreeBase::BaseMsg(MSGID id, MPPTR mp, bool* handled) {
   return IM_RTN_NOTHING;
 }
 
+void* CTreeBase::RestMsg(MSGDISPATCH) {
+  bool handled = false;
+  void* answer = BaseMsg(idMsg, mp, &handled);
+  if (handled) return answer;
+  if ((idMsg >= 256 && idMsg <= 511) || (idMsg >= 16640 && idMsg <= 16895)) MSGFWDBASE(CControl);
+  return IM_RTN_NOTHING;
+}
+
+void CTreeBase::ToggleExpanded(TREEITEM* it) {
+  it->expanded = !it->expanded;
+  Visibility();
+  UpdateBar();
+  Msg(MSG_CtlChanged, 0);
+}
+
 // --- CTreeList ---
 
 CTreeList::CTreeList(IControl* parent, uint32_t id) : CTreeBase(parent, id) {}
@@ -208,11 +223,7 @@ void* CTreeList::Msg(MSGDISPATCH) {
       return RtnInt(at < 0 ? 0 : at);
     }
   }
-  bool handled = false;
-  void* answer = BaseMsg(idMsg, mp, &handled);
-  if (handled) return answer;
-  if ((idMsg >= 256 && idMsg <= 511) || (idMsg >= 16640 && idMsg <= 16895)) MSGFWDBASE(CControl);
-  return IM_RTN_NOTHING;
+  return RestMsg(idMsg, mp);
 }
 
 void* CTreeList::OnMouse(const MOUSEPKT* pkt) {
@@ -230,10 +241,7 @@ void* CTreeList::OnMouse(const MOUSEPKT* pkt) {
       Capture(false);
       const int32_t x0 = m_rcFrame.left + kStep * it->level + kStep;
       if (it->hasChildren && pkt->x >= x0 && pkt->x < x0 + 16) {
-        it->expanded = !it->expanded;
-        Visibility();
-        UpdateBar();
-        Msg(MSG_CtlChanged, 0);
+        ToggleExpanded(it);
       } else {
         m_sel = it->position;
         Msg(MSG_CtlChanged, 0);

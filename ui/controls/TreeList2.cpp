@@ -65,11 +65,7 @@ void* CTreeList2::Msg(MSGDISPATCH) {
     case MSG_TreeSetItemTip:
       return OnSetTip(MPARMPTR(const MSGS_TreeSetItemTip*));
   }
-  bool handled = false;
-  void* answer = BaseMsg(idMsg, mp, &handled);
-  if (handled) return answer;
-  if ((idMsg >= 256 && idMsg <= 511) || (idMsg >= 16640 && idMsg <= 16895)) MSGFWDBASE(CControl);
-  return IM_RTN_NOTHING;
+  return RestMsg(idMsg, mp);
 }
 
 void* CTreeList2::OnRemove(int32_t index) {
@@ -139,10 +135,7 @@ void* CTreeList2::OnMouse(const MOUSEPKT* pkt) {
       MSGS_UIStyleTreeRowHit hit{&rc.left, it->level, static_cast<uint8_t>(it->hasChildren), pkt->x};
       IMObject* uis = UIS();
       if (uis && AsInt(uis->Msg(MSG_UIStyleTreeRowHit, MpPtr(&hit))) == kExpanderHit) {
-        it->expanded = !it->expanded;
-        Visibility();
-        UpdateBar();
-        Msg(MSG_CtlChanged, 0);
+        ToggleExpanded(it);
       } else {
         m_sel = it->position;
         m_current = m_hot;

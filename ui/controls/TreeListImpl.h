@@ -48,6 +48,9 @@ class CTreeBase : public CControl {
   // The dispatch of the messages both answer; null `handled` when the id is
   // not one of them.
   void* BaseMsg(MSGID id, MPPTR mp, bool* handled);
+  // What a list does not answer itself: the messages both answer, then the
+  // database and control protocols; anything else answers 0.
+  void* RestMsg(MSGDISPATCH);
   int32_t Count() const noexcept { return static_cast<int32_t>(m_items.size()); }
   TREEITEM* ItemAt(int32_t i) noexcept { return const_cast<TREEITEM*>(Item(i)); }
   void Visibility();
@@ -56,6 +59,8 @@ class CTreeBase : public CControl {
   // The index of the visible item under y, or -1.
   int32_t RowAt(int32_t y) const;
   void UpdateBar();
+  // Opens or closes the item's children and repaints.
+  void ToggleExpanded(TREEITEM* it);
   void RunPendingBar();
   void Choose(int32_t index);
   void Capture(bool on);
@@ -111,6 +116,10 @@ class CTreeList2 final : public CTreeBase {
   bool m_fHasImages = false;
   RECT m_rcOffered{};
 };
+
+// Draws the framework's image `id` (the expander and mark images the tree
+// lists and the grid's tree rows share) with its corner at (x, y).
+void DrawResImage(IMObject* draw, uint32_t id, int32_t x, int32_t y);
 
 IControl* MakeTreeListFromTemplate(const char16_t** cursor, IControl** parent);
 IControl* MakeTreeList2FromTemplate(const char16_t** cursor, IControl** parent);

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "controls/dialogs/DlgStdImpl.h"
 #include "draw/PrintMgrMImpl.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/RscMgr.h"
@@ -15,39 +16,25 @@ namespace {
 constexpr uint32_t kTplOptions = 116;
 enum : uint32_t { kPortrait = 812, kLandscape = 813, kCopies = 830, kOk = 898 };
 
-class CPrnOptions;
-CPrnOptions* g_open = nullptr;  // one at a time
+IDialog* g_open = nullptr;  // one at a time
 
-class CPrnOptions final : public IDialog {
+class CPrnOptions final : public CDlgStd {
  public:
-  CPrnOptions(int32_t orientation, int32_t copies) : m_orientation(orientation), m_copies(copies) {
-    g_open = this;
-  }
-  ~CPrnOptions() override {
-    if (g_open == this) g_open = nullptr;
-  }
+  CPrnOptions(int32_t orientation, int32_t copies)
+      : CDlgStd(&g_open), m_orientation(orientation), m_copies(copies) {}
 
-  void* Msg(MSGDISPATCH) override {
+ private:
+  void* OnMsg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_DlgRun:
-        return OnRun(MPARMPTR(IDlgCtl*));
-      case MSG_DlgEnd:
-        return OnEnd(MPARMINT);
-      case MSG_DlgGetCtl:
-        return m_pHost;
       case MSG_EditCommit:
         return OnCommit();
     }
     return IM_RTN_IGNORED;
   }
 
- private:
-  IControl* Child(uint32_t id) {
-    return m_pHost ? AsControl(static_cast<IMObject*>(m_pHost->Msg(MSG_DbFindChildId, MpU32(id)))) : nullptr;
-  }
+  IControl* Child(uint32_t id) { return DlgChild(m_pHost, id); }
 
-  void* OnRun(IDlgCtl* host) {
-    m_pHost = host;
+  void* OnRun(IDlgCtl* host) override {
     for (uint32_t id : {kPortrait, kLandscape})
       if (IControl* b = Child(id)) b->Msg(MSG_BtnBindCheck, MpPtr(&m_orientation));
     if (IControl* e = Child(kCopies))
@@ -82,7 +69,8 @@ class CPrnOptions final : public IDialog {
     return IM_RTN_NOTHING;
   }
 
-  void* OnEnd(int32_t v) {
+  void* OnEnd(MPPTR mp) override {
+    const int32_t v = MPARMINT;
     // The buttons are closed with the host; they must not write here after.
     for (uint32_t id : {kPortrait, kLandscape})
       if (IControl* b = Child(id)) b->Msg(MSG_BtnBindCheck, 0);
@@ -95,7 +83,6 @@ class CPrnOptions final : public IDialog {
     return IM_RTN_NOTHING;
   }
 
-  IDlgCtl* m_pHost = nullptr;
   int32_t m_orientation;
   int32_t m_copies;
   bool m_fApplied = false;

@@ -1,6 +1,7 @@
 // The host of the older "DIALOG" templates: it draws its own caption and
 // close box when the window is owner-drawn.
 #include "controls/dialogs/DialogHostImpl.h"
+#include "tarnw/UIStyleMgr.h"
 #include "tarnw/WinMgr.h"
 
 namespace {
@@ -46,28 +47,10 @@ void* CDialog::OnResize(const RECT* r) {
   return IM_RTN_NOTHING;
 }
 
-void* CDialog::OnMouse(MOUSEPKT* p) {
-  if (!p) return IM_RTN_NOTHING;
-  if (m_fDragging) {
-    DoWinDrag(p);
-    return IM_RTN_NOTHING;
-  }
-  if (m_fTooltipPending) {
-    m_fTooltipPending = false;
-    if (IMObject* cmd = pgp[hCmdMgr]) cmd->Msg(MSG_CtlHideTooltip, 0);
-  }
-  if (p->kind == MOUSE_LDOWN) {
-    if (InRect(m_rcClose, p->x, p->y)) {
-      Msg(MSG_DlgEnd, 0);
-      return IM_RTN_NOTHING;
-    }
-    if (m_fOwnerDrawn && InRect(m_rcCaption, p->x, p->y)) {
-      DoWinDrag(p);
-      return IM_RTN_NOTHING;
-    }
-  }
-  if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetCursor, WMCSR_ARROW);
-  return IM_RTN_NOTHING;
+int32_t CDialog::HitTest(const MOUSEPKT* p) {
+  if (InRect(m_rcClose, p->x, p->y)) return UISHIT_CLOSE;
+  if (InRect(m_rcCaption, p->x, p->y)) return UISHIT_DRAG;
+  return UISHIT_OUTSIDE;
 }
 
 void* CDialog::OnDraw() {

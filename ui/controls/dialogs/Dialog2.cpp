@@ -85,31 +85,6 @@ int32_t CDialog2::HitTest(const MOUSEPKT* p) {
   return UISHIT_DRAG;
 }
 
-void* CDialog2::OnMouse(MOUSEPKT* p) {
-  if (!p) return IM_RTN_NOTHING;
-  if (m_fDragging) {
-    DoWinDrag(p);
-    return IM_RTN_NOTHING;
-  }
-  if (m_fTooltipPending) {
-    m_fTooltipPending = false;
-    if (IMObject* cmd = pgp[hCmdMgr]) cmd->Msg(MSG_CtlHideTooltip, 0);
-  }
-  if (p->kind == MOUSE_LDOWN) {
-    const int32_t hit = HitTest(p);
-    if (hit == UISHIT_CLOSE) {
-      Msg(MSG_DlgEnd, 0);
-      return IM_RTN_NOTHING;
-    }
-    if (hit == UISHIT_DRAG && m_fOwnerDrawn) {
-      DoWinDrag(p);
-      return IM_RTN_NOTHING;
-    }
-  }
-  if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetCursor, WMCSR_ARROW);
-  return IM_RTN_NOTHING;
-}
-
 void CDialog2::DrawOwnCaption(const std::u16string& text) {
   auto* d = static_cast<IDraw*>(m_pDraw);
   const RECT band{m_rcOuter.left, m_rcOuter.top, m_rcOuter.right, m_rcOuter.top + kOwnCaption - 1};

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "controls/dialogs/DialogHostImpl.h"
+#include "tarnw/UIStyleMgr.h"
 #include "tarnw/WinMgr.h"
 
 void DlgPost(IMObject* target, MSGID msg, uint32_t size, const void* arg) {
@@ -124,6 +125,31 @@ void CDlgHostBase::EndCommon(int32_t v, bool focusStep) {
 void* CDlgHostBase::OnCloseNow() {
   if (!m_fClosing && m_pWin) m_pWin->WinClose();
   Release();
+  return IM_RTN_NOTHING;
+}
+
+void* CDlgHostBase::OnMouse(MOUSEPKT* p) {
+  if (!p) return IM_RTN_NOTHING;
+  if (m_fDragging) {
+    DoWinDrag(p);
+    return IM_RTN_NOTHING;
+  }
+  if (m_fTooltipPending) {
+    m_fTooltipPending = false;
+    if (IMObject* cmd = pgp[hCmdMgr]) cmd->Msg(MSG_CtlHideTooltip, 0);
+  }
+  if (p->kind == MOUSE_LDOWN) {
+    const int32_t hit = HitTest(p);
+    if (hit == UISHIT_CLOSE) {
+      Msg(MSG_DlgEnd, 0);
+      return IM_RTN_NOTHING;
+    }
+    if (hit == UISHIT_DRAG && m_fOwnerDrawn) {
+      DoWinDrag(p);
+      return IM_RTN_NOTHING;
+    }
+  }
+  if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetCursor, WMCSR_ARROW);
   return IM_RTN_NOTHING;
 }
 

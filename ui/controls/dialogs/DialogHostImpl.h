@@ -41,6 +41,8 @@ class CDlgHostBase : public CControl {
   void* OnRefreshHost();
   void* OnTab(const MSGS_CtlReqDlgTab* r);
   void* OnCloseNow();
+  // Drags, closes or sets the arrow by where the mouse is on the caption.
+  void* OnMouse(MOUSEPKT* p);
   // The direct children in list order.
   std::vector<IDbObject*> DirectChildren();
   // The steps of the run shared by both hosts, up to telling the owner.
@@ -52,7 +54,9 @@ class CDlgHostBase : public CControl {
   void MakeWin(int32_t kind, IControl* owner, POINT at, int32_t w, int32_t h);
   // What each host does its own way.
   virtual void* OnResize(const RECT* r) = 0;
-  virtual void* OnMouse(MOUSEPKT* p) = 0;
+  // Where the mouse is on the caption: UISHIT_CLOSE, UISHIT_DRAG or
+  // anything else for neither.
+  virtual int32_t HitTest(const MOUSEPKT* p) = 0;
   virtual void* OnDraw() = 0;
   virtual void* OnRun() = 0;
   virtual void* OnTitle(const char16_t* s, bool sub) = 0;
@@ -76,7 +80,7 @@ class CDialog2 final : public CDlgHostBase {
 
  private:
   void* OnResize(const RECT* r) override;
-  void* OnMouse(MOUSEPKT* p) override;
+  int32_t HitTest(const MOUSEPKT* p) override;
   void* OnDraw() override;
   void* OnRun() override;
   void* OnTitle(const char16_t* s, bool sub) override;
@@ -84,7 +88,6 @@ class CDialog2 final : public CDlgHostBase {
   void* OnReframe();
   void* OnRelayout();
   int32_t CaptionHeight() const;
-  int32_t HitTest(const MOUSEPKT* p);
   // The caption drawn here when the UI style draws none.
   void DrawOwnCaption(const std::u16string& text);
 
@@ -100,7 +103,7 @@ class CDialog final : public CDlgHostBase {
 
  private:
   void* OnResize(const RECT* r) override;
-  void* OnMouse(MOUSEPKT* p) override;
+  int32_t HitTest(const MOUSEPKT* p) override;
   void* OnDraw() override;
   void* OnRun() override;
   void* OnTitle(const char16_t* s, bool sub) override;

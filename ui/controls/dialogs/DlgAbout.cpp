@@ -25,42 +25,30 @@ struct TITLEROW {
 };
 constexpr TITLEROW kTitles[] = {{0, 428}, {1, 425}, {4, 426}};
 
-class CDlgAbout;
-CDlgAbout* g_open = nullptr;
+IDialog* g_open = nullptr;
 
 const char16_t* Text(IMObject* from, MSGID id) {
   return from ? static_cast<const char16_t*>(from->Msg(id, 0)) : nullptr;
 }
 
-class CDlgAbout final : public IDialog {
+class CDlgAbout final : public CDlgStd {
  public:
-  CDlgAbout() { g_open = this; }
-  ~CDlgAbout() override {
-    if (g_open == this) g_open = nullptr;
-  }
+  CDlgAbout() : CDlgStd(&g_open) {}
 
-  void* Msg(MSGDISPATCH) override {
+ private:
+  void* OnMsg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_DlgRun:
-        return OnRun(MPARMPTR(IDlgCtl*));
       case MSG_DlgSetTitle:
         if (m_pHost) {
           m_pHost->DlgSetTitle(MPARMPTR(const char16_t*));
           m_pHost->CtlChanged(true);
         }
         return IM_RTN_NOTHING;
-      case MSG_DlgEnd:
-        Release();
-        return IM_RTN_NOTHING;
-      case MSG_DlgGetCtl:
-        return m_pHost;
     }
     return IM_RTN_IGNORED;
   }
 
- private:
-  void* OnRun(IDlgCtl* host) {
-    m_pHost = host;
+  void* OnRun(IDlgCtl* host) override {
     ShowPicture();
     uint32_t title = kTitles[0].text;
     if (IMObject* sys = pgp[hSystemM])
@@ -99,8 +87,6 @@ class CDlgAbout final : public IDialog {
   void SetLabel(uint32_t id, const char16_t* text) {
     if (IControl* l = DlgChild(m_pHost, id)) l->Msg(MSG_LblSetText, MpPtr(text));
   }
-
-  IDlgCtl* m_pHost = nullptr;
 };
 
 }  // namespace

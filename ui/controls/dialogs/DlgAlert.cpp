@@ -13,7 +13,7 @@ namespace {
 constexpr uint32_t kTitleUnits = 512 / sizeof(char16_t);
 constexpr uint32_t kTextUnits = 1024 / sizeof(char16_t);
 
-class CDlgAlert final : public IDialog {
+class CDlgAlert final : public CDlgStd {
  public:
   CDlgAlert(IImage* image, const char16_t* text) : m_pImage(image), m_pText(text) {}
   ~CDlgAlert() override {
@@ -23,28 +23,16 @@ class CDlgAlert final : public IDialog {
     if (pgp[hCurAlert] == this) pgp[hCurAlert] = nullptr;
   }
 
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_DlgRun:
-        return OnRun(MPARMPTR(IDlgCtl*));
-      case MSG_DlgEnd:
-        Release();
-        return IM_RTN_NOTHING;
-      case MSG_DlgGetCtl:
-        return m_pHost;
-      case MSG_CtlKey:
-        if (m_pHost) m_pHost->CtlReqDlgEnd();
-        return RtnBool(true);
-    }
-    return IM_RTN_IGNORED;
-  }
-
   void Forget() { m_pText = nullptr; }
-  IDlgCtl* m_pHost = nullptr;
 
  private:
-  void* OnRun(IDlgCtl* host) {
-    m_pHost = host;
+  void* OnMsg(MSGDISPATCH) override {
+    if (idMsg != MSG_CtlKey) return IM_RTN_IGNORED;
+    if (m_pHost) m_pHost->CtlReqDlgEnd();
+    return RtnBool(true);
+  }
+
+  void* OnRun(IDlgCtl* host) override {
     if (IControl* img = DlgChild(host, 500)) img->Msg(MSG_BtnSetImage, MpPtr(m_pImage));
     if (IControl* lbl = DlgChild(host, 510)) lbl->Msg(MSG_LblSetText, MpPtr(m_pText ? m_pText : u""));
     if (IMObject* wm = pgp[hWinMgr]) {

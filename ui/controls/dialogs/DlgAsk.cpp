@@ -11,21 +11,16 @@
 
 namespace {
 
-class CDlgAsk final : public IDialog {
+class CDlgAsk final : public CDlgStd {
  public:
   CDlgAsk(IMObject* owner, void* user, const char16_t* title, const char16_t* question)
       : m_pOwner(owner), m_pUser(user), m_title(title ? title : u""), m_question(question ? question : u"") {
     if (IMObject* cmd = pgp[hCmdMgr]) cmd->Msg(dlgpeer::MSG_CmdMgrHidePrompt, 0);
   }
 
-  void* Msg(MSGDISPATCH) override {
+ private:
+  void* OnMsg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_DlgRun:
-        return OnRun(MPARMPTR(IDlgCtl*));
-      case MSG_DlgEnd:
-        return OnEnd();
-      case MSG_DlgGetCtl:
-        return m_pHost;
       case MSG_DlgSetButton:
         return OnSetButton(MPARMPTR(const MSGS_DlgSetButton*));
       case MSG_CtlChanged:
@@ -34,20 +29,18 @@ class CDlgAsk final : public IDialog {
       case MSG_CtlDraw:
       case MSG_DlgRelayout:
       case MSG_CtlReqDlgEnd:
-        return m_pHost ? m_pHost->Msg(idMsg, mp) : nullptr;
+        return ToHost(idMsg, mp);
       case MSG_BtnNotify:
-        return OnButton(MPARMPTR(const MSGS_BtnNotify*));
+        return OnAnswerButton(MPARMPTR(const MSGS_BtnNotify*), &m_nButton);
       case MSG_EditCommit:
         return OnCommit(MPARMPTR(const MSGS_EditText*));
     }
     return IM_RTN_IGNORED;
   }
 
- private:
   IControl* Edit() { return DlgChild(m_pHost, 110); }
 
-  void* OnRun(IDlgCtl* host) {
-    m_pHost = host;
+  void* OnRun(IDlgCtl* host) override {
     host->DlgSetTitle(m_title.c_str());
     if (IControl* lbl = DlgChild(host, 100)) lbl->Msg(MSG_LblSetText, MpPtr(m_question.c_str()));
     if (IControl* edit = Edit()) {
@@ -70,21 +63,8 @@ class CDlgAsk final : public IDialog {
         if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetFocusCtl, MpPtr(edit));
       }
     } else if (r->index == 1 || r->index == 2) {
-      IControl* b = DlgChild(m_pHost, r->index == 1 ? 120 : 130);
-      if (!b) return IM_RTN_NOTHING;
-      if (r->text)
-        b->Msg(MSG_BtnSetText, MpPtr(r->text));
-      else
-        b->CtlShow(false);
+      SetAnswerButton(r->index, r->text);
     }
-    return IM_RTN_NOTHING;
-  }
-
-  void* OnButton(const MSGS_BtnNotify* r) {
-    if (!r || r->state != 0) return IM_RTN_NOTHING;
-    if (r->id == 120) m_nButton = DLGBTN_FIRST;
-    if (r->id == 130) m_nButton = DLGBTN_SECOND;
-    if (m_pHost) m_pHost->CtlReqDlgEnd();
     return IM_RTN_NOTHING;
   }
 
@@ -101,7 +81,7 @@ class CDlgAsk final : public IDialog {
     return IM_RTN_NOTHING;
   }
 
-  void* OnEnd() {
+  void* OnEnd(MPPTR) override {
     // Everything the report needs is copied before the object goes; the
     // owner then hears from an object that no longer exists, in one order
     // whether an answer was typed or not.
@@ -120,7 +100,6 @@ class CDlgAsk final : public IDialog {
     return IM_RTN_NOTHING;
   }
 
-  IDlgCtl* m_pHost = nullptr;
   IMObject* m_pOwner;
   void* m_pUser;
   std::u16string m_title, m_question;

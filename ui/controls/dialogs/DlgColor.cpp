@@ -31,24 +31,15 @@ constexpr int32_t kRadioRoles[4] = {0, 1, 3, 4};
 constexpr int32_t kDocRoles[] = {0, 1, 2, 3, 4, 6};
 constexpr int32_t kRoles = 7;
 
-class CDlgColor;
-CDlgColor* g_open = nullptr;
+IDialog* g_open = nullptr;
 
-class CDlgColor final : public IDialog {
+class CDlgColor final : public CDlgStd {
  public:
-  CDlgColor() { g_open = this; }
-  ~CDlgColor() override {
-    if (g_open == this) g_open = nullptr;
-  }
+  CDlgColor() : CDlgStd(&g_open) {}
 
-  void* Msg(MSGDISPATCH) override {
+ private:
+  void* OnMsg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_DlgRun:
-        return OnRun(MPARMPTR(IDlgCtl*));
-      case MSG_DlgEnd:
-        return OnEnd(MPARMINT);
-      case MSG_DlgGetCtl:
-        return m_pHost;
       case MSG_DlgIsModal:
         m_fModal = true;
         return IM_RTN_NOTHING;
@@ -71,12 +62,10 @@ class CDlgColor final : public IDialog {
     return IM_RTN_IGNORED;
   }
 
- private:
   IControl* Child(uint32_t id) { return DlgChild(m_pHost, id); }
   uint32_t& Color() { return m_colors[m_role >= 0 && m_role < kRoles ? m_role : 0]; }
 
-  void* OnRun(IDlgCtl* host) {
-    m_pHost = host;
+  void* OnRun(IDlgCtl* host) override {
     if (IMObject* pal = pgp[hPaletteMgr]) m_curRef = AsU32(pal->Msg(MSG_PalGetCurrent, 0));
     if (IMObject* doc = pgp[hCurDoc])
       for (int32_t role : kDocRoles) m_colors[role] = AsU32(doc->Msg(dlgpeer::MSG_EntGetColor, MpU32(role)));
@@ -220,7 +209,8 @@ class CDlgColor final : public IDialog {
     return IM_RTN_NOTHING;
   }
 
-  void* OnEnd(int32_t v) {
+  void* OnEnd(MPPTR mp) override {
+    const int32_t v = MPARMINT;
     if (m_parts.transparent) Color() = 0;
     if (m_fModal) {
       if (v != 0 && v != static_cast<int32_t>(kEndSelect)) {
@@ -234,7 +224,6 @@ class CDlgColor final : public IDialog {
     return IM_RTN_NOTHING;
   }
 
-  IDlgCtl* m_pHost = nullptr;
   uint32_t m_colors[kRoles] = {};
   int32_t m_role = 0;
   uint32_t m_curRef = 0;

@@ -28,33 +28,22 @@ constexpr uint32_t kFirstDocRef = 4096;
 // Palette 0, entry 128: the colour that is nowhere defined.
 constexpr uint32_t kUndefinedColor = 128;
 
-class CDlgEditPalColor;
-CDlgEditPalColor* g_open = nullptr;
+IDialog* g_open = nullptr;
 
 IMObject* Pal() { return pgp[hPaletteMgr]; }
 
-class CDlgEditPalColor final : public IDialog {
+class CDlgEditPalColor final : public CDlgStd {
  public:
-  CDlgEditPalColor() {
-    g_open = this;
+  CDlgEditPalColor() : CDlgStd(&g_open) {
     m_pDoc = pgp[hCsrDoc] ? pgp[hCsrDoc] : pgp[hCurDoc];
     SelectTable();
     const auto* path = m_pDoc ? static_cast<const char16_t*>(m_pDoc->Msg(MSG_DocFileGetPath, 0)) : nullptr;
     m_path = path ? path : u"";
   }
-  ~CDlgEditPalColor() override {
-    if (g_open == this) g_open = nullptr;
-  }
 
-  void* Msg(MSGDISPATCH) override {
+ private:
+  void* OnMsg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_DlgRun:
-        return OnRun(MPARMPTR(IDlgCtl*));
-      case MSG_DlgEnd:
-        Release();
-        return IM_RTN_NOTHING;
-      case MSG_DlgGetCtl:
-        return m_pHost;
       case MSG_TreeSelected:
         return OnPaletteChosen(MPARMPTR(const MSGS_ItemChoice*));
       case MSG_EditCommit:
@@ -81,7 +70,6 @@ class CDlgEditPalColor final : public IDialog {
     return IM_RTN_IGNORED;
   }
 
- private:
   IControl* Child(uint32_t id) { return DlgChild(m_pHost, id); }
 
   void SelectTable() {
@@ -97,8 +85,7 @@ class CDlgEditPalColor final : public IDialog {
     picker->CtlChanged(true);
   }
 
-  void* OnRun(IDlgCtl* host) {
-    m_pHost = host;
+  void* OnRun(IDlgCtl* host) override {
     for (IDbObject* c = host->DbFirstSL(); c && c != host->DbSLEnd(); c = c->DbNext())
       if (IControl* ctl = AsControl(c)) ctl->CtlSetNotify(this);
     if (IControl* list = Child(kPalettes)) {
@@ -189,7 +176,6 @@ class CDlgEditPalColor final : public IDialog {
     return IM_RTN_NOTHING;
   }
 
-  IDlgCtl* m_pHost = nullptr;
   IMObject* m_pDoc = nullptr;
   uint32_t m_ref = kFirstDocRef;
   uint32_t m_color = kFirstDocRef;

@@ -14,19 +14,17 @@ constexpr uint32_t kEdits[4] = {702, 703, 704, 712};
 constexpr uint32_t kSliders[4] = {708, 709, 710, 711};
 constexpr uint32_t kThumbs[4] = {0xD01010B0u, 0xD020B020u, 0xD0D02020u, 0xD0706060u};
 
-class CDlgColorSelect final : public IDialog {
+class CDlgColorSelect final : public CDlgStd {
  public:
   CDlgColorSelect(IMObject* doc, IMObject* target, uint32_t color, void* user)
       : m_pDoc(doc), m_pTarget(target), m_given(color), m_color(color), m_pUser(user) {}
 
-  void* Msg(MSGDISPATCH) override {
+  // A selection that never got its window answers at once.
+  void AnswerNothing() { Tell(nullptr); }
+
+ private:
+  void* OnMsg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_DlgRun:
-        return OnRun(MPARMPTR(IDlgCtl*));
-      case MSG_DlgEnd:
-        return OnEnd();
-      case MSG_DlgGetCtl:
-        return m_pHost;
       case MSG_CtlClientGone:
         m_pTarget = nullptr;
         if (m_pHost) m_pHost->CtlReqDlgEnd();
@@ -51,14 +49,9 @@ class CDlgColorSelect final : public IDialog {
     return IM_RTN_IGNORED;
   }
 
-  // A selection that never got its window answers at once.
-  void AnswerNothing() { Tell(nullptr); }
-
- private:
   IControl* Child(uint32_t id) { return DlgChild(m_pHost, id); }
 
-  void* OnRun(IDlgCtl* host) {
-    m_pHost = host;
+  void* OnRun(IDlgCtl* host) override {
     for (uint32_t i = 0; i < 4; ++i)
       if (IControl* s = Child(kSliders[i])) s->Msg(MSG_SliderSetThumbColor, MpU32(kThumbs[i]));
     for (IDbObject* c = host->DbFirstSL(); c && c != host->DbSLEnd(); c = c->DbNext())
@@ -126,13 +119,12 @@ class CDlgColorSelect final : public IDialog {
     return IM_RTN_NOTHING;
   }
 
-  void* OnEnd() {
+  void* OnEnd(MPPTR) override {
     Tell(nullptr);
     Release();
     return IM_RTN_NOTHING;
   }
 
-  IDlgCtl* m_pHost = nullptr;
   IMObject* m_pDoc;
   IMObject* m_pTarget;
   uint32_t m_given;

@@ -38,7 +38,7 @@ SESSSETTINGS* Settings() {
   return sess ? static_cast<SESSSETTINGS*>(sess->Msg(MSG_SessGetSettings, 0)) : nullptr;
 }
 
-class CDlgDocProps final : public IDialog {
+class CDlgDocProps final : public CDlgStd {
  public:
   CDlgDocProps(IMObject* document, const char16_t* start) : m_pDoc(document) {
     if (start) {
@@ -53,16 +53,11 @@ class CDlgDocProps final : public IDialog {
     if (IMObject* cmd = pgp[hCmdMgr]) cmd->Msg(MSG_DlgCmdRestore, 0);
   }
 
-  void* Msg(MSGDISPATCH) override {
+ private:
+  void* OnMsg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_DlgRun:
-        return OnRun(MPARMPTR(IDlgCtl*));
       case dlgpeer::MSG_EvtDocClosing:
         return OnDocClosing(MPARMPTR(IMObject*));
-      case MSG_DlgEnd:
-        return OnEnd();
-      case MSG_DlgGetCtl:
-        return m_pHost;
       case MSG_DlgGetSheet:
         return m_pSheet;
       case MSG_PSGetLastPage:
@@ -74,9 +69,7 @@ class CDlgDocProps final : public IDialog {
     return m_pSheet ? m_pSheet->Msg(idMsg, mp) : IM_RTN_IGNORED;
   }
 
- private:
-  void* OnRun(IDlgCtl* host) {
-    m_pHost = host;
+  void* OnRun(IDlgCtl* host) override {
     if (IMObject* cmd = pgp[hCmdMgr]) cmd->Msg(MSG_CtlShow, MpBool(false));
     SetTitle();
     if (m_pDoc) m_pDoc->Msg(MSG_DocFileSetChanged, 0);
@@ -111,7 +104,7 @@ class CDlgDocProps final : public IDialog {
     return IM_RTN_NOTHING;
   }
 
-  void* OnEnd() {
+  void* OnEnd(MPPTR) override {
     if (SESSSETTINGS* s = Settings(); s && m_pSheet) s->psMenuWidth = m_pSheet->PSGetMenuWidth();
     if (m_fSubscribed)
       if (auto* subs = GPObj<ISubscribe>(hSubscribe)) subs->SubRemove(this);
@@ -120,7 +113,6 @@ class CDlgDocProps final : public IDialog {
     return IM_RTN_NOTHING;
   }
 
-  IDlgCtl* m_pHost = nullptr;
   IMObject* m_pDoc;
   IPSheetCtl* m_pSheet = nullptr;
   std::u16string m_start;

@@ -104,7 +104,7 @@ bool Exists(const std::u16string& p) {
   return sys && AsBool(sys->Msg(MSG_SysFileExists, MpPtr(p.c_str())));
 }
 
-class CDlgFile2 final : public IDialog {
+class CDlgFile2 final : public CDlgStd {
  public:
   CDlgFile2(IMObject* owner, const char16_t* filters, char16_t* path, FDLGTYPE type, int32_t* index,
             IMObject* document)
@@ -119,17 +119,12 @@ class CDlgFile2 final : public IDialog {
   // Takes the caller's path: false (with the user told) when it is too long.
   bool Start(const char16_t* defPath);
 
-  void* Msg(MSGDISPATCH) override {
+ private:
+  void* OnMsg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_DlgRun:
-        return OnRun(MPARMPTR(IDlgCtl*));
-      case MSG_DlgEnd:
-        return OnEnd();
-      case MSG_DlgGetCtl:
-        return m_pHost;
       case MSG_DlgSetTitle:
       case MSG_CtlReqDlgEnd:
-        return m_pHost ? m_pHost->Msg(idMsg, mp) : nullptr;
+        return ToHost(idMsg, mp);
       case MSG_DlgSetOwner: {
         IMObject* old = m_pOwner;
         m_pOwner = MPARMPTR(IMObject*);
@@ -158,9 +153,6 @@ class CDlgFile2 final : public IDialog {
     return IM_RTN_IGNORED;
   }
 
-  IDlgCtl* m_pHost = nullptr;
-
- private:
   IControl* Child(uint32_t id) { return DlgChild(m_pHost, id); }
 
   // Tells the user about a path that cannot be kept; nothing else changes.
@@ -169,8 +161,7 @@ class CDlgFile2 final : public IDialog {
     MakeDlgAlert(u"File Name", text.c_str(), nullptr);
   }
 
-  void* OnRun(IDlgCtl* host) {
-    m_pHost = host;
+  void* OnRun(IDlgCtl* host) override {
     if (IControl* e = Child(kNameEdit)) e->Msg(MSG_EditSetText, MpPtr(m_name.c_str()));
     if (IControl* types = Child(kTypeList)) {
       types->Msg(MSG_TreeClear, 0);
@@ -335,7 +326,7 @@ class CDlgFile2 final : public IDialog {
     if (m_pHost) m_pHost->DlgEnd(0);
   }
 
-  void* OnEnd() {
+  void* OnEnd(MPPTR) override {
     m_fEnded = true;
     if (!m_fDone && m_pOwner)
       DlgPost(m_pOwner, MSG_DlgFileCancelled, 0,

@@ -10,41 +10,35 @@ namespace {
 
 constexpr uint32_t kFindEdit = 110, kReplaceEdit = 111;
 
-class CDlgFind final : public IDialog {
+class CDlgFind final : public CDlgStd {
  public:
   CDlgFind(IMObject* owner, void* user, const char16_t* title, bool replace)
       : m_pOwner(owner), m_pUser(user), m_title(title ? title : u""), m_fReplace(replace) {
     if (IMObject* wm = pgp[hWinMgr]) m_pFocus = static_cast<IMObject*>(wm->Msg(MSG_WMgrGetFocusCtl, 0));
   }
 
-  void* Msg(MSGDISPATCH) override {
+ private:
+  void* OnMsg(MSGDISPATCH) override {
     switch (idMsg) {
       case MSG_CtlDraw:
       case MSG_DlgRelayout:
       case MSG_CtlReqDlgEnd:
-        return m_pHost ? m_pHost->Msg(idMsg, mp) : nullptr;
+        return ToHost(idMsg, mp);
       case MSG_CtlChanged:
         if (m_pHost) m_pHost->CtlUpdate();
         return IM_RTN_NOTHING;
-      case MSG_DlgRun:
-        return OnRun(MPARMPTR(IDlgCtl*));
-      case MSG_DlgEnd:
-        return OnEnd();
-      case MSG_DlgGetCtl:
-        return m_pHost;
       case MSG_DlgSetButton:
         return OnSetButton(MPARMPTR(const MSGS_DlgSetButton*));
       case MSG_EditCommit:
         return OnCommit(MPARMPTR(const MSGS_EditText*));
       case MSG_BtnNotify:
-        return OnButton(MPARMPTR(const MSGS_BtnNotify*));
+        return OnAnswerButton(MPARMPTR(const MSGS_BtnNotify*), &m_nButton);
       case MSG_EditTab:
         return OnTab(MPARMPTR(const MSGS_EditText*));
     }
     return IM_RTN_IGNORED;
   }
 
- private:
   IControl* Child(uint32_t id) { return DlgChild(m_pHost, id); }
   std::u16string EditText(uint32_t id) {
     IControl* e = Child(id);
@@ -55,8 +49,7 @@ class CDlgFind final : public IDialog {
     if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetFocusCtl, MpPtr(c));
   }
 
-  void* OnRun(IDlgCtl* host) {
-    m_pHost = host;
+  void* OnRun(IDlgCtl* host) override {
     if (!m_title.empty()) host->DlgSetTitle(m_title.c_str());
     for (uint32_t id : {kFindEdit, kReplaceEdit, 120u, 130u})
       if (IControl* c = Child(id)) c->CtlSetNotify(this);
@@ -73,12 +66,7 @@ class CDlgFind final : public IDialog {
         Focus(e);
       }
     } else if (r->index == 1 || r->index == 2) {
-      if (IControl* b = Child(r->index == 1 ? 120 : 130)) {
-        if (r->text)
-          b->Msg(MSG_BtnSetText, MpPtr(r->text));
-        else
-          b->CtlShow(false);
-      }
+      SetAnswerButton(r->index, r->text);
     } else if (r->index == 4 && r->text && m_fReplace) {
       if (IControl* e = Child(kReplaceEdit)) e->Msg(MSG_EditSetText, MpPtr(r->text));
     }
@@ -95,14 +83,6 @@ class CDlgFind final : public IDialog {
     return IM_RTN_NOTHING;
   }
 
-  void* OnButton(const MSGS_BtnNotify* r) {
-    if (!r || r->state != 0) return IM_RTN_NOTHING;
-    if (r->id == 120) m_nButton = DLGBTN_FIRST;
-    if (r->id == 130) m_nButton = DLGBTN_SECOND;
-    if (m_pHost) m_pHost->CtlReqDlgEnd();
-    return IM_RTN_NOTHING;
-  }
-
   void* OnTab(const MSGS_EditText* r) {
     if (!m_fReplace || !r) return RtnBool(false);
     const bool second = IsReplaceEdit(r);
@@ -112,7 +92,7 @@ class CDlgFind final : public IDialog {
     return RtnBool(true);
   }
 
-  void* OnEnd() {
+  void* OnEnd(MPPTR) override {
     if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetFocusCtl, MpPtr(m_pFocus));
     const std::u16string find = EditText(kFindEdit);
     const std::u16string repl = m_fReplace ? EditText(kReplaceEdit) : u"";
@@ -133,7 +113,6 @@ class CDlgFind final : public IDialog {
     return IM_RTN_NOTHING;
   }
 
-  IDlgCtl* m_pHost = nullptr;
   IMObject* m_pOwner;
   void* m_pUser;
   IMObject* m_pFocus = nullptr;

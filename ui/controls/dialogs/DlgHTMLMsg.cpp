@@ -12,27 +12,13 @@ enum : MSGID {
   MSG_WebSetHTML = 34109,   // const char16_t* HTML text
 };
 
-class CDlgHTMLMsg final : public IDialog {
+class CDlgHTMLMsg final : public CDlgStd {
  public:
   CDlgHTMLMsg(const char16_t* html, const char16_t* url)
       : m_html(html ? html : u""), m_url(url ? url : u"") {}
 
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_DlgRun:
-        return OnRun(MPARMPTR(IDlgCtl*));
-      case MSG_DlgEnd:
-        Release();
-        return IM_RTN_NOTHING;
-      case MSG_DlgGetCtl:
-        return m_pHost;
-    }
-    return IM_RTN_IGNORED;
-  }
-
  private:
-  void* OnRun(IDlgCtl* host) {
-    m_pHost = host;
+  void* OnRun(IDlgCtl* host) override {
     IControl* web = DlgChild(host, 500);
     if (!web) return IM_RTN_NOTHING;
     if (!m_url.empty()) web->Msg(MSG_WebNavigate, MpPtr(m_url.c_str()));
@@ -40,7 +26,6 @@ class CDlgHTMLMsg final : public IDialog {
     return IM_RTN_NOTHING;
   }
 
-  IDlgCtl* m_pHost = nullptr;
   std::u16string m_html, m_url;
 };
 

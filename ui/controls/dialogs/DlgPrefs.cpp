@@ -23,34 +23,19 @@ constexpr BINDING kBindings[] = {
     {731, &SESSSETTINGS::saveCompressed}, {732, &SESSSETTINGS::editRedraw}, {733, &SESSSETTINGS::objActions},
 };
 
-class CDlgOptions;
-CDlgOptions* g_open = nullptr;
+IDialog* g_open = nullptr;
 
-class CDlgOptions final : public IDialog {
+class CDlgOptions final : public CDlgStd {
  public:
-  CDlgOptions() { g_open = this; }
-  ~CDlgOptions() override {
-    if (g_open == this) g_open = nullptr;
-  }
+  CDlgOptions() : CDlgStd(&g_open) {}
 
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_DlgRun:
-        return OnRun(MPARMPTR(IDlgCtl*));
-      case MSG_BtnNotify:
-        return OnButton(MPARMPTR(const MSGS_BtnNotify*));
-      case MSG_DlgEnd:
-        Release();
-        return IM_RTN_NOTHING;
-      case MSG_DlgGetCtl:
-        return m_pHost;
-    }
+ private:
+  void* OnMsg(MSGDISPATCH) override {
+    if (idMsg == MSG_BtnNotify) return OnButton(MPARMPTR(const MSGS_BtnNotify*));
     return IM_RTN_IGNORED;
   }
 
- private:
-  void* OnRun(IDlgCtl* host) {
-    m_pHost = host;
+  void* OnRun(IDlgCtl* host) override {
     IMObject* sess = pgp[hSessionMgr];
     auto* s = sess ? static_cast<SESSSETTINGS*>(sess->Msg(MSG_SessGetSettings, 0)) : nullptr;
     if (!s) return IM_RTN_NOTHING;
@@ -65,8 +50,6 @@ class CDlgOptions final : public IDialog {
       if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WinOpen, 0);
     return IM_RTN_NOTHING;
   }
-
-  IDlgCtl* m_pHost = nullptr;
 };
 
 }  // namespace

@@ -15,28 +15,19 @@ namespace {
 enum : int32_t { kPrint = 898, kCancel = 899 };
 
 class CDlgPrint;
-CDlgPrint* g_current = nullptr;
+IDialog* g_current = nullptr;
 
-class CDlgPrint final : public IDialog {
+class CDlgPrint final : public CDlgStd {
  public:
-  CDlgPrint(IMObject* owner, IMObject* doc) : m_pOwner(owner), m_pDoc(doc) { g_current = this; }
-  ~CDlgPrint() override {
-    if (g_current == this) g_current = nullptr;
-  }
+  CDlgPrint(IMObject* owner, IMObject* doc) : CDlgStd(&g_current), m_pOwner(owner), m_pDoc(doc) {}
 
-  void* Msg(MSGDISPATCH) override {
+ private:
+  void* OnMsg(MSGDISPATCH) override {
     switch (idMsg) {
       case MSG_CtlDraw:
-        return m_pHost ? m_pHost->Msg(idMsg, mp) : nullptr;
-      case MSG_DlgRun:
-        m_pHost = MPARMPTR(IDlgCtl*);
-        return OnRefresh();
-      case MSG_DlgEnd:
-        return OnEnd();
+        return ToHost(idMsg, mp);
       case MSG_DlgPrintRefresh:
         return OnRefresh();
-      case MSG_DlgGetCtl:
-        return m_pHost;
       case MSG_DlgPrintSetDoc:
         m_pDoc = MPARMPTR(IMObject*);
         return IM_RTN_NOTHING;
@@ -53,10 +44,11 @@ class CDlgPrint final : public IDialog {
     return IM_RTN_IGNORED;
   }
 
- private:
   static void ToManager(MSGID id, MPPTR mp) {
     if (IMObject* mgr = pgp[hPrintMgrM]) mgr->Msg(id, mp);
   }
+
+  void* OnRun(IDlgCtl*) override { return OnRefresh(); }
 
   void* OnRefresh() {
     if (!m_pHost) return IM_RTN_NOTHING;
@@ -79,14 +71,13 @@ class CDlgPrint final : public IDialog {
     return IM_RTN_NOTHING;
   }
 
-  void* OnEnd() {
+  void* OnEnd(MPPTR) override {
     // The manager must not keep the controls of a closing host.
     if (m_pHost) ToManager(MSG_PrnReset, 0);
     Release();
     return IM_RTN_NOTHING;
   }
 
-  IDlgCtl* m_pHost = nullptr;
   IMObject* m_pOwner;
   IMObject* m_pDoc;
 };
@@ -94,7 +85,7 @@ class CDlgPrint final : public IDialog {
 }  // namespace
 
 IDialog* MakeDlgPrint2(IMObject* owner, IMObject* document) {
-  if (CDlgPrint* cur = g_current) {
+  if (IDialog* cur = g_current) {
     cur->Msg(MSG_DlgPrintSetDoc, MpPtr(document));
     cur->Msg(MSG_DlgPrintRefresh, 0);
     cur->Msg(MSG_CtlDraw, 0);

@@ -9,7 +9,7 @@ namespace {
 
 constexpr uint32_t kLines = 16;
 
-class CDlgStatus final : public IDialog {
+class CDlgStatus final : public CDlgStd {
  public:
   explicit CDlgStatus(IMObject* owner) : m_pOwner(owner) {}
   ~CDlgStatus() override {
@@ -19,14 +19,9 @@ class CDlgStatus final : public IDialog {
       if (s) s->Release();
   }
 
-  void* Msg(MSGDISPATCH) override {
+ private:
+  void* OnMsg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_DlgRun:
-        return OnRun(MPARMPTR(IDlgCtl*));
-      case MSG_DlgEnd:
-        return OnEnd();
-      case MSG_DlgGetCtl:
-        return m_pHost;
       case MSG_CtlKey:
         if (m_pHost) m_pHost->CtlReqDlgEnd();
         return RtnBool(true);
@@ -36,11 +31,7 @@ class CDlgStatus final : public IDialog {
     return IM_RTN_IGNORED;
   }
 
-  IDlgCtl* m_pHost = nullptr;
-
- private:
-  void* OnRun(IDlgCtl* host) {
-    m_pHost = host;
+  void* OnRun(IDlgCtl* host) override {
     m_pText = DlgChild(host, 500);
     m_pStr = m_pText ? static_cast<IStr*>(m_pText->Msg(MSG_MLGetText, 0)) : nullptr;
     if (IMObject* wm = pgp[hWinMgr]) {
@@ -64,7 +55,7 @@ class CDlgStatus final : public IDialog {
     return IM_RTN_NOTHING;
   }
 
-  void* OnEnd() {
+  void* OnEnd(MPPTR) override {
     IMObject* owner = m_pOwner;
     Release();
     if (owner) owner->Msg(MSG_DlgStatusEnded, 0);

@@ -1,6 +1,6 @@
 // Building the standard dialogs' hosts.
 #include "controls/dialogs/DlgStdImpl.h"
-#include "tarnw/MakeMgr.h"
+#include "tarnw/Button.h"
 
 char16_t* DlgRscText(uint32_t item) {
   IMObject* rsc = pgp[hRscMgr];
@@ -16,16 +16,50 @@ char16_t* DlgRscText(uint32_t item) {
 }
 
 IDlgCtl* DlgBuildStd(IMObject* owner, uint32_t item) {
-  const char16_t* text = DlgRscText(item);
-  IMObject* make = pgp[hMakeMgr];
-  if (!text || !make) return nullptr;
-  DlgSetNextPos(nullptr);
-  MSGS_MakeFromTemplate r{nullptr, text};
-  IDlgCtl* host = DlgHostOf(static_cast<IMObject*>(make->Msg(MSG_MakeFromTemplate, MpPtr(&r))));
-  if (!host) return nullptr;
-  host->CtlSetNotify(owner);
-  host->DlgRun();
-  return host;
+  return MakeDlgCtl2(owner, DlgRscText(item), nullptr, false);
+}
+
+void* CDlgStd::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_DlgRun:
+      m_pHost = MPARMPTR(IDlgCtl*);
+      return OnRun(m_pHost);
+    case MSG_DlgEnd:
+      return OnEnd(mp);
+    case MSG_DlgGetCtl:
+      return m_pHost;
+  }
+  return OnMsg(idMsg, mp);
+}
+
+CDlgStd::~CDlgStd() {
+  if (m_ppOpen && *m_ppOpen == this) *m_ppOpen = nullptr;
+}
+
+void* CDlgStd::OnEnd(MPPTR) {
+  Release();
+  return IM_RTN_NOTHING;
+}
+
+void* CDlgStd::OnMsg(MSGDISPATCH) { return IM_RTN_IGNORED; }
+
+void* CDlgStd::ToHost(MSGDISPATCH) { return m_pHost ? m_pHost->Msg(idMsg, mp) : nullptr; }
+
+void* CDlgStd::OnAnswerButton(const MSGS_BtnNotify* r, int32_t* button) {
+  if (!r || r->state != 0) return IM_RTN_NOTHING;
+  if (r->id == 120) *button = DLGBTN_FIRST;
+  if (r->id == 130) *button = DLGBTN_SECOND;
+  if (m_pHost) m_pHost->CtlReqDlgEnd();
+  return IM_RTN_NOTHING;
+}
+
+void CDlgStd::SetAnswerButton(int32_t index, const char16_t* text) {
+  IControl* b = DlgChild(m_pHost, index == 1 ? 120 : 130);
+  if (!b) return;
+  if (text)
+    b->Msg(MSG_BtnSetText, MpPtr(text));
+  else
+    b->CtlShow(false);
 }
 
 IControl* DlgChild(IMObject* host, uint32_t id) {

@@ -9,6 +9,8 @@
 #include "controls/dialogs/DialogHostImpl.h"
 #include "tarnw/WinMgr.h"
 
+struct MSGS_BtnNotify;
+
 // Template numbers of the framework's resource table.
 enum : uint32_t {
   DLGTPL_FILE = 103,
@@ -42,6 +44,37 @@ T* DlgMakeStd(uint32_t item, Args&&... args) {
   }
   return d;
 }
+// What every standard dialog answers alike: the run hands it its host,
+// which it answers from then on, and the end releases it unless the dialog
+// ends its own way. Its other messages go to OnMsg.
+class CDlgStd : public IDialog {
+ public:
+  void* Msg(MSGDISPATCH) final;
+
+ protected:
+  CDlgStd() = default;
+  // A dialog of which one is open at a time: *open names it while it lives.
+  explicit CDlgStd(IDialog** open) noexcept : m_ppOpen(open) { *open = this; }
+  ~CDlgStd() override;
+
+  // Called with m_pHost set to host.
+  virtual void* OnRun(IDlgCtl* host) = 0;
+  virtual void* OnEnd(MPPTR v);
+  virtual void* OnMsg(MSGDISPATCH);
+  // Hands the message on to the host; null without one.
+  void* ToHost(MSGDISPATCH);
+  // The answer buttons 120 and 130 of the ask and find layouts: a released
+  // one sets *button and ends the dialog.
+  void* OnAnswerButton(const MSGS_BtnNotify* r, int32_t* button);
+  // Sets the text of answer button 1 (120) or 2 (130); no text hides it.
+  void SetAnswerButton(int32_t index, const char16_t* text);
+
+  IDlgCtl* m_pHost = nullptr;
+
+ private:
+  IDialog** m_ppOpen = nullptr;
+};
+
 // The host's control with that id, or null.
 IControl* DlgChild(IMObject* host, uint32_t id);
 // Copies at most cap - 1 units and a terminator.

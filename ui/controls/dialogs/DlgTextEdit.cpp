@@ -15,7 +15,7 @@ constexpr uint32_t kEditor = 600;
 constexpr MSGID kEvents[] = {dlgpeer::MSG_EvtDocClosing, dlgpeer::MSG_EvtObjErased,
                              dlgpeer::MSG_EvtObjReplaced};
 
-class CDlgTextEdit final : public IDialog {
+class CDlgTextEdit final : public CDlgStd {
  public:
   CDlgTextEdit(IStr* text, IMObject* target, MSGID msg, const char16_t* title)
       : m_pText(text), m_pTarget(target), m_msg(msg) {
@@ -30,10 +30,9 @@ class CDlgTextEdit final : public IDialog {
     if (auto* subs = GPObj<ISubscribe>(hSubscribe)) subs->SubRemove(this);
   }
 
-  void* Msg(MSGDISPATCH) override {
+ private:
+  void* OnMsg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_DlgRun:
-        return OnRun(MPARMPTR(IDlgCtl*));
       case MSG_CtlContentChanged:
         return OnChanged();
       case MSG_DlgEditEntityText:
@@ -44,15 +43,10 @@ class CDlgTextEdit final : public IDialog {
         return OnReplaced(MPARMPTR(const dlgpeer::MSGS_EvtObjReplaced*));
       case dlgpeer::MSG_EvtObjErased:
         return OnErased(MPARMPTR(IMObject*));
-      case MSG_DlgEnd:
-        return OnEnd(mp);
-      case MSG_DlgGetCtl:
-        return m_pHost;
     }
     return IM_RTN_IGNORED;
   }
 
- private:
   IControl* Editor() { return DlgChild(m_pHost, kEditor); }
 
   // The document and id by which a replaced target is found again.
@@ -61,8 +55,7 @@ class CDlgTextEdit final : public IDialog {
     m_id = m_pTarget ? AsU32(m_pTarget->Msg(MSG_DbId, 0)) : 0;
   }
 
-  void* OnRun(IDlgCtl* host) {
-    m_pHost = host;
+  void* OnRun(IDlgCtl* host) override {
     if (m_fTitle) host->DlgSetTitle(m_title.c_str());
     NoteTarget();
     if (IControl* ed = Editor()) {
@@ -115,14 +108,13 @@ class CDlgTextEdit final : public IDialog {
     return IM_RTN_NOTHING;
   }
 
-  void* OnEnd(MPPTR v) {
+  void* OnEnd(MPPTR v) override {
     if (m_pTarget) m_pTarget->Msg(MSG_DlgEnd, v);
     m_pTarget = nullptr;
     Release();
     return IM_RTN_NOTHING;
   }
 
-  IDlgCtl* m_pHost = nullptr;
   IStr* m_pText;
   IMObject* m_pTarget;
   MSGID m_msg;

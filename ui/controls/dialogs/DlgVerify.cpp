@@ -9,29 +9,15 @@ namespace {
 
 constexpr int32_t kYes = 520;
 
-class CDlgVerify final : public IDialog {
+class CDlgVerify final : public CDlgStd {
  public:
   CDlgVerify(const char16_t* text, IMObject* target, MSGID msg)
       : m_pText(text), m_pTarget(target), m_msg(msg) {}
 
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_DlgRun:
-        return OnRun(MPARMPTR(IDlgCtl*));
-      case MSG_DlgEnd:
-        return OnEnd(MPARMINT);
-      case MSG_DlgGetCtl:
-        return m_pHost;
-    }
-    return IM_RTN_IGNORED;
-  }
-
   void Forget() { m_pText = nullptr; }
-  IDlgCtl* m_pHost = nullptr;
 
  private:
-  void* OnRun(IDlgCtl* host) {
-    m_pHost = host;
+  void* OnRun(IDlgCtl* host) override {
     if (IControl* img = DlgChild(host, 500)) {
       IMObject* rsc = pgp[hRscMgr];
       img->Msg(MSG_BtnSetImage, MpPtr(rsc ? rsc->Msg(MSG_RscGetObject, MpU32(RscId(0, 31))) : nullptr));
@@ -40,7 +26,8 @@ class CDlgVerify final : public IDialog {
     return IM_RTN_NOTHING;
   }
 
-  void* OnEnd(int32_t v) {
+  void* OnEnd(MPPTR mp) override {
+    const int32_t v = MPARMINT;
     IMObject* target = m_pTarget;
     const MSGID msg = m_msg;
     Release();

@@ -44,11 +44,8 @@ struct Owner : IMObject {
 class ControlsOnBackend : public ctltest::BackendTest {
  protected:
   void SetUp() override {
-    StartBackend(true);
+    StartWithWindow(true);
     if (HasFatalFailure()) return;
-    IWindow* w = MakeWindow(WINTYPE_DOCUMENT, nullptr, 100, 100, 400, 300, true, false);
-    ASSERT_NE(w, nullptr);
-    win = static_cast<CWindowM*>(static_cast<IMObject*>(w));
     pgp[hActiveWin] = win;
     CTRLLOC at{CTRLLOC_PARENT, 20, 20, 140, 48, 0};
     button = MakePushButton(AsControl(win), 801, &at, u"Apply", false, false);
@@ -82,7 +79,6 @@ class ControlsOnBackend : public ctltest::BackendTest {
   }
   std::u16string EditText() { return edit->EditGetText(); }
 
-  CWindowM* win = nullptr;
   IButtonCtl* button = nullptr;
   IEditCtl* edit = nullptr;
   ITreeCtl* combo = nullptr;

@@ -13,11 +13,8 @@ namespace {
 class GridOnBackend : public ctltest::BackendTest {
  protected:
   void SetUp() override {
-    StartBackend();
+    StartWithWindow();
     if (HasFatalFailure()) return;
-    IWindow* w = MakeWindow(WINTYPE_DOCUMENT, nullptr, 100, 100, 400, 300, true, false);
-    ASSERT_NE(w, nullptr);
-    win = static_cast<CWindowM*>(static_cast<IMObject*>(w));
     CTRLLOC loc{CTRLLOC_PARENT, 10, 10, 310, 210, 0};
     IDataGridCtl* g = MakeDataGrid(AsControl(win), 3, &loc);
     ASSERT_NE(g, nullptr);
@@ -32,7 +29,6 @@ class GridOnBackend : public ctltest::BackendTest {
     win->Msg(MSG_WinDraw, 0);
   }
 
-  CWindowM* win = nullptr;
   CDataGrid2* grid = nullptr;
 };
 

@@ -63,6 +63,17 @@ class BackendTest : public shelltest::OnBackends {
     }
     ASSERT_TRUE(xvfb->Xdotool({"key", name}));
   }
+
+  // StartBackend, then a 400 x 300 document window at (100, 100) in `win`.
+  void StartWithWindow(bool fonts = false) {
+    StartBackend(fonts);
+    if (HasFatalFailure()) return;
+    IWindow* w = MakeWindow(WINTYPE_DOCUMENT, nullptr, 100, 100, 400, 300, true, false);
+    ASSERT_NE(w, nullptr);
+    win = static_cast<CWindowM*>(static_cast<IMObject*>(w));
+  }
+
+  CWindowM* win = nullptr;
 };
 
 }  // namespace ctltest

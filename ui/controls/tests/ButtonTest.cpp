@@ -10,9 +10,7 @@
 
 namespace {
 
-using ctltest::FakeWindow;
 using ctltest::SlotSwap;
-using ctltest::SystemFixture;
 
 // One log for everything the buttons tell others, in the order they tell it.
 std::vector<std::string> g_events;
@@ -67,12 +65,8 @@ class TextDraw : public IMObject {
  public:
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_DrawTextExtent: {
-        const auto* r = reinterpret_cast<const MSGS_DrawTextExtent*>(mp);
-        r->out->cx = static_cast<int32_t>(std::char_traits<char16_t>::length(r->text)) * 6;
-        r->out->cy = 12;
-        return nullptr;
-      }
+      case MSG_DrawTextExtent:
+        return ctltest::TextExtent6x12(mp);
       case MSG_DrawText: {
         const auto* r = reinterpret_cast<const MSGS_DrawText*>(mp);
         texts.emplace_back(r->text);
@@ -160,26 +154,20 @@ class Styles : public IMObject {
   std::vector<std::string> calls;
 };
 
-class ButtonTest : public SystemFixture {
+class ButtonTest : public ctltest::WindowFixture<WMgr, Styles, TextDraw> {
  protected:
   void SetUp() override {
-    SystemFixture::SetUp();
-    s1 = std::make_unique<SlotSwap>(hWinMgr, &wmgr);
-    s2 = std::make_unique<SlotSwap>(hRscMgr, &rsc);
-    s3 = std::make_unique<SlotSwap>(hUIStyleMgr, &styles);
+    WindowFixture::SetUp();
+    rscSlot = std::make_unique<SlotSwap>(hRscMgr, &rsc);
     g_events.clear();
-    win.Ctl()->CtlSetDraw(&draw);
-    win.SetOuter({0, 0, 399, 299});
     host = new Host(win.Ctl());
     RECT r{0, 0, 399, 299};
     host->Ctl()->CtlResize(&r);
   }
   void TearDown() override {
     // The shutdown releases what the slots hold; these objects are ours.
-    s3.reset();
-    s2.reset();
-    s1.reset();
-    SystemFixture::TearDown();
+    rscSlot.reset();
+    WindowFixture::TearDown();
   }
   // Lays the button out at {10, 20, 109, 43} and sets the notify target.
   IButtonCtl* Place(IButtonCtl* b) {
@@ -204,13 +192,9 @@ class ButtonTest : public SystemFixture {
   }
   using Ev = std::vector<std::string>;
 
-  WMgr wmgr;
   Rsc rsc;
-  Styles styles;
   // Set after the system starts, which clears the slots.
-  std::unique_ptr<SlotSwap> s1, s2, s3;
-  TextDraw draw;
-  FakeWindow win;
+  std::unique_ptr<SlotSwap> rscSlot;
   Host* host = nullptr;
   Target target;
 };
@@ -503,11 +487,11 @@ TEST_F(ButtonTest, StyledCheckBoxNotifiesTheNewStateTwice) {
   }
   var = 1;
   EXPECT_EQ(b->BtnGetCheck(), 1) << "answers the bound variable";
-  styles.calls.clear();
+  style.calls.clear();
   draw.Clear();
   b->BtnBindCheck(&var);
   b->CtlDraw();
-  EXPECT_EQ(styles.calls, (Ev{"begin 2", "back 4", "image 1 4", "text 1 4", "outline 4", "border 4"}));
+  EXPECT_EQ(style.calls, (Ev{"begin 2", "back 4", "image 1 4", "text 1 4", "outline 4", "border 4"}));
   EXPECT_EQ(rsc.asked.back(), 1503u);
   EXPECT_EQ(draw.saves, 1);
 }
@@ -533,11 +517,11 @@ TEST_F(ButtonTest, StyledRadioButton) {
     EXPECT_EQ(Take(), (Ev{"capture", "notify 9 1", "release", "notify 9 0"}));
     EXPECT_EQ(var, c.bind ? 5 : 0);
     EXPECT_GT(host->changed, changed) << "the group repaints";
-    styles.calls.clear();
+    style.calls.clear();
     rsc.asked.clear();
     b->CtlDraw();
-    ASSERT_GE(styles.calls.size(), 3u);
-    EXPECT_EQ(Ev{styles.calls[2]}, c.paints);
+    ASSERT_GE(style.calls.size(), 3u);
+    EXPECT_EQ(Ev{style.calls[2]}, c.paints);
     EXPECT_EQ(rsc.asked, (std::vector<uint32_t>{c.bind ? 1505u : 1504u}));
     b->CtlDetach();
     b->Release();
@@ -562,11 +546,11 @@ TEST_F(ButtonTest, StyledPushButtonStates) {
     SCOPED_TRACE(s.kind);
     Mouse(b, s.kind, s.kind == MOUSE_LUP ? 300 : 50, 30);
     EXPECT_EQ(Take(), s.events);
-    styles.calls.clear();
+    style.calls.clear();
     b->CtlDraw();
-    ASSERT_GE(styles.calls.size(), 2u);
-    EXPECT_EQ(styles.calls[0], "begin 4");
-    EXPECT_EQ(styles.calls[1], s.back);
+    ASSERT_GE(style.calls.size(), 2u);
+    EXPECT_EQ(style.calls[0], "begin 4");
+    EXPECT_EQ(style.calls[1], s.back);
   }
   b->BtnSetCheck(true);
   EXPECT_EQ(b->BtnGetCheck(), 1);

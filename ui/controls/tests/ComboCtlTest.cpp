@@ -44,11 +44,8 @@ struct Owner : IMObject {
 class ComboCtlTest : public ctltest::BackendTest {
  protected:
   void SetUp() override {
-    StartBackend();
+    StartWithWindow();
     if (HasFatalFailure()) return;
-    IWindow* w = MakeWindow(WINTYPE_DOCUMENT, nullptr, 100, 100, 400, 300, true, false);
-    ASSERT_NE(w, nullptr);
-    win = static_cast<CWindowM*>(static_cast<IMObject*>(w));
     pgp[hActiveWin] = win;
     CTRLLOC loc{CTRLLOC_PARENT, 10, 10, 200, 34, 0};
     ITreeCtl* c = MakeComboCtl(AsControl(win), 1220, &loc, 150);
@@ -71,7 +68,6 @@ class ComboCtlTest : public ctltest::BackendTest {
   // The platform's window of the open drop-down, or 0.
   wplat::WinId DropId() { return combo->DropWindow() ? combo->DropWindow()->WinGetHwnd() : 0; }
 
-  CWindowM* win = nullptr;
   CComboCtl* combo = nullptr;
   Owner owner;
 };

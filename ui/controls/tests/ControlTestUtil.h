@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -197,5 +198,47 @@ class AttrStyle : public IMObject {
 
 // A plain control made under a parent; the parent's list holds it.
 inline CControl* NewControl(IControl* parent, uint32_t id = 7) { return new CControl(parent, id); }
+
+inline MOUSEPKT Pkt(int32_t kind, int32_t x, int32_t y, int32_t extra = 0) {
+  MOUSEPKT p{};
+  p.kind = kind;
+  p.x = x;
+  p.y = y;
+  p.extra = extra;
+  return p;
+}
+
+// Answers MSG_DrawTextExtent as a drawing interface of 6 x 12 per character.
+inline void* TextExtent6x12(MPPTR mp) {
+  const auto* r = reinterpret_cast<const MSGS_DrawTextExtent*>(mp);
+  r->out->cx = static_cast<int32_t>(std::char_traits<char16_t>::length(r->text)) * 6;
+  r->out->cy = 12;
+  return nullptr;
+}
+
+// A 400 x 300 window on a drawing interface, with a window manager and a UI
+// style in their slots for the length of a test.
+template <class WMgrT, class StyleT, class DrawT = FakeDraw>
+class WindowFixture : public SystemFixture {
+ protected:
+  void SetUp() override {
+    SystemFixture::SetUp();
+    wmgrSlot = std::make_unique<SlotSwap>(hWinMgr, &wmgr);
+    styleSlot = std::make_unique<SlotSwap>(hUIStyleMgr, &style);
+    win.Ctl()->CtlSetDraw(&draw);
+    win.SetOuter({0, 0, 399, 299});
+  }
+  void TearDown() override {
+    styleSlot.reset();
+    wmgrSlot.reset();
+    SystemFixture::TearDown();
+  }
+
+  WMgrT wmgr;
+  StyleT style;
+  DrawT draw;
+  FakeWindow win;
+  std::unique_ptr<SlotSwap> wmgrSlot, styleSlot;
+};
 
 }  // namespace ctltest

@@ -12,17 +12,9 @@ namespace {
 
 using ctltest::FakeDraw;
 using ctltest::FakeWindow;
+using ctltest::Pkt;
 using ctltest::Recorder;
 using ctltest::SystemFixture;
-
-MOUSEPKT Pkt(int32_t kind, int32_t x, int32_t y, int32_t extra = 0) {
-  MOUSEPKT p{};
-  p.kind = kind;
-  p.x = x;
-  p.y = y;
-  p.extra = extra;
-  return p;
-}
 
 class DataGridTest : public SystemFixture {
  protected:

@@ -10,11 +10,6 @@
 
 namespace {
 
-using ctltest::FakeDraw;
-using ctltest::FakeWindow;
-using ctltest::SlotSwap;
-using ctltest::SystemFixture;
-
 class WMgr : public IMObject {
  public:
   void* Msg(MSGDISPATCH) override {
@@ -46,20 +41,8 @@ class Target : public IMObject {
 
 // The window holds a neighbour docked at one edge, the bar docked after it
 // and a control that takes the rest.
-class DividerBarTest : public SystemFixture {
+class DividerBarTest : public ctltest::WindowFixture<WMgr, ctltest::AttrStyle> {
  protected:
-  void SetUp() override {
-    SystemFixture::SetUp();
-    s1 = std::make_unique<SlotSwap>(hWinMgr, &wmgr);
-    s2 = std::make_unique<SlotSwap>(hUIStyleMgr, &style);
-    win.Ctl()->CtlSetDraw(&draw);
-    win.SetOuter({0, 0, 399, 299});
-  }
-  void TearDown() override {
-    s2.reset();
-    s1.reset();
-    SystemFixture::TearDown();
-  }
   // mode CTRLLOC_LEFT: a bar dragged sideways; CTRLLOC_TOP: up and down.
   IControl* Build(int32_t mode) {
     neighbour = ctltest::NewControl(win.Ctl(), 10)->Ctl();
@@ -78,15 +61,10 @@ class DividerBarTest : public SystemFixture {
   }
   int32_t NeighbourSize() { return neighbour->CtlGetLoc()->size; }
 
-  WMgr wmgr;
-  ctltest::AttrStyle style;
-  FakeDraw draw;
-  FakeWindow win;
   Target target;
   IControl* neighbour = nullptr;
   IControl* bar = nullptr;
   IControl* rest = nullptr;
-  std::unique_ptr<SlotSwap> s1, s2;
 };
 
 TEST_F(DividerBarTest, EveryStepTakenWithoutNotifyTarget) {

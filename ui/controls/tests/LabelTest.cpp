@@ -11,21 +11,13 @@
 
 namespace {
 
-using ctltest::FakeWindow;
-using ctltest::SlotSwap;
-using ctltest::SystemFixture;
-
 // A drawing interface that measures 6 x 12 per character and logs calls.
 class Draw : public IMObject {
  public:
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_DrawTextExtent: {
-        const auto* r = reinterpret_cast<const MSGS_DrawTextExtent*>(mp);
-        r->out->cx = static_cast<int32_t>(std::char_traits<char16_t>::length(r->text)) * 6;
-        r->out->cy = 12;
-        return nullptr;
-      }
+      case MSG_DrawTextExtent:
+        return ctltest::TextExtent6x12(mp);
       case MSG_DrawFillRect:
         log.push_back("fill " + Rect(reinterpret_cast<const RECT*>(mp)));
         return nullptr;
@@ -120,20 +112,11 @@ class Child : public CControl {
   std::vector<std::string>* m_log;
 };
 
-class LabelTest : public SystemFixture {
+class LabelTest : public ctltest::WindowFixture<ctltest::Recorder, Styles, Draw> {
  protected:
   void SetUp() override {
-    SystemFixture::SetUp();
-    s1 = std::make_unique<SlotSwap>(hUIStyleMgr, &styles);
-    s2 = std::make_unique<SlotSwap>(hWinMgr, &wmgr);
-    win.Ctl()->CtlSetDraw(&draw);
-    win.SetOuter({0, 0, 399, 299});
+    WindowFixture::SetUp();
     win.Ctl()->CtlSetBkColor(33);
-  }
-  void TearDown() override {
-    s2.reset();
-    s1.reset();
-    SystemFixture::TearDown();
   }
   template <class T>
   T* Place(T* c) {
@@ -146,12 +129,6 @@ class LabelTest : public SystemFixture {
     MOUSEPKT p{kind, 50, 50, 0, c, win.Ctl(), 0, 50, 50};
     c->CtlMouse(&p);
   }
-
-  Draw draw;
-  Styles styles;
-  ctltest::Recorder wmgr;
-  FakeWindow win;
-  std::unique_ptr<SlotSwap> s1, s2;
 };
 
 TEST_F(LabelTest, PlainLabelPainting) {
@@ -212,33 +189,33 @@ TEST_F(LabelTest, SetTextRepaintsLabelsButNotTheGroupBox) {
     SCOPED_TRACE(c.name);
     ILabelCtl* l = Place(c.make(win.Ctl()));
     draw.log.clear();
-    styles.log.clear();
+    style.log.clear();
     l->LblSetText(u"new title");
     EXPECT_EQ(std::u16string(l->LblGetText()), u"new title");
-    EXPECT_EQ(!draw.log.empty() || !styles.log.empty(), c.repaints);
+    EXPECT_EQ(!draw.log.empty() || !style.log.empty(), c.repaints);
     // The flags never repaint.
     draw.log.clear();
-    styles.log.clear();
+    style.log.clear();
     l->LblSetFrame(true);
     l->LblSetWrap(true);
-    EXPECT_TRUE(draw.log.empty() && styles.log.empty());
+    EXPECT_TRUE(draw.log.empty() && style.log.empty());
     l->Release();
   }
 }
 
 TEST_F(LabelTest, StyledLabelAndGroupBoxPaintThroughTheStyle) {
   ILabelCtl* l = Place(MakeLabelCtl2(win.Ctl(), 3, nullptr, u"Alert", true, true));
-  Child child(l, &styles.log);
+  Child child(l, &style.log);
   RECT r{10, 20, 109, 79};
   child.Ctl()->CtlResize(&r);
   l->CtlDraw();
-  EXPECT_EQ(styles.log, (std::vector<std::string>{"begin 2", "back 4", "colour 0", "text 1 3", "colour 0",
-                                                  "outline 4", "border 4", "child"}));
+  EXPECT_EQ(style.log, (std::vector<std::string>{"begin 2", "back 4", "colour 0", "text 1 3", "colour 0",
+                                                 "outline 4", "border 4", "child"}));
   child.Ctl()->CtlDetach();
-  styles.log.clear();
+  style.log.clear();
   ILabelCtl* g = Place(MakeGroupBox(win.Ctl(), 4, nullptr, u"Right button:"));
   g->CtlDraw();
-  EXPECT_EQ(styles.log, std::vector<std::string>{"group Right button:"});
+  EXPECT_EQ(style.log, std::vector<std::string>{"group Right button:"});
 }
 
 TEST_F(LabelTest, IconClickRules) {

@@ -15,7 +15,7 @@
 #include "ControlTestUtil.h"
 #include "PythonPeer.h"
 #include "controls/ComboCtlImpl.h"
-#include "tarnc/PackMgr.h"
+#include "tarnw/WinApp.h"
 
 namespace {
 
@@ -65,12 +65,7 @@ class ControlsScreenshot : public ctltest::BackendTest {
   void SetUp() override {
     StartBackend(true);
     if (HasFatalFailure()) return;
-    auto* packs = GPObj<IPackMgr>(hPackMgr);
-    ASSERT_NE(packs, nullptr);
-    uint32_t size = 0;
-    const uint8_t* pack = PackBuiltin(&size);
-    ASSERT_TRUE(packs->PackAddMem(pack, size));
-    pgp[hWinMgr]->Msg(MSG_WMgrLoadPackResources, 0);
+    ASSERT_TRUE(LoadDefaultResources());
   }
   IControl* Child(IMObject* host, uint32_t id) {
     return AsControl(static_cast<IMObject*>(host->Msg(MSG_DbFindChildId, MpU32(id))));

@@ -12,10 +12,7 @@
 
 namespace {
 
-using ctltest::FakeDraw;
-using ctltest::FakeWindow;
 using ctltest::SlotSwap;
-using ctltest::SystemFixture;
 
 // The notify target: the position at each notification.
 class Target : public IMObject {
@@ -62,23 +59,14 @@ class WMgr : public IMObject {
   IMObject* capture = nullptr;
 };
 
-class ScrollBarTest : public SystemFixture {
+class ScrollBarTest : public ctltest::WindowFixture<WMgr, Style> {
  protected:
   void SetUp() override {
-    SystemFixture::SetUp();
-    s1 = std::make_unique<SlotSwap>(hWinMgr, &wmgr);
-    s2 = std::make_unique<SlotSwap>(hUIStyleMgr, &style);
-    win.Ctl()->CtlSetDraw(&draw);
-    win.SetOuter({0, 0, 399, 299});
+    WindowFixture::SetUp();
     bar = MakeScrollBar(win.Ctl(), 12, nullptr);
     RECT r{100, 10, 115, 209};
     bar->CtlResize(&r);
     bar->CtlSetNotify(&target);
-  }
-  void TearDown() override {
-    s2.reset();
-    s1.reset();
-    SystemFixture::TearDown();
   }
   void Mouse(int32_t kind, int32_t hit, int32_t y = 50) {
     style.hit = hit;
@@ -106,13 +94,8 @@ class ScrollBarTest : public SystemFixture {
     return f.seen;
   }
 
-  WMgr wmgr;
-  Style style;
-  FakeDraw draw;
-  FakeWindow win;
   Target target;
   IScrollBarCtl* bar = nullptr;
-  std::unique_ptr<SlotSwap> s1, s2;
 };
 
 TEST_F(ScrollBarTest, ValuesAndWhatTheyRedraw) {
@@ -348,7 +331,7 @@ TEST(ScrollStyle, Geometry) {
 // The real style manager follows a dragged thumb along the bar; a bar too
 // short for the thumb to travel keeps its position.
 TEST_F(ScrollBarTest, StyleDragFollowsTheMouse) {
-  s2.reset();
+  styleSlot.reset();
   IMObject* styles = MakeUIStyleMgr();
   ASSERT_NE(styles, nullptr);
   struct Case {
@@ -377,7 +360,7 @@ TEST_F(ScrollBarTest, StyleDragFollowsTheMouse) {
   bar->CtlDraw();
   EXPECT_FALSE(draw.ids.empty());
   styles->Release();
-  s2 = std::make_unique<SlotSwap>(hUIStyleMgr, &style);
+  styleSlot = std::make_unique<ctltest::SlotSwap>(hUIStyleMgr, &style);
 }
 
 }  // namespace

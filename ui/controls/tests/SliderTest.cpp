@@ -13,9 +13,6 @@
 namespace {
 
 using ctltest::FakeDraw;
-using ctltest::FakeWindow;
-using ctltest::SlotSwap;
-using ctltest::SystemFixture;
 
 // The notify target: each notification with the position it could read.
 class Target : public IMObject {
@@ -64,20 +61,11 @@ class Draw : public FakeDraw {
   std::vector<RECT> restored;
 };
 
-class SliderTest : public SystemFixture {
+class SliderTest : public ctltest::WindowFixture<WMgr, ctltest::AttrStyle, Draw> {
  protected:
   void SetUp() override {
-    SystemFixture::SetUp();
-    s1 = std::make_unique<SlotSwap>(hWinMgr, &wmgr);
-    s2 = std::make_unique<SlotSwap>(hUIStyleMgr, &style);
-    win.Ctl()->CtlSetDraw(&draw);
-    win.SetOuter({0, 0, 399, 299});
+    WindowFixture::SetUp();
     win.Ctl()->CtlSetBkColor(61);
-  }
-  void TearDown() override {
-    s2.reset();
-    s1.reset();
-    SystemFixture::TearDown();
   }
   // A slider of either kind at the rectangle, notifying the target.
   ISliderCtl* Place(bool second, RECT r) {
@@ -99,12 +87,7 @@ class SliderTest : public SystemFixture {
     return {(t.left + t.right) / 2, (t.top + t.bottom) / 2};
   }
 
-  WMgr wmgr;
-  ctltest::AttrStyle style;
-  Draw draw;
-  FakeWindow win;
   Target target;
-  std::unique_ptr<SlotSwap> s1, s2;
 };
 
 // Frame = the rectangle less 2 on every side. Vertical {10,10,50,230}: frame

@@ -11,16 +11,9 @@ namespace {
 
 using ctltest::FakeDraw;
 using ctltest::FakeWindow;
+using ctltest::Pkt;
 using ctltest::Recorder;
 using ctltest::SystemFixture;
-
-MOUSEPKT Pkt(int32_t kind, int32_t x, int32_t y) {
-  MOUSEPKT p{};
-  p.kind = kind;
-  p.x = x;
-  p.y = y;
-  return p;
-}
 
 // Copies the choice records: they live on the sender's stack.
 struct Watch : Recorder {

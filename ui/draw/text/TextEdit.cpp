@@ -53,9 +53,7 @@ CTextEdit::CTextEdit(IControl* parent, uint32_t id, const CTRLLOC* loc, ITxBfr* 
 
 CTextEdit::~CTextEdit() {
   if (m_nAutoStep) StopAutoscroll();
-  if (IMObject* wm = pgp[hWinMgr]) {
-    if (wm->Msg(MSG_WMgrGetFocusCtl, 0) == static_cast<IMObject*>(this)) wm->Msg(MSG_WMgrSetFocusCtl, 0);
-  }
+  DropFocus();
   if (m_pName) m_pName->Release();
   if (m_pBfr) m_pBfr->Release();
   if (m_pScratch) m_pScratch->Release();

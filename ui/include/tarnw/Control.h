@@ -278,6 +278,8 @@ class TARNW_API CControl : public CDbObject {
  protected:
   // Sends a message to each direct child in list order.
   void SendToChildren(MSGID id, MPPTR mp);
+  // Gives the keyboard focus up when this control holds it.
+  void DropFocus();
 
   RECT m_rcOuter{};
   RECT m_rcFrame{};

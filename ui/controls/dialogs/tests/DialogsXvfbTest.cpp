@@ -23,10 +23,10 @@
 #include "shell/WindowImpl.h"
 #include "shell/tests/X11ShellImpl.h"
 #include "tarnc/Image.h"
-#include "tarnc/PackMgr.h"
 #include "tarnc/Str.h"
 #include "tarnw.h"
 #include "tarnw/DocMgr.h"
+#include "tarnw/WinApp.h"
 
 namespace {
 
@@ -66,12 +66,7 @@ class DialogsOnX11 : public ::testing::Test {
     const std::string error = shelltest::StartX11Shell(xvfb, 1024, 768);
     ASSERT_TRUE(error.empty()) << error;
     if (!pgp[hIntFontMgr]) MakeIntFontMgr();
-    auto* packs = GPObj<IPackMgr>(hPackMgr);
-    ASSERT_NE(packs, nullptr);
-    uint32_t size = 0;
-    const uint8_t* pack = PackBuiltin(&size);
-    ASSERT_TRUE(packs->PackAddMem(pack, size));
-    pgp[hWinMgr]->Msg(MSG_WMgrLoadPackResources, 0);
+    ASSERT_TRUE(LoadDefaultResources());
     mgr = dynamic_cast<CPrintMgrM*>(MakePrintMgrM());
     ASSERT_NE(mgr, nullptr);
   }

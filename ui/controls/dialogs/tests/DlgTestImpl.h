@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "shell/tests/ShellFixtureImpl.h"
-#include "tarnc/PackMgr.h"
 #include "tarnw/Dialog.h"
+#include "tarnw/WinApp.h"
 
 namespace dlgtest {
 
@@ -45,12 +45,7 @@ class DlgTest : public shelltest::ShellTest {
   // The framework's templates and texts come from the built-in pack.
   void SetUp() override {
     ShellTest::SetUp();
-    auto* packs = GPObj<IPackMgr>(hPackMgr);
-    ASSERT_NE(packs, nullptr);
-    uint32_t size = 0;
-    const uint8_t* pack = PackBuiltin(&size);
-    ASSERT_TRUE(packs->PackAddMem(pack, size));
-    Send(MSG_WMgrLoadPackResources);
+    ASSERT_TRUE(LoadDefaultResources());
   }
   // The host's window on the platform.
   wplat::WinId WinOf(IMObject* host) {

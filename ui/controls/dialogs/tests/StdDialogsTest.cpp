@@ -21,6 +21,24 @@ class StdDialogsTest : public DlgTest {
     const RECT outer = *AsControl(host)->CtlGetRect();
     ClickAt(host, outer.right - 10, outer.top + 13);
   }
+  // How the ask and find layouts are answered: 0 the first button (120), 1
+  // the second (130), 2 the close box, 3 Enter.
+  void Answer(IMObject* host, int action) {
+    switch (action) {
+      case 0:
+        Click(host, 120);
+        break;
+      case 1:
+        Click(host, 130);
+        break;
+      case 2:
+        CloseBox(host);
+        break;
+      case 3:
+        Type(u"\r");
+        break;
+    }
+  }
   std::u16string RscText(uint32_t item) {
     const char16_t* t = DlgRscText(item);
     return t ? t : u"";
@@ -98,20 +116,7 @@ TEST_F(StdDialogsTest, AskReports) {
     ask->Msg(MSG_CtlChanged, 0);
     const wplat::WinId win = WinOf(host);
     if (c.typed) Type(c.typed);
-    switch (c.action) {
-      case 0:
-        Click(host, 120);
-        break;
-      case 1:
-        Click(host, 130);
-        break;
-      case 2:
-        CloseBox(host);
-        break;
-      case 3:
-        Type(u"\r");
-        break;
-    }
+    Answer(host, c.action);
     Pump();
     EXPECT_FALSE(Open(win)) << c.name;
     ASSERT_EQ(owner.results.size(), 1u) << c.name;
@@ -255,20 +260,7 @@ TEST_F(StdDialogsTest, FindAndReplace) {
       Click(host, 111);
       Type(c.typed2);
     }
-    switch (c.action) {
-      case 0:
-        Click(host, 120);
-        break;
-      case 1:
-        Click(host, 130);
-        break;
-      case 2:
-        CloseBox(host);
-        break;
-      case 3:
-        Type(u"\r");
-        break;
-    }
+    Answer(host, c.action);
     Pump();
     ASSERT_EQ(owner.reports.size(), 1u) << c.name;
     EXPECT_EQ(owner.reports[0].id, c.replace ? MSG_DlgReplace : MSG_DlgFind) << c.name;
