@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "MallocCount.h"
-#include "shell/tests/ShellFixtureImpl.h"
+#include "shell/tests/ShellStartImpl.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/tests/ShellFixtureImpl.h"
+#include "shell/tests/ShellStartImpl.h"
 #include "tarnc/PackMgr.h"
 #include "tarnw/PropSheet.h"
 #include "tarnw/SessionMgr.h"

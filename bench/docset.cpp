@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/tests/ShellFixtureImpl.h"
+#include "shell/tests/ShellStartImpl.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "shell/WinAppImpl.h"
 #include "shell/WinMgrImpl.h"
 #include "shell/WindowImpl.h"
+#include "shell/tests/ShellStartImpl.h"
 #include "tarnw.h"
 #include "tarnw/PlatformHeadless.h"
 
@@ -83,35 +84,6 @@ class TestControl : public CControl {
     return k;
   }
 };
-
-// The core system object, the console application and the window manager
-// on a fresh headless back end, as a first start of the program finds them;
-// answers the back end, which the host owns.
-inline wplat::IHeadlessPlatform* StartHeadlessShell() {
-  GetGPAdr();
-  InitGPPtrs();
-  auto p = wplat::MakeHeadlessPlatform();
-  wplat::IHeadlessPlatform* plat = p.get();
-  shell::SetHost(std::move(p));
-  CWinMgr::ResetMonitorTable();
-  shell::ProgramFirstPaint() = true;
-  InitConApp();
-  MakeWinMgr();
-  return plat;
-}
-
-// Shuts the core system down and drops the host.
-inline void StopShell() {
-  if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
-  shell::DropHost();
-}
-
-// Delivers every waiting platform event, then the posted work.
-inline void PumpWaiting(wplat::IPlatform* plat) {
-  wplat::Event e;
-  while (plat->WaitEvent(&e, 0)) shell::DispatchOne(e);
-  shell::DrainMainQueue();
-}
 
 class ShellTest : public ::testing::Test {
  protected:
