@@ -1,0 +1,8 @@
+// The public header of the drawing engine: geometry processors, the entity
+// framework, drawing fonts, engine controls, XML, the command system and the
+// engine's dialogs. The command and database plug-ins include this alone.
+#pragma once
+
+#include "tarnc.h"
+#include "tarnw.h"
+#include "tarne/Export.h"
