@@ -67,9 +67,7 @@ void* CGDraw::MsgHandles(MSGID idMsg, MPPTR mp, bool* handled) {
   }
 }
 
-void* CGDraw::ToOwner(MSGID id, MPPTR mp) {
-  return m_pOwner ? reinterpret_cast<IMObject*>(m_pOwner)->Msg(id, mp) : nullptr;
-}
+void* CGDraw::ToOwner(MSGID id, MPPTR mp) { return m_pOwner ? m_pOwner->Msg(id, mp) : nullptr; }
 
 void CGDraw::DrawHandles(const MSGS_GPDrawHandles* r) {
   if (!r->rect) return;

@@ -138,9 +138,9 @@ void CGDraw::SetFillProps(const MSGS_GPSetFillProps* r) {
   }
   if (r->fill->color == 0) return;
   m_fill = *r->fill;
-  auto* style = static_cast<IDbObject*>(m_pStyleSrc->Msg(MSG_IdxGet, m_fill.styleId));
+  auto* style = static_cast<IMObject*>(m_pStyleSrc->Msg(MSG_IdxGet, m_fill.styleId));
   uint32_t color = m_fill.color;
-  if (style && style->DbId() == noFill) {
+  if (style && AsU32(style->Msg(MSG_DbId, 0)) == noFill) {
     color = 0;
   } else if (style && AsU32(style->Msg(MSG_FSIsEditable, 0)) == 1) {
     m_pPainter = style;
