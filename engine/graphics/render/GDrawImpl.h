@@ -121,8 +121,6 @@ class CGDraw final : public CGeoProc {
   void ElA2(const GELA2D* e);
   void Curve3(MSGID gc, const void* shape, bool closed);
   void FillCurve3(MSGID gc, const void* shape);
-  // The curve service's points for the shape; null without the service.
-  IArray* CurvePoints(MSGID gc, const void* shape);
   void CurveAsPoly2(MSGID gc, const void* shape, MSGID as);
   void Rect2(const GPRECT2* r);
   void FillRect2(const GPRECT2* r);

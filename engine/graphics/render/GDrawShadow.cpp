@@ -2,6 +2,7 @@
 // fade to the lower right straight on the device, as the document says.
 #include <cmath>
 
+#include "graphics/render/CurvePtsImpl.h"
 #include "graphics/render/GDrawImpl.h"
 
 void* CGDraw::MsgShadow(MSGID idMsg, MPPTR mp, bool* handled) {
@@ -175,11 +176,10 @@ void CGDraw::ShadowElip2(const GELIP2D* e) {
     ShadowEnd();
     return;
   }
-  IArray* pts = CurvePoints(MSG_GCEllipse2, e);
-  if (!pts) return;
-  MSGS_GPShadowPgon2 pg{pts->ArCount(), 0, static_cast<const GPOINT2D*>(pts->ArData()), nullptr};
+  CCurvePts pts;
+  if (!pts.Make(MSG_GCEllipse2, e, false)) return;
+  MSGS_GPShadowPgon2 pg{pts.Count(), 0, pts.Pts2(), nullptr};
   ShadowPgon2(&pg);
-  pts->Release();
 }
 
 void CGDraw::ShadowPgon2(const MSGS_GPShadowPgon2* r) {
