@@ -111,6 +111,14 @@ void Draw(RecRig& rig, const Case& c) {
     } else if (m.kind == "circle") {
       const GCIR2D cir{{v[0], v[1]}, v[2]};
       rig.Send(MSG_GPCir2, &cir);
+    } else if (m.kind == "fillcircle") {
+      const GCIR2D cir{{v[0], v[1]}, v[2]};
+      rig.Send(MSG_GPFillCir2, &cir);
+    } else if (m.kind == "circlew") {
+      rig.Send(MSG_GPSetLWidth, uint32_t(v[3]));
+      const GCIR2D cir{{v[0], v[1]}, v[2]};
+      rig.Send(MSG_GPCir2, &cir);
+      rig.Send(MSG_GPSetLWidth, MPPTR{0});
     } else if (m.kind == "tri") {
       MSGS_GPTriangles2 r{uint32_t(m.polys[0].size() / 3), 0, m.polys[0].data()};
       rig.Send(MSG_GPTriangles2, &r);
@@ -216,6 +224,9 @@ TEST(GDrawOracle, BackBufferPixelsMatchTheOracle) {
       {{0, 0, 48, 40}, {{"fillpoly", {}, {{{3, 3}, {40, 6}, {30, 36}, {8, 28}}}}}},
       {{-24, -20, 24, 20}, {{"fillpoly", {}, {{{-20, -15}, {15, -18}, {0, 18}, {-20, -15}}}}}},
       {{0, 0, 48, 40}, {{"circle", {24, 20, 12}, {}}, {"circle", {10, 10, 3.4}, {}}}},
+      {{0, 0, 48, 40}, {{"fillcircle", {20, 18, 9.6}, {}}}},
+      {{0, 0, 24, 20}, {{"fillcircle", {12, 10, 4}, {}}}},  // two pixels a unit
+      {{0, 0, 48, 40}, {{"circlew", {24, 20, 10, 2}, {}}}},
       {{0, 0, 48, 40},
        {{"group",
          {},
