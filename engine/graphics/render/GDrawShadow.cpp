@@ -40,8 +40,11 @@ const GSHADOW* CGDraw::Shadow() {
 }
 
 uint32_t CGDraw::NextAlpha(uint32_t a, float fade) {
+  // Alphas only fall: a fade that is no number, or an alpha already at the
+  // bottom, ends the copies rather than wrapping round.
+  if (a <= 1) return 0;
   const double next = std::trunc(a * double(fade));
-  uint32_t b = next <= 0 ? 0 : next >= 255 ? 255 : static_cast<uint32_t>(next);
+  uint32_t b = !(next > 0) ? 0 : next >= a ? a : static_cast<uint32_t>(next);
   if (b == a) b = a - 1;
   return b;
 }

@@ -142,6 +142,11 @@ TEST(GDrawShadows, SoftShadowsFadeCopyByCopy) {
       {MSG_GPShadowPgon2, 5, 10, 1.0f, {"04000000", "03000000", "02000000"}},
       {MSG_GPShadowRRect2, 2, 255, 0.9f, {"ff000000", "e5000000"}},
       {MSG_GPShadowCir2, 0, 255, 0.9f, {}},
+      // An alpha at the bottom or a fade that is no number ends the copies.
+      {MSG_GPShadowCir2, 0xFFFFFFFF, 0, 0.5f, {"00000000"}},
+      {MSG_GPShadowCir2, 0xFFFFFFFF, 1, 2.0f, {"01000000"}},
+      {MSG_GPShadowCir2, 0xFFFFFFFF, 200, std::nanf(""), {"c8000000"}},
+      {MSG_GPShadowCir2, 3, 200, 3.0f, {"c8000000", "c7000000", "c6000000"}},
   };
   for (const Case& c : cases) {
     PixRig rig;
