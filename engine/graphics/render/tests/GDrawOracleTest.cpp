@@ -267,4 +267,25 @@ TEST(GDrawOracle, AStuckDashSourceEndsTheWalk) {
   EXPECT_EQ(rig.dev->Only("line").size(), 3u);
 }
 
+// Dashes far below a pixel would keep a walk going for ever: the walk ends
+// after a bounded number of stretches, drawing the rest of the line.
+TEST(GDrawOracle, DashesFarBelowAPixelEndTheWalk) {
+  RecRig rig(W, H);
+  rig.View2D(0, 0, 48, 40);
+  // Without a device nothing is recorded; only the stretches are counted.
+  const RECT rc{0, 0, W - 1, H - 1};
+  MSGS_GPSetDevice none{nullptr, &rc, 0, 0};
+  rig.Send(MSG_GPSetDevice, &none);
+  MRef<CDashSource> dash(new CDashSource({1e-9, 1e-9}));
+  rig.Send(MSG_GPSetLStyleIB, dash.get());
+  const GLINE2D l{{1, 1}, {40, 1}};
+  rig.Send(MSG_GPGLine2, &l);
+  EXPECT_EQ(dash->calls, 1 << 20);
+  dash->calls = 0;
+  const GPOINT2D p[3] = {{1, 1}, {30, 1}, {30, 30}};
+  MSGS_GPPoints2 poly{3, 0, p};
+  rig.Send(MSG_GPPoly2, &poly);
+  EXPECT_EQ(dash->calls, 1 << 20);
+}
+
 }  // namespace
