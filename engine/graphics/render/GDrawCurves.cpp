@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "graphics/render/CurvePtsImpl.h"
 #include "graphics/render/GDrawImpl.h"
 
 namespace {
@@ -11,35 +12,14 @@ namespace {
 constexpr int32_t kMaxDevRadius = 600;
 constexpr int32_t kMaxDevArcRadius = 2000;
 
-class ArrayRef {
- public:
-  explicit ArrayRef(IArray* a) : m_a(a) {}
-  ~ArrayRef() {
-    if (m_a) m_a->Release();
-  }
-  ArrayRef(const ArrayRef&) = delete;
-  ArrayRef& operator=(const ArrayRef&) = delete;
-  IArray* get() const { return m_a; }
-
- private:
-  IArray* m_a;
-};
-
 }  // namespace
-
-IArray* CGDraw::CurvePoints(MSGID gc, const void* shape) {
-  IMObject* svc = pgp ? pgp[hGCurve] : nullptr;
-  if (!svc) return nullptr;
-  MSGS_GCCircle2 r{shape, 0};
-  return static_cast<IArray*>(svc->Msg(gc, MpPtr(&r)));
-}
 
 // Sends the curve's points to the renderer itself (or to the builder).
 void CGDraw::CurveAsPoly2(MSGID gc, const void* shape, MSGID as) {
-  ArrayRef pts(CurvePoints(gc, shape));
-  if (!pts.get()) return;
-  const uint32_t n = pts.get()->ArCount();
-  auto* p = static_cast<const GPOINT2D*>(pts.get()->ArData());
+  CCurvePts pts;
+  if (!pts.Make(gc, shape, false)) return;
+  const uint32_t n = pts.Count();
+  const GPOINT2D* p = pts.Pts2();
   if (as == MSG_GFCAddPgon2 || as == MSG_GFCAddPath2) {
     ToBuilder(as, p, n);
     return;
@@ -137,10 +117,10 @@ void CGDraw::ElA2(const GELA2D* e) {
 }
 
 void CGDraw::Curve3(MSGID gc, const void* shape, bool closed) {
-  ArrayRef pts(CurvePoints(gc, shape));
-  if (!pts.get()) return;
-  const uint32_t n = pts.get()->ArCount();
-  auto* p = static_cast<const GPOINT3D*>(pts.get()->ArData());
+  CCurvePts pts;
+  if (!pts.Make(gc, shape, true)) return;
+  const uint32_t n = pts.Count();
+  const GPOINT3D* p = pts.Pts3();
   if (InFill()) {
     ToBuilder(closed ? MSG_GFCAddPgon3 : MSG_GFCAddPath3, p, n);
     return;
@@ -151,9 +131,9 @@ void CGDraw::Curve3(MSGID gc, const void* shape, bool closed) {
 
 void CGDraw::FillCurve3(MSGID gc, const void* shape) {
   if (m_fColor == 0 || InFill()) return;
-  ArrayRef pts(CurvePoints(gc, shape));
-  if (!pts.get()) return;
-  MSGS_GPPoints3 r{pts.get()->ArCount(), 0, static_cast<const GPOINT3D*>(pts.get()->ArData())};
+  CCurvePts pts;
+  if (!pts.Make(gc, shape, true)) return;
+  MSGS_GPPoints3 r{pts.Count(), 0, pts.Pts3()};
   Msg(MSG_GPFillPgon3, MpPtr(&r));
 }
 
@@ -207,8 +187,8 @@ void CGDraw::FillRRect2(const GPRRECT2* r) {
   IArray* all = MakeArray(sizeof(GPOINT2D), 256, 8);
   if (all) {
     for (const GARC2D& a : arcs) {
-      ArrayRef pts(CurvePoints(MSG_GCArc2, &a));
-      if (pts.get()) all->ArAppend(pts.get()->ArData(), pts.get()->ArCount());
+      CCurvePts pts;
+      if (pts.Make(MSG_GCArc2, &a, false)) all->ArAppend(pts.Pts2(), pts.Count());
     }
     if (all->ArCount() > 0) {
       const GPOINT2D first = *static_cast<const GPOINT2D*>(all->ArData());

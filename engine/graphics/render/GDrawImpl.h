@@ -23,11 +23,14 @@
 #include "tarne/StyleIB.h"
 #include "tarnw.h"
 
-// Ids of the document that the renderer asks; the document's protocol owns them.
+// Ids of the document that the renderer asks. The document's protocol owns
+// them; they stay in a namespace of their own so that its header can come.
+namespace GDrawDocMsg {
 enum : MSGID {
   MSG_DocFileGetLWFactor = 26500,  // the line-weight factor (int)
   MSG_DocFileGetShadow = 26503,    // GSHADOW*
 };
+}  // namespace GDrawDocMsg
 
 class CGDraw final : public CGeoProc {
  public:
@@ -121,8 +124,6 @@ class CGDraw final : public CGeoProc {
   void ElA2(const GELA2D* e);
   void Curve3(MSGID gc, const void* shape, bool closed);
   void FillCurve3(MSGID gc, const void* shape);
-  // The curve service's points for the shape; null without the service.
-  IArray* CurvePoints(MSGID gc, const void* shape);
   void CurveAsPoly2(MSGID gc, const void* shape, MSGID as);
   void Rect2(const GPRECT2* r);
   void FillRect2(const GPRECT2* r);

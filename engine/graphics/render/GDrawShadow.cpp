@@ -2,6 +2,7 @@
 // fade to the lower right straight on the device, as the document says.
 #include <cmath>
 
+#include "graphics/render/CurvePtsImpl.h"
 #include "graphics/render/GDrawImpl.h"
 
 void* CGDraw::MsgShadow(MSGID idMsg, MPPTR mp, bool* handled) {
@@ -35,12 +36,15 @@ void* CGDraw::MsgShadow(MSGID idMsg, MPPTR mp, bool* handled) {
 
 // Without a document there are no shadow settings, and no shadow is drawn.
 const GSHADOW* CGDraw::Shadow() {
-  return m_pDoc ? static_cast<const GSHADOW*>(m_pDoc->Msg(MSG_DocFileGetShadow, 0)) : nullptr;
+  return m_pDoc ? static_cast<const GSHADOW*>(m_pDoc->Msg(GDrawDocMsg::MSG_DocFileGetShadow, 0)) : nullptr;
 }
 
 uint32_t CGDraw::NextAlpha(uint32_t a, float fade) {
+  // Alphas only fall: a fade that is no number, or an alpha already at the
+  // bottom, ends the copies rather than wrapping round.
+  if (a <= 1) return 0;
   const double next = std::trunc(a * double(fade));
-  uint32_t b = next <= 0 ? 0 : next >= 255 ? 255 : static_cast<uint32_t>(next);
+  uint32_t b = !(next > 0) ? 0 : next >= a ? a : static_cast<uint32_t>(next);
   if (b == a) b = a - 1;
   return b;
 }
@@ -175,11 +179,10 @@ void CGDraw::ShadowElip2(const GELIP2D* e) {
     ShadowEnd();
     return;
   }
-  IArray* pts = CurvePoints(MSG_GCEllipse2, e);
-  if (!pts) return;
-  MSGS_GPShadowPgon2 pg{pts->ArCount(), 0, static_cast<const GPOINT2D*>(pts->ArData()), nullptr};
+  CCurvePts pts;
+  if (!pts.Make(MSG_GCEllipse2, e, false)) return;
+  MSGS_GPShadowPgon2 pg{pts.Count(), 0, pts.Pts2(), nullptr};
   ShadowPgon2(&pg);
-  pts->Release();
 }
 
 void CGDraw::ShadowPgon2(const MSGS_GPShadowPgon2* r) {

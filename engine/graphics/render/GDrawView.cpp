@@ -333,8 +333,8 @@ void CGDraw::OnGetViewInfo(GPVIEWINFO* out) {
   out->winHeight = m_winH;
   out->x0 = m_x0;
   out->y0 = m_y0;
-  out->devWidth = static_cast<int32_t>(m_devW);
-  out->devHeight = static_cast<int32_t>(m_devH);
+  out->devWidth = TruncDev(m_devW);
+  out->devHeight = TruncDev(m_devH);
   out->xAxis = m_xAxis;
   out->yAxis = m_yAxis;
   out->zAxis = m_zAxis;

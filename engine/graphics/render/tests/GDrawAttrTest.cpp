@@ -206,4 +206,27 @@ TEST(GDrawServices, ClearFillsTheDeviceRectangleAndKeepsTheRenderersFill) {
   EXPECT_EQ(rig.dev->log, (std::vector<std::string>{"setfill ff0000ee", "fillrect 0 0 19 9"}));
 }
 
+TEST(GDrawStyles, DashSourcesAndPaintersAreSetAndCleared) {
+  RecRig rig;
+  MRef<CDashSource> dash(new CDashSource({1, 1}));
+  rig.Send(MSG_GPSetLStyleIB, dash.get());
+  EXPECT_EQ(rig.Send(MSG_GPGetLStyleIB), dash.get());
+  rig.Send(MSG_GPSetLStyle, MPPTR{0});  // no record: solid lines
+  EXPECT_EQ(rig.Send(MSG_GPGetLStyleIB), nullptr);
+  MRef<CStyleSource> src(new CStyleSource);
+  MRef<CPainter> painter(new CPainter(5, 20));
+  src->styles = {{20, painter.get()}};
+  GFILLREC fr{20, 0xFF000001, 0};
+  MSGS_GPSetFillProps fp{src.get(), &fr};
+  rig.Send(MSG_GPSetFillProps, &fp);
+  rig.Send(MSG_GPSetFStyle, MPPTR{0});  // no record: plain fills again
+  rig.View2D(0, 0, 400, 300);
+  rig.dev->log.clear();
+  const GPOINT2D sq[4] = {{10, 10}, {50, 10}, {50, 50}, {10, 50}};
+  MSGS_GPPoints2 poly{4, 0, sq};
+  rig.Send(MSG_GPFillPgon2, &poly);
+  EXPECT_EQ(rig.dev->Only("fillpoly").size(), 1u);
+  EXPECT_TRUE(painter->log.empty());
+}
+
 }  // namespace

@@ -142,6 +142,11 @@ TEST(GDrawShadows, SoftShadowsFadeCopyByCopy) {
       {MSG_GPShadowPgon2, 5, 10, 1.0f, {"04000000", "03000000", "02000000"}},
       {MSG_GPShadowRRect2, 2, 255, 0.9f, {"ff000000", "e5000000"}},
       {MSG_GPShadowCir2, 0, 255, 0.9f, {}},
+      // An alpha at the bottom or a fade that is no number ends the copies.
+      {MSG_GPShadowCir2, 0xFFFFFFFF, 0, 0.5f, {"00000000"}},
+      {MSG_GPShadowCir2, 0xFFFFFFFF, 1, 2.0f, {"01000000"}},
+      {MSG_GPShadowCir2, 0xFFFFFFFF, 200, std::nanf(""), {"c8000000"}},
+      {MSG_GPShadowCir2, 3, 200, 3.0f, {"c8000000", "c7000000", "c6000000"}},
   };
   for (const Case& c : cases) {
     PixRig rig;
@@ -267,6 +272,124 @@ TEST(GDrawText, BoxesAndLinesNeedAnOutlineFontAndThreePixels) {
   const MSGS_GPTextDflt dflt{10, 0, 0, u"Abc"};
   rig.Send(MSG_GPTextDflt, &dflt);  // no current document: nothing
   EXPECT_TRUE(rig.dev->log.empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Font2Msg;
+
+// An owner control that records what the renderer passes on.
+class COwner final : public IControl {
+ public:
+  std::vector<MSGID> got;
+  void* Msg(MSGDISPATCH) override {
+    (void)mp;
+    got.push_back(idMsg);
+    return RtnU32(7);
+  }
+};
+
+TEST(GDrawServices, TheOwnerGetsRefreshesSaveUnderAndClips) {
+  MRef<COwner> owner(new COwner);
+  MRef<IGeoProc> gd(MakeGDraw(owner.get()));
+  gd->Msg(MSG_GPRefresh, 0);
+  gd->Msg(MSG_DrawSaveAll, 0);
+  gd->Msg(MSG_DrawRestoreAll, 0);
+  EXPECT_EQ(AsU32(gd->Msg(MSG_CtlPushClip, 0)), 7u);
+  gd->Msg(MSG_CtlPopClip, 0);
+  EXPECT_EQ(owner->got, (std::vector<MSGID>{MSG_CtlRefresh, MSG_GPSaveUnder, MSG_GPRestoreUnder,
+                                            MSG_CtlPushClip, MSG_CtlPopClip}));
+  EXPECT_EQ(gd->Msg(MSG_GPGetCtl, 0), owner.get());
+}
+
+// An outline font that records its settings; its descent is 6.
+class COutline final : public IMObject {
+ public:
+  std::vector<std::string> log;
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_FontSetHeightAngle:
+        log.push_back("height " + std::to_string(MPARMPTR(const MSGS_FontHeightAngle*)->height));
+        return RtnInt(6);
+      case MSG_FontSetBox: {
+        auto* r = MPARMPTR(const RECT*);
+        log.push_back("box " + Ints({r->left, r->top, r->right, r->bottom}));
+        return nullptr;
+      }
+      case MSG_FontSetAlign:
+        log.push_back("align " + std::to_string(mp));
+        return nullptr;
+      case MSG_FontSetDirection:
+        log.push_back("direction " + std::to_string(mp));
+        return nullptr;
+      case MSG_FontSetColors:
+        log.push_back("colors " + CRecDraw::Hex(MPARMPTR(const MSGS_FontColors*)->text) + " " +
+                      CRecDraw::Hex(MPARMPTR(const MSGS_FontColors*)->caret));
+        return nullptr;
+      case MSG_FontSetSelection: {
+        auto* s = MPARMPTR(const MSGS_FontSelection*);
+        log.push_back("selection " + Ints({s->caret, s->start, s->end}));
+        return nullptr;
+      }
+      case MSG_FontDrawLayout:
+        log.push_back("draw");
+        return nullptr;
+      case MSG_FontMeasureLayout:
+        log.push_back("measure");
+        return RtnInt(30);
+      default:
+        return nullptr;
+    }
+  }
+};
+
+// A drawing font with an outline font behind it.
+class CTTFont final : public IMObject {
+ public:
+  COutline ttf;
+  void* Msg(MSGDISPATCH) override {
+    (void)mp;
+    return idMsg == MSG_GFontGetTTF ? &ttf : nullptr;
+  }
+};
+
+TEST(GDrawText, BoxesAreLaidOutByTheOutlineFont) {
+  struct Case {
+    double height;  // pixels
+    bool drawn;
+    const char* size;
+  } cases[] = {{2, false, nullptr}, {3, true, "height 4"}, {10, true, "height 14"}};
+  for (const Case& c : cases) {
+    PixRig rig;
+    rig.Send(MSG_GPSetTColor, 0xFF000003);
+    MRef<CTTFont> font(new CTTFont);
+    MRef<IStr> s(
+        MakeStr(u"A\xF200"
+                u"bc"));
+    const GPOINT2D corners[2] = {{10, 100}, {110, 50}};
+    int32_t caret = 2, anchor = 1;
+    MSGS_GPTextBox box{font.get(), c.height, s.get(), corners, nullptr, &caret, &anchor, nullptr, 2, 0};
+    EXPECT_EQ(rig.Send(MSG_GPTextBox, &box) != nullptr, c.drawn) << c.height;
+    EXPECT_EQ(s->StrLen(), 3u);  // the 0xF200 marks are gone
+    if (!c.drawn) {
+      EXPECT_TRUE(font->ttf.log.empty());
+      continue;
+    }
+    EXPECT_EQ(font->ttf.log,
+              (std::vector<std::string>{c.size, "box 10 203 110 253", "align 2", "direction 2",
+                                        "colors ff000003 ff0000ff", "selection 1 2 1", "draw"}))
+        << c.height;
+  }
+  PixRig rig;
+  MRef<CTTFont> font(new CTTFont);
+  const GPOINT2D corners[2] = {{10, 100}, {110, 50}};
+  double result = 0;
+  MSGS_GPTextLine line{font.get(), 5.0, u"Abc", corners, &result};
+  EXPECT_EQ(AsU32(rig.Send(MSG_GPTextLine, &line)), 1u);
+  EXPECT_DOUBLE_EQ(result, 30.0);  // 30 pixels at one unit a pixel
+  EXPECT_EQ(font->ttf.log, (std::vector<std::string>{"height 7", "box 10 200 110 250", "measure"}));
 }
 
 }  // namespace

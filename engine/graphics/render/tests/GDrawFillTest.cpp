@@ -2,6 +2,7 @@
 // the outermost group draws, and areas of many contours.
 #include <gtest/gtest.h>
 
+#include "GeoProcFakes.h"
 #include "RenderKit.h"
 
 using namespace rkit;
@@ -142,6 +143,63 @@ TEST(GDrawFill, APathWithNoClosedContourDrawsNothing) {
   rig.Send(MSG_GPPathVertex, &p);
   rig.Send(MSG_GPPathEnd);
   EXPECT_TRUE(rig.dev->log.empty());
+}
+
+// The renderer with the fill-area builder it makes for itself.
+TEST(GDrawFill, TheRenderersOwnBuilderJoinsFillsAndStrokes) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<GPOINT2D>> lines;  // open paths, each sent as a polyline
+    std::vector<std::vector<GPOINT2D>> rings;  // closed contours
+    std::vector<std::string> fills;
+    size_t strokes;
+  } cases[] = {
+      {"four lines end to end",
+       {{{10, 10}, {50, 10}}, {{50, 50}, {10, 50}}, {{50, 10}, {50, 50}}, {{10, 50}, {10, 10}}},
+       {},
+       {"fillpolypoly 1 5"},
+       8},  // every entry's edge, the joins' zero-length ones too
+      {"a square with a hole",
+       {},
+       {{{10, 10}, {90, 10}, {90, 90}, {10, 90}, {10, 10}},
+        {{30, 30}, {70, 30}, {70, 70}, {30, 70}, {30, 30}}},
+       {"fillpolypoly 2 5 5"},
+       10},  // the repeated first points make an edge each
+      {"nothing but fills", {}, {}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    gptest::SysSlot sys;
+    CurveSlot curves;
+    MRef<CRecDraw> dev(new CRecDraw);
+    MRef<IGeoProc> gd(MakeGDraw(nullptr));
+    ASSERT_TRUE(gd);
+    const RECT rc{0, 0, 399, 299};
+    MSGS_GPSetDevice d{dev.get(), &rc, 0, 0};
+    gd->Msg(MSG_GPSetDevice, MpPtr(&d));
+    const GEXT3 box{{0, 0, 0}, {400, 300, 0}, 1, {}};
+    MSGS_GPStdView sv{12, 0, &box, 0, {}};
+    gd->Msg(MSG_GPStdView, MpPtr(&sv));
+    gd->Msg(MSG_GPSetLColor, 0xFF000001);
+    gd->Msg(MSG_GPSetFColor, 0xFF000002);
+    dev->log.clear();
+    gd->Msg(MSG_GPBeginFill, 0);
+    for (const auto& l : c.lines) {
+      MSGS_GPPoints2 r{uint32_t(l.size()), 0, l.data()};
+      gd->Msg(MSG_GPPoly2, MpPtr(&r));
+    }
+    for (const auto& l : c.rings) {
+      MSGS_GPPoints2 r{uint32_t(l.size()), 0, l.data()};
+      gd->Msg(MSG_GPPgon2, MpPtr(&r));
+    }
+    const GPOINT2D pt{5, 5};
+    gd->Msg(MSG_GPPoint2, MpPtr(&pt));
+    const GPRECT2 fr{0, 100, 20, 20};
+    gd->Msg(MSG_GPFillRect2, MpPtr(&fr));
+    gd->Msg(MSG_GPEndFill, 0);
+    EXPECT_EQ(dev->Only("fillpolypoly"), c.fills) << c.what;
+    EXPECT_EQ(dev->Only("line").size(), c.strokes) << c.what;
+    EXPECT_TRUE(dev->Only("pixel").empty() && dev->Only("fillpoly").empty()) << c.what;
+  }
 }
 
 }  // namespace

@@ -111,6 +111,14 @@ void Draw(RecRig& rig, const Case& c) {
     } else if (m.kind == "circle") {
       const GCIR2D cir{{v[0], v[1]}, v[2]};
       rig.Send(MSG_GPCir2, &cir);
+    } else if (m.kind == "fillcircle") {
+      const GCIR2D cir{{v[0], v[1]}, v[2]};
+      rig.Send(MSG_GPFillCir2, &cir);
+    } else if (m.kind == "circlew") {
+      rig.Send(MSG_GPSetLWidth, uint32_t(v[3]));
+      const GCIR2D cir{{v[0], v[1]}, v[2]};
+      rig.Send(MSG_GPCir2, &cir);
+      rig.Send(MSG_GPSetLWidth, MPPTR{0});
     } else if (m.kind == "tri") {
       MSGS_GPTriangles2 r{uint32_t(m.polys[0].size() / 3), 0, m.polys[0].data()};
       rig.Send(MSG_GPTriangles2, &r);
@@ -216,6 +224,9 @@ TEST(GDrawOracle, BackBufferPixelsMatchTheOracle) {
       {{0, 0, 48, 40}, {{"fillpoly", {}, {{{3, 3}, {40, 6}, {30, 36}, {8, 28}}}}}},
       {{-24, -20, 24, 20}, {{"fillpoly", {}, {{{-20, -15}, {15, -18}, {0, 18}, {-20, -15}}}}}},
       {{0, 0, 48, 40}, {{"circle", {24, 20, 12}, {}}, {"circle", {10, 10, 3.4}, {}}}},
+      {{0, 0, 48, 40}, {{"fillcircle", {20, 18, 9.6}, {}}}},
+      {{0, 0, 24, 20}, {{"fillcircle", {12, 10, 4}, {}}}},  // two pixels a unit
+      {{0, 0, 48, 40}, {{"circlew", {24, 20, 10, 2}, {}}}},
       {{0, 0, 48, 40},
        {{"group",
          {},
@@ -254,6 +265,27 @@ TEST(GDrawOracle, AStuckDashSourceEndsTheWalk) {
   // The single line is drawn to its end; the polyline's one stretch runs to the end too.
   EXPECT_EQ(rig.dev->Only("line").front(), "line 1 39 30 39");
   EXPECT_EQ(rig.dev->Only("line").size(), 3u);
+}
+
+// Dashes far below a pixel would keep a walk going for ever: the walk ends
+// after a bounded number of stretches, drawing the rest of the line.
+TEST(GDrawOracle, DashesFarBelowAPixelEndTheWalk) {
+  RecRig rig(W, H);
+  rig.View2D(0, 0, 48, 40);
+  // Without a device nothing is recorded; only the stretches are counted.
+  const RECT rc{0, 0, W - 1, H - 1};
+  MSGS_GPSetDevice none{nullptr, &rc, 0, 0};
+  rig.Send(MSG_GPSetDevice, &none);
+  MRef<CDashSource> dash(new CDashSource({1e-9, 1e-9}));
+  rig.Send(MSG_GPSetLStyleIB, dash.get());
+  const GLINE2D l{{1, 1}, {40, 1}};
+  rig.Send(MSG_GPGLine2, &l);
+  EXPECT_EQ(dash->calls, 1 << 20);
+  dash->calls = 0;
+  const GPOINT2D p[3] = {{1, 1}, {30, 1}, {30, 30}};
+  MSGS_GPPoints2 poly{3, 0, p};
+  rig.Send(MSG_GPPoly2, &poly);
+  EXPECT_EQ(dash->calls, 1 << 20);
 }
 
 }  // namespace

@@ -303,3 +303,30 @@ TEST(GDrawView, PointsOnThePlaneAndCorners) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rectangle narrower than a pixel would divide every conversion by zero:
+// such a device counts as one pixel.
+TEST(GDrawView, DevicesNarrowerThanAPixelCountAsOnePixel) {
+  RecRig rig;
+  const RECT empty{10, 10, 5, 2};
+  MSGS_GPSetDevice d{rig.dev.get(), &empty, 0, 0};
+  rig.Send(MSG_GPSetDevice, &d);
+  rig.Send(MSG_GPSetView, MPPTR{0});
+  GPVIEWINFO info{};
+  rig.Send(MSG_GPGetViewInfo, &info);
+  EXPECT_EQ(info.devWidth, 1);
+  EXPECT_EQ(info.devHeight, 1);
+  EXPECT_TRUE(std::isfinite(info.winWidth) && std::isfinite(info.winHeight));
+  const GPOINT2D p{1, 1};
+  POINT q{};
+  MSGS_GPWorldToDev2 w{&p, &q};
+  rig.Send(MSG_GPWorldToDev2, &w);
+  EXPECT_EQ(q.x, 11);  // (1 / 8 + 0.5) x 1 + 10 + 0.5, truncated
+  double pix = 0;
+  rig.Send(MSG_GPPixelSize, &pix);
+  EXPECT_TRUE(std::isfinite(pix));
+}
+
+}  // namespace

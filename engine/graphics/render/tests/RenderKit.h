@@ -333,9 +333,9 @@ class CDoc final : public IMObject {
   GSHADOW shadow{4, 0.5f, 1, 128, {}};
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_DocFileGetLWFactor:
+      case GDrawDocMsg::MSG_DocFileGetLWFactor:
         return RtnInt(factor);
-      case MSG_DocFileGetShadow:
+      case GDrawDocMsg::MSG_DocFileGetShadow:
         return &shadow;
       default:
         (void)mp;

@@ -139,6 +139,15 @@ def run(case):
         elif k == 'circle':
             C = dev(cmd[1:3])
             ui['circle'](c, C[0], C[1], int(math.trunc(cmd[3] / v.ww * v.w + 0.5)))
+        elif k == 'fillcircle':  # the device's anti-aliased disc in the fill colour
+            C = dev(cmd[1:3])
+            r = int(math.trunc(cmd[3] / v.ww * v.w + 0.5))
+            ui['coverage'](c, C[0], C[1], C[0], C[1], 0, r + 1.5, False, fill, True)
+        elif k == 'circlew':  # a circle with a line width: the device's anti-aliased ring
+            C = dev(cmd[1:3])
+            r, w = int(math.trunc(cmd[3] / v.ww * v.w + 0.5)), int(cmd[4])
+            inner = r - w
+            ui['coverage'](c, C[0], C[1], C[0], C[1], inner, r + w, inner > 0.5, pen, True)
         elif k == 'tri':
             for k in range(0, len(cmd[1]) - 5, 6):
                 ui['triangle'](c, [dev(cmd[1][k + i:k + i + 2]) for i in (0, 2, 4)])
