@@ -164,7 +164,7 @@ void BM_FillGroupJoin(benchmark::State& state) {
   const auto edges = ScatteredEdges(n);
   CPlanParent parent;
   MRef<IGFClip3> b(MakeGFClip3(&parent));
-  for (auto _ : state) {
+  auto group = [&] {
     b->Msg(MSG_GFCReset, 0);
     for (const auto& l : edges) {
       MSGS_GFCPath r{&l, 2, 0};
@@ -172,7 +172,9 @@ void BM_FillGroupJoin(benchmark::State& state) {
     }
     b->Msg(MSG_GFCJoin, 0);
     b->Msg(MSG_GPFClipFill, 0);
-  }
+  };
+  group();  // the builder's buffers grow once, as they do over a redraw
+  for (auto _ : state) group();
   benchmark::DoNotOptimize(parent.vertices);
   state.SetComplexityN(n);
   state.counters["paths"] = n;
