@@ -184,9 +184,15 @@ void* CGFClip3::OnJoin() {
   }
   CEndIndex& index = m_index;
   index.Build(ends, m_endPts, m_nCount);
-  for (uint32_t next = 0; next < ends.size(); ++next) {
+  // Ends only lose their flags, except the end of a one-point path, which
+  // stays free after its join and is taken again at once.
+  size_t next = 0;
+  while (next < ends.size()) {
     const uint32_t i = ends[next];
-    if (!(m_pEntries[i].flags & GFC_FREE)) continue;
+    if (!(m_pEntries[i].flags & GFC_FREE)) {
+      ++next;
+      continue;
+    }
     if (i == m_nCount - 1) break;
     index.Remove(i);
     const uint32_t c = index.Nearest(Pt(i));
@@ -201,10 +207,7 @@ void* CGFClip3::OnJoin() {
       Splice(i, c);
       // The end of a one-point path stays free on the other side of the join.
       if (e[c].flags & GFC_FREE) index.Restore(c);
-      if (e[i].flags & GFC_FREE) {
-        index.Restore(i);
-        --next;
-      }
+      if (e[i].flags & GFC_FREE) index.Restore(i);
     }
   }
   m_bOpen = 0;
