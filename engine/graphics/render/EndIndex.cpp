@@ -12,14 +12,20 @@ double Coord(const GPOINT3D& p, uint8_t axis) { return axis == 0 ? p.x : axis ==
 
 void CEndIndex::Build(const std::vector<uint32_t>& ids, const std::vector<GPOINT3D>& pts, uint32_t idLimit) {
   m_n = static_cast<uint32_t>(std::min(ids.size(), pts.size()));
-  m_pt = pts;
-  m_pt.resize(m_n);
-  m_id.assign(ids.begin(), ids.begin() + m_n);
   m_alive.assign(m_n, 0);
   m_minId.assign(m_n, kNone);
   m_axis.assign(m_n, 0);
   m_live.assign(m_n, 1);
-  BuildRange(0, m_n);
+  // The tree is built over slot numbers; points and ids follow once at the end.
+  m_perm.resize(m_n);
+  for (uint32_t s = 0; s < m_n; ++s) m_perm[s] = s;
+  BuildRange(pts, 0, m_n);
+  m_pt.resize(m_n);
+  m_id.resize(m_n);
+  for (uint32_t s = 0; s < m_n; ++s) {
+    m_pt[s] = pts[m_perm[s]];
+    m_id[s] = ids[m_perm[s]];
+  }
   m_slot.assign(idLimit, kNone);
   for (uint32_t s = 0; s < m_n; ++s)
     if (m_id[s] < idLimit) m_slot[m_id[s]] = s;
@@ -28,32 +34,21 @@ void CEndIndex::Build(const std::vector<uint32_t>& ids, const std::vector<GPOINT
 
 // Splits at the median of the axis along which the range spreads most, so
 // that long thin groups (a row of hatch lines) still halve at every level.
-void CEndIndex::BuildRange(uint32_t lo, uint32_t hi) {
+void CEndIndex::BuildRange(const std::vector<GPOINT3D>& pts, uint32_t lo, uint32_t hi) {
   while (hi - lo > 1) {
-    GPOINT3D mn = m_pt[lo], mx = m_pt[lo];
+    GPOINT3D mn = pts[m_perm[lo]], mx = mn;
     for (uint32_t s = lo + 1; s < hi; ++s) {
-      const GPOINT3D& p = m_pt[s];
+      const GPOINT3D& p = pts[m_perm[s]];
       mn = {std::min(mn.x, p.x), std::min(mn.y, p.y), std::min(mn.z, p.z)};
       mx = {std::max(mx.x, p.x), std::max(mx.y, p.y), std::max(mx.z, p.z)};
     }
     const double ex = mx.x - mn.x, ey = mx.y - mn.y, ez = mx.z - mn.z;
     const uint8_t axis = (ex >= ey && ex >= ez) ? 0 : (ey >= ez ? 1 : 2);
     const uint32_t mid = Mid(lo, hi);
-    // Points and ids move together: sort slot numbers, then apply the order.
-    std::vector<uint32_t> order(hi - lo);
-    for (uint32_t k = 0; k < hi - lo; ++k) order[k] = lo + k;
-    std::nth_element(order.begin(), order.begin() + (mid - lo), order.end(),
-                     [&](uint32_t a, uint32_t b) { return Coord(m_pt[a], axis) < Coord(m_pt[b], axis); });
-    std::vector<GPOINT3D> pt(hi - lo);
-    std::vector<uint32_t> id(hi - lo);
-    for (uint32_t k = 0; k < hi - lo; ++k) {
-      pt[k] = m_pt[order[k]];
-      id[k] = m_id[order[k]];
-    }
-    std::copy(pt.begin(), pt.end(), m_pt.begin() + lo);
-    std::copy(id.begin(), id.end(), m_id.begin() + lo);
+    std::nth_element(m_perm.begin() + lo, m_perm.begin() + mid, m_perm.begin() + hi,
+                     [&](uint32_t a, uint32_t b) { return Coord(pts[a], axis) < Coord(pts[b], axis); });
     m_axis[mid] = axis;
-    BuildRange(lo, mid);
+    BuildRange(pts, lo, mid);
     lo = mid + 1;
   }
 }

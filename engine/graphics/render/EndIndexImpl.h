@@ -41,7 +41,7 @@ class CEndIndex {
     uint32_t id;
   };
   static uint32_t Mid(uint32_t lo, uint32_t hi) { return lo + (hi - lo) / 2; }
-  void BuildRange(uint32_t lo, uint32_t hi);
+  void BuildRange(const std::vector<GPOINT3D>& pts, uint32_t lo, uint32_t hi);
   uint32_t Refresh(uint32_t lo, uint32_t hi);
   void SetLive(uint32_t id, bool live);
   void Search(uint32_t lo, uint32_t hi, const GPOINT3D& q, Best* best) const;
@@ -53,5 +53,6 @@ class CEndIndex {
   std::vector<uint32_t> m_minId;  // per node
   std::vector<uint8_t> m_axis;    // per node: 0 x, 1 y, 2 z
   std::vector<uint8_t> m_live;    // per slot
+  std::vector<uint32_t> m_perm;   // while building: the input index of each slot
   std::vector<uint32_t> m_slot;   // per entry index: its slot, kNone when never indexed
 };

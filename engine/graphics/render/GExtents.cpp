@@ -18,6 +18,9 @@ bool IsIdentity(const TMATD* m) {
 
 class CGExtents final : public CGeoProc {
  public:
+  CGExtents() {
+    if (m_pTMS) m_pLevel0 = static_cast<const TMATD*>(m_pTMS->Msg(MSG_TMSGetPtr, 0));
+  }
   void* Msg(MSGDISPATCH) override;
 
  private:
@@ -39,6 +42,7 @@ class CGExtents final : public CGeoProc {
   void* OnImageRect2(const MSGS_GPImageRect2* r);
 
   GEXT3 m_box{};
+  const TMATD* m_pLevel0 = nullptr;  // the stack's bottom level, which places nothing
 };
 
 void* CGExtents::Msg(MSGDISPATCH) {
@@ -114,7 +118,7 @@ void* CGExtents::Msg(MSGDISPATCH) {
 const TMATD* CGExtents::Placement() const {
   if (!m_pTMS) return nullptr;
   auto* m = static_cast<const TMATD*>(m_pTMS->Msg(MSG_TMSGetPtr, 0));
-  return m && !IsIdentity(m) ? m : nullptr;
+  return m && m != m_pLevel0 && !IsIdentity(m) ? m : nullptr;
 }
 
 void CGExtents::Start2(const GPOINT2D& p) {

@@ -173,19 +173,26 @@ void CGFClip3::Splice(uint32_t i, uint32_t c) {
 // joins in n log n rather than n squared.
 void* CGFClip3::OnJoin() {
   if (!m_bOpen || m_nCount == 0) return IM_RTN_NOTHING;
-  std::vector<uint32_t> ends;
-  std::vector<GPOINT3D> pts;
+  std::vector<uint32_t>& ends = m_ends;
+  ends.clear();
+  m_endPts.clear();
   for (uint32_t k = 0; k < m_nCount; ++k) {
     if (m_pEntries[k].flags & GFC_FREE) {
       ends.push_back(k);
-      pts.push_back(Pt(k));
+      m_endPts.push_back(Pt(k));
     }
   }
-  CEndIndex index;
-  index.Build(ends, pts, m_nCount);
-  for (uint32_t next = 0; next < ends.size(); ++next) {
+  CEndIndex& index = m_index;
+  index.Build(ends, m_endPts, m_nCount);
+  // Ends only lose their flags, except the end of a one-point path, which
+  // stays free after its join and is taken again at once.
+  size_t next = 0;
+  while (next < ends.size()) {
     const uint32_t i = ends[next];
-    if (!(m_pEntries[i].flags & GFC_FREE)) continue;
+    if (!(m_pEntries[i].flags & GFC_FREE)) {
+      ++next;
+      continue;
+    }
     if (i == m_nCount - 1) break;
     index.Remove(i);
     const uint32_t c = index.Nearest(Pt(i));
@@ -200,10 +207,7 @@ void* CGFClip3::OnJoin() {
       Splice(i, c);
       // The end of a one-point path stays free on the other side of the join.
       if (e[c].flags & GFC_FREE) index.Restore(c);
-      if (e[i].flags & GFC_FREE) {
-        index.Restore(i);
-        --next;
-      }
+      if (e[i].flags & GFC_FREE) index.Restore(i);
     }
   }
   m_bOpen = 0;

@@ -12,7 +12,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "graphics/render/EndIndexImpl.h"
 #include "tarne/GeoProc.h"
 
 enum : uint32_t {
@@ -62,4 +64,8 @@ class CGFClip3 final : public IGFClip3 {
   uint32_t m_nCap = 0;
   uint8_t m_bOpen = 0;
   GFCENTRY* m_pEntries = nullptr;
+  // The joining's working storage, kept from one group to the next.
+  CEndIndex m_index;
+  std::vector<uint32_t> m_ends;
+  std::vector<GPOINT3D> m_endPts;
 };

@@ -184,6 +184,11 @@ case reset_forgets_everything
 add P2 3 5 5 6 5 6 6
 reset
 end
+case spatial_contour_and_a_path_closing_on_it
+add P3 4 0 0 0 1 0 1 1 1 1 0 1 0
+add O3 3 5 5 5 6 5 5 5.5 6 5
+join
+end
 case join_twice_changes_nothing
 add O2 2 0 0 1 0
 add O2 2 1 0 0 0
@@ -265,7 +270,9 @@ TEST(GFClip3, BufferGrowsByWholeSteps) {
     MSGS_GFCPath r{pts.data(), s.n, 0};
     b->Msg(MSG_GFCAddPgon2, MpPtr(&r));
     EXPECT_EQ(slot.sys.reallocs, s.reallocs) << "after adding " << s.n;
-    if (s.reallocs) EXPECT_EQ(slot.sys.lastSize, s.capacity * 40u) << "after adding " << s.n;
+    if (s.reallocs) {
+      EXPECT_EQ(slot.sys.lastSize, s.capacity * 40u) << "after adding " << s.n;
+    }
   }
 }
 

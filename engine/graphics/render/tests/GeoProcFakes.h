@@ -69,6 +69,23 @@ class CFakeParent final : public IGeoProc {
     switch (idMsg) {
       case MSG_GPGetLColor:
         return RtnU32(lineColor);
+      case MSG_GPSetLColor:
+        log.push_back("LC " + std::to_string(mp));
+        lineColor = static_cast<uint32_t>(mp);
+        return nullptr;
+      case MSG_GPGetFColor:
+        return RtnU32(fillColor);
+      case MSG_GPSetFColor:
+        log.push_back("FC " + std::to_string(mp));
+        fillColor = static_cast<uint32_t>(mp);
+        return nullptr;
+      case MSG_GPGetBkColor:
+        return RtnU32(bkColor);
+      case MSG_GPGetDevice:
+        return device;
+      case MSG_GPToggleRaw:
+        log.push_back("RAW");
+        return nullptr;
       case MSG_GPGetTMStack:
         return m_tms;
       case MSG_GPTMChanged:
@@ -127,6 +144,9 @@ class CFakeParent final : public IGeoProc {
   ITMStack* Tms() { return m_tms; }
 
   uint32_t lineColor = 0xFF000000u;
+  uint32_t fillColor = 0xFF0000FFu;
+  uint32_t bkColor = 0xFFFFFFFFu;
+  IMObject* device = nullptr;
   double scale = 1.0;
   int32_t ox = 0, oy = 0;
   int tmChanged = 0;
