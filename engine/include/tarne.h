@@ -6,3 +6,4 @@
 #include "tarnc.h"
 #include "tarnw.h"
 #include "tarne/Export.h"
+#include "tarne/Xml.h"
