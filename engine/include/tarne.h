@@ -4,6 +4,6 @@
 #pragma once
 
 #include "tarnc.h"
-#include "tarnw.h"
 #include "tarne/Export.h"
 #include "tarne/Xml.h"
+#include "tarnw.h"
