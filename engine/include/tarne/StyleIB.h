@@ -21,7 +21,6 @@ enum : MSGID {
   MSG_LSGetCurId = 13829,
   MSG_LSSetCurId = 13830,
   MSG_LSGetData = 13831,    // the style's data record
-  MSG_LSSetData = 13832,    // a line-style data record: load it
   MSG_LSGetScale = 13835,   // double* out
   MSG_LSGetState = 13836,   //
   MSG_LSNumToId = 13837,    //
@@ -35,6 +34,9 @@ enum : MSGID {
   MSG_LSNextDash = 13848,  // MSGS_LSNextDash*: 1 when the stretch just passed is drawn
   MSG_LSIsDashed = 13849,  // 0 when the style draws solid lines
   MSG_LSSetEditFlag = 13850,
+  // A line-style data record handed to a direct style renderer: load it.
+  // The table's own ids above leave this one free.
+  MSG_LSSetData = 13851,
 };
 static_assert((MSG_LSAdd & MSGC_MASK) == MSGC_LS && (MSG_LSSetEditFlag & MSGC_MASK) == MSGC_LS);
 
@@ -42,7 +44,6 @@ enum : MSGID {
   MSG_FSAdd = 14080,
   MSG_FSDelete = 14081,
   MSG_FSEnum = 14082,
-  MSG_FSSetData = 14083,  // a fill-style data record: load it
   MSG_FSGetCur = 14084,
   MSG_FSGetCurId = 14085,
   MSG_FSSetCurId = 14086,
@@ -95,6 +96,8 @@ enum : MSGID {
   MSG_FSGetImage = 14112,    // MSGS_FSGetImage*: IImage*
   MSG_FSGetSymbol = 14113,   // MSGS_FSGetSymbol*: the symbol object
   MSG_FSDrawSymbol = 14114,  // MSGS_FSDrawSymbol*: draws it through the processor
+  // A fill-style data record handed to a direct style renderer: load it.
+  MSG_FSSetData = 14115,
 };
 static_assert((MSG_FSGetImage & MSGC_MASK) == MSGC_FS && (MSG_FSDrawSymbol & MSGC_MASK) == MSGC_FS);
 
