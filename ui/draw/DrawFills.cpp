@@ -127,7 +127,7 @@ void* CDrawI::OnFillTriangles(const MSGS_DrawTriangles* a) {
     // Cross product of bottom->middle and bottom->top: its sign puts the long edge left or right.
     double cross =
         (double(mid.x) - bot.x) * (double(top.y) - bot.y) - (double(mid.y) - bot.y) * (double(top.x) - bot.x);
-    const bool longLeft = cross > 0;
+    const bool longLeft = cross < 0;
     const double sLong = slope(top, bot);
     auto row = [&](int64_t y, const POINT& s0, double sShort) {
       double xl = top.x + (double(y) + 1 - top.y) * sLong;

@@ -327,7 +327,7 @@ def triangle(c, pts):
     def slope(p, q):
         return 0.0 if q[1] == p[1] else (q[0] - p[0]) / (q[1] - p[1])
     cross = (mid[0] - bot[0]) * (top[1] - bot[1]) - (mid[1] - bot[1]) * (top[0] - bot[0])
-    long_left = cross > 0
+    long_left = cross < 0
     sl = slope(top, bot)
 
     def row(y, s0, ss):
