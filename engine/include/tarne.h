@@ -4,5 +4,8 @@
 #pragma once
 
 #include "tarnc.h"
-#include "tarnw.h"
 #include "tarne/Export.h"
+#include "tarne/GFont.h"
+#include "tarne/GeoProc.h"
+#include "tarne/StyleIB.h"
+#include "tarnw.h"

@@ -1,0 +1,74 @@
+// The drawing fonts' messages (block MSGC_GFONT) that geometry processors
+// send: measuring and drawing text through a processor.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tarnc/ObjectModel.h"
+#include "tarne/GeoProc.h"
+
+enum : MSGID {
+  MSG_GFontGetDflt = 27138,    // to the font manager: the default font object
+  MSG_GFontJustPt2 = 27188,    //
+  MSG_GFontJustPt3 = 27189,    //
+  MSG_GFontBaseLine2 = 27190,  // MSGS_GFontBaseLine2*
+  MSG_GFontBaseLine3 = 27191,  // MSGS_GFontBaseLine3*
+  MSG_GFontBox2 = 27192,       // MSGS_GFontBox2*
+  MSG_GFontBox3 = 27193,       //
+  MSG_GFontFarBox2 = 27194,    // MSGS_GFontBox2*
+  MSG_GFontFarBox3 = 27195,    //
+  MSG_GFontJustName = 27196,   //
+  MSG_GFontGetName = 27197,    //
+  MSG_GFontGetTTF = 27207,     // the layout font of a TrueType font, else 0
+  MSG_GFontMeasure2 = 27216,   // MSGS_GFontMeasure*
+  MSG_GFontMeasure3 = 27217,   // MSGS_GFontMeasure*
+  MSG_GFontDraw2 = 27218,      // MSGS_GFontDraw*
+  MSG_GFontDraw3 = 27219,      // MSGS_GFontDraw*
+  MSG_GFontDrawCB = 27220,     // MSGS_GFontDrawCB*
+};
+static_assert((MSG_GFontGetDflt & MSGC_MASK) == MSGC_GFONT && (MSG_GFontDrawCB & MSGC_MASK) == MSGC_GFONT);
+
+struct MSGS_GFontMeasure {
+  IGeoProc* gp;
+  const GTEXT2D* rec;
+  const char16_t* text;
+  double* width;  // out, world units
+};
+struct MSGS_GFontDraw {
+  IGeoProc* gp;
+  const GTEXT2D* rec;
+  const char16_t* text;
+};
+struct MSGS_GFontDrawCB {
+  IGeoProc* gp;
+  const GTEXT2D* rec;
+  void* values[2];
+  const char16_t* text;
+};
+// Box and baseline queries: the measured width W, then the points out.
+struct MSGS_GFontBaseLine2 {
+  const GTEXT2D* rec;
+  double width;
+  GPOINT2D out[2];
+};
+struct MSGS_GFontBaseLine3 {
+  const GTEXT2D* rec;
+  double width;
+  GPOINT3D out[2];
+};
+struct MSGS_GFontBox2 {  // also the far box
+  const GTEXT2D* rec;
+  double width;
+  GPOINT2D out[5];
+};
+struct MSGS_GFontBox3 {
+  const GTEXT2D* rec;
+  double width;
+  GPOINT3D out[5];
+};
+static_assert(sizeof(MSGS_GFontMeasure) == 32 && sizeof(MSGS_GFontDraw) == 24);
+static_assert(sizeof(MSGS_GFontDrawCB) == 40 && offsetof(MSGS_GFontDrawCB, text) == 32);
+static_assert(sizeof(MSGS_GFontBaseLine2) == 48 && sizeof(MSGS_GFontBaseLine3) == 64);
+static_assert(sizeof(MSGS_GFontBox2) == 96 && sizeof(MSGS_GFontBox3) == 136 &&
+              offsetof(MSGS_GFontBox2, out) == 16);
