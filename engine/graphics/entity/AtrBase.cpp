@@ -168,8 +168,8 @@ void* CAtrBase::OnCopy(const MSGS_EntCopy* r) {
   return static_cast<IMObject*>(copy);
 }
 
-void CAtrBase::Report(MDPARM* p, IMetadata* svc, const char16_t* name, void* value, int32_t type, int32_t flags,
-                      const char16_t* names, const int32_t* values, const char16_t* label) {
+void CAtrBase::Report(MDPARM* p, IMetadata* svc, const char16_t* name, void* value, int32_t type,
+                      int32_t flags, const char16_t* names, const int32_t* values, const char16_t* label) {
   MDPARM f{p->ctx, name, value, type, names, values, label, flags};
   svc->MDMReportField(&f);
 }
@@ -177,8 +177,8 @@ void CAtrBase::Report(MDPARM* p, IMetadata* svc, const char16_t* name, void* val
 void* CAtrBase::OnEnumData(const MSGS_MDMEnumData* r) {
   if (!r || !r->svc) return IM_RTN_NOTHING;
   MDPARM p{r->ctx, nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0};
-  const char16_t* names = HeaderCarriesObject() ? reinterpret_cast<const char16_t*>(static_cast<IMObject*>(this))
-                                                : nullptr;
+  const char16_t* names =
+      HeaderCarriesObject() ? reinterpret_cast<const char16_t*>(static_cast<IMObject*>(this)) : nullptr;
   Report(&p, r->svc, HeaderName(), const_cast<char16_t*>(HeaderValue()), ENTDATA_WCHARZ, HeaderFlags(), names,
          nullptr, HeaderLabel());
   if (r->ctx) ++r->ctx->nesting;
@@ -202,7 +202,8 @@ void* CAtrBase::OnReadRecord(const MSGS_DocFileReadBody* r) {
   const uint16_t recType = all.Read16();
   const uint16_t kind = all.Read16();
   const uint32_t id = all.Read32();
-  if (all.Failed() || length < ATR_FRAME_SIZE || length > avail || recType != ATR_RECTYPE || kind != m_nAtrType)
+  if (all.Failed() || length < ATR_FRAME_SIZE || length > avail || recType != ATR_RECTYPE ||
+      kind != m_nAtrType)
     return RtnBool(false);
   CBDScan body(r->cursor + ATR_FRAME_SIZE, length - ATR_FRAME_SIZE);
   if (!ReadBody(body)) return RtnBool(false);

@@ -199,7 +199,8 @@ void* CAtrEvent::OnSetData(const ATREVENTREC* r) {
 }
 
 void* CAtrEvent::OnShowTooltip(const MSGS_AtrShowTooltip* r) {
-  if (!r || (m_rec.action != ACTION_SHELLOPEN && m_rec.action != ACTION_OPENDOC && m_rec.action != ACTION_OPENURL))
+  if (!r ||
+      (m_rec.action != ACTION_SHELLOPEN && m_rec.action != ACTION_OPENDOC && m_rec.action != ACTION_OPENURL))
     return RtnBool(false);
   MakeTooltip(r->window, r->x + 12, r->y + 23, Ptr(m_rec.script));
   return RtnBool(true);
@@ -262,8 +263,8 @@ void* CAtrEvent::OnExecute(void* trigger) {
       return RtnBool(true);
     case ACTION_OBJCMD: {
       if (script.empty()) return RunObjectCommand(script.c_str());
-      const TRUSTANSWER a =
-          TrustGateCheck(TRUST_RUN_SCRIPT, doc, script.c_str(), this, reinterpret_cast<void*>(uintptr_t{m_rec.action}));
+      const TRUSTANSWER a = TrustGateCheck(TRUST_RUN_SCRIPT, doc, script.c_str(), this,
+                                           reinterpret_cast<void*>(uintptr_t{m_rec.action}));
       if (a == TRUST_ALLOWED) return RunObjectCommand(script.c_str());
       return RtnBool(a == TRUST_ASKING);
     }
@@ -322,7 +323,8 @@ void RunGatedAction(IMObject* attribute, uint32_t action, const char16_t* target
 
 // Offered to the owner, then up its parents until one takes it.
 void* CAtrEvent::RunObjectCommand(const char16_t* text) {
-  for (IMObject* o = static_cast<IMObject*>(m_pParent); o; o = static_cast<IMObject*>(o->Msg(MSG_DbParent, 0)))
+  for (IMObject* o = static_cast<IMObject*>(m_pParent); o;
+       o = static_cast<IMObject*>(o->Msg(MSG_DbParent, 0)))
     if (o->Msg(MSG_ScriptRunText, MpPtr(text))) return RtnBool(true);
   return RtnBool(false);
 }
@@ -375,7 +377,7 @@ void* CAtrEvent::RunDropCommand(IMObject* t) {
         if (tp) tp->color = AsU32(ToObj(doc, MSG_DocFileGetLineColor));
         MSGS_EntSetColor tc{AsU32(ToObj(doc, MSG_EntGetColor, MpU32(3))), 3};
         t->Msg(MSG_EntSetColor, MpPtr(&tc));
-        if (void* fill = ToObj(doc, MSG_FSGetCurFill)) t->Msg(MSG_FSSetFillAttr, MpPtr(fill));
+        if (void* fill = ToObj(doc, MSG_FSGetFillAttr)) t->Msg(MSG_FSSetFillAttr, MpPtr(fill));
         if (tp) {
           tp->lstyle = AsU32(ToObj(doc, MSG_LSGetCurId));
           tp->weight = AsU32(ToObj(doc, MSG_DrawGetLineWeight));
@@ -404,7 +406,8 @@ void* CAtrEvent::RunDropCommand(IMObject* t) {
       auto* md = static_cast<IMetadata*>(pgp[hMetadata]);
       uint32_t font = 0;
       if (md && shift) {
-        if (md->MDMObjGetData(t, u"font", &font, ENTDATA_FONTID) && font) ToObj(doc, MSG_FontTblSetCurId, MpU32(font));
+        if (md->MDMObjGetData(t, u"font", &font, ENTDATA_FONTID) && font)
+          ToObj(doc, MSG_FontTblSetCurId, MpU32(font));
       } else if (md) {
         font = AsU32(ToObj(doc, MSG_FontTblGetCurId));
         md->MDMObjSetData(t, u"font", &font, ENTDATA_FONTID);
@@ -416,10 +419,10 @@ void* CAtrEvent::RunDropCommand(IMObject* t) {
       MakeAtrEvent(AsEntity(t), EVENT_DBLCLICK, ACTION_OPENCONTAINER, nullptr, nullptr);
       return RtnInt(DROP_COMMAND);
     case 10: {
-      auto* fill = static_cast<ENTFILL*>(t->Msg(MSG_FSGetFillAttr, 0));
+      auto* fill = static_cast<GFILLREC*>(t->Msg(MSG_FSGetFillAttr, 0));
       uint32_t c = 0;
       if (!number(&c)) {
-        auto* own = m_pParent ? static_cast<ENTFILL*>(m_pParent->Msg(MSG_FSGetFillAttr, 0)) : nullptr;
+        auto* own = m_pParent ? static_cast<GFILLREC*>(m_pParent->Msg(MSG_FSGetFillAttr, 0)) : nullptr;
         if (!own) return RtnInt(DROP_COMMAND);
         c = own->color;
       }
@@ -484,7 +487,8 @@ CAtrBase* CAtrEvent::MakeCopy(IEntity* parent) {
 const char16_t* CAtrEvent::HeaderValue() { return EventName(m_rec.event); }
 
 const char16_t* CAtrEvent::HeaderLabel() {
-  auto* t = pgp[hRscMgr] ? static_cast<const char16_t*>(pgp[hRscMgr]->Msg(MSG_RscGetText, MpU32(824))) : nullptr;
+  auto* t =
+      pgp[hRscMgr] ? static_cast<const char16_t*>(pgp[hRscMgr]->Msg(MSG_RscGetText, MpU32(824))) : nullptr;
   return t ? t : u"event";
 }
 
@@ -499,7 +503,8 @@ void CAtrEvent::ReportInner(MDPARM* p, IMetadata* svc) {
         pgp[hRscMgr] ? static_cast<const char16_t*>(pgp[hRscMgr]->Msg(MSG_RscGetText, MpU32(id))) : nullptr;
     return t ? t : dflt;
   };
-  Report(p, svc, u"event", &m_rec.event, ENTDATA_ENUM, 0, kEventNames, kEventValues, text(822, u"event type"));
+  Report(p, svc, u"event", &m_rec.event, ENTDATA_ENUM, 0, kEventNames, kEventValues,
+         text(822, u"event type"));
   Report(p, svc, u"actiontype", &m_rec.action, ENTDATA_ENUM, 0, kActionNames, kActionValues,
          text(823, u"action type"));
   Report(p, svc, u"referenceId", &m_rec.refId, ENTDATA_UINT);

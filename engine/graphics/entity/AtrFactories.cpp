@@ -41,7 +41,9 @@ IAttribute* AsAttribute(IMObject* p) { return reinterpret_cast<IAttribute*>(p); 
 
 }  // namespace
 
-IAttribute* MakeAtrTooltip(IEntity* owner) { return owner ? Made(new (std::nothrow) CAtrTooltip(owner)) : nullptr; }
+IAttribute* MakeAtrTooltip(IEntity* owner) {
+  return owner ? Made(new (std::nothrow) CAtrTooltip(owner)) : nullptr;
+}
 
 IAttribute* MakeAtrTooltip(IEntity* owner, const char16_t* text) {
   if (!owner) return nullptr;
@@ -51,7 +53,9 @@ IAttribute* MakeAtrTooltip(IEntity* owner, const char16_t* text) {
   return AsAttribute(a);
 }
 
-IAttribute* MakeAtrNotify(IEntity* owner) { return owner ? Made(new (std::nothrow) CAtrNotify(owner)) : nullptr; }
+IAttribute* MakeAtrNotify(IEntity* owner) {
+  return owner ? Made(new (std::nothrow) CAtrNotify(owner)) : nullptr;
+}
 
 IAttribute* MakeAtrNotify(IEntity* owner, IMObject* follower) {
   if (!owner) return nullptr;
@@ -61,7 +65,9 @@ IAttribute* MakeAtrNotify(IEntity* owner, IMObject* follower) {
   return AsAttribute(a);
 }
 
-IAttribute* MakeAtrLinkRef(IEntity* owner) { return owner ? Made(new (std::nothrow) CAtrLinkRef(owner)) : nullptr; }
+IAttribute* MakeAtrLinkRef(IEntity* owner) {
+  return owner ? Made(new (std::nothrow) CAtrLinkRef(owner)) : nullptr;
+}
 
 IAttribute* MakeAtrLinkRef(IEntity* owner, LINKID* link, uint32_t useId) {
   if (!owner) return nullptr;
@@ -94,7 +100,9 @@ IAttribute* MakeAtrToolbar(IEntity* owner, const char16_t* name, uint32_t width,
   return AsAttribute(a);
 }
 
-IAttribute* MakeAtrEvent(IEntity* owner) { return owner ? Made(new (std::nothrow) CAtrEvent(owner)) : nullptr; }
+IAttribute* MakeAtrEvent(IEntity* owner) {
+  return owner ? Made(new (std::nothrow) CAtrEvent(owner)) : nullptr;
+}
 
 IAttribute* MakeAtrEvent(IEntity* owner, uint32_t event) {
   if (!owner) return nullptr;

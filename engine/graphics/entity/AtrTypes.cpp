@@ -82,7 +82,9 @@ CAtrBase* CAtrTooltip::MakeCopy(IEntity* parent) {
   return c;
 }
 
-void CAtrTooltip::ListLine(IStr* out) { AppendListLine(out, 1100, u"Tooltip: %1\n", u"s", Ptr(m_text.get())); }
+void CAtrTooltip::ListLine(IStr* out) {
+  AppendListLine(out, 1100, u"Tooltip: %1\n", u"s", Ptr(m_text.get()));
+}
 
 void CAtrTooltip::ReportInner(MDPARM* p, IMetadata* svc) {
   Report(p, svc, u"tooltip", &m_text.p, ENTDATA_STG);

@@ -102,9 +102,9 @@ void* CDbEntity::OnSetReadOnly(bool on) {
 
 // 0 the fill style, 1 the fill colour; 0 without a fill record.
 void* CDbEntity::FillValue(int which) {
-  const auto* fill = static_cast<const ENTFILL*>(Msg(MSG_FSGetFillAttr, 0));
+  const auto* fill = static_cast<const GFILLREC*>(Msg(MSG_FSGetFillAttr, 0));
   if (!fill) return RtnU32(0);
-  return RtnU32(which == 0 ? fill->fstyle : fill->color);
+  return RtnU32(which == 0 ? fill->styleId : fill->color);
 }
 
 void* CDbEntity::OnMergeToCur() {

@@ -3,6 +3,7 @@
 // distance and the canvas commands that move a copy or fit the view.
 #include "graphics/entity/EntityImpl.h"
 #include "graphics/entity/PeersImpl.h"
+#include "tarne/Canvas.h"
 #include "tarne/GeoProc.h"
 
 using namespace entpeer;
@@ -68,6 +69,9 @@ namespace entimpl {
 
 namespace {
 
+// The extents processor's factory, once the extents processor is built in.
+IGeoProc* (*g_makeExtents)() = nullptr;
+
 IMObject* CurCanvas() { return static_cast<IMObject*>(ToSlot(hDocMgr, MSG_DMgrGetCurCanvas)); }
 
 }  // namespace
@@ -94,7 +98,8 @@ void ZoomCanvasTo(IMObject* entity) {
   if (!gp) return;
   GEXT3 box{};
   if (entity) {
-    IGeoProc* ext = MakeGExtents();
+    // The entity is measured by drawing it into an extents processor.
+    IGeoProc* ext = g_makeExtents ? g_makeExtents() : nullptr;
     if (!ext) return;
     GP(ext)->Msg(MSG_GPResetExt, 0);
     entity->Msg(MSG_EntDraw, MpPtr(ext));
@@ -106,7 +111,7 @@ void ZoomCanvasTo(IMObject* entity) {
   }
   if (!box.valid) return;
   gp->Msg(MSG_GPZoomExt, MpPtr(&box));
-  MSGS_WMgrWindowKind raise{static_cast<IControl*>(canvas->Msg(MSG_CtlGetWindow, 0)), 10};
+  MSGS_WMgrWinInt raise{static_cast<IWindow*>(canvas->Msg(MSG_CtlGetWindow, 0)), RAISE_CAPTION_DRAG};
   ToSlot(hWinMgr, MSG_WMgrRaiseWindow, MpPtr(&raise));
   canvas->Msg(MSG_CtlDraw, 0);
 }

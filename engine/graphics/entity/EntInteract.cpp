@@ -159,7 +159,8 @@ void* CDbEntity::OnDropRcvParent(IMObject* dropped) {
 }
 
 void* CDbEntity::OnNewEntityDrop() {
-  auto* under = static_cast<IMObject*>(ToSlot(hCurCmd, MSG_CmdEntTargetHitTest, MpPtr(static_cast<IMObject*>(this))));
+  auto* under =
+      static_cast<IMObject*>(ToSlot(hCurCmd, MSG_CmdEntTargetHitTest, MpPtr(static_cast<IMObject*>(this))));
   if (!under || under == m_pParent) return RtnInt(DROP_NONE);
   return Msg(MSG_DbDropSend, MpPtr(under));
 }

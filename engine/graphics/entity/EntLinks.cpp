@@ -103,13 +103,15 @@ void* CDbEntity::OnEntChgDrawsThis(IEntity** slot) {
 
 void* CDbEntity::OnGetTagValue(const char16_t* tag) {
   MSGS_DbFindTag r{const_cast<char16_t*>(tag), nullptr, nullptr};
-  if (auto* found = static_cast<IMObject*>(Msg(MSG_DbFindTag, MpPtr(&r)))) return found->Msg(MSG_AtrExecute, 0);
+  if (auto* found = static_cast<IMObject*>(Msg(MSG_DbFindTag, MpPtr(&r))))
+    return found->Msg(MSG_AtrExecute, 0);
   if (m_pParent && m_pParent->Msg(MSG_EntIsEntity, 0)) return m_pParent->Msg(MSG_EntGetTagValue, MpPtr(tag));
   return ToSlot(hWinMgr, MSG_EntGetTagValue, MpPtr(tag));
 }
 
 void* CDbEntity::OnEntIsContainer() {
-  for (IMObject* ev = FindAtr(this, DBATR_EVENT); ev; ev = FindAtr(this, DBATR_EVENT, static_cast<IDbObject*>(ev))) {
+  for (IMObject* ev = FindAtr(this, DBATR_EVENT); ev;
+       ev = FindAtr(this, DBATR_EVENT, static_cast<IDbObject*>(ev))) {
     const auto* rec = static_cast<const ATREVENTREC*>(ev->Msg(MSG_AtrGetData, 0));
     if (rec && rec->event == EVENT_DROPRCV && rec->action == ACTION_MOVETOCONTAINER) return RtnBool(true);
   }

@@ -2,6 +2,7 @@
 // a time, so its state is the module's.
 #include "graphics/entity/EntityImpl.h"
 #include "graphics/entity/PeersImpl.h"
+#include "tarne/Canvas.h"
 #include "tarne/GeoProc.h"
 
 namespace {
@@ -32,8 +33,7 @@ int32_t CDbEntity::CheckResizeXT(MOUSEPKT* pkt, GEXT3* box) {
   s.oldCentre = s.newCentre = GPOINT2D{(box->low.x + box->high.x) / 2, (box->low.y + box->high.y) / 2};
   s.oldSize = s.newSize = GPOINT2D{box->high.x - box->low.x, box->high.y - box->low.y};
   s.scale = GPOINT2D{1, 1};
-  if (const auto* p = static_cast<const GPOINT3D*>(pgp[ppt3CsrGrid]))
-    s.last = GPOINT2D{p->x, p->y};
+  if (const auto* p = reinterpret_cast<const GPOINT3D*>(pgp[ppt3CsrGrid])) s.last = GPOINT2D{p->x, p->y};
   const GPOINT2D corners[2] = {{box->low.x, box->low.y}, {box->high.x, box->high.y}};
   MSGS_GPHitHandles h{corners, pkt->x, pkt->y};
   s.handle = AsInt(gp->Msg(MSG_GPHitHandles, MpPtr(&h)));

@@ -59,7 +59,9 @@ GLINE2D Seg(const GPOINT2D& a, const GPOINT2D& b) { return GLINE2D{a, b}; }
 GLINE3D Seg(const GPOINT3D& a, const GPOINT3D& b) { return GLINE3D{a, b}; }
 double TOf(const GLINE2D& l, const GPOINT2D& p) { return P2TL2(&l, &p); }
 double TOf(const GLINE3D& l, const GPOINT3D& p) { return P2TL3(&l, &p); }
-GPOINT2D Lerp(const GPOINT2D& a, const GPOINT2D& b, double t) { return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)}; }
+GPOINT2D Lerp(const GPOINT2D& a, const GPOINT2D& b, double t) {
+  return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+}
 GPOINT3D Lerp(const GPOINT3D& a, const GPOINT3D& b, double t) {
   return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
 }
@@ -519,7 +521,8 @@ void* CDbEntity::OnEntGetInfo(const MSGS_EntGetInfo* r) {
   }
   if (bestN < 0) return RtnBool(false);
   auto* link = static_cast<LINKID*>(r->output);
-  *link = LINKID{m_nId, static_cast<uint32_t>(EGI_LINK_PT), GPOINT3D{static_cast<double>(bestN), 0, 0}, bestPt};
+  *link =
+      LINKID{m_nId, static_cast<uint32_t>(EGI_LINK_PT), GPOINT3D{static_cast<double>(bestN), 0, 0}, bestPt};
   return RtnBool(true);
 }
 

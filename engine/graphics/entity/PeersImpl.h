@@ -24,15 +24,10 @@ enum : MSGID {
   MSG_LayerGetCurId = 13577,
   MSG_LayerSetCurId = 13578,
   MSG_LayerGetMergeId = 13587,
-  MSG_LSSetCurId = 13830,
-  MSG_LSGetCurId = 13831,
-  MSG_FSGetCurFill = 14104,
   MSG_FontTblGetCurId = 14341,
   MSG_FontTblSetCurId = 14342,
   // Views.
   MSG_ViewGetExtents = 26630,
-  MSG_ViewGetObjId = 26640,
-  MSG_ViewGetObj = 26642,
   // The command system.
   MSG_CmdText = 3329,
   MSG_CmdTakesRightClick = 3338,

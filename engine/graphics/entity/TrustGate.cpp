@@ -136,7 +136,8 @@ bool Ask(uint32_t ticket, const std::u16string& text) {
     }
     return r == TRUST_ASKING;
   }
-  IDialog* dlg = MakeDlgAsk(&g.answer, reinterpret_cast<void*>(static_cast<uintptr_t>(ticket)), kTitle, text.c_str());
+  IDialog* dlg =
+      MakeDlgAsk(&g.answer, reinterpret_cast<void*>(static_cast<uintptr_t>(ticket)), kTitle, text.c_str());
   if (!dlg) return false;
   MSGS_DlgSetButton b1{1, u"Allow once"};
   MSGS_DlgSetButton b2{2, u"Allow for this document"};
@@ -148,8 +149,8 @@ bool Ask(uint32_t ticket, const std::u16string& text) {
 
 }  // namespace
 
-TRUSTANSWER TrustGateCheckAll(int32_t kind, IMObject* document, const char16_t* const* targets, uint32_t count,
-                              IMObject* receiver, void* user) {
+TRUSTANSWER TrustGateCheckAll(int32_t kind, IMObject* document, const char16_t* const* targets,
+                              uint32_t count, IMObject* receiver, void* user) {
   if (!targets || count == 0) return TRUST_REFUSED;
   if (IsTrusted(document)) return TRUST_ALLOWED;
   if (!CanAsk()) return TRUST_REFUSED;

@@ -15,6 +15,8 @@
 #include "tarnc.h"
 #include "tarnc/Metadata.h"
 #include "tarne/Export.h"
+#include "tarne/GeoProc.h"
+#include "tarne/StyleIB.h"
 #include "tarnw/Control.h"
 
 class IDocFile;
@@ -28,10 +30,10 @@ struct TRUSTREQ;
 // The entity protocol
 
 enum : MSGID {
-  MSG_EntInitAttr = 2561,    // null or ENTPROPS*: fills the property record
-  MSG_EntGetProps = 2562,    // the address of the property record (ENTPROPS*)
-  MSG_EntGetColor = 2563,    // int role: the colour of that role
-  MSG_EntSetColor = 2564,    // MSGS_EntSetColor*
+  MSG_EntInitAttr = 2561,  // null or ENTPROPS*: fills the property record
+  MSG_EntGetProps = 2562,  // the address of the property record (ENTPROPS*)
+  MSG_EntGetColor = 2563,  // int role: the colour of that role
+  MSG_EntSetColor = 2564,  // MSGS_EntSetColor*
   MSG_EntReportColors = 2565,
   MSG_EntFrameSize = 2566,  // int file version
   MSG_EntWriteHeader = 2567,
@@ -75,8 +77,8 @@ enum : MSGID {
   MSG_EntDraw = 2817,  // IGeoProc*
   MSG_EntGetCachedGeo = 2821,
   MSG_EntClassLabel = 2824,
-  MSG_EntListText = 2825,  // IStr*
-  MSG_EntCopy = 2826,      // MSGS_EntCopy*
+  MSG_EntListText = 2825,   // IStr*
+  MSG_EntCopy = 2826,       // MSGS_EntCopy*
   MSG_EntTransform = 2827,  // TMATD*
   MSG_EntSetReadOnly = 2831,
   MSG_EntIsReadOnly = 2832,
@@ -114,10 +116,6 @@ enum : MSGID {
   MSG_EntTblRegNumber = 2926,
   MSG_EntTblNextNumber = 2927,
   MSG_EntGetNameStr = 2928,
-
-  // A filled object's fill record (ENTFILL*), or null without one.
-  MSG_FSGetFillAttr = 14102,
-  MSG_FSSetFillAttr = 14103,
 };
 static_assert((MSG_EntGetProps & MSGC_MASK) == MSGC_ENT && (MSG_EntGetInfo & MSGC_MASK) == MSGC_ENT2 &&
               MSG_EntDataChanged == 2597);
@@ -136,14 +134,6 @@ struct ENTPROPS {
   uint32_t flags;
 };
 static_assert(sizeof(ENTPROPS) == 20 && offsetof(ENTPROPS, layer) == 12 && offsetof(ENTPROPS, flags) == 16);
-
-// The fill record of filled entities.
-struct ENTFILL {
-  uint32_t fstyle;  // object id of a fill style
-  uint32_t color;
-  uint32_t third;
-};
-static_assert(sizeof(ENTFILL) == 12 && offsetof(ENTFILL, color) == 4);
 
 // Argument records of the entity protocol.
 struct MSGS_EntSetColor {

@@ -55,7 +55,8 @@ TARNE_API int32_t GetInfoGCir2(const GCIR2D* cir, int32_t code, const void* in, 
 TARNE_API int32_t GetInfoGArc2(const GARC2D* arc, int32_t code, const void* in, void* out);
 TARNE_API int32_t GetInfoGElip2(const GELIP2D* elip, int32_t code, const void* in, void* out);
 TARNE_API int32_t GetInfoGElA2(const GELA2D* ela, int32_t code, const void* in, void* out);
-TARNE_API int32_t GetInfoGText2(const void* text, const char16_t* chars, int32_t code, const void* in, void* out);
+TARNE_API int32_t GetInfoGText2(const void* text, const char16_t* chars, int32_t code, const void* in,
+                                void* out);
 TARNE_API int32_t GetInfoSpline2(const void* spline, int32_t code, const void* in, void* out);
 TARNE_API int32_t GetInfoSpline3(const void* spline, int32_t code, const void* in, void* out);
 TARNE_API int32_t GetInfoSPoly2(const void* spoly, int32_t code, const void* in, void* out);

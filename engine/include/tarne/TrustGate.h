@@ -56,8 +56,9 @@ struct TRUSTREQ {
   uint32_t count;
   void* user;
 };
-static_assert(sizeof(TRUSTREQ) == 40 && offsetof(TRUSTREQ, document) == 8 && offsetof(TRUSTREQ, targets) == 16 &&
-              offsetof(TRUSTREQ, count) == 24 && offsetof(TRUSTREQ, user) == 32);
+static_assert(sizeof(TRUSTREQ) == 40 && offsetof(TRUSTREQ, document) == 8 &&
+              offsetof(TRUSTREQ, targets) == 16 && offsetof(TRUSTREQ, count) == 24 &&
+              offsetof(TRUSTREQ, user) == 32);
 
 // What an asker is given: the question's title and text (the targets
 // listed in it) and the ticket to answer with.

@@ -117,7 +117,7 @@ class TestEnt : public CDbEntity {
   ENTPROPS& Props() { return m_props; }
   TestDoc* doc = reinterpret_cast<TestDoc*>(m_pDoc);
   bool hasFill = false;
-  ENTFILL fill{7, 0x112233, 0};
+  GFILLREC fill{7, 0x112233, 0};
   std::vector<GPOINT3D> links;
   GPOINT3D origin{};
   int changes = 0;
