@@ -39,6 +39,9 @@ struct Gate {
   uint32_t nextTicket = 1;
   IMObject* asker = nullptr;
   CTrustAnswer answer;
+  // The last question settled, so that one answered at once is reported.
+  uint32_t settledTicket = 0;
+  int32_t settledChoice = TRUSTCHOICE_REFUSE;
 };
 
 Gate& G() {
@@ -103,6 +106,8 @@ void Answer(uint32_t ticket, int32_t choice) {
     if ((*it)->ticket != ticket) continue;
     std::unique_ptr<Pending> p = std::move(*it);
     g.pending.erase(it);
+    g.settledTicket = ticket;
+    g.settledChoice = choice;
     if (choice == TRUSTCHOICE_DOCUMENT && p->document && !IsTrusted(p->document))
       g.trusted.push_back({p->document, PathOf(p->document)});
     if (choice == TRUSTCHOICE_ONCE || choice == TRUSTCHOICE_DOCUMENT) Deliver(std::move(p));
@@ -173,9 +178,8 @@ TRUSTANSWER TrustGateCheckAll(int32_t kind, IMObject* document, const char16_t* 
       }
     return TRUST_REFUSED;
   }
-  // An asker may have answered at once: the question is then settled.
-  for (const auto& q : g.pending)
-    if (q->ticket == ticket) return TRUST_ASKING;
+  // An asker may have answered at once: a refusal is then reported.
+  if (g.settledTicket == ticket && g.settledChoice == TRUSTCHOICE_REFUSE) return TRUST_REFUSED;
   return TRUST_ASKING;
 }
 
