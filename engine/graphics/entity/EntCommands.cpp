@@ -168,15 +168,15 @@ void CDbEntity::EraseThisEntity() {
   AddRef();  // the index may hold the last other reference
   self->DbSetEdited(false);
   self->DbErase(true);
-  MSGS_IdxSet r{AsU32(Msg(MSG_EntGetId, 0)), nullptr};
+  uint32_t id = AsU32(Msg(MSG_EntGetId, 0));
+  if (id == 0) id = m_nId;
+  MSGS_IdxSet r{id, nullptr};
   ToObj(doc, MSG_IdxReplace, MpPtr(&r));
   self->DbSetSelected(false);
   const auto* settings = static_cast<const SESSSETTINGS*>(ToSlot(hSessionMgr, MSG_SessGetSettings));
   ToObj(doc, settings && settings->editRedraw ? MSG_DocFileInvalidate : MSG_DocFileRedraw);
-  if (IMObject* sub = pgp[hSubscribe]) {
-    MSGS_SubNotify n{MSG_EvtObjErased, this};
-    sub->Msg(MSG_SubNotify, MpPtr(&n));
-  }
+  // The subscription list relays the notice to whoever edits the entity.
+  ToSlot(hSubscribe, MSG_EvtObjErased, MpPtr(static_cast<IMObject*>(this)));
   Release();
 }
 

@@ -37,8 +37,7 @@ enum : MSGID {
   MSG_CmdModifyPt = 3414,
   MSG_CmdMgrPromptAtMouse = 15389,
   MSG_CmdMgrClosePromptWin = 15391,
-  // Notices through the subscription list.
-  MSG_SubNotify = 3842,
+  // A notice through the subscription list.
   MSG_EvtObjErased = 6403,
   // The window manager's object popup menu.
   MSG_WMgrObjMenu = 15061,  // MSGS_WMgrObjMenu*
@@ -60,10 +59,6 @@ struct MSGS_CmdMgrPromptAtMouse {
   IControl* control;
   int32_t x, y;
 };
-struct MSGS_SubNotify {
-  MSGID msg;
-  void* arg;
-};
 struct MSGS_WMgrObjMenu {
   IControl* control;
   IMObject* notify;
@@ -75,7 +70,6 @@ static_assert(sizeof(MSGS_DocFileRedrawEnt) == 16 && offsetof(MSGS_DocFileRedraw
 static_assert(sizeof(MSGS_DocFileEditEntity) == 16 && offsetof(MSGS_DocFileEditEntity, entity) == 8);
 static_assert(sizeof(MSGS_CmdEntOpHitTest) == 16 && offsetof(MSGS_CmdEntOpHitTest, pickMode) == 8);
 static_assert(sizeof(MSGS_CmdMgrPromptAtMouse) == 16 && offsetof(MSGS_CmdMgrPromptAtMouse, x) == 8);
-static_assert(sizeof(MSGS_SubNotify) == 16 && offsetof(MSGS_SubNotify, arg) == 8);
 static_assert(sizeof(MSGS_WMgrObjMenu) == 32 && offsetof(MSGS_WMgrObjMenu, x) == 16 &&
               offsetof(MSGS_WMgrObjMenu, menu) == 28);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ class Recorder : public IMObject {
  public:
   void* Msg(MSGDISPATCH) override {
     log.push_back({idMsg, mp});
+    if (hook) hook(idMsg, mp);
     if (idMsg == MSG_ScriptRunText && mp) texts.emplace_back(reinterpret_cast<const char16_t*>(mp));
     if (idMsg == MSG_WMgrShellOpen && mp) texts.emplace_back(reinterpret_cast<const char16_t*>(mp));
     if (idMsg == MSG_SysRunProcess && mp) {
@@ -47,6 +49,7 @@ class Recorder : public IMObject {
   std::vector<Sent> log;
   std::vector<Sent> answers;
   std::vector<std::u16string> texts;
+  std::function<void(MSGID, MPPTR)> hook;  // sees records while they live
 };
 
 // The drawing document as the entity framework sees it: an object index by
@@ -88,6 +91,8 @@ class TestEnt : public CDbEntity {
         return RtnU32(0x60001);
       case MSG_FSGetFillAttr:
         return hasFill ? &fill : nullptr;
+      case MSG_EntCanDropRcv:
+        return RtnBool(takesDrops);
       case MSG_EntGetLinkPt: {
         const auto* r = MPARMPTR(const MSGS_EntGetPt*);
         if (r->index < 0 || r->index >= static_cast<int32_t>(links.size())) return nullptr;
@@ -117,6 +122,7 @@ class TestEnt : public CDbEntity {
   ENTPROPS& Props() { return m_props; }
   TestDoc* doc = reinterpret_cast<TestDoc*>(m_pDoc);
   bool hasFill = false;
+  bool takesDrops = false;
   GFILLREC fill{7, 0x112233, 0};
   std::vector<GPOINT3D> links;
   GPOINT3D origin{};
