@@ -2,6 +2,7 @@
 // metadata header, and the bounded reading of records and legacy chunks.
 #include <cstdarg>
 #include <cstring>
+#include <string_view>
 
 #include "graphics/entity/EntityImpl.h"
 
@@ -51,7 +52,8 @@ void AppendListLine(IStr* out, uint32_t rscId, const char16_t* fallback, const c
   const char16_t* format = nullptr;
   if (auto* rsc = static_cast<IMObject*>(pgp[hRscMgr]))
     format = static_cast<const char16_t*>(rsc->Msg(MSG_RscGetText, MpU32(rscId)));
-  if (!format || !*format) format = fallback;
+  // A missing text answers a marker without placeholders.
+  if (!format || std::u16string_view(format).find(u"%1") == std::u16string_view::npos) format = fallback;
   // SvcStFormat writes without a bound, so the buffer is sized for the
   // worst case: every placeholder of the format expanded to the longest
   // argument.
@@ -106,6 +108,12 @@ void AppendListLine(IStr* out, uint32_t rscId, const char16_t* fallback, const c
   else if (sig == u"iiszz")
     SvcStFormat(buf.data(), types, format, ints[0], ints[1], args[2], pts[3], pts[4]);
   out->StrAppend(buf.c_str());
+}
+
+const char16_t* RscLabel(uint32_t id, const char16_t* fallback) {
+  IMObject* rsc = pgp[hRscMgr];
+  const auto* t = rsc ? static_cast<const char16_t*>(rsc->Msg(MSG_RscGetText, MpU32(id))) : nullptr;
+  return (t && *t && *t != u'*') ? t : fallback;
 }
 
 CAtrBase* AsAtr(IMObject* p) { return dynamic_cast<CAtrBase*>(p); }

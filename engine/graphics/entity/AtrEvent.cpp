@@ -486,11 +486,7 @@ CAtrBase* CAtrEvent::MakeCopy(IEntity* parent) {
 
 const char16_t* CAtrEvent::HeaderValue() { return EventName(m_rec.event); }
 
-const char16_t* CAtrEvent::HeaderLabel() {
-  auto* t =
-      pgp[hRscMgr] ? static_cast<const char16_t*>(pgp[hRscMgr]->Msg(MSG_RscGetText, MpU32(824))) : nullptr;
-  return t ? t : u"event";
-}
+const char16_t* CAtrEvent::HeaderLabel() { return RscLabel(824, u"event"); }
 
 void CAtrEvent::ListLine(IStr* out) {
   AppendListLine(out, 1104, u"Event %1: %2 %3\n", u"sss", EventName(m_rec.event), ActionName(m_rec.action),
@@ -498,11 +494,7 @@ void CAtrEvent::ListLine(IStr* out) {
 }
 
 void CAtrEvent::ReportInner(MDPARM* p, IMetadata* svc) {
-  auto text = [](uint32_t id, const char16_t* dflt) {
-    auto* t =
-        pgp[hRscMgr] ? static_cast<const char16_t*>(pgp[hRscMgr]->Msg(MSG_RscGetText, MpU32(id))) : nullptr;
-    return t ? t : dflt;
-  };
+  auto text = [](uint32_t id, const char16_t* dflt) { return RscLabel(id, dflt); };
   Report(p, svc, u"event", &m_rec.event, ENTDATA_ENUM, 0, kEventNames, kEventValues,
          text(822, u"event type"));
   Report(p, svc, u"actiontype", &m_rec.action, ENTDATA_ENUM, 0, kActionNames, kActionValues,

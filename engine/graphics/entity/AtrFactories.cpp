@@ -138,8 +138,8 @@ void RegisterAtrFactories() {
   if (!reg) return;
   const ATRFACTORY factories[] = {MakeAtrTooltip, MakeAtrNotify, MakeAtrLinkRef,
                                   MakeAtrEvent,   MakeAtrTag,    MakeAtrToolbar};
-  for (int32_t type = DBATR_TOOLTIP; type <= DBATR_TOOLBAR; ++type) {
-    MSGS_AtrRegType r{factories[type - 1], type};
+  for (uint32_t type = DBATR_TOOLTIP; type <= DBATR_TOOLBAR; ++type) {
+    MSGS_AtrRegType r{factories[type - 1], static_cast<int32_t>(type)};
     reg->Msg(MSG_AtrRegType, MpPtr(&r));
   }
 }

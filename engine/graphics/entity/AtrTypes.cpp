@@ -282,12 +282,10 @@ void CAtrLinkRef::ListLine(IStr* out) {
 }
 
 void CAtrLinkRef::ReportInner(MDPARM* p, IMetadata* svc) {
-  const char16_t* label = nullptr;
-  if (auto* rsc = pgp[hRscMgr]) label = static_cast<const char16_t*>(rsc->Msg(MSG_RscGetText, MpU32(815)));
+  const char16_t* label = RscLabel(815, u"reference type");
   Report(p, svc, u"useid", &m_useId, ENTDATA_UINT);
   Report(p, svc, u"refid", &m_link.objId, ENTDATA_ENTID, MDF_RO);
-  Report(p, svc, u"reftype", &m_link.code, ENTDATA_ENUM, 0, kRefTypeNames, kRefTypeValues,
-         label ? label : u"reference type");
+  Report(p, svc, u"reftype", &m_link.code, ENTDATA_ENUM, 0, kRefTypeNames, kRefTypeValues, label);
   Report(p, svc, u"linkref", &m_link.arg, ENTDATA_GPOINT3D);
   Report(p, svc, u"refpt", &m_link.pt, ENTDATA_GPOINT3D);
 }

@@ -174,7 +174,8 @@ void CDbEntity::EraseThisEntity() {
   ToObj(doc, MSG_IdxReplace, MpPtr(&r));
   self->DbSetSelected(false);
   const auto* settings = static_cast<const SESSSETTINGS*>(ToSlot(hSessionMgr, MSG_SessGetSettings));
-  ToObj(doc, settings && settings->editRedraw ? MSG_DocFileInvalidate : MSG_DocFileRedraw);
+  ToObj(doc, settings && settings->editRedraw ? static_cast<MSGID>(MSG_DocFileInvalidate)
+                                              : static_cast<MSGID>(MSG_DocFileRedraw));
   // The subscription list relays the notice to whoever edits the entity.
   ToSlot(hSubscribe, MSG_EvtObjErased, MpPtr(static_cast<IMObject*>(this)));
   Release();

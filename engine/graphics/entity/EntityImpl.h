@@ -46,6 +46,10 @@ void PutText(std::vector<uint8_t>& b, IStr* s);
 // The text of a string object, empty for null.
 std::u16string TextOf(IStr* s);
 
+// A framework text by id; the fallback when the text is missing (the
+// resource manager then answers a marker that begins with '*').
+const char16_t* RscLabel(uint32_t id, const char16_t* fallback);
+
 // Formats a listing line from a framework text (or the built-in template
 // when the resource is missing) and appends it.
 void AppendListLine(IStr* out, uint32_t rscId, const char16_t* fallback, const char16_t* types, ...);
