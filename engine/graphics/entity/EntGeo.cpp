@@ -50,7 +50,7 @@ void* CDbEntity::OnEntHitTest(const MSGS_EntHitTest* r) {
 // The last object hit wins: it was drawn last and lies on top.
 void* CDbEntity::OnEntHitTestSL(const MSGS_EntHitTest* r) {
   void* hit = nullptr;
-  entimpl::ForEachChild(this, [&](IDbObject* o) {
+  entimpl::ForEachLiveChild(this, [&](IDbObject* o) {
     if (void* h = o->Msg(MSG_EntHitTest, MpPtr(r))) hit = h;
   });
   return hit;

@@ -156,7 +156,7 @@ void CDbEntity::ListSublistEnts(IStr* str) {
 }
 
 void CDbEntity::EnumSublistGeo(IGeoProc* gp) {
-  ForEachChild(this, [gp](IDbObject* o) { o->Msg(MSG_EntDraw, MpPtr(gp)); });
+  ForEachLiveChild(this, [gp](IDbObject* o) { o->Msg(MSG_EntDraw, MpPtr(gp)); });
 }
 
 void CDbEntity::TFormSublistEnts(TMATD* tm) {

@@ -62,6 +62,17 @@ void ForEachChild(IDbObject* parent, F&& f) {
   while (IDbObject* o = en->DbEnumNext()) f(o);
 }
 
+// The same walk without an enumerator, for the hot paths that neither add
+// nor remove children while they walk (drawing, hit tests): no allocation.
+template <class F>
+void ForEachLiveChild(IDbObject* parent, F&& f) {
+  IDbObject* end = parent->DbSLEnd();
+  for (IDbObject* o = parent->DbFirstSL(); o && o != end; o = o->DbNextMain()) {
+    if (o->DbIsErased() || AsU32(o->Msg(MSG_DbOType, 0)) < DBOT_LISTED) continue;
+    f(o);
+  }
+}
+
 // The attribute base: the frame, copying, listing, metadata header and the
 // record messages; the types fill in their bodies.
 class CAtrBase : public CDbObject {

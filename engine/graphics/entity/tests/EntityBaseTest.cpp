@@ -341,3 +341,53 @@ TEST_F(EntityBaseTest, BoxResizing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hit tests: an entity is hit when its drawing hits the pick processor; in
+// a sub-list the last one hit wins and erased ones are passed over.
+class HitProc : public IMObject {
+ public:
+  std::vector<IMObject*> hitting;
+  IMObject* drawing = nullptr;
+  bool hit = false;
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_GPResetHit) hit = false;
+    if (idMsg == MSG_GPIsHit) return RtnBool(hit);
+    return nullptr;
+  }
+  void Release() override {}
+};
+
+class HitEnt : public TestEnt {
+ public:
+  using TestEnt::TestEnt;
+  bool hits = false;
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_EntDraw) {
+      static_cast<HitProc*>(reinterpret_cast<IMObject*>(mp))->hit |= hits;
+      return nullptr;
+    }
+    return TestEnt::Msg(idMsg, mp);
+  }
+};
+
+TEST_F(EntityBaseTest, HitTestsOfASubList) {
+  TestEnt* group = Make();
+  auto* a = new HitEnt(&doc, group);
+  auto* b = new HitEnt(&doc, group);
+  auto* c = new HitEnt(&doc, group);
+  HitProc proc;
+  MSGS_EntHitTest r{{0, 0, 0}, reinterpret_cast<IGeoProc*>(static_cast<IMObject*>(&proc)), nullptr};
+  EXPECT_EQ(group->Msg(MSG_EntHitTestSL, MpPtr(&r)), nullptr);
+  a->hits = b->hits = c->hits = true;
+  EXPECT_EQ(group->Msg(MSG_EntHitTestSL, MpPtr(&r)), static_cast<IMObject*>(c));
+  c->Ent()->DbErase(true);
+  EXPECT_EQ(group->Msg(MSG_EntHitTestSL, MpPtr(&r)), static_cast<IMObject*>(b));
+  b->hits = false;
+  EXPECT_EQ(group->Msg(MSG_EntHitTestSL, MpPtr(&r)), static_cast<IMObject*>(a));
+  EXPECT_EQ(a->Msg(MSG_EntHitTest, MpPtr(&r)), static_cast<IMObject*>(a));
+  EXPECT_EQ(b->Msg(MSG_EntHitTest, MpPtr(&r)), nullptr);
+}
+
+}  // namespace
