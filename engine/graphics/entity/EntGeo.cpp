@@ -69,9 +69,6 @@ namespace entimpl {
 
 namespace {
 
-// The extents processor's factory, once the extents processor is built in.
-IGeoProc* (*g_makeExtents)() = nullptr;
-
 IMObject* CurCanvas() { return static_cast<IMObject*>(ToSlot(hDocMgr, MSG_DMgrGetCurCanvas)); }
 
 }  // namespace
@@ -99,7 +96,7 @@ void ZoomCanvasTo(IMObject* entity) {
   GEXT3 box{};
   if (entity) {
     // The entity is measured by drawing it into an extents processor.
-    IGeoProc* ext = g_makeExtents ? g_makeExtents() : nullptr;
+    IGeoProc* ext = MakeGExtents();
     if (!ext) return;
     GP(ext)->Msg(MSG_GPResetExt, 0);
     entity->Msg(MSG_EntDraw, MpPtr(ext));

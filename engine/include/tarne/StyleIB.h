@@ -88,6 +88,34 @@ struct MSGS_FSPaintRect {
 };
 static_assert(sizeof(MSGS_FSPaintArea) == 16 && sizeof(MSGS_FSPaintRect) == 16);
 
+// What the direct fill-style renderer asks of its style document for image
+// and symbol fills. The image answered carries a reference for the asker;
+// the symbol stays the document's.
+enum : MSGID {
+  MSG_FSGetImage = 14112,    // MSGS_FSGetImage*: IImage*
+  MSG_FSGetSymbol = 14113,   // MSGS_FSGetSymbol*: the symbol object
+  MSG_FSDrawSymbol = 14114,  // MSGS_FSDrawSymbol*: draws it through the processor
+};
+static_assert((MSG_FSGetImage & MSGC_MASK) == MSGC_FS && (MSG_FSDrawSymbol & MSGC_MASK) == MSGC_FS);
+
+struct MSGS_FSGetImage {
+  const char16_t* name;
+  uint32_t param;  // the style record's parameter
+  uint32_t pad;
+};
+struct MSGS_FSGetSymbol {
+  const char* name;  // 8-bit
+  uint32_t param;
+  uint32_t pad;
+};
+struct MSGS_FSDrawSymbol {
+  IGeoProc* gp;
+  IMObject* symbol;
+};
+static_assert(sizeof(MSGS_FSGetImage) == 16 && offsetof(MSGS_FSGetImage, param) == 8);
+static_assert(sizeof(MSGS_FSGetSymbol) == 16 && offsetof(MSGS_FSGetSymbol, param) == 8);
+static_assert(sizeof(MSGS_FSDrawSymbol) == 16 && offsetof(MSGS_FSDrawSymbol, symbol) == 8);
+
 class ILStyleIB : public IMObject {
  public:
   int32_t LSNextDash(IGeoProc* gp, double* t, double* length) {

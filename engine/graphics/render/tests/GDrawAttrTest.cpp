@@ -1,0 +1,209 @@
+// The renderer's attributes: colours and their lock, widths and the
+// document's factor, fill painters, raw mode, and what it passes on to the
+// device and its owner.
+#include <gtest/gtest.h>
+
+#include "RenderKit.h"
+
+using namespace rkit;
+
+namespace {
+
+// One step of a colour script: the setter, the value sent, then the three
+// stored colours and the device's answer (0 when nothing reached it).
+struct ColorStep {
+  MSGID setter;
+  uint32_t value;
+  uint32_t line, fill, text;
+  bool reachesDevice;
+};
+
+TEST(GDrawColors, SettersResolveTheOtherColoursAndObeyTheLock) {
+  RecRig rig;
+  const ColorStep steps[] = {
+      {MSG_GPSetLColor, 0xFF000011, 0xFF000011, 0, 0xFF000000, true},
+      {MSG_GPSetFColor, 0xFF000022, 0xFF000011, 0xFF000022, 0xFF000000, true},
+      {MSG_GPSetTColor, 0xFF000033, 0xFF000011, 0xFF000022, 0xFF000033, true},
+      {MSG_GPSetLColor, 253, 0xFF000022, 0xFF000022, 0xFF000033, true},  // the fill colour
+      {MSG_GPSetLColor, 254, 0xFF000033, 0xFF000022, 0xFF000033, true},  // the text colour
+      {MSG_GPSetLColor, 252, 252, 0xFF000022, 0xFF000033, true},         // kept as it is
+      {MSG_GPSetFColor, 252, 252, 252, 0xFF000033, true},                // the line colour, itself 252
+      {MSG_GPSetFColor, 254, 252, 0xFF000033, 0xFF000033, true},
+      {MSG_GPSetTColor, 253, 252, 0xFF000033, 0xFF000033, true},
+      {MSG_GPSetTColor, 255, 252, 0xFF000033, 0xFF000033, false},  // unchanged
+      {MSG_GPSetLColor, 255, 252, 0xFF000033, 0xFF000033, false},
+      {MSG_GPSetFColor, 0, 252, 0, 0xFF000033, true},
+  };
+  rig.Send(MSG_GPSetTColor, 0xFF000000);
+  for (const ColorStep& s : steps) {
+    const size_t before = rig.dev->log.size();
+    void* answer = rig.Send(s.setter, s.value);
+    EXPECT_EQ(answer != nullptr, s.reachesDevice) << s.setter << " " << s.value;
+    EXPECT_EQ(rig.dev->log.size() > before, s.reachesDevice);
+    EXPECT_EQ(AsU32(rig.Send(MSG_GPGetLColor)), s.line) << s.setter << " " << s.value;
+    EXPECT_EQ(AsU32(rig.Send(MSG_GPGetFColor)), s.fill) << s.setter << " " << s.value;
+    EXPECT_EQ(AsU32(rig.Send(MSG_GPGetTColor)), s.text) << s.setter << " " << s.value;
+  }
+}
+
+TEST(GDrawColors, LockedSettersDoNothingUntilEveryLockIsGiven) {
+  RecRig rig;
+  rig.Send(MSG_GPSetLColor, 0xFF0000AA);
+  rig.Send(MSG_GPLockColors);
+  rig.Send(MSG_GPLockColors);
+  const size_t before = rig.dev->log.size();
+  EXPECT_EQ(rig.Send(MSG_GPSetLColor, 0xFF0000BB), nullptr);
+  EXPECT_EQ(rig.Send(MSG_GPSetFColor, 0xFF0000BB), nullptr);
+  EXPECT_EQ(rig.Send(MSG_GPSetTColor, 0xFF0000BB), nullptr);
+  EXPECT_EQ(rig.dev->log.size(), before);
+  EXPECT_EQ(rig.dev->pen, 0xFF0000AAu);
+  rig.Send(MSG_GPUnlockColors);
+  EXPECT_EQ(rig.Send(MSG_GPSetLColor, 0xFF0000BB), nullptr);
+  rig.Send(MSG_GPUnlockColors);
+  EXPECT_NE(rig.Send(MSG_GPSetLColor, 0xFF0000CC), nullptr);
+  EXPECT_EQ(rig.dev->pen, 0xFF0000CCu);
+}
+
+TEST(GDrawWidths, TheDocumentsFactorReachesTheDeviceOnly) {
+  struct Case {
+    int32_t factor;  // 0: no document
+    uint32_t width, device, answer;
+  } cases[] = {
+      {0, 2, 2, 2}, {3, 2, 6, 2}, {1, 5, 5, 5}, {-4, 2, 2, 2}, {2, 0x7FFFFFFF, 0x7FFFFFFF, 0x3FFFFFFF}};
+  for (const Case& c : cases) {
+    RecRig rig;
+    MRef<CDoc> doc(new CDoc);
+    doc->factor = c.factor;
+    if (c.factor != 0) rig.Send(MSG_GPSetDoc, doc.get());
+    rig.Send(MSG_GPSetLWidth, c.width);
+    ASSERT_FALSE(rig.dev->Only("weight").empty());
+    EXPECT_EQ(rig.dev->Only("weight").back(), "weight " + std::to_string(c.device)) << c.factor;
+    EXPECT_EQ(AsU32(rig.Send(MSG_GPGetLWidth)), c.answer) << c.factor;
+  }
+}
+
+TEST(GDrawFillProps, StyleIdsDecideThePainterAndTheFillColour) {
+  enum class Paint { None, Painter };
+  struct Case {
+    const char* what;
+    bool haveRecord;
+    GFILLREC rec;
+    uint32_t fill;  // fill colour afterwards
+    Paint paint;
+  } cases[] = {
+      {"no fill style", true, {11, 0xFF112233, 0}, 0, Paint::None},
+      {"colour 0 leaves the fill", true, {20, 0, 0}, 0xFF000077, Paint::None},
+      {"a painting style", true, {20, 0xFF112233, 0}, 0xFF112233, Paint::Painter},
+      {"a plain style", true, {21, 0xFF112234, 0}, 0xFF112234, Paint::None},
+      {"an unknown id", true, {99, 0xFF112235, 0}, 0xFF112235, Paint::None},
+      {"no record", false, {}, 0xFF000077, Paint::None},
+  };
+  for (const Case& c : cases) {
+    RecRig rig;
+    MRef<CStyleSource> src(new CStyleSource);
+    MRef<CPainter> noFill(new CPainter(0, 11)), painter(new CPainter(5, 20)), plain(new CPainter(0, 21));
+    src->styles = {{11, noFill.get()}, {20, painter.get()}, {21, plain.get()}};
+    rig.View2D(0, 0, 400, 300);
+    rig.Send(MSG_GPSetFColor, 0xFF000077);
+    MSGS_GPSetFillProps fp{src.get(), c.haveRecord ? &c.rec : nullptr};
+    rig.Send(MSG_GPSetFillProps, &fp);
+    EXPECT_EQ(AsU32(rig.Send(MSG_GPGetFColor)), c.fill) << c.what;
+    rig.dev->log.clear();
+    const GPOINT2D sq[4] = {{10, 10}, {50, 10}, {50, 50}, {10, 50}};
+    MSGS_GPPoints2 poly{4, 0, sq};
+    rig.Send(MSG_GPFillPgon2, &poly);
+    if (c.fill == 0) {
+      EXPECT_TRUE(rig.dev->log.empty()) << c.what;
+    } else if (c.paint == Paint::Painter) {
+      EXPECT_EQ(rig.dev->log.size(), 3u) << c.what;
+      EXPECT_EQ(rig.dev->Only("clippush").size(), 1u) << c.what;
+      ASSERT_EQ(painter->log.size(), 1u) << c.what;
+      EXPECT_EQ(painter->log[0], "area 10 50 50 10") << c.what;
+    } else {
+      EXPECT_EQ(rig.dev->Only("fillpoly").size(), 1u) << c.what;
+    }
+  }
+}
+
+TEST(GDrawFillProps, NoRecordClearsTheFillWhenNoFillIsTheClearedId) {
+  RecRig rig;
+  MRef<CStyleSource> src(new CStyleSource);
+  src->noFillId = 0;
+  rig.Send(MSG_GPSetFColor, 0xFF000077);
+  MSGS_GPSetFillProps fp{src.get(), nullptr};
+  rig.Send(MSG_GPSetFillProps, &fp);
+  EXPECT_EQ(AsU32(rig.Send(MSG_GPGetFColor)), 0u);
+}
+
+TEST(GDrawFlags, RawTogglesAndAnswersItsState) {
+  RecRig rig;
+  EXPECT_EQ(AsU32(rig.Send(MSG_GPToggleRaw)), 1u);
+  EXPECT_EQ(AsU32(rig.Send(MSG_GPToggleRaw)), 0u);
+  EXPECT_EQ(AsU32(rig.Send(MSG_GPIsDraw)), 1u);
+  EXPECT_EQ(rig.Send(MSG_GPIsExtents), nullptr);
+  EXPECT_EQ(rig.Send(MSG_GPIsPick), nullptr);
+}
+
+TEST(GDrawFlags, RawPointsBypassTheStack) {
+  RecRig rig;
+  rig.View2D(0, 0, 400, 300);
+  auto* tms = static_cast<ITMStack*>(rig.Send(MSG_GPGetTMStack));
+  tms->Msg(MSG_TMSPush, 0);
+  const GPOINT3D by{10, 20, 0};
+  tms->Msg(MSG_TMSPreTranslate, MpPtr(&by));
+  const GPOINT2D p{100, 100};
+  POINT d{};
+  MSGS_GPWorldToDev2 w{&p, &d};
+  rig.Send(MSG_GPWorldToDev2, &w);
+  EXPECT_EQ(d.x, 110);
+  EXPECT_EQ(d.y, 180);
+  rig.Send(MSG_GPToggleRaw);
+  rig.Send(MSG_GPWorldToDev2, &w);
+  EXPECT_EQ(d.x, 100);
+  EXPECT_EQ(d.y, 200);
+}
+
+TEST(GDrawServices, WindowServicesGoToTheDeviceAndTheOwner) {
+  RecRig rig;
+  EXPECT_EQ(rig.Send(MSG_CtlPushClip), nullptr);  // no owner
+  EXPECT_EQ(rig.Send(MSG_CtlPopClip), nullptr);
+  EXPECT_EQ(rig.Send(MSG_GPGetCtl), nullptr);
+  auto* rc = static_cast<const RECT*>(rig.Send(MSG_CtlGetRect));
+  ASSERT_NE(rc, nullptr);
+  EXPECT_EQ(rc->right, 399);
+  EXPECT_EQ(rig.Send(MSG_CtlGetDraw), rig.dev.get());
+  EXPECT_EQ(rig.Send(MSG_GPGetDevice), rig.dev.get());
+  rig.Send(MSG_DrawSetDotted, 7);
+  EXPECT_EQ(rig.dev->Only("setdotted").back(), "setdotted 1");
+  EXPECT_EQ(AsU32(rig.Send(MSG_DrawIsDotted)), 1u);  // the device's 0x55 made 1
+  rig.Send(MSG_DrawSetMode, 3);
+  EXPECT_EQ(AsInt(rig.Send(MSG_DrawGetMode)), 3);
+  auto* info = static_cast<const DEVICE*>(rig.Send(MSG_GPGetDevInfo));
+  EXPECT_EQ(info->kind, DEVICE_MEMORY);
+  EXPECT_EQ(AsInt(rig.Send(MSG_GPGetDpi)), 96);  // from the device's description
+}
+
+TEST(GDrawServices, ClearFillsTheDeviceRectangleAndKeepsTheRenderersFill) {
+  RecRig rig(20, 10);
+  rig.Send(MSG_GPSetFColor, 0xFF000001);
+  rig.dev->log.clear();
+  rig.Send(MSG_GPClear, 0xFF00FF00);
+  EXPECT_EQ(rig.dev->log, (std::vector<std::string>{"setfill ff00ff00", "fillrect 0 0 19 9"}));
+  EXPECT_EQ(AsU32(rig.Send(MSG_GPGetFColor)), 0xFF000001u);
+
+  MRef<CStyleSource> src(new CStyleSource);
+  MRef<CPainter> pattern(new CPainter(3, 30));
+  src->styles = {{30, pattern.get()}};
+  MSGS_GPClearFStyle cf{src.get(), 0xFF0000FF, 30};
+  rig.dev->log.clear();
+  rig.Send(MSG_GPClearFStyle, &cf);
+  EXPECT_EQ(rig.dev->log.front(), "setfill ff00ff00");
+  EXPECT_EQ(pattern->log, (std::vector<std::string>{"rect 0 0 19 9"}));
+  EXPECT_EQ(AsU32(rig.Send(MSG_GPGetBkColor)), 0xFF0000FFu);
+  MSGS_GPClearFStyle plain{src.get(), 0xFF0000EE, 0};
+  rig.dev->log.clear();
+  rig.Send(MSG_GPClearFStyle, &plain);
+  EXPECT_EQ(rig.dev->log, (std::vector<std::string>{"setfill ff0000ee", "fillrect 0 0 19 9"}));
+}
+
+}  // namespace
