@@ -391,3 +391,70 @@ TEST_F(EntityBaseTest, HitTestsOfASubList) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records lines and colours a processor is sent; answers the pick
+// tolerance and the object shown by itself.
+class LineProc : public IMObject {
+ public:
+  double tol = 0.5;
+  uint32_t shownId = 0;
+  std::vector<GLINE2D> lines;
+  std::vector<uint32_t> colors;
+  int draws = 0;
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_GPPickTol:
+        *MPARMPTR(double*) = tol;
+        return RtnBool(true);
+      case MSG_GPSetLColor:
+        colors.push_back(static_cast<uint32_t>(mp));
+        return nullptr;
+      case MSG_GPLine2:
+        lines.push_back(*MPARMPTR(const GLINE2D*));
+        return nullptr;
+      case MSG_ViewGetObjId:
+        return RtnU32(shownId);
+    }
+    return nullptr;
+  }
+  void Release() override {}
+};
+
+TEST_F(EntityBaseTest, ContainerMarkerAndShownByItself) {
+  TestEnt* e = Make(nullptr, 70);
+  LineProc gp;
+  e->DrawContainerMarker(reinterpret_cast<IGeoProc*>(static_cast<IMObject*>(&gp)), 1, 10, 4, 2);
+  EXPECT_EQ(gp.colors, (std::vector<uint32_t>{0x80000000u}));
+  const GLINE2D want[] = {
+      {{1.5, 7.5}, {5.5, 7.5}}, {{5.5, 7.5}, {5.5, 9.5}}, {{2, 7}, {6, 7}}, {{6, 7}, {6, 9}}};
+  ASSERT_EQ(gp.lines.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_DOUBLE_EQ(gp.lines[i].start.x, want[i].start.x) << i;
+    EXPECT_DOUBLE_EQ(gp.lines[i].start.y, want[i].start.y) << i;
+    EXPECT_DOUBLE_EQ(gp.lines[i].end.x, want[i].end.x) << i;
+    EXPECT_DOUBLE_EQ(gp.lines[i].end.y, want[i].end.y) << i;
+  }
+  auto* proc = reinterpret_cast<IGeoProc*>(static_cast<IMObject*>(&gp));
+  EXPECT_FALSE(e->SOWinDraw(proc));
+  gp.shownId = 70;
+  EXPECT_TRUE(e->SOWinDraw(proc));
+}
+
+// Which object redraws after a change: the parent unless it is a sheet or
+// the document; a container that draws its children takes the slot.
+TEST_F(EntityBaseTest, ChangeDrawsTheRightObject) {
+  TestEnt* top = Make();
+  TestEnt* child = Make(top);
+  IEntity* slot = child->Ent();
+  child->Msg(MSG_EntChgDrawsObj, MpPtr(&slot));
+  EXPECT_EQ(slot, child->Ent());  // the plain parent leaves it
+  slot = child->Ent();
+  child->OnEntChgDrawsThis(&slot);
+  EXPECT_EQ(slot, child->Ent());
+  child->OnEntChgDrawsAll(&slot);
+  EXPECT_EQ(slot, nullptr);
+}
+
+}  // namespace
