@@ -218,3 +218,29 @@ TEST_F(CanvasTest, DropsGoToTheDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// The template keyword "CANVAS" with the control factory: the id follows
+// the keyword; a line without one makes nothing.
+TEST(CanvasTemplate, MadeFromTemplateText) {
+  GetGPAdr();
+  InitGPPtrs();
+  ASSERT_NE(InitConApp(), nullptr);
+  IMObject* maker = MakeMakeMgr();
+  ASSERT_NE(maker, nullptr);
+  RegisterCanvasTemplate();
+  IControl* parent = MakeCanvas(nullptr, 1);
+  MSGS_MakeFromTemplate good{parent, u"CANVAS,42\nEND\n"};
+  auto* made = static_cast<IControl*>(maker->Msg(MSG_MakeFromTemplate, MpPtr(&good)));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(AsU32(made->Msg(MSG_DbOType, 0)), CTLTYPE_CANVAS);
+  EXPECT_EQ(made->DbParent(), parent);
+  MSGS_MakeFromTemplate bad{parent, u"CANVAS,\nEND\n"};
+  EXPECT_EQ(maker->Msg(MSG_MakeFromTemplate, MpPtr(&bad)), nullptr);
+  parent->Release();
+  maker->Release();
+  if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
+}
+
+}  // namespace
