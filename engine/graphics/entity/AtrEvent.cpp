@@ -24,8 +24,6 @@ const int32_t kActionValues[] = {0, 1, 13, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, -
 namespace {
 
 constexpr MSGID MSG_DMgrDefaultPlacement = 25897;
-// Expanded paths are held in this many units, as the path services use.
-constexpr size_t kPathUnits = 260;
 // A drop command's word.
 constexpr size_t kWordUnits = 512;
 
@@ -49,8 +47,8 @@ std::u16string Expand(const char16_t* text) {
   auto* svc = static_cast<IServices*>(pgp[hServices]);
   size_t n = 0;
   while (text[n]) ++n;
-  if (!svc || n >= kPathUnits) return std::u16string(text);
-  char16_t out[kPathUnits * 4] = {};
+  if (!svc || n >= SVC_MAX_PATH) return std::u16string(text);
+  char16_t out[SVC_MAX_PATH] = {};
   svc->SvcExpandPath(out, text);
   return std::u16string(out);
 }

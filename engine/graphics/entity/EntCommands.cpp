@@ -195,8 +195,8 @@ void CDbEntity::DoOpenAll() {
     const std::u16string script = TextOf(rec->script);
     if (script.empty()) return;
     std::u16string target = script;
-    if (rec->action != ACTION_OPENURL && svc && script.size() < 260) {
-      char16_t out[1040] = {};
+    if (rec->action != ACTION_OPENURL && svc && script.size() < SVC_MAX_PATH) {
+      char16_t out[SVC_MAX_PATH] = {};
       svc->SvcExpandPath(out, script.c_str());
       target = out;
     }

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "shell/tests/ShellStartImpl.h"
 #include "tarne.h"
 #include "tarne/Attributes.h"
 #include "tarne/Canvas.h"
@@ -241,6 +242,33 @@ TEST(CanvasTemplate, MadeFromTemplateText) {
   parent->Release();
   maker->Release();
   if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// On the headless back end nobody can be asked: the trust gate refuses, the
+// action does nothing and no dialog opens.
+TEST(TrustGateHeadless, RefusesWithoutAsking) {
+  shelltest::StartHeadlessShell();
+  TrustGateReset();
+  ASSERT_STREQ(WinAppPlatformName(), "headless");
+  class Receiver : public IMObject {
+   public:
+    int allowed = 0;
+    void* Msg(MSGDISPATCH) override {
+      allowed += idMsg == MSG_TrustAllowed;
+      return nullptr;
+    }
+  };
+  auto* r = new Receiver;
+  for (int32_t kind : {TRUST_RUN_PROGRAM, TRUST_SHELL_OPEN, TRUST_RUN_SCRIPT})
+    EXPECT_EQ(TrustGateCheck(kind, nullptr, u"/bin/true", r, nullptr), TRUST_REFUSED);
+  EXPECT_EQ(r->allowed, 0);
+  EXPECT_EQ(r->RefCount(), 1) << "the gate keeps nothing of a refused question";
+  r->Release();
+  shelltest::StopShell();
 }
 
 }  // namespace
