@@ -116,8 +116,6 @@ const char16_t* RscLabel(uint32_t id, const char16_t* fallback) {
   return (t && *t && *t != u'*') ? t : fallback;
 }
 
-CAtrBase* AsAtr(IMObject* p) { return dynamic_cast<CAtrBase*>(p); }
-
 CAtrBase::CAtrBase(IEntity* owner, uint32_t type) : CDbObject(owner, 0) {
   m_nAtrType = type;
   IDbObject* self = this;

@@ -262,7 +262,6 @@ class CAtrEvent final : public CAtrBase {
   void* RunObjectCommand(const char16_t* text);
 
   ATREVENTREC m_rec{EVENT_NOTHING, ACTION_NOTHING, 0, nullptr, nullptr};
-  uint32_t m_eventValue = 0;  // the metadata's copy of the event for the enum field
   friend class ::CDbEntity;
 };
 
@@ -273,9 +272,6 @@ extern const char16_t kActionNames[];
 extern const int32_t kActionValues[];
 const char16_t* EventName(uint32_t event);
 const char16_t* ActionName(uint32_t action);
-
-// The attribute behind an object, or null when it is none of ours.
-CAtrBase* AsAtr(IMObject* p);
 
 // For "Open All": false (logged) for a target its action never opens.
 bool OpenAllTakes(uint32_t action, const std::u16string& target);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "shell/tests/ShellStartImpl.h"
@@ -29,13 +30,16 @@ enum : MSGID {
   kCmdMgrPromptAtMouse = 15389,
 };
 
-// Answers through a function; records the ids.
+// Answers through a function; records the ids of the thread that made it
+// (one in the window manager's slot also hears the timer thread's wake-up).
 class Stub : public IMObject {
  public:
   std::function<void*(MSGID, MPPTR)> answer;
   std::vector<MSGID> ids;
   std::vector<MOUSEPKT> packets;
+  const std::thread::id owner = std::this_thread::get_id();
   void* Msg(MSGDISPATCH) override {
+    if (std::this_thread::get_id() != owner) return nullptr;
     ids.push_back(idMsg);
     if (idMsg == MSG_CtlMouse && mp) packets.push_back(*reinterpret_cast<const MOUSEPKT*>(mp));
     return answer ? answer(idMsg, mp) : nullptr;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tarne.h"
@@ -23,10 +24,13 @@ struct Sent {
   MPPTR arg;
 };
 
-// Records every message; answers from a small table.
+// Records every message of the thread that made it; answers from a small
+// table. A stand-in in the window manager's slot also hears the main
+// queue's wake-up from the timer thread, which it leaves alone.
 class Recorder : public IMObject {
  public:
   void* Msg(MSGDISPATCH) override {
+    if (std::this_thread::get_id() != owner) return nullptr;
     log.push_back({idMsg, mp});
     if (hook) hook(idMsg, mp);
     if (idMsg == MSG_ScriptRunText && mp) texts.emplace_back(reinterpret_cast<const char16_t*>(mp));
@@ -50,6 +54,7 @@ class Recorder : public IMObject {
   std::vector<Sent> answers;
   std::vector<std::u16string> texts;
   std::function<void(MSGID, MPPTR)> hook;  // sees records while they live
+  const std::thread::id owner = std::this_thread::get_id();
 };
 
 // The drawing document as the entity framework sees it: an object index by
