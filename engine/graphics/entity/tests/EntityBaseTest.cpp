@@ -458,3 +458,30 @@ TEST_F(EntityBaseTest, ChangeDrawsTheRightObject) {
 }
 
 }  // namespace
+
+namespace {
+
+// The merge layer: with the session's setting on, an entity on the "MERGE"
+// layer moves to the current one; putting it on the merge layer always works.
+TEST_F(EntityBaseTest, MergeLayer) {
+  Recorder session;
+  Put(hSessionMgr, &session);
+  doc.Answer(13587, 40);  // the merge layer's id
+  doc.Answer(13577, 7);   // the current layer's id
+  const struct {
+    bool setting;
+    uint32_t layer, want;
+  } cases[] = {{false, 40, 40}, {true, 40, 7}, {true, 3, 3}};
+  for (const auto& c : cases) {
+    session.answers.clear();
+    session.Answer(MSG_SessGetCvtMergeLayer, c.setting ? 1 : 0);
+    TestEnt* e = Make();
+    e->Props().layer = c.layer;
+    e->Msg(MSG_EntMergeToCur, 0);
+    EXPECT_EQ(e->Props().layer, c.want);
+    e->Msg(MSG_EntToMergeLayer, 0);
+    EXPECT_EQ(e->Props().layer, 40u);
+  }
+}
+
+}  // namespace
