@@ -15,6 +15,7 @@ packages=(
   clang-format
   libc-bin
   desktop-file-utils xdg-utils shared-mime-info
+  nodejs
 )
 
 missing=()

@@ -6,8 +6,12 @@
 set -euo pipefail
 folder=${1:?usage: npm-peers.sh <folder>}
 packages=(node-pkware@5.1.0)
+# Debian's nodejs comes without npm; some builds of nodejs carry their own.
+if command -v node >/dev/null && ! command -v npm >/dev/null && [ "$(id -u)" -eq 0 ]; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm >&2 || true
+fi
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-  echo "npm-peers: node and npm are needed (Node.js 18 or later)" >&2
+  echo "npm-peers: node and npm are needed (Node.js 18 or later; scripts/deps.sh installs nodejs)" >&2
   exit 1
 fi
 mkdir -p "$folder"
