@@ -2,13 +2,30 @@
 // explode, over files.
 //   node pkware_peer.mjs implode <in> <out> <binary|ascii> <small|medium|large>
 //   node pkware_peer.mjs explode <in> <out>
+//   node pkware_peer.mjs time-explode <in> <runs> <out>: writes the best time
+//     in seconds of the one-shot explode of the file held in memory, and the
+//     decoded size
 import fs from 'node:fs';
 import {pipeline} from 'node:stream/promises';
 import {Compression, DictionarySize, explode, implode, stream} from 'node-pkware';
+import {explode as explodeBuffer} from 'node-pkware/simple';
 
 const [cmd, input, output, type, size] = process.argv.slice(2);
 let transform;
-if (cmd === 'implode') {
+if (cmd === 'time-explode') {
+  const bytes = fs.readFileSync(input);
+  const data = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+  let best = Infinity;
+  let decoded = 0;
+  for (let i = 0; i < Number(output); ++i) {
+    const t0 = process.hrtime.bigint();
+    decoded = explodeBuffer(data).byteLength;
+    const t = Number(process.hrtime.bigint() - t0) / 1e9;
+    if (t < best) best = t;
+  }
+  fs.writeFileSync(type, `${best} ${decoded}\n`);
+  process.exit(0);
+} else if (cmd === 'implode') {
   const types = {binary: Compression.Binary, ascii: Compression.Ascii};
   const sizes = {small: DictionarySize.Small, medium: DictionarySize.Medium, large: DictionarySize.Large};
   if (!(type in types) || !(size in sizes)) {
