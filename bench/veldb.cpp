@@ -2,7 +2,7 @@
 // explode of the same bytes (timed inside node, best of its runs, reported
 // as this run's manual time), with zlib's inflate of the same decoded data
 // as a reference. The stream is imploded by node-pkware (binary literals,
-// 4,096-byte dictionary) from 16 MiB of record-like data.
+// 4,096-byte dictionary) from 8 MiB of record-like data.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -26,13 +26,21 @@ struct Fixture {
   std::string error;
 };
 
+// Records as drawings hold them: a few kinds of record, each written many
+// times with some fields changed.
 std::vector<uint8_t> RecordLike(size_t size) {
   std::mt19937 gen(7);
+  std::vector<std::vector<uint8_t>> kinds(64);
+  for (auto& k : kinds) {
+    k.resize(30 + gen() % 60);
+    for (auto& b : k) b = static_cast<uint8_t>(gen() % 16);
+  }
   std::vector<uint8_t> v;
   v.reserve(size + 128);
   while (v.size() < size) {
-    const uint32_t len = 30 + gen() % 60;
-    for (uint32_t k = 0; k < len; ++k) v.push_back(static_cast<uint8_t>(k < 4 ? len >> (8 * k) : gen() % 7));
+    std::vector<uint8_t> r = kinds[gen() % kinds.size()];
+    for (int i = 0; i < 3; ++i) r[gen() % r.size()] = static_cast<uint8_t>(gen());
+    v.insert(v.end(), r.begin(), r.end());
   }
   v.resize(size);
   return v;
@@ -41,7 +49,7 @@ std::vector<uint8_t> RecordLike(size_t size) {
 const Fixture& Get() {
   static Fixture f = [] {
     Fixture x;
-    x.plain = RecordLike(size_t{16} << 20);
+    x.plain = RecordLike(size_t{8} << 20);
     vtest::PkwarePeer peer;
     if (!peer.Ready(&x.error)) return x;
     const std::string dir = std::string(VELMORA_BINARY_DIR) + "/npm";
@@ -50,6 +58,15 @@ const Fixture& Get() {
     if (!peer.Implode(in, out, "binary", "large", &x.error)) return x;
     std::ifstream f(out, std::ios::binary);
     x.imploded.assign(std::istreambuf_iterator<char>(f), {});
+    // The peer's stream must decode back to the data before it is timed.
+    const std::string back = dir + "/bench.back";
+    if (!peer.Explode(out, back, &x.error)) return x;
+    std::ifstream b(back, std::ios::binary);
+    if (std::vector<uint8_t>(std::istreambuf_iterator<char>(b), {}) != x.plain) {
+      x.error = "node-pkware does not decode its own stream back";
+      return x;
+    }
+    std::remove(back.c_str());
     x.implodedPath = out;
     uLongf n = compressBound(x.plain.size());
     x.deflated.resize(n);
