@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tarnc/GlobalPtrs.h"
 #include "tarnc/PlatFiles.h"
+#include "tarnc/SettingsMgr.h"
 
 namespace veldb {
 namespace {
@@ -52,6 +54,25 @@ void SyncFolder(const std::string& path) {
 }
 
 }  // namespace
+
+size_t DecodedSizeCap(IMObject* settings) {
+  constexpr int64_t kDefaultMiB = kExplodeDefaultCap >> 20;
+  constexpr int64_t kLargestMiB = int64_t{1} << 24;  // 16 TiB: far past any real drawing
+  if (!settings && pgp) settings = pgp[hSettingsMgr];
+  int64_t mib = 0;
+  if (settings) {
+    MSGS_SetGet get{u"Drawings", u"MaxDecodedMiB", u"1024"};
+    // Whole decimal numbers only; anything else keeps the default.
+    if (const auto* text = static_cast<const char16_t*>(settings->Msg(MSG_SetGet, MpPtr(&get)))) {
+      for (; *text >= u'0' && *text <= u'9'; ++text)
+        mib = mib > kLargestMiB ? mib : mib * 10 + (*text - u'0');
+      if (*text != 0) mib = 0;
+    }
+  }
+  if (mib <= 0) mib = kDefaultMiB;
+  if (mib > kLargestMiB) mib = kLargestMiB;
+  return static_cast<size_t>(mib) << 20;
+}
 
 bool ReadDrawingData(const std::string& path, DrawingData* out, size_t explodeCap) {
   *out = DrawingData{};

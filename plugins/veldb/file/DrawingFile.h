@@ -15,7 +15,15 @@
 #include "file/Explode.h"
 #include "file/FileFormat.h"
 
+class IMObject;
+
 namespace veldb {
+
+// The decoded size past which an imploded drawing is not decoded further:
+// the setting "MaxDecodedMiB" of section "Drawings" of a settings manager
+// (the default one when settings is null), 1,024 MiB when it is missing or
+// not a positive number.
+size_t DecodedSizeCap(IMObject* settings = nullptr);
 
 struct DrawingData {
   FileHeader header;

@@ -13,6 +13,8 @@
 #include "PkwarePeer.h"
 #include "RecordTestUtil.h"
 #include "file/DrawingFile.h"
+#include "tarnc/ObjectModel.h"
+#include "tarnc/SettingsMgr.h"
 
 namespace {
 
@@ -263,6 +265,33 @@ TEST_F(DrawingFileTest, FailedSavesChangeNothing) {
 
   EXPECT_FALSE(WriteDrawingBytes(Path("no/such/plan.vmdwg"), before, true, &message));
   EXPECT_NE(message.find("no/such"), std::string::npos) << message;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrawingFileTest, DecodedSizeCapIsASetting) {
+  struct Case {
+    const char16_t* value;  // null: not set
+    size_t cap;
+  } const cases[] = {
+      {u"2", size_t{2} << 20},       {u"0", size_t{1024} << 20},           {u"lots", size_t{1024} << 20},
+      {nullptr, size_t{1024} << 20}, {u"99999999999999", size_t{1} << 44},
+  };
+  const std::string path = Path("settings.ini");
+  const std::u16string wide(path.begin(), path.end());
+  for (const auto& c : cases) {
+    ISettingsMgr* settings = MakeSettingsMgr(wide.c_str());
+    ASSERT_NE(settings, nullptr);
+    if (c.value) {
+      MSGS_SetSet set{u"Drawings", u"MaxDecodedMiB", c.value};
+      settings->Msg(MSG_SetSet, MpPtr(&set));
+    }
+    EXPECT_EQ(DecodedSizeCap(settings), c.cap);
+    settings->Release();
+    std::remove(path.c_str());
+  }
 }
 
 }  // namespace
