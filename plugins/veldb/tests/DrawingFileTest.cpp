@@ -3,6 +3,7 @@
 // check of a written stream and the replacing of the file with its backup.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -270,6 +271,42 @@ TEST_F(DrawingFileTest, FailedSavesChangeNothing) {
 }  // namespace
 
 namespace {
+
+// In a folder the user may not write to, the save fails with the path in its
+// message and the drawing stays. As root the save runs in a child process
+// that has given up root (CI runs as root, which may write anywhere).
+TEST_F(DrawingFileTest, SaveIntoAFolderWithoutWritePermission) {
+  const std::string folder = Path("locked");
+  fs::create_directories(folder);
+  const std::string path = folder + "/plan.vmdwg";
+  WriteAll(path, {1, 2, 3});
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  auto save = [&]() {
+    std::string message;
+    const bool ok = WriteDrawingBytes(path, std::vector<uint8_t>(10, 9), true, &message);
+    return !ok && message.find(folder) != std::string::npos;
+  };
+  if (::geteuid() == 0) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+      ::_exit(save() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not give up root; 1: the save did not fail as it should";
+  } else {
+    EXPECT_TRUE(save());
+  }
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(ReadAll(path), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_FALSE(fs::exists(folder + "/plan.$$$"));
+  EXPECT_FALSE(fs::exists(folder + "/plan.prior.vmdwg"));
+}
 
 TEST_F(DrawingFileTest, DecodedSizeCapIsASetting) {
   struct Case {
