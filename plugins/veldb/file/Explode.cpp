@@ -10,6 +10,8 @@ namespace {
 constexpr uint32_t kMaxBits = 13;  // the longest code of the three tables
 constexpr uint32_t kWindow = 4096;
 constexpr uint32_t kEndLength = 519;
+constexpr uint32_t kTokenBits = 41;
+constexpr uint64_t kCodeMask = (uint64_t{1} << 13) - 1;
 
 // The format's code lengths in compact form: each byte gives (high nibble
 // + 1) symbols of the code length in its low nibble.
@@ -144,6 +146,43 @@ class Decoder {
     return refused != 0 ? kExplodeRefused : kExplodeDone;
   }
 
+  // One token near the end of the input, checking for bits at each step:
+  // kTokenLiteral after a literal, kTokenCopy with a copy's length and
+  // distance, or a status that ends decoding.
+  static constexpr int32_t kTokenLiteral = 100;
+  static constexpr int32_t kTokenCopy = 101;
+  int32_t SlowToken(uint32_t mode, uint32_t dict, const Tables& t, uint32_t* len, uint32_t* dist) {
+    if (!Fill(1)) return kExplodeShort;
+    if (Take(1) == 0) {
+      uint32_t literal;
+      if (mode == 1) {
+        const int32_t s = Symbol(t.literal);
+        if (s < 0) return m_error;
+        literal = static_cast<uint32_t>(s);
+      } else {
+        if (!Fill(8)) return kExplodeShort;
+        literal = Take(8);
+      }
+      m_window[m_next++] = static_cast<uint8_t>(literal);
+      if (m_next == kWindow && Flush() != kExplodeDone) return kExplodeRefused;
+      return kTokenLiteral;
+    }
+    const int32_t ls = Symbol(t.length);
+    if (ls < 0) return m_error;
+    *len = kLengthBase[ls];
+    if (const uint32_t extra = kLengthExtra[ls]; extra != 0) {
+      if (!Fill(extra)) return kExplodeShort;
+      *len += Take(extra);
+    }
+    if (*len == kEndLength) return kExplodeDone;
+    const int32_t ds = Symbol(t.distance);
+    if (ds < 0) return m_error;
+    const uint32_t low = *len == 2 ? 2 : dict;
+    if (!Fill(low)) return kExplodeShort;
+    *dist = (static_cast<uint32_t>(ds) << low) + Take(low) + 1;
+    return kTokenCopy;
+  }
+
   int32_t Decode() {
     if (!Fill(16)) return kExplodeShort;
     const uint32_t mode = Take(8);
@@ -153,36 +192,40 @@ class Decoder {
     const Tables& t = GetTables();
 
     for (;;) {
-      if (!Fill(1)) return kExplodeShort;
-      if (Take(1) == 0) {
-        uint32_t literal;
-        if (mode == 1) {
-          const int32_t s = Symbol(t.literal);
-          if (s < 0) return m_error;
-          literal = static_cast<uint32_t>(s);
-        } else {
-          if (!Fill(8)) return kExplodeShort;
-          literal = Take(8);
+      // A token takes at most 41 bits (the flag, a length code and its extra
+      // bits, a distance code and its low bits); with that many held it is
+      // decoded without asking for input at each step.
+      if (m_count < kTokenBits) Fill(kTokenBits);
+      uint32_t len = 0, dist = 0;
+      if (m_count >= kTokenBits) {
+        if (Take(1) == 0) {
+          uint32_t literal;
+          if (mode == 1) {
+            const uint16_t e = t.literal.entry[m_bits & kCodeMask];
+            if ((e & 15) == 0) return kExplodeBadCode;
+            Take(e & 15);
+            literal = e >> 4;
+          } else {
+            literal = Take(8);
+          }
+          m_window[m_next++] = static_cast<uint8_t>(literal);
+          if (m_next == kWindow && Flush() != kExplodeDone) return kExplodeRefused;
+          continue;
         }
-        m_window[m_next++] = static_cast<uint8_t>(literal);
-        if (m_next == kWindow && Flush() != kExplodeDone) return kExplodeRefused;
-        continue;
+        const uint16_t le = t.length.entry[m_bits & kCodeMask];
+        if ((le & 15) == 0) return kExplodeBadCode;
+        Take(le & 15);
+        len = kLengthBase[le >> 4] + Take(kLengthExtra[le >> 4]);
+        if (len == kEndLength) return kExplodeDone;
+        const uint16_t de = t.distance.entry[m_bits & kCodeMask];
+        if ((de & 15) == 0) return kExplodeBadCode;
+        Take(de & 15);
+        const uint32_t low = len == 2 ? 2 : dict;
+        dist = (uint32_t{de} >> 4 << low) + Take(low) + 1;
+      } else if (int32_t status = SlowToken(mode, dict, t, &len, &dist); status != kTokenCopy) {
+        if (status == kTokenLiteral) continue;
+        return status;
       }
-
-      const int32_t ls = Symbol(t.length);
-      if (ls < 0) return m_error;
-      uint32_t len = kLengthBase[ls];
-      if (const uint32_t extra = kLengthExtra[ls]; extra != 0) {
-        if (!Fill(extra)) return kExplodeShort;
-        len += Take(extra);
-      }
-      if (len == kEndLength) return kExplodeDone;
-
-      const int32_t ds = Symbol(t.distance);
-      if (ds < 0) return m_error;
-      const uint32_t low = len == 2 ? 2 : dict;
-      if (!Fill(low)) return kExplodeShort;
-      const uint32_t dist = (static_cast<uint32_t>(ds) << low) + Take(low) + 1;
       if (m_first && dist > m_next) return kExplodeBadDistance;
 
       // Copies run forward byte by byte, so an overlapping copy repeats
