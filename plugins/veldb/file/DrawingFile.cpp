@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/PlatFiles.h"
@@ -77,7 +78,8 @@ size_t DecodedSizeCap(IMObject* settings) {
 bool ReadDrawingData(const std::string& path, DrawingData* out, size_t explodeCap) {
   *out = DrawingData{};
   std::vector<uint8_t> file;
-  if (vplat::Status s = vplat::ReadWholeFile(path, &file); !s) {
+  // A file larger than the decoded size allowed is no drawing to open.
+  if (vplat::Status s = vplat::ReadWholeFile(path, &file, explodeCap); !s) {
     out->message = "Cannot read the drawing " + path + ": " + s.Text();
     return false;
   }
@@ -187,8 +189,22 @@ bool MakePriorBackup(const std::string& path) {
   return static_cast<bool>(vplat::CopyFile(path, prior, true));
 }
 
-bool WriteDrawingBytes(const std::string& path, const std::vector<uint8_t>& bytes, bool backup,
+bool WriteDrawingBytes(const std::string& given, const std::vector<uint8_t>& bytes, bool backup,
                        std::string* message) {
+  // Saving through a symbolic link replaces the file it names, beside which
+  // the temporary file and the backup go; replacing the link itself would
+  // part the two names.
+  std::string path = given;
+  struct stat lst;
+  if (::lstat(given.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    std::error_code ec;
+    const std::filesystem::path named = std::filesystem::weakly_canonical(given, ec);
+    if (ec) {
+      *message = "Cannot save " + given + ": " + ec.message();
+      return false;
+    }
+    path = named.string();
+  }
   const std::string temp = TempPathFor(path);
   ::unlink(temp.c_str());
   struct stat st;

@@ -34,8 +34,8 @@ struct DrawingData {
   std::string message;
 };
 
-// Reads the file. False, with message, when it cannot be read or is too
-// short for its header: nothing to open. A compressed body that does not
+// Reads the file. False, with message, when it cannot be read, is larger
+// than explodeCap or is too short for its header: nothing to open. A compressed body that does not
 // decode completely (a damaged stream, or more than cap decoded bytes)
 // answers true with damaged set and the bytes decoded before the damage.
 bool ReadDrawingData(const std::string& path, DrawingData* out, size_t explodeCap = kExplodeDefaultCap);
@@ -63,8 +63,9 @@ bool MakePriorBackup(const std::string& path);
 
 // Writes the bytes to the ".$$$" file, flushes it, keeps the previous file
 // as ".prior" when backup is set, renames the temporary file over the target
-// and flushes the folder. False, with message, when any step fails; the
-// target is then as it was.
+// and flushes the folder. A path that is a symbolic link saves the file it
+// names. False, with message, when any step fails; the target is then as it
+// was.
 bool WriteDrawingBytes(const std::string& path, const std::vector<uint8_t>& bytes, bool backup,
                        std::string* message);
 

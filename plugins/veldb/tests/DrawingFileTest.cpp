@@ -82,6 +82,8 @@ TEST_F(DrawingFileTest, ReadsPlainFilesOfBothHeaders) {
   WriteAll(Path("short.vm7"), std::vector<uint8_t>(100, 0));
   EXPECT_FALSE(ReadDrawingData(Path("short.vm7"), &d));
   EXPECT_NE(d.message.find("too short"), std::string::npos);
+  EXPECT_FALSE(ReadDrawingData(Path("a.vmdwg"), &d, 64));  // larger than allowed
+  EXPECT_NE(d.message.find("a.vmdwg"), std::string::npos);
   EXPECT_FALSE(ReadDrawingData(Path("missing.vmdwg"), &d));
   EXPECT_NE(d.message.find("missing.vmdwg"), std::string::npos);
 }
@@ -135,10 +137,14 @@ TEST_F(DrawingFileTest, ReadsImplodedFiles) {
   EXPECT_TRUE(d.records.empty());
   EXPECT_NE(d.message.find("dictionary"), std::string::npos) << d.message;
 
-  ASSERT_TRUE(ReadDrawingData(Path("c.vmdwg"), &d, 65536));
+  // A cap above the file's size but below what it decodes to: whole
+  // windows up to the cap.
+  const size_t cap = (stream.size() + 16 + 4095) / 4096 * 4096;
+  ASSERT_LT(cap, records.size());
+  ASSERT_TRUE(ReadDrawingData(Path("c.vmdwg"), &d, cap)) << d.message;
   EXPECT_TRUE(d.damaged);
-  EXPECT_EQ(d.records.size(), 65536u);
-  EXPECT_NE(d.message.find("more than 65536 bytes"), std::string::npos) << d.message;
+  EXPECT_EQ(d.records.size(), cap);
+  EXPECT_NE(d.message.find("more than " + std::to_string(cap) + " bytes"), std::string::npos) << d.message;
 }
 
 TEST(DrawingFile, SavesAreRefusedBeforeAnythingHappens) {
@@ -241,6 +247,19 @@ TEST_F(DrawingFileTest, SavingTwiceKeepsThePreviousFileAsPrior) {
   ASSERT_TRUE(WriteDrawingBytes(prior, second, true, &message)) << message;
   EXPECT_FALSE(fs::exists(Path("plan.prior.prior.vmdwg")));
   EXPECT_EQ(ReadAll(path), third);
+}
+
+TEST_F(DrawingFileTest, SavingThroughALinkReplacesTheFileItNames) {
+  fs::create_directories(Path("real"));
+  const std::string real = Path("real/plan.vmdwg");
+  WriteAll(real, {1});
+  fs::create_symlink(real, Path("link.vmdwg"));
+  std::string message;
+  ASSERT_TRUE(WriteDrawingBytes(Path("link.vmdwg"), {2, 2}, true, &message)) << message;
+  EXPECT_TRUE(fs::is_symlink(Path("link.vmdwg")));
+  EXPECT_EQ(ReadAll(real), (std::vector<uint8_t>{2, 2}));
+  EXPECT_EQ(ReadAll(Path("real/plan.prior.vmdwg")), std::vector<uint8_t>{1});
+  EXPECT_FALSE(fs::exists(Path("real/plan.$$$")));
 }
 
 // A save that cannot write leaves the drawing and its backup as they were
