@@ -318,9 +318,9 @@ ExplodeResult ExplodeBuffer(const uint8_t* data, size_t size, std::vector<uint8_
   BufferIn in{data, data ? size : 0};
   BufferOut o{out, cap};
   try {
-    // Imploded drawings shrink some four to eight times; a start near that
-    // avoids most of the growing without trusting the input's size.
-    size_t start = size < (size_t{1} << 26) ? size * 4 : (size_t{1} << 28);
+    // Twice the input, up to 64 MiB: a few doublings reach what drawings
+    // usually decode to, and a stream that claims more earns it by decoding.
+    size_t start = size < (size_t{1} << 25) ? size * 2 : (size_t{1} << 26);
     if (start < 65536) start = 65536;
     if (start > cap) start = cap;
     out->reserve(start);
