@@ -16,6 +16,7 @@ packages=(
   libxml2-dev libxml2-utils libexpat1-dev
   libc-bin
   desktop-file-utils xdg-utils shared-mime-info
+  nodejs
 )
 
 missing=()

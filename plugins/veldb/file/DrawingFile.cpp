@@ -1,0 +1,246 @@
+#include "file/DrawingFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "tarnc/GlobalPtrs.h"
+#include "tarnc/PlatFiles.h"
+#include "tarnc/SettingsMgr.h"
+
+namespace veldb {
+namespace {
+
+constexpr char kPrior[] = ".prior";
+
+// Where the extension of the last path component starts; npos when none.
+size_t ExtensionAt(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string::npos;
+  return dot;
+}
+
+bool EndsWithIgnoringCase(const std::string& s, const char* tail) {
+  const size_t n = std::strlen(tail);
+  if (s.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char c = s[s.size() - n + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != tail[i]) return false;
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string Errno(const char* what, const std::string& path) {
+  return std::string(what) + " " + path + ": " + std::strerror(errno);
+}
+
+void SyncFolder(const std::string& path) {
+  const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+}  // namespace
+
+size_t DecodedSizeCap(IMObject* settings) {
+  constexpr int64_t kDefaultMiB = kExplodeDefaultCap >> 20;
+  constexpr int64_t kLargestMiB = int64_t{1} << 24;  // 16 TiB: far past any real drawing
+  if (!settings && pgp) settings = pgp[hSettingsMgr];
+  int64_t mib = 0;
+  if (settings) {
+    MSGS_SetGet get{u"Drawings", u"MaxDecodedMiB", u"1024"};
+    // Whole decimal numbers only; anything else keeps the default.
+    if (const auto* text = static_cast<const char16_t*>(settings->Msg(MSG_SetGet, MpPtr(&get)))) {
+      for (; *text >= u'0' && *text <= u'9'; ++text)
+        mib = mib > kLargestMiB ? mib : mib * 10 + (*text - u'0');
+      if (*text != 0) mib = 0;
+    }
+  }
+  if (mib <= 0) mib = kDefaultMiB;
+  if (mib > kLargestMiB) mib = kLargestMiB;
+  return static_cast<size_t>(mib) << 20;
+}
+
+bool ReadDrawingData(const std::string& path, DrawingData* out, size_t explodeCap) {
+  *out = DrawingData{};
+  std::vector<uint8_t> file;
+  // A file larger than the decoded size allowed is no drawing to open.
+  if (vplat::Status s = vplat::ReadWholeFile(path, &file, explodeCap); !s) {
+    out->message = "Cannot read the drawing " + path + ": " + s.Text();
+    return false;
+  }
+  if (!ReadFileHeader(file.data(), file.size(), &out->header)) {
+    out->message = "The file " + path + " is too short to be a drawing.";
+    return false;
+  }
+  const size_t headerSize = out->header.size;
+  if (!out->header.compressed) {
+    out->records.assign(file.begin() + static_cast<std::ptrdiff_t>(headerSize), file.end());
+    return true;
+  }
+  const ExplodeResult r =
+      ExplodeBuffer(file.data() + headerSize, file.size() - headerSize, &out->records, explodeCap);
+  out->header.compressed = false;
+  if (r.status != kExplodeDone) {
+    out->damaged = true;
+    if (r.capped)
+      out->message = "The drawing " + path + " decompresses to more than " + std::to_string(explodeCap) +
+                     " bytes and was read only that far; it opens read-only.";
+    else if (r.outOfMemory)
+      out->message = "There is not enough memory to decompress the drawing " + path + "; it opens read-only.";
+    else
+      out->message = "The compressed data of the drawing " + path + " is damaged (" +
+                     ExplodeStatusText(r.status) + "); what could be read opens read-only.";
+  }
+  return true;
+}
+
+std::string CheckSaveTarget(const std::string& path, uint32_t version) {
+  if (!IsDrawingExtension(path))
+    return "Cannot save " + path +
+           ": drawings are saved with the extension .vmdwg, .vmtpl, .vmlib or .vmcat (or .vm7, .vt7, .vg7, "
+           ".vs7, "
+           ".vsc for the previous format).";
+  if (!IsWritableVersion(version) || (version > 39 && version != kVersionCurrent))
+    return "Cannot save " + path + ": files of version " + std::to_string(version) +
+           " are read but not written; save it with the extension .vmdwg.";
+  return {};
+}
+
+bool PurgeEmptySublists(std::vector<uint8_t>* bytes, size_t headerSize, const std::string& path,
+                        std::string* message) {
+  std::vector<uint8_t>& b = *bytes;
+  // One pass that copies every item down over the removed ones; an end
+  // marker that meets the begin marker last kept removes both, so enclosing
+  // pairs that become empty go too.
+  std::vector<size_t> kept;  // starts of the items kept, in the output
+  size_t in = headerSize, out = headerSize;
+  bool ok = headerSize <= b.size();
+  while (ok && in < b.size()) {
+    if (b.size() - in < 4) {
+      ok = false;
+      break;
+    }
+    const uint32_t len =
+        uint32_t{b[in]} | uint32_t{b[in + 1]} << 8 | uint32_t{b[in + 2]} << 16 | uint32_t{b[in + 3]} << 24;
+    if (len < 4 || len > b.size() - in) {
+      ok = false;
+      break;
+    }
+    const bool isEnd = len == kMarkerLength && b[in + 4] == kMarkerEnd;
+    if (isEnd && !kept.empty()) {
+      const size_t last = kept.back();
+      if (out - last == kMarkerLength && b[last] == 5 && b[last + 1] == 0 && b[last + 2] == 0 &&
+          b[last + 3] == 0 && b[last + 4] == kMarkerBegin) {
+        kept.pop_back();
+        out = last;
+        in += len;
+        continue;
+      }
+    }
+    if (out != in) std::memmove(&b[out], &b[in], len);
+    kept.push_back(out);
+    out += len;
+    in += len;
+  }
+  if (!ok) {
+    *message = "Invalid reclen during purge scan of:\n" + path;
+    return false;
+  }
+  b.resize(out);
+  return true;
+}
+
+std::string TempPathFor(const std::string& path) {
+  const size_t ext = ExtensionAt(path);
+  return (ext == std::string::npos ? path : path.substr(0, ext)) + ".$$$";
+}
+
+std::string PriorPathFor(const std::string& path) {
+  const size_t ext = ExtensionAt(path);
+  const std::string stem = ext == std::string::npos ? path : path.substr(0, ext);
+  if (EndsWithIgnoringCase(stem, kPrior)) return {};
+  return stem + kPrior + (ext == std::string::npos ? "" : path.substr(ext));
+}
+
+bool MakePriorBackup(const std::string& path) {
+  const std::string prior = PriorPathFor(path);
+  if (prior.empty()) return false;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // A second name for the file rather than a rename, so that the drawing
+  // never goes missing under its own name.
+  ::unlink(prior.c_str());
+  if (::link(path.c_str(), prior.c_str()) == 0) return true;
+  return static_cast<bool>(vplat::CopyFile(path, prior, true));
+}
+
+bool WriteDrawingBytes(const std::string& given, const std::vector<uint8_t>& bytes, bool backup,
+                       std::string* message) {
+  // Saving through a symbolic link replaces the file it names, beside which
+  // the temporary file and the backup go; replacing the link itself would
+  // part the two names.
+  std::string path = given;
+  struct stat lst;
+  if (::lstat(given.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    std::error_code ec;
+    const std::filesystem::path named = std::filesystem::weakly_canonical(given, ec);
+    if (ec) {
+      *message = "Cannot save " + given + ": " + ec.message();
+      return false;
+    }
+    path = named.string();
+  }
+  const std::string temp = TempPathFor(path);
+  ::unlink(temp.c_str());
+  struct stat st;
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    *message = "Cannot save " + path + ": it is not a file.";
+    return false;
+  }
+  {
+    vplat::File out;
+    vplat::Status s = out.Open(temp, vplat::kOpenWrite | vplat::kOpenCreate | vplat::kOpenNew,
+                               exists ? (st.st_mode & 0777) : 0666);
+    if (s && exists && ::fchmod(out.Fd(), st.st_mode & 07777) != 0)
+      s = vplat::Status::FromErrno(errno, "chmod");
+    if (s) s = out.Write(bytes.data(), bytes.size());
+    if (s) s = out.Sync();
+    if (!s) {
+      out.Close();
+      ::unlink(temp.c_str());
+      *message = "Cannot write " + temp + ": " + s.Text();
+      return false;
+    }
+  }
+  if (backup && exists) MakePriorBackup(path);
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    *message = Errno("Cannot replace", path);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  SyncFolder(path);
+  // What is under the name now must be what was written.
+  if (::stat(path.c_str(), &st) != 0 || static_cast<uint64_t>(st.st_size) != bytes.size()) {
+    *message = "The saved drawing " + path + " does not have the size written.";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace veldb

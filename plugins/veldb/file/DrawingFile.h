@@ -1,0 +1,72 @@
+// A drawing file on disk: reading it into its header and record stream
+// (decoding imploded data), the last check of a written record stream, and
+// replacing the file through the ".$$$" temporary file with the ".prior"
+// backup of the previous file.
+//
+// Invariants of a save: the target is replaced by one rename of a file that
+// was completely written and flushed; until that rename the old file stays
+// as it was under its name; a failed save leaves no ".$$$" file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "file/Explode.h"
+#include "file/FileFormat.h"
+
+class IMObject;
+
+namespace veldb {
+
+// The decoded size past which an imploded drawing is not decoded further:
+// the setting "MaxDecodedMiB" of section "Drawings" of a settings manager
+// (the default one when settings is null), 1,024 MiB when it is missing or
+// not a positive number.
+size_t DecodedSizeCap(IMObject* settings = nullptr);
+
+struct DrawingData {
+  FileHeader header;
+  std::vector<uint8_t> records;  // the record stream, decoded when it was imploded
+  // The file is damaged: what could be read is there, and the document
+  // opens read-only with message.
+  bool damaged = false;
+  std::string message;
+};
+
+// Reads the file. False, with message, when it cannot be read, is larger
+// than explodeCap or is too short for its header: nothing to open. A compressed body that does not
+// decode completely (a damaged stream, or more than cap decoded bytes)
+// answers true with damaged set and the bytes decoded before the damage.
+bool ReadDrawingData(const std::string& path, DrawingData* out, size_t explodeCap = kExplodeDefaultCap);
+
+// The refusal of a save before anything else happens (the undo history is
+// purged only after this): empty when the path and version can be written,
+// else the message for the user.
+std::string CheckSaveTarget(const std::string& path, uint32_t version);
+
+// Removes every begin marker directly followed by its end marker (nested
+// empty pairs included) and checks that the record lengths lead exactly to
+// the end. False, with message, when they do not.
+bool PurgeEmptySublists(std::vector<uint8_t>* bytes, size_t headerSize, const std::string& path,
+                        std::string* message);
+
+// The temporary file of a save: the path with its extension replaced by
+// ".$$$".
+std::string TempPathFor(const std::string& path);
+// The backup of a file: its stem, ".prior" and its extension; empty when the
+// stem already ends in ".prior".
+std::string PriorPathFor(const std::string& path);
+// Keeps the file at the path as its ".prior" backup (the file stays where it
+// is too); false when there is no backup to make or it failed.
+bool MakePriorBackup(const std::string& path);
+
+// Writes the bytes to the ".$$$" file, flushes it, keeps the previous file
+// as ".prior" when backup is set, renames the temporary file over the target
+// and flushes the folder. A path that is a symbolic link saves the file it
+// names. False, with message, when any step fails; the target is then as it
+// was.
+bool WriteDrawingBytes(const std::string& path, const std::vector<uint8_t>& bytes, bool backup,
+                       std::string* message);
+
+}  // namespace veldb

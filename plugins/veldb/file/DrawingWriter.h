@@ -1,0 +1,67 @@
+// The byte stream of a drawing file being written: the file header of the
+// version, records appended by their objects' serialisers, and the sublist
+// markers around each non-empty list of children; finished by the last
+// check of the chain and the save through the temporary file.
+//
+// Invariant: every sublist opened is closed before Finish; nesting deeper
+// than the reader accepts (kMaxSublistDepth) is refused, so a file written
+// is always a file that can be read back.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "file/FileFormat.h"
+#include "file/RecordWalk.h"
+
+namespace veldb {
+
+class DrawingWriter {
+ public:
+  // version must be writable (CheckSaveTarget); kept holds the 16 header
+  // bytes the document read, for versions 40 and up.
+  DrawingWriter(uint32_t version, const std::array<uint8_t, kHeaderSizeCurrent>& kept = {});
+
+  uint32_t Version() const { return m_version; }
+  size_t HeaderSize() const { return m_version >= kVersionWide ? kHeaderSizeCurrent : kHeaderSizeOld; }
+  RecWriter& Out() { return m_out; }
+
+  // The start of a record: its length field is patched by EndRecord, so a
+  // serialiser need not know its size first; EndRecord answers false when
+  // the record is longer than a length field holds.
+  size_t BeginRecord() const { return m_bytes.size(); }
+  bool EndRecord(size_t start);
+
+  // Markers around the children of the object written last. False when the
+  // sublists would nest deeper than a reader accepts.
+  bool BeginSublist();
+  bool EndSublist();
+  size_t Depth() const { return m_depth; }
+
+  // Removes empty sublists, checks the chain and saves the file through the
+  // temporary file (with the ".prior" backup when backup is set). False,
+  // with message, when a sublist is still open, the chain is broken or the
+  // save failed; the file on disk is then as it was.
+  bool Finish(const std::string& path, bool backup, std::string* message);
+
+  const std::vector<uint8_t>& Bytes() const { return m_bytes; }
+
+ private:
+  uint32_t m_version;
+  std::vector<uint8_t> m_bytes;
+  RecWriter m_out{&m_bytes};
+  size_t m_depth = 0;
+  bool m_tooDeep = false;
+};
+
+struct DrawingData;
+
+// Reads the record stream of a drawing as the loader does: below version 40
+// first the table blocks, then (all versions) everything else with its
+// sublists, starting in root. Damage in either walk is reported.
+WalkResult WalkDrawing(const DrawingData& data, void* root, IWalkSink& sink,
+                       uint32_t maxDepth = kMaxSublistDepth);
+
+}  // namespace veldb

@@ -1,0 +1,49 @@
+// The writer of drawing-file records: every field is appended explicitly
+// in little-endian order, so no in-memory layout ever reaches a file.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace veldb {
+
+class RecWriter {
+ public:
+  explicit RecWriter(std::vector<uint8_t>* out) : m_out(out) {}
+
+  size_t Size() const { return m_out->size(); }
+  std::vector<uint8_t>& Bytes() { return *m_out; }
+
+  void Put8(uint32_t v) { m_out->push_back(static_cast<uint8_t>(v)); }
+  void Put16(uint32_t v) {
+    Put8(v);
+    Put8(v >> 8);
+  }
+  void Put32(uint32_t v) {
+    Put16(v);
+    Put16(v >> 16);
+  }
+  void Put64(uint64_t v) {
+    Put32(static_cast<uint32_t>(v));
+    Put32(static_cast<uint32_t>(v >> 32));
+  }
+  void PutFloat(float v) { Put32(std::bit_cast<uint32_t>(v)); }
+  void PutDouble(double v) { Put64(std::bit_cast<uint64_t>(v)); }
+  void PutBytes(const void* data, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    m_out->insert(m_out->end(), p, p + n);
+  }
+  void PutZeros(size_t n) { m_out->insert(m_out->end(), n, 0); }
+  // Overwrites a 32-bit field written earlier (a length known only later).
+  void Patch32(size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) (*m_out)[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  }
+
+ private:
+  std::vector<uint8_t>* m_out;
+};
+
+}  // namespace veldb

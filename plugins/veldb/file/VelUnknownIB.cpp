@@ -1,0 +1,30 @@
+#include "file/VelUnknownIB.h"
+
+namespace veldb {
+
+bool CVelUnknownIB::ReadRecord(CBDScan& rec, uint32_t version, bool nestedEntry, uint32_t entryKind) {
+  m_version = version;
+  BlockFrame frame;
+  if (!ReadBlockFrame(rec, version, nestedEntry, entryKind, &frame) || frame.length < frame.size)
+    return false;
+  m_length = frame.length;
+  m_type = frame.type;
+  m_kind = frame.kind;
+  m_objectId = frame.objectId;
+  const size_t n = rec.Remaining() < frame.length - frame.size ? rec.Remaining() : frame.length - frame.size;
+  const uint8_t* body = rec.Take(n);
+  m_body.assign(body, body + n);
+  return true;
+}
+
+int64_t CVelUnknownIB::BodySize(uint32_t version) const {
+  if (m_version >= kVersionWide || version < kVersionWide) return static_cast<int64_t>(m_body.size());
+  return -1;
+}
+
+void CVelUnknownIB::WriteRecord(RecWriter& w, uint32_t version, uint32_t objectId) const {
+  WriteBlockFrame(w, version, m_type, m_kind, objectId, static_cast<uint32_t>(m_body.size()));
+  w.PutBytes(m_body.data(), m_body.size());
+}
+
+}  // namespace veldb

@@ -1,0 +1,53 @@
+// The tests' peer for imploded data: node-pkware's streaming implode and
+// explode, over files.
+//   node pkware_peer.mjs implode <in> <out> <binary|ascii> <small|medium|large>
+//   node pkware_peer.mjs explode <in> <out>
+//   node pkware_peer.mjs time-explode <in> <runs> <out>: writes the best time
+//     in seconds of the streaming explode of the file held in memory into one
+//     buffer, and the decoded size (the one-shot form slows sharply on
+//     megabytes)
+import fs from 'node:fs';
+import {pipeline} from 'node:stream/promises';
+import {Compression, DictionarySize, explode, implode, stream} from 'node-pkware';
+import {Readable} from 'node:stream';
+
+const [cmd, input, output, type, size] = process.argv.slice(2);
+let transform;
+if (cmd === 'time-explode') {
+  const bytes = fs.readFileSync(input);
+  // Chunks as a file stream delivers them.
+  const chunks = [];
+  for (let at = 0; at < bytes.length; at += 65536) chunks.push(bytes.subarray(at, at + 65536));
+  let best = Infinity;
+  let decoded = 0;
+  for (let i = 0; i < Number(output); ++i) {
+    const t0 = process.hrtime.bigint();
+    const out = await new Promise((resolve, reject) => {
+      const parts = [];
+      Readable.from(chunks)
+        .pipe(stream.through(explode()))
+        .on('error', reject)
+        .on('data', (d) => parts.push(d))
+        .on('end', () => resolve(Buffer.concat(parts)));
+    });
+    decoded = out.length;
+    const t = Number(process.hrtime.bigint() - t0) / 1e9;
+    if (t < best) best = t;
+  }
+  fs.writeFileSync(type, `${best} ${decoded}\n`);
+  process.exit(0);
+} else if (cmd === 'implode') {
+  const types = {binary: Compression.Binary, ascii: Compression.Ascii};
+  const sizes = {small: DictionarySize.Small, medium: DictionarySize.Medium, large: DictionarySize.Large};
+  if (!(type in types) || !(size in sizes)) {
+    console.error('implode needs binary|ascii and small|medium|large');
+    process.exit(2);
+  }
+  transform = implode(types[type], sizes[size]);
+} else if (cmd === 'explode') {
+  transform = explode();
+} else {
+  console.error('usage: pkware_peer.mjs implode|explode <in> <out> ...');
+  process.exit(2);
+}
+await pipeline(fs.createReadStream(input), stream.through(transform), fs.createWriteStream(output));
