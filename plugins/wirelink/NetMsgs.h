@@ -11,7 +11,8 @@
 //                      kNetErrImage, kNetErrUploadText, a mail stage or reply
 //   DataType / value   0 none, 1 text (IStr), 2 image (IImage), 3 bytes (IArray)
 //   DataGetName        HTTP: the "Location:" of a 301; mail: the last reply
-//   DataGetInfo        mail: the status text of the error code
+//   DataGetInfo        mail: the status text of the error code; HTTP: why
+//                      the server's certificate was refused (kNetErrTls)
 //   DataGetStatus      name look-up: the IPv4 address found, host order
 //   DataGetNum         mail fetch: the fetched message
 //   DataGetObj         HTTP: the answer's header text (IStr)
