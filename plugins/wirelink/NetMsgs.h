@@ -216,6 +216,9 @@ struct MSGS_NetHttpGet2 {  // MSG_NetHttpGet2
   IMObject* target;
   IData* result;
 };
+// MSG_NetStartServer and MSG_NetServe answer the server with a reference the
+// asker owns: it stops the server with MSG_NetSrvStop, then releases it.
+// Servers listen on loopback unless the setting ListenAddress says otherwise.
 struct MSGS_NetStartServer {  // MSG_NetStartServer
   uint32_t port;
   NetConnFactory factory;
@@ -258,6 +261,8 @@ struct MSGS_NetServe {  // MSG_NetServe
   uint32_t port;
   IMObject* owner;
 };
+// MSG_NetSendAsync answers non-null when the sender has started; the sender
+// releases itself after its exchange, so the answer is not to be used.
 struct MSGS_NetSendAsync {  // MSG_NetSendAsync
   uint32_t addr;
   uint32_t port;

@@ -1,5 +1,6 @@
 // Socket primitives, the TCP server with its connection jobs, and the sender.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -282,7 +283,7 @@ TEST_F(ServerTest, AcceptThatKeepsFailingBacksOff) {
   ASSERT_GE(fd, 0);
   rlimit old{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
-  int lowest = dup(0);
+  int lowest = open("/dev/null", O_RDONLY);  // the lowest free descriptor
   ASSERT_GE(lowest, 0);
   close(lowest);
   rlimit tight = old;
