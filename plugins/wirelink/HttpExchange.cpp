@@ -70,7 +70,8 @@ int32_t CHttpExchange::Prepare(CURLObj* url) {
 }
 
 int32_t CHttpExchange::Connect() {
-  if (m_answer) m_answer->ArClear();
+  // Only the count: a clear would also zero (and so touch) the whole 8 MB.
+  if (m_answer) m_answer->ArSetCount(0);
   if (m_stream.Connect(m_addr, m_port, m_cfg) != 0) return kNetErrNoConnection;
   if (m_tls && m_stream.StartTls(m_host, m_cfg) != 0) {
     m_tlsError = m_stream.TlsError();
@@ -151,7 +152,7 @@ int32_t CHttpExchange::ReadBody(bool readToClose) {
     return 0;
   }
   if (!readToClose) {
-    m_answer->ArClear();
+    m_answer->ArSetCount(0);
     return 0;
   }
   for (;;) {
