@@ -14,6 +14,7 @@ packages=(
   libcups2-dev cups printer-driver-cups-pdf poppler-utils
   clang-format
   libxml2-dev libxml2-utils libexpat1-dev
+  lighttpd lighttpd-mod-openssl curl libcurl4-openssl-dev
   libc-bin
   desktop-file-utils xdg-utils shared-mime-info
   nodejs
