@@ -41,6 +41,7 @@ class CWireLink : public IMObject {
   void* OnReply(IData* record);
   void* OnDeliverByRef(struct NetRefReply* r);
   void* OnNewUrl(const char16_t* url);
+  void* OnNewMail(const MSGS_NetNewMail* r);
 
   // Name look-up (NetResolve.cpp).
   void* OnResolve(MSGS_NetResolve* r);
