@@ -15,6 +15,7 @@ packages=(
   clang-format
   lighttpd lighttpd-mod-openssl curl
   libc-bin
+  dovecot-core dovecot-pop3d python3-aiosmtpd
   desktop-file-utils xdg-utils shared-mime-info
 )
 

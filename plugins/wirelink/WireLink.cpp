@@ -142,6 +142,10 @@ void* CWireLink::Msg(MSGDISPATCH) {
       return CEMailAcct::Make(MPARMPTR(const char16_t*));
     case MSG_NetNewMail:
       return OnNewMail(MPARMPTR(const MSGS_NetNewMail*));
+    case MSG_NetSendMail:
+      return OnSendMail(MPARMPTR(const MSGS_NetSendMail*));
+    case MSG_NetFetchMail:
+      return OnFetchMail(MPARMPTR(const MSGS_NetFetchMail*));
     default:
       return IM_RTN_IGNORED;
   }

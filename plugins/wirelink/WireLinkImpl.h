@@ -43,6 +43,10 @@ class CWireLink : public IMObject {
   void* OnNewUrl(const char16_t* url);
   void* OnNewMail(const MSGS_NetNewMail* r);
 
+  // Mail jobs (EMailSvc.cpp).
+  void* OnSendMail(const MSGS_NetSendMail* r);
+  void* OnFetchMail(const MSGS_NetFetchMail* r);
+
   // Name look-up (NetResolve.cpp).
   void* OnResolve(MSGS_NetResolve* r);
   void* OnServicePort(MSGS_NetServicePort* r);

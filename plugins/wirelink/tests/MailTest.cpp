@@ -100,7 +100,8 @@ TEST(Mail, AttachmentsParsedByPython) {
     return t.substr(b + 10, t.find(u'"', b + 10) - b - 10);
   };
   EXPECT_NE(boundaryOf(text), boundaryOf(again));
-  EXPECT_EQ(boundaryOf(text), u"------------134000000000000000");
+  // Twelve dashes and the clock's ticks (or one more than the last boundary's).
+  EXPECT_EQ(boundaryOf(text).substr(0, 13), u"------------1");
 
   WL_REQUIRE_TOOL("/usr/bin/python3");
   const std::string script = R"(
