@@ -431,5 +431,67 @@ struct MSGS_NetMailWrite {
 static_assert(sizeof(MSGS_NetMailAttach) == 16 && offsetof(MSGS_NetMailAttach, name) == 8);
 static_assert(sizeof(MSGS_NetMailWrite) == 24 && offsetof(MSGS_NetMailWrite, cc) == 16);
 
+// ---------------------------------------------------------------------------
+// Message pipes (CNetPipe, MSG_NetOpenPipe): whole frames over TCP, a 32-bit
+// little-endian length (the whole frame, these 4 bytes included) and the
+// payload. A frame under 4 bytes or over kPipeMaxFrame is refused.
+
+enum : MSGID {
+  MSG_PipeIsPipe = MSGC_PIPE | 0x00,
+  MSG_PipeAddress = MSGC_PIPE | 0x01,
+  MSG_PipePort = MSGC_PIPE | 0x02,
+  MSG_PipeSetOwner = MSGC_PIPE | 0x03,
+  MSG_PipeName = MSGC_PIPE | 0x04,
+  MSG_PipeConnect = MSGC_PIPE | 0x0A,
+  MSG_PipeSend = MSGC_PIPE | 0x0B,
+  MSG_PipeReceive = MSGC_PIPE | 0x0C,
+  MSG_PipeClose = MSGC_PIPE | 0x0D,
+  MSG_PipeDoConnect = MSGC_PIPE | 0x0E,
+  MSG_PipeDoSend = MSGC_PIPE | 0x0F,
+  MSG_PipeDoReceive = MSGC_PIPE | 0x10,
+  MSG_PipeListen = MSGC_PIPE | 0x11,
+  MSG_PipeDoListen = MSGC_PIPE | 0x12,
+  MSG_PipeReset = MSGC_PIPE | 0x13,
+  // Posted to the owner's queue.
+  MSG_PipeAccepted = MSGC_PIPE | 0x1E,
+  MSG_PipeConnected = MSGC_PIPE | 0x1F,
+  MSG_PipeSent = MSGC_PIPE | 0x20,
+  MSG_PipeReceived = MSGC_PIPE | 0x21,
+  MSG_PipeFailed = MSGC_PIPE | 0x22,
+};
+static_assert(MSG_PipeIsPipe == 28928 && MSG_PipeConnect == 28938 && MSG_PipeDoListen == 28946 &&
+              MSG_PipeReset == 28947 && MSG_PipeAccepted == 28958 && MSG_PipeFailed == 28962);
+
+constexpr uint32_t kPipeMaxFrame = 16u * 1024 * 1024;
+
+// Failure stages of a pipe.
+enum : uint32_t {
+  kPipeStageNone = 0,
+  kPipeStageConnect = 1,
+  kPipeStageReceive = 2,
+  kPipeStageSend = 3,
+  kPipeStageListen = 4,
+  kPipeStageAccept = 5,
+  kPipeStageClosed = 6,
+};
+
+struct MSGS_PipeSetOwner {  // MSG_PipeSetOwner
+  IMObject* owner;
+  IMsgQueue* ownerQueue;
+};
+struct MSGS_PipeFrame {  // MSG_PipeSent, MSG_PipeReceived
+  IMObject* pipe;
+  IArray* frame;
+};
+struct MSGS_PipeFailed {  // MSG_PipeFailed
+  IMObject* pipe;
+  uint32_t stage;
+  uint32_t error;
+};
+static_assert(sizeof(MSGS_PipeSetOwner) == 16 && offsetof(MSGS_PipeSetOwner, ownerQueue) == 8);
+static_assert(sizeof(MSGS_PipeFrame) == 16 && offsetof(MSGS_PipeFrame, frame) == 8);
+static_assert(sizeof(MSGS_PipeFailed) == 16 && offsetof(MSGS_PipeFailed, stage) == 8 &&
+              offsetof(MSGS_PipeFailed, error) == 12);
+
 // The exported binding for a program that links the plug-in.
 extern "C" void InitWireLink();

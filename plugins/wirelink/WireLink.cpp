@@ -146,6 +146,8 @@ void* CWireLink::Msg(MSGDISPATCH) {
       return OnSendMail(MPARMPTR(const MSGS_NetSendMail*));
     case MSG_NetFetchMail:
       return OnFetchMail(MPARMPTR(const MSGS_NetFetchMail*));
+    case MSG_NetOpenPipe:
+      return OnOpenPipe(MPARMPTR(const MSGS_NetOpenPipe*));
     default:
       return IM_RTN_IGNORED;
   }

@@ -47,6 +47,9 @@ class CWireLink : public IMObject {
   void* OnSendMail(const MSGS_NetSendMail* r);
   void* OnFetchMail(const MSGS_NetFetchMail* r);
 
+  // Message pipes (NetPipe.cpp).
+  void* OnOpenPipe(const MSGS_NetOpenPipe* r);
+
   // Name look-up (NetResolve.cpp).
   void* OnResolve(MSGS_NetResolve* r);
   void* OnServicePort(MSGS_NetServicePort* r);
