@@ -14,8 +14,10 @@
 
 #include "../NetMsgs.h"
 #include "../WireLinkImpl.h"
+#include "ServerFixtures.h"
 #include "tarnc.h"
 #include "tarnc/GlobalPtrs.h"
+#include "tarnc/SettingsMgr.h"
 
 namespace nettest {
 
@@ -54,15 +56,26 @@ class NetEnv {
     m_svc = MakeCServices();
     m_main = MakeMsgQueue2(MQTYPE_MAIN);
     pgp[hMsgQueue] = m_main;
+    std::u16string settings = U16(m_dir / "settings.ini");
+    m_settings = MakeSettingsMgr(settings.c_str());
+    pgp[hSettingsMgr] = m_settings;
     m_net = MakeWireLink();
   }
   ~NetEnv() {
     if (m_net) m_net->Release();
+    pgp[hSettingsMgr] = nullptr;
+    if (m_settings) m_settings->Release();
     if (m_main) m_main->Release();
     if (m_svc) m_svc->Release();
     InitGPPtrs();
   }
   CWireLink* Net() const { return m_net; }
+  // A setting of section "WireLink", read by the next request.
+  void Set(const char* key, const std::string& value) {
+    std::u16string k = U16(key), v = U16(value);
+    MSGS_SetSet r{u"WireLink", k.c_str(), v.c_str()};
+    m_settings->Msg(MSG_SetSet, MpPtr(&r));
+  }
   void* Send(MSGID id, const void* rec) { return m_net->Msg(id, MpPtr(rec)); }
 
   // Delivers the main queue on this thread until done() holds, for at most
@@ -81,7 +94,9 @@ class NetEnv {
   }
 
  private:
+  TempDir m_dir;
   IServices* m_svc = nullptr;
+  ISettingsMgr* m_settings = nullptr;
   IMsgQueue* m_main = nullptr;
   CWireLink* m_net = nullptr;
 };
