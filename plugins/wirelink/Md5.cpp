@@ -11,12 +11,16 @@ inline uint32_t Load32(const uint8_t* p) {
 }
 
 // The four rounds: each step adds one function of b, c, d, a message word and
-// a constant to a, rotates it and adds b.
+// a constant to a, rotates it and adds b. The word and the constant are added
+// first, while the function still waits for b.
 #define MD5_STEP(f, a, b, c, d, x, t, s) \
-  a += f(b, c, d) + (x) + (t);           \
+  a += (x) + (t);                        \
+  a += f(b, c, d);                       \
   a = Rol(a, s) + (b)
 #define MD5_F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
-#define MD5_G(x, y, z) ((y) ^ ((z) & ((x) ^ (y))))
+// (x & z) | (y & ~z): the two terms share no bit, so they add, and the one
+// that needs only y and z can start before x is known.
+#define MD5_G(x, y, z) (((y) & ~(z)) + ((x) & (z)))
 #define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
 #define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
 
