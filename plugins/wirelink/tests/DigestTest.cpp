@@ -7,6 +7,8 @@
 #include "../Md5Impl.h"
 #include "../NetDigestImpl.h"
 #include "../Sha1Impl.h"
+#include "../WireLinkImpl.h"
+#include "NetTestUtil.h"
 #include "WireTestUtil.h"
 
 using namespace wltest;
@@ -164,6 +166,40 @@ TEST(Digest, BytesAgainstOpenssl) {
   }
   MSGS_NetBytes none{nullptr, 4};
   EXPECT_EQ(NetMd5Bytes(&none), nullptr);
+}
+
+// The same answers come from the service object, as other parts ask it.
+TEST(Digest, ThroughTheService) {
+  nettest::NetEnv env;
+  ASSERT_NE(env.Net(), nullptr);
+  MRef<IStr> abc(MakeStr(u"abc")), key(MakeStr(u"Jefe")), msg(MakeStr(u"what do ya want for nothing?"));
+  const uint8_t bytes[] = {'a', 'b', 'c'};
+  MSGS_NetBytes mb{bytes, 3};
+  MSGS_NetSha1Text st{abc.get(), 1};
+  MSGS_NetSha1Bytes sb{bytes, 3, 0};
+  MSGS_NetHmacSha1 hm{key.get(), msg.get(), 0};
+  struct Case {
+    MSGID id;
+    const void* arg;
+    const char* want;
+  };
+  const Case cases[] = {
+      {MSG_NetMd5Text, abc.get(), "900150983cd24fb0d6963f7d28e17f72"},
+      {MSG_NetMd5Bytes, &mb, "900150983cd24fb0d6963f7d28e17f72"},
+      {MSG_NetSha1Text, &st, "qZk+NkcGgWq6PiVxeFDCbJzQ2J0="},
+      {MSG_NetSha1Bytes, &sb, "a9993e364706816aba3e25717850c26c9cd0d89d"},
+      {MSG_NetHmacSha1, &hm, "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79"},
+  };
+  for (const Case& c : cases) {
+    MRef<IStr> got(static_cast<IStr*>(env.Send(c.id, c.arg)));
+    EXPECT_EQ(A(got.get()), c.want) << c.id;
+  }
+  // The mail objects come from the service too.
+  MSGS_NetNewMail nm{u"S", u"B"};
+  MRef<IMObject> mail(static_cast<IMObject*>(env.Send(MSG_NetNewMail, &nm)));
+  ASSERT_TRUE(mail);
+  MRef<IStr> subject(static_cast<IStr*>(mail->Msg(MSG_NetMailSubject, 0)));
+  EXPECT_EQ(A(subject.get()), "S");
 }
 
 }  // namespace

@@ -210,6 +210,12 @@ TEST_F(Pipes, ConnectionCapAndFailures) {
   cfg.maxConnections = 2;
   auto listen = Listen(port, cfg);
   // Two are kept, the third is closed at once.
+  // Bound to loopback (the settings' default), not to every address.
+  std::string tcp = ReadText("/proc/net/tcp"), hexPort;
+  char buf[8];
+  std::snprintf(buf, sizeof buf, ":%04X", port);
+  EXPECT_NE(tcp.find(std::string("0100007F") + buf + " 00000000:0000 0A"), std::string::npos) << tcp;
+  EXPECT_EQ(tcp.find(std::string("00000000") + buf + " 00000000:0000 0A"), std::string::npos);
   int a = Raw(port), b = Raw(port);
   ASSERT_TRUE(Wait([&] { return owner_.accepted.size() == 2; }));
   int c = Raw(port);
