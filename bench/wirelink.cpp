@@ -1,147 +1,188 @@
-// The network service: MD5 and SHA-1 of 1 GiB in memory beside OpenSSL's
-// (EVP, its best form on this processor), and frames per second through a
-// message pipe on loopback for small and large frames.
-#include <arpa/inet.h>
+// HTTP GET through the network service beside libcurl, both from the same
+// lighttpd on loopback and both keeping the body in memory: one 100 MB file,
+// and 1,000 small files one after the other, each on a connection of its own
+// on both sides (the service always asks the server to close).
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <openssl/evp.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <curl/curl.h>
 
-#include <atomic>
-#include <cstring>
+#include <cstdio>
 #include <random>
-#include <thread>
-#include <vector>
 
-#include "../plugins/wirelink/Md5Impl.h"
-#include "../plugins/wirelink/NetPipeImpl.h"
-#include "../plugins/wirelink/Sha1Impl.h"
+#include "WireLinkImpl.h"
 #include "tarnc/GlobalPtrs.h"
+#include "tests/ServerFixtures.h"
 
 namespace {
 
-constexpr size_t kGiB = size_t(1) << 30;
+constexpr size_t kLarge = 100u * 1024 * 1024;
+constexpr int kSmallCount = 1000;
 
-const std::vector<uint8_t>& Data() {
-  static const std::vector<uint8_t> d = [] {
-    std::vector<uint8_t> v(kGiB);
-    std::mt19937_64 g(42);
-    for (size_t i = 0; i < v.size(); i += 8) {
-      uint64_t x = g();
-      std::memcpy(v.data() + i, &x, 8);
-    }
-    return v;
-  }();
-  return d;
-}
+std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-void Ours(benchmark::State& state, bool sha1) {
-  const auto& d = Data();
-  for (auto _ : state) {
-    uint8_t out[20];
-    if (sha1)
-      Sha1(d.data(), d.size(), out);
-    else
-      Md5(d.data(), d.size(), out);
-    benchmark::DoNotOptimize(out);
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.size()));
-}
-
-void Peer(benchmark::State& state, bool sha1) {
-  const auto& d = Data();
-  for (auto _ : state) {
-    uint8_t out[EVP_MAX_MD_SIZE];
-    unsigned len = 0;
-    EVP_Digest(d.data(), d.size(), out, &len, sha1 ? EVP_sha1() : EVP_md5(), nullptr);
-    benchmark::DoNotOptimize(out);
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(d.size()));
-}
-
-void BM_Md5_Ours(benchmark::State& s) { Ours(s, false); }
-void BM_Md5_OpenSSL(benchmark::State& s) { Peer(s, false); }
-void BM_Sha1_Ours(benchmark::State& s) { Ours(s, true); }
-void BM_Sha1_OpenSSL(benchmark::State& s) { Peer(s, true); }
-BENCHMARK(BM_Md5_Ours)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_Md5_OpenSSL)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_Sha1_Ours)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_Sha1_OpenSSL)->Unit(benchmark::kMillisecond)->MinTime(3);
-
-// The owner of both ends: counts what arrives, on the owner queue's thread,
-// and sends the next frame when one has gone, so that a fixed number of
-// frames is in flight.
-class Owner : public IMObject {
+class Sink : public IMObject {
  public:
   void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_PipeAccepted:
-        server.store(MPARMPTR(IMObject*));
-        break;
-      case MSG_PipeConnected:
-        connected = true;
-        break;
-      case MSG_PipeSent:
-        MPARMPTR(MSGS_PipeFrame*)->frame->Release();
-        break;
-      case MSG_PipeReceived:
-        MPARMPTR(MSGS_PipeFrame*)->frame->Release();
-        ++received;
-        break;
-    }
+    if (idMsg == MSG_NetReply) done = MPARMPTR(IData*);
     return nullptr;
   }
   void Release() override {}
-  std::atomic<IMObject*> server{nullptr};
-  std::atomic<bool> connected{false};
-  std::atomic<uint64_t> received{0};
+  IData* done = nullptr;
 };
 
-void BM_PipeFrames(benchmark::State& state) {
-  GetGPAdr();
-  const size_t payload = static_cast<size_t>(state.range(0));
-  // The owner's queue is a worker of its own, as a server thread would be.
-  MRef<IMsgQueue> q(MakeMsgQueue2(MQTYPE_WORKER));
-  Owner owner;
-  NetConfig cfg;
-  // A port of the kernel's choosing, found by binding and letting go.
-  uint32_t port = 0;
-  {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    port = ntohs(a.sin_port);
-    close(fd);
+struct Env {
+  Env() {
+    GetGPAdr();
+    InitGPPtrs();
+    svc = MakeCServices();
+    main = MakeMsgQueue2(MQTYPE_MAIN);
+    pgp[hMsgQueue] = main;
+    std::filesystem::create_directories(dir / "www");
+    std::string big(kLarge, '\0');
+    std::mt19937 gen(5);
+    for (char& c : big) c = static_cast<char>(gen());
+    nettest::WriteAll(dir / "www/big.bin", big);
+    nettest::WriteAll(dir / "www/small.txt", std::string(1024, 's'));
+    if (!certs.Make(dir, &error) || !server.Start(dir, certs, "", &error)) return;
+    net = MakeWireLink();
+    base = "http://127.0.0.1:" + std::to_string(server.port);
   }
-  MRef<IMObject> listen(CNetPipe::Open(0, port, &owner, q.get(), cfg));
-  MRef<IMObject> client(CNetPipe::Open(0x7F000001, port, &owner, q.get(), cfg));
-  while (!owner.connected || !owner.server) std::this_thread::yield();
-  const int batch = 64;
-  uint64_t sent = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < batch; ++i) {
-      IArray* f = MakeArray(static_cast<uint32_t>(payload + 4));
-      f->ArGrow(static_cast<int32_t>(payload + 4));
-      client->Msg(MSG_PipeSend, MpPtr(f));
-    }
-    sent += batch;
-    while (owner.received.load() < sent) std::this_thread::yield();
+  ~Env() {
+    if (net) net->Release();
+    server.Stop();
+    main->Release();
+    svc->Release();
   }
-  state.SetItemsProcessed(int64_t(sent));
-  state.SetBytesProcessed(int64_t(sent) * int64_t(payload + 4));
-  client.reset();
-  if (IMObject* s = owner.server.load()) s->Release();
-  listen.reset();
-  q->Msg(MSG_MQClose, 0);
+  nettest::TempDir dir;
+  nettest::TestCerts certs;
+  nettest::Lighttpd server;
+  IServices* svc = nullptr;
+  IMsgQueue* main = nullptr;
+  CWireLink* net = nullptr;
+  std::string base;
+  std::string error;
+};
+
+Env& TheEnv() {
+  static Env env;
+  return env;
 }
-// Frames of 64 bytes and of 1 MiB, the length field included.
-BENCHMARK(BM_PipeFrames)->Arg(64 - 4)->Arg((1 << 20) - 4)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// One GET through the service, to its reply; the body's size, or 0.
+size_t ServiceGet(Env& env, const std::u16string& url) {
+  Sink sink;
+  IData* rec = MakeData();
+  MSGS_NetHttpGet r{url.c_str(), &sink, rec, 0};
+  env.net->Msg(MSG_NetHttpGet, MpPtr(&r));
+  while (!sink.done) {
+    env.main->Msg(MSG_MQWait, 0);
+    env.main->Msg(MSG_MQDispatch, 0);
+  }
+  size_t n = 0;
+  if (rec->DataGetError() == 0) {
+    if (IArray* a = rec->DataGetArray()) n = a->ArByteCount();
+    if (IStr* s = rec->DataGetStr()) n = s->StrLen();
+  }
+  rec->Release();
+  return n;
+}
+
+size_t Append(char* p, size_t size, size_t n, void* user) {
+  static_cast<std::string*>(user)->append(p, size * n);
+  return size * n;
+}
+
+// One GET through libcurl into memory, reserving the body by its length as
+// the service does.
+size_t CurlGet(CURL* h, const std::string& url, size_t expect) {
+  std::string body;
+  body.reserve(expect);
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Append);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+  if (curl_easy_perform(h) != CURLE_OK) return 0;
+  return body.size();
+}
+
+bool Ready(benchmark::State& st) {
+  Env& env = TheEnv();
+  if (!env.error.empty() || !env.net) {
+    st.SkipWithError(env.error.empty() ? "the network service did not start" : env.error.c_str());
+    return false;
+  }
+  return true;
+}
+
+void BM_Large_WireLink(benchmark::State& st) {
+  if (!Ready(st)) return;
+  Env& env = TheEnv();
+  std::u16string url = U16(env.base + "/big.bin");
+  ServiceGet(env, url);  // warm the page cache and the server
+  for (auto _ : st) {
+    size_t n = ServiceGet(env, url);
+    if (n != kLarge) st.SkipWithError("short body");
+    benchmark::DoNotOptimize(n);
+  }
+  st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * kLarge));
+}
+
+void BM_Large_Curl(benchmark::State& st) {
+  if (!Ready(st)) return;
+  Env& env = TheEnv();
+  CURL* h = curl_easy_init();
+  const std::string url = env.base + "/big.bin";
+  CurlGet(h, url, kLarge);
+  for (auto _ : st) {
+    size_t n = CurlGet(h, url, kLarge);
+    if (n != kLarge) st.SkipWithError("short body");
+    benchmark::DoNotOptimize(n);
+  }
+  curl_easy_cleanup(h);
+  st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * kLarge));
+}
+
+void BM_Small_WireLink(benchmark::State& st) {
+  if (!Ready(st)) return;
+  Env& env = TheEnv();
+  std::u16string url = U16(env.base + "/small.txt");
+  for (auto _ : st) {
+    for (int i = 0; i < kSmallCount; ++i) {
+      size_t n = ServiceGet(env, url);
+      if (n != 1024) st.SkipWithError("short body");
+      benchmark::DoNotOptimize(n);
+    }
+  }
+  st.SetItemsProcessed(static_cast<int64_t>(st.iterations() * kSmallCount));
+}
+
+void BM_Small_Curl(benchmark::State& st) {
+  if (!Ready(st)) return;
+  Env& env = TheEnv();
+  CURL* h = curl_easy_init();
+  const std::string url = env.base + "/small.txt";
+  for (auto _ : st) {
+    for (int i = 0; i < kSmallCount; ++i) {
+      size_t n = CurlGet(h, url, 1024);
+      if (n != 1024) st.SkipWithError("short body");
+      benchmark::DoNotOptimize(n);
+    }
+  }
+  curl_easy_cleanup(h);
+  st.SetItemsProcessed(static_cast<int64_t>(st.iterations() * kSmallCount));
+}
+
+BENCHMARK(BM_Large_WireLink)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_Large_Curl)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_Small_WireLink)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Small_Curl)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  curl_global_cleanup();
+  return 0;
+}

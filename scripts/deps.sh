@@ -13,7 +13,7 @@ packages=(
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev xvfb xdotool x11-apps xclip
   libcups2-dev cups printer-driver-cups-pdf poppler-utils
   clang-format
-  lighttpd lighttpd-mod-openssl curl
+  lighttpd lighttpd-mod-openssl curl libcurl4-openssl-dev
   libc-bin
   dovecot-core dovecot-pop3d python3-aiosmtpd
   desktop-file-utils xdg-utils shared-mime-info

@@ -73,12 +73,7 @@ int32_t CHttpExchange::Connect() {
   if (m_answer) m_answer->ArClear();
   if (m_stream.Connect(m_addr, m_port, m_cfg) != 0) return kNetErrNoConnection;
   if (m_tls && m_stream.StartTls(m_host, m_cfg) != 0) {
-    if (IMObject* sys = GPObj(hSystemM)) {
-      std::u16string why = u"WireLink: ";
-      for (char c : m_stream.TlsError()) why += static_cast<char16_t>(static_cast<unsigned char>(c));
-      MSGS_LogLine r{why.c_str(), nullptr};
-      sys->Msg(MSG_LogLine, MpPtr(&r));
-    }
+    m_tlsError = m_stream.TlsError();
     m_stream.Close();
     return kNetErrTls;
   }

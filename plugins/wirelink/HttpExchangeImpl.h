@@ -29,7 +29,8 @@ class CHttpExchange {
   // kNetErrInval for a URL that no request may be built from.
   int32_t Prepare(CURLObj* url);
   // A new connection to the prepared address: 0, kNetErrNoConnection, or
-  // kNetErrTls when the server's certificate or name was refused.
+  // kNetErrTls when the server's certificate or name was refused (the reason
+  // in TlsError).
   int32_t Connect();
   int32_t Send(const void* p, size_t n);
   // Reads the header: 0, the receive error (kNetErrClosed when the peer
@@ -54,6 +55,8 @@ class CHttpExchange {
   // scheme's own.
   const std::string& HostField() const { return m_hostField; }
   bool IsTls() const { return m_tls; }
+  // Why the last Connect answered kNetErrTls.
+  const std::string& TlsError() const { return m_tlsError; }
 
   // Text narrowed to 8 bits as the request carries it: units above 255
   // become "_".
@@ -74,4 +77,5 @@ class CHttpExchange {
   IArray* m_answer = nullptr;
   HttpHead m_head;
   std::string m_headerText;
+  std::string m_tlsError;
 };

@@ -34,6 +34,9 @@ static_assert(sizeof(HttpUploadJobArgs) == sizeof(MSGS_NetHttpUpload));
 std::string DigestAuthLine(const std::string& method, const std::string& uri, const std::string& user,
                            const std::string& password, const DigestChallenge& ch);
 
+// Copies an 8-bit text into the record's second text.
+void SetInfo(IData* record, const std::string& text);
+
 // The file kind of a URL path (1 text, 2 image, 3 bytes) by its extension.
 uint32_t HttpFileKind(const char16_t* path);
 

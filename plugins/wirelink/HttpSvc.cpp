@@ -63,8 +63,9 @@ class CHTTPSvc final : public CNetJob {
     m_target = a->target;
     m_result = a->result;
     m_result->DataReset();
-    auto* given = static_cast<CURLObj*>(a->url);
-    m_url = new CURLObj(given ? given->Text() : nullptr);
+    // Whatever URL object the asker made: its text, by message.
+    IMObject* given = a->url;
+    m_url = new CURLObj(given ? static_cast<const char16_t*>(given->Msg(MSG_NetUrlText, 0)) : nullptr);
     if (given) given->Release();
     std::string request;
     if (a->request) request = CHttpExchange::Narrow(a->request->StrPtr());
@@ -86,7 +87,11 @@ class CHTTPSvc final : public CNetJob {
     std::string text = given ? *request : BuildRequest(std::string());
     bool retried = false;
     for (;;) {
-      if ((m_error = m_x.Connect()) != 0) return;
+      if ((m_error = m_x.Connect()) != 0) {
+        // The record's second text tells the user why the server was refused.
+        if (m_error == kNetErrTls) SetInfo(m_result, m_x.TlsError());
+        return;
+      }
       // A lost connection shows at the next receive.
       m_x.Send(text.data(), text.size());
       if ((m_error = m_x.ReadHead()) != 0) return;
@@ -177,6 +182,11 @@ std::string DigestAuthLine(const std::string& method, const std::string& uri, co
                      response + "\", qop=auth, nc=" + nc + ", cnonce=\"" + cnonce + "\"";
   if (!ch.opaque.empty()) line += ", opaque=\"" + ch.opaque + "\"";
   return line;
+}
+
+void SetInfo(IData* record, const std::string& text) {
+  MRef<IStr> s(MakeStr(text.data(), static_cast<uint32_t>(text.size())));
+  if (s) record->DataSetInfo(s.get());
 }
 
 uint32_t HttpFileKind(const char16_t* path) {

@@ -86,7 +86,11 @@ class CHTTPPostUploadSvc final : public CNetJob {
     bool retried = false;
     int32_t status = 0;
     for (;;) {
-      if ((m_error = m_x.Connect()) != 0) return;
+      if ((m_error = m_x.Connect()) != 0) {
+        // The record's second text tells the user why the server was refused.
+        if (m_error == kNetErrTls) SetInfo(m_result, m_x.TlsError());
+        return;
+      }
       SendUpload(auth);  // a lost connection shows at the next receive
       if ((m_error = m_x.ReadHead()) != 0) return;
       status = m_x.Head().status;

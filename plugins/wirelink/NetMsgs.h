@@ -11,7 +11,8 @@
 //                      kNetErrImage, kNetErrUploadText, a mail stage or reply
 //   DataType / value   0 none, 1 text (IStr), 2 image (IImage), 3 bytes (IArray)
 //   DataGetName        HTTP: the "Location:" of a 301; mail: the last reply
-//   DataGetInfo        mail: the status text of the error code
+//   DataGetInfo        mail: the status text of the error code; HTTP: why
+//                      the server's certificate was refused (kNetErrTls)
 //   DataGetStatus      name look-up: the IPv4 address found, host order
 //   DataGetNum         mail fetch: the fetched message
 //   DataGetObj         HTTP: the answer's header text (IStr)
@@ -215,6 +216,9 @@ struct MSGS_NetHttpGet2 {  // MSG_NetHttpGet2
   IMObject* target;
   IData* result;
 };
+// MSG_NetStartServer and MSG_NetServe answer the server with a reference the
+// asker owns: it stops the server with MSG_NetSrvStop, then releases it.
+// Servers listen on loopback unless the setting ListenAddress says otherwise.
 struct MSGS_NetStartServer {  // MSG_NetStartServer
   uint32_t port;
   NetConnFactory factory;
@@ -257,6 +261,8 @@ struct MSGS_NetServe {  // MSG_NetServe
   uint32_t port;
   IMObject* owner;
 };
+// MSG_NetSendAsync answers non-null when the sender has started; the sender
+// releases itself after its exchange, so the answer is not to be used.
 struct MSGS_NetSendAsync {  // MSG_NetSendAsync
   uint32_t addr;
   uint32_t port;

@@ -201,6 +201,8 @@ TEST_F(HttpTest, HttpsVerifiesTheChainAndTheName) {
     Get("https://localhost" + path, rec);
     EXPECT_EQ(rec->DataGetError(), kNetErrTls);
     EXPECT_EQ(rec->DataType(), DATATYPE_OTHER);
+    ASSERT_NE(rec->DataGetInfo(), nullptr);
+    EXPECT_NE(U8(rec->DataGetInfo()->StrPtr()).find("certificate"), std::string::npos);
   }
   env.Set("CAFile", s_certs->ca);
   {

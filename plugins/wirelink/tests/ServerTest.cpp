@@ -1,6 +1,8 @@
 // Socket primitives, the TCP server with its connection jobs, and the sender.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <condition_variable>
@@ -269,6 +271,47 @@ TEST_F(ServerTest, ConnectionsAreCapped) {
   for (auto& t : clients) t.join();
   ASSERT_TRUE(owner.Wait([&] { return owner.requests.size() == 4 && owner.inFlight == 0; }));
   EXPECT_EQ(owner.maxInFlight, 1);
+  Stop(server);
+}
+
+TEST_F(ServerTest, AcceptThatKeepsFailingBacksOff) {
+  IMObject* server = Serve(0);
+  const uint16_t port = PortOf(server);
+  // The client's socket first: afterwards no descriptor can be made, so the
+  // server's accept fails again and again until the limit is raised.
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+  int lowest = open("/dev/null", O_RDONLY);  // the lowest free descriptor
+  ASSERT_GE(lowest, 0);
+  close(lowest);
+  rlimit tight = old;
+  tight.rlim_cur = static_cast<rlim_t>(lowest);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(port);
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+  send(fd, "late\n\n", 6, 0);
+  // Spinning would burn the whole window on the loop's thread.
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  getrusage(RUSAGE_SELF, &after);
+  const uint32_t failed = AsU32(server->Msg(MSG_NetSrvLastError, 0));
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+  ASSERT_TRUE(connected);
+  auto ms = [](const rusage& r) {
+    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000.0 +
+           (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1000.0;
+  };
+  EXPECT_LT(ms(after) - ms(before), 50.0);
+  EXPECT_EQ(failed, static_cast<uint32_t>(kNetErrMFile));
+  // Once descriptors are there again, the waiting connection is served.
+  EXPECT_EQ(ReadToClose(fd), "echo:late\n\n");
+  close(fd);
   Stop(server);
 }
 

@@ -125,4 +125,24 @@ TEST(WireLinkService, PublicAddressLookUpIsOffUnlessEnabled) {
   EXPECT_EQ(sink.addresses, std::vector<uint32_t>{0});
 }
 
+TEST(WireLinkPublicIp, AddressIsReadFromTheSecondLineWhenEnabled) {
+  TempDir dir;
+  PythonPeer peer;
+  std::string err;
+  const std::string second = "HTTP/1.1 200 OK\r\nContent-Length: 23\r\n\r\nYour address:\n192.0.2.7";
+  const std::string first = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n192.0.2.7\n";
+  ASSERT_TRUE(peer.Start(dir, {second, first, "HTTP/1.1 500 Oops\r\nContent-Length: 0\r\n\r\n"}, &err))
+      << err;
+  NetEnv env;
+  env.Set("PublicIpUrl", "http://127.0.0.1:" + std::to_string(peer.port) + "/ip");
+  env.Set("PublicIpLookup", "1");
+  ReplySink sink;
+  for (size_t i = 1; i <= 3; ++i) {
+    env.Net()->Msg(MSG_NetPublicIp, MpPtr(static_cast<IMObject*>(&sink)));
+    ASSERT_TRUE(env.Pump([&] { return sink.addresses.size() == i; }));
+  }
+  EXPECT_EQ(sink.addresses, (std::vector<uint32_t>{0xC0000207, 0, 0}));
+  EXPECT_EQ(peer.Request(0).rfind("GET /ip HTTP/1.1\r\n", 0), 0u);
+}
+
 }  // namespace
