@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "plugins/wirelink/NetMsgs.h"
 #include "tarnw.h"
 
 namespace app {
@@ -78,20 +79,15 @@ void* CApplication::Msg(MSGDISPATCH) {
       return const_cast<char*>(app::kBuildDate);
     case MSG_SysGetProgramName:
       return const_cast<char16_t*>(app::kProgramName);
+    case MSG_NetReply:
+      return OnUpdateReply(MPARMPTR(IData*));
+    case MSG_DlgResult:
+      return OnDlgResult(MPARMPTR(const MSGS_DlgResult*));
+    case MSG_AppRunUpdater:
+      return OnRunUpdater();
     default:
-      // The update check's question, its network replies and the updater's
-      // start belong to the check, which needs the network service.
       return IM_RTN_IGNORED;
   }
-}
-
-// The check asks the network service for the update information file.
-// Without the service there is neither an update nor a news check in this
-// run; the program carries no network service yet.
-void* CApplication::OnStartUpdateCheck() {
-  char16_t updater[SYS_MAX_PATH] = {};
-  if (auto* svc = GPObj<IServices>(hServices)) svc->SvcExpandPath(updater, app::kUpdaterPath);
-  return IM_RTN_NOTHING;
 }
 
 IApplication* MakeApplication() {

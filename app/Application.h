@@ -7,8 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "tarnc.h"
+
+class IArray;
+class IData;
+struct MSGS_DlgResult;
 
 // The program's description, in slot pAppFlags. Only the flag word is read
 // elsewhere (the system object's product test).
@@ -40,7 +45,6 @@ constexpr char16_t kVersionText[] = u"8.0 beta build 0381";
 constexpr char kBuildDate[] = "May 11 2017";
 constexpr char16_t kBuildNumber[] = u"0381";
 constexpr char16_t kStartupScript[] = u"%AppData/velmora.ini";
-constexpr char16_t kUpdaterPath[] = u"%RscPath/update.exe";
 
 // The descriptor that slot pAppFlags points at.
 const APPDESC& AppDesc();
@@ -70,10 +74,21 @@ class CApplication : public IApplication {
   IStr* UpdateText(int which) const { return m_texts[which]; }
 
  private:
+  // The update and news check (UpdateCheck.cpp).
   void* OnStartUpdateCheck();
+  void* OnUpdateReply(IData* rec);
+  void* OnDlgResult(const MSGS_DlgResult* r);
+  void* OnRunUpdater();
+  void RequestFile(const std::u16string& url, int32_t job);
+  void ParseUpdateInfo(IStr* info);
+  void NewsStep();
+  void SaveUpdater(IArray* bytes);
+  static void LogLine(const char16_t* text, const std::u16string& detail);
+
   void RunStartupScript();
 
   IStr* m_texts[kUpdateTexts] = {};
+  std::u16string m_updaterPath;  // expanded at the start of every check
 };
 
 // Makes the application object and answers it, or null when the start-up

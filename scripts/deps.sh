@@ -16,6 +16,7 @@ packages=(
   libxml2-dev libxml2-utils libexpat1-dev
   lighttpd lighttpd-mod-openssl curl libcurl4-openssl-dev
   libc-bin
+  dovecot-core dovecot-pop3d python3-aiosmtpd
   desktop-file-utils xdg-utils shared-mime-info
   nodejs
 )

@@ -371,5 +371,133 @@ static_assert(sizeof(MSGS_NetSrvRequest) == 16 && offsetof(MSGS_NetSrvRequest, b
 static_assert(sizeof(MSGS_NetStageError) == 8 && offsetof(MSGS_NetStageError, error) == 4);
 static_assert(sizeof(MSGS_NetSendReply) == 16 && offsetof(MSGS_NetSendReply, bytes) == 8);
 
+// ---------------------------------------------------------------------------
+// The e-mail objects: an account (CEMailAcct, MSG_NetNewMailAcct) and a
+// message (CEMail, MSG_NetNewMail).
+
+enum : MSGID {
+  // To an account.
+  MSG_NetAcctDisplayName = MSGC_NET | 0x64,
+  MSG_NetAcctEMailAddress = MSGC_NET | 0x65,
+  MSG_NetAcctPop3Server = MSGC_NET | 0x66,
+  MSG_NetAcctPop3UserName = MSGC_NET | 0x67,
+  MSG_NetAcctPop3Password = MSGC_NET | 0x68,  // a mask: the password is never answered in the clear
+  MSG_NetAcctSmtpServer = MSGC_NET | 0x69,
+  MSG_NetAcctSmtpUserName = MSGC_NET | 0x6A,
+  MSG_NetAcctDomain = MSGC_NET | 0x6B,
+  MSG_NetAcctLoad = MSGC_NET | 0x6C,
+  MSG_NetAcctSave = MSGC_NET | 0x6D,
+  MSG_NetAcctName = MSGC_NET | 0x6E,
+  MSG_NetAcctSetDisplayName = MSGC_NET | 0x78,
+  MSG_NetAcctSetEMailAddress = MSGC_NET | 0x79,
+  MSG_NetAcctSetPop3Server = MSGC_NET | 0x7A,
+  MSG_NetAcctSetPop3UserName = MSGC_NET | 0x7B,
+  MSG_NetAcctSetPop3Password = MSGC_NET | 0x7C,
+  MSG_NetAcctSetSmtpServer = MSGC_NET | 0x7D,
+  MSG_NetAcctSetSmtpUserName = MSGC_NET | 0x7E,
+  MSG_NetAcctSetPop3Login = MSGC_NET | 0x7F,
+
+  // To a message.
+  MSG_NetMailHeaders = MSGC_NET | 0xA0,
+  MSG_NetMailFrom = MSGC_NET | 0xA1,
+  MSG_NetMailTo = MSGC_NET | 0xA2,
+  MSG_NetMailCc = MSGC_NET | 0xA3,
+  MSG_NetMailReplyTo = MSGC_NET | 0xA4,
+  MSG_NetMailSubject = MSGC_NET | 0xA5,
+  MSG_NetMailBody = MSGC_NET | 0xA6,
+  MSG_NetMailPart = MSGC_NET | 0xA7,
+  MSG_NetMailPartCount = MSGC_NET | 0xA8,
+  MSG_NetMailSetSubject = MSGC_NET | 0xB4,
+  MSG_NetMailSetBody = MSGC_NET | 0xB5,
+  MSG_NetMailAttach = MSGC_NET | 0xB6,
+  MSG_NetMailWrite = MSGC_NET | 0xB7,
+};
+static_assert(MSG_NetAcctDisplayName == 33892 && MSG_NetAcctName == 33902 &&
+              MSG_NetAcctSetDisplayName == 33912 && MSG_NetAcctSetPop3Login == 33919);
+static_assert(MSG_NetMailHeaders == 33952 && MSG_NetMailPartCount == 33960 &&
+              MSG_NetMailSetSubject == 33972 && MSG_NetMailWrite == 33975);
+
+// Answers of MSG_NetMailWrite.
+enum : uint32_t {
+  kMailWritten = 0,
+  // A subject, recipient or name held a line break, or an address could not
+  // be written: nothing was appended.
+  kMailRefused = 1,
+};
+
+struct MSGS_NetMailAttach {
+  IMObject* content;  // an IStr, IImage or IArray
+  const char16_t* name;
+};
+struct MSGS_NetMailWrite {
+  IStr* out;
+  IStr* to;
+  IStr* cc;  // may be null
+};
+static_assert(sizeof(MSGS_NetMailAttach) == 16 && offsetof(MSGS_NetMailAttach, name) == 8);
+static_assert(sizeof(MSGS_NetMailWrite) == 24 && offsetof(MSGS_NetMailWrite, cc) == 16);
+
+// ---------------------------------------------------------------------------
+// Message pipes (CNetPipe, MSG_NetOpenPipe): whole frames over TCP, a 32-bit
+// little-endian length (the whole frame, these 4 bytes included) and the
+// payload. A frame under 4 bytes or over kPipeMaxFrame is refused.
+
+enum : MSGID {
+  MSG_PipeIsPipe = MSGC_PIPE | 0x00,
+  MSG_PipeAddress = MSGC_PIPE | 0x01,
+  MSG_PipePort = MSGC_PIPE | 0x02,
+  MSG_PipeSetOwner = MSGC_PIPE | 0x03,
+  MSG_PipeName = MSGC_PIPE | 0x04,
+  MSG_PipeConnect = MSGC_PIPE | 0x0A,
+  MSG_PipeSend = MSGC_PIPE | 0x0B,
+  MSG_PipeReceive = MSGC_PIPE | 0x0C,
+  MSG_PipeClose = MSGC_PIPE | 0x0D,
+  MSG_PipeDoConnect = MSGC_PIPE | 0x0E,
+  MSG_PipeDoSend = MSGC_PIPE | 0x0F,
+  MSG_PipeDoReceive = MSGC_PIPE | 0x10,
+  MSG_PipeListen = MSGC_PIPE | 0x11,
+  MSG_PipeDoListen = MSGC_PIPE | 0x12,
+  MSG_PipeReset = MSGC_PIPE | 0x13,
+  // Posted to the owner's queue.
+  MSG_PipeAccepted = MSGC_PIPE | 0x1E,
+  MSG_PipeConnected = MSGC_PIPE | 0x1F,
+  MSG_PipeSent = MSGC_PIPE | 0x20,
+  MSG_PipeReceived = MSGC_PIPE | 0x21,
+  MSG_PipeFailed = MSGC_PIPE | 0x22,
+};
+static_assert(MSG_PipeIsPipe == 28928 && MSG_PipeConnect == 28938 && MSG_PipeDoListen == 28946 &&
+              MSG_PipeReset == 28947 && MSG_PipeAccepted == 28958 && MSG_PipeFailed == 28962);
+
+constexpr uint32_t kPipeMaxFrame = 16u * 1024 * 1024;
+
+// Failure stages of a pipe.
+enum : uint32_t {
+  kPipeStageNone = 0,
+  kPipeStageConnect = 1,
+  kPipeStageReceive = 2,
+  kPipeStageSend = 3,
+  kPipeStageListen = 4,
+  kPipeStageAccept = 5,
+  kPipeStageClosed = 6,
+};
+
+struct MSGS_PipeSetOwner {  // MSG_PipeSetOwner
+  IMObject* owner;
+  IMsgQueue* ownerQueue;
+};
+struct MSGS_PipeFrame {  // MSG_PipeSent, MSG_PipeReceived
+  IMObject* pipe;
+  IArray* frame;
+};
+struct MSGS_PipeFailed {  // MSG_PipeFailed
+  IMObject* pipe;
+  uint32_t stage;
+  uint32_t error;
+};
+static_assert(sizeof(MSGS_PipeSetOwner) == 16 && offsetof(MSGS_PipeSetOwner, ownerQueue) == 8);
+static_assert(sizeof(MSGS_PipeFrame) == 16 && offsetof(MSGS_PipeFrame, frame) == 8);
+static_assert(sizeof(MSGS_PipeFailed) == 16 && offsetof(MSGS_PipeFailed, stage) == 8 &&
+              offsetof(MSGS_PipeFailed, error) == 12);
+
 // The exported binding for a program that links the plug-in.
 extern "C" void InitWireLink();

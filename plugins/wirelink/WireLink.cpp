@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "EMailAcctImpl.h"
+#include "EMailImpl.h"
+#include "NetDigestImpl.h"
 #include "NetJobImpl.h"
 #include "UrlObjImpl.h"
 #include "WireLinkImpl.h"
@@ -125,9 +128,33 @@ void* CWireLink::Msg(MSGDISPATCH) {
       return OnRecv(MPARMPTR(MSGS_NetRecv*));
     case MSG_NetPublicIp:
       return OnPublicIp(MPARMPTR(IMObject*));
+    case MSG_NetMd5Text:
+      return NetMd5Text(MPARMPTR(IStr*));
+    case MSG_NetMd5Bytes:
+      return NetMd5Bytes(MPARMPTR(const MSGS_NetBytes*));
+    case MSG_NetSha1Text:
+      return NetSha1Text(MPARMPTR(const MSGS_NetSha1Text*));
+    case MSG_NetSha1Bytes:
+      return NetSha1Bytes(MPARMPTR(const MSGS_NetSha1Bytes*));
+    case MSG_NetHmacSha1:
+      return NetHmacSha1(MPARMPTR(const MSGS_NetHmacSha1*));
+    case MSG_NetNewMailAcct:
+      return CEMailAcct::Make(MPARMPTR(const char16_t*));
+    case MSG_NetNewMail:
+      return OnNewMail(MPARMPTR(const MSGS_NetNewMail*));
+    case MSG_NetSendMail:
+      return OnSendMail(MPARMPTR(const MSGS_NetSendMail*));
+    case MSG_NetFetchMail:
+      return OnFetchMail(MPARMPTR(const MSGS_NetFetchMail*));
+    case MSG_NetOpenPipe:
+      return OnOpenPipe(MPARMPTR(const MSGS_NetOpenPipe*));
     default:
       return IM_RTN_IGNORED;
   }
+}
+
+void* CWireLink::OnNewMail(const MSGS_NetNewMail* r) {
+  return CEMail::MakeComposed(r ? r->subject : nullptr, r ? r->body : nullptr);
 }
 
 void* CWireLink::OnStatusText(int32_t code) {

@@ -41,6 +41,14 @@ class CWireLink : public IMObject {
   void* OnReply(IData* record);
   void* OnDeliverByRef(struct NetRefReply* r);
   void* OnNewUrl(const char16_t* url);
+  void* OnNewMail(const MSGS_NetNewMail* r);
+
+  // Mail jobs (EMailSvc.cpp).
+  void* OnSendMail(const MSGS_NetSendMail* r);
+  void* OnFetchMail(const MSGS_NetFetchMail* r);
+
+  // Message pipes (NetPipe.cpp).
+  void* OnOpenPipe(const MSGS_NetOpenPipe* r);
 
   // Name look-up (NetResolve.cpp).
   void* OnResolve(MSGS_NetResolve* r);
