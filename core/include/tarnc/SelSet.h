@@ -94,6 +94,13 @@ class TARNC_API ISelSet : public IMObject {
     Msg(MSG_SSApply, MpPtr(&r));
   }
   IMObject* SSNext() { return static_cast<IMObject*>(Msg(MSG_SSNext, 0)); }
+  // The address after the last id read; null when nothing was read. The list
+  // is trusted to hold the ids its count promises: only for lists this
+  // program wrote itself. Outside data goes through the scanner form below.
+  const void* SSLoadIds(const void* ids, IMObject* owner) {
+    MSGS_SSLoadIds r{ids, owner};
+    return Msg(MSG_SSLoadIds, MpPtr(&r));
+  }
   // Appends the entries of the id list at the scanner's cursor and moves the
   // cursor past it. A list that does not fit the scanner's block, or no room
   // for its entries, answers 0 with the set unchanged, the cursor at the
