@@ -126,7 +126,10 @@ void* CArray::Msg(MSGDISPATCH) {
     case MSG_ArAppendArray:
       return OnAppendArray(MPARMPTR(IArray*));
     case MSG_ArLoadPacked:
-      return RtnBool(OnLoadPacked(MPARMPTR(uint8_t**)));
+      // A bare cursor tells nothing of where its block ends, so the header's
+      // counts would be trusted: the packed form is read through a scanner
+      // only.
+      return RtnBool(false);
     case MSG_ArLoadPackedScan:
       return RtnBool(OnLoadPacked(MPARMPTR(IBDScan*)));
     case MSG_ArSavePacked:

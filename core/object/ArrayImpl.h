@@ -81,7 +81,6 @@ class CArray final : public IArray {
   // Serialised and packed forms (ArrayPacked.cpp).
   bool OnSerialize(IArray* pAr);
   bool OnDeserialize(IArray* pAr);
-  bool OnLoadPacked(uint8_t** cursor);
   bool OnLoadPacked(IBDScan* scan);
   bool OnSavePacked(uint8_t** cursor);
 

@@ -93,18 +93,6 @@ bool CArray::OnDeserialize(IArray* pAr) {
   return true;
 }
 
-bool CArray::OnLoadPacked(uint8_t** cursor) {
-  if (!cursor || !*cursor || m_fOwns) return false;
-  // The caller vouches that the block holds what its header counts.
-  const uint8_t* p = *cursor;
-  const uint64_t body = static_cast<uint64_t>(ReadU32(p + 2)) * ReadU32(p + 6);
-  if (body > kMaxBytes) return false;
-  CBDScan scan(p, AR_PACKED_HEADER + static_cast<size_t>(body));
-  if (!OnLoadPacked(&scan)) return false;
-  *cursor = const_cast<uint8_t*>(scan.GetPos());
-  return true;
-}
-
 bool CArray::OnLoadPacked(IBDScan* scan) {
   if (!scan || scan->Failed()) return false;
   // Read ahead on a copy, so that a refusal leaves the cursor at the start.

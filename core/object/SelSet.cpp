@@ -56,7 +56,9 @@ void* CSelSet::Msg(MSGDISPATCH) {
     case MSG_SSNext:
       return OnNext();
     case MSG_SSLoadIds:
-      return OnLoadIds(MPARMPTR(const MSGS_SSLoadIds*));
+      // A bare list tells nothing of where its block ends, so its count would
+      // be trusted: id lists are read through a scanner only.
+      return nullptr;
     case MSG_SSLoadIdsScan: {
       auto* r = MPARMPTR(const MSGS_SSLoadIdsScan*);
       return RtnBool(r && OnLoadIds(r->scan, r->owner));

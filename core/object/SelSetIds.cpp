@@ -18,14 +18,6 @@ void WriteU32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
 
 }  // namespace
 
-void* CSelSet::OnLoadIds(const MSGS_SSLoadIds* r) {
-  if (!r || !r->ids) return nullptr;
-  // The caller vouches that the list holds the ids its count promises.
-  const auto* p = static_cast<const uint8_t*>(r->ids);
-  CBDScan scan(p, 4 + 4 * static_cast<size_t>(ReadU32(p)));
-  return OnLoadIds(&scan, r->owner) ? const_cast<uint8_t*>(scan.GetPos()) : nullptr;
-}
-
 bool CSelSet::OnLoadIds(IBDScan* scan, IMObject* owner) {
   if (!scan || scan->Failed()) return false;
   // Read ahead on a copy, so that a refusal leaves the cursor at the start.

@@ -36,7 +36,6 @@ class CSelSet final : public ISelSet {
   void* OnReplace(const MSGS_SSReplace* r);
   void* OnApply(const MSGS_SSApply* r);
   void* OnNext();
-  void* OnLoadIds(const MSGS_SSLoadIds* r);
   bool OnLoadIds(IBDScan* scan, IMObject* owner);
   void* OnSaveIds(uint8_t* pOut);
   void* OnClear();

@@ -46,37 +46,99 @@ Status ReadNames(int dirFd, const std::string& path, std::vector<std::string>* n
   }
 }
 
-// Removes what is inside the open folder; notes the first failure and goes
-// on with the rest.
-void DeleteContents(int dirFd, const std::string& path, Status* first) {
+// One folder of the walk: its identity, its name in the folder above, and
+// the names read from it when it was entered.
+struct WalkLevel {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::string name;
   std::vector<std::string> names;
-  Status st = ReadNames(dirFd, path, &names);
-  if (!st) {
-    if (first->Ok()) *first = st;
+  size_t next = 0;
+};
+
+// The path of an entry, for messages only: made when something failed, as
+// it grows with the depth.
+std::string WalkPath(const std::string& root, const std::vector<WalkLevel>& stack, const std::string& name) {
+  std::string path = root;
+  for (size_t i = 1; i < stack.size(); ++i) (path += '/') += stack[i].name;
+  if (!name.empty()) (path += '/') += name;
+  return path;
+}
+
+// Removes what is inside the open folder, which the call owns and closes;
+// notes the first failure and goes on with the rest. The walk keeps its
+// levels on the heap and one folder open at a time, so that the depth of a
+// tree costs neither stack nor descriptors: going up opens ".." of the
+// folder just emptied and checks that it is still the folder the walk came
+// down from, and stops otherwise (the tree was moved under the walk).
+void DeleteContents(int fd, const std::string& root, Status* first) {
+  auto note = [first](Status st) {
+    if (first->Ok()) *first = std::move(st);
+  };
+  std::vector<WalkLevel> stack;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    note(Status::FromErrno(errno, "delete " + root));
+    ::close(fd);
     return;
   }
-  for (const std::string& name : names) {
-    std::string full = Join(path, name);
-    struct stat info;
-    if (::fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT && first->Ok()) *first = Status::FromErrno(errno, "delete " + full);
-      continue;
-    }
-    if (S_ISDIR(info.st_mode)) {
-      int child = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (child < 0) {
-        if (first->Ok()) *first = Status::FromErrno(errno, "delete " + full);
+  stack.push_back({st.st_dev, st.st_ino, std::string(), {}, 0});
+  if (Status listed = ReadNames(fd, root, &stack.back().names); !listed) {
+    note(listed);
+    ::close(fd);
+    return;
+  }
+  for (;;) {
+    WalkLevel& top = stack.back();
+    if (top.next < top.names.size()) {
+      const std::string& name = top.names[top.next++];
+      struct stat info;
+      if (::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) note(Status::FromErrno(errno, "delete " + WalkPath(root, stack, name)));
         continue;
       }
-      DeleteContents(child, full, first);
-      ::close(child);
-      if (::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0 && first->Ok()) {
-        *first = Status::FromErrno(errno, "delete " + full);
+      if (!S_ISDIR(info.st_mode)) {
+        if (::unlinkat(fd, name.c_str(), 0) != 0 && errno != ENOENT)
+          note(Status::FromErrno(errno, "delete " + WalkPath(root, stack, name)));
+        continue;
       }
-    } else if (::unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT && first->Ok()) {
-      *first = Status::FromErrno(errno, "delete " + full);
+      const int child = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      struct stat opened;
+      if (child < 0 || ::fstat(child, &opened) != 0 || opened.st_dev != info.st_dev ||
+          opened.st_ino != info.st_ino) {
+        note(Status::FromErrno(child < 0 ? errno : ESTALE, "delete " + WalkPath(root, stack, name)));
+        if (child >= 0) ::close(child);
+        continue;
+      }
+      WalkLevel level{opened.st_dev, opened.st_ino, name, {}, 0};
+      if (Status listed = ReadNames(child, std::string(), &level.names); !listed) {
+        note(Status(listed.Code(), "list " + WalkPath(root, stack, name), listed.SysError()));
+        ::close(child);
+        continue;
+      }
+      ::close(fd);
+      fd = child;
+      stack.push_back(std::move(level));
+      continue;
     }
+    if (stack.size() == 1) break;
+    std::string name = std::move(stack.back().name);
+    stack.pop_back();
+    const int parent = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat up;
+    if (parent < 0 || ::fstat(parent, &up) != 0 || up.st_dev != stack.back().dev ||
+        up.st_ino != stack.back().ino) {
+      note(Status(Err::kInvalidArgument,
+                  "delete " + WalkPath(root, stack, name) + ": moved while it was deleted", ESTALE));
+      if (parent >= 0) ::close(parent);
+      break;
+    }
+    ::close(fd);
+    fd = parent;
+    if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0)
+      note(Status::FromErrno(errno, "delete " + WalkPath(root, stack, name)));
   }
+  ::close(fd);
 }
 
 }  // namespace
@@ -125,7 +187,6 @@ Status DeleteTree(const std::string& path) {
   if (fd < 0) return Status::FromErrno(errno, "delete tree " + path);
   Status first;
   DeleteContents(fd, path, &first);
-  ::close(fd);
   if (::rmdir(path.c_str()) != 0 && first.Ok()) first = Status::FromErrno(errno, "delete tree " + path);
   return first;
 }

@@ -33,6 +33,7 @@ Status Save(const std::string& path, const RegFile& file) {
   std::string text = FormatRegistry(file);
   SaveOptions options;
   options.mode = 0600;
+  options.replaceLink = true;
   return SaveFile(path, text.data(), text.size(), options);
 }
 

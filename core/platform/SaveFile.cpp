@@ -1,11 +1,15 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
+#include <vector>
 
 #include "platform/PathPartsImpl.h"
 #include "tarnc/PlatFiles.h"
@@ -13,6 +17,8 @@
 
 namespace vplat {
 namespace {
+
+constexpr size_t kTempLetters = 8;
 
 std::string NameOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -33,6 +39,7 @@ std::string TempNameFor(const std::string& target) {
       mix = mix * 6364136223846793005ull + 1442695040888963407ull;
     }
   }
+  static_assert(sizeof(random) == kTempLetters);
   std::string suffix;
   for (uint8_t b : random) suffix += kAlphabet[b % (sizeof(kAlphabet) - 1)];
   std::string folder = FolderOf(target);
@@ -100,10 +107,15 @@ Status SaveFile(const std::string& path, const std::function<Status(File& out)>&
     return Status(Err::kRefused, "save " + path + " refused: it is a symbolic link", ELOOP);
   // Saving through a link updates the file it names; replacing the link by a
   // plain file would quietly part the two.
-  std::string target;
-  if (Status found = FileBehindLinks(path, &target); !found) return found;
+  std::string target = path;
+  if (!options.replaceLink) {
+    if (Status found = FileBehindLinks(path, &target); !found) return found;
+  }
   bool exists = false;
-  if (::stat(target.c_str(), &st) == 0) {
+  // With replaceLink a link is no file to keep: the save makes a new one in
+  // its place, with the new file's mode.
+  if ((options.replaceLink ? ::lstat(target.c_str(), &st) : ::stat(target.c_str(), &st)) == 0 &&
+      !S_ISLNK(st.st_mode)) {
     if (S_ISDIR(st.st_mode)) return Status(Err::kIsAFolder, "save " + path + ": is a folder", EISDIR);
     if (!S_ISREG(st.st_mode)) {
       return Status(Err::kInvalidArgument, "save " + path + ": not a regular file", EINVAL);
@@ -157,6 +169,38 @@ Status SaveFile(const std::string& path, const std::function<Status(File& out)>&
     ::close(dir);
   }
   return {};
+}
+
+int32_t RemoveSaveLeftovers(const std::string& folder) {
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) return 0;
+  DIR* listing = ::fdopendir(dir);
+  if (!listing) {
+    ::close(dir);
+    return 0;
+  }
+  constexpr size_t kSuffix = 4 + kTempLetters;  // ".tmp" and the letters
+  const int64_t now = static_cast<int64_t>(::time(nullptr));
+  int32_t removed = 0;
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(listing)) {
+    const std::string name = e->d_name;
+    if (name.size() < 2 + kSuffix || name[0] != '.' || name.compare(name.size() - kSuffix, 4, ".tmp") != 0)
+      continue;
+    bool letters = true;
+    for (size_t i = name.size() - kTempLetters; i < name.size(); ++i)
+      letters = letters && std::isalnum(static_cast<unsigned char>(name[i]));
+    if (letters) names.push_back(name);
+  }
+  for (const std::string& name : names) {
+    struct stat st;
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid() || now - static_cast<int64_t>(st.st_mtime) < 60)
+      continue;
+    if (::unlinkat(dir, name.c_str(), 0) == 0) ++removed;
+  }
+  ::closedir(listing);
+  return removed;
 }
 
 }  // namespace vplat

@@ -1,21 +1,28 @@
 // The scan-line conversion shared by polygon fills and stencils: rows from
 // the topmost to the bottommost point (cut to the surface), each edge's
-// integer crossing inserted in ascending order, at most kMaxCrossings a row.
+// integer crossing inserted in ascending order, as many as the row has (the
+// array grows to the busiest row and is kept for the next fill).
 // A vertex on the row counts once where the outline passes through it and
 // twice at a top or bottom. Coordinates are taken as 64-bit while computing,
 // so no caller's value overflows.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "tarnc/GTypes.h"
 
 struct ScanCrossings {
-  static constexpr int32_t kMaxCrossings = 1024;
-  int32_t x[kMaxCrossings];
+  std::vector<int32_t> x;
   int32_t count = 0;
   int32_t row = 0;
+
+  // Room for n crossings; grown before a row, never during one.
+  void Reserve(size_t n) {
+    if (x.size() < n) x.resize(std::max(n, x.size() * 2));
+  }
 };
 
 // One edge with height of the table.

@@ -15,7 +15,7 @@ inline int64_t NextSloped(const POINT* p, uint32_t count, uint32_t i) {
 }
 
 inline void Insert(ScanCrossings& sc, int64_t x) {
-  if (sc.count >= ScanCrossings::kMaxCrossings) return;
+  sc.Reserve(static_cast<size_t>(sc.count) + 1);
   auto v = static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
   int32_t i = sc.count++;
   while (i > 0 && sc.x[i - 1] > v) {
@@ -113,9 +113,7 @@ void EmitRow(ScanCrossings& sc, int64_t row, int32_t width, ScanRule rule, SpanF
 }  // namespace scanfill
 
 // The same rule through an edge table: each row visits only the edges that
-// span it (in the polygons' order, so that a row with more crossings than
-// the array holds keeps the same ones). The table lives in `edges`, which
-// only grows.
+// span it. The table lives in `edges`, which only grows.
 template <class SpanFn>
 void ScanPolygons(ScanCrossings& sc, std::vector<ScanEdge>& edges, std::vector<uint32_t>& active,
                   const POINT* points, const uint32_t* counts, uint32_t n, int32_t width, int32_t height,
@@ -172,6 +170,7 @@ void ScanPolygons(ScanCrossings& sc, std::vector<ScanEdge>& edges, std::vector<u
       ++next;
     }
     if (added) scanfill::SortFew(live, nLive);
+    sc.Reserve(nLive + 1);  // every live edge, and the close of an odd row
     sc.count = 0;
     sc.row = static_cast<int32_t>(row);
     size_t keep = 0;
@@ -180,7 +179,6 @@ void ScanPolygons(ScanCrossings& sc, std::vector<ScanEdge>& edges, std::vector<u
       if (e.bottom < row) continue;  // finished: dropped from the list
       live[keep++] = live[j];
       if (row == e.b.y && e.skipEnd) continue;
-      if (sc.count >= ScanCrossings::kMaxCrossings) continue;  // the first ones kept, as by Insert
       const int64_t dy = row - e.a.y, dx = int64_t{e.b.x} - e.a.x;
       // 64 bits while the product fits (screen-sized values), 128 otherwise.
       const int64_t x = (dy < (int64_t{1} << 31) && dx > -(int64_t{1} << 31) && dx < (int64_t{1} << 31))
@@ -189,7 +187,7 @@ void ScanPolygons(ScanCrossings& sc, std::vector<ScanEdge>& edges, std::vector<u
       sc.x[sc.count++] = static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
     }
     nLive = keep;
-    scanfill::SortFew(sc.x, size_t(sc.count));
+    scanfill::SortFew(sc.x.data(), size_t(sc.count));
     scanfill::EmitRow(sc, row, width, rule, span);
   }
 }

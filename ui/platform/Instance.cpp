@@ -1,14 +1,18 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "tarnc/PlatTime.h"
 #include "tarnc/Utf.h"
@@ -20,6 +24,7 @@ namespace {
 
 constexpr uint8_t kTaken = 1;
 constexpr int32_t kServerReadMs = 500;  // a peer that stalls is dropped after this
+constexpr size_t kMaxPending = 16;      // connections read at once; the oldest goes first
 
 bool PlainName(const std::string& name) {
   if (name.empty() || name.size() > 64 || name == "." || name == "..") return false;
@@ -83,16 +88,22 @@ std::u16string Absolute(const std::u16string& doc) {
 }  // namespace
 
 std::string InstanceSocketPath(const std::string& program, std::string* error) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || runtime[0] != '/') {
-    if (error) *error = "XDG_RUNTIME_DIR is not set";
-    return "";
-  }
   if (!PlainName(program)) {
     if (error) *error = "the program name is not a plain file name";
     return "";
   }
-  const std::string dir = std::string(runtime) + "/" + program;
+  // The session's runtime folder; without one, a folder of this user's own
+  // in the temporary folder, checked the same way (another user may have
+  // made it first).
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::string dir;
+  if (runtime && runtime[0] == '/') {
+    dir = std::string(runtime) + "/" + program;
+  } else {
+    const char* tmp = std::getenv("TMPDIR");
+    dir =
+        std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/" + program + "-" + std::to_string(::geteuid());
+  }
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
     if (error) *error = "cannot make " + dir + ": " + std::strerror(errno);
     return "";
@@ -174,48 +185,129 @@ bool InstanceServer::Listen(const std::string& program, std::string* error) {
     ::close(fd);
     return false;
   }
+  const int poll = ::epoll_create1(EPOLL_CLOEXEC);
+  const int timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  bool ok = poll >= 0 && timer >= 0;
+  ev.data.fd = fd;
+  ok = ok && ::epoll_ctl(poll, EPOLL_CTL_ADD, fd, &ev) == 0;
+  ev.data.fd = timer;
+  ok = ok && ::epoll_ctl(poll, EPOLL_CTL_ADD, timer, &ev) == 0;
+  if (!ok) {
+    if (error) *error = std::string("cannot wait on the socket: ") + std::strerror(errno);
+    if (poll >= 0) ::close(poll);
+    if (timer >= 0) ::close(timer);
+    ::close(fd);
+    ::unlink(path.c_str());
+    return false;
+  }
   m_fd = fd;
+  m_poll = poll;
+  m_timer = timer;
   m_path = path;
   return true;
 }
 
 void InstanceServer::Close() {
   if (m_fd < 0) return;
+  while (!m_pending.empty()) Drop(m_pending.size() - 1);
+  ::close(m_poll);
+  ::close(m_timer);
   ::close(m_fd);
   ::unlink(m_path.c_str());
-  m_fd = -1;
+  m_fd = m_poll = m_timer = -1;
   m_path.clear();
+}
+
+void InstanceServer::Drop(size_t i) {
+  ::epoll_ctl(m_poll, EPOLL_CTL_DEL, m_pending[i].fd, nullptr);
+  ::close(m_pending[i].fd);
+  m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void InstanceServer::ArmTimer() {
+  itimerspec when{};
+  if (!m_pending.empty()) {
+    int64_t first = m_pending[0].deadline;
+    for (const Pending& c : m_pending) first = std::min(first, c.deadline);
+    const int64_t ms = std::max<int64_t>(1, first - static_cast<int64_t>(vplat::MonotonicNs() / 1000000));
+    when.it_value.tv_sec = static_cast<time_t>(ms / 1000);
+    when.it_value.tv_nsec = static_cast<long>(ms % 1000) * 1000000;
+  }
+  ::timerfd_settime(m_timer, 0, &when, nullptr);
 }
 
 std::vector<std::u16string> InstanceServer::TakeDocuments() {
   std::vector<std::u16string> docs;
   if (m_fd < 0) return docs;
+  uint64_t expirations = 0;
+  [[maybe_unused]] const ssize_t fired = ::read(m_timer, &expirations, sizeof expirations);
+  // New connections: from this user only, at most kMaxPending at once.
   for (;;) {
     const int conn = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (conn < 0) {
       if (errno == EINTR) continue;
       break;
     }
-    const int64_t deadline = DeadlineIn(kServerReadMs);
-    uint8_t head[4];
-    bool ok = SameUser(conn) && Transfer(conn, head, 4, false, deadline);
-    const uint32_t bytes =
-        ok ? (head[0] | (head[1] << 8) | (head[2] << 16) | (static_cast<uint32_t>(head[3]) << 24)) : 0;
-    ok = ok && bytes > 0 && bytes % 2 == 0 && bytes / 2 <= kInstanceMaxUnits;
-    std::vector<uint8_t> body(ok ? bytes : 0);
-    ok = ok && Transfer(conn, body.data(), body.size(), false, deadline);
-    std::u16string doc;
-    for (size_t i = 0; ok && i + 1 < body.size(); i += 2)
-      doc += static_cast<char16_t>(body[i] | (body[i + 1] << 8));
-    // A name with a zero inside would be cut short by every reader after us.
-    ok = ok && doc.find(u'\0') == std::u16string::npos;
-    if (ok) {
-      docs.push_back(std::move(doc));
-      uint8_t taken = kTaken;
-      Transfer(conn, &taken, 1, true, deadline);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = conn;
+    if (!SameUser(conn) || ::epoll_ctl(m_poll, EPOLL_CTL_ADD, conn, &ev) != 0) {
+      ::close(conn);
+      continue;
     }
-    ::close(conn);
+    if (m_pending.size() >= kMaxPending) Drop(0);
+    m_pending.push_back({conn, DeadlineIn(kServerReadMs), {}});
   }
+  // What each has sent by now, never more than its message's size.
+  const int64_t now = static_cast<int64_t>(vplat::MonotonicNs() / 1000000);
+  for (size_t i = 0; i < m_pending.size();) {
+    Pending& c = m_pending[i];
+    bool bad = false, complete = false;
+    for (;;) {
+      size_t want = 4;
+      if (c.bytes.size() >= 4) {
+        const uint32_t bytes =
+            c.bytes[0] | (c.bytes[1] << 8) | (c.bytes[2] << 16) | (static_cast<uint32_t>(c.bytes[3]) << 24);
+        if (bytes == 0 || bytes % 2 != 0 || bytes / 2 > kInstanceMaxUnits) {
+          bad = true;
+          break;
+        }
+        want = 4 + size_t{bytes};
+      }
+      if (c.bytes.size() == want && want > 4) {
+        complete = true;
+        break;
+      }
+      uint8_t buf[4096];
+      const ssize_t got = ::recv(c.fd, buf, std::min(sizeof buf, want - c.bytes.size()), MSG_DONTWAIT);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      if (got <= 0) {
+        bad = true;
+        break;
+      }
+      c.bytes.insert(c.bytes.end(), buf, buf + got);
+    }
+    if (complete) {
+      std::u16string doc;
+      for (size_t k = 4; k + 1 < c.bytes.size(); k += 2)
+        doc += static_cast<char16_t>(c.bytes[k] | (c.bytes[k + 1] << 8));
+      // A name with a zero inside would be cut short by every reader after us.
+      if (doc.find(u'\0') == std::u16string::npos) {
+        docs.push_back(std::move(doc));
+        const uint8_t taken = kTaken;
+        [[maybe_unused]] const ssize_t sent = ::send(c.fd, &taken, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+      }
+      Drop(i);
+    } else if (bad || now >= c.deadline) {
+      Drop(i);
+    } else {
+      ++i;
+    }
+  }
+  ArmTimer();
   return docs;
 }
 

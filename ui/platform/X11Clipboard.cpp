@@ -13,10 +13,17 @@ namespace wplat {
 
 namespace {
 
-// What one conversion may bring in: past this the owner is refused.
-constexpr size_t kMaxIncoming = size_t{512} << 20;
-// How long another program may take to answer a request or send one piece.
+// How long the server may take to tell our own property change.
 constexpr int32_t kPieceWaitMs = 3000;
+// A TARGETS list longer than this is read no further: no program offers so
+// many forms of one thing.
+constexpr size_t kMaxTargets = 1024;
+
+int32_t MsUntil(std::chrono::steady_clock::time_point deadline) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  return static_cast<int32_t>(std::clamp<int64_t>(left.count(), 0, INT32_MAX));
+}
 // How long a requestor may leave an INCR transfer of ours unread.
 constexpr auto kStaleTransfer = std::chrono::seconds(30);
 
@@ -65,14 +72,30 @@ X11Selections::X11Selections(X11Platform* owner) : m_owner(owner), m_dpy(owner->
 
 std::string X11Selections::AtomName(Atom atom) {
   if (atom == None) return {};
-  auto it = m_atomNames.find(atom);
-  if (it != m_atomNames.end()) return it->second;
-  X11ErrorTrap trap(m_dpy);
-  char* name = XGetAtomName(m_dpy, atom);
-  std::string s = name && !trap.Failed() ? name : "";
-  if (name) XFree(name);
-  if (!s.empty()) m_atomNames[atom] = s;
-  return s;
+  return AtomNames({atom})[0];
+}
+
+std::vector<std::string> X11Selections::AtomNames(const std::vector<Atom>& atoms) {
+  std::vector<Atom> unknown;
+  for (Atom a : atoms)
+    if (a != None && !m_atomNames.count(a) && std::find(unknown.begin(), unknown.end(), a) == unknown.end())
+      unknown.push_back(a);
+  if (!unknown.empty()) {
+    // One round trip for all of them; a name that does not exist is kept as
+    // such, so that a list of made-up atoms costs nothing the next time.
+    std::vector<char*> names(unknown.size(), nullptr);
+    X11ErrorTrap trap(m_dpy);
+    XGetAtomNames(m_dpy, unknown.data(), static_cast<int>(unknown.size()), names.data());
+    trap.Failed();
+    for (size_t i = 0; i < unknown.size(); ++i) {
+      m_atomNames[unknown[i]] = names[i] ? names[i] : "";
+      if (names[i]) XFree(names[i]);
+    }
+  }
+  std::vector<std::string> out;
+  out.reserve(atoms.size());
+  for (Atom a : atoms) out.push_back(a == None ? std::string() : m_atomNames[a]);
+  return out;
 }
 
 // A server time for taking the selection: the time of a property change of
@@ -144,14 +167,17 @@ std::vector<std::string> X11Selections::Types() {
   Atom type = None;
   int format = 0;
   if (!Convert(m_a.clipboard, m_a.targets, CurrentTime, &data, &type, &format) || format != 32) return types;
-  const size_t n = data.size() / sizeof(Atom);
+  const size_t n = std::min(data.size() / sizeof(Atom), kMaxTargets);
+  std::vector<Atom> atoms;
   for (size_t i = 0; i < n; ++i) {
     Atom atom;
     std::memcpy(&atom, data.data() + i * sizeof(Atom), sizeof atom);
     if (atom == m_a.targets || atom == m_a.timestamp || atom == m_a.multiple) continue;
-    std::string name = AtomName(atom);
-    if (!name.empty() && std::find(types.begin(), types.end(), name) == types.end()) types.push_back(name);
+    atoms.push_back(atom);
   }
+  for (std::string& name : AtomNames(atoms))
+    if (!name.empty() && std::find(types.begin(), types.end(), name) == types.end())
+      types.push_back(std::move(name));
   return types;
 }
 
@@ -165,6 +191,7 @@ bool X11Selections::OnEvent(const XEvent& xe) {
       if (xe.xselectionclear.window != m_win) return false;
       // A clear older than our latest taking belongs to an earlier one.
       if (xe.xselectionclear.selection == m_a.clipboard && xe.xselectionclear.time >= m_ownedSince) {
+        m_badOwner = 0;
         m_owned = false;
         m_items.clear();
         m_itemAtoms.clear();
@@ -261,7 +288,7 @@ void X11Selections::DropStaleTransfers() {
   std::erase_if(m_outgoing, [now](const Outgoing& t) { return now - t.started > kStaleTransfer; });
 }
 
-bool X11Selections::ReadProperty(std::vector<uint8_t>* data, Atom* type, int* format) {
+bool X11Selections::ReadProperty(std::vector<uint8_t>* data, Atom* type, int* format, size_t cap) {
   data->clear();
   long offset = 0;
   for (;;) {
@@ -276,7 +303,7 @@ bool X11Selections::ReadProperty(std::vector<uint8_t>* data, Atom* type, int* fo
     // Format 32 comes as longs, whatever their size on this machine.
     const size_t unit = actualFormat == 32 ? sizeof(long) : actualFormat == 16 ? sizeof(short) : 1;
     const size_t n = static_cast<size_t>(items) * unit;
-    if (data->size() + n > kMaxIncoming) {
+    if (data->size() + n > cap) {
       if (bytes) XFree(bytes);
       return false;
     }
@@ -295,7 +322,30 @@ bool X11Selections::ReadProperty(std::vector<uint8_t>* data, Atom* type, int* fo
 bool X11Selections::Convert(Atom selection, Atom target, Time time, std::vector<uint8_t>* data, Atom* type,
                             int* format) {
   data->clear();
-  if (XGetSelectionOwner(m_dpy, selection) == None) return false;
+  // One transfer at a time: what the loop runs while one is read may ask for
+  // another (a paste key, a paint that looks at the clipboard), which fails.
+  if (m_converting) return false;
+  const Window owner = XGetSelectionOwner(m_dpy, selection);
+  if (owner == None) return false;
+  const auto now = std::chrono::steady_clock::now();
+  if (owner == m_badOwner && now - m_badSince < std::chrono::milliseconds(m_limits.deadlineMs)) return false;
+  m_converting = true;
+  const Outcome outcome = ConvertOnce(
+      selection, target, time, now + std::chrono::milliseconds(m_limits.deadlineMs), data, type, format);
+  m_converting = false;
+  if (outcome == Outcome::kBroken) {
+    // The other types it offers would go the same way: not asked now.
+    m_badOwner = owner;
+    m_badSince = std::chrono::steady_clock::now();
+  }
+  if (outcome != Outcome::kOk) data->clear();
+  return outcome == Outcome::kOk;
+}
+
+X11Selections::Outcome X11Selections::ConvertOnce(Atom selection, Atom target, Time time,
+                                                  std::chrono::steady_clock::time_point deadline,
+                                                  std::vector<uint8_t>* data, Atom* type, int* format) {
+  const size_t cap = m_limits.maxBytes;
   XDeleteProperty(m_dpy, m_win, m_a.property);
   XConvertSelection(m_dpy, selection, target, m_a.property, m_win, time);
   XEvent xe;
@@ -305,13 +355,19 @@ bool X11Selections::Convert(Atom selection, Atom target, Time time, std::vector<
             return e.type == SelectionNotify && e.xselection.requestor == win &&
                    e.xselection.selection == selection;
           },
-          kPieceWaitMs, &xe) ||
-      xe.xselection.property == None)
-    return false;
-  if (!ReadProperty(data, type, format)) return false;
-  if (*type != m_a.incr) return true;
+          MsUntil(deadline), &xe, true))
+    return Outcome::kBroken;
+  if (xe.xselection.property == None) return Outcome::kRefused;
+  if (!ReadProperty(data, type, format, cap)) return Outcome::kBroken;
+  if (*type != m_a.incr) return Outcome::kOk;
 
-  // INCR: our deletion above asked for the first piece; each piece read and
+  // INCR: the size it announces is at least what comes.
+  if (data->size() >= sizeof(long)) {
+    long announced = 0;
+    std::memcpy(&announced, data->data(), sizeof announced);
+    if (announced < 0 || static_cast<unsigned long>(announced) > cap) return Outcome::kBroken;
+  }
+  // Our deletion above asked for the first piece; each piece read and
   // deleted asks for the next, and an empty piece ends it.
   data->clear();
   const Atom prop = m_a.property;
@@ -322,12 +378,11 @@ bool X11Selections::Convert(Atom selection, Atom target, Time time, std::vector<
               return e.type == PropertyNotify && e.xproperty.window == win && e.xproperty.atom == prop &&
                      e.xproperty.state == PropertyNewValue;
             },
-            kPieceWaitMs, &xe))
-      return false;
-    if (!ReadProperty(&piece, type, format)) return false;
-    if (piece.empty()) return true;
-    if (data->size() + piece.size() > kMaxIncoming) return false;
-    if (data->empty()) data->reserve(piece.size() * 8);
+            MsUntil(deadline), &xe, true))
+      return Outcome::kBroken;
+    if (!ReadProperty(&piece, type, format, cap - data->size())) return Outcome::kBroken;
+    if (piece.empty()) return Outcome::kOk;
+    if (data->empty()) data->reserve(std::min(piece.size() * 8, cap));
     data->insert(data->end(), piece.begin(), piece.end());
   }
 }

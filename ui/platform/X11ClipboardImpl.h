@@ -7,8 +7,14 @@
 // Invariants:
 // - One hidden window of ours owns the selection and receives what we ask
 //   others for; m_items is what we own, empty when another program owns it.
-// - Every outgoing INCR transfer is bounded in time; every incoming one is
-//   bounded in size (kMaxIncoming) and in the wait for each piece.
+// - Every outgoing INCR transfer is bounded in time; every incoming one has
+//   one deadline and one size cap (m_limits) for the whole transfer, and one
+//   transfer runs at a time: a paste or drop asked for while one is read
+//   fails at once. An owner that broke a limit is not asked again until the
+//   selection changes hands or the deadline's length has passed.
+// - A drop that is being read keeps its drag: another source's XdndEnter
+//   meanwhile is refused (its positions answered "no", its drop finished
+//   unaccepted), so the first source gets its XdndFinished.
 // - A drag is only tracked for windows that took drops (XdndAware), from the
 //   XdndEnter of its source until the answer to its drop or its leave.
 #pragma once
@@ -23,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/TransferImpl.h"
 #include "tarnw/Platform.h"
 
 namespace wplat {
@@ -47,6 +54,8 @@ class X11Selections final : public IClipboard {
   IDataOffer* DragData();
   void DragAnswer(Window xid, uint32_t effect);
   void ForgetWindow(Window xid);
+
+  void SetLimits(const TransferLimits& limits) { m_limits = limits; }
 
   // The largest piece written to a property at once; more goes by INCR.
   size_t ChunkBytes() const { return m_chunk; }
@@ -94,7 +103,13 @@ class X11Selections final : public IClipboard {
   // Converts the selection to target on our window and reads the answer,
   // INCR included; false when refused, too large or too slow.
   bool Convert(Atom selection, Atom target, Time time, std::vector<uint8_t>* data, Atom* type, int* format);
-  bool ReadProperty(std::vector<uint8_t>* data, Atom* type, int* format);
+  enum class Outcome { kOk, kRefused, kBroken };  // kBroken: a limit or the protocol
+  Outcome ConvertOnce(Atom selection, Atom target, Time time, std::chrono::steady_clock::time_point deadline,
+                      std::vector<uint8_t>* data, Atom* type, int* format);
+  bool ReadProperty(std::vector<uint8_t>* data, Atom* type, int* format, size_t cap);
+  // Names of many atoms in one round trip; unknown ones come back empty and
+  // are remembered as such.
+  std::vector<std::string> AtomNames(const std::vector<Atom>& atoms);
   bool OwnsClipboard() const { return m_owned; }
 
   // X11Dnd.cpp
@@ -103,6 +118,7 @@ class X11Selections final : public IClipboard {
   void OnXdndPosition(const XClientMessageEvent& cm);
   void OnXdndDrop(const XClientMessageEvent& cm);
   void SendToSource(Atom type, long l1, long l2, long l3, long l4);
+  void SendTo(Window source, Window target, Atom type, long l1, long l2, long l3, long l4);
   uint32_t EffectOf(Atom action) const;
   Atom ActionOf(uint32_t effect) const;
   uint32_t SourceActions();
@@ -124,7 +140,11 @@ class X11Selections final : public IClipboard {
   bool m_owned = false;
   Time m_ownedSince = CurrentTime;
   std::vector<Outgoing> m_outgoing;
-  std::map<Atom, std::string> m_atomNames;
+  std::map<Atom, std::string> m_atomNames;  // empty: no such atom
+  TransferLimits m_limits;
+  bool m_converting = false;
+  Window m_badOwner = 0;
+  std::chrono::steady_clock::time_point m_badSince;
 
   std::set<Window> m_dropWindows;
   Drag m_drag;

@@ -26,6 +26,9 @@ bool X11Selections::DragOffer::GetItem(const std::string& type, std::vector<uint
   data->clear();
   const Drag& d = m_sel->m_drag;
   if (!d.source || std::find(d.types.begin(), d.types.end(), type) == d.types.end()) return false;
+  // The data is the entered source's only while it holds the selection:
+  // another source that took it since is not read in its place.
+  if (XGetSelectionOwner(m_sel->m_dpy, m_sel->m_a.xdndSelection) != d.source) return false;
   Atom got = None;
   int format = 0;
   const Atom target = XInternAtom(m_sel->m_dpy, type.c_str(), False);
@@ -97,13 +100,20 @@ bool X11Selections::OnClientMessage(const XClientMessageEvent& cm) {
   const Atom t = cm.message_type;
   if (t != m_a.xdndEnter && t != m_a.xdndPosition && t != m_a.xdndLeave && t != m_a.xdndDrop) return false;
   if (!m_dropWindows.count(cm.window) || cm.format != 32) return true;
+  const auto from = static_cast<Window>(cm.data.l[0]);
+  // A drop being read keeps its drag until the framework answers it: another
+  // source meanwhile is told no at each step and gets nothing of ours.
+  if (m_drag.dropped && from != m_drag.source) {
+    if (t == m_a.xdndPosition) SendTo(from, cm.window, m_a.xdndStatus, 0, 0, 0, None);
+    if (t == m_a.xdndDrop) SendTo(from, cm.window, m_a.xdndFinished, 0, 0, 0, 0);
+    return true;
+  }
   if (t == m_a.xdndEnter) {
     OnXdndEnter(cm);
     return true;
   }
   // Messages of another source than the one that entered are not ours to take.
-  if (!m_drag.source || static_cast<Window>(cm.data.l[0]) != m_drag.source || m_drag.target != cm.window)
-    return true;
+  if (!m_drag.source || from != m_drag.source || m_drag.target != cm.window) return true;
   if (t == m_a.xdndPosition) {
     OnXdndPosition(cm);
   } else if (t == m_a.xdndDrop) {
@@ -203,20 +213,23 @@ void X11Selections::OnXdndDrop(const XClientMessageEvent& cm) {
 }
 
 void X11Selections::SendToSource(Atom type, long l1, long l2, long l3, long l4) {
-  if (!m_drag.source) return;
+  if (m_drag.source) SendTo(m_drag.source, m_drag.target, type, l1, l2, l3, l4);
+}
+
+void X11Selections::SendTo(Window source, Window target, Atom type, long l1, long l2, long l3, long l4) {
   XEvent xe{};
   xe.xclient.type = ClientMessage;
   xe.xclient.display = m_dpy;
-  xe.xclient.window = m_drag.source;
+  xe.xclient.window = source;
   xe.xclient.message_type = type;
   xe.xclient.format = 32;
-  xe.xclient.data.l[0] = static_cast<long>(m_drag.target);
+  xe.xclient.data.l[0] = static_cast<long>(target);
   xe.xclient.data.l[1] = l1;
   xe.xclient.data.l[2] = l2;
   xe.xclient.data.l[3] = l3;
   xe.xclient.data.l[4] = l4;
   X11ErrorTrap trap(m_dpy);
-  XSendEvent(m_dpy, m_drag.source, False, NoEventMask, &xe);
+  XSendEvent(m_dpy, source, False, NoEventMask, &xe);
   trap.Failed();
 }
 

@@ -4,6 +4,7 @@
 #include <X11/keysym.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/KeyTableImpl.h"
@@ -100,23 +101,59 @@ void X11Platform::DrainX() {
   }
 }
 
-bool X11Platform::WaitForX(const std::function<bool(const XEvent&)>& match, int32_t timeoutMs, XEvent* out) {
+bool X11Platform::WaitForX(const std::function<bool(const XEvent&)>& match, int32_t timeoutMs, XEvent* out,
+                           bool withPump) {
+  // How often queued work runs while another program is slow to answer.
+  constexpr int32_t kPumpStepMs = 20;
   const uint32_t start = NowMs();
+  XWait wait{&match, out};
+  m_waits.push_back(&wait);
+  const bool pump = withPump && m_waits.size() == 1 && m_pump && !m_pumping;
+  bool lost = false;
+  uint32_t lastPump = start;
   for (;;) {
-    while (XPending(m_dpy)) {
-      XNextEvent(m_dpy, out);
-      if (match(*out)) return true;
-      Translate(*out);
+    DrainX();
+    if (wait.hit) break;
+    // Events as they come, posted work at least every step (a post made
+    // while the framework dispatches does not wake the loop). A quit waits
+    // for the main loop, which ends the program.
+    if (pump && !m_queue.Peek(kEvQuit, 0, nullptr) &&
+        (m_queue.Peek(kEvNone, 0, nullptr) || m_wakePending.load() ||
+         static_cast<int32_t>(NowMs() - lastPump) >= kPumpStepMs)) {
+      m_pumping = true;
+      m_pump();
+      m_pumping = false;
+      lastPump = NowMs();
+      if (wait.hit) break;
     }
     const int32_t spent = static_cast<int32_t>(NowMs() - start);
-    if (spent >= timeoutMs) return false;
-    pollfd fd{ConnectionNumber(m_dpy), POLLIN, 0};
-    if (::poll(&fd, 1, timeoutMs - spent) < 0 && errno != EINTR) return false;
-    if (fd.revents & (POLLHUP | POLLERR)) return false;
+    if (spent >= timeoutMs) break;
+    XFlush(m_dpy);
+    if (XPending(m_dpy)) continue;
+    pollfd fds[2] = {{ConnectionNumber(m_dpy), POLLIN, 0}, {m_wakeEvent.Fd(), POLLIN, 0}};
+    const int32_t step = pump ? std::min(timeoutMs - spent, kPumpStepMs) : timeoutMs - spent;
+    if (::poll(fds, pump ? 2 : 1, step) < 0 && errno != EINTR) break;
+    if (fds[0].revents & (POLLHUP | POLLERR)) {
+      lost = true;
+      break;
+    }
+    if (pump) m_timers.Fire(NowMs(), &m_queue);
   }
+  m_waits.pop_back();
+  if (lost) PostQuit(1);
+  return wait.hit;
 }
 
 void X11Platform::Translate(XEvent& xe) {
+  // What a transfer waits for is kept for it, the innermost wait first.
+  for (auto it = m_waits.rbegin(); it != m_waits.rend(); ++it) {
+    XWait& w = **it;
+    if (!w.hit && (*w.match)(xe)) {
+      *w.out = xe;
+      w.hit = true;
+      return;
+    }
+  }
   // Selection requests and drags are served here, from the loop.
   if (m_sel && m_sel->OnEvent(xe)) return;
   // Compose sequences and input methods take their keys here.

@@ -151,6 +151,18 @@ X11Platform::~X11Platform() {
 
 IClipboard* X11Platform::Clipboard() { return m_sel.get(); }
 
+void X11Platform::SetTransferLimits(const TransferLimits& limits) {
+  if (m_sel) m_sel->SetLimits(limits);
+}
+
+void SetTransferPump(IPlatform* host, void (*pump)()) {
+  if (auto* x11 = dynamic_cast<X11Platform*>(host)) x11->SetTransferPump(pump);
+}
+
+void SetTransferLimits(IPlatform* host, const TransferLimits& limits) {
+  if (auto* x11 = dynamic_cast<X11Platform*>(host)) x11->SetTransferLimits(limits);
+}
+
 bool X11Platform::EnableDrop(WinId win) {
   XWin* w = Find(win);
   return w && m_sel && m_sel->EnableDrop(w->xid);

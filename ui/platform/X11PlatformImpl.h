@@ -27,6 +27,7 @@
 #include "platform/FdWatchImpl.h"
 #include "platform/StackListImpl.h"
 #include "platform/TimerListImpl.h"
+#include "platform/TransferImpl.h"
 #include "tarnc/PlatThreads.h"
 #include "tarnw/Platform.h"
 
@@ -108,8 +109,17 @@ class X11Platform final : public IPlatform {
   }
 
   // Waits up to timeoutMs for an X event that match takes (stored in *out);
-  // every other event meanwhile is handled as the loop would.
-  bool WaitForX(const std::function<bool(const XEvent&)>& match, int32_t timeoutMs, XEvent* out);
+  // every other event meanwhile is handled as the loop would. With pump, the
+  // outermost wait also runs the transfer pump, so the framework dispatches
+  // what is queued (paints, input, posted work); waits begun from inside it
+  // only queue. An event taken by an outer wait is kept for it.
+  bool WaitForX(const std::function<bool(const XEvent&)>& match, int32_t timeoutMs, XEvent* out,
+                bool pump = false);
+  // Whether the transfer pump is running: what it dispatches must not start
+  // another transfer.
+  bool InTransferPump() const { return m_pumping; }
+  void SetTransferPump(void (*pump)()) { m_pump = pump; }
+  void SetTransferLimits(const TransferLimits& limits);
 
  private:
   friend class X11Selections;
@@ -202,6 +212,14 @@ class X11Platform final : public IPlatform {
   std::atomic<bool> m_wakePending{false};
   vplat::WakeEvent m_wakeEvent;
   std::unique_ptr<X11Selections> m_sel;  // the clipboard and drops
+  struct XWait {
+    const std::function<bool(const XEvent&)>* match;
+    XEvent* out;
+    bool hit = false;
+  };
+  std::vector<XWait*> m_waits;  // innermost last
+  void (*m_pump)() = nullptr;
+  bool m_pumping = false;
 };
 
 // Errors of requests that may fail (a taken hot key, a missing window) are

@@ -36,7 +36,17 @@ bool ListenForHandOff(const std::u16string& program) {
   if (!host) return false;
   auto server = std::make_unique<wplat::InstanceServer>();
   std::string error;
-  if (!server->Listen(Narrow(program), &error)) return false;
+  const bool listening = server->Listen(Narrow(program), &error);
+  // Which folder the single instance uses, or why there is none: without a
+  // socket every start opens its own window.
+  const std::string path = listening ? wplat::InstanceSocketPath(Narrow(program), nullptr) : std::string();
+  const std::string line = listening ? "Single instance socket: " + path : "No single instance: " + error;
+  if (IMObject* sys = pgp[hSystemM]) {
+    const std::u16string text(line.begin(), line.end());
+    MSGS_LogText log{text.c_str()};
+    sys->Msg(MSG_LogText, MpPtr(&log));
+  }
+  if (!listening) return false;
   if (!host->AddWatch(server->Fd(), kHandOffWatch)) return false;
   Server() = std::move(server);
   return true;

@@ -1,15 +1,18 @@
 #include "tarnw/WinApp.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "draw/EventPumpImpl.h"
+#include "platform/TransferImpl.h"
 #include "shell/ChildrenImpl.h"
 #include "shell/HandOffImpl.h"
 #include "shell/PeersImpl.h"
 #include "shell/WinAppImpl.h"
 #include "shell/WindowImpl.h"
 #include "tarnc/PackMgr.h"
+#include "tarnc/SettingsMgr.h"
 #include "tarnw/WinMgr.h"
 
 namespace shell {
@@ -89,6 +92,25 @@ std::vector<std::u16string> Arguments() {
   return args;
 }
 
+// Pastes and drops from other programs run the loop while they are read,
+// within the user's limits ([Clipboard] TransferSeconds, TransferMaxMB).
+void StartTransfers() {
+  wplat::IPlatform* host = shell::Host();
+  if (!host) return;
+  wplat::SetTransferPump(host, &shell::PumpPending);
+  wplat::TransferLimits limits;
+  int32_t seconds = limits.deadlineMs / 1000, mb = static_cast<int32_t>(limits.maxBytes >> 20);
+  if (IMObject* set = pgp[hSettingsMgr]) {
+    MSGS_SetGetInt s{u"Clipboard", u"TransferSeconds", nullptr, &seconds};
+    set->Msg(MSG_SetGetInt, MpPtr(&s));
+    MSGS_SetGetInt m{u"Clipboard", u"TransferMaxMB", nullptr, &mb};
+    set->Msg(MSG_SetGetInt, MpPtr(&m));
+  }
+  limits.deadlineMs = std::clamp(seconds, 1, 3600) * 1000;
+  limits.maxBytes = size_t{static_cast<uint32_t>(std::clamp(mb, 1, 4096))} << 20;
+  wplat::SetTransferLimits(host, limits);
+}
+
 int32_t StartFramework(void* hInstance, const char16_t* className, bool handOff) {
   const std::u16string program = className && *className ? className : u"velmora";
   GetGPAdr();
@@ -101,6 +123,7 @@ int32_t StartFramework(void* hInstance, const char16_t* className, bool handOff)
   if (!shell::Host()) shell::SetHost(ChooseHost());
   MakeWinMgr();
   draw::SetEventPump(&shell::PumpPending);
+  StartTransfers();
   if (handOff) shell::ListenForHandOff(program);
   return WINAPP_STARTED;
 }

@@ -77,6 +77,10 @@ struct SaveOptions {
   // A symbolic link in the target's place is refused (kRefused) rather
   // than followed.
   bool refuseLink = false;
+  // A symbolic link in the target's place is replaced by the saved file
+  // rather than followed: for the user's own files, where a planted link
+  // must not redirect the write to the file it names.
+  bool replaceLink = false;
 };
 
 // The atomic save: the content is written to a new temporary file in the
@@ -89,6 +93,12 @@ TARNC_API Status SaveFile(const std::string& path, const void* data, size_t size
                           const SaveOptions& options = {});
 TARNC_API Status SaveFile(const std::string& path, const std::function<Status(File& out)>& writer,
                           const SaveOptions& options = {});
+
+// Removes from the folder the temporary files of saves that were killed half
+// way (".<name>.tmp" and eight letters or digits), when they are plain files
+// of ours untouched for a minute, so that a save in progress elsewhere keeps
+// its own. Answers how many were removed.
+TARNC_API int32_t RemoveSaveLeftovers(const std::string& folder);
 
 // Attribute bits of FileInfo (the values the system uses for them).
 enum FileAttr : uint32_t {

@@ -18,6 +18,15 @@ std::vector<uint8_t> Bytes(IArray* a) {
   return {p, p + a->ArCount()};
 }
 
+// Reads the packed form at *cur, in a block that ends at end, and moves *cur
+// past it.
+bool LoadPacked(IArray* a, uint8_t** cur, const uint8_t* end) {
+  CBDScan scan(*cur, static_cast<size_t>(end - *cur));
+  if (!a->ArLoadPackedScan(&scan)) return false;
+  *cur = const_cast<uint8_t*>(scan.GetPos());
+  return true;
+}
+
 // Elements of six bytes in eight-byte strides: the shape whose stride and
 // element size differ.
 Ar Padded() {
@@ -117,7 +126,7 @@ TEST(ArrayPacked, PointersAreNeverTakenFromData) {
   uint8_t* cur = packed.data();
   objs->ArSavePacked(&cur);
   cur = packed.data();
-  EXPECT_FALSE(owning->ArLoadPacked(&cur));
+  EXPECT_FALSE(LoadPacked(owning.get(), &cur, packed.data() + packed.size()));
   EXPECT_EQ(cur, packed.data());
   EXPECT_EQ(owning->ArCount(), 0u);
 }
@@ -136,7 +145,7 @@ TEST(ArrayPacked, PackedFormHasNoStridePadding) {
 
   Ar back(MakeArray(0u));
   cur = buf.data();
-  EXPECT_TRUE(back->ArLoadPacked(&cur));
+  EXPECT_TRUE(LoadPacked(back.get(), &cur, buf.data() + buf.size()));
   EXPECT_EQ(cur, buf.data() + 24);
   EXPECT_EQ(back->ArCount(), 3u);
   EXPECT_EQ(back->ArElemSize(), 2u);
@@ -151,7 +160,7 @@ TEST(ArrayPacked, PackedElementsLandInTheirStrides) {
   EXPECT_EQ(buf.size(), 18u + 18);
   Ar back(MakeArray(0u));
   cur = buf.data();
-  ASSERT_TRUE(back->ArLoadPacked(&cur));
+  ASSERT_TRUE(LoadPacked(back.get(), &cur, buf.data() + buf.size()));
   EXPECT_EQ(Impl(back.get())->m_nStride, 8u);
   EXPECT_EQ(std::memcmp(back->ArAt(2), "mnopqr", 6), 0);
   EXPECT_EQ(back->ArCapacity(), 4u);  // one grow step
@@ -176,7 +185,7 @@ TEST(ArrayPacked, BadPackedHeadersAreRefused) {
     Ar a(MakeArray(0u));
     a->ArAppend("keep", 4);
     uint8_t* cur = buf;
-    EXPECT_FALSE(a->ArLoadPacked(&cur)) << c.name;
+    EXPECT_FALSE(LoadPacked(a.get(), &cur, buf + sizeof buf)) << c.name;
     EXPECT_EQ(cur, buf) << c.name;
     EXPECT_EQ(a->ArCount(), 4u) << c.name;
   }
@@ -191,6 +200,21 @@ std::vector<uint8_t> Packed(uint32_t count, uint32_t elemSize, uint32_t grow, ui
   std::memcpy(b.data() + 10, &grow, 4);
   std::memcpy(b.data() + 14, &align, 4);
   return b;
+}
+
+// A bare cursor does not tell where its block ends: that form reads nothing,
+// whatever the header promises (an 18-byte block once gave 418 bytes).
+TEST(ArrayPacked, TheBareCursorFormReadsNothing) {
+  for (uint32_t count : {0u, 2u, 400u}) {
+    std::vector<uint8_t> b = Packed(count, 1, 16, 1, 0);
+    b.resize(AR_PACKED_HEADER);
+    Ar a(MakeArray(0u));
+    a->ArAppend("keep", 4);
+    uint8_t* cur = b.data();
+    EXPECT_FALSE(AsBool(a->Msg(MSG_ArLoadPacked, MpPtr(&cur)))) << count;
+    EXPECT_EQ(cur, b.data()) << count;
+    EXPECT_EQ(Bytes(a.get()), std::vector<uint8_t>({'k', 'e', 'e', 'p'})) << count;
+  }
 }
 
 // Outside data comes through the scanner, which knows where the block ends.

@@ -44,6 +44,13 @@ std::string Entries(ISelSet* s, const std::map<IMObject*, char>& names) {
 }
 
 // The stored id list of a set, as numbers.
+// Loads the id list of the given words through a scanner over exactly them;
+// answers the address after the list, or null.
+const void* LoadIds(ISelSet* s, const uint32_t* ids, size_t words, IMObject* owner) {
+  CBDScan scan(reinterpret_cast<const uint8_t*>(ids), words * 4);
+  return s->SSLoadIdsScan(&scan, owner) ? scan.GetPos() : nullptr;
+}
+
 std::vector<uint32_t> SavedIds(ISelSet* s) {
   std::vector<uint8_t> buf(s->SSPackedSize() + 1);
   auto* end = static_cast<uint8_t*>(s->SSSaveIds(buf.data() + 1));  // unaligned on purpose
@@ -256,7 +263,7 @@ TEST(SelSet, GrowsInStepsOf1024AndAFailedGrowthChangesNothing) {
     for (int i = 1025; i < 2048; ++i) ASSERT_TRUE(s->SSAdd(&objs[i]));  // room for 2048
     EXPECT_FALSE(s->SSAdd(&objs[2048]));
     uint32_t ids[3] = {2, 0, 0};
-    EXPECT_EQ(s->SSLoadIds(ids, &objs[0]), nullptr);
+    EXPECT_EQ(LoadIds(s.get(), ids, 3, &objs[0]), nullptr);
   }
   EXPECT_EQ(s->SSCount(), 2048u);
   EXPECT_EQ(s->SSIndexOf(&objs[2047]), 2047u);
@@ -303,7 +310,7 @@ TEST_P(SelSetIds, SaveWritesIdsAndLoadRestoresTheEntries) {
 
   // Read back into a fresh set against the same document.
   Set t(MakeSelSet(nullptr));
-  EXPECT_EQ(t->SSLoadIds(saved.data(), doc.get()), saved.data() + saved.size());
+  EXPECT_EQ(LoadIds(t.get(), saved.data(), saved.size(), doc.get()), saved.data() + saved.size());
   ASSERT_EQ(t->SSCount(), s->SSCount());
   for (uint32_t i = 0; i < s->SSCount(); ++i) EXPECT_EQ(t->SSItems()[i], s->SSItems()[i]) << i;
 }
@@ -317,16 +324,24 @@ TEST(SelSet, LoadIdsResolvesThroughTheOwnerAndRefusesBadArguments) {
   doc->IdxSet(5, &a);
   Set s(MakeSelSet(nullptr));
   uint32_t ids[4] = {3, 5, 6, 0};  // 6 is no object of the document
-  EXPECT_EQ(s->SSLoadIds(ids, doc.get()), ids + 4);
+  EXPECT_EQ(LoadIds(s.get(), ids, 4, doc.get()), ids + 4);
   ASSERT_EQ(s->SSCount(), 3u);
   EXPECT_EQ(s->SSItems()[0], &a);
   EXPECT_EQ(s->SSItems()[1], nullptr);
   EXPECT_EQ(s->SSItems()[2], nullptr);
-  EXPECT_EQ(s->SSLoadIds(ids, nullptr), nullptr);
-  EXPECT_EQ(s->SSLoadIds(nullptr, doc.get()), nullptr);
+  EXPECT_EQ(LoadIds(s.get(), ids, 4, nullptr), nullptr);
+  EXPECT_EQ(LoadIds(s.get(), nullptr, 0, doc.get()), nullptr);
   EXPECT_EQ(s->Msg(MSG_SSLoadIds, 0), nullptr);
+  // The bare form does not tell where its list ends, so it reads nothing,
+  // whatever the count promises.
+  for (uint32_t count : {1u, 100u}) {
+    const uint32_t list[2] = {count, 5};
+    MSGS_SSLoadIds bare{list, doc.get()};
+    EXPECT_EQ(s->Msg(MSG_SSLoadIds, MpPtr(&bare)), nullptr) << count;
+  }
+  EXPECT_EQ(s->SSCount(), 3u);
   uint32_t huge[1] = {0xFFFFFFFF};  // more than a set can ever hold
-  EXPECT_EQ(s->SSLoadIds(huge, doc.get()), nullptr);
+  EXPECT_EQ(LoadIds(s.get(), huge, 1, doc.get()), nullptr);
   EXPECT_EQ(s->SSCount(), 3u);
   EXPECT_EQ(s->SSSaveIds(nullptr), nullptr);
 }

@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "TestSupport.h"
@@ -59,6 +61,36 @@ TEST(DeleteTree, RemovesEverythingButNeverFollowsLinks) {
   ASSERT_TRUE(vplat::DeleteTree(dir / "tree").Ok());
   EXPECT_FALSE(vplat::PathExists(dir / "tree"));
   EXPECT_EQ(vtest::ReadText(dir / "outside/keep.txt"), "keep");
+}
+
+// A tree far deeper than any stack or descriptor table would hold one frame
+// or one open folder per level, with a file at every level, goes whole; the
+// walk needs a few descriptors whatever the depth.
+TEST(DeleteTree, TwentyThousandLevelsDeep) {
+  vtest::TempDir dir;
+  ASSERT_TRUE(vplat::MakeFolder(dir / "deep", false).Ok());
+  int fd = ::open((dir / "deep").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  for (int level = 0; level < 20000; ++level) {
+    const int file = ::openat(fd, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0) << level;
+    ::close(file);
+    ASSERT_EQ(::mkdirat(fd, "d", 0700), 0) << level;
+    const int child = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(child, 0) << level;
+    ::close(fd);
+    fd = child;
+  }
+  ::close(fd);
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  struct rlimit few = saved;
+  few.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+  const vplat::Status st = vplat::DeleteTree(dir / "deep");
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_TRUE(st.Ok()) << st.Text().substr(0, 200);
+  EXPECT_FALSE(vplat::PathExists(dir / "deep"));
 }
 
 TEST(DeleteTree, AnswersFailureWhenSomethingStays) {

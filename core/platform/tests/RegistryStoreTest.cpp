@@ -73,6 +73,26 @@ TEST(RegistryStore, EveryValueTypeRoundTripsThroughTheFile) {
   }
 }
 
+// A link planted in the store's place is replaced by the store: the file it
+// names (empty, so that it reads as a store) keeps its text and its mode.
+TEST(RegistryStore, ALinkInTheStoresPlaceIsReplacedNotWrittenThrough) {
+  vtest::TempDir dir;
+  const std::string path = dir / "registry.ini";
+  const std::string victim = dir / "victim.txt";
+  vtest::WriteText(victim, "");
+  ASSERT_EQ(::chmod(victim.c_str(), 0644), 0);
+  ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
+  vplat::RegistryStore store(path);
+  ASSERT_TRUE(
+      store.Write(vplat::kRegCurrentUser, "Software\\Velmora", "A", Number(vplat::kRegDword, 1)).Ok());
+  EXPECT_EQ(vtest::ReadText(victim), "");
+  EXPECT_EQ(vtest::ModeOf(victim), 0644u);
+  struct stat st;
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 TEST(RegistryStore, KeysRootsAndNamesAsTheSystemUsesThem) {
   vtest::TempDir dir;
   vplat::RegistryStore store(dir / "registry.ini");

@@ -1,3 +1,5 @@
+#include <fcntl.h>
+
 #include "TestSupport.h"
 
 namespace {
@@ -139,6 +141,52 @@ TEST(SaveFile, DanglingLinksAndRefusedLinks) {
 }
 
 // A new file may be given its own mode; a file that exists keeps its mode.
+// With replaceLink the link itself is replaced by a new file of the new
+// mode; the file it names is not touched.
+TEST(SaveFile, ReplacingALinkLeavesWhatItNamed) {
+  vtest::TempDir dir;
+  vtest::WriteText(dir / "victim", "victim");
+  ASSERT_EQ(::symlink((dir / "victim").c_str(), (dir / "link").c_str()), 0);
+  vplat::SaveOptions options;
+  options.replaceLink = true;
+  options.newMode = 0600;
+  ASSERT_TRUE(vplat::SaveFile(dir / "link", "mine", 4, options).Ok());
+  EXPECT_EQ(vtest::ReadText(dir / "victim"), "victim");
+  vplat::FileInfo info;
+  ASSERT_TRUE(vplat::GetFileInfo(dir / "link", &info).Ok());
+  EXPECT_FALSE(info.attributes & vplat::kAttrLink);
+  EXPECT_EQ(vtest::ModeOf(dir / "link"), 0600u);
+  EXPECT_EQ(vtest::ReadText(dir / "link"), "mine");
+}
+
+// What a save killed half way leaves is removed; what is not plainly such a
+// leftover, or may belong to a save still running, stays.
+TEST(SaveFile, LeftoversOfKilledSavesAreRemoved) {
+  vtest::TempDir dir;
+  struct Case {
+    const char* name;
+    bool old;
+    bool removed;
+  } cases[] = {
+      {".session.ini.tmpAb3dEf9Z", true, true},   {".docset.ini.tmp00000000", true, true},
+      {".session.ini.tmpAb3dEf9Y", false, false},  // a save that may still run
+      {".session.ini.tmpAb3d-f9Z", true, false},  {"session.ini.tmpAb3dEf9Z", true, false},
+      {".session.ini.tmpAb3dEf9", true, false},   {"session.ini", true, false},
+  };
+  const struct timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+  for (const Case& c : cases) {
+    vtest::WriteText(dir / c.name, "x");
+    if (c.old) ASSERT_EQ(::utimensat(AT_FDCWD, (dir / c.name).c_str(), longAgo, 0), 0);
+  }
+  // A link of that name is not ours to follow or remove.
+  ASSERT_EQ(::symlink((dir / "session.ini").c_str(), (dir / ".link.ini.tmpAAAAAAAA").c_str()), 0);
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir / ".link.ini.tmpAAAAAAAA").c_str(), longAgo, AT_SYMLINK_NOFOLLOW), 0);
+  EXPECT_EQ(vplat::RemoveSaveLeftovers(dir.Path()), 2);
+  for (const Case& c : cases) EXPECT_EQ(vplat::PathExists(dir / c.name), !c.removed) << c.name;
+  EXPECT_TRUE(vplat::PathExists(dir / ".link.ini.tmpAAAAAAAA"));
+  EXPECT_EQ(vplat::RemoveSaveLeftovers(dir / "no such folder"), 0);
+}
+
 TEST(SaveFile, ModeOfNewFilesOnly) {
   vtest::TempDir dir;
   vplat::SaveOptions personal;

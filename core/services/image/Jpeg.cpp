@@ -16,6 +16,21 @@ namespace {
 
 constexpr size_t kDestStep = 1048576;
 
+// Every 8x8 block of every component costs at least one bit of Huffman-coded
+// data, and the sparsest component has one block for 16 x 64 pixels (the
+// largest sampling factor is 4 a side): 8192 pixels for each byte is more than
+// any honest picture reaches. Above it the picture is made up of padding
+// (or of arithmetic coding squeezed on purpose), so a few hundred bytes can
+// no longer claim gigabytes. Small pictures stay below a floor of 1,048,576
+// pixels (4 MiB) whatever their size.
+constexpr uint64_t kPixelsPerByte = 8192;
+constexpr uint64_t kSparseFloor = uint64_t{1} << 20;
+
+bool JpegSizeOk(uint64_t width, uint64_t height, size_t dataBytes) {
+  const uint64_t pixels = width * height;
+  return pixels <= kSparseFloor || pixels <= kPixelsPerByte * dataBytes;
+}
+
 struct JpegError {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
@@ -27,10 +42,19 @@ struct JpegError {
 }
 void OutputMessage(j_common_ptr) {}
 
+// A warning means the data was damaged and the library made up what was
+// missing (zeros after a premature marker, a scan out of order): the call
+// fails rather than returning an invented picture. Stray bytes before a
+// marker, common in cameras' files, lose nothing and pass.
+void EmitMessage(j_common_ptr cinfo, int level) {
+  if (level < 0 && cinfo->err->msg_code != JWRN_EXTRANEOUS_DATA) ErrorExit(cinfo);
+}
+
 void InitErrors(JpegError* err, j_common_ptr cinfo) {
   cinfo->err = jpeg_std_error(&err->pub);
   err->pub.error_exit = ErrorExit;
   err->pub.output_message = OutputMessage;
+  err->pub.emit_message = EmitMessage;
 }
 
 // Source: the whole block at once. Running dry means the stream was cut
@@ -111,7 +135,9 @@ IImage* LoadJpgMem(const void* data, uint32_t size) {
   d.cinfo.src = &d.src;
 
   jpeg_read_header(&d.cinfo, TRUE);
-  if (!ImgSizeOk(d.cinfo.image_width, d.cinfo.image_height)) ERREXIT(&d.cinfo, JERR_IMAGE_TOO_BIG);
+  if (!ImgSizeOk(d.cinfo.image_width, d.cinfo.image_height) ||
+      !JpegSizeOk(d.cinfo.image_width, d.cinfo.image_height, size))
+    ERREXIT(&d.cinfo, JERR_IMAGE_TOO_BIG);
   // Grey and colour pictures come out as the library's blue-first samples
   // with opaque alpha, the same values as its default output in another
   // order, straight into the image's rows. Four-component pictures keep the

@@ -69,6 +69,14 @@ void* CSettingsMgr::Msg(MSGDISPATCH) {
 
 void CSettingsMgr::Load() {
   if (m_path.empty()) return;
+  // The default manager is made once at start: saves of the user's files
+  // (this one, the session, the registry) killed in the last run left their
+  // temporary files beside it.
+  if (m_default) {
+    const std::string path = sys::OsPath(m_path.c_str());
+    const size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) vplat::RemoveSaveLeftovers(path.substr(0, slash));
+  }
   MRef<IStr> text(svc::ReadTextFile(m_path.c_str()));
   if (!text) return;
   std::u16string_view rest(text->StrPtr() ? text->StrPtr() : u"", text->StrLen());

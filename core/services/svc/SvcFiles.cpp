@@ -1,5 +1,8 @@
 // Whole files: path expansion for file operations, reading into a file
 // block, and the atomic save.
+#include <sys/stat.h>
+
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -96,16 +99,29 @@ void FreeFileBlock(void* block) { StrMemFree(block); }
 
 namespace {
 
-// Whether the expanded path lies in the user's own data folder, whose files
-// (settings, accounts, keys) are nobody else's business.
-bool InUserData(const char16_t* full, IMObject* by) {
+// Whether the file lies in the user's own data folder, whose files
+// (settings, accounts, keys) are nobody else's business. The folders are
+// compared as folders (device and inode of the file's resolved folder and of
+// each one above it), so that another spelling of the same folder counts.
+bool InUserData(const std::string& os, IMObject* by) {
   char16_t folder[SVC_MAX_PATH];
-  if (!ExpandFilePath(u"%UserAppData", folder, by) || folder[0] != u'/') return false;
-  uint32_t n = StrLen(folder);
-  while (n > 1 && folder[n - 1] == u'/') --n;
-  for (uint32_t i = 0; i < n; ++i)
-    if (full[i] != folder[i]) return false;
-  return full[n] == u'/' || n == 1;
+  std::string userOs;
+  struct stat user;
+  if (!ExpandFilePath(u"%UserAppData", folder, by) || !OsPath(folder, &userOs) ||
+      ::stat(userOs.c_str(), &user) != 0)
+    return false;
+  const size_t slash = os.find_last_of('/');
+  const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : os.substr(0, slash);
+  char resolved[PATH_MAX];
+  if (!::realpath(parent.c_str(), resolved)) return false;
+  std::string dir = resolved;
+  for (;;) {
+    struct stat st;
+    if (::stat(dir.c_str(), &st) == 0 && st.st_dev == user.st_dev && st.st_ino == user.st_ino) return true;
+    if (dir == "/") return false;
+    const size_t up = dir.find_last_of('/');
+    dir = up == 0 ? "/" : dir.substr(0, up);
+  }
 }
 
 }  // namespace
@@ -116,7 +132,12 @@ bool WriteFile(const char16_t* path, const void* data, uint32_t size, IMObject* 
   std::string os;
   if (!ExpandFilePath(path, full, by) || !OsPath(full, &os) || (size && !data)) return false;
   vplat::SaveOptions chosen = options;
-  if (chosen.newMode < 0 && InUserData(full, by)) chosen.newMode = 0600;
+  // The user's files are written as files of their own: a link planted in
+  // one's place is replaced, not written through.
+  if (InUserData(os, by)) {
+    if (chosen.newMode < 0) chosen.newMode = 0600;
+    chosen.replaceLink = true;
+  }
   return vplat::SaveFile(os, data, size, chosen).Ok();
 }
 

@@ -106,7 +106,8 @@ bool CFTFont::RenderAt(FT_Glyph src, FT_Vector offset, bool blend) {
   m_pen.x += adv.x;
   m_pen.y += adv.y;
   auto* bg = reinterpret_cast<FT_BitmapGlyph>(g);
-  if (blend && m_target)
+  // An outline of no width (or no height) renders to no bitmap at all.
+  if (blend && m_target && bg->bitmap.buffer && bg->bitmap.rows && bg->bitmap.width)
     fontdraw::AlphaMask(m_target, bg->left, m_ascent - bg->top, static_cast<int32_t>(bg->bitmap.rows),
                         static_cast<int32_t>(bg->bitmap.width), bg->bitmap.pitch, bg->bitmap.buffer);
   FT_Done_Glyph(g);
@@ -130,8 +131,11 @@ const CFTFont::Rendered& CFTFont::RenderedGlyph(char16_t c) {
   r.advance = {g->advance.x >> 10, g->advance.y >> 10};
   r.left = bg->left;
   r.top = bg->top;
-  r.rows = static_cast<int32_t>(bg->bitmap.rows);
-  r.width = static_cast<int32_t>(bg->bitmap.width);
+  // An outline of no width (or no height) renders to no bitmap at all: the
+  // glyph only advances the pen.
+  const bool empty = !bg->bitmap.buffer || bg->bitmap.rows == 0 || bg->bitmap.width == 0;
+  r.rows = empty ? 0 : static_cast<int32_t>(bg->bitmap.rows);
+  r.width = empty ? 0 : static_cast<int32_t>(bg->bitmap.width);
   r.bits.resize(size_t(r.rows) * size_t(r.width));
   for (int32_t i = 0; i < r.rows; ++i)
     std::memcpy(r.bits.data() + size_t(i) * size_t(r.width),

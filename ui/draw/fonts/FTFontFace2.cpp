@@ -161,7 +161,7 @@ FONTBITMAP* CFTFontFace2::RenderGlyph(const FONTMETRICS* entry) {
     } else {
       out = cache->AddBitmap(key, header);
     }
-    if (out && bytes > 32) std::memcpy(out->bits, bm.buffer, static_cast<size_t>(bytes - 32));
+    if (out && bytes > 32 && bm.buffer) std::memcpy(out->bits, bm.buffer, static_cast<size_t>(bytes - 32));
   }
   FT_Done_Glyph(g);
   return out;

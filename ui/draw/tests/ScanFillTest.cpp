@@ -1,6 +1,6 @@
 // The edge-table scan conversion against the every-edge-every-row one: the
 // same spans for random polygons, overlapping poly-polygons, both rules, and
-// rows with more crossings than the row array keeps.
+// rows of more than a thousand crossings.
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -40,6 +40,44 @@ TEST(ScanFill, EdgeTableMatchesTheReference) {
                          [&](int32_t r, int32_t x1, int32_t x2) { slow.emplace_back(r, x1, x2); });
       EXPECT_EQ(fast, slow) << c.polys << " x " << c.points;
       EXPECT_FALSE(slow.empty());
+    }
+}
+
+// A comb of 600 teeth crosses its rows 1,200 times: every tooth is filled,
+// each as the first one, by both conversions and by both rules.
+TEST(ScanFill, RowsOfManyCrossingsFillEveryPart) {
+  constexpr int32_t kTeeth = 600, kPeriod = 8, kTooth = 4, kHeight = 40;
+  std::vector<POINT> pts;
+  pts.push_back({0, kHeight});
+  for (int32_t i = 0; i < kTeeth; ++i) {
+    const int32_t x = i * kPeriod;
+    pts.push_back({x, 0});
+    pts.push_back({x + kTooth, 0});
+    pts.push_back({x + kTooth, kHeight - 10});
+    pts.push_back({x + kPeriod, kHeight - 10});
+  }
+  pts.push_back({kTeeth * kPeriod, kHeight});
+  const int32_t width = kTeeth * kPeriod + 10;
+  for (ScanRule rule : {ScanRule::Fill, ScanRule::Stencil})
+    for (bool simple : {false, true}) {
+      ScanCrossings sc;
+      std::vector<ScanEdge> edges;
+      std::vector<uint32_t> active;
+      Spans row5;
+      auto keep = [&](int32_t r, int32_t x1, int32_t x2) {
+        if (r == 5) row5.emplace_back(r, x1, x2);
+      };
+      if (simple) {
+        ScanPolygonsSimple(sc, pts.data(), nullptr, static_cast<uint32_t>(pts.size()), width, 60, rule, keep);
+      } else {
+        ScanPolygons(sc, edges, active, pts.data(), nullptr, static_cast<uint32_t>(pts.size()), width, 60,
+                     rule, keep);
+      }
+      ASSERT_EQ(row5.size(), size_t{kTeeth}) << simple;
+      for (int32_t i = 0; i < kTeeth; ++i) {
+        EXPECT_EQ(std::get<1>(row5[i]), std::get<1>(row5[0]) + i * kPeriod) << i;
+        EXPECT_EQ(std::get<2>(row5[i]), std::get<2>(row5[0]) + i * kPeriod) << i;
+      }
     }
 }
 

@@ -1,6 +1,7 @@
 // One running instance per user: a later start hands its document to the
 // running one over a Unix socket in $XDG_RUNTIME_DIR/<program>/ (a folder of
-// mode 0700), which takes it only from the same user. The message is a
+// mode 0700; without that variable, <temporary folder>/<program>-<uid>/, the
+// same checks applied), which takes it only from the same user. The message is a
 // 32-bit little-endian byte count and that many bytes of UTF-16 text; the
 // text is a document name and nothing else.
 #pragma once
@@ -33,20 +34,35 @@ class TARNW_API InstanceServer {
   // listens already or the folder is not safely ours.
   bool Listen(const std::string& program, std::string* error);
   void Close();
-  // For the loop's watch (IPlatform::AddWatch); -1 when not listening.
-  int32_t Fd() const { return m_fd; }
-  // Takes the documents handed over since the last call, without blocking
-  // on a silent peer for longer than a short bounded wait each.
+  // For the loop's watch (IPlatform::AddWatch): readable when a later start
+  // connects, sends, or overstays its short deadline; -1 when not listening.
+  int32_t Fd() const { return m_poll; }
+  // Takes the documents handed over completely since the last call, without
+  // waiting: each connection is read as its bytes come, into a buffer of the
+  // message's bounded size, and dropped after a short deadline.
   std::vector<std::u16string> TakeDocuments();
+  // Whether connections are still being read.
+  bool Busy() const { return !m_pending.empty(); }
 
  private:
+  struct Pending {
+    int32_t fd;
+    int64_t deadline;  // monotonic ms
+    std::vector<uint8_t> bytes;
+  };
+  void Drop(size_t i);
+  void ArmTimer();
+
   int32_t m_fd = -1;
+  int32_t m_poll = -1;   // the listening socket, the connections and the timer
+  int32_t m_timer = -1;  // the earliest deadline
+  std::vector<Pending> m_pending;
   std::string m_path;
 };
 
-// The socket's path for a program, or "" (with the reason) when there is no
-// runtime folder, the name is not a plain file name, or the folder is not
-// ours alone. Creates the folder when missing.
+// The socket's path for a program, or "" (with the reason) when the name is
+// not a plain file name or the folder is not ours alone. Creates the folder
+// when missing.
 TARNW_API std::string InstanceSocketPath(const std::string& program, std::string* error);
 
 }  // namespace wplat

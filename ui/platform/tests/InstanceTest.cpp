@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "HeadlessFixtureImpl.h"
@@ -38,14 +39,15 @@ class Instance : public HeadlessTest {
     std::filesystem::remove_all(m_runtime);
   }
 
-  // Runs the loop until the server's watch fires and takes what came.
+  // Runs the loop while the server's watch fires, until a document came or
+  // the connections it read are done with.
   std::vector<std::u16string> Serve(InstanceServer& server, int32_t waitMs = 3000) {
     std::vector<std::u16string> all;
     Event e;
     while (p->WaitEvent(&e, waitMs)) {
       if (e.type != kEvReadable || e.id != 42) continue;
       for (auto& d : server.TakeDocuments()) all.push_back(d);
-      break;
+      if (!all.empty() || !server.Busy()) break;
     }
     return all;
   }
@@ -150,11 +152,50 @@ TEST_F(Instance, FoldersAndNamesThatAreNotSafelyOurs) {
   ::chmod((m_runtime + "/open").c_str(), 0755);
   EXPECT_EQ(InstanceSocketPath("open", &error), "");
   EXPECT_NE(error.find("0700"), std::string::npos) << error;
+}
+
+// Without a runtime folder the instance still listens, in a folder of the
+// user's own in the temporary folder; one made first by someone else, or
+// open to others, is refused.
+TEST_F(Instance, WithoutARuntimeFolderAPrivateFolderStandsIn) {
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string savedTmp = oldTmp ? oldTmp : "";
   ::unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(InstanceSocketPath("velmora", &error), "");
-  InstanceServer server;
-  EXPECT_FALSE(server.Listen("velmora", &error));
-  EXPECT_FALSE(HandToRunningInstance("velmora", u"/a.drw"));
+  ::setenv("TMPDIR", m_runtime.c_str(), 1);
+  const std::string dir = m_runtime + "/velmora-" + std::to_string(::geteuid());
+  std::string error;
+  EXPECT_EQ(InstanceSocketPath("velmora", &error), dir + "/instance") << error;
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  {
+    InstanceServer server;
+    ASSERT_TRUE(server.Listen("velmora", &error)) << error;
+    ASSERT_TRUE(p->AddWatch(server.Fd(), 42));
+    bool handed = false;
+    std::thread second([&] { handed = HandToRunningInstance("velmora", u"/a.drw"); });
+    const auto docs = Serve(server);
+    second.join();
+    EXPECT_TRUE(handed);
+    EXPECT_EQ(docs, std::vector<std::u16string>{u"/a.drw"});
+    p->RemoveWatch(42);
+  }
+  const std::string open = m_runtime + "/open-" + std::to_string(::geteuid());
+  ASSERT_EQ(::mkdir(open.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+  EXPECT_EQ(InstanceSocketPath("open", &error), "");
+  EXPECT_NE(error.find("0700"), std::string::npos) << error;
+  if (::geteuid() == 0) {
+    const std::string theirs = m_runtime + "/theirs-0";
+    ASSERT_EQ(::mkdir(theirs.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(InstanceSocketPath("theirs", &error), "");
+  }
+  if (oldTmp) {
+    ::setenv("TMPDIR", savedTmp.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
 }
 
 TEST_F(Instance, BadMessagesAreDroppedAndTheServerGoesOn) {
@@ -201,6 +242,50 @@ TEST_F(Instance, BadMessagesAreDroppedAndTheServerGoesOn) {
   good.join();
   EXPECT_EQ(docs, std::vector<std::u16string>{u"/a.drw"});
   EXPECT_EQ(answer, 1);
+}
+
+// Connections that connect and then say nothing (or half a message) never
+// hold the loop: a call reads what has come and returns, and a hand-off
+// behind eight of them is taken at once.
+TEST_F(Instance, SilentConnectionsDoNotHoldTheLoop) {
+  InstanceServer server;
+  std::string error;
+  ASSERT_TRUE(server.Listen("velmora", &error)) << error;
+  ASSERT_TRUE(p->AddWatch(server.Fd(), 42));
+  const std::string path = m_runtime + "/velmora/instance";
+  std::vector<int> silent;
+  for (int i = 0; i < 8; ++i) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    if (i % 2) {
+      const std::vector<uint8_t> half = Message(20, u"/a");
+      ASSERT_EQ(::send(fd, half.data(), half.size(), MSG_NOSIGNAL), static_cast<ssize_t>(half.size()));
+    }
+    silent.push_back(fd);
+  }
+  const uint32_t start = MonotonicClockMs();
+  EXPECT_TRUE(server.TakeDocuments().empty());
+  EXPECT_LT(MonotonicClockMs() - start, 200u) << "one call waits for none of them";
+  EXPECT_TRUE(server.Busy());
+  bool handed = false;
+  std::thread second([&] { handed = HandToRunningInstance("velmora", u"/b.drw"); });
+  const auto docs = Serve(server);
+  second.join();
+  EXPECT_TRUE(handed);
+  EXPECT_EQ(docs, std::vector<std::u16string>{u"/b.drw"});
+  // The silent ones are dropped at their deadline, by the server's own timer.
+  const auto rest = Serve(server);
+  EXPECT_TRUE(rest.empty());
+  EXPECT_FALSE(server.Busy());
+  for (int fd : silent) {
+    uint8_t b = 0;
+    EXPECT_EQ(::recv(fd, &b, 1, 0), 0) << "closed without an answer";
+    ::close(fd);
+  }
+  p->RemoveWatch(42);
 }
 
 // Only the same user may hand a document over, even where the folder lets

@@ -232,9 +232,13 @@ bool Convert(Conv conv, const std::vector<uint8_t>& raw, std::vector<uint8_t>* o
         if (!PathOfFileUri(line, &path)) continue;
         if (conv == kUriPath8) {
           PutBytes(path, out);
-        } else {
-          PutWide(Utf8ToUtf16Lenient(reinterpret_cast<const uint8_t*>(path.data()), path.size()), out);
+          return true;
         }
+        // A name that is no UTF-8 has no UTF-16 form that names the same
+        // file: the wide form is not given (the 8-bit one keeps its bytes).
+        std::u16string wide;
+        if (!FromUtf8(reinterpret_cast<const uint8_t*>(path.data()), path.size(), &wide)) continue;
+        PutWide(wide, out);
         return true;
       }
       return false;

@@ -26,6 +26,40 @@ std::string SchemeOf(const std::u16string& url) {
   return {};
 }
 
+// Dropped names and URLs are bounded: a path the system can open, a URL as
+// long as browsers keep.
+constexpr size_t kMaxDropName = 4095;
+constexpr size_t kMaxDropUrl = 8192;
+
+bool HasControl(const std::u16string& text) {
+  for (char16_t c : text)
+    if (c < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
+// A dropped file name: no control characters (escapes, bells, line breaks),
+// not longer than a path can be.
+bool NameOk(const std::u16string& name) {
+  return !name.empty() && name.size() <= kMaxDropName && !HasControl(name);
+}
+
+// A dropped URL: http or https, or a file URL of this host naming an
+// absolute path; no control characters; bounded.
+bool UrlOk(const std::u16string& url) {
+  if (url.empty() || url.size() > kMaxDropUrl || HasControl(url)) return false;
+  const std::string scheme = SchemeOf(url);
+  if (scheme == "http" || scheme == "https") return true;
+  // The file's name is checked as its bytes: one that is no UTF-8 still
+  // names its file through the URL.
+  std::string path;
+  if (scheme != "file" || !shell::clip::PathOfFileUri(shell::clip::ToUtf8(url.data(), url.size()), &path) ||
+      path.size() > kMaxDropName)
+    return false;
+  for (unsigned char c : path)
+    if (c < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
 // A target named by outside data passes the checks of a typed URL or path
 // and comes back as what opening it would use: the URL, or the local path.
 bool CheckTarget(const std::u16string& target, std::u16string* checked) {
@@ -106,9 +140,18 @@ void* CWMgrClip::OnDropGetText(const MSGS_WMgrDropGet* p) {
   std::vector<uint8_t> block;
   if (!p || !DropRead(p->data, p->index, &block)) return nullptr;
   IStr* text = shell::clip::TextOfData(p->index, block);
-  if (!text || (p->index != CLIPIDX_FILENAMEW && p->index != CLIPIDX_FILENAME)) return text;
+  const bool isName = p->index == CLIPIDX_FILENAMEW || p->index == CLIPIDX_FILENAME;
+  const bool isUrl = p->index == CLIPIDX_URLW || p->index == CLIPIDX_URL;
+  if (!text || (!isName && !isUrl)) return text;
   std::u16string name(text->StrPtr() ? text->StrPtr() : u"", text->StrLen());
-  if (!ResolveDroppedName(&name)) {
+  // Every flavour of a name or URL passes the same checks, whichever form the
+  // source offered it in.
+  if (isUrl) {
+    if (UrlOk(name)) return text;
+    text->Release();
+    return nullptr;
+  }
+  if (!NameOk(name) || !ResolveDroppedName(&name)) {
     text->Release();
     return nullptr;
   }
@@ -132,11 +175,8 @@ void* CWMgrClip::OnDropGetSourceUrl(IMObject* data) {
   while (!url.empty() && (url.back() == u' ' || url.back() == u'\t' || url.back() == u'\r')) url.pop_back();
   // The page the fragment came from is only a web page or a local file.
   const std::string scheme = SchemeOf(url);
-  if (scheme == "http" || scheme == "https") {
-    for (char16_t c : url)
-      if (c < 0x20 || c == 0x7F) return nullptr;
-    return NewStr(url);
-  }
+  if (url.size() > kMaxDropUrl) return nullptr;
+  if (scheme == "http" || scheme == "https") return HasControl(url) ? nullptr : NewStr(url);
   std::u16string path;
   if (scheme == "file" && CheckTarget(url, &path) && path[0] == u'/') return NewStr(path);
   return nullptr;
@@ -150,7 +190,8 @@ void* CWMgrClip::OnDropGetImageUrl(IMObject* data) {
   const size_t start = SkipBlanks(html, at + 9);
   const size_t end = html.find(u'"', start);
   if (end == std::u16string::npos) return nullptr;
-  return NewStr(html.substr(start, end - start));
+  const std::u16string url = html.substr(start, end - start);
+  return UrlOk(url) ? NewStr(url) : nullptr;
 }
 
 void* CWMgrClip::OnDropGetDescription(IMObject* data) {

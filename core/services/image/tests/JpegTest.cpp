@@ -1,6 +1,7 @@
 // JPEG through libjpeg: grey and colour files, orientation, and the limits of
 // the format.
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "services/image/tests/ImageTestUtil.h"
@@ -55,6 +56,68 @@ TEST(Jpeg, LargerThanTheFormatHoldsIsNotWritten) {
   b.n = SaveJpgMem(img.get(), &b.p);
   EXPECT_EQ(b.n, 0u);
   EXPECT_EQ(b.p, nullptr);
+}
+
+// Offset of the first byte after marker FF xx, or 0.
+size_t After(const std::vector<uint8_t>& f, uint8_t marker) {
+  for (size_t i = 0; i + 1 < f.size(); ++i)
+    if (f[i] == 0xFF && f[i + 1] == marker) return i + 2;
+  return 0;
+}
+
+std::vector<uint8_t> Encode(uint32_t w, uint32_t h, const std::function<uint32_t(uint32_t, uint32_t)>& f) {
+  ImgRef img = MakeFrom(w, h, f);
+  Block b;
+  b.n = SaveJpgMem(img.get(), &b.p);
+  return std::vector<uint8_t>(b.bytes(), b.bytes() + b.n);
+}
+
+uint32_t Noise(uint32_t x, uint32_t y) { return 0xFF000000u | ((x * 2654435761u) ^ (y * 40503u)) * 97u; }
+
+// Damaged files that the library would decode by making up what is missing:
+// each is refused, and quickly, without taking the picture's memory.
+TEST(Jpeg, DataThatCannotHoldThePictureIsRefused) {
+  struct Case {
+    const char* name;
+    std::function<std::vector<uint8_t>()> make;
+  };
+  const Case cases[] = {
+      {"a few hundred bytes declaring 16383 x 16383",
+       [] {
+         std::vector<uint8_t> f =
+             Encode(16, 16, [](uint32_t x, uint32_t) { return 0xFF000000u | x * 0x10u; });
+         size_t sof = After(f, 0xC0);
+         EXPECT_NE(sof, 0u);
+         f[sof + 3] = f[sof + 5] = 0x3F;  // height and width, big-endian
+         f[sof + 4] = f[sof + 6] = 0xFF;
+         EXPECT_LT(f.size(), 1000u);
+         return f;
+       }},
+      {"scan cut in half, end marker after it",
+       [] {
+         std::vector<uint8_t> f = Encode(64, 64, Noise);
+         size_t sos = After(f, 0xDA);
+         EXPECT_NE(sos, 0u);
+         f.resize(sos + (f.size() - sos) / 2);
+         f.push_back(0xFF);
+         f.push_back(0xD9);
+         return f;
+       }},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> f = c.make();
+    EXPECT_FALSE(ImgRef(LoadJpgMem(f.data(), static_cast<uint32_t>(f.size())))) << c.name;
+  }
+}
+
+// A picture of one colour is the most compressed an encoder makes: it stays
+// readable well above the floor of small pictures.
+TEST(Jpeg, UniformLargePictureStillReads) {
+  std::vector<uint8_t> f = Encode(2048, 2048, [](uint32_t, uint32_t) { return 0xFF3366CCu; });
+  ImgRef img(LoadJpgMem(f.data(), static_cast<uint32_t>(f.size())));
+  ASSERT_TRUE(img) << f.size() << " bytes";
+  EXPECT_EQ(Raster(img.get())->width, 2048);
+  EXPECT_NEAR(Channel(Px(img.get(), 1000, 1000), 0), 0xCC, 3);
 }
 
 TEST(Jpeg, NotAJpeg) {

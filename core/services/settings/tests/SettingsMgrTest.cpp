@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <functional>
@@ -206,6 +207,18 @@ TEST_F(SettingsMgrTest, DefaultManagerLivesWithTheSystem) {
   // The next run finds what the last one wrote.
   Start();
   EXPECT_EQ(Get(pgp[hSettingsMgr], u"window", u"left", u"0"), u"40");
+}
+
+// A save killed half way leaves its temporary file beside the file it was
+// writing; the next start removes it.
+TEST_F(SettingsMgrTest, TheNextStartRemovesLeftoversOfKilledSaves) {
+  Sys()->Msg(MSG_SysShutdownNow, 0);
+  const std::string left = Tmp("config/velmora/.session.ini.tmpQ7x2Lm0a");
+  vtest::WriteText(left, "[Sess");
+  const struct timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, left.c_str(), longAgo, 0), 0);
+  Start();
+  EXPECT_FALSE(vplat::PathExists(left));
 }
 
 // The settings file is the user's own: made private to the user, and never

@@ -102,11 +102,11 @@ TEST_F(SvcFiles, NewFilesOfTheUserAreMadePrivate) {
     uint32_t flags;
     uint32_t mode;
   } cases[] = {
-      {"data/settings.ini", 0, 0600},
-      {"data/sub/a.ini", 0, 0600},
-      {"database/x", 0, 0644},
-      {"plain.txt", 0, 0644},
-      {"secret.enc", SVC_WRITE_PRIVATE, 0600},
+      {"data/settings.ini", 0, 0600}, {"data/sub/a.ini", 0, 0600},
+      {"data//b.ini", 0, 0600},  // the same folder spelled otherwise
+      {"/data/e.ini", 0, 0600},       {"data/sub/../c.ini", 0, 0600},
+      {"./data/d.ini", 0, 0600},      {"database/x", 0, 0644},
+      {"plain.txt", 0, 0644},         {"secret.enc", SVC_WRITE_PRIVATE, 0600},
   };
   const mode_t old = ::umask(022);
   for (const Case& c : cases) {
@@ -121,6 +121,43 @@ TEST_F(SvcFiles, NewFilesOfTheUserAreMadePrivate) {
   struct stat st;
   ASSERT_EQ(::stat(Os("plain.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0664u);
+}
+
+// A link planted in the place of a file of the user's data folder (the
+// session, the document set, any text file written there) is replaced by
+// the saved file: the file it names, dangling or not, stays as it was.
+TEST_F(SvcFiles, AFileOfTheUserReplacesALinkInItsPlace) {
+  ASSERT_EQ(::mkdir(Os("data").c_str(), 0700), 0);
+  f.sys.SetPath(u"%UserAppData", Path("data").c_str());
+  const std::string victim = Os("victim.txt");
+  for (bool dangling : {false, true}) {
+    for (bool text : {false, true}) {
+      ::unlink(victim.c_str());
+      ::unlink(Os("data/session.ini").c_str());
+      if (!dangling) {
+        WriteBytes(victim, {'k', 'e', 'e', 'p'});
+        ASSERT_EQ(::chmod(victim.c_str(), 0644), 0);
+      }
+      ASSERT_EQ(::symlink(victim.c_str(), Os("data/session.ini").c_str()), 0);
+      const std::u16string target = Path("data/session.ini");
+      if (text) {
+        MRef<IStr> t(MakeStr(u"[Session]\r\n"));
+        EXPECT_TRUE(f.svc->SvcWriteTextFile(target.c_str(), t.get()));
+      } else {
+        EXPECT_TRUE(f.svc->SvcWriteFile(target.c_str(), "new", 3));
+      }
+      struct stat st;
+      ASSERT_EQ(::lstat(Os("data/session.ini").c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode)) << dangling << text;
+      EXPECT_EQ(st.st_mode & 0777, 0600u) << dangling << text;
+      EXPECT_EQ(::access(victim.c_str(), F_OK) == 0, !dangling) << dangling << text;
+      if (!dangling) {
+        EXPECT_EQ(ReadBytes(victim), (Bytes{'k', 'e', 'e', 'p'})) << text;
+        ASSERT_EQ(::stat(victim.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u) << text;
+      }
+    }
+  }
 }
 
 TEST_F(SvcFiles, AFailedWriteLeavesTheTargetAsItWas) {

@@ -297,6 +297,54 @@ TEST_F(FTFontTest, FontsSharingAFaceKeepTheirSizes) {
 }
 
 // Advances, ascender, descender and kerning of the shipped fonts against
+// A glyph whose outline is a vertical line on the origin renders to rows of
+// no width and no bitmap at all: upright it draws nothing and still advances
+// the pen; turned it draws. The font is made by fonttools.
+TEST_F(FTFontTest, AGlyphOfNoWidthDrawsNothingAndAdvances) {
+  const std::string script = R"(
+import sys
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+fb = FontBuilder(1000, isTTF=True)
+fb.setupGlyphOrder(['.notdef', 'A'])
+fb.setupCharacterMap({ord('A'): 'A'})
+p = TTGlyphPen(None)
+p.moveTo((0, 0)); p.lineTo((0, 700)); p.lineTo((0, 350)); p.closePath()
+fb.setupGlyf({'.notdef': TTGlyphPen(None).glyph(), 'A': p.glyph()})
+fb.setupHorizontalMetrics({'.notdef': (500, 0), 'A': (600, 0)})
+fb.setupHorizontalHeader(ascent=800, descent=-200)
+fb.setupNameTable({'familyName': 'Thin', 'styleName': 'Regular'})
+fb.setupOS2(sTypoAscender=800, usWinAscent=800, usWinDescent=200)
+fb.setupPost()
+fb.save(sys.stdin.read().strip())
+)";
+  const std::string file = (UserFonts() / "Thin.ttf").string();
+  std::string out, err;
+  ASSERT_TRUE(vtest::RunPython(script, file, &out, &err, "fonttools (python3-fonttools) writes the font"))
+      << err;
+  IMObject* reg = MakeIntFontMgr();
+  ASSERT_NE(reg, nullptr);
+  for (int32_t angle : {0, 450}) {
+    auto* f = static_cast<IMObject*>(reg->Msg(IntFontMgrMsg::MSG_FontOpen, MpPtr(u"Thin.ttf")));
+    ASSERT_NE(f, nullptr) << angle;
+    MSGS_FontSetSize size{40, 10, angle, 0};
+    ASSERT_TRUE(AsBool(f->Msg(FTFontMsg::MSG_FontSetSize, MpPtr(&size)))) << angle;
+    if (angle == 0) {
+      const std::vector<int32_t> at = Positions(f, u"AAA", 3);
+      EXPECT_GT(at[1], at[0]);
+      EXPECT_EQ(at[2] - at[1], at[1] - at[0]);
+    }
+    RecTarget t;
+    MSGS_FontDraw d{&t, u"AAA"};
+    f->Msg(FTFontMsg::MSG_FontDraw, MpPtr(&d));
+    // Turned, the line has width and draws; upright it draws nothing.
+    if (angle == 0)
+      for (const RecTarget::Mask& m : t.masks) EXPECT_TRUE(m.rows == 0 || m.cols == 0);
+    f->Release();
+  }
+  reg->Release();
+}
+
 // fonttools' reading of the same files, at pixel sizes.
 TEST_F(FTFontTest, MetricsAgreeWithFonttools) {
   const struct {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -200,10 +201,16 @@ TEST_F(DropData, HtmlReaders) {
       {"SourceURL:file:///no/such/velmora/file.html\r\n", u"(null)", u"(null)", u"(null)"},
       {"SourceURL:file://elsewhere/share/x.html\r\n", u"(null)", u"(null)", u"(null)"},
       {"SourceURL:" + local + "\r\n", u"(null)", u"(null)", u"(null)"},
-      {"<img src=\"  a.png\" alt=\"x\"><span class=\"desc\">Big \"red\" dog</span>", u"(null)", u"a.png",
+      {"<img src=\"  a.png\" alt=\"x\"><span class=\"desc\">Big \"red\" dog</span>", u"(null)", u"(null)",
        u"Big "},
+      {"<img src=\"javascript:alert(1)\">", u"(null)", u"(null)", u"(null)"},
+      {"<img src=\"file://far/share/c.png\">", u"(null)", u"(null)", u"(null)"},
+      {"<img src=\"http://e.com/a\x1B[2Jb.png\">", u"(null)", u"(null)", u"(null)"},
+      {"<img src=\"file:///srv/c.png\">", u"(null)", u"file:///srv/c.png", u"(null)"},
       {"<span class=\"desc\"> Plain</span>", u"(null)", u"(null)", u"Plain"},
-      {"<img src=\"cut.png alt=\"never closed", u"(null)", u"cut.png alt=", u"(null)"},
+      {"<img src=\"cut.png alt=\"never closed", u"(null)", u"(null)", u"(null)"},
+      {"<img src=\"http://e.com/cut.png alt=\"never closed", u"(null)", u"http://e.com/cut.png alt=",
+       u"(null)"},
       {"<img src=\"open", u"(null)", u"(null)", u"(null)"},
       {"no markers at all", u"(null)", u"(null)", u"(null)"},
       {"SourceURL: https://e.com/\xC3\xBC\r\n", u"https://e.com/ü", u"(null)", u"(null)"},
@@ -259,6 +266,61 @@ TEST_F(DropData, ReadersOfTextBytesAndImages) {
   for (MSGID id : {MSG_WMgrDropGetSourceUrl, MSG_WMgrDropGetImageUrl, MSG_WMgrDropGetDescription}) {
     EXPECT_EQ(Send(id, 0), nullptr);
     EXPECT_EQ(Send(id, MpPtr(&other)), nullptr);
+  }
+}
+
+// Every flavour of a dropped name or URL passes the same checks: URLs are
+// http, https or file URLs of this host; names and URLs carry no control
+// characters and are bounded; a name that is no UTF-8 keeps its bytes in
+// the 8-bit flavour and has no wide one.
+TEST_F(DropData, NamesAndUrlsOfEveryFlavourAreChecked) {
+  struct Case {
+    std::string list;  // the text/uri-list line
+    std::u16string urlW, url, nameW, name;
+  };
+  const std::u16string longName = u"/" + std::u16string(1000004, u'a');
+  const Case cases[] = {
+      {"https://example.com/x?y=1", u"https://example.com/x?y=1", u"https://example.com/x?y=1", u"(null)",
+       u"(null)"},
+      {"javascript:alert(1)", u"(null)", u"(null)", u"(null)", u"(null)"},
+      {"file://far/etc/passwd", u"(null)", u"(null)", u"(null)", u"(null)"},
+      {"file:///tmp/a%1Bb", u"(null)", u"(null)", u"(null)", u"(null)"},
+      {"file:///tmp/bell%07", u"(null)", u"(null)", u"(null)", u"(null)"},
+      {"file:///tmp/del%7F", u"(null)", u"(null)", u"(null)", u"(null)"},
+      {"file:///tmp/two%0Alines", u"(null)", u"(null)", u"(null)", u"(null)"},
+      {"file:///tmp/plan.vmdwg", u"file:///tmp/plan.vmdwg", u"file:///tmp/plan.vmdwg", u"/tmp/plan.vmdwg",
+       u"/tmp/plan.vmdwg"},
+      {"file://" + std::string(longName.begin(), longName.end()), u"(null)", u"(null)", u"(null)", u"(null)"},
+      {"file:///tmp/caf%E9", u"file:///tmp/caf%E9", u"file:///tmp/caf%E9", u"(null)", u"/tmp/caf\u00E9"},
+  };
+  for (const Case& c : cases) {
+    const std::string line = c.list + "\r\n";
+    ASSERT_TRUE(offer.SetItems({{"text/uri-list", std::vector<uint8_t>(line.begin(), line.end())}}));
+    data = MRef<IDataObject>(MakeDataObject(&offer));
+    const std::string what = c.list.substr(0, 60);
+    EXPECT_EQ(Text(CLIPIDX_URLW), c.urlW) << what;
+    EXPECT_EQ(Text(CLIPIDX_URL), c.url) << what;
+    EXPECT_EQ(Text(CLIPIDX_FILENAMEW), c.nameW) << what;
+    EXPECT_EQ(Text(CLIPIDX_FILENAME), c.name) << what;
+  }
+  // The 8-bit name is the file's own bytes.
+  const std::string line = "file:///tmp/caf%E9\r\n";
+  ASSERT_TRUE(offer.SetItems({{"text/uri-list", std::vector<uint8_t>(line.begin(), line.end())}}));
+  data = MRef<IDataObject>(MakeDataObject(&offer));
+  MSGS_WMgrDropGet r{data.get(), CLIPIDX_FILENAME};
+  MRef<IArray> raw(static_cast<IArray*>(Send(MSG_WMgrDropGetData, MpPtr(&r))));
+  ASSERT_TRUE(raw);
+  const std::string want("/tmp/caf\xE9", 9);
+  ASSERT_GE(raw->ArByteCount(), want.size());
+  EXPECT_EQ(std::string(static_cast<const char*>(raw->ArData()), want.size()), want);
+
+  // A name offered in the wide flavour of its own is checked the same way.
+  for (const std::u16string& name : {std::u16string(u"/tmp/esc\x1B[2J"), longName}) {
+    std::vector<uint8_t> bytes((name.size() + 1) * 2, 0);
+    std::memcpy(bytes.data(), name.data(), name.size() * 2);
+    ASSERT_TRUE(offer.SetItems({{"FileNameW", bytes}}));
+    data = MRef<IDataObject>(MakeDataObject(&offer));
+    EXPECT_EQ(Text(CLIPIDX_FILENAMEW), u"(null)") << name.size();
   }
 }
 

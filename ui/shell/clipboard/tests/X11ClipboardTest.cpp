@@ -2,12 +2,14 @@
 // xclip reads, what xclip copies we paste; large data goes by INCR.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
 #include "PythonPeer.h"
 #include "XclipPeerImpl.h"
 #include "platform/X11ClipboardImpl.h"
+#include "shell/WinAppImpl.h"
 
 namespace {
 
@@ -171,6 +173,120 @@ TEST_F(X11Clipboard, LargeDataGoesInPiecesBothWays) {
   ASSERT_TRUE(XclipOut("UTF8_STRING", &out));
   EXPECT_EQ(out.size(), big.size());
   EXPECT_TRUE(out == big);
+}
+
+// Owners that misbehave on purpose, written with python3-xlib
+// (hostile_owner.py): every paste from them ends within one deadline or at
+// the size cap, and the loop runs meanwhile.
+class X11HostileOwner : public X11Clipboard {
+ protected:
+  void SetUp() override {
+    X11Clipboard::SetUp();
+    if (HasFatalFailure()) return;
+    std::string out, err;
+    ASSERT_TRUE(vtest::RunPython("import Xlib\n", "", &out, &err,
+                                 "the hostile clipboard owner needs python3-xlib (scripts/deps.sh)"))
+        << err;
+    x11->SetTransferPump(&shell::PumpPending);
+  }
+  void Limits(int32_t ms, size_t bytes) {
+    wplat::TransferLimits l;
+    l.deadlineMs = ms;
+    l.maxBytes = bytes;
+    x11->SetTransferLimits(l);
+  }
+  // Starts the owner in the mode and waits until it owns the clipboard.
+  bool StartOwner(const std::string& mode) {
+    const std::string script = std::string(VELMORA_SOURCE_DIR) + "/ui/shell/clipboard/tests/hostile_owner.py";
+    const pid_t pid = vtest::SpawnTool({"/usr/bin/python3", script, mode, xvfb->Display()}, xvfb->Display());
+    if (pid == 0) return false;
+    owners.push_back(pid);
+    Display* dpy = x11->Dpy();
+    const Atom clipboard = XInternAtom(dpy, "CLIPBOARD", False);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+      PumpFor(20);
+      const Window owner = XGetSelectionOwner(dpy, clipboard);
+      if (owner == None) continue;
+      char* name = nullptr;
+      wplat::X11ErrorTrap trap(dpy);
+      XFetchName(dpy, owner, &name);
+      const bool ours = name && std::string(name) == "hostile-" + mode;
+      if (name) XFree(name);
+      trap.Failed();
+      if (ours) return true;
+    }
+    return false;
+  }
+  static double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+  }
+};
+
+// Each refused paste comes back empty, and once the owner broke a limit the
+// other text types are not asked for in turn: the whole paste takes about one
+// deadline (the bounds here leave room for a loaded machine, far below what
+// an unbounded read takes: pieces that never end never end).
+TEST_F(X11HostileOwner, PastesEndAtTheDeadlineOrTheCap) {
+  struct Case {
+    const char* mode;
+    int32_t deadlineMs;
+    size_t cap;
+    double under;  // seconds
+  } cases[] = {
+      {"endless", 1500, size_t{64} << 20, 15},
+      {"huge", 10000, size_t{1} << 20, 8},
+      {"flood", 10000, size_t{1} << 20, 8},
+  };
+  for (const Case& c : cases) {
+    Limits(c.deadlineMs, c.cap);
+    ASSERT_TRUE(StartOwner(c.mode)) << c.mode;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(PasteStr(MSG_WMgrPasteText), u"(null)") << c.mode;
+    EXPECT_LT(Seconds(start), c.under) << c.mode;
+    StopOwners();
+  }
+}
+
+// A TARGETS list of 60,000 atoms that do not exist is looked up in one
+// round trip, and what failed is remembered: five availability checks are
+// quick.
+TEST_F(X11HostileOwner, TargetsOfUnknownAtomsAreCheap) {
+  Limits(10000, size_t{64} << 20);
+  ASSERT_TRUE(StartOwner("targets"));
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 5; ++i)
+    EXPECT_FALSE(AsBool(Send(MSG_WMgrIsClipFormatAvailable, static_cast<MPPTR>(CLIPIDX_PNG)))) << i;
+  EXPECT_LT(Seconds(start), 5.0);
+  EXPECT_TRUE(AsBool(Send(MSG_WMgrIsClipFormatAvailable, static_cast<MPPTR>(CLIPIDX_UNICODETEXT))))
+      << "TARGETS";
+  StopOwners();
+}
+
+// While a slow owner answers, posted work runs (the loop is not stopped),
+// and a paste asked for from inside it fails at once instead of nesting.
+TEST_F(X11HostileOwner, TheLoopRunsWhileAPasteIsRead) {
+  Limits(10000, size_t{64} << 20);
+  ASSERT_TRUE(StartOwner("slow"));
+  bool inPaste = false, ranDuringPaste = false;
+  std::u16string nested = u"(not asked)";
+  shelltest::Recorder work;
+  work.answer = [&](MSGID id, MPPTR) -> void* {
+    if (id != 0x7005) return nullptr;
+    ranDuringPaste = inPaste;
+    MRef<IStr> s(static_cast<IStr*>(Send(MSG_WMgrPasteText)));
+    nested = s ? std::u16string(s->StrPtr(), s->StrLen()) : u"(null)";
+    return nullptr;
+  };
+  MSGS_MQPost r{&work, 0x7005, 0, nullptr};
+  pgp[hMsgQueue]->Msg(MSG_MQPost, MpPtr(&r));
+  inPaste = true;
+  const std::u16string pasted = PasteStr(MSG_WMgrPasteText);
+  inPaste = false;
+  EXPECT_EQ(pasted, u"late text");
+  EXPECT_TRUE(ranDuringPaste);
+  EXPECT_EQ(nested, u"(null)");
+  StopOwners();
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <atomic>
 #include <thread>
 
+#include "PythonPeer.h"
 #include "XclipPeerImpl.h"
 #include "XdndSourceImpl.h"
+#include "shell/WinAppImpl.h"
 
 namespace {
 
@@ -153,6 +155,47 @@ TEST_F(X11Dnd, DropsFromAnXdndSource) {
     EXPECT_EQ(g.text, c.want.text) << c.what;
     EXPECT_EQ(g.source, c.want.source) << c.what;
   }
+}
+
+// A second source that drags onto the window while the first one's drop is
+// read (hostile_xdnd.py, through python3-xlib) is refused at each step: the
+// drop under way keeps its state, reads nothing of the second source, and
+// its source alone gets XdndFinished.
+TEST_F(X11Dnd, ASecondDragWhileADropIsReadIsRefused) {
+  std::string out, err;
+  ASSERT_TRUE(vtest::RunPython("import Xlib\n", "", &out, &err,
+                               "the XDND sources need python3-xlib (scripts/deps.sh)"))
+      << err;
+  x11->SetTransferPump(&shell::PumpPending);
+  win->Msg(MSG_WinEnableDrop, 0);
+  Display* dpy = x11->Dpy();
+  const Window root = DefaultRootWindow(dpy);
+  int tx = 0, ty = 0;
+  Window target = 0;
+  XTranslateCoordinates(dpy, root, root, 160, 150, &tx, &ty, &target);
+  ASSERT_NE(target, 0u);
+  const std::string script = std::string(VELMORA_SOURCE_DIR) + "/ui/shell/clipboard/tests/hostile_xdnd.py";
+  std::atomic<bool> done{false};
+  int rc = -1;
+  std::string log;
+  std::thread sources([&] {
+    rc = vtest::RunTool({"/usr/bin/python3", script, xvfb->Display(), std::to_string(target), "160", "150"},
+                        xvfb->Display(), &log);
+    done = true;
+  });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  while (!done && std::chrono::steady_clock::now() < until) PumpFor(10);
+  sources.join();
+  PumpFor(50);
+  ASSERT_EQ(rc, 0) << log;
+  ASSERT_NE(log.find("end"), std::string::npos) << log;
+  EXPECT_NE(log.find("A finished 1"), std::string::npos) << log;
+  EXPECT_EQ(log.find("B finished 1"), std::string::npos) << log;
+  EXPECT_EQ(log.find("B status 1"), std::string::npos) << log;
+  EXPECT_EQ(log.find("B served"), std::string::npos) << log;
+  ASSERT_EQ(ctl->drops.size(), 1u) << log;
+  EXPECT_EQ(ctl->drops[0].file, u"/tmp/A.vmdwg") << log;
+  EXPECT_NE(ctl->drops[0].text, u"B text") << log;
 }
 
 TEST_F(X11Dnd, WindowsThatDidNotAskAreNoTargets) {
