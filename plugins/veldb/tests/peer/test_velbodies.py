@@ -7,6 +7,7 @@ import struct
 import unittest
 
 import velbodies as vb
+import velfile
 from velbodies import BodyError
 
 
@@ -32,9 +33,9 @@ CASES = [
     (vb.CIR2, {"center": [1.0, 2.0], "radius": 3.0}, {49: 24, 25: 24}),
     (vb.ARC2, {"center": [1.0, 2.0], "radius": 3.0, "starting_angle": 0.1, "arc_width": 1.2},
      {49: 40, 25: 40}),
-    (vb.CIR3, {"center": [1.0, 2.0, 3.0], "radius": 4.0, "orientation": [0.1, 0.2, 0.3]},
+    (vb.CIR3, {"center": [1.0, 2.0, 3.0], "radius": 4.0, "orientation_angles": [0.1, 0.2, 0.3]},
      {49: 56, 25: 56}),
-    (vb.ARC3, {"center": [1.0, 2.0, 3.0], "radius": 4.0, "orientation": [0.1, 0.2, 0.3],
+    (vb.ARC3, {"center": [1.0, 2.0, 3.0], "radius": 4.0, "orientation_angles": [0.1, 0.2, 0.3],
                "starting_angle": 0.5, "arc_width": math.pi}, {49: 72, 25: 72}),
     (vb.PATH2, {"nodelist2": [[0.0, 0.0], [1.0, 2.0], [3.0, 4.0]]}, {49: 50, 25: 50}),
     (vb.POLY2, {"nodelist2": [[0.0, 0.0], [1.0, 0.0], [1.0, 1.0], [0.0, 0.0]]},
@@ -137,6 +138,32 @@ class RoundTrips(unittest.TestCase):
         self.assertEqual(vb.decode(vb.LDIM2, 39, body)["dimtext"], "<> x")
         text = vb.encode(vb.TEXT2, 25, {"text": "t", "txstyle": STYLE})
         self.assertEqual(vb.decode(vb.TEXT2, 30, text)["txstyle"]["line_spacing"], 1.5)
+
+
+class ThroughTheFileFrame(unittest.TestCase):
+    def test_bodies_survive_a_whole_file(self):
+        for version in (49, 25):
+            with self.subTest(version=version):
+                records = []
+                for i, (rtype, fields, _) in enumerate(CASES):
+                    if rtype == vb.TEXT2 and version == 25:
+                        fields = dict(fields, text="plain")
+                    fill = {"fill": {"style": 1, "colour": 0xFF00FF00, "third": 0}}
+                    records.append(vb.make_record(rtype, version, fields, fill, i + 1))
+                records[-1]["children"] = [vb.make_record(vb.LINE2, version,
+                                                          CASES_BY_TYPE[vb.LINE2])]
+                parsed = velfile.parse(velfile.build({"version": version, "records": records}))
+                self.assertIsNone(parsed["stopped"])
+                got = parsed["records"]
+                self.assertEqual(len(got), len(CASES))
+                for (rtype, fields, _), rec in zip(CASES, got):
+                    if rtype == vb.TEXT2 and version == 25:
+                        fields = dict(fields, text="plain")
+                    self.assertEqual(rec["type"], rtype)
+                    self.assertEqual(vb.decode_record(rec, version),
+                                     expect_for(rtype, version, fields))
+                child = got[-1]["children"][0]
+                self.assertEqual(vb.decode_record(child, version), CASES_BY_TYPE[vb.LINE2])
 
 
 class Layouts(unittest.TestCase):

@@ -123,8 +123,8 @@ _FIXED = {
     LINE3: ([("p1", 3), ("p2", 3)], True),
     CIR2: ([("center", 2), ("radius", 1)], False),
     ARC2: ([("center", 2), ("radius", 1), ("starting_angle", 1), ("arc_width", 1)], False),
-    CIR3: ([("center", 3), ("radius", 1), ("orientation", 3)], True),
-    ARC3: ([("center", 3), ("radius", 1), ("orientation", 3), ("starting_angle", 1),
+    CIR3: ([("center", 3), ("radius", 1), ("orientation_angles", 3)], True),
+    ARC3: ([("center", 3), ("radius", 1), ("orientation_angles", 3), ("starting_angle", 1),
             ("arc_width", 1)], True),
     ELP2: ([("center", 2), ("radius", 1), ("eccentricity", 1), ("inclination", 1)], False),
     ELA2: ([("center", 2), ("radius", 1), ("eccentricity", 1), ("inclination_angle", 1),
@@ -635,3 +635,18 @@ def encode(record_type, version, fields):
     if record_type not in _CODECS:
         raise NotImplementedError("record type %d is not encoded" % record_type)
     return _CODECS[record_type][1](record_type, version, fields)
+
+
+def decode_record(record, version):
+    """The fields of an entity record as velfile.parse() hands it over
+    (its "type" and its "body" in hex)."""
+    return decode(record["type"], version, bytes.fromhex(record["body"]))
+
+
+def make_record(record_type, version, fields, header=None, record_id=0):
+    """An entity record for velfile.build(): the body encoded for the
+    version, with the common header fields given (or zeros)."""
+    h = dict(header or {})
+    h.setdefault("id", record_id)
+    return {"type": record_type, "header": h,
+            "body": encode(record_type, version, fields).hex(), "children": []}
