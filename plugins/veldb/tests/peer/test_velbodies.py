@@ -2,8 +2,13 @@
 """Self-test of velbodies.py: round trips of every class in the written
 versions, the old layouts read from hand-made bytes, and damaged bodies."""
 
+import json
 import math
+import os
 import struct
+import subprocess
+import sys
+import tempfile
 import unittest
 
 import velbodies as vb
@@ -88,7 +93,7 @@ CASES = [
                 "txflags": 0x200, "factory": 0, "outline": 1, "autosize": 1,
                 "checkstate": 1, "hascheckbox": 1, "justify": 3, "drop_shadow": 1,
                 "font": 12, "text": "para", "dropped": False}, {49: 77 + 10, 25: 77 + 5}),
-    (vb.TXITEM, {"item_type": 3, "item_fmt": 1, "origin": [1.0, 2.0], "tag_name": "Part No",
+    (vb.TXITEM, {"item_type": 3, "item_fmt": 1, "origin": [1.0, 2.0], "tag_name": "Item No",
                  "font": 2, "txstyle": STYLE}, {49: 47 + 16, 25: 47 + 8}),
     (vb.TXITEM, {"item_type": 0, "item_fmt": 0, "origin": [1.0, 2.0], "tag_name": "",
                  "font": 2, "txstyle": STYLE}, {49: 47, 25: 47}),
@@ -164,6 +169,21 @@ class ThroughTheFileFrame(unittest.TestCase):
                                      expect_for(rtype, version, fields))
                 child = got[-1]["children"][0]
                 self.assertEqual(vb.decode_record(child, version), CASES_BY_TYPE[vb.LINE2])
+
+
+    def test_dump_command_decodes_and_reports_damage(self):
+        records = [vb.make_record(vb.LINE2, 49, CASES_BY_TYPE[vb.LINE2]),
+                   {"type": vb.PATH2, "header": {}, "body": "0500", "children": []}]
+        here = os.path.dirname(os.path.abspath(__file__))
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "d.vmdwg")
+            with open(path, "wb") as f:
+                f.write(velfile.build({"version": 49, "records": records}))
+            out = subprocess.run([sys.executable, os.path.join(here, "velbodies.py"), "dump", path],
+                                 capture_output=True, check=True, text=True).stdout
+        got = json.loads(out)["records"]
+        self.assertEqual(got[0]["fields"], CASES_BY_TYPE[vb.LINE2])
+        self.assertIn("runs past the body", got[1]["body_error"])
 
 
 class Layouts(unittest.TestCase):
@@ -332,6 +352,12 @@ class OldFiles(unittest.TestCase):
         self.assertEqual(d["txstyle"]["line_spacing"], f32(1.5))
         self.assertEqual(d["txstyle"]["flags"], 0x4 | 0x8 | 0x100)
         self.assertEqual(d["txstyle"]["justification"], 4)
+        # the percentage is scaled in single precision: 10 % is not the double 0.1
+        tenth = bytearray(body)
+        struct.pack_into("<f", tenth, 22, 10.0)
+        self.assertEqual(vb.decode(5, 24, bytes(tenth))["txstyle"]["line_spacing"],
+                         f32(10.0 * f32(0.01)))
+        self.assertNotEqual(f32(10.0 * f32(0.01)), f32(0.1))
 
     def test_no_dimensions_or_box_texts_below_25(self):
         for rtype in (vb.LDIM2, vb.MTEXT, vb.PTEXT, vb.TXITEM):

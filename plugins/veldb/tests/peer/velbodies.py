@@ -10,9 +10,15 @@ the body of a written version (49 or 25) from such fields.
 
 Every count and length is checked against the body: a body that ends
 before what it declares raises BodyError.
+
+From the command line, `velbodies.py dump FILE` prints the records of a
+drawing file as JSON, each entity's body decoded into "fields" (or the
+reason it could not be read in "body_error").
 """
 
+import json
 import struct
+import sys
 
 
 class BodyError(Exception):
@@ -72,8 +78,9 @@ class _Cursor:
         self.o = end + 1
         return s
 
-    def rest(self):
-        return len(self.data) - self.o
+
+def _f32(x):
+    return struct.unpack("<f", struct.pack("<f", x))[0]
 
 
 def _text_bytes(text, version):
@@ -246,9 +253,6 @@ def _encode_empty(rtype, version, f):
 
 # ------------------------------------------------------------------ single-line text
 
-TSTY_KEYS = ("height", "stretch", "line_spacing", "bearing", "flags", "styleid", "justification")
-
-
 def _decode_text2(c, rtype, version):
     if version >= 25:
         x, y = c.unpack("dd", "position")
@@ -260,7 +264,8 @@ def _decode_text2(c, rtype, version):
     else:
         font, x, y, height, stretch, bearing, spacing, flags, extra, just = c.unpack(
             "HffffffHHH", "text style")
-        spacing = struct.unpack("<f", struct.pack("<f", spacing * 0.01))[0]
+        # a product of two floats, rounded to single precision
+        spacing = _f32(spacing * _f32(0.01))
         if flags & 0x100:
             flags = (flags & ~0x100) | 0x4
         if flags & 0x200:
@@ -397,13 +402,13 @@ def _encode_dim(rtype, version, f):
 
 # ------------------------------------------------------------------ box texts and text fields
 
-def _no_old(c, rtype, version):
+def _no_old(rtype, version):
     if version < 25:
         raise BodyError("record type %d has no layout below version 25" % rtype)
 
 
 def _decode_mtext(c, rtype, version):
-    _no_old(c, rtype, version)
+    _no_old(rtype, version)
     ox, oy, w, h, height, stretch, bearing, spacing, styleid, font, flags, just, factory = (
         c.unpack("ddddffffHHHBB", "box and style"))
     text = c.text(version)
@@ -431,7 +436,7 @@ PTEXT_SUBVERSION = 4
 
 
 def _decode_ptext(c, rtype, version):
-    _no_old(c, rtype, version)
+    _no_old(rtype, version)
     sub, txcolor, ox, oy, w, h, txheight, mh, mv, txflags, factory, outline, autosize = (
         c.unpack("HIdddddddIBBB", "box"))
     out = {"subversion": sub, "txcolor": txcolor, "origin": [ox, oy], "size": [w, h],
@@ -467,7 +472,7 @@ def _encode_ptext(rtype, version, f):
 
 
 def _decode_txitem(c, rtype, version):
-    _no_old(c, rtype, version)
+    _no_old(rtype, version)
     (item_type, item_fmt, x, y, styleid, height, stretch, bearing, spacing, font, flags,
      just) = c.unpack("IIddHffffHHB", "text field")
     if version < 40:
@@ -650,3 +655,31 @@ def make_record(record_type, version, fields, header=None, record_id=0):
     h.setdefault("id", record_id)
     return {"type": record_type, "header": h,
             "body": encode(record_type, version, fields).hex(), "children": []}
+
+
+def _annotate(records, version):
+    for r in records:
+        if "header" in r:
+            try:
+                r["fields"] = decode_record(r, version)
+            except NotImplementedError:
+                pass
+            except BodyError as e:
+                r["body_error"] = str(e)
+        _annotate(r.get("children", []), version)
+
+
+def main(argv):
+    if len(argv) >= 3 and argv[1] == "dump":
+        import velfile
+        parsed = velfile.read_file(argv[2])
+        _annotate(parsed["records"], parsed["header"]["version"])
+        json.dump(parsed, sys.stdout, indent=1, ensure_ascii=False)
+        print()
+        return 0
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
