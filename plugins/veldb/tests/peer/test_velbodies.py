@@ -128,8 +128,10 @@ class RoundTrips(unittest.TestCase):
                         sizes = {49: sizes[49], 25: 72 + 6}
                     body = vb.encode(rtype, version, fields)
                     self.assertEqual(len(body), sizes[version])
-                    self.assertEqual(vb.decode(rtype, version, body),
+                    self.assertEqual(vb.decode(rtype, version, body, exact=True),
                                      expect_for(rtype, version, fields))
+                    with self.assertRaises(BodyError):
+                        vb.decode(rtype, version, body + b"\0", exact=True)
 
     def test_every_type_of_the_frame_is_covered(self):
         self.assertEqual(len(vb.covered_types()), 32)
@@ -165,7 +167,7 @@ class ThroughTheFileFrame(unittest.TestCase):
                     if rtype == vb.TEXT2 and version == 25:
                         fields = dict(fields, text="plain")
                     self.assertEqual(rec["type"], rtype)
-                    self.assertEqual(vb.decode_record(rec, version),
+                    self.assertEqual(vb.decode_record(rec, version, exact=True),
                                      expect_for(rtype, version, fields))
                 child = got[-1]["children"][0]
                 self.assertEqual(vb.decode_record(child, version), CASES_BY_TYPE[vb.LINE2])

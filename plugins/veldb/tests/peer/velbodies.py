@@ -616,12 +616,14 @@ def covered_types():
     return sorted(_CODECS)
 
 
-def decode(record_type, version, body_bytes, file_numbering=True):
+def decode(record_type, version, body_bytes, file_numbering=True, exact=False):
     """The fields of one entity's record body (the bytes after the common
     entity header and fill record) of the given file version. The record
     type is the one in the file, which below version 25 is the old
     numbering; with file_numbering False it is today's number whatever the
-    version (for the classes the old numbering cannot name)."""
+    version (for the classes the old numbering cannot name). With exact set,
+    bytes left over after the body's fields are refused too (a writer must
+    put down exactly the body it declares)."""
     if file_numbering:
         rtype = current_type(record_type, version, body_bytes)
     else:
@@ -630,7 +632,11 @@ def decode(record_type, version, body_bytes, file_numbering=True):
         raise NotImplementedError("record type %d of version %d is not decoded"
                                   % (record_type, version))
     c = _Cursor(body_bytes, rtype)
-    return _CODECS[rtype][0](c, rtype, version)
+    fields = _CODECS[rtype][0](c, rtype, version)
+    if exact and c.o != len(c.data):
+        raise BodyError("record type %d: %d bytes left over after the body"
+                        % (rtype, len(c.data) - c.o))
+    return fields
 
 
 def encode(record_type, version, fields):
@@ -642,10 +648,10 @@ def encode(record_type, version, fields):
     return _CODECS[record_type][1](record_type, version, fields)
 
 
-def decode_record(record, version):
+def decode_record(record, version, exact=False):
     """The fields of an entity record as velfile.parse() hands it over
     (its "type" and its "body" in hex)."""
-    return decode(record["type"], version, bytes.fromhex(record["body"]))
+    return decode(record["type"], version, bytes.fromhex(record["body"]), exact=exact)
 
 
 def make_record(record_type, version, fields, header=None, record_id=0):
