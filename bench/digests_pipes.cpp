@@ -82,6 +82,9 @@ class Owner : public IMObject {
       case MSG_PipeConnected:
         connected = true;
         break;
+      case MSG_PipeFailed:
+        if (MPARMPTR(MSGS_PipeFailed*)->stage == kPipeStageConnect) refused = true;
+        break;
       case MSG_PipeSent:
         MPARMPTR(MSGS_PipeFrame*)->frame->Release();
         break;
@@ -95,6 +98,7 @@ class Owner : public IMObject {
   void Release() override {}
   std::atomic<IMObject*> server{nullptr};
   std::atomic<bool> connected{false};
+  std::atomic<bool> refused{false};
   std::atomic<uint64_t> received{0};
 };
 
@@ -120,7 +124,14 @@ void BM_PipeFrames(benchmark::State& state) {
   }
   MRef<IMObject> listen(CNetPipe::Open(0, port, &owner, q.get(), cfg));
   MRef<IMObject> client(CNetPipe::Open(0x7F000001, port, &owner, q.get(), cfg));
-  while (!owner.connected || !owner.server) std::this_thread::yield();
+  // The client may come before the listener is ready: it tries again.
+  while (!owner.connected || !owner.server) {
+    if (owner.refused.exchange(false)) {
+      client->Msg(MSG_PipeReset, 0);
+      client->Msg(MSG_PipeConnect, 0);
+    }
+    std::this_thread::yield();
+  }
   const int batch = 64;
   uint64_t sent = 0;
   for (auto _ : state) {
