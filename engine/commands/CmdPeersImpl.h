@@ -36,6 +36,8 @@ enum : MSGID {
   MSG_CmdMgrRightClick = 14859,
   MSG_DlgPropsClosed = 17166,
   MSG_WebUrlCommand = 34250,
+  // The tools manager.
+  MSG_CmdToolsOpen = 3569,  // const char16_t* tool-bar name
 };
 
 struct MSGS_DocFileRedrawEnt {

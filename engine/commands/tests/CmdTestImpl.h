@@ -69,6 +69,7 @@ class TestCmd : public CCmd {
   void* Msg(MSGDISPATCH) override {
     Log().push_back({this, idMsg, mp});
     if (idMsg == MSG_CmdIsRoot) return RtnBool(m_type == CMDTYPE_ROOT);
+    if (idMsg == MSG_CmdText && mp) lines.emplace_back(reinterpret_cast<const char16_t*>(mp));
     for (MSGID t : takes)
       if (t == idMsg) {
         if (idMsg == MSG_CmdDbl && mp) got = *reinterpret_cast<double*>(mp);
@@ -83,6 +84,7 @@ class TestCmd : public CCmd {
     m_mpReply = v;
   }
   std::vector<MSGID> takes;
+  std::vector<std::u16string> lines;  // the typed lines it was sent
   double got = 0;
 
  private:
