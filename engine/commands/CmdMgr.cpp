@@ -6,6 +6,7 @@
 
 #include "commands/CmdMgrImpl.h"
 #include "commands/CmdPeersImpl.h"
+#include "commands/CmdScanExprImpl.h"
 #include "tarne/Attributes.h"
 
 using namespace cmdpeer;
@@ -66,12 +67,17 @@ CCmdMgr::CCmdMgr() {
   m_pTrans = MakeNameTree();
   m_pLine = MakeStr();
   RegisterAtrFactories();
+  pgp[hCmdScanExpr] = new (std::nothrow) CCmdScanExpr();
 }
 
 CCmdMgr::~CCmdMgr() {
   if (m_pLine) m_pLine->Release();
   if (m_pCmds) m_pCmds->Release();
   if (m_pTrans) m_pTrans->Release();
+  if (IMObject* scan = pgp[hCmdScanExpr]) {
+    pgp[hCmdScanExpr] = nullptr;
+    scan->Release();
+  }
   if (pgp[hCmdMgr] == this) pgp[hCmdMgr] = nullptr;
 }
 

@@ -191,6 +191,27 @@ static_assert(sizeof(MSGS_CmdMgrAddCmd) == 16 && offsetof(MSGS_CmdMgrAddCmd, sta
 static_assert(sizeof(MSGS_CmdMgrPlacePrompt) == 16 && offsetof(MSGS_CmdMgrPlacePrompt, x) == 8 &&
               offsetof(MSGS_CmdMgrPlacePrompt, y) == 12);
 
+// The typed-number scanner's record (MSG_CmdMgrScanExpr).
+enum : int32_t {
+  SCANEXPR_NUMBER = 0,
+  SCANEXPR_DIST = 1,
+  SCANEXPR_BRNG = 2,
+  SCANEXPR_AWID = 3,
+  SCANEXPR_INT = 4,  // values written as 32-bit ints; every other mode writes doubles
+};
+struct MSGS_CmdMgrScanExpr {
+  const char16_t** text;
+  int32_t mode;
+  int32_t pad;
+  void* out;      // count ints or doubles
+  int32_t count;  // values the caller takes; 0: none is written
+  int32_t pad2;
+  char16_t* end;  // receives the character at which the scan ended, or null
+};
+static_assert(sizeof(MSGS_CmdMgrScanExpr) == 40 && offsetof(MSGS_CmdMgrScanExpr, mode) == 8 &&
+              offsetof(MSGS_CmdMgrScanExpr, out) == 16 && offsetof(MSGS_CmdMgrScanExpr, count) == 24 &&
+              offsetof(MSGS_CmdMgrScanExpr, end) == 32);
+
 // ---------------------------------------------------------------------------
 // The command base
 
