@@ -6,6 +6,7 @@
 
 #include "commands/CmdMgrImpl.h"
 #include "commands/CmdPeersImpl.h"
+#include "commands/CmdRootImpl.h"
 #include "commands/CmdScanExprImpl.h"
 #include "tarne/Attributes.h"
 
@@ -67,6 +68,9 @@ CCmdMgr::CCmdMgr() {
   m_pTrans = MakeNameTree();
   m_pLine = MakeStr();
   RegisterAtrFactories();
+  // The root command makes itself current.
+  m_pRoot = new (std::nothrow) CCmdCmd();
+  pgp[hRootCmd] = m_pRoot;
   pgp[hCmdScanExpr] = new (std::nothrow) CCmdScanExpr();
 }
 
@@ -79,12 +83,16 @@ CCmdMgr::~CCmdMgr() {
     scan->Release();
   }
   if (pgp[hCmdMgr] == this) pgp[hCmdMgr] = nullptr;
+  if (m_pRoot) {
+    if (pgp[hRootCmd] == m_pRoot) pgp[hRootCmd] = nullptr;
+    m_pRoot->Release();
+  }
 }
 
 IMObject* MakeCmdMgr() {
   auto* m = new (std::nothrow) CCmdMgr();
   if (!m) return nullptr;
-  if (!m->Ready()) {
+  if (!m->Ready() || !pgp[hRootCmd]) {
     m->Release();
     return nullptr;
   }

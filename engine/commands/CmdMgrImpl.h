@@ -42,6 +42,7 @@ class CCmdMgr : public IMObject {
   void Echo();
   const char16_t* Line();
 
+  IMObject* m_pRoot = nullptr;  // made here, released when the manager goes
   INameTree* m_pCmds = nullptr;
   INameTree* m_pTrans = nullptr;
   IStr* m_pLine = nullptr;
