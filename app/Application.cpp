@@ -3,6 +3,7 @@
 #include <new>
 
 #include "plugins/wirelink/NetMsgs.h"
+#include "tarne/Cmd.h"
 #include "tarnw.h"
 
 namespace app {
@@ -10,19 +11,6 @@ namespace {
 
 constexpr APPDESC kAppDesc{kProductFlags, kProgramName, kSectionTag};
 uint8_t g_startupFailed = 0;
-
-// The command manager's keyword record (MSG_CmdMgrAddCmd).
-constexpr MSGID MSG_CmdMgrAddCmd = 15363;
-using CMDSTARTER = IMObject* (*)();
-struct MSGS_CmdMgrAddCmd {
-  const char16_t* keyword;
-  CMDSTARTER starter;
-};
-static_assert(sizeof(MSGS_CmdMgrAddCmd) == 16 && offsetof(MSGS_CmdMgrAddCmd, starter) == 8);
-
-// The command manager comes with the drawing engine, which this program does
-// not carry yet: slot hCmdMgr stays empty and the keywords go unregistered.
-IMObject* MakeCommandManager() { return nullptr; }
 
 }  // namespace
 
@@ -36,15 +24,15 @@ CApplication::CApplication() {
   // First, so that what the constructor starts already finds the application.
   pgp[hApplication] = this;
   LoadDefaultResources();
-  if (!pgp[hCmdMgr]) app::MakeCommandManager();
+  if (!pgp[hCmdMgr]) MakeCmdMgr();
   if (IMObject* sess = pgp[hSessionMgr]) {
     sess->Msg(MSG_SessLoad, 0);
     sess->Msg(MSG_SessAllowSave, 0);
   }
   for (IStr*& s : m_texts) s = MakeStr();
   if (IMObject* cmds = pgp[hCmdMgr]) {
-    app::MSGS_CmdMgrAddCmd r{u"TEST", &StartCmdTest};
-    cmds->Msg(app::MSG_CmdMgrAddCmd, MpPtr(&r));
+    MSGS_CmdMgrAddCmd r{u"TEST", &StartCmdTest};
+    cmds->Msg(MSG_CmdMgrAddCmd, MpPtr(&r));
   }
   RunStartupScript();
 }

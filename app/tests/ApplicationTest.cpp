@@ -144,6 +144,21 @@ TEST_F(ApplicationTest, StartsInOrderWithItselfInSlotZero) {
   EXPECT_EQ(pgp[hCmdMgr], nullptr);
 }
 
+// Without a manager of its own making, the application starts the engine's
+// command manager, and the keyword "TEST" runs through it in any case.
+TEST_F(ApplicationTest, StartsTheCommandManagerWithTheTestKeyword) {
+  ASSERT_EQ(pgp[hCmdMgr], nullptr);
+  IApplication* a = MakeApplication();
+  ASSERT_NE(a, nullptr);
+  IMObject* cmds = pgp[hCmdMgr];
+  ASSERT_NE(cmds, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(cmds->Msg(15360, MpPtr(u"test"))), 1u);
+  EXPECT_EQ(cmds->Msg(15360, MpPtr(u"NOSUCHKEYWORD")), nullptr);
+  pgp[hApplication] = nullptr;
+  a->Release();
+  EXPECT_EQ(pgp[hCmdMgr], nullptr);
+}
+
 TEST_F(ApplicationTest, LauncherSlots) {
   const auto* desc = reinterpret_cast<const APPDESC*>(pgp[pAppFlags]);
   ASSERT_NE(desc, nullptr);

@@ -1,0 +1,321 @@
+// The command manager: keyword tables, transparent and dialog keywords,
+// undo and redo for the current command, the prompt's messages, URL commands
+// and deferred automatic saves.
+#include <new>
+#include <string>
+
+#include "commands/CmdMgrImpl.h"
+#include "commands/CmdPeersImpl.h"
+#include "commands/CmdRootImpl.h"
+#include "commands/CmdScanExprImpl.h"
+#include "tarne/Attributes.h"
+
+using namespace cmdpeer;
+
+namespace {
+
+void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
+
+// The dialog keywords, matched on the whole line before the transparent table.
+using DLGACTION = void (*)();
+struct DlgKeyword {
+  const char16_t* keyword;
+  DLGACTION action;
+};
+
+void OpenDocProps(const char16_t* page) {
+  pgp[hCsrDoc] = static_cast<IMObject*>(SendSlot(hDocMgr, MSG_DMgrGetActiveDoc));
+  SendSlot(hCsrDoc, MSG_DocFilePropsDlg, MpPtr(page));
+}
+
+constexpr DlgKeyword kDlgKeywords[] = {
+    {u"CLRDLG", [] { MakeDlgColor(); }},
+    {u"Z3D", [] {}},  // the 3-D view dialog comes with the view commands
+    {u"REDRAW", [] { SendSlot(hDocMgr, MSG_DMgrRedrawAll); }},
+    {u"ABOUT", [] { MakeDlgAbout(); }},
+    {u"OPTIONS", [] { MakeDlgOptions(); }},
+    {u"DWGTOOLS", [] {}},  // the drawing-tools dialog comes with the engine dialogs
+    {u"LAYERDLG", [] {}},  // the layers dialog comes with the engine dialogs
+    {u"DOCPROPS", [] { OpenDocProps(nullptr); }},
+    {u"FONTPSHEET", [] { OpenDocProps(u"Fonts"); }},
+    {u"ADDVIEW",
+     [] {
+       MSGS_DMgrAddView r{nullptr, 9, nullptr};
+       SendSlot(hDocMgr, MSG_DMgrAddView, MpPtr(&r));
+     }},
+    {u"UNDO", [] { SendSlot(hCurCmd, MSG_CmdUndo); }},
+    {u"REDO", [] { SendSlot(hCurCmd, MSG_CmdRedo); }},
+    {u"MAINTOOLBAR", [] { SendSlot(hToolsMgr, MSG_CmdToolsOpen, MpPtr(u"main")); }},
+};
+
+bool SameNoCase(const char16_t* a, const char16_t* b) {
+  for (; *a && *b; ++a, ++b) {
+    char16_t x = *a, y = *b;
+    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
+    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+}  // namespace
+
+CCmdMgr::CCmdMgr() {
+  pgp[hCmdMgr] = this;
+  pgp[hCurCmd] = nullptr;
+  pgp[hRootCmd] = nullptr;
+  m_pCmds = MakeNameTree();
+  m_pTrans = MakeNameTree();
+  m_pLine = MakeStr();
+  RegisterAtrFactories();
+  // The root command makes itself current.
+  m_pRoot = new (std::nothrow) CCmdCmd();
+  pgp[hRootCmd] = m_pRoot;
+  pgp[hCmdScanExpr] = new (std::nothrow) CCmdScanExpr();
+}
+
+CCmdMgr::~CCmdMgr() {
+  if (m_pLine) m_pLine->Release();
+  if (m_pCmds) m_pCmds->Release();
+  if (m_pTrans) m_pTrans->Release();
+  if (IMObject* scan = pgp[hCmdScanExpr]) {
+    pgp[hCmdScanExpr] = nullptr;
+    scan->Release();
+  }
+  if (pgp[hCmdMgr] == this) pgp[hCmdMgr] = nullptr;
+  if (m_pRoot) {
+    if (pgp[hRootCmd] == m_pRoot) pgp[hRootCmd] = nullptr;
+    m_pRoot->Release();
+  }
+}
+
+IMObject* MakeCmdMgr() {
+  auto* m = new (std::nothrow) CCmdMgr();
+  if (!m) return nullptr;
+  if (!m->Ready() || !pgp[hRootCmd]) {
+    m->Release();
+    return nullptr;
+  }
+  return m;
+}
+
+void* CCmdMgr::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_CmdMgrRunCmd:
+      return OnRunCmd(MPARMPTR(const char16_t*));
+    case MSG_CmdMgrCurLine:
+    case MSG_CmdMgrLastLine:
+      return SendSlot(hRootCmd, idMsg);
+    case MSG_CmdMgrAddCmd:
+      return OnAddCmd(m_pCmds, MPARMPTR(const MSGS_CmdMgrAddCmd*));
+    case MSG_CmdMgrAddTransCmd:
+      return OnAddCmd(m_pTrans, MPARMPTR(const MSGS_CmdMgrAddCmd*));
+    case MSG_CmdMgrToRoot:
+      return OnToRoot();
+    case MSG_CmdMgrRunTransCmd:
+      return OnRunTransCmd(MPARMPTR(const char16_t*));
+    case MSG_CmdMgrScanExpr:
+      return SendSlot(hCmdScanExpr, idMsg, mp);
+    case MSG_CmdMgrUpdate:
+      return OnUpdate();
+    case MSG_CmdMgrFocus:
+      return OnFocus();
+    case MSG_CmdMgrAlert: {
+      const auto* text = MPARMPTR(const char16_t* const*);
+      if (text && *text) MakeDlgAlert(nullptr, *text, nullptr);
+      return IM_RTN_NOTHING;
+    }
+    case MSG_CmdMgrPlacePrompt:
+      return OnPlacePrompt(MPARMPTR(const MSGS_CmdMgrPlacePrompt*));
+    case MSG_CmdMgrOpenPrompt:
+      return m_bPromptSuppressed ? IM_RTN_NOTHING : ToPrompt(idMsg, mp);
+    case MSG_CmdMgrShowPrompt:
+      m_bPromptSuppressed = false;
+      return ToPrompt(idMsg, mp);
+    case MSG_CmdMgrHidePrompt:
+      m_bPromptSuppressed = true;
+      return ToPrompt(idMsg, mp);
+    case MSG_CmdMgrClearTyped:
+      m_pLine->StrClear();
+      return ToPrompt(idMsg, mp);
+    case MSG_CmdMgrGetLine:
+      return const_cast<char16_t*>(Line());
+    case MSG_CmdMgrPrompt:
+    case MSG_CmdMgrEcho:
+    case 15386:
+    case 15387:
+    case 15388:
+    case MSG_CmdMgrHideTip:
+    case 15392:
+    case 15393:
+    case MSG_CmdMgrGetLastPt:
+    case MSG_CmdMgrSetLastPt:
+    case 15398:
+    case 15399:
+    case 15401:
+      return ToPrompt(idMsg, mp);
+    case MSG_SysShutdown:
+      return OnToRoot();
+    case MSG_CmdAtRoot:
+    case MSG_DlgPropsClosed:
+      m_nKeySource = 0;
+      Msg(MSG_CmdMgrHidePrompt, 0);
+      return Msg(MSG_CmdRunDeferred, 0);
+    case MSG_CmdUndo:
+    case MSG_CmdRedo:
+      return OnUndoRedo(idMsg);
+    case MSG_CmdClearCsrCtx:
+      return OnClearCsrCtx();
+    case MSG_CmdRunDeferred:
+      if (m_bSaveDeferred) {
+        m_bSaveDeferred = false;
+        SendSlot(hDocMgr, MSG_DMgrAutoSaveNow);
+      }
+      return IM_RTN_NOTHING;
+    case MSG_CmdMgrRightClick:
+      if (!Line()[0]) return RtnInt(0);
+      Msg(MSG_CtlKey, 13);
+      return RtnInt(1);
+    case MSG_KeyRestore:
+      return SendSlot(hCurCmd, MSG_CmdRestore);
+    case MSG_KeyScriptBreak:
+      return ToPrompt(MSG_CmdMgrShowPrompt);
+    case MSG_CtlMouse:
+      return SendSlot(hCurCmd, MSG_CmdMouse, mp);
+    case MSG_CtlKey:
+      m_nKeySource = 1;
+      return OnKey(static_cast<uint32_t>(mp) & 0xFFFFu);
+    case MSG_ScriptKey:
+      m_nKeySource = 2;
+      return OnKey(static_cast<uint32_t>(mp) & 0xFFFFu);
+    case MSG_CtlShow:
+      return ToPrompt(MPARMBOOL ? MSG_CmdMgrShowPrompt : MSG_CmdMgrHidePrompt, mp);
+    case MSG_CtlHideTooltip:
+      return ToPrompt(MSG_CmdMgrHideTip);
+    case MSG_ScriptStart:
+      m_pLine->StrClear();
+      return ToPrompt(idMsg, mp);
+    case MSG_DMgrAutoSaveTick:
+      return OnAutoSaveTick();
+    case MSG_WebUrlCommand:
+      return OnUrlCommand(MPARMPTR(const char16_t*));
+    default:
+      return IM_RTN_IGNORED;
+  }
+}
+
+void* CCmdMgr::ToPrompt(MSGID id, MPPTR mp) { return SendSlot(hCmdRcvr, id, mp); }
+
+const char16_t* CCmdMgr::Line() {
+  const char16_t* p = m_pLine->StrPtr();
+  return p ? p : u"";
+}
+
+void* CCmdMgr::OnRunCmd(const char16_t* keyword) {
+  if (!keyword || !keyword[0]) return IM_RTN_NOTHING;
+  if (AsBool(SendSlot(hMacroMgr, MSG_MacroRun, MpPtr(keyword)))) return reinterpret_cast<void*>(CMDRUN_MACRO);
+  auto starter = reinterpret_cast<CMDSTARTER>(m_pCmds->NameFind(keyword));
+  return starter ? starter() : IM_RTN_NOTHING;
+}
+
+void* CCmdMgr::OnAddCmd(INameTree* table, const MSGS_CmdMgrAddCmd* r) {
+  if (r && r->keyword && r->keyword[0] && r->starter)
+    table->NameAdd(r->keyword, reinterpret_cast<void*>(r->starter));
+  return IM_RTN_NOTHING;
+}
+
+void* CCmdMgr::OnToRoot() {
+  // Each abort pops at least the command it reaches; one that stays stops the walk.
+  while (IMObject* cur = pgp[hCurCmd]) {
+    if (AsBool(cur->Msg(MSG_CmdIsRoot, 0))) break;
+    cur->Msg(MSG_CmdAbort, 0);
+    if (pgp[hCurCmd] == cur) break;
+  }
+  return IM_RTN_NOTHING;
+}
+
+void* CCmdMgr::OnRunTransCmd(const char16_t* line) {
+  if (!line || !line[0]) return RtnInt(0);
+  for (const DlgKeyword& k : kDlgKeywords) {
+    if (!SameNoCase(line, k.keyword)) continue;
+    SendSlot(hDocMgr, MSG_DMgrEraseCsrAll, MpBool(true));
+    k.action();
+    SendSlot(hCurCmd, MSG_CmdRestore);
+    ToPrompt(MSG_CmdMgrHidePrompt);
+    return RtnInt(1);
+  }
+  auto starter = reinterpret_cast<CMDSTARTER>(m_pTrans->NameFind(line));
+  if (!starter) return RtnInt(0);
+  SendSlot(hDocMgr, MSG_DMgrEraseCsrAll, MpBool(true));
+  starter();
+  SendSlot(hCurCmd, MSG_CmdRestore);
+  return RtnInt(1);
+}
+
+void* CCmdMgr::OnUpdate() {
+  ToPrompt(MSG_CtlDraw);
+  SendSlot(hCurCmd, MSG_CmdTypedText, MpPtr(Line()));
+  return IM_RTN_NOTHING;
+}
+
+void* CCmdMgr::OnFocus() {
+  if (!m_bPromptSuppressed) SendSlot(hWinMgr, MSG_WMgrSetFocusCtl, 0);
+  return IM_RTN_NOTHING;
+}
+
+void* CCmdMgr::OnPlacePrompt(const MSGS_CmdMgrPlacePrompt* r) {
+  if (!r) return IM_RTN_NOTHING;
+  m_ptPrompt = POINT{r->x, r->y};
+  if (m_bPromptSuppressed) return IM_RTN_NOTHING;
+  if (r->control) {
+    MSGS_WMgrPoint s{r->control, &m_ptPrompt.x};
+    SendSlot(hWinMgr, MSG_WMgrToScreen, MpPtr(&s));
+  }
+  const bool busy = pgp[hCurCmd] && pgp[hCurCmd] != pgp[hRootCmd];
+  if (busy || m_nKeySource != 0) {
+    ToPrompt(MSG_CmdMgrShowPrompt);
+    MSGS_CmdMgrPlacePrompt p{nullptr, m_ptPrompt.x, m_ptPrompt.y};
+    ToPrompt(MSG_CmdMgrPlacePrompt, MpPtr(&p));
+  } else {
+    ToPrompt(MSG_CmdMgrHidePrompt);
+  }
+  return IM_RTN_NOTHING;
+}
+
+void* CCmdMgr::OnUndoRedo(MSGID id) {
+  OnToRoot();
+  SendSlot(hDbMasterList, id == MSG_CmdUndo ? MSG_DbMLUndo : MSG_DbMLRedo);
+  SendSlot(hDocMgr, MSG_DMgrRedrawAll);
+  SendSlot(hCurCmd, MSG_CmdRestore);
+  return IM_RTN_NOTHING;
+}
+
+void* CCmdMgr::OnClearCsrCtx() {
+  for (uint32_t s : {hCsrDoc, hCsrView, hCsrSheet, hCsrGDraw, hCsrGrid, hCsrCanvasDoc, hCurToolbar})
+    pgp[s] = nullptr;
+  return IM_RTN_NOTHING;
+}
+
+void* CCmdMgr::OnAutoSaveTick() {
+  if (AsInt(SendSlot(hCurCmd, MSG_CmdGetType)) != 0) {
+    m_bSaveDeferred = true;
+  } else {
+    m_bSaveDeferred = false;
+    SendSlot(hDocMgr, MSG_DMgrAutoSaveNow);
+  }
+  return RtnInt(1);
+}
+
+// "page?cmd=A%URLB" runs "A" + "page" + "B" as script text.
+void* CCmdMgr::OnUrlCommand(const char16_t* url) {
+  if (!url) return RtnInt(0);
+  const std::u16string u(url);
+  const size_t at = u.find(u"?cmd=");
+  if (at == std::u16string::npos) return RtnInt(0);
+  const std::u16string page = u.substr(0, u.find(u'?'));
+  std::u16string text = u.substr(at + 5);
+  const size_t var = text.find(u"%URL");
+  if (var != std::u16string::npos) text.replace(var, 4, page);
+  SendSlot(hScriptMgr, MSG_ScriptRunText, MpPtr(text.c_str()));
+  return RtnInt(1);
+}

@@ -1,0 +1,138 @@
+// The command manager's key handler: keys go to the focus control, the
+// current command, then the command line. Enter hands the line to the current
+// command; Ctrl+V types the clipboard's text into the line.
+#include "commands/CmdMgrImpl.h"
+#include "commands/CmdPeersImpl.h"
+
+using namespace cmdpeer;
+
+namespace {
+
+void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
+
+enum : uint16_t { kEnter = 13, kPaste = 22, kEscape = 27, kSpace = 32 };
+
+// Keys typed on an empty line that enter a keyword.
+struct CtlKeyRow {
+  uint16_t key;
+  const char16_t* keyword;
+};
+constexpr CtlKeyRow kCtlKeys[] = {
+    {15, u"OPEN"}, {19, u"SAVE"}, {1, u"SAVEAS"}, {16, u"PRINT"}, {25, u"REDO"}, {26, u"UNDO"},
+};
+
+}  // namespace
+
+void* CCmdMgr::OnKey(uint32_t key) {
+  const auto k = static_cast<uint16_t>(key);
+  auto* focus = static_cast<IMObject*>(SendSlot(hWinMgr, MSG_WMgrGetFocusCtl));
+  if (focus && focus != pgp[hApplication]) return focus->Msg(MSG_CtlKey, key);
+  if (AsBool(SendSlot(hCurCmd, MSG_CmdKey, key))) return IM_RTN_NOTHING;
+  if (m_ptPrompt.x == 0 && m_ptPrompt.y == 0) {
+    int32_t pos[2] = {0, 0};
+    SendSlot(hWinMgr, MSG_WMgrGetCursorPos, MpPtr(pos));
+    m_ptPrompt = POINT{pos[0], pos[1]};
+  }
+  if (!m_bPromptSuppressed) {
+    ToPrompt(MSG_CmdMgrShowPrompt);
+    MSGS_CmdMgrPlacePrompt p{nullptr, m_ptPrompt.x, m_ptPrompt.y};
+    ToPrompt(MSG_CmdMgrPlacePrompt, MpPtr(&p));
+  }
+  switch (k) {
+    case kEnter:
+      Enter();
+      break;
+    case kPaste:
+      PasteTyped();
+      break;
+    case kEscape:
+      Escape();
+      break;
+    case kSpace:
+      if (AsBool(SendSlot(hCurCmd, MSG_CmdSpaceIsEnter))) {
+        Enter();
+      } else {
+        m_pLine->StrTypeChar(k);
+        Echo();
+      }
+      break;
+    default:
+      if (!Line()[0] && ControlKey(k)) return IM_RTN_NOTHING;
+      m_pLine->StrTypeChar(k);
+      Echo();
+      break;
+  }
+  Msg(MSG_CmdMgrUpdate, 0);
+  return IM_RTN_NOTHING;
+}
+
+void CCmdMgr::Enter() {
+  if (Line()[0]) {
+    ToPrompt(MSG_CmdMgrClearTyped);
+    // The command may type or run more lines while it handles this one.
+    IStr* line = MakeStr(Line());
+    m_pLine->StrClear();
+    if (line) {
+      SendSlot(hCurCmd, MSG_CmdText, MpPtr(line->StrPtr() ? line->StrPtr() : u""));
+      line->Release();
+    }
+  } else {
+    SendSlot(hCurCmd, MSG_CmdBreak);
+    ToPrompt(MSG_CmdMgrEcho, MpPtr(Line()));
+  }
+  m_nKeySource = 0;
+}
+
+void CCmdMgr::Escape() {
+  m_nKeySource = 0;
+  ToPrompt(MSG_CmdMgrClearTyped);
+  m_pLine->StrClear();
+  SendSlot(hCurCmd, MSG_CmdAbort);
+}
+
+// The clipboard's text is typed, never entered: a line break shows as ';',
+// the root's separator of commands, and other control characters are left
+// out, so that only the user's Enter runs what was pasted.
+void CCmdMgr::PasteTyped() {
+  auto* text = static_cast<IStr*>(SendSlot(hWinMgr, MSG_WMgrPasteText));
+  if (!text) return;
+  const char16_t* p = text->StrPtr();
+  for (; p && *p; ++p) {
+    char16_t c = *p;
+    if (c == u'\r' && p[1] == u'\n') continue;  // one break for CR LF
+    if (c == u'\r' || c == u'\n') c = u';';
+    if (c == u'\t') c = u' ';
+    if (c < 32 || c == 127) continue;
+    const char16_t one[2] = {c, 0};
+    m_pLine->StrAppend(one);
+  }
+  text->Release();
+  Echo();
+}
+
+void CCmdMgr::Echo() { ToPrompt(MSG_CmdMgrEcho, MpPtr(Line())); }
+
+bool CCmdMgr::ControlKey(uint16_t key) {
+  const CtlKeyRow* row = nullptr;
+  for (const CtlKeyRow& r : kCtlKeys)
+    if (r.key == key) row = &r;
+  if (!row) return false;
+  if (IMObject* doc = pgp[hCsrDoc]) {
+    const int32_t bar = AsInt(doc->Msg(MSG_DocFileGetMenuBar, 0));
+    if (bar != 0) {
+      MSGS_MenuFindCmd f{bar, key};
+      if (AsBool(SendSlot(hMenuMgr, MSG_MenuFindCmd, MpPtr(&f)))) return true;
+    }
+  }
+  m_pLine->StrAppend(row->keyword);
+  ToPrompt(MSG_CmdMgrClearTyped);
+  IStr* line = MakeStr(Line());
+  m_pLine->StrClear();
+  if (line) {
+    SendSlot(hCurCmd, MSG_CmdText, MpPtr(line->StrPtr() ? line->StrPtr() : u""));
+    line->Release();
+  }
+  m_nKeySource = 0;
+  Msg(MSG_CmdMgrUpdate, 0);
+  return true;
+}
