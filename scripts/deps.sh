@@ -14,6 +14,7 @@ packages=(
   libcups2-dev cups printer-driver-cups-pdf poppler-utils
   clang-format
   libc-bin
+  hershey-fonts-data
   desktop-file-utils xdg-utils shared-mime-info
 )
 
