@@ -254,7 +254,8 @@ std::string WriteShx(const FontRow& f, const std::map<int, Shape>& shapes) {
   }
   std::string out;
   if (f.form == Form::Unifont) {
-    for (int letter : {'A', 'E'}) recs.push_back({letter == 'A' ? 192 : 201, Accented(letter, shapes.at(letter))});
+    for (int letter : {'A', 'E'})
+      recs.push_back({letter == 'A' ? 192 : 201, Accented(letter, shapes.at(letter))});
     out = "VelmoraSHX unifont 1.0\r\n\x1a";
     std::string desc = fontName + '\0';
     desc += {static_cast<char>(kCap), static_cast<char>(7), '\0', '\0', '\0', '\0'};

@@ -20,16 +20,16 @@ struct JustRow {
 };
 
 constexpr JustRow kJust[GJUST_COUNT] = {
-    {0.0, 0.0, 0.0, u"BOTTOM_LEFT"},          {0.5, 0.0, 0.0, u"BOTTOM_CENTER"},
-    {1.0, 0.0, 0.0, u"BOTTOM_RIGHT"},         {0.0, 0.0, 0.5, u"MIDDLE_LEFT"},
-    {0.5, 0.0, 0.5, u"MIDDLE_CENTER"},        {1.0, 0.0, 0.5, u"MIDDLE_RIGHT"},
-    {0.0, 0.0, 1.0, u"TOP_LEFT"},             {0.5, 0.0, 1.0, u"TOP_CENTER"},
-    {1.0, 0.0, 1.0, u"TOP_RIGHT"},            {0.0, -0.2, 0.5, u"MIDDLE_FAR_CENTER"},
-    {1.0, 0.2, 0.5, u"MIDDLE_FAR_RIGHT"},     {0.0, -0.2, -0.2, u"BELOW_FAR_LEFT"},
-    {0.0, 0.0, -0.2, u"BELOW_LEFT"},          {0.5, 0.0, -0.2, u"BELOW_CENTER"},
-    {1.0, 0.0, -0.2, u"BELOW_RIGHT"},         {1.0, 0.2, -0.2, u"BELOW_FAR_RIGHT"},
-    {0.0, -0.2, 1.2, u"ABOVE_FAR_LEFT"},      {0.0, 0.0, 1.2, u"ABOVE_LEFT"},
-    {0.5, 0.0, 1.2, u"ABOVE_CENTER"},         {1.0, 0.0, 1.2, u"ABOVE_RIGHT"},
+    {0.0, 0.0, 0.0, u"BOTTOM_LEFT"},      {0.5, 0.0, 0.0, u"BOTTOM_CENTER"},
+    {1.0, 0.0, 0.0, u"BOTTOM_RIGHT"},     {0.0, 0.0, 0.5, u"MIDDLE_LEFT"},
+    {0.5, 0.0, 0.5, u"MIDDLE_CENTER"},    {1.0, 0.0, 0.5, u"MIDDLE_RIGHT"},
+    {0.0, 0.0, 1.0, u"TOP_LEFT"},         {0.5, 0.0, 1.0, u"TOP_CENTER"},
+    {1.0, 0.0, 1.0, u"TOP_RIGHT"},        {0.0, -0.2, 0.5, u"MIDDLE_FAR_CENTER"},
+    {1.0, 0.2, 0.5, u"MIDDLE_FAR_RIGHT"}, {0.0, -0.2, -0.2, u"BELOW_FAR_LEFT"},
+    {0.0, 0.0, -0.2, u"BELOW_LEFT"},      {0.5, 0.0, -0.2, u"BELOW_CENTER"},
+    {1.0, 0.0, -0.2, u"BELOW_RIGHT"},     {1.0, 0.2, -0.2, u"BELOW_FAR_RIGHT"},
+    {0.0, -0.2, 1.2, u"ABOVE_FAR_LEFT"},  {0.0, 0.0, 1.2, u"ABOVE_LEFT"},
+    {0.5, 0.0, 1.2, u"ABOVE_CENTER"},     {1.0, 0.0, 1.2, u"ABOVE_RIGHT"},
     {1.0, 0.2, 1.2, u"ABOVE_FAR_RIGHT"},
 };
 

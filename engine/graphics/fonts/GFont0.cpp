@@ -40,9 +40,7 @@ class CGFont0 final : public CGFont {
 
  private:
   void Load();
-  double Scale(const GTEXT2D& rec) const {
-    return m_hdr[kHdrHeight] ? rec.height / m_hdr[kHdrHeight] : 0.0;
-  }
+  double Scale(const GTEXT2D& rec) const { return m_hdr[kHdrHeight] ? rec.height / m_hdr[kHdrHeight] : 0.0; }
   double Width(const GTEXT2D& rec, const char16_t* text) const;
   void* OnMeasure(const MSGS_GFontMeasure* r);
   void* OnDraw(const MSGS_GFontDraw* r, bool space);

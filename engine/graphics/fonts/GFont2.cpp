@@ -72,7 +72,7 @@ class CGFont2 final : public CGFont {
   int32_t m_above = 0, m_below = 0, m_modes = 0, m_encoding = 0, m_type = 0;
 
   double m_penX = 0, m_penY = 0, m_curX = 0, m_curY = 0;
-  double m_sx = 1, m_sy = 1;    // world units per font unit
+  double m_sx = 1, m_sy = 1;      // world units per font unit
   double m_hx = 0.5, m_hy = 0.5;  // the halves that vectors use
   uint8_t m_penDown = 1, m_exec = 1, m_draw = 0;
   GPOINT2D m_arc[kArcPts];
@@ -142,7 +142,8 @@ void CGFont2::Keep(uint32_t number, CBDScan body) {
   while (!body.Failed() && body.Read8() != 0) {
   }
   if (body.Failed()) return;
-  m_prog[number] = {static_cast<uint32_t>(body.GetPos() - m_bytes.data()), static_cast<uint32_t>(body.Remaining())};
+  m_prog[number] = {static_cast<uint32_t>(body.GetPos() - m_bytes.data()),
+                    static_cast<uint32_t>(body.Remaining())};
   if (number == 0) return;
   m_sx = m_sy = 1;
   m_penX = m_penY = 0;

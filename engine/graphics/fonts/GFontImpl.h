@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tarnc/LList.h"
 #include "tarnc/GlobalPtrs.h"
+#include "tarnc/LList.h"
 #include "tarne/GFont.h"
 
 namespace gfont {

@@ -97,8 +97,8 @@ class CRecorder final : public IGeoProc {
         auto* a = MPARMPTR(const GARC2D*);
         GPOINT2D c = a->circle.centre;
         Tf(&c);
-        log.push_back("A " + Num(c.x) + " " + Num(c.y) + " " + Num(a->circle.radius) + " " + Num(a->start) + " " +
-                      Num(a->sweep));
+        log.push_back("A " + Num(c.x) + " " + Num(c.y) + " " + Num(a->circle.radius) + " " + Num(a->start) +
+                      " " + Num(a->sweep));
         return nullptr;
       }
       case MSG_GPPoly2: {
@@ -168,8 +168,8 @@ inline void WriteAll(const std::string& path, const Bytes& b) {
 // The oracle's lines for the codes at the given height; fails the test
 // when python3 is missing.
 inline std::vector<std::string> Oracle(const std::string& file, double height, const std::u16string& text) {
-  std::string cmd = "/usr/bin/python3 " VELMORA_SOURCE_DIR "/engine/graphics/fonts/tests/font_oracle.py '" + file +
-                    "' " + std::to_string(height);
+  std::string cmd = "/usr/bin/python3 " VELMORA_SOURCE_DIR "/engine/graphics/fonts/tests/font_oracle.py '" +
+                    file + "' " + std::to_string(height);
   for (char16_t c : text) cmd += " " + std::to_string(static_cast<unsigned>(c));
   cmd += " 2>&1";
   std::vector<std::string> out;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "graphics/fonts/GFontImpl.h"
-#include "tarnc/GQuat.h"
 #include "graphics/fonts/tests/FontKit.h"
+#include "tarnc/GQuat.h"
 
 namespace {
 
@@ -27,13 +27,13 @@ struct JustCase {
 
 TEST(GFontJust, TableOfPointsAndNames) {
   const JustCase cases[] = {
-      {0, u"BOTTOM_LEFT", 0, 0},          {1, u"BOTTOM_CENTER", 25, 0},      {2, u"BOTTOM_RIGHT", 50, 0},
-      {3, u"MIDDLE_LEFT", 0, 5},          {4, u"MIDDLE_CENTER", 25, 5},      {5, u"MIDDLE_RIGHT", 50, 5},
-      {6, u"TOP_LEFT", 0, 10},            {7, u"TOP_CENTER", 25, 10},        {8, u"TOP_RIGHT", 50, 10},
-      {9, u"MIDDLE_FAR_CENTER", -2, 5},   {10, u"MIDDLE_FAR_RIGHT", 52, 5},  {11, u"BELOW_FAR_LEFT", -2, -2},
-      {12, u"BELOW_LEFT", 0, -2},         {13, u"BELOW_CENTER", 25, -2},     {14, u"BELOW_RIGHT", 50, -2},
-      {15, u"BELOW_FAR_RIGHT", 52, -2},   {16, u"ABOVE_FAR_LEFT", -2, 12},   {17, u"ABOVE_LEFT", 0, 12},
-      {18, u"ABOVE_CENTER", 25, 12},      {19, u"ABOVE_RIGHT", 50, 12},      {20, u"ABOVE_FAR_RIGHT", 52, 12},
+      {0, u"BOTTOM_LEFT", 0, 0},        {1, u"BOTTOM_CENTER", 25, 0},     {2, u"BOTTOM_RIGHT", 50, 0},
+      {3, u"MIDDLE_LEFT", 0, 5},        {4, u"MIDDLE_CENTER", 25, 5},     {5, u"MIDDLE_RIGHT", 50, 5},
+      {6, u"TOP_LEFT", 0, 10},          {7, u"TOP_CENTER", 25, 10},       {8, u"TOP_RIGHT", 50, 10},
+      {9, u"MIDDLE_FAR_CENTER", -2, 5}, {10, u"MIDDLE_FAR_RIGHT", 52, 5}, {11, u"BELOW_FAR_LEFT", -2, -2},
+      {12, u"BELOW_LEFT", 0, -2},       {13, u"BELOW_CENTER", 25, -2},    {14, u"BELOW_RIGHT", 50, -2},
+      {15, u"BELOW_FAR_RIGHT", 52, -2}, {16, u"ABOVE_FAR_LEFT", -2, 12},  {17, u"ABOVE_LEFT", 0, 12},
+      {18, u"ABOVE_CENTER", 25, 12},    {19, u"ABOVE_RIGHT", 50, 12},     {20, u"ABOVE_FAR_RIGHT", 52, 12},
   };
   BaseFont f;
   const GTEXT2D rec = Record(10);

@@ -43,8 +43,8 @@ Bytes MakeFnt(const std::vector<std::pair<int, Bytes>>& defs, const std::vector<
 }
 
 const Bytes kA = {0x90, 0x3F, 0xA0, 0x0F, 0x1B, 0x1E, 0x85, 0x1E, 0xFF};
-const Bytes kStar = {0x00, 0x0F, 0x84, 0x13, 0xFF};                 // a short line
-const Bytes kRing = {0x0A, 0x94, 0x05, 0x40, 0x40, 0xFF};           // full circle at (10, 20)
+const Bytes kStar = {0x00, 0x0F, 0x84, 0x13, 0xFF};                       // a short line
+const Bytes kRing = {0x0A, 0x94, 0x05, 0x40, 0x40, 0xFF};                 // full circle at (10, 20)
 const Bytes kQuarter = {0x0A, 0x94, 0x05, 0x00, 0x40, 0x10, 0x0F, 0xFF};  // quarter circle, then a move
 
 Bytes SampleFnt() {
@@ -58,10 +58,10 @@ TEST(StrokeFont, LettersOfTheRecordExample) {
   Font f(MakeGFont0(nullptr, u"stdtext.fnt"));
   ASSERT_TRUE(f.font->Loaded());
   const GTEXT2D rec = Record(48);
-  EXPECT_EQ(Draw(f.font, rec, u"A"), (std::vector<std::string>{
-                                         "L 0.000000000 0.000000000 16.000000000 48.000000000",
-                                         "L 16.000000000 48.000000000 32.000000000 0.000000000",
-                                         "L 27.000000000 15.000000000 5.000000000 15.000000000"}));
+  EXPECT_EQ(Draw(f.font, rec, u"A"),
+            (std::vector<std::string>{"L 0.000000000 0.000000000 16.000000000 48.000000000",
+                                      "L 16.000000000 48.000000000 32.000000000 0.000000000",
+                                      "L 27.000000000 15.000000000 5.000000000 15.000000000"}));
   EXPECT_DOUBLE_EQ(Measure(f.font, rec, u"AA"), 88);
   // The second 'A' starts where the first one's advance ends.
   EXPECT_EQ(Draw(f.font, rec, u"AA")[3], "L 44.000000000 0.000000000 60.000000000 48.000000000");
