@@ -34,7 +34,14 @@ class CFakePack final : public IMObject {
     if (idMsg != MSG_PackFindAny) return nullptr;
     auto* r = MPARMPTR(const MSGS_PackFindAny*);
     asked.push_back(r->name);
-    auto it = files.find(r->name);
+    // Named resources are found without regard to case, as in the real packs.
+    auto fold = [](std::u16string t) {
+      for (char16_t& c : t)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+      return t;
+    };
+    auto it = files.begin();
+    while (it != files.end() && fold(it->first) != fold(r->name)) ++it;
     if (it == files.end()) return nullptr;
     if (r->size) *r->size = static_cast<int32_t>(it->second.size());
     return it->second.data();
