@@ -13,6 +13,7 @@ packages=(
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev xvfb xdotool x11-apps xclip
   libcups2-dev cups printer-driver-cups-pdf poppler-utils
   clang-format
+  libxml2-dev libxml2-utils libexpat1-dev
   libc-bin
   hershey-fonts-data
   desktop-file-utils xdg-utils shared-mime-info

@@ -8,4 +8,5 @@
 #include "tarne/GFont.h"
 #include "tarne/GeoProc.h"
 #include "tarne/StyleIB.h"
+#include "tarne/Xml.h"
 #include "tarnw.h"
