@@ -4,9 +4,14 @@
 #pragma once
 
 #include "tarnc.h"
+#include "tarne/Attributes.h"
+#include "tarne/Canvas.h"
+#include "tarne/DbEntity.h"
 #include "tarne/Export.h"
 #include "tarne/GFont.h"
 #include "tarne/GeoProc.h"
+#include "tarne/GetInfo.h"
 #include "tarne/StyleIB.h"
+#include "tarne/TrustGate.h"
 #include "tarne/Xml.h"
 #include "tarnw.h"

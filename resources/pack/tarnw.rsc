@@ -39,6 +39,19 @@ DATA 90,"bidiclass.dat"
 *462,Minimize this window
 *485,Restore this window
 
+// Entity attributes: the labels of their fields and their listing lines.
+*815,reference type
+*822,event type
+*823,action type
+*824,event
+*1100,Tooltip: %1\n
+*1101,Notify list of %1 objects:
+*1102, %1
+*1103,Link reference %1 to object %2 (%3) from %4 at %5\n
+*1104,Event %1: %2 %3\n
+*1105,Tag %1 = %2\n
+*1106,Toolbar %1 (%2 x %3)\n
+
 // Tag/Value property page: the grid fills the page.
 MLTEXT 902
 DATAGRID,600,ALL,0,0,0,0,0
