@@ -143,7 +143,9 @@ TEST(StrokeFont, DamagedFilesStopAtTheirEnd) {
     EXPECT_EQ(f.font->Loaded(), c.loaded);
     const GTEXT2D rec = Record(48);
     EXPECT_EQ(Draw(f.font, rec, u"AB").size(), c.lines);
-    if (!c.loaded) EXPECT_EQ(Measure(f.font, rec, u"AB"), 0);
+    if (!c.loaded) {
+      EXPECT_EQ(Measure(f.font, rec, u"AB"), 0);
+    }
   }
 }
 
