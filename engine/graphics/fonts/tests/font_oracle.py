@@ -1,4 +1,4 @@
-#!/ usr / bin / python3
+#!/usr/bin/python3
 """Reference reader of stroke (".fnt") and shape (".shx") fonts, written from
 the formats' descriptions, for the font tests.
 
@@ -195,7 +195,7 @@ class ShapeFont:
             return prog[i - 1]
 
         try:
-  while True:
+            while True:
                 b = rd()
                 if b == 0:
                     adv = self.cur[0] - self.pen[0]
