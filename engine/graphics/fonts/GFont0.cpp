@@ -33,6 +33,24 @@ uint32_t DrawCode(uint32_t c) {
   }
 }
 
+// The bytes of the whole records of the definition at off, up to its end
+// byte, the file's end or the first record cut by the end.
+uint16_t DefinitionLength(const uint8_t* data, uint32_t size, uint16_t off) {
+  CBDScan sc(data, size);
+  if (!sc.SetOffset(off)) return 0;
+  size_t whole = off;
+  for (;;) {
+    const uint8_t xb = sc.Read8();
+    if (sc.Failed() || xb == 0xFF) break;
+    const uint8_t yb = sc.Read8();
+    if (yb & 0x80) sc.Skip(3);
+    if (sc.Failed()) break;
+    whole = sc.Offset();
+  }
+  const size_t len = whole - off;
+  return static_cast<uint16_t>(len > 0xFFFF ? 0xFFFF : len);
+}
+
 class CGFont0 final : public CGFont {
  public:
   CGFont0(ILList* list, const char16_t* name) : CGFont(list, name) { Load(); }
@@ -48,6 +66,9 @@ class CGFont0 final : public CGFont {
 
   gfont::FontBytes m_bytes;
   uint16_t m_offs[256] = {};
+  // Bytes of whole records of each definition, found at load time through
+  // the scanner; drawing walks only these.
+  uint16_t m_lens[256] = {};
   int16_t m_hdr[kHdrWords] = {};
   double m_penX = 0, m_penY = 0;
   double m_scale = 0;
@@ -64,6 +85,7 @@ void CGFont0::Load() {
   for (int16_t& w : hdr) w = static_cast<int16_t>(sc.Read16());
   if (sc.Failed()) return;
   std::memcpy(m_hdr, hdr, sizeof hdr);
+  for (int c = 0; c < 256; ++c) m_lens[c] = DefinitionLength(m_bytes.data(), m_bytes.size(), m_offs[c]);
   m_loaded = 1;
 }
 
@@ -119,30 +141,26 @@ void* CGFont0::OnDraw(const MSGS_GFontDraw* r, bool space) {
 void CGFont0::DrawChar(uint32_t c) {
   const uint32_t g = DrawCode(c);
   const double s = m_scale, base = m_hdr[kHdrBaseline];
-  CBDScan sc(m_bytes.data(), m_bytes.size());
-  if (sc.SetOffset(m_offs[g])) {
-    GPOINT2D prev{m_penX, m_penY};
-    for (;;) {
-      const uint8_t xb = sc.Read8();
-      if (sc.Failed() || xb == 0xFF) break;
-      const uint8_t yb = sc.Read8();
-      if (sc.Failed()) break;
-      const GPOINT2D pt{(xb & 0x7F) * s + m_penX, ((yb & 0x7F) - base) * s + m_penY};
-      if (yb & 0x80) {
-        const uint8_t rad = sc.Read8(), t0 = sc.Read8(), t1 = sc.Read8();
-        if (sc.Failed()) break;
-        GARC2D arc{{pt, rad * s}, t0 * kTurn, 0};
-        arc.sweep = t1 * kTurn - arc.start;
-        if (arc.sweep <= 0) arc.sweep += 6.283185307;
-        m_gp->Msg(MSG_GPArc2, MpPtr(&arc));
-        continue;
-      }
-      if (xb & 0x80) {
-        GLINE2D l{prev, pt};
-        m_gp->Msg(MSG_GPLine2, MpPtr(&l));
-      }
-      prev = pt;
+  const uint8_t* p = m_lens[g] ? m_bytes.data() + m_offs[g] : nullptr;
+  const uint8_t* const end = p ? p + m_lens[g] : nullptr;
+  GPOINT2D prev{m_penX, m_penY};
+  while (p < end) {
+    const uint8_t xb = p[0], yb = p[1];
+    const GPOINT2D pt{(xb & 0x7F) * s + m_penX, ((yb & 0x7F) - base) * s + m_penY};
+    if (yb & 0x80) {
+      GARC2D arc{{pt, p[2] * s}, p[3] * kTurn, 0};
+      arc.sweep = p[4] * kTurn - arc.start;
+      if (arc.sweep <= 0) arc.sweep += 6.283185307;
+      m_gp->Msg(MSG_GPArc2, MpPtr(&arc));
+      p += 5;
+      continue;
     }
+    if (xb & 0x80) {
+      GLINE2D l{prev, pt};
+      m_gp->Msg(MSG_GPLine2, MpPtr(&l));
+    }
+    prev = pt;
+    p += 2;
   }
   m_penX += (m_bytes.data()[g] + m_hdr[kHdrExtra]) * s;
 }
