@@ -17,6 +17,7 @@ packages=(
   lighttpd lighttpd-mod-openssl curl libcurl4-openssl-dev
   libc-bin
   dovecot-core dovecot-pop3d python3-aiosmtpd
+  hershey-fonts-data
   desktop-file-utils xdg-utils shared-mime-info
   nodejs
 )

@@ -46,7 +46,11 @@ IMObject* CGDraw::OutlineFont(IMObject* font) {
   if (auto* ttf = static_cast<IMObject*>(FontOr(font)->Msg(MSG_GFontGetTTF, 0))) return ttf;
   IMObject* mgr = pgp ? pgp[hFontMgr] : nullptr;
   auto* dflt = mgr ? static_cast<IMObject*>(mgr->Msg(MSG_GFontGetDflt, 0)) : nullptr;
-  return dflt ? static_cast<IMObject*>(dflt->Msg(MSG_GFontGetTTF, 0)) : nullptr;
+  if (!dflt) return nullptr;
+  // The manager's list keeps the font and its outline font for the session.
+  auto* ttf = static_cast<IMObject*>(dflt->Msg(MSG_GFontGetTTF, 0));
+  dflt->Release();
+  return ttf;
 }
 
 void CGDraw::Text2(const MSGS_GPText2* r) {
@@ -154,11 +158,15 @@ void CGDraw::TextDflt(const MSGS_GPTextDflt* r) {
   IMObject* mgr = pgp[hFontMgr];
   auto* font = mgr ? static_cast<IMObject*>(mgr->Msg(MSG_GFontGetDflt, 0)) : nullptr;
   IStr* s = MakeStr(r->text);
-  if (!s) return;
+  if (!s) {
+    if (font) font->Release();
+    return;
+  }
   const GPOINT2D corners[2] = {{r->x, r->y}, {r->x + 10000 * r->height, r->y - 10000 * r->height}};
   MSGS_GPTextBox box{font, r->height, s, corners, nullptr, nullptr, nullptr, nullptr, 1, 0};
   Msg(MSG_GPTextBox, MpPtr(&box));
   s->Release();
+  if (font) font->Release();
 }
 
 void CGDraw::TextCB(const MSGS_GPTextCB* r) {

@@ -9,17 +9,18 @@
 #include "tarne/GeoProc.h"
 
 enum : MSGID {
-  MSG_GFontGetDflt = 27138,    // to the font manager: the default font object
-  MSG_GFontJustPt2 = 27188,    //
-  MSG_GFontJustPt3 = 27189,    //
+  MSG_GFontGet = 27137,        // to the font manager: char16_t* file name or null; the font, counted
+  MSG_GFontGetDflt = 27138,    // to the font manager: the default font object, counted
+  MSG_GFontJustPt2 = 27188,    // MSGS_GFontJustPt2*
+  MSG_GFontJustPt3 = 27189,    // MSGS_GFontJustPt3*
   MSG_GFontBaseLine2 = 27190,  // MSGS_GFontBaseLine2*
   MSG_GFontBaseLine3 = 27191,  // MSGS_GFontBaseLine3*
   MSG_GFontBox2 = 27192,       // MSGS_GFontBox2*
   MSG_GFontBox3 = 27193,       //
   MSG_GFontFarBox2 = 27194,    // MSGS_GFontBox2*
   MSG_GFontFarBox3 = 27195,    //
-  MSG_GFontJustName = 27196,   //
-  MSG_GFontGetName = 27197,    //
+  MSG_GFontJustName = 27196,   // code by value; its name (const char16_t*)
+  MSG_GFontGetName = 27197,    // the font's file name (const char16_t*)
   MSG_GFontGetTTF = 27207,     // the layout font of a TrueType font, else 0
   MSG_GFontMeasure2 = 27216,   // MSGS_GFontMeasure*
   MSG_GFontMeasure3 = 27217,   // MSGS_GFontMeasure*
@@ -67,8 +68,57 @@ struct MSGS_GFontBox3 {
   double width;
   GPOINT3D out[5];
 };
+// The point of a justification code, from the record's justification point.
+struct MSGS_GFontJustPt2 {
+  const GTEXT2D* rec;
+  double width;
+  int32_t code;
+  int32_t pad;
+  GPOINT2D* out;
+};
+struct MSGS_GFontJustPt3 {
+  const GTEXT2D* rec;
+  double width;
+  int32_t code;
+  int32_t pad;
+  GPOINT3D* out;
+};
+static_assert(sizeof(MSGS_GFontJustPt2) == 32 && offsetof(MSGS_GFontJustPt2, code) == 16 &&
+              offsetof(MSGS_GFontJustPt2, out) == 24 && sizeof(MSGS_GFontJustPt3) == 32);
 static_assert(sizeof(MSGS_GFontMeasure) == 32 && sizeof(MSGS_GFontDraw) == 24);
 static_assert(sizeof(MSGS_GFontDrawCB) == 40 && offsetof(MSGS_GFontDrawCB, text) == 32);
 static_assert(sizeof(MSGS_GFontBaseLine2) == 48 && sizeof(MSGS_GFontBaseLine3) == 64);
 static_assert(sizeof(MSGS_GFontBox2) == 96 && sizeof(MSGS_GFontBox3) == 136 &&
               offsetof(MSGS_GFontBox2, out) == 16);
+
+// The 21 justification codes of GTEXT2D::just.
+enum : int32_t {
+  GJUST_BOTTOM_LEFT = 0,
+  GJUST_BOTTOM_CENTER,
+  GJUST_BOTTOM_RIGHT,
+  GJUST_MIDDLE_LEFT,
+  GJUST_MIDDLE_CENTER,
+  GJUST_MIDDLE_RIGHT,
+  GJUST_TOP_LEFT,
+  GJUST_TOP_CENTER,
+  GJUST_TOP_RIGHT,
+  GJUST_MIDDLE_FAR_CENTER,
+  GJUST_MIDDLE_FAR_RIGHT,
+  GJUST_BELOW_FAR_LEFT,
+  GJUST_BELOW_LEFT,
+  GJUST_BELOW_CENTER,
+  GJUST_BELOW_RIGHT,
+  GJUST_BELOW_FAR_RIGHT,
+  GJUST_ABOVE_FAR_LEFT,
+  GJUST_ABOVE_LEFT,
+  GJUST_ABOVE_CENTER,
+  GJUST_ABOVE_RIGHT,
+  GJUST_ABOVE_FAR_RIGHT,
+  GJUST_COUNT,
+};
+
+// The drawing font manager (slot hFontMgr): makes and shares the stroke,
+// shape and TrueType fonts of drawings by file name. Answers a new manager
+// with count 1 holding the default font "arial.ttf", or null. It does not
+// register itself; the command manager puts it into its slot.
+TARNE_API IMObject* MakeFontMgr();

@@ -79,3 +79,16 @@ TARNE_API XMLERROR ParseXML(IMObject* sink, IStr* text, XMLERROR* out);
 // The same over a buffer of n code units (zero units inside are ordinary
 // characters that begin no token).
 TARNE_API XMLERROR ParseXMLText(IMObject* sink, const char16_t* text, size_t n, XMLERROR* out);
+
+class IEntity;
+
+// XML exchange of an entity tree. ExportXML writes the entity and its
+// sub-lists, field by field, to the file at path, or to the clipboard when
+// path is null or empty; it answers 0, or 1 when the text could not be
+// written. ImportXML reads such a text (the file, or the clipboard) into the
+// entities of the entity's document that carry the same ids and answers the
+// parse result (XMLERR_NO_TEXT when there is no text). Read-only fields are
+// never set; an event attribute's action type and script change only when
+// the trust gate allows it.
+TARNE_API int32_t ExportXML(IEntity* entity, const char16_t* path);
+TARNE_API int32_t ImportXML(IEntity* entity, const char16_t* path);
