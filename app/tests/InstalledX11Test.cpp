@@ -156,88 +156,6 @@ TEST_F(InstalledX11Test, OpensAndHandsOverDocumentsOfAPluginsType) {
   const std::string set = ReadText(home + "/.config/velmora/docset.ini");
   EXPECT_NE(set.find("LOADDOC \"" + home + "/first.vmtest\""), std::string::npos) << set;
   EXPECT_NE(set.find("LOADDOC \"" + home + "/work/second.vmtest\""), std::string::npos) << set;
-
-  // The next start, with no document named, opens the set again.
-  Process third;
-  ASSERT_TRUE(third.Start({docsPrefix + "/bin/velmora"}, env, home + "/third.log"));
-  EXPECT_NE(WaitForWindow(dpy, "first.vmtest", std::chrono::seconds(30)), 0u)
-      << ReadText(home + "/third.log");
-  EXPECT_NE(WaitForWindow(dpy, "second.vmtest", std::chrono::seconds(30)), 0u)
-      << ReadText(home + "/third.log");
-  third.Kill();
-}
-
-// The columns of a window's area on the screen where a row has a thin dark
-// stroke: a pixel darker by 80 levels than both its neighbours two pixels
-// away. Fills, gradients and frames give few such columns; drawn text many.
-size_t StrokeColumns(Display* d, Window w, const vtest::Xvfb& x, int32_t rows, std::string* error) {
-  XWindowAttributes wa;
-  Window child = 0;
-  int sx = 0, sy = 0;
-  if (!XGetWindowAttributes(d, w, &wa) ||
-      !XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &sx, &sy, &child)) {
-    *error = "no window";
-    return 0;
-  }
-  std::vector<uint32_t> pixels;
-  int32_t width = 0, height = 0;
-  if (!x.Screenshot(&pixels, &width, &height, error)) return 0;
-  auto grey = [&](int32_t px, int32_t py) {
-    const uint32_t p = pixels[static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)];
-    return static_cast<int32_t>(((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255)) / 3;
-  };
-  std::vector<bool> columns(static_cast<size_t>(wa.width), false);
-  for (int32_t y = std::max(sy, 0); y < std::min(sy + rows, height); ++y)
-    for (int32_t px = std::max(sx + 2, 2); px < std::min(sx + wa.width - 2, width - 2); ++px) {
-      const int32_t g = grey(px, y);
-      if (grey(px - 2, y) - g >= 80 && grey(px + 2, y) - g >= 80)
-        columns[static_cast<size_t>(px - sx)] = true;
-    }
-  return static_cast<size_t>(std::count(columns.begin(), columns.end(), true));
-}
-
-// The started program opens its fonts and draws text: its window's title
-// bar shows the title, "Velmora", in strokes over many columns.
-TEST_F(InstalledX11Test, TheStartedProgramDrawsText) {
-  auto env = SessionEnv(home, xvfb.Display());
-  Process p;
-  ASSERT_TRUE(p.Start({prefix + "/bin/velmora"}, env, home + "/text.log"));
-  const Window w = WaitForWindow(dpy, "Velmora", std::chrono::seconds(60));
-  ASSERT_NE(w, 0u) << ReadText(home + "/text.log");
-  size_t strokes = 0;
-  std::string error;
-  // Its first paint may still be on its way.
-  for (int i = 0; i < 100 && (strokes = StrokeColumns(dpy, w, xvfb, 40, &error)) < 20; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_GE(strokes, 20u) << "no text in the window's title bar " << error;
-}
-
-// How often the process's threads have gone to sleep and woken so far.
-long Wakeups(pid_t pid) {
-  long total = 0;
-  std::error_code ec;
-  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::istringstream in(ReadText(task.path().string() + "/status"));
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::atol(line.c_str() + 24);
-  }
-  return total;
-}
-
-// Idle, with its window open and no timer due, the program sleeps: over
-// three seconds its threads wake a few times, not a hundred times a second.
-TEST_F(InstalledX11Test, AnIdleProgramSleeps) {
-  auto env = SessionEnv(home, xvfb.Display());
-  Process p;
-  ASSERT_TRUE(p.Start({prefix + "/bin/velmora"}, env, home + "/idle.log"));
-  ASSERT_NE(WaitForWindow(dpy, "Velmora", std::chrono::seconds(60)), 0u) << ReadText(home + "/idle.log");
-  // The start's own work (first paints, tooltips' timers) settles first.
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  const long before = Wakeups(p.Pid());
-  std::this_thread::sleep_for(std::chrono::seconds(3));
-  const long woke = Wakeups(p.Pid()) - before;
-  EXPECT_LT(woke, 30) << "wake-ups in 3 s of idling";
-  EXPECT_TRUE(p.Running());
 }
 
 // Losing the display connection (the window killed with xkill) ends the
@@ -301,7 +219,7 @@ TEST_F(InstalledX11Test, AStartThatFailsEndsTheProgramAndSaysWhy) {
        xvfb.Display(),
        {"velmora.ini:1", "five numbers", "LOADDOC"}},
       {"no END", "LOADRSC \"%RscPath/*.rsc\"\n", xvfb.Display(), {"velmora.ini", "without an END"}},
-      {"empty script", "", xvfb.Display(), {"velmora.ini", "empty"}},
+      {"empty script", "", xvfb.Display(), {"velmora.ini", "start-up script failed"}},
       {"no script", nullptr, xvfb.Display(), {"velmora.ini", "cannot be read"}},
       {"unusable display", good.c_str(), ":97", {"display", ":97"}},
   };

@@ -145,15 +145,8 @@ void* CControl::OnLocate(void* arg) {
 }
 
 void* CControl::OnResize(void* arg) {
+  if (!m_fShown) return IM_RTN_NOTHING;
   if (m_pParent) m_pDraw = static_cast<IMObject*>(m_pParent->Msg(MSG_CtlGetDraw, 0));
-  // A hidden control takes its place all the same, so that it is where it
-  // belongs once shown; it docks into a copy, leaving the offered room to
-  // the siblings that are shown.
-  RECT hiddenRoom{};
-  if (!m_fShown && arg) {
-    hiddenRoom = *static_cast<const RECT*>(arg);
-    arg = &hiddenRoom;
-  }
   Msg(MSG_CtlLocate, MpPtr(arg));
   // Each child gets this control's inner rectangle itself: a docked child
   // shrinks it for the siblings after it.

@@ -250,9 +250,10 @@ class HeadlessPlatform final : public IHeadlessPlatform {
     return true;
   }
 
-  // As the user moving it: the windows under it hear the move.
+  // The pointer stands there; the move itself is no input of the user's.
   bool MovePointer(int32_t x, int32_t y) override {
-    InjectMove(x, y);
+    m_px = x;
+    m_py = y;
     return true;
   }
 

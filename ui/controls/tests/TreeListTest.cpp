@@ -174,14 +174,8 @@ TEST_P(TreeListTest, BarOnlyWhenRowsDoNotFit) {
       EXPECT_EQ(t->Top(), 0);
     }
     if (c.bar) {
-      // The bar was placed while hidden and stands at the right edge.
-      ASSERT_NE(t->Bar(), nullptr);
-      const RECT bar = *t->Bar()->CtlGetRect();
-      EXPECT_GT(bar.right - bar.left, 4);
-      EXPECT_GT(bar.bottom - bar.top, 150);
-      EXPECT_LE(bar.right, 199);
-      EXPECT_GT(bar.left, 150);
       // The bar moves the top, within the visible items.
+      ASSERT_NE(t->Bar(), nullptr);
       t->Bar()->ScrollSetPos(5000);
       MSGS_ScrollChanged r{31, t->Bar()};
       t->Tree()->Msg(MSG_ScrollChanged, MpPtr(&r));

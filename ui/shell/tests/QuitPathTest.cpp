@@ -84,16 +84,25 @@ TEST_F(QuitPath, MainWindowCloseBoxTakesTheQuitPath) {
 // The main window destroyed by another program takes the same path:
 // documents write their recovery copies and the program ends.
 TEST_F(QuitPath, MainWindowDestroyedByAnotherProgramEndsTheProgram) {
-  auto* doc = new TestDoc(pgp[hDocumentList]);
+  // The document goes with the shut-down: it counts into the test's own
+  // variable.
+  struct CountingDoc : TestDoc {
+    int* saved;
+    CountingDoc(IMObject* list, int* s) : TestDoc(list), saved(s) {}
+    void* Msg(MSGDISPATCH) override {
+      if (idMsg == shell::MSG_DocFileSavePrior) ++*saved;
+      return TestDoc::Msg(idMsg, mp);
+    }
+  };
+  int saved = 0;
+  new CountingDoc(pgp[hDocumentList], &saved);
   CWindowM* win = Make(WINTYPE_DOCUMENT, 10, 10, 300, 200);
   ASSERT_NE(win, nullptr);
   win->Msg(MSG_WinSetQuitOnClose, 0);
   plat->InjectDestroyed(win->Handle());
-  // The platform's events alone: the shut-down, posted, has not run yet.
-  wplat::Event e;
-  while (plat->WaitEvent(&e, 0)) shell::DispatchOne(e);
-  EXPECT_EQ(doc->savePrior, 1);
   Pump();
+  Pump();
+  EXPECT_EQ(saved, 1);
   EXPECT_EQ(pgp[hSystemM], nullptr);
 }
 

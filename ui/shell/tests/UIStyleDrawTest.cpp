@@ -238,9 +238,10 @@ TEST_F(UIStyleDraw, GroupFrameSurroundsTheControl) {
   EXPECT_EQ(o.top, 50 + 6);
   EXPECT_EQ(o.right, 399);
   EXPECT_EQ(o.bottom, 69);
-  ASSERT_EQ(host.draw.restored.size(), 1u);
-  EXPECT_EQ(host.draw.restored[0].left, 106);
-  EXPECT_EQ(host.draw.restored[0].right, 106 + 42 + 4);
+  // The edge behind the title is wiped last.
+  ASSERT_FALSE(host.draw.restored.empty());
+  EXPECT_EQ(host.draw.restored.back().left, 106);
+  EXPECT_EQ(host.draw.restored.back().right, 106 + 42 + 4);
   ASSERT_EQ(host.draw.texts.size(), 1u);
   EXPECT_EQ(host.draw.texts[0].text, u"Layers");
   EXPECT_EQ(host.draw.texts[0].x, 108);

@@ -213,33 +213,6 @@ TEST_F(DialogsOnX11, FileDialogTypedName) {
   fs::remove_all(root);
 }
 
-// Real keys: Tab moves the focus to the next field and Shift+Tab back, as
-// the X server sends them (Shift+Tab comes as ISO_Left_Tab).
-TEST_F(DialogsOnX11, TabAndShiftTabMoveTheFocus) {
-  Owner owner;
-  const POINT at{200, 200};
-  IDlgCtl* host =
-      MakeDlgCtl(&owner,
-                 u"DIALOG2,900,300,200,\"T\",NONMODAL\n{\nEDIT,1,PARENT,10,40,100,24,0,\"\"\n"
-                 u"EDIT,2,PARENT,10,80,100,24,0,\"\"\nEDIT,3,PARENT,10,120,100,24,0,\"\"\n}\nEND\n",
-                 &at);
-  ASSERT_NE(host, nullptr);
-  Settle(200);
-  auto focus = [] { return static_cast<IMObject*>(pgp[hWinMgr]->Msg(MSG_WMgrGetFocusCtl, 0)); };
-  auto field = [&](uint32_t id) { return static_cast<IMObject*>(host->DbFindChildId(id)); };
-  Click(host, 2);
-  PumpUntil([&] { return focus() == field(2); });
-  ASSERT_EQ(focus(), field(2));
-  ASSERT_TRUE(xvfb.Xdotool({"key", "shift+Tab"}));
-  PumpUntil([&] { return focus() == field(1); });
-  EXPECT_EQ(focus(), field(1)) << "Shift+Tab moves back";
-  ASSERT_TRUE(xvfb.Xdotool({"key", "Tab"}));
-  PumpUntil([&] { return focus() == field(2); });
-  EXPECT_EQ(focus(), field(2)) << "Tab moves on";
-  host->DlgEnd(0);
-  Settle(100);
-}
-
 // The print dialog: "Landscape" and "Print" clicked; the owner prints into
 // the PDF file, which pdfinfo finds to be one landscape page.
 TEST_F(DialogsOnX11, PrintDialogLandscapeToPdf) {

@@ -238,8 +238,8 @@ TEST_F(FileDialogTest, TabMovesOnAndEscCancels) {
   Type(u"typed");
   Type(u"\t");
   Pump();
-  EXPECT_TRUE(owner.chosenPaths.empty());
-  EXPECT_NE(static_cast<IMObject*>(Send(MSG_WMgrGetFocusCtl)), static_cast<IMObject*>(edit));
+  EXPECT_TRUE(owner.chosenPaths.empty()) << "Tab chooses nothing";
+  EXPECT_EQ(owner.Count(MSG_DlgFileCancelled), 0);
   EXPECT_TRUE(DlgTest::Open(win));
 
   Click(host, 1210);
