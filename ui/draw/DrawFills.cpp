@@ -36,8 +36,9 @@ namespace {
 // The distance between two points rounded to the nearest whole pixel, as
 // the gradients measure it (the integer root floors).
 int32_t RoundDist(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  const int64_t dx = int64_t{x2} - x1, dy = int64_t{y2} - y1;
-  return static_cast<int32_t>(std::llround(std::sqrt(static_cast<double>(dx * dx + dy * dy))));
+  // In doubles: the squares of far-apart coordinates overflow any integer.
+  const double d = std::hypot(static_cast<double>(int64_t{x2} - x1), static_cast<double>(int64_t{y2} - y1));
+  return d >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(std::lround(d));
 }
 
 }  // namespace
