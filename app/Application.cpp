@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include <cstdio>
 #include <new>
 
 #include "plugins/wirelink/NetMsgs.h"
@@ -53,8 +54,13 @@ void CApplication::RunStartupScript() {
   char16_t path[SYS_MAX_PATH] = {};
   auto* svc = GPObj<IServices>(hServices);
   // A path that does not expand (or does not fit) is a script that cannot run.
-  if (!svc || !svc->SvcExpandPath(path, app::kStartupScript) || !path[0] || !ProcessIniFile(path))
+  if (!svc || !svc->SvcExpandPath(path, app::kStartupScript) || !path[0]) {
+    std::fprintf(stderr, "velmora: the start-up script's folder cannot be found\n");
     app::g_startupFailed = 1;
+    return;
+  }
+  // The script runner tells what failed and where.
+  if (!ProcessIniFile(path)) app::g_startupFailed = 1;
 }
 
 void* CApplication::Msg(MSGDISPATCH) {

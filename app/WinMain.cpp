@@ -31,17 +31,20 @@ int32_t WinMain(void* hInstance, void* hPrevInstance, char* cmdLine, int32_t sho
   InitGPPtrs();
   app::StoreLauncherSlots();
 
-  if (InitWinApp(hInstance, hPrevInstance, cmdLine, show, app::kProgramName) != WINAPP_STARTED) {
-    // Handed to the running instance, or a start-up that went no further:
-    // what came up goes down again before the process ends.
+  const int32_t started = InitWinApp(hInstance, hPrevInstance, cmdLine, show, app::kProgramName);
+  if (started != WINAPP_STARTED) {
+    // Handed to the running instance, or a start-up that went no further
+    // (which has said why): what came up goes down again before the process
+    // ends, and only a hand-over is a success.
     EndWinLib();
-    return 0;
+    return started == WINAPP_HANDED_OFF ? 0 : 1;
   }
   IApplication* application = MakeApplication();
   if (!application) {
     // The failed application stays in its slot for the shut-down to release.
+    // The start-up script has told what failed and where.
     EndWinLib();
-    return 0;
+    return 1;
   }
   pgp[hApplication] = application;
   OpenMainWindowIfNone();

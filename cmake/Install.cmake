@@ -33,6 +33,8 @@ install(TARGETS ${velmora_plugins} LIBRARY DESTINATION ${VELMORA_INSTALL_PLUGINS
 install(FILES ${PROJECT_SOURCE_DIR}/resources/velmora.ini DESTINATION ${VELMORA_INSTALL_DATA}
         PERMISSIONS ${velmora_data_perms})
 install(DIRECTORY DESTINATION ${VELMORA_INSTALL_DATA}/rsc)
+install(FILES ${CMAKE_BINARY_DIR}/resources/rsc/BlueArrow.cur ${CMAKE_BINARY_DIR}/resources/rsc/customcmenu.png
+        DESTINATION ${VELMORA_INSTALL_DATA}/rsc PERMISSIONS ${velmora_data_perms})
 if(EXISTS ${PROJECT_SOURCE_DIR}/resources/rsc)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/rsc/ DESTINATION ${VELMORA_INSTALL_DATA}/rsc
           FILE_PERMISSIONS ${velmora_data_perms})

@@ -19,7 +19,8 @@ namespace {
 
 struct Picture {
   uint32_t width = 0, height = 0;
-  std::vector<uint32_t> argb;  // top row first
+  uint32_t hotX = 0, hotY = 0;  // a cursor's hot spot
+  std::vector<uint32_t> argb;   // top row first
 };
 
 bool Fail(const std::string& what) {
@@ -40,6 +41,12 @@ bool ReadMap(const char* path, Picture* pic) {
       if (!(s >> pic->width >> pic->height) || !pic->width || !pic->height || pic->width > 256 ||
           pic->height > 256)
         return Fail(std::string("bad size in ") + path);
+      continue;
+    }
+    if (line.rfind("hotspot ", 0) == 0) {
+      std::istringstream s(line.substr(8));
+      if (!(s >> pic->hotX >> pic->hotY) || pic->hotX >= 256 || pic->hotY >= 256)
+        return Fail(std::string("bad hot spot in ") + path);
       continue;
     }
     if (line.rfind("colour ", 0) == 0 && line.size() >= 9) {
@@ -97,7 +104,9 @@ std::vector<uint8_t> Bmp(const Picture& p) {
   return o;
 }
 
-std::vector<uint8_t> Ico(const Picture& p) {
+// An icon file, or with cursor set a cursor file: the same directory of
+// type 2 whose entry carries the hot spot where an icon has planes and bits.
+std::vector<uint8_t> Ico(const Picture& p, bool cursor) {
   const uint32_t maskStride = (p.width + 31) / 32 * 4;
   std::vector<uint8_t> dib;
   PutDib(dib, p, p.height * 2);
@@ -110,14 +119,14 @@ std::vector<uint8_t> Ico(const Picture& p) {
   }
   std::vector<uint8_t> o;
   Put16(o, 0);
-  Put16(o, 1);
+  Put16(o, cursor ? 2 : 1);
   Put16(o, 1);
   o.push_back(static_cast<uint8_t>(p.width & 0xFF));
   o.push_back(static_cast<uint8_t>(p.height & 0xFF));
   o.push_back(0);
   o.push_back(0);
-  Put16(o, 1);
-  Put16(o, 32);
+  Put16(o, cursor ? p.hotX : 1);
+  Put16(o, cursor ? p.hotY : 32);
   Put32(o, static_cast<uint32_t>(dib.size()));
   Put32(o, 6 + 16);
   o.insert(o.end(), dib.begin(), dib.end());
@@ -169,7 +178,7 @@ bool EndsWith(const std::string& s, const char* ext) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: imggen <map> <out.png|out.bmp|out.ico>\n");
+    std::fprintf(stderr, "usage: imggen <map> <out.png|out.bmp|out.ico|out.cur>\n");
     return 2;
   }
   Picture pic;
@@ -181,7 +190,9 @@ int main(int argc, char** argv) {
   } else if (EndsWith(out, ".bmp")) {
     bytes = Bmp(pic);
   } else if (EndsWith(out, ".ico")) {
-    bytes = Ico(pic);
+    bytes = Ico(pic, false);
+  } else if (EndsWith(out, ".cur")) {
+    bytes = Ico(pic, true);
   } else {
     std::fprintf(stderr, "imggen: unknown kind of file %s\n", argv[2]);
     return 2;

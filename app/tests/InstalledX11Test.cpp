@@ -2,6 +2,8 @@
 // while it starts come from the X server's key state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "InstalledImpl.h"
 
 // Xlib last: its macros would rename what the headers above declare.
@@ -109,9 +111,13 @@ TEST_F(InstalledX11Test, OpensAndHandsOverDocumentsOfAPluginsType) {
                   fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                       fs::perms::others_read | fs::perms::others_exec,
                   fs::perm_options::replace);
-  WriteText(docsPrefix + "/share/velmora/velmora.ini",
-            "// The test's start-up script: its plug-in, then END.\nLOADRSC \"%RscPath/*.rsc\"\n"
-            "LOADXP \"VmTestDoc.xp\"\nEND\n");
+  // The shipped start-up script with the test's plug-in before the document
+  // set is read, so that the set written at the end opens at the next start.
+  std::string script = ReadText(docsPrefix + "/share/velmora/velmora.ini");
+  const size_t setLine = script.find("\nLOADDOCSET ");
+  ASSERT_NE(setLine, std::string::npos) << "the shipped start-up script reads no document set:\n" << script;
+  script.insert(setLine + 1, "LOADXP \"VmTestDoc.xp\"\n");
+  WriteText(docsPrefix + "/share/velmora/velmora.ini", script);
   WriteText(home + "/first.vmtest", "2080C0\n");
   WriteText(home + "/work/second.vmtest", "C04020\n");
   auto env = SessionEnv(home, xvfb.Display());
@@ -152,21 +158,70 @@ TEST_F(InstalledX11Test, OpensAndHandsOverDocumentsOfAPluginsType) {
   EXPECT_NE(set.find("LOADDOC \"" + home + "/work/second.vmtest\""), std::string::npos) << set;
 }
 
-// A start-up script that cannot be processed ends the program, with exit
-// code 0 and before any window loop runs: on a display, where a good start
+// Losing the display connection (the window killed with xkill) ends the
+// program by its quit path, with a status of its own: never by a signal,
+// and not once in twenty runs.
+TEST_F(InstalledX11Test, LosingTheDisplayEndsWithoutASignal) {
+  ASSERT_FALSE(vtest::FindTool("xkill").empty()) << "xkill is missing: install the package x11-apps";
+  for (int run = 0; run < 20; ++run) {
+    auto env = SessionEnv(home, xvfb.Display());
+    const std::string log = home + "/lost.log";
+    Process p;
+    ASSERT_TRUE(p.Start({prefix + "/bin/velmora"}, env, log));
+    const Window w = WaitForWindow(dpy, "Velmora", std::chrono::seconds(60));
+    ASSERT_NE(w, 0u) << "no window; the program said: " << ReadText(log);
+    ASSERT_EQ(vtest::RunTool({"xkill", "-id", std::to_string(w)}, xvfb.Display()), 0);
+    const int code = p.Wait(std::chrono::seconds(60));
+    ASSERT_EQ(code, 1) << "run " << run << " (-1: ended by a signal, -2: still running): " << ReadText(log);
+    EXPECT_NE(ReadText(log).find("display connection was lost"), std::string::npos) << ReadText(log);
+  }
+}
+
+// The main window destroyed by another program (here the test's own
+// connection) ends the program by its quit path, which keeps the document
+// set, rather than leaving it running with no window.
+TEST_F(InstalledX11Test, ADestroyedMainWindowEndsTheProgram) {
+  auto env = SessionEnv(home, xvfb.Display());
+  const std::string set = home + "/.config/velmora/docset.ini";
+  fs::remove(set);
+  Process p;
+  ASSERT_TRUE(p.Start({prefix + "/bin/velmora"}, env, home + "/gone.log"));
+  const Window w = WaitForWindow(dpy, "Velmora", std::chrono::seconds(60));
+  ASSERT_NE(w, 0u) << ReadText(home + "/gone.log");
+  XDestroyWindow(dpy, w);
+  XSync(dpy, False);
+  EXPECT_EQ(p.Wait(std::chrono::seconds(60)), 0) << ReadText(home + "/gone.log");
+  EXPECT_TRUE(fs::exists(set)) << "the quit path writes the document set";
+}
+
+// A start-up that cannot go on ends the program with a failure status and
+// says on standard error what failed and where (the script, the line, the
+// keyword), before any window loop runs: on a display, where a good start
 // keeps its window open, it ends by itself and shows nothing.
-TEST_F(InstalledX11Test, AScriptThatFailsEndsTheProgram) {
+TEST_F(InstalledX11Test, AStartThatFailsEndsTheProgramAndSaysWhy) {
   std::string error;
   const std::string failing = InstalledPrefix(&error, "failing script");
   ASSERT_FALSE(failing.empty()) << error;
   const std::string script = failing + "/share/velmora/velmora.ini";
+  const std::string good = ReadText(script);
   const struct {
     const char* name;
     const char* text;  // null: no script at all
+    std::string display;
+    std::vector<std::string> said;  // what standard error names
   } cases[] = {
-      {"unknown keyword", "// a script\nLOADRSC \"%RscPath/*.rsc\"\nBOGUS\nEND\n"},
-      {"no END", "LOADRSC \"%RscPath/*.rsc\"\n"},
-      {"no script", nullptr},
+      {"unknown keyword",
+       "// a script\nLOADRSC \"%RscPath/*.rsc\"\nBOGUS\nEND\n",
+       xvfb.Display(),
+       {"velmora.ini:3", "unknown keyword", "BOGUS"}},
+      {"LOADDOC without its numbers",
+       "LOADDOC \"/tmp/x.vmdwg\"\nEND\n",
+       xvfb.Display(),
+       {"velmora.ini:1", "five numbers", "LOADDOC"}},
+      {"no END", "LOADRSC \"%RscPath/*.rsc\"\n", xvfb.Display(), {"velmora.ini", "without an END"}},
+      {"empty script", "", xvfb.Display(), {"velmora.ini", "start-up script failed"}},
+      {"no script", nullptr, xvfb.Display(), {"velmora.ini", "cannot be read"}},
+      {"unusable display", good.c_str(), ":97", {"display", ":97"}},
   };
   for (const auto& c : cases) {
     if (c.text) {
@@ -174,10 +229,14 @@ TEST_F(InstalledX11Test, AScriptThatFailsEndsTheProgram) {
     } else {
       fs::remove(script);
     }
-    auto env = SessionEnv(home, xvfb.Display());
+    auto env = SessionEnv(home, c.display);
     Process p;
     ASSERT_TRUE(p.Start({failing + "/bin/velmora"}, env, home + "/out.log"));
-    EXPECT_EQ(p.Wait(std::chrono::seconds(60)), 0) << c.name << ": " << ReadText(home + "/out.log");
+    const int code = p.Wait(std::chrono::seconds(60));
+    const std::string out = ReadText(home + "/out.log");
+    EXPECT_EQ(code, 1) << c.name << ": " << out;
+    for (const std::string& s : c.said)
+      EXPECT_NE(out.find(s), std::string::npos) << c.name << ": " << s << " in " << out;
     EXPECT_EQ(vtest::FindTopLevel(dpy, "Velmora"), 0u) << c.name;
   }
 }

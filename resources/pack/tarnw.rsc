@@ -4,6 +4,21 @@ XPID 0 // Framework Resources
 
 // Caption buttons, tree rows, menus and popups.
 IMAGE 2,"close.bmp"
+IMAGE 8,"checkoff.png"
+IMAGE 9,"checkon.png"
+IMAGE 10,"radiooff.png"
+IMAGE 11,"radioon.png"
+IMAGE 12,"folder.png"
+IMAGE 24,"driveremovable.png"
+IMAGE 25,"drivecd.png"
+IMAGE 26,"drivenet.png"
+IMAGE 27,"drivefixed.png"
+IMAGE 31,"verify.png"
+IMAGE 42,"swatchbtn.png"
+IMAGE 1502,"checkoff.png"
+IMAGE 1503,"checkon.png"
+IMAGE 1504,"radiooff.png"
+IMAGE 1505,"radioon.png"
 IMAGE 13,"uplevel.png"
 IMAGE 20,"cmenucheck.png"
 IMAGE 21,"cmenuctr.png"
@@ -163,16 +178,16 @@ MLTEXT 114
 DIALOG2,800,474,410,"Print: ",MODAL
 {
 GROUPBOX,-1,PARENT,10,30,450,266,0,"Printer"
-LABEL2,-1,PARENT,20,60,75,24,0,"Name:",NONE
+LABEL2,-1,PARENT,20,60,85,24,0,"Name:",NONE
 PUSHBUTTON,802,PARENT,370,60,80,24,0,"Properties",NONE
-LABEL2,-1,PARENT,20,90,60,24,0,"Status:",NONE
-LABEL2,803,PARENT,90,90,280,24,0,"<printer status>",NONE
-LABEL2,-1,PARENT,20,120,60,24,0,"Type:",NONE
-LABEL2,804,PARENT,90,120,280,24,0,"<printer type>",NONE
-LABEL2,-1,PARENT,20,150,60,24,0,"Where:",NONE
-LABEL2,805,PARENT,90,150,280,24,0,"<printer port>",NONE
-LABEL2,-1,PARENT,20,180,69,24,0,"Comment:",NONE
-LABEL2,806,PARENT,90,180,280,24,0,"<printer comments>",NONE
+LABEL2,-1,PARENT,20,90,85,24,0,"Status:",NONE
+LABEL2,803,PARENT,105,90,265,24,0,"<printer status>",NONE
+LABEL2,-1,PARENT,20,120,85,24,0,"Type:",NONE
+LABEL2,804,PARENT,105,120,265,24,0,"<printer type>",NONE
+LABEL2,-1,PARENT,20,150,85,24,0,"Where:",NONE
+LABEL2,805,PARENT,105,150,265,24,0,"<printer port>",NONE
+LABEL2,-1,PARENT,20,180,85,24,0,"Comment:",NONE
+LABEL2,806,PARENT,105,180,265,24,0,"<printer comments>",NONE
 GROUPBOX,-1,PARENT,10,204,450,152,0,"Options"
 CHECKBOX,811,PARENT,40,230,160,24,0,"Print white as black",NONE
 CHECKBOX,810,PARENT,40,260,160,24,0,"Print all black",NONE
@@ -183,7 +198,7 @@ RADIOBTN,813,PARENT,200,260,100,24,0,1,"Landscape","",NONE
 IMAGE,814,PARENT,320,238,32,32,0,"",NONE
 PUSHBUTTON,898,PARENT,340,370,50,24,0,"Print",ENDDLG+DEFAULT
 PUSHBUTTON,899,PARENT,400,370,50,24,0,"Cancel",ENDDLG
-COMBOBOX,820,PARENT,90,60,270,24,0,128
+COMBOBOX,820,PARENT,105,60,255,24,0,128
 }
 END
 *

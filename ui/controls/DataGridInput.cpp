@@ -255,8 +255,10 @@ void CDataGrid2::MoveEdit(int32_t d) {
     if (!first || (first->flags & GRDF_VISIBLE)) break;
   }
   // With tab-across the column runs on past the last one while the row
-  // stays: row x columns + column still names the cell.
+  // stays: row x columns + column still names the cell. A cell entered so
+  // has its whole text selected: typing replaces the value.
   StartEdit(r, k);
+  if (m_pEditor) m_pEditor->Msg(MSG_CtlEditSelectAll, 0);
   Repaint();
 }
 

@@ -149,6 +149,21 @@ void* CEditCtl::OnUnhighlight() {
   return IM_RTN_NOTHING;
 }
 
+// Text wider than the field scrolls so that the caret (the moving end of a
+// selection) stays in sight; the laid-out positions, which the clicks hit,
+// move with it.
+void CEditCtl::ScrollToCaret(int32_t left, int32_t right) {
+  const int32_t caret = std::clamp(m_nAnchor == m_nSelStart ? m_nSelEnd : m_nSelStart, 0, m_nLaid);
+  const int32_t width = m_pos[m_nLaid] - m_pos[0];
+  if (width <= right - left) m_nScroll = 0;
+  const int32_t at = m_pos[caret] - m_nScroll;
+  if (at > right) m_nScroll += at - right;
+  if (at < left) m_nScroll -= left - at;
+  // No empty room is left at the end while text is out of sight before it.
+  m_nScroll = std::clamp(m_nScroll, 0, std::max(0, width - (right - left)));
+  for (int32_t i = 0; i <= m_nLaid; ++i) m_pos[i] -= m_nScroll;
+}
+
 int32_t CEditCtl::HitIndex(int32_t x) const {
   if (m_pImage) x -= kImageWidth;
   const int32_t n = std::min(m_nLaid, Length());
@@ -188,6 +203,7 @@ void* CEditCtl::OnEditDraw() {
   for (int32_t i = 0; i <= m_nLaid; ++i) m_pos[i] = o.left + kTextLeft;
   MSGS_DrawTextBox box{text, m_nLaid, o.left + kTextLeft, m_pos};
   draw->Msg(MSG_DrawTextBox, MpPtr(&box));
+  ScrollToCaret(o.left + kTextLeft, clip.right - 2 - (m_pImage ? kImageWidth : 0));
   const int32_t s = m_nSelStart, e = m_nSelEnd, y = o.top + kBaseline;
   int32_t shift = 0;
   if (m_fHighlighted && s < e) {

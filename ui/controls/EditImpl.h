@@ -31,6 +31,8 @@ class CEditCtl final : public CControl {
   void* OnClear();
   void* OnAddButton(uint32_t id);
   void* OnButtonNotify(void* arg);
+  // Keeps the caret between left and right by scrolling the laid-out text.
+  void ScrollToCaret(int32_t left, int32_t right);
   void DrawPart(IMObject* draw, int32_t from, int32_t to, int32_t x, int32_t y, uint32_t colour);
   void Repaint() { Msg(MSG_CtlChanged, MpBool(true)); }
   // EditKeys.cpp: keyboard and mouse.
@@ -54,6 +56,7 @@ class CEditCtl final : public CControl {
   IStr* m_pText = nullptr;  // owned
   int32_t m_nSelStart = 0, m_nSelEnd = 0, m_nAnchor = 0;
   int32_t m_nLaid = 0;
+  int32_t m_nScroll = 0;  // pixels of text scrolled out at the left
   int32_t m_pos[EDIT_MAX_CHARS + 1] = {};
   bool m_fEditable = true;
   IImage* m_pImage = nullptr;     // borrowed

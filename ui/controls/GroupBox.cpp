@@ -19,8 +19,9 @@ void* CGroupBox::Msg(MSGDISPATCH) {
 void* CGroupBox::OnGroupDraw() {
   if (!m_fShown || !m_fLocated) return IM_RTN_NOTHING;
   if (IMObject* styles = pgp[hUIStyleMgr]) {
+    // The titled frame round the children, not the tab face of a tab row.
     MSGS_UIStyleTab g{Ctl(), Text()};
-    styles->Msg(MSG_UIStyleTab, MpPtr(&g));
+    styles->Msg(MSG_UIStyleGroupTitled, MpPtr(&g));
   }
   DrawChildren();
   return IM_RTN_NOTHING;

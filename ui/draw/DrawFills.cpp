@@ -31,13 +31,25 @@ void* CDrawI::OnPatternRect(const MSGS_DrawPatternRect* a) {
   return nullptr;
 }
 
+namespace {
+
+// The distance between two points rounded to the nearest whole pixel, as
+// the gradients measure it (the integer root floors).
+int32_t RoundDist(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  // In doubles: the squares of far-apart coordinates overflow any integer.
+  const double d = std::hypot(static_cast<double>(int64_t{x2} - x1), static_cast<double>(int64_t{y2} - y1));
+  return d >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(std::lround(d));
+}
+
+}  // namespace
+
 void* CDrawI::OnGradientRect(const MSGS_DrawGradientRect* a) {
   if (!a || !a->rect || a->kind < 0 || a->kind > 6) return nullptr;
   RECT r = *a->rect;
   OrderRect(&r);
   const uint32_t c1 = Resolve(a->c1), c2 = Resolve(a->c2);
   const double W = double(r.right) - r.left + 1, H = double(r.bottom) - r.top + 1;
-  const double D = IntDist(r.left, r.top, r.right, r.bottom);
+  const double D = RoundDist(r.left, r.top, r.right, r.bottom);
   const int32_t mx = static_cast<int32_t>((int64_t{r.left} + r.right) / 2);
   const int32_t my = static_cast<int32_t>((int64_t{r.top} + r.bottom) / 2);
   const int64_t y1 = std::max<int64_t>(r.top, 0),
@@ -86,11 +98,11 @@ void* CDrawI::OnGradientRect(const MSGS_DrawGradientRect* a) {
       const auto x = static_cast<int32_t>(x64), y = static_cast<int32_t>(y64);
       double t = 0;
       if (a->kind == 2)
-        t = D > 0 ? IntDist(r.left, r.top, x, y) / D : 0;
+        t = D > 0 ? RoundDist(r.left, r.top, x, y) / D : 0;
       else if (a->kind == 3)
-        t = D > 0 ? IntDist(r.right, r.top, x, y) / D : 0;
+        t = D > 0 ? RoundDist(r.right, r.top, x, y) / D : 0;
       else
-        t = D >= 2 ? std::min(D / 2, double(IntDist(mx, my, x, y))) / (D / 2) : 0;
+        t = D >= 2 ? std::min(D / 2, double(RoundDist(mx, my, x, y))) / (D / 2) : 0;
       Plot(x, y, colour(t));
     }
   return nullptr;

@@ -227,16 +227,58 @@ std::unique_ptr<PrintJob> PrintJob::ToFile(const std::string& path, const PrintP
   return job;
 }
 
+namespace {
+
+// The queue's own default media, in hundredths of millimetres: its
+// "media-col" default (what the queue's page size is set to), else its
+// "media" default by name. cupsGetDestMediaDefault alone may answer a size
+// of its own choosing (Letter) for a queue set to A4, which prints every
+// page out of scale.
+bool QueueMedia(cups_dest_t* dest, cups_dinfo_t* info, int* width, int* length) {
+  if (ipp_attribute_t* col = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media-col")) {
+    if (ipp_t* media = ippGetCollection(col, 0)) {
+      if (ipp_attribute_t* size = ippFindAttribute(media, "media-size", IPP_TAG_BEGIN_COLLECTION)) {
+        ipp_t* dims = ippGetCollection(size, 0);
+        ipp_attribute_t* x = dims ? ippFindAttribute(dims, "x-dimension", IPP_TAG_INTEGER) : nullptr;
+        ipp_attribute_t* y = dims ? ippFindAttribute(dims, "y-dimension", IPP_TAG_INTEGER) : nullptr;
+        if (x && y && ippGetInteger(x, 0) > 0 && ippGetInteger(y, 0) > 0) {
+          *width = ippGetInteger(x, 0);
+          *length = ippGetInteger(y, 0);
+          return true;
+        }
+      }
+    }
+  }
+  cups_size_t size;
+  if (ipp_attribute_t* name = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media")) {
+    const char* keyword = ippGetString(name, 0, nullptr);
+    if (keyword && *keyword &&
+        cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, keyword, CUPS_MEDIA_FLAGS_DEFAULT, &size) &&
+        size.width > 0 && size.length > 0) {
+      *width = size.width;
+      *length = size.length;
+      return true;
+    }
+  }
+  if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size) && size.width > 0 && size.length > 0) {
+    *width = size.width;
+    *length = size.length;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 PrintPaper PrintJob::PaperOf(const std::string& printer) {
   PrintPaper paper;
   cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr);
   if (!dest) return paper;
   if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
-    cups_size_t size;
-    if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size) && size.width > 0 &&
-        size.length > 0) {
-      paper.widthPt = size.width * 72.0 / 2540.0;
-      paper.heightPt = size.length * 72.0 / 2540.0;
+    int width = 0, length = 0;
+    if (QueueMedia(dest, info, &width, &length)) {
+      paper.widthPt = width * 72.0 / 2540.0;
+      paper.heightPt = length * 72.0 / 2540.0;
     }
     if (ipp_attribute_t* res = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
       ipp_res_t units;

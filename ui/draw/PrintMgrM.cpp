@@ -13,6 +13,7 @@
 #include "tarnc/Str.h"
 #include "tarnc/Svc.h"
 #include "tarnc/Utf.h"
+#include "tarnw/Dialog.h"
 
 namespace {
 
@@ -301,7 +302,18 @@ void* CPrintMgrM::OnPrintTextJob(const MSGS_PrnPrintTextJob* r) {
 }
 
 void* CPrintMgrM::OnPrintText(IStr* text) {
-  if (!text || !AsBool(Msg(MSG_PrnStartDoc, 0))) return nullptr;
+  if (!text) return nullptr;
+  if (!AsBool(Msg(MSG_PrnStartDoc, 0))) {
+    // Nothing printed must not look like a print: the user is told, as a
+    // failed save tells.
+    MakeDlgAlert(u"Print Failed",
+                 m_selected.empty()
+                     ? u"No printer is set up. Add a printer to the printing system (CUPS) and "
+                       u"print again."
+                     : u"The printer refused the job. Check the printer and print again.",
+                 nullptr);
+    return nullptr;
+  }
   const int32_t n = m_linesPerPage > 0 ? m_linesPerPage : 56;
   const std::u16string face = m_hasTextFace ? m_textFace : std::u16string(u"Courier New");
   std::u16string buf(text->StrPtr() ? text->StrPtr() : u"", text->StrLen());

@@ -250,6 +250,13 @@ class HeadlessPlatform final : public IHeadlessPlatform {
     return true;
   }
 
+  // The pointer stands there; the move itself is no input of the user's.
+  bool MovePointer(int32_t x, int32_t y) override {
+    m_px = x;
+    m_py = y;
+    return true;
+  }
+
   int32_t Monitors(Monitor* out, int32_t max) override {
     const int32_t n = std::min<int32_t>(max, static_cast<int32_t>(m_monitors.size()));
     for (int32_t i = 0; i < n; ++i) out[i] = m_monitors[i];
@@ -426,6 +433,14 @@ class HeadlessPlatform final : public IHeadlessPlatform {
 
   void InjectClose(WinId win) override {
     if (Find(win)) m_queue.Push(Make(kEvClose, win));
+  }
+
+  void InjectDestroyed(WinId win) override {
+    HWin* w = Find(win);
+    if (!w) return;
+    w->visible = false;
+    if (m_active == win) SetActive(0);
+    m_queue.Push(Make(kEvDestroyed, win));
   }
 
   void InjectDragMove(int32_t sx, int32_t sy, IDataOffer* data, uint32_t allowed) override {

@@ -37,6 +37,10 @@ bool X11Platform::WaitEvent(Event* ev, int32_t timeoutMs) {
   const uint32_t start = NowMs();
   for (;;) {
     DrainX();
+    if (m_lost.load() && !m_lostPosted) {
+      m_lostPosted = true;
+      PostQuit(kQuitDisplayLost);
+    }
     m_timers.Fire(NowMs(), &m_queue);
     if (m_queue.Pop(ev)) return true;
     if (TakeWake(ev)) return true;
@@ -48,13 +52,17 @@ bool X11Platform::WaitEvent(Event* ev, int32_t timeoutMs) {
     }
     const int32_t due = m_timers.NextDue(NowMs());
     if (due >= 0 && (wait < 0 || due < wait)) wait = due;
-    XFlush(m_dpy);
-    pollfd fds[2] = {{ConnectionNumber(m_dpy), POLLIN, 0}, {m_wakeEvent.Fd(), POLLIN, 0}};
-    if (XPending(m_dpy)) continue;
+    const bool lost = m_lost.load();
+    if (!lost) XFlush(m_dpy);
+    // A lost connection is polled no more: it would report its hang-up
+    // at once, for ever.
+    pollfd fds[2] = {{lost ? -1 : ConnectionNumber(m_dpy), POLLIN, 0}, {m_wakeEvent.Fd(), POLLIN, 0}};
+    if (!m_lost.load() && XPending(m_dpy)) continue;
     if (m_watches.Poll(fds, 2, wait, &m_queue, NowMs()) < 0 && errno != EINTR) return false;
-    if (fds[0].revents & (POLLHUP | POLLERR)) {
-      // The server went away: nothing more will come; let the loop end.
-      PostQuit(1);
+    if (!lost && (fds[0].revents & (POLLHUP | POLLERR))) {
+      // The server went away: nothing more will come; the loop ends the
+      // program by its quit path.
+      m_lost.store(true);
     }
   }
 }
@@ -94,9 +102,11 @@ void X11Platform::RemoveWatch(int32_t id) {
 }
 
 void X11Platform::DrainX() {
-  while (XPending(m_dpy)) {
+  while (!m_lost.load() && XPending(m_dpy)) {
     XEvent xe;
     XNextEvent(m_dpy, &xe);
+    // An I/O error inside the read leaves no event to translate.
+    if (m_lost.load()) break;
     Translate(xe);
   }
 }
@@ -126,6 +136,8 @@ bool X11Platform::WaitForX(const std::function<bool(const XEvent&)>& match, int3
       lastPump = NowMs();
       if (wait.hit) break;
     }
+    // The connection is gone: nothing more will answer.
+    if (m_lost.load()) break;
     const int32_t spent = static_cast<int32_t>(NowMs() - start);
     if (spent >= timeoutMs) break;
     XFlush(m_dpy);
@@ -204,6 +216,18 @@ void X11Platform::Translate(XEvent& xe) {
     case UnmapNotify: {
       XWin* w = Find(FromXid(xe.xunmap.window));
       if (w) w->mapped = false;
+      break;
+    }
+    case DestroyNotify: {
+      // A window we destroy is forgotten before its notice comes: this one
+      // another program destroyed.
+      const WinId win = FromXid(xe.xdestroywindow.window);
+      XWin* w = Find(win);
+      if (!w || xe.xdestroywindow.event != xe.xdestroywindow.window) break;
+      w->gone = true;
+      w->mapped = w->visible = false;
+      if (m_active == win) SetActive(0);
+      m_queue.Push(Make(kEvDestroyed, win, NowMs()));
       break;
     }
     case FocusIn:
@@ -367,6 +391,9 @@ void X11Platform::OnKey(XKeyEvent& ke, bool press) {
     if ((mods & kModCtrl) && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) c &= 0x1F;
     if (c) AppendUtf16(c, &text);
   }
+  // Shift+Tab comes as ISO_Left_Tab, which has no character of its own: it
+  // is a Tab with Shift held, with or without an input method.
+  if (text.empty() && (looked == XK_ISO_Left_Tab || base == XK_ISO_Left_Tab)) text = u"\t";
   // Alt combinations are commands, not typing; Delete is a key code alone.
   if ((mods & kModAlt) || vk == kVkDelete) return;
   for (char16_t c : text) {

@@ -144,6 +144,13 @@ bool X11Platform::PointerPos(int32_t* x, int32_t* y) {
   return XQueryPointer(m_dpy, m_root, &root, &child, x, y, &wx, &wy, &mask);
 }
 
+bool X11Platform::MovePointer(int32_t x, int32_t y) {
+  if (m_lost.load()) return false;
+  XWarpPointer(m_dpy, None, m_root, 0, 0, 0, 0, x, y);
+  XFlush(m_dpy);
+  return true;
+}
+
 CursorId X11Platform::SystemCursor(int32_t shape) {
   if (shape < 0 || shape >= kCursorShapeCount) return 0;
   Cursor& c = m_systemCursors[shape];

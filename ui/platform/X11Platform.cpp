@@ -24,6 +24,10 @@ int CountError(Display*, XErrorEvent*) {
   return 0;
 }
 
+// The exit handler set per display does what follows an I/O error; this one
+// only keeps Xlib from printing for every call on the dead connection.
+int QuietIOError(Display*) { return 0; }
+
 std::string Utf8(const std::u16string& s) {
   std::string out(s.size() * 3, '\0');
   const char16_t* src = s.data();
@@ -62,6 +66,11 @@ bool X11Platform::Open(const char* display, std::string* error) {
     return false;
   }
   XSetErrorHandler(CountError);
+  // Xlib would call exit() when the connection breaks, running the static
+  // destructors under the timer thread's feet; the loop ends the program
+  // by the quit path instead.
+  XSetIOErrorHandler(QuietIOError);
+  XSetIOErrorExitHandler(m_dpy, &X11Platform::OnConnectionLost, this);
   m_screen = DefaultScreen(m_dpy);
   m_root = RootWindow(m_dpy, m_screen);
   m_visual = DefaultVisual(m_dpy, m_screen);
@@ -130,6 +139,10 @@ bool X11Platform::Open(const char* display, std::string* error) {
   FindLockMasks();
   m_sel = std::make_unique<X11Selections>(this);
   return true;
+}
+
+void X11Platform::OnConnectionLost(Display*, void* self) {
+  static_cast<X11Platform*>(self)->m_lost.store(true);
 }
 
 X11Platform::~X11Platform() {
@@ -306,8 +319,10 @@ void X11Platform::DestroyWin(WinId win) {
   if (w->ic) XDestroyIC(w->ic);
   if (m_sel) m_sel->ForgetWindow(w->xid);
   FreeImage(w->img);
-  XDestroyWindow(m_dpy, w->xid);
-  XFlush(m_dpy);
+  if (!w->gone && !m_lost.load()) {
+    XDestroyWindow(m_dpy, w->xid);
+    XFlush(m_dpy);
+  }
   m_byXid.erase(w->xid);
   m_wins.erase(win);
   m_stack.Remove(win);

@@ -74,6 +74,7 @@ class X11Platform final : public IPlatform {
   void ReleaseCapture() override;
   WinId CaptureWin() override { return m_capture; }
   bool PointerPos(int32_t* x, int32_t* y) override;
+  bool MovePointer(int32_t x, int32_t y) override;
   int32_t Monitors(Monitor* out, int32_t max) override;
   CursorId SystemCursor(int32_t shape) override;
   CursorId ImageCursor(const Pixels& pixels, int32_t hotX, int32_t hotY) override;
@@ -102,6 +103,9 @@ class X11Platform final : public IPlatform {
   void UseShm(bool use) { m_useShm = use && m_shmAvailable; }
   bool ShmActive() const { return m_useShm; }
   Display* Dpy() const { return m_dpy; }
+  // Xlib's exit handler after an I/O error: marks the connection lost and
+  // returns, so that the program ends by its own path.
+  static void OnConnectionLost(Display* dpy, void* self);
   // For tests: the X window of one of ours, 0 when none.
   Window XidOf(WinId win) {
     XWin* w = Find(win);
@@ -137,6 +141,7 @@ class X11Platform final : public IPlatform {
     bool visible = false;
     bool argb = false;
     bool activateOnMap = false;
+    bool gone = false;  // destroyed by another program: no request names it again
     XIC ic = nullptr;
     Image img;
   };
@@ -210,6 +215,10 @@ class X11Platform final : public IPlatform {
   FdWatch m_watches;
   ClickMaker m_clicks;
   std::atomic<bool> m_wakePending{false};
+  // Set by Xlib's I/O-error exit handler: the connection is gone, and no
+  // event is read from it again.
+  std::atomic<bool> m_lost{false};
+  bool m_lostPosted = false;
   vplat::WakeEvent m_wakeEvent;
   std::unique_ptr<X11Selections> m_sel;  // the clipboard and drops
   struct XWait {

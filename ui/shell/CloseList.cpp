@@ -34,6 +34,10 @@ bool CCloseList::Remove(IMObject* owner, IMObject* item) {
   return true;
 }
 
+void CCloseList::Forget(IMObject* obj) {
+  std::erase_if(m_pairs, [obj](const MSGS_WMgrPair& e) { return e.owner == obj || e.item == obj; });
+}
+
 void* CCloseList::OnCloseOwned(IMObject* owner) {
   // Closing an item may change the list (a window closes what it registered),
   // so each round searches from the start and removes the pair by value.

@@ -10,6 +10,8 @@
 class CCloseList : public IMObject {
  public:
   void* Msg(MSGDISPATCH) override;
+  // Drops every pair that holds obj as owner or item: obj is going.
+  void Forget(IMObject* obj);
 
  private:
   void* OnCloseOwned(IMObject* owner);

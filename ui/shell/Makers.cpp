@@ -2,6 +2,7 @@
 
 #include "shell/MakersImpl.h"
 #include "tarnw/BkImage.h"
+#include "tarnw/Font.h"
 #include "tarnw/MakeMgr.h"
 
 namespace shell {
@@ -17,6 +18,8 @@ std::array<MAKERFN, 128>& Makers() {
 // The makers of the managers that already exist in the library.
 static const WinMgrMaker kImageCache(hImageMgr, &MakeImageMgr);
 static const WinMgrMaker kControlFactory(hMakeMgr, &MakeMakeMgr);
+static const WinMgrMaker kFontRegistry(hIntFontMgr, &MakeIntFontMgr);
+static const WinMgrMaker kFontManager(hFontMgr2, &MakeFontMgr2);
 
 MAKERFN ManagerMaker(uint32_t slot) { return slot < Makers().size() ? Makers()[slot] : nullptr; }
 

@@ -95,6 +95,8 @@ void* CStyleDraw::Msg(MSGID id, MPPTR mp, bool* handled) {
     }
     case MSG_UIStyleTab:
       return OnTab(MPARMPTR(const MSGS_UIStyleTab*));
+    case MSG_UIStyleGroupTitled:
+      return OnGroupTitled(MPARMPTR(const MSGS_UIStyleTab*));
     case MSG_UIStyleTreeRow:
       return OnTreeRow(MPARMPTR(const MSGS_UIStyleTreeRow*));
     case MSG_UIStyleTreeRowHit: {
@@ -309,6 +311,38 @@ void* CStyleDraw::OnTab(const MSGS_UIStyleTab* r) {
   Send(m_draw, MSG_DrawRestoreRect, &inside);
   m_draw->Msg(MSG_DrawSetTextColor, p ? p->textColour : 0xFF000000u);
   MSGS_DrawText t{face.left + 3, face.bottom - 4, text};
+  m_draw->Msg(MSG_DrawText, MpPtr(&t));
+  return IM_RTN_NOTHING;
+}
+
+// The frame runs round the whole control from half the title's height below
+// its top, a rectangle or a rounded one as the style asks; the title sits on
+// the top edge, 6 pixels from the left, the edge cut away behind it.
+void* CStyleDraw::OnGroupTitled(const MSGS_UIStyleTab* r) {
+  if (!r || !r->control) return IM_RTN_NOTHING;
+  MSGS_UIStyleBeginBar bar{r->control, kTabElement};
+  OnBeginBar(&bar);
+  if (!m_draw || !m_rect) return IM_RTN_NOTHING;
+  const UISTYLEPART* p = Part(4);
+  const char16_t* text = r->text ? r->text : u"";
+  SIZE sz{0, 0};
+  MSGS_DrawTextExtent ext{text, &sz};
+  m_draw->Msg(MSG_DrawTextExtent, MpPtr(&ext));
+  const RECT frame{m_rect->left, m_rect->top + sz.cy / 2, m_rect->right, m_rect->bottom};
+  const RECT title{m_rect->left + 6, m_rect->top, m_rect->left + 6 + sz.cx + 4, m_rect->top + sz.cy};
+  const bool titled = *text != 0;
+  if (titled) Send(m_draw, MSG_DrawSaveRect, &title);
+  m_draw->Msg(MSG_DrawSetPenColor, p ? p->borderColour : 0xFF000000u);
+  if (p && (p->flags & 4)) {
+    Send(m_draw, MSG_DrawRect, &frame);
+  } else {
+    MSGS_DrawRoundRect rr{frame.left, frame.top, frame.right, frame.bottom, 8};
+    Send(m_draw, MSG_DrawRoundRect, &rr);
+  }
+  if (!titled) return IM_RTN_NOTHING;
+  Send(m_draw, MSG_DrawRestoreRect, &title);
+  m_draw->Msg(MSG_DrawSetTextColor, p ? p->textColour : 0xFF000000u);
+  MSGS_DrawText t{title.left + 2, title.bottom - 2, text};
   m_draw->Msg(MSG_DrawText, MpPtr(&t));
   return IM_RTN_NOTHING;
 }

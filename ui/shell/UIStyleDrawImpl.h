@@ -50,6 +50,7 @@ class CStyleDraw {
   void* OnGroupFrame(const MSGS_UIStyleDrawChildren* r);
   IImage* Glyph(int32_t kind);
   void* OnTab(const MSGS_UIStyleTab* r);
+  void* OnGroupTitled(const MSGS_UIStyleTab* r);
   void* OnTreeRow(const MSGS_UIStyleTreeRow* r);
   void* OnMenuRow(const MSGS_UIStyleMenuRow* r);
   void* OnBeginItems(const MSGS_UIStyleBeginItems* r);

@@ -281,6 +281,23 @@ void* CUIStyleMgr::OnEntDataChanged(void* field) {
 
 // The children of a styled panel paint themselves over the style's back.
 void* CUIStyleMgr::OnDrawChildren(const MSGS_UIStyleDrawChildren* r) {
-  if (r && r->control) static_cast<IDbObject*>(r->control)->DbSendImmediate(MSG_CtlDraw, nullptr);
+  if (!r || !r->control) return nullptr;
+  auto* draw = static_cast<IMObject*>(r->control->Msg(MSG_CtlGetDraw, 0));
+  auto* image = draw ? static_cast<IMObject*>(draw->Msg(MSG_DrawGetImage, 0)) : nullptr;
+  // The children draw through the style too: its drawing context comes back
+  // as it was once they are done.
+  const uistyle::CStyleDraw context = m_drawing;
+  if (image && r->rect) {
+    // What lies inside the style's margins is kept as the children's
+    // background, and the image shows nothing half drawn.
+    RECT inner = *r->rect;
+    MSGS_UIStyleDrawChildren shrink{r->control, &inner};
+    Msg(MSG_UIStyleShrinkRect, MpPtr(&shrink));
+    draw->Msg(MSG_DrawSaveRect, MpPtr(&inner));
+    image->Msg(MSG_ImgLockPaint, 0);
+  }
+  static_cast<IDbObject*>(r->control)->DbSendImmediate(MSG_CtlDraw, nullptr);
+  if (image && r->rect) image->Msg(MSG_ImgUnlockPaint, 0);
+  m_drawing = context;
   return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "tarnw/WinApp.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -72,13 +73,14 @@ std::unique_ptr<wplat::IPlatform> ChooseHost() {
   std::string error;
   auto host = wplat::MakePlatform(choice, &error);
   if (!host) {
-    // Without a display the program still starts, on the headless back end.
+    // A display was named (DISPLAY or the option) and cannot be used: the
+    // start fails and says so, rather than going on where nobody sees it.
     if (IMObject* sys = pgp[hSystemM]) {
       std::u16string text(error.begin(), error.end());
       MSGS_LogLine line{u"No display: ", text.c_str()};
       sys->Msg(MSG_LogLine, MpPtr(&line));
     }
-    host = wplat::MakePlatform("headless", &error);
+    std::fprintf(stderr, "velmora: cannot use the display: %s\n", error.c_str());
   }
   return host;
 }
@@ -120,7 +122,11 @@ int32_t StartFramework(void* hInstance, const char16_t* className, bool handOff)
   shell::LoopState().startState = state;
   if (state != 0) return state;
   if (handOff && shell::HandOffToRunning(program, Arguments())) return WINAPP_HANDED_OFF;
-  if (!shell::Host()) shell::SetHost(ChooseHost());
+  if (!shell::Host()) {
+    auto host = ChooseHost();
+    if (!host) return WINAPP_NO_DISPLAY;
+    shell::SetHost(std::move(host));
+  }
   MakeWinMgr();
   draw::SetEventPump(&shell::PumpPending);
   StartTransfers();
@@ -158,10 +164,19 @@ int32_t RunWinApp() {
     if (r.target) q->Msg(MSG_MQPost, MpPtr(&r));
   }
   int32_t code = 0;
+  bool displayLost = false;
   for (;;) {
     if (SysTakeQuit(&code)) break;
     wplat::Event ev;
     if (!host->WaitEvent(&ev, -1)) continue;
+    if (ev.type == wplat::kEvQuit && ev.id == wplat::kQuitDisplayLost) {
+      // The shut-down still runs from the loop: it stops the timer thread
+      // and releases everything before the process ends.
+      displayLost = true;
+      if (!shell::QuitForLostDisplay()) break;
+      shell::DrainMainQueue();
+      continue;
+    }
     if (ev.type == wplat::kEvQuit) break;
     if (!shell::DispatchOne(ev)) continue;
     // Input first: posted work waits until no event does.
@@ -169,7 +184,7 @@ int32_t RunWinApp() {
     if (!host->PeekEvent(wplat::kEvNone, 0, &next)) shell::DrainMainQueue();
   }
   shell::StopHandOff();
-  return 0;
+  return displayLost ? 1 : 0;
 }
 
 namespace shell {
@@ -221,6 +236,28 @@ bool AnyDocumentAsks(IMObject* except) {
   return FindChild(docs, [except](IDbObject* d) {
            return d != except && AsBool(d->Msg(MSG_DocFileAskSave, 0));
          }) != nullptr;
+}
+
+}  // namespace shell
+
+namespace shell {
+
+bool QuitForLostDisplay() {
+  IMObject* sys = pgp[hSystemM];
+  if (!sys || AsBool(sys->Msg(MSG_SysIsShuttingDown, 0))) return false;
+  static constexpr char16_t kLost[] = u"The display connection was lost: ending";
+  MSGS_LogLine line{kLost, nullptr};
+  sys->Msg(MSG_LogLine, MpPtr(&line));
+  std::fprintf(stderr, "velmora: the display connection was lost; writing recovery copies and ending\n");
+  // Nobody can be asked: every document writes its recovery copy, as the
+  // quit path has them do, and the document set is kept.
+  shell::FindChild(GPObj<IDbObject>(hDocumentList), [](IDbObject* d) {
+    d->Msg(shell::MSG_DocFileSavePrior, 0);
+    return false;
+  });
+  if (IMObject* ini = pgp[hIniMgr]) ini->Msg(shell::MSG_IniSaveDocSet, 0);
+  sys->Msg(MSG_SysQuit, 0);
+  return true;
 }
 
 }  // namespace shell

@@ -31,5 +31,9 @@ void PumpPending();
 // may ask the user; true when one did, and the program then keeps running
 // until the answer comes. A document that is going away is passed as except.
 bool AnyDocumentAsks(IMObject* except = nullptr);
+// The quit path once the display is gone: nobody is asked, every document
+// writes its recovery copy, the set is kept and the system ends. False when
+// a shut-down is already under way (or there is no system to end).
+bool QuitForLostDisplay();
 
 }  // namespace shell

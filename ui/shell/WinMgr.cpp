@@ -259,6 +259,8 @@ void* CWinMgr::Msg(MSGDISPATCH) {
       return OnSetDefaultFont(MPARMPTR(IMObject*));
     case MSG_WMgrContextMenu:
       return OnContextMenu(MPARMPTR(const MSGS_WMgrContextMenu*));
+    case MSG_WMgrPopupMenuRC:
+      return OnPopupMenuRC(MPARMPTR(const MSGS_WMgrPopupMenuRC*));
     case MSG_WMgrCaptionHover:
       return OnCaptionHover(MPARMPTR(const MSGS_WMgrCaptionHit*));
     case MSG_WMgrCaptionHitTest:
@@ -411,11 +413,10 @@ void* CWinMgr::OnGetCursorPos(int32_t* pt) {
   return RtnBool(host->PointerPos(&pt[0], &pt[1]));
 }
 
-// The platform moves no pointer: a program may not warp the user's mouse on
-// every back end, so the request is answered false.
+// Moves the mouse pointer to a point of the screen, where the back end can.
 void* CWinMgr::OnSetCursorPos(const int32_t* pt) {
-  (void)pt;
-  return RtnBool(false);
+  wplat::IPlatform* host = shell::Host();
+  return RtnBool(pt && host && host->MovePointer(pt[0], pt[1]));
 }
 
 void* CWinMgr::OnSetAppName(const char16_t* name) {
@@ -456,6 +457,7 @@ void* CWinMgr::OnPushModal(IMObject* obj) {
 
 void* CWinMgr::OnForgetTarget(IMObject* obj) {
   if (!obj) return IM_RTN_NOTHING;
+  if (m_closeList) m_closeList->Forget(obj);
   if (m_pMouseTarget == obj) m_pMouseTarget = nullptr;
   // Nothing may point at a control once it is gone.
   if (m_pPrevTarget == obj) m_pPrevTarget = nullptr;

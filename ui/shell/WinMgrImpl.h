@@ -97,6 +97,7 @@ class CWinMgr : public IWinMgr {
   void* OnDrawCaptionButtons(const MSGS_WMgrDrawCaptionButtons* p);
   void* OnSetDefaultFont(IMObject* draw);
   void* OnContextMenu(const MSGS_WMgrContextMenu* p);
+  void* OnPopupMenuRC(const MSGS_WMgrPopupMenuRC* p);
   // The framework windows of layer 3 or 6 in the platform's order, topmost first.
   void StackedWindows(std::vector<IWindow*>* out);
   // The framework window with that native handle in the control list, or null.

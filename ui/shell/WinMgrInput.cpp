@@ -1,5 +1,6 @@
 #include "shell/PeersImpl.h"
 #include "shell/WinMgrImpl.h"
+#include "tarnw/ShellSvc.h"
 
 namespace {
 
@@ -221,7 +222,10 @@ void* CWinMgr::OnKey(uint32_t key) {
   if (m_pKeyInterceptor && AsBool(m_pKeyInterceptor->Msg(MSG_CtlKey, key))) return RtnBool(true);
   const bool shiftCtrl = AsBool(OnKeyState(wplat::kVkShift)) && AsBool(OnKeyState(wplat::kVkControl));
   if (key == 0x17 && shiftCtrl) {
-    // The screen shot of the active window belongs to the shell services.
+    // Ctrl+Shift+W: the screen shot of the active window, by the shell
+    // services ("%Documents/screen.png").
+    MSGS_WMgrScreenShot shot{nullptr};
+    Msg(MSG_WMgrSaveScreenShot, MpPtr(&shot));
     return RtnBool(true);
   }
   if (key == 0x43 && shiftCtrl) {

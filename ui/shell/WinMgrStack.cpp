@@ -4,6 +4,7 @@
 #include "shell/PeersImpl.h"
 #include "shell/WinMgrImpl.h"
 #include "tarnw/Draw.h"
+#include "tarnw/Popups.h"
 #include "tarnw/Tooltip.h"
 #include "tarnw/UIStyleMgr.h"
 
@@ -178,6 +179,7 @@ void* CWinMgr::OnRolloverTimer() {
 void* CWinMgr::OnWindowGone(IWindow* win) {
   if (!win) return IM_RTN_NOTHING;
   if (pgp[hCurAlert] == win) pgp[hCurAlert] = nullptr;
+  if (m_closeList) m_closeList->Forget(win);
   win->DbSendAll(MSG_WMgrWindowGone, win);
   if (m_pPressedWin == win) m_pPressedWin = nullptr;
   m_pPrevTarget = nullptr;
@@ -420,9 +422,42 @@ void* CWinMgr::OnSetDefaultFont(IMObject* draw) {
 
 // The right button of a view: as Enter, or one of the popup menus, which come
 // with the menus; without them the button does nothing else.
+namespace {
+
+// What a control's document answers for the menu bar and the menus of its
+// popups, asked when the caller gives none.
+constexpr MSGID kDocPopupBar = 26459, kDocPopupMenuRC = 26460, kDocPopupMenu = 26461;
+
+uint32_t OrFromDoc(int32_t given, IControl* ctl, MSGID ask) {
+  if (given != 0) return static_cast<uint32_t>(given);
+  auto* doc = static_cast<IMObject*>(ctl->Msg(MSG_CtlGetDoc, 0));
+  return doc ? AsU32(doc->Msg(ask, 0)) : 0;
+}
+
+}  // namespace
+
 void* CWinMgr::OnContextMenu(const MSGS_WMgrContextMenu* p) {
   if (!p || !p->view) return IM_RTN_NOTHING;
-  if (shell::Session().rbType == 0)
+  const int32_t kind = shell::Session().rbType;
+  if (kind == 0) {
     if (IMObject* scripts = pgp[hScriptMgr]) scripts->Msg(MSG_ScriptEnter, 0);
+    return IM_RTN_NOTHING;
+  }
+  if (kind != 1 && kind != 2) return IM_RTN_NOTHING;
+  const uint32_t bar = OrFromDoc(p->w, p->view, kDocPopupBar);
+  const uint32_t menu = OrFromDoc(p->h, p->view, kDocPopupMenu);
+  if (kind == 1)
+    MakePopupMenuC(p->view, p->x, p->y, bar, menu, 0);
+  else
+    MakePopupMenuR(p->view, p->x, p->y, bar, menu, 0);
   return IM_RTN_NOTHING;
+}
+
+void* CWinMgr::OnPopupMenuRC(const MSGS_WMgrPopupMenuRC* p) {
+  if (!p || !p->control || !p->control->CtlGetWindow()) return nullptr;
+  const uint32_t bar = OrFromDoc(p->w, p->control, kDocPopupBar);
+  const uint32_t menu = OrFromDoc(p->h, p->control, kDocPopupMenuRC);
+  IControl* popup = MakePopupMenuRC(p->control, p->x, p->y, bar, menu, 0);
+  if (popup) popup->Msg(MSG_CtlSetContext, MpPtr(p->item));
+  return popup;
 }

@@ -6,6 +6,7 @@
 #include "shell/PeersImpl.h"
 #include "shell/WinAppImpl.h"
 #include "shell/WindowImpl.h"
+#include "tarnw/WinApp.h"
 #include "tarnw/WinMgr.h"
 
 namespace {
@@ -71,8 +72,18 @@ CWindowM::CWindowM(IMObject* parent, uint32_t id, int32_t kind)
   m_pWindow = this;
 }
 
+void CWindowM::ForgetCanvasSlot() {
+  IMObject* canvas = pgp[hCurCanvas];
+  if (!canvas) return;
+  bool mine = canvas == static_cast<IMObject*>(this);
+  for (IDbObject* p = m_pNext; !mine && p && m_pSLEnd && p != m_pSLEnd; p = p->DbNext())
+    mine = static_cast<IMObject*>(p) == canvas;
+  if (mine) pgp[hCurCanvas] = nullptr;
+}
+
 CWindowM::~CWindowM() {
   DbSendAll(MSG_CtlSetClosing, nullptr);
+  ForgetCanvasSlot();
   g_destroying = this;
   m_userData = false;
   IMObject* wm = WinMgr();
@@ -106,7 +117,9 @@ CWindowM::~CWindowM() {
   IMObject* sys = pgp[hSystemM];
   const bool shuttingDown = sys && AsBool(sys->Msg(MSG_SysIsShuttingDown, 0));
   if (m_quitOnClose && !shuttingDown) {
-    sys->Msg(MSG_SysQuit, 0);
+    // Gone without its close box (another client destroyed it): the same
+    // quit path, so documents are asked and the document set is kept.
+    if (!m_quitRequested) WinAppRequestQuit();
   } else if (!shuttingDown) {
     if (IMObject* cmds = pgp[hCmdMgr]) cmds->Msg(shell::MSG_CmdMgrFocus, 0);
     if (wm) wm->Msg(MSG_WMgrActivate, 0);
@@ -374,6 +387,30 @@ void* CWindowM::OnClose() {
   if (m_closed || m_closeReleased) return IM_RTN_NOTHING;
   // A document with unsaved changes may ask first; the window then stays.
   if (m_document && AsBool(m_document->Msg(shell::MSG_DocFileAskSave, 0))) return IM_RTN_NOTHING;
+  // The main window's close box leaves the program the way EXIT and Esc do;
+  // a document that asks keeps the window and the program.
+  if (m_quitOnClose) {
+    IMObject* sys = pgp[hSystemM];
+    if (sys && !AsBool(sys->Msg(MSG_SysIsShuttingDown, 0))) {
+      if (!WinAppRequestQuit()) return IM_RTN_NOTHING;
+      m_quitRequested = true;
+    }
+  }
+  m_fClosing = true;
+  m_closeReleased = true;
+  m_userData = false;
+  IMObject* sys = pgp[hSystemM];
+  if (!(sys && AsBool(sys->Msg(MSG_SysIsShuttingDown, 0))))
+    if (IMObject* app = pgp[hApplication]) app->Msg(MSG_WinClose, MpPtr(this));
+  Release();
+  return IM_RTN_NOTHING;
+}
+
+// Another program destroyed the window: it is gone whatever its document
+// would say, and the main window so gone takes the quit path (in the
+// destructor).
+void* CWindowM::OnDestroyedByOther() {
+  if (m_closed || m_closeReleased) return IM_RTN_NOTHING;
   m_fClosing = true;
   m_closeReleased = true;
   m_userData = false;

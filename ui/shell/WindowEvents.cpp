@@ -71,6 +71,8 @@ void* CWindowM::OnEvent(const wplat::Event* ev) {
     case wplat::kEvClose:
       Msg(MSG_WinClose, 0);
       return IM_RTN_NOTHING;
+    case wplat::kEvDestroyed:
+      return OnDestroyedByOther();
     case wplat::kEvSize:
       m_sizeChanged = true;
       if (wplat::IPlatform* host = shell::Host()) host->Invalidate(m_hwnd, nullptr);
@@ -80,10 +82,23 @@ void* CWindowM::OnEvent(const wplat::Event* ev) {
       m_screen[2] = ev->rect.right - 1, m_screen[3] = ev->rect.bottom - 1;
       return IM_RTN_NOTHING;
     case wplat::kEvActivate:
-      if (wm) wm->Msg(MSG_WMgrSetActiveWin, MpPtr(this));
+      if (wm) {
+        wm->Msg(MSG_WMgrSetActiveWin, MpPtr(this));
+        // Every focus change clears the focus window; the application
+        // becomes active with its first active window.
+        wm->Msg(MSG_WMgrSetFocusWin, 0);
+        if (!AsBool(wm->Msg(MSG_WMgrIsAppActive, 0))) wm->Msg(MSG_WMgrAppActivate, MpBool(true));
+      }
       return IM_RTN_NOTHING;
     case wplat::kEvDeactivate:
-      if (wm) wm->Msg(MSG_WMgrSetActiveWin, 0);
+      if (wm) {
+        wm->Msg(MSG_WMgrSetActiveWin, 0);
+        wm->Msg(MSG_WMgrSetFocusWin, 0);
+        // Another window of ours taking over keeps the application active.
+        wplat::IPlatform* host = shell::Host();
+        if (!(host && host->ActiveWin()) && AsBool(wm->Msg(MSG_WMgrIsAppActive, 0)))
+          wm->Msg(MSG_WMgrAppActivate, MpBool(false));
+      }
       return IM_RTN_NOTHING;
     case wplat::kEvPaint:
       return OnPaint();

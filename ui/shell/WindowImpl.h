@@ -47,6 +47,7 @@ class CWindowM : public CControl {
   void* OnPaint();
 
   // Window operations (Window.cpp).
+  void* OnDestroyedByOther();
   void* OnClose();
   void* OnMove(const int32_t* xy);
   void* OnOpen();
@@ -69,6 +70,9 @@ class CWindowM : public CControl {
   void* OnCloseAnimated(IMObject* target);
   void StartAnimation(bool forward);
   void EndAnimation();
+  // Clears the current-canvas slot when it holds this window or a control
+  // in it: the current document is read through that slot.
+  void ForgetCanvasSlot();
   void* OnAniDone();
   void* OnSnapshot();
   void* OnDrop(const MSGS_WinDrop* p);
@@ -110,6 +114,7 @@ class CWindowM : public CControl {
   bool m_dimWhileDragging = false;
   bool m_resizable = false;
   bool m_quitOnClose = false;
+  bool m_quitRequested = false;  // its close box took the quit path already
   bool m_captionButtons = false;
   bool m_layeredPopup = false;
   bool m_userData = false;

@@ -14,13 +14,28 @@ ITimeMgr* MakeTimeMgr() { return new (std::nothrow) CTimeMgr(); }
 
 void TimeSetLeftUpPeek(TIMELEFTUPFN peek) { g_leftUpPeek = peek; }
 
-CTimeMgr::CTimeMgr(bool startTick, uint32_t startClock) : m_clock(startClock) {
+CTimeMgr::CTimeMgr(bool startTick, uint32_t startClock) : m_clock(startClock), m_ticking(startTick) {
   m_timers.reserve(64);
   pgp[hTimeMgr] = this;
+}
+
+// The 10 ms tick runs only while a timer may fall due: an idle program
+// sleeps rather than waking a hundred times a second. The clock stands
+// still meanwhile, which no timer can tell, since every due time is set
+// from the clock when the timer starts or resumes.
+void CTimeMgr::UpdateTick() {
+  if (!m_ticking) return;
   IMObject* sys = pgp[hSystemM];
-  if (!startTick || !sys) return;
-  MSGS_SysSetTimer r{this, MSG_TimeOnTimer, TIME_TICK_MS / 1000.0, 1, nullptr};
-  m_sysTimer = sys->Msg(MSG_SysSetTimer, MpPtr(&r));
+  if (!sys) return;
+  bool wanted = false;
+  for (const Timer& t : m_timers) wanted |= !t.paused;
+  if (wanted && !m_sysTimer) {
+    MSGS_SysSetTimer r{this, MSG_TimeOnTimer, TIME_TICK_MS / 1000.0, 1, nullptr};
+    m_sysTimer = sys->Msg(MSG_SysSetTimer, MpPtr(&r));
+  } else if (!wanted && m_sysTimer) {
+    sys->Msg(MSG_SysKillTimer, MpPtr(m_sysTimer));
+    m_sysTimer = nullptr;
+  }
 }
 
 CTimeMgr::~CTimeMgr() {
@@ -94,6 +109,7 @@ void* CTimeMgr::OnTick() {
       pos = at;
     }
   }
+  UpdateTick();
   return IM_RTN_NOTHING;
 }
 
@@ -106,6 +122,7 @@ void* CTimeMgr::OnAdd(const MSGS_TimeAdd* r) {
     id = m_nextId++;
   }
   m_timers.push_back(Timer{r->target, r->msg, id, r->interval, m_clock + r->interval, 0, ++m_nextSerial});
+  UpdateTick();
   return RtnU32(id);
 }
 
@@ -116,6 +133,7 @@ void* CTimeMgr::OnRemove(uint32_t id) {
       break;
     }
   }
+  UpdateTick();
   return IM_RTN_NOTHING;
 }
 
@@ -135,11 +153,13 @@ void* CTimeMgr::OnRestart(const MSGS_TimeRestart* r) {
   if (r->interval) t->interval = r->interval;
   t->due = m_clock + t->interval;
   t->paused = 0;
+  UpdateTick();
   return IM_RTN_NOTHING;
 }
 
 void* CTimeMgr::OnPause(uint32_t id) {
   if (Timer* t = Find(id)) t->paused = 1;
+  UpdateTick();
   return IM_RTN_NOTHING;
 }
 
@@ -148,6 +168,7 @@ void* CTimeMgr::OnResume(uint32_t id) {
     t->due = m_clock + t->interval;
     t->paused = 0;
   }
+  UpdateTick();
   return IM_RTN_NOTHING;
 }
 

@@ -7,8 +7,8 @@
 
 class CTimeMgr final : public ITimeMgr {
  public:
-  // With startTick the manager starts its 10 ms tick through the system
-  // object; the clock starts at startClock (tests start it near its wrap).
+  // With startTick the manager runs its 10 ms tick through the system
+  // object while any timer waits; the clock starts at startClock (tests start it near its wrap).
   explicit CTimeMgr(bool startTick = true, uint32_t startClock = 0);
   ~CTimeMgr() override;
 
@@ -38,6 +38,8 @@ class CTimeMgr final : public ITimeMgr {
   void* OnOnTimer();
 
   Timer* Find(uint32_t id);
+  // Starts the tick when a timer may fall due, stops it when none can.
+  void UpdateTick();
   // Due when the clock has reached it, within half the clock's range: the
   // clock wraps after 49.7 days and due times wrap with it.
   bool IsDue(const Timer& t) const { return static_cast<int32_t>(m_clock - t.due) >= 0; }
@@ -47,5 +49,6 @@ class CTimeMgr final : public ITimeMgr {
   uint32_t m_nextId = TIME_FIRST_ID;
   uint32_t m_nextSerial = 0;
   std::vector<Timer> m_timers;
+  bool m_ticking;              // the tick runs while timers wait (not in tests that drive it)
   void* m_sysTimer = nullptr;  // the tick's timer record of the system object
 };

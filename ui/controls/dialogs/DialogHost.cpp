@@ -20,7 +20,14 @@ CDlgHostBase::CDlgHostBase(uint32_t id, const char16_t* title, bool modal)
   m_clr4 = 61;
 }
 
-CDlgHostBase::~CDlgHostBase() = default;
+CDlgHostBase::~CDlgHostBase() {
+  // Requests posted to the host (a tab move, an end) hold no reference:
+  // they go with it.
+  if (IMObject* queue = pgp[hMsgQueue]) {
+    MSGS_MQCancel rec{this, 0};
+    queue->Msg(MSG_MQCancel, MpPtr(&rec));
+  }
+}
 
 void CDlgHostBase::SetText(std::u16string* dst, const char16_t* src) {
   dst->clear();
@@ -175,15 +182,18 @@ void* CDlgHostBase::OnRefreshHost() {
 }
 
 void* CDlgHostBase::OnTab(const MSGS_CtlReqDlgTab* r) {
-  if (!r || !r->control) return IM_RTN_NOTHING;
+  if (!r || !r->control || m_fEnded) return IM_RTN_NOTHING;
   auto* asker = static_cast<IDbObject*>(static_cast<IMObject*>(r->control));
   // From the asker onwards, round to the first child, back to the asker.
   std::vector<IDbObject*> kids = DirectChildren();
   const auto at = std::find(kids.begin(), kids.end(), asker);
   if (at == kids.end()) return IM_RTN_NOTHING;
   const size_t from = static_cast<size_t>(at - kids.begin());
+  // Shift+Tab walks the other way round.
+  IMObject* wm = pgp[hWinMgr];
+  const bool back = wm && AsBool(wm->Msg(MSG_WMgrIsShiftDown, 0));
   for (size_t i = 1; i < kids.size(); ++i) {
-    IDbObject* p = kids[(from + i) % kids.size()];
+    IDbObject* p = kids[(from + (back ? kids.size() - i : i)) % kids.size()];
     if (!AsBool(p->Msg(MSG_CtlTakesFocus, 0))) continue;
     if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetFocusCtl, MpPtr(p));
     AsControl(p)->CtlChanged(true);

@@ -20,6 +20,13 @@ void CLRPARTS::Split(uint32_t color) {
 
 void CLRPARTS::Set(int32_t component, int32_t v) {
   v = std::clamp(v, 0, 255);
+  // A colour part typed into a colour with no alpha (the transparent one)
+  // makes a direct, opaque colour: a zero top byte would name a palette
+  // entry instead.
+  if (component >= 0 && component < 3 && a == 0) {
+    a = 255;
+    transparent = false;
+  }
   switch (component) {
     case 0:
       r = v;

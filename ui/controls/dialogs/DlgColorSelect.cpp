@@ -63,8 +63,9 @@ class CDlgColorSelect final : public CDlgStd {
 
   void Show() {
     for (int32_t i = 0; i < 4; ++i) {
-      if (IControl* e = Child(kEdits[i]))
-        e->Msg(MSG_EditSetHex, MpU32(static_cast<uint32_t>(m_parts.Get(i))));
+      // Each component in decimal, 0 to 255, as the other colour dialog
+      // shows it: what fits the field and what the field reads back.
+      if (IControl* e = Child(kEdits[i])) e->Msg(MSG_EditSetInt, static_cast<MPPTR>(m_parts.Get(i)));
       if (IControl* s = Child(kSliders[i])) s->Msg(MSG_SliderSetPos, static_cast<MPPTR>(m_parts.Get(i)));
     }
     for (uint32_t id : {kEdits[0], kEdits[1], kEdits[2], kEdits[3], kSliders[0], kSliders[1], kSliders[2],

@@ -136,6 +136,8 @@ class CDlgFile2 final : public CDlgStd {
         const auto* r = MPARMPTR(const MSGS_EditText*);
         return Choose(r && r->text ? r->text : u"");
       }
+      case MSG_EditTab:
+        return OnTabOrEsc(MPARMPTR(const MSGS_EditText*));
       case MSG_DirPicked: {
         const auto* r = MPARMPTR(const MSGS_DirPicked*);
         return Choose(r && r->name ? r->name : u"");
@@ -161,8 +163,20 @@ class CDlgFile2 final : public CDlgStd {
     MakeDlgAlert(u"File Name", text.c_str(), nullptr);
   }
 
+  // Esc in the name field cancels; Tab only moves the focus on, which the
+  // field asks of the host itself.
+  void* OnTabOrEsc(const MSGS_EditText* r) {
+    const bool esc = r && r->text && r->text[0] == u'\x1b' && r->text[1] == 0;
+    if (esc && m_pHost && !m_fDone && !m_fAsking) m_pHost->DlgEnd(0);
+    return RtnBool(true);
+  }
+
   void* OnRun(IDlgCtl* host) override {
-    if (IControl* e = Child(kNameEdit)) e->Msg(MSG_EditSetText, MpPtr(m_name.c_str()));
+    if (IControl* e = Child(kNameEdit)) {
+      e->Msg(MSG_EditSetText, MpPtr(m_name.c_str()));
+      // Its Tab and Esc come here, where they are answered.
+      e->CtlSetNotify(this);
+    }
     if (IControl* types = Child(kTypeList)) {
       types->Msg(MSG_TreeClear, 0);
       for (FILTER& f : m_filters) {

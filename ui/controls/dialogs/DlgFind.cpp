@@ -92,8 +92,21 @@ class CDlgFind final : public CDlgStd {
     return RtnBool(true);
   }
 
+  // Whether the control that had the focus at the start is still in a
+  // window: found by address only, since its window may have closed.
+  bool FocusStillThere() const {
+    if (!m_pFocus) return false;
+    if (m_pFocus == pgp[hApplication]) return true;
+    auto* list = GPObj<IDbObject>(hControlList);
+    IDbObject* end = list ? list->DbSLEnd() : nullptr;
+    for (IDbObject* p = list && end ? list->DbNext() : nullptr; p && p != end; p = p->DbNext())
+      if (static_cast<IMObject*>(p) == m_pFocus) return true;
+    return false;
+  }
+
   void* OnEnd(MPPTR) override {
-    if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetFocusCtl, MpPtr(m_pFocus));
+    if (IMObject* wm = pgp[hWinMgr])
+      wm->Msg(MSG_WMgrSetFocusCtl, MpPtr(FocusStillThere() ? m_pFocus : nullptr));
     const std::u16string find = EditText(kFindEdit);
     const std::u16string repl = m_fReplace ? EditText(kReplaceEdit) : u"";
     IMObject* owner = m_fReported ? nullptr : m_pOwner;

@@ -25,11 +25,21 @@ void* CDlgStd::Msg(MSGDISPATCH) {
       m_pHost = MPARMPTR(IDlgCtl*);
       return OnRun(m_pHost);
     case MSG_DlgEnd:
+      HandBackNotify();
       return OnEnd(mp);
     case MSG_DlgGetCtl:
       return m_pHost;
   }
   return OnMsg(idMsg, mp);
+}
+
+void CDlgStd::HandBackNotify() {
+  if (!m_pHost) return;
+  IDbObject* end = m_pHost->DbSLEnd();
+  for (IDbObject* p = m_pHost->DbNext(); p && end && p != end; p = p->DbNext()) {
+    IControl* c = AsControl(p);
+    if (c && c->CtlGetNotify() == this) c->CtlSetNotify(m_pHost);
+  }
 }
 
 CDlgStd::~CDlgStd() {

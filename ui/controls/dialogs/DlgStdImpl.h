@@ -72,6 +72,10 @@ class CDlgStd : public IDialog {
   IDlgCtl* m_pHost = nullptr;
 
  private:
+  // Controls told to notify the dialog itself notify the host again once the
+  // dialog ends, since the dialog may be gone before they are.
+  void HandBackNotify();
+
   IDialog** m_ppOpen = nullptr;
 };
 

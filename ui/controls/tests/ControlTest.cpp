@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ControlTestUtil.h"
+#include "shell/tests/TestDocImpl.h"
 
 namespace {
 
@@ -51,24 +52,38 @@ TEST_F(ControlTest, InitialStateAndSetters) {
   EXPECT_EQ(c->CtlGetBkColor(), 0xFF112233u);
 }
 
-// Esc takes the program's quit path, where modified documents get to ask
-// first (none here, so the system is asked to quit). Other keys pass.
+// Esc takes the program's quit path: a modified document asks first and
+// keeps the program running; otherwise every document writes its recovery
+// copy and then the system is asked to quit. Other keys pass.
 TEST_F(ControlTest, EscTakesTheQuitPath) {
   Recorder sys;
   SlotSwap s2(hSystemM, &sys);
   FakeWindow win;
   IControl* c = ctltest::NewControl(win.Ctl())->Ctl();
+  auto* doc = new shelltest::TestDoc(pgp[hDocumentList]);
   struct Case {
     uint32_t key;
+    bool asks;
     bool used;
     size_t quits;
+    int asked, saved;  // what the document was asked for
   };
-  const Case cases[] = {{27, true, 1}, {13, false, 0}, {0x1001B, true, 1}, {0xF001, false, 0}};
+  const Case cases[] = {{27, false, true, 1, 1, 1},
+                        {13, false, false, 0, 0, 0},
+                        {0x1001B, false, true, 1, 1, 1},
+                        {0xF001, false, false, 0, 0, 0},
+                        {27, true, true, 0, 1, 0}};
   for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.key << (k.asks ? ", the document asks" : ""));
+    doc->asks = k.asks;
+    doc->askCount = doc->savePrior = 0;
     const size_t before = sys.Count(MSG_SysQuit);
-    EXPECT_EQ(c->CtlKey(k.key), k.used) << k.key;
-    EXPECT_EQ(sys.Count(MSG_SysQuit) - before, k.quits) << k.key;
+    EXPECT_EQ(c->CtlKey(k.key), k.used);
+    EXPECT_EQ(sys.Count(MSG_SysQuit) - before, k.quits);
+    EXPECT_EQ(doc->askCount, k.asked);
+    EXPECT_EQ(doc->savePrior, k.saved);
   }
+  doc->Release();
 }
 
 // Showing, highlighting and drawing: nothing is drawn before the control is

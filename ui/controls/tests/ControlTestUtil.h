@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tarnw.h"
@@ -53,10 +54,15 @@ struct Sent {
   MPPTR arg;
 };
 
-// Records every message with its argument; answers from a small table.
+// Records every message of the thread that made it, with its argument;
+// answers from a small table. Put in a slot that other threads reach (the
+// window manager's, which the main queue's wake-up from any posting thread
+// goes to), it leaves their messages unrecorded and unanswered.
 class Recorder : public IMObject {
  public:
+  const std::thread::id owner = std::this_thread::get_id();
   void* Msg(MSGDISPATCH) override {
+    if (std::this_thread::get_id() != owner) return nullptr;
     log.push_back({idMsg, mp});
     if (idMsg == MSG_ScriptRunText && mp) texts.emplace_back(reinterpret_cast<const char16_t*>(mp));
     for (const auto& a : answers)

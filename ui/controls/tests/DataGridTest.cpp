@@ -407,6 +407,9 @@ TEST_F(DataGridTest, TabAndArrowsSkipReadOnlyAndAction) {
     ctl->GrdSetFlag(MSG_GrdSetCellReadOnly, 1, 1, 1);
     ctl->GrdSetFlag(MSG_GrdSetCellAction, 2, 0, 1);
     ctl->Msg(MSG_GrdSetTabAcross, MpBool(c.across));
+    // Every cell holds a value, which typing into a cell entered replaces.
+    for (int32_t r = 0; r < 4; ++r)
+      for (int32_t k = 0; k < 3; ++k) ctl->GrdSetText(r, k, u"old");
     MSGS_GrdInt edit{c.fromRow, c.fromCol, 0};
     ctl->Msg(MSG_GrdEditCell, MpPtr(&edit));
     ASSERT_TRUE(g->Editing());
@@ -416,7 +419,11 @@ TEST_F(DataGridTest, TabAndArrowsSkipReadOnlyAndAction) {
     EXPECT_EQ(g->EditCol(), c.toCol);
     ctl->CtlKey('q');
     const int32_t at = c.toRow * 3 + c.toCol;
-    EXPECT_EQ(std::u16string(ctl->GrdText(at / 3, at % 3)), u"q") << "the cell at row x columns + column";
+    // A cell entered by a move has its value selected; where the edit
+    // stayed, the caret stands where the edit began it.
+    const bool moved = c.toRow != c.fromRow || c.toCol != c.fromCol;
+    EXPECT_EQ(std::u16string(ctl->GrdText(at / 3, at % 3)), moved ? u"q" : u"qold")
+        << "the cell at row x columns + column";
     ctl->Release();
   }
 }

@@ -209,6 +209,22 @@ TEST_F(EditTest, CaretFollowsTheTypedCharacter) {
   EXPECT_EQ(Text(), u"xy678");
 }
 
+// Typing past the field's width scrolls the text so the caret stays in
+// sight; Home brings the start back. Clicks hit what is shown.
+TEST_F(EditTest, TextScrollsToTheCaret) {
+  edit->CtlHighlight();
+  for (int i = 0; i < 60; ++i) edit->CtlKey(u'a' + i % 26);  // 360 pixels in a field of 200
+  edit->CtlDraw();
+  EXPECT_GE(Impl()->HitIndex(200), 57) << "the end of the text at the right edge";
+  EXPECT_GT(Impl()->HitIndex(16), 20) << "its start out of sight";
+  edit->CtlKey(KEY_HOME);
+  edit->CtlDraw();
+  EXPECT_EQ(Impl()->HitIndex(16), 0);
+  edit->CtlKey(KEY_END);
+  edit->CtlDraw();
+  EXPECT_GE(Impl()->HitIndex(200), 57);
+}
+
 TEST_F(EditTest, LengthIsBounded) {
   const std::u16string full(EDIT_MAX_CHARS, u'a');
   struct Case {

@@ -78,10 +78,11 @@ class Styles : public IMObject {
       case MSG_UIStyleLayerOverlay:
         log.push_back("border " + std::to_string(mp));
         break;
-      case MSG_UIStyleTab: {
+      case MSG_UIStyleTab:
+      case MSG_UIStyleGroupTitled: {
         const auto* r = reinterpret_cast<const MSGS_UIStyleTab*>(mp);
         std::u16string t = r->text ? r->text : u"";
-        log.push_back("group " + std::string(t.begin(), t.end()));
+        log.push_back((idMsg == MSG_UIStyleTab ? "tab " : "group ") + std::string(t.begin(), t.end()));
         break;
       }
     }

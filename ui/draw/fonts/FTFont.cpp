@@ -157,15 +157,33 @@ void CFTFont::DrawGlyph(char16_t c) {
                         g.bits.data());
 }
 
+FT_Pos CFTFont::Kerning(FT_UInt prev, FT_UInt index) const {
+  if (!prev || !index || !FT_HAS_KERNING(m_face->Face())) return 0;
+  FT_Vector k{0, 0};
+  return FT_Get_Kerning(m_face->Face(), prev, index, FT_KERNING_DEFAULT, &k) == 0 ? k.x : 0;
+}
+
+// Drawn with the pairs' kerning, as the character positions and the
+// measures place them: carets and hits fall where the characters are.
 void CFTFont::DrawRun(const char16_t* text, size_t n) {
+  FT_UInt prev = 0;
   for (size_t i = 0; i < n && text[i]; ++i) {
     const char16_t c = text[i];
     if (c == u'\n') {
       m_lineStart.x += m_lineStep.x;
       m_lineStart.y += m_lineStep.y;
       m_pen = m_lineStart;
+      prev = 0;
     } else if (c != u'\r') {
+      const FT_UInt index = m_face->Glyph(c) ? m_face->GlyphIndex(c) : 0;
+      if (const FT_Pos k = Kerning(prev, index)) {
+        FT_Vector v{k, 0};
+        FT_Vector_Transform(&v, &m_matrix);
+        m_pen.x += v.x;
+        m_pen.y += v.y;
+      }
       DrawGlyph(c);
+      if (index) prev = index;
     }
   }
 }
@@ -193,13 +211,19 @@ void* CFTFont::OnMeasure(const MSGS_FontMeasure* r) {
   Prepare();
   FT_Pos x = 0, widest = 0;
   int32_t lines = 1;
+  FT_UInt prev = 0;
   for (const char16_t* p = r->text ? r->text : u""; *p; ++p) {
     if (*p == u'\n') {
       widest = std::max(widest, x);
       x = 0;
       ++lines;
+      prev = 0;
     } else if (*p != u'\r') {
-      if (FT_Glyph g = m_face->Glyph(*p)) x += g->advance.x >> 10;
+      if (FT_Glyph g = m_face->Glyph(*p)) {
+        const FT_UInt index = m_face->GlyphIndex(*p);
+        x += Kerning(prev, index) + (g->advance.x >> 10);
+        prev = index;
+      }
     }
   }
   widest = std::max(widest, x);

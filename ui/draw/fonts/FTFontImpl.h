@@ -37,6 +37,8 @@ class CFTFont : public CListedFontObj {
 
   void Prepare() { m_face->SetPixelHeight(m_ascent); }
   void DrawRun(const char16_t* text, size_t n);
+  // The kerning of a pair of glyphs in 26.6 units, 0 without one.
+  FT_Pos Kerning(FT_UInt prev, FT_UInt index) const;
   void DrawGlyph(char16_t c);
   // A glyph rendered with the pen on a whole pixel: its bitmap relative to
   // the pen, tight rows, and its advance. A whole-pixel pen only shifts

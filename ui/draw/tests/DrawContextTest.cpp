@@ -537,6 +537,22 @@ TEST(PenPolyline, OnePixelPenDirectMatchesTheBuffer) {
 
 }  // namespace
 
+// The diagonal gradients measure distances rounded to whole pixels: over a
+// 3 by 4 rectangle the diagonal is 4 (3.6), a pixel 1.4 away from the
+// corner is 1, so it gets a quarter of the way.
+TEST(DrawContext, DiagonalGradientsRoundTheirDistances) {
+  for (int32_t kind : {2, 3}) {
+    SCOPED_TRACE(kind);
+    Canvas c(8, 8);
+    RECT r{0, 0, 2, 3};
+    MSGS_DrawGradientRect g{kind, 0xFF000000, 0xFFFFFFFF, &r};
+    c.d->Msg(MSG_DrawGradientRect, MpPtr(&g));
+    IMGRASTER* px = c.img->ImgGetRaster();
+    const uint32_t got = px->pixels[1 + size_t(px->height - 1 - 1) * px->width];
+    EXPECT_EQ(got & 0xFF, 63u) << std::hex << got;
+  }
+}
+
 // Gradients that vary along one axis work their colours out once a row or a
 // column; they must paint what the pixel rule paints pixel by pixel (here
 // forced by a second clip entry that covers the whole raster), for

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -202,6 +204,100 @@ TEST_F(Printing, TwoPagesReachTheQueueAsOnePdf) {
     unlink(png.c_str());
   }
   unlink(pdf.c_str());
+}
+
+// The PDF that cups-pdf wrote for a job of the title on the queue, once the
+// job has left it; empty when none came within 60 s.
+std::string WaitForPdf(const std::string& queue, const std::string& title) {
+  const char* home = getenv("HOME");
+  const std::string outDir = std::string(home ? home : "/root") + "/PDF";
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::string pending = "?";
+  while (!pending.empty() && std::chrono::steady_clock::now() < until) {
+    RunProgram({"/usr/bin/lpstat", "-o", queue}, &pending);
+    if (!pending.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  std::string pdf;
+  while (pdf.empty() && std::chrono::steady_clock::now() < until) {
+    if (DIR* dir = opendir(outDir.c_str())) {
+      while (dirent* e = readdir(dir)) {
+        std::string n = e->d_name;
+        if (n.find(title) != std::string::npos && n.size() > 4 && n.substr(n.size() - 4) == ".pdf")
+          pdf = outDir + "/" + n;
+      }
+      closedir(dir);
+    }
+    if (pdf.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return pdf;
+}
+
+// A block drawn 100 mm wide and 50 mm high, 20 mm from the page's corner,
+// measures the same on the paper of a queue set to A4 and of one set to
+// Letter: the page is the queue's own media, not a size of CUPS's choosing.
+TEST_F(Printing, PagesAreToScaleOnTheQueuesPaper) {
+  struct Case {
+    const char* queue;
+    const char* pageSize;
+    const char* pdfSize;  // what pdfinfo reports, in points
+  } cases[] = {{"VelmoraTestA4", "A4", "595 x 842"}, {"VelmoraTestLetter", "Letter", "612 x 792"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.queue);
+    std::string out;
+    ASSERT_EQ(RunProgram({"/usr/sbin/lpadmin", "-p", c.queue, "-v", "cups-pdf:/", "-P", kPpd, "-E", "-o",
+                          std::string("PageSize=") + c.pageSize},
+                         &out),
+              0)
+        << out;
+    MRef<IMObject> mgr(MakePrintMgrM());
+    auto* pm = dynamic_cast<CPrintMgrM*>(mgr.get());
+    ASSERT_NE(pm, nullptr);
+    pm->SelectPrinter(std::u16string(c.queue, c.queue + std::strlen(c.queue)));
+    const std::string title = std::string("velmora-scale-") + c.pageSize + "-" + std::to_string(getpid());
+    const std::u16string wtitle(title.begin(), title.end());
+    ASSERT_TRUE(AsBool(mgr->Msg(MSG_PrnStartDoc, MpPtr(wtitle.c_str()))));
+    DEVICE dev{};
+    IDraw* d = nullptr;
+    MSGS_PrnStartPage sp{&dev, &d};
+    mgr->Msg(MSG_PrnStartPage, MpPtr(&sp));
+    ASSERT_NE(d, nullptr);
+    const auto mm = [&](double v, int32_t dpi) { return static_cast<int32_t>(std::lround(v * dpi / 25.4)); };
+    d->SetFillColor(0xFFFFFFFF);
+    d->FillRect(0, 0, dev.rect.right, dev.rect.bottom);
+    d->SetFillColor(0xFF000000);
+    d->FillRect(mm(20, dev.dpiX), mm(20, dev.dpiY), mm(120, dev.dpiX) - 1, mm(70, dev.dpiY) - 1);
+    mgr->Msg(MSG_PrnEndPage, 0);
+    mgr->Msg(MSG_PrnEndDoc, 0);
+
+    const std::string pdf = WaitForPdf(c.queue, title);
+    ASSERT_FALSE(pdf.empty()) << "no PDF for " << title << " within 60 s";
+    std::string info;
+    ASSERT_EQ(RunProgram({"/usr/bin/pdfinfo", pdf}, &info), 0) << info;
+    EXPECT_NE(info.find(c.pdfSize), std::string::npos) << info;
+    // At 254 dpi a millimetre is ten pixels.
+    const std::string prefix = "/tmp/velscale_" + std::to_string(getpid());
+    ASSERT_EQ(RunProgram({"/usr/bin/pdftoppm", "-r", "254", "-gray", "-png", pdf, prefix}), 0);
+    const std::string png = prefix + "-1.png";
+    MRef<IImage> img(LoadImgFile(std::u16string(png.begin(), png.end()).c_str()));
+    ASSERT_TRUE(img) << png;
+    const IMGRASTER* r = img->ImgGetRaster();
+    const auto dark = [&](int32_t x, int32_t y) {
+      return (r->pixels[x + size_t(r->height - 1 - y) * r->width] & 0xFF) < 128;
+    };
+    // The black run across the middle row of the block, and down its middle column.
+    int32_t left = -1, right = -1, top = -1, bottom = -1;
+    for (int32_t x = 0; x < r->width; ++x)
+      if (dark(x, 450)) right = x, left = left < 0 ? x : left;
+    for (int32_t y = 0; y < r->height; ++y)
+      if (dark(700, y)) bottom = y, top = top < 0 ? y : top;
+    EXPECT_NEAR(right - left + 1, 1000, 6) << "the block's width in tenths of a millimetre";
+    EXPECT_NEAR(bottom - top + 1, 500, 6) << "its height";
+    EXPECT_NEAR(left, 200, 6);
+    EXPECT_NEAR(top, 200, 6);
+    unlink(png.c_str());
+    unlink(pdf.c_str());
+    RunProgram({"/usr/sbin/lpadmin", "-x", c.queue});
+  }
 }
 
 // Without a printer the same path writes a PDF file; an aborted job leaves nothing.

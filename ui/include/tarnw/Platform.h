@@ -170,7 +170,7 @@ enum EventType : uint32_t {
   kEvHotKey,    // id
   kEvTimer,     // id
   kEvWake,      // Wake was called: drain the main queue
-  kEvQuit,      // id = exit code
+  kEvQuit,      // id = exit code, or kQuitDisplayLost
   kEvReadable,  // id = the watch whose descriptor can be read
   // Drag and drop onto a window that took drops (EnableDrop): x, y, screen,
   // mods, id = the DropEffect bits the source allows. DragData is valid from
@@ -180,7 +180,12 @@ enum EventType : uint32_t {
   kEvDragOver,
   kEvDragLeave,
   kEvDrop,
+  kEvDestroyed,  // another program destroyed the window: it is gone
 };
+
+// The id of the kEvQuit a back end posts once its display connection is
+// gone: nothing more can be shown, and the program ends by its quit path.
+constexpr int32_t kQuitDisplayLost = -100;
 
 enum DropEffect : uint32_t { kDropNone = 0, kDropCopy = 1, kDropMove = 2, kDropLink = 4 };
 
@@ -281,6 +286,12 @@ class TARNW_API IPlatform {
   virtual void ReleaseCapture() = 0;
   virtual WinId CaptureWin() = 0;
   virtual bool PointerPos(int32_t* x, int32_t* y) = 0;
+  // Moves the mouse pointer to a point of the screen; false where it cannot.
+  virtual bool MovePointer(int32_t x, int32_t y) {
+    (void)x;
+    (void)y;
+    return false;
+  }
 
   // Up to max monitors, the primary first; answers how many were written.
   virtual int32_t Monitors(Monitor* out, int32_t max) = 0;

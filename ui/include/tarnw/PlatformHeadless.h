@@ -46,6 +46,9 @@ class TARNW_API IHeadlessPlatform : public IPlatform {
   virtual uint8_t Opacity(WinId win) = 0;
   virtual CursorId CurrentCursor() = 0;
   virtual bool IsMinimized(WinId win) = 0;
+  // Another program destroying the window (kEvDestroyed): it is gone from
+  // the screen at once.
+  virtual void InjectDestroyed(WinId win) = 0;
 };
 
 TARNW_API std::unique_ptr<IHeadlessPlatform> MakeHeadlessPlatform();

@@ -48,6 +48,9 @@ enum : MSGID {
   MSG_UIStyleMenuRow = MSGC_UIS | 0x53,       // const MSGS_UIStyleMenuRow*
   MSG_UIStyleScrollBar = MSGC_UIS | 0x54,     // MSGS_UIStyleScrollBar*
   MSG_UIStyleScrollHit = MSGC_UIS | 0x55,     // MSGS_UIStyleScrollHit*: the part hit
+  // A group box's titled frame round the whole control (the tab face above
+  // is a different thing): const MSGS_UIStyleTab* {control, title}.
+  MSG_UIStyleGroupTitled = MSGC_UIS | 0x56,
 };
 static_assert(MSG_UIStyleSelect == 15879 && MSG_UIStyleGetAttr == 15903);
 static_assert(MSG_UIStyleAdjustRect == 15887 && MSG_UIStyleGroupBack == 15895 && MSG_UIStyleTab == 15952 &&

@@ -250,6 +250,18 @@ struct MSGS_WMgrContextMenu {
 };
 static_assert(sizeof(MSGS_WMgrContextMenu) == 24 && offsetof(MSGS_WMgrContextMenu, h) == 20);
 
+// MSG_WMgrPopupMenuRC: the control the menu works for, the item it gets as
+// its context, and where it opens.
+struct MSGS_WMgrPopupMenuRC {
+  IControl* control;
+  IMObject* item;
+  int32_t x;
+  int32_t y;
+  int32_t w;
+  int32_t h;
+};
+static_assert(sizeof(MSGS_WMgrPopupMenuRC) == 32 && offsetof(MSGS_WMgrPopupMenuRC, x) == 16);
+
 struct MSGS_WMgrGetFrameSizes {
   void* reserved;
   int32_t* sizes;  // two ints

@@ -1,6 +1,8 @@
 // The start-up script: resource scripts, menu files, plug-ins and the
 // documents to open; and the document set written at exit.
+#include <cstdio>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "shell/PeersImpl.h"
@@ -8,6 +10,7 @@
 #include "shell/docs/IniMgrImpl.h"
 #include "tarnc/RscMgr.h"
 #include "tarnc/SystemM.h"
+#include "tarnc/Utf.h"
 #include "tarnc/XPMgr.h"
 #include "tarnw/MenuMgr.h"
 
@@ -134,23 +137,26 @@ void* CIniMgr::Msg(MSGDISPATCH) {
 
 void* CIniMgr::OnRunScript(const char16_t* path) {
   IServices* svc = Svc();
-  if (!svc || !docs::Expand(path, m_scriptPath)) return RtnBool(false);
+  if (!svc || !docs::Expand(path, m_scriptPath))
+    return RtnBool(Fail(0, u"the path of the start-up script cannot be expanded", nullptr));
   docs::Log(u"Loading .ini file: ", m_scriptPath);
   IStr* text = svc->SvcReadTextFile(m_scriptPath);
-  if (!text) return RtnBool(false);
+  if (!text) return RtnBool(Fail(0, u"the start-up script cannot be read", nullptr));
   if (m_script) m_script->Release();
   m_script = text;
 
   const std::u16string cmdDoc = docs::CommandLineDoc();
   m_docLine = false;
   const char16_t* cursor = m_script->StrPtr();
-  if (!cursor) return RtnBool(false);
+  if (!cursor) return RtnBool(Fail(0, u"the start-up script is empty", nullptr));
+  uint32_t lineNo = 0;
   while (*cursor) {
     const char16_t* start = cursor;
     const uint32_t n = svc->SvcNextLine(&cursor);
+    ++lineNo;
     if (n >= kLineMax) {
       docs::Log(u"Line too long in .ini file: ", m_scriptPath);
-      return RtnBool(false);
+      return RtnBool(Fail(lineNo, u"the line is too long", nullptr));
     }
     char16_t line[kLineMax];
     std::char_traits<char16_t>::copy(line, start, n);
@@ -158,11 +164,36 @@ void* CIniMgr::OnRunScript(const char16_t* path) {
     if (n == 0 || line[0] == u'\r' || line[0] == u'\n') continue;
     if (line[0] == u'/' && line[1] == u'/') continue;
     bool ended = false;
-    if (!RunLine(line, cmdDoc, &ended)) return RtnBool(false);
+    m_why = nullptr;
+    if (!RunLine(line, cmdDoc, &ended))
+      return RtnBool(Fail(lineNo, m_why ? m_why : u"the line failed", line));
     if (ended) return RtnBool(true);
   }
-  // The script ran out without END.
-  return RtnBool(false);
+  return RtnBool(Fail(
+      lineNo, lineNo ? u"the script ends without an END line" : u"the start-up script is empty", nullptr));
+}
+
+bool CIniMgr::Fail(uint32_t lineNo, const char16_t* why, const char16_t* line) {
+  std::u16string text = m_scriptPath;
+  if (lineNo) {
+    const std::string n = std::to_string(lineNo);
+    text += u":" + std::u16string(n.begin(), n.end());
+  }
+  text += u": ";
+  text += why;
+  if (line) {
+    std::u16string l = line;
+    while (!l.empty() && (l.back() == u'\n' || l.back() == u'\r')) l.pop_back();
+    text += u": " + l;
+  }
+  docs::Log(u"Start-up script failed: ", text.c_str());
+  std::string utf8(text.size() * 3 + 1, '\0');
+  const char16_t* src = text.data();
+  auto* dst = reinterpret_cast<uint8_t*>(utf8.data());
+  Utf16ToUtf8(&src, text.data() + text.size(), &dst, reinterpret_cast<uint8_t*>(utf8.data()) + utf8.size());
+  utf8.resize(static_cast<size_t>(dst - reinterpret_cast<uint8_t*>(utf8.data())));
+  std::fprintf(stderr, "velmora: start-up script failed: %s\n", utf8.c_str());
+  return false;
 }
 
 bool CIniMgr::RunLine(const char16_t* line, const std::u16string& cmdDoc, bool* ended) {
@@ -172,6 +203,7 @@ bool CIniMgr::RunLine(const char16_t* line, const std::u16string& cmdDoc, bool* 
   char16_t stop = 0;
   if (!svc->SvcScanKeyword(&c, &keyword, &stop, kKeywords)) {
     docs::Log(u"Unknown line in .ini file: ", line);
+    m_why = u"unknown keyword";
     return false;
   }
   switch (keyword) {
@@ -206,7 +238,10 @@ bool CIniMgr::LoadMasks(MaskKind kind, const char16_t** cursor) {
   const std::u16string raw = RawPath(*cursor);
   char16_t path[SVC_MAX_PATH];
   char16_t stop = 0;
-  if (!svc->SvcScanPath(cursor, path, &stop)) return false;
+  if (!svc->SvcScanPath(cursor, path, &stop)) {
+    m_why = u"the keyword needs a path";
+    return false;
+  }
   const bool bare =
       !raw.empty() && !IsPrefixChar(raw[0]) && raw.find_first_of(u"/\\") == std::u16string::npos;
   if (kind == MaskKind::kXP && bare) {
@@ -263,11 +298,13 @@ bool CIniMgr::LoadDocLine(int32_t keyword, const char16_t** cursor, const std::u
   IServices* svc = Svc();
   char16_t path[SVC_MAX_PATH];
   char16_t stop = 0;
+  m_why = u"the keyword needs a path and five numbers (x, y, width, height, flags)";
   if (!svc->SvcScanPath(cursor, path, &stop)) return false;
   WINPLACE place{};
   int32_t* fields[] = {&place.x, &place.y, &place.width, &place.height, &place.flags};
   for (int32_t* f : fields)
     if (!svc->SvcScanInt(cursor, f, &stop)) return false;
+  m_why = nullptr;
   if (keyword == kDfltDoc && m_docLine) return true;
   m_docLine = true;
   if (!cmdDoc.empty()) return true;
@@ -282,7 +319,10 @@ bool CIniMgr::LoadDocSet(const char16_t** cursor) {
   IServices* svc = Svc();
   char16_t path[SVC_MAX_PATH];
   char16_t stop = 0;
-  if (!svc->SvcScanPath(cursor, path, &stop)) return false;
+  if (!svc->SvcScanPath(cursor, path, &stop)) {
+    m_why = u"the keyword needs a path";
+    return false;
+  }
   DocSetPath() = path;
   docs::Log(u"Loading docset.ini file: ", path);
   m_docSetText = svc->SvcReadTextFile(path);

@@ -34,11 +34,15 @@ class CIniMgr final : public IMObject {
   bool LoadDocLine(int32_t keyword, const char16_t** cursor, const std::u16string& cmdDoc);
   bool LoadDocSet(const char16_t** cursor);
   void End(const std::u16string& cmdDoc);
+  // Tells the log and standard error which line of which script failed, and
+  // why: a start-up that stops must say so.
+  bool Fail(uint32_t lineNo, const char16_t* why, const char16_t* line);
 
   IStr* m_docSetText = nullptr;
   char16_t m_scriptPath[SVC_MAX_PATH] = {};
   IStr* m_script = nullptr;
-  bool m_docLine = false;  // a LOADDOC line ran, or a document set loaded
+  bool m_docLine = false;           // a LOADDOC line ran, or a document set loaded
+  const char16_t* m_why = nullptr;  // why the last line failed
   MaskKind m_relay = MaskKind::kRsc;
 };
 

@@ -167,4 +167,24 @@ TEST_F(CloseList, WindowsAreClosedAndMayCloseTheirOwn) {
   EXPECT_EQ(plain.releases, 1);
 }
 
+// A window that closed on its own leaves no pair behind, as owner or as
+// item: closing the owner's items later reaches no freed window.
+TEST_F(CloseList, ClosedWindowsAreForgotten) {
+  CWindowM* item = Make(WINTYPE_DIALOG, 10, 10, 100, 100);
+  CWindowM* owner = Make(WINTYPE_DIALOG, 20, 20, 100, 100);
+  CWindowM* owned = Make(WINTYPE_DIALOG, 30, 30, 100, 100);
+  ASSERT_TRUE(item && owner && owned);
+  Pair(MSG_WMgrCloseListAdd, Owner(), item);
+  Pair(MSG_WMgrCloseListAdd, owner, owned);
+  item->Msg(MSG_WinClose, 0);
+  owner->Msg(MSG_WinClose, 0);
+  Pump();
+  Send(MSG_WMgrCloseOwned, MpPtr(Owner()));
+  MSGS_WMgrPair r{owner, owned};
+  EXPECT_FALSE(AsBool(Send(MSG_WMgrCloseListRemove, MpPtr(&r))));
+  const wplat::WinId h = owned->Handle();
+  EXPECT_NE(plat->UserData(h), 0u);
+  owned->Msg(MSG_WinClose, 0);
+}
+
 }  // namespace

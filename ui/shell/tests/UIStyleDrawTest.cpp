@@ -226,6 +226,86 @@ TEST_F(UIStyleDraw, TabFaceFitsItsText) {
   EXPECT_EQ(host.draw.texts.back().y, face.bottom - 4);
 }
 
+// A group box's frame runs round the whole control, from half the title's
+// height below the top; the title stands on it, the edge cut behind it.
+TEST_F(UIStyleDraw, GroupFrameSurroundsTheControl) {
+  Host host;
+  MSGS_UIStyleTab group{host.Ctl(), u"Layers"};  // 42 pixels of text, 12 high
+  Style(MSG_UIStyleGroupTitled, &group);
+  ASSERT_EQ(host.draw.outlines.size(), 1u);
+  const RECT& o = host.draw.outlines[0];
+  EXPECT_EQ(o.left, 100);
+  EXPECT_EQ(o.top, 50 + 6);
+  EXPECT_EQ(o.right, 399);
+  EXPECT_EQ(o.bottom, 69);
+  // The edge behind the title is wiped last.
+  ASSERT_FALSE(host.draw.restored.empty());
+  EXPECT_EQ(host.draw.restored.back().left, 106);
+  EXPECT_EQ(host.draw.restored.back().right, 106 + 42 + 4);
+  ASSERT_EQ(host.draw.texts.size(), 1u);
+  EXPECT_EQ(host.draw.texts[0].text, u"Layers");
+  EXPECT_EQ(host.draw.texts[0].x, 108);
+}
+
+// Drawing the children keeps the area inside the style's margins as their
+// background and locks the image's painting around them; the drawing
+// context of the style comes back afterwards.
+TEST_F(UIStyleDraw, DrawChildrenSavesShrinksAndLocks) {
+  std::vector<std::string> log;
+  struct Image : IMObject {
+    std::vector<std::string>* log;
+    void* Msg(MSGDISPATCH) override {
+      if (idMsg == MSG_ImgLockPaint) log->push_back("lock");
+      if (idMsg == MSG_ImgUnlockPaint) log->push_back("unlock");
+      return nullptr;
+    }
+    void Release() override {}
+  } image;
+  image.log = &log;
+  struct Draw : RecDraw {
+    IMObject* image = nullptr;
+    void* Msg(MSGDISPATCH) override {
+      if (idMsg == MSG_DrawGetImage) return image;
+      return RecDraw::Msg(idMsg, mp);
+    }
+  };
+  struct Parent : CControl {
+    Draw draw;
+    Parent() : CControl(nullptr, 1) {}
+    void* Msg(MSGDISPATCH) override {
+      if (idMsg == MSG_CtlGetDraw) return &draw;
+      MSGFWDBASE(CControl);
+    }
+  } parent;
+  parent.draw.image = &image;
+  struct Kid : CControl {
+    std::vector<std::string>* log;
+    explicit Kid(IControl* p, std::vector<std::string>* l) : CControl(p, 2), log(l) {}
+    void* Msg(MSGDISPATCH) override {
+      if (idMsg == MSG_CtlDraw) {
+        log->push_back("child");
+        return nullptr;
+      }
+      MSGFWDBASE(CControl);
+    }
+  };
+  auto* kid = new Kid(parent.Ctl(), &log);
+  RECT r{10, 20, 110, 80};
+  MSGS_UIStyleDrawChildren dc{parent.Ctl(), &r};
+  Style(MSG_UIStyleDrawChildren, &dc);
+  EXPECT_EQ(log, (std::vector<std::string>{"lock", "child", "unlock"}));
+  ASSERT_EQ(parent.draw.saved.size(), 1u);
+  const RECT& s = parent.draw.saved[0];
+  EXPECT_EQ(s.left, 16);
+  EXPECT_EQ(s.top, 23);
+  EXPECT_EQ(s.right, 104);
+  EXPECT_EQ(s.bottom, 77);
+  EXPECT_EQ(r.left, 10) << "the caller's rectangle stays as it was";
+  EXPECT_EQ(r.top, 20);
+  kid->Ctl()->CtlDetach();
+  kid->Release();
+}
+
 TEST_F(UIStyleDraw, GroupBackKeepsTheAreaBelowAndLeft) {
   Host host;
   RECT g{10, 20, 110, 80};

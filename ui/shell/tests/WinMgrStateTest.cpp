@@ -74,13 +74,17 @@ TEST_F(WinMgrState, CursorIndexesSelectTheirShapes) {
   const Case cases[] = {{13, wplat::kCursorArrow},    {31, wplat::kCursorArrow},
                         {7, wplat::kCursorWait},      {0, -1},
                         {15, wplat::kCursorSizeAll},  {9, wplat::kCursorSizeNWSE},
-                        {12, wplat::kCursorSizeNESW}, {14, wplat::kCursorIBeam},
-                        {17, wplat::kCursorArrow}};
+                        {12, wplat::kCursorSizeNESW}, {14, wplat::kCursorIBeam}};
   for (const Case& c : cases) {
     Send(MSG_WMgrSetCursor, static_cast<MPPTR>(c.index));
     const wplat::CursorId want = c.shape < 0 ? 0 : plat->SystemCursor(c.shape);
     EXPECT_EQ(plat->CurrentCursor(), want) << c.index;
   }
+  // 17 is the file cursor, "BlueArrow.cur" of the resource folder: an image
+  // cursor of its own.
+  Send(MSG_WMgrSetCursor, 17);
+  EXPECT_NE(plat->CurrentCursor(), 0u);
+  EXPECT_NE(plat->CurrentCursor(), plat->SystemCursor(wplat::kCursorArrow));
 }
 
 TEST_F(WinMgrState, BusyEndsWithThePreviousCursor) {

@@ -26,6 +26,33 @@ class WindowEvents : public ShellTest {
   std::vector<MPPTR> Keys() { return cmds.Args(MSG_CtlKey); }
 };
 
+// The platform's activations tell the window manager: the application is
+// active while one of its windows is, moving between its own windows keeps
+// it so.
+TEST_F(WindowEvents, ActivationTellsTheApplicationState) {
+  CWindowM* other = Make(WINTYPE_DOCUMENT, 600, 100, 200, 200);
+  ASSERT_NE(other, nullptr);
+  plat->Activate(other->Handle());
+  Pump();
+  EXPECT_TRUE(AsBool(Send(MSG_WMgrIsAppActive)));
+  plat->Minimize(other->Handle());
+  Pump();
+  EXPECT_FALSE(AsBool(Send(MSG_WMgrIsAppActive))) << "no window of the program is active";
+  plat->Activate(win->Handle());
+  Pump();
+  EXPECT_TRUE(AsBool(Send(MSG_WMgrIsAppActive)));
+}
+
+// Setting the cursor position moves the pointer.
+TEST_F(WindowEvents, SetCursorPosMovesThePointer) {
+  const int32_t to[2] = {150, 160};
+  EXPECT_TRUE(AsBool(Send(MSG_WMgrSetCursorPos, MpPtr(to))));
+  int32_t at[2] = {0, 0};
+  ASSERT_TRUE(AsBool(Send(MSG_WMgrGetCursorPos, MpPtr(at))));
+  EXPECT_EQ(at[0], 150);
+  EXPECT_EQ(at[1], 160);
+}
+
 TEST_F(WindowEvents, KeysGiveFrameworkCodesAndCharacters) {
   struct Case {
     uint32_t vk;

@@ -271,7 +271,37 @@ TEST_F(TimeMgrTicks, BusyThreadMakesTimersLateNeverEarly) {
   EXPECT_EQ(t.fired.size(), 1u);
 }
 
+// The tick runs only while a timer waits: an idle program is not woken a
+// hundred times a second. A paused timer waits for nothing.
+TEST_F(TimeMgrTicks, TheTickRunsOnlyWhileATimerWaits) {
+  auto idle = [&] {
+    const uint32_t before = Clock();
+    m_clock.Advance(int64_t{100} * 1000000);
+    Deliver();
+    return Clock() == before;
+  };
+  EXPECT_TRUE(idle()) << "no timer, no tick";
+  Target t;
+  MSGS_TimeAdd r{&t, kFired, 1000, 0};
+  const uint32_t id = AsU32(pgp[hTimeMgr]->Msg(MSG_TimeAdd, MpPtr(&r)));
+  Period();
+  Deliver();
+  EXPECT_EQ(Clock(), 10u);
+  pgp[hTimeMgr]->Msg(MSG_TimePause, MpU32(id));
+  EXPECT_TRUE(idle()) << "a paused timer";
+  pgp[hTimeMgr]->Msg(MSG_TimeResume, MpU32(id));
+  Period();
+  Deliver();
+  EXPECT_EQ(Clock(), 20u);
+  pgp[hTimeMgr]->Msg(MSG_TimeRemove, MpU32(id));
+  EXPECT_TRUE(idle()) << "the timer removed";
+}
+
 TEST_F(TimeMgrTicks, PendingTicksGoWithTheManager) {
+  // A timer waits, so the tick runs.
+  Target t;
+  MSGS_TimeAdd r{&t, kFired, 1000, 0};
+  pgp[hTimeMgr]->Msg(MSG_TimeAdd, MpPtr(&r));
   for (int i = 0; i < 3; ++i) Period();
   pgp[hTimeMgr]->Release();
   EXPECT_EQ(pgp[hTimeMgr], nullptr);

@@ -286,7 +286,7 @@ TEST_F(ColorDialogTest, SelectionAnswersOnce) {
     ASSERT_NE(d, nullptr) << c.what;
     IDlgCtl* host = d->DlgGetCtl();
     ASSERT_NE(host, nullptr);
-    EXPECT_EQ(EditText(d, 702), u"0x0000000011") << c.what;
+    EXPECT_EQ(EditText(d, 702), u"17") << c.what;
     if (c.alpha) Commit(d, 712, c.alpha);
     if (c.action > 1) {
       Click(host, static_cast<uint32_t>(c.action));
@@ -309,6 +309,23 @@ TEST_F(ColorDialogTest, SelectionAnswersOnce) {
       EXPECT_EQ(target.answers[0].user, &cookie) << c.what;
     }
   }
+}
+
+// A component typed into the transparent colour makes an opaque direct
+// colour, never a palette entry; the fields show decimal components.
+TEST_F(ColorDialogTest, TypingIntoTheTransparentColourMakesItOpaque) {
+  int cookie = 0;
+  Target target;
+  IDialog* d = MakeDlgColorSelect(nullptr, &target, 0, &cookie);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(EditText(d, 712), u"0");
+  Commit(d, 702, u"200");
+  EXPECT_EQ(EditText(d, 702), u"200");
+  EXPECT_EQ(EditText(d, 712), u"255");
+  Click(d->DlgGetCtl(), 799);
+  Pump();
+  ASSERT_EQ(target.answers.size(), 1u);
+  EXPECT_EQ(target.answers[0].value, 0xFF0000C8u);
 }
 
 // The palette editor stores every change into the document's table; the

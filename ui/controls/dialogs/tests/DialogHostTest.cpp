@@ -212,6 +212,40 @@ TEST_F(DialogHostTest, TabMoves) {
   }
 }
 
+// Tab typed in a field moves the focus on; Shift+Tab moves it back, both
+// round the ends.
+TEST_F(DialogHostTest, TabAndShiftTabTypedInAField) {
+  const POINT at{300, 300};
+  struct Case {
+    uint32_t from;
+    bool shift;
+    uint32_t expect;
+  } cases[] = {{1, false, 3}, {3, false, 4}, {4, false, 1}, {3, true, 1}, {1, true, 4}, {4, true, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << (c.shift ? " Shift+Tab" : " Tab"));
+    Owner owner;
+    IDlgCtl* host = Make(&owner,
+                         u"DIALOG2,900,300,260,\"T\",NONMODAL\n{\nEDIT,1,PARENT,10,40,100,24,0,\"\"\n"
+                         u"PUSHBUTTON,2,PARENT,10,70,80,24,0,\"b\",NONE\nEDIT,3,PARENT,10,100,100,24,0,\"\"\n"
+                         u"EDIT,4,PARENT,10,130,100,24,0,\"\"\n}\nEND\n",
+                         &at);
+    ASSERT_NE(host, nullptr);
+    Click(host, c.from);
+    ASSERT_EQ(static_cast<IMObject*>(Send(MSG_WMgrGetFocusCtl)),
+              static_cast<IMObject*>(host->DbFindChildId(c.from)));
+    if (c.shift) plat->InjectKey(wplat::kVkShift, true);
+    Pump();
+    Type(u"\t");
+    Pump();
+    if (c.shift) plat->InjectKey(wplat::kVkShift, false);
+    Pump();
+    EXPECT_EQ(static_cast<IMObject*>(Send(MSG_WMgrGetFocusCtl)),
+              static_cast<IMObject*>(host->DbFindChildId(c.expect)));
+    host->DlgEnd(0);
+    Pump();
+  }
+}
+
 // The older host: no controls until run; ends the same way.
 TEST_F(DialogHostTest, OldHost) {
   Owner owner;

@@ -176,8 +176,8 @@ TEST_F(FileDialogTest, WildcardsFilter) {
 }
 
 // The extension added to a name without one: the document's, else the
-// first mask's; never one with a wildcard.
-TEST_F(FileDialogTest, DefaultExtension) {
+// first mask's; never one with a wildcard, so "*.*" adds none.
+TEST_F(FileDialogTest, DefaultExtensionNeverFromAWildcardMask) {
   struct Case {
     int32_t filter;
     bool doc;
@@ -222,6 +222,35 @@ TEST_F(FileDialogTest, CancelAndChooseReportOnce) {
     EXPECT_EQ(owner.chosenPaths[0], U16(root + "/new.txt"));
     EXPECT_EQ(owner.Count(MSG_DlgFileCancelled), 0);
   }
+}
+
+// In the name field Tab only moves the focus on and Esc cancels: neither
+// chooses what the field holds (Esc is no file named ESC), and the tab move
+// posted by the field never reaches the host once its window has gone.
+TEST_F(FileDialogTest, TabMovesOnAndEscCancels) {
+  Owner owner;
+  IDlgCtl* host = Open(&owner, FDLG_SAVEAS, U16(root + "/"), kAll);
+  ASSERT_NE(host, nullptr);
+  const wplat::WinId win = WinOf(host);
+  IControl* edit = DlgChild(host, 1210);
+  ASSERT_NE(edit, nullptr);
+  Click(host, 1210);
+  Type(u"typed");
+  Type(u"\t");
+  Pump();
+  EXPECT_TRUE(owner.chosenPaths.empty()) << "Tab chooses nothing";
+  EXPECT_EQ(owner.Count(MSG_DlgFileCancelled), 0);
+  EXPECT_TRUE(DlgTest::Open(win));
+
+  Click(host, 1210);
+  Type(u"more");
+  Type(u"\x1b");
+  Pump();
+  EXPECT_TRUE(owner.chosenPaths.empty());
+  EXPECT_EQ(owner.Count(MSG_DlgFileCancelled), 1);
+  EXPECT_FALSE(DlgTest::Open(win));
+  struct stat st {};
+  EXPECT_NE(stat((root + "/\x1b").c_str(), &st), 0);
 }
 
 // Up from the root lists the drives: here the one file system tree.

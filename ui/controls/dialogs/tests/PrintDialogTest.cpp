@@ -97,6 +97,17 @@ class PrintDialogTest : public DlgTest {
   std::string pdf;
 };
 
+// Printing text with no printer and no file prints nothing, and says so.
+TEST_F(PrintDialogTest, TextWithNoPrinterAlertsTheUser) {
+  ASSERT_TRUE(PrnSetOutputFile(mgr, u""));
+  ASSERT_EQ(pgp[hCurAlert], nullptr);
+  MRef<IStr> text(MakeStr(u"one line\n"));
+  mgr->Msg(MSG_PrnPrintText, MpPtr(text.get()));
+  Pump();
+  EXPECT_NE(pgp[hCurAlert], nullptr) << "no alert for a print that printed nothing";
+  EXPECT_NE(::access(pdf.c_str(), F_OK), 0);
+}
+
 // "Print" and "Cancel" tell the owner with the document and end the dialog;
 // the close box tells nothing.
 TEST_F(PrintDialogTest, OwnerHearsPrintOrCancel) {

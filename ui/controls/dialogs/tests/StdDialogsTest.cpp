@@ -270,6 +270,36 @@ TEST_F(StdDialogsTest, FindAndReplace) {
   }
 }
 
+// The focus goes back at the end to the control that had it at the start,
+// unless that control's window has closed meanwhile.
+TEST_F(StdDialogsTest, FindGivesTheFocusBackOnlyToALiveControl) {
+  for (bool closeFirst : {false, true}) {
+    SCOPED_TRACE(closeFirst ? "window closed" : "window open");
+    CWindowM* win = Make(WINTYPE_DOCUMENT, 10, 10, 300, 200);
+    ASSERT_NE(win, nullptr);
+    auto* ctl = new shelltest::TestControl(AsControl(win), 5, RECT{0, 0, 50, 50});
+    Send(MSG_WMgrSetFocusCtl, MpPtr(ctl));
+    FindOwner owner;
+    IDialog* d = MakeDlgFind(&owner, nullptr, nullptr);
+    IDlgCtl* host = Host(d);
+    ASSERT_NE(host, nullptr);
+    if (closeFirst) {
+      win->Msg(MSG_WinClose, 0);
+      Pump();
+    }
+    Answer(host, 2);
+    Pump();
+    ASSERT_EQ(owner.reports.size(), 1u);
+    auto* focus = static_cast<IMObject*>(Send(MSG_WMgrGetFocusCtl));
+    if (closeFirst)
+      EXPECT_NE(focus, static_cast<IMObject*>(ctl));
+    else
+      EXPECT_EQ(focus, static_cast<IMObject*>(ctl));
+    if (!closeFirst) win->Msg(MSG_WinClose, 0);
+    Pump();
+  }
+}
+
 // "WEBCTL,id,location,text": what a browser service would register.
 IControl* MakeWebProbe(const char16_t** cursor, IControl** parent) {
   int32_t id = 0;

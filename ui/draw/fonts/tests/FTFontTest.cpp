@@ -94,6 +94,23 @@ TEST_F(FTFontTest, MeasuringLinesAndCharacters) {
   EXPECT_EQ(AsInt(f->Msg(FTFontMsg::MSG_FontGetDescent, 0)), 4);
 }
 
+// Carets and hits take the character positions, which must be where the
+// characters are drawn and measured: on a pair-kerned text the positions
+// and the measures of every prefix agree, at small and large sizes.
+TEST_F(FTFontTest, PositionsAgreeWithWhatIsDrawnAndMeasured) {
+  const std::u16string text = u"AVAVAVAVAVAV";
+  for (int32_t ascent : {20, 45}) {
+    SCOPED_TRACE(ascent);
+    IMObject* f = Font(u"arial.ttf", ascent, ascent / 4);
+    const std::vector<int32_t> at = Positions(f, text.c_str(), static_cast<int32_t>(text.size()));
+    // Each character starts where the text through it, measured, ends less
+    // its own advance; the caret after the last is the whole measure.
+    for (size_t i = 0; i < text.size(); ++i)
+      EXPECT_EQ(at[i], Measure(f, text.substr(0, i + 1).c_str()).cx - Advance(f, text[i])) << i;
+    EXPECT_EQ(at[text.size()], Measure(f, text.c_str()).cx);
+  }
+}
+
 TEST_F(FTFontTest, FitCountsWhatFitsAndStopsAtLineFeeds) {
   IMObject* f = Font(u"DejaVuSansMono.ttf", 16, 4);
   const int32_t w = Advance(f, u'm');

@@ -1,6 +1,7 @@
 #include "FontTestUtil.h"
 #include "draw/fonts/Font2Impl.h"
 #include "draw/fonts/LayoutFontsImpl.h"
+#include "tarnc/PackMgr.h"
 
 namespace {
 
@@ -324,12 +325,39 @@ class LayoutNoPackTest : public LayoutTest {
   bool WithPack() override { return false; }
 };
 
+// Counts the searches for the substitute on their way to the pack manager,
+// where every search for a face file begins.
+class PackTap : public IMObject {
+ public:
+  explicit PackTap(IMObject* real) : m_real(real) {}
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_PackFindAny && mp) {
+      const auto* r = reinterpret_cast<const MSGS_PackFindAny*>(mp);
+      std::u16string n = r->name ? r->name : u"";
+      for (char16_t& c : n)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+      substituteSearches += n == u"arial.ttf";
+    }
+    return m_real ? m_real->Msg(idMsg, mp) : nullptr;
+  }
+  void Release() override {}
+  int substituteSearches = 0;
+
+ private:
+  IMObject* m_real;
+};
+
 TEST_F(LayoutNoPackTest, SubstituteThatCannotBeHadIsTriedOnce) {
+  PackTap packs(pgp[hPackMgr]);
+  IMObject* const realPacks = pgp[hPackMgr];
+  pgp[hPackMgr] = &packs;
   const auto a = Open(u"first.ttf");
   EXPECT_FALSE(a.first);
   EXPECT_EQ(Open(u"first.ttf"), a);
   const auto b = Open(u"second.ttf");
   EXPECT_FALSE(b.first);
+  pgp[hPackMgr] = realPacks;
+  EXPECT_EQ(packs.substituteSearches, 1) << "the substitute is looked for once, not once a missing face";
   size_t logged = 0;
   for (const auto& l : m_tap->lines) logged += l.find(u"cannot be opened") != std::u16string::npos;
   EXPECT_EQ(logged, 2u) << "one line per requested name";

@@ -176,5 +176,24 @@ TEST_F(DocWindows, CanvasOfAWindowChangesOnlyWhenTheWindowDoes) {
   EXPECT_EQ(pgp[hCurCanvas], canvasA);
 }
 
+// A closed window takes its canvas out of the current-canvas slot, so that
+// setting no current document afterwards reads nothing freed.
+TEST_F(DocWindows, ClosedWindowLeavesNoCurrentCanvas) {
+  CWindowM* a = Make(WINTYPE_DOCUMENT, 0, 0, 200, 200);
+  CWindowM* b = Make(WINTYPE_DOCUMENT, 300, 0, 200, 200);
+  ASSERT_TRUE(a && b);
+  auto* canvasA = new TestCanvas(AsControl(a));
+  new TestCanvas(AsControl(b));
+  Send(MSG_DMgrSetCurCanvas, canvasA);
+  b->Msg(MSG_WinClose, 0);
+  Pump();
+  EXPECT_EQ(pgp[hCurCanvas], canvasA);
+  a->Msg(MSG_WinClose, 0);
+  Pump();
+  EXPECT_EQ(pgp[hCurCanvas], nullptr);
+  Send(MSG_DMgrSetCurDoc, nullptr);
+  EXPECT_EQ(pgp[hCurDoc], nullptr);
+}
+
 }  // namespace
 }  // namespace doctest
