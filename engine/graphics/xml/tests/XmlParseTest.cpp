@@ -13,20 +13,13 @@
 namespace {
 
 std::string Narrow(const char16_t* s) {
-  std::string out;
-  for (; *s; ++s) {
-    char32_t c = *s;
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
+  size_t n = 0;
+  while (s[n]) ++n;
+  std::string out(3 * n, '\0');
+  const char16_t* src = s;
+  auto* dst = reinterpret_cast<uint8_t*>(out.data());
+  Utf16ToUtf8(&src, s + n, &dst, dst + out.size());
+  out.resize(size_t(dst - reinterpret_cast<uint8_t*>(out.data())));
   return out;
 }
 
