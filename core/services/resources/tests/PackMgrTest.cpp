@@ -150,7 +150,12 @@ TEST_F(PackMgrTest, BuiltinPackEntriesHaveTheStandardLayout) {
     ++entries;
   }
   EXPECT_EQ(at + 4, size);
-  EXPECT_EQ(entries, 36u);
+  // One entry for each line of the packer's manifest.
+  std::ifstream manifest(VELMORA_BINARY_DIR "/resources-build/pack/pack.manifest");
+  ASSERT_TRUE(manifest) << "the pack's manifest is missing from the build tree";
+  size_t lines = 0;
+  for (std::string line; std::getline(manifest, line);) lines += !line.empty();
+  EXPECT_EQ(entries, lines);
   EXPECT_TRUE(nameOnBoundary);
   EXPECT_TRUE(dataOnBoundary);
 }
