@@ -173,25 +173,26 @@ TEST_F(PeerFileTest, PeerFilesReadByUs) {
     // Version 25 takes colours in their old form (direct colours without
     // alpha) and numbers for fill styles.
     const bool old = c.version < kVersionWide;
-    std::ostringstream spec;
-    spec << "{\"version\": " << c.version << ", \"records\": ["
-         << "{\"type\": 2, \"header\": {\"colour\": " << (old ? 0x0000FF : 0xFF0000FF)
-         << ", \"pen\": 2, \"layer\": 7, \"id\": 21}, \"body\": \"00112233\"},"
-         << "{\"type\": 10, \"header\": {\"colour\": " << (old ? 0 : 0xFF000000)
-         << ", \"id\": 22}, \"children\": ["
-         << "{\"type\": 6, \"header\": {\"colour\": " << (old ? 0x00FF00 : 0xFF00FF00)
-         << ", \"pen\": 1, \"layer\": 7, \"id\": 23, \"fill\": {\"style\": 5, \"colour\": 4278190335}, "
-         << "\"fill_style_number\": 5, \"fill_colour\": 255}, \"body\": \"\"},"
-         << "{\"type\": 99, \"header\": {\"colour\": " << (old ? 0 : 0xFF000000)
-         << ", \"id\": 24}, \"body\": \"0102\"}"
-         << "]}]}";
+    std::ostringstream layout;
+    layout << "{\"version\": " << c.version << ", \"records\": ["
+           << "{\"type\": 2, \"header\": {\"colour\": " << (old ? 0x0000FF : 0xFF0000FF)
+           << ", \"pen\": 2, \"layer\": 7, \"id\": 21}, \"body\": \"00112233\"},"
+           << "{\"type\": 10, \"header\": {\"colour\": " << (old ? 0 : 0xFF000000)
+           << ", \"id\": 22}, \"children\": ["
+           << "{\"type\": 6, \"header\": {\"colour\": " << (old ? 0x00FF00 : 0xFF00FF00)
+           << ", \"pen\": 1, \"layer\": 7, \"id\": 23, \"fill\": {\"style\": 5, \"colour\": 4278190335}, "
+           << "\"fill_style_number\": 5, \"fill_colour\": 255}, \"body\": \"\"},"
+           << "{\"type\": 99, \"header\": {\"colour\": " << (old ? 0 : 0xFF000000)
+           << ", \"id\": 24}, \"body\": \"0102\"}"
+           << "]}]}";
     const std::string script =
         "import sys, json\nsys.path.insert(0, '" + std::string(VELMORA_SOURCE_DIR) +
-        "/plugins/veldb/tests/peer')\nimport velfile\nspec = json.loads(sys.stdin.read())\n"
+        "/plugins/veldb/tests/peer')\nimport velfile\nlayout = json.loads(sys.stdin.read())\n"
         "open('" +
-        path + "', 'wb').write(velfile.build(spec))\n";
+        path + "', 'wb').write(velfile.build(layout))\n";
     std::string out, err;
-    ASSERT_TRUE(vtest::RunPython(script, spec.str(), &out, &err, "the peer writes the drawing file")) << err;
+    ASSERT_TRUE(vtest::RunPython(script, layout.str(), &out, &err, "the peer writes the drawing file"))
+        << err;
 
     DrawingData d;
     ASSERT_TRUE(ReadDrawingData(path, &d)) << d.message;

@@ -14,7 +14,7 @@ input and writes the decoded ones on standard output).
 
 Use as a module (read_file, parse, build) or from the command line:
     velfile.py dump FILE            the records as JSON
-    velfile.py write SPEC.json OUT  a file from a JSON description
+    velfile.py write LAYOUT.json OUT  a file from a JSON description
 """
 
 import json
@@ -459,16 +459,16 @@ def _write_list(records, version, out):
             out += struct.pack("<IB", 5, 1)
 
 
-def build(spec):
+def build(layout):
     """A file from {"version": 49 or 25, "records": [...]} where each record
     is {"type", "kind", "id", "header": {...}, "body": hex, "children": [...]}
     (table entries of version 25 as "entries": [{"data": hex}])."""
-    version = spec.get("version", 49)
+    version = layout.get("version", 49)
     if version < 25:
         raise FormatError("versions below 25 are not written")
-    keep = bytes.fromhex(spec["keep_header"]) if spec.get("keep_header") else None
+    keep = bytes.fromhex(layout["keep_header"]) if layout.get("keep_header") else None
     out = bytearray(build_header(version, keep))
-    _write_list(spec["records"], version, out)
+    _write_list(layout["records"], version, out)
     return bytes(out)
 
 
@@ -479,9 +479,9 @@ def main(argv):
         return 0
     if len(argv) >= 4 and argv[1] == "write":
         with open(argv[2]) as f:
-            spec = json.load(f)
+            layout = json.load(f)
         with open(argv[3], "wb") as f:
-            f.write(build(spec))
+            f.write(build(layout))
         return 0
     print(__doc__, file=sys.stderr)
     return 2
