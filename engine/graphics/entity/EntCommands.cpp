@@ -7,6 +7,7 @@
 #include "graphics/entity/EntityImpl.h"
 #include "graphics/entity/PeersImpl.h"
 #include "tarne/TrustGate.h"
+#include "tarne/Xml.h"
 
 using namespace entpeer;
 using namespace entimpl;
@@ -93,9 +94,12 @@ void* CDbEntity::OnDfltScriptText(const char16_t* text) {
       break;
     }
     case kImport:
+      // From the clipboard; the import repaints the document when it read
+      // the text.
+      ImportXML(Ent(), nullptr);
+      break;
     case kExport:
-      // XML exchange of the entity is made by the XML module; it registers
-      // itself in place of this default when present.
+      ExportXML(Ent(), nullptr);
       break;
     case kResize:
     case kRun:

@@ -88,13 +88,15 @@ void* CDbEntity::OnDfltRightClick(MOUSEPKT* pkt) {
   bool handled = false;
   RunClickEvents(EVENT_RCLICK, pkt, &handled);
   if (handled) return RtnBool(true);
-  MSGS_WMgrObjMenu m{ctl,
-                     this,
-                     pkt->x,
-                     pkt->y,
-                     AsInt(ToObj(DocObj(), MSG_DocFileMenuKind)),
-                     AsInt(Msg(MSG_EntGetMenuNum, 0))};
-  ToSlot(hWinMgr, MSG_WMgrObjMenu, MpPtr(&m));
+  // The object's popup: the menu bar of the document's menu set, the
+  // entity's menu; the chosen item's command text comes back to the entity.
+  MSGS_WMgrPopupMenuRC m{ctl,
+                         this,
+                         pkt->x,
+                         pkt->y,
+                         AsInt(ToObj(DocObj(), MSG_DocFileMenuKind)),
+                         AsInt(Msg(MSG_EntGetMenuNum, 0))};
+  ToSlot(hWinMgr, MSG_WMgrPopupMenuRC, MpPtr(&m));
   return RtnBool(true);
 }
 

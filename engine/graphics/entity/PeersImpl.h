@@ -1,7 +1,6 @@
 // What the entity framework asks of its neighbours that their public
 // headers do not declare yet: the drawing document's block, its tables and
-// views, the command system, the subscription list and the window manager's
-// object menu. Ids and records as the neighbours answer them.
+// views, the command system, the subscription list. Ids and records as the neighbours answer them.
 #pragma once
 
 #include <cstddef>
@@ -39,8 +38,6 @@ enum : MSGID {
   MSG_CmdMgrClosePromptWin = 15391,
   // A notice through the subscription list.
   MSG_EvtObjErased = 6403,
-  // The window manager's object popup menu.
-  MSG_WMgrObjMenu = 15061,  // MSGS_WMgrObjMenu*
 };
 
 struct MSGS_DocFileRedrawEnt {
@@ -59,19 +56,10 @@ struct MSGS_CmdMgrPromptAtMouse {
   IControl* control;
   int32_t x, y;
 };
-struct MSGS_WMgrObjMenu {
-  IControl* control;
-  IMObject* notify;
-  int32_t x, y;
-  int32_t menuSet;
-  int32_t menu;
-};
 static_assert(sizeof(MSGS_DocFileRedrawEnt) == 16 && offsetof(MSGS_DocFileRedrawEnt, redraw) == 8);
 static_assert(sizeof(MSGS_DocFileEditEntity) == 16 && offsetof(MSGS_DocFileEditEntity, entity) == 8);
 static_assert(sizeof(MSGS_CmdEntOpHitTest) == 16 && offsetof(MSGS_CmdEntOpHitTest, pickMode) == 8);
 static_assert(sizeof(MSGS_CmdMgrPromptAtMouse) == 16 && offsetof(MSGS_CmdMgrPromptAtMouse, x) == 8);
-static_assert(sizeof(MSGS_WMgrObjMenu) == 32 && offsetof(MSGS_WMgrObjMenu, x) == 16 &&
-              offsetof(MSGS_WMgrObjMenu, menu) == 28);
 
 // Sends to a global slot's object; 0 when the slot is empty.
 inline void* ToSlot(uint32_t slot, MSGID id, MPPTR mp = 0) {

@@ -287,6 +287,29 @@ TEST_F(EntityBaseTest, ObjectCommands) {
   EXPECT_EQ(cmd.Count(3329), 1u);
 }
 
+// "EXPORT;" puts the entity's XML on the clipboard; "IMPORT;" reads the
+// clipboard back and repaints the document.
+TEST_F(EntityBaseTest, XmlExchangeThroughTheClipboard) {
+  Recorder wm;
+  Put(hWinMgr, &wm);
+  TestEnt* e = Make(nullptr, 56);
+  std::u16string copied;
+  wm.Answer(MSG_WMgrCopyText, 1);
+  wm.hook = [&](MSGID id, MPPTR mp) {
+    if (id == MSG_WMgrCopyText && mp) copied = reinterpret_cast<IStr*>(mp)->StrPtr();
+  };
+  EXPECT_TRUE(AsBool(e->Msg(MSG_ScriptRunText, MpPtr(u"EXPORT;"))));
+  wm.hook = nullptr;
+  EXPECT_EQ(wm.Count(MSG_WMgrCopyText), 1u);
+  EXPECT_NE(copied.find(u"<document"), std::u16string::npos);
+
+  // An empty clipboard imports nothing and leaves the document alone.
+  const size_t before = doc.Count(MSG_DocFileInvalidate);
+  EXPECT_TRUE(AsBool(e->Msg(MSG_ScriptRunText, MpPtr(u"import;"))));
+  EXPECT_EQ(wm.Count(MSG_WMgrPasteText), 1u);
+  EXPECT_EQ(doc.Count(MSG_DocFileInvalidate), before);
+}
+
 struct ResizeCase {
   const char* name;
   int32_t handle;
