@@ -10,7 +10,7 @@ packages=(
   pngcheck libtiff-tools python3-pil
   unicode-data fonts-dejavu-core fonts-liberation2
   libfribidi-bin libfribidi-dev python3-fonttools libcairo2-dev
-  libx11-dev libxext-dev libxrandr-dev libxcursor-dev xvfb xdotool x11-apps xclip python3-xlib
+  libx11-dev libxext-dev libxrandr-dev libxcursor-dev xvfb xdotool x11-apps x11-utils xclip python3-xlib
   libcups2-dev cups printer-driver-cups-pdf poppler-utils
   clang-format
   libxml2-dev libxml2-utils libexpat1-dev

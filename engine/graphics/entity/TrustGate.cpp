@@ -27,18 +27,11 @@ struct Trusted {
   std::u16string path;
 };
 
-// Receives the ask dialog's answer and hands it to the gate.
-class CTrustAnswer final : public IMObject {
- public:
-  void* Msg(MSGDISPATCH) override;
-};
-
 struct Gate {
   std::vector<Trusted> trusted;
   std::vector<std::unique_ptr<Pending>> pending;
   uint32_t nextTicket = 1;
   IMObject* asker = nullptr;
-  CTrustAnswer answer;
   // The last question settled, so that one answered at once is reported.
   uint32_t settledTicket = 0;
   int32_t settledChoice = TRUSTCHOICE_REFUSE;
@@ -89,7 +82,6 @@ std::u16string QuestionText(int32_t kind, const std::vector<std::u16string>& tar
     q += u"\n";
     q += t;
   }
-  q += u"\n\nClose this window to refuse.";
   return q;
 }
 
@@ -115,18 +107,67 @@ void Answer(uint32_t ticket, int32_t choice) {
   }
 }
 
-void* CTrustAnswer::Msg(MSGDISPATCH) {
-  if (idMsg == MSG_DlgResult) {
-    if (const auto* r = MPARMPTR(const MSGS_DlgResult*)) {
-      const auto ticket = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(r->user));
-      const int32_t choice = r->button == DLGBTN_FIRST    ? TRUSTCHOICE_ONCE
-                             : r->button == DLGBTN_SECOND ? TRUSTCHOICE_DOCUMENT
-                                                          : TRUSTCHOICE_REFUSE;
-      Answer(ticket, choice);
+// The question as a dialog of its own: the exact text and three answers.
+// Closing the window or pressing Esc refuses. The dialog lives until its
+// host ends it.
+constexpr char16_t kDialog[] =
+    u"DIALOG2,900,540,230,\"Allow this drawing?\",MODAL\n"
+    u"{\n"
+    u"LABEL2,100,PARENT,14,30,-14,-50,0,\"\",WRAP\n"
+    u"PUSHBUTTON,120,PARENT,14,-40,150,26,0,\"Allow once\",ENDDLG\n"
+    u"PUSHBUTTON,130,PARENT,174,-40,200,26,0,\"Allow for this document\",ENDDLG\n"
+    u"PUSHBUTTON,140,PARENT,384,-40,142,26,0,\"Refuse\",ENDDLG\n"
+    u"}\n"
+    u"END\n";
+
+enum : uint32_t { kBtnOnce = 120, kBtnDocument = 130, kBtnRefuse = 140, kQuestion = 100 };
+
+class CTrustDialog final : public IMObject {
+ public:
+  CTrustDialog(uint32_t ticket, std::u16string text) : m_ticket(ticket), m_text(std::move(text)) {}
+
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_DlgRun:
+        m_pHost = MPARMPTR(IDlgCtl*);
+        if (m_pHost) {
+          auto* label = static_cast<IControl*>(m_pHost->Msg(MSG_DbFindChildId, MpU32(kQuestion)));
+          if (label) label->Msg(MSG_LblSetText, MpPtr(m_text.c_str()));
+        }
+        // On the modal stack, the dialog hears Esc whatever has the focus.
+        if (IMObject* wm = pgp[hWinMgr]) {
+          wm->Msg(MSG_WMgrPushModal, MpPtr(this));
+          m_fPushed = true;
+        }
+        return IM_RTN_NOTHING;
+      case MSG_CtlKey:
+        // Esc refuses; the host ends the dialog once this key is handled.
+        if ((mp & 0xFFFF) != KEY_ESC || !m_pHost) return RtnBool(false);
+        m_pHost->CtlReqDlgEnd();
+        return RtnBool(true);
+      case MSG_DlgEnd: {
+        const uint32_t button = static_cast<uint32_t>(mp);
+        const int32_t choice = button == kBtnOnce       ? TRUSTCHOICE_ONCE
+                               : button == kBtnDocument ? TRUSTCHOICE_DOCUMENT
+                                                        : TRUSTCHOICE_REFUSE;
+        const uint32_t ticket = m_ticket;
+        if (m_fPushed)
+          if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrForgetTarget, MpPtr(this));
+        delete this;
+        Answer(ticket, choice);
+        return IM_RTN_NOTHING;
+      }
     }
+    return IM_RTN_IGNORED;
   }
-  return IM_RTN_NOTHING;
-}
+  void Release() override {}
+
+ private:
+  uint32_t m_ticket;
+  std::u16string m_text;
+  IDlgCtl* m_pHost = nullptr;  // the window owns it; valid until the end
+  bool m_fPushed = false;
+};
 
 // Shows the question; false when it could not be shown.
 bool Ask(uint32_t ticket, const std::u16string& text) {
@@ -141,14 +182,11 @@ bool Ask(uint32_t ticket, const std::u16string& text) {
     }
     return r == TRUST_ASKING;
   }
-  IDialog* dlg =
-      MakeDlgAsk(&g.answer, reinterpret_cast<void*>(static_cast<uintptr_t>(ticket)), kTitle, text.c_str());
-  if (!dlg) return false;
-  MSGS_DlgSetButton b1{1, u"Allow once"};
-  MSGS_DlgSetButton b2{2, u"Allow for this document"};
-  dlg->Msg(MSG_DlgSetButton, MpPtr(&b1));
-  dlg->Msg(MSG_DlgSetButton, MpPtr(&b2));
-  dlg->Msg(MSG_DlgRelayout, 0);
+  auto* dlg = new CTrustDialog(ticket, text);
+  if (!MakeDlgCtl2(dlg, kDialog, nullptr, false)) {
+    delete dlg;
+    return false;
+  }
   return true;
 }
 

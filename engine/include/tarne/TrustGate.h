@@ -5,7 +5,7 @@
 // session: Allow once, Allow for this document, Refuse. A run without a
 // display refuses without asking.
 //
-// The question is answered later (the ask dialog is not modal), so the
+// The question is answered later (its dialog runs no loop of its own), so the
 // caller hands the gate a receiver: when the user allows, the receiver gets
 // MSG_TrustAllowed with the request, and it then does the work with the
 // texts of the request, which are the ones the user saw. The gate holds a
