@@ -68,6 +68,13 @@ CCmdMgr::CCmdMgr() {
   m_pTrans = MakeNameTree();
   m_pLine = MakeStr();
   RegisterAtrFactories();
+  // The drawing font manager and the engine's control keywords.
+  if (!pgp[hFontMgr]) pgp[hFontMgr] = m_pFontMgr = MakeFontMgr();
+  RegisterCanvasTemplate();
+  for (const MSGS_MakeRegister& r :
+       {MSGS_MakeRegister{GTHUMBNAILS_TEMPLATE_KIND, u"GTHUMBNAILS", MakeGThumbnails},
+        MSGS_MakeRegister{GTOOLBAR_TEMPLATE_KIND, u"GTOOLBAR", MakeGToolbar}})
+    if (IMObject* make = pgp[hMakeMgr]) make->Msg(MSG_MakeRegister, MpPtr(&r));
   // The root command makes itself current.
   m_pRoot = new (std::nothrow) CCmdCmd();
   pgp[hRootCmd] = m_pRoot;
@@ -75,6 +82,10 @@ CCmdMgr::CCmdMgr() {
 }
 
 CCmdMgr::~CCmdMgr() {
+  if (m_pFontMgr) {
+    if (pgp[hFontMgr] == m_pFontMgr) pgp[hFontMgr] = nullptr;
+    m_pFontMgr->Release();
+  }
   if (m_pLine) m_pLine->Release();
   if (m_pCmds) m_pCmds->Release();
   if (m_pTrans) m_pTrans->Release();

@@ -42,7 +42,8 @@ class CCmdMgr : public IMObject {
   void Echo();
   const char16_t* Line();
 
-  IMObject* m_pRoot = nullptr;  // made here, released when the manager goes
+  IMObject* m_pRoot = nullptr;     // made here, released when the manager goes
+  IMObject* m_pFontMgr = nullptr;  // the same, when it made the drawing font manager
   INameTree* m_pCmds = nullptr;
   INameTree* m_pTrans = nullptr;
   IStr* m_pLine = nullptr;

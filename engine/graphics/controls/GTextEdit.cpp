@@ -241,7 +241,8 @@ class CGTextEdit final : public IGTextEdit {
       cells = m_pIndex;
       m_pCellsDrawn = proc;
     }
-    MSGS_GPTextBox box{r->font, r->height, r->text, r->corners, nullptr, &m_sel.start, &m_sel.end, cells, r->align, 0};
+    MSGS_GPTextBox box{r->font,      r->height,  r->text, r->corners, nullptr,
+                       &m_sel.start, &m_sel.end, cells,   r->align,   0};
     return proc->Msg(MSG_GPTextBox, MpPtr(&box));
   }
 

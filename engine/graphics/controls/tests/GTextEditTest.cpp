@@ -56,7 +56,8 @@ class GTextEditTest : public ::testing::Test {
       if (auto* cells = static_cast<ITxIndex*>(r->cells)) {
         const uint32_t n = r->text->StrLen();
         cells->TxReset(n);
-        for (uint32_t i = 0; i < n; ++i) cells->TxAddCell(RECT{int32_t(i) * 10, 0, int32_t(i) * 10 + 10, 20}, i, 0, 0);
+        for (uint32_t i = 0; i < n; ++i)
+          cells->TxAddCell(RECT{int32_t(i) * 10, 0, int32_t(i) * 10 + 10, 20}, i, 0, 0);
       }
       return RtnBool(true);
     };
@@ -104,7 +105,9 @@ class GTextEditTest : public ::testing::Test {
 };
 
 TEST_F(GTextEditTest, OpeningNormalisesTheTextAndRegistersTheEditor) {
-  Open(u"a\r\nb\xF200" u"c");
+  Open(
+      u"a\r\nb\xF200"
+      u"c");
   EXPECT_EQ(Text(), u"a\nbc");
   EXPECT_EQ(pgp[hTextEditPaint], static_cast<IMObject*>(editor));
   editor->Release();
