@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "../plugins/cipherbox/Aes.h"
-#include "../plugins/cipherbox/AesTables.h"
-#include "../plugins/cipherbox/CipherPad.h"
+#include "Aes.h"
+#include "AesTables.h"
+#include "CipherPad.h"
 
 namespace {
 

@@ -20,6 +20,17 @@ void OnCircle(const GCIR2D* c, double angle, GPOINT2D* out) {
   *out = {c->centre.x + c->radius * std::cos(angle), c->centre.y + c->radius * std::sin(angle)};
 }
 
+// Whether p lies strictly left of the line from a to b (y up). The two
+// products are compared with their rounding errors kept (fma), so a point on
+// the line answers false whenever the products are exactly equal, rather
+// than whichever way the rounding of a distance happens to fall.
+bool LeftOf(const GPOINT2D& a, const GPOINT2D& b, const GPOINT2D& p) {
+  const double dx = b.x - a.x, dy = b.y - a.y, wx = p.x - a.x, wy = p.y - a.y;
+  const double p1 = dx * wy, p2 = dy * wx;
+  const double e1 = std::fma(dx, wy, -p1), e2 = std::fma(dy, wx, -p2);
+  return (p1 - p2) + (e1 - e2) > 0.0;
+}
+
 }  // namespace
 
 uint32_t IntCir2Line(const GCIR2D* c, const GLINE2D* l, GPOINT2D* out, bool onSegment) {
@@ -35,10 +46,11 @@ uint32_t IntCir2Line(const GCIR2D* c, const GLINE2D* l, GPOINT2D* out, bool onSe
     return 1;
   }
   const double alpha = std::acos(e / r);
+  // Beta points from the centre toward the line: the left normal, turned by
+  // the half turn when the centre lies left of the line (its left normal
+  // would point away). A line through the centre keeps the left normal.
   double beta = Ang2Pts(&l->start, &l->end) + GQUARTER_TURN;
-  GPOINT2D probe;
-  OnCircle(c, beta, &probe);
-  if (Dist2Pts(&probe, &foot) > r) beta += GHALF_TURN;  // point beta from the centre toward the line
+  if (LeftOf(l->start, l->end, c->centre)) beta += GHALF_TURN;
   GPOINT2D pts[2];
   OnCircle(c, beta + alpha, &pts[0]);
   OnCircle(c, beta - alpha, &pts[1]);

@@ -15,6 +15,7 @@ class CNameList final : public CNameStore<CNameList> {
 
   IStrList* m_pNames = nullptr;
   IIndex* m_pValues = nullptr;
+  uint32_t m_nCount = 0;
 
  private:
   friend class CNameStore<CNameList>;

@@ -1,9 +1,11 @@
-// CNameStore, what the name tree and the name list share: the count of
-// entries and the one dispatch of the messages both answer. Each store says
+// CNameStore, what the name tree and the name list share: the one dispatch
+// of the messages both answer. Each store keeps its own count of entries
+// (m_nCount), after its storage fields, in the order of its record. Each store says
 // how it finds and reads an entry and how it changes; the lookups of a name
 // or value that read the entry found are answered here from those.
 //
 // Store, derived from CNameStore<Store>, provides:
+//   uint32_t m_nCount;                      // the number of entries
 //   int32_t IndexOf(const char16_t* name);  // 0-based position, or -1
 //   int32_t IndexOfValue(void* value);      // the first entry holding it, or -1
 //   void* ValueAt(uint32_t pos);            // pos < m_nCount
@@ -29,7 +31,7 @@ class CNameStore : public INameTree {
         s.OnClear();
         return IM_RTN_NOTHING;
       case MSG_NameCount:
-        return RtnU32(m_nCount);
+        return RtnU32(s.m_nCount);
       case MSG_NameRemove:
         return s.OnRemove(MPARMPTR(const char16_t*));
       case MSG_NameRemoveAt:
@@ -42,7 +44,7 @@ class CNameStore : public INameTree {
         return OnOfValue(MPARMPTR(void*));
       case MSG_NameValueAt: {
         auto i = static_cast<uint32_t>(mp);
-        return i < m_nCount ? s.ValueAt(i) : nullptr;
+        return i < s.m_nCount ? s.ValueAt(i) : nullptr;
       }
       case MSG_NameAt:
         return OnAt(static_cast<uint32_t>(mp));
@@ -55,8 +57,6 @@ class CNameStore : public INameTree {
     }
     return s.MsgMore(idMsg, mp);
   }
-
-  uint32_t m_nCount = 0;
 
  protected:
   // The answer NAME_REFUSED of adding and setting.
@@ -75,7 +75,7 @@ class CNameStore : public INameTree {
     return i < 0 ? nullptr : Self().ValueAt(static_cast<uint32_t>(i));
   }
   char16_t* OnAt(uint32_t pos) {
-    return pos < m_nCount ? const_cast<char16_t*>(Self().NameAt(pos)) : nullptr;
+    return pos < Self().m_nCount ? const_cast<char16_t*>(Self().NameAt(pos)) : nullptr;
   }
   char16_t* OnOfValue(void* value) {
     int32_t i = Self().IndexOfValue(value);

@@ -18,6 +18,7 @@ class CNameTree final : public CNameStore<CNameTree> {
 
   IArray* m_pPool = nullptr;     // every name with its zero unit, packed
   IArray* m_pEntries = nullptr;  // Entry, sorted by name ignoring case
+  uint32_t m_nCount = 0;
   uint32_t m_fOwns = 0;
 
  private:

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -242,8 +243,14 @@ void CSessionMgr::ReadText(IStr* text) {
     void* field = base + found->offset;
     switch (found->kind) {
       case KK_INT: {
+        // The fields are int32 and read unsigned: a value beyond INT32_MAX
+        // would turn negative and be written back as a text this reader
+        // refuses, so it is no value and the field keeps its own.
         uint32_t v = 0;
-        if (value->StrParseUInt(&v)) std::memcpy(field, &v, sizeof v);
+        if (value->StrParseUInt(&v) && v <= static_cast<uint32_t>(INT32_MAX)) {
+          const auto n = static_cast<int32_t>(v);
+          std::memcpy(field, &n, sizeof n);
+        }
         break;
       }
       case KK_DBL: {

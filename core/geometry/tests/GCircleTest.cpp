@@ -49,6 +49,45 @@ TEST(GCircle, CircleAndLine) {
   EXPECT_EQ(IntCir2Line(&unit, &l, out, true), 0u);
 }
 
+// A line through the centre keeps the left normal as beta: the first point
+// lies behind the line's start, the second ahead, for every direction. Integer
+// coordinates keep the centre exactly on the line.
+TEST(GCircle, LineThroughTheCentreOrdersItsPointsByDirection) {
+  Rand rnd(24);
+  int wrong = 0;
+  for (int i = 0; i < 200; ++i) {
+    const double cx = std::round(rnd(-50, 50)), cy = std::round(rnd(-50, 50));
+    double dx = std::round(rnd(-9, 9)), dy = std::round(rnd(-9, 9));
+    if (dx == 0 && dy == 0) dx = 1;
+    const GCIR2D c{{cx, cy}, rnd(1, 60)};
+    const GLINE2D l{{cx - 2 * dx, cy - 2 * dy}, {cx + 3 * dx, cy + 3 * dy}};
+    GPOINT2D out[2];
+    ASSERT_EQ(IntCir2Line(&c, &l, out, false), 2u);
+    const double len = std::hypot(dx, dy), ux = dx / len, uy = dy / len;
+    const double tol = 1e-9 * c.radius;
+    if (!At(out[0], cx - c.radius * ux, cy - c.radius * uy, tol) ||
+        !At(out[1], cx + c.radius * ux, cy + c.radius * uy, tol))
+      ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+  // Lines just beside the centre, on either side: beta turns toward the line,
+  // so the order follows the side.
+  const GCIR2D unit{{0, 0}, 1};
+  const struct {
+    GLINE2D l;
+    double x0, x1;
+  } beside[] = {
+      {{{-5, 1e-300}, {5, 1e-300}}, -1, 1},    // above the centre: beta up
+      {{{-5, -1e-300}, {5, -1e-300}}, 1, -1},  // below: beta down, alpha turns the other way
+  };
+  for (const auto& b : beside) {
+    GPOINT2D out[2];
+    ASSERT_EQ(IntCir2Line(&unit, &b.l, out, false), 2u);
+    EXPECT_TRUE(At(out[0], b.x0, 0)) << b.l.start.y;
+    EXPECT_TRUE(At(out[1], b.x1, 0)) << b.l.start.y;
+  }
+}
+
 TEST(GCircle, DegenerateInputsGiveNoPoints) {
   GPOINT2D out[2] = {{-99, -99}, {-99, -99}};
   const GCIR2D unit{{0, 0}, 1};

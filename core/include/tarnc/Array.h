@@ -166,9 +166,9 @@ class TARNC_API IArray : public IMObject {
     return AsBool(Msg(MSG_ArDelete, MpPtr(&r)));
   }
   void* ArAppendArray(IArray* other) { return Msg(MSG_ArAppendArray, MpPtr(other)); }
-  // Reads the packed form at *cursor, trusting that the block holds all the
-  // header counts: only for blocks this program wrote itself. Outside data
-  // goes through the scanner form below.
+  // Reads nothing and answers false, the array and *cursor unchanged: a bare
+  // cursor tells nothing of where its block ends. Packed forms are read
+  // through the scanner form below.
   bool ArLoadPacked(uint8_t** cursor) { return AsBool(Msg(MSG_ArLoadPacked, MpPtr(cursor))); }
   // Replaces the array from the packed form at the scanner's cursor and moves
   // the cursor past it. A form that does not fit the scanner's block or has a

@@ -58,7 +58,7 @@ struct MSGS_SSApply {
 };
 // The id list is a 32-bit count n, then n 32-bit ids (little-endian, no
 // alignment needed). Each id is looked up with MSG_IdxGet to the owner; id 0
-// is an emptied entry.
+// is an emptied entry. The bare form reads nothing (SSLoadIds below).
 struct MSGS_SSLoadIds {
   const void* ids;
   IMObject* owner;
@@ -94,9 +94,9 @@ class TARNC_API ISelSet : public IMObject {
     Msg(MSG_SSApply, MpPtr(&r));
   }
   IMObject* SSNext() { return static_cast<IMObject*>(Msg(MSG_SSNext, 0)); }
-  // The address after the last id read; null when nothing was read. The list
-  // is trusted to hold the ids its count promises: only for lists this
-  // program wrote itself. Outside data goes through the scanner form below.
+  // Reads nothing and answers null, the set unchanged: a bare list tells
+  // nothing of where its block ends. Id lists are read through the scanner
+  // form below.
   const void* SSLoadIds(const void* ids, IMObject* owner) {
     MSGS_SSLoadIds r{ids, owner};
     return Msg(MSG_SSLoadIds, MpPtr(&r));

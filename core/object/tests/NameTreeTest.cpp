@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "object/NameListImpl.h"
 #include "object/NameTreeImpl.h"
 #include "object/StrAllocImpl.h"
 #include "tarnc.h"
@@ -378,3 +379,24 @@ TEST(NameTree, NoMemoryStoresNothing) {
 }
 
 }  // namespace
+
+// Both records keep their fields in the published order after the object
+// header: the storage first, then the count (and the tree's ownership flag).
+TEST(NameTree, RecordLayoutFollowsTheFieldOrder) {
+  auto at = [](const IMObject* o, const void* field) {
+    return reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(o);
+  };
+  CNameTree* tree = CNameTree::Make(false);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(at(tree, &tree->m_pPool), 16);
+  EXPECT_EQ(at(tree, &tree->m_pEntries), 24);
+  EXPECT_EQ(at(tree, &tree->m_nCount), 32);
+  EXPECT_EQ(at(tree, &tree->m_fOwns), 36);
+  tree->Release();
+  CNameList* list = CNameList::Make();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(at(list, &list->m_pNames), 16);
+  EXPECT_EQ(at(list, &list->m_pValues), 24);
+  EXPECT_EQ(at(list, &list->m_nCount), 32);
+  list->Release();
+}

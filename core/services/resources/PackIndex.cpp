@@ -2,13 +2,12 @@
 #include <string>
 
 #include "services/resources/PackIndexImpl.h"
+#include "tarnc/Ascii.h"
 #include "tarnc/Utf.h"
 
 namespace {
 
-constexpr char16_t Fold(char16_t c) noexcept {
-  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-}
+constexpr char16_t Fold(char16_t c) noexcept { return AsciiLower(c); }
 
 // FNV-1a over the folded units.
 struct NameHasher {

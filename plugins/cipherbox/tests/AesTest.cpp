@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../Aes.h"
-#include "../AesTables.h"
+#include "Aes.h"
+#include "AesTables.h"
 
 namespace {
 

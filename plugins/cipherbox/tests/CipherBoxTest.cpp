@@ -5,9 +5,9 @@
 
 #include <thread>
 
-#include "../Aes.h"
-#include "../AesTables.h"
-#include "../CipherBox.h"
+#include "Aes.h"
+#include "AesTables.h"
+#include "CipherBox.h"
 #include "CipherTestUtil.h"
 #include "tarnc/GlobalPtrs.h"
 

@@ -4,10 +4,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "../Aes.h"
-#include "../AesTables.h"
-#include "../CipherBox.h"
-#include "../CipherPad.h"
+#include "Aes.h"
+#include "AesTables.h"
+#include "CipherBox.h"
+#include "CipherPad.h"
 #include "CipherTestUtil.h"
 #include "tarnc/GlobalPtrs.h"
 

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "../AesTables.h"
-#include "../CipherPad.h"
+#include "AesTables.h"
+#include "CipherPad.h"
 #include "CipherTestUtil.h"
 #include "tarnc/GlobalPtrs.h"
 

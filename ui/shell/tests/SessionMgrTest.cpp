@@ -128,6 +128,10 @@ TEST_F(SessionMgr, ReaderRules) {
       // A bad value keeps the field and costs only its own line; unknown keys are skipped.
       {"TTWAITMS=abc\nFOO=1\nRBTYPE=0\r\nASAVEMIN=x\nEND\n", 800, 200, 0, 1.0, "Default"},
       {"", 800, 200, 1, 1.0, "Default"},
+      // Integers in the fields' own range: INT32_MAX is read, anything above
+      // it (or negative) is no value for an int32 setting read unsigned.
+      {"TTWAITMS=2147483647\nEND\n", 800, 2147483647, 1, 1.0, "Default"},
+      {"TTWAITMS=2147483648\nROLLOVERDELAY=4294967295\nRBTYPE=-1\nEND\n", 800, 200, 1, 1.0, "Default"},
   };
   for (const Case& c : cases) {
     WriteIni(c.file);
@@ -172,6 +176,19 @@ TEST_F(SessionMgr, RoundTripKeepsValuesAndUnknownLines) {
   EXPECT_EQ(ToUtf8(Rec(m).uiDoc->StrPtr()), "/tmp/a \"b\".vmdwg");
   EXPECT_EQ(Rec(m).textHeight, 22);
   m->Release();
+}
+
+// The largest value an integer setting holds is written as it was read, and
+// read again as the same value at the next start.
+TEST_F(SessionMgr, TheLargestIntegerSurvivesTwoStarts) {
+  WriteIni("CLIPBDWIDTH=2147483647\nEND\n");
+  for (int start = 0; start < 2; ++start) {
+    IMObject* m = MakeSessionMgr();
+    EXPECT_EQ(Rec(m).clipWidth, INT32_MAX) << start;
+    m->Msg(MSG_SessAllowSave, 0);
+    m->Release();
+    EXPECT_NE(ReadIni().find("\nCLIPBDWIDTH=2147483647\n"), std::string::npos) << start;
+  }
 }
 
 TEST_F(SessionMgr, CtrlHeldIgnoresTheFile) {
