@@ -55,7 +55,11 @@ void ImageAxes(const Lin2& l, const GELIP2D& e, double* major, double* ratio, do
   const double s1 = std::sqrt(std::max(0.0, mean + root));
   const double s2 = std::sqrt(std::max(0.0, mean - root));
   const double scale = std::sqrt(std::fabs(l.Det()));
-  const bool similar = root <= 1e-12 * std::max(1.0, mean);
+  // A similarity map (its columns orthogonal and of one length) keeps the
+  // ellipse's shape.
+  const double colA = l.a * l.a + l.c * l.c, colB = l.b * l.b + l.d * l.d, cross = l.a * l.b + l.c * l.d;
+  const double tol = 1e-12 * std::max(1.0, colA + colB);
+  const bool similar = std::fabs(colA - colB) <= tol && std::fabs(cross) <= tol;
   if (similar) {
     // Circles and similarity maps: the major axis goes where the matrix
     // takes it, so a rotation turns the inclination by its own angle.
