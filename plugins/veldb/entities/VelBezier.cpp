@@ -148,8 +148,15 @@ using namespace velcurve;
 
 namespace {
 
-constexpr uint32_t kMenuBezier = 111;
-constexpr uint32_t kMenuArrow = 104;
+template <class T>
+CVelEntity* Make(IDocFile* doc, IEntity* parent) {
+  return new (std::nothrow) T(doc, parent);
+}
+
+constexpr VelMakerRow kMakers[] = {
+    {kCodeBezier2, MakeVelBezier2},
+    {kCodeArrow, MakeVelArrow},
+};
 
 struct PointsHolder {
   IArray* a = nullptr;
@@ -164,12 +171,6 @@ void TransformNodes2(const TMATD* tm, IArray* nodes) {
   for (uint32_t i = 0; i < n; ++i) TFormP2(tm, &p[i]);
 }
 
-template <class T>
-T* NewLike(IDocFile* doc, const MSGS_EntCopy* r, IMObject* ownParent) {
-  IMObject* parent = r && r->parent ? static_cast<IMObject*>(r->parent) : ownParent;
-  return new (std::nothrow) T(doc, AsEntity(parent));
-}
-
 void ReplaceNodes(IArray** slot, IArray* from) {
   if (IArray* dup = from ? from->ArDup() : nullptr) {
     if (*slot) (*slot)->Release();
@@ -179,7 +180,16 @@ void ReplaceNodes(IArray** slot, IArray* from) {
 
 }  // namespace
 
-CVelBezier2::CVelBezier2(IDocFile* doc, IEntity* parent) : CDbEntity(doc, parent) {
+extern const VelFamily kVelBeziers;
+const VelFamily kVelBeziers{"Bezier curves and arrows", kMakers};
+
+CVelEntity* MakeVelBezier2(IDocFile* doc, IEntity* parent) { return Make<CVelBezier2>(doc, parent); }
+CVelEntity* MakeVelArrow(IDocFile* doc, IEntity* parent) { return Make<CVelArrow>(doc, parent); }
+
+// ---------------------------------------------------------------------------
+// The Bezier curve
+
+CVelBezier2::CVelBezier2(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) {
   m_pNodes = MakeNodeArray(false, 4);
 }
 
@@ -187,84 +197,88 @@ CVelBezier2::~CVelBezier2() {
   if (m_pNodes) m_pNodes->Release();
 }
 
+const VelClassInfo* CVelBezier2::ClassInfo() const {
+  static const VelClassInfo* info = FindVelClass(kCodeBezier2);
+  return info;
+}
+
 void* CVelBezier2::Msg(MSGDISPATCH) {
   switch (idMsg) {
-    case MSG_DbOType:
-      return RtnU32(kClassBase + kTypeBezier2);
     case MSG_EntDataChanged:
-      m_ext.valid = 0;
-      return nullptr;
+      m_cache.valid = 0;
+      return IM_RTN_NOTHING;
     case MSG_EntDraw:
       return OnDraw(MPARMPTR(IGeoProc*));
-    case MSG_EntGetCachedGeo:
-      return m_ext.valid ? &m_ext : nullptr;
-    case MSG_EntCopy:
-      return OnCopy(MPARMPTR(const MSGS_EntCopy*));
+    case MSG_EntGetExtCache:
+      return m_cache.valid ? &m_cache.box : nullptr;
+    case MSG_EntListText:
+      return OnListText(MPARMPTR(IStr*));
     case MSG_EntTransform:
-      return OnTransform(MPARMPTR(const TMATD*));
-    case MSG_EntGetMenuNum:
-      return RtnU32(kMenuBezier);
-    case MSG_EntRecType:
-      return RtnU32(kTypeBezier2);
-    case MSG_DocFileReadBody:
-      return OnReadBody(MPARMPTR(const MSGS_DocFileReadBody*));
-    case MSG_DocFileWriteBody:
-      return OnWriteBody(MPARMPTR(const MSGS_DocFileWriteBody*));
-    case MSG_DocFileBodySize:
-      return reinterpret_cast<void*>(static_cast<intptr_t>(BezierBodySize(m_pNodes)));
+      TransformNodes2(MPARMPTR(const TMATD*), m_pNodes);
+      m_cache.valid = 0;
+      return IM_RTN_NOTHING;
+    case MSG_EntResizeStart:
+      return RtnInt(CheckResizeXT(MPARMPTR(MOUSEPKT*), &m_cache.box));
+    case MSG_EntResizeTo:
+      if (PrepResizeXT(MPARMPTR(GPOINT2D*)) && Count(m_pNodes))
+        ResizeNodes2XT(Count(m_pNodes), static_cast<GPOINT2D*>(m_pNodes->ArData()));
+      Msg(MSG_EntDataChanged, 0);
+      return IM_RTN_NOTHING;
+    case MSG_EntStartDynEdit:
+      StartDynEdit(u"$DEPATH2", MPARMPTR(GPOINT3D*));
+      return IM_RTN_NOTHING;
+    case MSG_MDMEnumData:
+      return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
+        Report(p, svc, u"smtype", &m_head.smtype, ENTDATA_UINT);
+        Report(p, svc, u"segres", &m_head.segres, ENTDATA_UINT);
+        Report(p, svc, u"startparm", &m_head.startparm, ENTDATA_DBL);
+        Report(p, svc, u"endparm", &m_head.endparm, ENTDATA_DBL);
+        Report(p, svc, u"nodelist2", &m_pNodes, ENTDATA_NLIST2);
+      });
   }
-  return CDbEntity::Msg(idMsg, mp);
+  return CVelEntity::Msg(idMsg, mp);
+}
+
+bool CVelBezier2::ReadBody(CBDScan& body, uint32_t) {
+  if (!m_pNodes || !ReadBezierBody(body, &m_head, m_pNodes)) return false;
+  m_cache.valid = 0;
+  return true;
+}
+
+void CVelBezier2::CopyGeometryTo(CVelEntity* copy) {
+  auto* c = static_cast<CVelBezier2*>(copy);
+  c->m_head = m_head;
+  ReplaceNodes(&c->m_pNodes, m_pNodes);
 }
 
 void* CVelBezier2::OnDraw(IGeoProc* gp) {
-  if (!gp) return nullptr;
-  if (m_ext.valid && gp->GPIsOutside(&m_ext)) return nullptr;
-  Msg(MSG_EntSetupGeoProc, MpPtr(gp));
+  if (!gp || IsOutside(gp, m_cache)) return IM_RTN_NOTHING;
+  SetDrawAttrs(gp);
   PointsHolder pts{MakeBezierPoints(m_head, m_pNodes)};
   MSGS_GPPoints2 p = Points2(pts.a);
-  if (p.n) gp->Msg(MSG_GPPoly2, MpPtr(&p));
-  if (NeedsExtents(this, m_ext))
-    RefreshExtents(this, &m_ext, [&p](IGeoProc* ext) {
-      if (p.n) ext->Msg(MSG_GPPoly2, MpPtr(&p));
-    });
-  DrawHandlesIf(this, gp, &m_ext);
-  return nullptr;
+  if (p.n) AsObj(gp)->Msg(MSG_GPPoly2, MpPtr(&p));
+  RefreshExtents(m_cache, [&p](IGeoProc* ext) {
+    if (p.n) AsObj(ext)->Msg(MSG_GPPoly2, MpPtr(&p));
+  });
+  DrawHandles(gp, m_cache);
+  return IM_RTN_NOTHING;
 }
 
-void* CVelBezier2::OnTransform(const TMATD* tm) {
-  TransformNodes2(tm, m_pNodes);
-  m_ext.valid = 0;
-  return nullptr;
+void* CVelBezier2::OnListText(IStr* s) {
+  if (!s) return IM_RTN_NOTHING;
+  ListHeader(s);
+  AppendLine(s, 220, u"  start=%1 end=%2 segments=%3\n", u"vvi", m_head.startparm, m_head.endparm,
+             static_cast<int32_t>(m_head.segres));
+  for (uint32_t i = 0; i < Count(m_pNodes); ++i)
+    AppendLine(s, 151, u"  %1: %2\n", u"ip", static_cast<int32_t>(i), m_pNodes->ArAt(i));
+  s->StrAppendLF();
+  return IM_RTN_NOTHING;
 }
 
-void* CVelBezier2::OnCopy(const MSGS_EntCopy* r) {
-  auto* c = NewLike<CVelBezier2>(m_pDoc, r, m_pParent);
-  if (!c) return nullptr;
-  c->m_props = m_props;
-  CopyBase base{r ? r->eraseSource : 0u, c};
-  Msg(MSG_EntCopyInto, MpPtr(&base));
-  c->m_head = m_head;
-  ReplaceNodes(&c->m_pNodes, m_pNodes);
-  return static_cast<IMObject*>(c);
-}
+// ---------------------------------------------------------------------------
+// The arrow
 
-void* CVelBezier2::OnReadBody(const MSGS_DocFileReadBody* r) {
-  CBDScan rec = RecordScan(r);
-  const auto v = r ? static_cast<uint32_t>(r->version) : 0u;
-  if (!r || !m_pNodes || !ReadFront(rec, v, &m_props, nullptr) || !ReadBezierBody(rec, &m_head, m_pNodes))
-    return RtnBool(false);
-  m_ext.valid = 0;
-  return RtnBool(true);
-}
-
-void* CVelBezier2::OnWriteBody(const MSGS_DocFileWriteBody* r) {
-  const int32_t size = BezierBodySize(m_pNodes);
-  if (size < 0) return nullptr;
-  return WriteRecord(r, kTypeBezier2, m_nId, m_props, nullptr, static_cast<uint32_t>(size),
-                     [this](RecWriter& w) { WriteBezierBody(w, m_head, m_pNodes); });
-}
-
-CVelArrow::CVelArrow(IDocFile* doc, IEntity* parent) : CDbEntity(doc, parent) {
+CVelArrow::CVelArrow(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) {
   m_pNodes = MakeNodeArray(false);
   if (doc)
     if (const auto* defs = static_cast<const ASTY*>(DocObj()->Msg(MSG_DocFileGetArrowDefs, 0)))
@@ -275,64 +289,78 @@ CVelArrow::~CVelArrow() {
   if (m_pNodes) m_pNodes->Release();
 }
 
+const VelClassInfo* CVelArrow::ClassInfo() const {
+  static const VelClassInfo* info = FindVelClass(kCodeArrow);
+  return info;
+}
+
 void* CVelArrow::Msg(MSGDISPATCH) {
   switch (idMsg) {
-    case MSG_DbOType:
-      return RtnU32(kClassBase + kTypeArrow);
     case MSG_EntDataChanged:
-      m_ext.valid = 0;
+      m_cache.valid = 0;
       break;
     case MSG_EntDraw:
       return OnDraw(MPARMPTR(IGeoProc*));
-    case MSG_EntGetCachedGeo:
-      return m_ext.valid ? &m_ext : nullptr;
-    case MSG_EntCopy:
-      return OnCopy(MPARMPTR(const MSGS_EntCopy*));
+    case MSG_EntGetExtCache:
+      return m_cache.valid ? &m_cache.box : nullptr;
+    case MSG_EntListText:
+      return OnListText(MPARMPTR(IStr*));
     case MSG_EntTransform:
-      return OnTransform(MPARMPTR(const TMATD*));
-    case MSG_EntGetMenuNum:
-      return RtnU32(kMenuArrow);
-    case MSG_EntRecType:
-      return RtnU32(kTypeArrow);
-    case MSG_EntGetInfo: {
-      const auto* r = MPARMPTR(const MSGS_EntGetInfo*);
-      if (r && GetInfoNList2(m_pNodes, false, r->code, r->input, r->output)) return RtnBool(true);
+      TransformNodes2(MPARMPTR(const TMATD*), m_pNodes);
+      m_cache.valid = 0;
+      return IM_RTN_NOTHING;
+    case MSG_EntGetInfo:
+      if (const auto* r = MPARMPTR(const MSGS_EntGetInfo*);
+          r && GetInfoNList2(m_pNodes, false, r->code, r->input, r->output))
+        return RtnBool(true);
       break;
-    }
-    case MSG_EntGetKeyPt:
+    case MSG_EntGetPoint:
       return OnGetPoint(MPARMPTR(const MSGS_EntGetPt*));
-    case MSG_DocFileReadBody:
-      return OnReadBody(MPARMPTR(const MSGS_DocFileReadBody*));
-    case MSG_DocFileWriteBody:
-      return OnWriteBody(MPARMPTR(const MSGS_DocFileWriteBody*));
-    case MSG_DocFileBodySize:
-      return reinterpret_cast<void*>(static_cast<intptr_t>(ArrowBodySize(m_pNodes)));
+    case MSG_MDMEnumData:
+      return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
+        Report(p, svc, u"nodelist2", &m_pNodes, ENTDATA_NLIST2);
+        Report(p, svc, u"hasStartArrow", &m_arrow.hasStart, ENTDATA_BOOL);
+        Report(p, svc, u"hasEndArrow", &m_arrow.hasEnd, ENTDATA_BOOL);
+        Report(p, svc, u"DrawAsSpline", &m_arrow.drawAsSpline, ENTDATA_BOOL);
+        Report(p, svc, u"ArrowStyle", &m_arrow.style, ENTDATA_ASTY);
+      });
   }
-  return CDbEntity::Msg(idMsg, mp);
+  return CVelEntity::Msg(idMsg, mp);
+}
+
+bool CVelArrow::ReadBody(CBDScan& body, uint32_t) {
+  if (!m_pNodes || !ReadArrowBody(body, &m_arrow, m_pNodes)) return false;
+  m_cache.valid = 0;
+  return true;
+}
+
+void CVelArrow::CopyGeometryTo(CVelEntity* copy) {
+  auto* c = static_cast<CVelArrow*>(copy);
+  c->m_arrow = m_arrow;
+  ReplaceNodes(&c->m_pNodes, m_pNodes);
 }
 
 void* CVelArrow::OnDraw(IGeoProc* gp) {
-  if (!gp) return nullptr;
+  if (!gp) return IM_RTN_NOTHING;
   MSGS_GPPoints2 nodes = Points2(m_pNodes);
   // The box is the nodes', not the smoothed curve's.
-  if (NeedsExtents(this, m_ext))
-    RefreshExtents(this, &m_ext, [&nodes](IGeoProc* ext) {
-      if (nodes.n) ext->Msg(MSG_GPPoly2, MpPtr(&nodes));
-    });
-  if (gp->GPIsOutside(&m_ext)) return nullptr;
-  Msg(MSG_EntSetupGeoProc, MpPtr(gp));
+  RefreshExtents(m_cache, [&nodes](IGeoProc* ext) {
+    if (nodes.n) AsObj(ext)->Msg(MSG_GPPoly2, MpPtr(&nodes));
+  });
+  if (IsOutside(gp, m_cache)) return IM_RTN_NOTHING;
+  SetDrawAttrs(gp);
   if (m_arrow.drawAsSpline) {
     PointsHolder pts{MakeArrowPoints(m_pNodes)};
     MSGS_GPPoints2 p = Points2(pts.a);
-    if (p.n) gp->Msg(MSG_GPPoly2, MpPtr(&p));
+    if (p.n) AsObj(gp)->Msg(MSG_GPPoly2, MpPtr(&p));
   } else if (nodes.n) {
-    gp->Msg(MSG_GPPoly2, MpPtr(&nodes));
+    AsObj(gp)->Msg(MSG_GPPoly2, MpPtr(&nodes));
   }
   GPOINT2D tip{};
   double angle = 0;
   if (m_arrow.hasStart && ArrowStartHead(nodes.points, nodes.n, &tip, &angle)) DrawHead(gp, tip, angle);
   if (m_arrow.hasEnd && ArrowEndHead(nodes.points, nodes.n, &tip, &angle)) DrawHead(gp, tip, angle);
-  return nullptr;
+  return IM_RTN_NOTHING;
 }
 
 void CVelArrow::DrawHead(IGeoProc* gp, const GPOINT2D& tip, double angle) {
@@ -341,44 +369,21 @@ void CVelArrow::DrawHead(IGeoProc* gp, const GPOINT2D& tip, double angle) {
   DocObj()->Msg(MSG_DocFileDrawArrowHead, MpPtr(&r));
 }
 
-void* CVelArrow::OnTransform(const TMATD* tm) {
-  TransformNodes2(tm, m_pNodes);
-  m_ext.valid = 0;
-  return nullptr;
-}
-
 void* CVelArrow::OnGetPoint(const MSGS_EntGetPt* r) {
-  if (!r || !r->out || r->index < 0 || static_cast<uint32_t>(r->index) >= Count(m_pNodes)) return nullptr;
+  if (!r || !r->out || r->index < 0 || static_cast<uint32_t>(r->index) >= Count(m_pNodes))
+    return RtnBool(false);
   const auto* p = static_cast<const GPOINT2D*>(m_pNodes->ArAt(static_cast<uint32_t>(r->index)));
   *r->out = {p->x, p->y, 0};
   return RtnBool(true);
 }
 
-void* CVelArrow::OnCopy(const MSGS_EntCopy* r) {
-  auto* c = NewLike<CVelArrow>(m_pDoc, r, m_pParent);
-  if (!c) return nullptr;
-  c->m_props = m_props;
-  CopyBase base{r ? r->eraseSource : 0u, c};
-  Msg(MSG_EntCopyInto, MpPtr(&base));
-  c->m_arrow = m_arrow;
-  ReplaceNodes(&c->m_pNodes, m_pNodes);
-  return static_cast<IMObject*>(c);
-}
-
-void* CVelArrow::OnReadBody(const MSGS_DocFileReadBody* r) {
-  CBDScan rec = RecordScan(r);
-  const auto v = r ? static_cast<uint32_t>(r->version) : 0u;
-  if (!r || !m_pNodes || !ReadFront(rec, v, &m_props, nullptr) || !ReadArrowBody(rec, &m_arrow, m_pNodes))
-    return RtnBool(false);
-  m_ext.valid = 0;
-  return RtnBool(true);
-}
-
-void* CVelArrow::OnWriteBody(const MSGS_DocFileWriteBody* r) {
-  const int32_t size = ArrowBodySize(m_pNodes);
-  if (size < 0) return nullptr;
-  return WriteRecord(r, kTypeArrow, m_nId, m_props, nullptr, static_cast<uint32_t>(size),
-                     [this](RecWriter& w) { WriteArrowBody(w, m_arrow, m_pNodes); });
+void* CVelArrow::OnListText(IStr* s) {
+  if (!s) return IM_RTN_NOTHING;
+  ListHeader(s);
+  for (uint32_t i = 0; i < Count(m_pNodes); ++i)
+    AppendLine(s, 185, u"  %1: %2\n", u"ip", static_cast<int32_t>(i), m_pNodes->ArAt(i));
+  s->StrAppendLF();
+  return IM_RTN_NOTHING;
 }
 
 }  // namespace veldb

@@ -83,48 +83,59 @@ struct MSGS_DocFileDrawArrowHead {
 };
 static_assert(sizeof(MSGS_DocFileDrawArrowHead) == 32 && offsetof(MSGS_DocFileDrawArrowHead, angle) == 24);
 
-class CVelBezier2 final : public CDbEntity {
+class CVelBezier2 final : public CVelEntity {
  public:
   CVelBezier2(IDocFile* doc, IEntity* parent);
   ~CVelBezier2() override;
   void* Msg(MSGDISPATCH) override;
+  const VelClassInfo* ClassInfo() const override;
+  bool ReadBody(CBDScan& body, uint32_t version) override;
+  void WriteBody(RecWriter& w, uint32_t) override { WriteBezierBody(w, m_head, m_pNodes); }
+  int64_t BodySize(uint32_t) override { return BezierBodySize(m_pNodes); }
 
   SplineHead& Head() { return m_head; }
   IArray* Nodes() { return m_pNodes; }
 
+ protected:
+  void CopyGeometryTo(CVelEntity* copy) override;
+
  private:
   void* OnDraw(IGeoProc* gp);
-  void* OnTransform(const TMATD* tm);
-  void* OnCopy(const MSGS_EntCopy* r);
-  void* OnReadBody(const MSGS_DocFileReadBody* r);
-  void* OnWriteBody(const MSGS_DocFileWriteBody* r);
+  void* OnListText(IStr* s);
 
-  SplineHead m_head;           // the curve service's record: kind, density, range
+  SplineHead m_head;           // a new curve: kind 1, density 0, range 0 to 0
   IArray* m_pNodes = nullptr;  // owned; grows by 4
-  GEXT3 m_ext{};
+  VelExtCache m_cache;
 };
 
-class CVelArrow final : public CDbEntity {
+class CVelArrow final : public CVelEntity {
  public:
   CVelArrow(IDocFile* doc, IEntity* parent);
   ~CVelArrow() override;
   void* Msg(MSGDISPATCH) override;
+  const VelClassInfo* ClassInfo() const override;
+  bool ReadBody(CBDScan& body, uint32_t version) override;
+  void WriteBody(RecWriter& w, uint32_t) override { WriteArrowBody(w, m_arrow, m_pNodes); }
+  int64_t BodySize(uint32_t) override { return ArrowBodySize(m_pNodes); }
 
   ArrowHead& Arrow() { return m_arrow; }
   IArray* Nodes() { return m_pNodes; }
 
+ protected:
+  void CopyGeometryTo(CVelEntity* copy) override;
+
  private:
   void* OnDraw(IGeoProc* gp);
   void DrawHead(IGeoProc* gp, const GPOINT2D& tip, double angle);
-  void* OnTransform(const TMATD* tm);
   void* OnGetPoint(const MSGS_EntGetPt* r);
-  void* OnCopy(const MSGS_EntCopy* r);
-  void* OnReadBody(const MSGS_DocFileReadBody* r);
-  void* OnWriteBody(const MSGS_DocFileWriteBody* r);
+  void* OnListText(IStr* s);
 
   IArray* m_pNodes = nullptr;  // owned
-  GEXT3 m_ext{};
+  VelExtCache m_cache;
   ArrowHead m_arrow;
 };
+
+CVelEntity* MakeVelBezier2(IDocFile* doc, IEntity* parent);
+CVelEntity* MakeVelArrow(IDocFile* doc, IEntity* parent);
 
 }  // namespace veldb

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "entities/CurveMsgsImpl.h"
 #include "file/FileFormat.h"
 #include "tarnc/GEllipse.h"
 #include "tarnc/GMatrix.h"
@@ -159,96 +158,118 @@ void TransformElA2(const TMATD* m, GELA2D* a) {
 
 namespace veldb {
 
-using namespace velcurve;
-
 namespace {
 
-constexpr uint32_t kMenuEllipse = 104;
+template <class T>
+CVelEntity* Make(IDocFile* doc, IEntity* parent) {
+  return new (std::nothrow) T(doc, parent);
+}
+
+constexpr VelMakerRow kMakers[] = {
+    {kCodeElp2, MakeVelElp2},
+    {kCodeElA2, MakeVelElA2},
+};
 
 // The point queries: quarter points of the ellipse, or the start, middle
 // and end of the arc, as fractions of the full turn or of the sweep.
-bool PointAt(const GELIP2D& e, double direction, GPOINT3D* out) {
+void* PointAt(const GELIP2D& e, double direction, GPOINT3D* out) {
   GPOINT2D p{};
   PtOnElip2(&e, direction, &p);
   *out = {p.x, p.y, 0};
-  return true;
+  return RtnBool(true);
 }
 
 }  // namespace
 
-CVelElp2::CVelElp2(IDocFile* doc, IEntity* parent) : CDbEntity(doc, parent) { Msg(MSG_EntInitAttr, 0); }
+extern const VelFamily kVelEllipses;
+const VelFamily kVelEllipses{"ellipses", kMakers};
+
+CVelEntity* MakeVelElp2(IDocFile* doc, IEntity* parent) { return Make<CVelElp2>(doc, parent); }
+CVelEntity* MakeVelElA2(IDocFile* doc, IEntity* parent) { return Make<CVelElA2>(doc, parent); }
+
+// ---------------------------------------------------------------------------
+// The ellipse
+
+CVelElp2::CVelElp2(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) {
+  // Once more, now that the fill record is there to take the current fill.
+  Msg(MSG_EntInitAttr, 0);
+}
+
+const VelClassInfo* CVelElp2::ClassInfo() const {
+  static const VelClassInfo* info = FindVelClass(kCodeElp2);
+  return info;
+}
 
 void* CVelElp2::Msg(MSGDISPATCH) {
   switch (idMsg) {
-    case MSG_DbOType:
-      return RtnU32(kClassBase + kTypeElp2);
     case MSG_EntCanDropRcv:
       return RtnBool(true);
     case MSG_EntDataChanged:
-      m_ext.valid = 0;
+      m_cache.valid = 0;
       break;
     case MSG_EntDraw:
       return OnDraw(MPARMPTR(IGeoProc*));
-    case MSG_EntGetCachedGeo:
-      return m_ext.valid ? &m_ext : nullptr;
-    case MSG_EntCopy:
-      return OnCopy(MPARMPTR(const MSGS_EntCopy*));
+    case MSG_EntGetExtCache:
+      return m_cache.valid ? &m_cache.box : nullptr;
+    case MSG_EntListText:
+      if (auto* s = MPARMPTR(IStr*)) {
+        ListHeader(s);
+        AppendLine(s, 110, u"  center=%1 radius=%2 ratio=%3 inclination=%4\n", u"pdvb", &m_geo.centre,
+                   m_geo.major, m_geo.ratio, m_geo.rotation);
+      }
+      return IM_RTN_NOTHING;
     case MSG_EntTransform:
       TransformElip2(MPARMPTR(const TMATD*), &m_geo);
-      m_ext.valid = 0;
-      return nullptr;
-    case MSG_EntGetMenuNum:
-      return RtnU32(kMenuEllipse);
-    case MSG_EntRecType:
-      return RtnU32(kTypeElp2);
-    case MSG_EntGetFillAttr:
+      m_cache.valid = 0;
+      return IM_RTN_NOTHING;
+    case MSG_EntGetFillRec:
     case MSG_FSGetFillAttr:
       return &m_fill;
     case MSG_FSSetFillAttr:
       if (const auto* f = MPARMPTR(const GFILLREC*)) m_fill = *f;
-      return nullptr;
+      return IM_RTN_NOTHING;
     case MSG_EntSetRadius:
     case MSG_EntSetAngle:
     case MSG_EntSetParam:
     case MSG_EntSetPt2:
       return OnSet(idMsg, mp);
-    case MSG_EntGetInfo: {
-      const auto* r = MPARMPTR(const MSGS_EntGetInfo*);
-      if (r && GetInfoGElip2(&m_geo, r->code, r->input, r->output)) return RtnBool(true);
+    case MSG_EntGetInfo:
+      if (const auto* r = MPARMPTR(const MSGS_EntGetInfo*);
+          r && GetInfoGElip2(&m_geo, r->code, r->input, r->output))
+        return RtnBool(true);
       break;
-    }
-    case MSG_EntGetKeyPt:
+    case MSG_EntGetPoint:
       return OnGetPoint(MPARMPTR(const MSGS_EntGetPt*));
-    case MSG_DocFileReadBody:
-      return OnReadBody(MPARMPTR(const MSGS_DocFileReadBody*));
-    case MSG_DocFileWriteBody:
-      return OnWriteBody(MPARMPTR(const MSGS_DocFileWriteBody*));
-    case MSG_DocFileBodySize:
-      return RtnU32(kElp2BodySize);
+    case MSG_MDMEnumData:
+      return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
+        Report(p, svc, u"center", &m_geo.centre, ENTDATA_GPOINT2D);
+        Report(p, svc, u"radius", &m_geo.major, ENTDATA_DBL);
+        Report(p, svc, u"eccentricity", &m_geo.ratio, ENTDATA_DBL);
+        Report(p, svc, u"inclination", &m_geo.rotation, ENTDATA_BRNG);
+      });
   }
-  return CDbEntity::Msg(idMsg, mp);
+  return CVelEntity::Msg(idMsg, mp);
 }
 
 void* CVelElp2::OnDraw(IGeoProc* gp) {
-  if (!gp || SOWinDraw(gp)) return nullptr;
-  Msg(MSG_EntSetupGeoProc, MpPtr(gp));
-  if (NeedsExtents(this, m_ext))
-    RefreshExtents(this, &m_ext, [this](IGeoProc* ext) { ext->Msg(MSG_GPElip2, MpPtr(&m_geo)); });
-  if (gp->GPIsOutside(&m_ext)) return nullptr;
-  if (WantsFill(m_fill, gp)) gp->Msg(MSG_GPFillElip2, MpPtr(&m_geo));
-  gp->Msg(MSG_GPElip2, MpPtr(&m_geo));
-  return nullptr;
+  if (!gp || SOWinDraw(gp)) return IM_RTN_NOTHING;
+  SetDrawAttrs(gp);
+  RefreshExtents(m_cache, [this](IGeoProc* ext) { AsObj(ext)->Msg(MSG_GPElip2, MpPtr(&m_geo)); });
+  if (IsOutside(gp, m_cache)) return IM_RTN_NOTHING;
+  if (FillsNow(gp)) AsObj(gp)->Msg(MSG_GPFillElip2, MpPtr(&m_geo));
+  AsObj(gp)->Msg(MSG_GPElip2, MpPtr(&m_geo));
+  return IM_RTN_NOTHING;
 }
 
 void* CVelElp2::OnSet(MSGID id, MPPTR mp) {
   if (id == MSG_EntSetPt2) {
     const auto* r = reinterpret_cast<const MSGS_EntSetPt2*>(mp);
-    if (!r || r->index != 0) return nullptr;
+    if (!r || r->index != 0) return RtnBool(false);
     m_geo.centre = r->pt;
     return RtnBool(true);
   }
   const auto* r = reinterpret_cast<const MSGS_EntSetValue*>(mp);
-  if (!r || r->index != 0) return nullptr;
+  if (!r || r->index != 0) return RtnBool(false);
   double* field = id == MSG_EntSetRadius  ? &m_geo.major
                   : id == MSG_EntSetAngle ? &m_geo.rotation
                                           : &m_geo.ratio;
@@ -257,104 +278,87 @@ void* CVelElp2::OnSet(MSGID id, MPPTR mp) {
 }
 
 void* CVelElp2::OnGetPoint(const MSGS_EntGetPt* r) {
-  if (!r || !r->out) return nullptr;
+  if (!r || !r->out) return RtnBool(false);
   if (r->index == 0) {
     *r->out = {m_geo.centre.x, m_geo.centre.y, 0};
     return RtnBool(true);
   }
-  if (r->index < 1 || r->index > 4) return nullptr;
-  return RtnBool(PointAt(m_geo, m_geo.rotation + GFULL_TURN * 0.25 * (r->index - 1), r->out));
+  if (r->index < 1 || r->index > 4) return RtnBool(false);
+  return PointAt(m_geo, m_geo.rotation + GFULL_TURN * 0.25 * (r->index - 1), r->out);
 }
 
-void* CVelElp2::OnCopy(const MSGS_EntCopy* r) {
-  IMObject* parent = r && r->parent ? static_cast<IMObject*>(r->parent) : m_pParent;
-  auto* c = new (std::nothrow) CVelElp2(m_pDoc, AsEntity(parent));
-  if (!c) return nullptr;
-  c->m_props = m_props;
-  CopyBase base{r ? r->eraseSource : 0u, c};
-  Msg(MSG_EntCopyInto, MpPtr(&base));
-  c->m_fill = m_fill;
-  c->m_geo = m_geo;
-  return static_cast<IMObject*>(c);
-}
+// ---------------------------------------------------------------------------
+// The elliptical arc
 
-void* CVelElp2::OnReadBody(const MSGS_DocFileReadBody* r) {
-  CBDScan rec = RecordScan(r);
-  const auto v = r ? static_cast<uint32_t>(r->version) : 0u;
-  if (!r || !ReadFront(rec, v, &m_props, &m_fill) || !ReadElp2Body(rec, v, &m_geo)) return RtnBool(false);
-  m_ext.valid = 0;
-  return RtnBool(true);
+const VelClassInfo* CVelElA2::ClassInfo() const {
+  static const VelClassInfo* info = FindVelClass(kCodeElA2);
+  return info;
 }
-
-void* CVelElp2::OnWriteBody(const MSGS_DocFileWriteBody* r) {
-  return WriteRecord(r, kTypeElp2, m_nId, m_props, &m_fill, kElp2BodySize,
-                     [this](RecWriter& w) { WriteElp2Body(w, m_geo); });
-}
-
-CVelElA2::CVelElA2(IDocFile* doc, IEntity* parent) : CDbEntity(doc, parent) {}
 
 void* CVelElA2::Msg(MSGDISPATCH) {
   switch (idMsg) {
-    case MSG_DbOType:
-      return RtnU32(kClassBase + kTypeElA2);
     case MSG_EntDataChanged:
-      m_ext.valid = 0;
+      m_cache.valid = 0;
       break;
     case MSG_EntDraw:
       return OnDraw(MPARMPTR(IGeoProc*));
-    case MSG_EntGetCachedGeo:
-      return m_ext.valid ? &m_ext : nullptr;
-    case MSG_EntCopy:
-      return OnCopy(MPARMPTR(const MSGS_EntCopy*));
+    case MSG_EntGetExtCache:
+      return m_cache.valid ? &m_cache.box : nullptr;
+    case MSG_EntListText:
+      if (auto* s = MPARMPTR(IStr*)) {
+        ListHeader(s);
+        AppendLine(s, 112, u"  center=%1 radius=%2 ratio=%3 inclination=%4 start=%5 sweep=%6\n", u"pdvbba",
+                   &m_geo.ellipse.centre, m_geo.ellipse.major, m_geo.ellipse.ratio, m_geo.ellipse.rotation,
+                   m_geo.start, m_geo.sweep);
+      }
+      return IM_RTN_NOTHING;
     case MSG_EntTransform:
       TransformElA2(MPARMPTR(const TMATD*), &m_geo);
-      m_ext.valid = 0;
-      return nullptr;
-    case MSG_EntGetMenuNum:
-      return RtnU32(kMenuEllipse);
-    case MSG_EntRecType:
-      return RtnU32(kTypeElA2);
+      m_cache.valid = 0;
+      return IM_RTN_NOTHING;
     case MSG_EntSetRadius:
     case MSG_EntSetSweep:
     case MSG_EntSetAngle:
     case MSG_EntSetParam:
     case MSG_EntSetPt2:
       return OnSet(idMsg, mp);
-    case MSG_EntGetInfo: {
-      const auto* r = MPARMPTR(const MSGS_EntGetInfo*);
-      if (r && GetInfoGElA2(&m_geo, r->code, r->input, r->output)) return RtnBool(true);
+    case MSG_EntGetInfo:
+      if (const auto* r = MPARMPTR(const MSGS_EntGetInfo*);
+          r && GetInfoGElA2(&m_geo, r->code, r->input, r->output))
+        return RtnBool(true);
       break;
-    }
-    case MSG_EntGetKeyPt:
+    case MSG_EntGetPoint:
       return OnGetPoint(MPARMPTR(const MSGS_EntGetPt*));
-    case MSG_DocFileReadBody:
-      return OnReadBody(MPARMPTR(const MSGS_DocFileReadBody*));
-    case MSG_DocFileWriteBody:
-      return OnWriteBody(MPARMPTR(const MSGS_DocFileWriteBody*));
-    case MSG_DocFileBodySize:
-      return RtnU32(kElA2BodySize);
+    case MSG_MDMEnumData:
+      return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
+        Report(p, svc, u"center", &m_geo.ellipse.centre, ENTDATA_GPOINT2D);
+        Report(p, svc, u"radius", &m_geo.ellipse.major, ENTDATA_DBL);
+        Report(p, svc, u"eccentricity", &m_geo.ellipse.ratio, ENTDATA_DBL);
+        Report(p, svc, u"inclination_angle", &m_geo.ellipse.rotation, ENTDATA_BRNG);
+        Report(p, svc, u"starting_angle", &m_geo.start, ENTDATA_BRNG);
+        Report(p, svc, u"arc_width", &m_geo.sweep, ENTDATA_AWID);
+      });
   }
-  return CDbEntity::Msg(idMsg, mp);
+  return CVelEntity::Msg(idMsg, mp);
 }
 
 void* CVelElA2::OnDraw(IGeoProc* gp) {
-  if (!gp) return nullptr;
-  Msg(MSG_EntSetupGeoProc, MpPtr(gp));
-  if (NeedsExtents(this, m_ext))
-    RefreshExtents(this, &m_ext, [this](IGeoProc* ext) { ext->Msg(MSG_GPElA2, MpPtr(&m_geo)); });
-  if (!gp->GPIsOutside(&m_ext)) gp->Msg(MSG_GPElA2, MpPtr(&m_geo));
-  return nullptr;
+  if (!gp) return IM_RTN_NOTHING;
+  SetDrawAttrs(gp);
+  RefreshExtents(m_cache, [this](IGeoProc* ext) { AsObj(ext)->Msg(MSG_GPElA2, MpPtr(&m_geo)); });
+  if (!IsOutside(gp, m_cache)) AsObj(gp)->Msg(MSG_GPElA2, MpPtr(&m_geo));
+  return IM_RTN_NOTHING;
 }
 
 void* CVelElA2::OnSet(MSGID id, MPPTR mp) {
   if (id == MSG_EntSetPt2) {
     const auto* r = reinterpret_cast<const MSGS_EntSetPt2*>(mp);
-    if (!r || r->index != 0) return nullptr;
+    if (!r || r->index != 0) return RtnBool(false);
     m_geo.ellipse.centre = r->pt;
     return RtnBool(true);
   }
   const auto* r = reinterpret_cast<const MSGS_EntSetValue*>(mp);
-  if (!r) return nullptr;
+  if (!r) return RtnBool(false);
   double* field = nullptr;
   if (id == MSG_EntSetAngle && r->index == 1) {
     field = &m_geo.ellipse.rotation;
@@ -364,43 +368,19 @@ void* CVelElA2::OnSet(MSGID id, MPPTR mp) {
             : id == MSG_EntSetAngle ? &m_geo.start
                                     : &m_geo.ellipse.ratio;
   }
-  if (!field) return nullptr;
+  if (!field) return RtnBool(false);
   *field = r->value;
   return RtnBool(true);
 }
 
 void* CVelElA2::OnGetPoint(const MSGS_EntGetPt* r) {
-  if (!r || !r->out) return nullptr;
+  if (!r || !r->out) return RtnBool(false);
   if (r->index == 0) {
     *r->out = {m_geo.ellipse.centre.x, m_geo.ellipse.centre.y, 0};
     return RtnBool(true);
   }
-  if (r->index < 1 || r->index > 3) return nullptr;
-  return RtnBool(PointAt(m_geo.ellipse, m_geo.start + m_geo.sweep * 0.5 * (r->index - 1), r->out));
-}
-
-void* CVelElA2::OnCopy(const MSGS_EntCopy* r) {
-  IMObject* parent = r && r->parent ? static_cast<IMObject*>(r->parent) : m_pParent;
-  auto* c = new (std::nothrow) CVelElA2(m_pDoc, AsEntity(parent));
-  if (!c) return nullptr;
-  c->m_props = m_props;
-  CopyBase base{r ? r->eraseSource : 0u, c};
-  Msg(MSG_EntCopyInto, MpPtr(&base));
-  c->m_geo = m_geo;
-  return static_cast<IMObject*>(c);
-}
-
-void* CVelElA2::OnReadBody(const MSGS_DocFileReadBody* r) {
-  CBDScan rec = RecordScan(r);
-  const auto v = r ? static_cast<uint32_t>(r->version) : 0u;
-  if (!r || !ReadFront(rec, v, &m_props, nullptr) || !ReadElA2Body(rec, v, &m_geo)) return RtnBool(false);
-  m_ext.valid = 0;
-  return RtnBool(true);
-}
-
-void* CVelElA2::OnWriteBody(const MSGS_DocFileWriteBody* r) {
-  return WriteRecord(r, kTypeElA2, m_nId, m_props, nullptr, kElA2BodySize,
-                     [this](RecWriter& w) { WriteElA2Body(w, m_geo); });
+  if (r->index < 1 || r->index > 3) return RtnBool(false);
+  return PointAt(m_geo.ellipse, m_geo.start + m_geo.sweep * 0.5 * (r->index - 1), r->out);
 }
 
 }  // namespace veldb

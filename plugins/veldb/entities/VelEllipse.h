@@ -6,11 +6,12 @@
 
 #include <cstdint>
 
+#include "entities/VelClasses.h"
+#include "entities/VelEntity.h"
 #include "file/RecWriter.h"
 #include "tarnc.h"
 #include "tarnc/ByteScan.h"
 #include "tarnc/GTypes.h"
-#include "tarne/DbEntity.h"
 
 namespace veldb {
 
@@ -40,44 +41,55 @@ void TransformElA2(const TMATD* m, GELA2D* a);
 
 namespace veldb {
 
-class CVelElp2 : public CDbEntity {
+class CVelElp2 : public CVelEntity {
  public:
   CVelElp2(IDocFile* doc, IEntity* parent);
   void* Msg(MSGDISPATCH) override;
+  const VelClassInfo* ClassInfo() const override;
+  bool ReadBody(CBDScan& body, uint32_t version) override { return ReadElp2Body(body, version, &m_geo); }
+  void WriteBody(RecWriter& w, uint32_t) override { WriteElp2Body(w, m_geo); }
+  int64_t BodySize(uint32_t) override { return kElp2BodySize; }
 
   GELIP2D& Geo() { return m_geo; }
   GFILLREC& Fill() { return m_fill; }
 
+ protected:
+  void CopyGeometryTo(CVelEntity* copy) override { static_cast<CVelElp2*>(copy)->m_geo = m_geo; }
+
  private:
   void* OnDraw(IGeoProc* gp);
   void* OnGetPoint(const MSGS_EntGetPt* r);
-  void* OnCopy(const MSGS_EntCopy* r);
-  void* OnReadBody(const MSGS_DocFileReadBody* r);
-  void* OnWriteBody(const MSGS_DocFileWriteBody* r);
   void* OnSet(MSGID id, MPPTR mp);
 
   GFILLREC m_fill{};
   GELIP2D m_geo{};
-  GEXT3 m_ext{};
+  VelExtCache m_cache;
 };
 
-class CVelElA2 : public CDbEntity {
+class CVelElA2 : public CVelEntity {
  public:
-  CVelElA2(IDocFile* doc, IEntity* parent);
+  using CVelEntity::CVelEntity;
   void* Msg(MSGDISPATCH) override;
+  const VelClassInfo* ClassInfo() const override;
+  bool ReadBody(CBDScan& body, uint32_t version) override { return ReadElA2Body(body, version, &m_geo); }
+  void WriteBody(RecWriter& w, uint32_t) override { WriteElA2Body(w, m_geo); }
+  int64_t BodySize(uint32_t) override { return kElA2BodySize; }
 
   GELA2D& Geo() { return m_geo; }
+
+ protected:
+  void CopyGeometryTo(CVelEntity* copy) override { static_cast<CVelElA2*>(copy)->m_geo = m_geo; }
 
  private:
   void* OnDraw(IGeoProc* gp);
   void* OnGetPoint(const MSGS_EntGetPt* r);
-  void* OnCopy(const MSGS_EntCopy* r);
-  void* OnReadBody(const MSGS_DocFileReadBody* r);
-  void* OnWriteBody(const MSGS_DocFileWriteBody* r);
   void* OnSet(MSGID id, MPPTR mp);
 
   GELA2D m_geo{};
-  GEXT3 m_ext{};
+  VelExtCache m_cache;
 };
+
+CVelEntity* MakeVelElp2(IDocFile* doc, IEntity* parent);
+CVelEntity* MakeVelElA2(IDocFile* doc, IEntity* parent);
 
 }  // namespace veldb

@@ -6,11 +6,12 @@
 
 #include <cstdint>
 
+#include "entities/VelClasses.h"
+#include "entities/VelEntity.h"
 #include "file/RecWriter.h"
 #include "tarnc.h"
 #include "tarnc/ByteScan.h"
 #include "tarnc/GTypes.h"
-#include "tarne/DbEntity.h"
 
 namespace veldb {
 
@@ -57,18 +58,21 @@ namespace veldb {
 
 // The four spline classes share one body; they differ in their space, in
 // being closed (and fillable) and in small points of drawing.
-class CVelSplineBase : public CDbEntity {
+class CVelSplineBase : public CVelEntity {
  public:
+  ~CVelSplineBase() override;
   void* Msg(MSGDISPATCH) override;
+  bool ReadBody(CBDScan& body, uint32_t version) override;
+  void WriteBody(RecWriter& w, uint32_t version) override;
+  int64_t BodySize(uint32_t version) override;
 
   SplineHead& Head() { return m_head; }
   IArray* Nodes() { return m_pNodes; }
   GFILLREC& Fill() { return m_fill; }
 
  protected:
-  CVelSplineBase(IDocFile* doc, IEntity* parent, uint32_t type, bool threeD, bool closed);
-  ~CVelSplineBase() override;
-  virtual CVelSplineBase* MakeSame(IEntity* parent) = 0;
+  CVelSplineBase(IDocFile* doc, IEntity* parent, bool threeD, bool closed);
+  void CopyGeometryTo(CVelEntity* copy) override;
 
  private:
   void* OnDraw(IGeoProc* gp);
@@ -78,50 +82,45 @@ class CVelSplineBase : public CDbEntity {
   void* OnDataChanged(void* arg);
   void* OnTransform(const TMATD* tm);
   void* OnSetPt(const void* r);
-  void* OnSetInt(const void* r);
-  void* OnSetParam(const void* r);
-  void* OnSetNodes(const void* r);
-  void* OnCopy(const MSGS_EntCopy* r);
-  void* OnReadBody(const MSGS_DocFileReadBody* r);
-  void* OnWriteBody(const MSGS_DocFileWriteBody* r);
+  void* OnSetInt(const MSGS_EntSetInt* r);
+  void* OnSetParam(const MSGS_EntSetValue* r);
+  void* OnSetNodes(const MSGS_EntSetNodes* r);
+  void* OnListText(IStr* s);
+  void* OnEnumData(const MSGS_MDMEnumData* r);
   void MarkExtInvalid();
 
-  const uint32_t m_type;
   const bool m_b3D;
   const bool m_bClosed;
   GFILLREC m_fill{};
   SplineHead m_head;
   IArray* m_pNodes = nullptr;  // owned
-  GEXT3 m_ext{};
+  VelExtCache m_cache;
 };
 
 class CVelSpline2 final : public CVelSplineBase {
  public:
-  CVelSpline2(IDocFile* doc, IEntity* parent) : CVelSplineBase(doc, parent, kTypeSpline2, false, false) {}
-
- protected:
-  CVelSplineBase* MakeSame(IEntity* parent) override;
+  CVelSpline2(IDocFile* doc, IEntity* parent) : CVelSplineBase(doc, parent, false, false) {}
+  const VelClassInfo* ClassInfo() const override;
 };
 class CVelSPoly2 final : public CVelSplineBase {
  public:
-  CVelSPoly2(IDocFile* doc, IEntity* parent) : CVelSplineBase(doc, parent, kTypeSPoly2, false, true) {}
-
- protected:
-  CVelSplineBase* MakeSame(IEntity* parent) override;
+  CVelSPoly2(IDocFile* doc, IEntity* parent) : CVelSplineBase(doc, parent, false, true) {}
+  const VelClassInfo* ClassInfo() const override;
 };
 class CVelSpline3 final : public CVelSplineBase {
  public:
-  CVelSpline3(IDocFile* doc, IEntity* parent) : CVelSplineBase(doc, parent, kTypeSpline3, true, false) {}
-
- protected:
-  CVelSplineBase* MakeSame(IEntity* parent) override;
+  CVelSpline3(IDocFile* doc, IEntity* parent) : CVelSplineBase(doc, parent, true, false) {}
+  const VelClassInfo* ClassInfo() const override;
 };
 class CVelSPoly3 final : public CVelSplineBase {
  public:
-  CVelSPoly3(IDocFile* doc, IEntity* parent) : CVelSplineBase(doc, parent, kTypeSPoly3, true, true) {}
-
- protected:
-  CVelSplineBase* MakeSame(IEntity* parent) override;
+  CVelSPoly3(IDocFile* doc, IEntity* parent) : CVelSplineBase(doc, parent, true, true) {}
+  const VelClassInfo* ClassInfo() const override;
 };
+
+CVelEntity* MakeVelSpline2(IDocFile* doc, IEntity* parent);
+CVelEntity* MakeVelSPoly2(IDocFile* doc, IEntity* parent);
+CVelEntity* MakeVelSpline3(IDocFile* doc, IEntity* parent);
+CVelEntity* MakeVelSPoly3(IDocFile* doc, IEntity* parent);
 
 }  // namespace veldb

@@ -1,17 +1,21 @@
 #include "entities/VelSymbol.h"
 
-#include "entities/VelBodyImpl.h"
 #include "file/FileFormat.h"
 #include "tarnc/GMatrix.h"
+#include "tarnc/Str.h"
 #include "tarnc/TMStack.h"
+#include "tarne/Attributes.h"
 #include "tarne/GetInfo.h"
 
 namespace veldb {
 
 namespace {
 
-constexpr uint32_t kMenuGroup = 104;
-constexpr uint32_t kMenuSymRef = 117;
+// Ids the containers answer beyond the entity protocol.
+constexpr MSGID kMsgThumbItemTip = 21269;
+// The click events of the attribute list: right click and double click.
+constexpr uint32_t kEventRightClick = 2;
+constexpr uint32_t kEventDblClick = 4;
 // An old reference keeps its 8-bit name in a field of this size at 24.
 constexpr uint32_t kOldNameAt = 24;
 constexpr uint32_t kOldNameField = 36;
@@ -29,17 +33,16 @@ DrawChain& Chain() {
   return chain;
 }
 
-// The copy's record of the base: {replace, the new object}.
-struct CopyBase {
-  uint32_t replace;
-  IMObject* copy;
-};
-
 template <class T>
-T* NewCopy(IDocFile* doc, const MSGS_EntCopy* r, IMObject* ownParent) {
-  IMObject* parent = r && r->parent ? static_cast<IMObject*>(r->parent) : ownParent;
-  return new (std::nothrow) T(doc, AsEntity(parent));
+CVelEntity* Make(IDocFile* doc, IEntity* parent) {
+  return new (std::nothrow) T(doc, parent);
 }
+
+constexpr VelMakerRow kMakers[] = {
+    {kCodeGroup, MakeVelGroup},
+    {kCodeSymDef, MakeVelSymDef},
+    {kCodeSymRef, MakeVelSymRef},
+};
 
 // The members that are drawn: erased ones and list markers passed over.
 template <class F>
@@ -51,9 +54,12 @@ void ForLiveMembers(IDbObject* parent, F&& f) {
   }
 }
 
-void CopyMembers(IMObject* from, IMObject* to) {
-  MSGS_EntCopySL sl{AsEntity(from), 1, 1};
-  to->Msg(MSG_EntCopySL, MpPtr(&sl));
+// Runs an object's own event attribute of a kind with the mouse event;
+// true when it acted.
+bool RunEvent(IMObject* obj, uint32_t event, MOUSEPKT* pkt) {
+  MSGS_DbFindEvent q{event, nullptr};
+  auto* atr = static_cast<IMObject*>(obj->Msg(MSG_DbFindEvent, MpPtr(&q)));
+  return atr && AsBool(atr->Msg(MSG_AtrExecute, MpPtr(pkt)));
 }
 
 }  // namespace
@@ -153,71 +159,82 @@ SymDrawMark::~SymDrawMark() {
 int32_t SymDrawMark::Depth() { return Chain().depth; }
 
 // ---------------------------------------------------------------------------
+// The family
+
+extern const VelFamily kVelSymbols;
+const VelFamily kVelSymbols{"groups and symbols", kMakers};
+
+CVelEntity* MakeVelGroup(IDocFile* doc, IEntity* parent) { return Make<CVelGroup>(doc, parent); }
+CVelEntity* MakeVelSymDef(IDocFile* doc, IEntity* parent) { return Make<CVelSymDef>(doc, parent); }
+CVelEntity* MakeVelSymRef(IDocFile* doc, IEntity* parent) { return Make<CVelSymRef>(doc, parent); }
+
+// ---------------------------------------------------------------------------
 // Group
 
-CVelGroup::CVelGroup(IDocFile* doc, IEntity* parent) : CDbEntity(doc, parent) {}
+const VelClassInfo* CVelGroup::ClassInfo() const {
+  static const VelClassInfo* info = FindVelClass(kCodeGroup);
+  return info;
+}
 
 void* CVelGroup::Msg(MSGDISPATCH) {
   switch (idMsg) {
-    case MSG_DbOType:
-      return RtnU32(kClassBase + kTypeGroup);
     case MSG_DbDropRcv:
       return OnDropRcvSWO(MPARMPTR(IMObject*));
     case MSG_EntChgDrawsObj:
       return OnEntChgDrawsThis(MPARMPTR(IEntity**));
+    case MSG_EntDblClick:
+    case MSG_EntDfltRightClick:
+      return OnClickEvent(idMsg, MPARMPTR(MOUSEPKT*));
     case MSG_EntHitTest:
       return OnHitTest(MPARMPTR(const MSGS_EntHitTest*));
     case MSG_EntDataChanged:
-      m_ext.valid = 0;
+      m_cache.valid = 0;
       break;
     case MSG_EntLeftClick:
-      return RtnBool(CDbEntity::Msg(idMsg, mp) != nullptr);
+      return RtnBool(CVelEntity::Msg(idMsg, mp) != nullptr);
     case MSG_EntDraw:
       return OnDraw(MPARMPTR(IGeoProc*));
-    case MSG_EntGetCachedGeo:
+    case MSG_EntGetExtCache:
       return OnGetExtCache();
     case MSG_EntListText:
-      Msg(MSG_EntListCommon, mp);
-      ListSublistEnts(MPARMPTR(IStr*));
-      return nullptr;
-    case MSG_EntCopy:
-      return OnCopy(MPARMPTR(const MSGS_EntCopy*));
+      if (auto* s = MPARMPTR(IStr*)) {
+        ListHeader(s);
+        ListSublistEnts(s);
+      }
+      return IM_RTN_NOTHING;
     case MSG_EntTransform:
-      return OnTransform(MPARMPTR(TMATD*));
-    case MSG_EntGetMenuNum:
-      return RtnU32(kMenuGroup);
-    case MSG_EntRecType:
-      return RtnU32(kTypeGroup);
+      TFormSublistEnts(MPARMPTR(TMATD*));
+      m_cache.valid = 0;
+      return IM_RTN_NOTHING;
     case MSG_EntSnapToGrid:
       ForLiveMembers(this, [mp](IDbObject* o) { o->Msg(MSG_EntSnapToGrid, mp); });
       Msg(MSG_EntDataChanged, 0);
-      return nullptr;
-    case MSG_DocFileReadBody:
-      return OnReadBody(MPARMPTR(const MSGS_DocFileReadBody*));
-    case MSG_DocFileWriteBody:
-      return OnWriteBody(MPARMPTR(const MSGS_DocFileWriteBody*));
-    case MSG_DocFileBodySize:
-      return RtnU32(0);
+      return IM_RTN_NOTHING;
+    case MSG_MDMEnumData:
+      return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [](MDPARM*, IMetadata*) {});
   }
-  return CDbEntity::Msg(idMsg, mp);
+  return CVelEntity::Msg(idMsg, mp);
 }
 
 void* CVelGroup::OnDraw(IGeoProc* gp) {
-  if (!gp) return nullptr;
+  if (!gp) return IM_RTN_NOTHING;
+  IMObject* p = AsObj(gp);
   const bool lock = IsShownMarked(this);
   if (lock) {
-    if (!Msg(MSG_EntSetupGeoProc, MpPtr(gp))) return nullptr;
-    gp->Msg(MSG_GPLockColors, 0);
+    if (!Msg(MSG_EntSetDrawAttrs, MpPtr(gp))) return IM_RTN_NOTHING;
+    p->Msg(MSG_GPLockColors, 0);
   }
   EnumSublistGeo(gp);
-  if (lock) gp->Msg(MSG_GPUnlockColors, 0);
-  gp->Msg(MSG_GPSetHitObjIfHit, MpPtr(static_cast<IMObject*>(this)));
-  return nullptr;
+  if (lock) p->Msg(MSG_GPUnlockColors, 0);
+  p->Msg(MSG_GPSetHitObjIfHit, MpPtr(static_cast<IMObject*>(this)));
+  return IM_RTN_NOTHING;
 }
 
+// Measured anew from the members on every request.
 void* CVelGroup::OnGetExtCache() {
-  RefreshExtents(this, &m_ext, [this](IGeoProc* ext) { EnumSublistGeo(ext); });
-  return m_ext.valid ? &m_ext : nullptr;
+  m_cache.valid = 0;
+  RefreshExtents(m_cache, [this](IGeoProc* ext) { EnumSublistGeo(ext); });
+  return m_cache.valid ? &m_cache.box : nullptr;
 }
 
 void* CVelGroup::OnHitTest(const MSGS_EntHitTest* r) {
@@ -228,139 +245,166 @@ void* CVelGroup::OnHitTest(const MSGS_EntHitTest* r) {
   return static_cast<IMObject*>(this);
 }
 
-void* CVelGroup::OnCopy(const MSGS_EntCopy* r) {
-  auto* c = NewCopy<CVelGroup>(m_pDoc, r, m_pParent);
-  if (!c) return nullptr;
-  c->m_props = m_props;
-  CopyBase base{r ? r->eraseSource : 0u, c};
-  Msg(MSG_EntCopyInto, MpPtr(&base));
-  CopyMembers(this, c);
-  c->m_idHit = m_idHit;
-  return static_cast<IMObject*>(c);
-}
-
-void* CVelGroup::OnTransform(TMATD* tm) {
-  TFormSublistEnts(tm);
-  m_ext.valid = 0;
-  return nullptr;
-}
-
-void* CVelGroup::OnReadBody(const MSGS_DocFileReadBody* r) {
-  CBDScan rec = RecordScan(r);
-  return RtnBool(r && ReadFront(rec, static_cast<uint32_t>(r->version), &m_props, nullptr));
-}
-
-void* CVelGroup::OnWriteBody(const MSGS_DocFileWriteBody* r) {
-  return WriteRecord(r, kTypeGroup, m_nId, m_props, nullptr, 0, [](RecWriter&) {});
+// The group's own event of that kind first; a read-only group stops there;
+// then the event of the member hit last; otherwise the base's handling.
+void* CVelGroup::OnClickEvent(MSGID id, MOUSEPKT* pkt) {
+  const uint32_t event = id == MSG_EntDblClick ? kEventDblClick : kEventRightClick;
+  if (RunEvent(this, event, pkt)) return RtnBool(true);
+  if (id == MSG_EntDblClick && AsBool(Msg(MSG_EntIsReadOnly, 0))) return RtnBool(false);
+  if (m_idHit && m_pDoc)
+    if (auto* member = static_cast<IMObject*>(DocObj()->Msg(MSG_IdxGet, MpU32(m_idHit))))
+      if (RunEvent(member, event, pkt)) return RtnBool(true);
+  return CVelEntity::Msg(id, MpPtr(pkt));
 }
 
 // ---------------------------------------------------------------------------
 // Symbol definition
 
-CVelSymDef::CVelSymDef(IDocFile* doc, IEntity* parent) : CDbEntity(doc, parent) {}
+CVelSymDef::CVelSymDef(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent), m_pName(MakeStr()) {}
+
+CVelSymDef::~CVelSymDef() {
+  if (m_pName) m_pName->Release();
+}
+
+const VelClassInfo* CVelSymDef::ClassInfo() const {
+  static const VelClassInfo* info = FindVelClass(kCodeSymDef);
+  return info;
+}
+
+void CVelSymDef::SetName(const char16_t* name) {
+  if (m_pName) m_pName->StrSet(name);
+}
+
+const char16_t* CVelSymDef::Name() {
+  const char16_t* p = m_pName ? m_pName->StrPtr() : nullptr;
+  return p ? p : u"";
+}
+
+SymDefBody CVelSymDef::Body() { return {m_value, m_origin, Name()}; }
 
 void* CVelSymDef::Msg(MSGDISPATCH) {
   switch (idMsg) {
-    case MSG_DbOType:
-      return RtnU32(kClassBase + kTypeSymDef);
     case MSG_DbDropRcv:
       return OnDropRcvOk(MPARMPTR(IMObject*));
     case MSG_DbIdText:
-      return const_cast<char16_t*>(m_body.name.c_str());
+    case kMsgThumbItemTip:
+      return const_cast<char16_t*>(Name());
     case MSG_EntChgDrawsObj:
       return OnEntChgDrawsAll(MPARMPTR(IEntity**));
     case MSG_EntDfltRightClick:
       return OnDfltRightClick(MPARMPTR(MOUSEPKT*));
     case MSG_EntDataChanged:
-      m_ext.valid = 0;
+      m_cache.valid = 0;
       break;
     case MSG_EntDraw:
       return OnDraw(MPARMPTR(IGeoProc*));
-    case MSG_EntGetCachedGeo:
-      return m_ext.valid ? &m_ext : nullptr;
-    case MSG_EntCopy:
-      return OnCopy(MPARMPTR(const MSGS_EntCopy*));
+    case MSG_EntGetExtCache:
+      return m_cache.valid ? &m_cache.box : nullptr;
+    case MSG_EntListText:
+      return OnListText(MPARMPTR(IStr*));
     case MSG_EntTransform:
-      return OnTransform(MPARMPTR(TMATD*));
-    case MSG_EntGetMenuNum:
-      return RtnU32(kMenuGroup);
-    case MSG_EntRecType:
-      return RtnU32(kTypeSymDef);
+      // The base point stays where it is.
+      TFormSublistEnts(MPARMPTR(TMATD*));
+      m_cache.valid = 0;
+      return IM_RTN_NOTHING;
     case MSG_EntGetInfo:
       return OnGetInfo(MPARMPTR(const MSGS_EntGetInfo*));
-    case MSG_DocFileReadBody:
-      return OnReadBody(MPARMPTR(const MSGS_DocFileReadBody*));
-    case MSG_DocFileWriteBody:
-      return OnWriteBody(MPARMPTR(const MSGS_DocFileWriteBody*));
-    case MSG_DocFileBodySize:
-      return RtnU32(SymDefBodySize(static_cast<uint32_t>(mp), m_body));
+    case MSG_MDMEnumData:
+      return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
+        Report(p, svc, u"origin", &m_origin, ENTDATA_GPOINT3D);
+        Report(p, svc, u"symname", &m_pName, ENTDATA_STG);
+      });
   }
-  return CDbEntity::Msg(idMsg, mp);
+  return CVelEntity::Msg(idMsg, mp);
 }
 
+bool CVelSymDef::ReadBody(CBDScan& body, uint32_t version) {
+  SymDefBody b;
+  if (!ReadSymDefBody(body, version, &b)) return false;
+  m_value = b.value;
+  m_origin = b.origin;
+  SetName(b.name.c_str());
+  m_cache.valid = 0;
+  return true;
+}
+
+void CVelSymDef::WriteBody(RecWriter& w, uint32_t version) { WriteSymDefBody(w, version, Body()); }
+
+int64_t CVelSymDef::BodySize(uint32_t version) { return SymDefBodySize(version, Body()); }
+
+void CVelSymDef::CopyGeometryTo(CVelEntity* copy) {
+  auto* c = static_cast<CVelSymDef*>(copy);
+  c->SetName(Name());
+  c->m_cache = m_cache;
+  c->m_value = m_value;
+  c->m_origin = m_origin;
+}
+
+// Drawn for itself (the symbol picker) or measured: the members, under the
+// definition's mark so that a reference back into it draws nothing.
 void* CVelSymDef::OnDraw(IGeoProc* gp) {
-  if ((!gp || !gp->GPIsExtents()) && NeedsExtents(this, m_ext))
-    RefreshExtents(this, &m_ext, [this](IGeoProc* ext) { OnDraw(ext); });
-  if (!gp || (m_ext.valid && gp->GPIsOutside(&m_ext))) return nullptr;
+  IMObject* p = AsObj(gp);
+  if (!gp || !AsBool(p->Msg(MSG_GPIsExtents, 0)))
+    RefreshExtents(m_cache, [this](IGeoProc* ext) { OnDraw(ext); });
+  if (!gp || IsOutside(gp, m_cache)) return IM_RTN_NOTHING;
   SymDrawMark mark(this);
-  if (!mark.Entered()) return nullptr;
+  if (!mark.Entered()) return IM_RTN_NOTHING;
   EnumSublistGeo(gp);
-  gp->Msg(MSG_GPSetHitObjIfHit, MpPtr(static_cast<IMObject*>(this)));
-  return nullptr;
+  p->Msg(MSG_GPSetHitObjIfHit, MpPtr(static_cast<IMObject*>(this)));
+  return IM_RTN_NOTHING;
 }
 
 void* CVelSymDef::OnGetInfo(const MSGS_EntGetInfo* r) {
   if (r && r->code == EGI_ORG_PT && r->output) {
-    *static_cast<GPOINT3D*>(r->output) = m_body.origin;
+    *static_cast<GPOINT3D*>(r->output) = m_origin;
     return RtnBool(true);
   }
-  return CDbEntity::Msg(MSG_EntGetInfo, MpPtr(r));
+  return CVelEntity::Msg(MSG_EntGetInfo, MpPtr(r));
 }
 
-void* CVelSymDef::OnCopy(const MSGS_EntCopy* r) {
-  auto* c = NewCopy<CVelSymDef>(m_pDoc, r, m_pParent);
-  if (!c) return nullptr;
-  c->m_props = m_props;
-  CopyBase base{r ? r->eraseSource : 0u, c};
-  Msg(MSG_EntCopyInto, MpPtr(&base));
-  CopyMembers(this, c);
-  c->m_body = m_body;
-  c->m_ext = m_ext;
-  return static_cast<IMObject*>(c);
-}
-
-void* CVelSymDef::OnTransform(TMATD* tm) {
-  TFormSublistEnts(tm);
-  m_ext.valid = 0;
-  return nullptr;
-}
-
-void* CVelSymDef::OnReadBody(const MSGS_DocFileReadBody* r) {
-  CBDScan rec = RecordScan(r);
-  const auto v = r ? static_cast<uint32_t>(r->version) : 0u;
-  return RtnBool(r && ReadFront(rec, v, &m_props, nullptr) && ReadSymDefBody(rec, v, &m_body));
-}
-
-void* CVelSymDef::OnWriteBody(const MSGS_DocFileWriteBody* r) {
-  const auto v = r ? static_cast<uint32_t>(r->version) : 0u;
-  return WriteRecord(r, kTypeSymDef, m_nId, m_props, nullptr, SymDefBodySize(v, m_body),
-                     [&](RecWriter& w) { WriteSymDefBody(w, v, m_body); });
+void* CVelSymDef::OnListText(IStr* s) {
+  if (!s) return IM_RTN_NOTHING;
+  ListHeader(s);
+  AppendLine(s, 158, u"  name=%1 origin=%2\n", u"sz", Name(), &m_origin);
+  ListSublistEnts(s);
+  return IM_RTN_NOTHING;
 }
 
 // ---------------------------------------------------------------------------
 // Symbol reference
 
-CVelSymRef::CVelSymRef(IDocFile* doc, IEntity* parent) : CDbEntity(doc, parent) {
-  TMIdentity(&m_body.tmat);
+CVelSymRef::CVelSymRef(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent), m_pName(MakeStr()) {
+  TMIdentity(&m_tmat);
+  // Once more, now that the fill record is there to take the current fill.
   Msg(MSG_EntInitAttr, 0);
 }
 
+CVelSymRef::~CVelSymRef() {
+  if (m_pName) m_pName->Release();
+}
+
+const VelClassInfo* CVelSymRef::ClassInfo() const {
+  static const VelClassInfo* info = FindVelClass(kCodeSymRef);
+  return info;
+}
+
+void CVelSymRef::SetName(const char16_t* name) {
+  if (m_pName) m_pName->StrSet(name);
+  m_pDef = nullptr;
+}
+
+const char16_t* CVelSymRef::Name() {
+  const char16_t* p = m_pName ? m_pName->StrPtr() : nullptr;
+  return p ? p : u"";
+}
+
+SymRefBody CVelSymRef::Body() { return {m_factory, m_tmat, Name()}; }
+
 void* CVelSymRef::Msg(MSGDISPATCH) {
   switch (idMsg) {
-    case MSG_DbOType:
-      return RtnU32(kClassBase + kTypeSymRef);
     case MSG_DbIdText:
-      return const_cast<char16_t*>(m_body.name.c_str());
+    case kMsgThumbItemTip:
+      return const_cast<char16_t*>(Name());
     case MSG_EntCanDropRcv:
       return RtnBool(true);
     case MSG_EntDfltRightClick:
@@ -369,76 +413,112 @@ void* CVelSymRef::Msg(MSGDISPATCH) {
       return OnDataChanged(MPARMPTR(void*));
     case MSG_EntDraw:
       return OnDraw(MPARMPTR(IGeoProc*));
-    case MSG_EntGetCachedGeo:
-      return m_ext.valid ? &m_ext : nullptr;
-    case MSG_EntCopy:
-      return OnCopy(MPARMPTR(const MSGS_EntCopy*));
+    case MSG_EntGetExtCache:
+      return m_cache.valid ? &m_cache.box : nullptr;
+    case MSG_EntListText:
+      return OnListText(MPARMPTR(IStr*));
     case MSG_EntTransform:
-      return OnTransform(MPARMPTR(const TMATD*));
+      // The reference's own placement first, the transform after it.
+      if (mp) MatMul3(&m_tmat, MPARMPTR(const TMATD*), &m_tmat);
+      m_cache.valid = 0;
+      return IM_RTN_NOTHING;
     case MSG_EntSetReadOnly:
-      m_body.factory = mp ? 1 : 0;
-      return nullptr;
+      m_factory = mp ? 1 : 0;
+      return IM_RTN_NOTHING;
     case MSG_EntIsReadOnly:
-      return RtnBool(m_body.factory != 0);
-    case MSG_EntGetMenuNum:
-      return RtnU32(kMenuSymRef);
-    case MSG_EntRecType:
-      return RtnU32(kTypeSymRef);
-    case MSG_EntGetFillAttr:
+      return RtnBool(m_factory != 0);
+    case MSG_EntGetFillRec:
     case MSG_FSGetFillAttr:
       return &m_fill;
     case MSG_FSSetFillAttr:
       if (const auto* f = MPARMPTR(const GFILLREC*)) m_fill = *f;
-      return nullptr;
+      return IM_RTN_NOTHING;
+    case MSG_EntSnapToGrid:
+      if (const auto* r = MPARMPTR(const MSGS_EntSnapToGrid*); r && (r->flags & 1)) {
+        GPOINT3D at{m_tmat.m[3][0], m_tmat.m[3][1], m_tmat.m[3][2]};
+        SnapPt3(r->grid, &at);
+        m_tmat.m[3][0] = at.x;
+        m_tmat.m[3][1] = at.y;
+        m_tmat.m[3][2] = at.z;
+      }
+      Msg(MSG_EntDataChanged, 0);
+      return IM_RTN_NOTHING;
     case MSG_EntGetInfo:
       return OnGetInfo(MPARMPTR(const MSGS_EntGetInfo*));
-    case MSG_EntGetKeyPt:
+    case MSG_EntGetPoint:
       return OnGetPoint(MPARMPTR(const MSGS_EntGetPt*));
     case MSG_DocFileSymDefDeleted:
       m_pDef = nullptr;
-      return nullptr;
+      return IM_RTN_NOTHING;
     case MSG_DocFileMarkUsed:
-      return OnMarkUsed();
-    case MSG_DocFileReadBody:
-      return OnReadBody(MPARMPTR(const MSGS_DocFileReadBody*));
-    case MSG_DocFileWriteBody:
-      return OnWriteBody(MPARMPTR(const MSGS_DocFileWriteBody*));
-    case MSG_DocFileBodySize:
-      return RtnU32(SymRefBodySize(static_cast<uint32_t>(mp), m_body));
+      if (IMObject* def = FindDef()) def->Msg(MSG_DbSetUsedFlag, MpBool(true));
+      return IM_RTN_NOTHING;
+    case MSG_MDMEnumData:
+      return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
+        Report(p, svc, u"tmat", &m_tmat, ENTDATA_TMATD);
+        Report(p, svc, u"symname", &m_pName, ENTDATA_STG);
+        Report(p, svc, u"factory", &m_factory, ENTDATA_BOOL);
+      });
   }
-  return CDbEntity::Msg(idMsg, mp);
+  return CVelEntity::Msg(idMsg, mp);
+}
+
+bool CVelSymRef::ReadBody(CBDScan& body, uint32_t version) {
+  SymRefBody b;
+  if (!ReadSymRefBody(body, version, &b)) return false;
+  m_factory = b.factory;
+  m_tmat = b.tmat;
+  SetName(b.name.c_str());
+  m_cache.valid = 0;
+  return true;
+}
+
+void CVelSymRef::WriteBody(RecWriter& w, uint32_t version) { WriteSymRefBody(w, version, Body()); }
+
+int64_t CVelSymRef::BodySize(uint32_t version) { return SymRefBodySize(version, Body()); }
+
+void CVelSymRef::CopyGeometryTo(CVelEntity* copy) {
+  auto* c = static_cast<CVelSymRef*>(copy);
+  c->m_fill = m_fill;
+  c->m_tmat = m_tmat;
+  c->SetName(Name());
+  c->m_factory = m_factory;
+  c->m_pDef = m_pDef;
+  c->m_cache = m_cache;
+  c->m_nNest = 0;
 }
 
 IMObject* CVelSymRef::FindDef() {
-  if (!m_pDef && m_pDoc)
-    m_pDef = static_cast<IMObject*>(DocObj()->Msg(MSG_DocFileFindSymDef, MpPtr(m_body.name.c_str())));
+  if (!m_pDef && m_pDoc) m_pDef = static_cast<IMObject*>(DocObj()->Msg(MSG_DocFileFindSymDef, MpPtr(Name())));
   return m_pDef;
 }
 
 void* CVelSymRef::OnDraw(IGeoProc* gp) {
-  if (!gp || SOWinDraw(gp)) return nullptr;
-  if (!DbIsExtInvalid() && m_ext.valid && gp->GPIsOutside(&m_ext)) return nullptr;
+  if (!gp || SOWinDraw(gp)) return IM_RTN_NOTHING;
+  IMObject* p = AsObj(gp);
+  if (!DbIsExtInvalidFast() && IsOutside(gp, m_cache)) return IM_RTN_NOTHING;
   IMObject* def = FindDef();
-  if (!def) return nullptr;
+  if (!def) return IM_RTN_NOTHING;
   const bool lock = IsShownMarked(this);
   if (lock) {
-    if (!Msg(MSG_EntSetupGeoProc, MpPtr(gp))) return nullptr;
-    gp->Msg(MSG_GPLockColors, 0);
+    if (!Msg(MSG_EntSetDrawAttrs, MpPtr(gp))) return IM_RTN_NOTHING;
+    p->Msg(MSG_GPLockColors, 0);
   }
   // The definition's base point lands on the insertion point.
-  ITMStack* tms = gp->GPGetTMStack();
+  auto* tms = static_cast<IMObject*>(p->Msg(MSG_GPGetTMStack, 0));
   GPOINT3D origin{};
   MSGS_EntGetInfo q{EGI_ORG_PT, nullptr, &origin};
   def->Msg(MSG_EntGetInfo, MpPtr(&q));
   GPOINT3D back{-origin.x, -origin.y, -origin.z};
   if (tms) {
-    tms->Msg(MSG_TMSPushMult, MpPtr(&m_body.tmat));
+    tms->Msg(MSG_TMSPushMult, MpPtr(&m_tmat));
     tms->Msg(MSG_TMSPreTranslate, MpPtr(&back));
-    gp->Msg(MSG_GPTMChanged, 0);
+    p->Msg(MSG_GPTMChanged, 0);
   }
-  if (m_nNest == 0 && NeedsExtents(this, m_ext)) {
+  // The nested draw into the extents processor must not measure again.
+  if (m_nNest == 0) {
     ++m_nNest;
-    RefreshExtents(this, &m_ext, [this](IGeoProc* ext) { OnDraw(ext); });
+    RefreshExtents(m_cache, [this](IGeoProc* ext) { OnDraw(ext); });
     --m_nNest;
   }
   {
@@ -448,72 +528,45 @@ void* CVelSymRef::OnDraw(IGeoProc* gp) {
   }
   if (tms) {
     tms->Msg(MSG_TMSPop, 0);
-    gp->Msg(MSG_GPTMChanged, 0);
+    p->Msg(MSG_GPTMChanged, 0);
   }
-  if (lock) gp->Msg(MSG_GPUnlockColors, 0);
-  gp->Msg(MSG_GPSetHitObjIfHit, MpPtr(static_cast<IMObject*>(this)));
-  return nullptr;
+  if (lock) p->Msg(MSG_GPUnlockColors, 0);
+  p->Msg(MSG_GPSetHitObjIfHit, MpPtr(static_cast<IMObject*>(this)));
+  return IM_RTN_NOTHING;
 }
 
 void* CVelSymRef::OnDataChanged(void* arg) {
-  m_ext.valid = 0;
+  m_cache.valid = 0;
   m_pDef = nullptr;
-  return CDbEntity::Msg(MSG_EntDataChanged, MpPtr(arg));
+  return CVelEntity::Msg(MSG_EntDataChanged, MpPtr(arg));
 }
 
 void* CVelSymRef::OnGetInfo(const MSGS_EntGetInfo* r) {
   if (r && r->code >= EGI_ORG_PT && r->code <= EGI_CEN_PT && r->output) {
-    *static_cast<GPOINT3D*>(r->output) = {m_body.tmat.m[3][0], m_body.tmat.m[3][1], m_body.tmat.m[3][2]};
+    *static_cast<GPOINT3D*>(r->output) = {m_tmat.m[3][0], m_tmat.m[3][1], m_tmat.m[3][2]};
     return RtnBool(true);
   }
-  return CDbEntity::Msg(MSG_EntGetInfo, MpPtr(r));
+  return CVelEntity::Msg(MSG_EntGetInfo, MpPtr(r));
 }
 
 void* CVelSymRef::OnGetPoint(const MSGS_EntGetPt* r) {
-  if (!r || r->index != 0 || !r->out) return nullptr;
-  *r->out = {m_body.tmat.m[3][0], m_body.tmat.m[3][1], m_body.tmat.m[3][2]};
+  if (!r || r->index != 0 || !r->out) return RtnBool(false);
+  *r->out = {m_tmat.m[3][0], m_tmat.m[3][1], m_tmat.m[3][2]};
   return RtnBool(true);
 }
 
-void* CVelSymRef::OnCopy(const MSGS_EntCopy* r) {
-  auto* c = NewCopy<CVelSymRef>(m_pDoc, r, m_pParent);
-  if (!c) return nullptr;
-  c->m_props = m_props;
-  CopyBase base{r ? r->eraseSource : 0u, c};
-  Msg(MSG_EntCopyInto, MpPtr(&base));
-  CopyMembers(this, c);
-  c->m_fill = m_fill;
-  c->m_body = m_body;
-  c->m_pDef = m_pDef;
-  c->m_ext = m_ext;
-  c->m_nNest = 0;
-  return static_cast<IMObject*>(c);
-}
-
-void* CVelSymRef::OnTransform(const TMATD* tm) {
-  if (tm) MatMul3(&m_body.tmat, tm, &m_body.tmat);
-  m_ext.valid = 0;
-  return nullptr;
-}
-
-void* CVelSymRef::OnMarkUsed() {
-  if (IMObject* def = FindDef()) def->Msg(MSG_DbSetUsedFlag, MpBool(true));
-  return nullptr;
-}
-
-void* CVelSymRef::OnReadBody(const MSGS_DocFileReadBody* r) {
-  CBDScan rec = RecordScan(r);
-  const auto v = r ? static_cast<uint32_t>(r->version) : 0u;
-  if (!r || !ReadFront(rec, v, &m_props, nullptr) || !ReadSymRefBody(rec, v, &m_body)) return RtnBool(false);
-  m_pDef = nullptr;
-  m_ext.valid = 0;
-  return RtnBool(true);
-}
-
-void* CVelSymRef::OnWriteBody(const MSGS_DocFileWriteBody* r) {
-  const auto v = r ? static_cast<uint32_t>(r->version) : 0u;
-  return WriteRecord(r, kTypeSymRef, m_nId, m_props, nullptr, SymRefBodySize(v, m_body),
-                     [&](RecWriter& w) { WriteSymRefBody(w, v, m_body); });
+void* CVelSymRef::OnListText(IStr* s) {
+  if (!s) return IM_RTN_NOTHING;
+  ListHeader(s);
+  GPOINT3D at{m_tmat.m[3][0], m_tmat.m[3][1], m_tmat.m[3][2]};
+  GPOINT3D origin{};
+  if (IMObject* def = FindDef()) {
+    MSGS_EntGetInfo q{EGI_ORG_PT, nullptr, &origin};
+    def->Msg(MSG_EntGetInfo, MpPtr(&q));
+  }
+  AppendLine(s, 124, u"  name=%1 at=%2 origin=%3\n", u"szz", Name(), &at, &origin);
+  ListSublistEnts(s);
+  return IM_RTN_NOTHING;
 }
 
 }  // namespace veldb

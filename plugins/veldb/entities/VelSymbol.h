@@ -13,10 +13,11 @@
 #include <cstdint>
 #include <string>
 
+#include "entities/VelClasses.h"
+#include "entities/VelEntity.h"
 #include "file/RecWriter.h"
 #include "tarnc.h"
 #include "tarnc/ByteScan.h"
-#include "tarne/DbEntity.h"
 
 namespace veldb {
 
@@ -70,69 +71,92 @@ class SymDrawMark {
   bool m_entered = false;
 };
 
-class CVelGroup : public CDbEntity {
+class CVelGroup : public CVelEntity {
  public:
-  CVelGroup(IDocFile* doc, IEntity* parent);
+  using CVelEntity::CVelEntity;
   void* Msg(MSGDISPATCH) override;
+  const VelClassInfo* ClassInfo() const override;
+
+ protected:
+  void CopyGeometryTo(CVelEntity* copy) override { static_cast<CVelGroup*>(copy)->m_idHit = m_idHit; }
 
  private:
   void* OnDraw(IGeoProc* gp);
   void* OnGetExtCache();
   void* OnHitTest(const MSGS_EntHitTest* r);
-  void* OnCopy(const MSGS_EntCopy* r);
-  void* OnTransform(TMATD* tm);
-  void* OnReadBody(const MSGS_DocFileReadBody* r);
-  void* OnWriteBody(const MSGS_DocFileWriteBody* r);
+  void* OnClickEvent(MSGID id, MOUSEPKT* pkt);
 
   uint32_t m_idHit = 0;  // the member hit last
-  GEXT3 m_ext{};
+  VelExtCache m_cache;
 };
 
-class CVelSymDef : public CDbEntity {
+class CVelSymDef : public CVelEntity {
  public:
   CVelSymDef(IDocFile* doc, IEntity* parent);
+  ~CVelSymDef() override;
   void* Msg(MSGDISPATCH) override;
+  const VelClassInfo* ClassInfo() const override;
+  bool ReadBody(CBDScan& body, uint32_t version) override;
+  void WriteBody(RecWriter& w, uint32_t version) override;
+  int64_t BodySize(uint32_t version) override;
 
-  const SymDefBody& Body() const { return m_body; }
-  SymDefBody& Body() { return m_body; }
+  void SetName(const char16_t* name);
+  const char16_t* Name();
+  GPOINT3D& Origin() { return m_origin; }
+
+ protected:
+  void CopyGeometryTo(CVelEntity* copy) override;
 
  private:
+  SymDefBody Body();
   void* OnDraw(IGeoProc* gp);
   void* OnGetInfo(const MSGS_EntGetInfo* r);
-  void* OnCopy(const MSGS_EntCopy* r);
-  void* OnTransform(TMATD* tm);
-  void* OnReadBody(const MSGS_DocFileReadBody* r);
-  void* OnWriteBody(const MSGS_DocFileWriteBody* r);
+  void* OnListText(IStr* s);
 
-  SymDefBody m_body;
-  GEXT3 m_ext{};
+  GPOINT3D m_origin{};
+  IStr* m_pName = nullptr;  // owned
+  uint32_t m_value = 0;
+  VelExtCache m_cache;
 };
 
-class CVelSymRef : public CDbEntity {
+class CVelSymRef : public CVelEntity {
  public:
   CVelSymRef(IDocFile* doc, IEntity* parent);
+  ~CVelSymRef() override;
   void* Msg(MSGDISPATCH) override;
+  const VelClassInfo* ClassInfo() const override;
+  bool ReadBody(CBDScan& body, uint32_t version) override;
+  void WriteBody(RecWriter& w, uint32_t version) override;
+  int64_t BodySize(uint32_t version) override;
 
-  const SymRefBody& Body() const { return m_body; }
-  SymRefBody& Body() { return m_body; }
+  void SetName(const char16_t* name);
+  const char16_t* Name();
+  TMATD& Matrix() { return m_tmat; }
+  uint8_t& Factory() { return m_factory; }
+
+ protected:
+  void CopyGeometryTo(CVelEntity* copy) override;
 
  private:
+  SymRefBody Body();
   IMObject* FindDef();
   void* OnDraw(IGeoProc* gp);
   void* OnDataChanged(void* arg);
   void* OnGetInfo(const MSGS_EntGetInfo* r);
   void* OnGetPoint(const MSGS_EntGetPt* r);
-  void* OnCopy(const MSGS_EntCopy* r);
-  void* OnTransform(const TMATD* tm);
-  void* OnMarkUsed();
-  void* OnReadBody(const MSGS_DocFileReadBody* r);
-  void* OnWriteBody(const MSGS_DocFileWriteBody* r);
+  void* OnListText(IStr* s);
 
   GFILLREC m_fill{};
-  SymRefBody m_body;
+  TMATD m_tmat{};
+  IStr* m_pName = nullptr;  // owned
+  uint8_t m_factory = 0;
   IMObject* m_pDef = nullptr;  // found by name; not counted, forgotten on changes
-  GEXT3 m_ext{};
+  VelExtCache m_cache;
   int32_t m_nNest = 0;  // set while the reference measures itself
 };
+
+CVelEntity* MakeVelGroup(IDocFile* doc, IEntity* parent);
+CVelEntity* MakeVelSymDef(IDocFile* doc, IEntity* parent);
+CVelEntity* MakeVelSymRef(IDocFile* doc, IEntity* parent);
 
 }  // namespace veldb

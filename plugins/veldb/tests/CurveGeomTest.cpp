@@ -380,21 +380,21 @@ def judge(c):
 // on the insertion point and turned by the matrix about it.
 TEST_F(CurveDrawTest, ReferencePlacesItsDefinitionByItsMatrix) {
   auto* def = Make<CVelSymDef>();
-  def->Body().name = u"Gate";
-  def->Body().origin = {1, 2, 0};
+  def->SetName(u"Gate");
+  def->Origin() = {1, 2, 0};
   doc.defs[u"Gate"] = def;
   auto* sp = Make<CVelSpline2>(def);
   const GPOINT2D pts[] = {{1, 2}, {3, 2}, {4, 5}, {0, 6}};
   sp->Nodes()->ArAppend(pts, 4);
   sp->Head().endparm = 3;
   auto* ref = Make<CVelSymRef>();
-  ref->Body().name = u"Gate";
+  ref->SetName(u"Gate");
   TMATD m{};
   TMIdentity(&m);
   TMRotXY(&m, 0.6);
   TMScale(&m, 1.5, 1.5, 1);
   TMTran(&m, 10, 20, 0);
-  ref->Body().tmat = m;
+  ref->Matrix() = m;
   Recorder direct, placed;
   sp->Msg(MSG_EntDraw, MpPtr(static_cast<IGeoProc*>(&direct)));
   ref->Msg(MSG_EntDraw, MpPtr(static_cast<IGeoProc*>(&placed)));

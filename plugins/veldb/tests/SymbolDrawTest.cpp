@@ -17,7 +17,7 @@ class SymbolDrawTest : public curvetest::CurveTest {
  protected:
   CVelSymDef* Def(const std::u16string& name, double x) {
     auto* d = Make<CVelSymDef>();
-    d->Body().name = name;
+    d->SetName(name.c_str());
     doc.defs[name] = d;
     auto* s = Make<CVelSpline2>(d);
     const GPOINT2D pts[] = {{x, 0}, {x + 1, 1}, {x + 2, 0}};
@@ -27,7 +27,7 @@ class SymbolDrawTest : public curvetest::CurveTest {
   }
   CVelSymRef* Ref(const std::u16string& name, IMObject* parent = nullptr) {
     auto* r = Make<CVelSymRef>(parent);
-    r->Body().name = name;
+    r->SetName(name.c_str());
     return r;
   }
   static size_t Curves(IMObject* ent) {
