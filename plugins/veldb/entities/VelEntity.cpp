@@ -358,11 +358,9 @@ void* CVelEntity::OnCopyInto(const MSGS_EntCopyInto* r) {
   }
   // The children: collected first, since copying appends to lists.
   std::vector<IMObject*> kids;
-  for (IDbObject* c = Ent()->DbFirstSL(); c; c = c->DbNext()) {
-    if (c->DbIsErased()) continue;
-    kids.push_back(c);
-    if (c->DbSLEnd()) c = c->DbSLEnd();
-  }
+  IDbObject* end = Ent()->DbSLEnd();
+  for (IDbObject* c = Ent()->DbFirstSL(); c && c != end; c = c->DbNextMain())
+    if (!c->DbIsErased() && AsU32(c->Msg(MSG_DbOType, 0)) >= DBOT_LISTED) kids.push_back(c);
   for (IMObject* c : kids) {
     MSGS_EntCopy cr{keep ? 1u : 0u, target};
     c->Msg(MSG_EntCopy, MpPtr(&cr));
