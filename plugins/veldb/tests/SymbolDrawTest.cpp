@@ -1,0 +1,120 @@
+// Drawing and measuring symbols: references show their definition by name,
+// nested definitions draw at every level, and a definition that refers back
+// to itself, directly or through others (as a crafted file may hold), is
+// drawn once and stops instead of recursing without end.
+#include <gtest/gtest.h>
+
+#include "CurveTestImpl.h"
+#include "entities/VelSpline.h"
+#include "tarnc/Array.h"
+
+namespace {
+
+using namespace veldb;
+using curvetest::Recorder;
+
+class SymbolDrawTest : public curvetest::CurveTest {
+ protected:
+  CVelSymDef* Def(const std::u16string& name, double x) {
+    auto* d = Make<CVelSymDef>();
+    d->SetName(name.c_str());
+    doc.defs[name] = d;
+    auto* s = Make<CVelSpline2>(d);
+    const GPOINT2D pts[] = {{x, 0}, {x + 1, 1}, {x + 2, 0}};
+    s->Nodes()->ArAppend(pts, 3);
+    s->Head().endparm = 2;
+    return d;
+  }
+  CVelSymRef* Ref(const std::u16string& name, IMObject* parent = nullptr) {
+    auto* r = Make<CVelSymRef>(parent);
+    r->SetName(name.c_str());
+    return r;
+  }
+  static size_t Curves(IMObject* ent) {
+    Recorder rec;
+    ent->Msg(MSG_EntDraw, MpPtr(static_cast<IGeoProc*>(&rec)));
+    return rec.Count(MSG_GPPoly2);
+  }
+};
+
+TEST_F(SymbolDrawTest, NestedDefinitionsDrawAtEveryLevel) {
+  // Five levels, each holding a curve and two references to the next.
+  for (int i = 0; i < 5; ++i) {
+    CVelSymDef* d = Def(u"L" + std::u16string(1, char16_t(u'0' + i)), i);
+    if (i < 4)
+      for (int k = 0; k < 2; ++k) Ref(u"L" + std::u16string(1, char16_t(u'1' + i)), d);
+  }
+  auto* top = Ref(u"L0");
+  EXPECT_EQ(Curves(top), 31u);
+  EXPECT_EQ(SymDrawMark::Depth(), 0);
+  const auto* box = static_cast<const GEXT3*>(top->Msg(MSG_EntGetCachedGeo, 0));
+  ASSERT_NE(box, nullptr);
+  EXPECT_NEAR(box->low.x, 0, 1e-12);
+  EXPECT_NEAR(box->high.x, 6, 1e-12);
+}
+
+TEST_F(SymbolDrawTest, ReferenceWithoutDefinitionDrawsNothing) {
+  auto* r = Ref(u"Nowhere");
+  EXPECT_EQ(Curves(r), 0u);
+  EXPECT_EQ(r->Msg(MSG_EntGetCachedGeo, 0), nullptr);
+}
+
+TEST_F(SymbolDrawTest, DefinitionsReachingBackIntoThemselvesStop) {
+  struct Cycle {
+    const char* name;
+    std::vector<std::vector<int>> refs;  // per definition, the definitions it refers to
+    size_t curves;                       // drawn from a reference to definition 0
+  };
+  const std::vector<Cycle> cases = {
+      {"refers to itself", {{0}}, 1},
+      {"refers to itself twice", {{0, 0}}, 1},
+      {"two refer to each other", {{1}, {0}}, 2},
+      {"three in a ring", {{1}, {2}, {0}}, 3},
+      {"a diamond that closes back", {{1, 2}, {3}, {3}, {0}}, 5},
+  };
+  for (const Cycle& c : cases) {
+    doc.defs.clear();
+    std::vector<CVelSymDef*> defs;
+    for (size_t i = 0; i < c.refs.size(); ++i)
+      defs.push_back(Def(u"C" + std::u16string(1, char16_t(u'a' + i)), i));
+    for (size_t i = 0; i < c.refs.size(); ++i)
+      for (int to : c.refs[i]) Ref(u"C" + std::u16string(1, char16_t(u'a' + to)), defs[i]);
+    auto* top = Ref(u"Ca");
+    EXPECT_EQ(Curves(top), c.curves) << c.name;
+    EXPECT_EQ(SymDrawMark::Depth(), 0) << c.name;
+    // Measuring goes the same way: the definition by itself and through a group.
+    EXPECT_EQ(Curves(defs[0]), c.curves) << c.name;
+    defs[0]->Msg(MSG_EntDraw, 0);
+    EXPECT_NE(defs[0]->Msg(MSG_EntGetCachedGeo, 0), nullptr) << c.name;
+    auto* g = Make<CVelGroup>();
+    Ref(u"Ca", g);
+    EXPECT_NE(g->Msg(MSG_EntGetCachedGeo, 0), nullptr) << c.name;
+  }
+}
+
+TEST_F(SymbolDrawTest, NestingStopsAtThirtyTwoDefinitions) {
+  // A chain of 40 distinct definitions, each referring to the next.
+  std::vector<CVelSymDef*> defs;
+  auto name = [](int i) { return u"D" + std::u16string(1, char16_t(0x100 + i)); };
+  for (int i = 0; i < 40; ++i) defs.push_back(Def(name(i), i));
+  for (int i = 0; i + 1 < 40; ++i) Ref(name(i + 1), defs[static_cast<size_t>(i)]);
+  EXPECT_EQ(Curves(Ref(name(0))), static_cast<size_t>(kMaxSymbolNesting));
+  EXPECT_EQ(SymDrawMark::Depth(), 0);
+}
+
+TEST_F(SymbolDrawTest, DeletedDefinitionIsForgottenAndItsSuccessorShown) {
+  Def(u"Pump", 0);
+  auto* r = Ref(u"Pump");
+  EXPECT_EQ(Curves(r), 1u);
+  // A new definition of the name, with two curves.
+  CVelSymDef* again = Def(u"Pump", 10);
+  auto* extra = Make<CVelSpline2>(again);
+  const GPOINT2D pts[] = {{0, 5}, {1, 6}};
+  extra->Nodes()->ArAppend(pts, 2);
+  extra->Head().endparm = 1;
+  EXPECT_EQ(Curves(r), 1u);  // still the one found before
+  r->Msg(MSG_DocFileSymDefDeleted, 0);
+  EXPECT_EQ(Curves(r), 2u);
+}
+
+}  // namespace
