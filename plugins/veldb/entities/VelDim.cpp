@@ -1,6 +1,6 @@
 #include "entities/VelDim.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "tarne/GFont.h"
 
@@ -88,11 +88,11 @@ namespace {
 // One number in fixed notation: at least one digit before the point and
 // exactly d after it.
 void AppendFixed(std::u16string* out, double v, uint32_t d) {
-  // 309 integer digits, the sign, the point and up to 255 decimals.
+  // 309 integer digits, the sign, the point and up to 255 decimals; the
+  // fixed form rounds exactly as printf's "%.*f" does.
   char buf[640];
-  const int n = std::snprintf(buf, sizeof buf, "%1.*f", static_cast<int>(d), v);
-  for (int i = 0; i < n && i < static_cast<int>(sizeof buf) - 1; ++i)
-    out->push_back(static_cast<char16_t>(buf[i]));
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, static_cast<int>(d));
+  for (const char* p = buf; p < r.ptr; ++p) out->push_back(static_cast<char16_t>(*p));
 }
 
 // The value text of the tolerance format, in the units given.
