@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "entities/VelTextStyle.h"
 #include "tarne/GFont.h"
 
 namespace veldb {
@@ -162,17 +163,14 @@ void FormatDimAngle(std::u16string* out, std::u16string_view tmpl, double value,
 }
 
 GTEXT2D DimTextRec(const DSTY& st, double bearing, int32_t just, const GPOINT2D& at, bool thickText) {
-  GTEXT2D r{};
-  r.height = st.txheight;
-  r.unused1 = 1.0;  // stretch
-  r.spacing = 1.5;
-  r.angle = bearing;
-  r.unused2 = thickText ? 16.0 : 0.0;  // text flags
-  r.just = just;
-  r.box.valid = 0;
-  r.origin = {at.x, at.y, 0.0};
-  r.orient = {1.0, 0.0, 0.0, 0.0};
-  return r;
+  TSTY ts;
+  ts.height = st.txheight;
+  ts.stretch = 1.0;
+  ts.spacing = 1.5;
+  ts.bearing = bearing;
+  ts.flags = thickText ? TXF_THICK : 0;
+  ts.just = just;
+  return MakeTextRec(ts, at.x, at.y);
 }
 
 double DimMeasure(IMObject* font, IGeoProc* gp, const GTEXT2D& rec, const std::u16string& text) {
