@@ -1,0 +1,89 @@
+#include "entities/VelODim2.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "tarnc/GMatrix.h"
+
+namespace veldb {
+
+namespace {
+constexpr uint32_t kOwnSize = 30;
+constexpr size_t kMaxOrdinates = 0xFFFF;
+// A quarter turn as the single-precision bearing keeps it.
+constexpr double kQuarterTurnF = static_cast<double>(static_cast<float>(std::numbers::pi / 2));
+}  // namespace
+
+bool ODim2::ReadBody(CBDScan& c, uint32_t version) {
+  DimStyle style;
+  if (!ReadDimStyle(c, version, &style)) return false;
+  const uint16_t n = c.Read16();
+  const double b = c.ReadFloat();
+  const GPOINT2D o{c.ReadDouble(), c.ReadDouble()};
+  const double len = c.ReadDouble();
+  if (c.Failed() || !c.Need(uint64_t(n) * sizeof(Ordinate))) return false;
+  std::vector<Ordinate> ods(n);
+  for (Ordinate& od : ods) od = {c.ReadDouble(), c.ReadDouble()};
+  if (c.Failed()) return false;
+  dim.style = std::move(style);
+  origin = o;
+  bearing = b;
+  orglen = len;
+  odsets = std::move(ods);
+  return true;
+}
+
+void ODim2::WriteBody(RecWriter& w, uint32_t version) const {
+  WriteDimStyle(w, version, dim.style);
+  const size_t n = std::min(odsets.size(), kMaxOrdinates);
+  w.Put16(static_cast<uint32_t>(n));
+  w.PutFloat(static_cast<float>(bearing));
+  w.PutDouble(origin.x);
+  w.PutDouble(origin.y);
+  w.PutDouble(orglen);
+  for (size_t i = 0; i < n; ++i) {
+    w.PutDouble(odsets[i].offset);
+    w.PutDouble(odsets[i].length);
+  }
+}
+
+uint32_t ODim2::BodySize(uint32_t version) const {
+  return DimStyleSize(version, dim.style) + kOwnSize +
+         static_cast<uint32_t>(std::min(odsets.size(), kMaxOrdinates) * sizeof(Ordinate));
+}
+
+void ODim2::Transform(const TMATD* m) { TFormP2(m, &origin); }
+
+void ODim2::Draw(IDimHost& host, IGeoProc* gp) {
+  if (!host.SetDrawAttrs(gp)) return;
+  constexpr double kPi = std::numbers::pi;
+  const DSTY& st = dim.style.rec;
+  const GPOINT2D O = origin;
+  const double b = bearing;
+  const bool flip = orglen < 0;
+  const double g = flip ? -double(st.ldrofst) : double(st.ldrofst);
+
+  GTEXT2D rec = b == 0 ? DimTextRec(st, kQuarterTurnF, flip ? DJUST_MID_LEFT : DJUST_MID_RIGHT, O, false)
+                       : DimTextRec(st, 0.0, flip ? DJUST_MID_RIGHT : DJUST_MID_LEFT, O, false);
+  const auto label = [&](const GPOINT2D& foot, double value) {
+    FormatDimValue(&dim.formatted, dim.style.fmttext, value, st);
+    if (!dim.gfont) return;
+    const GPOINT2D at = DimAt(foot, b - kPi / 2, g);
+    rec.origin = {at.x, at.y, 0.0};
+    rec.box.valid = 0;
+    MSGS_GPText2 t{dim.gfont, &rec, dim.formatted.c_str(), 0, {}};
+    gp->Msg(MSG_GPText2, MpPtr(&t));
+  };
+
+  DimLine(gp, O, DimAt(O, b + kPi / 2, orglen - g));
+  gp->Msg(MSG_GPSetFColor, MpU32(host.BkColor()));
+  label(O, 0.0);
+  for (const Ordinate& od : odsets) {
+    const GPOINT2D F = DimAt(O, b, od.offset);
+    DimLine(gp, F, DimAt(F, b + kPi / 2, od.length - g));
+    label(F, std::fabs(od.offset));
+  }
+}
+
+}  // namespace veldb

@@ -1,0 +1,86 @@
+#include "entities/VelText2.h"
+
+namespace veldb {
+
+namespace {
+constexpr uint32_t kOwnSize = 72;
+constexpr uint32_t kReserved = 33;  // zero bytes between the position and the style
+constexpr uint32_t kFirstDoubleVersion = 25;
+
+// Files before version 25: floats, the flags in other bits, the spacing in
+// percent turned into a factor in single precision.
+bool ReadOld(CBDScan& c, Text2* t) {
+  t->font = c.Read16();
+  t->origin.x = c.ReadFloat();
+  t->origin.y = c.ReadFloat();
+  t->style.height = c.ReadFloat();
+  t->style.stretch = c.ReadFloat();
+  t->style.bearing = c.ReadFloat();
+  t->style.spacing = c.ReadFloat() * 0.01f;
+  uint32_t flags = c.Read16();
+  const uint32_t extra = c.Read16();
+  if (flags & 0x100) flags = (flags & ~0x100u) | 0x4;
+  if (flags & 0x200) flags = (flags & ~0x200u) | 0x8;
+  if (extra & 0x1) flags |= 0x100;
+  t->style.flags = flags;
+  t->style.styleid = 0;
+  t->style.just = c.Read16();
+  return !c.Failed();
+}
+}  // namespace
+
+void ReadTextStyleFields(CBDScan& c, uint32_t version, TSTY* st, uint32_t* font) {
+  st->styleid = c.Read16();
+  st->height = c.ReadFloat();
+  st->stretch = c.ReadFloat();
+  st->bearing = c.ReadFloat();
+  const double spacing = c.ReadFloat();
+  st->spacing = version < kVersionWide ? spacing * 0.01 : spacing;
+  *font = c.Read16();
+  st->flags = c.Read16();
+  st->just = c.Read8();
+}
+
+void WriteTextStyleFields(RecWriter& w, uint32_t version, const TSTY& st, uint32_t font) {
+  w.Put16(st.styleid);
+  w.PutFloat(static_cast<float>(st.height));
+  w.PutFloat(static_cast<float>(st.stretch));
+  w.PutFloat(static_cast<float>(st.bearing));
+  w.PutFloat(static_cast<float>(version < kVersionWide ? st.spacing * 100.0 : st.spacing));
+  w.Put16(font);
+  w.Put16(st.flags);
+  w.Put8(static_cast<uint32_t>(st.just));
+}
+
+BodyRead Text2::ReadBody(CBDScan& c, uint32_t version) {
+  Text2 t;
+  if (version < kFirstDoubleVersion) {
+    if (!ReadOld(c, &t)) return BodyRead::kDamaged;
+  } else {
+    t.origin.x = c.ReadDouble();
+    t.origin.y = c.ReadDouble();
+    c.Skip(kReserved);
+    ReadTextStyleFields(c, version, &t.style, &t.font);
+    if (c.Failed()) return BodyRead::kDamaged;
+  }
+  if (!ReadRecStr(c, version, &t.text)) return BodyRead::kDamaged;
+  if (t.text.empty()) return BodyRead::kDropped;
+  *this = std::move(t);
+  return BodyRead::kRead;
+}
+
+int64_t Text2::BodySize(uint32_t version) const {
+  if (text.empty()) return -1;
+  return kOwnSize + static_cast<int64_t>(RecStrSize(version, text));
+}
+
+void Text2::WriteBody(RecWriter& w, uint32_t version) const {
+  if (text.empty()) return;
+  w.PutDouble(origin.x);
+  w.PutDouble(origin.y);
+  w.PutZeros(kReserved);
+  WriteTextStyleFields(w, version, style, font);
+  WriteRecStr(w, version, text);
+}
+
+}  // namespace veldb
