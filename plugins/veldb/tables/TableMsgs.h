@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "tarnc/ObjectModel.h"
+#include "tarne/DbEntity.h"
 
 namespace veldb {
 
@@ -58,11 +59,9 @@ inline constexpr const char16_t* TableClassLabel(uint32_t kind) {
   return u"";
 }
 
-// Messages every table and entry answers.
+// Messages every table and entry answers (with the entity protocol's
+// MSG_EntIsIBlock, MSG_EntRecType and MSG_EntBlockKind).
 enum : MSGID {
-  MSG_EntIsIBlock = 2600,
-  MSG_EntRecType = 2834,
-  MSG_EntBlockKind = 2836,
   MSG_EntTblRegNumber = 2926,
   MSG_EntTblNextNumber = 2927,
   MSG_HdrSetBlock = 4884,
