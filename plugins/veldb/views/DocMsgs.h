@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tarnc/ObjectModel.h"
+#include "tarnw/DocMgr.h"  // the ids the document manager shares
 
 namespace veldb {
 
@@ -15,8 +16,6 @@ enum : MSGID {
   MSG_DocFileRedrawEnt = 26451,
   MSG_DocFileGetBkColor = 26472,
   MSG_DocFileDrawCsr = 26533,
-  MSG_DocFileEraseCsr = 26534,
-  MSG_DocFileSaveViews = 26536,
   MSG_DocFileGetCurSheet = 26541,
   MSG_DocFileSetCurSheet = 26542,
   MSG_DocFileSetDefSheet = 26545,
@@ -26,7 +25,6 @@ enum : MSGID {
   MSG_ViewRegen = 26625,
   MSG_ViewGetGDraw = 26626,
   MSG_ViewGetState = 26627,
-  MSG_ViewGetCanvas = 26628,
   MSG_ViewClose = 26629,
   MSG_ViewGetExtents = 26630,
   MSG_ViewSetDispOpt1 = 26632,
@@ -35,12 +33,18 @@ enum : MSGID {
   MSG_ViewSetDispOpt2 = 26635,
   MSG_ViewSetGrid = 26636,
   MSG_ViewGetGrid = 26637,
-  MSG_ViewGetDoc = 26638,
   // 26639 to 26642 (object id and object shown) are the processors' too.
   MSG_ViewDrawTo = 26643,
   MSG_ViewSetState = 26644,
   MSG_ViewZoomExt = 26645,
 };
+
+// The draw-engine service of slot 35 (outside the system): a renderer for a
+// canvas, or null.
+enum : MSGID { MSG_GDrawSvcMakeGDraw = MSGC_GDRAWSVC | 0x01 };
+
+// The tools manager hears that an object window closed.
+enum : MSGID { MSG_CmdToolsClosed = 3571 };
 
 static_assert((MSG_DocFileGetEntList & MSGC_MASK) == MSGC_DOCFILE &&
               (MSG_ViewRegen & MSGC_MASK) == MSGC_VIEW);
