@@ -1,0 +1,86 @@
+#include "tables/Grid.h"
+
+#include "tarne/GeoProc.h"
+
+namespace veldb {
+
+namespace {
+constexpr uint32_t kFlagAutoOff = 0x4;
+constexpr uint32_t kFlagProtected = 0x80;
+}  // namespace
+
+int32_t CVelGrid::Snap(GPOINT2D*) {
+  m_doc->IsSnapOn();  // asked, as every grid does; the other kinds do not snap
+  return 0;
+}
+
+int32_t CVelGrid::SnapPt3(GPOINT3D*) {
+  m_doc->IsSnapOn();
+  return 0;
+}
+
+int32_t CVelGrid::Draw(IGeoProc* proc) {
+  uint32_t minor = 0, major = 0;
+  Prepare(proc, &minor, &major);
+  return 0;
+}
+
+void CVelGrid::DataChanged(const void* field) {
+  if (field && (field == &minorColor || field == &majorColor)) autoColor = false;
+}
+
+bool CVelGrid::Prepare(IGeoProc* proc, uint32_t* minor, uint32_t* major) {
+  proc->Msg(MSG_GPSetLWidth, MpU32(m_doc->IsPrinting() ? 1 : 0));
+  proc->Msg(MSG_GPSetLStyleIB, 0);
+  const GFILLREC none{0, 0, 0};
+  MSGS_GPSetFillProps fill{nullptr, &none};
+  proc->Msg(MSG_GPSetFillProps, MpPtr(&fill));
+  if (autoColor) {
+    const uint32_t c = ~m_doc->BkColor() & 0xFFFFFF;
+    *minor = c | 0x28000000;
+    *major = c | 0x60000000;
+  } else {
+    *minor = minorColor;
+    *major = majorColor;
+  }
+  return m_doc->IsGridShown();
+}
+
+uint32_t CVelGrid::BodySize(uint32_t version) const {
+  return 9 + static_cast<uint32_t>(RecStrSize(version, m_name)) + ValuesSize(version);
+}
+
+void CVelGrid::WriteBody(RecWriter& w, uint32_t version) const {
+  const size_t n = RecStrSize(version, m_name);
+  w.Put32(static_cast<uint32_t>(m_gridKind));
+  w.Put32(OwnFlags() | (autoColor ? 0 : kFlagAutoOff) | (IsProtected() ? kFlagProtected : 0));
+  w.Put8(static_cast<uint32_t>(n + 13));
+  WriteRecStr(w, version, m_name);
+  WriteValues(w, version);
+}
+
+bool CVelGrid::ReadBody(CBDScan& body, uint32_t version) {
+  std::u16string name;
+  if (version < kVersionOlder) {
+    body.Skip(2);
+    if (!ReadRecStr(body, version, &name)) return false;
+    return ReadOldest(body, name);
+  }
+  body.Skip(4);  // the kind: the entry was made for it
+  const uint32_t flags = body.Read32();
+  body.Skip(1);
+  if (!ReadRecStr(body, version, &name) || body.Failed()) return false;
+  const bool autoWas = autoColor;
+  if (!ReadValues(body, version)) {
+    autoColor = autoWas;
+    return false;
+  }
+  m_name = name;
+  SetOwnFlags(flags);
+  autoColor = !(flags & kFlagAutoOff);
+  SetProtected(flags & kFlagProtected);
+  DataChanged(nullptr);
+  return true;
+}
+
+}  // namespace veldb

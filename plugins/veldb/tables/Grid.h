@@ -1,0 +1,69 @@
+// The grid base: what the four grid kinds share (name, origin, automatic
+// colours, protection, the record's front) and the processor set-up that
+// every grid's drawing starts with.
+#pragma once
+
+#include "tables/VelTable.h"
+#include "tarnc/GTypes.h"
+
+class IGeoProc;
+
+namespace veldb {
+
+enum GridKind : int32_t { kGridRect = 0, kGridCircular = 1, kGridAngular = 2, kGridHex = 3 };
+
+inline constexpr uint32_t kGridMinorColor = 0x30C0C0C0;
+inline constexpr uint32_t kGridMajorColor = 0x60FFB080;
+
+class CVelGrid : public CVelEntry {
+ public:
+  CVelGrid(ITableDoc* doc, int32_t gridKind)
+      : CVelEntry(kKindGrid0 + gridKind), m_doc(doc), m_gridKind(gridKind) {}
+
+  int32_t GridKind() const { return m_gridKind; }
+  GPOINT3D origin{0, 0, 0};
+  bool autoColor = true;
+  uint32_t minorColor = kGridMinorColor;
+  uint32_t majorColor = kGridMajorColor;
+
+  // Snapping: 1 when the point was snapped or constrained, 0 with the point
+  // unchanged otherwise.
+  virtual int32_t Snap(GPOINT2D* pt);
+  virtual int32_t SnapPt3(GPOINT3D* pt);
+  // Draws the grid into a processor; 0.
+  virtual int32_t Draw(IGeoProc* proc);
+  // A field changed (its address, or null): the derived values follow.
+  virtual void DataChanged(const void* field);
+
+  // The grid table's format byte while reading (colours of version 40 and up
+  // are taken only above 3).
+  void SetReadFormat(uint8_t format) { m_readFormat = format; }
+
+  uint32_t BodySize(uint32_t version) const override;
+  void WriteBody(RecWriter& w, uint32_t version) const override;
+  bool ReadBody(CBDScan& body, uint32_t version) override;
+
+ protected:
+  // The values after the name, by version; versions below 25 have their own
+  // record from the start.
+  virtual uint32_t ValuesSize(uint32_t version) const = 0;
+  virtual void WriteValues(RecWriter& w, uint32_t version) const = 0;
+  virtual bool ReadValues(CBDScan& body, uint32_t version) = 0;
+  virtual bool ReadOldest(CBDScan& body, const std::u16string& name) = 0;
+  // Flag bits of the kind's own (square, triangular, the angular extra).
+  virtual uint32_t OwnFlags() const { return 0; }
+  virtual void SetOwnFlags(uint32_t) {}
+
+  // Line width, solid lines, no fill; the colours to draw with (automatic
+  // colours from the background). False when the grid is not shown.
+  bool Prepare(IGeoProc* proc, uint32_t* minor, uint32_t* major);
+  bool TakeColors() const { return m_readFormat > 3; }
+
+  ITableDoc* m_doc;
+  uint8_t m_readFormat = 4;
+
+ private:
+  int32_t m_gridKind;
+};
+
+}  // namespace veldb

@@ -1,0 +1,174 @@
+// Sheets: their flags and the answers built on them, drawing and measuring
+// their children with the cached box, the record of both written versions
+// (overlays left out below version 40) and the COMMON sheet's adoption.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "tarnc/GMatrix.h"
+#include "tarnc/SystemM.h"
+#include "tarne.h"
+#include "views/DocMsgs.h"
+#include "views/VelSheet.h"
+
+namespace {
+
+using namespace veldb;
+
+// The document as a sheet sees it: an object index and what it was told.
+class SheetDoc : public IMObject {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_IdxGet) {
+      auto it = index.find(static_cast<uint32_t>(mp));
+      return it == index.end() ? nullptr : it->second;
+    }
+    if (idMsg == MSG_DocFileSetDefSheet) adopted = reinterpret_cast<IMObject*>(mp);
+    return nullptr;
+  }
+  void Release() override {}
+  std::map<uint32_t, IMObject*> index;
+  IMObject* adopted = nullptr;
+};
+
+// A point on a sheet, drawn as one point and moved by transforms.
+class PtEnt : public CDbEntity {
+ public:
+  PtEnt(SheetDoc* doc, IEntity* parent, GPOINT3D p)
+      : CDbEntity(reinterpret_cast<IDocFile*>(static_cast<IMObject*>(doc)), parent), pt(p) {}
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_DbOType:
+        return RtnU32(0x60001);
+      case MSG_EntDraw:
+        ++draws;
+        reinterpret_cast<IMObject*>(mp)->Msg(MSG_GPPoint3, MpPtr(&pt));
+        return nullptr;
+      case MSG_EntTransform:
+        TFormP3(reinterpret_cast<const TMATD*>(mp), &pt);
+        return nullptr;
+    }
+    return CDbEntity::Msg(idMsg, mp);
+  }
+  GPOINT3D pt;
+  int draws = 0;
+};
+
+class Sheet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GetGPAdr();
+    InitGPPtrs();
+    ASSERT_NE(InitConApp(), nullptr);
+  }
+  void TearDown() override {
+    for (IMObject* o : made) o->Release();
+    if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);
+    if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
+  }
+  IDocFile* Doc() { return reinterpret_cast<IDocFile*>(static_cast<IMObject*>(&doc)); }
+  CVelSheet* NewSheet(uint32_t flags = kSheetVisible) {
+    auto* s = new CVelSheet(Doc(), nullptr, flags);
+    made.push_back(s);
+    return s;
+  }
+  static bool Ask(IMObject* o, MSGID id) { return AsBool(o->Msg(id, 0)); }
+
+  SheetDoc doc;
+  std::vector<IMObject*> made;
+};
+
+TEST_F(Sheet, FlagsAndAnswers) {
+  CVelSheet* s = NewSheet();
+  EXPECT_EQ(s->Flags(), 2u);
+  EXPECT_EQ(AsU32(s->Msg(MSG_DbOType, 0)), 0x60024u);
+  EXPECT_EQ(AsU32(s->Msg(MSG_EntRecType, 0)), 36u);
+  EXPECT_TRUE(Ask(s, MSG_DbAskIsSheet));
+  // Each setter with its answers: (setter, argument) -> (asked, answer).
+  const struct {
+    MSGID set;
+    bool arg;
+    MSGID ask;
+    bool answer;
+  } cases[] = {
+      {MSG_EntSheetSetHidden, true, MSG_DbAskSheetVis, false},
+      {MSG_EntSheetSetHidden, true, MSG_EntSheetIsHidden, true},
+      {MSG_EntSheetSetHidden, false, MSG_DbAskSheetVis, true},
+      {MSG_EntSheetSetPrintable, false, MSG_DbAskSheetPrint, false},
+      {MSG_EntSheetSetPrintable, false, MSG_EntSheetIsPrintable, false},
+      {MSG_EntSheetSetPrintable, true, MSG_DbAskSheetPrint, true},
+      {MSG_EntSheetSetLocked, true, MSG_DbAskSheetLocked, true},
+      {MSG_EntSheetSetLocked, false, MSG_EntSheetIsLocked, false},
+      {MSG_EntSheetSetOverlay, true, MSG_EntSheetIsOverlay, true},
+      {MSG_EntSheetSetProtected, true, MSG_EntSheetIsProtected, true},
+  };
+  for (const auto& c : cases) {
+    s->Msg(c.set, MpBool(c.arg));
+    EXPECT_EQ(Ask(s, c.ask), c.answer) << c.set << ' ' << c.arg << ' ' << c.ask;
+  }
+  EXPECT_FALSE(Ask(s, MSG_EntSheetIsCommon));
+  s->Msg(MSG_EntSheetSetName, MpPtr(u"plan"));
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(s->Msg(MSG_EntSheetGetName, 0))), u"plan");
+}
+
+TEST_F(Sheet, CommonSheetAndItsRecord) {
+  IEntity* e = MakeVelCommonSheet(Doc(), nullptr);
+  made.push_back(reinterpret_cast<IMObject*>(e));
+  auto* s = static_cast<CVelSheet*>(reinterpret_cast<IMObject*>(e));
+  EXPECT_EQ(s->Flags(), 0x82u);
+  EXPECT_EQ(s->Name(), u"COMMON");
+  EXPECT_TRUE(Ask(s, MSG_EntSheetIsCommon));
+  for (uint32_t version : {25u, 49u}) {
+    std::vector<uint8_t> out;
+    RecWriter w(&out);
+    s->WriteBody(w, version, true);
+    ASSERT_EQ(static_cast<int32_t>(out.size()), s->BodySize(version));
+    EXPECT_EQ(out[0], 0x83);  // written while current
+    CVelSheet* back = NewSheet();
+    CBDScan in(out.data(), out.size());
+    doc.adopted = nullptr;
+    ASSERT_TRUE(back->ReadBody(in, version));
+    EXPECT_EQ(back->Name(), u"COMMON");
+    EXPECT_EQ(doc.adopted, back);  // the document adopts it
+    // A body cut inside its name is damaged and changes nothing.
+    CVelSheet* cut = NewSheet();
+    CBDScan part(out.data(), out.size() - 1);
+    EXPECT_FALSE(cut->ReadBody(part, version));
+    EXPECT_EQ(cut->Flags(), 2u);
+  }
+  // Below version 40 an overlay sheet is left out.
+  CVelSheet* overlay = NewSheet(kSheetVisible | kSheetOverlay);
+  EXPECT_EQ(overlay->BodySize(39), -1);
+  EXPECT_GT(overlay->BodySize(49), 0);
+}
+
+TEST_F(Sheet, DrawsMeasuresAndMovesItsChildren) {
+  CVelSheet* s = NewSheet();
+  auto* a = new PtEnt(&doc, s->Ent(), {1, 2, 0});
+  auto* b = new PtEnt(&doc, s->Ent(), {5, -1, 0});
+  MRef<IGeoProc> ext(MakeGExtents());
+  s->Msg(MSG_EntDraw, MpPtr(ext.get()));
+  EXPECT_EQ(a->draws, 2);  // measured, then drawn
+  const auto* box = static_cast<const GEXT3*>(s->Msg(MSG_EntGetCachedGeo, 0));
+  ASSERT_NE(box, nullptr);
+  EXPECT_DOUBLE_EQ(box->low.x, 1);
+  EXPECT_DOUBLE_EQ(box->high.x, 5);
+  EXPECT_DOUBLE_EQ(box->low.y, -1);
+  // A second draw uses the kept box.
+  s->Msg(MSG_EntDraw, MpPtr(ext.get()));
+  EXPECT_EQ(b->draws, 3);
+  TMATD m;
+  TMIdentity(&m);
+  TMTran(&m, 10, 0, 0);
+  s->Msg(MSG_EntTransform, MpPtr(&m));
+  EXPECT_DOUBLE_EQ(a->pt.x, 11);
+  EXPECT_EQ(s->Msg(MSG_EntGetCachedGeo, 0), nullptr);
+  MRef<IGeoProc> ext2(MakeGExtents());
+  s->Msg(MSG_EntDraw, MpPtr(ext2.get()));
+  box = static_cast<const GEXT3*>(s->Msg(MSG_EntGetCachedGeo, 0));
+  ASSERT_NE(box, nullptr);
+  EXPECT_DOUBLE_EQ(box->low.x, 11);
+  EXPECT_DOUBLE_EQ(box->high.x, 15);
+}
+
+}  // namespace

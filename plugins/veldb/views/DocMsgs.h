@@ -1,0 +1,52 @@
+// Ids of the document block (MSGC_DOCFILE) and the view block (MSGC_VIEW)
+// that the sheets and views send or answer.
+#pragma once
+
+#include "tarnc/ObjectModel.h"
+#include "tarnw/DocMgr.h"  // the ids the document manager shares
+
+namespace veldb {
+
+enum : MSGID {
+  MSG_DocFileGetEntList = 26388,
+  MSG_DocFileGetViewList = 26392,
+  MSG_DocFileViewClosed = 26430,
+  MSG_DocFileIsPrinting = 26440,
+  MSG_DocFileRedraw = 26450,
+  MSG_DocFileRedrawEnt = 26451,
+  MSG_DocFileGetBkColor = 26472,
+  MSG_DocFileDrawCsr = 26533,
+  MSG_DocFileGetCurSheet = 26541,
+  MSG_DocFileSetCurSheet = 26542,
+  MSG_DocFileSetDefSheet = 26545,
+};
+
+enum : MSGID {
+  MSG_ViewRegen = 26625,
+  MSG_ViewGetGDraw = 26626,
+  MSG_ViewGetState = 26627,
+  MSG_ViewClose = 26629,
+  MSG_ViewGetExtents = 26630,
+  MSG_ViewSetDispOpt1 = 26632,
+  MSG_ViewSetRenderer = 26633,
+  MSG_ViewSetZoomKind = 26634,
+  MSG_ViewSetDispOpt2 = 26635,
+  MSG_ViewSetGrid = 26636,
+  MSG_ViewGetGrid = 26637,
+  // 26639 to 26642 (object id and object shown) are the processors' too.
+  MSG_ViewDrawTo = 26643,
+  MSG_ViewSetState = 26644,
+  MSG_ViewZoomExt = 26645,
+};
+
+// The draw-engine service of slot 35 (outside the system): a renderer for a
+// canvas, or null.
+enum : MSGID { MSG_GDrawSvcMakeGDraw = MSGC_GDRAWSVC | 0x01 };
+
+// The tools manager hears that an object window closed.
+enum : MSGID { MSG_CmdToolsClosed = 3571 };
+
+static_assert((MSG_DocFileGetEntList & MSGC_MASK) == MSGC_DOCFILE &&
+              (MSG_ViewRegen & MSGC_MASK) == MSGC_VIEW);
+
+}  // namespace veldb

@@ -1,0 +1,176 @@
+#include "views/VelSheet.h"
+
+#include "file/FileFormat.h"
+#include "views/DocMsgs.h"
+
+namespace veldb {
+
+CVelSheet::CVelSheet(IDocFile* doc, IEntity* parent, uint32_t flags)
+    : CDbEntity(doc, parent), m_flags(flags) {}
+
+IEntity* MakeVelSheet(IDocFile* doc, IEntity* parent) { return (new CVelSheet(doc, parent))->Ent(); }
+
+IEntity* MakeVelCommonSheet(IDocFile* doc, IEntity* parent) {
+  auto* s = new CVelSheet(doc, parent, kSheetVisible | kSheetCommon);
+  s->Msg(MSG_EntSheetSetName, MpPtr(u"COMMON"));
+  return s->Ent();
+}
+
+void* CVelSheet::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_DbAskIsSheet:
+      return RtnBool(true);
+    case MSG_DbAskSheetVis:
+      return RtnBit(kSheetVisible);
+    case MSG_DbAskSheetPrint:
+    case MSG_EntSheetIsPrintable:
+      return RtnBool(!(m_flags & kSheetNoPrint));
+    case MSG_DbAskSheetLocked:
+    case MSG_EntSheetIsLocked:
+      return RtnBit(kSheetLocked);
+    case MSG_EntSheetIsCommon:
+      return RtnBit(kSheetCommon);
+    case MSG_EntSheetIsOverlay:
+      return RtnBit(kSheetOverlay);
+    case MSG_EntSheetIsHidden:
+      return RtnBool(!(m_flags & kSheetVisible));
+    case MSG_EntSheetIsProtected:
+      return RtnBit(kSheetProtected);
+    case MSG_EntSheetSetOverlay:
+      return SetBit(kSheetOverlay, mp != 0);
+    case MSG_EntSheetSetPrintable:
+      return SetBit(kSheetNoPrint, mp == 0);
+    case MSG_EntSheetSetHidden:
+      return SetBit(kSheetVisible, mp == 0);
+    case MSG_EntSheetSetLocked:
+      return SetBit(kSheetLocked, mp != 0);
+    case MSG_EntSheetSetProtected:
+      return SetBit(kSheetProtected, mp != 0);
+    case MSG_EntSheetGetName:
+      return const_cast<char16_t*>(m_name.c_str());
+    case MSG_EntSheetSetName:
+      m_name = mp ? reinterpret_cast<const char16_t*>(mp) : u"";
+      return nullptr;
+    case MSG_DbOType:
+      return RtnU32(kOType);
+    case MSG_EntRecType:
+      return RtnU32(kRecType);
+    case MSG_DbDropRcv:
+      return OnDropRcvOk(MPARMPTR(IMObject*));
+    case MSG_EntChgDrawsObj:
+      return OnEntChgDrawsThis(MPARMPTR(IEntity**));
+    case MSG_EntHitTest:
+      return OnHitTest(MPARMPTR(const MSGS_EntHitTest*));
+    case MSG_EntDblClick:
+    case MSG_EntDfltRightClick:
+      return OnClick(idMsg, MPARMPTR(MOUSEPKT*));
+    case MSG_EntLeftClick:
+      return RtnBool(OnLeftClick(MPARMPTR(MOUSEPKT*)) != nullptr);
+    case MSG_EntDraw:
+    case MSG_EntDraw + 1:
+    case MSG_EntDraw + 2:
+    case MSG_EntDraw + 3:
+      return OnGeometry(idMsg, MPARMPTR(IGeoProc*));
+    case MSG_EntDataChanged:
+      m_ext.valid = 0;
+      break;
+    case MSG_EntGetCachedGeo:
+      return m_ext.valid ? &m_ext : nullptr;
+    case MSG_EntClassLabel:
+      return const_cast<char16_t*>(u"Sheet");
+    case MSG_EntListText:
+      return OnListText(MPARMPTR(IStr*));
+    case MSG_EntCopy:
+      return OnCopy(MPARMPTR(const MSGS_EntCopy*));
+    case MSG_EntTransform:
+      return OnTransform(MPARMPTR(TMATD*));
+  }
+  MSGFWDBASE(CDbEntity);
+}
+
+void* CVelSheet::SetBit(uint32_t bit, bool on) {
+  m_flags = on ? (m_flags | bit) : (m_flags & ~bit);
+  return nullptr;
+}
+
+void* CVelSheet::OnGeometry(MSGID id, IGeoProc* gp) {
+  if (!gp) return nullptr;
+  if (Msg(MSG_DbIsExtInvalid, 0) || !m_ext.valid) {
+    MRef<IGeoProc> ext(MakeGExtents());
+    if (ext) {
+      EnumSublistGeo(ext.get());
+      if (const auto* box = static_cast<const GEXT3*>(ext->Msg(MSG_GPGetExt, 0))) m_ext = *box;
+    }
+    Msg(MSG_DbSetExtInvalid, MpBool(false));
+  }
+  if (m_ext.valid && gp->GPIsOutside(&m_ext)) return nullptr;
+  // An erased or selected sheet draws its children in its own highlight.
+  const bool lock = Msg(MSG_DbIsErased, 0) || Msg(MSG_DbIsSelected, 0);
+  if (lock) gp->Msg(MSG_GPLockColors, 0);
+  IDbObject* end = DbSLEnd();
+  for (IDbObject* o = DbFirstSL(); o && o != end; o = o->DbNextMain()) {
+    if (o->DbIsErased()) continue;
+    o->Msg(id, MpPtr(gp));
+  }
+  if (lock) gp->Msg(MSG_GPUnlockColors, 0);
+  return nullptr;
+}
+
+void* CVelSheet::OnHitTest(const MSGS_EntHitTest* r) {
+  auto* hit = static_cast<IMObject*>(OnEntHitTestSL(r));
+  m_hitId = hit ? AsU32(hit->Msg(MSG_EntGetId, 0)) : 0;
+  return hit ? static_cast<IMObject*>(this) : nullptr;
+}
+
+void* CVelSheet::OnClick(MSGID id, MOUSEPKT* pkt) {
+  if (Msg(MSG_EntIsReadOnly, 0)) return nullptr;
+  if (m_hitId != 0) {
+    if (auto* child = static_cast<IMObject*>(DocObj() ? DocObj()->Msg(MSG_IdxGet, MpU32(m_hitId)) : nullptr))
+      if (child->Msg(id, MpPtr(pkt))) return RtnBool(true);
+  }
+  return id == MSG_EntDblClick ? OnDblClick(pkt) : OnDfltRightClick(pkt);
+}
+
+void* CVelSheet::OnCopy(const MSGS_EntCopy* r) {
+  IEntity* parent = r && r->parent ? r->parent : AsEntity(m_pParent);
+  auto* copy = new CVelSheet(m_pDoc, parent);
+  MSGS_EntCopySL into{Ent(), 1, 1};
+  copy->Msg(MSG_EntCopySL, MpPtr(&into));  // attribute values and children
+  copy->m_hitId = m_hitId;
+  return static_cast<IMObject*>(copy);
+}
+
+void* CVelSheet::OnTransform(TMATD* tm) {
+  TFormSublistEnts(tm);
+  m_ext.valid = 0;
+  return nullptr;
+}
+
+void* CVelSheet::OnListText(IStr* str) {
+  CDbEntity::Msg(MSG_EntListText, MpPtr(str));
+  ListSublistEnts(str);
+  return nullptr;
+}
+
+int32_t CVelSheet::BodySize(uint32_t version) const {
+  if (version < kVersionWide && (m_flags & kSheetOverlay)) return -1;
+  return static_cast<int32_t>(4 + RecStrSize(version, m_name));
+}
+
+void CVelSheet::WriteBody(RecWriter& w, uint32_t version, bool isCurrent) const {
+  w.Put32(isCurrent ? (m_flags | kSheetCurrent) : (m_flags & ~kSheetCurrent));
+  WriteRecStr(w, version, m_name);
+}
+
+bool CVelSheet::ReadBody(CBDScan& body, uint32_t version) {
+  const uint32_t flags = body.Read32();
+  std::u16string name;
+  if (body.Failed() || !ReadRecStr(body, version, &name)) return false;
+  m_flags = flags;
+  m_name = std::move(name);
+  if ((m_flags & kSheetCommon) && DocObj())
+    DocObj()->Msg(MSG_DocFileSetDefSheet, MpPtr(static_cast<IMObject*>(this)));
+  return true;
+}
+
+}  // namespace veldb

@@ -1,0 +1,87 @@
+// A sheet: a drawing object whose sub-list holds the objects drawn on it.
+// It draws, measures, transforms, lists and copies its children, and
+// answers whether it is visible, printable, locked, an overlay, protected
+// or the drawing's COMMON sheet, which can never be deleted.
+#pragma once
+
+#include <string>
+
+#include "file/RecWriter.h"
+#include "tarnc/ByteScan.h"
+#include "tarne/DbEntity.h"
+#include "tarne/GeoProc.h"
+
+namespace veldb {
+
+// Sheet messages.
+enum : MSGID {
+  MSG_EntSheetIsCommon = 2936,
+  MSG_EntSheetIsOverlay = 2937,
+  MSG_EntSheetIsPrintable = 2938,
+  MSG_EntSheetIsHidden = 2939,
+  MSG_EntSheetIsLocked = 2940,
+  MSG_EntSheetIsProtected = 2941,
+  MSG_EntSheetGetName = 2942,
+  MSG_EntSheetSetOverlay = 2946,
+  MSG_EntSheetSetPrintable = 2947,
+  MSG_EntSheetSetHidden = 2948,
+  MSG_EntSheetSetLocked = 2949,
+  MSG_EntSheetSetProtected = 2950,
+  MSG_EntSheetSetName = 2951,
+};
+
+// Flag bits.
+enum : uint32_t {
+  kSheetCurrent = 0x1,
+  kSheetVisible = 0x2,
+  kSheetLocked = 0x8,
+  kSheetOverlay = 0x10,
+  kSheetNoPrint = 0x20,
+  kSheetProtected = 0x40,
+  kSheetCommon = 0x80,
+};
+
+class CVelSheet final : public CDbEntity {
+ public:
+  static constexpr uint32_t kOType = 0x60024;
+  static constexpr uint32_t kRecType = 36;
+
+  CVelSheet(IDocFile* doc, IEntity* parent, uint32_t flags = kSheetVisible);
+  void* Msg(MSGDISPATCH) override;
+
+  const std::u16string& Name() const { return m_name; }
+  uint32_t Flags() const { return m_flags; }
+  void SetFlags(uint32_t flags) { m_flags = flags; }
+  uint32_t HitChildId() const { return m_hitId; }
+
+  // The record body after the common entity header: the flags (bit 0 set
+  // when isCurrent) and the name. Below version 40 an overlay sheet is not
+  // written: its size is -1.
+  int32_t BodySize(uint32_t version) const;
+  void WriteBody(RecWriter& w, uint32_t version, bool isCurrent) const;
+  // False, nothing changed, for a body that does not hold its fields. A
+  // COMMON sheet then tells its document (MSG_DocFileSetDefSheet).
+  bool ReadBody(CBDScan& body, uint32_t version);
+
+ private:
+  void* OnGeometry(MSGID id, IGeoProc* gp);
+  void* OnHitTest(const MSGS_EntHitTest* r);
+  void* OnClick(MSGID id, MOUSEPKT* pkt);
+  void* OnCopy(const MSGS_EntCopy* r);
+  void* OnTransform(TMATD* tm);
+  void* OnListText(IStr* str);
+  void* SetBit(uint32_t bit, bool on);
+  void* RtnBit(uint32_t bit) const { return RtnBool((m_flags & bit) != 0); }
+
+  std::u16string m_name;
+  uint32_t m_flags;
+  uint32_t m_hitId = 0;
+  GEXT3 m_ext{};  // the children's extents while valid
+};
+
+// The creator of record type 36: an empty sheet with flags 2.
+IEntity* MakeVelSheet(IDocFile* doc, IEntity* parent);
+// A new drawing's COMMON sheet: named "COMMON", flags 0x82.
+IEntity* MakeVelCommonSheet(IDocFile* doc, IEntity* parent);
+
+}  // namespace veldb
