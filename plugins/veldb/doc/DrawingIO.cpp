@@ -169,8 +169,9 @@ bool ReadDrawingFile(CVelFile* doc) {
     // What was read stays to be seen; the file it came from is not replaced.
     doc->m_readOnly = true;
     doc->m_loadProblem = u"The drawing is damaged and opens read-only:\n" + doc->Path() + u"\n" + problem;
-    LogLine(doc->m_loadProblem.c_str(), nullptr);
     doc->Alert(u"Damaged Drawing", doc->m_loadProblem);
+  } else {
+    LogLine(u"Drawing read: ", doc->Path() + u" (" + FromUtf8(std::to_string(walk.records)) + u" records)");
   }
   return true;
 }

@@ -43,6 +43,14 @@ class Relay : public IMObject {
   }
 };
 
+inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+inline std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
 // Puts a relay in a slot for the test's life.
 class SlotRelay {
  public:
@@ -104,14 +112,6 @@ class DocTest : public ::testing::Test {
   }
 
   std::string Path(const std::string& name) const { return m_dir + "/" + name; }
-
-  static void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  }
-  static std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
-  }
 
   std::string m_dir;
   std::vector<CVelFile*> m_docs;
