@@ -1,0 +1,97 @@
+#include "doc/DocHeader.h"
+
+#include <cstring>
+
+#include "doc/VelFile.h"
+
+namespace veldb {
+
+CDocHeader::CDocHeader(CVelFile* doc, IMObject* blocks) : CDbObject(blocks, 0), m_doc(doc) {}
+
+void* CDocHeader::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_DbOType:
+      return RtnU32(kClassBase);
+    case MSG_DocFileReadBody:
+      return OnReadBody(MPARMPTR(const MSGS_DocFileReadBody*));
+    case MSG_DocFileBodySize:
+      return RtnInt(static_cast<int32_t>(m_hdr.BodySize()));
+    case MSG_EntFrameSize:
+      return RtnU32(m_hdr.FrameSize(static_cast<uint32_t>(mp)));
+    case MSG_DocFileWriteBody:
+      return OnWriteBody(MPARMPTR(const MSGS_DocFileWriteBody*));
+    case MSG_DocFileAssignId:
+      return OnAssignId(MPARMPTR(IMObject*));
+    case MSG_DocFileRaiseIdCounter:
+      return RtnU32(m_hdr.RaiseIdCounter(static_cast<uint32_t>(mp)));
+    case MSG_DocFileGetCurSheet:
+      return OnGetCurSheet();
+    case MSG_DocFileSetCurSheet:
+      return OnSetCurSheet(MPARMPTR(IMObject*));
+    case MSG_DocFileGetBkColor:
+      return RtnU32(m_hdr.GetColor(kRoleBackground));
+    case MSG_DocFileSetBkColor:
+      m_hdr.SetColor(kRoleBackground, static_cast<uint32_t>(mp));
+      return IM_RTN_NOTHING;
+    case MSG_DocFileGetLineColor:
+      return RtnU32(m_hdr.GetColor(kRoleLine));
+    case MSG_DocFileGetFillColor:
+      return RtnU32(m_hdr.GetColor(kRoleFill));
+    case MSG_DocFileGetArrowDefs:
+      return const_cast<ArrowDefs*>(m_hdr.GetArrowDefs());
+    case MSG_DocFileGetShadow:
+      return const_cast<ShadowRec*>(m_hdr.GetShadow(AsBool(m_doc->Msg(MSG_DocFileIsPrinting, 0))));
+    case MSG_DocFileGetToolMode:
+      return RtnInt(m_hdr.GetToolMode());
+    case MSG_DocFileSetToolMode:
+      m_hdr.SetToolMode(MPARMINT);
+      return IM_RTN_NOTHING;
+  }
+  // The switches: one bit per id, queries from 26508, settings from 26518.
+  static constexpr uint32_t kBits[] = {kHdrGridShown, kHdrSnapOn,  kHdrBit2,     kHdrOrthoOn,
+                                       kHdrAttachOn,  kHdrDepthOn, kHdrSheetSolo};
+  if (idMsg >= MSG_DocFileIsGridShown && idMsg < MSG_DocFileIsGridShown + 7)
+    return RtnBool(m_hdr.GetSwitch(kBits[idMsg - MSG_DocFileIsGridShown]));
+  if (idMsg >= MSG_DocFileSetGridShown && idMsg < MSG_DocFileSetGridShown + 7) {
+    m_hdr.SetSwitch(kBits[idMsg - MSG_DocFileSetGridShown], MPARMBOOL);
+    return IM_RTN_NOTHING;
+  }
+  MSGFWDBASE(CDbObject);
+}
+
+void* CDocHeader::OnReadBody(const MSGS_DocFileReadBody* r) {
+  if (!r || !r->cursor || r->size == 0) return RtnInt(1);
+  CBDScan rec(r->cursor, r->size);
+  const bool idsKept = m_doc->IdsKept();
+  // A damaged header record drops nothing: the defaults stand.
+  m_hdr.ReadRecord(rec, static_cast<uint32_t>(r->version), idsKept);
+  return IM_RTN_NOTHING;
+}
+
+void* CDocHeader::OnWriteBody(const MSGS_DocFileWriteBody* r) {
+  if (!r || !r->cursor) return nullptr;
+  std::vector<uint8_t> out;
+  RecWriter w(&out);
+  m_hdr.WriteRecord(w, static_cast<uint32_t>(r->version), true);
+  std::memcpy(r->cursor, out.data(), out.size());
+  return r->cursor + out.size();
+}
+
+void* CDocHeader::OnAssignId(IMObject* object) {
+  if (!object) return nullptr;
+  const uint32_t id = m_hdr.AssignId();
+  m_doc->RegisterId(object, id);
+  return RtnU32(id);
+}
+
+void* CDocHeader::OnGetCurSheet() {
+  const uint32_t id = m_hdr.GetCurSheetId();
+  return id ? m_doc->Index()->IdxGet(id) : nullptr;
+}
+
+void* CDocHeader::OnSetCurSheet(IMObject* sheet) {
+  m_hdr.SetCurSheetId(sheet ? static_cast<IDbObject*>(sheet)->DbId() : 0);
+  return IM_RTN_NOTHING;
+}
+
+}  // namespace veldb

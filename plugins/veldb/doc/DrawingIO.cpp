@@ -1,0 +1,268 @@
+#include "doc/DrawingIO.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "doc/DocHeader.h"
+#include "doc/DocKeeper.h"
+#include "doc/DocSheet.h"
+#include "doc/DocText.h"
+#include "doc/ObjectMakers.h"
+#include "doc/VelFile.h"
+#include "file/DrawingFile.h"
+
+namespace veldb {
+
+namespace {
+
+constexpr uint32_t kTypeSheet = 36;
+constexpr uint32_t kOldTypeSheet = 41;
+constexpr uint32_t kTypeObjectCache = 130;
+constexpr uint32_t kTypeNamedIndex = 131;
+
+// The record dispatcher: one object per record, under the list the file
+// format names for its type.
+class CDrawingLoaderSink final : public IWalkSink {
+ public:
+  CDrawingLoaderSink(CVelFile* doc, uint32_t version) : m_doc(doc), m_version(version) {}
+
+  void* OnRecord(const RecordRef& rec, void* current, uint32_t* length, bool* push) override {
+    auto* list = static_cast<IMObject*>(current);
+    IMObject* obj = nullptr;
+    if (rec.type == kTypeBlock) {
+      obj = MakeBlock(rec);
+    } else {
+      const bool old = m_version < kVersionOlder;
+      const RecordTypeInfo* info = old ? FindOldRecordType(rec.type) : FindRecordType(rec.type);
+      const RecParent where = info ? info->parent : RecParent::kCurrent;
+      if (!old && (rec.type == kTypeObjectCache || rec.type == kTypeNamedIndex)) {
+        auto& keep = rec.type == kTypeObjectCache ? m_doc->CacheRecords() : m_doc->NamedRecords();
+        keep.emplace_back(rec.start, rec.start + rec.length);
+        return nullptr;
+      }
+      IMObject* parent = list;
+      if (where == RecParent::kIBlocks) parent = m_doc->IBlocks();
+      if (where == RecParent::kSymbolDefs) parent = m_doc->SymbolDefs();
+      if (where == RecParent::kEntities) parent = m_doc->Entities();
+      const bool sheet = rec.type == (old ? kOldTypeSheet : kTypeSheet);
+      // Only a sheet may stand at the top of "Entities"; anything else goes
+      // into the COMMON sheet, made the first time it is needed.
+      if (parent == static_cast<IMObject*>(m_doc->Entities()) && !sheet) parent = m_doc->EnsureDefaultSheet();
+      const uint32_t classCode = kClassBase + (old ? OldToCurrentType(rec.type) : rec.type);
+      if (sheet) {
+        EntityMaker make = FindEntityMaker(kClassSheet);
+        obj = make ? make(m_doc, parent) : MakeDocSheet(m_doc, parent);
+      } else if (EntityMaker make = FindEntityMaker(classCode)) {
+        obj = make(m_doc, parent);
+      }
+      if (!obj) {
+        const bool xp = rec.type == (old ? kTypeOldXPEnt : kTypeXPEnt);
+        obj = new CDocKeeper(m_doc, parent, xp ? CDocKeeper::Kind::kXPEnt : CDocKeeper::Kind::kEntity,
+                             rec.type);
+      }
+      if (old && m_version <= 21)
+        if (const uint32_t fixed = OldContainerSize(rec.type); fixed && fixed <= rec.length) {
+          *length = fixed;
+          *push = true;
+        }
+    }
+    if (!obj) return nullptr;
+    ++m_records;
+    MSGS_DocFileReadBody r{rec.start, static_cast<int32_t>(m_version), rec.length};
+    if (obj->Msg(MSG_DocFileReadBody, MpPtr(&r))) {
+      // The object could not take its record: it goes, and is logged.
+      ++m_dropped;
+      IDbObject* o = static_cast<IDbObject*>(obj);
+      m_doc->ForgetId(o->DbId());
+      o->DbRemove();
+      obj->Release();
+      return nullptr;
+    }
+    return rec.type == kTypeNoLast ? nullptr : obj;
+  }
+
+  uint32_t Records() const { return m_records; }
+  uint32_t Dropped() const { return m_dropped; }
+
+ private:
+  // Old record types map to current class codes through their class names.
+  uint32_t OldToCurrentType(uint32_t oldType) const {
+    const RecordTypeInfo* info = FindOldRecordType(oldType);
+    if (!info) return 0xFF;
+    for (uint32_t t = 1; t < 256; ++t)
+      if (const RecordTypeInfo* cur = FindRecordType(t);
+          cur && std::strcmp(cur->className, info->className) == 0)
+        return t;
+    return 0xFF;
+  }
+
+  IMObject* MakeBlock(const RecordRef& rec) {
+    if (rec.kind == 0) return m_doc->Header();
+    if (BlockMaker make = FindBlockMaker(rec.kind)) {
+      IMObject* block = make(m_doc, m_doc->IBlocks(), true);
+      if (block) return block;
+    }
+    return new CDocKeeper(m_doc, m_doc->IBlocks(), CDocKeeper::Kind::kBlock, 0);
+  }
+
+  CVelFile* m_doc;
+  uint32_t m_version;
+  uint32_t m_records = 0;
+  uint32_t m_dropped = 0;
+};
+
+void SendAllPlugins(MSGID id, void* arg) {
+  if (auto* xps = GPObj<IDbObject>(hXPList)) xps->DbSendAll(id, arg);
+}
+
+}  // namespace
+
+bool ReadDrawingFile(CVelFile* doc) {
+  pgp[hCurDoc] = doc;
+  DrawingData data;
+  if (!ReadDrawingData(doc->PathUtf8(), &data, DecodedSizeCap())) {
+    LogLine(u"Drawing not read: ", FromUtf8(data.message));
+    return false;
+  }
+  doc->m_loading = true;
+  // A new header block takes the place of the one the document had.
+  if (CDocHeader* old = doc->Header()) {
+    IDbObject* o = old;
+    o->DbRemove();
+    old->Release();
+  }
+  doc->SetBlock(0, new CDocHeader(doc, doc->IBlocks()));
+  const FileHeader& h = data.header;
+  if (h.current) {
+    std::copy_n(h.bytes.begin(), 16, doc->m_fileHeader.begin());
+  } else {
+    doc->m_oldHeader = h.bytes;
+    doc->m_reassignIds = !h.idsKept;
+  }
+  doc->m_version = h.version;
+  CDrawingLoaderSink sink(doc, h.version);
+  const WalkResult walk = WalkDrawing(data, doc->Entities(), sink);
+  doc->m_reassignIds = false;
+  if (CDocHeader* hdr = doc->Header()) hdr->Hdr().RaiseIdCounter(doc->m_highestId);
+
+  std::u16string problem;
+  if (data.damaged) problem = FromUtf8(data.message);
+  if (walk.damaged) {
+    if (!problem.empty()) problem += u"\n";
+    problem += u"The record chain is broken (" + FromUtf8(walk.reason) + u" at byte " +
+               FromUtf8(std::to_string(walk.offset + h.size)) + u").";
+  }
+  if (sink.Dropped()) LogLine(u"Damaged records dropped: ", FromUtf8(std::to_string(sink.Dropped())));
+
+  IMObject* self = doc;
+  if (!self->Msg(MSG_DocFileGetCurSheet, 0) && doc->DefaultSheet()) {
+    IDbObject* sheet = static_cast<IDbObject*>(doc->DefaultSheet());
+    if (!sheet->DbId()) doc->AssignId(sheet);
+    self->Msg(MSG_DocFileSetCurSheet, MpPtr(sheet));
+  }
+  doc->m_loading = false;
+  static_cast<IDbObject*>(self)->DbSendAll(MSG_DocFileLoaded, reinterpret_cast<void*>(uintptr_t{h.version}));
+  EnsureDefaultTables(doc);
+  SendAllPlugins(MSG_DocFileLoaded, reinterpret_cast<void*>(uintptr_t{h.version}));
+  doc->m_modified = false;
+  if (!problem.empty()) {
+    // What was read stays to be seen; the file it came from is not replaced.
+    doc->m_readOnly = true;
+    doc->m_loadProblem = u"The drawing is damaged and opens read-only:\n" + doc->Path() + u"\n" + problem;
+    doc->Alert(u"Damaged Drawing", doc->m_loadProblem);
+  } else {
+    LogLine(u"Drawing read: ", doc->Path() + u" (" + FromUtf8(std::to_string(walk.records)) + u" records)");
+  }
+  return true;
+}
+
+bool WriteEntityList(DrawingWriter& w, IDbObject* list) {
+  if (!list) return true;
+  const auto version = static_cast<int32_t>(w.Version());
+  IDbObject* end = list->DbSLEnd();
+  for (IDbObject* o = list->DbFirstSL(); o && o != end;) {
+    IDbObject* span = o->DbSLEnd();  // the object's sublist end marker, if any
+    IDbObject* next = span ? span->DbNext() : o->DbNext();
+    const uint32_t type = o->DbOType();
+    if (o->DbIsErased() || o->DbIsTemp() || (type & 0xFFFF0000u) != kClassBase) {
+      o = next;
+      continue;
+    }
+    const int32_t body = AsInt(o->Msg(MSG_DocFileBodySize, MpU32(static_cast<uint32_t>(version))));
+    if (body < 0) {
+      o = next;
+      continue;
+    }
+    const uint32_t frame = AsU32(o->Msg(MSG_EntFrameSize, MpU32(static_cast<uint32_t>(version))));
+    std::vector<uint8_t>& bytes = w.Out().Bytes();
+    const size_t at = bytes.size();
+    const size_t size = static_cast<size_t>(body) + frame;
+    bytes.resize(at + size);
+    MSGS_DocFileWriteBody r{bytes.data() + at, version};
+    o->Msg(MSG_DocFileWriteBody, MpPtr(&r));
+    if (span && !span->DbIsTempFlag() && !o->DbSLEmpty()) {
+      if (!w.BeginSublist()) return false;
+      if (!WriteEntityList(w, o)) return false;
+      w.EndSublist();
+    }
+    o = next;
+  }
+  return true;
+}
+
+bool WriteDrawingFile(CVelFile* doc, const std::u16string& path, uint32_t version, bool prior) {
+  if (doc->m_readOnly && !prior) {
+    doc->Alert(u"Error Saving File", u"Trying to save a read-only document:\n" + path);
+    return false;
+  }
+  const std::string target = ToUtf8(path);
+  // Refused before anything changes: the undo history stays.
+  if (const std::string refusal = CheckSaveTarget(target, version); !refusal.empty()) {
+    doc->Alert(u"Error Saving File", FromUtf8(refusal));
+    return false;
+  }
+  IMObject* wm = pgp[hWinMgr];
+  if (wm) wm->Msg(MSG_WMgrSetBusy, MpBool(true));
+  if (!prior)
+    if (IMObject* ml = pgp[hDbMasterList]) ml->Msg(MSG_DbMLPurge, 0);
+  std::array<uint8_t, kHeaderSizeCurrent> kept{};
+  std::copy_n(doc->m_fileHeader.begin(), kHeaderSizeCurrent, kept.begin());
+  DrawingWriter w(version, kept);
+  bool ok = WriteEntityList(w, doc->IBlocks());
+  for (const auto& rec : doc->CacheRecords()) w.Out().PutBytes(rec.data(), rec.size());
+  for (const auto& rec : doc->NamedRecords()) w.Out().PutBytes(rec.data(), rec.size());
+  ok = ok && WriteEntityList(w, doc->SymbolDefs()) && WriteEntityList(w, doc->Entities());
+  std::string message;
+  if (!ok)
+    message = "Cannot save " + target + ": objects are nested more than " + std::to_string(kMaxSublistDepth) +
+              " levels deep.";
+  else
+    ok = w.Finish(target, doc->m_backup, &message);
+  if (wm) wm->Msg(MSG_WMgrSetBusy, MpBool(false));
+  if (!ok) {
+    // Told after the save returned, through the main queue; the post holds
+    // a reference to the document until it is delivered.
+    IStr* text = MakeStr(FromUtf8(message).c_str());
+    IMObject* q = pgp[hMsgQueue];
+    doc->AddRef();
+    ++doc->m_failuresPosted;
+    MSGS_MQPost post{doc, MSG_DocFileWriteFailed, 0, text};
+    if (!q || AsU32(q->Msg(MSG_MQPost, MpPtr(&post))) != MQPOST_OK)
+      static_cast<IMObject*>(doc)->Msg(MSG_DocFileWriteFailed, MpPtr(text));
+    LogLine(u"Save failed: ", FromUtf8(message));
+    return false;
+  }
+  doc->m_backup = false;
+  return true;
+}
+
+void EnsureDefaultTables(CVelFile* doc) {
+  if (!doc->Header()) doc->SetBlock(0, new CDocHeader(doc, doc->IBlocks()));
+  for (uint32_t kind : {2u, 4u, 5u, 7u, 8u}) {
+    if (doc->Block(kind)) continue;
+    if (BlockMaker make = FindBlockMaker(kind))
+      if (IMObject* table = make(doc, doc->IBlocks(), false)) doc->SetBlock(kind, table);
+  }
+}
+
+}  // namespace veldb

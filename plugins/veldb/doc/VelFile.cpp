@@ -1,0 +1,461 @@
+// The drawing document: making and destroying it, its routing, and new,
+// open, save and close.
+#include "doc/VelFile.h"
+
+#include "doc/DocHeader.h"
+#include "doc/DocSheet.h"
+#include "doc/DocText.h"
+#include "doc/DrawingIO.h"
+#include "doc/ObjectMakers.h"
+#include "file/DrawingFile.h"
+#include "file/FileFormat.h"
+
+namespace veldb {
+
+namespace {
+
+constexpr char16_t kSaveCaption[] = u"Error Saving File";
+
+bool EndsWithI(std::u16string_view s, std::u16string_view tail) {
+  if (s.size() < tail.size()) return false;
+  for (size_t i = 0; i < tail.size(); ++i) {
+    char16_t a = s[s.size() - tail.size() + i], b = tail[i];
+    if (a >= u'A' && a <= u'Z') a = static_cast<char16_t>(a + 32);
+    if (b >= u'A' && b <= u'Z') b = static_cast<char16_t>(b + 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// The path with its extension (from the last '.' after the last '/')
+// replaced.
+std::u16string WithExtension(const std::u16string& path, std::u16string_view ext) {
+  const size_t slash = path.rfind(u'/');
+  const size_t dot = path.rfind(u'.');
+  const size_t stem =
+      dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash) ? dot : path.size();
+  return path.substr(0, stem) + std::u16string(ext);
+}
+
+uint32_t VersionOf(const std::u16string& path) { return VersionForPath(ToUtf8(path)); }
+
+}  // namespace
+
+CVelFile* AsVelFile(IMObject* p) { return p ? dynamic_cast<CVelFile*>(p) : nullptr; }
+
+CVelFile::CVelFile() : CDbObject(pgp[hDocumentList], kDocKind) {
+  m_observer = MakeSubscribe(this);
+  IMObject* self = this;
+  m_iblocks = DbMakeList(self, kListIBlocks, u"IBlocks");
+  m_symdefs = DbMakeList(self, kListSymbolDefs, u"Symbol Definitions");
+  m_entities = DbMakeList(self, kListEntities, u"Entities");
+  m_nosave = DbMakeList(self, kListNoSave, u"No Save List");
+  m_views = DbMakeList(self, kListViews, u"Views");
+  m_index = MakeIndex(256, 256);
+}
+
+CVelFile::~CVelFile() {
+  IMObject* self = this;
+  for (uint32_t slot : {hCsrDoc})
+    if (pgp[slot] == self) pgp[slot] = nullptr;
+  if (pgp[hCurDoc] == self)
+    if (IMObject* dm = pgp[hDocMgr]) dm->Msg(MSG_DMgrSetCurDoc, 0);
+  if (pgp[hCurDoc] == self) pgp[hCurDoc] = nullptr;
+  if (pgp[hActiveObjDoc] == self) {
+    pgp[hActiveObj] = nullptr;
+    pgp[hActiveObjDoc] = nullptr;
+  }
+  TrustGateForget(self);
+  if (m_observer) m_observer->Release();
+  m_observer = nullptr;
+  m_closing = true;
+  if (m_pSLEnd) static_cast<IDbObject*>(self)->DbDelSL();
+  if (m_index) m_index->Release();
+}
+
+CDocHeader* CVelFile::Header() const { return static_cast<CDocHeader*>(m_blocks[0]); }
+
+IMObject* CVelFile::SetBlock(uint32_t kind, IMObject* block) {
+  if (kind >= m_blocks.size()) return nullptr;
+  IMObject* old = m_blocks[kind];
+  m_blocks[kind] = block;
+  return old;
+}
+
+uint32_t CVelFile::AssignId(IMObject* object) {
+  if (!Header()) EnsureDefaultTables(this);
+  return AsU32(Header()->Msg(MSG_DocFileAssignId, MpPtr(object)));
+}
+
+void CVelFile::RegisterId(IMObject* object, uint32_t id) {
+  if (!object || !id) return;
+  static_cast<IDbObject*>(object)->DbSetId(id);
+  m_index->IdxSet(id, object);
+  if (id > m_highestId) m_highestId = id;
+  if (CDocHeader* h = Header()) h->Hdr().RaiseIdCounter(id);
+}
+
+void CVelFile::ForgetId(uint32_t id) {
+  if (id && m_index->IdxGet(id)) m_index->IdxSet(id, nullptr);
+}
+
+std::string CVelFile::PathUtf8() const { return ToUtf8(m_path); }
+
+void CVelFile::SetPath(const char16_t* path) {
+  m_path = path ? path : u"";
+  OnSetPathTitles();
+}
+
+IMObject* CVelFile::EnsureDefaultSheet() {
+  if (m_defSheet) return m_defSheet;
+  IMObject* sheet = nullptr;
+  if (EntityMaker make = FindEntityMaker(kClassSheet)) sheet = make(this, m_entities);
+  if (sheet) {
+    sheet->Msg(MSG_DbNeedSL, 0);
+  } else {
+    sheet = new CDocSheet(this, m_entities, u"COMMON", CDocSheet::kFlagVisible | CDocSheet::kFlagCommon);
+  }
+  if (auto* s = dynamic_cast<CDocSheet*>(sheet)) {
+    s->SetName(u"COMMON");
+    s->SetFlags(CDocSheet::kFlagVisible | CDocSheet::kFlagCommon);
+  }
+  m_defSheet = sheet;
+  AssignId(sheet);
+  return sheet;
+}
+
+void CVelFile::SetDefaultSheet(IMObject* sheet) { OnSetDefSheet(sheet); }
+
+void CVelFile::Alert(const char16_t* caption, const std::u16string& text) {
+  m_lastAlert = text;
+  LogLine(caption, text);
+  if (pgp[hWinMgr]) MakeDlgAlert(caption, text.c_str(), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Routing
+
+void* CVelFile::Msg(MSGDISPATCH) {
+  if (m_observer) m_observer->SubRelay(idMsg, reinterpret_cast<void*>(mp));
+  if ((idMsg & MSGC_MASK) == MSGC_DBOBJ) {
+    if (idMsg == MSG_DbOType) return RtnU32(kVelFileOType);
+    MSGFWDBASE(CDbObject);
+  }
+  switch (idMsg & MSGC_MASK) {
+    case 0x3400:
+      return ToBlock(2, idMsg, mp);
+    case 0x3500:
+      return ToBlock(4, idMsg, mp);
+    case 0x3600:
+      return ToBlock(7, idMsg, mp);
+    case 0x3700:
+      return ToBlock(5, idMsg, mp);
+    case 0x3800:
+      return ToBlock(8, idMsg, mp);
+    case 0x3900:
+      if (!m_blocks[20] && idMsg == 14594)
+        if (BlockMaker make = FindBlockMaker(20)) m_blocks[20] = make(this, m_iblocks, false);
+      return ToBlock(20, idMsg, mp);
+  }
+  switch (idMsg) {
+    case MSG_DbOType:
+      return RtnU32(kVelFileOType);
+    case MSG_IdxGet:
+    case MSG_IdxSet:
+    case MSG_IdxAdd:
+    case MSG_IdxReplace:
+    case MSG_IdxSendMsg:
+      return m_index->Msg(idMsg, mp);
+    case MSG_HdrSetBlock: {
+      const auto* r = MPARMPTR(const MSGS_HdrSetBlock*);
+      return r && r->kind >= 0 ? SetBlock(static_cast<uint32_t>(r->kind), r->block) : nullptr;
+    }
+    case MSG_HdrGetBlock:
+      return Block(static_cast<uint32_t>(mp));
+    case MSG_EntDataChanged:
+      return IM_RTN_NOTHING;
+  }
+  bool handled = true;
+  void* answer = MsgFile(idMsg, mp, &handled);
+  if (handled) return answer;
+  handled = true;
+  answer = MsgObjects(idMsg, mp, &handled);
+  if (handled) return answer;
+  handled = true;
+  answer = MsgViews(idMsg, mp, &handled);
+  if (handled) return answer;
+  CDocHeader* h = Header();
+  return h ? h->Msg(idMsg, mp) : nullptr;
+}
+
+void* CVelFile::ToBlock(uint32_t kind, MSGID idMsg, MPPTR mp) {
+  IMObject* b = m_blocks[kind];
+  return b ? b->Msg(idMsg, mp) : nullptr;
+}
+
+void* CVelFile::MsgFile(MSGID idMsg, MPPTR mp, bool* handled) {
+  switch (idMsg) {
+    case MSG_DocFileIsDrawing:
+      return RtnInt(1);
+    case MSG_DocFileGetDb:
+      return VelDbObject();
+    case MSG_DocFileGetDefExt:
+      return const_cast<char16_t*>(u".vmdwg");
+    case MSG_DocFileGetPath:
+      return const_cast<char16_t*>(m_path.c_str());
+    case MSG_DocFileGetWorkPath:
+      return OnGetWorkPath();
+    case MSG_DocFileGetDefTemplate:
+      return const_cast<char16_t*>(u"%Documents/folioset.vmtpl");
+    case MSG_DocFileSetChanged:
+      m_modified = true;
+      return IM_RTN_NOTHING;
+    case MSG_DocFileHasObjectMenus:
+      return RtnInt(1);
+    case MSG_DocFileSetPath:
+      SetPath(MPARMPTR(const char16_t*));
+      return IM_RTN_NOTHING;
+    case MSG_DocFileGetKind:
+      return RtnU32(kDocKind);
+    case MSG_DocFileIsKind:
+      return RtnBool(static_cast<uint32_t>(mp) == kDocKind);
+    case MSG_DocFileSave:
+      SaveAs(m_path.c_str());
+      return IM_RTN_NOTHING;
+    case MSG_DocFileSaveAs:
+      SaveAs(MPARMPTR(const char16_t*));
+      return IM_RTN_NOTHING;
+    case MSG_DocFileOpenPath:
+      return OnOpenPath(MPARMPTR(const MSGS_DocFileOpenPath*));
+    case MSG_DMgrOwnerCreate:  // MSG_DocFileNewWithView's record
+    case MSG_DocFileNewWithView: {
+      const auto* r = MPARMPTR(const MSGS_DocFileNewWithView*);
+      return OnInitNew(r ? r->path : nullptr, r ? r->placement : nullptr, true);
+    }
+    case MSG_DocFileCreateFrom:
+      return OnCreateFrom(MPARMPTR(const MSGS_DocFileCreateFrom*));
+    case MSG_DocFileInitNew:
+      return OnInitNew(MPARMPTR(const char16_t*), nullptr, false);
+    case MSG_DocFileLoad:
+      return OnLoad(MPARMPTR(const char16_t*));
+    case MSG_DocFileSavePrior:
+      SavePrior();
+      return IM_RTN_NOTHING;
+    case MSG_DocFileAskSave:
+      return OnAskSave();
+    case MSG_DlgResult:
+      return OnDlgResult(MPARMPTR(const MSGS_DlgResult*));
+    case MSG_DocFileCloseViews:
+      if (IMObject* dm = pgp[hDocMgr]) dm->Msg(MSG_DMgrCloseDocViews, MpPtr(static_cast<IMObject*>(this)));
+      return IM_RTN_NOTHING;
+    case MSG_DocFileIsClosing:
+      return RtnBool(m_closing);
+    case MSG_DocFileSetReadOnly:
+      m_readOnly = MPARMBOOL;
+      return IM_RTN_NOTHING;
+    case MSG_DocFileIsReadOnly:
+      return RtnBool(m_readOnly);
+    case MSG_DocFileWriteFile:
+      return OnWriteFile(MPARMPTR(const MSGS_DocFileWriteFile*));
+    case MSG_DocFileWriteFailed:
+      return OnWriteFailed(MPARMPTR(IStr*));
+    case MSG_DocFileIsLoading:
+      return RtnBool(m_loading);
+    case MSG_DocFileRelease:
+      Release();
+      return IM_RTN_NOTHING;
+    case MSG_DocFileIsPrinting:
+      return RtnBool(m_printing);
+    case MSG_DocFileGetLWFactor:
+      return RtnInt(m_printing ? m_lwFactor : 1);
+    case MSG_DocFilePrint:
+      m_printSource = m_entities;
+      return IM_RTN_NOTHING;
+    case MSG_DocFilePrintObj: {
+      const auto* r = MPARMPTR(const MSGS_DocFilePrintObj*);
+      if (r && r->object) m_printSource = r->object;
+      return IM_RTN_NOTHING;
+    }
+  }
+  *handled = false;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// New, open, save
+
+void* CVelFile::OnInitNew(const char16_t* path, WINPLACE* place, bool withView) {
+  SetPath(path);
+  m_version = VersionOf(m_path);
+  EnsureDefaultTables(this);
+  EnsureDefaultSheet();
+  IMObject* self = this;
+  if (!self->Msg(MSG_DocFileGetCurSheet, 0)) self->Msg(MSG_DocFileSetCurSheet, MpPtr(m_defSheet));
+  if (withView) {
+    MSGS_DocFileOpenView v{place, 1, nullptr};
+    OnOpenView(&v);
+  }
+  if (auto* xps = GPObj<IDbObject>(hXPList)) xps->DbSendAll(MSG_DocFileLoaded, self);
+  m_modified = false;
+  return self;
+}
+
+bool CVelFile::Load() { return ReadDrawingFile(this); }
+
+void* CVelFile::OnLoad(const char16_t* path) {
+  SetPath(path);
+  return RtnBool(Load());
+}
+
+void* CVelFile::OnOpenPath(const MSGS_DocFileOpenPath* r) {
+  if (!r || !r->path) return RtnBool(false);
+  const std::u16string path = r->path;
+  SetPath(path.c_str());
+  const bool read = Load();
+  if (!read) return RtnBool(false);
+  m_modified = false;
+  MSGS_DocFileOpenView v{r->placement, 9, nullptr};
+  OnOpenView(&v);
+  // Templates become new drawings.
+  std::u16string name = path;
+  const char16_t* newExt = EndsWithI(path, u".vmtpl") ? u".vmdwg"
+                           : EndsWithI(path, u".vt7") ? u".vm7"
+                                                      : nullptr;
+  if (newExt) {
+    IMObject* dm = pgp[hDocMgr];
+    if (dm) dm->Msg(MSG_DMgrSetCurDoc, MpPtr(static_cast<IMObject*>(this)));
+    const std::u16string renamed = WithExtension(path, newExt);
+    if (r->templateMode)
+      name = renamed;
+    else if (dm)
+      dm->Msg(MSG_DMgrSaveAsDlg, MpPtr(renamed.c_str()));
+  }
+  SetPath(name.c_str());
+  return RtnBool(true);
+}
+
+void* CVelFile::OnCreateFrom(const MSGS_DocFileCreateFrom* r) {
+  if (!r || !r->source) return RtnBool(false);
+  const std::u16string target = r->name ? r->name : u"";
+  SetPath(r->source);
+  const bool read = Load();
+  m_modified = false;
+  SetPath(target.c_str());
+  MSGS_DocFileOpenView v{r->placement, 9, nullptr};
+  OnOpenView(&v);
+  if (IMObject* dm = pgp[hDocMgr]) dm->Msg(MSG_DMgrSetCurDoc, MpPtr(static_cast<IMObject*>(this)));
+  if (read) SaveAs(m_path.c_str());
+  return RtnBool(read);
+}
+
+bool CVelFile::SaveAs(const char16_t* path) {
+  const std::u16string target = path ? path : u"";
+  const uint32_t version = VersionOf(target);
+  const bool ok = WriteDrawingFile(this, target, version, false);
+  if (!ok) return false;  // told already; the flag and the path stay
+  SetPath(target.c_str());
+  m_version = version;
+  m_backup = true;
+  m_modified = false;
+  return true;
+}
+
+bool CVelFile::SavePrior() {
+  if (!m_modified || m_priorSave) return false;
+  const std::u16string stem = WithExtension(m_path, u"");
+  if (EndsWithI(stem, u".prior")) return false;
+  const uint32_t v = VersionOf(m_path);
+  m_priorSave = true;
+  const bool ok = WriteDrawingFile(this, m_path, v <= kVersionOlder ? v : kVersionCurrent, true);
+  m_priorSave = false;
+  return ok;
+}
+
+void* CVelFile::OnWriteFile(const MSGS_DocFileWriteFile* r) {
+  if (!r) return IM_RTN_NOTHING;
+  bool ok = false;
+  std::string message;
+  if (r->path && r->bytes) {
+    const auto* p = static_cast<const uint8_t*>(r->bytes->ArData());
+    std::vector<uint8_t> bytes(p, p + r->bytes->ArByteCount());
+    const std::string path = ToUtf8(r->path->StrPtr());
+    const size_t header = r->version >= static_cast<int32_t>(kVersionWide) ? 16 : 128;
+    ok = PurgeEmptySublists(&bytes, header, path, &message) &&
+         WriteDrawingBytes(path, bytes, m_backup, &message);
+    if (ok) {
+      m_backup = false;
+      m_modified = false;
+    }
+  }
+  if (r->bytes) r->bytes->Release();
+  if (r->path) r->path->Release();
+  if (!ok) Alert(kSaveCaption, FromUtf8(message));
+  return IM_RTN_NOTHING;
+}
+
+void* CVelFile::OnWriteFailed(IStr* text) {
+  if (text) {
+    Alert(kSaveCaption, text->StrPtr());
+    text->Release();
+  }
+  if (m_failuresPosted > 0) {
+    --m_failuresPosted;
+    Release();  // the reference the post held
+  }
+  return IM_RTN_NOTHING;
+}
+
+void* CVelFile::OnGetWorkPath() {
+  static std::u16string work;  // shared by the documents, as the protocol says
+  const size_t slash = m_path.rfind(u'/');
+  const std::u16string folder = slash == std::u16string::npos ? u"" : m_path.substr(0, slash + 1);
+  const size_t dot = m_path.rfind(u'.');
+  const std::u16string ext = dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash)
+                                 ? m_path.substr(dot)
+                                 : u"";
+  work = folder + u"work" + ext;
+  return const_cast<char16_t*>(work.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Asking to save before the last view closes
+
+void* CVelFile::OnAskSave() {
+  if (!m_modified || m_openViews != 1) return RtnBool(false);
+  if (m_asking) return RtnBool(true);  // the question is open already
+  const std::u16string text = u"Do you want to save changes to:\n\n" + m_path + u"?";
+  IDialog* dlg = MakeDlgAsk(this, nullptr, u"The document has unsaved changes...", text.c_str());
+  if (!dlg) return RtnBool(false);
+  MSGS_DlgSetButton b1{1, u"Discard Changes"}, b2{2, u"Save"};
+  dlg->Msg(MSG_DlgSetButton, MpPtr(&b1));
+  dlg->Msg(MSG_DlgSetButton, MpPtr(&b2));
+  dlg->Msg(MSG_DlgRelayout, 0);
+  m_asking = true;
+  return RtnBool(true);
+}
+
+// Button 1 discards, 2 saves; anything else (the dialog closed without an
+// answer) keeps the document and its windows as they are. The program ends
+// only after a discard or a save that succeeded.
+void* CVelFile::OnDlgResult(const MSGS_DlgResult* r) {
+  m_asking = false;
+  const int32_t button = r ? r->button : 0;
+  if (button != 1 && button != 2) return IM_RTN_NOTHING;
+  int32_t modified = 0;
+  if (auto* docs = GPObj<IDbObject>(hDocumentList))
+    for (IDbObject* d = docs->DbFirstSL(); d && d != docs->DbSLEnd(); d = d->DbNextMain())
+      if (CVelFile* f = AsVelFile(d); f && f->m_modified) ++modified;
+  if (button == 2) {
+    if (!SaveAs(m_path.c_str())) return IM_RTN_NOTHING;
+  }
+  m_modified = false;
+  IMObject* self = this;
+  if (modified < 2) {
+    if (IMObject* sm = pgp[hScriptMgr]) sm->Msg(MSG_ScriptRunText, MpPtr(button == 2 ? u"EXIT;" : u"QUIT;"));
+  } else if (IMObject* dm = pgp[hDocMgr]) {
+    dm->Msg(MSG_DMgrCloseDocViews, MpPtr(self));
+  }
+  return IM_RTN_NOTHING;
+}
+
+}  // namespace veldb

@@ -1,0 +1,183 @@
+// The drawing document: the object behind every open drawing. It owns the
+// five lists of the drawing ("IBlocks", "Symbol Definitions", "Entities",
+// "No Save List", "Views"), the table blocks by kind, the object index, its
+// path and its flags; reads and writes its file, opens views and answers the
+// document-file protocol, handing every id it does not answer to its
+// drawing header.
+//
+// Invariants:
+// - The modified flag is cleared only by loading, initialising, discarding
+//   at the close question, and a save whose new file replaced the old one.
+// - A drawing that could not be read whole is read-only: no save replaces
+//   the file it came from.
+// - There is at most one COMMON sheet; it is made only when an object other
+//   than a sheet has to land at the top of "Entities".
+// - The object index holds every object that has an id, by that id.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "doc/DocFileMsgs.h"
+
+namespace veldb {
+
+class CDocHeader;
+
+class CVelFile final : public CDbObject {
+ public:
+  CVelFile();
+  ~CVelFile() override;
+  void* Msg(MSGDISPATCH) override;
+
+  // Lists and tables.
+  IDbObject* IBlocks() const { return m_iblocks; }
+  IDbObject* SymbolDefs() const { return m_symdefs; }
+  IDbObject* Entities() const { return m_entities; }
+  IDbObject* NoSave() const { return m_nosave; }
+  IDbObject* Views() const { return m_views; }
+  IMObject* Block(uint32_t kind) const { return kind < m_blocks.size() ? m_blocks[kind] : nullptr; }
+  IMObject* SetBlock(uint32_t kind, IMObject* block);
+  CDocHeader* Header() const;
+  IIndex* Index() const { return m_index; }
+
+  // Ids: the next id from the header, entered in the index; Register enters
+  // an id read from a file (raising the counter past it).
+  uint32_t AssignId(IMObject* object);
+  void RegisterId(IMObject* object, uint32_t id);
+  void ForgetId(uint32_t id);
+
+  // The path, as the document keeps it (UTF-16) and for the file system.
+  const std::u16string& Path() const { return m_path; }
+  std::string PathUtf8() const;
+  void SetPath(const char16_t* path);
+
+  bool Modified() const { return m_modified; }
+  void SetModified(bool on) { m_modified = on; }
+  bool ReadOnly() const { return m_readOnly; }
+  bool Loading() const { return m_loading; }
+  uint32_t Version() const { return m_version; }
+  // False while a file whose objects all get fresh ids is read.
+  bool IdsKept() const { return !m_reassignIds; }
+  int32_t OpenViews() const { return m_openViews; }
+
+  // The COMMON sheet, made (and given an id) when there is none.
+  IMObject* DefaultSheet() const { return m_defSheet; }
+  IMObject* EnsureDefaultSheet();
+  void SetDefaultSheet(IMObject* sheet);
+
+  // Records handed whole to the object cache and the named-object index,
+  // kept in file order and written back as read.
+  std::vector<std::vector<uint8_t>>& CacheRecords() { return m_cacheRecords; }
+  std::vector<std::vector<uint8_t>>& NamedRecords() { return m_namedRecords; }
+  std::array<uint8_t, 16>& FileHeader16() { return m_fileHeader; }
+
+  // Reading and saving (the reader and writer of DrawingIO).
+  bool Load();  // reads the file at the path
+  // Saves under the path in the version of its extension: true when the
+  // new file replaced the old one. Refusals and failures are told to the
+  // user; the modified flag stays set then.
+  bool SaveAs(const char16_t* path);
+  bool SavePrior();
+
+  // Tells the user, under the caption "Error Saving File" or another.
+  void Alert(const char16_t* caption, const std::u16string& text);
+  // The text of the last alert shown (for the log and tests).
+  const std::u16string& LastAlert() const { return m_lastAlert; }
+  // What the reader found wrong; the document is then read-only.
+  const std::u16string& LoadProblem() const { return m_loadProblem; }
+
+ private:
+  friend bool ReadDrawingFile(CVelFile* doc);
+  friend bool WriteDrawingFile(CVelFile* doc, const std::u16string& path, uint32_t version, bool prior);
+
+  // Routing.
+  void* MsgFile(MSGID idMsg, MPPTR mp, bool* handled);
+  void* MsgObjects(MSGID idMsg, MPPTR mp, bool* handled);
+  void* MsgViews(MSGID idMsg, MPPTR mp, bool* handled);
+  void* ToBlock(uint32_t kind, MSGID idMsg, MPPTR mp);
+
+  // New, open, save, close.
+  void* OnInitNew(const char16_t* path, WINPLACE* place, bool withView);
+  void* OnLoad(const char16_t* path);
+  void* OnOpenPath(const MSGS_DocFileOpenPath* r);
+  void* OnCreateFrom(const MSGS_DocFileCreateFrom* r);
+  void* OnAskSave();
+  void* OnDlgResult(const MSGS_DlgResult* r);
+  void* OnWriteFile(const MSGS_DocFileWriteFile* r);
+  void* OnWriteFailed(IStr* text);
+  void* OnGetWorkPath();
+
+  // Objects and sheets.
+  void* OnMakeEntity(const MSGS_DocFileMakeEntity* r);
+  void* OnNewSheet(const MSGS_DocFileNewSheet* r);
+  void* OnFindSheet(const char16_t* name);
+  void* OnEnumSheets(IMObject* receiver);
+  void* OnGetInsertList();
+  void* OnSetDefSheet(IMObject* sheet);
+  void* OnExpandCurSheet(IStr* text);
+  void* OnFindSymDef(IStr* name);
+  void* OnDelSymDef(IStr* name);
+  void* OnMarkUsed();
+  void* OnFindTagged(const MSGS_DocFileFindTagged* r, bool toolbar);
+  void* OnDeselectAll();
+  void* OnGetEnum(void* which);
+  void* OnImportEntity(const MSGS_DocFileImportEntity* r);
+  void* OnScriptRunText(const char16_t* text);
+  void* OnTrustAllowed(const TRUSTREQ* r);
+  void* OnDrop(const MSGS_WinDrop* r);
+  void* OnEnumData(void* r);
+
+  // Views.
+  void* OnOpenView(const MSGS_DocFileOpenView* r);
+  void* OnViewClosed();
+  void* OnToViews(MSGID idMsg, MPPTR mp);
+  void* OnEnumViews(IMObject* receiver);
+  void* OnRedrawEnt(const void* r);
+  void* OnLoadViews(IStr* text);
+  void* OnSetPathTitles();
+
+  std::vector<IDbObject*> ViewList() const;
+
+  std::u16string m_path;
+  ISubscribe* m_observer = nullptr;
+  IDbObject* m_iblocks = nullptr;
+  IDbObject* m_symdefs = nullptr;
+  IDbObject* m_entities = nullptr;
+  IDbObject* m_nosave = nullptr;
+  IDbObject* m_views = nullptr;
+  IMObject* m_defSheet = nullptr;
+  IMObject* m_printSource = nullptr;
+  std::array<IMObject*, 256> m_blocks{};
+  IIndex* m_index = nullptr;
+  std::vector<std::vector<uint8_t>> m_cacheRecords;
+  std::vector<std::vector<uint8_t>> m_namedRecords;
+  std::array<uint8_t, 16> m_fileHeader{'Z', 'O', 'L', 'V', 49, 0};
+  std::array<uint8_t, 128> m_oldHeader{};
+  std::u16string m_loadProblem;
+  std::u16string m_lastAlert;
+  uint32_t m_version = 49;
+  uint32_t m_highestId = 0;
+  int32_t m_rcMenu = 1;
+  int32_t m_openViews = 0;
+  int32_t m_lwFactor = 1;
+  bool m_loading = false;
+  bool m_closing = false;
+  bool m_printing = false;
+  bool m_reassignIds = false;
+  bool m_backup = true;
+  bool m_modified = false;
+  bool m_priorSave = false;
+  bool m_readOnly = false;
+  bool m_asking = false;
+  uint32_t m_failuresPosted = 0;  // each holds a reference to the document
+};
+
+// The document as the class, when the object is one; else null.
+CVelFile* AsVelFile(IMObject* p);
+// The plug-in object (null until the plug-in bound).
+IMObject* VelDbObject();
+
+}  // namespace veldb

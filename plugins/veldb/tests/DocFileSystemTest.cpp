@@ -1,0 +1,89 @@
+// Saving through real file systems: a tmpfs with room, where a save replaces
+// the file and keeps the previous one as ".prior"; and a small one that
+// fills up, where the save fails, the old file stays whole, nothing is left
+// behind and the drawing stays modified. Mounting needs root, as CI has.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "DocTestUtil.h"
+
+namespace {
+
+using namespace vdoc;
+
+int RunProgram(const std::vector<std::string>& args) {
+  std::vector<std::string> a = args;
+  std::vector<char*> argv;
+  for (std::string& s : a) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class DocFileSystemTest : public DocTest {
+ protected:
+  void Mount(const std::string& size) {
+    ASSERT_EQ(::geteuid(), 0u) << "mounting a tmpfs needs root (CI runs as root)";
+    m_mount = Path("fs");
+    fs::create_directories(m_mount);
+    ASSERT_EQ(RunProgram({"/bin/mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", m_mount}), 0)
+        << "mount of a tmpfs failed";
+  }
+  void TearDown() override {
+    if (!m_mount.empty()) RunProgram({"/bin/umount", m_mount});
+    DocTest::TearDown();
+  }
+  // A drawing whose one record carries n bytes of data.
+  std::string Source(const std::string& name, size_t n) {
+    const std::string path = Path(name);
+    WriteFile(path, File49({Header49(), Sheet49(5, 0x82, u"COMMON"), vtest::Begin(),
+                            Ent49(99, 6, std::vector<uint8_t>(n, 0x5A)), vtest::End()}));
+    return path;
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(m_mount)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::string m_mount;
+};
+
+TEST_F(DocFileSystemTest, SaveOnTmpfsKeepsThePrior) {
+  Mount("1m");
+  const std::string target = m_mount + "/plan.vmdwg";
+  CVelFile* first = LoadDoc(Source("a.vmdwg", 100));
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(first->SaveAs(FromUtf8(target).c_str())) << ToUtf8(first->LastAlert());
+  const std::vector<uint8_t> firstBytes = ReadFile(target);
+  CVelFile* second = LoadDoc(Source("b.vmdwg", 300));
+  ASSERT_NE(second, nullptr);
+  second->Msg(MSG_DocFileSetChanged, 0);
+  ASSERT_TRUE(second->SaveAs(FromUtf8(target).c_str())) << ToUtf8(second->LastAlert());
+  EXPECT_FALSE(second->Modified());
+  EXPECT_EQ(Names(), (std::vector<std::string>{"plan.prior.vmdwg", "plan.vmdwg"}));
+  EXPECT_EQ(ReadFile(m_mount + "/plan.prior.vmdwg"), firstBytes);
+  EXPECT_EQ(ReadFile(target).size(), firstBytes.size() + 200);
+}
+
+TEST_F(DocFileSystemTest, FullFileSystemLosesNothing) {
+  Mount("64k");
+  const std::string target = m_mount + "/plan.vmdwg";
+  CVelFile* small = LoadDoc(Source("a.vmdwg", 100));
+  ASSERT_NE(small, nullptr);
+  ASSERT_TRUE(small->SaveAs(FromUtf8(target).c_str())) << ToUtf8(small->LastAlert());
+  const std::vector<uint8_t> before = ReadFile(target);
+  // Larger than the whole file system.
+  CVelFile* big = LoadDoc(Source("b.vmdwg", 200 * 1024));
+  ASSERT_NE(big, nullptr);
+  big->Msg(MSG_DocFileSetChanged, 0);
+  EXPECT_FALSE(big->SaveAs(FromUtf8(target).c_str()));
+  EXPECT_TRUE(big->Modified());
+  EXPECT_EQ(ReadFile(target), before);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"plan.vmdwg"}));
+}
+
+}  // namespace

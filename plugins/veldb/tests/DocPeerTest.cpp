@@ -1,0 +1,83 @@
+// What the document saves, judged by the outside python3 reader of the
+// drawing file (tests/peer): the records, their ids and their nesting, in
+// both written versions.
+#include "DocTestUtil.h"
+#include "PythonPeer.h"
+
+namespace {
+
+using namespace vdoc;
+
+// One line per record in walk order: depth, type, id ("-" when none).
+const char kPeerShape[] = R"(
+import sys
+sys.path.insert(0, PEERDIR)
+import velfile
+d = velfile.read_file(PATH)
+def walk(recs, depth):
+    for r in recs:
+        h = r.get('header') or {}
+        print(depth, r['type'], r.get('id', h.get('id', '-')))
+        walk(r['children'], depth + 1)
+print('version', d['header']['version'], 'stopped', d['stopped'])
+walk(d['records'], 0)
+)";
+
+std::string PeerShape(const std::string& path) {
+  const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
+                             "/plugins/veldb/tests/peer'\nPATH = '" + path + "'\n" + kPeerShape;
+  std::string out, err;
+  if (!vtest::RunPython(script, "", &out, &err, "the saved drawing is judged by the outside python3 reader"))
+    return "python3 failed: " + err;
+  return out;
+}
+
+class DocPeerTest : public DocTest {};
+
+TEST_F(DocPeerTest, SavedDrawingReadsBackInThePeer) {
+  // A sheet holding entities nested three levels, an unknown type among
+  // them, and the object-cache record, which is written back in its place.
+  const std::string from = Path("in.vmdwg");
+  WriteFile(from,
+            File49({Header49(), vtest::Rec49(130, 0, {1, 2, 3, 4}), Sheet49(5, 0x82, u"COMMON"),
+                    vtest::Begin(), Ent49(10, 6), vtest::Begin(), Ent49(99, 7, {0xDE, 0xAD}), vtest::Begin(),
+                    Ent49(2, 8), vtest::End(), vtest::End(), Ent49(2, 9), vtest::End()}));
+  CVelFile* d = LoadDoc(from);
+  ASSERT_NE(d, nullptr);
+  const std::string out = Path("out.vmdwg");
+  ASSERT_TRUE(d->SaveAs(FromUtf8(out).c_str())) << ToUtf8(d->LastAlert());
+  EXPECT_EQ(PeerShape(out),
+            "version 49 stopped None\n"
+            "0 0 0\n"
+            "0 130 -\n"
+            "0 36 5\n"
+            "1 10 6\n"
+            "2 99 7\n"
+            "3 2 8\n"
+            "1 2 9\n");
+  // Saved again without a change, the file is the same byte for byte.
+  CVelFile* again = LoadDoc(out);
+  ASSERT_NE(again, nullptr);
+  const std::string out2 = Path("out2.vmdwg");
+  ASSERT_TRUE(again->SaveAs(FromUtf8(out2).c_str()));
+  EXPECT_EQ(ReadFile(out2), ReadFile(out));
+}
+
+TEST_F(DocPeerTest, NewDrawingSavedInBothVersions) {
+  struct Case {
+    const char* name;
+    const char* shape;
+  };
+  const Case cases[] = {
+      {"plan.vmdwg", "version 49 stopped None\n0 0 0\n0 36 1\n"},
+      {"plan.vm7", "version 25 stopped None\n0 0 -\n0 36 0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CVelFile* d = NewDoc(c.name);
+    ASSERT_TRUE(d->SaveAs(FromUtf8(Path(c.name)).c_str())) << ToUtf8(d->LastAlert());
+    EXPECT_EQ(PeerShape(Path(c.name)), c.shape);
+  }
+}
+
+}  // namespace

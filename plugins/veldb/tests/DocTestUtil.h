@@ -1,0 +1,164 @@
+// The core system for the drawing document's tests: the global pointer
+// table, the system object with its master lists, and stand-ins that record
+// what the document sends to the managers it talks to.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "RecordTestUtil.h"
+#include "doc/DocText.h"
+#include "doc/VelFile.h"
+#include "file/VelHdr.h"
+
+namespace vdoc {
+
+namespace fs = std::filesystem;
+using namespace veldb;
+
+// Records the ids it hears and passes them on to what it stands in for.
+class Relay : public IMObject {
+ public:
+  IMObject* inner = nullptr;
+  std::vector<std::pair<MSGID, std::u16string>> got;  // id, and the text of a text argument
+  std::function<void*(MSGID, MPPTR)> answer;
+  bool textArgs = false;
+
+  void* Msg(MSGDISPATCH) override {
+    got.emplace_back(idMsg, textArgs && mp ? std::u16string(reinterpret_cast<const char16_t*>(mp)) : u"");
+    if (answer) return answer(idMsg, mp);
+    return inner ? inner->Msg(idMsg, mp) : nullptr;
+  }
+  void Release() override {}
+  int Count(MSGID id) const {
+    int n = 0;
+    for (const auto& g : got) n += g.first == id;
+    return n;
+  }
+};
+
+inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+inline std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+// Puts a relay in a slot for the test's life.
+class SlotRelay {
+ public:
+  SlotRelay(uint32_t slot, bool textArgs = false) : m_slot(slot) {
+    relay.inner = pgp[slot];
+    relay.textArgs = textArgs;
+    pgp[slot] = &relay;
+  }
+  ~SlotRelay() { pgp[m_slot] = relay.inner; }
+  Relay relay;
+
+ private:
+  uint32_t m_slot;
+};
+
+class DocTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    GetGPAdr();
+    InitGPPtrs();
+    InitConApp();
+  }
+  static void TearDownTestSuite() {
+    if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
+  }
+  void SetUp() override {
+    char dir[] = "/tmp/veldocXXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    m_dir = dir;
+    ASSERT_NE(pgp[hDocumentList], nullptr) << "the master lists were not made";
+  }
+  void TearDown() override {
+    for (CVelFile* d : m_docs) {
+      static_cast<IDbObject*>(d)->DbRemove();
+      d->Release();
+    }
+    std::error_code ec;
+    fs::remove_all(m_dir, ec);
+  }
+
+  CVelFile* NewDoc(const std::string& name) {
+    auto* d = new CVelFile();
+    m_docs.push_back(d);
+    const std::u16string path = FromUtf8(m_dir + "/" + name);
+    d->Msg(MSG_DocFileInitNew, MpPtr(path.c_str()));
+    return d;
+  }
+  // A document read from a file: null when it could not be read.
+  CVelFile* LoadDoc(const std::string& path) {
+    auto* d = new CVelFile();
+    const std::u16string p = FromUtf8(path);
+    if (!d->Msg(MSG_DocFileLoad, MpPtr(p.c_str()))) {
+      static_cast<IDbObject*>(d)->DbRemove();
+      d->Release();
+      return nullptr;
+    }
+    m_docs.push_back(d);
+    return d;
+  }
+
+  std::string Path(const std::string& name) const { return m_dir + "/" + name; }
+
+  std::string m_dir;
+  std::vector<CVelFile*> m_docs;
+};
+
+// Records of version 49.
+inline std::vector<uint8_t> Header49() {
+  std::vector<uint8_t> out;
+  RecWriter w(&out);
+  CVelHdr().WriteRecord(w, 49, true);
+  return out;
+}
+
+// An entity record of version 49 with its 30-byte common header.
+inline std::vector<uint8_t> Ent49(uint16_t type, uint32_t id, const std::vector<uint8_t>& data = {}) {
+  std::vector<uint8_t> out;
+  RecWriter w(&out);
+  w.Put32(0);
+  w.Put16(type);
+  for (uint32_t v : {0xFF000000u, 0u, 0u, 0u, 0u, id}) w.Put32(v);
+  w.PutBytes(data.data(), data.size());
+  w.Patch32(0, static_cast<uint32_t>(out.size()));
+  return out;
+}
+
+// A sheet record: common header, flags, UTF-16 name.
+inline std::vector<uint8_t> Sheet49(uint32_t id, uint32_t flags, const std::u16string& name) {
+  std::vector<uint8_t> data;
+  RecWriter w(&data);
+  w.Put32(flags);
+  WriteRecStr(w, 49, name);
+  return Ent49(36, id, data);
+}
+
+inline std::vector<uint8_t> File49(std::initializer_list<std::vector<uint8_t>> records) {
+  std::vector<uint8_t> out = {'Z', 'O', 'L', 'V', 49, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (const auto& r : records) out.insert(out.end(), r.begin(), r.end());
+  return out;
+}
+
+// The sheets at the top of a document's "Entities" list.
+inline std::vector<IDbObject*> Sheets(CVelFile* d) {
+  std::vector<IDbObject*> out;
+  IDbObject* list = d->Entities();
+  for (IDbObject* o = list->DbFirstSL(); o && o != list->DbSLEnd(); o = o->DbNextMain())
+    if (o->DbAskIsSheet()) out.push_back(o);
+  return out;
+}
+
+}  // namespace vdoc

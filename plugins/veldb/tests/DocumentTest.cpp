@@ -1,0 +1,248 @@
+// The drawing document: what a new drawing holds, the COMMON sheet that
+// loading and saving never duplicate, saves that refuse or fail without
+// losing the modified state, the close question, damaged drawings opened
+// read-only, and script text that a drawing carries going through the trust
+// gate.
+#include <sys/stat.h>
+
+#include "DocTestUtil.h"
+#include "doc/DocHeader.h"
+
+namespace {
+
+using namespace vdoc;
+
+std::vector<std::u16string> ListNames(CVelFile* d) {
+  std::vector<std::u16string> out;
+  IDbObject* self = d;
+  for (IDbObject* o = self->DbFirstSL(); o && o != self->DbSLEnd(); o = o->DbNextMain())
+    out.emplace_back(static_cast<const char16_t*>(o->Msg(MSG_DbListName, 0)));
+  return out;
+}
+
+TEST_F(DocTest, NewDrawingHasItsListsHeaderAndCommonSheet) {
+  CVelFile* d = NewDoc("plan.vmdwg");
+  EXPECT_EQ(ListNames(d), (std::vector<std::u16string>{u"IBlocks", u"Symbol Definitions", u"Entities",
+                                                       u"No Save List", u"Views"}));
+  ASSERT_NE(d->Header(), nullptr);
+  const auto sheets = Sheets(d);
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(sheets[0]->Msg(MSG_EntSheetGetName, 0))), u"COMMON");
+  EXPECT_NE(sheets[0]->DbId(), 0u);
+  EXPECT_EQ(d->Msg(MSG_DocFileGetCurSheet, 0), static_cast<IMObject*>(sheets[0]));
+  EXPECT_EQ(d->Msg(MSG_DocFileFindSheet, MpPtr(u"common")), static_cast<IMObject*>(sheets[0]));
+  EXPECT_FALSE(d->Modified());
+  EXPECT_EQ(AsU32(d->Msg(MSG_DbOType, 0)), 0x50002u);
+  EXPECT_TRUE(AsBool(d->Msg(MSG_DocFileIsKind, MpU32(4096))));
+  EXPECT_FALSE(AsBool(d->Msg(MSG_DocFileIsKind, MpU32(4097))));
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(d->Msg(MSG_DocFileGetWorkPath, 0))),
+            FromUtf8(Path("work.vmdwg")));
+}
+
+// Every file we write carries the object-cache record before its entities;
+// the COMMON sheet is made only for an entity that would stand outside any
+// sheet, and never twice.
+TEST_F(DocTest, SavingAndLoadingKeepsOneCommonSheet) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    size_t sheets;
+  };
+  const std::vector<uint8_t> cache = vtest::Rec49(130, 0, {1, 2, 3, 4});
+  const Case cases[] = {
+      {"cache record, then a sheet",
+       File49({Header49(), cache, Sheet49(5, 0x83, u"COMMON"), vtest::Begin(), Ent49(2, 6), vtest::End()}),
+       1},
+      {"entities outside any sheet", File49({Header49(), cache, Ent49(2, 6), Ent49(2, 7)}), 1},
+      {"no entity at all", File49({Header49(), cache}), 0},
+      {"two sheets", File49({Header49(), Sheet49(5, 0x82, u"COMMON"), Sheet49(8, 2, u"Plan B")}), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path("plan.vmdwg");
+    WriteFile(path, c.file);
+    for (int round = 0; round < 3; ++round) {
+      CVelFile* d = LoadDoc(path);
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(Sheets(d).size(), c.sheets) << "round " << round;
+      ASSERT_TRUE(d->SaveAs(FromUtf8(path).c_str())) << ToUtf8(d->LastAlert());
+    }
+  }
+}
+
+TEST_F(DocTest, EntitiesBeforeAnySheetLandInTheCommonSheet) {
+  const std::string path = Path("plan.vmdwg");
+  WriteFile(path, File49({Header49(), Ent49(2, 6), Ent49(99, 7, {1, 2})}));
+  CVelFile* d = LoadDoc(path);
+  ASSERT_NE(d, nullptr);
+  const auto sheets = Sheets(d);
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(AsU32(sheets[0]->Msg(MSG_EntSheetIsCommon, 0)), 1u);
+  IDbObject* first = sheets[0]->DbFirstSL();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->DbId(), 6u);
+  EXPECT_EQ(d->Msg(MSG_IdxGet, MpU32(7)), static_cast<IMObject*>(first->DbNextMain()));
+}
+
+// A save that cannot write the version of its path refuses before anything
+// changes: nothing written, the undo history kept, the document still
+// modified, and the user told why.
+TEST_F(DocTest, SaveRefusalsKeepTheUndoHistoryAndTheModifiedFlag) {
+  struct Case {
+    const char* name;
+    const char* alert;
+  };
+  const Case cases[] = {
+      {"plan.txt", "extension"},
+      {"plan.vel", "version 24"},
+      {"plan.VMT", "version 24"},
+  };
+  CVelFile* d = NewDoc("plan.vmdwg");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    d->Msg(MSG_DocFileSetChanged, 0);
+    SlotRelay ml(hDbMasterList);
+    EXPECT_FALSE(d->SaveAs(FromUtf8(Path(c.name)).c_str()));
+    EXPECT_EQ(ml.relay.Count(MSG_DbMLPurge), 0);
+    EXPECT_TRUE(d->Modified());
+    EXPECT_FALSE(fs::exists(Path(c.name)));
+    EXPECT_NE(ToUtf8(d->LastAlert()).find(c.alert), std::string::npos) << ToUtf8(d->LastAlert());
+    EXPECT_EQ(d->Path(), FromUtf8(Path("plan.vmdwg")));
+  }
+  // A save that can be written purges, writes and clears the flag.
+  SlotRelay ml(hDbMasterList);
+  EXPECT_TRUE(d->SaveAs(FromUtf8(Path("plan.vmdwg")).c_str()));
+  EXPECT_EQ(ml.relay.Count(MSG_DbMLPurge), 1);
+  EXPECT_FALSE(d->Modified());
+}
+
+TEST_F(DocTest, FailedWriteKeepsTheModifiedFlagAndTheOldFile) {
+  CVelFile* d = NewDoc("plan.vmdwg");
+  const std::string target = Path("plan.vmdwg");
+  ASSERT_TRUE(d->SaveAs(FromUtf8(target).c_str()));
+  const std::vector<uint8_t> before = ReadFile(target);
+  d->Msg(MSG_DocFileSetChanged, 0);
+  // Into a folder that does not exist: nothing can be written there.
+  EXPECT_FALSE(d->SaveAs(FromUtf8(Path("missing/plan.vmdwg")).c_str()));
+  EXPECT_TRUE(d->Modified());
+  EXPECT_EQ(d->Path(), FromUtf8(target));
+  // A read-only document refuses and leaves its file alone.
+  d->Msg(MSG_DocFileSetReadOnly, MpBool(true));
+  d->Msg(MSG_DocFileSave, 0);
+  EXPECT_TRUE(d->Modified());
+  EXPECT_EQ(ToUtf8(d->LastAlert()), "Trying to save a read-only document:\n" + target);
+  EXPECT_EQ(ReadFile(target), before);
+}
+
+// The answers of the close question: 0 (dismissed) keeps everything, 1
+// discards, 2 saves; the program is asked to end only after a discard or a
+// save that succeeded.
+TEST_F(DocTest, CloseQuestionAnswers) {
+  struct Case {
+    int32_t button;
+    bool saveFails;
+    bool modifiedAfter;
+    const char16_t* script;  // what the script manager is asked to run, or null
+  };
+  const Case cases[] = {
+      {0, false, true, nullptr},   {3, false, true, nullptr}, {1, false, false, u"QUIT;"},
+      {2, false, false, u"EXIT;"}, {2, true, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    CVelFile* d = NewDoc(c.saveFails ? "missing/plan.vmdwg" : "plan.vmdwg");
+    d->Msg(MSG_DocFileSetChanged, 0);
+    SlotRelay scripts(hScriptMgr, true);
+    scripts.relay.answer = [](MSGID, MPPTR) -> void* { return nullptr; };
+    MSGS_DlgResult r{c.button, nullptr, nullptr};
+    d->Msg(MSG_DlgResult, MpPtr(&r));
+    EXPECT_EQ(d->Modified(), c.modifiedAfter);
+    if (c.script) {
+      ASSERT_EQ(scripts.relay.got.size(), 1u);
+      EXPECT_EQ(scripts.relay.got[0].second, c.script);
+    } else {
+      EXPECT_TRUE(scripts.relay.got.empty());
+    }
+    d->SetModified(false);  // the next case counts its own document alone
+  }
+  // With another drawing modified, the program goes on: only this
+  // document's views close.
+  CVelFile* other = NewDoc("other.vmdwg");
+  other->Msg(MSG_DocFileSetChanged, 0);
+  CVelFile* d = NewDoc("plan.vmdwg");
+  d->Msg(MSG_DocFileSetChanged, 0);
+  SlotRelay scripts(hScriptMgr, true);
+  scripts.relay.answer = [](MSGID, MPPTR) -> void* { return nullptr; };
+  SlotRelay dm(hDocMgr);
+  dm.relay.answer = [](MSGID, MPPTR) -> void* { return nullptr; };
+  MSGS_DlgResult r{1, nullptr, nullptr};
+  d->Msg(MSG_DlgResult, MpPtr(&r));
+  EXPECT_TRUE(scripts.relay.got.empty());
+  EXPECT_EQ(dm.relay.Count(MSG_DMgrCloseDocViews), 1);
+}
+
+// A compressed body that does not decode, or a record chain that breaks:
+// what could be read is there, the document is read-only with the reason,
+// and no save replaces the file it came from.
+TEST_F(DocTest, DamagedDrawingOpensReadOnly) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    const char* reason;
+  };
+  std::vector<uint8_t> imploded = {'Z', 'O', 'L', 'V', 49, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+  imploded.insert(imploded.end(), {0, 6, 0x55, 0xAA, 0x13});  // a stream without its end
+  std::vector<uint8_t> broken = File49({Header49(), Ent49(2, 6)});
+  broken.insert(broken.end(), {0x40, 0, 0, 0, 2, 0});  // a record longer than what is left
+  const Case cases[] = {
+      {"imploded", imploded, "compressed data"},
+      {"broken chain", broken, "record chain is broken"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path("plan.vmdwg");
+    WriteFile(path, c.file);
+    CVelFile* d = LoadDoc(path);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->ReadOnly());
+    EXPECT_NE(ToUtf8(d->LoadProblem()).find(c.reason), std::string::npos) << ToUtf8(d->LoadProblem());
+    d->Msg(MSG_DocFileSetChanged, 0);
+    d->Msg(MSG_DocFileSave, 0);
+    EXPECT_EQ(ReadFile(path), c.file);
+    EXPECT_TRUE(d->Modified());
+  }
+}
+
+TEST_F(DocTest, MissingFileIsNotOpened) { EXPECT_EQ(LoadDoc(Path("none.vmdwg")), nullptr); }
+
+// Script text that reaches the document from a drawing runs only when the
+// user allows it; the document's own keywords never ask.
+TEST_F(DocTest, DrawingScriptsGoThroughTheTrustGate) {
+  struct Case {
+    int32_t choice;  // TRUSTCHOICE, or -1: no one to ask (a headless run)
+    bool runs;
+  };
+  const Case cases[] = {{TRUSTCHOICE_REFUSE, false}, {TRUSTCHOICE_ONCE, true}, {-1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice);
+    TrustGateReset();
+    Relay asker;
+    asker.answer = [&](MSGID id, MPPTR) -> void* {
+      return id == MSG_TrustAsk ? RtnInt(16 + c.choice) : nullptr;
+    };
+    TrustGateSetAsker(c.choice >= 0 ? &asker : nullptr);
+    CVelFile* d = NewDoc("plan.vmdwg");
+    SlotRelay scripts(hScriptMgr, true);
+    scripts.relay.answer = [](MSGID, MPPTR) -> void* { return nullptr; };
+    SlotRelay wm(hWinMgr);  // no window manager: the framework's dialog cannot ask
+    wm.relay.answer = [](MSGID, MPPTR) -> void* { return nullptr; };
+    if (c.choice < 0) pgp[hWinMgr] = nullptr;
+    d->Msg(MSG_ScriptRunText, MpPtr(u"RUN \"/bin/sh\";"));
+    d->Msg(MSG_ScriptRunText, MpPtr(u"\rignored"));
+    EXPECT_EQ(scripts.relay.Count(MSG_ScriptRunText), c.runs ? 1 : 0);
+    TrustGateSetAsker(nullptr);
+  }
+  TrustGateReset();
+}
+
+}  // namespace
