@@ -12,6 +12,7 @@
 #include "tarne/GFont.h"
 #include "tarne/GeoProc.h"
 #include "tarne/GetInfo.h"
+#include "tarne/Intersect.h"
 #include "tarne/StyleIB.h"
 #include "tarne/TrustGate.h"
 #include "tarne/Xml.h"
