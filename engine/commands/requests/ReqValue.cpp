@@ -1,6 +1,7 @@
 // The value requests: numbers, distances, texts and windows.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "commands/CmdPeersImpl.h"
 #include "commands/requests/RequestsImpl.h"
@@ -18,6 +19,9 @@ void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[s
 // One value per kind, valid until the next request of that kind.
 double g_dbl = 0, g_brng = 0, g_awid = 0, g_dist = 0;
 int32_t g_int = 0;
+// The text answer outlives the request's members: the reply is sent as the
+// request goes.
+std::u16string g_text;
 
 constexpr ReqNumberKind kInt{MSG_CmdInt, SCANEXPR_INT, 1, nullptr};
 constexpr ReqNumberKind kDbl{MSG_CmdDbl, SCANEXPR_NUMBER, 1, &g_dbl};
@@ -247,13 +251,13 @@ void* CCmdReqText::Msg(MSGDISPATCH) {
 // value: nothing of it is run.
 void* CCmdReqText::OnText(const char16_t* text) {
   SendSlot(hScriptMgr, MSG_ScriptSetRaw, MpBool(false));
-  m_text = text ? text : u"";
-  if (m_text.size() > 3 && m_text.compare(0, 2, u"$(") == 0 && m_text.back() == u')') {
+  g_text = text ? text : u"";
+  if (g_text.size() > 3 && g_text.compare(0, 2, u"$(") == 0 && g_text.back() == u')') {
     if (const auto* v =
-            static_cast<const char16_t*>(SendSlot(hScriptMgr, MSG_ScriptExpandVar, MpPtr(m_text.c_str()))))
-      m_text = v;
+            static_cast<const char16_t*>(SendSlot(hScriptMgr, MSG_ScriptExpandVar, MpPtr(g_text.c_str()))))
+      g_text = v;
   }
-  ReplyWith(MSG_CmdText, MpPtr(m_text.c_str()));
+  ReplyWith(MSG_CmdText, MpPtr(g_text.c_str()));
   return IM_RTN_NOTHING;
 }
 

@@ -128,7 +128,6 @@ class CCmdReqText : public CCmd {
   void ReplyWith(MSGID id, MPPTR mp);
 
   bool m_bLineMode;
-  std::u16string m_text;  // the answer
 };
 
 // "$REQWIN2" and "$REQWIN3": two corners through nested point requests.
