@@ -14,6 +14,19 @@ IMObject* Start(A... a) {
   return r;
 }
 
+// A selection needs a current document: without one the request ends at
+// once with a break.
+IMObject* StartPickSS(bool modify, bool multiple) {
+  auto* r = new (std::nothrow) CCmdReqPickSS(modify, multiple);
+  if (!r) return nullptr;
+  if (!pgp[hCurDoc]) {
+    r->Release();  // replies MSG_CmdBreak
+    return nullptr;
+  }
+  r->Msg(MSG_CmdRestore, 0);
+  return r;
+}
+
 struct ReqRow {
   const char16_t* keyword;
   CMDSTARTER starter;
@@ -30,6 +43,12 @@ constexpr ReqRow kRequests[] = {
     {u"$REQTEXTLINE", [] { return Start<CCmdReqText>(true); }},
     {u"$REQWIN2", [] { return Start<CCmdReqWin>(false); }},
     {u"$REQWIN3", [] { return Start<CCmdReqWin>(true); }},
+    {u"$REQPICK1", [] { return Start<CCmdReqPick1>(true); }},
+    {u"$REQPICK1RO", [] { return Start<CCmdReqPick1>(false); }},
+    {u"$REQPICKSS", [] { return StartPickSS(true, false); }},
+    {u"$REQPICKSSRO", [] { return StartPickSS(false, false); }},
+    {u"$REQPICKM", [] { return StartPickSS(true, true); }},
+    {u"$REQPICKMRO", [] { return StartPickSS(false, true); }},
 };
 
 }  // namespace

@@ -193,3 +193,74 @@ class CCmdReqMod : public CCmd {
   IEntity* m_pFirst = nullptr;
   MSGS_CmdModPt m_answer{};
 };
+
+// "$REQPICK1" and "$REQPICK1RO": one entity under a click (the last drawn
+// wins) or at typed coordinates (the first in list order wins).
+class CCmdReqPick1 : public CCmd {
+ public:
+  explicit CCmdReqPick1(bool modify);
+  ~CCmdReqPick1() override;
+  void* Msg(MSGDISPATCH) override;
+
+ private:
+  void* OnText(const char16_t* line);
+  void* OnMouse(MOUSEPKT* pkt);
+  void* OnDrawCsr(const MSGS_CmdDrawCsr* r);
+  void ReplyWith(MSGID id, MPPTR mp);
+
+  IMObject* m_pCsrDoc = nullptr;
+  GPOINT3D m_pt{};
+  bool m_bModify;
+};
+
+// "$REQPICKSS", "$REQPICKSSRO" (a selection set), "$REQPICKM" and
+// "$REQPICKMRO" (the entities left selected): entities added and removed by
+// clicks, windows, colour, object id, all at once or typed coordinates.
+class CCmdReqPickSS : public CCmd {
+ public:
+  CCmdReqPickSS(bool modify, bool multiple);
+  ~CCmdReqPickSS() override;
+  void* Msg(MSGDISPATCH) override;
+
+  uint32_t Count() const noexcept { return m_count; }
+
+ private:
+  void* OnMouse(MOUSEPKT* pkt);
+  void* OnKey(uint32_t key);
+  void* OnRestore();
+  void* OnDrawCsr(const MSGS_CmdDrawCsr* r);
+  void* OnColor(uint32_t color);
+  void* OnObjectId(int32_t id);
+  bool TypedKey(char16_t c);
+  void EndTyping();
+  void PickAt();
+  void PickWindow();
+  void All();
+  void Clear();
+  void Finish();
+  void Abort();
+  void Scan(IDbEnumObj* en, IGeoProc* pick);
+  void Take(IDbObject* o);
+  bool Eligible(IDbObject* o);
+  void Repaint();
+  void ReplyWith(MSGID id, MPPTR mp);
+
+  int32_t m_state = 0;  // 0 picking, 1 window's second corner, 2 by colour, 3 by object id
+  bool m_bModify;
+  bool m_bMultiple;
+  bool m_bDeselect = false;
+  bool m_bTyping = false;
+  bool m_bScript = false;
+  uint32_t m_count = 0;
+  uint32_t m_changed = 0;
+  GPOINT3D m_pt{};
+  GPOINT3D m_first{};
+  POINT m_press{};
+  IMObject* m_pLastGp = nullptr;
+  std::u16string m_typed;
+  std::u16string m_script;
+};
+
+// The scope of picking: the sub-list of the object that the view under the
+// cursor shows by itself, else the entity list of hCurDoc; null when none.
+IDbEnumObj* PickScope();

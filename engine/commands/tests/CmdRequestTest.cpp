@@ -372,6 +372,9 @@ TEST_F(CmdRequestTest, ModifierPointsOnEntities) {
   GPOINT3D csr{8, 0.1, 0};
   pgp[ppt3Csr] = reinterpret_cast<IMObject*>(&csr);
   pgp[ppt3CsrRaw] = reinterpret_cast<IMObject*>(&csr);
+  // The picking request is stood in for: the picks below go to the modifier.
+  MSGS_CmdMgrAddCmd none{u"$REQPICK1RO", [] { return static_cast<IMObject*>(nullptr); }};
+  mgr->Msg(MSG_CmdMgrAddCmd, MpPtr(&none));
   struct Case {
     std::vector<const char16_t*> lines;
     std::vector<LineEnt*> picks;
@@ -391,7 +394,6 @@ TEST_F(CmdRequestTest, ModifierPointsOnEntities) {
     const int before = asker->replies;
     IMObject* req = Run(u"$REQPT2");
     for (const char16_t* l : c.lines) Type(l);
-    // The picking request is not built here: its answers go straight in.
     for (LineEnt* e : c.picks) pgp[hCurCmd]->Msg(MSG_CmdEnt, MpPtr(static_cast<IEntity*>(e)));
     if (c.point) {
       EXPECT_EQ(asker->replies, before + 1);

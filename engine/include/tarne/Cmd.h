@@ -36,33 +36,34 @@ enum CMDTYPE : int32_t {
 
 enum : MSGID {
   MSG_CmdNoReply = 3328,
-  MSG_CmdText = 3329,          // const char16_t*: one typed line
-  MSG_CmdMouse = 3330,         // MOUSEPKT*
-  MSG_CmdRestore = 3331,       // re-prompt
-  MSG_CmdAbort = 3332,         // Escape, or a command replacing this one
-  MSG_CmdBreak = 3333,         // Enter on an empty line, right button
-  MSG_CmdCanRepeat = 3334,     //
-  MSG_CmdDrawCsr = 3335,       // MSGS_CmdDrawCsr*
-  MSG_CmdKey = 3336,           // character; non-zero when consumed
-  MSG_CmdIsRoot = 3337,        //
-  MSG_CmdWantsRButton = 3338,  //
-  MSG_CmdGetDynEnt = 3339,     //
-  MSG_CmdSetColor = 3340,      // MSGS_CmdColor*
-  MSG_CmdDocClosed = 3341,     // IDocFile*
-  MSG_CmdRestoreCsr = 3342,    //
-  MSG_CmdRestoreMouse = 3343,  //
-  MSG_CmdPassColor = 3344,     //
-  MSG_CmdUpdCursor = 3345,     // cursor number, 0 = default
-  MSG_CmdAtRoot = 3346,        // to the command manager
-  MSG_CmdUndo = 3348,          //
-  MSG_CmdRedo = 3349,          //
-  MSG_CmdOrthoOk = 3350,       //
-  MSG_CmdSetOrthoOk = 3351,    // bool
-  MSG_CmdClearCsrCtx = 3352,   // to the command manager
-  MSG_CmdGetType = 3353,       //
-  MSG_CmdRunDeferred = 3354,   // to the command manager
-  MSG_CmdHoverTips = 3358,     //
-  MSG_CmdSetRepeat = 3359,     // bool, to the root
+  MSG_CmdText = 3329,           // const char16_t*: one typed line
+  MSG_CmdMouse = 3330,          // MOUSEPKT*
+  MSG_CmdRestore = 3331,        // re-prompt
+  MSG_CmdAbort = 3332,          // Escape, or a command replacing this one
+  MSG_CmdBreak = 3333,          // Enter on an empty line, right button
+  MSG_CmdCanRepeat = 3334,      //
+  MSG_CmdDrawCsr = 3335,        // MSGS_CmdDrawCsr*
+  MSG_CmdKey = 3336,            // character; non-zero when consumed
+  MSG_CmdIsRoot = 3337,         //
+  MSG_CmdWantsRButton = 3338,   //
+  MSG_CmdGetDynEnt = 3339,      //
+  MSG_CmdSetColor = 3340,       // MSGS_CmdColor*
+  MSG_CmdDocClosed = 3341,      // IDocFile*
+  MSG_CmdRestoreCsr = 3342,     //
+  MSG_CmdRestoreMouse = 3343,   //
+  MSG_CmdPassColor = 3344,      //
+  MSG_CmdUpdCursor = 3345,      // cursor number, 0 = default
+  MSG_CmdAtRoot = 3346,         // to the command manager
+  MSG_CmdUndo = 3348,           //
+  MSG_CmdRedo = 3349,           //
+  MSG_CmdOrthoOk = 3350,        //
+  MSG_CmdSetOrthoOk = 3351,     // bool
+  MSG_CmdClearCsrCtx = 3352,    // to the command manager
+  MSG_CmdGetType = 3353,        //
+  MSG_CmdRunDeferred = 3354,    // to the command manager
+  MSG_CmdHoverTips = 3358,      //
+  MSG_CmdGetPickPrompt = 3360,  // the asker's prompt id for picking, or 0
+  MSG_CmdSetRepeat = 3359,      // bool, to the root
   // Value replies of the requests.
   MSG_CmdGPoint2 = 3368,           // GPOINT2D*
   MSG_CmdGPoint3 = 3369,           // GPOINT3D*
