@@ -8,6 +8,7 @@
 #include "commands/CmdPeersImpl.h"
 #include "commands/CmdRootImpl.h"
 #include "commands/CmdScanExprImpl.h"
+#include "commands/requests/RequestsImpl.h"
 #include "tarne/Attributes.h"
 
 using namespace cmdpeer;
@@ -75,6 +76,7 @@ CCmdMgr::CCmdMgr() {
        {MSGS_MakeRegister{GTHUMBNAILS_TEMPLATE_KIND, u"GTHUMBNAILS", MakeGThumbnails},
         MSGS_MakeRegister{GTOOLBAR_TEMPLATE_KIND, u"GTOOLBAR", MakeGToolbar}})
     if (IMObject* make = pgp[hMakeMgr]) make->Msg(MSG_MakeRegister, MpPtr(&r));
+  RegisterRequests(m_pCmds);
   // The root command makes itself current.
   m_pRoot = new (std::nothrow) CCmdCmd();
   pgp[hRootCmd] = m_pRoot;
@@ -317,16 +319,61 @@ void* CCmdMgr::OnAutoSaveTick() {
   return RtnInt(1);
 }
 
-// "page?cmd=A%URLB" runs "A" + "page" + "B" as script text.
+namespace {
+
+// A page of the program's own: a file under its resource folder, named
+// plainly or as a file URL, that does not climb out of it. Pages fetched
+// from elsewhere (the cache of downloads included) never run commands.
+bool IsOwnPage(const std::u16string& page) {
+  auto* svc = GPObj<IServices>(hServices);
+  char16_t rsc[SVC_MAX_PATH] = {};
+  if (!svc) return false;
+  svc->SvcExpandPath(rsc, u"%RscPath");
+  rsc[SVC_MAX_PATH - 1] = 0;
+  if (!rsc[0] || rsc[0] == u'%') return false;
+  std::u16string root(rsc);
+  while (!root.empty() && root.back() == u'/') root.pop_back();
+  if (root.empty()) return false;
+  std::u16string path = page;
+  if (path.rfind(u"file://", 0) == 0) path.erase(0, 7);
+  if (path.size() <= root.size() + 1 || path.compare(0, root.size(), root) != 0 || path[root.size()] != u'/')
+    return false;
+  for (size_t i = root.size(); i < path.size(); ++i) {
+    if (path[i] == u'\\') return false;
+    if (path[i] == u'/' && path.compare(i, 4, u"/../") == 0) return false;
+  }
+  return path.size() < 3 || path.compare(path.size() - 3, 3, u"/..") != 0;
+}
+
+// The page's name as plain characters of the script feed: every character
+// that the feed reads as Enter, Escape, comment, quote, escape or variable
+// goes through with a backslash before it.
+std::u16string FeedEscaped(const std::u16string& text) {
+  std::u16string out;
+  out.reserve(text.size() * 2);
+  for (char16_t c : text) {
+    if (c == u';' || c == u'|' || c == u'/' || c == u':' || c == u'\\' || c == u'"' || c == u'\'' ||
+        c == u'$')
+      out.push_back(u'\\');
+    out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+// "page?cmd=A%URLB" runs "A" + "page" + "B" as script text, for the
+// program's own pages only.
 void* CCmdMgr::OnUrlCommand(const char16_t* url) {
   if (!url) return RtnInt(0);
   const std::u16string u(url);
   const size_t at = u.find(u"?cmd=");
   if (at == std::u16string::npos) return RtnInt(0);
   const std::u16string page = u.substr(0, u.find(u'?'));
+  if (!IsOwnPage(page)) return RtnInt(0);
   std::u16string text = u.substr(at + 5);
   const size_t var = text.find(u"%URL");
-  if (var != std::u16string::npos) text.replace(var, 4, page);
+  if (var != std::u16string::npos) text.replace(var, 4, FeedEscaped(page));
   SendSlot(hScriptMgr, MSG_ScriptRunText, MpPtr(text.c_str()));
   return RtnInt(1);
 }

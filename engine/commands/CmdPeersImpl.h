@@ -21,8 +21,13 @@ enum : MSGID {
   MSG_DocFileRedrawEnt = 26451,  // MSGS_DocFileRedrawEnt*
   MSG_DocFileGetMenuBar = 26459,
   MSG_DocFilePropsDlg = 26469,  // page name or null
-  MSG_DocFileDrawCsr = 26533,   // MSGS_DocFileDrawCsr*
+  MSG_DocFileIsAttachOn = 26512,
+  MSG_DocFileIsDepthOn = 26513,
+  MSG_DocFileDrawCsr = 26533,  // MSGS_DocFileDrawCsr*
+  // The document's views.
+  MSG_ViewGetGDraw = 26626,
   // The grid of the drawing database.
+  MSG_GridSnap = 13353,     // GPOINT3D* in and out, x and y snapped
   MSG_GridSnapPt3 = 13354,  // GPOINT3D* in and out
   // Events to the subscription service.
   MSG_EvtCmdEnded = 6404,

@@ -14,6 +14,7 @@
 #include "tarne/GToolbar.h"
 #include "tarne/GeoProc.h"
 #include "tarne/GetInfo.h"
+#include "tarne/Intersect.h"
 #include "tarne/StyleIB.h"
 #include "tarne/Thumbnails.h"
 #include "tarne/TrustGate.h"

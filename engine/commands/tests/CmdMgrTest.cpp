@@ -1,6 +1,7 @@
 // The command manager: keyword tables, keys and the command line, the
 // clipboard typed into the line, transparent and dialog keywords, undo and
 // redo, URL commands and deferred automatic saves.
+#include <algorithm>
 #include <string>
 
 #include "commands/tests/CmdTestImpl.h"
@@ -181,16 +182,37 @@ TEST_F(CmdMgrTest, DialogKeywordsUndoAndRedo) {
   pgp[hDocMgr] = nullptr;
 }
 
+// Only the program's own pages run commands, and the page's name goes into
+// the script text with the feed's characters escaped.
 TEST_F(CmdMgrTest, UrlCommands) {
+  RecorderOf<IServices> svc;
+  svc.hook = [](MSGID id, MPPTR mp) -> void* {
+    if (id != MSG_SvcExpandPath) return nullptr;
+    auto* r = reinterpret_cast<MSGS_SvcExpandPath*>(mp);
+    const std::u16string in(r->in);
+    const std::u16string out = in == u"%RscPath" ? u"/opt/vm/rsc" : in;
+    std::copy(out.begin(), out.end(), r->out);
+    r->out[out.size()] = 0;
+    return r->out;
+  };
+  pgp[hServices] = &svc;
   struct Case {
     std::u16string url;
     int answer;
     std::u16string run;
   } cases[] = {
-      {u"page.htm", 0, u""},
-      {u"page.htm?cmd=OPEN %URL", 1, u"OPEN page.htm"},
-      {u"x?cmd=A%URLB", 1, u"AxB"},
-      {u"x?cmd=LINE", 1, u"LINE"},
+      {u"/opt/vm/rsc/page.htm", 0, u""},
+      {u"/opt/vm/rsc/x?cmd=A%URLB", 1, u"A\\/opt\\/vm\\/rsc\\/xB"},
+      {u"/opt/vm/rsc/help/p.htm?cmd=LINE", 1, u"LINE"},
+      {u"file:///opt/vm/rsc/p.htm?cmd=OPEN %URL", 1, u"OPEN file\\:\\/\\/\\/opt\\/vm\\/rsc\\/p.htm"},
+      // Names that would end the command and start another stay one name.
+      {u"/opt/vm/rsc/a;ERASE|b?cmd=OPEN %URL", 1, u"OPEN \\/opt\\/vm\\/rsc\\/a\\;ERASE\\|b"},
+      // Pages from anywhere else run nothing.
+      {u"http://example.org/p.htm?cmd=ERASE", 0, u""},
+      {u"page.htm?cmd=OPEN %URL", 0, u""},
+      {u"/home/u/Documents/cache/p.htm?cmd=ERASE", 0, u""},
+      {u"/opt/vm/rsc/../../../tmp/p.htm?cmd=ERASE", 0, u""},
+      {u"/opt/vm/rscx/p.htm?cmd=ERASE", 0, u""},
   };
   for (const Case& c : cases) {
     std::u16string ran;
@@ -199,10 +221,11 @@ TEST_F(CmdMgrTest, UrlCommands) {
       return nullptr;
     };
     std::u16string url = c.url;
-    EXPECT_EQ(AsInt(mgr->Msg(34250, MpPtr(url.data()))), c.answer);
-    EXPECT_EQ(ran, c.run);
+    EXPECT_EQ(AsInt(mgr->Msg(34250, MpPtr(url.data()))), c.answer) << std::string(c.url.begin(), c.url.end());
+    EXPECT_EQ(ran, c.run) << std::string(c.url.begin(), c.url.end());
   }
   scripts.hook = nullptr;
+  pgp[hServices] = nullptr;
 }
 
 TEST_F(CmdMgrTest, AutomaticSaveWaitsForTheRoot) {

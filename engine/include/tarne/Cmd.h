@@ -36,33 +36,34 @@ enum CMDTYPE : int32_t {
 
 enum : MSGID {
   MSG_CmdNoReply = 3328,
-  MSG_CmdText = 3329,          // const char16_t*: one typed line
-  MSG_CmdMouse = 3330,         // MOUSEPKT*
-  MSG_CmdRestore = 3331,       // re-prompt
-  MSG_CmdAbort = 3332,         // Escape, or a command replacing this one
-  MSG_CmdBreak = 3333,         // Enter on an empty line, right button
-  MSG_CmdCanRepeat = 3334,     //
-  MSG_CmdDrawCsr = 3335,       // MSGS_CmdDrawCsr*
-  MSG_CmdKey = 3336,           // character; non-zero when consumed
-  MSG_CmdIsRoot = 3337,        //
-  MSG_CmdWantsRButton = 3338,  //
-  MSG_CmdGetDynEnt = 3339,     //
-  MSG_CmdSetColor = 3340,      // MSGS_CmdColor*
-  MSG_CmdDocClosed = 3341,     // IDocFile*
-  MSG_CmdRestoreCsr = 3342,    //
-  MSG_CmdRestoreMouse = 3343,  //
-  MSG_CmdPassColor = 3344,     //
-  MSG_CmdUpdCursor = 3345,     // cursor number, 0 = default
-  MSG_CmdAtRoot = 3346,        // to the command manager
-  MSG_CmdUndo = 3348,          //
-  MSG_CmdRedo = 3349,          //
-  MSG_CmdOrthoOk = 3350,       //
-  MSG_CmdSetOrthoOk = 3351,    // bool
-  MSG_CmdClearCsrCtx = 3352,   // to the command manager
-  MSG_CmdGetType = 3353,       //
-  MSG_CmdRunDeferred = 3354,   // to the command manager
-  MSG_CmdHoverTips = 3358,     //
-  MSG_CmdSetRepeat = 3359,     // bool, to the root
+  MSG_CmdText = 3329,           // const char16_t*: one typed line
+  MSG_CmdMouse = 3330,          // MOUSEPKT*
+  MSG_CmdRestore = 3331,        // re-prompt
+  MSG_CmdAbort = 3332,          // Escape, or a command replacing this one
+  MSG_CmdBreak = 3333,          // Enter on an empty line, right button
+  MSG_CmdCanRepeat = 3334,      //
+  MSG_CmdDrawCsr = 3335,        // MSGS_CmdDrawCsr*
+  MSG_CmdKey = 3336,            // character; non-zero when consumed
+  MSG_CmdIsRoot = 3337,         //
+  MSG_CmdWantsRButton = 3338,   //
+  MSG_CmdGetDynEnt = 3339,      //
+  MSG_CmdSetColor = 3340,       // MSGS_CmdColor*
+  MSG_CmdDocClosed = 3341,      // IDocFile*
+  MSG_CmdRestoreCsr = 3342,     //
+  MSG_CmdRestoreMouse = 3343,   //
+  MSG_CmdPassColor = 3344,      //
+  MSG_CmdUpdCursor = 3345,      // cursor number, 0 = default
+  MSG_CmdAtRoot = 3346,         // to the command manager
+  MSG_CmdUndo = 3348,           //
+  MSG_CmdRedo = 3349,           //
+  MSG_CmdOrthoOk = 3350,        //
+  MSG_CmdSetOrthoOk = 3351,     // bool
+  MSG_CmdClearCsrCtx = 3352,    // to the command manager
+  MSG_CmdGetType = 3353,        //
+  MSG_CmdRunDeferred = 3354,    // to the command manager
+  MSG_CmdHoverTips = 3358,      //
+  MSG_CmdGetPickPrompt = 3360,  // the asker's prompt id for picking, or 0
+  MSG_CmdSetRepeat = 3359,      // bool, to the root
   // Value replies of the requests.
   MSG_CmdGPoint2 = 3368,           // GPOINT2D*
   MSG_CmdGPoint3 = 3369,           // GPOINT3D*
@@ -81,6 +82,8 @@ enum : MSGID {
   MSG_CmdLayer = 3384,             // layer id by value
   MSG_CmdLStyle = 3385,            // line-style id by value
   MSG_CmdFStyle = 3386,            // fill-style id by value
+  MSG_CmdModPt = 3382,             // MSGS_CmdModPt*: a point modifier's point
+  MSG_CmdModNone = 3383,           // the point modifier ended without a point
   MSG_CmdSheet = 3389,             // sheet entity
   MSG_CmdDocInvalid = 3398,        // MSGS_CmdDocInvalid*
   MSG_CmdDocInvalidEx = 3399,      // MSGS_CmdDocInvalid*
@@ -91,9 +94,12 @@ enum : MSGID {
   MSG_CmdClearActiveObj = 3411,    //
   MSG_CmdRedrawEdit = 3412,        // IEntity*
   MSG_CmdMouseToPt3 = 3413,        // MSGS_CmdMouseToPt3*
+  MSG_CmdModifyPt = 3414,          // GPOINT3D* in place, to the active modifier; 1 when changed
+  MSG_CmdModDrawCsr = 3415,        // MSGS_CmdModDrawCsr*, to the active modifier
   MSG_CmdGetParent = 3418,         //
   MSG_CmdSetNotify = 3419,         // IMObject*; the previous one
   MSG_CmdGetNotify = 3420,         //
+  MSG_CmdNotifyPt = 3421,          // MSGS_CmdNotifyPt*, to a request's notify object
   MSG_CmdTypedText = 3423,         // const char16_t*: the command line
   MSG_CmdSpaceIsEnter = 3424,      //
 };
@@ -124,11 +130,14 @@ enum : MSGID {
   MSG_CmdMgrPlacePrompt = 15389,  // MSGS_CmdMgrPlacePrompt*
   MSG_CmdMgrOpenPrompt = 15390,   //
   MSG_CmdMgrHideTip = 15391,      // to the prompt object
+  MSG_CmdMgrTrackPt2 = 15392,     // MSGS_CmdMgrTrackPt*: the cursor's position to show
+  MSG_CmdMgrTrackPt3 = 15393,     // MSGS_CmdMgrTrackPt*
   MSG_CmdMgrGetLastPt = 15394,    // GPOINT3D* out
   MSG_CmdMgrSetLastPt = 15395,    // const GPOINT3D*
   MSG_CmdMgrShowPrompt = 15396,   //
   MSG_CmdMgrHidePrompt = 15397,   //
   MSG_CmdMgrClearTyped = 15400,   //
+  MSG_CmdMgrKeepPrompt = 15401,   // to the prompt object: it stays open
   MSG_CmdMgrGetLine = 15402,      // the command line (owned by the manager)
 };
 static_assert((MSG_CmdMgrRunCmd & MSGC_MASK) == MSGC_CMDMGR &&
@@ -190,6 +199,41 @@ static_assert(sizeof(MSGS_CmdMouseToPt3) == 16 && offsetof(MSGS_CmdMouseToPt3, o
 static_assert(sizeof(MSGS_CmdMgrAddCmd) == 16 && offsetof(MSGS_CmdMgrAddCmd, starter) == 8);
 static_assert(sizeof(MSGS_CmdMgrPlacePrompt) == 16 && offsetof(MSGS_CmdMgrPlacePrompt, x) == 8 &&
               offsetof(MSGS_CmdMgrPlacePrompt, y) == 12);
+
+// The window of "$REQWIN3": the minimum corner, then the maximum corner.
+struct GWIN3 {
+  GPOINT3D p1;
+  GPOINT3D p2;
+};
+static_assert(sizeof(GWIN3) == 48 && offsetof(GWIN3, p2) == 24);
+
+// A point modifier's answer to its point request (MSG_CmdModPt): the point
+// requests read only the result point.
+struct MSGS_CmdModPt {
+  uint32_t entityId;  // DbId of the entity the point came from, or 0
+  uint32_t query;     // EGETINFO code; 22, 23, 24 same x, y, z; 34 computed; 0 for %
+  GPOINT3D cursor;    // the point the query was made with
+  GPOINT3D result;    // the point handed to the point request
+};
+struct MSGS_CmdModDrawCsr {
+  IMObject* view;
+  IGeoProc* gdraw;
+  GPOINT3D* pt;
+  IMObject* sender;  // the point request that asks
+};
+struct MSGS_CmdNotifyPt {
+  MOUSEPKT* pkt;
+  GPOINT3D* pt;  // after snapping
+};
+struct MSGS_CmdMgrTrackPt {
+  IMObject* doc;
+  const GPOINT3D* pt;
+};
+static_assert(sizeof(MSGS_CmdModPt) == 56 && offsetof(MSGS_CmdModPt, query) == 4 &&
+              offsetof(MSGS_CmdModPt, cursor) == 8 && offsetof(MSGS_CmdModPt, result) == 32);
+static_assert(sizeof(MSGS_CmdModDrawCsr) == 32 && offsetof(MSGS_CmdModDrawCsr, sender) == 24);
+static_assert(sizeof(MSGS_CmdNotifyPt) == 16 && offsetof(MSGS_CmdNotifyPt, pt) == 8);
+static_assert(sizeof(MSGS_CmdMgrTrackPt) == 16 && offsetof(MSGS_CmdMgrTrackPt, pt) == 8);
 
 // The typed-number scanner's record (MSG_CmdMgrScanExpr).
 enum : int32_t {

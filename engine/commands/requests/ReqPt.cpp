@@ -1,0 +1,264 @@
+// The point requests "$REQPT2" and "$REQPT3": clicks snapped to the active
+// modifier, the attach points of the entity under the cursor or the grid;
+// typed points, relative ("@") and polar ("<"); and, in 3-D, a depth along
+// the view direction of the first click.
+#include <cmath>
+#include <new>
+
+#include "commands/CmdPeersImpl.h"
+#include "commands/requests/RequestsImpl.h"
+#include "tarne/DbEntity.h"
+#include "tarne/GeoProc.h"
+
+using namespace cmdpeer;
+
+namespace {
+
+enum : int32_t { kLeftDown = 2, kMove = 6, kLeave = 9 };
+constexpr double kDegToRad = 3.141592654 / 180;
+
+void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
+
+GPOINT3D LastPt() {
+  GPOINT3D p{};
+  SendSlot(hCmdMgr, MSG_CmdMgrGetLastPt, MpPtr(&p));
+  return p;
+}
+void SetLastPt(const GPOINT3D& p) { SendSlot(hCmdMgr, MSG_CmdMgrSetLastPt, MpPtr(&p)); }
+
+GPOINT3D ViewDir() {
+  GPVIEWINFO v{};
+  SendSlot(hCsrGDraw, MSG_GPGetViewInfo, MpPtr(&v));
+  return v.zAxis;
+}
+
+}  // namespace
+
+double CCmdReqPt::s_lastDepth = 0;
+
+CCmdReqPt::CCmdReqPt(bool is3d) : CCmd(CMDTYPE_REQUEST), m_b3d(is3d) { fRepeatable = false; }
+
+CCmdReqPt::~CCmdReqPt() { SendSlot(hScriptMgr, MSG_ScriptResume); }
+
+void* CCmdReqPt::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_CmdText:
+      return OnText(MPARMPTR(const char16_t*));
+    case MSG_CmdMouse:
+      return OnMouse(MPARMPTR(MOUSEPKT*));
+    case MSG_CmdRestore:
+      return OnRestore();
+    case MSG_CmdAbort:
+      ReplyWith(MSG_CmdAbort, 0);
+      return IM_RTN_NOTHING;
+    case MSG_CmdBreak:
+      return OnBreak();
+    case MSG_CmdDrawCsr:
+      return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
+    case MSG_CmdModPt:
+      return OnModPt(MPARMPTR(const MSGS_CmdModPt*));
+    case MSG_CmdModNone:
+    case MSG_CmdNoReply:
+      return IM_RTN_NOTHING;  // the modifier gave no point: keep waiting
+    case MSG_CmdCanRepeat:
+    case MSG_CmdSpaceIsEnter:
+      return RtnBool(false);
+    case MSG_CmdPassColor:
+      return RtnBool(true);
+    case MSG_CmdGetDynEnt:
+      return m_pAsker ? m_pAsker->Msg(idMsg, mp) : nullptr;
+    default:
+      return CCmd::Msg(idMsg, mp);
+  }
+}
+
+void CCmdReqPt::ReplyWith(MSGID id, MPPTR mp) {
+  m_idReply = id;
+  m_mpReply = mp;
+  Release();
+}
+
+void CCmdReqPt::ReplyPoint() {
+  m_stage = 0;
+  SetLastPt(m_pt);
+  ReplyWith(m_b3d ? MSG_CmdGPoint3 : MSG_CmdGPoint2, MpPtr(&m_pt));
+}
+
+void* CCmdReqPt::OnRestore() {
+  if (!m_b3d || m_stage == 0) return m_pAsker ? m_pAsker->Msg(MSG_CmdRestore, 0) : nullptr;
+  char16_t text[128] = {};
+  SvcStFormat(text, u"d", ReqText(415, u"Depth [%1]:"), s_lastDepth);
+  ReqPrompt(text);
+  return IM_RTN_NOTHING;
+}
+
+// Enter at the depth prompt takes the depth shown in brackets.
+void* CCmdReqPt::OnBreak() {
+  if (!m_b3d || m_stage == 0) {
+    ReplyWith(MSG_CmdBreak, 0);
+    return IM_RTN_NOTHING;
+  }
+  const double len =
+      std::sqrt(m_baseDir.x * m_baseDir.x + m_baseDir.y * m_baseDir.y + m_baseDir.z * m_baseDir.z);
+  T2PL3(&m_depthLine, len > 0 ? s_lastDepth / len : 0, &m_pt);
+  ReplyPoint();
+  return IM_RTN_NOTHING;
+}
+
+void* CCmdReqPt::OnModPt(const MSGS_CmdModPt* r) {
+  if (!r) return IM_RTN_NOTHING;
+  m_pt = r->result;
+  if (!m_b3d) m_pt.z = 0;
+  ReplyPoint();
+  return IM_RTN_NOTHING;
+}
+
+void* CCmdReqPt::OnText(const char16_t* line) {
+  if (!line) line = u"";
+  if (int32_t mod = ReqModKeyword(line)) {
+    StartReqMod(mod);
+    return IM_RTN_NOTHING;
+  }
+  if (AsBool(SendSlot(hCmdMgr, MSG_CmdMgrRunTransCmd, MpPtr(line)))) return IM_RTN_NOTHING;
+  const bool relative = line[0] == u'@', polar = line[0] == u'<';
+  const char16_t* rest = relative || polar ? line + 1 : line;
+  double v[3] = {0, 0, 0};
+  MSGS_CmdMgrScanExpr s{&rest, SCANEXPR_NUMBER, 0, v, m_b3d ? 3 : 2, 0, nullptr};
+  int32_t n = AsInt(SendSlot(hCmdMgr, MSG_CmdMgrScanExpr, MpPtr(&s)));
+  if (n > s.count) n = s.count;
+  if (n <= 0) {
+    ReplyWith(MSG_CmdBreak, 0);
+    return IM_RTN_NOTHING;
+  }
+  if (n == 1 && m_bNumberAllowed) {
+    m_number = v[0];
+    ReplyWith(MSG_CmdDbl, MpPtr(&m_number));
+    return IM_RTN_NOTHING;
+  }
+  if (n == 2) v[2] = 0;
+  m_pt = GPOINT3D{v[0], v[1], m_b3d ? v[2] : 0};
+  if (relative) {
+    const GPOINT3D last = LastPt();
+    m_pt.x += last.x;
+    m_pt.y += last.y;
+    if (m_b3d) m_pt.z += last.z;
+  } else if (polar) {
+    const GPOINT3D last = LastPt();
+    GPOINT2D to{};
+    PConv2(last.x, last.y, v[0] * kDegToRad, v[1], &to);
+    m_pt.x = to.x;
+    m_pt.y = to.y;
+  }
+  // A point typed while a modifier constrains the cursor is constrained too.
+  if (IMObject* mod = pgp[hReqMod]) mod->Msg(MSG_CmdModifyPt, MpPtr(&m_pt));
+  ReplyPoint();
+  return IM_RTN_NOTHING;
+}
+
+// The depth stage: the point of the depth line nearest to the cursor's ray.
+// False when the view looks along the first click's direction.
+bool CCmdReqPt::Depth(GPOINT3D* pt) {
+  const GPOINT3D dir = ViewDir();
+  const double dot = dir.x * m_baseDir.x + dir.y * m_baseDir.y + dir.z * m_baseDir.z;
+  if (std::fabs(dot) > 0.9999) return false;
+  m_csrRay.start = *pt;
+  m_csrRay.end = GPOINT3D{pt->x + dir.x, pt->y + dir.y, pt->z + dir.z};
+  m_depthT = NearP2L3(&m_depthLine, &m_csrRay);
+  T2PL3(&m_depthLine, m_depthT, pt);
+  m_rubber[1] = *pt;
+  return true;
+}
+
+void CCmdReqPt::Snap(GPOINT3D* pt) {
+  if (IMObject* mod = pgp[hReqMod]) {
+    mod->Msg(MSG_CmdModifyPt, MpPtr(pt));
+    return;
+  }
+  bool attached = false;
+  if (AsBool(SendSlot(hCsrDoc, MSG_DocFileIsAttachOn))) {
+    MSGS_CmdHitTest h{static_cast<IEntity*>(pgp[hDynEnt]), 2, 0};
+    auto* ent = static_cast<IEntity*>(Msg(MSG_CmdEntOpHitTest, MpPtr(&h)));
+    pgp[hCsrEnt] = ent;
+    if (ent) attached = CmdDoAtch(static_cast<IGeoProc*>(pgp[hCsrGDraw]), ent, pt);
+  }
+  if (!attached) SendSlot(hCsrGrid, m_b3d ? MSG_GridSnapPt3 : MSG_GridSnap, MpPtr(pt));
+}
+
+void* CCmdReqPt::OnMouse(MOUSEPKT* pkt) {
+  if (!pkt || !pgp[hCsrGDraw] || MBDynPan(pkt)) return IM_RTN_NOTHING;
+  if (pkt->kind == kLeave) {
+    SendSlot(hCsrDoc, MSG_DocFileEraseCsr, MpBool(true));
+    return IM_RTN_NOTHING;
+  }
+  if (m_b3d && pkt->kind != kLeftDown && pkt->kind != kMove) return IM_RTN_NOTHING;
+  GPOINT3D pt{};
+  const POINT dev{pkt->x, pkt->y};
+  MSGS_GPDevToWorld3 w{&dev, &pt};
+  SendSlot(hCsrGDraw, MSG_GPDevToWorld3, MpPtr(&w));
+  if (!m_b3d) SendSlot(hCsrGDraw, MSG_GPToXYPlane, MpPtr(&pt));
+  if (m_b3d && m_stage == 1 && !Depth(&pt)) return IM_RTN_NOTHING;
+  Snap(&pt);
+  if (m_pNotify) {
+    MSGS_CmdNotifyPt n{pkt, &pt};
+    m_pNotify->Msg(MSG_CmdNotifyPt, MpPtr(&n));
+  }
+  IMObject* cmdDoc = pgp[hCmdDoc];
+  switch (pkt->kind) {
+    case kLeftDown:
+      if (cmdDoc && cmdDoc != pgp[hCsrDoc]) {
+        ReplyWith(MSG_CmdBreak, 0);
+        return IM_RTN_NOTHING;
+      }
+      m_pt = pt;
+      if (!m_b3d) {
+        m_pt.z = 0;
+        ReplyPoint();
+      } else if (m_stage == 0 && AsBool(SendSlot(hCsrDoc, MSG_DocFileIsDepthOn))) {
+        m_baseDir = ViewDir();
+        m_depthLine.start = pt;
+        m_depthLine.end = GPOINT3D{pt.x + m_baseDir.x, pt.y + m_baseDir.y, pt.z + m_baseDir.z};
+        m_rubber[0] = m_rubber[1] = pt;
+        m_stage = 1;
+        Msg(MSG_CmdRestore, 0);
+      } else if (m_stage == 0) {
+        s_lastDepth = 0;
+        ReplyPoint();
+      } else {
+        const double d = Dist2Pts3(&m_depthLine.start, &pt);
+        s_lastDepth = m_depthT < 0 ? -d : d;
+        ReplyPoint();
+      }
+      return IM_RTN_NOTHING;
+    case kMove:
+      if (!cmdDoc || cmdDoc == pgp[hCsrDoc]) {
+        MSGS_CmdMgrTrackPt t{pgp[hCsrDoc], &pt};
+        SendSlot(hCmdMgr, m_b3d ? MSG_CmdMgrTrackPt3 : MSG_CmdMgrTrackPt2, MpPtr(&t));
+        MSGS_DocFileDrawCsr d{this, &pt};
+        SendSlot(hCsrDoc, MSG_DocFileDrawCsr, MpPtr(&d));
+      }
+      return IM_RTN_NOTHING;
+    default:
+      return IM_RTN_NOTHING;
+  }
+}
+
+void* CCmdReqPt::OnDrawCsr(const MSGS_CmdDrawCsr* r) {
+  if (!r) return IM_RTN_NOTHING;
+  if (m_b3d && m_stage == 1) {
+    MSGS_GPLineCsr l{&m_rubber[0], &m_rubber[1]};
+    if (r->gdraw) r->gdraw->Msg(MSG_GPLineCsr, MpPtr(&l));
+    return IM_RTN_NOTHING;
+  }
+  if (AsBool(SendSlot(hCsrDoc, MSG_DocFileIsAttachOn))) {
+    MSGS_CmdHitTest h{static_cast<IEntity*>(pgp[hDynEnt]), 2, 0};
+    if (auto* ent = static_cast<IEntity*>(Msg(MSG_CmdEntOpHitTest, MpPtr(&h))))
+      MarkAtchPts(r->gdraw, ent, r->pt);
+  }
+  MSGS_CmdDrawCsr copy = *r;
+  if (m_pAsker) m_pAsker->Msg(MSG_CmdDrawCsr, MpPtr(&copy));
+  if (IMObject* mod = pgp[hReqMod]) {
+    MSGS_CmdModDrawCsr m{r->view, r->gdraw, r->pt, this};
+    mod->Msg(MSG_CmdModDrawCsr, MpPtr(&m));
+  }
+  return IM_RTN_NOTHING;
+}
