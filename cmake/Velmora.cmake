@@ -59,7 +59,9 @@ function(velmora_tests name dir)
     VELMORA_BINARY_DIR="${PROJECT_BINARY_DIR}"
     VELMORA_PLUGIN_DIR="${VELMORA_PLUGIN_DIR}"
     VELMORA_TEST_DATA="${dir}/tests/data")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Listing a sanitizer build's tests on a busy machine can take longer than
+  # the default five seconds.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "VELMORA_PLUGIN_DIR=${VELMORA_PLUGIN_DIR}")
 endfunction()
