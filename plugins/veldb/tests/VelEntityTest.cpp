@@ -163,6 +163,33 @@ TEST_F(VelEntityTest, IdentityTable) {
   EXPECT_EQ(VelMakeEntity(0x60020, doc.Doc(), root->Ent()), nullptr);
 }
 
+// A layer whose name is longer than a list line holds (a drawing may carry
+// any text): the line takes the name's start and stays within its buffer.
+class NamedEnt : public CVelEntity {
+ public:
+  using CVelEntity::CVelEntity;
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_EntGetNameStr) return const_cast<char16_t*>(name.c_str());
+    return CVelEntity::Msg(idMsg, mp);
+  }
+  std::u16string name;
+};
+
+TEST_F(VelEntityTest, ListLineTakesLongNamesCut) {
+  auto* layer = new NamedEnt(doc.Doc(), root->Ent());
+  layer->name = std::u16string(5000, u'L');
+  doc.index[77] = layer;
+  auto* line = Make<CVelLine2>(kCodeLine2);
+  line->Props().layer = 77;
+  line->Props().lstyle = 77;
+  MRef<IStr> s(MakeStr());
+  line->Msg(MSG_EntListCommon, MpPtr(s.get()));
+  const std::u16string text = s->StrPtr();
+  EXPECT_NE(text.find(u"layer=77 (" + std::u16string(200, u'L') + u")"), std::u16string::npos);
+  EXPECT_EQ(text.find(std::u16string(201, u'L')), std::u16string::npos);
+  doc.index.erase(77);
+}
+
 // Records of the oldest files use other type numbers; the polyline family
 // is chosen by two bytes of the record, as the outside reader chooses it.
 TEST_F(VelEntityTest, OldRecordTypes) {
