@@ -254,6 +254,24 @@ TEST_F(VelEntityTest, RecordsThatDoNotFitAreRefused) {
   EXPECT_EQ(back->m_line.end.x, 3.0);
 }
 
+// A record whose id is taken already leaves its object unregistered; when
+// that object goes, the slot keeps the object registered under the id.
+TEST_F(VelEntityTest, DuplicateIdLeavesTheFirstObjectRegistered) {
+  auto* src = Make<CVelLine2>(kCodeLine2);
+  src->Ent()->DbSetId(42);
+  const std::vector<uint8_t> rec = Record(src, 49);
+  auto* first = Make<CVelLine2>(kCodeLine2);
+  auto* second = Make<CVelLine2>(kCodeLine2);
+  CBDScan s1(rec.data(), rec.size()), s2(rec.data(), rec.size());
+  ASSERT_TRUE(first->ReadRecord(s1, 49, DefaultRecCtx()));
+  ASSERT_TRUE(second->ReadRecord(s2, 49, DefaultRecCtx()));
+  EXPECT_EQ(second->Ent()->EntGetId(), 42u);
+  EXPECT_EQ(doc.index[42], static_cast<IMObject*>(first));
+  second->Ent()->DbRemove();
+  second->Release();
+  EXPECT_EQ(doc.index[42], static_cast<IMObject*>(first));
+}
+
 TEST_F(VelEntityTest, ErasingTakesTheObjectOutOfTheIndex) {
   CVelEntity* line = Make(kCodeLine2);
   doc.Msg(velpeer::MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(line)));
