@@ -172,8 +172,7 @@ void* CVelPath2::OnSetPt2(const MSGS_EntSetPt2* r) {
 void* CVelPath2::OnSetNodes(const MSGS_EntSetNodes* r) {
   if (!r || r->index != 0) return nullptr;
   Msg(MSG_DbSetExtInvalid, MpBool(true));
-  m_nodes.TakeCopyOf(r->nodes);
-  return m_nodes.Array();
+  return m_nodes.TakeCopyOf(r->nodes) ? m_nodes.Array() : nullptr;
 }
 
 void* CVelPath2::OnSplitAt(const double* t) {
@@ -375,8 +374,7 @@ void* CVelPath3::OnSetPt3(const MSGS_EntSetPt3* r) {
 
 void* CVelPath3::OnSetNodes(const MSGS_EntSetNodes* r) {
   if (!r || r->index != 0) return nullptr;
-  m_nodes.TakeCopyOf(r->nodes);
-  return m_nodes.Array();
+  return m_nodes.TakeCopyOf(r->nodes) ? m_nodes.Array() : nullptr;
 }
 
 void CVelPath3::CopyGeometryTo(CVelEntity* copy) { static_cast<CVelPath3*>(copy)->m_nodes.CopyFrom(m_nodes); }

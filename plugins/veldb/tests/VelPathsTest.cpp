@@ -183,6 +183,16 @@ TEST_F(VelPathsTest, PolygonNodeSettersKeepItClosed) {
   EXPECT_EQ(poly->m_nodes.Count(), 4u);
   EXPECT_NE(poly->m_nodes.Array(), other.get());  // a duplicate, not the caller's array
   EXPECT_EQ(poly->Msg(MSG_EntGetNodes2, 0), static_cast<void*>(poly->m_nodes.Array()));
+  // An array of bytes is no node list: refused, the nodes kept.
+  MRef<IArray> bytes(MakeArray(1, 16, 1));
+  const uint8_t few[3] = {1, 2, 3};
+  bytes->ArAppend(few, 3);
+  MSGS_EntSetNodes wrongKind{0, bytes.get()};
+  EXPECT_EQ(poly->Msg(MSG_EntSetNodes2, MpPtr(&wrongKind)), nullptr);
+  EXPECT_EQ(poly->m_nodes.Count(), 4u);
+  auto* path3 = Make<CVelPath3>(kCodePath3);
+  MSGS_EntSetNodes twoD{0, other.get()};
+  EXPECT_EQ(path3->Msg(MSG_EntSetNodes3, MpPtr(&twoD)), nullptr);
 
   auto* poly3 = Make<CVelPoly3>(kCodePoly3);
   SetNodes(poly3->m_nodes, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}});
