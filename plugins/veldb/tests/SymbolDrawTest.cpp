@@ -196,4 +196,23 @@ TEST_F(SymbolDrawTest, FactoryReferenceHandsOutCopies) {
   pgp[ppt3CsrRaw] = oldCsr;
 }
 
+// A group answers a hit on any member as a hit on itself and remembers the
+// member; a hit on the excluded object only is no hit.
+TEST_F(SymbolDrawTest, GroupIsHitThroughItsMembers) {
+  struct Pick final : CGeoProc {
+    void* Msg(MSGDISPATCH) override {
+      if (idMsg == MSG_GPIsHit) return RtnBool(true);
+      return CGeoProc::Msg(idMsg, mp);
+    }
+  } pick;
+  auto* g = Make<CVelGroup>();
+  EXPECT_EQ(g->Msg(MSG_EntHitTest, 0), nullptr);
+  MSGS_EntHitTest none{{0, 0, 0}, &pick, nullptr};
+  EXPECT_EQ(g->Msg(MSG_EntHitTest, MpPtr(&none)), nullptr);  // no members
+  auto* member = Make<CVelSpline2>(g);
+  EXPECT_EQ(g->Msg(MSG_EntHitTest, MpPtr(&none)), static_cast<IMObject*>(g));
+  MSGS_EntHitTest excluding{{0, 0, 0}, &pick, static_cast<IMObject*>(member)};
+  EXPECT_EQ(g->Msg(MSG_EntHitTest, MpPtr(&excluding)), nullptr);
+}
+
 }  // namespace
