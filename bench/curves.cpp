@@ -10,6 +10,9 @@
 // - 10,000 splines of 20 spans each with warm extents caches: the entities
 //   have the curve service make their points on every draw (as they keep
 //   only their nodes); the peer sends the same point lists as polylines.
+//
+// Each peer starts from the renderer state an entity's drawing set-up leaves
+// (pen width, colours, line style), so both sides rasterise alike.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -180,6 +183,8 @@ BENCHMARK(BM_SymbolRedraw_Entities)->Unit(benchmark::kMillisecond);
 void BM_SymbolRedraw_Direct(benchmark::State& st) {
   World w;
   SymbolScene s = MakeSymbols(w);
+  // The renderer in the state the entities leave it in (width, colours, style).
+  s.refs[0]->Msg(MSG_EntDraw, MpPtr(w.gd));
   for (auto _ : st) {
     w.Clear();
     for (const GLINE2D& l : s.direct) w.gd->Msg(MSG_GPGLine2, MpPtr(&l));
@@ -235,6 +240,8 @@ void BM_SplineRedraw_Direct(benchmark::State& st) {
   World w;
   SplineScene s;
   MakeSplines(w, &s);
+  // The renderer in the state the entities leave it in (width, colours, style).
+  s.splines[0]->Msg(MSG_EntDraw, MpPtr(w.gd));
   for (auto _ : st) {
     w.Clear();
     for (IArray* a : s.points) {
