@@ -321,4 +321,41 @@ TEST_F(CurveEntityTest, CopiesKeepTheirGeometryAndMembers) {
   EXPECT_EQ(AsU32(first->Msg(MSG_DbOType, 0)), kCodeElp2);
 }
 
+// Random records of every generation, their length field telling the truth
+// or not, read by every curve and container class: each read either takes
+// the record or refuses it, never reading outside the bytes (the sanitizer
+// build checks that).
+TEST_F(CurveEntityTest, RandomRecordsNeverReadOutside) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    return seed;
+  };
+  const uint32_t codes[] = {kCodeElp2,    kCodeElA2,  kCodeSpline2, kCodeSPoly2, kCodeSpline3, kCodeSPoly3,
+                            kCodeBezier2, kCodeArrow, kCodeGroup,   kCodeSymDef, kCodeSymRef};
+  const int32_t versions[] = {20, 24, 25, 39, 40, 45, 49};
+  for (uint32_t code : codes) {
+    CVelEntity* e = Make(code);
+    for (int round = 0; round < 300; ++round) {
+      const size_t n = 1 + next() % 160;  // size 0 would mean "the length field bounds it"
+      std::vector<uint8_t> rec(n);
+      for (uint8_t& b : rec) b = static_cast<uint8_t>(next() % 4 == 0 ? next() : next() % 3);
+      if (n >= 4 && next() % 2) {  // a length field that matches
+        rec[0] = static_cast<uint8_t>(n);
+        rec[1] = rec[2] = rec[3] = 0;
+      }
+      // Exact-size copies, so that any read past the end is an overflow.
+      auto* bytes = new uint8_t[n];
+      std::copy(rec.begin(), rec.end(), bytes);
+      MSGS_VelReadBody r{bytes, versions[next() % std::size(versions)], static_cast<uint32_t>(n), nullptr};
+      e->Msg(MSG_DocFileReadBody, MpPtr(&r));
+      delete[] bytes;
+      // Whatever was read still writes a record the same size as it declares.
+      EXPECT_EQ(Record(e, 49).size(), e->FrameSize(49) + static_cast<size_t>(e->BodySize(49))) << code;
+    }
+  }
+}
+
 }  // namespace
