@@ -358,4 +358,55 @@ TEST_F(CurveEntityTest, RandomRecordsNeverReadOutside) {
   }
 }
 
+// The attribute lists as the metadata service collects them, and fields
+// set by name as the commands set them.
+TEST_F(CurveEntityTest, AttributeListsByName) {
+  IMObject* svc = pgp[hMetadata];
+  ASSERT_NE(svc, nullptr);
+  const struct {
+    uint32_t code;
+    const char* fields;
+  } cases[] = {
+      {kCodeElp2, "entid enttype entprops fillprops center radius eccentricity inclination"},
+      {kCodeElA2,
+       "entid enttype entprops center radius eccentricity inclination_angle starting_angle arc_width"},
+      {kCodeSpline2, "entid enttype entprops smtype segres startparm endparm nodelist2"},
+      {kCodeSPoly2, "entid enttype entprops fillprops smtype segres startparm endparm nodelist2"},
+      {kCodeSpline3, "entid enttype entprops smtype segres startparm endparm nodelist3"},
+      {kCodeSPoly3, "entid enttype entprops fillprops smtype segres startparm endparm nodelist3"},
+      {kCodeBezier2, "entid enttype entprops smtype segres startparm endparm nodelist2"},
+      {kCodeArrow, "entid enttype entprops nodelist2 hasStartArrow hasEndArrow DrawAsSpline ArrowStyle"},
+      {kCodeGroup, "entid enttype entprops"},
+      {kCodeSymDef, "entid enttype entprops origin symname"},
+      {kCodeSymRef, "entid enttype entprops fillprops tmat symname factory"},
+  };
+  for (const auto& c : cases) {
+    CVelEntity* e = Make(c.code);
+    MSGS_MDMGetFields q{e, 0, 0, 0, 0};
+    MRef<IArray> fields(static_cast<IArray*>(svc->Msg(MSG_MDMGetFields, MpPtr(&q))));
+    ASSERT_TRUE(fields) << c.fields;
+    std::string names;
+    const auto* f = static_cast<const MDFIELD*>(fields->ArData());
+    for (uint32_t i = 0; i < fields->ArCount(); ++i) {
+      if (f[i].depth != 0) continue;
+      if (!names.empty()) names += ' ';
+      for (const char16_t* p = f[i].name; *p; ++p) names += static_cast<char>(*p);
+    }
+    EXPECT_EQ(names, c.fields);
+  }
+  // The spline commands' fields, and a reference's name.
+  auto* sp = Make<CVelSplineBase>(kCodeSpline2);
+  double end = 4;
+  EXPECT_TRUE(CVelEntityTestAccess::SetByName(sp, u"endparm", &end, ENTDATA_DBL));
+  EXPECT_EQ(sp->Head().endparm, 4.0);
+  uint32_t kind = 2;
+  EXPECT_TRUE(CVelEntityTestAccess::SetByName(sp, u"smtype", &kind, ENTDATA_UINT));
+  EXPECT_EQ(sp->Head().smtype, 2u);
+  auto* ref = Make<CVelSymRef>(kCodeSymRef);
+  MRef<IStr> name(MakeStr(u"Pump"));
+  IStr* n = name.get();
+  EXPECT_TRUE(CVelEntityTestAccess::SetByName(ref, u"symname", &n, ENTDATA_STG));
+  EXPECT_EQ(std::u16string(ref->Name()), u"Pump");
+}
+
 }  // namespace
