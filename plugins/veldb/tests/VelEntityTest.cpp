@@ -163,6 +163,40 @@ TEST_F(VelEntityTest, IdentityTable) {
   EXPECT_EQ(VelMakeEntity(0x60020, doc.Doc(), root->Ent()), nullptr);
 }
 
+// Records of the oldest files use other type numbers; the polyline family
+// is chosen by two bytes of the record, as the outside reader chooses it.
+TEST_F(VelEntityTest, OldRecordTypes) {
+  auto rec = [](uint8_t b28, uint8_t b40, size_t size) {
+    std::vector<uint8_t> r(size, 0);
+    if (size > 28) r[28] = b28;
+    if (size > 40) r[40] = b40;
+    return r;
+  };
+  const struct {
+    uint32_t oldType;
+    std::vector<uint8_t> record;
+    uint32_t want;
+  } cases[] = {
+      {3, rec(0, 0, 64), kCodePath2},
+      {3, rec(0, 0x80, 64), kCodePoly2},
+      {3, rec(1, 0, 64), kCodeSpline2},
+      {3, rec(7, 0xFF, 64), kCodeSPoly2},
+      {3, rec(0, 0x7F, 64), kCodePath2},
+      {3, rec(1, 0, 30), kCodeSpline2},
+      {3, {}, kCodePath2},
+      {17, {}, kCodeMPoly2},
+      {18, {}, kCodeGroup},
+      {28, {}, kCodeSymDef},
+      {29, {}, kCodeSymRef},
+      {2, {}, kCodeLine2},
+      {9, {}, kCodeElA2},
+      {4, {}, 0},
+      {14, {}, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(VelOldClassCode(c.oldType, c.record.data(), c.record.size()), c.want) << c.oldType;
+}
+
 // A record whose length claims more than is there, or whose body is cut,
 // is not read: nothing registered, the answer 0.
 TEST_F(VelEntityTest, RecordsThatDoNotFitAreRefused) {
