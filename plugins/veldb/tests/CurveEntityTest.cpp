@@ -302,6 +302,28 @@ TEST_F(CurveEntityTest, BezierBodyOfFourNodesIs84Bytes) {
   EXPECT_EQ(Body(bz, 25).size(), 84u);
 }
 
+// More nodes than a record's count can say: the class declares no body, so
+// the writer leaves it out instead of writing a count that lies.
+TEST_F(CurveEntityTest, NodeListsPastTheirCountFieldAreNotWritten) {
+  std::vector<GPOINT2D> many(32768, GPOINT2D{1, 2});
+  auto* sp = Make<CVelSplineBase>(kCodeSpline2);
+  auto* ar = Make<CVelArrow>(kCodeArrow);
+  auto* bz = Make<CVelBezier2>(kCodeBezier2);
+  for (IArray* a : {sp->Nodes(), ar->Nodes(), bz->Nodes()}) a->ArAppend(many.data(), 32767);
+  const std::pair<CVelEntity*, IArray*> signedCounts[] = {{sp, sp->Nodes()}, {ar, ar->Nodes()}};
+  for (const auto& [e, nodes] : signedCounts) {
+    EXPECT_GT(e->BodySize(49), 0);
+    nodes->ArAppend(many.data(), 1);
+    EXPECT_EQ(AsInt(e->Msg(MSG_DocFileBodySize, 49)), -1);
+    EXPECT_TRUE(Record(e, 49).empty());
+  }
+  // The Bezier curve's count is unsigned: 65535 nodes still fit.
+  bz->Nodes()->ArAppend(many.data(), 32768);
+  EXPECT_EQ(bz->BodySize(49), 20 + 16 * 65535);
+  bz->Nodes()->ArAppend(many.data(), 1);
+  EXPECT_EQ(bz->BodySize(49), -1);
+}
+
 TEST_F(CurveEntityTest, CopiesKeepTheirGeometryAndMembers) {
   auto samples = Sample();
   for (CVelEntity* e : samples) {
