@@ -1,6 +1,7 @@
 #include "entities/VelPaths.h"
 
 #include "entities/VelPeersImpl.h"
+#include "tarnc/LogMgr.h"
 
 namespace veldb {
 namespace {
@@ -26,6 +27,14 @@ void* PointAnswer(GPOINT3D* out, GPOINT3D p) {
 }
 
 uint32_t StoredCount(uint32_t n) { return n > kMaxRecNodes ? kMaxRecNodes : n; }
+
+// A record counts its nodes in 16 signed bits: a longer list is written
+// with its first 32,767 nodes, and the log says so.
+void WarnIfCut(uint32_t n) {
+  if (n <= kMaxRecNodes) return;
+  MSGS_LogInt r{u"drawing file: a node list was cut to 32767 nodes of", static_cast<int32_t>(n)};
+  if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_LogInt, MpPtr(&r));
+}
 
 }  // namespace
 
@@ -253,6 +262,7 @@ bool CVelPath2::ReadBody(CBDScan& body, uint32_t version) {
 }
 
 void CVelPath2::WriteBody(RecWriter& w, uint32_t) {
+  WarnIfCut(m_nodes.Count());
   const uint32_t n = StoredCount(m_nodes.Count());
   w.Put16(n);
   WriteNodes(w, m_nodes, n);
@@ -379,6 +389,7 @@ bool CVelPath3::ReadBody(CBDScan& body, uint32_t) {
 }
 
 void CVelPath3::WriteBody(RecWriter& w, uint32_t) {
+  WarnIfCut(m_nodes.Count());
   const uint32_t n = StoredCount(m_nodes.Count());
   w.Put16(n);
   WriteNodes(w, m_nodes, n);

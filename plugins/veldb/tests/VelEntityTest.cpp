@@ -163,6 +163,33 @@ TEST_F(VelEntityTest, IdentityTable) {
   EXPECT_EQ(VelMakeEntity(0x60020, doc.Doc(), root->Ent()), nullptr);
 }
 
+// A layer whose name is longer than a list line holds (a drawing may carry
+// any text): the line takes the name's start and stays within its buffer.
+class NamedEnt : public CVelEntity {
+ public:
+  using CVelEntity::CVelEntity;
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_EntGetNameStr) return const_cast<char16_t*>(name.c_str());
+    return CVelEntity::Msg(idMsg, mp);
+  }
+  std::u16string name;
+};
+
+TEST_F(VelEntityTest, ListLineTakesLongNamesCut) {
+  auto* layer = new NamedEnt(doc.Doc(), root->Ent());
+  layer->name = std::u16string(5000, u'L');
+  doc.index[77] = layer;
+  auto* line = Make<CVelLine2>(kCodeLine2);
+  line->Props().layer = 77;
+  line->Props().lstyle = 77;
+  MRef<IStr> s(MakeStr());
+  line->Msg(MSG_EntListCommon, MpPtr(s.get()));
+  const std::u16string text = s->StrPtr();
+  EXPECT_NE(text.find(u"layer=77 (" + std::u16string(200, u'L') + u")"), std::u16string::npos);
+  EXPECT_EQ(text.find(std::u16string(201, u'L')), std::u16string::npos);
+  doc.index.erase(77);
+}
+
 // Records of the oldest files use other type numbers; the polyline family
 // is chosen by two bytes of the record, as the outside reader chooses it.
 TEST_F(VelEntityTest, OldRecordTypes) {
@@ -225,6 +252,24 @@ TEST_F(VelEntityTest, RecordsThatDoNotFitAreRefused) {
   auto* back = Make<CVelLine2>(kCodeLine2);
   EXPECT_NE(back->Msg(MSG_DocFileReadBody, MpPtr(&whole)), nullptr);
   EXPECT_EQ(back->m_line.end.x, 3.0);
+}
+
+// A record whose id is taken already leaves its object unregistered; when
+// that object goes, the slot keeps the object registered under the id.
+TEST_F(VelEntityTest, DuplicateIdLeavesTheFirstObjectRegistered) {
+  auto* src = Make<CVelLine2>(kCodeLine2);
+  src->Ent()->DbSetId(42);
+  const std::vector<uint8_t> rec = Record(src, 49);
+  auto* first = Make<CVelLine2>(kCodeLine2);
+  auto* second = Make<CVelLine2>(kCodeLine2);
+  CBDScan s1(rec.data(), rec.size()), s2(rec.data(), rec.size());
+  ASSERT_TRUE(first->ReadRecord(s1, 49, DefaultRecCtx()));
+  ASSERT_TRUE(second->ReadRecord(s2, 49, DefaultRecCtx()));
+  EXPECT_EQ(second->Ent()->EntGetId(), 42u);
+  EXPECT_EQ(doc.index[42], static_cast<IMObject*>(first));
+  second->Ent()->DbRemove();
+  second->Release();
+  EXPECT_EQ(doc.index[42], static_cast<IMObject*>(first));
 }
 
 TEST_F(VelEntityTest, ErasingTakesTheObjectOutOfTheIndex) {
