@@ -11,6 +11,7 @@
 
 #include "PythonPeer.h"
 #include "entities/VelDim.h"
+#include "tarnc/Str.h"
 #include "tarne/GFont.h"
 
 namespace vtest {
@@ -66,6 +67,18 @@ class CRecordProc final : public IGeoProc {
           v.push_back(p->points[i].y);
         }
         Add("poly", v);
+        break;
+      }
+      case MSG_GPFillRect2:
+      case MSG_GPRect2: {
+        const auto* r = MPARMPTR(const GPRECT2*);
+        Add(idMsg == MSG_GPRect2 ? "rect" : "fillrect", {r->x, r->y, r->w, r->h});
+        break;
+      }
+      case MSG_GPTextBox: {
+        const auto* t = MPARMPTR(const MSGS_GPTextBox*);
+        Add("textbox", {t->height, t->corners[0].x, t->corners[0].y, t->corners[1].x, t->corners[1].y},
+            t->text ? t->text->StrPtr() : nullptr);
         break;
       }
       case MSG_GPSetFColor:
