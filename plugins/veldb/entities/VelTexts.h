@@ -46,6 +46,12 @@ class CVelTextBase : public CVelEntity {
   // True after a body read found no text: the reader is to discard the
   // object.
   bool DroppedOnRead() const { return m_dropped; }
+  // Replaces the text as a change by name does (the document's texts made
+  // from pasted or dropped text, the editors).
+  void SetText(const std::u16string& text) {
+    PutText(text);
+    Msg(MSG_EntDataChanged, MpPtr(&m_text));
+  }
 
  protected:
   void* TextMsg(MSGDISPATCH, bool* handled);

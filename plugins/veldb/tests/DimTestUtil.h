@@ -81,6 +81,15 @@ class CRecordProc final : public IGeoProc {
             t->text ? t->text->StrPtr() : nullptr);
         break;
       }
+      case MSG_GPTextLine:
+        if (lineHeight > 0) {
+          *MPARMPTR(const MSGS_GPTextLine*)->result = lineHeight;
+          return RtnBool(true);
+        }
+        break;
+      case MSG_GPSetLColor:
+        Add("lcolor", {static_cast<double>(static_cast<uint32_t>(mp))});
+        break;
       case MSG_GPSetFColor:
         Add("fill", {static_cast<double>(static_cast<uint32_t>(mp))});
         break;
@@ -109,6 +118,7 @@ class CRecordProc final : public IGeoProc {
     std::u16string text;
   };
   std::vector<Prim> prims;
+  double lineHeight = 0;  // the height a box text lays out to; 0: not measured
 };
 
 class CRecordHost final : public veldb::IDimHost {

@@ -149,7 +149,7 @@ TEST_F(TextEntityTest, Drawing) {
   m->Msg(MSG_EntDraw, MpPtr(static_cast<IGeoProc*>(&erased)));
   size_t drawn = 0;
   for (const auto& pr : erased.prims) {
-    if (pr.kind == "fill") continue;  // the drawing set-up
+    if (pr.kind == "fill" || pr.kind == "lcolor") continue;  // the drawing set-up
     ++drawn;
     EXPECT_EQ(pr.kind, "fillrect");
   }
@@ -167,6 +167,40 @@ TEST_F(TextEntityTest, Drawing) {
       if (pr.kind == "text") shown = pr.text;
     EXPECT_EQ(shown, fmt == TXFMT_SHORT ? u"house.vel" : u"/home/u/plans/house.vel");
   }
+}
+
+TEST_F(TextEntityTest, ParagraphAutosizeAndFrames) {
+  // With autosize the box grows to the laid-out height and both margins.
+  auto* p = Make<CVelPText>(kCodePText);
+  p->SetText(u"three wrapped lines");
+  EXPECT_EQ(p->m_t.text, u"three wrapped lines");
+  vtest::CRecordProc gp;
+  gp.lineHeight = 0.9;
+  p->Msg(MSG_EntDraw, MpPtr(static_cast<IGeoProc*>(&gp)));
+  EXPECT_DOUBLE_EQ(p->m_t.box.h, 0.9 + 2 * 0.03);
+  bool filled = false;
+  for (const auto& pr : gp.prims)
+    if (pr.kind == "fillrect") {
+      filled = true;
+      EXPECT_DOUBLE_EQ(pr.v[3], 0.96);
+    }
+  EXPECT_TRUE(filled);
+
+  // An empty paragraph text without outline shows a green frame; with the
+  // outline on, the frame in the line colour.
+  auto* e = Make<CVelPText>(kCodePText);
+  e->m_t.outline = 0;
+  vtest::CRecordProc ep;
+  e->Msg(MSG_EntDraw, MpPtr(static_cast<IGeoProc*>(&ep)));
+  ASSERT_GE(ep.prims.size(), 2u);
+  EXPECT_EQ(ep.prims.back().kind, "rect");
+  EXPECT_EQ(ep.prims[ep.prims.size() - 2].kind, "lcolor");
+  EXPECT_EQ(static_cast<uint32_t>(ep.prims[ep.prims.size() - 2].v[0]), 0xFF00FF00u);
+  e->m_t.outline = 1;
+  vtest::CRecordProc op;
+  e->Msg(MSG_EntDraw, MpPtr(static_cast<IGeoProc*>(&op)));
+  EXPECT_EQ(op.prims.back().kind, "rect");
+  EXPECT_NE(op.prims[op.prims.size() - 2].kind, "lcolor");
 }
 
 }  // namespace
