@@ -4,9 +4,11 @@
 
 #include "entities/VelClasses.h"
 #include "entities/VelPeersImpl.h"
+#include "tarnc/AtrMgr.h"
 #include "tarnc/Index.h"
 #include "tarnc/PaletteMgr.h"
 #include "tarnc/RscMgr.h"
+#include "tarne/Attributes.h"
 
 using namespace velpeer;
 
@@ -358,11 +360,9 @@ void* CVelEntity::OnCopyInto(const MSGS_EntCopyInto* r) {
   }
   // The children: collected first, since copying appends to lists.
   std::vector<IMObject*> kids;
-  for (IDbObject* c = Ent()->DbFirstSL(); c; c = c->DbNext()) {
-    if (c->DbIsErased()) continue;
-    kids.push_back(c);
-    if (c->DbSLEnd()) c = c->DbSLEnd();
-  }
+  IDbObject* end = Ent()->DbSLEnd();
+  for (IDbObject* c = Ent()->DbFirstSL(); c && c != end; c = c->DbNextMain())
+    if (!c->DbIsErased() && AsU32(c->Msg(MSG_DbOType, 0)) >= DBOT_LISTED) kids.push_back(c);
   for (IMObject* c : kids) {
     MSGS_EntCopy cr{keep ? 1u : 0u, target};
     c->Msg(MSG_EntCopy, MpPtr(&cr));
@@ -472,8 +472,24 @@ bool CVelEntity::ReadRecord(CBDScan& rec, uint32_t version, const VelRecCtx& ctx
     fill->third = h.fill.third;
   }
   RegisterReadId(h.objectId, ctx);
+  MakeChunkAttributes(h);
   Msg(MSG_EntDataChanged, 0);
   return true;
+}
+
+// Versions 45 to 48 carry attributes in the header: each chunk becomes an
+// attribute of its type (types the registry does not know are passed over)
+// that loads the chunk's data.
+void CVelEntity::MakeChunkAttributes(const EntHeader& h) {
+  IMObject* reg = pgp[hAtrMgr];
+  if (!reg) return;
+  for (const AttrChunk& c : h.attributes) {
+    MSGS_AtrMake make{static_cast<int32_t>(c.type), Ent()};
+    auto* atr = static_cast<IMObject*>(reg->Msg(MSG_AtrMake, MpPtr(&make)));
+    if (!atr) continue;
+    MSGS_AtrLoadRec load{c.data, c.size};
+    atr->Msg(MSG_AtrLoadRec, MpPtr(&load));
+  }
 }
 
 bool CVelEntity::WriteRecord(RecWriter& w, uint32_t version, const VelRecCtx& ctx) {

@@ -4,6 +4,7 @@
 // body does not fit.
 #include "EntityTestUtil.h"
 #include "entities/VelLines.h"
+#include "tarne/Attributes.h"
 
 using namespace enttest;
 
@@ -200,6 +201,68 @@ TEST_F(VelEntityTest, ErasingTakesTheObjectOutOfTheIndex) {
   EXPECT_EQ(doc.index.count(id), 0u);
   line->Msg(MSG_DbMLNotifyUnerased, 0);
   EXPECT_EQ(doc.index[id], static_cast<IMObject*>(line));
+}
+
+// Records of versions 45 to 48 carry attributes as chunks after the header:
+// each becomes an attribute of the entity; a chain that starts with 0 makes
+// none, and a chunk of a type no factory makes is passed over.
+TEST_F(VelEntityTest, AttributeChunksOfVersion45BecomeAttributes) {
+  RegisterAtrFactories();
+  // The chunk data is a tooltip's body, as a tooltip writes it.
+  auto* src = Make<CVelLine2>(kCodeLine2);
+  auto* tip = reinterpret_cast<IMObject*>(MakeAtrTooltip(src->Ent(), u"hello"));
+  ASSERT_NE(tip, nullptr);
+  std::vector<uint8_t> atrRec(AsU32(tip->Msg(MSG_DocFileBodySize, 49)) + 16);
+  MSGS_DocFileWriteBody wb{atrRec.data(), 49};
+  tip->Msg(MSG_DocFileWriteBody, MpPtr(&wb));
+  const std::vector<uint8_t> tipData(atrRec.begin() + ATR_FRAME_SIZE, atrRec.end() - 16);
+
+  auto record = [&](std::initializer_list<std::pair<uint32_t, std::vector<uint8_t>>> chunks) {
+    std::vector<uint8_t> out;
+    RecWriter w(&out);
+    w.Put32(0);
+    w.Put16(2);
+    w.Put32(0xFF000000);
+    w.Put32(0);  // layer
+    w.Put32(0);  // flags
+    w.Put32(0);  // id
+    for (const auto& [type, data] : chunks) {
+      w.Put32(static_cast<uint32_t>(8 + data.size()));
+      w.Put32(type);
+      w.PutBytes(data.data(), data.size());
+    }
+    w.Put32(0);
+    for (int i = 0; i < 4; ++i) w.PutDouble(i);
+    w.Patch32(0, static_cast<uint32_t>(out.size()));
+    return out;
+  };
+  auto attributes = [](CVelEntity* e) {
+    std::vector<IMObject*> out;
+    IDbObject* end = e->Ent()->DbSLEnd();
+    for (IDbObject* c = e->Ent()->DbFirstSL(); c && c != end; c = c->DbNextMain())
+      if (c->DbIsAtr()) out.push_back(c);
+    return out;
+  };
+  const struct {
+    const char* what;
+    std::vector<uint8_t> rec;
+    size_t want;
+  } cases[] = {
+      {"two tooltips", record({{DBATR_TOOLTIP, tipData}, {DBATR_TOOLTIP, tipData}}), 2},
+      {"none", record({}), 0},
+      {"unknown type passed over", record({{77, {1, 2, 3}}, {DBATR_TOOLTIP, tipData}}), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* line = Make<CVelLine2>(kCodeLine2);
+    CBDScan s(c.rec.data(), c.rec.size());
+    ASSERT_TRUE(line->ReadRecord(s, 45, DefaultRecCtx()));
+    EXPECT_EQ(line->m_line.end.y, 3.0);
+    const auto atrs = attributes(line);
+    ASSERT_EQ(atrs.size(), c.want);
+    for (IMObject* a : atrs)
+      EXPECT_EQ(std::u16string(static_cast<const char16_t*>(a->Msg(MSG_AtrGetText, 0))), u"hello");
+  }
 }
 
 }  // namespace
