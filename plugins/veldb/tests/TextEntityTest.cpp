@@ -9,6 +9,7 @@
 #include "DimTestUtil.h"
 #include "EntityTestUtil.h"
 #include "entities/VelTexts.h"
+#include "tarnc/GMatrix.h"
 #include "tarnw/DocMgr.h"
 
 using namespace enttest;
@@ -201,6 +202,26 @@ TEST_F(TextEntityTest, ParagraphAutosizeAndFrames) {
   e->Msg(MSG_EntDraw, MpPtr(static_cast<IGeoProc*>(&op)));
   EXPECT_EQ(op.prims.back().kind, "rect");
   EXPECT_NE(op.prims[op.prims.size() - 2].kind, "lcolor");
+}
+
+TEST_F(TextEntityTest, RotationMovesTheTextButKeepsItsStyle) {
+  auto* t = Make<CVelText2>(kCodeText2);
+  t->SetText(u"turn");
+  t->m_t.origin = {2, 0};
+  t->m_t.style.bearing = 0.25;
+  t->m_t.style.height = 0.3;
+  TMATD m{};
+  TMIdentity(&m);
+  TMRotXY(&m, std::acos(-1.0) / 2);
+  t->Msg(MSG_EntTransform, MpPtr(&m));
+  EXPECT_NEAR(t->m_t.origin.x, 0, 1e-12);
+  EXPECT_NEAR(t->m_t.origin.y, 2, 1e-12);
+  EXPECT_EQ(t->m_t.style.bearing, 0.25);
+  EXPECT_EQ(t->m_t.style.height, 0.3);
+  const auto* rec = static_cast<const GTEXT2D*>(t->Msg(MSG_EntGetGeo2, 5));
+  ASSERT_NE(rec, nullptr);
+  EXPECT_NEAR(rec->origin.y, 2, 1e-12);
+  EXPECT_EQ(rec->angle, 0.25);
 }
 
 }  // namespace
