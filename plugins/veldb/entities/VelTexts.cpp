@@ -6,9 +6,11 @@
 #include "tarnc/GMatrix.h"
 #include "tarnc/GPoint.h"
 #include "tarnc/Index.h"
+#include "tarnc/ScriptMgr.h"
 #include "tarnc/Svc.h"
 #include "tarnc/SystemM.h"
 #include "tarne/GFont.h"
+#include "tarnw/Clipboard.h"
 #include "tarnw/DocMgr.h"
 
 using namespace velpeer;
@@ -393,6 +395,10 @@ void* CVelPText::Msg(MSGDISPATCH) {
       return IM_RTN_NOTHING;
     case MSG_EntCanDropRcv:
       return RtnBool(true);
+    case MSG_ScriptRunText:
+      return OnRunText(MPARMPTR(const char16_t*));
+    case MSG_EntLeftClick:
+      return OnLeftClick(MPARMPTR(MOUSEPKT*));
     case MSG_EntHitTest:
       if (const auto* h = MPARMPTR(const MSGS_EntHitTest*))
         return m_t.box.Contains({h->pt.x, h->pt.y}) ? static_cast<IMObject*>(this) : nullptr;
@@ -510,6 +516,59 @@ void* CVelPText::OnDraw(IGeoProc* gp) {
     p->Msg(MSG_GPDrawHandles, MpPtr(&h));
   }
   return IM_RTN_NOTHING;
+}
+
+// The object commands, compared without regard to case.
+void* CVelPText::OnRunText(const char16_t* text) {
+  static const char16_t kCommands[] = u"EDITTEXT;\0RTL;\0OUTLINE;\0AUTOSIZE;\0QEDIT;\0TXEDIT;\0CLIPTXT;\0";
+  enum : uint32_t { kRtl = 2, kOutline = 3, kAutosize = 4, kClipText = 7 };
+  auto* svc = static_cast<IServices*>(pgp[hServices]);
+  const uint32_t n = svc && text ? svc->SvcMultiStrFind(kCommands, text) : 0;
+  MSGS_DocFileRedrawEnt redraw{this, 1};
+  switch (n) {
+    case kRtl:
+      m_t.style.flags ^= TXF_RTL;
+      Msg(MSG_EntDataChanged, 0);
+      ToObj(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&redraw));
+      return RtnBool(true);
+    case kOutline:
+      m_t.outline = m_t.outline ? 0 : 1;
+      Msg(MSG_EntDataChanged, 0);
+      if (m_t.outline)
+        ToObj(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&redraw));
+      else
+        ToObj(DocObj(), velpeer::MSG_DocFileInvalidate, 0);
+      return RtnBool(true);
+    case kAutosize:
+      m_t.autosize = m_t.autosize ? 0 : 1;
+      Msg(MSG_EntDataChanged, 0);
+      ToObj(DocObj(), velpeer::MSG_DocFileInvalidate, 0);
+      return RtnBool(true);
+    case kClipText:
+      if (IStr* s = MakeStr(m_t.text.c_str())) {
+        ToObj(pgp[hWinMgr], MSG_WMgrCopyText, MpPtr(s));
+        s->Release();
+      }
+      return RtnBool(true);
+    default:
+      // The in-place editor and the quick-edit dialog are not here yet:
+      // their commands go to the base like any other text.
+      return CDbEntity::Msg(MSG_ScriptRunText, MpPtr(text));
+  }
+}
+
+// A click strictly inside the check box ticks or clears it.
+void* CVelPText::OnLeftClick(MOUSEPKT* pkt) {
+  const auto* c = reinterpret_cast<const GPOINT3D*>(pgp[ppt3CsrNoGrid]);
+  if (m_t.hascheckbox && c && m_t.InCheckBox({c->x, c->y})) {
+    m_t.checkstate = m_t.checkstate ? 0 : 1;
+    Msg(MSG_EntDataChanged, 0);
+    MSGS_DocFileRedrawEnt redraw{this, 1};
+    ToObj(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&redraw));
+    pgp[hActiveObj] = this;
+    return RtnBool(true);
+  }
+  return RtnBool(CVelEntity::Msg(MSG_EntLeftClick, MpPtr(pkt)) != nullptr);
 }
 
 void CVelPText::CopyGeometryTo(CVelEntity* copy) {

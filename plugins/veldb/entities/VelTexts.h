@@ -127,6 +127,8 @@ class CVelPText final : public CVelTextBase {
 
  private:
   void* OnDraw(IGeoProc* gp);
+  void* OnRunText(const char16_t* text);
+  void* OnLeftClick(MOUSEPKT* pkt);
 };
 
 class CVelTxItem final : public CVelTextBase {

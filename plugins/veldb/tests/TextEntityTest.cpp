@@ -224,4 +224,30 @@ TEST_F(TextEntityTest, RotationMovesTheTextButKeepsItsStyle) {
   EXPECT_EQ(rec->angle, 0.25);
 }
 
+TEST_F(TextEntityTest, ParagraphCommandsAndCheckBox) {
+  auto* p = Make<CVelPText>(kCodePText);
+  p->SetText(u"tick");
+  EXPECT_TRUE(AsBool(p->Msg(MSG_ScriptRunText, MpPtr(u"rtl;"))));
+  EXPECT_EQ(p->m_t.style.flags & TXF_RTL, TXF_RTL);
+  EXPECT_TRUE(AsBool(p->Msg(MSG_ScriptRunText, MpPtr(u"RTL;"))));
+  EXPECT_EQ(p->m_t.style.flags & TXF_RTL, 0u);
+  EXPECT_TRUE(AsBool(p->Msg(MSG_ScriptRunText, MpPtr(u"Outline;"))));
+  EXPECT_EQ(p->m_t.outline, 0);
+  EXPECT_TRUE(AsBool(p->Msg(MSG_ScriptRunText, MpPtr(u"AUTOSIZE;"))));
+  EXPECT_EQ(p->m_t.autosize, 0);
+
+  // Clicks: strictly inside the check box toggle it, its edge does not.
+  p->m_t.hascheckbox = 1;
+  p->Msg(MSG_EntDataChanged, 0);
+  GPOINT3D csr{0.2, -0.1, 0};
+  Put(ppt3CsrNoGrid, reinterpret_cast<IMObject*>(&csr));
+  Put(hActiveObj, nullptr);  // restored after the test
+  EXPECT_TRUE(AsBool(p->Msg(MSG_EntLeftClick, 0)));
+  EXPECT_EQ(p->m_t.checkstate, 1);
+  csr = {0.1, -0.1, 0};  // on the left edge
+  p->Msg(MSG_EntLeftClick, 0);
+  EXPECT_EQ(p->m_t.checkstate, 1);
+  EXPECT_EQ(pgp[hActiveObj], static_cast<IMObject*>(p));
+}
+
 }  // namespace
