@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "entities/VelDim.h"
 #include "entities/VelPeersImpl.h"
 #include "tarnc/GMatrix.h"
 #include "tarnc/GPoint.h"
@@ -109,6 +110,11 @@ void CVelTextBase::ResolveFont(void* changed, uint32_t* font, bool secondLookup)
   }
 }
 
+void CVelTextBase::Rehome(IMObject* source, uint32_t* font) {
+  *font = RehomeFontId(source, DocObj(), *font);
+  m_gfont = nullptr;
+}
+
 void* CVelTextBase::TextMsg(MSGDISPATCH, bool* handled) {
   *handled = true;
   switch (idMsg) {
@@ -162,6 +168,9 @@ void* CVelText2::Msg(MSGDISPATCH) {
     case MSG_EntHitTest:
       if (const auto* h = MPARMPTR(const MSGS_EntHitTest*); h && m_cache.valid && InBox2(m_cache.box, h->pt))
         return static_cast<IMObject*>(this);
+      break;
+    case MSG_EntMergeIds:
+      Rehome(MPARMPTR(IMObject*), &m_t.font);
       break;
     case MSG_EntDataChanged:
       m_t.text = TakeText();
@@ -281,6 +290,9 @@ void* CVelMText::Msg(MSGDISPATCH) {
       if (const auto* h = MPARMPTR(const MSGS_EntHitTest*))
         return m_t.box.Contains({h->pt.x, h->pt.y}) ? static_cast<IMObject*>(this) : nullptr;
       return nullptr;
+    case MSG_EntMergeIds:
+      Rehome(MPARMPTR(IMObject*), &m_t.font);
+      break;
     case MSG_EntDataChanged:
       m_t.text = TakeText();
       m_t.box.Normalise();
@@ -403,6 +415,9 @@ void* CVelPText::Msg(MSGDISPATCH) {
       if (const auto* h = MPARMPTR(const MSGS_EntHitTest*))
         return m_t.box.Contains({h->pt.x, h->pt.y}) ? static_cast<IMObject*>(this) : nullptr;
       return nullptr;
+    case MSG_EntMergeIds:
+      Rehome(MPARMPTR(IMObject*), &m_t.font);
+      break;
     case MSG_EntDataChanged:
       m_t.text = TakeText();
       m_t.justify = static_cast<uint8_t>(m_justify32);
@@ -637,6 +652,9 @@ void* CVelTxItem::Msg(MSGDISPATCH) {
     case MSG_EntHitTest:
       if (const auto* h = MPARMPTR(const MSGS_EntHitTest*); h && m_cache.valid && InBox2(m_cache.box, h->pt))
         return static_cast<IMObject*>(this);
+      break;
+    case MSG_EntMergeIds:
+      Rehome(MPARMPTR(IMObject*), &m_t.font);
       break;
     case MSG_EntDataChanged: {
       m_cache.valid = 0;

@@ -55,6 +55,9 @@ class CVelTextBase : public CVelEntity {
 
  protected:
   void* TextMsg(MSGDISPATCH, bool* handled);
+  // The font id of a text coming from another document (its object is
+  // that document's and is dropped).
+  void Rehome(IMObject* source, uint32_t* font);
   // The font of the font id through the document; secondLookup: a font
   // that is gone is replaced by the current one.
   void ResolveFont(void* changed, uint32_t* font, bool secondLookup);
