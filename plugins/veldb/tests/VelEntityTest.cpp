@@ -163,6 +163,67 @@ TEST_F(VelEntityTest, IdentityTable) {
   EXPECT_EQ(VelMakeEntity(0x60020, doc.Doc(), root->Ent()), nullptr);
 }
 
+// A layer whose name is longer than a list line holds (a drawing may carry
+// any text): the line takes the name's start and stays within its buffer.
+class NamedEnt : public CVelEntity {
+ public:
+  using CVelEntity::CVelEntity;
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_EntGetNameStr) return const_cast<char16_t*>(name.c_str());
+    return CVelEntity::Msg(idMsg, mp);
+  }
+  std::u16string name;
+};
+
+TEST_F(VelEntityTest, ListLineTakesLongNamesCut) {
+  auto* layer = new NamedEnt(doc.Doc(), root->Ent());
+  layer->name = std::u16string(5000, u'L');
+  doc.index[77] = layer;
+  auto* line = Make<CVelLine2>(kCodeLine2);
+  line->Props().layer = 77;
+  line->Props().lstyle = 77;
+  MRef<IStr> s(MakeStr());
+  line->Msg(MSG_EntListCommon, MpPtr(s.get()));
+  const std::u16string text = s->StrPtr();
+  EXPECT_NE(text.find(u"layer=77 (" + std::u16string(200, u'L') + u")"), std::u16string::npos);
+  EXPECT_EQ(text.find(std::u16string(201, u'L')), std::u16string::npos);
+  doc.index.erase(77);
+}
+
+// Records of the oldest files use other type numbers; the polyline family
+// is chosen by two bytes of the record, as the outside reader chooses it.
+TEST_F(VelEntityTest, OldRecordTypes) {
+  auto rec = [](uint8_t b28, uint8_t b40, size_t size) {
+    std::vector<uint8_t> r(size, 0);
+    if (size > 28) r[28] = b28;
+    if (size > 40) r[40] = b40;
+    return r;
+  };
+  const struct {
+    uint32_t oldType;
+    std::vector<uint8_t> record;
+    uint32_t want;
+  } cases[] = {
+      {3, rec(0, 0, 64), kCodePath2},
+      {3, rec(0, 0x80, 64), kCodePoly2},
+      {3, rec(1, 0, 64), kCodeSpline2},
+      {3, rec(7, 0xFF, 64), kCodeSPoly2},
+      {3, rec(0, 0x7F, 64), kCodePath2},
+      {3, rec(1, 0, 30), kCodeSpline2},
+      {3, {}, kCodePath2},
+      {17, {}, kCodeMPoly2},
+      {18, {}, kCodeGroup},
+      {28, {}, kCodeSymDef},
+      {29, {}, kCodeSymRef},
+      {2, {}, kCodeLine2},
+      {9, {}, kCodeElA2},
+      {4, {}, 0},
+      {14, {}, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(VelOldClassCode(c.oldType, c.record.data(), c.record.size()), c.want) << c.oldType;
+}
+
 // A record whose length claims more than is there, or whose body is cut,
 // is not read: nothing registered, the answer 0.
 TEST_F(VelEntityTest, RecordsThatDoNotFitAreRefused) {
@@ -191,6 +252,24 @@ TEST_F(VelEntityTest, RecordsThatDoNotFitAreRefused) {
   auto* back = Make<CVelLine2>(kCodeLine2);
   EXPECT_NE(back->Msg(MSG_DocFileReadBody, MpPtr(&whole)), nullptr);
   EXPECT_EQ(back->m_line.end.x, 3.0);
+}
+
+// A record whose id is taken already leaves its object unregistered; when
+// that object goes, the slot keeps the object registered under the id.
+TEST_F(VelEntityTest, DuplicateIdLeavesTheFirstObjectRegistered) {
+  auto* src = Make<CVelLine2>(kCodeLine2);
+  src->Ent()->DbSetId(42);
+  const std::vector<uint8_t> rec = Record(src, 49);
+  auto* first = Make<CVelLine2>(kCodeLine2);
+  auto* second = Make<CVelLine2>(kCodeLine2);
+  CBDScan s1(rec.data(), rec.size()), s2(rec.data(), rec.size());
+  ASSERT_TRUE(first->ReadRecord(s1, 49, DefaultRecCtx()));
+  ASSERT_TRUE(second->ReadRecord(s2, 49, DefaultRecCtx()));
+  EXPECT_EQ(second->Ent()->EntGetId(), 42u);
+  EXPECT_EQ(doc.index[42], static_cast<IMObject*>(first));
+  second->Ent()->DbRemove();
+  second->Release();
+  EXPECT_EQ(doc.index[42], static_cast<IMObject*>(first));
 }
 
 TEST_F(VelEntityTest, ErasingTakesTheObjectOutOfTheIndex) {

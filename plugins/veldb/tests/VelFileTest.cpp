@@ -180,3 +180,47 @@ TEST_F(VelFileTest, WholeFilesReadByThePeerAndByUs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every record of the drawing cut at every length, and with bytes changed
+// at random: the reader answers without reading outside the record (each
+// record sits in a buffer of its own size, so the address sanitizer sees
+// any byte read past it), and a record cut short of its body is refused.
+TEST_F(VelFileTest, DamagedRecordsAreRefusedNeverReadPast) {
+  MakeDrawing();
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    return seed;
+  };
+  for (uint32_t version : {49u, 25u, 24u}) {
+    for (CVelEntity* e : m_top) {
+      const uint32_t code = AsU32(e->Msg(MSG_DbOType, 0));
+      // Version 24 records are the older layout: the same bytes stand in.
+      const std::vector<uint8_t> whole = Record(e, version == 24 ? 25 : version);
+      const uint32_t frame = e->FrameSize(version == 24 ? 25 : version);
+      for (size_t cut = 0; cut < whole.size(); ++cut) {
+        std::vector<uint8_t> rec(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(cut));
+        if (rec.size() >= 4) RecWriter(&rec).Patch32(0, static_cast<uint32_t>(rec.size()));
+        CVelEntity* fresh = VelMakeEntity(code, doc.Doc(), root->Ent());
+        CBDScan s(rec.data(), rec.size());
+        const bool read = fresh->ReadRecord(s, version, DefaultRecCtx());
+        if (version == 49 && cut >= frame && cut < whole.size() &&
+            AsInt(e->Msg(MSG_DocFileBodySize, 49)) > 0 && code != kCodeMPoly2 && code != kCodeMPoly3)
+          EXPECT_FALSE(read) << code << " cut at " << cut;
+      }
+      for (int round = 0; round < 200; ++round) {
+        std::vector<uint8_t> rec = whole;
+        for (int k = 0; k < 3; ++k) rec[4 + next() % (rec.size() - 4)] = static_cast<uint8_t>(next());
+        CVelEntity* fresh = VelMakeEntity(code, doc.Doc(), root->Ent());
+        CBDScan s(rec.data(), rec.size());
+        fresh->ReadRecord(s, version, DefaultRecCtx());
+      }
+    }
+  }
+}
+
+}  // namespace
