@@ -10,6 +10,7 @@
 #include "tarnc/ScriptMgr.h"
 #include "tarnc/Svc.h"
 #include "tarnc/SystemM.h"
+#include "tarne/Canvas.h"
 #include "tarne/GFont.h"
 #include "tarnw/Clipboard.h"
 #include "tarnw/DocMgr.h"
@@ -113,6 +114,28 @@ void CVelTextBase::ResolveFont(void* changed, uint32_t* font, bool secondLookup)
 void CVelTextBase::Rehome(IMObject* source, uint32_t* font) {
   *font = RehomeFontId(source, DocObj(), *font);
   m_gfont = nullptr;
+}
+
+bool CVelTextBase::ResizeStart(MOUSEPKT* pkt, const TextBox& box, uint32_t csrSlot) {
+  m_resizeCode = 0;
+  const auto* csr = reinterpret_cast<const GPOINT3D*>(pgp[csrSlot]);
+  IControl* view = pkt ? pkt->window : nullptr;
+  auto* gd = view ? static_cast<IMObject*>(view->Msg(MSG_CnvGetGDraw, 0)) : nullptr;
+  if (!gd || !csr) return false;
+  const GPOINT2D corners[2] = {{box.origin.x, box.origin.y - box.h}, {box.origin.x + box.w, box.origin.y}};
+  MSGS_GPHitHandles h{corners, pkt->x, pkt->y};
+  m_resizeCode = AsU32(gd->Msg(MSG_GPHitHandles, MpPtr(&h)));
+  m_resizeLast = {csr->x, csr->y};
+  return m_resizeCode != 0;
+}
+
+bool CVelTextBase::ResizeStep(TextBox* box, uint32_t csrSlot, bool middleUp) {
+  const auto* csr = reinterpret_cast<const GPOINT3D*>(pgp[csrSlot]);
+  if (!csr || m_resizeCode == 0) return false;
+  const double dx = csr->x - m_resizeLast.x, dy = csr->y - m_resizeLast.y;
+  m_resizeLast = {csr->x, csr->y};
+  box->ResizeStep(m_resizeCode, dx, dy, middleUp);
+  return true;
 }
 
 void* CVelTextBase::TextMsg(MSGDISPATCH, bool* handled) {
@@ -322,6 +345,11 @@ void* CVelMText::Msg(MSGDISPATCH) {
     case MSG_EntScaleText:
       if (const auto* f = MPARMPTR(const double*); f && *f > 0) m_t.style.height *= *f;
       return IM_RTN_NOTHING;
+    case MSG_EntResizeStart:
+      return RtnBool(ResizeStart(MPARMPTR(MOUSEPKT*), m_t.box, ppt3Csr));
+    case MSG_EntResizeTo:
+      if (ResizeStep(&m_t.box, ppt3Csr, false)) Msg(MSG_EntDataChanged, 0);
+      return IM_RTN_NOTHING;
     case MSG_MDMEnumData:
       return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
         Report(p, svc, u"origin", &m_t.box.origin, ENTDATA_GPOINT2D);
@@ -457,6 +485,13 @@ void* CVelPText::Msg(MSGDISPATCH) {
       return RtnBool(m_t.factory != 0);
     case MSG_EntScaleText:
       if (const auto* f = MPARMPTR(const double*); f && *f > 0) m_t.style.height *= *f;
+      return IM_RTN_NOTHING;
+    case MSG_EntResizeStart:
+      if (!ResizeStart(MPARMPTR(MOUSEPKT*), m_t.box, ppt3CsrGrid)) return RtnBool(false);
+      m_t.ResizeStart(ResizeCode());
+      return RtnBool(true);
+    case MSG_EntResizeTo:
+      if (ResizeStep(&m_t.box, ppt3CsrGrid, true)) Msg(MSG_EntDataChanged, 0);
       return IM_RTN_NOTHING;
     case MSG_EntGetInfo:
       if (const auto* r = MPARMPTR(const MSGS_EntGetInfo*);

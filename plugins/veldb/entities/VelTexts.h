@@ -58,6 +58,12 @@ class CVelTextBase : public CVelEntity {
   // The font id of a text coming from another document (its object is
   // that document's and is dropped).
   void Rehome(IMObject* source, uint32_t* font);
+  // Box resizing by its handles: the handle under the mouse in the view's
+  // renderer and the cursor point of the slot are kept for the steps; a
+  // step moves the edges of the code by the cursor's move since the last.
+  bool ResizeStart(MOUSEPKT* pkt, const TextBox& box, uint32_t csrSlot);
+  bool ResizeStep(TextBox* box, uint32_t csrSlot, bool middleUp);
+  uint32_t ResizeCode() const { return m_resizeCode; }
   // The font of the font id through the document; secondLookup: a font
   // that is gone is replaced by the current one.
   void ResolveFont(void* changed, uint32_t* font, bool secondLookup);
@@ -70,6 +76,8 @@ class CVelTextBase : public CVelEntity {
   IMObject* m_gfont = nullptr;
   VelExtCache m_cache;
   bool m_dropped = false;
+  uint32_t m_resizeCode = 0;
+  GPOINT2D m_resizeLast{0.0, 0.0};
 };
 
 class CVelText2 final : public CVelTextBase {

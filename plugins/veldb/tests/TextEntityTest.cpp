@@ -10,6 +10,7 @@
 #include "EntityTestUtil.h"
 #include "entities/VelTexts.h"
 #include "tarnc/GMatrix.h"
+#include "tarne/Canvas.h"
 #include "tarnw/DocMgr.h"
 
 using namespace enttest;
@@ -248,6 +249,59 @@ TEST_F(TextEntityTest, ParagraphCommandsAndCheckBox) {
   p->Msg(MSG_EntLeftClick, 0);
   EXPECT_EQ(p->m_t.checkstate, 1);
   EXPECT_EQ(pgp[hActiveObj], static_cast<IMObject*>(p));
+}
+
+// A view whose renderer finds one handle under the mouse.
+class HandleView final : public IControl {
+ public:
+  class Renderer final : public IMObject {
+   public:
+    void* Msg(MSGDISPATCH) override {
+      (void)mp;
+      return idMsg == MSG_GPHitHandles ? RtnInt(code) : nullptr;
+    }
+    void Release() override {}
+    int32_t code = 0;
+  };
+  void* Msg(MSGDISPATCH) override {
+    (void)mp;
+    return idMsg == MSG_CnvGetGDraw ? static_cast<IMObject*>(&renderer) : nullptr;
+  }
+  void Release() override {}
+  Renderer renderer;
+};
+
+TEST_F(TextEntityTest, ResizingByHandles) {
+  HandleView view;
+  MOUSEPKT pkt{};
+  pkt.window = &view;
+  GPOINT3D csr{0, 0, 0};
+  Put(ppt3Csr, reinterpret_cast<IMObject*>(&csr));
+  Put(ppt3CsrGrid, reinterpret_cast<IMObject*>(&csr));
+
+  // The left edge dragged right by 1 narrows the box by 1 and moves it.
+  auto* m = Make<CVelMText>(kCodeMText);
+  m->SetText(u"box");
+  m->m_t.box = {{0, 10}, 4, 2};
+  view.renderer.code = GP_HANDLE_LEFT;
+  EXPECT_TRUE(AsBool(m->Msg(MSG_EntResizeStart, MpPtr(&pkt))));
+  csr = {1, 0, 0};
+  m->Msg(MSG_EntResizeTo, MpPtr(&pkt));
+  EXPECT_EQ(m->m_t.box.origin.x, 1);
+  EXPECT_EQ(m->m_t.box.w, 3);
+  view.renderer.code = GP_HANDLE_NONE;
+  EXPECT_FALSE(AsBool(m->Msg(MSG_EntResizeStart, MpPtr(&pkt))));
+
+  // A paragraph text resized from its bottom edge stops following its text.
+  auto* p = Make<CVelPText>(kCodePText);
+  p->SetText(u"grow");
+  csr = {0, 0, 0};
+  view.renderer.code = GP_HANDLE_BOTTOM;
+  EXPECT_TRUE(AsBool(p->Msg(MSG_EntResizeStart, MpPtr(&pkt))));
+  EXPECT_EQ(p->m_t.autosize, 0);
+  csr = {0, -1, 0};
+  p->Msg(MSG_EntResizeTo, MpPtr(&pkt));
+  EXPECT_DOUBLE_EQ(p->m_t.box.h, 1.4);
 }
 
 }  // namespace
