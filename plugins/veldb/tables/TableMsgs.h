@@ -130,6 +130,15 @@ enum : MSGID {
   MSG_FontEntGetGFont = 14356,
 };
 
+// Line-style block (MSGC_LS) beyond the dash-source ids of tarne/StyleIB.h.
+enum : MSGID {
+  MSG_LSEnumItem = 13827,
+  MSG_LSScanUsed = 13832,
+  MSG_LSSetUsed = 13833,
+  MSG_LSGetName = 13840,
+  MSG_LSPicked = 13847,
+};
+
 // Colour block (MSGC_COLORTBL).
 enum : MSGID {
   MSG_ColorTblExists = 14592,
