@@ -29,6 +29,9 @@ class ITableDoc {
   virtual bool IsGridShown() { return true; }
   virtual bool IsPrinting() { return false; }
   virtual uint32_t BkColor() { return 0xFFFFFFFF; }
+  // The document's fill colour (role 1), and its background fill style.
+  virtual uint32_t FillColor() { return 0xFF000000; }
+  virtual void SetBkFStyle(uint32_t /*id*/) {}
 
   // Ortho: false when a running command refuses it (MSG_CmdOrthoOk 0);
   // LastPoint answers the command manager's last input point.

@@ -101,7 +101,7 @@ class CVelTable {
   uint32_t NextNumber() const { return m_nextNumber; }
   void SetNextNumber(uint32_t n) { m_nextNumber = n & 0xFFFF; }
   uint32_t TakeNextNumber();
-  void RegNumber(int32_t number, CVelEntry* entry);
+  virtual void RegNumber(int32_t number, CVelEntry* entry);
   CVelEntry* ByNumber(int32_t number) const;
   // Number to object id; what a missing number answers is the table's.
   virtual uint32_t NumToId(int32_t number) const;
