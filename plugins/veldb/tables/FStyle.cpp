@@ -204,6 +204,7 @@ bool CVelFStyle4::ReadData(CBDScan& d, uint32_t version) {
     d.Skip(1);
     if (d.Failed() || !ReadRecStr(d, version, &name)) return false;
     int1 = int2 = 0, value1 = value2 = 0, fillType = type, fileName = std::move(name);
+    DataChanged();
     return true;
   }
   const int32_t a = static_cast<int32_t>(d.Read32()), b = static_cast<int32_t>(d.Read32());
@@ -211,6 +212,7 @@ bool CVelFStyle4::ReadData(CBDScan& d, uint32_t version) {
   const uint8_t type = d.Read8();
   if (d.Failed() || !ReadRecStr(d, version, &name)) return false;
   int1 = a, int2 = b, value1 = v1, value2 = v2, fillType = type, fileName = std::move(name);
+  DataChanged();
   return true;
 }
 

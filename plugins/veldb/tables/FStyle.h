@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tables/VelTable.h"
+#include "tarnc/Image.h"
 #include "tarne/StyleIB.h"
 
 namespace veldb {
@@ -124,22 +125,35 @@ class CVelFStyle6 final : public CVelFStyle {
   bool ReadData(CBDScan& data, uint32_t version) override;
 };
 
-// Kind 4: an image file (its painting is not built yet: it paints nothing).
+// Kind 4: an image file painted by fill type: 0 stretched, 1 tiled, 2 a
+// centred part expanded, 3 fitted with its proportions, 4 once at the
+// top-left corner.
 class CVelFStyle4 final : public CVelFStyle {
  public:
   explicit CVelFStyle4(CVelFStyleTbl* table) : CVelFStyle(kFSBitmap, table) {}
+  ~CVelFStyle4() override;
   int32_t int1 = 0, int2 = 0;
   double value1 = 0, value2 = 0;
   uint8_t fillType = 0;
   std::u16string fileName;
-  int32_t PaintArea(IGeoProc*, const double*) override { return 0; }
+  int32_t PaintRect(IGeoProc* gp, const RECT* rect) override;
   void CopyValues(const CVelFStyle& o) override;
+  // The file name or fill type changed: the next painting loads again.
+  void DataChanged();
 
  protected:
   uint32_t DataSize(uint32_t version) const override;
   void WriteData(RecWriter& w, uint32_t version) const override;
   bool ReadData(CBDScan& data, uint32_t version) override;
+
+ private:
+  IImage* m_image = nullptr;
 };
+
+// The "%RscPath/" path a bitmap fill falls back on for a name from a
+// drawing (a leading "#" left out); false for a name that is not a plain
+// file name (with '/', '\\' or "..") or too long for the path buffer.
+bool BitmapFallbackPath(std::u16string_view name, std::u16string* path);
 
 // Kind 5: a symbol laid out in a grid (its painting is not built yet).
 class CVelFStyle5 final : public CVelFStyle {

@@ -3,16 +3,20 @@
 // kinds, and the hatch lines (judged by a python3 oracle written from their
 // description, oracle/hatch.py), with the sets that must draw nothing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
+#include <tuple>
 
 #include "PythonPeer.h"
 #include "TablesTestUtil.h"
 #include "tables/FStyleTbl.h"
 #include "tarnc/GMatrix.h"
 #include "tarne/GeoProc.h"
+#include "tarnw/Draw.h"
 
 namespace {
 
@@ -357,6 +361,107 @@ TEST(Hatch, OracleAgreesOnHatchLines) {
   ASSERT_TRUE(vtest::RunPython(script, cases.str(), &out, &err, "hatch lines are judged by a python3 oracle"))
       << err << out;
   EXPECT_EQ(out.substr(0, 3), "ok ") << out;
+}
+
+}  // namespace
+
+namespace {
+
+// A device that keeps the images drawn on it.
+class ImageDev final : public IMObject {
+ public:
+  std::vector<std::pair<int32_t, int32_t>> at;
+  std::vector<RECT> into, from;
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_DrawImage) {
+      const auto* d = reinterpret_cast<const MSGS_DrawImage*>(mp);
+      at.push_back({d->x, d->y});
+    }
+    if (idMsg == MSG_DrawImageRect) {
+      const auto* d = reinterpret_cast<const MSGS_DrawImageRect*>(mp);
+      into.push_back(*d->dst);
+      from.push_back(d->src ? *d->src : RECT{-1, -1, -1, -1});
+    }
+    return nullptr;
+  }
+};
+
+class DevProc final : public IGeoProc {
+ public:
+  ImageDev dev;
+  void* Msg(MSGDISPATCH) override {
+    (void)mp;
+    return idMsg == MSG_GPGetDevice ? static_cast<IMObject*>(&dev) : nullptr;
+  }
+};
+
+TEST(Bitmap, FallBackOnlyForPlainNames) {
+  const struct {
+    const char16_t* name;
+    const char16_t* path;  // null: no fall-back
+  } cases[] = {
+      {u"#tiles.png", u"%RscPath/tiles.png"},
+      {u"tiles.png", u"%RscPath/tiles.png"},
+      {u"../secret.png", nullptr},
+      {u"#../x.png", nullptr},
+      {u"a/b.png", nullptr},
+      {u"a\\b.png", nullptr},
+      {u"#", nullptr},
+      {u"..png", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::u16string path;
+    EXPECT_EQ(BitmapFallbackPath(c.name, &path), c.path != nullptr);
+    if (c.path) EXPECT_EQ(path, c.path);
+  }
+  std::u16string path;
+  EXPECT_TRUE(BitmapFallbackPath(std::u16string(254, u'a'), &path));
+  EXPECT_FALSE(BitmapFallbackPath(std::u16string(255, u'a'), &path));  // past the 264-unit buffer
+}
+
+TEST(Bitmap, TilesAndFits) {
+  GetGPAdr();
+  const std::string dir = "/tmp/velbmp_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  auto save = [&](uint32_t w, uint32_t h, const char* name) {
+    MRef<IImage> img(MakeImage(w, h));
+    const std::string p = dir + "/" + name;
+    const std::u16string wide(p.begin(), p.end());
+    EXPECT_TRUE(img->ImgSaveFile(wide.c_str()));
+    return wide;
+  };
+  TestDoc doc;
+  CVelFStyleTbl t(&doc, false);
+  auto* b = static_cast<CVelFStyle4*>(t.Add(kFSBitmap, u"bmp", 0));
+  b->fileName = save(10, 10, "ten.bmp");
+  b->fillType = 1;
+  DevProc p;
+  const RECT r{0, 0, 24, 9};
+  EXPECT_EQ(b->PaintRect(&p, &r), 1);
+  EXPECT_EQ(p.dev.at, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {10, 0}, {20, 0}}));
+  // Fitting keeps the proportions: rows 25..74, then columns 25..74.
+  const RECT square{0, 0, 99, 99};
+  for (auto [w, h, want] :
+       {std::tuple{200u, 100u, RECT{0, 25, 99, 74}}, std::tuple{100u, 200u, RECT{25, 0, 74, 99}}}) {
+    b->fileName = save(w, h, w > h ? "wide.bmp" : "tall.bmp");
+    b->fillType = 3;
+    b->DataChanged();
+    DevProc q;
+    EXPECT_EQ(b->PaintRect(&q, &square), 1);
+    ASSERT_EQ(q.dev.into.size(), 1u);
+    EXPECT_EQ(q.dev.into[0].top, want.top);
+    EXPECT_EQ(q.dev.into[0].bottom, want.bottom);
+    EXPECT_EQ(q.dev.into[0].left, want.left);
+    EXPECT_EQ(q.dev.into[0].right, want.right);
+  }
+  // A file that loads neither way paints nothing.
+  b->fileName = u"../missing.bmp";
+  b->DataChanged();
+  DevProc none;
+  EXPECT_EQ(b->PaintRect(&none, &square), 0);
+  EXPECT_TRUE(none.dev.into.empty());
+  EXPECT_EQ(b->PaintRect(&none, nullptr), 1);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
