@@ -220,7 +220,7 @@ bool CVelFStyle4::ReadData(CBDScan& d, uint32_t version) {
 
 void CVelFStyle5::CopyValues(const CVelFStyle& o) {
   const auto& s = static_cast<const CVelFStyle5&>(o);
-  values = s.values, symbolName = s.symbolName;
+  values = s.values, symbolName = s.symbolName, symDefId = 0;
 }
 
 uint32_t CVelFStyle5::DataSize(uint32_t version) const {

@@ -155,13 +155,15 @@ class CVelFStyle4 final : public CVelFStyle {
 // file name (with '/', '\\' or "..") or too long for the path buffer.
 bool BitmapFallbackPath(std::u16string_view name, std::u16string* path);
 
-// Kind 5: a symbol laid out in a grid (its painting is not built yet).
+// Kind 5: copies of a symbol definition on a turned grid.
 class CVelFStyle5 final : public CVelFStyle {
  public:
   explicit CVelFStyle5(CVelFStyleTbl* table) : CVelFStyle(kFSSymbol, table) {}
-  std::array<double, 7> values{2.0, 1, 1, 1, 1, 0, 0};  // sample size, steps, scales, rotations
+  // sample size, x step, y step, x scale, y scale, xy rotation, pattern rotation
+  std::array<double, 7> values{};
   std::u16string symbolName;
-  int32_t PaintArea(IGeoProc*, const double*) override { return 0; }
+  uint32_t symDefId = 0;  // found by name on the first painting; not stored
+  int32_t PaintArea(IGeoProc* gp, const double* bounds) override;
   void CopyValues(const CVelFStyle& o) override;
 
  protected:

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tarnc/GTypes.h"
+#include "tarnc/ObjectModel.h"
 
 namespace veldb {
 
@@ -48,6 +49,11 @@ class ITableDoc {
   // Every object of the drawing with a property record, nested sub-lists
   // included (the used scans).
   virtual void EnumObjectUse(const std::function<void(const ObjectUse&)>& /*fn*/) {}
+
+  // The symbol definition of a name (MSG_DocFileFindSymDef) and the object
+  // of an id (MSG_IdxGet), or null.
+  virtual IMObject* FindSymDef(std::u16string_view /*name*/) { return nullptr; }
+  virtual IMObject* ObjectOfId(uint32_t /*id*/) { return nullptr; }
 
   // MSG_LayerChanged to the document's observers.
   virtual void LayerChanged(uint32_t /*id*/) {}

@@ -15,7 +15,11 @@
 #include "TablesTestUtil.h"
 #include "tables/FStyleTbl.h"
 #include "tarnc/GMatrix.h"
+#include "tarnc/SystemM.h"
+#include "tarnc/TMStack.h"
+#include "tarne.h"
 #include "tarne/GeoProc.h"
+#include "tarne/GetInfo.h"
 #include "tarnw/Draw.h"
 
 namespace {
@@ -462,6 +466,127 @@ TEST(Bitmap, TilesAndFits) {
   EXPECT_TRUE(none.dev.into.empty());
   EXPECT_EQ(b->PaintRect(&none, nullptr), 1);
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A symbol definition whose one child notes where its base point lands.
+class SymChild final : public CDbObject {
+ public:
+  SymChild(IMObject* parent, std::vector<GPOINT3D>* out) : CDbObject(parent, 0), m_out(out) {}
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_EntDraw) {
+      auto* tms = static_cast<IMObject*>(reinterpret_cast<IMObject*>(mp)->Msg(MSG_GPGetTMStack, 0));
+      GPOINT3D p{1, 1, 0};  // the definition's base point
+      tms->Msg(MSG_TMSTformP3, MpPtr(&p));
+      m_out->push_back(p);
+      return nullptr;
+    }
+    return CDbObject::Msg(idMsg, mp);
+  }
+
+ private:
+  std::vector<GPOINT3D>* m_out;
+};
+
+class SymDef final : public CDbObject {
+ public:
+  SymDef() : CDbObject(nullptr, 0) {}
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_EntGetId) return RtnU32(500);
+    if (idMsg == MSG_EntGetInfo) {
+      *static_cast<GPOINT3D*>(reinterpret_cast<const MSGS_EntGetInfo*>(mp)->output) = {1, 1, 0};
+      return RtnBool(true);
+    }
+    return CDbObject::Msg(idMsg, mp);
+  }
+};
+
+class StackProc final : public IGeoProc {
+ public:
+  ITMStack* tms = MakeTMStack();
+  double pixel = 0.001;
+  ~StackProc() override { tms->Release(); }
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_GPGetTMStack) return tms;
+    if (idMsg == MSG_GPPixelSize) {
+      *reinterpret_cast<double*>(mp) = pixel;
+      return RtnBool(true);
+    }
+    return nullptr;
+  }
+};
+
+TEST(Symbol, PlacementsAndGridsThatPlaceNothing) {
+  GetGPAdr();
+  InitGPPtrs();
+  ASSERT_NE(InitConApp(), nullptr);
+  std::vector<GPOINT3D> placed;
+  auto* def = new SymDef;
+  new SymChild(def, &placed);
+  TestDoc doc;
+  doc.symName = u"tree";
+  doc.symDef = def;
+  doc.symId = 500;
+  CVelFStyleTbl t(&doc, false);
+  auto* s = static_cast<CVelFStyle5*>(t.Add(kFSSymbol, u"trees", 0));
+  s->symbolName = u"tree";
+  s->values = {2, 2, 2, 1, 1, 0, 0};
+  const double box[4] = {0, 4, 4, 0};
+  StackProc p;
+  s->PaintArea(&p, box);
+  EXPECT_EQ(s->symDefId, 500u);
+  ASSERT_EQ(placed.size(), 9u);  // x and y at 0, 2 and 4
+  EXPECT_NEAR(placed[4].x, 2, 1e-12);
+  EXPECT_NEAR(placed[4].y, 2, 1e-12);
+  // Steps of 0, below 0, not a number or below one pixel place nothing.
+  for (double step : {0.0, -1.0, std::nan(""), 0.0005}) {
+    placed.clear();
+    s->values[1] = step;
+    s->PaintArea(&p, box);
+    EXPECT_TRUE(placed.empty()) << step;
+  }
+  // A name without a definition paints nothing.
+  s->values[1] = 2;
+  s->symbolName = u"none";
+  s->symDefId = 0;
+  placed.clear();
+  s->PaintArea(&p, box);
+  EXPECT_TRUE(placed.empty());
+
+  // The oracle on turned grids.
+  s->symbolName = u"tree";
+  std::ostringstream cases;
+  uint32_t seed = 7;
+  auto rnd = [&seed](double lo, double hi) {
+    seed = seed * 1103515245u + 12345u;
+    return lo + (hi - lo) * ((seed >> 8) & 0xFFFF) / 65536.0;
+  };
+  for (int i = 0; i < 40; ++i) {
+    s->values = {2, rnd(0.5, 3), rnd(0.5, 3), 1, 1, 0, rnd(-3.2, 3.2)};
+    const double l = rnd(-10, 10), b = rnd(-10, 10);
+    const double bx[4] = {l, b + rnd(1, 8), l + rnd(1, 8), b};
+    placed.clear();
+    s->PaintArea(&p, bx);
+    cases << "sym " << Fmt(s->values[1]) << ' ' << Fmt(s->values[2]) << ' ' << Fmt(s->values[6]);
+    for (double v : bx) cases << ' ' << Fmt(v);
+    cases << " ->";
+    // Each copy's base point lands on its grid point.
+    for (const auto& q : placed) cases << ' ' << Fmt(q.x) << ' ' << Fmt(q.y);
+    cases << '\n';
+  }
+  const std::string script =
+      "exec(open('" + std::string(VELMORA_SOURCE_DIR) + "/plugins/veldb/tests/oracle/symbols.py').read())";
+  std::string out, err;
+  ASSERT_TRUE(
+      vtest::RunPython(script, cases.str(), &out, &err, "symbol placements are judged by a python3 oracle"))
+      << err << out;
+  EXPECT_EQ(out.substr(0, 3), "ok ") << out;
+  def->Release();
+  if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);
+  if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
 }
 
 }  // namespace
