@@ -1,6 +1,8 @@
 #include "tables/FStyle.h"
 
 #include "tables/FStyleTbl.h"
+#include "tarnc/GlobalPtrs.h"
+#include "tarnc/PaletteMgr.h"
 #include "tarne/GeoProc.h"
 #include "tarnw/Draw.h"
 
@@ -146,6 +148,36 @@ void CVelFStylePat::CopyValues(const CVelFStyle& o) {
 bool CVelFStylePat::ReadData(CBDScan& data, uint32_t) { return data.ReadBytes(pattern.data(), 8); }
 
 // --- kind 7
+
+int32_t CVelFStyle7::PaintRect(IGeoProc* gp, const RECT* rect) {
+  if (!rect) return 1;
+  auto* dev = static_cast<IMObject*>(gp->Msg(MSG_GPGetDevice, 0));
+  if (!dev) return 0;
+  uint32_t f = AsU32(dev->Msg(MSG_DrawGetFillColor, 0));
+  IMObject* pal = GPObj(hPaletteMgr);
+  if (pal) f = AsU32(pal->Msg(MSG_PalResolve, MpU32(f)));
+  auto blend = [&](uint32_t c, int32_t mode) {
+    MSGS_PalBlend b{c, f, mode};
+    return pal ? AsU32(pal->Msg(MSG_PalBlend, MpPtr(&b))) : c;
+  };
+  uint32_t c1 = f, c2 = f;
+  switch (colourType) {
+    case 0:
+      c1 = startColour, c2 = endColour;
+      break;
+    case 1:
+      c1 = blend(startColour, PAL_BLEND_MULTIPLY), c2 = blend(endColour, PAL_BLEND_MULTIPLY);
+      break;
+    case 2:
+      c1 = blend(startColour, PAL_BLEND_SCREEN), c2 = blend(endColour, PAL_BLEND_SCREEN);
+      break;
+    default:
+      break;
+  }
+  MSGS_DrawGradientRect g{gradientType, c1, c2, rect};
+  dev->Msg(MSG_DrawGradientRect, MpPtr(&g));
+  return 1;
+}
 
 void CVelFStyle7::CopyValues(const CVelFStyle& o) {
   const auto& g = static_cast<const CVelFStyle7&>(o);

@@ -172,13 +172,13 @@ class CVelFStyle5 final : public CVelFStyle {
   bool ReadData(CBDScan& data, uint32_t version) override;
 };
 
-// Kind 7: a colour ramp (its painting is not built yet).
+// Kind 7: a colour ramp between two colours.
 class CVelFStyle7 final : public CVelFStyle {
  public:
   explicit CVelFStyle7(CVelFStyleTbl* table) : CVelFStyle(kFSGradient, table) {}
   int32_t gradientType = 0, colourType = 1, transfer = 0;
   uint32_t startColour = 0xFFFFFFFF, endColour = 0xFF909090, secondId = 0;
-  int32_t PaintArea(IGeoProc*, const double*) override { return 0; }
+  int32_t PaintRect(IGeoProc* gp, const RECT* rect) override;
   void CopyValues(const CVelFStyle& o) override;
 
  protected:

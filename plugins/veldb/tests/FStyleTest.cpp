@@ -590,3 +590,95 @@ TEST(Symbol, PlacementsAndGridsThatPlaceNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device that keeps fills, patterns and gradients.
+class PaintDev final : public IMObject {
+ public:
+  uint32_t fill = 0xFF00FF00;
+  std::vector<std::string> log;
+  void* Msg(MSGDISPATCH) override {
+    char b[96];
+    switch (idMsg) {
+      case MSG_DrawGetFillColor:
+        return RtnU32(fill);
+      case MSG_DrawSetFillColor:
+        fill = static_cast<uint32_t>(mp);
+        return nullptr;
+      case MSG_DrawFillRect:
+        std::snprintf(b, sizeof b, "fill %x", fill);
+        log.push_back(b);
+        return nullptr;
+      case MSG_DrawPatternRect: {
+        const auto* r = reinterpret_cast<const MSGS_DrawPatternRect*>(mp);
+        std::snprintf(b, sizeof b, "pattern %x %x", fill, r->pattern[0]);
+        log.push_back(b);
+        return nullptr;
+      }
+      case MSG_DrawGradientRect: {
+        const auto* g = reinterpret_cast<const MSGS_DrawGradientRect*>(mp);
+        std::snprintf(b, sizeof b, "gradient %d %x %x", g->kind, g->c1, g->c2);
+        log.push_back(b);
+        return nullptr;
+      }
+    }
+    return nullptr;
+  }
+};
+
+class PaintProc final : public IGeoProc {
+ public:
+  PaintDev dev;
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_GPGetDevice) return static_cast<IMObject*>(&dev);
+    if (idMsg == MSG_GPWorldToDev2) {
+      const auto* r = reinterpret_cast<const MSGS_GPWorldToDev2*>(mp);
+      *r->out = {static_cast<int32_t>(r->in->x), static_cast<int32_t>(r->in->y)};
+      return RtnBool(true);
+    }
+    return nullptr;
+  }
+};
+
+TEST(PlainFills, SolidBrushAndGradient) {
+  GetGPAdr();
+  TestDoc doc;
+  doc.bk = 0xFFFFFFFF;
+  CVelFStyleTbl t(&doc, false);
+  auto* brush = t.Add(kFSBrush, u"brush", 0);
+  auto* grad = static_cast<CVelFStyle7*>(t.Add(kFSGradient, u"ramp", 0));
+  const RECT r{0, 0, 9, 9};
+  const struct {
+    CVelFStyle* style;
+    int32_t colourType;
+    std::vector<std::string> want;
+  } cases[] = {
+      {t.Solid(), 0, {"fill ff00ff00"}},
+      {brush,
+       0,
+       {"fill ffffffff", "pattern ff00ff00 aa"}},   // background, then the pattern in the fill colour
+      {grad, 0, {"gradient 4 ffffffff ff909090"}},  // the stored colours
+      {grad, 9, {"gradient 4 ff00ff00 ff00ff00"}},  // the fill colour for both
+  };
+  grad->gradientType = 4;
+  for (const auto& c : cases) {
+    grad->colourType = c.colourType;
+    PaintProc p;
+    EXPECT_EQ(c.style->PaintRect(&p, &r), 1);
+    EXPECT_EQ(p.dev.log, c.want);
+    EXPECT_EQ(p.dev.fill, 0xFF00FF00u);  // the device's fill colour as it was
+    // No rectangle: 1, nothing painted.
+    PaintProc q;
+    EXPECT_EQ(c.style->PaintRect(&q, nullptr), 1);
+    EXPECT_TRUE(q.dev.log.empty());
+  }
+  // The hollow style never paints.
+  PaintProc p;
+  const double bounds[4] = {0, 10, 10, 0};
+  EXPECT_EQ(t.NoFill()->PaintArea(&p, bounds), 0);
+  EXPECT_EQ(t.Solid()->PaintArea(&p, bounds), 1);
+  EXPECT_EQ(p.dev.log.size(), 1u);
+}
+
+}  // namespace
