@@ -294,6 +294,19 @@ TEST(Hatch, LinesAndSetsThatDrawNothing) {
   const double small[4] = {0, 0.1, 0.1, 0};
   h->PaintArea(&q, small);
   EXPECT_NEAR(double(q.lines.size()), 100, 1);
+  // The same for the ACAD kind's families: dy 0, negative, not a number,
+  // below a pixel, and dashes that never advance.
+  auto* fam = static_cast<CVelFStyle6*>(t.Add(kFSAHatch, u"families", 0));
+  const AHatchFamily none6[] = {
+      {{}, 0, 0, 0, 1, 0},      {{}, 0, 0, 0, 1, -2},    {{}, 0, 0, 0, 1, std::nan("")},
+      {{}, 0, 0, 0, 1, 0.0001}, {{0, 0}, 0, 0, 0, 1, 1},
+  };
+  for (const AHatchFamily& f : none6) {
+    fam->families = {f};
+    HatchProc q6;
+    fam->PaintArea(&q6, box);
+    EXPECT_TRUE(q6.lines.empty()) << f.dy;
+  }
   // The ACAD kind ends a family at two gaps in a row; the hatch kind goes on.
   auto* ah = static_cast<CVelFStyle6*>(t.Add(kFSAHatch, u"a", 0));
   ah->families = {{{0.5f, -0.25f, 0, -0.25f}, 0, 0, 0, 1, 1}};
