@@ -58,6 +58,8 @@ class CCmdReqPt : public CCmd {
   GPOINT3D m_rubber[2]{};
   double m_depthT = 0;
   double m_number = 0;
+  bool m_bMoving = false;   // a move's cursor is being drawn
+  bool m_bSnapHit = false;  // the move's snap hit-tested into hCsrEnt
 };
 
 // The number requests "$REQINT", "$REQDBL", "$REQBRNG", "$REQAWID": one
