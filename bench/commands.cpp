@@ -1,5 +1,6 @@
 // The command system over a drawing of 100,000 segment entities under a
 // fixed view, with the engine's pick processor:
+// The engine's renderer is the view.
 // - a mouse move at a point prompt with Attach on: the hit test under the
 //   cursor, the snap to the attach points of the entity found and the cursor
 //   drawing, which hit-tests again to mark the attach points; printed beside
@@ -9,11 +10,11 @@
 //   in one plain loop without messages (the floor of the work).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "commands/CmdPeersImpl.h"
-#include "graphics/render/tests/GeoProcFakes.h"
 #include "tarne.h"
 
 namespace {
@@ -79,31 +80,37 @@ class ListEnum : public IDbEnumObj {
   size_t m_at = 0;
 };
 
-// Device (x, y) is world (x / 4, -y / 4): the drawing spans 12,680 pixels.
-class View : public IGeoProc {
+// The session settings the renderer reads.
+class Session final : public IMObject {
  public:
-  View() { parent.scale = 4; }
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_GPDevToWorld3: {
-        auto* r = MPARMPTR(MSGS_GPDevToWorld3*);
-        *r->out = GPOINT3D{r->in->x / 4.0, -r->in->y / 4.0, 0};
-        return RtnInt(1);
-      }
-      case MSG_GPToXYPlane:
-        MPARMPTR(GPOINT3D*)->z = 0;
-        return nullptr;
-      case MSG_GPPixelSize:
-        *MPARMPTR(double*) = 0.25;
-        return nullptr;
-      case MSG_ViewGetObjId:
-        return nullptr;
-      default:
-        return parent.Msg(idMsg, mp);
-    }
-  }
+  SESSSETTINGS s{};
+  void* Msg(MSGDISPATCH) override { return idMsg == MSG_SessGetSettings ? &s : nullptr; }
   void Release() override {}
-  gptest::CFakeParent parent;
+};
+
+// The engine's renderer on a 1920 x 1080 memory image, showing the whole
+// drawing: the view that maps the mouse, makes the pick processors and
+// draws the cursor.
+constexpr int32_t kW = 1920, kH = 1080;
+struct View {
+  View() {
+    img->ImgSetDraw(d);
+    const RECT rc{0, 0, kW - 1, kH - 1};
+    MSGS_GPSetDevice sd{d, &rc, 96, 96};
+    gd->Msg(MSG_GPSetDevice, MpPtr(&sd));
+    const GEXT3 box{{0, 0, 0}, {kSide * 10.0, kSide * 10.0, 0}, 1, {}};
+    MSGS_GPStdView sv{12, 0, &box, 0, {}};
+    gd->Msg(MSG_GPStdView, MpPtr(&sv));
+  }
+  ~View() {
+    img->ImgSetDraw(nullptr);
+    gd->Release();
+    d->Release();
+    img->Release();
+  }
+  IBkImage* img = MakeMemDrawImage(kW, kH, nullptr);
+  IDraw* d = MakeDraw(img);
+  IGeoProc* gd = MakeGDraw(nullptr);
 };
 
 // The document: its entity list, Attach on, and views that draw the cursor
@@ -162,14 +169,15 @@ struct World {
     GetGPAdr();
     InitGPPtrs();
     pgp[hXPMgr] = &xp;
+    pgp[hSessionMgr] = &session;
     mgr = MakeCmdMgr();
-    doc.view = &view;
+    doc.view = view->gd;
     docmgr.doc = &doc;
     for (int i = 0; i < kSide; ++i)
       for (int j = 0; j < kSide; ++j)
         ents.push_back(std::make_unique<SegEnt>(static_cast<uint32_t>(ents.size() + 1), i * 10.0, j * 10.0));
     for (auto& e : ents) doc.items.push_back(e.get());
-    pgp[hCsrGDraw] = &view;
+    pgp[hCsrGDraw] = view->gd;
     pgp[hCsrDoc] = &doc;
     pgp[hCurDoc] = &doc;
     pgp[hDocMgr] = &docmgr;
@@ -183,12 +191,22 @@ struct World {
     pgp[hXPMgr] = nullptr;
     InitGPPtrs();
   }
+  GPOINT3D Corner(int32_t x, int32_t y) {
+    const POINT dev{x, y};
+    GPOINT3D p{};
+    MSGS_GPDevToWorld3 m{&dev, &p};
+    view->gd->Msg(MSG_GPDevToWorld3, MpPtr(&m));
+    return p;
+  }
   void Mouse(int32_t kind, int32_t x, int32_t y) {
     MOUSEPKT p{};
     p.kind = kind;
     p.x = x;
     p.y = y;
-    raw = GPOINT3D{x / 4.0, -y / 4.0, 0};
+    // The canvas keeps the raw cursor point.
+    const POINT dev{x, y};
+    MSGS_GPDevToWorld3 m{&dev, &raw};
+    view->gd->Msg(MSG_GPDevToWorld3, MpPtr(&m));
     pgp[hCurCmd]->Msg(MSG_CmdMouse, MpPtr(&p));
   }
   struct Nothing : IMObject {
@@ -204,7 +222,8 @@ struct World {
   } docmgr;
   IMObject* mgr = nullptr;
   Asker* asker = nullptr;
-  View view;
+  Session session;
+  std::unique_ptr<View> view = std::make_unique<View>();
   Doc doc;
   GPOINT3D raw{};
   std::vector<std::unique_ptr<SegEnt>> ents;
@@ -216,7 +235,7 @@ void BM_MouseMoveAttach(benchmark::State& state) {
   int32_t k = 0;
   for (auto _ : state) {
     // Across the drawing, on and off the entities.
-    const int32_t x = 17 + (k * 7919) % 12600, y = -(23 + (k * 104729) % 12600);
+    const int32_t x = (k * 7919) % 1080, y = (k * 104729) % kH;
     w.Mouse(6, x, y);
     benchmark::DoNotOptimize(pgp[hCsrEnt]);
     ++k;
@@ -232,9 +251,9 @@ void BM_WindowPickIntoSet(benchmark::State& state) {
   World w;
   for (auto _ : state) {
     CmdMgrRunCmd(u"$REQPICKSS");
-    w.Mouse(2, -40, 40);                 // a press on nothing opens the window
-    w.Mouse(7, 12800, -12800);           // drag over the whole drawing
-    w.Mouse(3, 12800, -12800);           // release: the window picks
+    w.Mouse(2, -40, kH + 40);            // a press beside the drawing opens the window
+    w.Mouse(7, kW - 5, -40);             // drag over the whole drawing
+    w.Mouse(3, kW - 5, -40);             // release: the window picks
     pgp[hCurCmd]->Msg(MSG_CmdBreak, 0);  // finish into a set
     benchmark::DoNotOptimize(w.asker->count);
   }
@@ -260,9 +279,12 @@ void BM_WindowPickPlainLoop(benchmark::State& state) {
   World w;
   for (auto _ : state) {
     uint32_t n = 0;
+    const GPOINT3D a = w.Corner(-40, kH + 40), b = w.Corner(kW - 5, -40);
+    const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y),
+                 y1 = std::max(a.y, b.y);
     for (auto& e : w.ents) {
-      const double x0 = e->seg.start.x * 4, y0 = -e->seg.start.y * 4;
-      const bool in = x0 >= -40 && x0 <= 12800 && y0 >= -12800 && y0 <= 40;
+      const GLINE2D& l = e->seg;
+      const bool in = l.start.x >= x0 && l.start.x <= x1 && l.start.y >= y0 && l.start.y <= y1;
       e->selected = in;
       n += in;
     }
