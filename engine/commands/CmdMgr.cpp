@@ -6,6 +6,7 @@
 
 #include "commands/CmdMgrImpl.h"
 #include "commands/CmdPeersImpl.h"
+#include "commands/CmdRcvrImpl.h"
 #include "commands/CmdRootImpl.h"
 #include "commands/CmdScanExprImpl.h"
 #include "commands/requests/RequestsImpl.h"
@@ -70,6 +71,8 @@ CCmdMgr::CCmdMgr() {
   m_pLine = MakeStr();
   RegisterAtrFactories();
   RegisterRequests(m_pCmds);
+  m_pRcvr = new (std::nothrow) CCmdRcvr();
+  pgp[hCmdRcvr] = m_pRcvr;
   // The root command makes itself current.
   m_pRoot = new (std::nothrow) CCmdCmd();
   pgp[hRootCmd] = m_pRoot;
@@ -77,6 +80,10 @@ CCmdMgr::CCmdMgr() {
 }
 
 CCmdMgr::~CCmdMgr() {
+  if (m_pRcvr) {
+    if (pgp[hCmdRcvr] == m_pRcvr) pgp[hCmdRcvr] = nullptr;
+    m_pRcvr->Release();
+  }
   if (m_pLine) m_pLine->Release();
   if (m_pCmds) m_pCmds->Release();
   if (m_pTrans) m_pTrans->Release();
@@ -260,8 +267,13 @@ void* CCmdMgr::OnUpdate() {
   return IM_RTN_NOTHING;
 }
 
+// Without an application object the window manager hands an empty focus
+// back here: a focus asked for while one is being given does nothing.
 void* CCmdMgr::OnFocus() {
-  if (!m_bPromptSuppressed) SendSlot(hWinMgr, MSG_WMgrSetFocusCtl, 0);
+  if (m_bPromptSuppressed || m_bFocusing) return IM_RTN_NOTHING;
+  m_bFocusing = true;
+  SendSlot(hWinMgr, MSG_WMgrSetFocusCtl, 0);
+  m_bFocusing = false;
   return IM_RTN_NOTHING;
 }
 
