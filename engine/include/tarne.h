@@ -13,6 +13,7 @@
 #include "tarne/GeoProc.h"
 #include "tarne/GetInfo.h"
 #include "tarne/Intersect.h"
+#include "tarne/SelSetEx.h"
 #include "tarne/StyleIB.h"
 #include "tarne/TrustGate.h"
 #include "tarne/Xml.h"
