@@ -22,11 +22,12 @@
 // r reaches h.
 struct ScanWalk {
   int64_t x, xq;
-  uint64_t r;
-  uint32_t stepR, h;
-  int32_t carry, bottom;
+  uint32_t r, stepR, h;  // r < h, so r + stepR is summed in 64 bits
+  int32_t bottom;
   int32_t skipRow;  // the row at which the edge adds no crossing, or -1
+  int32_t carry;
 };
+static_assert(sizeof(ScanWalk) == 40);
 
 struct ScanCrossings {
   std::vector<int32_t> x;

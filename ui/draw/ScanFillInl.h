@@ -117,7 +117,7 @@ inline ScanWalk StartWalk(const ScanEdge& e, int64_t row) {
   // Going down s grows by one a row (a is the top) and the remainder with
   // it; else s shrinks, and the mirrored remainder grows as the real one
   // falls, its carry taking one off the quotient.
-  w.r = static_cast<uint64_t>(dir > 0 ? rem : h - 1 - rem);
+  w.r = static_cast<uint32_t>(dir > 0 ? rem : h - 1 - rem);
   w.carry = static_cast<int32_t>(dir * sign);
   w.bottom = e.bottom;
   w.skipRow = e.skipEnd ? e.b.y : -1;
@@ -226,8 +226,10 @@ void ScanPolygons(ScanCrossings& sc, std::vector<ScanEdge>& edges, std::vector<u
         out[count++] = static_cast<int32_t>(std::clamp<int64_t>(w.x, INT32_MIN, INT32_MAX));
       if (w.bottom <= row) continue;  // its last row: it leaves the list
       w.x += w.xq;
-      w.r += w.stepR;
-      if (w.r >= w.h) w.r -= w.h, w.x += w.carry;
+      const uint64_t r = uint64_t{w.r} + w.stepR;
+      const bool carry = r >= w.h;
+      w.r = static_cast<uint32_t>(carry ? r - w.h : r);
+      w.x += carry ? w.carry : 0;
       live[keep++] = w;
     }
     nLive = keep;
