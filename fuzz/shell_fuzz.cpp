@@ -24,6 +24,7 @@
 #include "shell/shellsvc/ShellSvcImpl.h"
 #include "shell/tests/ShellStartImpl.h"
 #include "tarnw/DocMgr.h"
+#include "tarnc/PlatFolders.h"
 #include "tarnw/Font.h"
 #include "tarnw/MenuMgr.h"
 
@@ -56,6 +57,7 @@ void Start() {
     char tmpl[] = "/tmp/velmora-fuzz-XXXXXX";
     if (!::mkdtemp(tmpl)) Fail("no private home");
     Home() = tmpl;
+    std::atexit([] { vplat::DeleteTree(Home()); });
     for (const char* sub : {"/config", "/config/velmora", "/data", "/data/fonts", "/docs"})
       ::mkdir((Home() + sub).c_str(), 0700);
     ::setenv("HOME", Home().c_str(), 1);
