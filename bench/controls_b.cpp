@@ -17,17 +17,26 @@
 #include <vector>
 
 #include "controls/DataGridImpl.h"
+#include "tarnc/PackMgr.h"
 #include "tarnw.h"
+#include "tarnw/Font.h"
 
 namespace {
 
 constexpr int32_t kCols = 6;
 
+// The core with the built-in pack and a font registry that has taken the
+// pack's fonts, so that both sides draw their cells' text.
 struct System {
   System() {
     GetGPAdr();
     InitGPPtrs();
     InitConApp();
+    if (!pgp[hIntFontMgr]) MakeIntFontMgr();
+    uint32_t size = 0;
+    const uint8_t* pack = PackBuiltin(&size);
+    GPObj<IPackMgr>(hPackMgr)->PackAddMem(pack, size);
+    pgp[hIntFontMgr]->Msg(IntFontMgrMsg::MSG_WMgrLoadPackResources, 0);
   }
   ~System() {
     if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
@@ -45,6 +54,8 @@ class Host : public CControl {
     m_pWindow = this;
     m_rcOuter = m_rcFrame = m_rcInner = {0, 0, 799, 599};
     m_pDraw = m_pDrawI;
+    MSGS_DrawSetFont font{u"arial.ttf", 16, 0, 0, 0};
+    m_pDrawI->Msg(MSG_DrawSetFont, MpPtr(&font));
   }
   ~Host() override {
     if (m_pDrawI) m_pDrawI->Release();
@@ -65,6 +76,14 @@ class Host : public CControl {
     MSGFWDBASE(CControl);
   }
   IMObject* Draw() const { return m_pDrawI; }
+  // The width of a cell's text in the host's font: 0 would mean no text is
+  // drawn at all, and the figure would measure something else.
+  int32_t TextWidth() const {
+    SIZE sz{0, 0};
+    MSGS_DrawTextExtent e{u"r0c0", &sz};
+    m_pDrawI->Msg(MSG_DrawTextExtent, MpPtr(&e));
+    return sz.cx;
+  }
 
  private:
   IBkImage* m_pImage;
@@ -155,6 +174,8 @@ void BM_GridPaintAt90k(benchmark::State& state) {
   bar->ScrollSetPos(90000);
   MSGS_ScrollChanged at{1, bar};
   g->Msg(MSG_ScrollChanged, MpPtr(&at));
+  if (host.TextWidth() <= 0) return state.SkipWithError("no font: the cells' text would not be drawn");
+  state.counters["text_width"] = host.TextWidth();
   const bool relayout = state.range(0) != 0;
   int32_t step = 0;
   for (auto _ : state) {
@@ -177,6 +198,8 @@ void BM_PeerPaintCells(benchmark::State& state) {
   IMObject* draw = host.Draw();
   const auto texts = Texts();
   const int32_t rowsInView = 400 / 20 + 1;
+  if (host.TextWidth() <= 0) return state.SkipWithError("no font: the cells' text would not be drawn");
+  state.counters["text_width"] = host.TextWidth();
   for (auto _ : state) {
     for (int32_t r = 0; r < rowsInView; ++r) {
       for (int32_t c = 0; c < kCols; ++c) {

@@ -12,6 +12,7 @@
 
 #include "shell/tests/ShellStartImpl.h"
 #include "tarnc/PackMgr.h"
+#include "tarnw/Font.h"
 #include "tarnw/PropSheet.h"
 #include "tarnw/SessionMgr.h"
 #include "tarnw/TagValue.h"
@@ -30,6 +31,18 @@ struct Shell {
       if (auto* s = static_cast<SESSSETTINGS*>(sess->Msg(MSG_SessGetSettings, 0))) s->canAnimate = 0;
   }
   void Pump() { shelltest::PumpWaiting(plat); }
+  // Whether the font registry opens the session's default face: without it
+  // the dialogs would draw no text, and the figures would measure less.
+  bool DrawsText() const {
+    IMObject* fonts = pgp[hIntFontMgr];
+    IMObject* sess = pgp[hSessionMgr];
+    if (!fonts || !sess) return false;
+    const auto* face = static_cast<const char16_t*>(sess->Msg(MSG_SessGetDefaultFont, 0));
+    auto* f = static_cast<IMObject*>(fonts->Msg(IntFontMgrMsg::MSG_FontOpen, MpPtr(face)));
+    if (!f) return false;
+    f->Release();
+    return true;
+  }
 };
 Shell& Sh() {
   static Shell s;
@@ -74,6 +87,8 @@ class Doc : public IMObject {
 
 void BM_DocPropsDialog(benchmark::State& state) {
   Shell& sh = Sh();
+  if (!sh.DrawsText())
+    return state.SkipWithError("no font registry with the default face: no text would be drawn");
   Doc doc;
   static const char16_t* const kTitles[] = {u"Properties", u"Fonts", u"Fill Styles", u"Line Styles",
                                             u"Grids"};
@@ -100,6 +115,8 @@ BENCHMARK(BM_DocPropsDialog)->Unit(benchmark::kMicrosecond);
 // The same host, 740 x 420 from a template, run and painted, with no sheet.
 void BM_EmptyHostSameSize(benchmark::State& state) {
   Shell& sh = Sh();
+  if (!sh.DrawsText())
+    return state.SkipWithError("no font registry with the default face: no text would be drawn");
   static constexpr char16_t kTemplate[] =
       u"DIALOG2,4000,740,420,\"Styles and Settings\",NONMODAL\n{\n}\nEND\n";
   for (auto _ : state) {

@@ -6,9 +6,11 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "MallocCount.h"
@@ -80,6 +82,55 @@ struct Theirs {
   }
 };
 
+// The share of pixels inked by one side and not the other, of those inked
+// by either, allowing one pixel along the row: both sides draw once into clear buffers before the timing, so
+// that a figure whose peer drew something else is refused.
+double InkDiff(Ours& o, Theirs& t, const std::function<void()>& ours, const std::function<void()>& theirs) {
+  const IMGRASTER* r = o.img->ImgGetRaster();
+  std::fill(r->pixels, r->pixels + size_t(kW) * kH, 0xFF000000u);
+  cairo_save(t.cr);
+  cairo_set_operator(t.cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(t.cr);
+  cairo_restore(t.cr);
+  ours();
+  theirs();
+  cairo_surface_flush(t.s);
+  const uint8_t* c = cairo_image_surface_get_data(t.s);
+  const int stride = cairo_image_surface_get_stride(t.s);
+  // The rules differ at the edges (our spans include both crossings, cairo
+  // samples pixel centres): a pixel counts as different only when the other
+  // side has no like pixel beside it on the row.
+  std::vector<uint8_t> a(size_t(kW) * kH), b(size_t(kW) * kH);
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x) {
+      uint32_t v;
+      std::memcpy(&v, c + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
+      a[size_t(y) * kW + size_t(x)] = (r->pixels[size_t(kH - 1 - y) * kW + size_t(x)] & 0xFFFFFFu) != 0;
+      b[size_t(y) * kW + size_t(x)] = (v >> 24) != 0;
+    }
+  auto near = [](const std::vector<uint8_t>& m, int32_t x, int32_t y, uint8_t want) {
+    for (int32_t dx = -1; dx <= 1; ++dx)
+      if (x + dx >= 0 && x + dx < kW && m[size_t(y) * kW + size_t(x + dx)] == want) return true;
+    return false;
+  };
+  size_t either = 0, differ = 0;
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x) {
+      const uint8_t va = a[size_t(y) * kW + size_t(x)], vb = b[size_t(y) * kW + size_t(x)];
+      either += va || vb;
+      differ += va != vb && (!near(b, x, y, va) || !near(a, x, y, vb));
+    }
+  return either ? 100.0 * double(differ) / double(either) : 0.0;
+}
+
+// Refuses the figure when the two sides drew more than limit % apart.
+bool SameWork(benchmark::State& st, double pct, double limit) {
+  st.counters["ink_differs_pct"] = pct;
+  if (pct <= limit) return true;
+  st.SkipWithError("the peer's output differs from ours");
+  return false;
+}
+
 // 100,000 anti-aliased lines of width 1 at random.
 std::vector<POINT> RandomPoints(size_t n) {
   Rng r;
@@ -114,8 +165,9 @@ void BM_Lines_Cairo(benchmark::State& st) {
 BENCHMARK(BM_Lines_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lines_Cairo)->Unit(benchmark::kMillisecond);
 
-// 10,000 filled anti-aliased hexagons: ours fills the polygon and draws its
-// anti-aliased outline with the one-pixel pen, as the context's pie does.
+// 10,000 filled hexagons with anti-aliased outlines: both sides fill the
+// polygon without anti-aliasing in the fill colour and draw its outline with
+// a one-pixel anti-aliased pen in the pen colour, as the context's pie does.
 constexpr size_t kHex = 10000;
 std::vector<POINT> Hexagons() {
   Rng r;
@@ -130,32 +182,51 @@ std::vector<POINT> Hexagons() {
   }
   return p;
 }
+void HexagonsOurs(Ours& o, std::vector<POINT>& p) {
+  for (size_t i = 0; i < kHex; ++i) {
+    MSGS_DrawPoints f{&p[7 * i], 6};
+    o.d->Msg(MSG_DrawFillPolygon, MpPtr(&f));
+    MSGS_DrawPolylinePen pen{&p[7 * i], 7, 0};
+    o.d->Msg(MSG_DrawPolylinePen, MpPtr(&pen));
+  }
+}
+void HexagonsCairo(Theirs& t, std::vector<POINT>& p) {
+  cairo_set_line_width(t.cr, 1.0);
+  for (size_t i = 0; i < kHex; ++i) {
+    t.Path(&p[7 * i], 6);
+    cairo_close_path(t.cr);
+    cairo_set_antialias(t.cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_source_rgb(t.cr, 0x20 / 255.0, 0x80 / 255.0, 0x40 / 255.0);
+    cairo_fill_preserve(t.cr);
+    cairo_set_antialias(t.cr, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_set_source_rgb(t.cr, 0x80 / 255.0, 0x40 / 255.0, 0x20 / 255.0);
+    cairo_stroke(t.cr);
+  }
+}
 void BM_Hexagons_Ours(benchmark::State& st) {
   Ours o;
+  Theirs t;
   auto p = Hexagons();
-  uint64_t a0 = 0;
-  bool warm = false;
-  for (auto _ : st) {
-    for (size_t i = 0; i < kHex; ++i) {
-      MSGS_DrawPoints f{&p[7 * i], 6};
-      o.d->Msg(MSG_DrawFillPolygon, MpPtr(&f));
-      MSGS_DrawPolylinePen pen{&p[7 * i], 7, 0};
-      o.d->Msg(MSG_DrawPolylinePen, MpPtr(&pen));
-      if (!warm) warm = true, a0 = mallocs::Count();  // the pen and the coverage buffer exist after the first
-    }
-  }
+  if (!SameWork(st,
+                InkDiff(
+                    o, t, [&] { HexagonsOurs(o, p); }, [&] { HexagonsCairo(t, p); }),
+                10))
+    return;
+  uint64_t a0 = mallocs::Count();
+  for (auto _ : st) HexagonsOurs(o, p);
   o.Finish(st, a0, int64_t(st.iterations() * kHex));
 }
 void BM_Hexagons_Cairo(benchmark::State& st) {
+  Ours o;
   Theirs t;
   auto p = Hexagons();
+  if (!SameWork(st,
+                InkDiff(
+                    o, t, [&] { HexagonsOurs(o, p); }, [&] { HexagonsCairo(t, p); }),
+                10))
+    return;
   uint64_t a0 = mallocs::Count();
-  for (auto _ : st)
-    for (size_t i = 0; i < kHex; ++i) {
-      t.Path(&p[7 * i], 6);
-      cairo_close_path(t.cr);
-      cairo_fill(t.cr);
-    }
+  for (auto _ : st) HexagonsCairo(t, p);
   t.Finish(st, a0, int64_t(st.iterations() * kHex));
 }
 BENCHMARK(BM_Hexagons_Ours)->Unit(benchmark::kMillisecond);
@@ -207,27 +278,43 @@ std::vector<POINT> Star(int64_t n) {
   }
   return p;
 }
+void PolygonCairo(Theirs& t, const std::vector<POINT>& p) {
+  t.Path(p.data(), p.size());
+  cairo_close_path(t.cr);
+  cairo_fill(t.cr);
+}
+// Both sides fill once and are compared before either is timed. At 10,000
+// vertices the star's rim is a mesh of spikes thinner than a pixel, where
+// the two sampling rules part on every other pixel (a fifth of the ink);
+// the smaller stars agree but for their edges.
+bool PolygonSameWork(benchmark::State& st, Ours& o, Theirs& t, MSGS_DrawPoints& f,
+                     const std::vector<POINT>& p) {
+  cairo_set_fill_rule(t.cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_set_antialias(t.cr, CAIRO_ANTIALIAS_NONE);
+  return SameWork(st,
+                  InkDiff(
+                      o, t, [&] { o.d->Msg(MSG_DrawFillPolygon, MpPtr(&f)); }, [&] { PolygonCairo(t, p); }),
+                  p.size() > 1000 ? 25 : 2);
+}
 void BM_Polygon_Ours(benchmark::State& st) {
   Ours o;
+  Theirs t;
   auto p = Star(st.range(0));
   int32_t n = int32_t(p.size());
   MSGS_DrawPoints f{p.data(), n};
-  o.d->Msg(MSG_DrawFillPolygon, MpPtr(&f));
+  if (!PolygonSameWork(st, o, t, f, p)) return;
   uint64_t a0 = mallocs::Count();
   for (auto _ : st) o.d->Msg(MSG_DrawFillPolygon, MpPtr(&f));
   o.Finish(st, a0, int64_t(st.iterations()));
 }
 void BM_Polygon_Cairo(benchmark::State& st) {
+  Ours o;
   Theirs t;
   auto p = Star(st.range(0));
-  cairo_set_fill_rule(t.cr, CAIRO_FILL_RULE_EVEN_ODD);
-  cairo_set_antialias(t.cr, CAIRO_ANTIALIAS_NONE);
+  MSGS_DrawPoints f{p.data(), int32_t(p.size())};
+  if (!PolygonSameWork(st, o, t, f, p)) return;
   uint64_t a0 = mallocs::Count();
-  for (auto _ : st) {
-    t.Path(p.data(), p.size());
-    cairo_close_path(t.cr);
-    cairo_fill(t.cr);
-  }
+  for (auto _ : st) PolygonCairo(t, p);
   t.Finish(st, a0, int64_t(st.iterations()));
 }
 BENCHMARK(BM_Polygon_Ours)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -141,29 +141,54 @@ void BM_LayoutDraw_OursFontSideOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutDraw_OursFontSideOnly)->Unit(benchmark::kMicrosecond);
 
-// The same glyphs at the positions our layout gave them, shown by cairo with
-// its FreeType backend, same font file and pixel size, grey anti-aliasing.
+// cairo lays the paragraph out itself: its scaled font turns the text into
+// glyphs with their advances (cairo_scaled_font_text_to_glyphs), the peer
+// breaks the lines at spaces within the same width and line step as ours,
+// and cairo shows them with its FreeType backend, same font file and pixel
+// size, grey anti-aliasing. Before the timing, its lines are compared with
+// the lines of our layout.
+uint32_t CairoLayout(cairo_scaled_font_t* sf, const std::string& utf8, std::vector<cairo_glyph_t>* out) {
+  cairo_glyph_t* gl = nullptr;
+  int num = 0;
+  if (cairo_scaled_font_text_to_glyphs(sf, 0, 0, utf8.data(), int(utf8.size()), &gl, &num, nullptr, nullptr,
+                                       nullptr) != CAIRO_STATUS_SUCCESS)
+    return 0;
+  out->clear();
+  uint32_t lines = 0;
+  // One glyph a character (the paragraph is ASCII): words run from a space
+  // to the next, and a word that passes the width starts the next line.
+  size_t start = 0;
+  while (start < size_t(num)) {
+    const double x0 = gl[start].x;
+    size_t end = start, lastBreak = start;
+    while (end < size_t(num)) {
+      const double right = end + 1 < size_t(num) ? gl[end + 1].x : gl[end].x;
+      if (right - x0 > kWidth && lastBreak > start) break;
+      if (utf8[end] == ' ') lastBreak = end + 1;
+      ++end;
+    }
+    if (end < size_t(num)) end = lastBreak;
+    const double y = double(lines) * (kPixels + 2) + kPixels;
+    for (size_t k = start; k < end; ++k)
+      if (utf8[k] != ' ') out->push_back({gl[k].index, gl[k].x - x0, y});
+    ++lines;
+    start = end;
+  }
+  cairo_glyph_free(gl);
+  return lines;
+}
+
 void BM_LayoutDraw_Cairo(benchmark::State& state, bool warm) {
   Core();
   const std::u16string text = Paragraph();
-  std::vector<cairo_glyph_t> glyphs;
+  const std::string utf8(text.begin(), text.end());
+  uint32_t ourLines = 0;
   {
     MaskSink sink;
     auto* mgr = static_cast<CFontMgr2*>(MakeFontMgr2());
     CFont2* font = MakeLayoutFont(mgr);
     font->Layout(&sink, text.c_str(), true);
-    int64_t y = 0;
-    for (uint32_t l = 0; l < font->LineCount(); ++l, y += kPixels + 2) {
-      const FONTLINE& line = font->Lines()[l];
-      int64_t x = 0;
-      for (uint32_t k = line.first; k < line.first + line.count; ++k) {
-        const FONTGLYPH& g = font->Glyphs()[font->Order()[k]];
-        const FONTMETRICS* m = mgr->Cache()->Find(g.key);
-        if (!m) continue;
-        glyphs.push_back({m->glyphIndex, double(x) / 64, double(y + kPixels)});
-        x += m->advX;
-      }
-    }
+    ourLines = font->LineCount();
     font->Release();
     mgr->Release();
   }
@@ -177,25 +202,45 @@ void BM_LayoutDraw_Cairo(benchmark::State& state, bool warm) {
     cairo_font_face_t* ff = cairo_ft_font_face_create_for_ft_face(*face, 0);
     return ff;
   };
+  std::vector<cairo_glyph_t> glyphs;
+  glyphs.reserve(utf8.size());
   FT_Face face = nullptr;
-  cairo_font_face_t* ff = warm ? makeFont(&face) : nullptr;
-  for (auto _ : state) {
-    if (!warm) ff = makeFont(&face);
+  cairo_font_face_t* ff = makeFont(&face);
+  auto draw = [&] {
     cairo_t* cr = cairo_create(surface);
     cairo_set_font_face(cr, ff);
     cairo_set_font_size(cr, kPixels);
     cairo_set_font_options(cr, options);
     cairo_set_source_rgb(cr, 0, 0, 0);
+    const uint32_t lines = CairoLayout(cairo_get_scaled_font(cr), utf8, &glyphs);
     cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface)[kWidth * 4 * 20 + 40]);
+    return lines;
+  };
+  const uint32_t theirLines = draw();
+  state.counters["lines_ours"] = ourLines;
+  state.counters["lines_cairo"] = theirLines;
+  const bool same = theirLines != 0 &&
+                    (theirLines > ourLines ? theirLines - ourLines : ourLines - theirLines) <= ourLines / 50;
+  if (!same) {
+    state.SkipWithError("cairo's lines differ from ours");
+  } else {
     if (!warm) {
       cairo_font_face_destroy(ff);
       FT_Done_Face(face);
     }
+    for (auto _ : state) {
+      if (!warm) ff = makeFont(&face);
+      benchmark::DoNotOptimize(draw());
+      benchmark::DoNotOptimize(cairo_image_surface_get_data(surface)[kWidth * 4 * 20 + 40]);
+      if (!warm) {
+        cairo_font_face_destroy(ff);
+        FT_Done_Face(face);
+      }
+    }
   }
-  if (warm) {
+  if (warm || !same) {
     cairo_font_face_destroy(ff);
     FT_Done_Face(face);
   }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -176,6 +177,86 @@ void BM_PeerPostDispatch(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerPostDispatch<false>)->Name("BM_PeerPostDispatch");
 BENCHMARK(BM_PeerPostDispatch<true>)->Name("BM_PeerInlinePostDispatch");
+
+// The plainest queue of all: entries with their argument inline in a
+// vector under a mutex, the whole batch swapped out at dispatch.
+class SwapQueue {
+ public:
+  void Post(IMObject* target, MSGID msg, const void* arg, uint32_t size) {
+    Entry e{target, msg, {}};
+    std::memcpy(e.arg.data(), arg, size);
+    std::lock_guard lk(m_);
+    q_.push_back(e);
+  }
+  void Dispatch() {
+    {
+      std::lock_guard lk(m_);
+      batch_.swap(q_);
+    }
+    for (Entry& e : batch_) e.target->Msg(e.msg, MpPtr(e.arg.data()));
+    batch_.clear();
+  }
+
+ private:
+  struct Entry {
+    IMObject* target;
+    MSGID msg;
+    std::array<uint8_t, kArgSize> arg;
+  };
+  std::mutex m_;
+  std::vector<Entry> q_, batch_;
+};
+
+void BM_PeerSwapPostDispatch(benchmark::State& state) {
+  SwapQueue q;
+  Sink sink;
+  uint8_t arg[kArgSize] = {1};
+  for (auto _ : state) {
+    for (int i = 0; i < kBatch; ++i) q.Post(&sink, kWork, arg, kArgSize);
+    q.Dispatch();
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_PeerSwapPostDispatch);
+
+// Ours and the two inline peers in one benchmark, batch by batch in turn, so
+// that the ratios printed come from the same moments of the same run:
+// ours_vs_inline and ours_vs_swap above 1 mean ours is slower by that factor.
+void BM_QueueBesidePeers(benchmark::State& state) {
+  MRef<IMsgQueue> ours(MakeMsgQueue2(kManual));
+  DequeQueue<true> inlinePeer(false);
+  SwapQueue swapPeer;
+  Sink sink;
+  uint8_t arg[kArgSize] = {1};
+  int64_t ns[3] = {0, 0, 0};
+  auto timed = [&](int k, auto&& batch) {
+    const auto t0 = std::chrono::steady_clock::now();
+    batch();
+    ns[k] +=
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+  };
+  for (auto _ : state) {
+    timed(0, [&] {
+      for (int i = 0; i < kBatch; ++i) Post(ours.get(), &sink, arg);
+      ours->Msg(MSG_MQDispatch, 0);
+    });
+    timed(1, [&] {
+      for (int i = 0; i < kBatch; ++i) inlinePeer.Post(&sink, kWork, arg, kArgSize);
+      inlinePeer.Dispatch();
+    });
+    timed(2, [&] {
+      for (int i = 0; i < kBatch; ++i) swapPeer.Post(&sink, kWork, arg, kArgSize);
+      swapPeer.Dispatch();
+    });
+  }
+  const double n = double(state.iterations()) * kBatch;
+  state.counters["ours_ns"] = double(ns[0]) / n;
+  state.counters["inline_ns"] = double(ns[1]) / n;
+  state.counters["swap_ns"] = double(ns[2]) / n;
+  state.counters["ours_vs_inline"] = ns[1] ? double(ns[0]) / double(ns[1]) : 0;
+  state.counters["ours_vs_swap"] = ns[2] ? double(ns[0]) / double(ns[2]) : 0;
+}
+BENCHMARK(BM_QueueBesidePeers);
 
 template <bool Inline>
 void BM_PeerWorker(benchmark::State& state) {

@@ -3,6 +3,7 @@
 // lookup of the same values.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 #include "tarnc.h"
@@ -104,6 +105,38 @@ void BM_ResolveDocChain(benchmark::State& state) {
   state.counters["steps"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_ResolveDocChain)->Arg(1)->Arg(2)->Arg(4)->Arg(16)->Arg(PAL_MAX_CHAIN);
+
+// Direct colours resolved beside the array read of the same number of
+// values, batch by batch in turn in one benchmark: resolve_vs_array is how
+// many times an array read one resolve of a direct colour costs.
+void BM_ResolveDirectBesideArray(benchmark::State& state) {
+  Fixture f;
+  std::vector<uint32_t> direct, indices, table(256);
+  for (uint32_t i = 0; i < 64; ++i) direct.push_back(0xFF000000 | (i * 0x030507));
+  for (uint32_t i = 0; i < 64; ++i) indices.push_back((i * 37) & 0xFF);
+  for (uint32_t i = 0; i < 256; ++i) table[i] = 0xFF000000 | i;
+  uint32_t sink = 0;
+  int64_t ns[2] = {0, 0};
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (int rep = 0; rep < 16; ++rep)
+      for (uint32_t v : direct) sink += f.pal->PalResolve(v);
+    auto t1 = std::chrono::steady_clock::now();
+    for (int rep = 0; rep < 16; ++rep) {
+      for (uint32_t v : indices) sink += table[v];
+      benchmark::ClobberMemory();
+    }
+    auto t2 = std::chrono::steady_clock::now();
+    ns[0] += std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count();
+    ns[1] += std::chrono::duration_cast<std::chrono::nanoseconds>(t2 - t1).count();
+  }
+  benchmark::DoNotOptimize(sink);
+  const double n = double(state.iterations()) * 16 * 64;
+  state.counters["resolve_ns"] = double(ns[0]) / n;
+  state.counters["array_ns"] = double(ns[1]) / n;
+  state.counters["resolve_vs_array"] = ns[1] ? double(ns[0]) / double(ns[1]) : 0;
+}
+BENCHMARK(BM_ResolveDirectBesideArray);
 
 // What a document answers beyond its table: a reference again, cut at the cap.
 void BM_ResolveEndlessChain(benchmark::State& state) {

@@ -81,10 +81,16 @@ void BM_TimerLateness(benchmark::State& state) {
   for (auto _ : state) {
     Sandbox box;
     LateRecorder rec;
-    rec.start = vplat::MonotonicNs();  // the tick thread starts after this
+    const int64_t t0 = vplat::MonotonicNs();
     InitConApp();
+    // The tick's grid starts when the first timer is added (the tick runs
+    // only while a timer may fall due), not when the system starts: the
+    // start-up is no part of any firing's lateness, and is shown apart.
     MSGS_TimeAdd add{&rec, MSG_TimeFired, 10, 0};
+    rec.start = vplat::MonotonicNs();
     const uint32_t id = AsU32(pgp[hTimeMgr]->Msg(MSG_TimeAdd, MpPtr(&add)));
+    state.counters["startup_ms"] = static_cast<double>(rec.start - t0) / kMs;
+    state.counters["add_ms"] = static_cast<double>(vplat::MonotonicNs() - rec.start) / kMs;
     IMObject* q = pgp[hMsgQueue];
     while (rec.lateness.size() < fires) {
       q->Msg(MSG_MQWait, 0);

@@ -14,8 +14,25 @@
 
 #include "tarnc/GTypes.h"
 
+// One live edge walking down the rows. Its crossing at a row is
+// a.x + trunc((row - a.y) * dx / dy), that is a.x + sign(dx) * floor(s * |dx| / h)
+// with s = |row - a.y| and h = |dy|: x holds it, r the remainder (mirrored,
+// h - 1 - remainder, where s shrinks as the rows go down), so that the next
+// row's crossing follows by adds alone: x += xq, r += stepR, and a carry when
+// r reaches h.
+struct ScanWalk {
+  int64_t x, xq;
+  uint32_t r, stepR, h;  // r < h, so r + stepR is summed in 64 bits
+  int32_t bottom;
+  int32_t skipRow;  // the row at which the edge adds no crossing, or -1
+  int32_t carry;
+};
+static_assert(sizeof(ScanWalk) == 40);
+
 struct ScanCrossings {
   std::vector<int32_t> x;
+  std::vector<ScanWalk> walk;   // the live edges in order of their crossing
+  std::vector<ScanWalk> fresh;  // the edges that start at the row
   int32_t count = 0;
   int32_t row = 0;
 

@@ -99,6 +99,31 @@ void ScanPolygonsSimple(ScanCrossings& sc, const POINT* points, const uint32_t* 
 
 namespace scanfill {
 
+// The edge's walk from its crossing of row (top <= row <= bottom): the one
+// division, in 128 bits since s * |dx| may pass 64.
+inline ScanWalk StartWalk(const ScanEdge& e, int64_t row) {
+  const int64_t dx = int64_t{e.b.x} - e.a.x, dy = int64_t{e.b.y} - e.a.y;
+  const int64_t adx = dx < 0 ? -dx : dx, h = dy < 0 ? -dy : dy;
+  const int64_t sign = dx < 0 ? -1 : 1, dir = dy > 0 ? 1 : -1;
+  const int64_t s = row > e.a.y ? row - e.a.y : e.a.y - row;
+  const __int128 num = __int128{s} * adx;
+  const auto q = static_cast<int64_t>(num / h);
+  const auto rem = static_cast<int64_t>(num - __int128{q} * h);
+  ScanWalk w{};
+  w.x = e.a.x + sign * q;
+  w.xq = dir * sign * (adx / h);
+  w.stepR = static_cast<uint32_t>(adx % h);
+  w.h = static_cast<uint32_t>(h);
+  // Going down s grows by one a row (a is the top) and the remainder with
+  // it; else s shrinks, and the mirrored remainder grows as the real one
+  // falls, its carry taking one off the quotient.
+  w.r = static_cast<uint32_t>(dir > 0 ? rem : h - 1 - rem);
+  w.carry = static_cast<int32_t>(dir * sign);
+  w.bottom = e.bottom;
+  w.skipRow = e.skipEnd ? e.b.y : -1;
+  return w;
+}
+
 // Ends the row: an odd count closed at the width (fill rule), pairs handed out as spans.
 template <class SpanFn>
 void EmitRow(ScanCrossings& sc, int64_t row, int32_t width, ScanRule rule, SpanFn& span) {
@@ -143,13 +168,13 @@ void ScanPolygons(ScanCrossings& sc, std::vector<ScanEdge>& edges, std::vector<u
     p += cnt;
   }
   if (edges.empty()) return;
-  // Edges in order of their first row; the active ones kept in table (polygon) order.
-  std::vector<uint32_t>& order = active;
-  order.resize(edges.size() * 2);
-  uint32_t* byTop = order.data();
-  uint32_t* live = order.data() + edges.size();
+  // Edges in order of their first row. The live ones are kept in order of
+  // their crossing, which changes only where edges cross: each row sorts a
+  // list that is nearly sorted already, and no row divides.
+  std::vector<uint32_t>& byTop = active;
+  byTop.resize(edges.size());
   for (uint32_t i = 0; i < edges.size(); ++i) byTop[i] = i;
-  std::sort(byTop, byTop + edges.size(), [&](uint32_t x, uint32_t y) {
+  std::sort(byTop.begin(), byTop.end(), [&](uint32_t x, uint32_t y) {
     return edges[x].top != edges[y].top ? edges[x].top < edges[y].top : x < y;
   });
   int64_t ymin = INT64_MAX, ymax = INT64_MIN;
@@ -162,32 +187,53 @@ void ScanPolygons(ScanCrossings& sc, std::vector<ScanEdge>& edges, std::vector<u
     }
   }
   const int64_t first = std::max<int64_t>(0, ymin), last = std::min<int64_t>(height - 1, ymax);
+  if (sc.walk.size() < edges.size()) sc.walk.resize(edges.size());
+  ScanWalk* live = sc.walk.data();
+  sc.Reserve(edges.size() + 1);  // every edge, and the close of an odd row
   size_t next = 0, nLive = 0;
   for (int64_t row = first; row <= last; ++row) {
-    bool added = false;
-    while (next < edges.size() && edges[byTop[next]].top <= row) {
-      if (edges[byTop[next]].bottom >= row) live[nLive++] = byTop[next], added = true;
-      ++next;
+    // The edges kept from the last row change places only where they
+    // crossed: an insertion sort walks them in one pass.
+    for (size_t i = 1; i < nLive; ++i) {
+      if (live[i - 1].x <= live[i].x) continue;
+      const ScanWalk v = live[i];
+      size_t j = i;
+      for (; j > 0 && live[j - 1].x > v.x; --j) live[j] = live[j - 1];
+      live[j] = v;
     }
-    if (added) scanfill::SortFew(live, nLive);
-    sc.Reserve(nLive + 1);  // every live edge, and the close of an odd row
+    // The edges that start here are sorted among themselves and merged in
+    // from the back.
+    sc.fresh.clear();
+    for (; next < edges.size() && edges[byTop[next]].top <= row; ++next) {
+      const ScanEdge& e = edges[byTop[next]];
+      if (e.bottom >= row) sc.fresh.push_back(scanfill::StartWalk(e, row));
+    }
+    if (!sc.fresh.empty()) {
+      std::sort(sc.fresh.begin(), sc.fresh.end(),
+                [](const ScanWalk& a, const ScanWalk& b) { return a.x < b.x; });
+      size_t i = nLive, j = sc.fresh.size(), to = nLive + sc.fresh.size();
+      while (j > 0) live[--to] = (i > 0 && live[i - 1].x > sc.fresh[j - 1].x) ? live[--i] : sc.fresh[--j];
+      nLive += sc.fresh.size();
+    }
     sc.count = 0;
     sc.row = static_cast<int32_t>(row);
+    int32_t* out = sc.x.data();
+    int32_t count = 0;
     size_t keep = 0;
     for (size_t j = 0; j < nLive; ++j) {
-      const ScanEdge& e = edges[live[j]];
-      if (e.bottom < row) continue;  // finished: dropped from the list
-      live[keep++] = live[j];
-      if (row == e.b.y && e.skipEnd) continue;
-      const int64_t dy = row - e.a.y, dx = int64_t{e.b.x} - e.a.x;
-      // 64 bits while the product fits (screen-sized values), 128 otherwise.
-      const int64_t x = (dy < (int64_t{1} << 31) && dx > -(int64_t{1} << 31) && dx < (int64_t{1} << 31))
-                            ? e.a.x + dy * dx / (int64_t{e.b.y} - e.a.y)
-                            : static_cast<int64_t>(e.a.x + __int128{dy} * dx / (int64_t{e.b.y} - e.a.y));
-      sc.x[sc.count++] = static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
+      ScanWalk w = live[j];
+      if (w.skipRow != row)
+        out[count++] = static_cast<int32_t>(std::clamp<int64_t>(w.x, INT32_MIN, INT32_MAX));
+      if (w.bottom <= row) continue;  // its last row: it leaves the list
+      w.x += w.xq;
+      const uint64_t r = uint64_t{w.r} + w.stepR;
+      const bool carry = r >= w.h;
+      w.r = static_cast<uint32_t>(carry ? r - w.h : r);
+      w.x += carry ? w.carry : 0;
+      live[keep++] = w;
     }
     nLive = keep;
-    scanfill::SortFew(sc.x.data(), size_t(sc.count));
+    sc.count = count;
     scanfill::EmitRow(sc, row, width, rule, span);
   }
 }

@@ -5,8 +5,14 @@
 #include <string_view>
 #include <vector>
 
-#include "tarnc/Export.h"
 #include "tarnc/PlatStatus.h"
+
+// The two functions below keep default visibility in the objects, but the
+// shipped library's version script makes them local (cmake/tarnc.map): only
+// the plug-in manager's test build of the library (libtarnc.so in
+// lib/testhooks, made from the same objects) exports them, for its tests,
+// which share the library with the plug-ins they load.
+#define XPMGR_TEST_HOOK __attribute__((visibility("default")))
 
 namespace xpmgr {
 
@@ -15,12 +21,11 @@ namespace xpmgr {
 // when installed and the build tree's lib/velmora when run from there), or,
 // when the library's file can't be found, the build tree's folder the
 // library was built for. Folders that don't exist are left out.
-TARNC_API std::vector<std::string> PluginFolders();
+XPMGR_TEST_HOOK std::vector<std::string> PluginFolders();
 
 // Tests point the manager at folders of their own; an empty list goes back
-// to the real ones. These two are exported for the manager's tests alone,
-// which share the library with the plug-ins they load.
-TARNC_API void SetPluginFoldersForTest(std::vector<std::string> folders);
+// to the real ones.
+XPMGR_TEST_HOOK void SetPluginFoldersForTest(std::vector<std::string> folders);
 
 // The file a plug-in path names, as a real path: a bare name (svc::IsBareName,
 // never expanded as a path: it means the plug-in folder whatever the current

@@ -43,6 +43,40 @@ TEST(ScanFill, EdgeTableMatchesTheReference) {
     }
 }
 
+// Edges that walk the rows by adds alone land on the same crossing as the
+// division at every row: far x values (slopes of millions of pixels a row,
+// products past 64 bits) and far y values, in both directions.
+TEST(ScanFill, FarCoordinatesWalkToTheSameCrossings) {
+  uint64_t seed = 11;
+  auto rnd = [&](int64_t lo, int64_t hi) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<int32_t>(lo + int64_t((seed >> 11) % uint64_t(hi - lo + 1)));
+  };
+  const struct {
+    int64_t xlo, xhi, ylo, yhi;
+  } ranges[] = {
+      {INT32_MIN, INT32_MAX, -50, 250},
+      {-400, 700, INT32_MIN, INT32_MAX},
+      {INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX},
+      {-3, 3, -100, 300},
+  };
+  for (const auto& r : ranges)
+    for (ScanRule rule : {ScanRule::Fill, ScanRule::Stencil})
+      for (int round = 0; round < 20; ++round) {
+        std::vector<POINT> pts;
+        for (int i = 0; i < 9; ++i) pts.push_back({rnd(r.xlo, r.xhi), rnd(r.ylo, r.yhi)});
+        ScanCrossings a, b;
+        std::vector<ScanEdge> edges;
+        std::vector<uint32_t> active;
+        Spans fast, slow;
+        ScanPolygons(a, edges, active, pts.data(), nullptr, 9, 300, 200, rule,
+                     [&](int32_t row, int32_t x1, int32_t x2) { fast.emplace_back(row, x1, x2); });
+        ScanPolygonsSimple(b, pts.data(), nullptr, 9, 300, 200, rule,
+                           [&](int32_t row, int32_t x1, int32_t x2) { slow.emplace_back(row, x1, x2); });
+        EXPECT_EQ(fast, slow) << r.xlo << " " << r.ylo << " round " << round;
+      }
+}
+
 // A comb of 600 teeth crosses its rows 1,200 times: every tooth is filled,
 // each as the first one, by both conversions and by both rules.
 TEST(ScanFill, RowsOfManyCrossingsFillEveryPart) {

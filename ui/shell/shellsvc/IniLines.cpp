@@ -42,7 +42,10 @@ void IniLines::Parse(std::string_view text) {
   while (!text.empty()) {
     size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // Every CR before the LF ends the line too ("\r\r\n" of a file converted
+    // twice): a CR kept in the text would hide a header or a value, and a
+    // line written back would read otherwise.
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     lines.emplace_back(line);
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
