@@ -8,6 +8,7 @@
 #include "commands/CmdPeersImpl.h"
 #include "commands/CmdRootImpl.h"
 #include "commands/CmdScanExprImpl.h"
+#include "commands/edit/EditImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarne/Attributes.h"
 
@@ -77,6 +78,7 @@ CCmdMgr::CCmdMgr() {
         MSGS_MakeRegister{GTOOLBAR_TEMPLATE_KIND, u"GTOOLBAR", MakeGToolbar}})
     if (IMObject* make = pgp[hMakeMgr]) make->Msg(MSG_MakeRegister, MpPtr(&r));
   RegisterRequests(m_pCmds);
+  RegisterEditCommands(m_pCmds);
   // The root command makes itself current.
   m_pRoot = new (std::nothrow) CCmdCmd();
   pgp[hRootCmd] = m_pRoot;
