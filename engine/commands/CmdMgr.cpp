@@ -9,6 +9,7 @@
 #include "commands/CmdRcvrImpl.h"
 #include "commands/CmdRootImpl.h"
 #include "commands/CmdScanExprImpl.h"
+#include "commands/edit/EditImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarne/Attributes.h"
 
@@ -80,6 +81,7 @@ CCmdMgr::CCmdMgr() {
   RegisterRequests(m_pCmds);
   m_pRcvr = new (std::nothrow) CCmdRcvr();
   pgp[hCmdRcvr] = m_pRcvr;
+  RegisterEditCommands(m_pCmds);
   // The root command makes itself current.
   m_pRoot = new (std::nothrow) CCmdCmd();
   pgp[hRootCmd] = m_pRoot;

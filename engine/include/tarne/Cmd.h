@@ -323,6 +323,14 @@ class TARNE_API CCmd : public CDbObject {
   bool m_bOrtho = false;
 };
 
+// Changing an entity where it is drawn. StartCmdResize resizes the entity
+// by its handles (without one the user picks it first); StartCmdTxEdit
+// edits the text in place (singleLine: Enter always ends) and answers null
+// while another text edit runs. Both answer the command.
+TARNE_API IMObject* StartCmdResize(IEntity* entity);
+TARNE_API IMObject* StartCmdResize();
+TARNE_API IMObject* StartCmdTxEdit(IEntity* entity, IStr* text, bool singleLine);
+
 // The command manager: made once at start-up into slot hCmdMgr, with the
 // root command. Answers the manager, or null when it could not be made.
 TARNE_API IMObject* MakeCmdMgr();
