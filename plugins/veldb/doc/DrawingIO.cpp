@@ -142,6 +142,8 @@ bool ReadDrawingFile(CVelFile* doc) {
   doc->m_version = h.version;
   CDrawingLoaderSink sink(doc, h.version);
   const WalkResult walk = WalkDrawing(data, doc->Entities(), sink);
+  // Every object keeps what it needs of its record: the buffer goes.
+  std::vector<uint8_t>().swap(data.records);
   doc->m_reassignIds = false;
   if (CDocHeader* hdr = doc->Header()) hdr->Hdr().RaiseIdCounter(doc->m_highestId);
 

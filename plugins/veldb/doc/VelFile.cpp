@@ -2,6 +2,8 @@
 // open, save and close.
 #include "doc/VelFile.h"
 
+#include <algorithm>
+
 #include "doc/DocHeader.h"
 #include "doc/DocSheet.h"
 #include "doc/DocText.h"
@@ -90,6 +92,15 @@ uint32_t CVelFile::AssignId(IMObject* object) {
 void CVelFile::RegisterId(IMObject* object, uint32_t id) {
   if (!object || !id) return;
   static_cast<IDbObject*>(object)->DbSetId(id);
+  // The table grows geometrically (a slot set past its end grows it to
+  // that slot), so that reading a drawing of many objects copies it only a
+  // few times.
+  if (id >= m_indexSlots) {
+    m_indexSlots = std::max<uint64_t>(uint64_t{id} + 1, uint64_t{m_indexSlots} * 2) > UINT32_MAX
+                       ? UINT32_MAX
+                       : std::max(id + 1, m_indexSlots * 2);
+    m_index->IdxSet(m_indexSlots - 1, nullptr);
+  }
   m_index->IdxSet(id, object);
   if (id > m_highestId) m_highestId = id;
   if (CDocHeader* h = Header()) h->Hdr().RaiseIdCounter(id);

@@ -152,6 +152,7 @@ class CVelFile final : public CDbObject {
   IMObject* m_printSource = nullptr;
   std::array<IMObject*, 256> m_blocks{};
   IIndex* m_index = nullptr;
+  uint32_t m_indexSlots = 256;  // what the index holds before it grows
   std::vector<std::vector<uint8_t>> m_cacheRecords;
   std::vector<std::vector<uint8_t>> m_namedRecords;
   std::array<uint8_t, 16> m_fileHeader{'Z', 'O', 'L', 'V', 49, 0};
