@@ -69,8 +69,8 @@ class CDrawingLoaderSink final : public IWalkSink {
     if (!obj) return nullptr;
     ++m_records;
     MSGS_DocFileReadBody r{rec.start, static_cast<int32_t>(m_version), rec.length};
-    if (obj->Msg(MSG_DocFileReadBody, MpPtr(&r))) {
-      // The object could not take its record: it goes, and is logged.
+    if (!obj->Msg(MSG_DocFileReadBody, MpPtr(&r)) && obj != static_cast<IMObject*>(m_doc->Header())) {
+      // The object could not read its record: it goes, and is logged.
       ++m_dropped;
       IDbObject* o = static_cast<IDbObject*>(obj);
       m_doc->ForgetId(o->DbId());

@@ -48,6 +48,7 @@ class CVelFile final : public CDbObject {
   uint32_t AssignId(IMObject* object);
   void RegisterId(IMObject* object, uint32_t id);
   void ForgetId(uint32_t id);
+  void IndexRoom(uint32_t id);
 
   // The path, as the document keeps it (UTF-16) and for the file system.
   const std::u16string& Path() const { return m_path; }
