@@ -1,0 +1,103 @@
+// The identity table of the drawing entities: record type, class code
+// (0x60000 plus the type), attribute-list name, label text, popup-menu
+// number, space and whether the class keeps a fill record, one row per
+// class, all 32 classes. The rows are fixed here; the creators come from
+// the entity families.
+//
+// A family is one file of entity classes (points and lines, paths and
+// polygons, circles and arcs, ...). It defines a VelFamily that lists a
+// creator for each of its class codes, and one line in VelFamilies.cpp
+// names it. The document makes every entity through VelMakeEntity, so that
+// a family added later is reached without any other change.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "tarne/DbEntity.h"
+
+namespace veldb {
+
+class CVelEntity;
+
+enum VelSpace : uint8_t { kVel2D = 2, kVel3D = 3 };
+
+// A row of the identity table.
+struct VelClassInfo {
+  uint16_t type;              // record type
+  uint32_t code;              // class code: 0x60000 + type
+  const char* className;      // CVelLine2 ...
+  const char16_t* listName;   // attribute-list name; null: the label text
+  int32_t label;              // label text: resource base + label; 0: no label
+  const char16_t* labelText;  // the label when the resource script has none
+  int32_t menu;               // answer of MSG_EntGetClassNum
+  VelSpace space;
+  uint8_t hasFill;         // keeps a fill record
+  uint8_t madeByDocument;  // no exported creator: the document constructs it
+};
+
+// The row of a class code or of a record type (versions 25 and up); null
+// for codes no drawing entity has.
+const VelClassInfo* FindVelClass(uint32_t code);
+const VelClassInfo* FindVelRecType(uint32_t type);
+std::span<const VelClassInfo> VelClassTable();
+
+// The creator of a class: a bare object under the parent, with the
+// document's current attributes; null when out of memory.
+using VelMaker = CVelEntity* (*)(IDocFile* doc, IEntity* parent);
+
+struct VelMakerRow {
+  uint32_t code;
+  VelMaker make;
+};
+struct VelFamily {
+  const char* name;
+  std::span<const VelMakerRow> makers;
+};
+
+// The families built into the plug-in (VelFamilies.cpp).
+std::span<const VelFamily* const> VelFamilies();
+
+// The creator of a class code; null when no family builds the class yet.
+VelMaker FindVelMaker(uint32_t code);
+// Makes an entity of a class code under the parent (the document's
+// creation routine); null for a code no family builds, or out of memory.
+CVelEntity* VelMakeEntity(uint32_t code, IDocFile* doc, IEntity* parent);
+
+// Class codes of the table.
+enum : uint32_t {
+  kCodePoint2 = 0x60001,
+  kCodeLine2 = 0x60002,
+  kCodePath2 = 0x60003,
+  kCodePoly2 = 0x60004,
+  kCodeText2 = 0x60005,
+  kCodeCir2 = 0x60006,
+  kCodeArc2 = 0x60007,
+  kCodeElp2 = 0x60008,
+  kCodeElA2 = 0x60009,
+  kCodeGroup = 0x6000A,
+  kCodeSymDef = 0x6000B,
+  kCodeSymRef = 0x6000C,
+  kCodeMPoly2 = 0x6000D,
+  kCodeLine3 = 0x6000E,
+  kCodePath3 = 0x6000F,
+  kCodePoly3 = 0x60010,
+  kCodeCir3 = 0x60015,
+  kCodeArc3 = 0x60016,
+  kCodeMPoly3 = 0x60018,
+  kCodeSpline2 = 0x6001A,
+  kCodeSPoly2 = 0x6001B,
+  kCodeLDim2 = 0x6001C,
+  kCodeCDim2 = 0x6001D,
+  kCodeADim2 = 0x6001E,
+  kCodeODim2 = 0x6001F,
+  kCodeSpline3 = 0x60029,
+  kCodeSPoly3 = 0x6002A,
+  kCodeBezier2 = 0x6002D,
+  kCodeTxItem = 0x60032,
+  kCodeMText = 0x6003A,
+  kCodePText = 0x60046,
+  kCodeArrow = 0x60050,
+};
+
+}  // namespace veldb

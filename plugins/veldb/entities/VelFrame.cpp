@@ -1,0 +1,85 @@
+// The frame the drawing entities share: copying, the extents cache and the
+// draw steps around it, attribute reports, setting fields by name, the
+// hand-off to the dynamic editors and grid snapping.
+#include "entities/VelClasses.h"
+#include "entities/VelEntity.h"
+#include "entities/VelPeersImpl.h"
+#include "tarne/Cmd.h"
+
+using namespace velpeer;
+
+namespace veldb {
+
+CVelEntity* CVelEntity::MakeBare(IEntity* parent) {
+  const VelClassInfo* info = ClassInfo();
+  VelMaker make = info ? FindVelMaker(info->code) : nullptr;
+  return make ? make(m_pDoc, parent) : nullptr;
+}
+
+void CVelEntity::CopyGeometryTo(CVelEntity*) {}
+
+const char16_t* CVelEntity::ListName() {
+  const VelClassInfo* info = ClassInfo();
+  if (!info) return u"";
+  if (info->listName) return info->listName;
+  return RscText(info->label, info->labelText ? info->labelText : u"");
+}
+
+void* CVelEntity::OnEntCopy(const MSGS_EntCopy* r) {
+  IEntity* parent = r && r->parent ? r->parent : AsEntity(m_pParent);
+  CVelEntity* copy = MakeBare(parent);
+  if (!copy) return nullptr;
+  MSGS_EntCopyInto base{r && r->eraseSource ? 1u : 0u, copy->Ent()};
+  Msg(MSG_EntCopyBase, MpPtr(&base));
+  CopyGeometryTo(copy);
+  return static_cast<IMObject*>(copy);
+}
+
+void CVelEntity::TakeExtents(IGeoProc* ext, VelExtCache& cache) {
+  IMObject* e = AsObj(ext);
+  if (const auto* box = static_cast<const GEXT3*>(e->Msg(MSG_GPGetExt, 0))) {
+    cache.box = *box;
+    cache.valid = box->valid ? 1 : 0;
+  } else {
+    cache.valid = 0;
+  }
+  Msg(MSG_DbSetExtInvalid, MpBool(false));
+  e->Release();
+}
+
+bool CVelEntity::IsOutside(IGeoProc* gp, VelExtCache& cache) {
+  return cache.valid && AsBool(AsObj(gp)->Msg(MSG_GPIsOutside, MpPtr(&cache.box)));
+}
+
+void CVelEntity::DrawHandles(IGeoProc* gp, VelExtCache& cache) {
+  if (cache.valid && AsBool(Msg(MSG_DbResizeFrame, 0))) DrawHandlesXT(gp, false, &cache.box);
+}
+
+bool CVelEntity::FillsNow(IGeoProc* gp) {
+  return AsBool(Msg(MSG_EntIsFilled, 0)) && !AsBool(AsObj(gp)->Msg(MSG_GPInFillGroup, 0));
+}
+
+void CVelEntity::Report(MDPARM* p, IMetadata* svc, const char16_t* name, void* value, int32_t type,
+                        const int32_t* values, const char16_t* names, int32_t flags) {
+  MDPARM f{p->ctx, name, value, type, names, values, nullptr, flags};
+  svc->MDMReportField(&f);
+}
+
+bool CVelEntity::SetByName(IMObject* obj, const char16_t* name, void* value, int32_t type) {
+  IMObject* svc = pgp[hMetadata];
+  if (!svc || !obj) return false;
+  MSGS_MDMObjData r{obj, name, value, type};
+  return AsBool(svc->Msg(MSG_MDMObjSetData, MpPtr(&r)));
+}
+
+void CVelEntity::StartDynEdit(const char16_t* keyword, GPOINT3D* pt) {
+  IMObject* cmd = CmdMgrRunCmd(keyword);
+  if (reinterpret_cast<uintptr_t>(cmd) <= CMDRUN_LASTCODE) return;
+  MSGS_CmdDynEditStart r{this, pt};
+  cmd->Msg(MSG_CmdDynEditStart, MpPtr(&r));
+}
+
+void CVelEntity::SnapPt2(IMObject* grid, GPOINT2D* p) { ToObj(grid, MSG_GridSnap, MpPtr(p)); }
+void CVelEntity::SnapPt3(IMObject* grid, GPOINT3D* p) { ToObj(grid, MSG_GridSnapPt3, MpPtr(p)); }
+
+}  // namespace veldb
