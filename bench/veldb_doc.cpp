@@ -5,8 +5,8 @@
 // through the temporary file with fsync. Beside them, in the same run, a
 // plain read of the same bytes and a plain write of them with fsync. The
 // peak memory of the first load (VmHWM) is reported beside the
-// file's size. No entity class is registered here: the records are held by
-// the record keepers, as a drawing's records of unknown classes are.
+// file's size. Lines, circles and paths are made by their entity classes;
+// texts are held by the record keepers until their class is built.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,6 +19,7 @@
 
 #include "doc/DocText.h"
 #include "doc/VelFile.h"
+#include "file/EntHeader.h"
 #include "file/RecWriter.h"
 #include "file/VelHdr.h"
 
@@ -33,13 +34,24 @@ struct Fixture {
   size_t size = 0;
 };
 
-void PutEntity(RecWriter& w, uint16_t type, uint32_t id, size_t dataSize, std::mt19937& gen) {
-  const size_t start = w.Size();
-  w.Put32(0);
-  w.Put16(type);
-  for (uint32_t v : {0xFF000000u, 0u, 0u, 0u, 0u, id}) w.Put32(v);
-  for (size_t i = 0; i < dataSize / 8; ++i) w.PutDouble(static_cast<double>(gen() % 100000) / 100.0);
-  w.Patch32(start, static_cast<uint32_t>(w.Size() - start));
+// An entity record: the common header of version 49 (with the fill record
+// for the filled classes), then its body.
+void PutEntity(RecWriter& w, uint16_t type, uint32_t id, bool fill, const std::vector<uint8_t>& body) {
+  static IRecordIds ids;
+  EntHeader h;
+  h.type = type;
+  h.colour = 0xFF000000;
+  h.objectId = id;
+  WriteEntHeader(w, 49, fill, h, ids, EntityFrameSize(49, fill) + static_cast<uint32_t>(body.size()));
+  w.PutBytes(body.data(), body.size());
+}
+
+std::vector<uint8_t> Doubles(std::mt19937& gen, size_t n, int16_t count = -1) {
+  std::vector<uint8_t> out;
+  RecWriter w(&out);
+  if (count >= 0) w.Put16(static_cast<uint16_t>(count));
+  for (size_t i = 0; i < n; ++i) w.PutDouble(static_cast<double>(gen() % 100000) / 100.0);
+  return out;
 }
 
 // The drawing is written to its file a megabyte at a time, so that the
@@ -76,14 +88,23 @@ const Fixture& Get() {
     w.Put32(5);
     w.Put8(0);
     std::mt19937 gen(11);
-    // Lines: two points; circles: centre and radius; polylines: eight
-    // points; texts: a point, height and 24 characters.
-    const struct {
-      uint16_t type;
-      size_t data;
-    } kinds[] = {{2, 32}, {6, 24}, {4, 128}, {5, 72}};
+    // Lines: two points; circles (filled): centre and radius; polylines:
+    // paths of eight points; texts: 72 bytes that the record keepers hold
+    // while the text class is not built.
     for (uint32_t i = 0; i < kEntities; ++i) {
-      PutEntity(w, kinds[i % 4].type, 2 + i, kinds[i % 4].data, gen);
+      switch (i % 4) {
+        case 0:
+          PutEntity(w, 2, 2 + i, false, Doubles(gen, 4));
+          break;
+        case 1:
+          PutEntity(w, 6, 2 + i, true, Doubles(gen, 3));
+          break;
+        case 2:
+          PutEntity(w, 3, 2 + i, false, Doubles(gen, 16, 8));
+          break;
+        default:
+          PutEntity(w, 5, 2 + i, false, Doubles(gen, 9));
+      }
       if (chunk.size() > (1u << 20)) flush();
     }
     w.Put32(5);

@@ -41,6 +41,7 @@ class CVelFile final : public CDbObject {
   IMObject* Block(uint32_t kind) const { return kind < m_blocks.size() ? m_blocks[kind] : nullptr; }
   IMObject* SetBlock(uint32_t kind, IMObject* block);
   CDocHeader* Header() const;
+  IDocFile* Doc() { return static_cast<IDocFile*>(static_cast<IDbObject*>(this)); }
   IIndex* Index() const { return m_index; }
 
   // Ids: the next id from the header, entered in the index; Register enters
