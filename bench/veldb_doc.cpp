@@ -163,7 +163,11 @@ void BM_DocLoad(benchmark::State& state) {
       state.SkipWithError("the drawing was not read");
       return;
     }
-    benchmark::DoNotOptimize(d->Index());
+    // Every record became an object: the last one is there by its id.
+    if (!d->Index()->IdxGet(kEntities + 1)) {
+      state.SkipWithError("a record was not read");
+      return;
+    }
     state.PauseTiming();
     if (!peak) peak = VmHWMKiB();
     Drop(d);
