@@ -357,6 +357,80 @@ void BM_PenPolyline_Cairo(benchmark::State& st) {
 BENCHMARK(BM_PenPolyline_Ours)->Arg(1)->Arg(5)->Arg(11)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PenPolyline_Cairo)->Arg(1)->Arg(5)->Arg(11)->Unit(benchmark::kMillisecond);
 
+// One long segment under a wide pen (radius 64, 512 and 4,096) that covers
+// much or all of the buffer: the cost follows the pixels the stroke covers on
+// the buffer, not the pen's area at every step. cairo strokes the same line,
+// width 2r + 1 with round caps. The pen is made before the timing starts.
+void BM_ThickSegment_Ours(benchmark::State& st) {
+  Ours o;
+  POINT p[2] = {{-40, 240}, {1960, 840}};
+  MSGS_DrawPolylinePen pen{p, 2, int32_t(st.range(0))};
+  o.d->Msg(MSG_DrawPolylinePen, MpPtr(&pen));
+  uint64_t a0 = mallocs::Count();
+  for (auto _ : st) o.d->Msg(MSG_DrawPolylinePen, MpPtr(&pen));
+  o.Finish(st, a0, int64_t(st.iterations()));
+}
+void BM_ThickSegment_Cairo(benchmark::State& st) {
+  Theirs t;
+  POINT p[2] = {{-40, 240}, {1960, 840}};
+  cairo_set_line_width(t.cr, 2.0 * double(st.range(0)) + 1);
+  cairo_set_line_cap(t.cr, CAIRO_LINE_CAP_ROUND);
+  uint64_t a0 = mallocs::Count();
+  for (auto _ : st) {
+    t.Path(p, 2);
+    cairo_stroke(t.cr);
+  }
+  t.Finish(st, a0, int64_t(st.iterations()));
+}
+BENCHMARK(BM_ThickSegment_Ours)->Arg(64)->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThickSegment_Cairo)->Arg(64)->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// The outline of a circle-like ellipse whose top arc crosses the buffer, of
+// radius 1,000 to 4,000,000 (cairo's fixed-point coordinates end near 8
+// million, so its last figure is at 4,000,000) and, ours alone, 100,000,000:
+// the walk visits the columns and rows on the buffer only. Neither side
+// anti-aliases; cairo strokes one-pixel-wide.
+int64_t EllipseRy(int64_t r) { return r - r / 8; }
+void EllipseCentre(int64_t r, int32_t* cx, int32_t* cy) {
+  *cx = kW / 2;
+  *cy = static_cast<int32_t>(std::min<int64_t>(100 + EllipseRy(r), INT32_MAX));
+}
+void BM_HugeEllipse_Ours(benchmark::State& st) {
+  Ours o;
+  o.d->Msg(MSG_DrawAntialiasOff, 0);
+  int32_t cx = 0, cy = 0;
+  EllipseCentre(st.range(0), &cx, &cy);
+  MSGS_DrawEllipse e{cx, cy, int32_t(st.range(0)), int32_t(EllipseRy(st.range(0)))};
+  uint64_t a0 = mallocs::Count();
+  for (auto _ : st) o.d->Msg(MSG_DrawEllipse, MpPtr(&e));
+  o.Finish(st, a0, int64_t(st.iterations()));
+}
+void BM_HugeEllipse_Cairo(benchmark::State& st) {
+  Theirs t;
+  cairo_set_antialias(t.cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_line_width(t.cr, 1.0);
+  int32_t cx = 0, cy = 0;
+  EllipseCentre(st.range(0), &cx, &cy);
+  const double rx = double(st.range(0)), ry = double(EllipseRy(st.range(0)));
+  uint64_t a0 = mallocs::Count();
+  for (auto _ : st) {
+    cairo_save(t.cr);
+    cairo_translate(t.cr, cx + 0.5, cy + 0.5);
+    cairo_scale(t.cr, rx, ry);
+    cairo_arc(t.cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(t.cr);
+    cairo_stroke(t.cr);
+  }
+  t.Finish(st, a0, int64_t(st.iterations()));
+}
+BENCHMARK(BM_HugeEllipse_Ours)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(4000000)
+    ->Arg(100000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HugeEllipse_Cairo)->Arg(1000)->Arg(100000)->Arg(4000000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -18,14 +18,21 @@ void CScrollPort::Drop() {
 }
 
 void CScrollPort::Show(bool show) {
+  const bool was = m_fShown;
   m_fShown = show;
-  if (m_pBar) m_pBar->CtlShow(show);
+  if (!m_pBar) return;
+  m_pBar->CtlShow(show);
+  // A hidden bar takes no place: the place given meanwhile is taken now.
+  if (show && !was) Resize();
 }
 
 void CScrollPort::Place(const RECT& rc) {
   m_rc = rc;
-  if (!m_pBar) return;
-  RECT r = rc;
+  if (m_pBar && m_fShown) Resize();
+}
+
+void CScrollPort::Resize() {
+  RECT r = m_rc;
   m_pBar->CtlResize(&r);
 }
 

@@ -26,7 +26,8 @@ class CScrollPort {
 
   void Show(bool show);
   bool Shown() const noexcept { return m_fShown; }
-  // Places the bar on `rc` (window coordinates, both edges included).
+  // Places the bar on `rc` (window coordinates, both edges included); a
+  // hidden bar takes it when it is shown.
   void Place(const RECT& rc);
   const RECT& Rect() const noexcept { return m_rc; }
   bool Contains(int32_t x, int32_t y) const noexcept {
@@ -45,6 +46,8 @@ class CScrollPort {
   bool Is(const IControl* bar) const noexcept { return bar && bar == m_pBar; }
 
  private:
+  void Resize();
+
   IScrollBarCtl* m_pBar = nullptr;  // owned; null when it could not be made
   RECT m_rc{};
   double m_range = 100.0, m_pos = 0.0, m_page = 10.0;

@@ -31,6 +31,7 @@ bool CABfr::Setup(int32_t x, int32_t y, int32_t width, int32_t height) {
   m_height = height;
   m_pitch = width;
   std::memset(m_buf, 0, need);
+  m_runs.clear();
   return true;
 }
 
@@ -62,6 +63,10 @@ void CABfr::Stamp(int64_t x, int64_t y, uint32_t w) {
     StampCell(x, y, w);
     return;
   }
+  if (s >= kRunPen) {
+    StampRuns(x, y, w);
+    return;
+  }
   // Only the mask cells that land inside the buffer.
   int64_t i0 = std::max<int64_t>(0, m_y - (y - r)), i1 = std::min<int64_t>(s, m_y + m_height - (y - r));
   int64_t j0 = std::max<int64_t>(0, m_x - (x - r)), j1 = std::min<int64_t>(s, m_x + m_width - (x - r));
@@ -79,6 +84,47 @@ void CABfr::Stamp(int64_t x, int64_t y, uint32_t w) {
   }
 }
 
+// A full cell stays full whatever is stamped on it: each buffer row keeps a
+// run of full cells that later stamps pass over, so a wide pen costs the
+// cells it changes rather than its whole mask at every step.
+void CABfr::StampRuns(int64_t x, int64_t y, uint32_t w) {
+  const int64_t r = m_penRadius, s = m_penSize;
+  if (m_runs.size() != size_t(m_height)) m_runs.assign(size_t(m_height), Run{});
+  const int64_t i0 = std::max<int64_t>(0, m_y - (y - r)), i1 = std::min<int64_t>(s, m_y + m_height - (y - r));
+  const int64_t left = x - r - m_x, centre = x - m_x;  // buffer columns of mask column 0 and of the centre
+  const int64_t x0 = std::max<int64_t>(0, left), x1 = std::min<int64_t>(m_width, left + s);
+  if (x0 >= x1) return;
+  for (int64_t i = i0; i < i1; ++i) {
+    const size_t by = size_t(y - r + i - m_y);
+    uint8_t* row = m_buf + by * size_t(m_pitch);
+    const uint8_t* mrow = m_penMask + size_t(i) * size_t(s);
+    Run& run = m_runs[by];
+    auto blend = [&](int64_t a, int64_t b) {
+      for (int64_t j = a; j < b; ++j) {
+        const uint32_t m = mrow[j - left];
+        if (m == 0) continue;
+        const uint32_t t = w == 255 ? m : Div255(w * m), c = row[j];
+        row[j] = static_cast<uint8_t>(t == 255 ? 255 : c == 0 ? t : c + Div255(t * (255 - c)));
+      }
+    };
+    if (run.l < run.r) {
+      blend(x0, std::min<int64_t>(x1, run.l));
+      blend(std::max<int64_t>(x0, run.r), x1);
+    } else {
+      blend(x0, x1);
+    }
+    if (run.l < run.r && x0 <= run.r && x1 >= run.l) {
+      while (run.l > x0 && row[run.l - 1] == 255) --run.l;
+      while (run.r < x1 && row[run.r] == 255) ++run.r;
+    } else if (centre >= x0 && centre < x1 && row[centre] == 255) {
+      int64_t a = centre, b = centre + 1;
+      while (a > x0 && row[a - 1] == 255) --a;
+      while (b < x1 && row[b] == 255) ++b;
+      if (b - a > run.r - run.l) run = {static_cast<int32_t>(a), static_cast<int32_t>(b)};
+    }
+  }
+}
+
 void CABfr::Segment(IDraw* target, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int32_t r) {
   if (!SelectPen(r)) return;
   const int64_t dx = std::llabs(x2 - x1), dy = std::llabs(y2 - y1);
@@ -89,9 +135,11 @@ void CABfr::Segment(IDraw* target, int64_t x1, int64_t y1, int64_t x2, int64_t y
   // buffer.
   const IMGRASTER* ras = static_cast<IMGRASTER*>(target->Msg(MSG_DrawGetBits, 0));
   if (!ras || !ras->pixels) return;
-  int64_t cx1 = std::max<int64_t>(bx, -r), cy1 = std::max<int64_t>(by, -r);
-  int64_t cx2 = std::min<int64_t>(bx + bw - 1, int64_t{ras->width} + r),
-          cy2 = std::min<int64_t>(by + bh - 1, int64_t{ras->height} + r);
+  // Cells off the raster are never shown: the buffer covers the raster's
+  // part of the box only, whatever the pen's size.
+  int64_t cx1 = std::max<int64_t>(bx, 0), cy1 = std::max<int64_t>(by, 0);
+  int64_t cx2 = std::min<int64_t>(bx + bw - 1, int64_t{ras->width} - 1),
+          cy2 = std::min<int64_t>(by + bh - 1, int64_t{ras->height} - 1);
   if (cx1 > cx2 || cy1 > cy2) return;
   if (!Setup(static_cast<int32_t>(cx1), static_cast<int32_t>(cy1), static_cast<int32_t>(cx2 - cx1 + 1),
              static_cast<int32_t>(cy2 - cy1 + 1)))

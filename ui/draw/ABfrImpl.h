@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "tarnw/Draw.h"
 
@@ -105,6 +106,7 @@ class CABfr final : public IMObject {
  private:
   void Stamp(int64_t x, int64_t y, uint32_t w);
   void StampCell(int64_t x, int64_t y, uint32_t w);
+  void StampRuns(int64_t x, int64_t y, uint32_t w);
   void Segment(IDraw* target, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int32_t radius);
 
   int32_t m_penSize = 0;
@@ -114,4 +116,10 @@ class CABfr final : public IMObject {
   int32_t m_x = 0, m_y = 0, m_width = 0, m_height = 0, m_pitch = 0;
   size_t m_capacity = 0;
   uint8_t* m_buf = nullptr;
+  // Pens at least this wide stamp through the rows' runs of full cells.
+  static constexpr int32_t kRunPen = 48;
+  struct Run {
+    int32_t l = 0, r = 0;  // buffer columns [l, r) hold 255
+  };
+  std::vector<Run> m_runs;  // one a buffer row while a wide pen stamps
 };

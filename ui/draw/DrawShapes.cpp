@@ -115,6 +115,54 @@ bool Outside(int64_t cx, int64_t cy, int64_t r, int32_t w, int32_t h) {
   return cx + r < 0 || cy + r < 0 || cx - r >= w || cy - r >= h;
 }
 
+// The midpoint ellipse walk in closed form. Its flat part steps x from 0 and
+// plots (x, Y(x)), Y(x) the least y with the midpoint below it, F(x, y +
+// 1/2) >= 0 where F(x, y) = ry^2 x^2 + rx^2 y^2 - rx^2 ry^2, while ry^2 x <
+// rx^2 Y(x). Its steep part steps y from Y(x1) down to 0; x follows the least
+// x with F(x + 1/2, y) > 0 but grows by at most one a row. These are the
+// points the step-by-step walk visits, so a walk may start anywhere.
+struct EllipseWalk {
+  int64_t rx, ry;
+  using U = unsigned __int128;
+  // 4 ry^2 x^2 + rx^2 (2y + 1)^2 >= 4 rx^2 ry^2
+  bool OnOrOutsideBelow(int64_t x, int64_t y) const {
+    const U a = U(4) * U(ry) * U(ry) * U(x) * U(x), b = U(rx) * U(rx) * U(2 * y + 1) * U(2 * y + 1);
+    return a + b >= U(4) * U(rx) * U(rx) * U(ry) * U(ry);
+  }
+  // ry^2 (2x + 1)^2 + 4 rx^2 y^2 > 4 rx^2 ry^2
+  bool OutsideRight(int64_t x, int64_t y) const {
+    const U a = U(ry) * U(ry) * U(2 * x + 1) * U(2 * x + 1), b = U(4) * U(rx) * U(rx) * U(y) * U(y);
+    return a + b > U(4) * U(rx) * U(rx) * U(ry) * U(ry);
+  }
+  // The least t in [lo, hi] with pred(t), or hi when there is none.
+  template <class Pred>
+  static int64_t Least(int64_t lo, int64_t hi, Pred&& pred) {
+    while (lo < hi) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      if (pred(mid))
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    return lo;
+  }
+  int64_t Y(int64_t x) const {
+    return Least(0, ry, [&](int64_t y) { return OnOrOutsideBelow(x, y); });
+  }
+  // The first x of the steep part.
+  int64_t FlatEnd() const {
+    return Least(0, rx, [&](int64_t x) { return U(ry) * U(ry) * U(x) >= U(rx) * U(rx) * U(Y(x)); });
+  }
+  // The y the steep part starts at: the flat part's last step drops y by
+  // one at most, even where Y drops by two.
+  int64_t SteepTop(int64_t x1) const { return x1 == 0 ? ry : std::max(Y(x1), Y(x1 - 1) - 1); }
+  int64_t SteepX(int64_t y, int64_t x1, int64_t y1) const {
+    // x never passes rx, where every row is outside (so the products fit).
+    const int64_t cap = std::min(x1 + (y1 - y), std::max(rx, x1));
+    return Least(x1, cap, [&](int64_t x) { return OutsideRight(x, y); });
+  }
+};
+
 }  // namespace
 
 void* CDrawI::OnCircle(const MSGS_DrawCircle* a) {
@@ -194,6 +242,7 @@ void* CDrawI::OnEllipse(const MSGS_DrawEllipse* a) {
   if (!a || a->rx < 0 || a->ry < 0) return nullptr;
   const int64_t cx = a->cx, cy = a->cy;
   if (Outside(cx, cy, std::max(a->rx, a->ry), m_raster.width, m_raster.height)) return nullptr;
+  const EllipseWalk e{a->rx, a->ry};
   const double rx2 = double(a->rx) * a->rx, ry2 = double(a->ry) * a->ry;
   const uint32_t c = m_penPx;
   const int64_t W = m_raster.width, Hh = m_raster.height;
@@ -208,33 +257,60 @@ void* CDrawI::OnEllipse(const MSGS_DrawEllipse* a) {
     p(cx + x, cy - y);
     p(cx - x, cy - y);
   };
-  int64_t x = 0, y = a->ry;
-  double dx = 0, dy = 2 * rx2 * y;
-  double d1 = ry2 - rx2 * a->ry + 0.25 * rx2;
-  while (dx < dy) {
-    put4(x, y);
-    ++x;
-    dx += 2 * ry2;
-    if (d1 < 0) {
-      d1 += dx + ry2;
-    } else {
-      --y;
-      dy -= 2 * rx2;
-      d1 += dx - dy + ry2;
-    }
-  }
-  double d2 = ry2 * (x + 0.5) * (x + 0.5) + rx2 * double(y - 1) * double(y - 1) - rx2 * ry2;
-  while (y >= 0) {
-    put4(x, y);
-    --y;
-    dy -= 2 * rx2;
-    if (d2 > 0) {
-      d2 += rx2 - dy;
-    } else {
+  // The flat part steps x through the columns that meet the raster, the
+  // steep part y through its rows; each run of them starts from the state
+  // the walk has there, so the cost follows the raster, not the radii.
+  const int64_t x1 = e.FlatEnd(), y1 = e.SteepTop(x1);
+  StepSet cols;
+  cols.AddY(cx, W);
+  std::sort(cols.iv, cols.iv + cols.n);
+  int64_t next = 0;
+  for (int i = 0; i < cols.n; ++i) {
+    int64_t x = std::max({cols.iv[i].first, next, int64_t{0}});
+    const int64_t stop = std::min(cols.iv[i].second + 1, x1);
+    if (x >= stop) continue;
+    int64_t y = e.Y(x);
+    double dx = 2 * ry2 * double(x), dy = 2 * rx2 * double(y);
+    double d1 = ry2 * double(x + 1) * double(x + 1) + rx2 * (double(y) - 0.5) * (double(y) - 0.5) - rx2 * ry2;
+    for (; x < stop;) {
+      put4(x, y);
       ++x;
       dx += 2 * ry2;
-      d2 += dx - dy + rx2;
+      if (d1 < 0) {
+        d1 += dx + ry2;
+      } else {
+        --y;
+        dy -= 2 * rx2;
+        d1 += dx - dy + ry2;
+      }
     }
+    next = stop;
+  }
+  StepSet rows;
+  rows.AddY(cy, Hh);
+  // Rows from the top of the steep part down to 0.
+  std::sort(rows.iv, rows.iv + rows.n, [](const auto& l, const auto& r) { return l.second > r.second; });
+  int64_t below = y1;  // rows above it are done
+  for (int i = 0; i < rows.n; ++i) {
+    int64_t y = std::min(rows.iv[i].second, below);
+    const int64_t stop = std::max(rows.iv[i].first, int64_t{0});
+    if (y < stop) continue;
+    int64_t x = e.SteepX(y, x1, y1);
+    double dx = 2 * ry2 * double(x), dy = 2 * rx2 * double(y);
+    double d2 = ry2 * (double(x) + 0.5) * (double(x) + 0.5) + rx2 * double(y - 1) * double(y - 1) - rx2 * ry2;
+    for (; y >= stop;) {
+      put4(x, y);
+      --y;
+      dy -= 2 * rx2;
+      if (d2 > 0) {
+        d2 += rx2 - dy;
+      } else {
+        ++x;
+        dx += 2 * ry2;
+        d2 += dx - dy + rx2;
+      }
+    }
+    below = stop - 1;
   }
   return nullptr;
 }

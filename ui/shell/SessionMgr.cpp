@@ -81,6 +81,59 @@ IStr* Expanded(const char16_t* path) {
   return s;
 }
 
+// The rows of the "Session Data" page, in their order. A heading opens a
+// level; the fields after it lie one level deeper until the next heading.
+constexpr int32_t kHeading = 199;
+constexpr char16_t kRightBtnNames[] = u"Enter\0Circular Menu\0Standard Menu\0";
+constexpr char16_t kMiddleBtnNames[] = u"Dynamic Pan\0Wheel Zoom Only\0";
+constexpr char16_t kWeekNames[] = u"Sunday\0Monday\0";
+constexpr int32_t kRightBtnValues[] = {0, 1, 2, -1};
+constexpr int32_t kMiddleBtnValues[] = {0, 1, -1};
+constexpr int32_t kWeekValues[] = {0, 1, -1};
+constexpr size_t kNoField = SIZE_MAX;
+
+struct SessRow {
+  const char16_t* name;
+  int32_t type;  // kHeading for a heading
+  size_t offset;
+  const char16_t* names;
+  const int32_t* values;
+  int32_t flags;
+};
+
+constexpr SessRow kRows[] = {
+    {u"Controls", kHeading, kNoField, nullptr, nullptr, 0},
+    {u"Untitled_Windows", ENTDATA_BOOL, offsetof(SESSSETTINGS, untitledDocWins), nullptr, nullptr, 0},
+    {u"System_File_Dlgs", ENTDATA_BOOL, offsetof(SESSSETTINGS, sysFileDlgs), nullptr, nullptr, 0},
+    {u"Inside_Toolbars", ENTDATA_BOOL, offsetof(SESSSETTINGS, insideToolbars), nullptr, nullptr, 0},
+    {u"Right_Btn", ENTDATA_ENUM, offsetof(SESSSETTINGS, rbType), kRightBtnNames, kRightBtnValues, 0},
+    {u"Middle_Btn", ENTDATA_ENUM, offsetof(SESSSETTINGS, mbType), kMiddleBtnNames, kMiddleBtnValues, 0},
+    {u"Main_Menu", ENTDATA_BOOL, offsetof(SESSSETTINGS, mainMenu), nullptr, nullptr, 0},
+    {u"UI_Document", ENTDATA_STG, offsetof(SESSSETTINGS, uiDoc), nullptr, nullptr, 0},
+    {u"Default_Font", ENTDATA_ENUM, offsetof(SESSSETTINGS, defaultFontIndex), nullptr, nullptr, 0},
+    {u"Text_Height", ENTDATA_UINT, offsetof(SESSSETTINGS, textHeight), nullptr, nullptr, 0},
+    {u"Behavior", kHeading, kNoField, nullptr, nullptr, 0},
+    {u"AutoSaveMin", ENTDATA_DBL, offsetof(SESSSETTINGS, autoSaveMin), nullptr, nullptr, 0},
+    {u"RolloverAlways", ENTDATA_BOOL, offsetof(SESSSETTINGS, rolloverAlways), nullptr, nullptr, 0},
+    {u"RolloverDrag", ENTDATA_BOOL, offsetof(SESSSETTINGS, rolloverDrag), nullptr, nullptr, 0},
+    {u"RolloverDelay", ENTDATA_UINT, offsetof(SESSSETTINGS, rolloverDelay), nullptr, nullptr, 0},
+    {u"TTWaitMs", ENTDATA_UINT, offsetof(SESSSETTINGS, ttWaitMs), nullptr, nullptr, 0},
+    {u"TTShowMs", ENTDATA_UINT, offsetof(SESSSETTINGS, ttShowMs), nullptr, nullptr, 0},
+    {u"ObjActions", ENTDATA_BOOL, offsetof(SESSSETTINGS, objActions), nullptr, nullptr, 0},
+    {u"Options", kHeading, kNoField, nullptr, nullptr, 0},
+    {u"SaveCompressed", ENTDATA_BOOL, offsetof(SESSSETTINGS, saveCompressed), nullptr, nullptr, 0},
+    {u"CvtMergeLayer", ENTDATA_BOOL, offsetof(SESSSETTINGS, cvtMergeLayer), nullptr, nullptr, 0},
+    {u"CvtOldEnts", ENTDATA_BOOL, offsetof(SESSSETTINGS, cvtOldEnts), nullptr, nullptr, 0},
+    {u"Effects", kHeading, kNoField, nullptr, nullptr, 0},
+    {u"EditRedraw", ENTDATA_BOOL, offsetof(SESSSETTINGS, editRedraw), nullptr, nullptr, 0},
+    {u"CanAnimate", ENTDATA_BOOL, offsetof(SESSSETTINGS, canAnimate), nullptr, nullptr, 0},
+    {u"Antialiasing", ENTDATA_BOOL, offsetof(SESSSETTINGS, antialiasing), nullptr, nullptr, 0},
+    {u"Preferences", kHeading, kNoField, nullptr, nullptr, 0},
+    {u"Week_Starts", ENTDATA_ENUM, offsetof(SESSSETTINGS, weekStart), kWeekNames, kWeekValues, 0},
+    {u"Information", kHeading, kNoField, nullptr, nullptr, MDF_RO},
+    {u"startTime", ENTDATA_TIME, offsetof(SESSSETTINGS, startTime), nullptr, nullptr, MDF_RO},
+};
+
 IMObject* MakeSessionMgrObj() { return MakeSessionMgr(); }
 const shell::WinMgrMaker kMaker(hSessionMgr, &MakeSessionMgrObj);
 
@@ -166,6 +219,8 @@ void* CSessionMgr::Msg(MSGDISPATCH) {
       return OnEntDataChanged(MPARMPTR(void*));
     case MSG_MDMHasProps:
       return RtnInt(1);
+    case MSG_MDMEnumData:
+      return OnEnumData(MPARMPTR(const MSGS_MDMEnumData*));
     default:
       return nullptr;
   }
@@ -350,4 +405,50 @@ void* CSessionMgr::OnEntDataChanged(void* field) {
     if (IMObject* tools = pgp[hToolsMgr]) tools->Msg(kMsgCmdToolsChanged, MpPtr(m_set.uiDoc->StrPtr()));
   }
   return nullptr;
+}
+
+void* CSessionMgr::OnEnumData(const MSGS_MDMEnumData* r) {
+  if (!r || !r->svc || !r->ctx) return IM_RTN_NOTHING;
+  // The font choice lists the registry's names as a list of terminated
+  // texts ended by an empty one; it lives here while the rows point at it.
+  OnResolveFont();
+  m_fontNames.clear();
+  if (IStrList* names = FontNames())
+    for (uint32_t i = 0, n = names->SLCount(); i < n; ++i)
+      if (const char16_t* name = names->SLGet(i)) {
+        if (!*name) continue;
+        m_fontNames += name;
+        m_fontNames += u'\0';
+      }
+  m_fontNames += u'\0';
+  MDCONTEXT* ctx = r->ctx;
+  auto* base = reinterpret_cast<uint8_t*>(&m_set);
+  bool nested = false;
+  for (const SessRow& row : kRows) {
+    if (row.type == kHeading && nested) {
+      --ctx->depth;
+      nested = false;
+    }
+    void* value = row.offset == kNoField ? nullptr : base + row.offset;
+    const char16_t* names =
+        row.offset == offsetof(SESSSETTINGS, defaultFontIndex) ? m_fontNames.c_str() : row.names;
+    MDPARM p{ctx, row.name, value, row.type, names, row.values, nullptr, row.flags};
+    r->svc->MDMReportField(&p);
+    if (row.type == kHeading) {
+      ++ctx->depth;
+      nested = true;
+    }
+  }
+  // The process's arguments, the program's name first, one read-only row
+  // each; the texts stay with the system object.
+  int32_t count = 0;
+  IMObject* sys = pgp[hSystemM];
+  auto** argv = sys ? static_cast<char16_t**>(sys->Msg(MSG_SysGetArgv, MpPtr(&count))) : nullptr;
+  for (int32_t i = 0; argv && i < count; ++i) {
+    if (!argv[i]) continue;
+    MDPARM p{ctx, u"CmdLine parm", argv[i], ENTDATA_WCHARZ, nullptr, nullptr, nullptr, MDF_RO};
+    r->svc->MDMReportField(&p);
+  }
+  if (nested) --ctx->depth;
+  return IM_RTN_NOTHING;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tarnc/Metadata.h"
 #include "tarnw/SessionMgr.h"
 
 class CSessionMgr : public IMObject {
@@ -26,11 +27,14 @@ class CSessionMgr : public IMObject {
   void* OnResolveFont();
   void* OnSetDefaultFont(const char16_t* name);
   void* OnEntDataChanged(void* field);
+  void* OnEnumData(const MSGS_MDMEnumData* r);
   void ReadText(IStr* text);
   int64_t Now();
 
   SESSSETTINGS m_set{};
   std::vector<std::u16string> m_unknown;  // lines read but not understood
+  // The font choice's names as the last row enumeration gave them.
+  std::u16string m_fontNames;
   // Ctrl held at the last load skipped the file: it is not written over at
   // the end, so the user's settings and unknown lines outlive a clean start.
   bool m_skipped = false;

@@ -467,6 +467,11 @@ TEST_F(DataGridTest, WheelScrollsByRows) {
   // The bar's position, when the bar reports a change.
   IScrollBarCtl* bar = g->VBar();
   ASSERT_NE(bar, nullptr);
+  // The bar, placed before it was shown, stands along the right edge.
+  const RECT br = *bar->CtlGetRect();
+  EXPECT_EQ(br.right, 199);
+  EXPECT_GT(br.left, 170);
+  EXPECT_GT(br.bottom - br.top, 150);
   bar->ScrollSetPos(7);
   MSGS_ScrollChanged changed{1, bar};
   g->Grid()->Msg(MSG_ScrollChanged, MpPtr(&changed));

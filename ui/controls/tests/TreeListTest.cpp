@@ -174,8 +174,15 @@ TEST_P(TreeListTest, BarOnlyWhenRowsDoNotFit) {
       EXPECT_EQ(t->Top(), 0);
     }
     if (c.bar) {
-      // The bar moves the top, within the visible items.
+      // The bar was placed while hidden and stands at the right edge, as
+      // long as the list is high.
       ASSERT_NE(t->Bar(), nullptr);
+      const RECT bar = *t->Bar()->CtlGetRect();
+      EXPECT_GT(bar.right - bar.left, 4);
+      EXPECT_GT(bar.bottom - bar.top, 150);
+      EXPECT_LE(bar.right, 199);
+      EXPECT_GT(bar.left, 150);
+      // The bar moves the top, within the visible items.
       t->Bar()->ScrollSetPos(5000);
       MSGS_ScrollChanged r{31, t->Bar()};
       t->Tree()->Msg(MSG_ScrollChanged, MpPtr(&r));

@@ -3,6 +3,7 @@
 // overrun or hang.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -533,6 +534,76 @@ TEST(PenPolyline, OnePixelPenDirectMatchesTheBuffer) {
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) differ += direct.At(x, y) != buffered.At(x, y);
   EXPECT_EQ(differ, 0);
+}
+
+// Wide pens stamp through each row's run of full cells; the bytes must be
+// those of the plain rule, stamp after stamp over the mask, on the raster.
+// The last case, a pen of radius 4,096 along 2,000 pixels, once took
+// minutes: each stamp walked the whole mask over a buffer as wide as the pen.
+TEST(PenPolyline, WidePensGiveThePlainRulesPixels) {
+  uint32_t seed = 11;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  struct Case {
+    int32_t radius;
+    std::vector<POINT> points;
+  };
+  const int32_t w = 160, h = 90;
+  const Case cases[] = {
+      {48, {{-30, 10}, {190, 70}, {40, 80}, {40, 80}, {100, -60}}},
+      {60, {{80, 45}, {81, 45}, {81, 120}, {-50, 30}}},
+      {130, {{-200, -100}, {300, 200}, {10, 40}}},
+      {4096, {{-1000, 20}, {1000, 70}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.radius);
+    Canvas got(w, h), want(w, h);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) got.At(x, y) = want.At(x, y) = next();
+    const uint32_t colour = next() | 0xFF000000u;
+    got.d->SetPenColor(colour);
+    want.d->SetPenColor(colour);
+    const auto n = static_cast<int32_t>(c.points.size());
+    MSGS_DrawPolylinePen a{c.points.data(), n, c.radius};
+    got.d->Msg(MSG_DrawPolylinePen, MpPtr(&a));
+
+    MRef<CPenAA> pen(CPenAA::Get(c.radius));
+    ASSERT_TRUE(pen);
+    const int64_t r = c.radius, s = pen->Size();
+    want.d->Msg(MSG_DrawSetTextColor, AsU32(want.d->Msg(MSG_DrawGetPenColor, 0)));
+    for (int32_t i = 0; i + 1 < n; ++i) {
+      const POINT p = c.points[size_t(i)], q = c.points[size_t(i) + 1];
+      // The segment's box on the raster.
+      const int64_t x0 = std::max<int64_t>(std::min(p.x, q.x) - r, 0),
+                    y0 = std::max<int64_t>(std::min(p.y, q.y) - r, 0);
+      const int64_t x1 = std::min<int64_t>(std::max(p.x, q.x) + r, w - 1),
+                    y1 = std::min<int64_t>(std::max(p.y, q.y) + r, h - 1);
+      if (x0 > x1 || y0 > y1) continue;
+      const int64_t bw = x1 - x0 + 1, bh = y1 - y0 + 1;
+      std::vector<uint8_t> cov(size_t(bw * bh), 0);
+      SegmentSteps(p.x, p.y, q.x, q.y, r, x0, y0, bw, bh, [&](int64_t sx, int64_t sy, uint32_t wt) {
+        // Only the mask cells over the box.
+        const int64_t my0 = std::max<int64_t>(0, y0 - (sy - r)),
+                      my1 = std::min<int64_t>(s, y0 + bh - (sy - r));
+        const int64_t mx0 = std::max<int64_t>(0, x0 - (sx - r)),
+                      mx1 = std::min<int64_t>(s, x0 + bw - (sx - r));
+        for (int64_t my = my0; my < my1; ++my)
+          for (int64_t mx = mx0; mx < mx1; ++mx) {
+            const int64_t cx = sx - r + mx - x0, cy = sy - r + my - y0;
+            const uint32_t m = pen->Mask()[size_t(my * s + mx)];
+            if (m == 0) continue;
+            uint8_t& b = cov[size_t(cy * bw + cx)];
+            const uint32_t t = Div255(wt * m);
+            b = static_cast<uint8_t>(b + Div255(t * (255u - b)));
+          }
+      });
+      MSGS_DrawAlphaMask m{int32_t(x0), int32_t(y0), int32_t(bh), int32_t(bw), int32_t(bw), cov.data()};
+      want.d->Msg(MSG_DrawAlphaMask, MpPtr(&m));
+    }
+    int differ = 0;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) differ += got.At(x, y) != want.At(x, y);
+    EXPECT_EQ(differ, 0);
+  }
 }
 
 }  // namespace

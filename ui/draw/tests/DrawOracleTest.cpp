@@ -102,6 +102,9 @@ std::string RunCase(const std::string& line) {
   } else if (kind == "circle" || kind == "fillcircle") {
     MSGS_DrawCircle r{a[0], a[1], a[2]};
     send(kind == "circle" ? MSG_DrawCircle : MSG_DrawFillCircle, &r);
+  } else if (kind == "ellipse") {
+    MSGS_DrawEllipse r{a[0], a[1], a[2], a[3]};
+    send(MSG_DrawEllipse, &r);
   } else if (kind == "arc") {
     MSGS_DrawArc r{a[0], a[1], a[2], a[3], a[4]};
     send(MSG_DrawArc, &r);
@@ -217,6 +220,23 @@ TEST(DrawOracle, EveryCaseMatchesPixelForPixel) {
       "circle 20 20 7",
       "circle 2 3 9",
       "circle 24 20 17",
+      // Ellipses: round, flat, tall, degenerate, and cut by every edge of the raster (the walk starts
+      // where the raster begins).
+      "ellipse 24 20 10 10",
+      "ellipse 24 20 20 6",
+      "ellipse 24 20 5 18",
+      "ellipse 24 20 0 7",
+      "ellipse 24 20 9 0",
+      "ellipse 24 20 0 0",
+      "ellipse 24 20 1 1",
+      "ellipse 24 20 2 1",
+      "ellipse -30 20 45 12",
+      "ellipse 80 10 50 33",
+      "ellipse 24 -25 14 40",
+      "ellipse 10 70 60 55",
+      "ellipse 24 20 40 30",
+      "ellipse 24 20 300 25",
+      "ellipse -240 20 263 190",
       "fillcircle 20 20 0",
       "fillcircle 20 20 1",
       "fillcircle 20 20 6",

@@ -223,6 +223,43 @@ def circle(c, cx, cy, r):
         c.plot(p[0], p[1], PEN)
 
 
+def ellipse(c, cx, cy, rx, ry):
+    # Midpoint ellipse, step by step: x steps while the slope is flat, then y.
+    rx2, ry2 = rx * rx, ry * ry
+    pts = set()
+
+    def put4(x, y):
+        for p in [(cx + x, cy + y), (cx - x, cy + y), (cx + x, cy - y), (cx - x, cy - y)]:
+            pts.add(p)
+    x, y = 0, ry
+    dx, dy = 0, 2 * rx2 * y
+    d1 = 4 * ry2 - 4 * rx2 * ry + rx2  # four times the decision, in integers
+    while dx < dy:
+        put4(x, y)
+        x += 1
+        dx += 2 * ry2
+        if d1 < 0:
+            d1 += 4 * (dx + ry2)
+        else:
+            y -= 1
+            dy -= 2 * rx2
+            d1 += 4 * (dx - dy + ry2)
+    d2 = ry2 * (2 * x + 1) ** 2 + 4 * rx2 * (y - 1) ** 2 - 4 * rx2 * ry2
+    while y >= 0:
+        put4(x, y)
+        y -= 1
+        dy -= 2 * rx2
+        if d2 > 0:
+            d2 += 4 * (rx2 - dy)
+        else:
+            x += 1
+            dx += 2 * ry2
+            d2 += 4 * (dx - dy + rx2)
+    for p in pts:
+        if 0 <= p[0] < W and 0 <= p[1] < H:
+            c.plot(p[0], p[1], PEN)
+
+
 FILL = 0xFF0F8070
 
 
@@ -453,6 +490,8 @@ def run(words):
         circle(c, *a)
     elif kind == 'fillcircle':
         fillcircle(c, *a)
+    elif kind == 'ellipse':
+        ellipse(c, *a)
     elif kind == 'arc':
         arc(c, a[0], a[1], a[2], a[3], a[4], (a[5], a[6]), (a[7], a[8]))
     elif kind in ('poly', 'polyt', 'stencil', 'stencilx'):
