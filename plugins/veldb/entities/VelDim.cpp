@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "entities/VelTextStyle.h"
+#include "tarnc/Index.h"
 #include "tarne/GFont.h"
 
 namespace veldb {
@@ -200,6 +201,14 @@ void DimBox(IGeoProc* gp, IMObject* font, const GTEXT2D& rec, double width) {
   font->Msg(MSG_GFontFarBox2, MpPtr(&b));
   MSGS_GPPoints2 p{5, 0, b.out};
   gp->Msg(MSG_GPPoly2, MpPtr(&p));
+}
+
+uint32_t RehomeFontId(IMObject* source, IMObject* doc, uint32_t id) {
+  constexpr MSGID kFontTblFindOrAdd = 14350;
+  auto* entry = source ? static_cast<IMObject*>(source->Msg(MSG_IdxGet, MpU32(id))) : nullptr;
+  if (!entry || !doc) return id;
+  const uint32_t mapped = AsU32(doc->Msg(kFontTblFindOrAdd, MpPtr(entry)));
+  return mapped != 0 ? mapped : id;
 }
 
 }  // namespace veldb

@@ -166,6 +166,11 @@ inline GPOINT2D DimAt(const GPOINT2D& p, double a, double len) {
   return {p.x + std::cos(a) * len, p.y + std::sin(a) * len};
 }
 
+// The font id of an entity coming from another document: the source's
+// font entry of the id, found or added by name in the own document. The id
+// stays when the source has no entry for it.
+uint32_t RehomeFontId(IMObject* source, IMObject* doc, uint32_t id);
+
 // A body string's bytes for a version (the terminator included).
 inline uint32_t DimTextSize(uint32_t version, std::u16string_view text) {
   return static_cast<uint32_t>(RecStrSize(version, text));

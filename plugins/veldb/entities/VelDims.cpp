@@ -129,6 +129,11 @@ void* CVelDim<D>::Msg(MSGDISPATCH) {
       TakeBack();
       ResolveFont(MPARMPTR(void*));
       break;
+    case MSG_EntMergeIds:
+      // The font object belongs to the document the dimension came from.
+      m_d.dim.font = RehomeFontId(MPARMPTR(IMObject*), DocObj(), m_d.dim.font);
+      m_d.dim.gfont = nullptr;
+      break;
     case MSG_EntDraw:
       return OnDraw(MPARMPTR(IGeoProc*));
     case MSG_EntDraw + 1:

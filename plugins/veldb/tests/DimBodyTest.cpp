@@ -379,7 +379,9 @@ TEST(DimBodyTest, TemplateFieldAndZeroUnits) {
     EXPECT_EQ(r.dim.style.fmttext, v < 40 ? d.dim.style.fmttext.substr(0, 64) : d.dim.style.fmttext);
     EXPECT_EQ(r.dim.dimtext, u"ab");
     EXPECT_EQ(r.origin.x, d.origin.x);
-    if (v < 40) EXPECT_EQ(b.size(), 116u + 74u + 3u);
+    if (v < 40) {
+      EXPECT_EQ(b.size(), 116u + 74u + 3u);
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include "DimTestUtil.h"
 #include "EntityTestUtil.h"
 #include "entities/VelDims.h"
+#include "entities/VelTexts.h"
 #include "tarnc/GMatrix.h"
 
 using namespace enttest;
@@ -245,6 +246,26 @@ TEST_F(DimEntityTest, FontThatIsGone) {
   c->Msg(MSG_EntDraw, MpPtr(static_cast<IGeoProc*>(&gp)));
   for (const auto& pr : gp.prims) EXPECT_NE(pr.kind, "text");
   doc.index.erase(7);
+}
+
+TEST_F(DimEntityTest, FontIdFollowsIntoAnotherDocument) {
+  // The source document's entry of font 5 is found or added here as 42.
+  TestDoc source;
+  FontEntry entry(nullptr);
+  source.index[5] = &entry;
+  doc.Answer(14350, 42);
+  auto* l = Make<CVelLDim2>(kCodeLDim2);
+  auto* t = Make<CVelText2>(kCodeText2);
+  l->m_d.dim.font = 5;
+  t->m_t.font = 5;
+  for (CVelEntity* e : std::initializer_list<CVelEntity*>{l, t}) e->Msg(MSG_EntMergeIds, MpPtr(&source));
+  EXPECT_EQ(l->m_d.dim.font, 42u);
+  EXPECT_EQ(t->m_t.font, 42u);
+  EXPECT_EQ(doc.Last(14350), reinterpret_cast<MPPTR>(static_cast<IMObject*>(&entry)));
+  // A font the source does not know keeps its id.
+  l->m_d.dim.font = 6;
+  l->Msg(MSG_EntMergeIds, MpPtr(&source));
+  EXPECT_EQ(l->m_d.dim.font, 6u);
 }
 
 }  // namespace

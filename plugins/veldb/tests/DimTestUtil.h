@@ -11,6 +11,7 @@
 
 #include "PythonPeer.h"
 #include "entities/VelDim.h"
+#include "tarnc/Str.h"
 #include "tarne/GFont.h"
 
 namespace vtest {
@@ -68,6 +69,27 @@ class CRecordProc final : public IGeoProc {
         Add("poly", v);
         break;
       }
+      case MSG_GPFillRect2:
+      case MSG_GPRect2: {
+        const auto* r = MPARMPTR(const GPRECT2*);
+        Add(idMsg == MSG_GPRect2 ? "rect" : "fillrect", {r->x, r->y, r->w, r->h});
+        break;
+      }
+      case MSG_GPTextBox: {
+        const auto* t = MPARMPTR(const MSGS_GPTextBox*);
+        Add("textbox", {t->height, t->corners[0].x, t->corners[0].y, t->corners[1].x, t->corners[1].y},
+            t->text ? t->text->StrPtr() : nullptr);
+        break;
+      }
+      case MSG_GPTextLine:
+        if (lineHeight > 0) {
+          *MPARMPTR(const MSGS_GPTextLine*)->result = lineHeight;
+          return RtnBool(true);
+        }
+        break;
+      case MSG_GPSetLColor:
+        Add("lcolor", {static_cast<double>(static_cast<uint32_t>(mp))});
+        break;
       case MSG_GPSetFColor:
         Add("fill", {static_cast<double>(static_cast<uint32_t>(mp))});
         break;
@@ -96,6 +118,7 @@ class CRecordProc final : public IGeoProc {
     std::u16string text;
   };
   std::vector<Prim> prims;
+  double lineHeight = 0;  // the height a box text lays out to; 0: not measured
 };
 
 class CRecordHost final : public veldb::IDimHost {

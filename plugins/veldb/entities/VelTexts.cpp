@@ -1,0 +1,730 @@
+#include "entities/VelTexts.h"
+
+#include <new>
+
+#include "entities/VelDim.h"
+#include "entities/VelPeersImpl.h"
+#include "tarnc/GMatrix.h"
+#include "tarnc/GPoint.h"
+#include "tarnc/Index.h"
+#include "tarnc/ScriptMgr.h"
+#include "tarnc/Svc.h"
+#include "tarnc/SystemM.h"
+#include "tarne/GFont.h"
+#include "tarnw/Clipboard.h"
+#include "tarnw/DocMgr.h"
+
+using namespace velpeer;
+
+namespace veldb {
+namespace {
+
+template <class T>
+CVelEntity* Make(IDocFile* doc, IEntity* parent) {
+  return new (std::nothrow) T(doc, parent);
+}
+
+constexpr VelMakerRow kMakers[] = {
+    {kCodeText2, MakeVelText2},
+    {kCodeTxItem, MakeVelTxItem},
+    {kCodeMText, MakeVelMText},
+    {kCodePText, MakeVelPText},
+};
+
+constexpr int32_t kRoleText = 3;
+constexpr int32_t kGeoKindText = 5;
+constexpr MSGID MSG_FontTblGetCurIdT = 14341;
+constexpr MSGID MSG_FontGetGFontT = 14356;
+constexpr MSGID MSG_DocFileLoadedT = 26413;
+constexpr MSGID MSG_EntSetRadiusT = MSG_EntSetRadius;
+
+const char16_t kItemTypes[] = u"Date\0Time\0FileName\0Tag\0";
+const int32_t kItemTypeValues[] = {0, 1, 2, 3, -1};
+const char16_t kItemFmts[] = u"Default\0Short\0";
+const int32_t kItemFmtValues[] = {0, 1, -1};
+const char16_t kJustify[] = u"auto\0left\0right\0center\0";
+const int32_t kJustifyValues[] = {0, 1, 2, 3, -1};
+
+void SendText2(IGeoProc* gp, IMObject* font, GTEXT2D* rec, const std::u16string& text, bool background) {
+  MSGS_GPText2 t{font, rec, text.c_str(), static_cast<uint8_t>(background ? 1 : 0), {}};
+  AsObj(gp)->Msg(MSG_GPText2, MpPtr(&t));
+}
+
+bool InBox2(const GEXT3& b, const GPOINT3D& p) {
+  return p.x >= b.low.x && p.x <= b.high.x && p.y >= b.low.y && p.y <= b.high.y;
+}
+
+const char16_t* GFontName(IMObject* font) {
+  const auto* n = font ? static_cast<const char16_t*>(font->Msg(MSG_GFontGetName, 0)) : nullptr;
+  return n ? n : u"";
+}
+
+}  // namespace
+
+extern const VelFamily kVelTexts;
+const VelFamily kVelTexts{"texts", kMakers};
+
+CVelEntity* MakeVelText2(IDocFile* doc, IEntity* parent) { return Make<CVelText2>(doc, parent); }
+CVelEntity* MakeVelMText(IDocFile* doc, IEntity* parent) { return Make<CVelMText>(doc, parent); }
+CVelEntity* MakeVelPText(IDocFile* doc, IEntity* parent) { return Make<CVelPText>(doc, parent); }
+CVelEntity* MakeVelTxItem(IDocFile* doc, IEntity* parent) { return Make<CVelTxItem>(doc, parent); }
+
+// ---------------------------------------------------------------------------
+// What the four share
+
+CVelTextBase::CVelTextBase(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) {
+  m_text = MakeStr();
+  m_textColor = AsU32(ToObj(DocObj(), MSG_EntGetColor, kRoleText));
+}
+
+CVelTextBase::~CVelTextBase() {
+  if (m_text) m_text->Release();
+}
+
+void CVelTextBase::PutText(const std::u16string& text) {
+  if (m_text) m_text->StrSet(text.c_str());
+}
+
+std::u16string CVelTextBase::TakeText() const {
+  const char16_t* p = m_text ? m_text->StrPtr() : nullptr;
+  return p ? std::u16string(p) : std::u16string();
+}
+
+bool CVelTextBase::Read(BodyRead r) {
+  m_dropped = r == BodyRead::kDropped;
+  return r == BodyRead::kRead;
+}
+
+void CVelTextBase::ResolveFont(void* changed, uint32_t* font, bool secondLookup) {
+  if (changed == font) m_gfont = nullptr;
+  const auto current = [&] { return AsU32(ToObj(DocObj(), MSG_FontTblGetCurIdT, 0)); };
+  const auto lookup = [&] {
+    MSGS_IdxSendMsg r{*font, MSG_FontGetGFontT, nullptr};
+    return static_cast<IMObject*>(ToObj(DocObj(), MSG_IdxSendMsg, MpPtr(&r)));
+  };
+  if (*font == 0) *font = current();
+  if (!m_gfont) m_gfont = lookup();
+  if (!m_gfont && secondLookup) {
+    *font = current();
+    m_gfont = lookup();
+  }
+}
+
+void CVelTextBase::Rehome(IMObject* source, uint32_t* font) {
+  *font = RehomeFontId(source, DocObj(), *font);
+  m_gfont = nullptr;
+}
+
+void* CVelTextBase::TextMsg(MSGDISPATCH, bool* handled) {
+  *handled = true;
+  switch (idMsg) {
+    case MSG_EntGetColor:
+      if (static_cast<int32_t>(mp) == kRoleText) return RtnU32(m_textColor);
+      break;
+    case MSG_EntSetColor:
+      if (const auto* r = MPARMPTR(const MSGS_EntSetColor*); r && r->role == kRoleText) {
+        m_textColor = r->color;
+        return IM_RTN_NOTHING;
+      }
+      break;
+    case MSG_EntDfltRightClick:
+      return OnDfltRightClick(MPARMPTR(MOUSEPKT*));
+    case MSG_EntHasText:
+      return RtnBool(true);
+    case MSG_EntGetExtCache:
+      return m_cache.valid ? &m_cache.box : nullptr;
+    case MSG_DocFileLoadedT:
+      m_gfont = nullptr;
+      Msg(MSG_EntDataChanged, 0);
+      return IM_RTN_NOTHING;
+  }
+  *handled = false;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The single-line text
+
+const VelClassInfo* CVelText2::ClassInfo() const {
+  static const VelClassInfo* info = FindVelClass(kCodeText2);
+  return info;
+}
+
+bool CVelText2::Sync() {
+  const GEXT3 box = m_rec.box;
+  m_rec = m_t.Rec();
+  m_rec.box = box;
+  m_rec.box.valid = 0;
+  PutText(m_t.text);
+  m_cache.valid = 0;
+  return true;
+}
+
+void* CVelText2::Msg(MSGDISPATCH) {
+  bool handled = false;
+  void* r = TextMsg(idMsg, mp, &handled);
+  if (handled) return r;
+  switch (idMsg) {
+    case MSG_EntHitTest:
+      if (const auto* h = MPARMPTR(const MSGS_EntHitTest*); h && m_cache.valid && InBox2(m_cache.box, h->pt))
+        return static_cast<IMObject*>(this);
+      break;
+    case MSG_EntMergeIds:
+      Rehome(MPARMPTR(IMObject*), &m_t.font);
+      break;
+    case MSG_EntDataChanged:
+      m_t.text = TakeText();
+      ResolveFont(MPARMPTR(void*), &m_t.font, true);
+      Sync();
+      break;
+    case MSG_EntDraw:
+    case MSG_EntDraw + 1:
+    case MSG_EntDraw + 2:
+    case MSG_EntDraw + 3:
+      return OnDraw(MPARMPTR(IGeoProc*));
+    case MSG_EntListText:
+      if (auto* s = MPARMPTR(IStr*)) {
+        ListHeader(s);
+        const auto* jn =
+            m_gfont ? static_cast<const char16_t*>(m_gfont->Msg(MSG_GFontJustName, m_t.style.just)) : nullptr;
+        AppendLine(s, 122, u"  font=%1 height=%2 bearing=%3 text=%8 at %9\n", u"sdavvsssp",
+                   GFontName(m_gfont), m_t.style.height, m_t.style.bearing, m_t.style.stretch,
+                   m_t.style.spacing, u"Individual", jn ? jn : u"", m_t.text.c_str(), &m_t.origin);
+      }
+      return IM_RTN_NOTHING;
+    case MSG_EntTransform:
+      if (mp) TFormP2(MPARMPTR(const TMATD*), &m_t.origin);
+      Sync();
+      return IM_RTN_NOTHING;
+    case MSG_EntSetRadiusT:
+    case MSG_EntSetAngle: {
+      const auto* v = MPARMPTR(const MSGS_EntSetValue*);
+      if (!v || v->index != 0) return RtnBool(false);
+      Msg(MSG_DbSetExtInvalid, MpBool(true));
+      (idMsg == MSG_EntSetAngle ? m_t.style.bearing : m_t.style.height) = v->value;
+      Sync();
+      return RtnBool(true);
+    }
+    case MSG_EntSetPt2: {
+      const auto* v = MPARMPTR(const MSGS_EntSetPt2*);
+      Msg(MSG_DbSetExtInvalid, MpBool(true));
+      m_cache.valid = 0;
+      if (!v || v->index != 0) return RtnBool(false);
+      m_t.origin = v->pt;
+      Sync();
+      return RtnBool(true);
+    }
+    case MSG_EntSetText: {
+      const auto* v = MPARMPTR(const MSGS_EntSetText*);
+      if (!v || v->index != 0) return RtnBool(false);
+      Msg(MSG_DbSetExtInvalid, MpBool(true));
+      m_t.text = v->text ? v->text : u"";
+      Sync();
+      return RtnBool(true);
+    }
+    case MSG_EntGetText:
+      return mp == 0 ? m_text : nullptr;
+    case MSG_EntSetTextStyle: {
+      const auto* v = MPARMPTR(const MSGS_EntSetTextStyle*);
+      if (!v || v->index != 0 || !v->style) return RtnBool(false);
+      Msg(MSG_DbSetExtInvalid, MpBool(true));
+      m_t.style = *v->style;
+      Sync();
+      return RtnBool(true);
+    }
+    case MSG_EntGetGeo2:
+      return static_cast<int32_t>(mp) == kGeoKindText ? &m_rec : nullptr;
+    case MSG_EntScaleText:
+      Msg(MSG_DbSetExtInvalid, MpBool(true));
+      if (const auto* f = MPARMPTR(const double*); f && *f > 0) m_t.style.height *= *f;
+      Sync();
+      return IM_RTN_NOTHING;
+    case MSG_MDMEnumData:
+      return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
+        Report(p, svc, u"origin", &m_t.origin, ENTDATA_GPOINT2D);
+        Report(p, svc, u"text", &m_text, ENTDATA_STG);
+        Report(p, svc, u"font", &m_t.font, ENTDATA_FONTID);
+        Report(p, svc, u"txstyle", &m_t.style, ENTDATA_TSTY);
+      });
+  }
+  return CVelEntity::Msg(idMsg, mp);
+}
+
+void* CVelText2::OnDraw(IGeoProc* gp) {
+  if (!gp || !AsBool(Msg(MSG_EntSetDrawAttrs, MpPtr(gp)))) return IM_RTN_NOTHING;
+  if (!gp->GPIsExtents())
+    RefreshExtents(m_cache, [&](IGeoProc* ext) { SendText2(ext, m_gfont, &m_rec, m_t.text, false); });
+  SendText2(gp, m_gfont, &m_rec, m_t.text, false);
+  return IM_RTN_NOTHING;
+}
+
+void CVelText2::CopyGeometryTo(CVelEntity* copy) {
+  auto* c = static_cast<CVelText2*>(copy);
+  c->m_t = m_t;
+  c->m_gfont = m_gfont;
+  c->m_textColor = m_textColor;
+  c->Sync();
+}
+
+// ---------------------------------------------------------------------------
+// The multi-line text
+
+const VelClassInfo* CVelMText::ClassInfo() const {
+  static const VelClassInfo* info = FindVelClass(kCodeMText);
+  return info;
+}
+
+bool CVelMText::ReadBody(CBDScan& body, uint32_t version) {
+  if (!Read(m_t.ReadBody(body, version))) return false;
+  m_gfont = nullptr;
+  PutText(m_t.text);
+  return true;
+}
+
+void* CVelMText::Msg(MSGDISPATCH) {
+  bool handled = false;
+  void* r = TextMsg(idMsg, mp, &handled);
+  if (handled) return r;
+  switch (idMsg) {
+    case MSG_EntHitTest:
+      if (const auto* h = MPARMPTR(const MSGS_EntHitTest*))
+        return m_t.box.Contains({h->pt.x, h->pt.y}) ? static_cast<IMObject*>(this) : nullptr;
+      return nullptr;
+    case MSG_EntMergeIds:
+      Rehome(MPARMPTR(IMObject*), &m_t.font);
+      break;
+    case MSG_EntDataChanged:
+      m_t.text = TakeText();
+      m_t.box.Normalise();
+      ResolveFont(MPARMPTR(void*), &m_t.font, false);
+      m_cache.box = m_t.box.Extents();
+      m_cache.valid = 1;
+      break;
+    case MSG_EntDraw:
+      return OnDraw(MPARMPTR(IGeoProc*));
+    case MSG_EntListText:
+      if (auto* s = MPARMPTR(IStr*)) {
+        ListHeader(s);
+        AppendLine(s, 177, u"  height=%2 text=%8 at %9\n", u"sdavvsssp", u"TempFont", m_t.style.height,
+                   m_t.style.bearing, m_t.style.stretch, m_t.style.spacing, u"Normal", u"Standard",
+                   m_t.text.c_str(), &m_t.box.origin);
+      }
+      return IM_RTN_NOTHING;
+    case MSG_EntTransform:
+      if (mp) TFormP2(MPARMPTR(const TMATD*), &m_t.box.origin);
+      Msg(MSG_EntDataChanged, 0);
+      return IM_RTN_NOTHING;
+    case MSG_EntSetReadOnly:
+      m_t.factory = mp ? 1 : 0;
+      return IM_RTN_NOTHING;
+    case MSG_EntIsReadOnly:
+      return RtnBool(m_t.factory != 0);
+    case MSG_EntScaleText:
+      if (const auto* f = MPARMPTR(const double*); f && *f > 0) m_t.style.height *= *f;
+      return IM_RTN_NOTHING;
+    case MSG_MDMEnumData:
+      return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
+        Report(p, svc, u"origin", &m_t.box.origin, ENTDATA_GPOINT2D);
+        Report(p, svc, u"text", &m_text, ENTDATA_STG);
+        Report(p, svc, u"size", &m_t.box.w, ENTDATA_GSIZE2);
+        Report(p, svc, u"txstyle", &m_t.style, ENTDATA_TSTY);
+        Report(p, svc, u"factory", &m_t.factory, ENTDATA_BOOL);
+        Report(p, svc, u"font", &m_t.font, ENTDATA_FONTID);
+      });
+  }
+  return CVelEntity::Msg(idMsg, mp);
+}
+
+void* CVelMText::OnDraw(IGeoProc* gp) {
+  if (!gp || !AsBool(Msg(MSG_EntSetDrawAttrs, MpPtr(gp))) || IsOutside(gp, m_cache)) return IM_RTN_NOTHING;
+  IMObject* p = AsObj(gp);
+  const TextBox& b = m_t.box;
+  GPRECT2 rect{b.origin.x, b.origin.y, b.w, b.h};
+  if (AsBool(Msg(MSG_DbIsErased, 0)) || gp->GPIsPick() || gp->GPIsExtents()) {
+    p->Msg(MSG_GPFillRect2, MpPtr(&rect));
+    return IM_RTN_NOTHING;
+  }
+  if (AsBool(Msg(MSG_DbDragFrame, 0))) p->Msg(MSG_GPRect2, MpPtr(&rect));
+  p->Msg(MSG_GPSetTColor, MpU32(m_textColor));
+  const GPOINT2D corners[2] = {b.origin, {b.origin.x + b.w, b.origin.y - b.h}};
+  MSGS_GPTextBox tb{m_gfont, m_t.style.height, m_text, corners, nullptr, nullptr, nullptr, nullptr, 0, 0};
+  p->Msg(MSG_GPTextBox, MpPtr(&tb));
+  if (AsBool(Msg(MSG_DbResizeFrame, 0))) {
+    const double r[4] = {b.origin.x, b.origin.y - b.h, b.origin.x + b.w, b.origin.y};
+    MSGS_GPDrawHandles h{r, 0, {}};
+    p->Msg(MSG_GPDrawHandles, MpPtr(&h));
+  }
+  return IM_RTN_NOTHING;
+}
+
+void CVelMText::CopyGeometryTo(CVelEntity* copy) {
+  auto* c = static_cast<CVelMText*>(copy);
+  c->m_t = m_t;
+  c->m_gfont = m_gfont;
+  c->m_textColor = m_textColor;
+  c->PutText(m_t.text);
+  c->Msg(MSG_EntDataChanged, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The paragraph text
+
+CVelPText::CVelPText(IDocFile* doc, IEntity* parent) : CVelTextBase(doc, parent) {
+  m_t.txcolor = m_textColor;
+  Msg(MSG_EntInitAttr, 0);
+  Msg(MSG_EntDataChanged, 0);
+}
+
+const VelClassInfo* CVelPText::ClassInfo() const {
+  static const VelClassInfo* info = FindVelClass(kCodePText);
+  return info;
+}
+
+bool CVelPText::ReadBody(CBDScan& body, uint32_t version) {
+  if (!Read(m_t.ReadBody(body, version))) return false;
+  m_gfont = nullptr;
+  m_justify32 = m_t.justify;
+  PutText(m_t.text);
+  return true;
+}
+
+void* CVelPText::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_EntGetColor:
+      if (static_cast<int32_t>(mp) == kRoleText) return RtnU32(m_t.txcolor);
+      break;
+    case MSG_EntSetColor:
+      if (const auto* r = MPARMPTR(const MSGS_EntSetColor*); r && r->role == kRoleText) {
+        m_t.txcolor = r->color;
+        return IM_RTN_NOTHING;
+      }
+      break;
+    case MSG_EntGetFillAttr:
+    case MSG_FSGetFillAttr:
+      return &m_fill;
+    case MSG_FSSetFillAttr:
+      if (const auto* f = MPARMPTR(const GFILLREC*)) m_fill = *f;
+      return IM_RTN_NOTHING;
+    case MSG_EntCanDropRcv:
+      return RtnBool(true);
+    case MSG_ScriptRunText:
+      return OnRunText(MPARMPTR(const char16_t*));
+    case MSG_EntLeftClick:
+      return OnLeftClick(MPARMPTR(MOUSEPKT*));
+    case MSG_EntHitTest:
+      if (const auto* h = MPARMPTR(const MSGS_EntHitTest*))
+        return m_t.box.Contains({h->pt.x, h->pt.y}) ? static_cast<IMObject*>(this) : nullptr;
+      return nullptr;
+    case MSG_EntMergeIds:
+      Rehome(MPARMPTR(IMObject*), &m_t.font);
+      break;
+    case MSG_EntDataChanged:
+      m_t.text = TakeText();
+      m_t.justify = static_cast<uint8_t>(m_justify32);
+      m_t.Layout();
+      ResolveFont(MPARMPTR(void*), &m_t.font, true);
+      m_cache.box = m_t.box.Extents();
+      m_cache.valid = 1;
+      break;
+    case MSG_EntDraw:
+      return OnDraw(MPARMPTR(IGeoProc*));
+    case MSG_EntListText:
+      if (auto* s = MPARMPTR(IStr*)) {
+        ListHeader(s);
+        AppendLine(s, 196, u"  at %1 size %2\n", u"pp", &m_t.box.origin, &m_t.box.w);
+        s->StrAppend(m_t.text.c_str());
+        s->StrAppend(u"\r\n\r\n");
+      }
+      return IM_RTN_NOTHING;
+    case MSG_EntTransform:
+      if (const auto* m = MPARMPTR(const TMATD*)) {
+        TFormP2(m, &m_t.box.origin);
+        GSIZE2 size{m_t.box.w, m_t.box.h}, margin{m_t.mh, m_t.mv};
+        TFormSZ2(m, &size);
+        TFormSZ2(m, &margin);
+        m_t.box.w = size.width;
+        m_t.box.h = size.height;
+        m_t.mh = margin.width;
+        m_t.mv = margin.height;
+        TFormD(m, 0, 1, 0, &m_t.style.height);
+      }
+      Msg(MSG_EntDataChanged, 0);
+      return IM_RTN_NOTHING;
+    case MSG_EntSetReadOnly:
+      m_t.factory = mp ? 1 : 0;
+      return IM_RTN_NOTHING;
+    case MSG_EntIsReadOnly:
+      return RtnBool(m_t.factory != 0);
+    case MSG_EntScaleText:
+      if (const auto* f = MPARMPTR(const double*); f && *f > 0) m_t.style.height *= *f;
+      return IM_RTN_NOTHING;
+    case MSG_EntGetInfo:
+      if (const auto* r = MPARMPTR(const MSGS_EntGetInfo*);
+          r && r->output && (r->code == EGI_ORG_PT || r->code == EGI_CEN_PT)) {
+        *static_cast<GPOINT3D*>(r->output) = {m_t.box.origin.x, m_t.box.origin.y, 0.0};
+        return RtnBool(true);
+      }
+      break;
+    case MSG_MDMEnumData:
+      return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
+        Report(p, svc, u"origin", &m_t.box.origin, ENTDATA_GPOINT2D);
+        Report(p, svc, u"text", &m_text, ENTDATA_STG);
+        Report(p, svc, u"size", &m_t.box.w, ENTDATA_GSIZE2);
+        Report(p, svc, u"txheight", &m_t.style.height, ENTDATA_DBL);
+        Report(p, svc, u"txmargin", &m_t.mh, ENTDATA_GSIZE2);
+        Report(p, svc, u"txcolor", &m_t.txcolor, ENTDATA_COLOR);
+        Report(p, svc, u"factory", &m_t.factory, ENTDATA_BOOL);
+        Report(p, svc, u"outline", &m_t.outline, ENTDATA_BOOL);
+        Report(p, svc, u"drop_shadow", &m_t.drop_shadow, ENTDATA_BOOL);
+        Report(p, svc, u"autosize", &m_t.autosize, ENTDATA_BOOL);
+        Report(p, svc, u"hascheckbox", &m_t.hascheckbox, ENTDATA_BOOL);
+        Report(p, svc, u"checkstate", &m_t.checkstate, ENTDATA_BOOL);
+        Report(p, svc, u"txflags", &m_t.style.flags, ENTDATA_HEX);
+        Report(p, svc, u"font", &m_t.font, ENTDATA_FONTID);
+        Report(p, svc, u"justify", &m_justify32, ENTDATA_ENUM, kJustifyValues, kJustify);
+      });
+  }
+  bool handled = false;
+  void* r = TextMsg(idMsg, mp, &handled);
+  if (handled) return r;
+  return CVelEntity::Msg(idMsg, mp);
+}
+
+void* CVelPText::OnDraw(IGeoProc* gp) {
+  if (!gp || SOWinDraw(gp) || !AsBool(Msg(MSG_EntSetDrawAttrs, MpPtr(gp)))) return IM_RTN_NOTHING;
+  IMObject* p = AsObj(gp);
+  const TextBox& b = m_t.box;
+  GPRECT2 rect{b.origin.x, b.origin.y, b.w, b.h};
+  if (AsBool(Msg(MSG_DbIsErased, 0)) || gp->GPIsExtents()) {
+    p->Msg(MSG_GPFillRect2, MpPtr(&rect));
+    return IM_RTN_NOTHING;
+  }
+  if (gp->GPIsPick()) {
+    p->Msg(MSG_GPFillRect2, MpPtr(&rect));
+    p->Msg(MSG_GPRect2, MpPtr(&rect));
+    return IM_RTN_NOTHING;
+  }
+  if (m_t.autosize && !m_t.text.empty()) {
+    double laid = 0;
+    MSGS_GPTextLine tl{m_gfont, m_t.style.height, m_t.text.c_str(), m_t.textBox, &laid};
+    if (AsBool(p->Msg(MSG_GPTextLine, MpPtr(&tl)))) {
+      m_t.box.h = 2 * m_t.mv + laid;
+      Msg(MSG_EntDataChanged, 0);
+      rect.h = m_t.box.h;
+    }
+  }
+  if (IsOutside(gp, m_cache)) return IM_RTN_NOTHING;
+  p->Msg(MSG_GPFillRect2, MpPtr(&rect));
+  p->Msg(MSG_GPSetTColor, MpU32(m_t.txcolor));
+  MSGS_GPTextBox tb{m_gfont, m_t.style.height, m_text,  m_t.textBox, nullptr,
+                    nullptr, nullptr,          nullptr, m_t.justify, 0};
+  p->Msg(MSG_GPTextBox, MpPtr(&tb));
+  if (m_t.text.empty() && !m_t.outline) {
+    p->Msg(MSG_GPSetLColor, 0xFF00FF00);
+    p->Msg(MSG_GPRect2, MpPtr(&rect));
+  } else if (m_t.outline) {
+    p->Msg(MSG_GPRect2, MpPtr(&rect));
+  }
+  if (AsBool(Msg(MSG_DbResizeFrame, 0))) {
+    const double r[4] = {b.origin.x, b.origin.y - b.h, b.origin.x + b.w, b.origin.y};
+    MSGS_GPDrawHandles h{r, 0, {}};
+    p->Msg(MSG_GPDrawHandles, MpPtr(&h));
+  }
+  return IM_RTN_NOTHING;
+}
+
+// The object commands, compared without regard to case.
+void* CVelPText::OnRunText(const char16_t* text) {
+  static const char16_t kCommands[] = u"EDITTEXT;\0RTL;\0OUTLINE;\0AUTOSIZE;\0QEDIT;\0TXEDIT;\0CLIPTXT;\0";
+  enum : uint32_t { kRtl = 2, kOutline = 3, kAutosize = 4, kClipText = 7 };
+  auto* svc = static_cast<IServices*>(pgp[hServices]);
+  const uint32_t n = svc && text ? svc->SvcMultiStrFind(kCommands, text) : 0;
+  MSGS_DocFileRedrawEnt redraw{this, 1};
+  switch (n) {
+    case kRtl:
+      m_t.style.flags ^= TXF_RTL;
+      Msg(MSG_EntDataChanged, 0);
+      ToObj(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&redraw));
+      return RtnBool(true);
+    case kOutline:
+      m_t.outline = m_t.outline ? 0 : 1;
+      Msg(MSG_EntDataChanged, 0);
+      if (m_t.outline)
+        ToObj(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&redraw));
+      else
+        ToObj(DocObj(), velpeer::MSG_DocFileInvalidate, 0);
+      return RtnBool(true);
+    case kAutosize:
+      m_t.autosize = m_t.autosize ? 0 : 1;
+      Msg(MSG_EntDataChanged, 0);
+      ToObj(DocObj(), velpeer::MSG_DocFileInvalidate, 0);
+      return RtnBool(true);
+    case kClipText:
+      if (IStr* s = MakeStr(m_t.text.c_str())) {
+        ToObj(pgp[hWinMgr], MSG_WMgrCopyText, MpPtr(s));
+        s->Release();
+      }
+      return RtnBool(true);
+    default:
+      // The in-place editor and the quick-edit dialog are not here yet:
+      // their commands go to the base like any other text.
+      return CDbEntity::Msg(MSG_ScriptRunText, MpPtr(text));
+  }
+}
+
+// A click strictly inside the check box ticks or clears it.
+void* CVelPText::OnLeftClick(MOUSEPKT* pkt) {
+  const auto* c = reinterpret_cast<const GPOINT3D*>(pgp[ppt3CsrNoGrid]);
+  if (m_t.hascheckbox && c && m_t.InCheckBox({c->x, c->y})) {
+    m_t.checkstate = m_t.checkstate ? 0 : 1;
+    Msg(MSG_EntDataChanged, 0);
+    MSGS_DocFileRedrawEnt redraw{this, 1};
+    ToObj(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&redraw));
+    pgp[hActiveObj] = this;
+    return RtnBool(true);
+  }
+  return RtnBool(CVelEntity::Msg(MSG_EntLeftClick, MpPtr(pkt)) != nullptr);
+}
+
+void CVelPText::CopyGeometryTo(CVelEntity* copy) {
+  auto* c = static_cast<CVelPText*>(copy);
+  c->m_t = m_t;
+  c->m_fill = m_fill;
+  c->m_justify32 = m_justify32;
+  c->m_gfont = m_gfont;
+  c->PutText(m_t.text);
+  c->Msg(MSG_EntDataChanged, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The text field
+
+CVelTxItem::CVelTxItem(IDocFile* doc, IEntity* parent) : CVelTextBase(doc, parent) { m_tag = MakeStr(); }
+
+CVelTxItem::~CVelTxItem() {
+  if (m_tag) m_tag->Release();
+}
+
+const VelClassInfo* CVelTxItem::ClassInfo() const {
+  static const VelClassInfo* info = FindVelClass(kCodeTxItem);
+  return info;
+}
+
+bool CVelTxItem::ReadBody(CBDScan& body, uint32_t version) {
+  if (!m_t.ReadBody(body, version)) return false;
+  if (m_tag) m_tag->StrSet(m_t.tag_name.c_str());
+  m_cache.valid = 0;
+  return true;
+}
+
+void CVelTxItem::FillIn() {
+  TxItemSources src;
+  const auto clockText = [](MSGID id) {
+    std::u16string out;
+    int64_t now = 0;
+    ToObj(pgp[hSystemM], MSG_SysGetTime, MpPtr(&now));
+    if (IStr* s = MakeStr()) {
+      MSGS_SvcDateText r{s, &now};
+      ToObj(pgp[hServices], id, MpPtr(&r));
+      if (const char16_t* p = s->StrPtr()) out = p;
+      s->Release();
+    }
+    return out;
+  };
+  src.date = [&] { return clockText(MSG_SvcDateText); };
+  src.time = [&] { return clockText(MSG_SvcTimeText); };
+  src.path = [this] {
+    const auto* p = static_cast<const char16_t*>(ToObj(DocObj(), MSG_DocFileGetPath, 0));
+    return p ? std::u16string(p) : std::u16string();
+  };
+  src.tag = [this](const std::u16string& tag) {
+    return static_cast<const char16_t*>(Msg(MSG_EntGetTagValue, MpPtr(tag.c_str())));
+  };
+  m_t.FillIn(src);
+  PutText(m_t.text);
+}
+
+void* CVelTxItem::Msg(MSGDISPATCH) {
+  bool handled = false;
+  void* r = TextMsg(idMsg, mp, &handled);
+  if (handled) return r;
+  switch (idMsg) {
+    case MSG_EntHitTest:
+      if (const auto* h = MPARMPTR(const MSGS_EntHitTest*); h && m_cache.valid && InBox2(m_cache.box, h->pt))
+        return static_cast<IMObject*>(this);
+      break;
+    case MSG_EntMergeIds:
+      Rehome(MPARMPTR(IMObject*), &m_t.font);
+      break;
+    case MSG_EntDataChanged: {
+      m_cache.valid = 0;
+      if (m_tag && m_tag->StrPtr()) m_t.tag_name = m_tag->StrPtr();
+      ResolveFont(MPARMPTR(void*), &m_t.font, true);
+      void* base = CVelEntity::Msg(idMsg, mp);
+      FillIn();
+      const GEXT3 box = m_rec.box;
+      m_rec = m_t.Rec();
+      m_rec.box = box;
+      m_rec.box.valid = 0;
+      return base;
+    }
+    case MSG_EntDraw:
+    case MSG_EntDraw + 1:
+    case MSG_EntDraw + 2:
+    case MSG_EntDraw + 3:
+      return OnDraw(MPARMPTR(IGeoProc*));
+    case MSG_EntTransform:
+      if (mp) TFormP2(MPARMPTR(const TMATD*), &m_t.origin);
+      m_cache.valid = 0;
+      return IM_RTN_NOTHING;
+    case MSG_EntScaleText:
+      Msg(MSG_DbSetExtInvalid, MpBool(true));
+      if (const auto* f = MPARMPTR(const double*); f && *f > 0) m_t.style.height *= *f;
+      return IM_RTN_NOTHING;
+    case MSG_EntGetInfo:
+      if (const auto* q = MPARMPTR(const MSGS_EntGetInfo*);
+          q && q->output && q->code >= EGI_ORG_PT && q->code <= EGI_CEN_PT) {
+        *static_cast<GPOINT3D*>(q->output) = {m_t.origin.x, m_t.origin.y, 0.0};
+        return RtnBool(true);
+      }
+      break;
+    case MSG_EntGetPoint: {
+      const auto* q = MPARMPTR(const MSGS_EntGetPt*);
+      if (!q || q->index != 0 || !q->out) return RtnBool(false);
+      *q->out = {m_t.origin.x, m_t.origin.y, 0.0};
+      return RtnBool(true);
+    }
+    case MSG_MDMEnumData:
+      return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
+        Report(p, svc, u"item_type", &m_t.item_type, ENTDATA_ENUM, kItemTypeValues, kItemTypes);
+        Report(p, svc, u"item_fmt", &m_t.item_fmt, ENTDATA_ENUM, kItemFmtValues, kItemFmts);
+        Report(p, svc, u"origin", &m_t.origin, ENTDATA_GPOINT2D);
+        Report(p, svc, u"text", &m_text, ENTDATA_STG, nullptr, nullptr, MDF_RO);
+        Report(p, svc, u"tag_name", &m_tag, ENTDATA_STG);
+        Report(p, svc, u"font", &m_t.font, ENTDATA_FONTID);
+        Report(p, svc, u"txstyle", &m_t.style, ENTDATA_TSTY);
+      });
+  }
+  return CVelEntity::Msg(idMsg, mp);
+}
+
+void* CVelTxItem::OnDraw(IGeoProc* gp) {
+  if (!gp || !AsBool(Msg(MSG_EntSetDrawAttrs, MpPtr(gp)))) return IM_RTN_NOTHING;
+  // Date and time are those of the drawing moment.
+  Msg(MSG_EntDataChanged, 0);
+  if (!gp->GPIsExtents())
+    RefreshExtents(m_cache, [&](IGeoProc* ext) { SendText2(ext, m_gfont, &m_rec, m_t.text, false); });
+  SendText2(gp, m_gfont, &m_rec, m_t.text, false);
+  return IM_RTN_NOTHING;
+}
+
+void CVelTxItem::CopyGeometryTo(CVelEntity* copy) {
+  auto* c = static_cast<CVelTxItem*>(copy);
+  c->m_t = m_t;
+  c->m_gfont = m_gfont;
+  c->m_textColor = m_textColor;
+  if (c->m_tag) c->m_tag->StrSet(m_t.tag_name.c_str());
+  c->PutText(m_t.text);
+}
+
+}  // namespace veldb

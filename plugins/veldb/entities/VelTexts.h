@@ -1,0 +1,164 @@
+// The text family: the single-line text, the multi-line text, the
+// paragraph text and the text field as drawing entities. Each keeps its
+// record (Text2, MText, PText, TxItem), which reads and writes its body.
+//
+// A text without characters does not stay in a drawing: its body reader
+// answers that the object is to be dropped (DroppedOnRead) and the
+// document's reader discards it; the object never releases itself while it
+// is being read. Such a text is left out of the file (a body size of -1);
+// writing changes nothing about it.
+#pragma once
+
+#include <cstdint>
+
+#include "entities/VelClasses.h"
+#include "entities/VelEntity.h"
+#include "entities/VelMText.h"
+#include "entities/VelPText.h"
+#include "entities/VelText2.h"
+#include "entities/VelTxItem.h"
+
+class IStr;
+
+namespace veldb {
+
+enum : MSGID {
+  MSG_EntSetText = 2882,       // MSGS_EntSetText*
+  MSG_EntGetText = 2884,       // 0: the text
+  MSG_EntSetTextStyle = 2886,  // MSGS_EntSetTextStyle*
+};
+struct MSGS_EntSetText {
+  int32_t index;
+  const char16_t* text;
+};
+struct MSGS_EntSetTextStyle {
+  int32_t index;
+  const TSTY* style;
+};
+static_assert(sizeof(MSGS_EntSetText) == 16 && sizeof(MSGS_EntSetTextStyle) == 16);
+
+// What the four share: the text colour, the text as a string object for
+// the attribute list, the font through the document, and the drop mark.
+class CVelTextBase : public CVelEntity {
+ public:
+  CVelTextBase(IDocFile* doc, IEntity* parent);
+  ~CVelTextBase() override;
+  // True after a body read found no text: the reader is to discard the
+  // object.
+  bool DroppedOnRead() const { return m_dropped; }
+  // Replaces the text as a change by name does (the document's texts made
+  // from pasted or dropped text, the editors).
+  void SetText(const std::u16string& text) {
+    PutText(text);
+    Msg(MSG_EntDataChanged, MpPtr(&m_text));
+  }
+
+ protected:
+  void* TextMsg(MSGDISPATCH, bool* handled);
+  // The font id of a text coming from another document (its object is
+  // that document's and is dropped).
+  void Rehome(IMObject* source, uint32_t* font);
+  // The font of the font id through the document; secondLookup: a font
+  // that is gone is replaced by the current one.
+  void ResolveFont(void* changed, uint32_t* font, bool secondLookup);
+  bool Read(BodyRead r);
+  void PutText(const std::u16string& text);
+  std::u16string TakeText() const;
+
+  uint32_t m_textColor = 0;
+  IStr* m_text = nullptr;  // reported as "text"
+  IMObject* m_gfont = nullptr;
+  VelExtCache m_cache;
+  bool m_dropped = false;
+};
+
+class CVelText2 final : public CVelTextBase {
+ public:
+  using CVelTextBase::CVelTextBase;
+  void* Msg(MSGDISPATCH) override;
+  const VelClassInfo* ClassInfo() const override;
+  bool ReadBody(CBDScan& body, uint32_t version) override {
+    return Read(m_t.ReadBody(body, version)) && Sync();
+  }
+  void WriteBody(RecWriter& w, uint32_t version) override { m_t.WriteBody(w, version); }
+  int64_t BodySize(uint32_t version) override { return m_t.BodySize(version); }
+
+  Text2 m_t;
+  GTEXT2D m_rec{};  // the record handed out and drawn
+
+ protected:
+  void CopyGeometryTo(CVelEntity* copy) override;
+
+ private:
+  bool Sync();
+  void* OnDraw(IGeoProc* gp);
+};
+
+class CVelMText final : public CVelTextBase {
+ public:
+  using CVelTextBase::CVelTextBase;
+  void* Msg(MSGDISPATCH) override;
+  const VelClassInfo* ClassInfo() const override;
+  bool ReadBody(CBDScan& body, uint32_t version) override;
+  void WriteBody(RecWriter& w, uint32_t version) override { m_t.WriteBody(w, version); }
+  int64_t BodySize(uint32_t version) override { return m_t.BodySize(version); }
+
+  MText m_t;
+
+ protected:
+  void CopyGeometryTo(CVelEntity* copy) override;
+
+ private:
+  void* OnDraw(IGeoProc* gp);
+};
+
+class CVelPText final : public CVelTextBase {
+ public:
+  CVelPText(IDocFile* doc, IEntity* parent);
+  void* Msg(MSGDISPATCH) override;
+  const VelClassInfo* ClassInfo() const override;
+  bool ReadBody(CBDScan& body, uint32_t version) override;
+  void WriteBody(RecWriter& w, uint32_t version) override { m_t.WriteBody(w, version); }
+  int64_t BodySize(uint32_t version) override { return m_t.BodySize(version); }
+
+  PText m_t;
+  GFILLREC m_fill{};
+  int32_t m_justify32 = PTJUST_LEFT;  // "justify" as the attribute list reports it
+
+ protected:
+  void CopyGeometryTo(CVelEntity* copy) override;
+
+ private:
+  void* OnDraw(IGeoProc* gp);
+  void* OnRunText(const char16_t* text);
+  void* OnLeftClick(MOUSEPKT* pkt);
+};
+
+class CVelTxItem final : public CVelTextBase {
+ public:
+  CVelTxItem(IDocFile* doc, IEntity* parent);
+  ~CVelTxItem() override;
+  void* Msg(MSGDISPATCH) override;
+  const VelClassInfo* ClassInfo() const override;
+  bool ReadBody(CBDScan& body, uint32_t version) override;
+  void WriteBody(RecWriter& w, uint32_t version) override { m_t.WriteBody(w, version); }
+  int64_t BodySize(uint32_t version) override { return m_t.BodySize(version); }
+
+  TxItem m_t;
+  GTEXT2D m_rec{};
+
+ protected:
+  void CopyGeometryTo(CVelEntity* copy) override;
+
+ private:
+  void FillIn();
+  void* OnDraw(IGeoProc* gp);
+  IStr* m_tag = nullptr;  // reported as "tag_name"
+};
+
+CVelEntity* MakeVelText2(IDocFile* doc, IEntity* parent);
+CVelEntity* MakeVelMText(IDocFile* doc, IEntity* parent);
+CVelEntity* MakeVelPText(IDocFile* doc, IEntity* parent);
+CVelEntity* MakeVelTxItem(IDocFile* doc, IEntity* parent);
+
+}  // namespace veldb
