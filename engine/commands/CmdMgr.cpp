@@ -6,6 +6,7 @@
 
 #include "commands/CmdMgrImpl.h"
 #include "commands/CmdPeersImpl.h"
+#include "commands/CmdRcvrImpl.h"
 #include "commands/CmdRootImpl.h"
 #include "commands/CmdScanExprImpl.h"
 #include "commands/requests/RequestsImpl.h"
@@ -77,6 +78,8 @@ CCmdMgr::CCmdMgr() {
         MSGS_MakeRegister{GTOOLBAR_TEMPLATE_KIND, u"GTOOLBAR", MakeGToolbar}})
     if (IMObject* make = pgp[hMakeMgr]) make->Msg(MSG_MakeRegister, MpPtr(&r));
   RegisterRequests(m_pCmds);
+  m_pRcvr = new (std::nothrow) CCmdRcvr();
+  pgp[hCmdRcvr] = m_pRcvr;
   // The root command makes itself current.
   m_pRoot = new (std::nothrow) CCmdCmd();
   pgp[hRootCmd] = m_pRoot;
@@ -87,6 +90,10 @@ CCmdMgr::~CCmdMgr() {
   if (m_pFontMgr) {
     if (pgp[hFontMgr] == m_pFontMgr) pgp[hFontMgr] = nullptr;
     m_pFontMgr->Release();
+  }
+  if (m_pRcvr) {
+    if (pgp[hCmdRcvr] == m_pRcvr) pgp[hCmdRcvr] = nullptr;
+    m_pRcvr->Release();
   }
   if (m_pLine) m_pLine->Release();
   if (m_pCmds) m_pCmds->Release();
@@ -271,8 +278,13 @@ void* CCmdMgr::OnUpdate() {
   return IM_RTN_NOTHING;
 }
 
+// Without an application object the window manager hands an empty focus
+// back here: a focus asked for while one is being given does nothing.
 void* CCmdMgr::OnFocus() {
-  if (!m_bPromptSuppressed) SendSlot(hWinMgr, MSG_WMgrSetFocusCtl, 0);
+  if (m_bPromptSuppressed || m_bFocusing) return IM_RTN_NOTHING;
+  m_bFocusing = true;
+  SendSlot(hWinMgr, MSG_WMgrSetFocusCtl, 0);
+  m_bFocusing = false;
   return IM_RTN_NOTHING;
 }
 

@@ -44,6 +44,7 @@ class CCmdMgr : public IMObject {
 
   IMObject* m_pRoot = nullptr;     // made here, released when the manager goes
   IMObject* m_pFontMgr = nullptr;  // the same, when it made the drawing font manager
+  IMObject* m_pRcvr = nullptr;  // the prompt object, made and released here
   INameTree* m_pCmds = nullptr;
   INameTree* m_pTrans = nullptr;
   IStr* m_pLine = nullptr;
@@ -51,4 +52,5 @@ class CCmdMgr : public IMObject {
   POINT m_ptPrompt{};
   bool m_bPromptSuppressed = false;
   bool m_bSaveDeferred = false;
+  bool m_bFocusing = false;
 };

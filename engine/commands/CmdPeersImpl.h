@@ -24,6 +24,14 @@ enum : MSGID {
   MSG_DocFileIsAttachOn = 26512,
   MSG_DocFileIsDepthOn = 26513,
   MSG_DocFileDrawCsr = 26533,  // MSGS_DocFileDrawCsr*
+  // The drawing's tables, asked through the document, and the answers of
+  // their selection dialogs (MSGS_TablePicked*).
+  MSG_LayerFindByName = 13584,  // const char16_t*; the layer id, or 0
+  MSG_LayerPicked = 13591,
+  MSG_LSPicked = 13847,
+  MSG_FSPicked = 14107,
+  MSG_DocFileFindSheet = 26544,  // const char16_t*; the sheet entity, or null
+  MSG_DlgSheetPicked = 26546,
   // The document's views.
   MSG_ViewGetGDraw = 26626,
   // The grid of the drawing database.
@@ -44,6 +52,14 @@ enum : MSGID {
   // The tools manager.
   MSG_CmdToolsOpen = 3569,  // const char16_t* tool-bar name
 };
+
+// A selection dialog's answer: the picked value's address (null when the
+// dialog was cancelled) and the value.
+struct MSGS_TablePicked {
+  const void* picked;
+  uintptr_t value;  // an item id, or the sheet entity
+};
+static_assert(sizeof(MSGS_TablePicked) == 16 && offsetof(MSGS_TablePicked, value) == 8);
 
 struct MSGS_DocFileRedrawEnt {
   IMObject* entity;

@@ -571,7 +571,7 @@ void* CCmdReqPickSS::OnKey(uint32_t key) {
       return RtnInt(1);
     case u'$':
       m_bScript = true;
-      m_script = u"$";
+      m_script.assign(1, u'$');
       return RtnInt(1);
     case 27:
       Abort();

@@ -170,6 +170,7 @@ bool CCmdReqPt::Depth(GPOINT3D* pt) {
 }
 
 void CCmdReqPt::Snap(GPOINT3D* pt) {
+  m_bSnapHit = false;
   if (IMObject* mod = pgp[hReqMod]) {
     mod->Msg(MSG_CmdModifyPt, MpPtr(pt));
     return;
@@ -179,6 +180,7 @@ void CCmdReqPt::Snap(GPOINT3D* pt) {
     MSGS_CmdHitTest h{static_cast<IEntity*>(pgp[hDynEnt]), 2, 0};
     auto* ent = static_cast<IEntity*>(Msg(MSG_CmdEntOpHitTest, MpPtr(&h)));
     pgp[hCsrEnt] = ent;
+    m_bSnapHit = true;
     if (ent) attached = CmdDoAtch(static_cast<IGeoProc*>(pgp[hCsrGDraw]), ent, pt);
   }
   if (!attached) SendSlot(hCsrGrid, m_b3d ? MSG_GridSnapPt3 : MSG_GridSnap, MpPtr(pt));
@@ -233,8 +235,12 @@ void* CCmdReqPt::OnMouse(MOUSEPKT* pkt) {
       if (!cmdDoc || cmdDoc == pgp[hCsrDoc]) {
         MSGS_CmdMgrTrackPt t{pgp[hCsrDoc], &pt};
         SendSlot(hCmdMgr, m_b3d ? MSG_CmdMgrTrackPt3 : MSG_CmdMgrTrackPt2, MpPtr(&t));
+        // The views draw the cursor at once, under the same cursor: the
+        // entity the snap just found stands for their hit test.
+        m_bMoving = true;
         MSGS_DocFileDrawCsr d{this, &pt};
         SendSlot(hCsrDoc, MSG_DocFileDrawCsr, MpPtr(&d));
+        m_bMoving = false;
       }
       return IM_RTN_NOTHING;
     default:
@@ -250,9 +256,14 @@ void* CCmdReqPt::OnDrawCsr(const MSGS_CmdDrawCsr* r) {
     return IM_RTN_NOTHING;
   }
   if (AsBool(SendSlot(hCsrDoc, MSG_DocFileIsAttachOn))) {
-    MSGS_CmdHitTest h{static_cast<IEntity*>(pgp[hDynEnt]), 2, 0};
-    if (auto* ent = static_cast<IEntity*>(Msg(MSG_CmdEntOpHitTest, MpPtr(&h))))
-      MarkAtchPts(r->gdraw, ent, r->pt);
+    IEntity* ent = nullptr;
+    if (m_bMoving && m_bSnapHit) {
+      ent = static_cast<IEntity*>(pgp[hCsrEnt]);
+    } else {
+      MSGS_CmdHitTest h{static_cast<IEntity*>(pgp[hDynEnt]), 2, 0};
+      ent = static_cast<IEntity*>(Msg(MSG_CmdEntOpHitTest, MpPtr(&h)));
+    }
+    if (ent) MarkAtchPts(r->gdraw, ent, r->pt);
   }
   MSGS_CmdDrawCsr copy = *r;
   if (m_pAsker) m_pAsker->Msg(MSG_CmdDrawCsr, MpPtr(&copy));

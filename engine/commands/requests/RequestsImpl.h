@@ -58,6 +58,8 @@ class CCmdReqPt : public CCmd {
   GPOINT3D m_rubber[2]{};
   double m_depthT = 0;
   double m_number = 0;
+  bool m_bMoving = false;   // a move's cursor is being drawn
+  bool m_bSnapHit = false;  // the move's snap hit-tested into hCsrEnt
 };
 
 // The number requests "$REQINT", "$REQDBL", "$REQBRNG", "$REQAWID": one
@@ -264,3 +266,70 @@ class CCmdReqPickSS : public CCmd {
 // The scope of picking: the sub-list of the object that the view under the
 // cursor shows by itself, else the entity list of hCurDoc; null when none.
 IDbEnumObj* PickScope();
+
+// The table requests "$REQCOLOR", "$REQLAYER", "$REQLSTYLE", "$REQFSTYLE"
+// and "$REQSHEET": an item typed by name (a colour by number), taken from
+// a clicked entity, or chosen in the table's selection dialog on Enter. A
+// dialog that is cancelled aborts the request: no value is made up.
+enum class TableKind : int32_t { Color, Layer, LStyle, FStyle, Sheet };
+class CCmdReqTable : public CCmd {
+ public:
+  explicit CCmdReqTable(TableKind kind);
+  ~CCmdReqTable() override;
+  void* Msg(MSGDISPATCH) override;
+
+ private:
+  void* OnText(const char16_t* text);
+  void* OnMouse(MOUSEPKT* pkt);
+  void* OnBreak();
+  void* OnPicked(MSGID id, MPPTR mp);
+  bool FromEntity(IEntity* e, MPPTR* value);
+  void ReplyWith(MSGID id, MPPTR mp);
+  MSGID ValueReply() const;
+
+  TableKind m_kind;
+  IDocFile* m_pCsrDoc = nullptr;
+  IDocFile* m_pTableDoc = nullptr;
+  GPOINT3D m_pt{};
+  uint32_t m_presetColor = 0xFF000000u;
+  int32_t m_presetRole = 0;
+  uint32_t m_presetItem = 0;
+  IMObject* m_pPresetSheet = nullptr;
+  IDialog* m_pDialog = nullptr;
+};
+class CCmdReqColor : public CCmdReqTable {
+ public:
+  CCmdReqColor() : CCmdReqTable(TableKind::Color) {}
+};
+class CCmdReqLayer : public CCmdReqTable {
+ public:
+  CCmdReqLayer() : CCmdReqTable(TableKind::Layer) {}
+};
+class CCmdReqLStyle : public CCmdReqTable {
+ public:
+  CCmdReqLStyle() : CCmdReqTable(TableKind::LStyle) {}
+};
+class CCmdReqFStyle : public CCmdReqTable {
+ public:
+  CCmdReqFStyle() : CCmdReqTable(TableKind::FStyle) {}
+};
+class CCmdReqSheet : public CCmdReqTable {
+ public:
+  CCmdReqSheet() : CCmdReqTable(TableKind::Sheet) {}
+};
+
+// "$REQLINKPT": the nearest link point of the entity under the cursor.
+class CCmdReqLinkPt : public CCmd {
+ public:
+  CCmdReqLinkPt();
+  ~CCmdReqLinkPt() override;
+  void* Msg(MSGDISPATCH) override;
+
+ private:
+  void* OnMouse(MOUSEPKT* pkt);
+  void* OnDrawCsr(const MSGS_CmdDrawCsr* r);
+  void ReplyWith(MSGID id, MPPTR mp);
+
+  IDocFile* m_pCsrDoc = nullptr;
+  GPOINT3D m_pt{};
+};

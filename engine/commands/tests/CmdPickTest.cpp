@@ -1,7 +1,8 @@
-// The pick requests over a stand-in document of segment entities, with the
-// engine's own pick processor under a fixed view: single picks by click and
-// by typed coordinates, and selection sets by click, window, drag, Shift,
-// object id, Ctrl+A, typed coordinates and script variables.
+// The requests that pick entities or their table items, over a stand-in
+// document of segment entities with the engine's own pick processor under a
+// fixed view: single picks by click and by typed coordinates; selection sets
+// by click, window, drag, Shift, object id, Ctrl+A, typed coordinates and
+// script variables; table items typed, clicked and chosen in a dialog.
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,15 @@ class SegEnt : public IEntity {
         return nullptr;
       case MSG_DbId:
         return RtnU32(id);
+      case MSG_EntGetProps:
+        return &props;
+      case MSG_EntHitTest: {
+        const auto* h = MPARMPTR(const MSGS_EntHitTest*);
+        h->gp->Msg(MSG_GPLine2, MpPtr(&seg));
+        const bool hit = AsBool(h->gp->Msg(MSG_GPIsHit, 0));
+        h->gp->Msg(MSG_GPResetHit, 0);
+        return hit ? this : nullptr;
+      }
       default:
         return nullptr;
     }
@@ -43,6 +53,7 @@ class SegEnt : public IEntity {
   void AddRef() override {}
   uint32_t id;
   GLINE2D seg;
+  ENTPROPS props{0, 0, 0, 0, 0};
   bool visible = true, locked = false, selected = false;
 };
 
@@ -96,6 +107,9 @@ class Asker : public CCmd {
         return RtnBool(false);
       case MSG_CmdEnt:
       case MSG_CmdSelected:
+      case MSG_CmdColor:
+      case MSG_CmdLayer:
+      case MSG_CmdLStyle:
       case MSG_CmdBreak:
       case MSG_CmdAbort:
         reply = idMsg;
@@ -167,6 +181,7 @@ class CmdPickTest : public CmdFixture {
     p.x = x;
     p.y = y;
     p.target = &canvas;
+    raw = GPOINT3D{double(x), -double(y), 0};  // as the canvas keeps it
     pgp[hCurCmd]->Msg(MSG_CmdMouse, MpPtr(&p));
   }
   void Keys(const std::u16string& k) {
@@ -207,6 +222,11 @@ TEST_F(CmdPickTest, SinglePick) {
   EXPECT_EQ(asker->reply, MSG_CmdEnt);
   EXPECT_EQ(asker->arg, 0u);
   EXPECT_EQ(pgp[hCurReqPick], nullptr);
+  // Over two entities the click takes the one drawn last.
+  CmdMgrRunCmd(u"$REQPICK1");
+  Mouse(2, 10, 10);
+  EXPECT_EQ(asker->reply, MSG_CmdEnt);
+  EXPECT_EQ(asker->arg, reinterpret_cast<MPPTR>(static_cast<IDbObject*>(ents[1].get())));
   // Typed coordinates take the first entity in list order under them, from
   // the current document.
   pgp[hCurDoc] = &doc;
@@ -310,4 +330,90 @@ TEST_F(CmdPickTest, VariablesAreReadNotRun) {
   EXPECT_EQ(Count(&scripts, MSG_ScriptRunText), 0);
   EXPECT_EQ(Selected(), (std::vector<uint32_t>{1, 2}));
   scripts.hook = nullptr;
+}
+
+TEST_F(CmdPickTest, TableItems) {
+  MRef<IServices> svc(MakeCServices());
+  pgp[hServices] = svc.get();
+  doc.hook = [this](MSGID id, MPPTR mp) -> void* {
+    if (id == 13584)
+      return std::u16string(reinterpret_cast<const char16_t*>(mp)) == u"Walls" ? RtnU32(7) : nullptr;
+    if (id != 26448) return nullptr;
+    std::vector<IDbObject*> items;
+    for (auto& e : ents) items.push_back(e.get());
+    return static_cast<IDbEnumObj*>(new ListEnum(items));
+  };
+  docmgr.Answer(MSG_DMgrGetCurCanvas, reinterpret_cast<MPPTR>(static_cast<IMObject*>(&canvas)));
+  ents[0]->props.layer = 12;
+  struct Case {
+    const char* name;
+    const char16_t* keyword;
+    const char16_t* typed;  // or null for a click at (x, y)
+    int32_t x, y;
+    MSGID reply;
+    MPPTR value;
+  } cases[] = {
+      {"colour by number", u"$REQCOLOR", u"5", 0, 0, MSG_CmdColor, 5},
+      {"colour unreadable", u"$REQCOLOR", u"red", 0, 0, MSG_CmdBreak, 0},
+      {"layer by name", u"$REQLAYER", u"Walls", 0, 0, MSG_CmdLayer, 7},
+      {"layer unknown", u"$REQLAYER", u"Doors", 0, 0, MSG_CmdAbort, 0},
+      {"layer of a clicked entity", u"$REQLAYER", nullptr, 2, 10, MSG_CmdLayer, 12},
+      {"layer of nothing", u"$REQLAYER", nullptr, 50, 50, MSG_CmdAbort, 0},
+      {"colour of nothing", u"$REQCOLOR", nullptr, 50, 50, MSG_CmdBreak, 0},
+      {"link point typed", u"$REQLINKPT", u"1,2", 0, 0, MSG_CmdBreak, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    asker->reply = 0;
+    ASSERT_NE(CmdMgrRunCmd(c.keyword), nullptr);
+    if (c.typed)
+      pgp[hCurCmd]->Msg(MSG_CmdText, MpPtr(c.typed));
+    else
+      Mouse(2, c.x, c.y);
+    EXPECT_EQ(pgp[hCurCmd], asker);
+    EXPECT_EQ(asker->reply, c.reply);
+    if (c.reply != MSG_CmdBreak && c.reply != MSG_CmdAbort) EXPECT_EQ(asker->arg, c.value);
+  }
+  pgp[hServices] = nullptr;
+}
+
+// A selection dialog that is cancelled answers no value: the request is
+// aborted, so that no command goes on with a made-up item.
+TEST_F(CmdPickTest, CancelledPickerAborts) {
+  struct Case {
+    const char* name;
+    const char16_t* keyword;
+    MSGID answer;
+    bool cancelled;
+    MSGID reply;
+  } cases[] = {
+      {"colour picked", u"$REQCOLOR", MSG_DlgColorPicked, false, MSG_CmdColor},
+      {"colour cancelled", u"$REQCOLOR", MSG_DlgColorPicked, true, MSG_CmdAbort},
+      {"layer picked", u"$REQLAYER", 13591, false, MSG_CmdLayer},
+      {"layer cancelled", u"$REQLAYER", 13591, true, MSG_CmdAbort},
+      {"line style cancelled", u"$REQLSTYLE", 13847, true, MSG_CmdAbort},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    asker->reply = 0;
+    ASSERT_NE(CmdMgrRunCmd(c.keyword), nullptr);
+    const uint32_t nine = 9;
+    if (c.answer == MSG_DlgColorPicked) {
+      MSGS_DlgColorPicked r{c.cancelled ? nullptr : &nine, c.cancelled ? 0u : nine, nullptr};
+      pgp[hCurCmd]->Msg(c.answer, MpPtr(&r));
+    } else {
+      struct {
+        const void* picked;
+        uintptr_t value;
+      } r{c.cancelled ? nullptr : &nine, c.cancelled ? 0u : nine};
+      pgp[hCurCmd]->Msg(c.answer, MpPtr(&r));
+    }
+    EXPECT_EQ(pgp[hCurCmd], asker);
+    EXPECT_EQ(asker->reply, c.reply);
+    if (!c.cancelled) EXPECT_EQ(asker->arg, 9u);
+  }
+  // Without the layer dialog, Enter at a layer prompt takes the default.
+  CmdMgrRunCmd(u"$REQLAYER");
+  pgp[hCurCmd]->Msg(MSG_CmdBreak, 0);
+  EXPECT_EQ(asker->reply, MSG_CmdBreak);
 }

@@ -61,6 +61,9 @@ enum : MSGID {
   MSG_CmdClearCsrCtx = 3352,    // to the command manager
   MSG_CmdGetType = 3353,        //
   MSG_CmdRunDeferred = 3354,    // to the command manager
+  MSG_CmdSetDefColor = 3355,    // MSGS_CmdColor*: a colour request's preset
+  MSG_CmdSetDefItem = 3356,     // item id: a layer or style request's preset
+  MSG_CmdSetDefSheet = 3357,    // sheet entity: a sheet request's preset
   MSG_CmdHoverTips = 3358,      //
   MSG_CmdGetPickPrompt = 3360,  // the asker's prompt id for picking, or 0
   MSG_CmdSetRepeat = 3359,      // bool, to the root
