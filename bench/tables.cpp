@@ -4,6 +4,8 @@
 // - The rectangular grid at the worst zoom its 4-pixel rule allows (one
 //   line every 4 pixels: 481 vertical and 271 horizontal lines), beside the
 //   same coloured lines sent to the renderer directly.
+// - A hatch fill of the whole 1920 x 1080 view at one line a pixel (1,080
+//   horizontal lines), beside the same lines sent to the renderer directly.
 // - A view regenerating 100,000 objects on 20 layers of which 5 are hidden,
 //   beside the same view over a drawing of only the 75,000 visible objects:
 //   hidden layers cost nothing when the two figures agree.
@@ -11,6 +13,7 @@
 
 #include <vector>
 
+#include "tables/FStyleTbl.h"
 #include "tables/Grid0.h"
 #include "tables/LayerTbl.h"
 #include "tarnc/SystemM.h"
@@ -117,6 +120,47 @@ void BM_GridPastTheLimit(benchmark::State& st) {
   for (auto _ : st) benchmark::DoNotOptimize(g.grid.Draw(g.gd));
 }
 BENCHMARK(BM_GridPastTheLimit);
+
+// --- hatch fill
+
+struct HatchScene {
+  Surface s;
+  IGeoProc* gd = MakeGDraw(nullptr);
+  ITableDoc doc;
+  CVelFStyleTbl table{&doc, false};
+  CVelFStyle3* hatch = static_cast<CVelFStyle3*>(table.Add(kFSHatch, u"lines", 0));
+  double bounds[4] = {0, kH, kW, 0};
+  HatchScene() {
+    Fit(gd, s, kW, kH);  // one world unit a pixel
+    double px = 0;
+    gd->Msg(MSG_GPPixelSize, MpPtr(&px));
+    hatch->sets = {{{}, 0, 0, 0, 0, static_cast<float>(px)}};
+    gd->Msg(MSG_GPSetFColor, 0xFF204080);
+  }
+  ~HatchScene() { gd->Release(); }
+};
+
+void BM_HatchFill1080p_1px(benchmark::State& st) {
+  HatchScene h;
+  Collect c(h.gd);
+  h.hatch->PaintArea(&c, h.bounds);
+  for (auto _ : st) h.hatch->PaintArea(h.gd, h.bounds);
+  st.counters["lines"] = double(c.lines.size());
+  st.SetItemsProcessed(int64_t(st.iterations() * c.lines.size()));
+}
+BENCHMARK(BM_HatchFill1080p_1px)->Unit(benchmark::kMillisecond);
+
+void BM_HatchFill1080p_DirectLines(benchmark::State& st) {
+  HatchScene h;
+  Collect c(h.gd);
+  h.hatch->PaintArea(&c, h.bounds);
+  h.gd->Msg(MSG_GPSetLColor, 0xFF204080);
+  for (auto _ : st)
+    for (const auto& l : c.lines) h.gd->Msg(MSG_GPLine2, MpPtr(&l.line));
+  st.counters["lines"] = double(c.lines.size());
+  st.SetItemsProcessed(int64_t(st.iterations() * c.lines.size()));
+}
+BENCHMARK(BM_HatchFill1080p_DirectLines)->Unit(benchmark::kMillisecond);
 
 // --- a view's regeneration
 

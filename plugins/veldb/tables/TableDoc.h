@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tarnc/GTypes.h"
+#include "tarnc/ObjectModel.h"
 
 namespace veldb {
 
@@ -29,6 +30,9 @@ class ITableDoc {
   virtual bool IsGridShown() { return true; }
   virtual bool IsPrinting() { return false; }
   virtual uint32_t BkColor() { return 0xFFFFFFFF; }
+  // The document's fill colour (role 1), and its background fill style.
+  virtual uint32_t FillColor() { return 0xFF000000; }
+  virtual void SetBkFStyle(uint32_t /*id*/) {}
 
   // Ortho: false when a running command refuses it (MSG_CmdOrthoOk 0);
   // LastPoint answers the command manager's last input point.
@@ -45,6 +49,11 @@ class ITableDoc {
   // Every object of the drawing with a property record, nested sub-lists
   // included (the used scans).
   virtual void EnumObjectUse(const std::function<void(const ObjectUse&)>& /*fn*/) {}
+
+  // The symbol definition of a name (MSG_DocFileFindSymDef) and the object
+  // of an id (MSG_IdxGet), or null.
+  virtual IMObject* FindSymDef(std::u16string_view /*name*/) { return nullptr; }
+  virtual IMObject* ObjectOfId(uint32_t /*id*/) { return nullptr; }
 
   // MSG_LayerChanged to the document's observers.
   virtual void LayerChanged(uint32_t /*id*/) {}

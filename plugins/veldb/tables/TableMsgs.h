@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "tarnc/ObjectModel.h"
+#include "tarnc/PaletteMgr.h"
 #include "tarne/DbEntity.h"
 
 namespace veldb {
@@ -130,15 +131,20 @@ enum : MSGID {
   MSG_FontEntGetGFont = 14356,
 };
 
-// Colour block (MSGC_COLORTBL).
+// Line-style block (MSGC_LS) beyond the dash-source ids of tarne/StyleIB.h.
 enum : MSGID {
-  MSG_ColorTblExists = 14592,
-  MSG_ColorTblGet = 14593,
-  MSG_ColorTblSet = 14594,
+  MSG_LSEnumItem = 13827,
+  MSG_LSScanUsed = 13832,
+  MSG_LSSetUsed = 13833,
+  MSG_LSGetName = 13840,
+  MSG_LSPicked = 13847,
 };
 
+// The colour block (MSG_ColorTblExists, MSG_ColorTblGet, MSG_ColorTblSet and
+// its record) is the palette manager's, in tarnc/PaletteMgr.h.
+
 static_assert((MSG_GridAdd & MSGC_MASK) == MSGC_GRID && (MSG_LayerAdd & MSGC_MASK) == MSGC_LAYER);
-static_assert((MSG_FontTblAdd & MSGC_MASK) == MSGC_FONTTBL && (MSG_ColorTblGet & MSGC_MASK) == MSGC_COLORTBL);
+static_assert((MSG_FontTblAdd & MSGC_MASK) == MSGC_FONTTBL && MSG_ColorTblGet == 14593);
 
 // Add records.
 struct MSGS_GridAdd {
@@ -164,12 +170,6 @@ struct MSGS_FontTblAdd {
   int32_t position;
 };
 static_assert(sizeof(MSGS_FontTblAdd) == 16 && offsetof(MSGS_FontTblAdd, position) == 12);
-
-struct MSGS_ColorTblSet {
-  uint32_t index;
-  uint32_t value;
-};
-static_assert(sizeof(MSGS_ColorTblSet) == 8);
 
 struct MSGS_EntTblRegNumber {
   int32_t number;

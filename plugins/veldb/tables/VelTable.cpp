@@ -160,7 +160,7 @@ bool CVelTable::ReadNested(CBDScan& rec, uint32_t version, size_t recStart,
     if (n < 4 || n - 4 > rec.Remaining()) return false;
     CBDScan body = rec.Sub(n - 4);
     std::unique_ptr<CVelEntry> e = MakeEntry(NestedKind(body.Begin(), body.Size(), version));
-    if (!e) continue;  // a kind the table does not hold: passed over
+    if (!e) break;  // a kind the table does not hold ends the table
     if (!e->ReadBody(body, version)) return false;
     CVelEntry* kept = AdoptRead(std::move(e), 0);
     if (onEntry) onEntry(kept, offset);

@@ -101,7 +101,7 @@ class CVelTable {
   uint32_t NextNumber() const { return m_nextNumber; }
   void SetNextNumber(uint32_t n) { m_nextNumber = n & 0xFFFF; }
   uint32_t TakeNextNumber();
-  void RegNumber(int32_t number, CVelEntry* entry);
+  virtual void RegNumber(int32_t number, CVelEntry* entry);
   CVelEntry* ByNumber(int32_t number) const;
   // Number to object id; what a missing number answers is the table's.
   virtual uint32_t NumToId(int32_t number) const;
@@ -138,9 +138,9 @@ class CVelTable {
   // The offset of the current entry's nested record from the first byte of
   // the table record, as written below version 40 (0 without one).
   uint32_t CurNestedOffset(uint32_t version) const;
-  // Reads nested entries of a kind from the cursor until a 32-bit 0, the
-  // end of the record or a length that does not fit; each body is read by
-  // the entry. onEntry sees each entry with its record's offset from the
+  // Reads nested entries from the cursor until a 32-bit 0, the end of the
+  // record, an entry of a kind the table does not hold, or a length that
+  // does not fit; each body is read by the entry. onEntry sees each entry with its record's offset from the
   // start of the table record. False when an entry's body is damaged.
   bool ReadNested(CBDScan& rec, uint32_t version, size_t recStart,
                   const std::function<void(CVelEntry*, uint32_t)>& onEntry);

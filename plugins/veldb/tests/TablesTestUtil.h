@@ -18,6 +18,9 @@ class TestDoc : public veldb::ITableDoc {
   std::vector<std::u16string> warnings;
   std::vector<uint32_t> layerChanges;
   std::vector<ObjectUse> uses;
+  std::u16string symName;
+  IMObject* symDef = nullptr;
+  uint32_t symId = 0;
 
   bool IsSnapOn() override { return snap; }
   bool IsOrthoOn() override { return ortho; }
@@ -28,6 +31,8 @@ class TestDoc : public veldb::ITableDoc {
   GPOINT3D LastPoint() override { return last; }
   void LayerChanged(uint32_t id) override { layerChanges.push_back(id); }
   void Warn(const std::u16string& text) override { warnings.push_back(text); }
+  IMObject* FindSymDef(std::u16string_view name) override { return name == symName ? symDef : nullptr; }
+  IMObject* ObjectOfId(uint32_t id) override { return id == symId ? symDef : nullptr; }
   void EnumObjectUse(const std::function<void(const ObjectUse&)>& fn) override {
     for (const auto& u : uses) fn(u);
   }
