@@ -38,6 +38,12 @@ CDraftOps::CDraftOps(void* hModule) : CDbObject(GPObj(hXPList), kModuleId) {
     }
 }
 
+// The module's unloading must not reach an object the plug-in list has
+// released already.
+CDraftOps::~CDraftOps() {
+  if (Globals().plugin == this) Globals().plugin = nullptr;
+}
+
 void* CDraftOps::Msg(MSGDISPATCH) {
   if (idMsg == MSG_DbOType) return RtnU32(kOType);
   return CDbObject::Msg(idMsg, mp);

@@ -38,6 +38,7 @@ extern const KeywordRow kKeywords[kKeywordCount];
 class CDraftOps : public CDbObject {
  public:
   explicit CDraftOps(void* hModule);
+  ~CDraftOps() override;
   void* Msg(MSGDISPATCH) override;
 };
 
