@@ -1,0 +1,70 @@
+// The edit and dimension command set: the plug-in object, its module-wide
+// values, the keyword table and the helpers its commands share.
+#pragma once
+
+#include <cstdint>
+
+#include "DraftOpsMsgs.h"
+#include "tarnc.h"
+#include "tarnc/Metadata.h"
+#include "tarnc/RscMgr.h"
+#include "tarnc/XPMgr.h"
+#include "tarne.h"
+#include "tarnw.h"
+
+namespace draftops {
+
+inline constexpr uint32_t kModuleId = 4098;
+inline constexpr uint32_t kOType = 0x10002;
+
+// Set once while the module is attached.
+struct DraftOpsState {
+  void* hModule = nullptr;
+  int32_t slot = -1;
+  uint32_t rscBase = 0;
+  IMObject* plugin = nullptr;
+};
+DraftOpsState& Globals();
+
+// One row of the keyword table; rows whose commands this build lacks have
+// no starter and are not registered.
+struct KeywordRow {
+  const char16_t* keyword;
+  CMDSTARTER starter;
+};
+inline constexpr int kKeywordCount = 27;
+extern const KeywordRow kKeywords[kKeywordCount];
+
+class CDraftOps : public CDbObject {
+ public:
+  explicit CDraftOps(void* hModule);
+  ~CDraftOps() override;
+  void* Msg(MSGDISPATCH) override;
+};
+
+// The document of the current canvas, or null.
+IDocFile* CurCanvasDoc();
+// The text of the plug-in's own prompt n (resource base + n); the built-in
+// text when the resource table has none.
+const char16_t* PromptText(uint32_t n);
+// Shows a prompt the way every command of the set does on MSG_CmdRestore.
+void ShowPrompt(const char16_t* text);
+
+// Fields of an entity through the metadata service; false when the service
+// is absent or the field is missing or of another type.
+bool SetField(IMObject* e, const char16_t* name, const void* value, int32_t type);
+bool GetField(IMObject* e, const char16_t* name, void* out, int32_t type);
+
+// Undo steps on the master list.
+void MarkUndo();
+void RollbackUndo();
+
+// Redraws an entity in a document, or repaints the whole document.
+void RedrawEnt(IMObject* doc, IMObject* entity, bool redraw);
+void Invalidate(IMObject* doc);
+
+// Asks a document for a new entity of a class with no parent; null when
+// there is no document or it makes none.
+IMObject* MakeEntity(IMObject* doc, int32_t classCode);
+
+}  // namespace draftops

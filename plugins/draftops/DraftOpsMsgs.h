@@ -1,0 +1,55 @@
+// What the edit and dimension commands ask of the drawing document and its
+// entities that the engine's headers do not declare: the document's object
+// messages with their records, the entity messages of the drawing database,
+// and the class codes of the entities the commands make or look for.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tarne.h"
+
+namespace draftops {
+
+enum : MSGID {
+  MSG_DocFileCanMake = 26398,     // class code; non-zero when the document makes that class
+  MSG_DocFileMakeEntity = 26399,  // MSGS_DocFileMakeEntity*; the new entity, or null
+  MSG_DocFileAssignId = 26400,    // IMObject*
+  MSG_DocFileRedrawEnt = 26451,   // MSGS_DocFileRedrawEnt*
+  MSG_EntCopyRange = 2846,        // MSGS_EntCopyRange*; a new entity, or null
+};
+static_assert(MSG_DocFileInvalidate == 26449 && MSG_DocFileEraseCsr == 26534);
+
+struct MSGS_DocFileMakeEntity {
+  int32_t classCode;
+  IMObject* parent;  // or null
+};
+static_assert(sizeof(MSGS_DocFileMakeEntity) == 16 && offsetof(MSGS_DocFileMakeEntity, parent) == 8);
+
+struct MSGS_DocFileRedrawEnt {
+  IMObject* entity;
+  uint32_t redraw;
+};
+static_assert(sizeof(MSGS_DocFileRedrawEnt) == 16 && offsetof(MSGS_DocFileRedrawEnt, redraw) == 8);
+
+struct MSGS_EntCopyRange {
+  double t0;
+  double t1;
+};
+static_assert(sizeof(MSGS_EntCopyRange) == 16);
+
+// Class codes (0x60000 plus the record type).
+inline constexpr int32_t kClassCir2 = 0x60006;
+inline constexpr int32_t kClassCir3 = 0x60015;
+inline constexpr int32_t kClassLDim2 = 0x6001C;
+inline constexpr int32_t kClassCDim2 = 0x6001D;
+inline constexpr int32_t kClassADim2 = 0x6001E;
+inline constexpr int32_t kClassODim2 = 0x6001F;
+
+// The data type code of an entity's array of ordinate offsets.
+inline constexpr int32_t kDataOffsets = 209;
+
+// A right angle as the commands add and store it.
+inline constexpr double kRightAngle = 1.570796327;
+
+}  // namespace draftops
