@@ -202,7 +202,7 @@ void* CVelBezier2::Msg(MSGDISPATCH) {
     case MSG_EntDraw:
       return OnDraw(MPARMPTR(IGeoProc*));
     case MSG_EntGetExtCache:
-      return m_cache.valid ? &m_cache.box : nullptr;
+      return m_cache.Answer();
     case MSG_EntListText:
       return OnListText(MPARMPTR(IStr*));
     case MSG_EntTransform:
@@ -291,7 +291,7 @@ void* CVelArrow::Msg(MSGDISPATCH) {
     case MSG_EntDraw:
       return OnDraw(MPARMPTR(IGeoProc*));
     case MSG_EntGetExtCache:
-      return m_cache.valid ? &m_cache.box : nullptr;
+      return m_cache.Answer();
     case MSG_EntListText:
       return OnListText(MPARMPTR(IStr*));
     case MSG_EntTransform:

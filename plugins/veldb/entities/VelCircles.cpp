@@ -57,7 +57,7 @@ void* CVelCir2::Msg(MSGDISPATCH) {
       m_cache.valid = 0;
       break;
     case MSG_EntGetExtCache:
-      return m_cache.valid ? &m_cache.box : nullptr;
+      return m_cache.Answer();
     case MSG_EntListText:
       if (auto* s = MPARMPTR(IStr*)) {
         ListHeader(s);
@@ -195,7 +195,7 @@ void* CVelArc2::Msg(MSGDISPATCH) {
       m_cache.valid = 0;
       break;
     case MSG_EntGetExtCache:
-      return m_cache.valid ? &m_cache.box : nullptr;
+      return m_cache.Answer();
     case MSG_EntListText:
       if (auto* s = MPARMPTR(IStr*)) {
         ListHeader(s);

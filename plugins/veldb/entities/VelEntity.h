@@ -169,6 +169,9 @@ static_assert(sizeof(MSGS_VelWriteBody) == 24 && offsetof(MSGS_VelWriteBody, ver
 struct VelExtCache {
   GEXT3 box{};
   uint8_t valid = 0;
+
+  // The answer to MSG_EntGetExtCache: the box, null while it is stale.
+  void* Answer() { return valid ? &box : nullptr; }
 };
 
 struct VelClassInfo;

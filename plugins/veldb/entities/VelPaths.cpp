@@ -68,7 +68,7 @@ void* CVelPath2::Msg(MSGDISPATCH) {
       m_cache.valid = 0;
       break;
     case MSG_EntGetExtCache:
-      return m_cache.valid ? &m_cache.box : nullptr;
+      return m_cache.Answer();
     case MSG_EntListText:
       if (auto* s = MPARMPTR(IStr*)) {
         ListHeader(s);
@@ -323,7 +323,7 @@ void* CVelPoly3::Msg(MSGDISPATCH) {
       m_cache.valid = 0;
       return IM_RTN_NOTHING;
     case MSG_EntGetExtCache:
-      return m_cache.valid ? &m_cache.box : nullptr;
+      return m_cache.Answer();
     case MSG_EntDraw:
       if (auto* gp = MPARMPTR(IGeoProc*)) {
         IMObject* p = AsObj(gp);
@@ -380,7 +380,7 @@ void* CVelMPoly2::Msg(MSGDISPATCH) {
       m_cache.valid = 0;
       break;
     case MSG_EntGetExtCache:
-      return m_cache.valid ? &m_cache.box : nullptr;
+      return m_cache.Answer();
     case MSG_EntListText:
       if (auto* s = MPARMPTR(IStr*)) {
         ListHeader(s);

@@ -232,7 +232,7 @@ void* CVelGroup::OnDraw(IGeoProc* gp) {
 void* CVelGroup::OnGetExtCache() {
   m_cache.valid = 0;
   RefreshExtents(m_cache, [this](IGeoProc* ext) { EnumSublistGeo(ext); });
-  return m_cache.valid ? &m_cache.box : nullptr;
+  return m_cache.Answer();
 }
 
 void* CVelGroup::OnHitTest(const MSGS_EntHitTest* r) {
@@ -294,7 +294,7 @@ void* CVelSymDef::Msg(MSGDISPATCH) {
     case MSG_EntDraw:
       return OnDraw(MPARMPTR(IGeoProc*));
     case MSG_EntGetExtCache:
-      return m_cache.valid ? &m_cache.box : nullptr;
+      return m_cache.Answer();
     case MSG_EntListText:
       return OnListText(MPARMPTR(IStr*));
     case MSG_EntTransform:
@@ -406,7 +406,7 @@ void* CVelSymRef::Msg(MSGDISPATCH) {
     case MSG_EntDraw:
       return OnDraw(MPARMPTR(IGeoProc*));
     case MSG_EntGetExtCache:
-      return m_cache.valid ? &m_cache.box : nullptr;
+      return m_cache.Answer();
     case MSG_EntListText:
       return OnListText(MPARMPTR(IStr*));
     case MSG_EntTransform:
