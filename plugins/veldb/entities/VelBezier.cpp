@@ -148,11 +148,6 @@ using namespace velcurve;
 
 namespace {
 
-template <class T>
-CVelEntity* Make(IDocFile* doc, IEntity* parent) {
-  return new (std::nothrow) T(doc, parent);
-}
-
 constexpr VelMakerRow kMakers[] = {
     {kCodeBezier2, MakeVelBezier2},
     {kCodeArrow, MakeVelArrow},
@@ -183,8 +178,8 @@ void ReplaceNodes(IArray** slot, IArray* from) {
 extern const VelFamily kVelBeziers;
 const VelFamily kVelBeziers{"Bezier curves and arrows", kMakers};
 
-CVelEntity* MakeVelBezier2(IDocFile* doc, IEntity* parent) { return Make<CVelBezier2>(doc, parent); }
-CVelEntity* MakeVelArrow(IDocFile* doc, IEntity* parent) { return Make<CVelArrow>(doc, parent); }
+CVelEntity* MakeVelBezier2(IDocFile* doc, IEntity* parent) { return MakeVel<CVelBezier2>(doc, parent); }
+CVelEntity* MakeVelArrow(IDocFile* doc, IEntity* parent) { return MakeVel<CVelArrow>(doc, parent); }
 
 // ---------------------------------------------------------------------------
 // The Bezier curve
@@ -197,10 +192,7 @@ CVelBezier2::~CVelBezier2() {
   if (m_pNodes) m_pNodes->Release();
 }
 
-const VelClassInfo* CVelBezier2::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodeBezier2);
-  return info;
-}
+const VelClassInfo* CVelBezier2::ClassInfo() const { return VelClassOf<kCodeBezier2>(); }
 
 void* CVelBezier2::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -210,7 +202,7 @@ void* CVelBezier2::Msg(MSGDISPATCH) {
     case MSG_EntDraw:
       return OnDraw(MPARMPTR(IGeoProc*));
     case MSG_EntGetExtCache:
-      return m_cache.valid ? &m_cache.box : nullptr;
+      return m_cache.Answer();
     case MSG_EntListText:
       return OnListText(MPARMPTR(IStr*));
     case MSG_EntTransform:
@@ -289,10 +281,7 @@ CVelArrow::~CVelArrow() {
   if (m_pNodes) m_pNodes->Release();
 }
 
-const VelClassInfo* CVelArrow::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodeArrow);
-  return info;
-}
+const VelClassInfo* CVelArrow::ClassInfo() const { return VelClassOf<kCodeArrow>(); }
 
 void* CVelArrow::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -302,7 +291,7 @@ void* CVelArrow::Msg(MSGDISPATCH) {
     case MSG_EntDraw:
       return OnDraw(MPARMPTR(IGeoProc*));
     case MSG_EntGetExtCache:
-      return m_cache.valid ? &m_cache.box : nullptr;
+      return m_cache.Answer();
     case MSG_EntListText:
       return OnListText(MPARMPTR(IStr*));
     case MSG_EntTransform:

@@ -9,11 +9,6 @@ using namespace velpeer;
 namespace veldb {
 namespace {
 
-template <class T>
-CVelEntity* Make(IDocFile* doc, IEntity* parent) {
-  return new (std::nothrow) T(doc, parent);
-}
-
 constexpr VelMakerRow kMakers[] = {
     {kCodeCir2, MakeVelCir2},
     {kCodeArc2, MakeVelArc2},
@@ -23,20 +18,6 @@ constexpr VelMakerRow kMakers[] = {
 
 IEntity* g_cirSplit[2] = {};  // the split results of each class, until its next split
 IEntity* g_arcSplit[2] = {};
-
-void* PointAnswer(GPOINT3D* out, const GPOINT2D& p) {
-  if (!out) return RtnBool(false);
-  *out = {p.x, p.y, 0};
-  return RtnBool(true);
-}
-
-template <class F>
-void* SetIndex0(MPPTR mp, F set) {
-  const auto* r = reinterpret_cast<const MSGS_EntSetValue*>(mp);
-  if (!r || r->index != 0) return RtnBool(false);
-  set(r->value);
-  return RtnBool(true);
-}
 
 void PutOrient(RecWriter& w, const QROT& q, OANG* angles) {
   QRot2OAng(&q, angles);
@@ -57,34 +38,26 @@ void GetOrient(CBDScan& s, OANG* angles, QROT* q) {
 extern const VelFamily kVelCircles;
 const VelFamily kVelCircles{"circles and arcs", kMakers};
 
-CVelEntity* MakeVelCir2(IDocFile* doc, IEntity* parent) { return Make<CVelCir2>(doc, parent); }
-CVelEntity* MakeVelArc2(IDocFile* doc, IEntity* parent) { return Make<CVelArc2>(doc, parent); }
-CVelEntity* MakeVelCir3(IDocFile* doc, IEntity* parent) { return Make<CVelCir3>(doc, parent); }
-CVelEntity* MakeVelArc3(IDocFile* doc, IEntity* parent) { return Make<CVelArc3>(doc, parent); }
+CVelEntity* MakeVelCir2(IDocFile* doc, IEntity* parent) { return MakeVel<CVelCir2>(doc, parent); }
+CVelEntity* MakeVelArc2(IDocFile* doc, IEntity* parent) { return MakeVel<CVelArc2>(doc, parent); }
+CVelEntity* MakeVelCir3(IDocFile* doc, IEntity* parent) { return MakeVel<CVelCir3>(doc, parent); }
+CVelEntity* MakeVelArc3(IDocFile* doc, IEntity* parent) { return MakeVel<CVelArc3>(doc, parent); }
 
 // ---------------------------------------------------------------------------
 // The 2-D circle
 
-const VelClassInfo* CVelCir2::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodeCir2);
-  return info;
-}
+const VelClassInfo* CVelCir2::ClassInfo() const { return VelClassOf<kCodeCir2>(); }
 
 void* CVelCir2::Msg(MSGDISPATCH) {
+  if (void* answer = nullptr; FillMsg(idMsg, mp, m_fill, &answer)) return answer;
   switch (idMsg) {
-    case MSG_FSGetFillAttr:
-    case MSG_EntGetFillAttr:
-      return &m_fill;
-    case MSG_FSSetFillAttr:
-      if (mp) m_fill = *MPARMPTR(const GFILLREC*);
-      return IM_RTN_NOTHING;
     case MSG_EntDraw:
       return OnDraw(MPARMPTR(IGeoProc*));
     case MSG_EntDataChanged:
       m_cache.valid = 0;
       break;
     case MSG_EntGetExtCache:
-      return m_cache.valid ? &m_cache.box : nullptr;
+      return m_cache.Answer();
     case MSG_EntListText:
       if (auto* s = MPARMPTR(IStr*)) {
         ListHeader(s);
@@ -212,10 +185,7 @@ void CVelCir2::WriteBody(RecWriter& w, uint32_t) {
 // ---------------------------------------------------------------------------
 // The 2-D arc
 
-const VelClassInfo* CVelArc2::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodeArc2);
-  return info;
-}
+const VelClassInfo* CVelArc2::ClassInfo() const { return VelClassOf<kCodeArc2>(); }
 
 void* CVelArc2::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -225,7 +195,7 @@ void* CVelArc2::Msg(MSGDISPATCH) {
       m_cache.valid = 0;
       break;
     case MSG_EntGetExtCache:
-      return m_cache.valid ? &m_cache.box : nullptr;
+      return m_cache.Answer();
     case MSG_EntListText:
       if (auto* s = MPARMPTR(IStr*)) {
         ListHeader(s);
@@ -240,19 +210,15 @@ void* CVelArc2::Msg(MSGDISPATCH) {
     case MSG_EntSubCurve:
       return OnSubCurve(MPARMPTR(const MSGS_EntSubCurve*));
     case MSG_EntSetRadius:
-      return SetIndex0(mp, [this](double v) { m_arc.circle.radius = v; });
+      return SetAt0(MPARMPTR(const MSGS_EntSetValue*), &m_arc.circle.radius);
     case MSG_EntSetSweep:
-      return SetIndex0(mp, [this](double v) { m_arc.sweep = v; });
+      return SetAt0(MPARMPTR(const MSGS_EntSetValue*), &m_arc.sweep);
     case MSG_EntSetAngle:
       // Every index is taken; only index 0 sets the start.
       if (const auto* r = MPARMPTR(const MSGS_EntSetValue*); r && r->index == 0) m_arc.start = r->value;
       return RtnBool(true);
-    case MSG_EntSetPt2: {
-      const auto* r = MPARMPTR(const MSGS_EntSetPt2*);
-      if (!r || r->index != 0) return RtnBool(false);
-      m_arc.circle.centre = r->pt;
-      return RtnBool(true);
-    }
+    case MSG_EntSetPt2:
+      return SetAt0(MPARMPTR(const MSGS_EntSetPt2*), &m_arc.circle.centre);
     case MSG_EntGetGeo2:
       return mp == 3 ? &m_arc : nullptr;
     case MSG_EntGetInfo:
@@ -362,14 +328,8 @@ void CVelArc2::WriteBody(RecWriter& w, uint32_t) {
 CVelCir3::CVelCir3(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) { QIdentity(&m_cir.orient); }
 CVelArc3::CVelArc3(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) { QIdentity(&m_arc.orient); }
 
-const VelClassInfo* CVelCir3::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodeCir3);
-  return info;
-}
-const VelClassInfo* CVelArc3::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodeArc3);
-  return info;
-}
+const VelClassInfo* CVelCir3::ClassInfo() const { return VelClassOf<kCodeCir3>(); }
+const VelClassInfo* CVelArc3::ClassInfo() const { return VelClassOf<kCodeArc3>(); }
 
 void* CVelCir3::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -385,19 +345,11 @@ void* CVelCir3::Msg(MSGDISPATCH) {
     case MSG_EntTransform:
       return CDbEntity::Msg(idMsg, mp);
     case MSG_EntSetRadius:
-      return SetIndex0(mp, [this](double v) { m_cir.radius = v; });
-    case MSG_EntSetPt3: {
-      const auto* r = MPARMPTR(const MSGS_EntSetPt3*);
-      if (!r || r->index != 0) return RtnBool(false);
-      m_cir.centre = r->pt;
-      return RtnBool(true);
-    }
-    case MSG_EntSetQRot: {
-      const auto* r = MPARMPTR(const MSGS_EntSetQRot*);
-      if (!r || r->index != 0 || !r->q) return RtnBool(false);
-      m_cir.orient = *r->q;
-      return RtnBool(true);
-    }
+      return SetAt0(MPARMPTR(const MSGS_EntSetValue*), &m_cir.radius);
+    case MSG_EntSetPt3:
+      return SetAt0(MPARMPTR(const MSGS_EntSetPt3*), &m_cir.centre);
+    case MSG_EntSetQRot:
+      return SetAt0(MPARMPTR(const MSGS_EntSetQRot*), &m_cir.orient);
     case MSG_MDMEnumData:
       return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
         Report(p, svc, u"center", &m_cir.centre, ENTDATA_GPOINT3D);
@@ -421,23 +373,15 @@ void* CVelArc3::Msg(MSGDISPATCH) {
     case MSG_EntTransform:
       return CDbEntity::Msg(idMsg, mp);
     case MSG_EntSetRadius:
-      return SetIndex0(mp, [this](double v) { m_arc.radius = v; });
+      return SetAt0(MPARMPTR(const MSGS_EntSetValue*), &m_arc.radius);
     case MSG_EntSetSweep:
-      return SetIndex0(mp, [this](double v) { m_arc.sweep = v; });
+      return SetAt0(MPARMPTR(const MSGS_EntSetValue*), &m_arc.sweep);
     case MSG_EntSetAngle:
-      return SetIndex0(mp, [this](double v) { m_arc.start = v; });
-    case MSG_EntSetPt3: {
-      const auto* r = MPARMPTR(const MSGS_EntSetPt3*);
-      if (!r || r->index != 0) return RtnBool(false);
-      m_arc.centre = r->pt;
-      return RtnBool(true);
-    }
-    case MSG_EntSetQRot: {
-      const auto* r = MPARMPTR(const MSGS_EntSetQRot*);
-      if (!r || r->index != 0 || !r->q) return RtnBool(false);
-      m_arc.orient = *r->q;
-      return RtnBool(true);
-    }
+      return SetAt0(MPARMPTR(const MSGS_EntSetValue*), &m_arc.start);
+    case MSG_EntSetPt3:
+      return SetAt0(MPARMPTR(const MSGS_EntSetPt3*), &m_arc.centre);
+    case MSG_EntSetQRot:
+      return SetAt0(MPARMPTR(const MSGS_EntSetQRot*), &m_arc.orient);
     case MSG_MDMEnumData:
       return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
         // By name only x and y of the centre are reached.

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
 
 #include "tarne/DbEntity.h"
@@ -53,6 +54,19 @@ uint32_t VelOldClassCode(uint32_t oldType, const uint8_t* record, size_t size);
 // The creator of a class: a bare object under the parent, with the
 // document's current attributes; null when out of memory.
 using VelMaker = CVelEntity* (*)(IDocFile* doc, IEntity* parent);
+
+// The creator of one class, for the families' tables.
+template <class T>
+CVelEntity* MakeVel(IDocFile* doc, IEntity* parent) {
+  return new (std::nothrow) T(doc, parent);
+}
+
+// A class's row of the identity table, looked up once.
+template <uint32_t Code>
+const VelClassInfo* VelClassOf() {
+  static const VelClassInfo* const info = FindVelClass(Code);
+  return info;
+}
 
 struct VelMakerRow {
   uint32_t code;

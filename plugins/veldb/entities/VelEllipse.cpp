@@ -160,11 +160,6 @@ namespace veldb {
 
 namespace {
 
-template <class T>
-CVelEntity* Make(IDocFile* doc, IEntity* parent) {
-  return new (std::nothrow) T(doc, parent);
-}
-
 constexpr VelMakerRow kMakers[] = {
     {kCodeElp2, MakeVelElp2},
     {kCodeElA2, MakeVelElA2},
@@ -184,8 +179,8 @@ void* PointAt(const GELIP2D& e, double direction, GPOINT3D* out) {
 extern const VelFamily kVelEllipses;
 const VelFamily kVelEllipses{"ellipses", kMakers};
 
-CVelEntity* MakeVelElp2(IDocFile* doc, IEntity* parent) { return Make<CVelElp2>(doc, parent); }
-CVelEntity* MakeVelElA2(IDocFile* doc, IEntity* parent) { return Make<CVelElA2>(doc, parent); }
+CVelEntity* MakeVelElp2(IDocFile* doc, IEntity* parent) { return MakeVel<CVelElp2>(doc, parent); }
+CVelEntity* MakeVelElA2(IDocFile* doc, IEntity* parent) { return MakeVel<CVelElA2>(doc, parent); }
 
 // ---------------------------------------------------------------------------
 // The ellipse
@@ -195,10 +190,7 @@ CVelElp2::CVelElp2(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) {
   Msg(MSG_EntInitAttr, 0);
 }
 
-const VelClassInfo* CVelElp2::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodeElp2);
-  return info;
-}
+const VelClassInfo* CVelElp2::ClassInfo() const { return VelClassOf<kCodeElp2>(); }
 
 void* CVelElp2::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -210,7 +202,7 @@ void* CVelElp2::Msg(MSGDISPATCH) {
     case MSG_EntDraw:
       return OnDraw(MPARMPTR(IGeoProc*));
     case MSG_EntGetExtCache:
-      return m_cache.valid ? &m_cache.box : nullptr;
+      return m_cache.Answer();
     case MSG_EntListText:
       if (auto* s = MPARMPTR(IStr*)) {
         ListHeader(s);
@@ -263,10 +255,7 @@ void* CVelElp2::OnDraw(IGeoProc* gp) {
 
 void* CVelElp2::OnSet(MSGID id, MPPTR mp) {
   if (id == MSG_EntSetPt2) {
-    const auto* r = reinterpret_cast<const MSGS_EntSetPt2*>(mp);
-    if (!r || r->index != 0) return RtnBool(false);
-    m_geo.centre = r->pt;
-    return RtnBool(true);
+    return SetAt0(reinterpret_cast<const MSGS_EntSetPt2*>(mp), &m_geo.centre);
   }
   const auto* r = reinterpret_cast<const MSGS_EntSetValue*>(mp);
   if (!r || r->index != 0) return RtnBool(false);
@@ -290,10 +279,7 @@ void* CVelElp2::OnGetPoint(const MSGS_EntGetPt* r) {
 // ---------------------------------------------------------------------------
 // The elliptical arc
 
-const VelClassInfo* CVelElA2::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodeElA2);
-  return info;
-}
+const VelClassInfo* CVelElA2::ClassInfo() const { return VelClassOf<kCodeElA2>(); }
 
 void* CVelElA2::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -303,7 +289,7 @@ void* CVelElA2::Msg(MSGDISPATCH) {
     case MSG_EntDraw:
       return OnDraw(MPARMPTR(IGeoProc*));
     case MSG_EntGetExtCache:
-      return m_cache.valid ? &m_cache.box : nullptr;
+      return m_cache.Answer();
     case MSG_EntListText:
       if (auto* s = MPARMPTR(IStr*)) {
         ListHeader(s);
@@ -352,10 +338,7 @@ void* CVelElA2::OnDraw(IGeoProc* gp) {
 
 void* CVelElA2::OnSet(MSGID id, MPPTR mp) {
   if (id == MSG_EntSetPt2) {
-    const auto* r = reinterpret_cast<const MSGS_EntSetPt2*>(mp);
-    if (!r || r->index != 0) return RtnBool(false);
-    m_geo.ellipse.centre = r->pt;
-    return RtnBool(true);
+    return SetAt0(reinterpret_cast<const MSGS_EntSetPt2*>(mp), &m_geo.ellipse.centre);
   }
   const auto* r = reinterpret_cast<const MSGS_EntSetValue*>(mp);
   if (!r) return RtnBool(false);

@@ -169,6 +169,9 @@ static_assert(sizeof(MSGS_VelWriteBody) == 24 && offsetof(MSGS_VelWriteBody, ver
 struct VelExtCache {
   GEXT3 box{};
   uint8_t valid = 0;
+
+  // The answer to MSG_EntGetExtCache: the box, null while it is stale.
+  void* Answer() { return valid ? &box : nullptr; }
 };
 
 struct VelClassInfo;
@@ -270,6 +273,21 @@ class CVelEntity : public CDbEntity {
   // Step 5's question: filled, and the processor not inside a fill group.
   bool FillsNow(IGeoProc* gp);
   void SetDrawAttrs(IGeoProc* gp) { Msg(MSG_EntSetDrawAttrs, MpPtr(gp)); }
+  // The fill record's messages of a class that keeps one (asked for under
+  // either id, or set): true with the answer in *answer.
+  static bool FillMsg(MSGID idMsg, MPPTR mp, GFILLREC& fill, void** answer) {
+    switch (idMsg) {
+      case MSG_FSGetFillAttr:
+      case MSG_EntGetFillAttr:
+        *answer = &fill;
+        return true;
+      case MSG_FSSetFillAttr:
+        if (mp) fill = *MPARMPTR(const GFILLREC*);
+        *answer = IM_RTN_NOTHING;
+        return true;
+    }
+    return false;
+  }
   // The list text: the header, then each line formatted from resource
   // base + n (fallback when the resource is missing) with the signature.
   void ListHeader(IStr* s) { Msg(MSG_EntListHeader, MpPtr(s)); }
@@ -323,5 +341,31 @@ inline const VelRecCtx& DefaultRecCtx() {
 // Reads a 2-D point, a double or a float field: doubles from version 25,
 // floats below (older layouts).
 inline double ReadCoord(CBDScan& s, bool floats) { return floats ? s.ReadFloat() : s.ReadDouble(); }
+
+// The answer to a point asked for: true with the point put in out (a 2-D
+// point at z 0), false when there is no place for it.
+inline void* PointAnswer(GPOINT3D* out, const GPOINT3D& p) {
+  if (!out) return RtnBool(false);
+  *out = p;
+  return RtnBool(true);
+}
+inline void* PointAnswer(GPOINT3D* out, const GPOINT2D& p) { return PointAnswer(out, GPOINT3D{p.x, p.y, 0}); }
+
+// A setter of a class with one such field (a point, a value, a rotation):
+// only index 0 is set; false without a record, for another index or for a
+// missing rotation.
+template <class Rec, class T>
+void* SetAt0(const Rec* r, T* field) {
+  if (!r || r->index != 0) return RtnBool(false);
+  if constexpr (requires { r->pt; }) {
+    *field = r->pt;
+  } else if constexpr (requires { r->q; }) {
+    if (!r->q) return RtnBool(false);
+    *field = *r->q;
+  } else {
+    *field = r->value;
+  }
+  return RtnBool(true);
+}
 
 }  // namespace veldb

@@ -5,11 +5,6 @@
 namespace veldb {
 namespace {
 
-template <class T>
-CVelEntity* Make(IDocFile* doc, IEntity* parent) {
-  return new (std::nothrow) T(doc, parent);
-}
-
 constexpr VelMakerRow kMakers[] = {
     {kCodePoint2, MakeVelPoint2},
     {kCodeLine2, MakeVelLine2},
@@ -36,28 +31,20 @@ GPOINT3D ReadPt3(CBDScan& s) {
   const double y = s.ReadDouble();
   return {x, y, s.ReadDouble()};
 }
-void* PointAnswer(GPOINT3D* out, GPOINT3D p) {
-  if (!out) return RtnBool(false);
-  *out = p;
-  return RtnBool(true);
-}
 
 }  // namespace
 
 extern const VelFamily kVelPointsLines;
 const VelFamily kVelPointsLines{"points and lines", kMakers};
 
-CVelEntity* MakeVelPoint2(IDocFile* doc, IEntity* parent) { return Make<CVelPoint2>(doc, parent); }
-CVelEntity* MakeVelLine2(IDocFile* doc, IEntity* parent) { return Make<CVelLine2>(doc, parent); }
-CVelEntity* MakeVelLine3(IDocFile* doc, IEntity* parent) { return Make<CVelLine3>(doc, parent); }
+CVelEntity* MakeVelPoint2(IDocFile* doc, IEntity* parent) { return MakeVel<CVelPoint2>(doc, parent); }
+CVelEntity* MakeVelLine2(IDocFile* doc, IEntity* parent) { return MakeVel<CVelLine2>(doc, parent); }
+CVelEntity* MakeVelLine3(IDocFile* doc, IEntity* parent) { return MakeVel<CVelLine3>(doc, parent); }
 
 // ---------------------------------------------------------------------------
 // The 2-D point
 
-const VelClassInfo* CVelPoint2::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodePoint2);
-  return info;
-}
+const VelClassInfo* CVelPoint2::ClassInfo() const { return VelClassOf<kCodePoint2>(); }
 
 void* CVelPoint2::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -74,12 +61,8 @@ void* CVelPoint2::Msg(MSGDISPATCH) {
     case MSG_EntTransform:
       if (mp) TFormP2(MPARMPTR(const TMATD*), &m_pt);
       return IM_RTN_NOTHING;
-    case MSG_EntSetPt2: {
-      const auto* r = MPARMPTR(const MSGS_EntSetPt2*);
-      if (!r || r->index != 0) return RtnBool(false);
-      m_pt = r->pt;
-      return RtnBool(true);
-    }
+    case MSG_EntSetPt2:
+      return SetAt0(MPARMPTR(const MSGS_EntSetPt2*), &m_pt);
     case MSG_EntGetGeo2:
       return mp == 0 ? &m_pt : nullptr;
     case MSG_EntGetInfo:
@@ -112,10 +95,7 @@ void CVelPoint2::WriteBody(RecWriter& w, uint32_t) { WritePt2(w, m_pt); }
 // ---------------------------------------------------------------------------
 // The 2-D line
 
-const VelClassInfo* CVelLine2::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodeLine2);
-  return info;
-}
+const VelClassInfo* CVelLine2::ClassInfo() const { return VelClassOf<kCodeLine2>(); }
 
 void* CVelLine2::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -223,10 +203,7 @@ void CVelLine2::WriteBody(RecWriter& w, uint32_t) {
 // ---------------------------------------------------------------------------
 // The 3-D line
 
-const VelClassInfo* CVelLine3::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodeLine3);
-  return info;
-}
+const VelClassInfo* CVelLine3::ClassInfo() const { return VelClassOf<kCodeLine3>(); }
 
 void* CVelLine3::Msg(MSGDISPATCH) {
   switch (idMsg) {

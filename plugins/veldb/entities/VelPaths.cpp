@@ -6,25 +6,12 @@
 namespace veldb {
 namespace {
 
-template <class T>
-CVelEntity* Make(IDocFile* doc, IEntity* parent) {
-  return new (std::nothrow) T(doc, parent);
-}
-
 constexpr VelMakerRow kMakers[] = {
     {kCodePath2, MakeVelPath2}, {kCodePoly2, MakeVelPoly2},   {kCodePath3, MakeVelPath3},
     {kCodePoly3, MakeVelPoly3}, {kCodeMPoly2, MakeVelMPoly2}, {kCodeMPoly3, MakeVelMPoly3},
 };
 
 IEntity* g_pathSplit[2] = {};  // the 2-D path's split results, until the next split
-
-const VelClassInfo* Info(uint32_t code) { return FindVelClass(code); }
-
-void* PointAnswer(GPOINT3D* out, GPOINT3D p) {
-  if (!out) return RtnBool(false);
-  *out = p;
-  return RtnBool(true);
-}
 
 uint32_t StoredCount(uint32_t n) { return n > kMaxRecNodes ? kMaxRecNodes : n; }
 
@@ -36,29 +23,42 @@ void WarnIfCut(uint32_t n) {
   if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_LogInt, MpPtr(&r));
 }
 
+// A path body in doubles: the 16-bit node count, then the nodes.
+template <class P>
+bool ReadCountedNodes(CBDScan& body, VelNodes<P>* nodes) {
+  const auto n = static_cast<int16_t>(body.Read16());
+  return ReadNodes(body, n, false, nodes);
+}
+template <class P>
+void WriteCountedNodes(RecWriter& w, const VelNodes<P>& nodes) {
+  WarnIfCut(nodes.Count());
+  const uint32_t n = StoredCount(nodes.Count());
+  w.Put16(n);
+  WriteNodes(w, nodes, n);
+}
+static_assert(sizeof(GPOINT2D) == 16 && sizeof(GPOINT3D) == 24);
+template <class P>
+int64_t CountedNodesSize(const VelNodes<P>& nodes) {
+  return 2 + static_cast<int64_t>(sizeof(P)) * StoredCount(nodes.Count());
+}
+
 }  // namespace
 
 extern const VelFamily kVelPaths;
 const VelFamily kVelPaths{"paths and polygons", kMakers};
 
-CVelEntity* MakeVelPath2(IDocFile* doc, IEntity* parent) { return Make<CVelPath2>(doc, parent); }
-CVelEntity* MakeVelPoly2(IDocFile* doc, IEntity* parent) { return Make<CVelPoly2>(doc, parent); }
-CVelEntity* MakeVelPath3(IDocFile* doc, IEntity* parent) { return Make<CVelPath3>(doc, parent); }
-CVelEntity* MakeVelPoly3(IDocFile* doc, IEntity* parent) { return Make<CVelPoly3>(doc, parent); }
-CVelEntity* MakeVelMPoly2(IDocFile* doc, IEntity* parent) { return Make<CVelMPoly2>(doc, parent); }
-CVelEntity* MakeVelMPoly3(IDocFile* doc, IEntity* parent) { return Make<CVelMPoly3>(doc, parent); }
+CVelEntity* MakeVelPath2(IDocFile* doc, IEntity* parent) { return MakeVel<CVelPath2>(doc, parent); }
+CVelEntity* MakeVelPoly2(IDocFile* doc, IEntity* parent) { return MakeVel<CVelPoly2>(doc, parent); }
+CVelEntity* MakeVelPath3(IDocFile* doc, IEntity* parent) { return MakeVel<CVelPath3>(doc, parent); }
+CVelEntity* MakeVelPoly3(IDocFile* doc, IEntity* parent) { return MakeVel<CVelPoly3>(doc, parent); }
+CVelEntity* MakeVelMPoly2(IDocFile* doc, IEntity* parent) { return MakeVel<CVelMPoly2>(doc, parent); }
+CVelEntity* MakeVelMPoly3(IDocFile* doc, IEntity* parent) { return MakeVel<CVelMPoly3>(doc, parent); }
 
 // ---------------------------------------------------------------------------
 // The 2-D path and polygon
 
-const VelClassInfo* CVelPath2::ClassInfo() const {
-  static const VelClassInfo* info = Info(kCodePath2);
-  return info;
-}
-const VelClassInfo* CVelPoly2::ClassInfo() const {
-  static const VelClassInfo* info = Info(kCodePoly2);
-  return info;
-}
+const VelClassInfo* CVelPath2::ClassInfo() const { return VelClassOf<kCodePath2>(); }
+const VelClassInfo* CVelPoly2::ClassInfo() const { return VelClassOf<kCodePoly2>(); }
 
 void* CVelPath2::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -68,7 +68,7 @@ void* CVelPath2::Msg(MSGDISPATCH) {
       m_cache.valid = 0;
       break;
     case MSG_EntGetExtCache:
-      return m_cache.valid ? &m_cache.box : nullptr;
+      return m_cache.Answer();
     case MSG_EntListText:
       if (auto* s = MPARMPTR(IStr*)) {
         ListHeader(s);
@@ -120,13 +120,8 @@ void* CVelPath2::Msg(MSGDISPATCH) {
 }
 
 void* CVelPoly2::Msg(MSGDISPATCH) {
+  if (void* answer = nullptr; FillMsg(idMsg, mp, m_fill, &answer)) return answer;
   switch (idMsg) {
-    case MSG_FSGetFillAttr:
-    case MSG_EntGetFillAttr:
-      return &m_fill;
-    case MSG_FSSetFillAttr:
-      if (mp) m_fill = *MPARMPTR(const GFILLREC*);
-      return IM_RTN_NOTHING;
     case MSG_EntCanDropRcv:
       return RtnBool(true);
     case MSG_EntSetPt2:
@@ -256,30 +251,18 @@ bool CVelPath2::ReadBody(CBDScan& body, uint32_t version) {
     if (Closed() && m_nodes.Count()) m_nodes.Append(*m_nodes.At(0));
     return !body.Failed();
   }
-  const auto n = static_cast<int16_t>(body.Read16());
-  return ReadNodes(body, n, false, &m_nodes);
+  return ReadCountedNodes(body, &m_nodes);
 }
 
-void CVelPath2::WriteBody(RecWriter& w, uint32_t) {
-  WarnIfCut(m_nodes.Count());
-  const uint32_t n = StoredCount(m_nodes.Count());
-  w.Put16(n);
-  WriteNodes(w, m_nodes, n);
-}
+void CVelPath2::WriteBody(RecWriter& w, uint32_t) { WriteCountedNodes(w, m_nodes); }
 
-int64_t CVelPath2::BodySize(uint32_t) { return 2 + 16 * static_cast<int64_t>(StoredCount(m_nodes.Count())); }
+int64_t CVelPath2::BodySize(uint32_t) { return CountedNodesSize(m_nodes); }
 
 // ---------------------------------------------------------------------------
 // The 3-D path and polygon
 
-const VelClassInfo* CVelPath3::ClassInfo() const {
-  static const VelClassInfo* info = Info(kCodePath3);
-  return info;
-}
-const VelClassInfo* CVelPoly3::ClassInfo() const {
-  static const VelClassInfo* info = Info(kCodePoly3);
-  return info;
-}
+const VelClassInfo* CVelPath3::ClassInfo() const { return VelClassOf<kCodePath3>(); }
+const VelClassInfo* CVelPoly3::ClassInfo() const { return VelClassOf<kCodePoly3>(); }
 
 void* CVelPath3::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -333,19 +316,14 @@ void* CVelPath3::Msg(MSGDISPATCH) {
 }
 
 void* CVelPoly3::Msg(MSGDISPATCH) {
+  if (void* answer = nullptr; FillMsg(idMsg, mp, m_fill, &answer)) return answer;
   switch (idMsg) {
-    case MSG_FSGetFillAttr:
-    case MSG_EntGetFillAttr:
-      return &m_fill;
-    case MSG_FSSetFillAttr:
-      if (mp) m_fill = *MPARMPTR(const GFILLREC*);
-      return IM_RTN_NOTHING;
     case MSG_EntDataChanged:
       // The 3-D polygon answers at once, without the base's handling.
       m_cache.valid = 0;
       return IM_RTN_NOTHING;
     case MSG_EntGetExtCache:
-      return m_cache.valid ? &m_cache.box : nullptr;
+      return m_cache.Answer();
     case MSG_EntDraw:
       if (auto* gp = MPARMPTR(IGeoProc*)) {
         IMObject* p = AsObj(gp);
@@ -381,47 +359,28 @@ void CVelPath3::CopyGeometryTo(CVelEntity* copy) { static_cast<CVelPath3*>(copy)
 void CVelPoly3::CopyGeometryTo(CVelEntity* copy) { CVelPath3::CopyGeometryTo(copy); }
 
 // The 3-D classes keep doubles in every version.
-bool CVelPath3::ReadBody(CBDScan& body, uint32_t) {
-  const auto n = static_cast<int16_t>(body.Read16());
-  return ReadNodes(body, n, false, &m_nodes);
-}
+bool CVelPath3::ReadBody(CBDScan& body, uint32_t) { return ReadCountedNodes(body, &m_nodes); }
 
-void CVelPath3::WriteBody(RecWriter& w, uint32_t) {
-  WarnIfCut(m_nodes.Count());
-  const uint32_t n = StoredCount(m_nodes.Count());
-  w.Put16(n);
-  WriteNodes(w, m_nodes, n);
-}
+void CVelPath3::WriteBody(RecWriter& w, uint32_t) { WriteCountedNodes(w, m_nodes); }
 
-int64_t CVelPath3::BodySize(uint32_t) { return 2 + 24 * static_cast<int64_t>(StoredCount(m_nodes.Count())); }
+int64_t CVelPath3::BodySize(uint32_t) { return CountedNodesSize(m_nodes); }
 
 // ---------------------------------------------------------------------------
 // Multi-polygons
 
-const VelClassInfo* CVelMPoly2::ClassInfo() const {
-  static const VelClassInfo* info = Info(kCodeMPoly2);
-  return info;
-}
-const VelClassInfo* CVelMPoly3::ClassInfo() const {
-  static const VelClassInfo* info = Info(kCodeMPoly3);
-  return info;
-}
+const VelClassInfo* CVelMPoly2::ClassInfo() const { return VelClassOf<kCodeMPoly2>(); }
+const VelClassInfo* CVelMPoly3::ClassInfo() const { return VelClassOf<kCodeMPoly3>(); }
 
 void* CVelMPoly2::Msg(MSGDISPATCH) {
+  if (void* answer = nullptr; FillMsg(idMsg, mp, m_fill, &answer)) return answer;
   switch (idMsg) {
-    case MSG_FSGetFillAttr:
-    case MSG_EntGetFillAttr:
-      return &m_fill;
-    case MSG_FSSetFillAttr:
-      if (mp) m_fill = *MPARMPTR(const GFILLREC*);
-      return IM_RTN_NOTHING;
     case MSG_EntDraw:
       return OnDraw(MPARMPTR(IGeoProc*));
     case MSG_EntDataChanged:
       m_cache.valid = 0;
       break;
     case MSG_EntGetExtCache:
-      return m_cache.valid ? &m_cache.box : nullptr;
+      return m_cache.Answer();
     case MSG_EntListText:
       if (auto* s = MPARMPTR(IStr*)) {
         ListHeader(s);

@@ -84,11 +84,6 @@ using namespace velcurve;
 
 namespace {
 
-template <class T>
-CVelEntity* Make(IDocFile* doc, IEntity* parent) {
-  return new (std::nothrow) T(doc, parent);
-}
-
 constexpr VelMakerRow kMakers[] = {
     {kCodeSpline2, MakeVelSpline2},
     {kCodeSPoly2, MakeVelSPoly2},
@@ -109,27 +104,15 @@ struct PointsHolder {
 extern const VelFamily kVelSplines;
 const VelFamily kVelSplines{"splines", kMakers};
 
-CVelEntity* MakeVelSpline2(IDocFile* doc, IEntity* parent) { return Make<CVelSpline2>(doc, parent); }
-CVelEntity* MakeVelSPoly2(IDocFile* doc, IEntity* parent) { return Make<CVelSPoly2>(doc, parent); }
-CVelEntity* MakeVelSpline3(IDocFile* doc, IEntity* parent) { return Make<CVelSpline3>(doc, parent); }
-CVelEntity* MakeVelSPoly3(IDocFile* doc, IEntity* parent) { return Make<CVelSPoly3>(doc, parent); }
+CVelEntity* MakeVelSpline2(IDocFile* doc, IEntity* parent) { return MakeVel<CVelSpline2>(doc, parent); }
+CVelEntity* MakeVelSPoly2(IDocFile* doc, IEntity* parent) { return MakeVel<CVelSPoly2>(doc, parent); }
+CVelEntity* MakeVelSpline3(IDocFile* doc, IEntity* parent) { return MakeVel<CVelSpline3>(doc, parent); }
+CVelEntity* MakeVelSPoly3(IDocFile* doc, IEntity* parent) { return MakeVel<CVelSPoly3>(doc, parent); }
 
-const VelClassInfo* CVelSpline2::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodeSpline2);
-  return info;
-}
-const VelClassInfo* CVelSPoly2::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodeSPoly2);
-  return info;
-}
-const VelClassInfo* CVelSpline3::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodeSpline3);
-  return info;
-}
-const VelClassInfo* CVelSPoly3::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodeSPoly3);
-  return info;
-}
+const VelClassInfo* CVelSpline2::ClassInfo() const { return VelClassOf<kCodeSpline2>(); }
+const VelClassInfo* CVelSPoly2::ClassInfo() const { return VelClassOf<kCodeSPoly2>(); }
+const VelClassInfo* CVelSpline3::ClassInfo() const { return VelClassOf<kCodeSpline3>(); }
+const VelClassInfo* CVelSPoly3::ClassInfo() const { return VelClassOf<kCodeSPoly3>(); }
 
 CVelSplineBase::CVelSplineBase(IDocFile* doc, IEntity* parent, bool threeD, bool closed)
     : CVelEntity(doc, parent), m_b3D(threeD), m_bClosed(closed) {
@@ -152,7 +135,7 @@ void* CVelSplineBase::Msg(MSGDISPATCH) {
     case MSG_EntDraw:
       return OnDraw(MPARMPTR(IGeoProc*));
     case MSG_EntGetExtCache:
-      return m_cache.valid ? &m_cache.box : nullptr;
+      return m_cache.Answer();
     case MSG_EntListText:
       return OnListText(MPARMPTR(IStr*));
     case MSG_EntTransform:

@@ -39,11 +39,6 @@ DrawChain& Chain() {
   return chain;
 }
 
-template <class T>
-CVelEntity* Make(IDocFile* doc, IEntity* parent) {
-  return new (std::nothrow) T(doc, parent);
-}
-
 constexpr VelMakerRow kMakers[] = {
     {kCodeGroup, MakeVelGroup},
     {kCodeSymDef, MakeVelSymDef},
@@ -170,17 +165,14 @@ int32_t SymDrawMark::Depth() { return Chain().depth; }
 extern const VelFamily kVelSymbols;
 const VelFamily kVelSymbols{"groups and symbols", kMakers};
 
-CVelEntity* MakeVelGroup(IDocFile* doc, IEntity* parent) { return Make<CVelGroup>(doc, parent); }
-CVelEntity* MakeVelSymDef(IDocFile* doc, IEntity* parent) { return Make<CVelSymDef>(doc, parent); }
-CVelEntity* MakeVelSymRef(IDocFile* doc, IEntity* parent) { return Make<CVelSymRef>(doc, parent); }
+CVelEntity* MakeVelGroup(IDocFile* doc, IEntity* parent) { return MakeVel<CVelGroup>(doc, parent); }
+CVelEntity* MakeVelSymDef(IDocFile* doc, IEntity* parent) { return MakeVel<CVelSymDef>(doc, parent); }
+CVelEntity* MakeVelSymRef(IDocFile* doc, IEntity* parent) { return MakeVel<CVelSymRef>(doc, parent); }
 
 // ---------------------------------------------------------------------------
 // Group
 
-const VelClassInfo* CVelGroup::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodeGroup);
-  return info;
-}
+const VelClassInfo* CVelGroup::ClassInfo() const { return VelClassOf<kCodeGroup>(); }
 
 void* CVelGroup::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -240,7 +232,7 @@ void* CVelGroup::OnDraw(IGeoProc* gp) {
 void* CVelGroup::OnGetExtCache() {
   m_cache.valid = 0;
   RefreshExtents(m_cache, [this](IGeoProc* ext) { EnumSublistGeo(ext); });
-  return m_cache.valid ? &m_cache.box : nullptr;
+  return m_cache.Answer();
 }
 
 void* CVelGroup::OnHitTest(const MSGS_EntHitTest* r) {
@@ -272,10 +264,7 @@ CVelSymDef::~CVelSymDef() {
   if (m_pName) m_pName->Release();
 }
 
-const VelClassInfo* CVelSymDef::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodeSymDef);
-  return info;
-}
+const VelClassInfo* CVelSymDef::ClassInfo() const { return VelClassOf<kCodeSymDef>(); }
 
 void CVelSymDef::SetName(const char16_t* name) {
   if (m_pName) m_pName->StrSet(name);
@@ -305,7 +294,7 @@ void* CVelSymDef::Msg(MSGDISPATCH) {
     case MSG_EntDraw:
       return OnDraw(MPARMPTR(IGeoProc*));
     case MSG_EntGetExtCache:
-      return m_cache.valid ? &m_cache.box : nullptr;
+      return m_cache.Answer();
     case MSG_EntListText:
       return OnListText(MPARMPTR(IStr*));
     case MSG_EntTransform:
@@ -389,10 +378,7 @@ CVelSymRef::~CVelSymRef() {
   if (m_pName) m_pName->Release();
 }
 
-const VelClassInfo* CVelSymRef::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodeSymRef);
-  return info;
-}
+const VelClassInfo* CVelSymRef::ClassInfo() const { return VelClassOf<kCodeSymRef>(); }
 
 void CVelSymRef::SetName(const char16_t* name) {
   if (m_pName) m_pName->StrSet(name);
@@ -420,7 +406,7 @@ void* CVelSymRef::Msg(MSGDISPATCH) {
     case MSG_EntDraw:
       return OnDraw(MPARMPTR(IGeoProc*));
     case MSG_EntGetExtCache:
-      return m_cache.valid ? &m_cache.box : nullptr;
+      return m_cache.Answer();
     case MSG_EntListText:
       return OnListText(MPARMPTR(IStr*));
     case MSG_EntTransform:

@@ -404,17 +404,7 @@ TEST_F(CurveEntityTest, AttributeListsByName) {
   };
   for (const auto& c : cases) {
     CVelEntity* e = Make(c.code);
-    MSGS_MDMGetFields q{e, 0, 0, 0, 0};
-    MRef<IArray> fields(static_cast<IArray*>(svc->Msg(MSG_MDMGetFields, MpPtr(&q))));
-    ASSERT_TRUE(fields) << c.fields;
-    std::string names;
-    const auto* f = static_cast<const MDFIELD*>(fields->ArData());
-    for (uint32_t i = 0; i < fields->ArCount(); ++i) {
-      if (f[i].depth != 0) continue;
-      if (!names.empty()) names += ' ';
-      for (const char16_t* p = f[i].name; *p; ++p) names += static_cast<char>(*p);
-    }
-    EXPECT_EQ(names, c.fields);
+    EXPECT_EQ(TopFieldNames(svc, e), c.fields);
   }
   // The spline commands' fields, and a reference's name.
   auto* sp = Make<CVelSplineBase>(kCodeSpline2);

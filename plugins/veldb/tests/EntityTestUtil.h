@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "PythonPeer.h"
@@ -172,10 +174,48 @@ class EntTest : public ::testing::Test {
     return std::vector<uint8_t>(rec.begin() + static_cast<ptrdiff_t>(frame), rec.end());
   }
 
+  // The bodies of the entities, each under its record type, written for
+  // each version in turn, as PeerDecode takes them.
+  static std::vector<std::tuple<uint32_t, uint32_t, std::vector<uint8_t>>> Bodies(
+      std::initializer_list<std::pair<uint32_t, CVelEntity*>> ents,
+      std::initializer_list<uint32_t> versions) {
+    std::vector<std::tuple<uint32_t, uint32_t, std::vector<uint8_t>>> out;
+    for (uint32_t v : versions)
+      for (const auto& [type, e] : ents) out.emplace_back(type, v, Body(e, v));
+    return out;
+  }
+
   TestDoc doc;
   CVelEntity* root = nullptr;
   std::vector<std::pair<uint32_t, IMObject*>> swapped;
 };
+
+// The names of an entity's top-level attribute fields as the metadata
+// service lists them, separated by spaces; "(no field list)" without one.
+inline std::string TopFieldNames(IMObject* svc, CVelEntity* e) {
+  MSGS_MDMGetFields q{e, 0, 0, 0, 0};
+  MRef<IArray> fields(static_cast<IArray*>(svc->Msg(MSG_MDMGetFields, MpPtr(&q))));
+  if (!fields) return "(no field list)";
+  std::string names;
+  const auto* f = static_cast<const MDFIELD*>(fields->ArData());
+  for (uint32_t i = 0; i < fields->ArCount(); ++i) {
+    if (f[i].depth != 0) continue;
+    if (!names.empty()) names += ' ';
+    for (const char16_t* p = f[i].name; *p; ++p) names += static_cast<char>(*p);
+  }
+  return names;
+}
+
+// The oldest record front (28 bytes: length, type, then zeros) before a body.
+inline std::vector<uint8_t> OldestRecord(uint8_t type, const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> out;
+  RecWriter w(&out);
+  w.Put32(static_cast<uint32_t>(28 + body.size()));
+  w.Put8(type);
+  w.PutZeros(23);
+  w.PutBytes(body.data(), body.size());
+  return out;
+}
 
 // Runs velbodies.decode on each (record type, version, body) and answers
 // its JSON, one line each ("ERR ..." for a body it refuses).

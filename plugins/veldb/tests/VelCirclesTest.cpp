@@ -30,15 +30,8 @@ TEST_F(VelCirclesTest, BodiesOfEveryWrittenVersionReadByThePeer) {
   arc3->m_arc.radius = 2;
   arc3->m_arc.start = 0.5;
   arc3->m_arc.sweep = 2.5;
-  std::vector<std::tuple<uint32_t, uint32_t, std::vector<uint8_t>>> bodies;
-  for (uint32_t v : {49u, 25u}) {
-    bodies.emplace_back(6, v, Body(cir, v));
-    bodies.emplace_back(7, v, Body(arc, v));
-    bodies.emplace_back(21, v, Body(cir3, v));
-    bodies.emplace_back(22, v, Body(arc3, v));
-  }
   std::string err;
-  const std::string out = PeerDecode(bodies, &err);
+  const std::string out = PeerDecode(Bodies({{6, cir}, {7, arc}, {21, cir3}, {22, arc3}}, {49u, 25u}), &err);
   ASSERT_TRUE(err.empty()) << err;
   const std::string one =
       "{\"center\": [1.0, 2.0], \"radius\": 3.5}\n"

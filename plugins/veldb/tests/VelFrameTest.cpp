@@ -151,17 +151,7 @@ TEST_F(VelFrameTest, AttributeLists) {
   for (const auto& c : cases) {
     CVelEntity* e = VelMakeEntity(c.code, doc.Doc(), root->Ent());
     ASSERT_NE(e, nullptr);
-    MSGS_MDMGetFields q{e, 0, 0, 0, 0};
-    MRef<IArray> fields(static_cast<IArray*>(svc->Msg(MSG_MDMGetFields, MpPtr(&q))));
-    ASSERT_TRUE(fields) << c.fields;
-    std::string names;
-    const auto* f = static_cast<const MDFIELD*>(fields->ArData());
-    for (uint32_t i = 0; i < fields->ArCount(); ++i) {
-      if (f[i].depth != 0) continue;
-      if (!names.empty()) names += ' ';
-      for (const char16_t* p = f[i].name; *p; ++p) names += static_cast<char>(*p);
-    }
-    EXPECT_EQ(names, c.fields);
+    EXPECT_EQ(TopFieldNames(svc, e), c.fields);
   }
   // The radius of a circle set by name, as a plain double; the factory bit.
   auto* cir = Make<CVelCir2>(kCodeCir2);

@@ -13,17 +13,6 @@ namespace {
 
 class VelLinesTest : public EntTest {};
 
-// The oldest record front (28 bytes: length, type, then zeros) before a body.
-std::vector<uint8_t> OldestRecord(uint8_t type, const std::vector<uint8_t>& body) {
-  std::vector<uint8_t> out;
-  RecWriter w(&out);
-  w.Put32(static_cast<uint32_t>(28 + body.size()));
-  w.Put8(type);
-  w.PutZeros(23);
-  w.PutBytes(body.data(), body.size());
-  return out;
-}
-
 std::vector<uint8_t> Floats(std::initializer_list<float> v) {
   std::vector<uint8_t> out;
   RecWriter w(&out);
@@ -38,14 +27,8 @@ TEST_F(VelLinesTest, BodiesOfEveryWrittenVersionReadByThePeer) {
   pt->m_pt = {1.25, -2.5};
   l2->m_line = {{0.1, 0.2}, {3e10, -4.75}};
   l3->m_line = {{1, 2, 3}, {-4, 5.5, 1e-7}};
-  std::vector<std::tuple<uint32_t, uint32_t, std::vector<uint8_t>>> bodies;
-  for (uint32_t v : {49u, 25u}) {
-    bodies.emplace_back(1, v, Body(pt, v));
-    bodies.emplace_back(2, v, Body(l2, v));
-    bodies.emplace_back(14, v, Body(l3, v));
-  }
   std::string err;
-  const std::string out = PeerDecode(bodies, &err);
+  const std::string out = PeerDecode(Bodies({{1, pt}, {2, l2}, {14, l3}}, {49u, 25u}), &err);
   ASSERT_TRUE(err.empty()) << err;
   const std::string v49 =
       "{\"pt\": [1.25, -2.5]}\n"

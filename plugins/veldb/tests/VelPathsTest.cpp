@@ -20,16 +20,6 @@ void SetNodes(VelNodes3& n, std::initializer_list<GPOINT3D> pts) {
   n.Assign(pts.begin(), static_cast<uint32_t>(pts.size()));
 }
 
-std::vector<uint8_t> OldestRecord(uint8_t type, const std::vector<uint8_t>& body) {
-  std::vector<uint8_t> out;
-  RecWriter w(&out);
-  w.Put32(static_cast<uint32_t>(28 + body.size()));
-  w.Put8(type);
-  w.PutZeros(23);
-  w.PutBytes(body.data(), body.size());
-  return out;
-}
-
 // The shared path record of the oldest files: spline fields, count, spare
 // word, float nodes.
 std::vector<uint8_t> OldPathBody(int16_t count, std::initializer_list<float> coords) {
@@ -53,17 +43,9 @@ TEST_F(VelPathsTest, BodiesOfEveryWrittenVersionReadByThePeer) {
   SetNodes(poly->m_nodes, {{0, 0}, {1, 0}, {1, 1}, {0, 0}});
   SetNodes(path3->m_nodes, {{1, 2, 3}, {4, 5, 6}});
   SetNodes(poly3->m_nodes, {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {0, 0, 1}});
-  std::vector<std::tuple<uint32_t, uint32_t, std::vector<uint8_t>>> bodies;
-  for (uint32_t v : {49u, 25u}) {
-    bodies.emplace_back(3, v, Body(path, v));
-    bodies.emplace_back(4, v, Body(poly, v));
-    bodies.emplace_back(15, v, Body(path3, v));
-    bodies.emplace_back(16, v, Body(poly3, v));
-    bodies.emplace_back(13, v, Body(mpoly, v));
-    bodies.emplace_back(24, v, Body(mpoly3, v));
-  }
   std::string err;
-  const std::string out = PeerDecode(bodies, &err);
+  const std::string out = PeerDecode(
+      Bodies({{3, path}, {4, poly}, {15, path3}, {16, poly3}, {13, mpoly}, {24, mpoly3}}, {49u, 25u}), &err);
   ASSERT_TRUE(err.empty()) << err;
   const std::string one =
       "{\"nodelist2\": [[0.0, 0.0], [1.5, 2.0], [-3.0, 4.0]]}\n"
