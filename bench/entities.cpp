@@ -175,7 +175,17 @@ struct View {
     img->Release();
   }
   void Finish(benchmark::State& st, uint64_t a0) {
-    benchmark::DoNotOptimize(img->ImgGetRaster()->pixels[5]);
+    const IMGRASTER* r = img->ImgGetRaster();
+    benchmark::DoNotOptimize(r->pixels[5]);
+    // The pixels the last redraw inked and their sum: both sides must
+    // leave the same picture.
+    uint64_t ink = 0, sum = 0;
+    for (const uint32_t* p = r->pixels; p < r->end; ++p) {
+      ink += (*p & 0xFFFFFF) != 0xFFFFFF;
+      sum += *p & 0xFFFFFF;
+    }
+    st.counters["inked_px"] = double(ink);
+    st.counters["px_sum"] = double(sum);
     const int64_t items = int64_t(st.iterations() * kCount);
     st.SetItemsProcessed(items);
     st.counters["allocs_per_item"] = items ? double(mallocs::Count() - a0) / double(items) : 0;

@@ -69,6 +69,35 @@ const VelClassInfo* FindVelClass(uint32_t code) {
   return code >= 0x60000u && code <= 0x600FFu ? FindVelRecType(code - 0x60000u) : nullptr;
 }
 
+uint32_t VelOldClassCode(uint32_t oldType, const uint8_t* record, size_t size) {
+  switch (oldType) {
+    case 1:
+    case 2:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+      return 0x60000u + oldType;
+    case 17:
+      return kCodeMPoly2;
+    case 18:
+      return kCodeGroup;
+    case 28:
+      return kCodeSymDef;
+    case 29:
+      return kCodeSymRef;
+    case 3: {
+      auto at = [&](size_t i) -> uint8_t { return record && i < size ? record[i] : 0; };
+      const bool closed = (at(40) & 0x80) != 0;
+      if (at(28) != 0) return closed ? kCodeSPoly2 : kCodeSpline2;
+      return closed ? kCodePoly2 : kCodePath2;
+    }
+    default:
+      return 0;
+  }
+}
+
 VelMaker FindVelMaker(uint32_t code) {
   for (const VelFamily* f : VelFamilies())
     for (const VelMakerRow& r : f->makers)

@@ -11,6 +11,7 @@
 // a family added later is reached without any other change.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -41,6 +42,13 @@ struct VelClassInfo {
 const VelClassInfo* FindVelClass(uint32_t code);
 const VelClassInfo* FindVelRecType(uint32_t type);
 std::span<const VelClassInfo> VelClassTable();
+
+// The class code of a record of a file below version 25, whose record
+// types are numbered otherwise: the polyline family (old type 3) is told
+// apart by record byte 28 (nonzero: a spline) and bit 7 of record byte 40
+// (a closed shape); a byte beyond the record counts as 0. 0 for an old type
+// that holds no drawing entity (the loader keeps or places it otherwise).
+uint32_t VelOldClassCode(uint32_t oldType, const uint8_t* record, size_t size);
 
 // The creator of a class: a bare object under the parent, with the
 // document's current attributes; null when out of memory.

@@ -1,12 +1,15 @@
 #include "entities/VelEntity.h"
 
 #include <cstdarg>
+#include <string>
 
 #include "entities/VelClasses.h"
 #include "entities/VelPeersImpl.h"
+#include "tarnc/AtrMgr.h"
 #include "tarnc/Index.h"
 #include "tarnc/PaletteMgr.h"
 #include "tarnc/RscMgr.h"
+#include "tarne/Attributes.h"
 
 using namespace velpeer;
 
@@ -296,23 +299,35 @@ void* CVelEntity::OnSetupGeoProc(IGeoProc* gp) {
 void* CVelEntity::OnListCommon(IStr* s) {
   if (!s) return IM_RTN_NOTHING;
   if (const auto* label = static_cast<const char16_t*>(Msg(MSG_EntClassLabel, 0))) s->StrAppend(label);
-  auto name = [this](uint32_t id) -> const char16_t* {
-    if (!m_pDoc || !id) return u"";
+  // Names come from the drawing (a file may hold any text): each is cut to
+  // kListName units, and the format to kListFormat, so the line always
+  // fits its buffer.
+  constexpr size_t kListName = 200, kListFormat = 400;
+  auto name = [this](uint32_t id) {
+    std::u16string out;
+    if (!m_pDoc || !id) return out;
     MSGS_IdxSendMsg q{id, MSG_EntGetNameStr, nullptr};
     const auto* n = static_cast<const char16_t*>(DocObj()->Msg(MSG_IdxSendMsg, MpPtr(&q)));
-    return n ? n : u"";
+    for (size_t i = 0; n && n[i] && i < kListName; ++i) out.push_back(n[i]);
+    return out;
   };
-  char16_t line[1024];
+  auto format = [](int32_t n, const char16_t* fallback) {
+    const char16_t* f = RscText(n, fallback);
+    return std::char_traits<char16_t>::length(f) <= kListFormat ? f : fallback;
+  };
+  const std::u16string layer = name(m_props.layer), lstyle = name(m_props.lstyle);
+  char16_t line[2048];
   if (const GFILLREC* fill = FillRecord()) {
+    const std::u16string fstyle = name(fill->styleId);
     SvcStFormat(line, u"iisxisddxis",
-                RscText(100, u"\n  id=%1 layer=%2 (%3) color=%4 lstyle=%5 (%6) fill=%9 fstyle=%10 (%11)\n"),
-                static_cast<int>(m_nId), static_cast<int>(m_props.layer), name(m_props.layer),
-                static_cast<int>(m_props.color), static_cast<int>(m_props.lstyle), name(m_props.lstyle), 0.0,
-                0.0, static_cast<int>(fill->color), static_cast<int>(fill->styleId), name(fill->styleId));
+                format(100, u"\n  id=%1 layer=%2 (%3) color=%4 lstyle=%5 (%6) fill=%9 fstyle=%10 (%11)\n"),
+                static_cast<int>(m_nId), static_cast<int>(m_props.layer), layer.c_str(),
+                static_cast<int>(m_props.color), static_cast<int>(m_props.lstyle), lstyle.c_str(), 0.0, 0.0,
+                static_cast<int>(fill->color), static_cast<int>(fill->styleId), fstyle.c_str());
   } else {
-    SvcStFormat(line, u"iisxis", RscText(193, u"\n  id=%1 layer=%2 (%3) color=%4 lstyle=%5 (%6)\n"),
-                static_cast<int>(m_nId), static_cast<int>(m_props.layer), name(m_props.layer),
-                static_cast<int>(m_props.color), static_cast<int>(m_props.lstyle), name(m_props.lstyle));
+    SvcStFormat(line, u"iisxis", format(193, u"\n  id=%1 layer=%2 (%3) color=%4 lstyle=%5 (%6)\n"),
+                static_cast<int>(m_nId), static_cast<int>(m_props.layer), layer.c_str(),
+                static_cast<int>(m_props.color), static_cast<int>(m_props.lstyle), lstyle.c_str());
   }
   s->StrAppend(line);
   return IM_RTN_NOTHING;
@@ -470,8 +485,24 @@ bool CVelEntity::ReadRecord(CBDScan& rec, uint32_t version, const VelRecCtx& ctx
     fill->third = h.fill.third;
   }
   RegisterReadId(h.objectId, ctx);
+  MakeChunkAttributes(h);
   Msg(MSG_EntDataChanged, 0);
   return true;
+}
+
+// Versions 45 to 48 carry attributes in the header: each chunk becomes an
+// attribute of its type (types the registry does not know are passed over)
+// that loads the chunk's data.
+void CVelEntity::MakeChunkAttributes(const EntHeader& h) {
+  IMObject* reg = pgp[hAtrMgr];
+  if (!reg) return;
+  for (const AttrChunk& c : h.attributes) {
+    MSGS_AtrMake make{static_cast<int32_t>(c.type), Ent()};
+    auto* atr = static_cast<IMObject*>(reg->Msg(MSG_AtrMake, MpPtr(&make)));
+    if (!atr) continue;
+    MSGS_AtrLoadRec load{c.data, c.size};
+    atr->Msg(MSG_AtrLoadRec, MpPtr(&load));
+  }
 }
 
 bool CVelEntity::WriteRecord(RecWriter& w, uint32_t version, const VelRecCtx& ctx) {

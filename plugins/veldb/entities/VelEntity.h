@@ -311,6 +311,7 @@ class CVelEntity : public CDbEntity {
   void TakeExtents(IGeoProc* ext, VelExtCache& cache);
   void RegisterReadId(uint32_t idRead, const VelRecCtx& ctx);
   void HeaderFromProps(EntHeader* h);
+  void MakeChunkAttributes(const EntHeader& h);
   bool IsIBlock() { return AsBool(Msg(MSG_EntIsIBlock, 0)); }
 };
 

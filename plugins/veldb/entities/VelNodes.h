@@ -40,12 +40,16 @@ class VelNodes {
     Clear();
     if (m_ar && n) m_ar->ArAppend(pts, n);
   }
-  // Takes a duplicate of another array as the node list (null: empties it).
-  void TakeCopyOf(IArray* other) {
+  // Takes a duplicate of another array as the node list (null: empties
+  // it). An array of other elements than nodes is refused: false, the
+  // list kept.
+  bool TakeCopyOf(IArray* other) {
+    if (other && other->ArElemSize() != sizeof(P)) return false;
     IArray* dup = other ? other->ArDup() : MakeArray(sizeof(P), 128, 8);
-    if (!dup) return;
+    if (!dup) return false;
     if (m_ar) m_ar->Release();
     m_ar = dup;
+    return true;
   }
   void CopyFrom(const VelNodes& other) { TakeCopyOf(other.m_ar); }
 

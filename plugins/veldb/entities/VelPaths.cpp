@@ -1,6 +1,7 @@
 #include "entities/VelPaths.h"
 
 #include "entities/VelPeersImpl.h"
+#include "tarnc/LogMgr.h"
 
 namespace veldb {
 namespace {
@@ -26,6 +27,14 @@ void* PointAnswer(GPOINT3D* out, GPOINT3D p) {
 }
 
 uint32_t StoredCount(uint32_t n) { return n > kMaxRecNodes ? kMaxRecNodes : n; }
+
+// A record counts its nodes in 16 signed bits: a longer list is written
+// with its first 32,767 nodes, and the log says so.
+void WarnIfCut(uint32_t n) {
+  if (n <= kMaxRecNodes) return;
+  MSGS_LogInt r{u"drawing file: a node list was cut to 32767 nodes of", static_cast<int32_t>(n)};
+  if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_LogInt, MpPtr(&r));
+}
 
 }  // namespace
 
@@ -163,8 +172,7 @@ void* CVelPath2::OnSetPt2(const MSGS_EntSetPt2* r) {
 void* CVelPath2::OnSetNodes(const MSGS_EntSetNodes* r) {
   if (!r || r->index != 0) return nullptr;
   Msg(MSG_DbSetExtInvalid, MpBool(true));
-  m_nodes.TakeCopyOf(r->nodes);
-  return m_nodes.Array();
+  return m_nodes.TakeCopyOf(r->nodes) ? m_nodes.Array() : nullptr;
 }
 
 void* CVelPath2::OnSplitAt(const double* t) {
@@ -253,6 +261,7 @@ bool CVelPath2::ReadBody(CBDScan& body, uint32_t version) {
 }
 
 void CVelPath2::WriteBody(RecWriter& w, uint32_t) {
+  WarnIfCut(m_nodes.Count());
   const uint32_t n = StoredCount(m_nodes.Count());
   w.Put16(n);
   WriteNodes(w, m_nodes, n);
@@ -365,8 +374,7 @@ void* CVelPath3::OnSetPt3(const MSGS_EntSetPt3* r) {
 
 void* CVelPath3::OnSetNodes(const MSGS_EntSetNodes* r) {
   if (!r || r->index != 0) return nullptr;
-  m_nodes.TakeCopyOf(r->nodes);
-  return m_nodes.Array();
+  return m_nodes.TakeCopyOf(r->nodes) ? m_nodes.Array() : nullptr;
 }
 
 void CVelPath3::CopyGeometryTo(CVelEntity* copy) { static_cast<CVelPath3*>(copy)->m_nodes.CopyFrom(m_nodes); }
@@ -379,6 +387,7 @@ bool CVelPath3::ReadBody(CBDScan& body, uint32_t) {
 }
 
 void CVelPath3::WriteBody(RecWriter& w, uint32_t) {
+  WarnIfCut(m_nodes.Count());
   const uint32_t n = StoredCount(m_nodes.Count());
   w.Put16(n);
   WriteNodes(w, m_nodes, n);

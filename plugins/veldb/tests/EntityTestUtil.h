@@ -124,6 +124,11 @@ class TestDoc : public Recorder {
   IMObject* root = nullptr;
 };
 
+// The frame's protected helpers, for the tests.
+struct CVelEntityTestAccess : CVelEntity {
+  using CVelEntity::SetByName;
+};
+
 // The root of a test's entities: a plain database object of the document.
 class RootEnt : public CVelEntity {
  public:

@@ -4,6 +4,7 @@
 // body does not fit.
 #include "EntityTestUtil.h"
 #include "entities/VelLines.h"
+#include "tarne/Attributes.h"
 
 using namespace enttest;
 
@@ -162,6 +163,67 @@ TEST_F(VelEntityTest, IdentityTable) {
   EXPECT_EQ(VelMakeEntity(0x60020, doc.Doc(), root->Ent()), nullptr);
 }
 
+// A layer whose name is longer than a list line holds (a drawing may carry
+// any text): the line takes the name's start and stays within its buffer.
+class NamedEnt : public CVelEntity {
+ public:
+  using CVelEntity::CVelEntity;
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_EntGetNameStr) return const_cast<char16_t*>(name.c_str());
+    return CVelEntity::Msg(idMsg, mp);
+  }
+  std::u16string name;
+};
+
+TEST_F(VelEntityTest, ListLineTakesLongNamesCut) {
+  auto* layer = new NamedEnt(doc.Doc(), root->Ent());
+  layer->name = std::u16string(5000, u'L');
+  doc.index[77] = layer;
+  auto* line = Make<CVelLine2>(kCodeLine2);
+  line->Props().layer = 77;
+  line->Props().lstyle = 77;
+  MRef<IStr> s(MakeStr());
+  line->Msg(MSG_EntListCommon, MpPtr(s.get()));
+  const std::u16string text = s->StrPtr();
+  EXPECT_NE(text.find(u"layer=77 (" + std::u16string(200, u'L') + u")"), std::u16string::npos);
+  EXPECT_EQ(text.find(std::u16string(201, u'L')), std::u16string::npos);
+  doc.index.erase(77);
+}
+
+// Records of the oldest files use other type numbers; the polyline family
+// is chosen by two bytes of the record, as the outside reader chooses it.
+TEST_F(VelEntityTest, OldRecordTypes) {
+  auto rec = [](uint8_t b28, uint8_t b40, size_t size) {
+    std::vector<uint8_t> r(size, 0);
+    if (size > 28) r[28] = b28;
+    if (size > 40) r[40] = b40;
+    return r;
+  };
+  const struct {
+    uint32_t oldType;
+    std::vector<uint8_t> record;
+    uint32_t want;
+  } cases[] = {
+      {3, rec(0, 0, 64), kCodePath2},
+      {3, rec(0, 0x80, 64), kCodePoly2},
+      {3, rec(1, 0, 64), kCodeSpline2},
+      {3, rec(7, 0xFF, 64), kCodeSPoly2},
+      {3, rec(0, 0x7F, 64), kCodePath2},
+      {3, rec(1, 0, 30), kCodeSpline2},
+      {3, {}, kCodePath2},
+      {17, {}, kCodeMPoly2},
+      {18, {}, kCodeGroup},
+      {28, {}, kCodeSymDef},
+      {29, {}, kCodeSymRef},
+      {2, {}, kCodeLine2},
+      {9, {}, kCodeElA2},
+      {4, {}, 0},
+      {14, {}, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(VelOldClassCode(c.oldType, c.record.data(), c.record.size()), c.want) << c.oldType;
+}
+
 // A record whose length claims more than is there, or whose body is cut,
 // is not read: nothing registered, the answer 0.
 TEST_F(VelEntityTest, RecordsThatDoNotFitAreRefused) {
@@ -192,6 +254,24 @@ TEST_F(VelEntityTest, RecordsThatDoNotFitAreRefused) {
   EXPECT_EQ(back->m_line.end.x, 3.0);
 }
 
+// A record whose id is taken already leaves its object unregistered; when
+// that object goes, the slot keeps the object registered under the id.
+TEST_F(VelEntityTest, DuplicateIdLeavesTheFirstObjectRegistered) {
+  auto* src = Make<CVelLine2>(kCodeLine2);
+  src->Ent()->DbSetId(42);
+  const std::vector<uint8_t> rec = Record(src, 49);
+  auto* first = Make<CVelLine2>(kCodeLine2);
+  auto* second = Make<CVelLine2>(kCodeLine2);
+  CBDScan s1(rec.data(), rec.size()), s2(rec.data(), rec.size());
+  ASSERT_TRUE(first->ReadRecord(s1, 49, DefaultRecCtx()));
+  ASSERT_TRUE(second->ReadRecord(s2, 49, DefaultRecCtx()));
+  EXPECT_EQ(second->Ent()->EntGetId(), 42u);
+  EXPECT_EQ(doc.index[42], static_cast<IMObject*>(first));
+  second->Ent()->DbRemove();
+  second->Release();
+  EXPECT_EQ(doc.index[42], static_cast<IMObject*>(first));
+}
+
 TEST_F(VelEntityTest, ErasingTakesTheObjectOutOfTheIndex) {
   CVelEntity* line = Make(kCodeLine2);
   doc.Msg(velpeer::MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(line)));
@@ -200,6 +280,68 @@ TEST_F(VelEntityTest, ErasingTakesTheObjectOutOfTheIndex) {
   EXPECT_EQ(doc.index.count(id), 0u);
   line->Msg(MSG_DbMLNotifyUnerased, 0);
   EXPECT_EQ(doc.index[id], static_cast<IMObject*>(line));
+}
+
+// Records of versions 45 to 48 carry attributes as chunks after the header:
+// each becomes an attribute of the entity; a chain that starts with 0 makes
+// none, and a chunk of a type no factory makes is passed over.
+TEST_F(VelEntityTest, AttributeChunksOfVersion45BecomeAttributes) {
+  RegisterAtrFactories();
+  // The chunk data is a tooltip's body, as a tooltip writes it.
+  auto* src = Make<CVelLine2>(kCodeLine2);
+  auto* tip = reinterpret_cast<IMObject*>(MakeAtrTooltip(src->Ent(), u"hello"));
+  ASSERT_NE(tip, nullptr);
+  std::vector<uint8_t> atrRec(AsU32(tip->Msg(MSG_DocFileBodySize, 49)) + 16);
+  MSGS_DocFileWriteBody wb{atrRec.data(), 49};
+  tip->Msg(MSG_DocFileWriteBody, MpPtr(&wb));
+  const std::vector<uint8_t> tipData(atrRec.begin() + ATR_FRAME_SIZE, atrRec.end() - 16);
+
+  auto record = [&](std::initializer_list<std::pair<uint32_t, std::vector<uint8_t>>> chunks) {
+    std::vector<uint8_t> out;
+    RecWriter w(&out);
+    w.Put32(0);
+    w.Put16(2);
+    w.Put32(0xFF000000);
+    w.Put32(0);  // layer
+    w.Put32(0);  // flags
+    w.Put32(0);  // id
+    for (const auto& [type, data] : chunks) {
+      w.Put32(static_cast<uint32_t>(8 + data.size()));
+      w.Put32(type);
+      w.PutBytes(data.data(), data.size());
+    }
+    w.Put32(0);
+    for (int i = 0; i < 4; ++i) w.PutDouble(i);
+    w.Patch32(0, static_cast<uint32_t>(out.size()));
+    return out;
+  };
+  auto attributes = [](CVelEntity* e) {
+    std::vector<IMObject*> out;
+    IDbObject* end = e->Ent()->DbSLEnd();
+    for (IDbObject* c = e->Ent()->DbFirstSL(); c && c != end; c = c->DbNextMain())
+      if (c->DbIsAtr()) out.push_back(c);
+    return out;
+  };
+  const struct {
+    const char* what;
+    std::vector<uint8_t> rec;
+    size_t want;
+  } cases[] = {
+      {"two tooltips", record({{DBATR_TOOLTIP, tipData}, {DBATR_TOOLTIP, tipData}}), 2},
+      {"none", record({}), 0},
+      {"unknown type passed over", record({{77, {1, 2, 3}}, {DBATR_TOOLTIP, tipData}}), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* line = Make<CVelLine2>(kCodeLine2);
+    CBDScan s(c.rec.data(), c.rec.size());
+    ASSERT_TRUE(line->ReadRecord(s, 45, DefaultRecCtx()));
+    EXPECT_EQ(line->m_line.end.y, 3.0);
+    const auto atrs = attributes(line);
+    ASSERT_EQ(atrs.size(), c.want);
+    for (IMObject* a : atrs)
+      EXPECT_EQ(std::u16string(static_cast<const char16_t*>(a->Msg(MSG_AtrGetText, 0))), u"hello");
+  }
 }
 
 }  // namespace

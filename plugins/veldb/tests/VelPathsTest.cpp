@@ -128,6 +128,21 @@ TEST_F(VelPathsTest, CountsAreCheckedAgainstTheRecord) {
   }
 }
 
+// A list longer than a record's count holds is written with the nodes the
+// count can name, and the record stays whole and readable.
+TEST_F(VelPathsTest, OverlongNodeListsAreCutToTheCount) {
+  auto* path = Make<CVelPath2>(kCodePath2);
+  for (uint32_t i = 0; i < 40000; ++i) path->m_nodes.Append({double(i), 0});
+  EXPECT_EQ(AsInt(path->Msg(MSG_DocFileBodySize, 49)), 2 + 16 * 32767);
+  const std::vector<uint8_t> rec = Record(path, 49);
+  EXPECT_EQ(rec.size(), 30u + 2 + 16 * 32767);
+  auto* back = Make<CVelPath2>(kCodePath2);
+  CBDScan s(rec.data(), rec.size());
+  ASSERT_TRUE(back->ReadRecord(s, 49, DefaultRecCtx()));
+  EXPECT_EQ(back->m_nodes.Count(), 32767u);
+  EXPECT_EQ(back->m_nodes.At(32766)->x, 32766.0);
+}
+
 TEST_F(VelPathsTest, OldestPolygonGetsItsClosingNode) {
   const std::vector<uint8_t> rec = OldestRecord(3, OldPathBody(4, {0, 0, 2, 0, 2, 1, 0, 1}));
   auto* poly = Make<CVelPoly2>(kCodePoly2);
@@ -168,6 +183,16 @@ TEST_F(VelPathsTest, PolygonNodeSettersKeepItClosed) {
   EXPECT_EQ(poly->m_nodes.Count(), 4u);
   EXPECT_NE(poly->m_nodes.Array(), other.get());  // a duplicate, not the caller's array
   EXPECT_EQ(poly->Msg(MSG_EntGetNodes2, 0), static_cast<void*>(poly->m_nodes.Array()));
+  // An array of bytes is no node list: refused, the nodes kept.
+  MRef<IArray> bytes(MakeArray(1, 16, 1));
+  const uint8_t few[3] = {1, 2, 3};
+  bytes->ArAppend(few, 3);
+  MSGS_EntSetNodes wrongKind{0, bytes.get()};
+  EXPECT_EQ(poly->Msg(MSG_EntSetNodes2, MpPtr(&wrongKind)), nullptr);
+  EXPECT_EQ(poly->m_nodes.Count(), 4u);
+  auto* path3 = Make<CVelPath3>(kCodePath3);
+  MSGS_EntSetNodes twoD{0, other.get()};
+  EXPECT_EQ(path3->Msg(MSG_EntSetNodes3, MpPtr(&twoD)), nullptr);
 
   auto* poly3 = Make<CVelPoly3>(kCodePoly3);
   SetNodes(poly3->m_nodes, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}});

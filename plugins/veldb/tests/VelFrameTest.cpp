@@ -1,0 +1,195 @@
+// The frame the entity classes share: the extents cache against the
+// entity's extents flag, the hand-off to the dynamic editors, snapping to a
+// grid, the attribute lists by name, and list texts.
+#include <cmath>
+
+#include "EntityTestUtil.h"
+#include "entities/VelCircles.h"
+#include "entities/VelLines.h"
+#include "entities/VelPaths.h"
+#include "tarne/Cmd.h"
+
+using namespace enttest;
+
+namespace {
+
+class VelFrameTest : public EntTest {};
+
+// A set extents flag makes the next draw measure again, even with a valid
+// cache; a clear one keeps the cache.
+TEST_F(VelFrameTest, ExtentsFlagRefreshesTheCache) {
+  auto* path = Make<CVelPath2>(kCodePath2);
+  const GPOINT2D a[] = {{0, 0}, {2, 1}};
+  path->m_nodes.Assign(a, 2);
+  Recorder gp;
+  path->Msg(MSG_EntDraw, MpPtr(&gp));
+  ASSERT_NE(path->Msg(MSG_EntGetExtCache, 0), nullptr);
+  EXPECT_EQ(path->m_cache.box.high.x, 2.0);
+  // Moved without a change notice: the cache stays.
+  path->m_nodes.At(1)->x = 9;
+  path->Msg(MSG_EntDraw, MpPtr(&gp));
+  EXPECT_EQ(path->m_cache.box.high.x, 2.0);
+  path->Ent()->DbSetExtInvalid(true);
+  path->Msg(MSG_EntDraw, MpPtr(&gp));
+  EXPECT_EQ(path->m_cache.box.high.x, 9.0);
+  EXPECT_FALSE(path->Ent()->DbIsExtInvalid());
+  // A change notice clears the cache flag.
+  path->Msg(MSG_EntDataChanged, 0);
+  EXPECT_EQ(path->Msg(MSG_EntGetExtCache, 0), nullptr);
+}
+
+// The dynamic editor: keeps what it was handed (the record lives only
+// while the message is handled).
+class DynCmd : public Recorder {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == velpeer::MSG_CmdDynEditStart)
+      got.push_back(*reinterpret_cast<velpeer::MSGS_CmdDynEditStart*>(mp));
+    return Recorder::Msg(idMsg, mp);
+  }
+  std::vector<velpeer::MSGS_CmdDynEditStart> got;
+};
+
+// The command manager stand-in answers the editor for every keyword.
+class CmdMgr : public Recorder {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_CmdMgrRunCmd) {
+      keywords.emplace_back(reinterpret_cast<const char16_t*>(mp));
+      return &command;
+    }
+    return Recorder::Msg(idMsg, mp);
+  }
+  std::vector<std::u16string> keywords;
+  DynCmd command;
+};
+
+TEST_F(VelFrameTest, DynamicEditHandOff) {
+  CmdMgr mgr;
+  Put(hCmdMgr, &mgr);
+  auto* line = Make<CVelLine2>(kCodeLine2);
+  auto* poly = Make<CVelPoly2>(kCodePoly2);
+  GPOINT3D at{1, 2, 0};
+  line->Msg(MSG_EntStartDynEdit, MpPtr(&at));
+  poly->Msg(MSG_EntStartDynEdit, MpPtr(&at));
+  ASSERT_EQ(mgr.keywords.size(), 2u);
+  EXPECT_EQ(mgr.keywords[0], u"$DELINE2");
+  EXPECT_EQ(mgr.keywords[1], u"$DEPATH2");
+  ASSERT_EQ(mgr.command.got.size(), 2u);
+  EXPECT_EQ(mgr.command.got[0].entity, static_cast<IMObject*>(line));
+  EXPECT_EQ(mgr.command.got[0].point, &at);
+  EXPECT_EQ(mgr.command.got[1].entity, static_cast<IMObject*>(poly));
+}
+
+// A grid that rounds points to whole units and distances to halves.
+class Grid : public IMObject {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == velpeer::MSG_GridSnap) {
+      auto* p = reinterpret_cast<GPOINT2D*>(mp);
+      p->x = std::round(p->x), p->y = std::round(p->y);
+    } else if (idMsg == velpeer::MSG_GridSnapPt3) {
+      auto* p = reinterpret_cast<GPOINT3D*>(mp);
+      p->x = std::round(p->x), p->y = std::round(p->y), p->z = std::round(p->z);
+    } else if (idMsg == velpeer::MSG_GridSnapDist) {
+      auto* r = reinterpret_cast<velpeer::MSGS_GridSnapDist*>(mp);
+      *r->value = std::round(*r->value * 2) / 2;
+    }
+    return nullptr;
+  }
+  void Release() override {}
+};
+
+TEST_F(VelFrameTest, SnapToGrid) {
+  Grid grid;
+  auto* line = Make<CVelLine2>(kCodeLine2);
+  line->m_line = {{0.4, 1.6}, {2.5001, -0.7}};
+  auto* path3 = Make<CVelPath3>(kCodePath3);
+  const GPOINT3D p3[] = {{0.2, 0.8, 1.4}};
+  path3->m_nodes.Assign(p3, 1);
+  auto* cir = Make<CVelCir2>(kCodeCir2);
+  cir->m_cir = {{0.6, 0.4}, 1.3};
+  MSGS_EntSnapToGrid none{&grid, 0}, points{&grid, 1}, both{&grid, 5};
+  line->Msg(MSG_EntSnapToGrid, MpPtr(&none));
+  EXPECT_EQ(line->m_line.start.x, 0.4);
+  line->Msg(MSG_EntSnapToGrid, MpPtr(&points));
+  EXPECT_EQ(line->m_line.start.x, 0.0);
+  EXPECT_EQ(line->m_line.start.y, 2.0);
+  EXPECT_EQ(line->m_line.end.x, 3.0);
+  path3->Msg(MSG_EntSnapToGrid, MpPtr(&points));
+  EXPECT_EQ(path3->m_nodes.At(0)->z, 1.0);
+  cir->Msg(MSG_EntSnapToGrid, MpPtr(&points));
+  EXPECT_EQ(cir->m_cir.radius, 1.3);
+  cir->Msg(MSG_EntSnapToGrid, MpPtr(&both));
+  EXPECT_EQ(cir->m_cir.centre.x, 1.0);
+  EXPECT_EQ(cir->m_cir.radius, 1.5);
+}
+
+// The attribute lists by their names, as the metadata service collects
+// them: the common fields first, then each class's own.
+TEST_F(VelFrameTest, AttributeLists) {
+  IMObject* svc = pgp[hMetadata];
+  ASSERT_NE(svc, nullptr);
+  const struct {
+    uint32_t code;
+    const char* fields;
+  } cases[] = {
+      {kCodePoint2, "entid enttype entprops pt"},
+      {kCodeLine2, "entid enttype entprops p1 p2"},
+      {kCodeLine3, "entid enttype entprops p1 p2"},
+      {kCodePath2, "entid enttype entprops nodelist2"},
+      {kCodePoly2, "entid enttype entprops fillprops nodelist2"},
+      {kCodePath3, "entid enttype entprops nodelist3"},
+      {kCodePoly3, "entid enttype entprops fillprops nodelist3"},
+      {kCodeMPoly2, "entid enttype entprops fillprops"},
+      {kCodeMPoly3, "entid enttype entprops fillprops"},
+      {kCodeCir2, "entid enttype entprops fillprops center radius factory"},
+      {kCodeArc2, "entid enttype entprops center radius starting_angle arc_width"},
+      {kCodeCir3, "entid enttype entprops center radius quaternion_rotation"},
+      {kCodeArc3, "entid enttype entprops center radius starting_angle arc_width quaternion_rotation"},
+  };
+  for (const auto& c : cases) {
+    CVelEntity* e = VelMakeEntity(c.code, doc.Doc(), root->Ent());
+    ASSERT_NE(e, nullptr);
+    MSGS_MDMGetFields q{e, 0, 0, 0, 0};
+    MRef<IArray> fields(static_cast<IArray*>(svc->Msg(MSG_MDMGetFields, MpPtr(&q))));
+    ASSERT_TRUE(fields) << c.fields;
+    std::string names;
+    const auto* f = static_cast<const MDFIELD*>(fields->ArData());
+    for (uint32_t i = 0; i < fields->ArCount(); ++i) {
+      if (f[i].depth != 0) continue;
+      if (!names.empty()) names += ' ';
+      for (const char16_t* p = f[i].name; *p; ++p) names += static_cast<char>(*p);
+    }
+    EXPECT_EQ(names, c.fields);
+  }
+  // The radius of a circle set by name, as a plain double; the factory bit.
+  auto* cir = Make<CVelCir2>(kCodeCir2);
+  double r = 4.5;
+  EXPECT_TRUE(CVelEntityTestAccess::SetByName(cir, u"radius", &r, ENTDATA_DBL));
+  EXPECT_EQ(cir->m_cir.radius, 4.5);
+  uint8_t on = 1;
+  EXPECT_TRUE(CVelEntityTestAccess::SetByName(cir, u"factory", &on, ENTDATA_BITFLAG));
+  EXPECT_EQ(cir->Props().flags & ENTF_READONLY, ENTF_READONLY);
+}
+
+TEST_F(VelFrameTest, ListTexts) {
+  auto* path = Make<CVelPath2>(kCodePath2);
+  const GPOINT2D a[] = {{0, 0}, {2, 1}};
+  path->m_nodes.Assign(a, 2);
+  auto* arc = Make<CVelArc2>(kCodeArc2);
+  arc->m_arc = {{{1, 1}, 2}, 0.5, 1};
+  for (CVelEntity* e : {static_cast<CVelEntity*>(path), static_cast<CVelEntity*>(arc)}) {
+    MRef<IStr> s(MakeStr());
+    e->Msg(MSG_EntListText, MpPtr(s.get()));
+    const std::u16string t = s->StrPtr();
+    EXPECT_NE(t.find(u"id="), std::u16string::npos);
+    EXPECT_NE(t.find(static_cast<const char16_t*>(e->Msg(MSG_EntClassLabel, 0))), std::u16string::npos);
+  }
+  auto* cir3 = Make<CVelCir3>(kCodeCir3);
+  MRef<IStr> s(MakeStr());
+  cir3->Msg(MSG_EntListText, MpPtr(s.get()));
+  EXPECT_EQ(s->StrLen(), 0u);
+}
+
+}  // namespace
