@@ -1,11 +1,17 @@
 #include "entities/VelSymbol.h"
 
+#include <vector>
+
 #include "file/FileFormat.h"
 #include "tarnc/GMatrix.h"
+#include "tarnc/SelSet.h"
 #include "tarnc/Str.h"
 #include "tarnc/TMStack.h"
 #include "tarne/Attributes.h"
 #include "tarne/GetInfo.h"
+#include "tarnw/DocMgr.h"
+#include "tarnw/Tooltip.h"
+#include "tarnw/WinMgr.h"
 
 namespace veldb {
 
@@ -447,6 +453,14 @@ void* CVelSymRef::Msg(MSGDISPATCH) {
       return OnGetInfo(MPARMPTR(const MSGS_EntGetInfo*));
     case MSG_EntGetPoint:
       return OnGetPoint(MPARMPTR(const MSGS_EntGetPt*));
+    case MSG_EntDblClick:
+      return OnDblClick(MPARMPTR(MOUSEPKT*));
+    case MSG_EntMergeIds:
+      return OnRehome(MPARMPTR(IMObject*));
+    case MSG_SSFillFrom:
+      return OnFillSelection(MPARMPTR(IMObject*));
+    case MSG_CtlTooltip:
+      return OnTooltip(MPARMPTR(const CTLHOVER*));
     case MSG_DocFileSymDefDeleted:
       m_pDef = nullptr;
       return IM_RTN_NOTHING;
@@ -552,6 +566,74 @@ void* CVelSymRef::OnGetInfo(const MSGS_EntGetInfo* r) {
 void* CVelSymRef::OnGetPoint(const MSGS_EntGetPt* r) {
   if (!r || r->index != 0 || !r->out) return RtnBool(false);
   *r->out = {m_tmat.m[3][0], m_tmat.m[3][1], m_tmat.m[3][2]};
+  return RtnBool(true);
+}
+
+// A factory reference takes no double click; otherwise its own event, or a
+// view on its own contents, else on its definition.
+void* CVelSymRef::OnDblClick(MOUSEPKT* pkt) {
+  if (m_factory) return RtnBool(false);
+  if (RunEvent(this, kEventDblClick, pkt)) return RtnBool(true);
+  IMObject* shown = AsBool(Msg(MSG_DbAskHasContents, 0)) ? static_cast<IMObject*>(this) : FindDef();
+  if (shown && m_pDoc) {
+    MSGS_DMgrAddView v{nullptr, 1, shown};
+    DocObj()->Msg(MSG_DocFileOpenView, MpPtr(&v));
+  }
+  return RtnBool(true);
+}
+
+// In a new document the definition of the name comes along from the
+// document the reference came from, when this one has none.
+void* CVelSymRef::OnRehome(IMObject* source) {
+  CVelEntity::Msg(MSG_EntMergeIds, MpPtr(source));
+  m_pDef = nullptr;
+  if (FindDef() || !source || !m_pDoc) return IM_RTN_NOTHING;
+  auto* theirs = static_cast<IMObject*>(source->Msg(MSG_DocFileFindSymDef, MpPtr(Name())));
+  if (!theirs) return IM_RTN_NOTHING;
+  MSGS_DocFileImportEntity r{AsEntity(theirs),
+                             static_cast<IMObject*>(DocObj()->Msg(MSG_DocFileGetSymDefList, 0))};
+  DocObj()->Msg(MSG_DocFileImportEntity, MpPtr(&r));
+  FindDef();
+  return IM_RTN_NOTHING;
+}
+
+// Selecting a factory reference selects copies of its own children, moved
+// so that the first lands on the cursor.
+void* CVelSymRef::OnFillSelection(IMObject* set) {
+  IMObject* wm = pgp[hWinMgr];
+  if (!set || !m_factory || (wm && AsBool(wm->Msg(MSG_WMgrIsShiftDown, 0))) ||
+      !AsBool(Msg(MSG_DbAskHasContents, 0)))
+    return RtnBool(false);
+  std::vector<IDbObject*> kids;
+  IDbObject* end = DbSLEnd();
+  for (IDbObject* c = DbFirstSL(); c && c != end; c = c->DbNextMain())
+    if (!c->DbIsErased() && c->DbOType() >= DBOT_LISTED && !AsBool(c->Msg(MSG_DbIsAtr, 0))) kids.push_back(c);
+  const auto* cursor = reinterpret_cast<const GPOINT3D*>(pgp[ppt3CsrRaw]);
+  TMATD move{};
+  bool first = true;
+  for (IDbObject* c : kids) {
+    MSGS_EntCopy cr{0, AsEntity(m_pParent)};
+    auto* copy = static_cast<IMObject*>(c->Msg(MSG_EntCopy, MpPtr(&cr)));
+    if (!copy) continue;
+    if (first) {
+      GPOINT3D from{};
+      MSGS_EntGetInfo q{EGI_ORG_PT, nullptr, &from};
+      if (!copy->Msg(MSG_EntGetInfo, MpPtr(&q))) from = m_cache.box.low;
+      const GPOINT3D to = cursor ? *cursor : GPOINT3D{};
+      TMIdentity(&move);
+      TMTran(&move, to.x - from.x, to.y - from.y, to.z - from.z);
+      first = false;
+    }
+    copy->Msg(MSG_EntTransform, MpPtr(&move));
+    set->Msg(MSG_SSAdd, MpPtr(copy));
+  }
+  return RtnBool(true);
+}
+
+void* CVelSymRef::OnTooltip(const CTLHOVER* hover) {
+  void* base = CVelEntity::Msg(MSG_CtlTooltip, MpPtr(hover));
+  if (!hover || !base) return base;
+  MakeTooltip(hover->target, hover->x + 12, hover->y + 23, Name());
   return RtnBool(true);
 }
 

@@ -10,6 +10,7 @@
 // kMaxSymbolNesting deep.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -31,7 +32,14 @@ enum : MSGID {
   MSG_DocFileSymDefDeleted = 26482,  // the definition going away
   MSG_DocFileFindSymDef = 26483,     // const char16_t* name: the definition, compared without case
   MSG_DocFileMarkUsed = 26484,
+  MSG_DocFileGetSymDefList = 26390,  // the "Symbol Definitions" list
+  MSG_DocFileImportEntity = 26418,   // MSGS_DocFileImportEntity*: the copy
 };
+struct MSGS_DocFileImportEntity {
+  IEntity* object;   // of another document
+  IMObject* parent;  // null: the insertion list
+};
+static_assert(sizeof(MSGS_DocFileImportEntity) == 16 && offsetof(MSGS_DocFileImportEntity, parent) == 8);
 
 // The bodies after the common header.
 struct SymDefBody {
@@ -145,6 +153,10 @@ class CVelSymRef : public CVelEntity {
   void* OnGetInfo(const MSGS_EntGetInfo* r);
   void* OnGetPoint(const MSGS_EntGetPt* r);
   void* OnListText(IStr* s);
+  void* OnDblClick(MOUSEPKT* pkt);
+  void* OnRehome(IMObject* source);
+  void* OnFillSelection(IMObject* set);
+  void* OnTooltip(const CTLHOVER* hover);
 
   GFILLREC m_fill{};
   TMATD m_tmat{};

@@ -302,6 +302,28 @@ TEST_F(CurveEntityTest, BezierBodyOfFourNodesIs84Bytes) {
   EXPECT_EQ(Body(bz, 25).size(), 84u);
 }
 
+// More nodes than a record's count can say: the class declares no body, so
+// the writer leaves it out instead of writing a count that lies.
+TEST_F(CurveEntityTest, NodeListsPastTheirCountFieldAreNotWritten) {
+  std::vector<GPOINT2D> many(32768, GPOINT2D{1, 2});
+  auto* sp = Make<CVelSplineBase>(kCodeSpline2);
+  auto* ar = Make<CVelArrow>(kCodeArrow);
+  auto* bz = Make<CVelBezier2>(kCodeBezier2);
+  for (IArray* a : {sp->Nodes(), ar->Nodes(), bz->Nodes()}) a->ArAppend(many.data(), 32767);
+  const std::pair<CVelEntity*, IArray*> signedCounts[] = {{sp, sp->Nodes()}, {ar, ar->Nodes()}};
+  for (const auto& [e, nodes] : signedCounts) {
+    EXPECT_GT(e->BodySize(49), 0);
+    nodes->ArAppend(many.data(), 1);
+    EXPECT_EQ(AsInt(e->Msg(MSG_DocFileBodySize, 49)), -1);
+    EXPECT_TRUE(Record(e, 49).empty());
+  }
+  // The Bezier curve's count is unsigned: 65535 nodes still fit.
+  bz->Nodes()->ArAppend(many.data(), 32768);
+  EXPECT_EQ(bz->BodySize(49), 20 + 16 * 65535);
+  bz->Nodes()->ArAppend(many.data(), 1);
+  EXPECT_EQ(bz->BodySize(49), -1);
+}
+
 TEST_F(CurveEntityTest, CopiesKeepTheirGeometryAndMembers) {
   auto samples = Sample();
   for (CVelEntity* e : samples) {
@@ -319,6 +341,94 @@ TEST_F(CurveEntityTest, CopiesKeepTheirGeometryAndMembers) {
   ASSERT_NE(first, nullptr);
   EXPECT_NE(first, static_cast<IMObject*>(member));
   EXPECT_EQ(AsU32(first->Msg(MSG_DbOType, 0)), kCodeElp2);
+}
+
+// Random records of every generation, their length field telling the truth
+// or not, read by every curve and container class: each read either takes
+// the record or refuses it, never reading outside the bytes (the sanitizer
+// build checks that).
+TEST_F(CurveEntityTest, RandomRecordsNeverReadOutside) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    return seed;
+  };
+  const uint32_t codes[] = {kCodeElp2,    kCodeElA2,  kCodeSpline2, kCodeSPoly2, kCodeSpline3, kCodeSPoly3,
+                            kCodeBezier2, kCodeArrow, kCodeGroup,   kCodeSymDef, kCodeSymRef};
+  const int32_t versions[] = {20, 24, 25, 39, 40, 45, 49};
+  for (uint32_t code : codes) {
+    CVelEntity* e = Make(code);
+    for (int round = 0; round < 300; ++round) {
+      const size_t n = 1 + next() % 160;  // size 0 would mean "the length field bounds it"
+      std::vector<uint8_t> rec(n);
+      for (uint8_t& b : rec) b = static_cast<uint8_t>(next() % 4 == 0 ? next() : next() % 3);
+      if (n >= 4 && next() % 2) {  // a length field that matches
+        rec[0] = static_cast<uint8_t>(n);
+        rec[1] = rec[2] = rec[3] = 0;
+      }
+      // Exact-size copies, so that any read past the end is an overflow.
+      auto* bytes = new uint8_t[n];
+      std::copy(rec.begin(), rec.end(), bytes);
+      MSGS_VelReadBody r{bytes, versions[next() % std::size(versions)], static_cast<uint32_t>(n), nullptr};
+      e->Msg(MSG_DocFileReadBody, MpPtr(&r));
+      delete[] bytes;
+      // Whatever was read still writes a record the same size as it declares.
+      EXPECT_EQ(Record(e, 49).size(), e->FrameSize(49) + static_cast<size_t>(e->BodySize(49))) << code;
+    }
+  }
+}
+
+// The attribute lists as the metadata service collects them, and fields
+// set by name as the commands set them.
+TEST_F(CurveEntityTest, AttributeListsByName) {
+  IMObject* svc = pgp[hMetadata];
+  ASSERT_NE(svc, nullptr);
+  const struct {
+    uint32_t code;
+    const char* fields;
+  } cases[] = {
+      {kCodeElp2, "entid enttype entprops fillprops center radius eccentricity inclination"},
+      {kCodeElA2,
+       "entid enttype entprops center radius eccentricity inclination_angle starting_angle arc_width"},
+      {kCodeSpline2, "entid enttype entprops smtype segres startparm endparm nodelist2"},
+      {kCodeSPoly2, "entid enttype entprops fillprops smtype segres startparm endparm nodelist2"},
+      {kCodeSpline3, "entid enttype entprops smtype segres startparm endparm nodelist3"},
+      {kCodeSPoly3, "entid enttype entprops fillprops smtype segres startparm endparm nodelist3"},
+      {kCodeBezier2, "entid enttype entprops smtype segres startparm endparm nodelist2"},
+      {kCodeArrow, "entid enttype entprops nodelist2 hasStartArrow hasEndArrow DrawAsSpline ArrowStyle"},
+      {kCodeGroup, "entid enttype entprops"},
+      {kCodeSymDef, "entid enttype entprops origin symname"},
+      {kCodeSymRef, "entid enttype entprops fillprops tmat symname factory"},
+  };
+  for (const auto& c : cases) {
+    CVelEntity* e = Make(c.code);
+    MSGS_MDMGetFields q{e, 0, 0, 0, 0};
+    MRef<IArray> fields(static_cast<IArray*>(svc->Msg(MSG_MDMGetFields, MpPtr(&q))));
+    ASSERT_TRUE(fields) << c.fields;
+    std::string names;
+    const auto* f = static_cast<const MDFIELD*>(fields->ArData());
+    for (uint32_t i = 0; i < fields->ArCount(); ++i) {
+      if (f[i].depth != 0) continue;
+      if (!names.empty()) names += ' ';
+      for (const char16_t* p = f[i].name; *p; ++p) names += static_cast<char>(*p);
+    }
+    EXPECT_EQ(names, c.fields);
+  }
+  // The spline commands' fields, and a reference's name.
+  auto* sp = Make<CVelSplineBase>(kCodeSpline2);
+  double end = 4;
+  EXPECT_TRUE(CVelEntityTestAccess::SetByName(sp, u"endparm", &end, ENTDATA_DBL));
+  EXPECT_EQ(sp->Head().endparm, 4.0);
+  uint32_t kind = 2;
+  EXPECT_TRUE(CVelEntityTestAccess::SetByName(sp, u"smtype", &kind, ENTDATA_UINT));
+  EXPECT_EQ(sp->Head().smtype, 2u);
+  auto* ref = Make<CVelSymRef>(kCodeSymRef);
+  MRef<IStr> name(MakeStr(u"Pump"));
+  IStr* n = name.get();
+  EXPECT_TRUE(CVelEntityTestAccess::SetByName(ref, u"symname", &n, ENTDATA_STG));
+  EXPECT_EQ(std::u16string(ref->Name()), u"Pump");
 }
 
 }  // namespace

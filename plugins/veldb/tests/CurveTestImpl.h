@@ -19,6 +19,7 @@
 #include "tarnc/SystemM.h"
 #include "tarnc/TMStack.h"
 #include "tarne/GeoProc.h"
+#include "tarnw/DocMgr.h"
 
 namespace curvetest {
 
@@ -112,6 +113,16 @@ class Doc final : public IMObject {
         return nullptr;
       case veldb::MSG_DocFileGetArrowDefs:
         return &arrowDefs;
+      case veldb::MSG_DocFileImportEntity: {
+        const auto* r = MPARMPTR(const veldb::MSGS_DocFileImportEntity*);
+        imported.push_back(static_cast<IMObject*>(r->object));
+        // The copy stands in under the name of what was imported.
+        defs[static_cast<const char16_t*>(r->object->Msg(MSG_DbIdText, 0))] = importedAs;
+        return importedAs;
+      }
+      case MSG_DocFileOpenView:
+        opened.push_back(MPARMPTR(const MSGS_DMgrAddView*)->object);
+        return nullptr;
     }
     return nullptr;
   }
@@ -122,6 +133,8 @@ class Doc final : public IMObject {
   std::vector<veldb::MSGS_DocFileDrawArrowHead> heads;
   std::vector<GPOINT2D> tips;
   veldb::ASTY arrowDefs{2.5f, 1.25f, 3, 1, {0, 0}};
+  std::vector<IMObject*> imported, opened;
+  IMObject* importedAs = nullptr;
   int finds = 0;
 };
 

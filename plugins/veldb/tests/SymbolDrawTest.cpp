@@ -7,6 +7,8 @@
 #include "CurveTestImpl.h"
 #include "entities/VelSpline.h"
 #include "tarnc/Array.h"
+#include "tarnc/SelSet.h"
+#include "tarnw/WinMgr.h"
 
 namespace {
 
@@ -115,6 +117,102 @@ TEST_F(SymbolDrawTest, DeletedDefinitionIsForgottenAndItsSuccessorShown) {
   EXPECT_EQ(Curves(r), 1u);  // still the one found before
   r->Msg(MSG_DocFileSymDefDeleted, 0);
   EXPECT_EQ(Curves(r), 2u);
+}
+
+// Copying a reference into another document brings the definition of its
+// name along when that document has none.
+TEST_F(SymbolDrawTest, RehomedReferenceImportsItsDefinition) {
+  curvetest::Doc other;
+  auto* theirs = new CVelSymDef(other.AsDoc(), root->Ent());
+  theirs->SetName(u"Pump");
+  other.defs[u"Pump"] = theirs;
+  auto* ref = Ref(u"Pump");
+  auto* copyHere = Make<CVelSymDef>();
+  doc.importedAs = copyHere;
+  ref->Msg(MSG_EntMergeIds, MpPtr(static_cast<IMObject*>(&other)));
+  ASSERT_EQ(doc.imported.size(), 1u);
+  EXPECT_EQ(doc.imported[0], static_cast<IMObject*>(theirs));
+  // A document that has the definition imports nothing.
+  ref->Msg(MSG_EntMergeIds, MpPtr(static_cast<IMObject*>(&other)));
+  EXPECT_EQ(doc.imported.size(), 1u);
+}
+
+// A double click opens a view on the definition; a factory reference takes none.
+TEST_F(SymbolDrawTest, DoubleClickOpensTheDefinition) {
+  CVelSymDef* def = Def(u"Gate", 0);
+  auto* ref = Ref(u"Gate");
+  EXPECT_TRUE(AsBool(ref->Msg(MSG_EntDblClick, 0)));
+  ASSERT_EQ(doc.opened.size(), 1u);
+  EXPECT_EQ(doc.opened[0], static_cast<IMObject*>(def));
+  ref->Factory() = 1;
+  EXPECT_FALSE(AsBool(ref->Msg(MSG_EntDblClick, 0)));
+  EXPECT_EQ(doc.opened.size(), 1u);
+}
+
+// Selecting a factory reference gives copies of its own children moved to
+// the cursor; with Shift held, or without the factory flag, the reference
+// itself.
+TEST_F(SymbolDrawTest, FactoryReferenceHandsOutCopies) {
+  struct Set final : IMObject {
+    void* Msg(MSGDISPATCH) override {
+      if (idMsg == MSG_SSAdd) added.push_back(MPARMPTR(IMObject*));
+      return nullptr;
+    }
+    void Release() override {}
+    std::vector<IMObject*> added;
+  } set;
+  struct Keys final : IMObject {
+    void* Msg(MSGDISPATCH) override {
+      (void)mp;
+      return idMsg == MSG_WMgrIsShiftDown ? RtnBool(shift) : nullptr;
+    }
+    void Release() override {}
+    bool shift = false;
+  } keys;
+  IMObject* oldWm = pgp[hWinMgr];
+  IMObject* oldCsr = pgp[ppt3CsrRaw];
+  GPOINT3D cursor{10, 20, 0};
+  pgp[hWinMgr] = &keys;
+  pgp[ppt3CsrRaw] = reinterpret_cast<IMObject*>(&cursor);
+  auto* ref = Ref(u"Gate");
+  auto* child = Make<CVelSpline2>(ref);
+  const GPOINT2D pts[] = {{1, 1}, {2, 3}};
+  child->Nodes()->ArAppend(pts, 2);
+  EXPECT_FALSE(AsBool(ref->Msg(MSG_SSFillFrom, MpPtr(&set))));  // not a factory
+  ref->Factory() = 1;
+  keys.shift = true;
+  EXPECT_FALSE(AsBool(ref->Msg(MSG_SSFillFrom, MpPtr(&set))));
+  keys.shift = false;
+  EXPECT_TRUE(AsBool(ref->Msg(MSG_SSFillFrom, MpPtr(&set))));
+  ASSERT_EQ(set.added.size(), 1u);
+  auto* copy = static_cast<CVelSplineBase*>(set.added[0]);
+  EXPECT_NE(copy, static_cast<CVelSplineBase*>(child));
+  ASSERT_EQ(copy->Nodes()->ArCount(), 2u);
+  // No start point of its own: moved by the cursor less the low corner of
+  // the reference's (empty) box.
+  EXPECT_EQ(static_cast<GPOINT2D*>(copy->Nodes()->ArAt(0))->x, 11);
+  EXPECT_EQ(static_cast<GPOINT2D*>(copy->Nodes()->ArAt(1))->y, 23);
+  pgp[hWinMgr] = oldWm;
+  pgp[ppt3CsrRaw] = oldCsr;
+}
+
+// A group answers a hit on any member as a hit on itself and remembers the
+// member; a hit on the excluded object only is no hit.
+TEST_F(SymbolDrawTest, GroupIsHitThroughItsMembers) {
+  struct Pick final : CGeoProc {
+    void* Msg(MSGDISPATCH) override {
+      if (idMsg == MSG_GPIsHit) return RtnBool(true);
+      return CGeoProc::Msg(idMsg, mp);
+    }
+  } pick;
+  auto* g = Make<CVelGroup>();
+  EXPECT_EQ(g->Msg(MSG_EntHitTest, 0), nullptr);
+  MSGS_EntHitTest none{{0, 0, 0}, &pick, nullptr};
+  EXPECT_EQ(g->Msg(MSG_EntHitTest, MpPtr(&none)), nullptr);  // no members
+  auto* member = Make<CVelSpline2>(g);
+  EXPECT_EQ(g->Msg(MSG_EntHitTest, MpPtr(&none)), static_cast<IMObject*>(g));
+  MSGS_EntHitTest excluding{{0, 0, 0}, &pick, static_cast<IMObject*>(member)};
+  EXPECT_EQ(g->Msg(MSG_EntHitTest, MpPtr(&excluding)), nullptr);
 }
 
 }  // namespace
