@@ -50,7 +50,6 @@ enum : MSGID {
   MSG_DocFileMakeEntity = 26399,
   MSG_DocFileAssignId = 26400,
   MSG_DocFileRaiseIdCounter = 26401,
-  MSG_DocFileReadXPData = 26410,
   MSG_DocFileLoaded = 26413,
   MSG_DocFileImportEntity = 26418,
   MSG_DocFileMakeFromText = 26443,

@@ -60,12 +60,12 @@ void* CDocHeader::Msg(MSGDISPATCH) {
 }
 
 void* CDocHeader::OnReadBody(const MSGS_DocFileReadBody* r) {
-  if (!r || !r->cursor || r->size == 0) return RtnInt(1);
+  if (!r || !r->cursor || r->size == 0) return RtnBool(false);
   CBDScan rec(r->cursor, r->size);
   const bool idsKept = m_doc->IdsKept();
   // A damaged header record drops nothing: the defaults stand.
   m_hdr.ReadRecord(rec, static_cast<uint32_t>(r->version), idsKept);
-  return IM_RTN_NOTHING;
+  return RtnBool(true);
 }
 
 void* CDocHeader::OnWriteBody(const MSGS_DocFileWriteBody* r) {

@@ -42,27 +42,27 @@ void* CDocKeeper::Msg(MSGDISPATCH) {
   MSGFWDBASE(CDbObject);
 }
 
-// Answers nonzero (drop me) only for a record too short to keep.
+// Answers 0 (drop me) only for a record too short to keep.
 void* CDocKeeper::OnReadBody(const MSGS_DocFileReadBody* r) {
-  if (!r || !r->cursor || r->size == 0) return RtnInt(1);
+  if (!r || !r->cursor || r->size == 0) return RtnBool(false);
   const auto version = static_cast<uint32_t>(r->version);
   CBDScan rec(r->cursor, r->size);
   uint32_t id = 0;
   if (auto* b = std::get_if<CVelUnknownIB>(&m_keep)) {
-    if (!b->ReadRecord(rec, version, false, 0)) return RtnInt(1);
+    if (!b->ReadRecord(rec, version, false, 0)) return RtnBool(false);
     id = b->ObjectId();
   } else if (auto* u = std::get_if<CVelUnknown>(&m_keep)) {
     u->ReadRecord(rec, version, m_doc->IdsKept(), PlainIds(), &m_header);
     id = m_doc->IdsKept() ? m_header.objectId : 0;
   } else if (auto* x = std::get_if<CVelXPEnt>(&m_keep)) {
-    if (!x->ReadRecord(rec, version, m_doc->IdsKept(), PlainIds(), &m_header)) return RtnInt(1);
+    if (!x->ReadRecord(rec, version, m_doc->IdsKept(), PlainIds(), &m_header)) return RtnBool(false);
     id = m_doc->IdsKept() ? m_header.objectId : 0;
   }
   if (id)
     m_doc->RegisterId(this, id);
   else if (m_kind != Kind::kBlock)
     m_doc->AssignId(this);
-  return IM_RTN_NOTHING;
+  return RtnBool(true);
 }
 
 void* CDocKeeper::OnBodySize(uint32_t version) {

@@ -61,13 +61,13 @@ void* CDocSheet::Msg(MSGDISPATCH) {
 }
 
 void* CDocSheet::OnReadBody(const MSGS_DocFileReadBody* r) {
-  if (!r || !r->cursor || r->size == 0) return RtnInt(1);
+  if (!r || !r->cursor || r->size == 0) return RtnBool(false);
   const auto version = static_cast<uint32_t>(r->version);
   CBDScan rec(r->cursor, r->size);
-  if (!ReadEntHeader(rec, version, false, m_doc->IdsKept(), PlainIds(), &m_header)) return RtnInt(1);
+  if (!ReadEntHeader(rec, version, false, m_doc->IdsKept(), PlainIds(), &m_header)) return RtnBool(false);
   const uint32_t flags = rec.Read32();
   std::u16string name;
-  if (rec.Failed() || !ReadRecStr(rec, version, &name)) return RtnInt(1);
+  if (rec.Failed() || !ReadRecStr(rec, version, &name)) return RtnBool(false);
   m_flags = flags;
   m_name = std::move(name);
   if (m_header.objectId && m_doc->IdsKept())
@@ -75,7 +75,7 @@ void* CDocSheet::OnReadBody(const MSGS_DocFileReadBody* r) {
   else
     m_doc->AssignId(this);
   if (m_flags & kFlagCommon) m_doc->SetDefaultSheet(this);
-  return IM_RTN_NOTHING;
+  return RtnBool(true);
 }
 
 int32_t CDocSheet::BodySize(uint32_t version) const {

@@ -9,6 +9,8 @@
 #include "doc/DocText.h"
 #include "doc/ObjectMakers.h"
 #include "doc/VelFile.h"
+#include "entities/VelClasses.h"
+#include "entities/VelEntity.h"
 #include "file/DrawingFile.h"
 
 namespace veldb {
@@ -54,6 +56,8 @@ class CDrawingLoaderSink final : public IWalkSink {
         obj = make ? make(m_doc, parent) : MakeDocSheet(m_doc, parent);
       } else if (EntityMaker make = FindEntityMaker(classCode)) {
         obj = make(m_doc, parent);
+      } else if (CVelEntity* e = VelMakeEntity(classCode, m_doc->Doc(), AsEntity(parent))) {
+        obj = static_cast<CDbObject*>(e);
       }
       if (!obj) {
         const bool xp = rec.type == (old ? kTypeOldXPEnt : kTypeXPEnt);
@@ -68,9 +72,11 @@ class CDrawingLoaderSink final : public IWalkSink {
     }
     if (!obj) return nullptr;
     ++m_records;
-    MSGS_DocFileReadBody r{rec.start, static_cast<int32_t>(m_version), rec.length};
-    if (obj->Msg(MSG_DocFileReadBody, MpPtr(&r))) {
-      // The object could not take its record: it goes, and is logged.
+    // The drawing's objects take the reading context after the record.
+    const VelRecCtx ctx{nullptr, m_doc->IdsKept() ? 1u : 0u, 0};
+    MSGS_VelReadBody r{rec.start, static_cast<int32_t>(m_version), rec.length, &ctx};
+    if (!obj->Msg(MSG_DocFileReadBody, MpPtr(&r)) && obj != static_cast<IMObject*>(m_doc->Header())) {
+      // The object could not read its record: it goes, and is logged.
       ++m_dropped;
       IDbObject* o = static_cast<IDbObject*>(obj);
       m_doc->ForgetId(o->DbId());
@@ -142,6 +148,8 @@ bool ReadDrawingFile(CVelFile* doc) {
   doc->m_version = h.version;
   CDrawingLoaderSink sink(doc, h.version);
   const WalkResult walk = WalkDrawing(data, doc->Entities(), sink);
+  // Every object keeps what it needs of its record: the buffer goes.
+  std::vector<uint8_t>().swap(data.records);
   doc->m_reassignIds = false;
   if (CDocHeader* hdr = doc->Header()) hdr->Hdr().RaiseIdCounter(doc->m_highestId);
 
@@ -198,7 +206,7 @@ bool WriteEntityList(DrawingWriter& w, IDbObject* list) {
     const size_t at = bytes.size();
     const size_t size = static_cast<size_t>(body) + frame;
     bytes.resize(at + size);
-    MSGS_DocFileWriteBody r{bytes.data() + at, version};
+    MSGS_VelWriteBody r{bytes.data() + at, version, 0, nullptr};
     o->Msg(MSG_DocFileWriteBody, MpPtr(&r));
     if (span && !span->DbIsTempFlag() && !o->DbSLEmpty()) {
       if (!w.BeginSublist()) return false;

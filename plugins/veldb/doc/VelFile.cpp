@@ -2,6 +2,8 @@
 // open, save and close.
 #include "doc/VelFile.h"
 
+#include <algorithm>
+
 #include "doc/DocHeader.h"
 #include "doc/DocSheet.h"
 #include "doc/DocText.h"
@@ -90,9 +92,20 @@ uint32_t CVelFile::AssignId(IMObject* object) {
 void CVelFile::RegisterId(IMObject* object, uint32_t id) {
   if (!object || !id) return;
   static_cast<IDbObject*>(object)->DbSetId(id);
+  IndexRoom(id);
   m_index->IdxSet(id, object);
   if (id > m_highestId) m_highestId = id;
   if (CDocHeader* h = Header()) h->Hdr().RaiseIdCounter(id);
+}
+
+// The table grows geometrically (a slot set past its end grows it to that
+// slot), so that reading a drawing of many objects copies it only a few
+// times.
+void CVelFile::IndexRoom(uint32_t id) {
+  if (id < m_indexSlots || id == UINT32_MAX) return;
+  const uint64_t want = std::max<uint64_t>(uint64_t{id} + 1, uint64_t{m_indexSlots} * 2);
+  m_indexSlots = static_cast<uint32_t>(std::min<uint64_t>(want, UINT32_MAX - 1));
+  m_index->IdxSet(m_indexSlots - 1, nullptr);
 }
 
 void CVelFile::ForgetId(uint32_t id) {
@@ -160,10 +173,12 @@ void* CVelFile::Msg(MSGDISPATCH) {
   switch (idMsg) {
     case MSG_DbOType:
       return RtnU32(kVelFileOType);
-    case MSG_IdxGet:
     case MSG_IdxSet:
     case MSG_IdxAdd:
     case MSG_IdxReplace:
+      if (const auto* r = MPARMPTR(const MSGS_IdxSet*)) IndexRoom(r->slot);
+      return m_index->Msg(idMsg, mp);
+    case MSG_IdxGet:
     case MSG_IdxSendMsg:
       return m_index->Msg(idMsg, mp);
     case MSG_HdrSetBlock: {

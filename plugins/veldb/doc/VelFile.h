@@ -41,6 +41,7 @@ class CVelFile final : public CDbObject {
   IMObject* Block(uint32_t kind) const { return kind < m_blocks.size() ? m_blocks[kind] : nullptr; }
   IMObject* SetBlock(uint32_t kind, IMObject* block);
   CDocHeader* Header() const;
+  IDocFile* Doc() { return static_cast<IDocFile*>(static_cast<IDbObject*>(this)); }
   IIndex* Index() const { return m_index; }
 
   // Ids: the next id from the header, entered in the index; Register enters
@@ -48,6 +49,7 @@ class CVelFile final : public CDbObject {
   uint32_t AssignId(IMObject* object);
   void RegisterId(IMObject* object, uint32_t id);
   void ForgetId(uint32_t id);
+  void IndexRoom(uint32_t id);
 
   // The path, as the document keeps it (UTF-16) and for the file system.
   const std::u16string& Path() const { return m_path; }
@@ -152,6 +154,7 @@ class CVelFile final : public CDbObject {
   IMObject* m_printSource = nullptr;
   std::array<IMObject*, 256> m_blocks{};
   IIndex* m_index = nullptr;
+  uint32_t m_indexSlots = 256;  // what the index holds before it grows
   std::vector<std::vector<uint8_t>> m_cacheRecords;
   std::vector<std::vector<uint8_t>> m_namedRecords;
   std::array<uint8_t, 16> m_fileHeader{'Z', 'O', 'L', 'V', 49, 0};

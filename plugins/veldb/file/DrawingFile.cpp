@@ -89,7 +89,9 @@ bool ReadDrawingData(const std::string& path, DrawingData* out, size_t explodeCa
   }
   const size_t headerSize = out->header.size;
   if (!out->header.compressed) {
-    out->records.assign(file.begin() + static_cast<std::ptrdiff_t>(headerSize), file.end());
+    // The records stay in the buffer read: only the header goes.
+    file.erase(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(headerSize));
+    out->records = std::move(file);
     return true;
   }
   const ExplodeResult r =

@@ -32,6 +32,14 @@ std::string PeerShape(const std::string& path) {
   return out;
 }
 
+// A line from (1, 2) to (3, 4): made by the line class, not kept.
+std::vector<uint8_t> Line49(uint32_t id) {
+  std::vector<uint8_t> body;
+  RecWriter w(&body);
+  for (double v : {1.0, 2.0, 3.0, 4.0}) w.PutDouble(v);
+  return Ent49(2, id, body);
+}
+
 class DocPeerTest : public DocTest {};
 
 TEST_F(DocPeerTest, SavedDrawingReadsBackInThePeer) {
@@ -40,10 +48,13 @@ TEST_F(DocPeerTest, SavedDrawingReadsBackInThePeer) {
   const std::string from = Path("in.vmdwg");
   WriteFile(from,
             File49({Header49(), vtest::Rec49(130, 0, {1, 2, 3, 4}), Sheet49(5, 0x82, u"COMMON"),
-                    vtest::Begin(), Ent49(10, 6), vtest::Begin(), Ent49(99, 7, {0xDE, 0xAD}), vtest::Begin(),
-                    Ent49(2, 8), vtest::End(), vtest::End(), Ent49(2, 9), vtest::End()}));
+                    vtest::Begin(), Ent49(97, 6), vtest::Begin(), Ent49(99, 7, {0xDE, 0xAD}), vtest::Begin(),
+                    Ent49(98, 8), vtest::End(), vtest::End(), Ent49(98, 9), Line49(10), vtest::End()}));
   CVelFile* d = LoadDoc(from);
   ASSERT_NE(d, nullptr);
+  auto* line = static_cast<IDbObject*>(d->Msg(MSG_IdxGet, MpU32(10)));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->DbOType(), 0x60002u);
   const std::string out = Path("out.vmdwg");
   ASSERT_TRUE(d->SaveAs(FromUtf8(out).c_str())) << ToUtf8(d->LastAlert());
   EXPECT_EQ(PeerShape(out),
@@ -51,10 +62,11 @@ TEST_F(DocPeerTest, SavedDrawingReadsBackInThePeer) {
             "0 0 0\n"
             "0 130 -\n"
             "0 36 5\n"
-            "1 10 6\n"
+            "1 97 6\n"
             "2 99 7\n"
-            "3 2 8\n"
-            "1 2 9\n");
+            "3 98 8\n"
+            "1 98 9\n"
+            "1 2 10\n");
   // Saved again without a change, the file is the same byte for byte.
   CVelFile* again = LoadDoc(out);
   ASSERT_NE(again, nullptr);

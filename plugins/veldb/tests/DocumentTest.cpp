@@ -51,9 +51,9 @@ TEST_F(DocTest, SavingAndLoadingKeepsOneCommonSheet) {
   const std::vector<uint8_t> cache = vtest::Rec49(130, 0, {1, 2, 3, 4});
   const Case cases[] = {
       {"cache record, then a sheet",
-       File49({Header49(), cache, Sheet49(5, 0x83, u"COMMON"), vtest::Begin(), Ent49(2, 6), vtest::End()}),
+       File49({Header49(), cache, Sheet49(5, 0x83, u"COMMON"), vtest::Begin(), Ent49(98, 6), vtest::End()}),
        1},
-      {"entities outside any sheet", File49({Header49(), cache, Ent49(2, 6), Ent49(2, 7)}), 1},
+      {"entities outside any sheet", File49({Header49(), cache, Ent49(98, 6), Ent49(98, 7)}), 1},
       {"no entity at all", File49({Header49(), cache}), 0},
       {"two sheets", File49({Header49(), Sheet49(5, 0x82, u"COMMON"), Sheet49(8, 2, u"Plan B")}), 2},
   };
@@ -72,7 +72,7 @@ TEST_F(DocTest, SavingAndLoadingKeepsOneCommonSheet) {
 
 TEST_F(DocTest, EntitiesBeforeAnySheetLandInTheCommonSheet) {
   const std::string path = Path("plan.vmdwg");
-  WriteFile(path, File49({Header49(), Ent49(2, 6), Ent49(99, 7, {1, 2})}));
+  WriteFile(path, File49({Header49(), Ent49(98, 6), Ent49(99, 7, {1, 2})}));
   CVelFile* d = LoadDoc(path);
   ASSERT_NE(d, nullptr);
   const auto sheets = Sheets(d);
@@ -192,7 +192,7 @@ TEST_F(DocTest, DamagedDrawingOpensReadOnly) {
   };
   std::vector<uint8_t> imploded = {'Z', 'O', 'L', 'V', 49, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
   imploded.insert(imploded.end(), {0, 6, 0x55, 0xAA, 0x13});  // a stream without its end
-  std::vector<uint8_t> broken = File49({Header49(), Ent49(2, 6)});
+  std::vector<uint8_t> broken = File49({Header49(), Ent49(98, 6)});
   broken.insert(broken.end(), {0x40, 0, 0, 0, 2, 0});  // a record longer than what is left
   const Case cases[] = {
       {"imploded", imploded, "compressed data"},

@@ -70,7 +70,7 @@ TEST_F(PluginTest, LoadingRegistersTheFileTypesInOrder) {
   EXPECT_EQ(CountChildren(docs), before);
 
   // A drawing that can be read becomes a document in the list.
-  WriteFile(Path("plan.vmdwg"), File49({Header49(), Ent49(2, 6)}));
+  WriteFile(Path("plan.vmdwg"), File49({Header49(), Ent49(98, 6)}));
   const std::u16string plan = FromUtf8(Path("plan.vmdwg"));
   auto* doc = static_cast<IDbObject*>(plugin->Msg(MSG_DMgrLoadDoc, MpPtr(plan.c_str())));
   ASSERT_NE(doc, nullptr);

@@ -150,7 +150,7 @@ TEST_F(ProgramOnX11, DrawingNamedOnTheCommandLineOpens) {
   std::vector<uint8_t> damaged = {'Z', 'O', 'L', 'V', 49, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 0x55, 0xAA};
   const Case cases[] = {
       {"plan.vmdwg",
-       File49({Header49(), Sheet49(5, 0x82, u"COMMON"), vtest::Begin(), Ent49(2, 6), vtest::End()}),
+       File49({Header49(), Sheet49(5, 0x82, u"COMMON"), vtest::Begin(), Ent49(98, 6), vtest::End()}),
        "Drawing read: "},
       {"broken.vmdwg", damaged, "The drawing is damaged and opens read-only:\n"},
   };
@@ -169,7 +169,7 @@ TEST_F(ProgramOnX11, DrawingNamedOnTheCommandLineOpens) {
 TEST_F(ProgramOnX11, DrawingChosenInTheFileDialogOpens) {
   const std::string first = home + "/first.vmdwg", chosen = home + "/chosen.vmdwg";
   WriteFile(chosen,
-            File49({Header49(), Sheet49(5, 0x82, u"COMMON"), vtest::Begin(), Ent49(2, 6), vtest::End()}));
+            File49({Header49(), Sheet49(5, 0x82, u"COMMON"), vtest::Begin(), Ent49(98, 6), vtest::End()}));
   Run(first);  // no such file: a new drawing
   const std::string win = WaitForWindow(first);
   ASSERT_NE(win, "") << Said();
