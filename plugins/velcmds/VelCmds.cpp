@@ -40,7 +40,7 @@ constexpr KeywordRow kKeywords[] = {
     {u"PTEXTWH", nullptr, false},
     {u"LINE", &StartLine2, false},
     {u"LINE2", &StartLine2, false},
-    {u"DBLN", nullptr, false},
+    {u"DBLN", &StartDbln, false},
     {u"CIRP", &StartCirP, false},
     {u"CIRD", &StartCirD, false},
     {u"CIRR", &StartCirR, false},
