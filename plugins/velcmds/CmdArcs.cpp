@@ -14,6 +14,7 @@ namespace {
 
 constexpr double kFullTurn = 6.283185307179586;
 constexpr uint32_t kKeyInsert = 0xF009;
+constexpr MSGID MSG_ViewGetState = 26627;  // the view's GVIEW record
 
 double AngleOf(const GPOINT2D& c, const GPOINT2D& p) { return Angle(c.x, c.y, p.x, p.y); }
 
@@ -328,6 +329,121 @@ class CCmdArcS final : public CCmd {
   IMObject* m_guide = nullptr;
 };
 
+// A 3-D arc: centre, a point giving the plane's normal, start (which gives
+// the radius), end; then the next arc. The angles are measured in the x-y
+// plane of the drawing from the centre's x and y.
+class CCmdArc3d final : public CCmd {
+ public:
+  CCmdArc3d() : CCmd(CMDTYPE_NORMAL) { fRepeatable = true; }
+  ~CCmdArc3d() override { ReleaseEnt(&m_guide); }
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_CmdRestore:
+        ShowPrompt(kPrompts[m_state]);
+        return IM_RTN_NOTHING;
+      case MSG_CmdDrawCsr:
+        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
+      case MSG_CmdGetDynEnt:
+        return pgp[hDynEnt];
+      case MSG_CmdGPoint3:
+        return OnPoint(MPARMPTR(const GPOINT3D*));
+    }
+    VELCMD_PASS_ON();
+  }
+
+ private:
+  static constexpr int32_t kPrompts[4] = {3, 15, 10, 11};
+  double AngleTo(const GPOINT3D& p) const { return Angle(m_centre.x, m_centre.y, p.x, p.y); }
+  void* OnPoint(const GPOINT3D* p) {
+    if (!p) return IM_RTN_NOTHING;
+    IMObject* arc = pgp[hDynEnt];
+    if (m_state == 0) {
+      if (DocRefuses(this, kClassArc3)) return IM_RTN_NOTHING;
+      MarkUndo();
+      arc = MakeTempEntity(kClassArc3);
+      if (!arc) return RefuseNoEntity(this);
+      pgp[hDynEnt] = arc;
+      SendValue(arc, MSG_EntSetSweep, 0, kFullTurn);
+      m_centre = *p;
+      SendPt3(arc, 0, m_centre);
+      m_guide = MakeTempEntity(kClassLine3);
+      SetPt3(m_guide, u"p1", m_centre);
+      SetPt3(m_guide, u"p2", m_centre);
+      m_state = 1;
+    } else if (m_state == 1) {
+      GPOINT3D v{p->x - m_centre.x, p->y - m_centre.y, p->z - m_centre.z};
+      // A normal point on the centre gives no plane: it is asked again.
+      if (LenV3(&v) > 0 && NormV3(&v)) {
+        const GPOINT3D z{0, 0, 1};
+        QRotDV2(&z, &v, &m_q);
+        SendQRot(arc, m_q);
+        m_state = 2;
+      }
+    } else if (m_state == 2) {
+      m_radius = Dist2Pts3(p, &m_centre);
+      SendValue(arc, MSG_EntSetRadius, 0, m_radius);
+      m_start = AngleTo(*p);
+      SendValue(arc, MSG_EntSetAngle, 0, m_start);
+      m_state = 3;
+    } else {
+      if (IMObject* doc = CmdDoc()) doc->Msg(MSG_DocFileEraseCsr, MpBool(true));
+      ReleaseEnt(&m_guide);
+      SendValue(arc, MSG_EntSetSweep, 0, ANorm(AngleTo(*p) - m_start));
+      NewEntityAdded(arc, true);
+      pgp[hDynEnt] = nullptr;
+      m_state = 0;
+    }
+    RunRequest(u"$REQPT3");
+    return IM_RTN_NOTHING;
+  }
+  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
+    if (!r || !r->pt) return IM_RTN_NOTHING;
+    IMObject* arc = pgp[hDynEnt];
+    const GPOINT3D cur = *r->pt;
+    if (m_state == 0 || !arc) {
+      if (r->gdraw) r->gdraw->Msg(MSG_GPXHCsr3, MpPtr(r->pt));
+      return IM_RTN_NOTHING;
+    }
+    if (m_state == 1) {
+      SetPt3(m_guide, u"p1", cur);
+      RedrawEnt(r->view, m_guide, true);
+      return IM_RTN_NOTHING;
+    }
+    if (m_state == 2) {
+      m_radius = Dist2Pts3(&cur, &m_centre);
+      SendValue(arc, MSG_EntSetRadius, 0, m_radius);
+      // The cursor moved along the line of sight onto the arc's plane.
+      GPOINT3D m{0, 0, -1};
+      QRot(&m_q, &m);
+      const auto* view = r->view ? static_cast<const GVIEW*>(r->view->Msg(MSG_ViewGetState, 0)) : nullptr;
+      const GPOINT3D d = view ? view->direction : GPOINT3D{0, 0, -1};
+      const double k = LenV3(&m_centre);
+      const double md = DotP3(&m, &d);
+      GPOINT3D start = cur;
+      if (md != 0) {
+        const double t = -(DotP3(&m, &cur) + k) / md;
+        start = {cur.x + t * d.x, cur.y + t * d.y, cur.z + t * d.z};
+      }
+      SetPt3(m_guide, u"p1", start);
+    } else {
+      const double a = AngleTo(cur);
+      GPOINT2D end{};
+      PConv2(m_centre.x, m_centre.y, a, m_radius, &end);
+      SetPt3(m_guide, u"p2", {end.x, end.y, m_centre.z});
+      SendValue(arc, MSG_EntSetSweep, 0, ANorm(a - m_start));
+    }
+    RedrawEnt(r->view, arc, false);
+    RedrawEnt(r->view, m_guide, true);
+    return IM_RTN_NOTHING;
+  }
+  int32_t m_state = 0;
+  GPOINT3D m_centre{};
+  double m_radius = 0;
+  double m_start = 0;
+  QROT m_q{};
+  IMObject* m_guide = nullptr;
+};
+
 namespace {
 
 template <class C>
@@ -343,5 +459,12 @@ IMObject* StartArc3() { return StartPt2(new (std::nothrow) CCmdArcB(false)); }
 IMObject* StartArcB() { return StartPt2(new (std::nothrow) CCmdArcB(true)); }
 IMObject* StartArcR() { return StartPt2(new (std::nothrow) CCmdArcR()); }
 IMObject* StartArcS() { return StartPt2(new (std::nothrow) CCmdArcS()); }
+
+IMObject* StartArc3d() {
+  auto* c = new (std::nothrow) CCmdArc3d();
+  if (!c) return nullptr;
+  RunRequest(u"$REQPT3");
+  return c;
+}
 
 }  // namespace velcmds

@@ -92,7 +92,7 @@ constexpr KeywordRow kKeywords[] = {
     {u"LAYOUTSYMS", nullptr, true},
     {u"LINE3", &StartLine3, true},
     {u"CIR3D", &StartCir3d, true},
-    {u"ARC3D", nullptr, true},
+    {u"ARC3D", &StartArc3d, true},
     {u"PATH3", nullptr, true},
     {u"POLY3", nullptr, true},
     {u"SPLINE3", nullptr, true},

@@ -115,3 +115,20 @@ TEST_F(ArcCmdTest, GuideLineFollowsTheCursor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ArcCmdTest, Arc3dInTheXYPlane) {
+  // A normal point on the centre gives no plane and is asked again; Escape
+  // drops the pending arc and its guide line.
+  Type(u"ARC3D;0,0,0;0,0,0;0,0,5;1,0,0;0,1,0;5,5,0;|");
+  EXPECT_TRUE(AtRoot());
+  const std::vector<Ent> ents = Entities();
+  ASSERT_EQ(ents.size(), 1u);
+  EXPECT_EQ(ents[0].code, velcmds::kClassArc3);
+  EXPECT_NEAR(Get<double>(ents[0].obj, u"radius", ENTDATA_DBL), 1, 1e-9);
+  EXPECT_NEAR(Get<double>(ents[0].obj, u"starting_angle", ENTDATA_BRNG), 0, 1e-9);
+  EXPECT_NEAR(Get<double>(ents[0].obj, u"arc_width", ENTDATA_AWID), kPi / 2, 1e-9);
+}
+
+}  // namespace
