@@ -106,3 +106,41 @@ TEST_F(LineCmdTest, RefusingDocumentAlertsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A view of 10 device units to the drawing unit whose plane lies at z = 5.
+class ClickView : public IGeoProc {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_GPDevToWorld3) {
+      const auto* r = MPARMPTR(const MSGS_GPDevToWorld3*);
+      *r->out = GPOINT3D{r->in->x / 10.0, r->in->y / 10.0, 5};
+    } else if (idMsg == MSG_GPToXYPlane) {
+      MPARMPTR(GPOINT3D*)->z = 0;
+    }
+    return nullptr;
+  }
+  void Release() override {}
+};
+
+TEST_F(LineCmdTest, ClickedPointsMakeTheLine) {
+  ClickView view;
+  pgp[hCsrGDraw] = &view;
+  Type(u"LINE;");
+  for (auto [x, y] : {std::pair{13, 27}, {50, 0}}) {
+    MOUSEPKT p{};
+    p.kind = 2;  // a button press
+    p.x = x;
+    p.y = y;
+    pgp[hCurCmd]->Msg(MSG_CmdMouse, MpPtr(&p));
+  }
+  Type(u"|");
+  pgp[hCsrGDraw] = nullptr;
+  const std::vector<Ent> ents = Entities();
+  ASSERT_EQ(ents.size(), 1u);
+  ExpectPt(P2(ents[0].obj, u"p1"), 1.3, 2.7);
+  ExpectPt(P2(ents[0].obj, u"p2"), 5, 0);
+}
+
+}  // namespace
