@@ -1,5 +1,7 @@
 // The plug-in's registration: the keywords in the table's order with their
 // starters, the resource base from the module slot, and a full slot table.
+#include <algorithm>
+
 #include "tests/CmdTestUtil.h"
 
 using namespace vctest;
@@ -61,6 +63,35 @@ TEST_F(RegistrationTest, FullSlotTableRegistersNothing) {
   const std::vector<std::u16string> got = Register(XP_NO_SLOT, &xp);
   EXPECT_TRUE(got.empty()) << "no prompts from another module's texts";
   EXPECT_EQ(m_base, 0u);
+}
+
+// The sibling product (product flag bit 1 or 4) has no 3-D commands.
+class FlagsSystem : public IMObject {
+ public:
+  explicit FlagsSystem(uint32_t flags) : m_flags(flags) {}
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_SysTestProductFlags) return RtnBool((m_flags & static_cast<uint32_t>(mp)) != 0);
+    return nullptr;
+  }
+  void Release() override {}
+
+ private:
+  uint32_t m_flags;
+};
+
+TEST_F(RegistrationTest, SiblingProductLeavesOutGatedRows) {
+  IMObject* sys = pgp[hSystemM];
+  for (uint32_t flags : {0u, 1u, 4u, 2u}) {
+    FlagsSystem fs(flags);
+    pgp[hSystemM] = &fs;
+    SlotXP xp(20);
+    const std::vector<std::u16string> got = Register(20, &xp);
+    pgp[hSystemM] = sys;
+    const bool gated = flags == 1 || flags == 4;
+    for (const char16_t* k : {u"LINE3", u"CIR3D", u"ARC3D"})
+      EXPECT_EQ(std::find(got.begin(), got.end(), k) == got.end(), gated) << flags;
+    EXPECT_NE(std::find(got.begin(), got.end(), u"LINE"), got.end());
+  }
 }
 
 }  // namespace
