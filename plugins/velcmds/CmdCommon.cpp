@@ -53,10 +53,14 @@ void* SendTo(IMObject* to, MSGID id, MPPTR mp = 0) { return to ? to->Msg(id, mp)
 
 }  // namespace
 
-const char16_t* CmdText(int32_t n) {
-  const char16_t* own = u"";
+const char16_t* OwnText(int32_t n) {
   for (const TextRow& r : kTexts)
-    if (r.n == n) own = r.text;
+    if (r.n == n) return r.text;
+  return u"";
+}
+
+const char16_t* CmdText(int32_t n) {
+  const char16_t* own = OwnText(n);
   const uint32_t base = VelCmdsGlobals().rscBase;
   return base ? FrameworkText(base + static_cast<uint32_t>(n), own) : own;
 }

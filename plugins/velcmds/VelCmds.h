@@ -104,8 +104,11 @@ CVelCmds* BindVelCmds();
 // ---------------------------------------------------------------------------
 // What the drawing commands share
 
-// The plug-in's text number n (resource base + n), or our own wording.
+// The plug-in's text number n (resource base + n) from its resource script,
+// or our own wording when there is no resource manager.
 const char16_t* CmdText(int32_t n);
+// Our wording of text n, the same as the plug-in's resource script holds.
+const char16_t* OwnText(int32_t n);
 // Focus, the prompt of text n (none for 0), update.
 void ShowPrompt(int32_t n);
 // Focus, a formatted prompt, update.
