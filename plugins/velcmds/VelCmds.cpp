@@ -1,0 +1,236 @@
+// The plug-in object and its keyword table: made once while the module loads
+// (or when a program that links the code calls InitVelCmds), it takes its
+// module slot for the resource base and registers the keywords with the
+// command manager.
+#include "VelCmds.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <iterator>
+#include <new>
+
+namespace velcmds {
+
+namespace {
+
+// The table in its order of registration. Rows whose commands are not built
+// yet have no starter and are not registered, so a keyword never starts
+// nothing.
+constexpr KeywordRow kKeywords[] = {
+    {u"STRETCH", nullptr, false},
+    {u"QSTRETCH", nullptr, false},
+    {u"MIRROR", nullptr, false},
+    {u"MIRCPY", nullptr, false},
+    {u"CHANGELC", nullptr, false},
+    {u"CHANGEFC", nullptr, false},
+    {u"CHANGELS", nullptr, false},
+    {u"CHANGEFS", nullptr, false},
+    {u"CHANGELYR", nullptr, false},
+    {u"CHANGELW", nullptr, false},
+    {u"SCALE", nullptr, false},
+    {u"DYNSCL", nullptr, false},
+    {u"ROTATE", nullptr, false},
+    {u"ROTALN", nullptr, false},
+    {u"DYNROT", nullptr, false},
+    {u"POINT", nullptr, false},
+    {u"TEXT2", nullptr, false},
+    {u"MTEXT", nullptr, false},
+    {u"PTEXT", nullptr, false},
+    {u"PTEXTWH", nullptr, false},
+    {u"LINE", &StartLine2, false},
+    {u"LINE2", &StartLine2, false},
+    {u"DBLN", &StartDbln, false},
+    {u"CIRP", &StartCirP, false},
+    {u"CIRD", &StartCirD, false},
+    {u"CIRR", &StartCirR, false},
+    {u"CIR2", &StartCir2, false},
+    {u"CIR3", &StartCir3, false},
+    {u"ARCS", &StartArcS, false},
+    {u"ARCR", &StartArcR, false},
+    {u"ARC3", &StartArc3, false},
+    {u"ARCB", &StartArcB, false},
+    {u"ARROW", nullptr, false},
+    {u"DARROW", nullptr, false},
+    {u"SARROW", nullptr, false},
+    {u"SDARROW", nullptr, false},
+    {u"BOX", nullptr, false},
+    {u"RPOLY", nullptr, false},
+    {u"SPLINE2", nullptr, false},
+    {u"PSPLINE", nullptr, false},
+    {u"SPOLY2", nullptr, false},
+    {u"PSPOLY", nullptr, false},
+    {u"ELIPP", nullptr, false},
+    {u"ELIPA", nullptr, false},
+    {u"ELIPC", nullptr, false},
+    {u"ELIPI", nullptr, false},
+    {u"TOOLPALETTE", nullptr, false},
+    {u"IMAGE", nullptr, false},
+    {u"MAKEFACTORY", nullptr, false},
+    {u"CALENDAR", nullptr, false},
+    {u"BOOK", nullptr, false},
+    {u"PAGE", nullptr, false},
+    {u"DGRID", nullptr, false},
+    {u"TDATE", nullptr, false},
+    {u"TTIME", nullptr, false},
+    {u"TFILENAME", nullptr, false},
+    {u"PASTEOBJ", nullptr, false},
+    {u"TXTAG", nullptr, false},
+    {u"RESNAP", nullptr, false},
+    {u"FRONT", nullptr, false},
+    {u"BACK", nullptr, false},
+    {u"ABOVE", nullptr, false},
+    {u"BELOW", nullptr, false},
+    {u"GROUP", nullptr, false},
+    {u"MPOLY", nullptr, false},
+    {u"SYMDEF", nullptr, false},
+    {u"DELSYM", nullptr, false},
+    {u"SYMREF", nullptr, false},
+    {u"SYMREFM", nullptr, false},
+    {u"INSSYM", nullptr, false},
+    {u"LISTSYMS", nullptr, true},
+    {u"LAYOUTSYMS", nullptr, true},
+    {u"LINE3", &StartLine3, true},
+    {u"CIR3D", &StartCir3d, true},
+    {u"ARC3D", &StartArc3d, true},
+    {u"PATH3", nullptr, true},
+    {u"POLY3", nullptr, true},
+    {u"SPLINE3", nullptr, true},
+    {u"SPOLY3", nullptr, true},
+    {u"PSPLINE3", nullptr, true},
+    {u"PSPOLY3", nullptr, true},
+    {u"MAKEDIRFOLDER", nullptr, false},
+    {u"MAKEDIRXLINK", nullptr, false},
+    {u"GSRECT", nullptr, false},
+    {u"GSRRECT", nullptr, false},
+    {u"GSDIAMOND", nullptr, false},
+    {u"GSTERMINAL", nullptr, false},
+    {u"GSCIRCLE", nullptr, false},
+    {u"GSELLIPSE", nullptr, false},
+    {u"GSFOLDER", nullptr, false},
+    {u"GSLINK", nullptr, false},
+    {u"XLINK", nullptr, false},
+    {u"PLAYSOUND", nullptr, false},
+    {u"STOPSOUND", nullptr, false},
+    {u"RECORDSOUND", nullptr, false},
+    {u"WRIMGFILE", nullptr, false},
+    {u"WRIMGCLIP", nullptr, false},
+    {u"NEWSHEETDLG", nullptr, false},
+    {u"RENAMESHEETDLG", nullptr, false},
+    {u"REORDERSHEETSDLG", nullptr, false},
+    {u"NEWSHEET", nullptr, false},
+    {u"NEXTSHEET", nullptr, false},
+    {u"PRIORSHEET", nullptr, false},
+    {u"FIRSTSHEET", nullptr, false},
+    {u"SWITCHSHEET", nullptr, false},
+    {u"DELSHEET", nullptr, false},
+    {u"MOVESHEET", nullptr, false},
+    {u"COPYSHEET", nullptr, false},
+    {u"INDEX", nullptr, false},
+};
+static_assert(std::size(kKeywords) == 109);
+
+void LogLine(const char16_t* text, const char16_t* text2) {
+  if (IMObject* sys = pgp[hSystemM]) {
+    MSGS_LogLine r{text, text2};
+    sys->Msg(MSG_LogLine, MpPtr(&r));
+  }
+}
+
+bool SiblingProduct() {
+  IMObject* sys = pgp[hSystemM];
+  return sys && (sys->Msg(MSG_SysTestProductFlags, MpU32(1)) || sys->Msg(MSG_SysTestProductFlags, MpU32(4)));
+}
+
+}  // namespace
+
+VelCmdsState& VelCmdsGlobals() {
+  static VelCmdsState state;
+  return state;
+}
+
+std::span<const KeywordRow> KeywordTable() { return kKeywords; }
+
+double& DblnHalfWidth() {
+  static double w = 0.1;
+  return w;
+}
+
+CVelCmds::CVelCmds() : CDbObject(pgp[hXPList], kVelCmdsModuleId) {
+  VelCmdsState& g = VelCmdsGlobals();
+  g.plugin = this;
+  g.slot = -1;
+  g.registered = 0;
+  if (IMObject* xp = pgp[hXPMgr]) g.slot = AsInt(xp->Msg(MSG_XPRegisterBase, MpU32(kVelCmdsModuleId)));
+  // A full slot table gives no base of our own: the prompts would come from
+  // another module's texts, so nothing is registered.
+  if (g.slot < 0) {
+    g.rscBase = 0;
+    LogLine(u"velcmds: no module slot left; drawing commands not registered", nullptr);
+    return;
+  }
+  g.rscBase = static_cast<uint32_t>(g.slot) << 16;
+  IMObject* mgr = pgp[hCmdMgr];
+  if (!mgr) return;
+  const bool sibling = SiblingProduct();
+  for (const KeywordRow& row : kKeywords) {
+    if (!row.starter || (row.gated && sibling)) continue;
+    MSGS_CmdMgrAddCmd r{row.keyword, row.starter};
+    mgr->Msg(MSG_CmdMgrAddCmd, MpPtr(&r));
+    ++g.registered;
+  }
+}
+
+CVelCmds::~CVelCmds() {
+  VelCmdsState& g = VelCmdsGlobals();
+  if (g.plugin == this) g.plugin = nullptr;
+}
+
+void* CVelCmds::Msg(MSGDISPATCH) {
+  if (idMsg == MSG_DbOType) return RtnU32(0x10002);
+  if (idMsg >= 256 && idMsg <= 511) return CDbObject::Msg(idMsg, mp);
+  return nullptr;
+}
+
+CVelCmds* BindVelCmds() {
+  VelCmdsState& g = VelCmdsGlobals();
+  if (g.plugin) return static_cast<CVelCmds*>(g.plugin);
+  return new (std::nothrow) CVelCmds();
+}
+
+}  // namespace velcmds
+
+namespace {
+
+// The loaded object this code belongs to, or null when it is linked into the
+// program itself (the main program's link map has an empty name).
+bool InOwnModule() {
+  Dl_info info{};
+  link_map* map = nullptr;
+  return dladdr1(reinterpret_cast<void*>(&InOwnModule), &info, reinterpret_cast<void**>(&map),
+                 RTLD_DL_LINKMAP) &&
+         map && map->l_name && map->l_name[0];
+}
+
+__attribute__((constructor)) void OnLoad() {
+  if (!InOwnModule()) return;
+  GetGPAdr();
+  velcmds::BindVelCmds();
+}
+
+// The object's code goes away with the module: it leaves the plug-in list
+// first.
+__attribute__((destructor)) void OnUnload() {
+  velcmds::VelCmdsState& g = velcmds::VelCmdsGlobals();
+  if (!g.plugin || !InOwnModule()) return;
+  auto* plugin = static_cast<IDbObject*>(g.plugin);
+  if (plugin->DbParent()) plugin->DbRemove();
+  g.plugin->Release();
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void InitVelCmds() {
+  GetGPAdr();
+  velcmds::BindVelCmds();
+}

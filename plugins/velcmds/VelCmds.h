@@ -1,0 +1,177 @@
+// The drawing commands plug-in: its object, its keyword table and what every
+// drawing command shares (prompts from the plug-in's texts, the document's
+// acceptance check, the undo step, entities made by class code and set by
+// attribute name, rubber-band redraws).
+//
+// Invariants: the module values are written once when the plug-in binds, on
+// the user-interface thread. A command never constructs an entity class; the
+// document makes it, and a null answer is a refusal like the document's own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "tarne.h"
+#include "tarne/Cmd.h"
+#include "tarne/DbEntity.h"
+
+namespace velcmds {
+
+constexpr uint32_t kVelCmdsModuleId = 4101;  // 0x1005
+
+// Class codes the commands make.
+enum : uint32_t {
+  kClassLine2 = 0x60002,
+  kClassCircle2 = 0x60006,
+  kClassArc2 = 0x60007,
+  kClassLine3 = 0x6000E,
+  kClassCircle3 = 0x60015,
+  kClassArc3 = 0x60016,
+};
+
+// Messages of other blocks the commands send.
+enum : MSGID {
+  MSG_DocFileMakeEntity = 26399,
+  MSG_DocFileRedrawEnt = 26451,
+  MSG_EntSetAngle = 2860,
+  MSG_EntSetQRot = 2880,
+};
+
+// Argument records (passed by address).
+struct MSGS_DocFileMakeEntity {
+  int32_t classCode;
+  IMObject* parent;  // null: the document chooses the list
+};
+struct MSGS_DocFileRedrawEnt {
+  IMObject* entity;
+  uint8_t present;
+  uint8_t pad[7];
+};
+struct MSGS_EntSetValue {
+  int32_t index;
+  double value;
+};
+struct MSGS_EntSetPt2 {
+  int32_t index;
+  GPOINT2D pt;
+};
+struct MSGS_EntSetPt3 {
+  int32_t index;
+  GPOINT3D pt;
+};
+struct MSGS_EntSetQRot {
+  int32_t index;
+  const QROT* q;
+};
+static_assert(sizeof(MSGS_DocFileMakeEntity) == 16 && offsetof(MSGS_DocFileMakeEntity, parent) == 8);
+static_assert(sizeof(MSGS_DocFileRedrawEnt) == 16 && offsetof(MSGS_DocFileRedrawEnt, present) == 8);
+static_assert(sizeof(MSGS_EntSetValue) == 16 && offsetof(MSGS_EntSetValue, value) == 8);
+static_assert(sizeof(MSGS_EntSetPt2) == 24 && offsetof(MSGS_EntSetPt2, pt) == 8);
+static_assert(sizeof(MSGS_EntSetPt3) == 32 && offsetof(MSGS_EntSetPt3, pt) == 8);
+static_assert(sizeof(MSGS_EntSetQRot) == 16 && offsetof(MSGS_EntSetQRot, q) == 8);
+
+// ---------------------------------------------------------------------------
+// The plug-in
+
+struct VelCmdsState {
+  int32_t slot = -1;
+  uint32_t rscBase = 0;
+  IMObject* plugin = nullptr;
+  int32_t registered = 0;  // keywords handed to the command manager
+};
+VelCmdsState& VelCmdsGlobals();
+
+// One row of the keyword table; a null starter is a command not built yet,
+// kept out of the registration.
+struct KeywordRow {
+  const char16_t* keyword;
+  CMDSTARTER starter;
+  bool gated;  // registered only for products without the sibling flags
+};
+std::span<const KeywordRow> KeywordTable();
+
+class CVelCmds final : public CDbObject {
+ public:
+  CVelCmds();
+  ~CVelCmds() override;
+  void* Msg(MSGDISPATCH) override;
+};
+
+// Makes the plug-in object once; later calls answer the same object.
+CVelCmds* BindVelCmds();
+
+// ---------------------------------------------------------------------------
+// What the drawing commands share
+
+// The plug-in's text number n (resource base + n) from its resource script,
+// or our own wording when there is no resource manager.
+const char16_t* CmdText(int32_t n);
+// Our wording of text n, the same as the plug-in's resource script holds.
+const char16_t* OwnText(int32_t n);
+// Focus, the prompt of text n (none for 0), update.
+void ShowPrompt(int32_t n);
+// Focus, a formatted prompt, update.
+void ShowPromptText(const char16_t* text);
+
+// The acceptance check at the first creating input: true when the document
+// under the cursor refuses the class. The command has then been aborted and
+// released: the caller returns at once without touching it.
+bool DocRefuses(CCmd* cmd, uint32_t classCode);
+// Opens an undo step on the master list.
+void MarkUndo();
+// Undoes and drops the current undo step.
+void RollbackUndo();
+// A temporary entity of the class from the command document, or null.
+IMObject* MakeTempEntity(uint32_t classCode);
+// A null entity from the document is a refusal: the alert, the command ends.
+// Answers the refusal status for the handler to return.
+void* RefuseNoEntity(CCmd* cmd);
+
+bool SetPt2(IMObject* e, const char16_t* name, const GPOINT2D& p);
+bool SetPt3(IMObject* e, const char16_t* name, const GPOINT3D& p);
+bool SetDouble(IMObject* e, const char16_t* name, double v, int32_t type);
+// The entity's own setter messages.
+void SendValue(IMObject* e, MSGID id, int32_t index, double v);
+void SendPt2(IMObject* e, int32_t index, const GPOINT2D& p);
+void SendPt3(IMObject* e, int32_t index, const GPOINT3D& p);
+void SendQRot(IMObject* e, const QROT& q);
+
+// Redraws an entity through a view (or document); present 1 shows the picture.
+void RedrawEnt(IMObject* to, IMObject* entity, bool present);
+// Runs a request keyword through the command manager.
+void RunRequest(const char16_t* keyword);
+// Lets the grid apply ortho to the next point of a chain.
+void SetOrthoOk();
+
+inline GPOINT2D To2(const GPOINT3D& p) { return {p.x, p.y}; }
+
+// What a drawing command does not answer itself: object ids to CDbObject,
+// the command block to CCmd, anything else 0. Used inside Msg.
+#define VELCMD_PASS_ON()                                                \
+  do {                                                                  \
+    if (idMsg >= 256 && idMsg <= 511) return CDbObject::Msg(idMsg, mp); \
+    if ((idMsg & MSGC_MASK) == MSGC_CMD) return CCmd::Msg(idMsg, mp);   \
+    return nullptr;                                                     \
+  } while (0)
+
+// Starters of the commands built so far.
+IMObject* StartLine2();
+IMObject* StartLine3();
+IMObject* StartCir2();
+IMObject* StartCir3();
+IMObject* StartCirP();
+IMObject* StartCirD();
+IMObject* StartCirR();
+IMObject* StartCir3d();
+IMObject* StartDbln();
+IMObject* StartArc3();
+IMObject* StartArcB();
+IMObject* StartArcR();
+IMObject* StartArcS();
+IMObject* StartArc3d();
+
+// The remembered half width of double lines (0.1 at load).
+double& DblnHalfWidth();
+
+}  // namespace velcmds

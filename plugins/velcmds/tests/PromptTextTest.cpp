@@ -1,0 +1,45 @@
+// The prompts come from the plug-in's resource script at its resource base
+// plus the item number; the script and the wording the code falls back on
+// say the same.
+#include <fstream>
+#include <sstream>
+
+#include "tests/CmdTestUtil.h"
+
+using namespace vctest;
+
+namespace {
+
+class PromptTextTest : public CmdTest {};
+
+TEST_F(PromptTextTest, ScriptTextsAtTheResourceBase) {
+  const std::string path = std::string(VELMORA_SOURCE_DIR) + "/resources/pack/velcmds.rsc";
+  std::ifstream in(path);
+  ASSERT_TRUE(in) << path;
+  std::vector<std::pair<int32_t, std::string>> items;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] == '*') {
+      const size_t comma = line.find(',');
+      items.emplace_back(std::stoi(line.substr(1, comma - 1)), line.substr(comma + 1));
+    }
+  ASSERT_FALSE(items.empty());
+  std::vector<std::u16string> fallback;
+  for (const auto& [n, text] : items) fallback.emplace_back(velcmds::OwnText(n));
+
+  const uint32_t base = velcmds::VelCmdsGlobals().rscBase;
+  ASSERT_NE(base, 0u);
+  auto* rsc = GPObj<IRscMgr>(hRscMgr);
+  ASSERT_NE(rsc, nullptr);
+  ASSERT_TRUE(rsc->RscLoadFile(veldb::FromUtf8(path).c_str()));
+  for (size_t i = 0; i < items.size(); ++i) {
+    const std::u16string want = veldb::FromUtf8(items[i].second);
+    SCOPED_TRACE(items[i].first);
+    EXPECT_EQ(fallback[i], want) << "the code's wording matches the script";
+    const char16_t* got = rsc->RscGetText(base + static_cast<uint32_t>(items[i].first));
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(std::u16string(got), want);
+    EXPECT_EQ(std::u16string(velcmds::CmdText(items[i].first)), want);
+  }
+}
+
+}  // namespace

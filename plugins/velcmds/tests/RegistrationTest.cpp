@@ -1,0 +1,97 @@
+// The plug-in's registration: the keywords in the table's order with their
+// starters, the resource base from the module slot, and a full slot table.
+#include <algorithm>
+
+#include "tests/CmdTestUtil.h"
+
+using namespace vctest;
+
+namespace {
+
+class RegistrationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GetGPAdr();
+    m_xp = pgp[hXPMgr];
+    m_mgr = pgp[hCmdMgr];
+  }
+  void TearDown() override {
+    pgp[hXPMgr] = m_xp;
+    pgp[hCmdMgr] = m_mgr;
+  }
+  // Makes the plug-in object against a stand-in manager answering slot.
+  std::vector<std::u16string> Register(int32_t slot, SlotXP* xp) {
+    pgp[hXPMgr] = xp;
+    pgp[hCmdMgr] = xp;
+    auto* p = new velcmds::CVelCmds();
+    EXPECT_EQ(AsU32(p->Msg(MSG_DbOType, 0)), 0x10002u);
+    m_base = velcmds::VelCmdsGlobals().rscBase;
+    m_slot = velcmds::VelCmdsGlobals().slot;
+    if (static_cast<IDbObject*>(p)->DbParent()) static_cast<IDbObject*>(p)->DbRemove();
+    p->Release();
+    (void)slot;
+    return xp->keywords;
+  }
+  IMObject* m_xp = nullptr;
+  IMObject* m_mgr = nullptr;
+  uint32_t m_base = 0;
+  int32_t m_slot = 0;
+};
+
+TEST_F(RegistrationTest, BuiltKeywordsInTableOrder) {
+  SlotXP xp(20);
+  const std::vector<std::u16string> got = Register(20, &xp);
+  EXPECT_EQ(m_base, 0x140000u) << "module slot shifted left by 16";
+  std::vector<std::u16string> want;
+  for (const velcmds::KeywordRow& r : velcmds::KeywordTable())
+    if (r.starter) want.emplace_back(r.keyword);
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(velcmds::KeywordTable().size(), 109u);
+  // "LINE" and "LINE2" share one starter.
+  CMDSTARTER line = nullptr, line2 = nullptr;
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (got[i] == u"LINE") line = xp.starters[i];
+    if (got[i] == u"LINE2") line2 = xp.starters[i];
+  }
+  EXPECT_NE(line, nullptr);
+  EXPECT_EQ(line, line2);
+  EXPECT_EQ(got.front(), u"LINE");
+}
+
+TEST_F(RegistrationTest, FullSlotTableRegistersNothing) {
+  SlotXP xp(XP_NO_SLOT);
+  const std::vector<std::u16string> got = Register(XP_NO_SLOT, &xp);
+  EXPECT_TRUE(got.empty()) << "no prompts from another module's texts";
+  EXPECT_EQ(m_base, 0u);
+}
+
+// The sibling product (product flag bit 1 or 4) has no 3-D commands.
+class FlagsSystem : public IMObject {
+ public:
+  explicit FlagsSystem(uint32_t flags) : m_flags(flags) {}
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_SysTestProductFlags) return RtnBool((m_flags & static_cast<uint32_t>(mp)) != 0);
+    return nullptr;
+  }
+  void Release() override {}
+
+ private:
+  uint32_t m_flags;
+};
+
+TEST_F(RegistrationTest, SiblingProductLeavesOutGatedRows) {
+  IMObject* sys = pgp[hSystemM];
+  for (uint32_t flags : {0u, 1u, 4u, 2u}) {
+    FlagsSystem fs(flags);
+    pgp[hSystemM] = &fs;
+    SlotXP xp(20);
+    const std::vector<std::u16string> got = Register(20, &xp);
+    pgp[hSystemM] = sys;
+    const bool gated = flags == 1 || flags == 4;
+    for (const char16_t* k : {u"LINE3", u"CIR3D", u"ARC3D"})
+      EXPECT_EQ(std::find(got.begin(), got.end(), k) == got.end(), gated) << flags;
+    EXPECT_NE(std::find(got.begin(), got.end(), u"LINE"), got.end());
+  }
+}
+
+}  // namespace
