@@ -6,6 +6,7 @@
 #include "doc/DocText.h"
 #include "doc/ObjectMakers.h"
 #include "doc/VelFile.h"
+#include "entities/VelClasses.h"
 
 namespace veldb {
 
@@ -132,7 +133,10 @@ void* CVelFile::OnMakeEntity(const MSGS_DocFileMakeEntity* r) {
   if (code == kClassSymDef) parent = m_symdefs;
   EntityMaker make = FindEntityMaker(code);
   if (!make && code == kClassSheet) make = MakeDocSheet;
-  return make ? make(this, parent) : nullptr;
+  if (make) return make(this, parent);
+  // The drawing entities are made by their classes, as when a file is read.
+  if (CVelEntity* e = VelMakeEntity(code, Doc(), AsEntity(parent))) return static_cast<CDbObject*>(e);
+  return nullptr;
 }
 
 void* CVelFile::OnGetInsertList() {

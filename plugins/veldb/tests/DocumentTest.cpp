@@ -39,6 +39,23 @@ TEST_F(DocTest, NewDrawingHasItsListsHeaderAndCommonSheet) {
             FromUtf8(Path("work.vmdwg")));
 }
 
+// A command asks the document for a new entity by class: the drawing
+// entities come from their classes, on the current sheet; an unknown class
+// is none.
+TEST_F(DocTest, MakesTheDrawingEntitiesByClass) {
+  CVelFile* d = NewDoc("plan.vmdwg");
+  for (int32_t code : {0x60002, 0x60006, 0x60007}) {
+    SCOPED_TRACE(code);
+    MSGS_DocFileMakeEntity r{code, nullptr};
+    auto* e = static_cast<IMObject*>(d->Msg(MSG_DocFileMakeEntity, MpPtr(&r)));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(AsU32(e->Msg(MSG_DbOType, 0)), static_cast<uint32_t>(code));
+    EXPECT_EQ(static_cast<IDbObject*>(e)->DbParent(), static_cast<IDbObject*>(Sheets(d)[0]));
+  }
+  MSGS_DocFileMakeEntity none{0x6FFFF, nullptr};
+  EXPECT_EQ(d->Msg(MSG_DocFileMakeEntity, MpPtr(&none)), nullptr);
+}
+
 // Every file we write carries the object-cache record before its entities;
 // the COMMON sheet is made only for an entity that would stand outside any
 // sheet, and never twice.
