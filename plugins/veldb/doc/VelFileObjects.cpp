@@ -7,6 +7,7 @@
 #include "doc/ObjectMakers.h"
 #include "doc/VelFile.h"
 #include "entities/VelClasses.h"
+#include "entities/VelEntity.h"
 
 namespace veldb {
 
