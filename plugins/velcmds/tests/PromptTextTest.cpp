@@ -13,7 +13,7 @@ namespace {
 class PromptTextTest : public CmdTest {};
 
 TEST_F(PromptTextTest, ScriptTextsAtTheResourceBase) {
-  const std::string path = std::string(VELMORA_SOURCE_DIR) + "/resources/pack/velcmds.rsc";
+  const std::string path = std::string(VELMORA_SOURCE_DIR) + "/resources/rsc/velcmds.rsc";
   std::ifstream in(path);
   ASSERT_TRUE(in) << path;
   std::vector<std::pair<int32_t, std::string>> items;

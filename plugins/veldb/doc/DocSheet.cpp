@@ -56,6 +56,14 @@ void* CDocSheet::Msg(MSGDISPATCH) {
       return RtnU32(EntityFrameSize(static_cast<uint32_t>(mp), false));
     case MSG_DocFileWriteBody:
       return OnWriteBody(MPARMPTR(const MSGS_DocFileWriteBody*));
+    case MSG_EntDraw:
+      // A visible sheet is drawn as its objects, in list order.
+      if (m_flags & kFlagVisible) {
+        IDbObject* self = this;
+        for (IDbObject* o = self->DbFirstSL(); o && o != self->DbSLEnd(); o = o->DbNextMain())
+          if (AsBool(o->Msg(MSG_EntIsVisible, 0))) o->Msg(MSG_EntDraw, mp);
+      }
+      return IM_RTN_NOTHING;
   }
   MSGFWDBASE(CDbObject);
 }

@@ -4,6 +4,7 @@
 #include "doc/DocView.h"
 #include "doc/ObjectMakers.h"
 #include "doc/VelFile.h"
+#include "views/VelView.h"
 #include "file/FileFormat.h"
 
 namespace veldb {
@@ -142,9 +143,12 @@ void* CVelDb::OnNewViewWindow(const MSGS_DocFileNewViewWindow* r) {
   IControl* canvas = MakeCanvas(win, 1);
   if (!canvas) return nullptr;
   canvas->Msg(MSG_CtlSetDoc, MpPtr(r->document));
-  ViewMaker make = FindViewMaker();
-  if (!make) make = MakeDocView;
-  make(r->document, canvas, r->object);
+  // The document view draws the drawing into the canvas through its
+  // renderer; a registered maker takes its place.
+  if (ViewMaker make = FindViewMaker())
+    make(r->document, canvas, r->object);
+  else
+    new CVelView(r->document, canvas, r->object);
   const auto* path = static_cast<const char16_t*>(r->document->Msg(MSG_DocFileGetPath, 0));
   if (path) win->Msg(MSG_WinSetTitle, MpPtr(path));
   win->Msg(MSG_WinOpen, 0);

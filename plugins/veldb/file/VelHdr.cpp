@@ -1,5 +1,8 @@
 #include "file/VelHdr.h"
 
+#include "tarnc/GlobalPtrs.h"
+#include "tarnc/PaletteMgr.h"
+
 namespace veldb {
 
 bool CVelHdr::ReadRecord(CBDScan& rec, uint32_t version, bool idsKept) {
@@ -137,8 +140,14 @@ uint32_t CVelHdr::GetColor(int32_t role) const {
       return m_color2;
     case kRoleText:
       return m_textColor;
-    case kRoleBackground:
-      return m_bkColor | 0xFF000000u;
+    case kRoleBackground: {
+      // A palette reference (the new header's 194) is the colour the
+      // palette paints for it.
+      uint32_t c = m_bkColor;
+      if (c != 0 && (c & PAL_DIRECT_MASK) == 0)
+        if (auto* pal = static_cast<IPaletteMgr*>(pgp[hPaletteMgr])) c = pal->PalResolve(c);
+      return c | 0xFF000000u;
+    }
     case kRole6:
       return m_color6;
     default:
