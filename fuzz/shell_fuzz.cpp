@@ -23,8 +23,8 @@
 #include "shell/shellsvc/IniLinesImpl.h"
 #include "shell/shellsvc/ShellSvcImpl.h"
 #include "shell/tests/ShellStartImpl.h"
-#include "tarnw/DocMgr.h"
 #include "tarnc/PlatFolders.h"
+#include "tarnw/DocMgr.h"
 #include "tarnw/Font.h"
 #include "tarnw/MenuMgr.h"
 

@@ -4,8 +4,8 @@
 #include "doc/DocView.h"
 #include "doc/ObjectMakers.h"
 #include "doc/VelFile.h"
-#include "views/VelView.h"
 #include "file/FileFormat.h"
+#include "views/VelView.h"
 
 namespace veldb {
 
