@@ -37,7 +37,7 @@ class Probe : public IMObject {
     const bool record = idMsg == MSG_PackAddMem || idMsg == 15363;
     got.push_back(
         {idMsg, mp, pgp[hApplication], record && mp ? *reinterpret_cast<const void* const*>(mp) : nullptr});
-    if (idMsg == 15363 && mp) added = *reinterpret_cast<const ADDCMD*>(mp);
+    if (idMsg == 15363 && mp && !added.keyword) added = *reinterpret_cast<const ADDCMD*>(mp);
     return nullptr;
   }
   void Release() override { released = true; }
@@ -128,7 +128,9 @@ TEST_F(ApplicationTest, StartsInOrderWithItselfInSlotZero) {
   EXPECT_EQ(session.got[1].id, static_cast<MSGID>(MSG_SessAllowSave));
   for (const Probe::Got& g : session.got) EXPECT_EQ(g.app, a);
 
-  ASSERT_EQ(commands.got.size(), 1u);
+  // Its own keyword comes first; the plug-ins the start-up script loads add
+  // theirs after it.
+  ASSERT_GE(commands.got.size(), 1u);
   EXPECT_EQ(commands.got[0].id, 15363u);
   const ADDCMD* add = &commands.added;
   EXPECT_EQ(std::u16string(add->keyword), u"TEST");
