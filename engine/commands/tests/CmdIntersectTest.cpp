@@ -20,8 +20,8 @@ constexpr double kTurn = 6.283185307179586;
 // query answers as the peer script says (paths give none).
 class StandInEnt : public IEntity {
  public:
-  explicit StandInEnt(const std::string& spec) {
-    std::istringstream f(spec);
+  explicit StandInEnt(const std::string& shape) {
+    std::istringstream f(shape);
     f >> kind;
     for (double v; f >> v;) vals.push_back(v);
     if (kind == "line") {
