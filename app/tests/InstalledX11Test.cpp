@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "InstalledImpl.h"
+#include "PythonPeer.h"
 
 // Xlib last: its macros would rename what the headers above declare.
 #include <X11/Xlib.h>
@@ -156,6 +157,97 @@ TEST_F(InstalledX11Test, OpensAndHandsOverDocumentsOfAPluginsType) {
   const std::string set = ReadText(home + "/.config/velmora/docset.ini");
   EXPECT_NE(set.find("LOADDOC \"" + home + "/first.vmtest\""), std::string::npos) << set;
   EXPECT_NE(set.find("LOADDOC \"" + home + "/work/second.vmtest\""), std::string::npos) << set;
+}
+
+// How often the process's threads have gone to sleep and woken so far.
+long Wakeups(pid_t pid) {
+  long total = 0;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::istringstream in(ReadText(task.path().string() + "/status"));
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::atol(line.c_str() + 24);
+  }
+  return total;
+}
+
+// Idle, with its window open and no timer of its own running (the automatic
+// save switched off), the program sleeps: over three seconds its threads
+// wake a few times, not a hundred times a second.
+TEST_F(InstalledX11Test, AnIdleProgramWithoutTimersSleeps) {
+  auto env = SessionEnv(home, xvfb.Display());
+  WriteText(home + "/.config/velmora/session.ini", "ASAVEMIN=0\nEND\n");
+  Process p;
+  ASSERT_TRUE(p.Start({prefix + "/bin/velmora"}, env, home + "/idle.log"));
+  ASSERT_NE(WaitForWindow(dpy, "Velmora", std::chrono::seconds(60)), 0u) << ReadText(home + "/idle.log");
+  // The start's own work (first paints) settles first.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const long before = Wakeups(p.Pid());
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const long woke = Wakeups(p.Pid()) - before;
+  EXPECT_LT(woke, 30) << "wake-ups in 3 s of idling";
+  EXPECT_TRUE(p.Running());
+}
+
+// The numbers of a 32-bit property as xprop prints them, or empty.
+std::vector<unsigned long> PropertyNumbers(Window w, const std::string& name, const std::string& display) {
+  std::string out;
+  // "32c" with a plain format prints every number, where xprop would draw an
+  // icon as text.
+  if (vtest::RunTool({"xprop", "-id", std::to_string(w), "-f", name, "32c", " = $0+\n", name}, display,
+                     &out) != 0)
+    return {};
+  std::vector<unsigned long> v;
+  const size_t eq = out.find(" = ");
+  if (eq == std::string::npos) return v;
+  std::istringstream in(out.substr(eq + 3));
+  for (std::string item; std::getline(in, item, ',');) v.push_back(std::stoul(item));
+  return v;
+}
+
+// The program's windows carry the class the desktop entry names and the
+// program's own picture, the same one the desktop entry installs, as
+// xprop reads them from the server.
+TEST_F(InstalledX11Test, WindowsCarryTheProgramsClassAndIcon) {
+  ASSERT_FALSE(vtest::FindTool("xprop").empty()) << "xprop is missing: install the package x11-utils";
+  auto env = SessionEnv(home, xvfb.Display());
+  Process p;
+  ASSERT_TRUE(p.Start({prefix + "/bin/velmora"}, env, home + "/icon.log"));
+  const Window w = WaitForWindow(dpy, "Velmora", std::chrono::seconds(60));
+  ASSERT_NE(w, 0u) << ReadText(home + "/icon.log");
+
+  const std::string entry = ReadText(prefix + "/share/applications/velmora.desktop");
+  const size_t at = entry.find("StartupWMClass=");
+  ASSERT_NE(at, std::string::npos) << entry;
+  const std::string wmClass = entry.substr(at + 15, entry.find('\n', at) - at - 15);
+  std::string out;
+  ASSERT_EQ(vtest::RunTool({"xprop", "-id", std::to_string(w), "WM_CLASS"}, xvfb.Display(), &out), 0);
+  EXPECT_NE(out.find("WM_CLASS(STRING) = \"" + wmClass + "\", \"" + wmClass + "\""), std::string::npos)
+      << out;
+
+  const std::vector<unsigned long> icon = PropertyNumbers(w, "_NET_WM_ICON", xvfb.Display());
+  ASSERT_GE(icon.size(), 2u) << "no _NET_WM_ICON";
+  ASSERT_EQ(icon.size(), 2 + icon[0] * icon[1]) << icon[0] << " x " << icon[1];
+  // The installed icon, read by python3's PIL, pixel for pixel as ARGB.
+  std::string numbers;
+  for (size_t i = 2; i < icon.size(); ++i) numbers += std::to_string(icon[i]) + "\n";
+  const std::string script =
+      "import sys\nfrom PIL import Image\n"
+      "im = Image.open('" +
+      prefix +
+      "/share/icons/hicolor/48x48/apps/velmora.png').convert('RGBA')\n"
+      "got = [int(l) for l in sys.stdin.read().split()]\n"
+      "want = [a << 24 | r << 16 | g << 8 | b for (r, g, b, a) in im.getdata()]\n"
+      "print(im.size[0], im.size[1], sum(1 for x, y in zip(got, want) if x != y), "
+      "sum(1 for x in want if x >> 24))\n";
+  std::string result, err;
+  ASSERT_TRUE(vtest::RunPython(script, numbers, &result, &err, "PIL reads the installed icon")) << err;
+  int32_t width = 0, height = 0, differ = -1, opaque = 0;
+  std::istringstream(result) >> width >> height >> differ >> opaque;
+  EXPECT_EQ(static_cast<unsigned long>(width), icon[0]);
+  EXPECT_EQ(static_cast<unsigned long>(height), icon[1]);
+  EXPECT_EQ(differ, 0) << "pixels that differ from the installed icon";
+  EXPECT_GT(opaque, 100) << "the icon shows something";
 }
 
 // Losing the display connection (the window killed with xkill) ends the

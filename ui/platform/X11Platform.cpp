@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/X11ClipboardImpl.h"
 #include "platform/X11PlatformImpl.h"
@@ -100,6 +101,7 @@ bool X11Platform::Open(const char* display, std::string* error) {
       {&m_atoms.netWmName, "_NET_WM_NAME"},
       {&m_atoms.utf8String, "UTF8_STRING"},
       {&m_atoms.netWmPid, "_NET_WM_PID"},
+      {&m_atoms.netWmIcon, "_NET_WM_ICON"},
   };
   for (auto& a : atoms) *a.atom = XInternAtom(m_dpy, a.name, False);
 
@@ -403,6 +405,28 @@ bool X11Platform::SetTitle(WinId win, const std::u16string& title) {
   XChangeProperty(m_dpy, w->xid, m_atoms.netWmName, m_atoms.utf8String, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
   XStoreName(m_dpy, w->xid, utf8.c_str());
+  return true;
+}
+
+bool X11Platform::SetIcon(WinId win, const Pixels& pixels) {
+  XWin* w = Find(win);
+  if (!w || !ValidPixels(pixels)) return false;
+  // Width, height, then ARGB pixels from the top row down, each in a long
+  // as Xlib passes 32-bit properties.
+  std::vector<unsigned long> data;
+  data.reserve(2 + size_t(pixels.width) * size_t(pixels.height));
+  data.push_back(static_cast<unsigned long>(pixels.width));
+  data.push_back(static_cast<unsigned long>(pixels.height));
+  for (int32_t y = pixels.height - 1; y >= 0; --y) {
+    const uint8_t* row = pixels.bits + size_t(y) * size_t(pixels.rowBytes);
+    for (int32_t x = 0; x < pixels.width; ++x) {
+      uint32_t v;
+      std::memcpy(&v, row + 4 * size_t(x), 4);
+      data.push_back(v);
+    }
+  }
+  XChangeProperty(m_dpy, w->xid, m_atoms.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
   return true;
 }
 

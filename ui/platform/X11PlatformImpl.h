@@ -30,6 +30,7 @@
 #include "platform/TransferImpl.h"
 #include "tarnc/PlatThreads.h"
 #include "tarnw/Platform.h"
+#include "tarnw/PlatformIcon.h"
 
 namespace wplat {
 
@@ -40,9 +41,10 @@ struct X11Atoms {
   Atom netWmWindowType, typeNormal, typeDialog, typeTooltip, typePopupMenu, typeDropdownMenu;
   Atom netWmState, stateAbove, stateSkipTaskbar;
   Atom netWmWindowOpacity, netWorkarea, netCurrentDesktop, netActiveWindow, netWmName, utf8String, netWmPid;
+  Atom netWmIcon;
 };
 
-class X11Platform final : public IPlatform {
+class X11Platform final : public IPlatform, public IWindowIcons {
  public:
   X11Platform();
   ~X11Platform() override;
@@ -58,6 +60,7 @@ class X11Platform final : public IPlatform {
   bool SetRect(WinId win, const Rect& rect) override;
   bool GetRect(WinId win, Rect* rect) override;
   bool SetTitle(WinId win, const std::u16string& title) override;
+  bool SetIcon(WinId win, const Pixels& pixels) override;
   bool SetTopmost(WinId win, bool topmost) override;
   bool SetOpacity(WinId win, uint8_t alpha) override;
   bool SetClickThrough(WinId win, bool through) override;

@@ -6,10 +6,26 @@
 #include "shell/PeersImpl.h"
 #include "shell/WinAppImpl.h"
 #include "shell/WindowImpl.h"
+#include "tarnc/PackMgr.h"
+#include "tarnw/PlatformIcon.h"
 #include "tarnw/WinApp.h"
 #include "tarnw/WinMgr.h"
 
 namespace {
+
+// The program's picture from the built-in pack, the one its desktop entry
+// installs too, on the windows the desktop frames.
+constexpr char16_t kProgramIcon[] = u"velmora.png";
+
+void SetProgramIcon(wplat::IPlatform* host, wplat::WinId win) {
+  auto* icons = dynamic_cast<wplat::IWindowIcons*>(host);
+  auto* packs = GPObj<IPackMgr>(hPackMgr);
+  if (!icons || !packs) return;
+  MRef<IImage> icon(packs->PackLoadImage(nullptr, kProgramIcon));
+  const IMGRASTER* r = icon ? icon->ImgGetRaster() : nullptr;
+  if (!r || !r->pixels || r->bytesPerPixel != 4) return;
+  icons->SetIcon(win, {reinterpret_cast<const uint8_t*>(r->pixels), r->width, r->height, r->rowBytes});
+}
 
 // Control ids of the windows: a counter from 1.
 uint32_t g_nextWindowId = 1;
@@ -193,6 +209,8 @@ bool CWindowM::Create(IControl* owner, int32_t x, int32_t y, int32_t w, int32_t 
     return false;
   }
   m_userData = true;
+  if (m_kind == WINTYPE_DOCUMENT || m_kind == WINTYPE_DIALOG || m_kind == WINTYPE_EMBEDDED)
+    SetProgramIcon(host, m_hwnd);
   // The back buffer follows the device record; its drawing interface draws on it.
   wplat::Rect r;
   host->GetRect(m_hwnd, &r);

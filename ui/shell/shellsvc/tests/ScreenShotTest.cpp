@@ -1,5 +1,6 @@
 // The screen shot and file icons, read back by python3's PIL.
 #include <chrono>
+#include <functional>
 
 #include "PythonPeer.h"
 #include "Xvfb.h"
@@ -174,6 +175,50 @@ TEST(ScreenShotX11, MatchesTheServersOwnScreenshot) {
   EXPECT_EQ(PngProbe(png, {{0, 0}, {cw - 1, ch - 1}, {cw / 2, ch / 2}, {3, ch / 3}}),
             std::to_string(cw) + " " + std::to_string(ch) + " " + rgba(0, 0) + " " + rgba(cw - 1, ch - 1) +
                 " " + rgba(cw / 2, ch / 2) + " " + rgba(3, ch / 3));
+}
+
+// Ctrl+Shift+W, typed on the X server's keyboard, saves the active
+// window's shot as the user's screen.png.
+TEST(ScreenShotX11, CtrlShiftWSavesTheActiveWindow) {
+  (void)Root();
+  vtest::Xvfb xvfb;
+  std::string error;
+  ASSERT_TRUE(xvfb.Start(640, 480, &error)) << error;
+  GetGPAdr();
+  InitGPPtrs();
+  auto p = wplat::MakeX11Platform(xvfb.Display().c_str(), &error);
+  ASSERT_NE(p, nullptr) << error;
+  shell::SetHost(std::move(p));
+  CWinMgr::ResetMonitorTable();
+  InitConApp();
+  MakeWinMgr();
+  IWindow* win = MakeWindow(WINTYPE_DOCUMENT, nullptr, 60, 50, 200, 150, true, false);
+  ASSERT_NE(win, nullptr);
+  pgp[hActiveWin] = win;
+  auto pump = [](const std::function<bool()>& done, int32_t ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      wplat::Event e;
+      if (shell::Host()->WaitEvent(&e, 20)) shell::DispatchOne(e);
+      shell::DrainMainQueue();
+    }
+  };
+  pump([] { return false; }, 500);
+  const fs::path png = fs::path(shellsvc::NamedFolder(u"%Documents")) / "screen.png";
+  fs::remove(png);
+  // The keys go to the window under the pointer.
+  ASSERT_TRUE(xvfb.Xdotool({"mousemove", "150", "120"}));
+  pump([] { return false; }, 200);
+  ASSERT_TRUE(xvfb.Xdotool({"key", "ctrl+shift+w"}));
+  pump([&] { return fs::exists(png); }, 10000);
+  int32_t rect[4] = {};
+  const bool placed = AsBool(win->Msg(MSG_WinGetScreenRect, MpPtr(rect)));
+  if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
+  shell::DropHost();
+  ASSERT_TRUE(fs::exists(png)) << "Ctrl+Shift+W wrote no screen.png";
+  ASSERT_TRUE(placed);
+  const std::string size = PngProbe(png, {});
+  EXPECT_EQ(size, std::to_string(rect[2]) + " " + std::to_string(rect[3])) << "the window's area";
 }
 
 }  // namespace
