@@ -213,7 +213,7 @@ int32_t RunWinLib(const wplat::Event* pEvent) {
   wplat::Event next;
   if (host && host->PeekEvent(wplat::kEvNone, 0, &next)) return 0;
   shell::DrainMainQueue();
-  if (IMObject* tm = pgp[hTimeMgr]) tm->Msg(MSG_TimeTick, 0);
+  if (IMObject* tm = pgp[hTimeMgr]) tm->Msg(MSG_TimeTick, MpU32(TIME_TICK_WAKE));
   return 0;
 }
 

@@ -32,6 +32,11 @@ class CWinMgr : public IWinMgr {
   // Forgets the table so that a test can set other monitors.
   static void ResetMonitorTable();
 
+  // A key from the keyboard with the modifiers held when it was typed (the
+  // event's, not the keyboard's now: they may be up by the time the key is
+  // handled).
+  void* KeyFromEvent(uint32_t key, uint32_t mods);
+
  private:
   // Construction and destruction steps.
   void MakeManagers();
@@ -63,6 +68,8 @@ class CWinMgr : public IWinMgr {
   // Input routing (WinMgrInput.cpp).
   void* OnMouse(const MOUSEPKT* pkt);
   void* OnKey(uint32_t key);
+  // Whether Shift and Ctrl were held for the key being handled.
+  bool ShiftCtrlHeld();
   void* OnHoverTimer();
   void* OnSetHoverCtl(IControl* ctl);
   void* OnEndTooltip();
@@ -150,7 +157,8 @@ class CWinMgr : public IWinMgr {
   std::array<IMObject*, WMGR_MODAL_SLOTS> m_modal{};
   int32_t m_modalCount = 0;
   IMObject* m_pSubscribe = nullptr;
-  CWMgrClip m_clip;  // the clipboard and drop messages and the format table
+  int64_t m_keyEventMods = -1;  // wplat::KeyMod of the key event being handled, or -1
+  CWMgrClip m_clip;             // the clipboard and drop messages and the format table
 };
 
 // Timer ids of the window manager.

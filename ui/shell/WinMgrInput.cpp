@@ -216,11 +216,24 @@ void* CWinMgr::OnEndTooltip() {
 // ---------------------------------------------------------------------------
 // Keys
 
+void* CWinMgr::KeyFromEvent(uint32_t key, uint32_t mods) {
+  const int64_t outer = m_keyEventMods;
+  m_keyEventMods = mods;
+  void* answer = Msg(MSG_CtlKey, key & 0xFFFF);
+  m_keyEventMods = outer;
+  return answer;
+}
+
+bool CWinMgr::ShiftCtrlHeld() {
+  if (m_keyEventMods >= 0) return (m_keyEventMods & wplat::kModShift) && (m_keyEventMods & wplat::kModCtrl);
+  return AsBool(OnKeyState(wplat::kVkShift)) && AsBool(OnKeyState(wplat::kVkControl));
+}
+
 void* CWinMgr::OnKey(uint32_t key) {
   if (m_modalCount > 0 && key == KEY_ESC)
     return RtnBool(AsBool(m_modal[static_cast<size_t>(m_modalCount)]->Msg(MSG_CtlKey, KEY_ESC)));
   if (m_pKeyInterceptor && AsBool(m_pKeyInterceptor->Msg(MSG_CtlKey, key))) return RtnBool(true);
-  const bool shiftCtrl = AsBool(OnKeyState(wplat::kVkShift)) && AsBool(OnKeyState(wplat::kVkControl));
+  const bool shiftCtrl = ShiftCtrlHeld();
   if (key == 0x17 && shiftCtrl) {
     // Ctrl+Shift+W: the screen shot of the active window, by the shell
     // services ("%Documents/screen.png").

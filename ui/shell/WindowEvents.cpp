@@ -1,5 +1,6 @@
 #include "shell/PeersImpl.h"
 #include "shell/WinAppImpl.h"
+#include "shell/WinMgrImpl.h"
 #include "shell/WindowImpl.h"
 #include "tarnw/WinMgr.h"
 
@@ -53,6 +54,15 @@ void Post(IMObject* target, MSGID msg) {
   q->Msg(MSG_MQPost, MpPtr(&r));
 }
 
+// The window manager hears the key with the modifiers of its event; a
+// stand-in in its slot (tests) hears the key alone.
+void KeyToWinMgr(IMObject* wm, uint32_t key, uint32_t mods) {
+  if (auto* mgr = dynamic_cast<CWinMgr*>(wm))
+    mgr->KeyFromEvent(key, mods);
+  else
+    wm->Msg(MSG_CtlKey, key);
+}
+
 }  // namespace
 
 void* CWindowM::OnEvent(const wplat::Event* ev) {
@@ -63,10 +73,10 @@ void* CWindowM::OnEvent(const wplat::Event* ev) {
     case wplat::kEvKeyDown:
       // Keys that give a character arrive again as kEvChar; the rest give a
       // framework code here or nothing.
-      if (ev->code && wm) wm->Msg(MSG_CtlKey, ev->code);
+      if (ev->code && wm) KeyToWinMgr(wm, ev->code, ev->mods);
       return IM_RTN_NOTHING;
     case wplat::kEvChar:
-      if (wm) wm->Msg(MSG_CtlKey, ev->code & 0xFFFF);
+      if (wm) KeyToWinMgr(wm, ev->code & 0xFFFF, ev->mods);
       return IM_RTN_NOTHING;
     case wplat::kEvClose:
       Msg(MSG_WinClose, 0);

@@ -1,8 +1,9 @@
 // The time manager (slot hTimeMgr): millisecond timers that fire on the
-// user-interface thread. One 10 ms tick arrives through the main queue;
-// each delivered tick advances the manager's clock and fires the timers that
-// are due. Ticks lost while the user-interface thread is busy are lost, so
-// timers run late but never early.
+// user-interface thread. Its clock follows the timer clock of the system
+// object; a wake-up, armed for the next timer to fall due and none while no
+// timer can, arrives through the main queue as a tick, and each delivered
+// tick fires the timers that are due. A busy user-interface thread makes
+// timers late, never early.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +31,10 @@ constexpr uint32_t TIME_FIRST_ID = 0xF000;
 // The timer that stops firing while the left mouse button's release waits.
 constexpr uint32_t TIME_ID_REPEAT = 1;
 constexpr uint32_t TIME_TICK_MS = 10;
+// The argument of MSG_TimeTick: a tick of TIME_TICK_WAKE only reads the
+// clock (the manager's own wake-ups, the main loop's look after input); any
+// other moves the clock on by one tick period besides (tests step time).
+constexpr uint32_t TIME_TICK_WAKE = 0xFFFFFFFFu;
 
 // The argument of MSG_TimeAdd: the target receives msg with the timer's id
 // every interval ms while it answers non-zero. An id of 0 asks for a new one.
@@ -60,9 +65,16 @@ static_assert(sizeof(MSGS_TimeRestart) == 8 && offsetof(MSGS_TimeRestart, interv
 
 class ITimeMgr : public IMObject {};
 
-// Makes the time manager, which stores itself in slot hTimeMgr and starts
-// its tick through the system object; null when it can't be allocated.
+// Makes the time manager, which stores itself in slot hTimeMgr and arms its
+// wake-ups through the system object; null when it can't be allocated.
 TARNC_API ITimeMgr* MakeTimeMgr();
+
+namespace vplat {
+class Clock;
+}
+// The clock the timers run on, from now on; null is the monotonic clock.
+// Tests give one that moves only when told, and step time with ticks.
+TARNC_API void TimeSetClock(vplat::Clock* clock);
 
 // The window system tells whether a left-button release waits in the input
 // queue, without taking it; null (the default) means none ever does.

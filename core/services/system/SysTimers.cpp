@@ -33,6 +33,8 @@ std::shared_ptr<vplat::TimerThread> Timers(bool make) {
 
 void CSystemM::SetTimerClock(vplat::Clock* clock) { g_clock = clock; }
 
+vplat::Clock& CSystemM::TimerClock() { return g_clock ? *g_clock : vplat::MonotonicClock::Instance(); }
+
 void CSystemM::StopTimers() {
   std::shared_ptr<vplat::TimerThread> timers;
   {

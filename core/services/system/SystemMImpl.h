@@ -48,6 +48,8 @@ class CSystemM final : public ISystem {
   // listed from (null: the system's). Each must outlive its use.
   static void SetFolderEnv(const vplat::FolderEnv* env);
   static void SetTimerClock(vplat::Clock* clock);
+  // The clock the timers run on: the one a test set, or the monotonic one.
+  static vplat::Clock& TimerClock();
   // Ends the timer thread of MSG_SysSetTimer with every timer on it; the
   // next timer starts a new one.
   static void StopTimers();

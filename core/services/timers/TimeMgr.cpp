@@ -1,5 +1,8 @@
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
+#include "services/system/SystemMImpl.h"
 #include "services/timers/TimeMgrImpl.h"
 
 namespace {
@@ -14,28 +17,58 @@ ITimeMgr* MakeTimeMgr() { return new (std::nothrow) CTimeMgr(); }
 
 void TimeSetLeftUpPeek(TIMELEFTUPFN peek) { g_leftUpPeek = peek; }
 
-CTimeMgr::CTimeMgr(bool startTick, uint32_t startClock) : m_clock(startClock), m_ticking(startTick) {
+void TimeSetClock(vplat::Clock* clock) { CSystemM::SetTimerClock(clock); }
+
+CTimeMgr::CTimeMgr(bool startTick, uint32_t startClock)
+    : m_clock(startClock), m_startClock(startClock), m_ticking(startTick) {
   m_timers.reserve(64);
   pgp[hTimeMgr] = this;
+  Sync();
 }
 
-// The 10 ms tick runs only while a timer may fall due: an idle program
-// sleeps rather than waking a hundred times a second. The clock stands
-// still meanwhile, which no timer can tell, since every due time is set
-// from the clock when the timer starts or resumes.
+// The clock reads the timer clock's milliseconds since the manager began,
+// and the steps of the ticks that step time. A change of timer clock (a
+// test's) starts from the time the manager's clock reads.
+void CTimeMgr::Sync() {
+  if (!m_ticking) return;
+  const vplat::Clock& clock = CSystemM::TimerClock();
+  if (&clock != m_timeClock) {
+    m_timeClock = &clock;
+    m_originNs = clock.NowNs();
+    m_startClock = m_clock - m_steppedMs;
+  }
+  const int64_t ms = (clock.NowNs() - m_originNs) / 1000000;
+  m_clock = m_startClock + static_cast<uint32_t>(ms) + m_steppedMs;
+}
+
+// The program sleeps until the next timer falls due, however far off that
+// is: one system timer is armed for the nearest due time, and none while no
+// timer can fall due. A timer already due (a repeat held back while the
+// left button is down) is looked at again a tick later.
 void CTimeMgr::UpdateTick() {
   if (!m_ticking) return;
   IMObject* sys = pgp[hSystemM];
   if (!sys) return;
-  bool wanted = false;
-  for (const Timer& t : m_timers) wanted |= !t.paused;
-  if (wanted && !m_sysTimer) {
-    MSGS_SysSetTimer r{this, MSG_TimeOnTimer, TIME_TICK_MS / 1000.0, 1, nullptr};
-    m_sysTimer = sys->Msg(MSG_SysSetTimer, MpPtr(&r));
-  } else if (!wanted && m_sysTimer) {
+  bool any = false;
+  uint32_t wait = UINT32_MAX;
+  for (const Timer& t : m_timers) {
+    if (t.paused) continue;
+    any = true;
+    const int32_t left = static_cast<int32_t>(t.due - m_clock);
+    wait = std::min(wait, left > 0 ? static_cast<uint32_t>(left) : TIME_TICK_MS);
+  }
+  const uint32_t due = m_clock + wait;
+  if (m_sysTimer && any && static_cast<int32_t>(m_armedDue - m_clock) > 0 &&
+      static_cast<int32_t>(due - m_armedDue) >= 0)
+    return;  // the armed wake-up comes first, or in time
+  if (m_sysTimer) {
     sys->Msg(MSG_SysKillTimer, MpPtr(m_sysTimer));
     m_sysTimer = nullptr;
   }
+  if (!any) return;
+  MSGS_SysSetTimer r{this, MSG_TimeOnTimer, wait / 1000.0, 0, nullptr};
+  m_sysTimer = sys->Msg(MSG_SysSetTimer, MpPtr(&r));
+  m_armedDue = due;
 }
 
 CTimeMgr::~CTimeMgr() {
@@ -54,7 +87,7 @@ CTimeMgr::~CTimeMgr() {
 void* CTimeMgr::Msg(MSGDISPATCH) {
   switch (idMsg) {
     case MSG_TimeTick:
-      return OnTick();
+      return OnTick(static_cast<uint32_t>(mp));
     case MSG_TimeAdd:
       return OnAdd(MPARMPTR(const MSGS_TimeAdd*));
     case MSG_TimeRemove:
@@ -79,8 +112,19 @@ CTimeMgr::Timer* CTimeMgr::Find(uint32_t id) {
   return nullptr;
 }
 
-void* CTimeMgr::OnTick() {
-  m_clock += m_tickPeriod;
+void* CTimeMgr::OnTick(uint32_t arg) {
+  if (arg != TIME_TICK_WAKE) m_steppedMs += m_tickPeriod;
+  if (m_ticking) {
+    // The armed wake-up has fired, or is replaced: the next is armed after
+    // the due timers ran.
+    if (m_sysTimer && arg == TIME_TICK_WAKE) {
+      if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysKillTimer, MpPtr(m_sysTimer));
+      m_sysTimer = nullptr;
+    }
+    Sync();
+  } else {
+    m_clock += m_tickPeriod;
+  }
   const size_t count = m_timers.size();
   size_t pos = 0;
   for (size_t walked = 0; walked < count && pos < m_timers.size(); ++walked) {
@@ -115,6 +159,7 @@ void* CTimeMgr::OnTick() {
 
 void* CTimeMgr::OnAdd(const MSGS_TimeAdd* r) {
   if (!r) return RtnU32(0);
+  Sync();
   uint32_t id = r->id;
   if (id) {
     OnRemove(id);
@@ -150,6 +195,7 @@ void* CTimeMgr::OnEnum(IMObject* receiver) {
 void* CTimeMgr::OnRestart(const MSGS_TimeRestart* r) {
   Timer* t = r ? Find(r->id) : nullptr;
   if (!t) return IM_RTN_NOTHING;
+  Sync();
   if (r->interval) t->interval = r->interval;
   t->due = m_clock + t->interval;
   t->paused = 0;
@@ -165,6 +211,7 @@ void* CTimeMgr::OnPause(uint32_t id) {
 
 void* CTimeMgr::OnResume(uint32_t id) {
   if (Timer* t = Find(id)) {
+    Sync();
     t->due = m_clock + t->interval;
     t->paused = 0;
   }
@@ -175,7 +222,7 @@ void* CTimeMgr::OnResume(uint32_t id) {
 // On the timer thread: only a post to the main queue, which any thread may do.
 void* CTimeMgr::OnOnTimer() {
   if (IMObject* q = pgp[hMsgQueue]) {
-    MSGS_MQPost r{this, MSG_TimeTick, 0, nullptr};
+    MSGS_MQPost r{this, MSG_TimeTick, 0, reinterpret_cast<void*>(uintptr_t{TIME_TICK_WAKE})};
     q->Msg(MSG_MQPost, MpPtr(&r));
   }
   return RtnU32(1);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "FrozenClock.h"
 #include "tarnw.h"
 #include "tarnw/UIStyleMgr.h"
 
@@ -28,6 +29,7 @@ class SystemFixture : public ::testing::Test {
   void SetUp() override {
     GetGPAdr();
     InitGPPtrs();
+    vtest::FreezeTimerClock();
     ASSERT_NE(InitConApp(), nullptr);
   }
   void TearDown() override {

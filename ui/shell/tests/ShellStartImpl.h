@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "FrozenClock.h"
 #include "shell/HostImpl.h"
 #include "shell/WinAppImpl.h"
 #include "shell/WinMgrImpl.h"
@@ -25,6 +26,7 @@ inline wplat::IHeadlessPlatform* StartHeadlessShell() {
   shell::SetHost(std::move(p));
   CWinMgr::ResetMonitorTable();
   shell::ProgramFirstPaint() = true;
+  vtest::FreezeTimerClock();
   InitConApp();
   MakeWinMgr();
   return plat;

@@ -238,71 +238,112 @@ class TimeMgrTicks : public vtest::SysFixture {
     SysFixture::TearDown();
     CSystemM::SetTimerClock(nullptr);
   }
-  // One period of the tick thread; the main thread does not deliver.
-  void Period() {
+  // Moves the timer clock on by ms and lets the timer thread post what
+  // fell due; the main thread does not deliver.
+  void Pass(int ms) {
     ASSERT_TRUE(m_clock.WaitForSleepers(1));
-    m_clock.Advance(int64_t{10} * 1000000);
+    m_clock.Advance(int64_t{ms} * 1000000);
     ASSERT_TRUE(m_clock.WaitForSleepers(1));  // it has posted
   }
   void Deliver() { pgp[hMsgQueue]->Msg(MSG_MQDispatch, 0); }
+  // The manager's clock moves only when a wake-up is delivered.
   uint32_t Clock() { return static_cast<CTimeMgr*>(pgp[hTimeMgr])->Clock(); }
+  uint32_t Add(Target* t, uint32_t interval) {
+    MSGS_TimeAdd r{t, kFired, interval, 0};
+    return AsU32(pgp[hTimeMgr]->Msg(MSG_TimeAdd, MpPtr(&r)));
+  }
   vplat::ManualClock m_clock{0};
 };
 
-TEST_F(TimeMgrTicks, BusyThreadMakesTimersLateNeverEarly) {
+// The program sleeps until a timer falls due, however far off: no wake-up
+// comes before, one comes at the due time, and none for a paused timer.
+TEST_F(TimeMgrTicks, SleepsUntilTheNextTimerFallsDue) {
   Target t;
-  MSGS_TimeAdd r{&t, kFired, 150, 0};
-  pgp[hTimeMgr]->Msg(MSG_TimeAdd, MpPtr(&r));
-  for (int i = 0; i < 3; ++i) {
-    Period();
+  t.again = false;
+  const uint32_t id = Add(&t, 1000);
+  for (int i = 0; i < 99; ++i) {
+    Pass(10);
     Deliver();
   }
-  EXPECT_EQ(Clock(), 30u);
-  // 200 ms pass while the user-interface thread is busy: only 10 ticks wait.
-  for (int i = 0; i < 20; ++i) Period();
+  EXPECT_EQ(Clock(), 0u) << "woken before the timer fell due";
+  Pass(10);
   Deliver();
-  EXPECT_EQ(Clock(), 130u);
-  EXPECT_TRUE(t.fired.empty());  // 230 ms have passed, but the timer's 150 have not
-  for (int i = 0; i < 2; ++i) {
-    Period();
-    Deliver();
-  }
-  EXPECT_EQ(Clock(), 150u);
+  EXPECT_EQ(Clock(), 1000u);
   EXPECT_EQ(t.fired.size(), 1u);
+
+  // A paused timer waits for nothing; resumed, it runs its interval again.
+  t.again = true;
+  const uint32_t second = Add(&t, 500);
+  pgp[hTimeMgr]->Msg(MSG_TimePause, MpU32(second));
+  Pass(2000);
+  Deliver();
+  EXPECT_EQ(Clock(), 1000u) << "woken for a paused timer";
+  pgp[hTimeMgr]->Msg(MSG_TimeResume, MpU32(second));  // the clock reads 3000 now
+  Pass(499);
+  Deliver();
+  EXPECT_EQ(t.fired.size(), 1u);
+  Pass(1);
+  Deliver();
+  EXPECT_EQ(Clock(), 3500u);
+  EXPECT_EQ(t.fired.size(), 2u);
+  pgp[hTimeMgr]->Msg(MSG_TimeRemove, MpU32(second));
+  Pass(5000);
+  Deliver();
+  EXPECT_EQ(Clock(), 3500u) << "woken with no timer left";
+  (void)id;
 }
 
-// The tick runs only while a timer waits: an idle program is not woken a
-// hundred times a second. A paused timer waits for nothing.
-TEST_F(TimeMgrTicks, TheTickRunsOnlyWhileATimerWaits) {
-  auto idle = [&] {
-    const uint32_t before = Clock();
-    m_clock.Advance(int64_t{100} * 1000000);
-    Deliver();
-    return Clock() == before;
-  };
-  EXPECT_TRUE(idle()) << "no timer, no tick";
+// A nearer timer added while a far one is awaited is woken for on time;
+// the far one still fires at its own time, late never early.
+TEST_F(TimeMgrTicks, ANearerTimerIsWokenForOnTime) {
+  Target far, near;
+  far.again = near.again = false;
+  Add(&far, 1000);
+  Pass(100);
+  Deliver();
+  Add(&near, 50);  // due at 150
+  Pass(49);
+  Deliver();
+  EXPECT_TRUE(near.fired.empty());
+  Pass(1);
+  Deliver();
+  EXPECT_EQ(near.fired.size(), 1u);
+  EXPECT_EQ(Clock(), 150u);
+  Pass(849);
+  Deliver();
+  EXPECT_TRUE(far.fired.empty());
+  Pass(1);
+  Deliver();
+  EXPECT_EQ(far.fired.size(), 1u);
+  EXPECT_EQ(Clock(), 1000u);
+}
+
+// A repeating timer whose wake-ups wait while the main thread is busy fires
+// late, never early, and catches up one interval a wake-up.
+TEST_F(TimeMgrTicks, BusyThreadMakesTimersLateNeverEarly) {
   Target t;
-  MSGS_TimeAdd r{&t, kFired, 1000, 0};
-  const uint32_t id = AsU32(pgp[hTimeMgr]->Msg(MSG_TimeAdd, MpPtr(&r)));
-  Period();
+  Add(&t, 150);
+  Pass(400);  // the main thread is busy meanwhile
   Deliver();
-  EXPECT_EQ(Clock(), 10u);
-  pgp[hTimeMgr]->Msg(MSG_TimePause, MpU32(id));
-  EXPECT_TRUE(idle()) << "a paused timer";
-  pgp[hTimeMgr]->Msg(MSG_TimeResume, MpU32(id));
-  Period();
+  EXPECT_EQ(Clock(), 400u);
+  ASSERT_EQ(t.fired.size(), 1u);  // the one due at 150
+  Pass(10);                       // the one due at 300 is already late: a tick later
   Deliver();
-  EXPECT_EQ(Clock(), 20u);
-  pgp[hTimeMgr]->Msg(MSG_TimeRemove, MpU32(id));
-  EXPECT_TRUE(idle()) << "the timer removed";
+  EXPECT_EQ(t.fired.size(), 2u);
+  Pass(10);  // the next is due at 450
+  Deliver();
+  EXPECT_EQ(t.fired.size(), 2u);
+  Pass(30);
+  Deliver();
+  EXPECT_EQ(Clock(), 450u);
+  EXPECT_EQ(t.fired.size(), 3u);
 }
 
 TEST_F(TimeMgrTicks, PendingTicksGoWithTheManager) {
   // A timer waits, so the tick runs.
   Target t;
-  MSGS_TimeAdd r{&t, kFired, 1000, 0};
-  pgp[hTimeMgr]->Msg(MSG_TimeAdd, MpPtr(&r));
-  for (int i = 0; i < 3; ++i) Period();
+  Add(&t, 10);
+  for (int i = 0; i < 3; ++i) Pass(10);
   pgp[hTimeMgr]->Release();
   EXPECT_EQ(pgp[hTimeMgr], nullptr);
   Deliver();  // nothing is delivered to the manager that is gone

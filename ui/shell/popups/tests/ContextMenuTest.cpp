@@ -12,13 +12,8 @@ namespace {
 
 class ContextMenu : public PopupTest {
  protected:
-  IControl* opened = nullptr;
-  void SetUp() override {
-    PopupTest::SetUp();
-    owner->onMsg = [this](MSGID id, MPPTR mp) {
-      if (id == MSG_CtlMenuOpened) opened = reinterpret_cast<IControl*>(mp);
-    };
-  }
+  // An open menu holds the mouse.
+  IControl* Opened() { return static_cast<IControl*>(Send(MSG_WMgrGetCaptureCtl, 0)); }
   static SESSSETTINGS* Settings() {
     return static_cast<SESSSETTINGS*>(pgp[hSessionMgr]->Msg(MSG_SessGetSettings, 0));
   }
@@ -40,11 +35,11 @@ TEST_F(ContextMenu, TheSessionsRightButtonKindChoosesTheMenu) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     Settings()->rbType = c.kind;
-    opened = nullptr;
     const int before = scripts.Count(MSG_ScriptEnter);
     MSGS_WMgrContextMenu m{owner->Ctl(), 200, 150, 7, static_cast<int32_t>(c.menu)};
     Send(MSG_WMgrContextMenu, MpPtr(&m));
     EXPECT_EQ(scripts.Count(MSG_ScriptEnter) - before, c.enter ? 1 : 0);
+    IControl* opened = Opened();
     if (!c.popup) {
       EXPECT_EQ(opened, nullptr);
       continue;
@@ -57,7 +52,7 @@ TEST_F(ContextMenu, TheSessionsRightButtonKindChoosesTheMenu) {
     } else {
       auto* rect = Watch<CPopupMenuR>(opened);
       ASSERT_NE(rect, nullptr) << "the rectangular menu";
-      EXPECT_EQ(rect->Rows(), 5) << "the menu's four items and the middle row";
+      EXPECT_EQ(rect->ItemCount(), 5) << "menu 2 from the view's numbers";
       rect->Msg(MSG_CtlEndPopup, 0);
     }
     Pump();
@@ -70,7 +65,7 @@ TEST_F(ContextMenu, ItemMenuAnswersItsPopupOnlyForAControlWithAWindow) {
   ASSERT_NE(popup, nullptr);
   auto* rect = Watch<CPopupMenuR>(popup);
   ASSERT_NE(rect, nullptr);
-  EXPECT_EQ(opened, popup);
+  EXPECT_EQ(Opened(), popup);
   rect->Msg(MSG_CtlEndPopup, 0);
   Pump();
 
