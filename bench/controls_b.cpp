@@ -159,8 +159,8 @@ void BM_PeerTableFill(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerTableFill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// A grid of 100,000 rows shown at row 90,000. Arg 1 moves the position by
-// one row first, so each paint lays the whole grid out again.
+// A grid of 100,000 rows shown at row 90,000. Arg 1 scrolls by one row
+// each time: the cost of a scroll follows the rows in view.
 void BM_GridPaintAt90k(benchmark::State& state) {
   Sys();
   Host host;

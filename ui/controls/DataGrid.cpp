@@ -152,7 +152,7 @@ void* CDataGrid2::Msg(MSGDISPATCH) {
 
 GRIDCELL CDataGrid2::NewCell() const noexcept {
   GRIDCELL c;
-  c.rc = {0, 0, 79, m_base - 1};
+  c.at = {0, 0, 79, m_base - 1};
   c.rowHeight = m_base;
   return c;
 }

@@ -15,14 +15,13 @@
 
 struct GRIDCELL {
   IStr* text = nullptr;  // owned; null until the cell is given text
-  RECT rc{};
+  RECT at{};  // laid out, before scrolling: CDataGrid2::CellRect gives it on the screen
   int32_t colWidth = 80;
   int32_t rowHeight = 0;
   int32_t colUnits = 1;
   int32_t rowUnits = 1;
   int32_t level = 0;
   uint32_t flags = 0;
-  int32_t underHeader = 0;
   int32_t textX = 0;
   uint32_t bk = 0;
 };
@@ -46,6 +45,9 @@ class CDataGrid2 final : public CControl {
   int32_t EditRow() const noexcept { return m_editRow; }
   int32_t EditCol() const noexcept { return m_editCol; }
   const GRIDCELL* CellAt(int32_t row, int32_t col) const noexcept;
+  // The cell's rectangle on the screen, scrolled; with the fixed header,
+  // column 0 keeps its x and row 0 its y.
+  RECT CellRect(int32_t row, int32_t col) const noexcept;
   int32_t BaseHeight() const noexcept { return m_base; }
   void LayoutNow() { Layout(); }
 
@@ -81,6 +83,11 @@ class CDataGrid2 final : public CControl {
   void LayoutBars();
   void LayoutRules();
   void ApplyVPos(int32_t v);
+  // Whether the cell at rc slides under the fixed header's row or column.
+  bool UnderHeader(int32_t row, int32_t col, const RECT& rc) const noexcept;
+  // The first row from `from` on whose scrolled bottom lies below y.
+  int32_t FirstRowBelow(int32_t from, int32_t y) const noexcept;
+  void PlaceEditor();
   void ApplyHPos(int32_t h);
   void* OnResize(const RECT* offered);
   void* OnPaint();
@@ -107,6 +114,9 @@ class CDataGrid2 final : public CControl {
 
   std::vector<GRIDCELL> m_cells;
   std::vector<int32_t> m_colLeft;  // x of each column and of the right end, before scrolling
+  // Scroll units of the shown rows before each row, from the first row that
+  // scrolls (a position finds its row by bisection).
+  std::vector<int32_t> m_unitsBefore;
   int32_t m_rows = 0, m_cols = 0;
   int32_t m_base = 20;
   CScrollPort m_vBar, m_hBar;

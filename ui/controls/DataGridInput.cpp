@@ -77,8 +77,7 @@ void CDataGrid2::StartEdit(int32_t row, int32_t col) {
   m_editRow = row;
   m_editCol = col;
   m_pEditor = editor;
-  RECT rc = c->rc;
-  editor->Msg(MSG_CtlEditSetRect, MpPtr(&rc));
+  PlaceEditor();
   editor->Msg(MSG_CtlHighlight, 0);
 }
 
@@ -106,15 +105,25 @@ void* CDataGrid2::OnDlgEnd() {
 
 bool CDataGrid2::HitTest(int32_t x, int32_t y, int32_t* row, int32_t* col, bool* border) {
   *border = false;
-  for (int32_t r = 0; r < m_rows; ++r) {
-    const GRIDCELL* first = Cell(r, 0);
-    if (!(first->rc.top < y && y < first->rc.bottom)) continue;
+  // The fixed header's row lies over the others; the rest are found by
+  // bisection, as they lie top to bottom.
+  auto inside = [&](int32_t r) {
+    const RECT rc = CellRect(r, 0);
+    return rc.top < y && y < rc.bottom;
+  };
+  int32_t r = -1;
+  if (m_rows > 0 && m_fFixedHeader && inside(0)) r = 0;
+  if (r < 0) {
+    const int32_t below = FirstRowBelow(m_fFixedHeader ? 1 : 0, y);
+    if (below < m_rows && inside(below)) r = below;
+  }
+  if (r >= 0) {
     for (int32_t k = 0; k < m_cols; ++k) {
-      const GRIDCELL* c = Cell(r, k);
-      const bool nearEdge = c->rc.right - 2 < x && x < c->rc.right + 2;
+      const RECT rc = CellRect(r, k);
+      const bool nearEdge = rc.right - 2 < x && x < rc.right + 2;
       if (nearEdge && r != m_editRow && m_dragCol < 0) {
         *border = true;
-      } else if (!(c->rc.left < x && x < c->rc.right)) {
+      } else if (!(rc.left < x && x < rc.right)) {
         continue;
       }
       *row = r;
@@ -141,7 +150,7 @@ void CDataGrid2::ColumnDrag(MOUSEPKT* pkt, int32_t col) {
         m_dragX = pkt->x;
         if (c->colWidth < kMinColumn) {
           c->colWidth = kMinColumn;
-          m_dragX = c->rc.left + kMinColumn;
+          m_dragX = CellRect(0, m_dragCol).left + kMinColumn;
         }
         m_fLayout = true;
       }
@@ -205,7 +214,7 @@ void* CDataGrid2::OnMouse(MOUSEPKT* pkt) {
   if (!hit) return IM_RTN_NOTHING;
   GRIDCELL* c = Cell(row, col);
   if (pkt->kind == MOUSE_LDOWN && (c->flags & (GRDF_COLOR | GRDF_SWATCH))) {
-    const int32_t start = c->rc.left + kIndent * c->level + 4;
+    const int32_t start = CellRect(row, col).left + kIndent * c->level + 4;
     if (pkt->x >= start && pkt->x < start + kSwatchWidth) {
       CellButton(pkt->x, pkt->y);
       return IM_RTN_NOTHING;

@@ -93,37 +93,25 @@ void CDataGrid2::Layout() {
 
   LayoutBars();
 
-  // One pass in storage order. With the fixed header, column 0 keeps its x
-  // and row 0 its y, and cell (0, 0) is the corner the others slide under.
-  const GRIDCELL* head = Cell(0, 0);
-  const int32_t cornerRight = m_colLeft[1];
-  const int32_t cornerBottom = m_rcOuter.top + ((head->flags & GRDF_VISIBLE) ? head->rowHeight : 0);
+  // One pass in storage order, before scrolling: a scroll moves no cell,
+  // so its cost follows the rows it shows.
+  const int32_t firstScrolled = m_fFixedHeader ? 1 : 0;
+  m_unitsBefore.assign(static_cast<size_t>(m_rows) + 1, 0);
   GRIDCELL* c = m_cells.data();
   y = m_rcOuter.top;
+  int32_t units = 0;
   for (int32_t row = 0; row < m_rows; ++row) {
-    const int32_t h = (c->flags & GRDF_VISIBLE) ? c->rowHeight : 0;
-    const bool fixedRow = m_fFixedHeader && row == 0;
-    const int32_t top = fixedRow ? y : y - m_vOffset;
-    const int32_t bottom = top + h;
-    for (int32_t col = 0; col < m_cols; ++col, ++c) {
-      const bool fixedCol = m_fFixedHeader && col == 0;
-      const int32_t dx = fixedCol ? 0 : m_hOffset;
-      c->rc = {m_colLeft[static_cast<size_t>(col)] - dx, top, m_colLeft[static_cast<size_t>(col) + 1] - dx,
-               bottom};
-      c->underHeader = m_fFixedHeader && ((!fixedCol && c->rc.left < cornerRight) ||
-                                          (!fixedRow && c->rc.top < cornerBottom))
-                           ? 1
-                           : 0;
-    }
+    const bool shown = (c->flags & GRDF_VISIBLE) != 0;
+    const int32_t h = shown ? c->rowHeight : 0;
+    m_unitsBefore[static_cast<size_t>(row)] = units;
+    if (shown && row >= firstScrolled) units += std::max(c->rowUnits, 1);
+    for (int32_t col = 0; col < m_cols; ++col, ++c)
+      c->at = {m_colLeft[static_cast<size_t>(col)], y, m_colLeft[static_cast<size_t>(col) + 1], y + h};
     y += h;
   }
+  m_unitsBefore[static_cast<size_t>(m_rows)] = units;
 
-  if (m_pEditor) {
-    if (const GRIDCELL* c = Cell(m_editRow, m_editCol)) {
-      RECT rc = c->rc;
-      m_pEditor->Msg(MSG_CtlEditSetRect, MpPtr(&rc));
-    }
-  }
+  PlaceEditor();
   LayoutRules();
 }
 
@@ -183,20 +171,65 @@ void CDataGrid2::LayoutRules() {
 
 // --- scrolling ---
 
+RECT CDataGrid2::CellRect(int32_t row, int32_t col) const noexcept {
+  const GRIDCELL* c = CellAt(row, col);
+  if (!c) return {};
+  RECT r = c->at;
+  const int32_t dx = m_fFixedHeader && col == 0 ? 0 : m_hOffset;
+  const int32_t dy = m_fFixedHeader && row == 0 ? 0 : m_vOffset;
+  r.left -= dx;
+  r.right -= dx;
+  r.top -= dy;
+  r.bottom -= dy;
+  return r;
+}
+
+bool CDataGrid2::UnderHeader(int32_t row, int32_t col, const RECT& rc) const noexcept {
+  if (!m_fFixedHeader || m_colLeft.size() < 2) return false;
+  const GRIDCELL* head = CellAt(0, 0);
+  const int32_t cornerRight = m_colLeft[1];
+  const int32_t cornerBottom = m_rcOuter.top + ((head->flags & GRDF_VISIBLE) ? head->rowHeight : 0);
+  return (col != 0 && rc.left < cornerRight) || (row != 0 && rc.top < cornerBottom);
+}
+
+int32_t CDataGrid2::FirstRowBelow(int32_t from, int32_t y) const noexcept {
+  // Rows lie top to bottom before scrolling, and all scroll alike.
+  int32_t lo = from, hi = m_rows;
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    if (CellRect(mid, 0).bottom <= y)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+void CDataGrid2::PlaceEditor() {
+  if (!m_pEditor || !CellAt(m_editRow, m_editCol)) return;
+  RECT rc = CellRect(m_editRow, m_editCol);
+  m_pEditor->Msg(MSG_CtlEditSetRect, MpPtr(&rc));
+}
+
 void CDataGrid2::ApplyVPos(int32_t v) {
   if (v < 0 || v > m_vUnits) return;
-  int32_t offset = 0, before = 0;
-  for (int32_t row = m_fFixedHeader ? 1 : 0; row < m_rows; ++row) {
-    const GRIDCELL* c = Cell(row, 0);
-    // Rows under a collapsed parent have no height on the screen.
-    if (!(c->flags & GRDF_VISIBLE)) continue;
-    const int32_t u = std::max(c->rowUnits, 1);
-    if (before + u > v) {
-      offset += c->rowHeight / u * (v - before);
-      break;
+  // The row the position falls in: the first whose units reach past it.
+  // Rows under a collapsed parent have no units and no height.
+  const int32_t first = m_fFixedHeader ? 1 : 0;
+  int32_t offset = 0;
+  if (m_rows > first && m_unitsBefore.size() == static_cast<size_t>(m_rows) + 1) {
+    const auto begin = m_unitsBefore.begin() + first + 1;
+    const auto it = std::upper_bound(begin, m_unitsBefore.end(), v);
+    const int32_t top = Cell(first, 0)->at.top;
+    if (it == m_unitsBefore.end()) {
+      const GRIDCELL* last = Cell(m_rows - 1, 0);
+      offset = last->at.bottom - top;
+    } else {
+      const auto row = static_cast<int32_t>(it - m_unitsBefore.begin()) - 1;
+      const GRIDCELL* c = Cell(row, 0);
+      const int32_t u = std::max(c->rowUnits, 1);
+      offset = c->at.top - top + c->rowHeight / u * (v - m_unitsBefore[static_cast<size_t>(row)]);
     }
-    offset += c->rowHeight;
-    before += u;
   }
   m_vPos = v;
   m_vOffset = offset;
@@ -227,7 +260,7 @@ void* CDataGrid2::OnScrollChanged(const MSGS_ScrollChanged* r) {
     ApplyHPos(static_cast<int32_t>(m_hBar.Pos()));
   else
     return IM_RTN_NOTHING;
-  m_fLayout = true;
+  PlaceEditor();
   Repaint();
   return IM_RTN_NOTHING;
 }
@@ -269,8 +302,8 @@ void CDataGrid2::PaintCell(IMObject* draw, int32_t row, int32_t col, const RECT&
   GRIDCELL* c = Cell(row, col);
   const GRIDCELL* first = Cell(row, 0);
   const RECT o = m_rcOuter;
-  const RECT rc = c->rc;
-  if ((c->flags & GRDF_EDITING) || c->underHeader) return;
+  const RECT rc = CellRect(row, col);
+  if ((c->flags & GRDF_EDITING) || UnderHeader(row, col, rc)) return;
   if (rc.right < o.left || rc.left > o.right || rc.bottom < o.top || rc.top > o.bottom) return;
   (void)inner;
   draw->Msg(MSG_DrawClipPush, 0);
@@ -346,25 +379,19 @@ void* CDataGrid2::OnPaint() {
     if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetDefaultFont, MpPtr(draw));
     // Rows are laid out top to bottom: the first row whose bottom reaches
     // the inner rectangle is found by bisection, the header row aside.
-    int32_t lo = 0, hi = m_rows;
-    while (lo < hi) {
-      const int32_t mid = lo + (hi - lo) / 2;
-      if (Cell(mid, 0)->rc.bottom < inner.top)
-        lo = mid + 1;
-      else
-        hi = mid;
-    }
+    const int32_t lo = FirstRowBelow(m_fFixedHeader ? 1 : 0, inner.top - 1);
     int32_t lastBottom = outer.top;
     auto paintRow = [&](int32_t row) {
       const GRIDCELL* first = Cell(row, 0);
       if (!(first->flags & GRDF_VISIBLE)) return;
-      if (first->rc.bottom < inner.top || first->rc.bottom > inner.bottom + first->rowHeight) return;
-      lastBottom = std::max(lastBottom, first->rc.bottom);
+      const RECT rc = CellRect(row, 0);
+      if (rc.bottom < inner.top || rc.bottom > inner.bottom + first->rowHeight) return;
+      lastBottom = std::max(lastBottom, rc.bottom);
       for (int32_t col = 0; col < m_cols; ++col) PaintCell(draw, row, col, inner);
     };
-    if (m_fFixedHeader && lo > 0) paintRow(0);
+    if (m_fFixedHeader) paintRow(0);
     for (int32_t row = lo; row < m_rows; ++row) {
-      if (Cell(row, 0)->rc.top > inner.bottom) break;
+      if (CellRect(row, 0).top > inner.bottom) break;
       paintRow(row);
     }
     draw->Msg(MSG_DrawClipPop, 0);

@@ -48,8 +48,8 @@ TEST_P(GridOnBackend, WheelScrollsOneRow) {
     EXPECT_EQ(grid->VPos(), s.pos);
     EXPECT_EQ(grid->VOffset(), s.pos * base);
   }
-  // The repaint moved the rows up by one row's height.
-  EXPECT_EQ(grid->CellAt(1, 0)->rc.top, 10);
+  // The rows moved up by one row's height.
+  EXPECT_EQ(grid->CellRect(1, 0).top, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GridOnBackend, ::testing::Values("headless", "x11"),

@@ -37,8 +37,8 @@ class DataGridTest : public SystemFixture {
   // The centre of a cell as last laid out.
   static POINT Centre(CDataGrid2* g, int32_t row, int32_t col) {
     g->LayoutNow();
-    const GRIDCELL* c = g->CellAt(row, col);
-    return {(c->rc.left + c->rc.right) / 2, (c->rc.top + c->rc.bottom) / 2};
+    const RECT rc = g->CellRect(row, col);
+    return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
   }
   const std::vector<std::pair<int32_t, int32_t>>& Notified() const { return notify.cells; }
   // Keeps a copy of each cell record: they live on the grid's stack.
@@ -257,7 +257,7 @@ TEST_F(DataGridTest, TreeRowsHideUnderCollapsedParents) {
     // Hidden rows take no height.
     int32_t shown = 0;
     for (char v : vis) shown += v == 'v';
-    EXPECT_EQ(g->CellAt(ctl->GrdRows() - 1, 0)->rc.bottom, shown * g->BaseHeight());
+    EXPECT_EQ(g->CellRect(ctl->GrdRows() - 1, 0).bottom, shown * g->BaseHeight());
     ctl->Release();
   }
   // Row 0 takes neither an indent nor an expanded flag; levels stop at 255.
@@ -299,7 +299,7 @@ TEST_F(DataGridTest, ResizeKeepsTheLastColumnAtLeast60) {
 
 TEST_F(DataGridTest, ColumnDragStopsAt16) {
   CDataGrid2* g = Make(3, 3, {0, 0, 239, 200});
-  const int32_t border = g->CellAt(1, 0)->rc.right;
+  const int32_t border = g->CellRect(1, 0).right;
   const int32_t y = Centre(g, 1, 0).y;
   struct Step {
     int32_t kind, x;
@@ -440,8 +440,8 @@ TEST_F(DataGridTest, RightPressReportsTheLastHitCell) {
   EXPECT_EQ(notify.button.y, 280);
   // A left press on a swatch's button is a right press.
   g->Grid()->GrdSetFlag(MSG_GrdSetCellSwatch, 1, 0, 1);
-  const GRIDCELL* c = g->CellAt(1, 0);
-  Mouse(g, Pkt(MOUSE_LDOWN, c->rc.left + 4 + 3, (c->rc.top + c->rc.bottom) / 2));
+  const RECT c = g->CellRect(1, 0);
+  Mouse(g, Pkt(MOUSE_LDOWN, c.left + 4 + 3, (c.top + c.bottom) / 2));
   EXPECT_EQ(notify.Count(MSG_GrdCellButton), 2u);
   EXPECT_EQ(notify.button.column, 0);
   EXPECT_FALSE(g->Editing());
@@ -483,11 +483,11 @@ TEST_F(DataGridTest, WheelScrollsByRows) {
   for (int i = 0; i < 60; ++i) Mouse(g, Pkt(MOUSE_WHEEL, 50, 50, 120));
   EXPECT_EQ(g->VPos(), 49) << "the position stops at the unit count";
   g->Grid()->CtlDraw();
-  EXPECT_EQ(g->CellAt(49, 0)->rc.bottom, 50 * base - 49 * base);
+  EXPECT_EQ(g->CellRect(49, 0).bottom, 50 * base - 49 * base);
   // Fixed header: row 0 stays in place and the rows under it are not painted.
   g->Grid()->Msg(MSG_GrdSetFixedHeader, MpBool(true));
   g->Grid()->CtlDraw();
-  EXPECT_EQ(g->CellAt(0, 0)->rc.top, 0);
+  EXPECT_EQ(g->CellRect(0, 0).top, 0);
   EXPECT_EQ(g->VUnits(), 48);
 }
 
