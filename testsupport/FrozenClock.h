@@ -4,7 +4,7 @@
 #pragma once
 
 #include "tarnc/PlatTime.h"
-#include "tarnc/TimeMgr.h"
+#include "tarnc/TimeClock.h"
 
 namespace vtest {
 

@@ -14,6 +14,7 @@
 #include "shell/WindowImpl.h"
 #include "tarnc/PackMgr.h"
 #include "tarnc/SettingsMgr.h"
+#include "tarnc/TimeClock.h"
 #include "tarnw/WinMgr.h"
 
 namespace shell {

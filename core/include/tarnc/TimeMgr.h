@@ -31,10 +31,6 @@ constexpr uint32_t TIME_FIRST_ID = 0xF000;
 // The timer that stops firing while the left mouse button's release waits.
 constexpr uint32_t TIME_ID_REPEAT = 1;
 constexpr uint32_t TIME_TICK_MS = 10;
-// The argument of MSG_TimeTick: a tick of TIME_TICK_WAKE only reads the
-// clock (the manager's own wake-ups, the main loop's look after input); any
-// other moves the clock on by one tick period besides (tests step time).
-constexpr uint32_t TIME_TICK_WAKE = 0xFFFFFFFFu;
 
 // The argument of MSG_TimeAdd: the target receives msg with the timer's id
 // every interval ms while it answers non-zero. An id of 0 asks for a new one.
@@ -68,13 +64,6 @@ class ITimeMgr : public IMObject {};
 // Makes the time manager, which stores itself in slot hTimeMgr and arms its
 // wake-ups through the system object; null when it can't be allocated.
 TARNC_API ITimeMgr* MakeTimeMgr();
-
-namespace vplat {
-class Clock;
-}
-// The clock the timers run on, from now on; null is the monotonic clock.
-// Tests give one that moves only when told, and step time with ticks.
-TARNC_API void TimeSetClock(vplat::Clock* clock);
 
 // The window system tells whether a left-button release waits in the input
 // queue, without taking it; null (the default) means none ever does.

@@ -5,6 +5,7 @@
 
 #include "tarnc.h"
 #include "tarnc/PlatTime.h"
+#include "tarnc/TimeClock.h"
 
 class CTimeMgr final : public ITimeMgr {
  public:
