@@ -94,6 +94,9 @@ class ShapeCmdTest : public CmdTest {
     pgp[hCurDoc] = doc;
   }
   void TearDown() override {
+    // Edit starts posted to objects of this document go with it.
+    MSGS_MQCancel cancel{nullptr, velcmds::MSG_EntStartTextEdit};
+    pgp[hMsgQueue]->Msg(MSG_MQCancel, MpPtr(&cancel));
     CmdTest::TearDown();
     pgp[hCurCanvas] = nullptr;
     pgp[hCurDoc] = nullptr;
