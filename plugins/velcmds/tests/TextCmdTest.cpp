@@ -74,6 +74,16 @@ TEST_F(TextCmdTest, TypedPointPlacesTheTextAtTheCursor) {
   ExpectPt(P2(ents[0].obj, u"origin"), 7, 8);
 }
 
+TEST_F(TextCmdTest, TypedLineShowsWhileTypingAndEscapeLeavesNothing) {
+  Type(u"TEXT2;AB");
+  IMObject* e = pgp[hDynEnt];
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(Text(e), u"AB");
+  Type(u"|");
+  EXPECT_TRUE(AtRoot());
+  EXPECT_TRUE(Entities().empty());
+}
+
 TEST_F(TextCmdTest, MultiLineBoxTypedKeyByKey) {
   // Corners from bottom-right to top-left give the box from top-left.
   Type(u"MTEXT;4,0;0,3;");
