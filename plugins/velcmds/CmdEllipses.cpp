@@ -77,7 +77,16 @@ class CCmdElip final : public CCmd {
     SetPt2(m_guide, u"p2", m_c);
     return true;
   }
-  void Ask(const char16_t* request = u"$REQPT2") { RunRequest(request); }
+  // The request of the current state: a tilt or a distance where those
+  // commands ask one, else a point.
+  void Ask() {
+    if (m_kind == Kind::C && m_state == 2)
+      RunRequest(u"$REQBRNG");
+    else if (m_kind == Kind::I && m_state >= 2)
+      RunRequest(u"$REQDIST");
+    else
+      RunRequest(u"$REQPT2");
+  }
   void Commit() {
     IMObject* e = pgp[hDynEnt];
     NewEntityAdded(e, true);
@@ -107,8 +116,6 @@ class CCmdElip final : public CCmd {
           m_a = pt;
         }
         m_state = 2;
-        if (m_kind == Kind::C) return Ask(u"$REQBRNG"), IM_RTN_NOTHING;
-        if (m_kind == Kind::I) return Ask(u"$REQDIST"), IM_RTN_NOTHING;
         break;
       case 2:
         if (m_kind == Kind::P || m_kind == Kind::A) {
@@ -167,7 +174,7 @@ class CCmdElip final : public CCmd {
     const double ratio = std::cos(*b);
     // A tilt of a quarter turn or more leaves no ellipse: asked again.
     if (!Usable(ratio)) {
-      Ask(u"$REQBRNG");
+      Ask();
       return IM_RTN_NOTHING;
     }
     EraseCsr(m_doc);
@@ -187,12 +194,12 @@ class CCmdElip final : public CCmd {
         SendValue(e, MSG_EntSetRadius, 0, m_major);
         m_state = 3;
       }
-      Ask(u"$REQDIST");
+      Ask();
       return IM_RTN_NOTHING;
     }
     const double ratio = *d / m_major;
     if (!Usable(ratio)) {
-      Ask(u"$REQDIST");
+      Ask();
       return IM_RTN_NOTHING;
     }
     SendValue(e, MSG_EntSetParam, 0, ratio);
