@@ -12,12 +12,6 @@ namespace {
 
 IMObject* NoService() { return reinterpret_cast<IMObject*>(uintptr_t{CMDRUN_NOSVC}); }
 
-const char16_t* FrameworkText(uint32_t id, const char16_t* fallback) {
-  auto* rsc = GPObj<IRscMgr>(hRscMgr);
-  const char16_t* t = rsc ? rsc->RscGetText(id) : nullptr;
-  return t && t[0] ? t : fallback;
-}
-
 }  // namespace
 
 class CCmdPoint2 final : public CCmd {
@@ -64,7 +58,7 @@ class CCmdPlaySound final : public CCmd {
       case MSG_CmdText:
         return OnName(MPARMPTR(const char16_t*));
       case MSG_CmdRestore:
-        ShowPromptText(FrameworkText(507, u"Sound File Name:"));
+        ShowPromptText(BuiltInText(507, u"Sound File Name:"));
         return IM_RTN_NOTHING;
       case MSG_CmdDrawCsr:
         if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetCursor, MpU32(13));

@@ -34,13 +34,8 @@ struct TextStyleRec {
 static_assert(sizeof(TextStyleRec) == 48 && offsetof(TextStyleRec, bearing) == 24 &&
               offsetof(TextStyleRec, flags) == 32 && offsetof(TextStyleRec, justification) == 40);
 
-const char16_t* FrameworkText(uint32_t id, const char16_t* fallback) {
-  auto* rsc = GPObj<IRscMgr>(hRscMgr);
-  const char16_t* t = rsc ? rsc->RscGetText(id) : nullptr;
-  return t && t[0] ? t : fallback;
-}
 const char16_t* NoEntityText() {
-  return FrameworkText(2001, u"Unable to create entity in this type of document");
+  return BuiltInText(2001, u"Unable to create entity in this type of document");
 }
 
 IStr* TextOf(IMObject* e) {
