@@ -263,7 +263,7 @@ class CCmdElip final : public CCmd {
 namespace {
 
 IMObject* StartElip(Kind kind) {
-  IMObject* doc = CurCanvasDoc();
+  IMObject* doc = CanvasDoc();
   const uint32_t code = kind == Kind::A ? kClassEllArc : kClassEllipse;
   if (!AsBool(ToDoc(doc, MSG_DocFileCanMake, MpU32(code))))
     return reinterpret_cast<IMObject*>(uintptr_t{CMDRUN_REFUSED});

@@ -228,7 +228,7 @@ IMObject* RunPath2(const PathRow& row) {
 }
 
 IMObject* RunPath3(const PathRow& row) {
-  IMObject* doc = CurCanvasDoc();
+  IMObject* doc = CanvasDoc();
   if (!AsBool(ToDoc(doc, MSG_DocFileCanMake, MpU32(row.classCode))))
     return reinterpret_cast<IMObject*>(uintptr_t{CMDRUN_REFUSED});
   auto* c = new (std::nothrow) CCmdPath3(row, doc);

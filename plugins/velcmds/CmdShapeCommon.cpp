@@ -13,14 +13,14 @@ const char16_t* BuiltInText(uint32_t id, const char16_t* fallback) {
 
 void* ToDoc(IMObject* doc, MSGID id, MPPTR mp) { return doc ? doc->Msg(id, mp) : nullptr; }
 
-IMObject* CurCanvasDoc() {
+IMObject* CanvasDoc() {
   IMObject* dm = pgp[hDocMgr];
   auto* canvas = dm ? static_cast<IMObject*>(dm->Msg(MSG_DMgrGetCurCanvas, 0)) : nullptr;
   return canvas ? static_cast<IMObject*>(canvas->Msg(MSG_CtlGetDoc, 0)) : nullptr;
 }
 
 bool CurDocCanMake(uint32_t classCode) {
-  return AsBool(ToDoc(CurCanvasDoc(), MSG_DocFileCanMake, MpU32(classCode)));
+  return AsBool(ToDoc(CanvasDoc(), MSG_DocFileCanMake, MpU32(classCode)));
 }
 
 IMObject* MakeEntityIn(IMObject* doc, uint32_t classCode) {

@@ -59,7 +59,7 @@ constexpr uint32_t hSoundSvc = 42;
 // The framework's text id from its resource script, or the fallback.
 const char16_t* BuiltInText(uint32_t id, const char16_t* fallback);
 // The document of the current canvas, or null.
-IMObject* CurCanvasDoc();
+IMObject* CanvasDoc();
 // True when that document can make the class.
 bool CurDocCanMake(uint32_t classCode);
 // An entity of the class made by doc (not temporary), or null.
