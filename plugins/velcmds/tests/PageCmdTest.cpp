@@ -10,6 +10,7 @@ namespace {
 class PageCmdTest : public ShapeCmdTest {
  protected:
   static BoxStandIn* Box(IMObject* e) { return dynamic_cast<BoxStandIn*>(static_cast<CDbObject*>(e)); }
+  static uint8_t Margin(IMObject* e) { return Get<uint8_t>(e, u"show_margin", ENTDATA_BOOL); }
   int32_t ToolMode() { return AsInt(doc->Msg(velcmds::MSG_DocFileGetToolMode, 0)); }
 };
 
@@ -28,15 +29,18 @@ TEST_F(PageCmdTest, PagesKeepTheirCornerOrder) {
     const std::vector<Ent> ents = Entities();
     ASSERT_EQ(ents.size(), 1u);
     EXPECT_EQ(ents[0].code, velcmds::kClassPage);
-    BoxStandIn* page = Box(ents[0].obj);
-    ASSERT_NE(page, nullptr);
-    ExpectPt(page->origin, c.origin.x, c.origin.y);
-    EXPECT_DOUBLE_EQ(page->size.width, c.size.width);
-    EXPECT_DOUBLE_EQ(page->size.height, c.size.height);
-    EXPECT_EQ(page->showMargin, 1);
+    IMObject* page = ents[0].obj;
+    ExpectPt(P2(page, u"origin"), c.origin.x, c.origin.y);
+    const GSIZE2 s = Size2(page, u"size");
+    EXPECT_DOUBLE_EQ(s.width, c.size.width);
+    EXPECT_DOUBLE_EQ(s.height, c.size.height);
+    EXPECT_EQ(Margin(page), 1);
     // The new page opens its text editor once the command has ended.
+    BoxStandIn* standIn = Box(page);
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_EQ(standIn->editStarts, 0);
     pgp[hMsgQueue]->Msg(MSG_MQDispatch, 0);
-    EXPECT_EQ(page->editStarts, 1);
+    EXPECT_EQ(standIn->editStarts, 1);
     Undo();
     EXPECT_TRUE(Entities().empty());
   }
@@ -48,15 +52,16 @@ TEST_F(PageCmdTest, BookWithItsPageArea) {
   const std::vector<Ent> ents = Entities();
   ASSERT_EQ(ents.size(), 1u);
   EXPECT_EQ(ents[0].code, velcmds::kClassBook);
-  BoxStandIn* book = Box(ents[0].obj);
-  ASSERT_NE(book, nullptr);
-  ExpectPt(book->origin, 0, 100);
-  EXPECT_DOUBLE_EQ(book->size.width, 200);
-  EXPECT_DOUBLE_EQ(book->size.height, 100);
-  ExpectPt(book->pageOrigin, 10, 90);
-  EXPECT_DOUBLE_EQ(book->pageSize.width, 180);
-  EXPECT_DOUBLE_EQ(book->pageSize.height, 80);
-  EXPECT_EQ(book->showMargin, 0);
+  IMObject* book = ents[0].obj;
+  ExpectPt(P2(book, u"origin"), 0, 100);
+  GSIZE2 s = Size2(book, u"size");
+  EXPECT_DOUBLE_EQ(s.width, 200);
+  EXPECT_DOUBLE_EQ(s.height, 100);
+  ExpectPt(P2(book, u"page_origin"), 10, 90);
+  s = Size2(book, u"page_size");
+  EXPECT_DOUBLE_EQ(s.width, 180);
+  EXPECT_DOUBLE_EQ(s.height, 80);
+  EXPECT_EQ(Margin(book), 0);
 }
 
 TEST_F(PageCmdTest, ToolModeIsTwoWhileTheCommandRuns) {

@@ -181,10 +181,11 @@ TEST_F(TextCmdTest, ToolPaletteGrowsRightAndDown) {
   const std::vector<Ent> ents = Entities();
   ASSERT_EQ(ents.size(), 1u);
   EXPECT_EQ(ents[0].code, velcmds::kClassToolPalette);
+  ExpectPt(P3(ents[0].obj, u"origin"), 0, 10, 0);
+  const GSIZE3 s = Get<GSIZE3>(ents[0].obj, u"size", ENTDATA_GSIZE3);
+  ExpectPt(GPOINT3D{s.x, s.y, s.z}, 5, 6, 1);
   auto* box = dynamic_cast<BoxStandIn*>(static_cast<CDbObject*>(ents[0].obj));
   ASSERT_NE(box, nullptr);
-  ExpectPt(box->origin3, 0, 10, 0);
-  ExpectPt(GPOINT3D{box->size3.x, box->size3.y, box->size3.z}, 5, 6, 1);
   // The palette is told to start editing once the command has ended.
   EXPECT_EQ(box->editStarts, 0);
   pgp[hMsgQueue]->Msg(MSG_MQDispatch, 0);
