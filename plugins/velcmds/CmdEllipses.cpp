@@ -33,18 +33,19 @@ bool Usable(double v) { return std::isfinite(v) && v > kTiny; }
 
 }  // namespace
 
-class CCmdElip final : public CCmd {
+template <Kind K>
+class CCmdElipT final : public CCmd {
  public:
-  CCmdElip(Kind kind, IMObject* doc) : CCmd(CMDTYPE_NORMAL), m_kind(kind), m_doc(doc) {
+  explicit CCmdElipT(IMObject* doc) : CCmd(CMDTYPE_NORMAL), m_doc(doc) {
     fRepeatable = true;
     m_pDoc = static_cast<IDocFile*>(doc);
     MarkUndo();
   }
-  ~CCmdElip() override { DropGuide(); }
+  ~CCmdElipT() override { DropGuide(); }
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
       case MSG_CmdRestore:
-        ShowPrompt(kPrompts[static_cast<int>(m_kind)][m_state]);
+        ShowPrompt(kPrompts[static_cast<int>(kKind)][m_state]);
         return IM_RTN_NOTHING;
       case MSG_CmdDrawCsr:
         return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
@@ -53,17 +54,17 @@ class CCmdElip final : public CCmd {
       case MSG_CmdGPoint2:
         return OnPoint(MPARMPTR(const GPOINT2D*));
       case MSG_CmdBrng:
-        if (m_kind == Kind::C) return OnTilt(MPARMPTR(const double*));
+        if (kKind == Kind::C) return OnTilt(MPARMPTR(const double*));
         break;
       case MSG_CmdDist:
-        if (m_kind == Kind::I) return OnDist(MPARMPTR(const double*));
+        if (kKind == Kind::I) return OnDist(MPARMPTR(const double*));
         break;
     }
     VELCMD_PASS_ON();
   }
 
  private:
-  uint32_t ClassCode() const { return m_kind == Kind::A ? kClassEllArc : kClassEllipse; }
+  uint32_t ClassCode() const { return kKind == Kind::A ? kClassEllArc : kClassEllipse; }
   void DropGuide() {
     if (m_guide) m_guide->Release();
     m_guide = nullptr;
@@ -80,9 +81,9 @@ class CCmdElip final : public CCmd {
   // The request of the current state: a tilt or a distance where those
   // commands ask one, else a point.
   void Ask() {
-    if (m_kind == Kind::C && m_state == 2)
+    if (kKind == Kind::C && m_state == 2)
       RunRequest(u"$REQBRNG");
-    else if (m_kind == Kind::I && m_state >= 2)
+    else if (kKind == Kind::I && m_state >= 2)
       RunRequest(u"$REQDIST");
     else
       RunRequest(u"$REQPT2");
@@ -94,7 +95,7 @@ class CCmdElip final : public CCmd {
     m_state = 0;
   }
   void SetRotation(IMObject* e, double rotation) {
-    SendValue(e, MSG_EntSetAngle, m_kind == Kind::A ? 1 : 0, rotation);
+    SendValue(e, MSG_EntSetAngle, kKind == Kind::A ? 1 : 0, rotation);
   }
 
   void* OnPoint(const GPOINT2D* p) {
@@ -110,7 +111,7 @@ class CCmdElip final : public CCmd {
         DropGuide();
         m_rotation = Angle(m_c.x, m_c.y, pt.x, pt.y);
         SetRotation(e, m_rotation);
-        if (m_kind != Kind::I) {
+        if (kKind != Kind::I) {
           m_major = Dist2Pts(&pt, &m_c);
           SendValue(e, MSG_EntSetRadius, 0, m_major);
           m_a = pt;
@@ -118,13 +119,13 @@ class CCmdElip final : public CCmd {
         m_state = 2;
         break;
       case 2:
-        if (m_kind == Kind::P || m_kind == Kind::A) {
+        if (kKind == Kind::P || kKind == Kind::A) {
           GELIP2D g{};
           // A point on the axis line gives a ratio of 0: asked again.
           if (!Calc3PtElip2(&m_c, &m_a, &pt, &g) || !Usable(g.ratio)) break;
           m_geo = g;
           SendValue(e, MSG_EntSetParam, 0, g.ratio);
-          if (m_kind == Kind::P) {
+          if (kKind == Kind::P) {
             Commit();
           } else {
             if (!MakeGuide()) return RefuseNoEntity(this);
@@ -133,14 +134,14 @@ class CCmdElip final : public CCmd {
         }
         break;
       case 3:
-        if (m_kind == Kind::A) {
+        if (kKind == Kind::A) {
           m_start = Angle(m_c.x, m_c.y, pt.x, pt.y);
           SendValue(e, MSG_EntSetAngle, 0, m_start);
           m_state = 4;
         }
         break;
       case 4:
-        if (m_kind == Kind::A) {
+        if (kKind == Kind::A) {
           EraseCsr(m_doc);
           DropGuide();
           SendValue(e, MSG_EntSetSweep, 0, ANorm(Angle(m_c.x, m_c.y, pt.x, pt.y) - m_start));
@@ -158,7 +159,7 @@ class CCmdElip final : public CCmd {
     if (!e) return RefuseNoEntity(this);
     pgp[hDynEnt] = e;
     SendValue(e, MSG_EntSetParam, 0, 1.0);  // a circle until the ratio is known
-    if (m_kind == Kind::A) SendValue(e, MSG_EntSetSweep, 0, kFullTurn);
+    if (kKind == Kind::A) SendValue(e, MSG_EntSetSweep, 0, kFullTurn);
     e->Msg(MSG_DbSetTemp, MpBool(true));
     m_c = c;
     m_geo = GELIP2D{c, 0, 1, 0};
@@ -221,18 +222,18 @@ class CCmdElip final : public CCmd {
       if (major > 0) {
         m_major = major;
         SendValue(e, MSG_EntSetRadius, 0, major);
-        if (m_kind == Kind::A) m_geo.major = major, m_geo.rotation = a;
+        if (kKind == Kind::A) m_geo.major = major, m_geo.rotation = a;
       }
       GPOINT2D end{};
       PConv2(&m_c, a, major, &end);
       SetPt2(m_guide, u"p2", end);
       RedrawEnt(r->view, e, false);
       RedrawEnt(r->view, m_guide, true);
-    } else if (m_state == 2 && (m_kind == Kind::P || m_kind == Kind::A)) {
+    } else if (m_state == 2 && (kKind == Kind::P || kKind == Kind::A)) {
       GELIP2D g{};
       if (Calc3PtElip2(&m_c, &m_a, &q, &g) && Usable(g.ratio)) SendValue(e, MSG_EntSetParam, 0, g.ratio);
       RedrawEnt(r->view, e, true);
-    } else if (m_kind == Kind::A && (m_state == 3 || m_state == 4)) {
+    } else if (kKind == Kind::A && (m_state == 3 || m_state == 4)) {
       double at = a;
       if (m_state == 4) {
         const double sweep = ANorm(a - m_start);
@@ -248,7 +249,7 @@ class CCmdElip final : public CCmd {
     return IM_RTN_NOTHING;
   }
 
-  Kind m_kind;
+  static constexpr Kind kKind = K;
   IMObject* m_doc;
   int32_t m_state = 0;
   GPOINT2D m_c{};
@@ -260,14 +261,19 @@ class CCmdElip final : public CCmd {
   IMObject* m_guide = nullptr;
 };
 
+using CCmdElipP = CCmdElipT<Kind::P>;
+using CCmdElipC = CCmdElipT<Kind::C>;
+using CCmdElipI = CCmdElipT<Kind::I>;
+using CCmdElipA = CCmdElipT<Kind::A>;
+
 namespace {
 
-IMObject* StartElip(Kind kind) {
+template <class C>
+IMObject* StartElip(uint32_t code) {
   IMObject* doc = CanvasDoc();
-  const uint32_t code = kind == Kind::A ? kClassEllArc : kClassEllipse;
   if (!AsBool(ToDoc(doc, MSG_DocFileCanMake, MpU32(code))))
     return reinterpret_cast<IMObject*>(uintptr_t{CMDRUN_REFUSED});
-  auto* c = new (std::nothrow) CCmdElip(kind, doc);
+  auto* c = new (std::nothrow) C(doc);
   if (!c) return nullptr;
   RunRequest(u"$REQPT2");
   return c;
@@ -275,9 +281,9 @@ IMObject* StartElip(Kind kind) {
 
 }  // namespace
 
-IMObject* StartElipP() { return StartElip(Kind::P); }
-IMObject* StartElipC() { return StartElip(Kind::C); }
-IMObject* StartElipI() { return StartElip(Kind::I); }
-IMObject* StartElipA() { return StartElip(Kind::A); }
+IMObject* StartElipP() { return StartElip<CCmdElipP>(kClassEllipse); }
+IMObject* StartElipC() { return StartElip<CCmdElipC>(kClassEllipse); }
+IMObject* StartElipI() { return StartElip<CCmdElipI>(kClassEllipse); }
+IMObject* StartElipA() { return StartElip<CCmdElipA>(kClassEllArc); }
 
 }  // namespace velcmds
