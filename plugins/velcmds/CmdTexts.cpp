@@ -151,10 +151,7 @@ class CCmdText2 final : public CCmd {
         MSGS_CmdMgrTrackPt t{doc, CursorPt()};
         if (IMObject* mgr = pgp[hCmdMgr]) mgr->Msg(MSG_CmdMgrTrackPt2, MpPtr(&t));
       }
-      struct {
-        IMObject* cmd;
-        const GPOINT3D* pt;
-      } draw{this, CursorPt()};
+      MSGS_DocFileDrawCsr draw{this, CursorPt()};
       ToDoc(doc, MSG_DocFileDrawCsr, MpPtr(&draw));
     }
     return IM_RTN_NOTHING;

@@ -8,6 +8,7 @@
 // user-interface thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "VelCmds.h"
@@ -52,6 +53,13 @@ enum : MSGID {
   MSG_PalDimOn = 24591,
   MSG_PalDimOff = 24592,
 };
+
+// The document draws a command's cursor: {command, cursor point}.
+struct MSGS_DocFileDrawCsr {
+  IMObject* command;
+  const GPOINT3D* pt;
+};
+static_assert(sizeof(MSGS_DocFileDrawCsr) == 16 && offsetof(MSGS_DocFileDrawCsr, pt) == 8);
 
 // The sound service's slot; nothing in the system fills it.
 constexpr uint32_t hSoundSvc = 42;
