@@ -84,6 +84,29 @@ TEST_F(TextCmdTest, TypedLineShowsWhileTypingAndEscapeLeavesNothing) {
   EXPECT_TRUE(Entities().empty());
 }
 
+// A view's renderer that does nothing.
+class QuietView : public IMObject {
+ public:
+  void* Msg(MSGDISPATCH) override { return nullptr; }
+  void Release() override {}
+};
+
+TEST_F(TextCmdTest, ClickEntersTheTypedLine) {
+  QuietView view;
+  pgp[hCsrGDraw] = &view;
+  Type(u"TEXT2;AB");
+  MOUSEPKT click{};
+  click.kind = 2;  // a left-button press
+  pgp[hCurCmd]->Msg(MSG_CmdMouse, MpPtr(&click));
+  pgp[hCsrGDraw] = nullptr;
+  // Had the click not entered the line, the point would be typed into it.
+  Type(u"3,3;");
+  EXPECT_TRUE(AtRoot());
+  const std::vector<Ent> ents = Entities();
+  ASSERT_EQ(ents.size(), 1u);
+  EXPECT_EQ(Text(ents[0].obj), u"AB");
+}
+
 TEST_F(TextCmdTest, MultiLineBoxTypedKeyByKey) {
   // Corners from bottom-right to top-left give the box from top-left.
   Type(u"MTEXT;4,0;0,3;");
@@ -104,6 +127,22 @@ TEST_F(TextCmdTest, MultiLineBoxTypedKeyByKey) {
   ASSERT_EQ(ents.size(), 1u);
   EXPECT_EQ(ents[0].code, velcmds::kClassMText);
   EXPECT_EQ(Text(ents[0].obj), u"AC\nD");
+}
+
+TEST_F(TextCmdTest, RightClickEndsTheMultiLineBox) {
+  Type(u"MTEXT;0,0;2,2;");
+  for (char16_t k : {u'O', u'K'}) Key(k);
+  EXPECT_TRUE(AsBool(pgp[hCurCmd]->Msg(MSG_CmdWantsRButton, 0)));
+  QuietView view;
+  pgp[hCsrGDraw] = &view;
+  MOUSEPKT click{};
+  click.kind = 4;  // a right-button press
+  pgp[hCurCmd]->Msg(MSG_CmdMouse, MpPtr(&click));
+  pgp[hCsrGDraw] = nullptr;
+  EXPECT_TRUE(AtRoot());
+  const std::vector<Ent> ents = Entities();
+  ASSERT_EQ(ents.size(), 1u);
+  EXPECT_EQ(Text(ents[0].obj), u"OK");
 }
 
 TEST_F(TextCmdTest, EscapeEndsTheMultiLineBox) {
