@@ -26,6 +26,7 @@ constexpr TextRow kTexts[] = {
     {11, u"End point:"},
     {12, u"End of the major axis:"},
     {13, u"Point that fixes the minor axis:"},
+    {14, u"Point to place:"},
     {15, u"Point that gives the direction of the normal:"},
     {17, u"First corner:"},
     {18, u"Opposite corner:"},
@@ -39,8 +40,16 @@ constexpr TextRow kTexts[] = {
     {26, u"Direction of the major axis:"},
     {27, u"Major radius:"},
     {28, u"Minor radius:"},
+    {47, u"Text:"},
+    {48, u"Type the text (Shift+Enter ends):"},
+    {52, u"Width:"},
+    {53, u"Height:"},
+    {63, u"First corner of the page area:"},
+    {64, u"Opposite corner of the page area:"},
+    {65, u"Tag name:"},
     {71, u"Width of the double line <%1>:"},
     {72, u"Middle of a side of the polygon:"},
+    {87, u"Place the text:"},
 };
 
 const char16_t* FrameworkText(uint32_t id, const char16_t* fallback) {

@@ -14,6 +14,7 @@ XPID 4101 // Drawing Commands
 *11,End point:
 *12,End of the major axis:
 *13,Point that fixes the minor axis:
+*14,Point to place:
 *15,Point that gives the direction of the normal:
 *17,First corner:
 *18,Opposite corner:
@@ -27,6 +28,14 @@ XPID 4101 // Drawing Commands
 *26,Direction of the major axis:
 *27,Major radius:
 *28,Minor radius:
+*47,Text:
+*48,Type the text (Shift+Enter ends):
+*52,Width:
+*53,Height:
+*63,First corner of the page area:
+*64,Opposite corner of the page area:
+*65,Tag name:
 *71,Width of the double line <%1>:
 *72,Middle of a side of the polygon:
+*87,Place the text:
 END

@@ -1,0 +1,304 @@
+// Objects from two points that end their command: a rectangle as a closed
+// polygon of five nodes ("BOX"), a calendar object dragged open by its
+// corners ("CALENDAR"), and a regular polygon from its number of sides, its
+// centre and a vertex or the middle of a side ("RPOLY", 3 to 1,024 sides).
+#include <cmath>
+#include <new>
+#include <string>
+
+#include "ShapeCmdsImpl.h"
+
+namespace velcmds {
+
+namespace {
+
+constexpr double kHalfTurn = 3.141592653589793;
+constexpr double kFullTurn = 6.283185307179586;
+constexpr int32_t kMinSides = 3;
+constexpr int32_t kMaxSides = 1024;
+
+// The polygon's node list grown by n nodes, or null.
+IArray* GrowNodes(IMObject* polygon, int32_t n) {
+  IArray* nodes = NodeList(polygon, u"nodelist2", ENTDATA_NLIST2);
+  if (!nodes || !nodes->ArGrow(n) || nodes->ArCount() < static_cast<uint32_t>(n)) return nullptr;
+  return nodes;
+}
+
+// A new temporary polygon from the command document with n nodes, or null.
+IMObject* MakePolygon(int32_t n, IArray** nodes) {
+  IMObject* e = MakeTempEntity(kClassPoly2);
+  if (!e) return nullptr;
+  *nodes = GrowNodes(e, n);
+  if (!*nodes) {
+    e->Release();
+    return nullptr;
+  }
+  pgp[hDynEnt] = e;
+  return e;
+}
+
+}  // namespace
+
+class CCmdBox final : public CCmd {
+ public:
+  CCmdBox() : CCmd(CMDTYPE_NORMAL) { fRepeatable = true; }
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_CmdRestore:
+        ShowPrompt(m_state == 0 ? 17 : 18);
+        return IM_RTN_NOTHING;
+      case MSG_CmdDrawCsr:
+        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
+      case MSG_CmdGetDynEnt:
+        return pgp[hDynEnt];
+      case MSG_CmdGPoint2:
+        return OnPoint(MPARMPTR(const GPOINT2D*));
+    }
+    return CCmd::Msg(idMsg, mp);
+  }
+
+ private:
+  void Fill(const GPOINT2D& p, const GPOINT2D& q) {
+    const GPOINT2D pts[5] = {p, {q.x, p.y}, q, {p.x, q.y}, p};
+    for (uint32_t i = 0; i < 5; ++i)
+      if (auto* at = static_cast<GPOINT2D*>(m_nodes->ArAt(i))) *at = pts[i];
+    DataChanged(pgp[hDynEnt]);
+  }
+  void* OnPoint(const GPOINT2D* p) {
+    if (!p) return IM_RTN_NOTHING;
+    if (m_state == 0) {
+      if (DocRefuses(this, kClassPoly2)) return IM_RTN_NOTHING;
+      MarkUndo();
+      if (!MakePolygon(5, &m_nodes)) return RefuseNoEntity(this);
+      m_p = *p;
+      Fill(m_p, m_p);
+      m_state = 1;
+      RunRequest(u"$REQPT2");
+      return IM_RTN_NOTHING;
+    }
+    Fill(m_p, *p);
+    NewEntityAdded(pgp[hDynEnt], true);
+    Release();
+    return IM_RTN_NOTHING;
+  }
+  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
+    if (!r || !r->pt) return IM_RTN_NOTHING;
+    CrossHair3(r);
+    if (m_state == 1 && pgp[hDynEnt]) {
+      Fill(m_p, To2(*r->pt));
+      RedrawEnt(r->view, pgp[hDynEnt], true);
+    }
+    return IM_RTN_NOTHING;
+  }
+  int32_t m_state = 0;
+  GPOINT2D m_p{};
+  IArray* m_nodes = nullptr;  // the polygon's
+};
+
+class CCmdCalendar final : public CCmd {
+ public:
+  CCmdCalendar() : CCmd(CMDTYPE_NORMAL) { fRepeatable = true; }
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_CmdRestore:
+        ShowPrompt(m_state == 0 ? 17 : 18);
+        return IM_RTN_NOTHING;
+      case MSG_CmdDrawCsr:
+        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
+      case MSG_CmdGetDynEnt:
+        return pgp[hDynEnt];
+      case MSG_CmdGPoint2:
+        return OnPoint(MPARMPTR(const GPOINT2D*));
+      case MSG_CmdAbort:
+        return OnAbort();
+    }
+    VELCMD_PASS_ON();
+  }
+
+ private:
+  // The corner with the smallest x and the largest y, and a size never negative.
+  void SetBox(IMObject* e) {
+    SetPt2(e, u"origin", {std::fmin(m_p.x, m_q.x), std::fmax(m_p.y, m_q.y)});
+    SetSize2(e, u"size", std::fabs(m_q.x - m_p.x), std::fabs(m_q.y - m_p.y));
+    DataChanged(e);
+  }
+  void* OnPoint(const GPOINT2D* p) {
+    if (!p) return IM_RTN_NOTHING;
+    if (m_state == 0) {
+      if (DocRefuses(this, kClassCalendar)) return IM_RTN_NOTHING;
+      MarkUndo();
+      IMObject* e = MakeTempEntity(kClassCalendar);
+      if (!e) return RefuseNoEntity(this);
+      pgp[hDynEnt] = e;
+      e->Msg(MSG_DbDragFrameOn, 0);
+      m_p = *p;
+      m_state = 1;
+      RunRequest(u"$REQPT2");
+      return IM_RTN_NOTHING;
+    }
+    m_q = *p;
+    SetBox(pgp[hDynEnt]);
+    NewEntityAdded(pgp[hDynEnt], true);
+    Release();
+    return IM_RTN_NOTHING;
+  }
+  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
+    if (!r || !r->pt) return IM_RTN_NOTHING;
+    if (m_state == 0) {
+      CrossHair2(r);
+    } else if (IMObject* e = pgp[hDynEnt]) {
+      m_q = To2(*r->pt);
+      SetBox(e);
+      RedrawEnt(r->view, e, true);
+    }
+    return IM_RTN_NOTHING;
+  }
+  void* OnAbort() {
+    if (IMObject* e = pgp[hDynEnt]) {
+      pgp[hDynEnt] = nullptr;
+      e->Release();
+    }
+    IMObject* doc = pgp[hCmdDoc];
+    ToDoc(doc, MSG_DocFileInvalidate);
+    Release();
+    if (IMObject* mgr = pgp[hCmdMgr]) mgr->Msg(MSG_CmdMgrShowPrompt, 0);
+    return IM_RTN_NOTHING;
+  }
+  int32_t m_state = 0;
+  GPOINT2D m_p{};
+  GPOINT2D m_q{};
+};
+
+class CCmdRPoly final : public CCmd {
+ public:
+  CCmdRPoly() : CCmd(CMDTYPE_NORMAL) { fRepeatable = true; }
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_CmdRestore:
+        return OnRestore();
+      case MSG_CmdDrawCsr:
+        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
+      case MSG_CmdGetDynEnt:
+        return pgp[hDynEnt];
+      case MSG_CmdGPoint2:
+        return OnPoint(MPARMPTR(const GPOINT2D*));
+      case MSG_CmdInt:
+        return OnSides(static_cast<int32_t>(mp));
+      case MSG_CmdBreak:
+        return OnBreak();
+    }
+    return CCmd::Msg(idMsg, mp);
+  }
+
+ private:
+  void* OnRestore() {
+    static constexpr int32_t kPrompt[] = {19, 3, 20, 72};
+    if (m_state != 0) {
+      ShowPrompt(kPrompt[m_state]);
+      return IM_RTN_NOTHING;
+    }
+    const char16_t* format = CmdText(19);
+    char16_t text[1024] = {};
+    if (std::char_traits<char16_t>::length(format) < 512) {
+      SvcStFormat(text, u"i", format, RPolySides());
+      ShowPromptText(text);
+    } else {
+      ShowPromptText(format);
+    }
+    return IM_RTN_NOTHING;
+  }
+  void* OnSides(int32_t n) {
+    if (m_state != 0) return IM_RTN_NOTHING;
+    // Fewer than 3 sides make no polygon; the count is kept within what a
+    // node list of sides + 1 nodes can hold.
+    if (n < kMinSides || n > kMaxSides) {
+      RunRequest(u"$REQINT");
+      return IM_RTN_NOTHING;
+    }
+    RPolySides() = n;
+    m_state = 1;
+    RunRequest(u"$REQPT2");
+    return IM_RTN_NOTHING;
+  }
+  void* OnBreak() {
+    if (m_state == 0 || m_state == 2) {
+      if (m_state == 2) m_mid = true;
+      ++m_state;
+      RunRequest(u"$REQPT2");
+      return IM_RTN_NOTHING;
+    }
+    Release();
+    return IM_RTN_NOTHING;
+  }
+  void Fill(const GPOINT2D& v) {
+    const int32_t n = m_sides;
+    double r = Dist2Pts(&m_c, &v);
+    double a = Angle(m_c.x, m_c.y, v.x, v.y);
+    if (m_mid) {
+      const double h = kHalfTurn / n;
+      r = r / std::cos(h);
+      a = a - h;
+    }
+    auto* pts = static_cast<GPOINT2D*>(m_nodes->ArData());
+    for (int32_t i = 0; i < n; ++i) PConv2(&m_c, kFullTurn / n * i + a, r, &pts[i]);
+    pts[n] = pts[0];
+    DataChanged(pgp[hDynEnt]);
+  }
+  void* OnPoint(const GPOINT2D* p) {
+    if (!p) return IM_RTN_NOTHING;
+    if (m_state == 1) {
+      m_c = *p;
+      if (DocRefuses(this, kClassPoly2)) return IM_RTN_NOTHING;
+      MarkUndo();
+      m_sides = RPolySides();
+      if (!MakePolygon(m_sides + 1, &m_nodes)) return RefuseNoEntity(this);
+      m_state = 2;
+      RunRequest(u"$REQPT2");
+      return IM_RTN_NOTHING;
+    }
+    if (m_state != 2 && m_state != 3) return CCmd::Msg(MSG_CmdGPoint2, MpPtr(p));
+    Fill(*p);
+    NewEntityAdded(pgp[hDynEnt], true);
+    Release();
+    return IM_RTN_NOTHING;
+  }
+  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
+    if (!r || !r->pt) return IM_RTN_NOTHING;
+    ToXYPlane(r);
+    if (m_state == 1) {
+      CrossHair2(r);
+    } else if ((m_state == 2 || m_state == 3) && pgp[hDynEnt]) {
+      Fill(To2(*r->pt));
+      RedrawEnt(r->view, pgp[hDynEnt], true);
+    }
+    return IM_RTN_NOTHING;
+  }
+  int32_t m_state = 0;
+  int32_t m_sides = 4;  // taken when the polygon is made, so its nodes always fit
+  bool m_mid = false;
+  GPOINT2D m_c{};
+  IArray* m_nodes = nullptr;  // the polygon's
+};
+
+IMObject* StartBox() {
+  auto* c = new (std::nothrow) CCmdBox();
+  if (!c) return nullptr;
+  RunRequest(u"$REQPT2");
+  return c;
+}
+
+IMObject* StartCalendar() {
+  auto* c = new (std::nothrow) CCmdCalendar();
+  if (!c) return nullptr;
+  RunRequest(u"$REQPT2");
+  return c;
+}
+
+IMObject* StartRPoly() {
+  auto* c = new (std::nothrow) CCmdRPoly();
+  if (!c) return nullptr;
+  RunRequest(u"$REQINT");
+  return c;
+}
+
+}  // namespace velcmds

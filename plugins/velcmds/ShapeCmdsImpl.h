@@ -1,0 +1,136 @@
+// What the shape, path, point, text and page commands share beyond the
+// common life of a drawing command: the ids they send to the document and
+// to entities, the document of the current canvas, node lists by name,
+// cursors, and their starters.
+//
+// Invariants: node lists belong to their entities; a command keeps only
+// their address while the entity lives in hDynEnt. Everything runs on the
+// user-interface thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "VelCmds.h"
+
+namespace velcmds {
+
+// Class codes of the shapes, paths, points, texts and page-layout objects.
+enum : uint32_t {
+  kClassPoint2 = 0x60001,
+  kClassPoly2 = 0x60004,
+  kClassText2 = 0x60005,
+  kClassEllipse = 0x60008,
+  kClassEllArc = 0x60009,
+  kClassPath3 = 0x6000F,
+  kClassPoly3 = 0x60010,
+  kClassSpline2 = 0x6001A,
+  kClassSPoly2 = 0x6001B,
+  kClassSpline3 = 0x60029,
+  kClassSPoly3 = 0x6002A,
+  kClassTxItem = 0x60032,
+  kClassMText = 0x6003A,
+  kClassPText = 0x60046,
+  kClassPage = 0x60048,
+  kClassBook = 0x60049,
+  kClassArrow = 0x60050,
+  kClassToolPalette = 0x600E0,
+  kClassCalendar = 0x600E2,
+};
+
+// Ids of the document, the entities, the sound service and the managers.
+enum : MSGID {
+  MSG_EntSetParam = 2872,
+  MSG_EntStartTextEdit = 2835,
+  MSG_DocFileCanMake = 26398,
+  MSG_DocFileAssignId = 26400,
+  MSG_DocFileGetToolMode = 26501,
+  MSG_DocFileSetToolMode = 26502,
+  MSG_DocFileDrawCsr = 26533,
+  MSG_SndPlay = 33537,
+  MSG_SndStop = 33539,
+  MSG_SndRecord = 33540,
+  MSG_PalDimOn = 24591,
+  MSG_PalDimOff = 24592,
+};
+
+// The document draws a command's cursor: {command, cursor point}.
+struct MSGS_DocFileDrawCsr {
+  IMObject* command;
+  const GPOINT3D* pt;
+};
+static_assert(sizeof(MSGS_DocFileDrawCsr) == 16 && offsetof(MSGS_DocFileDrawCsr, pt) == 8);
+
+// The sound service's slot; nothing in the system fills it.
+constexpr uint32_t hSoundSvc = 42;
+
+// The framework's text id from its resource script, or the fallback.
+const char16_t* BuiltInText(uint32_t id, const char16_t* fallback);
+// The document of the current canvas, or null.
+IMObject* CanvasDoc();
+// True when that document can make the class.
+bool CurDocCanMake(uint32_t classCode);
+// An entity of the class made by doc (not temporary), or null.
+IMObject* MakeEntityIn(IMObject* doc, uint32_t classCode);
+// The entity's node list by name ("nodelist2" or "nodelist3"), or null.
+IArray* NodeList(IMObject* e, const char16_t* name, int32_t type);
+// Attribute setters by name for the value types these commands use.
+bool SetSize2(IMObject* e, const char16_t* name, double w, double h);
+bool SetSize3(IMObject* e, const char16_t* name, const GSIZE3& s);
+bool SetBool(IMObject* e, const char16_t* name, bool v);
+bool SetUInt(IMObject* e, const char16_t* name, uint32_t v);
+void DataChanged(IMObject* e);
+void EraseCsr(IMObject* doc);
+void CrossHair2(const MSGS_CmdDrawCsr* r);
+void CrossHair3(const MSGS_CmdDrawCsr* r);
+void ToXYPlane(const MSGS_CmdDrawCsr* r);
+// Posts MSG_EntStartTextEdit to the entity through the main queue, so the
+// editor opens once the placing command has ended.
+void PostStartTextEdit(IMObject* e);
+// Sends the message to a document when there is one.
+void* ToDoc(IMObject* doc, MSGID id, MPPTR mp = 0);
+
+// Starters.
+IMObject* StartElipP();
+IMObject* StartElipA();
+IMObject* StartElipC();
+IMObject* StartElipI();
+IMObject* StartBox();
+IMObject* StartRPoly();
+IMObject* StartCalendar();
+IMObject* StartArrow();
+IMObject* StartDArrow();
+IMObject* StartSArrow();
+IMObject* StartSDArrow();
+IMObject* StartSpline2();
+IMObject* StartPSpline();
+IMObject* StartSPoly2();
+IMObject* StartPSPoly();
+IMObject* StartPath3();
+IMObject* StartPoly3();
+IMObject* StartSpline3();
+IMObject* StartSPoly3();
+IMObject* StartPSpline3();
+IMObject* StartPSPoly3();
+IMObject* StartPoint2();
+IMObject* StartPlaySound();
+IMObject* StartStopSound();
+IMObject* StartRecordSound();
+IMObject* StartText2();
+IMObject* StartMText();
+IMObject* StartPText();
+IMObject* StartPTextWH();
+IMObject* StartTDate();
+IMObject* StartTTime();
+IMObject* StartTFileName();
+IMObject* StartTxTag();
+IMObject* StartToolPalette();
+IMObject* StartPage();
+IMObject* StartBook();
+
+// The number of polygon sides "RPOLY" offers (4 at load), and the origin of
+// the text "TEXT2" placed last ((0, 0) at load).
+int32_t& RPolySides();
+GPOINT2D& LastTextOrigin();
+
+}  // namespace velcmds
