@@ -5,7 +5,7 @@
 
 #include "doc/DocHeader.h"
 #include "doc/DocKeeper.h"
-#include "doc/DocSheet.h"
+#include "doc/DocTable.h"
 #include "doc/DocText.h"
 #include "doc/ObjectMakers.h"
 #include "doc/VelFile.h"
@@ -32,6 +32,14 @@ class CDrawingLoaderSink final : public IWalkSink {
     auto* list = static_cast<IMObject*>(current);
     IMObject* obj = nullptr;
     if (rec.type == kTypeBlock) {
+      // From version 40 a table's entries are the records of its sub-list.
+      if (auto* table = dynamic_cast<CDocTable*>(list)) {
+        if (!table->ReadEntry(rec.start, rec.length, m_version)) {
+          ++m_dropped;
+          LogLine(u"Damaged table entry dropped: ", FromUtf8(std::to_string(rec.kind)));
+        }
+        return nullptr;
+      }
       obj = MakeBlock(rec);
     } else {
       const bool old = m_version < kVersionOlder;
@@ -53,7 +61,7 @@ class CDrawingLoaderSink final : public IWalkSink {
       const uint32_t classCode = kClassBase + (old ? OldToCurrentType(rec.type) : rec.type);
       if (sheet) {
         EntityMaker make = FindEntityMaker(kClassSheet);
-        obj = make ? make(m_doc, parent) : MakeDocSheet(m_doc, parent);
+        obj = make ? make(m_doc, parent) : MakeSheet(m_doc, parent, u"", kSheetVisible);
       } else if (EntityMaker make = FindEntityMaker(classCode)) {
         obj = make(m_doc, parent);
       } else if (CVelEntity* e = VelMakeEntity(classCode, m_doc->Doc(), AsEntity(parent))) {
@@ -108,6 +116,7 @@ class CDrawingLoaderSink final : public IWalkSink {
       IMObject* block = make(m_doc, m_doc->IBlocks(), true);
       if (block) return block;
     }
+    if (IMObject* table = MakeDocTable(m_doc, m_doc->IBlocks(), true, rec.kind)) return table;
     return new CDocKeeper(m_doc, m_doc->IBlocks(), CDocKeeper::Kind::kBlock, 0);
   }
 
@@ -191,6 +200,11 @@ bool WriteEntityList(DrawingWriter& w, IDbObject* list) {
   for (IDbObject* o = list->DbFirstSL(); o && o != end;) {
     IDbObject* span = o->DbSLEnd();  // the object's sublist end marker, if any
     IDbObject* next = span ? span->DbNext() : o->DbNext();
+    if (auto* table = dynamic_cast<CDocTable*>(o)) {
+      if (!table->Write(w)) return false;
+      o = next;
+      continue;
+    }
     const uint32_t type = o->DbOType();
     if (o->DbIsErased() || o->DbIsTemp() || (type & 0xFFFF0000u) != kClassBase) {
       o = next;
@@ -270,6 +284,7 @@ void EnsureDefaultTables(CVelFile* doc) {
     if (doc->Block(kind)) continue;
     if (BlockMaker make = FindBlockMaker(kind))
       if (IMObject* table = make(doc, doc->IBlocks(), false)) doc->SetBlock(kind, table);
+    if (!doc->Block(kind)) MakeDocTable(doc, doc->IBlocks(), false, kind);
   }
 }
 
