@@ -202,6 +202,47 @@ void* CDocTable::OnLayerData(uint32_t id) {
 }
 
 // ---------------------------------------------------------------------------
+// Numbers and ids
+
+namespace {
+
+class CDocRecordIds final : public IRecordIds {
+ public:
+  explicit CDocRecordIds(CVelFile* doc) : m_doc(doc) {}
+  uint32_t FillStyleNumToId(uint32_t number) override { return NumToId(kKindFStyleTbl, number); }
+  uint32_t LineStyleNumToId(uint32_t number) override { return NumToId(kKindLStyleTbl, number); }
+  uint32_t LayerCheckId(uint32_t layer) override { return NumToId(kKindLayerTbl, layer); }
+  uint32_t FillStyleNumber(uint32_t id) override { return NumberOf(kKindFStyleTbl, id); }
+  uint32_t LineStyleNumber(uint32_t id) override { return NumberOf(kKindLStyleTbl, id); }
+  uint32_t LayerNumber(uint32_t id) override { return NumberOf(kKindLayerTbl, id); }
+
+ private:
+  CVelTable* TableOf(uint32_t kind) const {
+    auto* block = dynamic_cast<CDocTable*>(m_doc->Block(kind));
+    return block ? block->Table() : nullptr;
+  }
+  // Without the table the number stands as it is.
+  uint32_t NumToId(uint32_t kind, uint32_t number) const {
+    CVelTable* t = TableOf(kind);
+    return t ? t->NumToId(static_cast<int32_t>(number)) : number;
+  }
+  // An id that names no numbered entry is written as the table's first
+  // number.
+  uint32_t NumberOf(uint32_t kind, uint32_t id) const {
+    CVelTable* t = TableOf(kind);
+    if (!t) return id;
+    const CVelEntry* e = t->FindId(id);
+    return e && e->Number() >= 0 ? static_cast<uint32_t>(e->Number()) : 0;
+  }
+
+  CVelFile* m_doc;
+};
+
+}  // namespace
+
+std::unique_ptr<IRecordIds> MakeDocRecordIds(CVelFile* doc) { return std::make_unique<CDocRecordIds>(doc); }
+
+// ---------------------------------------------------------------------------
 // What the tables ask of the document
 
 uint32_t CDocTableHost::AssignId() {

@@ -17,6 +17,7 @@
 #include "doc/DocFileMsgs.h"
 #include "entities/VelPeersImpl.h"
 #include "file/DrawingWriter.h"
+#include "file/EntHeader.h"
 #include "tables/ColorDefTbl.h"
 #include "tables/TableDoc.h"
 #include "tables/VelTable.h"
@@ -69,6 +70,10 @@ class CDocTable final : public CDbObject {
 // kind. Null for a kind without a table class.
 IMObject* MakeDocTable(IMObject* document, IMObject* blocks, bool fromFile, uint32_t kind);
 bool IsDocTableKind(uint32_t kind);
+
+// Numbers and ids through the document's tables, for the records of files
+// below version 40.
+std::unique_ptr<IRecordIds> MakeDocRecordIds(CVelFile* doc);
 
 // What the tables ask of the document that holds them.
 class CDocTableHost final : public ITableDoc {

@@ -81,7 +81,9 @@ class CDrawingLoaderSink final : public IWalkSink {
     if (!obj) return nullptr;
     ++m_records;
     // The drawing's objects take the reading context after the record.
-    const VelRecCtx ctx{nullptr, m_doc->IdsKept() ? 1u : 0u, 0};
+    // Files below version 40 name table entries by number.
+    IRecordIds* ids = m_version < kVersionWide ? m_doc->RecordIds() : nullptr;
+    const VelRecCtx ctx{ids, m_doc->IdsKept() ? 1u : 0u, 0};
     MSGS_VelReadBody r{rec.start, static_cast<int32_t>(m_version), rec.length, &ctx};
     if (!obj->Msg(MSG_DocFileReadBody, MpPtr(&r)) && obj != static_cast<IMObject*>(m_doc->Header())) {
       // The object could not read its record: it goes, and is logged.
@@ -193,7 +195,7 @@ bool ReadDrawingFile(CVelFile* doc) {
   return true;
 }
 
-bool WriteEntityList(DrawingWriter& w, IDbObject* list) {
+bool WriteEntityList(DrawingWriter& w, IDbObject* list, const VelRecCtx* ctx) {
   if (!list) return true;
   const auto version = static_cast<int32_t>(w.Version());
   IDbObject* end = list->DbSLEnd();
@@ -220,11 +222,11 @@ bool WriteEntityList(DrawingWriter& w, IDbObject* list) {
     const size_t at = bytes.size();
     const size_t size = static_cast<size_t>(body) + frame;
     bytes.resize(at + size);
-    MSGS_VelWriteBody r{bytes.data() + at, version, 0, nullptr};
+    MSGS_VelWriteBody r{bytes.data() + at, version, 0, ctx};
     o->Msg(MSG_DocFileWriteBody, MpPtr(&r));
     if (span && !span->DbIsTempFlag() && !o->DbSLEmpty()) {
       if (!w.BeginSublist()) return false;
-      if (!WriteEntityList(w, o)) return false;
+      if (!WriteEntityList(w, o, ctx)) return false;
       w.EndSublist();
     }
     o = next;
@@ -250,10 +252,12 @@ bool WriteDrawingFile(CVelFile* doc, const std::u16string& path, uint32_t versio
   std::array<uint8_t, kHeaderSizeCurrent> kept{};
   std::copy_n(doc->m_fileHeader.begin(), kHeaderSizeCurrent, kept.begin());
   DrawingWriter w(version, kept);
-  bool ok = WriteEntityList(w, doc->IBlocks());
+  // Files below version 40 name table entries by number.
+  const VelRecCtx ctx{version < kVersionWide ? doc->RecordIds() : nullptr, 1, 0};
+  bool ok = WriteEntityList(w, doc->IBlocks(), &ctx);
   for (const auto& rec : doc->CacheRecords()) w.Out().PutBytes(rec.data(), rec.size());
   for (const auto& rec : doc->NamedRecords()) w.Out().PutBytes(rec.data(), rec.size());
-  ok = ok && WriteEntityList(w, doc->SymbolDefs()) && WriteEntityList(w, doc->Entities());
+  ok = ok && WriteEntityList(w, doc->SymbolDefs(), &ctx) && WriteEntityList(w, doc->Entities(), &ctx);
   std::string message;
   if (!ok)
     message = "Cannot save " + target + ": objects are nested more than " + std::to_string(kMaxSublistDepth) +

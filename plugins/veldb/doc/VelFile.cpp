@@ -119,6 +119,11 @@ ITableDoc* CVelFile::TableHost() {
   return m_tableHost.get();
 }
 
+IRecordIds* CVelFile::RecordIds() {
+  if (!m_recordIds) m_recordIds = MakeDocRecordIds(this);
+  return m_recordIds.get();
+}
+
 void* CVelFile::OnIdxGet(uint32_t id) {
   if (void* o = m_index->IdxGet(id)) return o;
   for (IMObject* b : m_blocks)

@@ -27,6 +27,7 @@ namespace veldb {
 
 class CDocHeader;
 class CDocTableHost;
+class IRecordIds;
 class ITableDoc;
 
 class CVelFile final : public CDbObject {
@@ -59,6 +60,9 @@ class CVelFile final : public CDbObject {
 
   // What the document's tables ask of it.
   ITableDoc* TableHost();
+  // Table numbers and ids of the records of files below version 40, through
+  // the document's tables.
+  IRecordIds* RecordIds();
 
   // The path, as the document keeps it (UTF-16) and for the file system.
   const std::u16string& Path() const { return m_path; }
@@ -168,6 +172,7 @@ class CVelFile final : public CDbObject {
   std::array<IMObject*, 256> m_blocks{};
   IIndex* m_index = nullptr;
   std::unique_ptr<CDocTableHost> m_tableHost;
+  std::unique_ptr<IRecordIds> m_recordIds;
   uint32_t m_indexSlots = 256;  // what the index holds before it grows
   std::vector<std::vector<uint8_t>> m_cacheRecords;
   std::vector<std::vector<uint8_t>> m_namedRecords;
