@@ -124,10 +124,14 @@ IRecordIds* CVelFile::RecordIds() {
   return m_recordIds.get();
 }
 
+// The kinds whose entries are asked for by id: line and fill styles as
+// objects, layers for their data.
+constexpr uint32_t kEntryKinds[] = {kKindLStyleTbl, kKindFStyleTbl, kKindLayerTbl};
+
 void* CVelFile::OnIdxGet(uint32_t id) {
   if (void* o = m_index->IdxGet(id)) return o;
-  for (IMObject* b : m_blocks)
-    if (auto* t = dynamic_cast<CDocTable*>(b))
+  for (uint32_t kind : kEntryKinds)
+    if (auto* t = dynamic_cast<CDocTable*>(m_blocks[kind]))
       if (IMObject* e = t->EntryObject(id)) return e;
   return nullptr;
 }
@@ -135,8 +139,8 @@ void* CVelFile::OnIdxGet(uint32_t id) {
 void* CVelFile::OnIdxSendMsg(const MSGS_IdxSendMsg* r) {
   if (!r) return nullptr;
   if (m_index->IdxGet(r->slot)) return m_index->Msg(MSG_IdxSendMsg, MpPtr(r));
-  for (IMObject* b : m_blocks) {
-    auto* t = dynamic_cast<CDocTable*>(b);
+  for (uint32_t kind : kEntryKinds) {
+    auto* t = dynamic_cast<CDocTable*>(m_blocks[kind]);
     if (!t) continue;
     bool handled = false;
     void* answer = t->EntryMsg(r->slot, static_cast<MSGID>(r->msg), r->arg, &handled);
