@@ -83,4 +83,31 @@ TEST_F(DocTest, TablesAndTheirEntriesComeBackFromTheFile) {
   }
 }
 
+// A table record too short for its fields is dropped; the drawing then gets
+// the table's defaults, as a file without the table does, and keeps one table
+// of the kind.
+TEST_F(DocTest, DamagedTableRecordGivesWayToTheDefaults) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> table;
+  } cases[] = {
+      {"short layer table", vtest::Rec49(0, kKindLayerTbl, {1, 2})},
+      {"empty line-style table", vtest::Rec49(0, kKindLStyleTbl)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path("damaged.vmdwg");
+    WriteFile(path, File49({Header49(), c.table, Sheet49(5, 0x82, u"COMMON")}));
+    CVelFile* d = LoadDoc(path);
+    ASSERT_NE(d, nullptr);
+    EXPECT_NE(d->Msg(MSG_LayerFindByName, MpPtr(u"STANDARD")), nullptr);
+    EXPECT_NE(d->Msg(MSG_LSFindByName, MpPtr(u"Solid")), nullptr);
+    int tables = 0;
+    IDbObject* blocks = d->IBlocks();
+    for (IDbObject* o = blocks->DbFirstSL(); o && o != blocks->DbSLEnd(); o = o->DbNextMain())
+      tables += AsU32(o->Msg(MSG_EntBlockKind, 0)) == c.table[6];
+    EXPECT_EQ(tables, 1);
+  }
+}
+
 }  // namespace
