@@ -1,7 +1,6 @@
 #include "doc/VelDb.h"
 
 #include "doc/DocText.h"
-#include "doc/DocView.h"
 #include "doc/ObjectMakers.h"
 #include "doc/VelFile.h"
 #include "file/FileFormat.h"
