@@ -1,6 +1,9 @@
 #include "DraftOps.h"
 
 #include "CmdDims.h"
+#include "CmdEdits.h"
+#include "tarnc/TMStack.h"
+#include "tarne/GetInfo.h"
 
 namespace draftops {
 
@@ -9,16 +12,17 @@ DraftOpsState& Globals() {
   return state;
 }
 
-// The table in its registration order; the commands not built yet hold no
-// starter.
+// The table in its registration order.
 const KeywordRow kKeywords[kKeywordCount] = {
-    {u"REPEAT", nullptr},    {u"CARY", nullptr},      {u"CARYM", nullptr},     {u"PARY", nullptr},
-    {u"CPARY", nullptr},     {u"CPARYM", nullptr},    {u"PART", nullptr},      {u"SPLIT", nullptr},
-    {u"BREAK", nullptr},     {u"TRIM", nullptr},      {u"TRIMTO", nullptr},    {u"TRIMINT", nullptr},
-    {u"TRIML", nullptr},     {u"TRIMB", nullptr},     {u"CONNECT", nullptr},   {u"DIMRI", nullptr},
-    {u"DIMDI", nullptr},     {u"DIMR", nullptr},      {u"DIMD", nullptr},      {u"DIMAB", nullptr},
-    {u"DIMAQ", nullptr},     {u"DIML", StartCmdDimL}, {u"DIMV", StartCmdDimV}, {u"DIMH", StartCmdDimH},
-    {u"DIMP", StartCmdDimP}, {u"DIMB", StartCmdDimB}, {u"DIMO", StartCmdDimO},
+    {u"REPEAT", StartCmdRepeat},      {u"CARY", StartCmdCAry},          {u"CARYM", StartCmdCAryM},
+    {u"PARY", StartCmdPAry},          {u"CPARY", StartCmdCPAry},        {u"CPARYM", StartCmdCPAryM},
+    {u"PART", StartCmdPart},          {u"SPLIT", ::StartCmdSplit},      {u"BREAK", ::StartCmdBreak},
+    {u"TRIM", ::StartCmdTrim},        {u"TRIMTO", ::StartCmdTrimTo},    {u"TRIMINT", ::StartCmdTrimInt},
+    {u"TRIML", ::StartCmdTrimLength}, {u"TRIMB", ::StartCmdTrimBounds}, {u"CONNECT", StartCmdConnect},
+    {u"DIMRI", StartCmdDimRI},        {u"DIMDI", StartCmdDimDI},        {u"DIMR", StartCmdDimR},
+    {u"DIMD", StartCmdDimD},          {u"DIMAB", StartCmdDimAB},        {u"DIMAQ", StartCmdDimAQ},
+    {u"DIML", StartCmdDimL},          {u"DIMV", StartCmdDimV},          {u"DIMH", StartCmdDimH},
+    {u"DIMP", StartCmdDimP},          {u"DIMB", StartCmdDimB},          {u"DIMO", StartCmdDimO},
 };
 
 CDraftOps::CDraftOps(void* hModule) : CDbObject(GPObj(hXPList), kModuleId) {
@@ -140,6 +144,76 @@ IMObject* MakeEntity(IMObject* doc, int32_t classCode) {
   if (!doc) return nullptr;
   MSGS_DocFileMakeEntity r{classCode, nullptr};
   return static_cast<IMObject*>(doc->Msg(MSG_DocFileMakeEntity, MpPtr(&r)));
+}
+
+bool CanMake(IMObject* doc, int32_t classCode) {
+  return doc && AsBool(doc->Msg(MSG_DocFileCanMake, MpU32(static_cast<uint32_t>(classCode))));
+}
+
+const char16_t* FrameworkText(uint32_t id, const char16_t* fallback) {
+  auto* rsc = GPObj<IRscMgr>(hRscMgr);
+  const char16_t* t = rsc ? rsc->RscGetText(id) : nullptr;
+  return t && t[0] ? t : fallback;
+}
+
+bool Query(IMObject* e, int32_t code, const void* in, void* out) {
+  MSGS_EntGetInfo q{code, const_cast<void*>(in), out};
+  return e && AsInt(e->Msg(MSG_EntGetInfo, MpPtr(&q))) != 0;
+}
+
+bool ParamOf(IMObject* e, const GPOINT3D& p, double* t) { return Query(e, EGI_T_OF_PT, &p, t); }
+
+GPOINT3D RawCursor() {
+  const auto* raw = reinterpret_cast<const GPOINT3D*>(pgp[ppt3CsrRaw]);
+  return raw ? *raw : GPOINT3D{};
+}
+
+void DropEntity(IMObject* e) {
+  if (!e) return;
+  if (pgp[hDynEnt] == e) pgp[hDynEnt] = nullptr;
+  e->Msg(MSG_DbRemove, 0);
+  e->Release();
+}
+
+IMObject* DocOf(IMObject* e) { return e ? static_cast<IMObject*>(e->Msg(MSG_EntGetDoc, 0)) : nullptr; }
+
+void EraseCsr(IMObject* doc, bool all) {
+  if (doc) doc->Msg(MSG_DocFileEraseCsr, MpBool(all));
+}
+
+IMObject* CopyRange(IMObject* e, double t0, double t1) {
+  if (!e) return nullptr;
+  MSGS_EntCopyRange r{t0, t1};
+  return static_cast<IMObject*>(e->Msg(MSG_EntCopyRange, MpPtr(&r)));
+}
+
+void SetSelected(IMObject* e, bool on) {
+  if (!e) return;
+  e->Msg(MSG_DbSetSelected, MpBool(on));
+  RedrawEnt(DocOf(e), e, true);
+}
+
+void DrawUnder(IGeoProc* gp, const TMATD& m, ISelSet* set, IMObject* list) {
+  if (!gp) return;
+  auto* stack = static_cast<IMObject*>(gp->Msg(MSG_GPGetTMStack, 0));
+  if (!stack) return;
+  stack->Msg(MSG_TMSPush, 0);
+  stack->Msg(MSG_TMSSet, MpPtr(&m));
+  gp->Msg(MSG_GPTMChanged, 0);
+  if (set) {
+    IMObject** items = set->SSItems();
+    const uint32_t n = set->SSCount();
+    for (uint32_t i = 0; items && i < n; ++i)
+      if (items[i]) items[i]->Msg(MSG_EntDraw, MpPtr(gp));
+  } else if (list) {
+    if (auto* en = static_cast<IDbEnumObj*>(list->Msg(MSG_DbGetEnum, 0))) {
+      while (IDbObject* o = en->DbEnumNext())
+        if (!o->DbIsErased()) o->Msg(MSG_EntDraw, MpPtr(gp));
+      en->Release();
+    }
+  }
+  stack->Msg(MSG_TMSPop, 0);
+  gp->Msg(MSG_GPTMChanged, 0);
 }
 
 }  // namespace draftops
