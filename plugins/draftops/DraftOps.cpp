@@ -1,5 +1,7 @@
 #include "DraftOps.h"
 
+#include <string_view>
+
 #include "CmdDims.h"
 #include "CmdEdits.h"
 #include "tarnc/TMStack.h"
@@ -99,12 +101,16 @@ const char16_t* BuiltInPrompt(uint32_t n) {
   }
 }
 
+// The resource manager answers a missing item with a marker text of its
+// own, which is never shown.
+bool Missing(const char16_t* t) { return !t || !t[0] || std::u16string_view(t) == u"*bad rsc*"; }
+
 }  // namespace
 
 const char16_t* PromptText(uint32_t n) {
   auto* rsc = GPObj<IRscMgr>(hRscMgr);
   const char16_t* t = rsc && Globals().slot >= 0 ? rsc->RscGetText(Globals().rscBase + n) : nullptr;
-  return t && t[0] ? t : BuiltInPrompt(n);
+  return Missing(t) ? BuiltInPrompt(n) : t;
 }
 
 void ShowPrompt(const char16_t* text) {
@@ -153,7 +159,7 @@ bool CanMake(IMObject* doc, int32_t classCode) {
 const char16_t* FrameworkText(uint32_t id, const char16_t* fallback) {
   auto* rsc = GPObj<IRscMgr>(hRscMgr);
   const char16_t* t = rsc ? rsc->RscGetText(id) : nullptr;
-  return t && t[0] ? t : fallback;
+  return Missing(t) ? fallback : t;
 }
 
 bool Query(IMObject* e, int32_t code, const void* in, void* out) {
