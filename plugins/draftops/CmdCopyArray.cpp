@@ -8,13 +8,7 @@ namespace draftops {
 
 namespace {
 
-enum : MSGID { MSG_CopyArrayEnt = 10249, MSG_DocFileImportEntity = 26418 };
-
-struct MSGS_DocFileImportEntity {
-  IMObject* object;
-  IMObject* parent;
-};
-static_assert(sizeof(MSGS_DocFileImportEntity) == 16);
+enum : MSGID { MSG_CopyArrayEnt = 10249 };
 
 constexpr double kFullTurn = 6.283185307;
 constexpr double kPi = 3.141592654;
@@ -186,8 +180,7 @@ void* CCmdCopyArray::OnCopyEnt(IMObject* e) {
     copy = static_cast<IMObject*>(e->Msg(MSG_EntCopy, MpPtr(&c)));
     RedrawEnt(doc, e, false);
   } else if (doc) {
-    MSGS_DocFileImportEntity r{e, m_group};
-    copy = static_cast<IMObject*>(doc->Msg(MSG_DocFileImportEntity, MpPtr(&r)));
+    copy = ImportInto(doc, e, m_group);
   }
   if (!copy) return nullptr;
   copy->Msg(MSG_EntTransform, MpPtr(&m_m));

@@ -154,6 +154,9 @@ bool TakeChosenPath(const MSGS_DlgFileChosen* r, PartFileChoice* choice);
 // Loads a part file as a document without a view; null when it does not
 // load or holds no entity list.
 IMObject* LoadPart(const std::u16string& path, IMObject** entList);
+// Imports an entity of another document into doc, under group when there
+// is one; the new entity, or null.
+IMObject* ImportInto(IMObject* doc, IMObject* e, IMObject* group);
 // A new group in the document, committed, with the current attributes.
 IMObject* MakeGroup(IMObject* doc);
 

@@ -10,6 +10,7 @@ namespace {
 enum : MSGID {
   MSG_DocFileGetEntList = 26388,
   MSG_DocFileImportEntity = 26418,
+  MSG_DocFileIsReadOnly = 26505,
 };
 
 struct MSGS_DocFileImportEntity {
@@ -67,7 +68,9 @@ IMObject* LoadPart(const std::u16string& path, IMObject** entList) {
   auto* doc = dm ? static_cast<IMObject*>(dm->Msg(MSG_DMgrLoadDoc, MpPtr(path.c_str()))) : nullptr;
   if (!doc) return nullptr;
   auto* list = static_cast<IMObject*>(doc->Msg(MSG_DocFileGetEntList, 0));
-  if (!list) {
+  // The reader opens a damaged drawing read-only with what it could read:
+  // none of that is inserted.
+  if (!list || AsBool(doc->Msg(MSG_DocFileIsReadOnly, 0))) {
     doc->Msg(MSG_DbRemove, 0);
     doc->Release();
     return nullptr;
@@ -85,11 +88,22 @@ IMObject* MakeGroup(IMObject* doc) {
   return g;
 }
 
+IMObject* ImportInto(IMObject* doc, IMObject* e, IMObject* group) {
+  MSGS_DocFileImportEntity r{e, group};
+  auto* copy = static_cast<IMObject*>(doc->Msg(MSG_DocFileImportEntity, MpPtr(&r)));
+  // A document that puts imported entities where new ones go is asked for
+  // the group explicitly: the copy belongs inside it.
+  if (copy && group && static_cast<IDbObject*>(copy)->DbParent() != static_cast<IDbObject*>(group)) {
+    copy->Msg(MSG_DbRemove, 0);
+    group->Msg(MSG_DbAppend, MpPtr(copy));
+  }
+  return copy;
+}
+
 // Imports one entity of a part under a group (or where the document puts
 // new entities), placed by the matrix.
 IMObject* ImportPlaced(IMObject* doc, IMObject* e, IMObject* group, const TMATD& m) {
-  MSGS_DocFileImportEntity r{e, group};
-  auto* copy = static_cast<IMObject*>(doc->Msg(MSG_DocFileImportEntity, MpPtr(&r)));
+  IMObject* copy = ImportInto(doc, e, group);
   if (!copy) return nullptr;
   copy->Msg(MSG_EntTransform, MpPtr(&m));
   RedrawEnt(doc, copy, false);

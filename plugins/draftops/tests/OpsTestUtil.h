@@ -172,9 +172,9 @@ class OpsTest : public ::testing::Test {
   bool AtRoot() const { return pgp[hCurCmd] == pgp[hRootCmd]; }
   // The command that the running request answers to.
   IMObject* Asker() const {
-    IMObject* cur = pgp[hCurCmd];
-    auto* asker = cur ? static_cast<IMObject*>(cur->Msg(MSG_CmdGetParent, 0)) : nullptr;
-    return asker ? asker : cur;
+    auto* cur = dynamic_cast<CCmd*>(pgp[hCurCmd]);
+    if (!cur || cur->CmdType() != CMDTYPE_REQUEST) return pgp[hCurCmd];
+    return cur->Asker();
   }
 
   // Keys with "{n}" replaced by the object id of the n-th entity given.
@@ -231,6 +231,8 @@ class OpsTest : public ::testing::Test {
         continue;
       }
       out->push_back({AsU32(o->Msg(MSG_DbOType, 0)), o});
+      // With inner set, the contents of groups follow each group.
+      if (inner && o->DbHasSL()) Walk(o, out, inner);
     }
   }
   template <class T>
@@ -247,9 +249,11 @@ class OpsTest : public ::testing::Test {
 
   // The lines of the drawing as "x1,y1-x2,y2" in list order, rounded to
   // six significant digits.
-  std::vector<std::string> Lines() const {
+  std::vector<std::string> Lines(bool inGroups = false) const {
     std::vector<std::string> out;
-    for (const Ent& e : Entities())
+    std::vector<Ent> ents;
+    Walk(doc->Entities(), &ents, inGroups);
+    for (const Ent& e : ents)
       if (e.code == veldb::kCodeLine2) out.push_back(Pt(P2(e.obj, u"p1")) + "-" + Pt(P2(e.obj, u"p2")));
     return out;
   }
