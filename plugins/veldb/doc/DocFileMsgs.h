@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tables/TableMsgs.h"  // the table blocks' ids, MSG_HdrSetBlock (MSGS_HdrSetBlock*) among them
 #include "tarne.h"
 #include "tarnw.h"
+#include "views/VelSheet.h"  // the sheets' ids
 
 class IStr;
 class IArray;
@@ -108,10 +110,6 @@ enum : MSGID {
   MSG_ViewClose = 26629,
 
   // Other blocks.
-  MSG_HdrSetBlock = 4884,  // MSGS_HdrSetBlock*; the block stored before
-  MSG_HdrGetBlock = 4885,  // int kind
-  MSG_EntSheetGetName = 2942,
-  MSG_EntSheetIsCommon = 2936,
   MSG_MDMEnumData = 6661,
   MSG_DlgObjChanged = 17282,
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "doc/VelFile.h"
+#include "entities/VelPeersImpl.h"
 
 namespace veldb {
 
@@ -46,6 +47,19 @@ void* CDocHeader::Msg(MSGDISPATCH) {
     case MSG_DocFileSetToolMode:
       m_hdr.SetToolMode(MPARMINT);
       return IM_RTN_NOTHING;
+    case velpeer::MSG_HdrGetCurAttrs:
+      return OnGetCurAttrs(MPARMPTR(ENTPROPS*));
+    case MSG_EntGetColor:
+      return RtnU32(m_hdr.GetColor(MPARMINT));
+    case MSG_EntSetColor:
+      return OnSetColor(MPARMPTR(const MSGS_EntSetColor*));
+    case MSG_EntGetBkFStyle:
+      return RtnU32(m_hdr.GetBkFStyle());
+    case MSG_EntSetBkFStyle:
+      m_hdr.SetBkFStyle(static_cast<uint32_t>(mp));
+      return IM_RTN_NOTHING;
+    case MSG_DrawGetLineWeight:
+      return RtnU32(m_hdr.GetLineWeight());
   }
   // The switches: one bit per id, queries from 26508, settings from 26518.
   static constexpr uint32_t kBits[] = {kHdrGridShown, kHdrSnapOn,  kHdrBit2,     kHdrOrthoOn,
@@ -75,6 +89,29 @@ void* CDocHeader::OnWriteBody(const MSGS_DocFileWriteBody* r) {
   m_hdr.WriteRecord(w, static_cast<uint32_t>(r->version), true);
   std::memcpy(r->cursor, out.data(), out.size());
   return r->cursor + out.size();
+}
+
+// What a new object of the drawing is drawn with: the default pen, the line
+// colour, and the current line style and layer of the document's tables (0
+// where the document has no such table).
+void* CDocHeader::OnGetCurAttrs(ENTPROPS* out) {
+  if (!out) return IM_RTN_NOTHING;
+  IMObject* doc = m_doc;
+  *out = {m_hdr.GetLineWeight(), m_hdr.GetColor(kRoleLine), AsU32(doc->Msg(MSG_LSGetCurId, 0)),
+          AsU32(doc->Msg(MSG_LayerGetCurId, 0)), 0};
+  return IM_RTN_NOTHING;
+}
+
+void* CDocHeader::OnSetColor(const MSGS_EntSetColor* r) {
+  if (!r) return IM_RTN_NOTHING;
+  IMObject* doc = m_doc;
+  if (r->role == kRoleBackground) {
+    doc->Msg(MSG_DocFileSetBkColor, MpU32(r->color));
+    doc->Msg(MSG_DocFileInvalidate, 0);
+  } else {
+    m_hdr.SetColor(r->role, r->color);
+  }
+  return IM_RTN_NOTHING;
 }
 
 void* CDocHeader::OnAssignId(IMObject* object) {

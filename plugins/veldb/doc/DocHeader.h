@@ -21,6 +21,8 @@ class CDocHeader final : public CDbObject {
  private:
   void* OnReadBody(const MSGS_DocFileReadBody* r);
   void* OnWriteBody(const MSGS_DocFileWriteBody* r);
+  void* OnGetCurAttrs(ENTPROPS* out);
+  void* OnSetColor(const MSGS_EntSetColor* r);
   void* OnAssignId(IMObject* object);
   void* OnGetCurSheet();
   void* OnSetCurSheet(IMObject* sheet);

@@ -5,7 +5,7 @@
 
 #include "doc/DocHeader.h"
 #include "doc/DocKeeper.h"
-#include "doc/DocSheet.h"
+#include "doc/DocTable.h"
 #include "doc/DocText.h"
 #include "doc/ObjectMakers.h"
 #include "doc/VelFile.h"
@@ -32,6 +32,14 @@ class CDrawingLoaderSink final : public IWalkSink {
     auto* list = static_cast<IMObject*>(current);
     IMObject* obj = nullptr;
     if (rec.type == kTypeBlock) {
+      // From version 40 a table's entries are the records of its sub-list.
+      if (auto* table = dynamic_cast<CDocTable*>(list)) {
+        if (!table->ReadEntry(rec.start, rec.length, m_version)) {
+          ++m_dropped;
+          LogLine(u"Damaged table entry dropped: ", FromUtf8(std::to_string(rec.kind)));
+        }
+        return nullptr;
+      }
       obj = MakeBlock(rec);
     } else {
       const bool old = m_version < kVersionOlder;
@@ -53,7 +61,7 @@ class CDrawingLoaderSink final : public IWalkSink {
       const uint32_t classCode = kClassBase + (old ? OldToCurrentType(rec.type) : rec.type);
       if (sheet) {
         EntityMaker make = FindEntityMaker(kClassSheet);
-        obj = make ? make(m_doc, parent) : MakeDocSheet(m_doc, parent);
+        obj = make ? make(m_doc, parent) : MakeSheet(m_doc, parent, u"", kSheetVisible);
       } else if (EntityMaker make = FindEntityMaker(classCode)) {
         obj = make(m_doc, parent);
       } else if (CVelEntity* e = VelMakeEntity(classCode, m_doc->Doc(), AsEntity(parent))) {
@@ -73,7 +81,9 @@ class CDrawingLoaderSink final : public IWalkSink {
     if (!obj) return nullptr;
     ++m_records;
     // The drawing's objects take the reading context after the record.
-    const VelRecCtx ctx{nullptr, m_doc->IdsKept() ? 1u : 0u, 0};
+    // Files below version 40 name table entries by number.
+    IRecordIds* ids = m_version < kVersionWide ? m_doc->RecordIds() : nullptr;
+    const VelRecCtx ctx{ids, m_doc->IdsKept() ? 1u : 0u, 0};
     MSGS_VelReadBody r{rec.start, static_cast<int32_t>(m_version), rec.length, &ctx};
     if (!obj->Msg(MSG_DocFileReadBody, MpPtr(&r)) && obj != static_cast<IMObject*>(m_doc->Header())) {
       // The object could not read its record: it goes, and is logged.
@@ -108,6 +118,7 @@ class CDrawingLoaderSink final : public IWalkSink {
       IMObject* block = make(m_doc, m_doc->IBlocks(), true);
       if (block) return block;
     }
+    if (IMObject* table = MakeDocTable(m_doc, m_doc->IBlocks(), true, rec.kind)) return table;
     return new CDocKeeper(m_doc, m_doc->IBlocks(), CDocKeeper::Kind::kBlock, 0);
   }
 
@@ -184,13 +195,18 @@ bool ReadDrawingFile(CVelFile* doc) {
   return true;
 }
 
-bool WriteEntityList(DrawingWriter& w, IDbObject* list) {
+bool WriteEntityList(DrawingWriter& w, IDbObject* list, const VelRecCtx* ctx) {
   if (!list) return true;
   const auto version = static_cast<int32_t>(w.Version());
   IDbObject* end = list->DbSLEnd();
   for (IDbObject* o = list->DbFirstSL(); o && o != end;) {
     IDbObject* span = o->DbSLEnd();  // the object's sublist end marker, if any
     IDbObject* next = span ? span->DbNext() : o->DbNext();
+    if (auto* table = dynamic_cast<CDocTable*>(o)) {
+      if (!table->Write(w)) return false;
+      o = next;
+      continue;
+    }
     const uint32_t type = o->DbOType();
     if (o->DbIsErased() || o->DbIsTemp() || (type & 0xFFFF0000u) != kClassBase) {
       o = next;
@@ -206,11 +222,11 @@ bool WriteEntityList(DrawingWriter& w, IDbObject* list) {
     const size_t at = bytes.size();
     const size_t size = static_cast<size_t>(body) + frame;
     bytes.resize(at + size);
-    MSGS_VelWriteBody r{bytes.data() + at, version, 0, nullptr};
+    MSGS_VelWriteBody r{bytes.data() + at, version, 0, ctx};
     o->Msg(MSG_DocFileWriteBody, MpPtr(&r));
     if (span && !span->DbIsTempFlag() && !o->DbSLEmpty()) {
       if (!w.BeginSublist()) return false;
-      if (!WriteEntityList(w, o)) return false;
+      if (!WriteEntityList(w, o, ctx)) return false;
       w.EndSublist();
     }
     o = next;
@@ -236,10 +252,12 @@ bool WriteDrawingFile(CVelFile* doc, const std::u16string& path, uint32_t versio
   std::array<uint8_t, kHeaderSizeCurrent> kept{};
   std::copy_n(doc->m_fileHeader.begin(), kHeaderSizeCurrent, kept.begin());
   DrawingWriter w(version, kept);
-  bool ok = WriteEntityList(w, doc->IBlocks());
+  // Files below version 40 name table entries by number.
+  const VelRecCtx ctx{version < kVersionWide ? doc->RecordIds() : nullptr, 1, 0};
+  bool ok = WriteEntityList(w, doc->IBlocks(), &ctx);
   for (const auto& rec : doc->CacheRecords()) w.Out().PutBytes(rec.data(), rec.size());
   for (const auto& rec : doc->NamedRecords()) w.Out().PutBytes(rec.data(), rec.size());
-  ok = ok && WriteEntityList(w, doc->SymbolDefs()) && WriteEntityList(w, doc->Entities());
+  ok = ok && WriteEntityList(w, doc->SymbolDefs(), &ctx) && WriteEntityList(w, doc->Entities(), &ctx);
   std::string message;
   if (!ok)
     message = "Cannot save " + target + ": objects are nested more than " + std::to_string(kMaxSublistDepth) +
@@ -270,6 +288,7 @@ void EnsureDefaultTables(CVelFile* doc) {
     if (doc->Block(kind)) continue;
     if (BlockMaker make = FindBlockMaker(kind))
       if (IMObject* table = make(doc, doc->IBlocks(), false)) doc->SetBlock(kind, table);
+    if (!doc->Block(kind)) MakeDocTable(doc, doc->IBlocks(), false, kind);
   }
 }
 

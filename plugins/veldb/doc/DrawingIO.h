@@ -20,6 +20,7 @@ class IDbObject;
 namespace veldb {
 
 class CVelFile;
+struct VelRecCtx;
 
 // Reads the file at the document's path. False when there was nothing to
 // read (missing, unreadable, too short): the document is then unchanged.
@@ -29,8 +30,9 @@ bool ReadDrawingFile(CVelFile* doc);
 // file was replaced; every refusal and failure is told to the user.
 bool WriteDrawingFile(CVelFile* doc, const std::u16string& path, uint32_t version, bool prior);
 // Appends the records of a list with its sublists; false when the objects
-// nest deeper than a file can hold.
-bool WriteEntityList(DrawingWriter& w, IDbObject* list);
+// nest deeper than a file can hold. ctx: what the records are written with
+// (null: numbers and colours as they stand).
+bool WriteEntityList(DrawingWriter& w, IDbObject* list, const VelRecCtx* ctx = nullptr);
 // The header block and the tables of kinds 2, 4, 5, 7 and 8 that the
 // document lacks, made with their defaults (for the kinds whose table class
 // registered its maker).

@@ -5,12 +5,13 @@
 #include <algorithm>
 
 #include "doc/DocHeader.h"
-#include "doc/DocSheet.h"
+#include "doc/DocTable.h"
 #include "doc/DocText.h"
 #include "doc/DrawingIO.h"
 #include "doc/ObjectMakers.h"
 #include "file/DrawingFile.h"
 #include "file/FileFormat.h"
+#include "views/VelSheet.h"
 
 namespace veldb {
 
@@ -108,6 +109,42 @@ void CVelFile::IndexRoom(uint32_t id) {
   m_index->IdxSet(m_indexSlots - 1, nullptr);
 }
 
+void CVelFile::KeepId(uint32_t id) {
+  if (id > m_highestId) m_highestId = id;
+  if (CDocHeader* h = Header()) h->Hdr().RaiseIdCounter(id);
+}
+
+ITableDoc* CVelFile::TableHost() {
+  if (!m_tableHost) m_tableHost = std::make_unique<CDocTableHost>(this);
+  return m_tableHost.get();
+}
+
+IRecordIds* CVelFile::RecordIds() {
+  if (!m_recordIds) m_recordIds = MakeDocRecordIds(this);
+  return m_recordIds.get();
+}
+
+void* CVelFile::OnIdxGet(uint32_t id) {
+  if (void* o = m_index->IdxGet(id)) return o;
+  for (IMObject* b : m_blocks)
+    if (auto* t = dynamic_cast<CDocTable*>(b))
+      if (IMObject* e = t->EntryObject(id)) return e;
+  return nullptr;
+}
+
+void* CVelFile::OnIdxSendMsg(const MSGS_IdxSendMsg* r) {
+  if (!r) return nullptr;
+  if (m_index->IdxGet(r->slot)) return m_index->Msg(MSG_IdxSendMsg, MpPtr(r));
+  for (IMObject* b : m_blocks) {
+    auto* t = dynamic_cast<CDocTable*>(b);
+    if (!t) continue;
+    bool handled = false;
+    void* answer = t->EntryMsg(r->slot, static_cast<MSGID>(r->msg), r->arg, &handled);
+    if (handled) return answer;
+  }
+  return nullptr;
+}
+
 void CVelFile::ForgetId(uint32_t id) {
   if (id && m_index->IdxGet(id)) m_index->IdxSet(id, nullptr);
 }
@@ -126,11 +163,7 @@ IMObject* CVelFile::EnsureDefaultSheet() {
   if (sheet) {
     sheet->Msg(MSG_DbNeedSL, 0);
   } else {
-    sheet = new CDocSheet(this, m_entities, u"COMMON", CDocSheet::kFlagVisible | CDocSheet::kFlagCommon);
-  }
-  if (auto* s = dynamic_cast<CDocSheet*>(sheet)) {
-    s->SetName(u"COMMON");
-    s->SetFlags(CDocSheet::kFlagVisible | CDocSheet::kFlagCommon);
+    sheet = MakeSheet(this, m_entities, u"COMMON", kSheetVisible | kSheetCommon);
   }
   m_defSheet = sheet;
   AssignId(sheet);
@@ -166,8 +199,10 @@ void* CVelFile::Msg(MSGDISPATCH) {
     case 0x3800:
       return ToBlock(8, idMsg, mp);
     case 0x3900:
-      if (!m_blocks[20] && idMsg == 14594)
+      if (!m_blocks[20] && idMsg == MSG_ColorTblSet) {
         if (BlockMaker make = FindBlockMaker(20)) m_blocks[20] = make(this, m_iblocks, false);
+        if (!m_blocks[20]) MakeDocTable(this, m_iblocks, false, kKindColorTbl);
+      }
       return ToBlock(20, idMsg, mp);
   }
   switch (idMsg) {
@@ -179,8 +214,9 @@ void* CVelFile::Msg(MSGDISPATCH) {
       if (const auto* r = MPARMPTR(const MSGS_IdxSet*)) IndexRoom(r->slot);
       return m_index->Msg(idMsg, mp);
     case MSG_IdxGet:
+      return OnIdxGet(static_cast<uint32_t>(mp));
     case MSG_IdxSendMsg:
-      return m_index->Msg(idMsg, mp);
+      return OnIdxSendMsg(MPARMPTR(const MSGS_IdxSendMsg*));
     case MSG_HdrSetBlock: {
       const auto* r = MPARMPTR(const MSGS_HdrSetBlock*);
       return r && r->kind >= 0 ? SetBlock(static_cast<uint32_t>(r->kind), r->block) : nullptr;

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@
 namespace veldb {
 
 class CDocHeader;
+class CDocTableHost;
+class IRecordIds;
+class ITableDoc;
 
 class CVelFile final : public CDbObject {
  public:
@@ -50,6 +54,15 @@ class CVelFile final : public CDbObject {
   void RegisterId(IMObject* object, uint32_t id);
   void ForgetId(uint32_t id);
   void IndexRoom(uint32_t id);
+  // An id the drawing uses outside the index (a table entry's): later ids
+  // stay above it.
+  void KeepId(uint32_t id);
+
+  // What the document's tables ask of it.
+  ITableDoc* TableHost();
+  // Table numbers and ids of the records of files below version 40, through
+  // the document's tables.
+  IRecordIds* RecordIds();
 
   // The path, as the document keeps it (UTF-16) and for the file system.
   const std::u16string& Path() const { return m_path; }
@@ -100,6 +113,10 @@ class CVelFile final : public CDbObject {
   void* MsgObjects(MSGID idMsg, MPPTR mp, bool* handled);
   void* MsgViews(MSGID idMsg, MPPTR mp, bool* handled);
   void* ToBlock(uint32_t kind, MSGID idMsg, MPPTR mp);
+  // The index, and past it the tables' entries (which the index does not
+  // hold): the object of an id, and a message to it.
+  void* OnIdxGet(uint32_t id);
+  void* OnIdxSendMsg(const MSGS_IdxSendMsg* r);
 
   // New, open, save, close.
   void* OnInitNew(const char16_t* path, WINPLACE* place, bool withView);
@@ -154,6 +171,8 @@ class CVelFile final : public CDbObject {
   IMObject* m_printSource = nullptr;
   std::array<IMObject*, 256> m_blocks{};
   IIndex* m_index = nullptr;
+  std::unique_ptr<CDocTableHost> m_tableHost;
+  std::unique_ptr<IRecordIds> m_recordIds;
   uint32_t m_indexSlots = 256;  // what the index holds before it grows
   std::vector<std::vector<uint8_t>> m_cacheRecords;
   std::vector<std::vector<uint8_t>> m_namedRecords;
@@ -177,6 +196,10 @@ class CVelFile final : public CDbObject {
   bool m_asking = false;
   uint32_t m_failuresPosted = 0;  // each holds a reference to the document
 };
+
+// A sheet of the document under parent (which it joins), with its name and
+// flags and an empty sub-list for its objects.
+IMObject* MakeSheet(CVelFile* doc, IMObject* parent, const char16_t* name, uint32_t flags);
 
 // The document as the class, when the object is one; else null.
 CVelFile* AsVelFile(IMObject* p);

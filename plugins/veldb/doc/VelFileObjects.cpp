@@ -2,7 +2,6 @@
 // definitions, imports, script texts and drops.
 #include <cstring>
 
-#include "doc/DocSheet.h"
 #include "doc/DocText.h"
 #include "doc/ObjectMakers.h"
 #include "doc/VelFile.h"
@@ -133,11 +132,19 @@ void* CVelFile::OnMakeEntity(const MSGS_DocFileMakeEntity* r) {
   }
   if (code == kClassSymDef) parent = m_symdefs;
   EntityMaker make = FindEntityMaker(code);
-  if (!make && code == kClassSheet) make = MakeDocSheet;
   if (make) return make(this, parent);
+  if (code == kClassSheet) return MakeSheet(this, parent, u"", kSheetVisible);
   // The drawing entities are made by their classes, as when a file is read.
   if (CVelEntity* e = VelMakeEntity(code, Doc(), AsEntity(parent))) return static_cast<CDbObject*>(e);
   return nullptr;
+}
+
+IMObject* MakeSheet(CVelFile* doc, IMObject* parent, const char16_t* name, uint32_t flags) {
+  if (!doc) return nullptr;
+  auto* sheet = new CVelSheet(doc->Doc(), AsEntity(parent), flags);
+  sheet->Msg(MSG_EntSheetSetName, MpPtr(name));
+  sheet->Msg(MSG_DbNeedSL, 0);
+  return sheet;
 }
 
 void* CVelFile::OnGetInsertList() {
@@ -154,11 +161,9 @@ void* CVelFile::OnNewSheet(const MSGS_DocFileNewSheet* r) {
   auto* sheet = static_cast<IMObject*>(OnMakeEntity(&m));
   if (!sheet) return nullptr;
   AssignId(sheet);
-  if (auto* s = dynamic_cast<CDocSheet*>(sheet)) {
-    s->SetName(r->name);
+  if (auto* s = dynamic_cast<CVelSheet*>(sheet)) {
+    s->Msg(MSG_EntSheetSetName, MpPtr(r->name));
     s->SetFlags(static_cast<uint32_t>(r->flags));
-  } else {
-    sheet->Msg(MSG_EntSheetGetName, 0);
   }
   sheet->Msg(MSG_DbNeedSL, 0);
   return sheet;

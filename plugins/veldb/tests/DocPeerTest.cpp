@@ -17,7 +17,8 @@ d = velfile.read_file(PATH)
 def walk(recs, depth):
     for r in recs:
         h = r.get('header') or {}
-        print(depth, r['type'], r.get('id', h.get('id', '-')))
+        kind = ['kind', r['kind']] if 'kind' in r else []
+        print(depth, r['type'], r.get('id', h.get('id', '-')), *kind)
         walk(r['children'], depth + 1)
 print('version', d['header']['version'], 'stopped', d['stopped'])
 walk(d['records'], 0)
@@ -59,7 +60,23 @@ TEST_F(DocPeerTest, SavedDrawingReadsBackInThePeer) {
   ASSERT_TRUE(d->SaveAs(FromUtf8(out).c_str())) << ToUtf8(d->LastAlert());
   EXPECT_EQ(PeerShape(out),
             "version 49 stopped None\n"
-            "0 0 0\n"
+            "0 0 0 kind 0\n"
+            // The tables the file lacked, with their default entries.
+            "0 0 11 kind 2\n"
+            "1 0 12 kind 145\n"
+            "0 0 13 kind 4\n"
+            "1 0 14 kind 129\n"
+            "1 0 15 kind 129\n"
+            "0 0 16 kind 5\n"
+            "1 0 17 kind 138\n"
+            "1 0 18 kind 139\n"
+            "0 0 19 kind 7\n"
+            "1 0 20 kind 131\n"
+            "1 0 21 kind 131\n"
+            "0 0 22 kind 8\n"
+            "1 0 23 kind 130\n"
+            "1 0 24 kind 130\n"
+            "1 0 25 kind 130\n"
             "0 130 -\n"
             "0 36 5\n"
             "1 97 6\n"
@@ -81,8 +98,16 @@ TEST_F(DocPeerTest, NewDrawingSavedInBothVersions) {
     const char* shape;
   };
   const Case cases[] = {
-      {"plan.vmdwg", "version 49 stopped None\n0 0 0\n0 36 1\n"},
-      {"plan.vm7", "version 25 stopped None\n0 0 -\n0 36 0\n"},
+      // The header, the grid, layer, fill-style, line-style and font tables
+      // (from version 40 with their entries as records of their own), and
+      // the COMMON sheet.
+      {"plan.vmdwg",
+       "version 49 stopped None\n0 0 0 kind 0\n0 0 1 kind 2\n1 0 2 kind 145\n0 0 3 kind 4\n1 0 4 kind 129\n"
+       "1 0 5 kind 129\n0 0 6 kind 5\n1 0 7 kind 138\n1 0 8 kind 139\n0 0 9 kind 7\n1 0 10 kind 131\n"
+       "1 0 11 kind 131\n0 0 12 kind 8\n1 0 13 kind 130\n1 0 14 kind 130\n1 0 15 kind 130\n0 36 16\n"},
+      {"plan.vm7",
+       "version 25 stopped None\n0 0 - kind 0\n0 0 - kind 2\n0 0 - kind 4\n0 0 - kind 5\n0 0 - kind 7\n"
+       "0 0 - kind 8\n0 36 0\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,10 @@
 #include "views/VelSheet.h"
 
+#include <cstring>
+#include <vector>
+
+#include "entities/VelEntity.h"
+#include "entities/VelPeersImpl.h"
 #include "file/FileFormat.h"
 #include "views/DocMsgs.h"
 
@@ -22,6 +27,8 @@ void* CVelSheet::Msg(MSGDISPATCH) {
       return RtnBool(true);
     case MSG_DbAskSheetVis:
       return RtnBit(kSheetVisible);
+    case MSG_EntIsVisible:  // as an object of its list; what it shows is its own flags' matter
+      return RtnBool(!Msg(MSG_DbIsErased, 0) && Msg(MSG_DbIsVisible, 0));
     case MSG_DbAskSheetPrint:
     case MSG_EntSheetIsPrintable:
       return RtnBool(!(m_flags & kSheetNoPrint));
@@ -84,6 +91,14 @@ void* CVelSheet::Msg(MSGDISPATCH) {
       return OnCopy(MPARMPTR(const MSGS_EntCopy*));
     case MSG_EntTransform:
       return OnTransform(MPARMPTR(TMATD*));
+    case MSG_DocFileReadBody:
+      return OnReadRecord(MPARMPTR(const MSGS_DocFileReadBody*));
+    case MSG_DocFileBodySize:
+      return RtnInt(BodySize(static_cast<uint32_t>(mp)));
+    case MSG_EntFrameSize:
+      return RtnU32(EntityFrameSize(static_cast<uint32_t>(mp), false));
+    case MSG_DocFileWriteBody:
+      return OnWriteRecord(MPARMPTR(const MSGS_DocFileWriteBody*));
   }
   MSGFWDBASE(CDbEntity);
 }
@@ -150,6 +165,61 @@ void* CVelSheet::OnListText(IStr* str) {
   CDbEntity::Msg(MSG_EntListText, MpPtr(str));
   ListSublistEnts(str);
   return nullptr;
+}
+
+namespace {
+
+IRecordIds& PlainIds() {
+  static IRecordIds ids;
+  return ids;
+}
+
+}  // namespace
+
+// The reader hands every record its reading context after the record.
+void* CVelSheet::OnReadRecord(const MSGS_DocFileReadBody* r) {
+  if (!r || !r->cursor || r->size == 0) return RtnBool(false);
+  const auto* ctx = reinterpret_cast<const MSGS_VelReadBody*>(r)->ctx;
+  const bool idsKept = !ctx || ctx->idsKept != 0;
+  const auto version = static_cast<uint32_t>(r->version);
+  CBDScan rec(r->cursor, r->size);
+  EntHeader h;
+  if (!ReadEntHeader(rec, version, false, idsKept, PlainIds(), &h)) return RtnBool(false);
+  IMObject* doc = DocObj();
+  if (h.objectId && idsKept) {
+    m_nId = h.objectId;
+    MSGS_IdxSet add{m_nId, static_cast<IMObject*>(this)};
+    if (doc) doc->Msg(MSG_IdxAdd, MpPtr(&add));
+  } else if (doc) {
+    doc->Msg(velpeer::MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(this)));
+  }
+  if (doc) doc->Msg(velpeer::MSG_DocFileRaiseIdCounter, MpU32(m_nId));
+  m_props = {h.penWidth, h.colour, h.lineStyle, h.layer, h.flags};
+  m_header = std::move(h);
+  return RtnBool(ReadBody(rec, version));
+}
+
+void* CVelSheet::OnWriteRecord(const MSGS_DocFileWriteBody* r) {
+  if (!r || !r->cursor) return nullptr;
+  const auto version = static_cast<uint32_t>(r->version);
+  IMObject* doc = DocObj();
+  const bool current =
+      doc && static_cast<IMObject*>(doc->Msg(MSG_DocFileGetCurSheet, 0)) == static_cast<IMObject*>(this);
+  EntHeader h = m_header;
+  h.type = kRecType;
+  h.penWidth = m_props.weight;
+  h.colour = m_props.color;
+  h.lineStyle = m_props.lstyle;
+  h.layer = m_props.layer;
+  h.flags = m_props.flags;
+  h.objectId = m_nId;
+  std::vector<uint8_t> out;
+  RecWriter w(&out);
+  const uint32_t length = EntityFrameSize(version, false) + static_cast<uint32_t>(BodySize(version));
+  WriteEntHeader(w, version, false, h, PlainIds(), length);
+  WriteBody(w, version, current);
+  std::memcpy(r->cursor, out.data(), out.size());
+  return r->cursor + out.size();
 }
 
 int32_t CVelSheet::BodySize(uint32_t version) const {

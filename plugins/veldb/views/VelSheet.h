@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "file/EntHeader.h"
 #include "file/RecWriter.h"
 #include "tarnc/ByteScan.h"
 #include "tarne/DbEntity.h"
@@ -64,6 +65,10 @@ class CVelSheet final : public CDbEntity {
   bool ReadBody(CBDScan& body, uint32_t version);
 
  private:
+  // The whole record in the drawing file: the common entity header (kept as
+  // read and written back) and the body.
+  void* OnReadRecord(const MSGS_DocFileReadBody* r);
+  void* OnWriteRecord(const MSGS_DocFileWriteBody* r);
   void* OnGeometry(MSGID id, IGeoProc* gp);
   void* OnHitTest(const MSGS_EntHitTest* r);
   void* OnClick(MSGID id, MOUSEPKT* pkt);
@@ -77,6 +82,7 @@ class CVelSheet final : public CDbEntity {
   uint32_t m_flags;
   uint32_t m_hitId = 0;
   GEXT3 m_ext{};  // the children's extents while valid
+  EntHeader m_header;
 };
 
 // The creator of record type 36: an empty sheet with flags 2.

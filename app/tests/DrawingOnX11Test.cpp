@@ -1,0 +1,257 @@
+// The program as a person draws with it on an Xvfb server, driven by
+// xdotool: keys typed while the drawing's canvas has the focus reach the
+// command line, two clicks after "LINE" draw a line that the screen shows,
+// typed points draw a circle, "SAVE" writes a drawing that the outside
+// python3 reader reads back, and the drawing opened again shows both.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "InstalledImpl.h"
+#include "PythonPeer.h"
+
+// Xlib last: its macros would rename what the headers above declare.
+#include <X11/Xlib.h>
+
+#include "XWindowManager.h"
+
+namespace apptest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Pt {
+  double x, y;
+};
+
+// The line and the circle of a saved drawing, as the outside reader finds
+// them in its sheets.
+const char kReadBack[] = R"(
+import sys
+sys.path.insert(0, PEERDIR)
+import velbodies, velfile
+d = velfile.read_file(PATH)
+def walk(recs):
+    for r in recs:
+        t = r['type']
+        if t in (2, 6):
+            f = velbodies.decode(t, d['header']['version'], bytes.fromhex(r['body']))
+            h = r['header']
+            if t == 2:
+                print('line', *f['p1'], *f['p2'], h['colour'], h['layer'], h['line_style'])
+            else:
+                print('circle', *f['center'], f['radius'], h['colour'], h['layer'], h['line_style'])
+        walk(r['children'])
+walk(d['records'])
+)";
+
+class DrawingOnX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(vtest::FindTool("xdotool").empty())
+        << "xdotool is missing: install the package xdotool (scripts/deps.sh)";
+    std::string error;
+    ASSERT_TRUE(xvfb.Start(1280, 900, &error)) << error;
+    dpy = XOpenDisplay(xvfb.Display().c_str());
+    ASSERT_NE(dpy, nullptr);
+    home = MakeTempDir("velmora-draw");
+    ASSERT_FALSE(home.empty());
+    env = SessionEnv(home, xvfb.Display());
+    drawing = home + "/plan.vmdwg";
+  }
+  void TearDown() override {
+    program.Kill();
+    if (dpy) XCloseDisplay(dpy);
+    xvfb.Stop();
+    std::error_code ec;
+    if (!home.empty()) fs::remove_all(home, ec);
+  }
+
+  // Starts the program on the drawing; the window's top left corner on the
+  // screen and its size.
+  void Start() {
+    ASSERT_TRUE(
+        program.Start({std::string(VELMORA_BINARY_DIR) + "/bin/velmora", drawing}, env, home + "/out.log"));
+    Window w = 0;
+    for (const auto until = Clock::now() + std::chrono::seconds(60); !w && Clock::now() < until;)
+      if (!(w = vtest::FindTopLevel(dpy, drawing)))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(w, 0u) << "no drawing window; the program said: " << ReadText(home + "/out.log");
+    XWindowAttributes wa;
+    Window child = 0;
+    int x = 0, y = 0;
+    ASSERT_TRUE(XGetWindowAttributes(dpy, w, &wa));
+    ASSERT_TRUE(XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child));
+    origin = {double(x), double(y)};
+    size = {double(wa.width), double(wa.height)};
+  }
+
+  bool Do(const std::vector<std::string>& args) { return xvfb.Xdotool(args); }
+  bool Click(Pt p) {
+    return Do({"mousemove", std::to_string(std::lround(p.x)), std::to_string(std::lround(p.y))}) &&
+           Do({"click", "1"});
+  }
+  // Keys as a person types them: ';' is Enter, '|' is Esc.
+  bool Type(const std::string& keys) {
+    std::string run;
+    auto flush = [&] {
+      const bool ok = run.empty() || Do({"type", "--delay", "10", run});
+      run.clear();
+      return ok;
+    };
+    for (char c : keys) {
+      if (c != ';' && c != '|') {
+        run += c;
+        continue;
+      }
+      if (!flush() || !Do({"key", c == ';' ? "Return" : "Escape"})) return false;
+    }
+    return flush();
+  }
+
+  // Whether the screen shows a dark pixel within two pixels of each point;
+  // asked again until it does or a minute passed (the program draws at its
+  // own pace).
+  bool DarkAt(const std::vector<Pt>& points, std::string* why) {
+    for (const auto until = Clock::now() + std::chrono::seconds(60);;) {
+      std::vector<uint32_t> px;
+      int32_t w = 0, h = 0;
+      if (!xvfb.Screenshot(&px, &w, &h, why)) return false;
+      size_t missing = points.size();
+      for (const Pt& p : points) {
+        bool dark = false;
+        for (int dy = -2; dy <= 2 && !dark; ++dy)
+          for (int dx = -2; dx <= 2 && !dark; ++dx) {
+            const long x = std::lround(p.x) + dx, y = std::lround(p.y) + dy;
+            if (x < 0 || y < 0 || x >= w || y >= h) continue;
+            const uint32_t c = px[size_t(y) * size_t(w) + size_t(x)];
+            dark = ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 3 * 0x60;
+          }
+        if (dark)
+          --missing;
+        else
+          *why = "nothing drawn at " + std::to_string(p.x) + "," + std::to_string(p.y);
+      }
+      if (missing == 0) return true;
+      if (Clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  // Whether the screen shows the background at the point.
+  bool LightAt(Pt p) {
+    std::vector<uint32_t> px;
+    int32_t w = 0, h = 0;
+    std::string why;
+    if (!xvfb.Screenshot(&px, &w, &h, &why)) return false;
+    const uint32_t c = px[size_t(std::lround(p.y)) * size_t(w) + size_t(std::lround(p.x))];
+    return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) > 3 * 0xC0;
+  }
+
+  std::string Said() const { return ReadText(home + "/out.log"); }
+
+  vtest::Xvfb xvfb;
+  Display* dpy = nullptr;
+  std::string home, drawing;
+  std::map<std::string, std::string> env;
+  Process program;
+  Pt origin{}, size{};
+};
+
+TEST_F(DrawingOnX11, LineAndCircleAreDrawnSavedAndShownAgain) {
+  Start();
+  // The canvas takes the focus with a click; what is typed then goes to the
+  // command line.
+  const Pt a{origin.x + 0.3 * size.x, origin.y + 0.35 * size.y};
+  const Pt b{origin.x + 0.65 * size.x, origin.y + 0.6 * size.y};
+  ASSERT_TRUE(Click({origin.x + 0.8 * size.x, origin.y + 0.2 * size.y}));
+  ASSERT_TRUE(Type("LINE;"));
+  ASSERT_TRUE(Click(a));
+  ASSERT_TRUE(Click(b));
+  ASSERT_TRUE(Type("|"));
+  // The pointer leaves the window, and the cursor with it.
+  ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
+  auto along = [](Pt p, Pt q, std::initializer_list<double> ts) {
+    std::vector<Pt> out;
+    for (double t : ts) out.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
+    return out;
+  };
+  const std::vector<Pt> line = along(a, b, {0.05, 0.25, 0.5, 0.75, 0.95});
+  std::string why;
+  EXPECT_TRUE(DarkAt(line, &why)) << why << "\n" << Said();
+  // Beside the line the background stays.
+  EXPECT_TRUE(LightAt({(a.x + b.x) / 2, (a.y + b.y) / 2 - 40}));
+
+  // Points typed on the command line: a circle through (0,0) and (4,0).
+  ASSERT_TRUE(Type("CIR2;0,0;4,0;|"));
+  ASSERT_TRUE(Type("SAVE;"));
+  std::string out, err;
+  for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
+    std::error_code ec;
+    if (fs::file_size(drawing, ec) > 0 && !ec) {
+      const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
+                                 "/plugins/veldb/tests/peer'\nPATH = '" + drawing + "'\n" + kReadBack;
+      if (vtest::RunPython(script, "", &out, &err,
+                           "the saved drawing is read by the outside python3 reader") &&
+          out.find("circle") != std::string::npos)
+        break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_NE(out.find("circle"), std::string::npos) << out << err << "\n" << Said();
+  std::istringstream in(out);
+  std::string kind;
+  Pt p1{}, p2{}, centre{};
+  double radius = 0;
+  uint32_t colour[2] = {}, layer[2] = {}, style[2] = {};
+  ASSERT_TRUE(in >> kind >> p1.x >> p1.y >> p2.x >> p2.y >> colour[0] >> layer[0] >> style[0] &&
+              kind == "line")
+      << out;
+  ASSERT_TRUE(in >> kind >> centre.x >> centre.y >> radius >> colour[1] >> layer[1] >> style[1] &&
+              kind == "circle")
+      << out;
+  EXPECT_NEAR(centre.x, 2, 1e-9);
+  EXPECT_NEAR(centre.y, 0, 1e-9);
+  EXPECT_NEAR(radius, 2, 1e-9);
+  for (int i = 0; i < 2; ++i) {
+    // Opaque black, on the drawing's current layer and line style: objects
+    // of the tables the drawing holds.
+    EXPECT_EQ(colour[i], 0xFF000000u);
+    EXPECT_NE(layer[i], 0u);
+    EXPECT_NE(style[i], 0u);
+  }
+  // The clicks' screen points and the saved ends agree on one scale, with
+  // the y axis up.
+  const double scale = std::hypot(b.x - a.x, b.y - a.y) / std::hypot(p2.x - p1.x, p2.y - p1.y);
+  EXPECT_NEAR(b.x - a.x, scale * (p2.x - p1.x), 1.5);
+  EXPECT_NEAR(b.y - a.y, -scale * (p2.y - p1.y), 1.5);
+  auto toScreen = [&](Pt w, Pt at) { return Pt{at.x + scale * (w.x - p1.x), at.y - scale * (w.y - p1.y)}; };
+  // The circle's upper half, where it is inside the window.
+  std::vector<Pt> circle;
+  for (int deg = 0; deg <= 180; deg += 30) {
+    const double r = deg * M_PI / 180;
+    const Pt s = toScreen({centre.x + radius * std::cos(r), centre.y + radius * std::sin(r)}, a);
+    if (s.x > origin.x + 10 && s.x < origin.x + size.x - 10 && s.y > origin.y + 40 &&
+        s.y < origin.y + size.y - 10)
+      circle.push_back(s);
+  }
+  ASSERT_GE(circle.size(), 4u);
+  EXPECT_TRUE(DarkAt(circle, &why)) << why;
+
+  // The program ends and starts again on the saved drawing, which shows the
+  // line and the circle where they were.
+  ASSERT_TRUE(Type("EXIT;"));
+  EXPECT_EQ(program.Wait(std::chrono::seconds(60)), 0) << Said();
+  const Pt before = origin;
+  Start();
+  auto moved = [&](std::vector<Pt> pts) {
+    for (Pt& p : pts) p = {p.x - before.x + origin.x, p.y - before.y + origin.y};
+    return pts;
+  };
+  ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
+  EXPECT_TRUE(DarkAt(moved(line), &why)) << why << "\n" << Said();
+  EXPECT_TRUE(DarkAt(moved(circle), &why)) << why;
+}
+
+}  // namespace
+}  // namespace apptest

@@ -1,0 +1,100 @@
+// A table of the drawing as a block of the document's "IBlocks" list: the
+// grid, layer, fill-style, line-style and font tables (kinds 2, 4, 5, 7,
+// 8) and the colour table (kind 20). The block answers its table's message
+// block, reads and writes the table record (and, from version 40, the
+// entries as its sub-list), and answers for its entries where they are
+// asked through the document's index by object id: the line and fill styles
+// are objects of their own, layers answer their data and lock state.
+//
+// Invariants: the block holds exactly one table, of its kind; the colour
+// block holds none until a colour is set or read. The document's slot of
+// the kind names the block while the block is in "IBlocks".
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "doc/DocFileMsgs.h"
+#include "entities/VelPeersImpl.h"
+#include "file/DrawingWriter.h"
+#include "file/EntHeader.h"
+#include "tables/ColorDefTbl.h"
+#include "tables/TableDoc.h"
+#include "tables/VelTable.h"
+
+namespace veldb {
+
+class CVelFile;
+
+class CDocTable final : public CDbObject {
+ public:
+  // fromFile false: the table with its default entries.
+  CDocTable(CVelFile* doc, IMObject* blocks, uint32_t kind, bool fromFile);
+  ~CDocTable() override;
+  void* Msg(MSGDISPATCH) override;
+
+  uint32_t Kind() const { return m_kind; }
+  CVelTable* Table() const { return m_table.get(); }
+
+  // The table record and its entries.
+  bool Write(DrawingWriter& w) const;
+  // One entry record of version 40 and up (frame included).
+  bool ReadEntry(const uint8_t* record, uint32_t length, uint32_t version);
+
+  // The entry of an id as an object (line and fill styles), or null.
+  IMObject* EntryObject(uint32_t id) const;
+  // A message sent through the index to the entry of an id; *handled false
+  // when no entry of this table has the id.
+  void* EntryMsg(uint32_t id, MSGID msg, void* arg, bool* handled);
+
+ private:
+  void* OnReadBody(const MSGS_DocFileReadBody* r);
+  void* ToTable(MSGID idMsg, MPPTR mp);
+  void* OnLayerData(uint32_t id);
+
+  // A layer's data record as the entities read it, with its name.
+  struct LayerView {
+    velpeer::LAYERDATA data{};
+    IStr* name = nullptr;
+  };
+
+  CVelFile* m_doc;
+  uint32_t m_kind;
+  std::unique_ptr<CVelTable> m_table;
+  std::unique_ptr<CVelColorDefTbl> m_colors;
+  std::map<uint32_t, LayerView> m_layers;
+};
+
+// The document's table block of a kind of this plug-in's own, made in
+// "IBlocks"; a block made from a file replaces the document's block of that
+// kind. Null for a kind without a table class.
+IMObject* MakeDocTable(IMObject* document, IMObject* blocks, bool fromFile, uint32_t kind);
+bool IsDocTableKind(uint32_t kind);
+
+// Numbers and ids through the document's tables, for the records of files
+// below version 40.
+std::unique_ptr<IRecordIds> MakeDocRecordIds(CVelFile* doc);
+
+// What the tables ask of the document that holds them.
+class CDocTableHost final : public ITableDoc {
+ public:
+  explicit CDocTableHost(CVelFile* doc) : m_doc(doc) {}
+  uint32_t AssignId() override;
+  void KeepId(uint32_t id) override;
+  bool IsSnapOn() override;
+  bool IsOrthoOn() override;
+  bool IsGridShown() override;
+  bool IsPrinting() override;
+  uint32_t BkColor() override;
+  uint32_t FillColor() override;
+  void SetBkFStyle(uint32_t id) override;
+  void EnumObjectUse(const std::function<void(const ObjectUse&)>& fn) override;
+  IMObject* FindSymDef(std::u16string_view name) override;
+  IMObject* ObjectOfId(uint32_t id) override;
+  void LayerChanged(uint32_t id) override;
+
+ private:
+  CVelFile* m_doc;
+};
+
+}  // namespace veldb

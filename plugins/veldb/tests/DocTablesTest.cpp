@@ -1,0 +1,86 @@
+// The tables a drawing holds: what its new objects take from them, what an
+// object asks of its layer through the document by the layer's id, and the
+// tables and the objects' entries coming back from a saved file of either
+// generation.
+#include "DocTestUtil.h"
+#include "doc/DocTable.h"
+#include "tables/LayerTbl.h"
+
+namespace {
+
+using namespace vdoc;
+
+IMObject* MakeLine(CVelFile* d) {
+  MSGS_DocFileMakeEntity r{0x60002, nullptr};
+  auto* line = static_cast<IMObject*>(d->Msg(MSG_DocFileMakeEntity, MpPtr(&r)));
+  if (line) line->Msg(MSG_EntInitAttr, 0);
+  return line;
+}
+
+const ENTPROPS& Props(IMObject* e) { return *static_cast<const ENTPROPS*>(e->Msg(MSG_EntGetProps, 0)); }
+
+CVelLayer* LayerOf(CVelFile* d, uint32_t id) {
+  auto* block = dynamic_cast<CDocTable*>(d->Block(kKindLayerTbl));
+  return block ? static_cast<CVelLayer*>(block->Table()->FindId(id)) : nullptr;
+}
+
+TEST_F(DocTest, NewObjectsTakeTheCurrentEntriesOfTheTables) {
+  CVelFile* d = NewDoc("plan.vmdwg");
+  const uint32_t standard = AsU32(d->Msg(MSG_LayerFindByName, MpPtr(u"STANDARD")));
+  const uint32_t solid = AsU32(d->Msg(MSG_LSFindByName, MpPtr(u"Solid")));
+  ASSERT_NE(standard, 0u);
+  ASSERT_NE(solid, 0u);
+  IMObject* line = MakeLine(d);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(Props(line).color, 0xFF000000u) << "opaque black, the header's line colour";
+  EXPECT_EQ(Props(line).layer, standard);
+  EXPECT_EQ(Props(line).lstyle, solid);
+  // The style is an object the document finds by its id.
+  EXPECT_NE(d->Msg(MSG_IdxGet, MpU32(solid)), nullptr);
+
+  // The object asks its layer through the document.
+  CVelLayer* layer = LayerOf(d, standard);
+  ASSERT_NE(layer, nullptr);
+  const struct {
+    bool hidden, locked;
+  } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.hidden) + " " + std::to_string(c.locked));
+    layer->hidden = c.hidden;
+    layer->locked = c.locked;
+    EXPECT_EQ(AsBool(line->Msg(MSG_EntIsVisible, 0)), !c.hidden);
+    MSGS_IdxSendMsg q{standard, MSG_LayerIsLocked, nullptr};
+    EXPECT_EQ(AsBool(d->Msg(MSG_IdxSendMsg, MpPtr(&q))), c.locked);
+  }
+}
+
+// A layer of the user's own, current when a line was drawn on it, comes back
+// with the line on it: from version 40 by its id, below by its number.
+TEST_F(DocTest, TablesAndTheirEntriesComeBackFromTheFile) {
+  for (const char* name : {"plan.vmdwg", "plan.vm7"}) {
+    SCOPED_TRACE(name);
+    CVelFile* d = NewDoc(name);
+    MSGS_LayerAdd add{u"Walls", 0, -1};
+    ASSERT_NE(d->Msg(MSG_LayerAdd, MpPtr(&add)), nullptr);
+    const uint32_t walls = AsU32(d->Msg(MSG_LayerFindByName, MpPtr(u"Walls")));
+    d->Msg(MSG_LayerSetCurId, MpU32(walls));
+    ASSERT_NE(MakeLine(d), nullptr);
+    ASSERT_TRUE(d->SaveAs(FromUtf8(Path(name)).c_str())) << ToUtf8(d->LastAlert());
+
+    CVelFile* again = LoadDoc(Path(name));
+    ASSERT_NE(again, nullptr);
+    const uint32_t read = AsU32(again->Msg(MSG_LayerFindByName, MpPtr(u"Walls")));
+    ASSERT_NE(read, 0u);
+    EXPECT_EQ(AsU32(again->Msg(MSG_LayerGetCurId, 0)), read);
+    EXPECT_NE(again->Msg(MSG_LayerFindByName, MpPtr(u"STANDARD")), nullptr);
+    const uint32_t solid = AsU32(again->Msg(MSG_LSFindByName, MpPtr(u"Solid")));
+    std::vector<IDbObject*> sheets = Sheets(again);
+    ASSERT_EQ(sheets.size(), 1u);
+    IDbObject* line = sheets[0]->DbFirstSL();
+    ASSERT_TRUE(line && line != sheets[0]->DbSLEnd());
+    EXPECT_EQ(Props(line).layer, read);
+    EXPECT_EQ(Props(line).lstyle, solid);
+  }
+}
+
+}  // namespace
