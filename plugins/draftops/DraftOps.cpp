@@ -65,40 +65,50 @@ namespace {
 
 // The texts of the prompts the resource table may lack, by n.
 const char16_t* BuiltInPrompt(uint32_t n) {
-  switch (n) {
-    case 22:
-      return u"Pick a circle:";
-    case 23:
-      return u"Bend point:";
-    case 24:
-      return u"Leader end:";
-    case 25:
-      return u"First point (Enter to pick a segment):";
-    case 26:
-      return u"Second point:";
-    case 27:
-      return u"Pick a segment:";
-    case 28:
-      return u"Place the dimension (Shift places the text):";
-    case 29:
-      return u"Vertex:";
-    case 30:
-      return u"First leg point:";
-    case 31:
-      return u"Second leg point:";
-    case 32:
-      return u"Arc radius point:";
-    case 33:
-      return u"Pick the first entity:";
-    case 34:
-      return u"Pick the second entity:";
-    case 40:
-      return u"Datum point (Enter to finish):";
-    case 41:
-      return u"Origin point:";
-    default:
-      return nullptr;
-  }
+  struct Row {
+    uint32_t n;
+    const char16_t* text;
+  };
+  static constexpr Row kRows[] = {
+      {2, u"Entities to copy:"},
+      {3, u"Number of columns <%1>:"},
+      {4, u"Number of rows <%1>:"},
+      {5, u"Base point:"},
+      {6, u"Offset point:"},
+      {7, u"Copies per ring <%1>:"},
+      {8, u"Number of rings <%1>:"},
+      {9, u"Centre <%1>:"},
+      {11, u"Angle reference point, or the angle step <%1>:"},
+      {12, u"Angle point:"},
+      {13, u"Ring reference point:"},
+      {14, u"Ring offset point, or the ring spacing:"},
+      {15, u"Place the part:"},
+      {16, u"Insertion point:"},
+      {17, u"Part file"},
+      {22, u"Pick a circle:"},
+      {23, u"Bend point:"},
+      {24, u"Leader end:"},
+      {25, u"First point (Enter to pick a segment):"},
+      {26, u"Second point:"},
+      {27, u"Pick a segment:"},
+      {28, u"Place the dimension (Shift places the text):"},
+      {29, u"Vertex:"},
+      {30, u"First leg point:"},
+      {31, u"Second leg point:"},
+      {32, u"Arc radius point:"},
+      {33, u"Pick the first entity:"},
+      {34, u"Pick the second entity:"},
+      {35, u"Entities to connect:"},
+      {36, u"Move from point:"},
+      {37, u"Move to point:"},
+      {38, u"Reference direction point:"},
+      {39, u"Target direction point:"},
+      {40, u"Datum point (Enter to finish):"},
+      {41, u"Origin point:"},
+  };
+  for (const Row& r : kRows)
+    if (r.n == n) return r.text;
+  return nullptr;
 }
 
 // The resource manager answers a missing item with a marker text of its
