@@ -214,6 +214,8 @@ TEST_F(ArrayCmdTest, PartInsertsACopyAtEachPoint) {
   Type(u"5,0,0;10,5,0;|");
   EXPECT_TRUE(AtRoot());
   EXPECT_EQ(Sorted(Lines(true)), Sorted({"5,0-6,0", "5,0-5,1", "10,5-11,5", "10,5-10,6"}));
+  // The tracker's shared switch is on: each copy is one group.
+  EXPECT_EQ(Groups().size(), 2u);
   // Each point is its own undo step.
   Undo();
   EXPECT_EQ(Sorted(Lines(true)), Sorted({"5,0-6,0", "5,0-5,1"}));

@@ -224,8 +224,14 @@ TEST_F(DimCmdTest, DocumentThatMakesNoDimensionIsARefusal) {
     EXPECT_EQ(pgp[hDynEnt], nullptr);
     EXPECT_EQ(undo.marks, undo.rollbacks);
   }
-  // Through the command line, a refused starter is reported.
+  // A refused starter leaves the command that runs as it was.
   canMake = false;
+  Type(u"TRIM;");
+  IMObject* running = pgp[hCurCmd];
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(CmdMgrRunCmd(u"DIMR")), uintptr_t{CMDRUN_REFUSED});
+  EXPECT_EQ(pgp[hCurCmd], running);
+  Type(u"|");
+  // Through the command line, a refused starter is reported.
   Type(u"DIMR;");
   EXPECT_TRUE(AtRoot());
   EXPECT_TRUE(DropAlert());
