@@ -205,6 +205,22 @@ TEST_F(ArrayCmdTest, PartFileThatDoesNotLoadInsertsNothing) {
   EXPECT_EQ(undo.marks, undo.rollbacks);
 }
 
+// A document that makes no group for a part's copy: the command is refused
+// and ends, with nothing inserted and its undo step taken back.
+TEST_F(ArrayCmdTest, DocumentThatMakesNoGroupIsARefusal) {
+  const std::string path = PartFile();
+  Hook empty;
+  canvas.hook = [&](MSGID id, MPPTR) -> void* { return id == MSG_CtlGetDoc ? &empty : nullptr; };
+  for (const char16_t* keys : {u"0,0,0;", u"0,0,0;2;1;10,0,0;"}) {
+    Type(std::u16string(keys).size() > 8 ? u"PARY;" : u"PART;");
+    Choose(veldb::FromUtf8(path));
+    Type(keys);
+    EXPECT_TRUE(AtRoot());
+    EXPECT_TRUE(Entities().empty());
+    EXPECT_EQ(undo.marks, undo.rollbacks);
+  }
+}
+
 TEST_F(ArrayCmdTest, PartInsertsACopyAtEachPoint) {
   const std::string path = PartFile();
   Type(u"PART;");
