@@ -1,6 +1,8 @@
 // The trims typed into the command manager over a real drawing: the part on
 // the picked side stays, each trim is one undo step, and the saved file
 // holds what the attributes say.
+#include <fstream>
+
 #include "OpsTestUtil.h"
 
 using namespace optest;
@@ -117,9 +119,25 @@ TEST_F(TrimCmdTest, PromptsOfTheFrameworkTable) {
   struct Case {
     const char16_t* keys;
     const char16_t* prompt;
-  } cases[] = {{u"TRIM", u"Entity to trim:"},    {u"TRIMTO", u"Entity to trim to:"},
-               {u"TRIMINT", u"Trim to Int of:"}, {u"TRIML", u"Trim to length:"},
-               {u"BREAK", u"Entity to break:"},  {u"SPLIT", u"Entity to split:"}};
+  } cases[] = {{u"TRIMB", u"Pick bounding entity (0 selected):"},
+               {u"TRIM", u"Entity to trim:"},
+               {u"TRIMTO", u"Entity to trim to:"},
+               {u"TRIMINT", u"Trim to Int of:"},
+               {u"TRIML", u"Trim to length:"},
+               {u"BREAK", u"Entity to break:"},
+               {u"SPLIT", u"Entity to split:"}};
+  // The framework's texts of these ids, as its resource pack holds them.
+  {
+    std::ifstream pack(std::string(VELMORA_SOURCE_DIR) + "/resources/pack/tarnw.rsc");
+    std::string script = "XPID 0\n";
+    for (std::string line; std::getline(pack, line);)
+      for (const char* id : {"*494,", "*495,", "*496,", "*497,", "*498,", "*543,", "*544,", "*545,", "*546,",
+                             "*547,", "*548,", "*549,", "*550,"})
+        if (line.rfind(id, 0) == 0) script += line + "\n";
+    const std::string path = m_dir + "/framework.rsc";
+    std::ofstream(path) << script << "END\n";
+    ASSERT_TRUE(GPObj<IRscMgr>(hRscMgr)->RscLoadFile(veldb::FromUtf8(path).c_str()));
+  }
   std::u16string last;
   Hook rcvr;
   rcvr.hook = [&](MSGID id, MPPTR mp) -> void* {
