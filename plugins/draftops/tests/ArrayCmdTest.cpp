@@ -113,6 +113,23 @@ TEST_F(ArrayCmdTest, MultiRingAsksForTheSpacingWithOneRing) {
   Type(u"|");
 }
 
+// The saved drawing, read by the outside reader, holds the selection and
+// its copies, and a connected entity where it was turned to.
+TEST_F(ArrayCmdTest, SavedFileHoldsTheArrayAndTheConnectedEntity) {
+  IMObject* line = Line(0, 0, 1, 0);
+  Type(WithIds(u"REPEAT;#{0};;3;2;0,0,0;5,4,0;", {line}));
+  IMObject* other = Line(20, 20, 21, 20);
+  Type(WithIds(u"CONNECT;#{0};;20,20;30,20;31,20;30,22;", {other}));
+  EXPECT_EQ(Saved("show({2: ['p1', 'p2']})\n"),
+            "2 p1=0,0 p2=1,0\n"
+            "2 p1=5,0 p2=6,0\n"
+            "2 p1=10,0 p2=11,0\n"
+            "2 p1=0,4 p2=1,4\n"
+            "2 p1=5,4 p2=6,4\n"
+            "2 p1=10,4 p2=11,4\n"
+            "2 p1=30,20 p2=30,22\n");
+}
+
 // The raise in z follows the larger of the column and row numbers.
 TEST_F(ArrayCmdTest, OffsetInZRaisesByTheLargerIndex) {
   auto* md = GPObj<IMetadata>(hMetadata);
