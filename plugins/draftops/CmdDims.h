@@ -55,6 +55,69 @@ class CCmdODim2 : public CCmd {
   IMObject* m_dim = nullptr;
 };
 
+class CCmdADim2 : public CCmd {
+ public:
+  // byEntities: 1 "DIMAB", 0 "DIMAQ".
+  CCmdADim2(IDocFile* doc, uint8_t byEntities);
+  ~CCmdADim2() override;
+  void* Msg(MSGDISPATCH) override;
+
+  // The vertex of two picked lines, each from its nearest end along its
+  // direction; false when they are parallel.
+  static bool Vertex(const GLINE2D& a, const GLINE2D& b, GPOINT2D* out);
+
+ private:
+  void Abort();
+  bool Build(IMObject* doc);
+  void SetArc(const GPOINT2D& p, bool leg);
+  void* OnPoint(const GPOINT2D* p);
+  void* OnPick(IMObject* e);
+  bool LineOf(IMObject* e, GLINE2D* out);
+
+  IDocFile* m_doc;
+  uint32_t m_state = 0;
+  uint8_t m_byEntities;
+  IMObject* m_savedMod = nullptr;
+  GPOINT2D m_vertex{};
+  double m_start = 0, m_width = 0;
+  IMObject* m_ents[2] = {};
+  GLINE2D m_lines[2] = {};
+  IMObject* m_dim = nullptr;
+};
+
+class CCmdCDim2 : public CCmd {
+ public:
+  CCmdCDim2(IDocFile* doc, uint8_t diameter, uint8_t atPick);
+  ~CCmdCDim2() override;
+  void* Msg(MSGDISPATCH) override;
+  // Whether the document made no dimension to start with.
+  bool Refused() const { return m_dim == nullptr; }
+
+  // The circle rule: the centre and the arrow point of e nearest q.
+  static bool CircleRule(IMObject* e, const GPOINT3D& q, GPOINT2D* centre, GPOINT2D* arrow);
+
+ private:
+  bool NewDim();
+  void Discard();
+  void Commit();
+  void Bend(const GPOINT2D& b, bool reply);
+  void* OnPick(IMObject* e);
+  void* OnPoint(const GPOINT2D* p);
+
+  IDocFile* m_doc;
+  uint32_t m_state = 0;
+  uint8_t m_diameter, m_atPick, m_modInstalled = 0;
+  IMObject* m_savedMod = nullptr;
+  GLINE3D m_line{};
+  IMObject* m_dim = nullptr;
+};
+
+IMObject* StartCmdDimRI();
+IMObject* StartCmdDimDI();
+IMObject* StartCmdDimR();
+IMObject* StartCmdDimD();
+IMObject* StartCmdDimAB();
+IMObject* StartCmdDimAQ();
 IMObject* StartCmdDimL();
 IMObject* StartCmdDimV();
 IMObject* StartCmdDimH();

@@ -13,24 +13,6 @@ bool ShiftDown() {
   return wm && AsBool(wm->Msg(MSG_WMgrIsShiftDown, 0));
 }
 
-GPOINT3D RawCursor() {
-  const auto* raw = reinterpret_cast<const GPOINT3D*>(pgp[ppt3CsrRaw]);
-  return raw ? *raw : GPOINT3D{};
-}
-
-bool Query(IMObject* e, int32_t code, const void* in, void* out) {
-  MSGS_EntGetInfo q{code, const_cast<void*>(in), out};
-  return e && AsInt(e->Msg(MSG_EntGetInfo, MpPtr(&q))) != 0;
-}
-
-// A built entity that is not kept leaves its list and goes.
-void DropEntity(IMObject* e) {
-  if (!e) return;
-  if (pgp[hDynEnt] == e) pgp[hDynEnt] = nullptr;
-  e->Msg(MSG_DbRemove, 0);
-  e->Release();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------

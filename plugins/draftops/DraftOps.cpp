@@ -1,6 +1,11 @@
 #include "DraftOps.h"
 
+#include <string_view>
+
 #include "CmdDims.h"
+#include "CmdEdits.h"
+#include "tarnc/TMStack.h"
+#include "tarne/GetInfo.h"
 
 namespace draftops {
 
@@ -9,16 +14,17 @@ DraftOpsState& Globals() {
   return state;
 }
 
-// The table in its registration order; the commands not built yet hold no
-// starter.
+// The table in its registration order.
 const KeywordRow kKeywords[kKeywordCount] = {
-    {u"REPEAT", nullptr},    {u"CARY", nullptr},      {u"CARYM", nullptr},     {u"PARY", nullptr},
-    {u"CPARY", nullptr},     {u"CPARYM", nullptr},    {u"PART", nullptr},      {u"SPLIT", nullptr},
-    {u"BREAK", nullptr},     {u"TRIM", nullptr},      {u"TRIMTO", nullptr},    {u"TRIMINT", nullptr},
-    {u"TRIML", nullptr},     {u"TRIMB", nullptr},     {u"CONNECT", nullptr},   {u"DIMRI", nullptr},
-    {u"DIMDI", nullptr},     {u"DIMR", nullptr},      {u"DIMD", nullptr},      {u"DIMAB", nullptr},
-    {u"DIMAQ", nullptr},     {u"DIML", StartCmdDimL}, {u"DIMV", StartCmdDimV}, {u"DIMH", StartCmdDimH},
-    {u"DIMP", StartCmdDimP}, {u"DIMB", StartCmdDimB}, {u"DIMO", StartCmdDimO},
+    {u"REPEAT", StartCmdRepeat},      {u"CARY", StartCmdCAry},          {u"CARYM", StartCmdCAryM},
+    {u"PARY", StartCmdPAry},          {u"CPARY", StartCmdCPAry},        {u"CPARYM", StartCmdCPAryM},
+    {u"PART", StartCmdPart},          {u"SPLIT", ::StartCmdSplit},      {u"BREAK", ::StartCmdBreak},
+    {u"TRIM", ::StartCmdTrim},        {u"TRIMTO", ::StartCmdTrimTo},    {u"TRIMINT", ::StartCmdTrimInt},
+    {u"TRIML", ::StartCmdTrimLength}, {u"TRIMB", ::StartCmdTrimBounds}, {u"CONNECT", StartCmdConnect},
+    {u"DIMRI", StartCmdDimRI},        {u"DIMDI", StartCmdDimDI},        {u"DIMR", StartCmdDimR},
+    {u"DIMD", StartCmdDimD},          {u"DIMAB", StartCmdDimAB},        {u"DIMAQ", StartCmdDimAQ},
+    {u"DIML", StartCmdDimL},          {u"DIMV", StartCmdDimV},          {u"DIMH", StartCmdDimH},
+    {u"DIMP", StartCmdDimP},          {u"DIMB", StartCmdDimB},          {u"DIMO", StartCmdDimO},
 };
 
 CDraftOps::CDraftOps(void* hModule) : CDbObject(GPObj(hXPList), kModuleId) {
@@ -59,48 +65,62 @@ namespace {
 
 // The texts of the prompts the resource table may lack, by n.
 const char16_t* BuiltInPrompt(uint32_t n) {
-  switch (n) {
-    case 22:
-      return u"Pick a circle:";
-    case 23:
-      return u"Bend point:";
-    case 24:
-      return u"Leader end:";
-    case 25:
-      return u"First point (Enter to pick a segment):";
-    case 26:
-      return u"Second point:";
-    case 27:
-      return u"Pick a segment:";
-    case 28:
-      return u"Place the dimension (Shift places the text):";
-    case 29:
-      return u"Vertex:";
-    case 30:
-      return u"First leg point:";
-    case 31:
-      return u"Second leg point:";
-    case 32:
-      return u"Arc radius point:";
-    case 33:
-      return u"Pick the first entity:";
-    case 34:
-      return u"Pick the second entity:";
-    case 40:
-      return u"Datum point (Enter to finish):";
-    case 41:
-      return u"Origin point:";
-    default:
-      return nullptr;
-  }
+  struct Row {
+    uint32_t n;
+    const char16_t* text;
+  };
+  static constexpr Row kRows[] = {
+      {2, u"Entities to copy:"},
+      {3, u"Number of columns <%1>:"},
+      {4, u"Number of rows <%1>:"},
+      {5, u"Base point:"},
+      {6, u"Offset point:"},
+      {7, u"Copies per ring <%1>:"},
+      {8, u"Number of rings <%1>:"},
+      {9, u"Centre <%1>:"},
+      {11, u"Angle reference point, or the angle step <%1>:"},
+      {12, u"Angle point:"},
+      {13, u"Ring reference point:"},
+      {14, u"Ring offset point, or the ring spacing:"},
+      {15, u"Place the part:"},
+      {16, u"Insertion point:"},
+      {17, u"Part file"},
+      {22, u"Pick a circle:"},
+      {23, u"Bend point:"},
+      {24, u"Leader end:"},
+      {25, u"First point (Enter to pick a segment):"},
+      {26, u"Second point:"},
+      {27, u"Pick a segment:"},
+      {28, u"Place the dimension (Shift places the text):"},
+      {29, u"Vertex:"},
+      {30, u"First leg point:"},
+      {31, u"Second leg point:"},
+      {32, u"Arc radius point:"},
+      {33, u"Pick the first entity:"},
+      {34, u"Pick the second entity:"},
+      {35, u"Entities to connect:"},
+      {36, u"Move from point:"},
+      {37, u"Move to point:"},
+      {38, u"Reference direction point:"},
+      {39, u"Target direction point:"},
+      {40, u"Datum point (Enter to finish):"},
+      {41, u"Origin point:"},
+  };
+  for (const Row& r : kRows)
+    if (r.n == n) return r.text;
+  return nullptr;
 }
+
+// The resource manager answers a missing item with a marker text of its
+// own, which is never shown.
+bool Missing(const char16_t* t) { return !t || !t[0] || std::u16string_view(t) == u"*bad rsc*"; }
 
 }  // namespace
 
 const char16_t* PromptText(uint32_t n) {
   auto* rsc = GPObj<IRscMgr>(hRscMgr);
   const char16_t* t = rsc && Globals().slot >= 0 ? rsc->RscGetText(Globals().rscBase + n) : nullptr;
-  return t && t[0] ? t : BuiltInPrompt(n);
+  return Missing(t) ? BuiltInPrompt(n) : t;
 }
 
 void ShowPrompt(const char16_t* text) {
@@ -140,6 +160,76 @@ IMObject* MakeEntity(IMObject* doc, int32_t classCode) {
   if (!doc) return nullptr;
   MSGS_DocFileMakeEntity r{classCode, nullptr};
   return static_cast<IMObject*>(doc->Msg(MSG_DocFileMakeEntity, MpPtr(&r)));
+}
+
+bool CanMake(IMObject* doc, int32_t classCode) {
+  return doc && AsBool(doc->Msg(MSG_DocFileCanMake, MpU32(static_cast<uint32_t>(classCode))));
+}
+
+const char16_t* FrameworkText(uint32_t id, const char16_t* fallback) {
+  auto* rsc = GPObj<IRscMgr>(hRscMgr);
+  const char16_t* t = rsc ? rsc->RscGetText(id) : nullptr;
+  return Missing(t) ? fallback : t;
+}
+
+bool Query(IMObject* e, int32_t code, const void* in, void* out) {
+  MSGS_EntGetInfo q{code, const_cast<void*>(in), out};
+  return e && AsInt(e->Msg(MSG_EntGetInfo, MpPtr(&q))) != 0;
+}
+
+bool ParamOf(IMObject* e, const GPOINT3D& p, double* t) { return Query(e, EGI_T_OF_PT, &p, t); }
+
+GPOINT3D RawCursor() {
+  const auto* raw = reinterpret_cast<const GPOINT3D*>(pgp[ppt3CsrRaw]);
+  return raw ? *raw : GPOINT3D{};
+}
+
+void DropEntity(IMObject* e) {
+  if (!e) return;
+  if (pgp[hDynEnt] == e) pgp[hDynEnt] = nullptr;
+  e->Msg(MSG_DbRemove, 0);
+  e->Release();
+}
+
+IMObject* DocOf(IMObject* e) { return e ? static_cast<IMObject*>(e->Msg(MSG_EntGetDoc, 0)) : nullptr; }
+
+void EraseCsr(IMObject* doc, bool all) {
+  if (doc) doc->Msg(MSG_DocFileEraseCsr, MpBool(all));
+}
+
+IMObject* CopyRange(IMObject* e, double t0, double t1) {
+  if (!e) return nullptr;
+  MSGS_EntCopyRange r{t0, t1};
+  return static_cast<IMObject*>(e->Msg(MSG_EntCopyRange, MpPtr(&r)));
+}
+
+void SetSelected(IMObject* e, bool on) {
+  if (!e) return;
+  e->Msg(MSG_DbSetSelected, MpBool(on));
+  RedrawEnt(DocOf(e), e, true);
+}
+
+void DrawUnder(IGeoProc* gp, const TMATD& m, ISelSet* set, IMObject* list) {
+  if (!gp) return;
+  auto* stack = static_cast<IMObject*>(gp->Msg(MSG_GPGetTMStack, 0));
+  if (!stack) return;
+  stack->Msg(MSG_TMSPush, 0);
+  stack->Msg(MSG_TMSSet, MpPtr(&m));
+  gp->Msg(MSG_GPTMChanged, 0);
+  if (set) {
+    IMObject** items = set->SSItems();
+    const uint32_t n = set->SSCount();
+    for (uint32_t i = 0; items && i < n; ++i)
+      if (items[i]) items[i]->Msg(MSG_EntDraw, MpPtr(gp));
+  } else if (list) {
+    if (auto* en = static_cast<IDbEnumObj*>(list->Msg(MSG_DbGetEnum, 0))) {
+      while (IDbObject* o = en->DbEnumNext())
+        if (!o->DbIsErased()) o->Msg(MSG_EntDraw, MpPtr(gp));
+      en->Release();
+    }
+  }
+  stack->Msg(MSG_TMSPop, 0);
+  gp->Msg(MSG_GPTMChanged, 0);
 }
 
 }  // namespace draftops

@@ -8,6 +8,7 @@
 #include "tarnc.h"
 #include "tarnc/Metadata.h"
 #include "tarnc/RscMgr.h"
+#include "tarnc/SelSet.h"
 #include "tarnc/XPMgr.h"
 #include "tarne.h"
 #include "tarnw.h"
@@ -66,5 +67,31 @@ void Invalidate(IMObject* doc);
 // Asks a document for a new entity of a class with no parent; null when
 // there is no document or it makes none.
 IMObject* MakeEntity(IMObject* doc, int32_t classCode);
+// Whether the document makes entities of the class.
+bool CanMake(IMObject* doc, int32_t classCode);
+
+// A text of the framework's resource table, or the built-in one.
+const char16_t* FrameworkText(uint32_t id, const char16_t* fallback);
+
+// One entity query (MSG_EntGetInfo); false when there is no entity or it
+// does not answer.
+bool Query(IMObject* e, int32_t code, const void* in, void* out);
+// The parameter (0 at the start, 1 at the end) of a point on an entity.
+bool ParamOf(IMObject* e, const GPOINT3D& p, double* t);
+// The raw cursor point, as the last pick left it.
+GPOINT3D RawCursor();
+// A built entity that is not kept leaves its list and goes.
+void DropEntity(IMObject* e);
+// The document an entity belongs to.
+IMObject* DocOf(IMObject* e);
+void EraseCsr(IMObject* doc, bool all);
+// A new entity holding the part of e between two parameters, or null.
+IMObject* CopyRange(IMObject* e, double t0, double t1);
+// Marks an entity selected or not and redraws it in its own document.
+void SetSelected(IMObject* e, bool on);
+
+// Draws every entity of a set, or of a list when set is null, through the
+// processor under a matrix, without copying anything.
+void DrawUnder(IGeoProc* gp, const TMATD& m, ISelSet* set, IMObject* list);
 
 }  // namespace draftops

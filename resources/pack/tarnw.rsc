@@ -67,6 +67,24 @@ DATA 90,"bidiclass.dat"
 *1105,Tag %1 = %2\n
 *1106,Toolbar %1 (%2 x %3)\n
 
+// The edit commands' prompts and messages.
+*494,Entity to split:
+*495,Split at point[pick pt]:
+*496,Entity to break:
+*497,Break from point[pick pt]:
+*498,Break to point:
+*543,Entity to trim to:
+*544,Entity to trim:
+*545,Trim to point:
+*546,Trim to Int of:
+*547,Trim to Int with:
+*548,Trim to length:
+*549,Pick bounding entity (%1 selected):
+*550,Entity to trim:
+*2002,You must pick a circle for this command
+*2003,You must pick an entity for this command
+*2004,You must pick a 2nd entity for this command
+
 // Tag/Value property page: the grid fills the page.
 MLTEXT 902
 DATAGRID,600,ALL,0,0,0,0,0

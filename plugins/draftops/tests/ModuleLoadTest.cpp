@@ -42,9 +42,16 @@ TEST_F(ModuleLoadTest, LoadingRegistersTheKeywordsAndUnloadingRemovesTheObject) 
     if (o->DbId() == 4098) plugin = o;
   ASSERT_NE(plugin, nullptr) << "loading " << path << " left no object in the plug-in list";
   EXPECT_EQ(plugin->DbOType(), 0x10002u);
-  const std::vector<std::u16string> want = {u"DIML", u"DIMV", u"DIMH", u"DIMP", u"DIMB", u"DIMO"};
+  std::vector<std::u16string> want;
+  for (const draftops::KeywordRow& row : draftops::kKeywords) want.emplace_back(row.keyword);
+  ASSERT_EQ(want.size(), 27u);
   EXPECT_EQ(keywords, want);
-  // Nothing else is exported: the module binds only while it is loaded.
+  // Seven starters are exported for other modules; there is no initialiser:
+  // the module binds only while it is loaded.
+  for (const char* name : {"StartCmdBreak", "StartCmdSplit", "StartCmdTrim", "StartCmdTrimBounds",
+                           "StartCmdTrimInt", "StartCmdTrimLength", "StartCmdTrimTo"})
+    EXPECT_NE(dlsym(h, name), nullptr) << name;
+  EXPECT_EQ(dlsym(h, "StartCmdRepeat"), nullptr);
   EXPECT_EQ(dlsym(h, "InitDraftOps"), nullptr);
   EXPECT_EQ(dlclose(h), 0);
   bool still = false;

@@ -33,13 +33,12 @@ TEST_F(PluginTest, RegistersItsKeywordsInTableOrder) {
   EXPECT_EQ(plugin->DbParent(), static_cast<IDbObject*>(static_cast<IMObject*>(pgp[hXPList])));
   EXPECT_EQ(Globals().slot, 7);
   EXPECT_EQ(Globals().rscBase, 7u << 16);
-  // The registered keywords are the table's rows with a starter, in order.
-  std::vector<std::u16string> want;
-  for (const KeywordRow& row : kKeywords)
-    if (row.starter) want.emplace_back(row.keyword);
+  // Every keyword of the table, in its order, each with a starter.
+  const std::vector<std::u16string> want = {
+      u"REPEAT", u"CARY",   u"CARYM",   u"PARY",  u"CPARY", u"CPARYM",  u"PART",  u"SPLIT", u"BREAK",
+      u"TRIM",   u"TRIMTO", u"TRIMINT", u"TRIML", u"TRIMB", u"CONNECT", u"DIMRI", u"DIMDI", u"DIMR",
+      u"DIMD",   u"DIMAB",  u"DIMAQ",   u"DIML",  u"DIMV",  u"DIMH",    u"DIMP",  u"DIMB",  u"DIMO"};
   EXPECT_EQ(keywords, want);
-  const std::vector<std::u16string> dims = {u"DIML", u"DIMV", u"DIMH", u"DIMP", u"DIMB", u"DIMO"};
-  EXPECT_EQ(std::vector<std::u16string>(want.end() - 6, want.end()), dims);
   plugin->Msg(MSG_DbRemove, 0);
   plugin->Release();
   Globals() = DraftOpsState{};

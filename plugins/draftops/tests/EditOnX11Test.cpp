@@ -1,0 +1,264 @@
+// The edit commands in the running program on an Xvfb server, driven by
+// xdotool as a person would: on a drawing of lines and a circle, "TRIM"
+// with a click on the line and a typed trim point takes the picked part
+// away from the screen, and "DIMH" with typed points and a click for its
+// place draws a dimension. The saved drawing, read by the
+// outside python3 reader, holds the trimmed line and the dimension.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "InstalledImpl.h"
+#include "PythonPeer.h"
+
+// Xlib last: its macros would rename what the headers above declare.
+#include <X11/Xlib.h>
+
+#include "XWindowManager.h"
+
+namespace {
+
+using namespace apptest;
+using Clock = std::chrono::steady_clock;
+
+struct Pt {
+  double x, y;
+};
+
+// The lines, circles and linear dimensions of a saved drawing.
+const char kReadBack[] = R"(
+import sys
+sys.path.insert(0, PEERDIR)
+import velbodies, velfile
+d = velfile.read_file(PATH)
+def walk(recs):
+    for r in recs:
+        t = r['type']
+        if t in (2, 6, 28):
+            f = velbodies.decode(t, d['header']['version'], bytes.fromhex(r['body']))
+            if t == 2:
+                print('line', *f['p1'], *f['p2'])
+            elif t == 6:
+                print('circle', *f['center'], f['radius'])
+            else:
+                print('dim', *f['origin'], f['bang'], f['realdist'])
+        walk(r['children'])
+walk(d['records'])
+)";
+
+class EditOnX11 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(vtest::FindTool("xdotool").empty())
+        << "xdotool is missing: install the package xdotool (scripts/deps.sh)";
+    std::string error;
+    ASSERT_TRUE(xvfb.Start(1280, 900, &error)) << error;
+    dpy = XOpenDisplay(xvfb.Display().c_str());
+    ASSERT_NE(dpy, nullptr);
+    home = MakeTempDir("draftops-x11");
+    ASSERT_FALSE(home.empty());
+    env = SessionEnv(home, xvfb.Display());
+    drawing = home + "/edit.vmdwg";
+  }
+  void TearDown() override {
+    program.Kill();
+    if (dpy) XCloseDisplay(dpy);
+    xvfb.Stop();
+    std::error_code ec;
+    if (!home.empty()) fs::remove_all(home, ec);
+  }
+
+  void Start() {
+    ASSERT_TRUE(
+        program.Start({std::string(VELMORA_BINARY_DIR) + "/bin/velmora", drawing}, env, home + "/out.log"));
+    Window w = 0;
+    for (const auto until = Clock::now() + std::chrono::seconds(60); !w && Clock::now() < until;)
+      if (!(w = vtest::FindTopLevel(dpy, drawing)))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(w, 0u) << "no drawing window; the program said: " << Said();
+    XWindowAttributes wa;
+    Window child = 0;
+    int x = 0, y = 0;
+    ASSERT_TRUE(XGetWindowAttributes(dpy, w, &wa));
+    ASSERT_TRUE(XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child));
+    origin = {double(x), double(y)};
+    size = {double(wa.width), double(wa.height)};
+  }
+
+  bool Do(const std::vector<std::string>& args) { return xvfb.Xdotool(args); }
+  bool Click(Pt p) {
+    return Do({"mousemove", std::to_string(std::lround(p.x)), std::to_string(std::lround(p.y))}) &&
+           Do({"click", "1"});
+  }
+  // Keys as a person types them: ';' is Enter, '|' is Esc.
+  bool Type(const std::string& keys) {
+    std::string run;
+    auto flush = [&] {
+      const bool ok = run.empty() || Do({"type", "--delay", "10", run});
+      run.clear();
+      return ok;
+    };
+    for (char c : keys) {
+      if (c != ';' && c != '|') {
+        run += c;
+        continue;
+      }
+      if (!flush() || !Do({"key", c == ';' ? "Return" : "Escape"})) return false;
+    }
+    return flush();
+  }
+  static std::string W(Pt p) {
+    std::ostringstream s;
+    s.precision(10);
+    s << p.x << "," << p.y;
+    return s.str();
+  }
+
+  // The dark pixels of the screen within the box around a point.
+  int DarkIn(const std::vector<uint32_t>& px, int32_t w, int32_t h, Pt c, int rx, int ry) const {
+    int n = 0;
+    for (int dy = -ry; dy <= ry; ++dy)
+      for (int dx = -rx; dx <= rx; ++dx) {
+        const long x = std::lround(c.x) + dx, y = std::lround(c.y) + dy;
+        if (x < 0 || y < 0 || x >= w || y >= h) continue;
+        const uint32_t v = px[size_t(y) * size_t(w) + size_t(x)];
+        n += ((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF) < 3 * 0x60;
+      }
+    return n;
+  }
+  // Waits until every point shows (dark) or not (light) as asked, or a
+  // minute passed: the program draws at its own pace.
+  bool Shows(const std::vector<std::pair<Pt, bool>>& want, std::string* why) {
+    for (const auto until = Clock::now() + std::chrono::seconds(60);;) {
+      std::vector<uint32_t> px;
+      int32_t w = 0, h = 0;
+      if (!xvfb.Screenshot(&px, &w, &h, why)) return false;
+      bool all = true;
+      for (const auto& [p, dark] : want)
+        if ((DarkIn(px, w, h, p, 2, 2) > 0) != dark) {
+          all = false;
+          *why = std::string(dark ? "nothing drawn" : "still drawn") + " at " + W(p);
+        }
+      if (all) return true;
+      if (Clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  // Saves and answers what the outside reader finds, once it finds what
+  // is asked for.
+  std::string SavedHolding(const std::string& what) {
+    std::error_code ec;
+    fs::remove(drawing, ec);
+    if (!Type("SAVE;")) return "";
+    std::string out, err;
+    for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
+      if (fs::file_size(drawing, ec) > 0 && !ec) {
+        const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
+                                   "/plugins/veldb/tests/peer'\nPATH = '" + drawing + "'\n" + kReadBack;
+        if (vtest::RunPython(script, "", &out, &err,
+                             "the saved drawing is read by the outside python3 reader") &&
+            out.find(what) != std::string::npos)
+          return out;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return out + err;
+  }
+  std::string Said() const { return ReadText(home + "/out.log"); }
+
+  vtest::Xvfb xvfb;
+  Display* dpy = nullptr;
+  std::string home, drawing;
+  std::map<std::string, std::string> env;
+  Process program;
+  Pt origin{}, size{};
+};
+
+TEST_F(EditOnX11, TrimAndHorizontalDimensionOnScreen) {
+  Start();
+  ASSERT_TRUE(Click({origin.x + 0.85 * size.x, origin.y + 0.15 * size.y}));
+  // A horizontal line by two clicks gives the scale between the screen and
+  // the drawing.
+  const Pt a{origin.x + 0.2 * size.x, origin.y + 0.55 * size.y};
+  const Pt b{origin.x + 0.8 * size.x, origin.y + 0.55 * size.y};
+  ASSERT_TRUE(Type("LINE;"));
+  ASSERT_TRUE(Click(a));
+  ASSERT_TRUE(Click(b));
+  ASSERT_TRUE(Type("|"));
+  std::string out = SavedHolding("line");
+  std::istringstream in(out);
+  std::string kind;
+  Pt p1{}, p2{};
+  ASSERT_TRUE(in >> kind >> p1.x >> p1.y >> p2.x >> p2.y && kind == "line") << out << Said();
+  const double len = std::hypot(p2.x - p1.x, p2.y - p1.y), scale = (b.x - a.x) / len;
+  ASSERT_GT(scale, 0);
+  auto screen = [&](Pt w) { return Pt{a.x + scale * (w.x - p1.x), a.y - scale * (w.y - p1.y)}; };
+  auto world = [&](double u, double v) { return Pt{p1.x + u * len, p1.y + v * len}; };
+
+  // A vertical line crossing it at 60 % and a circle beside them, typed.
+  const Pt v1 = world(0.6, -0.25), v2 = world(0.6, 0.25), cut = world(0.6, 0);
+  ASSERT_TRUE(Type("LINE;" + W(v1) + ";" + W(v2) + ";|"));
+  ASSERT_TRUE(Type("CIR2;" + W(world(0.2, 0.1)) + ";" + W(world(0.3, 0.1)) + ";|"));
+  ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
+  std::string why;
+  ASSERT_TRUE(Shows({{screen(world(0.3, 0)), true}, {screen(world(0.6, 0.2)), true}}, &why)) << why << Said();
+
+  // TRIM: the line picked right of the crossing keeps its right part.
+  ASSERT_TRUE(Type("TRIM;"));
+  ASSERT_TRUE(Click(screen(world(0.85, 0))));
+  ASSERT_TRUE(Type(W(cut) + ";"));
+  ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
+  EXPECT_TRUE(Shows(
+      {{screen(world(0.3, 0)), false}, {screen(world(0.45, 0)), false}, {screen(world(0.8, 0)), true}}, &why))
+      << why << Said();
+
+  // DIMH over the upper part of the vertical line, placed by a click right
+  // of it: the extension lines run right from the measured points and the
+  // dimension line stands at the click's x.
+  const Pt q = world(0.6, 0.05), place = world(0.75, 0.15);
+  ASSERT_TRUE(Shows({{screen(world(0.75, 0.1)), false}, {screen(world(0.68, 0.25)), false}}, &why)) << why;
+  ASSERT_TRUE(Type("DIMH;" + W(v2) + ";" + W(q) + ";"));
+  ASSERT_TRUE(Click(screen(place)));
+  ASSERT_TRUE(Type("|"));
+  ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
+  EXPECT_TRUE(Shows({{screen(world(0.75, 0.1)), true},
+                     {screen(world(0.75, 0.2)), true},
+                     {screen(world(0.68, 0.25)), true},
+                     {screen(world(0.68, 0.05)), true}},
+                    &why))
+      << why << Said();
+
+  out = SavedHolding("dim");
+  double x = 0, y = 0, bang = 0, dist = 0;
+  std::istringstream saved(out);
+  int lines = 0, dims = 0, circles = 0;
+  for (std::string line; std::getline(saved, line);) {
+    std::istringstream f(line);
+    f >> kind;
+    if (kind == "dim") {
+      ++dims;
+      f >> x >> y >> bang >> dist;
+      EXPECT_NEAR(bang, 1.570796327, 1e-9);
+      EXPECT_NEAR(dist, q.y - v2.y, 1e-6);
+      EXPECT_NEAR(x, place.x, 1.5 / scale);  // where the click was, to a pixel
+      EXPECT_NEAR(y, v2.y, 1e-6);
+    } else if (kind == "line") {
+      Pt s{}, e{};
+      f >> s.x >> s.y >> e.x >> e.y;
+      ++lines;
+      if (std::fabs(s.y - p1.y) < 1e-9 && std::fabs(e.y - p1.y) < 1e-9) {
+        // The trimmed line: from the crossing to the old right end.
+        EXPECT_NEAR(std::min(s.x, e.x), cut.x, 1e-6) << out;
+        EXPECT_NEAR(std::max(s.x, e.x), p2.x, 1e-6) << out;
+      }
+    } else if (kind == "circle") {
+      ++circles;
+    }
+  }
+  EXPECT_EQ(lines, 2) << out;
+  EXPECT_EQ(circles, 1) << out;
+  EXPECT_EQ(dims, 1) << out;
+}
+
+}  // namespace
