@@ -85,6 +85,15 @@ DATA 90,"bidiclass.dat"
 *2003,You must pick an entity for this command
 *2004,You must pick a 2nd entity for this command
 
+// The command line's prompt and the alerts of the root command.
+*400,Command [%1]: 
+*401,Unknown command: 
+*402,Command not valid for current document: 
+*408,Opposite corner:
+*481,Distance to point:
+*506,Command unsupported 
+*2000,Unable to complete command:
+
 // Tag/Value property page: the grid fills the page.
 MLTEXT 902
 DATAGRID,600,ALL,0,0,0,0,0
