@@ -56,7 +56,7 @@ void* SendTo(IMObject* to, MSGID id, MPPTR mp = 0) { return to ? to->Msg(id, mp)
 const char16_t* OwnText(int32_t n) {
   for (const TextRow& r : kTexts)
     if (r.n == n) return r.text;
-  return u"";
+  return EditOwnText(n);
 }
 
 const char16_t* CmdText(int32_t n) {

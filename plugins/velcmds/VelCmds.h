@@ -109,6 +109,8 @@ CVelCmds* BindVelCmds();
 const char16_t* CmdText(int32_t n);
 // Our wording of text n, the same as the plug-in's resource script holds.
 const char16_t* OwnText(int32_t n);
+// The editing, sheet, symbol, layout and image commands' share of it.
+const char16_t* EditOwnText(int32_t n);
 // Focus, the prompt of text n (none for 0), update.
 void ShowPrompt(int32_t n);
 // Focus, a formatted prompt, update.
@@ -170,6 +172,16 @@ IMObject* StartArcB();
 IMObject* StartArcR();
 IMObject* StartArcS();
 IMObject* StartArc3d();
+IMObject* StartChangeLC();
+IMObject* StartChangeFC();
+IMObject* StartChangeLS();
+IMObject* StartChangeFS();
+IMObject* StartChangeLyr();
+IMObject* StartChangeLW();
+IMObject* StartFront();
+IMObject* StartBack();
+IMObject* StartAbove();
+IMObject* StartBelow();
 
 // The remembered half width of double lines (0.1 at load).
 double& DblnHalfWidth();
