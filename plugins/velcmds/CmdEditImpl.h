@@ -39,6 +39,13 @@ enum : MSGID {
 };
 static_assert(MSG_SSForEach == 10248 && MSG_SSEachItem == 10249);
 
+// MSG_DocFileNewSheet: the name and the sheet flags.
+struct MSGS_DocFileNewSheetRec {
+  const char16_t* name;
+  int32_t flags;
+};
+static_assert(sizeof(MSGS_DocFileNewSheetRec) == 16 && offsetof(MSGS_DocFileNewSheetRec, flags) == 8);
+
 inline void* SendTo(IMObject* to, MSGID id, MPPTR mp = 0) { return to ? to->Msg(id, mp) : nullptr; }
 
 // The document of the current canvas, or null.

@@ -182,6 +182,14 @@ IMObject* StartFront();
 IMObject* StartBack();
 IMObject* StartAbove();
 IMObject* StartBelow();
+IMObject* StartNewSheet();
+IMObject* StartSwitchSheet();
+IMObject* StartDelSheet();
+IMObject* StartMoveSheet();
+IMObject* StartCopySheet();
+IMObject* StartFirstSheet();
+IMObject* StartNextSheet();
+IMObject* StartPriorSheet();
 
 // The remembered half width of double lines (0.1 at load).
 double& DblnHalfWidth();
