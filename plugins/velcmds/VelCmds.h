@@ -193,6 +193,16 @@ IMObject* StartFirstSheet();
 IMObject* StartNextSheet();
 IMObject* StartPriorSheet();
 IMObject* StartPasteObj();
+IMObject* StartRotate();
+IMObject* StartRotAln();
+IMObject* StartReSnap();
+IMObject* StartScale();
+IMObject* StartDynRot();
+IMObject* StartDynScl();
+IMObject* StartMirror();
+IMObject* StartMirCpy();
+IMObject* StartStretch();
+IMObject* StartQStretch();
 IMObject* StartWriteImgFile();
 IMObject* StartWriteImgClip();
 

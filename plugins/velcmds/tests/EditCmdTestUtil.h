@@ -92,6 +92,15 @@ class EditCmdTest : public CmdTest {
   }
   // A typed point for a pick request: "x,y;".
   static std::u16string At(double x, double y) { return Num(x) + u"," + Num(y) + u";"; }
+  // The cursor moved to the point: the command under the request on top
+  // of the stack draws its cursor and rubber band there.
+  void Cursor(double x, double y, double z = 0) {
+    IMObject* cmd = pgp[hCurCmd];
+    if (auto* asker = static_cast<IMObject*>(cmd->Msg(MSG_CmdGetParent, 0))) cmd = asker;
+    GPOINT3D pt{x, y, z};
+    MSGS_CmdDrawCsr r{nullptr, view, &pt};
+    cmd->Msg(MSG_CmdDrawCsr, MpPtr(&r));
+  }
   // The line entity currently holding the object id, or null.
   IMObject* ById(uint32_t id) {
     for (const Ent& e : Entities())
