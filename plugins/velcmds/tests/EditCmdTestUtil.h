@@ -46,6 +46,7 @@ class EditCmdTest : public CmdTest {
     m_savedDocMgr = pgp[hDocMgr];
     docMgr.canvas.doc = doc;
     pgp[hDocMgr] = &docMgr;
+    pgp[hCurDoc] = doc;
     // A real renderer over a 240 x 240 image looking down on (-1, -1) to
     // (11, 11): typed points pick through it.
     image = MakeImage(240, 240);
@@ -100,6 +101,12 @@ class EditCmdTest : public CmdTest {
     GPOINT3D pt{x, y, z};
     MSGS_CmdDrawCsr r{nullptr, view, &pt};
     cmd->Msg(MSG_CmdDrawCsr, MpPtr(&r));
+  }
+  // The right button: the current request answers a break.
+  void RightClick() {
+    MOUSEPKT p{};
+    p.kind = 4;
+    pgp[hCurCmd]->Msg(MSG_CmdMouse, MpPtr(&p));
   }
   // The line entity currently holding the object id, or null.
   IMObject* ById(uint32_t id) {
