@@ -1,6 +1,9 @@
 // What the editing, sheet, symbol, layout and image commands share: their
 // texts, the current canvas's document, replacing entities by copies and
 // walking the selected ones.
+#include <new>
+#include <string>
+
 #include "CmdEditImpl.h"
 
 namespace velcmds {
@@ -103,6 +106,65 @@ void SelectedEntities(IMObject* doc, std::vector<IMObject*>* out) {
 void ForEachItem(IMObject* set, IMObject* cmd) {
   MSGS_SSApply r{cmd, MSG_SSEachItem};
   SendTo(set, MSG_SSForEach, MpPtr(&r));
+}
+
+bool SetSize(IMObject* e, const char16_t* name, const GSIZE2& s) {
+  GSIZE2 v = s;
+  return e && MDMObjSetData(e, name, &v, ENTDATA_GSIZE2);
+}
+bool SetText(IMObject* e, const char16_t* name, const char16_t* text) {
+  MRef<IStr> s(MakeStr(text));
+  IStr* p = s.get();
+  return e && p && MDMObjSetData(e, name, &p, ENTDATA_STG);
+}
+bool SetEnum(IMObject* e, const char16_t* name, const char16_t* value) {
+  auto* md = GPObj<IMetadata>(hMetadata);
+  MSGS_MDMObjData r{e, name, const_cast<char16_t*>(value), 0};
+  return e && md && AsBool(md->Msg(MSG_MDMObjSetEnumText, MpPtr(&r)));
+}
+void DataChanged(IMObject* e) { SendTo(e, MSG_EntDataChanged); }
+std::u16string Expand(const std::u16string& path) {
+  char16_t in[SVC_MAX_PATH] = {}, out[SVC_MAX_PATH] = {};
+  path.copy(in, SVC_MAX_PATH - 1);
+  MSGS_SvcExpandPath r{out, in};
+  return SendTo(pgp[hServices], MSG_SvcExpandPath, MpPtr(&r)) ? std::u16string(out) : path;
+}
+void CommonAbort(CCmd* cmd) {
+  if (IMObject* dyn = pgp[hDynEnt]) {
+    pgp[hDynEnt] = nullptr;
+    dyn->Release();
+  }
+  Invalidate(pgp[hCmdDoc]);
+  cmd->Release();
+}
+namespace {
+
+// The posted start of an entity's in-place text editor: it holds a
+// reference to the entity until the queue delivers it, and passes it on
+// only while the entity is still in the drawing.
+class CDeferredTextEdit final : public IMObject {
+ public:
+  explicit CDeferredTextEdit(IMObject* target) : m_target(target) { m_target->AddRef(); }
+  ~CDeferredTextEdit() override { m_target->Release(); }
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg != MSG_EntStartTextEdit) return nullptr;
+    auto* o = static_cast<IDbObject*>(m_target);
+    if (!o->DbIsErased()) m_target->Msg(MSG_EntStartTextEdit, mp);
+    Release();
+    return IM_RTN_NOTHING;
+  }
+
+ private:
+  IMObject* m_target;
+};
+
+}  // namespace
+
+void PostTextEdit(IMObject* e) {
+  auto* d = e ? new (std::nothrow) CDeferredTextEdit(e) : nullptr;
+  if (!d) return;
+  MSGS_MQPost r{d, MSG_EntStartTextEdit, 0, nullptr};
+  if (!pgp[hMsgQueue] || AsU32(pgp[hMsgQueue]->Msg(MSG_MQPost, MpPtr(&r))) != MQPOST_OK) d->Release();
 }
 
 void UndoLastStep() { SendTo(pgp[hDbMasterList], MSG_DbMLUndo); }

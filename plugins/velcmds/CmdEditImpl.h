@@ -7,6 +7,7 @@
 // old entity back. Everything runs on the user-interface thread.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "VelCmds.h"
@@ -36,6 +37,10 @@ enum : MSGID {
   MSG_GridGetCur = 13316,
   MSG_GridSnap = 13353,
   MSG_GridSnapPt3 = 13354,
+  MSG_EntStartTextEdit = 2835,
+  MSG_DlgFileNameOk = 17253,
+  MSG_DlgFileNameCancel = 17254,
+  MSG_DMgrFileNameDlg = 26056,
 };
 static_assert(MSG_SSForEach == 10248 && MSG_SSEachItem == 10249);
 
@@ -76,6 +81,20 @@ void EachSelected(IMObject* doc, F f) {
 
 // Asks the set to send the command MSG_SSEachItem once per member.
 void ForEachItem(IMObject* set, IMObject* cmd);
+// Values by attribute name: a size, a text (a new string the object keeps
+// its own reference to), an enumeration's value by its name.
+bool SetSize(IMObject* e, const char16_t* name, const GSIZE2& s);
+bool SetText(IMObject* e, const char16_t* name, const char16_t* text);
+bool SetEnum(IMObject* e, const char16_t* name, const char16_t* value);
+void DataChanged(IMObject* e);
+// The path with its named folders and macros expanded.
+std::u16string Expand(const std::u16string& path);
+// The layout commands' abort: the object being built is dropped, the
+// command's document repainted, the command released.
+void CommonAbort(CCmd* cmd);
+// Starts the entity's in-place text editor once the command has ended.
+void PostTextEdit(IMObject* e);
+
 // The master list takes back the last undo step.
 void UndoLastStep();
 void Invalidate(IMObject* doc);

@@ -13,8 +13,6 @@ namespace {
 enum : MSGID {
   MSG_DocFileMakeFromText = 26443,
   MSG_SvcStrNICmp = 1567,
-  MSG_DlgFileNameOk = 17253,
-  MSG_DMgrFileNameDlg = 26056,
 };
 static_assert(MSG_DMgrFileNameDlg == MSG_DMgrFileDlg && MSG_DlgFileNameOk == MSG_DlgFileDone);
 

@@ -17,72 +17,12 @@ namespace {
 
 enum : uint32_t { kClassXLink = 0x60047, kClassGShape = 0x6003C, kClassFactory = 0x600E1 };
 enum : MSGID {
-  MSG_DlgFileNameOk = 17253,
-  MSG_DlgFileNameCancel = 17254,
-  MSG_DMgrFileNameDlg = 26056,
   MSG_FSFindByName = 14093,
   MSG_FSGetFillAttr = 14102,
-  MSG_EntStartTextEdit = 2835,
   MSG_SvcFindFileName = 1539,
 };
 constexpr uint32_t kDoubleClick = 4;
 constexpr uint32_t kOpenDocument = 3;
-
-bool SetSize(IMObject* e, const char16_t* name, const GSIZE2& s) {
-  GSIZE2 v = s;
-  return e && MDMObjSetData(e, name, &v, ENTDATA_GSIZE2);
-}
-bool SetText(IMObject* e, const char16_t* name, const char16_t* text) {
-  MRef<IStr> s(MakeStr(text));
-  IStr* p = s.get();
-  return e && p && MDMObjSetData(e, name, &p, ENTDATA_STG);
-}
-bool SetEnum(IMObject* e, const char16_t* name, const char16_t* value) {
-  auto* md = GPObj<IMetadata>(hMetadata);
-  MSGS_MDMObjData r{e, name, const_cast<char16_t*>(value), 0};
-  return e && md && AsBool(md->Msg(MSG_MDMObjSetEnumText, MpPtr(&r)));
-}
-void DataChanged(IMObject* e) { SendTo(e, MSG_EntDataChanged); }
-std::u16string Expand(const std::u16string& path) {
-  char16_t in[SVC_MAX_PATH] = {}, out[SVC_MAX_PATH] = {};
-  path.copy(in, SVC_MAX_PATH - 1);
-  MSGS_SvcExpandPath r{out, in};
-  return SendTo(pgp[hServices], MSG_SvcExpandPath, MpPtr(&r)) ? std::u16string(out) : path;
-}
-void CommonAbort(CCmd* cmd) {
-  if (IMObject* dyn = pgp[hDynEnt]) {
-    pgp[hDynEnt] = nullptr;
-    dyn->Release();
-  }
-  Invalidate(pgp[hCmdDoc]);
-  cmd->Release();
-}
-// The posted start of an entity's in-place text editor: it holds a
-// reference to the entity until the queue delivers it, and passes it on
-// only while the entity is still in the drawing.
-class CDeferredTextEdit final : public IMObject {
- public:
-  explicit CDeferredTextEdit(IMObject* target) : m_target(target) { m_target->AddRef(); }
-  ~CDeferredTextEdit() override { m_target->Release(); }
-  void* Msg(MSGDISPATCH) override {
-    if (idMsg != MSG_EntStartTextEdit) return nullptr;
-    auto* o = static_cast<IDbObject*>(m_target);
-    if (!o->DbIsErased()) m_target->Msg(MSG_EntStartTextEdit, mp);
-    Release();
-    return IM_RTN_NOTHING;
-  }
-
- private:
-  IMObject* m_target;
-};
-
-// The entity's in-place text editor starts once the command has ended.
-void PostTextEdit(IMObject* e) {
-  auto* d = e ? new (std::nothrow) CDeferredTextEdit(e) : nullptr;
-  if (!d) return;
-  MSGS_MQPost r{d, MSG_EntStartTextEdit, 0, nullptr};
-  if (!pgp[hMsgQueue] || AsU32(pgp[hMsgQueue]->Msg(MSG_MQPost, MpPtr(&r))) != MQPOST_OK) d->Release();
-}
 
 // The folder paths and sizes the folder commands keep between runs.
 struct FolderMemory {

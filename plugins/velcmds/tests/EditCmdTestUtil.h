@@ -39,6 +39,19 @@ class OneDocMgr : public IMObject {
   int redrawAll = 0;
 };
 
+// The page-layout objects until their classes are registered: plain
+// entities that answer their class code.
+template <uint32_t C>
+class StandIn final : public CDbEntity {
+ public:
+  StandIn(IDocFile* doc, IEntity* parent) : CDbEntity(doc, parent) {}
+  void* Msg(MSGDISPATCH) override { return idMsg == MSG_DbOType ? RtnU32(C) : CDbEntity::Msg(idMsg, mp); }
+};
+template <uint32_t C>
+IMObject* MakeStandIn(IMObject* document, IMObject* parent) {
+  return new StandIn<C>(static_cast<IDocFile*>(document), AsEntity(parent));
+}
+
 class EditCmdTest : public CmdTest {
  protected:
   void SetUp() override {
