@@ -60,7 +60,7 @@ TEST_F(ShapeCmdTest, EachKeywordCommitsItsObject) {
   const Case cases[] = {
       {u"GSRECT;10,10;13,8;", 0x6003C},  {u"GSRRECT;1,1;2,2;", 0x6003C},  {u"GSDIAMOND;1,1;2,2;", 0x6003C},
       {u"GSTERMINAL;1,1;2,2;", 0x6003C}, {u"GSCIRCLE;1,1;2,2;", 0x6003C}, {u"GSELLIPSE;1,1;2,2;", 0x6003C},
-      {u"GSFOLDER;1,1;2,2;", 0x6003C},   {u"INDEX;5,5;1,9;", 0x6004B},    {u"DGRID;0,0;4,3;", 0x6004A, true},
+      {u"GSFOLDER;1,1;2,2;", 0x6003C},   {u"INDEX;5,5;1,9;", 0x6004B},    {u"DGRID;0,0;", 0x6004A, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::u16string(c.keys).size());
