@@ -123,6 +123,10 @@ bool SetEnum(IMObject* e, const char16_t* name, const char16_t* value) {
   return e && md && AsBool(md->Msg(MSG_MDMObjSetEnumText, MpPtr(&r)));
 }
 void DataChanged(IMObject* e) { SendTo(e, MSG_EntDataChanged); }
+bool GetData(IMObject* e, const char16_t* name, void* value, int32_t type) {
+  auto* md = GPObj<IMetadata>(hMetadata);
+  return e && md && md->MDMObjGetData(e, name, value, type);
+}
 std::u16string Expand(const std::u16string& path) {
   char16_t in[SVC_MAX_PATH] = {}, out[SVC_MAX_PATH] = {};
   path.copy(in, SVC_MAX_PATH - 1);
