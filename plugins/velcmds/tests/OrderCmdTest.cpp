@@ -1,6 +1,8 @@
 // The property and drawing-order commands over a drawing of lines: picked
 // by object id, changed through replacing copies in one undo step, and
 // relinked in their list.
+#include <cstring>
+
 #include "tests/EditCmdTestUtil.h"
 
 using namespace vctest;
@@ -76,32 +78,39 @@ TEST_F(OrderCmdTest, NoReferenceMovesNothing) {
 
 TEST_F(OrderCmdTest, ChangedValueKeepsIdsAndUndoes) {
   struct Case {
-    const char16_t* keys;
-    uint32_t ENTPROPS::*field;
+    const char16_t* keyword;
+    const char16_t* value;
+    uint32_t ENTPROPS::*field;  // null: a fill value, which a line does not have
     uint32_t want;
   };
   const Case cases[] = {
-      {u"CHANGELW", &ENTPROPS::weight, 3},
-      {u"CHANGELC", &ENTPROPS::color, 255},
+      {u"CHANGELW", u"3", &ENTPROPS::weight, 3},
+      {u"CHANGELC", u"255", &ENTPROPS::color, 255},
+      {u"CHANGEFC", u"255", nullptr, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::u16string(c.keys).size());
+    SCOPED_TRACE(std::u16string(c.keyword).size() * 100 + std::u16string(c.value).size());
     IMObject* a = Line(0, 0, 1, 0);
     IMObject* b = Line(0, 1, 1, 1);
     const uint32_t ida = Id(a), idb = Id(b);
     const ENTPROPS before = *static_cast<ENTPROPS*>(a->Msg(MSG_EntGetProps, 0));
-    Type(std::u16string(c.keys) + u";" + PickIds({a, b}) + (c.want == 3 ? u"3;" : u"255;"));
+    Type(std::u16string(c.keyword) + u";" + PickIds({a, b}) + c.value + u";");
     EXPECT_TRUE(AtRoot());
-    for (uint32_t id : {ida, idb}) {
-      IMObject* now = ById(id);
+    EXPECT_FALSE(DropAlert());
+    for (uint32_t i : {ida, idb}) {
+      IMObject* now = ById(i);
       ASSERT_NE(now, nullptr) << "the copy keeps the object id";
-      EXPECT_EQ(static_cast<ENTPROPS*>(now->Msg(MSG_EntGetProps, 0))->*c.field, c.want);
+      EXPECT_NE(now, i == ida ? a : b) << "replaced by a copy";
+      const ENTPROPS& p = *static_cast<ENTPROPS*>(now->Msg(MSG_EntGetProps, 0));
+      if (c.field)
+        EXPECT_EQ(p.*c.field, c.want);
+      else
+        EXPECT_EQ(0, std::memcmp(&p, &before, sizeof p)) << "a line keeps its properties";
       EXPECT_FALSE(static_cast<IDbObject*>(now)->DbIsSelected());
     }
     Undo();
-    IMObject* back = ById(ida);
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(static_cast<ENTPROPS*>(back->Msg(MSG_EntGetProps, 0))->*c.field, before.*c.field);
+    EXPECT_EQ(ById(ida), a);
+    if (c.field) EXPECT_EQ(static_cast<ENTPROPS*>(a->Msg(MSG_EntGetProps, 0))->*c.field, before.*c.field);
   }
 }
 
