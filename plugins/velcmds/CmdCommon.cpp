@@ -52,20 +52,20 @@ constexpr TextRow kTexts[] = {
     {87, u"Place the text:"},
 };
 
+void* SendTo(IMObject* to, MSGID id, MPPTR mp = 0) { return to ? to->Msg(id, mp) : nullptr; }
+
+}  // namespace
+
 const char16_t* FrameworkText(uint32_t id, const char16_t* fallback) {
   auto* rsc = GPObj<IRscMgr>(hRscMgr);
   const char16_t* t = rsc ? rsc->RscGetText(id) : nullptr;
   return t && t[0] ? t : fallback;
 }
 
-void* SendTo(IMObject* to, MSGID id, MPPTR mp = 0) { return to ? to->Msg(id, mp) : nullptr; }
-
-}  // namespace
-
 const char16_t* OwnText(int32_t n) {
   for (const TextRow& r : kTexts)
     if (r.n == n) return r.text;
-  return u"";
+  return EditOwnText(n);
 }
 
 const char16_t* CmdText(int32_t n) {

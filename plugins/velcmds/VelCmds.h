@@ -109,6 +109,10 @@ CVelCmds* BindVelCmds();
 const char16_t* CmdText(int32_t n);
 // Our wording of text n, the same as the plug-in's resource script holds.
 const char16_t* OwnText(int32_t n);
+// The framework's text id (from its resource script), or the fallback.
+const char16_t* FrameworkText(uint32_t id, const char16_t* fallback);
+// The editing, sheet, symbol, layout and image commands' share of it.
+const char16_t* EditOwnText(int32_t n);
 // Focus, the prompt of text n (none for 0), update.
 void ShowPrompt(int32_t n);
 // Focus, a formatted prompt, update.
@@ -170,6 +174,60 @@ IMObject* StartArcB();
 IMObject* StartArcR();
 IMObject* StartArcS();
 IMObject* StartArc3d();
+IMObject* StartChangeLC();
+IMObject* StartChangeFC();
+IMObject* StartChangeLS();
+IMObject* StartChangeFS();
+IMObject* StartChangeLyr();
+IMObject* StartChangeLW();
+IMObject* StartFront();
+IMObject* StartBack();
+IMObject* StartAbove();
+IMObject* StartBelow();
+IMObject* StartNewSheet();
+IMObject* StartSwitchSheet();
+IMObject* StartDelSheet();
+IMObject* StartMoveSheet();
+IMObject* StartCopySheet();
+IMObject* StartFirstSheet();
+IMObject* StartNextSheet();
+IMObject* StartPriorSheet();
+IMObject* StartPasteObj();
+IMObject* StartRotate();
+IMObject* StartMakeDirXLink();
+IMObject* StartGSRect();
+IMObject* StartGroup();
+IMObject* StartMPoly();
+IMObject* StartSymDef();
+IMObject* StartSymRef();
+IMObject* StartSymRefM();
+IMObject* StartDelSym();
+IMObject* StartLayoutSyms();
+IMObject* StartListSyms();
+IMObject* StartGSRRect();
+IMObject* StartGSDiamond();
+IMObject* StartGSTerminal();
+IMObject* StartGSCircle();
+IMObject* StartGSEllipse();
+IMObject* StartGSFolder();
+IMObject* StartGSLink();
+IMObject* StartImage();
+IMObject* StartIndex();
+IMObject* StartDGrid();
+IMObject* StartMakeDirFolder();
+IMObject* StartXLink();
+IMObject* StartMakeFactory();
+IMObject* StartRotAln();
+IMObject* StartReSnap();
+IMObject* StartScale();
+IMObject* StartDynRot();
+IMObject* StartDynScl();
+IMObject* StartMirror();
+IMObject* StartMirCpy();
+IMObject* StartStretch();
+IMObject* StartQStretch();
+IMObject* StartWriteImgFile();
+IMObject* StartWriteImgClip();
 
 // The remembered half width of double lines (0.1 at load).
 double& DblnHalfWidth();

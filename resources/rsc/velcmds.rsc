@@ -28,14 +28,57 @@ XPID 4101 // Drawing Commands
 *26,Direction of the major axis:
 *27,Major radius:
 *28,Minor radius:
+*31,Pick entities to scale:
+*32,Scale factor <%1>:
+*33,Base point:
+*34,Pick entities to rotate:
+*35,Rotation angle <%1>:
+*36,Base point of the rotation:
+*37,Point on the rotation axis:
+*38,Line colour:
+*39,Pick entities to change:
+*40,Second point (direction from):
+*41,Third point (direction to):
+*45,First point of the image:
+*46,Right side of the image:
 *47,Text:
 *48,Type the text (Shift+Enter ends):
+*49,Symbol name:
+*50,Symbol origin:
+*51,Name of the symbol to delete:
 *52,Width:
 *53,Height:
+*54,Pick the prototype:
+*55,Pick the object to show:
+*56,Window of the first cell:
+*57,Insertion point:
+*58,Scale:
+*59,Rotation:
+*60,First link point:
+*61,Second link point:
+*62,Name of the symbol to place:
 *63,First corner of the page area:
 *64,Opposite corner of the page area:
 *65,Tag name:
+*66,Pick entities to snap to the grid:
+*67,Pick entities for the image:
+*68,Pick entities to move:
+*69,Reference entity to place them above:
+*70,Reference entity to place them below:
 *71,Width of the double line <%1>:
 *72,Middle of a side of the polygon:
+*73,Insertion point:
+*74,Corner of the box:
+*75,Sheet:
+*76,Target point:
+*77,First point of the mirror line:
+*78,Second point of the mirror line:
+*79,Sheet to delete:
+*80,Pick entities to copy:
+*83,Fill colour:
+*84,Line style:
+*85,Fill style:
+*86,Layer:
 *87,Place the text:
+*89,Line width:
 END

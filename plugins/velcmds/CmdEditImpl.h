@@ -1,0 +1,104 @@
+// What the commands that work on entities already in a drawing share: the
+// current canvas's document, replacing an entity by a changed copy, walking
+// the selected entities, repaints and the undo step taken back.
+//
+// Invariants: a replaced entity stays in its list, erased inside the open
+// undo step; its copy takes its place and object id, so one undo brings the
+// old entity back. Everything runs on the user-interface thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "VelCmds.h"
+
+namespace velcmds {
+
+enum : MSGID {
+  MSG_SSForEach = MSG_SSApply,  // MSGS_SSApply*: the target gets msg once per member
+  MSG_SSEachItem = 0x2809,      // IMObject* member
+  MSG_DocFileGetEnum = 26448,
+  MSG_DocFileGetEntList = 26388,
+  MSG_DocFileRedraw = 26450,
+  MSG_DocFileGetCurSheet = 26541,
+  MSG_DocFileSetCurSheet = 26542,
+  MSG_DocFileNewSheet = 26543,
+  MSG_DocFileFindSheet = 26544,
+  MSG_DocFileEnumSheets = 26539,
+  MSG_DocFileEnumSheetItem = 26540,
+  MSG_DocFileGetLColor = 26475,
+  MSG_DocFileGetFColor = 26476,
+  MSG_EntSheetIsCommon = 2936,
+  MSG_EntSheetGetName = 2942,
+  MSG_EntSheetSetName = 2951,
+  MSG_LSGetCurId = 13829,
+  MSG_LayerGetCurId = 13577,
+  MSG_FSGetCurId = 14085,
+  MSG_GridGetCur = 13316,
+  MSG_GridSnap = 13353,
+  MSG_GridSnapPt3 = 13354,
+  MSG_EntStartTextEdit = 2835,
+  MSG_DlgFileNameOk = 17253,
+  MSG_DlgFileNameCancel = 17254,
+  MSG_DMgrFileNameDlg = 26056,
+};
+static_assert(MSG_SSForEach == 10248 && MSG_SSEachItem == 10249);
+
+// MSG_DocFileNewSheet: the name and the sheet flags.
+struct MSGS_DocFileNewSheetRec {
+  const char16_t* name;
+  int32_t flags;
+};
+static_assert(sizeof(MSGS_DocFileNewSheetRec) == 16 && offsetof(MSGS_DocFileNewSheetRec, flags) == 8);
+
+inline void* SendTo(IMObject* to, MSGID id, MPPTR mp = 0) { return to ? to->Msg(id, mp) : nullptr; }
+
+// The document of the current canvas, or null.
+IMObject* CurCanvasDoc();
+// Shows an alert with our own title and text.
+void Alert(const char16_t* title, const char16_t* text);
+
+// A copy that takes the entity's place and object id (erase true) or a new
+// copy beside it (erase false), the entity deselected first; null when its
+// class cannot copy.
+IMObject* CopyEntity(IMObject* entity, bool erase, IMObject* parent = nullptr);
+// Replaces the entity by a copy transformed by the matrix and redraws the
+// copy through the document; false when it could not be copied.
+bool ReplaceTransformed(IMObject* doc, IMObject* entity, const TMATD& m);
+// Calls f(entity) for every selected top-level entity of the document's list
+// (the command cursor erased first). The entities are gathered before any is
+// changed, so replacements made by f are not visited.
+template <class F>
+void EachSelected(IMObject* doc, F f);
+// The selected top-level entities of the document, in list order.
+void SelectedEntities(IMObject* doc, std::vector<IMObject*>* out);
+template <class F>
+void EachSelected(IMObject* doc, F f) {
+  std::vector<IMObject*> picked;
+  SelectedEntities(doc, &picked);
+  for (IMObject* e : picked) f(e);
+}
+
+// Asks the set to send the command MSG_SSEachItem once per member.
+void ForEachItem(IMObject* set, IMObject* cmd);
+// Values by attribute name: a size, a text (a new string the object keeps
+// its own reference to), an enumeration's value by its name.
+bool SetSize(IMObject* e, const char16_t* name, const GSIZE2& s);
+bool SetText(IMObject* e, const char16_t* name, const char16_t* text);
+bool SetEnum(IMObject* e, const char16_t* name, const char16_t* value);
+void DataChanged(IMObject* e);
+bool GetData(IMObject* e, const char16_t* name, void* value, int32_t type);
+// The path with its named folders and macros expanded.
+std::u16string Expand(const std::u16string& path);
+// The layout commands' abort: the object being built is dropped, the
+// command's document repainted, the command released.
+void CommonAbort(CCmd* cmd);
+// Starts the entity's in-place text editor once the command has ended.
+void PostTextEdit(IMObject* e);
+
+// The master list takes back the last undo step.
+void UndoLastStep();
+void Invalidate(IMObject* doc);
+void EraseCsr(IMObject* doc, bool all);
+
+}  // namespace velcmds

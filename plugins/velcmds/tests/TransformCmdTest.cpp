@@ -1,0 +1,135 @@
+// The transform commands over lines: each picked line is replaced by a
+// transformed copy with its object id, one undo a run, the remembered
+// angle and factor, dynamic previews that follow the cursor, mirror lines,
+// and stretch windows that move only the points inside.
+#include "tests/EditCmdTestUtil.h"
+
+using namespace vctest;
+
+namespace {
+
+class TransformCmdTest : public EditCmdTest {
+ protected:
+  // The line now holding the id, by its end points.
+  void ExpectLine(uint32_t id, double x1, double y1, double x2, double y2) {
+    IMObject* e = ById(id);
+    ASSERT_NE(e, nullptr) << "id " << id;
+    ExpectPt(P2(e, u"p1"), x1, y1);
+    ExpectPt(P2(e, u"p2"), x2, y2);
+  }
+};
+
+TEST_F(TransformCmdTest, TypedTransformsReplaceByCopiesInOneUndo) {
+  struct Case {
+    const char16_t* keyword;
+    const char16_t* after;  // keys after the pick
+    GPOINT2D p1, p2;        // of the line (1, 0)-(2, 0) afterwards
+  };
+  const Case cases[] = {
+      {u"ROTATE", u"90;0,0,0;;", {0, 1}, {0, 2}},  // Enter at the axis: about the vertical
+      {u"ROTATE", u";0,0,0;;", {0, 1}, {0, 2}},    // Enter keeps the last angle
+      {u"SCALE", u"2;0,0,0;", {2, 0}, {4, 0}},
+      {u"SCALE", u";1,0,0;", {1, 0}, {3, 0}},  // Enter keeps the last factor
+      {u"ROTALN", u"0,0;0,0;1,1;|", {0, 1}, {0, 2}},
+      {u"MIRROR", u"0,5;10,5;", {1, 10}, {2, 10}},
+      {u"DYNROT", u"0,0;0,3;", {0, 1}, {0, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::u16string(c.keyword).size() * 100 + std::u16string(c.after).size());
+    IMObject* line = Line(1, 0, 2, 0);
+    const uint32_t id = Id(line);
+    const size_t count = Entities().size();
+    Type(std::u16string(c.keyword) + u";" + PickIds({line}) + c.after);
+    EXPECT_TRUE(AtRoot());
+    EXPECT_TRUE(static_cast<IDbObject*>(line)->DbIsErased()) << "replaced, not edited";
+    ExpectLine(id, c.p1.x, c.p1.y, c.p2.x, c.p2.y);
+    EXPECT_EQ(Entities().size(), count);
+    Undo();
+    EXPECT_EQ(ById(id), line) << "one undo brings the line back";
+    static_cast<IDbObject*>(line)->DbErase(true);  // out of the way of the next case
+  }
+}
+
+TEST_F(TransformCmdTest, MirrorCopyAddsCopiesBesideTheOriginals) {
+  IMObject* line = Line(1, 1, 2, 3);
+  Type(u"MIRCPY;" + PickIds({line}) + u"0,5;10,5;");
+  EXPECT_TRUE(AtRoot());
+  const std::vector<Ent> ents = Entities();
+  ASSERT_EQ(ents.size(), 2u);
+  EXPECT_EQ(ents[0].obj, line);
+  ExpectPt(P2(ents[1].obj, u"p1"), 1, 9);
+  ExpectPt(P2(ents[1].obj, u"p2"), 2, 7);
+  EXPECT_NE(Id(ents[1].obj), Id(line));
+  Undo();
+  EXPECT_EQ(Entities().size(), 1u);
+}
+
+TEST_F(TransformCmdTest, DynamicPreviewsFollowTheCursor) {
+  // Rotation: the copies show the direction of the cursor seen from the
+  // base; Esc takes everything back.
+  IMObject* line = Line(1, 0, 2, 0);
+  const uint32_t id = Id(line);
+  Type(u"DYNROT;" + PickIds({line}) + u"0,0;");
+  Cursor(0, 5);
+  ExpectLine(id, 0, 1, 0, 2);
+  Cursor(-5, 0);
+  ExpectLine(id, -1, 0, -2, 0);
+  Type(u"|");
+  EXPECT_TRUE(AtRoot());
+  EXPECT_EQ(ById(id), line);
+  ExpectLine(id, 1, 0, 2, 0);
+
+  // Scaling: 0.5 right of the base shows 1.5 times the size, however the
+  // cursor got there; the final point keeps the last shown factor.
+  Type(u"DYNSCL;" + PickIds({line}) + u"0,0,0;");
+  Cursor(3, 1);
+  Cursor(0.5, 7);
+  ExpectLine(id, 1.5, 0, 3, 0);
+  Cursor(-1, 0);  // a factor of 0 is passed over
+  ExpectLine(id, 1.5, 0, 3, 0);
+  Type(u"9,9,9;");
+  EXPECT_TRUE(AtRoot());
+  ExpectLine(id, 1.5, 0, 3, 0);
+}
+
+TEST_F(TransformCmdTest, RotAlnKeepsEachRotationWhenEnded) {
+  IMObject* line = Line(1, 0, 2, 0);
+  const uint32_t id = Id(line);
+  Type(u"ROTALN;" + PickIds({line}) + u"0,0;0,0;1,1;");
+  EXPECT_FALSE(AtRoot()) << "it asks for the next pick";
+  Type(u"|");
+  EXPECT_TRUE(AtRoot());
+  ExpectLine(id, 0, 1, 0, 2);
+}
+
+TEST_F(TransformCmdTest, StretchMovesOnlyPointsInsideTheWindow) {
+  for (const char16_t* keyword : {u"STRETCH", u"QSTRETCH"}) {
+    SCOPED_TRACE(std::u16string(keyword).size());
+    IMObject* line = Line(0, 0, 4, 0);
+    IMObject* away = Line(0, 8, 1, 8);
+    const uint32_t id = Id(line);
+    Type(std::u16string(keyword) + u";3,-1,0;5,1,0;");
+    Cursor(5.5, 1.5);  // the preview
+    Type(u"6,2,0;");
+    EXPECT_TRUE(AtRoot());
+    ExpectLine(id, 0, 0, 5, 1);
+    ExpectLine(Id(away), 0, 8, 1, 8);
+    Undo();
+    ExpectLine(id, 0, 0, 4, 0);
+    static_cast<IDbObject*>(line)->DbErase(true);
+    static_cast<IDbObject*>(away)->DbErase(true);
+  }
+}
+
+TEST_F(TransformCmdTest, ReSnapReplacesEachPickedEntity) {
+  IMObject* line = Line(0.25, 0.5, 2.75, 0.5);
+  const uint32_t id = Id(line);
+  Type(u"RESNAP;" + PickIds({line}));
+  EXPECT_TRUE(AtRoot());
+  EXPECT_TRUE(static_cast<IDbObject*>(line)->DbIsErased());
+  ASSERT_NE(ById(id), nullptr);
+  Undo();
+  EXPECT_EQ(ById(id), line);
+}
+
+}  // namespace
