@@ -171,12 +171,11 @@ long Wakeups(pid_t pid) {
   return total;
 }
 
-// Idle, with its window open and no timer of its own running (the automatic
-// save switched off), the program sleeps: over three seconds its threads
-// wake a few times, not a hundred times a second.
-TEST_F(InstalledX11Test, AnIdleProgramWithoutTimersSleeps) {
+// Idle, with its window open and its timers waiting (the automatic save's
+// among them), the program sleeps until the next falls due: over three
+// seconds its threads wake a few times, not a hundred times a second.
+TEST_F(InstalledX11Test, AnIdleProgramSleepsUntilItsNextTimer) {
   auto env = SessionEnv(home, xvfb.Display());
-  WriteText(home + "/.config/velmora/session.ini", "ASAVEMIN=0\nEND\n");
   Process p;
   ASSERT_TRUE(p.Start({prefix + "/bin/velmora"}, env, home + "/idle.log"));
   ASSERT_NE(WaitForWindow(dpy, "Velmora", std::chrono::seconds(60)), 0u) << ReadText(home + "/idle.log");
