@@ -3,13 +3,17 @@
 #include "layout/LayoutClasses.h"
 #include "shapes/VelGSLink.h"
 #include "shapes/VelGShape.h"
+#include "shapes/VelImageObj.h"
+#include "shapes/VelToolPalette.h"
+#include "shapes/VelXLink.h"
 
 namespace veldb {
 namespace {
 
 constexpr VelMakerRow kMakers[] = {
-    {kCodeGShape, MakeVel<CVelGShape>},
-    {kCodeGSLink, MakeVel<CVelGSLink>},
+    {kCodeGShape, MakeVel<CVelGShape>},           {kCodeGSLink, MakeVel<CVelGSLink>},
+    {kCodeImageObj, MakeVel<CVelImageObj>},       {kCodeXLink, MakeVel<CVelXLink>},
+    {kCodeToolPalette, MakeVel<CVelToolPalette>}, {kCodeFactory, MakeVel<CVelFactory>},
 };
 
 }  // namespace
