@@ -297,7 +297,7 @@ CVelPage* CVelBook::AddPage(std::u16string_view title) {
   page->m_title.Set(title);
   static_cast<IDbObject*>(page)->DbRemove();
   if (current)
-    static_cast<IDbObject*>(current)->DbInsAfter(page);
+    static_cast<IDbObject*>(page)->DbInsAfter(current);
   else
     Ent()->DbAppend(page);
   velpeer::ToObj(DocObj(), velpeer::MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(page)));
@@ -463,9 +463,9 @@ void* CVelBook::OnDrop(IMObject* o) {
     if (!current)
       Ent()->DbAppend(page);
     else if (AsBool(velpeer::ToObj(pgp[hWinMgr], MSG_WMgrIsShiftDown, 0)))
-      static_cast<IDbObject*>(current)->DbInsAfter(page);
+      static_cast<IDbObject*>(page)->DbInsAfter(current);
     else
-      static_cast<IDbObject*>(current)->DbInsBefore(page);
+      static_cast<IDbObject*>(page)->DbInsBefore(current);
     TakeDoc(page, m_pDoc);
     uint32_t n = 0;
     ForEachPage([&](CVelPage* p) {

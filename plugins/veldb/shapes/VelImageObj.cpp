@@ -130,7 +130,14 @@ bool CVelImageObj::ReadBody(CBDScan& c, uint32_t version) {
   DropImage();
   m_localCopy = 0;
   m_loadFailed = 0;
-  if (c.Remaining() == 0) return true;  // a linked image: the record ends after the name
+  if (c.Remaining() != 0 && !ReadImage(c)) return false;
+  Msg(MSG_EntDataChanged, 0);
+  return true;
+}
+
+// The image part after the file name: a kind byte, and for kinds 1 and 2
+// the description and the pixels or the PNG file.
+bool CVelImageObj::ReadImage(CBDScan& c) {
   const uint8_t kind = c.Read8();
   if (kind == 0) return !c.Failed();
   m_localCopy = 1;

@@ -48,6 +48,7 @@ class CVelImageObj : public CVelEntity {
   void CopyGeometryTo(CVelEntity* copy) override;
 
  private:
+  bool ReadImage(CBDScan& c);
   void Load();
   void DropImage();
   void* OnChanged(void* field);

@@ -409,7 +409,7 @@ void CVelXLink::ConvertToImage() {
   velpeer::ToObj(DocObj(), velpeer::MSG_DocFileAssignId, MpPtr(made));
   img->Msg(MSG_EntDataChanged, MpPtr(&img->m_origin));
   static_cast<IDbObject*>(img)->DbRemove();
-  Ent()->DbInsAfter(img);
+  static_cast<IDbObject*>(img)->DbInsAfter(this);
   MSGS_EntCopySL sl{Ent(), 1, 1};
   img->Msg(MSG_EntCopySL, MpPtr(&sl));
   // Erased undoably: the id stays in the document's index until the erased

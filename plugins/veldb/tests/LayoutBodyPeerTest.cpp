@@ -12,6 +12,11 @@
 #include "layout/VelCalendar.h"
 #include "layout/VelIndex.h"
 #include "layout/VelPage.h"
+#include "shapes/VelGSLink.h"
+#include "shapes/VelGShape.h"
+#include "shapes/VelImageObj.h"
+#include "shapes/VelToolPalette.h"
+#include "shapes/VelXLink.h"
 
 namespace {
 
@@ -101,6 +106,57 @@ TEST_F(LayoutBodyPeerTest, WeReadThePeersBodiesAndWriteTheSameBytes) {
          EXPECT_EQ(c->m_dropShadow, 1);
          EXPECT_EQ(c->m_weekStarts, 1u);
          EXPECT_EQ(c->m_name.Get(), u"Plan");
+       }},
+      {kCodeGShape, 60,
+       R"({"center": [3.0, -1.5], "size": [2.5, 1.25], "txheight": 0.2, "radius": 0.3, "txcolor": 255,)"
+       R"( "font": 5, "shape": 9, "factory": 1, "open_container": 1, "drop_shadow": 1, "label": "%CurSheet%"})",
+       [](CVelEntity* e, uint32_t) {
+         auto* s = static_cast<CVelGShape*>(e);
+         EXPECT_EQ(s->m_kind, 9);  // unknown kinds are kept
+         EXPECT_EQ(s->m_openContainer, 1);
+         EXPECT_DOUBLE_EQ(s->m_radius, 0.3);
+       }},
+      {kCodeGSLink, 61,
+       R"({"type": 2, "arrow_length": 0.25, "arrow_height": 0.125, "arrow_kind": 3, "arrow_thick": 1,)"
+       R"( "arrow_flags": 3})",
+       [](CVelEntity* e, uint32_t) {
+         auto* l = static_cast<CVelGSLink*>(e);
+         EXPECT_EQ(l->m_kind, kLinkCurve);
+         EXPECT_TRUE(l->m_startArrow && l->m_endArrow);
+       }},
+      {kCodeXLink, 71,
+       R"({"origin": [1.0, 5.0], "size": [6.0, 0.5], "txheight": 0.22, "txcolor": 65280, "flags": 2,)"
+       R"( "font": 1, "image_cache_id": 4, "display_as": 1, "text": "Example", "image_name": "https://example.org/a.png"})",
+       [](CVelEntity* e, uint32_t) {
+         auto* l = static_cast<CVelXLink*>(e);
+         EXPECT_EQ(l->m_cacheId, 4u);
+         EXPECT_EQ(l->m_display, 1);
+         EXPECT_EQ(l->m_dropShadow, 1);
+         EXPECT_EQ(l->m_imageName, u"https://example.org/a.png");
+       }},
+      {kCodeImageObj, 220,
+       R"({"origin": [3.0, 4.0, 0.0], "rightside": [4.0, 4.0, 0.0], "scale": -2, "factory": 1,)"
+       R"( "filename": "/nonexistent/plan.png"})",
+       [](CVelEntity* e, uint32_t) {
+         auto* i = static_cast<CVelImageObj*>(e);
+         EXPECT_EQ(i->m_scale, -2);
+         EXPECT_EQ(i->m_localCopy, 0);
+         EXPECT_DOUBLE_EQ(i->m_w, 2.0);
+       }},
+      {kCodeToolPalette, 224,
+       R"({"txcolor": 7, "origin": [0.0, 10.0, 0.0], "size": [3.0, 4.0, 0.0], "txheight": 0.15,)"
+       R"( "txmargin": [0.1, 0.03], "radius": 0.0, "reserved": 77, "factory": 0, "label": "Tools", "show_label": 0})",
+       [](CVelEntity* e, uint32_t) {
+         auto* p = static_cast<CVelToolPalette*>(e);
+         EXPECT_EQ(p->m_showLabel, 0);
+         EXPECT_EQ(p->m_reserved, 77u);
+         EXPECT_NEAR(p->HeaderHeight(), 0.21, 1e-12);
+       }},
+      {kCodeFactory, 225, R"({"displayid": 7, "protoid": 9, "factory": 1, "tooltip": "Valve"})",
+       [](CVelEntity* e, uint32_t) {
+         auto* f = static_cast<CVelFactory*>(e);
+         EXPECT_EQ(f->m_displayId, 7u);
+         EXPECT_EQ(f->m_protoId, 9u);
        }},
   };
   for (uint32_t version : {49u, 25u}) {
