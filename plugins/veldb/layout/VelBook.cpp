@@ -173,7 +173,7 @@ void* CVelBook::Msg(MSGDISPATCH) {
         TFormSZ2(tm, reinterpret_cast<GSIZE2*>(&m_box.w));
         TFormSZ2(tm, &m_pageSize);
         TFormSZ2(tm, &m_margin);
-        TFormD(tm, 0.0, m_txHeight, 0.0, &m_txHeight);
+        TFormD(tm, 0.0, 1.0, 0.0, &m_txHeight);
         TFormSublistEnts(const_cast<TMATD*>(tm));
       }
       Msg(MSG_EntDataChanged, 0);

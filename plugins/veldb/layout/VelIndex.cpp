@@ -135,7 +135,7 @@ void* CVelIndex::Msg(MSGDISPATCH) {
         TFormP2(tm, &m_box.origin);
         TFormSZ2(tm, reinterpret_cast<GSIZE2*>(&m_box.w));
         TFormSZ2(tm, &m_margin);
-        TFormD(tm, 0.0, m_txHeight, 0.0, &m_txHeight);
+        TFormD(tm, 0.0, 1.0, 0.0, &m_txHeight);
       }
       Msg(MSG_EntDataChanged, 0);
       return IM_RTN_NOTHING;

@@ -179,8 +179,8 @@ void* CVelGShape::Msg(MSGDISPATCH) {
       if (const auto* tm = MPARMPTR(TMATD*)) {
         TFormP2(tm, &m_centre);
         TFormSZ2(tm, &m_size);
-        TFormD(tm, 0.0, m_txHeight, 0.0, &m_txHeight);
-        TFormD(tm, 0.0, m_radius, 0.0, &m_radius);
+        TFormD(tm, 0.0, 1.0, 0.0, &m_txHeight);
+        TFormD(tm, 0.0, 1.0, 0.0, &m_radius);
         TFormSublistEnts(const_cast<TMATD*>(tm));
       }
       Msg(MSG_EntDataChanged, 0);

@@ -154,9 +154,9 @@ void* CVelToolPalette::Msg(MSGDISPATCH) {
         TFormP3(tm, &m_origin);
         TFormSZ3(tm, &m_size);
         TFormSZ2(tm, &m_margin);
-        TFormD(tm, 0.0, m_txHeight, 0.0, &m_txHeight);
-        TFormD(tm, 0.0, m_headerHeight, 0.0, &m_headerHeight);
-        TFormD(tm, 0.0, m_radius, 0.0, &m_radius);
+        TFormD(tm, 0.0, 1.0, 0.0, &m_txHeight);
+        TFormD(tm, 0.0, 1.0, 0.0, &m_headerHeight);
+        TFormD(tm, 0.0, 1.0, 0.0, &m_radius);
         TFormSublistEnts(const_cast<TMATD*>(tm));
       }
       Msg(MSG_EntDataChanged, 0);

@@ -313,7 +313,7 @@ void* CVelXLink::Msg(MSGDISPATCH) {
       if (const auto* tm = MPARMPTR(TMATD*)) {
         TFormP2(tm, &m_box.origin);
         TFormSZ2(tm, reinterpret_cast<GSIZE2*>(&m_box.w));
-        TFormD(tm, 0.0, m_txHeight, 0.0, &m_txHeight);
+        TFormD(tm, 0.0, 1.0, 0.0, &m_txHeight);
       }
       Msg(MSG_EntDataChanged, 0);
       return IM_RTN_NOTHING;
