@@ -266,9 +266,9 @@ void* CVelXLink::OnReply(IData* d) {
 
 void* CVelXLink::OnDblClick(MOUSEPKT* pkt) {
   if (m_factory) return RtnBool(false);
-  // A double click is the user's own action: a boxed link without an icon
-  // may look it up now.
-  if (!m_image && m_display == 0) {
+  // A double click is the user's own action: a link without its image may
+  // fetch it now.
+  if (!m_image) {
     m_flags &= ~kFlagLooked;
     SettleImage(nullptr, true);
   }
