@@ -99,6 +99,7 @@ struct BookScene {
   CVelBook* book = nullptr;
   CVelPage* index = nullptr;
   std::vector<CVelPText*> entries;
+  std::vector<IStr*> texts;  // the entries' texts for the direct redraw
   BookScene() {
     book = new CVelBook(nullptr, root->Ent());
     book->m_box = {{10, 530}, 900, 520};
@@ -122,6 +123,7 @@ struct BookScene {
       e->m_t.outline = 0;
       e->Msg(MSG_EntDataChanged, 0);
       entries.push_back(e);
+      texts.push_back(MakeStr(e->m_t.text.c_str()));
     }
     for (CVelEntity* e : {static_cast<CVelEntity*>(book), static_cast<CVelEntity*>(index)}) {
       e->Props().color = kLineColour;
@@ -131,7 +133,10 @@ struct BookScene {
     book->m_pageFill = {0, 0xFFFFFFFF, 0};
     book->m_currentPage = 1;
   }
-  ~BookScene() { root->Release(); }
+  ~BookScene() {
+    for (IStr* t : texts) t->Release();
+    root->Release();
+  }
 };
 
 void RedrawBook(BookScene& s, View& v) {
@@ -139,7 +144,7 @@ void RedrawBook(BookScene& s, View& v) {
   s.book->Msg(MSG_EntDraw, MpPtr(v.gd));
 }
 
-void TextBox(IMObject* g, IStr* text, double h, const GPOINT2D (&box)[2]) {
+void SendTextBox(IMObject* g, IStr* text, double h, const GPOINT2D (&box)[2]) {
   MSGS_GPTextBox t{nullptr, h, text, box, nullptr, nullptr, nullptr, nullptr, 0, 0};
   g->Msg(MSG_GPTextBox, MpPtr(&t));
 }
@@ -152,20 +157,19 @@ void DirectBook(BookScene& s, View& v) {
   CVelBook* b = s.book;
   GPRECT2 r = b->m_box.Rect();
   g->Msg(MSG_GPFillRect2, MpPtr(&r));
-  TextBox(g, b->m_title.Obj(), b->m_txHeight, b->m_titleBox);
+  SendTextBox(g, b->m_title.Obj(), b->m_txHeight, b->m_titleBox);
   g->Msg(MSG_GPRect2, MpPtr(&r));
   CVelPage* p = s.index;
   GPRECT2 pr = p->m_box.Rect();
   g->Msg(MSG_GPSetFColor, 0xFFFFFFFF);
   g->Msg(MSG_GPFillRect2, MpPtr(&pr));
-  TextBox(g, p->m_title.Obj(), p->m_txHeight, p->m_titleBox);
-  for (CVelPText* e : s.entries) {
+  SendTextBox(g, p->m_title.Obj(), p->m_txHeight, p->m_titleBox);
+  for (size_t i = 0; i < s.entries.size(); ++i) {
+    CVelPText* e = s.entries[i];
     const TextBox& tb = e->m_t.box;
     const GPOINT2D box[2] = {{tb.origin.x + e->m_t.mh, tb.origin.y - e->m_t.mv},
                              {tb.origin.x + tb.w - e->m_t.mh, tb.origin.y - tb.h + e->m_t.mv}};
-    IStr* text = MakeStr(e->m_t.text.c_str());
-    TextBox(g, text, e->m_t.style.height, box);
-    text->Release();
+    SendTextBox(g, s.texts[i], e->m_t.style.height, box);
   }
   g->Msg(MSG_GPRect2, MpPtr(&pr));
   GPRECT2 m{pr.x + p->m_margin.width, pr.y - p->m_margin.height, pr.w - 2 * p->m_margin.width,

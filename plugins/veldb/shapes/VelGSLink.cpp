@@ -1,5 +1,7 @@
 #include "shapes/VelGSLink.h"
 
+#include <algorithm>
+
 #include "entities/VelPeersImpl.h"
 #include "tarnc/GCurve.h"
 #include "tarne/Attributes.h"
@@ -74,17 +76,14 @@ void CVelGSLink::ReadEnds() {
     m_endLink = *l;
     m_end = l->pt;
   }
-  m_cache.valid = 0;
-  if (IGeoProc* ext = MakeGExtents()) {
-    GLINE3D line{m_start, m_end};
-    AsObj(ext)->Msg(MSG_GPLine3, MpPtr(&line));
-    if (const auto* box = static_cast<const GEXT3*>(AsObj(ext)->Msg(MSG_GPGetExt, 0))) {
-      m_cache.box = *box;
-      m_cache.valid = box->valid ? 1 : 0;
-    }
-    Msg(MSG_DbSetExtInvalid, MpBool(false));
-    AsObj(ext)->Release();
-  }
+  // The box of the segment between the ends, measured without a processor
+  // so that a redraw allocates nothing.
+  m_cache.box = {{std::min(m_start.x, m_end.x), std::min(m_start.y, m_end.y), std::min(m_start.z, m_end.z)},
+                 {std::max(m_start.x, m_end.x), std::max(m_start.y, m_end.y), std::max(m_start.z, m_end.z)},
+                 1,
+                 {}};
+  m_cache.valid = 1;
+  Msg(MSG_DbSetExtInvalid, MpBool(false));
 }
 
 void CVelGSLink::Route(GPOINT2D out[4]) const {

@@ -427,8 +427,10 @@ void* CVelGShape::OnDraw(IGeoProc* gp) {
   }
   // The label, with the current sheet's name put in.
   p->Msg(MSG_GPSetTColor, m_textColor);
-  IStr* copy = MakeStr(m_label.Get().c_str());
+  // The label's copy with the sheet name put in, in a string kept for it.
+  IStr* copy = m_drawText.Obj();
   if (copy) {
+    copy->StrSet(m_label.Obj() ? m_label.Obj()->StrPtr() : u"");
     velpeer::ToObj(DocObj(), MSG_DocFileExpandCurSheet, MpPtr(copy));
     const double ym = (ymin + ymax) / 2, t = m_txHeight;
     const GPOINT2D box[2] = {{xmin, ym + 0.4 * t}, {xmax, ym - 0.6 * t}};
@@ -443,7 +445,6 @@ void* CVelGShape::OnDraw(IGeoProc* gp) {
       MSGS_GPTextBox tb{FontEntry(), t, copy, box, nullptr, nullptr, nullptr, nullptr, 1, 0};
       p->Msg(MSG_GPTextBox, MpPtr(&tb));
     }
-    copy->Release();
   }
   if (m_openContainer) EnumSublistGeo(gp);
   if (AsBool(Msg(MSG_DbResizeFrame, 0))) {

@@ -59,6 +59,7 @@ class CVelGShape : public CVelEntity {
   IMObject* FontEntry();
 
   IMObject* m_gfont = nullptr;
+  OwnedStr m_drawText;  // the label as drawn
 };
 
 // A folder shape whose lower-right corner is at p, for a bookmark folder.
