@@ -318,17 +318,22 @@ bool CVelFactory::ReadBody(CBDScan& c, uint32_t version) {
   std::u16string tip;
   if (c.Failed() || !ReadText(c, version, &tip)) return false;
   m_tooltip.Set(tip);
-  // A factory cannot stand for itself: such ids would forward to itself.
-  const uint32_t self = DbId();
-  if (self != 0) {
-    if (display == self) display = 0;
-    if (proto == self) proto = 0;
-  }
-  if (proto == 0) proto = display;
-  if (display == 0) display = proto;
   m_displayId = display;
   m_protoId = proto;
-  return display != 0;  // a factory naming nothing is dropped
+  return SettleIds();
+}
+
+// A factory cannot stand for itself: such ids would forward to itself. A
+// missing id takes the other; a factory naming nothing is dropped.
+bool CVelFactory::SettleIds() {
+  const uint32_t self = DbId();
+  if (self != 0) {
+    if (m_displayId == self) m_displayId = 0;
+    if (m_protoId == self) m_protoId = 0;
+  }
+  if (m_protoId == 0) m_protoId = m_displayId;
+  if (m_displayId == 0) m_displayId = m_protoId;
+  return m_displayId != 0;
 }
 
 int64_t CVelFactory::BodySize(uint32_t version) { return 11 + TextSize(version, m_tooltip.Get()); }
@@ -402,6 +407,10 @@ void* CVelFactory::Msg(MSGDISPATCH) {
       return Forward(idMsg, mp) ? static_cast<IMObject*>(this) : nullptr;
     case MSG_EntMakeProduct:
       return OnMakeProduct(MPARMPTR(const MSGS_EntMakeProduct*));
+    case MSG_DocFileReadBody:
+      // The record's own id is known once it was read whole.
+      if (!CVelEntity::Msg(idMsg, mp)) return nullptr;
+      return RtnBool(SettleIds());
     case MSG_EntDraw:
       if (auto* gp = MPARMPTR(IGeoProc*); gp && SOWinDraw(gp)) return IM_RTN_NOTHING;
       return Forward(idMsg, mp);

@@ -87,6 +87,7 @@ class CVelFactory : public CVelEntity {
   // when the display object is a factory already forwarding (a chain of
   // factories that names itself again).
   void* Forward(MSGID id, MPPTR mp);
+  bool SettleIds();
   void* OnMakeProduct(const MSGS_EntMakeProduct* r);
 };
 

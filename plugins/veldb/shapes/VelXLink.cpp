@@ -114,7 +114,6 @@ bool CVelXLink::ReadBody(CBDScan& c, uint32_t version) {
   m_text.Set(text);
   m_hasImageName = !image.empty();
   m_imageName = image;
-  m_factory = (m_props.flags & kHeaderFactory) ? 1 : 0;
   Msg(MSG_EntDataChanged, MpPtr(&m_font));
   return true;
 }
@@ -194,6 +193,8 @@ void CVelXLink::SettleImage(void* field, bool userAction) {
 }
 
 void* CVelXLink::OnChanged(void* field) {
+  // The factory flag travels in the common header's flag word.
+  m_factory = (m_props.flags & kHeaderFactory) ? 1 : 0;
   BoxChanged(field);
   SettleImage(field, false);
   return nullptr;

@@ -282,6 +282,22 @@ TEST_F(XLinkTest, AReplyErrorDropsOnlyTheLinksPointer) {
   cached->Release();
 }
 
+TEST_F(XLinkTest, TheFactoryFlagTravelsInTheCommonHeader) {
+  auto* l = LinkTo(u"https://example.org/");
+  l->Msg(MSG_EntSetReadOnly, 1);
+  const std::vector<uint8_t> rec = Record(l, 49);
+  auto* back = Make<CVelXLink>(kCodeXLink);
+  CBDScan scan(rec.data(), rec.size());
+  ASSERT_TRUE(back->ReadRecord(scan, 49, DefaultRecCtx()));
+  EXPECT_TRUE(AsBool(back->Msg(MSG_EntIsReadOnly, 0)));
+  l->Msg(MSG_EntSetReadOnly, 0);
+  const std::vector<uint8_t> off = Record(l, 49);
+  auto* again = Make<CVelXLink>(kCodeXLink);
+  CBDScan scan2(off.data(), off.size());
+  ASSERT_TRUE(again->ReadRecord(scan2, 49, DefaultRecCtx()));
+  EXPECT_FALSE(AsBool(again->Msg(MSG_EntIsReadOnly, 0)));
+}
+
 TEST_F(ShapesTest, OnlyDataTargetsReachTheDesktopsOpener) {
   char dir[] = "/tmp/velshapesXXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
