@@ -12,6 +12,7 @@
 #include "tarnc/GPoint.h"
 #include "tarnc/Image.h"
 #include "tarnc/Svc.h"
+#include "tarne/Canvas.h"
 #include "tarne/TrustGate.h"
 #include "tarnw/BkImage.h"
 #include "tarnw/Clipboard.h"
@@ -21,6 +22,9 @@
 namespace veldb {
 namespace {
 constexpr uint32_t kImageDescSize = 21;
+// The handle of the current resize, shared by all image objects (one
+// resize at a time): 1 the centre handle, 2 the right-side handle.
+int g_imageResizeMode = 0;
 
 std::string Utf8(const char16_t* s) {
   std::string out;
@@ -303,6 +307,18 @@ void* CVelImageObj::Msg(MSGDISPATCH) {
       break;
     case MSG_ScriptRunText:
       return OnCommand(MPARMPTR(const char16_t*));
+    case MSG_EntResizeStart:
+      return OnResizeStart(MPARMPTR(MOUSEPKT*));
+    case MSG_EntResizeTo:
+      if (const auto* q = MPARMPTR(const GPOINT2D*); q && g_imageResizeMode) {
+        const GPOINT2D o{m_origin.x, m_origin.y};
+        if (g_imageResizeMode == 1)
+          m_right = {m_origin.x + Dist2Pts(&o, q), m_origin.y, m_right.z};
+        else
+          m_right = {q->x, q->y, m_right.z};
+        Msg(MSG_EntDataChanged, MpPtr(&m_right));
+      }
+      return IM_RTN_NOTHING;
     case MSG_TrustAllowed:
       return OnTrustAllowed(MPARMPTR(const TRUSTREQ*));
     case MSG_MDMEnumData:
@@ -317,6 +333,26 @@ void* CVelImageObj::Msg(MSGDISPATCH) {
       });
   }
   return CVelEntity::Msg(idMsg, mp);
+}
+
+// Dragging the centre handle sets the half width, unrotated; dragging the
+// right-side handle scales and turns the image.
+void* CVelImageObj::OnResizeStart(MOUSEPKT* pkt) {
+  g_imageResizeMode = 0;
+  IControl* view = pkt ? pkt->window : nullptr;
+  auto* gd = view ? static_cast<IMObject*>(view->Msg(MSG_CnvGetGDraw, 0)) : nullptr;
+  if (!gd) return RtnBool(false);
+  const GPOINT2D o{m_origin.x, m_origin.y}, r{m_right.x, m_right.y};
+  MSGS_GPPtAt atOrigin{&o, pkt->x, pkt->y}, atRight{&r, pkt->x, pkt->y};
+  if (AsBool(gd->Msg(MSG_GPPtInHandle, MpPtr(&atOrigin))))
+    g_imageResizeMode = 1;
+  else if (AsBool(gd->Msg(MSG_GPPtInHandle, MpPtr(&atRight))))
+    g_imageResizeMode = 2;
+  else
+    return RtnBool(false);
+  m_right = {m_origin.x + Dist2Pts(&o, &r), m_origin.y, m_right.z};
+  Msg(MSG_EntDataChanged, MpPtr(&m_right));
+  return RtnBool(true);
 }
 
 void* CVelImageObj::OnHitTest(const MSGS_EntHitTest* r) {

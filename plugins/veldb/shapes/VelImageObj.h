@@ -55,6 +55,7 @@ class CVelImageObj : public CVelEntity {
   void* OnDraw(IGeoProc* gp);
   void* OnHitTest(const MSGS_EntHitTest* r);
   void* OnDblClick(MOUSEPKT* pkt);
+  void* OnResizeStart(MOUSEPKT* pkt);
   void* OnCommand(const char16_t* text);
   void* OnTrustAllowed(const TRUSTREQ* r);
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "tarnc/DataRec.h"
 #include "tarnc/Image.h"
 #include "tarne/Attributes.h"
+#include "tarne/Canvas.h"
 #include "tarne/TrustGate.h"
 #include "tarnw/ShellSvc.h"
 
@@ -181,6 +183,57 @@ TEST_F(ShapesTest, LocalImagesAreWrittenAsTheSamePngEachTime) {
   ASSERT_NE(back->Image(), nullptr);
   EXPECT_EQ(back->Image()->ImgGetRaster()->width, 3);
   EXPECT_NEAR(back->m_aspect, 2.0 / 3.0, 1e-12);
+}
+
+// A view whose renderer has the handle under the pointer at one point.
+class HandleView final : public IControl {
+ public:
+  class Renderer final : public IMObject {
+   public:
+    void* Msg(MSGDISPATCH) override {
+      if (idMsg != MSG_GPPtInHandle) return nullptr;
+      const auto* r = reinterpret_cast<const MSGS_GPPtAt*>(mp);
+      return RtnBool(r->point->x == at.x && r->point->y == at.y);
+    }
+    void Release() override {}
+    GPOINT2D at{};
+  };
+  void* Msg(MSGDISPATCH) override {
+    (void)mp;
+    return idMsg == MSG_CnvGetGDraw ? static_cast<IMObject*>(&renderer) : nullptr;
+  }
+  void Release() override {}
+  Renderer renderer;
+};
+
+TEST_F(ShapesTest, ImageHandlesSetTheWidthOrTurnTheImage) {
+  HandleView view;
+  MOUSEPKT pkt{};
+  pkt.window = &view;
+  auto* img = Made<CVelImageObj>(kCodeImageObj);
+  img->m_origin = {3, 4, 0};
+  img->m_right = {4, 5, 0};  // turned by 45 degrees
+  img->Msg(MSG_EntDataChanged, MpPtr(&img->m_right));
+  // The centre handle: the image is unturned, and a drag to a point 3 units
+  // away makes it 6 units wide.
+  view.renderer.at = {3, 4};
+  ASSERT_TRUE(AsBool(img->Msg(MSG_EntResizeStart, MpPtr(&pkt))));
+  EXPECT_NEAR(img->m_right.x, 3 + std::sqrt(2.0), 1e-12);
+  EXPECT_EQ(img->m_right.y, 4.0);
+  GPOINT2D q{3, 7};
+  img->Msg(MSG_EntResizeTo, MpPtr(&q));
+  EXPECT_NEAR(img->m_w, 6.0, 1e-12);
+  EXPECT_NEAR(img->m_angle, 0.0, 1e-12);
+  // The right-side handle scales and turns.
+  view.renderer.at = {img->m_right.x, img->m_right.y};
+  ASSERT_TRUE(AsBool(img->Msg(MSG_EntResizeStart, MpPtr(&pkt))));
+  GPOINT2D r{3, 5};
+  img->Msg(MSG_EntResizeTo, MpPtr(&r));
+  EXPECT_NEAR(img->m_w, 2.0, 1e-12);
+  EXPECT_NEAR(img->m_angle, 1.5707963267948966, 1e-12);
+  // Elsewhere no handle is hit.
+  view.renderer.at = {-100, -100};
+  EXPECT_FALSE(AsBool(img->Msg(MSG_EntResizeStart, MpPtr(&pkt))));
 }
 
 TEST(FaviconUrl, KeepsTheLinksSchemeAndHostOnly) {
