@@ -335,6 +335,31 @@ TEST_F(XLinkTest, AReplyErrorDropsOnlyTheLinksPointer) {
   cached->Release();
 }
 
+// Converted to an image, the link is erased undoably: an undo must still
+// find it by its id.
+TEST_F(XLinkTest, ConvertingToAnImageKeepsTheLinksId) {
+  auto* l = LinkTo(u"https://example.org/");
+  l->m_box = {{1.0, 5.0}, 4.0, 2.0};
+  l->Msg(MSG_XLinkFetchIcon, 0);
+  IImage* own = MakeImage(8, 4);
+  ASSERT_NE(own, nullptr);
+  IData* d = MakeData();
+  d->Msg(MSG_DataSetImage, MpPtr(own));  // the record takes the image over
+  l->Msg(MSG_NetReply, MpPtr(d));
+  ASSERT_NE(l->Image(), nullptr);
+  const uint32_t id = l->DbId();
+  EXPECT_TRUE(AsBool(l->Msg(MSG_ScriptRunText, MpPtr(u"CVT2IMAGE;"))));
+  EXPECT_TRUE(static_cast<IDbObject*>(l)->DbIsErased());
+  ASSERT_TRUE(doc.index.count(id));
+  EXPECT_EQ(doc.index[id], static_cast<IMObject*>(l));
+  auto* img = dynamic_cast<CVelImageObj*>(static_cast<IMObject*>(static_cast<IDbObject*>(l)->DbNextMain()));
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(img->m_origin.x, 3.0);
+  EXPECT_EQ(img->m_origin.y, 4.0);
+  EXPECT_NEAR(img->m_w, 4.0, 1e-12);
+  EXPECT_EQ(img->m_localCopy, 1);
+}
+
 TEST_F(XLinkTest, TheFactoryFlagTravelsInTheCommonHeader) {
   auto* l = LinkTo(u"https://example.org/");
   l->Msg(MSG_EntSetReadOnly, 1);
