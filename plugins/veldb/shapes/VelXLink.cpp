@@ -100,6 +100,13 @@ CVelXLink::~CVelXLink() {
 
 BoxResize& CVelXLink::Resizer() { return g_xlinkResize; }
 
+void CVelXLink::SetImage(IImage* image) {
+  if (image == m_image) return;
+  if (m_image && !m_cacheId) m_image->Release();
+  m_image = image;
+  m_cacheId = 0;
+}
+
 bool CVelXLink::ReadBody(CBDScan& c, uint32_t version) {
   const uint16_t layout = c.Read16();
   for (double* d : {&m_box.origin.x, &m_box.origin.y, &m_box.w, &m_box.h, &m_txHeight}) *d = c.ReadDouble();

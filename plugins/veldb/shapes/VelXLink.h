@@ -40,6 +40,8 @@ class CVelXLink : public CVelBoxObj {
   static std::u16string FaviconUrl(std::u16string_view text);
 
   IImage* Image() const { return m_image; }
+  // Takes an image of its own over (not yet in the object cache).
+  void SetImage(IImage* image);
   uint32_t RequestNumber() const { return m_request; }
 
   double m_imageHeight = 0.276;

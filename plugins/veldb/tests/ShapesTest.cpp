@@ -10,6 +10,7 @@
 #include <string>
 
 #include "EntityTestUtil.h"
+#include "shapes/DropMakers.h"
 #include "shapes/VelGSLink.h"
 #include "shapes/VelGShape.h"
 #include "shapes/VelImageObj.h"
@@ -333,6 +334,45 @@ TEST_F(XLinkTest, AReplyErrorDropsOnlyTheLinksPointer) {
   EXPECT_EQ(l->Image(), nullptr);
   EXPECT_EQ(cached->RefCount(), refs);
   cached->Release();
+}
+
+TEST_F(XLinkTest, DropsMakeImagesAndLinks) {
+  IImage* picture = MakeImage(40, 10);
+  ASSERT_NE(picture, nullptr);
+  CVelImageObj* img = MakeImageObjAt(doc.Doc(), {3, 4, 0}, picture, nullptr, u"pasted");
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(img->m_right.x, 4.0);
+  EXPECT_NEAR(img->m_w, 2.0, 1e-12);
+  EXPECT_NEAR(img->m_h, 0.5, 1e-12);
+  EXPECT_EQ(img->m_localCopy, 1);
+  EXPECT_NE(img->DbId(), 0u);
+
+  // A link for a file shows the file's icon at once, under the file's bare name.
+  class IconShell : public Recorder {
+   public:
+    void* Msg(MSGDISPATCH) override {
+      if (idMsg == MSG_WMgrGetFileIcon) return MakeImage(16, 16);
+      return Recorder::Msg(idMsg, mp);
+    }
+  } shell;
+  Put(hWinMgr, &shell);
+  XLinkSource file;
+  file.file = u"/home/user/plans/plan.pdf";
+  CVelXLink* l = MakeXLinkAt(doc.Doc(), {1, 1}, file);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->m_text.Get(), u"plan");
+  ASSERT_NE(l->Image(), nullptr);
+  EXPECT_EQ(l->m_display, 2);
+  EXPECT_TRUE(net.urls.empty());
+
+  XLinkSource web;
+  web.url = u"https://example.org/a";
+  web.title = u"Example";
+  CVelXLink* w = MakeXLinkAt(doc.Doc(), {1, 1}, web);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->m_text.Get(), u"Example");
+  EXPECT_EQ(w->m_display, 0);
+  EXPECT_TRUE(net.urls.empty()) << "a dropped link contacts nobody until the user asks";
 }
 
 // Converted to an image, the link is erased undoably: an undo must still
