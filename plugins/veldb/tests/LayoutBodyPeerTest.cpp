@@ -152,6 +152,15 @@ TEST_F(LayoutBodyPeerTest, WeReadThePeersBodiesAndWriteTheSameBytes) {
          EXPECT_EQ(p->m_reserved, 77u);
          EXPECT_NEAR(p->HeaderHeight(), 0.21, 1e-12);
        }},
+      {kCodeDayData, 227, R"({"starttime": 130000000000000000, "endtime": 130000864000000000})",
+       [](CVelEntity* e, uint32_t) {
+         auto* d = static_cast<CVelDayData*>(e);
+         EXPECT_EQ(d->m_range[0], 130000000000000000);
+         // A day entry is written only while it holds something.
+         EXPECT_EQ(d->BodySize(49), -1);
+         auto* child = new CVelDayData(nullptr, d->Ent());
+         (void)child;
+       }},
       {kCodeFactory, 225, R"({"displayid": 7, "protoid": 9, "factory": 1, "tooltip": "Valve"})",
        [](CVelEntity* e, uint32_t) {
          auto* f = static_cast<CVelFactory*>(e);
