@@ -341,6 +341,11 @@ void* CVelXLink::Msg(MSGDISPATCH) {
         return RtnBool(m_box.Point(r->index, r->out ? r->out : &p));
       }
       return RtnBool(false);
+    case MSG_EntResizeStart:
+      return OnResizeStart(MPARMPTR(MOUSEPKT*));
+    case MSG_EntResizeTo:
+      OnResizeTo(MPARMPTR(const GPOINT2D*));
+      return IM_RTN_NOTHING;
     case MSG_XLinkFetchIcon:
       return OnFetchIcon(MPARMPTR(const char16_t*));
     case MSG_XLinkFetchImage:
@@ -378,6 +383,66 @@ void* CVelXLink::Msg(MSGDISPATCH) {
       });
   }
   return CVelBoxObj::Msg(idMsg, mp);
+}
+
+// In the image displays only the centre handle counts; a boxed link with an
+// image has a handle of its own on the image's right edge.
+void* CVelXLink::OnResizeStart(MOUSEPKT* pkt) {
+  BoxResize& r = Resizer();
+  r.code = 0;
+  IControl* view = pkt ? pkt->window : nullptr;
+  auto* gd = view ? static_cast<IMObject*>(view->Msg(MSG_CnvGetGDraw, 0)) : nullptr;
+  if (!gd) return RtnBool(false);
+  const auto* csr = reinterpret_cast<const GPOINT3D*>(pgp[ppt3CsrGrid]);
+  const GPOINT2D centre{m_box.origin.x + m_box.w / 2, m_box.origin.y - m_box.h / 2};
+  const GPOINT2D imageHandle{m_imageRight, m_imageMiddle};
+  const auto inHandle = [&](const GPOINT2D& p) {
+    MSGS_GPPtAt a{&p, pkt->x, pkt->y};
+    return AsBool(gd->Msg(MSG_GPPtInHandle, MpPtr(&a)));
+  };
+  if (m_display == 1 || m_display == 2) {
+    if (!inHandle(centre)) return RtnBool(false);
+    r.code = 0x100;
+  } else if (m_image && inHandle(imageHandle)) {
+    r.code = 0x101;
+  } else {
+    return RtnBool(r.Start(pkt, m_box, ppt3CsrGrid));
+  }
+  if (csr) r.last = {csr->x, csr->y};
+  return RtnBool(true);
+}
+
+void CVelXLink::OnResizeTo(const GPOINT2D* p) {
+  BoxResize& r = Resizer();
+  if (!p || r.code == 0) return;
+  const double dx = p->x - r.last.x, dy = p->y - r.last.y;
+  const IMGRASTER* raster = m_image ? m_image->ImgGetRaster() : nullptr;
+  const double aspect =
+      raster && raster->width > 0 ? static_cast<double>(raster->height) / raster->width : 0.0;
+  if (r.code == 0x101 && m_display == 0) {
+    r.last = *p;
+    m_imageWidth += dx;
+    if (aspect > 0) m_imageHeight = m_imageWidth * aspect;
+    if (m_imageHeight > m_box.h && aspect > 0) {
+      m_imageHeight = m_box.h;
+      m_imageWidth = m_imageHeight / aspect;
+    }
+  } else if (r.code == 0x100 && (m_display == 1 || m_display == 2) && aspect > 0) {
+    // The box keeps the image's aspect and its centre.
+    r.last = *p;
+    const GPOINT2D c{m_box.origin.x + m_box.w / 2, m_box.origin.y - m_box.h / 2};
+    if (std::fabs(dx) > std::fabs(dy)) {
+      m_box.w += 2 * dx;
+      m_box.h = m_box.w * aspect;
+    } else {
+      m_box.h += 2 * dy;
+      m_box.w = m_box.h / aspect;
+    }
+    m_box.origin = {c.x - m_box.w / 2, c.y + m_box.h / 2};
+  } else {
+    r.To(p, &m_box);
+  }
+  Msg(MSG_EntDataChanged, 0);
 }
 
 void* CVelXLink::OnCommand(const char16_t* text) {

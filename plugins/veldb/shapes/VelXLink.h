@@ -68,6 +68,8 @@ class CVelXLink : public CVelBoxObj {
   void* OnFetchIcon(const char16_t* text);
   void* OnFetchImage(const char16_t* url);
   void* OnDblClick(MOUSEPKT* pkt);
+  void* OnResizeStart(MOUSEPKT* pkt);
+  void OnResizeTo(const GPOINT2D* p);
   void SettleImage(void* field, bool userAction);
   void ConvertToImage();
   void DrawBoxed(IGeoProc* gp);

@@ -294,6 +294,29 @@ class XLinkTest : public ShapesTest {
   Recorder wm;
 };
 
+TEST_F(XLinkTest, ImageOnlyLinksKeepTheirAspectAndCentreWhenResized) {
+  HandleView view;
+  MOUSEPKT pkt{};
+  pkt.window = &view;
+  GPOINT3D csr{5, 5, 0};
+  Put(ppt3CsrGrid, reinterpret_cast<IMObject*>(&csr));
+  auto* l = LinkTo(u"https://example.org/");
+  l->SetImage(MakeImage(40, 20));
+  l->m_display = 1;
+  l->m_box = {{3, 6}, 4, 2};  // centre (5, 5)
+  l->Msg(MSG_EntDataChanged, 0);
+  view.renderer.at = {5, 5};
+  ASSERT_TRUE(AsBool(l->Msg(MSG_EntResizeStart, MpPtr(&pkt))));
+  GPOINT2D to{6, 5.2};
+  l->Msg(MSG_EntResizeTo, MpPtr(&to));
+  EXPECT_NEAR(l->m_box.w, 6.0, 1e-12);
+  EXPECT_NEAR(l->m_box.h, 3.0, 1e-12);
+  EXPECT_NEAR(l->m_box.origin.x + l->m_box.w / 2, 5.0, 1e-12);
+  EXPECT_NEAR(l->m_box.origin.y - l->m_box.h / 2, 5.0, 1e-12);
+  view.renderer.at = {-1, -1};
+  EXPECT_FALSE(AsBool(l->Msg(MSG_EntResizeStart, MpPtr(&pkt))));
+}
+
 TEST_F(XLinkTest, DrawingsReadOrRedrawnContactNoHost) {
   auto* l = LinkTo(u"https://example.org/some/page");
   l->Msg(MSG_EntDataChanged, 0);
