@@ -527,6 +527,26 @@ TEST_F(ShapesTest, FactoriesNamingThemselvesAreRefusedAndLoopsStop) {
   EXPECT_EQ(a->Msg(MSG_EntDraw, 0), nullptr);
 }
 
+TEST_F(ShapesTest, AFactoryMakesItsPrototypeAtTheCursor) {
+  auto* proto = Made<CVelGShape>(kCodeGShape);
+  proto->m_centre = {1, 1};
+  proto->Msg(MSG_EntDataChanged, 0);
+  auto* f = Made<CVelFactory>(kCodeFactory);
+  f->m_displayId = f->m_protoId = proto->DbId();
+  GPOINT3D csr{4, 5, 0};
+  Put(ppt3Csr, reinterpret_cast<IMObject*>(&csr));
+  MSGS_EntMakeProduct r{0, root};
+  auto* copy = dynamic_cast<CVelGShape*>(static_cast<IMObject*>(f->Msg(MSG_EntMakeProduct, MpPtr(&r))));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, proto);
+  EXPECT_NE(copy->DbId(), 0u);
+  EXPECT_NEAR(copy->m_centre.x, 4.0, 1e-12);
+  EXPECT_NEAR(copy->m_centre.y, 5.0, 1e-12);
+  // Without a prototype nothing is made.
+  f->m_protoId = 9999;
+  EXPECT_EQ(f->Msg(MSG_EntMakeProduct, MpPtr(&r)), nullptr);
+}
+
 TEST_F(ShapesTest, PaletteHeaderAndScaling) {
   auto* p = Made<CVelToolPalette>(kCodeToolPalette);
   EXPECT_NEAR(p->HeaderHeight(), 0.21, 1e-12);
