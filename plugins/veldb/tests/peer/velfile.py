@@ -27,7 +27,10 @@ MAGICS = (b"ZOLV", b"MRQX")
 OLD_TEXT = b"VEL (Velmora for Windows) 7.6X.XX"
 
 # Record types whose classes carry a fill record after the common header.
-FILL_TYPES = {4, 6, 8, 12, 13, 16, 24, 27, 42, 70}
+FILL_TYPES = {4, 6, 8, 12, 13, 16, 24, 27, 42, 70,
+              # graphic shapes, links, pages, books, data grids, indexes,
+              # tool palettes and calendars keep a fill record too
+              60, 71, 72, 73, 74, 75, 224, 226}
 
 # Types that are not entities: table blocks, the object cache, the
 # named-object index and attributes have no common entity header.

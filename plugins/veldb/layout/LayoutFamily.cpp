@@ -1,0 +1,24 @@
+// The family of the page-layout objects: books, pages, indexes, calendars
+// with their day entries, and data grid objects.
+#include "layout/LayoutClasses.h"
+#include "layout/VelBook.h"
+#include "layout/VelCalendar.h"
+#include "layout/VelDGrid.h"
+#include "layout/VelIndex.h"
+#include "layout/VelPage.h"
+
+namespace veldb {
+namespace {
+
+constexpr VelMakerRow kMakers[] = {
+    {kCodePage, MakeVel<CVelPage>},         {kCodeBook, MakeVel<CVelBook>},
+    {kCodeDGrid, MakeVel<CVelDGrid>},       {kCodeIndex, MakeVel<CVelIndex>},
+    {kCodeCalendar, MakeVel<CVelCalendar>}, {kCodeDayData, MakeVel<CVelDayData>},
+};
+
+}  // namespace
+
+extern const VelFamily kVelLayout;
+const VelFamily kVelLayout{"page-layout objects", kMakers};
+
+}  // namespace veldb

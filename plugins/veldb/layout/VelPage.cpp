@@ -1,0 +1,241 @@
+#include "layout/VelPage.h"
+
+#include "entities/VelPeersImpl.h"
+#include "tarnc/GMatrix.h"
+#include "tarnc/PaletteMgr.h"
+#include "tarne/GTextEdit.h"
+
+namespace veldb {
+namespace {
+BoxResize g_pageResize;
+constexpr uint32_t kPageOwnSize = 80;  // 77 bytes of fields and 3 counted after the title
+
+const char16_t kJustNames[] = u"auto\0left\0right\0center\0";
+const int32_t kJustValues[] = {0, 1, 2, 3, -1};
+const char16_t kFormatNames[] = u"none\0standard\0";
+const int32_t kFormatValues[] = {0, 1, -1};
+}  // namespace
+
+void DrawTitle(IGeoProc* gp, IMObject* font, double height, IStr* text, const GPOINT2D box[2],
+               uint32_t justify, bool editing) {
+  // The text box aligns 0 by the text's direction, 1 centred, 2 right.
+  const int32_t align = justify == 3 ? 1 : justify == 2 ? 2 : 0;
+  if (editing && pgp[hTextEdit]) {
+    MSGS_GTEDraw d{gp, font, height, text, box, 0, align};
+    pgp[hTextEdit]->Msg(MSG_GTEDraw, MpPtr(&d));
+    return;
+  }
+  MSGS_GPTextBox t{font, height, text, box, nullptr, nullptr, nullptr, nullptr, align, 0};
+  AsObj(gp)->Msg(MSG_GPTextBox, MpPtr(&t));
+}
+
+CVelPage::CVelPage(IDocFile* doc, IEntity* parent) : CVelBoxObj(doc, parent, 0.12) {
+  Msg(MSG_EntDataChanged, 0);
+}
+
+BoxResize& CVelPage::Resizer() { return g_pageResize; }
+
+bool CVelPage::ReadBody(CBDScan& c, uint32_t version) {
+  c.Read16();  // the body layout is not read
+  m_textColor = c.Read32();
+  m_box.origin.x = c.ReadDouble();
+  m_box.origin.y = c.ReadDouble();
+  m_box.w = c.ReadDouble();
+  m_box.h = c.ReadDouble();
+  m_txHeight = c.ReadDouble();
+  m_margin.width = c.ReadDouble();
+  m_margin.height = c.ReadDouble();
+  m_txFlags = c.Read32();
+  m_factory = ReadFlag(c);
+  m_outline = ReadFlag(c);
+  m_showMargin = ReadFlag(c);
+  m_showTitle = ReadFlag(c);
+  m_indexPage = ReadFlag(c);
+  m_justify = c.Read8();
+  m_titleFormat = c.Read8();
+  m_font = c.Read32();
+  std::u16string title;
+  if (c.Failed() || !ReadText(c, version, &title)) return false;
+  m_title.Set(title);
+  Msg(MSG_EntDataChanged, MpPtr(&m_font));
+  return true;
+}
+
+int64_t CVelPage::BodySize(uint32_t version) { return kPageOwnSize + TextSize(version, m_title.Get()); }
+
+void CVelPage::WriteBody(RecWriter& w, uint32_t version) {
+  w.Put16(0);
+  w.Put32(m_textColor);
+  for (double v :
+       {m_box.origin.x, m_box.origin.y, m_box.w, m_box.h, m_txHeight, m_margin.width, m_margin.height})
+    w.PutDouble(v);
+  w.Put32(m_txFlags);
+  for (uint8_t b : {m_factory, m_outline, m_showMargin, m_showTitle, m_indexPage}) w.Put8(b ? 1 : 0);
+  w.Put8(m_justify);
+  w.Put8(m_titleFormat);
+  w.Put32(m_font);
+  WriteRecStr(w, version, m_title.Get());
+  w.PutZeros(3);
+}
+
+void CVelPage::CopyGeometryTo(CVelEntity* copy) {
+  auto* c = static_cast<CVelPage*>(copy);
+  CopyBoxTo(c);
+  c->m_margin = m_margin;
+  c->m_txFlags = m_txFlags;
+  c->m_outline = m_outline;
+  c->m_showMargin = m_showMargin;
+  c->m_showTitle = m_showTitle;
+  c->m_indexPage = m_indexPage;
+  c->m_justify = m_justify;
+  c->m_titleFormat = m_titleFormat;
+  c->m_title.Set(m_title.Get());
+  c->Msg(MSG_EntDataChanged, 0);
+}
+
+void* CVelPage::OnChanged(void* field) {
+  BoxChanged(field);
+  const double x = m_box.origin.x, y = m_box.origin.y;
+  m_titleBox[0] = {x + m_margin.width, y - m_margin.height};
+  m_titleBox[1] = {x + m_box.w - m_margin.width, y - 2 * m_margin.height - m_txHeight};
+  return nullptr;
+}
+
+void* CVelPage::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_EntDataChanged:
+      OnChanged(MPARMPTR(void*));
+      break;
+    case MSG_EntDraw:
+      return OnDraw(MPARMPTR(IGeoProc*));
+    case MSG_DbDropRcv:
+      return OnDrop(MPARMPTR(IMObject*));
+    case MSG_EntCanDropRcv:
+      return RtnBool(true);
+    case MSG_EntHasContents:
+      return RtnBool(Ent()->DbHasSL());
+    case MSG_EntClearText:
+      return IM_RTN_NOTHING;
+    case MSG_EntDfltRightClick:
+      return OnDfltRightClick(MPARMPTR(MOUSEPKT*));
+    case MSG_EntDblClick:
+      if (m_factory) return RtnBool(false);
+      return RtnBool(AsBool(OnDblClick(MPARMPTR(MOUSEPKT*))));
+    case MSG_EntTransform:
+      if (const auto* tm = MPARMPTR(TMATD*)) {
+        TFormP2(tm, &m_box.origin);
+        TFormSZ2(tm, reinterpret_cast<GSIZE2*>(&m_box.w));
+        TFormSZ2(tm, &m_margin);
+        TFormD(tm, 0.0, 1.0, 0.0, &m_txHeight);
+        TFormSublistEnts(const_cast<TMATD*>(tm));
+      }
+      Msg(MSG_EntDataChanged, 0);
+      return IM_RTN_NOTHING;
+    case MSG_DlgEntEdited:
+      RepaintAll();
+      return IM_RTN_NOTHING;
+    case MSG_DocFileLoadedL:
+      Msg(MSG_EntDataChanged, 0);
+      return IM_RTN_NOTHING;
+    case MSG_ScriptRunText:
+      return OnCommand(MPARMPTR(const char16_t*));
+    case MSG_EntListText:
+      if (auto* s = MPARMPTR(IStr*)) {
+        ListHeader(s);
+        AppendLine(s, 204, u"  origin=%1 size=%2 title=%3\n", u"pps", &m_box.origin, &m_box.w,
+                   m_title.Obj() ? m_title.Obj()->StrPtr() : u"");
+      }
+      return IM_RTN_NOTHING;
+    case MSG_MDMEnumData:
+      return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
+        Report(p, svc, u"origin", &m_box.origin, ENTDATA_GPOINT2D);
+        Report(p, svc, u"size", &m_box.w, ENTDATA_GSIZE2);
+        Report(p, svc, u"page_margin", &m_margin, ENTDATA_GSIZE2);
+        Report(p, svc, u"outline", &m_outline, ENTDATA_BOOL);
+        Report(p, svc, u"show_margin", &m_showMargin, ENTDATA_BOOL);
+        Report(p, svc, u"page_title", m_title.Field(), ENTDATA_STG);
+        Report(p, svc, u"show_title", &m_showTitle, ENTDATA_BOOL);
+        Report(p, svc, u"txheight", &m_txHeight, ENTDATA_DBL);
+        Report(p, svc, u"txcolor", &m_textColor, ENTDATA_COLOR);
+        Report(p, svc, u"txflags", &m_txFlags, ENTDATA_HEX);
+        Report(p, svc, u"font", &m_font, ENTDATA_FONTID);
+        Report(p, svc, u"justify", &m_justify, ENTDATA_ENUM, kJustValues, kJustNames);
+        Report(p, svc, u"title_format", &m_titleFormat, ENTDATA_ENUM, kFormatValues, kFormatNames);
+        Report(p, svc, u"index_page", &m_indexPage, ENTDATA_BOOL);
+        Report(p, svc, u"factory", &m_factory, ENTDATA_BOOL);
+      });
+  }
+  return CVelBoxObj::Msg(idMsg, mp);
+}
+
+void* CVelPage::OnCommand(const char16_t* text) {
+  const ObjCommand c = SplitObjCommand(text);
+  switch (FindKeyword(c.keyword, {u"RTL;", u"OUTLINE;", u"QEDIT;", u"SHOWMARGIN;"})) {
+    case 0:
+      m_txFlags ^= 0x200;
+      Msg(MSG_EntDataChanged, 0);
+      Redraw();
+      return RtnBool(true);
+    case 1:
+      m_outline = !m_outline;
+      Msg(MSG_EntDataChanged, 0);
+      if (m_outline)
+        Redraw();
+      else
+        RepaintAll();
+      return RtnBool(true);
+    case 2:
+      return RtnBool(true);  // the quick-edit dialog comes with the engine's dialogs
+    case 3:
+      m_showMargin = !m_showMargin;
+      Msg(MSG_EntDataChanged, 0);
+      Redraw();
+      return RtnBool(true);
+  }
+  return OnDfltScriptText(text);
+}
+
+void* CVelPage::OnDrop(IMObject* o) {
+  if (!o) return RtnBool(false);
+  if (AsU32(o->Msg(MSG_DbOType, 0)) == kCodePage) {
+    if (m_pParent && AsU32(m_pParent->Msg(MSG_DbOType, 0)) == kCodeBook)
+      return m_pParent->Msg(MSG_DbDropRcv, MpPtr(o));
+    return RtnBool(false);
+  }
+  Ent()->DbAppend(o);
+  TakeDoc(o, m_pDoc);
+  Redraw();
+  return RtnBool(true);
+}
+
+void* CVelPage::OnDraw(IGeoProc* gp) {
+  if (!gp || SOWinDraw(gp) || !AsBool(Msg(MSG_EntSetDrawAttrs, MpPtr(gp)))) return IM_RTN_NOTHING;
+  IMObject* p = AsObj(gp);
+  GPRECT2 rect = m_box.Rect();
+  if (Ent()->DbIsErased()) {
+    p->Msg(MSG_GPFillRect2, MpPtr(&rect));
+    return IM_RTN_NOTHING;
+  }
+  if (gp->GPIsPick() || gp->GPIsExtents()) {
+    p->Msg(MSG_GPRect2, MpPtr(&rect));
+    return IM_RTN_NOTHING;
+  }
+  if (IsOutside(gp, m_cache)) return IM_RTN_NOTHING;
+  p->Msg(MSG_GPFillRect2, MpPtr(&rect));
+  p->Msg(MSG_GPSetTColor, m_textColor);
+  if (m_showTitle) DrawTitle(gp, FontEntry(), m_txHeight, m_title.Obj(), m_titleBox, m_justify, m_editing);
+  EnumSublistGeo(gp);
+  if (m_editing) p->Msg(MSG_GPSetLColor, 0xFF0000FFu);
+  if (m_outline || m_editing) p->Msg(MSG_GPRect2, MpPtr(&rect));
+  if (m_showMargin) {
+    const uint32_t alt = AsU32(velpeer::ToObj(pgp[hPaletteMgr], MSG_PalAltColor, m_props.color));
+    p->Msg(MSG_GPSetLColor, alt | 0x80000000u);
+    GPRECT2 margin{m_box.origin.x + m_margin.width, m_box.origin.y - m_margin.height,
+                   m_box.w - 2 * m_margin.width, m_box.h - 2 * m_margin.height};
+    p->Msg(MSG_GPRect2, MpPtr(&margin));
+  }
+  DrawBoxHandles(this, gp, m_box);
+  return IM_RTN_NOTHING;
+}
+
+}  // namespace veldb

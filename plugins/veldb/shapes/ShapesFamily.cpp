@@ -1,0 +1,24 @@
+// The family of shapes and links: graphic shapes, shape connectors, image
+// objects, external links, tool palettes and factories.
+#include "layout/LayoutClasses.h"
+#include "shapes/VelGSLink.h"
+#include "shapes/VelGShape.h"
+#include "shapes/VelImageObj.h"
+#include "shapes/VelToolPalette.h"
+#include "shapes/VelXLink.h"
+
+namespace veldb {
+namespace {
+
+constexpr VelMakerRow kMakers[] = {
+    {kCodeGShape, MakeVel<CVelGShape>},           {kCodeGSLink, MakeVel<CVelGSLink>},
+    {kCodeImageObj, MakeVel<CVelImageObj>},       {kCodeXLink, MakeVel<CVelXLink>},
+    {kCodeToolPalette, MakeVel<CVelToolPalette>}, {kCodeFactory, MakeVel<CVelFactory>},
+};
+
+}  // namespace
+
+extern const VelFamily kVelShapes;
+const VelFamily kVelShapes{"shapes and links", kMakers};
+
+}  // namespace veldb

@@ -1,0 +1,441 @@
+#include "shapes/VelImageObj.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "entities/VelPeersImpl.h"
+#include "tarnc/GMatrix.h"
+#include "tarnc/GPoint.h"
+#include "tarnc/Image.h"
+#include "tarnc/Svc.h"
+#include "tarne/Canvas.h"
+#include "tarne/TrustGate.h"
+#include "tarnw/BkImage.h"
+#include "tarnw/Clipboard.h"
+#include "tarnw/DocMgr.h"
+#include "tarnw/ShellSvc.h"
+
+namespace veldb {
+namespace {
+constexpr uint32_t kImageDescSize = 21;
+// The handle of the current resize, shared by all image objects (one
+// resize at a time): 1 the centre handle, 2 the right-side handle.
+int g_imageResizeMode = 0;
+
+std::string Utf8(const char16_t* s) {
+  std::string out;
+  for (; s && *s; ++s) {
+    char32_t c = *s;
+    if (c >= 0xD800 && c < 0xDC00 && s[1] >= 0xDC00 && s[1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (*++s - 0xDC00);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+bool StartsNoCase(std::u16string_view s, std::u16string_view prefix) {
+  return s.size() >= prefix.size() && SameTextNoCase(s.substr(0, prefix.size()), prefix);
+}
+
+std::u16string Expand(const std::u16string& path) {
+  char16_t out[SVC_MAX_PATH] = {};
+  MSGS_SvcExpandPath r{out, path.c_str()};
+  if (IMObject* svc = pgp[hServices]; svc && svc->Msg(MSG_SvcExpandPath, MpPtr(&r)) && out[0]) return out;
+  return path;
+}
+}  // namespace
+
+bool IsDataTarget(const char16_t* target) {
+  if (!target || !*target) return false;
+  const std::u16string_view t(target);
+  if (StartsNoCase(t, u"http://") || StartsNoCase(t, u"https://")) return true;
+  std::u16string_view path = t;
+  if (StartsNoCase(t, u"file://")) path = t.substr(7);
+  if (path.find(u"://") != std::u16string_view::npos) return false;  // another scheme
+  if (path.size() >= 8 && SameTextNoCase(path.substr(path.size() - 8), u".desktop")) return false;
+  const std::string p = Utf8(std::u16string(path).c_str());
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
+  if (S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) return false;
+  return true;
+}
+
+bool ShellOpenThroughGate(IMObject* document, const char16_t* target, IMObject* receiver) {
+  if (!IsDataTarget(target)) return false;
+  if (TrustGateCheck(TRUST_SHELL_OPEN, document, target, receiver, nullptr) != TRUST_ALLOWED) return false;
+  velpeer::ToObj(pgp[hWinMgr], MSG_WMgrShellOpen, MpPtr(target));
+  return true;
+}
+
+CVelImageObj::CVelImageObj(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) {
+  Msg(MSG_EntInitAttr, 0);
+}
+
+CVelImageObj::~CVelImageObj() { DropImage(); }
+
+void CVelImageObj::DropImage() {
+  if (!m_image) return;
+  if (m_cached && pgp[hImageMgr])
+    pgp[hImageMgr]->Msg(MSG_ImgMgrRelease, MpPtr(m_image));
+  else
+    m_image->Release();
+  m_image = nullptr;
+  m_cached = false;
+}
+
+void CVelImageObj::SetLocalImage(IImage* image) {
+  if (image == m_image) return;
+  DropImage();
+  m_image = image;
+  m_localCopy = image ? 1 : 0;
+  m_png.clear();
+}
+
+void CVelImageObj::Load() {
+  if (m_localCopy && m_image) return;
+  DropImage();
+  const std::u16string name = m_fileName.Get();
+  if (!name.empty() && pgp[hImageMgr]) {
+    const std::u16string path = Expand(name);
+    m_image = static_cast<IImage*>(pgp[hImageMgr]->Msg(MSG_ImgMgrGet, MpPtr(path.c_str())));
+    m_cached = m_image != nullptr;
+  }
+  m_loadFailed = m_image ? 0 : 1;
+}
+
+bool CVelImageObj::ReadBody(CBDScan& c, uint32_t version) {
+  c.Read16();
+  for (double* d : {&m_origin.x, &m_origin.y, &m_origin.z, &m_right.x, &m_right.y, &m_right.z})
+    *d = c.ReadDouble();
+  m_scale = static_cast<int32_t>(c.Read32());
+  m_factory = ReadFlag(c);
+  std::u16string name;
+  if (c.Failed() || !ReadText(c, version, &name)) return false;
+  m_fileName.Set(name);
+  DropImage();
+  m_localCopy = 0;
+  m_loadFailed = 0;
+  if (c.Remaining() != 0 && !ReadImage(c)) return false;
+  Msg(MSG_EntDataChanged, 0);
+  return true;
+}
+
+// The image part after the file name: a kind byte, and for kinds 1 and 2
+// the description and the pixels or the PNG file.
+bool CVelImageObj::ReadImage(CBDScan& c) {
+  const uint8_t kind = c.Read8();
+  if (kind == 0) return !c.Failed();
+  m_localCopy = 1;
+  const uint32_t count = c.Read32();
+  const uint32_t w = c.Read32();
+  const uint32_t h = c.Read32();
+  c.Skip(9);  // two words of the description and a zero byte
+  if (c.Failed()) return false;
+  if (kind == 1) {
+    // The sizes come from the file: the pixels must be whole, inside the
+    // record and of a sane size, or the object has no image.
+    const uint64_t bytes = 4ull * w * h;
+    if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide || bytes != count || bytes > c.Remaining())
+      return true;
+    if (IImage* img = MakeImage(w, h)) {
+      if (IMGRASTER* r = img->ImgGetRaster();
+          r && r->pixels && static_cast<uint64_t>(r->end - r->pixels) * 4 >= bytes) {
+        std::memcpy(r->pixels, c.Take(static_cast<size_t>(bytes)), static_cast<size_t>(bytes));
+        m_image = img;
+      } else {
+        img->Release();
+      }
+    }
+  } else if (kind == 2) {
+    const size_t n = c.Remaining();
+    const uint8_t* data = c.Take(n);
+    m_image = data ? MakeImage(u"data.png", data, static_cast<uint32_t>(n)) : nullptr;
+  }
+  return !c.Failed();
+}
+
+int64_t CVelImageObj::BodySize(uint32_t version) {
+  int64_t size = 56 + TextSize(version, m_fileName.Get());
+  if (m_localCopy && m_image) {
+    if (m_png.empty()) {
+      void* mem = nullptr;
+      const uint32_t n = SaveImgToMem(m_image, IMGFILETYPE_PNG, &mem);
+      if (n && mem) m_png.assign(static_cast<uint8_t*>(mem), static_cast<uint8_t*>(mem) + n);
+      std::free(mem);
+    }
+    if (!m_png.empty()) size += kImageDescSize + static_cast<int64_t>(m_png.size());
+  }
+  return size;
+}
+
+void CVelImageObj::WriteBody(RecWriter& w, uint32_t version) {
+  w.Put16(0);
+  for (double v : {m_origin.x, m_origin.y, m_origin.z, m_right.x, m_right.y, m_right.z}) w.PutDouble(v);
+  w.Put32(static_cast<uint32_t>(m_scale));
+  w.Put8(m_factory ? 1 : 0);
+  WriteRecStr(w, version, m_fileName.Get());
+  if (m_localCopy && m_image && !m_png.empty()) {
+    const IMGRASTER* r = m_image->ImgGetRaster();
+    const uint32_t iw = r ? static_cast<uint32_t>(r->width) : 0,
+                   ih = r ? static_cast<uint32_t>(r->height) : 0;
+    w.Put8(2);
+    w.Put32(4 * iw * ih);
+    w.Put32(iw);
+    w.Put32(ih);
+    w.Put32(0);
+    w.Put32(0);
+    w.Put8(0);
+    w.PutBytes(m_png.data(), m_png.size());
+  } else {
+    w.Put8(0);
+  }
+  m_png.clear();
+  m_png.shrink_to_fit();
+}
+
+void CVelImageObj::CopyGeometryTo(CVelEntity* copy) {
+  auto* c = static_cast<CVelImageObj*>(copy);
+  c->m_origin = m_origin;
+  c->m_right = m_right;
+  c->m_scale = m_scale;
+  c->m_factory = m_factory;
+  c->m_localCopy = m_localCopy;
+  c->m_fileName.Set(m_fileName.Get());
+  if (m_image) c->SetLocalImage(m_image->ImgCopy());
+  c->m_localCopy = m_localCopy;
+  c->Msg(MSG_EntDataChanged, 0);
+}
+
+void* CVelImageObj::OnChanged(void* field) {
+  if (!field || field == m_fileName.Field()) Load();
+  if (m_image)
+    if (const IMGRASTER* r = m_image->ImgGetRaster(); r && r->width > 0) {
+      m_aspect = static_cast<double>(r->height) / r->width;
+      m_loadFailed = 0;
+    }
+  const GPOINT2D o{m_origin.x, m_origin.y}, rs{m_right.x, m_right.y};
+  m_w = 2 * Dist2Pts(&o, &rs);
+  m_angle = Ang2Pts(&o, &rs);
+  m_h = m_aspect * m_w;
+  const double c = std::cos(m_angle), s = std::sin(m_angle);
+  const double local[4][2] = {
+      {-m_w / 2, -m_h / 2}, {m_w / 2, -m_h / 2}, {m_w / 2, m_h / 2}, {-m_w / 2, m_h / 2}};
+  for (int i = 0; i < 4; ++i)
+    m_corners[i] = {o.x + local[i][0] * c - local[i][1] * s, o.y + local[i][0] * s + local[i][1] * c};
+  m_corners[4] = m_corners[0];
+  GEXT3& b = m_cache.box;
+  b = {{m_corners[0].x, m_corners[0].y, 0}, {m_corners[0].x, m_corners[0].y, 0}, 1, {}};
+  for (int i = 1; i < 4; ++i) {
+    b.low.x = std::min(b.low.x, m_corners[i].x);
+    b.low.y = std::min(b.low.y, m_corners[i].y);
+    b.high.x = std::max(b.high.x, m_corners[i].x);
+    b.high.y = std::max(b.high.y, m_corners[i].y);
+  }
+  m_cache.valid = 1;
+  return nullptr;
+}
+
+void* CVelImageObj::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_EntDataChanged:
+      OnChanged(MPARMPTR(void*));
+      break;
+    case MSG_EntCanDropRcv:
+      return RtnBool(true);
+    case MSG_EntDblClick:
+      return OnDblClick(MPARMPTR(MOUSEPKT*));
+    case MSG_EntDfltRightClick:
+      return OnDfltRightClick(MPARMPTR(MOUSEPKT*));
+    case MSG_EntHitTest:
+      return OnHitTest(MPARMPTR(const MSGS_EntHitTest*));
+    case MSG_EntDraw:
+      return OnDraw(MPARMPTR(IGeoProc*));
+    case MSG_EntGetExtCache:
+      return m_cache.Answer();
+    case MSG_EntListText:
+      if (auto* s = MPARMPTR(IStr*)) {
+        ListHeader(s);
+        AppendLine(s, 160, u"  file=%1 origin=%2 width=%3 height=%4 angle=%5\n", u"szddb",
+                   m_fileName.Obj() ? m_fileName.Obj()->StrPtr() : u"", &m_origin, m_w, m_h, m_angle);
+        ListSublistEnts(s);
+      }
+      return IM_RTN_NOTHING;
+    case MSG_EntTransform:
+      if (const auto* tm = MPARMPTR(const TMATD*)) {
+        TFormP3(tm, &m_origin);
+        TFormP3(tm, &m_right);
+      }
+      Msg(MSG_EntDataChanged, 0);
+      return IM_RTN_NOTHING;
+    case MSG_EntSetReadOnly:
+      m_factory = mp ? 1 : 0;
+      return IM_RTN_NOTHING;
+    case MSG_EntIsReadOnly:
+      return RtnBool(m_factory != 0);
+    case MSG_EntSnapToGrid:
+      if (const auto* r = MPARMPTR(const MSGS_EntSnapToGrid*); r && r->grid && (r->flags & 1)) {
+        SnapPt3(r->grid, &m_origin);
+        if ((r->flags & 11) == 11) SnapPt3(r->grid, &m_right);
+      }
+      Msg(MSG_EntDataChanged, 0);
+      return IM_RTN_NOTHING;
+    case MSG_EntGetInfo:
+      if (const auto* r = MPARMPTR(const MSGS_EntGetInfo*);
+          r && (r->code == EGI_ORG_PT || r->code == EGI_CEN_PT) && r->output) {
+        *static_cast<GPOINT3D*>(r->output) = m_origin;
+        return RtnBool(true);
+      }
+      break;
+    case MSG_ScriptRunText:
+      return OnCommand(MPARMPTR(const char16_t*));
+    case MSG_EntResizeStart:
+      return OnResizeStart(MPARMPTR(MOUSEPKT*));
+    case MSG_EntResizeTo:
+      if (const auto* q = MPARMPTR(const GPOINT2D*); q && g_imageResizeMode) {
+        const GPOINT2D o{m_origin.x, m_origin.y};
+        if (g_imageResizeMode == 1)
+          m_right = {m_origin.x + Dist2Pts(&o, q), m_origin.y, m_right.z};
+        else
+          m_right = {q->x, q->y, m_right.z};
+        Msg(MSG_EntDataChanged, MpPtr(&m_right));
+      }
+      return IM_RTN_NOTHING;
+    case MSG_TrustAllowed:
+      return OnTrustAllowed(MPARMPTR(const TRUSTREQ*));
+    case MSG_MDMEnumData:
+      return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
+        Report(p, svc, u"scale", &m_scale, ENTDATA_INT);
+        Report(p, svc, u"origin", &m_origin, ENTDATA_GPOINT3D);
+        Report(p, svc, u"rightside", &m_right, ENTDATA_GPOINT3D);
+        Report(p, svc, u"factory", &m_factory, ENTDATA_BOOL);
+        Report(p, svc, u"localcopy", &m_localCopy, ENTDATA_BOOL);
+        Report(p, svc, u"filename", m_fileName.Field(), ENTDATA_FNAME);
+        Report(p, svc, u"image", &m_image, ENTDATA_IMAGE, nullptr, nullptr, MDF_ALIAS);
+      });
+  }
+  return CVelEntity::Msg(idMsg, mp);
+}
+
+// Dragging the centre handle sets the half width, unrotated; dragging the
+// right-side handle scales and turns the image.
+void* CVelImageObj::OnResizeStart(MOUSEPKT* pkt) {
+  g_imageResizeMode = 0;
+  IControl* view = pkt ? pkt->window : nullptr;
+  auto* gd = view ? static_cast<IMObject*>(view->Msg(MSG_CnvGetGDraw, 0)) : nullptr;
+  if (!gd) return RtnBool(false);
+  const GPOINT2D o{m_origin.x, m_origin.y}, r{m_right.x, m_right.y};
+  MSGS_GPPtAt atOrigin{&o, pkt->x, pkt->y}, atRight{&r, pkt->x, pkt->y};
+  if (AsBool(gd->Msg(MSG_GPPtInHandle, MpPtr(&atOrigin))))
+    g_imageResizeMode = 1;
+  else if (AsBool(gd->Msg(MSG_GPPtInHandle, MpPtr(&atRight))))
+    g_imageResizeMode = 2;
+  else
+    return RtnBool(false);
+  m_right = {m_origin.x + Dist2Pts(&o, &r), m_origin.y, m_right.z};
+  Msg(MSG_EntDataChanged, MpPtr(&m_right));
+  return RtnBool(true);
+}
+
+void* CVelImageObj::OnHitTest(const MSGS_EntHitTest* r) {
+  if (!r) return nullptr;
+  const double dx = r->pt.x - m_origin.x, dy = r->pt.y - m_origin.y;
+  const double c = std::cos(-m_angle), s = std::sin(-m_angle);
+  const double x = dx * c - dy * s, y = dx * s + dy * c;
+  return std::fabs(x) <= m_w / 2 && std::fabs(y) <= m_h / 2 ? static_cast<IMObject*>(this) : nullptr;
+}
+
+void* CVelImageObj::OnDblClick(MOUSEPKT* pkt) {
+  if (AsBool(CDbEntity::OnDblClick(pkt)) || m_factory) return RtnBool(false);
+  const std::u16string name = m_fileName.Get();
+  if (name.empty()) return RtnBool(true);
+  const std::u16string path = Expand(name);
+  MSGS_DMgrOpenDoc open{path.c_str(), nullptr, 1};
+  if (!velpeer::ToObj(pgp[hDocMgr], MSG_DMgrOpenDoc, MpPtr(&open)))
+    ShellOpenThroughGate(DocObj(), path.c_str(), this);
+  return RtnBool(true);
+}
+
+void* CVelImageObj::OnTrustAllowed(const TRUSTREQ* r) {
+  if (r && r->kind == TRUST_SHELL_OPEN && r->count == 1 && IsDataTarget(r->targets[0]))
+    velpeer::ToObj(pgp[hWinMgr], MSG_WMgrShellOpen, MpPtr(r->targets[0]));
+  return IM_RTN_NOTHING;
+}
+
+void* CVelImageObj::OnCommand(const char16_t* text) {
+  const ObjCommand c = SplitObjCommand(text);
+  switch (FindKeyword(c.keyword, {u"ZOBJWIN;", u"IMGRELOAD;", u"IMGEXTRACT;", u"CLIPIMG;"})) {
+    case 0:
+      return RtnBool(true);  // the image window comes with the document manager's image documents
+    case 1:
+      if (m_localCopy && m_image) {
+        const std::u16string path = Expand(m_fileName.Get());
+        if (IImage* fresh = path.empty() ? nullptr : MakeImage(path.c_str())) {
+          DropImage();
+          m_image = fresh;
+          m_png.clear();
+          Msg(MSG_EntDataChanged, MpPtr(&m_image));
+          velpeer::ToObj(DocObj(), velpeer::MSG_DocFileInvalidate, 0);
+        }
+        m_loadFailed = 0;
+      }
+      return RtnBool(true);
+    case 2:
+      return RtnBool(true);  // the save dialog comes with the document manager's file dialog
+    case 3:
+      if (m_image)
+        if (IImage* copy = MakeImage(m_image)) {
+          velpeer::ToObj(pgp[hWinMgr], MSG_WMgrCopyImage, MpPtr(copy));
+          copy->Release();
+        }
+      return RtnBool(true);
+  }
+  return OnDfltScriptText(text);
+}
+
+void* CVelImageObj::OnDraw(IGeoProc* gp) {
+  if (!gp || SOWinDraw(gp) || !AsBool(Msg(MSG_EntSetDrawAttrs, MpPtr(gp))) || IsOutside(gp, m_cache))
+    return IM_RTN_NOTHING;
+  IMObject* p = AsObj(gp);
+  MSGS_GPPoints2 poly{5, 0, m_corners};
+  if (m_loadFailed || !m_image || !AsBool(p->Msg(MSG_GPIsDraw, 0))) {
+    p->Msg(MSG_GPPgon2, MpPtr(&poly));
+    return IM_RTN_NOTHING;
+  }
+  if (Ent()->DbIsErased()) {
+    p->Msg(MSG_GPFillPgon2, MpPtr(&poly));
+    return IM_RTN_NOTHING;
+  }
+  if (m_scale != 0) {
+    MSGS_GPImageScaled2 r{m_image, {m_origin.x, m_origin.y}, m_scale, 0};
+    p->Msg(MSG_GPImageScaled2, MpPtr(&r));
+  } else {
+    MSGS_GPImageRot2 r{m_image, {m_origin.x, m_origin.y}, m_w, m_h, m_angle};
+    p->Msg(MSG_GPImageRot2, MpPtr(&r));
+  }
+  if (m_props.color != 0) {
+    p->Msg(MSG_GPSetLColor, m_props.color);
+    p->Msg(MSG_GPPgon2, MpPtr(&poly));
+  }
+  return IM_RTN_NOTHING;
+}
+
+}  // namespace veldb

@@ -1,0 +1,92 @@
+// A drawing whose page-layout objects were written by the outside python3
+// writer (tests/peer/layoutbodies.py) opens in the document with each
+// object made by its class; the saved drawing keeps every body as written,
+// and a factory that names itself is dropped.
+#include "DocTestUtil.h"
+#include "PythonPeer.h"
+#include "layout/VelBook.h"
+#include "layout/VelPage.h"
+#include "shapes/VelGShape.h"
+
+namespace {
+
+using namespace vdoc;
+using veldb::CVelBook;
+using veldb::CVelGShape;
+
+std::vector<uint8_t> Unhex(const std::string& s) {
+  std::vector<uint8_t> b;
+  for (size_t i = 0; i + 1 < s.size(); i += 2)
+    b.push_back(static_cast<uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16)));
+  return b;
+}
+
+// An entity record whose class keeps a fill record before its body.
+std::vector<uint8_t> Filled49(uint16_t type, uint32_t id, const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> data;
+  RecWriter w(&data);
+  for (uint32_t v : {4u, 0xFF00FF00u, 0u}) w.Put32(v);
+  w.PutBytes(body.data(), body.size());
+  return Ent49(type, id, data);
+}
+
+class LayoutDocTest : public DocTest {};
+
+TEST_F(LayoutDocTest, PeerWrittenLayoutObjectsOpenAndSaveUnchanged) {
+  // The bodies, from the peer: a book on page 2, two pages, a shape and a
+  // factory that names itself as its display object.
+  const std::string script = "import sys\nsys.path.insert(0, '" + std::string(VELMORA_SOURCE_DIR) +
+                             "/plugins/veldb/tests/peer')\nimport layoutbodies as lb\n"
+                             R"(
+print(lb.encode(73, 49, {"txcolor": 255, "origin": [0, 10], "size": [8, 6], "page_origin": [0.5, 9],
+      "page_size": [7, 5], "txheight": 0.2, "line_spacing": 1.4, "page_margin": [0.1, 0.05],
+      "outline": 1, "show_title": 1, "show_margin": 1, "justify": 3, "title_format": 1,
+      "current_page": 2, "page_fill_colour": 4294967295, "book_title": "Field book"}).hex())
+print(lb.encode(72, 49, {"origin": [0.5, 9], "size": [7, 5], "txheight": 0.12, "page_margin": [0.1, 0.05],
+      "show_title": 1, "justify": 3, "title_format": 1, "page_title": "Survey"}).hex())
+print(lb.encode(72, 49, {"origin": [0.5, 9], "size": [7, 5], "txheight": 0.12, "page_margin": [0.1, 0.05],
+      "show_title": 1, "justify": 3, "title_format": 1, "page_title": "Levels"}).hex())
+print(lb.encode(60, 49, {"center": [12, 3], "size": [2, 1], "txheight": 0.15, "radius": 0.15,
+      "shape": 6, "label": "Folder"}).hex())
+print(lb.encode(225, 49, {"displayid": 20, "protoid": 0, "factory": 1, "tooltip": "loop"}).hex())
+)";
+  std::string out, err;
+  ASSERT_TRUE(
+      vtest::RunPython(script, "", &out, &err, "the layout bodies come from the outside python3 writer"))
+      << err;
+  std::istringstream lines(out);
+  std::string book, page1, page2, shape, factory;
+  ASSERT_TRUE(lines >> book >> page1 >> page2 >> shape >> factory);
+
+  const std::string from = Path("layout.vmdwg");
+  WriteFile(from, File49({Header49(), Sheet49(5, 0x82, u"COMMON"), vtest::Begin(),
+                          Filled49(73, 10, Unhex(book)), vtest::Begin(), Filled49(72, 11, Unhex(page1)),
+                          Filled49(72, 12, Unhex(page2)), vtest::End(), Filled49(60, 13, Unhex(shape)),
+                          Ent49(225, 20, Unhex(factory)), vtest::End()}));
+  CVelFile* d = LoadDoc(from);
+  ASSERT_NE(d, nullptr);
+  auto* b = dynamic_cast<CVelBook*>(static_cast<IMObject*>(d->Msg(MSG_IdxGet, MpU32(10))));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->m_title.Get(), u"Field book");
+  EXPECT_EQ(b->m_fill.color, 0xFF00FF00u);
+  ASSERT_NE(b->CurrentPage(), nullptr);
+  EXPECT_EQ(b->CurrentPage()->m_title.Get(), u"Levels");
+  EXPECT_EQ(b->PageCount(), 2u);
+  auto* s = dynamic_cast<CVelGShape*>(static_cast<IMObject*>(d->Msg(MSG_IdxGet, MpU32(13))));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->m_kind, veldb::kShapeFolder);
+  // The factory that would forward to itself is not kept.
+  EXPECT_EQ(d->Msg(MSG_IdxGet, MpU32(20)), nullptr);
+
+  const std::string saved = Path("saved.vmdwg");
+  ASSERT_TRUE(d->SaveAs(FromUtf8(saved).c_str())) << ToUtf8(d->LastAlert());
+  const std::vector<uint8_t> file = ReadFile(saved);
+  const std::string bytes(file.begin(), file.end());
+  for (const std::string* body : {&book, &page1, &page2, &shape}) {
+    const std::vector<uint8_t> raw = Unhex(*body);
+    EXPECT_NE(bytes.find(std::string(raw.begin(), raw.end())), std::string::npos)
+        << "a body changed on saving";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// External links fetch their images from a real web server on loopback
+// (python3's http.server, started by the test) through the network service
+// loaded from its built module, and only when the user asks.
+#include <dlfcn.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "EntityTestUtil.h"
+#include "shapes/VelXLink.h"
+#include "tarnc/Image.h"
+#include "tarnc/MsgQueue.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace veldb;
+using namespace enttest;
+
+const char kServer[] = R"(
+import http.server, os, sys
+root = sys.argv[1]
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, *a, **k):
+        super().__init__(*a, directory=root, **k)
+    def log_message(self, fmt, *args):
+        with open(os.path.join(root, 'requests.log'), 'a') as f:
+            f.write(self.path + '\n')
+server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+with open(os.path.join(root, 'port.tmp'), 'w') as f:
+    f.write(str(server.server_address[1]))
+os.rename(os.path.join(root, 'port.tmp'), os.path.join(root, 'port'))
+server.serve_forever()
+)";
+
+std::string ReadFile(const std::string& p) {
+  std::ifstream f(p);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class XLinkFetchTest : public EntTest {
+ protected:
+  void SetUp() override {
+    EntTest::SetUp();
+    char d[] = "/tmp/velxlinkXXXXXX";
+    ASSERT_NE(mkdtemp(d), nullptr);
+    dir = d;
+    if (::access("/usr/bin/python3", X_OK) != 0)
+      GTEST_FAIL() << "/usr/bin/python3 is missing: the test's web server is python3's http.server";
+    std::ofstream(dir + "/server.py") << kServer;
+    IImage* img = MakeImage(6, 4);
+    ASSERT_TRUE(img && SaveImgFile(U16(dir + "/picture.png").c_str(), img));
+    img->Release();
+    const std::string script = dir + "/server.py";
+    char* argv[] = {const_cast<char*>("/usr/bin/python3"), const_cast<char*>(script.c_str()),
+                    const_cast<char*>(dir.c_str()), nullptr};
+    ASSERT_EQ(posix_spawn(&server, "/usr/bin/python3", nullptr, nullptr, argv, environ), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(dir + "/port") && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    port = ReadFile(dir + "/port");
+    ASSERT_FALSE(port.empty()) << "the web server did not start";
+    const char* pd = std::getenv("VELMORA_PLUGIN_DIR");
+    const std::string module = std::string(pd && *pd ? pd : VELMORA_PLUGIN_DIR) + "/WireLink.xp";
+    wirelink = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(wirelink, nullptr) << dlerror();
+    ASSERT_NE(pgp[hWireLink], nullptr);
+  }
+  void TearDown() override {
+    if (server > 0) {
+      ::kill(server, SIGTERM);
+      ::waitpid(server, nullptr, 0);
+    }
+    EntTest::TearDown();
+    if (wirelink) dlclose(wirelink);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  static std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+  // Delivers the main queue's messages until the link has its image or the
+  // deadline passes.
+  static bool WaitForImage(CVelXLink* l) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);
+      if (l->Image()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  std::string dir, port;
+  pid_t server = -1;
+  void* wirelink = nullptr;
+};
+
+TEST_F(XLinkFetchTest, ALinksImageComesFromTheServerAfterTheUserAsks) {
+  CVelXLink::SetAutoFetch(false);
+  auto* l = Make<CVelXLink>(kCodeXLink);
+  doc.Msg(velpeer::MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(l)));
+  l->m_display = 1;
+  l->m_imageName = U16("http://127.0.0.1:" + port + "/picture.png");
+  l->m_hasImageName = true;
+  // Reading and drawing the link contacts nobody.
+  l->Msg(MSG_EntDataChanged, 0);
+  EXPECT_EQ(l->RequestNumber(), 0u);
+  // The user's request fetches the image.
+  l->Msg(MSG_XLinkFetchImage, MpPtr(l->m_imageName.c_str()));
+  ASSERT_NE(l->RequestNumber(), 0u);
+  ASSERT_TRUE(WaitForImage(l));
+  EXPECT_EQ(l->Image()->ImgGetRaster()->width, 6);
+  EXPECT_EQ(l->RequestNumber(), 0u);
+  EXPECT_EQ(ReadFile(dir + "/requests.log"), "/picture.png\n");
+}
+
+}  // namespace
