@@ -82,6 +82,7 @@ CCmdMgr::CCmdMgr() {
   m_pRcvr = new (std::nothrow) CCmdRcvr();
   pgp[hCmdRcvr] = m_pRcvr;
   RegisterEditCommands(m_pCmds);
+  RegisterEditTransCommands(m_pTrans);
   // The root command makes itself current.
   m_pRoot = new (std::nothrow) CCmdCmd();
   pgp[hRootCmd] = m_pRoot;

@@ -9,6 +9,7 @@
 #include "tarne/Cmd.h"
 #include "tarne/DbEntity.h"
 #include "tarne/DynTrak.h"
+#include "tarne/EditCmds.h"
 #include "tarne/Export.h"
 #include "tarne/GFont.h"
 #include "tarne/GTextEdit.h"
