@@ -427,13 +427,15 @@ class CCmdDynEditPath2 final : public CCmd {
     }
   }
 
-  // Applies history[i] to the committed entity and turns the step round.
+  // Undoes the step on the committed entity and turns it round, so that
+  // applying it again redoes it.
   void Apply(PathStep& s) {
     IArray* nodes = NodeList(m_pEnt);
     if (!nodes) return;
+    const int32_t kind = s.kind;
     s.kind = -s.kind;
     const auto at = static_cast<uint32_t>(s.index);
-    switch (s.kind) {
+    switch (kind) {
       case kStepInserted:
         if (at < nodes->ArCount()) nodes->ArDelete(1, at);
         break;

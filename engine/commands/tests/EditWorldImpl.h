@@ -28,13 +28,14 @@ class PosEnt : public IEntity {
   IMObject* doc = nullptr;
 };
 
-// The world keeps the entities and a log of undoable erasures, rolled back
-// in reverse: enough to show what an undo step holds.
+// The world keeps the entities and a log of what undo steps hold, as the
+// master list keeps them: an erasure with undo is taken back by unerasing,
+// a new entity by erasing it; a flag set without undo is not in the log.
 struct EditWorld : IDbMasterList {
   std::vector<std::unique_ptr<PosEnt>> ents;
   struct Undo {
     PosEnt* ent;
-    bool was;
+    bool erase;  // the erased flag that a rollback sets
   };
   std::vector<Undo> undo;
   std::vector<size_t> marks;
@@ -62,7 +63,7 @@ struct EditWorld : IDbMasterList {
       const size_t to = marks.back();
       marks.pop_back();
       while (undo.size() > to) {
-        undo.back().ent->erased = undo.back().was;
+        undo.back().ent->erased = undo.back().erase;
         undo.pop_back();
       }
     }
@@ -86,7 +87,7 @@ inline void* PosEnt::Msg(MSGDISPATCH) {
       erased = MPARMBOOL;
       return nullptr;
     case MSG_DbErase:
-      world->undo.push_back({this, erased});
+      if (MPARMBOOL) world->undo.push_back({this, false});
       erased = MPARMBOOL;
       return nullptr;
     case MSG_DbIsErased:
