@@ -169,6 +169,7 @@ class CCmdDrag final : public CCmd {
       case MOUSE_LDOWN:
         m_pStartDoc = pgp[hCsrDoc];
         m_press = POINT{p->screenX, p->screenY};
+        m_pressPkt = *p;
         m_bDragging = false;
         break;
       case MOUSE_MOVE:
@@ -199,7 +200,7 @@ class CCmdDrag final : public CCmd {
     m_pSet->SSApply(this, MSG_DragHideEnt);
     RepaintOrRedraw(m_pStartDoc);
     m_offset = m_shown = GPOINT3D{};
-    m_start = Map(p);
+    m_start = Map(&m_pressPkt);
     Track(p);
   }
 
@@ -310,6 +311,8 @@ class CCmdDrag final : public CCmd {
   void* OnDropEnt(IMObject* e) {
     if (!e) return IM_RTN_NOTHING;
     e->Msg(MSG_EntTransform, MpPtr(&m_step));
+    // Shown again even when no view drew it on the way.
+    Db(e)->DbErase(false);
     if (m_bDrop) {
       IMObject* placed = Place(e);
       if (placed) {
@@ -431,6 +434,7 @@ class CCmdDrag final : public CCmd {
   TMATD m_step{}, m_back{};
   int32_t m_stage = 0;  // 0 waiting for the set, 1 set ready, 2 pressed
   POINT m_press{}, m_devPos{};
+  MOUSEPKT m_pressPkt{};
   bool m_bDragging = false;
   bool m_bDrop;
   bool m_bFirst = false;
