@@ -17,6 +17,7 @@
 #include "tarne/GeoProc.h"
 #include "tarne/GetInfo.h"
 #include "tarne/Intersect.h"
+#include "tarne/ObjIndex.h"
 #include "tarne/SelSetEx.h"
 #include "tarne/StyleIB.h"
 #include "tarne/Thumbnails.h"
