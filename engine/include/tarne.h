@@ -21,6 +21,7 @@
 #include "tarne/SelSetEx.h"
 #include "tarne/StyleIB.h"
 #include "tarne/Thumbnails.h"
+#include "tarne/ToolsMgr.h"
 #include "tarne/TrustGate.h"
 #include "tarne/Xml.h"
 #include "tarnw.h"

@@ -16,6 +16,7 @@ using namespace objstore;
 
 namespace {
 
+constexpr MSGID kDocFileLoaded = 26413;
 constexpr uint32_t kHeader = 16;
 constexpr uint32_t kDbOType = 0x5000c;
 constexpr uint32_t kUnclaimed = 1;
@@ -104,7 +105,7 @@ class CObjCache final : public IObjCache {
       case MSG_OCMarkUsed:
         if (const auto* n = MPARMPTR(const uint32_t*); n && At(*n)) At(*n)->flags &= ~kUnclaimed;
         return IM_RTN_NOTHING;
-      case MSG_DocFileLoaded:
+      case kDocFileLoaded:
         return OnLoaded();
     }
     return IM_RTN_NOTHING;

@@ -36,7 +36,6 @@ enum : MSGID {
   MSG_OCSet2ndName = 7435,  // MSGS_OCSetName*
   MSG_OCCollect = 7438,     // to every object of the document
   MSG_OCMarkUsed = 7439,    // const uint32_t* entry number
-  MSG_DocFileLoaded = 26413,
 };
 static_assert((MSG_NOILoad & MSGC_MASK) == MSGC_NOI && (MSG_OCMarkUsed & MSGC_MASK) == MSGC_OC);
 
@@ -78,6 +77,8 @@ static_assert(sizeof(MSGS_OCSetData) == 24 && offsetof(MSGS_OCSetData, payload) 
 static_assert(sizeof(MSGS_OCSetName) == 16 && offsetof(MSGS_OCSetName, text) == 8);
 
 class INamedObjIdx : public IMObject {};
+// The cache also answers the document's MSG_DocFileLoaded (26413): every
+// entry becomes unclaimed, then MSG_OCCollect goes to all its objects.
 class IObjCache : public IMObject {};
 
 // New stores of the document (not referenced) writing records of that type;
