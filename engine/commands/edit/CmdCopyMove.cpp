@@ -21,7 +21,6 @@ class CCmdXform final : public CCmd {
     fRepeatable = true;
     TMIdentity(&m_dt.matrix);
     if (m_bMove) MarkUndo();
-    RunCmd(u"$REQPICKSS");
   }
   ~CCmdXform() override {
     if (m_pTrak) m_pTrak->Release();
@@ -144,5 +143,5 @@ class CCmdXform final : public CCmd {
 
 }  // namespace
 
-IMObject* StartCmdCopy() { return new (std::nothrow) CCmdXform(false); }
-IMObject* StartCmdMove() { return new (std::nothrow) CCmdXform(true); }
+IMObject* StartCmdCopy() { return StartWithRequest<CCmdXform>(u"$REQPICKSS", false); }
+IMObject* StartCmdMove() { return StartWithRequest<CCmdXform>(u"$REQPICKSS", true); }

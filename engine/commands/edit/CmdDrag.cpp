@@ -46,8 +46,6 @@ class CCmdDrag final : public CCmd {
     if (m_pSet) m_pSet->Release();
   }
 
-  void AskSet() { RunCmd(u"$REQPICKSS"); }
-
   void* Msg(MSGDISPATCH) override {
     if (idMsg >= 256 && idMsg <= 511) return CDbObject::Msg(idMsg, mp);
     switch (idMsg) {
@@ -443,9 +441,7 @@ class CCmdDrag final : public CCmd {
 };
 
 IMObject* StartDrag(bool drop) {
-  auto* c = new (std::nothrow) CCmdDrag(CMDTYPE_NORMAL, drop, nullptr);
-  if (c) c->AskSet();
-  return c;
+  return StartWithRequest<CCmdDrag>(u"$REQPICKSS", CMDTYPE_NORMAL, drop, static_cast<ISelSet*>(nullptr));
 }
 
 }  // namespace

@@ -22,10 +22,7 @@ GPOINT3D s_pickPt{};
 
 class CCmdDynEdit final : public CCmd {
  public:
-  CCmdDynEdit() : CCmd(CMDTYPE_NORMAL) {
-    fRepeatable = true;
-    RunCmd(u"$REQPICK1");
-  }
+  CCmdDynEdit() : CCmd(CMDTYPE_NORMAL) { fRepeatable = true; }
 
   void* Msg(MSGDISPATCH) override {
     if (idMsg >= 256 && idMsg <= 511) return CDbObject::Msg(idMsg, mp);
@@ -146,5 +143,5 @@ class CCmdDynEditLine2 final : public CCmd {
 
 }  // namespace
 
-IMObject* StartCmdDynEdit() { return new (std::nothrow) CCmdDynEdit(); }
+IMObject* StartCmdDynEdit() { return StartWithRequest<CCmdDynEdit>(u"$REQPICK1"); }
 IMObject* StartCmdDynEditLine2() { return new (std::nothrow) CCmdDynEditLine2(); }

@@ -73,10 +73,6 @@ class CCmdDynEditPath2 final : public CCmd {
     DropDyn();
   }
 
-  void Begin() {
-    if (m_stage == 0) Refresh(false);
-  }
-
   void* Msg(MSGDISPATCH) override {
     if (idMsg >= 256 && idMsg <= 511) return CDbObject::Msg(idMsg, mp);
     switch (idMsg) {
@@ -84,7 +80,7 @@ class CCmdDynEditPath2 final : public CCmd {
         return OnRestore();
       case MSG_CmdAbort:
         DropDyn();
-        RollbackUndo();
+        RollbackOwnStep();
         ToSlot(hCmdDoc, MSG_DocFileInvalidate);
         Release();
         return IM_RTN_NOTHING;
@@ -128,10 +124,21 @@ class CCmdDynEditPath2 final : public CCmd {
       }
       ToSlot(hCmdDoc, MSG_DocFileInvalidate);
     } else {
-      RollbackUndo();
+      RollbackOwnStep();
     }
     Release();
     return IM_RTN_NOTHING;
+  }
+
+  // Only a step this command opened is rolled back: before its first
+  // entity a new path has none, and the step before it is the user's.
+  void RollbackOwnStep() {
+    if (m_bMarked) RollbackUndo();
+    m_bMarked = false;
+  }
+  void Mark() {
+    MarkUndo();
+    m_bMarked = true;
   }
 
   void DropDyn() {
@@ -156,7 +163,7 @@ class CCmdDynEditPath2 final : public CCmd {
       return IM_RTN_NOTHING;
     }
     m_index = static_cast<int32_t>(SignedRound(u, 1));
-    MarkUndo();
+    Mark();
     m_pEnt = static_cast<IMObject*>(AsEntity(r->entity)->EntCopy(true, nullptr));
     if (!m_pEnt) {
       Release();
@@ -178,7 +185,7 @@ class CCmdDynEditPath2 final : public CCmd {
     MSGS_CmdDocInvalid q{static_cast<IDocFile*>(pgp[hCsrDoc]), static_cast<int32_t>(m_classCode), 0,
                          ReqText(2001, u"Unable to create entity in this type of document")};
     if (AsInt(Msg(MSG_CmdDocInvalid, MpPtr(&q)))) return IM_RTN_NOTHING;  // the alert ended this command
-    MarkUndo();
+    Mark();
     MSGS_DocFileMakeEntity mk{m_classCode, nullptr};
     auto* e = static_cast<IMObject*>(ToSlot(hCmdDoc, MSG_DocFileMakeEntity, MpPtr(&mk)));
     IArray* nodes = NodeList(e);
@@ -492,6 +499,7 @@ class CCmdDynEditPath2 final : public CCmd {
   }
 
   uint32_t m_classCode;
+  bool m_bMarked = false;
   bool m_bInsert = false;
   bool m_bAfter = true;
   IMObject* m_pPrevInput = nullptr;
@@ -509,9 +517,8 @@ class CCmdDynEditPath2 final : public CCmd {
 };
 
 IMObject* StartPath(uint32_t classCode) {
-  auto* c = new (std::nothrow) CCmdDynEditPath2(classCode);
-  if (c) c->Begin();
-  return c;
+  if (!classCode) return new (std::nothrow) CCmdDynEditPath2(0);
+  return StartWithRequest<CCmdDynEditPath2>(u"$REQPT2", classCode);
 }
 
 }  // namespace

@@ -20,7 +20,6 @@ class CCmdErase final : public CCmd {
   CCmdErase() : CCmd(CMDTYPE_NORMAL) {
     fRepeatable = true;
     MarkUndo();
-    RunCmd(u"$REQPICKM");
   }
 
   void* Msg(MSGDISPATCH) override {
@@ -31,7 +30,8 @@ class CCmdErase final : public CCmd {
 
  private:
   void* OnSelected() {
-    IMObject* doc = Obj(m_pDoc);
+    // Without a canvas (a script's run) the current document is the one.
+    IMObject* doc = m_pDoc ? Obj(m_pDoc) : pgp[hCurDoc];
     // The marked entities are gathered first: erasing changes what the
     // enumerator walks.
     std::vector<IMObject*> picked;
@@ -58,7 +58,6 @@ class CCmdMSelect final : public CCmd {
   CCmdMSelect() : CCmd(CMDTYPE_NORMAL) {
     fRepeatable = true;
     MarkUndo();
-    RunCmd(u"$REQPICKSS");
   }
 
   void* Msg(MSGDISPATCH) override {
@@ -79,5 +78,5 @@ class CCmdMSelect final : public CCmd {
 
 }  // namespace
 
-IMObject* StartCmdErase() { return new (std::nothrow) CCmdErase(); }
-IMObject* StartCmdMSelect() { return new (std::nothrow) CCmdMSelect(); }
+IMObject* StartCmdErase() { return StartWithRequest<CCmdErase>(u"$REQPICKM"); }
+IMObject* StartCmdMSelect() { return StartWithRequest<CCmdMSelect>(u"$REQPICKSS"); }

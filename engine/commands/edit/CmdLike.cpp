@@ -20,10 +20,7 @@ void GiveProps(IMObject* to, ENTPROPS* props, void* fill) {
 
 class CCmdLike final : public CCmd {
  public:
-  explicit CCmdLike(bool keep) : CCmd(CMDTYPE_VIEW), m_bKeep(keep) {
-    fRepeatable = true;
-    RunCmd(u"$REQPICK1RO");
-  }
+  explicit CCmdLike(bool keep) : CCmd(CMDTYPE_VIEW), m_bKeep(keep) { fRepeatable = true; }
 
   void* Msg(MSGDISPATCH) override {
     if (idMsg >= 256 && idMsg <= 511) return CDbObject::Msg(idMsg, mp);
@@ -61,5 +58,5 @@ class CCmdLike final : public CCmd {
 
 }  // namespace
 
-IMObject* StartCmdLike() { return new (std::nothrow) CCmdLike(false); }
-IMObject* StartCmdKeep() { return new (std::nothrow) CCmdLike(true); }
+IMObject* StartCmdLike() { return StartWithRequest<CCmdLike>(u"$REQPICK1RO", false); }
+IMObject* StartCmdKeep() { return StartWithRequest<CCmdLike>(u"$REQPICK1RO", true); }

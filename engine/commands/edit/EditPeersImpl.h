@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "commands/CmdPeersImpl.h"
 #include "tarne.h"
@@ -64,6 +65,20 @@ inline void RollbackUndo() { ToSlot(hDbMasterList, MSG_DbMLRollbackUndo); }
 inline IMObject* RunCmd(const char16_t* keyword) {
   IMObject* c = CmdMgrRunCmd(keyword);
   return reinterpret_cast<uintptr_t>(c) <= CMDRUN_LASTCODE ? nullptr : c;
+}
+
+// Makes a command and runs its first request. The request may end at once
+// (no document to pick in), and the command with it: the starter then
+// answers that the work is done rather than a command that is gone.
+template <class C, class... A>
+IMObject* StartWithRequest(const char16_t* keyword, A... args) {
+  auto* c = new (std::nothrow) C(args...);
+  if (!c) return nullptr;
+  c->AddRef();
+  RunCmd(keyword);
+  const bool ended = c->RefCount() == 1;
+  c->Release();
+  return ended ? reinterpret_cast<IMObject*>(CMDRUN_DONE) : c;
 }
 
 }  // namespace editpeer

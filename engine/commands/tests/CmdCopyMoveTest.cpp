@@ -183,4 +183,27 @@ TEST_F(EditCmdTest, LikeGivesThePropertiesToTheDrawnEntityAndKeepAlsoToTheDocume
   }
 }
 
+TEST_F(EditCmdTest, ACommandWhoseFirstRequestEndsAtOnceAnswersDone) {
+  // With no document to pick in, a request ends as it starts and its asker
+  // with it: the starter must not answer the command that is gone.
+  cmdmgr.hook = [](MSGID id, MPPTR) -> void* {
+    if (id != MSG_CmdMgrRunCmd) return nullptr;
+    (new TestCmd(CMDTYPE_REQUEST))->Release();
+    return nullptr;
+  };
+  const struct {
+    const char* name;
+    IMObject* (*start)();
+  } starters[] = {{"COPY", &StartCmdCopy},       {"MOVE", &StartCmdMove}, {"ERASE", &StartCmdErase},
+                  {"MSELECT", &StartCmdMSelect}, {"LIKE", &StartCmdLike}, {"KEEP", &StartCmdKeep},
+                  {"DYNEDIT", &StartCmdDynEdit}, {"DRAG", &StartCmdDrag}, {"DROP", &StartCmdDrop},
+                  {"PATH2", &StartCmdPath2}};
+  for (const auto& s : starters) {
+    SCOPED_TRACE(s.name);
+    EXPECT_EQ(s.start(), reinterpret_cast<IMObject*>(CMDRUN_DONE));
+    EXPECT_TRUE(AtRoot());
+  }
+  cmdmgr.hook = nullptr;
+}
+
 }  // namespace

@@ -280,16 +280,23 @@ TEST_F(DynEditTest, NodeEditsOfAnExistingPath) {
   }
 }
 
-TEST_F(DynEditTest, EscRollsBackANewPath) {
-  IMObject* cmd = StartCmdPath2();
-  ASSERT_NE(cmd, nullptr);
-  Point(0, 0);
-  Point(3, 0);
-  Point(3, 3);
-  pgp[hCurCmd]->Msg(MSG_CmdAbort, 0);
-  EXPECT_TRUE(AtRoot());
-  EXPECT_EQ(world.rollbacks, 1);
-  EXPECT_EQ(pgp[hDynEnt], nullptr);
+TEST_F(DynEditTest, EscRollsBackANewPathButNeverTheStepBeforeIt) {
+  struct Case {
+    int points;  // given before Esc
+    int rollbacks;
+  } cases[] = {{0, 0}, {1, 0}, {3, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.points);
+    world.rollbacks = 0;
+    world.marks.assign(1, 0);  // the user's last change
+    ASSERT_NE(StartCmdPath2(), nullptr);
+    for (int i = 0; i < c.points; ++i) Point(i * 3, i * i);
+    pgp[hCurCmd]->Msg(MSG_CmdAbort, 0);
+    EXPECT_TRUE(AtRoot());
+    EXPECT_EQ(world.rollbacks, c.rollbacks);
+    EXPECT_EQ(world.marks.size(), 1u);
+    EXPECT_EQ(pgp[hDynEnt], nullptr);
+  }
 }
 
 }  // namespace
