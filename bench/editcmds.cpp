@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -43,7 +44,16 @@ double RssMb() {
   return double(rss) * double(::sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
+// The document manager of a run without windows: its current document is
+// the drawing.
+class DocMgr final : public IMObject {
+ public:
+  void* Msg(MSGDISPATCH) override { return idMsg == MSG_DMgrGetCurDoc ? doc : nullptr; }
+  IMObject* doc = nullptr;
+};
+
 struct Drawing {
+  DocMgr docmgr;
   IMObject* mgr = nullptr;
   veldb::CVelFile* doc = nullptr;
 
@@ -56,7 +66,8 @@ struct Drawing {
     doc = new veldb::CVelFile();
     const std::u16string path = veldb::FromUtf8("/tmp/editcmds-bench-" + std::to_string(::getpid()) + ".vel");
     doc->Msg(veldb::MSG_DocFileInitNew, MpPtr(path.c_str()));
-    pgp[hCsrDoc] = pgp[hCurDoc] = doc;
+    pgp[hCsrDoc] = pgp[hCurDoc] = docmgr.doc = doc;
+    pgp[hDocMgr] = &docmgr;
     auto* md = GPObj<IMetadata>(hMetadata);
     for (int i = 0; i < kEntities; ++i) {
       veldb::MSGS_DocFileMakeEntity r{kClassLine2, nullptr};
@@ -149,10 +160,8 @@ void RunOp(Drawing& d, Op op) {
 // drawing as it found it.
 enum Phase { kDo, kUndo, kRedo };
 
-void BM_Edit(benchmark::State& state) {
+void BM_Edit(benchmark::State& state, Op op, Phase phase) {
   Drawing& d = TheDrawing();
-  const auto op = static_cast<Op>(state.range(0));
-  const auto phase = static_cast<Phase>(state.range(1));
   const auto before = d.Shown();
   double rss = 0;
   uint64_t blocks = 0;
@@ -177,17 +186,17 @@ void BM_Edit(benchmark::State& state) {
         break;
     }
     blocks = mallocs::Count() - b0;
-    rss = RssMb() - r0;
+    rss = std::max(rss, RssMb() - r0);
     state.PauseTiming();
     const auto after = d.Shown();
     benchmark::DoNotOptimize(after);
-    if (phase == kUndo ? after != before : after == before) {
+    const bool took = phase == kUndo ? after == before : after != before;
+    if (took && phase != kUndo) d.Undo();
+    state.ResumeTiming();
+    if (!took) {
       state.SkipWithError("the edit did not take effect");
-      state.ResumeTiming();
       break;
     }
-    if (phase != kUndo) d.Undo();
-    state.ResumeTiming();
   }
   state.counters["budget_ms"] = kBudgetMs;
   state.counters["rss_growth_MB"] = rss;
@@ -195,12 +204,15 @@ void BM_Edit(benchmark::State& state) {
   state.counters["entities"] = kEntities;
 }
 
-void EditArgs(benchmark::internal::Benchmark* b) {
-  for (Op op : {kMove, kDirectMove, kRotate, kErase, kDirectErase})
-    for (Phase p : {kDo, kUndo, kRedo}) b->Args({op, p});
-  b->ArgNames({"op", "phase"})->Unit(benchmark::kMillisecond)->Iterations(3);
-}
-BENCHMARK(BM_Edit)->Apply(EditArgs);
+#define EDIT_BENCH(name, op)                                                                        \
+  BENCHMARK_CAPTURE(BM_Edit, name##_do, op, kDo)->Unit(benchmark::kMillisecond)->Iterations(3);     \
+  BENCHMARK_CAPTURE(BM_Edit, name##_undo, op, kUndo)->Unit(benchmark::kMillisecond)->Iterations(3); \
+  BENCHMARK_CAPTURE(BM_Edit, name##_redo, op, kRedo)->Unit(benchmark::kMillisecond)->Iterations(3)
+EDIT_BENCH(move_typed, kMove);
+EDIT_BENCH(move_direct_peer, kDirectMove);
+EDIT_BENCH(rotate_set_step, kRotate);
+EDIT_BENCH(erase_typed, kErase);
+EDIT_BENCH(erase_direct_peer, kDirectErase);
 
 // ---- the object cache
 
