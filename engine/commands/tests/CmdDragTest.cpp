@@ -113,7 +113,9 @@ TEST_F(DragTest, HowADragEnds) {
     EXPECT_DOUBLE_EQ(placed->at.x, c.moved ? 11 : 1);
     EXPECT_DOUBLE_EQ(placed->at.y, 2);
     EXPECT_EQ(placed->id == 1, !c.copied);
-    if (c.copied) EXPECT_EQ(shown.front(), a);
+    if (c.copied) {
+      EXPECT_EQ(shown.front(), a);
+    }
     // A change is one undo step that takes it all back.
     EXPECT_EQ(world.marks.size(), c.moved ? 1u : 0u);
     if (c.moved) {

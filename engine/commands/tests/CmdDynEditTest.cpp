@@ -131,6 +131,36 @@ class DynEditTest : public CmdFixture {
   GPOINT2D setValue{};
 };
 
+TEST_F(DynEditTest, DynEditHandsThePickedEntityItsPickPointAfterItEnds) {
+  Recorder queue;
+  std::vector<MSGS_MQPost> posts;  // copied: the record lives on the poster's stack
+  queue.hook = [&posts](MSGID id, MPPTR mp) -> void* {
+    if (id == MSG_MQPost) posts.push_back(*reinterpret_cast<const MSGS_MQPost*>(mp));
+    return nullptr;
+  };
+  pgp[hMsgQueue] = &queue;
+  grid = GPOINT3D{3, 4, 0};
+  for (bool picked : {true, false}) {
+    SCOPED_TRACE(picked);
+    posts.clear();
+    IMObject* cmd = StartCmdDynEdit();
+    ASSERT_NE(cmd, nullptr);
+    ShapeEnt line(&world, 7, 0x60002);
+    cmd->Msg(MSG_CmdEnt, MpPtr(picked ? static_cast<IMObject*>(&line) : nullptr));
+    EXPECT_TRUE(AtRoot());
+    ASSERT_EQ(posts.size(), picked ? 1u : 0u);
+    if (!picked) continue;
+    EXPECT_EQ(posts[0].target, static_cast<IMObject*>(&line));
+    EXPECT_EQ(posts[0].msg, MSG_EntDynEdit);
+    // The point outlives the command and the cursor's later moves.
+    grid = GPOINT3D{9, 9, 0};
+    const auto* pt = static_cast<const GPOINT3D*>(posts[0].arg);
+    EXPECT_EQ(pt->x, 3);
+    EXPECT_EQ(pt->y, 4);
+  }
+  pgp[hMsgQueue] = nullptr;
+}
+
 TEST_F(DynEditTest, TheLineEndNearerThePickFollowsAndEscLeavesTheLineAsItWas) {
   struct Case {
     double along;
