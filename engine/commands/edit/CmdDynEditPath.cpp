@@ -372,7 +372,7 @@ class CCmdDynEditPath2 final : public CCmd {
           m_bInsert = false;
           break;
         }
-        DeleteNode();
+        if (!DeleteNode()) return RtnBool(true);  // the document refused the path: the editor ended
         break;
       case kLeft:
         if (m_bInsert && m_bAfter) {
@@ -414,16 +414,21 @@ class CCmdDynEditPath2 final : public CCmd {
     return RtnBool(true);
   }
 
-  // Delete in move mode: the current node goes when enough remain.
-  void DeleteNode() {
-    if (Count() <= (m_bClosed ? 3 : 2)) return;
+  // Delete in move mode: the current node goes when enough remain. False
+  // when the editor ended on the way.
+  bool DeleteNode() {
+    if (Count() <= (m_bClosed ? 3 : 2)) return true;
     const GPOINT2D removed = *Node(m_pNodes, m_index);
     const int32_t at = m_index;
     m_pNodes->ArDelete(1, static_cast<uint32_t>(at));
     m_prevIndex = m_index;
     Commit(kStepDeleted, removed);
+    AddRef();
     Refresh(true);
-    if (!m_pNodes) return;
+    const bool ended = RefCount() == 1;
+    Release();
+    if (ended) return false;
+    if (!m_pNodes) return true;
     if (m_bClosed && at == 0) *Node(m_pNodes, Count() - 1) = *Node(m_pNodes, 0);
     if (m_bAfter) {
       if (m_index > LastReal()) m_index = LastReal();
@@ -432,6 +437,7 @@ class CCmdDynEditPath2 final : public CCmd {
     } else if (m_bClosed) {
       m_index = LastReal();
     }
+    return true;
   }
 
   // Undoes the step on the committed entity and turns it round, so that
