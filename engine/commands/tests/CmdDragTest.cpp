@@ -126,4 +126,46 @@ TEST_F(DragTest, HowADragEnds) {
   }
 }
 
+TEST_F(DragTest, APickedSetDroppedOnATargetGoesWhereTheTargetSays) {
+  Recorder target;
+  pgp[hCsrSheet] = &target;
+  struct Case {
+    const char* name;
+    int32_t result;  // the target's answer to the drop
+    double at;       // where the dragged entity stands
+    bool copyKept;   // a copy stands at the drop
+  } cases[] = {{"taken", 1, 11, false}, {"sent back", 2, 1, false}, {"the target keeps a copy", 3, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world.ents.clear();
+    world.undo.clear();
+    world.marks.clear();
+    a = world.Make(1, {1, 2, 0});
+    Log().clear();
+    target.answers.clear();
+    target.Answer(MSG_DbDropRcv, static_cast<MPPTR>(c.result));
+    IMObject* pick = StartCmdMSelect();
+    ASSERT_NE(pick, nullptr);
+    ISelSet* set = MakeSelSet(&doc);
+    set->SSAdd(a);
+    pick->Msg(MSG_CmdSelSet, MpPtr(set));
+    // The drag of the set waits for the press.
+    ASSERT_FALSE(AtRoot());
+    Mouse(MOUSE_LDOWN, 10, 10);
+    Mouse(MOUSE_LDRAG, 20, 10);
+    Mouse(MOUSE_LUP, 20, 10);
+    EXPECT_TRUE(AtRoot());
+    EXPECT_EQ(Count(&target, MSG_DbDropRcv), 1);
+    const std::vector<PosEnt*> shown = world.Shown();
+    ASSERT_EQ(shown.size(), c.copyKept ? 2u : 1u);
+    EXPECT_EQ(shown.front()->id, 1u);
+    EXPECT_DOUBLE_EQ(shown.front()->at.x, c.at);
+    if (c.copyKept) {
+      EXPECT_DOUBLE_EQ(shown.back()->at.x, 11);
+      EXPECT_NE(shown.back()->id, 1u);
+    }
+  }
+  pgp[hCsrSheet] = nullptr;
+}
+
 }  // namespace

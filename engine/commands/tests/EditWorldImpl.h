@@ -72,6 +72,8 @@ struct EditWorld : IDbMasterList {
   void Release() override {}
 };
 
+inline void* To(IMObject* o, MSGID id, MPPTR mp) { return o ? o->Msg(id, mp) : nullptr; }
+
 inline void* PosEnt::Msg(MSGDISPATCH) {
   Log().push_back({this, idMsg, mp});
   switch (idMsg) {
@@ -108,6 +110,8 @@ inline void* PosEnt::Msg(MSGDISPATCH) {
     case MSG_EntSetReadOnly:
       readOnly = MPARMBOOL;
       return nullptr;
+    case MSG_DbDropSend:
+      return To(MPARMPTR(IMObject*), MSG_DbDropRcv, MpPtr(static_cast<IMObject*>(this)));
     case MSG_EntTransform:
       ++transforms;
       TFormP3(MPARMPTR(const TMATD*), &at);
