@@ -82,10 +82,12 @@ CCmdMgr::CCmdMgr() {
   m_pRcvr = new (std::nothrow) CCmdRcvr();
   pgp[hCmdRcvr] = m_pRcvr;
   RegisterEditCommands(m_pCmds);
+  RegisterEditTransCommands(m_pTrans);
   // The root command makes itself current.
   m_pRoot = new (std::nothrow) CCmdCmd();
   pgp[hRootCmd] = m_pRoot;
   pgp[hCmdScanExpr] = new (std::nothrow) CCmdScanExpr();
+  if (!pgp[hToolsMgr]) m_pTools = MakeToolsMgr();
 }
 
 CCmdMgr::~CCmdMgr() {
@@ -103,6 +105,10 @@ CCmdMgr::~CCmdMgr() {
   if (IMObject* scan = pgp[hCmdScanExpr]) {
     pgp[hCmdScanExpr] = nullptr;
     scan->Release();
+  }
+  if (m_pTools) {
+    if (pgp[hToolsMgr] == m_pTools) pgp[hToolsMgr] = nullptr;
+    m_pTools->Release();
   }
   if (pgp[hCmdMgr] == this) pgp[hCmdMgr] = nullptr;
   if (m_pRoot) {

@@ -44,6 +44,7 @@ class CCmdMgr : public IMObject {
 
   IMObject* m_pRoot = nullptr;     // made here, released when the manager goes
   IMObject* m_pFontMgr = nullptr;  // the same, when it made the drawing font manager
+  IMObject* m_pTools = nullptr;    // the tools manager, when it made it
   IMObject* m_pRcvr = nullptr;     // the prompt object, made and released here
   INameTree* m_pCmds = nullptr;
   INameTree* m_pTrans = nullptr;

@@ -49,8 +49,6 @@ enum : MSGID {
   MSG_CmdMgrRightClick = 14859,
   MSG_DlgPropsClosed = 17166,
   MSG_WebUrlCommand = 34250,
-  // The tools manager.
-  MSG_CmdToolsOpen = 3569,  // const char16_t* tool-bar name
 };
 
 // A selection dialog's answer: the picked value's address (null when the

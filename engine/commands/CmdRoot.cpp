@@ -20,7 +20,6 @@ enum : MSGID {
   MSG_DMgrRButtonMenu = 15060,
   MSG_DocFileDesktopShortcut = 26441,
   MSG_DocFileObjActions = 26376,
-  MSG_CmdToolsClosed = 3571,
 };
 
 enum : int32_t { kLeftDown = 2, kRightDown = 4, kMove = 6, kLeave = 9, kDblClick = 14 };

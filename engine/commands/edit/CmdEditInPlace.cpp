@@ -299,6 +299,38 @@ IMObject* StartCmdTxEdit(IEntity* entity, IStr* text, bool singleLine) {
   return c;
 }
 
-void RegisterEditCommands(INameTree* table) {
-  if (table) table->NameAdd(u"RESIZE", reinterpret_cast<void*>(&StartResizeKeyword));
+namespace {
+
+struct EditKeyword {
+  const char16_t* keyword;
+  CMDSTARTER starter;
+};
+constexpr EditKeyword kEditKeywords[] = {
+    {u"RESIZE", &StartResizeKeyword},
+    {u"COPY", &StartCmdCopy},
+    {u"MOVE", &StartCmdMove},
+    {u"ERASE", &StartCmdErase},
+    {u"MSELECT", &StartCmdMSelect},
+    {u"DRAG", &StartCmdDrag},
+    {u"DROP", &StartCmdDrop},
+    {u"DYNEDIT", &StartCmdDynEdit},
+    {u"$DELINE2", &StartCmdDynEditLine2},
+    {u"$DEPATH2", &StartCmdDynEditPath2},
+    {u"PATH2", &StartCmdPath2},
+    {u"POLY2", &StartCmdPoly2},
+};
+constexpr EditKeyword kEditTransKeywords[] = {
+    {u"LIKE", &StartCmdLike},
+    {u"KEEP", &StartCmdKeep},
+};
+
+template <size_t N>
+void Register(INameTree* table, const EditKeyword (&rows)[N]) {
+  if (!table) return;
+  for (const EditKeyword& r : rows) table->NameAdd(r.keyword, reinterpret_cast<void*>(r.starter));
 }
+
+}  // namespace
+
+void RegisterEditCommands(INameTree* table) { Register(table, kEditKeywords); }
+void RegisterEditTransCommands(INameTree* table) { Register(table, kEditTransKeywords); }

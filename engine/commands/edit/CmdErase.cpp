@@ -1,0 +1,82 @@
+// ERASE and MSELECT. ERASE erases the picked entities in one undo step. An
+// erased entity keeps its entry in the document's object index: the undo
+// step can bring it back, and whatever refers to it by id (connectors,
+// groups, links) must find it then. MSELECT picks a set and hands it to a
+// drag in drop mode.
+#include <new>
+#include <vector>
+
+#include "commands/edit/EditImpl.h"
+#include "commands/edit/EditPeersImpl.h"
+#include "commands/requests/RequestsImpl.h"
+#include "tarne/SelSetEx.h"
+
+using namespace editpeer;
+
+namespace {
+
+class CCmdErase final : public CCmd {
+ public:
+  CCmdErase() : CCmd(CMDTYPE_NORMAL) {
+    fRepeatable = true;
+    MarkUndo();
+  }
+
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg >= 256 && idMsg <= 511) return CDbObject::Msg(idMsg, mp);
+    if (idMsg == MSG_CmdSelected) return OnSelected();
+    return CCmd::Msg(idMsg, mp);
+  }
+
+ private:
+  void* OnSelected() {
+    // Without a canvas (a script's run) the current document is the one.
+    IMObject* doc = m_pDoc ? Obj(m_pDoc) : pgp[hCurDoc];
+    // The marked entities are gathered first: erasing changes what the
+    // enumerator walks.
+    std::vector<IMObject*> picked;
+    if (auto* en = static_cast<IDbEnumObj*>(To(doc, cmdpeer::MSG_DocFileGetEnum))) {
+      en->DbEnumSelected();
+      while (IDbObject* o = en->DbEnumNext()) picked.push_back(o);
+      en->Release();
+    }
+    for (IMObject* e : picked) {
+      Db(e)->DbErase(true);
+      Db(e)->DbSetSelected(false);
+      cmdpeer::MSGS_DocFileRedrawEnt r{e, 0};
+      To(doc, cmdpeer::MSG_DocFileRedrawEnt, MpPtr(&r));
+      ToSlot(hSubscribe, MSG_EvtObjErased, MpPtr(e));
+    }
+    RepaintOrRedraw(doc);
+    Release();
+    return IM_RTN_NOTHING;
+  }
+};
+
+class CCmdMSelect final : public CCmd {
+ public:
+  CCmdMSelect() : CCmd(CMDTYPE_NORMAL) {
+    fRepeatable = true;
+    MarkUndo();
+  }
+
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg >= 256 && idMsg <= 511) return CDbObject::Msg(idMsg, mp);
+    if (idMsg == MSG_CmdSelSet) return OnSelSet(MPARMPTR(ISelSet*));
+    return CCmd::Msg(idMsg, mp);
+  }
+
+ private:
+  void* OnSelSet(ISelSet* set) {
+    if (set) To(Obj(set->SSDoc()), MSG_DocFileEraseCsr, MpBool(true));
+    // The drag replaces this command on the stack; nothing of it is used after.
+    Release();
+    if (set) StartCmdDragSet(set);
+    return IM_RTN_NOTHING;
+  }
+};
+
+}  // namespace
+
+IMObject* StartCmdErase() { return StartWithRequest<CCmdErase>(u"$REQPICKM"); }
+IMObject* StartCmdMSelect() { return StartWithRequest<CCmdMSelect>(u"$REQPICKSS"); }
