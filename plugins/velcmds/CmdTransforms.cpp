@@ -673,6 +673,12 @@ class CCmdStretch final : public CCmd {
       case MSG_CmdBreak:
       case MSG_CmdAbort:
         SendTo(m_set, MSG_SSDone);
+        // The window's entities were hidden by their flag, which no undo
+        // step records: they are shown again before the step goes back.
+        if (m_set) {
+          m_set->Msg(MSG_SSRestart, 0);
+          while (auto* o = static_cast<IDbObject*>(m_set->Msg(MSG_SSNext, 0))) o->DbSetErased(false);
+        }
         RollbackUndo();
         Invalidate(m_doc);
         Release();

@@ -121,6 +121,24 @@ TEST_F(TransformCmdTest, StretchMovesOnlyPointsInsideTheWindow) {
   }
 }
 
+// Esc or Enter while the target is asked leaves the window's entities as
+// they were, shown: the stretch hid them while it previewed.
+TEST_F(TransformCmdTest, StretchEndedBeforeItsTargetShowsTheEntitiesAgain) {
+  for (const char16_t* end : {u"|", u";"}) {
+    SCOPED_TRACE(end[0] == u'|' ? "Esc" : "Enter");
+    IMObject* line = Line(0, 0, 4, 0);
+    const uint32_t id = Id(line);
+    Type(u"STRETCH;3,-1,0;5,1,0;");
+    EXPECT_TRUE(static_cast<IDbObject*>(line)->DbIsErased()) << "hidden while the target is asked";
+    Cursor(5.5, 1.5);
+    Type(end);
+    EXPECT_TRUE(AtRoot());
+    EXPECT_FALSE(static_cast<IDbObject*>(line)->DbIsErased());
+    ExpectLine(id, 0, 0, 4, 0);
+    static_cast<IDbObject*>(line)->DbErase(true);
+  }
+}
+
 TEST_F(TransformCmdTest, ReSnapReplacesEachPickedEntity) {
   IMObject* line = Line(0.25, 0.5, 2.75, 0.5);
   const uint32_t id = Id(line);
