@@ -10,6 +10,7 @@
 #include "commands/CmdRootImpl.h"
 #include "commands/CmdScanExprImpl.h"
 #include "commands/edit/EditImpl.h"
+#include "commands/macro/MacroImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarne/Attributes.h"
 
@@ -82,13 +83,21 @@ CCmdMgr::CCmdMgr() {
   m_pRcvr = new (std::nothrow) CCmdRcvr();
   pgp[hCmdRcvr] = m_pRcvr;
   RegisterEditCommands(m_pCmds);
+  RegisterSwitchCommands(m_pCmds);
   // The root command makes itself current.
   m_pRoot = new (std::nothrow) CCmdCmd();
   pgp[hRootCmd] = m_pRoot;
   pgp[hCmdScanExpr] = new (std::nothrow) CCmdScanExpr();
+  // The macro manager registers the macro language and reads the
+  // installation's default macros.
+  if (!pgp[hMacroMgr] && (m_pMacroMgr = MakeMacroMgr()) != nullptr) {
+    m_pMacroMgr->Msg(MSG_MacroAddCmds, 0);
+    m_pMacroMgr->Msg(MSG_MacroLoadDefault, 0);
+  }
 }
 
 CCmdMgr::~CCmdMgr() {
+  if (m_pMacroMgr) m_pMacroMgr->Release();
   if (m_pFontMgr) {
     if (pgp[hFontMgr] == m_pFontMgr) pgp[hFontMgr] = nullptr;
     m_pFontMgr->Release();
