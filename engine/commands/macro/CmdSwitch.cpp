@@ -13,6 +13,8 @@
 
 using namespace macro;
 
+IDialog* (*macro::MakeAsk)(IMObject*, void*, const char16_t*, const char16_t*) = MakeDlgAsk;
+
 namespace {
 
 enum Kind : int32_t { kSwitch = 0, kScript = 1, kReturn = 2, kPrior = 3, kOpen = 4, kLoadMac = 5 };
@@ -130,7 +132,10 @@ class CCmdSwitch final : public CCmd {
   }
 
   void* OnName(const char16_t* name) {
-    const std::u16string n = name ? name : u"";
+    // A name typed in quotes (a script's way to keep '/' and ':') is the
+    // name between them.
+    std::u16string n = name ? name : u"";
+    if (n.size() >= 2 && (n[0] == u'"' || n[0] == u'\'') && n.back() == n[0]) n = n.substr(1, n.size() - 2);
     if (m_kind == kLoadMac) {
       if (!AsBool(To(pgp[hMacroMgr], MSG_MacroLoadFile, MpPtr(n.c_str()))))
         Alert(u"Macro Definitions Not Found", n.c_str());
@@ -181,7 +186,7 @@ class CCmdSwitch final : public CCmd {
   bool Ask() {
     const std::u16string text =
         u"Do you want to save changes to:\n\n" + PathOf(m_pOld) + u"\n\nbefore switching?";
-    m_pAsk = MakeDlgAsk(this, nullptr, u"The document has unsaved changes...", text.c_str());
+    m_pAsk = MakeAsk(this, nullptr, u"The document has unsaved changes...", text.c_str());
     if (!m_pAsk) {
       Alert(u"The document has unsaved changes...", u"Save the document before switching to another one.");
       return false;

@@ -30,6 +30,10 @@ ReadResult ReadDefinitions(const std::u16string& text);
 void* ToSlot(uint32_t slot, MSGID id, MPPTR mp = 0);
 void Log(const std::u16string& line);
 
+// Makes the question dialogs of the commands here; MakeDlgAsk, unless a
+// test stands in for the dialog framework.
+extern IDialog* (*MakeAsk)(IMObject* owner, void* user, const char16_t* title, const char16_t* question);
+
 }  // namespace macro
 
 // Registers "OPENM", "SWITCH", "SWITCHPRIOR", "RETURN", "SCRIPT", "LOADMAC".

@@ -261,9 +261,11 @@ IMObject* ListVars() {
     }
   }
   text->StrAppendChar(u'\n');
-  constexpr const char16_t* kPath = u"%Documents/listvars.txt";
-  if (svc->SvcWriteTextFile(kPath, text)) {
-    MSGS_DMgrOpenDoc r{kPath, nullptr, 1};
+  char16_t path[SVC_MAX_PATH] = {};
+  svc->SvcExpandPath(path, u"%Documents/listvars.txt");
+  path[SVC_MAX_PATH - 1] = 0;
+  if (path[0] && path[0] != u'%' && svc->SvcWriteTextFile(path, text)) {
+    MSGS_DMgrOpenDoc r{path, nullptr, 1};
     ToSlot(hDocMgr, MSG_DMgrOpenDoc, MpPtr(&r));
   }
   text->Release();
