@@ -10,6 +10,7 @@
 #include "commands/CmdRootImpl.h"
 #include "commands/CmdScanExprImpl.h"
 #include "commands/edit/EditImpl.h"
+#include "commands/iface/IfaceImpl.h"
 #include "commands/macro/MacroImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarne/Attributes.h"
@@ -84,6 +85,7 @@ CCmdMgr::CCmdMgr() {
   pgp[hCmdRcvr] = m_pRcvr;
   RegisterEditCommands(m_pCmds);
   RegisterSwitchCommands(m_pCmds);
+  RegisterIfaceCommands(m_pCmds, m_pTrans);
   // The root command makes itself current.
   m_pRoot = new (std::nothrow) CCmdCmd();
   pgp[hRootCmd] = m_pRoot;
