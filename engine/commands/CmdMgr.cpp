@@ -9,6 +9,7 @@
 #include "commands/CmdRcvrImpl.h"
 #include "commands/CmdRootImpl.h"
 #include "commands/CmdScanExprImpl.h"
+#include "commands/doc/DocImpl.h"
 #include "commands/edit/EditImpl.h"
 #include "commands/iface/IfaceImpl.h"
 #include "commands/macro/MacroImpl.h"
@@ -86,6 +87,7 @@ CCmdMgr::CCmdMgr() {
   RegisterEditCommands(m_pCmds);
   RegisterSwitchCommands(m_pCmds);
   RegisterIfaceCommands(m_pCmds, m_pTrans);
+  RegisterDocCommands(m_pCmds, m_pTrans);
   // The root command makes itself current.
   m_pRoot = new (std::nothrow) CCmdCmd();
   pgp[hRootCmd] = m_pRoot;
