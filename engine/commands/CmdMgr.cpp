@@ -14,6 +14,7 @@
 #include "commands/iface/IfaceImpl.h"
 #include "commands/macro/MacroImpl.h"
 #include "commands/requests/RequestsImpl.h"
+#include "commands/view/ViewImpl.h"
 #include "tarne/Attributes.h"
 
 using namespace cmdpeer;
@@ -88,6 +89,7 @@ CCmdMgr::CCmdMgr() {
   RegisterSwitchCommands(m_pCmds);
   RegisterIfaceCommands(m_pCmds, m_pTrans);
   RegisterDocCommands(m_pCmds, m_pTrans);
+  RegisterViewCommands(m_pCmds, m_pTrans);
   // The root command makes itself current.
   m_pRoot = new (std::nothrow) CCmdCmd();
   pgp[hRootCmd] = m_pRoot;
