@@ -273,6 +273,8 @@ void* CCmdMgr::OnToRoot() {
 
 void* CCmdMgr::OnRunTransCmd(const char16_t* line) {
   if (!line || !line[0]) return RtnInt(0);
+  // A macro stands in for any keyword, the transparent ones too.
+  if (AsBool(SendSlot(hMacroMgr, MSG_MacroRun, MpPtr(line)))) return RtnInt(1);
   for (const DlgKeyword& k : kDlgKeywords) {
     if (!SameNoCase(line, k.keyword)) continue;
     SendSlot(hDocMgr, MSG_DMgrEraseCsrAll, MpBool(true));
