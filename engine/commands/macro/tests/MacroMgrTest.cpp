@@ -211,11 +211,14 @@ TEST_F(MacroMgrTest, DefaultMacrosComeOnlyFromTheResourceFolder) {
     c.arrange();
     EXPECT_EQ(AsBool(mgr->Msg(MSG_MacroLoadDefault, 0)), c.loaded);
     EXPECT_EQ(Run(u"HELLO"), c.loaded);
-    if (c.logged.empty())
+    if (c.logged.empty()) {
       EXPECT_TRUE(catcher.log.empty());
-    else
+    } else {
       EXPECT_TRUE(LogHas(c.logged));
-    if (c.loaded) EXPECT_TRUE(LogHas(u"macro loaded: HELLO"));
+    }
+    if (c.loaded) {
+      EXPECT_TRUE(LogHas(u"macro loaded: HELLO"));
+    }
     // Start over with an empty table.
     mgr->Release();
     mgr = MakeMacroMgr();

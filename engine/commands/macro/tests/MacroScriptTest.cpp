@@ -236,12 +236,17 @@ TEST_F(MacroScriptTest, SwitchingAModifiedDocumentAsksFirst) {
     }
     EXPECT_EQ(AtTop(), pgp[hRootCmd]);
     EXPECT_EQ(Count(&doc, MSG_DocFileSave), c.saved ? 1 : 0);
-    if (c.saved) EXPECT_LT(Find(&doc, MSG_DocFileSave), Find(&docmgr, MSG_DMgrSwitchDoc));
+    if (c.saved) {
+      EXPECT_LT(Find(&doc, MSG_DocFileSave), Find(&docmgr, MSG_DMgrSwitchDoc));
+    }
     EXPECT_EQ(Count(&docmgr, MSG_DMgrSwitchDoc), c.switched ? 1 : 0);
-    if (c.switched)
+    if (c.switched) {
       EXPECT_EQ(target, std::u16string(c.keyword).rfind(u"SWITCH;", 0) == 0 ? u"b.vmdwg"
                                                                             : U16(dir + "/a.prior.vmdwg"));
-    if (c.button < 0) EXPECT_TRUE(asked.empty());
+    }
+    if (c.button < 0) {
+      EXPECT_TRUE(asked.empty());
+    }
     docmgr.hook = nullptr;
   }
   macro::MakeAsk = MakeDlgAsk;
@@ -255,8 +260,10 @@ TEST_F(MacroScriptTest, SwitchWithoutADocumentSaysSoAndReturnGoesBack) {
   docmgr.Answer(MSG_DMgrGetCurDoc, reinterpret_cast<MPPTR>(static_cast<IMObject*>(&doc)));
   const MSGS_DMgrSwitchDoc* back = nullptr;
   docmgr.hook = [&](MSGID id, MPPTR mp) -> void* {
-    if (id == MSG_DMgrSwitchDoc) back = reinterpret_cast<const MSGS_DMgrSwitchDoc*>(mp);
-    if (id == MSG_DMgrSwitchDoc) EXPECT_EQ(back->path, nullptr);
+    if (id == MSG_DMgrSwitchDoc) {
+      back = reinterpret_cast<const MSGS_DMgrSwitchDoc*>(mp);
+      EXPECT_EQ(back->path, nullptr);
+    }
     return nullptr;
   };
   EXPECT_EQ(reinterpret_cast<uintptr_t>(CmdMgrRunCmd(u"RETURN")), CMDRUN_DONE);
