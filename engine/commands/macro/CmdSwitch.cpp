@@ -56,6 +56,27 @@ std::u16string PriorName(const std::u16string& path) {
   return stem + u".prior" + path.substr(dot);
 }
 
+// What tells a file's new write from its old one.
+struct FileStamp {
+  bool exists = false;
+  int64_t sec = 0, nsec = 0, size = 0;
+  uint64_t inode = 0;
+  bool operator!=(const FileStamp& o) const {
+    return exists != o.exists || sec != o.sec || nsec != o.nsec || size != o.size || inode != o.inode;
+  }
+};
+FileStamp StampOf(const std::u16string& path) {
+  auto* svc = GPObj<IServices>(hServices);
+  FileStamp f;
+  if (!svc || path.empty()) return f;
+  char utf8[SVC_MAX_PATH * 3] = {};
+  svc->SvcToUtf8Buf(path.c_str(), utf8, sizeof(utf8));
+  struct stat st {};
+  if (::stat(utf8, &st) != 0) return f;
+  f = FileStamp{true, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_size, st.st_ino};
+  return f;
+}
+
 // The home-document path is recorded by the next "SWITCH" after a start or
 // a "RETURN".
 bool g_homePath = true;
@@ -126,8 +147,12 @@ class CCmdSwitch final : public CCmd {
       To(pgp[hCmdMgr], MSG_CmdMgrAlert, MpPtr(&text));
       return nullptr;
     }
+    // The backup is written only for a modified document: a document that
+    // does not say whether it wrote one is judged by its ".prior" file.
+    const std::u16string prior = PriorName(PathOf(m_pOld));
+    const FileStamp before = StampOf(prior);
     const bool copied = AsBool(m_pOld->Msg(MSG_DocFileSavePrior, 0));
-    if (modified) *modified = copied;
+    if (modified) *modified = copied || (prior != PathOf(m_pOld) && StampOf(prior) != before);
     return m_pOld;
   }
 

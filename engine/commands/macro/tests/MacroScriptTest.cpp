@@ -193,7 +193,9 @@ TEST_F(MacroScriptTest, SwitchingAModifiedDocumentAsksFirst) {
     bool modified;
     int32_t button;  // -1: no question expected
     bool saved, switched;
+    bool quiet = false;  // the document writes its backup without saying so
   };
+  int backups = 0;
   const Case cases[] = {
       {"unmodified: switched at once", u"SWITCH;b.vmdwg;", false, -1, false, true},
       {"modified, saved first", u"SWITCH;b.vmdwg;", true, 2, true, true},
@@ -202,6 +204,8 @@ TEST_F(MacroScriptTest, SwitchingAModifiedDocumentAsksFirst) {
       {"to the prior copy, unmodified", u"SWITCHPRIOR;", false, -1, false, true},
       {"to the prior copy, modified and saved", u"SWITCHPRIOR;", true, 2, true, true},
       {"to the prior copy, question closed", u"SWITCHPRIOR;", true, 0, false, false},
+      {"modified, told by its backup", u"SWITCH;b.vmdwg;", true, 0, false, false, true},
+      {"to the prior copy, told by its backup", u"SWITCHPRIOR;", true, 1, false, true, true},
   };
   // The question, standing in for the dialog framework.
   static RecorderOf<IDialog> question;
@@ -216,7 +220,16 @@ TEST_F(MacroScriptTest, SwitchingAModifiedDocumentAsksFirst) {
     DocRecorder doc;
     const std::u16string docPath = U16(path);
     doc.Answer(MSG_DocFileGetPath, reinterpret_cast<MPPTR>(docPath.c_str()));
-    doc.Answer(MSG_DocFileSavePrior, c.modified ? 1 : 0);
+    // A modified document writes its ".prior" backup; whether it says so
+    // in its answer or not, the question comes.
+    doc.hook = [&](MSGID id, MPPTR) -> void* {
+      if (id != MSG_DocFileSavePrior || !c.modified) return nullptr;
+      if (c.quiet) {
+        std::ofstream(dir + "/a.prior.vmdwg") << "backup " << ++backups;
+        return nullptr;
+      }
+      return RtnBool(true);
+    };
     docmgr.answers.clear();
     docmgr.Answer(MSG_DMgrGetCurDoc, reinterpret_cast<MPPTR>(static_cast<IMObject*>(&doc)));
     std::u16string target;
