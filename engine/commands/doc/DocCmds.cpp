@@ -11,6 +11,8 @@
 
 using namespace doccmd;
 
+IMObject* StartCmdEMailDoc();
+
 namespace {
 
 enum : MSGID {
@@ -338,6 +340,7 @@ IMObject* StartScreenCap(bool askSize) {
 
 constexpr MSGS_CmdMgrAddCmd kCommands[] = {
     {u"NEWDOC", []() -> IMObject* { return new (std::nothrow) CCmdNewDoc(); }},
+    {u"EMAILDOC", StartCmdEMailDoc},
     {u"URLOPEN", StartCmdURLOpen},
     {u"URLCATALOG", StartCmdURLOpen},
     {u"BROWSER", StartCmdBrowser},

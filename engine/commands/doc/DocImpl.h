@@ -20,7 +20,32 @@ enum : MSGID {
   MSG_NetStatusTextId = 33793,  // int32_t code; const char16_t* text
   MSG_NetHttpGetId = 33797,     // MSGS_NetGet*; 1 when the job started
   MSG_NetReplyId = 33982,       // IData* result, to the reply target
+  MSG_NetSendMailId = 33798,    // MSGS_NetMail*; 1 when the job started
+  MSG_NetNewMailId = 33843,     // MSGS_NetNewMailRec*; a new mail object
+  MSG_NetAcctNameId = 33902,    // to an account: its name
+  MSG_NetMailAttachId = 33974,  // MSGS_NetAttach*, to a mail: 1 when attached
+  MSG_EMAcctGetId = 0x1514,     // to the e-mail account manager: the account
 };
+struct MSGS_NetMail {
+  IMObject* account;
+  IStr* to;
+  IStr* cc;
+  uintptr_t unused;
+  IMObject* mail;
+  IMObject* target;
+  IData* result;
+};
+static_assert(sizeof(MSGS_NetMail) == 56 && offsetof(MSGS_NetMail, mail) == 32 &&
+              offsetof(MSGS_NetMail, result) == 48);
+struct MSGS_NetNewMailRec {
+  const char16_t* subject;
+  const char16_t* body;
+};
+struct MSGS_NetAttach {
+  IMObject* content;
+  const char16_t* name;
+};
+static_assert(sizeof(MSGS_NetNewMailRec) == 16 && sizeof(MSGS_NetAttach) == 16);
 struct MSGS_NetGet {
   const char16_t* url;
   IMObject* target;
@@ -42,6 +67,10 @@ bool IsDrawingName(const std::u16string& name);
 bool IsWebUrl(const std::u16string& url);
 // The largest side of a captured image.
 constexpr int32_t kMaxImageSide = 16384;
+
+// Makes the question dialogs of the commands here; MakeDlgAsk, unless a
+// test stands in for the dialog framework.
+extern IDialog* (*MakeAsk)(IMObject* owner, void* user, const char16_t* title, const char16_t* question);
 
 // Forwards one answer (a network reply or a dialog result) to the command
 // that asked, while it lives; then goes. A command that ends detaches it.

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "commands/doc/DocImpl.h"
 #include "commands/macro/MacroImpl.h"
 #include "commands/requests/RequestsImpl.h"
 
@@ -100,6 +101,14 @@ class CCmdSwitch final : public CCmd {
       if (IMObject* cur = pgp[hCurDoc]) SetHomePath(PathOf(cur));
     }
     CmdMgrRunCmd(u"$REQTEXT");
+  }
+
+  // A question still open closes; its answer reaches nobody.
+  ~CCmdSwitch() override {
+    if (m_pAskRelay) {
+      m_pAskRelay->Detach();
+      m_pAsk->Msg(MSG_CtlReqDlgEnd, 0);
+    }
   }
 
   // Done at once: the starter releases the command and answers 1.
@@ -211,8 +220,10 @@ class CCmdSwitch final : public CCmd {
   bool Ask() {
     const std::u16string text =
         u"Do you want to save changes to:\n\n" + PathOf(m_pOld) + u"\n\nbefore switching?";
-    m_pAsk = MakeAsk(this, nullptr, u"The document has unsaved changes...", text.c_str());
+    auto* relay = new (std::nothrow) doccmd::CReplyRelay(this, nullptr);
+    m_pAsk = relay ? MakeAsk(relay, nullptr, u"The document has unsaved changes...", text.c_str()) : nullptr;
     if (!m_pAsk) {
+      if (relay) relay->Release();
       Alert(u"The document has unsaved changes...", u"Save the document before switching to another one.");
       return false;
     }
@@ -221,12 +232,14 @@ class CCmdSwitch final : public CCmd {
     m_pAsk->Msg(MSG_DlgSetButton, MpPtr(&b1));
     m_pAsk->Msg(MSG_DlgSetButton, MpPtr(&b2));
     m_pAsk->Msg(MSG_DlgRelayout, 0);
+    m_pAskRelay = relay;
     m_bDone = false;
     return true;
   }
 
   void* OnSaveAnswer(const MSGS_DlgResult* r) {
     m_pAsk = nullptr;
+    m_pAskRelay = nullptr;
     const int32_t button = r ? r->button : 0;
     if (button == kSave) To(m_pOld, MSG_DocFileSave);
     if (button == kSave || button == kDiscard) {
@@ -294,6 +307,7 @@ class CCmdSwitch final : public CCmd {
   std::u16string m_name;
   IDocFile* m_pOld = nullptr;
   IMObject* m_pAsk = nullptr;
+  doccmd::CReplyRelay* m_pAskRelay = nullptr;  // while the question is open
   char16_t m_path[DLG_PATH_MAX] = {};
   int32_t m_filter = 0;
   bool m_bDone = false;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "commands/doc/DocImpl.h"
 #include "commands/tests/CmdTestImpl.h"
@@ -278,6 +279,104 @@ TEST_F(DocCmdTest, CaptureSizesOutsideTheRangeAreAskedAgain) {
   EXPECT_NE(LastPrompt(), u"Height in pixels:");
   SetPresent(nullptr);
   while (pgp[hCurCmd] && pgp[hCurCmd] != pgp[hRootCmd]) pgp[hCurCmd]->Msg(MSG_CmdAbort, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Answers mail jobs as the network service does: the mail written when it
+// is sent, the answer later, through the reply target.
+class FakeMail : public IMObject {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == doccmd::MSG_NetNewMailId) {
+      subject = MPARMPTR(const doccmd::MSGS_NetNewMailRec*)->subject;
+      return &mail;
+    }
+    if (idMsg != doccmd::MSG_NetSendMailId) return nullptr;
+    const auto* m = MPARMPTR(const doccmd::MSGS_NetMail*);
+    to.emplace_back(m->to->StrPtr());
+    target = m->target;
+    result = m->result;
+    return RtnBool(true);
+  }
+  void Release() override {}
+  void Answer(int32_t error) {
+    result->DataSetError(error);
+    IMObject* t = target;
+    target = nullptr;
+    t->Msg(doccmd::MSG_NetReplyId, MpPtr(result));
+  }
+  Recorder mail;
+  std::u16string subject;
+  std::vector<std::u16string> to;
+  IMObject* target = nullptr;
+  IData* result = nullptr;
+};
+
+TEST_F(DocCmdTest, EMailDocSendsTheSavedFileAndRemembersTheRecipient) {
+  FakeMail net;
+  net.mail.Answer(doccmd::MSG_NetMailAttachId, 1);
+  pgp[hWireLink] = &net;
+  const std::string file = dir + "/plan.vmdwg";
+  std::ofstream(file) << "drawing bytes";
+  const std::u16string path = U16(file);
+  doc.Answer(MSG_DocFileGetPath, reinterpret_cast<MPPTR>(path.c_str()));
+  pgp[hCsrDoc] = &doc;
+  // The question: its owner hears once how it ended, as from the dialog.
+  static RecorderOf<IDialog> question;
+  static std::vector<std::u16string> offered;
+  static IMObject* owner = nullptr;
+  doccmd::MakeAsk = [](IMObject* o, void*, const char16_t*, const char16_t*) -> IDialog* {
+    owner = o;
+    return &question;
+  };
+  question.hook = [](MSGID id, MPPTR mp) -> void* {
+    if (id == MSG_DlgSetButton && reinterpret_cast<const MSGS_DlgSetButton*>(mp)->index == 0)
+      offered.emplace_back(reinterpret_cast<const MSGS_DlgSetButton*>(mp)->text);
+    if (id == MSG_CtlReqDlgEnd && owner) {
+      MSGS_DlgResult closed{0, nullptr, nullptr};
+      std::exchange(owner, nullptr)->Msg(MSG_DlgResult, MpPtr(&closed));
+    }
+    return nullptr;
+  };
+  auto answer = [](int32_t button, const char16_t* text) {
+    MSGS_DlgResult r{button, text, nullptr};
+    std::exchange(owner, nullptr)->Msg(MSG_DlgResult, MpPtr(&r));
+  };
+  // The recipient typed in the question; the file saved first and attached.
+  Log().clear();
+  IMObject* cmd = CmdMgrRunCmd(u"EMAILDOC");
+  ASSERT_EQ(cmd, pgp[hCurCmd]);
+  EXPECT_EQ(Count(&doc, MSG_DocFileSave), 1);
+  answer(2, u"someone@example.org");
+  ASSERT_EQ(net.to.size(), 1u);
+  EXPECT_EQ(net.to[0], u"someone@example.org");
+  EXPECT_EQ(net.subject, u"[vmdwg] plan.vmdwg");
+  EXPECT_EQ(Count(&net.mail, doccmd::MSG_NetMailAttachId), 1);
+  net.Answer(0);
+  EXPECT_TRUE(DropAlert());  // "EMail sent successfully:"
+  EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
+  // Next time it is offered, and Enter on the command line sends to it; a
+  // failed send says so.
+  cmd = CmdMgrRunCmd(u"EMAILDOC");
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_EQ(offered[1], u"someone@example.org");
+  Run(u";");
+  ASSERT_EQ(net.to.size(), 2u);
+  EXPECT_EQ(net.to[1], u"someone@example.org");
+  net.Answer(550);
+  EXPECT_TRUE(DropAlert());
+  EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
+  // Ended before the answer: the answer reaches nobody.
+  cmd = CmdMgrRunCmd(u"EMAILDOC");
+  Run(u";|");
+  EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
+  net.Answer(0);
+  EXPECT_FALSE(DropAlert());
+  doccmd::MakeAsk = MakeDlgAsk;
+  pgp[hCsrDoc] = nullptr;
 }
 
 }  // namespace

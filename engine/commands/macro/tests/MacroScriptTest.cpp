@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "commands/macro/MacroImpl.h"
 #include "commands/tests/CmdTestImpl.h"
@@ -210,8 +211,10 @@ TEST_F(MacroScriptTest, SwitchingAModifiedDocumentAsksFirst) {
   // The question, standing in for the dialog framework.
   static RecorderOf<IDialog> question;
   static std::u16string asked;
-  macro::MakeAsk = [](IMObject*, void*, const char16_t*, const char16_t* text) -> IDialog* {
+  static IMObject* owner = nullptr;
+  macro::MakeAsk = [](IMObject* o, void*, const char16_t*, const char16_t* text) -> IDialog* {
     asked = text;
+    owner = o;
     return &question;
   };
   for (const Case& c : cases) {
@@ -242,10 +245,10 @@ TEST_F(MacroScriptTest, SwitchingAModifiedDocumentAsksFirst) {
     if (c.button >= 0) {
       EXPECT_EQ(Count(&docmgr, MSG_DMgrSwitchDoc), 0) << "switched before the answer";
       EXPECT_NE(asked.find(U16(path)), std::u16string::npos);
-      IMObject* cmd = AtTop();
-      ASSERT_NE(cmd, pgp[hRootCmd]);
+      ASSERT_NE(AtTop(), pgp[hRootCmd]);
+      ASSERT_NE(owner, nullptr);
       MSGS_DlgResult r{c.button, nullptr, nullptr};
-      cmd->Msg(MSG_DlgResult, MpPtr(&r));
+      std::exchange(owner, nullptr)->Msg(MSG_DlgResult, MpPtr(&r));
     }
     EXPECT_EQ(AtTop(), pgp[hRootCmd]);
     EXPECT_EQ(Count(&doc, MSG_DocFileSave), c.saved ? 1 : 0);
