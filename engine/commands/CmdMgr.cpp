@@ -9,8 +9,12 @@
 #include "commands/CmdRcvrImpl.h"
 #include "commands/CmdRootImpl.h"
 #include "commands/CmdScanExprImpl.h"
+#include "commands/doc/DocImpl.h"
 #include "commands/edit/EditImpl.h"
+#include "commands/iface/IfaceImpl.h"
+#include "commands/macro/MacroImpl.h"
 #include "commands/requests/RequestsImpl.h"
+#include "commands/view/ViewImpl.h"
 #include "tarne/Attributes.h"
 
 using namespace cmdpeer;
@@ -83,14 +87,25 @@ CCmdMgr::CCmdMgr() {
   pgp[hCmdRcvr] = m_pRcvr;
   RegisterEditCommands(m_pCmds);
   RegisterEditTransCommands(m_pTrans);
+  RegisterSwitchCommands(m_pCmds);
+  RegisterIfaceCommands(m_pCmds, m_pTrans);
+  RegisterDocCommands(m_pCmds, m_pTrans);
+  RegisterViewCommands(m_pCmds, m_pTrans);
   // The root command makes itself current.
   m_pRoot = new (std::nothrow) CCmdCmd();
   pgp[hRootCmd] = m_pRoot;
   pgp[hCmdScanExpr] = new (std::nothrow) CCmdScanExpr();
   if (!pgp[hToolsMgr]) m_pTools = MakeToolsMgr();
+  // The macro manager registers the macro language and reads the
+  // installation's default macros.
+  if (!pgp[hMacroMgr] && (m_pMacroMgr = MakeMacroMgr()) != nullptr) {
+    m_pMacroMgr->Msg(MSG_MacroAddCmds, 0);
+    m_pMacroMgr->Msg(MSG_MacroLoadDefault, 0);
+  }
 }
 
 CCmdMgr::~CCmdMgr() {
+  if (m_pMacroMgr) m_pMacroMgr->Release();
   if (m_pFontMgr) {
     if (pgp[hFontMgr] == m_pFontMgr) pgp[hFontMgr] = nullptr;
     m_pFontMgr->Release();
@@ -264,6 +279,8 @@ void* CCmdMgr::OnToRoot() {
 
 void* CCmdMgr::OnRunTransCmd(const char16_t* line) {
   if (!line || !line[0]) return RtnInt(0);
+  // A macro stands in for any keyword, the transparent ones too.
+  if (AsBool(SendSlot(hMacroMgr, MSG_MacroRun, MpPtr(line)))) return RtnInt(1);
   for (const DlgKeyword& k : kDlgKeywords) {
     if (!SameNoCase(line, k.keyword)) continue;
     SendSlot(hDocMgr, MSG_DMgrEraseCsrAll, MpBool(true));

@@ -42,10 +42,11 @@ class CCmdMgr : public IMObject {
   void Echo();
   const char16_t* Line();
 
-  IMObject* m_pRoot = nullptr;     // made here, released when the manager goes
-  IMObject* m_pFontMgr = nullptr;  // the same, when it made the drawing font manager
-  IMObject* m_pTools = nullptr;    // the tools manager, when it made it
-  IMObject* m_pRcvr = nullptr;     // the prompt object, made and released here
+  IMObject* m_pRoot = nullptr;      // made here, released when the manager goes
+  IMObject* m_pFontMgr = nullptr;   // the same, when it made the drawing font manager
+  IMObject* m_pTools = nullptr;     // the tools manager, when it made it
+  IMObject* m_pRcvr = nullptr;      // the prompt object, made and released here
+  IMObject* m_pMacroMgr = nullptr;  // the same, when it made the macro manager
   INameTree* m_pCmds = nullptr;
   INameTree* m_pTrans = nullptr;
   IStr* m_pLine = nullptr;

@@ -40,9 +40,6 @@ enum : MSGID {
   // Events to the subscription service.
   MSG_EvtCmdEnded = 6404,
   MSG_EvtViewCmdEnded = 6405,
-  // The macro manager.
-  MSG_MacroAddCmds = 29187,
-  MSG_MacroRun = 29188,  // const char16_t* name; non-zero when a macro ran
   // To the command manager from the script feed.
   MSG_KeyRestore = 16394,
   MSG_KeyScriptBreak = 16395,

@@ -1,0 +1,208 @@
+// Scripts and the dynamic pan over a drawing of the database's code.
+//
+// - A script of 10,000 chained line segments fed by the script manager to
+//   the command manager, in keys per second, beside the same keys typed
+//   straight into the command manager (no feed between).
+// - One step of a "DYNPAN" drag over 100,000 lines on a 1920 x 1080 canvas:
+//   the command's view change and the canvas's full redraw, beside the same
+//   redraw alone and beside the 60 Hz frame budget.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "VelCmds.h"
+#include "doc/DocText.h"
+#include "doc/ObjectMakers.h"
+#include "doc/VelFile.h"
+#include "entities/VelClasses.h"
+#include "entities/VelEntity.h"
+#include "tarnw/BkImage.h"
+#include "tarnw/Draw.h"
+
+namespace {
+
+constexpr int kSegments = 10000;
+constexpr int kEntities = 100000;
+constexpr int32_t kW = 1920, kH = 1080;
+constexpr double kFrameBudgetUs = 1e6 / 60;
+
+IMObject* MakeLine(IMObject* document, IMObject* parent) {
+  auto* e = veldb::VelMakeEntity(velcmds::kClassLine2, static_cast<IDocFile*>(document), AsEntity(parent));
+  return e ? static_cast<CDbObject*>(e) : nullptr;
+}
+
+// The canvas: its processor over a 1920 x 1080 image, and a redraw that
+// draws every entity of the document, as a drawing view does.
+class Canvas : public IControl {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_CnvGetGDraw:
+        return gd;
+      case MSG_CtlDraw:
+        Redraw();
+        return nullptr;
+      default:
+        return nullptr;
+    }
+  }
+  void Release() override {}
+  void Redraw() {
+    gd->Msg(MSG_GPClear, 0xFFFFFFFF);
+    IDbObject* list = doc->Entities();
+    IDbObject* end = list->DbSLEnd();
+    for (IDbObject* o = list->DbFirstSL(); o && o != end; o = o->DbNextMain()) o->Msg(MSG_EntDraw, MpPtr(gd));
+    ++frames;
+  }
+  IGeoProc* gd = nullptr;
+  veldb::CVelFile* doc = nullptr;
+  int64_t frames = 0;
+};
+
+struct World {
+  IMObject* mgr = nullptr;
+  IMObject* scripts = nullptr;
+  veldb::CVelFile* doc = nullptr;
+  IBkImage* img = nullptr;
+  IDraw* draw = nullptr;
+  Canvas canvas;
+
+  World() {
+    GetGPAdr();
+    InitGPPtrs();
+    InitConApp();
+    mgr = MakeCmdMgr();
+    scripts = MakeScriptMgr();
+    veldb::RegisterEntityMaker(velcmds::kClassLine2, &MakeLine);
+    new velcmds::CVelCmds();
+    doc = new veldb::CVelFile();
+    const std::u16string path = veldb::FromUtf8("/tmp/macros-bench-" + std::to_string(::getpid()) + ".vel");
+    doc->Msg(veldb::MSG_DocFileInitNew, MpPtr(path.c_str()));
+    pgp[hCsrDoc] = doc;
+    img = MakeMemDrawImage(kW, kH, nullptr);
+    draw = MakeDraw(img);
+    img->ImgSetDraw(draw);
+    canvas.gd = MakeGDraw(nullptr);
+    canvas.doc = doc;
+    const RECT rc{0, 0, kW - 1, kH - 1};
+    MSGS_GPSetDevice sd{draw, &rc, 96, 96};
+    canvas.gd->Msg(MSG_GPSetDevice, MpPtr(&sd));
+  }
+  // The drawing's entities, sheets opened; temporary and erased ones left out.
+  int64_t Lines() { return Count(doc->Entities()); }
+  static int64_t Count(IDbObject* list) {
+    int64_t n = 0;
+    IDbObject* end = list ? list->DbSLEnd() : nullptr;
+    for (IDbObject* o = list ? list->DbFirstSL() : nullptr; o && o != end; o = o->DbNextMain()) {
+      if (o->DbAskIsSheet())
+        n += Count(o);
+      else
+        n += !AsBool(o->Msg(MSG_DbIsTemp, 0)) && !o->DbIsErased();
+    }
+    return n;
+  }
+};
+
+World& TheWorld() {
+  static World w;
+  return w;
+}
+
+std::u16string SegmentScript() {
+  std::string s = "LINE;0,0;";
+  for (int i = 1; i <= kSegments; ++i) s += std::to_string(i % 1000) + "," + std::to_string(i / 1000) + ";";
+  s += ";";  // Enter on an empty line ends the chain
+  return std::u16string(s.begin(), s.end());
+}
+
+void BM_ScriptSegmentsThroughTheFeed(benchmark::State& state) {
+  World& w = TheWorld();
+  const std::u16string script = SegmentScript();
+  const int64_t before = w.Lines();
+  for (auto _ : state) {
+    w.scripts->Msg(MSG_ScriptRunText, MpPtr(script.c_str()));
+    // The feed goes on from the main queue, as in the program.
+    for (int guard = 0; guard < 1000000 && AsBool(w.scripts->Msg(MSG_ScriptIsRunning, 0)); ++guard)
+      if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);
+  }
+  const int64_t made = w.Lines() - before;
+  if (made != kSegments * state.iterations()) {
+    const std::string why = "the script drew " + std::to_string(made) + " segments";
+    state.SkipWithError(why.c_str());
+  }
+  state.counters["keys_per_s"] =
+      benchmark::Counter(double(script.size()), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["segments"] = double(made) / double(state.iterations());
+}
+BENCHMARK(BM_ScriptSegmentsThroughTheFeed)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The peer: the same keys typed into the command manager one by one, ';'
+// as Enter, as the feed would send them.
+void BM_ScriptSegmentsTypedDirectly(benchmark::State& state) {
+  World& w = TheWorld();
+  std::u16string keys = SegmentScript();
+  for (char16_t& k : keys) k = k == u';' ? u'\r' : k;
+  const int64_t before = w.Lines();
+  for (auto _ : state)
+    for (char16_t k : keys) w.mgr->Msg(MSG_CtlKey, k);
+  const int64_t made = w.Lines() - before;
+  if (made != kSegments * state.iterations()) state.SkipWithError("typing did not draw every segment");
+  state.counters["keys_per_s"] =
+      benchmark::Counter(double(keys.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ScriptSegmentsTypedDirectly)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void FillTo(World& w, int64_t n) {
+  while (w.Lines() < n) {
+    const int64_t i = w.Lines();
+    velcmds::MSGS_DocFileMakeEntity r{static_cast<int32_t>(velcmds::kClassLine2), nullptr};
+    auto* e = static_cast<IMObject*>(w.doc->Msg(velcmds::MSG_DocFileMakeEntity, MpPtr(&r)));
+    velcmds::SetPt2(e, u"p1", {double(i % 1000), double(i / 1000)});
+    velcmds::SetPt2(e, u"p2", {double(i % 1000) + 0.5, double(i / 1000) + 0.5});
+  }
+}
+
+void BM_DynPanStep(benchmark::State& state) {
+  World& w = TheWorld();
+  FillTo(w, kEntities);
+  const GEXT3 box{{0, 0, 0}, {1000, 110, 0}, 1, {}};
+  w.canvas.gd->Msg(MSG_GPZoomExt, MpPtr(const_cast<GEXT3*>(&box)));
+  w.mgr->Msg(MSG_CmdMgrRunTransCmd, MpPtr(u"DYNPAN"));
+  IMObject* cmd = pgp[hCurCmd];
+  MOUSEPKT p{};
+  p.target = &w.canvas;
+  p.kind = MOUSE_LDOWN;
+  p.x = 900;
+  p.y = 500;
+  cmd->Msg(MSG_CmdMouse, MpPtr(&p));
+  p.kind = MOUSE_LDRAG;
+  const int64_t f0 = w.canvas.frames;
+  int32_t step = 1;
+  for (auto _ : state) {
+    p.x += step;
+    step = -step;
+    cmd->Msg(MSG_CmdMouse, MpPtr(&p));
+  }
+  cmd->Msg(MSG_CmdKey, 27);
+  if (w.canvas.frames - f0 != state.iterations()) state.SkipWithError("a move did not redraw");
+  benchmark::DoNotOptimize(w.img->ImgGetRaster()->pixels[kW * kH / 2]);
+  state.counters["entities"] = double(w.Lines());
+  state.counters["frame_budget_us"] = kFrameBudgetUs;
+}
+BENCHMARK(BM_DynPanStep)->Unit(benchmark::kMicrosecond);
+
+// The peer: the same full redraw without the command.
+void BM_RedrawAlone(benchmark::State& state) {
+  World& w = TheWorld();
+  FillTo(w, kEntities);
+  for (auto _ : state) w.canvas.Redraw();
+  benchmark::DoNotOptimize(w.img->ImgGetRaster()->pixels[kW * kH / 2]);
+  state.counters["entities"] = double(w.Lines());
+  state.counters["frame_budget_us"] = kFrameBudgetUs;
+}
+BENCHMARK(BM_RedrawAlone)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,168 @@
+// "URLOPEN" and "URLCATALOG": a file fetched over HTTP into the cache folder
+// and opened as a document. The URL chooses nothing of where the file goes
+// but a cleaned name; a name taken already gets a number, and only drawings
+// are opened.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <new>
+#include <string>
+
+#include "commands/doc/DocImpl.h"
+#include "commands/requests/RequestsImpl.h"
+
+using namespace doccmd;
+
+namespace {
+
+void* To(IMObject* o, MSGID id, MPPTR mp = 0) { return o ? o->Msg(id, mp) : nullptr; }
+
+std::string Utf8(const std::u16string& s) {
+  std::string out(s.size() * 3 + 1, '\0');
+  if (auto* svc = GPObj<IServices>(hServices))
+    out.resize(svc->SvcToUtf8Buf(s.c_str(), out.data(), static_cast<uint32_t>(out.size())));
+  else
+    out.clear();
+  while (!out.empty() && out.back() == '\0') out.pop_back();
+  return out;
+}
+
+// Writes the bytes to a new file in the folder under the name, or under
+// "stem-N.ext" when the name is taken; the path written, or empty.
+std::u16string WriteNew(const std::u16string& folder, const std::u16string& name, const uint8_t* data,
+                        size_t size) {
+  const size_t dot = name.find_last_of(u'.');
+  const std::u16string stem = dot == std::u16string::npos ? name : name.substr(0, dot);
+  const std::u16string ext = dot == std::u16string::npos ? u"" : name.substr(dot);
+  for (int n = 0; n < 100; ++n) {
+    const std::string num = std::to_string(n);
+    const std::u16string path =
+        folder + u"/" + (n ? stem + u"-" + std::u16string(num.begin(), num.end()) + ext : name);
+    const std::string p = Utf8(path);
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return u"";
+    }
+    size_t done = 0;
+    while (done < size) {
+      const ssize_t w = ::write(fd, data + done, size - done);
+      if (w <= 0) break;
+      done += static_cast<size_t>(w);
+    }
+    const bool ok = done == size && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !ok) {
+      ::unlink(p.c_str());
+      return u"";
+    }
+    return path;
+  }
+  return u"";
+}
+
+class CCmdURLOpen final : public CCmd {
+ public:
+  explicit CCmdURLOpen(IDocFile* doc) : CCmd(CMDTYPE_NORMAL), m_pTheDoc(doc) {
+    fRepeatable = true;
+    To(pgp[hDbMasterList], MSG_DbMLMarkUndo);
+    CmdMgrRunCmd(u"$REQTEXTLINE");
+  }
+  ~CCmdURLOpen() override {
+    if (m_pRelay) {
+      m_pRelay->Detach();
+      To(pgp[hWinMgr], MSG_WMgrSetBusy, MpBool(false));
+    }
+  }
+
+  void* Msg(MSGDISPATCH) override {
+    if ((idMsg & MSGC_MASK) == MSGC_DBOBJ) return CDbObject::Msg(idMsg, mp);
+    switch (idMsg) {
+      case MSG_CmdRestore:
+        if (!m_pRelay) ReqPrompt(ReqText(515, u"URL:"));
+        return IM_RTN_NOTHING;
+      case MSG_CmdText:
+        return OnUrl(MPARMPTR(const char16_t*));
+      case MSG_NetReplyId:
+        return OnReply(MPARMPTR(IData*));
+      case MSG_CmdBreak:
+        Msg(MSG_CmdAbort, 0);
+        return IM_RTN_NOTHING;
+      default:
+        if ((idMsg & MSGC_MASK) == MSGC_CMD) return CCmd::Msg(idMsg, mp);
+        return IM_RTN_NOTHING;
+    }
+  }
+
+ private:
+  void* OnUrl(const char16_t* url) {
+    m_url = url ? url : u"";
+    m_name = DownloadName(m_url);
+    if (m_name.empty()) return Failed(u"The address names no file.");
+    if (!IsDrawingName(m_name)) return Failed(u"The file is not a drawing.");
+    IData* result = MakeData();
+    auto* relay = result ? new (std::nothrow) CReplyRelay(this, result) : nullptr;
+    if (!relay) {
+      if (result) result->Release();
+      return Failed(u"Out of memory.");
+    }
+    MSGS_NetGet g{m_url.c_str(), relay, result, 0};
+    if (!AsBool(To(pgp[hWireLink], MSG_NetHttpGetId, MpPtr(&g)))) {
+      relay->Release();
+      return Failed(u"There is no network service.");
+    }
+    m_pRelay = relay;
+    To(pgp[hWinMgr], MSG_WMgrSetBusy, MpBool(true));
+    return IM_RTN_NOTHING;
+  }
+
+  void* OnReply(IData* result) {
+    m_pRelay = nullptr;  // it goes after this answer
+    To(pgp[hWinMgr], MSG_WMgrSetBusy, MpBool(false));
+    const int32_t error = result ? result->DataGetError() : -1;
+    IArray* bytes = result && error == 0 && result->DataType() == 3 ? result->DataGetArray() : nullptr;
+    if (!bytes) return Failed(nullptr, error);
+    auto* svc = GPObj<IServices>(hServices);
+    char16_t folder[SVC_MAX_PATH] = {};
+    if (svc) svc->SvcExpandPath(folder, u"%Documents/cache");
+    folder[SVC_MAX_PATH - 1] = 0;
+    if (!folder[0] || folder[0] == u'%') return Failed(u"The cache folder cannot be found.");
+    ::mkdir(Utf8(folder).c_str(), 0755);
+    const std::u16string path = WriteNew(folder, m_name, static_cast<const uint8_t*>(bytes->ArData()),
+                                         size_t{bytes->ArCount()} * AsU32(bytes->Msg(MSG_ArElemSize, 0)));
+    if (path.empty()) return Failed(u"The file could not be written to the cache folder.");
+    MSGS_DMgrOpenDoc o{path.c_str(), nullptr, 1};
+    To(pgp[hDocMgr], MSG_DMgrOpenDoc, MpPtr(&o));
+    Release();
+    return IM_RTN_NOTHING;
+  }
+
+  // The fetch-failed alert: why, then the address.
+  void* Failed(const char16_t* why, int32_t code = 0) {
+    std::u16string text;
+    if (why) {
+      text = why;
+    } else if (auto* s = static_cast<IStr*>(
+                   To(pgp[hWireLink], MSG_NetStatusTextId, MpU32(static_cast<uint32_t>(code))))) {
+      if (s->StrPtr()) text = s->StrPtr();
+      s->Release();
+    }
+    text += u"\r\n    " + m_url;
+    MakeDlgAlert(u"Unable to fetch file from URL", text.c_str(), nullptr);
+    Release();
+    return IM_RTN_NOTHING;
+  }
+
+  IDocFile* m_pTheDoc;
+  std::u16string m_url, m_name;
+  CReplyRelay* m_pRelay = nullptr;
+};
+
+}  // namespace
+
+IMObject* StartCmdURLOpen() {
+  auto* canvas = static_cast<IMObject*>(To(pgp[hDocMgr], MSG_DMgrGetCurCanvas));
+  auto* doc = static_cast<IDocFile*>(To(canvas, MSG_CtlGetDoc));
+  if (!doc) return reinterpret_cast<IMObject*>(CMDRUN_REFUSED);
+  return new (std::nothrow) CCmdURLOpen(doc);
+}

@@ -1,0 +1,382 @@
+// The document and network commands: the download's name chosen from its
+// URL, what the desktop's opener may get, URLOPEN with a network service
+// that answers as the real one does, BROWSER with and without a browser
+// service, and the capture size that SCREENCAPWH takes.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <utility>
+
+#include "commands/doc/DocImpl.h"
+#include "commands/tests/CmdTestImpl.h"
+#include "tarnw/Present.h"
+
+using namespace cmdtest;
+
+namespace {
+
+TEST(DownloadName, OnlyACleanedLastPartOfTheAddress) {
+  const std::u16string longStem(300, u'a');
+  const struct {
+    std::u16string url, name;
+  } cases[] = {
+      {u"http://host/parts/bolt.vmdwg", u"bolt.vmdwg"},
+      {u"http://host/parts/", u""},
+      {u"http://host/..", u""},
+      {u"http://host/.", u""},
+      {u"http://host/a/%2e%2e", u"2e2e"},
+      {u"http://host/get.vmdwg?file=../../.bashrc#x", u"get.vmdwg"},
+      {u"http://host/a\\..\\b.vmdwg", u"b.vmdwg"},
+      {u"http://host/my file;rm -rf.vmdwg", u"myfilerm-rf.vmdwg"},
+      {u"http://host/\u00e9t\u00e9.vm7", u"t.vm7"},
+      {u"http://host:8080", u"8080"},
+      {u"http://host/" + longStem + u".vmdwg",
+       std::u16string(doccmd::kMaxDownloadName - 6, u'a') + u".vmdwg"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(doccmd::DownloadName(c.url), c.name) << std::string(c.url.begin(), c.url.end());
+  for (const auto& [name, drawing] : {std::pair<std::u16string, bool>{u"a.vmdwg", true},
+                                      {u"a.VM7", true},
+                                      {u"a.vmdwg.sh", false},
+                                      {u".vmdwg", false},
+                                      {u"noext", false},
+                                      {u"page.html", false}})
+    EXPECT_EQ(doccmd::IsDrawingName(name), drawing) << std::string(name.begin(), name.end());
+  for (const auto& [url, web] : {std::pair<std::u16string, bool>{u"https://example.org/x", true},
+                                 {u"HTTP://example.org", true},
+                                 {u"http://", false},
+                                 {u"file:///etc/passwd", false},
+                                 {u"mailto:a@b", false},
+                                 {u"javascript:alert(1)", false},
+                                 {u"/usr/bin/xterm", false},
+                                 {u"https://x.org/a b", false},
+                                 {u"-https://x.org", false}})
+    EXPECT_EQ(doccmd::IsWebUrl(url), web) << std::string(url.begin(), url.end());
+}
+
+// The real services, with "%Documents" standing for a folder of the test's.
+class Services : public IServices {
+ public:
+  explicit Services(IServices* real) : m_real(real) {}
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_SvcExpandPath) {
+      const auto* r = MPARMPTR(const MSGS_SvcExpandPath*);
+      const std::u16string in = r->in;
+      if (in.rfind(u"%Documents", 0) == 0) {
+        const std::u16string out = docs + in.substr(10);
+        out.copy(r->out, out.size());
+        r->out[out.size()] = 0;
+        return r->out;
+      }
+    }
+    return m_real->Msg(idMsg, mp);
+  }
+  void Release() override {}
+  std::u16string docs;
+
+ private:
+  IServices* m_real;
+};
+
+std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+class DocCmdTest : public CmdFixture {
+ protected:
+  void SetUp() override {
+    CmdFixture::SetUp();
+    m_real = MakeCServices();
+    ASSERT_NE(m_real, nullptr);
+    m_svc = new Services(m_real);
+    pgp[hServices] = m_svc;
+    char tmpl[] = "/tmp/velmora-doc-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    m_svc->docs = U16(dir);
+    scripts = MakeScriptMgr();
+    pgp[hCmdMgr] = nullptr;
+    mgr = MakeCmdMgr();
+    ASSERT_NE(mgr, nullptr);
+    for (auto [slot, obj] : {std::pair<uint32_t, IMObject*>{hDbMasterList, &ml},
+                             {hDocMgr, &docmgr},
+                             {hSystemM, &sys},
+                             {hWinMgr, &winmgr},
+                             {hCmdRcvr, &prompt}})
+      pgp[slot] = obj;
+    // A canvas showing a document.
+    canvas.Answer(MSG_CtlGetDoc, reinterpret_cast<MPPTR>(static_cast<IMObject*>(&doc)));
+    docmgr.Answer(MSG_DMgrGetCurCanvas, reinterpret_cast<MPPTR>(static_cast<IMObject*>(&canvas)));
+    // Prompts are the commands' own texts: kept as they come.
+    prompt.hook = [this](MSGID id, MPPTR mp) -> void* {
+      if (id == MSG_CmdMgrPrompt && mp) m_lastPrompt = reinterpret_cast<const char16_t*>(mp);
+      return nullptr;
+    };
+  }
+  void TearDown() override {
+    for (uint32_t s : {hDbMasterList, hDocMgr, hSystemM, hWinMgr, hCmdRcvr, hWireLink, hBrowserSvc})
+      pgp[s] = nullptr;
+    DropAlert();
+    mgr->Release();
+    scripts->Release();
+    pgp[hCmdMgr] = &cmdmgr;
+    std::system(("rm -rf '" + dir + "'").c_str());
+    delete m_svc;
+    m_real->Release();
+    CmdFixture::TearDown();
+  }
+  void Run(const std::u16string& text) { scripts->Msg(MSG_ScriptRunText, MpPtr(text.c_str())); }
+  bool DropAlert() {
+    IMObject* a = pgp[hCurAlert];
+    pgp[hCurAlert] = nullptr;
+    if (a) a->Release();
+    return a != nullptr;
+  }
+  std::u16string LastPrompt() { return m_lastPrompt; }
+
+  IMObject* mgr = nullptr;
+  IMObject* scripts = nullptr;
+  Recorder ml, docmgr, sys, winmgr, prompt, canvas;
+  DocRecorder doc;
+  std::string dir;
+
+ private:
+  IServices* m_real = nullptr;
+  Services* m_svc = nullptr;
+  std::u16string m_lastPrompt;
+};
+
+// Answers HTTP GETs as the network service does: later, through its reply
+// target, with the bytes in the caller's record.
+class FakeNet : public IMObject {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_NetStatusText) return MakeStr(u"Not found");
+    if (idMsg != doccmd::MSG_NetHttpGetId) return nullptr;
+    const auto* g = MPARMPTR(const doccmd::MSGS_NetGet*);
+    urls.emplace_back(g->url);
+    target = g->target;
+    result = g->result;
+    return RtnBool(true);
+  }
+  void Release() override {}
+  void Answer(const std::string& body, int32_t error = 0) {
+    if (error == 0) {
+      IArray* a = MakeArray(1);
+      a->ArAppend(body.data(), static_cast<uint32_t>(body.size()));
+      result->DataSetArray(a);
+    }
+    result->DataSetError(error);
+    IMObject* t = target;
+    target = nullptr;
+    t->Msg(doccmd::MSG_NetReplyId, MpPtr(result));
+  }
+  static constexpr MSGID MSG_NetStatusText = doccmd::MSG_NetStatusTextId;
+  std::vector<std::u16string> urls;
+  IMObject* target = nullptr;
+  IData* result = nullptr;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(DocCmdTest, UrlOpenWritesANewCleanNameInTheCacheAndOpensOnlyDrawings) {
+  FakeNet net;
+  pgp[hWireLink] = &net;
+  std::vector<std::u16string> opened;
+  docmgr.hook = [&](MSGID id, MPPTR mp) -> void* {
+    if (id == MSG_DMgrOpenDoc) opened.emplace_back(reinterpret_cast<const MSGS_DMgrOpenDoc*>(mp)->path);
+    return nullptr;
+  };
+  ::mkdir((dir + "/cache").c_str(), 0755);
+  std::ofstream(dir + "/cache/part.vmdwg") << "older";
+  Run(u"URLOPEN;http\\://host/a/part.vmdwg?v=..\\/..\\/x;");
+  ASSERT_EQ(net.urls.size(), 1u);
+  EXPECT_EQ(net.urls[0], u"http://host/a/part.vmdwg?v=../../x");
+  net.Answer("drawing bytes");
+  EXPECT_EQ(ReadAll(dir + "/cache/part.vmdwg"), "older");  // never written over
+  EXPECT_EQ(ReadAll(dir + "/cache/part-1.vmdwg"), "drawing bytes");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], U16(dir + "/cache/part-1.vmdwg"));
+  EXPECT_FALSE(DropAlert());
+  EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
+
+  // Refused before anything is fetched, with the fetch-failed alert.
+  for (const char16_t* refused :
+       {u"URLOPEN;http\\://host/dir\\/;", u"URLOPEN;http\\://host/..;", u"URLOPEN;http\\://host/run.sh;"}) {
+    Run(refused);
+    EXPECT_TRUE(DropAlert());
+    EXPECT_EQ(net.urls.size(), 1u);
+    EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
+  }
+  // A failed fetch says why.
+  Run(u"URLCATALOG;http\\://host/gone.vmcat;");
+  net.Answer("", 404);
+  EXPECT_TRUE(DropAlert());
+  EXPECT_EQ(opened.size(), 1u);
+  // A reply after the command was ended reaches nobody.
+  Run(u"URLOPEN;http\\://host/late.vmdwg;");
+  ASSERT_NE(net.target, nullptr);
+  Run(u"|");
+  EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
+  net.Answer("late");
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_FALSE(DropAlert());
+  docmgr.hook = nullptr;
+}
+
+TEST_F(DocCmdTest, BrowserHandsOnlyWebAddressesToTheDesktopsOpener) {
+  struct Case {
+    const char16_t* typed;
+    bool opened;
+  } cases[] = {
+      {u"https\\:\\/\\/example.org\\/page", true},
+      {u"file\\:\\/\\/\\/etc\\/passwd", false},
+      {u"javascript\\:alert(1)", false},
+      {u"mailto\\:someone@example.org", false},
+      {u"\\/usr\\/bin\\/xterm", false},
+  };
+  for (const Case& c : cases) {
+    Log().clear();
+    Run(std::u16string(u"BROWSER;") + c.typed + u";");
+    EXPECT_EQ(Count(&winmgr, MSG_WMgrShellOpen), c.opened ? 1 : 0);
+    EXPECT_EQ(DropAlert(), !c.opened);
+    EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
+  }
+  // Enter takes the address remembered last; a browser service gets it
+  // with the command manager.
+  Recorder browser, window;
+  browser.Answer(34050, reinterpret_cast<MPPTR>(static_cast<IMObject*>(&window)));
+  pgp[hBrowserSvc] = &browser;
+  Log().clear();
+  Run(u"BROWSER;;");
+  EXPECT_EQ(Count(&winmgr, MSG_WMgrShellOpen), 0);
+  ASSERT_EQ(Count(&browser, 34050), 1);
+  EXPECT_EQ(Count(&window, 34128), 1);
+}
+
+TEST_F(DocCmdTest, CaptureSizesOutsideTheRangeAreAskedAgain) {
+  CMemPresent screen;
+  screen.SetScreen(64, 48, std::vector<uint32_t>(64 * 48, 0xFF336699u));
+  SetPresent(&screen);
+  EXPECT_EQ(AsInt(mgr->Msg(MSG_CmdMgrRunTransCmd, MpPtr(u"SCREENCAPWH"))), 1);
+  const std::u16string width = LastPrompt();
+  EXPECT_EQ(width.rfind(u"Width in pixels", 0), 0u);
+  for (const char16_t* bad : {u"0;", u"-5;", u"16385;"}) {
+    Run(bad);
+    EXPECT_EQ(LastPrompt(), width) << std::string(bad, bad + 3);
+  }
+  Run(u"16384;");
+  EXPECT_EQ(LastPrompt(), u"Height in pixels:");
+  Run(u"99999;");
+  EXPECT_EQ(LastPrompt(), u"Height in pixels:");
+  Run(u"1;");
+  // Both sides taken: the capture popup comes next (without a window
+  // framework it cannot open, and the command ends).
+  EXPECT_NE(LastPrompt(), u"Height in pixels:");
+  SetPresent(nullptr);
+  while (pgp[hCurCmd] && pgp[hCurCmd] != pgp[hRootCmd]) pgp[hCurCmd]->Msg(MSG_CmdAbort, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Answers mail jobs as the network service does: the mail written when it
+// is sent, the answer later, through the reply target.
+class FakeMail : public IMObject {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == doccmd::MSG_NetNewMailId) {
+      subject = MPARMPTR(const doccmd::MSGS_NetNewMailRec*)->subject;
+      return &mail;
+    }
+    if (idMsg != doccmd::MSG_NetSendMailId) return nullptr;
+    const auto* m = MPARMPTR(const doccmd::MSGS_NetMail*);
+    to.emplace_back(m->to->StrPtr());
+    target = m->target;
+    result = m->result;
+    return RtnBool(true);
+  }
+  void Release() override {}
+  void Answer(int32_t error) {
+    result->DataSetError(error);
+    IMObject* t = target;
+    target = nullptr;
+    t->Msg(doccmd::MSG_NetReplyId, MpPtr(result));
+  }
+  Recorder mail;
+  std::u16string subject;
+  std::vector<std::u16string> to;
+  IMObject* target = nullptr;
+  IData* result = nullptr;
+};
+
+TEST_F(DocCmdTest, EMailDocSendsTheSavedFileAndRemembersTheRecipient) {
+  FakeMail net;
+  net.mail.Answer(doccmd::MSG_NetMailAttachId, 1);
+  pgp[hWireLink] = &net;
+  const std::string file = dir + "/plan.vmdwg";
+  std::ofstream(file) << "drawing bytes";
+  const std::u16string path = U16(file);
+  doc.Answer(MSG_DocFileGetPath, reinterpret_cast<MPPTR>(path.c_str()));
+  pgp[hCsrDoc] = &doc;
+  // The question: its owner hears once how it ended, as from the dialog.
+  static RecorderOf<IDialog> question;
+  static std::vector<std::u16string> offered;
+  static IMObject* owner = nullptr;
+  doccmd::MakeAsk = [](IMObject* o, void*, const char16_t*, const char16_t*) -> IDialog* {
+    owner = o;
+    return &question;
+  };
+  question.hook = [](MSGID id, MPPTR mp) -> void* {
+    if (id == MSG_DlgSetButton && reinterpret_cast<const MSGS_DlgSetButton*>(mp)->index == 0)
+      offered.emplace_back(reinterpret_cast<const MSGS_DlgSetButton*>(mp)->text);
+    if (id == MSG_CtlReqDlgEnd && owner) {
+      MSGS_DlgResult closed{0, nullptr, nullptr};
+      std::exchange(owner, nullptr)->Msg(MSG_DlgResult, MpPtr(&closed));
+    }
+    return nullptr;
+  };
+  auto answer = [](int32_t button, const char16_t* text) {
+    MSGS_DlgResult r{button, text, nullptr};
+    std::exchange(owner, nullptr)->Msg(MSG_DlgResult, MpPtr(&r));
+  };
+  // The recipient typed in the question; the file saved first and attached.
+  Log().clear();
+  IMObject* cmd = CmdMgrRunCmd(u"EMAILDOC");
+  ASSERT_EQ(cmd, pgp[hCurCmd]);
+  EXPECT_EQ(Count(&doc, MSG_DocFileSave), 1);
+  answer(2, u"someone@example.org");
+  ASSERT_EQ(net.to.size(), 1u);
+  EXPECT_EQ(net.to[0], u"someone@example.org");
+  EXPECT_EQ(net.subject, u"[vmdwg] plan.vmdwg");
+  EXPECT_EQ(Count(&net.mail, doccmd::MSG_NetMailAttachId), 1);
+  net.Answer(0);
+  EXPECT_TRUE(DropAlert());  // "EMail sent successfully:"
+  EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
+  // Next time it is offered, and Enter on the command line sends to it; a
+  // failed send says so.
+  cmd = CmdMgrRunCmd(u"EMAILDOC");
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_EQ(offered[1], u"someone@example.org");
+  Run(u";");
+  ASSERT_EQ(net.to.size(), 2u);
+  EXPECT_EQ(net.to[1], u"someone@example.org");
+  net.Answer(550);
+  EXPECT_TRUE(DropAlert());
+  EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
+  // Ended before the answer: the answer reaches nobody.
+  cmd = CmdMgrRunCmd(u"EMAILDOC");
+  Run(u";|");
+  EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
+  net.Answer(0);
+  EXPECT_FALSE(DropAlert());
+  doccmd::MakeAsk = MakeDlgAsk;
+  pgp[hCsrDoc] = nullptr;
+}
+
+}  // namespace

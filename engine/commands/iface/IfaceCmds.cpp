@@ -1,0 +1,308 @@
+// The interface and property commands that ask one request and act on its
+// answer: alerts, tips, colours, counts, listings, tool windows, metadata
+// and popup menus.
+#include <new>
+
+#include "commands/iface/IfaceImpl.h"
+#include "commands/requests/RequestsImpl.h"
+#include "tarne/DbEntity.h"
+
+using namespace iface;
+
+namespace {
+
+enum : MSGID {
+  MSG_CmdToolsOpen = 3569,  // const char16_t* tool-bar name; 0 when none was found
+  MSG_CtlTipHold = 16666,
+};
+constexpr int32_t kPickCursor = 10;
+constexpr int32_t kPlainCursor = 13;
+
+IDocFile* CurrentDoc() { return static_cast<IDocFile*>(ToSlot(hDocMgr, MSG_DMgrGetCurDoc)); }
+IDocFile* CanvasDoc() {
+  auto* canvas = static_cast<IMObject*>(ToSlot(hDocMgr, MSG_DMgrGetCurCanvas));
+  return static_cast<IDocFile*>(To(canvas, MSG_CtlGetDoc));
+}
+
+// The shared frame: one request, its prompt, the answer.
+class CCmdAsk : public CCmd {
+ public:
+  CCmdAsk(CMDTYPE type, uint32_t prompt, const char16_t* text) : CCmd(type), m_prompt(prompt), m_text(text) {
+    fRepeatable = true;
+  }
+  void* Msg(MSGDISPATCH) override {
+    if ((idMsg & MSGC_MASK) == MSGC_DBOBJ) return CDbObject::Msg(idMsg, mp);
+    if (idMsg == MSG_CmdRestore) {
+      if (m_text) ReqPrompt(ReqText(m_prompt, m_text));
+      return IM_RTN_NOTHING;
+    }
+    if (void* r = OnReply(idMsg, mp); r != IM_RTN_IGNORED) return r;
+    if ((idMsg & MSGC_MASK) == MSGC_CMD) return CCmd::Msg(idMsg, mp);
+    return IM_RTN_NOTHING;
+  }
+
+ protected:
+  virtual void* OnReply(MSGID id, MPPTR mp) = 0;
+  void End() { Release(); }
+  uint32_t m_prompt;
+  const char16_t* m_text;
+};
+
+// "ALERT": a title, then a text, then the alert.
+class CCmdAlert final : public CCmdAsk {
+ public:
+  CCmdAlert() : CCmdAsk(CMDTYPE_VIEW, 453, u"Alert dialog title:") { CmdMgrRunCmd(u"$REQTEXT"); }
+  void* OnReply(MSGID id, MPPTR mp) override {
+    if (id != MSG_CmdText) return IM_RTN_IGNORED;
+    const auto* text = reinterpret_cast<const char16_t*>(mp);
+    if (m_state == 0) {
+      m_title = text ? text : u"";
+      m_state = 1;
+      m_prompt = 454;
+      m_text = u"Alert dialog text:";
+      CmdMgrRunCmd(u"$REQTEXT");
+      return IM_RTN_NOTHING;
+    }
+    MakeDlgAlert(m_title.c_str(), text ? text : u"", nullptr);
+    End();
+    return IM_RTN_NOTHING;
+  }
+
+ private:
+  int32_t m_state = 0;
+  std::u16string m_title;
+};
+
+// The document's colours by role: 0 line, 1 fill, 3 text, 4 background,
+// 5 line and fill, 6 a further header colour.
+class CCmdColor final : public CCmdAsk {
+ public:
+  explicit CCmdColor(int32_t role) : CCmdAsk(CMDTYPE_VIEW, 414, u"Color [dialog]:"), m_role(role) {
+    m_pCur = CurrentDoc();
+    CmdMgrRunCmd(u"$REQCOLOR");
+    if (m_pCur) m_color = AsU32(m_pCur->Msg(MSG_EntGetColor, MpU32(static_cast<uint32_t>(m_role))));
+    MSGS_CmdColor c{m_color, m_role};
+    ToSlot(hCurCmd, MSG_CmdSetDefColor, MpPtr(&c));
+  }
+  void* OnReply(MSGID id, MPPTR mp) override {
+    if (id != MSG_CmdColor) return IM_RTN_IGNORED;
+    if (m_pCur) {
+      MSGS_EntSetColor c{static_cast<uint32_t>(mp), m_role};
+      m_pCur->Msg(MSG_EntSetColor, MpPtr(&c));
+    }
+    End();
+    return IM_RTN_NOTHING;
+  }
+
+ private:
+  int32_t m_role;
+  IDocFile* m_pCur = nullptr;
+  uint32_t m_color = 0xFF0067FFu;
+};
+
+// "COUNT" and "LIST": a selection set, then a report.
+class CCmdReport final : public CCmdAsk {
+ public:
+  explicit CCmdReport(bool list) : CCmdAsk(CMDTYPE_NORMAL, 0, nullptr), m_bList(list) {
+    CmdMgrRunCmd(u"$REQPICKSS");
+  }
+  void* OnReply(MSGID id, MPPTR mp) override {
+    if (id != MSG_CmdSelSet) return IM_RTN_IGNORED;
+    auto* set = reinterpret_cast<ISelSet*>(mp);
+    IMObject* doc = set ? static_cast<IMObject*>(set->Msg(MSG_SSDoc, 0)) : nullptr;
+    To(doc, MSG_DocFileEraseCsr, MpBool(true));
+    IMObject** items = set ? set->SSItems() : nullptr;
+    const uint32_t n = set ? AsU32(set->Msg(MSG_SSCount, 0)) : 0;
+    if (m_bList) {
+      IStr* text = MakeStr();
+      for (uint32_t i = 0; text && items && i < n; ++i) {
+        if (!items[i]) continue;
+        items[i]->Msg(MSG_EntListText, MpPtr(text));
+        items[i]->Msg(MSG_DbSetSelected, MpBool(false));
+      }
+      if (text) {
+        const char16_t* p = text->StrPtr();
+        WriteReport(u"temp.txt", p ? p : u"");
+        text->Release();
+      }
+    } else if (auto* counter = new (std::nothrow) Counter()) {
+      for (uint32_t i = 0; items && i < n; ++i) counter->Add(items[i], true, true);
+      WriteReport(u"counttemp.txt", counter->Report());
+      delete counter;
+    }
+    To(doc, MSG_DocFileInvalidate);
+    End();
+    return IM_RTN_NOTHING;
+  }
+
+ private:
+  bool m_bList;
+};
+
+IMObject* Done() { return reinterpret_cast<IMObject*>(CMDRUN_DONE); }
+
+IMObject* StartCountAll() {
+  IDocFile* doc = CanvasDoc();
+  if (!doc) return Done();
+  auto* counter = new (std::nothrow) Counter();
+  if (!counter) return Done();
+  auto* list = static_cast<IDbObject*>(doc->Msg(MSG_DocFileGetEntList, 0));
+  if (list) {
+    IDbObject* end = list->DbSLEnd();
+    for (IDbObject* o = list->DbFirstSL(); o && o != end; o = o->DbNextMain())
+      if (!o->DbIsErased()) counter->Add(o, false, true);
+  }
+  WriteReport(u"counttemp.txt", counter->Report());
+  delete counter;
+  return Done();
+}
+
+IMObject* StartListing(bool entities) {
+  auto* doc = static_cast<IDbObject*>(pgp[hCsrDoc]);
+  if (!doc) return Done();
+  IDbObject* start = entities ? static_cast<IDbObject*>(doc->Msg(MSG_DocFileGetEntList, 0)) : doc;
+  if (start) WriteReport(u"temp.txt", ListChain(start));
+  return Done();
+}
+
+// "OPENTOOLBAR": a tool window by name.
+class CCmdToolbar final : public CCmdAsk {
+ public:
+  CCmdToolbar() : CCmdAsk(CMDTYPE_NORMAL, 508, u"Toolbar Name:") { CmdMgrRunCmd(u"$REQTEXT"); }
+  void* OnReply(MSGID id, MPPTR mp) override {
+    if (id == MSG_CmdDrawCsr) {
+      Msg(MSG_CmdUpdCursor, MpU32(kPlainCursor));
+      return IM_RTN_NOTHING;
+    }
+    if (id != MSG_CmdText) return IM_RTN_IGNORED;
+    const auto* name = reinterpret_cast<const char16_t*>(mp);
+    if (!AsBool(ToSlot(hToolsMgr, MSG_CmdToolsOpen, mp))) {
+      const std::u16string text = std::u16string(u"Unable to find toolbar object: ") + (name ? name : u"");
+      Msg(MSG_CmdError, MpPtr(text.c_str()));
+      return IM_RTN_NOTHING;
+    }
+    End();
+    return IM_RTN_NOTHING;
+  }
+};
+
+// "TOOLTIP": a tip at the mouse, held until its timer ends it.
+class CCmdTooltip final : public CCmdAsk {
+ public:
+  CCmdTooltip() : CCmdAsk(CMDTYPE_VIEW, 455, u"Tooltip text:") { CmdMgrRunCmd(u"$REQTEXT"); }
+  ~CCmdTooltip() override {
+    if (m_pTip) m_pTip->Msg(MSG_CtlSetDelNotify, 0);
+  }
+  void* OnReply(MSGID id, MPPTR mp) override {
+    if (id == MSG_CtlDeleted) {
+      m_pTip = nullptr;
+      End();
+      return IM_RTN_NOTHING;
+    }
+    if (id != MSG_CmdText) return IM_RTN_IGNORED;
+    ToSlot(hCmdMgr, MSG_CmdMgrHideTip);
+    const auto* pkt = static_cast<const MOUSEPKT*>(ToSlot(hWinMgr, MSG_WMgrGetMousePkt));
+    m_pTip = pkt ? MakeTooltip(pkt->target, pkt->x, pkt->y, reinterpret_cast<const char16_t*>(mp)) : nullptr;
+    if (!m_pTip) {
+      End();
+      return IM_RTN_NOTHING;
+    }
+    m_pTip->Msg(MSG_CtlSetDelNotify, MpPtr(this));
+    m_pTip->Msg(MSG_CtlTipHold, 0);
+    return IM_RTN_NOTHING;
+  }
+
+ private:
+  IControl* m_pTip = nullptr;
+};
+
+// "POPUP": picks an entity and ends; "METADATA" would show its metadata.
+class CCmdPick final : public CCmdAsk {
+ public:
+  CCmdPick(uint32_t prompt, const char16_t* text) : CCmdAsk(CMDTYPE_NORMAL, prompt, text) {
+    ToSlot(hDbMasterList, MSG_DbMLMarkUndo);
+    CmdMgrRunCmd(u"$REQPICK1");
+  }
+  void* OnReply(MSGID id, MPPTR) override {
+    if (id != MSG_CmdEnt) return IM_RTN_IGNORED;
+    End();
+    return IM_RTN_NOTHING;
+  }
+};
+
+// "OBJMENU": the popup menu of the object under the next click.
+class CCmdObjMenu final : public CCmdAsk {
+ public:
+  CCmdObjMenu() : CCmdAsk(CMDTYPE_NORMAL, 441, u"Pick object:") { fRepeatable = false; }
+  void* OnReply(MSGID id, MPPTR mp) override {
+    if (id != MSG_CmdMouse) return IM_RTN_IGNORED;
+    ToSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(kPickCursor));
+    const auto* p = reinterpret_cast<const MOUSEPKT*>(mp);
+    if (!p) return IM_RTN_NOTHING;
+    if (p->kind == MOUSE_LDOWN) {
+      MSGS_CmdHitTest q{nullptr, 1, 0};
+      auto* hit = static_cast<IMObject*>(Msg(MSG_CmdEntOpHitTest, MpPtr(&q)));
+      pgp[hCsrEnt] = hit;
+      Msg(MSG_CmdSelActiveObj, MpPtr(hit));
+    } else if (p->kind == MOUSE_LUP) {
+      ShowMenu();
+      End();
+    } else if (p->kind == MOUSE_RDOWN) {
+      End();
+    }
+    return IM_RTN_NOTHING;
+  }
+  static void ShowMenu() {
+    IMObject* active = pgp[hActiveObj];
+    const auto* cur = static_cast<const MOUSEPKT*>(ToSlot(hWinMgr, MSG_WMgrGetMousePkt));
+    if (!active || !cur) return;
+    MOUSEPKT pkt = *cur;
+    pkt.kind = MOUSE_RDOWN;
+    active->Msg(MSG_EntDfltRightClick, MpPtr(&pkt));
+  }
+};
+
+IMObject* StartObjMenu() {
+  if (pgp[hActiveObj]) {
+    CCmdObjMenu::ShowMenu();
+    return Done();
+  }
+  return new (std::nothrow) CCmdObjMenu();
+}
+
+template <int32_t Role>
+IMObject* StartColor() {
+  return new (std::nothrow) CCmdColor(Role);
+}
+
+constexpr MSGS_CmdMgrAddCmd kTransparent[] = {
+    {u"TOOLTIP", []() -> IMObject* { return new (std::nothrow) CCmdTooltip(); }},
+    {u"ALERT", []() -> IMObject* { return new (std::nothrow) CCmdAlert(); }},
+    {u"LIST", []() -> IMObject* { return new (std::nothrow) CCmdReport(true); }},
+    {u"DBLIST", [] { return StartListing(false); }},
+    {u"ENTLIST", [] { return StartListing(true); }},
+    {u"COUNT", []() -> IMObject* { return new (std::nothrow) CCmdReport(false); }},
+    {u"COUNTA", StartCountAll},
+    {u"COLOR", StartColor<5>},
+    {u"LCOLOR", StartColor<0>},
+    {u"FCOLOR", StartColor<1>},
+    {u"TCOLOR", StartColor<3>},
+    {u"BKGND", StartColor<4>},
+    {u"MCOLOR", StartColor<6>},
+    {u"OPENTOOLBAR", []() -> IMObject* { return new (std::nothrow) CCmdToolbar(); }},
+};
+constexpr MSGS_CmdMgrAddCmd kCommands[] = {
+    {u"OBJMENU", StartObjMenu},
+    {u"POPUP", []() -> IMObject* { return new (std::nothrow) CCmdPick(441, u"Pick object:"); }},
+    {u"METADATA",
+     []() -> IMObject* { return new (std::nothrow) CCmdPick(486, u"Display metadata for entity:"); }},
+};
+
+}  // namespace
+
+void RegisterIfaceCommands(INameTree* commands, INameTree* transparent) {
+  for (const MSGS_CmdMgrAddCmd& k : kTransparent)
+    transparent->NameAdd(k.keyword, reinterpret_cast<void*>(k.starter));
+  for (const MSGS_CmdMgrAddCmd& k : kCommands)
+    commands->NameAdd(k.keyword, reinterpret_cast<void*>(k.starter));
+}

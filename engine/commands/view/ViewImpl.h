@@ -1,0 +1,34 @@
+// The view commands: zooming, panning and turning what a drawing window
+// shows, without touching the drawing or its undo history. Invariants:
+// - A drag turns by the mouse's whole travel since the mode began: every
+//   rotation starts from the axes kept then, never from the last step.
+// - Every view command but "MOVEWIN" and "MOVEOBJWIN" runs above the
+//   current command and gives control back when it ends.
+#pragma once
+
+#include "tarne/Cmd.h"
+#include "tarne/GeoProc.h"
+
+namespace viewcmd {
+
+// The modes of a "DYNPAN" drag.
+enum : int32_t { kPan = 0, kZoom = 1, kRoll = 2, kPitch = 3, kYaw = 4 };
+
+// What a drag changes, worked out from the view as it was when the mode
+// began; tested without windows.
+struct DragStart {
+  GVIEW view;       // the record when the mode began
+  GPVIEWINFO info;  // its view information
+  POINT mouse;      // the mouse then
+  POINT centre;     // the window centre, for rolling
+};
+// The view after the mouse moved to `mouse` in the mode.
+GVIEW DragView(int32_t mode, const DragStart& start, POINT last, POINT mouse, const GVIEW& current);
+// The zoom factor of a drag from y0 to y: 64 pixels down double the size.
+double DragZoomFactor(int32_t y0, int32_t y);
+
+}  // namespace viewcmd
+
+// Registers the zoom and pan keywords in the transparent table and
+// "MOVEWIN" and "MOVEOBJWIN" in the command table.
+void RegisterViewCommands(INameTree* commands, INameTree* transparent);

@@ -1,0 +1,307 @@
+// The zoom keywords ("ZEXT", "ZIN", "ZOUT", "ZSTD", "ZCEN", "ZWIN", "ZOBJ",
+// "ZOBJOVR"), dragging a window ("MOVEWIN", "MOVEOBJWIN") and the
+// registration of the view commands.
+#include <new>
+
+#include "commands/CmdPeersImpl.h"
+#include "commands/requests/RequestsImpl.h"
+#include "commands/view/ViewImpl.h"
+#include "tarne/DbEntity.h"
+
+IMObject* StartDynPan();
+
+namespace {
+
+enum : MSGID {
+  MSG_ViewGetExtents = 26630,  // const GEXT3* or null
+  MSG_DMgrStdViews = 25901,    // the view: standard views of it
+  MSG_WinSetTransparency = 2310,
+  MSG_WinGetPos = 2340,          // int32[2] out, screen
+  MSG_WMgrMouseToCmd = 14875,    // bool
+  MSG_WMgrCaptureMouse = 15076,  // the window, or null to release
+};
+struct MSGS_WinTransparency {
+  int32_t mode;  // 0 none, 2 translucent
+  int32_t alpha;
+};
+static_assert(sizeof(MSGS_WinTransparency) == 8);
+
+void* To(IMObject* o, MSGID id, MPPTR mp = 0) { return o ? o->Msg(id, mp) : nullptr; }
+IMObject* Code(uintptr_t c) { return reinterpret_cast<IMObject*>(c); }
+
+IMObject* CurCanvas() { return static_cast<IMObject*>(To(pgp[hDocMgr], MSG_DMgrGetCurCanvas)); }
+IMObject* ViewOf(IMObject* canvas) { return static_cast<IMObject*>(To(canvas, MSG_CnvGetView)); }
+IGeoProc* ProcOf(IMObject* canvas) {
+  if (auto* gp = static_cast<IGeoProc*>(To(ViewOf(canvas), cmdpeer::MSG_ViewGetGDraw))) return gp;
+  return static_cast<IGeoProc*>(To(canvas, MSG_CnvGetGDraw));
+}
+
+// The canvas's window forward, the canvas drawn again.
+void Show(IMObject* canvas) {
+  MSGS_WMgrWinInt raise{static_cast<IWindow*>(To(canvas, MSG_CtlGetWindow)), RAISE_CAPTION_DRAG};
+  To(pgp[hWinMgr], MSG_WMgrRaiseWindow, MpPtr(&raise));
+  To(canvas, MSG_CtlDraw);
+}
+
+// "ZEXT": everything the view holds.
+IMObject* ZoomExtents() {
+  IMObject* canvas = CurCanvas();
+  IMObject* view = ViewOf(canvas);
+  if (!view) return Code(CMDRUN_DONE);
+  IGeoProc* gp = ProcOf(canvas);
+  const auto* box = static_cast<const GEXT3*>(To(view, MSG_ViewGetExtents));
+  if (!gp || !box || !box->valid) return Code(CMDRUN_REFUSED);
+  GEXT3 b = *box;
+  gp->Msg(MSG_GPZoomExt, MpPtr(&b));
+  Show(canvas);
+  return Code(CMDRUN_DONE);
+}
+
+// "ZIN" and "ZOUT": width, height and depth halved or doubled.
+IMObject* ZoomBy(double factor) {
+  IMObject* canvas = CurCanvas();
+  if (!ViewOf(canvas)) return Code(CMDRUN_DONE);
+  IGeoProc* gp = ProcOf(canvas);
+  const auto* cur = gp ? static_cast<const GVIEW*>(gp->Msg(MSG_GPGetView, 0)) : nullptr;
+  if (!cur) return Code(CMDRUN_REFUSED);
+  GVIEW v = *cur;
+  v.width *= factor;
+  v.height *= factor;
+  v.depth *= factor;
+  gp->Msg(MSG_GPSetView, MpPtr(&v));
+  Show(canvas);
+  return Code(CMDRUN_DONE);
+}
+
+// An entity's box, measured by drawing it into an extents processor.
+bool ZoomToEntity(IMObject* canvas, IMObject* entity) {
+  IGeoProc* gp = ProcOf(canvas);
+  if (!gp || !entity) return false;
+  IGeoProc* ext = MakeGExtents();
+  if (!ext) return false;
+  ext->Msg(MSG_GPResetExt, 0);
+  entity->Msg(MSG_EntDraw, MpPtr(ext));
+  GEXT3 box{};
+  if (const auto* b = static_cast<const GEXT3*>(ext->Msg(MSG_GPGetExt, 0))) box = *b;
+  ext->Release();
+  if (!box.valid) return false;
+  gp->Msg(MSG_GPZoomExt, MpPtr(&box));
+  Show(canvas);
+  return true;
+}
+
+// "ZCEN" and "ZWIN": a point or a window on the canvas current when they
+// began; the canvas going first ends every command.
+class CCmdZPick final : public CCmd {
+ public:
+  explicit CCmdZPick(bool window) : CCmd(CMDTYPE_VIEW), m_bWindow(window) {
+    fRepeatable = true;
+    m_pCanvas = CurCanvas();
+    To(m_pCanvas, MSG_CtlSetDelNotify, MpPtr(this));
+    CmdMgrRunCmd(window ? u"$REQWIN3" : u"$REQPT3");
+  }
+  ~CCmdZPick() override { To(m_pCanvas, MSG_CtlSetDelNotify, 0); }
+  void* Msg(MSGDISPATCH) override {
+    if ((idMsg & MSGC_MASK) == MSGC_DBOBJ) return CDbObject::Msg(idMsg, mp);
+    switch (idMsg) {
+      case MSG_CmdRestore:
+        ReqPrompt(m_bWindow ? ReqText(407, u"Window corner:") : ReqText(406, u"New view center: "));
+        return IM_RTN_NOTHING;
+      case MSG_CmdDrawCsr:
+        if (const auto* r = MPARMPTR(const MSGS_CmdDrawCsr*); r && r->gdraw && r->pt && !m_bWindow)
+          r->gdraw->Msg(MSG_GPXHCsr3, MpPtr(r->pt));
+        return IM_RTN_NOTHING;
+      case MSG_CmdGPoint3:
+        if (const auto* p = MPARMPTR(const GPOINT3D*); p && !m_bWindow) {
+          if (IGeoProc* gp = ProcOf(m_pCanvas)) {
+            GPOINT3D c = *p;
+            gp->Msg(MSG_GPSetCenter, MpPtr(&c));
+            Show(m_pCanvas);
+          }
+        }
+        Release();
+        return IM_RTN_NOTHING;
+      case MSG_CmdGWin3:
+        if (const auto* w = MPARMPTR(const GWIN3*); w && m_bWindow) {
+          if (IGeoProc* gp = ProcOf(m_pCanvas)) {
+            GEXT3 box{};
+            box.low = w->p1;
+            box.high = w->p2;
+            box.valid = 1;
+            gp->Msg(MSG_GPZoomExt, MpPtr(&box));
+            Show(m_pCanvas);
+          }
+        }
+        Release();
+        return IM_RTN_NOTHING;
+      case MSG_CtlDeleted:
+        m_pCanvas = nullptr;
+        To(pgp[hCmdMgr], MSG_CmdMgrToRoot);
+        return IM_RTN_NOTHING;
+      default:
+        if ((idMsg & MSGC_MASK) == MSGC_CMD) return CCmd::Msg(idMsg, mp);
+        return IM_RTN_NOTHING;
+    }
+  }
+
+ private:
+  bool m_bWindow;
+  IMObject* m_pCanvas = nullptr;
+};
+
+// "ZOBJ": the object under the next press.
+class CCmdZObj final : public CCmd {
+ public:
+  CCmdZObj() : CCmd(CMDTYPE_VIEW) { fRepeatable = true; }
+  void* Msg(MSGDISPATCH) override {
+    if ((idMsg & MSGC_MASK) == MSGC_DBOBJ) return CDbObject::Msg(idMsg, mp);
+    switch (idMsg) {
+      case MSG_CmdRestore:
+        ReqPrompt(ReqText(441, u"Pick object:"));
+        return IM_RTN_NOTHING;
+      case MSG_CmdMouse: {
+        const auto* p = MPARMPTR(const MOUSEPKT*);
+        if (!p) return IM_RTN_NOTHING;
+        if (p->kind == MOUSE_LDOWN) {
+          m_bPressed = true;
+          MSGS_CmdHitTest q{nullptr, 1, 0};
+          auto* hit = static_cast<IMObject*>(Msg(MSG_CmdEntOpHitTest, MpPtr(&q)));
+          pgp[hCsrEnt] = hit;
+          if (hit) ZoomToEntity(CurCanvas(), hit);
+        } else if (p->kind == MOUSE_LUP && m_bPressed) {
+          Release();
+        }
+        return IM_RTN_NOTHING;
+      }
+      default:
+        if ((idMsg & MSGC_MASK) == MSGC_CMD) return CCmd::Msg(idMsg, mp);
+        return IM_RTN_NOTHING;
+    }
+  }
+
+ private:
+  bool m_bPressed = false;
+};
+
+IMObject* ZoomObjectOver() {
+  if (IMObject* ent = pgp[hCsrEnt]) {
+    IMObject* canvas = CurCanvas();
+    if (!ProcOf(canvas)) return Code(CMDRUN_REFUSED);
+    ZoomToEntity(canvas, ent);
+    return Code(CMDRUN_DONE);
+  }
+  return new (std::nothrow) CCmdZObj();
+}
+
+// "MOVEWIN" and "MOVEOBJWIN": a window dragged across the screen.
+bool g_moveEnded = false;
+
+class CCmdMoveWin final : public CCmd {
+ public:
+  explicit CCmdMoveWin(bool objectWin) : CCmd(CMDTYPE_NORMAL), m_bObjWin(objectWin) { fRepeatable = true; }
+  ~CCmdMoveWin() override {
+    g_moveEnded = true;
+    To(pgp[hCmdMgr], MSG_CmdMgrShowPrompt);
+  }
+  void* Msg(MSGDISPATCH) override {
+    if ((idMsg & MSGC_MASK) == MSGC_DBOBJ) return CDbObject::Msg(idMsg, mp);
+    switch (idMsg) {
+      case MSG_CmdRestore:
+        ReqPrompt(ReqText(469, u"Drag window from any point inside the window"));
+        return IM_RTN_NOTHING;
+      case MSG_CmdMouse:
+        return OnMouse(MPARMPTR(const MOUSEPKT*));
+      default:
+        if ((idMsg & MSGC_MASK) == MSGC_CMD) return CCmd::Msg(idMsg, mp);
+        return IM_RTN_NOTHING;
+    }
+  }
+
+ private:
+  void* OnMouse(const MOUSEPKT* p) {
+    if (!p) return IM_RTN_NOTHING;
+    if (p->kind == MOUSE_LDOWN && p->window) {
+      m_pWin = p->window;
+      m_last = POINT{p->screenX, p->screenY};
+      To(pgp[hCmdMgr], MSG_CmdMgrHidePrompt);
+      if (!m_bObjWin) {
+        MSGS_WinTransparency t{2, 180};
+        m_pWin->Msg(MSG_WinSetTransparency, MpPtr(&t));
+      }
+      To(pgp[hWinMgr], MSG_WMgrCaptureMouse, MpPtr(m_pWin));
+      To(pgp[hWinMgr], MSG_WMgrMouseToCmd, MpBool(true));
+    } else if (p->kind == MOUSE_LDRAG && m_pWin) {
+      const POINT step{p->screenX - m_last.x, p->screenY - m_last.y};
+      m_last = POINT{p->screenX, p->screenY};
+      if (step.x || step.y) {
+        int32_t pos[2] = {0, 0};
+        m_pWin->Msg(MSG_WinGetPos, MpPtr(pos));
+        int32_t to[2] = {pos[0] + step.x, pos[1] + step.y};
+        m_pWin->Msg(MSG_WinMove, MpPtr(to));
+      }
+    } else if (p->kind == MOUSE_LUP && m_pWin) {
+      To(pgp[hWinMgr], MSG_WMgrCaptureMouse, 0);
+      if (!m_bObjWin) {
+        MSGS_WinTransparency t{0, 255};
+        m_pWin->Msg(MSG_WinSetTransparency, MpPtr(&t));
+      }
+      To(pgp[hWinMgr], MSG_WMgrMouseToCmd, MpBool(false));
+      Release();
+    }
+    return IM_RTN_NOTHING;
+  }
+
+  bool m_bObjWin;
+  IControl* m_pWin = nullptr;
+  POINT m_last{};
+};
+
+IMObject* StartMoveWin() {
+  g_moveEnded = false;
+  return new (std::nothrow) CCmdMoveWin(false);
+}
+
+IMObject* StartMoveObjWin() {
+  g_moveEnded = false;
+  auto* win = static_cast<IControl*>(pgp[hActiveWin]);
+  if (!win) return new (std::nothrow) CCmdMoveWin(false);
+  auto* cmd = new (std::nothrow) CCmdMoveWin(true);
+  const auto* cur = static_cast<const MOUSEPKT*>(To(pgp[hWinMgr], MSG_WMgrGetMousePkt));
+  if (cmd && cur) {
+    MOUSEPKT p = *cur;
+    p.kind = MOUSE_LDOWN;
+    p.target = win;
+    p.window = win;
+    cmd->Msg(MSG_CmdMouse, MpPtr(&p));
+  }
+  return g_moveEnded ? Code(CMDRUN_DONE) : cmd;
+}
+
+constexpr MSGS_CmdMgrAddCmd kTransparent[] = {
+    {u"ZWIN", []() -> IMObject* { return new (std::nothrow) CCmdZPick(true); }},
+    {u"ZCEN", []() -> IMObject* { return new (std::nothrow) CCmdZPick(false); }},
+    {u"DYNPAN", StartDynPan},
+    {u"ZEXT", ZoomExtents},
+    {u"ZIN", [] { return ZoomBy(0.5); }},
+    {u"ZOUT", [] { return ZoomBy(2); }},
+    {u"ZOBJ", []() -> IMObject* { return new (std::nothrow) CCmdZObj(); }},
+    {u"ZOBJOVR", ZoomObjectOver},
+    {u"ZSTD",
+     [] {
+       To(pgp[hDocMgr], MSG_DMgrStdViews, MpPtr(ViewOf(CurCanvas())));
+       return Code(CMDRUN_DONE);
+     }},
+};
+constexpr MSGS_CmdMgrAddCmd kCommands[] = {
+    {u"MOVEWIN", StartMoveWin},
+    {u"MOVEOBJWIN", StartMoveObjWin},
+};
+
+}  // namespace
+
+void RegisterViewCommands(INameTree* commands, INameTree* transparent) {
+  for (const MSGS_CmdMgrAddCmd& k : kTransparent)
+    transparent->NameAdd(k.keyword, reinterpret_cast<void*>(k.starter));
+  for (const MSGS_CmdMgrAddCmd& k : kCommands)
+    commands->NameAdd(k.keyword, reinterpret_cast<void*>(k.starter));
+}

@@ -1,0 +1,191 @@
+// The view commands on a stand-in canvas and processor: what a DYNPAN
+// drag does in each mode, the keys that choose the mode, the wheel, and
+// the zoom keywords.
+#include <cmath>
+
+#include "commands/tests/CmdTestImpl.h"
+#include "commands/view/ViewImpl.h"
+
+using namespace cmdtest;
+using namespace viewcmd;
+
+namespace {
+
+GVIEW StartView() {
+  GVIEW v{};
+  v.centre = {10, 20, 0};
+  v.width = 200;
+  v.height = 100;
+  v.depth = 50;
+  v.direction = {0, 0, -1};
+  v.up = {0, 1, 0};
+  return v;
+}
+GPVIEWINFO Info() {
+  GPVIEWINFO i{};
+  i.winWidth = 200;
+  i.winHeight = 100;
+  i.devWidth = 800;
+  i.devHeight = 400;
+  i.xAxis = {1, 0, 0};
+  i.yAxis = {0, 1, 0};
+  i.zAxis = {0, 0, 1};
+  return i;
+}
+void ExpectNear(const GPOINT3D& a, const GPOINT3D& b) {
+  EXPECT_NEAR(a.x, b.x, 1e-9);
+  EXPECT_NEAR(a.y, b.y, 1e-9);
+  EXPECT_NEAR(a.z, b.z, 1e-9);
+}
+
+TEST(DynPanDrag, EachModeFromTheViewKeptWhenItBegan) {
+  const DragStart s{StartView(), Info(), POINT{100, 100}, POINT{400, 200}};
+  // Zoom: 64 pixels down double the size, 64 up halve it.
+  GVIEW z = DragView(kZoom, s, s.mouse, POINT{100, 164}, s.view);
+  EXPECT_DOUBLE_EQ(z.width, 400);
+  EXPECT_DOUBLE_EQ(z.height, 200);
+  z = DragView(kZoom, s, s.mouse, POINT{100, 36}, s.view);
+  EXPECT_DOUBLE_EQ(z.width, 100);
+  EXPECT_DOUBLE_EQ(z.height, 50);
+  // Pan: the drawing follows the mouse, at the view's scale.
+  const GVIEW p = DragView(kPan, s, POINT{100, 100}, POINT{140, 120}, s.view);
+  ExpectNear(p.centre, GPOINT3D{0, 25, 0});
+  // A pitch over the whole canvas height, and a yaw over its width, turn
+  // once round and come back to where they began; half of it looks back.
+  for (int32_t mode : {kPitch, kYaw}) {
+    const POINT whole = mode == kPitch ? POINT{100, 100 - 400} : POINT{100 - 800, 100};
+    const GVIEW t = DragView(mode, s, s.mouse, whole, s.view);
+    ExpectNear(t.direction, s.view.direction);
+    ExpectNear(t.up, s.view.up);
+    const POINT half = mode == kPitch ? POINT{100, 100 - 200} : POINT{100 - 400, 100};
+    ExpectNear(DragView(mode, s, s.mouse, half, s.view).direction, GPOINT3D{0, 0, 1});
+  }
+  // Roll: a quarter turn of the mouse about the window centre turns the up
+  // direction a quarter turn about the line of sight.
+  const DragStart r{StartView(), Info(), POINT{500, 200}, POINT{400, 200}};
+  const GVIEW rolled = DragView(kRoll, r, r.mouse, POINT{400, 300}, r.view);
+  EXPECT_NEAR(std::fabs(rolled.up.x), 1, 1e-9);
+  EXPECT_NEAR(rolled.up.y, 0, 1e-9);
+}
+
+class ViewCmdTest : public CmdFixture {
+ protected:
+  void SetUp() override {
+    CmdFixture::SetUp();
+    pgp[hCmdMgr] = nullptr;
+    mgr = MakeCmdMgr();
+    ASSERT_NE(mgr, nullptr);
+    for (auto [slot, obj] :
+         {std::pair<uint32_t, IMObject*>{hDocMgr, &docmgr}, {hWinMgr, &winmgr}, {hCmdRcvr, &prompt}})
+      pgp[slot] = obj;
+    view = StartView();
+    proc.hook = [this](MSGID id, MPPTR mp) -> void* {
+      switch (id) {
+        case MSG_GPGetView:
+          return &view;
+        case MSG_GPGetViewInfo:
+          *reinterpret_cast<GPVIEWINFO*>(mp) = Info();
+          return nullptr;
+        case MSG_GPSetView:
+          view = *reinterpret_cast<const GVIEW*>(mp);
+          return nullptr;
+        case MSG_GPZoomAt:
+          zoomFactor = reinterpret_cast<const MSGS_GPZoomAt*>(mp)->factor;
+          return nullptr;
+      }
+      return nullptr;
+    };
+    canvas.Answer(MSG_CnvGetGDraw, reinterpret_cast<MPPTR>(static_cast<IMObject*>(&proc)));
+    canvas.Answer(MSG_CnvGetView, reinterpret_cast<MPPTR>(static_cast<IMObject*>(&docview)));
+    docmgr.Answer(MSG_DMgrGetCurCanvas, reinterpret_cast<MPPTR>(static_cast<IMObject*>(&canvas)));
+    winmgr.hook = [this](MSGID id, MPPTR mp) -> void* {
+      if (id == MSG_WMgrIsShiftDown) return RtnBool(shift);
+      if (id == MSG_WMgrIsKeyDown) return RtnBool(keys.find(static_cast<char>(mp)) != std::string::npos);
+      return nullptr;
+    };
+  }
+  void TearDown() override {
+    for (uint32_t s : {hDocMgr, hWinMgr, hCmdRcvr}) pgp[s] = nullptr;
+    mgr->Release();
+    pgp[hCmdMgr] = &cmdmgr;
+    CmdFixture::TearDown();
+  }
+  void Mouse(int32_t kind, int32_t x, int32_t y, int32_t extra = 0) {
+    MOUSEPKT p{};
+    p.kind = kind;
+    p.x = x;
+    p.y = y;
+    p.extra = extra;
+    p.target = reinterpret_cast<IControl*>(static_cast<IMObject*>(&canvas));
+    pgp[hCurCmd]->Msg(MSG_CmdMouse, MpPtr(&p));
+  }
+  IMObject* mgr = nullptr;
+  Recorder docmgr, winmgr, prompt, proc, canvas, docview;
+  GVIEW view{};
+  double zoomFactor = 0;
+  bool shift = false;
+  std::string keys;
+};
+
+TEST_F(ViewCmdTest, DynPanModesFollowTheKeysHeldAndShiftWins) {
+  struct Case {
+    const char* name;
+    bool shift;
+    const char* keys;
+    double width;     // after a drag 64 pixels down
+    GPOINT3D centre;  // after it
+  } cases[] = {
+      {"none: pan", false, "", 200, {10, 36, 0}},
+      {"Shift: zoom", true, "", 400, {10, 20, 0}},
+      {"Shift and R: zoom", true, "R", 400, {10, 20, 0}},
+      {"P: pitch, size kept", false, "P", 200, {10, 20, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view = StartView();
+    EXPECT_EQ(AsInt(mgr->Msg(MSG_CmdMgrRunTransCmd, MpPtr(u"DYNPAN"))), 1);
+    IMObject* cmd = pgp[hCurCmd];
+    ASSERT_NE(cmd, pgp[hRootCmd]);
+    shift = c.shift;
+    keys = c.keys;
+    // A mode begins at the first move made in it.
+    Mouse(MOUSE_LDOWN, 100, 100);
+    Mouse(MOUSE_LDRAG, 100, 100);
+    Mouse(MOUSE_LDRAG, 100, 132);
+    Mouse(MOUSE_LDRAG, 100, 164);
+    Mouse(MOUSE_LUP, 100, 164);
+    EXPECT_DOUBLE_EQ(view.width, c.width);
+    ExpectNear(view.centre, c.centre);
+    // Typed keys are taken, and Enter ends it.
+    EXPECT_EQ(AsInt(cmd->Msg(MSG_CmdKey, 'x')), 1);
+    EXPECT_EQ(pgp[hCurCmd], cmd);
+    cmd->Msg(MSG_CmdKey, 13);
+    EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
+  }
+}
+
+TEST_F(ViewCmdTest, TheWheelZoomsAboutTheMouseAndTheKeywordsScale) {
+  mgr->Msg(MSG_CmdMgrRunTransCmd, MpPtr(u"DYNPAN"));
+  for (const auto& [extra, factor] : {std::pair<int32_t, double>{120, 0.707}, {0, 1.414}, {-120, 1.414}}) {
+    Mouse(MOUSE_WHEEL, 5, 5, extra);
+    EXPECT_DOUBLE_EQ(zoomFactor, factor) << extra;
+  }
+  Mouse(MOUSE_RDOWN, 5, 5);
+  EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
+  view = StartView();
+  view.width = 123.456789;
+  view.depth = 7.25;
+  mgr->Msg(MSG_CmdMgrRunTransCmd, MpPtr(u"ZIN"));
+  EXPECT_DOUBLE_EQ(view.width, 61.7283945);
+  mgr->Msg(MSG_CmdMgrRunTransCmd, MpPtr(u"ZOUT"));
+  EXPECT_EQ(view.width, 123.456789);
+  EXPECT_EQ(view.height, 100);
+  EXPECT_EQ(view.depth, 7.25);
+  // Without a canvas nothing happens.
+  docmgr.answers.clear();
+  view.width = 1;
+  mgr->Msg(MSG_CmdMgrRunTransCmd, MpPtr(u"ZIN"));
+  EXPECT_EQ(view.width, 1);
+}
+
+}  // namespace
