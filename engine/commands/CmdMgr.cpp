@@ -12,6 +12,7 @@
 #include "commands/edit/EditImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarne/Attributes.h"
+#include "tarne/Dialogs.h"
 
 using namespace cmdpeer;
 
@@ -76,6 +77,8 @@ CCmdMgr::CCmdMgr() {
   RegisterCanvasTemplate();
   for (const MSGS_MakeRegister& r :
        {MSGS_MakeRegister{GTHUMBNAILS_TEMPLATE_KIND, u"GTHUMBNAILS", MakeGThumbnails},
+        MSGS_MakeRegister{GSAMPLE_TEMPLATE_KIND, u"GSAMPLE", MakeCtlGSample},
+        MSGS_MakeRegister{EDITBITS_TEMPLATE_KIND, u"EDITBITS", MakeCtlEdBits},
         MSGS_MakeRegister{GTOOLBAR_TEMPLATE_KIND, u"GTOOLBAR", MakeGToolbar}})
     if (IMObject* make = pgp[hMakeMgr]) make->Msg(MSG_MakeRegister, MpPtr(&r));
   RegisterRequests(m_pCmds);

@@ -204,7 +204,7 @@ END
 *
 
 // The printer's properties: orientation and number of copies.
-MLTEXT 116
+MLTEXT 110
 DIALOG2,850,260,180,"Printer Properties",MODAL
 {
 GROUPBOX,-1,PARENT,10,30,240,70,0,"Orientation"
@@ -390,6 +390,162 @@ DIALOG2,900,794,535,"HTML Message",MODAL+EMBEDCTLS
 {
 WEBCTL,500,ALL,1,1,-1,-1,0,""
 }
+END
+*
+
+// The engine's dialogs and the document's drawing pages.
+*445,Can't delete layer - in use
+*446,Can't delete permanent layer
+*447,Can't hide current layer
+*448,Can't lock current layer
+*449,Can't delete current layer
+*452,Drawing Tools: %1
+*465,Drawing Layers: %1
+*466,Entity Edit: %1
+*476,Copy of 
+
+// Pickers.
+MLTEXT 141
+DIALOG2,1700,300,400,"Select Layer",NONMODAL
+{
+DATAGRID,600,ALL,0,24,-1,-1,0
+}
+END
+*
+
+MLTEXT 142
+DIALOG2,1700,300,400,"Select Fill Style",NONMODAL
+{
+DATAGRID,600,ALL,0,24,-1,-1,0
+}
+END
+*
+
+MLTEXT 143
+DIALOG2,1700,300,400,"Select Font",NONMODAL
+{
+DATAGRID,600,ALL,0,24,-1,-1,0
+}
+END
+*
+
+MLTEXT 144
+DIALOG2,1700,300,400,"Select Fill Style",NONMODAL
+{
+GTHUMBNAILS,1710,ALL,0,24,-1,-1,0
+}
+END
+*
+
+MLTEXT 146
+DIALOG2,1700,300,400,"Select Line Style",NONMODAL
+{
+DATAGRID,600,ALL,0,24,-1,-1,0
+}
+END
+*
+
+MLTEXT 147
+DIALOG2,1700,300,400,"Select Line Style",NONMODAL
+{
+GTHUMBNAILS,1710,ALL,0,24,-1,-1,0
+}
+END
+*
+
+MLTEXT 149
+DIALOG2,1700,300,400,"Select Sheet",NONMODAL
+{
+DATAGRID,600,ALL,0,24,-1,-1,0
+}
+END
+*
+
+MLTEXT 140
+DIALOG2,1600,400,460,"Pick Symbol",MODAL
+{
+GTHUMBNAILS,1610,PARENT,10,24,-10,-10,0
+}
+END
+*
+
+// The layers dialog.
+MLTEXT 115
+DIALOG2,800,560,300,"Layers:  ",NONMODAL
+{
+PUSHBUTTON,810,PARENT,10,35,90,24,0,"Hide All",NONE
+PUSHBUTTON,811,PARENT,110,35,90,24,0,"Show All",NONE
+PUSHBUTTON,812,PARENT,210,35,90,24,0,"Lock All",NONE
+PUSHBUTTON,813,PARENT,310,35,90,24,0,"Unlock All",NONE
+PUSHBUTTON,816,PARENT,410,35,100,24,0,"Purge Unused",NONE
+DATAGRID,801,PARENT,10,70,-10,-10,0
+}
+END
+*
+
+// The entity editors.
+MLTEXT 116
+DIALOG2,1800,640,600,"Edit Entity Data",NONMODAL
+{
+DATAGRID,600,PARENT,4,28,-4,-8,0
+}
+END
+*
+
+MLTEXT 117
+DIALOG2,1800,600,400,"Quick Edit",NONMODAL
+{
+DATAGRID,600,ALL,0,24,333,302,0
+}
+END
+*
+
+// The metadata dialog and the command wizard.
+MLTEXT 128
+DIALOG2,1800,758,500,"Object MetaData",NONMODAL
+{
+EDIT,601,PARENT,10,34,-10,24,0,"(click on item to generate code)"
+DATAGRID,600,PARENT,10,68,-10,-10,0
+}
+END
+*
+
+MLTEXT 129
+DIALOG2,1800,758,600,"Command Wizard",NONMODAL
+{
+LABEL2,-1,PARENT,10,34,60,24,0,"Class Name:",NONE
+EDIT,601,PARENT,120,34,170,24,0,"CCmdTest"
+PUSHBUTTON,604,PARENT,300,34,150,24,0,"Generate code",NONE
+LABEL2,-1,PARENT,10,68,60,24,0,"Class Comment:",NONE
+EDIT,602,PARENT,120,68,-10,24,0,"(What is this class doing?)"
+DATAGRID,600,PARENT,10,102,-10,-10,0
+}
+END
+*
+
+// The drawing pages of the document property dialog.
+MLTEXT 903
+PUSHBUTTON,810,PARENT,10,15,90,24,0,"Hide All",NONE
+PUSHBUTTON,811,PARENT,110,15,90,24,0,"Show All",NONE
+PUSHBUTTON,812,PARENT,210,15,90,24,0,"Lock All",NONE
+PUSHBUTTON,813,PARENT,310,15,90,24,0,"Unlock All",NONE
+PUSHBUTTON,816,PARENT,410,15,100,24,0,"Purge Unused",NONE
+DATAGRID,801,PARENT,10,50,-10,-10,0
+END
+*
+
+MLTEXT 904
+DATAGRID,600,PARENT,10,10,-10,-10,0
+END
+*
+
+MLTEXT 908
+END
+*
+
+MLTEXT 911
+PUSHBUTTON,1601,PARENT,10,10,120,24,0,"Add New Grid",NONE
+DATAGRID,1610,PARENT,10,44,-10,-10,0
 END
 *
 
