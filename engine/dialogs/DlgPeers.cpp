@@ -70,6 +70,18 @@ const char16_t* NameOfId(IMObject* doc, uint32_t id) {
   return s ? s->StrPtr() : nullptr;
 }
 
+POPUPFN& PopupMaker() {
+  static POPUPFN make = &MakePopupSelR;
+  return make;
+}
+
+IControl* OpenPopupAtMouse(uint32_t id, IMObject* answer, IControl* ref, const char16_t* texts, void* data1,
+                           void* data2) {
+  const auto* pkt = static_cast<const MOUSEPKT*>(ToSlot(hWinMgr, MSG_WMgrGetMousePkt));
+  POPUPFN make = PopupMaker();
+  return make ? make(id, answer, ref, pkt ? pkt->x : 0, pkt ? pkt->y : 0, texts, data1, data2) : nullptr;
+}
+
 void Grid::Titles(std::initializer_list<std::pair<const char16_t*, int32_t>> cols) {
   Span(MSG_GrdInsCols, 0, static_cast<int32_t>(cols.size()));
   Span(MSG_GrdInsRows, 0, 1);

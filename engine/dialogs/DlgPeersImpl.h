@@ -14,6 +14,7 @@
 #include "tarnc.h"
 #include "tarne/Cmd.h"
 #include "tarne/Dialogs.h"
+#include "tarne/StyleIB.h"
 #include "tarnw.h"
 
 namespace dlgpeer {
@@ -37,17 +38,10 @@ enum : MSGID {
   MSG_LayerSelectDlg = 13590,   // MSGS_SelectDlg*
   MSG_LayerPicked = 13591,      // MSGS_Picked*
 
-  // Line styles, fill styles and fonts.
-  MSG_LSEnum = 13826,
+  // Line styles, fill styles and fonts, beyond those of tarne/StyleIB.h.
   MSG_LSEnumItem = 13827,
-  MSG_LSGetCur = 13828,
-  MSG_LSFindByName = 13839,
-  MSG_LSSelectDlg = 13846,
   MSG_LSPicked = 13847,
-  MSG_FSEnum = 14082,
   MSG_FSEnumItem = 14083,
-  MSG_FSFindByName = 14093,
-  MSG_FSSelectDlg = 14106,
   MSG_FSPicked = 14107,
   MSG_FontTblEnum = 14338,
   MSG_FontTblEnumItem = 14339,
@@ -144,6 +138,14 @@ const char16_t* DocPath(IMObject* doc);
 // The name an object of the document's index answers, or null.
 const char16_t* NameOfId(IMObject* doc, uint32_t id);
 const char16_t* NameOf(IMObject* obj);
+
+// Opens a selection popup (MakePopupSelR); tests put a recorder in its place.
+using POPUPFN = IControl* (*)(uint32_t id, IMObject* answer, IControl* ref, int32_t x, int32_t y,
+                              const char16_t* texts, void* data1, void* data2);
+POPUPFN& PopupMaker();
+// A popup at the mouse position.
+IControl* OpenPopupAtMouse(uint32_t id, IMObject* answer, IControl* ref, const char16_t* texts, void* data1,
+                           void* data2);
 
 // Grid helpers over the message protocol.
 class Grid {

@@ -190,9 +190,52 @@ class Doc : public IMObject {
   ISubscribe* m_subs;
 };
 
-// The shell with the framework's templates, and a document.
+// What the last selection popup was opened with.
+struct PopupCall {
+  uint32_t id = 0;
+  IMObject* answer = nullptr;
+  std::u16string texts;  // the items, separated by '|'
+  void* data1 = nullptr;
+  void* data2 = nullptr;
+  int count = 0;
+};
+inline PopupCall& LastPopup() {
+  static PopupCall call;
+  return call;
+}
+inline IControl* RecordPopup(uint32_t id, IMObject* answer, IControl*, int32_t, int32_t,
+                             const char16_t* texts, void* data1, void* data2) {
+  PopupCall& c = LastPopup();
+  c.id = id;
+  c.answer = answer;
+  c.texts.clear();
+  for (const char16_t* p = texts; p && *p; p += std::char_traits<char16_t>::length(p) + 1)
+    c.texts += std::u16string(p) + u"|";
+  c.data1 = data1;
+  c.data2 = data2;
+  ++c.count;
+  return nullptr;
+}
+
+// The shell with the framework's templates, and a document. Selection
+// popups are recorded rather than opened; a test answers them.
 class DocDlgTest : public dlgtest::DlgTest {
  protected:
+  void SetUp() override {
+    DlgTest::SetUp();
+    LastPopup() = PopupCall{};
+    PopupMaker() = &RecordPopup;
+  }
+  void TearDown() override {
+    PopupMaker() = &MakePopupSelR;
+    DlgTest::TearDown();
+  }
+  // Answers the last popup with item choice (0: closed with a key).
+  void Choose(int32_t choice) {
+    const PopupCall& c = LastPopup();
+    MSGS_CtlPopupSelDone r{choice, c.data1, c.data2, static_cast<int32_t>(c.id)};
+    ToObj(c.answer, MSG_CtlPopupSelDone, MpPtr(&r));
+  }
   Doc doc;
 };
 
