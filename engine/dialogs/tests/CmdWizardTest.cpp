@@ -118,12 +118,24 @@ TEST(CmdWizardGen, EdgeCases) {
   EXPECT_EQ(WizExpand(c, u"100%% %Nonsense|%classname|%CLASSNAMEEX."), u"100% |CCmdTest|CmdTest.");
 }
 
-class CmdWizardDlgTest : public DocDlgTest {};
+// The documents folder lies under a home of the test's own.
+class CmdWizardDlgTest : public DocDlgTest {
+ protected:
+  void SetUp() override {
+    if (const char* h = getenv("HOME")) oldHome = h;
+    home = ::testing::TempDir() + "wizhome";
+    std::filesystem::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    DocDlgTest::SetUp();
+  }
+  void TearDown() override {
+    DocDlgTest::TearDown();
+    setenv("HOME", oldHome.c_str(), 1);
+  }
+  std::string home, oldHome;
+};
 
 TEST_F(CmdWizardDlgTest, GeneratesTheFileAndOpensIt) {
-  const std::string home = ::testing::TempDir() + "wizhome";
-  std::filesystem::create_directories(home);
-  setenv("XDG_DOCUMENTS_DIR", home.c_str(), 1);
   shelltest::Recorder docMgr;
   std::u16string opened;
   docMgr.answer = [&](MSGID id, MPPTR mp) -> void* {
@@ -151,7 +163,7 @@ TEST_F(CmdWizardDlgTest, GeneratesTheFileAndOpensIt) {
   ASSERT_FALSE(opened.empty());
   std::string path;
   for (char16_t ch : opened) path += static_cast<char>(ch);
-  EXPECT_NE(path.find("cmdwizardtemp.txt"), std::string::npos);
+  EXPECT_EQ(path, home + "/Documents/Velmora/cmdwizardtemp.txt");
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
