@@ -12,6 +12,8 @@
 #include "controls/dialogs/tests/DlgTestImpl.h"
 #include "dialogs/DlgPeersImpl.h"
 #include "tarnc/Subscribe.h"
+#include "tarne/Thumbnails.h"
+#include "tarnw/MakeMgr.h"
 
 namespace dlgdoc {
 
@@ -223,6 +225,12 @@ class DocDlgTest : public dlgtest::DlgTest {
  protected:
   void SetUp() override {
     DlgTest::SetUp();
+    // The engine's control keywords, as the command manager registers them.
+    for (const MSGS_MakeRegister& r :
+         {MSGS_MakeRegister{GSAMPLE_TEMPLATE_KIND, u"GSAMPLE", MakeCtlGSample},
+          MSGS_MakeRegister{EDITBITS_TEMPLATE_KIND, u"EDITBITS", MakeCtlEdBits},
+          MSGS_MakeRegister{GTHUMBNAILS_TEMPLATE_KIND, u"GTHUMBNAILS", MakeGThumbnails}})
+      ToSlot(hMakeMgr, MSG_MakeRegister, MpPtr(&r));
     LastPopup() = PopupCall{};
     PopupMaker() = &RecordPopup;
   }
