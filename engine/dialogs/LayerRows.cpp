@@ -53,6 +53,8 @@ void CLayerRows::Fill() {
     m_grid.Text(r, 4, l.noPrint ? u"" : u"print");
     m_grid.Text(r, 0, l.name ? l.name->StrPtr() : u"");
     m_grid.Span(MSG_GrdSetRowIndent, r, l.level < 0 ? 0 : l.level);
+    // Every layer stays in view: the grid would fold nested rows away.
+    m_grid.Span(MSG_GrdSetRowExpanded, r, 1);
   }
 }
 
