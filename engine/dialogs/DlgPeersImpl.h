@@ -44,6 +44,8 @@ enum : MSGID {
   MSG_FSEnumItem = 14083,
   MSG_FSPicked = 14107,
   MSG_FontTblEnum = 14338,
+  MSG_FontTblGetCurId = 14341,
+  MSG_FontTblSetCurId = 14342,
   MSG_FontTblEnumItem = 14339,
   MSG_FontTblFindByName = 14348,
   MSG_FontTblSelectDlg = 14351,
