@@ -122,6 +122,7 @@ TARNE_API IPSPage* MakeDStylesPSPage(IDocFile* doc, IPSheetCtl* sheet);
 TARNE_API IPSPage* MakeToolsPSPage(IDocFile* doc, IPSheetCtl* sheet);
 TARNE_API IPSPage* MakeTStylesPSPage(IDocFile* doc, IPSheetCtl* sheet);
 TARNE_API IPSPage* MakeColorsPSPage(IDocFile* doc, IPSheetCtl* sheet);
+TARNE_API IPSPage* MakeFontsPSPage(IDocFile* doc, IPSheetCtl* sheet);
 TARNE_API IPSPage* MakeFStylesPSPage(IDocFile* doc, IPSheetCtl* sheet);
 TARNE_API IPSPage* MakeLStylesPSPage(IDocFile* doc, IPSheetCtl* sheet);
 TARNE_API IPSPage* MakeGridsPSPage(IDocFile* doc, IPSheetCtl* sheet);
