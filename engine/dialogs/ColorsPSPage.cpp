@@ -50,29 +50,6 @@ std::u16string Hex(uint32_t v) {
   return u"0x" + s;
 }
 
-// A number in decimal or after "0x" in hexadecimal; a text without digits
-// reads as 0.
-uint32_t ParseUInt(const std::u16string& t) {
-  size_t i = 0;
-  while (i < t.size() && (t[i] == u' ' || t[i] == u'\t')) ++i;
-  uint64_t v = 0;
-  if (i + 1 < t.size() && t[i] == u'0' && (t[i + 1] == u'x' || t[i + 1] == u'X')) {
-    for (i += 2; i < t.size(); ++i) {
-      const char16_t c = t[i];
-      const int d = c >= u'0' && c <= u'9'   ? c - u'0'
-                    : c >= u'a' && c <= u'f' ? c - u'a' + 10
-                    : c >= u'A' && c <= u'F' ? c - u'A' + 10
-                                             : -1;
-      if (d < 0) break;
-      v = (v << 4 | static_cast<uint64_t>(d)) & 0xFFFFFFFFull;
-    }
-    return static_cast<uint32_t>(v);
-  }
-  for (; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i)
-    v = std::min<uint64_t>(v * 10 + (t[i] - u'0'), 0xFFFFFFFFull);
-  return static_cast<uint32_t>(v);
-}
-
 class CColorsPSPage final : public CDocPage {
  public:
   CColorsPSPage(IDocFile* doc, IPSheetCtl* sheet) : CDocPage(doc, sheet, u"Properties", kTpl, false) {}

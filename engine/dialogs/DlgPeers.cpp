@@ -1,4 +1,6 @@
 // The dialogs' shared helpers.
+#include <algorithm>
+
 #include "dialogs/DlgPeersImpl.h"
 
 namespace dlgpeer {
@@ -68,6 +70,27 @@ const char16_t* NameOfId(IMObject* doc, uint32_t id) {
   MSGS_IdxSendMsg r{id, MSG_EntGetNameStr, nullptr};
   auto* s = static_cast<IStr*>(ToObj(doc, MSG_IdxSendMsg, MpPtr(&r)));
   return s ? s->StrPtr() : nullptr;
+}
+
+uint32_t ParseUInt(const std::u16string& t) {
+  size_t i = 0;
+  while (i < t.size() && (t[i] == u' ' || t[i] == u'\t')) ++i;
+  uint64_t v = 0;
+  if (i + 1 < t.size() && t[i] == u'0' && (t[i + 1] == u'x' || t[i + 1] == u'X')) {
+    for (i += 2; i < t.size(); ++i) {
+      const char16_t c = t[i];
+      const int d = c >= u'0' && c <= u'9'   ? c - u'0'
+                    : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                    : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                             : -1;
+      if (d < 0) break;
+      v = (v << 4 | static_cast<uint64_t>(d)) & 0xFFFFFFFFull;
+    }
+    return static_cast<uint32_t>(v);
+  }
+  for (; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i)
+    v = std::min<uint64_t>(v * 10 + static_cast<uint64_t>(t[i] - u'0'), 0xFFFFFFFFull);
+  return static_cast<uint32_t>(v);
 }
 
 POPUPFN& PopupMaker() {

@@ -141,6 +141,10 @@ const char16_t* DocPath(IMObject* doc);
 const char16_t* NameOfId(IMObject* doc, uint32_t id);
 const char16_t* NameOf(IMObject* obj);
 
+// A number in decimal, or in hexadecimal after "0x"; a text without digits
+// reads as 0, and a larger number as 0xFFFFFFFF.
+uint32_t ParseUInt(const std::u16string& text);
+
 // Opens a selection popup (MakePopupSelR); tests put a recorder in its place.
 using POPUPFN = IControl* (*)(uint32_t id, IMObject* answer, IControl* ref, int32_t x, int32_t y,
                               const char16_t* texts, void* data1, void* data2);

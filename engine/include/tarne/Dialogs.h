@@ -84,6 +84,18 @@ struct LAYERREC {
 static_assert(sizeof(LAYERREC) == 24 && offsetof(LAYERREC, level) == 8 && offsetof(LAYERREC, hidden) == 12 &&
               offsetof(LAYERREC, used) == 16 && offsetof(LAYERREC, id) == 20);
 
+// The data record of a bit-pattern line style (MSG_LSGetData), owned by
+// the style; its editor changes it in place.
+struct LSBITDATA {
+  IStr* name;
+  int32_t repeats;    // 1 to 8
+  int32_t validBits;  // 1 to 32
+  uint32_t pattern;   // the leftmost dash is the most significant bit
+  float length;
+};
+static_assert(sizeof(LSBITDATA) == 24 && offsetof(LSBITDATA, repeats) == 8 &&
+              offsetof(LSBITDATA, pattern) == 16 && offsetof(LSBITDATA, length) == 20);
+
 // The sample controls, by template keyword ("GSAMPLE", "EDITBITS"): the id
 // and location behind the keyword; null when either cannot be read.
 TARNE_API IControl* MakeCtlGSample(const char16_t** cursor, IControl** parent);
@@ -99,6 +111,10 @@ TARNE_API IDialog* MakeDlgLStyleSelect2(IDocFile* doc, IMObject* caller, uint32_
 TARNE_API IDialog* MakeDlgFStyleSelect2(IDocFile* doc, IMObject* caller, uint32_t cur, void* cookie);
 TARNE_API IDialog* MakeDlgSheetSelect(IDocFile* doc, IControl* caller, IEntity* cur, void* cookie);
 TARNE_API IDialog* MakeDlgPickSym(IDocFile* doc, IMObject* target);
+
+// The editor of a bit-pattern line style: changes the style's record in
+// place and tells the caller MSG_ThumbRefresh with the style when it ends.
+TARNE_API IDialog* MakeDlgLSEditBitPattern(ILStyleIB* style, IMObject* caller);
 
 // The layers dialog of the active document.
 TARNE_API IDialog* MakeDlgLayers();
