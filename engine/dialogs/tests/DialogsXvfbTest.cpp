@@ -208,4 +208,28 @@ TEST_F(DialogsOnX11, TheWizardWritesItsFileFromARealClick) {
   PumpUntil([&] { return FindWindow(758, 600).empty(); }, 100);
 }
 
+TEST_F(DialogsOnX11, ADashPatternEditedWithRealClicks) {
+  BitStyle style;
+  dlgtest::Owner caller;
+  const POINT at{250, 120};
+  DlgSetNextPos(&at);
+  IDialog* d = MakeDlgLSEditBitPattern(reinterpret_cast<ILStyleIB*>(static_cast<IMObject*>(&style)), &caller);
+  ASSERT_NE(d, nullptr);
+  const Geometry g = Open(400, 460);
+  ASSERT_GT(g.w, 0);
+  ExpectDrawnWhole(g);
+  IControl* bits = Child(d->DlgGetCtl(), 1603);
+  ASSERT_NE(bits, nullptr);
+  const RECT r = *bits->CtlGetRect();
+  ClickAt(g, r.left + 5, (r.top + r.bottom) / 2);  // the leftmost dash goes off
+  EXPECT_EQ(style.rec.pattern, 0x70000000u);
+  ClickAt(g, r.left + 5 + 4 * 11, (r.top + r.bottom) / 2);  // the fifth comes on
+  EXPECT_EQ(style.rec.pattern, 0x78000000u);
+  ClickAt(g, r.right - 5, (r.top + r.bottom) / 2);  // beyond the valid bits
+  EXPECT_EQ(style.rec.pattern, 0x78000000u);
+  d->DlgGetCtl()->CtlReqDlgEnd();
+  PumpUntil([&] { return FindWindow(400, 460).empty(); }, 100);
+  EXPECT_EQ(caller.Count(MSG_ThumbRefresh), 1);
+}
+
 }  // namespace

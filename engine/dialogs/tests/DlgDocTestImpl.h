@@ -12,6 +12,7 @@
 #include "controls/dialogs/tests/DlgTestImpl.h"
 #include "dialogs/DlgPeersImpl.h"
 #include "tarnc/Subscribe.h"
+#include "tarne/StyleIB.h"
 #include "tarne/Thumbnails.h"
 #include "tarnw/MakeMgr.h"
 
@@ -190,6 +191,26 @@ class Doc : public IMObject {
   }
 
   ISubscribe* m_subs;
+};
+
+// A bit-pattern line style: its record, colours and edit flags.
+class BitStyle : public IMObject {
+ public:
+  BitStyle() : name(MakeStr()) {
+    name->StrSet(u"Dashed");
+    rec = {name, 2, 8, 0xF0000000u, 1.5f};
+  }
+  ~BitStyle() override { name->Release(); }
+  void Release() override {}
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_LSGetData) return &rec;
+    if (idMsg == MSG_LSSetEditFlag) flags.push_back(mp != 0);
+    if (idMsg == MSG_ThumbGetColor) return RtnU32(mp == 4 ? 0xFFFFFFFFu : 0xFF000000u);
+    return nullptr;
+  }
+  IStr* name;
+  LSBITDATA rec{};
+  std::vector<bool> flags;
 };
 
 // What the last selection popup was opened with.

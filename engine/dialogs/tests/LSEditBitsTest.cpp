@@ -7,25 +7,6 @@ namespace {
 
 using namespace dlgdoc;
 
-class BitStyle : public IMObject {
- public:
-  BitStyle() : name(MakeStr()) {
-    name->StrSet(u"Dashed");
-    rec = {name, 2, 8, 0xF0000000u, 1.5f};
-  }
-  ~BitStyle() override { name->Release(); }
-  void Release() override {}
-  void* Msg(MSGDISPATCH) override {
-    if (idMsg == MSG_LSGetData) return &rec;
-    if (idMsg == MSG_LSSetEditFlag) flags.push_back(mp != 0);
-    if (idMsg == MSG_ThumbGetColor) return RtnU32(mp == 4 ? 0xFFFFFFFFu : 0xFF000000u);
-    return nullptr;
-  }
-  IStr* name;
-  LSBITDATA rec{};
-  std::vector<bool> flags;
-};
-
 class LSEditBitsTest : public DocDlgTest {
  protected:
   void SetUp() override {
