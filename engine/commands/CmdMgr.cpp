@@ -16,6 +16,7 @@
 #include "commands/requests/RequestsImpl.h"
 #include "commands/view/ViewImpl.h"
 #include "tarne/Attributes.h"
+#include "tarne/Dialogs.h"
 
 using namespace cmdpeer;
 
@@ -80,6 +81,8 @@ CCmdMgr::CCmdMgr() {
   RegisterCanvasTemplate();
   for (const MSGS_MakeRegister& r :
        {MSGS_MakeRegister{GTHUMBNAILS_TEMPLATE_KIND, u"GTHUMBNAILS", MakeGThumbnails},
+        MSGS_MakeRegister{GSAMPLE_TEMPLATE_KIND, u"GSAMPLE", MakeCtlGSample},
+        MSGS_MakeRegister{EDITBITS_TEMPLATE_KIND, u"EDITBITS", MakeCtlEdBits},
         MSGS_MakeRegister{GTOOLBAR_TEMPLATE_KIND, u"GTOOLBAR", MakeGToolbar}})
     if (IMObject* make = pgp[hMakeMgr]) make->Msg(MSG_MakeRegister, MpPtr(&r));
   RegisterRequests(m_pCmds);

@@ -8,6 +8,7 @@
 #include "tarne/Canvas.h"
 #include "tarne/Cmd.h"
 #include "tarne/DbEntity.h"
+#include "tarne/Dialogs.h"
 #include "tarne/DocCmds.h"
 #include "tarne/DynTrak.h"
 #include "tarne/EditCmds.h"

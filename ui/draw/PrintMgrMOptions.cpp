@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint32_t kTplOptions = 116;
+constexpr uint32_t kTplOptions = 110;
 enum : uint32_t { kPortrait = 812, kLandscape = 813, kCopies = 830, kOk = 898 };
 
 IDialog* g_open = nullptr;  // one at a time

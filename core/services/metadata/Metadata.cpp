@@ -85,7 +85,8 @@ IArray* CMetadata::GetFields(IMObject* obj, bool explode, bool altFirst, bool sk
     auto* db = static_cast<IDbObject*>(obj);
     IDbObject* end = db->DbSLEnd();
     for (IDbObject* p = db->DbFirstSL(); p && p != end; p = p->DbNextMain()) {
-      if (p->DbGetAtrType() != 0) p->Msg(MSG_MDMEnumData, MpPtr(&e));
+      // An erased attribute waits for an undo: its fields are not listed.
+      if (p->DbGetAtrType() != 0 && !p->DbIsErased()) p->Msg(MSG_MDMEnumData, MpPtr(&e));
     }
   }
   return fields;

@@ -1,0 +1,70 @@
+// The drawing pages' frame, and the three pages without content.
+#include <new>
+
+#include "dialogs/DocPageImpl.h"
+
+namespace dlgpeer {
+
+CDocPage::CDocPage(IDocFile* doc, IPSheetCtl* sheet, const char16_t* title, uint32_t tpl, bool sheetColours)
+    : CControl(AsControl(reinterpret_cast<IMObject*>(sheet)), 1),
+      m_pDoc(doc),
+      m_pSheet(reinterpret_cast<IMObject*>(sheet)) {
+  m_rec.head = {AsPage(), nullptr, title};
+  ToObj(m_pSheet, MSG_PSAddPage, MpPtr(&m_rec.head));
+  if (sheetColours && m_pSheet) m_clr4 = AsU32(m_pSheet->Msg(MSG_CtlGetBkColor, 0));
+  const std::u16string text = RscText(tpl);
+  if (!text.empty()) {
+    MSGS_MakeFromTemplate r{Ctl(), text.c_str()};
+    ToSlot(hMakeMgr, MSG_MakeFromTemplate, MpPtr(&r));
+  }
+}
+
+void* CDocPage::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_DbOType:
+      return RtnU32(CTLTYPE_DOCPSPAGE);
+    case MSG_PSGetPageRec:
+      return &m_rec;
+    case MSG_PSActivate: {
+      Ctl()->CtlSetDraw(MPARMPTR(IMObject*));
+      const bool first = m_fFirst;
+      m_fFirst = false;
+      OnActivate(first);
+      return IM_RTN_NOTHING;
+    }
+    case MSG_PSDeactivate:
+      OnDeactivate();
+      return IM_RTN_NOTHING;
+  }
+  if (void* r = OnMsg(idMsg, mp); r != IM_RTN_IGNORED) return r;
+  if ((idMsg & MSGC_MASK) == MSGC_DBOBJ || (idMsg & MSGC_MASK) == MSGC_CTL) return CControl::Msg(idMsg, mp);
+  return IM_RTN_NOTHING;
+}
+
+namespace {
+
+constexpr uint32_t kEmptyTpl = 908;
+
+class CEmptyPage final : public CDocPage {
+ public:
+  CEmptyPage(IDocFile* doc, IPSheetCtl* sheet, const char16_t* title)
+      : CDocPage(doc, sheet, title, kEmptyTpl, true) {}
+};
+
+IPSPage* MakeEmpty(IDocFile* doc, IPSheetCtl* sheet, const char16_t* title) {
+  auto* p = new (std::nothrow) CEmptyPage(doc, sheet, title);
+  return p ? p->AsPage() : nullptr;
+}
+
+}  // namespace
+}  // namespace dlgpeer
+
+IPSPage* MakeDStylesPSPage(IDocFile* doc, IPSheetCtl* sheet) {
+  return dlgpeer::MakeEmpty(doc, sheet, u"Dimension styles");
+}
+IPSPage* MakeToolsPSPage(IDocFile* doc, IPSheetCtl* sheet) {
+  return dlgpeer::MakeEmpty(doc, sheet, u"Window tools");
+}
+IPSPage* MakeTStylesPSPage(IDocFile* doc, IPSheetCtl* sheet) {
+  return dlgpeer::MakeEmpty(doc, sheet, u"Text styles");
+}

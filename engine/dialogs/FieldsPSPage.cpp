@@ -1,0 +1,169 @@
+// The drawing pages built from property descriptions: "Arrowhead Style"
+// (the document's arrowhead record, which the page describes itself) and
+// "View Data" (the view under the cursor when the page was made).
+#include <new>
+
+#include "dialogs/DocPageImpl.h"
+#include "dialogs/FieldRowsImpl.h"
+#include "tarnc/Array.h"
+#include "tarnc/Metadata.h"
+#include "tarnc/Str.h"
+
+namespace dlgpeer {
+namespace {
+
+constexpr uint32_t kAStyTpl = 902, kViewTpl = 904;
+constexpr uint32_t kGridId = 600;
+constexpr uint32_t kGridColour = 61;
+constexpr uint32_t kPopupId = 999;
+
+class CFieldsPage : public CDocPage {
+ public:
+  CFieldsPage(IDocFile* doc, IPSheetCtl* sheet, const char16_t* title, uint32_t tpl)
+      : CDocPage(doc, sheet, title, tpl, false), m_pWork(MakeStr()) {}
+  ~CFieldsPage() override {
+    if (m_pFields) m_pFields->Release();
+    if (m_pWork) m_pWork->Release();
+  }
+
+ protected:
+  void Describe(IMObject* obj) {
+    if (auto* md = GPObj<IMetadata>(hMetadata); md && obj)
+      m_pFields = md->MDMGetFields(obj, true, false, false, false);
+  }
+  // Told after each edit.
+  virtual void Edited() {}
+  // A page that describes itself reports its fields here; true when it did.
+  virtual bool Report(const MSGS_MDMEnumData*) { return false; }
+
+ private:
+  void OnActivate(bool first) override {
+    if (!first) return;
+    m_grid = Grid(Child(this, kGridId));
+    if (!m_grid || !m_pWork) return;
+    m_grid.Ctl()->CtlSetNotify(this);
+    m_grid.Ctl()->CtlSetBkColor(kGridColour);
+    m_grid.Ctl()->CtlSetColor(kGridColour, 0);
+    m_grid.Titles({{u"Tag", 120}, {u"Value", 300}});
+    FieldFillRows(m_grid, m_pFields, m_pWork, m_pDoc);
+  }
+
+  void* OnMsg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_GrdCellNotify:
+        return OnCell(MPARMPTR(const MSGS_GrdCellNotify*));
+      case MSG_CtlPopupSelDone:
+        return OnPopup(MPARMPTR(const MSGS_CtlPopupSelDone*));
+      case MSG_MDMEnumData:
+        return Report(MPARMPTR(const MSGS_MDMEnumData*)) ? IM_RTN_NOTHING : IM_RTN_IGNORED;
+      case MSG_MDMHasProps:
+        return RtnInt(1);  // the page's children are controls, not attributes
+    }
+    return IM_RTN_IGNORED;
+  }
+
+  void* OnCell(const MSGS_GrdCellNotify* r) {
+    if (!r || !m_grid || r->grid != m_grid.Ctl()) return IM_RTN_NOTHING;
+    const MDFIELD* f = FieldAt(m_pFields, r->row);
+    if (!f || !f->value || (f->flags & MDF_RO)) return IM_RTN_NOTHING;
+    switch (f->type) {
+      case ENTDATA_BOOL: {
+        auto* b = static_cast<uint8_t*>(f->value);
+        *b = *b ? 0 : 1;
+        m_grid.Text(r->row, 1, FieldText(m_pWork, *f, m_pDoc).c_str());
+        m_grid.Redraw();
+        break;
+      }
+      case ENTDATA_ENUM:
+        if (f->names)
+          OpenPopupAtMouse(kPopupId, this, m_grid.Ctl(), f->names, const_cast<MDFIELD*>(f),
+                           reinterpret_cast<void*>(static_cast<intptr_t>(r->row)));
+        return IM_RTN_NOTHING;
+      case ENTDATA_NLIST2:
+      case ENTDATA_NLIST3:
+        return IM_RTN_NOTHING;
+      default: {
+        const std::u16string text = m_grid.Get(r->row, 1);
+        if (!FieldParse(m_pWork, *f, text.c_str()))
+          m_grid.Text(r->row, 1, FieldText(m_pWork, *f, m_pDoc).c_str());
+      }
+    }
+    Edited();
+    return IM_RTN_NOTHING;
+  }
+
+  void* OnPopup(const MSGS_CtlPopupSelDone* r) {
+    if (!r || r->choice <= 0 || !m_grid) return IM_RTN_NOTHING;
+    const auto row = static_cast<int32_t>(reinterpret_cast<intptr_t>(r->data2));
+    const MDFIELD* f = FieldAt(m_pFields, row);
+    if (!f || f != r->data1 || !f->names) return IM_RTN_NOTHING;
+    auto* svc = GPObj<IServices>(hServices);
+    const char16_t* name = svc ? svc->SvcMultiStrNth(f->names, r->choice - 1) : nullptr;
+    if (!name || !*name) return IM_RTN_NOTHING;
+    m_grid.Text(row, 1, name);
+    FieldParse(m_pWork, *f, name);
+    m_grid.Redraw();
+    Edited();
+    return IM_RTN_NOTHING;
+  }
+
+  IArray* m_pFields = nullptr;
+  IStr* m_pWork;
+  Grid m_grid;
+};
+
+// The document's arrowhead record: length and height, then the head's kind
+// and thickness.
+struct ARROWDEFS {
+  float length;
+  float height;
+  uint8_t astyle;
+  uint8_t thick;
+  uint8_t spare[2];
+};
+static_assert(sizeof(ARROWDEFS) == 12 && offsetof(ARROWDEFS, astyle) == 8 && offsetof(ARROWDEFS, thick) == 9);
+
+class CAStyPSPage final : public CFieldsPage {
+ public:
+  CAStyPSPage(IDocFile* doc, IPSheetCtl* sheet) : CFieldsPage(doc, sheet, u"Arrowhead Style", kAStyTpl) {
+    Describe(this);
+  }
+
+ private:
+  bool Report(const MSGS_MDMEnumData* e) override {
+    auto* rec = static_cast<ARROWDEFS*>(ToObj(m_pDoc, MSG_DocFileGetArrowDefs));
+    if (!e || !e->svc || !rec) return true;
+    MDPARM rows[] = {{e->ctx, u"length", &rec->length, ENTDATA_FLOAT, nullptr, nullptr, nullptr, 0},
+                     {e->ctx, u"height", &rec->height, ENTDATA_FLOAT, nullptr, nullptr, nullptr, 0},
+                     {e->ctx, u"astyle", &rec->astyle, ENTDATA_UCHAR, nullptr, nullptr, nullptr, 0},
+                     {e->ctx, u"thick", &rec->thick, ENTDATA_UCHAR, nullptr, nullptr, nullptr, 0}};
+    for (MDPARM& p : rows) e->svc->MDMReportField(&p);
+    return true;
+  }
+  void Edited() override {
+    if (void* rec = ToObj(m_pDoc, MSG_DocFileGetArrowDefs)) ToObj(m_pDoc, MSG_EntDataChanged, MpPtr(rec));
+  }
+};
+
+class CViewPSPage final : public CFieldsPage {
+ public:
+  CViewPSPage(IDocFile* doc, IPSheetCtl* sheet, IMObject* view)
+      : CFieldsPage(doc, sheet, u"View Data", kViewTpl) {
+    Describe(view);
+  }
+};
+
+}  // namespace
+}  // namespace dlgpeer
+
+IPSPage* MakeAStyPSPage(IDocFile* doc, IPSheetCtl* sheet) {
+  auto* p = new (std::nothrow) dlgpeer::CAStyPSPage(doc, sheet);
+  return p ? p->AsPage() : nullptr;
+}
+
+IPSPage* MakeViewPSPage(IDocFile* doc, IPSheetCtl* sheet) {
+  IMObject* view = pgp[hCsrView];
+  if (!view) return nullptr;
+  auto* p = new (std::nothrow) dlgpeer::CViewPSPage(doc, sheet, view);
+  return p ? p->AsPage() : nullptr;
+}

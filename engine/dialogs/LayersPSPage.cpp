@@ -1,0 +1,81 @@
+// The "Layers" page: the layer grid of the document property dialog.
+#include <new>
+
+#include "dialogs/DocPageImpl.h"
+#include "dialogs/LayerRowsImpl.h"
+
+namespace dlgpeer {
+namespace {
+
+constexpr uint32_t kTpl = 903;
+constexpr uint32_t kGridId = 801;
+
+class CLayersPSPage final : public CDocPage {
+ public:
+  CLayersPSPage(IDocFile* doc, IPSheetCtl* sheet)
+      : CDocPage(doc, sheet, u"Layers", kTpl, true), m_rows(this, {false, false, true}) {
+    m_rows.SetDoc(m_pDoc);
+  }
+  ~CLayersPSPage() override { Unsubscribe(m_pDoc, this); }
+
+ private:
+  void OnActivate(bool first) override {
+    SubscribeDoc(m_pDoc, this, {MSG_LayerSetCurId, MSG_LayerChanged});
+    if (first) {
+      ToObj(m_pDoc, MSG_LayerScanUsed);
+      m_rows.SetCur(AsU32(ToObj(static_cast<IMObject*>(ToObj(m_pDoc, MSG_LayerGetCur)), MSG_DbId)));
+      for (uint32_t id : {kLyrBtnHideAll, kLyrBtnShowAll, kLyrBtnLockAll, kLyrBtnUnlockAll, kLyrBtnPurge})
+        if (IControl* b = Child(this, id)) b->CtlSetNotify(this);
+      IControl* grid = Child(this, kGridId);
+      if (grid) {
+        grid->CtlSetNotify(this);
+        grid->CtlSetBkColor(m_clr4);
+      }
+      m_rows.Build(grid);
+    }
+    ToObj(m_pDoc, MSG_DocFileSetChanged);
+  }
+
+  void OnDeactivate() override {
+    Unsubscribe(m_pDoc, this);
+    m_rows.GridOf().EndEdit();
+  }
+
+  void* OnMsg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_LayerVisit:
+        m_rows.Visit(MPARMPTR(LAYERREC*));
+        return IM_RTN_NOTHING;
+      case MSG_BtnNotify:
+        if (const auto* b = MPARMPTR(const MSGS_BtnNotify*); b && b->state)
+          m_rows.OnButton(static_cast<uint32_t>(b->id));
+        return IM_RTN_NOTHING;
+      case MSG_GrdCellNotify:
+        if (const auto* c = MPARMPTR(const MSGS_GrdCellNotify*); c && c->grid == m_rows.GridOf().Ctl())
+          m_rows.OnCell(c->row, c->column);
+        return IM_RTN_NOTHING;
+      case MSG_GrdCellButton:
+        m_rows.OnCellButton(MPARMPTR(const MSGS_GrdCellButton*));
+        return IM_RTN_NOTHING;
+      case MSG_ScriptRunText:
+        return RtnInt(m_rows.OnScript(MPARMPTR(const char16_t*)));
+      case MSG_SubNotice: {
+        const auto* n = MPARMPTR(const MSGS_SubNotice*);
+        m_rows.OnNotice(n);
+        if (n && n->event == MSG_LayerSetCurId && m_pSheet) AsControl(m_pSheet)->CtlChanged(true);
+        return IM_RTN_NOTHING;
+      }
+    }
+    return IM_RTN_IGNORED;
+  }
+
+  CLayerRows m_rows;
+};
+
+}  // namespace
+}  // namespace dlgpeer
+
+IPSPage* MakeLayersPSPage(IDocFile* doc, IPSheetCtl* sheet) {
+  auto* p = new (std::nothrow) dlgpeer::CLayersPSPage(doc, sheet);
+  return p ? p->AsPage() : nullptr;
+}
