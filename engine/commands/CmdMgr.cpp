@@ -43,7 +43,7 @@ constexpr DlgKeyword kDlgKeywords[] = {
     {u"ABOUT", [] { MakeDlgAbout(); }},
     {u"OPTIONS", [] { MakeDlgOptions(); }},
     {u"DWGTOOLS", [] {}},  // the drawing-tools dialog comes with the engine dialogs
-    {u"LAYERDLG", [] {}},  // the layers dialog comes with the engine dialogs
+    {u"LAYERDLG", [] { MakeDlgLayers(); }},
     {u"DOCPROPS", [] { OpenDocProps(nullptr); }},
     {u"FONTPSHEET", [] { OpenDocProps(u"Fonts"); }},
     {u"ADDVIEW",
@@ -90,6 +90,10 @@ CCmdMgr::CCmdMgr() {
   pgp[hCmdRcvr] = m_pRcvr;
   RegisterEditCommands(m_pCmds);
   RegisterEditTransCommands(m_pTrans);
+  // The command wizard's starter opens its dialog and answers that the work is done.
+  m_pCmds->NameAdd(u"CMDWIZARD", reinterpret_cast<void*>(+[]() -> IMObject* {
+                     return static_cast<IMObject*>(StartCmdWizard());
+                   }));
   RegisterSwitchCommands(m_pCmds);
   RegisterIfaceCommands(m_pCmds, m_pTrans);
   RegisterDocCommands(m_pCmds, m_pTrans);

@@ -6,6 +6,7 @@
 #include "commands/iface/IfaceImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarne/DbEntity.h"
+#include "tarne/Dialogs.h"
 
 using namespace iface;
 
@@ -216,18 +217,25 @@ class CCmdTooltip final : public CCmdAsk {
   IControl* m_pTip = nullptr;
 };
 
-// "POPUP": picks an entity and ends; "METADATA" would show its metadata.
+// "POPUP": picks an entity and ends; "METADATA" shows the picked entity's
+// metadata.
 class CCmdPick final : public CCmdAsk {
  public:
-  CCmdPick(uint32_t prompt, const char16_t* text) : CCmdAsk(CMDTYPE_NORMAL, prompt, text) {
+  CCmdPick(uint32_t prompt, const char16_t* text, bool metadata = false)
+      : CCmdAsk(CMDTYPE_NORMAL, prompt, text), m_metadata(metadata) {
     ToSlot(hDbMasterList, MSG_DbMLMarkUndo);
     CmdMgrRunCmd(u"$REQPICK1");
   }
-  void* OnReply(MSGID id, MPPTR) override {
+  void* OnReply(MSGID id, MPPTR mp) override {
     if (id != MSG_CmdEnt) return IM_RTN_IGNORED;
+    if (m_metadata)
+      if (auto* entity = dynamic_cast<IEntity*>(reinterpret_cast<IMObject*>(mp))) MakeDlgMetadata(entity);
     End();
     return IM_RTN_NOTHING;
   }
+
+ private:
+  bool m_metadata;
 };
 
 // "OBJMENU": the popup menu of the object under the next click.
@@ -295,7 +303,7 @@ constexpr MSGS_CmdMgrAddCmd kCommands[] = {
     {u"OBJMENU", StartObjMenu},
     {u"POPUP", []() -> IMObject* { return new (std::nothrow) CCmdPick(441, u"Pick object:"); }},
     {u"METADATA",
-     []() -> IMObject* { return new (std::nothrow) CCmdPick(486, u"Display metadata for entity:"); }},
+     []() -> IMObject* { return new (std::nothrow) CCmdPick(486, u"Display metadata for entity:", true); }},
 };
 
 }  // namespace
