@@ -16,6 +16,7 @@
 #include "tarne/GeoProc.h"
 #include "tarne/GetInfo.h"
 #include "tarne/Intersect.h"
+#include "tarne/PickIndex.h"
 #include "tarne/SelSetEx.h"
 #include "tarne/StyleIB.h"
 #include "tarne/Thumbnails.h"

@@ -5,19 +5,61 @@
 #include "graphics/entity/EntityImpl.h"
 #include "graphics/entity/PeersImpl.h"
 #include "tarne/Attributes.h"
+#include "tarne/PickIndex.h"
 #include "tarne/TrustGate.h"
 
 using namespace entpeer;
 
+namespace {
+
+// Counts what may change where entities lie or which of them a list holds;
+// the pick indexes compare it. User-interface thread only.
+uint64_t g_entChanges = 0;
+
+// The messages that change a list or announce a changed shape.
+void NoteShapeChange(MSGID id, MPPTR mp) {
+  switch (id) {
+    case MSG_DbSetExtInvalid:
+      if (mp) ++g_entChanges;
+      return;
+    case MSG_EntDataChanged:
+    case MSG_DbSetChanged:
+    case MSG_DbErase:
+    case MSG_DbSetErased:
+    case MSG_DbSetVisible:
+    case MSG_DbInsNext:
+    case MSG_DbInsAfter:
+    case MSG_DbInsBefore:
+    case MSG_DbRemove:
+    case MSG_DbMoveToFirst:
+    case MSG_DbMoveToLast:
+    case MSG_DbAppend:
+    case MSG_DbAppendSL:
+    case MSG_DbDelSL:
+    case MSG_EntTransform:
+    case MSG_EntInitAttr:
+      ++g_entChanges;
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace
+
+uint64_t EntChangeCount() { return g_entChanges; }
+
 CDbEntity::CDbEntity(IDocFile* pDoc, IEntity* pParent) : CDbObject(pParent, 0), m_pDoc(pDoc) {
+  ++g_entChanges;
   IDbObject* self = this;
   self->DbSetUndoable(true);
   self->DbSetVisible(true);
 }
 
-CDbEntity::~CDbEntity() = default;
+CDbEntity::~CDbEntity() { ++g_entChanges; }
 
 void* CDbEntity::Msg(MSGDISPATCH) {
+  NoteShapeChange(idMsg, mp);
   switch (idMsg) {
     case MSG_DbDropSend:
       return OnDropSend(MPARMPTR(IMObject*));
