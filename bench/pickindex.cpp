@@ -17,7 +17,7 @@ namespace {
 constexpr int kSide = 1000;   // entities on a 1000 x 1000 lattice
 constexpr double kStep = 2;   // world units between lattice points
 constexpr double kScale = 4;  // pixels per world unit
-constexpr int kPoints = 4096;
+constexpr int kPoints = 64;   // each side picks every point the same number of times
 
 // A short segment at the lattice point, turned by its index; every tenth
 // one is a long diagonal across its neighbours, so picks see overlaps.
@@ -134,8 +134,8 @@ void BM_PickIndexRebuild(benchmark::State& state) {
   benchmark::DoNotOptimize(hits);
 }
 
-BENCHMARK(BM_PickLinearScan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PickIndexed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PickLinearScan)->Unit(benchmark::kMillisecond)->Iterations(kPoints);
+BENCHMARK(BM_PickIndexed)->Unit(benchmark::kMicrosecond)->Iterations(kPoints * 4096);
 BENCHMARK(BM_PickIndexRebuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
   g_scene = &scene;
   // Both sides answer the same for every point before anything is timed.
   size_t hits = 0;
-  for (size_t k = 0; k < scene.points.size(); k += 8) {
+  for (size_t k = 0; k < scene.points.size(); ++k) {
     const GPOINT3D& pt = scene.points[k];
     MRef<IGeoProc> pick(MakeGPick(&scene.view, &pt));
     void* a = scene.Linear(pick.get(), pt);
@@ -157,8 +157,7 @@ int main(int argc, char** argv) {
     }
     hits += a != nullptr;
   }
-  std::printf("%zu of %zu checked picks hit an entity; both sides agreed on all\n", hits,
-              (scene.points.size() + 7) / 8);
+  std::printf("%zu of %zu picks hit an entity; both sides agreed on all\n", hits, scene.points.size());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
