@@ -23,6 +23,8 @@
 namespace {
 
 constexpr int64_t kMaxCells = 16;
+// Beyond this many entries set aside a pick costs more than a rebuild saves.
+constexpr size_t kMaxAside = 4096;
 
 // What the parent's mapping from world to device depends on, compared byte
 // for byte: the view's matrix and frame where the parent tells them, and a
@@ -65,6 +67,7 @@ struct PickGrid {
     RECT box;
     IDbObject* obj;
     bool always;
+    bool none = false;  // measured again and sent nothing
   };
 
   bool built = false;
@@ -81,13 +84,17 @@ struct PickGrid {
   std::vector<uint32_t> cellStart;  // nx * ny + 1 offsets into cellItems
   std::vector<uint32_t> cellItems;
   std::vector<uint32_t> cand;  // reused by every pick
+  // Entries by object, made at the first update; and the changed objects.
+  std::vector<std::pair<IDbObject*, uint32_t>> byObj;
+  std::vector<IDbObject*> changed;
 
-  bool Current(CGPick* pick, const ViewKey& key) const {
-    return built && changes == EntChangeCount() && parent == pick->Parent() && mode == pick->Mode() &&
+  bool SameView(CGPick* pick, const ViewKey& key) const {
+    return built && parent == pick->Parent() && mode == pick->Mode() &&
            viewId == AsU32(pick->Msg(MSG_ViewGetObjId, 0)) && viewObj == pick->Msg(MSG_ViewGetObj, 0) &&
            std::memcmp(&view, &key, sizeof key) == 0;
   }
   bool Build(IDbObject* list, CGPick* pick, const MSGS_EntHitTest* r, const ViewKey& key);
+  bool Update(IDbObject* list, CGPick* pick, const MSGS_EntHitTest* r);
   void BuildGrid();
   void* Query(CGPick* pick, const MSGS_EntHitTest* r);
 };
@@ -112,25 +119,80 @@ struct CPickIndex::Impl {
   uint32_t builds = 0;
 };
 
-bool PickGrid::Build(IDbObject* list, CGPick* pick, const MSGS_EntHitTest* r, const ViewKey& key) {
-  built = false;
-  entries.clear();
-  wide.clear();
-  cellStart.clear();
-  cellItems.clear();
-  MRef<CGPick> rec(new (std::nothrow) CGPick(pick->Parent()));
-  if (!rec) return false;
+namespace {
+
+// A pick processor in bounds mode like the caller's.
+CGPick* Recorder(CGPick* pick) {
+  auto* rec = new (std::nothrow) CGPick(pick->Parent());
+  if (!rec) return nullptr;
   rec->Msg(MSG_GPSetPickMode, MpU32(static_cast<uint32_t>(pick->Mode())));
   rec->Msg(MSG_ViewSetObjId, MpU32(AsU32(pick->Msg(MSG_ViewGetObjId, 0))));
   rec->Msg(MSG_ViewSetObj, MpPtr(pick->Msg(MSG_ViewGetObj, 0)));
   rec->RecordBounds(true);
+  return rec;
+}
+
+// The entry's box; false when the object sent nothing and did not answer.
+bool Measure(CGPick* rec, const MSGS_EntHitTest* h, PickGrid::Entry* e) {
+  rec->ResetBounds();
+  // An answer that no geometry earned does not depend on where the pick is.
+  e->always = e->obj->Msg(MSG_EntHitTest, MpPtr(h)) != nullptr;
+  e->none = !rec->RecordedBounds(&e->box) && !e->always;
+  return !e->none;
+}
+
+}  // namespace
+
+// Objects whose shape changed are measured again and kept aside with the
+// wide ones; their old cells still name them, and every candidate's box is
+// checked anyway. Anything else (an object the index does not hold, too
+// many set aside) asks for a rebuild.
+bool PickGrid::Update(IDbObject* list, CGPick* pick, const MSGS_EntHitTest* r) {
+  if (!entimpl::ShapeChangesSince(changes, &changed)) return false;
+  if (byObj.empty()) {
+    byObj.reserve(entries.size());
+    for (uint32_t i = 0; i < entries.size(); ++i) byObj.emplace_back(entries[i].obj, i);
+    std::sort(byObj.begin(), byObj.end());
+  }
+  MRef<CGPick> rec(Recorder(pick));
+  if (!rec) return false;
+  MSGS_EntHitTest h{r->pt, rec.get(), r->reserved};
+  for (IDbObject* o : changed) {
+    // A change inside a child changes the child: up to the list's level.
+    int depth = 0;
+    for (IDbObject* up = o->DbParent(); o && up != list; up = o ? o->DbParent() : nullptr) {
+      if (!up || up == o || ++depth > 64) {
+        o = nullptr;
+        break;
+      }
+      o = up;
+    }
+    if (!o) continue;  // not in this list
+    const auto it = std::lower_bound(byObj.begin(), byObj.end(), std::make_pair(o, uint32_t{0}));
+    if (it == byObj.end() || it->first != o) return false;  // it sent nothing when built
+    Entry& e = entries[it->second];
+    Measure(rec.get(), &h, &e);
+    const auto w = std::lower_bound(wide.begin(), wide.end(), it->second);
+    if (w == wide.end() || *w != it->second) wide.insert(w, it->second);
+  }
+  if (wide.size() > kMaxAside) return false;
+  changes = EntChangeCount();
+  return true;
+}
+
+bool PickGrid::Build(IDbObject* list, CGPick* pick, const MSGS_EntHitTest* r, const ViewKey& key) {
+  built = false;
+  entries.clear();
+  wide.clear();
+  byObj.clear();
+  cellStart.clear();
+  cellItems.clear();
+  MRef<CGPick> rec(Recorder(pick));
+  if (!rec) return false;
   MSGS_EntHitTest h{r->pt, rec.get(), r->reserved};
   entimpl::ForEachLiveChild(list, [&](IDbObject* o) {
-    rec->ResetBounds();
-    // An answer that no geometry earned does not depend on where the pick is.
-    const bool always = o->Msg(MSG_EntHitTest, MpPtr(&h)) != nullptr;
-    RECT box{};
-    if (rec->RecordedBounds(&box) || always) entries.push_back({box, o, always});
+    Entry e{{}, o, false};
+    if (Measure(rec.get(), &h, &e)) entries.push_back(e);
   });
   BuildGrid();
   parent = pick->Parent();
@@ -212,7 +274,7 @@ void* PickGrid::Query(CGPick* pick, const MSGS_EntHitTest* r) {
   const RECT ap = pick->Aperture();
   cand.clear();
   for (uint32_t i : wide)
-    if (entries[i].always || Touches(entries[i].box, ap)) cand.push_back(i);
+    if (!entries[i].none && (entries[i].always || Touches(entries[i].box, ap))) cand.push_back(i);
   if (nx > 0) {
     const int64_t cx0 = std::max<int64_t>(0, FloorDiv(ap.left - gx0, cell));
     const int64_t cy0 = std::max<int64_t>(0, FloorDiv(ap.top - gy0, cell));
@@ -222,7 +284,8 @@ void* PickGrid::Query(CGPick* pick, const MSGS_EntHitTest* r) {
       for (int64_t x = cx0; x <= cx1; ++x) {
         const size_t c = static_cast<size_t>(y * nx + x);
         for (uint32_t k = cellStart[c]; k < cellStart[c + 1]; ++k)
-          if (Touches(entries[cellItems[k]].box, ap)) cand.push_back(cellItems[k]);
+          if (const Entry& e = entries[cellItems[k]]; !e.none && !e.always && Touches(e.box, ap))
+            cand.push_back(cellItems[k]);
       }
   }
   std::sort(cand.begin(), cand.end(), [](uint32_t a, uint32_t b) { return a > b; });
@@ -243,7 +306,8 @@ void* CPickIndex::HitTest(const MSGS_EntHitTest* r) {
     ViewKey key;
     ReadViewKey(pick->Parent(), &key);
     PickGrid* g = m_p->For(pick->Mode());
-    if (g->Current(pick, key)) return g->Query(pick, r);
+    if (g->SameView(pick, key) && (g->changes == EntChangeCount() || g->Update(m_p->list, pick, r)))
+      return g->Query(pick, r);
     if (g->Build(m_p->list, pick, r, key)) {
       ++m_p->builds;
       return g->Query(pick, r);

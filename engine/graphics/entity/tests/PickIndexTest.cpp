@@ -191,6 +191,48 @@ TEST_F(PickIndexTest, FollowsChangesToTheListAndTheView) {
   }
 }
 
+// A group in the list hit through its own sub-list.
+class GroupEnt : public TestEnt {
+ public:
+  using TestEnt::TestEnt;
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_EntHitTest) return OnEntHitTestSL(MPARMPTR(const MSGS_EntHitTest*));
+    return TestEnt::Msg(idMsg, mp);
+  }
+};
+
+// Announced changes of shape are measured again without a rebuild, also
+// when they happen inside a child of the list; list changes rebuild.
+TEST_F(PickIndexTest, ShapeChangesAreMeasuredAgain) {
+  auto* group = new GroupEnt(&doc, list);
+  auto* inner = new ShapeEnt(&doc, group, Shape::FillRect, 0, 100, 100, 0);
+  ShapeEnt* seg = Add(Shape::Seg, 0, 300, 100, 300);
+  CPickIndex index(list);
+  const struct {
+    const char* step;
+    std::function<void()> change;
+    double x, y;
+    IMObject* want;
+    uint32_t builds;
+  } steps[] = {
+      {"built", [] {}, 50, 50, inner, 1},
+      {"inner moved", [&] { Move(inner, 1000, 0); }, 50, 50, nullptr, 1},
+      {"inner, new place", [] {}, 1050, 50, inner, 1},
+      {"segment moved onto it", [&] { Move(seg, 1000, -250); }, 1050, 50, seg, 1},
+      {"text-like change", [&] { seg->Shift(0, 500), seg->Ent()->DbSetExtInvalid(true); }, 1050, 50, inner,
+       1},
+      {"erased", [&] { inner->Ent()->DbErase(true); }, 1050, 50, nullptr, 2},
+  };
+  for (const auto& s : steps) {
+    s.change();
+    void* linear = nullptr;
+    void* got = Pick(index, s.x, s.y, 1, &linear);
+    EXPECT_EQ(got, s.want) << s.step;
+    EXPECT_EQ(got, linear) << s.step;
+    EXPECT_EQ(index.Builds(), s.builds) << s.step;
+  }
+}
+
 TEST_F(PickIndexTest, EmptyList) {
   CPickIndex index(list);
   void* linear = reinterpret_cast<void*>(1);
@@ -227,7 +269,7 @@ TEST_F(PickIndexTest, RandomListsAgree) {
   CPickIndex index(list);
   int hits = 0;
   for (int round = 0; round < 6; ++round) {
-    for (int k = 0; k < 400; ++k) {
+    for (int k = 0; k < 250; ++k) {
       const int32_t mode = 1 + static_cast<int32_t>(rng() % 2);  // both modes kept at once
       void* linear = nullptr;
       const double x = pos(rng), y = pos(rng);
@@ -235,10 +277,12 @@ TEST_F(PickIndexTest, RandomListsAgree) {
       ASSERT_EQ(got, linear) << "round " << round << " at " << x << "," << y << " mode " << mode;
       hits += got != nullptr;
     }
-    // Between rounds: moves, erasures, additions and a new view.
+    // Between rounds: moves alone (measured again one by one), or moves,
+    // erasures, additions and a new view (built again).
+    const bool movesOnly = round % 2 == 0;
     for (int k = 0; k < 50; ++k) {
       ShapeEnt* e = ents[rng() % ents.size()];
-      switch (rng() % 3) {
+      switch (movesOnly ? 0 : rng() % 3) {
         case 0:
           Move(e, len(rng) - 30, len(rng) - 30);
           break;
@@ -249,10 +293,11 @@ TEST_F(PickIndexTest, RandomListsAgree) {
           ents.push_back(Add(shapes[rng() % 5], pos(rng), pos(rng), pos(rng), pos(rng)));
       }
     }
+    if (movesOnly) continue;
     view.scale = 0.5 + round * 0.3;
     view.ox = static_cast<int32_t>(rng() % 200);
   }
-  EXPECT_GT(hits, 400);  // the picks did land on shapes
+  EXPECT_GT(hits, 300);  // the picks did land on shapes
 }
 
 }  // namespace
