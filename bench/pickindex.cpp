@@ -1,8 +1,8 @@
 // A point pick among 1,000,000 entities of one list: the list's linear hit
 // test (every entity drawn into the pick processor, the last hit winning)
 // beside the pick index over the same list, for the same points, the same
-// pick processor and the same answers. Also the index's build, which a
-// change to the list costs at the next pick.
+// pick processor and the same answers. Also what a change costs the next
+// pick: one entity measured again, or the whole index built again.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -120,11 +120,13 @@ void RunPicks(benchmark::State& state) {
 void BM_PickLinearScan(benchmark::State& state) { RunPicks<false>(state); }
 void BM_PickIndexed(benchmark::State& state) { RunPicks<true>(state); }
 
-// A change anywhere, then one pick: the boxes are measured again.
-void BM_PickIndexRebuild(benchmark::State& state) {
+// One entity announces a new shape, then one pick: that entity is measured
+// again. The first such change sorts the entries by object, before timing.
+void BM_PickAfterShapeChange(benchmark::State& state) {
   Scene& s = *g_scene;
   auto* first = static_cast<IDbObject*>(s.list)->DbFirstSL();
   size_t k = 0, hits = 0;
+  first->Msg(MSG_EntDataChanged, 0);
   for (auto _ : state) {
     first->Msg(MSG_EntDataChanged, 0);
     const GPOINT3D& pt = s.points[k++ % s.points.size()];
@@ -134,9 +136,26 @@ void BM_PickIndexRebuild(benchmark::State& state) {
   benchmark::DoNotOptimize(hits);
 }
 
+// An entity erased and brought back, then one pick: the list changed, so
+// every entity is measured again and the grid built anew.
+void BM_PickAfterListChange(benchmark::State& state) {
+  Scene& s = *g_scene;
+  auto* first = static_cast<IDbObject*>(s.list)->DbFirstSL();
+  size_t k = 0, hits = 0;
+  for (auto _ : state) {
+    first->DbErase(true);
+    first->DbErase(false);
+    const GPOINT3D& pt = s.points[k++ % s.points.size()];
+    MRef<IGeoProc> pick(MakeGPick(&s.view, &pt));
+    hits += s.Indexed(pick.get(), pt) != nullptr;
+  }
+  benchmark::DoNotOptimize(hits);
+}
+
 BENCHMARK(BM_PickLinearScan)->Unit(benchmark::kMillisecond)->Iterations(kPoints);
 BENCHMARK(BM_PickIndexed)->Unit(benchmark::kMicrosecond)->Iterations(kPoints * 4096);
-BENCHMARK(BM_PickIndexRebuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PickAfterShapeChange)->Unit(benchmark::kMicrosecond)->Iterations(kPoints * 64);
+BENCHMARK(BM_PickAfterListChange)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
 
