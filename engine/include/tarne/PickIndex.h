@@ -5,13 +5,17 @@
 // aperture, from the last one back, and stops at the first answer.
 //
 // The boxes are what each child sends a pick processor in bounds mode over
-// the same view and pick mode, so the index is rebuilt, at the next pick,
-// when the view, the pick mode or the shown object changed, and when the
-// entity change count moved: the entity base counts its creation and
-// destruction, list changes (insert, remove, erase, visibility) and every
-// announced change (MSG_EntDataChanged, MSG_DbSetChanged, MSG_DbSetExtInvalid,
-// and MSG_EntTransform when the base handles it). An entity class that
-// changes its geometry without one of those calls Invalidate on its own.
+// the same view and pick mode; each pick mode keeps its own. They are built
+// again at the next pick when the view or the shown object changed, or when
+// a list changed (an entity made or destroyed, inserted, removed, moved in
+// its list, erased or brought back). An announced change of shape
+// (MSG_EntDataChanged, MSG_DbSetChanged, MSG_DbSetExtInvalid, MSG_DbSetVisible,
+// MSG_EntInitAttr, and MSG_EntTransform when the base handles it) measures
+// only the child of the list that holds the changed entity again. An entity
+// class that changes its geometry without any of those calls Invalidate.
+// A hit test that answers without sending geometry is asked at every pick;
+// one that decides from the record's point alone, sending nothing, is not
+// served (the linear walk is its answer).
 #pragma once
 
 #include <cstddef>
