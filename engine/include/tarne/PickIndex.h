@@ -14,8 +14,8 @@
 // only the child of the list that holds the changed entity again. An entity
 // class that changes its geometry without any of those calls Invalidate.
 // A hit test that answers without sending geometry is asked at every pick;
-// one that decides from the record's point alone, sending nothing, is not
-// served (the linear walk is its answer).
+// one that decides from the record's point alone, sending nothing, can be
+// missed: a list of such entities keeps to its own MSG_EntHitTestSL.
 #pragma once
 
 #include <cstddef>
