@@ -28,27 +28,37 @@ constexpr size_t kMaxAside = 4096;
 
 // What the parent's mapping from world to device depends on, compared byte
 // for byte: the view's matrix and frame where the parent tells them, and a
-// few projected points.
+// few projected points. A key that differs only in a zero's sign costs a
+// rebuild, never a stale box.
 struct ViewKey {
-  TMATD viewTM;
-  GPVIEWINFO info;
-  POINT p2[3];
-  POINT p3[4];
+  uint8_t bytes[sizeof(TMATD) + sizeof(GPVIEWINFO) + 7 * sizeof(POINT)];
 };
 
 void ReadViewKey(IGeoProc* parent, ViewKey* k) {
   std::memset(k, 0, sizeof *k);
-  if (const auto* m = static_cast<const TMATD*>(parent->Msg(MSG_GPGetViewTM, 0))) k->viewTM = *m;
-  parent->Msg(MSG_GPGetViewInfo, MpPtr(&k->info));
+  uint8_t* at = k->bytes;
+  if (const auto* m = static_cast<const TMATD*>(parent->Msg(MSG_GPGetViewTM, 0)))
+    std::memcpy(at, m, sizeof *m);
+  at += sizeof(TMATD);
+  GPVIEWINFO info{};
+  parent->Msg(MSG_GPGetViewInfo, MpPtr(&info));
+  std::memcpy(at, &info, sizeof info);
+  at += sizeof info;
   const GPOINT2D w2[3] = {{0, 0}, {1024, 0}, {0, 1024}};
-  for (int i = 0; i < 3; ++i) {
-    MSGS_GPWorldToDev2 r{&w2[i], &k->p2[i]};
+  for (const GPOINT2D& w : w2) {
+    POINT d{0, 0};
+    MSGS_GPWorldToDev2 r{&w, &d};
     parent->Msg(MSG_GPWorldToDev2, MpPtr(&r));
+    std::memcpy(at, &d, sizeof d);
+    at += sizeof d;
   }
   const GPOINT3D w3[4] = {{0, 0, 0}, {1024, 0, 0}, {0, 1024, 0}, {0, 0, 1024}};
-  for (int i = 0; i < 4; ++i) {
-    MSGS_GPWorldToDev3 r{&w3[i], &k->p3[i]};
+  for (const GPOINT3D& w : w3) {
+    POINT d{0, 0};
+    MSGS_GPWorldToDev3 r{&w, &d};
     parent->Msg(MSG_GPWorldToDev3, MpPtr(&r));
+    std::memcpy(at, &d, sizeof d);
+    at += sizeof d;
   }
 }
 
@@ -91,7 +101,7 @@ struct PickGrid {
   bool SameView(CGPick* pick, const ViewKey& key) const {
     return built && parent == pick->Parent() && mode == pick->Mode() &&
            viewId == AsU32(pick->Msg(MSG_ViewGetObjId, 0)) && viewObj == pick->Msg(MSG_ViewGetObj, 0) &&
-           std::memcmp(&view, &key, sizeof key) == 0;
+           std::memcmp(view.bytes, key.bytes, sizeof key.bytes) == 0;
   }
   bool Build(IDbObject* list, CGPick* pick, const MSGS_EntHitTest* r, const ViewKey& key);
   bool Update(IDbObject* list, CGPick* pick, const MSGS_EntHitTest* r);
