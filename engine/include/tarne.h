@@ -21,6 +21,7 @@
 #include "tarne/Intersect.h"
 #include "tarne/Macro.h"
 #include "tarne/ObjIndex.h"
+#include "tarne/PickIndex.h"
 #include "tarne/SelSetEx.h"
 #include "tarne/StyleIB.h"
 #include "tarne/Thumbnails.h"

@@ -5,19 +5,88 @@
 #include "graphics/entity/EntityImpl.h"
 #include "graphics/entity/PeersImpl.h"
 #include "tarne/Attributes.h"
+#include "tarne/PickIndex.h"
 #include "tarne/TrustGate.h"
 
 using namespace entpeer;
 
+namespace {
+
+// Counts what may change where entities lie or which of them a list holds;
+// the pick indexes compare it. The last changes are kept with their
+// objects, so that an index measures again only the objects whose shape
+// changed. User-interface thread only.
+uint64_t g_entChanges = 0;
+
+struct EntChange {
+  uint64_t count;
+  IDbObject* obj;  // null: a list changed
+};
+constexpr size_t kChangeLog = 256;
+EntChange g_changeLog[kChangeLog];
+
+void NoteChange(IDbObject* shapeOf) {
+  ++g_entChanges;
+  g_changeLog[g_entChanges % kChangeLog] = {g_entChanges, shapeOf};
+}
+
+// The messages that change a list, and those that announce a changed shape.
+void NoteShapeChange(IDbObject* self, MSGID id, MPPTR mp) {
+  switch (id) {
+    case MSG_DbSetExtInvalid:
+      if (mp) NoteChange(self);
+      return;
+    case MSG_EntDataChanged:
+    case MSG_DbSetChanged:
+    case MSG_DbSetVisible:
+    case MSG_EntTransform:
+    case MSG_EntInitAttr:
+      NoteChange(self);
+      return;
+    case MSG_DbErase:
+    case MSG_DbSetErased:
+    case MSG_DbInsNext:
+    case MSG_DbInsAfter:
+    case MSG_DbInsBefore:
+    case MSG_DbRemove:
+    case MSG_DbMoveToFirst:
+    case MSG_DbMoveToLast:
+    case MSG_DbAppend:
+    case MSG_DbAppendSL:
+    case MSG_DbDelSL:
+      NoteChange(nullptr);
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace
+
+uint64_t EntChangeCount() { return g_entChanges; }
+
+bool entimpl::ShapeChangesSince(uint64_t since, std::vector<IDbObject*>* out) {
+  out->clear();
+  if (g_entChanges - since > kChangeLog) return false;
+  for (uint64_t c = since + 1; c <= g_entChanges; ++c) {
+    const EntChange& e = g_changeLog[c % kChangeLog];
+    if (e.count != c || !e.obj) return false;
+    out->push_back(e.obj);
+  }
+  return true;
+}
+
 CDbEntity::CDbEntity(IDocFile* pDoc, IEntity* pParent) : CDbObject(pParent, 0), m_pDoc(pDoc) {
+  NoteChange(nullptr);
   IDbObject* self = this;
   self->DbSetUndoable(true);
   self->DbSetVisible(true);
 }
 
-CDbEntity::~CDbEntity() = default;
+CDbEntity::~CDbEntity() { NoteChange(nullptr); }
 
 void* CDbEntity::Msg(MSGDISPATCH) {
+  NoteShapeChange(this, idMsg, mp);
   switch (idMsg) {
     case MSG_DbDropSend:
       return OnDropSend(MPARMPTR(IMObject*));

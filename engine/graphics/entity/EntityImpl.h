@@ -282,6 +282,11 @@ void ShiftCopyOnCanvas(IMObject* copy);
 // extents (null) or to the entity's.
 void ZoomCanvasTo(IMObject* entity);
 
+// The objects whose shape changed since the entity change count was
+// `since`, oldest first (repeats kept); false when a list changed since, or
+// when the log of changes no longer reaches back that far.
+bool ShapeChangesSince(uint64_t since, std::vector<IDbObject*>* out);
+
 // The accumulator's best distance so far.
 double NearestBestDistance();
 

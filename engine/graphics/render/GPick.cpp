@@ -137,21 +137,51 @@ void* CGPick::Msg(MSGDISPATCH) {
   }
 }
 
-POINT CGPick::Dev(const GPOINT2D& p) const {
+POINT CGPick::Dev(const GPOINT2D& p) {
   POINT d{0, 0};
   MSGS_GPWorldToDev2 r{&p, &d};
   m_pParent->Msg(MSG_GPWorldToDev2, MpPtr(&r));
-  return d;
+  return m_bRecord ? Widen(d) : d;
 }
 
-POINT CGPick::Dev(const GPOINT3D& p) const {
+POINT CGPick::Dev(const GPOINT3D& p) {
   POINT d{0, 0};
   MSGS_GPWorldToDev3 r{&p, &d};
   m_pParent->Msg(MSG_GPWorldToDev3, MpPtr(&r));
+  return m_bRecord ? Widen(d) : d;
+}
+
+POINT CGPick::Widen(POINT d) {
+  if (!m_bBoxSet) {
+    m_box = {d.x, d.y, d.x, d.y};
+    m_bBoxSet = true;
+  } else {
+    m_box.left = std::min(m_box.left, d.x);
+    m_box.top = std::min(m_box.top, d.y);
+    m_box.right = std::max(m_box.right, d.x);
+    m_box.bottom = std::max(m_box.bottom, d.y);
+  }
   return d;
 }
 
+void CGPick::RecordBounds(bool on) {
+  m_bRecord = on;
+  m_bBoxSet = false;
+  m_bHit = 0;
+  m_pHitObj = nullptr;
+}
+
+bool CGPick::RecordedBounds(RECT* out) const {
+  if (!m_bBoxSet) return false;
+  if (out) *out = m_box;
+  return true;
+}
+
+// A segment's clipped ends stay between its ends, and a filled shape is hit
+// only when the aperture's centre lies between its extreme points, so the
+// points' box bounds every hit.
 void CGPick::Hit(bool withObject) {
+  if (m_bRecord) return;
   m_bHit = 1;
   if (withObject && !m_pHitObj) m_pHitObj = m_pObj;
 }
@@ -351,5 +381,7 @@ void* CGPick::OnImageRect2(const MSGS_GPImageRect2* r) {
 void* CGPick::OnIsOutside(const GEXT3* box) {
   if (!box || !box->valid) return RtnBool(false);
   const POINT a = Dev(box->low), b = Dev(box->high);
+  // An object culled by its box would hide the geometry it sends otherwise.
+  if (m_bRecord) return RtnBool(false);
   return RtnBool((OutCode(a.x, a.y) & OutCode(b.x, b.y)) != 0);
 }

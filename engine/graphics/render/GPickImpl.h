@@ -31,6 +31,19 @@ class CGPick final : public CGeoProc {
   uint32_t OutCode(int64_t x, int64_t y) const;
   // The Cohen-Sutherland test of a device segment against the aperture.
   bool SegmentTouches(POINT a, POINT b) const;
+  // Bounds mode, for spatial indexes of picks: every device point a test
+  // looks at widens the recorded box, and nothing is ever hit, so an object
+  // sends all its geometry. An object whose hit test touches the aperture
+  // in pick mode m sends it only through points inside its box recorded in
+  // the same mode over the same view.
+  void RecordBounds(bool on);
+  // False when nothing was recorded since the last ResetBounds.
+  bool RecordedBounds(RECT* out) const;
+  void ResetBounds() { m_bBoxSet = false; }
+  const RECT& Aperture() const noexcept { return m_ap; }
+  IGeoProc* Parent() const noexcept { return m_pParent; }
+  int32_t Mode() const noexcept { return m_nMode; }
+
   // The even-odd test of the aperture's centre against a closed device
   // polygon; edges come one at a time.
   struct CentreCount {
@@ -40,8 +53,9 @@ class CGPick final : public CGeoProc {
   };
 
  private:
-  POINT Dev(const GPOINT2D& p) const;
-  POINT Dev(const GPOINT3D& p) const;
+  POINT Dev(const GPOINT2D& p);
+  POINT Dev(const GPOINT3D& p);
+  POINT Widen(POINT d);
   void Hit(bool withObject);
 
   void TestPoint2(const GPOINT2D* p);
@@ -69,4 +83,7 @@ class CGPick final : public CGeoProc {
   RECT m_ap{0, 0, 0, 0};
   IDbObject* m_pHitObj = nullptr;
   int32_t m_nMode = GP_PICK_FILLED;
+  bool m_bRecord = false;
+  bool m_bBoxSet = false;
+  RECT m_box{0, 0, 0, 0};
 };

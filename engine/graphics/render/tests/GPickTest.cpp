@@ -445,4 +445,56 @@ TEST_F(GPickFixture, OutsideTestAndParentServices) {
   EXPECT_EQ(MakeGPick(nullptr, &p), nullptr);
 }
 
+// In bounds mode every device point a test looks at widens the box, and
+// nothing is hit, not even geometry through the aperture's centre.
+TEST_F(GPickFixture, BoundsModeRecordsWhatTheTestsLookAt) {
+  CFakeFont font;
+  GTEXT2D rec{};
+  rec.origin = W3(0, 0);
+  MSGS_GPText2 text{&font, &rec, u"abcd", 0, {}};
+  const GLINE2D seg{W2(-20, 5), W2(30, -7)};
+  const GPRECT2 rect{-10, 10, 20, 20};  // device (-10, -10) to (10, 10)
+  const GCIR2D disc{W2(0, 0), 50};
+  const GPOINT3D corner{10, -10, 10};
+  const GEXT3 far{{500, -600, 0}, {700, -500, 0}, 1, {}};
+  struct Case {
+    int32_t mode;
+    MSGID msg;
+    const void* arg;
+    RECT box;
+    bool hit;  // out of bounds mode again
+  };
+  const Case cases[] = {
+      {1, MSG_GPLine2, &seg, {-20, -7, 30, 5}, true},
+      {1, MSG_GPFillRect2, &rect, {-10, -10, 10, 10}, true},
+      {2, MSG_GPFillRect2, &rect, {-10, -10, 10, 10}, false},
+      {1, MSG_GPFillCir2, &disc, {-50, -50, 50, 50}, true},
+      {2, MSG_GPCir2, &disc, {-50, -50, 50, 50}, false},
+      {1, MSG_GPText2, &text, {0, 0, 40, 0}, true},
+      {1, MSG_GPBox3, &corner, {0, 0, 10, 10}, true},
+      {1, MSG_GPIsOutside, &far, {500, 500, 700, 600}, false},
+  };
+  for (const auto& c : cases) {
+    auto pick = PointPick(0, 0);
+    auto* p = dynamic_cast<CGPick*>(pick.get());
+    ASSERT_NE(p, nullptr);
+    pick->Msg(MSG_GPSetPickMode, static_cast<MPPTR>(c.mode));
+    p->RecordBounds(true);
+    EXPECT_FALSE(p->RecordedBounds(nullptr));
+    // An object that culls itself by its box is told to send its geometry.
+    EXPECT_EQ(pick->Msg(c.msg, MpPtr(c.arg)), nullptr) << c.msg;
+    EXPECT_FALSE(IsHit(pick.get())) << c.msg;
+    RECT got{};
+    ASSERT_TRUE(p->RecordedBounds(&got)) << c.msg;
+    // Curves come as points of the curve service: within a pixel of the circle.
+    EXPECT_NEAR(got.left, c.box.left, 1) << c.msg;
+    EXPECT_NEAR(got.top, c.box.top, 1) << c.msg;
+    EXPECT_NEAR(got.right, c.box.right, 1) << c.msg;
+    EXPECT_NEAR(got.bottom, c.box.bottom, 1) << c.msg;
+    p->RecordBounds(false);
+    pick->Msg(c.msg, MpPtr(c.arg));
+    EXPECT_EQ(IsHit(pick.get()), c.hit) << c.msg;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,183 @@
+// A point pick among 1,000,000 entities of one list: the list's linear hit
+// test (every entity drawn into the pick processor, the last hit winning)
+// beside the pick index over the same list, for the same points, the same
+// pick processor and the same answers. Also what a change costs the next
+// pick: one entity measured again, or the whole index built again.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "tarne.h"
+
+namespace {
+
+constexpr int kSide = 1000;   // entities on a 1000 x 1000 lattice
+constexpr double kStep = 2;   // world units between lattice points
+constexpr double kScale = 4;  // pixels per world unit
+constexpr int kPoints = 64;   // each side picks every point the same number of times
+
+// A short segment at the lattice point, turned by its index; every tenth
+// one is a long diagonal across its neighbours, so picks see overlaps.
+class SegEnt final : public CDbEntity {
+ public:
+  SegEnt(IMObject* parent, int i) : CDbEntity(nullptr, AsEntity(parent)) {
+    const double x = (i % kSide) * kStep, y = (i / kSide) * kStep;
+    const double len = (i % 10 == 0) ? 9 : 1.5, a = (i % 17) * 0.37;
+    m_line = {{x, y}, {x + len * std::cos(a), y + len * std::sin(a)}};
+  }
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_DbOType) return RtnU32(0x60002);
+    if (idMsg == MSG_EntDraw) {
+      reinterpret_cast<IMObject*>(mp)->Msg(MSG_GPLine2, MpPtr(&m_line));
+      return IM_RTN_NOTHING;
+    }
+    return CDbEntity::Msg(idMsg, mp);
+  }
+
+ private:
+  GLINE2D m_line;
+};
+
+// The view's processor: world to device pixels by a fixed scale, y down.
+class ViewProc final : public IGeoProc {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_GPWorldToDev2: {
+        const auto* r = reinterpret_cast<const MSGS_GPWorldToDev2*>(mp);
+        *r->out = Dev(r->in->x, r->in->y);
+        return RtnInt(1);
+      }
+      case MSG_GPWorldToDev3: {
+        const auto* r = reinterpret_cast<const MSGS_GPWorldToDev3*>(mp);
+        *r->out = Dev(r->in->x, r->in->y);
+        return RtnInt(1);
+      }
+    }
+    return nullptr;
+  }
+  void Release() override {}
+  static POINT Dev(double x, double y) {
+    return {static_cast<int32_t>(std::lround(x * kScale)),
+            static_cast<int32_t>(std::lround(kSide * kStep * kScale - y * kScale))};
+  }
+};
+
+struct Scene {
+  Scene() {
+    GetGPAdr();
+    InitGPPtrs();
+    InitConApp();
+    list = new SegEnt(nullptr, 0);
+    for (int i = 0; i < kSide * kSide; ++i) new SegEnt(list, i);  // the list holds them
+    index = std::make_unique<CPickIndex>(static_cast<IDbObject*>(list));
+    // Points over the lattice and around it: some on segments, some
+    // between them, some beyond every entity.
+    for (int k = 0; k < kPoints; ++k) {
+      const uint32_t h = static_cast<uint32_t>(k) * 2654435761u;
+      points.push_back({(h % 2399) - 200.0 + (k % 3) * 0.4, ((h >> 11) % 2399) - 200.0 + (k % 5) * 0.3, 0});
+    }
+  }
+  ~Scene() {
+    index.reset();
+    list->Release();
+    if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
+  }
+  void* Linear(IGeoProc* pick, const GPOINT3D& pt) {
+    MSGS_EntHitTest r{pt, pick, nullptr};
+    return list->Msg(MSG_EntHitTestSL, MpPtr(&r));
+  }
+  void* Indexed(IGeoProc* pick, const GPOINT3D& pt) {
+    MSGS_EntHitTest r{pt, pick, nullptr};
+    return index->HitTest(&r);
+  }
+  ViewProc view;
+  IMObject* list = nullptr;
+  std::unique_ptr<CPickIndex> index;
+  std::vector<GPOINT3D> points;
+};
+
+Scene* g_scene = nullptr;
+
+// Each pick makes its processor, as a command does for the cursor.
+template <bool kIndexed>
+void RunPicks(benchmark::State& state) {
+  Scene& s = *g_scene;
+  size_t k = 0, hits = 0;
+  for (auto _ : state) {
+    const GPOINT3D& pt = s.points[k++ % s.points.size()];
+    MRef<IGeoProc> pick(MakeGPick(&s.view, &pt));
+    void* h = kIndexed ? s.Indexed(pick.get(), pt) : s.Linear(pick.get(), pt);
+    benchmark::DoNotOptimize(h);
+    hits += h != nullptr;
+  }
+  state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+
+void BM_PickLinearScan(benchmark::State& state) { RunPicks<false>(state); }
+void BM_PickIndexed(benchmark::State& state) { RunPicks<true>(state); }
+
+// One entity announces a new shape, then one pick: that entity is measured
+// again. The first such change sorts the entries by object, before timing.
+void BM_PickAfterShapeChange(benchmark::State& state) {
+  Scene& s = *g_scene;
+  auto* first = static_cast<IDbObject*>(s.list)->DbFirstSL();
+  size_t k = 0, hits = 0;
+  first->Msg(MSG_EntDataChanged, 0);
+  for (auto _ : state) {
+    first->Msg(MSG_EntDataChanged, 0);
+    const GPOINT3D& pt = s.points[k++ % s.points.size()];
+    MRef<IGeoProc> pick(MakeGPick(&s.view, &pt));
+    hits += s.Indexed(pick.get(), pt) != nullptr;
+  }
+  benchmark::DoNotOptimize(hits);
+}
+
+// An entity erased and brought back, then one pick: the list changed, so
+// every entity is measured again and the grid built anew.
+void BM_PickAfterListChange(benchmark::State& state) {
+  Scene& s = *g_scene;
+  auto* first = static_cast<IDbObject*>(s.list)->DbFirstSL();
+  size_t k = 0, hits = 0;
+  for (auto _ : state) {
+    first->DbErase(true);
+    first->DbErase(false);
+    const GPOINT3D& pt = s.points[k++ % s.points.size()];
+    MRef<IGeoProc> pick(MakeGPick(&s.view, &pt));
+    hits += s.Indexed(pick.get(), pt) != nullptr;
+  }
+  benchmark::DoNotOptimize(hits);
+}
+
+BENCHMARK(BM_PickLinearScan)->Unit(benchmark::kMillisecond)->Iterations(kPoints);
+BENCHMARK(BM_PickIndexed)->Unit(benchmark::kMicrosecond)->Iterations(kPoints * 4096);
+BENCHMARK(BM_PickAfterShapeChange)->Unit(benchmark::kMicrosecond)->Iterations(kPoints * 64);
+BENCHMARK(BM_PickAfterListChange)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Scene scene;
+  g_scene = &scene;
+  // Both sides answer the same for every point before anything is timed.
+  size_t hits = 0;
+  for (size_t k = 0; k < scene.points.size(); ++k) {
+    const GPOINT3D& pt = scene.points[k];
+    MRef<IGeoProc> pick(MakeGPick(&scene.view, &pt));
+    void* a = scene.Linear(pick.get(), pt);
+    void* b = scene.Indexed(pick.get(), pt);
+    if (a != b) {
+      std::fprintf(stderr, "the index answered differently at (%g, %g)\n", pt.x, pt.y);
+      return 1;
+    }
+    hits += a != nullptr;
+  }
+  std::printf("%zu of %zu picks hit an entity; both sides agreed on all\n", hits, scene.points.size());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

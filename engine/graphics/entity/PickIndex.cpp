@@ -1,0 +1,345 @@
+// The pick index: device boxes of a list's children on a uniform grid.
+//
+// Invariants:
+// - entries hold the children in list order; a child that sent no geometry
+//   in bounds mode has no entry (no pick can touch it), a child that
+//   answered its hit test in bounds mode is always a candidate.
+// - The boxes belong to the key they were built under (view, pick mode,
+//   shown object, entity change count); a pick under another key rebuilds.
+// - Each grid cell lists the entries whose box overlaps it, in ascending
+//   order; entries that overlap more than kMaxCells cells are kept aside in
+//   wide and tested by their box on every pick.
+#include "tarne/PickIndex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "graphics/entity/EntityImpl.h"
+#include "graphics/render/GPickImpl.h"
+
+namespace {
+
+constexpr int64_t kMaxCells = 16;
+// Beyond this many entries set aside a pick costs more than a rebuild saves.
+constexpr size_t kMaxAside = 4096;
+
+// What the parent's mapping from world to device depends on, compared byte
+// for byte: the view's matrix and frame where the parent tells them, and a
+// few projected points. A key that differs only in a zero's sign costs a
+// rebuild, never a stale box.
+struct ViewKey {
+  uint8_t bytes[sizeof(TMATD) + sizeof(GPVIEWINFO) + 7 * sizeof(POINT)];
+};
+
+void ReadViewKey(IGeoProc* parent, ViewKey* k) {
+  std::memset(k, 0, sizeof *k);
+  uint8_t* at = k->bytes;
+  if (const auto* m = static_cast<const TMATD*>(parent->Msg(MSG_GPGetViewTM, 0)))
+    std::memcpy(at, m, sizeof *m);
+  at += sizeof(TMATD);
+  GPVIEWINFO info{};
+  parent->Msg(MSG_GPGetViewInfo, MpPtr(&info));
+  std::memcpy(at, &info, sizeof info);
+  at += sizeof info;
+  const GPOINT2D w2[3] = {{0, 0}, {1024, 0}, {0, 1024}};
+  for (const GPOINT2D& w : w2) {
+    POINT d{0, 0};
+    MSGS_GPWorldToDev2 r{&w, &d};
+    parent->Msg(MSG_GPWorldToDev2, MpPtr(&r));
+    std::memcpy(at, &d, sizeof d);
+    at += sizeof d;
+  }
+  const GPOINT3D w3[4] = {{0, 0, 0}, {1024, 0, 0}, {0, 1024, 0}, {0, 0, 1024}};
+  for (const GPOINT3D& w : w3) {
+    POINT d{0, 0};
+    MSGS_GPWorldToDev3 r{&w, &d};
+    parent->Msg(MSG_GPWorldToDev3, MpPtr(&r));
+    std::memcpy(at, &d, sizeof d);
+    at += sizeof d;
+  }
+}
+
+bool Touches(const RECT& a, const RECT& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// The boxes of one pick mode.
+struct PickGrid {
+  struct Entry {
+    RECT box;
+    IDbObject* obj;
+    bool always;
+    bool none = false;  // measured again and sent nothing
+  };
+
+  bool built = false;
+  uint64_t changes = 0;
+  IGeoProc* parent = nullptr;
+  int32_t mode = 0;
+  uint32_t viewId = 0;
+  void* viewObj = nullptr;
+  ViewKey view{};
+
+  std::vector<Entry> entries;
+  std::vector<uint32_t> wide;
+  int64_t gx0 = 0, gy0 = 0, cell = 1, nx = 0, ny = 0;
+  std::vector<uint32_t> cellStart;  // nx * ny + 1 offsets into cellItems
+  std::vector<uint32_t> cellItems;
+  std::vector<uint32_t> cand;  // reused by every pick
+  // Entries by object, made at the first update; and the changed objects.
+  std::vector<std::pair<IDbObject*, uint32_t>> byObj;
+  std::vector<IDbObject*> changed;
+
+  bool SameView(CGPick* pick, const ViewKey& key) const {
+    return built && parent == pick->Parent() && mode == pick->Mode() &&
+           viewId == AsU32(pick->Msg(MSG_ViewGetObjId, 0)) && viewObj == pick->Msg(MSG_ViewGetObj, 0) &&
+           std::memcmp(view.bytes, key.bytes, sizeof key.bytes) == 0;
+  }
+  bool Build(IDbObject* list, CGPick* pick, const MSGS_EntHitTest* r, const ViewKey& key);
+  bool Update(IDbObject* list, CGPick* pick, const MSGS_EntHitTest* r);
+  void BuildGrid();
+  void* Query(CGPick* pick, const MSGS_EntHitTest* r);
+};
+
+}  // namespace
+
+// Commands pick in more than one mode (the cursor's tooltip in one, a
+// request in another), so each mode keeps its own boxes.
+struct CPickIndex::Impl {
+  explicit Impl(IDbObject* l) : list(l) {}
+  PickGrid* For(int32_t mode) {
+    for (PickGrid& g : grids)
+      if (g.mode == mode) return &g;
+    if (grids.size() == kModes) grids.erase(grids.begin());
+    grids.emplace_back();
+    grids.back().mode = mode;
+    return &grids.back();
+  }
+  static constexpr size_t kModes = 3;
+  IDbObject* list;
+  std::vector<PickGrid> grids;
+  uint32_t builds = 0;
+};
+
+namespace {
+
+// A pick processor in bounds mode like the caller's.
+CGPick* Recorder(CGPick* pick) {
+  auto* rec = new (std::nothrow) CGPick(pick->Parent());
+  if (!rec) return nullptr;
+  rec->Msg(MSG_GPSetPickMode, MpU32(static_cast<uint32_t>(pick->Mode())));
+  rec->Msg(MSG_ViewSetObjId, MpU32(AsU32(pick->Msg(MSG_ViewGetObjId, 0))));
+  rec->Msg(MSG_ViewSetObj, MpPtr(pick->Msg(MSG_ViewGetObj, 0)));
+  rec->RecordBounds(true);
+  return rec;
+}
+
+// The entry's box; false when the object sent nothing and did not answer.
+bool Measure(CGPick* rec, const MSGS_EntHitTest* h, PickGrid::Entry* e) {
+  rec->ResetBounds();
+  // An answer that no geometry earned does not depend on where the pick is.
+  e->always = e->obj->Msg(MSG_EntHitTest, MpPtr(h)) != nullptr;
+  e->none = !rec->RecordedBounds(&e->box) && !e->always;
+  return !e->none;
+}
+
+}  // namespace
+
+// Objects whose shape changed are measured again and kept aside with the
+// wide ones; their old cells still name them, and every candidate's box is
+// checked anyway. Anything else (an object the index does not hold, too
+// many set aside) asks for a rebuild.
+bool PickGrid::Update(IDbObject* list, CGPick* pick, const MSGS_EntHitTest* r) {
+  if (!entimpl::ShapeChangesSince(changes, &changed)) return false;
+  if (byObj.empty()) {
+    byObj.reserve(entries.size());
+    for (uint32_t i = 0; i < entries.size(); ++i) byObj.emplace_back(entries[i].obj, i);
+    std::sort(byObj.begin(), byObj.end());
+  }
+  MRef<CGPick> rec(Recorder(pick));
+  if (!rec) return false;
+  MSGS_EntHitTest h{r->pt, rec.get(), r->reserved};
+  for (IDbObject* o : changed) {
+    // A change inside a child changes the child: up to the list's level.
+    int depth = 0;
+    for (IDbObject* up = o->DbParent(); o && up != list; up = o ? o->DbParent() : nullptr) {
+      if (!up || up == o || ++depth > 64) {
+        o = nullptr;
+        break;
+      }
+      o = up;
+    }
+    if (!o) continue;  // not in this list
+    const auto it = std::lower_bound(byObj.begin(), byObj.end(), std::make_pair(o, uint32_t{0}));
+    if (it == byObj.end() || it->first != o) return false;  // it sent nothing when built
+    Entry& e = entries[it->second];
+    Measure(rec.get(), &h, &e);
+    const auto w = std::lower_bound(wide.begin(), wide.end(), it->second);
+    if (w == wide.end() || *w != it->second) wide.insert(w, it->second);
+  }
+  if (wide.size() > kMaxAside) return false;
+  changes = EntChangeCount();
+  return true;
+}
+
+bool PickGrid::Build(IDbObject* list, CGPick* pick, const MSGS_EntHitTest* r, const ViewKey& key) {
+  built = false;
+  entries.clear();
+  wide.clear();
+  byObj.clear();
+  cellStart.clear();
+  cellItems.clear();
+  MRef<CGPick> rec(Recorder(pick));
+  if (!rec) return false;
+  MSGS_EntHitTest h{r->pt, rec.get(), r->reserved};
+  entimpl::ForEachLiveChild(list, [&](IDbObject* o) {
+    Entry e{{}, o, false};
+    if (Measure(rec.get(), &h, &e)) entries.push_back(e);
+  });
+  BuildGrid();
+  parent = pick->Parent();
+  mode = pick->Mode();
+  viewId = AsU32(pick->Msg(MSG_ViewGetObjId, 0));
+  viewObj = pick->Msg(MSG_ViewGetObj, 0);
+  view = key;
+  // Read after the walk: what the children did while they were measured is in.
+  changes = EntChangeCount();
+  built = true;
+  return true;
+}
+
+void PickGrid::BuildGrid() {
+  int64_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  size_t boxed = 0;
+  for (const Entry& e : entries) {
+    if (e.always) continue;
+    if (boxed++ == 0) {
+      x0 = e.box.left, y0 = e.box.top, x1 = e.box.right, y1 = e.box.bottom;
+      continue;
+    }
+    x0 = std::min<int64_t>(x0, e.box.left);
+    y0 = std::min<int64_t>(y0, e.box.top);
+    x1 = std::max<int64_t>(x1, e.box.right);
+    y1 = std::max<int64_t>(y1, e.box.bottom);
+  }
+  nx = ny = 0;
+  if (boxed == 0) {
+    for (uint32_t i = 0; i < entries.size(); ++i) wide.push_back(i);
+    return;
+  }
+  // About one box a cell.
+  const int64_t w = x1 - x0 + 1, h = y1 - y0 + 1;
+  cell = std::max<int64_t>(
+      1, static_cast<int64_t>(std::ceil(
+             std::sqrt(static_cast<double>(w) * static_cast<double>(h) / static_cast<double>(boxed)))));
+  nx = (w + cell - 1) / cell;
+  ny = (h + cell - 1) / cell;
+  gx0 = x0;
+  gy0 = y0;
+  const auto cellsOf = [&](const RECT& b, int64_t* cx0, int64_t* cy0, int64_t* cx1, int64_t* cy1) {
+    *cx0 = (b.left - gx0) / cell;
+    *cy0 = (b.top - gy0) / cell;
+    *cx1 = (b.right - gx0) / cell;
+    *cy1 = (b.bottom - gy0) / cell;
+  };
+  cellStart.assign(static_cast<size_t>(nx * ny + 1), 0);
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    int64_t cx0, cy0, cx1, cy1;
+    if (!e.always) cellsOf(e.box, &cx0, &cy0, &cx1, &cy1);
+    if (e.always || (cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMaxCells) {
+      wide.push_back(i);
+      continue;
+    }
+    for (int64_t y = cy0; y <= cy1; ++y)
+      for (int64_t x = cx0; x <= cx1; ++x) ++cellStart[static_cast<size_t>(y * nx + x + 1)];
+  }
+  for (size_t c = 1; c < cellStart.size(); ++c) cellStart[c] += cellStart[c - 1];
+  cellItems.resize(cellStart.back());
+  std::vector<uint32_t> fill(cellStart.begin(), cellStart.end() - 1);
+  size_t w_at = 0;
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    if (w_at < wide.size() && wide[w_at] == i) {
+      ++w_at;
+      continue;
+    }
+    int64_t cx0, cy0, cx1, cy1;
+    cellsOf(entries[i].box, &cx0, &cy0, &cx1, &cy1);
+    for (int64_t y = cy0; y <= cy1; ++y)
+      for (int64_t x = cx0; x <= cx1; ++x) cellItems[fill[static_cast<size_t>(y * nx + x)]++] = i;
+  }
+}
+
+// The candidates from the last back; the first answer is the one the
+// linear walk would have kept last.
+void* PickGrid::Query(CGPick* pick, const MSGS_EntHitTest* r) {
+  const RECT ap = pick->Aperture();
+  cand.clear();
+  for (uint32_t i : wide)
+    if (!entries[i].none && (entries[i].always || Touches(entries[i].box, ap))) cand.push_back(i);
+  if (nx > 0) {
+    const int64_t cx0 = std::max<int64_t>(0, FloorDiv(ap.left - gx0, cell));
+    const int64_t cy0 = std::max<int64_t>(0, FloorDiv(ap.top - gy0, cell));
+    const int64_t cx1 = std::min<int64_t>(nx - 1, FloorDiv(ap.right - gx0, cell));
+    const int64_t cy1 = std::min<int64_t>(ny - 1, FloorDiv(ap.bottom - gy0, cell));
+    for (int64_t y = cy0; y <= cy1; ++y)
+      for (int64_t x = cx0; x <= cx1; ++x) {
+        const size_t c = static_cast<size_t>(y * nx + x);
+        for (uint32_t k = cellStart[c]; k < cellStart[c + 1]; ++k)
+          if (const Entry& e = entries[cellItems[k]]; !e.none && !e.always && Touches(e.box, ap))
+            cand.push_back(cellItems[k]);
+      }
+  }
+  std::sort(cand.begin(), cand.end(), [](uint32_t a, uint32_t b) { return a > b; });
+  cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
+  for (uint32_t i : cand)
+    if (void* h = entries[i].obj->Msg(MSG_EntHitTest, MpPtr(r))) return h;
+  return nullptr;
+}
+
+CPickIndex::CPickIndex(IDbObject* list) : m_p(new (std::nothrow) Impl(list)) {}
+
+CPickIndex::~CPickIndex() = default;
+
+void* CPickIndex::HitTest(const MSGS_EntHitTest* r) {
+  if (!m_p || !m_p->list || !r || !r->gp) return nullptr;
+  auto* pick = dynamic_cast<CGPick*>(r->gp);
+  if (pick) {
+    ViewKey key;
+    ReadViewKey(pick->Parent(), &key);
+    PickGrid* g = m_p->For(pick->Mode());
+    if (g->SameView(pick, key) && (g->changes == EntChangeCount() || g->Update(m_p->list, pick, r)))
+      return g->Query(pick, r);
+    if (g->Build(m_p->list, pick, r, key)) {
+      ++m_p->builds;
+      return g->Query(pick, r);
+    }
+  }
+  void* hit = nullptr;
+  entimpl::ForEachLiveChild(m_p->list, [&](IDbObject* o) {
+    if (void* h = o->Msg(MSG_EntHitTest, MpPtr(r))) hit = h;
+  });
+  return hit;
+}
+
+void CPickIndex::Invalidate() {
+  if (m_p) m_p->grids.clear();
+}
+
+size_t CPickIndex::Size() const {
+  size_t n = 0;
+  if (m_p)
+    for (const PickGrid& g : m_p->grids)
+      if (g.built) n = std::max(n, g.entries.size());
+  return n;
+}
+
+uint32_t CPickIndex::Builds() const { return m_p ? m_p->builds : 0; }

@@ -1,0 +1,52 @@
+// A spatial index that serves picks over one list of entities. It answers
+// exactly what the list's linear hit test (MSG_EntHitTestSL) answers, the
+// last object in list order that its own MSG_EntHitTest names, but sends
+// MSG_EntHitTest only to the objects whose device box touches the
+// aperture, from the last one back, and stops at the first answer.
+//
+// The boxes are what each child sends a pick processor in bounds mode over
+// the same view and pick mode; each pick mode keeps its own. They are built
+// again at the next pick when the view or the shown object changed, or when
+// a list changed (an entity made or destroyed, inserted, removed, moved in
+// its list, erased or brought back). An announced change of shape
+// (MSG_EntDataChanged, MSG_DbSetChanged, MSG_DbSetExtInvalid, MSG_DbSetVisible,
+// MSG_EntInitAttr, and MSG_EntTransform when the base handles it) measures
+// only the child of the list that holds the changed entity again. An entity
+// class that changes its geometry without any of those calls Invalidate.
+// A hit test that answers without sending geometry is asked at every pick;
+// one that decides from the record's point alone, sending nothing, can be
+// missed: a list of such entities keeps to its own MSG_EntHitTestSL.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "tarne/DbEntity.h"
+#include "tarne/Export.h"
+
+// The entity base's change count (user-interface thread).
+TARNE_API uint64_t EntChangeCount();
+
+class TARNE_API CPickIndex {
+ public:
+  // The list is not owned and outlives the index.
+  explicit CPickIndex(IDbObject* list);
+  ~CPickIndex();
+  CPickIndex(const CPickIndex&) = delete;
+  CPickIndex& operator=(const CPickIndex&) = delete;
+
+  // The answer of the list's MSG_EntHitTestSL for the record; a processor
+  // that is not a pick processor gets the linear walk.
+  void* HitTest(const MSGS_EntHitTest* r);
+  // Drops the boxes; the next pick rebuilds them.
+  void Invalidate();
+  // The number of children the index holds (0 before the first pick).
+  size_t Size() const;
+  // How many times the boxes were built.
+  uint32_t Builds() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_p;
+};
