@@ -51,9 +51,7 @@ bool SetUInt(IMObject* e, const char16_t* name, uint32_t v) {
   return e && MDMObjSetData(e, name, &v, ENTDATA_UINT);
 }
 
-void DataChanged(IMObject* e) {
-  if (e) e->Msg(MSG_EntDataChanged, 0);
-}
+// DataChanged is the editing commands' own (CmdEditCommon.cpp).
 
 void EraseCsr(IMObject* doc) { ToDoc(doc, MSG_DocFileEraseCsr, MpBool(true)); }
 

@@ -170,10 +170,12 @@ TEST_F(LDimCmdTest, SegmentOfAPickedEntity) {
 struct ODimCase {
   const char16_t* origin;
   double bearing, orglen;
+  double offset, length;  // of the ordinate at 12,7
 };
 
+// The entity keeps each picked ordinate in the list it hands out as "odsets".
 TEST_F(LDimCmdTest, OrdinateAxisFromTheOrigin) {
-  const ODimCase cases[] = {{u"10,3", kR, 10}, {u"3,10", 0, -10}, {u"-4,4", kR, -4}};
+  const ODimCase cases[] = {{u"10,3", kR, 10, 4, -2}, {u"3,10", 0, -10, 9, -3}, {u"-4,4", kR, -4, 3, -16}};
   for (const ODimCase& c : cases) {
     ReleaseMade();
     Run(u"DIMO");
@@ -186,6 +188,12 @@ TEST_F(LDimCmdTest, OrdinateAxisFromTheOrigin) {
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_NEAR(Field<double>(kept[0], u"bearing", ENTDATA_BRNG), c.bearing, 1e-12);
     EXPECT_NEAR(Field<double>(kept[0], u"orglen", ENTDATA_DIST), c.orglen, 1e-12);
+    auto* offsets = Field<IArray*>(kept[0], u"odsets", kDataOffsets);
+    ASSERT_NE(offsets, nullptr);
+    ASSERT_EQ(offsets->ArCount(), 1u);
+    const auto* el = static_cast<const double*>(offsets->ArAt(0));
+    EXPECT_NEAR(el[0], c.offset, 1e-12);
+    EXPECT_NEAR(el[1], c.length, 1e-12);
   }
 }
 

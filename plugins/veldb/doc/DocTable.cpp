@@ -166,6 +166,7 @@ void* CDocTable::EntryMsg(uint32_t id, MSGID msg, void* arg, bool* handled) {
   if (!m_table || id == 0 || !m_table->FindId(id)) return nullptr;
   *handled = true;
   if (IMObject* o = EntryObject(id)) return o->Msg(msg, MpPtr(arg));
+  if (m_kind == kKindFontTbl) return OnFontMsg(static_cast<CVelFont*>(m_table->FindId(id)), msg);
   if (m_kind != kKindLayerTbl) return nullptr;
   const auto* layer = static_cast<const CVelLayer*>(m_table->FindId(id));
   switch (msg) {
@@ -177,6 +178,23 @@ void* CDocTable::EntryMsg(uint32_t id, MSGID msg, void* arg, bool* handled) {
       return RtnInt(layer->Number());
     case MSG_LayerGetName:
       return const_cast<char16_t*>(layer->Name().c_str());
+    default:
+      return nullptr;
+  }
+}
+
+// A font entry hands out the drawing font it keeps for its name.
+void* CDocTable::OnFontMsg(CVelFont* font, MSGID msg) {
+  switch (msg) {
+    case MSG_FontEntGetGFont:
+      return font->GetGFont();
+    case MSG_FontTblGetNumber:
+      return RtnInt(font->Number());
+    case MSG_FontTblGetName:
+      return const_cast<char16_t*>(font->Name().c_str());
+    case MSG_EntDataChanged:
+      font->DataChanged();
+      return IM_RTN_NOTHING;
     default:
       return nullptr;
   }

@@ -4,7 +4,8 @@
 // block, reads and writes the table record (and, from version 40, the
 // entries as its sub-list), and answers for its entries where they are
 // asked through the document's index by object id: the line and fill styles
-// are objects of their own, layers answer their data and lock state.
+// are objects of their own, layers answer their data and lock state, fonts
+// their drawing font.
 //
 // Invariants: the block holds exactly one table, of its kind; the colour
 // block holds none until a colour is set or read. The document's slot of
@@ -25,6 +26,7 @@
 namespace veldb {
 
 class CVelFile;
+class CVelFont;
 
 class CDocTable final : public CDbObject {
  public:
@@ -51,6 +53,7 @@ class CDocTable final : public CDbObject {
   void* OnReadBody(const MSGS_DocFileReadBody* r);
   void* ToTable(MSGID idMsg, MPPTR mp);
   void* OnLayerData(uint32_t id);
+  void* OnFontMsg(CVelFont* font, MSGID msg);
 
   // A layer's data record as the entities read it, with its name.
   struct LayerView {

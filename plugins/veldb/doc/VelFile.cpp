@@ -125,8 +125,8 @@ IRecordIds* CVelFile::RecordIds() {
 }
 
 // The kinds whose entries are asked for by id: line and fill styles as
-// objects, layers for their data.
-constexpr uint32_t kEntryKinds[] = {kKindLStyleTbl, kKindFStyleTbl, kKindLayerTbl};
+// objects, layers for their data, fonts for their drawing fonts.
+constexpr uint32_t kEntryKinds[] = {kKindLStyleTbl, kKindFStyleTbl, kKindLayerTbl, kKindFontTbl};
 
 void* CVelFile::OnIdxGet(uint32_t id) {
   if (void* o = m_index->IdxGet(id)) return o;

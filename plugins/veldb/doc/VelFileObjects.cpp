@@ -7,6 +7,7 @@
 #include "doc/VelFile.h"
 #include "entities/VelClasses.h"
 #include "entities/VelEntity.h"
+#include "tarnc/Metadata.h"
 
 namespace veldb {
 
@@ -44,6 +45,15 @@ void EachChild(IDbObject* list, F&& f) {
 
 const char16_t* SheetName(IDbObject* sheet) {
   return static_cast<const char16_t*>(sheet->Msg(MSG_EntSheetGetName, 0));
+}
+
+// A symbol definition carries its name in its "symname" field.
+const char16_t* SymDefName(IDbObject* def) {
+  IMObject* md = pgp[hMetadata];
+  IStr* name = nullptr;
+  MSGS_MDMObjData r{def, u"symname", &name, ENTDATA_STG};
+  if (!md || !md->Msg(MSG_MDMObjGetData, MpPtr(&r)) || !name) return nullptr;
+  return name->StrPtr();
 }
 
 }  // namespace
@@ -172,7 +182,7 @@ void* CVelFile::OnNewSheet(const MSGS_DocFileNewSheet* r) {
 void* CVelFile::OnFindSheet(const char16_t* name) {
   IMObject* found = nullptr;
   EachChild(m_entities, [&](IDbObject* o) {
-    if (o->DbAskIsSheet() && EqualsI(SheetName(o), name)) found = o;
+    if (o->DbAskIsSheet() && !o->DbIsErased() && EqualsI(SheetName(o), name)) found = o;
     return found != nullptr;
   });
   return found;
@@ -225,9 +235,7 @@ void* CVelFile::OnFindSymDef(IStr* name) {
   if (!name) return nullptr;
   IMObject* found = nullptr;
   EachChild(m_symdefs, [&](IDbObject* o) {
-    if (o->DbOType() != kClassSymDef) return false;
-    auto* n = static_cast<const char16_t*>(o->Msg(MSG_EntSheetGetName, 0));
-    if (EqualsI(n, name->StrPtr())) found = o;
+    if (o->DbOType() == kClassSymDef && EqualsI(SymDefName(o), name->StrPtr())) found = o;
     return found != nullptr;
   });
   return found;

@@ -293,8 +293,7 @@ void CVelODim2::ReportFields(MDPARM* p, IMetadata* svc) {
   Report(p, svc, u"origin", &m_d.origin, ENTDATA_GPOINT2D);
   Report(p, svc, u"bearing", &m_d.bearing, ENTDATA_BRNG);
   Report(p, svc, u"orglen", &m_d.orglen, ENTDATA_DIST);
-  // The ordinates are set through the record and the list text; the
-  // metadata service has no array type for them yet.
+  Report(p, svc, u"odsets", m_d.odsets.Field(), kTypeOrdinates);
   Report(p, svc, u"font", &m_d.dim.font, ENTDATA_FONTID);
 }
 

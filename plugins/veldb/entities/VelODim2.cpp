@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "tarnc/GMatrix.h"
 
@@ -14,6 +16,54 @@ constexpr size_t kMaxOrdinates = 0xFFFF;
 // A quarter turn as the single-precision bearing keeps it.
 constexpr double kQuarterTurnF = static_cast<double>(static_cast<float>(std::numbers::pi / 2));
 }  // namespace
+
+OrdinateList::~OrdinateList() {
+  if (m_ar) m_ar->Release();
+}
+
+OrdinateList& OrdinateList::operator=(const OrdinateList& o) {
+  if (this != &o) Assign(o.begin(), o.size());
+  return *this;
+}
+
+OrdinateList& OrdinateList::operator=(OrdinateList&& o) noexcept {
+  std::swap(m_ar, o.m_ar);
+  return *this;
+}
+
+OrdinateList& OrdinateList::operator=(std::initializer_list<Ordinate> l) {
+  Assign(l.begin(), l.size());
+  return *this;
+}
+
+IArray** OrdinateList::Field() {
+  if (!m_ar) m_ar = MakeArray(sizeof(Ordinate), 0, alignof(double));
+  return &m_ar;
+}
+
+bool OrdinateList::Assign(const Ordinate* first, size_t n) {
+  // Copied first: the source may be this list's own array.
+  std::vector<Ordinate> copy(first, first + n);
+  if (!*Field()) return false;
+  if (m_ar->ArElemSize() != sizeof(Ordinate)) {
+    m_ar->Release();
+    m_ar = nullptr;
+    if (!*Field()) return false;
+  }
+  m_ar->ArClear();
+  if (copy.empty()) return true;
+  if (m_ar->ArAppend(copy.data(), static_cast<uint32_t>(copy.size()))) return true;
+  m_ar->ArClear();
+  return false;
+}
+
+size_t OrdinateList::size() const {
+  return m_ar && m_ar->ArElemSize() == sizeof(Ordinate) ? m_ar->ArCount() : 0;
+}
+
+const Ordinate* OrdinateList::Data() const {
+  return size() ? static_cast<const Ordinate*>(m_ar->ArData()) : nullptr;
+}
 
 bool ODim2::ReadBody(CBDScan& c, uint32_t version) {
   DimStyle style;
@@ -30,8 +80,7 @@ bool ODim2::ReadBody(CBDScan& c, uint32_t version) {
   origin = o;
   bearing = b;
   orglen = len;
-  odsets = std::move(ods);
-  return true;
+  return odsets.Assign(ods.data(), ods.size());
 }
 
 void ODim2::WriteBody(RecWriter& w, uint32_t version) const {

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "entities/VelDim.h"
+#include "tarnc/Array.h"
 
 namespace veldb {
 
@@ -21,12 +23,45 @@ struct Ordinate {
 };
 static_assert(sizeof(Ordinate) == 16);
 
+// The ordinates, kept in an array object of 16-byte elements that the entity
+// hands out as its "odsets" field: whoever reads the field (a command adding
+// ordinates as the user picks them) appends to the entity's own list. An
+// array of another element size put into the field counts as no ordinates.
+class OrdinateList {
+ public:
+  OrdinateList() = default;
+  OrdinateList(std::initializer_list<Ordinate> l) { Assign(l.begin(), l.size()); }
+  OrdinateList(const OrdinateList& o) { Assign(o.begin(), o.size()); }
+  OrdinateList(OrdinateList&& o) noexcept : m_ar(o.m_ar) { o.m_ar = nullptr; }
+  ~OrdinateList();
+  // A copy keeps this list's array, so that a field handed out stays valid.
+  OrdinateList& operator=(const OrdinateList& o);
+  OrdinateList& operator=(OrdinateList&& o) noexcept;
+  OrdinateList& operator=(std::initializer_list<Ordinate> l);
+  // Replaces the ordinates; false when no memory was left (then none).
+  bool Assign(const Ordinate* first, size_t n);
+
+  size_t size() const;
+  bool empty() const { return size() == 0; }
+  const Ordinate* begin() const { return Data(); }
+  const Ordinate* end() const { return Data() + size(); }
+  const Ordinate& operator[](size_t i) const { return Data()[i]; }
+  // The address of the array pointer, for the metadata service; the array
+  // is made here when there is none yet.
+  IArray** Field();
+
+ private:
+  const Ordinate* Data() const;
+
+  IArray* m_ar = nullptr;  // owned
+};
+
 struct ODim2 {
   DimCommon dim;
   GPOINT2D origin{0.0, 0.0};
   double bearing = 0.0;
   double orglen = 1.0;
-  std::vector<Ordinate> odsets;
+  OrdinateList odsets;
 
   // Refuses an ordinate count the record does not hold.
   bool ReadBody(CBDScan& c, uint32_t version);

@@ -488,8 +488,22 @@ void CVelSymRef::CopyGeometryTo(CVelEntity* copy) {
   c->m_nNest = 0;
 }
 
+namespace {
+
+// The document's definition of a name: the document takes the name as a
+// string object.
+IMObject* FindSymDefIn(IMObject* doc, const char16_t* name) {
+  IStr* text = doc ? MakeStr(name) : nullptr;
+  if (!text) return nullptr;
+  auto* def = static_cast<IMObject*>(doc->Msg(MSG_DocFileFindSymDef, MpPtr(text)));
+  text->Release();
+  return def;
+}
+
+}  // namespace
+
 IMObject* CVelSymRef::FindDef() {
-  if (!m_pDef && m_pDoc) m_pDef = static_cast<IMObject*>(DocObj()->Msg(MSG_DocFileFindSymDef, MpPtr(Name())));
+  if (!m_pDef && m_pDoc) m_pDef = FindSymDefIn(DocObj(), Name());
   return m_pDef;
 }
 
@@ -574,7 +588,7 @@ void* CVelSymRef::OnRehome(IMObject* source) {
   CVelEntity::Msg(MSG_EntMergeIds, MpPtr(source));
   m_pDef = nullptr;
   if (FindDef() || !source || !m_pDoc) return IM_RTN_NOTHING;
-  auto* theirs = static_cast<IMObject*>(source->Msg(MSG_DocFileFindSymDef, MpPtr(Name())));
+  IMObject* theirs = FindSymDefIn(source, Name());
   if (!theirs) return IM_RTN_NOTHING;
   MSGS_DocFileImportEntity r{AsEntity(theirs),
                              static_cast<IMObject*>(DocObj()->Msg(MSG_DocFileGetSymDefList, 0))};

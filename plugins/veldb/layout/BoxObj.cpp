@@ -2,11 +2,11 @@
 
 #include "entities/VelDim.h"
 #include "entities/VelPeersImpl.h"
+#include "tables/TableMsgs.h"
 
 namespace veldb {
 namespace {
-constexpr MSGID MSG_FontTblGetCurId = 14341;
-constexpr MSGID MSG_FontGetEntry = 14356;
+constexpr MSGID MSG_FontGetEntry = MSG_FontEntGetGFont;
 }  // namespace
 
 CVelBoxObj::CVelBoxObj(IDocFile* doc, IEntity* parent, double textHeight)

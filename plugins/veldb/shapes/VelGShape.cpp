@@ -5,6 +5,7 @@
 
 #include "entities/VelDim.h"
 #include "entities/VelPeersImpl.h"
+#include "tables/TableMsgs.h"
 #include "tarnc/GMatrix.h"
 #include "tarne/Attributes.h"
 #include "tarne/Canvas.h"
@@ -13,8 +14,7 @@
 namespace veldb {
 namespace {
 constexpr uint32_t kShapeOwnSize = 62;
-constexpr MSGID MSG_FontTblGetCurId = 14341;
-constexpr MSGID MSG_FontGetEntry = 14356;
+constexpr MSGID MSG_FontGetEntry = MSG_FontEntGetGFont;
 constexpr uint32_t kEventDropRcv = 5;
 constexpr uint32_t kEventDblClick = 4;
 

@@ -5,14 +5,14 @@
 
 #include "entities/VelDim.h"
 #include "entities/VelPeersImpl.h"
+#include "tables/TableMsgs.h"
 #include "tarnc/GMatrix.h"
 #include "tarne/GTextEdit.h"
 #include "tarnw/WinMgr.h"
 
 namespace veldb {
 namespace {
-constexpr MSGID MSG_FontTblGetCurId = 14341;
-constexpr MSGID MSG_FontGetEntry = 14356;
+constexpr MSGID MSG_FontGetEntry = MSG_FontEntGetGFont;
 constexpr uint32_t kEventDblClick = 4;
 BoxResize g_paletteResize;
 

@@ -104,7 +104,9 @@ class Doc final : public IMObject {
     switch (idMsg) {
       case veldb::MSG_DocFileFindSymDef: {
         ++finds;
-        auto it = defs.find(std::u16string(MPARMPTR(const char16_t*)));
+        // The name comes as a string object, as the document takes it.
+        const char16_t* name = mp ? MPARMPTR(IStr*)->StrPtr() : nullptr;
+        auto it = defs.find(std::u16string(name ? name : u""));
         return it == defs.end() ? nullptr : it->second;
       }
       case veldb::MSG_DocFileDrawArrowHead:

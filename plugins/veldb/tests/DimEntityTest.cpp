@@ -191,6 +191,47 @@ TEST_F(DimEntityTest, RecordsRoundTripAndThePeerReadsThem) {
   EXPECT_EQ(n, 4);
 }
 
+// The ordinates are the array the entity hands out as "odsets": what a
+// command appends to it is drawn and written, a copy has an array of its
+// own, and a record read refills the array already handed out.
+TEST_F(DimEntityTest, OrdinatesAreTheArrayTheFieldHandsOut) {
+  auto* o = Make<CVelODim2>(kCodeODim2);
+  IMObject* md = pgp[hMetadata];
+  ASSERT_NE(md, nullptr);
+  IArray* ar = nullptr;
+  MSGS_MDMObjData r{o, u"odsets", &ar, static_cast<int32_t>(kTypeOrdinates)};
+  ASSERT_TRUE(AsBool(md->Msg(MSG_MDMObjGetData, MpPtr(&r))));
+  ASSERT_NE(ar, nullptr);
+  EXPECT_EQ(ar->ArCount(), 0u);
+  const double picked[2][2] = {{1.5, 2}, {-3, 4}};
+  for (const auto& el : picked) ar->ArAppend(el, 1);
+  ASSERT_EQ(o->m_d.odsets.size(), 2u);
+  EXPECT_EQ(o->m_d.odsets[1].offset, -3);
+  EXPECT_EQ(o->m_d.odsets[1].length, 4);
+  vtest::CRecordProc gp;
+  o->Msg(MSG_EntDraw, MpPtr(static_cast<IGeoProc*>(&gp)));
+  size_t lines = 0;
+  for (const auto& pr : gp.prims) lines += pr.kind == "line";
+  EXPECT_EQ(lines, 3u) << "the datum's leader and one for each ordinate";
+
+  auto* copy = static_cast<CVelODim2*>(static_cast<IMObject*>(o->Ent()->EntCopy(false, nullptr)));
+  ASSERT_NE(copy, nullptr);
+  const double more[2] = {9, 9};
+  ar->ArAppend(more, 1);
+  EXPECT_EQ(o->m_d.odsets.size(), 3u);
+  EXPECT_EQ(copy->m_d.odsets.size(), 2u);
+
+  const std::vector<uint8_t> rec = Record(copy, 49);
+  CBDScan c(rec.data(), rec.size());
+  ASSERT_TRUE(o->ReadRecord(c, 49, DefaultRecCtx()));
+  EXPECT_EQ(ar->ArCount(), 2u);
+
+  std::string err;
+  const std::string out = PeerDecode({{31, 49, Body(o, 49)}}, &err);
+  ASSERT_FALSE(out.empty()) << err;
+  EXPECT_NE(out.find("\"odsets\": [[1.5, 2.0], [-3.0, 4.0]]"), std::string::npos) << out;
+}
+
 TEST_F(DimEntityTest, DrawsThroughTheDocument) {
   vtest::CFakeFont gfont;
   FontEntry entry(&gfont);

@@ -2,8 +2,10 @@
 // object asks of its layer through the document by the layer's id, and the
 // tables and the objects' entries coming back from a saved file of either
 // generation.
+#include "DimTestUtil.h"
 #include "DocTestUtil.h"
 #include "doc/DocTable.h"
+#include "entities/VelClasses.h"
 #include "tables/LayerTbl.h"
 
 namespace {
@@ -108,6 +110,47 @@ TEST_F(DocTest, DamagedTableRecordGivesWayToTheDefaults) {
       tables += AsU32(o->Msg(MSG_EntBlockKind, 0)) == c.table[6];
     EXPECT_EQ(tables, 1);
   }
+}
+
+// The font entries hand out the drawing fonts of their names through the
+// document's index, so that a dimension made in the drawing draws its label.
+TEST_F(DocTest, FontEntriesHandOutTheirDrawingFonts) {
+  IMObject* mgr = MakeFontMgr();
+  ASSERT_NE(mgr, nullptr);
+  IMObject* old = pgp[hFontMgr];
+  pgp[hFontMgr] = mgr;
+  CVelFile* d = NewDoc("plan.vmdwg");
+  const uint32_t cur = AsU32(d->Msg(MSG_FontTblGetCurId, 0));
+  const uint32_t stroke = AsU32(d->Msg(MSG_FontTblFindByName, MpPtr(u"smooth.fnt")));
+  ASSERT_NE(cur, 0u);
+  ASSERT_NE(stroke, 0u);
+  for (uint32_t id : {cur, stroke}) {
+    MSGS_IdxSendMsg q{id, MSG_FontEntGetGFont, nullptr};
+    void* font = d->Msg(MSG_IdxSendMsg, MpPtr(&q));
+    EXPECT_NE(font, nullptr) << id;
+    EXPECT_EQ(d->Msg(MSG_IdxSendMsg, MpPtr(&q)), font) << "the entry keeps its font";
+  }
+  MSGS_IdxSendMsg name{stroke, MSG_FontTblGetName, nullptr};
+  const auto* text = static_cast<const char16_t*>(d->Msg(MSG_IdxSendMsg, MpPtr(&name)));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::u16string(text), u"smooth.fnt");
+
+  MSGS_DocFileMakeEntity r{kCodeLDim2, nullptr};
+  auto* dim = static_cast<IMObject*>(d->Msg(MSG_DocFileMakeEntity, MpPtr(&r)));
+  ASSERT_NE(dim, nullptr);
+  dim->Msg(MSG_EntInitAttr, 0);
+  dim->Msg(MSG_EntDataChanged, 0);
+  vtest::CRecordProc gp;
+  dim->Msg(MSG_EntDraw, MpPtr(static_cast<IGeoProc*>(&gp)));
+  size_t texts = 0;
+  for (const auto& pr : gp.prims) texts += pr.kind == "text" && !pr.text.empty();
+  EXPECT_EQ(texts, 1u) << "the label";
+
+  static_cast<IDbObject*>(d)->DbRemove();
+  d->Release();
+  m_docs.clear();
+  pgp[hFontMgr] = old;
+  mgr->Release();
 }
 
 }  // namespace

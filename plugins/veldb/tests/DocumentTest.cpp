@@ -7,6 +7,8 @@
 
 #include "DocTestUtil.h"
 #include "doc/DocHeader.h"
+#include "entities/VelClasses.h"
+#include "tarnc/Metadata.h"
 
 namespace {
 
@@ -54,6 +56,56 @@ TEST_F(DocTest, MakesTheDrawingEntitiesByClass) {
   }
   MSGS_DocFileMakeEntity none{0x6FFFF, nullptr};
   EXPECT_EQ(d->Msg(MSG_DocFileMakeEntity, MpPtr(&none)), nullptr);
+}
+
+// Symbol definitions are found by their names whatever the case, and the
+// used scan marks those that references show; erased sheets are not found.
+TEST_F(DocTest, FindsSymbolDefinitionsAndSheetsByName) {
+  CVelFile* d = NewDoc("plan.vmdwg");
+  const auto make = [&](uint32_t code) {
+    MSGS_DocFileMakeEntity r{static_cast<int32_t>(code), nullptr};
+    auto* e = static_cast<IMObject*>(d->Msg(MSG_DocFileMakeEntity, MpPtr(&r)));
+    if (e) d->Msg(MSG_DocFileAssignId, MpPtr(e));
+    return e;
+  };
+  const auto setName = [](IMObject* e, const char16_t* name) {
+    IStr* text = MakeStr(name);
+    MSGS_MDMObjData r{e, u"symname", &text, ENTDATA_STG};
+    EXPECT_TRUE(AsBool(pgp[hMetadata]->Msg(MSG_MDMObjSetData, MpPtr(&r))));
+    text->Release();
+  };
+  std::vector<IMObject*> defs;
+  for (const char16_t* name : {u"Bolt", u"Nut"}) {
+    IMObject* def = make(kCodeSymDef);
+    ASSERT_NE(def, nullptr);
+    setName(def, name);
+    defs.push_back(def);
+  }
+  IMObject* ref = make(kCodeSymRef);
+  ASSERT_NE(ref, nullptr);
+  setName(ref, u"BOLT");
+
+  const struct {
+    const char16_t* name;
+    IMObject* def;
+  } cases[] = {{u"bolt", defs[0]}, {u"NUT", defs[1]}, {u"Washer", nullptr}, {u"", nullptr}};
+  for (const auto& c : cases) {
+    IStr* text = MakeStr(c.name);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(d->Msg(MSG_DocFileFindSymDef, MpPtr(text)), c.def) << ToUtf8(c.name);
+    text->Release();
+  }
+  d->Msg(MSG_DocFileMarkUsed, 0);
+  EXPECT_TRUE(static_cast<IDbObject*>(defs[0])->DbIsUsedFlag());
+  EXPECT_FALSE(static_cast<IDbObject*>(defs[1])->DbIsUsedFlag());
+
+  MSGS_DocFileNewSheet ns{u"Plan B", 2};
+  auto* sheet = static_cast<IDbObject*>(d->Msg(MSG_DocFileNewSheet, MpPtr(&ns)));
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(d->Msg(MSG_DocFileFindSheet, MpPtr(u"plan b")), static_cast<IMObject*>(sheet));
+  sheet->DbSetErased(true);
+  ASSERT_TRUE(sheet->DbIsErased());
+  EXPECT_EQ(d->Msg(MSG_DocFileFindSheet, MpPtr(u"plan b")), nullptr);
 }
 
 // Every file we write carries the object-cache record before its entities;
