@@ -253,5 +253,38 @@ TEST_F(DrawingOnX11, LineAndCircleAreDrawnSavedAndShownAgain) {
   EXPECT_TRUE(DarkAt(moved(circle), &why)) << why;
 }
 
+// The started program draws text: the drawing window's menu bar shows its
+// titles as light letters on the dark bar, one run of lit columns after
+// another, which a program without its fonts would leave bare.
+TEST_F(DrawingOnX11, MenuBarShowsItsTitles) {
+  Start();
+  int32_t runs = 0, lit = 0;
+  std::string why;
+  for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
+    std::vector<uint32_t> px;
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(xvfb.Screenshot(&px, &w, &h, &why)) << why;
+    runs = lit = 0;
+    bool inRun = false;
+    const long x0 = std::lround(origin.x), y0 = std::lround(origin.y);
+    for (long x = x0; x < std::min<long>(x0 + 400, w); ++x) {
+      bool any = false;
+      for (long y = y0 + 2; y < std::min<long>(y0 + 24, h); ++y) {
+        const uint32_t c = px[size_t(y) * size_t(w) + size_t(x)];
+        if (((c >> 16) & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) > 0xC0 && (c & 0xFF) > 0xC0) {
+          any = true;
+          ++lit;
+        }
+      }
+      if (any && !inRun) ++runs;
+      inRun = any;
+    }
+    if (runs >= 12 && lit >= 150) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_GE(runs, 12) << "letters of the menu titles; the program said: " << Said();
+  EXPECT_GE(lit, 150);
+}
+
 }  // namespace
 }  // namespace apptest
