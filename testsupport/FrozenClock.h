@@ -3,8 +3,13 @@
 // load.
 #pragma once
 
+// Xlib's Status macro, when a test includes Xlib first, would rename what
+// the core's headers declare.
+#pragma push_macro("Status")
+#undef Status
 #include "tarnc/PlatTime.h"
 #include "tarnc/TimeClock.h"
+#pragma pop_macro("Status")
 
 namespace vtest {
 

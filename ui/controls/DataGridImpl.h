@@ -15,7 +15,7 @@
 
 struct GRIDCELL {
   IStr* text = nullptr;  // owned; null until the cell is given text
-  RECT at{};  // laid out, before scrolling: CDataGrid2::CellRect gives it on the screen
+  RECT at{};             // laid out, before scrolling: CDataGrid2::CellRect gives it on the screen
   int32_t colWidth = 80;
   int32_t rowHeight = 0;
   int32_t colUnits = 1;

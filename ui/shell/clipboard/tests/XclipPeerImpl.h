@@ -3,9 +3,6 @@
 // foreground xclip -i owns the clipboard for what we paste.
 #pragma once
 
-// The core's headers before Xlib, whose macros would rename what they declare.
-#include "FrozenClock.h"
-
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
