@@ -114,17 +114,23 @@ TEST_F(ToolsMgrTest, ToolsOnlyInTheDefaultDocumentAndUnknownTools) {
 }
 
 TEST_F(ToolsMgrTest, OpeningAnOpenToolMovesItsWindowToTheMouse) {
+  // The point lives on the sender's stack: it is read when it arrives.
+  std::vector<std::pair<int32_t, int32_t>> moves;
+  windows[0].hook = [&](MSGID id, MPPTR mp) -> void* {
+    if (id == MSG_WinMove) {
+      const auto* at = reinterpret_cast<const int32_t*>(mp);
+      moves.emplace_back(at[0], at[1]);
+    }
+    return nullptr;
+  };
   IMObject* first = static_cast<IMObject*>(mgr->Msg(MSG_CmdToolsOpen, MpPtr(u"palette")));
   ASSERT_EQ(first, &windows[0]);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], (std::pair<int32_t, int32_t>{200, 100}));
   EXPECT_EQ(mgr->Msg(MSG_CmdToolsOpen, MpPtr(u"PALETTE")), first);
   EXPECT_EQ(opened.size(), 1u);
-  const int moved = Find(&windows[0], MSG_WinMove);
-  ASSERT_GE(moved, 0);
-  const auto* at = reinterpret_cast<const int32_t*>(Log()[moved].arg);
-  EXPECT_EQ(at[0], 280);
-  EXPECT_EQ(at[1], 380);
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0], (std::pair<int32_t, int32_t>{280, 380}));
   // The view passes cursor erasing on.
   mgr->Msg(MSG_DocFileEraseCsr, 1);
   EXPECT_EQ(Count(&view, MSG_DocFileEraseCsr), 1);

@@ -31,6 +31,8 @@ class ColorsPageTest : public DocDlgTest {
           weight = static_cast<uint32_t>(mp);
           return nullptr;
         case MSG_LayerSelectDlg:
+          // The request lives on the asker's stack: its cookie is kept now.
+          lastCookie = reinterpret_cast<const MSGS_SelectDlg*>(mp)->cookie;
           return &picker;
       }
       return nullptr;
@@ -53,11 +55,11 @@ class ColorsPageTest : public DocDlgTest {
   // Opens the row's dialog and answers it as the picker would.
   void* OpenRow(int32_t row) {
     MSGS_GrdCellButton b{G().Ctl(), row, 1, 5, 5};
+    lastCookie = nullptr;
     page->Msg(MSG_GrdCellButton, MpPtr(&b));
-    for (auto it = doc.got.rbegin(); it != doc.got.rend(); ++it)
-      if (it->first == MSG_LayerSelectDlg) return reinterpret_cast<const MSGS_SelectDlg*>(it->second)->cookie;
-    return nullptr;
+    return lastCookie;
   }
+  void* lastCookie = nullptr;
 
   uint32_t colours[8] = {0xFF000000u, 0xFF00FF00u, 0, 0xFF0000FFu, 0xFFFFFFFFu, 0, 0xFF00FFFFu, 0};
   uint32_t weight = 2;

@@ -8,7 +8,6 @@
 #include <functional>
 #include <string>
 
-#include "FrozenClock.h"
 #include "Xvfb.h"
 #include "shell/HostImpl.h"
 #include "shell/WinAppImpl.h"
@@ -40,7 +39,6 @@ class OnBackends : public ::testing::TestWithParam<const char*> {
       shell::SetHost(std::move(p));
     }
     CWinMgr::ResetMonitorTable();
-    vtest::FreezeTimerClock();
     InitConApp();
     MakeWinMgr();
   }
