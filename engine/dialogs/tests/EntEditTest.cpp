@@ -175,6 +175,10 @@ TEST_F(EntEditTest, DeleteAttributeErasesItUndoablyAndRebuilds) {
   EXPECT_EQ(G(h).Ctl()->Msg(MSG_GrdGetRowCount, 0), RtnInt(8));
   h->DlgEnd(0);
   Pump();
+  // The erased attribute goes with its entity, not before.
+  ent->Release();
+  ent = nullptr;
+  EXPECT_EQ(destroyed, 1);
 }
 
 }  // namespace
