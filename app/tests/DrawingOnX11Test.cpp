@@ -3,27 +3,10 @@
 // command line, two clicks after "LINE" draw a line that the screen shows,
 // typed points draw a circle, "SAVE" writes a drawing that the outside
 // python3 reader reads back, and the drawing opened again shows both.
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <sstream>
-
-#include "InstalledImpl.h"
-#include "PythonPeer.h"
-
-// Xlib last: its macros would rename what the headers above declare.
-#include <X11/Xlib.h>
-
-#include "XWindowManager.h"
+#include "ProgramOnX11Impl.h"
 
 namespace apptest {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-struct Pt {
-  double x, y;
-};
 
 // The line and the circle of a saved drawing, as the outside reader finds
 // them in its sheets.
@@ -46,116 +29,9 @@ def walk(recs):
 walk(d['records'])
 )";
 
-class DrawingOnX11 : public ::testing::Test {
+class DrawingOnX11 : public ProgramOnX11 {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(vtest::FindTool("xdotool").empty())
-        << "xdotool is missing: install the package xdotool (scripts/deps.sh)";
-    std::string error;
-    ASSERT_TRUE(xvfb.Start(1280, 900, &error)) << error;
-    dpy = XOpenDisplay(xvfb.Display().c_str());
-    ASSERT_NE(dpy, nullptr);
-    home = MakeTempDir("velmora-draw");
-    ASSERT_FALSE(home.empty());
-    env = SessionEnv(home, xvfb.Display());
-    drawing = home + "/plan.vmdwg";
-  }
-  void TearDown() override {
-    program.Kill();
-    if (dpy) XCloseDisplay(dpy);
-    xvfb.Stop();
-    std::error_code ec;
-    if (!home.empty()) fs::remove_all(home, ec);
-  }
-
-  // Starts the program on the drawing; the window's top left corner on the
-  // screen and its size.
-  void Start() {
-    ASSERT_TRUE(
-        program.Start({std::string(VELMORA_BINARY_DIR) + "/bin/velmora", drawing}, env, home + "/out.log"));
-    Window w = 0;
-    for (const auto until = Clock::now() + std::chrono::seconds(60); !w && Clock::now() < until;)
-      if (!(w = vtest::FindTopLevel(dpy, drawing)))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_NE(w, 0u) << "no drawing window; the program said: " << ReadText(home + "/out.log");
-    XWindowAttributes wa;
-    Window child = 0;
-    int x = 0, y = 0;
-    ASSERT_TRUE(XGetWindowAttributes(dpy, w, &wa));
-    ASSERT_TRUE(XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child));
-    origin = {double(x), double(y)};
-    size = {double(wa.width), double(wa.height)};
-  }
-
-  bool Do(const std::vector<std::string>& args) { return xvfb.Xdotool(args); }
-  bool Click(Pt p) {
-    return Do({"mousemove", std::to_string(std::lround(p.x)), std::to_string(std::lround(p.y))}) &&
-           Do({"click", "1"});
-  }
-  // Keys as a person types them: ';' is Enter, '|' is Esc.
-  bool Type(const std::string& keys) {
-    std::string run;
-    auto flush = [&] {
-      const bool ok = run.empty() || Do({"type", "--delay", "10", run});
-      run.clear();
-      return ok;
-    };
-    for (char c : keys) {
-      if (c != ';' && c != '|') {
-        run += c;
-        continue;
-      }
-      if (!flush() || !Do({"key", c == ';' ? "Return" : "Escape"})) return false;
-    }
-    return flush();
-  }
-
-  // Whether the screen shows a dark pixel within two pixels of each point;
-  // asked again until it does or a minute passed (the program draws at its
-  // own pace).
-  bool DarkAt(const std::vector<Pt>& points, std::string* why) {
-    for (const auto until = Clock::now() + std::chrono::seconds(60);;) {
-      std::vector<uint32_t> px;
-      int32_t w = 0, h = 0;
-      if (!xvfb.Screenshot(&px, &w, &h, why)) return false;
-      size_t missing = points.size();
-      for (const Pt& p : points) {
-        bool dark = false;
-        for (int dy = -2; dy <= 2 && !dark; ++dy)
-          for (int dx = -2; dx <= 2 && !dark; ++dx) {
-            const long x = std::lround(p.x) + dx, y = std::lround(p.y) + dy;
-            if (x < 0 || y < 0 || x >= w || y >= h) continue;
-            const uint32_t c = px[size_t(y) * size_t(w) + size_t(x)];
-            dark = ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 3 * 0x60;
-          }
-        if (dark)
-          --missing;
-        else
-          *why = "nothing drawn at " + std::to_string(p.x) + "," + std::to_string(p.y);
-      }
-      if (missing == 0) return true;
-      if (Clock::now() > until) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  }
-  // Whether the screen shows the background at the point.
-  bool LightAt(Pt p) {
-    std::vector<uint32_t> px;
-    int32_t w = 0, h = 0;
-    std::string why;
-    if (!xvfb.Screenshot(&px, &w, &h, &why)) return false;
-    const uint32_t c = px[size_t(std::lround(p.y)) * size_t(w) + size_t(std::lround(p.x))];
-    return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) > 3 * 0xC0;
-  }
-
-  std::string Said() const { return ReadText(home + "/out.log"); }
-
-  vtest::Xvfb xvfb;
-  Display* dpy = nullptr;
-  std::string home, drawing;
-  std::map<std::string, std::string> env;
-  Process program;
-  Pt origin{}, size{};
+  DrawingOnX11() : ProgramOnX11("velmora-draw", "plan.vmdwg", kReadBack) {}
 };
 
 TEST_F(DrawingOnX11, LineAndCircleAreDrawnSavedAndShownAgain) {
@@ -184,21 +60,8 @@ TEST_F(DrawingOnX11, LineAndCircleAreDrawnSavedAndShownAgain) {
 
   // Points typed on the command line: a circle through (0,0) and (4,0).
   ASSERT_TRUE(Type("CIR2;0,0;4,0;|"));
-  ASSERT_TRUE(Type("SAVE;"));
-  std::string out, err;
-  for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
-    std::error_code ec;
-    if (fs::file_size(drawing, ec) > 0 && !ec) {
-      const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
-                                 "/plugins/veldb/tests/peer'\nPATH = '" + drawing + "'\n" + kReadBack;
-      if (vtest::RunPython(script, "", &out, &err,
-                           "the saved drawing is read by the outside python3 reader") &&
-          out.find("circle") != std::string::npos)
-        break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_NE(out.find("circle"), std::string::npos) << out << err << "\n" << Said();
+  const std::string out = SavedHolding("circle");
+  ASSERT_NE(out.find("circle"), std::string::npos) << out << "\n" << Said();
   std::istringstream in(out);
   std::string kind;
   Pt p1{}, p2{}, centre{};

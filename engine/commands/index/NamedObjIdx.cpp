@@ -24,7 +24,6 @@ class CNamedObjIdx final : public INamedObjIdx {
   CNamedObjIdx(IMObject* doc, uint32_t recType) : m_pDoc(doc), m_recType(static_cast<uint16_t>(recType)) {
     m_entries.reserve(64);
   }
-  ~CNamedObjIdx() override { FreeBlock(m_pPacked); }
 
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
@@ -35,7 +34,8 @@ class CNamedObjIdx final : public INamedObjIdx {
       case MSG_NOISave:
         return OnSave();
       case MSG_NOICopyOut:
-        return OnCopyOut(MPARMPTR(uint8_t*));
+        m_packed.CopyOut(MPARMPTR(uint8_t*));
+        return IM_RTN_NOTHING;
       case MSG_NOIAdd:
         return OnAdd(MPARMPTR(const MSGS_NOIAdd*));
       case MSG_NOIFindObj: {
@@ -84,7 +84,7 @@ class CNamedObjIdx final : public INamedObjIdx {
   }
 
   void* OnSave() {
-    if (m_pPacked) return RtnU32(m_packedSize);
+    if (m_packed.Held()) return RtnU32(m_packed.Size());
     RecordBlock b;
     if (!b.Start(kHeader)) return RtnU32(0);
     for (const Entry& e : m_entries) {
@@ -92,20 +92,8 @@ class CNamedObjIdx final : public INamedObjIdx {
       b.Put32(e.id);
       b.PutName(e.name.c_str());
     }
-    b.Patch32(0, b.Used());
-    b.Patch16(4, m_recType);
-    b.Patch16(6, 0);
     b.Patch32(8, static_cast<uint32_t>(m_entries.size()));
-    m_pPacked = b.Take(&m_packedSize);
-    return RtnU32(m_packedSize);
-  }
-
-  void* OnCopyOut(uint8_t* to) {
-    if (m_pPacked && to) std::copy(m_pPacked, m_pPacked + m_packedSize, to);
-    FreeBlock(m_pPacked);
-    m_pPacked = nullptr;
-    m_packedSize = 0;
-    return IM_RTN_NOTHING;
+    return RtnU32(m_packed.Keep(b, m_recType));
   }
 
   void* OnAdd(const MSGS_NOIAdd* r) {
@@ -123,8 +111,7 @@ class CNamedObjIdx final : public INamedObjIdx {
   IMObject* m_pDoc;
   std::vector<Entry> m_entries;
   const Entry* m_pLastFound = nullptr;
-  uint8_t* m_pPacked = nullptr;
-  uint32_t m_packedSize = 0;
+  PackedRecord m_packed;
   uint16_t m_recType;
 };
 

@@ -66,7 +66,6 @@ class CObjCache final : public IObjCache {
   CObjCache(IDocFile* doc, uint32_t recType) : m_pDoc(doc), m_recType(static_cast<uint16_t>(recType)) {
     m_entries.reserve(64);
   }
-  ~CObjCache() override { FreeBlock(m_pPacked); }
 
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
@@ -77,7 +76,8 @@ class CObjCache final : public IObjCache {
       case MSG_OCSave:
         return OnSave();
       case MSG_OCCopyOut:
-        return OnCopyOut(MPARMPTR(uint8_t*));
+        m_packed.CopyOut(MPARMPTR(uint8_t*));
+        return IM_RTN_NOTHING;
       case MSG_OCAdd:
         return OnAdd(MPARMPTR(const MSGS_OCAdd*));
       case MSG_OCFind:
@@ -269,7 +269,7 @@ class CObjCache final : public IObjCache {
   }
 
   void* OnSave() {
-    if (m_pPacked) return RtnU32(m_packedSize);
+    if (m_packed.Held()) return RtnU32(m_packed.Size());
     RecordBlock b;
     if (!b.Start(kHeader)) return RtnU32(0);
     uint32_t written = 0;
@@ -288,28 +288,15 @@ class CObjCache final : public IObjCache {
       ++written;
     }
     m_slotCount = static_cast<uint32_t>(m_entries.size());
-    b.Patch32(0, b.Used());
-    b.Patch16(4, m_recType);
-    b.Patch16(6, 0);
     b.Patch32(8, m_slotCount);
     b.Patch32(12, written);
-    m_pPacked = b.Take(&m_packedSize);
-    return RtnU32(m_packedSize);
-  }
-
-  void* OnCopyOut(uint8_t* to) {
-    if (m_pPacked && to) std::copy(m_pPacked, m_pPacked + m_packedSize, to);
-    FreeBlock(m_pPacked);
-    m_pPacked = nullptr;
-    m_packedSize = 0;
-    return IM_RTN_NOTHING;
+    return RtnU32(m_packed.Keep(b, m_recType));
   }
 
   IDocFile* m_pDoc;
   std::vector<Entry> m_entries;
   uint32_t m_slotCount = 0;
-  uint8_t* m_pPacked = nullptr;
-  uint32_t m_packedSize = 0;
+  PackedRecord m_packed;
   uint16_t m_recType;
 };
 

@@ -115,6 +115,22 @@ uint8_t* RecordBlock::Take(uint32_t* size) {
   return p;
 }
 
+uint32_t PackedRecord::Keep(RecordBlock& b, uint16_t recType) {
+  b.Patch32(0, b.Used());
+  b.Patch16(4, recType);
+  b.Patch16(6, 0);
+  FreeBlock(m_pData);
+  m_pData = b.Take(&m_size);
+  return m_size;
+}
+
+void PackedRecord::CopyOut(uint8_t* to) {
+  if (m_pData && to) std::memcpy(to, m_pData, m_size);
+  FreeBlock(m_pData);
+  m_pData = nullptr;
+  m_size = 0;
+}
+
 uint64_t NameBytes(const char16_t* s) {
   uint64_t n = 0;
   while (s && s[n]) ++n;

@@ -50,6 +50,27 @@ class RecordBlock {
 // Frees a block that RecordBlock::Take handed over.
 void FreeBlock(uint8_t* block);
 
+// A saved record waiting to be copied out: a save answers its size, and the
+// copy-out that follows hands over its bytes and lets it go.
+class PackedRecord {
+ public:
+  PackedRecord() = default;
+  PackedRecord(const PackedRecord&) = delete;
+  PackedRecord& operator=(const PackedRecord&) = delete;
+  ~PackedRecord() { FreeBlock(m_pData); }
+  bool Held() const { return m_pData != nullptr; }
+  uint32_t Size() const { return m_size; }
+  // Writes the record's frame (its length, type and a zero word) into the
+  // block and keeps it; answers its size, 0 when the block failed.
+  uint32_t Keep(RecordBlock& b, uint16_t recType);
+  // Copies the bytes to `to` (when both are there) and frees them.
+  void CopyOut(uint8_t* to);
+
+ private:
+  uint8_t* m_pData = nullptr;
+  uint32_t m_size = 0;
+};
+
 // Bytes of a name with its terminator.
 uint64_t NameBytes(const char16_t* s);
 // A zero-terminated UTF-16 name at the scanner; fails the scanner when the

@@ -4,27 +4,11 @@
 // away from the screen, and "DIMH" with typed points and a click for its
 // place draws a dimension. The saved drawing, read by the
 // outside python3 reader, holds the trimmed line and the dimension.
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <sstream>
-
-#include "InstalledImpl.h"
-#include "PythonPeer.h"
-
-// Xlib last: its macros would rename what the headers above declare.
-#include <X11/Xlib.h>
-
-#include "XWindowManager.h"
+#include "ProgramOnX11Impl.h"
 
 namespace {
 
 using namespace apptest;
-using Clock = std::chrono::steady_clock;
-
-struct Pt {
-  double x, y;
-};
 
 // The lines, circles and linear dimensions of a saved drawing.
 const char kReadBack[] = R"(
@@ -47,132 +31,9 @@ def walk(recs):
 walk(d['records'])
 )";
 
-class EditOnX11 : public ::testing::Test {
+class EditOnX11 : public ProgramOnX11 {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(vtest::FindTool("xdotool").empty())
-        << "xdotool is missing: install the package xdotool (scripts/deps.sh)";
-    std::string error;
-    ASSERT_TRUE(xvfb.Start(1280, 900, &error)) << error;
-    dpy = XOpenDisplay(xvfb.Display().c_str());
-    ASSERT_NE(dpy, nullptr);
-    home = MakeTempDir("draftops-x11");
-    ASSERT_FALSE(home.empty());
-    env = SessionEnv(home, xvfb.Display());
-    drawing = home + "/edit.vmdwg";
-  }
-  void TearDown() override {
-    program.Kill();
-    if (dpy) XCloseDisplay(dpy);
-    xvfb.Stop();
-    std::error_code ec;
-    if (!home.empty()) fs::remove_all(home, ec);
-  }
-
-  void Start() {
-    ASSERT_TRUE(
-        program.Start({std::string(VELMORA_BINARY_DIR) + "/bin/velmora", drawing}, env, home + "/out.log"));
-    Window w = 0;
-    for (const auto until = Clock::now() + std::chrono::seconds(60); !w && Clock::now() < until;)
-      if (!(w = vtest::FindTopLevel(dpy, drawing)))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_NE(w, 0u) << "no drawing window; the program said: " << Said();
-    XWindowAttributes wa;
-    Window child = 0;
-    int x = 0, y = 0;
-    ASSERT_TRUE(XGetWindowAttributes(dpy, w, &wa));
-    ASSERT_TRUE(XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child));
-    origin = {double(x), double(y)};
-    size = {double(wa.width), double(wa.height)};
-  }
-
-  bool Do(const std::vector<std::string>& args) { return xvfb.Xdotool(args); }
-  bool Click(Pt p) {
-    return Do({"mousemove", std::to_string(std::lround(p.x)), std::to_string(std::lround(p.y))}) &&
-           Do({"click", "1"});
-  }
-  // Keys as a person types them: ';' is Enter, '|' is Esc.
-  bool Type(const std::string& keys) {
-    std::string run;
-    auto flush = [&] {
-      const bool ok = run.empty() || Do({"type", "--delay", "10", run});
-      run.clear();
-      return ok;
-    };
-    for (char c : keys) {
-      if (c != ';' && c != '|') {
-        run += c;
-        continue;
-      }
-      if (!flush() || !Do({"key", c == ';' ? "Return" : "Escape"})) return false;
-    }
-    return flush();
-  }
-  static std::string W(Pt p) {
-    std::ostringstream s;
-    s.precision(10);
-    s << p.x << "," << p.y;
-    return s.str();
-  }
-
-  // The dark pixels of the screen within the box around a point.
-  int DarkIn(const std::vector<uint32_t>& px, int32_t w, int32_t h, Pt c, int rx, int ry) const {
-    int n = 0;
-    for (int dy = -ry; dy <= ry; ++dy)
-      for (int dx = -rx; dx <= rx; ++dx) {
-        const long x = std::lround(c.x) + dx, y = std::lround(c.y) + dy;
-        if (x < 0 || y < 0 || x >= w || y >= h) continue;
-        const uint32_t v = px[size_t(y) * size_t(w) + size_t(x)];
-        n += ((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF) < 3 * 0x60;
-      }
-    return n;
-  }
-  // Waits until every point shows (dark) or not (light) as asked, or a
-  // minute passed: the program draws at its own pace.
-  bool Shows(const std::vector<std::pair<Pt, bool>>& want, std::string* why) {
-    for (const auto until = Clock::now() + std::chrono::seconds(60);;) {
-      std::vector<uint32_t> px;
-      int32_t w = 0, h = 0;
-      if (!xvfb.Screenshot(&px, &w, &h, why)) return false;
-      bool all = true;
-      for (const auto& [p, dark] : want)
-        if ((DarkIn(px, w, h, p, 2, 2) > 0) != dark) {
-          all = false;
-          *why = std::string(dark ? "nothing drawn" : "still drawn") + " at " + W(p);
-        }
-      if (all) return true;
-      if (Clock::now() > until) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  }
-  // Saves and answers what the outside reader finds, once it finds what
-  // is asked for.
-  std::string SavedHolding(const std::string& what) {
-    std::error_code ec;
-    fs::remove(drawing, ec);
-    if (!Type("SAVE;")) return "";
-    std::string out, err;
-    for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
-      if (fs::file_size(drawing, ec) > 0 && !ec) {
-        const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
-                                   "/plugins/veldb/tests/peer'\nPATH = '" + drawing + "'\n" + kReadBack;
-        if (vtest::RunPython(script, "", &out, &err,
-                             "the saved drawing is read by the outside python3 reader") &&
-            out.find(what) != std::string::npos)
-          return out;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return out + err;
-  }
-  std::string Said() const { return ReadText(home + "/out.log"); }
-
-  vtest::Xvfb xvfb;
-  Display* dpy = nullptr;
-  std::string home, drawing;
-  std::map<std::string, std::string> env;
-  Process program;
-  Pt origin{}, size{};
+  EditOnX11() : ProgramOnX11("draftops-x11", "edit.vmdwg", kReadBack) {}
 };
 
 TEST_F(EditOnX11, TrimAndHorizontalDimensionOnScreen) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "entities/VelPeersImpl.h"
+#include "tables/TableMsgs.h"
 #include "tarne/Canvas.h"
 
 namespace veldb {
@@ -96,6 +97,20 @@ void DrawBoxHandles(IMObject* ent, IGeoProc* gp, const VelBox& box) {
   const double r[4] = {box.origin.x, box.origin.y - box.h, box.origin.x + box.w, box.origin.y};
   MSGS_GPDrawHandles d{r, 0, {}};
   AsObj(gp)->Msg(MSG_GPDrawHandles, MpPtr(&d));
+}
+
+IMObject* BoxFontEntry(IMObject* doc, uint32_t* font, IMObject** gfont) {
+  if (!doc) return nullptr;
+  if (*font == 0) *font = AsU32(doc->Msg(MSG_FontTblGetCurId, 0));
+  if (!*gfont) {
+    MSGS_IdxSendMsg r{*font, MSG_FontEntGetGFont, nullptr};
+    *gfont = static_cast<IMObject*>(doc->Msg(MSG_IdxSendMsg, MpPtr(&r)));
+  }
+  if (!*gfont) {
+    MSGS_IdxSendMsg r{AsU32(doc->Msg(MSG_FontTblGetCurId, 0)), MSG_FontEntGetGFont, nullptr};
+    *gfont = static_cast<IMObject*>(doc->Msg(MSG_IdxSendMsg, MpPtr(&r)));
+  }
+  return *gfont;
 }
 
 }  // namespace veldb

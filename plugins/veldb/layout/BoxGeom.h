@@ -49,6 +49,11 @@ struct BoxResize {
 // point, flag 4 the text height as a distance (which = 2).
 void SnapBox(IMObject* grid, uint32_t flags, VelBox* box, double* textHeight);
 
+// The drawing font of a box object with a text, kept in *gfont: the font
+// *font names (the document's current font when none is named yet), or the
+// current font when that one is gone. Null without a document.
+IMObject* BoxFontEntry(IMObject* doc, uint32_t* font, IMObject** gfont);
+
 // The resize handles of a box when the object's resize-frame flag is set.
 void DrawBoxHandles(IMObject* ent, IGeoProc* gp, const VelBox& box);
 

@@ -5,9 +5,6 @@
 #include "tables/TableMsgs.h"
 
 namespace veldb {
-namespace {
-constexpr MSGID MSG_FontGetEntry = MSG_FontEntGetGFont;
-}  // namespace
 
 CVelBoxObj::CVelBoxObj(IDocFile* doc, IEntity* parent, double textHeight)
     : CVelEntity(doc, parent), m_txHeight(textHeight) {
@@ -81,20 +78,7 @@ void CVelBoxObj::BoxChanged(void* field) {
   m_cache.valid = 1;
 }
 
-IMObject* CVelBoxObj::FontEntry() {
-  IMObject* doc = DocObj();
-  if (!doc) return nullptr;
-  if (m_font == 0) m_font = AsU32(doc->Msg(MSG_FontTblGetCurId, 0));
-  if (!m_gfont) {
-    MSGS_IdxSendMsg r{m_font, MSG_FontGetEntry, nullptr};
-    m_gfont = static_cast<IMObject*>(doc->Msg(MSG_IdxSendMsg, MpPtr(&r)));
-  }
-  if (!m_gfont) {
-    MSGS_IdxSendMsg r{AsU32(doc->Msg(MSG_FontTblGetCurId, 0)), MSG_FontGetEntry, nullptr};
-    m_gfont = static_cast<IMObject*>(doc->Msg(MSG_IdxSendMsg, MpPtr(&r)));
-  }
-  return m_gfont;
-}
+IMObject* CVelBoxObj::FontEntry() { return BoxFontEntry(DocObj(), &m_font, &m_gfont); }
 
 void CVelBoxObj::CopyBoxTo(CVelBoxObj* c) const {
   c->m_box = m_box;
@@ -111,5 +95,42 @@ void CVelBoxObj::Redraw() {
 }
 
 void CVelBoxObj::RepaintAll() { velpeer::ToObj(DocObj(), velpeer::MSG_DocFileInvalidate, 0); }
+
+bool CVelBoxObj::IsHolderMsg(MSGID idMsg) {
+  switch (idMsg) {
+    case MSG_EntCanDropRcv:
+    case MSG_EntHasContents:
+    case MSG_EntClearText:
+    case MSG_EntDfltRightClick:
+    case MSG_EntDblClick:
+    case MSG_DlgEntEdited:
+    case MSG_DocFileLoadedL:
+      return true;
+  }
+  return false;
+}
+
+void* CVelBoxObj::OnHolderMsg(MSGID idMsg, MPPTR mp) {
+  switch (idMsg) {
+    case MSG_EntCanDropRcv:
+      return RtnBool(true);
+    case MSG_EntHasContents:
+      return RtnBool(Ent()->DbHasSL());
+    case MSG_EntClearText:
+      return IM_RTN_NOTHING;
+    case MSG_EntDfltRightClick:
+      return OnDfltRightClick(MPARMPTR(MOUSEPKT*));
+    case MSG_EntDblClick:
+      if (m_factory) return RtnBool(false);
+      return RtnBool(AsBool(OnDblClick(MPARMPTR(MOUSEPKT*))));
+    case MSG_DlgEntEdited:
+      RepaintAll();
+      return IM_RTN_NOTHING;
+    case MSG_DocFileLoadedL:
+      Msg(MSG_EntDataChanged, 0);
+      return IM_RTN_NOTHING;
+  }
+  return IM_RTN_NOTHING;
+}
 
 }  // namespace veldb

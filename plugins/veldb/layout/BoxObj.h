@@ -37,6 +37,10 @@ class CVelBoxObj : public CVelEntity {
   // Redraws the object, or repaints every view.
   void Redraw();
   void RepaintAll();
+  // The messages that boxes holding other objects (books, pages) answer
+  // alike: drops, contents, clicks, edits and the end of a load.
+  static bool IsHolderMsg(MSGID idMsg);
+  void* OnHolderMsg(MSGID idMsg, MPPTR mp);
   // The resize state shared by all objects of one class.
   virtual BoxResize& Resizer() = 0;
   // Snap flags answered with code of the class (calendars: no text height).

@@ -140,6 +140,7 @@ void CVelBook::CopyGeometryTo(CVelEntity* copy) {
 }
 
 void* CVelBook::Msg(MSGDISPATCH) {
+  if (IsHolderMsg(idMsg)) return OnHolderMsg(idMsg, mp);
   switch (idMsg) {
     case MSG_EntDataChanged:
       BoxChanged(MPARMPTR(void*));
@@ -151,17 +152,6 @@ void* CVelBook::Msg(MSGDISPATCH) {
       return OnDraw(MPARMPTR(IGeoProc*));
     case MSG_DbDropRcv:
       return OnDrop(MPARMPTR(IMObject*));
-    case MSG_EntCanDropRcv:
-      return RtnBool(true);
-    case MSG_EntHasContents:
-      return RtnBool(Ent()->DbHasSL());
-    case MSG_EntClearText:
-      return IM_RTN_NOTHING;
-    case MSG_EntDfltRightClick:
-      return OnDfltRightClick(MPARMPTR(MOUSEPKT*));
-    case MSG_EntDblClick:
-      if (m_factory) return RtnBool(false);
-      return RtnBool(AsBool(OnDblClick(MPARMPTR(MOUSEPKT*))));
     case MSG_EntHitTest:
       return OnHitTest(MPARMPTR(const MSGS_EntHitTest*));
     case MSG_EntGetTagValue:
@@ -176,12 +166,6 @@ void* CVelBook::Msg(MSGDISPATCH) {
         TFormD(tm, 0.0, 1.0, 0.0, &m_txHeight);
         TFormSublistEnts(const_cast<TMATD*>(tm));
       }
-      Msg(MSG_EntDataChanged, 0);
-      return IM_RTN_NOTHING;
-    case MSG_DlgEntEdited:
-      RepaintAll();
-      return IM_RTN_NOTHING;
-    case MSG_DocFileLoadedL:
       Msg(MSG_EntDataChanged, 0);
       return IM_RTN_NOTHING;
     case MSG_ScriptRunText:

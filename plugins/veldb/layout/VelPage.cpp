@@ -102,6 +102,7 @@ void* CVelPage::OnChanged(void* field) {
 }
 
 void* CVelPage::Msg(MSGDISPATCH) {
+  if (IsHolderMsg(idMsg)) return OnHolderMsg(idMsg, mp);
   switch (idMsg) {
     case MSG_EntDataChanged:
       OnChanged(MPARMPTR(void*));
@@ -110,17 +111,6 @@ void* CVelPage::Msg(MSGDISPATCH) {
       return OnDraw(MPARMPTR(IGeoProc*));
     case MSG_DbDropRcv:
       return OnDrop(MPARMPTR(IMObject*));
-    case MSG_EntCanDropRcv:
-      return RtnBool(true);
-    case MSG_EntHasContents:
-      return RtnBool(Ent()->DbHasSL());
-    case MSG_EntClearText:
-      return IM_RTN_NOTHING;
-    case MSG_EntDfltRightClick:
-      return OnDfltRightClick(MPARMPTR(MOUSEPKT*));
-    case MSG_EntDblClick:
-      if (m_factory) return RtnBool(false);
-      return RtnBool(AsBool(OnDblClick(MPARMPTR(MOUSEPKT*))));
     case MSG_EntTransform:
       if (const auto* tm = MPARMPTR(TMATD*)) {
         TFormP2(tm, &m_box.origin);
@@ -129,12 +119,6 @@ void* CVelPage::Msg(MSGDISPATCH) {
         TFormD(tm, 0.0, 1.0, 0.0, &m_txHeight);
         TFormSublistEnts(const_cast<TMATD*>(tm));
       }
-      Msg(MSG_EntDataChanged, 0);
-      return IM_RTN_NOTHING;
-    case MSG_DlgEntEdited:
-      RepaintAll();
-      return IM_RTN_NOTHING;
-    case MSG_DocFileLoadedL:
       Msg(MSG_EntDataChanged, 0);
       return IM_RTN_NOTHING;
     case MSG_ScriptRunText:

@@ -14,7 +14,6 @@
 namespace veldb {
 namespace {
 constexpr uint32_t kShapeOwnSize = 62;
-constexpr MSGID MSG_FontGetEntry = MSG_FontEntGetGFont;
 constexpr uint32_t kEventDropRcv = 5;
 constexpr uint32_t kEventDblClick = 4;
 
@@ -76,20 +75,7 @@ void CVelGShape::CopyGeometryTo(CVelEntity* copy) {
   c->Msg(MSG_EntDataChanged, 0);
 }
 
-IMObject* CVelGShape::FontEntry() {
-  IMObject* doc = DocObj();
-  if (!doc) return nullptr;
-  if (m_font == 0) m_font = AsU32(doc->Msg(MSG_FontTblGetCurId, 0));
-  if (!m_gfont) {
-    MSGS_IdxSendMsg r{m_font, MSG_FontGetEntry, nullptr};
-    m_gfont = static_cast<IMObject*>(doc->Msg(MSG_IdxSendMsg, MpPtr(&r)));
-  }
-  if (!m_gfont) {
-    MSGS_IdxSendMsg r{AsU32(doc->Msg(MSG_FontTblGetCurId, 0)), MSG_FontGetEntry, nullptr};
-    m_gfont = static_cast<IMObject*>(doc->Msg(MSG_IdxSendMsg, MpPtr(&r)));
-  }
-  return m_gfont;
-}
+IMObject* CVelGShape::FontEntry() { return BoxFontEntry(DocObj(), &m_font, &m_gfont); }
 
 void* CVelGShape::OnChanged(void* field) {
   if (m_kind == kShapeCircle) {

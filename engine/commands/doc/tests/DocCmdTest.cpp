@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "commands/doc/DocImpl.h"
-#include "commands/tests/CmdTestImpl.h"
+#include "commands/tests/ScriptRunImpl.h"
 #include "tarnw/Present.h"
 
 using namespace cmdtest;
@@ -57,54 +57,12 @@ TEST(DownloadName, OnlyACleanedLastPartOfTheAddress) {
     EXPECT_EQ(doccmd::IsWebUrl(url), web) << std::string(url.begin(), url.end());
 }
 
-// The real services, with "%Documents" standing for a folder of the test's.
-class Services : public IServices {
- public:
-  explicit Services(IServices* real) : m_real(real) {}
-  void* Msg(MSGDISPATCH) override {
-    if (idMsg == MSG_SvcExpandPath) {
-      const auto* r = MPARMPTR(const MSGS_SvcExpandPath*);
-      const std::u16string in = r->in;
-      if (in.rfind(u"%Documents", 0) == 0) {
-        const std::u16string out = docs + in.substr(10);
-        out.copy(r->out, out.size());
-        r->out[out.size()] = 0;
-        return r->out;
-      }
-    }
-    return m_real->Msg(idMsg, mp);
-  }
-  void Release() override {}
-  std::u16string docs;
-
- private:
-  IServices* m_real;
-};
-
-std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-class DocCmdTest : public CmdFixture {
+class DocCmdTest : public ScriptFixture {
  protected:
+  DocCmdTest() : ScriptFixture("velmora-doc") {}
   void SetUp() override {
-    CmdFixture::SetUp();
-    m_real = MakeCServices();
-    ASSERT_NE(m_real, nullptr);
-    m_svc = new Services(m_real);
-    pgp[hServices] = m_svc;
-    char tmpl[] = "/tmp/velmora-doc-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    m_svc->docs = U16(dir);
-    scripts = MakeScriptMgr();
-    pgp[hCmdMgr] = nullptr;
-    mgr = MakeCmdMgr();
-    ASSERT_NE(mgr, nullptr);
-    for (auto [slot, obj] : {std::pair<uint32_t, IMObject*>{hDbMasterList, &ml},
-                             {hDocMgr, &docmgr},
-                             {hSystemM, &sys},
-                             {hWinMgr, &winmgr},
-                             {hCmdRcvr, &prompt}})
-      pgp[slot] = obj;
+    ScriptFixture::SetUp();
+    if (HasFatalFailure()) return;
     // A canvas showing a document.
     canvas.Answer(MSG_CtlGetDoc, reinterpret_cast<MPPTR>(static_cast<IMObject*>(&doc)));
     docmgr.Answer(MSG_DMgrGetCurCanvas, reinterpret_cast<MPPTR>(static_cast<IMObject*>(&canvas)));
@@ -115,35 +73,15 @@ class DocCmdTest : public CmdFixture {
     };
   }
   void TearDown() override {
-    for (uint32_t s : {hDbMasterList, hDocMgr, hSystemM, hWinMgr, hCmdRcvr, hWireLink, hBrowserSvc})
-      pgp[s] = nullptr;
-    DropAlert();
-    mgr->Release();
-    scripts->Release();
-    pgp[hCmdMgr] = &cmdmgr;
-    std::system(("rm -rf '" + dir + "'").c_str());
-    delete m_svc;
-    m_real->Release();
-    CmdFixture::TearDown();
-  }
-  void Run(const std::u16string& text) { scripts->Msg(MSG_ScriptRunText, MpPtr(text.c_str())); }
-  bool DropAlert() {
-    IMObject* a = pgp[hCurAlert];
-    pgp[hCurAlert] = nullptr;
-    if (a) a->Release();
-    return a != nullptr;
+    for (uint32_t s : {hWireLink, hBrowserSvc}) pgp[s] = nullptr;
+    ScriptFixture::TearDown();
   }
   std::u16string LastPrompt() { return m_lastPrompt; }
 
-  IMObject* mgr = nullptr;
-  IMObject* scripts = nullptr;
-  Recorder ml, docmgr, sys, winmgr, prompt, canvas;
+  Recorder canvas;
   DocRecorder doc;
-  std::string dir;
 
  private:
-  IServices* m_real = nullptr;
-  Services* m_svc = nullptr;
   std::u16string m_lastPrompt;
 };
 

@@ -11,97 +11,25 @@
 #include <utility>
 
 #include "commands/macro/MacroImpl.h"
-#include "commands/tests/CmdTestImpl.h"
+#include "commands/tests/ScriptRunImpl.h"
 
 using namespace cmdtest;
 
 namespace {
 
-// The real services, with "%Documents" standing for a folder of the test's.
-class Services : public IServices {
- public:
-  explicit Services(IServices* real) : m_real(real) {}
-  void* Msg(MSGDISPATCH) override {
-    if (idMsg == MSG_SvcExpandPath) {
-      const auto* r = MPARMPTR(const MSGS_SvcExpandPath*);
-      const std::u16string in = r->in;
-      if (in.rfind(u"%Documents", 0) == 0) {
-        const std::u16string out = docs + in.substr(10);
-        out.copy(r->out, out.size());
-        r->out[out.size()] = 0;
-        return r->out;
-      }
-    }
-    return m_real->Msg(idMsg, mp);
-  }
-  void Release() override {}
-  std::u16string docs;
-
- private:
-  IServices* m_real;
-};
-
-std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-class MacroScriptTest : public CmdFixture {
+class MacroScriptTest : public ScriptFixture {
  protected:
+  MacroScriptTest() : ScriptFixture("velmora-script") {}
   void SetUp() override {
-    CmdFixture::SetUp();
-    m_real = MakeCServices();
-    ASSERT_NE(m_real, nullptr);
-    m_svc = new Services(m_real);
-    pgp[hServices] = m_svc;
-    char tmpl[] = "/tmp/velmora-script-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    m_svc->docs = U16(dir);
-    // Without a main queue the script manager feeds at once.
-    scripts = MakeScriptMgr();
-    ASSERT_NE(scripts, nullptr);
-    pgp[hCmdMgr] = nullptr;
-    mgr = MakeCmdMgr();
-    ASSERT_NE(mgr, nullptr);
+    ScriptFixture::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_NE(pgp[hMacroMgr], nullptr);
-    for (auto [slot, obj] : {std::pair<uint32_t, IMObject*>{hDbMasterList, &ml},
-                             {hDocMgr, &docmgr},
-                             {hSystemM, &sys},
-                             {hWinMgr, &winmgr},
-                             {hCmdRcvr, &prompt}})
-      pgp[slot] = obj;
   }
-  void TearDown() override {
-    for (uint32_t s : {hDbMasterList, hDocMgr, hSystemM, hWinMgr, hCmdRcvr}) pgp[s] = nullptr;
-    DropAlert();
-    mgr->Release();
-    scripts->Release();
-    pgp[hCmdMgr] = &cmdmgr;
-    std::system(("rm -rf '" + dir + "'").c_str());
-    delete m_svc;
-    m_real->Release();
-    CmdFixture::TearDown();
-  }
-  void Run(const std::u16string& text) { scripts->Msg(MSG_ScriptRunText, MpPtr(text.c_str())); }
   std::u16string Var(const char16_t* name) {
     auto* v = static_cast<IStr*>(scripts->Msg(MSG_ScriptGetVar, MpPtr(name)));
     return v && v->StrPtr() ? v->StrPtr() : u"<unset>";
   }
-  // An alert without a window framework stays in its slot; the test drops it.
-  bool DropAlert() {
-    IMObject* a = pgp[hCurAlert];
-    pgp[hCurAlert] = nullptr;
-    if (a) a->Release();
-    return a != nullptr;
-  }
   IMObject* AtTop() { return pgp[hCurCmd]; }
-
-  IMObject* mgr = nullptr;
-  IMObject* scripts = nullptr;
-  Recorder ml, docmgr, sys, winmgr, prompt;
-  std::string dir;
-
- private:
-  IServices* m_real = nullptr;
-  Services* m_svc = nullptr;
 };
 
 struct ScriptCase {
