@@ -13,9 +13,11 @@
 
 namespace vtest {
 
+// The clock outlives every timer thread that may still sleep on it when the
+// program ends, so it is never destroyed.
 inline void FreezeTimerClock() {
-  static vplat::ManualClock frozen{0};
-  TimeSetClock(&frozen);
+  static vplat::ManualClock* const frozen = new vplat::ManualClock{0};
+  TimeSetClock(frozen);
 }
 
 }  // namespace vtest
