@@ -62,23 +62,58 @@ void BlendSpan(uint32_t* p, size_t n, uint32_t src, int32_t mode) {
   BlendSpanPortable(p + i, n - i, src, mode);
 }
 
+namespace {
+
+// Stores that straddle cache lines cost twice: one unaligned store covers
+// the head, the body goes in aligned 64-byte lines, one store that overlaps
+// words already written covers the tail. n >= 8.
+void FillWordsSse2(uint32_t* p, size_t n, uint32_t v) {
+  const __m128i w = _mm_set1_epi32(static_cast<int>(v));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), w);
+  size_t i = (16 - (reinterpret_cast<uintptr_t>(p) & 15)) / 4 & 3;
+  for (; i + 16 <= n; i += 16) {
+    auto* q = reinterpret_cast<__m128i*>(p + i);
+    _mm_store_si128(q, w);
+    _mm_store_si128(q + 1, w);
+    _mm_store_si128(q + 2, w);
+    _mm_store_si128(q + 3, w);
+  }
+  for (; i + 4 <= n; i += 4) _mm_store_si128(reinterpret_cast<__m128i*>(p + i), w);
+  if (i < n) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), w);
+}
+
+// The same in 32-byte words, where the processor has them.
+__attribute__((target("avx2"))) void FillWordsAvx2(uint32_t* p, size_t n, uint32_t v) {
+  if (n < 16) {
+    FillWordsSse2(p, n, v);
+    return;
+  }
+  const __m256i w = _mm256_set1_epi32(static_cast<int>(v));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), w);
+  size_t i = (32 - (reinterpret_cast<uintptr_t>(p) & 31)) / 4 & 7;
+  for (; i + 16 <= n; i += 16) {
+    auto* q = reinterpret_cast<__m256i*>(p + i);
+    _mm256_store_si256(q, w);
+    _mm256_store_si256(q + 1, w);
+  }
+  if (i + 8 <= n) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(p + i), w);
+    i += 8;
+  }
+  if (i < n) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + n - 8), w);
+}
+
+using FillFn = void (*)(uint32_t*, size_t, uint32_t);
+const FillFn kFillWide = __builtin_cpu_supports("avx2") ? FillWordsAvx2 : FillWordsSse2;
+
+}  // namespace
+
 void FillWords(uint32_t* p, size_t n, uint32_t v) {
-  if (n < 4) {
+  if (n < 8) {
     for (size_t i = 0; i < n; ++i) p[i] = v;
     return;
   }
-  const __m128i w = _mm_set1_epi32(static_cast<int>(v));
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), w);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i + 4), w);
-  }
-  if (i + 4 <= n) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), w);
-    i += 4;
-  }
-  // The short tail of a polygon's span as one store that overlaps words already written.
-  if (i < n) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), w);
+  kFillWide(p, n, v);
 }
 
 namespace {

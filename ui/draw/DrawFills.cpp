@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "draw/BlendSpanImpl.h"
 #include "draw/DrawIImpl.h"
 #include "tarnc/Array.h"
 #include "tarnc/GDevice.h"
@@ -116,8 +117,16 @@ void* CDrawI::OnFillPolyPolygon(const POINT* p, const int32_t* counts, int32_t n
   const auto* ucounts = reinterpret_cast<const uint32_t*>(counts);
   if ((px >> 24) == 255)
     ScanPolygons(m_cross, m_edges, m_active, p, ucounts, static_cast<uint32_t>(n), m_raster.width,
-                 m_raster.height, ScanRule::Fill,
-                 [&](int32_t row, int32_t x1, int32_t x2) { SpanOpaque(row, x1, x2, px); });
+                 m_raster.height, ScanRule::Fill, [&](int32_t row, int32_t x1, int32_t x2) {
+                   // Spans come cut to the raster; the rim of a spiky outline is
+                   // mostly spans of a few pixels, written here without a call.
+                   uint32_t* d = PixelAt(x1, row);
+                   const auto len = static_cast<size_t>(x2 - x1 + 1);
+                   if (len < 8)
+                     for (size_t i = 0; i < len; ++i) d[i] = px;
+                   else
+                     FillWords(d, len, px);
+                 });
   else
     ScanPolygons(m_cross, m_edges, m_active, p, ucounts, static_cast<uint32_t>(n), m_raster.width,
                  m_raster.height, ScanRule::Fill,

@@ -24,15 +24,15 @@ struct ScanWalk {
   int64_t x, xq;
   uint32_t r, stepR, h;  // r < h, so r + stepR is summed in 64 bits
   int32_t bottom;
-  int32_t skipRow;  // the row at which the edge adds no crossing, or -1
   int32_t carry;
 };
 static_assert(sizeof(ScanWalk) == 40);
 
 struct ScanCrossings {
   std::vector<int32_t> x;
-  std::vector<ScanWalk> walk;   // the live edges in order of their crossing
-  std::vector<ScanWalk> fresh;  // the edges that start at the row
+  std::vector<ScanWalk> walk;      // the live edges in order of their crossing
+  std::vector<ScanWalk> fresh;     // the edges that start at the row
+  std::vector<uint32_t> rowStart;  // the edge table's counting sort by first row
   int32_t count = 0;
   int32_t row = 0;
 
@@ -42,11 +42,12 @@ struct ScanCrossings {
   }
 };
 
-// One edge with height of the table.
+// One edge with height of the table, over the rows where it adds a crossing:
+// an end vertex the outline passes straight through is counted by the next
+// edge alone, so this one stops a row short of it.
 struct ScanEdge {
   POINT a, b;
   int32_t top, bottom;
-  bool skipEnd;
 };
 
 // Which variant of the rule: the context's polygon fill skips edges wholly

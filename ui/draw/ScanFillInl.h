@@ -120,7 +120,6 @@ inline ScanWalk StartWalk(const ScanEdge& e, int64_t row) {
   w.r = static_cast<uint32_t>(dir > 0 ? rem : h - 1 - rem);
   w.carry = static_cast<int32_t>(dir * sign);
   w.bottom = e.bottom;
-  w.skipRow = e.skipEnd ? e.b.y : -1;
   return w;
 }
 
@@ -128,8 +127,11 @@ inline ScanWalk StartWalk(const ScanEdge& e, int64_t row) {
 template <class SpanFn>
 void EmitRow(ScanCrossings& sc, int64_t row, int32_t width, ScanRule rule, SpanFn& span) {
   if (rule == ScanRule::Fill && (sc.count & 1)) Insert(sc, width);
-  for (int32_t i = 0; i + 1 < sc.count; i += 2) {
-    int32_t x1 = sc.x[i], x2 = sc.x[i + 1];
+  // In locals: the spans write memory the compiler cannot tell from these.
+  const int32_t* x = sc.x.data();
+  const int32_t count = sc.count;
+  for (int32_t i = 0; i + 1 < count; i += 2) {
+    const int32_t x1 = x[i], x2 = x[i + 1];
     if (x2 < 0 || x1 >= width) continue;
     span(static_cast<int32_t>(row), std::max(x1, 0), std::min(x2, width - 1));
   }
@@ -163,20 +165,16 @@ void ScanPolygons(ScanCrossings& sc, std::vector<ScanEdge>& edges, std::vector<u
         const POINT& d = p[(nx + 1) % cnt];
         skipEnd = (b.y > a.y) == (d.y > c.y);
       }
-      edges.push_back({a, b, std::min(a.y, b.y), std::max(a.y, b.y), skipEnd});
+      int32_t top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+      if (skipEnd && b.y > a.y)
+        --bottom;
+      else if (skipEnd)
+        ++top;
+      edges.push_back({a, b, top, bottom});
     }
     p += cnt;
   }
   if (edges.empty()) return;
-  // Edges in order of their first row. The live ones are kept in order of
-  // their crossing, which changes only where edges cross: each row sorts a
-  // list that is nearly sorted already, and no row divides.
-  std::vector<uint32_t>& byTop = active;
-  byTop.resize(edges.size());
-  for (uint32_t i = 0; i < edges.size(); ++i) byTop[i] = i;
-  std::sort(byTop.begin(), byTop.end(), [&](uint32_t x, uint32_t y) {
-    return edges[x].top != edges[y].top ? edges[x].top < edges[y].top : x < y;
-  });
   int64_t ymin = INT64_MAX, ymax = INT64_MIN;
   {
     uint64_t total = 0;
@@ -187,14 +185,39 @@ void ScanPolygons(ScanCrossings& sc, std::vector<ScanEdge>& edges, std::vector<u
     }
   }
   const int64_t first = std::max<int64_t>(0, ymin), last = std::min<int64_t>(height - 1, ymax);
+  if (first > last) return;
+  // Edges in order of their first row (those above the surface at its top
+  // row, those below it never), by counting: stable, so ties keep the
+  // outline's order.
+  std::vector<uint32_t>& byTop = active;
+  std::vector<uint32_t>& start = sc.rowStart;
+  const auto rows = static_cast<size_t>(last - first + 1);
+  start.assign(rows + 1, 0);
+  auto bucket = [&](const ScanEdge& e) {
+    return static_cast<size_t>(std::max<int64_t>(e.top, first) - first);
+  };
+  size_t used = 0;
+  for (const ScanEdge& e : edges)
+    if (e.top <= last) {
+      ++start[bucket(e) + 1];
+      ++used;
+    }
+  for (size_t r = 1; r <= rows; ++r) start[r] += start[r - 1];
+  byTop.resize(used);
+  for (uint32_t i = 0; i < edges.size(); ++i)
+    if (edges[i].top <= last) byTop[start[bucket(edges[i])]++] = i;
+  // The live edges are kept in order of their crossing, which changes only
+  // where edges cross: each row sorts a list that is nearly sorted already,
+  // and no row divides.
   if (sc.walk.size() < edges.size()) sc.walk.resize(edges.size());
   ScanWalk* live = sc.walk.data();
   sc.Reserve(edges.size() + 1);  // every edge, and the close of an odd row
   size_t next = 0, nLive = 0;
+  bool crossed = false;
   for (int64_t row = first; row <= last; ++row) {
     // The edges kept from the last row change places only where they
     // crossed: an insertion sort walks them in one pass.
-    for (size_t i = 1; i < nLive; ++i) {
+    for (size_t i = 1; crossed && i < nLive; ++i) {
       if (live[i - 1].x <= live[i].x) continue;
       const ScanWalk v = live[i];
       size_t j = i;
@@ -204,7 +227,7 @@ void ScanPolygons(ScanCrossings& sc, std::vector<ScanEdge>& edges, std::vector<u
     // The edges that start here are sorted among themselves and merged in
     // from the back.
     sc.fresh.clear();
-    for (; next < edges.size() && edges[byTop[next]].top <= row; ++next) {
+    for (; next < byTop.size() && edges[byTop[next]].top <= row; ++next) {
       const ScanEdge& e = edges[byTop[next]];
       if (e.bottom >= row) sc.fresh.push_back(scanfill::StartWalk(e, row));
     }
@@ -220,17 +243,24 @@ void ScanPolygons(ScanCrossings& sc, std::vector<ScanEdge>& edges, std::vector<u
     int32_t* out = sc.x.data();
     int32_t count = 0;
     size_t keep = 0;
+    crossed = false;
+    int64_t prevX = INT64_MIN;
     for (size_t j = 0; j < nLive; ++j) {
-      ScanWalk w = live[j];
-      if (w.skipRow != row)
-        out[count++] = static_cast<int32_t>(std::clamp<int64_t>(w.x, INT32_MIN, INT32_MAX));
+      const ScanWalk& w = live[j];
+      out[count++] = static_cast<int32_t>(std::clamp<int64_t>(w.x, INT32_MIN, INT32_MAX));
       if (w.bottom <= row) continue;  // its last row: it leaves the list
-      w.x += w.xq;
       const uint64_t r = uint64_t{w.r} + w.stepR;
       const bool carry = r >= w.h;
-      w.r = static_cast<uint32_t>(carry ? r - w.h : r);
-      w.x += carry ? w.carry : 0;
-      live[keep++] = w;
+      const auto nr = static_cast<uint32_t>(carry ? r - w.h : r);
+      const int64_t nx = w.x + w.xq + (carry ? w.carry : 0);
+      // Only the edges behind one that left move down, copied before their
+      // step is written (a copy of what was just written would wait on it).
+      ScanWalk& d = live[keep++];
+      if (&d != &w) d = w;
+      d.r = nr;
+      d.x = nx;
+      crossed |= nx < prevX;
+      prevX = nx;
     }
     nLive = keep;
     sc.count = count;
