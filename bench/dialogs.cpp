@@ -7,9 +7,12 @@
 // sheet and its pages cost. Closing each dialog is not measured.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "MallocCount.h"
 #include "shell/tests/ShellStartImpl.h"
 #include "tarnc/PackMgr.h"
 #include "tarnw/Font.h"
@@ -136,6 +139,59 @@ void BM_EmptyHostSameSize(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EmptyHostSameSize)->Unit(benchmark::kMicrosecond);
+
+// A dialog of 100 controls of the common kinds (labels, edits, buttons,
+// check boxes, radio buttons) built from its template, run and painted.
+// Arg 1 first frees a few large blocks, as a long session does, which moves
+// the C library's threshold between heap and mapped blocks: the figure must
+// not depend on it. Reports the blocks and bytes taken per control.
+std::u16string Dialog100() {
+  std::string t = "DIALOG2,4100,700,560,\"One hundred\",NONMODAL\n{\n";
+  static const char* const kKinds[] = {
+      "LABEL2,%d,PARENT,%d,%d,120,20,0,\"Label\",WRAP", "EDIT,%d,PARENT,%d,%d,120,20,0,\"text\"",
+      "PUSHBUTTON,%d,PARENT,%d,%d,120,20,0,\"Push\",NONE", "CHECKBOX,%d,PARENT,%d,%d,120,20,0,\"Check\",NONE",
+      "RADIOBTN,%d,PARENT,%d,%d,120,20,0,0,\"Radio\",\"\",NONE"};
+  for (int i = 0; i < 100; ++i) {
+    char line[160];
+    std::snprintf(line, sizeof line, kKinds[i % 5], 1000 + i, 10 + (i % 5) * 135, 30 + (i / 5) * 26);
+    t += line;
+    t += "\n";
+  }
+  t += "}\nEND\n";
+  return std::u16string(t.begin(), t.end());
+}
+
+void BM_Dialog100FromTemplate(benchmark::State& state) {
+  Shell& sh = Sh();
+  if (!sh.DrawsText())
+    return state.SkipWithError("no font registry with the default face: no text would be drawn");
+  if (state.range(0) == 1)
+    for (size_t size : {size_t(1) << 20, size_t(4) << 20, size_t(16) << 20}) {
+      void* p = std::malloc(size);
+      benchmark::DoNotOptimize(p);
+      std::free(p);
+    }
+  const std::u16string text = Dialog100();
+  uint64_t blocks = 0, bytes = 0;
+  for (auto _ : state) {
+    const uint64_t c0 = mallocs::Count(), b0 = mallocs::Bytes();
+    DlgSetNextPos(nullptr);
+    IDlgCtl* host = MakeDlgCtl(nullptr, text.c_str(), nullptr);
+    if (!host) return state.SkipWithError("the dialog was not made");
+    host->CtlChanged(true);
+    benchmark::DoNotOptimize(host->CtlGetRect());
+    blocks += mallocs::Count() - c0;
+    bytes += mallocs::Bytes() - b0;
+    state.PauseTiming();
+    host->DlgEnd(0);
+    sh.Pump();
+    state.ResumeTiming();
+  }
+  const double n = double(state.iterations()) * 100;
+  state.counters["blocks_per_control"] = double(blocks) / n;
+  state.counters["bytes_per_control"] = double(bytes) / n;
+}
+BENCHMARK(BM_Dialog100FromTemplate)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

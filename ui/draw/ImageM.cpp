@@ -101,6 +101,12 @@ void* CImageM::Msg(MSGDISPATCH) {
 
 void* CImageM::OnResize(const RECT* r) {
   if (m_draw) m_draw->Msg(MSG_ImgDetached, 0);
+  // A window is sized several times over while it opens, mostly to the size
+  // it has: the pixels of that size are kept and cleared rather than handed
+  // back and taken again (each a fresh mapping of the system at these sizes).
+  uint32_t* keep = m_raster.pixels;
+  const size_t had = keep ? size_t(m_raster.width) * size_t(m_raster.height) : 0;
+  m_raster.pixels = nullptr;
   FreePixels();
   if (!m_fixed && r) {
     m_ownerDev.rect = *r;
@@ -108,10 +114,20 @@ void* CImageM::OnResize(const RECT* r) {
   }
   uint32_t w = 0, h = 0;
   m_noDC = 1;
-  if (!RectSize(m_dev.rect, &w, &h)) return RtnBool(false);
+  if (!RectSize(m_dev.rect, &w, &h)) {
+    std::free(keep);
+    return RtnBool(false);
+  }
   size_t count = size_t{w} * h;
   // Zeroed, as a fresh section of the system would be.
-  auto* px = static_cast<uint32_t*>(std::calloc(count, 4));
+  uint32_t* px = nullptr;
+  if (keep && had == count) {
+    px = keep;
+    std::memset(px, 0, count * 4);
+  } else {
+    std::free(keep);
+    px = static_cast<uint32_t*>(std::calloc(count, 4));
+  }
   if (!px) return RtnBool(false);
   m_raster.pixels = px;
   m_raster.end = px + count;
