@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -317,8 +318,38 @@ void BM_Polygon_Cairo(benchmark::State& st) {
   for (auto _ : st) PolygonCairo(t, p);
   t.Finish(st, a0, int64_t(st.iterations()));
 }
-BENCHMARK(BM_Polygon_Ours)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Polygon_Cairo)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Polygon_Ours)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Polygon_Cairo)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Both sides in one benchmark, fill by fill in turn, so that the ratio comes
+// from the same moments of the same run: ours_vs_cairo below 1 means ours is
+// faster by that factor.
+void BM_PolygonBeside(benchmark::State& st) {
+  Ours o;
+  Theirs t;
+  auto p = Star(st.range(0));
+  MSGS_DrawPoints f{p.data(), int32_t(p.size())};
+  if (!PolygonSameWork(st, o, t, f, p)) return;
+  int64_t ns[2] = {0, 0};
+  auto timed = [&](int k, auto&& fill) {
+    const auto t0 = std::chrono::steady_clock::now();
+    fill();
+    ns[k] +=
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+  };
+  for (auto _ : st) {
+    timed(0, [&] { o.d->Msg(MSG_DrawFillPolygon, MpPtr(&f)); });
+    timed(1, [&] { PolygonCairo(t, p); });
+  }
+  o.Finish(st, 0, 0);
+  cairo_surface_flush(t.s);
+  benchmark::DoNotOptimize(cairo_image_surface_get_data(t.s)[5]);
+  const double n = double(st.iterations());
+  st.counters["ours_us"] = double(ns[0]) / n / 1e3;
+  st.counters["cairo_us"] = double(ns[1]) / n / 1e3;
+  st.counters["ours_vs_cairo"] = ns[1] ? double(ns[0]) / double(ns[1]) : 0;
+}
+BENCHMARK(BM_PolygonBeside)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Thick anti-aliased polylines of 1,000 segments, pen radius 1, 5 and 11 (cairo: width 2r + 1, round joins).
 std::vector<POINT> Walk() {
