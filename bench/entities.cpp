@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "MallocCount.h"
+#include "WorldViewImpl.h"
 #include "entities/VelCircles.h"
 #include "entities/VelLines.h"
 #include "entities/VelPaths.h"
@@ -28,10 +29,8 @@
 namespace {
 
 using namespace veldb;
+using namespace worldview;
 
-constexpr int32_t kW = 1920, kH = 1080;
-constexpr double kScale = 2.0;  // pixels per world unit
-constexpr double kWorldW = kW / kScale, kWorldH = kH / kScale;
 constexpr size_t kCount = 100000;
 constexpr uint32_t kPen = 1;  // pen width in pixels, on both sides
 constexpr uint32_t kLineColour = 0xFF804020, kFillColour = 0xFF208040;
@@ -46,15 +45,6 @@ struct Rng {
   }
   double Unit() { return (Next() & 0xFFFFFF) / double(0x1000000); }
   double In(double lo, double hi) { return lo + (hi - lo) * Unit(); }
-};
-
-class CSession final : public IMObject {
- public:
-  SESSSETTINGS s{};
-  void* Msg(MSGDISPATCH) override {
-    (void)mp;
-    return idMsg == MSG_SessGetSettings ? &s : nullptr;
-  }
 };
 
 // The root of the drawing's entities (no document: the entities take
@@ -137,61 +127,6 @@ struct Scene {
   ~Scene() { root->Release(); }
 };
 
-// The core system (curve service, palette) for the run, as the program has it.
-struct Core {
-  Core() {
-    GetGPAdr();
-    InitGPPtrs();
-    InitConApp();
-  }
-  ~Core() {
-    if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
-  }
-};
-
-struct View {
-  CSession session;
-  IMObject* savedSession = pgp[hSessionMgr];
-  IBkImage* img = MakeMemDrawImage(kW, kH, nullptr);
-  IDraw* d = MakeDraw(img);
-  IGeoProc* gd = MakeGDraw(nullptr);
-  View() {
-    pgp[hSessionMgr] = &session;
-    session.s.antialiasing = 1;
-    img->ImgSetDraw(d);
-    d->Msg(MSG_DrawAntialiasOn, 0);
-    const RECT rc{0, 0, kW - 1, kH - 1};
-    MSGS_GPSetDevice sd{d, &rc, 96, 96};
-    gd->Msg(MSG_GPSetDevice, MpPtr(&sd));
-    const GEXT3 box{{0, 0, 0}, {kWorldW, kWorldH, 0}, 1, {}};
-    MSGS_GPStdView sv{12, 0, &box, 0, {}};
-    gd->Msg(MSG_GPStdView, MpPtr(&sv));
-  }
-  ~View() {
-    pgp[hSessionMgr] = savedSession;
-    img->ImgSetDraw(nullptr);
-    gd->Release();
-    d->Release();
-    img->Release();
-  }
-  void Finish(benchmark::State& st, uint64_t a0) {
-    const IMGRASTER* r = img->ImgGetRaster();
-    benchmark::DoNotOptimize(r->pixels[5]);
-    // The pixels the last redraw inked and their sum: both sides must
-    // leave the same picture.
-    uint64_t ink = 0, sum = 0;
-    for (const uint32_t* p = r->pixels; p < r->end; ++p) {
-      ink += (*p & 0xFFFFFF) != 0xFFFFFF;
-      sum += *p & 0xFFFFFF;
-    }
-    st.counters["inked_px"] = double(ink);
-    st.counters["px_sum"] = double(sum);
-    const int64_t items = int64_t(st.iterations() * kCount);
-    st.SetItemsProcessed(items);
-    st.counters["allocs_per_item"] = items ? double(mallocs::Count() - a0) / double(items) : 0;
-  }
-};
-
 // The document's redraw: every live entity of the list gets the draw
 // message with the view's renderer.
 void RedrawEntities(Scene& s, View& v) {
@@ -245,20 +180,20 @@ void RedrawDirect(Scene& s, View& v) {
 void BM_RedrawEntities(benchmark::State& st) {
   Core core;
   Scene scene;
-  View v;
+  View v(true);
   RedrawEntities(scene, v);  // the extents caches and the work arrays exist
   const uint64_t a0 = mallocs::Count();
   for (auto _ : st) RedrawEntities(scene, v);
-  v.Finish(st, a0);
+  v.Finish(st, a0, int64_t(st.iterations() * kCount));
 }
 void BM_RedrawDirect(benchmark::State& st) {
   Core core;
   Scene scene;
-  View v;
+  View v(true);
   RedrawDirect(scene, v);
   const uint64_t a0 = mallocs::Count();
   for (auto _ : st) RedrawDirect(scene, v);
-  v.Finish(st, a0);
+  v.Finish(st, a0, int64_t(st.iterations() * kCount));
 }
 BENCHMARK(BM_RedrawEntities)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawDirect)->Unit(benchmark::kMillisecond);

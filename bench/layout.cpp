@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "MallocCount.h"
+#include "WorldViewImpl.h"
 #include "entities/VelTexts.h"
 #include "layout/VelBook.h"
 #include "layout/VelPage.h"
@@ -26,69 +27,13 @@
 namespace {
 
 using namespace veldb;
+using namespace worldview;
 
-constexpr int32_t kW = 1920, kH = 1080;
-constexpr double kScale = 2.0;
-constexpr double kWorldW = kW / kScale, kWorldH = kH / kScale;
 constexpr uint32_t kLineColour = 0xFF804020, kFillColour = 0xFFF0E0D0;
-
-class CSession final : public IMObject {
- public:
-  SESSSETTINGS s{};
-  void* Msg(MSGDISPATCH) override {
-    (void)mp;
-    return idMsg == MSG_SessGetSettings ? &s : nullptr;
-  }
-};
 
 class CRoot final : public CVelEntity {
  public:
   CRoot() : CVelEntity(nullptr, nullptr) {}
-};
-
-struct Core {
-  Core() {
-    GetGPAdr();
-    InitGPPtrs();
-    InitConApp();
-  }
-  ~Core() {
-    if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
-  }
-};
-
-struct View {
-  CSession session;
-  IMObject* savedSession = pgp[hSessionMgr];
-  IBkImage* img = MakeMemDrawImage(kW, kH, nullptr);
-  IDraw* d = MakeDraw(img);
-  IGeoProc* gd = MakeGDraw(nullptr);
-  View() {
-    pgp[hSessionMgr] = &session;
-    img->ImgSetDraw(d);
-    const RECT rc{0, 0, kW - 1, kH - 1};
-    MSGS_GPSetDevice sd{d, &rc, 96, 96};
-    gd->Msg(MSG_GPSetDevice, MpPtr(&sd));
-    const GEXT3 box{{0, 0, 0}, {kWorldW, kWorldH, 0}, 1, {}};
-    MSGS_GPStdView sv{12, 0, &box, 0, {}};
-    gd->Msg(MSG_GPStdView, MpPtr(&sv));
-  }
-  ~View() {
-    pgp[hSessionMgr] = savedSession;
-    img->ImgSetDraw(nullptr);
-    gd->Release();
-    d->Release();
-    img->Release();
-  }
-  void Finish(benchmark::State& st, uint64_t a0, int64_t perRedraw) {
-    const IMGRASTER* r = img->ImgGetRaster();
-    uint64_t ink = 0;
-    for (const uint32_t* p = r->pixels; p < r->end; ++p) ink += (*p & 0xFFFFFF) != 0xFFFFFF;
-    st.counters["inked_px"] = double(ink);
-    const int64_t items = int64_t(st.iterations()) * perRedraw;
-    st.SetItemsProcessed(items);
-    st.counters["allocs_per_item"] = items ? double(mallocs::Count() - a0) / double(items) : 0;
-  }
 };
 
 // ---------------------------------------------------------------------------
@@ -185,20 +130,20 @@ void DirectBook(BookScene& s, View& v) {
 void BM_BookRedraw(benchmark::State& st) {
   Core core;
   BookScene scene;
-  View v;
+  View v(false);
   RedrawBook(scene, v);
   const uint64_t a0 = mallocs::Count();
   for (auto _ : st) RedrawBook(scene, v);
-  v.Finish(st, a0, 1);
+  v.Finish(st, a0, int64_t(st.iterations()));
 }
 void BM_BookDirect(benchmark::State& st) {
   Core core;
   BookScene scene;
-  View v;
+  View v(false);
   DirectBook(scene, v);
   const uint64_t a0 = mallocs::Count();
   for (auto _ : st) DirectBook(scene, v);
-  v.Finish(st, a0, 1);
+  v.Finish(st, a0, int64_t(st.iterations()));
 }
 BENCHMARK(BM_BookRedraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BookDirect)->Unit(benchmark::kMillisecond);
@@ -284,20 +229,20 @@ void DirectShapes(ShapeScene& s, View& v) {
 void BM_ShapesRedraw(benchmark::State& st) {
   Core core;
   ShapeScene scene;
-  View v;
+  View v(false);
   RedrawShapes(scene, v);
   const uint64_t a0 = mallocs::Count();
   for (auto _ : st) RedrawShapes(scene, v);
-  v.Finish(st, a0, 2 * kShapes - 1);
+  v.Finish(st, a0, int64_t(st.iterations()) * (2 * kShapes - 1));
 }
 void BM_ShapesDirect(benchmark::State& st) {
   Core core;
   ShapeScene scene;
-  View v;
+  View v(false);
   DirectShapes(scene, v);
   const uint64_t a0 = mallocs::Count();
   for (auto _ : st) DirectShapes(scene, v);
-  v.Finish(st, a0, 2 * kShapes - 1);
+  v.Finish(st, a0, int64_t(st.iterations()) * (2 * kShapes - 1));
 }
 BENCHMARK(BM_ShapesRedraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShapesDirect)->Unit(benchmark::kMillisecond);
