@@ -13,6 +13,7 @@ namespace cmdpeer {
 
 enum : MSGID {
   // The drawing document.
+  MSG_DocFileGetEntList = 26388,  // the entity list its enumerator walks
   MSG_DocFileGetInsertList = 26389,
   MSG_DocFileCanMake = 26398,   // class code; non-zero when it makes that class
   MSG_DocFileAssignId = 26400,  // IMObject*: gives it the next object id
