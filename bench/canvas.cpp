@@ -1,8 +1,10 @@
 // Mouse moves over a canvas that shows 100,000 entities with tooltips:
 // the move itself (cursor context and routing to the command manager), the
-// hover question over empty space (every entity hit-tested through the
-// entity base), and a hover that lands on an entity and shows its tooltip.
-// Microseconds per move and heap blocks per move.
+// hover question over empty space (the command base's pick under the
+// cursor, through the pick index it keeps over the drawing's list), and a
+// hover that lands on an entity and shows its tooltip; beside them the same
+// hover with every entity hit-tested in list order, as the pick went before
+// it had an index. Microseconds per move and heap blocks per move.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -22,6 +24,7 @@ class LineEnt final : public CDbEntity {
       : CDbEntity(nullptr, AsEntity(parent)), m_line{{x, y}, {x + 1, y}} {}
   void* Msg(MSGDISPATCH) override {
     if (idMsg == MSG_DbOType) return RtnU32(0x60002);
+    if (idMsg == MSG_EntIsVisible) return RtnBool(true);
     if (idMsg == MSG_EntDraw) {
       reinterpret_cast<IMObject*>(mp)->Msg(MSG_GPGLine2, MpPtr(&m_line));
       return IM_RTN_NOTHING;
@@ -33,59 +36,67 @@ class LineEnt final : public CDbEntity {
   GLINE2D m_line;
 };
 
-// A pick processor over a small aperture around the cursor point: a line
-// is hit when the aperture holds its start.
-class Pick final : public IMObject {
+// The running command: it shows tooltips, and the command base finds the
+// entity under the cursor. The walk instead hit-tests every entity of the
+// drawing in list order with the same pick processor, the last hit winning.
+class HoverCmd final : public CCmd {
  public:
-  GPOINT2D at{};
-  bool hit = false;
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_GPResetHit:
-        hit = false;
-        return nullptr;
-      case MSG_GPGLine2: {
-        const auto* l = reinterpret_cast<const GLINE2D*>(mp);
-        hit = hit || (std::fabs(l->start.x - at.x) < 0.1 && std::fabs(l->start.y - at.y) < 0.1);
-        return nullptr;
-      }
-      case MSG_GPIsHit:
-        return RtnBool(hit);
-    }
-    return nullptr;
-  }
-  void Release() override {}
-};
-
-// The running command: it shows tooltips and finds the entity under the
-// cursor by hit-testing every entity of the drawing, the last hit winning.
-class HoverCmd final : public IMObject {
- public:
-  IMObject* sheet = nullptr;
-  Pick pick;
+  HoverCmd() : CCmd(CMDTYPE_ROOT) {}
   void* Msg(MSGDISPATCH) override {
     if (idMsg == 3358) return RtnBool(true);  // it shows tooltips
-    if (idMsg != 3408) return nullptr;        // the entity under the cursor
-    const auto* p = reinterpret_cast<const GPOINT3D*>(pgp[ppt3CsrRaw]);
-    pick.at = GPOINT2D{p->x, p->y};
-    MSGS_EntHitTest r{*p, reinterpret_cast<IGeoProc*>(static_cast<IMObject*>(&pick)), nullptr};
+    if (idMsg == MSG_CmdEntOpHitTest && walk) return Walk();
+    return CCmd::Msg(idMsg, mp);
+  }
+  void* Walk() {
+    const GPOINT3D pt = *reinterpret_cast<const GPOINT3D*>(pgp[ppt3CsrRaw]);
+    MRef<IGeoProc> pick(MakeGPick(static_cast<IGeoProc*>(pgp[hCsrGDraw]), &pt));
+    pick->Msg(MSG_GPSetPickMode, 0);
+    MSGS_EntHitTest r{pt, pick.get(), nullptr};
     return sheet->Msg(MSG_EntHitTestSL, MpPtr(&r));
   }
-  void Release() override {}
+  IMObject* sheet = nullptr;
+  bool walk = false;
 };
 
-// The view's processor maps device pixels to tenths of a unit.
-class ViewProc final : public IMObject {
+// The view's processor: device pixels are tenths of a unit.
+class ViewProc final : public IGeoProc {
  public:
   void* Msg(MSGDISPATCH) override {
-    if (idMsg == MSG_GPDevToWorld3) {
-      const auto* r = reinterpret_cast<const MSGS_GPDevToWorld3*>(mp);
-      *r->out = GPOINT3D{r->in->x / 10.0, r->in->y / 10.0, 0};
-      return RtnBool(true);
+    switch (idMsg) {
+      case MSG_GPDevToWorld3: {
+        const auto* r = reinterpret_cast<const MSGS_GPDevToWorld3*>(mp);
+        *r->out = GPOINT3D{r->in->x / 10.0, r->in->y / 10.0, 0};
+        return RtnBool(true);
+      }
+      case MSG_GPWorldToDev2: {
+        const auto* r = reinterpret_cast<const MSGS_GPWorldToDev2*>(mp);
+        *r->out = Dev(r->in->x, r->in->y);
+        return RtnInt(1);
+      }
+      case MSG_GPWorldToDev3: {
+        const auto* r = reinterpret_cast<const MSGS_GPWorldToDev3*>(mp);
+        *r->out = Dev(r->in->x, r->in->y);
+        return RtnInt(1);
+      }
     }
     return nullptr;
   }
   void Release() override {}
+  static POINT Dev(double x, double y) {
+    return {static_cast<int32_t>(std::lround(x * 10)), static_cast<int32_t>(std::lround(y * 10))};
+  }
+};
+
+// The drawing the canvas shows: its entity list and that list's enumerator.
+class Doc final : public IMObject {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == 26388) return list;               // the entity list
+    if (idMsg == 26448) return list->DbGetEnum();  // its enumerator
+    return nullptr;
+  }
+  void Release() override {}
+  IDbObject* list = nullptr;
 };
 
 class View final : public IMObject {
@@ -107,27 +118,31 @@ struct Scene {
     InitGPPtrs();
     InitConApp();
     pgp[hCmdMgr] = &cmdMgr;
-    pgp[hCurCmd] = &cmd;
+    cmd = new HoverCmd();
     sheet = new LineEnt(nullptr, -1000, -1000);
     // Entities on a 400 x 250 lattice of 2-unit steps, each with a tooltip.
     for (int i = 0; i < kEntities; ++i) {
       auto* e = new LineEnt(sheet, (i % 400) * 2.0, (i / 400) * 2.0);
       MakeAtrTooltip(e->Ent(), u"A valve of the cooling loop");
     }
-    cmd.sheet = sheet;
+    cmd->sheet = sheet;
+    doc.list = static_cast<IDbObject*>(sheet);
     canvas = MakeCanvas(nullptr, 1);
     canvas->Msg(MSG_CnvSetView, MpPtr(&view));
+    canvas->Msg(MSG_CtlSetDoc, MpPtr(&doc));
   }
   ~Scene() {
     canvas->Msg(26430, 0);  // the view goes first
     canvas->Release();
+    cmd->Release();
     sheet->Release();
     pgp[hCmdMgr] = nullptr;
     pgp[hCurCmd] = nullptr;
     if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
   }
   Sink cmdMgr;
-  HoverCmd cmd;
+  HoverCmd* cmd = nullptr;
+  Doc doc;
   View view;
   IMObject* sheet = nullptr;
   IControl* canvas = nullptr;
@@ -158,16 +173,19 @@ BENCHMARK(BM_CanvasMove)->Unit(benchmark::kMicrosecond);
 
 // Hovering over empty space: the command hit-tests all 100,000 entities and
 // finds none, so no tooltip shows.
-void BM_CanvasHoverEmpty(benchmark::State& state) {
+void BM_CanvasHoverEmpty(benchmark::State& state, bool walk) {
   Scene s;
+  s.cmd->walk = walk;
   MOUSEPKT pkt{MOUSE_MOVE, 0, 0, 0, nullptr, nullptr, 0, 0, 0};
   CTLHOVER h{s.canvas, 0, 0};
   int i = 0;
-  void* shown = nullptr;
+  // One hover first: the pick index is built before anything is counted.
+  s.canvas->CtlMouse(&pkt);
+  void* shown = s.canvas->Msg(MSG_CtlTooltip, MpPtr(&h));
   const uint64_t before = mallocs::Count();
   for (auto _ : state) {
-    pkt.x = 10 + (i % 700) * 10;  // one unit: between the lattice's entities
-    pkt.y = 10 + ((i / 700) % 400) * 10;
+    pkt.x = 15 + (i % 400) * 20;  // one unit from the lattice's entities, on every side
+    pkt.y = 10 + ((i / 400) % 250) * 20;
     ++i;
     s.canvas->CtlMouse(&pkt);
     h.x = pkt.x;
@@ -178,15 +196,19 @@ void BM_CanvasHoverEmpty(benchmark::State& state) {
   benchmark::DoNotOptimize(shown);
   if (shown) state.SkipWithError("a tooltip showed over empty space");
 }
-BENCHMARK(BM_CanvasHoverEmpty)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CanvasHoverEmpty, indexed, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CanvasHoverEmpty, walk, true)->Unit(benchmark::kMicrosecond);
 
 // Hovering onto an entity: the scan, then the entity shows its tooltip.
-void BM_CanvasHoverEntity(benchmark::State& state) {
+void BM_CanvasHoverEntity(benchmark::State& state, bool walk) {
   Scene s;
+  s.cmd->walk = walk;
   MOUSEPKT pkt{MOUSE_MOVE, 0, 0, 0, nullptr, nullptr, 0, 0, 0};
   CTLHOVER h{s.canvas, 0, 0};
   int i = 0;
-  void* shown = nullptr;
+  // One hover first: the pick index is built before anything is counted.
+  s.canvas->CtlMouse(&pkt);
+  void* shown = s.canvas->Msg(MSG_CtlTooltip, MpPtr(&h));
   const uint64_t before = mallocs::Count();
   for (auto _ : state) {
     pkt.x = (i % 400) * 20;
@@ -201,7 +223,8 @@ void BM_CanvasHoverEntity(benchmark::State& state) {
   benchmark::DoNotOptimize(shown);
   if (!shown) state.SkipWithError("no tooltip showed over an entity");
 }
-BENCHMARK(BM_CanvasHoverEntity)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CanvasHoverEntity, indexed, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CanvasHoverEntity, walk, true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,9 +2,8 @@
 // fixed view, with the engine's pick processor:
 // The engine's renderer is the view.
 // - a mouse move at a point prompt with Attach on: the hit test under the
-//   cursor, the snap to the attach points of the entity found and the cursor
-//   drawing, which hit-tests again to mark the attach points; printed beside
-//   the 2 ms a move may take;
+//   cursor (through the command base's pick index), the snap to the attach points of the entity found and the
+//   cursor drawing, which hit-tests again to mark the attach points; printed beside the 2 ms a move may take;
 // - a window pick of every entity into a selection set, and Ctrl+A with the
 //   finish into a set; printed beside the same segment-in-window tests made
 //   in one plain loop without messages (the floor of the work).
@@ -21,21 +20,21 @@ namespace {
 
 constexpr int kSide = 317;  // 100,489 entities on a grid, 10 units apart
 
-class SegEnt : public IEntity {
+// A segment of the entity base in the drawing's list; the base hit-tests
+// it by drawing it into the pick processor.
+class SegEnt : public CDbEntity {
  public:
-  SegEnt(uint32_t id, double x, double y) : id(id), seg{{x, y}, {x + 6, y + 3}} {}
+  SegEnt(IMObject* list, uint32_t id, double x, double y)
+      : CDbEntity(nullptr, AsEntity(list)), seg{{x, y}, {x + 6, y + 3}} {
+    static_cast<IDbObject*>(this)->DbSetId(id);
+  }
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
+      case MSG_DbOType:
+        return RtnU32(0x60002);
       case MSG_EntDraw:
         static_cast<IGeoProc*>(reinterpret_cast<IMObject*>(mp))->Msg(MSG_GPLine2, MpPtr(&seg));
         return nullptr;
-      case MSG_EntHitTest: {
-        const auto* h = MPARMPTR(const MSGS_EntHitTest*);
-        h->gp->Msg(MSG_GPLine2, MpPtr(&seg));
-        const bool hit = AsBool(h->gp->Msg(MSG_GPIsHit, 0));
-        if (hit) h->gp->Msg(MSG_GPResetHit, 0);
-        return hit ? this : nullptr;
-      }
       case MSG_EntGetKeyPt: {
         const auto* q = MPARMPTR(const MSGS_EntGetPt*);
         if (q->index > 1) return nullptr;
@@ -49,35 +48,12 @@ class SegEnt : public IEntity {
       }
       case MSG_EntIsVisible:
         return RtnBool(true);
-      case MSG_DbIsSelected:
-        return RtnBool(selected);
-      case MSG_DbSetSelected:
-        selected = MPARMBOOL;
-        return nullptr;
-      case MSG_DbId:
-        return RtnU32(id);
       default:
-        return nullptr;
+        return CDbEntity::Msg(idMsg, mp);
     }
   }
-  void Release() override {}
-  void AddRef() override {}
-  uint32_t id;
   GLINE2D seg;
-  bool selected = false;
-};
-
-class ListEnum : public IDbEnumObj {
- public:
-  explicit ListEnum(const std::vector<IDbObject*>* items) : m_items(items) {}
-  void* Msg(MSGDISPATCH) override {
-    if (idMsg == MSG_DbEnumNext) return m_at < m_items->size() ? (*m_items)[m_at++] : nullptr;
-    return nullptr;
-  }
-
- private:
-  const std::vector<IDbObject*>* m_items;
-  size_t m_at = 0;
+  bool selected = false;  // the plain loop's mark
 };
 
 // The session settings the renderer reads.
@@ -113,14 +89,16 @@ struct View {
   IGeoProc* gd = MakeGDraw(nullptr);
 };
 
-// The document: its entity list, Attach on, and views that draw the cursor
-// by asking the current command.
+// The document: its entity list and its enumerator, Attach on, and views
+// that draw the cursor by asking the current command.
 class Doc : public IDocFile {
  public:
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
+      case cmdpeer::MSG_DocFileGetEntList:
+        return list;
       case cmdpeer::MSG_DocFileGetEnum:
-        return static_cast<IDbEnumObj*>(new ListEnum(&items));
+        return static_cast<IDbObject*>(list)->DbGetEnum();
       case cmdpeer::MSG_DocFileIsAttachOn:
         return RtnBool(true);
       case cmdpeer::MSG_DocFileDrawCsr: {
@@ -134,7 +112,7 @@ class Doc : public IDocFile {
     }
   }
   void Release() override {}
-  std::vector<IDbObject*> items;
+  CDbObject* list = new CDbObject(nullptr, 0);
   IGeoProc* view = nullptr;
 };
 
@@ -175,8 +153,7 @@ struct World {
     docmgr.doc = &doc;
     for (int i = 0; i < kSide; ++i)
       for (int j = 0; j < kSide; ++j)
-        ents.push_back(std::make_unique<SegEnt>(static_cast<uint32_t>(ents.size() + 1), i * 10.0, j * 10.0));
-    for (auto& e : ents) doc.items.push_back(e.get());
+        ents.push_back(new SegEnt(doc.list, static_cast<uint32_t>(ents.size() + 1), i * 10.0, j * 10.0));
     pgp[hCsrGDraw] = view->gd;
     pgp[hCsrDoc] = &doc;
     pgp[hCurDoc] = &doc;
@@ -188,6 +165,7 @@ struct World {
   ~World() {
     asker->Release();
     mgr->Release();
+    static_cast<IDbObject*>(doc.list)->Release();  // with its entities
     pgp[hXPMgr] = nullptr;
     InitGPPtrs();
   }
@@ -226,12 +204,13 @@ struct World {
   std::unique_ptr<View> view = std::make_unique<View>();
   Doc doc;
   GPOINT3D raw{};
-  std::vector<std::unique_ptr<SegEnt>> ents;
+  std::vector<SegEnt*> ents;  // the list holds them
 };
 
 void BM_MouseMoveAttach(benchmark::State& state) {
   World w;
   CmdMgrRunCmd(u"$REQPT2");
+  w.Mouse(6, 0, 0);  // the first pick builds the pick index, before timing
   int32_t k = 0;
   for (auto _ : state) {
     // Across the drawing, on and off the entities.

@@ -2,7 +2,10 @@
 // test (every entity drawn into the pick processor, the last hit winning)
 // beside the pick index over the same list, for the same points, the same
 // pick processor and the same answers. Also what a change costs the next
-// pick: one entity measured again, or the whole index built again.
+// pick: one entity measured again, or the whole index built again. And a
+// command's own pick under the cursor (MSG_CmdEntOpHitTest) in a document
+// of the same million entities, through the index it keeps, beside the walk
+// of the document's enumerator that the command made before it had one.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -30,6 +33,7 @@ class SegEnt final : public CDbEntity {
   }
   void* Msg(MSGDISPATCH) override {
     if (idMsg == MSG_DbOType) return RtnU32(0x60002);
+    if (idMsg == MSG_EntIsVisible) return RtnBool(true);
     if (idMsg == MSG_EntDraw) {
       reinterpret_cast<IMObject*>(mp)->Msg(MSG_GPLine2, MpPtr(&m_line));
       return IM_RTN_NOTHING;
@@ -66,6 +70,24 @@ class ViewProc final : public IGeoProc {
   }
 };
 
+// A command at the bottom of the stack, with the command base's pick.
+class PickCmd final : public CCmd {
+ public:
+  PickCmd() : CCmd(CMDTYPE_ROOT) {}
+};
+
+// The document under the cursor: its entity list and that list's enumerator.
+class Doc final : public IMObject {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == 26388) return list;               // the entity list
+    if (idMsg == 26448) return list->DbGetEnum();  // its enumerator
+    return nullptr;
+  }
+  void Release() override {}
+  IDbObject* list = nullptr;
+};
+
 struct Scene {
   Scene() {
     GetGPAdr();
@@ -74,6 +96,11 @@ struct Scene {
     list = new SegEnt(nullptr, 0);
     for (int i = 0; i < kSide * kSide; ++i) new SegEnt(list, i);  // the list holds them
     index = std::make_unique<CPickIndex>(static_cast<IDbObject*>(list));
+    doc.list = static_cast<IDbObject*>(list);
+    pgp[hCsrGDraw] = &view;
+    pgp[hCsrDoc] = &doc;
+    pgp[ppt3CsrRaw] = reinterpret_cast<IMObject*>(&raw);
+    cmd = new PickCmd();
     // Points over the lattice and around it: some on segments, some
     // between them, some beyond every entity.
     for (int k = 0; k < kPoints; ++k) {
@@ -82,6 +109,8 @@ struct Scene {
     }
   }
   ~Scene() {
+    cmd->Release();
+    pgp[hCsrGDraw] = pgp[hCsrDoc] = pgp[ppt3CsrRaw] = nullptr;
     index.reset();
     list->Release();
     if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
@@ -94,7 +123,30 @@ struct Scene {
     MSGS_EntHitTest r{pt, pick, nullptr};
     return index->HitTest(&r);
   }
+  // The command's pick: the cursor point is the command manager's.
+  void* Command(const GPOINT3D& pt) {
+    raw = pt;
+    MSGS_CmdHitTest r{nullptr, 0, 0};
+    return cmd->Msg(MSG_CmdEntOpHitTest, MpPtr(&r));
+  }
+  // The same pick as the command made it before: its processor, then every
+  // object of the document's enumerator that is visible, the last hit winning.
+  void* CommandWalk(const GPOINT3D& pt) {
+    MRef<IGeoProc> pick(MakeGPick(&view, &pt));
+    pick->Msg(MSG_GPSetPickMode, 0);
+    MRef<IDbEnumObj> en(static_cast<IDbEnumObj*>(doc.Msg(26448, 0)));
+    void* hit = nullptr;
+    while (IDbObject* o = en->DbEnumNext()) {
+      if (!AsBool(o->Msg(MSG_EntIsVisible, 0))) continue;
+      MSGS_EntHitTest r{pt, pick.get(), nullptr};
+      if (void* h = o->Msg(MSG_EntHitTest, MpPtr(&r))) hit = h;
+    }
+    return hit;
+  }
   ViewProc view;
+  Doc doc;
+  PickCmd* cmd = nullptr;
+  GPOINT3D raw{};
   IMObject* list = nullptr;
   std::unique_ptr<CPickIndex> index;
   std::vector<GPOINT3D> points;
@@ -119,6 +171,24 @@ void RunPicks(benchmark::State& state) {
 
 void BM_PickLinearScan(benchmark::State& state) { RunPicks<false>(state); }
 void BM_PickIndexed(benchmark::State& state) { RunPicks<true>(state); }
+
+// Through the command: each pick makes its own processor, as before.
+template <bool kIndexed>
+void RunCommandPicks(benchmark::State& state) {
+  Scene& s = *g_scene;
+  size_t k = 0, hits = 0;
+  for (auto _ : state) {
+    const GPOINT3D& pt = s.points[k++ % s.points.size()];
+    void* h = kIndexed ? s.Command(pt) : s.CommandWalk(pt);
+    benchmark::DoNotOptimize(h);
+    hits += h != nullptr;
+  }
+  state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+  if (kIndexed) state.counters["limit_ms"] = 1.0;
+}
+
+void BM_CmdPickWalk(benchmark::State& state) { RunCommandPicks<false>(state); }
+void BM_CmdPickIndexed(benchmark::State& state) { RunCommandPicks<true>(state); }
 
 // One entity announces a new shape, then one pick: that entity is measured
 // again. The first such change sorts the entries by object, before timing.
@@ -154,6 +224,8 @@ void BM_PickAfterListChange(benchmark::State& state) {
 
 BENCHMARK(BM_PickLinearScan)->Unit(benchmark::kMillisecond)->Iterations(kPoints);
 BENCHMARK(BM_PickIndexed)->Unit(benchmark::kMicrosecond)->Iterations(kPoints * 4096);
+BENCHMARK(BM_CmdPickWalk)->Unit(benchmark::kMillisecond)->Iterations(kPoints);
+BENCHMARK(BM_CmdPickIndexed)->Unit(benchmark::kMicrosecond)->Iterations(kPoints * 4096);
 BENCHMARK(BM_PickAfterShapeChange)->Unit(benchmark::kMicrosecond)->Iterations(kPoints * 64);
 BENCHMARK(BM_PickAfterListChange)->Unit(benchmark::kMillisecond)->Iterations(4);
 
@@ -170,7 +242,10 @@ int main(int argc, char** argv) {
     MRef<IGeoProc> pick(MakeGPick(&scene.view, &pt));
     void* a = scene.Linear(pick.get(), pt);
     void* b = scene.Indexed(pick.get(), pt);
-    if (a != b) {
+    // The command's first pick builds its index here, before any timing.
+    void* c = scene.Command(pt);
+    void* d = scene.CommandWalk(pt);
+    if (a != b || a != c || a != d) {
       std::fprintf(stderr, "the index answered differently at (%g, %g)\n", pt.x, pt.y);
       return 1;
     }

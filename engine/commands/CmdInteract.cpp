@@ -1,10 +1,14 @@
 // The command base's work with entities and the mouse: committing a built
 // entity, hit tests under the cursor, middle-button pan and wheel zoom, and
 // attach points for connector-type commands.
+#include <memory>
+
 #include "commands/CmdPeersImpl.h"
+#include "commands/CmdPickImpl.h"
 #include "tarne/Cmd.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GetInfo.h"
+#include "tarne/PickIndex.h"
 
 using namespace cmdpeer;
 
@@ -22,7 +26,7 @@ struct AtchState {
 };
 AtchState g_atch;
 
-// Hit-tests the children of a list in order; the last one hit lies on top.
+// Hit-tests the objects of an enumerator in order; the last one hit lies on top.
 IMObject* LastHit(IDbEnumObj* en, IEntity* skip, IGeoProc* pick, const GPOINT3D& pt) {
   IMObject* hit = nullptr;
   if (!en) return nullptr;
@@ -33,6 +37,37 @@ IMObject* LastHit(IDbEnumObj* en, IEntity* skip, IGeoProc* pick, const GPOINT3D&
     if (h && h != skip) hit = h;
   }
   return hit;
+}
+
+// The pick indexes of the lists picked in last: a sheet under the cursor
+// and a drawing's entity list are both common, so two. An index holds no
+// reference on its list and is used only while the list is the one asked
+// about: a list that went and came back at the same address differs from
+// the old one in the entity change count (its objects went), so the index
+// builds anew before it trusts a box.
+struct PickSlot {
+  IDbObject* list = nullptr;
+  std::unique_ptr<CPickIndex> index;
+};
+PickSlot g_pickSlots[2];
+
+CPickIndex* PickIndexFor(IDbObject* list) {
+  for (PickSlot& s : g_pickSlots)
+    if (s.list == list && s.index) return s.index.get();
+  // The older slot makes way; the newer one moves to the front.
+  g_pickSlots[1] = std::move(g_pickSlots[0]);
+  g_pickSlots[0].list = list;
+  g_pickSlots[0].index.reset(new (std::nothrow) CPickIndex(list, PickWalk::kEnum));
+  return g_pickSlots[0].index.get();
+}
+
+// The last object of the list's enumerator that is visible, not skipped
+// and hit: through the list's pick index, which answers exactly that.
+IMObject* LastHitInList(IDbObject* list, IEntity* skip, IGeoProc* pick, const GPOINT3D& pt) {
+  MSGS_EntHitTest r{pt, pick, nullptr};
+  if (CPickIndex* index = PickIndexFor(list)) return static_cast<IMObject*>(index->HitTestVisible(&r, skip));
+  MRef<IDbEnumObj> en(list->DbGetEnum());
+  return LastHit(en.get(), skip, pick, pt);
 }
 
 }  // namespace
@@ -75,13 +110,14 @@ void* CCmd::OnEntOpHitTest(const MSGS_CmdHitTest* r) {
     MSGS_EntHitTest h{pt, pick.get(), nullptr};
     return sheet->Msg(MSG_EntHitTest, MpPtr(&h));
   }
-  IDbEnumObj* en = nullptr;
-  if (sheet)
-    en = static_cast<IDbEnumObj*>(sheet->Msg(MSG_DbGetEnum, 0));
-  else if (pgp[hCsrDoc])
-    en = static_cast<IDbEnumObj*>(pgp[hCsrDoc]->Msg(cmdpeer::MSG_DocFileGetEnum, 0));
-  MRef<IDbEnumObj> hold(en);
-  return LastHit(en, skip, pick.get(), pt);
+  if (sheet) return LastHitInList(static_cast<IDbObject*>(sheet), skip, pick.get(), pt);
+  IMObject* doc = pgp[hCsrDoc];
+  if (!doc) return nullptr;
+  // The document's enumerator walks its entity list.
+  if (auto* list = static_cast<IDbObject*>(doc->Msg(cmdpeer::MSG_DocFileGetEntList, 0)))
+    return LastHitInList(list, skip, pick.get(), pt);
+  MRef<IDbEnumObj> en(static_cast<IDbEnumObj*>(doc->Msg(cmdpeer::MSG_DocFileGetEnum, 0)));
+  return LastHit(en.get(), skip, pick.get(), pt);
 }
 
 void CCmd::DoHitTestSL(IMObject** inout, IEntity* skip) {
@@ -91,8 +127,21 @@ void CCmd::DoHitTestSL(IMObject** inout, IEntity* skip) {
   const GPOINT3D pt = *raw;
   MRef<IGeoProc> pick(MakeGPick(gdraw, &pt));
   if (!pick) return;
-  MRef<IDbEnumObj> en(static_cast<IDbEnumObj*>((*inout)->Msg(MSG_DbGetEnum, 0)));
-  if (IMObject* hit = LastHit(en.get(), skip, pick.get(), pt)) *inout = hit;
+  if (IMObject* hit = LastHitInList(static_cast<IDbObject*>(*inout), skip, pick.get(), pt)) *inout = hit;
+}
+
+void cmdpick::DropPickIndexes() {
+  for (PickSlot& s : g_pickSlots) {
+    s.index.reset();
+    s.list = nullptr;
+  }
+}
+
+uint32_t cmdpick::PickIndexBuilds() {
+  uint32_t n = 0;
+  for (const PickSlot& s : g_pickSlots)
+    if (s.index) n += s.index->Builds();
+  return n;
 }
 
 void* CCmd::OnEntTargetHitTest(IEntity* skip) {

@@ -6,6 +6,7 @@
 
 #include "commands/CmdMgrImpl.h"
 #include "commands/CmdPeersImpl.h"
+#include "commands/CmdPickImpl.h"
 #include "commands/CmdRcvrImpl.h"
 #include "commands/CmdRootImpl.h"
 #include "commands/CmdScanExprImpl.h"
@@ -112,6 +113,7 @@ CCmdMgr::CCmdMgr() {
 }
 
 CCmdMgr::~CCmdMgr() {
+  cmdpick::DropPickIndexes();
   if (m_pMacroMgr) m_pMacroMgr->Release();
   if (m_pFontMgr) {
     if (pgp[hFontMgr] == m_pFontMgr) pgp[hFontMgr] = nullptr;

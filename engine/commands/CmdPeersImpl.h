@@ -13,6 +13,7 @@ namespace cmdpeer {
 
 enum : MSGID {
   // The drawing document.
+  MSG_DocFileGetEntList = 26388,  // the entity list its enumerator walks
   MSG_DocFileGetInsertList = 26389,
   MSG_DocFileCanMake = 26398,   // class code; non-zero when it makes that class
   MSG_DocFileAssignId = 26400,  // IMObject*: gives it the next object id
@@ -25,7 +26,7 @@ enum : MSGID {
   MSG_DocFileIsDepthOn = 26513,
   MSG_DocFileDrawCsr = 26533,  // MSGS_DocFileDrawCsr*
   // The drawing's tables, asked through the document, and the answers of
-  // their selection dialogs (MSGS_TablePicked*).
+  // their selection dialogs (MSGS_Picked*).
   MSG_LayerFindByName = 13584,  // const char16_t*; the layer id, or 0
   MSG_LayerPicked = 13591,
   MSG_LSPicked = 13847,
@@ -47,14 +48,6 @@ enum : MSGID {
   MSG_DlgPropsClosed = 17166,
   MSG_WebUrlCommand = 34250,
 };
-
-// A selection dialog's answer: the picked value's address (null when the
-// dialog was cancelled) and the value.
-struct MSGS_TablePicked {
-  const void* picked;
-  uintptr_t value;  // an item id, or the sheet entity
-};
-static_assert(sizeof(MSGS_TablePicked) == 16 && offsetof(MSGS_TablePicked, value) == 8);
 
 struct MSGS_DocFileRedrawEnt {
   IMObject* entity;

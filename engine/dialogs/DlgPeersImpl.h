@@ -67,7 +67,7 @@ enum : MSGID {
   MSG_DocFileGetSymDefList = 26390,
   MSG_DocFileEnumSheets = 26539,
   MSG_DocFileEnumSheetItem = 26540,
-  MSG_DocFileSheetPicked = 26541,
+  MSG_DocFileSheetPicked = 26546,
   MSG_DocFileFindSheet = 26544,
 
   // Events of hSubscribe.

@@ -15,7 +15,6 @@ namespace editpeer {
 
 enum : MSGID {
   MSG_EvtObjErased = 6403,          // IMObject* entity, through hSubscribe
-  MSG_DocFileGetEntList = 26388,    //
   MSG_DocFileGetKind = 26419,       // the document's kind
   MSG_DocFileIsKind = 26420,        // kind; non-zero when this document accepts it
   MSG_DocFileImportEntity = 26418,  // MSGS_DocFileImportEntity*; the import
@@ -27,6 +26,7 @@ enum : MSGID {
   MSG_DragDropEnt = 5124,           //
   MSG_EntStartTextEdit = 2835,      //
 };
+using cmdpeer::MSG_DocFileGetEntList;
 
 struct MSGS_DocFileImportEntity {
   IMObject* entity;

@@ -20,10 +20,22 @@ enum : int32_t { kPickMode = 1 };
 
 void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
 
-// The selection dialogs of the layer, style and sheet tables come with the
-// engine's dialogs; until then Enter at those prompts takes the default.
-IDialog* OpenTableDialog(TableKind kind, IDocFile* doc, IMObject* owner, uint32_t color) {
-  if (kind == TableKind::Color) return MakeDlgColorSelect(doc, owner, color, nullptr);
+// The selection dialog of the table, owned by the request, with its preset.
+IDialog* OpenTableDialog(TableKind kind, IDocFile* doc, IMObject* owner, uint32_t color, uint32_t item,
+                         IMObject* sheet) {
+  switch (kind) {
+    case TableKind::Color:
+      return MakeDlgColorSelect(doc, owner, color, nullptr);
+    case TableKind::Layer:
+      return MakeDlgLayerSelect(doc, owner, item, nullptr);
+    case TableKind::LStyle:
+      return MakeDlgLStyleSelect2(doc, owner, item, nullptr);
+    case TableKind::FStyle:
+      return MakeDlgFStyleSelect2(doc, owner, item, nullptr);
+    case TableKind::Sheet:
+      // The sheet picker only sends its owner its answer.
+      return MakeDlgSheetSelect(doc, reinterpret_cast<IControl*>(owner), AsEntity(sheet), nullptr);
+  }
   return nullptr;
 }
 
@@ -48,7 +60,11 @@ CCmdReqTable::~CCmdReqTable() {
   if (m_kind == TableKind::Color && m_pCsrDoc) m_pCsrDoc->Msg(MSG_DocFileEraseCsr, MpBool(true));
   SendSlot(hScriptMgr, MSG_ScriptResume);
   if (m_kind != TableKind::Color && m_pCsrDoc) m_pCsrDoc->Msg(MSG_DocFileEraseCsr, MpBool(true));
-  if (m_pDialog && m_kind != TableKind::Color) m_pDialog->Msg(MSG_CtlReqDlgEnd, 0);
+  if (m_pDialog) {
+    // The dialog answers nobody once this request is gone.
+    m_pDialog->Msg(MSG_CtlClientGone, 0);
+    if (m_kind != TableKind::Color) m_pDialog->Msg(MSG_CtlReqDlgEnd, 0);
+  }
 }
 
 MSGID CCmdReqTable::ValueReply() const {
@@ -57,6 +73,8 @@ MSGID CCmdReqTable::ValueReply() const {
 }
 
 void CCmdReqTable::ReplyWith(MSGID id, MPPTR mp) {
+  if (m_fReplied) return;
+  m_fReplied = true;
   m_idReply = id;
   m_mpReply = mp;
   Release();
@@ -235,8 +253,15 @@ void* CCmdReqTable::OnBreak() {
   if (m_pDialog) return IM_RTN_NOTHING;
   auto* canvas = static_cast<IMObject*>(SendSlot(hDocMgr, MSG_DMgrGetCurCanvas));
   auto* doc = canvas ? static_cast<IDocFile*>(canvas->Msg(MSG_CtlGetDoc, 0)) : nullptr;
-  m_pDialog = OpenTableDialog(m_kind, doc, this, m_presetColor);
-  if (!m_pDialog) ReplyWith(MSG_CmdBreak, 0);
+  // A picker that cannot open answers its cancel at once, which ends this
+  // request: it stays alive until the picker is back.
+  AddRef();
+  IDialog* d = OpenTableDialog(m_kind, doc, this, m_presetColor, m_presetItem, m_pPresetSheet);
+  if (!m_fReplied) {
+    m_pDialog = d;
+    if (!d) ReplyWith(MSG_CmdBreak, 0);
+  }
+  Release();
   return IM_RTN_NOTHING;
 }
 
@@ -251,9 +276,9 @@ void* CCmdReqTable::OnPicked(MSGID id, MPPTR mp) {
       ReplyWith(MSG_CmdAbort, 0);
     return IM_RTN_NOTHING;
   }
-  const auto* r = reinterpret_cast<const MSGS_TablePicked*>(mp);
-  if (r && r->picked)
-    ReplyWith(ValueReply(), r->value);
+  const auto* r = reinterpret_cast<const MSGS_Picked*>(mp);
+  if (r && r->name)
+    ReplyWith(ValueReply(), r->id);
   else
     ReplyWith(MSG_CmdAbort, 0);
   return IM_RTN_NOTHING;

@@ -296,6 +296,10 @@ class CCmdReqTable : public CCmd {
   uint32_t m_presetItem = 0;
   IMObject* m_pPresetSheet = nullptr;
   IDialog* m_pDialog = nullptr;
+  bool m_fReplied = false;
+
+ public:
+  IDialog* Dialog() const { return m_pDialog; }  // the open picker (tests)
 };
 class CCmdReqColor : public CCmdReqTable {
  public:

@@ -412,8 +412,10 @@ TEST_F(CmdPickTest, CancelledPickerAborts) {
     EXPECT_EQ(asker->reply, c.reply);
     if (!c.cancelled) EXPECT_EQ(asker->arg, 9u);
   }
-  // Without the layer dialog, Enter at a layer prompt takes the default.
+  // Without a dialog host the layer picker cannot open: its cancel aborts
+  // the request, never a made-up layer.
   CmdMgrRunCmd(u"$REQLAYER");
   pgp[hCurCmd]->Msg(MSG_CmdBreak, 0);
-  EXPECT_EQ(asker->reply, MSG_CmdBreak);
+  EXPECT_EQ(pgp[hCurCmd], asker);
+  EXPECT_EQ(asker->reply, MSG_CmdAbort);
 }

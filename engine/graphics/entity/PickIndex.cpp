@@ -9,6 +9,9 @@
 // - Each grid cell lists the entries whose box overlaps it, in ascending
 //   order; entries that overlap more than kMaxCells cells are kept aside in
 //   wide and tested by their box on every pick.
+// - Every entry and every sheet of a walk in enumerator order is an entity
+//   of the entity base, so the change count sees what happens to it; a list
+//   that holds anything else is walked at every pick.
 #include "tarne/PickIndex.h"
 
 #include <algorithm>
@@ -62,6 +65,40 @@ void ReadViewKey(IGeoProc* parent, ViewKey* k) {
   }
 }
 
+// What a pick takes: every object and every answer for the list's own hit
+// test; for a command's pick only visible objects, never the skipped one.
+struct PickFilter {
+  bool visibleOnly = false;
+  IMObject* skip = nullptr;
+  bool Takes(IDbObject* o) const {
+    return o != skip && (!visibleOnly || AsBool(o->Msg(MSG_EntIsVisible, 0)));
+  }
+  bool Answers(void* h) const { return h && h != skip; }
+};
+
+// The list in the index's order.
+template <class F>
+void WalkList(IDbObject* list, PickWalk walk, F&& f) {
+  if (walk == PickWalk::kChildren)
+    entimpl::ForEachLiveChild(list, f);
+  else
+    entimpl::ForEachChild(list, f);
+}
+
+// The sheets an enumerator may enter or pass over, with whether each was
+// shown; false when one is not an entity of the base.
+bool CollectSheets(IDbObject* list, std::vector<std::pair<IDbObject*, bool>>* out, int depth = 0) {
+  if (depth > 64) return false;
+  IDbObject* end = list->DbSLEnd();
+  for (IDbObject* o = list->DbFirstSL(); o && o != end; o = o->DbNextMain()) {
+    if (!o->DbAskIsSheet()) continue;
+    if (!dynamic_cast<CDbEntity*>(o)) return false;
+    out->emplace_back(o, o->DbAskSheetVis());
+    if (!CollectSheets(o, out, depth + 1)) return false;
+  }
+  return true;
+}
+
 bool Touches(const RECT& a, const RECT& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
@@ -81,6 +118,8 @@ struct PickGrid {
   };
 
   bool built = false;
+  // A list found holding objects the index cannot follow, at this count.
+  bool refused = false;
   uint64_t changes = 0;
   IGeoProc* parent = nullptr;
   int32_t mode = 0;
@@ -97,16 +136,29 @@ struct PickGrid {
   // Entries by object, made at the first update; and the changed objects.
   std::vector<std::pair<IDbObject*, uint32_t>> byObj;
   std::vector<IDbObject*> changed;
+  // In enumerator order: every sheet under the list and whether it showed.
+  std::vector<std::pair<IDbObject*, bool>> sheets;
 
   bool SameView(CGPick* pick, const ViewKey& key) const {
     return built && parent == pick->Parent() && mode == pick->Mode() &&
            viewId == AsU32(pick->Msg(MSG_ViewGetObjId, 0)) && viewObj == pick->Msg(MSG_ViewGetObj, 0) &&
            std::memcmp(view.bytes, key.bytes, sizeof key.bytes) == 0;
   }
-  bool Build(IDbObject* list, CGPick* pick, const MSGS_EntHitTest* r, const ViewKey& key);
+  // Sheets shown or hidden since the build change what an enumerator answers.
+  bool SameSheets() const {
+    for (const auto& s : sheets)
+      if (s.first->DbAskSheetVis() != s.second) return false;
+    return true;
+  }
+  bool IsSheet(IDbObject* o) const {
+    for (const auto& s : sheets)
+      if (s.first == o) return true;
+    return false;
+  }
+  bool Build(IDbObject* list, PickWalk walk, CGPick* pick, const MSGS_EntHitTest* r, const ViewKey& key);
   bool Update(IDbObject* list, CGPick* pick, const MSGS_EntHitTest* r);
   void BuildGrid();
-  void* Query(CGPick* pick, const MSGS_EntHitTest* r);
+  void* Query(CGPick* pick, const MSGS_EntHitTest* r, const PickFilter& f);
 };
 
 }  // namespace
@@ -114,7 +166,8 @@ struct PickGrid {
 // Commands pick in more than one mode (the cursor's tooltip in one, a
 // request in another), so each mode keeps its own boxes.
 struct CPickIndex::Impl {
-  explicit Impl(IDbObject* l) : list(l) {}
+  Impl(IDbObject* l, PickWalk w) : list(l), walk(w) {}
+  void* Pick(const MSGS_EntHitTest* r, const PickFilter& f);
   PickGrid* For(int32_t mode) {
     for (PickGrid& g : grids)
       if (g.mode == mode) return &g;
@@ -125,6 +178,7 @@ struct CPickIndex::Impl {
   }
   static constexpr size_t kModes = 3;
   IDbObject* list;
+  PickWalk walk;
   std::vector<PickGrid> grids;
   uint32_t builds = 0;
 };
@@ -168,18 +222,27 @@ bool PickGrid::Update(IDbObject* list, CGPick* pick, const MSGS_EntHitTest* r) {
   if (!rec) return false;
   MSGS_EntHitTest h{r->pt, rec.get(), r->reserved};
   for (IDbObject* o : changed) {
-    // A change inside a child changes the child: up to the list's level.
+    // A change inside an entry changes the entry: up to the first object the
+    // index holds. The list's and a sheet's own shape pick nothing.
+    if (o == list || IsSheet(o)) continue;
+    auto it = byObj.end();
+    bool inList = false;
     int depth = 0;
-    for (IDbObject* up = o->DbParent(); o && up != list; up = o ? o->DbParent() : nullptr) {
-      if (!up || up == o || ++depth > 64) {
-        o = nullptr;
+    for (IDbObject* at = o; at && ++depth <= 64;) {
+      it = std::lower_bound(byObj.begin(), byObj.end(), std::make_pair(at, uint32_t{0}));
+      if (it != byObj.end() && it->first == at) break;
+      it = byObj.end();
+      if (at == list || IsSheet(at)) {
+        inList = true;
         break;
       }
-      o = up;
+      IDbObject* up = at->DbParent();
+      at = up == at ? nullptr : up;
     }
-    if (!o) continue;  // not in this list
-    const auto it = std::lower_bound(byObj.begin(), byObj.end(), std::make_pair(o, uint32_t{0}));
-    if (it == byObj.end() || it->first != o) return false;  // it sent nothing when built
+    if (it == byObj.end()) {
+      if (inList) return false;  // in the list, but it sent nothing when built
+      continue;                  // not in this list
+    }
     Entry& e = entries[it->second];
     Measure(rec.get(), &h, &e);
     const auto w = std::lower_bound(wide.begin(), wide.end(), it->second);
@@ -190,20 +253,36 @@ bool PickGrid::Update(IDbObject* list, CGPick* pick, const MSGS_EntHitTest* r) {
   return true;
 }
 
-bool PickGrid::Build(IDbObject* list, CGPick* pick, const MSGS_EntHitTest* r, const ViewKey& key) {
+bool PickGrid::Build(IDbObject* list, PickWalk walk, CGPick* pick, const MSGS_EntHitTest* r,
+                     const ViewKey& key) {
   built = false;
+  refused = false;
   entries.clear();
   wide.clear();
   byObj.clear();
+  sheets.clear();
   cellStart.clear();
   cellItems.clear();
   MRef<CGPick> rec(Recorder(pick));
   if (!rec) return false;
   MSGS_EntHitTest h{r->pt, rec.get(), r->reserved};
-  entimpl::ForEachLiveChild(list, [&](IDbObject* o) {
+  bool foreign = false;
+  WalkList(list, walk, [&](IDbObject* o) {
+    if (foreign || !dynamic_cast<CDbEntity*>(o)) {
+      foreign = true;
+      return;
+    }
     Entry e{{}, o, false};
     if (Measure(rec.get(), &h, &e)) entries.push_back(e);
   });
+  if (!foreign && walk == PickWalk::kEnum) foreign = !CollectSheets(list, &sheets);
+  if (foreign) {
+    entries.clear();
+    sheets.clear();
+    refused = true;
+    changes = EntChangeCount();
+    return false;
+  }
   BuildGrid();
   parent = pick->Parent();
   mode = pick->Mode();
@@ -280,7 +359,7 @@ void PickGrid::BuildGrid() {
 
 // The candidates from the last back; the first answer is the one the
 // linear walk would have kept last.
-void* PickGrid::Query(CGPick* pick, const MSGS_EntHitTest* r) {
+void* PickGrid::Query(CGPick* pick, const MSGS_EntHitTest* r, const PickFilter& f) {
   const RECT ap = pick->Aperture();
   cand.clear();
   for (uint32_t i : wide)
@@ -300,34 +379,52 @@ void* PickGrid::Query(CGPick* pick, const MSGS_EntHitTest* r) {
   }
   std::sort(cand.begin(), cand.end(), [](uint32_t a, uint32_t b) { return a > b; });
   cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
-  for (uint32_t i : cand)
-    if (void* h = entries[i].obj->Msg(MSG_EntHitTest, MpPtr(r))) return h;
+  for (uint32_t i : cand) {
+    IDbObject* o = entries[i].obj;
+    if (!f.Takes(o)) continue;
+    if (void* h = o->Msg(MSG_EntHitTest, MpPtr(r)); f.Answers(h)) return h;
+  }
   return nullptr;
 }
 
-CPickIndex::CPickIndex(IDbObject* list) : m_p(new (std::nothrow) Impl(list)) {}
+void* CPickIndex::Impl::Pick(const MSGS_EntHitTest* r, const PickFilter& f) {
+  if (auto* pick = dynamic_cast<CGPick*>(r->gp)) {
+    PickGrid* g = For(pick->Mode());
+    const bool walkOnly = g->refused && g->changes == EntChangeCount();
+    if (!walkOnly) {
+      ViewKey key;
+      ReadViewKey(pick->Parent(), &key);
+      // Update first: it answers false for any list change, after which a
+      // sheet may be gone.
+      if (g->SameView(pick, key) && (g->changes == EntChangeCount() || g->Update(list, pick, r)) &&
+          g->SameSheets())
+        return g->Query(pick, r, f);
+      if (g->Build(list, walk, pick, r, key)) {
+        ++builds;
+        return g->Query(pick, r, f);
+      }
+    }
+  }
+  void* hit = nullptr;
+  WalkList(list, walk, [&](IDbObject* o) {
+    if (!f.Takes(o)) return;
+    if (void* h = o->Msg(MSG_EntHitTest, MpPtr(r)); f.Answers(h)) hit = h;
+  });
+  return hit;
+}
+
+CPickIndex::CPickIndex(IDbObject* list, PickWalk walk) : m_p(new (std::nothrow) Impl(list, walk)) {}
 
 CPickIndex::~CPickIndex() = default;
 
 void* CPickIndex::HitTest(const MSGS_EntHitTest* r) {
   if (!m_p || !m_p->list || !r || !r->gp) return nullptr;
-  auto* pick = dynamic_cast<CGPick*>(r->gp);
-  if (pick) {
-    ViewKey key;
-    ReadViewKey(pick->Parent(), &key);
-    PickGrid* g = m_p->For(pick->Mode());
-    if (g->SameView(pick, key) && (g->changes == EntChangeCount() || g->Update(m_p->list, pick, r)))
-      return g->Query(pick, r);
-    if (g->Build(m_p->list, pick, r, key)) {
-      ++m_p->builds;
-      return g->Query(pick, r);
-    }
-  }
-  void* hit = nullptr;
-  entimpl::ForEachLiveChild(m_p->list, [&](IDbObject* o) {
-    if (void* h = o->Msg(MSG_EntHitTest, MpPtr(r))) hit = h;
-  });
-  return hit;
+  return m_p->Pick(r, PickFilter{});
+}
+
+void* CPickIndex::HitTestVisible(const MSGS_EntHitTest* r, IMObject* skip) {
+  if (!m_p || !m_p->list || !r || !r->gp) return nullptr;
+  return m_p->Pick(r, PickFilter{true, skip});
 }
 
 void CPickIndex::Invalidate() {

@@ -16,6 +16,9 @@
 // A hit test that answers without sending geometry is asked at every pick;
 // one that decides from the record's point alone, sending nothing, can be
 // missed: a list of such entities keeps to its own MSG_EntHitTestSL.
+//
+// A list whose objects are not all entities of the entity base (their
+// changes are not counted) is always walked, never indexed.
 #pragma once
 
 #include <cstddef>
@@ -28,10 +31,16 @@
 // The entity base's change count (user-interface thread).
 TARNE_API uint64_t EntChangeCount();
 
+// The order in which an index takes its list: the children, as the list's
+// MSG_EntHitTestSL walks them; or as the list's enumerator answers them,
+// each shown sheet standing for its objects and a hidden one for none (the
+// order of a command's pick under the cursor).
+enum class PickWalk : uint8_t { kChildren, kEnum };
+
 class TARNE_API CPickIndex {
  public:
   // The list is not owned and outlives the index.
-  explicit CPickIndex(IDbObject* list);
+  explicit CPickIndex(IDbObject* list, PickWalk walk = PickWalk::kChildren);
   ~CPickIndex();
   CPickIndex(const CPickIndex&) = delete;
   CPickIndex& operator=(const CPickIndex&) = delete;
@@ -39,6 +48,10 @@ class TARNE_API CPickIndex {
   // The answer of the list's MSG_EntHitTestSL for the record; a processor
   // that is not a pick processor gets the linear walk.
   void* HitTest(const MSGS_EntHitTest* r);
+  // A command's pick: the last object in walk order that answers
+  // MSG_EntIsVisible, is not `skip`, and whose hit test answers something
+  // other than `skip`.
+  void* HitTestVisible(const MSGS_EntHitTest* r, IMObject* skip);
   // Drops the boxes; the next pick rebuilds them.
   void Invalidate();
   // The number of children the index holds (0 before the first pick).
