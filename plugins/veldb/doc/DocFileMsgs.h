@@ -108,6 +108,7 @@ enum : MSGID {
   // Views (answered by the views).
   MSG_ViewGetGDraw = 26626,
   MSG_ViewClose = 26629,
+  MSG_ViewSetZoomKind = 26634,
 
   // Other blocks.
   MSG_MDMEnumData = 6661,
