@@ -111,6 +111,7 @@ enum : MSGID {
   MSG_ViewSetZoomKind = 26634,
 
   // Other blocks.
+  MSG_EvtDocClosing = 6401,  // to the subscribers: the document, while it is destroyed
   MSG_MDMEnumData = 6661,
   MSG_DlgObjChanged = 17282,
 };

@@ -69,6 +69,8 @@ CVelFile::~CVelFile() {
     pgp[hActiveObjDoc] = nullptr;
   }
   TrustGateForget(self);
+  // Dialogs on this drawing close before it goes.
+  if (IMObject* subs = pgp[hSubscribe]) subs->Msg(MSG_EvtDocClosing, MpPtr(self));
   if (m_observer) m_observer->Release();
   m_observer = nullptr;
   m_closing = true;

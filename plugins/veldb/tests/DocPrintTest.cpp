@@ -44,6 +44,9 @@ class DocPrintTest : public DocTest {
     DocTest::SetUp();
     for (const char* tool : {"/usr/bin/pdfinfo", "/usr/bin/pdftoppm"})
       ASSERT_EQ(::access(tool, X_OK), 0) << tool << " is missing: scripts/deps.sh installs poppler-utils";
+    // The manager chooses the printing system's default printer when it is
+    // made: the PDF file is used only without one.
+    unsetenv("LPDEST");
     m_mgr = MakePrintMgrM();
     ASSERT_NE(m_mgr, nullptr);
     ASSERT_EQ(pgp[hPrintMgrM], m_mgr);
@@ -117,7 +120,8 @@ TEST_F(DocPrintTest, DrawingPrintsToAPdfFile) {
   const std::string pdf = Path("plan.pdf");
   // A manager with neither a printer nor a file starts no job: the
   // document answers 0 and nothing is written.
-  EXPECT_FALSE(AsBool(d->Msg(veldb::MSG_PrnPrintText, MpPtr(self))));
+  EXPECT_FALSE(AsBool(d->Msg(veldb::MSG_PrnPrintText, MpPtr(self))))
+      << "the printing system has a default printer: the job went there";
   ASSERT_TRUE(PrnSetOutputFile(m_mgr, FromUtf8(pdf).c_str()));
   // The print dialog hands the job to the document.
   ASSERT_TRUE(AsBool(d->Msg(veldb::MSG_PrnPrintText, MpPtr(self))));
