@@ -108,8 +108,10 @@ enum : MSGID {
   // Views (answered by the views).
   MSG_ViewGetGDraw = 26626,
   MSG_ViewClose = 26629,
+  MSG_ViewSetZoomKind = 26634,
 
   // Other blocks.
+  MSG_EvtDocClosing = 6401,  // to the subscribers: the document, while it is destroyed
   MSG_MDMEnumData = 6661,
   MSG_DlgObjChanged = 17282,
 };

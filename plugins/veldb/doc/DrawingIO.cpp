@@ -203,7 +203,11 @@ bool WriteEntityList(DrawingWriter& w, IDbObject* list, const VelRecCtx* ctx) {
     IDbObject* span = o->DbSLEnd();  // the object's sublist end marker, if any
     IDbObject* next = span ? span->DbNext() : o->DbNext();
     if (auto* table = dynamic_cast<CDocTable*>(o)) {
-      if (!table->Write(w)) return false;
+      const size_t before = w.Out().Bytes().size();
+      if (!table->Write(w) || w.Out().Bytes().size() == before) {
+        w.Fail("the table of kind " + std::to_string(table->Kind()) + " could not be stored");
+        return false;
+      }
       o = next;
       continue;
     }
@@ -221,6 +225,10 @@ bool WriteEntityList(DrawingWriter& w, IDbObject* list, const VelRecCtx* ctx) {
     std::vector<uint8_t>& bytes = w.Out().Bytes();
     const size_t at = bytes.size();
     const size_t size = static_cast<size_t>(body) + frame;
+    if (size == 0) {
+      w.Fail("the record of object " + std::to_string(o->DbId()) + " could not be stored");
+      return false;
+    }
     bytes.resize(at + size);
     MSGS_VelWriteBody r{bytes.data() + at, version, 0, ctx};
     o->Msg(MSG_DocFileWriteBody, MpPtr(&r));
@@ -233,6 +241,22 @@ bool WriteEntityList(DrawingWriter& w, IDbObject* list, const VelRecCtx* ctx) {
   }
   return true;
 }
+
+namespace {
+
+// The object cache's and the named-object index's records, as kept.
+bool WriteIndexRecords(DrawingWriter& w, const std::vector<std::vector<uint8_t>>& records) {
+  for (const auto& rec : records) {
+    if (rec.empty()) {
+      w.Fail("the object index could not be stored");
+      return false;
+    }
+    w.Out().PutBytes(rec.data(), rec.size());
+  }
+  return true;
+}
+
+}  // namespace
 
 bool WriteDrawingFile(CVelFile* doc, const std::u16string& path, uint32_t version, bool prior) {
   if (doc->m_readOnly && !prior) {
@@ -254,16 +278,11 @@ bool WriteDrawingFile(CVelFile* doc, const std::u16string& path, uint32_t versio
   DrawingWriter w(version, kept);
   // Files below version 40 name table entries by number.
   const VelRecCtx ctx{version < kVersionWide ? doc->RecordIds() : nullptr, 1, 0};
-  bool ok = WriteEntityList(w, doc->IBlocks(), &ctx);
-  for (const auto& rec : doc->CacheRecords()) w.Out().PutBytes(rec.data(), rec.size());
-  for (const auto& rec : doc->NamedRecords()) w.Out().PutBytes(rec.data(), rec.size());
-  ok = ok && WriteEntityList(w, doc->SymbolDefs(), &ctx) && WriteEntityList(w, doc->Entities(), &ctx);
+  WriteEntityList(w, doc->IBlocks(), &ctx) && WriteIndexRecords(w, doc->CacheRecords()) &&
+      WriteIndexRecords(w, doc->NamedRecords()) && WriteEntityList(w, doc->SymbolDefs(), &ctx) &&
+      WriteEntityList(w, doc->Entities(), &ctx);
   std::string message;
-  if (!ok)
-    message = "Cannot save " + target + ": objects are nested more than " + std::to_string(kMaxSublistDepth) +
-              " levels deep.";
-  else
-    ok = w.Finish(target, doc->m_backup, &message);
+  bool ok = w.Finish(target, doc->m_backup, &message);
   if (wm) wm->Msg(MSG_WMgrSetBusy, MpBool(false));
   if (!ok) {
     // Told after the save returned, through the main queue; the post holds

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "views/VelView.h"
+
 namespace veldb {
 
 namespace {
@@ -40,5 +42,10 @@ BlockMaker FindBlockMaker(uint32_t kind) { return kind < 256 ? Table().blocks[ki
 void RegisterViewMaker(ViewMaker maker) { Table().view = maker; }
 
 ViewMaker FindViewMaker() { return Table().view; }
+
+IMObject* MakeDocView(IMObject* document, IMObject* canvas, IMObject* object) {
+  if (ViewMaker make = FindViewMaker()) return make(document, canvas, object);
+  return new CVelView(document, static_cast<IControl*>(canvas), object);
+}
 
 }  // namespace veldb

@@ -26,5 +26,8 @@ BlockMaker FindBlockMaker(uint32_t kind);
 // Null restores the document's own plain view.
 void RegisterViewMaker(ViewMaker maker);
 ViewMaker FindViewMaker();
+// The view of a document on a canvas, made by the registered view maker or,
+// without one, as the document's own view.
+IMObject* MakeDocView(IMObject* document, IMObject* canvas, IMObject* object);
 
 }  // namespace veldb

@@ -144,10 +144,7 @@ void* CVelDb::OnNewViewWindow(const MSGS_DocFileNewViewWindow* r) {
   canvas->Msg(MSG_CtlSetDoc, MpPtr(r->document));
   // The document view draws the drawing into the canvas through its
   // renderer; a registered maker takes its place.
-  if (ViewMaker make = FindViewMaker())
-    make(r->document, canvas, r->object);
-  else
-    new CVelView(r->document, canvas, r->object);
+  MakeDocView(r->document, canvas, r->object);
   const auto* path = static_cast<const char16_t*>(r->document->Msg(MSG_DocFileGetPath, 0));
   if (path) win->Msg(MSG_WinSetTitle, MpPtr(path));
   win->Msg(MSG_WinOpen, 0);

@@ -69,11 +69,14 @@ CVelFile::~CVelFile() {
     pgp[hActiveObjDoc] = nullptr;
   }
   TrustGateForget(self);
+  // Dialogs on this drawing close before it goes.
+  if (IMObject* subs = pgp[hSubscribe]) subs->Msg(MSG_EvtDocClosing, MpPtr(self));
   if (m_observer) m_observer->Release();
   m_observer = nullptr;
   m_closing = true;
   if (m_pSLEnd) static_cast<IDbObject*>(self)->DbDelSL();
   if (m_index) m_index->Release();
+  if (m_pathStr) m_pathStr->Release();
 }
 
 CDocHeader* CVelFile::Header() const { return static_cast<CDocHeader*>(m_blocks[0]); }
@@ -239,6 +242,9 @@ void* CVelFile::Msg(MSGDISPATCH) {
   handled = true;
   answer = MsgViews(idMsg, mp, &handled);
   if (handled) return answer;
+  handled = true;
+  answer = MsgPrint(idMsg, mp, &handled);
+  if (handled) return answer;
   CDocHeader* h = Header();
   return h ? h->Msg(idMsg, mp) : nullptr;
 }
@@ -319,18 +325,6 @@ void* CVelFile::MsgFile(MSGID idMsg, MPPTR mp, bool* handled) {
     case MSG_DocFileRelease:
       Release();
       return IM_RTN_NOTHING;
-    case MSG_DocFileIsPrinting:
-      return RtnBool(m_printing);
-    case MSG_DocFileGetLWFactor:
-      return RtnInt(m_printing ? m_lwFactor : 1);
-    case MSG_DocFilePrint:
-      m_printSource = m_entities;
-      return IM_RTN_NOTHING;
-    case MSG_DocFilePrintObj: {
-      const auto* r = MPARMPTR(const MSGS_DocFilePrintObj*);
-      if (r && r->object) m_printSource = r->object;
-      return IM_RTN_NOTHING;
-    }
   }
   *handled = false;
   return nullptr;

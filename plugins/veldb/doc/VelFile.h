@@ -112,6 +112,7 @@ class CVelFile final : public CDbObject {
   void* MsgFile(MSGID idMsg, MPPTR mp, bool* handled);
   void* MsgObjects(MSGID idMsg, MPPTR mp, bool* handled);
   void* MsgViews(MSGID idMsg, MPPTR mp, bool* handled);
+  void* MsgPrint(MSGID idMsg, MPPTR mp, bool* handled);
   void* ToBlock(uint32_t kind, MSGID idMsg, MPPTR mp);
   // The index, and past it the tables' entries (which the index does not
   // hold): the object of an id, and a message to it.
@@ -147,7 +148,9 @@ class CVelFile final : public CDbObject {
   void* OnScriptRunText(const char16_t* text);
   void* OnTrustAllowed(const TRUSTREQ* r);
   void* OnDrop(const MSGS_WinDrop* r);
-  void* OnEnumData(void* r);
+  void* OnEnumData(const MSGS_MDMEnumData* r);
+  void* OnPropsDlg(const char16_t* start);
+  void* OnDesktopShortcut();
 
   // Views.
   void* OnOpenView(const MSGS_DocFileOpenView* r);
@@ -157,10 +160,18 @@ class CVelFile final : public CDbObject {
   void* OnRedrawEnt(const void* r);
   void* OnLoadViews(IStr* text);
   void* OnSetPathTitles();
+  void* OnNewViewWnd(const MSGS_DocFileNewViewWnd* r);
+
+  // Printing: the print dialog for a source, the job it asks for, and one
+  // page of it.
+  void* OnPrint(IMObject* source, IMObject* owner);
+  void* OnPrintJob();
+  void* PrintPage(IMObject* source, IGeoProc* gp);
 
   std::vector<IDbObject*> ViewList() const;
 
   std::u16string m_path;
+  IStr* m_pathStr = nullptr;  // the path as the metadata service lists it
   ISubscribe* m_observer = nullptr;
   IDbObject* m_iblocks = nullptr;
   IDbObject* m_symdefs = nullptr;

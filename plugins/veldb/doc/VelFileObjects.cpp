@@ -107,6 +107,12 @@ void* CVelFile::MsgObjects(MSGID idMsg, MPPTR mp, bool* handled) {
       return OnFindSheet(MPARMPTR(const char16_t*));
     case MSG_DocFileSetDefSheet:
       return OnSetDefSheet(MPARMPTR(IMObject*));
+    case MSG_DocFilePropsDlg:
+      return OnPropsDlg(MPARMPTR(const char16_t*));
+    case MSG_DocFileDesktopShortcut:
+      return OnDesktopShortcut();
+    case MSG_MDMEnumData:
+      return OnEnumData(MPARMPTR(const MSGS_MDMEnumData*));
     case MSG_ScriptRunText:
       return OnScriptRunText(MPARMPTR(const char16_t*));
     case MSG_TrustAllowed:

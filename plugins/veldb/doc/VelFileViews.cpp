@@ -1,5 +1,6 @@
 // The drawing document: its views, repainting and the saved view set.
 #include "doc/DocText.h"
+#include "doc/ObjectMakers.h"
 #include "doc/VelFile.h"
 
 namespace veldb {
@@ -51,7 +52,7 @@ void* CVelFile::MsgViews(MSGID idMsg, MPPTR mp, bool* handled) {
     case MSG_DocFileMenuNote:
       return IM_RTN_NOTHING;
     case MSG_DocFileNewViewWnd:
-      return nullptr;
+      return OnNewViewWnd(MPARMPTR(const MSGS_DocFileNewViewWnd*));
   }
   *handled = false;
   return nullptr;
@@ -79,6 +80,34 @@ void* CVelFile::OnOpenView(const MSGS_DocFileOpenView* r) {
   void* canvas = db->Msg(MSG_DocFileNewViewWindow, MpPtr(&w));
   if (canvas) ++m_openViews;
   return canvas;
+}
+
+// A small window of its own on one object (a tool palette's): the view
+// belongs to the object's document and shows that object alone.
+void* CVelFile::OnNewViewWnd(const MSGS_DocFileNewViewWnd* r) {
+  IMObject* dm = pgp[hDocMgr];
+  if (!r || !r->object || !dm) return nullptr;
+  MSGS_DMgrMakeDocView mk{Doc(), r->width, r->height};
+  auto* win = static_cast<IWindow*>(dm->Msg(MSG_DMgrMakeDocView, MpPtr(&mk)));
+  if (!win) return nullptr;
+  IControl* canvas = MakeCanvas(win, 1);
+  if (!canvas) {
+    win->Msg(MSG_WinClose, 0);
+    return nullptr;
+  }
+  IMObject* self = this;
+  canvas->Msg(MSG_CtlSetDoc, MpPtr(self));
+  auto* owner = static_cast<IMObject*>(r->object->Msg(MSG_EntGetDoc, 0));
+  IMObject* view = MakeDocView(owner ? owner : self, canvas, r->object);
+  if (view) {
+    view->Msg(MSG_ViewSetObj, MpPtr(r->object));
+    if (auto* gp = static_cast<IMObject*>(view->Msg(MSG_ViewGetGDraw, 0)))
+      gp->Msg(MSG_ViewSetObj, MpPtr(r->object));
+    view->Msg(MSG_ViewSetZoomKind, 13);
+  }
+  win->Msg(MSG_WinOpen, 0);
+  if (r->view) *r->view = view;
+  return win;
 }
 
 void* CVelFile::OnViewClosed() {

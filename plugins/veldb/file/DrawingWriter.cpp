@@ -40,6 +40,10 @@ bool DrawingWriter::EndSublist() {
 }
 
 bool DrawingWriter::Finish(const std::string& path, bool backup, std::string* message) {
+  if (!m_failure.empty()) {
+    *message = "Cannot save " + path + ": " + m_failure + ".";
+    return false;
+  }
   if (m_tooDeep) {
     *message = "Cannot save " + path + ": objects are nested more than " + std::to_string(kMaxSublistDepth) +
                " levels deep.";

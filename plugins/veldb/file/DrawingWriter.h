@@ -40,10 +40,17 @@ class DrawingWriter {
   bool EndSublist();
   size_t Depth() const { return m_depth; }
 
+  // A record that could not be stored (an object, table or index that gave
+  // no bytes): the file would lack it, so Finish refuses with the reason.
+  void Fail(std::string reason) {
+    if (m_failure.empty()) m_failure = std::move(reason);
+  }
+
   // Removes empty sublists, checks the chain and saves the file through the
   // temporary file (with the ".prior" backup when backup is set). False,
-  // with message, when a sublist is still open, the chain is broken or the
-  // save failed; the file on disk is then as it was.
+  // with message, when a record could not be stored, a sublist is still
+  // open, the chain is broken or the save failed; the file on disk is then
+  // as it was.
   bool Finish(const std::string& path, bool backup, std::string* message);
 
   const std::vector<uint8_t>& Bytes() const { return m_bytes; }
@@ -54,6 +61,7 @@ class DrawingWriter {
   RecWriter m_out{&m_bytes};
   size_t m_depth = 0;
   bool m_tooDeep = false;
+  std::string m_failure;
 };
 
 struct DrawingData;

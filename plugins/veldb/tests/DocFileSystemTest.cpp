@@ -2,26 +2,11 @@
 // the file and keeps the previous one as ".prior"; and a small one that
 // fills up, where the save fails, the old file stays whole, nothing is left
 // behind and the drawing stays modified. Mounting needs root, as CI has.
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include "DocTestUtil.h"
 
 namespace {
 
 using namespace vdoc;
-
-int RunProgram(const std::vector<std::string>& args) {
-  std::vector<std::string> a = args;
-  std::vector<char*> argv;
-  for (std::string& s : a) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 class DocFileSystemTest : public DocTest {
  protected:
@@ -29,11 +14,11 @@ class DocFileSystemTest : public DocTest {
     ASSERT_EQ(::geteuid(), 0u) << "mounting a tmpfs needs root (CI runs as root)";
     m_mount = Path("fs");
     fs::create_directories(m_mount);
-    ASSERT_EQ(RunProgram({"/bin/mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", m_mount}), 0)
+    ASSERT_EQ(RunTool({"/bin/mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", m_mount}), 0)
         << "mount of a tmpfs failed";
   }
   void TearDown() override {
-    if (!m_mount.empty()) RunProgram({"/bin/umount", m_mount});
+    if (!m_mount.empty()) RunTool({"/bin/umount", m_mount});
     DocTest::TearDown();
   }
   // A drawing whose one record carries n bytes of data.

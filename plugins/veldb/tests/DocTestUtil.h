@@ -4,6 +4,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -49,6 +51,35 @@ inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes
 inline std::vector<uint8_t> ReadFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+// Runs an outside program by its argument vector (no shell); answers its
+// exit code, -1 when it could not start or did not exit. With out, its
+// output and errors are kept there.
+inline int RunTool(const std::vector<std::string>& args, std::string* out = nullptr) {
+  char tmpl[] = "/tmp/veldoctoolXXXXXX";
+  const int fd = ::mkstemp(tmpl);
+  if (fd < 0) return -1;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, fd, 1);
+  posix_spawn_file_actions_adddup2(&fa, fd, 2);
+  std::vector<std::string> a = args;
+  std::vector<char*> argv;
+  for (std::string& s : a) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  int status = -1;
+  if (rc == 0) ::waitpid(pid, &status, 0);
+  ::close(fd);
+  if (out) {
+    std::ifstream f(tmpl, std::ios::binary);
+    out->assign(std::istreambuf_iterator<char>(f), {});
+  }
+  ::unlink(tmpl);
+  return rc != 0 ? -1 : (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 
 // Puts a relay in a slot for the test's life.

@@ -5,6 +5,8 @@
 // gate.
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "DocTestUtil.h"
 #include "doc/DocHeader.h"
 #include "entities/VelClasses.h"
@@ -201,6 +203,88 @@ TEST_F(DocTest, FailedWriteKeepsTheModifiedFlagAndTheOldFile) {
   EXPECT_TRUE(d->Modified());
   EXPECT_EQ(ToUtf8(d->LastAlert()), "Trying to save a read-only document:\n" + target);
   EXPECT_EQ(ReadFile(target), before);
+}
+
+// An object whose store gave no bytes: its record would be missing from
+// the file.
+class ZeroStore final : public CDbObject {
+ public:
+  using CDbObject::CDbObject;
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_DbOType:
+        return RtnU32(0x60002);
+      case MSG_DocFileBodySize:
+      case MSG_EntFrameSize:
+        return RtnInt(0);
+      case MSG_DocFileWriteBody:
+        return nullptr;
+    }
+    MSGFWDBASE(CDbObject);
+  }
+};
+
+// A store that gave nothing (an object's record, or a record of the object
+// index) fails the save: the old file stays as it was, the drawing stays
+// modified and the user is told which record could not be stored.
+TEST_F(DocTest, RecordsThatCouldNotBeStoredFailTheSave) {
+  struct Case {
+    const char* name;
+    std::function<void(CVelFile*)> spoil;
+    const char* alert;
+  };
+  const Case cases[] = {
+      {"object", [](CVelFile* d) { new ZeroStore(Sheets(d)[0], 0); }, "record of object"},
+      {"object index", [](CVelFile* d) { d->CacheRecords().emplace_back(); },
+       "object index could not be stored"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CVelFile* d = NewDoc("plan.vmdwg");
+    const std::string target = Path("plan.vmdwg");
+    ASSERT_TRUE(d->SaveAs(FromUtf8(target).c_str()));
+    const std::vector<uint8_t> before = ReadFile(target);
+    c.spoil(d);
+    d->Msg(MSG_DocFileSetChanged, 0);
+    EXPECT_FALSE(d->SaveAs(FromUtf8(target).c_str()));
+    if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);  // the failure is told through the queue
+    EXPECT_TRUE(d->Modified());
+    EXPECT_EQ(ReadFile(target), before);
+    EXPECT_FALSE(fs::exists(Path("plan.$$$")));
+    EXPECT_NE(ToUtf8(d->LastAlert()).find(c.alert), std::string::npos) << ToUtf8(d->LastAlert());
+    d->CacheRecords().clear();
+    d->SetModified(false);
+  }
+}
+
+// The document's own fields for the metadata service, and its desktop
+// launcher named after the file.
+TEST_F(DocTest, MetadataFieldsAndDesktopShortcut) {
+  CVelFile* d = NewDoc("house plan.vmdwg");
+  IMObject* md = pgp[hMetadata];
+  ASSERT_NE(md, nullptr);
+  IStr* name = nullptr;
+  MSGS_MDMObjData r{d, u"DocName", &name, ENTDATA_STG};
+  ASSERT_TRUE(md->Msg(MSG_MDMObjGetData, MpPtr(&r)));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(std::u16string(name->StrPtr()), FromUtf8(Path("house plan.vmdwg")));
+  uint32_t views = 99;
+  MSGS_MDMObjData v{d, u"NrOpenViews", &views, ENTDATA_UINT};
+  ASSERT_TRUE(md->Msg(MSG_MDMObjGetData, MpPtr(&v)));
+  EXPECT_EQ(views, 0u);
+
+  SlotRelay wm(hWinMgr);
+  std::u16string linkName, linkTarget;
+  wm.relay.answer = [&](MSGID id, MPPTR mp) -> void* {
+    if (id != MSG_WMgrDesktopShortcut) return nullptr;
+    const auto* s = reinterpret_cast<const MSGS_WMgrShortcut*>(mp);
+    linkName = s->name;
+    linkTarget = s->target;
+    return RtnBool(true);
+  };
+  EXPECT_TRUE(AsBool(d->Msg(MSG_DocFileDesktopShortcut, 0)));
+  EXPECT_EQ(linkName, u"house plan");
+  EXPECT_EQ(linkTarget, FromUtf8(Path("house plan.vmdwg")));
 }
 
 // The answers of the close question: 0 (dismissed) keeps everything, 1

@@ -1,0 +1,58 @@
+// The document's property dialog on the framework's headless back end: it
+// opens with the drawing's pages in their order.
+#include <cstdlib>
+
+#include "DocTestUtil.h"
+#include "tarnw/WinApp.h"
+
+namespace {
+
+using namespace vdoc;
+
+class DocPropsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (const char* d = getenv("DISPLAY")) s_display = d;
+    unsetenv("DISPLAY");  // the headless back end
+    char none[] = "";
+    s_started = InitWinLib(nullptr, nullptr, none, 0, u"VelmoraDocPropsTest") == WINAPP_STARTED;
+    s_started = s_started && LoadDefaultResources();
+  }
+  static void TearDownTestSuite() {
+    EndWinLib();
+    if (!s_display.empty()) setenv("DISPLAY", s_display.c_str(), 1);
+  }
+  static inline std::string s_display;
+  static inline bool s_started = false;
+};
+
+// The pages of this build in their order (the view page needs a view
+// under the cursor, which a headless run has not).
+TEST_F(DocPropsTest, PagesInTheirOrder) {
+  ASSERT_TRUE(s_started) << "the framework did not start headless";
+  char dir[] = "/tmp/veldocpropsXXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  auto* d = new CVelFile();
+  const std::u16string path = FromUtf8(std::string(dir) + "/plan.vmdwg");
+  d->Msg(MSG_DocFileInitNew, MpPtr(path.c_str()));
+  auto* opened = static_cast<IMObject*>(d->Msg(MSG_DocFilePropsDlg, 0));
+  ASSERT_NE(opened, nullptr);
+  auto* sheet = static_cast<IPSheetCtl*>(opened->Msg(MSG_DlgGetSheet, 0));
+  ASSERT_NE(sheet, nullptr);
+  std::vector<std::u16string> titles;
+  int32_t n = 0;
+  while (PSPAGEHEAD* r = sheet->PSEnumPages(&n)) titles.emplace_back(r->title ? r->title : u"?");
+  EXPECT_EQ(titles,
+            (std::vector<std::u16string>{u"Properties", u"Window tools", u"Layers", u"Grids", u"Fill Styles",
+                                         u"Line Styles", u"Fonts", u"Arrowhead Style", u"Session Data",
+                                         u"UI Style Settings", u"EMail Account", u"Installation"}));
+  // The dialog closes before the drawing does.
+  static_cast<IDialog*>(opened)->DlgGetCtl()->DlgEnd(0);
+  if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);
+  static_cast<IDbObject*>(static_cast<IMObject*>(d))->DbRemove();
+  d->Release();
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+}  // namespace
