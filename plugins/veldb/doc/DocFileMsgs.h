@@ -108,6 +108,8 @@ enum : MSGID {
   // Views (answered by the views).
   MSG_ViewGetGDraw = 26626,
   MSG_ViewClose = 26629,
+  MSG_ViewSetGrid = 26636,
+  MSG_ViewGetGrid = 26637,
 
   // Other blocks.
   MSG_MDMEnumData = 6661,

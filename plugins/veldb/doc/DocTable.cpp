@@ -5,6 +5,7 @@
 #include "doc/VelFile.h"
 #include "tables/FStyle.h"
 #include "tables/TableDispatch.h"
+#include "tarne/Cmd.h"
 
 namespace veldb {
 
@@ -304,5 +305,24 @@ IMObject* CDocTableHost::ObjectOfId(uint32_t id) {
 }
 
 void CDocTableHost::LayerChanged(uint32_t id) { m_doc->Msg(MSG_LayerChanged, MpU32(id)); }
+
+// A running command may refuse the ortho constraint.
+bool CDocTableHost::OrthoAllowed() {
+  IMObject* cmd = pgp[hCurCmd];
+  return !cmd || AsBool(cmd->Msg(MSG_CmdOrthoOk, 0));
+}
+
+GPOINT3D CDocTableHost::LastPoint() {
+  GPOINT3D p{0, 0, 0};
+  if (IMObject* mgr = pgp[hCmdMgr]) mgr->Msg(MSG_CmdMgrGetLastPt, MpPtr(&p));
+  return p;
+}
+
+// The views that keep the grid take the current one in its place.
+void CDocTableHost::GridGone(IMObject* grid) {
+  if (pgp[hCsrGrid] == grid) pgp[hCsrGrid] = nullptr;
+  for (IDbObject* v : m_doc->ViewList())
+    if (v->Msg(MSG_ViewGetGrid, 0) == grid) v->Msg(MSG_ViewSetGrid, 0);
+}
 
 }  // namespace veldb

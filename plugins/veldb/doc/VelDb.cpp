@@ -144,10 +144,13 @@ void* CVelDb::OnNewViewWindow(const MSGS_DocFileNewViewWindow* r) {
   canvas->Msg(MSG_CtlSetDoc, MpPtr(r->document));
   // The document view draws the drawing into the canvas through its
   // renderer; a registered maker takes its place.
+  IMObject* view = nullptr;
   if (ViewMaker make = FindViewMaker())
-    make(r->document, canvas, r->object);
+    view = make(r->document, canvas, r->object);
   else
-    new CVelView(r->document, canvas, r->object);
+    view = new CVelView(r->document, canvas, r->object);
+  // The view draws the document's current grid and the cursor snaps to it.
+  if (view) view->Msg(MSG_ViewSetGrid, MpPtr(r->document->Msg(MSG_GridGetCur, 0)));
   const auto* path = static_cast<const char16_t*>(r->document->Msg(MSG_DocFileGetPath, 0));
   if (path) win->Msg(MSG_WinSetTitle, MpPtr(path));
   win->Msg(MSG_WinOpen, 0);

@@ -104,6 +104,9 @@ class CVelFile final : public CDbObject {
   // What the reader found wrong; the document is then read-only.
   const std::u16string& LoadProblem() const { return m_loadProblem; }
 
+  // The document's views, in list order.
+  std::vector<IDbObject*> ViewList() const;
+
  private:
   friend bool ReadDrawingFile(CVelFile* doc);
   friend bool WriteDrawingFile(CVelFile* doc, const std::u16string& path, uint32_t version, bool prior);
@@ -157,8 +160,6 @@ class CVelFile final : public CDbObject {
   void* OnRedrawEnt(const void* r);
   void* OnLoadViews(IStr* text);
   void* OnSetPathTitles();
-
-  std::vector<IDbObject*> ViewList() const;
 
   std::u16string m_path;
   ISubscribe* m_observer = nullptr;
