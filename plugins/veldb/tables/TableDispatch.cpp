@@ -55,12 +55,16 @@ void* LayerTblMsg(CVelLayerTbl& t, MSGID id, MPPTR mp) {
   switch (id) {
     case MSG_LayerAdd: {
       const auto* r = reinterpret_cast<const MSGS_LayerAdd*>(mp);
-      return r ? Ptr(t.Add(Text(MpPtr(r->name)), r->position)) : nullptr;
+      CVelLayer* layer = r ? t.Add(Text(MpPtr(r->name)), r->position) : nullptr;
+      return layer ? Ptr(layer->Record()) : nullptr;
     }
     case MSG_LayerEnum:
-      return Enumerate(t, mp, MSG_LayerVisit, [](CVelEntry* e) { return e; });
+      return Enumerate(t, mp, MSG_LayerVisit, [](CVelEntry* e) { return static_cast<CVelLayer*>(e)->Record(); });
+    case MSG_LayerChanged:
+      t.TakeRecords();
+      return nullptr;
     case MSG_LayerGetCur:
-      return Ptr(t.CurLayer());
+      return t.CurLayer() ? static_cast<IMObject*>(t.CurLayer()) : nullptr;
     case MSG_LayerGetCurId:
       return RtnU32(t.CurId());
     case MSG_LayerSetCurId:
