@@ -59,7 +59,8 @@ void* LayerTblMsg(CVelLayerTbl& t, MSGID id, MPPTR mp) {
       return layer ? Ptr(layer->Record()) : nullptr;
     }
     case MSG_LayerEnum:
-      return Enumerate(t, mp, MSG_LayerVisit, [](CVelEntry* e) { return static_cast<CVelLayer*>(e)->Record(); });
+      return Enumerate(t, mp, MSG_LayerVisit,
+                       [](CVelEntry* e) { return static_cast<CVelLayer*>(e)->Record(); });
     case MSG_LayerChanged:
       t.TakeRecords();
       return nullptr;

@@ -48,7 +48,8 @@ TEST(TableDispatch, AnswersTheBlocks) {
   ASSERT_EQ(r.got.size(), 3u);
   EXPECT_EQ(r.got[2].first, MSG_LayerVisit);
   EXPECT_EQ(r.got[2].second, rec);
-  EXPECT_EQ(AsU32(static_cast<IMObject*>(LayerTblMsg(layers, MSG_LayerGetCur, 0))->Msg(MSG_DbId, 0)), walls->Id());
+  EXPECT_EQ(AsU32(static_cast<IMObject*>(LayerTblMsg(layers, MSG_LayerGetCur, 0))->Msg(MSG_DbId, 0)),
+            walls->Id());
   // What a dialog changes in the record is the layer's; a typed name is
   // taken when the dialog tells the document.
   rec->hidden = 1;
