@@ -36,10 +36,15 @@ class DrawingOnX11 : public ProgramOnX11 {
 
 TEST_F(DrawingOnX11, LineAndCircleAreDrawnSavedAndShownAgain) {
   Start();
+  // A new drawing snaps to its grid: the clicks fall on snap positions, so
+  // that the line runs where they were.
+  std::string why;
+  ScreenGrid grid;
+  ASSERT_TRUE(FindGrid(&grid, &why)) << why << "\n" << Said();
   // The canvas takes the focus with a click; what is typed then goes to the
   // command line.
-  const Pt a{origin.x + 0.3 * size.x, origin.y + 0.35 * size.y};
-  const Pt b{origin.x + 0.65 * size.x, origin.y + 0.6 * size.y};
+  const Pt a = OnSnap(grid, {origin.x + 0.3 * size.x, origin.y + 0.35 * size.y});
+  const Pt b = OnSnap(grid, {origin.x + 0.65 * size.x, origin.y + 0.6 * size.y});
   ASSERT_TRUE(Click({origin.x + 0.8 * size.x, origin.y + 0.2 * size.y}));
   ASSERT_TRUE(Type("LINE;"));
   ASSERT_TRUE(Click(a));
@@ -53,10 +58,9 @@ TEST_F(DrawingOnX11, LineAndCircleAreDrawnSavedAndShownAgain) {
     return out;
   };
   const std::vector<Pt> line = along(a, b, {0.05, 0.25, 0.5, 0.75, 0.95});
-  std::string why;
   EXPECT_TRUE(DarkAt(line, &why)) << why << "\n" << Said();
-  // Beside the line the background stays.
-  EXPECT_TRUE(LightAt({(a.x + b.x) / 2, (a.y + b.y) / 2 - 40}));
+  // Beside the line, inside a cell of the grid, the background stays.
+  EXPECT_TRUE(LightAt(InCell(grid, {(a.x + b.x) / 2, (a.y + b.y) / 2 - 40})));
 
   // Points typed on the command line: a circle through (0,0) and (4,0).
   ASSERT_TRUE(Type("CIR2;0,0;4,0;|"));
@@ -114,6 +118,38 @@ TEST_F(DrawingOnX11, LineAndCircleAreDrawnSavedAndShownAgain) {
   ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
   EXPECT_TRUE(DarkAt(moved(line), &why)) << why << "\n" << Said();
   EXPECT_TRUE(DarkAt(moved(circle), &why)) << why;
+}
+
+// A new drawing shows its grid (square cells, every fifth line darker) and
+// snaps to it: clicks beside the snap positions draw and save a line
+// between the nearest ones, a quarter of the grid's spacing apart.
+TEST_F(DrawingOnX11, GridIsShownAndClicksLandOnIt) {
+  Start();
+  std::string why;
+  ScreenGrid grid;
+  ASSERT_TRUE(FindGrid(&grid, &why)) << why << "\n" << Said();
+  EXPECT_GT(grid.step, 20) << "the default grid's spacing of one unit is drawn wide apart";
+  const Pt a = OnSnap(grid, {origin.x + 0.3 * size.x, origin.y + 0.4 * size.y});
+  const Pt b = OnSnap(grid, {origin.x + 0.7 * size.x, origin.y + 0.55 * size.y});
+  const double off = 0.08 * grid.step;  // less than half of a snap step
+  ASSERT_TRUE(Click({origin.x + 0.8 * size.x, origin.y + 0.2 * size.y}));
+  ASSERT_TRUE(Type("LINE;"));
+  ASSERT_TRUE(Click({a.x + off, a.y - off}));
+  ASSERT_TRUE(Click({b.x - off, b.y + off}));
+  ASSERT_TRUE(Type("|"));
+  ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
+  std::vector<Pt> line;
+  for (double t : {0.1, 0.5, 0.9}) line.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+  EXPECT_TRUE(DarkAt(line, &why)) << why << "\n" << Said();
+  const std::string out = SavedHolding("line");
+  std::istringstream in(out);
+  std::string kind;
+  double end[4] = {};
+  ASSERT_TRUE(in >> kind >> end[0] >> end[1] >> end[2] >> end[3] && kind == "line") << out << "\n" << Said();
+  for (double v : end) EXPECT_NEAR(v * 4, std::round(v * 4), 1e-9) << "not on the grid: " << out;
+  // The ends are as far apart as the snap positions on the screen.
+  EXPECT_NEAR(std::hypot(end[2] - end[0], end[3] - end[1]) * grid.step, std::hypot(b.x - a.x, b.y - a.y),
+              1.5);
 }
 
 // The started program draws text: the drawing window's menu bar shows its

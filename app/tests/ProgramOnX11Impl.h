@@ -148,6 +148,91 @@ class ProgramOnX11 : public ::testing::Test {
     return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) > 3 * 0xC0;
   }
 
+  // The drawing's grid as the screen shows it: the screen distance between
+  // neighbouring lines (one drawing unit), and the position of one major
+  // line (every fifth, darker) across and one along, found on a row and a
+  // column through the window's middle. Major lines stand on whole
+  // multiples of the spacing, so every snap position is a major line's
+  // position plus a multiple of a quarter of the distance.
+  struct ScreenGrid {
+    double step = 0;
+    Pt major{};
+  };
+  bool FindGrid(ScreenGrid* g, std::string* why) {
+    std::vector<uint32_t> px;
+    int32_t w = 0, h = 0;
+    for (const auto until = Clock::now() + std::chrono::seconds(60);;) {
+      if (!xvfb.Screenshot(&px, &w, &h, why)) return false;
+      // How much darker than the background (the lightest pixel of the
+      // window's middle row) a pixel is: 0 not at all, 1 a line (its colour
+      // is the background's complement at an alpha of 0x28), 2 a major line
+      // (at 0x60).
+      auto sum = [&](long x, long y) {
+        const uint32_t v = px[size_t(y) * size_t(w) + size_t(x)];
+        return int((v >> 16) & 0xFF) + int((v >> 8) & 0xFF) + int(v & 0xFF);
+      };
+      int light = 0;
+      for (long x = std::lround(origin.x) + 4; x < std::lround(origin.x + size.x) - 4 && x < w; ++x)
+        light = std::max(light, sum(x, std::lround(origin.y + 0.5 * size.y)));
+      auto grey = [&](long x, long y) {
+        const int dark = light - sum(x, y);
+        return dark < 40 ? 0 : dark < 190 ? 1 : 2;
+      };
+      // The centres of the grey runs along a line of pixels; a row that
+      // lies on a grid line is passed over for the next one.
+      auto runs = [&](bool across, double at, std::vector<double>* all, std::vector<double>* majors) {
+        for (long off = 0; off < 8; off += 3) {
+          all->clear();
+          majors->clear();
+          const long lo = std::lround(across ? origin.x : origin.y + 40) + 4;
+          const long hi = std::lround(across ? origin.x + size.x : origin.y + size.y) - 4;
+          long start = -1;
+          int kind = 0, grey_n = 0;
+          for (long i = lo; i <= hi; ++i) {
+            const long x = across ? i : std::lround(at) + off, y = across ? std::lround(at) + off : i;
+            const int k = i < hi && x < w && y < h ? grey(x, y) : 0;
+            grey_n += k != 0;
+            if (k && start < 0) start = i, kind = k;
+            if (k) kind = std::max(kind, k);
+            if (!k && start >= 0) {
+              all->push_back((start + i - 1) / 2.0);
+              if (kind == 2) majors->push_back(all->back());
+              start = -1;
+            }
+          }
+          if (grey_n < (hi - lo) / 2) return;
+        }
+      };
+      std::vector<double> xs, xm, ys, ym;
+      runs(true, origin.y + 0.5 * size.y, &xs, &xm);
+      runs(false, origin.x + 0.5 * size.x, &ys, &ym);
+      if (xs.size() >= 3 && ys.size() >= 3 && !xm.empty() && !ym.empty()) {
+        g->step = (xs.back() - xs.front()) / double(xs.size() - 1);
+        g->major = {xm.front(), ym.front()};
+        const double stepY = (ys.back() - ys.front()) / double(ys.size() - 1);
+        if (std::fabs(stepY - g->step) < 1.5) return true;
+        *why = "the grid's lines are not square: " + std::to_string(g->step) + " across, " +
+               std::to_string(stepY) + " down";
+      } else {
+        *why = "no grid on the screen: " + std::to_string(xs.size()) + " lines across, " +
+               std::to_string(ys.size()) + " down";
+      }
+      if (Clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  // The snap position nearest to a screen point.
+  static Pt OnSnap(const ScreenGrid& g, Pt p) {
+    const double q = g.step / 4;
+    return {g.major.x + std::round((p.x - g.major.x) / q) * q,
+            g.major.y + std::round((p.y - g.major.y) / q) * q};
+  }
+  // The middle of the grid cell that holds a point, away from every line.
+  static Pt InCell(const ScreenGrid& g, Pt p) {
+    return {g.major.x + (std::floor((p.x - g.major.x) / g.step) + 0.5) * g.step,
+            g.major.y + (std::floor((p.y - g.major.y) / g.step) + 0.5) * g.step};
+  }
+
   // Saves and answers what the outside reader finds, once it finds what
   // is asked for.
   std::string SavedHolding(const std::string& what) {

@@ -38,11 +38,15 @@ class EditOnX11 : public ProgramOnX11 {
 
 TEST_F(EditOnX11, TrimAndHorizontalDimensionOnScreen) {
   Start();
+  // The drawing snaps to its grid: the clicks fall on snap positions.
+  std::string why;
+  ScreenGrid grid;
+  ASSERT_TRUE(FindGrid(&grid, &why)) << why << Said();
   ASSERT_TRUE(Click({origin.x + 0.85 * size.x, origin.y + 0.15 * size.y}));
   // A horizontal line by two clicks gives the scale between the screen and
   // the drawing.
-  const Pt a{origin.x + 0.2 * size.x, origin.y + 0.55 * size.y};
-  const Pt b{origin.x + 0.8 * size.x, origin.y + 0.55 * size.y};
+  const Pt a = OnSnap(grid, {origin.x + 0.2 * size.x, origin.y + 0.55 * size.y});
+  const Pt b = OnSnap(grid, {origin.x + 0.8 * size.x, origin.y + 0.55 * size.y});
   ASSERT_TRUE(Type("LINE;"));
   ASSERT_TRUE(Click(a));
   ASSERT_TRUE(Click(b));
@@ -62,7 +66,6 @@ TEST_F(EditOnX11, TrimAndHorizontalDimensionOnScreen) {
   ASSERT_TRUE(Type("LINE;" + W(v1) + ";" + W(v2) + ";|"));
   ASSERT_TRUE(Type("CIR2;" + W(world(0.2, 0.1)) + ";" + W(world(0.3, 0.1)) + ";|"));
   ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
-  std::string why;
   ASSERT_TRUE(Shows({{screen(world(0.3, 0)), true}, {screen(world(0.6, 0.2)), true}}, &why)) << why << Said();
 
   // TRIM: the line picked right of the crossing keeps its right part.
@@ -77,14 +80,17 @@ TEST_F(EditOnX11, TrimAndHorizontalDimensionOnScreen) {
   // DIMH over the upper part of the vertical line, placed by a click right
   // of it: the extension lines run right from the measured points and the
   // dimension line stands at the click's x.
-  const Pt q = world(0.6, 0.05), place = world(0.75, 0.15);
-  ASSERT_TRUE(Shows({{screen(world(0.75, 0.1)), false}, {screen(world(0.68, 0.25)), false}}, &why)) << why;
+  // The placing click lands on the snap position nearest to it.
+  const Pt q = world(0.6, 0.05), near = world(0.75, 0.15);
+  const Pt place{std::round(near.x * 4) / 4, std::round(near.y * 4) / 4};
+  auto at = [&](double v) { return Pt{place.x, world(0, v).y}; };
+  ASSERT_TRUE(Shows({{screen(at(0.1)), false}, {screen(world(0.68, 0.25)), false}}, &why)) << why;
   ASSERT_TRUE(Type("DIMH;" + W(v2) + ";" + W(q) + ";"));
   ASSERT_TRUE(Click(screen(place)));
   ASSERT_TRUE(Type("|"));
   ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
-  EXPECT_TRUE(Shows({{screen(world(0.75, 0.1)), true},
-                     {screen(world(0.75, 0.2)), true},
+  EXPECT_TRUE(Shows({{screen(at(0.1)), true},
+                     {screen(at(0.2)), true},
                      {screen(world(0.68, 0.25)), true},
                      {screen(world(0.68, 0.05)), true}},
                     &why))

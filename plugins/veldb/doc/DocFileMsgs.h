@@ -109,6 +109,8 @@ enum : MSGID {
   MSG_ViewGetGDraw = 26626,
   MSG_ViewClose = 26629,
   MSG_ViewSetZoomKind = 26634,
+  MSG_ViewSetGrid = 26636,
+  MSG_ViewGetGrid = 26637,
 
   // Other blocks.
   MSG_EvtDocClosing = 6401,  // to the subscribers: the document, while it is destroyed

@@ -5,6 +5,7 @@
 #include "doc/VelFile.h"
 #include "tables/FStyle.h"
 #include "tables/TableDispatch.h"
+#include "tarne/Cmd.h"
 
 namespace veldb {
 
@@ -149,6 +150,8 @@ bool CDocTable::ReadEntry(const uint8_t* record, uint32_t length, uint32_t versi
 
 bool CDocTable::Write(DrawingWriter& w) const {
   if (m_colors) return m_colors->Write(w);
+  // Names typed into the layer dialogs' records are saved too.
+  if (m_kind == kKindLayerTbl) static_cast<CVelLayerTbl&>(*m_table).TakeRecords();
   return !m_table || m_table->Write(w);
 }
 
@@ -158,6 +161,7 @@ IMObject* CDocTable::EntryObject(uint32_t id) const {
   if (!e) return nullptr;
   if (m_kind == kKindLStyleTbl) return static_cast<CVelLStyle*>(e);
   if (m_kind == kKindFStyleTbl) return static_cast<CVelFStyle*>(e);
+  if (m_kind == kKindLayerTbl) return static_cast<CVelLayer*>(e);
   return nullptr;
 }
 
@@ -165,22 +169,17 @@ void* CDocTable::EntryMsg(uint32_t id, MSGID msg, void* arg, bool* handled) {
   *handled = false;
   if (!m_table || id == 0 || !m_table->FindId(id)) return nullptr;
   *handled = true;
+  if (m_kind == kKindLayerTbl) {
+    // Sent by id, the data message answers the record the entities read;
+    // the layer object itself answers the dialogs' record.
+    if (msg == MSG_LayerGetData) return OnLayerData(id);
+    auto* layer = static_cast<CVelLayer*>(m_table->FindId(id));
+    if (msg == MSG_LayerDelete) return RtnInt(static_cast<CVelLayerTbl&>(*m_table).Delete(layer));
+    return layer->Msg(msg, MpPtr(arg));
+  }
   if (IMObject* o = EntryObject(id)) return o->Msg(msg, MpPtr(arg));
   if (m_kind == kKindFontTbl) return OnFontMsg(static_cast<CVelFont*>(m_table->FindId(id)), msg);
-  if (m_kind != kKindLayerTbl) return nullptr;
-  const auto* layer = static_cast<const CVelLayer*>(m_table->FindId(id));
-  switch (msg) {
-    case MSG_LayerGetData:
-      return OnLayerData(id);
-    case MSG_LayerIsLocked:
-      return RtnBool(layer->locked);
-    case MSG_LayerGetNumber:
-      return RtnInt(layer->Number());
-    case MSG_LayerGetName:
-      return const_cast<char16_t*>(layer->Name().c_str());
-    default:
-      return nullptr;
-  }
+  return nullptr;
 }
 
 // A font entry hands out the drawing font it keeps for its name.
@@ -304,5 +303,24 @@ IMObject* CDocTableHost::ObjectOfId(uint32_t id) {
 }
 
 void CDocTableHost::LayerChanged(uint32_t id) { m_doc->Msg(MSG_LayerChanged, MpU32(id)); }
+
+// A running command may refuse the ortho constraint.
+bool CDocTableHost::OrthoAllowed() {
+  IMObject* cmd = pgp[hCurCmd];
+  return !cmd || AsBool(cmd->Msg(MSG_CmdOrthoOk, 0));
+}
+
+GPOINT3D CDocTableHost::LastPoint() {
+  GPOINT3D p{0, 0, 0};
+  if (IMObject* mgr = pgp[hCmdMgr]) mgr->Msg(MSG_CmdMgrGetLastPt, MpPtr(&p));
+  return p;
+}
+
+// The views that keep the grid take the current one in its place.
+void CDocTableHost::GridGone(IMObject* grid) {
+  if (pgp[hCsrGrid] == grid) pgp[hCsrGrid] = nullptr;
+  for (IDbObject* v : m_doc->ViewList())
+    if (v->Msg(MSG_ViewGetGrid, 0) == grid) v->Msg(MSG_ViewSetGrid, 0);
+}
 
 }  // namespace veldb

@@ -95,6 +95,9 @@ class CDocTableHost final : public ITableDoc {
   IMObject* FindSymDef(std::u16string_view name) override;
   IMObject* ObjectOfId(uint32_t id) override;
   void LayerChanged(uint32_t id) override;
+  bool OrthoAllowed() override;
+  GPOINT3D LastPoint() override;
+  void GridGone(IMObject* grid) override;
 
  private:
   CVelFile* m_doc;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "doc/DocFileMsgs.h"
+#include "tables/TableMsgs.h"
 #include "views/VelView.h"
 
 namespace veldb {
@@ -44,8 +46,14 @@ void RegisterViewMaker(ViewMaker maker) { Table().view = maker; }
 ViewMaker FindViewMaker() { return Table().view; }
 
 IMObject* MakeDocView(IMObject* document, IMObject* canvas, IMObject* object) {
-  if (ViewMaker make = FindViewMaker()) return make(document, canvas, object);
-  return new CVelView(document, static_cast<IControl*>(canvas), object);
+  IMObject* view = nullptr;
+  if (ViewMaker make = FindViewMaker())
+    view = make(document, canvas, object);
+  else
+    view = new CVelView(document, static_cast<IControl*>(canvas), object);
+  // The view draws the document's current grid and the cursor snaps to it.
+  if (view && document) view->Msg(MSG_ViewSetGrid, MpPtr(document->Msg(MSG_GridGetCur, 0)));
+  return view;
 }
 
 }  // namespace veldb

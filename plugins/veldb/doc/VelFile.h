@@ -104,6 +104,9 @@ class CVelFile final : public CDbObject {
   // What the reader found wrong; the document is then read-only.
   const std::u16string& LoadProblem() const { return m_loadProblem; }
 
+  // The document's views, in list order.
+  std::vector<IDbObject*> ViewList() const;
+
  private:
   friend bool ReadDrawingFile(CVelFile* doc);
   friend bool WriteDrawingFile(CVelFile* doc, const std::u16string& path, uint32_t version, bool prior);
@@ -167,8 +170,6 @@ class CVelFile final : public CDbObject {
   void* OnPrint(IMObject* source, IMObject* owner);
   void* OnPrintJob();
   void* PrintPage(IMObject* source, IGeoProc* gp);
-
-  std::vector<IDbObject*> ViewList() const;
 
   std::u16string m_path;
   IStr* m_pathStr = nullptr;  // the path as the metadata service lists it

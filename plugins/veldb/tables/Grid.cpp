@@ -9,6 +9,46 @@ constexpr uint32_t kFlagAutoOff = 0x4;
 constexpr uint32_t kFlagProtected = 0x80;
 }  // namespace
 
+void* CVelGrid::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_GridSnap:
+      return mp ? RtnInt(Snap(MPARMPTR(GPOINT2D*))) : nullptr;
+    case MSG_GridSnapPt3:
+      return mp ? RtnInt(SnapPt3(MPARMPTR(GPOINT3D*))) : nullptr;
+    case MSG_GridSnapSize:
+      return nullptr;
+    case MSG_GridDraw: {
+      const auto* r = MPARMPTR(const MSGS_GridDraw*);
+      return r && r->processor ? RtnInt(Draw(static_cast<IGeoProc*>(r->processor))) : nullptr;
+    }
+    case MSG_GridGetKind:
+      return RtnInt(m_gridKind);
+    case MSG_GridGetName:
+    case MSG_DbIdText:
+      return const_cast<char16_t*>(m_name.c_str());
+    case MSG_GridSetName:
+      SetName(mp ? MPARMPTR(const char16_t*) : u"");
+      return nullptr;
+    case MSG_DbId:
+      return RtnU32(Id());
+    case MSG_EntDataChanged:
+      DataChanged(MPARMPTR(const void*));
+      return nullptr;
+    case MSG_DbOType:
+      return RtnU32(kTableOType);
+    case MSG_EntIsIBlock:
+      return RtnBool(true);
+    case MSG_EntRecType:
+      return RtnU32(0);
+    case MSG_EntBlockKind:
+      return RtnU32(Kind());
+    case MSG_EntClassLabel:
+      return const_cast<char16_t*>(ClassLabel());
+    default:
+      return nullptr;
+  }
+}
+
 int32_t CVelGrid::Snap(GPOINT2D*) {
   m_doc->IsSnapOn();  // asked, as every grid does; the other kinds do not snap
   return 0;

@@ -15,10 +15,18 @@ enum GridKind : int32_t { kGridRect = 0, kGridCircular = 1, kGridAngular = 2, kG
 inline constexpr uint32_t kGridMinorColor = 0x30C0C0C0;
 inline constexpr uint32_t kGridMajorColor = 0x60FFB080;
 
-class CVelGrid : public CVelEntry {
+// A grid is also an object: the views keep it, the cursor context names it
+// (hCsrGrid) and the requests send it the grid messages.
+class CVelGrid : public CVelEntry, public IMObject {
  public:
   CVelGrid(ITableDoc* doc, int32_t gridKind)
       : CVelEntry(kKindGrid0 + gridKind), m_doc(doc), m_gridKind(gridKind) {}
+  // The table owns its grids; views and requests hold them without a count.
+  void Release() override {}
+  void AddRef() override {}
+  // The grid messages every kind answers (snap, draw, kind, name, data
+  // changed); the table's own ids go to the table.
+  void* Msg(MSGDISPATCH) override;
 
   int32_t GridKind() const { return m_gridKind; }
   GPOINT3D origin{0, 0, 0};

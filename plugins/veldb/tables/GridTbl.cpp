@@ -58,6 +58,7 @@ CVelGrid* CVelGridTbl::Add(int32_t kind, std::u16string_view name, int32_t posit
 
 int32_t CVelGridTbl::Delete(CVelGrid* grid) {
   if (grid->IsProtected()) return 1;
+  m_doc->GridGone(grid);
   Erase(grid);
   return 0;
 }

@@ -41,15 +41,66 @@ bool CVelLayer::ReadBody(CBDScan& b, uint32_t version) {
   if (version >= kVersionWide && (!ReadRecStr(b, version, &t2) || !ReadRecStr(b, version, &t3))) return false;
   SetNumber(number);
   level = lvl;
-  hidden = flags & kHidden;
-  locked = flags & kLocked;
-  noPrint = flags & kNoPrint;
+  hidden = (flags & kHidden) != 0;
+  locked = (flags & kLocked) != 0;
+  noPrint = (flags & kNoPrint) != 0;
   SetProtected(flags & kProtected);
   SetUsed(false);
-  m_name = std::move(name);
+  SetName(name);
   text2 = std::move(t2);
   text3 = std::move(t3);
   return true;
+}
+
+CVelLayer::~CVelLayer() {
+  if (m_rec.name) m_rec.name->Release();
+}
+
+LAYERREC* CVelLayer::Record() {
+  if (!m_rec.name) m_rec.name = MakeStr(m_name.c_str());
+  m_rec.id = Id();
+  m_rec.permanent = IsProtected();
+  m_rec.used = IsUsed();
+  return &m_rec;
+}
+
+void CVelLayer::TakeRecord() {
+  if (m_rec.name) m_name = m_rec.name->StrPtr();
+}
+
+void CVelLayer::SetName(std::u16string_view name) {
+  CVelEntry::SetName(name);
+  if (m_rec.name) m_rec.name->StrSet(m_name.c_str());
+}
+
+void* CVelLayer::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_LayerGetData:
+      return Record();
+    case MSG_LayerIsLocked:
+      return RtnBool(locked);
+    case MSG_LayerGetNumber:
+      return RtnInt(Number());
+    case MSG_LayerGetName:
+    case MSG_DbIdText:
+      return const_cast<char16_t*>(m_name.c_str());
+    case MSG_EntGetNameStr:
+      return Record()->name;
+    case MSG_DbId:
+      return RtnU32(Id());
+    case MSG_DbOType:
+      return RtnU32(kTableOType);
+    case MSG_EntIsIBlock:
+      return RtnBool(true);
+    case MSG_EntRecType:
+      return RtnU32(0);
+    case MSG_EntBlockKind:
+      return RtnU32(Kind());
+    case MSG_EntClassLabel:
+      return const_cast<char16_t*>(ClassLabel());
+    default:
+      return nullptr;
+  }
 }
 
 CVelLayerTbl::CVelLayerTbl(ITableDoc* doc, bool fromFile) : CVelTable(doc, kKindLayerTbl, true) {
@@ -116,6 +167,12 @@ void CVelLayerTbl::ScanUsed() {
   m_doc->EnumObjectUse([this](const ITableDoc::ObjectUse& use) {
     if (CVelEntry* e = FindId(use.layer)) e->SetUsed(true);
   });
+  // The dialogs read the marks from the records they hold.
+  for (size_t i = 0; i < Count(); ++i) Layer(i)->Record();
+}
+
+void CVelLayerTbl::TakeRecords() {
+  for (size_t i = 0; i < Count(); ++i) Layer(i)->TakeRecord();
 }
 
 void CVelLayerTbl::WriteFixed(RecWriter& w, uint32_t version, uint32_t curOffset) const {

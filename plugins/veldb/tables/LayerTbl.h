@@ -5,22 +5,43 @@
 #pragma once
 
 #include "tables/VelTable.h"
+#include "tarne/Dialogs.h"
 
 namespace veldb {
 
-class CVelLayer final : public CVelEntry {
+// A layer is also an object, found by its id through the document's index;
+// its flags and level live in the record that the layer dialogs and pickers
+// read and change in place (LAYERREC), so that what they change is the
+// layer. They tell the document with MSG_LayerChanged, and the table then
+// takes the names they typed.
+class CVelLayer final : public CVelEntry, public IMObject {
  public:
   CVelLayer() : CVelEntry(kKindLayer) {}
+  ~CVelLayer() override;
+  // The table owns its layers; dialogs hold their records without a count.
+  void Release() override {}
+  void AddRef() override {}
+  void* Msg(MSGDISPATCH) override;
 
   std::u16string text2, text3;  // stored from version 40
-  int32_t level = 0;
-  bool hidden = false;
-  bool locked = false;
-  bool noPrint = false;
+  int32_t& level = m_rec.level;
+  uint8_t& hidden = m_rec.hidden;
+  uint8_t& locked = m_rec.locked;
+  uint8_t& noPrint = m_rec.noPrint;
+
+  // The record, its id, protection and used mark brought up to date; its
+  // name is made from the layer's on first use.
+  LAYERREC* Record();
+  // The name typed into the record becomes the layer's.
+  void TakeRecord();
+  void SetName(std::u16string_view name) override;
 
   uint32_t BodySize(uint32_t version) const override;
   void WriteBody(RecWriter& w, uint32_t version) const override;
   bool ReadBody(CBDScan& body, uint32_t version) override;
+
+ private:
+  LAYERREC m_rec{};
 };
 
 class CVelLayerTbl final : public CVelTable {
@@ -46,6 +67,8 @@ class CVelLayerTbl final : public CVelTable {
   uint32_t FindOrAdd(const CVelLayer& foreign);
   // Clears every used flag and marks the layers the drawing's objects name.
   void ScanUsed();
+  // A dialog changed records (MSG_LayerChanged): the layers take their names.
+  void TakeRecords();
 
   bool ReadRecord(CBDScan& rec, uint32_t version) override;
   void Loaded(uint32_t version) override;

@@ -9,6 +9,9 @@ void* Ptr(T* p) {
   return static_cast<void*>(p);
 }
 
+// A grid travels as its object.
+void* Obj(CVelGrid* g) { return g ? static_cast<IMObject*>(g) : nullptr; }
+
 const char16_t* Text(MPPTR mp) { return mp ? reinterpret_cast<const char16_t*>(mp) : u""; }
 
 // Sends the receiver the callback once per entry, in list order.
@@ -26,12 +29,12 @@ void* GridTblMsg(CVelGridTbl& t, MSGID id, MPPTR mp) {
   switch (id) {
     case MSG_GridAdd: {
       const auto* r = reinterpret_cast<const MSGS_GridAdd*>(mp);
-      return r ? Ptr(t.Add(r->kind, Text(MpPtr(r->name)), r->position)) : nullptr;
+      return r ? Obj(t.Add(r->kind, Text(MpPtr(r->name)), r->position)) : nullptr;
     }
     case MSG_GridEnum:
-      return Enumerate(t, mp, MSG_GridEnumItem, [](CVelEntry* e) { return e; });
+      return Enumerate(t, mp, MSG_GridEnumItem, [](CVelEntry* e) { return Obj(static_cast<CVelGrid*>(e)); });
     case MSG_GridGetCur:
-      return Ptr(t.CurGrid());
+      return Obj(t.CurGrid());
     case MSG_GridGetCurId:
       return RtnU32(t.CurId());
     case MSG_GridSetCurId:
@@ -52,12 +55,17 @@ void* LayerTblMsg(CVelLayerTbl& t, MSGID id, MPPTR mp) {
   switch (id) {
     case MSG_LayerAdd: {
       const auto* r = reinterpret_cast<const MSGS_LayerAdd*>(mp);
-      return r ? Ptr(t.Add(Text(MpPtr(r->name)), r->position)) : nullptr;
+      CVelLayer* layer = r ? t.Add(Text(MpPtr(r->name)), r->position) : nullptr;
+      return layer ? Ptr(layer->Record()) : nullptr;
     }
     case MSG_LayerEnum:
-      return Enumerate(t, mp, MSG_LayerVisit, [](CVelEntry* e) { return e; });
+      return Enumerate(t, mp, MSG_LayerVisit,
+                       [](CVelEntry* e) { return static_cast<CVelLayer*>(e)->Record(); });
+    case MSG_LayerChanged:
+      t.TakeRecords();
+      return nullptr;
     case MSG_LayerGetCur:
-      return Ptr(t.CurLayer());
+      return t.CurLayer() ? static_cast<IMObject*>(t.CurLayer()) : nullptr;
     case MSG_LayerGetCurId:
       return RtnU32(t.CurId());
     case MSG_LayerSetCurId:

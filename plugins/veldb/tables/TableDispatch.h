@@ -1,8 +1,9 @@
 // The table blocks' messages as the document hands them on: the document
 // forwards every id of the blocks 0x34 to 0x39 to the table of its kind,
 // and these answer them from the table's state. Entries travel as their
-// table objects' pointers (CVelGrid*, CVelLayer*, CVelFont*, line and fill
-// styles as their dash-source and fill-painter interfaces).
+// table objects' pointers (grids and the current layer as their objects,
+// layers to the dialogs as their records (LAYERREC), CVelFont*, line and
+// fill styles as their dash-source and fill-painter interfaces).
 #pragma once
 
 #include "tables/ColorDefTbl.h"

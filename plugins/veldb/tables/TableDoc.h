@@ -57,6 +57,9 @@ class ITableDoc {
 
   // MSG_LayerChanged to the document's observers.
   virtual void LayerChanged(uint32_t /*id*/) {}
+  // A grid is about to be deleted: whoever keeps it (the views, the cursor
+  // context) lets it go.
+  virtual void GridGone(IMObject* /*grid*/) {}
 
   // A warning for the log (MSG_LogLine to the system object).
   virtual void Warn(const std::u16string& text);

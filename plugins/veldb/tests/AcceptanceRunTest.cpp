@@ -9,6 +9,7 @@
 #include "DocTestUtil.h"
 #include "PythonPeer.h"
 #include "VelCmds.h"
+#include "views/VelView.h"
 
 namespace {
 
@@ -147,6 +148,79 @@ TEST_F(AcceptanceRun, DrawingCommandsSavedAndReadBack) {
   ASSERT_TRUE(again->SaveAs(FromUtf8(Path("again.vmdwg")).c_str())) << ToUtf8(again->LastAlert());
   SCOPED_TRACE("read and saved again");
   check(Path("again.vmdwg"));
+}
+
+// A renderer that maps device pixels to drawing units, 100 pixels to the
+// unit with y up from row 1000, as the canvas's renderer would.
+class PixelMap final : public IGeoProc {
+ public:
+  void Release() override {}
+  void AddRef() override {}
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_GPDevToWorld3)
+      if (const auto* r = MPARMPTR(const MSGS_GPDevToWorld3*); r && r->in && r->out)
+        *r->out = GPOINT3D{r->in->x / 100.0, (1000 - r->in->y) / 100.0, 0};
+    return nullptr;
+  }
+};
+PixelMap g_pixels;
+IGeoProc* MakePixelMap(IControl*) { return &g_pixels; }
+
+// Clicks reach the line command through the command manager, as the
+// canvas passes them on with the view's renderer and grid as the cursor
+// context: with the drawing's snap on they land on the document's current
+// grid (0.25 apart); off, where they were; with ortho on the second end
+// keeps the first end's y.
+TEST_F(AcceptanceRun, ClicksSnapToTheGridTheViewKeeps) {
+  auto* view = new CVelView(doc, nullptr, nullptr, MakePixelMap);
+  view->Msg(MSG_ViewSetGrid, MpPtr(doc->Msg(MSG_GridGetCur, 0)));
+  auto* grid = static_cast<IMObject*>(view->Msg(MSG_ViewGetGrid, 0));
+  ASSERT_NE(grid, nullptr) << "the view keeps no grid";
+  pgp[hCsrView] = view;
+  pgp[hCsrGDraw] = &g_pixels;
+  pgp[hCsrGrid] = grid;
+  auto click = [&](int32_t x, int32_t y) {
+    MOUSEPKT p{};
+    p.kind = 2;  // left button down
+    p.x = x;
+    p.y = y;
+    mgr->Msg(MSG_CtlMouse, MpPtr(&p));
+  };
+  struct Case {
+    bool snap, ortho;
+    int32_t a[2], b[2];
+    std::vector<double> line;
+  } cases[] = {
+      {true, false, {113, 763}, {389, 512}, {1.25, 2.25, 4, 5}},
+      {false, false, {113, 763}, {389, 512}, {1.13, 2.37, 3.89, 4.88}},
+      {true, true, {113, 763}, {389, 712}, {1.25, 2.25, 4, 2.25}},
+  };
+  for (const Case& c : cases) {
+    doc->Msg(MSG_DocFileSetGridShown + 1, MpBool(c.snap));
+    doc->Msg(MSG_DocFileSetGridShown + 3, MpBool(c.ortho));
+    Type(u"LINE;");
+    click(c.a[0], c.a[1]);
+    click(c.b[0], c.b[1]);
+    Type(u"|");
+  }
+  Type(u"SAVE;");
+  EXPECT_FALSE(doc->Modified()) << "the save did not replace the file: " << ToUtf8(doc->LastAlert());
+  std::string why;
+  const std::vector<Shape> got = ReadBack(Path("plan.vmdwg"), &why);
+  EXPECT_TRUE(why.empty()) << why;
+  ASSERT_EQ(got.size(), std::size(cases));
+  for (size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(got[i].g.size(), 4u);
+    for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(got[i].g[k], cases[i].line[k], 1e-9);
+  }
+  pgp[hCsrView] = pgp[hCsrGDraw] = pgp[hCsrGrid] = nullptr;
+  // The view was not opened through the document manager: its going does
+  // not close the document.
+  IMObject* dm = pgp[hDocMgr];
+  pgp[hDocMgr] = nullptr;
+  view->Release();
+  pgp[hDocMgr] = dm;
 }
 
 }  // namespace

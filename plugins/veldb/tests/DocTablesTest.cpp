@@ -153,4 +153,66 @@ TEST_F(DocTest, FontEntriesHandOutTheirDrawingFonts) {
   mgr->Release();
 }
 
+// The layers dialog's protocol on a real drawing, as the dialog speaks it:
+// the layer list's records, a layer added, renamed and hidden in its
+// record and the document told, the record found again by the layer's id,
+// the standard layer's refusal to go; what the dialog changed is in the
+// table, in what the drawing's objects see and in the saved file.
+class LayerRecords : public IMObject {
+ public:
+  std::vector<LAYERREC*> got;
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_LayerVisit) got.push_back(MPARMPTR(LAYERREC*));
+    return nullptr;
+  }
+  void Release() override {}
+};
+
+TEST_F(DocTest, LayerDialogsRecordsAreTheLayers) {
+  CVelFile* d = NewDoc("layers.vmdwg");
+  LayerRecords list;
+  d->Msg(MSG_LayerEnum, MpPtr(&list));
+  ASSERT_EQ(list.got.size(), 2u);
+  EXPECT_EQ(std::u16string(list.got[0]->name->StrPtr()), u"MERGE");
+  EXPECT_EQ(std::u16string(list.got[1]->name->StrPtr()), u"STANDARD");
+  EXPECT_TRUE(list.got[0]->permanent && list.got[1]->permanent);
+  EXPECT_EQ(list.got[1]->id, AsU32(d->Msg(MSG_LayerGetCurId, 0)));
+
+  MSGS_LayerAdd add{u"(new)", 0, 2};
+  auto* rec = static_cast<LAYERREC*>(d->Msg(MSG_LayerAdd, MpPtr(&add)));
+  ASSERT_NE(rec, nullptr);
+  // An object made while the layer is current stands on it.
+  d->Msg(MSG_LayerSetCurId, MpU32(rec->id));
+  IMObject* line = MakeLine(d);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(Props(line).layer, rec->id);
+  d->Msg(MSG_LayerSetCurId, MpU32(list.got[1]->id));
+  rec->name->StrSet(u"walls");
+  rec->hidden = 1;
+  rec->noPrint = 1;
+  d->Msg(MSG_LayerChanged, MpU32(rec->id));
+  // Found by its id, the layer hands out the same record.
+  auto* layer = static_cast<IMObject*>(d->Msg(MSG_IdxGet, MpU32(rec->id)));
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->Msg(MSG_LayerGetData, 0), rec);
+  EXPECT_EQ(AsU32(d->Msg(MSG_LayerFindByName, MpPtr(u"WALLS"))), rec->id);
+  // The object on the layer is hidden with it.
+  EXPECT_FALSE(AsBool(line->Msg(MSG_EntIsVisible, 0)));
+  // The standard layer refuses to go; the new one is not in use yet.
+  MSGS_IdxSendMsg del{list.got[1]->id, MSG_LayerDelete, nullptr};
+  EXPECT_EQ(AsInt(d->Msg(MSG_IdxSendMsg, MpPtr(&del))), 0);
+
+  ASSERT_TRUE(d->SaveAs(FromUtf8(Path("layers.vmdwg")).c_str())) << ToUtf8(d->LastAlert());
+  CVelFile* again = LoadDoc(Path("layers.vmdwg"));
+  ASSERT_NE(again, nullptr);
+  LayerRecords reread;
+  again->Msg(MSG_LayerEnum, MpPtr(&reread));
+  ASSERT_EQ(reread.got.size(), 3u);
+  const LAYERREC& w = *reread.got[2];
+  EXPECT_EQ(std::u16string(w.name->StrPtr()), u"walls");
+  EXPECT_TRUE(w.hidden);
+  EXPECT_TRUE(w.noPrint);
+  EXPECT_FALSE(w.permanent);
+}
+
 }  // namespace

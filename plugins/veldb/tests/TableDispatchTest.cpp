@@ -30,8 +30,14 @@ TEST(TableDispatch, AnswersTheBlocks) {
   CVelFStyleTbl fstyles(&doc, false);
 
   MSGS_LayerAdd add{u"walls", 0, -1};
-  auto* walls = static_cast<CVelLayer*>(LayerTblMsg(layers, MSG_LayerAdd, MpPtr(&add)));
+  // The layer dialogs' protocol: the add answers the new layer's record.
+  auto* rec = static_cast<LAYERREC*>(LayerTblMsg(layers, MSG_LayerAdd, MpPtr(&add)));
+  ASSERT_NE(rec, nullptr);
+  auto* walls = static_cast<CVelLayer*>(layers.FindId(rec->id));
   ASSERT_NE(walls, nullptr);
+  EXPECT_EQ(rec, walls->Record());
+  EXPECT_EQ(std::u16string(rec->name->StrPtr()), u"walls");
+  EXPECT_FALSE(rec->permanent);
   EXPECT_EQ(AsU32(LayerTblMsg(layers, MSG_LayerFindByName, MpPtr(u"WALLS"))), walls->Id());
   EXPECT_EQ(AsU32(LayerTblMsg(layers, MSG_LayerGetStdId, 0)), layers.StdId());
   EXPECT_EQ(AsU32(LayerTblMsg(layers, MSG_LayerCheckId, 999)), layers.StdId());
@@ -41,7 +47,20 @@ TEST(TableDispatch, AnswersTheBlocks) {
   LayerTblMsg(layers, MSG_LayerEnum, MpPtr(&r));
   ASSERT_EQ(r.got.size(), 3u);
   EXPECT_EQ(r.got[2].first, MSG_LayerVisit);
-  EXPECT_EQ(r.got[2].second, walls);
+  EXPECT_EQ(r.got[2].second, rec);
+  EXPECT_EQ(AsU32(static_cast<IMObject*>(LayerTblMsg(layers, MSG_LayerGetCur, 0))->Msg(MSG_DbId, 0)),
+            walls->Id());
+  // What a dialog changes in the record is the layer's; a typed name is
+  // taken when the dialog tells the document.
+  rec->hidden = 1;
+  rec->level = 1;
+  rec->name->StrSet(u"outer walls");
+  LayerTblMsg(layers, MSG_LayerChanged, MpU32(walls->Id()));
+  EXPECT_TRUE(walls->hidden);
+  EXPECT_EQ(walls->level, 1);
+  EXPECT_EQ(walls->Name(), u"outer walls");
+  walls->SetName(u"walls");
+  EXPECT_EQ(std::u16string(rec->name->StrPtr()), u"walls");
 
   MSGS_GridAdd gadd{5, 0, u"bad", 0, -1};
   EXPECT_EQ(GridTblMsg(grids, MSG_GridAdd, MpPtr(&gadd)), nullptr);

@@ -225,7 +225,7 @@ TEST_F(View, RegenerationDrawsWhatIsShownThenTheGrid) {
   vtest::TestDoc tdoc;
   CVelGrid0 grid(&tdoc);
   CVelView* v = Make();
-  v->Msg(MSG_ViewSetGrid, MpPtr(&grid));
+  v->Msg(MSG_ViewSetGrid, MpPtr(static_cast<IMObject*>(&grid)));
   v->Msg(MSG_ViewRegen, MpBool(true));
   EXPECT_EQ(shown->draws, 1);
   EXPECT_EQ(hidden->draws, 0);

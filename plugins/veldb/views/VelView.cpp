@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tables/Grid.h"
+#include "tables/TableMsgs.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/PaletteMgr.h"
 #include "tarnc/Str.h"
@@ -96,7 +96,7 @@ void* CVelView::Msg(MSGDISPATCH) {
       Apply();
       return nullptr;
     case MSG_ViewSetGrid:
-      m_grid = MPARMPTR(CVelGrid*);
+      m_grid = MPARMPTR(IMObject*);
       return nullptr;
     case MSG_ViewGetGrid:
       return m_grid;
@@ -207,9 +207,15 @@ void* CVelView::OnRegen(bool refresh) {
   m_gp->Msg(MSG_CtlPopClip, 0);
   m_gp->Msg(MSG_GPSetLStyleIB, 0);
   m_gp->Msg(MSG_GPSetLWidth, 0);
-  if (m_grid) m_grid->Draw(m_gp);
+  DrawGrid(m_gp);
   if (refresh || OutsideRenderer()) m_gp->Msg(MSG_GPRefresh, 0);
   return nullptr;
+}
+
+void CVelView::DrawGrid(IGeoProc* target) {
+  if (!m_grid) return;
+  MSGS_GridDraw d{target, 0, {}};
+  m_grid->Msg(MSG_GridDraw, MpPtr(&d));
 }
 
 void* CVelView::OnDrawTo(IGeoProc* target) {
@@ -217,7 +223,7 @@ void* CVelView::OnDrawTo(IGeoProc* target) {
   m_gp->Msg(MSG_CtlPushClip, 0);
   UseDocColours();
   target->Msg(MSG_GPClear, MpU32(AsU32(m_doc->Msg(MSG_DocFileGetBkColor, 0))));
-  if (m_grid) m_grid->Draw(target);  // under the drawing here
+  DrawGrid(target);  // under the drawing here
   ForEachShown([target](IDbObject* o) { o->Msg(MSG_EntDraw, MpPtr(target)); });
   m_gp->Msg(MSG_CtlPopClip, 0);
   return nullptr;

@@ -18,8 +18,6 @@
 
 namespace veldb {
 
-class CVelGrid;
-
 // MSG_ViewZoomExt's record.
 struct MSGS_ViewZoomExt {
   int32_t kind;  // a standard view, or (100 and up) an object id to show
@@ -62,6 +60,7 @@ class CVelView final : public CDbObject {
  private:
   void* OnRegen(bool refresh);
   void* OnDrawTo(IGeoProc* target);
+  void DrawGrid(IGeoProc* target);
   void* OnRedrawEnt(const MSGS_DocFileRedrawEnt* r);
   void* OnGetExtents(GEXT3* out);
   void* OnZoomExt(const MSGS_ViewZoomExt* r);
@@ -90,7 +89,7 @@ class CVelView final : public CDbObject {
   IGeoProc* m_gp = nullptr;
   IMObject* m_device = nullptr;
   RECT m_rect{};
-  CVelGrid* m_grid = nullptr;
+  IMObject* m_grid = nullptr;  // a grid of the document's grid table
   IMObject* m_list = nullptr;  // the document's entity list
   uint32_t m_objId = 0;
   IMObject* m_obj = nullptr;
