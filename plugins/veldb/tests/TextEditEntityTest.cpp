@@ -1,0 +1,152 @@
+// The texts' editing answers without a running command: "EDITTEXT;" of the
+// single-line and multi-line texts (one undo step, a copy in the text's
+// place, the dialog's changes reaching the copy), and what the paragraph
+// text draws of its drop shadow and check box, judged on the pixels of the
+// renderer.
+#include <algorithm>
+
+#include "EntityTestUtil.h"
+#include "doc/DocText.h"
+#include "entities/VelTexts.h"
+#include "tarne.h"
+#include "tarnc/RscMgr.h"
+
+using namespace enttest;
+
+namespace {
+
+class TextEditEntityTest : public EntTest {};
+
+TEST_F(TextEditEntityTest, EditTextWorksOnAReplacingCopy) {
+  struct Case {
+    uint32_t code;
+    const char16_t* action;
+    bool edits;
+  } cases[] = {
+      {kCodeText2, u"EDITTEXT;", true}, {kCodeText2, u"editText;", true}, {kCodeText2, u"EDITTEXT", false},
+      {kCodeMText, u"EditText;", true}, {kCodeMText, u"OUTLINE;", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.action));
+    Recorder undo;
+    Put(hDbMasterList, &undo);
+    auto* e = static_cast<CVelTextBase*>(Make(c.code));
+    ASSERT_NE(e, nullptr);
+    e->SetText(u"abc");
+    doc.Doc()->Msg(velpeer::MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(e)));
+    const uint32_t id = e->DbId();
+    ASSERT_NE(id, 0u);
+    e->Msg(MSG_ScriptRunText, MpPtr(c.action));
+    EXPECT_EQ(undo.Count(MSG_DbMLMarkUndo), c.edits ? 1u : 0u);
+    auto* now = dynamic_cast<CVelTextBase*>(static_cast<IMObject*>(doc.Doc()->Msg(MSG_IdxGet, MpU32(id))));
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now != e, c.edits);
+    EXPECT_EQ(e->DbIsErased(), c.edits);
+    if (!c.edits) continue;
+    // The dialog's text reaches the copy, which redraws or has the views
+    // repainted.
+    IStr* typed = MakeStr(u"abc and more");
+    const size_t before = doc.Count(velpeer::MSG_DocFileInvalidate);
+    now->Msg(c.code == kCodeText2 ? MSG_DlgTextChanged : velpeer::MSG_DocFileInvalidate, MpPtr(typed));
+    typed->Release();
+    auto* text = static_cast<IStr*>(now->Msg(MSG_EntGetText, 0));
+    const char16_t* got = c.code == kCodeText2 && text ? text->StrPtr() : nullptr;
+    if (c.code == kCodeText2) {
+      ASSERT_NE(got, nullptr);
+      EXPECT_EQ(ToUtf8(got), "abc and more");
+      EXPECT_EQ(ToUtf8(static_cast<CVelText2*>(now)->m_t.text), "abc and more");
+    } else {
+      EXPECT_EQ(ToUtf8(static_cast<CVelMText*>(now)->m_t.text), "abc and more");
+      EXPECT_EQ(doc.Count(velpeer::MSG_DocFileInvalidate), before + 1);
+    }
+    // The dialog's end is one more change notice; the copy stays.
+    now->Msg(MSG_DlgEnd, 0);
+    EXPECT_EQ(doc.Doc()->Msg(MSG_IdxGet, MpU32(id)), static_cast<IMObject*>(now));
+  }
+}
+
+// The paragraph text drawn into a 240 x 120 view of world 0..12 by
+// -6..0 (20 pixels a unit): the drop shadow darkens pixels just beyond the
+// box's lower right edges, and the check box shows the framework's clear
+// and ticked images in its square, which differ.
+TEST_F(TextEditEntityTest, DropShadowAndCheckBoxArePainted) {
+  IMObject* rsc = pgp[hRscMgr];
+  ASSERT_NE(rsc, nullptr);
+  ASSERT_NE(rsc->Msg(MSG_RscGetObject, MpU32(8)), nullptr) << "the framework's clear check-box image";
+  ASSERT_NE(rsc->Msg(MSG_RscGetObject, MpU32(9)), nullptr) << "the framework's ticked check-box image";
+  constexpr int32_t kW = 240, kH = 120;
+  struct Look {
+    bool shadow, checkBox, ticked;
+  };
+  const auto draw = [&](const Look& look) {
+    IBkImage* img = MakeMemDrawImage(kW, kH, nullptr);
+    IDraw* d = MakeDraw(img);
+    img->ImgSetDraw(d);
+    IGeoProc* gd = MakeGDraw(nullptr);
+    const RECT rc{0, 0, kW - 1, kH - 1};
+    MSGS_GPSetDevice sd{d, &rc, 96, 96};
+    gd->Msg(MSG_GPSetDevice, MpPtr(&sd));
+    const GEXT3 box{{0, -6, 0}, {12, 0, 0}, 1, {}};
+    MSGS_GPStdView sv{12, 0, &box, 0, {}};
+    gd->Msg(MSG_GPStdView, MpPtr(&sv));
+    auto* p = Make<CVelPText>(kCodePText);
+    p->m_t.box = {{2.0, -1.0}, 6.0, 3.0};
+    p->m_t.autosize = 0;
+    p->m_t.style.height = 1.0;
+    p->m_t.drop_shadow = look.shadow ? 1 : 0;
+    p->m_t.hascheckbox = look.checkBox ? 1 : 0;
+    p->m_t.checkstate = look.ticked ? 1 : 0;
+    p->m_fill = {0, 0xFFFFFFFFu, 0};
+    p->SetText(u" ");
+    p->Msg(MSG_EntDraw, MpPtr(gd));
+    IMGRASTER* r = img->ImgGetRaster();
+    std::vector<uint32_t> px(r->pixels, r->end);
+    gd->Release();
+    img->ImgSetDraw(nullptr);
+    d->Release();
+    img->Release();
+    return px;
+  };
+  // The world box of the pixels where two drawings differ (raster rows run
+  // bottom-up: row 0 is world y -6), and how many there are.
+  struct Diff {
+    size_t n = 0;
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+  };
+  const auto diff = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    Diff d;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (a[i] == b[i]) continue;
+      const double x = static_cast<double>(i % kW) / 20.0, y = -6.0 + static_cast<double>(i / kW) / 20.0;
+      ++d.n;
+      d.x0 = std::min(d.x0, x);
+      d.x1 = std::max(d.x1, x);
+      d.y0 = std::min(d.y0, y);
+      d.y1 = std::max(d.y1, y);
+    }
+    return d;
+  };
+  const std::vector<uint32_t> plain = draw({false, false, false});
+  const std::vector<uint32_t> shadow = draw({true, false, false});
+  const std::vector<uint32_t> clear = draw({false, true, false});
+  const std::vector<uint32_t> ticked = draw({false, true, true});
+  ASSERT_EQ(plain.size(), static_cast<size_t>(kW * kH));
+  // The shadow lies beyond the box's right and lower edges (box 2..8 by
+  // -4..-1), never left of it or above it.
+  const Diff sh = diff(plain, shadow);
+  EXPECT_GT(sh.n, 0u) << "the shadow is drawn";
+  EXPECT_GT(sh.x1, 8.0);
+  EXPECT_LT(sh.y0, -4.0);
+  EXPECT_GE(sh.x0, 2.0);
+  EXPECT_LE(sh.y1, -1.0);
+  // The check box square runs from (2.1, -1.03) to (3.1, -2.03).
+  for (const Diff& cb : {diff(plain, clear), diff(clear, ticked)}) {
+    EXPECT_GT(cb.n, 0u) << "the check box images are drawn and differ";
+    EXPECT_GE(cb.x0, 2.05);
+    EXPECT_LE(cb.x1, 3.15);
+    EXPECT_GE(cb.y0, -2.1);
+    EXPECT_LE(cb.y1, -0.98);
+  }
+}
+
+}  // namespace
