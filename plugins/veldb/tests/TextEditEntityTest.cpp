@@ -70,11 +70,19 @@ TEST_F(TextEditEntityTest, EditTextWorksOnAReplacingCopy) {
 // box's lower right edges, and the check box shows the framework's clear
 // and ticked images in its square, which differ.
 TEST_F(TextEditEntityTest, DropShadowAndCheckBoxArePainted) {
-  IMObject* rsc = pgp[hRscMgr];
+  auto* rsc = GPObj<IRscMgr>(hRscMgr);
   ASSERT_NE(rsc, nullptr);
+  // The framework's two check-box images, as its resource script names them.
+  const std::string images = std::string(VELMORA_BINARY_DIR) + "/resources-build/pack/";
+  const std::string script = "XPID 0\nIMAGE 8,\"" + images + "checkoff.png\"\nIMAGE 9,\"" + images +
+                             "checkon.png\"\nEND\n";
+  ASSERT_TRUE(rsc->RscLoadText(script.c_str()));
   ASSERT_NE(rsc->Msg(MSG_RscGetObject, MpU32(8)), nullptr) << "the framework's clear check-box image";
   ASSERT_NE(rsc->Msg(MSG_RscGetObject, MpU32(9)), nullptr) << "the framework's ticked check-box image";
   constexpr int32_t kW = 240, kH = 120;
+  // The drawing's shadow: one copy offset by 6 pixels, half opaque.
+  GSHADOW shade{6, 0.5f, 1, 128, {}};
+  doc.Answer(26503, reinterpret_cast<MPPTR>(&shade));  // the document's shadow settings
   struct Look {
     bool shadow, checkBox, ticked;
   };
