@@ -711,9 +711,9 @@ void* CVelPText::OnDraw(IGeoProc* gp) {
   p->Msg(MSG_GPFillRect2, MpPtr(&rect));
   if (m_t.hascheckbox) {
     IMObject* rsc = pgp[hRscMgr];
-    auto* image = rsc ? static_cast<IImage*>(
-                            rsc->Msg(MSG_RscGetObject, MpU32(kCheckImage + (m_t.checkstate ? 1 : 0))))
-                      : nullptr;
+    auto* image =
+        rsc ? static_cast<IImage*>(rsc->Msg(MSG_RscGetObject, MpU32(kCheckImage + (m_t.checkstate ? 1 : 0))))
+            : nullptr;
     if (image) {
       MSGS_GPImageRect2 ir{image, m_t.checkBox[0], m_t.checkBox[1]};
       p->Msg(MSG_GPImageRect2, MpPtr(&ir));

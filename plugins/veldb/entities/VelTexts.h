@@ -24,9 +24,9 @@ class IStr;
 namespace veldb {
 
 enum : MSGID {
-  MSG_EntSetText = 2882,       // MSGS_EntSetText*
-  MSG_EntGetText = 2884,       // 0: the text
-  MSG_EntSetTextStyle = 2886,  // MSGS_EntSetTextStyle*
+  MSG_EntSetText = 2882,        // MSGS_EntSetText*
+  MSG_EntGetText = 2884,        // 0: the text
+  MSG_EntSetTextStyle = 2886,   // MSGS_EntSetTextStyle*
   MSG_EntBeginTextEdit = 2602,  // in-place editing of the text
   MSG_EntStartTextEdit = 2835,  // a new box: its text emptied, then edited in place
   MSG_DlgTextChanged = 17170,   // IStr*: the text-edit dialog changed the text
@@ -89,8 +89,8 @@ class CVelTextBase : public CVelEntity {
   IMObject* m_gfont = nullptr;
   VelExtCache m_cache;
   bool m_dropped = false;
-  uint8_t m_editing = 0;           // the in-place editor edits the text
-  IMObject* m_dialog = nullptr;    // the open text-edit dialog
+  uint8_t m_editing = 0;         // the in-place editor edits the text
+  IMObject* m_dialog = nullptr;  // the open text-edit dialog
   uint32_t m_resizeCode = 0;
   GPOINT2D m_resizeLast{0.0, 0.0};
 };

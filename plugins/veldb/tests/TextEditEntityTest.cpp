@@ -8,8 +8,8 @@
 #include "EntityTestUtil.h"
 #include "doc/DocText.h"
 #include "entities/VelTexts.h"
-#include "tarne.h"
 #include "tarnc/RscMgr.h"
+#include "tarne.h"
 
 using namespace enttest;
 
@@ -74,8 +74,8 @@ TEST_F(TextEditEntityTest, DropShadowAndCheckBoxArePainted) {
   ASSERT_NE(rsc, nullptr);
   // The framework's two check-box images, as its resource script names them.
   const std::string images = std::string(VELMORA_BINARY_DIR) + "/resources-build/pack/";
-  const std::string script = "XPID 0\nIMAGE 8,\"" + images + "checkoff.png\"\nIMAGE 9,\"" + images +
-                             "checkon.png\"\nEND\n";
+  const std::string script =
+      "XPID 0\nIMAGE 8,\"" + images + "checkoff.png\"\nIMAGE 9,\"" + images + "checkon.png\"\nEND\n";
   ASSERT_TRUE(rsc->RscLoadText(script.c_str()));
   ASSERT_NE(rsc->Msg(MSG_RscGetObject, MpU32(8)), nullptr) << "the framework's clear check-box image";
   ASSERT_NE(rsc->Msg(MSG_RscGetObject, MpU32(9)), nullptr) << "the framework's ticked check-box image";

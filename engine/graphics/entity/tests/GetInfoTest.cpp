@@ -3,8 +3,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "graphics/entity/tests/EntityTestImpl.h"
 #include "PythonPeer.h"
+#include "graphics/entity/tests/EntityTestImpl.h"
 #include "tarne/GeoProc.h"
 
 using namespace enttest;
@@ -115,16 +115,16 @@ TEST(GetInfoTest, NearestPointsOfEllipsesAreNumpys) {
     GELIP2D e;
     GPOINT2D p;
   } cases[] = {
-      {{{0, 0}, 2, 0.5, 0}, {3, 1}},               // outside
-      {{{0, 0}, 2, 0.5, 0}, {0.5, 0.2}},           // inside, off the axes
-      {{{1, -2}, 3, 0.25, 0.7}, {4, 3}},           // turned and moved
-      {{{1, -2}, 3, 0.25, 0.7}, {1.3, -1.9}},      // inside a flat one, near its centre
-      {{{0, 0}, 5, 0.05, -1.2}, {0.4, 0.6}},       // very flat
-      {{{0, 0}, 2, 1, 0}, {0.3, -0.4}},            // a circle
-      {{{-3, 4}, 1.5, 0.8, 2.5}, {-3, 4.0001}},    // next to the centre
-      {{{0, 0}, 2, 0.5, 0.3}, {1.8, 0.6}},         // close to the curve
-      {{{0, 0}, 2, 0.5, 0}, {-2.5, -0.7}},         // third quadrant
-      {{{10, 10}, 4, 0.6, 3.9}, {100, -50}},       // far away
+      {{{0, 0}, 2, 0.5, 0}, {3, 1}},             // outside
+      {{{0, 0}, 2, 0.5, 0}, {0.5, 0.2}},         // inside, off the axes
+      {{{1, -2}, 3, 0.25, 0.7}, {4, 3}},         // turned and moved
+      {{{1, -2}, 3, 0.25, 0.7}, {1.3, -1.9}},    // inside a flat one, near its centre
+      {{{0, 0}, 5, 0.05, -1.2}, {0.4, 0.6}},     // very flat
+      {{{0, 0}, 2, 1, 0}, {0.3, -0.4}},          // a circle
+      {{{-3, 4}, 1.5, 0.8, 2.5}, {-3, 4.0001}},  // next to the centre
+      {{{0, 0}, 2, 0.5, 0.3}, {1.8, 0.6}},       // close to the curve
+      {{{0, 0}, 2, 0.5, 0}, {-2.5, -0.7}},       // third quadrant
+      {{{10, 10}, 4, 0.6, 3.9}, {100, -50}},     // far away
   };
   std::ostringstream in;
   in.precision(17);
