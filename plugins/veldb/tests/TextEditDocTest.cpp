@@ -6,10 +6,7 @@
 #include <sstream>
 
 #include "DocTestUtil.h"
-#include "PythonPeer.h"
 #include "entities/VelTexts.h"
-#include "tarne/Cmd.h"
-#include "tarnw/DocMgr.h"
 
 namespace {
 
@@ -17,8 +14,6 @@ using namespace vdoc;
 
 // The text of every paragraph text of a saved drawing, one a line.
 const char kReadTexts[] = R"(
-import sys
-sys.path.insert(0, PEERDIR)
 import velbodies, velfile
 d = velfile.read_file(PATH)
 def walk(recs):
@@ -31,40 +26,16 @@ walk(d['records'])
 )";
 
 std::vector<std::string> SavedTexts(const std::string& path, std::string* why) {
-  const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
-                             "/plugins/veldb/tests/peer'\nPATH = '" + path + "'\n" + kReadTexts;
   std::string out;
   std::vector<std::string> texts;
-  if (!vtest::RunPython(script, "", &out, why, "the saved drawing is read by the outside python3 reader"))
-    return texts;
+  if (!ReadWithPeer(path, kReadTexts, &out, why)) return texts;
   std::istringstream in(out);
   for (std::string line; std::getline(in, line);) texts.push_back(line);
   return texts;
 }
 
-class TextEditDoc : public DocTest {
+class TextEditDoc : public CmdDocTest {
  protected:
-  void SetUp() override {
-    DocTest::SetUp();
-    docs = MakeDocMgr();
-    ASSERT_NE(docs, nullptr);
-    mgr = MakeCmdMgr();
-    ASSERT_NE(mgr, nullptr);
-    doc = NewDoc("notes.vmdwg");
-    pgp[hCsrDoc] = doc;
-    pgp[hCsrCanvasDoc] = doc;
-  }
-  void TearDown() override {
-    while (pgp[hCurCmd] && pgp[hCurCmd] != pgp[hRootCmd]) pgp[hCurCmd]->Release();
-    for (uint32_t slot : {hCsrDoc, hCsrCanvasDoc, hCmdDoc, hCurDoc}) pgp[slot] = nullptr;
-    mgr->Release();
-    pgp[hDocMgr] = nullptr;
-    docs->Release();
-    DocTest::TearDown();
-  }
-  void Type(const std::u16string& keys) {
-    for (char16_t k : keys) mgr->Msg(MSG_CtlKey, k == u';' ? u'\r' : k == u'|' ? char16_t{27} : k);
-  }
   // A paragraph text of the drawing with its text set by name.
   IMObject* NewPText(const char16_t* text) {
     MSGS_DocFileMakeEntity r{static_cast<int32_t>(kCodePText), nullptr};
@@ -87,10 +58,6 @@ class TextEditDoc : public DocTest {
     EXPECT_TRUE(why.empty()) << why;
     return texts;
   }
-
-  IMObject* docs = nullptr;
-  IMObject* mgr = nullptr;
-  CVelFile* doc = nullptr;
 };
 
 // Each command that starts the editor, in any case of letters: the keys

@@ -87,16 +87,7 @@ TEST_F(TextEditEntityTest, DropShadowAndCheckBoxArePainted) {
     bool shadow, checkBox, ticked;
   };
   const auto draw = [&](const Look& look) {
-    IBkImage* img = MakeMemDrawImage(kW, kH, nullptr);
-    IDraw* d = MakeDraw(img);
-    img->ImgSetDraw(d);
-    IGeoProc* gd = MakeGDraw(nullptr);
-    const RECT rc{0, 0, kW - 1, kH - 1};
-    MSGS_GPSetDevice sd{d, &rc, 96, 96};
-    gd->Msg(MSG_GPSetDevice, MpPtr(&sd));
-    const GEXT3 box{{0, -6, 0}, {12, 0, 0}, 1, {}};
-    MSGS_GPStdView sv{12, 0, &box, 0, {}};
-    gd->Msg(MSG_GPStdView, MpPtr(&sv));
+    PixelView view(kW, kH, {{0, -6, 0}, {12, 0, 0}, 1, {}});
     auto* p = Make<CVelPText>(kCodePText);
     p->m_t.box = {{2.0, -1.0}, 6.0, 3.0};
     p->m_t.autosize = 0;
@@ -106,14 +97,8 @@ TEST_F(TextEditEntityTest, DropShadowAndCheckBoxArePainted) {
     p->m_t.checkstate = look.ticked ? 1 : 0;
     p->m_fill = {0, 0xFFFFFFFFu, 0};
     p->SetText(u" ");
-    p->Msg(MSG_EntDraw, MpPtr(gd));
-    IMGRASTER* r = img->ImgGetRaster();
-    std::vector<uint32_t> px(r->pixels, r->end);
-    gd->Release();
-    img->ImgSetDraw(nullptr);
-    d->Release();
-    img->Release();
-    return px;
+    p->Msg(MSG_EntDraw, MpPtr(view.gd));
+    return view.Pixels();
   };
   // The world box of the pixels where two drawings differ (raster rows run
   // bottom-up: row 0 is world y -6), and how many there are.
