@@ -730,11 +730,7 @@ void* CVelPText::OnDraw(IGeoProc* gp) {
   if (editing) p->Msg(MSG_GPSetLColor, kEditFrame);
   if (m_t.outline || editing) p->Msg(MSG_GPRect2, MpPtr(&rect));
   if (AsBool(Msg(MSG_DbAskHasContents, 0))) DrawContainerMarker(gp, b.origin.x, b.origin.y, b.w, b.h);
-  if (AsBool(Msg(MSG_DbResizeFrame, 0))) {
-    const double r[4] = {b.origin.x, b.origin.y - b.h, b.origin.x + b.w, b.origin.y};
-    MSGS_GPDrawHandles h{r, 0, {}};
-    p->Msg(MSG_GPDrawHandles, MpPtr(&h));
-  }
+  DrawBoxHandles(this, gp, Box());
   return IM_RTN_NOTHING;
 }
 

@@ -4,6 +4,7 @@
 // text draws of its drop shadow and check box, judged on the pixels of the
 // renderer.
 #include <algorithm>
+#include <cmath>
 
 #include "EntityTestUtil.h"
 #include "doc/DocText.h"
@@ -139,6 +140,61 @@ TEST_F(TextEditEntityTest, DropShadowAndCheckBoxArePainted) {
     EXPECT_LE(cb.x1, 3.15);
     EXPECT_GE(cb.y0, -2.1);
     EXPECT_LE(cb.y1, -0.98);
+  }
+}
+
+// The paragraph text as a box object: its four box points, the same as
+// link points only with an outline, and its box and text height snapped
+// through the grid by the flag bits.
+TEST_F(TextEditEntityTest, ParagraphTextIsABoxObject) {
+  auto* p = Make<CVelPText>(kCodePText);
+  p->m_t.box = {{1.2, 3.7}, 4.4, 1.6};
+  p->Msg(MSG_EntDataChanged, 0);
+  const GPOINT3D want[] = {{3.4, 3.7, 0}, {3.4, 2.1, 0}, {1.2, 2.9, 0}, {5.6, 2.9, 0}};
+  for (uint8_t outline : {1, 0}) {
+    p->m_t.outline = outline;
+    for (int32_t i = 0; i < 5; ++i) {
+      SCOPED_TRACE(i);
+      GPOINT3D pt{-9, -9, -9}, link{-9, -9, -9};
+      MSGS_EntGetPt q{i, &pt}, l{i, &link};
+      EXPECT_EQ(AsBool(p->Msg(MSG_EntGetPoint, MpPtr(&q))), i < 4);
+      EXPECT_EQ(AsBool(p->Msg(MSG_EntGetLinkPt, MpPtr(&l))), i < 4 && outline);
+      if (i >= 4) continue;
+      EXPECT_NEAR(pt.x, want[i].x, 1e-12);
+      EXPECT_NEAR(pt.y, want[i].y, 1e-12);
+      if (outline) EXPECT_EQ(link.x, pt.x);
+    }
+  }
+  // A grid of whole units; distances to halves.
+  class Grid : public Recorder {
+   public:
+    void* Msg(MSGDISPATCH) override {
+      if (idMsg == velpeer::MSG_GridSnap) {
+        auto* q = reinterpret_cast<GPOINT2D*>(mp);
+        *q = {std::round(q->x), std::round(q->y)};
+      } else if (idMsg == velpeer::MSG_GridSnapDist) {
+        double* d = reinterpret_cast<const velpeer::MSGS_GridSnapDist*>(mp)->value;
+        *d = std::round(*d * 2) / 2;
+      }
+      return Recorder::Msg(idMsg, mp);
+    }
+  } grid;
+  struct Case {
+    uint32_t flags;
+    GPOINT2D origin;
+    double w, h, height;
+  } cases[] = {{1, {1, 4}, 4.4, 1.6, 0.7}, {2, {1.2, 3.7}, 4, 2, 0.7}, {4, {1.2, 3.7}, 4.4, 1.6, 0.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    p->m_t.box = {{1.2, 3.7}, 4.4, 1.6};
+    p->m_t.style.height = 0.7;
+    MSGS_EntSnapToGrid r{&grid, c.flags};
+    p->Msg(MSG_EntSnapToGrid, MpPtr(&r));
+    EXPECT_EQ(p->m_t.box.origin.x, c.origin.x);
+    EXPECT_EQ(p->m_t.box.origin.y, c.origin.y);
+    EXPECT_EQ(p->m_t.box.w, c.w);
+    EXPECT_EQ(p->m_t.box.h, c.h);
+    EXPECT_EQ(p->m_t.style.height, c.height);
   }
 }
 
