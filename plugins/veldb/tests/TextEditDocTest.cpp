@@ -108,6 +108,18 @@ TEST_F(TextEditDoc, InPlaceEditIsOneUndoStepAndIsSaved) {
   }
 }
 
+// The other object commands answer without starting the editor; "QEDIT;"
+// opens the quick-edit dialog where a dialog can be shown.
+TEST_F(TextEditDoc, OtherCommandsDoNotStartTheEditor) {
+  IMObject* e = NewPText(u"Room");
+  ASSERT_NE(e, nullptr);
+  for (const char16_t* c : {u"qedit;", u"RTL;", u"autosize;"}) {
+    SCOPED_TRACE(ToUtf8(c));
+    EXPECT_TRUE(AsBool(e->Msg(MSG_ScriptRunText, MpPtr(c))));
+    EXPECT_EQ(pgp[hTextEdit], nullptr);
+  }
+}
+
 // A double click starts the editor unless the box is read-only or the
 // click is on its check box.
 TEST_F(TextEditDoc, DoubleClickEditsUnlessReadOnlyOrOnTheCheckBox) {
