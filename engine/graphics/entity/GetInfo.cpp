@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "graphics/entity/EntityImpl.h"
+#include "tarnc/GPoint.h"
 
 namespace {
 
@@ -433,6 +434,42 @@ double ElipAngleOf(const GELIP2D* e, const void* in) {
   return Norm(C2EAngle(AngleOf(e->centre, p), e->ratio, e->rotation));
 }
 
+// The point of the ellipse nearest to p. In the ellipse's own frame the
+// point at parameter u is (a cos u, b sin u); half the squared distance has
+// the slope (b^2 - a^2) sin u cos u + x a sin u - y b cos u, which rises
+// through 0 at a nearest point. The best of a ring of samples brackets it,
+// and halving the bracket finds it to the last bit.
+GPOINT2D NearOnElip(const GELIP2D* e, const GPOINT2D& p) {
+  const double a = std::fabs(e->major), b = std::fabs(e->major * e->ratio);
+  double x = p.x - e->centre.x, y = p.y - e->centre.y;
+  Rotate2(-e->rotation, &x, &y);
+  const auto dist2 = [&](double u) {
+    const double dx = a * std::cos(u) - x, dy = b * std::sin(u) - y;
+    return dx * dx + dy * dy;
+  };
+  const auto slope = [&](double u) {
+    const double su = std::sin(u), cu = std::cos(u);
+    return (b * b - a * a) * su * cu + x * a * su - y * b * cu;
+  };
+  constexpr int kRing = 256;
+  const double step = kTurn / kRing;
+  double best = 0;
+  for (int k = 1; k < kRing; ++k)
+    if (dist2(k * step) < dist2(best)) best = k * step;
+  double lo = best - step, hi = best + step;
+  if (slope(lo) <= 0 && slope(hi) >= 0) {
+    for (int i = 0; i < 200 && hi - lo > 0; ++i) {
+      const double mid = 0.5 * (lo + hi);
+      if (mid <= lo || mid >= hi) break;
+      (slope(mid) < 0 ? lo : hi) = mid;
+    }
+    best = dist2(lo) <= dist2(hi) ? lo : hi;
+  }
+  double fx = a * std::cos(best), fy = b * std::sin(best);
+  Rotate2(e->rotation, &fx, &fy);
+  return {fx + e->centre.x, fy + e->centre.y};
+}
+
 }  // namespace
 
 // Code 14 answers the point at parameter 0: a whole ellipse has no ends,
@@ -454,6 +491,9 @@ int32_t GetInfoGElip2(const GELIP2D* e, int32_t code, const void* in, void* out)
       return 1;
     case EGI_CEN_PT:
       Put(out, e->centre);
+      return 1;
+    case EGI_NEAR_PT:
+      Put(out, NearOnElip(e, In2(in)));
       return 1;
   }
   return 0;
@@ -485,6 +525,10 @@ int32_t GetInfoGElA2(const GELA2D* a, int32_t code, const void* in, void* out) {
     }
     case EGI_CEN_PT:
       Put(out, e->centre);
+      return 1;
+    case EGI_NEAR_PT:
+      // On the whole ellipse, as the circular arc answers on its circle.
+      Put(out, NearOnElip(e, In2(in)));
       return 1;
   }
   return 0;

@@ -3,6 +3,7 @@
 #include "doc/DocText.h"
 #include "doc/ObjectMakers.h"
 #include "doc/VelFile.h"
+#include "entities/VelEntity.h"
 #include "file/FileFormat.h"
 #include "views/VelView.h"
 
@@ -37,6 +38,9 @@ CVelDb::CVelDb(void* hModule) : CDbObject(pgp[hXPList], kVelDbModuleId) {
     g.slot = AsInt(xp->Msg(MSG_XPRegisterBase, MpU32(kVelDbModuleId)));
     g.rscBase = static_cast<uint32_t>(g.slot) << 16;
   }
+  // The drawing objects' labels and listings come from this module's texts;
+  // without a slot of its own they keep their built-in wording.
+  CVelEntity::SetRscBase(g.slot >= 0 ? g.rscBase : 0);
   g.plugin = this;
   IMObject* sys = pgp[hSystemM];
   const bool sibling =

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <string_view>
 
 #include "entities/VelClasses.h"
 #include "entities/VelPeersImpl.h"
@@ -48,10 +49,12 @@ void CVelEntity::SetRscBase(uint32_t base) { g_rscBase = base; }
 uint32_t CVelEntity::RscBase() { return g_rscBase; }
 
 const char16_t* CVelEntity::RscText(int32_t n, const char16_t* fallback) {
+  // What the resource manager answers for an item its table does not hold.
+  static constexpr std::u16string_view kMissing = u"*bad rsc*";
   if (g_rscBase) {
     if (IMObject* rsc = pgp[hRscMgr]) {
       const auto* t = static_cast<const char16_t*>(rsc->Msg(MSG_RscGetText, MpU32(g_rscBase + n)));
-      if (t && *t) return t;
+      if (t && *t && kMissing != t) return t;
     }
   }
   return fallback;

@@ -4,16 +4,24 @@
 
 #include "entities/VelDim.h"
 #include "entities/VelPeersImpl.h"
+#include "layout/BoxGeom.h"
+#include "layout/VelPage.h"
 #include "tarnc/GMatrix.h"
 #include "tarnc/GPoint.h"
 #include "tarnc/Index.h"
+#include "tarnc/RscMgr.h"
 #include "tarnc/ScriptMgr.h"
 #include "tarnc/Svc.h"
 #include "tarnc/SystemM.h"
 #include "tarne/Canvas.h"
+#include "tarne/Cmd.h"
+#include "tarne/Dialogs.h"
 #include "tarne/GFont.h"
+#include "tarne/GTextEdit.h"
 #include "tarnw/Clipboard.h"
+#include "tarnw/Dialog.h"
 #include "tarnw/DocMgr.h"
+#include "tarnw/WinMgr.h"
 
 using namespace velpeer;
 
@@ -38,6 +46,15 @@ constexpr MSGID MSG_FontTblGetCurIdT = 14341;
 constexpr MSGID MSG_FontGetGFontT = 14356;
 constexpr MSGID MSG_DocFileLoadedT = 26413;
 constexpr MSGID MSG_EntSetRadiusT = MSG_EntSetRadius;
+constexpr MSGID MSG_GTEEditStartT = 33224;
+constexpr MSGID MSG_GTEEditEndT = 33225;
+constexpr MSGID MSG_DocFileDrawCsrT = 26533;
+constexpr MSGID MSG_QuickEdited = 17282;  // the quick-edit dialog's change notice
+// The framework's check-box images: clear, then ticked.
+constexpr uint32_t kCheckImage = 8;
+// The frame of an empty box without outline, and of a box being edited.
+constexpr uint32_t kEmptyFrame = 0xFF00FF00u;
+constexpr uint32_t kEditFrame = 0xFF0000FFu;
 
 const char16_t kItemTypes[] = u"Date\0Time\0FileName\0Tag\0";
 const int32_t kItemTypeValues[] = {0, 1, 2, 3, -1};
@@ -53,6 +70,13 @@ void SendText2(IGeoProc* gp, IMObject* font, GTEXT2D* rec, const std::u16string&
 
 bool InBox2(const GEXT3& b, const GPOINT3D& p) {
   return p.x >= b.low.x && p.x <= b.high.x && p.y >= b.low.y && p.y <= b.high.y;
+}
+
+// The index (from 1) of an object command in a list of texts ending in
+// ';', compared without regard to case; 0 when it is not there.
+uint32_t FindAction(const char16_t* list, const char16_t* text) {
+  auto* svc = static_cast<IServices*>(pgp[hServices]);
+  return svc && text ? svc->SvcMultiStrFind(list, text) : 0;
 }
 
 const char16_t* GFontName(IMObject* font) {
@@ -79,7 +103,58 @@ CVelTextBase::CVelTextBase(IDocFile* doc, IEntity* parent) : CVelEntity(doc, par
 }
 
 CVelTextBase::~CVelTextBase() {
+  if (m_dialog) m_dialog->Release();
   if (m_text) m_text->Release();
+}
+
+void CVelTextBase::TakeEditedText(IStr* text) {
+  if (!m_text || !text || text == m_text) return;
+  const char16_t* p = text->StrPtr();
+  m_text->StrSet(p ? p : u"");
+}
+
+void* CVelTextBase::EditInDialog(MSGID notice) {
+  ToObj(pgp[hDbMasterList], MSG_DbMLMarkUndo, 0);
+  MSGS_EntCopy r{1, nullptr};
+  auto* copy = dynamic_cast<CVelTextBase*>(static_cast<IMObject*>(Msg(MSG_EntCopy, MpPtr(&r))));
+  if (!copy) return RtnBool(false);
+  if (IDlgCtl* host = MakeDlgTextEdit(copy->m_text, static_cast<IMObject*>(copy), notice)) {
+    // The copy holds the dialog until it ends, so that a later replacing
+    // copy can hand it on.
+    if (auto* dlg = static_cast<IMObject*>(host->CtlGetNotify())) {
+      dlg->AddRef();
+      if (copy->m_dialog) copy->m_dialog->Release();
+      copy->m_dialog = dlg;
+    }
+  }
+  return RtnBool(true);
+}
+
+void* CVelTextBase::OnTextCopy(const MSGS_EntCopy* r) {
+  // Copying erases this entity when the copy replaces it, and an erased
+  // entity forgets its dialog: keep it for the hand-over.
+  IMObject* dialog = m_dialog;
+  m_dialog = nullptr;
+  auto* copy = static_cast<IMObject*>(CVelEntity::Msg(MSG_EntCopy, MpPtr(r)));
+  auto* text = dynamic_cast<CVelTextBase*>(copy);
+  if (!text || !r || !r->eraseSource) {
+    m_dialog = dialog;
+    return copy;
+  }
+  if (dialog) {
+    dialog->AddRef();  // the dialog gives this one back
+    MSGS_DlgEditEntityText e{copy, text->m_text};
+    dialog->Msg(MSG_DlgEditEntityText, MpPtr(&e));
+    if (text->m_dialog) text->m_dialog->Release();
+    text->m_dialog = dialog;
+  }
+  if (m_editing && pgp[hTextEdit]) {
+    MSGS_GTESetText e{AsEntity(copy), text->m_text};
+    pgp[hTextEdit]->Msg(MSG_GTESetText, MpPtr(&e));
+    text->m_editing = 1;
+    m_editing = 0;
+  }
+  return copy;
 }
 
 void CVelTextBase::PutText(const std::u16string& text) {
@@ -159,6 +234,32 @@ void* CVelTextBase::TextMsg(MSGDISPATCH, bool* handled) {
     case MSG_DocFileLoadedT:
       m_gfont = nullptr;
       Msg(MSG_EntDataChanged, 0);
+      return IM_RTN_NOTHING;
+    case MSG_EntCopy:
+      return OnTextCopy(MPARMPTR(const MSGS_EntCopy*));
+    case MSG_DbMLNotifyErased:
+      // An erased entity's dialog ends without telling it.
+      if (m_dialog) {
+        m_dialog->Release();
+        m_dialog = nullptr;
+      }
+      break;
+    case MSG_DlgEnd:
+      if (m_dialog) {
+        m_dialog->Release();
+        m_dialog = nullptr;
+      }
+      return Msg(MSG_DlgTextChanged, 0);
+    case MSG_DlgTextChanged:
+      TakeEditedText(MPARMPTR(IStr*));
+      Msg(MSG_EntDataChanged, MpPtr(&m_text));
+      Msg(MSG_EntRedraw, 1);
+      return IM_RTN_NOTHING;
+    case MSG_GTEEditStartT:
+      m_editing = 1;
+      return IM_RTN_NOTHING;
+    case MSG_GTEEditEndT:
+      m_editing = 0;
       return IM_RTN_NOTHING;
   }
   *handled = false;
@@ -262,6 +363,9 @@ void* CVelText2::Msg(MSGDISPATCH) {
       if (const auto* f = MPARMPTR(const double*); f && *f > 0) m_t.style.height *= *f;
       Sync();
       return IM_RTN_NOTHING;
+    case MSG_ScriptRunText:
+      if (FindAction(u"EDITTEXT;\0", MPARMPTR(const char16_t*)) == 1) return EditInDialog(MSG_DlgTextChanged);
+      return CDbEntity::Msg(idMsg, mp);
     case MSG_MDMEnumData:
       return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
         Report(p, svc, u"origin", &m_t.origin, ENTDATA_GPOINT2D);
@@ -345,6 +449,15 @@ void* CVelMText::Msg(MSGDISPATCH) {
     case MSG_EntScaleText:
       if (const auto* f = MPARMPTR(const double*); f && *f > 0) m_t.style.height *= *f;
       return IM_RTN_NOTHING;
+    case MSG_ScriptRunText:
+      if (FindAction(u"EDITTEXT;\0", MPARMPTR(const char16_t*)) == 1)
+        return EditInDialog(velpeer::MSG_DocFileInvalidate);
+      return CDbEntity::Msg(idMsg, mp);
+    case velpeer::MSG_DocFileInvalidate:
+      // The dialog's change notice: the text is taken and the views repainted.
+      TakeEditedText(MPARMPTR(IStr*));
+      Msg(MSG_EntDataChanged, MpPtr(&m_text));
+      return ToObj(DocObj(), velpeer::MSG_DocFileInvalidate, mp);
     case MSG_EntResizeStart:
       return RtnBool(ResizeStart(MPARMPTR(MOUSEPKT*), m_t.box, ppt3Csr));
     case MSG_EntResizeTo:
@@ -439,6 +552,51 @@ void* CVelPText::Msg(MSGDISPATCH) {
       return OnRunText(MPARMPTR(const char16_t*));
     case MSG_EntLeftClick:
       return OnLeftClick(MPARMPTR(MOUSEPKT*));
+    case MSG_EntDblClick:
+      return OnDblClick(MPARMPTR(MOUSEPKT*));
+    case MSG_EntStartTextEdit:
+      PutText(u"");
+      Msg(MSG_EntDataChanged, MpPtr(&m_text));
+      [[fallthrough]];
+    case MSG_EntBeginTextEdit:
+      return EditInPlace();
+    case MSG_EntGetPoint:
+      if (const auto* r = MPARMPTR(const MSGS_EntGetPt*)) return RtnBool(Box().Point(r->index, r->out));
+      return RtnBool(false);
+    case MSG_EntGetLinkPt:
+      if (const auto* r = MPARMPTR(const MSGS_EntGetPt*); r && m_t.outline)
+        return RtnBool(Box().Point(r->index, r->out));
+      return RtnBool(false);
+    case MSG_EntSnapToGrid:
+      if (const auto* r = MPARMPTR(const MSGS_EntSnapToGrid*)) {
+        VelBox box = Box();
+        SnapBox(r->grid, r->flags & 7, &box, &m_t.style.height);
+        m_t.box = {box.origin, box.w, box.h};
+      }
+      Msg(MSG_EntDataChanged, 0);
+      return IM_RTN_NOTHING;
+    case MSG_CmdSetColor:
+      if (const auto* c = MPARMPTR(const MSGS_CmdColor*)) {
+        MSGS_EntSetColor set{c->color, c->role};
+        Msg(MSG_EntSetColor, MpPtr(&set));
+        IMObject* const csr[2] = {pgp[hCurCmd], nullptr};
+        ToObj(DocObj(), MSG_DocFileDrawCsrT, MpPtr(csr));
+      }
+      return IM_RTN_NOTHING;
+    case MSG_QuickEdited:
+      return ToObj(DocObj(), velpeer::MSG_DocFileInvalidate, mp);
+    case MSG_MDMEnumDataEx:
+      if (const auto* r = MPARMPTR(const MSGS_MDMEnumData*); r && r->svc) {
+        MDPARM p{r->ctx, nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0};
+        Report(&p, r->svc, u"text", &m_text, ENTDATA_STG);
+        Report(&p, r->svc, u"outline", &m_t.outline, ENTDATA_BOOL);
+        Report(&p, r->svc, u"autosize", &m_t.autosize, ENTDATA_BOOL);
+        Report(&p, r->svc, u"hascheckbox", &m_t.hascheckbox, ENTDATA_BOOL);
+        Report(&p, r->svc, u"checkstate", &m_t.checkstate, ENTDATA_BOOL);
+        Report(&p, r->svc, u"txheight", &m_t.style.height, ENTDATA_DBL);
+        Report(&p, r->svc, u"txcolor", &m_t.txcolor, ENTDATA_COLOR);
+      }
+      return RtnBool(true);
     case MSG_EntHitTest:
       if (const auto* h = MPARMPTR(const MSGS_EntHitTest*))
         return m_t.box.Contains({h->pt.x, h->pt.y}) ? static_cast<IMObject*>(this) : nullptr;
@@ -549,33 +707,48 @@ void* CVelPText::OnDraw(IGeoProc* gp) {
     }
   }
   if (IsOutside(gp, m_cache)) return IM_RTN_NOTHING;
+  if (m_t.drop_shadow && AsU32(p->Msg(MSG_GPGetFColor, 0)) != 0) p->Msg(MSG_GPShadowRect2, MpPtr(&rect));
   p->Msg(MSG_GPFillRect2, MpPtr(&rect));
+  if (m_t.hascheckbox) {
+    IMObject* rsc = pgp[hRscMgr];
+    auto* image =
+        rsc ? static_cast<IImage*>(rsc->Msg(MSG_RscGetObject, MpU32(kCheckImage + (m_t.checkstate ? 1 : 0))))
+            : nullptr;
+    if (image) {
+      MSGS_GPImageRect2 ir{image, m_t.checkBox[0], m_t.checkBox[1]};
+      p->Msg(MSG_GPImageRect2, MpPtr(&ir));
+    }
+  }
   p->Msg(MSG_GPSetTColor, MpU32(m_t.txcolor));
-  MSGS_GPTextBox tb{m_gfont, m_t.style.height, m_text,  m_t.textBox, nullptr,
-                    nullptr, nullptr,          nullptr, m_t.justify, 0};
-  p->Msg(MSG_GPTextBox, MpPtr(&tb));
+  DrawText(gp);
+  // An empty box without outline shows a green frame; the edited one blue.
+  const bool editing = m_editing && pgp[hTextEdit];
   if (m_t.text.empty() && !m_t.outline) {
-    p->Msg(MSG_GPSetLColor, 0xFF00FF00);
-    p->Msg(MSG_GPRect2, MpPtr(&rect));
-  } else if (m_t.outline) {
-    p->Msg(MSG_GPRect2, MpPtr(&rect));
+    p->Msg(MSG_GPSetLColor, kEmptyFrame);
+    if (!editing) p->Msg(MSG_GPRect2, MpPtr(&rect));
   }
-  if (AsBool(Msg(MSG_DbResizeFrame, 0))) {
-    const double r[4] = {b.origin.x, b.origin.y - b.h, b.origin.x + b.w, b.origin.y};
-    MSGS_GPDrawHandles h{r, 0, {}};
-    p->Msg(MSG_GPDrawHandles, MpPtr(&h));
-  }
+  if (editing) p->Msg(MSG_GPSetLColor, kEditFrame);
+  if (m_t.outline || editing) p->Msg(MSG_GPRect2, MpPtr(&rect));
+  if (AsBool(Msg(MSG_DbAskHasContents, 0))) DrawContainerMarker(gp, b.origin.x, b.origin.y, b.w, b.h);
+  DrawBoxHandles(this, gp, Box());
   return IM_RTN_NOTHING;
+}
+
+// The text in its box, aligned as the pages align their titles; while the
+// editor edits it, the editor draws it with its caret and selection.
+void CVelPText::DrawText(IGeoProc* gp) {
+  DrawTitle(gp, m_gfont, m_t.style.height, m_text, m_t.textBox, m_t.justify, m_editing != 0);
 }
 
 // The object commands, compared without regard to case.
 void* CVelPText::OnRunText(const char16_t* text) {
   static const char16_t kCommands[] = u"EDITTEXT;\0RTL;\0OUTLINE;\0AUTOSIZE;\0QEDIT;\0TXEDIT;\0CLIPTXT;\0";
-  enum : uint32_t { kRtl = 2, kOutline = 3, kAutosize = 4, kClipText = 7 };
-  auto* svc = static_cast<IServices*>(pgp[hServices]);
-  const uint32_t n = svc && text ? svc->SvcMultiStrFind(kCommands, text) : 0;
+  enum : uint32_t { kEditText = 1, kRtl, kOutline, kAutosize, kQuickEdit, kTxEdit, kClipText };
   MSGS_DocFileRedrawEnt redraw{this, 1};
-  switch (n) {
+  switch (FindAction(kCommands, text)) {
+    case kEditText:
+    case kTxEdit:
+      return EditInPlace();
     case kRtl:
       m_t.style.flags ^= TXF_RTL;
       Msg(MSG_EntDataChanged, 0);
@@ -594,6 +767,9 @@ void* CVelPText::OnRunText(const char16_t* text) {
       Msg(MSG_EntDataChanged, 0);
       ToObj(DocObj(), velpeer::MSG_DocFileInvalidate, 0);
       return RtnBool(true);
+    case kQuickEdit:
+      MakeDlgEntQuickEdit(Ent(), DocObj());
+      return RtnBool(true);
     case kClipText:
       if (IStr* s = MakeStr(m_t.text.c_str())) {
         ToObj(pgp[hWinMgr], MSG_WMgrCopyText, MpPtr(s));
@@ -601,10 +777,26 @@ void* CVelPText::OnRunText(const char16_t* text) {
       }
       return RtnBool(true);
     default:
-      // The in-place editor and the quick-edit dialog are not here yet:
-      // their commands go to the base like any other text.
       return CDbEntity::Msg(MSG_ScriptRunText, MpPtr(text));
   }
+}
+
+// The in-place editor on the text; it makes the replacing copy itself.
+void* CVelPText::EditInPlace() {
+  StartCmdTxEdit(Ent(), m_text, false);
+  return RtnBool(true);
+}
+
+// Not on a read-only box nor on its check box; otherwise the box's own
+// double-click action, or the editor when there is none or Shift is down.
+void* CVelPText::OnDblClick(MOUSEPKT* pkt) {
+  if (m_t.factory) return RtnBool(false);
+  const auto* c = reinterpret_cast<const GPOINT3D*>(pgp[ppt3CsrNoGrid]);
+  if (c && m_t.InCheckBox({c->x, c->y})) return RtnBool(false);
+  if (AsBool(ToObj(pgp[hWinMgr], MSG_WMgrIsShiftDown, 0)) ||
+      !AsBool(CDbEntity::Msg(MSG_EntDblClick, MpPtr(pkt))))
+    StartCmdTxEdit(Ent(), m_text, false);
+  return RtnBool(true);
 }
 
 // A click strictly inside the check box ticks or clears it.

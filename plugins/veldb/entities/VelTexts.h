@@ -17,15 +17,19 @@
 #include "entities/VelPText.h"
 #include "entities/VelText2.h"
 #include "entities/VelTxItem.h"
+#include "layout/BoxGeom.h"
 
 class IStr;
 
 namespace veldb {
 
 enum : MSGID {
-  MSG_EntSetText = 2882,       // MSGS_EntSetText*
-  MSG_EntGetText = 2884,       // 0: the text
-  MSG_EntSetTextStyle = 2886,  // MSGS_EntSetTextStyle*
+  MSG_EntSetText = 2882,        // MSGS_EntSetText*
+  MSG_EntGetText = 2884,        // 0: the text
+  MSG_EntSetTextStyle = 2886,   // MSGS_EntSetTextStyle*
+  MSG_EntBeginTextEdit = 2602,  // in-place editing of the text
+  MSG_EntStartTextEdit = 2835,  // a new box: its text emptied, then edited in place
+  MSG_DlgTextChanged = 17170,   // IStr*: the text-edit dialog changed the text
 };
 struct MSGS_EntSetText {
   int32_t index;
@@ -70,12 +74,23 @@ class CVelTextBase : public CVelEntity {
   bool Read(BodyRead r);
   void PutText(const std::u16string& text);
   std::u16string TakeText() const;
+  // "EDITTEXT;": one undo step in which a copy takes this entity's place,
+  // and the text-edit dialog on the copy's text; `notice` is what the
+  // dialog sends the copy after each change.
+  void* EditInDialog(MSGID notice);
+  // The dialog's text taken when it is not the entity's own string.
+  void TakeEditedText(IStr* text);
+  // A copy that replaces this entity takes over the open dialog and the
+  // in-place editor.
+  void* OnTextCopy(const MSGS_EntCopy* r);
 
   uint32_t m_textColor = 0;
   IStr* m_text = nullptr;  // reported as "text"
   IMObject* m_gfont = nullptr;
   VelExtCache m_cache;
   bool m_dropped = false;
+  uint8_t m_editing = 0;         // the in-place editor edits the text
+  IMObject* m_dialog = nullptr;  // the open text-edit dialog
   uint32_t m_resizeCode = 0;
   GPOINT2D m_resizeLast{0.0, 0.0};
 };
@@ -138,8 +153,13 @@ class CVelPText final : public CVelTextBase {
 
  private:
   void* OnDraw(IGeoProc* gp);
+  void DrawText(IGeoProc* gp);
   void* OnRunText(const char16_t* text);
   void* OnLeftClick(MOUSEPKT* pkt);
+  void* OnDblClick(MOUSEPKT* pkt);
+  void* EditInPlace();
+  // The box as the page-layout objects keep theirs (points, grid snap).
+  VelBox Box() const { return {m_t.box.origin, m_t.box.w, m_t.box.h}; }
 };
 
 class CVelTxItem final : public CVelTextBase {

@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "DocTestUtil.h"
-#include "PythonPeer.h"
 #include "VelCmds.h"
 #include "views/VelView.h"
 
@@ -18,8 +17,6 @@ using namespace vdoc;
 // Every line, circle and arc of a saved drawing, with the table ids its
 // header names.
 const char kReadBack[] = R"(
-import sys
-sys.path.insert(0, PEERDIR)
 import velbodies, velfile
 d = velfile.read_file(PATH)
 def walk(recs):
@@ -45,12 +42,9 @@ struct Shape {
 };
 
 std::vector<Shape> ReadBack(const std::string& path, std::string* why) {
-  const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
-                             "/plugins/veldb/tests/peer'\nPATH = '" + path + "'\n" + kReadBack;
   std::string out;
   std::vector<Shape> shapes;
-  if (!vtest::RunPython(script, "", &out, why, "the saved drawing is read by the outside python3 reader"))
-    return shapes;
+  if (!ReadWithPeer(path, kReadBack, &out, why)) return shapes;
   std::istringstream in(out);
   for (std::string line; std::getline(in, line);) {
     std::istringstream l(line);
@@ -65,41 +59,20 @@ std::vector<Shape> ReadBack(const std::string& path, std::string* why) {
   return shapes;
 }
 
-class AcceptanceRun : public DocTest {
+class AcceptanceRun : public CmdDocTest {
  protected:
   void SetUp() override {
-    DocTest::SetUp();
-    docs = MakeDocMgr();
-    ASSERT_NE(docs, nullptr);
-    mgr = MakeCmdMgr();
-    ASSERT_NE(mgr, nullptr);
+    CmdDocTest::SetUp();
     plugin = new velcmds::CVelCmds();
-    doc = NewDoc("plan.vmdwg");
-    pgp[hCsrDoc] = doc;
-    pgp[hCsrCanvasDoc] = doc;
   }
   void TearDown() override {
     while (pgp[hCurCmd] && pgp[hCurCmd] != pgp[hRootCmd]) pgp[hCurCmd]->Release();
-    if (IMObject* a = pgp[hCurAlert]) {
-      pgp[hCurAlert] = nullptr;
-      a->Release();
-    }
-    for (uint32_t slot : {hCsrDoc, hCsrCanvasDoc, hCmdDoc, hCurDoc}) pgp[slot] = nullptr;
-    mgr->Release();
     static_cast<IDbObject*>(plugin)->DbRemove();
     plugin->Release();
-    pgp[hDocMgr] = nullptr;
-    docs->Release();
-    DocTest::TearDown();
-  }
-  void Type(const std::u16string& keys) {
-    for (char16_t k : keys) mgr->Msg(MSG_CtlKey, k == u';' ? u'\r' : k == u'|' ? char16_t{27} : k);
+    CmdDocTest::TearDown();
   }
 
-  IMObject* docs = nullptr;
-  IMObject* mgr = nullptr;
   IMObject* plugin = nullptr;
-  CVelFile* doc = nullptr;
 };
 
 TEST_F(AcceptanceRun, DrawingCommandsSavedAndReadBack) {

@@ -232,6 +232,39 @@ TEST_F(DimEntityTest, OrdinatesAreTheArrayTheFieldHandsOut) {
   EXPECT_NE(out.find("\"odsets\": [[1.5, 2.0], [-3.0, 4.0]]"), std::string::npos) << out;
 }
 
+// Setting "odsets" by name hands the dimension another array: one of
+// 16-byte elements becomes its ordinates, one of another element size
+// counts as none.
+TEST_F(DimEntityTest, OrdinatesSetByName) {
+  auto* o = Make<CVelODim2>(kCodeODim2);
+  o->m_d.odsets = {{1, 2}, {3, 4}};
+  IMObject* md = pgp[hMetadata];
+  ASSERT_NE(md, nullptr);
+  struct Case {
+    uint32_t elemSize;
+    size_t want;
+  } cases[] = {{16, 1}, {24, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.elemSize);
+    IArray* given = MakeArray(c.elemSize, 8, 8);
+    ASSERT_NE(given, nullptr);
+    const double el[3] = {7.5, -1, 0};
+    given->ArAppend(el, 1);
+    MSGS_MDMObjData r{o, u"odsets", &given, static_cast<int32_t>(kTypeOrdinates)};
+    ASSERT_TRUE(AsBool(md->Msg(MSG_MDMObjSetData, MpPtr(&r))));
+    EXPECT_EQ(o->m_d.odsets.size(), c.want);
+    if (c.want) {
+      EXPECT_EQ(o->m_d.odsets[0].offset, 7.5);
+      EXPECT_EQ(o->m_d.odsets[0].length, -1);
+    }
+    // The field now holds the array; what was handed out reads it back.
+    IArray* back = nullptr;
+    MSGS_MDMObjData g{o, u"odsets", &back, static_cast<int32_t>(kTypeOrdinates)};
+    ASSERT_TRUE(AsBool(md->Msg(MSG_MDMObjGetData, MpPtr(&g))));
+    EXPECT_EQ(back, given);
+  }
+}
+
 TEST_F(DimEntityTest, DrawsThroughTheDocument) {
   vtest::CFakeFont gfont;
   FontEntry entry(&gfont);

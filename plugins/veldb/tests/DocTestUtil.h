@@ -14,10 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "PythonPeer.h"
 #include "RecordTestUtil.h"
 #include "doc/DocText.h"
 #include "doc/VelFile.h"
 #include "file/VelHdr.h"
+#include "tarne/Cmd.h"
+#include "tarnw/DocMgr.h"
 
 namespace vdoc {
 
@@ -147,6 +150,49 @@ class DocTest : public ::testing::Test {
   std::string m_dir;
   std::vector<CVelFile*> m_docs;
 };
+
+// A drawing document with the document manager and the command manager:
+// keys typed into the command manager (';' Enter, '|' Esc) run commands on it.
+class CmdDocTest : public DocTest {
+ protected:
+  void SetUp() override {
+    DocTest::SetUp();
+    docs = MakeDocMgr();
+    ASSERT_NE(docs, nullptr);
+    mgr = MakeCmdMgr();
+    ASSERT_NE(mgr, nullptr);
+    doc = NewDoc("plan.vmdwg");
+    pgp[hCsrDoc] = doc;
+    pgp[hCsrCanvasDoc] = doc;
+  }
+  void TearDown() override {
+    while (pgp[hCurCmd] && pgp[hCurCmd] != pgp[hRootCmd]) pgp[hCurCmd]->Release();
+    if (IMObject* a = pgp[hCurAlert]) {
+      pgp[hCurAlert] = nullptr;
+      a->Release();
+    }
+    for (uint32_t slot : {hCsrDoc, hCsrCanvasDoc, hCmdDoc, hCurDoc}) pgp[slot] = nullptr;
+    if (mgr) mgr->Release();
+    pgp[hDocMgr] = nullptr;
+    if (docs) docs->Release();
+    DocTest::TearDown();
+  }
+  void Type(const std::u16string& keys) {
+    for (char16_t k : keys) mgr->Msg(MSG_CtlKey, k == u';' ? u'\r' : k == u'|' ? char16_t{27} : k);
+  }
+
+  IMObject* docs = nullptr;
+  IMObject* mgr = nullptr;
+  CVelFile* doc = nullptr;
+};
+
+// Runs a python3 script on a saved drawing with the outside readers
+// (velfile, velbodies) importable and PATH naming the file.
+inline bool ReadWithPeer(const std::string& path, const char* script, std::string* out, std::string* why) {
+  const std::string full = "import sys\nsys.path.insert(0, '" + std::string(VELMORA_SOURCE_DIR) +
+                           "/plugins/veldb/tests/peer')\nPATH = '" + path + "'\n" + script;
+  return vtest::RunPython(full, "", out, why, "the saved drawing is read by the outside python3 reader");
+}
 
 // Records of version 49.
 inline std::vector<uint8_t> Header49() {

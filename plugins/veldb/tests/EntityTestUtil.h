@@ -19,6 +19,7 @@
 #include "entities/VelEntity.h"
 #include "entities/VelPeersImpl.h"
 #include "tarnc/Index.h"
+#include "tarne.h"
 
 namespace enttest {
 
@@ -255,5 +256,40 @@ inline bool RunNumpy(const std::string& script, const std::string& input, std::s
   return vtest::RunPython("import numpy as np\n" + script, input, out, err,
                           "geometry answers are judged by numpy (python3-numpy)");
 }
+
+// A renderer drawing into a memory image of w x h pixels that shows the
+// world box from low to high; the pixels are read back bottom row first.
+class PixelView {
+ public:
+  PixelView(int32_t w, int32_t h, const GEXT3& world) {
+    m_img = MakeMemDrawImage(static_cast<uint32_t>(w), static_cast<uint32_t>(h), nullptr);
+    m_draw = m_img ? MakeDraw(m_img) : nullptr;
+    if (m_draw) m_img->ImgSetDraw(m_draw);
+    gd = MakeGDraw(nullptr);
+    const RECT rc{0, 0, w - 1, h - 1};
+    MSGS_GPSetDevice sd{m_draw, &rc, 96, 96};
+    gd->Msg(MSG_GPSetDevice, MpPtr(&sd));
+    MSGS_GPStdView sv{12, 0, &world, 0, {}};
+    gd->Msg(MSG_GPStdView, MpPtr(&sv));
+  }
+  ~PixelView() {
+    if (gd) gd->Release();
+    if (m_img) m_img->ImgSetDraw(nullptr);
+    if (m_draw) m_draw->Release();
+    if (m_img) m_img->Release();
+  }
+  PixelView(const PixelView&) = delete;
+  PixelView& operator=(const PixelView&) = delete;
+  std::vector<uint32_t> Pixels() const {
+    IMGRASTER* r = m_img ? m_img->ImgGetRaster() : nullptr;
+    return r ? std::vector<uint32_t>(r->pixels, r->end) : std::vector<uint32_t>();
+  }
+
+  IGeoProc* gd = nullptr;
+
+ private:
+  IBkImage* m_img = nullptr;
+  IDraw* m_draw = nullptr;
+};
 
 }  // namespace enttest

@@ -116,17 +116,8 @@ class Proxy : public IMObject {
 // boxes of the shapes; every case keeps a few units from the edges.
 TEST_F(VelGeometryTest, ViewLeavesOutWhatLiesOutsideAsNumpySays) {
   constexpr int32_t kW = 1920, kH = 1080;
-  IBkImage* img = MakeMemDrawImage(kW, kH, nullptr);
-  ASSERT_NE(img, nullptr);
-  IDraw* d = MakeDraw(img);
-  img->ImgSetDraw(d);
-  IGeoProc* gd = MakeGDraw(nullptr);
-  const RECT rc{0, 0, kW - 1, kH - 1};
-  MSGS_GPSetDevice sd{d, &rc, 96, 96};
-  gd->Msg(MSG_GPSetDevice, MpPtr(&sd));
-  const GEXT3 box{{0, 0, 0}, {960, 540, 0}, 1, {}};
-  MSGS_GPStdView sv{12, 0, &box, 0, {}};
-  gd->Msg(MSG_GPStdView, MpPtr(&sv));
+  PixelView view(kW, kH, {{0, 0, 0}, {960, 540, 0}, 1, {}});
+  IGeoProc* gd = view.gd;
 
   struct Case {
     int kind;  // 0 arc, 1 circle, 2 path
@@ -169,10 +160,6 @@ TEST_F(VelGeometryTest, ViewLeavesOutWhatLiesOutsideAsNumpySays) {
     in << c.kind << ' ' << c.a << ' ' << c.b << ' ' << c.c << ' ' << c.d << ' ' << c.e << ' ' << proxy.drawn
        << '\n';
   }
-  gd->Release();
-  img->ImgSetDraw(nullptr);
-  d->Release();
-  img->Release();
 
   const char* script = R"(
 import sys

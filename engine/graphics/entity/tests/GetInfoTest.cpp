@@ -1,7 +1,9 @@
 // The geometric queries, one table of cases per kind of geometry, the link
 // points of the entity base and the nearest-point accumulator.
 #include <cmath>
+#include <sstream>
 
+#include "PythonPeer.h"
 #include "graphics/entity/tests/EntityTestImpl.h"
 #include "tarne/GeoProc.h"
 
@@ -103,6 +105,68 @@ TEST(GetInfoTest, EllipsesAnswerTheNearEnd) {
   GELA2D a{{{0, 0}, 2, 0.5, 0}, 0, M_PI};
   RunCases("elliptical arc", [&](int32_t k, const void* i, void* o) { return GetInfoGElA2(&a, k, i, o); },
            {P(14, {1.5, 0.2, 0}, {2, 0, 0}), P(14, {-1.5, 0.2, 0}, {-2, 0, 0}), P(12, {}, {2, 0, 0})});
+}
+
+// The point of an ellipse nearest to a point, for the whole ellipse and its
+// arcs, against numpy: a dense ring of the ellipse's points, the best one
+// refined by Newton's steps on the distance's slope.
+TEST(GetInfoTest, NearestPointsOfEllipsesAreNumpys) {
+  struct Case {
+    GELIP2D e;
+    GPOINT2D p;
+  } cases[] = {
+      {{{0, 0}, 2, 0.5, 0}, {3, 1}},             // outside
+      {{{0, 0}, 2, 0.5, 0}, {0.5, 0.2}},         // inside, off the axes
+      {{{1, -2}, 3, 0.25, 0.7}, {4, 3}},         // turned and moved
+      {{{1, -2}, 3, 0.25, 0.7}, {1.3, -1.9}},    // inside a flat one, near its centre
+      {{{0, 0}, 5, 0.05, -1.2}, {0.4, 0.6}},     // very flat
+      {{{0, 0}, 2, 1, 0}, {0.3, -0.4}},          // a circle
+      {{{-3, 4}, 1.5, 0.8, 2.5}, {-3, 4.0001}},  // next to the centre
+      {{{0, 0}, 2, 0.5, 0.3}, {1.8, 0.6}},       // close to the curve
+      {{{0, 0}, 2, 0.5, 0}, {-2.5, -0.7}},       // third quadrant
+      {{{10, 10}, 4, 0.6, 3.9}, {100, -50}},     // far away
+  };
+  std::ostringstream in;
+  in.precision(17);
+  for (const Case& c : cases) {
+    GPOINT3D q{c.p.x, c.p.y, 0}, whole{}, arc{};
+    ASSERT_EQ(GetInfoGElip2(&c.e, EGI_NEAR_PT, &q, &whole), 1);
+    const GELA2D a{c.e, 1.0, 2.0};
+    ASSERT_EQ(GetInfoGElA2(&a, EGI_NEAR_PT, &q, &arc), 1);
+    in << c.e.centre.x << ' ' << c.e.centre.y << ' ' << c.e.major << ' ' << c.e.ratio << ' ' << c.e.rotation
+       << ' ' << c.p.x << ' ' << c.p.y << ' ' << whole.x << ' ' << whole.y << ' ' << arc.x << ' ' << arc.y
+       << '\n';
+  }
+  const char* script = R"(
+import sys
+import numpy as np
+bad = 0
+for line in sys.stdin:
+    cx, cy, a, r, rot, px, py, wx, wy, ax, ay = map(float, line.split())
+    b = abs(a * r)
+    c, s = np.cos(rot), np.sin(rot)
+    x = (px - cx) * c + (py - cy) * s
+    y = -(px - cx) * s + (py - cy) * c
+    u = np.linspace(0, 2 * np.pi, 400001)
+    d = (a * np.cos(u) - x) ** 2 + (b * np.sin(u) - y) ** 2
+    t = u[np.argmin(d)]
+    for _ in range(50):
+        g = (b * b - a * a) * np.sin(t) * np.cos(t) + x * a * np.sin(t) - y * b * np.cos(t)
+        h = (b * b - a * a) * np.cos(2 * t) + x * a * np.cos(t) + y * b * np.sin(t)
+        if h == 0:
+            break
+        t -= g / h
+    fx, fy = a * np.cos(t), b * np.sin(t)
+    nx, ny = cx + fx * c - fy * s, cy + fx * s + fy * c
+    err = max(abs(nx - wx), abs(ny - wy), abs(nx - ax), abs(ny - ay))
+    if err > 1e-9:
+        bad += 1
+        print('MISMATCH', line.strip(), nx, ny, err)
+print('bad', bad)
+)";
+  std::string out, err;
+  ASSERT_TRUE(vtest::RunPython(script, in.str(), &out, &err, "nearest points are judged by numpy")) << err;
+  EXPECT_NE(out.find("bad 0"), std::string::npos) << out;
 }
 
 class LinkPointTest : public EntityTest {};
