@@ -343,6 +343,7 @@ constexpr MSGS_CmdMgrAddCmd kCommands[] = {
     {u"EMAILDOC", StartCmdEMailDoc},
     {u"URLOPEN", StartCmdURLOpen},
     {u"URLCATALOG", StartCmdURLOpen},
+    {u"URLPART", StartCmdURLPart},
     {u"BROWSER", StartCmdBrowser},
 };
 constexpr MSGS_CmdMgrAddCmd kTransparent[] = {

@@ -7,11 +7,14 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "commands/doc/DocImpl.h"
+#include "commands/edit/EditPeersImpl.h"
 #include "commands/tests/ScriptRunImpl.h"
+#include "tarne/DocCmds.h"
 #include "tarnw/Present.h"
 
 using namespace cmdtest;
@@ -164,6 +167,115 @@ TEST_F(DocCmdTest, UrlOpenWritesANewCleanNameInTheCacheAndOpensOnlyDrawings) {
   EXPECT_EQ(opened.size(), 1u);
   EXPECT_FALSE(DropAlert());
   docmgr.hook = nullptr;
+}
+
+// A drawing's entity list as a chain: the list, its entities, its end.
+class PartNode : public IDbObject {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    Log().push_back({this, idMsg, mp});
+    switch (idMsg) {
+      case MSG_DbFirstSL:
+        return first;
+      case MSG_DbSLEnd:
+        return end;
+      case MSG_DbNextMain:
+        return next;
+      case MSG_DbIsErased:
+        return RtnBool(erased);
+    }
+    return nullptr;
+  }
+  void Release() override {}
+  PartNode *first = nullptr, *end = nullptr, *next = nullptr;
+  bool erased = false;
+};
+
+TEST_F(DocCmdTest, UrlPartPlacesCopiesOfTheFetchedDrawingAtEachPoint) {
+  FakeNet net;
+  pgp[hWireLink] = &net;
+  PartNode list, e1, gone, e2, end;
+  list.first = &e1, list.end = &end;
+  e1.next = &gone, gone.next = &e2, e2.next = &end;
+  gone.erased = true;
+  DocRecorder part, empty;
+  part.Answer(26388, reinterpret_cast<MPPTR>(static_cast<IMObject*>(&list)));
+  std::vector<std::u16string> loaded;
+  IDocFile* answer = &part;
+  docmgr.hook = [&](MSGID id, MPPTR mp) -> void* {
+    if (id != MSG_DMgrLoadDoc) return nullptr;
+    loaded.emplace_back(reinterpret_cast<const char16_t*>(mp));
+    return static_cast<IMObject*>(answer);
+  };
+  // The copies the document makes, and where each was moved.
+  struct Copy {
+    IMObject* source;
+    IMObject* parent;
+    GPOINT3D at{};
+  };
+  std::vector<Copy> copies;
+  std::vector<std::unique_ptr<Recorder>> made;
+  doc.hook = [&](MSGID id, MPPTR mp) -> void* {
+    if (id != 26418) return nullptr;
+    const auto* in = reinterpret_cast<const editpeer::MSGS_DocFileImportEntity*>(mp);
+    made.push_back(std::make_unique<Recorder>());
+    const size_t n = copies.size();
+    copies.push_back({in->entity, in->parent});
+    made.back()->hook = [&copies, n](MSGID m, MPPTR arg) -> void* {
+      if (m == MSG_EntTransform) TFormP3(reinterpret_cast<const TMATD*>(arg), &copies[n].at);
+      return nullptr;
+    };
+    return static_cast<IMObject*>(made.back().get());
+  };
+  // The address typed at the text request ("//" would begin a comment in a script).
+  auto Url = [this](const char16_t* url) {
+    Run(u"URLPART;");
+    pgp[hCurCmd]->Msg(MSG_CmdText, MpPtr(url));
+  };
+  ::mkdir((dir + "/cache").c_str(), 0755);
+  Url(u"http://host/lib/bolt.vmdwg");
+  ASSERT_EQ(net.urls.size(), 1u);
+  net.Answer("part bytes");
+  ASSERT_EQ(loaded.size(), 1u);
+  EXPECT_EQ(loaded[0], U16(dir + "/cache/bolt.vmdwg"));
+  EXPECT_EQ(ReadAll(dir + "/cache/bolt.vmdwg"), "part bytes");
+  EXPECT_EQ(LastPrompt(), u"Insert part at (INS = options):");
+  // Each point places a copy of every entity that is not erased, moved there.
+  const size_t marks = static_cast<size_t>(Count(&ml, MSG_DbMLMarkUndo));
+  Run(u"3,4;");
+  Run(u"-1,2;");
+  ASSERT_EQ(copies.size(), 4u);
+  const IMObject* sources[] = {&e1, &e2, &e1, &e2};
+  const GPOINT3D at[] = {{3, 4, 0}, {3, 4, 0}, {-1, 2, 0}, {-1, 2, 0}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(copies[i].source, sources[i]) << i;
+    EXPECT_NEAR(copies[i].at.x, at[i].x, 1e-12) << i;
+    EXPECT_NEAR(copies[i].at.y, at[i].y, 1e-12) << i;
+  }
+  EXPECT_EQ(static_cast<size_t>(Count(&ml, MSG_DbMLMarkUndo)), marks + 2);  // one undo step a placement
+  EXPECT_EQ(LastPrompt(), u"Insert part at (INS = options):");
+  Run(u"|");
+  EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
+  EXPECT_FALSE(DropAlert());
+
+  // A file that is no drawing ends the command without a word; a failed
+  // fetch says why.
+  answer = &empty;
+  Url(u"http://host/lib/bolt.vmdwg");
+  net.Answer("not a drawing");
+  EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
+  EXPECT_FALSE(DropAlert());
+  EXPECT_EQ(ReadAll(dir + "/cache/bolt-1.vmdwg"), "not a drawing");
+  Url(u"http://host/lib/nut.vmdwg");
+  net.Answer("", 404);
+  EXPECT_TRUE(DropAlert());
+  EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
+  EXPECT_EQ(loaded.size(), 2u);
+  // Without a document on the canvas the starter refuses.
+  canvas.answers.clear();
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(StartCmdURLPart()), uintptr_t{CMDRUN_REFUSED});
+  docmgr.hook = nullptr;
+  doc.hook = nullptr;
 }
 
 TEST_F(DocCmdTest, BrowserHandsOnlyWebAddressesToTheDesktopsOpener) {
