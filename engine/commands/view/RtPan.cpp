@@ -55,11 +55,8 @@ class CCmdRTPan final : public CCmd {
         return IM_RTN_NOTHING;
       case MSG_CmdMouse:
         return OnMouse(MPARMPTR(const MOUSEPKT*));
-      case MSG_CmdKey: {
-        const auto k = static_cast<uint32_t>(mp);
-        if (k == 13 || k == 27 || k == u'~') Release();
-        return RtnInt(1);
-      }
+      case MSG_CmdKey:
+        return DragKey(this, static_cast<uint32_t>(mp));
       case MSG_WinResized:
         if (m_pCanvas && MPARMPTR(IMObject*) == To(m_pCanvas, MSG_CtlGetWindow)) {
           m_bDragging = false;
@@ -128,12 +125,7 @@ class CCmdRTPan final : public CCmd {
         Release();
         break;
       case MOUSE_WHEEL:
-        if (m_pProc) {
-          const POINT at{p->x, p->y};
-          MSGS_GPZoomAt z{p->extra > 0 ? 0.707 : 1.414, &at};
-          m_pProc->Msg(MSG_GPZoomAt, MpPtr(&z));
-          To(m_pCanvas, MSG_CtlDraw);
-        }
+        WheelZoom(m_pProc, m_pCanvas, p);
         break;
       default:
         break;
