@@ -6,9 +6,15 @@
 // - One step of a "DYNPAN" drag over 100,000 lines on a 1920 x 1080 canvas:
 //   the command's view change and the canvas's full redraw, beside the same
 //   redraw alone and beside the 60 Hz frame budget.
+// - One "RTPAN" drag over the same drawing: the press that renders it once
+//   into a picture of three times the canvas each way, and the release
+//   that redraws the canvas, beside the canvas's redraw alone; with the
+//   memory the prepared picture holds.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "VelCmds.h"
@@ -33,13 +39,18 @@ IMObject* MakeLine(IMObject* document, IMObject* parent) {
 }
 
 // The canvas: its processor over a 1920 x 1080 image, and a redraw that
-// draws every entity of the document, as a drawing view does.
+// draws every entity of the document, as a drawing view does. Its view
+// hands out the processor and draws the drawing into another one.
 class Canvas : public IControl {
  public:
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
       case MSG_CnvGetGDraw:
         return gd;
+      case MSG_CnvGetView:
+        return &view;
+      case MSG_CtlGetRect:
+        return &rect;
       case MSG_CtlDraw:
         Redraw();
         return nullptr;
@@ -48,13 +59,39 @@ class Canvas : public IControl {
     }
   }
   void Release() override {}
-  void Redraw() {
-    gd->Msg(MSG_GPClear, 0xFFFFFFFF);
+  void DrawInto(IGeoProc* target) {
+    target->Msg(MSG_GPClear, 0xFFFFFFFF);
     IDbObject* list = doc->Entities();
     IDbObject* end = list->DbSLEnd();
-    for (IDbObject* o = list->DbFirstSL(); o && o != end; o = o->DbNextMain()) o->Msg(MSG_EntDraw, MpPtr(gd));
+    for (IDbObject* o = list->DbFirstSL(); o && o != end; o = o->DbNextMain())
+      o->Msg(MSG_EntDraw, MpPtr(target));
+  }
+  void Redraw() {
+    DrawInto(gd);
     ++frames;
   }
+  class View : public IMObject {
+   public:
+    explicit View(Canvas* c) : canvas(c) {}
+    void* Msg(MSGDISPATCH) override {
+      switch (idMsg) {
+        case 26626:  // its processor
+          return canvas->gd;
+        case 26643:  // the whole drawing into another processor
+          canvas->DrawInto(MPARMPTR(IGeoProc*));
+          return nullptr;
+        case 26644:  // a new view record
+          canvas->gd->Msg(MSG_GPSetView, mp);
+          return nullptr;
+        default:
+          return nullptr;
+      }
+    }
+    void Release() override {}
+    Canvas* canvas;
+  };
+  View view{this};
+  RECT rect{0, 0, kW + 1, kH + 1};  // inner size kW x kH
   IGeoProc* gd = nullptr;
   veldb::CVelFile* doc = nullptr;
   int64_t frames = 0;
@@ -163,19 +200,27 @@ void FillTo(World& w, int64_t n) {
   }
 }
 
+// The drawing shown whole, the view command started and the left button
+// pressed in the middle of the canvas.
+IMObject* PressIn(World& w, const char16_t* keyword, MOUSEPKT* p) {
+  const GEXT3 box{{0, 0, 0}, {1000, 110, 0}, 1, {}};
+  w.canvas.gd->Msg(MSG_GPZoomExt, MpPtr(const_cast<GEXT3*>(&box)));
+  w.mgr->Msg(MSG_CmdMgrRunTransCmd, MpPtr(keyword));
+  IMObject* cmd = pgp[hCurCmd];
+  *p = MOUSEPKT{};
+  p->target = &w.canvas;
+  p->kind = MOUSE_LDOWN;
+  p->x = 900;
+  p->y = 500;
+  cmd->Msg(MSG_CmdMouse, MpPtr(p));
+  return cmd;
+}
+
 void BM_DynPanStep(benchmark::State& state) {
   World& w = TheWorld();
   FillTo(w, kEntities);
-  const GEXT3 box{{0, 0, 0}, {1000, 110, 0}, 1, {}};
-  w.canvas.gd->Msg(MSG_GPZoomExt, MpPtr(const_cast<GEXT3*>(&box)));
-  w.mgr->Msg(MSG_CmdMgrRunTransCmd, MpPtr(u"DYNPAN"));
-  IMObject* cmd = pgp[hCurCmd];
   MOUSEPKT p{};
-  p.target = &w.canvas;
-  p.kind = MOUSE_LDOWN;
-  p.x = 900;
-  p.y = 500;
-  cmd->Msg(MSG_CmdMouse, MpPtr(&p));
+  IMObject* cmd = PressIn(w, u"DYNPAN", &p);
   p.kind = MOUSE_LDRAG;
   const int64_t f0 = w.canvas.frames;
   int32_t step = 1;
@@ -191,6 +236,38 @@ void BM_DynPanStep(benchmark::State& state) {
   state.counters["frame_budget_us"] = kFrameBudgetUs;
 }
 BENCHMARK(BM_DynPanStep)->Unit(benchmark::kMicrosecond);
+
+// The resident memory of the process, in bytes.
+double Resident() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return double(resident) * double(::sysconf(_SC_PAGESIZE));
+}
+
+void BM_RtPanDrag(benchmark::State& state) {
+  World& w = TheWorld();
+  FillTo(w, kEntities);
+  pgp[hCurCanvas] = &w.canvas;
+  double held = 0;
+  for (auto _ : state) {
+    const double before = Resident();
+    MOUSEPKT p{};
+    IMObject* cmd = PressIn(w, u"RTPAN", &p);
+    held = std::max(held, Resident() - before);
+    p.kind = MOUSE_LUP;
+    p.x = 910;
+    cmd->Msg(MSG_CmdMouse, MpPtr(&p));
+    if (pgp[hCurCmd] == cmd) state.SkipWithError("the drag did not end the command");
+  }
+  pgp[hCurCanvas] = nullptr;
+  benchmark::DoNotOptimize(w.img->ImgGetRaster()->pixels[kW * kH / 2]);
+  state.counters["entities"] = double(w.Lines());
+  state.counters["picture_MB"] = held / 1e6;
+}
+BENCHMARK(BM_RtPanDrag)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The peer: the same full redraw without the command.
 void BM_RedrawAlone(benchmark::State& state) {

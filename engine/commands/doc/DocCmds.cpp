@@ -7,7 +7,9 @@
 
 #include "commands/CmdPeersImpl.h"
 #include "commands/doc/DocImpl.h"
+#include "commands/edit/EditPeersImpl.h"
 #include "commands/requests/RequestsImpl.h"
+#include "tarne/DbEntity.h"
 
 using namespace doccmd;
 
@@ -29,7 +31,7 @@ struct MSGS_WebOpenBrowser {
 static_assert(sizeof(MSGS_WebOpenBrowser) == 32 && offsetof(MSGS_WebOpenBrowser, url) == 16 &&
               offsetof(MSGS_WebOpenBrowser, show) == 24);
 
-void* To(IMObject* o, MSGID id, MPPTR mp = 0) { return o ? o->Msg(id, mp) : nullptr; }
+using editpeer::To;
 IDocFile* CanvasDoc() {
   auto* canvas = static_cast<IMObject*>(To(pgp[hDocMgr], MSG_DMgrGetCurCanvas));
   return static_cast<IDocFile*>(To(canvas, MSG_CtlGetDoc));
@@ -178,6 +180,10 @@ class CCmdScreenCap final : public CCmd {
     }
     if (m_pImage) m_pImage->Release();
     if (m_pScreen) m_pScreen->Release();
+    if (m_pObj) {  // never placed
+      if (pgp[hDynEnt] == m_pObj) pgp[hDynEnt] = nullptr;
+      m_pObj->Release();
+    }
   }
 
   void* Msg(MSGDISPATCH) override {
@@ -198,7 +204,9 @@ class CCmdScreenCap final : public CCmd {
         }
         return IM_RTN_NOTHING;
       case MSG_CmdGPoint3:
-        return OnCentre();
+        return m_state == 4 ? OnEdge() : OnCentre(MPARMPTR(const GPOINT3D*));
+      case MSG_CmdDrawCsr:
+        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
       default:
         if ((idMsg & MSGC_MASK) == MSGC_CMD) return CCmd::Msg(idMsg, mp);
         return IM_RTN_NOTHING;
@@ -219,6 +227,8 @@ class CCmdScreenCap final : public CCmd {
       ReqPrompt(ReqText(512, u"Height in pixels:"));
     } else if (m_state == 3) {
       ReqPrompt(ReqText(509, u"Image center [Send to Clipboard]:"));
+    } else if (m_state == 4) {
+      ReqPrompt(ReqText(510, u"Image edge [SHIFT = move]:"));
     }
     return IM_RTN_NOTHING;
   }
@@ -248,9 +258,7 @@ class CCmdScreenCap final : public CCmd {
       OpenPopup(true);  // the session's size as it is
       return IM_RTN_NOTHING;
     }
-    if (m_state == 3 && m_pImage) {
-      To(pgp[hWinMgr], MSG_WMgrCopyImage, MpPtr(m_pImage));
-    }
+    if (m_state == 3 && m_pImage) To(pgp[hWinMgr], MSG_WMgrCopyImage, MpPtr(m_pImage));
     Release();
     return IM_RTN_NOTHING;
   }
@@ -300,13 +308,87 @@ class CCmdScreenCap final : public CCmd {
     return IM_RTN_NOTHING;
   }
 
-  // Placing the image as an object of the drawing comes with the image
-  // entity; until then the centre ends the command with the image on the
-  // clipboard.
-  void* OnCentre() {
-    if (m_pImage) To(pgp[hWinMgr], MSG_WMgrCopyImage, MpPtr(m_pImage));
+  // The centre: an image object of the captured image, temporary until
+  // its edge is given; a document that takes no images is said so and
+  // another point is asked.
+  void* OnCentre(const GPOINT3D* pt) {
+    if (!pt || !m_pImage) {
+      Release();
+      return IM_RTN_NOTHING;
+    }
+    auto* doc = static_cast<IDocFile*>(pgp[hCsrDoc]);
+    MSGS_CmdDocInvalid q{doc, static_cast<int32_t>(kImageClass), 0, nullptr};
+    if (!doc || AsInt(Msg(MSG_CmdDocInvalidEx, MpPtr(&q))) != 0) {
+      MakeDlgAlert(ReqText(2000, u"Unable to complete command:"),
+                   ReqText(2001, u"Unable to create entity in this type of document"), nullptr);
+      CmdMgrRunCmd(u"$REQPT3");
+      return IM_RTN_NOTHING;
+    }
+    To(pgp[hDbMasterList], MSG_DbMLMarkUndo);
+    editpeer::MSGS_DocFileMakeEntity mk{kImageClass, nullptr};
+    auto* obj = static_cast<IMObject*>(doc->Msg(editpeer::MSG_DocFileMakeEntity, MpPtr(&mk)));
+    if (!obj) {
+      Msg(MSG_CmdError, MpPtr(ReqText(2001, u"Unable to create entity in this type of document")));
+      return IM_RTN_NOTHING;
+    }
+    m_pObj = obj;
+    m_pObjDoc = doc;
+    pgp[hDynEnt] = obj;
+    obj->Msg(MSG_DbSetTemp, MpBool(true));
+    IMObject* image = m_pImage;
+    m_pImage = nullptr;  // the object's now
+    SetData(u"image", &image, ENTDATA_IMAGE);
+    uint8_t local = 1;
+    SetData(u"localcopy", &local, ENTDATA_BOOL);
+    IStr* name = MakeStr(u"$screen.png");
+    SetData(u"filename", &name, ENTDATA_FNAME);
+    if (name) name->Release();
+    m_origin = *pt;
+    m_right = *pt;
+    m_last = *pt;
+    SetEnds();
+    m_state = 4;
+    CmdMgrRunCmd(u"$REQPT3");
+    return IM_RTN_NOTHING;
+  }
+
+  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
+    if (!r || !r->pt) return IM_RTN_NOTHING;
+    if (m_state == 3 && r->gdraw) r->gdraw->Msg(MSG_GPXHCsr2, MpPtr(r->pt));
+    if (m_state != 4 || !m_pObj) return IM_RTN_NOTHING;
+    const bool move = AsBool(To(pgp[hWinMgr], MSG_WMgrIsShiftDown));
+    const bool changed = m_mode != (move ? 1 : 0);
+    m_mode = move ? 1 : 0;
+    CaptureEdgeStep(move, changed, m_last, *r->pt, &m_origin, &m_right);
+    m_last = *r->pt;
+    SetEnds();
+    cmdpeer::MSGS_DocFileRedrawEnt d{m_pObj, 1};
+    To(reinterpret_cast<IMObject*>(m_pObjDoc), cmdpeer::MSG_DocFileRedrawEnt, MpPtr(&d));
+    if (IGeoProc* gp = r->gdraw) {
+      gp->Msg(MSG_GPSetLColor, MpU32(0xFFEE0000u));
+      gp->Msg(MSG_GPSetFColor, MpU32(0xAFEE673Bu));
+      GPOINT2D h{m_right.x, m_right.y};
+      gp->Msg(MSG_GPDrawHandle, MpPtr(&h));
+    }
+    return IM_RTN_NOTHING;
+  }
+
+  void* OnEdge() {
+    IMObject* obj = m_pObj;
+    m_pObj = nullptr;
+    NewEntityAdded(obj, true);
     Release();
     return IM_RTN_NOTHING;
+  }
+
+  void SetData(const char16_t* name, void* value, int32_t type) {
+    MSGS_MDMObjData d{m_pObj, name, value, type};
+    To(pgp[hMetadata], MSG_MDMObjSetData, MpPtr(&d));
+  }
+  void SetEnds() {
+    SetData(u"origin", &m_origin, ENTDATA_GPOINT3D);
+    SetData(u"rightside", &m_right, ENTDATA_GPOINT3D);
+    m_pObj->Msg(MSG_EntDataChanged, 0);
   }
 
   static std::u16string Num(int32_t v) {
@@ -314,13 +396,37 @@ class CCmdScreenCap final : public CCmd {
     return std::u16string(s.begin(), s.end());
   }
 
+  static constexpr uint32_t kImageClass = 0x600dc;
   IBkImage* m_pScreen;
   IImage* m_pImage = nullptr;
+  IMObject* m_pObj = nullptr;  // the image object being placed
+  IDocFile* m_pObjDoc = nullptr;
+  GPOINT3D m_origin{}, m_right{}, m_last{};
+  int32_t m_mode = -1;  // of the last cursor message: 1 move, 0 size
   IControl* m_pPopup = nullptr;
-  int32_t m_state = 0;  // 1 width, 2 height, 3 centre
+  int32_t m_state = 0;  // 1 width, 2 height, 3 centre, 4 edge
   int32_t m_w = 0, m_h = 0, m_newW = 0;
   bool m_bOpening = false;
 };
+
+}  // namespace
+
+void doccmd::CaptureEdgeStep(bool move, bool modeChanged, const GPOINT3D& last, const GPOINT3D& pt,
+                             GPOINT3D* origin, GPOINT3D* right) {
+  if (!modeChanged) {
+    const GPOINT3D step{pt.x - last.x, pt.y - last.y, pt.z - last.z};
+    if (move) {
+      *origin = GPOINT3D{origin->x + step.x, origin->y + step.y, origin->z + step.z};
+      *right = GPOINT3D{right->x + step.x, right->y + step.y, right->z + step.z};
+    } else {
+      right->x += step.x;
+    }
+  }
+  right->y = origin->y;
+  right->z = origin->z;
+}
+
+namespace {
 
 IMObject* StartScreenCap(bool askSize) {
   if (!askSize && g_popup) {
@@ -343,6 +449,7 @@ constexpr MSGS_CmdMgrAddCmd kCommands[] = {
     {u"EMAILDOC", StartCmdEMailDoc},
     {u"URLOPEN", StartCmdURLOpen},
     {u"URLCATALOG", StartCmdURLOpen},
+    {u"URLPART", StartCmdURLPart},
     {u"BROWSER", StartCmdBrowser},
 };
 constexpr MSGS_CmdMgrAddCmd kTransparent[] = {
@@ -356,6 +463,8 @@ IMObject* StartCmdBrowser() {
   if (!CanvasDoc()) return Code(CMDRUN_REFUSED);
   return new (std::nothrow) CCmdBrowser();
 }
+
+IMObject* doccmd::MakeCaptureCmd() { return new (std::nothrow) CCmdScreenCap(nullptr, false); }
 
 void RegisterDocCommands(INameTree* commands, INameTree* transparent) {
   for (const MSGS_CmdMgrAddCmd& k : kCommands)

@@ -68,6 +68,18 @@ bool IsWebUrl(const std::u16string& url);
 // The largest side of a captured image.
 constexpr int32_t kMaxImageSide = 16384;
 
+// The placed capture's origin and right side after the cursor moved from
+// `last` to `pt` in the edge phase: with Shift held (move) both move by
+// the step; otherwise (size) only the right side's x does; the right
+// side's y and z then follow the origin's. A move in a mode other than the
+// last one's only takes the point: nothing moves.
+void CaptureEdgeStep(bool move, bool modeChanged, const GPOINT3D& last, const GPOINT3D& pt, GPOINT3D* origin,
+                     GPOINT3D* right);
+
+// A screen-capture command without its popup, which waits for the
+// popup's answer (MSG_CtlScrnCapDone); for tests, which have no screen.
+IMObject* MakeCaptureCmd();
+
 // Makes the question dialogs of the commands here; MakeDlgAsk, unless a
 // test stands in for the dialog framework.
 extern IDialog* (*MakeAsk)(IMObject* owner, void* user, const char16_t* title, const char16_t* question);

@@ -10,13 +10,16 @@
 #include <string>
 
 #include "commands/doc/DocImpl.h"
+#include "commands/edit/EditPeersImpl.h"
 #include "commands/requests/RequestsImpl.h"
+#include "tarne/DbEntity.h"
+#include "tarne/DynTrak.h"
 
 using namespace doccmd;
 
 namespace {
 
-void* To(IMObject* o, MSGID id, MPPTR mp = 0) { return o ? o->Msg(id, mp) : nullptr; }
+using editpeer::To;
 
 std::string Utf8(const std::u16string& s) {
   std::string out(s.size() * 3 + 1, '\0');
@@ -61,14 +64,17 @@ std::u16string WriteNew(const std::u16string& folder, const std::u16string& name
   return u"";
 }
 
-class CCmdURLOpen final : public CCmd {
+// The fetch that "URLOPEN", "URLCATALOG" and "URLPART" share: a URL, the
+// network service's reply, the bytes written to a new file in the cache
+// folder; what is done with the file is the command's.
+class CCmdURLFetch : public CCmd {
  public:
-  explicit CCmdURLOpen(IDocFile* doc) : CCmd(CMDTYPE_NORMAL), m_pTheDoc(doc) {
+  CCmdURLFetch(IDocFile* doc, const char16_t* request) : CCmd(CMDTYPE_NORMAL), m_pTheDoc(doc) {
     fRepeatable = true;
     To(pgp[hDbMasterList], MSG_DbMLMarkUndo);
-    CmdMgrRunCmd(u"$REQTEXTLINE");
+    CmdMgrRunCmd(request);
   }
-  ~CCmdURLOpen() override {
+  ~CCmdURLFetch() override {
     if (m_pRelay) {
       m_pRelay->Detach();
       To(pgp[hWinMgr], MSG_WMgrSetBusy, MpBool(false));
@@ -77,6 +83,7 @@ class CCmdURLOpen final : public CCmd {
 
   void* Msg(MSGDISPATCH) override {
     if ((idMsg & MSGC_MASK) == MSGC_DBOBJ) return CDbObject::Msg(idMsg, mp);
+    if (m_bFetched) return Placing(idMsg, mp);
     switch (idMsg) {
       case MSG_CmdRestore:
         if (!m_pRelay) ReqPrompt(ReqText(515, u"URL:"));
@@ -93,6 +100,18 @@ class CCmdURLOpen final : public CCmd {
         return IM_RTN_NOTHING;
     }
   }
+
+ protected:
+  // The fetched file, written under path: the command's to open.
+  virtual void Fetched(const std::u16string& path) = 0;
+  // The messages once the file has been fetched.
+  virtual void* Placing(MSGID idMsg, MPPTR mp) {
+    if ((idMsg & MSGC_MASK) == MSGC_CMD) return CCmd::Msg(idMsg, mp);
+    return IM_RTN_NOTHING;
+  }
+
+  IDocFile* m_pTheDoc;
+  bool m_bFetched = false;
 
  private:
   void* OnUrl(const char16_t* url) {
@@ -131,9 +150,8 @@ class CCmdURLOpen final : public CCmd {
     const std::u16string path = WriteNew(folder, m_name, static_cast<const uint8_t*>(bytes->ArData()),
                                          size_t{bytes->ArCount()} * AsU32(bytes->Msg(MSG_ArElemSize, 0)));
     if (path.empty()) return Failed(u"The file could not be written to the cache folder.");
-    MSGS_DMgrOpenDoc o{path.c_str(), nullptr, 1};
-    To(pgp[hDocMgr], MSG_DMgrOpenDoc, MpPtr(&o));
-    Release();
+    m_bFetched = true;
+    Fetched(path);
     return IM_RTN_NOTHING;
   }
 
@@ -153,16 +171,147 @@ class CCmdURLOpen final : public CCmd {
     return IM_RTN_NOTHING;
   }
 
-  IDocFile* m_pTheDoc;
   std::u16string m_url, m_name;
   CReplyRelay* m_pRelay = nullptr;
 };
 
+// "URLOPEN" and "URLCATALOG": the fetched drawing opens in a window.
+class CCmdURLOpen final : public CCmdURLFetch {
+ public:
+  explicit CCmdURLOpen(IDocFile* doc) : CCmdURLFetch(doc, u"$REQTEXTLINE") {}
+
+ private:
+  void Fetched(const std::u16string& path) override {
+    MSGS_DMgrOpenDoc o{path.c_str(), nullptr, 1};
+    To(pgp[hDocMgr], MSG_DMgrOpenDoc, MpPtr(&o));
+    Release();
+  }
+};
+
+// "URLPART": the fetched drawing is loaded without a window and copies of
+// its entities are placed, one set after another, where the user points.
+class CCmdURLPart final : public CCmdURLFetch {
+ public:
+  explicit CCmdURLPart(IDocFile* doc) : CCmdURLFetch(doc, u"$REQTEXT") { TMIdentity(&m_tm); }
+  ~CCmdURLPart() override {
+    if (m_pTrak) m_pTrak->Release();
+    if (m_pPart) m_pPart->Release();
+  }
+
+ private:
+  void Fetched(const std::u16string& path) override {
+    m_pPart = static_cast<IDocFile*>(To(pgp[hDocMgr], MSG_DMgrLoadDoc, MpPtr(path.c_str())));
+    m_pList = static_cast<IDbObject*>(To(m_pPart, editpeer::MSG_DocFileGetEntList));
+    if (!m_pList) {
+      Release();  // not a drawing: nothing to place
+      return;
+    }
+    AskPlace();
+  }
+
+  void AskPlace() {
+    if (!m_pTrak) m_pTrak = MakeDynTrak(this);
+    if (m_pTrak) m_pTrak->Msg(MSG_DTSetBase, 0);
+    IMObject* req = CmdMgrRunCmd(u"$REQPT3");
+    if (req && m_pTrak) req->Msg(MSG_CmdSetNotify, MpPtr(m_pTrak));
+  }
+
+  template <class F>
+  void EachPartEntity(F f) {
+    if (!m_pList) return;
+    IDbObject* end = m_pList->DbSLEnd();
+    for (IDbObject* o = m_pList->DbFirstSL(); o && o != end; o = o->DbNextMain())
+      if (!o->DbIsErased()) f(o);
+  }
+
+  void* Placing(MSGID idMsg, MPPTR mp) override {
+    switch (idMsg) {
+      case MSG_CmdRestore:
+        ReqPrompt(ReqText(516, u"Insert part at (INS = options):"));
+        return IM_RTN_NOTHING;
+      case MSG_DTTransform:
+        if (const auto* t = MPARMPTR(const MSGS_DTTransform*)) m_tm = t->matrix;
+        return IM_RTN_NOTHING;
+      case MSG_CmdDrawCsr:
+        if (const auto* r = MPARMPTR(const MSGS_CmdDrawCsr*); r && r->gdraw) DrawPart(r->gdraw);
+        return IM_RTN_NOTHING;
+      case MSG_CmdGPoint3:
+        return OnPoint(MPARMPTR(const GPOINT3D*));
+      default:
+        return CCmdURLFetch::Placing(idMsg, mp);
+    }
+  }
+
+  // The part as the cursor, under the placement transform.
+  void DrawPart(IGeoProc* gp) {
+    auto* tms = static_cast<IMObject*>(gp->Msg(MSG_GPGetTMStack, 0));
+    if (tms) {
+      tms->Msg(MSG_TMSPush, 0);
+      tms->Msg(MSG_TMSSet, MpPtr(&m_tm));
+      gp->Msg(MSG_GPTMChanged, 0);
+    }
+    EachPartEntity([gp](IDbObject* o) { o->Msg(MSG_EntDraw, MpPtr(gp)); });
+    if (tms) {
+      tms->Msg(MSG_TMSPop, 0);
+      gp->Msg(MSG_GPTMChanged, 0);
+    }
+  }
+
+  void* OnPoint(const GPOINT3D* pt) {
+    IMObject* doc = reinterpret_cast<IMObject*>(m_pTheDoc);
+    To(doc, MSG_DocFileEraseCsr, MpBool(true));
+    if (pt && m_pTrak) m_pTrak->Msg(MSG_DTSetCursor, MpPtr(pt));
+    To(pgp[hDbMasterList], MSG_DbMLMarkUndo);
+    IMObject* group = nullptr;
+    if (m_pTrak && AsBool(m_pTrak->Msg(MSG_DTIsOn, 0))) {
+      editpeer::MSGS_DocFileMakeEntity mk{kGroupClass, nullptr};
+      group = static_cast<IMObject*>(To(doc, editpeer::MSG_DocFileMakeEntity, MpPtr(&mk)));
+      if (group) {
+        group->Msg(MSG_DbSetTemp, MpBool(true));
+        To(doc, cmdpeer::MSG_DocFileAssignId, MpPtr(group));
+        group->Msg(MSG_EntInitAttr, 0);
+      }
+    }
+    EachPartEntity([&](IDbObject* o) {
+      editpeer::MSGS_DocFileImportEntity in{o, group};
+      auto* copy = static_cast<IMObject*>(To(doc, editpeer::MSG_DocFileImportEntity, MpPtr(&in)));
+      if (!copy) return;
+      copy->Msg(MSG_EntTransform, MpPtr(&m_tm));
+      cmdpeer::MSGS_DocFileRedrawEnt r{copy, 0};
+      To(doc, cmdpeer::MSG_DocFileRedrawEnt, MpPtr(&r));
+    });
+    if (group) group->Msg(MSG_EntDataChanged, 0);
+    To(doc, MSG_DocFileInvalidate);
+    AskPlace();
+    return IM_RTN_NOTHING;
+  }
+
+  static constexpr uint32_t kGroupClass = 0x6000a;
+  IDocFile* m_pPart = nullptr;
+  IDbObject* m_pList = nullptr;
+  IDynTrak* m_pTrak = nullptr;
+  TMATD m_tm{};
+};
+
+}  // namespace
+
+namespace {
+
+IDocFile* CanvasDoc() {
+  auto* canvas = static_cast<IMObject*>(To(pgp[hDocMgr], MSG_DMgrGetCurCanvas));
+  return static_cast<IDocFile*>(To(canvas, MSG_CtlGetDoc));
+}
+
 }  // namespace
 
 IMObject* StartCmdURLOpen() {
-  auto* canvas = static_cast<IMObject*>(To(pgp[hDocMgr], MSG_DMgrGetCurCanvas));
-  auto* doc = static_cast<IDocFile*>(To(canvas, MSG_CtlGetDoc));
+  IDocFile* doc = CanvasDoc();
   if (!doc) return reinterpret_cast<IMObject*>(CMDRUN_REFUSED);
   return new (std::nothrow) CCmdURLOpen(doc);
+}
+
+IMObject* StartCmdURLPart() {
+  IDocFile* doc = CanvasDoc();
+  if (!doc) return reinterpret_cast<IMObject*>(CMDRUN_REFUSED);
+  return new (std::nothrow) CCmdURLPart(doc);
 }

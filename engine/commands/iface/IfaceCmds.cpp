@@ -132,6 +132,7 @@ class CCmdReport final : public CCmdAsk {
       delete counter;
     }
     To(doc, MSG_DocFileInvalidate);
+    if (set) set->Release();  // the asker owns the set
     End();
     return IM_RTN_NOTHING;
   }
@@ -283,6 +284,11 @@ IMObject* StartColor() {
   return new (std::nothrow) CCmdColor(Role);
 }
 
+template <LayerKind Kind>
+IMObject* StartLayer() {
+  return StartLayerCmd(Kind);
+}
+
 constexpr MSGS_CmdMgrAddCmd kTransparent[] = {
     {u"TOOLTIP", []() -> IMObject* { return new (std::nothrow) CCmdTooltip(); }},
     {u"ALERT", []() -> IMObject* { return new (std::nothrow) CCmdAlert(); }},
@@ -304,6 +310,14 @@ constexpr MSGS_CmdMgrAddCmd kCommands[] = {
     {u"POPUP", []() -> IMObject* { return new (std::nothrow) CCmdPick(441, u"Pick object:"); }},
     {u"METADATA",
      []() -> IMObject* { return new (std::nothrow) CCmdPick(486, u"Display metadata for entity:", true); }},
+    {u"LAYER", StartLayer<LayerKind::Current>},
+    {u"LAYER1", StartLayer<LayerKind::Only>},
+    {u"SHOW", StartLayer<LayerKind::Show>},
+    {u"HIDE", StartLayer<LayerKind::Hide>},
+    {u"TLAYER", StartLayer<LayerKind::Toggle>},
+    {u"SWLAYER", StartLayer<LayerKind::Switch>},
+    {u"MOVELAYER", StartLayer<LayerKind::Move>},
+    {u"COPYLAYER", StartLayer<LayerKind::Copy>},
 };
 
 }  // namespace

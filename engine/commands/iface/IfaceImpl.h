@@ -39,6 +39,16 @@ class Counter {
   std::u16string m_labels[65536];
 };
 
+// The layer commands, by kind: "LAYER", "LAYER1", "SHOW", "HIDE",
+// "SWLAYER", "TLAYER", "MOVELAYER", "COPYLAYER". The command, or
+// CMDRUN_REFUSED when the current canvas shows no document.
+enum class LayerKind : int32_t { Current, Only, Show, Hide, Switch, Toggle, Move, Copy };
+IMObject* StartLayerCmd(LayerKind kind);
+// "MOVELAYER" and "COPYLAYER" on their set, in a new undo step: each
+// entity's copy goes to the layer; a move's copy takes the entity's place
+// and id, the entity erased with undo.
+void CopyToLayer(IDocFile* doc, ISelSet* set, uint32_t layer, bool move);
+
 // The raw listing of a document's object chain from start ("DBLIST": the
 // document, "ENTLIST": its entity list).
 std::u16string ListChain(IDbObject* start);

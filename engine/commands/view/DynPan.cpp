@@ -72,6 +72,19 @@ GVIEW DragView(int32_t mode, const DragStart& s, POINT last, POINT mouse, const 
   return v;
 }
 
+void* DragKey(IMObject* cmd, uint32_t key) {
+  if (key == 13 || key == 27 || key == u'~') cmd->Release();
+  return RtnInt(1);
+}
+
+void WheelZoom(IGeoProc* gp, IMObject* canvas, const MOUSEPKT* p) {
+  if (!gp || !p) return;
+  const POINT at{p->x, p->y};
+  MSGS_GPZoomAt z{p->extra > 0 ? 0.707 : 1.414, &at};
+  gp->Msg(MSG_GPZoomAt, MpPtr(&z));
+  if (canvas) canvas->Msg(MSG_CtlDraw, 0);
+}
+
 }  // namespace viewcmd
 
 namespace {
@@ -103,11 +116,8 @@ class CCmdDynPan final : public CCmd {
         return IM_RTN_NOTHING;
       case MSG_CmdMouse:
         return OnMouse(MPARMPTR(const MOUSEPKT*));
-      case MSG_CmdKey: {
-        const auto k = static_cast<uint32_t>(mp);
-        if (k == 13 || k == 27 || k == u'~') Release();
-        return RtnInt(1);
-      }
+      case MSG_CmdKey:
+        return DragKey(this, static_cast<uint32_t>(mp));
       default:
         if ((idMsg & MSGC_MASK) == MSGC_CMD) return CCmd::Msg(idMsg, mp);
         return IM_RTN_NOTHING;
@@ -144,14 +154,7 @@ class CCmdDynPan final : public CCmd {
     return IM_RTN_NOTHING;
   }
 
-  void Wheel(const MOUSEPKT* p) {
-    IGeoProc* gp = ProcOf(CanvasOf(p));
-    if (!gp) return;
-    const POINT at{p->x, p->y};
-    MSGS_GPZoomAt z{p->extra > 0 ? 0.707 : 1.414, &at};
-    gp->Msg(MSG_GPZoomAt, MpPtr(&z));
-    To(CanvasOf(p), MSG_CtlDraw);
-  }
+  void Wheel(const MOUSEPKT* p) { WheelZoom(ProcOf(CanvasOf(p)), CanvasOf(p), p); }
 
   // The later test wins: Shift over Y over P over R.
   static int32_t ModeOfKeys() {

@@ -27,6 +27,19 @@ GVIEW DragView(int32_t mode, const DragStart& start, POINT last, POINT mouse, co
 // The zoom factor of a drag from y0 to y: 64 pixels down double the size.
 double DragZoomFactor(int32_t y0, int32_t y);
 
+// The keys of a dragging view command: Enter, Esc and '~' end it; every
+// key is taken, so typed text does not reach the command below.
+void* DragKey(IMObject* cmd, uint32_t key);
+// The wheel: the processor zooms about the mouse, in (0.707) for a value
+// above 0, else out (1.414), and the canvas is drawn again.
+void WheelZoom(IGeoProc* gp, IMObject* canvas, const MOUSEPKT* p);
+
+// "RTPAN": the part of the back image (three times the canvas's inner
+// size w by h each way) under the canvas after a drag of (dx, dy); and the
+// view after the drop, moved by the drag at `pixel` world units a pixel.
+RECT RtPanShown(int32_t w, int32_t h, int32_t dx, int32_t dy);
+GVIEW RtPanDropped(const GVIEW& view, double pixel, int32_t dx, int32_t dy);
+
 }  // namespace viewcmd
 
 // Registers the zoom and pan keywords in the transparent table and

@@ -9,6 +9,7 @@
 #include "tarne/DbEntity.h"
 
 IMObject* StartDynPan();
+IMObject* StartRtPan();
 
 namespace {
 
@@ -281,6 +282,7 @@ constexpr MSGS_CmdMgrAddCmd kTransparent[] = {
     {u"ZWIN", []() -> IMObject* { return new (std::nothrow) CCmdZPick(true); }},
     {u"ZCEN", []() -> IMObject* { return new (std::nothrow) CCmdZPick(false); }},
     {u"DYNPAN", StartDynPan},
+    {u"RTPAN", StartRtPan},
     {u"ZEXT", ZoomExtents},
     {u"ZIN", [] { return ZoomBy(0.5); }},
     {u"ZOUT", [] { return ZoomBy(2); }},

@@ -7,5 +7,7 @@
 
 // "URLOPEN" and "URLCATALOG": fetches a drawing over HTTP and opens it.
 TARNE_API IMObject* StartCmdURLOpen();
+// "URLPART": fetches a drawing over HTTP and places copies of its entities.
+TARNE_API IMObject* StartCmdURLPart();
 // "BROWSER": opens a web page.
 TARNE_API IMObject* StartCmdBrowser();

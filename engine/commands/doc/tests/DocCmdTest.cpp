@@ -7,11 +7,16 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "commands/doc/DocImpl.h"
+#include "commands/edit/EditPeersImpl.h"
 #include "commands/tests/ScriptRunImpl.h"
+#include "tarne/DocCmds.h"
+#include "tarnw/Popups.h"
 #include "tarnw/Present.h"
 
 using namespace cmdtest;
@@ -166,6 +171,115 @@ TEST_F(DocCmdTest, UrlOpenWritesANewCleanNameInTheCacheAndOpensOnlyDrawings) {
   docmgr.hook = nullptr;
 }
 
+// A drawing's entity list as a chain: the list, its entities, its end.
+class PartNode : public IDbObject {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    Log().push_back({this, idMsg, mp});
+    switch (idMsg) {
+      case MSG_DbFirstSL:
+        return first;
+      case MSG_DbSLEnd:
+        return end;
+      case MSG_DbNextMain:
+        return next;
+      case MSG_DbIsErased:
+        return RtnBool(erased);
+    }
+    return nullptr;
+  }
+  void Release() override {}
+  PartNode *first = nullptr, *end = nullptr, *next = nullptr;
+  bool erased = false;
+};
+
+TEST_F(DocCmdTest, UrlPartPlacesCopiesOfTheFetchedDrawingAtEachPoint) {
+  FakeNet net;
+  pgp[hWireLink] = &net;
+  PartNode list, e1, gone, e2, end;
+  list.first = &e1, list.end = &end;
+  e1.next = &gone, gone.next = &e2, e2.next = &end;
+  gone.erased = true;
+  DocRecorder part, empty;
+  part.Answer(26388, reinterpret_cast<MPPTR>(static_cast<IMObject*>(&list)));
+  std::vector<std::u16string> loaded;
+  IDocFile* answer = &part;
+  docmgr.hook = [&](MSGID id, MPPTR mp) -> void* {
+    if (id != MSG_DMgrLoadDoc) return nullptr;
+    loaded.emplace_back(reinterpret_cast<const char16_t*>(mp));
+    return static_cast<IMObject*>(answer);
+  };
+  // The copies the document makes, and where each was moved.
+  struct Copy {
+    IMObject* source;
+    IMObject* parent;
+    GPOINT3D at{};
+  };
+  std::vector<Copy> copies;
+  std::vector<std::unique_ptr<Recorder>> made;
+  doc.hook = [&](MSGID id, MPPTR mp) -> void* {
+    if (id != 26418) return nullptr;
+    const auto* in = reinterpret_cast<const editpeer::MSGS_DocFileImportEntity*>(mp);
+    made.push_back(std::make_unique<Recorder>());
+    const size_t n = copies.size();
+    copies.push_back({in->entity, in->parent});
+    made.back()->hook = [&copies, n](MSGID m, MPPTR arg) -> void* {
+      if (m == MSG_EntTransform) TFormP3(reinterpret_cast<const TMATD*>(arg), &copies[n].at);
+      return nullptr;
+    };
+    return static_cast<IMObject*>(made.back().get());
+  };
+  // The address typed at the text request ("//" would begin a comment in a script).
+  auto Url = [this](const char16_t* url) {
+    Run(u"URLPART;");
+    pgp[hCurCmd]->Msg(MSG_CmdText, MpPtr(url));
+  };
+  ::mkdir((dir + "/cache").c_str(), 0755);
+  Url(u"http://host/lib/bolt.vmdwg");
+  ASSERT_EQ(net.urls.size(), 1u);
+  net.Answer("part bytes");
+  ASSERT_EQ(loaded.size(), 1u);
+  EXPECT_EQ(loaded[0], U16(dir + "/cache/bolt.vmdwg"));
+  EXPECT_EQ(ReadAll(dir + "/cache/bolt.vmdwg"), "part bytes");
+  EXPECT_EQ(LastPrompt(), u"Insert part at (INS = options):");
+  // Each point places a copy of every entity that is not erased, moved there.
+  const size_t marks = static_cast<size_t>(Count(&ml, MSG_DbMLMarkUndo));
+  Run(u"3,4;");
+  Run(u"-1,2;");
+  ASSERT_EQ(copies.size(), 4u);
+  const IMObject* sources[] = {&e1, &e2, &e1, &e2};
+  const GPOINT3D at[] = {{3, 4, 0}, {3, 4, 0}, {-1, 2, 0}, {-1, 2, 0}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(copies[i].source, sources[i]) << i;
+    EXPECT_NEAR(copies[i].at.x, at[i].x, 1e-12) << i;
+    EXPECT_NEAR(copies[i].at.y, at[i].y, 1e-12) << i;
+  }
+  EXPECT_EQ(static_cast<size_t>(Count(&ml, MSG_DbMLMarkUndo)), marks + 2);  // one undo step a placement
+  EXPECT_EQ(LastPrompt(), u"Insert part at (INS = options):");
+  Run(u"|");
+  EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
+  EXPECT_FALSE(DropAlert());
+
+  // A file that is no drawing ends the command without a word; a failed
+  // fetch says why.
+  answer = &empty;
+  Url(u"http://host/lib/bolt.vmdwg");
+  net.Answer("not a drawing");
+  EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
+  EXPECT_FALSE(DropAlert());
+  EXPECT_EQ(ReadAll(dir + "/cache/bolt-1.vmdwg"), "not a drawing");
+  Url(u"http://host/lib/nut.vmdwg");
+  net.Answer("", 404);
+  EXPECT_TRUE(DropAlert());
+  EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
+  EXPECT_EQ(loaded.size(), 2u);
+  // Without a document on the canvas the starter refuses.
+  canvas.answers.clear();
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(StartCmdURLPart()), uintptr_t{CMDRUN_REFUSED});
+  docmgr.hook = nullptr;
+  doc.hook = nullptr;
+}
+
 TEST_F(DocCmdTest, BrowserHandsOnlyWebAddressesToTheDesktopsOpener) {
   struct Case {
     const char16_t* typed;
@@ -194,6 +308,128 @@ TEST_F(DocCmdTest, BrowserHandsOnlyWebAddressesToTheDesktopsOpener) {
   EXPECT_EQ(Count(&winmgr, MSG_WMgrShellOpen), 0);
   ASSERT_EQ(Count(&browser, 34050), 1);
   EXPECT_EQ(Count(&window, 34128), 1);
+}
+
+TEST(CaptureEdge, ShiftMovesTheImageElseItsRightSideAndAModeChangeMovesNothing) {
+  const struct {
+    const char* name;
+    bool move, changed;
+    GPOINT3D origin, right;
+  } cases[] = {
+      {"size: only the right side's x", false, false, {1, 1, 0}, {8, 1, 0}},
+      {"move: both by the step", true, false, {4, 5, 0}, {8, 5, 0}},
+      {"a mode change takes only the point", true, true, {1, 1, 0}, {5, 1, 0}},
+      {"a size step takes the right side to the origin's level", false, true, {1, 1, 0}, {5, 1, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GPOINT3D origin{1, 1, 0}, right{5, 2, 1};
+    doccmd::CaptureEdgeStep(c.move, c.changed, GPOINT3D{2, 2, 0}, GPOINT3D{5, 6, 0}, &origin, &right);
+    EXPECT_EQ(origin.x, c.origin.x);
+    EXPECT_EQ(origin.y, c.origin.y);
+    EXPECT_EQ(right.x, c.right.x);
+    EXPECT_EQ(right.y, c.right.y);
+    EXPECT_EQ(right.z, origin.z);
+  }
+}
+
+TEST_F(DocCmdTest, TheCaptureBecomesAnImageObjectPlacedByItsCentreAndEdge) {
+  // The image object's fields as the metadata service sets them.
+  struct Field {
+    std::u16string name;
+    int32_t type;
+    GPOINT3D pt{};
+  };
+  std::vector<Field> fields;
+  Recorder metadata, obj, gp;
+  IMObject* given = nullptr;
+  metadata.hook = [&](MSGID id, MPPTR mp) -> void* {
+    if (id != MSG_MDMObjSetData) return nullptr;
+    const auto* d = reinterpret_cast<const MSGS_MDMObjData*>(mp);
+    Field f{d->name, d->type};
+    if (d->type == ENTDATA_GPOINT3D) f.pt = *static_cast<const GPOINT3D*>(d->data);
+    if (d->type == ENTDATA_IMAGE) given = *static_cast<IMObject**>(d->data);
+    if (d->type == ENTDATA_FNAME) f.name += u"=" + std::u16string((*static_cast<IStr**>(d->data))->StrPtr());
+    fields.push_back(f);
+    return RtnBool(true);
+  };
+  pgp[hMetadata] = &metadata;
+  pgp[hCsrDoc] = &doc;
+  bool accepts = true;
+  doc.hook = [&](MSGID id, MPPTR mp) -> void* {
+    if (id == cmdpeer::MSG_DocFileCanMake) return RtnBool(accepts && mp == 0x600dc);
+    if (id == editpeer::MSG_DocFileMakeEntity)
+      return reinterpret_cast<const editpeer::MSGS_DocFileMakeEntity*>(mp)->classCode == 0x600dc ? &obj
+                                                                                                 : nullptr;
+    return nullptr;
+  };
+  auto Captured = [&]() {
+    IMObject* cmd = doccmd::MakeCaptureCmd();
+    MSGS_CtlScrnCapDone done{SCRNCAP_IMAGE, MakeImage(8, 6)};
+    cmd->Msg(MSG_CtlScrnCapDone, MpPtr(&done));
+    EXPECT_EQ(LastPrompt(), u"Image center [Send to Clipboard]:");
+    return cmd;
+  };
+  auto Last = [&](const char16_t* name) {
+    for (auto f = fields.rbegin(); f != fields.rend(); ++f)
+      if (f->name == name) return f->pt;
+    return GPOINT3D{-99, -99, -99};
+  };
+
+  IMObject* cmd = Captured();
+  Run(u"2,3;");
+  ASSERT_EQ(fields.size(), 5u);
+  EXPECT_EQ(fields[0].name, u"image");
+  EXPECT_NE(given, nullptr);
+  EXPECT_EQ(fields[1].name, u"localcopy");
+  EXPECT_EQ(fields[2].name, u"filename=$screen.png");
+  EXPECT_EQ(Last(u"origin").x, 2);
+  EXPECT_EQ(Last(u"rightside").y, 3);
+  EXPECT_EQ(LastPrompt(), u"Image edge [SHIFT = move]:");
+  EXPECT_EQ(pgp[hDynEnt], &obj);
+  // The edge follows the cursor: a size step, then a Shift move.
+  bool shift = false;
+  winmgr.hook = [&](MSGID id, MPPTR) -> void* {
+    return id == MSG_WMgrIsShiftDown ? RtnBool(shift) : nullptr;
+  };
+  for (auto [s, x, y] :
+       {std::tuple{false, 2.0, 3.0}, {false, 5.0, 7.0}, {true, 6.0, 8.0}, {true, 7.0, 10.0}}) {
+    shift = s;
+    GPOINT3D pt{x, y, 0};
+    MSGS_CmdDrawCsr r{};
+    r.gdraw = &gp;
+    r.pt = &pt;
+    cmd->Msg(MSG_CmdDrawCsr, MpPtr(&r));
+  }
+  EXPECT_EQ(Last(u"origin").x, 3);
+  EXPECT_EQ(Last(u"origin").y, 5);
+  EXPECT_EQ(Last(u"rightside").x, 6);
+  EXPECT_EQ(Last(u"rightside").y, 5);
+  EXPECT_EQ(Count(&gp, MSG_GPDrawHandle), 4);
+  // The edge point places it for good.
+  Run(u"9,9;");
+  EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
+  EXPECT_EQ(pgp[hDynEnt], nullptr);
+  EXPECT_NE(Find(&obj, MSG_DbSetTemp), -1);
+  given->Release();
+
+  // A document that takes no images says so and asks the centre again.
+  accepts = false;
+  fields.clear();
+  Captured();
+  Run(u"2,3;");
+  EXPECT_TRUE(DropAlert());
+  EXPECT_TRUE(fields.empty());
+  EXPECT_EQ(LastPrompt(), u"Image center [Send to Clipboard]:");
+  // Enter at the centre puts the image on the clipboard instead.
+  Log().clear();
+  Run(u";");
+  EXPECT_EQ(Count(&winmgr, MSG_WMgrCopyImage), 1);
+  EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
+  pgp[hMetadata] = nullptr;
+  pgp[hCsrDoc] = nullptr;
+  doc.hook = nullptr;
+  winmgr.hook = nullptr;
 }
 
 TEST_F(DocCmdTest, CaptureSizesOutsideTheRangeAreAskedAgain) {

@@ -3,6 +3,7 @@
 // the zoom keywords.
 #include <cmath>
 
+#include "commands/CmdPeersImpl.h"
 #include "commands/tests/CmdTestImpl.h"
 #include "commands/view/ViewImpl.h"
 
@@ -92,6 +93,13 @@ class ViewCmdTest : public CmdFixture {
         case MSG_GPZoomAt:
           zoomFactor = reinterpret_cast<const MSGS_GPZoomAt*>(mp)->factor;
           return nullptr;
+        case MSG_GPGetViewSize:
+          reinterpret_cast<GVIEW*>(mp)->width = view.width;
+          reinterpret_cast<GVIEW*>(mp)->height = view.height;
+          return nullptr;
+        case MSG_GPPixelSize:
+          *reinterpret_cast<double*>(mp) = 0.25;
+          return RtnU32(1);
       }
       return nullptr;
     };
@@ -105,7 +113,7 @@ class ViewCmdTest : public CmdFixture {
     };
   }
   void TearDown() override {
-    for (uint32_t s : {hDocMgr, hWinMgr, hCmdRcvr}) pgp[s] = nullptr;
+    for (uint32_t s : {hDocMgr, hWinMgr, hCmdRcvr, hCurCanvas}) pgp[s] = nullptr;
     mgr->Release();
     pgp[hCmdMgr] = &cmdmgr;
     CmdFixture::TearDown();
@@ -117,6 +125,14 @@ class ViewCmdTest : public CmdFixture {
     p.y = y;
     p.extra = extra;
     p.target = reinterpret_cast<IControl*>(static_cast<IMObject*>(&canvas));
+    pgp[hCurCmd]->Msg(MSG_CmdMouse, MpPtr(&p));
+  }
+  void MouseOn(IMObject* on, int32_t kind, int32_t x, int32_t y) {
+    MOUSEPKT p{};
+    p.kind = kind;
+    p.x = x;
+    p.y = y;
+    p.target = reinterpret_cast<IControl*>(on);
     pgp[hCurCmd]->Msg(MSG_CmdMouse, MpPtr(&p));
   }
   IMObject* mgr = nullptr;
@@ -186,6 +202,81 @@ TEST_F(ViewCmdTest, TheWheelZoomsAboutTheMouseAndTheKeywordsScale) {
   view.width = 1;
   mgr->Msg(MSG_CmdMgrRunTransCmd, MpPtr(u"ZIN"));
   EXPECT_EQ(view.width, 1);
+}
+
+TEST(RtPanGeometry, TheShownPartFollowsTheDragAndTheDropMovesTheView) {
+  const struct {
+    int32_t dx, dy;
+    RECT shown;
+  } cases[] = {
+      {0, 0, {400, 300, 799, 599}},
+      {30, -10, {370, 310, 769, 609}},
+      {-400, 300, {800, 0, 1199, 299}},   // to the image's edge
+      {-900, 0, {1300, 300, 1699, 599}},  // beyond it: nothing new is drawn there
+  };
+  for (const auto& c : cases) {
+    const RECT r = RtPanShown(400, 300, c.dx, c.dy);
+    EXPECT_EQ(r.left, c.shown.left);
+    EXPECT_EQ(r.top, c.shown.top);
+    EXPECT_EQ(r.right, c.shown.right);
+    EXPECT_EQ(r.bottom, c.shown.bottom);
+  }
+  const GVIEW v = RtPanDropped(StartView(), 0.5, 30, -10);
+  ExpectNear(v.centre, GPOINT3D{-5, 15, 0});
+  EXPECT_EQ(v.width, 200);
+}
+
+TEST_F(ViewCmdTest, RtPanRendersOnceAtThePressAndMovesTheViewAtTheRelease) {
+  const RECT rect{0, 0, 401, 301};  // inner size 400 x 300
+  canvas.Answer(MSG_CtlGetRect, reinterpret_cast<MPPTR>(&rect));
+  docview.Answer(cmdpeer::MSG_ViewGetGDraw, reinterpret_cast<MPPTR>(static_cast<IMObject*>(&proc)));
+  int renders = 0;
+  GVIEW rendered{}, dropped{};
+  bool droppedSet = false;
+  docview.hook = [&](MSGID id, MPPTR mp) -> void* {
+    if (id == 26643) {  // the whole drawing into the back image's renderer
+      ++renders;
+      rendered = *static_cast<const GVIEW*>(reinterpret_cast<IGeoProc*>(mp)->Msg(MSG_GPGetView, 0));
+    } else if (id == 26644) {
+      dropped = *reinterpret_cast<const GVIEW*>(mp);
+      droppedSet = true;
+    }
+    return nullptr;
+  };
+  pgp[hCurCanvas] = &canvas;
+  Recorder other;
+  ASSERT_EQ(AsInt(mgr->Msg(MSG_CmdMgrRunTransCmd, MpPtr(u"RTPAN"))), 1);
+  IMObject* cmd = pgp[hCurCmd];
+  ASSERT_NE(cmd, pgp[hRootCmd]);
+  // A press on a canvas that is not the current one prepares nothing.
+  MouseOn(&other, MOUSE_LDOWN, 10, 10);
+  EXPECT_EQ(renders, 0);
+  MouseOn(&canvas, MOUSE_LDOWN, 100, 100);
+  ASSERT_EQ(renders, 1);
+  // The picture is three times the view, its centre one pixel up and left.
+  EXPECT_DOUBLE_EQ(rendered.width, 600);
+  EXPECT_DOUBLE_EQ(rendered.height, 300);
+  ExpectNear(rendered.centre, GPOINT3D{10 - 0.25, 20 + 0.25, 0});
+  // Moving draws nothing again, also far outside the picture.
+  for (POINT at : {POINT{130, 90}, POINT{5000, -5000}, POINT{130, 90}})
+    MouseOn(&canvas, MOUSE_LDRAG, at.x, at.y);
+  EXPECT_EQ(renders, 1);
+  EXPECT_FALSE(droppedSet);
+  EXPECT_EQ(pgp[hCurCmd], cmd);
+  MouseOn(&canvas, MOUSE_LUP, 130, 90);
+  ASSERT_TRUE(droppedSet);
+  ExpectNear(dropped.centre, GPOINT3D{10 - 30 * 0.25, 20 - 10 * 0.25, 0});
+  EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
+  EXPECT_NE(Find(&canvas, MSG_CtlDraw), -1);
+  // Without a processor a press prepares nothing and the right button ends it.
+  docview.answers.clear();
+  mgr->Msg(MSG_CmdMgrRunTransCmd, MpPtr(u"RTPAN"));
+  MouseOn(&canvas, MOUSE_LDOWN, 100, 100);
+  MouseOn(&canvas, MOUSE_LUP, 120, 100);
+  EXPECT_EQ(renders, 1);
+  EXPECT_NE(pgp[hCurCmd], pgp[hRootCmd]);
+  MouseOn(&canvas, MOUSE_RDOWN, 120, 100);
+  EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
 }
 
 }  // namespace
