@@ -1,17 +1,23 @@
-// Sheet commands: CCmdSheet adds a sheet by name ("NEWSHEET"), makes a
-// picked sheet current ("SWITCHSHEET"), deletes one ("DELSHEET") and moves
-// or copies picked entities into one ("MOVESHEET", "COPYSHEET");
-// "FIRSTSHEET", "NEXTSHEET" and "PRIORSHEET" step the current sheet at once.
-// The COMMON sheet keeps its name and is never deleted.
+// Sheet commands: CCmdSheet adds a sheet by name ("NEWSHEET") or through
+// the add-sheet dialog ("NEWSHEETDLG"), renames the current one through its
+// dialog ("RENAMESHEETDLG"), makes a picked sheet current ("SWITCHSHEET"),
+// deletes one ("DELSHEET") and moves or copies picked entities into one
+// ("MOVESHEET", "COPYSHEET"); "FIRSTSHEET", "NEXTSHEET" and "PRIORSHEET"
+// step the current sheet and "REORDERSHEETSDLG" opens the reorder dialog at
+// once. The COMMON sheet keeps its name and is never deleted.
 #include <new>
 
 #include "CmdEditImpl.h"
+#include "tarne/Dialogs.h"
 
 namespace velcmds {
 
 namespace {
 
-enum : int32_t { kNew = 0, kSwitch = 1, kDelete = 2, kMove = 3, kCopy = 4 };
+enum : int32_t { kNew = 0, kSwitch = 1, kDelete = 2, kMove = 3, kCopy = 4, kNewDlg = 5, kRenameDlg = 6 };
+// The dialog's answers that place a new sheet after the current one (Enter,
+// the third button) or before it (the second button).
+enum : int32_t { kDlgCancel = 0, kDlgEnter = 1, kDlgBefore = 2, kDlgAfter = 3 };
 
 bool IsCommon(IMObject* sheet) { return sheet && AsBool(sheet->Msg(MSG_EntSheetIsCommon, 0)); }
 IMObject* CurSheet(IMObject* doc) { return static_cast<IMObject*>(SendTo(doc, MSG_DocFileGetCurSheet)); }
@@ -60,6 +66,12 @@ class CCmdSheet final : public CCmd {
   CCmdSheet(IMObject* doc, int32_t mode) : CCmd(CMDTYPE_NORMAL), m_doc(doc), m_mode(mode) {
     fRepeatable = true;
     MarkUndo();
+    if (mode == kNewDlg || mode == kRenameDlg) {
+      // The starter opens the dialog once the command is made.
+      m_mode = mode == kNewDlg ? kNew : kRenameDlg;
+      m_state = 2;
+      return;
+    }
     if (mode == kNew) {
       RunRequest(u"$REQTEXTLINE");
       return;
@@ -69,8 +81,23 @@ class CCmdSheet final : public CCmd {
     Msg(MSG_CmdRestore, 0);
   }
   ~CCmdSheet() override {
+    // A dialog still open never answers a command that has gone.
+    if (IDialog* d = m_dlg) {
+      m_dlg = nullptr;
+      d->Msg(MSG_DlgSetResultTarget, 0);
+      if (IDlgCtl* host = d->DlgGetCtl()) host->CtlReqDlgEnd();
+    }
     if (m_set) m_set->Release();
     SendTo(pgp[hCmdMgr], MSG_CmdMgrShowPrompt);
+  }
+  // The add-sheet (mode 0) or rename-sheet dialog, answering this command;
+  // the command waits in state 2 without a prompt. False when the dialog
+  // cannot be built.
+  bool OpenDialog() {
+    SendTo(pgp[hCmdMgr], MSG_CmdMgrHidePrompt);
+    m_state = 2;
+    m_dlg = m_mode == kNew ? MakeDlgAddSheet(this) : MakeDlgRenameSheet(this);
+    return m_dlg != nullptr;
   }
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
@@ -92,6 +119,8 @@ class CCmdSheet final : public CCmd {
         return OnSelSet(MPARMPTR(ISelSet*));
       case MSG_SSEachItem:
         return OnEachItem(MPARMPTR(IMObject*));
+      case MSG_DlgResult:
+        return OnDlgResult(MPARMPTR(const MSGS_DlgResult*));
     }
     VELCMD_PASS_ON();
   }
@@ -99,6 +128,10 @@ class CCmdSheet final : public CCmd {
  private:
   void* OnText(const char16_t* text) {
     EraseCsr(m_doc, true);
+    if (m_mode == kNew && (!text || !text[0])) {
+      if (!OpenDialog()) Msg(MSG_CmdAbort, 0);
+      return IM_RTN_NOTHING;
+    }
     if (!text || !text[0] || m_mode != kNew) {
       // No name, or a name where a sheet was asked for.
       if (text && text[0]) SetChanged(m_doc);
@@ -115,6 +148,46 @@ class CCmdSheet final : public CCmd {
       if (sheet) SetCurSheet(m_doc, sheet);
     }
     return Done();
+  }
+  void* OnDlgResult(const MSGS_DlgResult* r) {
+    m_dlg = nullptr;
+    SendTo(pgp[hCmdMgr], MSG_CmdMgrShowPrompt);
+    const char16_t* name = r && r->text ? r->text : u"";
+    const int32_t result = r ? r->button : kDlgCancel;
+    if (result != kDlgCancel && name[0]) {
+      if (m_mode == kRenameDlg)
+        Rename(name);
+      else if (m_mode == kNew)
+        Add(name, result);
+    }
+    return Done();
+  }
+  void Rename(const char16_t* name) {
+    IMObject* cur = CurSheet(m_doc);
+    if (!NameFree(m_doc, name, cur) || !cur) return;
+    cur->Msg(MSG_EntSheetSetName, MpPtr(name));
+    SetChanged(m_doc);
+  }
+  // A sheet that has the name becomes current; else a new one is placed
+  // after or before the current sheet, or first when none is current.
+  void Add(const char16_t* name, int32_t result) {
+    if (auto* found = static_cast<IMObject*>(SendTo(m_doc, MSG_DocFileFindSheet, MpPtr(name)))) {
+      SetCurSheet(m_doc, found);
+      return;
+    }
+    if (!NameFree(m_doc, name, nullptr)) return;
+    IMObject* cur = CurSheet(m_doc);
+    MSGS_DocFileNewSheetRec r{name, 0};
+    auto* sheet = static_cast<IDbObject*>(SendTo(m_doc, MSG_DocFileNewSheet, MpPtr(&r)));
+    if (!sheet) return;
+    SetCurSheet(m_doc, sheet);
+    if (!cur)
+      sheet->DbMoveToFirst();
+    else if (result == kDlgBefore)
+      sheet->DbInsBefore(cur);
+    else
+      sheet->DbInsAfter(cur);
+    SetChanged(m_doc);
   }
   void* OnSheet(IMObject* sheet) {
     EraseCsr(m_doc, true);
@@ -184,6 +257,7 @@ class CCmdSheet final : public CCmd {
   int32_t m_state = 0;
   int32_t m_mode;
   IMObject* m_target = nullptr;
+  IDialog* m_dlg = nullptr;  // the open dialog, until it answers
 };
 
 IMObject* StartSheet(int32_t mode) {
@@ -192,7 +266,16 @@ IMObject* StartSheet(int32_t mode) {
     Alert(u"Cannot Delete Current Sheet", u"The COMMON sheet can never be deleted");
     return reinterpret_cast<IMObject*>(CMDRUN_DONE);
   }
-  return new (std::nothrow) CCmdSheet(doc, mode);
+  if (mode == kRenameDlg && IsCommon(CurSheet(doc))) {
+    Alert(u"Cannot Rename Current Sheet", u"The COMMON sheet can never be renamed");
+    return reinterpret_cast<IMObject*>(CMDRUN_DONE);
+  }
+  auto* cmd = new (std::nothrow) CCmdSheet(doc, mode);
+  if (cmd && (mode == kNewDlg || mode == kRenameDlg) && !cmd->OpenDialog()) {
+    cmd->Release();
+    return reinterpret_cast<IMObject*>(CMDRUN_DONE);
+  }
+  return cmd;
 }
 
 IMObject* Stepped(IMObject* doc, int32_t step);
@@ -230,6 +313,12 @@ IMObject* Stepped(IMObject* doc, int32_t step) {
 }  // namespace
 
 IMObject* StartNewSheet() { return StartSheet(kNew); }
+IMObject* StartNewSheetDlg() { return StartSheet(kNewDlg); }
+IMObject* StartRenameSheetDlg() { return StartSheet(kRenameDlg); }
+IMObject* StartReorderSheetsDlg() {
+  MakeDlgReorderSheets(static_cast<IDocFile*>(static_cast<IDbObject*>(CurCanvasDoc())), nullptr);
+  return reinterpret_cast<IMObject*>(CMDRUN_DONE);
+}
 IMObject* StartSwitchSheet() { return StartSheet(kSwitch); }
 IMObject* StartDelSheet() { return StartSheet(kDelete); }
 IMObject* StartMoveSheet() { return StartSheet(kMove); }

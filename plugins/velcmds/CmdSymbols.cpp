@@ -10,6 +10,7 @@
 #include <string>
 
 #include "CmdEditImpl.h"
+#include "tarne/Dialogs.h"
 #include "tarne/DynTrak.h"
 
 namespace velcmds {
@@ -176,6 +177,25 @@ class CCmdGroup final : public CCmd {
 
 // ---------------------------------------------------------------------------
 
+// The symbol picker a command opens when no name is typed. A picker that
+// cannot be built answers its cancel before the factory returns, which may
+// end the command: the command holds itself meanwhile, and the caller
+// touches nothing of it afterwards.
+void OpenSymPicker(CCmd* cmd, IMObject* doc, IDialog** picker) {
+  cmd->AddRef();
+  IDialog* p = MakeDlgPickSym(static_cast<IDocFile*>(static_cast<IDbObject*>(doc)), cmd);
+  *picker = p;
+  cmd->Release();
+}
+// A picker still open never answers a command that has gone.
+void CloseSymPicker(IDialog** picker) {
+  IDialog* p = *picker;
+  *picker = nullptr;
+  if (!p) return;
+  p->Msg(MSG_DlgSetResultTarget, 0);
+  p->Msg(MSG_DlgPickSymClose, 0);
+}
+
 class CCmdSymRef final : public CCmd {
  public:
   explicit CCmdSymRef(uint8_t mode) : CCmd(CMDTYPE_NORMAL), m_mode(mode) {
@@ -184,6 +204,7 @@ class CCmdSymRef final : public CCmd {
     TMIdentity(&m_matrix);
   }
   ~CCmdSymRef() override {
+    CloseSymPicker(&m_picker);
     if (m_tracker) m_tracker->Release();
   }
   void* Msg(MSGDISPATCH) override {
@@ -198,6 +219,8 @@ class CCmdSymRef final : public CCmd {
         return OnName(MPARMPTR(const char16_t*));
       case MSG_CmdBreak:
         return OnBreak();
+      case MSG_DlgSymPicked:
+        return OnPicked(MPARMPTR(const MSGS_DlgSymPicked*));
       case MSG_CmdDbl:
         if (const auto* v = MPARMPTR(const double*)) m_scale = *v;
         m_state = 2;
@@ -232,6 +255,10 @@ class CCmdSymRef final : public CCmd {
       Msg(MSG_CmdAbort, 0);
       return IM_RTN_NOTHING;
     }
+    return Found();
+  }
+  // Scale and rotation first (mode 1), or placing at once.
+  void* Found() {
     if (m_mode == 1) {
       m_state = 1;
       RunRequest(u"$REQDBL");
@@ -240,7 +267,18 @@ class CCmdSymRef final : public CCmd {
     }
     return IM_RTN_NOTHING;
   }
-  // Without a symbol picker a missing name ends the command.
+  // The picker's answer: a definition and its name, or nothing (cancelled).
+  void* OnPicked(const MSGS_DlgSymPicked* r) {
+    m_picker = nullptr;
+    if (!r || !r->symbol || !r->name) {
+      Msg(MSG_CmdAbort, 0);
+      return IM_RTN_NOTHING;
+    }
+    m_def = r->symbol;
+    m_name = r->name;
+    return Found();
+  }
+  // No name typed: the symbol picker offers the definitions.
   void* OnBreak() {
     switch (m_state) {
       case 1:
@@ -254,7 +292,10 @@ class CCmdSymRef final : public CCmd {
         Release();
         break;
       default:
-        Msg(MSG_CmdAbort, 0);
+        if (m_picker) break;
+        m_doc = static_cast<IMObject*>(SendTo(pgp[hDocMgr], MSG_DMgrGetActiveDoc));
+        pgp[hCmdDoc] = m_doc;
+        OpenSymPicker(this, m_doc, &m_picker);
         break;
     }
     return IM_RTN_NOTHING;
@@ -303,6 +344,7 @@ class CCmdSymRef final : public CCmd {
   double m_rotation = 0;
   TMATD m_matrix;
   IDynTrak* m_tracker = nullptr;
+  IDialog* m_picker = nullptr;  // open until it answers
 };
 
 // ---------------------------------------------------------------------------
@@ -313,6 +355,7 @@ class CCmdDelSym final : public CCmd {
     fRepeatable = true;
     MarkUndo();
   }
+  ~CCmdDelSym() override { CloseSymPicker(&m_picker); }
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
       case MSG_CmdRestore:
@@ -321,8 +364,16 @@ class CCmdDelSym final : public CCmd {
       case MSG_CmdText:
         return OnName(MPARMPTR(const char16_t*));
       case MSG_CmdBreak:
-        Release();  // no symbol picker to offer
+        // The first break offers the picker; a later one ends the command.
+        if (m_pickerOpened) {
+          Release();
+          return IM_RTN_NOTHING;
+        }
+        m_pickerOpened = 1;
+        OpenSymPicker(this, m_doc, &m_picker);
         return IM_RTN_NOTHING;
+      case MSG_DlgSymPicked:
+        return OnPicked(MPARMPTR(const MSGS_DlgSymPicked*));
       case MSG_CmdAbort:
         Release();
         UndoLastStep();
@@ -332,6 +383,12 @@ class CCmdDelSym final : public CCmd {
   }
 
  private:
+  void* OnPicked(const MSGS_DlgSymPicked* r) {
+    m_picker = nullptr;
+    if (r && r->symbol && r->name) return OnName(r->name);
+    Release();
+    return IM_RTN_NOTHING;
+  }
   void* OnName(const char16_t* text) {
     const std::u16string name = text ? text : u"";
     EraseCsr(m_doc, true);
@@ -354,6 +411,8 @@ class CCmdDelSym final : public CCmd {
   }
 
   IMObject* m_doc;
+  int32_t m_pickerOpened = 0;
+  IDialog* m_picker = nullptr;  // open until it answers
 };
 
 // ---------------------------------------------------------------------------

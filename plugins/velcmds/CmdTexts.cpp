@@ -203,6 +203,7 @@ class CCmdMText final : public CCmd {
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
       case MSG_CmdRestore:
+        AfterDrag();
         ShowPrompt(m_state == 0 ? 17 : m_state == 1 ? 18 : 48);
         return IM_RTN_NOTHING;
       case MSG_CmdDrawCsr:
@@ -286,18 +287,47 @@ class CCmdMText final : public CCmd {
   void* OnMouse(const MOUSEPKT* pkt) {
     if (!pkt || !pgp[hCsrGDraw] || MBDynPan(pkt)) return IM_RTN_NOTHING;
     if (pkt->kind == kRightDown) return Finish();
+    if (pkt->kind == kLeftDown && m_state == 2 && pgp[hDynEnt]) {
+      // The box is dragged while it is typed into; the drag replaces it by
+      // a moved copy under the same object id.
+      m_dragId = static_cast<IDbObject*>(pgp[hDynEnt])->DbId();
+      MOUSEPKT p = *pkt;
+      StartCmdDrag1New(AsEntity(pgp[hDynEnt]), &p);
+    }
     return IM_RTN_NOTHING;
+  }
+  // Back from a drag: the box being typed into is the copy that took its
+  // place (the moved one). The drawing owns the copy; the command holds one
+  // more reference while the copy is in hDynEnt, which an abort releases
+  // and a finish gives back. The erased box stays the drawing's, for undo.
+  // A drag taken back by Esc leaves the box itself.
+  void AfterDrag() {
+    const uint32_t id = m_dragId;
+    m_dragId = 0;
+    auto* e = static_cast<IDbObject*>(pgp[hDynEnt]);
+    if (!id || !e || !e->DbIsErased() || !m_pDoc) return;
+    auto* now = static_cast<IMObject*>(m_pDoc->Msg(MSG_IdxGet, MpU32(id)));
+    if (!now || now == e || static_cast<IDbObject*>(now)->DbIsErased()) return;
+    now->AddRef();
+    pgp[hDynEnt] = now;
+    if (m_held) e->Release();
+    m_held = true;
+    m_text = TextOf(now);
   }
   void* Finish() {
     IMObject* e = pgp[hDynEnt];
     NewEntityAdded(e, true);
     pgp[hDynEnt] = nullptr;
+    if (m_held && e) e->Release();
+    m_held = false;
     Release();
     return IM_RTN_NOTHING;
   }
   int32_t m_state = 0;
   GPOINT2D m_c{};
   IStr* m_text = nullptr;  // the entity's
+  uint32_t m_dragId = 0;   // the box's object id while it is dragged
+  bool m_held = false;     // hDynEnt holds a reference of ours (a moved copy)
 };
 
 // ---------------------------------------------------------------------------

@@ -397,30 +397,102 @@ class CCmdScale final : public CCmd {
 // The dynamic commands replace the picked entities by copies once and then
 // transform the copies by the change since the last cursor position.
 
+// What the dynamic rotation and scaling differ in: their prompts (pick,
+// base point, value), whether their points lie on the plane z = 0, whether
+// the copies are redrawn as they are made, and whether a break takes
+// everything back.
+struct DynKind {
+  int32_t prompts[3];
+  bool plane;
+  bool redrawCopies;
+  bool breakAborts;
+};
+constexpr DynKind kDynRot{{34, 36, 35}, true, false, true};
+constexpr DynKind kDynScl{{31, 33, 32}, false, true, false};
+
+// The picked entities are replaced by copies at the base point, which then
+// follow the cursor until the second point; Esc takes everything back.
 class CCmdDynBase : public CCmd {
  public:
-  CCmdDynBase() : CCmd(CMDTYPE_NORMAL), m_doc(CurCanvasDoc()) {
+  explicit CCmdDynBase(const DynKind& kind) : CCmd(CMDTYPE_NORMAL), m_kind(kind), m_doc(CurCanvasDoc()) {
     fRepeatable = true;
     MarkUndo();
   }
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_CmdRestore:
+        ShowPrompt(m_kind.prompts[m_state < 2 ? m_state : 2]);
+        return IM_RTN_NOTHING;
+      case MSG_CmdDrawCsr:
+        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
+      case MSG_CmdSelected:
+        m_state = 1;
+        RunRequest(PointRequest());
+        return IM_RTN_NOTHING;
+      case MSG_CmdGPoint2:
+        if (!m_kind.plane) break;
+        if (const auto* p = MPARMPTR(const GPOINT2D*)) return OnPoint({p->x, p->y, 0});
+        return IM_RTN_NOTHING;
+      case MSG_CmdGPoint3:
+        if (m_kind.plane) break;
+        if (const auto* p = MPARMPTR(const GPOINT3D*)) return OnPoint(*p);
+        return IM_RTN_NOTHING;
+      case MSG_CmdAbort:
+        return OnAbort();
+      case MSG_CmdBreak:
+        if (m_kind.breakAborts) return OnAbort();
+        break;
+    }
+    VELCMD_PASS_ON();
+  }
 
  protected:
-  void TakeCopies(bool redrawCopies) {
-    EachSelected(m_doc, [&](IMObject* e) {
-      IMObject* copy = CopyEntity(e, true);
-      RedrawEnt(m_doc, e, false);
-      if (!copy) return;
-      if (redrawCopies) RedrawEnt(m_doc, copy, false);
-      m_copies.push_back(copy);
-    });
-    SendTo(m_doc, MSG_DocFileRedraw);
-  }
+  // The copies follow the cursor point.
+  virtual void Follow(const GPOINT3D& p) = 0;
+  // The second point, before the command ends.
+  virtual void Finish(const GPOINT3D& p) { (void)p; }
+
   void TransformCopies(const TMATD& m) {
     for (IMObject* c : m_copies) {
       TMATD tm = m;
       c->Msg(MSG_EntTransform, MpPtr(&tm));
       RedrawEnt(m_doc, c, false);
     }
+    SendTo(m_doc, MSG_DocFileRedraw);
+  }
+
+  const DynKind& m_kind;
+  IMObject* m_doc;
+  GPOINT3D m_base{};
+
+ private:
+  const char16_t* PointRequest() const { return m_kind.plane ? u"$REQPT2" : u"$REQPT3"; }
+  void* OnPoint(const GPOINT3D& p) {
+    if (m_state == 1) {
+      m_base = p;
+      m_state = 2;
+      TakeCopies();
+      RunRequest(PointRequest());
+    } else if (m_state == 2) {
+      Finish(p);
+      Release();
+    }
+    return IM_RTN_NOTHING;
+  }
+  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
+    if (m_kind.plane) ToPlane(r);
+    if (m_state == 1) m_kind.plane ? Cross2(r) : Cross3(r);
+    if (m_state == 2 && r && r->pt) Follow(*r->pt);
+    return IM_RTN_NOTHING;
+  }
+  void TakeCopies() {
+    EachSelected(m_doc, [&](IMObject* e) {
+      IMObject* copy = CopyEntity(e, true);
+      RedrawEnt(m_doc, e, false);
+      if (!copy) return;
+      if (m_kind.redrawCopies) RedrawEnt(m_doc, copy, false);
+      m_copies.push_back(copy);
+    });
     SendTo(m_doc, MSG_DocFileRedraw);
   }
   // Everything is taken back.
@@ -432,112 +504,44 @@ class CCmdDynBase : public CCmd {
     return IM_RTN_NOTHING;
   }
 
-  IMObject* m_doc;
   int32_t m_state = 0;
   std::vector<IMObject*> m_copies;  // they belong to the document
 };
 
 class CCmdDynRot final : public CCmdDynBase {
  public:
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(m_state == 0 ? 34 : m_state == 1 ? 36 : 35);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
-      case MSG_CmdSelected:
-        m_state = 1;
-        RunRequest(u"$REQPT2");
-        return IM_RTN_NOTHING;
-      case MSG_CmdGPoint2:
-        return OnPoint(MPARMPTR(const GPOINT2D*));
-      case MSG_CmdAbort:
-      case MSG_CmdBreak:
-        return OnAbort();
-    }
-    VELCMD_PASS_ON();
-  }
+  CCmdDynRot() : CCmdDynBase(kDynRot) {}
 
  private:
-  void* OnPoint(const GPOINT2D* p) {
-    if (!p) return IM_RTN_NOTHING;
-    if (m_state == 1) {
-      m_base = *p;
-      m_state = 2;
-      TakeCopies(false);
-      RunRequest(u"$REQPT2");
-    } else if (m_state == 2) {
-      EraseCsr(m_doc, false);
-      TurnTowards(*p);
-      Release();
-    }
-    return IM_RTN_NOTHING;
-  }
-  void TurnTowards(const GPOINT2D& p) {
+  void Follow(const GPOINT3D& p) override {
     const double x = Angle(m_base.x, m_base.y, p.x, p.y);
-    TransformCopies(RotAbout(m_base, x - m_shown));
+    TransformCopies(RotAbout(To2(m_base), x - m_shown));
     m_shown = x;
   }
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
-    ToPlane(r);
-    if (m_state == 1) Cross2(r);
-    if (m_state == 2 && r && r->pt) TurnTowards(To2(*r->pt));
-    return IM_RTN_NOTHING;
+  void Finish(const GPOINT3D& p) override {
+    EraseCsr(m_doc, false);
+    Follow(p);
   }
 
-  GPOINT2D m_base{};
   double m_shown = 0;
 };
 
+// The copies keep the factor of the last cursor position.
 class CCmdDynScl final : public CCmdDynBase {
  public:
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(m_state == 0 ? 31 : m_state == 1 ? 33 : 32);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
-      case MSG_CmdSelected:
-        m_state = 1;
-        RunRequest(u"$REQPT3");
-        return IM_RTN_NOTHING;
-      case MSG_CmdGPoint3:
-        return OnPoint(MPARMPTR(const GPOINT3D*));
-      case MSG_CmdAbort:
-        return OnAbort();
-    }
-    VELCMD_PASS_ON();
-  }
+  CCmdDynScl() : CCmdDynBase(kDynScl) {}
 
  private:
-  void* OnPoint(const GPOINT3D* p) {
-    if (!p) return IM_RTN_NOTHING;
-    if (m_state == 1) {
-      m_base = *p;
-      TakeCopies(true);
-      m_state = 2;
-      RunRequest(u"$REQPT3");
-    } else if (m_state == 2) {
-      Release();  // the copies keep the factor of the last cursor position
-    }
-    return IM_RTN_NOTHING;
-  }
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
-    if (m_state == 1) Cross3(r);
-    if (m_state != 2 || !r || !r->pt) return IM_RTN_NOTHING;
-    double d = r->pt->x - m_base.x;
-    if (std::fabs(d) < 1e-9) d = r->pt->z - m_base.z;
+  void Follow(const GPOINT3D& p) override {
+    double d = p.x - m_base.x;
+    if (std::fabs(d) < 1e-9) d = p.z - m_base.z;
     // A factor of 0 would collapse the copies for good: such a cursor
     // position is passed over.
-    if (std::fabs(1 + d) < 1e-9) return IM_RTN_NOTHING;
+    if (std::fabs(1 + d) < 1e-9) return;
     TransformCopies(ScaleAbout(m_base, (1 + d) / m_shown));
     m_shown = 1 + d;
-    return IM_RTN_NOTHING;
   }
 
-  GPOINT3D m_base{};
   double m_shown = 1;
 };
 

@@ -16,9 +16,7 @@ namespace velcmds {
 
 namespace {
 
-// The table in its order of registration. Rows whose commands are not built
-// yet have no starter and are not registered, so a keyword never starts
-// nothing.
+// The table in its order of registration.
 constexpr KeywordRow kKeywords[] = {
     {u"STRETCH", &StartStretch, false},
     {u"QSTRETCH", &StartQStretch, false},
@@ -117,9 +115,9 @@ constexpr KeywordRow kKeywords[] = {
     {u"RECORDSOUND", &StartRecordSound, false},
     {u"WRIMGFILE", &StartWriteImgFile, false},
     {u"WRIMGCLIP", &StartWriteImgClip, false},
-    {u"NEWSHEETDLG", nullptr, false},
-    {u"RENAMESHEETDLG", nullptr, false},
-    {u"REORDERSHEETSDLG", nullptr, false},
+    {u"NEWSHEETDLG", &StartNewSheetDlg, false},
+    {u"RENAMESHEETDLG", &StartRenameSheetDlg, false},
+    {u"REORDERSHEETSDLG", &StartReorderSheetsDlg, false},
     {u"NEWSHEET", &StartNewSheet, false},
     {u"NEXTSHEET", &StartNextSheet, false},
     {u"PRIORSHEET", &StartPriorSheet, false},
@@ -176,7 +174,7 @@ CVelCmds::CVelCmds() : CDbObject(pgp[hXPList], kVelCmdsModuleId) {
   if (!mgr) return;
   const bool sibling = SiblingProduct();
   for (const KeywordRow& row : kKeywords) {
-    if (!row.starter || (row.gated && sibling)) continue;
+    if (row.gated && sibling) continue;
     MSGS_CmdMgrAddCmd r{row.keyword, row.starter};
     mgr->Msg(MSG_CmdMgrAddCmd, MpPtr(&r));
     ++g.registered;

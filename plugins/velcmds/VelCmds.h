@@ -82,8 +82,7 @@ struct VelCmdsState {
 };
 VelCmdsState& VelCmdsGlobals();
 
-// One row of the keyword table; a null starter is a command not built yet,
-// kept out of the registration.
+// One row of the keyword table.
 struct KeywordRow {
   const char16_t* keyword;
   CMDSTARTER starter;
@@ -232,4 +231,23 @@ IMObject* StartWriteImgClip();
 // The remembered half width of double lines (0.1 at load).
 double& DblnHalfWidth();
 
+// The sheet dialogs' template texts: resource base + these items.
+enum : int32_t { kSheetDlgAdd = 81, kSheetDlgRename = 82, kSheetDlgReorder = 88 };
+IMObject* StartNewSheetDlg();
+IMObject* StartRenameSheetDlg();
+IMObject* StartReorderSheetsDlg();
+
 }  // namespace velcmds
+
+class IDialog;
+class IDocFile;
+// The sheet dialogs, exported by name for other modules' menus and commands. Each
+// answers the running dialog, or null when its template cannot be built.
+// The add and rename dialogs answer their owner MSG_DlgResult {result, name}
+// when they end: 0 cancelled, 1 Enter, 2 the second button, 3 the third.
+extern "C" __attribute__((visibility("default"))) IDialog* MakeDlgAddSheet(IMObject* owner);
+extern "C" __attribute__((visibility("default"))) IDialog* MakeDlgRenameSheet(IMObject* owner);
+// Relinks the document's sheets in the order the user gives them; the owner
+// (which may be null) hears nothing.
+extern "C" __attribute__((visibility("default"))) IDialog* MakeDlgReorderSheets(IDocFile* doc,
+                                                                                IMObject* owner);

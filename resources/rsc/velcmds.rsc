@@ -81,4 +81,39 @@ XPID 4101 // Drawing Commands
 *86,Layer:
 *87,Place the text:
 *89,Line width:
+// The sheet dialogs' templates: 110 the name field or the sheet list,
+// 120 cancels, 130 and 140 answer.
+MLTEXT 81
+DIALOG2,2081,400,150,"New Sheet",NONMODAL
+{
+LABEL2,-1,PARENT,10,30,-10,24,0,"Name of the new sheet:",NONE
+EDIT,110,PARENT,10,60,-10,24,0,""
+PUSHBUTTON,120,PARENT,10,110,110,24,0,"Cancel",NONE
+PUSHBUTTON,130,PARENT,140,110,110,24,0,"Insert Before",NONE
+PUSHBUTTON,140,PARENT,270,110,110,24,0,"Add After",NONE
+}
+END
+*
+
+MLTEXT 82
+DIALOG2,2082,400,150,"Rename Sheet",NONMODAL
+{
+LABEL2,-1,PARENT,10,30,-10,24,0,"New name of the current sheet:",NONE
+EDIT,110,PARENT,10,60,-10,24,0,""
+PUSHBUTTON,120,PARENT,140,110,110,24,0,"Cancel",NONE
+PUSHBUTTON,130,PARENT,270,110,110,24,0,"Rename",NONE
+}
+END
+*
+
+MLTEXT 88
+DIALOG2,2088,300,400,"Order of the Sheets",NONMODAL
+{
+LABEL2,-1,PARENT,10,30,-10,24,0,"Drag the sheets into their order:",NONE
+LISTBOX,110,PARENT,10,60,-10,-50,0
+PUSHBUTTON,120,PARENT,60,-40,110,24,0,"Cancel",NONE
+PUSHBUTTON,130,PARENT,180,-40,110,24,0,"Apply",NONE
+}
+END
+*
 END

@@ -2,8 +2,11 @@
 // xdotool as a person would: on a drawing of lines and a circle, "TRIM"
 // with a click on the line and a typed trim point takes the picked part
 // away from the screen, and "DIMH" with typed points and a click for its
-// place draws a dimension. The saved drawing, read by the
-// outside python3 reader, holds the trimmed line and the dimension.
+// place draws a dimension with its text beside the dimension line. The
+// saved drawing, read by the outside python3 reader, holds the trimmed line
+// and the dimension.
+#include <algorithm>
+
 #include "ProgramOnX11Impl.h"
 
 namespace {
@@ -26,7 +29,8 @@ def walk(recs):
             elif t == 6:
                 print('circle', *f['center'], f['radius'])
             else:
-                print('dim', *f['origin'], f['bang'], f['realdist'])
+                print('dim', *f['origin'], f['bang'], f['realdist'], *f['txorg'],
+                      f['dimstyle']['txheight'])
         walk(r['children'])
 walk(d['records'])
 )";
@@ -97,7 +101,7 @@ TEST_F(EditOnX11, TrimAndHorizontalDimensionOnScreen) {
       << why << Said();
 
   out = SavedHolding("dim");
-  double x = 0, y = 0, bang = 0, dist = 0;
+  double x = 0, y = 0, bang = 0, dist = 0, tx = 0, ty = 0, th = 0;
   std::istringstream saved(out);
   int lines = 0, dims = 0, circles = 0;
   for (std::string line; std::getline(saved, line);) {
@@ -105,7 +109,7 @@ TEST_F(EditOnX11, TrimAndHorizontalDimensionOnScreen) {
     f >> kind;
     if (kind == "dim") {
       ++dims;
-      f >> x >> y >> bang >> dist;
+      f >> x >> y >> bang >> dist >> tx >> ty >> th;
       EXPECT_NEAR(bang, 1.570796327, 1e-9);
       EXPECT_NEAR(dist, q.y - v2.y, 1e-6);
       EXPECT_NEAR(x, place.x, 1.5 / scale);  // where the click was, to a pixel
@@ -125,7 +129,25 @@ TEST_F(EditOnX11, TrimAndHorizontalDimensionOnScreen) {
   }
   EXPECT_EQ(lines, 2) << out;
   EXPECT_EQ(circles, 1) << out;
-  EXPECT_EQ(dims, 1) << out;
+  ASSERT_EQ(dims, 1) << out;
+
+  // The dimension's text: at its own place (no offset saved), beside the
+  // middle of the dimension line. Ink in a box of a few text heights around
+  // that middle, the line's own columns left out, shows it was drawn.
+  ASSERT_GT(th, 0) << out;
+  EXPECT_EQ(tx, 0) << out;
+  EXPECT_EQ(ty, 0) << out;
+  const Pt mid = screen({x, y + dist / 2});
+  const int rx = std::max(6, static_cast<int>(std::lround(3 * th * scale)));
+  const int ry = std::max(6, static_cast<int>(std::lround(1.5 * th * scale)));
+  std::vector<uint32_t> px;
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(xvfb.Screenshot(&px, &w, &h, &why)) << why;
+  int ink = 0;
+  for (int dy = -ry; dy <= ry; ++dy)
+    for (int dx = -rx; dx <= rx; ++dx)
+      if (std::abs(dx) > 2) ink += DarkIn(px, w, h, {mid.x + dx, mid.y + dy}, 0, 0);
+  EXPECT_GE(ink, 8) << out << "no text drawn beside the dimension line's middle at " << W(mid) << Said();
 }
 
 }  // namespace

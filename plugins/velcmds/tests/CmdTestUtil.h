@@ -60,7 +60,10 @@ class CmdTest : public ::testing::Test {
     GetGPAdr();
     InitGPPtrs();
     InitConApp();
-    // The document asked for a class makes it by the table of makers.
+    RegisterMakers();
+  }
+  // The document asked for a class makes it by the table of makers.
+  static void RegisterMakers() {
     using namespace velcmds;
     veldb::RegisterEntityMaker(kClassLine2, &MakeVel<kClassLine2>);
     veldb::RegisterEntityMaker(kClassCircle2, &MakeVel<kClassCircle2>);

@@ -27,12 +27,12 @@ TEST(VelCmdsModule, LoadingRegistersTheKeywords) {
   void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(h, nullptr) << dlerror();
   std::vector<std::u16string> want;
-  for (const velcmds::KeywordRow& r : velcmds::KeywordTable())
-    if (r.starter) want.emplace_back(r.keyword);
+  for (const velcmds::KeywordRow& r : velcmds::KeywordTable()) want.emplace_back(r.keyword);
   EXPECT_EQ(xp.keywords, want) << "loading " << path;
   ASSERT_FALSE(xp.starters.empty());
   EXPECT_NE(xp.starters[0], &velcmds::StartLine2) << "the module's own starters, not this program's";
-  EXPECT_NE(dlsym(h, "InitVelCmds"), nullptr);
+  for (const char* name : {"InitVelCmds", "MakeDlgAddSheet", "MakeDlgRenameSheet", "MakeDlgReorderSheets"})
+    EXPECT_NE(dlsym(h, name), nullptr) << name;
   EXPECT_EQ(dlclose(h), 0);
   pgp[hXPMgr] = saved[0];
   pgp[hCmdMgr] = saved[1];

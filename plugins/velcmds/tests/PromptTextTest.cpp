@@ -17,11 +17,19 @@ TEST_F(PromptTextTest, ScriptTextsAtTheResourceBase) {
   std::ifstream in(path);
   ASSERT_TRUE(in) << path;
   std::vector<std::pair<int32_t, std::string>> items;
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] == '*') {
-      const size_t comma = line.find(',');
-      items.emplace_back(std::stoi(line.substr(1, comma - 1)), line.substr(comma + 1));
+  // Texts are "*n,text" lines; a template runs from "MLTEXT n" to a line
+  // that begins with '*' and is not one of them.
+  bool inTemplate = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("MLTEXT", 0) == 0) inTemplate = true;
+    if (line.empty() || line[0] != '*') continue;
+    if (inTemplate) {
+      inTemplate = false;
+      continue;
     }
+    const size_t comma = line.find(',');
+    items.emplace_back(std::stoi(line.substr(1, comma - 1)), line.substr(comma + 1));
+  }
   ASSERT_FALSE(items.empty());
   std::vector<std::u16string> fallback;
   for (const auto& [n, text] : items) fallback.emplace_back(velcmds::OwnText(n));

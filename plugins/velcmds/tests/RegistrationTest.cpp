@@ -43,18 +43,20 @@ TEST_F(RegistrationTest, BuiltKeywordsInTableOrder) {
   const std::vector<std::u16string> got = Register(20, &xp);
   EXPECT_EQ(m_base, 0x140000u) << "module slot shifted left by 16";
   std::vector<std::u16string> want;
-  for (const velcmds::KeywordRow& r : velcmds::KeywordTable())
-    if (r.starter) want.emplace_back(r.keyword);
+  for (const velcmds::KeywordRow& r : velcmds::KeywordTable()) want.emplace_back(r.keyword);
   EXPECT_EQ(got, want);
-  EXPECT_EQ(velcmds::KeywordTable().size(), 109u);
-  // "LINE" and "LINE2" share one starter.
-  CMDSTARTER line = nullptr, line2 = nullptr;
-  for (size_t i = 0; i < got.size(); ++i) {
-    if (got[i] == u"LINE") line = xp.starters[i];
-    if (got[i] == u"LINE2") line2 = xp.starters[i];
-  }
-  EXPECT_NE(line, nullptr);
-  EXPECT_EQ(line, line2);
+  EXPECT_EQ(got.size(), 109u) << "every keyword is registered";
+  // "LINE" and "LINE2" share one starter, and so do "SYMREFM" and "INSSYM".
+  auto starter = [&](const char16_t* k) {
+    for (size_t i = 0; i < got.size(); ++i)
+      if (got[i] == k) return xp.starters[i];
+    return CMDSTARTER{};
+  };
+  EXPECT_NE(starter(u"LINE"), nullptr);
+  EXPECT_EQ(starter(u"LINE"), starter(u"LINE2"));
+  EXPECT_NE(starter(u"SYMREFM"), nullptr);
+  EXPECT_EQ(starter(u"SYMREFM"), starter(u"INSSYM"));
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_NE(xp.starters[i], nullptr) << i;
   EXPECT_EQ(std::u16string(velcmds::KeywordTable().front().keyword), u"STRETCH");
 }
 

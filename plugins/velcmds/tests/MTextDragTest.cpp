@@ -1,0 +1,75 @@
+// The multi-line box is dragged with the mouse while it is typed into: the
+// moved box takes the keys typed after the drag and is the one committed;
+// Esc during the drag leaves it where it was.
+#include "tests/EditCmdTestUtil.h"
+
+using namespace vctest;
+
+namespace {
+
+constexpr uint32_t kMText = 0x6003A;
+
+class MTextDragTest : public EditCmdTest {
+ protected:
+  // A mouse event at a device point of the 240 x 240 view (20 pixels a unit).
+  void Mouse(int32_t kind, int32_t x, int32_t y) {
+    MOUSEPKT p{};
+    p.kind = kind;
+    p.x = p.screenX = x;
+    p.y = p.screenY = y;
+    pgp[hCurCmd]->Msg(MSG_CmdMouse, MpPtr(&p));
+  }
+  static std::u16string Text(IMObject* e) {
+    IStr* s = nullptr;
+    return velcmds::GetData(e, u"text", &s, ENTDATA_STG) && s ? s->StrPtr() : u"";
+  }
+};
+
+TEST_F(MTextDragTest, DraggedBoxTakesTheKeysAndIsCommitted) {
+  struct Case {
+    bool escape;  // Esc while dragging
+    double dx;    // about how far the committed box moved
+  };
+  for (const Case c : {Case{false, 2.0}, Case{true, 0.0}}) {
+    SCOPED_TRACE(c.escape);
+    Type(u"MTEXT;1,5;3,3;");
+    ASSERT_NE(pgp[hDynEnt], nullptr);
+    Type(u"A");
+    Mouse(MOUSE_LDOWN, 60, 60);
+    Mouse(MOUSE_LDRAG, 100, 60);  // 40 pixels right: 2 units
+    if (c.escape)
+      pgp[hCurCmd]->Msg(MSG_CmdAbort, 0);
+    else
+      Mouse(MOUSE_LUP, 100, 60);
+    EXPECT_FALSE(AtRoot()) << "typing goes on after the drag";
+    Type(u"B");
+    RightClick();
+    ASSERT_TRUE(AtRoot());
+    std::vector<Ent> boxes;
+    for (const Ent& e : Entities())
+      if (e.code == kMText) boxes.push_back(e);
+    ASSERT_EQ(boxes.size(), 1u) << "the box dragged away is not left behind";
+    EXPECT_EQ(Text(boxes[0].obj), u"AB");
+    const GPOINT2D at = P2(boxes[0].obj, u"origin");
+    EXPECT_NEAR(at.x, 1 + c.dx, 0.25) << "about 20 pixels a unit";
+    EXPECT_NEAR(at.y, 5, 1e-9);
+    static_cast<IDbObject*>(boxes[0].obj)->DbErase(true);  // out of the next case's way
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MTextDragTest, EscapeAfterADragEndsTheCommand) {
+  Type(u"MTEXT;1,5;3,3;A");
+  Mouse(MOUSE_LDOWN, 60, 60);
+  Mouse(MOUSE_LDRAG, 100, 60);
+  Mouse(MOUSE_LUP, 100, 60);
+  Type(u"|");
+  EXPECT_TRUE(AtRoot());
+  EXPECT_EQ(pgp[hDynEnt], nullptr);
+  for (const Ent& e : Entities()) EXPECT_EQ(Text(e.obj).find(char16_t{27}), std::u16string::npos);
+}
+
+}  // namespace
