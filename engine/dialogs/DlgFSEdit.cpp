@@ -116,7 +116,7 @@ class CDlgFSEditBmp final : public CStyleEdit {
     m_grid.Text(2, 1, NameOfValue(kFillTypes, m_pData->fillType, u"Stretch to fit"));
     m_grid.Set(MSG_GrdSetCellAction, 2, 1);
   }
-  std::initializer_list<uint32_t> Redrawn() const override { return {kGridId}; }
+  void RedrawKind() override { Redraw({kGridId}); }
 
   void SetFile(const char16_t* path) {
     if (!m_pData->fileName) m_pData->fileName = MakeStr();
@@ -211,7 +211,7 @@ class CDlgFSEditSym final : public CStyleEdit {
       ToObj(m_grid.Ctl(), kRows[i].angle ? MSG_GrdSetCellAngle : MSG_GrdSetCellDouble, MpPtr(&d));
     }
   }
-  std::initializer_list<uint32_t> Redrawn() const override { return {kGridId}; }
+  void RedrawKind() override { Redraw({kGridId}); }
 
   void SetSymbol(const char16_t* name) {
     if (!m_pData->symbolName) m_pData->symbolName = MakeStr();
@@ -319,7 +319,7 @@ class CDlgFSEditGradient final : public CStyleEdit {
     m_grid.Set(MSG_GrdSetCellReadOnly, 6, 1);
     m_grid.Text(7, 1, NumText(m_pData->secondId).c_str());
   }
-  std::initializer_list<uint32_t> Redrawn() const override { return {kGridId}; }
+  void RedrawKind() override { Redraw({kGridId}); }
 
   void* OnKindMsg(MSGDISPATCH) override {
     switch (idMsg) {

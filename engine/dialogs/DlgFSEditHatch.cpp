@@ -93,7 +93,7 @@ class CDlgFSEditHatch final : public CStyleEdit {
       ToObj(g, MSG_GrdSetCellDouble, MpPtr(&d));
     }
   }
-  std::initializer_list<uint32_t> Redrawn() const override { return {kSettingsId, kSegmentsId}; }
+  void RedrawKind() override { Redraw({kSettingsId, kSegmentsId}); }
 
   void SetDouble(int32_t row, double v) {
     MSGS_GrdDouble d{row, 1, v};

@@ -46,9 +46,7 @@ class CDlgLSEditBits final : public CStyleEdit {
     Show(kLengthId, NumText(m_pData->length));
   }
 
-  std::initializer_list<uint32_t> Redrawn() const override {
-    return {kBitsId, kPatternId, kValidId, kRepeatsId, kLengthId};
-  }
+  void RedrawKind() override { Redraw({kBitsId, kPatternId, kValidId, kRepeatsId, kLengthId}); }
   void OnThumbRefresh() override { Changed(); }
 
   void OnButton(int32_t id) override {

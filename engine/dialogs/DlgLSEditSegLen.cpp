@@ -50,7 +50,7 @@ class CDlgLSEditSegLen final : public CStyleEdit {
     }
   }
 
-  std::initializer_list<uint32_t> Redrawn() const override { return {kLengthId, kTextId}; }
+  void RedrawKind() override { Redraw({kLengthId, kTextId}); }
   void OnThumbRefresh() override { Changed(); }
 
   bool OnCommitKind(IControl* edit, const std::u16string& text) override {

@@ -88,7 +88,7 @@ void CStyleEdit::Redraw(std::initializer_list<uint32_t> ids) {
 void CStyleEdit::Changed() {
   Refresh();
   Redraw({kSampleId, kNameId});
-  Redraw(Redrawn());
+  RedrawKind();
 }
 
 void SettingsGrid(Grid& grid, IMObject* editor, IControl* host, int32_t valueWidth,

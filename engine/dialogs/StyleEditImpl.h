@@ -23,8 +23,9 @@ class CStyleEdit : public CEngDlg {
   // Finds the kind's children and makes the editor their notify target.
   virtual void Setup() {}
   virtual void RefreshKind() {}
-  // The controls redrawn after a change, beside the sample and the name.
-  virtual std::initializer_list<uint32_t> Redrawn() const { return {}; }
+  // Redraws the kind's controls after a change (the sample and the name
+  // are redrawn by the frame).
+  virtual void RedrawKind() {}
   // An edit's Enter other than the name's; true when it changed something.
   virtual bool OnCommitKind(IControl*, const std::u16string&) { return false; }
   // A button other than the name's, on activation.
