@@ -191,9 +191,9 @@ class CDlgFSEditSym final : public CStyleEdit {
     double FSSYMDATA::*field;
     bool angle;
   };
-  static constexpr Row kRows[] = {{&FSSYMDATA::xStep, false},           {&FSSYMDATA::yStep, false},
-                                  {&FSSYMDATA::xScale, false},          {&FSSYMDATA::yScale, false},
-                                  {&FSSYMDATA::xyRotation, true},       {&FSSYMDATA::patternRotation, true},
+  static constexpr Row kRows[] = {{&FSSYMDATA::xStep, false},     {&FSSYMDATA::yStep, false},
+                                  {&FSSYMDATA::xScale, false},    {&FSSYMDATA::yScale, false},
+                                  {&FSSYMDATA::xyRotation, true}, {&FSSYMDATA::patternRotation, true},
                                   {&FSSYMDATA::sampleSize, false}};
 
   void Setup() override {
@@ -202,8 +202,8 @@ class CDlgFSEditSym final : public CStyleEdit {
   }
   void RefreshKind() override {
     SettingsGrid(m_grid, this, m_pHost, 253,
-                 {u"Symbol name", u"X step distance", u"Y step distance", u"X scale", u"Y scale", u"XY rotation",
-                  u"Pattern rotation", u"Sample size"});
+                 {u"Symbol name", u"X step distance", u"Y step distance", u"X scale", u"Y scale",
+                  u"XY rotation", u"Pattern rotation", u"Sample size"});
     IStr* sym = m_pData->symbolName;
     m_grid.Text(1, 1, sym && sym->StrPtr() ? sym->StrPtr() : u"");
     for (int32_t i = 0; i < static_cast<int32_t>(std::size(kRows)); ++i) {
@@ -295,8 +295,8 @@ class CDlgFSEditGradient final : public CStyleEdit {
                                         {&FSGRADDATA::colourType, 998, kColourTypes, std::size(kColourTypes)},
                                         {&FSGRADDATA::transfer, 997, kTransfers, std::size(kTransfers)}};
   // Rows 4, 5 and 7.
-  static constexpr uint32_t FSGRADDATA::*kNumbers[] = {&FSGRADDATA::startColour, &FSGRADDATA::endColour, nullptr,
-                                                       &FSGRADDATA::secondId};
+  static constexpr uint32_t FSGRADDATA::*kNumbers[] = {&FSGRADDATA::startColour, &FSGRADDATA::endColour,
+                                                       nullptr, &FSGRADDATA::secondId};
 
   static const char16_t* CurName(const Choice& c, int32_t v) {
     for (size_t i = 0; i < c.count; ++i)
@@ -402,13 +402,14 @@ IDialog* MakeDlgFSEditSym(IFStyleIB* style, IMObject* caller) {
 
 IDialog* MakeDlgFSEditGradient(IFStyleIB* style, IMObject* caller) {
   auto* d = DataOf<FSGRADDATA>(style);
-  return d ? MakeStyleEditor<CDlgFSEditGradient>(kGradTpl, static_cast<IMObject*>(style), caller, d) : nullptr;
+  return d ? MakeStyleEditor<CDlgFSEditGradient>(kGradTpl, static_cast<IMObject*>(style), caller, d)
+           : nullptr;
 }
 
 IDialog* OpenFSEditor(IFStyleIB* style, IMObject* caller) {
   using MAKER = IDialog* (*)(IFStyleIB*, IMObject*);
-  constexpr MAKER kByKind[] = {MakeDlgFSEditBrush, MakeDlgFSEditHatch,    MakeDlgFSEditBmp,
-                               MakeDlgFSEditSym,   MakeDlgFSEditAHatch,   MakeDlgFSEditGradient};
+  constexpr MAKER kByKind[] = {MakeDlgFSEditBrush, MakeDlgFSEditHatch,  MakeDlgFSEditBmp,
+                               MakeDlgFSEditSym,   MakeDlgFSEditAHatch, MakeDlgFSEditGradient};
   const int32_t kind = style ? style->FSGetKind() : -1;
   return kind >= 2 && kind <= 7 ? kByKind[kind - 2](style, caller) : nullptr;
 }

@@ -23,7 +23,8 @@ constexpr uint32_t kTpl = 123;
 constexpr uint32_t kSettingsId = 1603, kSegmentsId = 1604;
 constexpr uint32_t kNextId = 1605, kPriorId = 1606, kAddId = 1607, kDeleteId = 1608;
 constexpr uint32_t kPopupId = 999;
-constexpr const char16_t kSegmentItems[] = u"Add Segment\0Flip Sign\0Continue\0Alternate Signs\0Delete Segment\0";
+constexpr const char16_t kSegmentItems[] =
+    u"Add Segment\0Flip Sign\0Continue\0Alternate Signs\0Delete Segment\0";
 constexpr const char16_t kSetItems[] = u"Next Set\0Prior Set\0Continue\0Add Set\0Delete Set\0";
 constexpr float kNewSegment = 0.25f;
 
@@ -43,7 +44,8 @@ class CDlgFSEditHatch final : public CStyleEdit {
   }
   float* Seg(uint32_t i) {
     FSHATCHSET* s = Set();
-    return s && s->segments && i < s->segments->ArCount() ? static_cast<float*>(s->segments->ArAt(i)) : nullptr;
+    return s && s->segments && i < s->segments->ArCount() ? static_cast<float*>(s->segments->ArAt(i))
+                                                          : nullptr;
   }
 
   void Setup() override {
@@ -58,7 +60,8 @@ class CDlgFSEditHatch final : public CStyleEdit {
                  {u"Sample size", u"Scale", u"Offset side", u"Offset along", u"Spacing", u"Bearing",
                   u"Pattern length"});
     char16_t title[128];
-    SvcStFormat(title, u"ii", u"Current set %1 of %2 sets", static_cast<int>(m_cur + 1), static_cast<int>(Count()));
+    SvcStFormat(title, u"ii", u"Current set %1 of %2 sets", static_cast<int>(m_cur + 1),
+                static_cast<int>(Count()));
     m_settings.Text(0, 1, title);
     m_settings.Set(MSG_GrdSetCellReadOnly, 0, 1);
     m_settings.Set(MSG_GrdSetCellMark, 0, 1);

@@ -18,7 +18,8 @@ namespace dlgpeer {
 
 class CStyleEdit : public CEngDlg {
  protected:
-  CStyleEdit(IMObject* style, IMObject* caller, IStr* name) : m_pStyle(style), m_pCaller(caller), m_pName(name) {}
+  CStyleEdit(IMObject* style, IMObject* caller, IStr* name)
+      : m_pStyle(style), m_pCaller(caller), m_pName(name) {}
 
   // Finds the kind's children and makes the editor their notify target.
   virtual void Setup() {}

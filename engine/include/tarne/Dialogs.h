@@ -135,7 +135,8 @@ struct FSBMPDATA {  // kind 4
   int32_t fillType;
   uint32_t pad;
 };
-static_assert(sizeof(FSBMPDATA) == 32 && offsetof(FSBMPDATA, image) == 16 && offsetof(FSBMPDATA, fillType) == 24);
+static_assert(sizeof(FSBMPDATA) == 32 && offsetof(FSBMPDATA, image) == 16 &&
+              offsetof(FSBMPDATA, fillType) == 24);
 
 struct FSSYMDATA {  // kind 5
   IStr* name;
@@ -165,7 +166,8 @@ struct LSSEGDATA {
   uint32_t pad;
   IArray* segments;  // floats; a negative length is a gap
 };
-static_assert(sizeof(LSSEGDATA) == 24 && offsetof(LSSEGDATA, length) == 8 && offsetof(LSSEGDATA, segments) == 16);
+static_assert(sizeof(LSSEGDATA) == 24 && offsetof(LSSEGDATA, length) == 8 &&
+              offsetof(LSSEGDATA, segments) == 16);
 
 // The sample controls, by template keyword ("GSAMPLE", "EDITBITS"): the id
 // and location behind the keyword; null when either cannot be read.
