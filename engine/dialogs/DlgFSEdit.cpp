@@ -377,33 +377,32 @@ T* DataOf(IFStyleIB* style) {
 
 IDialog* MakeDlgFSEditBrush(IFStyleIB* style, IMObject* caller) {
   auto* d = DataOf<FSBRUSHDATA>(style);
-  return d ? MakeStyleEditor<CDlgFSEditBrush>(kBrushTpl, static_cast<IMObject*>(style), caller, d->name,
-                                              static_cast<uint8_t*>(d->pattern))
+  return d ? MakeEngDlg<CDlgFSEditBrush>(kBrushTpl, static_cast<IMObject*>(style), caller, d->name,
+                                         static_cast<uint8_t*>(d->pattern))
            : nullptr;
 }
 
 IDialog* MakeDlgFSEditAHatch(IFStyleIB* style, IMObject* caller) {
   // Only the name is this kind's record front; no pattern is touched.
   auto* name = DataOf<IStr*>(style);
-  return name ? MakeStyleEditor<CDlgFSEditBrush>(kAHatchTpl, static_cast<IMObject*>(style), caller, *name,
-                                                 static_cast<uint8_t*>(nullptr))
+  return name ? MakeEngDlg<CDlgFSEditBrush>(kAHatchTpl, static_cast<IMObject*>(style), caller, *name,
+                                            static_cast<uint8_t*>(nullptr))
               : nullptr;
 }
 
 IDialog* MakeDlgFSEditBmp(IFStyleIB* style, IMObject* caller) {
   auto* d = DataOf<FSBMPDATA>(style);
-  return d ? MakeStyleEditor<CDlgFSEditBmp>(kBmpTpl, static_cast<IMObject*>(style), caller, d) : nullptr;
+  return d ? MakeEngDlg<CDlgFSEditBmp>(kBmpTpl, static_cast<IMObject*>(style), caller, d) : nullptr;
 }
 
 IDialog* MakeDlgFSEditSym(IFStyleIB* style, IMObject* caller) {
   auto* d = DataOf<FSSYMDATA>(style);
-  return d ? MakeStyleEditor<CDlgFSEditSym>(kSymTpl, static_cast<IMObject*>(style), caller, d) : nullptr;
+  return d ? MakeEngDlg<CDlgFSEditSym>(kSymTpl, static_cast<IMObject*>(style), caller, d) : nullptr;
 }
 
 IDialog* MakeDlgFSEditGradient(IFStyleIB* style, IMObject* caller) {
   auto* d = DataOf<FSGRADDATA>(style);
-  return d ? MakeStyleEditor<CDlgFSEditGradient>(kGradTpl, static_cast<IMObject*>(style), caller, d)
-           : nullptr;
+  return d ? MakeEngDlg<CDlgFSEditGradient>(kGradTpl, static_cast<IMObject*>(style), caller, d) : nullptr;
 }
 
 IDialog* OpenFSEditor(IFStyleIB* style, IMObject* caller) {

@@ -272,5 +272,5 @@ class CDlgFSEditHatch final : public CStyleEdit {
 
 IDialog* MakeDlgFSEditHatch(IFStyleIB* style, IMObject* caller) {
   auto* d = style ? static_cast<FSHATCHDATA*>(style->Msg(MSG_FSGetData, 0)) : nullptr;
-  return d ? MakeStyleEditor<CDlgFSEditHatch>(kTpl, static_cast<IMObject*>(style), caller, d) : nullptr;
+  return d ? MakeEngDlg<CDlgFSEditHatch>(kTpl, static_cast<IMObject*>(style), caller, d) : nullptr;
 }

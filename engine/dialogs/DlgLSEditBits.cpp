@@ -86,5 +86,5 @@ class CDlgLSEditBits final : public CStyleEdit {
 
 IDialog* MakeDlgLSEditBitPattern(ILStyleIB* style, IMObject* caller) {
   auto* data = style ? static_cast<LSBITDATA*>(style->Msg(MSG_LSGetData, 0)) : nullptr;
-  return data ? MakeStyleEditor<CDlgLSEditBits>(kTpl, static_cast<IMObject*>(style), caller, data) : nullptr;
+  return data ? MakeEngDlg<CDlgLSEditBits>(kTpl, static_cast<IMObject*>(style), caller, data) : nullptr;
 }

@@ -110,6 +110,5 @@ class CDlgLSEditSegLen final : public CStyleEdit {
 
 IDialog* MakeDlgLSEditSegLen(ILStyleIB* style, IMObject* caller) {
   auto* data = style ? static_cast<LSSEGDATA*>(style->Msg(MSG_LSGetData, 0)) : nullptr;
-  return data ? MakeStyleEditor<CDlgLSEditSegLen>(kTpl, static_cast<IMObject*>(style), caller, data)
-              : nullptr;
+  return data ? MakeEngDlg<CDlgLSEditSegLen>(kTpl, static_cast<IMObject*>(style), caller, data) : nullptr;
 }

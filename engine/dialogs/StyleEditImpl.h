@@ -67,18 +67,6 @@ class CStyleEdit : public CEngDlg {
 void SettingsGrid(Grid& grid, IMObject* editor, IControl* host, int32_t valueWidth,
                   std::initializer_list<const char16_t*> names);
 
-// Builds an editor's template; null when either fails.
-template <typename T, typename... A>
-IDialog* MakeStyleEditor(uint32_t tpl, A... args) {
-  auto* d = new (std::nothrow) T(args...);
-  if (!d) return nullptr;
-  if (!BuildDlg(d, tpl)) {
-    d->Release();
-    return nullptr;
-  }
-  return d;
-}
-
 // "0x" and the hexadecimal digits.
 std::u16string HexText(uint32_t v);
 // The short number form of a double ("%g").
