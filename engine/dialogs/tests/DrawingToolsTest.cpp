@@ -165,4 +165,164 @@ TEST_F(ToolsTest, DrawingToolsGridEditsTheCurrentGrid) {
   Pump();
 }
 
+TEST_F(ToolsTest, DynamicTrackingShowsThePointAndTellsTheTracker) {
+  shelltest::Recorder tracker, cmdMgr;
+  GPOINT3D lastPt{1, 2, 0};
+  cmdMgr.answer = [&](MSGID id, MPPTR mp) -> void* {
+    if (id == MSG_CmdMgrGetLastPt) *reinterpret_cast<GPOINT3D*>(mp) = lastPt;
+    return nullptr;
+  };
+  Put(hCmdMgr, &cmdMgr);
+  std::vector<double> told;  // the values the tracker was sent, in order
+  tracker.answer = [&](MSGID id, MPPTR mp) -> void* {
+    if (id == MSG_DTSetAngle || id == MSG_DTSetScale || id == MSG_DTSetStep)
+      told.push_back(*reinterpret_cast<const double*>(mp));
+    return nullptr;
+  };
+  IDialog* d = MakeDlgDynTrak(&tracker);
+  ASSERT_NE(d, nullptr);
+  IDlgCtl* h = d->DlgGetCtl();
+  Pump();
+  // z = 0 shows two coordinates, else three; the relative field by its own z.
+  struct Case {
+    GPOINT3D p;
+    const char16_t *abs, *rel;
+  } cases[] = {{{4, 6, 0}, u"4,6", u"3,4"}, {{4, 6, 1.5}, u"4,6,1.5", u"3,4,1.5"}};
+  for (const Case& c : cases) {
+    d->Msg(MSG_DTShowPoint, MpPtr(&c.p));
+    EXPECT_EQ(Text(h, 3101), c.abs);
+    EXPECT_EQ(Text(h, 3102), c.rel);
+  }
+  d->Msg(MSG_DTShowPoint, 0);  // no point: the texts stay
+  EXPECT_EQ(Text(h, 3101), u"4,6,1.5");
+  const double scale[3] = {2, 2, 2}, angle = std::numbers::pi / 2;
+  MSGS_DTRotScale rs{scale, &angle};
+  d->Msg(MSG_DTShowRotScale, MpPtr(&rs));
+  EXPECT_EQ(Text(h, 3104), u"2");
+  EXPECT_EQ(Text(h, 3103).substr(0, 2), u"90");
+  // Edits: a value that parses goes to the tracker and is shown back.
+  auto commit = [&](uint32_t id, const char16_t* text) {
+    IControl* e = Child(h, id);
+    e->Msg(MSG_EditSetText, MpPtr(text));
+    MSGS_EditText r{text, e};
+    d->Msg(MSG_EditCommit, MpPtr(&r));
+  };
+  commit(3104, u"3.0");
+  EXPECT_EQ(Text(h, 3104), u"3");  // shown back in the edit's own form
+  commit(3104, u"big");
+  commit(3103, u"45");
+  MSGS_EditLostFocus lost{3105, Child(h, 3105)};
+  Child(h, 3105)->Msg(MSG_EditSetText, MpPtr(u"30"));
+  d->Msg(MSG_EditLostFocus, MpPtr(&lost));
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_EQ(told[0], 3);
+  EXPECT_NEAR(told[1], std::numbers::pi / 4, 1e-9);
+  EXPECT_NEAR(told[2], std::numbers::pi / 6, 1e-9);
+  // "Reset": scale 1 and no rotation, shown and sent.
+  told.clear();
+  Press(d, h, 3110);
+  EXPECT_EQ(told, (std::vector<double>{1, 0}));
+  EXPECT_EQ(Text(h, 3104), u"1");
+  d->Msg(MSG_DTSetSnap, MpBool(true));
+  EXPECT_TRUE(AsBool(Child(h, 3115)->Msg(MSG_BtnGetCheck, 0)));
+  Press(d, h, 3116, 0);
+  ASSERT_EQ(tracker.Count(MSG_DTSetOn), 1);
+  EXPECT_EQ(tracker.Args(MSG_DTSetOn)[0], 0u);
+  // The tracker asks the dialog to end; the end tells it.
+  d->Msg(MSG_CtlReqDlgEnd, 0);
+  Pump();
+  EXPECT_EQ(tracker.Count(MSG_DTDlgClosed), 1);
+  // A tracker that let go is not told.
+  shelltest::Recorder gone;
+  IDialog* d2 = MakeDlgDynTrak(&gone);
+  ASSERT_NE(d2, nullptr);
+  EXPECT_EQ(d2->Msg(MSG_DlgSetOwner, 0), static_cast<void*>(&gone));
+  d2->Msg(MSG_CtlReqDlgEnd, 0);
+  Pump();
+  EXPECT_EQ(gone.Count(MSG_DTDlgClosed), 0);
+}
+
+// A view with its state record, answering the 3-D view dialog's messages.
+class ViewObj : public shelltest::Recorder {
+ public:
+  ViewObj() {
+    state.centre = {1, 2, 3};
+    state.width = 40;
+    state.height = 30;
+    state.direction = {0, 0, -1};
+    state.up = {0, 1, 0};
+    state.angle = std::numbers::pi / 4;
+    answer = [this](MSGID id, MPPTR mp) -> void* {
+      switch (id) {
+        case MSG_ViewGetState:
+          return &state;
+        case MSG_ViewSetState:
+          state = *reinterpret_cast<const GVIEW*>(mp);
+          return nullptr;
+        case MSG_ViewSetPreset:
+          presets.push_back(*reinterpret_cast<const MSGS_ViewSetPreset*>(mp));
+          return nullptr;
+        case MSG_ViewSetDispOpt1:
+          state.flag = mp != 0;
+          return nullptr;
+      }
+      return nullptr;
+    };
+  }
+  GVIEW state{};
+  std::vector<MSGS_ViewSetPreset> presets;
+};
+
+TEST_F(ToolsTest, ThreeDViewEditsTheViewStateAndIsOpenedOnce) {
+  ViewObj view;
+  canvas.answer = [&](MSGID id, MPPTR) -> void* { return id == MSG_CnvGetView ? &view : nullptr; };
+  IDialog* d = MakeDlgZ3D();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(MakeDlgZ3D(), d);
+  IDlgCtl* h = d->DlgGetCtl();
+  Pump();
+  EXPECT_EQ(Text(h, 820), u"1,2,3");
+  EXPECT_EQ(Text(h, 821), u"40");
+  EXPECT_EQ(Text(h, 823), u"0,0,-1");
+  EXPECT_EQ(Text(h, 825).substr(0, 2), u"45");
+  auto enter = [&](uint32_t id, const char16_t* text) {
+    IControl* e = Child(h, id);
+    e->Msg(MSG_EditSetText, MpPtr(text));
+    MSGS_EditText r{text, e};
+    d->Msg(MSG_EditCommit, MpPtr(&r));
+  };
+  enter(820, u"5,6,7");
+  enter(822, u"12.5");
+  enter(825, u"60");
+  enter(826, u"wide");  // does not parse: nothing changes
+  EXPECT_EQ(view.state.centre.z, 7);
+  EXPECT_EQ(view.state.height, 12.5);
+  EXPECT_NEAR(view.state.angle, std::numbers::pi / 3, 1e-9);
+  EXPECT_EQ(view.Count(MSG_ViewSetState), 3);
+  // A preset carries the perspective switch as it stands.
+  Press(d, h, 809);
+  Press(d, h, 810, 1);
+  Press(d, h, 801);
+  ASSERT_EQ(view.presets.size(), 2u);
+  EXPECT_EQ(view.presets[0].preset, 10);
+  EXPECT_EQ(view.presets[0].outside, 0);
+  EXPECT_EQ(view.presets[1].preset, 2);
+  EXPECT_EQ(view.presets[1].outside, 1);
+  EXPECT_EQ(view.presets[1].flag, 0);
+  EXPECT_TRUE(AsBool(Child(h, 810)->Msg(MSG_BtnGetCheck, 0)));
+  h->DlgEnd(0);
+  Pump();
+  // Without a canvas the dialog acts on nothing.
+  haveCanvas = false;
+  IDialog* d2 = MakeDlgZ3D();
+  ASSERT_NE(d2, nullptr);
+  EXPECT_NE(d2, nullptr);
+  IDlgCtl* h2 = d2->DlgGetCtl();
+  Pump();
+  Press(d2, h2, 800);
+  EXPECT_EQ(view.presets.size(), 2u);
+  h2->DlgEnd(0);
+  Pump();
+}
+
 }  // namespace
