@@ -28,23 +28,37 @@ struct Named {
   int32_t value;
 };
 
-// The first name whose value is v, or fallback.
-template <size_t N>
-const char16_t* NameOfValue(const Named (&list)[N], int32_t v, const char16_t* fallback) {
-  for (const Named& n : list)
-    if (n.value != kNoChange && n.value == v) return n.name;
-  return fallback;
-}
-
-// The popup's items as a double-zero list.
-template <size_t N>
-std::u16string Items(const Named (&list)[N]) {
-  std::u16string out;
-  for (const Named& n : list) {
-    out += n.name;
-    out += u'\0';
+// A popup's names and values, in list order.
+struct NamedList {
+  const Named* names;
+  size_t count;
+  template <size_t N>
+  constexpr NamedList(const Named (&list)[N]) : names(list), count(N) {}  // NOLINT: a list converts
+  // The first name whose value is v, or fallback.
+  const char16_t* NameOf(int32_t v, const char16_t* fallback) const {
+    for (size_t i = 0; i < count; ++i)
+      if (names[i].value != kNoChange && names[i].value == v) return names[i].name;
+    return fallback;
   }
-  return out;
+  // The items as a double-zero list.
+  std::u16string Items() const {
+    std::u16string out;
+    for (size_t i = 0; i < count; ++i) {
+      out += names[i].name;
+      out += u'\0';
+    }
+    return out;
+  }
+  // The chosen item's entry (choice counts from 1), or null.
+  const Named* Chosen(int32_t choice) const {
+    return choice >= 1 && static_cast<size_t>(choice) <= count ? &names[choice - 1] : nullptr;
+  }
+};
+
+// Sets a text of the record, making it when the record has none yet.
+void SetText(IStr** s, const char16_t* text) {
+  if (!*s) *s = MakeStr();
+  if (*s) (*s)->StrSet(text ? text : u"");
 }
 
 void OpenNamedPopup(uint32_t id, IMObject* answer, IControl* grid, const std::u16string& items,
@@ -113,14 +127,13 @@ class CDlgFSEditBmp final : public CStyleEdit {
     SettingsGrid(m_grid, this, m_pHost, 253, {u"Image file", u"Fill type"});
     const IStr* file = m_pData->fileName;
     m_grid.Text(1, 1, file && const_cast<IStr*>(file)->StrPtr() ? const_cast<IStr*>(file)->StrPtr() : u"");
-    m_grid.Text(2, 1, NameOfValue(kFillTypes, m_pData->fillType, u"Stretch to fit"));
+    m_grid.Text(2, 1, NamedList(kFillTypes).NameOf(m_pData->fillType, u"Stretch to fit"));
     m_grid.Set(MSG_GrdSetCellAction, 2, 1);
   }
   void RedrawKind() override { Redraw({kGridId}); }
 
   void SetFile(const char16_t* path) {
-    if (!m_pData->fileName) m_pData->fileName = MakeStr();
-    if (m_pData->fileName) m_pData->fileName->StrSet(path ? path : u"");
+    SetText(&m_pData->fileName, path);
     if (m_pData->image) m_pData->image->Release();
     m_pData->image = nullptr;
   }
@@ -147,18 +160,15 @@ class CDlgFSEditBmp final : public CStyleEdit {
       SetFile(m_grid.Get(1, 1));
       Changed();
     } else if (r->row == 2) {
-      OpenNamedPopup(kPopupId, this, m_grid.Ctl(), Items(kFillTypes), m_grid.Get(2, 1), 2);
+      OpenNamedPopup(kPopupId, this, m_grid.Ctl(), NamedList(kFillTypes).Items(), m_grid.Get(2, 1), 2);
     }
     return IM_RTN_NOTHING;
   }
 
   void* OnPopup(const MSGS_CtlPopupSelDone* r) {
-    if (!r || r->id != static_cast<int32_t>(kPopupId) || r->choice < 1 ||
-        r->choice > static_cast<int32_t>(std::size(kFillTypes)))
-      return IM_RTN_NOTHING;
-    const Named& n = kFillTypes[r->choice - 1];
-    if (n.value == kNoChange) return IM_RTN_NOTHING;
-    m_pData->fillType = n.value;
+    const Named* n = r && r->id == static_cast<int32_t>(kPopupId) ? NamedList(kFillTypes).Chosen(r->choice) : nullptr;
+    if (!n || n->value == kNoChange) return IM_RTN_NOTHING;
+    m_pData->fillType = n->value;
     Changed();
     return IM_RTN_NOTHING;
   }
@@ -214,8 +224,7 @@ class CDlgFSEditSym final : public CStyleEdit {
   void RedrawKind() override { Redraw({kGridId}); }
 
   void SetSymbol(const char16_t* name) {
-    if (!m_pData->symbolName) m_pData->symbolName = MakeStr();
-    if (m_pData->symbolName) m_pData->symbolName->StrSet(name ? name : u"");
+    SetText(&m_pData->symbolName, name);
     m_pData->symbol = nullptr;
   }
 
@@ -288,21 +297,16 @@ class CDlgFSEditGradient final : public CStyleEdit {
   struct Choice {
     int32_t FSGRADDATA::*field;
     uint32_t popup;
-    const Named* names;
-    size_t count;
+    NamedList names;
   };
-  static constexpr Choice kChoices[] = {{&FSGRADDATA::gradientType, 999, kGradTypes, std::size(kGradTypes)},
-                                        {&FSGRADDATA::colourType, 998, kColourTypes, std::size(kColourTypes)},
-                                        {&FSGRADDATA::transfer, 997, kTransfers, std::size(kTransfers)}};
+  static constexpr Choice kChoices[] = {{&FSGRADDATA::gradientType, 999, kGradTypes},
+                                        {&FSGRADDATA::colourType, 998, kColourTypes},
+                                        {&FSGRADDATA::transfer, 997, kTransfers}};
   // Rows 4, 5 and 7.
   static constexpr uint32_t FSGRADDATA::*kNumbers[] = {&FSGRADDATA::startColour, &FSGRADDATA::endColour,
                                                        nullptr, &FSGRADDATA::secondId};
 
-  static const char16_t* CurName(const Choice& c, int32_t v) {
-    for (size_t i = 0; i < c.count; ++i)
-      if (c.names[i].value != kNoChange && c.names[i].value == v) return c.names[i].name;
-    return u"???";
-  }
+  static const char16_t* CurName(const Choice& c, int32_t v) { return c.names.NameOf(v, u"???"); }
 
   void Setup() override { m_grid = Grid(Child(kGridId)); }
   void RefreshKind() override {
@@ -335,12 +339,7 @@ class CDlgFSEditGradient final : public CStyleEdit {
     if (!r || r->grid != m_grid.Ctl() || r->column != 1) return IM_RTN_NOTHING;
     if (r->row >= 1 && r->row <= 3) {
       const Choice& c = kChoices[r->row - 1];
-      std::u16string items;
-      for (size_t i = 0; i < c.count; ++i) {
-        items += c.names[i].name;
-        items += u'\0';
-      }
-      OpenNamedPopup(c.popup, this, m_grid.Ctl(), items, CurName(c, m_pData->*c.field), r->row);
+      OpenNamedPopup(c.popup, this, m_grid.Ctl(), c.names.Items(), CurName(c, m_pData->*c.field), r->row);
       return IM_RTN_NOTHING;
     }
     if (r->row >= 4 && r->row <= 7 && kNumbers[r->row - 4]) {
@@ -354,10 +353,9 @@ class CDlgFSEditGradient final : public CStyleEdit {
     if (!r) return IM_RTN_NOTHING;
     for (const Choice& c : kChoices) {
       if (r->id != static_cast<int32_t>(c.popup)) continue;
-      if (r->choice < 1 || static_cast<size_t>(r->choice) > c.count) return IM_RTN_NOTHING;
-      const Named& n = c.names[r->choice - 1];
-      if (n.value == kNoChange) return IM_RTN_NOTHING;
-      m_pData->*c.field = n.value;
+      const Named* n = c.names.Chosen(r->choice);
+      if (!n || n->value == kNoChange) return IM_RTN_NOTHING;
+      m_pData->*c.field = n->value;
       Changed();
       return IM_RTN_NOTHING;
     }
