@@ -65,7 +65,8 @@ class EngineDialogsOnX11 : public ProgramOnX11 {
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
           const long sx = std::lround(at.x) + x, sy = std::lround(at.y) + y;
-          box.push_back(sx >= 0 && sy >= 0 && sx < sw && sy < sh ? px[size_t(sy) * size_t(sw) + size_t(sx)] : 0);
+          box.push_back(sx >= 0 && sy >= 0 && sx < sw && sy < sh ? px[size_t(sy) * size_t(sw) + size_t(sx)]
+                                                                 : 0);
         }
       if (box == last) return box;
       last = box;
@@ -95,9 +96,9 @@ TEST_F(EngineDialogsOnX11, DrawingToolsOpenDrawnWholeAndWriteTheirSwitchToTheDoc
     const char* what;
     double x, y;
     int rx, ry;
-  } parts[] = {{"Alignment:", 40, 30, 25, 6},   {"Grid", 60, 58, 20, 6},
-               {"Depth", 60, 138, 20, 6},       {"Tracking mode:", 50, 170, 35, 6},
-               {"Spherical", 70, 273, 30, 6},   {"the grid's titles", 230, 46, 90, 8}};
+  } parts[] = {{"Alignment:", 40, 30, 25, 6}, {"Grid", 60, 58, 20, 6},
+               {"Depth", 60, 138, 20, 6},     {"Tracking mode:", 50, 170, 35, 6},
+               {"Spherical", 70, 273, 30, 6}, {"the grid's titles", 230, 46, 90, 8}};
   for (const Part& p : parts) {
     bool seen = false;
     for (int tries = 0; tries < 100 && !seen; ++tries) {

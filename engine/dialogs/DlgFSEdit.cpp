@@ -166,7 +166,8 @@ class CDlgFSEditBmp final : public CStyleEdit {
   }
 
   void* OnPopup(const MSGS_CtlPopupSelDone* r) {
-    const Named* n = r && r->id == static_cast<int32_t>(kPopupId) ? NamedList(kFillTypes).Chosen(r->choice) : nullptr;
+    const Named* n =
+        r && r->id == static_cast<int32_t>(kPopupId) ? NamedList(kFillTypes).Chosen(r->choice) : nullptr;
     if (!n || n->value == kNoChange) return IM_RTN_NOTHING;
     m_pData->fillType = n->value;
     Changed();
