@@ -39,11 +39,11 @@ void OpenDocProps(const char16_t* page) {
 
 constexpr DlgKeyword kDlgKeywords[] = {
     {u"CLRDLG", [] { MakeDlgColor(); }},
-    {u"Z3D", [] {}},  // the 3-D view dialog comes with the view commands
+    {u"Z3D", [] { MakeDlgZ3D(); }},
     {u"REDRAW", [] { SendSlot(hDocMgr, MSG_DMgrRedrawAll); }},
     {u"ABOUT", [] { MakeDlgAbout(); }},
     {u"OPTIONS", [] { MakeDlgOptions(); }},
-    {u"DWGTOOLS", [] {}},  // the drawing-tools dialog comes with the engine dialogs
+    {u"DWGTOOLS", [] { MakeDlgDwgTools(); }},
     {u"LAYERDLG", [] { MakeDlgLayers(); }},
     {u"DOCPROPS", [] { OpenDocProps(nullptr); }},
     {u"FONTPSHEET", [] { OpenDocProps(u"Fonts"); }},

@@ -4,6 +4,8 @@
 // host may outlive the dialog by a message or two.
 #pragma once
 
+#include <new>
+
 #include "dialogs/DlgPeersImpl.h"
 
 namespace dlgpeer {
@@ -30,5 +32,17 @@ class CEngDlg : public IDialog {
  private:
   void HandBackNotify();
 };
+
+// Makes a dialog and builds its template; null when either fails.
+template <typename T, typename... A>
+IDialog* MakeEngDlg(uint32_t tpl, A... args) {
+  auto* d = new (std::nothrow) T(args...);
+  if (!d) return nullptr;
+  if (!BuildDlg(d, tpl)) {
+    d->Release();
+    return nullptr;
+  }
+  return d;
+}
 
 }  // namespace dlgpeer

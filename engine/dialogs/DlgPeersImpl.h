@@ -70,12 +70,35 @@ enum : MSGID {
   MSG_DocFileSheetPicked = 26546,
   MSG_DocFileFindSheet = 26544,
 
+  // The drawing header's flags and tracking mode, the current grid.
+  MSG_DocFileGetToolMode = 26501,
+  MSG_DocFileSetToolMode = 26502,
+  MSG_DocFileIsGridShown = 26508,   // to 26514: header flag bits 0 to 6
+  MSG_DocFileSetGridShown = 26518,  // to 26524: a bool each
+  MSG_GridGetCur = 13316,
+
+  // Document views.
+  MSG_ViewGetState = 26627,  // GVIEW*
+  MSG_ViewSetDispOpt1 = 26632,
+  MSG_ViewSetRenderer = 26633,
+  MSG_ViewSetDispOpt2 = 26635,
+  MSG_ViewSetState = 26644,   // GVIEW*
+  MSG_ViewSetPreset = 26645,  // MSGS_ViewSetPreset*
+
   // Events of hSubscribe.
   MSG_EvtDocClosing = 6401,
   MSG_EvtObjReplaced = 6402,
   MSG_EvtObjErased = 6403,
   MSG_EvtCmdEnded = 6404,
 };
+
+struct MSGS_ViewSetPreset {
+  int32_t preset;   // 1 to 10
+  uint8_t flag;     // passed on to the processor's standard view
+  uint8_t outside;  // the renderer choice
+  uint8_t pad[2];
+};
+static_assert(sizeof(MSGS_ViewSetPreset) == 8 && offsetof(MSGS_ViewSetPreset, outside) == 5);
 
 struct MSGS_LayerAdd {
   const char16_t* name;

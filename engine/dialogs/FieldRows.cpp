@@ -4,6 +4,8 @@
 #include "tarnc/Array.h"
 #include "tarnc/Metadata.h"
 #include "tarnc/Str.h"
+#include "tarnc/Svc.h"
+#include "tarnw/Popups.h"
 
 namespace dlgpeer {
 
@@ -147,6 +149,53 @@ void FieldFillRows(Grid& grid, IArray* fields, IStr* work, IMObject* doc) {
       grid.Set(MSG_GrdSetCellAction, r, 1);
     }
   }
+}
+
+bool FieldCellEdit(Grid& grid, IArray* fields, IStr* work, IMObject* doc, IMObject* answer, int32_t row,
+                   bool titled) {
+  const MDFIELD* f = FieldAt(fields, row);
+  if (!f || !f->value || (f->flags & MDF_RO)) return false;
+  switch (f->type) {
+    case ENTDATA_BOOL: {
+      auto* b = static_cast<uint8_t*>(f->value);
+      *b = *b ? 0 : 1;
+      grid.Text(row, 1, FieldText(work, *f, doc).c_str());
+      grid.Redraw();
+      return true;
+    }
+    case ENTDATA_ENUM:
+      if (f->names) {
+        IControl* p = OpenPopupAtMouse(kFieldPopupId, answer, grid.Ctl(), f->names, const_cast<MDFIELD*>(f),
+                                       reinterpret_cast<void*>(static_cast<intptr_t>(row)));
+        if (p && titled) {
+          p->Msg(MSG_CtlSetPopupTitle, MpPtr(FieldText(work, *f, doc).c_str()));
+          p->Msg(MSG_CtlUpdate, 0);
+        }
+      }
+      return false;
+    case ENTDATA_NLIST2:
+    case ENTDATA_NLIST3:
+      return false;
+    default: {
+      const std::u16string text = grid.Get(row, 1);
+      if (!FieldParse(work, *f, text.c_str())) grid.Text(row, 1, FieldText(work, *f, doc).c_str());
+      return true;
+    }
+  }
+}
+
+bool FieldPopupChosen(Grid& grid, IArray* fields, IStr* work, const MSGS_CtlPopupSelDone* r) {
+  if (!r || r->choice <= 0 || !grid) return false;
+  const auto row = static_cast<int32_t>(reinterpret_cast<intptr_t>(r->data2));
+  const MDFIELD* f = FieldAt(fields, row);
+  if (!f || f != r->data1 || !f->names) return false;
+  auto* svc = GPObj<IServices>(hServices);
+  const char16_t* name = svc ? svc->SvcMultiStrNth(f->names, r->choice - 1) : nullptr;
+  if (!name || !*name) return false;
+  grid.Text(row, 1, name);
+  FieldParse(work, *f, name);
+  grid.Redraw();
+  return true;
 }
 
 }  // namespace dlgpeer

@@ -14,6 +14,7 @@
 namespace dlgpeer {
 
 constexpr const char16_t* kSecretMask = u"********";
+constexpr uint32_t kFieldPopupId = 999;
 
 bool IsSecret(const MDFIELD& f);
 // The tag cell: the display name, the name, or the running number of an
@@ -27,5 +28,15 @@ bool FieldParse(IStr* work, const MDFIELD& f, const char16_t* text);
 // Builds the two-column Tag/Value rows in a grid whose title row exists.
 void FieldFillRows(Grid& grid, IArray* fields, IStr* work, IMObject* doc);
 const MDFIELD* FieldAt(IArray* fields, int32_t row);
+
+// A click on, or an edit of, a row's value cell: a boolean is inverted, an
+// enumeration opens a popup of its names (id 999, at the mouse position,
+// answered to answer; titled with the current value when titled), a list
+// of points does nothing, any other value is parsed from the cell (and
+// shown again when refused). True when the field was edited.
+bool FieldCellEdit(Grid& grid, IArray* fields, IStr* work, IMObject* doc, IMObject* answer, int32_t row,
+                   bool titled);
+// The answer of that popup: true when the field took the chosen name.
+bool FieldPopupChosen(Grid& grid, IArray* fields, IStr* work, const MSGS_CtlPopupSelDone* r);
 
 }  // namespace dlgpeer

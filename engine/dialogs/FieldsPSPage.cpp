@@ -15,7 +15,6 @@ namespace {
 constexpr uint32_t kAStyTpl = 902, kViewTpl = 904;
 constexpr uint32_t kGridId = 600;
 constexpr uint32_t kGridColour = 61;
-constexpr uint32_t kPopupId = 999;
 
 class CFieldsPage : public CDocPage {
  public:
@@ -64,46 +63,12 @@ class CFieldsPage : public CDocPage {
 
   void* OnCell(const MSGS_GrdCellNotify* r) {
     if (!r || !m_grid || r->grid != m_grid.Ctl()) return IM_RTN_NOTHING;
-    const MDFIELD* f = FieldAt(m_pFields, r->row);
-    if (!f || !f->value || (f->flags & MDF_RO)) return IM_RTN_NOTHING;
-    switch (f->type) {
-      case ENTDATA_BOOL: {
-        auto* b = static_cast<uint8_t*>(f->value);
-        *b = *b ? 0 : 1;
-        m_grid.Text(r->row, 1, FieldText(m_pWork, *f, m_pDoc).c_str());
-        m_grid.Redraw();
-        break;
-      }
-      case ENTDATA_ENUM:
-        if (f->names)
-          OpenPopupAtMouse(kPopupId, this, m_grid.Ctl(), f->names, const_cast<MDFIELD*>(f),
-                           reinterpret_cast<void*>(static_cast<intptr_t>(r->row)));
-        return IM_RTN_NOTHING;
-      case ENTDATA_NLIST2:
-      case ENTDATA_NLIST3:
-        return IM_RTN_NOTHING;
-      default: {
-        const std::u16string text = m_grid.Get(r->row, 1);
-        if (!FieldParse(m_pWork, *f, text.c_str()))
-          m_grid.Text(r->row, 1, FieldText(m_pWork, *f, m_pDoc).c_str());
-      }
-    }
-    Edited();
+    if (FieldCellEdit(m_grid, m_pFields, m_pWork, m_pDoc, this, r->row, false)) Edited();
     return IM_RTN_NOTHING;
   }
 
   void* OnPopup(const MSGS_CtlPopupSelDone* r) {
-    if (!r || r->choice <= 0 || !m_grid) return IM_RTN_NOTHING;
-    const auto row = static_cast<int32_t>(reinterpret_cast<intptr_t>(r->data2));
-    const MDFIELD* f = FieldAt(m_pFields, row);
-    if (!f || f != r->data1 || !f->names) return IM_RTN_NOTHING;
-    auto* svc = GPObj<IServices>(hServices);
-    const char16_t* name = svc ? svc->SvcMultiStrNth(f->names, r->choice - 1) : nullptr;
-    if (!name || !*name) return IM_RTN_NOTHING;
-    m_grid.Text(row, 1, name);
-    FieldParse(m_pWork, *f, name);
-    m_grid.Redraw();
-    Edited();
+    if (FieldPopupChosen(m_grid, m_pFields, m_pWork, r)) Edited();
     return IM_RTN_NOTHING;
   }
 

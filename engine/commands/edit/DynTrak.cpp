@@ -5,6 +5,7 @@
 #include <new>
 
 #include "tarne/Cmd.h"
+#include "tarne/Dialogs.h"
 
 namespace {
 
@@ -19,9 +20,8 @@ double g_step = 0.26179938783333334;  // 15 degrees
 void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
 bool Down(MSGID id) { return AsBool(SendSlot(hWinMgr, id)); }
 
-// The settings dialog comes with the engine's dialogs; until then Insert
-// opens nothing.
-IMObject* OpenDialog(IMObject* /*tracker*/) { return nullptr; }
+// The settings dialog that Insert opens.
+IMObject* OpenDialog(IMObject* tracker) { return MakeDlgDynTrak(tracker); }
 
 class CDynTrak : public IDynTrak {
  public:

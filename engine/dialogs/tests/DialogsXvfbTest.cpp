@@ -1,4 +1,5 @@
-// The layers dialog, the Grids page and the command wizard on X11, driven
+// The layers dialog, the Grids page, the command wizard and the style
+// editors on X11, driven
 // with xdotool: buttons and cells clicked for real, the document's tables
 // checked after it, and a screenshot that shows each dialog drawn whole.
 #include <filesystem>
@@ -227,6 +228,34 @@ TEST_F(DialogsOnX11, ADashPatternEditedWithRealClicks) {
   EXPECT_EQ(style.rec.pattern, 0x78000000u);
   ClickAt(g, r.right - 5, (r.top + r.bottom) / 2);  // beyond the valid bits
   EXPECT_EQ(style.rec.pattern, 0x78000000u);
+  d->DlgGetCtl()->CtlReqDlgEnd();
+  PumpUntil([&] { return FindWindow(400, 460).empty(); }, 100);
+  EXPECT_EQ(caller.Count(MSG_ThumbRefresh), 1);
+}
+
+TEST_F(DialogsOnX11, AHatchsLineSetsAddedAndDeletedWithRealClicks) {
+  HatchStyle style;
+  style.AddSet({0.5f, -0.25f}, 0.1f);
+  dlgtest::Owner caller;
+  const POINT at{250, 120};
+  DlgSetNextPos(&at);
+  IDialog* d = MakeDlgFSEditHatch(&style, &caller);
+  ASSERT_NE(d, nullptr);
+  const Geometry g = Open(400, 460);
+  ASSERT_GT(g.w, 0);
+  ExpectDrawnWhole(g);
+  Grid settings(Child(d->DlgGetCtl(), 1603));
+  // "Add" (104, 238, 39 x 24), then "Prior" (62) and "Delete" (146).
+  ClickAt(g, 104 + 19, 238 + 12);
+  EXPECT_EQ(style.rec.sets->ArCount(), 2u);
+  EXPECT_EQ(std::u16string(settings.Get(0, 1)), u"Current set 2 of 2 sets");
+  ClickAt(g, 62 + 19, 238 + 12);
+  EXPECT_EQ(std::u16string(settings.Get(0, 1)), u"Current set 1 of 2 sets");
+  ClickAt(g, 146 + 19, 238 + 12);
+  EXPECT_EQ(style.rec.sets->ArCount(), 1u);
+  ClickAt(g, 146 + 19, 238 + 12);  // the last set stays
+  EXPECT_EQ(style.rec.sets->ArCount(), 1u);
+  ExpectDrawnWhole(g);
   d->DlgGetCtl()->CtlReqDlgEnd();
   PumpUntil([&] { return FindWindow(400, 460).empty(); }, 100);
   EXPECT_EQ(caller.Count(MSG_ThumbRefresh), 1);

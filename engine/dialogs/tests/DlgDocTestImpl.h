@@ -5,12 +5,14 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/dialogs/tests/DlgTestImpl.h"
 #include "dialogs/DlgPeersImpl.h"
+#include "tarnc/Array.h"
 #include "tarnc/Subscribe.h"
 #include "tarne/StyleIB.h"
 #include "tarne/Thumbnails.h"
@@ -211,6 +213,72 @@ class BitStyle : public IMObject {
   IStr* name;
   LSBITDATA rec{};
   std::vector<bool> flags;
+};
+
+// A style of one kind holding its record; it counts the edit-flag calls of
+// line styles and answers the document's colours.
+template <typename R>
+class Style : public IFStyleIB {
+ public:
+  explicit Style(int32_t kind) : m_kind(kind) {
+    rec.name = MakeStr();
+    rec.name->StrSet(u"Old");
+  }
+  ~Style() override { rec.name->Release(); }
+  void Release() override {}
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_FSGetData:
+      case MSG_LSGetData:
+        return &rec;
+      case MSG_FSGetKind:
+        return RtnInt(m_kind);
+      case MSG_LSSetEditFlag:
+        flags.push_back(mp != 0);
+        return nullptr;
+      case MSG_ThumbGetColor:
+        return RtnU32(mp == 4 ? 0xFFFFFFFFu : 0xFF000000u);
+    }
+    return nullptr;
+  }
+  std::u16string Name() const { return rec.name->StrPtr(); }
+  R rec{};
+  std::vector<bool> flags;
+
+ private:
+  int32_t m_kind;
+};
+
+// A hatch style with its sets and segment lists, freed with it.
+class HatchStyle : public Style<FSHATCHDATA> {
+ public:
+  HatchStyle() : Style<FSHATCHDATA>(3) {
+    rec.sets = MakeArray(sizeof(FSHATCHSET), 4, alignof(FSHATCHSET));
+    rec.sampleSize = 2;
+    rec.scale = 1;
+  }
+  ~HatchStyle() override {
+    for (uint32_t i = 0; i < rec.sets->ArCount(); ++i)
+      if (IArray* s = At(i).segments) s->Release();
+    rec.sets->Release();
+  }
+  void AddSet(std::initializer_list<float> segs, float spacing) {
+    FSHATCHSET s{};
+    s.segments = MakeArray(sizeof(float), 4, alignof(float));
+    for (float f : segs) {
+      s.segments->ArAppend(&f, 1);
+      s.length += std::fabs(f);
+    }
+    s.spacing = spacing;
+    rec.sets->ArAppend(&s, 1);
+  }
+  FSHATCHSET& At(uint32_t i) { return *static_cast<FSHATCHSET*>(rec.sets->ArAt(i)); }
+  std::vector<float> Segs(uint32_t i) {
+    std::vector<float> v;
+    IArray* a = At(i).segments;
+    for (uint32_t k = 0; a && k < a->ArCount(); ++k) v.push_back(*static_cast<float*>(a->ArAt(k)));
+    return v;
+  }
 };
 
 // What the last selection popup was opened with.

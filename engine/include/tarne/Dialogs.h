@@ -14,6 +14,7 @@
 #include "tarnw/Dialog.h"
 #include "tarnw/PropSheet.h"
 
+class IArray;
 class IEntity;
 class IStr;
 class IFStyleIB;
@@ -96,6 +97,78 @@ struct LSBITDATA {
 static_assert(sizeof(LSBITDATA) == 24 && offsetof(LSBITDATA, repeats) == 8 &&
               offsetof(LSBITDATA, pattern) == 16 && offsetof(LSBITDATA, length) == 20);
 
+// The data records of the fill styles (MSG_FSGetData), owned by the styles;
+// their editors change them in place. Each begins with the style's name.
+struct FSBRUSHDATA {  // kind 2
+  IStr* name;
+  uint8_t pattern[8];  // one byte per row of the 8 x 8 pattern
+};
+static_assert(sizeof(FSBRUSHDATA) == 16 && offsetof(FSBRUSHDATA, pattern) == 8);
+
+// One line set of a hatch: the elements of FSHATCHDATA's sets array.
+struct FSHATCHSET {
+  IArray* segments;  // floats; a negative length is a gap
+  float bearing;     // radians
+  float side;        // offset side
+  float along;       // offset along
+  float length;      // the sum of the absolute segment lengths
+  float spacing;
+  uint32_t pad;
+};
+static_assert(sizeof(FSHATCHSET) == 32 && offsetof(FSHATCHSET, bearing) == 8 &&
+              offsetof(FSHATCHSET, length) == 20 && offsetof(FSHATCHSET, spacing) == 24);
+
+struct FSHATCHDATA {  // kind 3
+  IStr* name;
+  IArray* sets;  // FSHATCHSET elements
+  double sampleSize;
+  float scale;
+  uint32_t pad;
+};
+static_assert(sizeof(FSHATCHDATA) == 32 && offsetof(FSHATCHDATA, sampleSize) == 16 &&
+              offsetof(FSHATCHDATA, scale) == 24);
+
+struct FSBMPDATA {  // kind 4
+  IStr* name;
+  IStr* fileName;
+  IMObject* image;  // the cached image: released and cleared when the name changes
+  int32_t fillType;
+  uint32_t pad;
+};
+static_assert(sizeof(FSBMPDATA) == 32 && offsetof(FSBMPDATA, image) == 16 &&
+              offsetof(FSBMPDATA, fillType) == 24);
+
+struct FSSYMDATA {  // kind 5
+  IStr* name;
+  IStr* symbolName;
+  double sampleSize, xStep, yStep, xScale, yScale;
+  double xyRotation, patternRotation;  // radians
+  IMObject* symbol;                    // the cached reference: cleared when the name changes
+};
+static_assert(sizeof(FSSYMDATA) == 80 && offsetof(FSSYMDATA, sampleSize) == 16 &&
+              offsetof(FSSYMDATA, xyRotation) == 56 && offsetof(FSSYMDATA, symbol) == 72);
+
+struct FSGRADDATA {  // kind 7
+  IStr* name;
+  int32_t gradientType, colourType, transfer;
+  uint32_t startColour, endColour;  // ARGB
+  uint32_t secondId, id;
+  uint32_t pad;
+};
+static_assert(sizeof(FSGRADDATA) == 40 && offsetof(FSGRADDATA, gradientType) == 8 &&
+              offsetof(FSGRADDATA, startColour) == 20 && offsetof(FSGRADDATA, secondId) == 28 &&
+              offsetof(FSGRADDATA, id) == 32);
+
+// The data record of a segment-length line style (MSG_LSGetData).
+struct LSSEGDATA {
+  IStr* name;
+  float length;  // the pattern length
+  uint32_t pad;
+  IArray* segments;  // floats; a negative length is a gap
+};
+static_assert(sizeof(LSSEGDATA) == 24 && offsetof(LSSEGDATA, length) == 8 &&
+              offsetof(LSSEGDATA, segments) == 16);
+
 // The sample controls, by template keyword ("GSAMPLE", "EDITBITS"): the id
 // and location behind the keyword; null when either cannot be read.
 TARNE_API IControl* MakeCtlGSample(const char16_t** cursor, IControl** parent);
@@ -115,6 +188,24 @@ TARNE_API IDialog* MakeDlgPickSym(IDocFile* doc, IMObject* target);
 // The editor of a bit-pattern line style: changes the style's record in
 // place and tells the caller MSG_ThumbRefresh with the style when it ends.
 TARNE_API IDialog* MakeDlgLSEditBitPattern(ILStyleIB* style, IMObject* caller);
+TARNE_API IDialog* MakeDlgLSEditSegLen(ILStyleIB* style, IMObject* caller);
+
+// The fill-style editors, one per kind of style: each changes the style's
+// record in place and tells the caller MSG_ThumbRefresh with the style when
+// it ends. OpenFSEditor opens the one of the style's kind (2 to 7).
+TARNE_API IDialog* MakeDlgFSEditBrush(IFStyleIB* style, IMObject* caller);
+TARNE_API IDialog* MakeDlgFSEditHatch(IFStyleIB* style, IMObject* caller);
+TARNE_API IDialog* MakeDlgFSEditBmp(IFStyleIB* style, IMObject* caller);
+TARNE_API IDialog* MakeDlgFSEditSym(IFStyleIB* style, IMObject* caller);
+TARNE_API IDialog* MakeDlgFSEditAHatch(IFStyleIB* style, IMObject* caller);
+TARNE_API IDialog* MakeDlgFSEditGradient(IFStyleIB* style, IMObject* caller);
+TARNE_API IDialog* OpenFSEditor(IFStyleIB* style, IMObject* caller);
+
+// The drawing tools of the current document (null without one), the
+// settings of a dynamic tracker, and the one 3-D view dialog.
+TARNE_API IDialog* MakeDlgDwgTools();
+TARNE_API IDialog* MakeDlgDynTrak(IMObject* tracker);
+TARNE_API IDialog* MakeDlgZ3D();
 
 // The layers dialog of the active document.
 TARNE_API IDialog* MakeDlgLayers();

@@ -1,0 +1,328 @@
+// The drawing tools, dynamic tracking and 3-D view dialogs over a stand-in
+// document, tracker, canvas and view.
+#include <cmath>
+#include <numbers>
+
+#include "dialogs/tests/DlgDocTestImpl.h"
+#include "tarnc/Metadata.h"
+#include "tarne/Canvas.h"
+#include "tarne/DynTrak.h"
+#include "tarne/GeoProc.h"
+#include "tarnw/DataGrid.h"
+#include "tarnw/DocMgr.h"
+
+namespace {
+
+using namespace dlgdoc;
+
+// A grid entry that describes three of its settings, one read-only.
+class GridObj : public IMObject {
+ public:
+  void Release() override {}
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_MDMEnumData:
+        if (const auto* e = reinterpret_cast<const MSGS_MDMEnumData*>(mp); e && e->svc) {
+          static constexpr int32_t kValues[] = {0, 1, -1};
+          MDPARM rows[] = {{e->ctx, u"spacing", &spacing, ENTDATA_DBL, nullptr, nullptr, u"Spacing", 0},
+                           {e->ctx, u"shown", &shown, ENTDATA_BOOL, nullptr, nullptr, nullptr, 0},
+                           {e->ctx, u"style", &style, ENTDATA_ENUM, u"Dots\0Lines\0", kValues, nullptr, 0},
+                           {e->ctx, u"origin", &origin, ENTDATA_DBL, nullptr, nullptr, nullptr, MDF_RO}};
+          for (MDPARM& p : rows) e->svc->MDMReportField(&p);
+        }
+        return nullptr;
+      case MSG_MDMHasProps:
+        return RtnInt(1);
+      case MSG_EntDataChanged:
+        ++changed;
+        return nullptr;
+    }
+    return nullptr;
+  }
+  double spacing = 0.5, origin = 2;
+  uint8_t shown = 0;
+  int32_t style = 0;
+  int changed = 0;
+};
+
+class ToolsTest : public DocDlgTest {
+ protected:
+  void SetUp() override {
+    DocDlgTest::SetUp();
+    if (HasFatalFailure()) return;
+    docMgr.answer = [this](MSGID id, MPPTR) -> void* {
+      if (id == MSG_DMgrGetCurDoc) return haveDoc ? static_cast<IMObject*>(&doc) : nullptr;
+      if (id == MSG_DMgrGetCurCanvas) return haveCanvas ? static_cast<IMObject*>(&canvas) : nullptr;
+      return nullptr;
+    };
+    Put(hDocMgr, &docMgr);
+    doc.answer = [this](MSGID id, MPPTR mp) -> void* {
+      if (id >= MSG_DocFileIsGridShown && id <= MSG_DocFileIsGridShown + 6)
+        return RtnBool((headerFlags >> (id - MSG_DocFileIsGridShown)) & 1);
+      if (id >= MSG_DocFileSetGridShown && id <= MSG_DocFileSetGridShown + 6) {
+        const uint32_t bit = 1u << (id - MSG_DocFileSetGridShown);
+        headerFlags = mp ? headerFlags | bit : headerFlags & ~bit;
+        return nullptr;
+      }
+      if (id == MSG_DocFileGetToolMode) return RtnInt(toolMode);
+      if (id == MSG_DocFileSetToolMode) toolMode = static_cast<int32_t>(mp);
+      if (id == MSG_GridGetCur) return &grid;
+      return nullptr;
+    };
+  }
+  void Press(IDialog* d, IDlgCtl* h, uint32_t id, uint8_t state = 1) {
+    MSGS_BtnNotify b{static_cast<int32_t>(id), Child(h, id), state};
+    d->Msg(MSG_BtnNotify, MpPtr(&b));
+  }
+  // A click as the user makes it: the bound variable changes, then the
+  // dialog is told.
+  void Click(IControl* c) {
+    ASSERT_NE(c, nullptr);
+    c->Msg(MSG_CtlDraw, 0);
+    const RECT r = *c->CtlGetRect();
+    MOUSEPKT p{};
+    p.x = r.left + 4;
+    p.y = (r.top + r.bottom) / 2;
+    p.kind = MOUSE_LDOWN;
+    c->Msg(MSG_CtlMouse, MpPtr(&p));
+    p.kind = MOUSE_LUP;
+    c->Msg(MSG_CtlMouse, MpPtr(&p));
+  }
+  std::u16string Text(IDlgCtl* h, uint32_t id) {
+    const auto* t = static_cast<const char16_t*>(Child(h, id)->Msg(MSG_EditGetText, 0));
+    return t ? t : u"";
+  }
+  shelltest::Recorder docMgr, canvas;
+  GridObj grid;
+  uint32_t headerFlags = 0x2;  // snap on
+  int32_t toolMode = 2;
+  bool haveDoc = true, haveCanvas = true;
+};
+
+TEST_F(ToolsTest, DrawingToolsNeedADocumentAndWriteItsSwitchesBack) {
+  haveDoc = false;
+  EXPECT_EQ(MakeDlgDwgTools(), nullptr);
+  haveDoc = true;
+  IDialog* d = MakeDlgDwgTools();
+  ASSERT_NE(d, nullptr);
+  IDlgCtl* h = d->DlgGetCtl();
+  Pump();
+  EXPECT_FALSE(AsBool(Child(h, 702)->Msg(MSG_BtnGetCheck, 0)));
+  EXPECT_TRUE(AsBool(Child(h, 703)->Msg(MSG_BtnGetCheck, 0)));
+  // A click on each box: the switch's header bit follows it.
+  struct Case {
+    uint32_t id, bit;
+  } cases[] = {{702, 0}, {703, 1}, {705, 3}, {704, 4}, {706, 6}};
+  for (const Case& c : cases) {
+    const uint32_t before = headerFlags;
+    const int changed = doc.Count(MSG_DocFileSetChanged), repaints = doc.Count(MSG_DocFileInvalidate);
+    Click(Child(h, c.id));
+    EXPECT_EQ(headerFlags ^ before, 1u << c.bit) << c.id;
+    EXPECT_GT(doc.Count(MSG_DocFileSetChanged), changed) << c.id;
+    // Only "Grid" repaints the views.
+    EXPECT_EQ(doc.Count(MSG_DocFileInvalidate) > repaints, c.bit == 0) << c.id;
+  }
+  EXPECT_TRUE(AsBool(Child(h, 713)->Msg(MSG_BtnGetCheck, 0)));
+  Click(Child(h, 714));  // "Polar"
+  EXPECT_EQ(toolMode, 3);
+  h->DlgEnd(0);
+  Pump();
+}
+
+TEST_F(ToolsTest, DrawingToolsGridEditsTheCurrentGrid) {
+  IDialog* d = MakeDlgDwgTools();
+  ASSERT_NE(d, nullptr);
+  IDlgCtl* h = d->DlgGetCtl();
+  Pump();
+  Grid g(Child(h, 721));
+  EXPECT_EQ(std::u16string(g.Get(0, 0)), u"Tag");
+  EXPECT_EQ(std::u16string(g.Get(0, 1)), u"Current Grid Settings");
+  EXPECT_EQ(std::u16string(g.Get(1, 0)), u"Spacing");
+  auto cell = [&](int32_t row) {
+    MSGS_GrdCellNotify n{g.Ctl(), row, 1};
+    d->Msg(MSG_GrdCellNotify, MpPtr(&n));
+  };
+  g.Text(1, 1, u"0.25");
+  cell(1);
+  EXPECT_EQ(grid.spacing, 0.25);
+  cell(2);  // a boolean is inverted
+  EXPECT_EQ(grid.shown, 1);
+  cell(3);  // an enumeration opens its popup, titled with the value
+  EXPECT_EQ(LastPopup().texts, u"Dots|Lines|");
+  Choose(2);
+  EXPECT_EQ(grid.style, 1);
+  g.Text(4, 1, u"9");
+  cell(4);  // read-only
+  EXPECT_EQ(grid.origin, 2);
+  EXPECT_EQ(grid.changed, 3);
+  EXPECT_GE(doc.Count(MSG_DocFileSetChanged), 3);
+  // The dialog ends with its own document only.
+  GridObj other;
+  d->Msg(MSG_EvtDocClosing, MpPtr(&other));
+  Pump();
+  EXPECT_NE(Child(h, 721), nullptr);
+  d->Msg(MSG_EvtDocClosing, MpPtr(&doc));
+  Pump();
+}
+
+TEST_F(ToolsTest, DynamicTrackingShowsThePointAndTellsTheTracker) {
+  shelltest::Recorder tracker, cmdMgr;
+  GPOINT3D lastPt{1, 2, 0};
+  cmdMgr.answer = [&](MSGID id, MPPTR mp) -> void* {
+    if (id == MSG_CmdMgrGetLastPt) *reinterpret_cast<GPOINT3D*>(mp) = lastPt;
+    return nullptr;
+  };
+  Put(hCmdMgr, &cmdMgr);
+  std::vector<double> told;  // the values the tracker was sent, in order
+  tracker.answer = [&](MSGID id, MPPTR mp) -> void* {
+    if (id == MSG_DTSetAngle || id == MSG_DTSetScale || id == MSG_DTSetStep)
+      told.push_back(*reinterpret_cast<const double*>(mp));
+    return nullptr;
+  };
+  IDialog* d = MakeDlgDynTrak(&tracker);
+  ASSERT_NE(d, nullptr);
+  IDlgCtl* h = d->DlgGetCtl();
+  Pump();
+  // z = 0 shows two coordinates, else three; the relative field by its own z.
+  struct Case {
+    GPOINT3D p;
+    const char16_t *abs, *rel;
+  } cases[] = {{{4, 6, 0}, u"4,6", u"3,4"}, {{4, 6, 1.5}, u"4,6,1.5", u"3,4,1.5"}};
+  for (const Case& c : cases) {
+    d->Msg(MSG_DTShowPoint, MpPtr(&c.p));
+    EXPECT_EQ(Text(h, 3101), c.abs);
+    EXPECT_EQ(Text(h, 3102), c.rel);
+  }
+  d->Msg(MSG_DTShowPoint, 0);  // no point: the texts stay
+  EXPECT_EQ(Text(h, 3101), u"4,6,1.5");
+  const double scale[3] = {2, 2, 2}, angle = std::numbers::pi / 2;
+  MSGS_DTRotScale rs{scale, &angle};
+  d->Msg(MSG_DTShowRotScale, MpPtr(&rs));
+  EXPECT_EQ(Text(h, 3104), u"2");
+  EXPECT_EQ(Text(h, 3103).substr(0, 2), u"90");
+  // Edits: a value that parses goes to the tracker and is shown back.
+  auto commit = [&](uint32_t id, const char16_t* text) {
+    IControl* e = Child(h, id);
+    e->Msg(MSG_EditSetText, MpPtr(text));
+    MSGS_EditText r{text, e};
+    d->Msg(MSG_EditCommit, MpPtr(&r));
+  };
+  commit(3104, u"3.0");
+  EXPECT_EQ(Text(h, 3104), u"3");  // shown back in the edit's own form
+  commit(3104, u"big");
+  commit(3103, u"45");
+  MSGS_EditLostFocus lost{3105, Child(h, 3105)};
+  Child(h, 3105)->Msg(MSG_EditSetText, MpPtr(u"30"));
+  d->Msg(MSG_EditLostFocus, MpPtr(&lost));
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_EQ(told[0], 3);
+  EXPECT_NEAR(told[1], std::numbers::pi / 4, 1e-9);
+  EXPECT_NEAR(told[2], std::numbers::pi / 6, 1e-9);
+  // "Reset": scale 1 and no rotation, shown and sent.
+  told.clear();
+  Press(d, h, 3110);
+  EXPECT_EQ(told, (std::vector<double>{1, 0}));
+  EXPECT_EQ(Text(h, 3104), u"1");
+  d->Msg(MSG_DTSetSnap, MpBool(true));
+  EXPECT_TRUE(AsBool(Child(h, 3115)->Msg(MSG_BtnGetCheck, 0)));
+  Press(d, h, 3116, 0);
+  ASSERT_EQ(tracker.Count(MSG_DTSetOn), 1);
+  EXPECT_EQ(tracker.Args(MSG_DTSetOn)[0], 0u);
+  // The tracker asks the dialog to end; the end tells it.
+  d->Msg(MSG_CtlReqDlgEnd, 0);
+  Pump();
+  EXPECT_EQ(tracker.Count(MSG_DTDlgClosed), 1);
+  // A tracker that let go is not told.
+  shelltest::Recorder gone;
+  IDialog* d2 = MakeDlgDynTrak(&gone);
+  ASSERT_NE(d2, nullptr);
+  EXPECT_EQ(d2->Msg(MSG_DlgSetOwner, 0), static_cast<void*>(&gone));
+  d2->Msg(MSG_CtlReqDlgEnd, 0);
+  Pump();
+  EXPECT_EQ(gone.Count(MSG_DTDlgClosed), 0);
+}
+
+// A view with its state record, answering the 3-D view dialog's messages.
+class ViewObj : public shelltest::Recorder {
+ public:
+  ViewObj() {
+    state.centre = {1, 2, 3};
+    state.width = 40;
+    state.height = 30;
+    state.direction = {0, 0, -1};
+    state.up = {0, 1, 0};
+    state.angle = std::numbers::pi / 4;
+    answer = [this](MSGID id, MPPTR mp) -> void* {
+      switch (id) {
+        case MSG_ViewGetState:
+          return &state;
+        case MSG_ViewSetState:
+          state = *reinterpret_cast<const GVIEW*>(mp);
+          return nullptr;
+        case MSG_ViewSetPreset:
+          presets.push_back(*reinterpret_cast<const MSGS_ViewSetPreset*>(mp));
+          return nullptr;
+        case MSG_ViewSetDispOpt1:
+          state.flag = mp != 0;
+          return nullptr;
+      }
+      return nullptr;
+    };
+  }
+  GVIEW state{};
+  std::vector<MSGS_ViewSetPreset> presets;
+};
+
+TEST_F(ToolsTest, ThreeDViewEditsTheViewStateAndIsOpenedOnce) {
+  ViewObj view;
+  canvas.answer = [&](MSGID id, MPPTR) -> void* { return id == MSG_CnvGetView ? &view : nullptr; };
+  IDialog* d = MakeDlgZ3D();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(MakeDlgZ3D(), d);
+  IDlgCtl* h = d->DlgGetCtl();
+  Pump();
+  EXPECT_EQ(Text(h, 820), u"1,2,3");
+  EXPECT_EQ(Text(h, 821), u"40");
+  EXPECT_EQ(Text(h, 823), u"0,0,-1");
+  EXPECT_EQ(Text(h, 825).substr(0, 2), u"45");
+  auto enter = [&](uint32_t id, const char16_t* text) {
+    IControl* e = Child(h, id);
+    e->Msg(MSG_EditSetText, MpPtr(text));
+    MSGS_EditText r{text, e};
+    d->Msg(MSG_EditCommit, MpPtr(&r));
+  };
+  enter(820, u"5,6,7");
+  enter(822, u"12.5");
+  enter(825, u"60");
+  enter(826, u"wide");  // does not parse: nothing changes
+  EXPECT_EQ(view.state.centre.z, 7);
+  EXPECT_EQ(view.state.height, 12.5);
+  EXPECT_NEAR(view.state.angle, std::numbers::pi / 3, 1e-9);
+  EXPECT_EQ(view.Count(MSG_ViewSetState), 3);
+  // A preset carries the perspective switch as it stands.
+  Press(d, h, 809);
+  Press(d, h, 810, 1);
+  Press(d, h, 801);
+  ASSERT_EQ(view.presets.size(), 2u);
+  EXPECT_EQ(view.presets[0].preset, 10);
+  EXPECT_EQ(view.presets[0].outside, 0);
+  EXPECT_EQ(view.presets[1].preset, 2);
+  EXPECT_EQ(view.presets[1].outside, 1);
+  EXPECT_EQ(view.presets[1].flag, 0);
+  EXPECT_TRUE(AsBool(Child(h, 810)->Msg(MSG_BtnGetCheck, 0)));
+  h->DlgEnd(0);
+  Pump();
+  // Without a canvas the dialog acts on nothing.
+  haveCanvas = false;
+  IDialog* d2 = MakeDlgZ3D();
+  ASSERT_NE(d2, nullptr);
+  EXPECT_NE(d2, nullptr);
+  IDlgCtl* h2 = d2->DlgGetCtl();
+  Pump();
+  Press(d2, h2, 800);
+  EXPECT_EQ(view.presets.size(), 2u);
+  h2->DlgEnd(0);
+  Pump();
+}
+
+}  // namespace
