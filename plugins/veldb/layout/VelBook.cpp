@@ -8,6 +8,8 @@
 #include "tarnc/Metadata.h"
 #include "tarnc/PaletteMgr.h"
 #include "tarne/Attributes.h"
+#include "tarne/Cmd.h"
+#include "tarne/Dialogs.h"
 #include "tarnw/DocMgr.h"
 #include "tarnw/WinMgr.h"
 
@@ -170,6 +172,9 @@ void* CVelBook::Msg(MSGDISPATCH) {
       return IM_RTN_NOTHING;
     case MSG_ScriptRunText:
       return OnCommand(MPARMPTR(const char16_t*));
+    case MSG_EntEditText:
+      StartCmdTxEdit(Ent(), m_title.Obj(), false);
+      return IM_RTN_NOTHING;
     case MSG_PrnPrintText:
       return velpeer::ToObj(DocObj(), MSG_PrnPrintText, MpPtr(DocObj()));
     case MSG_PrnDlgCancel:
@@ -370,7 +375,8 @@ void* CVelBook::OnCommand(const char16_t* text) {
         RepaintAll();
       break;
     case 2:
-      break;  // the quick-edit dialog comes with the engine's dialogs
+      MakeDlgEntQuickEdit(Ent(), DocObj());
+      break;
     case 3:
       m_printBackground = !m_printBackground;
       Msg(MSG_EntDataChanged, 0);

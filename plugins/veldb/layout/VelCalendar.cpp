@@ -7,6 +7,7 @@
 #include "tarnc/GMatrix.h"
 #include "tarnc/Svc.h"
 #include "tarnc/SystemM.h"
+#include "tarnw/Dialog.h"
 #include "tarnw/SessionMgr.h"
 
 namespace veldb {
@@ -200,7 +201,14 @@ void* CVelCalendar::Msg(MSGDISPATCH) {
       return RtnBool(true);
     }
     case MSG_EntClearText:
+      // The name is edited in the text dialog, which reports each change.
       m_name.Set(u"");
+      MakeDlgTextEdit(m_name.Obj(), this, MSG_DocFileInvalidate);
+      return IM_RTN_NOTHING;
+    case MSG_DocFileInvalidate:
+      if (auto* text = MPARMPTR(IStr*); text && text != m_name.Obj())
+        m_name.Set(text->StrPtr() ? text->StrPtr() : u"");
+      RepaintAll();
       return IM_RTN_NOTHING;
     case MSG_EntScaleText:
       CVelBoxObj::Msg(idMsg, mp);

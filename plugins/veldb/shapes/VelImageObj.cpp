@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "doc/DocText.h"
 #include "entities/VelPeersImpl.h"
 #include "tarnc/GMatrix.h"
 #include "tarnc/GPoint.h"
@@ -16,8 +17,10 @@
 #include "tarne/TrustGate.h"
 #include "tarnw/BkImage.h"
 #include "tarnw/Clipboard.h"
+#include "tarnw/Dialog.h"
 #include "tarnw/DocMgr.h"
 #include "tarnw/ShellSvc.h"
+#include "tarnw/WinMgr.h"
 
 namespace veldb {
 namespace {
@@ -25,31 +28,6 @@ constexpr uint32_t kImageDescSize = 21;
 // The handle of the current resize, shared by all image objects (one
 // resize at a time): 1 the centre handle, 2 the right-side handle.
 int g_imageResizeMode = 0;
-
-std::string Utf8(const char16_t* s) {
-  std::string out;
-  for (; s && *s; ++s) {
-    char32_t c = *s;
-    if (c >= 0xD800 && c < 0xDC00 && s[1] >= 0xDC00 && s[1] < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (*++s - 0xDC00);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 bool StartsNoCase(std::u16string_view s, std::u16string_view prefix) {
   return s.size() >= prefix.size() && SameTextNoCase(s.substr(0, prefix.size()), prefix);
@@ -71,7 +49,7 @@ bool IsDataTarget(const char16_t* target) {
   if (StartsNoCase(t, u"file://")) path = t.substr(7);
   if (path.find(u"://") != std::u16string_view::npos) return false;  // another scheme
   if (path.size() >= 8 && SameTextNoCase(path.substr(path.size() - 8), u".desktop")) return false;
-  const std::string p = Utf8(std::u16string(path).c_str());
+  const std::string p = ToUtf8(path);
   struct stat st {};
   if (::stat(p.c_str(), &st) != 0) return false;
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
@@ -321,6 +299,13 @@ void* CVelImageObj::Msg(MSGDISPATCH) {
       return IM_RTN_NOTHING;
     case MSG_TrustAllowed:
       return OnTrustAllowed(MPARMPTR(const TRUSTREQ*));
+    case MSG_CtlTooltip:
+      if (!AsBool(CVelEntity::Msg(idMsg, mp))) ShowTooltipAt(MPARMPTR(const CTLHOVER*), m_fileName.Get());
+      return IM_RTN_NOTHING;
+    case MSG_DlgFileChosen:
+      if (const auto* r = MPARMPTR(const MSGS_DlgFileChosen*); r && r->path && *r->path && m_image)
+        m_image->ImgSaveFile(r->path);
+      return IM_RTN_NOTHING;
     case MSG_MDMEnumData:
       return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
         Report(p, svc, u"scale", &m_scale, ENTDATA_INT);
@@ -384,7 +369,8 @@ void* CVelImageObj::OnCommand(const char16_t* text) {
   const ObjCommand c = SplitObjCommand(text);
   switch (FindKeyword(c.keyword, {u"ZOBJWIN;", u"IMGRELOAD;", u"IMGEXTRACT;", u"CLIPIMG;"})) {
     case 0:
-      return RtnBool(true);  // the image window comes with the document manager's image documents
+      OpenImageWindow();
+      return RtnBool(true);
     case 1:
       if (m_localCopy && m_image) {
         const std::u16string path = Expand(m_fileName.Get());
@@ -399,7 +385,8 @@ void* CVelImageObj::OnCommand(const char16_t* text) {
       }
       return RtnBool(true);
     case 2:
-      return RtnBool(true);  // the save dialog comes with the document manager's file dialog
+      ExtractImage();
+      return RtnBool(true);
     case 3:
       if (m_image)
         if (IImage* copy = MakeImage(m_image)) {
@@ -409,6 +396,35 @@ void* CVelImageObj::OnCommand(const char16_t* text) {
       return RtnBool(true);
   }
   return OnDfltScriptText(text);
+}
+
+// A window of its own that shows the object, sized to the image's pixels
+// where the screen allows.
+void CVelImageObj::OpenImageWindow() {
+  WINPLACE place{};
+  velpeer::ToObj(pgp[hDocMgr], MSG_DMgrDefWinPlace, MpPtr(&place));
+  if (const IMGRASTER* r = m_image ? m_image->ImgGetRaster() : nullptr; r && r->width > 0 && r->height > 0) {
+    place.width = r->width;
+    place.height = r->height;
+    velpeer::ToObj(pgp[hDocMgr], MSG_DMgrFitWinPlace, MpPtr(&place));
+  }
+  MSGS_DocFileOpenView v{place.width > 0 ? &place : nullptr, 1, this};
+  velpeer::ToObj(DocObj(), MSG_DocFileOpenView, MpPtr(&v));
+}
+
+// The save dialog proposes the file name, or "$screen.png" for a web
+// address or a name too long for the dialog; the chosen path comes back as
+// MSG_DlgFileChosen.
+void CVelImageObj::ExtractImage() {
+  velpeer::ToObj(pgp[hWinMgr], MSG_WMgrEndTooltip, 0);
+  const std::u16string name = m_fileName.Get();
+  const bool web = StartsNoCase(name, u"http://") || StartsNoCase(name, u"https://");
+  const std::u16string proposed =
+      !name.empty() && !web && name.size() < DLG_PATH_MAX ? name : Expand(u"$screen.png");
+  std::fill(std::begin(m_extractPath), std::end(m_extractPath), u'\0');
+  proposed.copy(m_extractPath, DLG_PATH_MAX - 1);
+  MSGS_DMgrFileDlg r{this, nullptr, m_extractPath, m_extractPath, FDLG_SAVEAS, &m_extractFilter, m_pDoc};
+  velpeer::ToObj(pgp[hDocMgr], MSG_DMgrFileDlg, MpPtr(&r));
 }
 
 void* CVelImageObj::OnDraw(IGeoProc* gp) {

@@ -58,10 +58,15 @@ class CVelImageObj : public CVelEntity {
   void* OnResizeStart(MOUSEPKT* pkt);
   void* OnCommand(const char16_t* text);
   void* OnTrustAllowed(const TRUSTREQ* r);
+  void OpenImageWindow();
+  void ExtractImage();
 
   IImage* m_image = nullptr;
   bool m_cached = false;       // the image came from the image cache
   std::vector<uint8_t> m_png;  // encoded by the size query for the next write
+  // The save dialog's path buffer and filter, alive while it is open.
+  char16_t m_extractPath[DLG_PATH_MAX]{};
+  int32_t m_extractFilter = 0;
 };
 
 // Opens a document-supplied path or URL with the desktop's opener, through

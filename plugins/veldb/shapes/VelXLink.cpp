@@ -1,7 +1,11 @@
 #include "shapes/VelXLink.h"
 
-#include <cmath>
+#include <sys/stat.h>
 
+#include <cmath>
+#include <string>
+
+#include "doc/DocText.h"
 #include "entities/VelPeersImpl.h"
 #include "shapes/VelImageObj.h"
 #include "tarnc/DataRec.h"
@@ -67,6 +71,20 @@ constexpr uint32_t kHeaderFactory = 2;
 
 bool StartsNoCase(std::u16string_view s, std::u16string_view prefix) {
   return s.size() >= prefix.size() && SameTextNoCase(s.substr(0, prefix.size()), prefix);
+}
+
+// A picture file named by a drawing: only a regular file is read (never a
+// device or a pipe, which could block), and web addresses are fetched, not
+// read here.
+IImage* LoadImageFile(const std::u16string& name) {
+  if (name.empty() || name.find(u"://") != std::u16string::npos) return nullptr;
+  char16_t path[SVC_MAX_PATH] = {};
+  MSGS_SvcExpandPath e{path, name.c_str()};
+  if (!velpeer::ToObj(pgp[hServices], MSG_SvcExpandPath, MpPtr(&e)) || !path[0]) return nullptr;
+  const std::string utf8 = ToUtf8(path);
+  struct stat st {};
+  if (::stat(utf8.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  return MakeImage(path);
 }
 }  // namespace
 
@@ -196,7 +214,15 @@ void CVelXLink::SettleImage(void* field, bool userAction) {
       m_flags |= kFlagLooked;
     }
   }
-  (void)field;
+  // An image name that names a picture file is loaded from it when it
+  // changed, or while the link has no image.
+  if (m_hasImageName && (!m_image || field == &m_imageName))
+    if (IImage* loaded = LoadImageFile(m_imageName)) {
+      if (m_image && !m_cacheId) m_image->Release();
+      m_image = loaded;
+      MSGS_OCAdd a{m_image, m_imageName.c_str(), nullptr, 1, 2};
+      m_cacheId = AsU32(doc->Msg(MSG_OCAdd, MpPtr(&a)));
+    }
 }
 
 void* CVelXLink::OnChanged(void* field) {
