@@ -12,7 +12,9 @@
 #include "tarnc/GMatrix.h"
 #include "tarnc/GPoint.h"
 #include "tarnc/Image.h"
+#include "tarnc/PaletteMgr.h"
 #include "tarnc/Svc.h"
+#include "tarnc/TMStack.h"
 #include "tarne/Canvas.h"
 #include "tarne/TrustGate.h"
 #include "tarnw/BkImage.h"
@@ -431,6 +433,15 @@ void* CVelImageObj::OnDraw(IGeoProc* gp) {
   if (!gp || SOWinDraw(gp) || !AsBool(Msg(MSG_EntSetDrawAttrs, MpPtr(gp))) || IsOutside(gp, m_cache))
     return IM_RTN_NOTHING;
   IMObject* p = AsObj(gp);
+  // The drawing angle is taken between the origin and the right side as
+  // the processor's transformation places them.
+  double angle = m_angle;
+  if (auto* tms = static_cast<IMObject*>(p->Msg(MSG_GPGetTMStack, 0))) {
+    GPOINT2D o{m_origin.x, m_origin.y}, rs{m_right.x, m_right.y};
+    tms->Msg(MSG_TMSTformP2, MpPtr(&o));
+    tms->Msg(MSG_TMSTformP2, MpPtr(&rs));
+    angle = Ang2Pts(&o, &rs);
+  }
   MSGS_GPPoints2 poly{5, 0, m_corners};
   if (m_loadFailed || !m_image || !AsBool(p->Msg(MSG_GPIsDraw, 0))) {
     p->Msg(MSG_GPPgon2, MpPtr(&poly));
@@ -440,16 +451,28 @@ void* CVelImageObj::OnDraw(IGeoProc* gp) {
     p->Msg(MSG_GPFillPgon2, MpPtr(&poly));
     return IM_RTN_NOTHING;
   }
+  // A visible reference is shown dimmed.
+  IMObject* pal = pgp[hPaletteMgr];
+  const bool dim = Ent()->DbIsVisRef() && pal && !AsBool(pal->Msg(MSG_PalIsDim, 0));
+  if (dim) pal->Msg(MSG_PalDimOn, 0);
   if (m_scale != 0) {
     MSGS_GPImageScaled2 r{m_image, {m_origin.x, m_origin.y}, m_scale, 0};
     p->Msg(MSG_GPImageScaled2, MpPtr(&r));
   } else {
-    MSGS_GPImageRot2 r{m_image, {m_origin.x, m_origin.y}, m_w, m_h, m_angle};
+    MSGS_GPImageRot2 r{m_image, {m_origin.x, m_origin.y}, m_w, m_h, angle};
     p->Msg(MSG_GPImageRot2, MpPtr(&r));
   }
-  if (m_props.color != 0) {
-    p->Msg(MSG_GPSetLColor, m_props.color);
+  if (dim) pal->Msg(MSG_PalDimOff, 0);
+  if (m_props.color != 0 || Ent()->DbDragFrame()) {
+    p->Msg(MSG_GPSetLColor, m_props.color != 0 ? m_props.color : 0xFF0000FFu);
     p->Msg(MSG_GPPgon2, MpPtr(&poly));
+  }
+  if (AsBool(Msg(MSG_DbResizeFrame, 0))) {
+    p->Msg(MSG_GPSetLColor, 0xFFEE0000u);
+    p->Msg(MSG_GPSetFColor, 0xAFEE673Bu);
+    GPOINT2D right{m_right.x, m_right.y}, centre{m_origin.x, m_origin.y};
+    p->Msg(MSG_GPDrawHandle, MpPtr(&right));
+    p->Msg(MSG_GPDrawHandle, MpPtr(&centre));
   }
   return IM_RTN_NOTHING;
 }

@@ -550,7 +550,20 @@ void* CVelXLink::OnDraw(IGeoProc* gp) {
     if (m_editing) p->Msg(MSG_GPSetLColor, 0xFF0000FFu);
     p->Msg(MSG_GPRect2, MpPtr(&rect));
   }
-  DrawBoxHandles(this, gp, m_box);
+  if (AsBool(Msg(MSG_DbResizeFrame, 0))) {
+    // Boxed: the box's handles and one on the image's right edge; the image
+    // displays: one handle at the centre.
+    p->Msg(MSG_GPSetLColor, 0xFFEE0000u);
+    p->Msg(MSG_GPSetFColor, 0xAFEE673Bu);
+    GPOINT2D handle{(xmin + xmax) / 2, (ymin + ymax) / 2};
+    if (m_display == 0 || !r) {
+      DrawBoxHandles(this, gp, m_box);
+      handle = {m_imageRight, m_imageMiddle};
+    }
+    p->Msg(MSG_GPDrawHandle, MpPtr(&handle));
+    GLINE2D edge{{m_imageRight, ymax}, {m_imageRight, ymin}};
+    p->Msg(MSG_GPGLine2, MpPtr(&edge));
+  }
   return IM_RTN_NOTHING;
 }
 

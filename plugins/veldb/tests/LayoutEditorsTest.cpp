@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "shapes/VelXLink.h"
 #include "tarnc/Image.h"
 #include "tarnc/Metadata.h"
+#include "tarne/GeoProc.h"
 #include "tarnw/DocMgr.h"
 
 namespace {
@@ -103,6 +105,61 @@ TEST_F(LayoutEditorsTest, ExtractingAnImageProposesItsFileAndSavesWhereChosen) {
   // The image window opens a view of the object.
   EXPECT_TRUE(AsBool(img->Msg(MSG_ScriptRunText, MpPtr(u"zobjwin;"))));
   EXPECT_EQ(doc.Count(MSG_DocFileOpenView), 1u);
+}
+
+// The renderer as an object being resized or dragged draws on it: the
+// handles it asks for, the outline's colour and the image.
+class HandleRecorder final : public CGeoProc {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_GPIsDraw:
+        return RtnBool(true);
+      case MSG_GPIsOutside:
+        return RtnBool(false);
+      case MSG_GPDrawHandle:
+        handles.push_back(*MPARMPTR(const GPOINT2D*));
+        return nullptr;
+      case MSG_GPSetLColor:
+        lineColors.push_back(static_cast<uint32_t>(mp));
+        return nullptr;
+      case MSG_GPImageRot2:
+        ++images;
+        return nullptr;
+      case MSG_GPPgon2:
+        ++outlines;
+        return nullptr;
+    }
+    return CGeoProc::Msg(idMsg, mp);
+  }
+  std::vector<GPOINT2D> handles;
+  std::vector<uint32_t> lineColors;
+  int images = 0, outlines = 0;
+};
+
+TEST_F(LayoutEditorsTest, AnImageShowsItsHandlesAndDragFrame) {
+  auto* img = Made<CVelImageObj>(kCodeImageObj);
+  img->SetLocalImage(MakeImage(8, 4));
+  img->m_origin = {2, 3, 0};
+  img->m_right = {4, 3, 0};
+  img->Props().color = 0;
+  img->Msg(MSG_EntDataChanged, 0);
+  {
+    HandleRecorder rec;
+    img->Msg(MSG_EntDraw, MpPtr(static_cast<IGeoProc*>(&rec)));
+    EXPECT_EQ(rec.images, 1);
+    EXPECT_TRUE(rec.handles.empty());
+    EXPECT_EQ(rec.outlines, 0) << "no frame colour, no drag: no outline";
+  }
+  img->Ent()->DbResizeFrameOn();
+  img->Ent()->DbDragFrameOn();
+  HandleRecorder rec;
+  img->Msg(MSG_EntDraw, MpPtr(static_cast<IGeoProc*>(&rec)));
+  ASSERT_EQ(rec.handles.size(), 2u);
+  EXPECT_EQ(rec.handles[0].x, 4.0);
+  EXPECT_EQ(rec.handles[1].x, 2.0);
+  EXPECT_EQ(rec.outlines, 1);
+  EXPECT_NE(std::find(rec.lineColors.begin(), rec.lineColors.end(), 0xFF0000FFu), rec.lineColors.end());
 }
 
 TEST_F(LayoutEditorsTest, TheCalendarsNameFollowsItsEditor) {
