@@ -181,6 +181,11 @@ void CVelXLink::SettleImage(void* field, bool userAction) {
   IMObject* doc = DocObj();
   if (!doc || DbId() == 0) return;
   if (m_cacheId && !m_image) m_image = static_cast<IImage*>(doc->Msg(MSG_OCGetData, m_cacheId));
+  // A new image given through the attribute list replaces the cache entry's.
+  if (field == &m_image && m_image && m_cacheId) {
+    MSGS_OCSetData s{m_cacheId, m_image, 99, 99};
+    doc->Msg(MSG_OCSetData, MpPtr(&s));
+  }
   if (m_image && !m_cacheId) {
     MSGS_OCAdd a{m_image, m_hasImageName ? m_imageName.c_str() : nullptr, nullptr, 1, 2};
     m_cacheId = AsU32(doc->Msg(MSG_OCAdd, MpPtr(&a)));
@@ -229,6 +234,11 @@ void* CVelXLink::OnChanged(void* field) {
   // The factory flag travels in the common header's flag word.
   m_factory = (m_props.flags & kHeaderFactory) ? 1 : 0;
   BoxChanged(field);
+  if (field == m_imageNameField.Field()) {
+    m_imageName = m_imageNameField.Get();
+    m_hasImageName = !m_imageName.empty();
+    field = &m_imageName;
+  }
   SettleImage(field, false);
   return nullptr;
 }
@@ -393,6 +403,7 @@ void* CVelXLink::Msg(MSGDISPATCH) {
       }
       return RtnBool(true);
     case MSG_MDMEnumData:
+      m_imageNameField.Set(m_imageName);
       return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
         Report(p, svc, u"origin", &m_box.origin, ENTDATA_GPOINT2D);
         Report(p, svc, u"size", &m_box.w, ENTDATA_GSIZE2);
@@ -402,6 +413,7 @@ void* CVelXLink::Msg(MSGDISPATCH) {
         Report(p, svc, u"font", &m_font, ENTDATA_FONTID);
         Report(p, svc, u"flags", &m_flags, ENTDATA_HEX);
         Report(p, svc, u"image", &m_image, ENTDATA_IMAGE, nullptr, nullptr, MDF_ALIAS);
+        Report(p, svc, u"image_name", m_imageNameField.Field(), ENTDATA_STG);
         Report(p, svc, u"image_height", &m_imageHeight, ENTDATA_DIST);
         Report(p, svc, u"display_as", &m_display, ENTDATA_ENUM, kDisplayValues, kDisplayNames);
         Report(p, svc, u"drop_shadow", &m_dropShadow, ENTDATA_BOOL);

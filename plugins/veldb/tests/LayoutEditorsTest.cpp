@@ -199,6 +199,15 @@ TEST_F(LayoutEditorsTest, ALinksImageNameIsReadOnlyFromAPictureFile) {
     ASSERT_EQ(l->Image() != nullptr, c.loads) << c.name;
     if (c.loads) EXPECT_EQ(l->Image()->ImgGetRaster()->width, 6);
   }
+  // Naming the file through the attribute list loads it too.
+  auto* l = Made<CVelXLink>(kCodeXLink);
+  MRef<IStr> name(MakeStr(FromUtf8(png).c_str()));
+  IStr* value = name.get();
+  MSGS_MDMObjData set{l, u"image_name", &value, ENTDATA_STG};
+  ASSERT_TRUE(AsBool(pgp[hMetadata]->Msg(MSG_MDMObjSetData, MpPtr(&set))));
+  EXPECT_EQ(l->m_imageName, FromUtf8(png));
+  ASSERT_NE(l->Image(), nullptr);
+  EXPECT_EQ(l->Image()->ImgGetRaster()->height, 3);
 }
 
 }  // namespace
