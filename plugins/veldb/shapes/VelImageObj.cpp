@@ -27,6 +27,8 @@
 namespace veldb {
 namespace {
 constexpr uint32_t kImageDescSize = 21;
+// To the parent: convert a box {x, y, w, h} into four template units.
+constexpr MSGID kMsgBoxToTemplateUnits = 2598;
 // The handle of the current resize, shared by all image objects (one
 // resize at a time): 1 the centre handle, 2 the right-side handle.
 int g_imageResizeMode = 0;
@@ -301,6 +303,9 @@ void* CVelImageObj::Msg(MSGDISPATCH) {
       return IM_RTN_NOTHING;
     case MSG_TrustAllowed:
       return OnTrustAllowed(MPARMPTR(const TRUSTREQ*));
+    case MSG_EntMakeRsc:
+      if (auto* s = MPARMPTR(IStr*)) s->StrAppend(TemplateLine().c_str());
+      return IM_RTN_NOTHING;
     case MSG_CtlTooltip:
       if (!AsBool(CVelEntity::Msg(idMsg, mp))) ShowTooltipAt(MPARMPTR(const CTLHOVER*), m_fileName.Get());
       return IM_RTN_NOTHING;
@@ -398,6 +403,32 @@ void* CVelImageObj::OnCommand(const char16_t* text) {
       return RtnBool(true);
   }
   return OnDfltScriptText(text);
+}
+
+// The dialog-template line of the image: its scale, its box in template
+// units as the parent converts it (left at 0 by parents that do not), and
+// its file name.
+std::u16string CVelImageObj::TemplateLine() {
+  const double w = m_right.x - m_origin.x;
+  const double box[4] = {m_origin.x, m_origin.y, w, w * m_aspect};
+  int32_t units[4] = {0, 0, 0, 0};
+  struct {
+    const double* box;
+    int32_t* out;
+  } convert{box, units};
+  if (IMObject* parent = Parent()) parent->Msg(kMsgBoxToTemplateUnits, MpPtr(&convert));
+  std::u16string line = u"LABEL,";
+  auto number = [&](int32_t v) {
+    for (char c : std::to_string(v)) line += static_cast<char16_t>(c);
+  };
+  number(m_scale);
+  line += u",PARENT";
+  for (int32_t v : units) {
+    line += u',';
+    number(v);
+  }
+  line += u",0,\"" + m_fileName.Get() + u"\",IMAGE\r\n";
+  return line;
 }
 
 // A window of its own that shows the object, sized to the image's pixels

@@ -59,6 +59,7 @@ class CVelImageObj : public CVelEntity {
   void* OnCommand(const char16_t* text);
   void* OnTrustAllowed(const TRUSTREQ* r);
   void OpenImageWindow();
+  std::u16string TemplateLine();
   void ExtractImage();
 
   IImage* m_image = nullptr;

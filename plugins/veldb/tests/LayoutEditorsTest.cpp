@@ -102,6 +102,14 @@ TEST_F(LayoutEditorsTest, ExtractingAnImageProposesItsFileAndSavesWhereChosen) {
   EXPECT_EQ(back->ImgGetRaster()->width, 8);
   back->Release();
 
+  // The template line names the scale and the file; no parent converts the
+  // box, so its units stay 0.
+  img->m_fileName.Set(u"site.png");
+  img->m_scale = 2;
+  MRef<IStr> line(MakeStr(u""));
+  img->Msg(MSG_EntMakeRsc, MpPtr(line.get()));
+  EXPECT_EQ(std::u16string(line->StrPtr()), u"LABEL,2,PARENT,0,0,0,0,0,\"site.png\",IMAGE\r\n");
+
   // The image window opens a view of the object.
   EXPECT_TRUE(AsBool(img->Msg(MSG_ScriptRunText, MpPtr(u"zobjwin;"))));
   EXPECT_EQ(doc.Count(MSG_DocFileOpenView), 1u);
