@@ -121,15 +121,13 @@ void* CVelPage::Msg(MSGDISPATCH) {
       StartCmdTxEdit(Ent(), m_title.Obj(), true);
       return IM_RTN_NOTHING;
     case MSG_MDMEnumDataEx:
-      if (const auto* r = MPARMPTR(const MSGS_MDMEnumData*); r && r->svc) {
-        MDPARM p{r->ctx, nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0};
-        Report(&p, r->svc, u"text", m_title.Field(), ENTDATA_STG);
-        Report(&p, r->svc, u"outline", &m_outline, ENTDATA_BOOL);
-        Report(&p, r->svc, u"size", &m_box.w, ENTDATA_GSIZE2);
-        Report(&p, r->svc, u"txheight", &m_txHeight, ENTDATA_DBL);
-        Report(&p, r->svc, u"txcolor", &m_textColor, ENTDATA_COLOR);
-      }
-      return RtnBool(true);
+      return EnumShortList(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
+        Report(p, svc, u"text", m_title.Field(), ENTDATA_STG);
+        Report(p, svc, u"outline", &m_outline, ENTDATA_BOOL);
+        Report(p, svc, u"size", &m_box.w, ENTDATA_GSIZE2);
+        Report(p, svc, u"txheight", &m_txHeight, ENTDATA_DBL);
+        Report(p, svc, u"txcolor", &m_textColor, ENTDATA_COLOR);
+      });
   }
   if (IsHolderMsg(idMsg)) return OnHolderMsg(idMsg, mp);
   switch (idMsg) {

@@ -397,11 +397,9 @@ void* CVelXLink::Msg(MSGDISPATCH) {
     case MSG_ScriptRunText:
       return OnCommand(MPARMPTR(const char16_t*));
     case MSG_MDMEnumDataEx:
-      if (const auto* r = MPARMPTR(const MSGS_MDMEnumData*); r && r->svc) {
-        MDPARM p{r->ctx, nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0};
-        Report(&p, r->svc, u"text", m_text.Field(), ENTDATA_STG);
-      }
-      return RtnBool(true);
+      return EnumShortList(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
+        Report(p, svc, u"text", m_text.Field(), ENTDATA_STG);
+      });
     case MSG_MDMEnumData:
       m_imageNameField.Set(m_imageName);
       return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
