@@ -335,7 +335,7 @@ bool DropOnDocument(IDocFile* doc, IMObject* data) {
     c.mail = static_cast<bool>(message);
     c.source = DropStr(wm, MSG_WMgrDropGetSourceUrl, data);
     c.imageUrl = DropStr(wm, MSG_WMgrDropGetImageUrl, data);
-    if (!c.file.empty() && !c.image && pgp[hImageMgr]) {
+    if (!c.file.empty() && !c.image && pgp[hImageMgr] && IsRegularFile(Unescaped(c.file))) {
       // An image file is kept as the drawing's own copy of the picture.
       const std::u16string name = Unescaped(c.file);
       if (auto* cached = static_cast<IImage*>(pgp[hImageMgr]->Msg(MSG_ImgMgrGet, MpPtr(name.c_str())))) {

@@ -45,6 +45,11 @@ std::u16string Expand(const std::u16string& path) {
 }
 }  // namespace
 
+bool IsRegularFile(const std::u16string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool IsDataTarget(const char16_t* target) {
   if (!target || !*target) return false;
   const std::u16string_view t(target);

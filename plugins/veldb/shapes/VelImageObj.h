@@ -76,6 +76,9 @@ class CVelImageObj : public CVelEntity {
 // refused. receiver hears MSG_TrustAllowed when the user allows later.
 // True when it was opened now.
 bool ShellOpenThroughGate(IMObject* document, const char16_t* target, IMObject* receiver);
+// A regular file at the path (never a device or a pipe, whose reading could
+// block).
+bool IsRegularFile(const std::u16string& path);
 // The opener's own test of a target: an http or https address, or a file
 // that is neither executable nor a desktop entry.
 bool IsDataTarget(const char16_t* target);

@@ -1,11 +1,8 @@
 #include "shapes/VelXLink.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <string>
 
-#include "doc/DocText.h"
 #include "entities/VelPeersImpl.h"
 #include "shapes/VelImageObj.h"
 #include "tarnc/DataRec.h"
@@ -81,9 +78,7 @@ IImage* LoadImageFile(const std::u16string& name) {
   char16_t path[SVC_MAX_PATH] = {};
   MSGS_SvcExpandPath e{path, name.c_str()};
   if (!velpeer::ToObj(pgp[hServices], MSG_SvcExpandPath, MpPtr(&e)) || !path[0]) return nullptr;
-  const std::string utf8 = ToUtf8(path);
-  struct stat st {};
-  if (::stat(utf8.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  if (!IsRegularFile(path)) return nullptr;
   return MakeImage(path);
 }
 }  // namespace
