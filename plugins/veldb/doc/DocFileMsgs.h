@@ -211,6 +211,16 @@ struct MSGS_DocFileEnumViewItem {
 };
 static_assert(sizeof(MSGS_DocFileEnumViewItem) == 16);
 
+// MSG_DocFileMakeFromText: the content (an IStr, or an IImage for kind 1)
+// is handed over.
+struct MSGS_DocFileMakeFromText {
+  const GPOINT3D* pos;
+  IMObject* content;
+  int32_t kind;  // 0 paragraph text, 1 image object, 2 external link
+  int32_t pad;
+};
+static_assert(sizeof(MSGS_DocFileMakeFromText) == 24 && offsetof(MSGS_DocFileMakeFromText, kind) == 16);
+
 struct MSGS_HdrSetBlock {
   int32_t kind;
   IMObject* block;

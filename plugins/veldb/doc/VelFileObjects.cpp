@@ -7,6 +7,7 @@
 #include "doc/VelFile.h"
 #include "entities/VelClasses.h"
 #include "entities/VelEntity.h"
+#include "shapes/DropMakers.h"
 #include "tarnc/Metadata.h"
 
 namespace veldb {
@@ -119,6 +120,10 @@ void* CVelFile::MsgObjects(MSGID idMsg, MPPTR mp, bool* handled) {
       return OnTrustAllowed(MPARMPTR(const TRUSTREQ*));
     case MSG_WinDrop:
       return OnDrop(MPARMPTR(const MSGS_WinDrop*));
+    case MSG_DocFileMakeFromText:
+      if (const auto* r = MPARMPTR(const MSGS_DocFileMakeFromText*))
+        return MakeFromText(Doc(), r->pos, r->content, r->kind);
+      return nullptr;
   }
   *handled = false;
   return nullptr;
@@ -336,37 +341,11 @@ void* CVelFile::OnTrustAllowed(const TRUSTREQ* r) {
 }
 
 // A drop marks the document modified and makes an object of the dropped
-// text or address. Addresses other than http, https, mailto and file are
-// refused: a drawing keeps no link that the desktop would run.
+// image, file, address or text at the cursor.
 void* CVelFile::OnDrop(const MSGS_WinDrop* r) {
   if (!r || !r->data) return RtnBool(false);
   m_modified = true;
-  IMObject* wm = pgp[hWinMgr];
-  if (!wm) return RtnBool(false);
-  auto text = [&](int32_t format) -> std::u16string {
-    MSGS_WMgrDropGet g{r->data, format};
-    MRef<IStr> s(static_cast<IStr*>(wm->Msg(MSG_WMgrDropGetText, MpPtr(&g))));
-    return s && s->StrPtr() ? std::u16string(s->StrPtr()) : std::u16string();
-  };
-  std::u16string url = text(1);
-  if (url.empty()) url = text(2);
-  std::u16string file = text(3);
-  if (file.empty()) file = text(4);
-  if (url.empty() && file.size() >= 4 && EqualsI(file.substr(0, 4).c_str(), u"http")) url = file;
-  if (!url.empty()) {
-    const std::u16string address = url.substr(0, url.find(u'\n'));
-    static constexpr const char16_t* kSchemes[] = {u"http://", u"https://", u"mailto:", u"file:"};
-    bool safe = false;
-    for (const char16_t* s : kSchemes) {
-      const size_t n = std::char_traits<char16_t>::length(s);
-      safe = safe || (address.size() >= n && EqualsI(address.substr(0, n).c_str(), s));
-    }
-    if (!safe) {
-      LogLine(u"Dropped address refused: ", address);
-      return RtnBool(false);
-    }
-  }
-  return RtnBool(true);
+  return RtnBool(DropOnDocument(Doc(), r->data));
 }
 
 }  // namespace veldb

@@ -41,6 +41,16 @@ class CVelBoxObj : public CVelEntity {
   // alike: drops, contents, clicks, edits and the end of a load.
   static bool IsHolderMsg(MSGID idMsg);
   void* OnHolderMsg(MSGID idMsg, MPPTR mp);
+  // The short attribute list (MSG_MDMEnumDataEx): the fields reported
+  // (MDPARM*, IMetadata*) without the common ones; answers 1.
+  template <class Fields>
+  void* EnumShortList(const MSGS_MDMEnumData* r, Fields fields) {
+    if (r && r->svc) {
+      MDPARM p{r->ctx, nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0};
+      fields(&p, r->svc);
+    }
+    return RtnBool(true);
+  }
   // The resize state shared by all objects of one class.
   virtual BoxResize& Resizer() = 0;
   // Snap flags answered with code of the class (calendars: no text height).

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tarnw/Tooltip.h"
+
 namespace veldb {
 namespace {
 
@@ -73,6 +75,11 @@ ObjCommand SplitObjCommand(const char16_t* text) {
   std::u16string_view rest = t.substr(semi + 1);
   c.argument = rest.substr(0, rest.find(u';'));
   return c;
+}
+
+IControl* ShowTooltipAt(const CTLHOVER* hover, const std::u16string& text) {
+  if (!hover || text.empty()) return nullptr;
+  return MakeTooltip(hover->target, hover->x + 12, hover->y + 23, text.c_str());
 }
 
 }  // namespace veldb

@@ -113,6 +113,10 @@ class OwnedStr {
   IStr* m_s;
 };
 
+// Shows a tooltip with the text at (x + 12, y + 23) of the hovered control
+// and answers it; null for an empty text.
+IControl* ShowTooltipAt(const CTLHOVER* hover, const std::u16string& text);
+
 // A dropped object takes the receiver's document.
 void TakeDoc(IMObject* o, IDocFile* doc);
 

@@ -8,6 +8,8 @@
 #include "tarnc/Metadata.h"
 #include "tarnc/PaletteMgr.h"
 #include "tarne/Attributes.h"
+#include "tarne/Cmd.h"
+#include "tarne/Dialogs.h"
 #include "tarnw/DocMgr.h"
 #include "tarnw/WinMgr.h"
 
@@ -170,6 +172,9 @@ void* CVelBook::Msg(MSGDISPATCH) {
       return IM_RTN_NOTHING;
     case MSG_ScriptRunText:
       return OnCommand(MPARMPTR(const char16_t*));
+    case MSG_EntEditText:
+      StartCmdTxEdit(Ent(), m_title.Obj(), false);
+      return IM_RTN_NOTHING;
     case MSG_PrnPrintText:
       return velpeer::ToObj(DocObj(), MSG_PrnPrintText, MpPtr(DocObj()));
     case MSG_PrnDlgCancel:
@@ -200,15 +205,13 @@ void* CVelBook::Msg(MSGDISPATCH) {
       }
       return IM_RTN_NOTHING;
     case MSG_MDMEnumDataEx:
-      if (const auto* r = MPARMPTR(const MSGS_MDMEnumData*); r && r->svc) {
-        MDPARM p{r->ctx, nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0};
-        Report(&p, r->svc, u"book_title", m_title.Field(), ENTDATA_STG);
-        Report(&p, r->svc, u"outline", &m_outline, ENTDATA_BOOL);
-        Report(&p, r->svc, u"size", &m_box.w, ENTDATA_GSIZE2);
-        Report(&p, r->svc, u"txheight", &m_txHeight, ENTDATA_DBL);
-        Report(&p, r->svc, u"txcolor", &m_textColor, ENTDATA_COLOR);
-      }
-      return RtnBool(true);
+      return EnumShortList(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
+        Report(p, svc, u"book_title", m_title.Field(), ENTDATA_STG);
+        Report(p, svc, u"outline", &m_outline, ENTDATA_BOOL);
+        Report(p, svc, u"size", &m_box.w, ENTDATA_GSIZE2);
+        Report(p, svc, u"txheight", &m_txHeight, ENTDATA_DBL);
+        Report(p, svc, u"txcolor", &m_textColor, ENTDATA_COLOR);
+      });
     case MSG_MDMEnumData: {
       m_scratch.Set(u"");
       CVelPage* page = CurrentPage();
@@ -370,7 +373,8 @@ void* CVelBook::OnCommand(const char16_t* text) {
         RepaintAll();
       break;
     case 2:
-      break;  // the quick-edit dialog comes with the engine's dialogs
+      MakeDlgEntQuickEdit(Ent(), DocObj());
+      break;
     case 3:
       m_printBackground = !m_printBackground;
       Msg(MSG_EntDataChanged, 0);

@@ -7,6 +7,7 @@
 #include "tarnc/GMatrix.h"
 #include "tarnc/Svc.h"
 #include "tarnc/SystemM.h"
+#include "tarnw/Dialog.h"
 #include "tarnw/SessionMgr.h"
 
 namespace veldb {
@@ -200,7 +201,14 @@ void* CVelCalendar::Msg(MSGDISPATCH) {
       return RtnBool(true);
     }
     case MSG_EntClearText:
+      // The name is edited in the text dialog, which reports each change.
       m_name.Set(u"");
+      MakeDlgTextEdit(m_name.Obj(), this, MSG_DocFileInvalidate);
+      return IM_RTN_NOTHING;
+    case MSG_DocFileInvalidate:
+      if (auto* text = MPARMPTR(IStr*); text && text != m_name.Obj())
+        m_name.Set(text->StrPtr() ? text->StrPtr() : u"");
+      RepaintAll();
       return IM_RTN_NOTHING;
     case MSG_EntScaleText:
       CVelBoxObj::Msg(idMsg, mp);
@@ -222,15 +230,13 @@ void* CVelCalendar::Msg(MSGDISPATCH) {
       }
       return IM_RTN_NOTHING;
     case MSG_MDMEnumDataEx:
-      if (const auto* r = MPARMPTR(const MSGS_MDMEnumData*); r && r->svc) {
-        MDPARM p{r->ctx, nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0};
-        Report(&p, r->svc, u"name", m_name.Field(), ENTDATA_STG);
-        Report(&p, r->svc, u"txheight", &m_txHeight, ENTDATA_DBL);
-        Report(&p, r->svc, u"txcolor", &m_textColor, ENTDATA_COLOR);
-        Report(&p, r->svc, u"date", &m_date, ENTDATA_TIME);
-        Report(&p, r->svc, u"autoToday", &m_autoToday, ENTDATA_BOOL);
-      }
-      return RtnBool(true);
+      return EnumShortList(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
+        Report(p, svc, u"name", m_name.Field(), ENTDATA_STG);
+        Report(p, svc, u"txheight", &m_txHeight, ENTDATA_DBL);
+        Report(p, svc, u"txcolor", &m_textColor, ENTDATA_COLOR);
+        Report(p, svc, u"date", &m_date, ENTDATA_TIME);
+        Report(p, svc, u"autoToday", &m_autoToday, ENTDATA_BOOL);
+      });
     case MSG_MDMEnumData:
       return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
         Report(p, svc, u"origin", &m_box.origin, ENTDATA_GPOINT2D);

@@ -3,7 +3,10 @@
 #include "entities/VelPeersImpl.h"
 #include "tarnc/GMatrix.h"
 #include "tarnc/PaletteMgr.h"
+#include "tarne/Cmd.h"
+#include "tarne/Dialogs.h"
 #include "tarne/GTextEdit.h"
+#include "tarnw/WinMgr.h"
 
 namespace veldb {
 namespace {
@@ -102,6 +105,30 @@ void* CVelPage::OnChanged(void* field) {
 }
 
 void* CVelPage::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_EntDblClick:
+      // Shift, or a double click that nothing else takes, edits the title.
+      if (m_factory) return RtnBool(false);
+      if (AsBool(velpeer::ToObj(pgp[hWinMgr], MSG_WMgrIsShiftDown, 0)) ||
+          !AsBool(OnDblClick(MPARMPTR(MOUSEPKT*))))
+        StartCmdTxEdit(Ent(), m_title.Obj(), false);
+      return RtnBool(true);
+    case MSG_EntEditText:
+      StartCmdTxEdit(Ent(), m_title.Obj(), false);
+      return IM_RTN_NOTHING;
+    case MSG_EntClearText:
+      m_title.Set(u"");
+      StartCmdTxEdit(Ent(), m_title.Obj(), true);
+      return IM_RTN_NOTHING;
+    case MSG_MDMEnumDataEx:
+      return EnumShortList(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
+        Report(p, svc, u"text", m_title.Field(), ENTDATA_STG);
+        Report(p, svc, u"outline", &m_outline, ENTDATA_BOOL);
+        Report(p, svc, u"size", &m_box.w, ENTDATA_GSIZE2);
+        Report(p, svc, u"txheight", &m_txHeight, ENTDATA_DBL);
+        Report(p, svc, u"txcolor", &m_textColor, ENTDATA_COLOR);
+      });
+  }
   if (IsHolderMsg(idMsg)) return OnHolderMsg(idMsg, mp);
   switch (idMsg) {
     case MSG_EntDataChanged:
@@ -169,7 +196,8 @@ void* CVelPage::OnCommand(const char16_t* text) {
         RepaintAll();
       return RtnBool(true);
     case 2:
-      return RtnBool(true);  // the quick-edit dialog comes with the engine's dialogs
+      MakeDlgEntQuickEdit(Ent(), DocObj());
+      return RtnBool(true);
     case 3:
       m_showMargin = !m_showMargin;
       Msg(MSG_EntDataChanged, 0);

@@ -7,49 +7,31 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "doc/DocText.h"
 #include "entities/VelPeersImpl.h"
 #include "tarnc/GMatrix.h"
 #include "tarnc/GPoint.h"
 #include "tarnc/Image.h"
+#include "tarnc/PaletteMgr.h"
 #include "tarnc/Svc.h"
+#include "tarnc/TMStack.h"
 #include "tarne/Canvas.h"
 #include "tarne/TrustGate.h"
 #include "tarnw/BkImage.h"
 #include "tarnw/Clipboard.h"
+#include "tarnw/Dialog.h"
 #include "tarnw/DocMgr.h"
 #include "tarnw/ShellSvc.h"
+#include "tarnw/WinMgr.h"
 
 namespace veldb {
 namespace {
 constexpr uint32_t kImageDescSize = 21;
+// To the parent: convert a box {x, y, w, h} into four template units.
+constexpr MSGID kMsgBoxToTemplateUnits = 2598;
 // The handle of the current resize, shared by all image objects (one
 // resize at a time): 1 the centre handle, 2 the right-side handle.
 int g_imageResizeMode = 0;
-
-std::string Utf8(const char16_t* s) {
-  std::string out;
-  for (; s && *s; ++s) {
-    char32_t c = *s;
-    if (c >= 0xD800 && c < 0xDC00 && s[1] >= 0xDC00 && s[1] < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (*++s - 0xDC00);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 bool StartsNoCase(std::u16string_view s, std::u16string_view prefix) {
   return s.size() >= prefix.size() && SameTextNoCase(s.substr(0, prefix.size()), prefix);
@@ -63,6 +45,11 @@ std::u16string Expand(const std::u16string& path) {
 }
 }  // namespace
 
+bool IsRegularFile(const std::u16string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool IsDataTarget(const char16_t* target) {
   if (!target || !*target) return false;
   const std::u16string_view t(target);
@@ -71,7 +58,7 @@ bool IsDataTarget(const char16_t* target) {
   if (StartsNoCase(t, u"file://")) path = t.substr(7);
   if (path.find(u"://") != std::u16string_view::npos) return false;  // another scheme
   if (path.size() >= 8 && SameTextNoCase(path.substr(path.size() - 8), u".desktop")) return false;
-  const std::string p = Utf8(std::u16string(path).c_str());
+  const std::string p = ToUtf8(path);
   struct stat st {};
   if (::stat(p.c_str(), &st) != 0) return false;
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
@@ -321,6 +308,16 @@ void* CVelImageObj::Msg(MSGDISPATCH) {
       return IM_RTN_NOTHING;
     case MSG_TrustAllowed:
       return OnTrustAllowed(MPARMPTR(const TRUSTREQ*));
+    case MSG_EntMakeRsc:
+      if (auto* s = MPARMPTR(IStr*)) s->StrAppend(TemplateLine().c_str());
+      return IM_RTN_NOTHING;
+    case MSG_CtlTooltip:
+      if (!AsBool(CVelEntity::Msg(idMsg, mp))) ShowTooltipAt(MPARMPTR(const CTLHOVER*), m_fileName.Get());
+      return IM_RTN_NOTHING;
+    case MSG_DlgFileChosen:
+      if (const auto* r = MPARMPTR(const MSGS_DlgFileChosen*); r && r->path && *r->path && m_image)
+        m_image->ImgSaveFile(r->path);
+      return IM_RTN_NOTHING;
     case MSG_MDMEnumData:
       return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
         Report(p, svc, u"scale", &m_scale, ENTDATA_INT);
@@ -384,7 +381,8 @@ void* CVelImageObj::OnCommand(const char16_t* text) {
   const ObjCommand c = SplitObjCommand(text);
   switch (FindKeyword(c.keyword, {u"ZOBJWIN;", u"IMGRELOAD;", u"IMGEXTRACT;", u"CLIPIMG;"})) {
     case 0:
-      return RtnBool(true);  // the image window comes with the document manager's image documents
+      OpenImageWindow();
+      return RtnBool(true);
     case 1:
       if (m_localCopy && m_image) {
         const std::u16string path = Expand(m_fileName.Get());
@@ -399,7 +397,8 @@ void* CVelImageObj::OnCommand(const char16_t* text) {
       }
       return RtnBool(true);
     case 2:
-      return RtnBool(true);  // the save dialog comes with the document manager's file dialog
+      ExtractImage();
+      return RtnBool(true);
     case 3:
       if (m_image)
         if (IImage* copy = MakeImage(m_image)) {
@@ -411,10 +410,74 @@ void* CVelImageObj::OnCommand(const char16_t* text) {
   return OnDfltScriptText(text);
 }
 
+// The dialog-template line of the image: its scale, its box in template
+// units as the parent converts it (left at 0 by parents that do not), and
+// its file name.
+std::u16string CVelImageObj::TemplateLine() {
+  const double w = m_right.x - m_origin.x;
+  const double box[4] = {m_origin.x, m_origin.y, w, w * m_aspect};
+  int32_t units[4] = {0, 0, 0, 0};
+  struct {
+    const double* box;
+    int32_t* out;
+  } convert{box, units};
+  if (IMObject* parent = Parent()) parent->Msg(kMsgBoxToTemplateUnits, MpPtr(&convert));
+  std::u16string line = u"LABEL,";
+  auto number = [&](int32_t v) {
+    for (char c : std::to_string(v)) line += static_cast<char16_t>(c);
+  };
+  number(m_scale);
+  line += u",PARENT";
+  for (int32_t v : units) {
+    line += u',';
+    number(v);
+  }
+  line += u",0,\"" + m_fileName.Get() + u"\",IMAGE\r\n";
+  return line;
+}
+
+// A window of its own that shows the object, sized to the image's pixels
+// where the screen allows.
+void CVelImageObj::OpenImageWindow() {
+  WINPLACE place{};
+  velpeer::ToObj(pgp[hDocMgr], MSG_DMgrDefWinPlace, MpPtr(&place));
+  if (const IMGRASTER* r = m_image ? m_image->ImgGetRaster() : nullptr; r && r->width > 0 && r->height > 0) {
+    place.width = r->width;
+    place.height = r->height;
+    velpeer::ToObj(pgp[hDocMgr], MSG_DMgrFitWinPlace, MpPtr(&place));
+  }
+  MSGS_DocFileOpenView v{place.width > 0 ? &place : nullptr, 1, this};
+  velpeer::ToObj(DocObj(), MSG_DocFileOpenView, MpPtr(&v));
+}
+
+// The save dialog proposes the file name, or "$screen.png" for a web
+// address or a name too long for the dialog; the chosen path comes back as
+// MSG_DlgFileChosen.
+void CVelImageObj::ExtractImage() {
+  velpeer::ToObj(pgp[hWinMgr], MSG_WMgrEndTooltip, 0);
+  const std::u16string name = m_fileName.Get();
+  const bool web = StartsNoCase(name, u"http://") || StartsNoCase(name, u"https://");
+  const std::u16string proposed =
+      !name.empty() && !web && name.size() < DLG_PATH_MAX ? name : Expand(u"$screen.png");
+  std::fill(std::begin(m_extractPath), std::end(m_extractPath), u'\0');
+  proposed.copy(m_extractPath, DLG_PATH_MAX - 1);
+  MSGS_DMgrFileDlg r{this, nullptr, m_extractPath, m_extractPath, FDLG_SAVEAS, &m_extractFilter, m_pDoc};
+  velpeer::ToObj(pgp[hDocMgr], MSG_DMgrFileDlg, MpPtr(&r));
+}
+
 void* CVelImageObj::OnDraw(IGeoProc* gp) {
   if (!gp || SOWinDraw(gp) || !AsBool(Msg(MSG_EntSetDrawAttrs, MpPtr(gp))) || IsOutside(gp, m_cache))
     return IM_RTN_NOTHING;
   IMObject* p = AsObj(gp);
+  // The drawing angle is taken between the origin and the right side as
+  // the processor's transformation places them.
+  double angle = m_angle;
+  if (auto* tms = static_cast<IMObject*>(p->Msg(MSG_GPGetTMStack, 0))) {
+    GPOINT2D o{m_origin.x, m_origin.y}, rs{m_right.x, m_right.y};
+    tms->Msg(MSG_TMSTformP2, MpPtr(&o));
+    tms->Msg(MSG_TMSTformP2, MpPtr(&rs));
+    angle = Ang2Pts(&o, &rs);
+  }
   MSGS_GPPoints2 poly{5, 0, m_corners};
   if (m_loadFailed || !m_image || !AsBool(p->Msg(MSG_GPIsDraw, 0))) {
     p->Msg(MSG_GPPgon2, MpPtr(&poly));
@@ -424,16 +487,28 @@ void* CVelImageObj::OnDraw(IGeoProc* gp) {
     p->Msg(MSG_GPFillPgon2, MpPtr(&poly));
     return IM_RTN_NOTHING;
   }
+  // A visible reference is shown dimmed.
+  IMObject* pal = pgp[hPaletteMgr];
+  const bool dim = Ent()->DbIsVisRef() && pal && !AsBool(pal->Msg(MSG_PalIsDim, 0));
+  if (dim) pal->Msg(MSG_PalDimOn, 0);
   if (m_scale != 0) {
     MSGS_GPImageScaled2 r{m_image, {m_origin.x, m_origin.y}, m_scale, 0};
     p->Msg(MSG_GPImageScaled2, MpPtr(&r));
   } else {
-    MSGS_GPImageRot2 r{m_image, {m_origin.x, m_origin.y}, m_w, m_h, m_angle};
+    MSGS_GPImageRot2 r{m_image, {m_origin.x, m_origin.y}, m_w, m_h, angle};
     p->Msg(MSG_GPImageRot2, MpPtr(&r));
   }
-  if (m_props.color != 0) {
-    p->Msg(MSG_GPSetLColor, m_props.color);
+  if (dim) pal->Msg(MSG_PalDimOff, 0);
+  if (m_props.color != 0 || Ent()->DbDragFrame()) {
+    p->Msg(MSG_GPSetLColor, m_props.color != 0 ? m_props.color : 0xFF0000FFu);
     p->Msg(MSG_GPPgon2, MpPtr(&poly));
+  }
+  if (AsBool(Msg(MSG_DbResizeFrame, 0))) {
+    p->Msg(MSG_GPSetLColor, 0xFFEE0000u);
+    p->Msg(MSG_GPSetFColor, 0xAFEE673Bu);
+    GPOINT2D right{m_right.x, m_right.y}, centre{m_origin.x, m_origin.y};
+    p->Msg(MSG_GPDrawHandle, MpPtr(&right));
+    p->Msg(MSG_GPDrawHandle, MpPtr(&centre));
   }
   return IM_RTN_NOTHING;
 }

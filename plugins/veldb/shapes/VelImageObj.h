@@ -58,10 +58,16 @@ class CVelImageObj : public CVelEntity {
   void* OnResizeStart(MOUSEPKT* pkt);
   void* OnCommand(const char16_t* text);
   void* OnTrustAllowed(const TRUSTREQ* r);
+  void OpenImageWindow();
+  std::u16string TemplateLine();
+  void ExtractImage();
 
   IImage* m_image = nullptr;
   bool m_cached = false;       // the image came from the image cache
   std::vector<uint8_t> m_png;  // encoded by the size query for the next write
+  // The save dialog's path buffer and filter, alive while it is open.
+  char16_t m_extractPath[DLG_PATH_MAX]{};
+  int32_t m_extractFilter = 0;
 };
 
 // Opens a document-supplied path or URL with the desktop's opener, through
@@ -70,6 +76,9 @@ class CVelImageObj : public CVelEntity {
 // refused. receiver hears MSG_TrustAllowed when the user allows later.
 // True when it was opened now.
 bool ShellOpenThroughGate(IMObject* document, const char16_t* target, IMObject* receiver);
+// A regular file at the path (never a device or a pipe, whose reading could
+// block).
+bool IsRegularFile(const std::u16string& path);
 // The opener's own test of a target: an http or https address, or a file
 // that is neither executable nor a desktop entry.
 bool IsDataTarget(const char16_t* target);

@@ -439,6 +439,8 @@ void* CVelFactory::Msg(MSGDISPATCH) {
     case MSG_EntResizeStart:
     case MSG_EntResizeTo:
       return Forward(idMsg, mp);
+    case MSG_CtlTooltip:
+      return ShowTooltipAt(MPARMPTR(const CTLHOVER*), m_tooltip.Get());
     case MSG_MDMEnumData:
       return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
         Report(p, svc, u"displayid", &m_displayId, ENTDATA_ENTID);

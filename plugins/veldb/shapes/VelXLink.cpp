@@ -1,6 +1,7 @@
 #include "shapes/VelXLink.h"
 
 #include <cmath>
+#include <string>
 
 #include "entities/VelPeersImpl.h"
 #include "shapes/VelImageObj.h"
@@ -67,6 +68,18 @@ constexpr uint32_t kHeaderFactory = 2;
 
 bool StartsNoCase(std::u16string_view s, std::u16string_view prefix) {
   return s.size() >= prefix.size() && SameTextNoCase(s.substr(0, prefix.size()), prefix);
+}
+
+// A picture file named by a drawing: only a regular file is read (never a
+// device or a pipe, which could block), and web addresses are fetched, not
+// read here.
+IImage* LoadImageFile(const std::u16string& name) {
+  if (name.empty() || name.find(u"://") != std::u16string::npos) return nullptr;
+  char16_t path[SVC_MAX_PATH] = {};
+  MSGS_SvcExpandPath e{path, name.c_str()};
+  if (!velpeer::ToObj(pgp[hServices], MSG_SvcExpandPath, MpPtr(&e)) || !path[0]) return nullptr;
+  if (!IsRegularFile(path)) return nullptr;
+  return MakeImage(path);
 }
 }  // namespace
 
@@ -163,6 +176,11 @@ void CVelXLink::SettleImage(void* field, bool userAction) {
   IMObject* doc = DocObj();
   if (!doc || DbId() == 0) return;
   if (m_cacheId && !m_image) m_image = static_cast<IImage*>(doc->Msg(MSG_OCGetData, m_cacheId));
+  // A new image given through the attribute list replaces the cache entry's.
+  if (field == &m_image && m_image && m_cacheId) {
+    MSGS_OCSetData s{m_cacheId, m_image, 99, 99};
+    doc->Msg(MSG_OCSetData, MpPtr(&s));
+  }
   if (m_image && !m_cacheId) {
     MSGS_OCAdd a{m_image, m_hasImageName ? m_imageName.c_str() : nullptr, nullptr, 1, 2};
     m_cacheId = AsU32(doc->Msg(MSG_OCAdd, MpPtr(&a)));
@@ -196,13 +214,26 @@ void CVelXLink::SettleImage(void* field, bool userAction) {
       m_flags |= kFlagLooked;
     }
   }
-  (void)field;
+  // An image name that names a picture file is loaded from it when it
+  // changed, or while the link has no image.
+  if (m_hasImageName && (!m_image || field == &m_imageName))
+    if (IImage* loaded = LoadImageFile(m_imageName)) {
+      if (m_image && !m_cacheId) m_image->Release();
+      m_image = loaded;
+      MSGS_OCAdd a{m_image, m_imageName.c_str(), nullptr, 1, 2};
+      m_cacheId = AsU32(doc->Msg(MSG_OCAdd, MpPtr(&a)));
+    }
 }
 
 void* CVelXLink::OnChanged(void* field) {
   // The factory flag travels in the common header's flag word.
   m_factory = (m_props.flags & kHeaderFactory) ? 1 : 0;
   BoxChanged(field);
+  if (field == m_imageNameField.Field()) {
+    m_imageName = m_imageNameField.Get();
+    m_hasImageName = !m_imageName.empty();
+    field = &m_imageName;
+  }
   SettleImage(field, false);
   return nullptr;
 }
@@ -361,12 +392,11 @@ void* CVelXLink::Msg(MSGDISPATCH) {
     case MSG_ScriptRunText:
       return OnCommand(MPARMPTR(const char16_t*));
     case MSG_MDMEnumDataEx:
-      if (const auto* r = MPARMPTR(const MSGS_MDMEnumData*); r && r->svc) {
-        MDPARM p{r->ctx, nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0};
-        Report(&p, r->svc, u"text", m_text.Field(), ENTDATA_STG);
-      }
-      return RtnBool(true);
+      return EnumShortList(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
+        Report(p, svc, u"text", m_text.Field(), ENTDATA_STG);
+      });
     case MSG_MDMEnumData:
+      m_imageNameField.Set(m_imageName);
       return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
         Report(p, svc, u"origin", &m_box.origin, ENTDATA_GPOINT2D);
         Report(p, svc, u"size", &m_box.w, ENTDATA_GSIZE2);
@@ -376,6 +406,7 @@ void* CVelXLink::Msg(MSGDISPATCH) {
         Report(p, svc, u"font", &m_font, ENTDATA_FONTID);
         Report(p, svc, u"flags", &m_flags, ENTDATA_HEX);
         Report(p, svc, u"image", &m_image, ENTDATA_IMAGE, nullptr, nullptr, MDF_ALIAS);
+        Report(p, svc, u"image_name", m_imageNameField.Field(), ENTDATA_STG);
         Report(p, svc, u"image_height", &m_imageHeight, ENTDATA_DIST);
         Report(p, svc, u"display_as", &m_display, ENTDATA_ENUM, kDisplayValues, kDisplayNames);
         Report(p, svc, u"drop_shadow", &m_dropShadow, ENTDATA_BOOL);
@@ -524,7 +555,20 @@ void* CVelXLink::OnDraw(IGeoProc* gp) {
     if (m_editing) p->Msg(MSG_GPSetLColor, 0xFF0000FFu);
     p->Msg(MSG_GPRect2, MpPtr(&rect));
   }
-  DrawBoxHandles(this, gp, m_box);
+  if (AsBool(Msg(MSG_DbResizeFrame, 0))) {
+    // Boxed: the box's handles and one on the image's right edge; the image
+    // displays: one handle at the centre.
+    p->Msg(MSG_GPSetLColor, 0xFFEE0000u);
+    p->Msg(MSG_GPSetFColor, 0xAFEE673Bu);
+    GPOINT2D handle{(xmin + xmax) / 2, (ymin + ymax) / 2};
+    if (m_display == 0 || !r) {
+      DrawBoxHandles(this, gp, m_box);
+      handle = {m_imageRight, m_imageMiddle};
+    }
+    p->Msg(MSG_GPDrawHandle, MpPtr(&handle));
+    GLINE2D edge{{m_imageRight, ymax}, {m_imageRight, ymin}};
+    p->Msg(MSG_GPGLine2, MpPtr(&edge));
+  }
   return IM_RTN_NOTHING;
 }
 

@@ -49,6 +49,9 @@ class CVelXLink : public CVelBoxObj {
   OwnedStr m_text;
   std::u16string m_imageName;
   bool m_hasImageName = false;
+  // The image name as the attribute list shows and edits it, taken from
+  // and given back to m_imageName.
+  OwnedStr m_imageNameField;
   uint32_t m_flags = 0;
   uint32_t m_cacheId = 0;
   int32_t m_display = 0;
