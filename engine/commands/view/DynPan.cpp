@@ -82,7 +82,16 @@ void WheelZoom(IGeoProc* gp, IMObject* canvas, const MOUSEPKT* p) {
   const POINT at{p->x, p->y};
   MSGS_GPZoomAt z{p->extra > 0 ? 0.707 : 1.414, &at};
   gp->Msg(MSG_GPZoomAt, MpPtr(&z));
+  KeepView(canvas, gp);
   if (canvas) canvas->Msg(MSG_CtlDraw, 0);
+}
+
+void KeepView(IMObject* canvas, IGeoProc* gp) {
+  auto* view = canvas ? static_cast<IMObject*>(canvas->Msg(MSG_CnvGetView, 0)) : nullptr;
+  const auto* v = gp ? static_cast<const GVIEW*>(gp->Msg(MSG_GPGetView, 0)) : nullptr;
+  if (!view || !v) return;
+  GVIEW keep = *v;
+  view->Msg(kViewSetState, MpPtr(&keep));
 }
 
 }  // namespace viewcmd
@@ -184,6 +193,7 @@ class CCmdDynPan final : public CCmd {
     if (mode == kPan) m_start.info = info;
     GVIEW v = DragView(mode, m_start, m_last, mouse, *cur);
     m_pProc->Msg(MSG_GPSetView, MpPtr(&v));
+    KeepView(m_pCanvas, m_pProc);
     To(m_pCanvas, MSG_CtlDraw);
     m_last = mouse;
   }

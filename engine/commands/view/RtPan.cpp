@@ -31,8 +31,7 @@ GVIEW RtPanDropped(const GVIEW& view, double pixel, int32_t dx, int32_t dy) {
 namespace {
 
 enum : MSGID {
-  MSG_ViewDrawTo = 26643,    // IGeoProc*: the whole shown drawing into it
-  MSG_ViewSetState = 26644,  // const GVIEW*
+  MSG_ViewDrawTo = 26643,  // IGeoProc*: the whole shown drawing into it
 };
 constexpr int32_t kDragCursor = 10;
 constexpr int32_t kPlainCursor = 13;
@@ -172,7 +171,7 @@ class CCmdRTPan final : public CCmd {
   void Drop(const MOUSEPKT* p) {
     m_bDragging = false;
     const GVIEW v = RtPanDropped(m_view, m_pixel, p->x - m_press.x, p->y - m_press.y);
-    To(m_pView, MSG_ViewSetState, MpPtr(&v));
+    To(m_pView, kViewSetState, MpPtr(&v));
     To(m_pCanvas, MSG_CtlDraw);
     Release();
   }

@@ -13,6 +13,8 @@ namespace viewcmd {
 
 // The modes of a "DYNPAN" drag.
 enum : int32_t { kPan = 0, kZoom = 1, kRoll = 2, kPitch = 3, kYaw = 4 };
+// To a document view: a new view record (const GVIEW*).
+constexpr MSGID kViewSetState = 26644;
 
 // What a drag changes, worked out from the view as it was when the mode
 // began; tested without windows.
@@ -33,6 +35,10 @@ void* DragKey(IMObject* cmd, uint32_t key);
 // The wheel: the processor zooms about the mouse, in (0.707) for a value
 // above 0, else out (1.414), and the canvas is drawn again.
 void WheelZoom(IGeoProc* gp, IMObject* canvas, const MOUSEPKT* p);
+
+// The canvas's view takes the record its processor now holds, so that the
+// view's own regeneration keeps what a view command changed.
+void KeepView(IMObject* canvas, IGeoProc* gp);
 
 // "RTPAN": the part of the back image (three times the canvas's inner
 // size w by h each way) under the canvas after a drag of (dx, dy); and the

@@ -8,6 +8,8 @@
 #include "commands/view/ViewImpl.h"
 #include "tarne/DbEntity.h"
 
+using viewcmd::KeepView;
+
 IMObject* StartDynPan();
 IMObject* StartRtPan();
 
@@ -39,6 +41,7 @@ IGeoProc* ProcOf(IMObject* canvas) {
 
 // The canvas's window forward, the canvas drawn again.
 void Show(IMObject* canvas) {
+  KeepView(canvas, ProcOf(canvas));
   MSGS_WMgrWinInt raise{static_cast<IWindow*>(To(canvas, MSG_CtlGetWindow)), RAISE_CAPTION_DRAG};
   To(pgp[hWinMgr], MSG_WMgrRaiseWindow, MpPtr(&raise));
   To(canvas, MSG_CtlDraw);

@@ -172,6 +172,8 @@ TEST_F(ViewCmdTest, DynPanModesFollowTheKeysHeldAndShiftWins) {
     Mouse(MOUSE_LUP, 100, 164);
     EXPECT_DOUBLE_EQ(view.width, c.width);
     ExpectNear(view.centre, c.centre);
+    // The document view keeps the record, so that its regeneration does not undo the drag.
+    EXPECT_GT(Count(&docview, kViewSetState), 0);
     // Typed keys are taken, and Enter ends it.
     EXPECT_EQ(AsInt(cmd->Msg(MSG_CmdKey, 'x')), 1);
     EXPECT_EQ(pgp[hCurCmd], cmd);

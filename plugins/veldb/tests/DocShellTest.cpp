@@ -1,5 +1,6 @@
-// The document's property dialog on the framework's headless back end: it
-// opens with the drawing's pages in their order.
+// The drawing document on the framework's headless back end: its property
+// dialog with the drawing's pages in their order, and a window of its own
+// on one object.
 #include <cstdlib>
 
 #include "DocTestUtil.h"
@@ -9,13 +10,13 @@ namespace {
 
 using namespace vdoc;
 
-class DocPropsTest : public ::testing::Test {
+class DocShellTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (const char* d = getenv("DISPLAY")) s_display = d;
     unsetenv("DISPLAY");  // the headless back end
     char none[] = "";
-    s_started = InitWinLib(nullptr, nullptr, none, 0, u"VelmoraDocPropsTest") == WINAPP_STARTED;
+    s_started = InitWinLib(nullptr, nullptr, none, 0, u"VelmoraDocShellTest") == WINAPP_STARTED;
     s_started = s_started && LoadDefaultResources();
   }
   static void TearDownTestSuite() {
@@ -28,7 +29,7 @@ class DocPropsTest : public ::testing::Test {
 
 // The pages of this build in their order (the view page needs a view
 // under the cursor, which a headless run has not).
-TEST_F(DocPropsTest, PagesInTheirOrder) {
+TEST_F(DocShellTest, PagesInTheirOrder) {
   ASSERT_TRUE(s_started) << "the framework did not start headless";
   char dir[] = "/tmp/veldocpropsXXXXXX";
   ASSERT_NE(::mkdtemp(dir), nullptr);
@@ -51,6 +52,34 @@ TEST_F(DocPropsTest, PagesInTheirOrder) {
   if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);
   static_cast<IDbObject*>(static_cast<IMObject*>(d))->DbRemove();
   d->Release();
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+// A window of its own on one object (as a tool palette asks for): the
+// view belongs to the object's drawing and shows that object alone.
+TEST_F(DocShellTest, WindowOnOneObject) {
+  ASSERT_TRUE(s_started) << "the framework did not start headless";
+  ASSERT_NE(pgp[hDocMgr], nullptr);
+  char dir[] = "/tmp/veldocpropsXXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  auto* d = new CVelFile();
+  const std::u16string path = FromUtf8(std::string(dir) + "/plan.vmdwg");
+  d->Msg(MSG_DocFileInitNew, MpPtr(path.c_str()));
+  IMObject* sheet = d->DefaultSheet();
+  ASSERT_NE(sheet, nullptr);
+  IMObject* view = nullptr;
+  MSGS_DocFileNewViewWnd r{sheet, 240, 160, &view};
+  auto* win = static_cast<IMObject*>(d->Msg(MSG_DocFileNewViewWnd, MpPtr(&r)));
+  ASSERT_NE(win, nullptr);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->Msg(MSG_ViewGetObj, 0), sheet);
+  EXPECT_EQ(static_cast<IDbObject*>(view)->DbParent(), d->Views());
+  MSGS_DocFileNewViewWnd none{nullptr, 240, 160, &view};
+  EXPECT_EQ(d->Msg(MSG_DocFileNewViewWnd, MpPtr(&none)), nullptr);
+  // Its last view window gone, the document manager releases the drawing.
+  win->Msg(MSG_WinClose, 0);
+  if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);
   std::error_code ec;
   fs::remove_all(dir, ec);
 }
