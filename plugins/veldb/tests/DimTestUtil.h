@@ -77,7 +77,9 @@ class CRecordProc final : public IGeoProc {
       }
       case MSG_GPTextBox: {
         const auto* t = MPARMPTR(const MSGS_GPTextBox*);
-        Add("textbox", {t->height, t->corners[0].x, t->corners[0].y, t->corners[1].x, t->corners[1].y},
+        Add("textbox",
+            {t->height, t->corners[0].x, t->corners[0].y, t->corners[1].x, t->corners[1].y,
+             static_cast<double>(t->align)},
             t->text ? t->text->StrPtr() : nullptr);
         break;
       }

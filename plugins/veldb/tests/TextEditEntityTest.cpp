@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DimTestUtil.h"
 #include "EntityTestUtil.h"
 #include "doc/DocText.h"
 #include "entities/VelTexts.h"
@@ -140,6 +141,31 @@ TEST_F(TextEditEntityTest, DropShadowAndCheckBoxArePainted) {
     EXPECT_LE(cb.x1, 3.15);
     EXPECT_GE(cb.y0, -2.1);
     EXPECT_LE(cb.y1, -0.98);
+  }
+}
+
+// "justify" aligns the text in its box: "auto" and "left" by the text's
+// direction, "center" centred, "right" to the right.
+TEST_F(TextEditEntityTest, JustifyAlignsTheText) {
+  const struct {
+    int32_t justify;
+    double align;
+  } cases[] = {{PTJUST_AUTO, 0}, {PTJUST_LEFT, 0}, {PTJUST_RIGHT, 2}, {PTJUST_CENTER, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.justify);
+    auto* p = Make<CVelPText>(kCodePText);
+    p->m_t.autosize = 0;
+    p->m_justify32 = c.justify;
+    p->SetText(u"Room");
+    vtest::CRecordProc gp;
+    p->Msg(MSG_EntDraw, MpPtr(static_cast<IGeoProc*>(&gp)));
+    int seen = 0;
+    for (const auto& pr : gp.prims)
+      if (pr.kind == "textbox") {
+        ++seen;
+        EXPECT_EQ(pr.v[5], c.align);
+      }
+    EXPECT_EQ(seen, 1);
   }
 }
 
