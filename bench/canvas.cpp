@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MallocCount.h"
+#include "PickViewImpl.h"
 #include "tarne.h"
 
 namespace {
@@ -58,50 +59,9 @@ class HoverCmd final : public CCmd {
   bool walk = false;
 };
 
-// The view's processor: device pixels are tenths of a unit.
-class ViewProc final : public IGeoProc {
- public:
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_GPDevToWorld3: {
-        const auto* r = reinterpret_cast<const MSGS_GPDevToWorld3*>(mp);
-        *r->out = GPOINT3D{r->in->x / 10.0, r->in->y / 10.0, 0};
-        return RtnBool(true);
-      }
-      case MSG_GPWorldToDev2: {
-        const auto* r = reinterpret_cast<const MSGS_GPWorldToDev2*>(mp);
-        *r->out = Dev(r->in->x, r->in->y);
-        return RtnInt(1);
-      }
-      case MSG_GPWorldToDev3: {
-        const auto* r = reinterpret_cast<const MSGS_GPWorldToDev3*>(mp);
-        *r->out = Dev(r->in->x, r->in->y);
-        return RtnInt(1);
-      }
-    }
-    return nullptr;
-  }
-  void Release() override {}
-  static POINT Dev(double x, double y) {
-    return {static_cast<int32_t>(std::lround(x * 10)), static_cast<int32_t>(std::lround(y * 10))};
-  }
-};
-
-// The drawing the canvas shows: its entity list and that list's enumerator.
-class Doc final : public IMObject {
- public:
-  void* Msg(MSGDISPATCH) override {
-    if (idMsg == 26388) return list;               // the entity list
-    if (idMsg == 26448) return list->DbGetEnum();  // its enumerator
-    return nullptr;
-  }
-  void Release() override {}
-  IDbObject* list = nullptr;
-};
-
 class View final : public IMObject {
  public:
-  ViewProc proc;
+  benchpick::ScaleView proc{10, 0, false};  // device pixels are tenths of a unit
   void* Msg(MSGDISPATCH) override { return idMsg == 26626 ? &proc : nullptr; }
   void Release() override {}
 };
@@ -142,7 +102,7 @@ struct Scene {
   }
   Sink cmdMgr;
   HoverCmd* cmd = nullptr;
-  Doc doc;
+  benchpick::ListDoc doc;
   View view;
   IMObject* sheet = nullptr;
   IControl* canvas = nullptr;

@@ -13,14 +13,16 @@
 #include <memory>
 #include <vector>
 
+#include "PickViewImpl.h"
 #include "tarne.h"
 
 namespace {
 
-constexpr int kSide = 1000;   // entities on a 1000 x 1000 lattice
-constexpr double kStep = 2;   // world units between lattice points
-constexpr double kScale = 4;  // pixels per world unit
-constexpr int kPoints = 64;   // each side picks every point the same number of times
+constexpr int kSide = 1000;                      // entities on a 1000 x 1000 lattice
+constexpr double kStep = 2;                      // world units between lattice points
+constexpr double kScale = 4;                     // pixels per world unit
+constexpr double kTop = kSide * kStep * kScale;  // device y of world y 0
+constexpr int kPoints = 64;                      // each side picks every point the same number of times
 
 // A short segment at the lattice point, turned by its index; every tenth
 // one is a long diagonal across its neighbours, so picks see overlaps.
@@ -45,47 +47,10 @@ class SegEnt final : public CDbEntity {
   GLINE2D m_line;
 };
 
-// The view's processor: world to device pixels by a fixed scale, y down.
-class ViewProc final : public IGeoProc {
- public:
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_GPWorldToDev2: {
-        const auto* r = reinterpret_cast<const MSGS_GPWorldToDev2*>(mp);
-        *r->out = Dev(r->in->x, r->in->y);
-        return RtnInt(1);
-      }
-      case MSG_GPWorldToDev3: {
-        const auto* r = reinterpret_cast<const MSGS_GPWorldToDev3*>(mp);
-        *r->out = Dev(r->in->x, r->in->y);
-        return RtnInt(1);
-      }
-    }
-    return nullptr;
-  }
-  void Release() override {}
-  static POINT Dev(double x, double y) {
-    return {static_cast<int32_t>(std::lround(x * kScale)),
-            static_cast<int32_t>(std::lround(kSide * kStep * kScale - y * kScale))};
-  }
-};
-
 // A command at the bottom of the stack, with the command base's pick.
 class PickCmd final : public CCmd {
  public:
   PickCmd() : CCmd(CMDTYPE_ROOT) {}
-};
-
-// The document under the cursor: its entity list and that list's enumerator.
-class Doc final : public IMObject {
- public:
-  void* Msg(MSGDISPATCH) override {
-    if (idMsg == 26388) return list;               // the entity list
-    if (idMsg == 26448) return list->DbGetEnum();  // its enumerator
-    return nullptr;
-  }
-  void Release() override {}
-  IDbObject* list = nullptr;
 };
 
 struct Scene {
@@ -143,8 +108,9 @@ struct Scene {
     }
     return hit;
   }
-  ViewProc view;
-  Doc doc;
+  // World to device pixels by a fixed scale, y down.
+  benchpick::ScaleView view{kScale, kTop, true};
+  benchpick::ListDoc doc;
   PickCmd* cmd = nullptr;
   GPOINT3D raw{};
   IMObject* list = nullptr;
@@ -154,41 +120,38 @@ struct Scene {
 
 Scene* g_scene = nullptr;
 
+// Picks at the points in turn; each answer is used.
+template <class F>
+void RunPicks(benchmark::State& state, F&& pickAt) {
+  Scene& s = *g_scene;
+  size_t k = 0, hits = 0;
+  for (auto _ : state) {
+    void* h = pickAt(s, s.points[k++ % s.points.size()]);
+    benchmark::DoNotOptimize(h);
+    hits += h != nullptr;
+  }
+  state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+
 // Each pick makes its processor, as a command does for the cursor.
 template <bool kIndexed>
-void RunPicks(benchmark::State& state) {
-  Scene& s = *g_scene;
-  size_t k = 0, hits = 0;
-  for (auto _ : state) {
-    const GPOINT3D& pt = s.points[k++ % s.points.size()];
-    MRef<IGeoProc> pick(MakeGPick(&s.view, &pt));
-    void* h = kIndexed ? s.Indexed(pick.get(), pt) : s.Linear(pick.get(), pt);
-    benchmark::DoNotOptimize(h);
-    hits += h != nullptr;
-  }
-  state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+void* PickWithProcessor(Scene& s, const GPOINT3D& pt) {
+  MRef<IGeoProc> pick(MakeGPick(&s.view, &pt));
+  return kIndexed ? s.Indexed(pick.get(), pt) : s.Linear(pick.get(), pt);
 }
 
-void BM_PickLinearScan(benchmark::State& state) { RunPicks<false>(state); }
-void BM_PickIndexed(benchmark::State& state) { RunPicks<true>(state); }
+void BM_PickLinearScan(benchmark::State& state) { RunPicks(state, PickWithProcessor<false>); }
+void BM_PickIndexed(benchmark::State& state) { RunPicks(state, PickWithProcessor<true>); }
 
-// Through the command: each pick makes its own processor, as before.
-template <bool kIndexed>
-void RunCommandPicks(benchmark::State& state) {
-  Scene& s = *g_scene;
-  size_t k = 0, hits = 0;
-  for (auto _ : state) {
-    const GPOINT3D& pt = s.points[k++ % s.points.size()];
-    void* h = kIndexed ? s.Command(pt) : s.CommandWalk(pt);
-    benchmark::DoNotOptimize(h);
-    hits += h != nullptr;
-  }
-  state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
-  if (kIndexed) state.counters["limit_ms"] = 1.0;
+// Through the command, which makes its own processor: its index beside the
+// walk it made before.
+void BM_CmdPickWalk(benchmark::State& state) {
+  RunPicks(state, [](Scene& s, const GPOINT3D& pt) { return s.CommandWalk(pt); });
 }
-
-void BM_CmdPickWalk(benchmark::State& state) { RunCommandPicks<false>(state); }
-void BM_CmdPickIndexed(benchmark::State& state) { RunCommandPicks<true>(state); }
+void BM_CmdPickIndexed(benchmark::State& state) {
+  RunPicks(state, [](Scene& s, const GPOINT3D& pt) { return s.Command(pt); });
+  state.counters["limit_ms"] = 1.0;
+}
 
 // One entity announces a new shape, then one pick: that entity is measured
 // again. The first such change sorts the entries by object, before timing.

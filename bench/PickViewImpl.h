@@ -1,0 +1,60 @@
+// Stand-ins the pick benchmarks share: a view's processor that maps world
+// points to device pixels by a fixed scale, and a drawing document that
+// answers its entity list and that list's enumerator.
+#pragma once
+
+#include <cmath>
+
+#include "tarne.h"
+
+namespace benchpick {
+
+// Device = world * scale; with yUp the device y runs down from `top`.
+class ScaleView final : public IGeoProc {
+ public:
+  ScaleView(double scale, double top, bool yUp) : m_scale(scale), m_top(top), m_yUp(yUp) {}
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_GPDevToWorld3: {
+        const auto* r = reinterpret_cast<const MSGS_GPDevToWorld3*>(mp);
+        const double y = m_yUp ? m_top - r->in->y : r->in->y;
+        *r->out = GPOINT3D{r->in->x / m_scale, y / m_scale, 0};
+        return RtnBool(true);
+      }
+      case MSG_GPWorldToDev2: {
+        const auto* r = reinterpret_cast<const MSGS_GPWorldToDev2*>(mp);
+        *r->out = Dev(r->in->x, r->in->y);
+        return RtnInt(1);
+      }
+      case MSG_GPWorldToDev3: {
+        const auto* r = reinterpret_cast<const MSGS_GPWorldToDev3*>(mp);
+        *r->out = Dev(r->in->x, r->in->y);
+        return RtnInt(1);
+      }
+    }
+    return nullptr;
+  }
+  void Release() override {}
+  POINT Dev(double x, double y) const {
+    const double dy = m_yUp ? m_top - y * m_scale : y * m_scale;
+    return {static_cast<int32_t>(std::lround(x * m_scale)), static_cast<int32_t>(std::lround(dy))};
+  }
+
+ private:
+  double m_scale, m_top;
+  bool m_yUp;
+};
+
+// The document under the cursor.
+class ListDoc final : public IMObject {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == 26388) return list;               // the entity list
+    if (idMsg == 26448) return list->DbGetEnum();  // its enumerator
+    return nullptr;
+  }
+  void Release() override {}
+  IDbObject* list = nullptr;
+};
+
+}  // namespace benchpick
