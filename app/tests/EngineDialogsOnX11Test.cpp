@@ -12,27 +12,44 @@ class EngineDialogsOnX11 : public ProgramOnX11 {
  protected:
   EngineDialogsOnX11() : ProgramOnX11("velmora-dlg", "plan.vmdwg", "") {}
 
-  // The shown top-level window whose title begins with prefix.
-  Window FindByPrefix(const std::string& prefix) {
+  // The shown top-level window of this size (the dialogs draw their titles
+  // themselves).
+  Window FindBySize(int w, int h) {
     Window root = 0, parent = 0, *kids = nullptr, found = 0;
     unsigned n = 0;
     if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &kids, &n)) return 0;
     for (unsigned i = 0; i < n && !found; ++i) {
-      char* title = nullptr;
-      if (!XFetchName(dpy, kids[i], &title) || !title) continue;
-      const bool match = std::string(title).rfind(prefix, 0) == 0;
-      XFree(title);
       XWindowAttributes wa;
-      if (match && XGetWindowAttributes(dpy, kids[i], &wa) && wa.map_state == IsViewable) found = kids[i];
+      if (XGetWindowAttributes(dpy, kids[i], &wa) && wa.map_state == IsViewable && wa.width == w &&
+          wa.height == h)
+        found = kids[i];
     }
     if (kids) XFree(kids);
     return found;
   }
+  // The titles of the shown top-level windows, for a failure's message.
+  std::string Titles() {
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    std::string out;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &kids, &n)) return out;
+    for (unsigned i = 0; i < n; ++i) {
+      char* title = nullptr;
+      XWindowAttributes wa;
+      if (XFetchName(dpy, kids[i], &title) && title && XGetWindowAttributes(dpy, kids[i], &wa) &&
+          wa.map_state == IsViewable)
+        out += std::string("[") + title + " " + std::to_string(wa.width) + "x" + std::to_string(wa.height) +
+               "] ";
+      if (title) XFree(title);
+    }
+    if (kids) XFree(kids);
+    return out;
+  }
   // Waits for the window; its top left corner and size.
-  bool WaitFor(const std::string& prefix, Window* w, Pt* at, Pt* sz) {
+  bool WaitFor(int width, int height, Window* w, Pt* at) {
     *w = 0;
-    for (const auto until = Clock::now() + std::chrono::seconds(60); !*w && Clock::now() < until;)
-      if (!(*w = FindByPrefix(prefix))) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (const auto until = Clock::now() + std::chrono::seconds(20); !*w && Clock::now() < until;)
+      if (!(*w = FindBySize(width, height))) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (!*w) return false;
     XWindowAttributes wa;
     Window child = 0;
@@ -41,14 +58,13 @@ class EngineDialogsOnX11 : public ProgramOnX11 {
         !XTranslateCoordinates(dpy, *w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child))
       return false;
     *at = {double(x), double(y)};
-    *sz = {double(wa.width), double(wa.height)};
     return true;
   }
-  bool WaitGone(Window w) {
+  bool WaitGone(Window w, int width, int height) {
     for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
       XWindowAttributes wa;
       XSync(dpy, False);
-      if (!FindByPrefix("Drawing Tools") || !XGetWindowAttributes(dpy, w, &wa) || wa.map_state != IsViewable)
+      if (!FindBySize(width, height) || !XGetWindowAttributes(dpy, w, &wa) || wa.map_state != IsViewable)
         return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -82,10 +98,8 @@ TEST_F(EngineDialogsOnX11, DrawingToolsOpenDrawnWholeAndWriteTheirSwitchToTheDoc
   FocusCanvas();
   ASSERT_TRUE(Type("DWGTOOLS;"));
   Window w = 0;
-  Pt at{}, sz{};
-  ASSERT_TRUE(WaitFor("Drawing Tools: ", &w, &at, &sz)) << Said();
-  EXPECT_EQ(sz.x, 468);
-  EXPECT_EQ(sz.y, 312);
+  Pt at{};
+  ASSERT_TRUE(WaitFor(468, 312, &w, &at)) << Titles() << "\n" << Said();
   // Drawn whole: the captions of both groups, of the first and last boxes
   // and radio buttons, and the grid's title row.
   std::string why;
@@ -96,9 +110,13 @@ TEST_F(EngineDialogsOnX11, DrawingToolsOpenDrawnWholeAndWriteTheirSwitchToTheDoc
     const char* what;
     double x, y;
     int rx, ry;
-  } parts[] = {{"Alignment:", 40, 30, 25, 6}, {"Grid", 60, 58, 20, 6},
-               {"Depth", 60, 138, 20, 6},     {"Tracking mode:", 50, 170, 35, 6},
-               {"Spherical", 70, 273, 30, 6}, {"the grid's titles", 230, 46, 90, 8}};
+  } parts[] = {{"the title", 100, 10, 90, 6},
+               {"Alignment:", 40, 30, 25, 6},
+               {"Grid", 60, 58, 20, 6},
+               {"Depth", 60, 138, 20, 6},
+               {"Tracking mode:", 50, 170, 35, 6},
+               {"Spherical", 70, 273, 30, 6},
+               {"the grid's titles", 230, 46, 90, 8}};
   for (const Part& p : parts) {
     bool seen = false;
     for (int tries = 0; tries < 100 && !seen; ++tries) {
@@ -121,10 +139,10 @@ TEST_F(EngineDialogsOnX11, DrawingToolsOpenDrawnWholeAndWriteTheirSwitchToTheDoc
   // Closed and opened again, the dialog reads the switch from the document.
   vtest::AskToClose(dpy, w);
   XSync(dpy, False);
-  ASSERT_TRUE(WaitGone(w));
+  ASSERT_TRUE(WaitGone(w, 468, 312));
   FocusCanvas();
   ASSERT_TRUE(Type("DWGTOOLS;"));
-  ASSERT_TRUE(WaitFor("Drawing Tools: ", &w, &at, &sz)) << Said();
+  ASSERT_TRUE(WaitFor(468, 312, &w, &at)) << Titles() << "\n" << Said();
   EXPECT_EQ(Box({at.x + 20, at.y + 70}, 18, 16), after);
 }
 
@@ -133,10 +151,8 @@ TEST_F(EngineDialogsOnX11, ThreeDViewOpensOnTheDrawingsView) {
   FocusCanvas();
   ASSERT_TRUE(Type("Z3D;"));
   Window w = 0;
-  Pt at{}, sz{};
-  ASSERT_TRUE(WaitFor("Zoom 3d view", &w, &at, &sz)) << Said();
-  EXPECT_EQ(sz.x, 370);
-  EXPECT_EQ(sz.y, 356);
+  Pt at{};
+  ASSERT_TRUE(WaitFor(370, 356, &w, &at)) << Titles() << "\n" << Said();
   // The preset buttons and the edits, which show the view's centre.
   std::string why;
   EXPECT_TRUE(DarkAt({{at.x + 60, at.y + 52}, {at.x + 60, at.y + 292}}, &why)) << why;

@@ -88,6 +88,13 @@ class ToolsTest : public DocDlgTest {
     p.kind = MOUSE_LUP;
     c->Msg(MSG_CtlMouse, MpPtr(&p));
   }
+  // Text typed into an edit and Enter pressed.
+  void Enter(IDialog* d, IDlgCtl* h, uint32_t id, const char16_t* text) {
+    IControl* e = Child(h, id);
+    e->Msg(MSG_EditSetText, MpPtr(text));
+    MSGS_EditText r{text, e};
+    d->Msg(MSG_EditCommit, MpPtr(&r));
+  }
   std::u16string Text(IDlgCtl* h, uint32_t id) {
     const auto* t = static_cast<const char16_t*>(Child(h, id)->Msg(MSG_EditGetText, 0));
     return t ? t : u"";
@@ -201,12 +208,7 @@ TEST_F(ToolsTest, DynamicTrackingShowsThePointAndTellsTheTracker) {
   EXPECT_EQ(Text(h, 3104), u"2");
   EXPECT_EQ(Text(h, 3103).substr(0, 2), u"90");
   // Edits: a value that parses goes to the tracker and is shown back.
-  auto commit = [&](uint32_t id, const char16_t* text) {
-    IControl* e = Child(h, id);
-    e->Msg(MSG_EditSetText, MpPtr(text));
-    MSGS_EditText r{text, e};
-    d->Msg(MSG_EditCommit, MpPtr(&r));
-  };
+  auto commit = [&](uint32_t id, const char16_t* text) { Enter(d, h, id, text); };
   commit(3104, u"3.0");
   EXPECT_EQ(Text(h, 3104), u"3");  // shown back in the edit's own form
   commit(3104, u"big");
@@ -285,12 +287,7 @@ TEST_F(ToolsTest, ThreeDViewEditsTheViewStateAndIsOpenedOnce) {
   EXPECT_EQ(Text(h, 821), u"40");
   EXPECT_EQ(Text(h, 823), u"0,0,-1");
   EXPECT_EQ(Text(h, 825).substr(0, 2), u"45");
-  auto enter = [&](uint32_t id, const char16_t* text) {
-    IControl* e = Child(h, id);
-    e->Msg(MSG_EditSetText, MpPtr(text));
-    MSGS_EditText r{text, e};
-    d->Msg(MSG_EditCommit, MpPtr(&r));
-  };
+  auto enter = [&](uint32_t id, const char16_t* text) { Enter(d, h, id, text); };
   enter(820, u"5,6,7");
   enter(822, u"12.5");
   enter(825, u"60");
