@@ -51,6 +51,17 @@ class CVelBoxObj : public CVelEntity {
     }
     return RtnBool(true);
   }
+  // The short list of a titled box (books, pages): the title under its
+  // name, the outline, the size, the text height and the text colour.
+  void* EnumTitledShortList(MPPTR mp, const char16_t* titleName, IStr** title, uint8_t* outline) {
+    return EnumShortList(MPARMPTR(const MSGS_MDMEnumData*), [&](MDPARM* p, IMetadata* svc) {
+      Report(p, svc, titleName, title, ENTDATA_STG);
+      Report(p, svc, u"outline", outline, ENTDATA_BOOL);
+      Report(p, svc, u"size", &m_box.w, ENTDATA_GSIZE2);
+      Report(p, svc, u"txheight", &m_txHeight, ENTDATA_DBL);
+      Report(p, svc, u"txcolor", &m_textColor, ENTDATA_COLOR);
+    });
+  }
   // The resize state shared by all objects of one class.
   virtual BoxResize& Resizer() = 0;
   // Snap flags answered with code of the class (calendars: no text height).

@@ -205,13 +205,7 @@ void* CVelBook::Msg(MSGDISPATCH) {
       }
       return IM_RTN_NOTHING;
     case MSG_MDMEnumDataEx:
-      return EnumShortList(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
-        Report(p, svc, u"book_title", m_title.Field(), ENTDATA_STG);
-        Report(p, svc, u"outline", &m_outline, ENTDATA_BOOL);
-        Report(p, svc, u"size", &m_box.w, ENTDATA_GSIZE2);
-        Report(p, svc, u"txheight", &m_txHeight, ENTDATA_DBL);
-        Report(p, svc, u"txcolor", &m_textColor, ENTDATA_COLOR);
-      });
+      return EnumTitledShortList(mp, u"book_title", m_title.Field(), &m_outline);
     case MSG_MDMEnumData: {
       m_scratch.Set(u"");
       CVelPage* page = CurrentPage();

@@ -121,13 +121,7 @@ void* CVelPage::Msg(MSGDISPATCH) {
       StartCmdTxEdit(Ent(), m_title.Obj(), true);
       return IM_RTN_NOTHING;
     case MSG_MDMEnumDataEx:
-      return EnumShortList(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
-        Report(p, svc, u"text", m_title.Field(), ENTDATA_STG);
-        Report(p, svc, u"outline", &m_outline, ENTDATA_BOOL);
-        Report(p, svc, u"size", &m_box.w, ENTDATA_GSIZE2);
-        Report(p, svc, u"txheight", &m_txHeight, ENTDATA_DBL);
-        Report(p, svc, u"txcolor", &m_textColor, ENTDATA_COLOR);
-      });
+      return EnumTitledShortList(mp, u"text", m_title.Field(), &m_outline);
   }
   if (IsHolderMsg(idMsg)) return OnHolderMsg(idMsg, mp);
   switch (idMsg) {
