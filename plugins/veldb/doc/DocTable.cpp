@@ -93,17 +93,9 @@ IMObject* MakeDocTable(IMObject* document, IMObject* blocks, bool fromFile, uint
 }
 
 void* CDocTable::Msg(MSGDISPATCH) {
+  bool known = false;
+  if (void* answer = BlockAnswer(m_kind, idMsg, &known); known) return answer;
   switch (idMsg) {
-    case MSG_DbOType:
-      return RtnU32(kTableOType);
-    case MSG_EntIsIBlock:
-      return RtnBool(true);
-    case MSG_EntRecType:
-      return RtnU32(0);
-    case MSG_EntBlockKind:
-      return RtnU32(m_kind);
-    case MSG_EntClassLabel:
-      return const_cast<char16_t*>(TableClassLabel(m_kind));
     case MSG_DocFileReadBody:
       return OnReadBody(MPARMPTR(const MSGS_DocFileReadBody*));
     case MSG_DocFileLoaded:

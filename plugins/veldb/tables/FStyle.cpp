@@ -40,16 +40,10 @@ void* CVelFStyle::Msg(MSGDISPATCH) {
       SetUsed(mp != 0);
       flags = mp ? (flags | kFSFlagUsed) : (flags & ~kFSFlagUsed);
       return nullptr;
-    case MSG_DbOType:
-      return RtnU32(kTableOType);
-    case MSG_EntIsIBlock:
-      return RtnBool(true);
-    case MSG_EntRecType:
-      return RtnU32(0);
-    case MSG_EntBlockKind:
-      return RtnU32(Kind());
-    default:
-      return nullptr;
+    default: {
+      bool known = false;
+      return BlockAnswer(Kind(), idMsg, &known);
+    }
   }
 }
 

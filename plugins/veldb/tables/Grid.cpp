@@ -34,18 +34,10 @@ void* CVelGrid::Msg(MSGDISPATCH) {
     case MSG_EntDataChanged:
       DataChanged(MPARMPTR(const void*));
       return nullptr;
-    case MSG_DbOType:
-      return RtnU32(kTableOType);
-    case MSG_EntIsIBlock:
-      return RtnBool(true);
-    case MSG_EntRecType:
-      return RtnU32(0);
-    case MSG_EntBlockKind:
-      return RtnU32(Kind());
-    case MSG_EntClassLabel:
-      return const_cast<char16_t*>(ClassLabel());
-    default:
-      return nullptr;
+    default: {
+      bool known = false;
+      return BlockAnswer(Kind(), idMsg, &known);
+    }
   }
 }
 

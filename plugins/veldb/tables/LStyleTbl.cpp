@@ -25,16 +25,10 @@ void* CVelLStyle::Msg(MSGDISPATCH) {
     case MSG_LSGetScale:
       if (auto* out = MPARMPTR(double*)) *out = EffectiveScale();
       return nullptr;
-    case MSG_DbOType:
-      return RtnU32(kTableOType);
-    case MSG_EntIsIBlock:
-      return RtnBool(true);
-    case MSG_EntRecType:
-      return RtnU32(0);
-    case MSG_EntBlockKind:
-      return RtnU32(Kind());
-    default:
-      return nullptr;
+    default: {
+      bool known = false;
+      return BlockAnswer(Kind(), idMsg, &known);
+    }
   }
 }
 

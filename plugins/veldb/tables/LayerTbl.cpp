@@ -88,18 +88,10 @@ void* CVelLayer::Msg(MSGDISPATCH) {
       return Record()->name;
     case MSG_DbId:
       return RtnU32(Id());
-    case MSG_DbOType:
-      return RtnU32(kTableOType);
-    case MSG_EntIsIBlock:
-      return RtnBool(true);
-    case MSG_EntRecType:
-      return RtnU32(0);
-    case MSG_EntBlockKind:
-      return RtnU32(Kind());
-    case MSG_EntClassLabel:
-      return const_cast<char16_t*>(ClassLabel());
-    default:
-      return nullptr;
+    default: {
+      bool known = false;
+      return BlockAnswer(Kind(), idMsg, &known);
+    }
   }
 }
 

@@ -7,6 +7,25 @@
 
 namespace veldb {
 
+void* BlockAnswer(uint32_t kind, MSGID id, bool* known) {
+  *known = true;
+  switch (id) {
+    case MSG_DbOType:
+      return RtnU32(kTableOType);
+    case MSG_EntIsIBlock:
+      return RtnBool(true);
+    case MSG_EntRecType:
+      return RtnU32(0);
+    case MSG_EntBlockKind:
+      return RtnU32(kind);
+    case MSG_EntClassLabel:
+      return const_cast<char16_t*>(TableClassLabel(kind));
+    default:
+      *known = false;
+      return nullptr;
+  }
+}
+
 bool SameName(std::u16string_view a, std::u16string_view b) {
   if (IServices* svc = GPObj<IServices>(hServices)) {
     const std::u16string sa(a), sb(b);

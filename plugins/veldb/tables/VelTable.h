@@ -29,6 +29,11 @@ namespace veldb {
 // to case.
 bool SameName(std::u16string_view a, std::u16string_view b);
 
+// What every table and entry answers as a block of the drawing: its object
+// type, the block flag, record type 0, its kind and its class label.
+// *known is false for any other id.
+void* BlockAnswer(uint32_t kind, MSGID id, bool* known);
+
 class CVelEntry {
  public:
   explicit CVelEntry(uint32_t kind) : m_kind(kind) {}
