@@ -13,19 +13,8 @@ class SheetCmdTest : public EditCmdTest {
     return static_cast<IMObject*>(doc->Msg(velcmds::MSG_DocFileFindSheet, MpPtr(name)));
   }
   IMObject* Cur() { return static_cast<IMObject*>(doc->Msg(velcmds::MSG_DocFileGetCurSheet, 0)); }
-  std::u16string CurName() {
-    IMObject* s = Cur();
-    return s ? static_cast<const char16_t*>(s->Msg(velcmds::MSG_EntSheetGetName, 0)) : u"(none)";
-  }
-  // The names of the sheets that are not erased, in list order.
-  std::vector<std::u16string> Names() {
-    std::vector<std::u16string> out;
-    IDbObject* list = doc->Entities();
-    for (IDbObject* o = list->DbFirstSL(); o && o != list->DbSLEnd(); o = o->DbNextMain())
-      if (o->DbAskIsSheet() && !o->DbIsErased())
-        out.emplace_back(static_cast<const char16_t*>(o->Msg(velcmds::MSG_EntSheetGetName, 0)));
-    return out;
-  }
+  std::u16string CurName() { return CurSheetName(); }
+  std::vector<std::u16string> Names() { return SheetNames(); }
 };
 
 TEST_F(SheetCmdTest, NewSheetBecomesCurrentAndNamesStayUnique) {

@@ -11,18 +11,8 @@ namespace {
 
 class SheetDlgTest : public ShellCmdTest {
  protected:
-  std::u16string CurName() {
-    auto* s = static_cast<IMObject*>(doc->Msg(velcmds::MSG_DocFileGetCurSheet, 0));
-    return s ? static_cast<const char16_t*>(s->Msg(velcmds::MSG_EntSheetGetName, 0)) : u"(none)";
-  }
-  std::vector<std::u16string> Names() {
-    std::vector<std::u16string> out;
-    IDbObject* list = doc->Entities();
-    for (IDbObject* o = list->DbFirstSL(); o && o != list->DbSLEnd(); o = o->DbNextMain())
-      if (o->DbAskIsSheet() && !o->DbIsErased())
-        out.emplace_back(static_cast<const char16_t*>(o->Msg(velcmds::MSG_EntSheetGetName, 0)));
-    return out;
-  }
+  std::u16string CurName() { return CurSheetName(); }
+  std::vector<std::u16string> Names() { return SheetNames(); }
   using Names_t = std::vector<std::u16string>;
 };
 
