@@ -21,7 +21,7 @@ namespace dlgpeer {
 
 enum : MSGID {
   MSG_EntGetNameStr = 2928,
-  MSG_EntSheetGetName = 2600,
+  MSG_EntSheetGetName = 2942,  // the sheet's name text
 
   // Layer block.
   MSG_LayerAdd = 13568,     // MSGS_LayerAdd*: the new layer's record

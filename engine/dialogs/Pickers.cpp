@@ -91,8 +91,7 @@ class CDlgGridPicker final : public CEngDlg {
     } else if (m_kind.item == Item::Sheet) {
       auto* sheet = reinterpret_cast<IMObject*>(mp);
       current = m_cur != 0 && reinterpret_cast<uintptr_t>(sheet) == m_cur;
-      auto* s = static_cast<IStr*>(sheet->Msg(MSG_EntSheetGetName, 0));
-      name = s ? s->StrPtr() : nullptr;
+      name = static_cast<const char16_t*>(sheet->Msg(MSG_EntSheetGetName, 0));
     } else {
       auto* obj = reinterpret_cast<IMObject*>(mp);
       current = m_cur != 0 && AsU32(obj->Msg(MSG_DbId, 0)) == m_cur;

@@ -85,6 +85,43 @@ TEST_F(PickersTest, ClosingCancelsOnceAndADroppedCallerHearsNothing) {
   EXPECT_EQ(caller.answers.size(), 1u);
 }
 
+// Sheets are listed by the name they answer as text; the one the caller
+// holds is marked.
+TEST_F(PickersTest, SheetPickerListsTheSheetsNames) {
+  class Sheet : public IMObject {
+   public:
+    explicit Sheet(const char16_t* name) : m_name(name) {}
+    void* Msg(MSGDISPATCH) override {
+      (void)mp;
+      if (idMsg == MSG_EntSheetGetName) return const_cast<char16_t*>(m_name);
+      return RtnU32(1);  // what an entity answers to most questions
+    }
+    void Release() override {}
+
+   private:
+    const char16_t* m_name;
+  };
+  class SheetDoc : public IMObject {
+   public:
+    Sheet sheets[2] = {Sheet(u"COMMON"), Sheet(u"Ground floor")};
+    void* Msg(MSGDISPATCH) override {
+      if (idMsg == MSG_DocFileEnumSheets)
+        for (Sheet& s : sheets) MPARMPTR(IMObject*)->Msg(MSG_DocFileEnumSheetItem, MpPtr(&s));
+      return nullptr;
+    }
+    void Release() override {}
+  } sheetDoc;
+  IDialog* d = MakeDlgSheetSelect(reinterpret_cast<IDocFile*>(static_cast<IMObject*>(&sheetDoc)), &caller,
+                                  reinterpret_cast<IEntity*>(&sheetDoc.sheets[1]), &cookie);
+  ASSERT_NE(d, nullptr);
+  Grid g(Child(d->DlgGetCtl(), 600));
+  ASSERT_EQ(g.Ctl()->Msg(MSG_GrdGetRowCount, 0), RtnInt(3));
+  EXPECT_EQ(std::u16string(g.Get(1, 0)), u"COMMON");
+  EXPECT_EQ(std::u16string(g.Get(2, 0)), u"Ground floor");
+  d->DlgGetCtl()->CtlReqDlgEnd();
+  Pump();
+}
+
 TEST_F(PickersTest, ASecondSymbolPickerClosesTheFirst) {
   Caller first, second;
   shelltest::Recorder cmdMgr;
