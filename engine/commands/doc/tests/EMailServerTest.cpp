@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "../../../../plugins/wirelink/tests/MailPeers.h"
 #include "commands/doc/DocImpl.h"
@@ -83,6 +85,44 @@ bool Pump(const std::function<bool()>& done) {
 
 bool Idle() { return !AsBool(pgp[hScriptMgr]->Msg(MSG_ScriptIsRunning, 0)) && pgp[hCurCmd] == pgp[hRootCmd]; }
 
+// What the test puts in place, taken down again however the test ends: the
+// environment it changed, the slots it filled, the account holder, the
+// command manager and the module, in that order (the account lives in the
+// module).
+struct Session {
+  Session() {
+    for (const char* v : {"HOME", "XDG_CONFIG_HOME", "SSL_CERT_FILE"}) {
+      const char* old = std::getenv(v);
+      env.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
+    }
+  }
+  ~Session() {
+    pgp[hCsrDoc] = nullptr;
+    doccmd::MakeAsk = MakeDlgAsk;
+    if (IMObject* a = std::exchange(pgp[hCurAlert], nullptr)) a->Release();
+    if (accounts) {
+      pgp[hEMAcctMgr] = nullptr;
+      accounts->Release();
+    }
+    if (mgr) mgr->Release();
+    if (module) {
+      EXPECT_EQ(dlclose(module), 0);
+    }
+    if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
+    InitGPPtrs();
+    for (const auto& [name, value] : env) {
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+    }
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> env;
+  void* module = nullptr;
+  IMObject* mgr = nullptr;
+  IMObject* accounts = nullptr;
+};
+
 // The received message as python3's email package reads it: To, Subject,
 // then each part's type and file name, and for the attachment whether its
 // bytes are those of the file named on the command line.
@@ -114,6 +154,7 @@ TEST(EMailDocServer, MailsTheSavedDrawingThroughTheNetworkService) {
   SmtpServer smtp;
   ASSERT_TRUE(pop.Start(dir.path, "ann", "secret")) << pop.Log();
   ASSERT_TRUE(smtp.Start(dir.path, "ann", "secret")) << smtp.Log();
+  Session session;
   const std::string user = dir / "user";
   fs::create_directories(user + "/Documents");
   setenv("HOME", user.c_str(), 1);
@@ -136,14 +177,14 @@ TEST(EMailDocServer, MailsTheSavedDrawingThroughTheNetworkService) {
                 "\r\nPOP3UserName:ann\r\nPOP3Password:secret\r\nSMTPServer:127.0.0.1:" +
                 std::to_string(smtp.Port()) + "\r\nEMailAddress:ann@example.org\r\nSMTPUserName:ann\r\n");
 
-  void* wirelink = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(wirelink, nullptr) << dlerror();
+  session.module = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(session.module, nullptr) << dlerror();
   ASSERT_NE(pgp[hWireLink], nullptr) << "loading " << module << " left the network service's slot empty";
-  IMObject* mgr = MakeCmdMgr();
-  ASSERT_NE(mgr, nullptr);
-  IMObject* accounts = MakeEMAcctMgr();
-  ASSERT_NE(accounts, nullptr);
-  pgp[hEMAcctMgr] = accounts;
+  session.mgr = MakeCmdMgr();
+  ASSERT_NE(session.mgr, nullptr);
+  session.accounts = MakeEMAcctMgr();
+  ASSERT_NE(session.accounts, nullptr);
+  pgp[hEMAcctMgr] = session.accounts;
   doccmd::MakeAsk = [](IMObject* owner, void*, const char16_t*, const char16_t*) -> IDialog* {
     g_question.owner = owner;
     return &g_question;
@@ -194,16 +235,6 @@ TEST(EMailDocServer, MailsTheSavedDrawingThroughTheNetworkService) {
               "application/octet-stream plan.vmdwg identical\n")
         << smtp.Message(sent);
   }
-
-  pgp[hCsrDoc] = nullptr;
-  doccmd::MakeAsk = MakeDlgAsk;
-  // The account lives in the module: it goes before the module does.
-  pgp[hEMAcctMgr] = nullptr;
-  accounts->Release();
-  mgr->Release();
-  EXPECT_EQ(dlclose(wirelink), 0);
-  if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
-  unsetenv("SSL_CERT_FILE");
 }
 
 }  // namespace
