@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "../../../../plugins/wirelink/NetMsgs.h"
 #include "../../../../plugins/wirelink/tests/MailPeers.h"
 #include "commands/doc/DocImpl.h"
 #include "tarne.h"
@@ -108,6 +109,7 @@ struct Session {
     if (module) {
       EXPECT_EQ(dlclose(module), 0);
     }
+    if (rsc) rsc->Release();
     if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
     InitGPPtrs();
     for (const auto& [name, value] : env) {
@@ -121,7 +123,25 @@ struct Session {
   void* module = nullptr;
   IMObject* mgr = nullptr;
   IMObject* accounts = nullptr;
+  IMObject* rsc = nullptr;
 };
+
+std::string Narrow(const char16_t* t) {
+  std::string out;
+  for (; t && *t; ++t) out.push_back(static_cast<char>(*t));
+  return out;
+}
+
+// The alert shown, as its title and text (which the alert keeps in the
+// resource variables); the alert itself is dropped.
+std::pair<std::string, std::string> TakeAlert() {
+  IMObject* a = std::exchange(pgp[hCurAlert], nullptr);
+  if (!a) return {"(no alert)", ""};
+  a->Release();
+  auto* rsc = GPObj<IRscMgr>(hRscMgr);
+  return {Narrow(rsc->RscGetText(RscId(0, RSC_ALERT_TITLE))),
+          Narrow(rsc->RscGetText(RscId(0, RSC_ALERT_TEXT)))};
+}
 
 // The received message as python3's email package reads it: To, Subject,
 // then each part's type and file name, and for the attachment whether its
@@ -165,6 +185,15 @@ TEST(EMailDocServer, MailsTheSavedDrawingThroughTheNetworkService) {
   InitGPPtrs();
   InitConApp();
   ASSERT_NE(pgp[hMsgQueue], nullptr);
+  // The alerts' texts go to variables of the framework's resource table,
+  // empty here.
+  auto* rsc = GPObj<IRscMgr>(hRscMgr);
+  if (!rsc) session.rsc = rsc = MakeRscMgr();
+  ASSERT_NE(rsc, nullptr);
+  rsc->RscInitAlertVars();
+  if (Narrow(rsc->RscGetText(RscId(0, RSC_ALERT_TITLE))) == "*bad rsc*") {
+    ASSERT_TRUE(rsc->RscParse(u"XPID 0\nEND\n"));
+  }
   auto* svc = GPObj<IServices>(hServices);
   ASSERT_NE(svc, nullptr);
   // The user's mail account, as the account page saves it.
@@ -220,8 +249,7 @@ TEST(EMailDocServer, MailsTheSavedDrawingThroughTheNetworkService) {
     ASSERT_TRUE(Pump(Idle)) << "no answer from the network service\n" << smtp.Log() << pop.Log();
     EXPECT_EQ(doc.saves, saves + 1);
     ++sent;
-    EXPECT_NE(pgp[hCurAlert], nullptr);  // "EMail sent successfully:"
-    if (IMObject* a = std::exchange(pgp[hCurAlert], nullptr)) a->Release();
+    EXPECT_EQ(TakeAlert(), std::make_pair(std::string("EMail sent successfully:"), std::string("Ok")));
 
     ASSERT_TRUE(fs::exists(dir / ("msg" + std::to_string(sent) + ".eml")))
         << "the SMTP server received no message\n"
@@ -235,6 +263,18 @@ TEST(EMailDocServer, MailsTheSavedDrawingThroughTheNetworkService) {
               "application/octet-stream plan.vmdwg identical\n")
         << smtp.Message(sent);
   }
+
+  // The servers refuse a wrong password: the error is shown, and nothing
+  // was delivered.
+  auto* account = static_cast<IMObject*>(session.accounts->Msg(MSG_EMAcctGet, 0));
+  ASSERT_NE(account, nullptr);
+  account->Msg(MSG_NetAcctSetPop3Password, MpPtr(u"wrong"));
+  pgp[hScriptMgr]->Msg(MSG_ScriptRunText, MpPtr(u"EMAILDOC;;"));
+  ASSERT_TRUE(Pump(Idle)) << "no answer from the network service\n" << smtp.Log() << pop.Log();
+  const auto [title, text] = TakeAlert();
+  EXPECT_EQ(title, "Error sending EMail:");
+  EXPECT_NE(text, "");
+  EXPECT_FALSE(fs::exists(dir / ("msg" + std::to_string(sent + 1) + ".eml"))) << smtp.Message(sent + 1);
 }
 
 }  // namespace
