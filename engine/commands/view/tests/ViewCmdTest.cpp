@@ -282,3 +282,50 @@ TEST_F(ViewCmdTest, RtPanRendersOnceAtThePressAndMovesTheViewAtTheRelease) {
 }
 
 }  // namespace
+
+namespace {
+
+// "ZOBJ" pressed where no entity is: nothing is stored under the cursor and
+// nothing zooms; a release before its own press is ignored, the release
+// after it ends the command.
+TEST_F(ViewCmdTest, ZObjOnEmptySpaceZoomsNothingAndEndsAtTheRelease) {
+  constexpr MSGID kZoomExt = 3078;
+  pgp[hCsrEnt] = nullptr;
+  mgr->Msg(MSG_CmdMgrRunTransCmd, MpPtr(u"ZOBJ"));
+  IMObject* cmd = pgp[hCurCmd];
+  ASSERT_NE(cmd, pgp[hRootCmd]);
+  Mouse(MOUSE_LUP, 40, 40);
+  EXPECT_EQ(pgp[hCurCmd], cmd) << "a release before the press ends nothing";
+  Mouse(MOUSE_LDOWN, 40, 40);
+  EXPECT_EQ(pgp[hCsrEnt], nullptr);
+  EXPECT_EQ(Count(&proc, kZoomExt), 0);
+  Mouse(MOUSE_LUP, 40, 40);
+  EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
+  EXPECT_EQ(Count(&proc, kZoomExt), 0);
+}
+
+// "MOVEOBJWIN" typed with no active window waits for a press like
+// "MOVEWIN": the window pressed in is captured and shown see-through while
+// it is dragged, and the release ends the command.
+TEST_F(ViewCmdTest, MoveObjWinWithoutAnActiveWindowWaitsLikeMoveWin) {
+  constexpr MSGID kSetTransparency = 2310, kCapture = 15076;
+  pgp[hActiveWin] = nullptr;
+  for (char16_t k : std::u16string(u"MOVEOBJWIN\r")) mgr->Msg(MSG_CtlKey, k);
+  IMObject* cmd = pgp[hCurCmd];
+  ASSERT_NE(cmd, pgp[hRootCmd]) << "the command waits for a press";
+  Recorder win;
+  MOUSEPKT p{};
+  p.kind = MOUSE_LDOWN;
+  p.window = reinterpret_cast<IControl*>(static_cast<IMObject*>(&win));
+  p.screenX = 300;
+  p.screenY = 200;
+  cmd->Msg(MSG_CmdMouse, MpPtr(&p));
+  EXPECT_EQ(Count(&winmgr, kCapture), 1);
+  EXPECT_EQ(Count(&win, kSetTransparency), 1);
+  p.kind = MOUSE_LUP;
+  cmd->Msg(MSG_CmdMouse, MpPtr(&p));
+  EXPECT_EQ(Count(&win, kSetTransparency), 2) << "shown whole again";
+  EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
+}
+
+}  // namespace
