@@ -111,7 +111,8 @@ TEST_F(PickersTest, SheetPickerListsTheSheetsNames) {
     }
     void Release() override {}
   } sheetDoc;
-  IDialog* d = MakeDlgSheetSelect(reinterpret_cast<IDocFile*>(static_cast<IMObject*>(&sheetDoc)), &caller,
+  IDialog* d = MakeDlgSheetSelect(reinterpret_cast<IDocFile*>(static_cast<IMObject*>(&sheetDoc)),
+                                  reinterpret_cast<IControl*>(static_cast<IMObject*>(&caller)),
                                   reinterpret_cast<IEntity*>(&sheetDoc.sheets[1]), &cookie);
   ASSERT_NE(d, nullptr);
   Grid g(Child(d->DlgGetCtl(), 600));
