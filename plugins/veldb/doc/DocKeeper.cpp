@@ -53,6 +53,9 @@ void* CDocKeeper::OnReadBody(const MSGS_DocFileReadBody* r) {
     id = b->ObjectId();
   } else if (auto* u = std::get_if<CVelUnknown>(&m_keep)) {
     u->ReadRecord(rec, version, m_doc->IdsKept(), PlainIds(), &m_header);
+    // A kept attribute record has no entity id: it takes none from the
+    // document and none from its bytes.
+    if (u->Headerless()) return RtnBool(true);
     id = m_doc->IdsKept() ? m_header.objectId : 0;
   } else if (auto* x = std::get_if<CVelXPEnt>(&m_keep)) {
     if (!x->ReadRecord(rec, version, m_doc->IdsKept(), PlainIds(), &m_header)) return RtnBool(false);

@@ -12,6 +12,7 @@
 #include "entities/VelClasses.h"
 #include "entities/VelEntity.h"
 #include "file/DrawingFile.h"
+#include "tarne/Attributes.h"
 
 namespace veldb {
 
@@ -58,6 +59,8 @@ class CDrawingLoaderSink final : public IWalkSink {
       // Only a sheet may stand at the top of "Entities"; anything else goes
       // into the COMMON sheet, made the first time it is needed.
       if (parent == static_cast<IMObject*>(m_doc->Entities()) && !sheet) parent = m_doc->EnsureDefaultSheet();
+      if (!old && rec.type == kTypeAttribute)
+        if (IMObject* atr = MakeAttribute(rec, parent)) return atr;
       const uint32_t classCode = kClassBase + (old ? OldToCurrentType(rec.type) : rec.type);
       if (sheet) {
         EntityMaker make = FindEntityMaker(kClassSheet);
@@ -101,6 +104,34 @@ class CDrawingLoaderSink final : public IWalkSink {
   uint32_t Dropped() const { return m_dropped; }
 
  private:
+  // An attribute record: the attribute registry makes the attribute of the
+  // record's type on the entity whose sublist holds it, and the attribute
+  // reads its record. Null when it could not be read there (a type the
+  // registry does not know, no entity to carry it, a damaged record): the
+  // record is then kept as it stands.
+  IMObject* MakeAttribute(const RecordRef& rec, IMObject* owner) {
+    // An attribute's frame has the same layout in every version: the
+    // attribute type is the word at offset 6.
+    CBDScan frame(rec.start, rec.length);
+    frame.Skip(6);
+    const uint16_t type = frame.Read16();
+    IMObject* reg = pgp[hAtrMgr];
+    if (frame.Failed() || !reg || !owner || !AsBool(owner->Msg(MSG_EntIsEntity, 0))) return nullptr;
+    MSGS_AtrMake make{type, AsEntity(owner)};
+    auto* atr = static_cast<IMObject*>(reg->Msg(MSG_AtrMake, MpPtr(&make)));
+    if (!atr) return nullptr;
+    const MSGS_DocFileReadBody r{rec.start, static_cast<int32_t>(m_version), rec.length};
+    if (AsBool(atr->Msg(MSG_DocFileReadBody, MpPtr(&r)))) {
+      ++m_records;
+      return atr;
+    }
+    LogLine(u"Damaged attribute record kept as read, type ", FromUtf8(std::to_string(type)));
+    IDbObject* o = static_cast<IDbObject*>(atr);
+    o->DbRemove();
+    atr->Release();
+    return nullptr;
+  }
+
   // Old record types map to current class codes through their class names.
   uint32_t OldToCurrentType(uint32_t oldType) const {
     const RecordTypeInfo* info = FindOldRecordType(oldType);

@@ -7,7 +7,7 @@ void CVelUnknown::ReadRecord(CBDScan& rec, uint32_t version, bool idsKept, IReco
   m_version = version;
   const uint8_t* start = rec.GetPos();
   const size_t size = rec.Remaining();
-  if (!ReadEntHeader(rec, version, false, idsKept, ids, header)) *header = EntHeader{};
+  if (Headerless() || !ReadEntHeader(rec, version, false, idsKept, ids, header)) *header = EntHeader{};
   m_record.assign(start, start + size);
   m_length = static_cast<uint32_t>(size);
 }
