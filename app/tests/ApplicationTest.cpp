@@ -151,7 +151,6 @@ TEST_F(ApplicationTest, StartsInOrderWithItselfInSlotZero) {
   a->Release();
   EXPECT_TRUE(commands.released);
   EXPECT_EQ(pgp[hCmdMgr], nullptr);
-  std::remove(path.c_str());
 }
 
 // Without a manager of its own making, the application starts the engine's
@@ -167,7 +166,6 @@ TEST_F(ApplicationTest, StartsTheCommandManagerWithTheTestKeyword) {
   pgp[hApplication] = nullptr;
   a->Release();
   EXPECT_EQ(pgp[hCmdMgr], nullptr);
-  std::remove(path.c_str());
 }
 
 TEST_F(ApplicationTest, LauncherSlots) {
