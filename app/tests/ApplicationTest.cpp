@@ -2,16 +2,23 @@
 // order of its start-up steps, and the launcher's slots.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "PythonPeer.h"
 #include "app/Application.h"
 #include "shell/HostImpl.h"
+#include "shell/WinAppImpl.h"
 #include "shell/tests/SettingsDirImpl.h"
 #include "tarnc/PackMgr.h"
+#include "tarne/Canvas.h"
+#include "tarne/GeoProc.h"
 #include "tarnw.h"
+#include "tarnw/PlatformHeadless.h"
 
 namespace {
 
@@ -225,4 +232,202 @@ TEST(ApplicationStart, KeysHeldAtStart) {
   std::remove((shelltest::SettingsDir() + "/session.ini").c_str());
 }
 
+// The drawing plug-ins' entity list of a document.
+constexpr MSGID kDocFileGetEntList = 26388;
+
+// Serves the back end's events and the posted work until nothing is left.
+void PumpUntilIdle() {
+  wplat::IPlatform* plat = shell::Host();
+  for (int quiet = 0, round = 0; quiet < 3 && round < 100000; ++round) {
+    wplat::Event e;
+    const bool got = plat->WaitEvent(&e, 0);
+    if (got) shell::DispatchOne(e);
+    shell::DrainMainQueue();
+    quiet = got ? 0 : quiet + 1;
+  }
+}
+
+// The drawn entities of a list, sheets opened; temporary and erased ones left
+// out.
+void Drawn(IDbObject* list, std::vector<IDbObject*>* out) {
+  if (!list) return;
+  IDbObject* end = list->DbSLEnd();
+  for (IDbObject* o = list->DbFirstSL(); o && o != end; o = o->DbNextMain()) {
+    if (o->DbAskIsSheet()) {
+      Drawn(o, out);
+      continue;
+    }
+    if (!AsBool(o->Msg(MSG_DbIsTemp, 0)) && !o->DbIsErased()) out->push_back(o);
+  }
+}
+
+// The lines of a saved drawing, as the outside reader finds them in its
+// sheets.
+const char kReadLines[] = R"(
+import sys
+sys.path.insert(0, PEERDIR)
+import velbodies, velfile
+d = velfile.read_file(PATH)
+def walk(recs):
+    for r in recs:
+        if r['type'] == 2:
+            f = velbodies.decode(2, d['header']['version'], bytes.fromhex(r['body']))
+            print('line', repr(f['p1'][0]), repr(f['p1'][1]), repr(f['p2'][0]), repr(f['p2'][1]))
+        walk(r['children'])
+walk(d['records'])
+)";
+
+// The program as a person draws with it, on the headless back end: the
+// start-up script loads the drawing plug-ins, a drawing opens in a window as
+// a path on the command line does, and typed keys and clicks on the canvas
+// draw a line that the window shows, "SAVE" writes and the outside python3
+// reader reads back.
+TEST_F(ApplicationTest, LineIsDrawnShownAndSavedFromInjectedInput) {
+  auto* host = static_cast<wplat::IHeadlessPlatform*>(shell::Host());
+  IApplication* a = MakeApplication();
+  ASSERT_NE(a, nullptr) << "the start-up script failed";
+  ASSERT_NE(pgp[hCmdMgr], nullptr);
+  ASSERT_NE(pgp[hDocMgr], nullptr);
+
+  const std::string path = shelltest::SettingsDir() + "/plan.vmdwg";
+  std::remove(path.c_str());
+  const std::u16string wpath(path.begin(), path.end());
+  WINPLACE place{nullptr, 100, 100, 1060, 844, 0};
+  MSGS_DMgrOpenDoc open{wpath.c_str(), &place, 1};
+  pgp[hDocMgr]->Msg(MSG_DMgrOpenDocCopy, MpPtr(&open));
+  PumpUntilIdle();
+  IDbObject* doc = nullptr;
+  auto* docs = GPObj<IDbObject>(hDocumentList);
+  ASSERT_NE(docs, nullptr);
+  for (IDbObject* o = docs->DbFirstSL(); o && o != docs->DbSLEnd(); o = o->DbNextMain()) {
+    const auto* p = static_cast<const char16_t*>(o->Msg(MSG_DocFileGetPath, 0));
+    if (p && wpath == p) doc = o;
+  }
+  ASSERT_NE(doc, nullptr) << "no document for the drawing";
+  const wplat::WinId win = host->ActiveWin();
+  ASSERT_NE(win, wplat::WinId{}) << "no drawing window";
+  wplat::Rect client;
+  ASSERT_TRUE(host->GetRect(win, &client));
+
+  // The pointer over the window's middle makes the canvas current.
+  host->InjectMove(client.left + client.Width() / 2, client.top + client.Height() / 2);
+  PumpUntilIdle();
+  IControl* canvas = AsControl(pgp[hCurCanvas]);
+  ASSERT_NE(canvas, nullptr) << "no canvas under the pointer";
+  const RECT box = *canvas->CtlGetRect();
+  auto* gp = static_cast<IMObject*>(canvas->Msg(MSG_CnvGetGDraw, 0));
+  ASSERT_NE(gp, nullptr);
+
+  // The two clicks, in the window's client area, on snap positions (a
+  // quarter of a drawing unit) that the view puts near the points the
+  // X11 test clicks.
+  const double cw = box.right - box.left, ch = box.bottom - box.top;
+  const double fractions[2][2] = {{0.3, 0.35}, {0.65, 0.6}};
+  GPOINT2D want[2]{};
+  POINT dev[2]{};
+  for (int i = 0; i < 2; ++i) {
+    const POINT near{box.left + int32_t(fractions[i][0] * cw), box.top + int32_t(fractions[i][1] * ch)};
+    GPOINT2D w{};
+    MSGS_GPDevToWorld2 in{&near, &w};
+    ASSERT_TRUE(AsBool(gp->Msg(MSG_GPDevToWorld2, MpPtr(&in))));
+    want[i] = {std::round(w.x * 4) / 4, std::round(w.y * 4) / 4};
+    MSGS_GPWorldToDev2 out{&want[i], &dev[i]};
+    ASSERT_TRUE(AsBool(gp->Msg(MSG_GPWorldToDev2, MpPtr(&out))));
+    ASSERT_TRUE(dev[i].x > box.left && dev[i].x < box.right && dev[i].y > box.top && dev[i].y < box.bottom);
+  }
+  EXPECT_GT(std::hypot(dev[1].x - dev[0].x, dev[1].y - dev[0].y), 100);
+
+  auto click = [&](POINT p) {
+    host->InjectMove(client.left + p.x, client.top + p.y);
+    PumpUntilIdle();
+    host->InjectButton(wplat::kButtonLeft, true);
+    PumpUntilIdle();
+    host->InjectButton(wplat::kButtonLeft, false);
+    PumpUntilIdle();
+  };
+  // A key and the character a keyboard layout gives for it.
+  auto key = [&](uint32_t vk, const char16_t* text) {
+    host->InjectKey(vk, true);
+    host->InjectText(text);
+    host->InjectKey(vk, false);
+    PumpUntilIdle();
+  };
+  auto typeLine = [&](const std::u16string& text) {
+    host->InjectText(text);
+    PumpUntilIdle();
+    key(wplat::kVkReturn, u"\r");
+  };
+  // The canvas takes the focus with a click; what is typed then goes to the
+  // command line.
+  click(POINT{box.left + int32_t(0.8 * cw), box.top + int32_t(0.2 * ch)});
+  typeLine(u"LINE");
+  for (const POINT& p : dev) click(p);
+  key(wplat::kVkEscape, u"\x1b");
+  EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]) << "Esc ends the command";
+
+  // One line, its ends the clicked points.
+  std::vector<IDbObject*> drawn;
+  Drawn(static_cast<IDbObject*>(doc->Msg(kDocFileGetEntList, 0)), &drawn);
+  ASSERT_EQ(drawn.size(), 1u);
+  auto* md = GPObj<IMetadata>(hMetadata);
+  ASSERT_NE(md, nullptr);
+  GPOINT2D ends[2]{};
+  ASSERT_TRUE(md->MDMObjGetData(drawn[0], u"p1", &ends[0], ENTDATA_GPOINT2D));
+  ASSERT_TRUE(md->MDMObjGetData(drawn[0], u"p2", &ends[1], ENTDATA_GPOINT2D));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(ends[i].x, want[i].x, 1e-9) << i;
+    EXPECT_NEAR(ends[i].y, want[i].y, 1e-9) << i;
+  }
+
+  // The window shows it, the pointer (and the cursor with it) gone from
+  // the window: dark pixels along the segment, the background beside it.
+  host->InjectMove(client.right + 200, client.bottom + 50);
+  PumpUntilIdle();
+  std::vector<uint32_t> px;
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(host->Surface(win, &px, &w, &h));
+  auto sum = [&](long x, long y) {
+    const uint32_t v = px[size_t(y) * size_t(w) + size_t(x)];
+    return int((v >> 16) & 0xFF) + int((v >> 8) & 0xFF) + int(v & 0xFF);
+  };
+  auto darkNear = [&](double cx, double cy) {
+    for (long y = std::lround(cy) - 2; y <= std::lround(cy) + 2; ++y)
+      for (long x = std::lround(cx) - 2; x <= std::lround(cx) + 2; ++x)
+        if (x >= 0 && y >= 0 && x < w && y < h && sum(x, y) < 3 * 0x60) return true;
+    return false;
+  };
+  for (double t : {0.05, 0.25, 0.5, 0.75, 0.95}) {
+    const double x = dev[0].x + t * (dev[1].x - dev[0].x), y = dev[0].y + t * (dev[1].y - dev[0].y);
+    EXPECT_TRUE(darkNear(x, y)) << "nothing drawn at " << x << "," << y;
+  }
+  const long mx = (long(dev[0].x) + dev[1].x) / 2, my = (dev[0].y + dev[1].y) / 2 - 40;
+  EXPECT_GT(sum(mx, my), 3 * 0xC0) << "the background beside the line";
+
+  // "SAVE" writes the drawing, and the outside reader finds the line.
+  typeLine(u"SAVE");
+  const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
+                             "/plugins/veldb/tests/peer'\nPATH = '" + path + "'\n" + kReadLines;
+  std::string out, err;
+  ASSERT_TRUE(
+      vtest::RunPython(script, "", &out, &err, "the saved drawing is read by the outside python3 reader"))
+      << err;
+  std::istringstream in(out);
+  std::string kind;
+  GPOINT2D saved[2]{};
+  ASSERT_TRUE(in >> kind >> saved[0].x >> saved[0].y >> saved[1].x >> saved[1].y && kind == "line") << out;
+  EXPECT_FALSE(in >> kind) << "one line only: " << out;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(saved[i].x, want[i].x) << i;
+    EXPECT_EQ(saved[i].y, want[i].y) << i;
+  }
+
+  // The saved drawing's window closes with the window manager's close
+  // button; with the last document window the program ends and releases
+  // the application.
+  host->InjectClose(win);
+  PumpUntilIdle();
+  EXPECT_EQ(pgp[hApplication], nullptr);
+  EXPECT_EQ(pgp[hCmdMgr], nullptr);
+  std::remove(path.c_str());
+}
 }  // namespace
