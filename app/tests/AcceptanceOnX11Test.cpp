@@ -13,6 +13,14 @@ namespace {
 class AcceptanceOnX11 : public ProgramOnX11 {
  protected:
   AcceptanceOnX11() : ProgramOnX11("velmora-accept", "accept.vmdwg", accept::kReadBack) {}
+  // The dark pixels of the window below its menu bar, or -1.
+  int DarkInWindow(std::string* why) {
+    std::vector<uint32_t> px;
+    int32_t w = 0, h = 0;
+    if (!xvfb.Screenshot(&px, &w, &h, why)) return -1;
+    const Pt centre{origin.x + 0.5 * size.x, origin.y + 0.5 * size.y + 20};
+    return DarkIn(px, w, h, centre, int(size.x / 2) - 4, int(size.y / 2) - 24);
+  }
   std::vector<accept::Rec> Saved() {
     std::string head;
     return accept::Parse(SavedHolding("end"), &head);
@@ -21,6 +29,9 @@ class AcceptanceOnX11 : public ProgramOnX11 {
 
 TEST_F(AcceptanceOnX11, ScriptTypedSavedAndReadBack) {
   Start();
+  std::string shot;
+  const int dark = DarkInWindow(&shot);
+  ASSERT_GE(dark, 0) << shot;
   ASSERT_TRUE(Click({origin.x + 0.8 * size.x, origin.y + 0.2 * size.y}));
   ASSERT_TRUE(Type("LINE;0,0;10,0;10,10;|"));
   ASSERT_TRUE(Type("UNDO;"));
@@ -32,6 +43,18 @@ TEST_F(AcceptanceOnX11, ScriptTypedSavedAndReadBack) {
   ASSERT_TRUE(Type("ARC3;0,0;1,1;2,0;"));
   ASSERT_TRUE(Type("DBLN;2;0,30;10,30;10,40;;"));
   accept::ExpectScriptDrawing(Saved());
+  // The screen shows the drawing: zoomed to its extents, the window's
+  // client area holds many more dark pixels than it did empty.
+  const int before = dark;
+  ASSERT_TRUE(Type("ZEXT;"));
+  std::string why;
+  int after = 0;
+  for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
+    after = DarkInWindow(&why);
+    if (after > before + 400) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_GT(after, before + 400) << "the drawing is not on the screen " << why;
 }
 
 }  // namespace

@@ -422,8 +422,11 @@ TEST_F(ApplicationTest, LineIsDrawnShownAndSavedFromInjectedInput) {
   }
 
   // The saved drawing's window closes with the window manager's close
-  // button; with the last document window the program ends and releases
-  // the application.
+  // button, a word half typed on the command line; with the last document
+  // window the program ends and releases the application (the prompt's
+  // window goes first, and its object with it).
+  host->InjectText(u"LI");
+  PumpUntilIdle();
   host->InjectClose(win);
   PumpUntilIdle();
   EXPECT_EQ(pgp[hApplication], nullptr);

@@ -21,8 +21,13 @@ std::vector<Pt> Along(Pt p, Pt q, Pt by) {
 TEST_F(DynPanOnX11, ADragWithTheButtonHeldMovesTheViewWithTheMouse) {
   Start();
   if (HasFatalFailure()) return;
-  const Pt a{origin.x + 0.3 * size.x, origin.y + 0.35 * size.y};
-  const Pt b{origin.x + 0.45 * size.x, origin.y + 0.5 * size.y};
+  // New drawings snap to their grid: the line's ends are clicked on snap
+  // positions found on the screen.
+  ScreenGrid grid;
+  std::string found;
+  ASSERT_TRUE(FindGrid(&grid, &found)) << found << "\n" << Said();
+  const Pt a = OnSnap(grid, {origin.x + 0.3 * size.x, origin.y + 0.35 * size.y});
+  const Pt b = OnSnap(grid, {origin.x + 0.45 * size.x, origin.y + 0.5 * size.y});
   ASSERT_TRUE(Click({origin.x + 0.8 * size.x, origin.y + 0.2 * size.y}));
   ASSERT_TRUE(Type("LINE;"));
   ASSERT_TRUE(Click(a));

@@ -87,7 +87,9 @@ CCmdMgr::CCmdMgr() {
         MSGS_MakeRegister{GTOOLBAR_TEMPLATE_KIND, u"GTOOLBAR", MakeGToolbar}})
     if (IMObject* make = pgp[hMakeMgr]) make->Msg(MSG_MakeRegister, MpPtr(&r));
   RegisterRequests(m_pCmds);
-  m_pRcvr = new (std::nothrow) CCmdRcvr();
+  auto* rcvr = new (std::nothrow) CCmdRcvr();
+  if (rcvr) rcvr->SetOwnerRef(&m_pRcvr);
+  m_pRcvr = rcvr;
   pgp[hCmdRcvr] = m_pRcvr;
   RegisterEditCommands(m_pCmds);
   RegisterEditTransCommands(m_pTrans);

@@ -37,6 +37,7 @@ CCmdRcvr::~CCmdRcvr() {
   m_bMessage = false;
   Close();
   if (pgp[hCmdRcvr] == this) pgp[hCmdRcvr] = nullptr;
+  if (m_ppOwnerRef && *m_ppOwnerRef == this) *m_ppOwnerRef = nullptr;
 }
 
 void* CCmdRcvr::Msg(MSGDISPATCH) {

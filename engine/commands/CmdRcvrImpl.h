@@ -21,6 +21,9 @@ class CCmdRcvr : public CControl {
 
   // What the window shows (for the tests of the composition).
   const std::u16string& Composed() const noexcept { return m_composed; }
+  // The maker's pointer to this object: cleared when the object goes first,
+  // as it does when its window is destroyed under it at shut-down.
+  void SetOwnerRef(IMObject** ref) noexcept { m_ppOwnerRef = ref; }
   IWindow* Window() const noexcept { return m_pWin; }
 
   static constexpr uint32_t kTimer = 4;
@@ -42,6 +45,7 @@ class CCmdRcvr : public CControl {
   void Compose();
 
   IWindow* m_pWin = nullptr;
+  IMObject** m_ppOwnerRef = nullptr;
   std::u16string m_prompt, m_typed, m_readout, m_composed, m_message;
   GPOINT3D m_ptLast{};
   int32_t m_x = 500, m_y = 400;

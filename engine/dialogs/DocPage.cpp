@@ -17,7 +17,12 @@ CDocPage::CDocPage(IDocFile* doc, IPSheetCtl* sheet, const char16_t* title, uint
     MSGS_MakeFromTemplate r{Ctl(), text.c_str()};
     ToSlot(hMakeMgr, MSG_MakeFromTemplate, MpPtr(&r));
   }
+  // A page can outlive its document by a little: the dialog ends when the
+  // document closes, and its pages go after it.
+  SubscribeSys(this, {MSG_EvtDocClosing});
 }
+
+CDocPage::~CDocPage() { Unsubscribe(pgp[hSubscribe], this); }
 
 void* CDocPage::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -34,6 +39,12 @@ void* CDocPage::Msg(MSGDISPATCH) {
     }
     case MSG_PSDeactivate:
       OnDeactivate();
+      return IM_RTN_NOTHING;
+    case MSG_EvtDocClosing:
+      if (m_pDoc && MPARMPTR(IMObject*) == m_pDoc) {
+        OnDocClosing();
+        m_pDoc = nullptr;
+      }
       return IM_RTN_NOTHING;
   }
   if (void* r = OnMsg(idMsg, mp); r != IM_RTN_IGNORED) return r;

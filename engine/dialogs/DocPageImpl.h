@@ -16,6 +16,7 @@ static_assert(sizeof(DOCPAGEREC) == 32 && offsetof(DOCPAGEREC, own) == 24);
 
 class CDocPage : public CControl {
  public:
+  ~CDocPage() override;
   void* Msg(MSGDISPATCH) final;
   IPSPage* AsPage() { return reinterpret_cast<IPSPage*>(static_cast<IMObject*>(this)); }
 
@@ -27,6 +28,9 @@ class CDocPage : public CControl {
   virtual void OnDeactivate() {}
   // The page's own messages; IM_RTN_IGNORED hands them to the control.
   virtual void* OnMsg(MSGDISPATCH) { return IM_RTN_IGNORED; }
+  // The document is being destroyed: whatever the page keeps of it lets go
+  // (m_pDoc is null from then on).
+  virtual void OnDocClosing() {}
 
   IMObject* m_pDoc;
   IMObject* m_pSheet;

@@ -36,6 +36,8 @@ class CLayersPSPage final : public CDocPage {
     ToObj(m_pDoc, MSG_DocFileSetChanged);
   }
 
+  void OnDocClosing() override { m_rows.SetDoc(nullptr); }
+
   void OnDeactivate() override {
     Unsubscribe(m_pDoc, this);
     m_rows.GridOf().EndEdit();

@@ -6,6 +6,7 @@
 #include "services/svc/PathImpl.h"
 #include "services/system/SysTextImpl.h"
 #include "tarnc/PlatModule.h"
+#include "tarnc/QueueWorkers.h"
 #include "tarnc/Utf.h"
 
 namespace {
@@ -75,6 +76,9 @@ void* LoadPlugin(const std::u16string& path) {
 }
 
 void FreePlugin(void* module) {
+  // A queue deleted from its own worker leaves that thread on its way out of
+  // a handler that may be this module's code.
+  MsgQueueWaitDetachedWorkers(5000);
   if (IMObject* sys = GPObj(hSystemM)) sys->Msg(MSG_SysFreeLibrary, MpPtr(module));
 }
 

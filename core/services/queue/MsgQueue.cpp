@@ -2,13 +2,30 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <system_error>
+#include <thread>
 
 #include "services/queue/MsgQueueImpl.h"
+#include "tarnc/QueueWorkers.h"
 
 namespace {
+
+// Worker threads let go of by their own queue (it was deleted from a handler
+// on that thread) and not yet out of their last delivery: the handler's code
+// may still be on their stack, so a module must not be unloaded under them.
+std::atomic<uint32_t> g_detachedRunning{0};
+thread_local bool t_detached = false;
+
+// Marks the calling worker thread as let go of.
+void DetachSelf(std::thread& worker) {
+  t_detached = true;
+  g_detachedRunning.fetch_add(1, std::memory_order_relaxed);
+  worker.detach();
+}
 
 // The time manager's tick: capped, since a blocked user-interface thread must
 // not find thousands of them waiting.
@@ -58,7 +75,7 @@ CMsgQueue::~CMsgQueue() {
   if (pgp[hMsgQueue] == this) pgp[hMsgQueue] = nullptr;
   if (m_worker.joinable()) {
     if (IsWorkerThread())
-      m_worker.detach();
+      DetachSelf(m_worker);
     else
       m_worker.join();
   }
@@ -336,7 +353,7 @@ void* CMsgQueue::OnDispatch() {
   const bool del = m_deleteAfterRun && m_runs == 0;
   lk.unlock();
   if (del) {
-    if (m_worker.joinable() && IsWorkerThread()) m_worker.detach();
+    if (m_worker.joinable() && IsWorkerThread()) DetachSelf(m_worker);
     delete this;
   }
   return RtnU32(1);
@@ -383,7 +400,11 @@ void CMsgQueue::StartWorker() {
   m_stop = false;
   m_workerEnded = false;
   try {
-    m_worker = std::thread([this] { WorkerMain(); });
+    m_worker = std::thread([this] {
+      WorkerMain();
+      // Back in the core's code: nothing of a plug-in is on this thread now.
+      if (t_detached) g_detachedRunning.fetch_sub(1, std::memory_order_release);
+    });
     m_workerId = m_worker.get_id();
   } catch (const std::system_error&) {
     // The entry stays pending; the next post tries again.
@@ -535,4 +556,13 @@ void CMsgQueue::WakeMainLoop(const IMObject* self) {
     MSGS_MQPost r{main, MSG_MQNop, 0, nullptr};
     main->Msg(MSG_MQPost, MpPtr(&r));
   }
+}
+
+bool MsgQueueWaitDetachedWorkers(uint32_t ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (g_detachedRunning.load(std::memory_order_acquire) != 0) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }

@@ -82,8 +82,11 @@ void* LayerTblMsg(CVelLayerTbl& t, MSGID id, MPPTR mp) {
       return RtnU32(t.StdId());
     case MSG_LayerGetMergeId:
       return RtnU32(t.MergeId());
-    case MSG_LayerFindOrAdd:
-      return mp ? RtnU32(t.FindOrAdd(*reinterpret_cast<const CVelLayer*>(mp))) : nullptr;
+    case MSG_LayerFindOrAdd: {
+      // The other drawing's layer, as its index hands it out.
+      const auto* l = mp ? dynamic_cast<const CVelLayer*>(reinterpret_cast<IMObject*>(mp)) : nullptr;
+      return l ? RtnU32(t.FindOrAdd(*l)) : nullptr;
+    }
     default:
       return nullptr;
   }

@@ -56,6 +56,30 @@ TEST_F(DocShellTest, PagesInTheirOrder) {
   fs::remove_all(dir, ec);
 }
 
+// The drawing closed while its property dialog is open: the dialog ends,
+// and its pages, going after the drawing, touch nothing of it.
+TEST_F(DocShellTest, DrawingClosedUnderItsOpenPropertyDialog) {
+  ASSERT_TRUE(s_started) << "the framework did not start headless";
+  char dir[] = "/tmp/veldocpropsXXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  auto* d = new CVelFile();
+  const std::u16string path = FromUtf8(std::string(dir) + "/plan.vmdwg");
+  d->Msg(MSG_DocFileInitNew, MpPtr(path.c_str()));
+  auto* opened = static_cast<IMObject*>(d->Msg(MSG_DocFilePropsDlg, 0));
+  ASSERT_NE(opened, nullptr);
+  auto* sheet = static_cast<IPSheetCtl*>(opened->Msg(MSG_DlgGetSheet, 0));
+  ASSERT_NE(sheet, nullptr);
+  // Every page shown once, so that each has taken what it keeps of the drawing.
+  int32_t n = 0;
+  while (PSPAGEHEAD* r = sheet->PSEnumPages(&n)) sheet->PSShowPage(r);
+  static_cast<IDbObject*>(static_cast<IMObject*>(d))->DbRemove();
+  d->Release();
+  for (int i = 0; i < 4; ++i)
+    if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
 // A window of its own on one object (as a tool palette asks for): the
 // view belongs to the object's drawing and shows that object alone.
 TEST_F(DocShellTest, WindowOnOneObject) {

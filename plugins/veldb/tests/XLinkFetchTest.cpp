@@ -18,6 +18,7 @@
 #include "shapes/VelXLink.h"
 #include "tarnc/Image.h"
 #include "tarnc/MsgQueue.h"
+#include "tarnc/QueueWorkers.h"
 
 extern char** environ;
 
@@ -83,6 +84,8 @@ class XLinkFetchTest : public EntTest {
       ::waitpid(server, nullptr, 0);
     }
     EntTest::TearDown();
+    // The fetch's worker may still be on its way out of the module's code.
+    EXPECT_TRUE(MsgQueueWaitDetachedWorkers(5000));
     if (wirelink) dlclose(wirelink);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
