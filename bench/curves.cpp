@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "WorldViewImpl.h"
 #include "entities/VelLines.h"
 #include "entities/VelSpline.h"
 #include "entities/VelSymbol.h"
@@ -32,9 +33,8 @@ namespace {
 
 using namespace veldb;
 
-constexpr int32_t kW = 1920, kH = 1080;
-constexpr double kScale = 2.0;  // pixels per world unit
-constexpr double kWorldW = kW / kScale, kWorldH = kH / kScale;
+using worldview::kWorldH;
+using worldview::kWorldW;
 constexpr int kRefs = 10000, kLevels = 5, kLinesPerLevel = 20;
 constexpr int kSplines = 10000, kSpans = 20;
 
@@ -47,15 +47,6 @@ struct Rng {
     return s;
   }
   double In(double lo, double hi) { return lo + (hi - lo) * ((Next() & 0xFFFFFF) / double(0x1000000)); }
-};
-
-class CSession final : public IMObject {
- public:
-  SESSSETTINGS s{};
-  void* Msg(MSGDISPATCH) override {
-    (void)mp;
-    return idMsg == MSG_SessGetSettings ? &s : nullptr;
-  }
 };
 
 // The document as the symbol references ask it: definitions by name.
@@ -75,39 +66,17 @@ class CDoc final : public IMObject {
 
 // The core system, a renderer bound to a back buffer, and a document.
 struct World {
-  CSession session;
+  worldview::Core core;
+  worldview::View view{false};
+  IBkImage* img = view.img;
+  IGeoProc* gd = view.gd;
   CDoc doc;
-  IBkImage* img = nullptr;
-  IDraw* d = nullptr;
-  IGeoProc* gd = nullptr;
   CVelGroup* root = nullptr;
   World() {
-    GetGPAdr();
-    InitGPPtrs();
-    InitConApp();
-    pgp[hSessionMgr] = &session;
-    img = MakeMemDrawImage(kW, kH, nullptr);
-    d = MakeDraw(img);
-    gd = MakeGDraw(nullptr);
-    img->ImgSetDraw(d);
-    const RECT rc{0, 0, kW - 1, kH - 1};
-    MSGS_GPSetDevice sd{d, &rc, 96, 96};
-    gd->Msg(MSG_GPSetDevice, MpPtr(&sd));
-    const GEXT3 box{{0, 0, 0}, {kWorldW, kWorldH, 0}, 1, {}};
-    MSGS_GPStdView sv{12, 0, &box, 0, {}};
-    gd->Msg(MSG_GPStdView, MpPtr(&sv));
     gd->Msg(MSG_GPSetLColor, 0xFF804020);
     root = new CVelGroup(doc.Doc(), nullptr);
   }
-  ~World() {
-    root->Release();
-    img->ImgSetDraw(nullptr);
-    gd->Release();
-    d->Release();
-    img->Release();
-    pgp[hSessionMgr] = nullptr;
-    if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
-  }
+  ~World() { root->Release(); }
   void Clear() { gd->Msg(MSG_GPClear, 0xFFFFFFFF); }
   void Finish() { benchmark::DoNotOptimize(img->ImgGetRaster()->pixels[5]); }
 };

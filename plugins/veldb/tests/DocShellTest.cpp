@@ -23,6 +23,17 @@ class DocShellTest : public ::testing::Test {
     EndWinLib();
     if (!s_display.empty()) setenv("DISPLAY", s_display.c_str(), 1);
   }
+  // A new drawing in a folder of its own, which the caller removes.
+  static CVelFile* NewDrawing(std::string* dir) {
+    char tmp[] = "/tmp/veldocpropsXXXXXX";
+    if (!::mkdtemp(tmp)) return nullptr;
+    *dir = tmp;
+    auto* d = new CVelFile();
+    const std::u16string path = FromUtf8(*dir + "/plan.vmdwg");
+    d->Msg(MSG_DocFileInitNew, MpPtr(path.c_str()));
+    return d;
+  }
+
   static inline std::string s_display;
   static inline bool s_started = false;
 };
@@ -31,11 +42,9 @@ class DocShellTest : public ::testing::Test {
 // under the cursor, which a headless run has not).
 TEST_F(DocShellTest, PagesInTheirOrder) {
   ASSERT_TRUE(s_started) << "the framework did not start headless";
-  char dir[] = "/tmp/veldocpropsXXXXXX";
-  ASSERT_NE(::mkdtemp(dir), nullptr);
-  auto* d = new CVelFile();
-  const std::u16string path = FromUtf8(std::string(dir) + "/plan.vmdwg");
-  d->Msg(MSG_DocFileInitNew, MpPtr(path.c_str()));
+  std::string dir;
+  CVelFile* d = NewDrawing(&dir);
+  ASSERT_NE(d, nullptr);
   auto* opened = static_cast<IMObject*>(d->Msg(MSG_DocFilePropsDlg, 0));
   ASSERT_NE(opened, nullptr);
   auto* sheet = static_cast<IPSheetCtl*>(opened->Msg(MSG_DlgGetSheet, 0));
@@ -60,11 +69,9 @@ TEST_F(DocShellTest, PagesInTheirOrder) {
 // and its pages, going after the drawing, touch nothing of it.
 TEST_F(DocShellTest, DrawingClosedUnderItsOpenPropertyDialog) {
   ASSERT_TRUE(s_started) << "the framework did not start headless";
-  char dir[] = "/tmp/veldocpropsXXXXXX";
-  ASSERT_NE(::mkdtemp(dir), nullptr);
-  auto* d = new CVelFile();
-  const std::u16string path = FromUtf8(std::string(dir) + "/plan.vmdwg");
-  d->Msg(MSG_DocFileInitNew, MpPtr(path.c_str()));
+  std::string dir;
+  CVelFile* d = NewDrawing(&dir);
+  ASSERT_NE(d, nullptr);
   auto* opened = static_cast<IMObject*>(d->Msg(MSG_DocFilePropsDlg, 0));
   ASSERT_NE(opened, nullptr);
   auto* sheet = static_cast<IPSheetCtl*>(opened->Msg(MSG_DlgGetSheet, 0));
@@ -85,11 +92,9 @@ TEST_F(DocShellTest, DrawingClosedUnderItsOpenPropertyDialog) {
 TEST_F(DocShellTest, WindowOnOneObject) {
   ASSERT_TRUE(s_started) << "the framework did not start headless";
   ASSERT_NE(pgp[hDocMgr], nullptr);
-  char dir[] = "/tmp/veldocpropsXXXXXX";
-  ASSERT_NE(::mkdtemp(dir), nullptr);
-  auto* d = new CVelFile();
-  const std::u16string path = FromUtf8(std::string(dir) + "/plan.vmdwg");
-  d->Msg(MSG_DocFileInitNew, MpPtr(path.c_str()));
+  std::string dir;
+  CVelFile* d = NewDrawing(&dir);
+  ASSERT_NE(d, nullptr);
   IMObject* sheet = d->DefaultSheet();
   ASSERT_NE(sheet, nullptr);
   IMObject* view = nullptr;
