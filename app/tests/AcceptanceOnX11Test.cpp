@@ -29,9 +29,16 @@ class AcceptanceOnX11 : public ProgramOnX11 {
 
 TEST_F(AcceptanceOnX11, ScriptTypedSavedAndReadBack) {
   Start();
+  // The empty drawing as the screen shows it, painted, the pointer away.
+  ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
   std::string shot;
-  const int dark = DarkInWindow(&shot);
-  ASSERT_GE(dark, 0) << shot;
+  int dark = -1;
+  for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
+    dark = DarkInWindow(&shot);
+    if (dark >= 0 && dark < size.x * size.y / 8) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(dark >= 0 && dark < size.x * size.y / 8) << "the drawing window is not painted " << shot;
   ASSERT_TRUE(Click({origin.x + 0.8 * size.x, origin.y + 0.2 * size.y}));
   ASSERT_TRUE(Type("LINE;0,0;10,0;10,10;|"));
   ASSERT_TRUE(Type("UNDO;"));
@@ -47,6 +54,7 @@ TEST_F(AcceptanceOnX11, ScriptTypedSavedAndReadBack) {
   // client area holds many more dark pixels than it did empty.
   const int before = dark;
   ASSERT_TRUE(Type("ZEXT;"));
+  ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
   std::string why;
   int after = 0;
   for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
