@@ -1,6 +1,8 @@
 #include "tables/FontTbl.h"
 
+#include "tables/TableMsgs.h"
 #include "tarnc/GlobalPtrs.h"
+#include "tarne/DbEntity.h"
 #include "tarne/GFont.h"
 
 namespace veldb {
@@ -16,10 +18,31 @@ int32_t FontKindOf(std::u16string_view name) {
 
 CVelFont::~CVelFont() {
   if (m_font) m_font->Release();
+  if (m_nameStr) m_nameStr->Release();
+}
+
+void* CVelFont::Msg(MSGDISPATCH) {
+  switch (idMsg) {
+    case MSG_DbId:
+      return RtnU32(Id());
+    case MSG_DbIdText:
+      return const_cast<char16_t*>(m_name.c_str());
+    case MSG_EntGetNameStr:
+      if (!m_nameStr) m_nameStr = MakeStr(m_name.c_str());
+      return m_nameStr;
+    case MSG_FontEntGetGFont:
+      return GetGFont();
+    default: {
+      bool known = false;
+      return BlockAnswer(Kind(), idMsg, &known);
+    }
+  }
 }
 
 void CVelFont::SetName(std::u16string_view name) {
   CVelEntry::SetName(name);
+  if (m_nameStr) m_nameStr->Release();
+  m_nameStr = nullptr;
   DataChanged();
 }
 

@@ -5,6 +5,7 @@
 
 #include "tables/VelTable.h"
 #include "tarnc/ObjectModel.h"
+#include "tarnc/Str.h"
 
 namespace veldb {
 
@@ -13,10 +14,15 @@ enum FontKind : int32_t { kFontStroke = 0, kFontOutline = 1, kFontShape = 2 };
 // The kind a name gives: ".fnt" stroke, ".shx" shape (any case), else outline.
 int32_t FontKindOf(std::u16string_view name);
 
-class CVelFont final : public CVelEntry {
+class CVelFont final : public CVelEntry, public IMObject {
  public:
   CVelFont() : CVelEntry(kKindFont) {}
   ~CVelFont() override;
+  // The table owns its fonts; the fonts page holds them without a count.
+  void Release() override {}
+  void AddRef() override {}
+  // Its id, its name (as text and as a string object) and its drawing font.
+  void* Msg(MSGDISPATCH) override;
 
   void SetName(std::u16string_view name) override;
   int32_t FontKind() const { return m_fontKind; }
@@ -39,6 +45,7 @@ class CVelFont final : public CVelEntry {
   int32_t m_fontKind = kFontOutline;
   uint8_t m_flags = 0;  // bit 0 protected, bit 7 used mark; kept as read
   IMObject* m_font = nullptr;
+  IStr* m_nameStr = nullptr;  // made from the name when asked for
 };
 
 class CVelFontTbl final : public CVelTable {

@@ -99,7 +99,8 @@ void* FontTblMsg(CVelFontTbl& t, MSGID id, MPPTR mp) {
       return r ? Ptr(t.Add(Text(MpPtr(r->name)), r->fProtected != 0, r->position)) : nullptr;
     }
     case MSG_FontTblEnum:
-      return Enumerate(t, mp, MSG_FontTblEnumItem, [](CVelEntry* e) { return e; });
+      return Enumerate(t, mp, MSG_FontTblEnumItem,
+                       [](CVelEntry* e) { return static_cast<IMObject*>(static_cast<CVelFont*>(e)); });
     case MSG_FontTblGetCurId:
       return RtnU32(t.CurId());
     case MSG_FontTblSetCurId:
