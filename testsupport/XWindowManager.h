@@ -4,10 +4,36 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 #include <string>
 
 namespace vtest {
+
+namespace detail {
+inline XErrorHandler g_nextErrorHandler = nullptr;
+
+// A program's windows come and go while a test looks at them: a window
+// listed by XQueryTree may be gone by the time it is asked its name or
+// attributes. Those questions then fail, and the caller sees the failure in
+// the call's result; any other error goes to the handler that was there.
+inline int IgnoreVanishedWindows(Display* d, XErrorEvent* e) {
+  if (e->error_code == BadWindow || e->error_code == BadDrawable) return 0;
+  return g_nextErrorHandler ? g_nextErrorHandler(d, e) : 0;
+}
+}  // namespace detail
+
+// A connection of the test's own to the display, for watching another
+// program's windows: questions about a window that has just gone fail
+// instead of ending the test program.
+inline Display* OpenWatcherDisplay(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (d) {
+    const XErrorHandler was = XSetErrorHandler(detail::IgnoreVanishedWindows);
+    if (was != detail::IgnoreVanishedWindows) detail::g_nextErrorHandler = was;
+  }
+  return d;
+}
 
 // The first top-level window of that exact name that is mapped and that
 // accept(window, attributes) takes, or 0.

@@ -32,7 +32,7 @@ class InstalledX11Test : public ::testing::Test {
     ASSERT_FALSE(vtest::FindTool("xdotool").empty())
         << "xdotool is missing: install the package xdotool (scripts/deps.sh)";
     ASSERT_TRUE(xvfb.Start(1280, 900, &error)) << error;
-    dpy = XOpenDisplay(xvfb.Display().c_str());
+    dpy = vtest::OpenWatcherDisplay(xvfb.Display());
     ASSERT_NE(dpy, nullptr);
     home = MakeTempDir("velmora-home");
   }

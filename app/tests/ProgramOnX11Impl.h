@@ -38,7 +38,7 @@ class ProgramOnX11 : public ::testing::Test {
         << "xdotool is missing: install the package xdotool (scripts/deps.sh)";
     std::string error;
     ASSERT_TRUE(xvfb.Start(1280, 900, &error)) << error;
-    dpy = XOpenDisplay(xvfb.Display().c_str());
+    dpy = vtest::OpenWatcherDisplay(xvfb.Display());
     ASSERT_NE(dpy, nullptr);
     home = MakeTempDir(homeStem_);
     ASSERT_FALSE(home.empty());
