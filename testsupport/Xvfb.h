@@ -185,12 +185,16 @@ class Xvfb {
       *error = "xwd is missing: install the package x11-apps (scripts/deps.sh)";
       return false;
     }
+    // xwd walks the window tree to find the screen's visuals; a window that
+    // goes while it walks ends it with BadWindow. Such a dump is taken again.
     std::string dump;
-    if (RunTool({"xwd", "-root", "-silent"}, m_display, &dump) != 0) {
-      *error = "xwd failed";
-      return false;
+    for (int tries = 0; tries < 5; ++tries) {
+      dump.clear();
+      if (RunTool({"xwd", "-root", "-silent"}, m_display, &dump) == 0)
+        return ParseXwd(dump, pixels, width, height, error);
     }
-    return ParseXwd(dump, pixels, width, height, error);
+    *error = "xwd failed five times in a row";
+    return false;
   }
 
   // The XWD file format: a big-endian header, the window name, the colour
