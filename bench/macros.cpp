@@ -319,7 +319,8 @@ void BM_RtPanPrepare(benchmark::State& state) {
 BENCHMARK(BM_RtPanPrepare)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The peer: the same picture, three times the canvas each way for a view
-// three times as large, made and rendered without the command.
+// three times as large, made and rendered without the command; with the
+// share of the render alone, the fresh picture's memory made before it.
 void BM_RtPanPictureAlone(benchmark::State& state) {
   World& w = TheWorld();
   FillTo(w, kEntities);
@@ -331,7 +332,7 @@ void BM_RtPanPictureAlone(benchmark::State& state) {
   const DEVICE dev{};
   const RECT at{0, 0, kW - 1, kH - 1};
   const RECT whole{0, 0, 3 * kW - 1, 3 * kH - 1};
-  double peak = 0;
+  double peak = 0, renderSeconds = 0;
   uint32_t sample = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -346,8 +347,10 @@ void BM_RtPanPictureAlone(benchmark::State& state) {
     }
     MSGS_GPSetDevice sd{draw, &whole, 96, 96};
     gp->Msg(MSG_GPSetDevice, MpPtr(&sd));
+    const auto t0 = std::chrono::steady_clock::now();
     gp->Msg(MSG_GPSetView, MpPtr(&big));
     w.canvas.DrawInto(gp);
+    renderSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.PauseTiming();
     peak = std::max(peak, PeakSince(before));
     sample ^= img->ImgGetRaster()->pixels[9 * kW * kH / 2];
@@ -358,6 +361,7 @@ void BM_RtPanPictureAlone(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(sample);
   state.counters["entities"] = double(w.Lines());
+  state.counters["render_ms"] = 1e3 * renderSeconds / double(state.iterations());
   Limits(state, peak);
 }
 BENCHMARK(BM_RtPanPictureAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
