@@ -213,11 +213,16 @@ void FillTo(World& w, int64_t n) {
   if (w.Lines() < n) std::abort();  // a line was not made
 }
 
+// The canvas's view fitted to the whole drawing.
+void ShowWhole(World& w) {
+  GEXT3 box{{0, 0, 0}, {1000, 110, 0}, 1, {}};
+  w.canvas.gd->Msg(MSG_GPZoomExt, MpPtr(&box));
+}
+
 // The drawing shown whole, the view command started and the left button
 // pressed in the middle of the canvas.
 IMObject* PressIn(World& w, const char16_t* keyword, MOUSEPKT* p) {
-  const GEXT3 box{{0, 0, 0}, {1000, 110, 0}, 1, {}};
-  w.canvas.gd->Msg(MSG_GPZoomExt, MpPtr(const_cast<GEXT3*>(&box)));
+  ShowWhole(w);
   w.mgr->Msg(MSG_CmdMgrRunTransCmd, MpPtr(keyword));
   IMObject* cmd = pgp[hCurCmd];
   *p = MOUSEPKT{};
@@ -324,8 +329,7 @@ BENCHMARK(BM_RtPanPrepare)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_RtPanPictureAlone(benchmark::State& state) {
   World& w = TheWorld();
   FillTo(w, kEntities);
-  const GEXT3 box{{0, 0, 0}, {1000, 110, 0}, 1, {}};
-  w.canvas.gd->Msg(MSG_GPZoomExt, MpPtr(const_cast<GEXT3*>(&box)));
+  ShowWhole(w);
   GVIEW big = *static_cast<const GVIEW*>(w.canvas.gd->Msg(MSG_GPGetView, 0));
   big.width *= 3;
   big.height *= 3;
