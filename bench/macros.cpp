@@ -6,15 +6,21 @@
 // - One step of a "DYNPAN" drag over 100,000 lines on a 1920 x 1080 canvas:
 //   the command's view change and the canvas's full redraw, beside the same
 //   redraw alone and beside the 60 Hz frame budget.
-// - One "RTPAN" drag over the same drawing: the press that renders it once
-//   into a picture of three times the canvas each way, and the release
-//   that redraws the canvas, beside the canvas's redraw alone; with the
-//   memory the prepared picture holds.
+// - "RTPAN" over the same drawing: the preparation at the press, which
+//   renders it once into a picture of three times the canvas each way, and
+//   the peak memory the press adds, beside the same picture rendered
+//   without the command, the canvas's redraw alone, and the nine canvas
+//   areas of pixels the picture may hold.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 
 #include "VelCmds.h"
@@ -40,7 +46,9 @@ IMObject* MakeLine(IMObject* document, IMObject* parent) {
 
 // The canvas: its processor over a 1920 x 1080 image, and a redraw that
 // draws every entity of the document, as a drawing view does. Its view
-// hands out the processor and draws the drawing into another one.
+// hands out the processor, draws the drawing into another one, and keeps
+// the view record it is given: its processor is tied to the view's own
+// copy, never to the sender's, which may live on the sender's stack.
 class Canvas : public IControl {
  public:
   void* Msg(MSGDISPATCH) override {
@@ -79,9 +87,11 @@ class Canvas : public IControl {
           return canvas->gd;
         case 26643:  // the whole drawing into another processor
           canvas->DrawInto(MPARMPTR(IGeoProc*));
+          ++drawnTo;
           return nullptr;
         case 26644:  // a new view record
-          canvas->gd->Msg(MSG_GPSetView, mp);
+          if (const auto* v = MPARMPTR(const GVIEW*)) state = *v;
+          canvas->gd->Msg(MSG_GPSetView, MpPtr(&state));
           return nullptr;
         default:
           return nullptr;
@@ -89,6 +99,8 @@ class Canvas : public IControl {
     }
     void Release() override {}
     Canvas* canvas;
+    GVIEW state{};
+    int64_t drawnTo = 0;
   };
   View view{this};
   RECT rect{0, 0, kW + 1, kH + 1};  // inner size kW x kH
@@ -110,7 +122,7 @@ struct World {
     InitGPPtrs();
     InitConApp();
     mgr = MakeCmdMgr();
-    scripts = MakeScriptMgr();
+    scripts = pgp[hScriptMgr];  // made by the system's start
     veldb::RegisterEntityMaker(velcmds::kClassLine2, &MakeLine);
     new velcmds::CVelCmds();
     doc = new veldb::CVelFile();
@@ -190,21 +202,27 @@ void BM_ScriptSegmentsTypedDirectly(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptSegmentsTypedDirectly)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Counted once: a count per line made would take quadratic time.
 void FillTo(World& w, int64_t n) {
-  while (w.Lines() < n) {
-    const int64_t i = w.Lines();
+  for (int64_t i = w.Lines(); i < n; ++i) {
     velcmds::MSGS_DocFileMakeEntity r{static_cast<int32_t>(velcmds::kClassLine2), nullptr};
     auto* e = static_cast<IMObject*>(w.doc->Msg(velcmds::MSG_DocFileMakeEntity, MpPtr(&r)));
     velcmds::SetPt2(e, u"p1", {double(i % 1000), double(i / 1000)});
     velcmds::SetPt2(e, u"p2", {double(i % 1000) + 0.5, double(i / 1000) + 0.5});
   }
+  if (w.Lines() < n) std::abort();  // a line was not made
+}
+
+// The canvas's view fitted to the whole drawing.
+void ShowWhole(World& w) {
+  GEXT3 box{{0, 0, 0}, {1000, 110, 0}, 1, {}};
+  w.canvas.gd->Msg(MSG_GPZoomExt, MpPtr(&box));
 }
 
 // The drawing shown whole, the view command started and the left button
 // pressed in the middle of the canvas.
 IMObject* PressIn(World& w, const char16_t* keyword, MOUSEPKT* p) {
-  const GEXT3 box{{0, 0, 0}, {1000, 110, 0}, 1, {}};
-  w.canvas.gd->Msg(MSG_GPZoomExt, MpPtr(const_cast<GEXT3*>(&box)));
+  ShowWhole(w);
   w.mgr->Msg(MSG_CmdMgrRunTransCmd, MpPtr(keyword));
   IMObject* cmd = pgp[hCurCmd];
   *p = MOUSEPKT{};
@@ -237,37 +255,120 @@ void BM_DynPanStep(benchmark::State& state) {
 }
 BENCHMARK(BM_DynPanStep)->Unit(benchmark::kMicrosecond);
 
-// The resident memory of the process, in bytes.
-double Resident() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return double(resident) * double(::sysconf(_SC_PAGESIZE));
+// A size from /proc/self/status ("VmRSS:", "VmHWM:"), in bytes; -1 unknown.
+double StatusBytes(const char* key) {
+  std::ifstream f("/proc/self/status");
+  for (std::string line; std::getline(f, line);)
+    if (line.rfind(key, 0) == 0) return 1024.0 * std::strtod(line.c_str() + std::strlen(key), nullptr);
+  return -1;
 }
 
-void BM_RtPanDrag(benchmark::State& state) {
+// The kernel's high-water mark of resident memory reset to the resident
+// size, which is answered; PeakSince tells what was added above it since.
+double ResetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return StatusBytes("VmRSS:");
+}
+double PeakSince(double before) {
+  const double peak = StatusBytes("VmHWM:");
+  return before < 0 || peak < 0 ? -1 : peak - before;
+}
+
+// The pixels of nine canvas areas: the most the picture may hold.
+constexpr double kPictureLimitBytes = 9.0 * kW * kH * 4;
+
+void Limits(benchmark::State& state, double peak) {
+  state.counters["peak_MB"] = peak / 1e6;
+  state.counters["limit_MB"] = kPictureLimitBytes / 1e6;
+}
+
+// The press of "RTPAN": the picture prepared and the drawing rendered into
+// it. The release (the view moved by the drag, the canvas drawn again) is
+// timed apart; each drop is checked to move the view by the drag.
+void BM_RtPanPrepare(benchmark::State& state) {
   World& w = TheWorld();
   FillTo(w, kEntities);
   pgp[hCurCanvas] = &w.canvas;
-  double held = 0;
+  const int64_t drawn0 = w.canvas.view.drawnTo;
+  double peak = 0, dropSeconds = 0;
   for (auto _ : state) {
-    const double before = Resident();
+    state.PauseTiming();
+    const double before = ResetPeak();
     MOUSEPKT p{};
+    state.ResumeTiming();
     IMObject* cmd = PressIn(w, u"RTPAN", &p);
-    held = std::max(held, Resident() - before);
+    state.PauseTiming();
+    peak = std::max(peak, PeakSince(before));
+    double pixel = 0;
+    w.canvas.gd->Msg(MSG_GPPixelSize, MpPtr(&pixel));
+    const double x0 = static_cast<const GVIEW*>(w.canvas.gd->Msg(MSG_GPGetView, 0))->centre.x;
+    const auto t0 = std::chrono::steady_clock::now();
     p.kind = MOUSE_LUP;
-    p.x = 910;
+    p.x += 10;
     cmd->Msg(MSG_CmdMouse, MpPtr(&p));
+    dropSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (pgp[hCurCmd] == cmd) state.SkipWithError("the drag did not end the command");
+    const double x1 = static_cast<const GVIEW*>(w.canvas.gd->Msg(MSG_GPGetView, 0))->centre.x;
+    if (std::abs(x0 - 10 * pixel - x1) > 1e-9 * std::max(1.0, std::abs(x0)))
+      state.SkipWithError("the drop did not move the view by the drag");
+    state.ResumeTiming();
   }
   pgp[hCurCanvas] = nullptr;
+  if (w.canvas.view.drawnTo - drawn0 != state.iterations())
+    state.SkipWithError("a press did not render once");
   benchmark::DoNotOptimize(w.img->ImgGetRaster()->pixels[kW * kH / 2]);
   state.counters["entities"] = double(w.Lines());
-  state.counters["picture_MB"] = held / 1e6;
+  state.counters["drop_ms"] = 1e3 * dropSeconds / double(state.iterations());
+  Limits(state, peak);
 }
-BENCHMARK(BM_RtPanDrag)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RtPanPrepare)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The peer: the same picture, three times the canvas each way for a view
+// three times as large, made and rendered without the command; with the
+// share of the render alone, the fresh picture's memory made before it.
+void BM_RtPanPictureAlone(benchmark::State& state) {
+  World& w = TheWorld();
+  FillTo(w, kEntities);
+  ShowWhole(w);
+  GVIEW big = *static_cast<const GVIEW*>(w.canvas.gd->Msg(MSG_GPGetView, 0));
+  big.width *= 3;
+  big.height *= 3;
+  const DEVICE dev{};
+  const RECT at{0, 0, kW - 1, kH - 1};
+  const RECT whole{0, 0, 3 * kW - 1, 3 * kH - 1};
+  double peak = 0, renderSeconds = 0;
+  uint32_t sample = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const double before = ResetPeak();
+    state.ResumeTiming();
+    IBkImage* img = MakeBkImage(3 * kW, 3 * kH, &dev, &at);
+    IDraw* draw = img ? MakeDraw(img) : nullptr;
+    IGeoProc* gp = draw ? MakeGDraw(nullptr) : nullptr;
+    if (!gp) {
+      state.SkipWithError("no picture");
+      break;
+    }
+    MSGS_GPSetDevice sd{draw, &whole, 96, 96};
+    gp->Msg(MSG_GPSetDevice, MpPtr(&sd));
+    const auto t0 = std::chrono::steady_clock::now();
+    gp->Msg(MSG_GPSetView, MpPtr(&big));
+    w.canvas.DrawInto(gp);
+    renderSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.PauseTiming();
+    peak = std::max(peak, PeakSince(before));
+    sample ^= img->ImgGetRaster()->pixels[9 * kW * kH / 2];
+    gp->Release();
+    draw->Release();
+    img->Release();
+    state.ResumeTiming();
+  }
+  benchmark::DoNotOptimize(sample);
+  state.counters["entities"] = double(w.Lines());
+  state.counters["render_ms"] = 1e3 * renderSeconds / double(state.iterations());
+  Limits(state, peak);
+}
+BENCHMARK(BM_RtPanPictureAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The peer: the same full redraw without the command.
 void BM_RedrawAlone(benchmark::State& state) {
