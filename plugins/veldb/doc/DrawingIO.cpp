@@ -194,6 +194,10 @@ bool ReadDrawingFile(CVelFile* doc) {
   std::vector<uint8_t>().swap(data.records);
   doc->m_reassignIds = false;
   if (CDocHeader* hdr = doc->Header()) hdr->Hdr().RaiseIdCounter(doc->m_highestId);
+  // The COMMON sheet the reader made takes its id now, above every id the
+  // file carries.
+  if (IMObject* common = doc->DefaultSheet(); common && !static_cast<IDbObject*>(common)->DbId())
+    doc->AssignId(common);
 
   std::u16string problem;
   if (data.damaged) problem = FromUtf8(data.message);
