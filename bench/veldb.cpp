@@ -1,7 +1,9 @@
-// Decoding imploded drawing data: our decoder beside node-pkware's one-shot
-// explode of the same bytes (timed inside node, best of its runs, reported
-// as this run's manual time), with zlib's inflate of the same decoded data
-// as a reference. The stream is imploded by node-pkware (binary literals,
+// Decoding imploded drawing data: our decoder beside node-pkware's streaming
+// explode of the same bytes (its fastest form on megabytes; timed inside
+// node, best of its runs, reported as this run's manual time), with zlib's
+// inflate of the same decoded data as a reference. Every decoder's output is
+// checked outside the timed part; all three rates are of elapsed time, as
+// node's own timing is. The stream is imploded by node-pkware (binary literals,
 // 4,096-byte dictionary) from 8 MiB of record-like data.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -88,7 +90,13 @@ void BM_ExplodeOurs(benchmark::State& state) {
   for (auto _ : state) {
     const veldb::ExplodeResult r = veldb::ExplodeBuffer(f.imploded.data(), f.imploded.size(), &out);
     benchmark::DoNotOptimize(out.data());
-    if (r.status != veldb::kExplodeDone || out != f.plain) state.SkipWithError("decoded bytes differ");
+    state.PauseTiming();
+    const bool same = r.status == veldb::kExplodeDone && out == f.plain;
+    state.ResumeTiming();
+    if (!same) {
+      state.SkipWithError("decoded bytes differ");
+      break;
+    }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.plain.size()));
 }
@@ -121,16 +129,20 @@ void BM_InflateZlib(benchmark::State& state) {
   std::vector<uint8_t> out(f.plain.size());
   for (auto _ : state) {
     uLongf n = out.size();
-    uncompress(out.data(), &n, f.deflated.data(), f.deflated.size());
+    const int rc = uncompress(out.data(), &n, f.deflated.data(), f.deflated.size());
     benchmark::DoNotOptimize(out.data());
-    if (n != f.plain.size()) state.SkipWithError("inflate failed");
+    if (rc != Z_OK || n != f.plain.size()) {
+      state.SkipWithError("inflate failed");
+      break;
+    }
   }
+  if (out != f.plain) state.SkipWithError("inflate decoded other bytes");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.plain.size()));
 }
 
 }  // namespace
 
-BENCHMARK(BM_ExplodeOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExplodeOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExplodeNodePkware)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_InflateZlib)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateZlib)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();
