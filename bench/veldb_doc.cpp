@@ -13,7 +13,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -252,22 +251,22 @@ const std::vector<uint8_t>& SavedBytes() {
   return bytes;
 }
 
-// The best of three runs of the plain counterpart, in this process now:
-// elapsed and processor seconds.
-struct Best {
-  double wall = 1e30, cpu = 1e30;
+// The plain counterpart run three times in this process now: the mean
+// elapsed and processor seconds, the statistic ours are given in.
+struct Mean {
+  double wall = 0, cpu = 0;
 };
 template <class Fn>
-Best BestOf3(Fn fn) {
-  Best best;
+Mean MeanOf3(Fn fn) {
+  Mean m;
   for (int i = 0; i < 3; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = CpuSeconds();
     fn();
-    best.cpu = std::min(best.cpu, CpuSeconds() - c0);
-    best.wall = std::min(best.wall, Seconds(t0));
+    m.cpu += (CpuSeconds() - c0) / 3;
+    m.wall += Seconds(t0) / 3;
   }
-  return best;
+  return m;
 }
 
 void BM_DocLoad(benchmark::State& state) {
@@ -301,7 +300,7 @@ void BM_DocLoad(benchmark::State& state) {
     Drop(d);
     state.ResumeTiming();
   }
-  const Best plain = BestOf3([&] { PlainRead(f.path, f.size); });
+  const Mean plain = MeanOf3([&] { PlainRead(f.path, f.size); });
   const auto n = static_cast<double>(state.iterations());
   state.counters["entities/s"] = benchmark::Counter(kEntities, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["file_MiB"] = static_cast<double>(f.size) / (1 << 20);
@@ -347,7 +346,7 @@ void BM_DocSave(benchmark::State& state) {
   Drop(d);
   if (ReadAll(f.out) != saved) state.SkipWithError("the saves wrote different bytes");
   // The save waits for the device as the plain write does: elapsed time.
-  const double plain = BestOf3([&] { PlainWriteFsync(f.dir, saved); }).wall;
+  const double plain = MeanOf3([&] { PlainWriteFsync(f.dir, saved); }).wall;
   state.counters["entities/s"] = benchmark::Counter(kEntities, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["file_MiB"] = static_cast<double>(saved.size()) / (1 << 20);
   state.counters["plain_write_ms"] = plain * 1e3;
