@@ -160,9 +160,10 @@ TEST_F(DocTest, EntitiesBeforeAnySheetLandInTheCommonSheet) {
 // A record keeps the id stored in it, and what names an object by its id
 // finds that object after the load: here two lines and a connector whose
 // ends name the lines, in a drawing without tables or sheets whose header
-// counter lags behind its ids (the COMMON sheet the reader makes for them
-// may take no id a record carries). The file as the document saves it
-// again, now with its tables and the sheet, keeps them too.
+// counter lags behind its ids, after a line that carries no id: neither the
+// COMMON sheet the reader makes nor that line may take an id a later record
+// carries. The file as the document saves it again, now with its tables and
+// the sheet, keeps them too.
 TEST_F(DocTest, RecordsKeepTheirIdsAndReferencesFindTheirObjects) {
   RegisterAtrFactories();
   auto doubles = [](std::initializer_list<double> values) {
@@ -187,8 +188,9 @@ TEST_F(DocTest, RecordsKeepTheirIdsAndReferencesFindTheirObjects) {
   };
   const std::vector<uint8_t> connector = Ent49(61, 3, {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   const std::vector<uint8_t> file =
-      File49({Header49(), Ent49(2, 1, doubles({1, 2, 3, 4})), Ent49(2, 2, doubles({5, 6, 7, 8})), connector,
-              vtest::Begin(), linkRef(1, 1), linkRef(2, 2), vtest::End()});
+      File49({Header49(), Ent49(2, 0, doubles({9, 9, 9, 9})), Ent49(2, 1, doubles({1, 2, 3, 4})),
+              Ent49(2, 2, doubles({5, 6, 7, 8})), connector, vtest::Begin(), linkRef(1, 1), linkRef(2, 2),
+              vtest::End()});
   const std::string path = Path("links.vmdwg");
   WriteFile(path, file);
   for (const char* round : {"as written by hand", "as the document saved it"}) {
@@ -201,10 +203,16 @@ TEST_F(DocTest, RecordsKeepTheirIdsAndReferencesFindTheirObjects) {
       EXPECT_EQ(o->DbId(), id);
       EXPECT_EQ(o->DbOType(), id == 3 ? 0x6003Du : 0x60002u) << id;
     }
+    // The sheet and the line without an id: ids no record carries, each
+    // finding its object.
     const auto sheets = Sheets(d);
     ASSERT_EQ(sheets.size(), 1u);
-    EXPECT_GT(sheets[0]->DbId(), 3u) << "the COMMON sheet's id is one no record carries";
-    EXPECT_EQ(d->Msg(MSG_IdxGet, MpU32(sheets[0]->DbId())), static_cast<IMObject*>(sheets[0]));
+    IDbObject* unnamed = sheets[0]->DbFirstSL();
+    ASSERT_NE(unnamed, nullptr);
+    for (IDbObject* o : {sheets[0], unnamed}) {
+      EXPECT_GT(o->DbId(), 3u);
+      EXPECT_EQ(d->Msg(MSG_IdxGet, MpU32(o->DbId())), static_cast<IMObject*>(o));
+    }
     // The connector's ends follow the lines they name.
     auto* link = static_cast<IDbObject*>(d->Msg(MSG_IdxGet, MpU32(3)));
     ASSERT_NE(link, nullptr);
