@@ -1,11 +1,16 @@
-// Decoding imploded drawing data: our decoder beside node-pkware's one-shot
-// explode of the same bytes (timed inside node, best of its runs, reported
-// as this run's manual time), with zlib's inflate of the same decoded data
-// as a reference. The stream is imploded by node-pkware (binary literals,
+// Decoding imploded drawing data: our decoder beside node-pkware's streaming
+// explode of the same bytes (its fastest form on megabytes; timed inside
+// node, best of its runs, reported as this run's manual time), with zlib's
+// inflate of the same decoded data as a reference. All three are timed the
+// way node times itself: the best elapsed time of five runs, each output
+// checked outside the timed part. The stream is imploded by node-pkware (binary literals,
 // 4,096-byte dictionary) from 8 MiB of record-like data.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -78,6 +83,36 @@ const Fixture& Get() {
   return f;
 }
 
+// The best elapsed time of five runs: the statistic node's timing gives;
+// beside it the best processor time of the thread, kernel time included,
+// which a busy machine does not stretch.
+struct Best {
+  double wall = 1e30, cpu = 1e30;
+};
+double CpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+template <class Fn>
+Best BestOf5(Fn fn) {
+  Best best;
+  for (int i = 0; i < 5; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = CpuSeconds();
+    fn();
+    best.cpu = std::min(best.cpu, CpuSeconds() - c0);
+    best.wall =
+        std::min(best.wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+// Output bytes a second of processor time, over the iterations.
+void CpuRate(benchmark::State& state, double cpu, size_t bytes) {
+  if (cpu > 0) state.counters["cpu_MB/s"] = static_cast<double>(state.iterations() * bytes) / cpu / 1e6;
+}
+
 void BM_ExplodeOurs(benchmark::State& state) {
   const Fixture& f = Get();
   if (!f.error.empty()) {
@@ -85,11 +120,21 @@ void BM_ExplodeOurs(benchmark::State& state) {
     return;
   }
   std::vector<uint8_t> out;
+  double cpu = 0;
   for (auto _ : state) {
-    const veldb::ExplodeResult r = veldb::ExplodeBuffer(f.imploded.data(), f.imploded.size(), &out);
-    benchmark::DoNotOptimize(out.data());
-    if (r.status != veldb::kExplodeDone || out != f.plain) state.SkipWithError("decoded bytes differ");
+    veldb::ExplodeResult r;
+    const Best t = BestOf5([&] {
+      r = veldb::ExplodeBuffer(f.imploded.data(), f.imploded.size(), &out);
+      benchmark::DoNotOptimize(out.data());
+    });
+    state.SetIterationTime(t.wall);
+    cpu += t.cpu;
+    if (r.status != veldb::kExplodeDone || out != f.plain) {
+      state.SkipWithError("decoded bytes differ");
+      break;
+    }
   }
+  CpuRate(state, cpu, f.plain.size());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.plain.size()));
 }
 
@@ -119,18 +164,29 @@ void BM_ExplodeNodePkware(benchmark::State& state) {
 void BM_InflateZlib(benchmark::State& state) {
   const Fixture& f = Get();
   std::vector<uint8_t> out(f.plain.size());
+  double cpu = 0;
   for (auto _ : state) {
-    uLongf n = out.size();
-    uncompress(out.data(), &n, f.deflated.data(), f.deflated.size());
-    benchmark::DoNotOptimize(out.data());
-    if (n != f.plain.size()) state.SkipWithError("inflate failed");
+    int rc = Z_OK;
+    uLongf n = 0;
+    const Best t = BestOf5([&] {
+      n = out.size();
+      rc = uncompress(out.data(), &n, f.deflated.data(), f.deflated.size());
+      benchmark::DoNotOptimize(out.data());
+    });
+    state.SetIterationTime(t.wall);
+    cpu += t.cpu;
+    if (rc != Z_OK || n != f.plain.size() || out != f.plain) {
+      state.SkipWithError("inflate failed");
+      break;
+    }
   }
+  CpuRate(state, cpu, f.plain.size());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.plain.size()));
 }
 
 }  // namespace
 
-BENCHMARK(BM_ExplodeOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExplodeOurs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ExplodeNodePkware)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_InflateZlib)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateZlib)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK_MAIN();
