@@ -57,9 +57,37 @@ TEST_F(MTextDragTest, DraggedBoxTakesTheKeysAndIsCommitted) {
   }
 }
 
-}  // namespace
-
-namespace {
+// The box gets its object id at its second corner; the copy a drag puts in
+// its place takes that id over, and committing the box keeps it: the
+// document's index finds the committed box under it and under no other.
+TEST_F(MTextDragTest, TheBoxKeepsItsIdThroughDragAndCommit) {
+  for (const bool drag : {false, true}) {
+    SCOPED_TRACE(drag);
+    Type(u"MTEXT;1,5;3,3;A");
+    ASSERT_NE(pgp[hDynEnt], nullptr);
+    const uint32_t id = Id(pgp[hDynEnt]);
+    ASSERT_NE(id, 0u);
+    if (drag) {
+      Mouse(MOUSE_LDOWN, 60, 60);
+      Mouse(MOUSE_LDRAG, 100, 60);
+      Mouse(MOUSE_LUP, 100, 60);
+      EXPECT_EQ(Id(pgp[hDynEnt]), id) << "the moved copy";
+    }
+    RightClick();
+    ASSERT_TRUE(AtRoot());
+    IMObject* box = nullptr;
+    for (const Ent& e : Entities())
+      if (e.code == kMText) box = e.obj;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Id(box), id);
+    EXPECT_EQ(doc->Msg(MSG_IdxGet, MpU32(id)), box);
+    EXPECT_EQ(doc->Msg(MSG_IdxGet, MpU32(id + 1)), nullptr) << "no second id";
+    IMObject* line = Line(0, 0, 1, 0);
+    EXPECT_EQ(Id(line), id + 1) << "the next object takes the next id";
+    static_cast<IDbObject*>(box)->DbErase(true);
+    static_cast<IDbObject*>(line)->DbErase(true);
+  }
+}
 
 TEST_F(MTextDragTest, EscapeAfterADragEndsTheCommand) {
   Type(u"MTEXT;1,5;3,3;A");
