@@ -57,9 +57,9 @@ TEST_F(MTextDragTest, DraggedBoxTakesTheKeysAndIsCommitted) {
   }
 }
 
-// The box gets its object id at its second corner; the copy a drag puts in
-// its place takes that id over, and committing the box keeps it: the
-// document's index finds the committed box under it and under no other.
+// The box gets its object id at its second corner and keeps it through a
+// drag and its commit: the document's index finds the committed box under
+// it and under no other.
 TEST_F(MTextDragTest, TheBoxKeepsItsIdThroughDragAndCommit) {
   for (const bool drag : {false, true}) {
     SCOPED_TRACE(drag);
@@ -82,9 +82,11 @@ TEST_F(MTextDragTest, TheBoxKeepsItsIdThroughDragAndCommit) {
     EXPECT_EQ(Id(box), id);
     EXPECT_EQ(doc->Msg(MSG_IdxGet, MpU32(id)), box);
     EXPECT_EQ(doc->Msg(MSG_IdxGet, MpU32(id + 1)), nullptr) << "no second id";
+    // The drag was part of making the box: one undo takes the box away.
+    Undo();
+    for (const Ent& e : Entities()) EXPECT_NE(e.code, kMText);
     IMObject* line = Line(0, 0, 1, 0);
     EXPECT_EQ(Id(line), id + 1) << "the next object takes the next id";
-    static_cast<IDbObject*>(box)->DbErase(true);
     static_cast<IDbObject*>(line)->DbErase(true);
   }
 }
