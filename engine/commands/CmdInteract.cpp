@@ -77,7 +77,12 @@ void CCmd::NewEntityAdded(IMObject* e, bool drop) {
   if (pgp[hDynEnt] == e) pgp[hDynEnt] = nullptr;  // the document owns it now
   e->Msg(MSG_DbSetTemp, MpBool(false));
   if (m_pDoc) {
-    m_pDoc->Msg(cmdpeer::MSG_DocFileAssignId, MpPtr(e));
+    // An entity its document already knows by an id (a box given its id
+    // while it is typed into, or the copy that took a dragged one's place)
+    // keeps it: a second id would leave the first slot of the index
+    // pointing at it and the entity known under two ids.
+    const uint32_t id = static_cast<IDbObject*>(e)->DbId();
+    if (!id || m_pDoc->Msg(MSG_IdxGet, MpU32(id)) != e) m_pDoc->Msg(cmdpeer::MSG_DocFileAssignId, MpPtr(e));
     m_pDoc->Msg(MSG_DocFileEraseCsr, MpBool(false));
   }
   e->Msg(MSG_DbDragFrameOff, 0);

@@ -6,6 +6,9 @@
 //   whole, a release or Enter keeps it.
 // - shown offset is what the entities were transformed by so far; every
 //   transform is by offset minus shown offset.
+// - The entity a command is still building (its hDynEnt) is dragged itself,
+//   without a copy and without an undo step: it belongs to that command's
+//   step, and an Esc puts it back by the offset shown.
 #include <cstdlib>
 #include <new>
 
@@ -89,7 +92,8 @@ class CCmdDrag final : public CCmd {
   }
 
   // The press that starts a drag of one entity.
-  void Press(MOUSEPKT* pkt) {
+  void Press(MOUSEPKT* pkt, bool building) {
+    m_bBuilding = building;
     m_stage = 2;
     ToSlot(hCmdMgr, MSG_CmdMgrHidePrompt);
     OnMouse(pkt);
@@ -111,7 +115,7 @@ class CCmdDrag final : public CCmd {
     if (m_bDragging) {
       To(m_pCsrDoc, MSG_DocFileEraseCsr, MpBool(true));
       m_bDragging = false;
-      RollbackUndo();
+      TakeBack();
     }
     ToSlot(hDocMgr, MSG_DMgrRedrawAll);
     Release();
@@ -193,8 +197,10 @@ class CCmdDrag final : public CCmd {
     m_bDragging = true;
     m_bShiftUp = !AsBool(ToSlot(hWinMgr, MSG_WMgrIsShiftDown));
     m_bCopy = AsBool(ToSlot(hWinMgr, MSG_WMgrIsCtrlDown));
-    MarkUndo();
-    m_pSet->SSApply(this, MSG_DragStartEnt);
+    if (!m_bBuilding) {
+      MarkUndo();
+      m_pSet->SSApply(this, MSG_DragStartEnt);
+    }
     m_pSet->SSApply(this, MSG_DragHideEnt);
     RepaintOrRedraw(m_pStartDoc);
     m_offset = m_shown = GPOINT3D{};
@@ -289,7 +295,7 @@ class CCmdDrag final : public CCmd {
       m_pSet->SSApply(this, MSG_DragDropEnt);
     } else {
       // Refused here: the entities stay where they were, as if never dragged.
-      RollbackUndo();
+      TakeBack();
       ToSlot(hDocMgr, MSG_DMgrRedrawAll);
     }
     if (EditRedraw()) {
@@ -298,6 +304,22 @@ class CCmdDrag final : public CCmd {
         To(m_pCsrDoc, MSG_DocFileEraseCsr, 0);
         To(m_pCsrDoc, MSG_DocFileInvalidate);
       }
+    }
+  }
+
+  // The drag undone: its undo step rolled back, or the entity being built
+  // moved back by what was shown and shown again.
+  void TakeBack() {
+    if (!m_bBuilding) {
+      RollbackUndo();
+      return;
+    }
+    m_back = Translation(GPOINT3D{-m_shown.x, -m_shown.y, -m_shown.z});
+    m_shown = GPOINT3D{};
+    m_pSet->SSRestart();
+    while (IMObject* e = m_pSet->SSNext()) {
+      Back(e);
+      Db(e)->DbErase(false);
     }
   }
 
@@ -438,6 +460,7 @@ class CCmdDrag final : public CCmd {
   bool m_bFirst = false;
   bool m_bShiftUp = true;
   bool m_bCopy = false;
+  bool m_bBuilding = false;  // the entity dragged is the one a command is building
 };
 
 IMObject* StartDrag(bool drop) {
@@ -464,6 +487,6 @@ IMObject* StartCmdDrag1New(IEntity* entity, MOUSEPKT* pkt) {
     set->Release();
     return nullptr;
   }
-  c->Press(pkt);
+  c->Press(pkt, static_cast<IMObject*>(entity) == pgp[hDynEnt]);
   return c;
 }

@@ -126,6 +126,35 @@ TEST_F(DragTest, HowADragEnds) {
   }
 }
 
+// The entity a command is still building (the box being typed into) is
+// dragged itself: no copy and no undo step of the drag's own; Esc puts it
+// back where it was.
+TEST_F(DragTest, TheEntityBeingBuiltIsDraggedItself) {
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape);
+    world.ents.clear();
+    world.undo.clear();
+    world.marks.clear();
+    world.rollbacks = 0;
+    a = world.Make(1, {1, 2, 0});
+    pgp[hDynEnt] = a;
+    MOUSEPKT press = Pkt(MOUSE_LDOWN, 10, 10);
+    ASSERT_NE(StartCmdDrag1New(AsEntity(a), &press), nullptr);
+    Mouse(MOUSE_LDRAG, 20, 10);
+    if (escape)
+      pgp[hCurCmd]->Msg(MSG_CmdAbort, 0);
+    else
+      Mouse(MOUSE_LUP, 20, 10);
+    EXPECT_TRUE(AtRoot());
+    EXPECT_EQ(world.Shown(), std::vector<PosEnt*>{a});
+    EXPECT_EQ(world.ents.size(), 1u) << "no copy";
+    EXPECT_DOUBLE_EQ(a->at.x, escape ? 1 : 11);
+    EXPECT_TRUE(world.marks.empty());
+    EXPECT_EQ(world.rollbacks, 0);
+    pgp[hDynEnt] = nullptr;
+  }
+}
+
 TEST_F(DragTest, APickedSetDroppedOnATargetGoesWhereTheTargetSays) {
   Recorder target;
   pgp[hCsrSheet] = &target;

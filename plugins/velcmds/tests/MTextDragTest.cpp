@@ -57,9 +57,75 @@ TEST_F(MTextDragTest, DraggedBoxTakesTheKeysAndIsCommitted) {
   }
 }
 
-}  // namespace
+// The box gets its object id at its second corner and keeps it through a
+// drag and its commit: the document's index finds the committed box under
+// it and under no other.
+TEST_F(MTextDragTest, TheBoxKeepsItsIdThroughDragAndCommit) {
+  for (const bool drag : {false, true}) {
+    SCOPED_TRACE(drag);
+    Type(u"MTEXT;1,5;3,3;A");
+    ASSERT_NE(pgp[hDynEnt], nullptr);
+    const uint32_t id = Id(pgp[hDynEnt]);
+    ASSERT_NE(id, 0u);
+    if (drag) {
+      Mouse(MOUSE_LDOWN, 60, 60);
+      Mouse(MOUSE_LDRAG, 100, 60);
+      Mouse(MOUSE_LUP, 100, 60);
+      EXPECT_EQ(Id(pgp[hDynEnt]), id) << "the moved copy";
+    }
+    RightClick();
+    ASSERT_TRUE(AtRoot());
+    IMObject* box = nullptr;
+    for (const Ent& e : Entities())
+      if (e.code == kMText) box = e.obj;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Id(box), id);
+    EXPECT_EQ(doc->Msg(MSG_IdxGet, MpU32(id)), box);
+    EXPECT_EQ(doc->Msg(MSG_IdxGet, MpU32(id + 1)), nullptr) << "no second id";
+    // The drag was part of making the box: one undo takes the box away.
+    Undo();
+    for (const Ent& e : Entities()) EXPECT_NE(e.code, kMText);
+    IMObject* line = Line(0, 0, 1, 0);
+    EXPECT_EQ(Id(line), id + 1) << "the next object takes the next id";
+    static_cast<IDbObject*>(line)->DbErase(true);
+  }
+}
 
-namespace {
+// Esc ends the command with the drawing as it was, whether it comes while
+// typing, during a drag (which it takes back first) or after one; the box
+// being typed into is the command's alone, so no undo brings it back.
+TEST_F(MTextDragTest, EscapeLeavesTheDrawingAsItWas) {
+  enum Drag { kNone, kDuring, kAfter };
+  for (const Drag d : {kNone, kDuring, kAfter}) {
+    SCOPED_TRACE(d);
+    IMObject* line = Line(0, 0, 1, 0);
+    Type(u"MTEXT;1,5;3,3;A");
+    ASSERT_NE(pgp[hDynEnt], nullptr);
+    const uintptr_t step = reinterpret_cast<uintptr_t>(pgp[hDbMasterList]->Msg(MSG_DbMLOpNow, 0));
+    if (d != kNone) {
+      Mouse(MOUSE_LDOWN, 60, 60);
+      Mouse(MOUSE_LDRAG, 100, 60);
+    }
+    if (d == kDuring) {
+      Type(u"|");
+      ASSERT_FALSE(AtRoot()) << "the drag alone is taken back";
+      ASSERT_NE(pgp[hDynEnt], nullptr);
+      ExpectPt(P2(pgp[hDynEnt], u"origin"), 1, 5);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(pgp[hDbMasterList]->Msg(MSG_DbMLOpNow, 0)), step);
+    }
+    if (d == kAfter) Mouse(MOUSE_LUP, 100, 60);
+    Type(u"|");
+    EXPECT_TRUE(AtRoot());
+    EXPECT_EQ(pgp[hDynEnt], nullptr);
+    for (int undo = 0; undo < 2; ++undo) {
+      const std::vector<Ent> ents = Entities();
+      ASSERT_LE(ents.size(), 1u) << "no box after " << undo << " undo";
+      if (!ents.empty()) EXPECT_EQ(ents[0].obj, line);
+      Undo();
+    }
+    EXPECT_TRUE(Entities().empty()) << "the line's own step is undone";
+  }
+}
 
 TEST_F(MTextDragTest, EscapeAfterADragEndsTheCommand) {
   Type(u"MTEXT;1,5;3,3;A");

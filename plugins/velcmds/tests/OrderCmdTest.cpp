@@ -76,17 +76,26 @@ TEST_F(OrderCmdTest, NoReferenceMovesNothing) {
   EXPECT_EQ(Order(ln), (std::vector<int>{0, 1, 2, 3}));
 }
 
+// The table items are typed by name: the layer and style requests look
+// them up in the drawing's tables.
+constexpr MSGID kLayerFindByName = 13584;
+constexpr MSGID kLSFindByName = 13839;
+
 TEST_F(OrderCmdTest, ChangedValueKeepsIdsAndUndoes) {
   struct Case {
     const char16_t* keyword;
     const char16_t* value;
     uint32_t ENTPROPS::*field;  // null: a fill value, which a line does not have
-    uint32_t want;
+    uint32_t want;              // or the id of the item named by the value:
+    MSGID findByName;
   };
   const Case cases[] = {
-      {u"CHANGELW", u"3", &ENTPROPS::weight, 3},
-      {u"CHANGELC", u"255", &ENTPROPS::color, 255},
-      {u"CHANGEFC", u"255", nullptr, 0},
+      {u"CHANGELW", u"3", &ENTPROPS::weight, 3, 0},
+      {u"CHANGELC", u"255", &ENTPROPS::color, 255, 0},
+      {u"CHANGEFC", u"255", nullptr, 0, 0},
+      {u"CHANGELYR", u"MERGE", &ENTPROPS::layer, 0, kLayerFindByName},
+      {u"CHANGELS", u"No Outline", &ENTPROPS::lstyle, 0, kLSFindByName},
+      {u"CHANGEFS", u"Solid", nullptr, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::u16string(c.keyword).size() * 100 + std::u16string(c.value).size());
@@ -94,6 +103,11 @@ TEST_F(OrderCmdTest, ChangedValueKeepsIdsAndUndoes) {
     IMObject* b = Line(0, 1, 1, 1);
     const uint32_t ida = Id(a), idb = Id(b);
     const ENTPROPS before = *static_cast<ENTPROPS*>(a->Msg(MSG_EntGetProps, 0));
+    const uint32_t want = c.findByName ? AsU32(doc->Msg(c.findByName, MpPtr(c.value))) : c.want;
+    if (c.findByName) {
+      ASSERT_NE(want, 0u);
+      ASSERT_NE(want, before.*c.field) << "a value the line does not have yet";
+    }
     Type(std::u16string(c.keyword) + u";" + PickIds({a, b}) + c.value + u";");
     EXPECT_TRUE(AtRoot());
     EXPECT_FALSE(DropAlert());
@@ -103,7 +117,7 @@ TEST_F(OrderCmdTest, ChangedValueKeepsIdsAndUndoes) {
       EXPECT_NE(now, i == ida ? a : b) << "replaced by a copy";
       const ENTPROPS& p = *static_cast<ENTPROPS*>(now->Msg(MSG_EntGetProps, 0));
       if (c.field)
-        EXPECT_EQ(p.*c.field, c.want);
+        EXPECT_EQ(p.*c.field, want);
       else
         EXPECT_EQ(0, std::memcmp(&p, &before, sizeof p)) << "a line keeps its properties";
       EXPECT_FALSE(static_cast<IDbObject*>(now)->DbIsSelected());
@@ -114,16 +128,27 @@ TEST_F(OrderCmdTest, ChangedValueKeepsIdsAndUndoes) {
   }
 }
 
-TEST_F(OrderCmdTest, EscapeAtTheValueChangesNothing) {
-  IMObject* a = Line(0, 0, 1, 0);
-  const uint32_t weight = static_cast<ENTPROPS*>(a->Msg(MSG_EntGetProps, 0))->weight;
-  Type(u"CHANGELW;" + PickIds({a}) + u"|");
-  EXPECT_TRUE(AtRoot());
-  const std::vector<Ent> ents = Entities();
-  ASSERT_EQ(ents.size(), 1u);
-  EXPECT_EQ(ents[0].obj, a) << "the entity itself, not a copy";
-  EXPECT_EQ(static_cast<ENTPROPS*>(a->Msg(MSG_EntGetProps, 0))->weight, weight);
-  EXPECT_FALSE(static_cast<IDbObject*>(a)->DbIsSelected());
+// Esc at the value, or a table item typed that the drawing does not have,
+// leaves the entities as they were.
+TEST_F(OrderCmdTest, EscapeOrAnUnknownItemChangesNothing) {
+  struct Case {
+    const char16_t* keyword;
+    const char16_t* answer;
+  };
+  for (const Case c : {Case{u"CHANGELW", u"|"}, Case{u"CHANGELYR", u"NO SUCH LAYER;"},
+                       Case{u"CHANGELS", u"No such style;"}}) {
+    SCOPED_TRACE(std::u16string(c.keyword).size() * 100 + std::u16string(c.answer).size());
+    IMObject* a = Line(0, 0, 1, 0);
+    const ENTPROPS before = *static_cast<ENTPROPS*>(a->Msg(MSG_EntGetProps, 0));
+    Type(std::u16string(c.keyword) + u";" + PickIds({a}) + c.answer);
+    EXPECT_TRUE(AtRoot());
+    const std::vector<Ent> ents = Entities();
+    ASSERT_EQ(ents.size(), 1u);
+    EXPECT_EQ(ents[0].obj, a) << "the entity itself, not a copy";
+    EXPECT_EQ(0, std::memcmp(a->Msg(MSG_EntGetProps, 0), &before, sizeof before));
+    EXPECT_FALSE(static_cast<IDbObject*>(a)->DbIsSelected());
+    static_cast<IDbObject*>(a)->DbErase(true);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ class TransformCmdTest : public EditCmdTest {
   void ExpectLine(uint32_t id, double x1, double y1, double x2, double y2) {
     IMObject* e = ById(id);
     ASSERT_NE(e, nullptr) << "id " << id;
+    EXPECT_EQ(doc->Msg(MSG_IdxGet, MpU32(id)), e) << "the document's index follows the copy";
     ExpectPt(P2(e, u"p1"), x1, y1);
     ExpectPt(P2(e, u"p2"), x2, y2);
   }
