@@ -350,12 +350,11 @@ TEST_F(XLinkTest, AReplyErrorDropsOnlyTheLinksPointer) {
   l->m_display = 1;
   l->Msg(MSG_EntDataChanged, 0);
   ASSERT_EQ(l->Image(), cached);
-  const int32_t refs = cached->RefCount();
   IData* d = MakeData();
   d->Msg(MSG_DataSetError, 404);
   l->Msg(MSG_NetReply, MpPtr(d));
   EXPECT_EQ(l->Image(), nullptr);
-  EXPECT_EQ(cached->RefCount(), refs);
+  EXPECT_EQ(cached->RefCount(), 1) << "the cache's own reference stays";
   cached->Release();
 }
 
