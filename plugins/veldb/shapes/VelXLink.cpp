@@ -122,6 +122,10 @@ bool CVelXLink::CacheImage() {
     m_cacheId = id;
     return true;
   }
+  return AddToCache(doc, name);
+}
+
+bool CVelXLink::AddToCache(IMObject* doc, const char16_t* name) {
   m_image->AddRef();
   MSGS_OCAdd a{m_image, name, nullptr, 1, 2};
   const uint32_t added = AsU32(doc->Msg(MSG_OCAdd, MpPtr(&a)));
@@ -132,6 +136,15 @@ bool CVelXLink::CacheImage() {
   }
   m_cacheId = added;
   return true;
+}
+
+// Moved into another drawing: the cache entry is the old drawing's, so the
+// new one gets a copy of the image in its own cache.
+void CVelXLink::OnMoved() {
+  m_cacheId = 0;
+  if (!m_image) return;
+  if (IImage* copy = m_image->ImgCopy()) TakeImage(copy);
+  if (IMObject* doc = DocObj()) AddToCache(doc, nullptr);
 }
 
 bool CVelXLink::ReadBody(CBDScan& c, uint32_t version) {
@@ -334,6 +347,11 @@ void* CVelXLink::Msg(MSGDISPATCH) {
       break;
     case MSG_EntCanDropRcv:
       return RtnBool(true);
+    case MSG_EntMergeIds: {
+      void* r = CVelBoxObj::Msg(idMsg, mp);
+      OnMoved();
+      return r;
+    }
     case MSG_EntDblClick:
       return OnDblClick(MPARMPTR(MOUSEPKT*));
     case MSG_EntHitTest:

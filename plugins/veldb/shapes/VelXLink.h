@@ -83,6 +83,9 @@ class CVelXLink : public CVelBoxObj {
 
   // Takes over the caller's reference as the link's image.
   void TakeImage(IImage* image);
+  // A new entry of the document's cache with the image; false when none.
+  bool AddToCache(IMObject* doc, const char16_t* name);
+  void OnMoved();
 
   // One reference is the link's own; the object cache holds its own.
   IImage* m_image = nullptr;
