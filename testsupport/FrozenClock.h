@@ -20,4 +20,10 @@ inline void FreezeTimerClock() {
   TimeSetClock(frozen);
 }
 
+// The timers back on the machine's monotonic clock: a test that froze the
+// clock gives it back, and a test that runs on real time starts with it, so
+// that no test inherits the frozen clock of one run before it in the same
+// process (a hover delay would then never end).
+inline void RealTimerClock() { TimeSetClock(nullptr); }
+
 }  // namespace vtest

@@ -121,6 +121,15 @@ class CDlgEntEdit final : public CEngDlg {
         return OnColor(MPARMPTR(const MSGS_DlgColorPicked*));
       case MSG_SubNotice:
         return OnEvent(MPARMPTR(const MSGS_SubNotice*));
+      // The system's list also sends the events themselves (a drawing that
+      // goes tells its closing so): they are heard the same way.
+      case MSG_EvtDocClosing:
+      case MSG_EvtObjErased:
+      case MSG_EvtObjReplaced:
+      case MSG_EvtCmdEnded: {
+        const MSGS_SubNotice n{nullptr, idMsg, MPARMPTR(void*)};
+        return OnEvent(&n);
+      }
     }
     return IM_RTN_IGNORED;
   }
@@ -129,7 +138,7 @@ class CDlgEntEdit final : public CEngDlg {
     if (!n) return IM_RTN_NOTHING;
     switch (n->event) {
       case MSG_EvtDocClosing:
-        if (n->arg == m_pDoc) EndSoon();
+        if (n->arg == m_pDoc) ForgetDocument();
         break;
       case MSG_EvtObjErased:
         if (n->arg == m_pEntity) EndSoon();
@@ -150,6 +159,18 @@ class CDlgEntEdit final : public CEngDlg {
         break;
     }
     return IM_RTN_NOTHING;
+  }
+
+  // The drawing goes before the dialog's posted end arrives: nothing of it
+  // (the entity, its fields, the drawing as the caller) is reached again.
+  void ForgetDocument() {
+    if (m_pCaller == m_pDoc) m_pCaller = nullptr;
+    m_pEntity = nullptr;
+    m_pDoc = nullptr;
+    m_fPending = false;
+    if (m_pFields) m_pFields->Release();
+    m_pFields = nullptr;
+    EndSoon();
   }
 
   void Rebuild() {

@@ -54,7 +54,6 @@ enum : MSGID {
   MSG_EntHasPoint = 2922,
   MSG_XLinkFetchIcon = 4890,
   MSG_XLinkFetchImage = 4891,
-  MSG_OCCollect = 7438,
   MSG_DlgEntEdited = 17282,
   MSG_DocFileLoadedL = 26413,
   MSG_DocFilePaletteDrawMode = 26474,

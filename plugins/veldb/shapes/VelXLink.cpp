@@ -12,6 +12,7 @@
 #include "tarnc/Svc.h"
 #include "tarne/Canvas.h"
 #include "tarne/GTextEdit.h"
+#include "tarne/ObjIndex.h"
 #include "tarnw/BkImage.h"
 #include "tarnw/Clipboard.h"
 #include "tarnw/ShellSvc.h"
@@ -21,30 +22,6 @@ namespace veldb {
 namespace {
 BoxResize g_xlinkResize;
 bool g_autoFetch = false;
-
-// The document's object cache.
-enum : MSGID {
-  MSG_OCAdd = 7428,
-  MSG_OCGetData = 7430,
-  MSG_OCSetData = 7431,
-  MSG_OCSetName = 7433,
-  MSG_OCMarkUsed = 7439
-};
-struct MSGS_OCAdd {
-  IMObject* payload;
-  const char16_t* name;
-  const char16_t* name2;
-  uint32_t a;
-  uint32_t b;
-};
-struct MSGS_OCSetData {
-  uint32_t id;
-  IMObject* payload;
-  int32_t a;
-  int32_t b;
-};
-static_assert(sizeof(MSGS_OCAdd) == 32 && offsetof(MSGS_OCAdd, a) == 24);
-static_assert(sizeof(MSGS_OCSetData) == 24 && offsetof(MSGS_OCSetData, payload) == 8);
 
 // The network service's GET (slot hWireLink): answers 1 at once and posts
 // MSG_NetReply with the record to the asker found by its reference number.
@@ -107,17 +84,67 @@ CVelXLink::CVelXLink(IDocFile* doc, IEntity* parent) : CVelBoxObj(doc, parent, 0
 
 CVelXLink::~CVelXLink() {
   if (m_request) velpeer::ToObj(pgp[hRefList], MSG_RefRemove, m_request);
-  // An image not yet handed to the object cache is the link's own.
-  if (m_image && m_cacheId == 0) m_image->Release();
+  if (m_image) m_image->Release();
 }
 
 BoxResize& CVelXLink::Resizer() { return g_xlinkResize; }
 
 void CVelXLink::SetImage(IImage* image) {
-  if (image == m_image) return;
-  if (m_image && !m_cacheId) m_image->Release();
-  m_image = image;
+  TakeImage(image);
   m_cacheId = 0;
+}
+
+void CVelXLink::TakeImage(IImage* image) {
+  if (image == m_image) {
+    if (image) image->Release();
+    return;
+  }
+  if (m_image) m_image->Release();
+  m_image = image;
+}
+
+bool CVelXLink::CacheImage() {
+  IMObject* doc = DocObj();
+  if (!m_image || !doc || DbId() == 0) return false;
+  const char16_t* name = m_hasImageName ? m_imageName.c_str() : nullptr;
+  uint32_t id = m_cacheId;
+  // An entry of the same name is this image's entry: it is updated rather
+  // than a second one made.
+  if (!id && name) id = AsU32(doc->Msg(MSG_OCFind, MpPtr(name)));
+  if (id && doc->Msg(MSG_OCGetName, MpPtr(&id))) {
+    if (name) {
+      MSGS_OCSetName n{id, 0, name};
+      doc->Msg(MSG_OCSetName, MpPtr(&n));
+    }
+    m_image->AddRef();  // the cache's own reference
+    MSGS_OCSetData s{id, 0, m_image, 1, 2};
+    doc->Msg(MSG_OCSetData, MpPtr(&s));
+    m_cacheId = id;
+    return true;
+  }
+  return AddToCache(doc, name);
+}
+
+bool CVelXLink::AddToCache(IMObject* doc, const char16_t* name) {
+  m_image->AddRef();
+  MSGS_OCAdd a{m_image, name, nullptr, 1, 2};
+  const uint32_t added = AsU32(doc->Msg(MSG_OCAdd, MpPtr(&a)));
+  if (!added) {
+    // No cache took it: the reference stays the link's.
+    m_image->Release();
+    return false;
+  }
+  m_cacheId = added;
+  return true;
+}
+
+// Moved into another drawing: the cache entry is the old drawing's, so the
+// new one gets a copy of the image in its own cache.
+void CVelXLink::OnMoved() {
+  m_cacheId = 0;
+  if (!m_image) return;
+  if (IImage* copy = m_image->ImgCopy()) TakeImage(copy);
+  if (IMObject* doc = DocObj()) AddToCache(doc, nullptr);
 }
 
 bool CVelXLink::ReadBody(CBDScan& c, uint32_t version) {
@@ -166,33 +193,33 @@ void CVelXLink::CopyGeometryTo(CVelEntity* copy) {
   c->m_imageName = m_imageName;
   c->m_hasImageName = m_hasImageName;
   c->m_cacheId = m_cacheId;
-  // The image is shared: the cache holds it; an image of the link's own is
-  // copied so that each owns one.
-  c->m_image = m_cacheId ? m_image : (m_image ? m_image->ImgCopy() : nullptr);
+  // The image is shared; each link holds its own reference.
+  if (m_image) m_image->AddRef();
+  c->TakeImage(m_image);
   c->Msg(MSG_EntDataChanged, 0);
 }
 
 void CVelXLink::SettleImage(void* field, bool userAction) {
   IMObject* doc = DocObj();
   if (!doc || DbId() == 0) return;
-  if (m_cacheId && !m_image) m_image = static_cast<IImage*>(doc->Msg(MSG_OCGetData, m_cacheId));
+  if (m_cacheId && !m_image)
+    if (auto* cached = static_cast<IImage*>(doc->Msg(MSG_OCGetData, m_cacheId))) {
+      cached->AddRef();
+      TakeImage(cached);
+    }
   // A new image given through the attribute list replaces the cache entry's.
   if (field == &m_image && m_image && m_cacheId) {
-    MSGS_OCSetData s{m_cacheId, m_image, 99, 99};
+    m_image->AddRef();
+    MSGS_OCSetData s{m_cacheId, 0, m_image, OC_KEEP, OC_KEEP};
     doc->Msg(MSG_OCSetData, MpPtr(&s));
   }
-  if (m_image && !m_cacheId) {
-    MSGS_OCAdd a{m_image, m_hasImageName ? m_imageName.c_str() : nullptr, nullptr, 1, 2};
-    m_cacheId = AsU32(doc->Msg(MSG_OCAdd, MpPtr(&a)));
-  }
+  if (m_image && !m_cacheId) CacheImage();
   const bool mayFetch = userAction || g_autoFetch;
   if (m_display == 1 && !m_image && !m_cacheId && m_hasImageName && mayFetch) {
-    IImage* found =
-        static_cast<IImage*>(velpeer::ToObj(pgp[hImageMgr], MSG_ImgMgrGet, MpPtr(m_imageName.c_str())));
-    if (found) {
-      m_image = found;
-      MSGS_OCAdd a{m_image, m_imageName.c_str(), nullptr, 1, 2};
-      m_cacheId = AsU32(doc->Msg(MSG_OCAdd, MpPtr(&a)));
+    if (auto* found =
+            static_cast<IImage*>(velpeer::ToObj(pgp[hImageMgr], MSG_ImgMgrGet, MpPtr(m_imageName.c_str())))) {
+      TakeImage(found);
+      CacheImage();
     } else {
       Msg(MSG_XLinkFetchImage, MpPtr(m_imageName.c_str()));
     }
@@ -209,7 +236,9 @@ void CVelXLink::SettleImage(void* field, bool userAction) {
     // the setting.
     if (target && (mayFetch || FaviconUrl(target).empty())) Msg(MSG_XLinkFetchIcon, MpPtr(target));
     if (m_image) {
+      CacheImage();
       m_imageHeight = m_imageWidth = 0.8 * m_box.h;
+      Redraw();
     } else if (mayFetch || !target) {
       m_flags |= kFlagLooked;
     }
@@ -218,10 +247,8 @@ void CVelXLink::SettleImage(void* field, bool userAction) {
   // changed, or while the link has no image.
   if (m_hasImageName && (!m_image || field == &m_imageName))
     if (IImage* loaded = LoadImageFile(m_imageName)) {
-      if (m_image && !m_cacheId) m_image->Release();
-      m_image = loaded;
-      MSGS_OCAdd a{m_image, m_imageName.c_str(), nullptr, 1, 2};
-      m_cacheId = AsU32(doc->Msg(MSG_OCAdd, MpPtr(&a)));
+      TakeImage(loaded);
+      CacheImage();
     }
 }
 
@@ -245,11 +272,8 @@ void* CVelXLink::OnFetchIcon(const char16_t* text) {
   char16_t path[SVC_MAX_PATH] = {};
   MSGS_SvcExpandPath e{path, text};
   if (!velpeer::ToObj(pgp[hServices], MSG_SvcExpandPath, MpPtr(&e)) || !path[0]) return IM_RTN_NOTHING;
-  if (auto* icon = static_cast<IImage*>(velpeer::ToObj(pgp[hWinMgr], MSG_WMgrGetFileIcon, MpPtr(path)))) {
-    if (m_image && !m_cacheId) m_image->Release();
-    m_image = icon;
-    m_cacheId = 0;
-  }
+  if (auto* icon = static_cast<IImage*>(velpeer::ToObj(pgp[hWinMgr], MSG_WMgrGetFileIcon, MpPtr(path))))
+    TakeImage(icon);
   return IM_RTN_NOTHING;
 }
 
@@ -281,9 +305,8 @@ void* CVelXLink::OnReply(IData* d) {
   m_request = 0;
   if (!d) return IM_RTN_NOTHING;
   if (d->DataGetError() != 0) {
-    // The link only refers to a cached image: it lets go of its pointer.
-    if (m_image && !m_cacheId) m_image->Release();
-    m_image = nullptr;
+    // The link lets go of its own reference; the cache keeps its entry.
+    TakeImage(nullptr);
   } else if (d->DataType() == 2) {
     if (IImage* img = d->DataTakeImage()) {
       const IMGRASTER* r = img->ImgGetRaster();
@@ -291,9 +314,10 @@ void* CVelXLink::OnReply(IData* d) {
           r->height > kMaxFetchedSide) {
         img->Release();
       } else {
-        if (m_image && !m_cacheId) m_image->Release();
-        m_image = img;
-        m_cacheId = 0;
+        TakeImage(img);
+        // The fetched image goes into the link's cache entry (a new one when
+        // it has none), so that a save keeps it under the link's id.
+        CacheImage();
         m_flags &= ~kFlagLooked;
         RepaintAll();
       }
@@ -323,6 +347,11 @@ void* CVelXLink::Msg(MSGDISPATCH) {
       break;
     case MSG_EntCanDropRcv:
       return RtnBool(true);
+    case MSG_EntMergeIds: {
+      void* r = CVelBoxObj::Msg(idMsg, mp);
+      OnMoved();
+      return r;
+    }
     case MSG_EntDblClick:
       return OnDblClick(MPARMPTR(MOUSEPKT*));
     case MSG_EntHitTest:

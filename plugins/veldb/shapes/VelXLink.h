@@ -42,6 +42,10 @@ class CVelXLink : public CVelBoxObj {
   IImage* Image() const { return m_image; }
   // Takes an image of its own over (not yet in the object cache).
   void SetImage(IImage* image);
+  // Puts the link's image into the document's object cache: into the entry
+  // of the link's cache id, or the entry of its image name, else a new
+  // entry; false when no cache took it.
+  bool CacheImage();
   uint32_t RequestNumber() const { return m_request; }
 
   double m_imageHeight = 0.276;
@@ -77,7 +81,14 @@ class CVelXLink : public CVelBoxObj {
   void ConvertToImage();
   void DrawBoxed(IGeoProc* gp);
 
-  IImage* m_image = nullptr;  // the object cache or the image cache holds it
+  // Takes over the caller's reference as the link's image.
+  void TakeImage(IImage* image);
+  // A new entry of the document's cache with the image; false when none.
+  bool AddToCache(IMObject* doc, const char16_t* name);
+  void OnMoved();
+
+  // One reference is the link's own; the object cache holds its own.
+  IImage* m_image = nullptr;
   uint32_t m_request = 0;
 };
 

@@ -58,6 +58,8 @@ class Recorder : public IMObject {
 class TestDoc : public Recorder {
  public:
   void* Msg(MSGDISPATCH) override {
+    // The object cache's block goes to the cache a test gives the document.
+    if (cache && (idMsg & MSGC_MASK) == MSGC_OC) return cache->Msg(idMsg, mp);
     switch (idMsg) {
       case MSG_IdxGet: {
         auto it = index.find(static_cast<uint32_t>(mp));
@@ -125,6 +127,7 @@ class TestDoc : public Recorder {
   uint32_t noFillId = 5;
   uint32_t solidId = 6;
   IMObject* root = nullptr;
+  IMObject* cache = nullptr;
 };
 
 // The frame's protected helpers, for the tests.

@@ -350,13 +350,54 @@ TEST_F(XLinkTest, AReplyErrorDropsOnlyTheLinksPointer) {
   l->m_display = 1;
   l->Msg(MSG_EntDataChanged, 0);
   ASSERT_EQ(l->Image(), cached);
-  const int32_t refs = cached->RefCount();
   IData* d = MakeData();
   d->Msg(MSG_DataSetError, 404);
   l->Msg(MSG_NetReply, MpPtr(d));
   EXPECT_EQ(l->Image(), nullptr);
-  EXPECT_EQ(cached->RefCount(), refs);
+  EXPECT_EQ(cached->RefCount(), 1) << "the cache's own reference stays";
   cached->Release();
+}
+
+// A link moved into another drawing takes a copy of its image into that
+// drawing's object cache; the old drawing's entry stays as it was.
+TEST_F(XLinkTest, AMovedLinkCopiesItsImageIntoTheNewDrawingsCache) {
+  TestDoc other;
+  auto* otherRoot = new RootEnt(other.Doc(), nullptr);
+  other.root = otherRoot;
+  MRef<IObjCache> from(MakeObjCache(doc.Doc(), RECTYPE_OBJCACHE));
+  MRef<IObjCache> to(MakeObjCache(other.Doc(), RECTYPE_OBJCACHE));
+  ASSERT_TRUE(from && to);
+  struct Unhook {
+    TestDoc& a;
+    TestDoc& b;
+    ~Unhook() { a.cache = b.cache = nullptr; }
+  } unhook{doc, other};
+  doc.cache = from.get();
+  other.cache = to.get();
+  MSGS_OCAdd taken{MakeImage(2, 2), u"logo", nullptr, 1, 2};
+  ASSERT_EQ(AsU32(to->Msg(MSG_OCAdd, MpPtr(&taken))), 1u);
+
+  auto* l = LinkTo(u"https://example.org/");
+  l->SetImage(MakeImage(6, 3));
+  l->Msg(MSG_EntDataChanged, 0);
+  ASSERT_EQ(l->m_cacheId, 1u);
+  ASSERT_EQ(from->Msg(MSG_OCGetData, 1), static_cast<IMObject*>(l->Image()));
+
+  // The link as it arrives in the other drawing: the old drawing's image and
+  // cache id, then told where it came from.
+  auto* moved = static_cast<CVelXLink*>(VelMakeEntity(kCodeXLink, other.Doc(), otherRoot->Ent()));
+  ASSERT_NE(moved, nullptr);
+  l->Image()->AddRef();
+  moved->SetImage(l->Image());
+  moved->m_cacheId = l->m_cacheId;
+  moved->Msg(MSG_EntMergeIds, MpPtr(static_cast<IMObject*>(&doc)));
+  ASSERT_NE(moved->Image(), nullptr);
+  EXPECT_NE(moved->Image(), l->Image()) << "each drawing keeps an image of its own";
+  EXPECT_EQ(moved->Image()->ImgGetRaster()->width, 6);
+  EXPECT_EQ(moved->m_cacheId, 2u);
+  EXPECT_EQ(to->Msg(MSG_OCGetData, 2), static_cast<IMObject*>(moved->Image()));
+  EXPECT_EQ(from->Msg(MSG_OCGetData, 1), static_cast<IMObject*>(l->Image()));
+  otherRoot->Release();
 }
 
 TEST_F(XLinkTest, DropsMakeImagesAndLinks) {

@@ -126,4 +126,86 @@ TEST_F(XLinkFetchTest, ALinksImageComesFromTheServerAfterTheUserAsks) {
   EXPECT_EQ(ReadFile(dir + "/requests.log"), "/picture.png\n");
 }
 
+// A boxed link looks its site's icon up when the user double-clicks it; the
+// icon that arrives goes into the link's own entry of the document's object
+// cache, found by the link's cache id, else by the icon's address, else a
+// new one; and a save of the cache keeps it there.
+TEST_F(XLinkFetchTest, AFetchedIconUpdatesTheLinksCacheEntry) {
+  CVelXLink::SetAutoFetch(false);
+  IImage* icon = MakeImage(5, 3);
+  ASSERT_TRUE(icon && SaveImgFile(U16(dir + "/favicon.ico").c_str(), icon));
+  icon->Release();
+  const std::u16string site = U16("http://127.0.0.1:" + port + "/plans/index.html");
+  const std::u16string favicon = U16("http://127.0.0.1:" + port + "/favicon.ico");
+  enum class Entry { kById, kByName, kNone };
+  struct Case {
+    const char* name;
+    Entry entry;
+  };
+  const Case cases[] = {
+      // Read from a file whose cache entry held no decodable image.
+      {"the link's own entry", Entry::kById},
+      // Another link already cached the same icon.
+      {"the entry of the icon's address", Entry::kByName},
+      {"no entry yet", Entry::kNone},
+  };
+  int fetches = 0;
+  std::vector<MRef<IObjCache>> caches;
+  struct Unhook {
+    TestDoc& d;
+    ~Unhook() { d.cache = nullptr; }
+  } unhook{doc};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    caches.emplace_back(MakeObjCache(doc.Doc(), RECTYPE_OBJCACHE));
+    IObjCache* cache = caches.back().get();
+    ASSERT_NE(cache, nullptr);
+    doc.cache = cache;
+    MSGS_OCAdd other{MakeImage(2, 2), u"other", nullptr, 1, 2};
+    ASSERT_EQ(AsU32(cache->Msg(MSG_OCAdd, MpPtr(&other))), 1u);
+    MSGS_OCAdd empty{nullptr, c.entry == Entry::kByName ? favicon.c_str() : u"stale", nullptr, 1, 2};
+    ASSERT_EQ(AsU32(cache->Msg(MSG_OCAdd, MpPtr(&empty))), 2u);
+
+    auto* l = Make<CVelXLink>(kCodeXLink);
+    ASSERT_NE(MakeAtrEvent(l->Ent(), 4, ACTION_OPENURL, site.c_str(), u"Plans"), nullptr);
+    l->m_box = {{0, 2}, 4, 1};
+    l->m_cacheId = c.entry == Entry::kById ? 2 : 0;
+    doc.Msg(velpeer::MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(l)));
+    l->Msg(MSG_EntDataChanged, 0);
+    EXPECT_EQ(l->RequestNumber(), 0u) << "nothing is fetched before the user asks";
+    EXPECT_EQ(l->Image(), nullptr);
+
+    MOUSEPKT pkt{};
+    l->Msg(MSG_EntDblClick, MpPtr(&pkt));
+    ASSERT_NE(l->RequestNumber(), 0u);
+    ASSERT_TRUE(WaitForImage(l));
+    ++fetches;
+    EXPECT_EQ(l->Image()->ImgGetRaster()->width, 5);
+
+    const uint32_t want = c.entry == Entry::kNone ? 3u : 2u;
+    EXPECT_EQ(l->m_cacheId, want);
+    EXPECT_EQ(cache->Msg(MSG_OCGetData, want), static_cast<IMObject*>(l->Image()));
+    EXPECT_EQ(AsU32(cache->Msg(MSG_OCFind, MpPtr(favicon.c_str()))), want);
+    EXPECT_EQ(cache->Msg(MSG_OCGetData, 4), nullptr) << "no second entry is made";
+    EXPECT_NE(cache->Msg(MSG_OCGetData, 1), nullptr) << "another link's entry stays";
+
+    // The saved cache holds the icon under the link's id.
+    const auto size = AsU32(cache->Msg(MSG_OCSave, 0));
+    ASSERT_GT(size, 0u);
+    std::vector<uint8_t> record(size);
+    cache->Msg(MSG_OCCopyOut, MpPtr(record.data()));
+    MRef<IObjCache> back(MakeObjCache(doc.Doc(), RECTYPE_OBJCACHE));
+    ASSERT_EQ(back->Msg(MSG_OCLoad, MpPtr(record.data())), nullptr);
+    auto* saved = static_cast<IImage*>(back->Msg(MSG_OCGetData, want));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->ImgGetRaster()->width, 5);
+
+    // The link and the cache each hold their own reference.
+    EXPECT_EQ(l->Image()->RefCount(), 2);
+  }
+  std::string expected;
+  for (int i = 0; i < fetches; ++i) expected += "/favicon.ico\n";
+  EXPECT_EQ(ReadFile(dir + "/requests.log"), expected);
+}
+
 }  // namespace

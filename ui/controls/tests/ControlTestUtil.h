@@ -35,6 +35,7 @@ class SystemFixture : public ::testing::Test {
   void TearDown() override {
     if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);
     if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
+    vtest::RealTimerClock();
   }
 };
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "FrozenClock.h"
 #include "Xvfb.h"
 #include "shell/HostImpl.h"
 #include "shell/WinAppImpl.h"
@@ -24,6 +25,8 @@ class OnBackends : public ::testing::TestWithParam<const char*> {
   void StartBackend() {
     GetGPAdr();
     InitGPPtrs();
+    // Both back ends run on real time, whatever a test before froze.
+    vtest::RealTimerClock();
     if (std::string(GetParam()) == "headless") {
       auto p = wplat::MakeHeadlessPlatform();
       headless = p.get();

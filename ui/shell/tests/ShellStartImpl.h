@@ -36,6 +36,7 @@ inline wplat::IHeadlessPlatform* StartHeadlessShell() {
 inline void StopShell() {
   if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
   shell::DropHost();
+  vtest::RealTimerClock();
 }
 
 // Delivers every waiting platform event, then the posted work.

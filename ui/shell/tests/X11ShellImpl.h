@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "FrozenClock.h"
 #include "Xvfb.h"
 #include "platform/X11PlatformImpl.h"
 #include "shell/HostImpl.h"
@@ -25,6 +26,7 @@ inline std::string StartX11Shell(vtest::Xvfb& xvfb, int width, int height) {
     return "xdotool is missing: install the package xdotool (scripts/deps.sh)";
   GetGPAdr();
   InitGPPtrs();
+  vtest::RealTimerClock();
   auto p = wplat::MakeX11Platform(xvfb.Display().c_str(), &error);
   if (!p) return error;
   shell::SetHost(std::move(p));
