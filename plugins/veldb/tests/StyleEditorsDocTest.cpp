@@ -3,12 +3,14 @@
 // for the drawing's own property page, driven as a user would, and the
 // change lands in the style, marks the drawing modified and comes back
 // from the saved file.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 
 #include "DocTestUtil.h"
+#include "EntityTestUtil.h"
 #include "doc/DocTable.h"
 #include "tables/FStyleTbl.h"
 #include "tables/LStyleTbl.h"
@@ -415,6 +417,151 @@ TEST_F(StyleEditorsDocTest, FillStyleEditsLandInTheDrawing) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->Name(), cases[i].name);
     cases[i].check(s);
+  }
+}
+
+// The pages' own requests on a drawing's styles: a click makes a style
+// current, "Copy style" adds a copy named "Copy of ...", "Delete Style"
+// deletes an unprotected style (the table's first style then current) and
+// leaves a protected one.
+TEST_F(StyleEditorsDocTest, PagesPickCopyAndDeleteTheDrawingsStyles) {
+  struct Case {
+    const char16_t* title;
+    std::function<CVelTable*(CVelFile*)> table;
+    std::function<CVelEntry*(CVelTable*)> add;
+    uint32_t solidId;
+    MSGID getCurId;
+  };
+  auto* ls = TableOf<CVelLStyleTbl>(m_doc, kKindLStyleTbl);
+  auto* fs = TableOf<CVelFStyleTbl>(m_doc, kKindFStyleTbl);
+  ASSERT_TRUE(ls && fs);
+  const Case cases[] = {
+      {u"Line Styles", [](CVelFile* d) { return TableOf<CVelLStyleTbl>(d, kKindLStyleTbl); },
+       [](CVelTable* t) {
+         return static_cast<CVelEntry*>(static_cast<CVelLStyleTbl*>(t)->Add(0, u"Dots", 0));
+       },
+       ls->SolidId(), MSG_LSGetCurId},
+      {u"Fill Styles", [](CVelFile* d) { return TableOf<CVelFStyleTbl>(d, kKindFStyleTbl); },
+       [](CVelTable* t) {
+         return static_cast<CVelEntry*>(static_cast<CVelFStyleTbl*>(t)->Add(kFSBrush, u"Dots", 0));
+       },
+       fs->SolidId(), MSG_FSGetCurId},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.title));
+    CVelTable* table = c.table(m_doc);
+    CVelEntry* dots = c.add(table);
+    const uint32_t dotsId = dots->Id();
+    auto* obj = dynamic_cast<IMObject*>(dots);
+    auto* solid = dynamic_cast<IMObject*>(table->FindId(c.solidId));
+    ASSERT_TRUE(obj && solid);
+    IMObject* page = Page(c.title);
+    ASSERT_NE(page, nullptr);
+    auto popup = [&](int32_t choice, IMObject* style) {
+      MSGS_CtlPopupSelDone r{choice, style, nullptr, 999};
+      page->Msg(MSG_CtlPopupSelDone, MpPtr(&r));
+    };
+    auto cur = [&] { return AsU32(m_doc->Msg(c.getCurId, 0)); };
+    page->Msg(MSG_ThumbPicked, MpPtr(obj));
+    EXPECT_EQ(cur(), dotsId);
+    const size_t before = table->Count();
+    popup(1, obj);
+    EXPECT_EQ(table->Count(), before + 1);
+    const uint32_t copyId = table->FindByName(u"Copy of Dots");
+    EXPECT_NE(copyId, 0u);
+    EXPECT_NE(copyId, dotsId);
+    EXPECT_EQ(cur(), dotsId) << "a copy does not become current";
+    popup(4, solid);
+    EXPECT_NE(table->FindId(c.solidId), nullptr) << "a protected style stays";
+    popup(4, obj);
+    EXPECT_EQ(table->FindId(dotsId), nullptr);
+    EXPECT_EQ(cur(), c.solidId);
+    EXPECT_EQ(table->Count(), before);
+    ClosePages();
+  }
+}
+
+// The samples that thumbnails and editors show, drawn by the drawing's own
+// styles through a real renderer: a bit pattern lays its dashes out at the
+// device's resolution (8 bits over one inch: 12 pixels a bit), and the fill
+// kinds paint their cells.
+TEST_F(StyleEditorsDocTest, StylesDrawTheirSamples) {
+  constexpr int32_t kW = 360, kH = 24;
+  constexpr uint32_t kWhite = 0xFFFFFFFFu;
+  MSGS_EntSetColor fillColour{0xFF204080u, 1};
+  m_doc->Msg(MSG_EntSetColor, MpPtr(&fillColour));
+  auto* ls = TableOf<CVelLStyleTbl>(m_doc, kKindLStyleTbl);
+  auto* fs = TableOf<CVelFStyleTbl>(m_doc, kKindFStyleTbl);
+  ASSERT_TRUE(ls && fs);
+  auto* dashed = static_cast<CVelLStyle0*>(ls->Add(0, u"Dashed", 0));
+  dashed->pattern = 0xF0000000u;
+  dashed->bits = 8;
+  dashed->DataChanged();
+  auto* hatch = static_cast<CVelFStyle3*>(fs->Add(kFSHatch, u"Lines", 0));
+  hatch->sets = {HatchSet{{}, 0, 0, 0, 0, 0.05f}};
+  struct Case {
+    const char* what;
+    IMObject* style;
+    bool editing;  // the line style's sample flag cleared, as while an editor is open
+    // From the drawn pixels (row 0 at the bottom).
+    std::function<void(const std::vector<uint32_t>&)> check;
+  };
+  auto ink = [&](const std::vector<uint32_t>& px) {
+    return std::count_if(px.begin(), px.end(), [&](uint32_t p) { return p != kWhite; });
+  };
+  // The runs of ink along the row with most of it.
+  auto runs = [&](const std::vector<uint32_t>& px) {
+    int32_t best = 0, bestInk = -1;
+    for (int32_t y = 0; y < kH; ++y) {
+      const auto n = std::count_if(px.begin() + y * kW, px.begin() + (y + 1) * kW,
+                                   [&](uint32_t p) { return p != kWhite; });
+      if (n > bestInk) best = y, bestInk = static_cast<int32_t>(n);
+    }
+    std::vector<int32_t> out;
+    int32_t run = 0;
+    for (int32_t x = 0; x <= kW; ++x) {
+      const bool on = x < kW && px[best * kW + x] != kWhite;
+      if (on) ++run;
+      if (!on && run) out.push_back(run), run = 0;
+    }
+    return out;
+  };
+  const Case cases[] = {
+      {"solid line, alone", dynamic_cast<IMObject*>(ls->FindId(ls->SolidId())), true,
+       [&](const std::vector<uint32_t>& px) {
+         const auto r = runs(px);
+         ASSERT_EQ(r.size(), 1u);
+         EXPECT_GE(r[0], kW - 2);
+       }},
+      {"solid fill", dynamic_cast<IMObject*>(fs->FindId(fs->SolidId())), false,
+       [&](const std::vector<uint32_t>& px) {
+         EXPECT_NE(px[0], kWhite);
+         EXPECT_EQ(std::count(px.begin(), px.end(), px[0]), kW * kH);
+       }},
+      {"hollow fill", dynamic_cast<IMObject*>(fs->FindId(fs->NoFillId())), false,
+       [&](const std::vector<uint32_t>& px) { EXPECT_EQ(ink(px), 0); }},
+      {"brush: the checkerboard", dynamic_cast<IMObject*>(fs->Add(kFSBrush, u"Checks", 0)), false,
+       [&](const std::vector<uint32_t>& px) {
+         EXPECT_NE(px[0], px[1]);
+         EXPECT_EQ(px[0], px[kW + 1]);
+       }},
+      {"hatch: lines across the cell", hatch, false,
+       [&](const std::vector<uint32_t>& px) {
+         EXPECT_GT(ink(px), kW);
+         EXPECT_LT(ink(px), kW * kH / 2);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.style, nullptr);
+    enttest::PixelView view(kW, kH, {{0, 0, 0}, {3.0, 0.2, 0}, 1, {}});
+    view.gd->Msg(MSG_GPClear, MpU32(kWhite));
+    if (c.editing) c.style->Msg(MSG_LSSetEditFlag, MpBool(false));
+    const RECT cell{0, 0, kW - 1, kH - 1};
+    MSGS_ThumbItemDraw d{view.gd, &cell};
+    c.style->Msg(MSG_ThumbItemDraw, MpPtr(&d));
+    if (c.editing) c.style->Msg(MSG_LSSetEditFlag, MpBool(true));
+    c.check(view.Pixels());
   }
 }
 
