@@ -37,15 +37,8 @@ void* CVelFStyle::Msg(MSGDISPATCH) {
       return RtnBool(m_kind != kFSHollow);
     case MSG_FSGetNumber:
       return RtnInt(Number());
-    case MSG_DbId:
-      return RtnU32(Id());
-    case MSG_DbIdText:
     case MSG_FSGetName:
       return const_cast<char16_t*>(m_name.c_str());
-    case MSG_EntGetNameStr: {
-      auto* rec = static_cast<IStr**>(EditRecord());
-      return rec ? *rec : nullptr;
-    }
     case MSG_FSGetData:
       return EditRecord();
     case MSG_FSPaintArea: {
@@ -68,8 +61,6 @@ void* CVelFStyle::Msg(MSGDISPATCH) {
     case MSG_EntDataChanged:
       DataChanged();
       return nullptr;
-    case MSG_EntGetDoc:
-      return Doc()->DocObject();
     case MSG_ThumbItemDraw:
       if (const auto* r = MPARMPTR(const MSGS_ThumbItemDraw*)) DrawSample(r->proc, r->cell);
       return nullptr;
@@ -80,11 +71,9 @@ void* CVelFStyle::Msg(MSGDISPATCH) {
       return OpenFSEditor(this, MPARMPTR(IMObject*));
     case MSG_ThumbGetWidth:
       return SampleWidth();
-    case MSG_ThumbGetColor:
-      return RtnU32(Doc()->RoleColor(MPARMINT));
     default: {
       bool known = false;
-      return BlockAnswer(Kind(), idMsg, &known);
+      return EntryAnswer(Doc(), idMsg, mp, &known);
     }
   }
 }

@@ -35,16 +35,9 @@ void* CVelLStyle::Msg(MSGDISPATCH) {
       return RtnInt(state);
     case MSG_LSGetNumber:
       return RtnInt(Number());
-    case MSG_DbId:
-      return RtnU32(Id());
     case MSG_LSGetName:
-    case MSG_DbIdText:
     case MSG_ThumbItemTip:
       return const_cast<char16_t*>(m_name.c_str());
-    case MSG_EntGetNameStr: {
-      auto* rec = static_cast<IStr**>(EditRecord());
-      return rec ? *rec : nullptr;
-    }
     case MSG_LSGetScale:
       if (auto* out = MPARMPTR(double*)) *out = EffectiveScale();
       return nullptr;
@@ -65,8 +58,6 @@ void* CVelLStyle::Msg(MSGDISPATCH) {
     case MSG_EntDataChanged:
       DataChanged();
       return nullptr;
-    case MSG_EntGetDoc:
-      return Doc()->DocObject();
     case MSG_ThumbItemDraw:
       if (const auto* r = MPARMPTR(const MSGS_ThumbItemDraw*)) DrawSample(r->proc);
       return nullptr;
@@ -77,11 +68,9 @@ void* CVelLStyle::Msg(MSGDISPATCH) {
       return const_cast<double*>(&kSampleWidth);
     case MSG_ThumbGetHeight:
       return const_cast<double*>(&kSampleHeight);
-    case MSG_ThumbGetColor:
-      return RtnU32(Doc()->RoleColor(MPARMINT));
     default: {
       bool known = false;
-      return BlockAnswer(Kind(), idMsg, &known);
+      return EntryAnswer(Doc(), idMsg, mp, &known);
     }
   }
 }

@@ -5,6 +5,8 @@
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/Str.h"
 #include "tarnc/Svc.h"
+#include "tarne/DbEntity.h"
+#include "tarne/Thumbnails.h"
 
 namespace veldb {
 
@@ -62,6 +64,26 @@ bool CVelEntry::TakeEdits() {
   if (TakeValues()) changed = true;
   if (changed) OnEdited();
   return changed;
+}
+
+void* CVelEntry::EntryAnswer(ITableDoc* doc, MSGID id, MPPTR mp, bool* known) {
+  *known = true;
+  switch (id) {
+    case MSG_DbId:
+      return RtnU32(m_id);
+    case MSG_DbIdText:
+      return const_cast<char16_t*>(m_name.c_str());
+    case MSG_EntGetNameStr: {
+      auto* rec = static_cast<IStr**>(EditRecord());
+      return rec ? *rec : nullptr;
+    }
+    case MSG_EntGetDoc:
+      return doc->DocObject();
+    case MSG_ThumbGetColor:
+      return RtnU32(doc->RoleColor(static_cast<int32_t>(mp)));
+    default:
+      return BlockAnswer(m_kind, id, known);
+  }
 }
 
 bool SameName(std::u16string_view a, std::u16string_view b) {

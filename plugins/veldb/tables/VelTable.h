@@ -80,6 +80,11 @@ class CVelEntry {
   // The record into the values: true when they differed.
   virtual bool TakeValues() { return false; }
   virtual void OnEdited() {}
+  // What an entry with an editor's record answers as an entry of its
+  // document's table: its id, its name (text, and the record's text
+  // object), its document and the document's colour of a role; anything
+  // else as a block (BlockAnswer). *known is false for any other id.
+  void* EntryAnswer(ITableDoc* doc, MSGID id, MPPTR mp, bool* known);
 
   std::u16string m_name;
 

@@ -179,6 +179,40 @@ class StyleEditorsDocTest : public ::testing::Test {
     return m_reread;
   }
 
+  // One case: the drawing saved, the style's editor opened for the page as
+  // the page's "Edit Style" opens it, driven and ended; the change is then
+  // the style's, findable by its new name, and the drawing is modified.
+  template <class Style, class Case>
+  void EditOnce(Style* style, const CVelTable& table, IMObject* page, const Case& c,
+                const std::function<void()>& whileOpen = {}) {
+    SaveNow();
+    Editor e(static_cast<IMObject*>(style->Msg(MSG_ThumbEdit, MpPtr(page))));
+    ASSERT_TRUE(e.Open());
+    if (whileOpen) whileOpen();
+    c.edit(e);
+    e.End();
+    EXPECT_TRUE(m_doc->Modified());
+    EXPECT_EQ(style->Name(), c.name);
+    c.check(style);
+    EXPECT_EQ(table.FindByName(c.name), style->Id());
+  }
+  // The styles of the cases read back from the saved drawing, each checked
+  // as its case says.
+  template <class Table, class Style, class Case, size_t N>
+  void CheckReread(uint32_t kind, const Case (&cases)[N], const std::vector<uint32_t>& ids) {
+    CVelFile* again = Reread();
+    ASSERT_NE(again, nullptr);
+    auto* read = TableOf<Table>(again, kind);
+    ASSERT_NE(read, nullptr);
+    for (size_t i = 0; i < N; ++i) {
+      SCOPED_TRACE(cases[i].what);
+      auto* s = dynamic_cast<Style*>(read->FindId(ids[i]));
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(s->Name(), cases[i].name);
+      cases[i].check(s);
+    }
+  }
+
   static inline std::string s_display;
   static inline bool s_started = false;
   std::string m_dir;
@@ -267,30 +301,11 @@ TEST_F(StyleEditorsDocTest, LineStyleEditsLandInTheDrawing) {
     CVelLStyle* style = table->Add(c.kind, u"(New Line Style)", 0);
     ASSERT_NE(style, nullptr);
     ids.push_back(style->Id());
-    SaveNow();
-    // The page's "Edit Style": the style opens its editor with the page.
-    Editor e(static_cast<IMObject*>(style->Msg(MSG_ThumbEdit, MpPtr(page))));
-    ASSERT_TRUE(e.Open());
-    EXPECT_EQ(style->sampleFlag, 0) << "the editor marks the style as being edited";
-    c.edit(e);
-    e.End();
+    EditOnce(style, *table, page, c,
+             [&] { EXPECT_EQ(style->sampleFlag, 0) << "the editor marks the style as being edited"; });
     EXPECT_EQ(style->sampleFlag, 1);
-    EXPECT_TRUE(m_doc->Modified());
-    EXPECT_EQ(style->Name(), c.name);
-    c.check(style);
-    EXPECT_EQ(table->FindByName(c.name), style->Id());
   }
-  CVelFile* again = Reread();
-  ASSERT_NE(again, nullptr);
-  auto* read = TableOf<CVelLStyleTbl>(again, kKindLStyleTbl);
-  ASSERT_NE(read, nullptr);
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].what);
-    auto* s = dynamic_cast<CVelLStyle*>(read->FindId(ids[i]));
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->Name(), cases[i].name);
-    cases[i].check(s);
-  }
+  CheckReread<CVelLStyleTbl, CVelLStyle>(kKindLStyleTbl, cases, ids);
 }
 
 // The fill-style editors of kinds 2 to 7: what the user does reaches the
@@ -397,27 +412,9 @@ TEST_F(StyleEditorsDocTest, FillStyleEditsLandInTheDrawing) {
     ASSERT_NE(style, nullptr);
     if (c.before) c.before(style);
     ids.push_back(style->Id());
-    SaveNow();
-    Editor e(static_cast<IMObject*>(style->Msg(MSG_ThumbEdit, MpPtr(page))));
-    ASSERT_TRUE(e.Open());
-    c.edit(e);
-    e.End();
-    EXPECT_TRUE(m_doc->Modified());
-    EXPECT_EQ(style->Name(), c.name);
-    c.check(style);
-    EXPECT_EQ(table->FindByName(c.name), style->Id());
+    EditOnce(style, *table, page, c);
   }
-  CVelFile* again = Reread();
-  ASSERT_NE(again, nullptr);
-  auto* read = TableOf<CVelFStyleTbl>(again, kKindFStyleTbl);
-  ASSERT_NE(read, nullptr);
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].what);
-    auto* s = dynamic_cast<CVelFStyle*>(read->FindId(ids[i]));
-    ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->Name(), cases[i].name);
-    cases[i].check(s);
-  }
+  CheckReread<CVelFStyleTbl, CVelFStyle>(kKindFStyleTbl, cases, ids);
 }
 
 // The pages' own requests on a drawing's styles: a click makes a style
