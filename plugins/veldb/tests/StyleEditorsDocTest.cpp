@@ -562,4 +562,72 @@ TEST_F(StyleEditorsDocTest, StylesDrawTheirSamples) {
   }
 }
 
+// What the thumbnails, pickers and pages ask a drawing's style: its id,
+// label, tooltip, sample size and colours, its name's text object, and its
+// deletion (refused for a protected style, deleted otherwise).
+TEST_F(StyleEditorsDocTest, StylesAnswerAsEntriesOfTheirTable) {
+  auto* ls = TableOf<CVelLStyleTbl>(m_doc, kKindLStyleTbl);
+  auto* fs = TableOf<CVelFStyleTbl>(m_doc, kKindFStyleTbl);
+  ASSERT_TRUE(ls && fs);
+  auto obj = [](CVelEntry* e) { return dynamic_cast<IMObject*>(e); };
+  IMObject* dashes = obj(ls->Add(1, u"Dashes", 0));
+  auto* symbol = static_cast<CVelFStyle5*>(fs->Add(kFSSymbol, u"Trees", 0));
+  symbol->symbolName = u"TREE";
+  symbol->values[0] = 2.5;
+  IMObject* hatch = obj(fs->Add(kFSHatch, u"Lines", 0));
+  IMObject* brush = obj(fs->Add(kFSBrush, u"Checks", 0));
+  IMObject* solid = obj(fs->FindId(fs->SolidId()));
+  const uint32_t line = AsU32(m_doc->Msg(MSG_EntGetColor, 0));
+  struct Case {
+    const char* what;
+    IMObject* style;
+    MSGID id;
+    const char16_t* text;  // a text answer, or null
+    double number;         // the double a size answer points to (0: null), or a 32-bit answer
+  };
+  const Case cases[] = {
+      {"line style label", dashes, MSG_EntClassLabel, u"Segment Length Line Style", 0},
+      {"line style tooltip", dashes, MSG_ThumbItemTip, u"Dashes", 0},
+      {"line sample width", dashes, MSG_ThumbGetWidth, nullptr, 3.0},
+      {"line sample height", dashes, MSG_ThumbGetHeight, nullptr, 0.2},
+      {"line colour", dashes, MSG_ThumbGetColor, nullptr, static_cast<double>(line)},
+      {"fill label", brush, MSG_EntClassLabel, u"Brush Fill", 0},
+      {"brush tooltip", brush, MSG_ThumbItemTip, u"Brush Fill : Checks", 0},
+      {"symbol tooltip", obj(symbol), MSG_ThumbItemTip, u"Symbol Fill : Trees = TREE", 0},
+      {"solid tooltip", solid, MSG_ThumbItemTip, u"Solid", 0},
+      {"symbol sample size", obj(symbol), MSG_ThumbGetWidth, nullptr, 2.5},
+      {"hatch sample size", hatch, MSG_ThumbGetWidth, nullptr, 2.0},
+      {"brush: a unit sample", brush, MSG_ThumbGetWidth, nullptr, 0},
+      {"name text", brush, MSG_DbIdText, u"Checks", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    void* answer = c.style->Msg(c.id, 0);  // colour role 0: the lines
+    if (c.text) {
+      ASSERT_NE(answer, nullptr);
+      EXPECT_EQ(std::u16string(static_cast<const char16_t*>(answer)), c.text);
+    } else if (c.id == MSG_ThumbGetColor) {
+      EXPECT_EQ(AsU32(answer), static_cast<uint32_t>(c.number));
+    } else if (c.number == 0) {
+      EXPECT_EQ(answer, nullptr);
+    } else {
+      ASSERT_NE(answer, nullptr);
+      EXPECT_EQ(*static_cast<const double*>(answer), c.number);
+    }
+  }
+  // The name's text object is the one the editors and "Copy of" change.
+  auto* name = static_cast<IStr*>(brush->Msg(MSG_EntGetNameStr, 0));
+  ASSERT_NE(name, nullptr);
+  name->StrInsert(u"Big ", 0, 4);
+  EXPECT_NE(fs->FindByName(u"Big Checks"), 0u);
+  // Deleting: protected styles stay, others go.
+  const uint32_t dashesId = AsU32(dashes->Msg(MSG_DbId, 0));
+  EXPECT_EQ(AsInt(obj(ls->FindId(ls->SolidId()))->Msg(MSG_LSDelete, 0)), 2);
+  EXPECT_EQ(AsInt(dashes->Msg(MSG_LSDelete, 0)), 1);
+  EXPECT_EQ(ls->FindId(dashesId), nullptr);
+  EXPECT_EQ(AsInt(solid->Msg(MSG_FSDelete, 0)), 2);
+  EXPECT_EQ(AsInt(brush->Msg(MSG_FSDelete, 0)), 1);
+  EXPECT_EQ(fs->FindByName(u"Big Checks"), 0u);
+}
+
 }  // namespace
