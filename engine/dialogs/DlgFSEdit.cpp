@@ -98,6 +98,7 @@ class CDlgFSEditBrush final : public CStyleEdit {
   void OnButton(int32_t id) override {
     if (id != static_cast<int32_t>(kRestoreId) || !m_pPattern) return;
     std::memcpy(m_pPattern, m_restore, sizeof m_restore);
+    Tell();
     Refresh();
     Redraw({kSampleId, kBitsId});
   }

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "dialogs/StyleEditImpl.h"
+#include "tarne/DbEntity.h"
 #include "tarne/Thumbnails.h"
 
 namespace dlgpeer {
@@ -19,6 +20,7 @@ void* CStyleEdit::OnEnd(MPPTR) {
   MSGS_WMgrPair pair{m_pCaller, m_pHost};
   ToSlot(hWinMgr, MSG_WMgrCloseListRemove, MpPtr(&pair));
   TakeName();
+  Tell();
   ToObj(m_pCaller, MSG_ThumbRefresh, MpPtr(m_pStyle));
   AfterEnd();
   Release();
@@ -30,6 +32,8 @@ void* CStyleEdit::OnMsg(MSGDISPATCH) {
     case MSG_EditCommit:
       return OnCommit(MPARMPTR(const MSGS_EditText*));
     case MSG_ThumbRefresh:
+      // The bit editor changed the record in place.
+      Tell();
       OnThumbRefresh();
       return IM_RTN_NOTHING;
     case MSG_BtnNotify:
@@ -44,6 +48,7 @@ void* CStyleEdit::OnCommit(const MSGS_EditText* r) {
   const std::u16string text = r->text ? r->text : u"";
   if (r->edit == Child(kNameId)) {
     if (m_pName) m_pName->StrSet(text.c_str());
+    Tell();
     ToSlot(hWinMgr, MSG_WMgrSetFocusCtl, 0);
     Redraw({kNameId});
   } else if (OnCommitKind(r->edit, text)) {
@@ -85,7 +90,10 @@ void CStyleEdit::Redraw(std::initializer_list<uint32_t> ids) {
     if (IControl* c = Child(id)) c->CtlChanged(true);
 }
 
+void CStyleEdit::Tell() { ToObj(m_pStyle, MSG_EntDataChanged); }
+
 void CStyleEdit::Changed() {
+  Tell();
   Refresh();
   Redraw({kSampleId, kNameId});
   RedrawKind();

@@ -6,7 +6,8 @@
 //   first takes the edit's text into the style's name, so a name typed
 //   without Enter is not lost.
 // - The style's record is the style's: the editor changes it in place and
-//   never frees it; it frees only the copies it made itself.
+//   never frees it; it frees only the copies it made itself. After every
+//   change, and when it ends, it tells the style (MSG_EntDataChanged).
 #pragma once
 
 #include <initializer_list>
@@ -40,8 +41,11 @@ class CStyleEdit : public CEngDlg {
 
   void Refresh();
   void Redraw(std::initializer_list<uint32_t> ids);
-  // Refresh, then redraw the sample, the name and the kind's controls.
+  // The style is told that its record changed (MSG_EntDataChanged), then
+  // refreshed and the sample, the name and the kind's controls redrawn.
   void Changed();
+  // MSG_EntDataChanged to the style: it takes the record into its values.
+  void Tell();
   void TakeName();
   std::u16string EditText(uint32_t id);
   void Show(uint32_t id, const std::u16string& text);

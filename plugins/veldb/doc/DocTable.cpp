@@ -142,7 +142,8 @@ bool CDocTable::ReadEntry(const uint8_t* record, uint32_t length, uint32_t versi
 
 bool CDocTable::Write(DrawingWriter& w) const {
   if (m_colors) return m_colors->Write(w);
-  // Names typed into the layer dialogs' records are saved too.
+  // Names typed into the layer dialogs' records are saved too (the style
+  // tables take their editors' records as they write).
   if (m_kind == kKindLayerTbl) static_cast<CVelLayerTbl&>(*m_table).TakeRecords();
   return !m_table || m_table->Write(w);
 }
@@ -268,6 +269,11 @@ bool CDocTableHost::IsPrinting() { return AsBool(m_doc->Msg(MSG_DocFileIsPrintin
 uint32_t CDocTableHost::BkColor() { return AsU32(m_doc->Msg(MSG_DocFileGetBkColor, 0)); }
 uint32_t CDocTableHost::FillColor() { return AsU32(m_doc->Msg(MSG_DocFileGetFillColor, 0)); }
 void CDocTableHost::SetBkFStyle(uint32_t id) { m_doc->Msg(MSG_EntSetBkFStyle, MpU32(id)); }
+uint32_t CDocTableHost::RoleColor(int32_t role) {
+  return AsU32(m_doc->Msg(MSG_EntGetColor, MpU32(static_cast<uint32_t>(role))));
+}
+IMObject* CDocTableHost::DocObject() { return m_doc; }
+void CDocTableHost::SetChanged() { m_doc->Msg(MSG_DocFileSetChanged, 0); }
 
 void CDocTableHost::EnumObjectUse(const std::function<void(const ObjectUse&)>& fn) {
   auto visit = [&fn](IDbObject* o) {

@@ -91,6 +91,9 @@ class CDocTableHost final : public ITableDoc {
   uint32_t BkColor() override;
   uint32_t FillColor() override;
   void SetBkFStyle(uint32_t id) override;
+  uint32_t RoleColor(int32_t role) override;
+  IMObject* DocObject() override;
+  void SetChanged() override;
   void EnumObjectUse(const std::function<void(const ObjectUse&)>& fn) override;
   IMObject* FindSymDef(std::u16string_view name) override;
   IMObject* ObjectOfId(uint32_t id) override;

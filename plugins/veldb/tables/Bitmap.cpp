@@ -26,11 +26,16 @@ bool BitmapFallbackPath(std::u16string_view name, std::u16string* path) {
 
 CVelFStyle4::~CVelFStyle4() {
   if (m_image) m_image->Release();
+  if (m_rec.image) m_rec.image->Release();
+  if (m_rec.fileName) m_rec.fileName->Release();
 }
 
 void CVelFStyle4::DataChanged() {
   if (m_image) m_image->Release();
   m_image = nullptr;
+  // The record's copy of the cached image goes with it.
+  if (m_rec.image) m_rec.image->Release();
+  m_rec.image = nullptr;
 }
 
 int32_t CVelFStyle4::PaintRect(IGeoProc* gp, const RECT* rect) {

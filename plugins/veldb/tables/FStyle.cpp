@@ -1,9 +1,14 @@
 #include "tables/FStyle.h"
 
+#include <algorithm>
+
 #include "tables/FStyleTbl.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/PaletteMgr.h"
+#include "tarnc/Str.h"
+#include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
+#include "tarne/Thumbnails.h"
 #include "tarnw/Draw.h"
 
 namespace veldb {
@@ -20,7 +25,11 @@ int32_t FStyleKindOfRecord(uint32_t recordKind) {
   return -1;
 }
 
+ITableDoc* CVelFStyle::Doc() const { return m_table->Doc(); }
+
 void* CVelFStyle::Msg(MSGDISPATCH) {
+  // What an editor changed reaches the values before they are used.
+  TakeEdits();
   switch (idMsg) {
     case MSG_FSGetKind:
       return RtnInt(m_kind);
@@ -28,6 +37,10 @@ void* CVelFStyle::Msg(MSGDISPATCH) {
       return RtnBool(m_kind != kFSHollow);
     case MSG_FSGetNumber:
       return RtnInt(Number());
+    case MSG_FSGetName:
+      return const_cast<char16_t*>(m_name.c_str());
+    case MSG_FSGetData:
+      return EditRecord();
     case MSG_FSPaintArea: {
       const auto* r = MPARMPTR(const MSGS_FSPaintArea*);
       return RtnInt(r ? PaintArea(r->gp, r->bounds) : 0);
@@ -40,9 +53,76 @@ void* CVelFStyle::Msg(MSGDISPATCH) {
       SetUsed(mp != 0);
       flags = mp ? (flags | kFSFlagUsed) : (flags & ~kFSFlagUsed);
       return nullptr;
+    case MSG_FSDelete:
+      // A deleted style is gone once the table answers.
+      return RtnInt(m_table->Delete(this));
+    case MSG_EntCopy:
+      return static_cast<IMObject*>(m_table->CopyOf(*this, flags & ~kFSFlagUsed));
+    case MSG_EntDataChanged:
+      DataChanged();
+      return nullptr;
+    case MSG_ThumbItemDraw:
+      if (const auto* r = MPARMPTR(const MSGS_ThumbItemDraw*)) DrawSample(r->proc, r->cell);
+      return nullptr;
+    case MSG_ThumbItemTip:
+      return const_cast<char16_t*>(Tip());
+    case MSG_ThumbEdit:
+      // Kinds 0 and 1 have no editor.
+      return OpenFSEditor(this, MPARMPTR(IMObject*));
+    case MSG_ThumbGetWidth:
+      return SampleWidth();
     default: {
       bool known = false;
-      return BlockAnswer(Kind(), idMsg, &known);
+      return EntryAnswer(Doc(), idMsg, mp, &known);
+    }
+  }
+}
+
+void CVelFStyle::OnEdited() {
+  DataChanged();
+  Doc()->SetChanged();
+}
+
+const char16_t* CVelFStyle::Tip() {
+  if (m_kind == kFSHollow || m_kind == kFSSolid) return m_name.c_str();
+  m_tip = ClassLabel();
+  m_tip += u" : ";
+  m_tip += m_name;
+  return m_tip.c_str();
+}
+
+void CVelFStyle::DrawSample(IGeoProc* gp, const RECT* cell) {
+  if (!gp || !cell || m_kind == kFSHollow) return;
+  gp->Msg(MSG_GPSetLWidth, 0);
+  const uint32_t fill = Doc()->RoleColor(1);
+  auto* dev = static_cast<IMObject*>(gp->Msg(MSG_GPGetDevice, 0));
+  switch (m_kind) {
+    case kFSSolid:
+      if (!dev) return;
+      dev->Msg(MSG_DrawSetFillColor, MpU32(fill));
+      dev->Msg(MSG_DrawFillRect, MpPtr(cell));
+      return;
+    case kFSBrush:
+    case kFSGradient:
+      if (!dev) return;
+      dev->Msg(MSG_DrawSetFillColor, MpU32(fill));
+      PaintRect(gp, cell);
+      return;
+    case kFSBitmap:
+      gp->Msg(MSG_GPSetFColor, MpU32(fill));
+      PaintRect(gp, cell);
+      return;
+    default: {
+      // Hatches and symbols lay out in world units over the cell.
+      const POINT tl{cell->left, cell->top}, br{cell->right, cell->bottom};
+      GPOINT2D a{}, b{};
+      MSGS_GPDevToWorld2 qa{&tl, &a}, qb{&br, &b};
+      gp->Msg(MSG_GPDevToWorld2, MpPtr(&qa));
+      gp->Msg(MSG_GPDevToWorld2, MpPtr(&qb));
+      gp->Msg(MSG_GPSetFColor, MpU32(fill));
+      const double bounds[4] = {a.x, a.y, b.x, b.y};
+      PaintArea(gp, bounds);
+      return;
     }
   }
 }
@@ -141,6 +221,14 @@ void CVelFStylePat::CopyValues(const CVelFStyle& o) {
 
 bool CVelFStylePat::ReadData(CBDScan& data, uint32_t) { return data.ReadBytes(pattern.data(), 8); }
 
+void CVelFStylePat::PublishValues() { std::copy(pattern.begin(), pattern.end(), m_rec.pattern); }
+
+bool CVelFStylePat::TakeValues() {
+  if (std::equal(pattern.begin(), pattern.end(), m_rec.pattern)) return false;
+  std::copy(m_rec.pattern, m_rec.pattern + 8, pattern.begin());
+  return true;
+}
+
 // --- kind 7
 
 int32_t CVelFStyle7::PaintRect(IGeoProc* gp, const RECT* rect) {
@@ -179,6 +267,20 @@ void CVelFStyle7::CopyValues(const CVelFStyle& o) {
   endColour = g.endColour;
 }
 
+void CVelFStyle7::PublishValues() {
+  m_rec.gradientType = gradientType, m_rec.colourType = colourType, m_rec.transfer = transfer;
+  m_rec.startColour = startColour, m_rec.endColour = endColour, m_rec.secondId = secondId, m_rec.id = Id();
+}
+
+bool CVelFStyle7::TakeValues() {
+  if (m_rec.gradientType == gradientType && m_rec.colourType == colourType && m_rec.transfer == transfer &&
+      m_rec.startColour == startColour && m_rec.endColour == endColour && m_rec.secondId == secondId)
+    return false;
+  gradientType = m_rec.gradientType, colourType = m_rec.colourType, transfer = m_rec.transfer;
+  startColour = m_rec.startColour, endColour = m_rec.endColour, secondId = m_rec.secondId;
+  return true;
+}
+
 void CVelFStyle7::WriteData(RecWriter& w, uint32_t) const {
   w.Put16(0);
   w.Put16(static_cast<uint32_t>(gradientType));
@@ -203,6 +305,25 @@ bool CVelFStyle7::ReadData(CBDScan& d, uint32_t version) {
 }
 
 // --- kind 4
+
+// The record holds the file name as a text object of its own and the cached
+// image with a reference of its own, which the editor lets go when it
+// changes the file name.
+void CVelFStyle4::PublishValues() {
+  m_rec.fileName = MakeStr(fileName.c_str());
+  m_rec.fillType = fillType;
+  m_rec.image = m_image;
+  if (m_image) m_image->AddRef();
+}
+
+bool CVelFStyle4::TakeValues() {
+  const char16_t* f = m_rec.fileName ? m_rec.fileName->StrPtr() : nullptr;
+  const std::u16string_view file = f ? f : u"";
+  if (file == fileName && m_rec.fillType == fillType) return false;
+  fileName = file;
+  fillType = static_cast<uint8_t>(m_rec.fillType);
+  return true;
+}
 
 void CVelFStyle4::CopyValues(const CVelFStyle& o) {
   const auto& b = static_cast<const CVelFStyle4&>(o);
@@ -243,6 +364,48 @@ bool CVelFStyle4::ReadData(CBDScan& d, uint32_t version) {
 }
 
 // --- kind 5
+
+CVelFStyle5::~CVelFStyle5() {
+  if (m_rec.symbolName) m_rec.symbolName->Release();
+}
+
+namespace {
+// The record's seven numbers in the order of the values.
+constexpr double FSSYMDATA::*kSymFields[7] = {
+    &FSSYMDATA::sampleSize, &FSSYMDATA::xStep,      &FSSYMDATA::yStep,          &FSSYMDATA::xScale,
+    &FSSYMDATA::yScale,     &FSSYMDATA::xyRotation, &FSSYMDATA::patternRotation};
+}  // namespace
+
+void CVelFStyle5::PublishValues() {
+  m_rec.symbolName = MakeStr(symbolName.c_str());
+  for (size_t i = 0; i < values.size(); ++i) m_rec.*kSymFields[i] = values[i];
+  m_rec.symbol = symDefId ? Doc()->ObjectOfId(symDefId) : nullptr;
+}
+
+bool CVelFStyle5::TakeValues() {
+  const char16_t* n = m_rec.symbolName ? m_rec.symbolName->StrPtr() : nullptr;
+  const std::u16string_view name = n ? n : u"";
+  bool changed = false;
+  if (name != symbolName) {
+    // Another symbol: found again by its name when it first paints.
+    symbolName = name;
+    symDefId = 0;
+    changed = true;
+  }
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (values[i] == m_rec.*kSymFields[i]) continue;
+    values[i] = m_rec.*kSymFields[i];
+    changed = true;
+  }
+  return changed;
+}
+
+const char16_t* CVelFStyle5::Tip() {
+  CVelFStyle::Tip();
+  m_tip += u" = ";
+  m_tip += symbolName;
+  return m_tip.c_str();
+}
 
 void CVelFStyle5::CopyValues(const CVelFStyle& o) {
   const auto& s = static_cast<const CVelFStyle5&>(o);

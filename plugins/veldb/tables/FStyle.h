@@ -9,6 +9,7 @@
 
 #include "tables/VelTable.h"
 #include "tarnc/Image.h"
+#include "tarne/Dialogs.h"
 #include "tarne/StyleIB.h"
 
 namespace veldb {
@@ -40,6 +41,7 @@ class CVelFStyle : public CVelEntry, public IFStyleIB {
   void* Msg(MSGDISPATCH) override;
 
   int32_t FsKind() const { return m_kind; }
+  ITableDoc* Doc() const;
   uint32_t flags = 0;
   void SetFlags(uint32_t f) {
     flags = f & 0xFFFF;
@@ -51,6 +53,8 @@ class CVelFStyle : public CVelEntry, public IFStyleIB {
   virtual int32_t PaintRect(IGeoProc*, const RECT*) { return 0; }
   // Copies the kind's values of another style of the same kind.
   virtual void CopyValues(const CVelFStyle&) {}
+  // The values changed: cached state (a loaded image) is dropped.
+  virtual void DataChanged() {}
 
   uint32_t BodySize(uint32_t version) const override;
   void WriteBody(RecWriter& w, uint32_t version) const override;
@@ -61,11 +65,21 @@ class CVelFStyle : public CVelEntry, public IFStyleIB {
   virtual void WriteData(RecWriter& w, uint32_t version) const = 0;
   // A cursor over the data alone (from the data offset to the record's end).
   virtual bool ReadData(CBDScan& data, uint32_t version) = 0;
+  // An editor's change reached the values: cached state goes and the
+  // drawing counts as modified.
+  void OnEdited() override;
+  // The sample of a thumbnail or an editor in a device cell.
+  void DrawSample(IGeoProc* gp, const RECT* cell);
+  // The tooltip: the label, " : " and the name (kinds 2 to 7).
+  virtual const char16_t* Tip();
+  // The side of the sample's square (kinds 3 and 5), or null for 1.
+  virtual double* SampleWidth() { return nullptr; }
   // The name as written: cut so that the data offset fits its byte.
   std::u16string_view NameForWrite(uint32_t version) const;
 
   int32_t m_kind;
   CVelFStyleTbl* m_table;
+  std::u16string m_tip;
 };
 
 // Kinds 0, 1 and 2: eight pattern bytes.
@@ -80,6 +94,12 @@ class CVelFStylePat final : public CVelFStyle {
   uint32_t DataSize(uint32_t) const override { return 8; }
   void WriteData(RecWriter& w, uint32_t) const override { w.PutBytes(pattern.data(), 8); }
   bool ReadData(CBDScan& data, uint32_t version) override;
+  void* RecordFront() override { return &m_rec; }
+  void PublishValues() override;
+  bool TakeValues() override;
+
+ private:
+  FSBRUSHDATA m_rec{};
 };
 
 // Kind 3: sets of parallel, optionally dashed lines.
@@ -91,16 +111,25 @@ struct HatchSet {
 class CVelFStyle3 final : public CVelFStyle {
  public:
   explicit CVelFStyle3(CVelFStyleTbl* table) : CVelFStyle(kFSHatch, table) {}
+  ~CVelFStyle3() override;
   std::vector<HatchSet> sets;
   double sampleSize = 2.0;
   float scale = 1.0f;
   int32_t PaintArea(IGeoProc* gp, const double* bounds) override;
   void CopyValues(const CVelFStyle& o) override;
+  double* SampleWidth() override { return &sampleSize; }
 
  protected:
   uint32_t DataSize(uint32_t version) const override;
   void WriteData(RecWriter& w, uint32_t version) const override;
   bool ReadData(CBDScan& data, uint32_t version) override;
+  void* RecordFront() override { return &m_rec; }
+  void PublishValues() override;
+  bool TakeValues() override;
+
+ private:
+  void FreeSets();
+  FSHATCHDATA m_rec{};  // its sets and their segment lists owned
 };
 
 // Kind 6: line families with their own periods.
@@ -123,6 +152,11 @@ class CVelFStyle6 final : public CVelFStyle {
   uint32_t DataSize(uint32_t) const override;
   void WriteData(RecWriter& w, uint32_t version) const override;
   bool ReadData(CBDScan& data, uint32_t version) override;
+  // Its editor changes only the name, the record's front.
+  void* RecordFront() override { return &m_front; }
+
+ private:
+  IStr* m_front = nullptr;
 };
 
 // Kind 4: an image file painted by fill type: 0 stretched, 1 tiled, 2 a
@@ -139,15 +173,19 @@ class CVelFStyle4 final : public CVelFStyle {
   int32_t PaintRect(IGeoProc* gp, const RECT* rect) override;
   void CopyValues(const CVelFStyle& o) override;
   // The file name or fill type changed: the next painting loads again.
-  void DataChanged();
+  void DataChanged() override;
 
  protected:
   uint32_t DataSize(uint32_t version) const override;
   void WriteData(RecWriter& w, uint32_t version) const override;
   bool ReadData(CBDScan& data, uint32_t version) override;
+  void* RecordFront() override { return &m_rec; }
+  void PublishValues() override;
+  bool TakeValues() override;
 
  private:
   IImage* m_image = nullptr;
+  FSBMPDATA m_rec{};  // its file name and image reference owned
 };
 
 // The "%RscPath/" path a bitmap fill falls back on for a name from a
@@ -163,13 +201,22 @@ class CVelFStyle5 final : public CVelFStyle {
   std::array<double, 7> values{};
   std::u16string symbolName;
   uint32_t symDefId = 0;  // found by name on the first painting; not stored
+  ~CVelFStyle5() override;
   int32_t PaintArea(IGeoProc* gp, const double* bounds) override;
   void CopyValues(const CVelFStyle& o) override;
+  double* SampleWidth() override { return &values[0]; }
+  const char16_t* Tip() override;
 
  protected:
   uint32_t DataSize(uint32_t version) const override;
   void WriteData(RecWriter& w, uint32_t version) const override;
   bool ReadData(CBDScan& data, uint32_t version) override;
+  void* RecordFront() override { return &m_rec; }
+  void PublishValues() override;
+  bool TakeValues() override;
+
+ private:
+  FSSYMDATA m_rec{};  // its symbol name owned
 };
 
 // Kind 7: a colour ramp between two colours.
@@ -185,6 +232,12 @@ class CVelFStyle7 final : public CVelFStyle {
   uint32_t DataSize(uint32_t) const override { return 20; }
   void WriteData(RecWriter& w, uint32_t version) const override;
   bool ReadData(CBDScan& data, uint32_t version) override;
+  void* RecordFront() override { return &m_rec; }
+  void PublishValues() override;
+  bool TakeValues() override;
+
+ private:
+  FSGRADDATA m_rec{};
 };
 
 }  // namespace veldb

@@ -107,10 +107,14 @@ int32_t CVelFStyleTbl::OldNumber(const CVelFStyle* style) const {
 
 uint32_t CVelFStyleTbl::FindOrAdd(const CVelFStyle& foreign) {
   if (const uint32_t id = FindByName(foreign.Name())) return id;
-  CVelFStyle* s = Add(foreign.FsKind(), foreign.Name(), 0);
-  if (!s) return 0;
-  s->CopyValues(foreign);
-  return s->Id();
+  CVelFStyle* s = CopyOf(foreign, 0);
+  return s ? s->Id() : 0;
+}
+
+CVelFStyle* CVelFStyleTbl::CopyOf(const CVelFStyle& other, uint32_t flags) {
+  CVelFStyle* s = Add(other.FsKind(), other.Name(), flags);
+  if (s) s->CopyValues(other);
+  return s;
 }
 
 FillRec CVelFStyleTbl::GetFillAttr() {

@@ -32,6 +32,9 @@ class CVelFStyleTbl final : public CVelTable {
   uint32_t NumToId(int32_t number) const override;
   void RegNumber(int32_t number, CVelEntry* entry) override;
   uint32_t FindOrAdd(const CVelFStyle& foreign);
+  // A new style of another's kind, name and values with these flags (a new
+  // number and id).
+  CVelFStyle* CopyOf(const CVelFStyle& other, uint32_t flags);
   // The number a style is written with below version 40: the special
   // styles 0 and 1, so that they are found under them again.
   int32_t OldNumber(const CVelFStyle* style) const;

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "tables/FStyle.h"
+#include "tarnc/Array.h"
 #include "tarnc/GMatrix.h"
 #include "tarnc/GPoint.h"
 #include "tarne/GeoProc.h"
@@ -104,6 +105,62 @@ int32_t CVelFStyle3::PaintArea(IGeoProc* gp, const double* bounds) {
   for (const HatchSet& s : sets)
     LayOut(gp, bounds, {s.bearing, s.side, s.along, s.patternLength, s.spacing, &s.segments, false, false});
   return 0;
+}
+
+// The record holds the sets as FSHATCHSET elements, each with a segment
+// list of its own; the editor inserts, deletes and replaces them in place.
+CVelFStyle3::~CVelFStyle3() { FreeSets(); }
+
+void CVelFStyle3::FreeSets() {
+  if (!m_rec.sets) return;
+  for (uint32_t i = 0; i < m_rec.sets->ArCount(); ++i)
+    if (IArray* segs = static_cast<FSHATCHSET*>(m_rec.sets->ArAt(i))->segments) segs->Release();
+  m_rec.sets->Release();
+  m_rec.sets = nullptr;
+}
+
+void CVelFStyle3::PublishValues() {
+  m_rec.sampleSize = sampleSize, m_rec.scale = scale;
+  m_rec.sets = MakeArray(sizeof(FSHATCHSET), 4, alignof(FSHATCHSET));
+  if (!m_rec.sets) return;
+  for (const HatchSet& h : sets) {
+    FSHATCHSET set{MakeArray(sizeof(float), 16, alignof(float)),
+                   h.bearing,
+                   h.side,
+                   h.along,
+                   h.patternLength,
+                   h.spacing,
+                   0};
+    if (set.segments && !h.segments.empty())
+      set.segments->ArAppend(h.segments.data(), static_cast<uint32_t>(h.segments.size()));
+    m_rec.sets->ArAppend(&set, 1);
+  }
+}
+
+bool CVelFStyle3::TakeValues() {
+  const uint32_t n = m_rec.sets ? m_rec.sets->ArCount() : 0;
+  auto segCount = [](const FSHATCHSET& r) { return r.segments ? r.segments->ArCount() : 0u; };
+  auto seg = [](const FSHATCHSET& r, uint32_t i) { return *static_cast<const float*>(r.segments->ArAt(i)); };
+  bool same = m_rec.sampleSize == sampleSize && m_rec.scale == scale && n == sets.size();
+  for (uint32_t i = 0; same && i < n; ++i) {
+    const auto& r = *static_cast<const FSHATCHSET*>(m_rec.sets->ArAt(i));
+    const HatchSet& h = sets[i];
+    same = r.bearing == h.bearing && r.side == h.side && r.along == h.along && r.length == h.patternLength &&
+           r.spacing == h.spacing && segCount(r) == h.segments.size();
+    for (uint32_t k = 0; same && k < h.segments.size(); ++k) same = seg(r, k) == h.segments[k];
+  }
+  if (same) return false;
+  sampleSize = m_rec.sampleSize, scale = m_rec.scale;
+  sets.resize(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    const auto& r = *static_cast<const FSHATCHSET*>(m_rec.sets->ArAt(i));
+    HatchSet& h = sets[i];
+    h.bearing = r.bearing, h.side = r.side, h.along = r.along, h.patternLength = r.length,
+    h.spacing = r.spacing;
+    h.segments.resize(segCount(r));
+    for (uint32_t k = 0; k < h.segments.size(); ++k) h.segments[k] = seg(r, k);
+  }
+  return true;
 }
 
 void CVelFStyle3::CopyValues(const CVelFStyle& o) {

@@ -2,16 +2,31 @@
 
 #include <cmath>
 
+#include "tarnc/Array.h"
+#include "tarnc/Str.h"
+#include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
+#include "tarne/Thumbnails.h"
 
 namespace veldb {
 
 // --- both kinds
 
+namespace {
+// The sample's window: 3 x 0.2 world units.
+constexpr double kSampleWidth = 3.0, kSampleHeight = 0.2;
+}  // namespace
+
+ITableDoc* CVelLStyle::Doc() const { return m_table->Doc(); }
+
 void* CVelLStyle::Msg(MSGDISPATCH) {
+  // What an editor changed reaches the values before they are used; a dash
+  // walk takes it only where it starts afresh.
+  if (idMsg != MSG_LSNextDash) TakeEdits();
   switch (idMsg) {
     case MSG_LSNextDash: {
       const auto* r = MPARMPTR(const MSGS_LSNextDash*);
+      if (*r->t == 0) TakeEdits();
       return RtnInt(NextDash(r->gp, r->t, *r->length));
     }
     case MSG_LSIsDashed:
@@ -21,15 +36,64 @@ void* CVelLStyle::Msg(MSGDISPATCH) {
     case MSG_LSGetNumber:
       return RtnInt(Number());
     case MSG_LSGetName:
+    case MSG_ThumbItemTip:
       return const_cast<char16_t*>(m_name.c_str());
     case MSG_LSGetScale:
       if (auto* out = MPARMPTR(double*)) *out = EffectiveScale();
       return nullptr;
+    case MSG_LSGetData:
+      return EditRecord();
+    case MSG_LSSetEditFlag:
+      sampleFlag = mp != 0;
+      return nullptr;
+    case MSG_LSSetUsed:
+      SetUsed(mp != 0);
+      flags = mp ? (flags | kLSFlagUsed) : (flags & ~kLSFlagUsed);
+      return nullptr;
+    case MSG_LSDelete:
+      // A deleted style is gone once the table answers.
+      return RtnInt(m_table->Delete(this));
+    case MSG_EntCopy:
+      return static_cast<IMObject*>(m_table->CopyOf(*this));
+    case MSG_EntDataChanged:
+      DataChanged();
+      return nullptr;
+    case MSG_ThumbItemDraw:
+      if (const auto* r = MPARMPTR(const MSGS_ThumbItemDraw*)) DrawSample(r->proc);
+      return nullptr;
+    case MSG_ThumbEdit:
+      return Kind() == kKindLStyle0 ? MakeDlgLSEditBitPattern(this, MPARMPTR(IMObject*))
+                                    : MakeDlgLSEditSegLen(this, MPARMPTR(IMObject*));
+    case MSG_ThumbGetWidth:
+      return const_cast<double*>(&kSampleWidth);
+    case MSG_ThumbGetHeight:
+      return const_cast<double*>(&kSampleHeight);
     default: {
       bool known = false;
-      return BlockAnswer(Kind(), idMsg, &known);
+      return EntryAnswer(Doc(), idMsg, mp, &known);
     }
   }
+}
+
+void CVelLStyle::OnEdited() {
+  DataChanged();
+  Doc()->SetChanged();
+}
+
+void CVelLStyle::DrawSample(IGeoProc* gp) {
+  if (!gp) return;
+  const uint32_t colour = Doc()->RoleColor(0);
+  gp->Msg(MSG_GPSetLWidth, 0);
+  gp->Msg(MSG_GPSetLColor, MpU32(colour));
+  gp->Msg(MSG_GPSetTColor, MpU32(colour));
+  gp->Msg(MSG_GPSetLStyleIB, MpPtr(static_cast<ILStyleIB*>(this)));
+  const double y = kSampleHeight * (sampleFlag ? 0.2 : 0.5);
+  GLINE2D line{{0, y}, {kSampleWidth, y}};
+  gp->Msg(MSG_GPGLine2, MpPtr(&line));
+  gp->Msg(MSG_GPSetLStyleIB, 0);
+  if (!sampleFlag) return;
+  MSGS_GPTextDflt text{0.22, 0.12, 0.05, m_name.c_str()};
+  gp->Msg(MSG_GPTextDflt, MpPtr(&text));
 }
 
 uint32_t CVelLStyle::BodySize(uint32_t version) const {
@@ -114,6 +178,18 @@ int32_t CVelLStyle0::NextDash(IGeoProc* gp, double* t, double length) {
   return pen;
 }
 
+void CVelLStyle0::PublishValues() {
+  m_rec.repeats = repeats, m_rec.validBits = bits, m_rec.pattern = pattern, m_rec.length = scale;
+}
+
+bool CVelLStyle0::TakeValues() {
+  if (m_rec.repeats == repeats && m_rec.validBits == bits && m_rec.pattern == pattern &&
+      m_rec.length == scale)
+    return false;
+  repeats = m_rec.repeats, bits = m_rec.validBits, pattern = m_rec.pattern, scale = m_rec.length;
+  return true;
+}
+
 void CVelLStyle0::WriteData(RecWriter& w, uint32_t) const {
   w.Put8(static_cast<uint32_t>(repeats));
   w.Put8(static_cast<uint32_t>(bits));
@@ -160,6 +236,30 @@ int32_t CVelLStyle1::NextDash(IGeoProc*, double* t, double length) {
   const int32_t pen = m_pen;
   m_pen = !m_pen;
   return pen;
+}
+
+CVelLStyle1::~CVelLStyle1() {
+  if (m_rec.segments) m_rec.segments->Release();
+}
+
+void CVelLStyle1::PublishValues() {
+  m_rec.length = scale;
+  m_rec.segments = MakeArray(sizeof(float), 16, alignof(float));
+  if (m_rec.segments && !segments.empty())
+    m_rec.segments->ArAppend(segments.data(), static_cast<uint32_t>(segments.size()));
+}
+
+bool CVelLStyle1::TakeValues() {
+  // The editor may have replaced the list (its "Undo") or left none.
+  const uint32_t n = m_rec.segments ? m_rec.segments->ArCount() : 0;
+  bool same = m_rec.length == scale && n == segments.size();
+  for (uint32_t i = 0; same && i < n; ++i)
+    same = *static_cast<const float*>(m_rec.segments->ArAt(i)) == segments[i];
+  if (same) return false;
+  scale = m_rec.length;
+  segments.resize(n);
+  for (uint32_t i = 0; i < n; ++i) segments[i] = *static_cast<const float*>(m_rec.segments->ArAt(i));
+  return true;
 }
 
 void CVelLStyle1::WriteData(RecWriter& w, uint32_t version) const {
@@ -262,6 +362,10 @@ uint32_t CVelLStyleTbl::NumToId(int32_t number) const {
 
 uint32_t CVelLStyleTbl::FindOrAdd(const CVelLStyle& foreign) {
   if (const uint32_t id = FindByName(foreign.Name())) return id;
+  return CopyOf(foreign)->Id();
+}
+
+CVelLStyle* CVelLStyleTbl::CopyOf(const CVelLStyle& foreign) {
   CVelLStyle* s = Add(foreign.state == kLSSegments ? 1 : 0, foreign.Name(), foreign.flags);
   s->scale = foreign.scale;
   if (auto* p = dynamic_cast<const CVelLStyle0*>(&foreign)) {
@@ -271,7 +375,7 @@ uint32_t CVelLStyleTbl::FindOrAdd(const CVelLStyle& foreign) {
     static_cast<CVelLStyle1*>(s)->segments = p1->segments;
   }
   s->DataChanged();
-  return s->Id();
+  return s;
 }
 
 void CVelLStyleTbl::WriteFixed(RecWriter& w, uint32_t version, uint32_t curOffset) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tables/VelTable.h"
+#include "tarne/Dialogs.h"
 #include "tarne/StyleIB.h"
 
 namespace veldb {
@@ -20,7 +21,8 @@ enum : int32_t { kLSPattern = 0, kLSSegments = 1, kLSSolid = 3, kLSNoLine = 4 };
 
 class CVelLStyle : public CVelEntry, public ILStyleIB {
  public:
-  CVelLStyle(uint32_t kind, const CVelLStyleTbl* table) : CVelEntry(kind), m_table(table) {}
+  CVelLStyle(uint32_t kind, CVelLStyleTbl* table) : CVelEntry(kind), m_table(table) {}
+  ITableDoc* Doc() const;
   // The table owns its styles; processors hold them without a count.
   void Release() override {}
   void AddRef() override {}
@@ -28,6 +30,8 @@ class CVelLStyle : public CVelEntry, public ILStyleIB {
   uint32_t flags = 0;
   float scale = 1.0f;
   int32_t state = 0;
+  // 1 while no editor has the style open: the sample shows the name too.
+  uint8_t sampleFlag = 1;
 
   void* Msg(MSGDISPATCH) override;
   // The style's scale, or the table's default where the style has none.
@@ -46,15 +50,21 @@ class CVelLStyle : public CVelEntry, public ILStyleIB {
   bool ReadBody(CBDScan& body, uint32_t version) override;
 
  protected:
+  // An editor's change reached the values: the state follows and the
+  // drawing counts as modified.
+  void OnEdited() override;
+  // The sample of a thumbnail or an editor: the line across 3 x 0.2 world
+  // units, and the name while no editor is open.
+  void DrawSample(IGeoProc* gp);
   virtual uint32_t DataSize(uint32_t version) const = 0;
   virtual void WriteData(RecWriter& w, uint32_t version) const = 0;
   virtual bool ReadData(CBDScan& body, uint32_t version) = 0;
-  const CVelLStyleTbl* m_table;
+  CVelLStyleTbl* m_table;
 };
 
 class CVelLStyle0 final : public CVelLStyle {  // bit pattern
  public:
-  explicit CVelLStyle0(const CVelLStyleTbl* table) : CVelLStyle(kKindLStyle0, table) { DataChanged(); }
+  explicit CVelLStyle0(CVelLStyleTbl* table) : CVelLStyle(kKindLStyle0, table) { DataChanged(); }
   int32_t repeats = 1;  // A
   int32_t bits = 1;     // B
   uint32_t pattern = 0xFFFFFFFF;
@@ -65,6 +75,9 @@ class CVelLStyle0 final : public CVelLStyle {  // bit pattern
   bool IsDashed() const override { return state != kLSSolid; }
 
  protected:
+  void* RecordFront() override { return &m_rec; }
+  void PublishValues() override;
+  bool TakeValues() override;
   uint32_t DataSize(uint32_t) const override { return 18; }
   void WriteData(RecWriter& w, uint32_t version) const override;
   bool ReadData(CBDScan& body, uint32_t version) override;
@@ -73,11 +86,13 @@ class CVelLStyle0 final : public CVelLStyle {  // bit pattern
   int32_t m_bitsLeft = 0, m_repsLeft = 0;
   uint32_t m_word = 0;
   double m_step = 0;
+  LSBITDATA m_rec{};  // the editor's record; its pattern length is the scale
 };
 
 class CVelLStyle1 final : public CVelLStyle {  // segment lengths
  public:
-  explicit CVelLStyle1(const CVelLStyleTbl* table) : CVelLStyle(kKindLStyle1, table) { state = kLSSegments; }
+  explicit CVelLStyle1(CVelLStyleTbl* table) : CVelLStyle(kKindLStyle1, table) { state = kLSSegments; }
+  ~CVelLStyle1() override;
   std::vector<float> segments;
 
   double EffectiveScale() const override;
@@ -91,10 +106,14 @@ class CVelLStyle1 final : public CVelLStyle {  // segment lengths
   }
   void WriteData(RecWriter& w, uint32_t version) const override;
   bool ReadData(CBDScan& body, uint32_t version) override;
+  void* RecordFront() override { return &m_rec; }
+  void PublishValues() override;
+  bool TakeValues() override;
 
  private:
   size_t m_next = 0;
   int32_t m_pen = 1;
+  LSSEGDATA m_rec{};  // the editor's record (its segments owned); its pattern length is the scale
 };
 
 class CVelLStyleTbl final : public CVelTable {
@@ -116,6 +135,9 @@ class CVelLStyleTbl final : public CVelTable {
   uint32_t SolidId() const { return CVelTable::NumToId(0); }
   uint32_t NoLineId() const { return CVelTable::NumToId(1); }
   uint32_t FindOrAdd(const CVelLStyle& foreign);
+  // A new style with another's name, kind, flags and values (a new number
+  // and id).
+  CVelLStyle* CopyOf(const CVelLStyle& other);
 
   bool ReadRecord(CBDScan& rec, uint32_t version) override;
   void Loaded(uint32_t version) override;

@@ -33,6 +33,15 @@ class ITableDoc {
   // The document's fill colour (role 1), and its background fill style.
   virtual uint32_t FillColor() { return 0xFF000000; }
   virtual void SetBkFStyle(uint32_t /*id*/) {}
+  // The document's colour of a role (MSG_EntGetColor): 0 lines, 1 fills,
+  // 4 the background.
+  virtual uint32_t RoleColor(int32_t role) {
+    return role == 4 ? BkColor() : role == 1 ? FillColor() : 0xFF000000;
+  }
+  // The document as an object (what its entries answer to MSG_EntGetDoc),
+  // and marking it modified.
+  virtual IMObject* DocObject() { return nullptr; }
+  virtual void SetChanged() {}
 
   // Ortho: false when a running command refuses it (MSG_CmdOrthoOk 0);
   // LastPoint answers the command manager's last input point.

@@ -53,6 +53,17 @@ inline constexpr TableLabel kTableLabels[] = {
     {kKindGrid3, u"Hexagonal Grid"},
     {kKindLayer, u"Layer"},
     {kKindFont, u"Font"},
+    {kKindLStyle0, u"Bit Pattern Line Style"},
+    {kKindLStyle1, u"Segment Length Line Style"},
+    // The fill styles' kinds 0 to 7.
+    {138, u"Hollow (No Fill)"},
+    {139, u"Solid Fill"},
+    {140, u"Brush Fill"},
+    {141, u"Hatch Fill"},
+    {142, u"Bitmap Fill"},
+    {143, u"Symbol Fill"},
+    {144, u"ACAD Hatch Fill"},
+    {149, u"Gradient Fill"},
 };
 inline constexpr const char16_t* TableClassLabel(uint32_t kind) {
   for (const auto& l : kTableLabels)
@@ -138,6 +149,11 @@ enum : MSGID {
   MSG_LSSetUsed = 13833,
   MSG_LSGetName = 13840,
   MSG_LSPicked = 13847,
+};
+
+// Fill-style block (MSGC_FS) beyond the painter's ids of tarne/StyleIB.h.
+enum : MSGID {
+  MSG_FSGetName = 14094,
 };
 
 // The colour block (MSG_ColorTblExists, MSG_ColorTblGet, MSG_ColorTblSet and

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "tarnc/GlobalPtrs.h"
+#include "tarnc/Str.h"
 #include "tarnc/Svc.h"
+#include "tarne/DbEntity.h"
+#include "tarne/Thumbnails.h"
 
 namespace veldb {
 
@@ -23,6 +26,63 @@ void* BlockAnswer(uint32_t kind, MSGID id, bool* known) {
     default:
       *known = false;
       return nullptr;
+  }
+}
+
+CVelEntry::~CVelEntry() {
+  if (m_recName) m_recName->Release();
+}
+
+void CVelEntry::SetName(std::u16string_view name) {
+  m_name = name;
+  if (m_recName) m_recName->StrSet(m_name.c_str());
+}
+
+void* CVelEntry::EditRecord() {
+  void* front = RecordFront();
+  if (!front) return nullptr;
+  if (m_recName) {
+    TakeEdits();
+    return front;
+  }
+  m_recName = MakeStr(m_name.c_str());
+  if (!m_recName) return nullptr;
+  *static_cast<IStr**>(front) = m_recName;
+  PublishValues();
+  return front;
+}
+
+bool CVelEntry::TakeEdits() {
+  if (!m_recName) return false;
+  bool changed = false;
+  // The editor sets the text; it never replaces the object.
+  const char16_t* text = m_recName->StrPtr();
+  if (m_name != (text ? text : u"")) {
+    m_name = text ? text : u"";
+    changed = true;
+  }
+  if (TakeValues()) changed = true;
+  if (changed) OnEdited();
+  return changed;
+}
+
+void* CVelEntry::EntryAnswer(ITableDoc* doc, MSGID id, MPPTR mp, bool* known) {
+  *known = true;
+  switch (id) {
+    case MSG_DbId:
+      return RtnU32(m_id);
+    case MSG_DbIdText:
+      return const_cast<char16_t*>(m_name.c_str());
+    case MSG_EntGetNameStr: {
+      auto* rec = static_cast<IStr**>(EditRecord());
+      return rec ? *rec : nullptr;
+    }
+    case MSG_EntGetDoc:
+      return doc->DocObject();
+    case MSG_ThumbGetColor:
+      return RtnU32(doc->RoleColor(static_cast<int32_t>(mp)));
+    default:
+      return BlockAnswer(m_kind, id, known);
   }
 }
 
@@ -56,6 +116,7 @@ CVelEntry* CVelTable::FindId(uint32_t id) const {
 }
 
 uint32_t CVelTable::FindByName(std::u16string_view name) const {
+  TakeEdits();
   for (const auto& e : m_entries)
     if (SameName(e->Name(), name)) return e->Id();
   return 0;
@@ -155,6 +216,7 @@ void CVelTable::WriteNested(RecWriter& w, uint32_t version) const {
 }
 
 bool CVelTable::Write(DrawingWriter& out) const {
+  TakeEdits();
   const uint32_t version = out.Version();
   size_t start = out.BeginRecord();
   WriteRecord(out.Out(), version);
@@ -223,6 +285,10 @@ void CVelTable::SetCurFromStored16(uint32_t stored, CVelEntry* fallback, const c
   text += u" is current instead.";
   m_doc->Warn(text);
   SetCurId(fallback ? fallback->Id() : 0);
+}
+
+void CVelTable::TakeEdits() const {
+  for (const auto& e : m_entries) e->TakeEdits();
 }
 
 void CVelTable::Loaded(uint32_t version) {

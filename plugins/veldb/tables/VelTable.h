@@ -23,6 +23,8 @@
 #include "tables/TableDoc.h"
 #include "tables/TableMsgs.h"
 
+class IStr;
+
 namespace veldb {
 
 // Names are compared as the services object compares them, without regard
@@ -37,7 +39,7 @@ void* BlockAnswer(uint32_t kind, MSGID id, bool* known);
 class CVelEntry {
  public:
   explicit CVelEntry(uint32_t kind) : m_kind(kind) {}
-  virtual ~CVelEntry() = default;
+  virtual ~CVelEntry();
   CVelEntry(const CVelEntry&) = delete;
   CVelEntry& operator=(const CVelEntry&) = delete;
 
@@ -48,7 +50,7 @@ class CVelEntry {
   int32_t Number() const { return m_number; }
   void SetNumber(int32_t n) { m_number = n; }
   const std::u16string& Name() const { return m_name; }
-  virtual void SetName(std::u16string_view name) { m_name = name; }
+  virtual void SetName(std::u16string_view name);
   bool IsProtected() const { return m_protected; }
   void SetProtected(bool on) { m_protected = on; }
   bool IsUsed() const { return m_used; }
@@ -60,7 +62,30 @@ class CVelEntry {
   virtual void WriteBody(RecWriter& w, uint32_t version) const = 0;
   virtual bool ReadBody(CBDScan& body, uint32_t version) = 0;
 
+  // The data record that an entry's editor changes in place (line and fill
+  // styles): handed out by EditRecord, made on the first request from the
+  // values, and taken back into the values by TakeEdits, which the entry
+  // runs before it uses its values and the table before it reads names or
+  // writes. Null for an entry without such a record.
+  void* EditRecord();
+  // True when the record differed from the values (which then take it and
+  // the entry hears OnEdited).
+  bool TakeEdits();
+
  protected:
+  // The kind's record, whose first field is the name's text object.
+  virtual void* RecordFront() { return nullptr; }
+  // Values into the record, once, when the record is made.
+  virtual void PublishValues() {}
+  // The record into the values: true when they differed.
+  virtual bool TakeValues() { return false; }
+  virtual void OnEdited() {}
+  // What an entry with an editor's record answers as an entry of its
+  // document's table: its id, its name (text, and the record's text
+  // object), its document and the document's colour of a role; anything
+  // else as a block (BlockAnswer). *known is false for any other id.
+  void* EntryAnswer(ITableDoc* doc, MSGID id, MPPTR mp, bool* known);
+
   std::u16string m_name;
 
  private:
@@ -69,6 +94,7 @@ class CVelEntry {
   int32_t m_number = -1;
   bool m_protected = false;
   bool m_used = false;
+  IStr* m_recName = nullptr;  // the record's name, owned; null until it is handed out
 };
 
 class CVelTable {
@@ -126,6 +152,8 @@ class CVelTable {
   virtual bool ReadRecord(CBDScan& rec, uint32_t version) = 0;
   bool ReadEntryRecord(CBDScan& rec, uint32_t version);
   virtual void Loaded(uint32_t version);
+  // Every entry's editor changes taken into its values (CVelEntry::TakeEdits).
+  void TakeEdits() const;
   // The table body's size for a version (nested entries included below 40).
   uint32_t BodySize(uint32_t version) const;
 
