@@ -4,9 +4,7 @@
 // ("ARCS"). The centre-based commands show a guide line from the centre to
 // the circle in the cursor's direction. Points that give no arc (collinear)
 // are asked again.
-#include <new>
-
-#include "VelCmds.h"
+#include "PointCmdImpl.h"
 
 namespace velcmds {
 
@@ -52,10 +50,9 @@ void ReleaseEnt(IMObject** e) {
 
 }  // namespace
 
-class CCmdArcB final : public CCmd {
+class CCmdArcB final : public CPointCmd2 {
  public:
-  explicit CCmdArcB(bool mode) : CCmd(CMDTYPE_NORMAL), m_mode(mode) {
-    fRepeatable = true;
+  explicit CCmdArcB(bool mode) : CPointCmd2(PassOn::ObjectIds), m_mode(mode) {
     if (IMObject* wm = pgp[hWinMgr])
       m_prevCapture = static_cast<IMObject*>(wm->Msg(MSG_WMgrSetCapture, MpPtr(this)));
   }
@@ -64,24 +61,18 @@ class CCmdArcB final : public CCmd {
   }
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(m_state == 0 ? 21 : m_state == 1 ? (m_mode ? 23 : 22) : (m_mode ? 24 : 23));
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
-      case MSG_CmdGetDynEnt:
-        return pgp[hDynEnt];
-      case MSG_CmdGPoint2:
-        return OnPoint(MPARMPTR(const GPOINT2D*));
       case MSG_CmdAbort:
         return OnAbort();
       case MSG_CtlKey:
         return OnKey(static_cast<uint32_t>(mp));
     }
-    VELCMD_PASS_ON();
+    return CPointCmd2::Msg(idMsg, mp);
   }
 
  private:
+  int32_t Prompt() const override {
+    return m_state == 0 ? 21 : m_state == 1 ? (m_mode ? 23 : 22) : (m_mode ? 24 : 23);
+  }
   bool Compute(const GPOINT2D& q, GARC2D* out) const {
     return m_mode ? Calc3PtArc2(&m_p1, &q, &m_p2, out) : Calc3PtArc2(&m_p1, &m_p2, &q, out);
   }
@@ -91,17 +82,16 @@ class CCmdArcB final : public CCmd {
     SetDouble(e, u"starting_angle", a.start, ENTDATA_BRNG);
     SetDouble(e, u"arc_width", a.sweep, ENTDATA_AWID);
   }
-  void* OnPoint(const GPOINT2D* p) {
-    if (!p) return IM_RTN_NOTHING;
+  void* OnPoint(const GPOINT2D& p) override {
     if (m_state == 0) {
-      m_p1 = *p;
-      m_p1z = {p->x, p->y, 0};
+      m_p1 = p;
+      m_p1z = {p.x, p.y, 0};
       m_state = 1;
     } else if (m_state == 1) {
       MarkUndo();
       if (DocRefuses(this, kClassArc2)) return IM_RTN_NOTHING;
       MarkUndo();
-      m_p2 = *p;
+      m_p2 = p;
       IMObject* e = MakeTempEntity(kClassArc2);
       if (!e) return RefuseNoEntity(this);
       pgp[hDynEnt] = e;
@@ -109,7 +99,7 @@ class CCmdArcB final : public CCmd {
     } else {
       GARC2D a{};
       // Collinear points give no arc: the point is asked again.
-      if (Compute(*p, &a)) {
+      if (Compute(p, &a)) {
         IMObject* e = pgp[hDynEnt];
         SetArc(e, a);
         NewEntityAdded(e, true);
@@ -135,8 +125,7 @@ class CCmdArcB final : public CCmd {
     Msg(MSG_CmdRestore, 0);
     return RtnInt(1);
   }
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
-    if (!r || !r->pt) return IM_RTN_NOTHING;
+  void DrawCsr(const MSGS_CmdDrawCsr* r) override {
     ToXYPlane(r);
     if (m_state == 0) {
       CrossHair2(r);
@@ -148,9 +137,7 @@ class CCmdArcB final : public CCmd {
       if (Compute(To2(*r->pt), &a)) SetArc(e, a);
       RedrawEnt(r->view, e, true);
     }
-    return IM_RTN_NOTHING;
   }
-  int32_t m_state = 0;
   bool m_mode;
   GPOINT2D m_p1{};
   GPOINT3D m_p1z{};
@@ -160,53 +147,48 @@ class CCmdArcB final : public CCmd {
 
 // Centre, radius, start, end; then the next arc. The pending arc is the
 // command's own until it is committed.
-class CCmdArcR final : public CCmd {
+class CCmdArcR final : public CPointCmd2 {
  public:
-  CCmdArcR() : CCmd(CMDTYPE_NORMAL) { fRepeatable = true; }
+  CCmdArcR() : CPointCmd2(PassOn::ObjectIds) {}
   ~CCmdArcR() override {
     ReleaseEnt(&m_arc);
     ReleaseEnt(&m_guide);
   }
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(kPrompts[m_state]);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
       case MSG_CmdGetDynEnt:
         return m_arc;
-      case MSG_CmdGPoint2:
-        return OnPoint(MPARMPTR(const GPOINT2D*));
       case MSG_CmdDist:
         return OnDist(MPARMPTR(const double*));
     }
-    VELCMD_PASS_ON();
+    return CPointCmd2::Msg(idMsg, mp);
   }
 
  private:
-  static constexpr int32_t kPrompts[4] = {3, 6, 10, 11};
-  void* OnPoint(const GPOINT2D* p) {
-    if (!p) return IM_RTN_NOTHING;
+  int32_t Prompt() const override {
+    static constexpr int32_t kPrompts[4] = {3, 6, 10, 11};
+    return kPrompts[m_state];
+  }
+  void* OnPoint(const GPOINT2D& p) override {
     if (m_state == 0) {
       if (DocRefuses(this, kClassArc2)) return IM_RTN_NOTHING;
       MarkUndo();
-      m_arc = MakePendingArc(*p, &m_guide);
+      m_arc = MakePendingArc(p, &m_guide);
       if (!m_arc) return RefuseNoEntity(this);
-      m_centre = *p;
+      m_centre = p;
       m_state = 1;
       RunRequest(u"$REQDIST");
       return IM_RTN_NOTHING;
     }
     if (m_state == 2) {
-      m_start = AngleOf(m_centre, *p);
+      m_start = AngleOf(m_centre, p);
       SendValue(m_arc, MSG_EntSetAngle, 0, m_start);
       m_arc->Msg(MSG_EntDataChanged, 0);
       m_state = 3;
     } else if (m_state == 3) {
       if (IMObject* doc = CmdDoc()) doc->Msg(MSG_DocFileEraseCsr, MpBool(true));
       ReleaseEnt(&m_guide);
-      SendValue(m_arc, MSG_EntSetSweep, 0, ANorm(AngleOf(m_centre, *p) - m_start));
+      SendValue(m_arc, MSG_EntSetSweep, 0, ANorm(AngleOf(m_centre, p) - m_start));
       IMObject* done = m_arc;
       m_arc = nullptr;
       NewEntityAdded(done, true);
@@ -223,8 +205,7 @@ class CCmdArcR final : public CCmd {
     RunRequest(u"$REQPT2");
     return IM_RTN_NOTHING;
   }
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
-    if (!r || !r->pt) return IM_RTN_NOTHING;
+  void DrawCsr(const MSGS_CmdDrawCsr* r) override {
     ToXYPlane(r);
     if (m_state == 0) {
       CrossHair2(r);
@@ -238,9 +219,7 @@ class CCmdArcR final : public CCmd {
       RedrawEnt(r->view, m_arc, false);
       RedrawEnt(r->view, m_guide, true);
     }
-    return IM_RTN_NOTHING;
   }
-  int32_t m_state = 0;
   GPOINT2D m_centre{};
   double m_radius = 0;
   double m_start = 0;
@@ -249,42 +228,30 @@ class CCmdArcR final : public CCmd {
 };
 
 // Centre, start (which gives the radius), end; then the next arc.
-class CCmdArcS final : public CCmd {
+class CCmdArcS final : public CPointCmd2 {
  public:
-  CCmdArcS() : CCmd(CMDTYPE_NORMAL) { fRepeatable = true; }
+  CCmdArcS() : CPointCmd2(PassOn::Cmd) {}
   ~CCmdArcS() override { ReleaseEnt(&m_guide); }
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(kPrompts[m_state]);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
-      case MSG_CmdGetDynEnt:
-        return pgp[hDynEnt];
-      case MSG_CmdGPoint2:
-        return OnPoint(MPARMPTR(const GPOINT2D*));
-    }
-    return CCmd::Msg(idMsg, mp);
-  }
 
  private:
-  static constexpr int32_t kPrompts[3] = {3, 10, 11};
-  void* OnPoint(const GPOINT2D* p) {
-    if (!p) return IM_RTN_NOTHING;
+  int32_t Prompt() const override {
+    static constexpr int32_t kPrompts[3] = {3, 10, 11};
+    return kPrompts[m_state];
+  }
+  void* OnPoint(const GPOINT2D& p) override {
     if (m_state == 0) {
       if (DocRefuses(this, kClassArc2)) return IM_RTN_NOTHING;
       MarkUndo();
-      IMObject* arc = MakePendingArc(*p, &m_guide);
+      IMObject* arc = MakePendingArc(p, &m_guide);
       if (!arc) return RefuseNoEntity(this);
       pgp[hDynEnt] = arc;
-      m_centre = *p;
+      m_centre = p;
       m_state = 1;
     } else if (m_state == 1) {
       IMObject* arc = pgp[hDynEnt];
-      m_radius = Dist2Pts(p, &m_centre);
+      m_radius = Dist2Pts(&p, &m_centre);
       SendValue(arc, MSG_EntSetRadius, 0, m_radius);
-      m_start = AngleOf(m_centre, *p);
+      m_start = AngleOf(m_centre, p);
       SendValue(arc, MSG_EntSetAngle, 0, m_start);
       arc->Msg(MSG_EntDataChanged, 0);
       m_state = 2;
@@ -292,7 +259,7 @@ class CCmdArcS final : public CCmd {
       if (IMObject* doc = CmdDoc()) doc->Msg(MSG_DocFileEraseCsr, MpBool(true));
       ReleaseEnt(&m_guide);
       IMObject* arc = pgp[hDynEnt];
-      SendValue(arc, MSG_EntSetSweep, 0, ANorm(AngleOf(m_centre, *p) - m_start));
+      SendValue(arc, MSG_EntSetSweep, 0, ANorm(AngleOf(m_centre, p) - m_start));
       NewEntityAdded(arc, true);
       pgp[hDynEnt] = nullptr;
       m_state = 0;
@@ -300,14 +267,13 @@ class CCmdArcS final : public CCmd {
     RunRequest(u"$REQPT2");
     return IM_RTN_NOTHING;
   }
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
-    if (!r || !r->pt) return IM_RTN_NOTHING;
+  void DrawCsr(const MSGS_CmdDrawCsr* r) override {
     ToXYPlane(r);
     IMObject* arc = pgp[hDynEnt];
     const GPOINT2D q = To2(*r->pt);
     if (m_state == 0 || !arc) {
       CrossHair2(r);
-      return IM_RTN_NOTHING;
+      return;
     }
     const double a = AngleOf(m_centre, q);
     if (m_state == 1) {
@@ -320,9 +286,7 @@ class CCmdArcS final : public CCmd {
     AimGuide(m_guide, m_centre, a, m_radius);
     RedrawEnt(r->view, arc, false);
     RedrawEnt(r->view, m_guide, true);
-    return IM_RTN_NOTHING;
   }
-  int32_t m_state = 0;
   GPOINT2D m_centre{};
   double m_radius = 0;
   double m_start = 0;
@@ -332,46 +296,32 @@ class CCmdArcS final : public CCmd {
 // A 3-D arc: centre, a point giving the plane's normal, start (which gives
 // the radius), end; then the next arc. The angles are measured in the x-y
 // plane of the drawing from the centre's x and y.
-class CCmdArc3d final : public CCmd {
+class CCmdArc3d final : public CPointCmd3 {
  public:
-  CCmdArc3d() : CCmd(CMDTYPE_NORMAL) { fRepeatable = true; }
+  CCmdArc3d() : CPointCmd3(PassOn::ObjectIds) {}
   ~CCmdArc3d() override { ReleaseEnt(&m_guide); }
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(kPrompts[m_state]);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
-      case MSG_CmdGetDynEnt:
-        return pgp[hDynEnt];
-      case MSG_CmdGPoint3:
-        return OnPoint(MPARMPTR(const GPOINT3D*));
-    }
-    VELCMD_PASS_ON();
-  }
 
  private:
-  static constexpr int32_t kPrompts[4] = {3, 15, 10, 11};
+  int32_t Prompt() const override {
+    static constexpr int32_t kPrompts[4] = {3, 15, 10, 11};
+    return kPrompts[m_state];
+  }
   double AngleTo(const GPOINT3D& p) const { return Angle(m_centre.x, m_centre.y, p.x, p.y); }
-  void* OnPoint(const GPOINT3D* p) {
-    if (!p) return IM_RTN_NOTHING;
+  void* OnPoint(const GPOINT3D& p) override {
     IMObject* arc = pgp[hDynEnt];
     if (m_state == 0) {
-      if (DocRefuses(this, kClassArc3)) return IM_RTN_NOTHING;
-      MarkUndo();
-      arc = MakeTempEntity(kClassArc3);
-      if (!arc) return RefuseNoEntity(this);
-      pgp[hDynEnt] = arc;
+      void* answer = nullptr;
+      arc = BeginDynEnt(this, kClassArc3, &answer);
+      if (!arc) return answer;
       SendValue(arc, MSG_EntSetSweep, 0, kFullTurn);
-      m_centre = *p;
+      m_centre = p;
       SendPt3(arc, 0, m_centre);
       m_guide = MakeTempEntity(kClassLine3);
       SetPt3(m_guide, u"p1", m_centre);
       SetPt3(m_guide, u"p2", m_centre);
       m_state = 1;
     } else if (m_state == 1) {
-      GPOINT3D v{p->x - m_centre.x, p->y - m_centre.y, p->z - m_centre.z};
+      GPOINT3D v{p.x - m_centre.x, p.y - m_centre.y, p.z - m_centre.z};
       // A normal point on the centre gives no plane: it is asked again.
       if (LenV3(&v) > 0 && NormV3(&v)) {
         const GPOINT3D z{0, 0, 1};
@@ -380,15 +330,15 @@ class CCmdArc3d final : public CCmd {
         m_state = 2;
       }
     } else if (m_state == 2) {
-      m_radius = Dist2Pts3(p, &m_centre);
+      m_radius = Dist2Pts3(&p, &m_centre);
       SendValue(arc, MSG_EntSetRadius, 0, m_radius);
-      m_start = AngleTo(*p);
+      m_start = AngleTo(p);
       SendValue(arc, MSG_EntSetAngle, 0, m_start);
       m_state = 3;
     } else {
       if (IMObject* doc = CmdDoc()) doc->Msg(MSG_DocFileEraseCsr, MpBool(true));
       ReleaseEnt(&m_guide);
-      SendValue(arc, MSG_EntSetSweep, 0, ANorm(AngleTo(*p) - m_start));
+      SendValue(arc, MSG_EntSetSweep, 0, ANorm(AngleTo(p) - m_start));
       NewEntityAdded(arc, true);
       pgp[hDynEnt] = nullptr;
       m_state = 0;
@@ -396,18 +346,17 @@ class CCmdArc3d final : public CCmd {
     RunRequest(u"$REQPT3");
     return IM_RTN_NOTHING;
   }
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
-    if (!r || !r->pt) return IM_RTN_NOTHING;
+  void DrawCsr(const MSGS_CmdDrawCsr* r) override {
     IMObject* arc = pgp[hDynEnt];
     const GPOINT3D cur = *r->pt;
     if (m_state == 0 || !arc) {
       if (r->gdraw) r->gdraw->Msg(MSG_GPXHCsr3, MpPtr(r->pt));
-      return IM_RTN_NOTHING;
+      return;
     }
     if (m_state == 1) {
       SetPt3(m_guide, u"p1", cur);
       RedrawEnt(r->view, m_guide, true);
-      return IM_RTN_NOTHING;
+      return;
     }
     if (m_state == 2) {
       m_radius = Dist2Pts3(&cur, &m_centre);
@@ -434,9 +383,7 @@ class CCmdArc3d final : public CCmd {
     }
     RedrawEnt(r->view, arc, false);
     RedrawEnt(r->view, m_guide, true);
-    return IM_RTN_NOTHING;
   }
-  int32_t m_state = 0;
   GPOINT3D m_centre{};
   double m_radius = 0;
   double m_start = 0;
@@ -444,27 +391,10 @@ class CCmdArc3d final : public CCmd {
   IMObject* m_guide = nullptr;
 };
 
-namespace {
-
-template <class C>
-IMObject* StartPt2(C* c) {
-  if (!c) return nullptr;
-  RunRequest(u"$REQPT2");
-  return c;
-}
-
-}  // namespace
-
-IMObject* StartArc3() { return StartPt2(new (std::nothrow) CCmdArcB(false)); }
-IMObject* StartArcB() { return StartPt2(new (std::nothrow) CCmdArcB(true)); }
-IMObject* StartArcR() { return StartPt2(new (std::nothrow) CCmdArcR()); }
-IMObject* StartArcS() { return StartPt2(new (std::nothrow) CCmdArcS()); }
-
-IMObject* StartArc3d() {
-  auto* c = new (std::nothrow) CCmdArc3d();
-  if (!c) return nullptr;
-  RunRequest(u"$REQPT3");
-  return c;
-}
+IMObject* StartArc3() { return StartCmd<CCmdArcB>(u"$REQPT2", false); }
+IMObject* StartArcB() { return StartCmd<CCmdArcB>(u"$REQPT2", true); }
+IMObject* StartArcR() { return StartCmd<CCmdArcR>(u"$REQPT2"); }
+IMObject* StartArcS() { return StartCmd<CCmdArcS>(u"$REQPT2"); }
+IMObject* StartArc3d() { return StartCmd<CCmdArc3d>(u"$REQPT3"); }
 
 }  // namespace velcmds

@@ -3,9 +3,9 @@
 // corners ("CALENDAR"), and a regular polygon from its number of sides, its
 // centre and a vertex or the middle of a side ("RPOLY", 3 to 1,024 sides).
 #include <cmath>
-#include <new>
 #include <string>
 
+#include "PointCmdImpl.h"
 #include "ShapeCmdsImpl.h"
 
 namespace velcmds {
@@ -39,111 +39,79 @@ IMObject* MakePolygon(int32_t n, IArray** nodes) {
 
 }  // namespace
 
-class CCmdBox final : public CCmd {
+class CCmdBox final : public CPointCmd2 {
  public:
-  CCmdBox() : CCmd(CMDTYPE_NORMAL) { fRepeatable = true; }
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(m_state == 0 ? 17 : 18);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
-      case MSG_CmdGetDynEnt:
-        return pgp[hDynEnt];
-      case MSG_CmdGPoint2:
-        return OnPoint(MPARMPTR(const GPOINT2D*));
-    }
-    return CCmd::Msg(idMsg, mp);
-  }
+  CCmdBox() : CPointCmd2(PassOn::Cmd) {}
 
  private:
+  int32_t Prompt() const override { return m_state == 0 ? 17 : 18; }
   void Fill(const GPOINT2D& p, const GPOINT2D& q) {
     const GPOINT2D pts[5] = {p, {q.x, p.y}, q, {p.x, q.y}, p};
     for (uint32_t i = 0; i < 5; ++i)
       if (auto* at = static_cast<GPOINT2D*>(m_nodes->ArAt(i))) *at = pts[i];
     DataChanged(pgp[hDynEnt]);
   }
-  void* OnPoint(const GPOINT2D* p) {
-    if (!p) return IM_RTN_NOTHING;
+  void* OnPoint(const GPOINT2D& p) override {
     if (m_state == 0) {
       if (DocRefuses(this, kClassPoly2)) return IM_RTN_NOTHING;
       MarkUndo();
       if (!MakePolygon(5, &m_nodes)) return RefuseNoEntity(this);
-      m_p = *p;
+      m_p = p;
       Fill(m_p, m_p);
       m_state = 1;
       RunRequest(u"$REQPT2");
       return IM_RTN_NOTHING;
     }
-    Fill(m_p, *p);
+    Fill(m_p, p);
     NewEntityAdded(pgp[hDynEnt], true);
     Release();
     return IM_RTN_NOTHING;
   }
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
-    if (!r || !r->pt) return IM_RTN_NOTHING;
+  void DrawCsr(const MSGS_CmdDrawCsr* r) override {
     CrossHair3(r);
     if (m_state == 1 && pgp[hDynEnt]) {
       Fill(m_p, To2(*r->pt));
       RedrawEnt(r->view, pgp[hDynEnt], true);
     }
-    return IM_RTN_NOTHING;
   }
-  int32_t m_state = 0;
   GPOINT2D m_p{};
   IArray* m_nodes = nullptr;  // the polygon's
 };
 
-class CCmdCalendar final : public CCmd {
+class CCmdCalendar final : public CPointCmd2 {
  public:
-  CCmdCalendar() : CCmd(CMDTYPE_NORMAL) { fRepeatable = true; }
+  CCmdCalendar() : CPointCmd2(PassOn::ObjectIds) {}
   void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(m_state == 0 ? 17 : 18);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
-      case MSG_CmdGetDynEnt:
-        return pgp[hDynEnt];
-      case MSG_CmdGPoint2:
-        return OnPoint(MPARMPTR(const GPOINT2D*));
-      case MSG_CmdAbort:
-        return OnAbort();
-    }
-    VELCMD_PASS_ON();
+    if (idMsg == MSG_CmdAbort) return OnAbort();
+    return CPointCmd2::Msg(idMsg, mp);
   }
 
  private:
+  int32_t Prompt() const override { return m_state == 0 ? 17 : 18; }
   // The corner with the smallest x and the largest y, and a size never negative.
   void SetBox(IMObject* e) {
     SetPt2(e, u"origin", {std::fmin(m_p.x, m_q.x), std::fmax(m_p.y, m_q.y)});
     SetSize2(e, u"size", std::fabs(m_q.x - m_p.x), std::fabs(m_q.y - m_p.y));
     DataChanged(e);
   }
-  void* OnPoint(const GPOINT2D* p) {
-    if (!p) return IM_RTN_NOTHING;
+  void* OnPoint(const GPOINT2D& p) override {
     if (m_state == 0) {
-      if (DocRefuses(this, kClassCalendar)) return IM_RTN_NOTHING;
-      MarkUndo();
-      IMObject* e = MakeTempEntity(kClassCalendar);
-      if (!e) return RefuseNoEntity(this);
-      pgp[hDynEnt] = e;
+      void* answer = nullptr;
+      IMObject* e = BeginDynEnt(this, kClassCalendar, &answer);
+      if (!e) return answer;
       e->Msg(MSG_DbDragFrameOn, 0);
-      m_p = *p;
+      m_p = p;
       m_state = 1;
       RunRequest(u"$REQPT2");
       return IM_RTN_NOTHING;
     }
-    m_q = *p;
+    m_q = p;
     SetBox(pgp[hDynEnt]);
     NewEntityAdded(pgp[hDynEnt], true);
     Release();
     return IM_RTN_NOTHING;
   }
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
-    if (!r || !r->pt) return IM_RTN_NOTHING;
+  void DrawCsr(const MSGS_CmdDrawCsr* r) override {
     if (m_state == 0) {
       CrossHair2(r);
     } else if (IMObject* e = pgp[hDynEnt]) {
@@ -151,7 +119,6 @@ class CCmdCalendar final : public CCmd {
       SetBox(e);
       RedrawEnt(r->view, e, true);
     }
-    return IM_RTN_NOTHING;
   }
   void* OnAbort() {
     if (IMObject* e = pgp[hDynEnt]) {
@@ -164,48 +131,32 @@ class CCmdCalendar final : public CCmd {
     if (IMObject* mgr = pgp[hCmdMgr]) mgr->Msg(MSG_CmdMgrShowPrompt, 0);
     return IM_RTN_NOTHING;
   }
-  int32_t m_state = 0;
   GPOINT2D m_p{};
   GPOINT2D m_q{};
 };
 
-class CCmdRPoly final : public CCmd {
+class CCmdRPoly final : public CPointCmd2 {
  public:
-  CCmdRPoly() : CCmd(CMDTYPE_NORMAL) { fRepeatable = true; }
+  CCmdRPoly() : CPointCmd2(PassOn::Cmd) {}
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
       case MSG_CmdRestore:
-        return OnRestore();
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
-      case MSG_CmdGetDynEnt:
-        return pgp[hDynEnt];
-      case MSG_CmdGPoint2:
-        return OnPoint(MPARMPTR(const GPOINT2D*));
+        // The first prompt shows the number of sides offered.
+        if (m_state != 0) break;
+        ShowPromptValue(19, u"i", RPolySides());
+        return IM_RTN_NOTHING;
       case MSG_CmdInt:
         return OnSides(static_cast<int32_t>(mp));
       case MSG_CmdBreak:
         return OnBreak();
     }
-    return CCmd::Msg(idMsg, mp);
+    return CPointCmd2::Msg(idMsg, mp);
   }
 
  private:
-  void* OnRestore() {
+  int32_t Prompt() const override {
     static constexpr int32_t kPrompt[] = {19, 3, 20, 72};
-    if (m_state != 0) {
-      ShowPrompt(kPrompt[m_state]);
-      return IM_RTN_NOTHING;
-    }
-    const char16_t* format = CmdText(19);
-    char16_t text[1024] = {};
-    if (std::char_traits<char16_t>::length(format) < 512) {
-      SvcStFormat(text, u"i", format, RPolySides());
-      ShowPromptText(text);
-    } else {
-      ShowPromptText(format);
-    }
-    return IM_RTN_NOTHING;
+    return kPrompt[m_state];
   }
   void* OnSides(int32_t n) {
     if (m_state != 0) return IM_RTN_NOTHING;
@@ -244,10 +195,9 @@ class CCmdRPoly final : public CCmd {
     pts[n] = pts[0];
     DataChanged(pgp[hDynEnt]);
   }
-  void* OnPoint(const GPOINT2D* p) {
-    if (!p) return IM_RTN_NOTHING;
+  void* OnPoint(const GPOINT2D& p) override {
     if (m_state == 1) {
-      m_c = *p;
+      m_c = p;
       if (DocRefuses(this, kClassPoly2)) return IM_RTN_NOTHING;
       MarkUndo();
       m_sides = RPolySides();
@@ -256,14 +206,13 @@ class CCmdRPoly final : public CCmd {
       RunRequest(u"$REQPT2");
       return IM_RTN_NOTHING;
     }
-    if (m_state != 2 && m_state != 3) return CCmd::Msg(MSG_CmdGPoint2, MpPtr(p));
-    Fill(*p);
+    if (m_state != 2 && m_state != 3) return CCmd::Msg(MSG_CmdGPoint2, MpPtr(&p));
+    Fill(p);
     NewEntityAdded(pgp[hDynEnt], true);
     Release();
     return IM_RTN_NOTHING;
   }
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
-    if (!r || !r->pt) return IM_RTN_NOTHING;
+  void DrawCsr(const MSGS_CmdDrawCsr* r) override {
     ToXYPlane(r);
     if (m_state == 1) {
       CrossHair2(r);
@@ -271,34 +220,15 @@ class CCmdRPoly final : public CCmd {
       Fill(To2(*r->pt));
       RedrawEnt(r->view, pgp[hDynEnt], true);
     }
-    return IM_RTN_NOTHING;
   }
-  int32_t m_state = 0;
   int32_t m_sides = 4;  // taken when the polygon is made, so its nodes always fit
   bool m_mid = false;
   GPOINT2D m_c{};
   IArray* m_nodes = nullptr;  // the polygon's
 };
 
-IMObject* StartBox() {
-  auto* c = new (std::nothrow) CCmdBox();
-  if (!c) return nullptr;
-  RunRequest(u"$REQPT2");
-  return c;
-}
-
-IMObject* StartCalendar() {
-  auto* c = new (std::nothrow) CCmdCalendar();
-  if (!c) return nullptr;
-  RunRequest(u"$REQPT2");
-  return c;
-}
-
-IMObject* StartRPoly() {
-  auto* c = new (std::nothrow) CCmdRPoly();
-  if (!c) return nullptr;
-  RunRequest(u"$REQINT");
-  return c;
-}
+IMObject* StartBox() { return StartCmd<CCmdBox>(u"$REQPT2"); }
+IMObject* StartCalendar() { return StartCmd<CCmdCalendar>(u"$REQPT2"); }
+IMObject* StartRPoly() { return StartCmd<CCmdRPoly>(u"$REQINT"); }
 
 }  // namespace velcmds

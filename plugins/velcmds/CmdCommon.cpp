@@ -103,6 +103,19 @@ void* RefuseNoEntity(CCmd* cmd) {
   return RtnInt(CMDRUN_REFUSED);
 }
 
+IMObject* BeginDynEnt(CCmd* cmd, uint32_t classCode, void** answer) {
+  *answer = IM_RTN_NOTHING;
+  if (DocRefuses(cmd, classCode)) return nullptr;
+  MarkUndo();
+  IMObject* e = MakeTempEntity(classCode);
+  if (!e) {
+    *answer = RefuseNoEntity(cmd);
+    return nullptr;
+  }
+  pgp[hDynEnt] = e;
+  return e;
+}
+
 bool SetPt2(IMObject* e, const char16_t* name, const GPOINT2D& p) {
   GPOINT2D v = p;
   return e && MDMObjSetData(e, name, &v, ENTDATA_GPOINT2D);

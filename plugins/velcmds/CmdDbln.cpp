@@ -2,10 +2,9 @@
 // the path through the given points, consecutive segments joined with
 // mitred corners. The segment under construction follows the mouse and is
 // dropped at the end; the last segment given by two points gets square ends.
-#include <new>
 #include <string>
 
-#include "VelCmds.h"
+#include "PointCmdImpl.h"
 
 namespace velcmds {
 
@@ -29,12 +28,9 @@ void InitAttr(IMObject* e) {
 
 }  // namespace
 
-class CCmdDbln final : public CCmd {
+class CCmdDbln final : public CPointCmd2 {
  public:
-  CCmdDbln() : CCmd(CMDTYPE_NORMAL) {
-    fRepeatable = true;
-    MarkUndo();
-  }
+  CCmdDbln() : CPointCmd2(PassOn::ObjectIds) { MarkUndo(); }
   ~CCmdDbln() override {
     ReleaseLine(&m_a2);
     ReleaseLine(&m_b2);
@@ -55,17 +51,16 @@ class CCmdDbln final : public CCmd {
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
       case MSG_CmdRestore:
-        return OnRestore();
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
+        // The first prompt shows the width offered.
+        if (m_state != 0) break;
+        ShowPromptValue(71, u"d", DblnHalfWidth() * 2);
+        return IM_RTN_NOTHING;
       case MSG_CmdDist:
         return OnDist(MPARMPTR(const double*));
       case MSG_CmdBreak:
         return OnBreak();
-      case MSG_CmdGPoint2:
-        return OnPoint(MPARMPTR(const GPOINT2D*));
     }
-    VELCMD_PASS_ON();
+    return CPointCmd2::Msg(idMsg, mp);
   }
 
  private:
@@ -73,23 +68,7 @@ class CCmdDbln final : public CCmd {
     if (*e) (*e)->Release();
     *e = nullptr;
   }
-  void* OnRestore() {
-    if (m_state != 0) {
-      ShowPrompt(m_state == 1 ? 1 : 2);
-      return IM_RTN_NOTHING;
-    }
-    const char16_t* format = CmdText(71);
-    // The formatted text stays well inside the buffer: the format is bounded
-    // and one number is added.
-    char16_t text[1024] = {};
-    if (std::char_traits<char16_t>::length(format) < 512) {
-      SvcStFormat(text, u"d", format, DblnHalfWidth() * 2);
-      ShowPromptText(text);
-    } else {
-      ShowPromptText(format);
-    }
-    return IM_RTN_NOTHING;
-  }
+  int32_t Prompt() const override { return m_state == 1 ? 1 : 2; }
   void NextPoint() {
     RunRequest(u"$REQPT2");
     SetOrthoOk();
@@ -117,8 +96,7 @@ class CCmdDbln final : public CCmd {
     m_b2 = MakeTempEntity(kClassLine2);
     return m_a2 && m_b2;
   }
-  void* OnPoint(const GPOINT2D* p) {
-    if (!p) return IM_RTN_NOTHING;
+  void* OnPoint(const GPOINT2D& p) override {
     if (m_state == 1) {
       if (DocRefuses(this, kClassLine2)) return IM_RTN_NOTHING;
       MarkUndo();
@@ -126,15 +104,15 @@ class CCmdDbln final : public CCmd {
       m_b = MakeTempEntity(kClassLine2);
       if (!m_a || !m_b || !MakeNextPair()) return RefuseNoEntity(this);
       for (IMObject* e : {m_a, m_b, m_a2, m_b2}) InitAttr(e);
-      m_p0 = *p;
+      m_p0 = p;
       m_state = 2;
     } else if (m_state == 2) {
-      m_p1 = m_p1b = m_p2 = *p;
+      m_p1 = m_p1b = m_p2 = p;
       Offsets(true);
       m_state = 3;
       Msg(MSG_CmdRestoreCsr, 0);
     } else if (m_state == 3) {
-      m_p2 = *p;
+      m_p2 = p;
       Joint();
       for (IMObject* e : {m_a, m_b}) {
         InitAttr(e);
@@ -143,7 +121,7 @@ class CCmdDbln final : public CCmd {
       m_a = m_a2;
       m_b = m_b2;
       m_p0 = m_p1b;
-      m_p1 = m_p1b = m_p2 = *p;
+      m_p1 = m_p1b = m_p2 = p;
       m_segA = {m_segA2.start, m_segA2.end};
       m_segB = {m_segB2.start, m_segB2.end};
       m_segA2.start = m_segA2.end;
@@ -194,8 +172,7 @@ class CCmdDbln final : public CCmd {
     SetLine(m_a2, {m_segA2.start, m_segA2.end});
     SetLine(m_b2, {m_segB2.start, m_segB2.end});
   }
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
-    if (!r || !r->pt) return IM_RTN_NOTHING;
+  void DrawCsr(const MSGS_CmdDrawCsr* r) override {
     if (r->gdraw) r->gdraw->Msg(MSG_GPXHCsr3, MpPtr(r->pt));
     if (m_state == 2) {
       m_p1 = To2(*r->pt);
@@ -213,9 +190,7 @@ class CCmdDbln final : public CCmd {
       RedrawEnt(r->view, m_a2, false);
       RedrawEnt(r->view, m_b2, true);
     }
-    return IM_RTN_NOTHING;
   }
-  int32_t m_state = 0;
   double m_w = 0;
   GPOINT2D m_p0{}, m_p1{}, m_p1b{}, m_p2{};
   IMObject* m_a = nullptr;
@@ -225,11 +200,6 @@ class CCmdDbln final : public CCmd {
   Seg m_segA, m_segA2, m_segB, m_segB2;
 };
 
-IMObject* StartDbln() {
-  auto* c = new (std::nothrow) CCmdDbln();
-  if (!c) return nullptr;
-  RunRequest(u"$REQDIST");
-  return c;
-}
+IMObject* StartDbln() { return StartCmd<CCmdDbln>(u"$REQDIST"); }
 
 }  // namespace velcmds

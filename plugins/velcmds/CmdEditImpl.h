@@ -101,4 +101,39 @@ void UndoLastStep();
 void Invalidate(IMObject* doc);
 void EraseCsr(IMObject* doc, bool all);
 
+// A command on the entities picked into a selection set: the document of
+// the current canvas when it started, the set (released with the command),
+// the prompt of its state, no cursor of its own, each member of the set in
+// turn, and what it does not take passed on as VELCMD_PASS_ON.
+class CSelSetCmd : public CCmd {
+ public:
+  CSelSetCmd() : CCmd(CMDTYPE_NORMAL), m_doc(CurCanvasDoc()) { fRepeatable = true; }
+  ~CSelSetCmd() override {
+    if (m_set) m_set->Release();
+  }
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_CmdRestore:
+        ShowPrompt(Prompt());
+        return IM_RTN_NOTHING;
+      case MSG_CmdDrawCsr:
+        return IM_RTN_NOTHING;
+      case MSG_CmdSelSet:
+        return OnSelSet(MPARMPTR(ISelSet*));
+      case MSG_SSEachItem:
+        return OnEachItem(MPARMPTR(IMObject*));
+    }
+    VELCMD_PASS_ON();
+  }
+
+ protected:
+  virtual int32_t Prompt() const = 0;
+  virtual void* OnSelSet(ISelSet* set) = 0;
+  virtual void* OnEachItem(IMObject*) { return IM_RTN_NOTHING; }
+
+  IMObject* m_doc;
+  ISelSet* m_set = nullptr;
+  int32_t m_state = 0;
+};
+
 }  // namespace velcmds

@@ -6,8 +6,8 @@
 // step covers the run. An axis end on the centre, a major radius of 0 and a
 // ratio of 0 or less give no ellipse: the input is asked again.
 #include <cmath>
-#include <new>
 
+#include "PointCmdImpl.h"
 #include "ShapeCmdsImpl.h"
 
 namespace velcmds {
@@ -34,25 +34,15 @@ bool Usable(double v) { return std::isfinite(v) && v > kTiny; }
 }  // namespace
 
 template <Kind K>
-class CCmdElipT final : public CCmd {
+class CCmdElipT final : public CPointCmd2 {
  public:
-  explicit CCmdElipT(IMObject* doc) : CCmd(CMDTYPE_NORMAL), m_doc(doc) {
-    fRepeatable = true;
+  explicit CCmdElipT(IMObject* doc) : CPointCmd2(PassOn::ObjectIds), m_doc(doc) {
     m_pDoc = static_cast<IDocFile*>(doc);
     MarkUndo();
   }
   ~CCmdElipT() override { DropGuide(); }
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(kPrompts[static_cast<int>(kKind)][m_state]);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
-      case MSG_CmdGetDynEnt:
-        return pgp[hDynEnt];
-      case MSG_CmdGPoint2:
-        return OnPoint(MPARMPTR(const GPOINT2D*));
       case MSG_CmdBrng:
         if (kKind == Kind::C) return OnTilt(MPARMPTR(const double*));
         break;
@@ -60,10 +50,11 @@ class CCmdElipT final : public CCmd {
         if (kKind == Kind::I) return OnDist(MPARMPTR(const double*));
         break;
     }
-    VELCMD_PASS_ON();
+    return CPointCmd2::Msg(idMsg, mp);
   }
 
  private:
+  int32_t Prompt() const override { return kPrompts[static_cast<int>(kKind)][m_state]; }
   uint32_t ClassCode() const { return kKind == Kind::A ? kClassEllArc : kClassEllipse; }
   void DropGuide() {
     if (m_guide) m_guide->Release();
@@ -98,9 +89,7 @@ class CCmdElipT final : public CCmd {
     SendValue(e, MSG_EntSetAngle, kKind == Kind::A ? 1 : 0, rotation);
   }
 
-  void* OnPoint(const GPOINT2D* p) {
-    if (!p) return IM_RTN_NOTHING;
-    const GPOINT2D pt = *p;
+  void* OnPoint(const GPOINT2D& pt) override {
     IMObject* e = pgp[hDynEnt];
     switch (m_state) {
       case 0:
@@ -209,12 +198,11 @@ class CCmdElipT final : public CCmd {
     return IM_RTN_NOTHING;
   }
 
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
-    if (!r || !r->pt) return IM_RTN_NOTHING;
+  void DrawCsr(const MSGS_CmdDrawCsr* r) override {
     ToXYPlane(r);
     CrossHair3(r);
     IMObject* e = pgp[hDynEnt];
-    if (!e) return IM_RTN_NOTHING;
+    if (!e) return;
     const GPOINT2D q = To2(*r->pt);
     const double a = Angle(m_c.x, m_c.y, q.x, q.y);
     if (m_state == 1) {
@@ -246,12 +234,10 @@ class CCmdElipT final : public CCmd {
       RedrawEnt(r->view, e, false);
       RedrawEnt(r->view, m_guide, true);
     }
-    return IM_RTN_NOTHING;
   }
 
   static constexpr Kind kKind = K;
   IMObject* m_doc;
-  int32_t m_state = 0;
   GPOINT2D m_c{};
   GPOINT2D m_a{};
   double m_major = 0;
@@ -273,10 +259,7 @@ IMObject* StartElip(uint32_t code) {
   IMObject* doc = CanvasDoc();
   if (!AsBool(ToDoc(doc, MSG_DocFileCanMake, MpU32(code))))
     return reinterpret_cast<IMObject*>(uintptr_t{CMDRUN_REFUSED});
-  auto* c = new (std::nothrow) C(doc);
-  if (!c) return nullptr;
-  RunRequest(u"$REQPT2");
-  return c;
+  return StartCmd<C>(u"$REQPT2", doc);
 }
 
 }  // namespace

@@ -1,34 +1,17 @@
 // Chained lines: every point after the first ends one line and starts the
 // next at the same point, all lines of one run in one undo step. CCmdLine2
 // ("LINE", "LINE2") draws 2-D lines, CCmdLine3 ("LINE3") 3-D lines.
-#include <new>
-
-#include "VelCmds.h"
+#include "PointCmdImpl.h"
 
 namespace velcmds {
 
-class CCmdLine2 final : public CCmd {
+class CCmdLine2 final : public CPointCmd2 {
  public:
-  CCmdLine2() : CCmd(CMDTYPE_NORMAL) { fRepeatable = true; }
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(m_state == 0 ? 1 : 2);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
-      case MSG_CmdGetDynEnt:
-        return pgp[hDynEnt];
-      case MSG_CmdGPoint2:
-        return OnPoint(MPARMPTR(const GPOINT2D*));
-    }
-    return CCmd::Msg(idMsg, mp);
-  }
+  CCmdLine2() : CPointCmd2(PassOn::Cmd) {}
 
  private:
-  void* OnPoint(const GPOINT2D* p) {
-    if (!p) return IM_RTN_NOTHING;
-    const GPOINT2D pt = *p;
+  int32_t Prompt() const override { return m_state == 0 ? 1 : 2; }
+  void* OnPoint(const GPOINT2D& pt) override {
     if (m_state == 0) {
       if (DocRefuses(this, kClassLine2)) return IM_RTN_NOTHING;
       MarkUndo();
@@ -46,45 +29,24 @@ class CCmdLine2 final : public CCmd {
     SetOrthoOk();
     return IM_RTN_NOTHING;
   }
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
-    if (!r || !r->pt) return IM_RTN_NOTHING;
+  void DrawCsr(const MSGS_CmdDrawCsr* r) override {
     if (r->gdraw) r->gdraw->Msg(MSG_GPXHCsr3, MpPtr(r->pt));
     IMObject* e = pgp[hDynEnt];
     if (m_state == 1 && e) {
       SetPt2(e, u"p2", To2(*r->pt));
       RedrawEnt(r->view, e, true);
     }
-    return IM_RTN_NOTHING;
   }
-  int32_t m_state = 0;
 };
 
-class CCmdLine3 final : public CCmd {
+class CCmdLine3 final : public CPointCmd3 {
  public:
   // The undo step of the run opens with the command.
-  CCmdLine3() : CCmd(CMDTYPE_NORMAL) {
-    fRepeatable = true;
-    MarkUndo();
-  }
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(m_state == 0 ? 1 : 2);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
-      case MSG_CmdGetDynEnt:
-        return pgp[hDynEnt];
-      case MSG_CmdGPoint3:
-        return OnPoint(MPARMPTR(const GPOINT3D*));
-    }
-    return CCmd::Msg(idMsg, mp);
-  }
+  CCmdLine3() : CPointCmd3(PassOn::Cmd) { MarkUndo(); }
 
  private:
-  void* OnPoint(const GPOINT3D* p) {
-    if (!p) return IM_RTN_NOTHING;
-    const GPOINT3D pt = *p;
+  int32_t Prompt() const override { return m_state == 0 ? 1 : 2; }
+  void* OnPoint(const GPOINT3D& pt) override {
     if (m_state == 0) {
       if (DocRefuses(this, kClassLine3)) return IM_RTN_NOTHING;
     } else {
@@ -101,31 +63,17 @@ class CCmdLine3 final : public CCmd {
     SetOrthoOk();
     return IM_RTN_NOTHING;
   }
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
-    if (!r || !r->pt) return IM_RTN_NOTHING;
+  void DrawCsr(const MSGS_CmdDrawCsr* r) override {
     if (r->gdraw) r->gdraw->Msg(MSG_GPXHCsr3, MpPtr(r->pt));
     IMObject* e = pgp[hDynEnt];
     if (m_state == 1 && e) {
       SetPt3(e, u"p2", *r->pt);
       RedrawEnt(r->view, e, true);
     }
-    return IM_RTN_NOTHING;
   }
-  int32_t m_state = 0;
 };
 
-IMObject* StartLine2() {
-  auto* c = new (std::nothrow) CCmdLine2();
-  if (!c) return nullptr;
-  RunRequest(u"$REQPT2");
-  return c;
-}
-
-IMObject* StartLine3() {
-  auto* c = new (std::nothrow) CCmdLine3();
-  if (!c) return nullptr;
-  RunRequest(u"$REQPT3");
-  return c;
-}
+IMObject* StartLine2() { return StartCmd<CCmdLine2>(u"$REQPT2"); }
+IMObject* StartLine3() { return StartCmd<CCmdLine3>(u"$REQPT3"); }
 
 }  // namespace velcmds

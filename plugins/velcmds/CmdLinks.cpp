@@ -5,10 +5,10 @@
 // display object. The objects themselves are the page-layout classes,
 // made by the document from their class codes.
 #include <cmath>
-#include <new>
 #include <string>
 
 #include "CmdEditImpl.h"
+#include "PointCmdImpl.h"
 #include "tarne/Attributes.h"
 
 namespace velcmds {
@@ -37,49 +37,39 @@ FolderMemory& Memory(bool link) {
 
 // ---------------------------------------------------------------------------
 
-class CCmdMakeDir final : public CCmd {
+class CCmdMakeDir final : public CPointCmd2 {
  public:
-  explicit CCmdMakeDir(bool link) : CCmd(CMDTYPE_NORMAL), m_link(link) {
-    fRepeatable = true;
+  explicit CCmdMakeDir(bool link) : CPointCmd2(PassOn::ObjectIds), m_link(link) {
+    m_state = 1;
     if (link) m_size = Memory(true).size;
   }
   ~CCmdMakeDir() override { pgp[hDynEnt] = nullptr; }
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
       case MSG_CmdRestore:
-        return OnRestore();
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
-      case MSG_CmdGetDynEnt:
-        return pgp[hDynEnt];
+        // The folder and its name are asked in the framework's words.
+        if (m_state == 1) {
+          ShowPromptText(FrameworkText(522, u"Directory Path [prior path]:"));
+          return IM_RTN_NOTHING;
+        }
+        if (m_state == 2) {
+          ShowPromptText(FrameworkText(523, u"New Directory Name:"));
+          return IM_RTN_NOTHING;
+        }
+        break;
       case MSG_CmdText:
         return OnText(MPARMPTR(const char16_t*));
       case MSG_CmdBreak:
         return OnBreak();
-      case MSG_CmdGPoint2:
-        return OnPoint(MPARMPTR(const GPOINT2D*));
       case MSG_CmdAbort:
         CommonAbort(this);
         return IM_RTN_NOTHING;
     }
-    VELCMD_PASS_ON();
+    return CPointCmd2::Msg(idMsg, mp);
   }
 
  private:
-  void* OnRestore() {
-    switch (m_state) {
-      case 1:
-        ShowPromptText(FrameworkText(522, u"Directory Path [prior path]:"));
-        break;
-      case 2:
-        ShowPromptText(FrameworkText(523, u"New Directory Name:"));
-        break;
-      default:
-        ShowPrompt(m_state == 3 ? 3 : 74);
-        break;
-    }
-    return IM_RTN_NOTHING;
-  }
+  int32_t Prompt() const override { return m_state == 3 ? 3 : 74; }
   void* OnText(const char16_t* text) {
     const std::u16string t = text ? text : u"";
     if (m_state == 1) {
@@ -109,25 +99,21 @@ class CCmdMakeDir final : public CCmd {
     }
     return IM_RTN_NOTHING;
   }
-  void* OnPoint(const GPOINT2D* p) {
-    if (!p) return IM_RTN_NOTHING;
-    if (m_state == 3) return OnCentre(*p);
+  void* OnPoint(const GPOINT2D& p) override {
+    if (m_state == 3) return OnCentre(p);
     if (m_state != 4) {
       Msg(MSG_CmdAbort, 0);
       return IM_RTN_NOTHING;
     }
-    SizeFrom(*p);
+    SizeFrom(p);
     Memory(m_link).size = m_size;
     Finish();
     return IM_RTN_NOTHING;
   }
   void* OnCentre(const GPOINT2D& c) {
-    const uint32_t code = m_link ? kClassXLink : kClassGShape;
-    if (DocRefuses(this, code)) return IM_RTN_NOTHING;
-    MarkUndo();
-    IMObject* e = MakeTempEntity(code);
-    if (!e) return RefuseNoEntity(this);
-    pgp[hDynEnt] = e;
+    void* answer = nullptr;
+    IMObject* e = BeginDynEnt(this, m_link ? kClassXLink : kClassGShape, &answer);
+    if (!e) return answer;
     m_centre = c;
     if (m_link) {
       SetBox(e);
@@ -175,8 +161,7 @@ class CCmdMakeDir final : public CCmd {
       SetSize(e, u"size", m_size);
     DataChanged(e);
   }
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
-    if (!r || !r->pt) return IM_RTN_NOTHING;
+  void DrawCsr(const MSGS_CmdDrawCsr* r) override {
     if (r->gdraw) r->gdraw->Msg(MSG_GPXHCsr3, MpPtr(r->pt));
     IMObject* e = pgp[hDynEnt];
     if (m_state == 4 && e) {
@@ -184,7 +169,6 @@ class CCmdMakeDir final : public CCmd {
       Apply(e);
       RedrawEnt(r->view, e, true);
     }
-    return IM_RTN_NOTHING;
   }
   void Finish() {
     IMObject* e = pgp[hDynEnt];
@@ -196,7 +180,6 @@ class CCmdMakeDir final : public CCmd {
   }
 
   bool m_link;
-  int32_t m_state = 1;
   std::u16string m_folder, m_name;
   GPOINT2D m_centre{};
   GSIZE2 m_size{};
@@ -204,10 +187,9 @@ class CCmdMakeDir final : public CCmd {
 
 // ---------------------------------------------------------------------------
 
-class CCmdXLink final : public CCmd {
+class CCmdXLink final : public CPointCmd2 {
  public:
-  CCmdXLink() : CCmd(CMDTYPE_NORMAL) {
-    fRepeatable = true;
+  CCmdXLink() : CPointCmd2(PassOn::ObjectIds) {
     const std::u16string start = u"%Documents/work.vmdwg";
     start.copy(m_path, SVC_MAX_PATH - 1);
     MSGS_DMgrFileDlg r{this, nullptr, m_path, m_path, 0, &FilterIndex(), nullptr};
@@ -216,26 +198,18 @@ class CCmdXLink final : public CCmd {
   ~CCmdXLink() override { pgp[hDynEnt] = nullptr; }
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(m_state == 1 ? 17 : m_state == 2 ? 18 : 0);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
-      case MSG_CmdGetDynEnt:
-        return pgp[hDynEnt];
       case MSG_DlgFileNameOk:
         return OnChosen(MPARMPTR(const MSGS_DlgFileChosen*));
-      case MSG_CmdGPoint2:
-        return OnPoint(MPARMPTR(const GPOINT2D*));
       case MSG_CmdAbort:
       case MSG_DlgFileNameCancel:
         CommonAbort(this);
         return IM_RTN_NOTHING;
     }
-    VELCMD_PASS_ON();
+    return CPointCmd2::Msg(idMsg, mp);
   }
 
  private:
+  int32_t Prompt() const override { return m_state == 1 ? 17 : m_state == 2 ? 18 : 0; }
   static int32_t& FilterIndex() {
     static int32_t index = 0;
     return index;
@@ -247,15 +221,12 @@ class CCmdXLink final : public CCmd {
     RunRequest(u"$REQPT2");
     return IM_RTN_NOTHING;
   }
-  void* OnPoint(const GPOINT2D* p) {
-    if (!p) return IM_RTN_NOTHING;
+  void* OnPoint(const GPOINT2D& p) override {
     if (m_state == 1) {
-      if (DocRefuses(this, kClassXLink)) return IM_RTN_NOTHING;
-      MarkUndo();
-      IMObject* e = MakeTempEntity(kClassXLink);
-      if (!e) return RefuseNoEntity(this);
-      pgp[hDynEnt] = e;
-      m_origin = *p;
+      void* answer = nullptr;
+      IMObject* e = BeginDynEnt(this, kClassXLink, &answer);
+      if (!e) return answer;
+      m_origin = p;
       SetPt2(e, u"origin", m_origin);
       const auto* name =
           static_cast<const char16_t*>(SendTo(pgp[hServices], MSG_SvcFindFileName, MpPtr(m_path)));
@@ -274,7 +245,7 @@ class CCmdXLink final : public CCmd {
       return IM_RTN_NOTHING;
     }
     IMObject* e = pgp[hDynEnt];
-    SizeTo(e, *p);
+    SizeTo(e, p);
     NewEntityAdded(e, true);
     PostTextEdit(e);
     Release();
@@ -288,17 +259,14 @@ class CCmdXLink final : public CCmd {
     SetDouble(e, u"image_height", 0.8 * size.height, ENTDATA_DIST);
     DataChanged(e);
   }
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
-    if (!r || !r->pt) return IM_RTN_NOTHING;
+  void DrawCsr(const MSGS_CmdDrawCsr* r) override {
     if (m_state == 1 && r->gdraw) r->gdraw->Msg(MSG_GPXHCsr2, MpPtr(r->pt));
     if (m_state == 2 && pgp[hDynEnt]) {
       SizeTo(pgp[hDynEnt], To2(*r->pt));
       RedrawEnt(r->view, pgp[hDynEnt], true);
     }
-    return IM_RTN_NOTHING;
   }
 
-  int32_t m_state = 0;
   GPOINT2D m_origin{};
   char16_t m_path[SVC_MAX_PATH] = {};
 };
@@ -402,24 +370,9 @@ class CCmdMakeFactory final : public CCmd {
 
 }  // namespace
 
-IMObject* StartMakeDirXLink() {
-  auto* c = new (std::nothrow) CCmdMakeDir(true);
-  if (!c) return nullptr;
-  RunRequest(u"$REQTEXT");
-  return c;
-}
-IMObject* StartMakeDirFolder() {
-  auto* c = new (std::nothrow) CCmdMakeDir(false);
-  if (!c) return nullptr;
-  RunRequest(u"$REQTEXT");
-  return c;
-}
-IMObject* StartXLink() { return new (std::nothrow) CCmdXLink(); }
-IMObject* StartMakeFactory() {
-  auto* c = new (std::nothrow) CCmdMakeFactory();
-  if (!c) return nullptr;
-  RunRequest(u"$REQPICK1");
-  return c;
-}
+IMObject* StartMakeDirXLink() { return StartCmd<CCmdMakeDir>(u"$REQTEXT", true); }
+IMObject* StartMakeDirFolder() { return StartCmd<CCmdMakeDir>(u"$REQTEXT", false); }
+IMObject* StartXLink() { return StartCmd<CCmdXLink>(nullptr); }
+IMObject* StartMakeFactory() { return StartCmd<CCmdMakeFactory>(u"$REQPICK1"); }
 
 }  // namespace velcmds

@@ -4,8 +4,6 @@
 // the end or the start of their list, or directly after or before a
 // reference entity ("FRONT", "BACK", "ABOVE", "BELOW"). Each changed entity
 // is replaced by a copy inside the command's undo step.
-#include <new>
-
 #include "CmdEditImpl.h"
 
 namespace velcmds {
@@ -32,24 +30,11 @@ constexpr ChangeMode kChangeModes[] = {
     {u"$REQFSTYLE", 85}, {u"$REQLAYER", 86}, {u"$REQINT", 89},
 };
 
-class CCmdChangeC final : public CCmd {
+class CCmdChangeC final : public CSelSetCmd {
  public:
-  explicit CCmdChangeC(int32_t mode) : CCmd(CMDTYPE_NORMAL), m_doc(CurCanvasDoc()), m_mode(mode) {
-    fRepeatable = true;
-    MarkUndo();
-  }
-  ~CCmdChangeC() override {
-    if (m_set) m_set->Release();
-  }
+  explicit CCmdChangeC(int32_t mode) : m_mode(mode) { MarkUndo(); }
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(m_state == 0 ? 39 : kChangeModes[m_mode].prompt);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return IM_RTN_NOTHING;
-      case MSG_CmdSelSet:
-        return OnSelSet(MPARMPTR(ISelSet*));
       case MSG_CmdColor:
         m_color = static_cast<uint32_t>(mp);
         return Apply();
@@ -61,16 +46,15 @@ class CCmdChangeC final : public CCmd {
       case MSG_CmdFStyle:
         m_item = static_cast<uint32_t>(mp);
         return Apply();
-      case MSG_SSEachItem:
-        return OnEachItem(MPARMPTR(IMObject*));
       case MSG_CmdAbort:
         return OnAbort();
     }
-    VELCMD_PASS_ON();
+    return CSelSetCmd::Msg(idMsg, mp);
   }
 
  private:
-  void* OnSelSet(ISelSet* set) {
+  int32_t Prompt() const override { return m_state == 0 ? 39 : kChangeModes[m_mode].prompt; }
+  void* OnSelSet(ISelSet* set) override {
     if (m_set) m_set->Release();
     m_set = set;
     m_state = 1;
@@ -105,7 +89,7 @@ class CCmdChangeC final : public CCmd {
     Release();
     return IM_RTN_NOTHING;
   }
-  void* OnEachItem(IMObject* e) {
+  void* OnEachItem(IMObject* e) override {
     if (!e) return IM_RTN_NOTHING;
     e->Msg(MSG_DbSetSelected, MpBool(false));
     RedrawEnt(m_doc, e, false);
@@ -146,42 +130,24 @@ class CCmdChangeC final : public CCmd {
     return IM_RTN_NOTHING;
   }
 
-  IMObject* m_doc;
-  int32_t m_state = 0;
   int32_t m_mode;
-  ISelSet* m_set = nullptr;
   bool m_aborted = false;
   uint32_t m_color = 0;
   uint32_t m_item = 0;
   uint32_t m_width = 0;
 };
 
-class CCmdFront final : public CCmd {
+class CCmdFront final : public CSelSetCmd {
  public:
-  explicit CCmdFront(int32_t mode) : CCmd(CMDTYPE_NORMAL), m_doc(CurCanvasDoc()), m_mode(mode) {
-    fRepeatable = true;
-    MarkUndo();
-  }
-  ~CCmdFront() override {
-    if (m_set) m_set->Release();
-  }
+  explicit CCmdFront(int32_t mode) : m_mode(mode) { MarkUndo(); }
   void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(m_state == 0 ? 68 : m_mode == 2 ? 69 : 70);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return IM_RTN_NOTHING;
-      case MSG_CmdSelSet:
-        return OnSelSet(MPARMPTR(ISelSet*));
-      case MSG_CmdEnt:
-        return OnReference(MPARMPTR(IMObject*));
-    }
-    VELCMD_PASS_ON();
+    if (idMsg == MSG_CmdEnt) return OnReference(MPARMPTR(IMObject*));
+    return CSelSetCmd::Msg(idMsg, mp);
   }
 
  private:
-  void* OnSelSet(ISelSet* set) {
+  int32_t Prompt() const override { return m_state == 0 ? 68 : m_mode == 2 ? 69 : 70; }
+  void* OnSelSet(ISelSet* set) override {
     if (m_set) m_set->Release();
     m_set = set;
     EraseCsr(m_doc, false);
@@ -225,31 +191,20 @@ class CCmdFront final : public CCmd {
     }
   }
 
-  IMObject* m_doc;
-  ISelSet* m_set = nullptr;
-  int32_t m_state = 0;
   int32_t m_mode;
 };
 
-template <class C, int32_t Mode>
-IMObject* StartWith(const char16_t* request) {
-  auto* c = new (std::nothrow) C(Mode);
-  if (!c) return nullptr;
-  RunRequest(request);
-  return c;
-}
-
 }  // namespace
 
-IMObject* StartChangeLC() { return StartWith<CCmdChangeC, 0>(u"$REQPICKSS"); }
-IMObject* StartChangeFC() { return StartWith<CCmdChangeC, 1>(u"$REQPICKSS"); }
-IMObject* StartChangeLS() { return StartWith<CCmdChangeC, 2>(u"$REQPICKSS"); }
-IMObject* StartChangeFS() { return StartWith<CCmdChangeC, 3>(u"$REQPICKSS"); }
-IMObject* StartChangeLyr() { return StartWith<CCmdChangeC, 4>(u"$REQPICKSS"); }
-IMObject* StartChangeLW() { return StartWith<CCmdChangeC, 5>(u"$REQPICKSS"); }
-IMObject* StartFront() { return StartWith<CCmdFront, 0>(u"$REQPICKSS"); }
-IMObject* StartBack() { return StartWith<CCmdFront, 1>(u"$REQPICKSS"); }
-IMObject* StartAbove() { return StartWith<CCmdFront, 2>(u"$REQPICKSS"); }
-IMObject* StartBelow() { return StartWith<CCmdFront, 3>(u"$REQPICKSS"); }
+IMObject* StartChangeLC() { return StartCmd<CCmdChangeC>(u"$REQPICKSS", int32_t{0}); }
+IMObject* StartChangeFC() { return StartCmd<CCmdChangeC>(u"$REQPICKSS", int32_t{1}); }
+IMObject* StartChangeLS() { return StartCmd<CCmdChangeC>(u"$REQPICKSS", int32_t{2}); }
+IMObject* StartChangeFS() { return StartCmd<CCmdChangeC>(u"$REQPICKSS", int32_t{3}); }
+IMObject* StartChangeLyr() { return StartCmd<CCmdChangeC>(u"$REQPICKSS", int32_t{4}); }
+IMObject* StartChangeLW() { return StartCmd<CCmdChangeC>(u"$REQPICKSS", int32_t{5}); }
+IMObject* StartFront() { return StartCmd<CCmdFront>(u"$REQPICKSS", int32_t{0}); }
+IMObject* StartBack() { return StartCmd<CCmdFront>(u"$REQPICKSS", int32_t{1}); }
+IMObject* StartAbove() { return StartCmd<CCmdFront>(u"$REQPICKSS", int32_t{2}); }
+IMObject* StartBelow() { return StartCmd<CCmdFront>(u"$REQPICKSS", int32_t{3}); }
 
 }  // namespace velcmds

@@ -3,39 +3,26 @@
 // the height downward from the first corner. While the command runs, its
 // document's drawing-tools mode is 2; it gets its earlier mode back at the
 // end, however the command ends.
-#include <new>
-
+#include "PointCmdImpl.h"
 #include "ShapeCmdsImpl.h"
 
 namespace velcmds {
 
-class CCmdPage final : public CCmd {
+class CCmdPage final : public CPointCmd2 {
  public:
-  explicit CCmdPage(uint32_t classCode) : CCmd(CMDTYPE_NORMAL), m_code(classCode) {
-    fRepeatable = true;
+  explicit CCmdPage(uint32_t classCode) : CPointCmd2(PassOn::ObjectIds), m_code(classCode) {
     m_savedMode = AsInt(ToDoc(pgp[hCsrDoc], MSG_DocFileGetToolMode));
   }
   // The object still being built is the command base's to release.
   ~CCmdPage() override {
     if (m_modeSet) ToDoc(m_doc, MSG_DocFileSetToolMode, MpU32(static_cast<uint32_t>(m_savedMode)));
   }
-  void* Msg(MSGDISPATCH) override {
-    static constexpr int32_t kPrompt[] = {17, 18, 63, 64};
-    switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(kPrompt[m_state]);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
-      case MSG_CmdGetDynEnt:
-        return pgp[hDynEnt];
-      case MSG_CmdGPoint2:
-        return OnPoint(MPARMPTR(const GPOINT2D*));
-    }
-    VELCMD_PASS_ON();
-  }
 
  private:
+  int32_t Prompt() const override {
+    static constexpr int32_t kPrompt[] = {17, 18, 63, 64};
+    return kPrompt[m_state];
+  }
   static GSIZE2 SizeFrom(const GPOINT2D& o, const GPOINT2D& p) { return {p.x - o.x, o.y - p.y}; }
   void SetOuter(IMObject* e, const GPOINT2D& p) {
     m_size = SizeFrom(m_first, p);
@@ -48,18 +35,15 @@ class CCmdPage final : public CCmd {
     SetPt2(e, u"page_origin", m_pageOrigin);
     SetSize2(e, u"page_size", m_pageSize.width, m_pageSize.height);
   }
-  void* OnPoint(const GPOINT2D* p) {
-    if (!p) return IM_RTN_NOTHING;
+  void* OnPoint(const GPOINT2D& p) override {
     IMObject* e = pgp[hDynEnt];
     switch (m_state) {
       case 0: {
-        if (DocRefuses(this, m_code)) return IM_RTN_NOTHING;
-        MarkUndo();
-        e = MakeTempEntity(m_code);
-        if (!e) return RefuseNoEntity(this);
-        pgp[hDynEnt] = e;
+        void* answer = nullptr;
+        e = BeginDynEnt(this, m_code, &answer);
+        if (!e) return answer;
         SetBool(e, u"show_margin", true);
-        m_first = *p;
+        m_first = p;
         SetPt2(e, u"origin", m_first);
         DataChanged(e);
         e->Msg(MSG_DbDragFrameOn, 0);
@@ -71,13 +55,13 @@ class CCmdPage final : public CCmd {
         break;
       }
       case 1:
-        SetOuter(e, *p);
+        SetOuter(e, p);
         if (m_code == kClassPage) return Finish(e);
         Msg(MSG_CmdRestoreCsr, 0);
         m_state = 2;
         break;
       case 2:
-        m_pageOrigin = *p;
+        m_pageOrigin = p;
         SetPt2(e, u"page_origin", m_pageOrigin);
         DataChanged(e);
         e->Msg(MSG_DbDragFrameOn, 0);
@@ -85,7 +69,7 @@ class CCmdPage final : public CCmd {
         m_state = 3;
         break;
       case 3:
-        SetPages(e, *p);
+        SetPages(e, p);
         SetBool(e, u"show_margin", false);
         DataChanged(e);
         return Finish(e);
@@ -103,8 +87,7 @@ class CCmdPage final : public CCmd {
     Release();
     return IM_RTN_NOTHING;
   }
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
-    if (!r || !r->pt) return IM_RTN_NOTHING;
+  void DrawCsr(const MSGS_CmdDrawCsr* r) override {
     IMObject* e = pgp[hDynEnt];
     const GPOINT2D q = To2(*r->pt);
     if (m_state == 0) {
@@ -121,10 +104,8 @@ class CCmdPage final : public CCmd {
       DataChanged(e);
       RedrawEnt(r->view, e, true);
     }
-    return IM_RTN_NOTHING;
   }
   uint32_t m_code;
-  int32_t m_state = 0;
   int32_t m_savedMode = 0;
   bool m_modeSet = false;
   IMObject* m_doc = nullptr;  // the document whose mode we changed
@@ -134,18 +115,7 @@ class CCmdPage final : public CCmd {
   GSIZE2 m_pageSize{};
 };
 
-IMObject* StartPage() {
-  auto* c = new (std::nothrow) CCmdPage(kClassPage);
-  if (!c) return nullptr;
-  RunRequest(u"$REQPT2");
-  return c;
-}
-
-IMObject* StartBook() {
-  auto* c = new (std::nothrow) CCmdPage(kClassBook);
-  if (!c) return nullptr;
-  RunRequest(u"$REQPT2");
-  return c;
-}
+IMObject* StartPage() { return StartCmd<CCmdPage>(u"$REQPT2", uint32_t{kClassPage}); }
+IMObject* StartBook() { return StartCmd<CCmdPage>(u"$REQPT2", uint32_t{kClassBook}); }
 
 }  // namespace velcmds

@@ -6,6 +6,7 @@
 #include <new>
 #include <type_traits>
 
+#include "PointCmdImpl.h"
 #include "ShapeCmdsImpl.h"
 
 namespace velcmds {
@@ -25,12 +26,11 @@ bool IsSplinePolygon(uint32_t code) { return code == kClassSPoly2 || code == kCl
 }  // namespace
 
 template <class P>
-class CCmdPathT final : public CCmd {
+class CCmdPathT final : public CPointCmd<P> {
   static constexpr bool k3D = std::is_same_v<P, GPOINT3D>;
 
  public:
-  CCmdPathT(const PathRow& row, IMObject* doc) : CCmd(CMDTYPE_NORMAL), m_row(row), m_doc(doc) {
-    fRepeatable = true;
+  CCmdPathT(const PathRow& row, IMObject* doc) : CPointCmd<P>(PassOn::Cmd), m_row(row), m_doc(doc) {
     if (k3D) {
       m_pDoc = static_cast<IDocFile*>(doc);
       MarkUndo();
@@ -41,13 +41,6 @@ class CCmdPathT final : public CCmd {
   }
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(m_state == 0 ? 1 : 2);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
-      case MSG_CmdGetDynEnt:
-        return pgp[hDynEnt];
       case MSG_CmdBreak:
         return OnBreak();
       case MSG_CmdUndo:
@@ -55,14 +48,18 @@ class CCmdPathT final : public CCmd {
         return OnUndo();
       case MSG_CmdRedo:
         return OnRedo();
-      case kPointReply:
-        return OnPoint(MPARMPTR(const P*));
     }
-    return CCmd::Msg(idMsg, mp);
+    return CPointCmd<P>::Msg(idMsg, mp);
   }
 
  private:
-  static constexpr MSGID kPointReply = k3D ? MSG_CmdGPoint3 : MSG_CmdGPoint2;
+  using Base = CPointCmd<P>;
+  using Base::kPointMsg;
+  using Base::m_pDoc;
+  using Base::m_state;
+  using Base::NewEntityAdded;
+  using Base::Release;
+  int32_t Prompt() const override { return m_state == 0 ? 1 : 2; }
   static constexpr const char16_t* kRequest = k3D ? u"$REQPT3" : u"$REQPT2";
 
   static GPOINT3D To3(const P& p) {
@@ -90,9 +87,7 @@ class CCmdPathT final : public CCmd {
     if (m_redo) m_redo->ArAppend(&p, 1);
   }
 
-  void* OnPoint(const P* given) {
-    if (!given) return IM_RTN_NOTHING;
-    const P p = *given;
+  void* OnPoint(const P& p) override {
     if (m_state == 0) return OnFirstPoint(p);
     IMObject* e = pgp[hDynEnt];
     *m_cur = p;
@@ -144,15 +139,13 @@ class CCmdPathT final : public CCmd {
     return IM_RTN_NOTHING;
   }
 
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
-    if (!r || !r->pt) return IM_RTN_NOTHING;
+  void DrawCsr(const MSGS_CmdDrawCsr* r) override {
     if (!k3D || m_state == 0) (k3D ? CrossHair3 : CrossHair2)(r);
     IMObject* e = pgp[hDynEnt];
     if (m_state == 1 && e && m_cur) {
       *m_cur = FromCursor(*r->pt);
       RedrawEnt(r->view, e, true);
     }
-    return IM_RTN_NOTHING;
   }
 
   void* OnBreak() {
@@ -203,7 +196,7 @@ class CCmdPathT final : public CCmd {
     const P p = *static_cast<const P*>(m_redo->ArAt(n - 1));
     const GPOINT3D last = To3(p);
     if (IMObject* mgr = pgp[hCmdMgr]) mgr->Msg(MSG_CmdMgrSetLastPt, MpPtr(&last));
-    return Msg(kPointReply, MpPtr(&p));
+    return Msg(kPointMsg, MpPtr(&p));
   }
 
   PathRow m_row;
@@ -212,7 +205,6 @@ class CCmdPathT final : public CCmd {
   IArray* m_redo = nullptr;   // owned
   P* m_cur = nullptr;         // the moving node
   int32_t m_count = 0;        // the index of the moving node
-  int32_t m_state = 0;
 };
 
 using CCmdPath2 = CCmdPathT<GPOINT2D>;

@@ -2,8 +2,7 @@
 // sound commands, which only hand their requests to the sound service in
 // slot hSoundSvc. Nothing in the system fills that slot: without it the
 // sound starters answer that a service is missing and do nothing else.
-#include <new>
-
+#include "PointCmdImpl.h"
 #include "ShapeCmdsImpl.h"
 
 namespace velcmds {
@@ -14,34 +13,20 @@ IMObject* NoService() { return reinterpret_cast<IMObject*>(uintptr_t{CMDRUN_NOSV
 
 }  // namespace
 
-class CCmdPoint2 final : public CCmd {
+class CCmdPoint2 final : public CPointCmd2 {
  public:
-  CCmdPoint2() : CCmd(CMDTYPE_NORMAL) { fRepeatable = true; }
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(14);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        if (const auto* r = MPARMPTR(const MSGS_CmdDrawCsr*); r && r->pt) CrossHair2(r);
-        return IM_RTN_NOTHING;
-      case MSG_CmdGetDynEnt:
-        return pgp[hDynEnt];
-      case MSG_CmdGPoint2:
-        return OnPoint(MPARMPTR(const GPOINT2D*));
-    }
-    return CCmd::Msg(idMsg, mp);
-  }
+  CCmdPoint2() : CPointCmd2(PassOn::Cmd) {}
 
  private:
-  void* OnPoint(const GPOINT2D* p) {
-    if (!p) return IM_RTN_NOTHING;
+  int32_t Prompt() const override { return 14; }
+  void DrawCsr(const MSGS_CmdDrawCsr* r) override { CrossHair2(r); }
+  void* OnPoint(const GPOINT2D& p) override {
     if (DocRefuses(this, kClassPoint2)) return IM_RTN_NOTHING;
     MarkUndo();
     IMObject* e = MakeEntityIn(pgp[hCmdDoc], kClassPoint2);
     if (!e) return RefuseNoEntity(this);
     pgp[hDynEnt] = e;
-    SendPt2(e, 0, *p);
+    SendPt2(e, 0, p);
     e->Msg(MSG_EntInitAttr, 0);
     NewEntityAdded(e, true);
     pgp[hDynEnt] = nullptr;
@@ -75,19 +60,11 @@ class CCmdPlaySound final : public CCmd {
   }
 };
 
-IMObject* StartPoint2() {
-  auto* c = new (std::nothrow) CCmdPoint2();
-  if (!c) return nullptr;
-  RunRequest(u"$REQPT2");
-  return c;
-}
+IMObject* StartPoint2() { return StartCmd<CCmdPoint2>(u"$REQPT2"); }
 
 IMObject* StartPlaySound() {
   if (!pgp[hSoundSvc]) return NoService();
-  auto* c = new (std::nothrow) CCmdPlaySound();
-  if (!c) return nullptr;
-  RunRequest(u"$REQTEXT");
-  return c;
+  return StartCmd<CCmdPlaySound>(u"$REQTEXT");
 }
 
 IMObject* StartStopSound() {

@@ -5,10 +5,10 @@
 // has ended.
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <string>
 
 #include "CmdEditImpl.h"
+#include "PointCmdImpl.h"
 #include "tarne/Attributes.h"
 #include "tarne/GetInfo.h"
 
@@ -33,53 +33,34 @@ void Cross2(const MSGS_CmdDrawCsr* r) {
 // Starts the object of the class in the command document, kept temporary
 // in the dynamic-entity slot; null (the command then ended) when the
 // document refuses it.
-IMObject* Begin(CCmd* cmd, uint32_t code, bool* ended) {
-  *ended = true;
-  if (DocRefuses(cmd, code)) return nullptr;
-  MarkUndo();
-  IMObject* e = MakeTempEntity(code);
-  if (!e) {
-    RefuseNoEntity(cmd);
-    return nullptr;
-  }
-  *ended = false;
-  pgp[hDynEnt] = e;
-  return e;
+IMObject* Begin(CCmd* cmd, uint32_t code) {
+  void* answer = nullptr;
+  return BeginDynEnt(cmd, code, &answer);
 }
 
 // ---------------------------------------------------------------------------
 
-class CCmdGShape final : public CCmd {
+class CCmdGShape final : public CPointCmd2 {
  public:
-  explicit CCmdGShape(const char16_t* shape) : CCmd(CMDTYPE_NORMAL), m_shape(shape) { fRepeatable = true; }
+  explicit CCmdGShape(const char16_t* shape) : CPointCmd2(PassOn::ObjectIds), m_shape(shape) {}
   ~CCmdGShape() override { pgp[hDynEnt] = nullptr; }
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(m_state == 0 ? 3 : 17);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
-      case MSG_CmdGetDynEnt:
-        return pgp[hDynEnt];
-      case MSG_CmdGPoint2:
-        return OnPoint(MPARMPTR(const GPOINT2D*));
       case MSG_CmdAbort:
       case MSG_CmdBreak:
         CommonAbort(this);
         return IM_RTN_NOTHING;
     }
-    VELCMD_PASS_ON();
+    return CPointCmd2::Msg(idMsg, mp);
   }
 
  private:
-  void* OnPoint(const GPOINT2D* p) {
-    if (!p) return IM_RTN_NOTHING;
+  int32_t Prompt() const override { return m_state == 0 ? 3 : 17; }
+  void* OnPoint(const GPOINT2D& p) override {
     if (m_state == 0) {
-      bool ended = false;
-      IMObject* e = Begin(this, kClassGShape, &ended);
-      if (ended) return IM_RTN_NOTHING;
-      m_centre = *p;
+      IMObject* e = Begin(this, kClassGShape);
+      if (!e) return IM_RTN_NOTHING;
+      m_centre = p;
       SetPt2(e, u"center", m_centre);
       SetEnum(e, u"shape", m_shape);
       DataChanged(e);
@@ -88,7 +69,7 @@ class CCmdGShape final : public CCmd {
       return IM_RTN_NOTHING;
     }
     IMObject* e = pgp[hDynEnt];
-    SizeTo(e, *p);
+    SizeTo(e, p);
     NewEntityAdded(e, true);
     PostTextEdit(e);
     Release();
@@ -99,18 +80,15 @@ class CCmdGShape final : public CCmd {
     SetSize(e, u"size", {2 * std::fabs(p.x - m_centre.x), 2 * std::fabs(p.y - m_centre.y)});
     DataChanged(e);
   }
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
-    if (!r || !r->pt) return IM_RTN_NOTHING;
+  void DrawCsr(const MSGS_CmdDrawCsr* r) override {
     if (r->gdraw) r->gdraw->Msg(MSG_GPXHCsr3, MpPtr(r->pt));
     if (m_state == 1 && pgp[hDynEnt]) {
       SizeTo(pgp[hDynEnt], To2(*r->pt));
       RedrawEnt(r->view, pgp[hDynEnt], true);
     }
-    return IM_RTN_NOTHING;
   }
 
   const char16_t* m_shape;
-  int32_t m_state = 0;
   GPOINT2D m_centre{};
 };
 
@@ -143,9 +121,8 @@ class CCmdGSLink final : public CCmd {
     if (!l) return IM_RTN_NOTHING;
     LINKID link = *l;
     if (m_state == 0) {
-      bool ended = false;
-      IMObject* c = Begin(this, kClassGSLink, &ended);
-      if (ended) return IM_RTN_NOTHING;
+      IMObject* c = Begin(this, kClassGSLink);
+      if (!c) return IM_RTN_NOTHING;
       m_first = static_cast<IMObject*>(SendTo(pgp[hCmdDoc], MSG_IdxGet, MpU32(link.objId)));
       m_end1 = reinterpret_cast<IMObject*>(MakeAtrLinkRef(AsEntity(c), &link, 1));
       // The second end starts loose, at the first link point.
@@ -205,10 +182,9 @@ constexpr const char16_t* kImageFilters[] = {
     u"1+TIFF Files", u"*.tiff;*.tif",
 };
 
-class CCmdImage final : public CCmd {
+class CCmdImage final : public CPointCmd3 {
  public:
-  CCmdImage() : CCmd(CMDTYPE_NORMAL) {
-    fRepeatable = true;
+  CCmdImage() : CPointCmd3(PassOn::ObjectIds) {
     // A double-zero list of the labels and patterns.
     for (const char16_t* f : kImageFilters) {
       m_filters += f;
@@ -227,32 +203,23 @@ class CCmdImage final : public CCmd {
   }
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(m_state == 1 ? 45 : m_state == 2 ? 46 : 0);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
-      case MSG_CmdGetDynEnt:
-        return pgp[hDynEnt];
       case MSG_DlgFileNameOk:
         return OnChosen(MPARMPTR(const MSGS_DlgFileChosen*));
-      case MSG_CmdGPoint3:
-        return OnPoint(MPARMPTR(const GPOINT3D*));
       case MSG_CmdAbort:
       case MSG_CmdBreak:
       case MSG_DlgFileNameCancel:
         CommonAbort(this);
         return IM_RTN_NOTHING;
     }
-    VELCMD_PASS_ON();
+    return CPointCmd3::Msg(idMsg, mp);
   }
 
  private:
+  int32_t Prompt() const override { return m_state == 1 ? 45 : m_state == 2 ? 46 : 0; }
   void* OnChosen(const MSGS_DlgFileChosen* r) {
     if (!r || !r->path || m_state != 0) return IM_RTN_NOTHING;
-    bool ended = false;
-    IMObject* e = Begin(this, kClassImage, &ended);
-    if (ended) return IM_RTN_NOTHING;
+    IMObject* e = Begin(this, kClassImage);
+    if (!e) return IM_RTN_NOTHING;
     MRef<IStr> name(MakeStr(r->path));
     IStr* p = name.get();
     MDMObjSetData(e, u"filename", &p, ENTDATA_FNAME);
@@ -260,26 +227,25 @@ class CCmdImage final : public CCmd {
     RunRequest(u"$REQPT3");
     return IM_RTN_NOTHING;
   }
-  void* OnPoint(const GPOINT3D* p) {
+  void* OnPoint(const GPOINT3D& p) override {
     IMObject* e = pgp[hDynEnt];
-    if (!p || !e) return IM_RTN_NOTHING;
+    if (!e) return IM_RTN_NOTHING;
     if (m_state == 1) {
-      SetPt3(e, u"origin", *p);
+      SetPt3(e, u"origin", p);
       DataChanged(e);
       m_state = 2;
       RunRequest(u"$REQPT3");
       return IM_RTN_NOTHING;
     }
     if (m_state != 2) return IM_RTN_NOTHING;
-    SetPt3(e, u"rightside", *p);
+    SetPt3(e, u"rightside", p);
     DataChanged(e);
     if (auto* props = static_cast<ENTPROPS*>(e->Msg(MSG_EntGetProps, 0))) props->color = 0;
     NewEntityAdded(e, true);
     Release();
     return IM_RTN_NOTHING;
   }
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
-    if (!r || !r->pt) return IM_RTN_NOTHING;
+  void DrawCsr(const MSGS_CmdDrawCsr* r) override {
     if (m_state == 1) Cross2(r);
     IMObject* e = pgp[hDynEnt];
     if (m_state == 2 && e) {
@@ -293,10 +259,8 @@ class CCmdImage final : public CCmd {
         r->gdraw->Msg(MSG_GPDrawHandle, MpPtr(&at));
       }
     }
-    return IM_RTN_NOTHING;
   }
 
-  int32_t m_state = 0;
   std::u16string m_filters;
   char16_t m_path[SVC_MAX_PATH] = {};
 };
@@ -305,39 +269,27 @@ class CCmdImage final : public CCmd {
 // The index box and the data grid: a box from two corners, its origin the
 // upper left corner and its size positive.
 
-class CCmdBoxObj final : public CCmd {
+class CCmdBoxObj final : public CPointCmd2 {
  public:
-  CCmdBoxObj(uint32_t code, bool textEdit) : CCmd(CMDTYPE_NORMAL), m_code(code), m_textEdit(textEdit) {
-    fRepeatable = true;
-  }
+  CCmdBoxObj(uint32_t code, bool textEdit)
+      : CPointCmd2(PassOn::ObjectIds), m_code(code), m_textEdit(textEdit) {}
   ~CCmdBoxObj() override { pgp[hDynEnt] = nullptr; }
   void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(m_state == 0 ? 17 : 18);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
-      case MSG_CmdGetDynEnt:
-        return pgp[hDynEnt];
-      case MSG_CmdGPoint2:
-        return OnPoint(MPARMPTR(const GPOINT2D*));
-      case MSG_CmdAbort:
-        CommonAbort(this);
-        SendTo(pgp[hCmdMgr], MSG_CmdMgrShowPrompt);
-        return IM_RTN_NOTHING;
+    if (idMsg == MSG_CmdAbort) {
+      CommonAbort(this);
+      SendTo(pgp[hCmdMgr], MSG_CmdMgrShowPrompt);
+      return IM_RTN_NOTHING;
     }
-    VELCMD_PASS_ON();
+    return CPointCmd2::Msg(idMsg, mp);
   }
 
  private:
-  void* OnPoint(const GPOINT2D* p) {
-    if (!p) return IM_RTN_NOTHING;
+  int32_t Prompt() const override { return m_state == 0 ? 17 : 18; }
+  void* OnPoint(const GPOINT2D& p) override {
     if (m_state == 0) {
-      bool ended = false;
-      IMObject* e = Begin(this, m_code, &ended);
-      if (ended) return IM_RTN_NOTHING;
-      m_first = *p;
+      IMObject* e = Begin(this, m_code);
+      if (!e) return IM_RTN_NOTHING;
+      m_first = p;
       SetPt2(e, u"origin", m_first);
       DataChanged(e);
       e->Msg(MSG_DbDragFrameOn, 0);
@@ -346,7 +298,7 @@ class CCmdBoxObj final : public CCmd {
       return IM_RTN_NOTHING;
     }
     IMObject* e = pgp[hDynEnt];
-    BoxTo(e, *p);
+    BoxTo(e, p);
     NewEntityAdded(e, true);
     if (m_textEdit) PostTextEdit(e);
     Release();
@@ -357,42 +309,31 @@ class CCmdBoxObj final : public CCmd {
     SetSize(e, u"size", {std::fabs(m_first.x - b.x), std::fabs(m_first.y - b.y)});
     DataChanged(e);
   }
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
-    if (!r || !r->pt) return IM_RTN_NOTHING;
+  void DrawCsr(const MSGS_CmdDrawCsr* r) override {
     if (m_state == 0) Cross2(r);
     if (m_state == 1 && pgp[hDynEnt]) {
       BoxTo(pgp[hDynEnt], To2(*r->pt));
       RedrawEnt(r->view, pgp[hDynEnt], true);
     }
-    return IM_RTN_NOTHING;
   }
 
   uint32_t m_code;
   bool m_textEdit;
-  int32_t m_state = 0;
   GPOINT2D m_first{};
 };
 
-template <class C, class... A>
-IMObject* Start(const char16_t* request, A... args) {
-  auto* c = new (std::nothrow) C(args...);
-  if (!c) return nullptr;
-  if (request) RunRequest(request);
-  return c;
-}
-
 }  // namespace
 
-IMObject* StartGSRect() { return Start<CCmdGShape>(u"$REQPT2", u"Rect"); }
-IMObject* StartGSRRect() { return Start<CCmdGShape>(u"$REQPT2", u"RRect"); }
-IMObject* StartGSDiamond() { return Start<CCmdGShape>(u"$REQPT2", u"Diamond"); }
-IMObject* StartGSTerminal() { return Start<CCmdGShape>(u"$REQPT2", u"Terminal"); }
-IMObject* StartGSCircle() { return Start<CCmdGShape>(u"$REQPT2", u"Circle"); }
-IMObject* StartGSEllipse() { return Start<CCmdGShape>(u"$REQPT2", u"Ellipse"); }
-IMObject* StartGSFolder() { return Start<CCmdGShape>(u"$REQPT2", u"Folder"); }
-IMObject* StartGSLink() { return Start<CCmdGSLink>(u"$REQLINKPT"); }
-IMObject* StartImage() { return Start<CCmdImage>(nullptr); }
-IMObject* StartIndex() { return Start<CCmdBoxObj>(u"$REQPT2", uint32_t{kClassIndex}, true); }
-IMObject* StartDGrid() { return Start<CCmdBoxObj>(u"$REQPT2", uint32_t{kClassDGrid}, false); }
+IMObject* StartGSRect() { return StartCmd<CCmdGShape>(u"$REQPT2", u"Rect"); }
+IMObject* StartGSRRect() { return StartCmd<CCmdGShape>(u"$REQPT2", u"RRect"); }
+IMObject* StartGSDiamond() { return StartCmd<CCmdGShape>(u"$REQPT2", u"Diamond"); }
+IMObject* StartGSTerminal() { return StartCmd<CCmdGShape>(u"$REQPT2", u"Terminal"); }
+IMObject* StartGSCircle() { return StartCmd<CCmdGShape>(u"$REQPT2", u"Circle"); }
+IMObject* StartGSEllipse() { return StartCmd<CCmdGShape>(u"$REQPT2", u"Ellipse"); }
+IMObject* StartGSFolder() { return StartCmd<CCmdGShape>(u"$REQPT2", u"Folder"); }
+IMObject* StartGSLink() { return StartCmd<CCmdGSLink>(u"$REQLINKPT"); }
+IMObject* StartImage() { return StartCmd<CCmdImage>(nullptr); }
+IMObject* StartIndex() { return StartCmd<CCmdBoxObj>(u"$REQPT2", uint32_t{kClassIndex}, true); }
+IMObject* StartDGrid() { return StartCmd<CCmdBoxObj>(u"$REQPT2", uint32_t{kClassDGrid}, false); }
 
 }  // namespace velcmds

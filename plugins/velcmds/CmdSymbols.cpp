@@ -6,7 +6,6 @@
 // places one reference to every definition in a grid of cells.
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <string>
 
 #include "CmdEditImpl.h"
@@ -487,30 +486,22 @@ class CCmdLayoutSyms final : public CCmd {
   IMObject* m_doc;
 };
 
-template <class C, class... A>
-IMObject* Start(const char16_t* request, A... args) {
-  auto* c = new (std::nothrow) C(args...);
-  if (!c) return nullptr;
-  RunRequest(request);
-  return c;
-}
-
 }  // namespace
 
-IMObject* StartGroup() { return Start<CCmdGroup>(u"$REQPICKM", uint32_t{0x6000A}); }
-IMObject* StartMPoly() { return Start<CCmdGroup>(u"$REQPICKM", uint32_t{0x6000D}); }
-IMObject* StartSymDef() { return Start<CCmdGroup>(u"$REQTEXT", uint32_t{kClassSymDef}); }
-IMObject* StartSymRef() { return Start<CCmdSymRef>(u"$REQTEXT", uint8_t{0}); }
-IMObject* StartSymRefM() { return Start<CCmdSymRef>(u"$REQTEXT", uint8_t{1}); }
+IMObject* StartGroup() { return StartCmd<CCmdGroup>(u"$REQPICKM", uint32_t{0x6000A}); }
+IMObject* StartMPoly() { return StartCmd<CCmdGroup>(u"$REQPICKM", uint32_t{0x6000D}); }
+IMObject* StartSymDef() { return StartCmd<CCmdGroup>(u"$REQTEXT", uint32_t{kClassSymDef}); }
+IMObject* StartSymRef() { return StartCmd<CCmdSymRef>(u"$REQTEXT", uint8_t{0}); }
+IMObject* StartSymRefM() { return StartCmd<CCmdSymRef>(u"$REQTEXT", uint8_t{1}); }
 IMObject* StartDelSym() {
   pgp[hCsrDoc] = static_cast<IMObject*>(SendTo(pgp[hDocMgr], MSG_DMgrGetActiveDoc));
-  return Start<CCmdDelSym>(u"$REQTEXT");
+  return StartCmd<CCmdDelSym>(u"$REQTEXT");
 }
 IMObject* StartLayoutSyms() {
   IMObject* doc = CurCanvasDoc();
   if (!AsBool(SendTo(doc, MSG_DocFileCanMake, MpU32(kClassSymRef))))
     return reinterpret_cast<IMObject*>(CMDRUN_REFUSED);
-  return Start<CCmdLayoutSyms>(u"$REQWIN2", doc);
+  return StartCmd<CCmdLayoutSyms>(u"$REQWIN2", doc);
 }
 
 // The names of the drawing's definitions, one a line, into

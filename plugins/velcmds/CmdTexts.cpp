@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <new>
 
+#include "PointCmdImpl.h"
 #include "ShapeCmdsImpl.h"
 
 namespace velcmds {
@@ -73,10 +74,9 @@ IMObject* Refused() { return reinterpret_cast<IMObject*>(uintptr_t{CMDRUN_REFUSE
 // ---------------------------------------------------------------------------
 // TEXT2
 
-class CCmdText2 final : public CCmd {
+class CCmdText2 final : public CPointCmd2 {
  public:
-  explicit CCmdText2(IMObject* doc) : CCmd(CMDTYPE_NORMAL) {
-    fRepeatable = true;
+  explicit CCmdText2(IMObject* doc) : CPointCmd2(PassOn::ObjectIds) {
     // A new command clears the command document: the starter's check made it.
     pgp[hCmdDoc] = doc;
     m_pDoc = static_cast<IDocFile*>(doc);
@@ -89,29 +89,21 @@ class CCmdText2 final : public CCmd {
   }
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(m_state == 0 ? 47 : 87);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
-      case MSG_CmdGetDynEnt:
-        return pgp[hDynEnt];
       case MSG_CmdTypedText:
         return OnTyped(MPARMPTR(const char16_t*));
       case MSG_CmdText:
         return OnText(MPARMPTR(const char16_t*));
       case MSG_CmdMouse:
         return OnMouse(MPARMPTR(const MOUSEPKT*));
-      case MSG_CmdGPoint2:
-        return OnPoint(MPARMPTR(const GPOINT2D*));
       case MSG_CmdBreak:
         return OnBreak();
     }
-    VELCMD_PASS_ON();
+    return CPointCmd2::Msg(idMsg, mp);
   }
   bool Ready() const { return pgp[hDynEnt] != nullptr; }
 
  private:
+  int32_t Prompt() const override { return m_state == 0 ? 47 : 87; }
   void FollowCursor(IMObject* e) {
     if (const GPOINT3D* c = CursorPt()) SetPt2(e, u"origin", To2(*c));
   }
@@ -134,12 +126,11 @@ class CCmdText2 final : public CCmd {
     RunRequest(u"$REQPT2");
     return IM_RTN_NOTHING;
   }
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
+  void DrawCsr(const MSGS_CmdDrawCsr* r) override {
     IMObject* e = pgp[hDynEnt];
-    if (!r || !r->pt || !e) return IM_RTN_NOTHING;
+    if (!e) return;
     SetPt2(e, u"origin", To2(*r->pt));
     RedrawEnt(r->view, e, true);
-    return IM_RTN_NOTHING;
   }
   void* OnMouse(const MOUSEPKT* pkt) {
     if (!pkt || !pgp[hCsrGDraw] || MBDynPan(pkt)) return IM_RTN_NOTHING;
@@ -163,11 +154,11 @@ class CCmdText2 final : public CCmd {
     NewEntityAdded(e, true);
     Release();
   }
-  void* OnPoint(const GPOINT2D* p) {
-    if (!p || m_state != 1 || !pgp[hDynEnt]) return IM_RTN_NOTHING;
+  void* OnPoint(const GPOINT2D& p) override {
+    if (m_state != 1 || !pgp[hDynEnt]) return IM_RTN_NOTHING;
     // The text goes where the mouse shows it; without a cursor, at the point.
     const GPOINT3D* c = CursorPt();
-    Place(c ? To2(*c) : *p);
+    Place(c ? To2(*c) : p);
     return IM_RTN_NOTHING;
   }
   void* OnBreak() {
@@ -181,17 +172,15 @@ class CCmdText2 final : public CCmd {
     Place(next);
     return IM_RTN_NOTHING;
   }
-  int32_t m_state = 0;
   IStr* m_text = nullptr;  // the entity's, until the line is given
 };
 
 // ---------------------------------------------------------------------------
 // MTEXT
 
-class CCmdMText final : public CCmd {
+class CCmdMText final : public CPointCmd2 {
  public:
-  CCmdMText() : CCmd(CMDTYPE_NORMAL) {
-    fRepeatable = true;
+  CCmdMText() : CPointCmd2(PassOn::ObjectIds) {
     MarkUndo();
     if (IMObject* e = MakeEntityIn(m_pDoc, kClassMText)) {
       e->Msg(MSG_DbSetTemp, MpBool(true));
@@ -204,14 +193,7 @@ class CCmdMText final : public CCmd {
     switch (idMsg) {
       case MSG_CmdRestore:
         AfterDrag();
-        ShowPrompt(m_state == 0 ? 17 : m_state == 1 ? 18 : 48);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
-      case MSG_CmdGetDynEnt:
-        return pgp[hDynEnt];
-      case MSG_CmdGPoint2:
-        return OnPoint(MPARMPTR(const GPOINT2D*));
+        break;
       case MSG_CmdKey:
         return OnKey(static_cast<char16_t>(mp));
       case MSG_CmdMouse:
@@ -221,17 +203,18 @@ class CCmdMText final : public CCmd {
       case MSG_CmdBreak:
         return Finish();
     }
-    VELCMD_PASS_ON();
+    return CPointCmd2::Msg(idMsg, mp);
   }
   bool Ready() const { return pgp[hDynEnt] != nullptr && m_text != nullptr; }
 
  private:
-  void* OnPoint(const GPOINT2D* p) {
+  int32_t Prompt() const override { return m_state == 0 ? 17 : m_state == 1 ? 18 : 48; }
+  void* OnPoint(const GPOINT2D& p) override {
     IMObject* e = pgp[hDynEnt];
-    if (!p || !e) return IM_RTN_NOTHING;
+    if (!e) return IM_RTN_NOTHING;
     if (m_state == 0) {
       EraseCsr(m_pDoc);
-      m_c = *p;
+      m_c = p;
       SetPt2(e, u"origin", m_c);
       DataChanged(e);
       e->Msg(MSG_DbDragFrameOn, 0);
@@ -241,7 +224,7 @@ class CCmdMText final : public CCmd {
     }
     if (m_state == 1) {
       EraseCsr(m_pDoc);
-      SetBoxRule(e, m_c, *p);
+      SetBoxRule(e, m_c, p);
       e->Msg(MSG_DbSetTemp, MpBool(false));
       ToDoc(m_pDoc, MSG_DocFileAssignId, MpPtr(e));
       m_state = 2;
@@ -251,16 +234,14 @@ class CCmdMText final : public CCmd {
     }
     return Msg(MSG_CmdAbort, 0);
   }
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
+  void DrawCsr(const MSGS_CmdDrawCsr* r) override {
     IMObject* e = pgp[hDynEnt];
-    if (!r || !r->pt) return IM_RTN_NOTHING;
     if (m_state == 0) {
       CrossHair2(r);
     } else if (e) {
       if (m_state == 1) SetBoxRule(e, m_c, To2(*r->pt));
       RedrawEnt(r->view, e, false);
     }
-    return IM_RTN_NOTHING;
   }
   void* OnKey(char16_t key) {
     // Esc is the command manager's: it ends the command.
@@ -281,7 +262,7 @@ class CCmdMText final : public CCmd {
       SetText(pgp[hDynEnt], m_text);
     }
     Msg(MSG_CmdRestoreCsr, 0);
-    ShowPrompt(m_state == 0 ? 17 : m_state == 1 ? 18 : 48);
+    ShowPrompt(Prompt());
     return RtnInt(1);
   }
   void* OnMouse(const MOUSEPKT* pkt) {
@@ -323,7 +304,6 @@ class CCmdMText final : public CCmd {
     Release();
     return IM_RTN_NOTHING;
   }
-  int32_t m_state = 0;
   GPOINT2D m_c{};
   IStr* m_text = nullptr;  // the entity's
   uint32_t m_dragId = 0;   // the box's object id while it is dragged
@@ -333,47 +313,34 @@ class CCmdMText final : public CCmd {
 // ---------------------------------------------------------------------------
 // PTEXT and PTEXTWH
 
-class CCmdPText final : public CCmd {
+class CCmdPText final : public CPointCmd2 {
  public:
-  explicit CCmdPText(int32_t state) : CCmd(CMDTYPE_NORMAL), m_state(state) { fRepeatable = true; }
+  explicit CCmdPText(int32_t state) : CPointCmd2(PassOn::ObjectIds) { m_state = state; }
   void* Msg(MSGDISPATCH) override {
-    static constexpr int32_t kPrompt[] = {17, 18, 52, 53, 14};
     switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(kPrompt[m_state]);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
-      case MSG_CmdGetDynEnt:
-        return pgp[hDynEnt];
-      case MSG_CmdGPoint2:
-        return OnPoint(MPARMPTR(const GPOINT2D*));
       case MSG_CmdDist:
         return OnDist(MPARMPTR(const double*));
       case MSG_CmdAbort:
         return OnAbort();
     }
-    VELCMD_PASS_ON();
+    return CPointCmd2::Msg(idMsg, mp);
   }
 
  private:
-  IMObject* Create() {
-    if (DocRefuses(this, kClassPText)) return nullptr;
-    MarkUndo();
-    IMObject* e = MakeTempEntity(kClassPText);
-    if (!e) {
-      RefuseNoEntity(this);
-      return nullptr;
-    }
-    pgp[hDynEnt] = e;
-    return e;
+  int32_t Prompt() const override {
+    static constexpr int32_t kPrompt[] = {17, 18, 52, 53, 14};
+    return kPrompt[m_state];
   }
-  void* OnPoint(const GPOINT2D* p) {
-    if (!p) return IM_RTN_NOTHING;
+  // The box in hDynEnt, or null when the command has ended.
+  IMObject* Create() {
+    void* answer = nullptr;
+    return BeginDynEnt(this, kClassPText, &answer);
+  }
+  void* OnPoint(const GPOINT2D& p) override {
     if (m_state == 0) {
       IMObject* e = Create();
       if (!e) return IM_RTN_NOTHING;
-      m_c = *p;
+      m_c = p;
       SetPt2(e, u"origin", m_c);
       DataChanged(e);
       e->Msg(MSG_DbDragFrameOn, 0);
@@ -383,11 +350,11 @@ class CCmdPText final : public CCmd {
     }
     IMObject* e = pgp[hDynEnt];
     if (m_state == 1 && e) {
-      SetBoxRule(e, m_c, *p);
+      SetBoxRule(e, m_c, p);
       return Finish(e);
     }
     if (m_state == 4 && e) {
-      SetPt2(e, u"origin", *p);
+      SetPt2(e, u"origin", p);
       DataChanged(e);
       return Finish(e);
     }
@@ -416,9 +383,8 @@ class CCmdPText final : public CCmd {
     ShowPrompt(14);
     return IM_RTN_NOTHING;
   }
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
+  void DrawCsr(const MSGS_CmdDrawCsr* r) override {
     IMObject* e = pgp[hDynEnt];
-    if (!r || !r->pt) return IM_RTN_NOTHING;
     if (m_state == 0) {
       CrossHair2(r);
     } else if (m_state == 1 && e) {
@@ -433,7 +399,6 @@ class CCmdPText final : public CCmd {
       RedrawEnt(r->view, e, true);
       if (pal) pal->Msg(MSG_PalDimOff, 0);
     }
-    return IM_RTN_NOTHING;
   }
   void* Finish(IMObject* e) {
     NewEntityAdded(e, true);
@@ -451,7 +416,6 @@ class CCmdPText final : public CCmd {
     if (IMObject* mgr = pgp[hCmdMgr]) mgr->Msg(MSG_CmdMgrShowPrompt, 0);
     return IM_RTN_NOTHING;
   }
-  int32_t m_state;
   GPOINT2D m_c{};
   GSIZE2 m_size{};
 };
@@ -459,10 +423,9 @@ class CCmdPText final : public CCmd {
 // ---------------------------------------------------------------------------
 // Text fields
 
-class CCmdTxItem final : public CCmd {
+class CCmdTxItem final : public CPointCmd2 {
  public:
-  CCmdTxItem(IMObject* doc, const char16_t* item, bool asksName) : CCmd(CMDTYPE_NORMAL) {
-    fRepeatable = true;
+  CCmdTxItem(IMObject* doc, const char16_t* item, bool asksName) : CPointCmd2(PassOn::ObjectIds) {
     pgp[hCmdDoc] = doc;
     m_pDoc = static_cast<IDocFile*>(doc);
     MarkUndo();
@@ -478,23 +441,17 @@ class CCmdTxItem final : public CCmd {
   }
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(m_state == 0 ? 65 : 14);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
-      case MSG_CmdGetDynEnt:
-        return pgp[hDynEnt];
       case MSG_CmdText:
         return OnName(MPARMPTR(const char16_t*));
       case MSG_CmdGPoint2:
-        return OnPoint();
+        return Place();  // with or without a point
     }
-    VELCMD_PASS_ON();
+    return CPointCmd2::Msg(idMsg, mp);
   }
   int32_t State() const { return m_state; }
 
  private:
+  int32_t Prompt() const override { return m_state == 0 ? 65 : 14; }
   void* OnName(const char16_t* name) {
     IMObject* e = pgp[hDynEnt];
     if (!e || m_state != 0) return IM_RTN_NOTHING;
@@ -505,16 +462,16 @@ class CCmdTxItem final : public CCmd {
     RunRequest(u"$REQPT2");
     return IM_RTN_NOTHING;
   }
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
+  void DrawCsr(const MSGS_CmdDrawCsr* r) override {
     IMObject* e = pgp[hDynEnt];
-    if (!r || !r->pt || !e || m_state != 1) return IM_RTN_NOTHING;
+    if (!e || m_state != 1) return;
     SetPt2(e, u"origin", To2(*r->pt));
     DataChanged(e);
     RedrawEnt(r->view, e, false);
-    return IM_RTN_NOTHING;
   }
+  void* OnPoint(const GPOINT2D&) override { return Place(); }
   // The field stays where the rubber band put it.
-  void* OnPoint() {
+  void* Place() {
     IMObject* e = pgp[hDynEnt];
     if (!e) return IM_RTN_NOTHING;
     e->Msg(MSG_EntInitAttr, 0);
@@ -523,50 +480,35 @@ class CCmdTxItem final : public CCmd {
     Release();
     return IM_RTN_NOTHING;
   }
-  int32_t m_state = 0;
   IStr* m_tag = nullptr;  // owned
 };
 
 // ---------------------------------------------------------------------------
 // TOOLPALETTE
 
-class CCmdToolPalette final : public CCmd {
+class CCmdToolPalette final : public CPointCmd3 {
  public:
-  CCmdToolPalette() : CCmd(CMDTYPE_NORMAL) { fRepeatable = true; }
+  CCmdToolPalette() : CPointCmd3(PassOn::ObjectIds) {}
   void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(m_state == 0 ? 17 : 18);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
-      case MSG_CmdGetDynEnt:
-        return pgp[hDynEnt];
-      case MSG_CmdGPoint3:
-        return OnPoint(MPARMPTR(const GPOINT3D*));
-      case MSG_CmdAbort:
-        return OnAbort();
-    }
-    VELCMD_PASS_ON();
+    if (idMsg == MSG_CmdAbort) return OnAbort();
+    return CPointCmd3::Msg(idMsg, mp);
   }
 
  private:
+  int32_t Prompt() const override { return m_state == 0 ? 17 : 18; }
   // The box grows to the right and downward from its origin.
   void SizeTo(IMObject* e, const GPOINT3D& p) {
     SetPt3(e, u"origin", m_c);
     SetSize3(e, u"size", {p.x - m_c.x, m_c.y - p.y, p.z - m_c.z});
     DataChanged(e);
   }
-  void* OnPoint(const GPOINT3D* p) {
-    if (!p) return IM_RTN_NOTHING;
+  void* OnPoint(const GPOINT3D& p) override {
     IMObject* e = pgp[hDynEnt];
     if (m_state == 0) {
-      if (DocRefuses(this, kClassToolPalette)) return IM_RTN_NOTHING;
-      MarkUndo();
-      e = MakeTempEntity(kClassToolPalette);
-      if (!e) return RefuseNoEntity(this);
-      pgp[hDynEnt] = e;
-      m_c = *p;
+      void* answer = nullptr;
+      e = BeginDynEnt(this, kClassToolPalette, &answer);
+      if (!e) return answer;
+      m_c = p;
       SetPt3(e, u"origin", m_c);
       DataChanged(e);
       e->Msg(MSG_DbDragFrameOn, 0);
@@ -575,21 +517,19 @@ class CCmdToolPalette final : public CCmd {
       return IM_RTN_NOTHING;
     }
     if (m_state != 1 || !e) return Msg(MSG_CmdAbort, 0);
-    SizeTo(e, *p);
+    SizeTo(e, p);
     NewEntityAdded(e, true);
     PostStartTextEdit(e);
     Release();
     return IM_RTN_NOTHING;
   }
-  void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
-    if (!r || !r->pt) return IM_RTN_NOTHING;
+  void DrawCsr(const MSGS_CmdDrawCsr* r) override {
     if (m_state == 0) {
       CrossHair2(r);
     } else if (IMObject* e = pgp[hDynEnt]) {
       SizeTo(e, *r->pt);
       RedrawEnt(r->view, e, true);
     }
-    return IM_RTN_NOTHING;
   }
   void* OnAbort() {
     if (IMObject* e = pgp[hDynEnt]) {
@@ -600,7 +540,6 @@ class CCmdToolPalette final : public CCmd {
     Release();
     return IM_RTN_NOTHING;
   }
-  int32_t m_state = 0;
   GPOINT3D m_c{};
 };
 
@@ -631,18 +570,11 @@ IMObject* StartMText() {
   return c;
 }
 
-IMObject* StartPText() {
-  auto* c = new (std::nothrow) CCmdPText(0);
-  if (!c) return nullptr;
-  RunRequest(u"$REQPT2");
-  return c;
-}
+IMObject* StartPText() { return StartCmd<CCmdPText>(u"$REQPT2", int32_t{0}); }
 
 IMObject* StartPTextWH() {
-  auto* c = new (std::nothrow) CCmdPText(2);
-  if (!c) return nullptr;
-  RunRequest(u"$REQDIST");
-  ShowPrompt(52);
+  IMObject* c = StartCmd<CCmdPText>(u"$REQDIST", int32_t{2});
+  if (c) ShowPrompt(52);
   return c;
 }
 
@@ -667,11 +599,6 @@ IMObject* StartTTime() { return StartTxItem(u"Time", false); }
 IMObject* StartTFileName() { return StartTxItem(u"FileName", false); }
 IMObject* StartTxTag() { return StartTxItem(u"Tag", true); }
 
-IMObject* StartToolPalette() {
-  auto* c = new (std::nothrow) CCmdToolPalette();
-  if (!c) return nullptr;
-  RunRequest(u"$REQPT3");
-  return c;
-}
+IMObject* StartToolPalette() { return StartCmd<CCmdToolPalette>(u"$REQPT3"); }
 
 }  // namespace velcmds

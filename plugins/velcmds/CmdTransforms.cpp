@@ -256,29 +256,10 @@ class CCmdRotAln final : public CCmd {
 
 // ---------------------------------------------------------------------------
 
-class CCmdReSnap final : public CCmd {
- public:
-  CCmdReSnap() : CCmd(CMDTYPE_NORMAL), m_doc(CurCanvasDoc()) { fRepeatable = true; }
-  ~CCmdReSnap() override {
-    if (m_set) m_set->Release();
-  }
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_CmdRestore:
-        ShowPrompt(66);
-        return IM_RTN_NOTHING;
-      case MSG_CmdDrawCsr:
-        return IM_RTN_NOTHING;
-      case MSG_CmdSelSet:
-        return OnSelSet(MPARMPTR(ISelSet*));
-      case MSG_SSEachItem:
-        return OnEachItem(MPARMPTR(IMObject*));
-    }
-    VELCMD_PASS_ON();
-  }
-
+class CCmdReSnap final : public CSelSetCmd {
  private:
-  void* OnSelSet(ISelSet* set) {
+  int32_t Prompt() const override { return 66; }
+  void* OnSelSet(ISelSet* set) override {
     m_set = set;
     EraseCsr(m_doc, false);
     m_grid = static_cast<IMObject*>(SendTo(m_doc, MSG_GridGetCur));
@@ -288,7 +269,7 @@ class CCmdReSnap final : public CCmd {
     Release();
     return IM_RTN_NOTHING;
   }
-  void* OnEachItem(IMObject* e) {
+  void* OnEachItem(IMObject* e) override {
     IMObject* copy = CopyEntity(e, true);
     if (!copy) return IM_RTN_NOTHING;
     RedrawEnt(m_doc, e, false);
@@ -298,8 +279,6 @@ class CCmdReSnap final : public CCmd {
     return IM_RTN_NOTHING;
   }
 
-  IMObject* m_doc;
-  ISelSet* m_set = nullptr;
   IMObject* m_grid = nullptr;
 };
 

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
 
 #include "tarne.h"
@@ -121,6 +122,11 @@ void ShowPromptText(const char16_t* text);
 // under the cursor refuses the class. The command has then been aborted and
 // released: the caller returns at once without touching it.
 bool DocRefuses(CCmd* cmd, uint32_t classCode);
+// The first creating input: the acceptance check, an undo step and a
+// temporary entity of the class in hDynEnt. Null when the command has
+// ended; *answer is then what the handler returns, and the caller returns
+// at once without touching the command.
+IMObject* BeginDynEnt(CCmd* cmd, uint32_t classCode, void** answer);
 // Opens an undo step on the master list.
 void MarkUndo();
 // Undoes and drops the current undo step.
@@ -148,6 +154,16 @@ void RunRequest(const char16_t* keyword);
 void SetOrthoOk();
 
 inline GPOINT2D To2(const GPOINT3D& p) { return {p.x, p.y}; }
+
+// Makes a command and runs its first request (none for null); null when
+// there is no memory for it.
+template <class C, class... A>
+IMObject* StartCmd(const char16_t* request, A... args) {
+  auto* c = new (std::nothrow) C(args...);
+  if (!c) return nullptr;
+  if (request) RunRequest(request);
+  return c;
+}
 
 // What a drawing command does not answer itself: object ids to CDbObject,
 // the command block to CCmd, anything else 0. Used inside Msg.

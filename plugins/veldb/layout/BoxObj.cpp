@@ -6,37 +6,11 @@
 
 namespace veldb {
 
-CVelBoxObj::CVelBoxObj(IDocFile* doc, IEntity* parent, double textHeight)
-    : CVelEntity(doc, parent), m_txHeight(textHeight) {
-  // The fill record exists now, so the current attributes reach it too.
-  Msg(MSG_EntInitAttr, 0);
-  m_textColor = AsU32(velpeer::ToObj(DocObj(), MSG_EntGetColor, kRoleTextL));
-}
-
 void* CVelBoxObj::Msg(MSGDISPATCH) {
-  if (void* answer = nullptr; FillMsg(idMsg, mp, m_fill, &answer)) return answer;
   switch (idMsg) {
-    case MSG_EntGetColor:
-      if (static_cast<int32_t>(mp) == kRoleTextL) return RtnU32(m_textColor);
-      break;
-    case MSG_EntSetColor:
-      if (const auto* r = MPARMPTR(const MSGS_EntSetColor*); r && r->role == kRoleTextL) {
-        m_textColor = r->color;
-        return IM_RTN_NOTHING;
-      }
-      break;
-    case MSG_EntSetReadOnly:
-      m_factory = mp ? 1 : 0;
-      return IM_RTN_NOTHING;
-    case MSG_EntIsReadOnly:
-      return RtnBool(m_factory != 0);
-    case MSG_EntHasText:
-      return RtnBool(true);
     case MSG_EntScaleText:
       if (const auto* f = MPARMPTR(const double*); f && *f > 0) m_txHeight *= *f;
       return IM_RTN_NOTHING;
-    case MSG_EntGetExtCache:
-      return m_cache.Answer();
     case MSG_EntGetInfo:
       if (const auto* r = MPARMPTR(const MSGS_EntGetInfo*);
           r && (r->code == EGI_ORG_PT || r->code == EGI_CEN_PT) && r->output) {
@@ -57,36 +31,20 @@ void* CVelBoxObj::Msg(MSGDISPATCH) {
     case MSG_EntResizeTo:
       if (Resizer().To(MPARMPTR(const GPOINT2D*), &m_box)) Msg(MSG_EntDataChanged, 0);
       return IM_RTN_NOTHING;
-    case MSG_GTEEditStart:
-      m_editing = 1;
-      return IM_RTN_NOTHING;
-    case MSG_GTEEditEnd:
-      m_editing = 0;
-      return IM_RTN_NOTHING;
-    case MSG_EntMergeIds:
-      m_font = RehomeFontId(MPARMPTR(IMObject*), DocObj(), m_font);
-      m_gfont = nullptr;
-      break;
   }
-  return CVelEntity::Msg(idMsg, mp);
+  return CVelLabelObj::Msg(idMsg, mp);
 }
 
 void CVelBoxObj::BoxChanged(void* field) {
   m_box.Order();
-  if (field == &m_font) m_gfont = nullptr;
+  FontChanged(field);
   m_cache.box = m_box.Extents();
   m_cache.valid = 1;
 }
 
-IMObject* CVelBoxObj::FontEntry() { return BoxFontEntry(DocObj(), &m_font, &m_gfont); }
-
 void CVelBoxObj::CopyBoxTo(CVelBoxObj* c) const {
   c->m_box = m_box;
-  c->m_fill = m_fill;
-  c->m_textColor = m_textColor;
-  c->m_font = m_font;
-  c->m_txHeight = m_txHeight;
-  c->m_factory = m_factory;
+  CopyLabelTo(c);
 }
 
 void CVelBoxObj::Redraw() {

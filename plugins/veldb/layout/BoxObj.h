@@ -1,37 +1,26 @@
 // The common part of the rectangular page-layout objects (books, pages,
 // indexes, calendars, external links): the box with its points, snap and
-// resize, the fill record, the text colour (role 3), the read-only
-// ("factory") flag, the text height with its scaling, the font, the extents
-// box and the in-place editing mark. A class answers its own messages and
-// ends its Msg with CVelBoxObj::Msg.
+// resize and the text height's scaling, over what every object with a text
+// keeps (CVelLabelObj). A class answers its own messages and ends its Msg
+// with CVelBoxObj::Msg.
 #pragma once
 
 #include "layout/BoxGeom.h"
-#include "layout/LayoutClasses.h"
+#include "layout/LabelObj.h"
 
 namespace veldb {
 
-class CVelBoxObj : public CVelEntity {
+class CVelBoxObj : public CVelLabelObj {
  public:
-  CVelBoxObj(IDocFile* doc, IEntity* parent, double textHeight);
+  CVelBoxObj(IDocFile* doc, IEntity* parent, double textHeight) : CVelLabelObj(doc, parent, textHeight) {}
   void* Msg(MSGDISPATCH) override;
 
   VelBox m_box;
-  GFILLREC m_fill{};
-  uint32_t m_textColor = 0;
-  uint32_t m_font = 0;
-  double m_txHeight;
-  uint8_t m_factory = 0;
-  uint8_t m_editing = 0;
-  VelExtCache m_cache;
 
  protected:
   // The box ordered, the font settled and the extents box recomputed; the
   // class then recomputes what it derives and calls CDbEntity's handling.
   void BoxChanged(void* field);
-  // The font entry of the font id (0: the document's current font); an id
-  // the document does not know draws with the current font.
-  IMObject* FontEntry();
   // The common part of a copy into another object of a box class.
   void CopyBoxTo(CVelBoxObj* copy) const;
   // Redraws the object, or repaints every view.
@@ -66,9 +55,6 @@ class CVelBoxObj : public CVelEntity {
   virtual BoxResize& Resizer() = 0;
   // Snap flags answered with code of the class (calendars: no text height).
   virtual uint32_t SnapMask() const { return 7; }
-
- private:
-  IMObject* m_gfont = nullptr;
 };
 
 }  // namespace veldb

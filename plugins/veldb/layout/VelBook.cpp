@@ -20,16 +20,11 @@ constexpr uint32_t kBookOwnSize = 136;  // 133 bytes of fields and 3 counted aft
 constexpr uint32_t kCodePTextL = 0x60046;
 constexpr uint32_t kEventDblClick = 4;
 
-const char16_t kJustNames[] = u"auto\0left\0right\0center\0";
-const int32_t kJustValues[] = {0, 1, 2, 3, -1};
-const char16_t kFormatNames[] = u"none\0standard\0";
-const int32_t kFormatValues[] = {0, 1, -1};
-
 bool IsPage(IMObject* o) { return o && AsU32(o->Msg(MSG_DbOType, 0)) == kCodePage; }
 CVelPage* AsPage(IMObject* o) { return IsPage(o) ? dynamic_cast<CVelPage*>(o) : nullptr; }
 }  // namespace
 
-CVelBook::CVelBook(IDocFile* doc, IEntity* parent) : CVelBoxObj(doc, parent, 0.12) {
+CVelBook::CVelBook(IDocFile* doc, IEntity* parent) : CVelTitledBox(doc, parent) {
   m_pageFill = m_fill;
   Msg(MSG_EntDataChanged, 0);
 }
@@ -85,18 +80,12 @@ bool CVelBook::ReadBody(CBDScan& c, uint32_t version) {
   m_printBackground = ReadFlag(c);
   m_showTitle = ReadFlag(c);
   if (layout != 0) m_showMargin = ReadFlag(c);
-  m_justify = c.Read8();
-  m_titleFormat = c.Read8();
-  m_font = c.Read32();
+  ReadTitleStyle(c);
   m_currentPage = c.Read32();
   m_pageFill.color = c.Read32();
   m_pageFill.styleId = c.Read32();
   m_pageFill.third = c.Read32();
-  std::u16string title;
-  if (c.Failed() || !ReadText(c, version, &title)) return false;
-  m_title.Set(title);
-  Msg(MSG_EntDataChanged, MpPtr(&m_font));
-  return true;
+  return ReadTitle(c, version);
 }
 
 int64_t CVelBook::BodySize(uint32_t version) { return kBookOwnSize + TextSize(version, m_title.Get()); }
@@ -110,32 +99,21 @@ void CVelBook::WriteBody(RecWriter& w, uint32_t version) {
     w.PutDouble(v);
   w.Put32(m_txFlags);
   for (uint8_t b : {m_factory, m_outline, m_printBackground, m_showTitle, m_showMargin}) w.Put8(b ? 1 : 0);
-  w.Put8(m_justify);
-  w.Put8(m_titleFormat);
-  w.Put32(m_font);
+  WriteTitleStyle(w);
   w.Put32(m_currentPage);
   w.Put32(m_pageFill.color);
   w.Put32(m_pageFill.styleId);
   w.Put32(m_pageFill.third);
-  WriteRecStr(w, version, m_title.Get());
-  w.PutZeros(3);
+  WriteTitle(w, version);
 }
 
 void CVelBook::CopyGeometryTo(CVelEntity* copy) {
   auto* c = static_cast<CVelBook*>(copy);
-  CopyBoxTo(c);
+  CopyTitledTo(c);
   c->m_pageOrigin = m_pageOrigin;
   c->m_pageSize = m_pageSize;
-  c->m_margin = m_margin;
-  c->m_title.Set(m_title.Get());
-  c->m_outline = m_outline;
-  c->m_showTitle = m_showTitle;
-  c->m_showMargin = m_showMargin;
   c->m_printBackground = m_printBackground;
   c->m_lineSpacing = m_lineSpacing;
-  c->m_txFlags = m_txFlags;
-  c->m_justify = m_justify;
-  c->m_titleFormat = m_titleFormat;
   c->m_currentPage = m_currentPage;
   c->m_pageFill = m_pageFill;
   c->Msg(MSG_EntDataChanged, 0);
@@ -160,12 +138,9 @@ void* CVelBook::Msg(MSGDISPATCH) {
       return OnTagValue(MPARMPTR(const char16_t*));
     case MSG_EntTransform:
       if (const auto* tm = MPARMPTR(TMATD*)) {
-        TFormP2(tm, &m_box.origin);
+        TransformTitled(tm);
         TFormP2(tm, &m_pageOrigin);
-        TFormSZ2(tm, reinterpret_cast<GSIZE2*>(&m_box.w));
         TFormSZ2(tm, &m_pageSize);
-        TFormSZ2(tm, &m_margin);
-        TFormD(tm, 0.0, 1.0, 0.0, &m_txHeight);
         TFormSublistEnts(const_cast<TMATD*>(tm));
       }
       Msg(MSG_EntDataChanged, 0);
@@ -225,11 +200,7 @@ void* CVelBook::Msg(MSGDISPATCH) {
         Report(p, svc, u"show_title", &m_showTitle, ENTDATA_BOOL);
         Report(p, svc, u"txheight", &m_txHeight, ENTDATA_DBL);
         Report(p, svc, u"line_spacing", &m_lineSpacing, ENTDATA_DBL);
-        Report(p, svc, u"txcolor", &m_textColor, ENTDATA_COLOR);
-        Report(p, svc, u"txflags", &m_txFlags, ENTDATA_HEX);
-        Report(p, svc, u"font", &m_font, ENTDATA_FONTID);
-        Report(p, svc, u"justify", &m_justify, ENTDATA_ENUM, kJustValues, kJustNames);
-        Report(p, svc, u"title_format", &m_titleFormat, ENTDATA_ENUM, kFormatValues, kFormatNames);
+        ReportTitleStyle(p, svc);
         Report(p, svc, u"factory", &m_factory, ENTDATA_BOOL);
       });
     }

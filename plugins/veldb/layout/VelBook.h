@@ -7,13 +7,13 @@
 
 #include <string>
 
-#include "layout/BoxObj.h"
+#include "layout/TitledBox.h"
 
 namespace veldb {
 
 class CVelPage;
 
-class CVelBook : public CVelBoxObj {
+class CVelBook : public CVelTitledBox {
  public:
   CVelBook(IDocFile* doc, IEntity* parent);
   void* Msg(MSGDISPATCH) override;
@@ -34,19 +34,10 @@ class CVelBook : public CVelBoxObj {
 
   GPOINT2D m_pageOrigin{0.0, 0.0};
   GSIZE2 m_pageSize{2.0, 1.0};
-  GSIZE2 m_margin{0.1, 0.05};
-  OwnedStr m_title;
-  uint8_t m_outline = 1;
-  uint8_t m_showTitle = 1;
-  uint8_t m_showMargin = 1;
   uint8_t m_printBackground = 0;
   double m_lineSpacing = 1.4;
-  uint32_t m_txFlags = 0;
-  uint32_t m_justify = 3;
-  uint32_t m_titleFormat = 1;
   uint32_t m_currentPage = 0;
   GFILLREC m_pageFill{};
-  GPOINT2D m_titleBox[2]{};
   // Print state of one print run.
   uint8_t m_printAll = 0;
   uint8_t m_printing = 0;

@@ -12,27 +12,9 @@ namespace veldb {
 namespace {
 BoxResize g_pageResize;
 constexpr uint32_t kPageOwnSize = 80;  // 77 bytes of fields and 3 counted after the title
-
-const char16_t kJustNames[] = u"auto\0left\0right\0center\0";
-const int32_t kJustValues[] = {0, 1, 2, 3, -1};
-const char16_t kFormatNames[] = u"none\0standard\0";
-const int32_t kFormatValues[] = {0, 1, -1};
 }  // namespace
 
-void DrawTitle(IGeoProc* gp, IMObject* font, double height, IStr* text, const GPOINT2D box[2],
-               uint32_t justify, bool editing) {
-  // The text box aligns 0 by the text's direction, 1 centred, 2 right.
-  const int32_t align = justify == 3 ? 1 : justify == 2 ? 2 : 0;
-  if (editing && pgp[hTextEdit]) {
-    MSGS_GTEDraw d{gp, font, height, text, box, 0, align};
-    pgp[hTextEdit]->Msg(MSG_GTEDraw, MpPtr(&d));
-    return;
-  }
-  MSGS_GPTextBox t{font, height, text, box, nullptr, nullptr, nullptr, nullptr, align, 0};
-  AsObj(gp)->Msg(MSG_GPTextBox, MpPtr(&t));
-}
-
-CVelPage::CVelPage(IDocFile* doc, IEntity* parent) : CVelBoxObj(doc, parent, 0.12) {
+CVelPage::CVelPage(IDocFile* doc, IEntity* parent) : CVelTitledBox(doc, parent) {
   Msg(MSG_EntDataChanged, 0);
 }
 
@@ -54,14 +36,8 @@ bool CVelPage::ReadBody(CBDScan& c, uint32_t version) {
   m_showMargin = ReadFlag(c);
   m_showTitle = ReadFlag(c);
   m_indexPage = ReadFlag(c);
-  m_justify = c.Read8();
-  m_titleFormat = c.Read8();
-  m_font = c.Read32();
-  std::u16string title;
-  if (c.Failed() || !ReadText(c, version, &title)) return false;
-  m_title.Set(title);
-  Msg(MSG_EntDataChanged, MpPtr(&m_font));
-  return true;
+  ReadTitleStyle(c);
+  return ReadTitle(c, version);
 }
 
 int64_t CVelPage::BodySize(uint32_t version) { return kPageOwnSize + TextSize(version, m_title.Get()); }
@@ -74,25 +50,14 @@ void CVelPage::WriteBody(RecWriter& w, uint32_t version) {
     w.PutDouble(v);
   w.Put32(m_txFlags);
   for (uint8_t b : {m_factory, m_outline, m_showMargin, m_showTitle, m_indexPage}) w.Put8(b ? 1 : 0);
-  w.Put8(m_justify);
-  w.Put8(m_titleFormat);
-  w.Put32(m_font);
-  WriteRecStr(w, version, m_title.Get());
-  w.PutZeros(3);
+  WriteTitleStyle(w);
+  WriteTitle(w, version);
 }
 
 void CVelPage::CopyGeometryTo(CVelEntity* copy) {
   auto* c = static_cast<CVelPage*>(copy);
-  CopyBoxTo(c);
-  c->m_margin = m_margin;
-  c->m_txFlags = m_txFlags;
-  c->m_outline = m_outline;
-  c->m_showMargin = m_showMargin;
-  c->m_showTitle = m_showTitle;
+  CopyTitledTo(c);
   c->m_indexPage = m_indexPage;
-  c->m_justify = m_justify;
-  c->m_titleFormat = m_titleFormat;
-  c->m_title.Set(m_title.Get());
   c->Msg(MSG_EntDataChanged, 0);
 }
 
@@ -134,10 +99,7 @@ void* CVelPage::Msg(MSGDISPATCH) {
       return OnDrop(MPARMPTR(IMObject*));
     case MSG_EntTransform:
       if (const auto* tm = MPARMPTR(TMATD*)) {
-        TFormP2(tm, &m_box.origin);
-        TFormSZ2(tm, reinterpret_cast<GSIZE2*>(&m_box.w));
-        TFormSZ2(tm, &m_margin);
-        TFormD(tm, 0.0, 1.0, 0.0, &m_txHeight);
+        TransformTitled(tm);
         TFormSublistEnts(const_cast<TMATD*>(tm));
       }
       Msg(MSG_EntDataChanged, 0);
@@ -161,11 +123,7 @@ void* CVelPage::Msg(MSGDISPATCH) {
         Report(p, svc, u"page_title", m_title.Field(), ENTDATA_STG);
         Report(p, svc, u"show_title", &m_showTitle, ENTDATA_BOOL);
         Report(p, svc, u"txheight", &m_txHeight, ENTDATA_DBL);
-        Report(p, svc, u"txcolor", &m_textColor, ENTDATA_COLOR);
-        Report(p, svc, u"txflags", &m_txFlags, ENTDATA_HEX);
-        Report(p, svc, u"font", &m_font, ENTDATA_FONTID);
-        Report(p, svc, u"justify", &m_justify, ENTDATA_ENUM, kJustValues, kJustNames);
-        Report(p, svc, u"title_format", &m_titleFormat, ENTDATA_ENUM, kFormatValues, kFormatNames);
+        ReportTitleStyle(p, svc);
         Report(p, svc, u"index_page", &m_indexPage, ENTDATA_BOOL);
         Report(p, svc, u"factory", &m_factory, ENTDATA_BOOL);
       });

@@ -23,9 +23,7 @@ const int32_t kKindValues[] = {0, 1, 2, 3, 4, 5, 6, -1};
 BoxResize g_shapeResize;
 }  // namespace
 
-CVelGShape::CVelGShape(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) {
-  Msg(MSG_EntInitAttr, 0);
-  m_textColor = AsU32(velpeer::ToObj(DocObj(), MSG_EntGetColor, kRoleTextL));
+CVelGShape::CVelGShape(IDocFile* doc, IEntity* parent) : CVelLabelObj(doc, parent, 0.15) {
   Msg(MSG_EntDataChanged, 0);
 }
 
@@ -60,29 +58,23 @@ void CVelGShape::WriteBody(RecWriter& w, uint32_t version) {
 
 void CVelGShape::CopyGeometryTo(CVelEntity* copy) {
   auto* c = static_cast<CVelGShape*>(copy);
-  c->m_fill = m_fill;
+  CopyLabelTo(c);
   c->m_centre = m_centre;
   c->m_size = m_size;
   c->m_radius = m_radius;
-  c->m_txHeight = m_txHeight;
   c->m_label.Set(m_label.Get());
-  c->m_textColor = m_textColor;
-  c->m_font = m_font;
   c->m_kind = m_kind;
-  c->m_factory = m_factory;
   c->m_openContainer = m_openContainer;
   c->m_dropShadow = m_dropShadow;
   c->Msg(MSG_EntDataChanged, 0);
 }
-
-IMObject* CVelGShape::FontEntry() { return BoxFontEntry(DocObj(), &m_font, &m_gfont); }
 
 void* CVelGShape::OnChanged(void* field) {
   if (m_kind == kShapeCircle) {
     m_size.width = m_size.height;
     m_radius = m_size.height / 2;
   }
-  if (field == &m_font) m_gfont = nullptr;
+  FontChanged(field);
   const double w = m_size.width / 2, h = m_size.height / 2;
   m_cache.box = {{m_centre.x - w, m_centre.y - h, 0.0}, {m_centre.x + w, m_centre.y + h, 0.0}, 1, {}};
   m_cache.valid = 1;
@@ -116,19 +108,9 @@ void* CVelGShape::OnGetPoint(const MSGS_EntGetPt* r) {
 }
 
 void* CVelGShape::Msg(MSGDISPATCH) {
-  if (void* answer = nullptr; FillMsg(idMsg, mp, m_fill, &answer)) return answer;
   switch (idMsg) {
     case MSG_EntDataChanged:
       OnChanged(MPARMPTR(void*));
-      break;
-    case MSG_EntGetColor:
-      if (static_cast<int32_t>(mp) == kRoleTextL) return RtnU32(m_textColor);
-      break;
-    case MSG_EntSetColor:
-      if (const auto* r = MPARMPTR(const MSGS_EntSetColor*); r && r->role == kRoleTextL) {
-        m_textColor = r->color;
-        return IM_RTN_NOTHING;
-      }
       break;
     case MSG_DbDropRcv:
       return OnDrop(MPARMPTR(IMObject*));
@@ -143,14 +125,8 @@ void* CVelGShape::Msg(MSGDISPATCH) {
       return OnDfltRightClick(MPARMPTR(MOUSEPKT*));
     case MSG_EntHitTest:
       return OnHitTest(MPARMPTR(const MSGS_EntHitTest*));
-    case MSG_EntMergeIds:
-      m_font = RehomeFontId(MPARMPTR(IMObject*), DocObj(), m_font);
-      m_gfont = nullptr;
-      break;
     case MSG_EntDraw:
       return OnDraw(MPARMPTR(IGeoProc*));
-    case MSG_EntGetExtCache:
-      return m_cache.Answer();
     case MSG_EntListText:
       if (auto* s = MPARMPTR(IStr*)) {
         ListHeader(s);
@@ -171,19 +147,12 @@ void* CVelGShape::Msg(MSGDISPATCH) {
       }
       Msg(MSG_EntDataChanged, 0);
       return IM_RTN_NOTHING;
-    case MSG_EntSetReadOnly:
-      m_factory = mp ? 1 : 0;
-      return IM_RTN_NOTHING;
-    case MSG_EntIsReadOnly:
-      return RtnBool(m_factory != 0);
     case MSG_EntClearText:
       m_label.Set(u"");
       if (!m_openContainer) StartCmdTxEdit(Ent(), m_label.Obj(), true);
       return IM_RTN_NOTHING;
     case MSG_EntSnapToGrid:
       return OnSnap(MPARMPTR(const MSGS_EntSnapToGrid*));
-    case MSG_EntHasText:
-      return RtnBool(true);
     case MSG_EntScaleText:
       if (const auto* f = MPARMPTR(const double*); f && *f > 0) m_txHeight *= *f;
       Msg(MSG_EntDataChanged, 0);
@@ -253,14 +222,8 @@ void* CVelGShape::Msg(MSGDISPATCH) {
     }
     case MSG_DocFileLoadedL:
       return IM_RTN_NOTHING;
-    case MSG_GTEEditStart:
-      m_editing = 1;
-      return IM_RTN_NOTHING;
-    case MSG_GTEEditEnd:
-      m_editing = 0;
-      return IM_RTN_NOTHING;
   }
-  return CVelEntity::Msg(idMsg, mp);
+  return CVelLabelObj::Msg(idMsg, mp);
 }
 
 void* CVelGShape::OnHitTest(const MSGS_EntHitTest* r) {
@@ -420,16 +383,12 @@ void* CVelGShape::OnDraw(IGeoProc* gp) {
     velpeer::ToObj(DocObj(), MSG_DocFileExpandCurSheet, MpPtr(copy));
     const double ym = (ymin + ymax) / 2, t = m_txHeight;
     const GPOINT2D box[2] = {{xmin, ym + 0.4 * t}, {xmax, ym - 0.6 * t}};
+    DrawTitle(gp, FontEntry(), t, copy, box, kJustCentre, m_editing);
     if (m_editing && pgp[hTextEdit]) {
-      MSGS_GTEDraw d{gp, FontEntry(), t, copy, box, 0, 1};
-      pgp[hTextEdit]->Msg(MSG_GTEDraw, MpPtr(&d));
       p->Msg(MSG_GPSetLColor, 0xFF0000FFu);
       p->Msg(MSG_GPSetLWidth, 0);
       GPRECT2 tr{xmin, ym + 0.4 * t, w, t};
       p->Msg(MSG_GPRect2, MpPtr(&tr));
-    } else {
-      MSGS_GPTextBox tb{FontEntry(), t, copy, box, nullptr, nullptr, nullptr, nullptr, 1, 0};
-      p->Msg(MSG_GPTextBox, MpPtr(&tb));
     }
   }
   if (m_openContainer) EnumSublistGeo(gp);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "layout/BoxGeom.h"
-#include "layout/LayoutClasses.h"
+#include "layout/LabelObj.h"
 
 namespace veldb {
 
@@ -22,7 +22,7 @@ enum GShapeKind : int32_t {
   kShapeFolder = 6,
 };
 
-class CVelGShape : public CVelEntity {
+class CVelGShape : public CVelLabelObj {
  public:
   CVelGShape(IDocFile* doc, IEntity* parent);
   void* Msg(MSGDISPATCH) override;
@@ -31,20 +31,13 @@ class CVelGShape : public CVelEntity {
   void WriteBody(RecWriter& w, uint32_t version) override;
   int64_t BodySize(uint32_t version) override;
 
-  GFILLREC m_fill{};
   GPOINT2D m_centre{0.0, 0.0};
   GSIZE2 m_size{2.0, 1.0};
   double m_radius = 0.15;
-  double m_txHeight = 0.15;
   OwnedStr m_label;
-  uint32_t m_textColor = 0;
-  uint32_t m_font = 0;
   int32_t m_kind = kShapeRect;
-  uint8_t m_factory = 0;
   uint8_t m_openContainer = 0;
   uint8_t m_dropShadow = 0;
-  uint8_t m_editing = 0;
-  VelExtCache m_cache;
 
  protected:
   void CopyGeometryTo(CVelEntity* copy) override;
@@ -56,9 +49,7 @@ class CVelGShape : public CVelEntity {
   void* OnSnap(const MSGS_EntSnapToGrid* r);
   void* OnChanged(void* field);
   void* OnGetPoint(const MSGS_EntGetPt* r);
-  IMObject* FontEntry();
 
-  IMObject* m_gfont = nullptr;
   OwnedStr m_drawText;  // the label as drawn
 };
 

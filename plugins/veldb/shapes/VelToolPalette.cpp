@@ -27,9 +27,7 @@ bool Inside(const GPOINT2D& p, double x, double y, double w, double h) {
 // ---------------------------------------------------------------------------
 // The palette
 
-CVelToolPalette::CVelToolPalette(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) {
-  Msg(MSG_EntInitAttr, 0);
-  m_textColor = AsU32(velpeer::ToObj(DocObj(), MSG_EntGetColor, kRoleTextL));
+CVelToolPalette::CVelToolPalette(IDocFile* doc, IEntity* parent) : CVelLabelObj(doc, parent, 0.15) {
   Msg(MSG_EntDataChanged, 0);
 }
 
@@ -72,17 +70,13 @@ void CVelToolPalette::WriteBody(RecWriter& w, uint32_t version) {
 
 void CVelToolPalette::CopyGeometryTo(CVelEntity* copy) {
   auto* c = static_cast<CVelToolPalette*>(copy);
-  c->m_fill = m_fill;
+  CopyLabelTo(c);
   c->m_origin = m_origin;
   c->m_size = m_size;
-  c->m_txHeight = m_txHeight;
   c->m_margin = m_margin;
   c->m_radius = m_radius;
   c->m_label.Set(m_label.Get());
   c->m_showLabel = m_showLabel;
-  c->m_textColor = m_textColor;
-  c->m_font = m_font;
-  c->m_factory = m_factory;
   c->m_reserved = m_reserved;
   c->Msg(MSG_EntDataChanged, 0);
 }
@@ -107,31 +101,18 @@ void* CVelToolPalette::OnChanged(void* field) {
 }
 
 void* CVelToolPalette::Msg(MSGDISPATCH) {
-  if (void* answer = nullptr; FillMsg(idMsg, mp, m_fill, &answer)) return answer;
   switch (idMsg) {
     case MSG_EntDataChanged:
       CVelEntity::Msg(idMsg, mp);
       return OnChanged(MPARMPTR(void*));
     case MSG_DbDropRcv:
       return OnDropRcvOk(MPARMPTR(IMObject*));
-    case MSG_EntGetColor:
-      if (static_cast<int32_t>(mp) == kRoleTextL) return RtnU32(m_textColor);
-      break;
-    case MSG_EntSetColor:
-      if (const auto* r = MPARMPTR(const MSGS_EntSetColor*); r && r->role == kRoleTextL) {
-        m_textColor = r->color;
-        return IM_RTN_NOTHING;
-      }
-      break;
     case MSG_EntDblClick:
       return OnDblClick(MPARMPTR(MOUSEPKT*));
     case MSG_EntDfltRightClick:
       return OnDfltRightClick(MPARMPTR(MOUSEPKT*));
     case MSG_EntHitTest:
       return OnHitTest(MPARMPTR(const MSGS_EntHitTest*));
-    case MSG_EntMergeIds:
-      m_font = RehomeFontId(MPARMPTR(IMObject*), DocObj(), m_font);
-      break;
     case MSG_EntEditText:
       StartCmdTxEdit(Ent(), m_label.Obj(), true);
       return IM_RTN_NOTHING;
@@ -139,8 +120,6 @@ void* CVelToolPalette::Msg(MSGDISPATCH) {
       return RtnBool(Ent()->DbHasSL());
     case MSG_EntDraw:
       return OnDraw(MPARMPTR(IGeoProc*));
-    case MSG_EntGetExtCache:
-      return m_cache.Answer();
     case MSG_EntListText:
       if (auto* s = MPARMPTR(IStr*)) {
         ListHeader(s);
@@ -161,17 +140,10 @@ void* CVelToolPalette::Msg(MSGDISPATCH) {
       }
       Msg(MSG_EntDataChanged, 0);
       return IM_RTN_NOTHING;
-    case MSG_EntSetReadOnly:
-      m_factory = mp ? 1 : 0;
-      return IM_RTN_NOTHING;
-    case MSG_EntIsReadOnly:
-      return RtnBool(m_factory != 0);
     case MSG_EntClearText:
       m_label.Set(u"");
       if (m_showLabel) StartCmdTxEdit(Ent(), m_label.Obj(), true);
       return IM_RTN_NOTHING;
-    case MSG_EntHasText:
-      return RtnBool(true);
     case MSG_EntScaleText:
       if (const auto* f = MPARMPTR(const double*); f && *f > 0) {
         m_margin.width *= *f;
@@ -206,12 +178,6 @@ void* CVelToolPalette::Msg(MSGDISPATCH) {
     case MSG_DocFilePaletteDrawMode:
       m_drawFrame = mp ? 0 : 1;
       return &m_headerHeight;
-    case MSG_GTEEditStart:
-      m_editing = 1;
-      return IM_RTN_NOTHING;
-    case MSG_GTEEditEnd:
-      m_editing = 0;
-      return IM_RTN_NOTHING;
     case MSG_MDMEnumData:
       return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
         Report(p, svc, u"origin", &m_origin, ENTDATA_GPOINT3D);
@@ -227,7 +193,7 @@ void* CVelToolPalette::Msg(MSGDISPATCH) {
         Report(p, svc, u"factory", &m_factory, ENTDATA_BOOL);
       });
   }
-  return CVelEntity::Msg(idMsg, mp);
+  return CVelLabelObj::Msg(idMsg, mp);
 }
 
 void* CVelToolPalette::OnHitTest(const MSGS_EntHitTest* r) {
@@ -291,15 +257,10 @@ void* CVelToolPalette::OnDraw(IGeoProc* gp) {
     p->Msg(MSG_GPSetTColor, m_textColor);
     MSGS_IdxSendMsg q{m_font, MSG_FontGetEntry, nullptr};
     auto* font = static_cast<IMObject*>(velpeer::ToObj(DocObj(), MSG_IdxSendMsg, MpPtr(&q)));
+    DrawTitle(gp, font, m_txHeight, m_label.Obj(), m_labelBox, kJustAuto, m_editing);
     if (m_editing && pgp[hTextEdit]) {
-      MSGS_GTEDraw d{gp, font, m_txHeight, m_label.Obj(), m_labelBox, 0, 0};
-      pgp[hTextEdit]->Msg(MSG_GTEDraw, MpPtr(&d));
       p->Msg(MSG_GPSetLColor, 0xFF0000FFu);
       p->Msg(MSG_GPRect2, MpPtr(&band));
-    } else {
-      MSGS_GPTextBox tb{font,    m_txHeight, m_label.Obj(), m_labelBox, nullptr,
-                        nullptr, nullptr,    nullptr,       0,          0};
-      p->Msg(MSG_GPTextBox, MpPtr(&tb));
     }
   }
   DrawBoxHandles(this, gp, VelBox{{m_origin.x, m_origin.y}, m_size.x, m_size.y});

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "layout/BoxGeom.h"
-#include "layout/LayoutClasses.h"
+#include "layout/LabelObj.h"
 
 namespace veldb {
 
@@ -25,7 +25,7 @@ struct MSGS_EntRemapId {
 };
 static_assert(sizeof(MSGS_EntMakeProduct) == 16 && sizeof(MSGS_EntRemapId) == 8);
 
-class CVelToolPalette : public CVelEntity {
+class CVelToolPalette : public CVelLabelObj {
  public:
   CVelToolPalette(IDocFile* doc, IEntity* parent);
   void* Msg(MSGDISPATCH) override;
@@ -36,22 +36,15 @@ class CVelToolPalette : public CVelEntity {
 
   double HeaderHeight() const { return m_headerHeight; }
 
-  GFILLREC m_fill{};
   GPOINT3D m_origin{0, 0, 0};
   GSIZE3 m_size{2.0, 1.0, 0.0};
-  double m_txHeight = 0.15;
   GSIZE2 m_margin{0.1, 0.03};
   double m_radius = 0.15;
   OwnedStr m_label;
   uint8_t m_showLabel = 1;
-  uint32_t m_textColor = 0;
-  uint32_t m_font = 0;
-  uint8_t m_factory = 0;
   uint32_t m_reserved = 0;
   uint8_t m_drawFrame = 1;
-  uint8_t m_editing = 0;
   GPOINT2D m_labelBox[2]{};
-  VelExtCache m_cache;
 
  protected:
   void CopyGeometryTo(CVelEntity* copy) override;
