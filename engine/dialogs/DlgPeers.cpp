@@ -98,6 +98,11 @@ POPUPFN& PopupMaker() {
   return make;
 }
 
+COLORSELFN& ColorSelectMaker() {
+  static COLORSELFN make = &MakeDlgColorSelect;
+  return make;
+}
+
 IControl* OpenPopupAtMouse(uint32_t id, IMObject* answer, IControl* ref, const char16_t* texts, void* data1,
                            void* data2) {
   const auto* pkt = static_cast<const MOUSEPKT*>(ToSlot(hWinMgr, MSG_WMgrGetMousePkt));

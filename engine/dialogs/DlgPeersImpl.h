@@ -21,7 +21,20 @@ namespace dlgpeer {
 
 enum : MSGID {
   MSG_EntGetNameStr = 2928,
+
+  // Sheets: the queries answer a bool; the settings take one.
+  MSG_EntSheetIsCommon = 2936,
+  MSG_EntSheetIsOverlay = 2937,
+  MSG_EntSheetIsPrintable = 2938,
+  MSG_EntSheetIsHidden = 2939,
+  MSG_EntSheetIsLocked = 2940,
+  MSG_EntSheetIsProtected = 2941,
   MSG_EntSheetGetName = 2942,  // the sheet's name text
+  MSG_EntSheetSetOverlay = 2946,
+  MSG_EntSheetSetPrintable = 2947,
+  MSG_EntSheetSetHidden = 2948,
+  MSG_EntSheetSetLocked = 2949,
+  MSG_EntSheetSetName = 2951,  // text
 
   // Layer block.
   MSG_LayerAdd = 13568,     // MSGS_LayerAdd*: the new layer's record
@@ -67,6 +80,9 @@ enum : MSGID {
   MSG_DocFileGetSymDefList = 26390,
   MSG_DocFileEnumSheets = 26539,
   MSG_DocFileEnumSheetItem = 26540,
+  MSG_DocFileGetCurSheet = 26541,
+  MSG_DocFileSetCurSheet = 26542,  // sheet or null
+  MSG_DocFileNewSheet = 26543,     // MSGS_DocFileNewSheet*: the new sheet
   MSG_DocFileSheetPicked = 26546,
   MSG_DocFileFindSheet = 26544,
 
@@ -75,6 +91,8 @@ enum : MSGID {
   MSG_DocFileSetToolMode = 26502,
   MSG_DocFileIsGridShown = 26508,   // to 26514: header flag bits 0 to 6
   MSG_DocFileSetGridShown = 26518,  // to 26524: a bool each
+  MSG_DocFileIsSheetSolo = 26514,   // bit 7: the sheets are pages
+  MSG_DocFileSetSheetSolo = 26524,
   MSG_GridGetCur = 13316,
 
   // Document views.
@@ -99,6 +117,12 @@ struct MSGS_ViewSetPreset {
   uint8_t pad[2];
 };
 static_assert(sizeof(MSGS_ViewSetPreset) == 8 && offsetof(MSGS_ViewSetPreset, outside) == 5);
+
+struct MSGS_DocFileNewSheet {
+  const char16_t* name;
+  int32_t flags;
+};
+static_assert(sizeof(MSGS_DocFileNewSheet) == 16 && offsetof(MSGS_DocFileNewSheet, flags) == 8);
 
 struct MSGS_LayerAdd {
   const char16_t* name;
@@ -175,6 +199,11 @@ POPUPFN& PopupMaker();
 // A popup at the mouse position.
 IControl* OpenPopupAtMouse(uint32_t id, IMObject* answer, IControl* ref, const char16_t* texts, void* data1,
                            void* data2);
+
+// Opens the colour selection (MakeDlgColorSelect); tests put a recorder in
+// its place.
+using COLORSELFN = IDialog* (*)(IMObject* doc, IMObject* target, uint32_t colour, void* user);
+COLORSELFN& ColorSelectMaker();
 
 // Grid helpers over the message protocol.
 class Grid {

@@ -27,18 +27,24 @@ class GridObj : public IMObject {
           MDPARM rows[] = {{e->ctx, u"spacing", &spacing, ENTDATA_DBL, nullptr, nullptr, u"Spacing", 0},
                            {e->ctx, u"shown", &shown, ENTDATA_BOOL, nullptr, nullptr, nullptr, 0},
                            {e->ctx, u"style", &style, ENTDATA_ENUM, u"Dots\0Lines\0", kValues, nullptr, 0},
-                           {e->ctx, u"origin", &origin, ENTDATA_DBL, nullptr, nullptr, nullptr, MDF_RO}};
-          for (MDPARM& p : rows) e->svc->MDMReportField(&p);
+                           {e->ctx, u"origin", &origin, ENTDATA_DBL, nullptr, nullptr, nullptr, MDF_RO},
+                           {e->ctx, u"minorcolor", &minor, ENTDATA_COLOR, nullptr, nullptr, nullptr, 0}};
+          for (MDPARM& p : rows)
+            if (p.type != ENTDATA_COLOR || withColour) e->svc->MDMReportField(&p);
         }
         return nullptr;
       case MSG_MDMHasProps:
         return RtnInt(1);
       case MSG_EntDataChanged:
         ++changed;
+        lastChanged = reinterpret_cast<void*>(mp);
         return nullptr;
     }
     return nullptr;
   }
+  uint32_t minor = 0x00FF8040;
+  bool withColour = false;
+  void* lastChanged = nullptr;
   double spacing = 0.5, origin = 2;
   uint8_t shown = 0;
   int32_t style = 0;
@@ -106,16 +112,53 @@ class ToolsTest : public DocDlgTest {
   bool haveDoc = true, haveCanvas = true;
 };
 
-TEST_F(ToolsTest, DrawingToolsNeedADocumentAndWriteItsSwitchesBack) {
+TEST_F(ToolsTest, DrawingToolsNeedADocument) {
   haveDoc = false;
   EXPECT_EQ(MakeDlgDwgTools(), nullptr);
-  haveDoc = true;
-  IDialog* d = MakeDlgDwgTools();
-  ASSERT_NE(d, nullptr);
-  IDlgCtl* h = d->DlgGetCtl();
-  Pump();
-  EXPECT_FALSE(AsBool(Child(h, 702)->Msg(MSG_BtnGetCheck, 0)));
-  EXPECT_TRUE(AsBool(Child(h, 703)->Msg(MSG_BtnGetCheck, 0)));
+}
+
+// The dialog and the property page show the same tools: each is opened,
+// and its controls found under the host or the page.
+class ToolsFormTest : public ToolsTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  // The dialog, or the page on a property sheet: answers what is told of
+  // changes and what holds the controls.
+  std::pair<IMObject*, IMObject*> Open() {
+    if (!GetParam()) {
+      IDialog* d = MakeDlgDwgTools();
+      if (!d) return {nullptr, nullptr};
+      dlg = d;
+      Pump();
+      return {d, d->DlgGetCtl()};
+    }
+    host = MakeDlgCtl(&owner, kSheetDialog, nullptr);
+    auto* sheet = reinterpret_cast<IPSheetCtl*>(Child(host, 4001));
+    IPSPage* page = sheet ? MakeVelToolsPSPage(reinterpret_cast<IDocFile*>(&doc), sheet) : nullptr;
+    if (!page) return {nullptr, nullptr};
+    sheet->PSShowPage(page->PSGetPageRec());
+    Pump();
+    return {page, page};
+  }
+  void Close() {
+    if (dlg) dlg->DlgGetCtl()->DlgEnd(0);
+    if (host) host->DlgEnd(0);
+    Pump();
+  }
+  static constexpr char16_t kSheetDialog[] =
+      u"DIALOG2,4000,740,420,\"Sheet\",NONMODAL\n{\nPSHEET,4001,ALL,0,0,0,0,0,200,LEFT\n}\nEND\n";
+  dlgtest::Owner owner;
+  IDialog* dlg = nullptr;
+  IDlgCtl* host = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(DialogAndPage, ToolsFormTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Page" : "Dialog"; });
+
+TEST_P(ToolsFormTest, SwitchesAndTrackingModeGoToTheHeader) {
+  auto [target, parent] = Open();
+  ASSERT_NE(target, nullptr);
+  EXPECT_FALSE(AsBool(Child(parent, 702)->Msg(MSG_BtnGetCheck, 0)));
+  EXPECT_TRUE(AsBool(Child(parent, 703)->Msg(MSG_BtnGetCheck, 0)));
   // A click on each box: the switch's header bit follows it.
   struct Case {
     uint32_t id, bit;
@@ -123,31 +166,28 @@ TEST_F(ToolsTest, DrawingToolsNeedADocumentAndWriteItsSwitchesBack) {
   for (const Case& c : cases) {
     const uint32_t before = headerFlags;
     const int changed = doc.Count(MSG_DocFileSetChanged), repaints = doc.Count(MSG_DocFileInvalidate);
-    Click(Child(h, c.id));
+    Click(Child(parent, c.id));
     EXPECT_EQ(headerFlags ^ before, 1u << c.bit) << c.id;
     EXPECT_GT(doc.Count(MSG_DocFileSetChanged), changed) << c.id;
     // Only "Grid" repaints the views.
     EXPECT_EQ(doc.Count(MSG_DocFileInvalidate) > repaints, c.bit == 0) << c.id;
   }
-  EXPECT_TRUE(AsBool(Child(h, 713)->Msg(MSG_BtnGetCheck, 0)));
-  Click(Child(h, 714));  // "Polar"
+  EXPECT_TRUE(AsBool(Child(parent, 713)->Msg(MSG_BtnGetCheck, 0)));
+  Click(Child(parent, 714));  // "Polar"
   EXPECT_EQ(toolMode, 3);
-  h->DlgEnd(0);
-  Pump();
+  Close();
 }
 
-TEST_F(ToolsTest, DrawingToolsGridEditsTheCurrentGrid) {
-  IDialog* d = MakeDlgDwgTools();
-  ASSERT_NE(d, nullptr);
-  IDlgCtl* h = d->DlgGetCtl();
-  Pump();
-  Grid g(Child(h, 721));
+TEST_P(ToolsFormTest, GridRowsEditTheCurrentGrid) {
+  auto [target, parent] = Open();
+  ASSERT_NE(target, nullptr);
+  Grid g(Child(parent, 721));
   EXPECT_EQ(std::u16string(g.Get(0, 0)), u"Tag");
   EXPECT_EQ(std::u16string(g.Get(0, 1)), u"Current Grid Settings");
   EXPECT_EQ(std::u16string(g.Get(1, 0)), u"Spacing");
-  auto cell = [&](int32_t row) {
+  auto cell = [&, t = target](int32_t row) {
     MSGS_GrdCellNotify n{g.Ctl(), row, 1};
-    d->Msg(MSG_GrdCellNotify, MpPtr(&n));
+    t->Msg(MSG_GrdCellNotify, MpPtr(&n));
   };
   g.Text(1, 1, u"0.25");
   cell(1);
@@ -163,12 +203,77 @@ TEST_F(ToolsTest, DrawingToolsGridEditsTheCurrentGrid) {
   EXPECT_EQ(grid.origin, 2);
   EXPECT_EQ(grid.changed, 3);
   EXPECT_GE(doc.Count(MSG_DocFileSetChanged), 3);
+  if (GetParam()) return Close();
   // The dialog ends with its own document only.
   GridObj other;
-  d->Msg(MSG_EvtDocClosing, MpPtr(&other));
+  target->Msg(MSG_EvtDocClosing, MpPtr(&other));
   Pump();
-  EXPECT_NE(Child(h, 721), nullptr);
-  d->Msg(MSG_EvtDocClosing, MpPtr(&doc));
+  EXPECT_NE(Child(parent, 721), nullptr);
+  target->Msg(MSG_EvtDocClosing, MpPtr(&doc));
+  dlg = nullptr;
+  Pump();
+}
+
+// The page's colour picker: a right click on a colour row opens it, on any
+// other row nothing; "Transparent" stores 0 and tells the grid which field
+// changed; a picker left open is told when the page goes.
+TEST_F(ToolsTest, ToolsPageColourPicker) {
+  struct Opened {
+    IMObject* target = nullptr;
+    uint32_t colour = 0;
+    void* user = nullptr;
+    int count = 0;
+  };
+  static Opened opened;
+  static shelltest::Recorder picker;
+  opened = {};
+  picker.got.clear();
+  ColorSelectMaker() = [](IMObject*, IMObject* target, uint32_t colour, void* user) -> IDialog* {
+    opened = {target, colour, user, opened.count + 1};
+    return reinterpret_cast<IDialog*>(static_cast<IMObject*>(&picker));
+  };
+  grid.withColour = true;
+  dlgtest::Owner owner;
+  IDlgCtl* host = MakeDlgCtl(
+      &owner, u"DIALOG2,4000,740,420,\"Sheet\",NONMODAL\n{\nPSHEET,4001,ALL,0,0,0,0,0,200,LEFT\n}\nEND\n",
+      nullptr);
+  auto* sheet = reinterpret_cast<IPSheetCtl*>(Child(host, 4001));
+  ASSERT_NE(sheet, nullptr);
+  IPSPage* page = MakeVelToolsPSPage(reinterpret_cast<IDocFile*>(&doc), sheet);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(std::u16string(page->PSGetPageRec()->title), u"Drawing Tools");
+  sheet->PSShowPage(page->PSGetPageRec());
+  Pump();
+  Grid g(Child(page, 721));
+  ASSERT_EQ(std::u16string(g.Get(5, 0)), u"minorcolor");
+  MSGS_GrdCellButton onSpacing{g.Ctl(), 1, 1, 10, 10};
+  page->Msg(MSG_GrdCellButton, MpPtr(&onSpacing));
+  EXPECT_EQ(opened.count, 0);
+  MSGS_GrdCellButton onColour{g.Ctl(), 5, 1, 10, 10};
+  page->Msg(MSG_GrdCellButton, MpPtr(&onColour));
+  ASSERT_EQ(opened.count, 1);
+  EXPECT_EQ(opened.colour, 0x00FF8040u);
+  const int before = grid.changed;
+  const uint32_t transparent = 0;
+  MSGS_DlgColorPicked picked{&transparent, 0, opened.user};
+  page->Msg(MSG_DlgColorPicked, MpPtr(&picked));
+  EXPECT_EQ(grid.minor, 0u);
+  EXPECT_EQ(grid.changed, before + 1);
+  EXPECT_EQ(grid.lastChanged, &grid.minor);
+  // An answer with nothing picked, or one that is not the page's, changes nothing.
+  grid.minor = 5;
+  MSGS_DlgColorPicked none{nullptr, 0, opened.user};
+  page->Msg(MSG_DlgColorPicked, MpPtr(&none));
+  MSGS_DlgColorPicked stranger{&transparent, 0, &picked};
+  page->Msg(MSG_DlgColorPicked, MpPtr(&stranger));
+  EXPECT_EQ(grid.minor, 5u);
+  // Open when the page is hidden: the picker hears that its client goes.
+  page->Msg(MSG_GrdCellButton, MpPtr(&onColour));
+  ASSERT_EQ(opened.count, 2);
+  page->Msg(MSG_PSDeactivate, 0);
+  EXPECT_EQ(picker.Count(MSG_CtlClientGone), 1);
+  ColorSelectMaker() = &MakeDlgColorSelect;
+  host->DlgEnd(0);
   Pump();
 }
 

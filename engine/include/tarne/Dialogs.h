@@ -234,3 +234,5 @@ TARNE_API IPSPage* MakeFStylesPSPage(IDocFile* doc, IPSheetCtl* sheet);
 TARNE_API IPSPage* MakeLStylesPSPage(IDocFile* doc, IPSheetCtl* sheet);
 TARNE_API IPSPage* MakeGridsPSPage(IDocFile* doc, IPSheetCtl* sheet);
 TARNE_API IPSPage* MakeLayersPSPage(IDocFile* doc, IPSheetCtl* sheet);
+TARNE_API IPSPage* MakeVelSheetsPSPage(IDocFile* doc, IPSheetCtl* sheet);
+TARNE_API IPSPage* MakeVelToolsPSPage(IDocFile* doc, IPSheetCtl* sheet);

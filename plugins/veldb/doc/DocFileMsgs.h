@@ -104,6 +104,8 @@ enum : MSGID {
   MSG_DocFileGetHdrBit2 = 26510,
   MSG_DocFileIsGridShown = 26508,   // to 26514, one bit each
   MSG_DocFileSetGridShown = 26518,  // to 26524, a bool each
+  MSG_DocFileIsSheetSolo = 26514,   // bit 7: the sheets are pages
+  MSG_DocFileSetSheetSolo = 26524,
 
   // Views (answered by the views).
   MSG_ViewGetGDraw = 26626,

@@ -4,6 +4,7 @@
 
 #include "doc/VelFile.h"
 #include "entities/VelPeersImpl.h"
+#include "views/VelSheet.h"
 
 namespace veldb {
 
@@ -126,8 +127,22 @@ void* CDocHeader::OnGetCurSheet() {
   return id ? m_doc->Index()->IdxGet(id) : nullptr;
 }
 
+// Only a sheet becomes current, shown and unlocked; anything else leaves
+// the drawing without a current sheet. With sheets as pages, every other
+// sheet that is neither an overlay nor the COMMON sheet is hidden.
 void* CDocHeader::OnSetCurSheet(IMObject* sheet) {
+  if (sheet && AsU32(sheet->Msg(MSG_DbOType, 0)) != CVelSheet::kOType) sheet = nullptr;
   m_hdr.SetCurSheetId(sheet ? static_cast<IDbObject*>(sheet)->DbId() : 0);
+  if (sheet) {
+    sheet->Msg(MSG_EntSheetSetHidden, 0);
+    sheet->Msg(MSG_EntSheetSetLocked, 0);
+  }
+  IDbObject* list = m_doc->Entities();
+  if (!m_hdr.GetSwitch(kHdrSheetSolo) || !list || !list->DbHasSL()) return IM_RTN_NOTHING;
+  for (IDbObject* o = list->DbFirstSL(); o && o != list->DbSLEnd(); o = o->DbNextMain())
+    if (o != sheet && o->DbAskIsSheet() && !AsBool(o->Msg(MSG_EntSheetIsOverlay, 0)) &&
+        !AsBool(o->Msg(MSG_EntSheetIsCommon, 0)))
+      o->Msg(MSG_EntSheetSetHidden, 1);
   return IM_RTN_NOTHING;
 }
 

@@ -202,7 +202,7 @@ void* CVelFile::OnFindSheet(const char16_t* name) {
 void* CVelFile::OnEnumSheets(IMObject* receiver) {
   if (!receiver) return IM_RTN_NOTHING;
   EachChild(m_entities, [&](IDbObject* o) {
-    if (o->DbAskIsSheet()) receiver->Msg(MSG_DocFileEnumSheetItem, MpPtr(o));
+    if (o->DbAskIsSheet() && !o->DbIsErased()) receiver->Msg(MSG_DocFileEnumSheetItem, MpPtr(o));
     return false;
   });
   return IM_RTN_NOTHING;

@@ -12,9 +12,9 @@ using PageMaker = IPSPage* (*)(IDocFile*, IPSheetCtl*);
 
 // The pages in the order the dialog lists them.
 constexpr PageMaker kPages[] = {
-    MakeColorsPSPage,  MakeToolsPSPage,        MakeLayersPSPage, MakeGridsPSPage,   MakeFStylesPSPage,
-    MakeLStylesPSPage, MakeFontsPSPage,        MakeAStyPSPage,   MakeSessionPSPage, MakeUIStylePSPage,
-    MakeEMAcctPSPage,  MakeInstallationPSPage, MakeViewPSPage,
+    MakeColorsPSPage,  MakeVelToolsPSPage, MakeLayersPSPage,       MakeGridsPSPage, MakeVelSheetsPSPage,
+    MakeFStylesPSPage, MakeLStylesPSPage,  MakeFontsPSPage,        MakeAStyPSPage,  MakeSessionPSPage,
+    MakeUIStylePSPage, MakeEMAcctPSPage,   MakeInstallationPSPage, MakeViewPSPage,
 };
 
 }  // namespace

@@ -112,6 +112,78 @@ TEST_F(DocTest, FindsSymbolDefinitionsAndSheetsByName) {
   EXPECT_EQ(d->Msg(MSG_DocFileFindSheet, MpPtr(u"plan b")), nullptr);
 }
 
+// Setting the current sheet shows and unlocks it; with sheets as pages the
+// other sheets hide, except overlays and the COMMON sheet; what is not a
+// sheet leaves none current.
+TEST_F(DocTest, SettingTheCurrentSheet) {
+  CVelFile* d = NewDoc("plan.vmdwg");
+  IMObject* doc = d;
+  auto add = [&](const char16_t* name, int32_t flags) {
+    MSGS_DocFileNewSheet ns{name, flags};
+    return static_cast<IMObject*>(doc->Msg(MSG_DocFileNewSheet, MpPtr(&ns)));
+  };
+  IMObject* common = d->DefaultSheet();
+  IMObject* a = add(u"A", 0x2);
+  IMObject* over = add(u"Over", 0x12);
+  IMObject* c = add(u"C", 0x8);  // hidden and locked
+  ASSERT_TRUE(common && a && over && c);
+  auto hidden = [](IMObject* s) { return AsBool(s->Msg(MSG_EntSheetIsHidden, 0)); };
+  struct Case {
+    bool solo;
+    IMObject* current;
+    bool commonHidden, aHidden, overHidden, cHidden;
+  } cases[] = {
+      {true, c, false, true, false, false},
+      {false, a, false, false, false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.solo);
+    doc->Msg(MSG_DocFileSetSheetSolo, MpBool(k.solo));
+    EXPECT_EQ(AsBool(doc->Msg(MSG_DocFileIsSheetSolo, 0)), k.solo);
+    doc->Msg(MSG_DocFileSetCurSheet, MpPtr(k.current));
+    EXPECT_EQ(doc->Msg(MSG_DocFileGetCurSheet, 0), k.current);
+    EXPECT_FALSE(AsBool(k.current->Msg(MSG_EntSheetIsLocked, 0)));
+    EXPECT_EQ(hidden(common), k.commonHidden);
+    EXPECT_EQ(hidden(a), k.aHidden);
+    EXPECT_EQ(hidden(over), k.overHidden);
+    EXPECT_EQ(hidden(c), k.cHidden);
+  }
+  MSGS_DocFileMakeEntity m{0x60002, a};
+  auto* line = static_cast<IMObject*>(doc->Msg(MSG_DocFileMakeEntity, MpPtr(&m)));
+  ASSERT_NE(line, nullptr);
+  doc->Msg(MSG_DocFileAssignId, MpPtr(line));
+  doc->Msg(MSG_DocFileSetCurSheet, MpPtr(line));
+  EXPECT_EQ(doc->Msg(MSG_DocFileGetCurSheet, 0), nullptr);
+}
+
+// A sheet's "name" and "flags" are fields of the metadata service: read,
+// and written back into the sheet.
+TEST_F(DocTest, SheetFieldsThroughTheMetadataService) {
+  CVelFile* d = NewDoc("plan.vmdwg");
+  MSGS_DocFileNewSheet ns{u"Plan", 2};
+  auto* sheet = static_cast<IMObject*>(d->Msg(MSG_DocFileNewSheet, MpPtr(&ns)));
+  ASSERT_NE(sheet, nullptr);
+  auto* md = GPObj<IMetadata>(hMetadata);
+  ASSERT_NE(md, nullptr);
+  IStr* name = nullptr;
+  ASSERT_TRUE(md->MDMObjGetData(sheet, u"name", &name, ENTDATA_STG));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(std::u16string(name->StrPtr()), u"Plan");
+  uint32_t flags = 0;
+  ASSERT_TRUE(md->MDMObjGetData(sheet, u"flags", &flags, ENTDATA_UINT));
+  EXPECT_EQ(flags, 2u);
+  IStr* renamed = MakeStr(u"Ground");
+  MSGS_MDMObjData setName{sheet, u"name", &renamed, ENTDATA_STG};
+  EXPECT_TRUE(AsBool(pgp[hMetadata]->Msg(MSG_MDMObjSetData, MpPtr(&setName))));
+  renamed->Release();
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(sheet->Msg(MSG_EntSheetGetName, 0))), u"Ground");
+  uint32_t locked = 0xA;
+  MSGS_MDMObjData setFlags{sheet, u"flags", &locked, ENTDATA_UINT};
+  EXPECT_TRUE(AsBool(pgp[hMetadata]->Msg(MSG_MDMObjSetData, MpPtr(&setFlags))));
+  EXPECT_TRUE(AsBool(sheet->Msg(MSG_EntSheetIsLocked, 0)));
+  EXPECT_EQ(d->Msg(MSG_DocFileFindSheet, MpPtr(u"ground")), sheet);
+}
+
 // Every file we write carries the object-cache record before its entities;
 // the COMMON sheet is made only for an entity that would stand outside any
 // sheet, and never twice.

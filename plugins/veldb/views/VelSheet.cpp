@@ -13,6 +13,17 @@ namespace veldb {
 CVelSheet::CVelSheet(IDocFile* doc, IEntity* parent, uint32_t flags)
     : CDbEntity(doc, parent), m_flags(flags) {}
 
+// A sheet released with its drawing still open (the sheets page deletes
+// sheets so) leaves no dangling entry in the drawing's index.
+CVelSheet::~CVelSheet() {
+  if (m_nId != 0 && m_pDoc && !AsBool(Msg(MSG_DbIsErased, 0)))
+    if (IMObject* doc = DocObj(); doc && doc->Msg(MSG_IdxGet, MpU32(m_nId)) == static_cast<IMObject*>(this)) {
+      MSGS_IdxSet r{m_nId, nullptr};
+      doc->Msg(MSG_IdxReplace, MpPtr(&r));
+    }
+  if (m_pName) m_pName->Release();
+}
+
 IEntity* MakeVelSheet(IDocFile* doc, IEntity* parent) { return (new CVelSheet(doc, parent))->Ent(); }
 
 IEntity* MakeVelCommonSheet(IDocFile* doc, IEntity* parent) {
@@ -54,9 +65,9 @@ void* CVelSheet::Msg(MSGDISPATCH) {
     case MSG_EntSheetSetProtected:
       return SetBit(kSheetProtected, mp != 0);
     case MSG_EntSheetGetName:
-      return const_cast<char16_t*>(m_name.c_str());
+      return const_cast<char16_t*>(NameText());
     case MSG_EntSheetSetName:
-      m_name = mp ? reinterpret_cast<const char16_t*>(mp) : u"";
+      SetName(MPARMPTR(const char16_t*));
       return nullptr;
     case MSG_DbOType:
       return RtnU32(kOType);
@@ -99,8 +110,21 @@ void* CVelSheet::Msg(MSGDISPATCH) {
       return RtnU32(EntityFrameSize(static_cast<uint32_t>(mp), false));
     case MSG_DocFileWriteBody:
       return OnWriteRecord(MPARMPTR(const MSGS_DocFileWriteBody*));
+    case MSG_MDMEnumData:
+      return OnEnumData(MPARMPTR(const MSGS_MDMEnumData*));
   }
   MSGFWDBASE(CDbEntity);
+}
+
+void* CVelSheet::OnEnumData(const MSGS_MDMEnumData* r) {
+  if (!r || !r->svc) return IM_RTN_NOTHING;
+  MDPARM p{r->ctx, nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0};
+  EnumDataStart(&p, r->svc, u"sheet");
+  MDPARM name{r->ctx, u"name", &m_pName, ENTDATA_STG, nullptr, nullptr, nullptr, 0};
+  r->svc->MDMReportField(&name);
+  MDPARM flags{r->ctx, u"flags", &m_flags, ENTDATA_UINT, nullptr, nullptr, nullptr, 0};
+  r->svc->MDMReportField(&flags);
+  return EnumDataEnd(&p, r->svc);
 }
 
 void* CVelSheet::SetBit(uint32_t bit, bool on) {
@@ -224,12 +248,12 @@ void* CVelSheet::OnWriteRecord(const MSGS_DocFileWriteBody* r) {
 
 int32_t CVelSheet::BodySize(uint32_t version) const {
   if (version < kVersionWide && (m_flags & kSheetOverlay)) return -1;
-  return static_cast<int32_t>(4 + RecStrSize(version, m_name));
+  return static_cast<int32_t>(4 + RecStrSize(version, NameText()));
 }
 
 void CVelSheet::WriteBody(RecWriter& w, uint32_t version, bool isCurrent) const {
   w.Put32(isCurrent ? (m_flags | kSheetCurrent) : (m_flags & ~kSheetCurrent));
-  WriteRecStr(w, version, m_name);
+  WriteRecStr(w, version, NameText());
 }
 
 bool CVelSheet::ReadBody(CBDScan& body, uint32_t version) {
@@ -237,7 +261,7 @@ bool CVelSheet::ReadBody(CBDScan& body, uint32_t version) {
   std::u16string name;
   if (body.Failed() || !ReadRecStr(body, version, &name)) return false;
   m_flags = flags;
-  m_name = std::move(name);
+  SetName(name.c_str());
   if ((m_flags & kSheetCommon) && DocObj())
     DocObj()->Msg(MSG_DocFileSetDefSheet, MpPtr(static_cast<IMObject*>(this)));
   return true;

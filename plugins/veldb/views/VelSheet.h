@@ -9,6 +9,8 @@
 #include "file/EntHeader.h"
 #include "file/RecWriter.h"
 #include "tarnc/ByteScan.h"
+#include "tarnc/Metadata.h"
+#include "tarnc/Str.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
 
@@ -48,9 +50,10 @@ class CVelSheet final : public CDbEntity {
   static constexpr uint32_t kRecType = 36;
 
   CVelSheet(IDocFile* doc, IEntity* parent, uint32_t flags = kSheetVisible);
+  ~CVelSheet() override;
   void* Msg(MSGDISPATCH) override;
 
-  const std::u16string& Name() const { return m_name; }
+  std::u16string Name() const { return NameText(); }
   uint32_t Flags() const { return m_flags; }
   void SetFlags(uint32_t flags) { m_flags = flags; }
   uint32_t HitChildId() const { return m_hitId; }
@@ -75,10 +78,20 @@ class CVelSheet final : public CDbEntity {
   void* OnCopy(const MSGS_EntCopy* r);
   void* OnTransform(TMATD* tm);
   void* OnListText(IStr* str);
+  void* OnEnumData(const MSGS_MDMEnumData* r);
+  const char16_t* NameText() const {
+    const char16_t* t = m_pName ? m_pName->StrPtr() : nullptr;
+    return t ? t : u"";
+  }
+  void SetName(const char16_t* name) {
+    if (m_pName) m_pName->StrSet(name ? name : u"");
+  }
   void* SetBit(uint32_t bit, bool on);
   void* RtnBit(uint32_t bit) const { return RtnBool((m_flags & bit) != 0); }
 
-  std::u16string m_name;
+  // The name is a text object so that the metadata service reads and
+  // writes it as the "name" field.
+  IStr* m_pName = MakeStr();
   uint32_t m_flags;
   uint32_t m_hitId = 0;
   GEXT3 m_ext{};  // the children's extents while valid

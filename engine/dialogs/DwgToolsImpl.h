@@ -1,0 +1,68 @@
+// The drawing tools that the "DWGTOOLS" dialog and the "Drawing Tools" page
+// share: the document's alignment switches (grid, snap, ortho lock, attach,
+// depth) as check boxes, its tracking mode as radio buttons, and the fields
+// of its current grid as Tag/Value rows.
+// Invariants:
+// - The field list was taken from the grid object when the tools were made
+//   and points into that object's data: the rows show that grid even when
+//   another becomes current.
+// - Each control is bound to one of m_flags / m_mode, which live as long
+//   as the tools.
+#pragma once
+
+#include <iterator>
+
+#include "dialogs/FieldRowsImpl.h"
+#include "tarnc/Array.h"
+#include "tarnc/Str.h"
+
+namespace dlgpeer {
+
+class CDwgTools {
+ public:
+  CDwgTools(IMObject* doc, IMObject* grid);
+  ~CDwgTools();
+  CDwgTools(const CDwgTools&) = delete;
+  CDwgTools& operator=(const CDwgTools&) = delete;
+
+  // Reads the switches and the mode, binds the controls found under parent
+  // to them with notify as their target (and bk as their background colour
+  // when not 0), and fills the rows of the grid control gridId.
+  void Wire(IMObject* parent, IMObject* notify, uint32_t gridId, uint32_t bk);
+  // A check box or radio button changed; false when it is none of ours.
+  bool OnButton(const MSGS_BtnNotify* b);
+  // A value cell edited or clicked; an enumeration opens its popup answered
+  // to answer.
+  void OnCell(const MSGS_GrdCellNotify* r, IMObject* answer);
+  void OnPopup(const MSGS_CtlPopupSelDone* r);
+  // The grid object hears of the change (of field when not null); the
+  // values are shown again and the drawing repainted.
+  void GridChanged(void* field = nullptr);
+  void ForgetDoc() { m_pDoc = nullptr; }
+
+  Grid& GridOf() { return m_grid; }
+  IArray* Fields() const { return m_pFields; }
+  IStr* Work() const { return m_pWork; }
+  IMObject* Doc() const { return m_pDoc; }
+
+ private:
+  // A check box and the header flag bit it shows.
+  struct Switch {
+    int32_t id;
+    uint32_t bit;
+  };
+  static constexpr Switch kSwitches[] = {{702, 0}, {703, 1}, {705, 3}, {704, 4}, {706, 6}};
+  static constexpr int32_t kFirstMode = 711, kLastMode = 715;
+
+  void Bind(IMObject* parent, int32_t id, int32_t* var, IMObject* notify, uint32_t bk);
+
+  IMObject* m_pDoc;
+  IMObject* m_pGrid;
+  IArray* m_pFields = nullptr;
+  IStr* m_pWork;
+  Grid m_grid;
+  int32_t m_flags[std::size(kSwitches)]{};
+  int32_t m_mode = 0;
+};
+
+}  // namespace dlgpeer
