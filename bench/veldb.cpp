@@ -6,11 +6,8 @@
 // checked outside the timed part. The stream is imploded by node-pkware (binary literals,
 // 4,096-byte dictionary) from 8 MiB of record-like data.
 #include <benchmark/benchmark.h>
-#include <time.h>
 #include <zlib.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -19,6 +16,7 @@
 #include <vector>
 
 #include "PkwarePeer.h"
+#include "RunTimes.h"
 #include "file/Explode.h"
 
 namespace {
@@ -83,30 +81,8 @@ const Fixture& Get() {
   return f;
 }
 
-// The best elapsed time of five runs: the statistic node's timing gives;
-// beside it the best processor time of the thread, kernel time included,
-// which a busy machine does not stretch.
-struct Best {
-  double wall = 1e30, cpu = 1e30;
-};
-double CpuSeconds() {
-  timespec t{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-template <class Fn>
-Best BestOf5(Fn fn) {
-  Best best;
-  for (int i = 0; i < 5; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const double c0 = CpuSeconds();
-    fn();
-    best.cpu = std::min(best.cpu, CpuSeconds() - c0);
-    best.wall =
-        std::min(best.wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return best;
-}
+// The best of five runs: the statistic node's timing gives.
+constexpr int kRuns = 5;
 
 // Output bytes a second of processor time, over the iterations.
 void CpuRate(benchmark::State& state, double cpu, size_t bytes) {
@@ -123,12 +99,12 @@ void BM_ExplodeOurs(benchmark::State& state) {
   double cpu = 0;
   for (auto _ : state) {
     veldb::ExplodeResult r;
-    const Best t = BestOf5([&] {
+    const benchtime::RunTimes t = benchtime::TimeRuns(kRuns, [&] {
       r = veldb::ExplodeBuffer(f.imploded.data(), f.imploded.size(), &out);
       benchmark::DoNotOptimize(out.data());
     });
-    state.SetIterationTime(t.wall);
-    cpu += t.cpu;
+    state.SetIterationTime(t.bestWall);
+    cpu += t.bestCpu;
     if (r.status != veldb::kExplodeDone || out != f.plain) {
       state.SkipWithError("decoded bytes differ");
       break;
@@ -168,13 +144,13 @@ void BM_InflateZlib(benchmark::State& state) {
   for (auto _ : state) {
     int rc = Z_OK;
     uLongf n = 0;
-    const Best t = BestOf5([&] {
+    const benchtime::RunTimes t = benchtime::TimeRuns(kRuns, [&] {
       n = out.size();
       rc = uncompress(out.data(), &n, f.deflated.data(), f.deflated.size());
       benchmark::DoNotOptimize(out.data());
     });
-    state.SetIterationTime(t.wall);
-    cpu += t.cpu;
+    state.SetIterationTime(t.bestWall);
+    cpu += t.bestCpu;
     if (rc != Z_OK || n != f.plain.size() || out != f.plain) {
       state.SkipWithError("inflate failed");
       break;

@@ -10,7 +10,6 @@
 // file's size.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "RunTimes.h"
 #include "doc/DocText.h"
 #include "doc/VelFile.h"
 #include "entities/VelText2.h"
@@ -187,14 +187,6 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// The thread's processor time so far, kernel time included: on a busy
-// machine the fair measure of work that waits for no device.
-double CpuSeconds() {
-  timespec t{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // A plain read of the whole file into memory.
 size_t PlainRead(const std::string& path, size_t size) {
   std::vector<uint8_t> buf(size);
@@ -251,23 +243,9 @@ const std::vector<uint8_t>& SavedBytes() {
   return bytes;
 }
 
-// The plain counterpart run three times in this process now: the mean
-// elapsed and processor seconds, the statistic ours are given in.
-struct Mean {
-  double wall = 0, cpu = 0;
-};
-template <class Fn>
-Mean MeanOf3(Fn fn) {
-  Mean m;
-  for (int i = 0; i < 3; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    const double c0 = CpuSeconds();
-    fn();
-    m.cpu += (CpuSeconds() - c0) / 3;
-    m.wall += Seconds(t0) / 3;
-  }
-  return m;
-}
+// The plain counterparts run three times in this process, after ours:
+// their mean is set beside ours.
+constexpr int kPlainRuns = 3;
 
 void BM_DocLoad(benchmark::State& state) {
   StartCore();
@@ -280,9 +258,9 @@ void BM_DocLoad(benchmark::State& state) {
   double total = 0, cpu = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    const double c0 = CpuSeconds();
+    const double c0 = benchtime::CpuSeconds();
     CVelFile* d = Load(f.path);
-    cpu += CpuSeconds() - c0;
+    cpu += benchtime::CpuSeconds() - c0;
     total += Seconds(t0);
     if (!d) {
       state.SkipWithError("the drawing was not read");
@@ -300,15 +278,15 @@ void BM_DocLoad(benchmark::State& state) {
     Drop(d);
     state.ResumeTiming();
   }
-  const Mean plain = MeanOf3([&] { PlainRead(f.path, f.size); });
+  const benchtime::RunTimes plain = benchtime::TimeRuns(kPlainRuns, [&] { PlainRead(f.path, f.size); });
   const auto n = static_cast<double>(state.iterations());
   state.counters["entities/s"] = benchmark::Counter(kEntities, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["file_MiB"] = static_cast<double>(f.size) / (1 << 20);
   // The first load's peak: nothing before it held more.
   state.counters["peak_MiB"] = static_cast<double>(peak) / 1024;
-  state.counters["plain_read_ms"] = plain.wall * 1e3;
-  state.counters["x_plain_read"] = total / n / plain.wall;
-  state.counters["x_plain_read_cpu"] = cpu / n / plain.cpu;
+  state.counters["plain_read_ms"] = plain.meanWall * 1e3;
+  state.counters["x_plain_read"] = total / n / plain.meanWall;
+  state.counters["x_plain_read_cpu"] = cpu / n / plain.meanCpu;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.size));
 }
 
@@ -346,7 +324,7 @@ void BM_DocSave(benchmark::State& state) {
   Drop(d);
   if (ReadAll(f.out) != saved) state.SkipWithError("the saves wrote different bytes");
   // The save waits for the device as the plain write does: elapsed time.
-  const double plain = MeanOf3([&] { PlainWriteFsync(f.dir, saved); }).wall;
+  const double plain = benchtime::TimeRuns(kPlainRuns, [&] { PlainWriteFsync(f.dir, saved); }).meanWall;
   state.counters["entities/s"] = benchmark::Counter(kEntities, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["file_MiB"] = static_cast<double>(saved.size()) / (1 << 20);
   state.counters["plain_write_ms"] = plain * 1e3;
