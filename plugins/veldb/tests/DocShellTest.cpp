@@ -10,19 +10,10 @@ namespace {
 
 using namespace vdoc;
 
-class DocShellTest : public ::testing::Test {
+constexpr char16_t kDocShellApp[] = u"VelmoraDocShellTest";
+
+class DocShellTest : public HeadlessFrameworkTest<kDocShellApp> {
  protected:
-  static void SetUpTestSuite() {
-    if (const char* d = getenv("DISPLAY")) s_display = d;
-    unsetenv("DISPLAY");  // the headless back end
-    char none[] = "";
-    s_started = InitWinLib(nullptr, nullptr, none, 0, u"VelmoraDocShellTest") == WINAPP_STARTED;
-    s_started = s_started && LoadDefaultResources();
-  }
-  static void TearDownTestSuite() {
-    EndWinLib();
-    if (!s_display.empty()) setenv("DISPLAY", s_display.c_str(), 1);
-  }
   // A new drawing in a folder of its own, which the caller removes.
   static CVelFile* NewDrawing(std::string* dir) {
     char tmp[] = "/tmp/veldocpropsXXXXXX";
@@ -62,9 +53,6 @@ class DocShellTest : public ::testing::Test {
     p.kind = MOUSE_LUP;
     b->Msg(MSG_CtlMouse, MpPtr(&p));
   }
-
-  static inline std::string s_display;
-  static inline bool s_started = false;
 };
 
 // The pages of this build in their order (the view page needs a view

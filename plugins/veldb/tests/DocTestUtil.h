@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "file/VelHdr.h"
 #include "tarne/Cmd.h"
 #include "tarnw/DocMgr.h"
+#include "tarnw/WinApp.h"
 
 namespace vdoc {
 
@@ -228,6 +230,27 @@ inline std::vector<uint8_t> File49(std::initializer_list<std::vector<uint8_t>> r
   for (const auto& r : records) out.insert(out.end(), r.begin(), r.end());
   return out;
 }
+
+// The framework started on its headless back end once for a test suite,
+// with the built-in resources; the suite's name names the application.
+template <const char16_t* kApp>
+class HeadlessFrameworkTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (const char* d = getenv("DISPLAY")) s_display = d;
+    unsetenv("DISPLAY");  // the headless back end
+    char none[] = "";
+    s_started = InitWinLib(nullptr, nullptr, none, 0, kApp) == WINAPP_STARTED;
+    s_started = s_started && LoadDefaultResources();
+  }
+  static void TearDownTestSuite() {
+    EndWinLib();
+    if (!s_display.empty()) setenv("DISPLAY", s_display.c_str(), 1);
+  }
+
+  static inline std::string s_display;
+  static inline bool s_started = false;
+};
 
 // The sheets at the top of a document's "Entities" list.
 inline std::vector<IDbObject*> Sheets(CVelFile* d) {

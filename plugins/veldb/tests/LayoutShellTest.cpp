@@ -19,19 +19,10 @@ namespace {
 
 using namespace vdoc;
 
-class LayoutShellTest : public ::testing::Test {
+constexpr char16_t kLayoutShellApp[] = u"VelmoraLayoutShellTest";
+
+class LayoutShellTest : public HeadlessFrameworkTest<kLayoutShellApp> {
  protected:
-  static void SetUpTestSuite() {
-    if (const char* d = getenv("DISPLAY")) s_display = d;
-    unsetenv("DISPLAY");  // the headless back end
-    char none[] = "";
-    s_started = InitWinLib(nullptr, nullptr, none, 0, u"VelmoraLayoutShellTest") == WINAPP_STARTED;
-    s_started = s_started && LoadDefaultResources();
-  }
-  static void TearDownTestSuite() {
-    EndWinLib();
-    if (!s_display.empty()) setenv("DISPLAY", s_display.c_str(), 1);
-  }
   void SetUp() override {
     ASSERT_TRUE(s_started) << "the framework did not start headless";
     char tmp[] = "/tmp/vellayoutshellXXXXXX";
@@ -80,8 +71,6 @@ class LayoutShellTest : public ::testing::Test {
   }
   static constexpr uint32_t kGridId = 600;
 
-  static inline std::string s_display;
-  static inline bool s_started = false;
   std::string m_dir;
   CVelFile* m_doc = nullptr;
 };
