@@ -45,13 +45,7 @@ TEST_F(DrawingOnX11, LineAndCircleAreDrawnSavedAndShownAgain) {
   // command line.
   const Pt a = OnSnap(grid, {origin.x + 0.3 * size.x, origin.y + 0.35 * size.y});
   const Pt b = OnSnap(grid, {origin.x + 0.65 * size.x, origin.y + 0.6 * size.y});
-  ASSERT_TRUE(Click({origin.x + 0.8 * size.x, origin.y + 0.2 * size.y}));
-  ASSERT_TRUE(Type("LINE;"));
-  ASSERT_TRUE(Click(a));
-  ASSERT_TRUE(Click(b));
-  ASSERT_TRUE(Type("|"));
-  // The pointer leaves the window, and the cursor with it.
-  ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
+  ASSERT_TRUE(DrawLine(a, b)) << Said();
   auto along = [](Pt p, Pt q, std::initializer_list<double> ts) {
     std::vector<Pt> out;
     for (double t : ts) out.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
@@ -132,12 +126,7 @@ TEST_F(DrawingOnX11, GridIsShownAndClicksLandOnIt) {
   const Pt a = OnSnap(grid, {origin.x + 0.3 * size.x, origin.y + 0.4 * size.y});
   const Pt b = OnSnap(grid, {origin.x + 0.7 * size.x, origin.y + 0.55 * size.y});
   const double off = 0.08 * grid.step;  // less than half of a snap step
-  ASSERT_TRUE(Click({origin.x + 0.8 * size.x, origin.y + 0.2 * size.y}));
-  ASSERT_TRUE(Type("LINE;"));
-  ASSERT_TRUE(Click({a.x + off, a.y - off}));
-  ASSERT_TRUE(Click({b.x - off, b.y + off}));
-  ASSERT_TRUE(Type("|"));
-  ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
+  ASSERT_TRUE(DrawLine({a.x + off, a.y - off}, {b.x - off, b.y + off})) << Said();
   std::vector<Pt> line;
   for (double t : {0.1, 0.5, 0.9}) line.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
   EXPECT_TRUE(DarkAt(line, &why)) << why << "\n" << Said();

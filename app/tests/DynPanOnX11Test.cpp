@@ -28,12 +28,7 @@ TEST_F(DynPanOnX11, ADragWithTheButtonHeldMovesTheViewWithTheMouse) {
   ASSERT_TRUE(FindGrid(&grid, &found)) << found << "\n" << Said();
   const Pt a = OnSnap(grid, {origin.x + 0.3 * size.x, origin.y + 0.35 * size.y});
   const Pt b = OnSnap(grid, {origin.x + 0.45 * size.x, origin.y + 0.5 * size.y});
-  ASSERT_TRUE(Click({origin.x + 0.8 * size.x, origin.y + 0.2 * size.y}));
-  ASSERT_TRUE(Type("LINE;"));
-  ASSERT_TRUE(Click(a));
-  ASSERT_TRUE(Click(b));
-  ASSERT_TRUE(Type("|"));
-  ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
+  ASSERT_TRUE(DrawLine(a, b)) << Said();
   std::string why;
   ASSERT_TRUE(DarkAt(Along(a, b, {0, 0}), &why)) << why << "\n" << Said();
 

@@ -77,6 +77,13 @@ class ProgramOnX11 : public ::testing::Test {
     return Do({"mousemove", std::to_string(std::lround(p.x)), std::to_string(std::lround(p.y))}) &&
            Do({"click", "1"});
   }
+  // A line clicked from a to b: a click away from both gives the canvas the
+  // focus, "LINE" is typed, Esc ends it and the pointer leaves the window,
+  // so that the screen shows the line without a cursor over it.
+  bool DrawLine(Pt a, Pt b) {
+    return Click({origin.x + 0.8 * size.x, origin.y + 0.2 * size.y}) && Type("LINE;") && Click(a) &&
+           Click(b) && Type("|") && Do({"mousemove", "1275", "895"});
+  }
   // Keys as a person types them: ';' is Enter, '|' is Esc.
   bool Type(const std::string& keys) {
     std::string run;

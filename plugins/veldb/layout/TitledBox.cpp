@@ -2,6 +2,7 @@
 
 #include "entities/VelPeersImpl.h"
 #include "tarnc/GMatrix.h"
+#include "tarnc/PaletteMgr.h"
 
 namespace veldb {
 namespace {
@@ -28,6 +29,29 @@ void CVelTitledBox::TransformTitled(const TMATD* tm) {
   TFormSZ2(tm, reinterpret_cast<GSIZE2*>(&m_box.w));
   TFormSZ2(tm, &m_margin);
   TFormD(tm, 0.0, 1.0, 0.0, &m_txHeight);
+}
+
+bool CVelTitledBox::DrawsBody(IGeoProc* gp, GPRECT2* rect) {
+  if (!gp || SOWinDraw(gp) || !AsBool(Msg(MSG_EntSetDrawAttrs, MpPtr(gp)))) return false;
+  IMObject* p = AsObj(gp);
+  *rect = m_box.Rect();
+  if (Ent()->DbIsErased()) {
+    p->Msg(MSG_GPFillRect2, MpPtr(rect));
+    return false;
+  }
+  if (gp->GPIsPick() || gp->GPIsExtents()) {
+    p->Msg(MSG_GPRect2, MpPtr(rect));
+    return false;
+  }
+  return !IsOutside(gp, m_cache);
+}
+
+void CVelTitledBox::DrawMargin(IMObject* p) {
+  const uint32_t alt = AsU32(velpeer::ToObj(pgp[hPaletteMgr], MSG_PalAltColor, m_props.color));
+  p->Msg(MSG_GPSetLColor, alt | 0x80000000u);
+  GPRECT2 margin{m_box.origin.x + m_margin.width, m_box.origin.y - m_margin.height,
+                 m_box.w - 2 * m_margin.width, m_box.h - 2 * m_margin.height};
+  p->Msg(MSG_GPRect2, MpPtr(&margin));
 }
 
 void CVelTitledBox::ReadTitleStyle(CBDScan& c) {

@@ -35,6 +35,12 @@ class CVelTitledBox : public CVelBoxObj {
   void WriteTitleStyle(RecWriter& w) const;
   bool ReadTitle(CBDScan& c, uint32_t version);
   void WriteTitle(RecWriter& w, uint32_t version) const;
+  // The first drawing steps: true when the body is to be drawn now; an
+  // erased object is filled, a pick or extents pass outlined, an object
+  // outside the view skipped. *rect is the box.
+  bool DrawsBody(IGeoProc* gp, GPRECT2* rect);
+  // The margin frame in the alternate colour of the object's colour.
+  void DrawMargin(IMObject* p);
   // The attribute fields of the title's style: text colour, text flags,
   // font, justify and title format.
   void ReportTitleStyle(MDPARM* p, IMetadata* svc);

@@ -459,18 +459,9 @@ void* CVelBook::OnHitTest(const MSGS_EntHitTest* r) {
 }
 
 void* CVelBook::OnDraw(IGeoProc* gp) {
-  if (!gp || SOWinDraw(gp) || !AsBool(Msg(MSG_EntSetDrawAttrs, MpPtr(gp)))) return IM_RTN_NOTHING;
+  GPRECT2 rect{};
+  if (!DrawsBody(gp, &rect)) return IM_RTN_NOTHING;
   IMObject* p = AsObj(gp);
-  GPRECT2 rect = m_box.Rect();
-  if (Ent()->DbIsErased()) {
-    p->Msg(MSG_GPFillRect2, MpPtr(&rect));
-    return IM_RTN_NOTHING;
-  }
-  if (gp->GPIsPick() || gp->GPIsExtents()) {
-    p->Msg(MSG_GPRect2, MpPtr(&rect));
-    return IM_RTN_NOTHING;
-  }
-  if (IsOutside(gp, m_cache)) return IM_RTN_NOTHING;
   CVelPage* current = CurrentPage();
   if (!m_printing || m_printBackground) p->Msg(MSG_GPFillRect2, MpPtr(&rect));
   if (m_showTitle) {
@@ -498,11 +489,7 @@ void* CVelBook::OnDraw(IGeoProc* gp) {
     return true;
   });
   if (m_showMargin) {
-    const uint32_t alt = AsU32(velpeer::ToObj(pgp[hPaletteMgr], MSG_PalAltColor, m_props.color));
-    p->Msg(MSG_GPSetLColor, alt | 0x80000000u);
-    GPRECT2 margin{m_box.origin.x + m_margin.width, m_box.origin.y - m_margin.height,
-                   m_box.w - 2 * m_margin.width, m_box.h - 2 * m_margin.height};
-    p->Msg(MSG_GPRect2, MpPtr(&margin));
+    DrawMargin(p);
     GPRECT2 area{m_pageOrigin.x, m_pageOrigin.y, m_pageSize.width, m_pageSize.height};
     p->Msg(MSG_GPRect2, MpPtr(&area));
   }

@@ -173,31 +173,16 @@ void* CVelPage::OnDrop(IMObject* o) {
 }
 
 void* CVelPage::OnDraw(IGeoProc* gp) {
-  if (!gp || SOWinDraw(gp) || !AsBool(Msg(MSG_EntSetDrawAttrs, MpPtr(gp)))) return IM_RTN_NOTHING;
+  GPRECT2 rect{};
+  if (!DrawsBody(gp, &rect)) return IM_RTN_NOTHING;
   IMObject* p = AsObj(gp);
-  GPRECT2 rect = m_box.Rect();
-  if (Ent()->DbIsErased()) {
-    p->Msg(MSG_GPFillRect2, MpPtr(&rect));
-    return IM_RTN_NOTHING;
-  }
-  if (gp->GPIsPick() || gp->GPIsExtents()) {
-    p->Msg(MSG_GPRect2, MpPtr(&rect));
-    return IM_RTN_NOTHING;
-  }
-  if (IsOutside(gp, m_cache)) return IM_RTN_NOTHING;
   p->Msg(MSG_GPFillRect2, MpPtr(&rect));
   p->Msg(MSG_GPSetTColor, m_textColor);
   if (m_showTitle) DrawTitle(gp, FontEntry(), m_txHeight, m_title.Obj(), m_titleBox, m_justify, m_editing);
   EnumSublistGeo(gp);
   if (m_editing) p->Msg(MSG_GPSetLColor, 0xFF0000FFu);
   if (m_outline || m_editing) p->Msg(MSG_GPRect2, MpPtr(&rect));
-  if (m_showMargin) {
-    const uint32_t alt = AsU32(velpeer::ToObj(pgp[hPaletteMgr], MSG_PalAltColor, m_props.color));
-    p->Msg(MSG_GPSetLColor, alt | 0x80000000u);
-    GPRECT2 margin{m_box.origin.x + m_margin.width, m_box.origin.y - m_margin.height,
-                   m_box.w - 2 * m_margin.width, m_box.h - 2 * m_margin.height};
-    p->Msg(MSG_GPRect2, MpPtr(&margin));
-  }
+  if (m_showMargin) DrawMargin(p);
   DrawBoxHandles(this, gp, m_box);
   return IM_RTN_NOTHING;
 }
