@@ -68,14 +68,17 @@ class FillRecorder final : public IGeoProc {
       const auto* r = MPARMPTR(const MSGS_GPPoints2*);
       fills.emplace_back(r->points, r->points + r->n);
     }
+    // Every head, whatever its shape, is drawn in the line colour.
+    if (idMsg == MSG_GPSetFColor && static_cast<uint32_t>(mp) == GP_COLOR_LINE) ++heads;
     return nullptr;
   }
   std::vector<std::vector<GPOINT2D>> fills;
+  int heads = 0;
 };
 
-// An arrow leaves its heads to its drawing, which draws them in the
-// drawing's default shape (a filled triangle 0.18 long, 0.08 wide) at both
-// ends of a new arrow.
+// Arrows and dimensions leave their heads to their drawing: a new arrow
+// gets the drawing's default shape (a filled triangle 0.18 long, 0.08
+// wide) at both ends.
 TEST_F(DocTest, ArrowheadsAreDrawnByTheDrawing) {
   CVelFile* d = NewDoc("plan.vmdwg");
   MSGS_DocFileMakeEntity make{0x60050, nullptr};
@@ -101,6 +104,13 @@ TEST_F(DocTest, ArrowheadsAreDrawnByTheDrawing) {
       EXPECT_NEAR(gp.fills[i][k].y, want[i][k].y, 1e-6) << i << ' ' << k;
     }
   }
+  // A linear dimension ends its line with two heads, in its style's shape.
+  MSGS_DocFileMakeEntity makeDim{0x6001C, nullptr};
+  auto* dim = static_cast<IMObject*>(d->Msg(MSG_DocFileMakeEntity, MpPtr(&makeDim)));
+  ASSERT_NE(dim, nullptr);
+  FillRecorder dimGp;
+  dim->Msg(MSG_EntDraw, MpPtr(static_cast<IGeoProc*>(&dimGp)));
+  EXPECT_EQ(dimGp.heads, 2);
 }
 
 // Symbol definitions are found by their names whatever the case, and the
