@@ -16,7 +16,7 @@ IMObject* StartRtPan();
 namespace {
 
 enum : MSGID {
-  MSG_ViewGetExtents = 26630,  // const GEXT3* or null
+  MSG_ViewGetExtents = 26630,  // GEXT3* filled in; answers whether it is valid
   MSG_DMgrStdViews = 25901,    // the view: standard views of it
   MSG_WinSetTransparency = 2310,
   MSG_WinGetPos = 2340,          // int32[2] out, screen
@@ -53,9 +53,8 @@ IMObject* ZoomExtents() {
   IMObject* view = ViewOf(canvas);
   if (!view) return Code(CMDRUN_DONE);
   IGeoProc* gp = ProcOf(canvas);
-  const auto* box = static_cast<const GEXT3*>(To(view, MSG_ViewGetExtents));
-  if (!gp || !box || !box->valid) return Code(CMDRUN_REFUSED);
-  GEXT3 b = *box;
+  GEXT3 b{};
+  if (!gp || !To(view, MSG_ViewGetExtents, MpPtr(&b)) || !b.valid) return Code(CMDRUN_REFUSED);
   gp->Msg(MSG_GPZoomExt, MpPtr(&b));
   Show(canvas);
   return Code(CMDRUN_DONE);

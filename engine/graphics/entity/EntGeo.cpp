@@ -103,8 +103,8 @@ void ZoomCanvasTo(IMObject* entity) {
     if (auto* b = static_cast<const GEXT3*>(GP(ext)->Msg(MSG_GPGetExt, 0))) box = *b;
     GP(ext)->Release();
   } else {
-    auto* b = view ? static_cast<const GEXT3*>(view->Msg(MSG_ViewGetExtents, 0)) : nullptr;
-    if (b) box = *b;
+    // The view fills in the box it measured.
+    if (!view || !view->Msg(MSG_ViewGetExtents, MpPtr(&box))) return;
   }
   if (!box.valid) return;
   gp->Msg(MSG_GPZoomExt, MpPtr(&box));

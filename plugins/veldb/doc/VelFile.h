@@ -25,6 +25,7 @@
 
 namespace veldb {
 
+struct MSGS_DocFileDrawArrow;
 class CDocHeader;
 class CDocTableHost;
 class IRecordIds;
@@ -165,6 +166,7 @@ class CVelFile final : public CDbObject {
   void* OnLoadViews(IStr* text);
   void* OnSetPathTitles();
   void* OnNewViewWnd(const MSGS_DocFileNewViewWnd* r);
+  void* OnDrawArrow(const MSGS_DocFileDrawArrow* r);
 
   // Printing: the print dialog for a source, the job it asks for, and one
   // page of it.

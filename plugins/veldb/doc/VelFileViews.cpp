@@ -2,6 +2,7 @@
 #include "doc/DocText.h"
 #include "doc/ObjectMakers.h"
 #include "doc/VelFile.h"
+#include "tables/Arrowhead.h"
 
 namespace veldb {
 
@@ -53,9 +54,17 @@ void* CVelFile::MsgViews(MSGID idMsg, MPPTR mp, bool* handled) {
       return IM_RTN_NOTHING;
     case MSG_DocFileNewViewWnd:
       return OnNewViewWnd(MPARMPTR(const MSGS_DocFileNewViewWnd*));
+    case MSG_DocFileDrawArrow:
+      return OnDrawArrow(MPARMPTR(const MSGS_DocFileDrawArrow*));
   }
   *handled = false;
   return nullptr;
+}
+
+// Dimensions, arrows and connectors leave their heads to the drawing.
+void* CVelFile::OnDrawArrow(const MSGS_DocFileDrawArrow* r) {
+  if (r && r->gp && r->arrow && r->tip) DrawArrowhead(r->gp, *r->arrow, *r->tip, r->angle);
+  return IM_RTN_NOTHING;
 }
 
 // A view of the object already open comes forward; otherwise the plug-in

@@ -32,7 +32,7 @@ class CEntityHost final : public IDimHost {
   CEntityHost(CVelEntity* ent, IMObject* doc) : m_ent(ent), m_doc(doc) {}
   bool SetDrawAttrs(IGeoProc* gp) override { return AsBool(m_ent->Msg(MSG_EntSetDrawAttrs, MpPtr(gp))); }
   void DrawArrowHead(IGeoProc* gp, const ASTY& st, const GPOINT2D& tip, double dir) override {
-    MSGS_DocFileDrawArrowHead r{gp, &st, tip, dir};
+    MSGS_DocFileDrawArrowHead r{gp, &st, &tip, dir};
     ToObj(m_doc, MSG_DocFileDrawArrowHead, MpPtr(&r));
   }
   uint32_t BkColor() override { return AsU32(ToObj(m_doc, MSG_DocFileGetBkColor, 0)); }

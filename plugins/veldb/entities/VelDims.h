@@ -35,11 +35,11 @@ enum : MSGID {
 struct MSGS_DocFileDrawArrowHead {
   IGeoProc* gp;
   const ASTY* style;
-  GPOINT2D tip;
+  const GPOINT2D* tip;
   double dir;
 };
-static_assert(sizeof(MSGS_DocFileDrawArrowHead) == 40 && offsetof(MSGS_DocFileDrawArrowHead, tip) == 16 &&
-              offsetof(MSGS_DocFileDrawArrowHead, dir) == 32);
+static_assert(sizeof(MSGS_DocFileDrawArrowHead) == 32 && offsetof(MSGS_DocFileDrawArrowHead, tip) == 16 &&
+              offsetof(MSGS_DocFileDrawArrowHead, dir) == 24);
 
 // The dimension style as the metadata service reads it.
 struct MDDIMSTYLE {

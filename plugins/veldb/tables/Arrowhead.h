@@ -1,5 +1,5 @@
 // Arrowheads: the document draws the head that a dimension, arrow or
-// connector asks for (MSG_DocFileDrawArrow) through the caller's
+// connector asks for (MSG_DocFileDrawArrow, doc/DocFileMsgs.h) through the caller's
 // processor, in one of ten shapes.
 #pragma once
 
@@ -12,8 +12,6 @@
 class IGeoProc;
 
 namespace veldb {
-
-enum : MSGID { MSG_DocFileDrawArrow = 26452 };
 
 // The arrowhead record kept by the entity that owns the head.
 struct ARROWREC {

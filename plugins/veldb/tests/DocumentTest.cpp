@@ -62,6 +62,59 @@ TEST_F(DocTest, MakesTheDrawingEntitiesByClass) {
   EXPECT_EQ(d->Msg(MSG_DocFileMakeEntity, MpPtr(&none)), nullptr);
 }
 
+// The filled polygons a drawing sends its processor.
+class FillRecorder final : public IGeoProc {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_GPFillPgon2) {
+      const auto* r = MPARMPTR(const MSGS_GPPoints2*);
+      fills.emplace_back(r->points, r->points + r->n);
+    }
+    // Every head, whatever its shape, is drawn in the line colour.
+    if (idMsg == MSG_GPSetFColor && static_cast<uint32_t>(mp) == GP_COLOR_LINE) ++heads;
+    return nullptr;
+  }
+  std::vector<std::vector<GPOINT2D>> fills;
+  int heads = 0;
+};
+
+// Arrows and dimensions leave their heads to their drawing: a new arrow
+// gets the drawing's default shape (a filled triangle 0.18 long, 0.08
+// wide) at both ends.
+TEST_F(DocTest, ArrowheadsAreDrawnByTheDrawing) {
+  CVelFile* d = NewDoc("plan.vmdwg");
+  MSGS_DocFileMakeEntity make{0x60050, nullptr};
+  auto* arrow = static_cast<IMObject*>(d->Msg(MSG_DocFileMakeEntity, MpPtr(&make)));
+  ASSERT_NE(arrow, nullptr);
+  IArray* nodes = nullptr;
+  MSGS_MDMObjData r{arrow, u"nodelist2", &nodes, ENTDATA_NLIST2};
+  ASSERT_TRUE(pgp[hMetadata]->Msg(MSG_MDMObjGetData, MpPtr(&r)));
+  ASSERT_NE(nodes, nullptr);
+  const GPOINT2D ends[] = {{0, 0}, {4, 0}};
+  nodes->ArAppend(ends, 2);
+  FillRecorder gp;
+  arrow->Msg(MSG_EntDraw, MpPtr(static_cast<IGeoProc*>(&gp)));
+  const std::vector<std::vector<GPOINT2D>> want = {
+      {{0, 0}, {0.18, 0.04}, {0.18, -0.04}, {0, 0}},
+      {{4, 0}, {3.82, -0.04}, {3.82, 0.04}, {4, 0}},
+  };
+  ASSERT_EQ(gp.fills.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    ASSERT_EQ(gp.fills[i].size(), want[i].size()) << i;
+    for (size_t k = 0; k < want[i].size(); ++k) {
+      EXPECT_NEAR(gp.fills[i][k].x, want[i][k].x, 1e-6) << i << ' ' << k;
+      EXPECT_NEAR(gp.fills[i][k].y, want[i][k].y, 1e-6) << i << ' ' << k;
+    }
+  }
+  // A linear dimension ends its line with two heads, in its style's shape.
+  MSGS_DocFileMakeEntity makeDim{0x6001C, nullptr};
+  auto* dim = static_cast<IMObject*>(d->Msg(MSG_DocFileMakeEntity, MpPtr(&makeDim)));
+  ASSERT_NE(dim, nullptr);
+  FillRecorder dimGp;
+  dim->Msg(MSG_EntDraw, MpPtr(static_cast<IGeoProc*>(&dimGp)));
+  EXPECT_EQ(dimGp.heads, 2);
+}
+
 // Symbol definitions are found by their names whatever the case, and the
 // used scan marks those that references show; erased sheets are not found.
 TEST_F(DocTest, FindsSymbolDefinitionsAndSheetsByName) {

@@ -304,6 +304,46 @@ TEST_F(ViewCmdTest, ZObjOnEmptySpaceZoomsNothingAndEndsAtTheRelease) {
   EXPECT_EQ(Count(&proc, kZoomExt), 0);
 }
 
+// "ZEXT" hands the document view a box to measure into and fits the view
+// to what it measured; a view with nothing to measure zooms nothing.
+TEST_F(ViewCmdTest, ZExtFitsTheBoxTheViewMeasures) {
+  constexpr MSGID kZoomExt = 3078, kGetExtents = 26630;
+  struct Case {
+    const char* name;
+    GEXT3 measured;
+    bool zooms;
+  } cases[] = {
+      {"a drawing", {{-3, -2, 0}, {7, 5, 0}, 1, {}}, true},
+      {"an empty drawing", {{}, {}, 0, {}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GEXT3 zoomed{};
+    int zooms = 0;
+    const auto inner = proc.hook;
+    proc.hook = [&](MSGID id, MPPTR mp) -> void* {
+      if (id == kZoomExt) {
+        zoomed = *reinterpret_cast<const GEXT3*>(mp);
+        ++zooms;
+      }
+      return inner(id, mp);
+    };
+    docview.hook = [&](MSGID id, MPPTR mp) -> void* {
+      if (id != kGetExtents || !mp) return nullptr;
+      *reinterpret_cast<GEXT3*>(mp) = c.measured;
+      return RtnBool(c.measured.valid != 0);
+    };
+    mgr->Msg(MSG_CmdMgrRunTransCmd, MpPtr(u"ZEXT"));
+    proc.hook = inner;
+    docview.hook = nullptr;
+    ASSERT_EQ(zooms, c.zooms ? 1 : 0);
+    if (!c.zooms) continue;
+    ExpectNear(zoomed.low, c.measured.low);
+    ExpectNear(zoomed.high, c.measured.high);
+    EXPECT_TRUE(zoomed.valid);
+  }
+}
+
 // "MOVEOBJWIN" typed with no active window waits for a press like
 // "MOVEWIN": the window pressed in is captured and shown see-through while
 // it is dragged, and the release ends the command.
