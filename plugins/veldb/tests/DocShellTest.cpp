@@ -39,6 +39,31 @@ class DocShellTest : public ::testing::Test {
     return d;
   }
 
+  // The drawing's property dialog opened on a page, the page shown: null
+  // when the dialog or the page is missing.
+  static IMObject* ShowPage(IMObject* doc, const char16_t* title, IMObject** dialog) {
+    *dialog = static_cast<IMObject*>(doc->Msg(MSG_DocFilePropsDlg, MpPtr(title)));
+    auto* sheet = *dialog ? static_cast<IPSheetCtl*>((*dialog)->Msg(MSG_DlgGetSheet, 0)) : nullptr;
+    IMObject* page = nullptr;
+    int32_t n = 0;
+    while (PSPAGEHEAD* r = sheet ? sheet->PSEnumPages(&n) : nullptr)
+      if (r->title && std::u16string(r->title) == title) {
+        page = r->page;
+        sheet->PSShowPage(r);
+      }
+    return page;
+  }
+  // The dialog ends before the drawing closes; its folder goes.
+  static void CloseAll(IMObject* dialog, CVelFile* d, const std::string& dir) {
+    if (dialog) static_cast<IDialog*>(dialog)->DlgGetCtl()->DlgEnd(0);
+    for (int i = 0; i < 4; ++i)
+      if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);
+    static_cast<IDbObject*>(static_cast<IMObject*>(d))->DbRemove();
+    d->Release();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
   // Clicks a button of the newest dialog that has it, as the user does;
   // false when no window has such a button.
   static bool AnswerTopDialog(uint32_t id) {
@@ -150,17 +175,8 @@ TEST_F(DocShellTest, SheetsPage) {
     return nullptr;
   };
 
-  auto* opened = static_cast<IMObject*>(doc->Msg(MSG_DocFilePropsDlg, MpPtr(u"Sheets")));
-  ASSERT_NE(opened, nullptr);
-  auto* sheet = static_cast<IPSheetCtl*>(opened->Msg(MSG_DlgGetSheet, 0));
-  ASSERT_NE(sheet, nullptr);
-  IMObject* page = nullptr;
-  int32_t n = 0;
-  while (PSPAGEHEAD* r = sheet->PSEnumPages(&n))
-    if (r->title && std::u16string(r->title) == u"Sheets") {
-      page = r->page;
-      sheet->PSShowPage(r);
-    }
+  IMObject* opened = nullptr;
+  IMObject* page = ShowPage(doc, u"Sheets", &opened);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(AsU32(page->Msg(MSG_DbOType, 0)), 0x30024u);
   auto* grid =
@@ -317,13 +333,7 @@ TEST_F(DocShellTest, SheetsPage) {
   ASSERT_EQ(grid->GrdRows(), 5);
   EXPECT_EQ(std::u16string(grid->GrdText(4, 0)), u"(new)");
 
-  static_cast<IDialog*>(opened)->DlgGetCtl()->DlgEnd(0);
-  for (int i = 0; i < 4; ++i)
-    if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);
-  static_cast<IDbObject*>(doc)->DbRemove();
-  d->Release();
-  std::error_code ec;
-  fs::remove_all(dir, ec);
+  CloseAll(opened, d, dir);
 }
 
 // The "Drawing Tools" page on a real drawing: the switches and the
@@ -335,17 +345,8 @@ TEST_F(DocShellTest, DrawingToolsPage) {
   CVelFile* d = NewDrawing(&dir);
   ASSERT_NE(d, nullptr);
   IMObject* doc = d;
-  auto* opened = static_cast<IMObject*>(doc->Msg(MSG_DocFilePropsDlg, MpPtr(u"Drawing Tools")));
-  ASSERT_NE(opened, nullptr);
-  auto* sheet = static_cast<IPSheetCtl*>(opened->Msg(MSG_DlgGetSheet, 0));
-  ASSERT_NE(sheet, nullptr);
-  IMObject* page = nullptr;
-  int32_t n = 0;
-  while (PSPAGEHEAD* r = sheet->PSEnumPages(&n))
-    if (r->title && std::u16string(r->title) == u"Drawing Tools") {
-      page = r->page;
-      sheet->PSShowPage(r);
-    }
+  IMObject* opened = nullptr;
+  IMObject* page = ShowPage(doc, u"Drawing Tools", &opened);
   ASSERT_NE(page, nullptr);
   auto child = [&](uint32_t id) {
     return AsControl(static_cast<IMObject*>(page->Msg(MSG_DbFindChildId, MpU32(id))));
@@ -385,13 +386,7 @@ TEST_F(DocShellTest, DrawingToolsPage) {
   page->Msg(MSG_GrdCellNotify, MpPtr(&rename));
   EXPECT_EQ(std::u16string(static_cast<const char16_t*>(cur->Msg(MSG_GridGetName, 0))), u"Site");
 
-  static_cast<IDialog*>(opened)->DlgGetCtl()->DlgEnd(0);
-  for (int i = 0; i < 4; ++i)
-    if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);
-  static_cast<IDbObject*>(doc)->DbRemove();
-  d->Release();
-  std::error_code ec;
-  fs::remove_all(dir, ec);
+  CloseAll(opened, d, dir);
 }
 
 // The tables' pickers: each lists its table's entries and answers its
@@ -447,10 +442,7 @@ TEST_F(DocShellTest, TablesOpenTheirPickers) {
   auto* layers = static_cast<IMObject*>(d->Block(kKindLayerTbl));
   MSGS_TblSelectDlg r{nullptr, 0, 0, 0, 0, nullptr, nullptr};
   EXPECT_EQ(layers->Msg(MSG_FSSelectDlg, MpPtr(&r)), nullptr);
-  static_cast<IDbObject*>(static_cast<IMObject*>(d))->DbRemove();
-  d->Release();
-  std::error_code ec;
-  fs::remove_all(dir, ec);
+  CloseAll(nullptr, d, dir);
 }
 
 // A window of its own on one object (as a tool palette asks for): the
