@@ -33,6 +33,20 @@ void* CVelGrid::OnEnumData(const MSGS_MDMEnumData* r) {
   return nullptr;
 }
 
+void CVelGrid::ReportRotations(const FieldReport& report, double* xy, double* yz, double* zx) {
+  report(u"rotxy", xy, ENTDATA_BRNG);
+  report(u"rotyz", yz, ENTDATA_BRNG);
+  report(u"rotzx", zx, ENTDATA_BRNG);
+}
+
+void CVelGrid::ReportSnapAndColours(const FieldReport& report, int32_t* nsnap, int32_t* nmajor) {
+  report(u"nsnap", nsnap, ENTDATA_INT);
+  report(u"color", &minorColor, ENTDATA_COLOR);
+  report(u"mcolor", &majorColor, ENTDATA_COLOR);
+  report(u"nmajor", nmajor, ENTDATA_INT);
+  report(u"autocolor", &autoColor, ENTDATA_BOOL);
+}
+
 void* CVelGrid::Msg(MSGDISPATCH) {
   switch (idMsg) {
     case MSG_GridSnap:

@@ -78,6 +78,9 @@ class CVelGrid : public CVelEntry, public IMObject {
   };
   // The kind's fields after "name" and "origin", in their order.
   virtual void ReportFields(const FieldReport& report) = 0;
+  // The runs of fields that several kinds offer in the same order.
+  void ReportRotations(const FieldReport& report, double* xy, double* yz, double* zx);
+  void ReportSnapAndColours(const FieldReport& report, int32_t* nsnap, int32_t* nmajor);
 
   // Line width, solid lines, no fill; the colours to draw with (automatic
   // colours from the background). False when the grid is not shown.

@@ -27,11 +27,7 @@ void CVelGrid0::DataChanged(const void* field) {
 // The bools are one byte each, as the metadata service writes them.
 void CVelGrid0::ReportFields(const FieldReport& report) {
   report(u"gdelta", &spacing, ENTDATA_GPOINT3D);
-  report(u"nsnap", &nsnap, ENTDATA_INT);
-  report(u"color", &minorColor, ENTDATA_COLOR);
-  report(u"mcolor", &majorColor, ENTDATA_COLOR);
-  report(u"nmajor", &nmajor, ENTDATA_INT);
-  report(u"autocolor", &autoColor, ENTDATA_BOOL);
+  ReportSnapAndColours(report, &nsnap, &nmajor);
   report(u"style", &style, ENTDATA_INT);
   report(u"Lsquare", &square, ENTDATA_BOOL);
   report(u"trigrid", &triangular, ENTDATA_BOOL);

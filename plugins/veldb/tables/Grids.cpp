@@ -196,26 +196,14 @@ void CVelGrid1::ReportFields(const FieldReport& report) {
   report(u"deltaa", &deltaa, ENTDATA_AWID);
   report(u"deltar", &deltar, ENTDATA_DIST);
   report(u"deltaz", &deltaz, ENTDATA_DIST);
-  report(u"rotxy", &rotxy, ENTDATA_BRNG);
-  report(u"rotyz", &rotyz, ENTDATA_BRNG);
-  report(u"rotzx", &rotzx, ENTDATA_BRNG);
-  report(u"nsnap", &nsnap, ENTDATA_INT);
-  report(u"color", &minorColor, ENTDATA_COLOR);
-  report(u"mcolor", &majorColor, ENTDATA_COLOR);
-  report(u"nmajor", &nmajor, ENTDATA_INT);
-  report(u"autocolor", &autoColor, ENTDATA_BOOL);
+  ReportRotations(report, &rotxy, &rotyz, &rotzx);
+  ReportSnapAndColours(report, &nsnap, &nmajor);
 }
 
 void CVelGrid2::ReportFields(const FieldReport& report) {
   report(u"gdelta", &gdelta, ENTDATA_GPOINT3D);
-  report(u"rotxy", &rotxy, ENTDATA_BRNG);
-  report(u"rotyz", &rotyz, ENTDATA_BRNG);
-  report(u"rotzx", &rotzx, ENTDATA_BRNG);
-  report(u"nsnap", &nsnap, ENTDATA_INT);
-  report(u"color", &minorColor, ENTDATA_COLOR);
-  report(u"mcolor", &majorColor, ENTDATA_COLOR);
-  report(u"nmajor", &nmajor, ENTDATA_INT);
-  report(u"autocolor", &autoColor, ENTDATA_BOOL);
+  ReportRotations(report, &rotxy, &rotyz, &rotzx);
+  ReportSnapAndColours(report, &nsnap, &nmajor);
 }
 
 void CVelGrid3::ReportFields(const FieldReport& report) {
