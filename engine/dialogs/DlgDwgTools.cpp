@@ -29,16 +29,8 @@ class CDlgDwgTools final : public CEngDlg {
   }
 
   void* OnMsg(MSGDISPATCH) override {
+    if (void* r = m_tools.OnMsg(idMsg, mp, this); r != IM_RTN_IGNORED) return r;
     switch (idMsg) {
-      case MSG_BtnNotify:
-        m_tools.OnButton(MPARMPTR(const MSGS_BtnNotify*));
-        return IM_RTN_NOTHING;
-      case MSG_GrdCellNotify:
-        m_tools.OnCell(MPARMPTR(const MSGS_GrdCellNotify*), this);
-        return IM_RTN_NOTHING;
-      case MSG_CtlPopupSelDone:
-        m_tools.OnPopup(MPARMPTR(const MSGS_CtlPopupSelDone*));
-        return IM_RTN_NOTHING;
       case MSG_EvtDocClosing:
         if (MPARMPTR(IMObject*) == m_tools.Doc() && m_pHost) m_pHost->DlgEnd(0);
         return IM_RTN_NOTHING;

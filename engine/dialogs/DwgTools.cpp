@@ -46,6 +46,21 @@ void CDwgTools::Wire(IMObject* parent, IMObject* notify, uint32_t gridId, uint32
   }
 }
 
+void* CDwgTools::OnMsg(MSGID idMsg, MPPTR mp, IMObject* answer) {
+  switch (idMsg) {
+    case MSG_BtnNotify:
+      OnButton(MPARMPTR(const MSGS_BtnNotify*));
+      return IM_RTN_NOTHING;
+    case MSG_GrdCellNotify:
+      OnCell(MPARMPTR(const MSGS_GrdCellNotify*), answer);
+      return IM_RTN_NOTHING;
+    case MSG_CtlPopupSelDone:
+      OnPopup(MPARMPTR(const MSGS_CtlPopupSelDone*));
+      return IM_RTN_NOTHING;
+  }
+  return IM_RTN_IGNORED;
+}
+
 bool CDwgTools::OnButton(const MSGS_BtnNotify* b) {
   if (!b) return false;
   for (size_t i = 0; i < std::size(kSwitches); ++i) {

@@ -29,6 +29,9 @@ class CDwgTools {
   // to them with notify as their target (and bk as their background colour
   // when not 0), and fills the rows of the grid control gridId.
   void Wire(IMObject* parent, IMObject* notify, uint32_t gridId, uint32_t bk);
+  // The messages of the tools' controls (buttons, the grid, its popup),
+  // answered for answer; IM_RTN_IGNORED for any other.
+  void* OnMsg(MSGID idMsg, MPPTR mp, IMObject* answer);
   // A check box or radio button changed; false when it is none of ours.
   bool OnButton(const MSGS_BtnNotify* b);
   // A value cell edited or clicked; an enumeration opens its popup answered

@@ -37,16 +37,8 @@ class CVelToolsPSPage final : public CDocPage {
   }
 
   void* OnMsg(MSGDISPATCH) override {
+    if (void* r = m_tools.OnMsg(idMsg, mp, this); r != IM_RTN_IGNORED) return r;
     switch (idMsg) {
-      case MSG_BtnNotify:
-        m_tools.OnButton(MPARMPTR(const MSGS_BtnNotify*));
-        return IM_RTN_NOTHING;
-      case MSG_GrdCellNotify:
-        m_tools.OnCell(MPARMPTR(const MSGS_GrdCellNotify*), this);
-        return IM_RTN_NOTHING;
-      case MSG_CtlPopupSelDone:
-        m_tools.OnPopup(MPARMPTR(const MSGS_CtlPopupSelDone*));
-        return IM_RTN_NOTHING;
       case MSG_GrdCellButton:
         return OnCellButton(MPARMPTR(const MSGS_GrdCellButton*));
       case MSG_DlgColorPicked:

@@ -6,6 +6,8 @@
 #include "tables/FStyle.h"
 #include "tables/TableDispatch.h"
 #include "tarne/Cmd.h"
+#include "tarne/Dialogs.h"
+#include "tarne/StyleIB.h"
 
 namespace veldb {
 
@@ -92,10 +94,36 @@ IMObject* MakeDocTable(IMObject* document, IMObject* blocks, bool fromFile, uint
   return table;
 }
 
+// The picker of each table's entries, by its request id.
+struct PickerOfKind {
+  MSGID request;
+  IDialog* (*make)(IDocFile*, IMObject*, uint32_t, void*);
+};
+constexpr PickerOfKind kPickers[] = {
+    {MSG_LayerSelectDlg, MakeDlgLayerSelect},
+    {MSG_LSSelectDlg, MakeDlgLStyleSelect2},
+    {MSG_FSSelectDlg, MakeDlgFStyleSelect2},
+    {MSG_FontTblSelectDlg, MakeDlgFontSelect},
+};
+
+void* CDocTable::OnSelectDlg(MSGID idMsg, const MSGS_TblSelectDlg* r) {
+  if (!r) return nullptr;
+  for (const PickerOfKind& p : kPickers)
+    if (p.request == idMsg) return p.make(m_doc->Doc(), r->caller, r->preselected, r->cookie);
+  return nullptr;
+}
+
 void* CDocTable::Msg(MSGDISPATCH) {
   bool known = false;
   if (void* answer = BlockAnswer(m_kind, idMsg, &known); known) return answer;
   switch (idMsg) {
+    case MSG_LayerSelectDlg:
+    case MSG_LSSelectDlg:
+    case MSG_FSSelectDlg:
+    case MSG_FontTblSelectDlg:
+      if ((idMsg & MSGC_MASK) == BlockOfKind(m_kind))
+        return OnSelectDlg(idMsg, MPARMPTR(const MSGS_TblSelectDlg*));
+      break;
     case MSG_DocFileReadBody:
       return OnReadBody(MPARMPTR(const MSGS_DocFileReadBody*));
     case MSG_DocFileLoaded:

@@ -52,6 +52,7 @@ class CDocTable final : public CDbObject {
  private:
   void* OnReadBody(const MSGS_DocFileReadBody* r);
   void* ToTable(MSGID idMsg, MPPTR mp);
+  void* OnSelectDlg(MSGID idMsg, const MSGS_TblSelectDlg* r);
   void* OnLayerData(uint32_t id);
   void* OnFontMsg(CVelFont* font, MSGID msg);
 

@@ -9,6 +9,44 @@ constexpr uint32_t kFlagAutoOff = 0x4;
 constexpr uint32_t kFlagProtected = 0x80;
 }  // namespace
 
+CVelGrid::~CVelGrid() {
+  if (m_nameStr) m_nameStr->Release();
+}
+
+void CVelGrid::SetName(std::u16string_view name) {
+  CVelEntry::SetName(name);
+  if (m_nameStr) m_nameStr->StrSet(m_name.c_str());
+}
+
+void CVelGrid::TakeNameStr() {
+  if (!m_nameStr) return;
+  const char16_t* t = m_nameStr->StrPtr();
+  if (t && m_name != t) m_name = t;
+}
+
+void* CVelGrid::OnEnumData(const MSGS_MDMEnumData* r) {
+  if (!r || !r->svc) return nullptr;
+  const FieldReport report{r};
+  if (m_nameStr) report(u"name", &m_nameStr, ENTDATA_STG);
+  report(u"origin", &origin, ENTDATA_GPOINT3D);
+  ReportFields(report);
+  return nullptr;
+}
+
+void CVelGrid::ReportRotations(const FieldReport& report, double* xy, double* yz, double* zx) {
+  report(u"rotxy", xy, ENTDATA_BRNG);
+  report(u"rotyz", yz, ENTDATA_BRNG);
+  report(u"rotzx", zx, ENTDATA_BRNG);
+}
+
+void CVelGrid::ReportSnapAndColours(const FieldReport& report, int32_t* nsnap, int32_t* nmajor) {
+  report(u"nsnap", nsnap, ENTDATA_INT);
+  report(u"color", &minorColor, ENTDATA_COLOR);
+  report(u"mcolor", &majorColor, ENTDATA_COLOR);
+  report(u"nmajor", nmajor, ENTDATA_INT);
+  report(u"autocolor", &autoColor, ENTDATA_BOOL);
+}
+
 void* CVelGrid::Msg(MSGDISPATCH) {
   switch (idMsg) {
     case MSG_GridSnap:
@@ -32,8 +70,14 @@ void* CVelGrid::Msg(MSGDISPATCH) {
     case MSG_DbId:
       return RtnU32(Id());
     case MSG_EntDataChanged:
+      TakeNameStr();
       DataChanged(MPARMPTR(const void*));
       return nullptr;
+    case MSG_EntGetNameStr:
+      TakeNameStr();
+      return m_nameStr;
+    case MSG_MDMEnumData:
+      return OnEnumData(MPARMPTR(const MSGS_MDMEnumData*));
     default: {
       bool known = false;
       return BlockAnswer(Kind(), idMsg, &known);
@@ -107,7 +151,7 @@ bool CVelGrid::ReadBody(CBDScan& body, uint32_t version) {
     autoColor = autoWas;
     return false;
   }
-  m_name = name;
+  SetName(name);
   SetOwnFlags(flags);
   autoColor = !(flags & kFlagAutoOff);
   SetProtected(flags & kFlagProtected);

@@ -5,6 +5,8 @@
 
 #include "tables/VelTable.h"
 #include "tarnc/GTypes.h"
+#include "tarnc/Metadata.h"
+#include "tarnc/Str.h"
 
 class IGeoProc;
 
@@ -21,6 +23,8 @@ class CVelGrid : public CVelEntry, public IMObject {
  public:
   CVelGrid(ITableDoc* doc, int32_t gridKind)
       : CVelEntry(kKindGrid0 + gridKind), m_doc(doc), m_gridKind(gridKind) {}
+  ~CVelGrid() override;
+  void SetName(std::u16string_view name) override;
   // The table owns its grids; views and requests hold them without a count.
   void Release() override {}
   void AddRef() override {}
@@ -62,6 +66,22 @@ class CVelGrid : public CVelEntry, public IMObject {
   virtual uint32_t OwnFlags() const { return 0; }
   virtual void SetOwnFlags(uint32_t) {}
 
+  // Sends the metadata service one field. Bool fields are edited in place
+  // as one byte holding 0 or 1.
+  static_assert(sizeof(bool) == 1);
+  struct FieldReport {
+    const MSGS_MDMEnumData* r;
+    void operator()(const char16_t* name, void* value, int32_t type) const {
+      MDPARM p{r->ctx, name, value, type, nullptr, nullptr, nullptr, 0};
+      r->svc->MDMReportField(&p);
+    }
+  };
+  // The kind's fields after "name" and "origin", in their order.
+  virtual void ReportFields(const FieldReport& report) = 0;
+  // The runs of fields that several kinds offer in the same order.
+  void ReportRotations(const FieldReport& report, double* xy, double* yz, double* zx);
+  void ReportSnapAndColours(const FieldReport& report, int32_t* nsnap, int32_t* nmajor);
+
   // Line width, solid lines, no fill; the colours to draw with (automatic
   // colours from the background). False when the grid is not shown.
   bool Prepare(IGeoProc* proc, uint32_t* minor, uint32_t* major);
@@ -71,6 +91,12 @@ class CVelGrid : public CVelEntry, public IMObject {
   uint8_t m_readFormat = 4;
 
  private:
+  void* OnEnumData(const MSGS_MDMEnumData* r);
+  // The name as the metadata service edits it: a text object that follows
+  // the entry's name and is read back on every data change.
+  void TakeNameStr();
+
+  IStr* m_nameStr = MakeStr();
   int32_t m_gridKind;
 };
 

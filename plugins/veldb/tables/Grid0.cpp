@@ -24,6 +24,15 @@ void CVelGrid0::DataChanged(const void* field) {
   sz = spacing.z / nsnap;
 }
 
+// The bools are one byte each, as the metadata service writes them.
+void CVelGrid0::ReportFields(const FieldReport& report) {
+  report(u"gdelta", &spacing, ENTDATA_GPOINT3D);
+  ReportSnapAndColours(report, &nsnap, &nmajor);
+  report(u"style", &style, ENTDATA_INT);
+  report(u"Lsquare", &square, ENTDATA_BOOL);
+  report(u"trigrid", &triangular, ENTDATA_BOOL);
+}
+
 int32_t CVelGrid0::Snap(GPOINT2D* pt) {
   int32_t answer = 0;
   if (m_doc->IsSnapOn()) {
@@ -147,7 +156,7 @@ bool CVelGrid0::ReadOldest(CBDScan& body, const std::u16string& name) {
   const int16_t snap = static_cast<int16_t>(body.Read16());
   const uint16_t flags = body.Read16();
   if (body.Failed()) return false;
-  m_name = name;
+  SetName(name);
   origin = {f[0], f[1], f[2]};
   spacing = {f[3], f[4], f[5]};
   nsnap = snap;

@@ -26,6 +26,7 @@ class CVelGrid0 final : public CVelGrid {
   void DataChanged(const void* field) override;
 
  protected:
+  void ReportFields(const FieldReport& report) override;
   uint32_t ValuesSize(uint32_t version) const override { return version >= kVersionWide ? 68 : 52; }
   void WriteValues(RecWriter& w, uint32_t version) const override;
   bool ReadValues(CBDScan& body, uint32_t version) override;

@@ -54,7 +54,7 @@ bool CVelGrid1::ReadOldest(CBDScan& b, const std::u16string& name) {
   for (float& v : f) v = b.ReadFloat();
   const int16_t snap = static_cast<int16_t>(b.Read16());
   if (b.Failed()) return false;
-  m_name = name;
+  SetName(name);
   origin = {f[0], f[1], f[2]};
   deltaa = f[3], deltar = f[4], deltaz = f[5];
   nsnap = snap;
@@ -108,7 +108,7 @@ bool CVelGrid2::ReadOldest(CBDScan& b, const std::u16string& name) {
   float r[3];
   for (float& v : r) v = b.ReadFloat();
   if (b.Failed()) return false;
-  m_name = name;
+  SetName(name);
   origin = {f[0], f[1], f[2]};
   gdelta = {f[3], f[4], f[5]};
   nsnap = snap;
@@ -179,13 +179,45 @@ bool CVelGrid3::ReadOldest(CBDScan& b, const std::u16string& name) {
   const uint32_t options = b.Read32();
   const uint32_t orientation = b.Read32();
   if (b.Failed()) return false;
-  m_name = name;
+  SetName(name);
   origin = {f[0], f[1], f[2]};
   width = f[3], height = f[4];
   SetOptions(options);
   vertical = orientation == 2;
   DataChanged(nullptr);
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// The fields each kind offers to the metadata service, after "name" and
+// "origin".
+
+void CVelGrid1::ReportFields(const FieldReport& report) {
+  report(u"deltaa", &deltaa, ENTDATA_AWID);
+  report(u"deltar", &deltar, ENTDATA_DIST);
+  report(u"deltaz", &deltaz, ENTDATA_DIST);
+  ReportRotations(report, &rotxy, &rotyz, &rotzx);
+  ReportSnapAndColours(report, &nsnap, &nmajor);
+}
+
+void CVelGrid2::ReportFields(const FieldReport& report) {
+  report(u"gdelta", &gdelta, ENTDATA_GPOINT3D);
+  ReportRotations(report, &rotxy, &rotyz, &rotzx);
+  ReportSnapAndColours(report, &nsnap, &nmajor);
+}
+
+void CVelGrid3::ReportFields(const FieldReport& report) {
+  report(u"width", &width, ENTDATA_DIST);
+  report(u"height", &height, ENTDATA_DIST);
+  report(u"vertical", &vertical, ENTDATA_BOOL);
+  report(u"color", &minorColor, ENTDATA_COLOR);
+  report(u"autocolor", &autoColor, ENTDATA_BOOL);
+  report(u"DrawCenPts", &drawCenPts, ENTDATA_BOOL);
+  report(u"DrawEndPts", &drawEndPts, ENTDATA_BOOL);
+  report(u"DrawMidPts", &drawMidPts, ENTDATA_BOOL);
+  report(u"SnapCenPts", &snapCenPts, ENTDATA_BOOL);
+  report(u"SnapEndPts", &snapEndPts, ENTDATA_BOOL);
+  report(u"SnapMidPts", &snapMidPts, ENTDATA_BOOL);
 }
 
 }  // namespace veldb

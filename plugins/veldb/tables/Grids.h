@@ -19,6 +19,7 @@ class CVelGrid1 final : public CVelGrid {  // circular
   double extra = 0;  // stored, not offered as a field
 
  protected:
+  void ReportFields(const FieldReport& report) override;
   uint32_t ValuesSize(uint32_t version) const override { return version >= kVersionWide ? 96 : 84; }
   void WriteValues(RecWriter& w, uint32_t version) const override;
   bool ReadValues(CBDScan& body, uint32_t version) override;
@@ -35,6 +36,7 @@ class CVelGrid2 final : public CVelGrid {  // angular
   bool extraFlag = false;  // stored, not offered as a field
 
  protected:
+  void ReportFields(const FieldReport& report) override;
   uint32_t ValuesSize(uint32_t version) const override { return version >= kVersionWide ? 88 : 76; }
   void WriteValues(RecWriter& w, uint32_t version) const override;
   bool ReadValues(CBDScan& body, uint32_t version) override;
@@ -57,6 +59,7 @@ class CVelGrid3 final : public CVelGrid {  // hexagonal
   void DataChanged(const void* field) override;
 
  protected:
+  void ReportFields(const FieldReport& report) override;
   uint32_t ValuesSize(uint32_t version) const override { return version >= kVersionWide ? 52 : 120; }
   void WriteValues(RecWriter& w, uint32_t version) const override;
   bool ReadValues(CBDScan& body, uint32_t version) override;

@@ -154,6 +154,7 @@ enum : MSGID {
 // Fill-style block (MSGC_FS) beyond the painter's ids of tarne/StyleIB.h.
 enum : MSGID {
   MSG_FSGetName = 14094,
+  MSG_FSPicked = 14107,
 };
 
 // The colour block (MSG_ColorTblExists, MSG_ColorTblGet, MSG_ColorTblSet and
@@ -186,6 +187,19 @@ struct MSGS_FontTblAdd {
   int32_t position;
 };
 static_assert(sizeof(MSGS_FontTblAdd) == 16 && offsetof(MSGS_FontTblAdd, position) == 12);
+
+// A picker request: the picker answers the caller with the table's picked
+// message and the cookie.
+struct MSGS_TblSelectDlg {
+  IControl* owner;
+  int32_t x, y;
+  uint32_t preselected;  // object id
+  uint32_t pad;
+  IMObject* caller;
+  void* cookie;
+};
+static_assert(sizeof(MSGS_TblSelectDlg) == 40 && offsetof(MSGS_TblSelectDlg, preselected) == 16 &&
+              offsetof(MSGS_TblSelectDlg, caller) == 24 && offsetof(MSGS_TblSelectDlg, cookie) == 32);
 
 struct MSGS_EntTblRegNumber {
   int32_t number;

@@ -4,6 +4,11 @@
 #include <cstdlib>
 
 #include "DocTestUtil.h"
+#include "doc/DocTable.h"
+#include "tables/TableMsgs.h"
+#include "tarne/Dialogs.h"
+#include "tarne/StyleIB.h"
+#include "tarnw/DataGrid.h"
 #include "tarnw/WinApp.h"
 
 namespace {
@@ -23,6 +28,31 @@ class DocShellTest : public HeadlessFrameworkTest<kDocShellApp> {
     const std::u16string path = FromUtf8(*dir + "/plan.vmdwg");
     d->Msg(MSG_DocFileInitNew, MpPtr(path.c_str()));
     return d;
+  }
+
+  // The drawing's property dialog opened on a page, the page shown: null
+  // when the dialog or the page is missing.
+  static IMObject* ShowPage(IMObject* doc, const char16_t* title, IMObject** dialog) {
+    *dialog = static_cast<IMObject*>(doc->Msg(MSG_DocFilePropsDlg, MpPtr(title)));
+    auto* sheet = *dialog ? static_cast<IPSheetCtl*>((*dialog)->Msg(MSG_DlgGetSheet, 0)) : nullptr;
+    IMObject* page = nullptr;
+    int32_t n = 0;
+    while (PSPAGEHEAD* r = sheet ? sheet->PSEnumPages(&n) : nullptr)
+      if (r->title && std::u16string(r->title) == title) {
+        page = r->page;
+        sheet->PSShowPage(r);
+      }
+    return page;
+  }
+  // The dialog ends before the drawing closes; its folder goes.
+  static void CloseAll(IMObject* dialog, CVelFile* d, const std::string& dir) {
+    if (dialog) static_cast<IDialog*>(dialog)->DlgGetCtl()->DlgEnd(0);
+    for (int i = 0; i < 4; ++i)
+      if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);
+    static_cast<IDbObject*>(static_cast<IMObject*>(d))->DbRemove();
+    d->Release();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
   }
 
   // Clicks a button of the newest dialog that has it, as the user does;
@@ -133,17 +163,8 @@ TEST_F(DocShellTest, SheetsPage) {
     return nullptr;
   };
 
-  auto* opened = static_cast<IMObject*>(doc->Msg(MSG_DocFilePropsDlg, MpPtr(u"Sheets")));
-  ASSERT_NE(opened, nullptr);
-  auto* sheet = static_cast<IPSheetCtl*>(opened->Msg(MSG_DlgGetSheet, 0));
-  ASSERT_NE(sheet, nullptr);
-  IMObject* page = nullptr;
-  int32_t n = 0;
-  while (PSPAGEHEAD* r = sheet->PSEnumPages(&n))
-    if (r->title && std::u16string(r->title) == u"Sheets") {
-      page = r->page;
-      sheet->PSShowPage(r);
-    }
+  IMObject* opened = nullptr;
+  IMObject* page = ShowPage(doc, u"Sheets", &opened);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(AsU32(page->Msg(MSG_DbOType, 0)), 0x30024u);
   auto* grid =
@@ -300,13 +321,116 @@ TEST_F(DocShellTest, SheetsPage) {
   ASSERT_EQ(grid->GrdRows(), 5);
   EXPECT_EQ(std::u16string(grid->GrdText(4, 0)), u"(new)");
 
-  static_cast<IDialog*>(opened)->DlgGetCtl()->DlgEnd(0);
-  for (int i = 0; i < 4; ++i)
-    if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);
-  static_cast<IDbObject*>(doc)->DbRemove();
-  d->Release();
-  std::error_code ec;
-  fs::remove_all(dir, ec);
+  CloseAll(opened, d, dir);
+}
+
+// The "Drawing Tools" page on a real drawing: the switches and the
+// tracking mode go to the drawing header, and the rows are the current
+// grid's fields, edited in place.
+TEST_F(DocShellTest, DrawingToolsPage) {
+  ASSERT_TRUE(s_started) << "the framework did not start headless";
+  std::string dir;
+  CVelFile* d = NewDrawing(&dir);
+  ASSERT_NE(d, nullptr);
+  IMObject* doc = d;
+  IMObject* opened = nullptr;
+  IMObject* page = ShowPage(doc, u"Drawing Tools", &opened);
+  ASSERT_NE(page, nullptr);
+  auto child = [&](uint32_t id) {
+    return AsControl(static_cast<IMObject*>(page->Msg(MSG_DbFindChildId, MpU32(id))));
+  };
+  ASSERT_TRUE(AsBool(doc->Msg(MSG_DocFileIsGridShown, 0)));
+  ASSERT_NE(child(702), nullptr);
+  Click(child(702));  // "Grid" off
+  EXPECT_FALSE(AsBool(doc->Msg(MSG_DocFileIsGridShown, 0)));
+  Click(child(714));  // "Polar"
+  EXPECT_EQ(AsInt(doc->Msg(MSG_DocFileGetToolMode, 0)), 3);
+
+  auto* grid = static_cast<IDataGridCtl*>(child(721));
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->GrdRows(), 12);
+  EXPECT_EQ(std::u16string(grid->GrdText(0, 1)), u"Current Grid Settings");
+  EXPECT_EQ(std::u16string(grid->GrdText(1, 0)), u"name");
+  EXPECT_EQ(std::u16string(grid->GrdText(1, 1)), u"Rectangular");
+  int32_t nsnapRow = 0;
+  for (int32_t r = 1; r < grid->GrdRows(); ++r)
+    if (std::u16string(grid->GrdText(r, 0)) == u"nsnap") nsnapRow = r;
+  ASSERT_EQ(nsnapRow, 4);
+  EXPECT_EQ(std::u16string(grid->GrdText(nsnapRow, 1)), u"4");
+  // 0 snap divisions: the grid snaps to whole spacings.
+  grid->GrdSetText(nsnapRow, 1, u"0");
+  MSGS_GrdCellNotify edit{grid, nsnapRow, 1};
+  page->Msg(MSG_GrdCellNotify, MpPtr(&edit));
+  auto* cur = static_cast<IMObject*>(doc->Msg(MSG_GridGetCur, 0));
+  ASSERT_NE(cur, nullptr);
+  doc->Msg(MSG_DocFileSetGridShown + 1, MpBool(true));  // snap on
+  GPOINT2D p{0.3, 1.8};
+  EXPECT_EQ(AsInt(cur->Msg(MSG_GridSnap, MpPtr(&p))), 1);
+  EXPECT_EQ(p.x, 0.0);
+  EXPECT_EQ(p.y, 2.0);
+  // A renamed grid keeps its new name.
+  grid->GrdSetText(1, 1, u"Site");
+  MSGS_GrdCellNotify rename{grid, 1, 1};
+  page->Msg(MSG_GrdCellNotify, MpPtr(&rename));
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(cur->Msg(MSG_GridGetName, 0))), u"Site");
+
+  CloseAll(opened, d, dir);
+}
+
+// The tables' pickers: each lists its table's entries and answers its
+// caller once with the entry clicked and the cookie. (The style tables'
+// pickers show thumbnails, a control that the command manager registers,
+// which this run has not.)
+TEST_F(DocShellTest, TablesOpenTheirPickers) {
+  ASSERT_TRUE(s_started) << "the framework did not start headless";
+  std::string dir;
+  CVelFile* d = NewDrawing(&dir);
+  ASSERT_NE(d, nullptr);
+  struct Case {
+    MSGID request, answer, find;
+    const char16_t* pick;
+  } cases[] = {
+      {MSG_LayerSelectDlg, MSG_LayerPicked, MSG_LayerFindByName, u"STANDARD"},
+      {MSG_FontTblSelectDlg, MSG_FontTblPicked, MSG_FontTblFindByName, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    Relay caller;
+    std::vector<std::pair<std::u16string, uintptr_t>> answers;
+    int cookie = 0;
+    caller.answer = [&](MSGID id, MPPTR mp) -> void* {
+      const auto* a = reinterpret_cast<const MSGS_Picked*>(mp);
+      if (id == c.answer && a) {
+        answers.emplace_back(a->name ? a->name : u"", a->id);
+        EXPECT_EQ(a->cookie, &cookie);
+      }
+      return nullptr;
+    };
+    MSGS_TblSelectDlg r{nullptr, 10, 10, 0, 0, &caller, &cookie};
+    auto* dlg = static_cast<IDialog*>(d->Msg(c.request, MpPtr(&r)));
+    ASSERT_NE(dlg, nullptr);
+    auto* grid = static_cast<IDataGridCtl*>(
+        AsControl(static_cast<IMObject*>(dlg->DlgGetCtl()->Msg(MSG_DbFindChildId, MpU32(600)))));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GT(grid->GrdRows(), 1);
+    int32_t row = 1;
+    for (int32_t i = 1; c.pick && i < grid->GrdRows(); ++i)
+      if (std::u16string(grid->GrdText(i, 0)) == c.pick) row = i;
+    const std::u16string name = grid->GrdText(row, 0);
+    MSGS_GrdCellNotify click{grid, row, 0};
+    dlg->Msg(MSG_GrdCellNotify, MpPtr(&click));
+    for (int i = 0; i < 4; ++i)
+      if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].first, name);
+    EXPECT_EQ(answers[0].second, AsU32(d->Msg(c.find, MpPtr(name.c_str()))));
+    EXPECT_NE(answers[0].second, 0u);
+  }
+  // A table does not open another's picker.
+  auto* layers = static_cast<IMObject*>(d->Block(kKindLayerTbl));
+  MSGS_TblSelectDlg r{nullptr, 0, 0, 0, 0, nullptr, nullptr};
+  EXPECT_EQ(layers->Msg(MSG_FSSelectDlg, MpPtr(&r)), nullptr);
+  CloseAll(nullptr, d, dir);
 }
 
 // A window of its own on one object (as a tool palette asks for): the

@@ -216,3 +216,64 @@ TEST_F(DocTest, LayerDialogsRecordsAreTheLayers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every grid kind offers its fields to the metadata service in its order;
+// what the service writes lands in the grid: a typed name, and a colour
+// that switches the automatic colours off.
+TEST_F(DocTest, GridsOfferTheirFieldsToTheMetadataService) {
+  CVelFile* d = NewDoc("plan.vmdwg");
+  auto* md = GPObj<IMetadata>(hMetadata);
+  ASSERT_NE(md, nullptr);
+  struct Case {
+    int32_t kind;
+    std::vector<std::u16string> fields;
+  } cases[] = {
+      {0,
+       {u"name", u"origin", u"gdelta", u"nsnap", u"color", u"mcolor", u"nmajor", u"autocolor", u"style",
+        u"Lsquare", u"trigrid"}},
+      {1,
+       {u"name", u"origin", u"deltaa", u"deltar", u"deltaz", u"rotxy", u"rotyz", u"rotzx", u"nsnap", u"color",
+        u"mcolor", u"nmajor", u"autocolor"}},
+      {2,
+       {u"name", u"origin", u"gdelta", u"rotxy", u"rotyz", u"rotzx", u"nsnap", u"color", u"mcolor", u"nmajor",
+        u"autocolor"}},
+      {3,
+       {u"name", u"origin", u"width", u"height", u"vertical", u"color", u"autocolor", u"DrawCenPts",
+        u"DrawEndPts", u"DrawMidPts", u"SnapCenPts", u"SnapEndPts", u"SnapMidPts"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    MSGS_GridAdd add{c.kind, 0, u"(new grid name)", 0, -1};
+    auto* grid = static_cast<IMObject*>(d->Msg(MSG_GridAdd, MpPtr(&add)));
+    ASSERT_NE(grid, nullptr);
+    IArray* fields = md->MDMGetFields(grid, true, false, false, false);
+    ASSERT_NE(fields, nullptr);
+    std::vector<std::u16string> names;
+    for (uint32_t i = 0; i < fields->ArCount(); ++i)
+      if (const auto* f = static_cast<const MDFIELD*>(fields->ArAt(i)); f && f->depth == 0)
+        names.emplace_back(f->name);
+    fields->Release();
+    EXPECT_EQ(names, c.fields);
+
+    IStr* site = MakeStr(u"Site");
+    MSGS_MDMObjData name{grid, u"name", &site, ENTDATA_STG};
+    EXPECT_TRUE(AsBool(pgp[hMetadata]->Msg(MSG_MDMObjSetData, MpPtr(&name))));
+    site->Release();
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(grid->Msg(MSG_GridGetName, 0))), u"Site");
+    auto* nameStr = static_cast<IStr*>(grid->Msg(MSG_EntGetNameStr, 0));
+    ASSERT_NE(nameStr, nullptr);
+    EXPECT_EQ(std::u16string(nameStr->StrPtr()), u"Site");
+    uint8_t autoColor = 0;
+    ASSERT_TRUE(md->MDMObjGetData(grid, u"autocolor", &autoColor, ENTDATA_BOOL));
+    EXPECT_EQ(autoColor, 1);
+    uint32_t transparent = 0;
+    MSGS_MDMObjData colour{grid, u"color", &transparent, ENTDATA_COLOR};
+    EXPECT_TRUE(AsBool(pgp[hMetadata]->Msg(MSG_MDMObjSetData, MpPtr(&colour))));
+    ASSERT_TRUE(md->MDMObjGetData(grid, u"autocolor", &autoColor, ENTDATA_BOOL));
+    EXPECT_EQ(autoColor, 0);
+  }
+}
+
+}  // namespace
