@@ -1,7 +1,9 @@
-// Decoding imploded drawing data: our decoder beside node-pkware's one-shot
-// explode of the same bytes (timed inside node, best of its runs, reported
-// as this run's manual time), with zlib's inflate of the same decoded data
-// as a reference. The stream is imploded by node-pkware (binary literals,
+// Decoding imploded drawing data: our decoder beside node-pkware's streaming
+// explode of the same bytes (its fastest form on megabytes; timed inside
+// node, best of its runs, reported as this run's manual time), with zlib's
+// inflate of the same decoded data as a reference. All three are timed the
+// way node times itself: the best elapsed time of five runs, each output
+// checked outside the timed part. The stream is imploded by node-pkware (binary literals,
 // 4,096-byte dictionary) from 8 MiB of record-like data.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "PkwarePeer.h"
+#include "RunTimes.h"
 #include "file/Explode.h"
 
 namespace {
@@ -78,6 +81,14 @@ const Fixture& Get() {
   return f;
 }
 
+// The best of five runs: the statistic node's timing gives.
+constexpr int kRuns = 5;
+
+// Output bytes a second of processor time, over the iterations.
+void CpuRate(benchmark::State& state, double cpu, size_t bytes) {
+  if (cpu > 0) state.counters["cpu_MB/s"] = static_cast<double>(state.iterations() * bytes) / cpu / 1e6;
+}
+
 void BM_ExplodeOurs(benchmark::State& state) {
   const Fixture& f = Get();
   if (!f.error.empty()) {
@@ -85,11 +96,21 @@ void BM_ExplodeOurs(benchmark::State& state) {
     return;
   }
   std::vector<uint8_t> out;
+  double cpu = 0;
   for (auto _ : state) {
-    const veldb::ExplodeResult r = veldb::ExplodeBuffer(f.imploded.data(), f.imploded.size(), &out);
-    benchmark::DoNotOptimize(out.data());
-    if (r.status != veldb::kExplodeDone || out != f.plain) state.SkipWithError("decoded bytes differ");
+    veldb::ExplodeResult r;
+    const benchtime::RunTimes t = benchtime::TimeRuns(kRuns, [&] {
+      r = veldb::ExplodeBuffer(f.imploded.data(), f.imploded.size(), &out);
+      benchmark::DoNotOptimize(out.data());
+    });
+    state.SetIterationTime(t.bestWall);
+    cpu += t.bestCpu;
+    if (r.status != veldb::kExplodeDone || out != f.plain) {
+      state.SkipWithError("decoded bytes differ");
+      break;
+    }
   }
+  CpuRate(state, cpu, f.plain.size());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.plain.size()));
 }
 
@@ -119,18 +140,29 @@ void BM_ExplodeNodePkware(benchmark::State& state) {
 void BM_InflateZlib(benchmark::State& state) {
   const Fixture& f = Get();
   std::vector<uint8_t> out(f.plain.size());
+  double cpu = 0;
   for (auto _ : state) {
-    uLongf n = out.size();
-    uncompress(out.data(), &n, f.deflated.data(), f.deflated.size());
-    benchmark::DoNotOptimize(out.data());
-    if (n != f.plain.size()) state.SkipWithError("inflate failed");
+    int rc = Z_OK;
+    uLongf n = 0;
+    const benchtime::RunTimes t = benchtime::TimeRuns(kRuns, [&] {
+      n = out.size();
+      rc = uncompress(out.data(), &n, f.deflated.data(), f.deflated.size());
+      benchmark::DoNotOptimize(out.data());
+    });
+    state.SetIterationTime(t.bestWall);
+    cpu += t.bestCpu;
+    if (rc != Z_OK || n != f.plain.size() || out != f.plain) {
+      state.SkipWithError("inflate failed");
+      break;
+    }
   }
+  CpuRate(state, cpu, f.plain.size());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.plain.size()));
 }
 
 }  // namespace
 
-BENCHMARK(BM_ExplodeOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExplodeOurs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ExplodeNodePkware)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_InflateZlib)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateZlib)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK_MAIN();

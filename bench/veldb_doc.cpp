@@ -3,22 +3,26 @@
 // document: the file read, every record made into an object of the drawing
 // and read by it; the document written back record by record and saved
 // through the temporary file with fsync. Beside them, in the same run, a
-// plain read of the same bytes and a plain write of them with fsync. The
-// peak memory of the first load (VmHWM) is reported beside the
-// file's size. Lines, circles and paths are made by their entity classes;
-// texts are held by the record keepers until their class is built.
+// plain read of the same bytes and a plain write of the bytes the save
+// writes, flushed and renamed as the save does; each of ours also carries
+// the ratio to its plain counterpart, measured in the same process just
+// before. The peak memory of the first load (VmHWM) is reported beside the
+// file's size.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "RunTimes.h"
 #include "doc/DocText.h"
 #include "doc/VelFile.h"
+#include "entities/VelText2.h"
 #include "file/EntHeader.h"
 #include "file/RecWriter.h"
 #include "file/VelHdr.h"
@@ -51,6 +55,16 @@ std::vector<uint8_t> Doubles(std::mt19937& gen, size_t n, int16_t count = -1) {
   RecWriter w(&out);
   if (count >= 0) w.Put16(static_cast<uint16_t>(count));
   for (size_t i = 0; i < n; ++i) w.PutDouble(static_cast<double>(gen() % 100000) / 100.0);
+  return out;
+}
+
+std::vector<uint8_t> TextBody(std::mt19937& gen, uint32_t n) {
+  Text2 t;
+  t.origin = {static_cast<double>(gen() % 100000) / 100.0, static_cast<double>(gen() % 100000) / 100.0};
+  for (char c : "Room " + std::to_string(n)) t.text += static_cast<char16_t>(c);
+  std::vector<uint8_t> out;
+  RecWriter w(&out);
+  t.WriteBody(w, 49);
   return out;
 }
 
@@ -89,8 +103,7 @@ const Fixture& Get() {
     w.Put8(0);
     std::mt19937 gen(11);
     // Lines: two points; circles (filled): centre and radius; polylines:
-    // paths of eight points; texts: 72 bytes that the record keepers hold
-    // while the text class is not built.
+    // paths of eight points; texts: a position, the style and a short text.
     for (uint32_t i = 0; i < kEntities; ++i) {
       switch (i % 4) {
         case 0:
@@ -103,7 +116,7 @@ const Fixture& Get() {
           PutEntity(w, 3, 2 + i, false, Doubles(gen, 16, 8));
           break;
         default:
-          PutEntity(w, 5, 2 + i, false, Doubles(gen, 9));
+          PutEntity(w, 5, 2 + i, false, TextBody(gen, i));
       }
       if (chunk.size() > (1u << 20)) flush();
     }
@@ -137,6 +150,7 @@ long VmHWMKiB() {
     if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
   return 0;
 }
+
 CVelFile* Load(const std::string& path) {
   auto* d = new CVelFile();
   const std::u16string p = FromUtf8(path);
@@ -153,86 +167,184 @@ void Drop(CVelFile* d) {
   d->Release();
 }
 
+// Every record became an object of the COMMON sheet under the id it
+// carries; empty when so, else what is wrong.
+std::string CheckLoaded(CVelFile* d) {
+  auto* sheet = static_cast<IDbObject*>(d->Index()->IdxGet(1));
+  if (!sheet || !sheet->DbAskIsSheet()) return "the sheet is not found by its id";
+  uint32_t count = 0;
+  for (IDbObject* o = sheet->DbFirstSL(); o && o != sheet->DbSLEnd(); o = o->DbNextMain()) ++count;
+  if (count != kEntities) return std::to_string(count) + " objects in the sheet";
+  for (uint32_t id = 2; id <= kEntities + 1; ++id) {
+    auto* o = static_cast<IDbObject*>(d->Index()->IdxGet(id));
+    if (!o || o->DbId() != id || o->DbParent() != sheet)
+      return "id " + std::to_string(id) + " is not its record";
+  }
+  return {};
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// A plain read of the whole file into memory.
+size_t PlainRead(const std::string& path, size_t size) {
+  std::vector<uint8_t> buf(size);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  size_t got = 0;
+  while (fd >= 0 && got < buf.size()) {
+    const ssize_t n = ::read(fd, buf.data() + got, buf.size() - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (fd >= 0) ::close(fd);
+  benchmark::DoNotOptimize(buf.data());
+  return got;
+}
+
+// The bytes written to a temporary file, flushed, renamed over the target
+// and the folder flushed: what a careful program does to save, and what the
+// document's save does around its records.
+bool PlainWriteFsync(const std::string& dir, const std::vector<uint8_t>& bytes) {
+  const std::string tmp = dir + "/plain.$$$", target = dir + "/plain.vmdwg";
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  size_t put = 0;
+  while (put < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
+    if (n <= 0) break;
+    put += static_cast<size_t>(n);
+  }
+  const bool ok = put == bytes.size() && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!ok || std::rename(tmp.c_str(), target.c_str()) != 0) return false;
+  const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+  return true;
+}
+
+// The bytes the document's save writes for the drawing, saved once.
+const std::vector<uint8_t>& SavedBytes() {
+  static const std::vector<uint8_t> bytes = [] {
+    StartCore();
+    const Fixture& f = Get();
+    CVelFile* d = Load(f.path);
+    if (!d) return std::vector<uint8_t>();
+    const std::string path = f.dir + "/once.vmdwg";
+    const bool ok = d->SaveAs(FromUtf8(path).c_str());
+    Drop(d);
+    std::vector<uint8_t> out = ok ? ReadAll(path) : std::vector<uint8_t>();
+    std::remove(path.c_str());
+    return out;
+  }();
+  return bytes;
+}
+
+// The plain counterparts run three times in this process, after ours:
+// their mean is set beside ours.
+constexpr int kPlainRuns = 3;
+
 void BM_DocLoad(benchmark::State& state) {
   StartCore();
   const Fixture& f = Get();
+  if (f.size == 0) {
+    state.SkipWithError("the drawing could not be written");
+    return;
+  }
   long peak = 0;
+  double total = 0, cpu = 0;
   for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = benchtime::CpuSeconds();
     CVelFile* d = Load(f.path);
+    cpu += benchtime::CpuSeconds() - c0;
+    total += Seconds(t0);
     if (!d) {
       state.SkipWithError("the drawing was not read");
       return;
     }
-    // Every record became an object: the last one is there by its id.
-    if (!d->Index()->IdxGet(kEntities + 1)) {
-      state.SkipWithError("a record was not read");
-      return;
-    }
     state.PauseTiming();
-    if (!peak) peak = VmHWMKiB();
+    if (!peak) {
+      peak = VmHWMKiB();
+      if (const std::string wrong = CheckLoaded(d); !wrong.empty()) {
+        Drop(d);
+        state.SkipWithError(("not every record was read: " + wrong).c_str());
+        return;
+      }
+    }
     Drop(d);
     state.ResumeTiming();
   }
+  const benchtime::RunTimes plain = benchtime::TimeRuns(kPlainRuns, [&] { PlainRead(f.path, f.size); });
+  const auto n = static_cast<double>(state.iterations());
   state.counters["entities/s"] = benchmark::Counter(kEntities, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["file_MiB"] = static_cast<double>(f.size) / (1 << 20);
   // The first load's peak: nothing before it held more.
   state.counters["peak_MiB"] = static_cast<double>(peak) / 1024;
+  state.counters["plain_read_ms"] = plain.meanWall * 1e3;
+  state.counters["x_plain_read"] = total / n / plain.meanWall;
+  state.counters["x_plain_read_cpu"] = cpu / n / plain.meanCpu;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.size));
 }
 
 void BM_PlainRead(benchmark::State& state) {
   const Fixture& f = Get();
-  for (auto _ : state) {
-    std::vector<uint8_t> buf;
-    const int fd = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
-    buf.resize(f.size);
-    size_t got = 0;
-    while (got < buf.size()) {
-      const ssize_t n = ::read(fd, buf.data() + got, buf.size() - got);
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
+  for (auto _ : state)
+    if (PlainRead(f.path, f.size) != f.size) {
+      state.SkipWithError("the file was not read whole");
+      break;
     }
-    ::close(fd);
-    benchmark::DoNotOptimize(buf.data());
-  }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.size));
 }
 
 void BM_DocSave(benchmark::State& state) {
   StartCore();
   const Fixture& f = Get();
+  const std::vector<uint8_t>& saved = SavedBytes();
   CVelFile* d = Load(f.path);
-  if (!d) {
-    state.SkipWithError("the drawing was not read");
+  if (!d || saved.empty()) {
+    if (d) Drop(d);
+    state.SkipWithError("the drawing was not read and saved");
     return;
   }
   const std::u16string out = FromUtf8(f.out);
-  for (auto _ : state)
-    if (!d->SaveAs(out.c_str())) state.SkipWithError("the save failed");
-  state.counters["entities/s"] = benchmark::Counter(kEntities, benchmark::Counter::kIsIterationInvariantRate);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.size));
+  double total = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool ok = d->SaveAs(out.c_str());
+    total += Seconds(t0);
+    if (!ok) {
+      state.SkipWithError("the save failed");
+      break;
+    }
+  }
   Drop(d);
+  if (ReadAll(f.out) != saved) state.SkipWithError("the saves wrote different bytes");
+  // The save waits for the device as the plain write does: elapsed time.
+  const double plain = benchtime::TimeRuns(kPlainRuns, [&] { PlainWriteFsync(f.dir, saved); }).meanWall;
+  state.counters["entities/s"] = benchmark::Counter(kEntities, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["file_MiB"] = static_cast<double>(saved.size()) / (1 << 20);
+  state.counters["plain_write_ms"] = plain * 1e3;
+  state.counters["x_plain_write"] = total / static_cast<double>(state.iterations()) / plain;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * saved.size()));
 }
 
-// The same bytes written to a temporary file, flushed and renamed over the
-// target, as a careful program saves.
 void BM_PlainWriteFsync(benchmark::State& state) {
   const Fixture& f = Get();
-  const std::string tmp = f.dir + "/plain.$$$", target = f.dir + "/plain.vmdwg";
-  const std::vector<uint8_t> bytes = ReadAll(f.path);
-  for (auto _ : state) {
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    size_t put = 0;
-    while (put < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
-      if (n <= 0) break;
-      put += static_cast<size_t>(n);
-    }
-    ::fsync(fd);
-    ::close(fd);
-    std::rename(tmp.c_str(), target.c_str());
+  const std::vector<uint8_t>& bytes = SavedBytes();
+  if (bytes.empty()) {
+    state.SkipWithError("the drawing was not read and saved");
+    return;
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.size));
+  for (auto _ : state)
+    if (!PlainWriteFsync(f.dir, bytes)) {
+      state.SkipWithError("the plain write failed");
+      break;
+    }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
 BENCHMARK(BM_DocLoad)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -27,11 +27,19 @@ constexpr uint32_t kTypeNamedIndex = 131;
 // format names for its type.
 class CDrawingLoaderSink final : public IWalkSink {
  public:
-  CDrawingLoaderSink(CVelFile* doc, uint32_t version) : m_doc(doc), m_version(version) {}
+  // idFloor: the highest id the file's records carry.
+  CDrawingLoaderSink(CVelFile* doc, uint32_t version, uint32_t idFloor)
+      : m_doc(doc), m_version(version), m_idFloor(idFloor) {}
 
   void* OnRecord(const RecordRef& rec, void* current, uint32_t* length, bool* push) override {
     auto* list = static_cast<IMObject*>(current);
     IMObject* obj = nullptr;
+    // Ids given while the file is read (to records that carry none) start
+    // above every id the file carries: none may be taken before the record
+    // that carries it comes. The header's record sets the counter, so the
+    // floor holds from the first other record and again after the header.
+    const bool header = rec.type == kTypeBlock && rec.kind == 0;
+    if (!header && !m_floorHeld) HoldIdFloor();
     if (rec.type == kTypeBlock) {
       // From version 40 a table's entries are the records of its sub-list.
       if (auto* table = dynamic_cast<CDocTable*>(list)) {
@@ -88,7 +96,10 @@ class CDrawingLoaderSink final : public IWalkSink {
     IRecordIds* ids = m_version < kVersionWide ? m_doc->RecordIds() : nullptr;
     const VelRecCtx ctx{ids, m_doc->IdsKept() ? 1u : 0u, 0};
     MSGS_VelReadBody r{rec.start, static_cast<int32_t>(m_version), rec.length, &ctx};
-    if (!obj->Msg(MSG_DocFileReadBody, MpPtr(&r)) && obj != static_cast<IMObject*>(m_doc->Header())) {
+    const bool read = obj->Msg(MSG_DocFileReadBody, MpPtr(&r)) != nullptr;
+    if (obj == static_cast<IMObject*>(m_doc->Header())) {
+      HoldIdFloor();
+    } else if (!read) {
       // The object could not read its record: it goes, and is logged.
       ++m_dropped;
       IDbObject* o = static_cast<IDbObject*>(obj);
@@ -104,6 +115,11 @@ class CDrawingLoaderSink final : public IWalkSink {
   uint32_t Dropped() const { return m_dropped; }
 
  private:
+  void HoldIdFloor() {
+    m_floorHeld = true;
+    if (CDocHeader* h = m_doc->Header(); h && m_idFloor) h->Hdr().RaiseIdCounter(m_idFloor);
+  }
+
   // An attribute record: the attribute registry makes the attribute of the
   // record's type on the entity whose sublist holds it, and the attribute
   // reads its record. Null when it could not be read there (a type the
@@ -155,6 +171,8 @@ class CDrawingLoaderSink final : public IWalkSink {
 
   CVelFile* m_doc;
   uint32_t m_version;
+  uint32_t m_idFloor;
+  bool m_floorHeld = false;
   uint32_t m_records = 0;
   uint32_t m_dropped = 0;
 };
@@ -188,12 +206,16 @@ bool ReadDrawingFile(CVelFile* doc) {
     doc->m_reassignIds = !h.idsKept;
   }
   doc->m_version = h.version;
-  CDrawingLoaderSink sink(doc, h.version);
+  CDrawingLoaderSink sink(doc, h.version, doc->IdsKept() ? HighestStoredId(data) : 0);
   const WalkResult walk = WalkDrawing(data, doc->Entities(), sink);
   // Every object keeps what it needs of its record: the buffer goes.
   std::vector<uint8_t>().swap(data.records);
   doc->m_reassignIds = false;
   if (CDocHeader* hdr = doc->Header()) hdr->Hdr().RaiseIdCounter(doc->m_highestId);
+  // The COMMON sheet the reader made takes its id now, above every id the
+  // file carries.
+  if (IMObject* common = doc->DefaultSheet(); common && !static_cast<IDbObject*>(common)->DbId())
+    doc->AssignId(common);
 
   std::u16string problem;
   if (data.damaged) problem = FromUtf8(data.message);

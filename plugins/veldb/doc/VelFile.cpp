@@ -173,7 +173,9 @@ IMObject* CVelFile::EnsureDefaultSheet() {
     sheet = MakeSheet(this, m_entities, u"COMMON", kSheetVisible | kSheetCommon);
   }
   m_defSheet = sheet;
-  AssignId(sheet);
+  // While a file is read the sheet waits for its id until every record is
+  // in: an id taken now could be one a later record of the file carries.
+  if (!m_loading) AssignId(sheet);
   return sheet;
 }
 

@@ -78,7 +78,8 @@ class CVelFile final : public CDbObject {
   bool IdsKept() const { return !m_reassignIds; }
   int32_t OpenViews() const { return m_openViews; }
 
-  // The COMMON sheet, made (and given an id) when there is none.
+  // The COMMON sheet, made (and given an id) when there is none; made while
+  // a file is read, it takes its id after the file's last record.
   IMObject* DefaultSheet() const { return m_defSheet; }
   IMObject* EnsureDefaultSheet();
   void SetDefaultSheet(IMObject* sheet);

@@ -72,4 +72,9 @@ struct DrawingData;
 WalkResult WalkDrawing(const DrawingData& data, void* root, IWalkSink& sink,
                        uint32_t maxDepth = kMaxSublistDepth);
 
+// The highest object id the records of a current-generation drawing carry
+// (entities, and table blocks other than the header); 0 for older
+// generations, whose records the loader may number afresh.
+uint32_t HighestStoredId(const DrawingData& data);
+
 }  // namespace veldb

@@ -11,6 +11,8 @@
 #include "doc/DocHeader.h"
 #include "entities/VelClasses.h"
 #include "tarnc/Metadata.h"
+#include "tarne/Attributes.h"
+#include "tarne/GetInfo.h"
 
 namespace {
 
@@ -153,6 +155,78 @@ TEST_F(DocTest, EntitiesBeforeAnySheetLandInTheCommonSheet) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->DbId(), 6u);
   EXPECT_EQ(d->Msg(MSG_IdxGet, MpU32(7)), static_cast<IMObject*>(first->DbNextMain()));
+}
+
+// A record keeps the id stored in it, and what names an object by its id
+// finds that object after the load: here two lines and a connector whose
+// ends name the lines, in a drawing without tables or sheets whose header
+// counter lags behind its ids, after a line that carries no id: neither the
+// COMMON sheet the reader makes nor that line may take an id a later record
+// carries. The file as the document saves it again, now with its tables and
+// the sheet, keeps them too.
+TEST_F(DocTest, RecordsKeepTheirIdsAndReferencesFindTheirObjects) {
+  RegisterAtrFactories();
+  auto doubles = [](std::initializer_list<double> values) {
+    std::vector<uint8_t> out;
+    RecWriter w(&out);
+    for (double v : values) w.PutDouble(v);
+    return out;
+  };
+  // A link reference {use, object id, origin point query}, its point not yet
+  // worked out.
+  auto linkRef = [](uint32_t use, uint32_t objId) {
+    std::vector<uint8_t> out;
+    RecWriter w(&out);
+    w.Put32(0);
+    w.Put16(254);
+    w.Put16(DBATR_LINKREF);
+    w.Put32(0);
+    for (uint32_t v : {use, objId, static_cast<uint32_t>(EGI_ORG_PT)}) w.Put32(v);
+    w.PutZeros(6 * 8);
+    w.Patch32(0, static_cast<uint32_t>(out.size()));
+    return out;
+  };
+  const std::vector<uint8_t> connector = Ent49(61, 3, {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  const std::vector<uint8_t> file =
+      File49({Header49(), Ent49(2, 0, doubles({9, 9, 9, 9})), Ent49(2, 1, doubles({1, 2, 3, 4})),
+              Ent49(2, 2, doubles({5, 6, 7, 8})), connector, vtest::Begin(), linkRef(1, 1), linkRef(2, 2),
+              vtest::End()});
+  const std::string path = Path("links.vmdwg");
+  WriteFile(path, file);
+  for (const char* round : {"as written by hand", "as the document saved it"}) {
+    SCOPED_TRACE(round);
+    CVelFile* d = LoadDoc(path);
+    ASSERT_NE(d, nullptr);
+    for (uint32_t id : {1u, 2u, 3u}) {
+      auto* o = static_cast<IDbObject*>(d->Msg(MSG_IdxGet, MpU32(id)));
+      ASSERT_NE(o, nullptr) << id;
+      EXPECT_EQ(o->DbId(), id);
+      EXPECT_EQ(o->DbOType(), id == 3 ? 0x6003Du : 0x60002u) << id;
+    }
+    // The sheet and the line without an id: ids no record carries, each
+    // finding its object.
+    const auto sheets = Sheets(d);
+    ASSERT_EQ(sheets.size(), 1u);
+    IDbObject* unnamed = sheets[0]->DbFirstSL();
+    ASSERT_NE(unnamed, nullptr);
+    for (IDbObject* o : {sheets[0], unnamed}) {
+      EXPECT_GT(o->DbId(), 3u);
+      EXPECT_EQ(d->Msg(MSG_IdxGet, MpU32(o->DbId())), static_cast<IMObject*>(o));
+    }
+    // The connector's ends follow the lines they name.
+    auto* link = static_cast<IDbObject*>(d->Msg(MSG_IdxGet, MpU32(3)));
+    ASSERT_NE(link, nullptr);
+    const GPOINT3D starts[2] = {{1, 2, 0}, {5, 6, 0}};
+    link->DbSendAtrMsg(DBATR_LINKREF, MSG_AtrNotifyDataChanged, nullptr);
+    for (uint32_t use : {1u, 2u}) {
+      const auto* pt = static_cast<const GPOINT3D*>(
+          link->DbSendAtrMsg(DBATR_LINKREF, MSG_AtrGetEvent, reinterpret_cast<void*>(MpU32(use))));
+      ASSERT_NE(pt, nullptr) << use;
+      EXPECT_EQ(pt->x, starts[use - 1].x) << use;
+      EXPECT_EQ(pt->y, starts[use - 1].y) << use;
+    }
+    ASSERT_TRUE(d->SaveAs(FromUtf8(path).c_str())) << ToUtf8(d->LastAlert());
+  }
 }
 
 // A save that cannot write the version of its path refuses before anything
