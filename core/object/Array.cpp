@@ -5,18 +5,23 @@
 #include "object/ArrayImpl.h"
 #include "object/StrAllocImpl.h"
 #include "object/StrImpl.h"
+#include "tarnc/ArraySized.h"
 
 uint32_t ArStride(uint32_t elemSize, uint32_t align) {
   uint64_t s = (static_cast<uint64_t>(elemSize) + align - 1) / align * align;
   return s > CArray::kMaxBytes ? 0 : static_cast<uint32_t>(s);
 }
 
-CArray* CArray::Make(uint32_t elemSize, uint32_t growBy, uint32_t align, bool owns, uint32_t stride) {
+CArray* CArray::Make(uint32_t elemSize, uint32_t growBy, uint32_t align, bool owns, uint32_t stride,
+                     uint32_t first) {
   if (elemSize == 0) elemSize = 1;
   if (growBy == 0) growBy = 256;
   if (align == 0) align = 1;
   if (stride == 0) stride = ArStride(elemSize, align);
-  if (stride == 0 || static_cast<uint64_t>(growBy) * stride > kMaxBytes) return nullptr;
+  if (first == 0) first = growBy;
+  if (stride == 0 || static_cast<uint64_t>(growBy) * stride > kMaxBytes ||
+      static_cast<uint64_t>(first) * stride > kMaxBytes)
+    return nullptr;
   auto* a = new (std::nothrow) CArray;
   if (!a) return nullptr;
   a->m_nElemSize = elemSize;
@@ -24,7 +29,7 @@ CArray* CArray::Make(uint32_t elemSize, uint32_t growBy, uint32_t align, bool ow
   a->m_nAlign = align;
   a->m_nStride = stride;
   a->m_fOwns = owns ? 1 : 0;
-  if (!a->Resize(growBy)) {
+  if (!a->Resize(first)) {
     delete a;
     return nullptr;
   }
@@ -57,6 +62,11 @@ bool CArray::Reserve(uint64_t n) {
   uint64_t cap = StrGrowCapacity(n, m_nGrow, m_nCap);
   if (cap > maxCap) cap = n;  // no room for whole steps: exactly what is asked
   return Resize(static_cast<uint32_t>(cap));
+}
+
+bool CArray::ReserveExact(uint64_t n) {
+  if (m_pData && m_nCap >= n) return true;
+  return n <= kMaxBytes / m_nStride && Resize(static_cast<uint32_t>(n));
 }
 
 bool CArray::Owns(const void* p) const {
@@ -99,6 +109,8 @@ void* CArray::Msg(MSGDISPATCH) {
       return RtnBool(OnSetCount(static_cast<uint32_t>(mp)));
     case MSG_ArReserve:
       return RtnBool(MPARMINT >= 0 && Reserve(static_cast<uint64_t>(m_nCount) + MPARMINT));
+    case MSG_ArReserveExact:
+      return RtnBool(MPARMINT >= 0 && ReserveExact(static_cast<uint64_t>(m_nCount) + MPARMINT));
     case MSG_ArGrow:
       return RtnBool(OnGrow(MPARMINT));
     case MSG_ArData:
@@ -394,6 +406,10 @@ bool CArray::OnSwap(const MSGS_ArSwap* r) {
 
 IArray* MakeArray(uint32_t elemSize, uint32_t growBy, uint32_t align) {
   return CArray::Make(elemSize, growBy, align);
+}
+
+IArray* MakeArraySized(uint32_t elemSize, uint32_t growBy, uint32_t align, uint32_t capacity) {
+  return CArray::Make(elemSize, growBy, align, false, 0, capacity ? capacity : 1);
 }
 
 IArray* MakeObjArray(uint32_t growBy, bool owns) { return CArray::Make(8, growBy, 8, owns); }

@@ -11,11 +11,12 @@ class CArray final : public IArray {
   // m_wFlags: a get ran past the elements in use.
   static constexpr uint16_t kGetFailed = 0x0001;
 
-  // An array with capacity for one grow step, or null when no memory was
-  // left or the sizes are beyond the data area. growBy 0 gives 256, align 0
-  // gives 1, elemSize 0 gives 1, stride 0 gives elemSize rounded up to align.
+  // An array with capacity for one grow step (or for `first` elements when
+  // that is not 0), or null when no memory was left or the sizes are beyond
+  // the data area. growBy 0 gives 256, align 0 gives 1, elemSize 0 gives 1,
+  // stride 0 gives elemSize rounded up to align.
   static CArray* Make(uint32_t elemSize, uint32_t growBy, uint32_t align, bool owns = false,
-                      uint32_t stride = 0);
+                      uint32_t stride = 0, uint32_t first = 0);
   // The array behind an interface pointer, or null for any other object.
   static CArray* From(IMObject* p);
 
@@ -25,6 +26,8 @@ class CArray final : public IArray {
   // Makes room for n elements; false, with the array unchanged, when memory
   // ran out or the area would pass kMaxBytes.
   bool Reserve(uint64_t n);
+  // The same without rounding up to the grow step.
+  bool ReserveExact(uint64_t n);
   uint64_t UsedBytes() const { return static_cast<uint64_t>(m_nCount) * m_nStride; }
   // Bytes in use after the cursor.
   uint32_t Remaining() const;

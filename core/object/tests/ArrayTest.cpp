@@ -8,6 +8,7 @@
 #include "object/ArrayImpl.h"
 #include "object/StrAllocImpl.h"
 #include "tarnc.h"
+#include "tarnc/ArraySized.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ TEST(Array, FactoriesGiveTheirShapes) {
       {"units of a text", MakeArray(u"abc"), 2, 3, 2, 2, 3, 3},
       {"units of an empty text", MakeArray(u""), 2, 256, 2, 2, 256, 0},
       {"copy", MakeArrayCopy(reinterpret_cast<const uint8_t*>("xyz"), 3), 1, 128, 4, 4, 128, 3},
+      {"sized", MakeArraySized(24, 128, 8, 8), 24, 128, 8, 24, 8, 0},
+      {"sized to nothing", MakeArraySized(16, 0, 8, 0), 16, 256, 8, 16, 1, 0},
   };
   for (auto& c : cases) {
     Ar a(c.a);
@@ -98,6 +101,29 @@ TEST(Array, GrowsByTheGrowStep) {
   a->ArClear();
   EXPECT_TRUE(a->ArCompact());
   EXPECT_EQ(a->ArCapacity(), 1u);
+}
+
+TEST(Array, ExactReservesAndSizedArraysGrowByTheStep) {
+  std::vector<uint32_t> v(201);
+  for (uint32_t i = 0; i < v.size(); ++i) v[i] = i;
+  Ar sized(MakeArraySized(4, 128, 0, 3));
+  ASSERT_NE(sized->ArAppend(v.data(), 3), nullptr);
+  EXPECT_EQ(sized->ArCapacity(), 3u);
+  ASSERT_NE(sized->ArAppend(v.data() + 3, 1), nullptr);
+  EXPECT_EQ(sized->ArCapacity(), 128u);
+  EXPECT_EQ(Elems(sized.get()), std::vector<uint32_t>(v.begin(), v.begin() + 4));
+
+  Ar a(MakeArray(4, 128, 0));
+  EXPECT_FALSE(ArReserveExact(a.get(), -1));
+  EXPECT_TRUE(ArReserveExact(a.get(), 100));  // room enough already
+  EXPECT_EQ(a->ArCapacity(), 128u);
+  ASSERT_NE(a->ArAppend(v.data(), 2), nullptr);
+  EXPECT_TRUE(ArReserveExact(a.get(), 198));  // counted from the elements in use
+  EXPECT_EQ(a->ArCapacity(), 200u);
+  EXPECT_EQ(Elems(a.get()), std::vector<uint32_t>(v.begin(), v.begin() + 2));
+  ASSERT_NE(a->ArAppend(v.data() + 2, 199), nullptr);
+  EXPECT_EQ(a->ArCapacity(), 256u);
+  EXPECT_EQ(Elems(a.get()), v);
 }
 
 TEST(Array, CountMessages) {
@@ -292,6 +318,7 @@ TEST(Array, FailedAllocationsLeaveTheArrayAsItWas) {
       {"append itself", [](IArray* a) { return a->ArAppendArray(a) != nullptr; }},
       {"grow", [](IArray* a) { return a->ArGrow(1); }},
       {"reserve", [](IArray* a) { return a->ArReserve(1); }},
+      {"reserve exact", [](IArray* a) { return ArReserveExact(a, 1); }},
       {"set count", [](IArray* a) { return a->ArSetCount(17); }},
       {"put", [](IArray* a) { return a->ArPutU32(7); }},
       {"put string", [](IArray* a) { return a->ArPutStr(MRef<IStr>(MakeStr(u"s")).get()); }},
@@ -323,6 +350,7 @@ TEST(Array, FailedAllocationsLeaveTheArrayAsItWas) {
   NoMemory none;
   EXPECT_EQ(MakeArray(0u), nullptr);
   EXPECT_EQ(MakeObjArray(0, false), nullptr);
+  EXPECT_EQ(MakeArraySized(16, 128, 8, 8), nullptr);
 }
 
 TEST(Array, ShapesBeyondTheDataAreaAreRefused) {
@@ -330,7 +358,10 @@ TEST(Array, ShapesBeyondTheDataAreaAreRefused) {
   EXPECT_EQ(MakeArray(8, 0, 0xFFFFFFFF), nullptr);
   Ar a(MakeArray(1024, 1, 0));
   EXPECT_FALSE(a->ArSetCount(0x00400000));
+  EXPECT_FALSE(ArReserveExact(a.get(), 0x00400000));
   EXPECT_EQ(a->ArCount(), 0u);
+  EXPECT_EQ(a->ArCapacity(), 1u);
+  EXPECT_EQ(MakeArraySized(1024, 1, 0, 0x00400000), nullptr);
 }
 
 TEST(Array, UnknownMessagesAnswerZero) {

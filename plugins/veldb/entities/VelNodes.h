@@ -2,6 +2,10 @@
 // bytes) or GPOINT3D (24 bytes), grown by 128, aligned to 8, owned by the
 // entity; and their record form, a signed 16-bit count and the nodes,
 // read only when the record holds every node it counts.
+//
+// A list starts with room for one node and takes a whole grow step when
+// nodes are added; a list read from a record holds exactly its nodes, so
+// that a drawing of many short paths does not keep a grow step for each.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +13,7 @@
 
 #include "file/RecWriter.h"
 #include "tarnc.h"
+#include "tarnc/ArraySized.h"
 #include "tarnc/ByteScan.h"
 
 namespace veldb {
@@ -16,7 +21,7 @@ namespace veldb {
 template <class P>
 class VelNodes {
  public:
-  explicit VelNodes(uint32_t growBy = 128) : m_ar(MakeArray(sizeof(P), growBy, 8)) {}
+  explicit VelNodes(uint32_t growBy = 128) : m_ar(MakeArraySized(sizeof(P), growBy, 8, 1)) {}
   ~VelNodes() {
     if (m_ar) m_ar->Release();
   }
@@ -35,6 +40,15 @@ class VelNodes {
   }
   void Append(const P& p) {
     if (m_ar) m_ar->ArAppend(&p, 1);
+  }
+  // Empties the list and makes it n nodes long, with room for exactly
+  // those: where they go, for the caller to fill; null (the list empty)
+  // when there is no array or no memory.
+  P* Resize(uint32_t n) {
+    if (!m_ar) return nullptr;
+    m_ar->ArClear();
+    if (!ArReserveExact(m_ar, static_cast<int32_t>(n)) || !m_ar->ArSetCount(n)) return nullptr;
+    return Data();
   }
   void Assign(const P* pts, uint32_t n) {
     Clear();
@@ -65,18 +79,30 @@ using VelNodes3 = VelNodes<GPOINT3D>;
 template <class P>
 bool ReadNodes(CBDScan& s, int32_t n, bool floats, VelNodes<P>* out) {
   constexpr uint32_t dim = sizeof(P) / sizeof(double);
+  static_assert(sizeof(P) == dim * sizeof(double));
   const uint64_t bytes = static_cast<uint64_t>(n < 0 ? 0 : n) * dim * (floats ? 4 : 8);
   if (n < 0 || !s.Need(bytes)) {
     s.Fail();
     return false;
   }
-  out->Clear();
-  for (int32_t i = 0; i < n; ++i) {
-    double v[3] = {};
-    for (uint32_t k = 0; k < dim; ++k) v[k] = floats ? s.ReadFloat() : s.ReadDouble();
-    P p{};
-    std::memcpy(&p, v, sizeof(P));
-    out->Append(p);
+  const uint8_t* src = s.Take(static_cast<size_t>(bytes));
+  if (!src) return false;
+  P* dst = out->Resize(static_cast<uint32_t>(n));
+  if (!dst) return !s.Failed();  // no memory: the list stays empty
+  double* v = reinterpret_cast<double*>(dst);
+  const size_t values = static_cast<size_t>(n) * dim;
+  for (size_t i = 0; i < values; ++i) {
+    if (floats) {
+      uint32_t u = 0;
+      for (uint32_t k = 0; k < 4; ++k) u |= static_cast<uint32_t>(src[4 * i + k]) << (8 * k);
+      float f;
+      std::memcpy(&f, &u, sizeof f);
+      v[i] = f;
+    } else {
+      uint64_t u = 0;
+      for (uint32_t k = 0; k < 8; ++k) u |= static_cast<uint64_t>(src[8 * i + k]) << (8 * k);
+      std::memcpy(&v[i], &u, sizeof u);
+    }
   }
   return !s.Failed();
 }
