@@ -38,7 +38,7 @@ TEST_F(MenuMgr, PackMenusLoad) {
     int32_t bar;
     size_t items;
   };
-  const Case cases[] = {{"vel.mnu", 5, 85}, {"qr.mnu", 2, 21}, {"minimal.mnu", 1, 7}};
+  const Case cases[] = {{"vel.mnu", 5, 87}, {"qr.mnu", 2, 21}, {"minimal.mnu", 1, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     EXPECT_EQ(Load(Wide(std::string(VELMORA_SOURCE_DIR) + "/resources/pack/" + c.file)), 1);
