@@ -2,7 +2,8 @@
 // xdotool: keys typed while the drawing's canvas has the focus reach the
 // command line, two clicks after "LINE" draw a line that the screen shows,
 // typed points draw a circle, "SAVE" writes a drawing that the outside
-// python3 reader reads back, and the drawing opened again shows both.
+// python3 reader reads back, and the drawing opened again shows both; a
+// line chosen from the menu bar takes typed points.
 #include "ProgramOnX11Impl.h"
 
 namespace apptest {
@@ -139,6 +140,30 @@ TEST_F(DrawingOnX11, GridIsShownAndClicksLandOnIt) {
   // The ends are as far apart as the snap positions on the screen.
   EXPECT_NEAR(std::hypot(end[2] - end[0], end[3] - end[1]) * grid.step, std::hypot(b.x - a.x, b.y - a.y),
               1.5);
+}
+
+// A drawing command chosen from the menu bar takes points typed on the
+// command line: the drop-down closes over the canvas, which then knows the
+// pointer is over its drawing without waiting for the mouse to move.
+TEST_F(DrawingOnX11, ALineChosenFromTheMenuTakesTypedPoints) {
+  Start();
+  ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
+  // "Draw" on the bar; its drop-down, dark, covers a cell of the canvas.
+  ASSERT_TRUE(Click({origin.x + 120, origin.y + 15}));
+  std::string why;
+  ASSERT_TRUE(DarkAt({{origin.x + 110, origin.y + 130}}, &why)) << why << "\n" << Said();
+  // "Line", the drop-down's first item, then two points and Esc.
+  ASSERT_TRUE(Click({origin.x + 140, origin.y + 45}));
+  ASSERT_TRUE(Type("0,0;3,2;|"));
+  const std::string out = SavedHolding("line");
+  std::istringstream in(out);
+  std::string kind;
+  Pt p1{}, p2{};
+  ASSERT_TRUE(in >> kind >> p1.x >> p1.y >> p2.x >> p2.y && kind == "line") << out << "\n" << Said();
+  EXPECT_NEAR(p1.x, 0, 1e-9);
+  EXPECT_NEAR(p1.y, 0, 1e-9);
+  EXPECT_NEAR(p2.x, 3, 1e-9);
+  EXPECT_NEAR(p2.y, 2, 1e-9);
 }
 
 // The started program draws text: the drawing window's menu bar shows its

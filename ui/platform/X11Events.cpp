@@ -178,6 +178,23 @@ void X11Platform::Translate(XEvent& xe) {
     case MotionNotify:
       OnMotion(xe.xmotion);
       break;
+    case EnterNotify: {
+      // A window the pointer comes to, moved there or uncovered under it (a
+      // popup that closed), hears where the pointer is at once, as after a
+      // move: what it shows and what it points at follow the pointer.
+      const XCrossingEvent& ce = xe.xcrossing;
+      const WinId win = FromXid(ce.window);
+      if (win && ce.mode == NotifyNormal && ce.detail != NotifyInferior && !m_capture) {
+        Event ev = Make(kEvMouseMove, win, static_cast<uint32_t>(ce.time));
+        ev.x = ce.x;
+        ev.y = ce.y;
+        ev.screenX = ce.x_root;
+        ev.screenY = ce.y_root;
+        ev.mods = ModsFromState(ce.state);
+        m_queue.Push(ev);
+      }
+      break;
+    }
     case LeaveNotify: {
       const WinId win = FromXid(xe.xcrossing.window);
       // Grabs and moves into a child are no leaving; nor is anything under capture.
