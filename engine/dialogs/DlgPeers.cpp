@@ -40,6 +40,13 @@ void Alert(uint32_t item) {
   ToSlot(hCmdMgr, MSG_CmdMgrAlert, MpPtr(&r));
 }
 
+void PopupRowMenu(IControl* grid, IMObject* answer, const MSGS_GrdCellButton* at, IMObject* doc,
+                  uint32_t menu) {
+  MSGS_WMgrPopupMenuRC q{
+      grid, answer, at->x, at->y, AsU32(ToObj(doc, MSG_DocFileGetMenuSet)), static_cast<int32_t>(menu)};
+  ToSlot(hWinMgr, MSG_WMgrPopupMenuRC, MpPtr(&q));
+}
+
 void SubscribeSys(IMObject* who, std::initializer_list<uint32_t> events) {
   for (uint32_t e : events) {
     MSGS_SubAdd r{e, who};

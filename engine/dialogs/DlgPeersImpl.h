@@ -182,6 +182,10 @@ void Alert(uint32_t item);
 void SubscribeSys(IMObject* who, std::initializer_list<uint32_t> events);
 void SubscribeDoc(IMObject* doc, IMObject* who, std::initializer_list<uint32_t> events);
 void Unsubscribe(IMObject* list, IMObject* who);
+// The row menu of a grid's cell button: menu number `menu` of the
+// document's menu set, at the button, its choice answered to `answer`.
+void PopupRowMenu(IControl* grid, IMObject* answer, const MSGS_GrdCellButton* at, IMObject* doc,
+                  uint32_t menu);
 // The document's path name, or an empty text.
 const char16_t* DocPath(IMObject* doc);
 // The name an object of the document's index answers, or null.

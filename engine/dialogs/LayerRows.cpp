@@ -177,13 +177,7 @@ void CLayerRows::OnCellButton(const MSGS_GrdCellButton* r) {
   if (!r) return;
   Mark();
   m_popupRow = r->row;
-  MSGS_WMgrPopupMenuRC q{m_grid.Ctl(),
-                         m_pOwner,
-                         r->x,
-                         r->y,
-                         AsU32(ToObj(m_pDoc, MSG_DocFileGetMenuSet)),
-                         static_cast<int32_t>(kPopupMenu)};
-  ToSlot(hWinMgr, MSG_WMgrPopupMenuRC, MpPtr(&q));
+  PopupRowMenu(m_grid.Ctl(), m_pOwner, r, m_pDoc, kPopupMenu);
 }
 
 int32_t CLayerRows::OnScript(const char16_t* text) {

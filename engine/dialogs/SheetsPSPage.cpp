@@ -294,13 +294,7 @@ class CVelSheetsPSPage final : public CDocPage {
   void* OnCellButton(const MSGS_GrdCellButton* r) {
     if (!r || r->grid != m_grid.Ctl()) return IM_RTN_NOTHING;
     m_lastRow = r->row;
-    MSGS_WMgrPopupMenuRC q{m_grid.Ctl(),
-                           this,
-                           r->x,
-                           r->y,
-                           AsU32(ToObj(m_pDoc, MSG_DocFileGetMenuSet)),
-                           static_cast<int32_t>(kPopupMenu)};
-    ToSlot(hWinMgr, MSG_WMgrPopupMenuRC, MpPtr(&q));
+    PopupRowMenu(m_grid.Ctl(), this, r, m_pDoc, kPopupMenu);
     return IM_RTN_NOTHING;
   }
 

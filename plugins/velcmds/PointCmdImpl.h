@@ -61,15 +61,16 @@ class CPointCmd : public CCmd {
   PassOn m_passOn;
 };
 
-// Shows text n with one value put in (spec as SvcStFormat takes it). The
-// formatted text stays well inside the buffer: a format of fewer than 512
-// characters and one number; a longer one is shown as it stands.
+// Shows text n with one value put in, of the kind SvcStFormat's kind letters
+// name ("i", "d"). The formatted text stays well inside the buffer: a format
+// of fewer than 512 characters and one number; a longer one is shown as it
+// stands.
 template <class V>
-void ShowPromptValue(int32_t n, const char16_t* spec, V value) {
+void ShowPromptValue(int32_t n, const char16_t* kinds, V value) {
   const char16_t* format = CmdText(n);
   char16_t text[1024] = {};
   if (std::char_traits<char16_t>::length(format) < 512) {
-    SvcStFormat(text, spec, format, value);
+    SvcStFormat(text, kinds, format, value);
     ShowPromptText(text);
   } else {
     ShowPromptText(format);

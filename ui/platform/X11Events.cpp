@@ -21,6 +21,16 @@ uint32_t ButtonsFromState(unsigned state) {
          ((state & Button3Mask) ? kMaskRight : 0u);
 }
 
+// Where a pointer event happened, in the window and on the screen: the
+// fields every X pointer event (motion, button, crossing) carries alike.
+template <class PointerEvent>
+void PlaceAt(Event* ev, const PointerEvent& pe) {
+  ev->x = pe.x;
+  ev->y = pe.y;
+  ev->screenX = pe.x_root;
+  ev->screenY = pe.y_root;
+}
+
 void AppendUtf16(uint32_t c, std::u16string* out) {
   if (c >= 0x10000) {
     c -= 0x10000;
@@ -186,10 +196,7 @@ void X11Platform::Translate(XEvent& xe) {
       const WinId win = FromXid(ce.window);
       if (win && ce.mode == NotifyNormal && ce.detail != NotifyInferior && !m_capture) {
         Event ev = Make(kEvMouseMove, win, static_cast<uint32_t>(ce.time));
-        ev.x = ce.x;
-        ev.y = ce.y;
-        ev.screenX = ce.x_root;
-        ev.screenY = ce.y_root;
+        PlaceAt(&ev, ce);
         ev.mods = ModsFromState(ce.state);
         m_queue.Push(ev);
       }
@@ -288,10 +295,7 @@ void X11Platform::OnMotion(const XMotionEvent& me) {
   if (!win) return;
   m_buttons = ButtonsFromState(me.state);
   Event ev = Make(kEvMouseMove, win, static_cast<uint32_t>(me.time));
-  ev.x = me.x;
-  ev.y = me.y;
-  ev.screenX = me.x_root;
-  ev.screenY = me.y_root;
+  PlaceAt(&ev, me);
   ev.mods = ModsFromState(me.state);
   m_queue.Push(ev);
 }
@@ -300,10 +304,7 @@ void X11Platform::OnButton(const XButtonEvent& be, bool press) {
   const WinId win = FromXid(be.window);
   if (!win) return;
   Event ev = Make(kEvNone, win, static_cast<uint32_t>(be.time));
-  ev.x = be.x;
-  ev.y = be.y;
-  ev.screenX = be.x_root;
-  ev.screenY = be.y_root;
+  PlaceAt(&ev, be);
   ev.mods = ModsFromState(be.state);
   if (be.button == 4 || be.button == 5) {
     // The wheel: one press per notch, away from the user is up.

@@ -32,9 +32,14 @@ class DocShellTest : public HeadlessFrameworkTest<kDocShellApp> {
 
   // The drawing's property dialog opened on a page, the page shown: null
   // when the dialog or the page is missing.
-  static IMObject* ShowPage(IMObject* doc, const char16_t* title, IMObject** dialog) {
+  // The drawing's property dialog opened (on a page, or the first) and its
+  // page sheet; null when either is missing.
+  static IPSheetCtl* OpenSheet(IMObject* doc, const char16_t* title, IMObject** dialog) {
     *dialog = static_cast<IMObject*>(doc->Msg(MSG_DocFilePropsDlg, MpPtr(title)));
-    auto* sheet = *dialog ? static_cast<IPSheetCtl*>((*dialog)->Msg(MSG_DlgGetSheet, 0)) : nullptr;
+    return *dialog ? static_cast<IPSheetCtl*>((*dialog)->Msg(MSG_DlgGetSheet, 0)) : nullptr;
+  }
+  static IMObject* ShowPage(IMObject* doc, const char16_t* title, IMObject** dialog) {
+    IPSheetCtl* sheet = OpenSheet(doc, title, dialog);
     IMObject* page = nullptr;
     int32_t n = 0;
     while (PSPAGEHEAD* r = sheet ? sheet->PSEnumPages(&n) : nullptr)
@@ -92,9 +97,9 @@ TEST_F(DocShellTest, PagesInTheirOrder) {
   std::string dir;
   CVelFile* d = NewDrawing(&dir);
   ASSERT_NE(d, nullptr);
-  auto* opened = static_cast<IMObject*>(d->Msg(MSG_DocFilePropsDlg, 0));
+  IMObject* opened = nullptr;
+  IPSheetCtl* sheet = OpenSheet(d, nullptr, &opened);
   ASSERT_NE(opened, nullptr);
-  auto* sheet = static_cast<IPSheetCtl*>(opened->Msg(MSG_DlgGetSheet, 0));
   ASSERT_NE(sheet, nullptr);
   std::vector<std::u16string> titles;
   int32_t n = 0;
@@ -103,13 +108,7 @@ TEST_F(DocShellTest, PagesInTheirOrder) {
                                                  u"Sheets", u"Fill Styles", u"Line Styles", u"Fonts",
                                                  u"Arrowhead Style", u"Session Data", u"UI Style Settings",
                                                  u"EMail Account", u"Installation"}));
-  // The dialog closes before the drawing does.
-  static_cast<IDialog*>(opened)->DlgGetCtl()->DlgEnd(0);
-  if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);
-  static_cast<IDbObject*>(static_cast<IMObject*>(d))->DbRemove();
-  d->Release();
-  std::error_code ec;
-  fs::remove_all(dir, ec);
+  CloseAll(opened, d, dir);
 }
 
 // The drawing closed while its property dialog is open: the dialog ends,
@@ -119,9 +118,9 @@ TEST_F(DocShellTest, DrawingClosedUnderItsOpenPropertyDialog) {
   std::string dir;
   CVelFile* d = NewDrawing(&dir);
   ASSERT_NE(d, nullptr);
-  auto* opened = static_cast<IMObject*>(d->Msg(MSG_DocFilePropsDlg, 0));
+  IMObject* opened = nullptr;
+  IPSheetCtl* sheet = OpenSheet(d, nullptr, &opened);
   ASSERT_NE(opened, nullptr);
-  auto* sheet = static_cast<IPSheetCtl*>(opened->Msg(MSG_DlgGetSheet, 0));
   ASSERT_NE(sheet, nullptr);
   // Every page shown once, so that each has taken what it keeps of the drawing.
   int32_t n = 0;
