@@ -6,8 +6,11 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "DocTestUtil.h"
@@ -136,6 +139,18 @@ bool SchedulerUp() {
          out.find("not") == std::string::npos;
 }
 
+// The number of the newest job lpstat lists for the queue ("QUEUE-449 ..."
+// lines), or an empty text.
+std::string LastJobOf(const std::string& listing, const std::string& queue) {
+  std::istringstream in(listing);
+  std::string line;
+  long best = -1;
+  while (std::getline(in, line))
+    if (line.compare(0, queue.size() + 1, queue + "-") == 0)
+      best = std::max(best, std::atol(line.c_str() + queue.size() + 1));
+  return best < 0 ? std::string() : std::to_string(best);
+}
+
 std::set<std::string> PdfsIn(const std::string& dir) {
   std::set<std::string> out;
   if (DIR* d = opendir(dir.c_str())) {
@@ -169,7 +184,6 @@ TEST_F(DocPrintTest, DrawingPrintsThroughTheCupsPdfQueue) {
   setenv("LPDEST", kQueue, 1);
   const char* home = getenv("HOME");
   const std::string outDir = std::string(home ? home : "/root") + "/PDF";
-  const std::set<std::string> before = PdfsIn(outDir);
 
   CVelFile* d = Drawing();
   m_mgr->Msg(MSG_PrnSelectDefault, 0);
@@ -182,13 +196,21 @@ TEST_F(DocPrintTest, DrawingPrintsThroughTheCupsPdfQueue) {
     if (!pending.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   ASSERT_TRUE(pending.empty()) << "the job is still queued after 60 s: " << pending;
+  // The queue is this test's own; cups-pdf names the file after the job,
+  // and other tests print into the same folder at the same time.
+  std::string done;
+  RunTool({"/usr/bin/lpstat", "-W", "completed", "-o", kQueue}, &done);
+  const std::string job = LastJobOf(done, kQueue);
+  ASSERT_FALSE(job.empty()) << "no completed job on " << kQueue << ": " << done;
   std::string pdf;
   while (pdf.empty() && std::chrono::steady_clock::now() < until) {
     for (const std::string& p : PdfsIn(outDir))
-      if (!before.count(p)) pdf = p;
+      if (p.size() > job.size() + 9 &&
+          p.compare(p.size() - job.size() - 9, std::string::npos, "-job_" + job + ".pdf") == 0)
+        pdf = p;
     if (pdf.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
-  ASSERT_FALSE(pdf.empty()) << "no new PDF in " << outDir;
+  ASSERT_FALSE(pdf.empty()) << "no PDF of job " << job << " in " << outDir;
   Judge(pdf);
   ::unlink(pdf.c_str());
   RunTool({"/usr/sbin/lpadmin", "-x", kQueue});
