@@ -55,8 +55,7 @@ class CDrawingLoaderSink final : public IWalkSink {
       const RecordTypeInfo* info = old ? FindOldRecordType(rec.type) : FindRecordType(rec.type);
       const RecParent where = info ? info->parent : RecParent::kCurrent;
       if (!old && (rec.type == kTypeObjectCache || rec.type == kTypeNamedIndex)) {
-        auto& keep = rec.type == kTypeObjectCache ? m_doc->CacheRecords() : m_doc->NamedRecords();
-        keep.emplace_back(rec.start, rec.start + rec.length);
+        m_doc->ReadStoreRecord(rec.type, rec.start, rec.length);
         return nullptr;
       }
       IMObject* parent = list;
@@ -235,6 +234,7 @@ bool ReadDrawingFile(CVelFile* doc) {
   doc->m_loading = false;
   static_cast<IDbObject*>(self)->DbSendAll(MSG_DocFileLoaded, reinterpret_cast<void*>(uintptr_t{h.version}));
   EnsureDefaultTables(doc);
+  self->Msg(MSG_DocFileLoaded, MpU32(h.version));  // the document passes it to its stores
   SendAllPlugins(MSG_DocFileLoaded, reinterpret_cast<void*>(uintptr_t{h.version}));
   doc->m_modified = false;
   if (!problem.empty()) {
@@ -295,22 +295,6 @@ bool WriteEntityList(DrawingWriter& w, IDbObject* list, const VelRecCtx* ctx) {
   return true;
 }
 
-namespace {
-
-// The object cache's and the named-object index's records, as kept.
-bool WriteIndexRecords(DrawingWriter& w, const std::vector<std::vector<uint8_t>>& records) {
-  for (const auto& rec : records) {
-    if (rec.empty()) {
-      w.Fail("the object index could not be stored");
-      return false;
-    }
-    w.Out().PutBytes(rec.data(), rec.size());
-  }
-  return true;
-}
-
-}  // namespace
-
 bool WriteDrawingFile(CVelFile* doc, const std::u16string& path, uint32_t version, bool prior) {
   if (doc->m_readOnly && !prior) {
     doc->Alert(u"Error Saving File", u"Trying to save a read-only document:\n" + path);
@@ -331,9 +315,8 @@ bool WriteDrawingFile(CVelFile* doc, const std::u16string& path, uint32_t versio
   DrawingWriter w(version, kept);
   // Files below version 40 name table entries by number.
   const VelRecCtx ctx{version < kVersionWide ? doc->RecordIds() : nullptr, 1, 0};
-  WriteEntityList(w, doc->IBlocks(), &ctx) && WriteIndexRecords(w, doc->CacheRecords()) &&
-      WriteIndexRecords(w, doc->NamedRecords()) && WriteEntityList(w, doc->SymbolDefs(), &ctx) &&
-      WriteEntityList(w, doc->Entities(), &ctx);
+  WriteEntityList(w, doc->IBlocks(), &ctx) && doc->WriteStoreRecords(w) &&
+      WriteEntityList(w, doc->SymbolDefs(), &ctx) && WriteEntityList(w, doc->Entities(), &ctx);
   std::string message;
   bool ok = w.Finish(target, doc->m_backup, &message);
   if (wm) wm->Msg(MSG_WMgrSetBusy, MpBool(false));

@@ -3,6 +3,7 @@
 #include "doc/VelFile.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "doc/DocHeader.h"
 #include "doc/DocTable.h"
@@ -55,10 +56,16 @@ CVelFile::CVelFile() : CDbObject(pgp[hDocumentList], kDocKind) {
   m_nosave = DbMakeList(self, kListNoSave, u"No Save List");
   m_views = DbMakeList(self, kListViews, u"Views");
   m_index = MakeIndex(256, 256);
+  m_objCache = MakeObjCache(Doc(), RECTYPE_OBJCACHE);
+  m_namedIdx = MakeNamedObjIdx(self, RECTYPE_NAMEDOBJIDX);
 }
 
 CVelFile::~CVelFile() {
   IMObject* self = this;
+  // The stores go first; what asks for them from now on hears nothing.
+  for (IMObject* store : {static_cast<IMObject*>(std::exchange(m_objCache, nullptr)),
+                          static_cast<IMObject*>(std::exchange(m_namedIdx, nullptr))})
+    if (store) store->Release();
   for (uint32_t slot : {hCsrDoc})
     if (pgp[slot] == self) pgp[slot] = nullptr;
   if (pgp[hCurDoc] == self)
@@ -197,6 +204,10 @@ void* CVelFile::Msg(MSGDISPATCH) {
     MSGFWDBASE(CDbObject);
   }
   switch (idMsg & MSGC_MASK) {
+    case MSGC_NOI:
+      return m_namedIdx ? m_namedIdx->Msg(idMsg, mp) : nullptr;
+    case MSGC_OC:
+      return m_objCache ? m_objCache->Msg(idMsg, mp) : nullptr;
     case 0x3400:
       return ToBlock(2, idMsg, mp);
     case 0x3500:
@@ -324,6 +335,8 @@ void* CVelFile::MsgFile(MSGID idMsg, MPPTR mp, bool* handled) {
       return OnWriteFailed(MPARMPTR(IStr*));
     case MSG_DocFileIsLoading:
       return RtnBool(m_loading);
+    case MSG_DocFileLoaded:
+      return OnStoresLoaded(mp);
     case MSG_DocFileRelease:
       Release();
       return IM_RTN_NOTHING;
@@ -346,6 +359,8 @@ void* CVelFile::OnInitNew(const char16_t* path, WINPLACE* place, bool withView) 
     MSGS_DocFileOpenView v{place, 1, nullptr};
     OnOpenView(&v);
   }
+  // The stores start their collection over the new drawing as after a read.
+  OnStoresLoaded(MpU32(m_version));
   if (auto* xps = GPObj<IDbObject>(hXPList)) xps->DbSendAll(MSG_DocFileLoaded, self);
   m_modified = false;
   return self;

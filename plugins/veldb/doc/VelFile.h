@@ -1,9 +1,8 @@
 // The drawing document: the object behind every open drawing. It owns the
 // five lists of the drawing ("IBlocks", "Symbol Definitions", "Entities",
-// "No Save List", "Views"), the table blocks by kind, the object index, its
-// path and its flags; reads and writes its file, opens views and answers the
-// document-file protocol, handing every id it does not answer to its
-// drawing header.
+// "No Save List", "Views"), the table blocks by kind, the object index, the
+// object cache and the named-object index, its path and its flags; reads and writes its file, opens views and
+// answers the document-file protocol, handing every id it does not answer to its drawing header.
 //
 // Invariants:
 // - The modified flag is cleared only by loading, initialising, discarding
@@ -13,6 +12,10 @@
 // - There is at most one COMMON sheet; it is made only when an object other
 //   than a sheet has to land at the top of "Entities".
 // - The object index holds every object that has an id, by that id.
+// - The object cache and the named-object index live exactly as long as the
+//   document; their records are read from the file and written at every
+//   save. A record of theirs that they refuse as damaged is kept as read and
+//   written back before their own, so that nothing of the file is lost.
 #pragma once
 
 #include <array>
@@ -28,6 +31,7 @@ namespace veldb {
 struct MSGS_DocFileDrawArrow;
 class CDocHeader;
 class CDocTableHost;
+class DrawingWriter;
 class IRecordIds;
 class ITableDoc;
 
@@ -85,10 +89,19 @@ class CVelFile final : public CDbObject {
   IMObject* EnsureDefaultSheet();
   void SetDefaultSheet(IMObject* sheet);
 
-  // Records handed whole to the object cache and the named-object index,
-  // kept in file order and written back as read.
-  std::vector<std::vector<uint8_t>>& CacheRecords() { return m_cacheRecords; }
-  std::vector<std::vector<uint8_t>>& NamedRecords() { return m_namedRecords; }
+  // The object cache (record type 130) and the named-object index (131);
+  // null only when they could not be made.
+  IObjCache* ObjCache() const { return m_objCache; }
+  INamedObjIdx* NamedIndex() const { return m_namedIdx; }
+  // A record of type 130 or 131 read from the file, handed whole to its
+  // store; one the store refuses is kept as read.
+  void ReadStoreRecord(uint32_t type, const uint8_t* start, uint32_t length);
+  // Appends the cache's records, then the index's (each store's kept
+  // records before its own). False, with the writer failed, when a store
+  // could not build its record.
+  bool WriteStoreRecords(DrawingWriter& w);
+  // Records refused by the stores, by store, in file order.
+  const std::vector<std::vector<uint8_t>>& KeptStoreRecords(uint32_t type) const;
   std::array<uint8_t, 16>& FileHeader16() { return m_fileHeader; }
 
   // Reading and saving (the reader and writer of DrawingIO).
@@ -134,6 +147,7 @@ class CVelFile final : public CDbObject {
   void* OnWriteFile(const MSGS_DocFileWriteFile* r);
   void* OnWriteFailed(IStr* text);
   void* OnGetWorkPath();
+  void* OnStoresLoaded(MPPTR version);
 
   // Objects and sheets.
   void* OnMakeEntity(const MSGS_DocFileMakeEntity* r);
@@ -189,8 +203,10 @@ class CVelFile final : public CDbObject {
   std::unique_ptr<CDocTableHost> m_tableHost;
   std::unique_ptr<IRecordIds> m_recordIds;
   uint32_t m_indexSlots = 256;  // what the index holds before it grows
-  std::vector<std::vector<uint8_t>> m_cacheRecords;
-  std::vector<std::vector<uint8_t>> m_namedRecords;
+  IObjCache* m_objCache = nullptr;
+  INamedObjIdx* m_namedIdx = nullptr;
+  std::vector<std::vector<uint8_t>> m_keptCache;  // refused records of type 130
+  std::vector<std::vector<uint8_t>> m_keptNamed;  // and of type 131
   std::array<uint8_t, 16> m_fileHeader{'Z', 'O', 'L', 'V', 49, 0};
   std::array<uint8_t, 128> m_oldHeader{};
   std::u16string m_loadProblem;

@@ -45,7 +45,9 @@ class DocPeerTest : public DocTest {};
 
 TEST_F(DocPeerTest, SavedDrawingReadsBackInThePeer) {
   // A sheet holding entities nested three levels, an unknown type among
-  // them, and the object-cache record, which is written back in its place.
+  // them, and an object-cache record too short for the cache, which is kept
+  // as read and written back in its place, before the cache's own record and
+  // the named-object index's.
   const std::string from = Path("in.vmdwg");
   WriteFile(from,
             File49({Header49(), vtest::Rec49(130, 0, {1, 2, 3, 4}), Sheet49(5, 0x82, u"COMMON"),
@@ -78,6 +80,8 @@ TEST_F(DocPeerTest, SavedDrawingReadsBackInThePeer) {
             "1 0 24 kind 130\n"
             "1 0 25 kind 130\n"
             "0 130 -\n"
+            "0 130 -\n"
+            "0 131 -\n"
             "0 36 5\n"
             "1 97 6\n"
             "2 99 7\n"
@@ -99,15 +103,17 @@ TEST_F(DocPeerTest, NewDrawingSavedInBothVersions) {
   };
   const Case cases[] = {
       // The header, the grid, layer, fill-style, line-style and font tables
-      // (from version 40 with their entries as records of their own), and
-      // the COMMON sheet.
+      // (from version 40 with their entries as records of their own), the
+      // records of the object cache and the named-object index, and the
+      // COMMON sheet.
       {"plan.vmdwg",
        "version 49 stopped None\n0 0 0 kind 0\n0 0 1 kind 2\n1 0 2 kind 145\n0 0 3 kind 4\n1 0 4 kind 129\n"
        "1 0 5 kind 129\n0 0 6 kind 5\n1 0 7 kind 138\n1 0 8 kind 139\n0 0 9 kind 7\n1 0 10 kind 131\n"
-       "1 0 11 kind 131\n0 0 12 kind 8\n1 0 13 kind 130\n1 0 14 kind 130\n1 0 15 kind 130\n0 36 16\n"},
+       "1 0 11 kind 131\n0 0 12 kind 8\n1 0 13 kind 130\n1 0 14 kind 130\n1 0 15 kind 130\n0 130 -\n"
+       "0 131 -\n0 36 16\n"},
       {"plan.vm7",
        "version 25 stopped None\n0 0 - kind 0\n0 0 - kind 2\n0 0 - kind 4\n0 0 - kind 5\n0 0 - kind 7\n"
-       "0 0 - kind 8\n0 36 0\n"},
+       "0 0 - kind 8\n0 130 -\n0 131 -\n0 36 0\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

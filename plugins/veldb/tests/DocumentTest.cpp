@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <optional>
 
 #include "DocTestUtil.h"
 #include "doc/DocHeader.h"
@@ -423,19 +424,20 @@ class ZeroStore final : public CDbObject {
   }
 };
 
-// A store that gave nothing (an object's record, or a record of the object
-// index) fails the save: the old file stays as it was, the drawing stays
-// modified and the user is told which record could not be stored.
+// A store that gave nothing (an object's record, or the record of the object
+// cache or the named-object index when their blocks cannot be had) fails the
+// save: the old file stays as it was, the drawing stays modified and the user
+// is told which record could not be stored.
 TEST_F(DocTest, RecordsThatCouldNotBeStoredFailTheSave) {
+  enum class Spoil { kObject, kStoreBlocks };
   struct Case {
     const char* name;
-    std::function<void(CVelFile*)> spoil;
+    Spoil spoil;
     const char* alert;
   };
   const Case cases[] = {
-      {"object", [](CVelFile* d) { new ZeroStore(Sheets(d)[0], 0); }, "record of object"},
-      {"object index", [](CVelFile* d) { d->CacheRecords().emplace_back(); },
-       "object index could not be stored"},
+      {"object", Spoil::kObject, "record of object"},
+      {"object cache", Spoil::kStoreBlocks, "the object cache could not be stored"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -443,15 +445,25 @@ TEST_F(DocTest, RecordsThatCouldNotBeStoredFailTheSave) {
     const std::string target = Path("plan.vmdwg");
     ASSERT_TRUE(d->SaveAs(FromUtf8(target).c_str()));
     const std::vector<uint8_t> before = ReadFile(target);
-    c.spoil(d);
+    // The stores build their records in blocks of 1 MiB from the system
+    // object: out of memory, it refuses them.
+    std::optional<SlotRelay> sys;
+    if (c.spoil == Spoil::kObject) {
+      new ZeroStore(Sheets(d)[0], 0);
+    } else {
+      sys.emplace(hSystemM);
+      sys->relay.answer = [inner = sys->relay.inner](MSGID id, MPPTR mp) -> void* {
+        return id == MSG_SysAlloc && mp == (1u << 20) ? nullptr : inner->Msg(id, mp);
+      };
+    }
     d->Msg(MSG_DocFileSetChanged, 0);
     EXPECT_FALSE(d->SaveAs(FromUtf8(target).c_str()));
+    sys.reset();
     if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);  // the failure is told through the queue
     EXPECT_TRUE(d->Modified());
     EXPECT_EQ(ReadFile(target), before);
     EXPECT_FALSE(fs::exists(Path("plan.$$$")));
     EXPECT_NE(ToUtf8(d->LastAlert()).find(c.alert), std::string::npos) << ToUtf8(d->LastAlert());
-    d->CacheRecords().clear();
     d->SetModified(false);
   }
 }
