@@ -301,7 +301,12 @@ void* CVelFile::OnDeselectAll() {
 
 void* CVelFile::OnImportEntity(const MSGS_DocFileImportEntity* r) {
   if (!r || !r->object) return nullptr;
-  IMObject* parent = r->parent ? r->parent : m_entities;
+  // An entity copied under a list stays its source's: the copy is made under
+  // an entity of this document (the parent given, else the insertion list),
+  // so that it and everything nested in it belong here before their ids and
+  // styles are mapped.
+  IMObject* parent =
+      r->parent && AsEntity(r->parent)->EntIsEntity() ? r->parent : static_cast<IMObject*>(OnGetInsertList());
   MSGS_EntCopy c{0, AsEntity(parent)};
   auto* copy = static_cast<IMObject*>(r->object->Msg(MSG_EntCopy, MpPtr(&c)));
   if (!copy) return nullptr;

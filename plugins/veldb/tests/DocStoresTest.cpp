@@ -213,6 +213,41 @@ TEST_F(DocStoresTest, StoresRoundTripThroughSaveAndLoad) {
   EXPECT_EQ(Width(again->Msg(MSG_OCGetData, 5)), 6);
 }
 
+// A link copied into another drawing belongs to that drawing (its id in that
+// drawing's index, nothing left pointing at the first drawing, which closes
+// first) and takes a copy of its image into that drawing's cache; the first
+// drawing's item stays, and the copy's item is saved with the second drawing.
+TEST_F(DocStoresTest, ALinkImportedIntoAnotherDrawingUsesThatDrawingsCache) {
+  CVelFile* from = NewDoc("from.vmdwg");
+  CVelFile* to = NewDoc("to.vmdwg");
+  ASSERT_EQ(Add(to, MakeStr(u"other"), u"other", nullptr, 1, 1), 1u);
+  XLinkSource s;
+  s.url = u"https://example.org/";
+  s.image = MakeImage(7, 2);
+  CVelXLink* link = MakeXLinkAt(from->Doc(), {1, 2}, s);
+  ASSERT_NE(link, nullptr);
+  link->Msg(MSG_EntDataChanged, 0);
+  ASSERT_EQ(link->m_cacheId, 1u);
+  MSGS_DocFileImportEntity r{link, nullptr};
+  auto* copy = dynamic_cast<CVelXLink*>(static_cast<IMObject*>(to->Msg(MSG_DocFileImportEntity, MpPtr(&r))));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Doc(), to->Doc());
+  EXPECT_EQ(to->Msg(MSG_IdxGet, MpU32(copy->DbId())), static_cast<IMObject*>(copy));
+  EXPECT_EQ(copy->m_cacheId, 2u);
+  EXPECT_EQ(to->Msg(MSG_OCGetData, 2), static_cast<IMObject*>(copy->Image()));
+  EXPECT_NE(copy->Image(), link->Image());
+  EXPECT_EQ(from->Msg(MSG_OCGetData, 1), static_cast<IMObject*>(link->Image()));
+  EXPECT_EQ(to->Msg(MSG_OCGetData, 3), nullptr);
+  const uint32_t id = copy->DbId();
+  ASSERT_TRUE(to->SaveAs(FromUtf8(Path("to.vmdwg")).c_str())) << ToUtf8(to->LastAlert());
+  CVelFile* back = LoadDoc(Path("to.vmdwg"));
+  ASSERT_NE(back, nullptr);
+  auto* loaded = dynamic_cast<CVelXLink*>(static_cast<IMObject*>(back->Msg(MSG_IdxGet, MpU32(id))));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->m_cacheId, 2u);
+  EXPECT_EQ(Width(loaded->Image()), 7);
+}
+
 // What older builds wrote: a new drawing without either record, and the
 // records of a file they read, kept as read wherever they stood. Both load;
 // the next save writes the stores' own records after the tables, the cache's
