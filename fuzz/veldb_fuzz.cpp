@@ -7,7 +7,13 @@
 // (binary and ascii literals, all three dictionary sizes) and hand-made
 // damaged ones; fuzz/seeds/drawing holds files of every generation (versions
 // 49, 45, 42, 25 and 20, plain and imploded) written with the plug-in's own
-// record writers, the imploded ones compressed by node-pkware.
+// record writers, the imploded ones compressed by node-pkware, and a drawing
+// saved by the program with items of every kind in its object cache and
+// names in its named-object index (stores49.vmdwg), and one saved by it after
+// it read a damaged object-cache record, which it keeps (stores-damaged49.vmdwg).
+//
+// The records of the object cache and the named-object index go to the
+// document's two stores, as the loader hands them over.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +28,7 @@
 #include "file/VelUnknown.h"
 #include "file/VelUnknownIB.h"
 #include "file/VelXPEnt.h"
+#include "tarne/ObjIndex.h"
 
 namespace {
 
@@ -55,12 +62,51 @@ int32_t CollectOutput(void* context, const uint8_t* data, size_t count) {
 #endif
 
 #if defined(FUZZ_TARGET_drawing)
+// The record a store builds: its size answered, then copied out.
+std::vector<uint8_t> SaveStore(IMObject* store, MSGID save, MSGID copyOut) {
+  std::vector<uint8_t> out(AsU32(store->Msg(save, 0)));
+  if (out.empty()) Fail("a store could not build its record");
+  store->Msg(copyOut, MpPtr(out.data()));
+  if (out.size() < 12 || (out[0] | out[1] << 8 | out[2] << 16 | uint32_t{out[3]} << 24) != out.size())
+    Fail("a store's record does not carry its own length");
+  return out;
+}
+
+// A record of the object cache or the named-object index: a store takes it
+// or refuses it whole; what a store writes, a new store reads without a
+// complaint, and the index writes it back byte for byte.
+void ReadStoreRecord(const veldb::RecordRef& rec) {
+  const bool cache = rec.type == RECTYPE_OBJCACHE;
+  const MSGID load = cache ? MSG_OCLoad : MSG_NOILoad;
+  const MSGID save = cache ? MSG_OCSave : MSG_NOISave;
+  const MSGID copyOut = cache ? MSG_OCCopyOut : MSG_NOICopyOut;
+  auto make = [&]() -> IMObject* {
+    if (cache) return MakeObjCache(nullptr, RECTYPE_OBJCACHE);
+    return MakeNamedObjIdx(nullptr, RECTYPE_NAMEDOBJIDX);
+  };
+  IMObject* store = make();
+  const auto answer = reinterpret_cast<uintptr_t>(store->Msg(load, MpPtr(rec.start)));
+  if (answer != 0 && answer != OBJSTORE_DAMAGED) Fail("a store's load answered neither read nor refused");
+  const std::vector<uint8_t> once = SaveStore(store, save, copyOut);
+  store->Release();
+  IMObject* again = make();
+  if (again->Msg(load, MpPtr(once.data())) != nullptr) Fail("a store refused its own record");
+  const std::vector<uint8_t> twice = SaveStore(again, save, copyOut);
+  again->Release();
+  if (!cache && twice != once) Fail("the index's record changed on a second round");
+}
+
 class Sink : public veldb::IWalkSink {
  public:
   Sink(uint32_t version, bool idsKept) : m_version(version), m_idsKept(idsKept) {}
 
   void* OnRecord(const veldb::RecordRef& rec, void* /*current*/, uint32_t* length, bool* push) override {
     CBDScan scan(rec.start, rec.length);
+    if (m_version >= veldb::kVersionOlder &&
+        (rec.type == RECTYPE_OBJCACHE || rec.type == RECTYPE_NAMEDOBJIDX)) {
+      ReadStoreRecord(rec);
+      return nullptr;
+    }
     if (rec.type == veldb::kTypeBlock) {
       if (rec.kind == 0) {
         m_header.ReadRecord(scan, m_version, m_idsKept);
@@ -129,6 +175,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (status != r.status) Fail("status depends on the input's chunks");
   if (c.bytes != whole) Fail("output depends on the input's chunks");
 #elif defined(FUZZ_TARGET_drawing)
+  static const bool started = [] {
+    GetGPAdr();
+    InitGPPtrs();
+    return true;
+  }();
+  (void)started;
   veldb::FileHeader header;
   if (!veldb::ReadFileHeader(data, size, &header)) return 0;
   std::vector<uint8_t> records;
