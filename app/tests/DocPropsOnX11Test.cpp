@@ -130,6 +130,9 @@ TEST_F(DocPropsOnX11, SheetsPageAddsANamedSheetAndKeepsTheCommonSheet) {
   OpenDialog(&at);
   ASSERT_TRUE(Click(In(at, kSheetsItem)));
   RowSays(at, 1, "COMMON");
+  // "Sheets are:" is shown whole, clear of the radio button after it.
+  std::string why;
+  EXPECT_TRUE(WaitText(In(at, {216, 80}), 95, 17, {"Sheets are:", "Sheets are"}, 0, &why)) << why;
   // The current COMMON sheet cannot be hidden.
   ASSERT_TRUE(Click(In(at, kHiddenRow1)));
   AlertSays("Can't hide current sheet");
@@ -153,7 +156,6 @@ TEST_F(DocPropsOnX11, SheetsPageAddsANamedSheetAndKeepsTheCommonSheet) {
   // "Add New Sheet": a second row, current, its name "(new)" chosen for
   // typing over at once.
   ASSERT_TRUE(Click(In(at, kAddSheet)));
-  std::string why;
   const std::vector<std::string> current = {"current", ""};
   EXPECT_TRUE(WaitText(In(at, {450, kRow1Y + kRowH + 2}), 52, int(kRowH) - 5, current, 0, &why)) << why;
   EXPECT_TRUE(WaitText(In(at, {450, kRow1Y + 2}), 52, int(kRowH) - 5, current, 1, &why)) << why;
