@@ -13,20 +13,14 @@ namespace {
 // The saved drawing's header switches, stored tracking mode and current
 // sheet, then its sheets in their order: id, flags, name.
 const char kReadBack[] = R"(
-import struct, sys
-sys.path.insert(0, PEERDIR)
-import velfile
-d = velfile.read_file(PATH)
-def walk(recs):
-    for r in recs:
-        b = bytes.fromhex(r['body'])
-        if r['type'] == 0 and r.get('kind') == 0:
-            print('header', struct.unpack_from('<I', b, 90)[0], b[121], struct.unpack_from('<I', b, 217)[0])
-        if r['type'] == 36:
-            name = b[4:].decode('utf-16-le').split('\0')[0]
-            print('sheet', r['header']['id'], struct.unpack_from('<I', b, 0)[0], name)
-        walk(r['children'])
-walk(d['records'])
+def visit(r):
+    b = bytes.fromhex(r['body'])
+    if r['type'] == 0 and r.get('kind') == 0:
+        print('header', struct.unpack_from('<I', b, 90)[0], b[121], struct.unpack_from('<I', b, 217)[0])
+    if r['type'] == 36:
+        name = b[4:].decode('utf-16-le').split('\0')[0]
+        print('sheet', r['header']['id'], struct.unpack_from('<I', b, 0)[0], name)
+every_record(visit)
 print('end')
 )";
 

@@ -25,12 +25,26 @@ struct Pt {
   double x, y;
 };
 
+// What every read-back script starts with: the drawing at PATH read by the
+// outside reader (its modules at PEERDIR) into d, and every_record(visit),
+// which hands visit each record, those in sub-lists after their owner.
+inline constexpr char kReadPrelude[] = R"(
+import struct, sys
+sys.path.insert(0, PEERDIR)
+import velfile
+d = velfile.read_file(PATH)
+def every_record(visit, recs=None):
+    for r in d['records'] if recs is None else recs:
+        visit(r)
+        every_record(visit, r['children'])
+)";
+
 class ProgramOnX11 : public ::testing::Test {
  protected:
   using Clock = std::chrono::steady_clock;
 
-  // The script prints the saved drawing's objects; it finds the drawing
-  // at PATH and the reader's modules at PEERDIR.
+  // The script prints the saved drawing's objects: it runs after
+  // kReadPrelude, which has read the drawing into d and gives every_record.
   ProgramOnX11(const char* homeStem, const char* drawingName, const char* readBack)
       : homeStem_(homeStem), drawingName_(drawingName), readBack_(readBack) {}
 
@@ -392,7 +406,8 @@ class ProgramOnX11 : public ::testing::Test {
     for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
       if (fs::file_size(drawing, ec) > 0 && !ec) {
         const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
-                                   "/plugins/veldb/tests/peer'\nPATH = '" + drawing + "'\n" + readBack_;
+                                   "/plugins/veldb/tests/peer'\nPATH = '" + drawing + "'\n" + kReadPrelude +
+                                   readBack_;
         if (vtest::RunPython(script, "", &out, &err,
                              "the saved drawing is read by the outside python3 reader") &&
             out.find(what) != std::string::npos)
