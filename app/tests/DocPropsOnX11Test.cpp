@@ -78,19 +78,27 @@ class DocPropsOnX11 : public ProgramOnX11 {
   }
   Pt In(Pt at, Pt p) const { return {at.x + p.x, at.y + p.y}; }
 
-  // Waits for an alert, judges its text against the page's alerts, and
-  // ends it with its "Ok".
-  void AlertSays(const std::string& text) {
+  // Waits for an alert, judges its title and its text against those the
+  // page shows, and ends it with its "Ok".
+  void AlertSays(const std::string& title, const std::string& text) {
     Window w = 0;
     Pt at{};
     ASSERT_TRUE(WaitFor(kAlertW, kAlertH, &w, &at)) << "no alert; " << Titles() << "\n" << Said();
-    std::vector<std::string> texts = {
-        "Can't hide current sheet",  "Can't lock current sheet",  "Can't delete protected sheet",
-        "Can't delete locked sheet", "Sheet name already in use", "The COMMON sheet can never be deleted"};
-    const size_t want = std::find(texts.begin(), texts.end(), text) - texts.begin();
-    ASSERT_LT(want, texts.size());
+    const std::vector<std::string> titles = {"Alert:", "Cannot Delete This Sheet",
+                                             "Sheet name already in use"};
+    const std::vector<std::string> texts = {"Can't hide current sheet",
+                                            "Can't lock current sheet",
+                                            "Can't delete protected sheet",
+                                            "Can't delete locked sheet",
+                                            "The COMMON sheet can never be deleted",
+                                            "common"};
+    const size_t wantTitle = std::find(titles.begin(), titles.end(), title) - titles.begin();
+    const size_t wantText = std::find(texts.begin(), texts.end(), text) - texts.begin();
+    ASSERT_LT(wantTitle, titles.size());
+    ASSERT_LT(wantText, texts.size());
     std::string why;
-    EXPECT_TRUE(WaitText({at.x + 6, at.y + 35}, kAlertW - 12, 26, texts, want, &why)) << why;
+    EXPECT_TRUE(WaitText({at.x + 6, at.y + 4}, 300, 20, titles, wantTitle, &why)) << why;
+    EXPECT_TRUE(WaitText({at.x + 6, at.y + 35}, kAlertW - 12, 26, texts, wantText, &why)) << why;
     ASSERT_TRUE(Click({at.x + 170, at.y + 178}));
     ASSERT_TRUE(WaitGone(w, kAlertW, kAlertH));
   }
@@ -129,7 +137,7 @@ TEST_F(DocPropsOnX11, SheetsPageAddsANamedSheetAndKeepsTheCommonSheet) {
   EXPECT_TRUE(WaitText(In(at, {216, 80}), 95, 17, {"Sheets are:", "Sheets are"}, 0, &why)) << why;
   // The current COMMON sheet cannot be hidden.
   ASSERT_TRUE(Click(In(at, kHiddenRow1)));
-  AlertSays("Can't hide current sheet");
+  AlertSays("Alert:", "Can't hide current sheet");
   // Nor deleted: the row's menu, opened with the right button held, and
   // "Delete sheet", its last row, where the button is let go.
   ASSERT_TRUE(Do({"mousemove", std::to_string(std::lround(at.x + NameCell(1).x)),
@@ -141,7 +149,7 @@ TEST_F(DocPropsOnX11, SheetsPageAddsANamedSheetAndKeepsTheCommonSheet) {
   ASSERT_TRUE(menuShown) << "no row menu; " << Titles();
   ASSERT_TRUE(Do({"mousemove", std::to_string(std::lround(menuAt.x + 73)),
                   std::to_string(std::lround(menuAt.y + 75)), "mouseup", "3"}));
-  AlertSays("The COMMON sheet can never be deleted");
+  AlertSays("Cannot Delete This Sheet", "The COMMON sheet can never be deleted");
   // Nor renamed: its name cell takes no typing.
   ASSERT_TRUE(Click(In(at, NameCell(1))));
   ASSERT_TRUE(Type("Site"));
@@ -153,6 +161,13 @@ TEST_F(DocPropsOnX11, SheetsPageAddsANamedSheetAndKeepsTheCommonSheet) {
   const std::vector<std::string> current = {"current", ""};
   EXPECT_TRUE(WaitText(In(at, {450, kRow1Y + kRowH + 2}), 52, int(kRowH) - 5, current, 0, &why)) << why;
   EXPECT_TRUE(WaitText(In(at, {450, kRow1Y + 2}), 52, int(kRowH) - 5, current, 1, &why)) << why;
+  // The name of another sheet, in another case, is refused and the old
+  // name shown again; a free one is taken.
+  ASSERT_TRUE(Type("common;"));
+  AlertSays("Sheet name already in use", "common");
+  RowSays(at, 2, "(new)");
+  ASSERT_TRUE(Click(In(at, NameCell(2))));
+  ASSERT_TRUE(Do({"key", "--delay", "10", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace"}));
   ASSERT_TRUE(Type("Floor 2;"));
   RowSays(at, 2, "Floor 2");
   RowSays(at, 1, "COMMON");
