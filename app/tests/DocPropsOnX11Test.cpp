@@ -188,7 +188,20 @@ TEST_F(DocPropsOnX11, DrawingToolsPageSetsPolarTrackingAndDepth) {
   OpenDialog(&at);
   ASSERT_TRUE(Click(In(at, kToolsItem)));
   std::string why;
-  ASSERT_TRUE(WaitText(In(at, {338, 74}), 95, 18, {"name", "Tag", ""}, 0, &why)) << why;
+  ASSERT_TRUE(WaitText(In(at, {352, 74}), 95, 18, {"name", "Tag", ""}, 0, &why)) << why;
+  // "Tracking mode:" stays within its box: right of the box's frame (the
+  // first light column right of "Relative") its title's rows are dark.
+  const std::vector<uint32_t> box = Box(In(at, {306, 170}), 60, 90);
+  auto light = [&](int x, int y) {
+    const uint32_t v = box[size_t(y) * 60 + size_t(x)];
+    return ((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF) > 3 * 0xA0;
+  };
+  int frame = 0;
+  while (frame < 60 && !(light(frame, 79) && light(frame, 76))) ++frame;
+  ASSERT_LT(frame, 52) << "no frame right of \"Relative\"";
+  for (int y = 6; y < 24; ++y)
+    for (int x = frame + 2; x < frame + 8; ++x)
+      EXPECT_FALSE(light(x, y)) << "the title is drawn at " << x << "," << y;
   ASSERT_TRUE(Click(In(at, kPolar)));
   ASSERT_TRUE(Click(In(at, kDepth)));
   Saved saved;
