@@ -12,22 +12,17 @@ namespace {
 // The line and the circle of a saved drawing, as the outside reader finds
 // them in its sheets.
 const char kReadBack[] = R"(
-import sys
-sys.path.insert(0, PEERDIR)
-import velbodies, velfile
-d = velfile.read_file(PATH)
-def walk(recs):
-    for r in recs:
-        t = r['type']
-        if t in (2, 6):
-            f = velbodies.decode(t, d['header']['version'], bytes.fromhex(r['body']))
-            h = r['header']
-            if t == 2:
-                print('line', *f['p1'], *f['p2'], h['colour'], h['layer'], h['line_style'])
-            else:
-                print('circle', *f['center'], f['radius'], h['colour'], h['layer'], h['line_style'])
-        walk(r['children'])
-walk(d['records'])
+import velbodies
+def visit(r):
+    t = r['type']
+    if t in (2, 6):
+        f = velbodies.decode(t, d['header']['version'], bytes.fromhex(r['body']))
+        h = r['header']
+        if t == 2:
+            print('line', *f['p1'], *f['p2'], h['colour'], h['layer'], h['line_style'])
+        else:
+            print('circle', *f['center'], f['radius'], h['colour'], h['layer'], h['line_style'])
+every_record(visit)
 )";
 
 class DrawingOnX11 : public ProgramOnX11 {

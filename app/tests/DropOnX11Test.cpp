@@ -10,17 +10,12 @@ namespace {
 // The image objects of a saved drawing: the file name, the image kind and
 // its pixel size.
 const char kReadBack[] = R"(
-import sys
-sys.path.insert(0, PEERDIR)
-import layoutbodies, velfile
-d = velfile.read_file(PATH)
-def walk(recs):
-    for r in recs:
-        if r['type'] == 220:
-            f = layoutbodies.decode(220, d['header']['version'], bytes.fromhex(r['body']))
-            print('image', f['filename'], f['image_kind'], f.get('image_w', 0), f.get('image_h', 0))
-        walk(r['children'])
-walk(d['records'])
+import layoutbodies
+def visit(r):
+    if r['type'] == 220:
+        f = layoutbodies.decode(220, d['header']['version'], bytes.fromhex(r['body']))
+        print('image', f['filename'], f['image_kind'], f.get('image_w', 0), f.get('image_h', 0))
+every_record(visit)
 )";
 
 // A red picture of 40 by 20 pixels, as a PNG file.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <sstream>
 
 #include "InstalledImpl.h"
@@ -24,12 +25,26 @@ struct Pt {
   double x, y;
 };
 
+// What every read-back script starts with: the drawing at PATH read by the
+// outside reader (its modules at PEERDIR) into d, and every_record(visit),
+// which hands visit each record, those in sub-lists after their owner.
+inline constexpr char kReadPrelude[] = R"(
+import struct, sys
+sys.path.insert(0, PEERDIR)
+import velfile
+d = velfile.read_file(PATH)
+def every_record(visit, recs=None):
+    for r in d['records'] if recs is None else recs:
+        visit(r)
+        every_record(visit, r['children'])
+)";
+
 class ProgramOnX11 : public ::testing::Test {
  protected:
   using Clock = std::chrono::steady_clock;
 
-  // The script prints the saved drawing's objects; it finds the drawing
-  // at PATH and the reader's modules at PEERDIR.
+  // The script prints the saved drawing's objects: it runs after
+  // kReadPrelude, which has read the drawing into d and gives every_record.
   ProgramOnX11(const char* homeStem, const char* drawingName, const char* readBack)
       : homeStem_(homeStem), drawingName_(drawingName), readBack_(readBack) {}
 
@@ -240,6 +255,147 @@ class ProgramOnX11 : public ::testing::Test {
             g.major.y + (std::floor((p.y - g.major.y) / g.step) + 0.5) * g.step};
   }
 
+  // The shown top-level window of this size (the dialogs draw their titles
+  // themselves).
+  Window FindBySize(int w, int h) {
+    Window root = 0, parent = 0, *kids = nullptr, found = 0;
+    unsigned n = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &kids, &n)) return 0;
+    for (unsigned i = 0; i < n && !found; ++i) {
+      XWindowAttributes wa;
+      if (XGetWindowAttributes(dpy, kids[i], &wa) && wa.map_state == IsViewable && wa.width == w &&
+          wa.height == h)
+        found = kids[i];
+    }
+    if (kids) XFree(kids);
+    return found;
+  }
+  // The titles of the shown top-level windows, for a failure's message.
+  std::string Titles() {
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    std::string out;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &kids, &n)) return out;
+    for (unsigned i = 0; i < n; ++i) {
+      char* title = nullptr;
+      XWindowAttributes wa;
+      if (XFetchName(dpy, kids[i], &title) && title && XGetWindowAttributes(dpy, kids[i], &wa) &&
+          wa.map_state == IsViewable)
+        out += std::string("[") + title + " " + std::to_string(wa.width) + "x" + std::to_string(wa.height) +
+               "] ";
+      if (title) XFree(title);
+    }
+    if (kids) XFree(kids);
+    return out;
+  }
+  // Waits for the window; its top left corner and size.
+  bool WaitFor(int width, int height, Window* w, Pt* at) {
+    *w = 0;
+    for (const auto until = Clock::now() + std::chrono::seconds(20); !*w && Clock::now() < until;)
+      if (!(*w = FindBySize(width, height))) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!*w) return false;
+    XWindowAttributes wa;
+    Window child = 0;
+    int x = 0, y = 0;
+    if (!XGetWindowAttributes(dpy, *w, &wa) ||
+        !XTranslateCoordinates(dpy, *w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child))
+      return false;
+    *at = {double(x), double(y)};
+    return true;
+  }
+  bool WaitGone(Window w, int width, int height) {
+    for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
+      XWindowAttributes wa;
+      XSync(dpy, False);
+      if (!FindBySize(width, height) || !XGetWindowAttributes(dpy, w, &wa) || wa.map_state != IsViewable)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // The screen's pixels of a box, once they stop changing.
+  std::vector<uint32_t> Box(Pt at, int w, int h) {
+    std::vector<uint32_t> last;
+    for (int tries = 0; tries < 100; ++tries) {
+      std::vector<uint32_t> px, box;
+      int32_t sw = 0, sh = 0;
+      std::string why;
+      if (!xvfb.Screenshot(&px, &sw, &sh, &why)) return {};
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const long sx = std::lround(at.x) + x, sy = std::lround(at.y) + y;
+          box.push_back(sx >= 0 && sy >= 0 && sx < sw && sy < sh ? px[size_t(sy) * size_t(sw) + size_t(sx)]
+                                                                 : 0);
+        }
+      if (box == last) return box;
+      last = box;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return last;
+  }
+  // Which of the texts a box of the screen shows on one line: the columns
+  // of the box that hold ink (pixels at least half as far from the box's
+  // background, its commonest colour, as its farthest pixel) are judged by
+  // the outside python3, which renders each text in the interface font
+  // with PIL. The index of the text, or -1 with the reason in *why.
+  int ShownText(Pt at, int w, int h, const std::vector<std::string>& texts, std::string* why) {
+    const std::vector<uint32_t> box = Box(at, w, h);
+    if (box.empty()) return *why = "no screenshot", -1;
+    std::map<uint32_t, int> seen;
+    for (uint32_t v : box) ++seen[v];
+    uint32_t bg = box[0];
+    for (const auto& [v, n] : seen)
+      if (n > seen[bg]) bg = v;
+    auto far = [bg](uint32_t v) {
+      int most = 0;
+      for (int shift : {0, 8, 16})
+        most = std::max(most, std::abs(int((v >> shift) & 0xFF) - int((bg >> shift) & 0xFF)));
+      return most;
+    };
+    int farthest = 0;
+    for (uint32_t v : box) farthest = std::max(farthest, far(v));
+    std::string ink;
+    for (int x = 0; x < w; ++x) {
+      bool any = false;
+      for (int y = 0; y < h && !any; ++y)
+        any = farthest >= 0x40 && 2 * far(box[size_t(y) * size_t(w) + size_t(x)]) >= farthest;
+      ink += any ? '1' : '0';
+    }
+    ink.erase(0, std::min(ink.size(), ink.find('1')));
+    ink.erase(ink.find_last_of('1') + 1);
+    std::string script =
+        "FONT = '" + std::string(VELMORA_UI_FONT) + "'\nSIZE = 14\nINK = '" + ink + "'\nTEXTS = [";
+    for (const std::string& t : texts) {
+      script += '\'';
+      for (char c : t) script += c == '\'' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+      script += "', ";
+    }
+    script += "]\n" + ReadText(std::string(VELMORA_SOURCE_DIR) + "/app/tests/screen_text.py");
+    std::string out, err;
+    if (!vtest::RunPython(script, "", &out, &err, "python3's PIL judges the texts on the screen"))
+      return *why = err, -1;
+    std::istringstream in(out);
+    int best = -1, distance = 0, columns = 0;
+    if (!(in >> best >> distance >> columns) || best < 0 || best >= int(texts.size()))
+      return *why = "the judge answered: " + out, -1;
+    // A glyph placed a pixel further here or there is no other text.
+    if (distance > columns / 16 + 2) return *why = "no text of the list: " + out, -1;
+    *why = out;
+    return best;
+  }
+  // Waits until the box shows this text of the list, or a minute passed.
+  bool WaitText(Pt at, int w, int h, const std::vector<std::string>& texts, size_t want, std::string* why) {
+    for (const auto until = Clock::now() + std::chrono::seconds(60);;) {
+      if (ShownText(at, w, h, texts, why) == int(want)) return true;
+      if (Clock::now() > until) return *why = "not \"" + texts[want] + "\": " + *why, false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+
+  // A click on the canvas, away from the menu bar, gives it the focus:
+  // what is typed then goes to the command line.
+  void FocusCanvas() { ASSERT_TRUE(Click({origin.x + 0.8 * size.x, origin.y + 0.5 * size.y})); }
+
   // Saves and answers what the outside reader finds, once it finds what
   // is asked for.
   std::string SavedHolding(const std::string& what) {
@@ -250,7 +406,8 @@ class ProgramOnX11 : public ::testing::Test {
     for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
       if (fs::file_size(drawing, ec) > 0 && !ec) {
         const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
-                                   "/plugins/veldb/tests/peer'\nPATH = '" + drawing + "'\n" + readBack_;
+                                   "/plugins/veldb/tests/peer'\nPATH = '" + drawing + "'\n" + kReadPrelude +
+                                   readBack_;
         if (vtest::RunPython(script, "", &out, &err,
                              "the saved drawing is read by the outside python3 reader") &&
             out.find(what) != std::string::npos)

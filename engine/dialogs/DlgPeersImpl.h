@@ -89,9 +89,21 @@ enum : MSGID {
   // The drawing header's flags and tracking mode, the current grid.
   MSG_DocFileGetToolMode = 26501,
   MSG_DocFileSetToolMode = 26502,
-  MSG_DocFileIsGridShown = 26508,   // to 26514: header flag bits 0 to 6
-  MSG_DocFileSetGridShown = 26518,  // to 26524: a bool each
-  MSG_DocFileIsSheetSolo = 26514,   // bit 7: the sheets are pages
+  // The header's switches, a question and a setter (with a bool) each:
+  // grid shown (bit 0), snap (1), ortho lock (3), attach (4), depth (6),
+  // the sheets are pages (7). Bit 2 sits between snap and ortho lock, so
+  // the ids do not follow the bits.
+  MSG_DocFileIsGridShown = 26508,
+  MSG_DocFileIsSnapOn = 26509,
+  MSG_DocFileIsOrthoOn = 26511,
+  MSG_DocFileIsAttachOn = 26512,
+  MSG_DocFileIsDepthOn = 26513,
+  MSG_DocFileIsSheetSolo = 26514,
+  MSG_DocFileSetGridShown = 26518,
+  MSG_DocFileSetSnapOn = 26519,
+  MSG_DocFileSetOrthoOn = 26521,
+  MSG_DocFileSetAttachOn = 26522,
+  MSG_DocFileSetDepthOn = 26523,
   MSG_DocFileSetSheetSolo = 26524,
   MSG_GridGetCur = 13316,
 

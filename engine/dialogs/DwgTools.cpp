@@ -28,7 +28,7 @@ void CDwgTools::Bind(IMObject* parent, int32_t id, int32_t* var, IMObject* notif
 
 void CDwgTools::Wire(IMObject* parent, IMObject* notify, uint32_t gridId, uint32_t bk) {
   for (size_t i = 0; i < std::size(kSwitches); ++i) {
-    m_flags[i] = AsBool(ToObj(m_pDoc, MSG_DocFileIsGridShown + kSwitches[i].bit)) ? 1 : 0;
+    m_flags[i] = AsBool(ToObj(m_pDoc, kSwitches[i].is)) ? 1 : 0;
     Bind(parent, kSwitches[i].id, &m_flags[i], notify, bk);
   }
   m_mode = AsInt(ToObj(m_pDoc, MSG_DocFileGetToolMode));
@@ -66,8 +66,8 @@ bool CDwgTools::OnButton(const MSGS_BtnNotify* b) {
   for (size_t i = 0; i < std::size(kSwitches); ++i) {
     if (b->id != kSwitches[i].id) continue;
     ToObj(m_pDoc, MSG_DocFileSetChanged);
-    ToObj(m_pDoc, MSG_DocFileSetGridShown + kSwitches[i].bit, MpBool(m_flags[i] != 0));
-    if (kSwitches[i].bit == 0) ToObj(m_pDoc, MSG_DocFileInvalidate);
+    ToObj(m_pDoc, kSwitches[i].set, MpBool(m_flags[i] != 0));
+    if (kSwitches[i].set == MSG_DocFileSetGridShown) ToObj(m_pDoc, MSG_DocFileInvalidate);
     return true;
   }
   if (b->id < kFirstMode || b->id > kLastMode) return false;

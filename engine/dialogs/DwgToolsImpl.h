@@ -49,12 +49,16 @@ class CDwgTools {
   IMObject* Doc() const { return m_pDoc; }
 
  private:
-  // A check box and the header flag bit it shows.
+  // A check box and the header's question and setter of the switch it shows.
   struct Switch {
     int32_t id;
-    uint32_t bit;
+    MSGID is, set;
   };
-  static constexpr Switch kSwitches[] = {{702, 0}, {703, 1}, {705, 3}, {704, 4}, {706, 6}};
+  static constexpr Switch kSwitches[] = {{702, MSG_DocFileIsGridShown, MSG_DocFileSetGridShown},
+                                         {703, MSG_DocFileIsSnapOn, MSG_DocFileSetSnapOn},
+                                         {705, MSG_DocFileIsOrthoOn, MSG_DocFileSetOrthoOn},
+                                         {704, MSG_DocFileIsAttachOn, MSG_DocFileSetAttachOn},
+                                         {706, MSG_DocFileIsDepthOn, MSG_DocFileSetDepthOn}};
   static constexpr int32_t kFirstMode = 711, kLastMode = 715;
 
   void Bind(IMObject* parent, int32_t id, int32_t* var, IMObject* notify, uint32_t bk);

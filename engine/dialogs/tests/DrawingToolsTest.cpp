@@ -63,10 +63,13 @@ class ToolsTest : public DocDlgTest {
     };
     Put(hDocMgr, &docMgr);
     doc.answer = [this](MSGID id, MPPTR mp) -> void* {
+      // The header's seven questions and setters in their order, by the bit
+      // each reads or sets: depth and the pages choice are bits 6 and 7.
+      static constexpr uint32_t kBits[] = {0, 1, 2, 3, 4, 6, 7};
       if (id >= MSG_DocFileIsGridShown && id <= MSG_DocFileIsGridShown + 6)
-        return RtnBool((headerFlags >> (id - MSG_DocFileIsGridShown)) & 1);
+        return RtnBool((headerFlags >> kBits[id - MSG_DocFileIsGridShown]) & 1);
       if (id >= MSG_DocFileSetGridShown && id <= MSG_DocFileSetGridShown + 6) {
-        const uint32_t bit = 1u << (id - MSG_DocFileSetGridShown);
+        const uint32_t bit = 1u << kBits[id - MSG_DocFileSetGridShown];
         headerFlags = mp ? headerFlags | bit : headerFlags & ~bit;
         return nullptr;
       }
@@ -107,7 +110,7 @@ class ToolsTest : public DocDlgTest {
   }
   shelltest::Recorder docMgr, canvas;
   GridObj grid;
-  uint32_t headerFlags = 0x2;  // snap on
+  uint32_t headerFlags = 0x82;  // snap on, the sheets are pages
   int32_t toolMode = 2;
   bool haveDoc = true, haveCanvas = true;
 };
@@ -159,6 +162,8 @@ TEST_P(ToolsFormTest, SwitchesAndTrackingModeGoToTheHeader) {
   ASSERT_NE(target, nullptr);
   EXPECT_FALSE(AsBool(Child(parent, 702)->Msg(MSG_BtnGetCheck, 0)));
   EXPECT_TRUE(AsBool(Child(parent, 703)->Msg(MSG_BtnGetCheck, 0)));
+  // "Depth" shows bit 6, not the pages choice beside it.
+  EXPECT_FALSE(AsBool(Child(parent, 706)->Msg(MSG_BtnGetCheck, 0)));
   // A click on each box: the switch's header bit follows it.
   struct Case {
     uint32_t id, bit;
