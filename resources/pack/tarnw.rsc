@@ -363,7 +363,8 @@ PSHEET,4001,ALL,0,0,0,0,0,200,LEFT
 END
 *
 
-// Preferences, about and text edit dialogs.
+// Preferences, about and text edit dialogs. The preferences and about
+// dialogs are sized so that each text fits its control in the interface font.
 *403,Version: 
 *425,About Quorrin
 *426,About Quorrin Second Edition
@@ -371,15 +372,15 @@ END
 IMAGE 19,"about.bmp"
 
 MLTEXT 112
-DIALOG2,700,342,240,"Preferences",NONMODAL
+DIALOG2,700,370,240,"Preferences",NONMODAL
 {
-GROUPBOX,710,PARENT,10,25,150,90,0,"Right button:"
-RADIOBTN,711,PARENT,20,50,130,16,0,0,"Return/Repeat","",NONE
-RADIOBTN,712,PARENT,20,70,130,16,0,1,"Circular popup","",NONE
-RADIOBTN,713,PARENT,20,90,130,16,0,2,"Standard popup","",NONE
-GROUPBOX,720,PARENT,170,25,160,90,0,"Middle button:"
-RADIOBTN,721,PARENT,180,50,140,16,0,0,"Dynamic Pan","",NONE
-RADIOBTN,722,PARENT,180,70,140,16,0,1,"Wheel Pan & Zoom","",NONE
+GROUPBOX,710,PARENT,10,25,160,90,0,"Right button:"
+RADIOBTN,711,PARENT,20,50,140,16,0,0,"Return/Repeat","",NONE
+RADIOBTN,712,PARENT,20,70,140,16,0,1,"Circular popup","",NONE
+RADIOBTN,713,PARENT,20,90,140,16,0,2,"Standard popup","",NONE
+GROUPBOX,720,PARENT,180,25,180,90,0,"Middle button:"
+RADIOBTN,721,PARENT,190,50,164,16,0,0,"Dynamic Pan","",NONE
+RADIOBTN,722,PARENT,190,70,164,16,0,1,"Wheel Pan & Zoom","",NONE
 CHECKBOX,730,PARENT,10,122,290,16,0,"Display main menu bar",NONE
 CHECKBOX,731,PARENT,10,144,290,16,0,"Save files in compressed format",NONE
 CHECKBOX,732,PARENT,10,166,290,16,0,"Redraw after any editing",NONE
@@ -389,7 +390,7 @@ END
 *
 
 MLTEXT 111
-DIALOG2,800,460,252,"About Program",MODAL
+DIALOG2,800,480,252,"About Program",MODAL
 {
 IMAGE,500,PARENT,20,54,64,64,0,"",ROUNDED
 LABEL2,510,PARENT,100,44,-10,22,0,"A drafting program for plans, sections and details.",NONE
@@ -398,7 +399,7 @@ LABEL2,512,PARENT,100,88,-10,22,0,"Version: 0.00",NONE
 LABEL2,513,PARENT,100,110,-10,22,0,"Date: 0.00",NONE
 LABEL2,514,PARENT,100,142,-10,22,0,"",NONE
 LABEL2,515,PARENT,100,164,-10,22,0,"",NONE
-PUSHBUTTON,598,PARENT,190,208,80,26,0,"Ok",ENDDLG
+PUSHBUTTON,598,PARENT,200,208,80,26,0,"Ok",ENDDLG
 }
 END
 *

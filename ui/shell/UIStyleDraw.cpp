@@ -173,7 +173,7 @@ void* CStyleDraw::OnBeginBar(const MSGS_UIStyleBeginBar* r) {
     m_draw->Msg(MSG_DrawRestoreRectMargin, MpPtr(m_rect));
   else
     m_draw->Msg(MSG_DrawRestoreRect, MpPtr(m_rect));
-  m_left = m_right = 8;
+  m_left = m_right = UISBAR_MARGIN;
   UIFont();
   return RtnInt(m_left);
 }
@@ -391,7 +391,7 @@ void* CStyleDraw::OnBeginItems(const MSGS_UIStyleBeginItems* r) {
   m_groupRect = r->rect != nullptr;
   if (r->rect) {
     m_rect = r->rect;
-    m_left = 2;
+    m_left = UISITEM_FIRST;
     m_right = 0;
   }
   m_layout = *m_rect;
@@ -582,7 +582,7 @@ int32_t CStyleDraw::Text(int32_t state, const char16_t* text, int32_t align) {
       x = R.left + (R.right - R.left - sz.cx + 1) / 2;
       break;
     case UISALIGN_RIGHT:
-      m_right = std::max(m_right, 8);
+      m_right = std::max(m_right, UISITEM_RIGHT);
       x = R.right - m_right - sz.cx;
       break;
     case UISALIGN_RUN:
@@ -620,7 +620,7 @@ int32_t CStyleDraw::Image(int32_t state, IImage* image, int32_t align) {
   if (!image) {
     const bool recorded = Record(1, state, nullptr, align);
     (void)recorded;
-    m_left += 24;
+    m_left += UISITEM_NOIMAGE;
     if (R.left + m_left > m_itemEnd) m_itemEnd = R.left + m_left;
     return R.left + m_left;
   }
@@ -633,7 +633,7 @@ int32_t CStyleDraw::Image(int32_t state, IImage* image, int32_t align) {
       x = R.left + (R.right - R.left - w + 1) / 2;
       break;
     case UISALIGN_RIGHT:
-      m_right = std::max(m_right, 8);
+      m_right = std::max(m_right, UISITEM_RIGHT);
       x = R.right - m_right - w;
       break;
     case UISALIGN_BACK:
@@ -644,7 +644,7 @@ int32_t CStyleDraw::Image(int32_t state, IImage* image, int32_t align) {
       break;
   }
   const bool recorded = Record(1, state, image, align);
-  if (align == UISALIGN_LEFT) m_left += w + 8;
+  if (align == UISALIGN_LEFT) m_left += w + UISITEM_IMAGEGAP;
   if (align == UISALIGN_BACK) m_left += w + 4;
   if (align == UISALIGN_RIGHT) m_right += w + 4;
   if (x + w > m_itemEnd) m_itemEnd = x + w;

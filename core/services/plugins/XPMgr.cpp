@@ -76,9 +76,6 @@ void* LoadPlugin(const std::u16string& path) {
 }
 
 void FreePlugin(void* module) {
-  // A queue deleted from its own worker leaves that thread on its way out of
-  // a handler that may be this module's code.
-  MsgQueueWaitDetachedWorkers(5000);
   if (IMObject* sys = GPObj(hSystemM)) sys->Msg(MSG_SysFreeLibrary, MpPtr(module));
 }
 
@@ -102,6 +99,9 @@ CXPMgr::~CXPMgr() {
       p->Release();
     }
   }
+  // A worker may still be in a job of a module's code, or on its way out of
+  // one that has answered: one bounded wait, for all the modules at once.
+  MsgQueueWaitDetachedWorkers(5000);
   for (void* module : m_modules)
     if (module) FreePlugin(module);
   m_modules.clear();

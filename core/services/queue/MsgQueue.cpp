@@ -14,18 +14,15 @@
 
 namespace {
 
-// Worker threads let go of by their own queue (it was deleted from a handler
-// on that thread) and not yet out of their last delivery: the handler's code
-// may still be on their stack, so a module must not be unloaded under them.
-std::atomic<uint32_t> g_detachedRunning{0};
-thread_local bool t_detached = false;
+// Worker threads inside a delivery: the target's code, perhaps a plug-in's,
+// is on their stack until it returns, and a job goes on running there after
+// it has posted its answer (it still frees what it holds). A module must not
+// be unloaded under them. Outside a delivery a worker runs only the core's
+// code, even once its queue was deleted from under it.
+std::atomic<uint32_t> g_workersDelivering{0};
 
-// Marks the calling worker thread as let go of.
-void DetachSelf(std::thread& worker) {
-  t_detached = true;
-  g_detachedRunning.fetch_add(1, std::memory_order_relaxed);
-  worker.detach();
-}
+// Lets go of the calling worker thread: its queue is being deleted from it.
+void DetachSelf(std::thread& worker) { worker.detach(); }
 
 // The time manager's tick: capped, since a blocked user-interface thread must
 // not find thousands of them waiting.
@@ -320,6 +317,7 @@ void* CMsgQueue::OnDispatch() {
   std::unique_lock lk(m_cs);
   if (m_closed) return RtnU32(1);
   ++m_runs;
+  const bool worker = m_type == MQTYPE_WORKER && IsWorkerThread();
   while (m_pending != 0 && !m_closed && !(m_stop && IsWorkerThread())) {
     --m_pending;
     Entry* e = At(m_take);
@@ -339,7 +337,9 @@ void* CMsgQueue::OnDispatch() {
     e->ticket = ticket;
     ++m_delivering;
     lk.unlock();
+    if (worker) g_workersDelivering.fetch_add(1, std::memory_order_relaxed);
     target->Msg(msg, arg);
+    if (worker) g_workersDelivering.fetch_sub(1, std::memory_order_release);
     lk.lock();
     --m_delivering;
     if (m_closed) break;
@@ -400,11 +400,7 @@ void CMsgQueue::StartWorker() {
   m_stop = false;
   m_workerEnded = false;
   try {
-    m_worker = std::thread([this] {
-      WorkerMain();
-      // Back in the core's code: nothing of a plug-in is on this thread now.
-      if (t_detached) g_detachedRunning.fetch_sub(1, std::memory_order_release);
-    });
+    m_worker = std::thread([this] { WorkerMain(); });
     m_workerId = m_worker.get_id();
   } catch (const std::system_error&) {
     // The entry stays pending; the next post tries again.
@@ -560,7 +556,7 @@ void CMsgQueue::WakeMainLoop(const IMObject* self) {
 
 bool MsgQueueWaitDetachedWorkers(uint32_t ms) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (g_detachedRunning.load(std::memory_order_acquire) != 0) {
+  while (g_workersDelivering.load(std::memory_order_acquire) != 0) {
     if (std::chrono::steady_clock::now() >= until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -70,6 +70,17 @@ enum : int32_t {
   UISALIGN_BACK = 4,    // at the left cursor moved back by 8
 };
 
+// How the style places a group of items in its own rectangle, for those that
+// size the rectangle to fit: the left cursor starts UISITEM_FIRST in; an
+// image column without an image takes UISITEM_NOIMAGE, an image its width
+// and UISITEM_IMAGEGAP; the first right-aligned item keeps UISITEM_RIGHT from
+// the right edge. A bar (MSG_UIStyleBeginBar) keeps UISBAR_MARGIN on each side.
+constexpr int32_t UISITEM_FIRST = 2;
+constexpr int32_t UISITEM_NOIMAGE = 24;
+constexpr int32_t UISITEM_IMAGEGAP = 8;
+constexpr int32_t UISITEM_RIGHT = 8;
+constexpr int32_t UISBAR_MARGIN = 8;
+
 // Answers of MSG_UIStyleTitleHit.
 enum : int32_t {
   UISHIT_OUTSIDE = 1,

@@ -1,9 +1,21 @@
 // The drop-down menu: one menu of a bar under the menu bar's item, and the
 // cascading submenus it opens.
+#include <algorithm>
 #include <new>
 
 #include "shell/popups/PopupImpl.h"
 #include "shell/popups/PopupRowsImpl.h"
+
+namespace {
+
+// Between the end of the longest row's label and the accelerators' column.
+constexpr int32_t kAccelGap = 16;
+
+IImage* RowImage(const MENUITEM* it) {
+  return (it->flags & MENUF_RSCIMAGE) ? popup::RscImage(popup::kImgCheckMark) : it->image;
+}
+
+}  // namespace
 
 CPopupMenuD::CPopupMenuD(IControl* owner, int32_t x, int32_t y, uint32_t bar, uint32_t menu, uint32_t level)
     : CPopupMenuBase(owner, bar, menu, level) {
@@ -15,6 +27,7 @@ CPopupMenuD::CPopupMenuD(IControl* owner, int32_t x, int32_t y, uint32_t bar, ui
 bool CPopupMenuD::Open() {
   if (!BeginOpen(false)) return false;
   bool anyAccel = false;
+  int32_t labelEnd = 0;  // the longest row's, from the row's left edge
   for (int32_t i = 0; i < m_count; ++i) {
     const MENUITEM* it = m_items[i];
     const SIZE label = popup::Extent(m_measure, it->label);
@@ -22,6 +35,7 @@ bool CPopupMenuD::Open() {
       m_widest = label.cx;
       m_rowH = static_cast<int32_t>(label.cy * 1.3);
     }
+    labelEnd = std::max(labelEnd, UISITEM_FIRST + popup::ImageColumn(RowImage(it)) + label.cx);
     if (it->accelText) {
       anyAccel = true;
       const SIZE acc = popup::Extent(m_measure, it->accelText);
@@ -29,7 +43,9 @@ bool CPopupMenuD::Open() {
     }
   }
   m_rowH += 10;
-  m_w = anyAccel ? m_widest + m_widestAccel + 44 : m_widest + 42;
+  // The style puts each accelerator against the row's right edge: the widest
+  // one starts a gap after the longest label.
+  m_w = 2 * UISBAR_MARGIN + labelEnd + (anyAccel ? kAccelGap + m_widestAccel + UISITEM_RIGHT : 0);
   m_h = m_count * m_rowH + 8;
   return TakeWindow(popup::OpenWindow(Ctl(), m_x, m_y, m_w, m_h, m_level ? 9 : 5, 0), false);
 }
@@ -119,8 +135,7 @@ void* CPopupMenuD::OnDraw() {
   popup::RowPainter rows(Ctl(), m_rcOuter, m_rowH);
   for (int32_t i = 0; i < m_count; ++i) {
     const MENUITEM* it = m_items[i];
-    IImage* image = (it->flags & MENUF_RSCIMAGE) ? popup::RscImage(popup::kImgCheckMark) : it->image;
-    rows.Row(i == m_hot ? 1 : 0, image, it->label, it->accelText, false);
+    rows.Row(i == m_hot ? 1 : 0, RowImage(it), it->label, it->accelText, false);
   }
   rows.Finish();
   return IM_RTN_NOTHING;

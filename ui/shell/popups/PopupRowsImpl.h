@@ -19,6 +19,14 @@ inline int32_t RowAt(int32_t offset, int32_t rowH, int32_t rows) {
   return row < rows ? row : -1;
 }
 
+// The width a row's image column takes in the style's layout, the gap after
+// it included.
+inline int32_t ImageColumn(IImage* image) {
+  if (!image) return UISITEM_NOIMAGE;
+  const IMGRASTER* r = image->ImgGetRaster();
+  return (r ? r->width : 0) + UISITEM_IMAGEGAP;
+}
+
 class RowPainter {
  public:
   // Top is the first row's distance from the outer top.

@@ -10,6 +10,7 @@
 
 #include "services/queue/MsgQueueImpl.h"
 #include "tarnc.h"
+#include "tarnc/QueueWorkers.h"
 
 namespace {
 
@@ -408,6 +409,32 @@ TEST_F(MsgQueueTest, JobClosingItsQueueEndsTheWorker) {
   job.posted.Set();
   ASSERT_TRUE(ended.Wait());
   EXPECT_EQ(job.got, (std::vector<uint32_t>{1}));  // the close dropped the second entry
+}
+
+// A job answers, then goes on in its handler (freeing what it holds, letting
+// go of its queue): whoever unloads a module after the answer arrived waits
+// until the worker is out of the handler, whether or not the queue lives on.
+TEST_F(MsgQueueTest, WaitForWorkersCoversAHandlerAfterItsAnswer) {
+  for (const bool jobReleasesQueue : {true, false}) {
+    SCOPED_TRACE(jobReleasesQueue ? "the job lets go of its queue" : "the queue's maker keeps it");
+    IMsgQueue* q = MakeMsgQueue2(MQTYPE_WORKER);
+    Signal answered, leave, ended;
+    Recorder job;
+    job.action = [&](MSGID, MPPTR) {
+      t_endWatch.signal = &ended;
+      answered.Set();
+      EXPECT_TRUE(leave.Wait());
+      if (jobReleasesQueue) q->Release();
+    };
+    Post(q, &job, kJob, nullptr, 0);
+    ASSERT_TRUE(answered.Wait());
+    // The handler cannot return before the gate opens.
+    EXPECT_FALSE(MsgQueueWaitDetachedWorkers(20));
+    leave.Set();
+    EXPECT_TRUE(MsgQueueWaitDetachedWorkers(20000));
+    if (!jobReleasesQueue) q->Release();  // joins the worker
+    EXPECT_TRUE(ended.Wait());
+  }
 }
 
 // A worker parked on an empty queue, then its owner closes or stops it from

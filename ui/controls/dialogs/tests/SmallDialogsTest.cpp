@@ -126,6 +126,65 @@ TEST_F(SmallDialogsTest, MainMenuReopensWindows) {
   Pump();
 }
 
+// Every text of the preferences and about dialogs, drawn with the font the
+// dialogs use, stays within its control's box. A control's text is what
+// leaves the window's picture when that text alone is emptied.
+TEST_F(SmallDialogsTest, TextsStayWithinTheirControls) {
+  Owner app, xp;
+  app.answer = [](MSGID id, MPPTR) -> void* {
+    return id == MSG_SysGetVersionText ? const_cast<char16_t*>(u"8.0 beta build 0381") : nullptr;
+  };
+  xp.answer = [](MSGID id, MPPTR) -> void* {
+    return id == MSG_XPGetBuildDate ? const_cast<char16_t*>(u"Dec 15 2026") : nullptr;
+  };
+  Put(hApplication, &app);
+  Put(hXPMgr, &xp);
+  struct Case {
+    const char* name;
+    IDialog* (*make)();
+    std::vector<uint32_t> ids;
+  };
+  const Case cases[] = {
+      {"preferences", MakeDlgOptions, {710, 711, 712, 713, 720, 721, 722, 730, 731, 732, 733}},
+      {"about", MakeDlgAbout, {510, 511, 512, 513, 598}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IDialog* d = c.make();
+    ASSERT_NE(d, nullptr);
+    IDlgCtl* host = d->DlgGetCtl();
+    auto* win = dynamic_cast<CWindowM*>(static_cast<IMObject*>(AsControl(host)->CtlGetWindow()));
+    ASSERT_NE(win, nullptr);
+    auto picture = [win] {
+      win->Msg(MSG_WinDraw, 0);
+      const IMGRASTER* r = win->BackBuffer()->ImgGetRaster();
+      return std::vector<uint32_t>(r->pixels, r->pixels + size_t(r->width) * size_t(r->height));
+    };
+    const int32_t width = win->BackBuffer()->ImgGetRaster()->width;
+    std::vector<uint32_t> before = picture();
+    for (uint32_t id : c.ids) {
+      IControl* ctl = DlgChild(host, id);
+      ASSERT_NE(ctl, nullptr) << id;
+      const bool label = AsU32(ctl->Msg(MSG_DbOType, 0)) == CTLTYPE_LABEL;
+      ctl->Msg(label ? MSG_LblSetText : MSG_BtnSetText, MpPtr(u""));
+      std::vector<uint32_t> after = picture();
+      int32_t left = width, right = -1;
+      for (size_t i = 0; i < after.size(); ++i)
+        if (after[i] != before[i]) {
+          left = std::min(left, int32_t(i % size_t(width)));
+          right = std::max(right, int32_t(i % size_t(width)));
+        }
+      ASSERT_GE(right, 0) << "control " << id << " drew no text";
+      const RECT box = *ctl->CtlGetRect();
+      EXPECT_GE(left, box.left) << "control " << id;
+      EXPECT_LT(right, box.right) << "control " << id << " runs past its box";
+      before = std::move(after);
+    }
+    host->DlgEnd(0);
+    Pump();
+  }
+}
+
 // The title follows the product flags; the version line joins the label
 // text and the application's version; the date is the build date.
 TEST_F(SmallDialogsTest, About) {

@@ -142,3 +142,63 @@ TEST_F(DropDown, InjectedClickThroughTheWindowManager) {
 }
 
 }  // namespace
+
+// Menus whose longest label has an accelerator, the widest one or a short
+// one, as drawn: on every row the accelerator starts a clear gap after the
+// end of the label, and nothing is drawn in between.
+TEST_F(DropDown, AcceleratorsStartAGapAfterTheLongestLabel) {
+  ASSERT_TRUE(
+      GPObj<IMenuMgr>(hMenuMgr)->MenuParse(u"12 accelerators\n"
+                                           u"2,0,0,Zoom In\tF7,,ZIN;\n"
+                                           u"2,0,0,Zoom Extents\tCTRL+E,,ZEXT;\n"
+                                           u"2,0,0,Redraw\tF5,,REDRAW;\n"
+                                           u"3,0,0,Zoom Extents of All Views\tF6,,ZALL;\n"
+                                           u"3,0,0,Pan\tCTRL+SHIFT+P,,PAN;\n"));
+  struct Case {
+    uint32_t menu;
+    int32_t rows;
+  };
+  for (const Case& c : {Case{2, 3}, Case{3, 2}}) {
+    SCOPED_TRACE(testing::Message() << "menu " << c.menu);
+    auto* d = Watch<CPopupMenuD>(MakePopupMenuD(owner->Ctl(), 10, 20, 12, c.menu, 0));
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->ItemCount(), c.rows);
+    d->Msg(MSG_CtlDraw, 0);
+    auto* win = dynamic_cast<CWindowM*>(static_cast<IMObject*>(d->Window()));
+    ASSERT_NE(win, nullptr);
+    const IMGRASTER* r = win->BackBuffer()->ImgGetRaster();
+    ASSERT_EQ(r->width, d->W());
+    // Rows are stored bottom-up; text is far from the background it is on,
+    // which is the same across a row (here: the empty image column).
+    auto px = [r](int32_t x, int32_t y) {
+      return r->pixels[size_t(r->height - 1 - y) * size_t(r->width) + size_t(x)];
+    };
+    auto luma = [](uint32_t v) { return int((v >> 16) & 0xFF) + int((v >> 8) & 0xFF) + int(v & 0xFF); };
+    IMObject* measure = popup::MeasureDraw(owner->Ctl());
+    for (int32_t row = 0; row < c.rows; ++row) {
+      const MENUITEM* it = d->ItemAt(row);
+      SCOPED_TRACE(testing::Message() << "row " << row);
+      const int32_t top = 4 + row * d->RowHeight(), bottom = top + d->RowHeight() - 2;
+      std::vector<bool> ink(size_t(r->width), false);
+      for (int32_t y = top; y < bottom; ++y) {
+        const int ref = luma(px(UISBAR_MARGIN + UISITEM_FIRST + 2, y));
+        for (int32_t x = UISBAR_MARGIN; x < r->width - UISBAR_MARGIN; ++x)
+          if (std::abs(luma(px(x, y)) - ref) > 150) ink[size_t(x)] = true;
+      }
+      int32_t first = -1, last = -1;
+      for (int32_t x = 0; x < r->width; ++x)
+        if (ink[size_t(x)]) {
+          if (first < 0) first = x;
+          last = x;
+        }
+      ASSERT_GE(first, 0) << "nothing drawn";
+      const int32_t labelEnd = first + popup::Extent(measure, it->label).cx;
+      const int32_t accelStart = last + 1 - popup::Extent(measure, it->accelText).cx;
+      EXPECT_GE(accelStart - labelEnd, 12)
+          << "label ends at " << labelEnd << ", accelerator starts at " << accelStart;
+      for (int32_t x = labelEnd + 1; x < accelStart - 1; ++x) EXPECT_FALSE(ink[size_t(x)]) << "ink at " << x;
+    }
+    d->Msg(MSG_CtlEndPopup, 0);
+    Pump();
+  }
+}
