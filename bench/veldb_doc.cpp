@@ -7,7 +7,7 @@
 // writes, flushed and renamed as the save does; each of ours also carries
 // the ratio to its plain counterpart, measured in the same process just
 // before. The peak memory of the first load (VmHWM) is reported beside the
-// file's size.
+// file's size, and the heap blocks a load takes for each entity.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "MallocCount.h"
 #include "RunTimes.h"
 #include "doc/DocText.h"
 #include "doc/VelFile.h"
@@ -256,10 +257,13 @@ void BM_DocLoad(benchmark::State& state) {
   }
   long peak = 0;
   double total = 0, cpu = 0;
+  uint64_t blocks = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = benchtime::CpuSeconds();
+    const uint64_t m0 = mallocs::Count();
     CVelFile* d = Load(f.path);
+    blocks = mallocs::Count() - m0;
     cpu += benchtime::CpuSeconds() - c0;
     total += Seconds(t0);
     if (!d) {
@@ -284,6 +288,8 @@ void BM_DocLoad(benchmark::State& state) {
   state.counters["file_MiB"] = static_cast<double>(f.size) / (1 << 20);
   // The first load's peak: nothing before it held more.
   state.counters["peak_MiB"] = static_cast<double>(peak) / 1024;
+  // Heap blocks the last load took, for each entity.
+  state.counters["blocks/entity"] = static_cast<double>(blocks) / kEntities;
   state.counters["plain_read_ms"] = plain.meanWall * 1e3;
   state.counters["x_plain_read"] = total / n / plain.meanWall;
   state.counters["x_plain_read_cpu"] = cpu / n / plain.meanCpu;

@@ -5,6 +5,7 @@
 #include "object/ArrayImpl.h"
 #include "object/StrAllocImpl.h"
 #include "object/StrImpl.h"
+#include "tarnc/StrSized.h"
 
 uint32_t StrLen16(const char16_t* p) {
   if (!p) return 0;
@@ -18,6 +19,16 @@ CStr* CStr::Make() {
   if (!s) return nullptr;
   s->Clear();
   if (!s->m_pText) {
+    delete s;
+    return nullptr;
+  }
+  return s;
+}
+
+CStr* CStr::Make(uint32_t cap) {
+  auto* s = new (std::nothrow) CStr;
+  if (!s) return nullptr;
+  if (!s->Resize(cap)) {
     delete s;
     return nullptr;
   }
@@ -396,6 +407,13 @@ IStr* MakeStr(int32_t kind, void* value, const char16_t* names, int32_t* values)
     s->Msg(MSG_StrAppendValue, MpPtr(&r));
     return true;
   });
+}
+
+IStr* MakeStrSized(const char16_t* text, uint32_t n) {
+  if (n >= CStr::kMaxCap || (n && !text)) return nullptr;
+  CStr* s = CStr::Make(n + 1);
+  if (s && n) s->SetUnits(text, n);  // within the room made: cannot fail
+  return s;
 }
 
 IStr* MakeStr16(const uint16_t* units, uint32_t n) {

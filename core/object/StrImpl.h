@@ -13,6 +13,8 @@ class CStr final : public IStr {
 
   // A string with its first buffer, or null when no memory was left.
   static CStr* Make();
+  // An empty string whose first buffer holds cap units (at least 1).
+  static CStr* Make(uint32_t cap);
 
   ~CStr() override;
   void* Msg(MSGDISPATCH) override;

@@ -8,6 +8,7 @@
 #include "object/StrAllocImpl.h"
 #include "object/StrImpl.h"
 #include "tarnc.h"
+#include "tarnc/StrSized.h"
 
 namespace {
 
@@ -110,6 +111,37 @@ TEST(Str, Factories) {
   }
   Str r(MakeStr(1000u));
   EXPECT_GE(Impl(r.get())->m_nCap, 1001u);
+}
+
+TEST(Str, SizedStringsHoldTheirTextExactlyAndGrowByTheStep) {
+  const std::u16string long600(600, u'z');
+  struct Case {
+    const char* name;
+    std::u16string text;
+  } cases[] = {
+      {"empty", u""},
+      {"short", u"Room 12"},
+      {"zero units kept", std::u16string(u"a\0b", 3)},
+      {"longer than a grow step", long600},
+  };
+  for (const auto& c : cases) {
+    Str s(MakeStrSized(c.text.data(), static_cast<uint32_t>(c.text.size())));
+    ASSERT_TRUE(s) << c.name;
+    EXPECT_EQ(Text(s.get()), c.text) << c.name;
+    EXPECT_EQ(Impl(s.get())->m_nCap, c.text.size() + 1) << c.name;
+    EXPECT_EQ(s->StrPtr()[s->StrLen()], 0) << c.name;
+    EXPECT_EQ(s->RefCount(), 1) << c.name;
+    // Edits grow it by whole grow steps, as any string.
+    EXPECT_TRUE(s->StrAppend(u"+"));
+    EXPECT_EQ(Text(s.get()), c.text + u"+") << c.name;
+    EXPECT_EQ(Impl(s.get())->m_nCap % CStr::kGrowStep, 0u) << c.name;
+  }
+  EXPECT_FALSE(Str(MakeStrSized(nullptr, 3))) << "units that are not there";
+  EXPECT_TRUE(Str(MakeStrSized(nullptr, 0)));
+  {
+    NoMemory none;
+    EXPECT_FALSE(Str(MakeStrSized(u"abc", 3)));
+  }
 }
 
 TEST(Str, SettersAnswerTheNewLength) {

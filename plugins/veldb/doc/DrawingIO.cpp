@@ -285,6 +285,7 @@ bool WriteEntityList(DrawingWriter& w, IDbObject* list, const VelRecCtx* ctx) {
     bytes.resize(at + size);
     MSGS_VelWriteBody r{bytes.data() + at, version, 0, ctx};
     o->Msg(MSG_DocFileWriteBody, MpPtr(&r));
+    if (!w.Spill()) return false;
     if (span && !span->DbIsTempFlag() && !o->DbSLEmpty()) {
       if (!w.BeginSublist()) return false;
       if (!WriteEntityList(w, o, ctx)) return false;
@@ -313,6 +314,7 @@ bool WriteDrawingFile(CVelFile* doc, const std::u16string& path, uint32_t versio
   std::array<uint8_t, kHeaderSizeCurrent> kept{};
   std::copy_n(doc->m_fileHeader.begin(), kHeaderSizeCurrent, kept.begin());
   DrawingWriter w(version, kept);
+  w.StreamTo(target);
   // Files below version 40 name table entries by number.
   const VelRecCtx ctx{version < kVersionWide ? doc->RecordIds() : nullptr, 1, 0};
   WriteEntityList(w, doc->IBlocks(), &ctx) && doc->WriteStoreRecords(w) &&

@@ -11,6 +11,7 @@
 #include "tarnc/Index.h"
 #include "tarnc/RscMgr.h"
 #include "tarnc/ScriptMgr.h"
+#include "tarnc/StrSized.h"
 #include "tarnc/Svc.h"
 #include "tarnc/SystemM.h"
 #include "tarne/Canvas.h"
@@ -98,7 +99,8 @@ CVelEntity* MakeVelTxItem(IDocFile* doc, IEntity* parent) { return Make<CVelTxIt
 // What the four share
 
 CVelTextBase::CVelTextBase(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) {
-  m_text = MakeStr();
+  // Sized to nothing: a text read from a file takes one of its own size.
+  m_text = MakeStrSized(u"", 0);
   m_textColor = AsU32(ToObj(DocObj(), MSG_EntGetColor, kRoleText));
 }
 
@@ -159,6 +161,19 @@ void* CVelTextBase::OnTextCopy(const MSGS_EntCopy* r) {
 
 void CVelTextBase::PutText(const std::u16string& text) {
   if (m_text) m_text->StrSet(text.c_str());
+}
+
+void CVelTextBase::PutReadText(const std::u16string& text) {
+  // A drawing holds many short texts: each read one gets a string of its
+  // own size rather than a whole grow step. A string an editor holds is
+  // set in place.
+  if (!m_dialog && !m_editing)
+    if (IStr* sized = MakeStrSized(text.data(), static_cast<uint32_t>(text.size()))) {
+      if (m_text) m_text->Release();
+      m_text = sized;
+      return;
+    }
+  PutText(text);
 }
 
 std::u16string CVelTextBase::TakeText() const {
@@ -274,12 +289,15 @@ const VelClassInfo* CVelText2::ClassInfo() const {
   return info;
 }
 
-bool CVelText2::Sync() {
+bool CVelText2::Sync(bool read) {
   const GEXT3 box = m_rec.box;
   m_rec = m_t.Rec();
   m_rec.box = box;
   m_rec.box.valid = 0;
-  PutText(m_t.text);
+  if (read)
+    PutReadText(m_t.text);
+  else
+    PutText(m_t.text);
   m_cache.valid = 0;
   return true;
 }
@@ -404,7 +422,7 @@ const VelClassInfo* CVelMText::ClassInfo() const {
 bool CVelMText::ReadBody(CBDScan& body, uint32_t version) {
   if (!Read(m_t.ReadBody(body, version))) return false;
   m_gfont = nullptr;
-  PutText(m_t.text);
+  PutReadText(m_t.text);
   return true;
 }
 
@@ -525,7 +543,7 @@ bool CVelPText::ReadBody(CBDScan& body, uint32_t version) {
   if (!Read(m_t.ReadBody(body, version))) return false;
   m_gfont = nullptr;
   m_justify32 = m_t.justify;
-  PutText(m_t.text);
+  PutReadText(m_t.text);
   return true;
 }
 

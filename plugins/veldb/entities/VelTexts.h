@@ -73,6 +73,8 @@ class CVelTextBase : public CVelEntity {
   void ResolveFont(void* changed, uint32_t* font, bool secondLookup);
   bool Read(BodyRead r);
   void PutText(const std::u16string& text);
+  // The text just read from a record.
+  void PutReadText(const std::u16string& text);
   std::u16string TakeText() const;
   // "EDITTEXT;": one undo step in which a copy takes this entity's place,
   // and the text-edit dialog on the copy's text; `notice` is what the
@@ -101,7 +103,7 @@ class CVelText2 final : public CVelTextBase {
   void* Msg(MSGDISPATCH) override;
   const VelClassInfo* ClassInfo() const override;
   bool ReadBody(CBDScan& body, uint32_t version) override {
-    return Read(m_t.ReadBody(body, version)) && Sync();
+    return Read(m_t.ReadBody(body, version)) && Sync(true);
   }
   void WriteBody(RecWriter& w, uint32_t version) override { m_t.WriteBody(w, version); }
   int64_t BodySize(uint32_t version) override { return m_t.BodySize(version); }
@@ -113,7 +115,7 @@ class CVelText2 final : public CVelTextBase {
   void CopyGeometryTo(CVelEntity* copy) override;
 
  private:
-  bool Sync();
+  bool Sync(bool read = false);
   void* OnDraw(IGeoProc* gp);
 };
 

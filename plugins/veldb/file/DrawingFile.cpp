@@ -191,12 +191,28 @@ bool MakePriorBackup(const std::string& path) {
   return static_cast<bool>(vplat::CopyFile(path, prior, true));
 }
 
-bool WriteDrawingBytes(const std::string& given, const std::vector<uint8_t>& bytes, bool backup,
-                       std::string* message) {
+DrawingSaveFile::~DrawingSaveFile() { Abandon(); }
+
+void DrawingSaveFile::Abandon() {
+  if (!m_open) return;
+  m_out.Close();
+  ::unlink(m_temp.c_str());
+  m_open = false;
+}
+
+bool DrawingSaveFile::Fail(std::string text, std::string* message) {
+  Abandon();
+  *message = std::move(text);
+  return false;
+}
+
+bool DrawingSaveFile::Open(const std::string& given, std::string* message) {
+  Abandon();
+  m_written = 0;
   // Saving through a symbolic link replaces the file it names, beside which
   // the temporary file and the backup go; replacing the link itself would
   // part the two names.
-  std::string path = given;
+  m_path = given;
   struct stat lst;
   if (::lstat(given.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
     std::error_code ec;
@@ -205,44 +221,56 @@ bool WriteDrawingBytes(const std::string& given, const std::vector<uint8_t>& byt
       *message = "Cannot save " + given + ": " + ec.message();
       return false;
     }
-    path = named.string();
+    m_path = named.string();
   }
-  const std::string temp = TempPathFor(path);
-  ::unlink(temp.c_str());
+  m_temp = TempPathFor(m_path);
+  ::unlink(m_temp.c_str());
   struct stat st;
-  const bool exists = ::stat(path.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) {
-    *message = "Cannot save " + path + ": it is not a file.";
+  m_exists = ::stat(m_path.c_str(), &st) == 0;
+  if (m_exists && !S_ISREG(st.st_mode)) {
+    *message = "Cannot save " + m_path + ": it is not a file.";
     return false;
   }
-  {
-    vplat::File out;
-    vplat::Status s = out.Open(temp, vplat::kOpenWrite | vplat::kOpenCreate | vplat::kOpenNew,
-                               exists ? (st.st_mode & 0777) : 0666);
-    if (s && exists && ::fchmod(out.Fd(), st.st_mode & 07777) != 0)
-      s = vplat::Status::FromErrno(errno, "chmod");
-    if (s) s = out.Write(bytes.data(), bytes.size());
-    if (s) s = out.Sync();
-    if (!s) {
-      out.Close();
-      ::unlink(temp.c_str());
-      *message = "Cannot write " + temp + ": " + s.Text();
-      return false;
-    }
-  }
-  if (backup && exists) MakePriorBackup(path);
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    *message = Errno("Cannot replace", path);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  SyncFolder(path);
+  vplat::Status s = m_out.Open(m_temp, vplat::kOpenWrite | vplat::kOpenCreate | vplat::kOpenNew,
+                               m_exists ? (st.st_mode & 0777) : 0666);
+  m_open = m_out.IsOpen();
+  if (s && m_exists && ::fchmod(m_out.Fd(), st.st_mode & 07777) != 0)
+    s = vplat::Status::FromErrno(errno, "chmod");
+  if (!s) return Fail("Cannot write " + m_temp + ": " + s.Text(), message);
+  return true;
+}
+
+bool DrawingSaveFile::Write(const uint8_t* data, size_t size, std::string* message) {
+  if (!m_open) return Fail("Cannot write " + m_temp + ": the file is not open", message);
+  if (const vplat::Status s = m_out.Write(data, size); !s)
+    return Fail("Cannot write " + m_temp + ": " + s.Text(), message);
+  m_written += size;
+  return true;
+}
+
+bool DrawingSaveFile::Commit(bool backup, std::string* message) {
+  if (!m_open) return Fail("Cannot write " + m_temp + ": the file is not open", message);
+  if (const vplat::Status s = m_out.Sync(); !s)
+    return Fail("Cannot write " + m_temp + ": " + s.Text(), message);
+  m_out.Close();
+  if (backup && m_exists) MakePriorBackup(m_path);
+  if (::rename(m_temp.c_str(), m_path.c_str()) != 0) return Fail(Errno("Cannot replace", m_path), message);
+  m_open = false;
+  SyncFolder(m_path);
   // What is under the name now must be what was written.
-  if (::stat(path.c_str(), &st) != 0 || static_cast<uint64_t>(st.st_size) != bytes.size()) {
-    *message = "The saved drawing " + path + " does not have the size written.";
+  struct stat st;
+  if (::stat(m_path.c_str(), &st) != 0 || static_cast<uint64_t>(st.st_size) != m_written) {
+    *message = "The saved drawing " + m_path + " does not have the size written.";
     return false;
   }
   return true;
+}
+
+bool WriteDrawingBytes(const std::string& given, const std::vector<uint8_t>& bytes, bool backup,
+                       std::string* message) {
+  DrawingSaveFile file;
+  return file.Open(given, message) && file.Write(bytes.data(), bytes.size(), message) &&
+         file.Commit(backup, message);
 }
 
 }  // namespace veldb

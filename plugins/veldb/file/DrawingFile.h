@@ -14,6 +14,7 @@
 
 #include "file/Explode.h"
 #include "file/FileFormat.h"
+#include "tarnc/PlatFiles.h"
 
 class IMObject;
 
@@ -60,6 +61,36 @@ std::string PriorPathFor(const std::string& path);
 // Keeps the file at the path as its ".prior" backup (the file stays where it
 // is too); false when there is no backup to make or it failed.
 bool MakePriorBackup(const std::string& path);
+
+// A save in steps, for a file written as it is made: Open makes the ".$$$"
+// file beside the target (a symbolic link saves the file it names), Write
+// appends, Commit flushes it, keeps the previous file as ".prior" when backup
+// is set, renames the temporary file over the target and flushes the folder.
+// Each answers false, with message, when its step failed; the temporary
+// file is then removed and the target is as it was. A file not committed is
+// removed when the object goes.
+class DrawingSaveFile {
+ public:
+  DrawingSaveFile() = default;
+  ~DrawingSaveFile();
+  DrawingSaveFile(const DrawingSaveFile&) = delete;
+  DrawingSaveFile& operator=(const DrawingSaveFile&) = delete;
+
+  bool Open(const std::string& path, std::string* message);
+  bool Write(const uint8_t* data, size_t size, std::string* message);
+  bool Commit(bool backup, std::string* message);
+  bool IsOpen() const { return m_open; }
+
+ private:
+  void Abandon();
+  bool Fail(std::string text, std::string* message);
+
+  vplat::File m_out;
+  std::string m_path, m_temp;
+  bool m_exists = false;
+  bool m_open = false;
+  uint64_t m_written = 0;
+};
 
 // Writes the bytes to the ".$$$" file, flushes it, keeps the previous file
 // as ".prior" when backup is set, renames the temporary file over the target

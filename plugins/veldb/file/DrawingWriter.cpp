@@ -39,6 +39,37 @@ bool DrawingWriter::EndSublist() {
   return true;
 }
 
+void DrawingWriter::StreamTo(const std::string& path, size_t spillAt) {
+  m_streamPath = path;
+  m_spillAt = spillAt;
+  m_bytes.reserve(spillAt + 65536);
+}
+
+bool DrawingWriter::Spill() {
+  if (m_streamPath.empty() || m_bytes.size() < m_spillAt) return true;
+  if (!m_streamError.empty()) return false;
+  return Flush(&m_streamError);
+}
+
+bool DrawingWriter::Flush(std::string* message) {
+  const size_t from = m_file.IsOpen() ? 0 : HeaderSize();
+  if (!PurgeEmptySublists(&m_bytes, from, m_streamPath, message)) return false;
+  // Begin markers at the end stay: an end marker right after them would
+  // take them out. The purge checked the chain, so the walk is bounded.
+  size_t keep = from;
+  for (size_t at = from; at < m_bytes.size();) {
+    const uint32_t len = uint32_t{m_bytes[at]} | uint32_t{m_bytes[at + 1]} << 8 |
+                         uint32_t{m_bytes[at + 2]} << 16 | uint32_t{m_bytes[at + 3]} << 24;
+    const bool begin = len == kMarkerLength && m_bytes[at + 4] == kMarkerBegin;
+    at += len;
+    if (!begin) keep = at;
+  }
+  if (!m_file.IsOpen() && !m_file.Open(m_streamPath, message)) return false;
+  if (!m_file.Write(m_bytes.data(), keep, message)) return false;
+  m_bytes.erase(m_bytes.begin(), m_bytes.begin() + static_cast<std::ptrdiff_t>(keep));
+  return true;
+}
+
 bool DrawingWriter::Finish(const std::string& path, bool backup, std::string* message) {
   if (!m_failure.empty()) {
     *message = "Cannot save " + path + ": " + m_failure + ".";
@@ -53,8 +84,17 @@ bool DrawingWriter::Finish(const std::string& path, bool backup, std::string* me
     *message = "Cannot save " + path + ": a list of objects was not closed.";
     return false;
   }
-  if (!PurgeEmptySublists(&m_bytes, HeaderSize(), path, message)) return false;
-  return WriteDrawingBytes(path, m_bytes, backup, message);
+  if (!m_streamError.empty()) {
+    *message = m_streamError;
+    return false;
+  }
+  if (m_file.IsOpen() && path != m_streamPath) {
+    *message = "Cannot save " + path + ": the records went to " + m_streamPath + ".";
+    return false;
+  }
+  if (!PurgeEmptySublists(&m_bytes, m_file.IsOpen() ? 0 : HeaderSize(), path, message)) return false;
+  if (!m_file.IsOpen() && !m_file.Open(path, message)) return false;
+  return m_file.Write(m_bytes.data(), m_bytes.size(), message) && m_file.Commit(backup, message);
 }
 
 namespace {

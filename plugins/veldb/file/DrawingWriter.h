@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "file/DrawingFile.h"
 #include "file/FileFormat.h"
 #include "file/RecordWalk.h"
 
@@ -46,6 +47,18 @@ class DrawingWriter {
     if (m_failure.empty()) m_failure = std::move(reason);
   }
 
+  // From here on, records go to the temporary file of the save to path
+  // whenever spillAt bytes of them are waiting, so that a large drawing is
+  // never held whole in memory (Finish must then name the same path). The
+  // bytes written are those of a writer that keeps everything: each part
+  // is purged of empty sublists as Finish would, except for the begin
+  // markers at its end, which stay until what follows them is known.
+  static constexpr size_t kSpillAt = size_t{4} << 20;
+  void StreamTo(const std::string& path, size_t spillAt = kSpillAt);
+  // Between records: writes what is waiting when it is enough. False when
+  // that failed (Finish then says why; the target is untouched).
+  bool Spill();
+
   // Removes empty sublists, checks the chain and saves the file through the
   // temporary file (with the ".prior" backup when backup is set). False,
   // with message, when a record could not be stored, a sublist is still
@@ -53,6 +66,7 @@ class DrawingWriter {
   // as it was.
   bool Finish(const std::string& path, bool backup, std::string* message);
 
+  // The bytes not yet written to the file: all of them unless StreamTo.
   const std::vector<uint8_t>& Bytes() const { return m_bytes; }
 
  private:
@@ -62,6 +76,12 @@ class DrawingWriter {
   size_t m_depth = 0;
   bool m_tooDeep = false;
   std::string m_failure;
+  // Streaming: the file, where, and what went wrong writing to it.
+  bool Flush(std::string* message);
+  DrawingSaveFile m_file;
+  std::string m_streamPath;
+  size_t m_spillAt = 0;
+  std::string m_streamError;
 };
 
 struct DrawingData;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "RecordTestUtil.h"
 #include "file/DrawingFile.h"
@@ -89,6 +91,87 @@ TEST_F(DrawingWriterTest, NestingSurvivesAndEmptySublistsGo) {
     CVelHdr back;
     CBDScan s(d.records.data(), d.records.size());
     EXPECT_TRUE(back.ReadRecord(s, version, d.header.idsKept));
+  }
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+// Records ("2", "10"), begin and end markers, with a chance to write out
+// after each: empty sublists, nested ones among them, fall on every side of
+// a part written out.
+void Script(DrawingWriter& w, bool spill) {
+  for (const char* op : {"10", "(", "10", "(", ")", ")", "2", "10", "(", "(", ")", ")", "6", "10",
+                         "(",  "2", "(",  ")", "2", ")", "(", "(",  "(", ")", ")", ")", "2"}) {
+    if (op[0] == '(') {
+      ASSERT_TRUE(w.BeginSublist());
+    } else if (op[0] == ')') {
+      ASSERT_TRUE(w.EndSublist());
+    } else {
+      Entity(w, static_cast<uint32_t>(std::atoi(op)));
+    }
+    if (spill) ASSERT_TRUE(w.Spill());
+  }
+}
+
+TEST_F(DrawingWriterTest, WritingOutAsItGoesWritesTheSameBytes) {
+  const std::string whole = Path("whole.vmdwg");
+  std::string message;
+  {
+    DrawingWriter w(49);
+    CVelHdr().WriteRecord(w.Out(), 49, true);
+    Script(w, false);
+    ASSERT_TRUE(w.Finish(whole, false, &message)) << message;
+  }
+  const std::vector<uint8_t> expected = FileBytes(whole);
+  for (size_t spillAt : {size_t{1}, size_t{40}, size_t{97}, size_t{300}, size_t{1} << 20}) {
+    SCOPED_TRACE(spillAt);
+    const std::string path = Path("streamed.vmdwg");
+    DrawingWriter w(49);
+    w.StreamTo(path, spillAt);
+    CVelHdr().WriteRecord(w.Out(), 49, true);
+    Script(w, true);
+    ASSERT_TRUE(w.Finish(path, false, &message)) << message;
+    EXPECT_EQ(FileBytes(path), expected);
+    EXPECT_FALSE(fs::exists(Path("streamed.$$$")));
+  }
+  DrawingData d;
+  ASSERT_TRUE(ReadDrawingData(whole, &d)) << d.message;
+  vtest::Node root;
+  vtest::TreeSink sink;
+  EXPECT_FALSE(WalkDrawing(d, &root, sink).damaged);
+  EXPECT_EQ(vtest::Shape(root), "0 10(10) 2 10 6 10(2 2) 2");
+}
+
+TEST_F(DrawingWriterTest, AFailureAfterPartsWereWrittenLeavesTheOldFile) {
+  const std::string path = Path("plan.vmdwg");
+  const std::vector<uint8_t> old{1, 2, 3};
+  std::string message;
+  ASSERT_TRUE(WriteDrawingBytes(path, old, false, &message)) << message;
+  struct Case {
+    const char* name;
+    std::string finishPath;
+    bool fail;
+  } cases[] = {
+      {"a record that could not be stored", path, true},
+      {"another path at the end", Path("other.vmdwg"), false},
+  };
+  for (const auto& c : cases) {
+    {
+      DrawingWriter w(49);
+      w.StreamTo(path, 1);
+      CVelHdr().WriteRecord(w.Out(), 49, true);
+      Script(w, true);
+      ASSERT_TRUE(fs::exists(Path("plan.$$$"))) << c.name;  // parts went out
+      if (c.fail) w.Fail("the object could not be stored");
+      EXPECT_FALSE(w.Finish(c.finishPath, true, &message)) << c.name;
+    }
+    EXPECT_EQ(FileBytes(path), old) << c.name;
+    EXPECT_FALSE(fs::exists(Path("plan.$$$"))) << c.name;
+    EXPECT_FALSE(fs::exists(Path("plan.prior.vmdwg"))) << c.name;
+    EXPECT_FALSE(fs::exists(Path("other.vmdwg"))) << c.name;
   }
 }
 
