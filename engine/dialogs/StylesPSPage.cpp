@@ -12,8 +12,6 @@ namespace {
 
 enum : MSGID {
   MSG_EntCopy = 2826,  // MSGS_EntCopy*: the copy
-  MSG_LSCreated = 13845,
-  MSG_FSCreated = 14105,
   MSG_LSGetDefaultId = 13841,
 };
 
@@ -23,12 +21,6 @@ struct MSGS_EntCopy {
   void* arg;
 };
 static_assert(sizeof(MSGS_EntCopy) == 16);
-
-struct MSGS_NewStyle {
-  IMObject* page;
-  const MOUSEPKT* mouse;
-};
-static_assert(sizeof(MSGS_NewStyle) == 16);
 
 // One row per page kind: its template, controls and the table's messages.
 struct StylesKind {

@@ -45,6 +45,21 @@ DATA 90,"bidiclass.dat"
 *413,Return
 *467,Continue
 
+// The style tables' new-style popups: the fill kinds, the line kinds and
+// the names new styles get.
+*470,Brush Fill
+*471,Hatch Fill
+*472,Bitmap Fill
+*473,Symbol Fill
+*474,ACAD Hatch Fill
+*475,Gradient Fill
+*477,Hollow (No Fill)
+*478,Solid Fill
+*479,(New Fill Style)
+*480,(New Line Style)
+*540,Bitmap Pattern
+*541,Segment Lengths
+
 // Document file dialogs: the type list's last entry.
 *430,0-All Files
 

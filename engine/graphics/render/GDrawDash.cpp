@@ -33,7 +33,9 @@ void CGDraw::DashLine2(const GLINE2D* l) {
   for (;;) {
     const int32_t s = NextDash(m_pDash, this, &t, &length, &asked);
     const POINT cur = ToDev2(m, {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
-    if (s == 1 || t >= 1.0) DrawPiece(prev, cur, true);
+    // The last piece is drawn whatever the pen state, but a line that is one
+    // gap from end to end (a style without a line) stays undrawn.
+    if (s == 1 || (t >= 1.0 && asked > 1)) DrawPiece(prev, cur, true);
     prev = cur;
     if (t >= 0.9999999) break;
   }

@@ -29,7 +29,8 @@ enum : MSGID {
   MSG_LSGetSolidId = 13841,
   MSG_LSGetNoLineId = 13842,
   MSG_LSFindOrAdd = 13843,
-  MSG_LSNewStyle = 13844,
+  MSG_LSNewStyle = 13844,  // MSGS_NewStyle*: opens the new-style popup
+  MSG_LSCreated = 13845,   // to the requester: the new style, or null
   MSG_LSSelectDlg = 13846,
   MSG_LSNextDash = 13848,  // MSGS_LSNextDash*: 1 when the stretch just passed is drawn
   MSG_LSIsDashed = 13849,  // 0 when the style draws solid lines
@@ -63,10 +64,20 @@ enum : MSGID {
   MSG_FSIsEditable = 14101,  // 1 when the style paints (kinds 1 to 7)
   MSG_FSGetFillAttr = 14102,
   MSG_FSSetFillAttr = 14103,
-  MSG_FSNewStyle = 14104,
+  MSG_FSNewStyle = 14104,  // MSGS_NewStyle*: opens the new-style popup
+  MSG_FSCreated = 14105,   // to the requester: the new style, or null
   MSG_FSSelectDlg = 14106,
 };
 static_assert((MSG_FSAdd & MSGC_MASK) == MSGC_FS && (MSG_FSSelectDlg & MSGC_MASK) == MSGC_FS);
+
+// Who asks for a new style (it hears the created message) and the mouse
+// event the popup opens at.
+struct MOUSEPKT;
+struct MSGS_NewStyle {
+  IMObject* requester;
+  const MOUSEPKT* event;
+};
+static_assert(sizeof(MSGS_NewStyle) == 16 && offsetof(MSGS_NewStyle, event) == 8);
 
 // t is the position along the line as a fraction of its length (0 restarts
 // the pattern); the source moves it to the end of the next dash or gap, at

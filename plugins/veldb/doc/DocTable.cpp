@@ -11,6 +11,8 @@
 
 namespace veldb {
 
+static_assert(MSG_CtlItemSelected == MSG_CtlPopupSelDone);
+
 namespace {
 
 // The message block each kind answers.
@@ -72,6 +74,8 @@ CDocTable::CDocTable(CVelFile* doc, IMObject* blocks, uint32_t kind, bool fromFi
   } else {
     m_table = MakeTable(doc->TableHost(), kind, fromFile);
   }
+  if (kind == kKindFStyleTbl) m_newStyle = std::make_unique<CNewStylePopup>(kFStyleMenu);
+  if (kind == kKindLStyleTbl) m_newStyle = std::make_unique<CNewStylePopup>(kLStyleMenu);
 }
 
 CDocTable::~CDocTable() {
@@ -124,6 +128,13 @@ void* CDocTable::Msg(MSGDISPATCH) {
       if ((idMsg & MSGC_MASK) == BlockOfKind(m_kind))
         return OnSelectDlg(idMsg, MPARMPTR(const MSGS_TblSelectDlg*));
       break;
+    case MSG_FSNewStyle:
+    case MSG_LSNewStyle:
+      if ((idMsg & MSGC_MASK) == BlockOfKind(m_kind)) return OnNewStyle(MPARMPTR(const MSGS_NewStyle*));
+      break;
+    case MSG_CtlItemSelected:
+      if (m_newStyle) return OnItemSelected(MPARMPTR(const MSGS_CtlPopupSelDone*));
+      break;
     case MSG_DocFileReadBody:
       return OnReadBody(MPARMPTR(const MSGS_DocFileReadBody*));
     case MSG_DocFileLoaded:
@@ -151,6 +162,24 @@ void* CDocTable::ToTable(MSGID idMsg, MPPTR mp) {
     default:
       return nullptr;
   }
+}
+
+void* CDocTable::OnNewStyle(const MSGS_NewStyle* r) {
+  if (m_newStyle) m_newStyle->Open(this, r);
+  return IM_RTN_NOTHING;
+}
+
+// The new style has the kind of the item, the popup's name and flags 0.
+void* CDocTable::OnItemSelected(const MSGS_CtlPopupSelDone* r) {
+  m_newStyle->Answer(r, [this](int32_t kind, const char16_t* name) -> IMObject* {
+    if (m_kind == kKindFStyleTbl) {
+      MSGS_FSAdd add{kind, 0, name, 0, {}};
+      return static_cast<IMObject*>(ToTable(MSG_FSAdd, MpPtr(&add)));
+    }
+    MSGS_LSAdd add{kind, 0, name, 0, 0};
+    return static_cast<IMObject*>(ToTable(MSG_LSAdd, MpPtr(&add)));
+  });
+  return IM_RTN_NOTHING;
 }
 
 // The reader hands over the whole record, frame included.

@@ -20,6 +20,7 @@
 #include "file/DrawingWriter.h"
 #include "file/EntHeader.h"
 #include "tables/ColorDefTbl.h"
+#include "tables/StylePopup.h"
 #include "tables/TableDoc.h"
 #include "tables/VelTable.h"
 
@@ -48,6 +49,8 @@ class CDocTable final : public CDbObject {
   // A message sent through the index to the entry of an id; *handled false
   // when no entry of this table has the id.
   void* EntryMsg(uint32_t id, MSGID msg, void* arg, bool* handled);
+  // True while the style tables' new-style popup waits for its answer.
+  bool NewStylePending() const { return m_newStyle && m_newStyle->Pending(); }
 
  private:
   void* OnReadBody(const MSGS_DocFileReadBody* r);
@@ -55,6 +58,8 @@ class CDocTable final : public CDbObject {
   void* OnSelectDlg(MSGID idMsg, const MSGS_TblSelectDlg* r);
   void* OnLayerData(uint32_t id);
   void* OnFontMsg(CVelFont* font, MSGID msg);
+  void* OnNewStyle(const MSGS_NewStyle* r);
+  void* OnItemSelected(const MSGS_CtlPopupSelDone* r);
 
   // A layer's data record as the entities read it, with its name.
   struct LayerView {
@@ -67,6 +72,7 @@ class CDocTable final : public CDbObject {
   std::unique_ptr<CVelTable> m_table;
   std::unique_ptr<CVelColorDefTbl> m_colors;
   std::map<uint32_t, LayerView> m_layers;
+  std::unique_ptr<CNewStylePopup> m_newStyle;  // the line and fill style tables'
 };
 
 // The document's table block of a kind of this plug-in's own, made in

@@ -119,6 +119,11 @@ void* FontTblMsg(CVelFontTbl& t, MSGID id, MPPTR mp) {
 
 void* LStyleTblMsg(CVelLStyleTbl& t, MSGID id, MPPTR mp) {
   switch (id) {
+    case MSG_LSAdd: {
+      const auto* r = reinterpret_cast<const MSGS_LSAdd*>(mp);
+      CVelLStyle* s = r ? t.Add(r->kind, Text(MpPtr(r->name)), static_cast<uint32_t>(r->flags)) : nullptr;
+      return s ? static_cast<IMObject*>(s) : nullptr;
+    }
     case MSG_LSEnum:
       return Enumerate(t, mp, MSG_LSEnumItem,
                        [](CVelEntry* e) { return static_cast<IMObject*>(static_cast<CVelLStyle*>(e)); });
@@ -150,6 +155,13 @@ void* LStyleTblMsg(CVelLStyleTbl& t, MSGID id, MPPTR mp) {
 
 void* FStyleTblMsg(CVelFStyleTbl& t, MSGID id, MPPTR mp) {
   switch (id) {
+    case MSG_FSAdd: {
+      const auto* r = reinterpret_cast<const MSGS_FSAdd*>(mp);
+      CVelFStyle* s =
+          r ? t.Add(r->kind, Text(MpPtr(r->name)), static_cast<uint32_t>(static_cast<uint16_t>(r->flags)))
+            : nullptr;
+      return s ? static_cast<IMObject*>(s) : nullptr;
+    }
     case MSG_FSEnum:
       return Enumerate(t, mp, MSG_FSEnumItem,
                        [](CVelEntry* e) { return static_cast<IMObject*>(static_cast<CVelFStyle*>(e)); });

@@ -157,6 +157,31 @@ enum : MSGID {
   MSG_FSPicked = 14107,
 };
 
+// The answer of a selection popup, as the style tables' new-style popup
+// gives it (MSGS_CtlPopupSelDone: the item, the requester, the item list).
+enum : MSGID { MSG_CtlItemSelected = 16695 };
+
+// Add records of the style tables.
+struct MSGS_FSAdd {
+  int32_t kind;  // 0 to 7
+  int32_t pad;
+  const char16_t* name;
+  int16_t flags;
+  uint8_t pad2[6];
+};
+static_assert(sizeof(MSGS_FSAdd) == 24 && offsetof(MSGS_FSAdd, name) == 8 &&
+              offsetof(MSGS_FSAdd, flags) == 16);
+
+struct MSGS_LSAdd {
+  int32_t kind;  // 0 bit pattern, 1 segment lengths
+  int32_t pad;
+  const char16_t* name;
+  int32_t flags;
+  int32_t pad2;
+};
+static_assert(sizeof(MSGS_LSAdd) == 24 && offsetof(MSGS_LSAdd, name) == 8 &&
+              offsetof(MSGS_LSAdd, flags) == 16);
+
 // The colour block (MSG_ColorTblExists, MSG_ColorTblGet, MSG_ColorTblSet and
 // its record) is the palette manager's, in tarnc/PaletteMgr.h.
 

@@ -14,6 +14,7 @@
 #include "doc/DocTable.h"
 #include "tables/FStyleTbl.h"
 #include "tables/LStyleTbl.h"
+#include "tables/StylePopup.h"
 #include "tarnc/Str.h"
 #include "tarne/Dialogs.h"
 #include "tarne/Thumbnails.h"
@@ -24,6 +25,7 @@
 #include "tarnw/MakeMgr.h"
 #include "tarnw/Popups.h"
 #include "tarnw/WinApp.h"
+#include "tarnw/WinMgr.h"
 
 namespace {
 
@@ -102,6 +104,54 @@ class Editor {
   IDlgCtl* m_host = nullptr;
 };
 
+// What the last new-style popup was opened with; the test answers it.
+struct PopupCall {
+  uint32_t id = 0;
+  IMObject* answer = nullptr;
+  std::vector<std::u16string> texts;
+  void* data1 = nullptr;
+  void* data2 = nullptr;
+  int count = 0;
+};
+PopupCall g_popup;
+IControl* RecordPopup(uint32_t id, IMObject* answer, IControl*, int32_t, int32_t, const char16_t* texts,
+                      void* data1, void* data2) {
+  g_popup.id = id;
+  g_popup.answer = answer;
+  g_popup.texts.clear();
+  for (const char16_t* p = texts; p && *p; p += std::char_traits<char16_t>::length(p) + 1)
+    g_popup.texts.emplace_back(p);
+  g_popup.data1 = data1;
+  g_popup.data2 = data2;
+  ++g_popup.count;
+  return nullptr;
+}
+
+// A requester of new styles: what it heard, by message.
+class Requester final : public IMObject {
+ public:
+  void* Msg(MSGDISPATCH) override {
+    heard.emplace_back(idMsg, reinterpret_cast<void*>(mp));
+    return nullptr;
+  }
+  std::vector<std::pair<MSGID, void*>> heard;
+};
+
+// The window manager as the dialogs see it while the tap lives, noting
+// what registers for closing with its owner (an editor's host).
+class WinMgrTap final : public IMObject {
+ public:
+  WinMgrTap() : real(pgp[hWinMgr]) { pgp[hWinMgr] = this; }
+  ~WinMgrTap() override { pgp[hWinMgr] = real; }
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_WMgrCloseListAdd && mp) editors.push_back(*reinterpret_cast<const MSGS_WMgrPair*>(mp));
+    return real->Msg(idMsg, mp);
+  }
+  void Release() override {}
+  IMObject* real = nullptr;
+  std::vector<MSGS_WMgrPair> editors;
+};
+
 class StyleEditorsDocTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -123,6 +173,8 @@ class StyleEditorsDocTest : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(s_started) << "the framework did not start headless";
+    g_popup = PopupCall{};
+    NewStylePopupMaker() = &RecordPopup;
     char tmp[] = "/tmp/velstyleedXXXXXX";
     ASSERT_NE(::mkdtemp(tmp), nullptr);
     m_dir = tmp;
@@ -131,6 +183,7 @@ class StyleEditorsDocTest : public ::testing::Test {
     m_doc->Msg(MSG_DocFileInitNew, MpPtr(m_path.c_str()));
   }
   void TearDown() override {
+    NewStylePopupMaker() = &MakePopupSelR;
     ClosePages();
     for (CVelFile* d : {m_doc, m_reread})
       if (d) {
@@ -628,6 +681,170 @@ TEST_F(StyleEditorsDocTest, StylesAnswerAsEntriesOfTheirTable) {
   EXPECT_EQ(AsInt(solid->Msg(MSG_FSDelete, 0)), 2);
   EXPECT_EQ(AsInt(brush->Msg(MSG_FSDelete, 0)), 1);
   EXPECT_EQ(fs->FindByName(u"Big Checks"), 0u);
+}
+
+// The new-style popups of the two tables on a real drawing: each opens with
+// the table's kinds and "Continue", titled at the mouse event; each kind's
+// item adds a style of that kind named as new styles are, with flags 0,
+// and tells the requester; "Continue" makes nothing and tells nothing; a
+// dismissed popup tells the requester null. Every answer frees the list.
+TEST_F(StyleEditorsDocTest, NewStylePopupsAddTheKindChosen) {
+  struct Item {
+    int32_t choice;
+    int32_t kind;  // -1: nothing is made
+  };
+  struct Case {
+    const char16_t* title;
+    uint32_t tableKind;
+    MSGID open, created;
+    std::vector<std::u16string> texts;
+    const char16_t* name;
+    std::vector<Item> items;
+    // The new style's kind and flags.
+    std::function<std::pair<int32_t, uint32_t>(CVelEntry*)> kindOf;
+  };
+  const Case cases[] = {
+      {u"fill styles",
+       kKindFStyleTbl,
+       MSG_FSNewStyle,
+       MSG_FSCreated,
+       {u"Hollow (No Fill)", u"Solid Fill", u"Brush Fill", u"Hatch Fill", u"Continue", u"Bitmap Fill",
+        u"Symbol Fill", u"ACAD Hatch Fill", u"Gradient Fill"},
+       u"(New Fill Style)",
+       {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, -1}, {6, 4}, {7, 5}, {8, 6}, {9, 7}, {0, -1}, {10, -1}},
+       [](CVelEntry* e) {
+         auto* s = static_cast<CVelFStyle*>(e);
+         return std::pair<int32_t, uint32_t>{s->FsKind(), s->flags};
+       }},
+      {u"line styles",
+       kKindLStyleTbl,
+       MSG_LSNewStyle,
+       MSG_LSCreated,
+       {u"Bitmap Pattern", u"Continue", u"Segment Lengths"},
+       u"(New Line Style)",
+       {{1, 0}, {2, -1}, {3, 1}, {0, -1}},
+       [](CVelEntry* e) {
+         auto* s = static_cast<CVelLStyle*>(e);
+         return std::pair<int32_t, uint32_t>{s->Kind() == kKindLStyle1 ? 1 : 0, s->flags};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.title));
+    auto* block = dynamic_cast<CDocTable*>(m_doc->Block(c.tableKind));
+    ASSERT_NE(block, nullptr);
+    CVelTable* table = block->Table();
+    for (const Item& item : c.items) {
+      SCOPED_TRACE(item.choice);
+      Requester asker;
+      MOUSEPKT event{};
+      event.x = 40, event.y = 30;
+      MSGS_NewStyle q{&asker, &event};
+      const int before = g_popup.count;
+      m_doc->Msg(c.open, MpPtr(&q));
+      ASSERT_EQ(g_popup.count, before + 1);
+      EXPECT_EQ(g_popup.id, 999u);
+      EXPECT_EQ(g_popup.answer, static_cast<IMObject*>(block));
+      EXPECT_EQ(g_popup.texts, c.texts);
+      EXPECT_EQ(g_popup.data1, &asker);
+      EXPECT_TRUE(block->NewStylePending());
+      const size_t count = table->Count();
+      MSGS_CtlPopupSelDone answer{item.choice, g_popup.data1, g_popup.data2, 999};
+      block->Msg(MSG_CtlPopupSelDone, MpPtr(&answer));
+      EXPECT_FALSE(block->NewStylePending()) << "the item list is freed";
+      if (item.kind < 0) {
+        EXPECT_EQ(table->Count(), count);
+        const bool tells = item.choice == 0;
+        ASSERT_EQ(asker.heard.size(), tells ? 1u : 0u);
+        if (tells) EXPECT_EQ(asker.heard[0], std::make_pair(c.created, static_cast<void*>(nullptr)));
+        continue;
+      }
+      ASSERT_EQ(table->Count(), count + 1);
+      CVelEntry* added = table->At(count);
+      EXPECT_EQ(added->Name(), c.name);
+      EXPECT_EQ(c.kindOf(added), std::make_pair(item.kind, 0u));
+      EXPECT_FALSE(added->IsProtected());
+      ASSERT_EQ(asker.heard.size(), 1u);
+      EXPECT_EQ(asker.heard[0].first, c.created);
+      EXPECT_EQ(asker.heard[0].second, static_cast<void*>(dynamic_cast<IMObject*>(added)));
+      // The same answer again (a stale popup) makes nothing more.
+      block->Msg(MSG_CtlPopupSelDone, MpPtr(&answer));
+      EXPECT_EQ(table->Count(), count + 1);
+      EXPECT_EQ(asker.heard.size(), 1u);
+    }
+    // A popup left without an answer gives way to the next; the last one
+    // still open when the drawing closes is freed with the table, which
+    // holds its requester until then.
+    auto* asker = new Requester;
+    MSGS_NewStyle q{asker, nullptr};
+    m_doc->Msg(c.open, MpPtr(&q));
+    void* first = g_popup.data2;
+    m_doc->Msg(c.open, MpPtr(&q));
+    const size_t count = table->Count();
+    MSGS_CtlPopupSelDone stale{1, asker, first, 999};
+    if (first != g_popup.data2) {
+      block->Msg(MSG_CtlPopupSelDone, MpPtr(&stale));
+      EXPECT_EQ(table->Count(), count) << "the first popup's answer comes too late";
+    }
+    EXPECT_TRUE(block->NewStylePending());
+    EXPECT_EQ(asker->RefCount(), 2);
+    asker->Release();
+  }
+}
+
+// The pages' "Add New ..." buttons on a real drawing: the button opens the
+// table's popup, the kind chosen is added, becomes current, is listed in
+// the page's thumbnails and opens in its editor.
+TEST_F(StyleEditorsDocTest, PagesNewButtonAddsAStyleShownInThePage) {
+  struct Case {
+    const char16_t* title;
+    uint32_t tableKind, button, thumbs;
+    int32_t choice;
+    const char16_t* name;
+    MSGID getCurId;
+  };
+  const Case cases[] = {
+      {u"Fill Styles", kKindFStyleTbl, 1400, 1410, 4, u"(New Fill Style)", MSG_FSGetCurId},
+      {u"Line Styles", kKindLStyleTbl, 1500, 1510, 3, u"(New Line Style)", MSG_LSGetCurId},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.title));
+    auto* block = dynamic_cast<CDocTable*>(m_doc->Block(c.tableKind));
+    ASSERT_NE(block, nullptr);
+    CVelTable* table = block->Table();
+    IMObject* page = Page(c.title);
+    ASSERT_NE(page, nullptr);
+    auto* host = static_cast<IMObject*>(page);
+    IControl* button = AsControl(static_cast<IMObject*>(host->Msg(MSG_DbFindChildId, MpU32(c.button))));
+    IControl* thumbs = AsControl(static_cast<IMObject*>(host->Msg(MSG_DbFindChildId, MpU32(c.thumbs))));
+    ASSERT_TRUE(button && thumbs);
+    const size_t count = table->Count();
+    const int before = g_popup.count;
+    // The editors the window manager is told of, as they open.
+    std::vector<MSGS_WMgrPair> editors;
+    {
+      WinMgrTap tap;
+      MSGS_BtnNotify press{static_cast<int32_t>(c.button), button, 1};
+      page->Msg(MSG_BtnNotify, MpPtr(&press));
+      ASSERT_EQ(g_popup.count, before + 1);
+      EXPECT_EQ(g_popup.data1, page);
+      MSGS_CtlPopupSelDone answer{c.choice, g_popup.data1, g_popup.data2, 999};
+      g_popup.answer->Msg(MSG_CtlPopupSelDone, MpPtr(&answer));
+      Pump();
+      editors = tap.editors;
+    }
+    ASSERT_EQ(table->Count(), count + 1);
+    CVelEntry* added = table->At(count);
+    EXPECT_EQ(added->Name(), c.name);
+    EXPECT_EQ(AsU32(m_doc->Msg(c.getCurId, 0)), added->Id());
+    // The page lists it, as its current item.
+    EXPECT_EQ(thumbs->Msg(MSG_ThumbGetCur, 0), static_cast<void*>(dynamic_cast<IMObject*>(added)));
+    // Its editor opened for the thumbnails; ended as the user ends it.
+    ASSERT_EQ(editors.size(), 1u);
+    EXPECT_EQ(editors[0].owner, static_cast<IMObject*>(thumbs));
+    static_cast<IDlgCtl*>(editors[0].item)->DlgEnd(0);
+    Pump();
+    ClosePages();
+  }
 }
 
 }  // namespace

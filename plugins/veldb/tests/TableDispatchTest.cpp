@@ -77,6 +77,25 @@ TEST(TableDispatch, AnswersTheBlocks) {
   EXPECT_EQ(FStyleTblMsg(fstyles, MSG_FSSetCurId, fstyles.SolidId()),
             static_cast<IMObject*>(fstyles.Solid()));
   EXPECT_EQ(AsU32(FStyleTblMsg(fstyles, MSG_FSNumToId, 77)), fstyles.NoFillId());
+  // The style tables' add records: the kind, name and flags, or null for a
+  // kind the table does not have.
+  MSGS_FSAdd fadd{kFSHatch, 0, u"Lines", 0x10, {}};
+  auto* hatch =
+      dynamic_cast<CVelFStyle*>(static_cast<IMObject*>(FStyleTblMsg(fstyles, MSG_FSAdd, MpPtr(&fadd))));
+  ASSERT_NE(hatch, nullptr);
+  EXPECT_EQ(hatch->FsKind(), kFSHatch);
+  EXPECT_EQ(hatch->Name(), u"Lines");
+  EXPECT_EQ(hatch->flags, 0x10u);
+  fadd.kind = 8;
+  EXPECT_EQ(FStyleTblMsg(fstyles, MSG_FSAdd, MpPtr(&fadd)), nullptr);
+  MSGS_LSAdd ladd{1, 0, u"Dashes", 0, 0};
+  auto* dashes =
+      dynamic_cast<CVelLStyle*>(static_cast<IMObject*>(LStyleTblMsg(lstyles, MSG_LSAdd, MpPtr(&ladd))));
+  ASSERT_NE(dashes, nullptr);
+  EXPECT_EQ(dashes->Kind(), kKindLStyle1);
+  EXPECT_EQ(dashes->Name(), u"Dashes");
+  ladd.kind = 2;
+  EXPECT_EQ(LStyleTblMsg(lstyles, MSG_LSAdd, MpPtr(&ladd)), nullptr);
   EXPECT_EQ(LayerTblMsg(layers, MSG_GridAdd, 0), nullptr);  // another block's id
 }
 
