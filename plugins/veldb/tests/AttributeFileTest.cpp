@@ -84,9 +84,6 @@ std::vector<uint8_t> Doubles(std::initializer_list<double> values) {
 
 using vtest::Cat;
 
-// A line from (1, 2) to (3, 4) with id 10.
-std::vector<uint8_t> Line49(uint32_t id) { return Ent49(2, id, Doubles({1, 2, 3, 4})); }
-
 class AttributeFileTest : public DocTest {
  protected:
   void SetUp() override {

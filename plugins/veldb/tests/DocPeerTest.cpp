@@ -33,14 +33,6 @@ std::string PeerShape(const std::string& path) {
   return out;
 }
 
-// A line from (1, 2) to (3, 4): made by the line class, not kept.
-std::vector<uint8_t> Line49(uint32_t id) {
-  std::vector<uint8_t> body;
-  RecWriter w(&body);
-  for (double v : {1.0, 2.0, 3.0, 4.0}) w.PutDouble(v);
-  return Ent49(2, id, body);
-}
-
 class DocPeerTest : public DocTest {};
 
 TEST_F(DocPeerTest, SavedDrawingReadsBackInThePeer) {

@@ -110,14 +110,6 @@ std::vector<uint8_t> Resized(std::vector<uint8_t> rec) {
   return rec;
 }
 
-// A line from (1, 2) to (3, 4).
-std::vector<uint8_t> Line49(uint32_t id) {
-  std::vector<uint8_t> body;
-  RecWriter w(&body);
-  for (double v : {1.0, 2.0, 3.0, 4.0}) w.PutDouble(v);
-  return Ent49(2, id, body);
-}
-
 std::u16string Text(void* p) {
   auto* s = static_cast<IMObject*>(p);
   return s && s->ObjDType() == DATATYPE_STRING ? std::u16string(static_cast<IStr*>(s)->StrPtr()) : u"(none)";

@@ -216,6 +216,14 @@ inline std::vector<uint8_t> Ent49(uint16_t type, uint32_t id, const std::vector<
   return out;
 }
 
+// A line from (1, 2) to (3, 4): made by the line class, not kept.
+inline std::vector<uint8_t> Line49(uint32_t id) {
+  std::vector<uint8_t> body;
+  RecWriter w(&body);
+  for (double v : {1.0, 2.0, 3.0, 4.0}) w.PutDouble(v);
+  return Ent49(2, id, body);
+}
+
 // A sheet record: common header, flags, UTF-16 name.
 inline std::vector<uint8_t> Sheet49(uint32_t id, uint32_t flags, const std::u16string& name) {
   std::vector<uint8_t> data;
