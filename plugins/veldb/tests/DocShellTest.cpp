@@ -344,6 +344,21 @@ TEST_F(DocShellTest, DrawingToolsPage) {
   EXPECT_FALSE(AsBool(doc->Msg(MSG_DocFileIsGridShown, 0)));
   Click(child(714));  // "Polar"
   EXPECT_EQ(AsInt(doc->Msg(MSG_DocFileGetToolMode, 0)), 3);
+  // Each box turns its own switch of the header, and no other: the
+  // header's questions in their order (grid, snap, bit 2, ortho lock,
+  // attach, depth, the sheets are pages).
+  auto switches = [&] {
+    std::string on;
+    for (MSGID q = MSG_DocFileIsGridShown; q < MSG_DocFileIsGridShown + 7; ++q)
+      on += AsBool(doc->Msg(q, 0)) ? '1' : '0';
+    return on;
+  };
+  ASSERT_EQ(switches(), "0100001");
+  for (const auto& [box, after] : {std::pair{703, "0000001"}, std::pair{705, "0001001"},
+                                   std::pair{704, "0001101"}, std::pair{706, "0001111"}}) {
+    Click(child(box));
+    EXPECT_EQ(switches(), after) << box;
+  }
 
   auto* grid = static_cast<IDataGridCtl*>(child(721));
   ASSERT_NE(grid, nullptr);
