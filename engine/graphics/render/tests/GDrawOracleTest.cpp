@@ -267,6 +267,32 @@ TEST(GDrawOracle, AStuckDashSourceEndsTheWalk) {
   EXPECT_EQ(rig.dev->Only("line").size(), 3u);
 }
 
+// A style without a line answers one gap to the end of the line at once:
+// nothing is drawn. The last piece of a dashed line is drawn whatever its
+// pen state.
+TEST(GDrawOracle, ALineThatIsOneGapIsNotDrawn) {
+  class CGapSource final : public ILStyleIB {
+   public:
+    void* Msg(MSGDISPATCH) override {
+      if (idMsg != MSG_LSNextDash) return nullptr;
+      *MPARMPTR(const MSGS_LSNextDash*)->t = 1.0;
+      return RtnU32(0);
+    }
+  };
+  RecRig rig(W, H);
+  rig.View2D(0, 0, 48, 40);
+  rig.Send(MSG_GPSetLColor, 0xFF000001);
+  MRef<CGapSource> gap(new CGapSource);
+  rig.Send(MSG_GPSetLStyleIB, gap.get());
+  const GLINE2D l{{1, 1}, {30, 1}};
+  rig.Send(MSG_GPGLine2, &l);
+  EXPECT_TRUE(rig.dev->Only("line").empty());
+  MRef<CDashSource> dash(new CDashSource({3, 100}));
+  rig.Send(MSG_GPSetLStyleIB, dash.get());
+  rig.Send(MSG_GPGLine2, &l);
+  EXPECT_EQ(rig.dev->Only("line").size(), 2u) << "the dash and the closing gap";
+}
+
 // Dashes far below a pixel would keep a walk going for ever: the walk ends
 // after a bounded number of stretches, drawing the rest of the line.
 TEST(GDrawOracle, DashesFarBelowAPixelEndTheWalk) {
