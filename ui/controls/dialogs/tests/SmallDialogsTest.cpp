@@ -39,6 +39,20 @@ class SmallDialogsTest : public DlgTest {
     plat->ZOrder(&all);
     return all.size();
   }
+  // The application's version text and the build date the about dialog shows.
+  void AnswerVersion(const char16_t* version, const char16_t* date) {
+    app_.answer = [version](MSGID id, MPPTR) -> void* {
+      return id == MSG_SysGetVersionText ? const_cast<char16_t*>(version) : nullptr;
+    };
+    xp_.answer = [date](MSGID id, MPPTR) -> void* {
+      return id == MSG_XPGetBuildDate ? const_cast<char16_t*>(date) : nullptr;
+    };
+    Put(hApplication, &app_);
+    Put(hXPMgr, &xp_);
+  }
+
+ private:
+  Owner app_, xp_;
 };
 
 // Each control edits its setting in place; the radio buttons show the
@@ -130,15 +144,7 @@ TEST_F(SmallDialogsTest, MainMenuReopensWindows) {
 // dialogs use, stays within its control's box. A control's text is what
 // leaves the window's picture when that text alone is emptied.
 TEST_F(SmallDialogsTest, TextsStayWithinTheirControls) {
-  Owner app, xp;
-  app.answer = [](MSGID id, MPPTR) -> void* {
-    return id == MSG_SysGetVersionText ? const_cast<char16_t*>(u"8.0 beta build 0381") : nullptr;
-  };
-  xp.answer = [](MSGID id, MPPTR) -> void* {
-    return id == MSG_XPGetBuildDate ? const_cast<char16_t*>(u"Dec 15 2026") : nullptr;
-  };
-  Put(hApplication, &app);
-  Put(hXPMgr, &xp);
+  AnswerVersion(u"8.0 beta build 0381", u"Dec 15 2026");
   struct Case {
     const char* name;
     IDialog* (*make)();
@@ -188,15 +194,7 @@ TEST_F(SmallDialogsTest, TextsStayWithinTheirControls) {
 // The title follows the product flags; the version line joins the label
 // text and the application's version; the date is the build date.
 TEST_F(SmallDialogsTest, About) {
-  Owner app, xp;
-  app.answer = [](MSGID id, MPPTR) -> void* {
-    return id == MSG_SysGetVersionText ? const_cast<char16_t*>(u"3.2.1") : nullptr;
-  };
-  xp.answer = [](MSGID id, MPPTR) -> void* {
-    return id == MSG_XPGetBuildDate ? const_cast<char16_t*>(u"Dec 14 2026") : nullptr;
-  };
-  Put(hApplication, &app);
-  Put(hXPMgr, &xp);
+  AnswerVersion(u"3.2.1", u"Dec 14 2026");
   struct Case {
     int32_t flags;
     bool hasFlags;
