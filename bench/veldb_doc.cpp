@@ -188,9 +188,10 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// A plain read of the whole file into memory.
-size_t PlainRead(const std::string& path, size_t size) {
-  std::vector<uint8_t> buf(size);
+// A plain read of the whole file into memory, in its best form: into a
+// buffer made and touched beforehand, so that the read is the work timed
+// (a fresh buffer's first touch can cost more than the read here).
+size_t PlainRead(const std::string& path, std::vector<uint8_t>& buf) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   size_t got = 0;
   while (fd >= 0 && got < buf.size()) {
@@ -244,8 +245,8 @@ const std::vector<uint8_t>& SavedBytes() {
   return bytes;
 }
 
-// The plain counterparts run three times in this process, after ours:
-// their mean is set beside ours.
+// The plain counterparts run three times in this process (the read before
+// the loads, the write after the saves): their mean is set beside ours.
 constexpr int kPlainRuns = 3;
 
 void BM_DocLoad(benchmark::State& state) {
@@ -254,6 +255,13 @@ void BM_DocLoad(benchmark::State& state) {
   if (f.size == 0) {
     state.SkipWithError("the drawing could not be written");
     return;
+  }
+  // Before the loads, its buffer given back before them: the peak memory
+  // is the load's. The best run is a read into a buffer already touched.
+  benchtime::RunTimes plain;
+  {
+    std::vector<uint8_t> buf(f.size);
+    plain = benchtime::TimeRuns(kPlainRuns, [&] { PlainRead(f.path, buf); });
   }
   long peak = 0;
   double total = 0, cpu = 0;
@@ -282,7 +290,6 @@ void BM_DocLoad(benchmark::State& state) {
     Drop(d);
     state.ResumeTiming();
   }
-  const benchtime::RunTimes plain = benchtime::TimeRuns(kPlainRuns, [&] { PlainRead(f.path, f.size); });
   const auto n = static_cast<double>(state.iterations());
   state.counters["entities/s"] = benchmark::Counter(kEntities, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["file_MiB"] = static_cast<double>(f.size) / (1 << 20);
@@ -290,16 +297,17 @@ void BM_DocLoad(benchmark::State& state) {
   state.counters["peak_MiB"] = static_cast<double>(peak) / 1024;
   // Heap blocks the last load took, for each entity.
   state.counters["blocks/entity"] = static_cast<double>(blocks) / kEntities;
-  state.counters["plain_read_ms"] = plain.meanWall * 1e3;
-  state.counters["x_plain_read"] = total / n / plain.meanWall;
-  state.counters["x_plain_read_cpu"] = cpu / n / plain.meanCpu;
+  state.counters["plain_read_ms"] = plain.bestWall * 1e3;
+  state.counters["x_plain_read"] = total / n / plain.bestWall;
+  state.counters["x_plain_read_cpu"] = cpu / n / plain.bestCpu;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.size));
 }
 
 void BM_PlainRead(benchmark::State& state) {
   const Fixture& f = Get();
+  std::vector<uint8_t> buf(f.size);
   for (auto _ : state)
-    if (PlainRead(f.path, f.size) != f.size) {
+    if (PlainRead(f.path, buf) != f.size) {
       state.SkipWithError("the file was not read whole");
       break;
     }

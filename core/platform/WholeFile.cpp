@@ -1,8 +1,26 @@
+#include <sys/mman.h>
+
 #include <cerrno>
+#include <cstdint>
 
 #include "tarnc/PlatFiles.h"
 
 namespace vplat {
+namespace {
+
+// A buffer of many megabytes (a large drawing) is filled once, straight
+// after it is made: on large pages its first touch costs a fault for each 2
+// MiB rather than for each 4 KiB. Only advice: where the kernel has no large
+// pages to give, nothing changes.
+void AdviseLargePages(uint8_t* data, size_t size) {
+  constexpr uintptr_t kLarge = uintptr_t{2} << 20;
+  const auto start = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t from = (start + kLarge - 1) & ~(kLarge - 1);
+  const uintptr_t to = (start + size) & ~(kLarge - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+}  // namespace
 
 Status ReadWholeFile(const std::string& path, std::vector<uint8_t>* data, uint64_t maxSize) {
   data->clear();
@@ -18,6 +36,8 @@ Status ReadWholeFile(const std::string& path, std::vector<uint8_t>* data, uint64
   // Files of /proc report a size of 0; start them with one page.
   uint64_t start = size + 1 < 4096 ? 4096 : size + 1;
   if (maxSize < UINT64_MAX && start > maxSize + 1) start = maxSize + 1;
+  bytes.reserve(static_cast<size_t>(start));
+  AdviseLargePages(bytes.data(), bytes.capacity());
   bytes.resize(static_cast<size_t>(start));
   size_t filled = 0;
   for (;;) {

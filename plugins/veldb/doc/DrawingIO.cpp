@@ -283,8 +283,14 @@ bool WriteEntityList(DrawingWriter& w, IDbObject* list, const VelRecCtx* ctx) {
       return false;
     }
     bytes.resize(at + size);
-    MSGS_VelWriteBody r{bytes.data() + at, version, 0, ctx};
-    o->Msg(MSG_DocFileWriteBody, MpPtr(&r));
+    MSGS_VelWriteBody r{bytes.data() + at, version, static_cast<uint32_t>(size), ctx};
+    // An entity whose record came out another size than its sizes said
+    // would break the chain of records.
+    auto* end = static_cast<uint8_t*>(o->Msg(MSG_DocFileWriteBody, MpPtr(&r)));
+    if (dynamic_cast<CVelEntity*>(o) && end != bytes.data() + at + size) {
+      w.Fail("the record of object " + std::to_string(o->DbId()) + " came out another size than declared");
+      return false;
+    }
     if (!w.Spill()) return false;
     if (span && !span->DbIsTempFlag() && !o->DbSLEmpty()) {
       if (!w.BeginSublist()) return false;

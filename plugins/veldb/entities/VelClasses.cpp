@@ -1,5 +1,7 @@
 #include "entities/VelClasses.h"
 
+#include <array>
+
 #include "entities/VelEntity.h"
 
 namespace veldb {
@@ -99,6 +101,16 @@ uint32_t VelOldClassCode(uint32_t oldType, const uint8_t* record, size_t size) {
 }
 
 VelMaker FindVelMaker(uint32_t code) {
+  // The loader asks once for each record: the families' rows are laid out
+  // once by class code. The first row of a code wins, as in the families.
+  static const std::array<VelMaker, 256> byType = [] {
+    std::array<VelMaker, 256> t{};
+    for (const VelFamily* f : VelFamilies())
+      for (const VelMakerRow& r : f->makers)
+        if (r.code - kClassBase < t.size() && !t[r.code - kClassBase]) t[r.code - kClassBase] = r.make;
+    return t;
+  }();
+  if (code - kClassBase < byType.size()) return byType[code - kClassBase];
   for (const VelFamily* f : VelFamilies())
     for (const VelMakerRow& r : f->makers)
       if (r.code == code) return r.make;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "entities/EntityHeap.h"
 #include "entities/VelClasses.h"
 #include "entities/VelPeersImpl.h"
 #include "tarnc/AtrMgr.h"
@@ -34,6 +35,22 @@ CVelEntity::CVelEntity(IDocFile* doc, IEntity* parent) : CDbEntity(doc, parent) 
   // Virtual dispatch stops here while constructing: the fill record of a
   // derived class is not reached yet; such classes send it again.
   Msg(MSG_EntInitAttr, 0);
+}
+
+void* CVelEntity::operator new(size_t n) {
+  if (void* p = CVelEntity::operator new(n, std::nothrow)) return p;
+  throw std::bad_alloc();
+}
+
+void* CVelEntity::operator new(size_t n, const std::nothrow_t&) noexcept {
+  return kEntityHeapOn ? EntityHeap::Alloc(n) : ::operator new(n, std::nothrow);
+}
+
+void CVelEntity::operator delete(void* p, size_t n) noexcept {
+  if (kEntityHeapOn)
+    EntityHeap::Free(p, n);
+  else
+    ::operator delete(p);
 }
 
 CVelEntity::~CVelEntity() {
@@ -541,10 +558,16 @@ void* CVelEntity::OnReadBodyMsg(const MSGS_VelReadBody* r) {
 
 void* CVelEntity::OnWriteBodyMsg(const MSGS_VelWriteBody* r) {
   if (!r || !r->cursor) return nullptr;
-  std::vector<uint8_t> bytes;
+  // One buffer for every record this thread writes: a save writes a record
+  // for each entity.
+  static thread_local std::vector<uint8_t> bytes;
+  bytes.clear();
   RecWriter w(&bytes);
   if (!WriteRecord(w, static_cast<uint32_t>(r->version), r->ctx ? *r->ctx : DefaultRecCtx()))
     return r->cursor;
+  // The room is what the sizes declared (spare, when the caller gives it): a
+  // record that came out longer is not put past it.
+  if (r->spare && bytes.size() > r->spare) return r->cursor;
   std::copy(bytes.begin(), bytes.end(), r->cursor);
   return r->cursor + bytes.size();
 }

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "file/EntHeader.h"
@@ -157,7 +158,7 @@ struct MSGS_VelReadBody {
 struct MSGS_VelWriteBody {
   uint8_t* cursor;  // room for MSG_DocFileBodySize + MSG_EntHeaderSize bytes
   int32_t version;
-  uint32_t spare;
+  uint32_t spare;  // that room in bytes, when the caller gives it (0: not given)
   const VelRecCtx* ctx;
 };
 static_assert(sizeof(MSGS_VelReadBody) == 24 && offsetof(MSGS_VelReadBody, version) == 8 &&
@@ -186,6 +187,11 @@ class CVelEntity : public CDbEntity {
   CVelEntity(IDocFile* doc, IEntity* parent);
   // Clears the object's slot in the document's index unless it is erased.
   ~CVelEntity() override;
+
+  // Every entity class lives on the entity heap (EntityHeap.h).
+  static void* operator new(size_t n);
+  static void* operator new(size_t n, const std::nothrow_t&) noexcept;
+  static void operator delete(void* p, size_t n) noexcept;
 
   void* Msg(MSGDISPATCH) override;
 

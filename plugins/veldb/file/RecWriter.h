@@ -18,18 +18,9 @@ class RecWriter {
   std::vector<uint8_t>& Bytes() { return *m_out; }
 
   void Put8(uint32_t v) { m_out->push_back(static_cast<uint8_t>(v)); }
-  void Put16(uint32_t v) {
-    Put8(v);
-    Put8(v >> 8);
-  }
-  void Put32(uint32_t v) {
-    Put16(v);
-    Put16(v >> 16);
-  }
-  void Put64(uint64_t v) {
-    Put32(static_cast<uint32_t>(v));
-    Put32(static_cast<uint32_t>(v >> 32));
-  }
+  void Put16(uint32_t v) { PutLE<2>(v); }
+  void Put32(uint32_t v) { PutLE<4>(v); }
+  void Put64(uint64_t v) { PutLE<8>(v); }
   void PutFloat(float v) { Put32(std::bit_cast<uint32_t>(v)); }
   void PutDouble(double v) { Put64(std::bit_cast<uint64_t>(v)); }
   void PutBytes(const void* data, size_t n) {
@@ -43,6 +34,14 @@ class RecWriter {
   }
 
  private:
+  // The n low bytes of v, lowest first, appended at once.
+  template <size_t N>
+  void PutLE(uint64_t v) {
+    uint8_t b[N];
+    for (size_t i = 0; i < N; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
+    m_out->insert(m_out->end(), b, b + N);
+  }
+
   std::vector<uint8_t>* m_out;
 };
 

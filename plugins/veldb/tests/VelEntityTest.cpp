@@ -2,6 +2,8 @@
 // role, frame sizes, drawing set-up (erased, selected, plain), copying with
 // and without replacement, the identity table, and records whose header or
 // body does not fit.
+#include <algorithm>
+
 #include "EntityTestUtil.h"
 #include "entities/VelLines.h"
 #include "tarne/Attributes.h"
@@ -256,6 +258,31 @@ TEST_F(VelEntityTest, RecordsThatDoNotFitAreRefused) {
 
 // A record whose id is taken already leaves its object unregistered; when
 // that object goes, the slot keeps the object registered under the id.
+// An object whose body comes out longer than its size says.
+class LongBodyEnt : public CVelEntity {
+ public:
+  using CVelEntity::CVelEntity;
+  int64_t BodySize(uint32_t) override { return 8; }
+  void WriteBody(RecWriter& w, uint32_t) override { w.PutZeros(written); }
+  size_t written = 8;
+};
+
+// A record is put into the room its sizes declared, and never past it.
+TEST_F(VelEntityTest, RecordsStayInTheRoomDeclared) {
+  auto* e = new LongBodyEnt(doc.Doc(), root->Ent());
+  const uint32_t room = 8 + AsU32(e->Msg(MSG_EntFrameSize, 49));
+  for (const size_t written : {size_t{8}, size_t{40}}) {
+    SCOPED_TRACE(written);
+    e->written = written;
+    std::vector<uint8_t> out(room + 64, 0xEE);
+    MSGS_VelWriteBody r{out.data(), 49, room, nullptr};
+    auto* end = static_cast<uint8_t*>(e->Msg(MSG_DocFileWriteBody, MpPtr(&r)));
+    // Too long: nothing is written and the cursor stays.
+    EXPECT_EQ(end, out.data() + (written == 8 ? room : 0));
+    EXPECT_TRUE(std::all_of(out.begin() + room, out.end(), [](uint8_t b) { return b == 0xEE; }));
+  }
+}
+
 TEST_F(VelEntityTest, DuplicateIdLeavesTheFirstObjectRegistered) {
   auto* src = Make<CVelLine2>(kCodeLine2);
   src->Ent()->DbSetId(42);

@@ -1,0 +1,130 @@
+#include "entities/EntityHeap.h"
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+namespace veldb {
+namespace {
+
+constexpr size_t kClasses = EntityHeap::kLargest / EntityHeap::kGrain;
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+// The head of each slab; its blocks follow.
+struct Slab {
+  Slab* prev = nullptr;  // in its class's list of slabs with room
+  Slab* next = nullptr;
+  FreeBlock* free = nullptr;  // blocks given back
+  size_t bump = 0;            // offset of the first block never given out
+  size_t live = 0;
+  size_t blockSize = 0;
+  bool listed = false;
+};
+
+constexpr size_t kFirstBlock =
+    (sizeof(Slab) + EntityHeap::kGrain - 1) / EntityHeap::kGrain * EntityHeap::kGrain;
+
+struct State {
+  std::mutex lock;
+  Slab* room[kClasses] = {};  // slabs with a free block, per class
+  size_t slabs = 0;
+};
+
+State& Heap() {
+  static State s;
+  return s;
+}
+
+void List(Slab** head, Slab* s) {
+  s->prev = nullptr;
+  s->next = *head;
+  if (*head) (*head)->prev = s;
+  *head = s;
+  s->listed = true;
+}
+
+void Unlist(Slab** head, Slab* s) {
+  if (s->prev) s->prev->next = s->next;
+  if (s->next) s->next->prev = s->prev;
+  if (*head == s) *head = s->next;
+  s->prev = s->next = nullptr;
+  s->listed = false;
+}
+
+bool Full(const Slab* s) { return !s->free && s->bump + s->blockSize > EntityHeap::kSlab; }
+
+Slab* NewSlab(size_t blockSize) {
+  void* p = std::aligned_alloc(EntityHeap::kSlab, EntityHeap::kSlab);
+  if (!p) return nullptr;
+  // Only advice: without large pages the slab works the same.
+  ::madvise(p, EntityHeap::kSlab, MADV_HUGEPAGE);
+  auto* s = new (p) Slab;
+  s->bump = kFirstBlock;
+  s->blockSize = blockSize;
+  return s;
+}
+
+size_t ClassOf(size_t n) { return n == 0 ? 0 : (n - 1) / EntityHeap::kGrain; }
+
+}  // namespace
+
+void* EntityHeap::Alloc(size_t n) noexcept {
+  if (n > kLargest) return ::operator new(n, std::nothrow);
+  const size_t c = ClassOf(n);
+  State& h = Heap();
+  std::lock_guard<std::mutex> guard(h.lock);
+  Slab* s = h.room[c];
+  if (!s) {
+    s = NewSlab((c + 1) * kGrain);
+    if (!s) return nullptr;
+    ++h.slabs;
+    List(&h.room[c], s);
+  }
+  void* p;
+  if (s->free) {
+    p = s->free;
+    s->free = s->free->next;
+  } else {
+    p = reinterpret_cast<uint8_t*>(s) + s->bump;
+    s->bump += s->blockSize;
+  }
+  ++s->live;
+  if (Full(s)) Unlist(&h.room[c], s);
+  return p;
+}
+
+void EntityHeap::Free(void* p, size_t n) noexcept {
+  if (!p) return;
+  if (n > kLargest) {
+    ::operator delete(p);
+    return;
+  }
+  const size_t c = ClassOf(n);
+  State& h = Heap();
+  std::lock_guard<std::mutex> guard(h.lock);
+  auto* s = reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(p) & ~(uintptr_t{kSlab} - 1));
+  auto* b = static_cast<FreeBlock*>(p);
+  b->next = s->free;
+  s->free = b;
+  if (--s->live == 0) {
+    if (s->listed) Unlist(&h.room[c], s);
+    s->~Slab();
+    std::free(s);
+    --h.slabs;
+    return;
+  }
+  if (!s->listed) List(&h.room[c], s);
+}
+
+size_t EntityHeap::Slabs() noexcept {
+  State& h = Heap();
+  std::lock_guard<std::mutex> guard(h.lock);
+  return h.slabs;
+}
+
+}  // namespace veldb
