@@ -7,8 +7,11 @@
 namespace dlgpeer {
 
 void* CStyleEdit::OnRun(IDlgCtl* host) {
+  // The host's window is what the caller's close list closes: closing it
+  // ends the host and so this editor. The host itself is owned by that
+  // window and is not the close list's to release.
   MSGS_WMgrPair pair{m_pCaller, host};
-  ToSlot(hWinMgr, MSG_WMgrCloseListAdd, MpPtr(&pair));
+  ToSlot(hWinMgr, MSG_WMgrCloseListAddWin, MpPtr(&pair));
   Notify({kNameId});
   Setup();
   Refresh();
@@ -18,7 +21,7 @@ void* CStyleEdit::OnRun(IDlgCtl* host) {
 void* CStyleEdit::OnEnd(MPPTR) {
   BeforeEnd();
   MSGS_WMgrPair pair{m_pCaller, m_pHost};
-  ToSlot(hWinMgr, MSG_WMgrCloseListRemove, MpPtr(&pair));
+  ToSlot(hWinMgr, MSG_WMgrCloseListRemoveWin, MpPtr(&pair));
   TakeName();
   Tell();
   ToObj(m_pCaller, MSG_ThumbRefresh, MpPtr(m_pStyle));

@@ -64,8 +64,21 @@ class CStylesPSPage final : public CDocPage {
  public:
   CStylesPSPage(const StylesKind& kind, IDocFile* doc, IPSheetCtl* sheet)
       : CDocPage(doc, sheet, kind.title, kind.tpl, true), m_kind(kind) {}
+  ~CStylesPSPage() override { CloseEditors(); }
 
  private:
+  // The editors opened from the page or its thumbnails work on the
+  // drawing's styles: they end before the drawing goes, and before the
+  // page that they tell at their end.
+  void OnDocClosing() override {
+    m_pDoc = nullptr;
+    CloseEditors();
+  }
+  void CloseEditors() {
+    for (IMObject* owner : {static_cast<IMObject*>(this), static_cast<IMObject*>(m_pThumbs)})
+      if (owner) ToSlot(hWinMgr, MSG_WMgrCloseOwned, MpPtr(owner));
+  }
+
   void OnActivate(bool first) override {
     if (first) {
       IMObject* cur = static_cast<IMObject*>(ToObj(m_pDoc, m_kind.getCur));

@@ -138,18 +138,22 @@ class Requester final : public IMObject {
 };
 
 // The window manager as the dialogs see it while the tap lives, noting
-// what registers for closing with its owner (an editor's host).
+// what an editor registers for closing with its owner (its host) and what
+// it takes off the list again as it ends.
 class WinMgrTap final : public IMObject {
  public:
   WinMgrTap() : real(pgp[hWinMgr]) { pgp[hWinMgr] = this; }
   ~WinMgrTap() override { pgp[hWinMgr] = real; }
   void* Msg(MSGDISPATCH) override {
-    if (idMsg == MSG_WMgrCloseListAdd && mp) editors.push_back(*reinterpret_cast<const MSGS_WMgrPair*>(mp));
+    if ((idMsg == MSG_WMgrCloseListAdd || idMsg == MSG_WMgrCloseListAddWin) && mp)
+      editors.push_back(*reinterpret_cast<const MSGS_WMgrPair*>(mp));
+    if ((idMsg == MSG_WMgrCloseListRemove || idMsg == MSG_WMgrCloseListRemoveWin) && mp)
+      ended.push_back(*reinterpret_cast<const MSGS_WMgrPair*>(mp));
     return real->Msg(idMsg, mp);
   }
   void Release() override {}
   IMObject* real = nullptr;
-  std::vector<MSGS_WMgrPair> editors;
+  std::vector<MSGS_WMgrPair> editors, ended;
 };
 
 class StyleEditorsDocTest : public ::testing::Test {
@@ -788,6 +792,53 @@ TEST_F(StyleEditorsDocTest, NewStylePopupsAddTheKindChosen) {
     EXPECT_TRUE(block->NewStylePending());
     EXPECT_EQ(asker->RefCount(), 2);
     asker->Release();
+  }
+}
+
+// Editors left open end when their owners close what they registered, and
+// when the drawing closes under them: a line style's editor opened from its
+// page and a fill style's opened from the thumbnails. Each leaves the close
+// list as it ends; the line style is no longer marked as being edited; and
+// the framework's shutdown at the end of this test reaches nothing freed.
+TEST_F(StyleEditorsDocTest, OpenEditorsEndWithTheirOwnersAndTheDrawing) {
+  auto pairs = [](const std::vector<MSGS_WMgrPair>& v) {
+    std::vector<std::pair<IMObject*, IMObject*>> out;
+    for (const MSGS_WMgrPair& p : v) out.emplace_back(p.owner, p.item);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  for (const bool closeDrawing : {false, true}) {
+    SCOPED_TRACE(closeDrawing ? "the drawing closes" : "the owners close what they registered");
+    auto* ls = TableOf<CVelLStyleTbl>(m_doc, kKindLStyleTbl);
+    auto* fs = TableOf<CVelFStyleTbl>(m_doc, kKindFStyleTbl);
+    ASSERT_TRUE(ls && fs);
+    CVelLStyle* line = ls->Add(0, u"Dashes", 0);
+    CVelFStyle* fill = fs->Add(kFSBrush, u"Checks", 0);
+    ASSERT_TRUE(line && fill);
+    IMObject* linePage = Page(u"Line Styles");
+    IMObject* fillPage = Page(u"Fill Styles");
+    ASSERT_TRUE(linePage && fillPage);
+    auto* thumbs = static_cast<IMObject*>(fillPage->Msg(MSG_DbFindChildId, MpU32(1410)));
+    ASSERT_NE(thumbs, nullptr);
+    WinMgrTap tap;
+    ASSERT_NE(line->Msg(MSG_ThumbEdit, MpPtr(linePage)), nullptr);
+    ASSERT_NE(fill->Msg(MSG_ThumbEdit, MpPtr(thumbs)), nullptr);
+    Pump();
+    ASSERT_EQ(tap.editors.size(), 2u);
+    EXPECT_EQ(tap.editors[0].owner, linePage);
+    EXPECT_EQ(tap.editors[1].owner, thumbs);
+    EXPECT_EQ(line->sampleFlag, 0);
+    if (closeDrawing) {
+      static_cast<IDbObject*>(static_cast<IMObject*>(m_doc))->DbRemove();
+      m_doc->Release();
+      m_doc = nullptr;
+      m_props = nullptr;  // the property dialog ended with the drawing
+    } else {
+      for (IMObject* owner : {linePage, thumbs}) tap.Msg(MSG_WMgrCloseOwned, MpPtr(owner));
+    }
+    Pump();
+    EXPECT_EQ(pairs(tap.ended), pairs(tap.editors)) << "every editor ended";
+    if (!closeDrawing) EXPECT_EQ(line->sampleFlag, 1);
   }
 }
 
