@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -126,6 +127,13 @@ const Fixture& Get() {
     flush();
     return x;
   }();
+  // The drawing and the saved files go with the process.
+  static const struct Cleanup {
+    ~Cleanup() {
+      std::error_code ec;
+      if (!f.dir.empty()) std::filesystem::remove_all(f.dir, ec);
+    }
+  } cleanup;
   return f;
 }
 
