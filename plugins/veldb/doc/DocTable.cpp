@@ -241,6 +241,9 @@ void* CDocTable::OnFontMsg(CVelFont* font, MSGID msg) {
       return RtnInt(font->Number());
     case MSG_FontTblGetName:
       return const_cast<char16_t*>(font->Name().c_str());
+    case MSG_EntGetNameStr:
+    case MSG_DbIdText:
+      return font->Msg(msg, MpPtr(nullptr));
     case MSG_EntDataChanged:
       font->DataChanged();
       return IM_RTN_NOTHING;

@@ -134,6 +134,16 @@ TEST_F(DocTest, FontEntriesHandOutTheirDrawingFonts) {
   const auto* text = static_cast<const char16_t*>(d->Msg(MSG_IdxSendMsg, MpPtr(&name)));
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(std::u16string(text), u"smooth.fnt");
+  // The property pages show the current font by asking its entry its name
+  // through the index, as they ask layers and styles.
+  MSGS_IdxSendMsg asStr{cur, MSG_EntGetNameStr, nullptr};
+  auto* str = static_cast<IStr*>(d->Msg(MSG_IdxSendMsg, MpPtr(&asStr)));
+  ASSERT_NE(str, nullptr) << "the current font has no name string";
+  EXPECT_EQ(std::u16string(str->StrPtr()), u"Arial");
+  MSGS_IdxSendMsg idText{stroke, MSG_DbIdText, nullptr};
+  const auto* label = static_cast<const char16_t*>(d->Msg(MSG_IdxSendMsg, MpPtr(&idText)));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(std::u16string(label), u"smooth.fnt");
 
   MSGS_DocFileMakeEntity r{kCodeLDim2, nullptr};
   auto* dim = static_cast<IMObject*>(d->Msg(MSG_DocFileMakeEntity, MpPtr(&r)));
