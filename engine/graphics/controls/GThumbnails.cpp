@@ -42,7 +42,9 @@ class CGThumbnails final : public CControl {
     m_fDestroying = 1;
     if (m_pGDraw) m_pGDraw->Release();
     if (m_pBar) m_pBar->Release();
-    ToSlot(hWinMgr, MSG_WMgrCloseOwned, 0);
+    // An editor opened from a thumbnail tells this strip when it ends, so
+    // it ends first.
+    ToSlot(hWinMgr, MSG_WMgrCloseOwned, MpPtr(static_cast<IMObject*>(this)));
   }
 
   bool Ready() const { return m_pGDraw != nullptr; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "DocTestUtil.h"
 #include "doc/DocTable.h"
@@ -16,6 +17,7 @@
 #include "tarne/Thumbnails.h"
 #include "tarnw/Draw.h"
 #include "tarnw/WinApp.h"
+#include "tarnw/WinMgr.h"
 
 namespace {
 
@@ -51,6 +53,23 @@ struct Cell {
     }
     return out;
   }
+};
+
+// The window manager as the dialogs see it while the tap lives, noting
+// what is registered in the close list and what is taken off it again.
+class WinMgrTap final : public IMObject {
+ public:
+  WinMgrTap() : real(pgp[hWinMgr]) { pgp[hWinMgr] = this; }
+  ~WinMgrTap() override { pgp[hWinMgr] = real; }
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_WMgrCloseListAddWin && mp) added.push_back(*reinterpret_cast<const MSGS_WMgrPair*>(mp));
+    if (idMsg == MSG_WMgrCloseListRemoveWin && mp)
+      removed.push_back(*reinterpret_cast<const MSGS_WMgrPair*>(mp));
+    return real->Msg(idMsg, mp);
+  }
+  void Release() override {}
+  IMObject* real = nullptr;
+  std::vector<MSGS_WMgrPair> added, removed;
 };
 
 class StylePickersDocTest : public HeadlessFrameworkTest<kPickersApp> {
@@ -228,6 +247,31 @@ TEST_F(StylePickersDocTest, FillStylePickerDrawsEachStylesSample) {
     SCOPED_TRACE(ToUtf8(name));
     expect.at(name)(ReadCell(strip, static_cast<int32_t>(i), 64, 64, bk));
   }
+}
+
+// A line style's editor opened from the picker's strip by a double-click
+// on its cell ends when the picker closes, before the strip goes: it leaves the
+// close list, and nothing it tells as it ends, nor the drawing closing
+// later, reaches the freed strip.
+TEST_F(StylePickersDocTest, EditorOpenedFromAPickerEndsWithThePicker) {
+  IControl* strip = OpenPicker(MSG_LSSelectDlg);
+  ASSERT_NE(strip, nullptr) << "the picker's thumbnail strip was not made";
+  WinMgrTap tap;
+  // Inside the first cell ("Solid"), near its top-left corner.
+  const RECT r = *strip->CtlGetRect();
+  MOUSEPKT p{};
+  p.kind = MOUSE_LDBLCLK;
+  p.x = r.left + 1 + 10 + 4;
+  p.y = r.top + 1 + 10 + 4;
+  strip->Msg(MSG_CtlMouse, MpPtr(&p));
+  Pump();
+  ASSERT_EQ(tap.added.size(), 1u) << "no editor opened";
+  EXPECT_EQ(tap.added[0].owner, static_cast<IMObject*>(strip));
+  m_picker->DlgGetCtl()->DlgEnd(0);
+  m_picker = nullptr;
+  Pump();
+  ASSERT_EQ(tap.removed.size(), 1u) << "the editor outlived the picker";
+  EXPECT_EQ(tap.removed[0].owner, tap.added[0].owner);
 }
 
 }  // namespace
