@@ -28,7 +28,9 @@
 #include "file/VelUnknown.h"
 #include "file/VelUnknownIB.h"
 #include "file/VelXPEnt.h"
+#if defined(FUZZ_TARGET_drawing)
 #include "tarne/ObjIndex.h"
+#endif
 
 namespace {
 
