@@ -1,7 +1,6 @@
 // The byte-data scanner: every read checked against the end of its block.
 #include "tarnc/ByteScan.h"
 
-#include <bit>
 #include <cstring>
 #include <new>
 
@@ -54,19 +53,6 @@ bool CBDScan::SetOffset(size_t offset) {
   return true;
 }
 
-bool CBDScan::Need(uint64_t n) {
-  if (!m_bFailed && n <= Remaining()) return true;
-  m_bFailed = true;
-  return false;
-}
-
-const uint8_t* CBDScan::Take(size_t n) {
-  if (!Need(n)) return nullptr;
-  const uint8_t* p = m_pPos;
-  m_pPos += n;
-  return p;
-}
-
 bool CBDScan::ReadBytes(void* out, size_t n) {
   const uint8_t* p = Take(n);
   if (p) {
@@ -76,35 +62,6 @@ bool CBDScan::ReadBytes(void* out, size_t n) {
   }
   return p != nullptr;
 }
-
-uint8_t CBDScan::Read8() {
-  const uint8_t* p = Take(1);
-  return p ? *p : 0;
-}
-
-uint64_t CBDScan::ReadLE(uint32_t width) {
-  const uint8_t* p = Take(width);
-  uint64_t v = 0;
-  if (p)
-    for (uint32_t i = width; i--;) v = v << 8 | p[i];
-  return v;
-}
-
-uint64_t CBDScan::ReadBE(uint32_t width) {
-  const uint8_t* p = Take(width);
-  uint64_t v = 0;
-  if (p)
-    for (uint32_t i = 0; i < width; ++i) v = v << 8 | p[i];
-  return v;
-}
-
-float CBDScan::ReadFloat() { return std::bit_cast<float>(static_cast<uint32_t>(ReadLE(4))); }
-
-double CBDScan::ReadDouble() { return std::bit_cast<double>(ReadLE(8)); }
-
-float CBDScan::ReadFloatBE() { return std::bit_cast<float>(static_cast<uint32_t>(ReadBE(4))); }
-
-double CBDScan::ReadDoubleBE() { return std::bit_cast<double>(ReadBE(8)); }
 
 IBDScan* MakeBDScan(const uint8_t* data, size_t size) { return new (std::nothrow) CBDScan(data, size); }
 

@@ -6,7 +6,7 @@
 CSubscribe* CSubscribe::Make(IMObject* pOwner) {
   auto* s = new (std::nothrow) CSubscribe(pOwner);
   if (!s) return nullptr;
-  s->m_pEntries = MakeArray(sizeof(Entry), kRoom, alignof(Entry));
+  s->m_pEntries = CArray::Make(sizeof(Entry), kRoom, alignof(Entry));
   if (!s->m_pEntries) {
     delete s;
     return nullptr;
@@ -79,8 +79,11 @@ void CSubscribe::OnRemove(IMObject* pSubscriber) {
 void CSubscribe::Broadcast(uint32_t event, MSGID msg, MPPTR arg) {
   // A subscriber may add or remove entries while it is told: the count and
   // the entry are read anew each time, and new entries are reached too.
-  for (uint32_t i = 0; i < m_pEntries->ArCount(); ++i) {
-    const auto* slot = static_cast<const Entry*>(m_pEntries->ArAt(i));
+  // Every message a document receives is relayed here, so the entries are
+  // read from the array's fields, not asked for one message at a time.
+  for (uint32_t i = 0; i < m_pEntries->m_nCount; ++i) {
+    const auto* slot =
+        reinterpret_cast<const Entry*>(m_pEntries->m_pData + size_t{i} * m_pEntries->m_nStride);
     if (!slot->subscriber) continue;
     if (slot->event != event && slot->event != MSG_SubAll) continue;
     slot->subscriber->Msg(msg, arg);

@@ -1,7 +1,7 @@
 // CSubscribe, the subscription list behind ISubscribe.
 #pragma once
 
-#include "tarnc/Array.h"
+#include "object/ArrayImpl.h"
 #include "tarnc/Subscribe.h"
 
 class CSubscribe final : public ISubscribe {
@@ -31,5 +31,5 @@ class CSubscribe final : public ISubscribe {
   void Broadcast(uint32_t event, MSGID msg, MPPTR arg);
 
   IMObject* m_pOwner;
-  IArray* m_pEntries = nullptr;  // of Entry
+  CArray* m_pEntries = nullptr;  // of Entry
 };

@@ -14,8 +14,10 @@
 // its Free. The bytes stay the caller's and must outlive the scanner.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "tarnc/Export.h"
 
@@ -90,7 +92,10 @@ class TARNC_API CBDScan final : public IBDScan {
   const uint8_t* GetPos() override { return m_pPos; }
   void SetPos(const uint8_t* p) override;
   uint32_t Skip(uint32_t n) override { return Take(n) ? n : 0; }
-  uint8_t Read8() override;
+  uint8_t Read8() override {
+    const uint8_t* p = Take(1);
+    return p ? *p : 0;
+  }
   uint8_t Read8x() override { return Read8(); }
   uint16_t Read16() override { return static_cast<uint16_t>(ReadLE(2)); }
   uint16_t Read16x() override { return Read16(); }
@@ -98,16 +103,16 @@ class TARNC_API CBDScan final : public IBDScan {
   uint32_t Read32x() override { return Read32(); }
   uint64_t Read64() override { return ReadLE(8); }
   uint64_t Read64x() override { return Read64(); }
-  float ReadFloat() override;
-  double ReadDouble() override;
+  float ReadFloat() override { return std::bit_cast<float>(static_cast<uint32_t>(ReadLE(4))); }
+  double ReadDouble() override { return std::bit_cast<double>(ReadLE(8)); }
   uint16_t Read16BE() override { return static_cast<uint16_t>(ReadBE(2)); }
   uint16_t Read16xBE() override { return Read16BE(); }
   uint32_t Read32BE() override { return static_cast<uint32_t>(ReadBE(4)); }
   uint32_t Read32xBE() override { return Read32BE(); }
   uint64_t Read64BE() override { return ReadBE(8); }
   uint64_t Read64xBE() override { return Read64BE(); }
-  float ReadFloatBE() override;
-  double ReadDoubleBE() override;
+  float ReadFloatBE() override { return std::bit_cast<float>(static_cast<uint32_t>(ReadBE(4))); }
+  double ReadDoubleBE() override { return std::bit_cast<double>(ReadBE(8)); }
 
   const uint8_t* Begin() override { return m_pBegin; }
   const uint8_t* End() override { return m_pEnd; }
@@ -119,13 +124,40 @@ class TARNC_API CBDScan final : public IBDScan {
 
   bool Failed() override { return m_bFailed; }
   void Fail() override { m_bFailed = true; }
-  bool Need(uint64_t n) override;
+  bool Need(uint64_t n) override {
+    if (!m_bFailed && n <= Remaining()) return true;
+    m_bFailed = true;
+    return false;
+  }
   bool ReadBytes(void* out, size_t n) override;
-  const uint8_t* Take(size_t n) override;
+  const uint8_t* Take(size_t n) override {
+    if (!Need(n)) return nullptr;
+    const uint8_t* p = m_pPos;
+    m_pPos += n;
+    return p;
+  }
 
  private:
-  uint64_t ReadLE(uint32_t width);
-  uint64_t ReadBE(uint32_t width);
+  // The readers of numbers are here, in the header, so that a reader of
+  // records pays for a bounds check and a load, not for a call.
+  uint64_t ReadLE(uint32_t width) {
+    const uint8_t* p = Take(width);
+    uint64_t v = 0;
+    if (!p) return v;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&v, p, width);
+    } else {
+      for (uint32_t i = width; i--;) v = v << 8 | p[i];
+    }
+    return v;
+  }
+  uint64_t ReadBE(uint32_t width) {
+    const uint8_t* p = Take(width);
+    uint64_t v = 0;
+    if (p)
+      for (uint32_t i = 0; i < width; ++i) v = v << 8 | p[i];
+    return v;
+  }
 
   const uint8_t* m_pBegin;
   const uint8_t* m_pEnd;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,12 @@ class TARNC_API File {
 
 // Reads the whole file. A file larger than maxSize is refused.
 TARNC_API Status ReadWholeFile(const std::string& path, std::vector<uint8_t>* data,
+                               uint64_t maxSize = UINT64_MAX);
+
+// The same into a buffer that is not cleared before the read fills it: for
+// files of many megabytes, where clearing costs as much as the read.
+// *size is the number of bytes read.
+TARNC_API Status ReadWholeFile(const std::string& path, std::unique_ptr<uint8_t[]>* data, size_t* size,
                                uint64_t maxSize = UINT64_MAX);
 
 // Creates or truncates the file and writes the bytes. Not atomic: a failure

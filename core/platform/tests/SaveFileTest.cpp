@@ -200,18 +200,49 @@ TEST(SaveFile, ModeOfNewFilesOnly) {
 }
 
 TEST(WholeFile, ReadsFilesWhoseSizeIsNotKnownAndRefusesOverLimit) {
-  std::vector<uint8_t> bytes;
-  ASSERT_TRUE(vplat::ReadWholeFile("/proc/self/status", &bytes).Ok());
-  EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Pid:"), std::string::npos);
-
+  // Both forms of the read: into a vector, and into a buffer not cleared
+  // first. Each answers the status and the bytes read.
+  using Reader = std::function<Err(const std::string&, uint64_t, std::string*)>;
+  const std::pair<const char*, Reader> readers[] = {
+      {"vector",
+       [](const std::string& path, uint64_t max, std::string* out) {
+         std::vector<uint8_t> bytes{1, 2, 3};
+         const Err e = vplat::ReadWholeFile(path, &bytes, max).Code();
+         *out = std::string(bytes.begin(), bytes.end());
+         return e;
+       }},
+      {"uncleared buffer",
+       [](const std::string& path, uint64_t max, std::string* out) {
+         std::unique_ptr<uint8_t[]> bytes(new uint8_t[3]);
+         size_t size = 3;
+         const Err e = vplat::ReadWholeFile(path, &bytes, &size, max).Code();
+         *out = bytes ? std::string(bytes.get(), bytes.get() + size) : std::string();
+         if (!bytes && size != 0) ADD_FAILURE() << "a size without bytes";
+         return e;
+       }},
+  };
   vtest::TempDir dir;
   std::string big(10000, 'x');
+  big[9999] = 'y';
   vtest::WriteText(dir / "big", big);
-  EXPECT_EQ(vplat::ReadWholeFile(dir / "big", &bytes, 9999).Code(), Err::kInvalidArgument);
-  EXPECT_TRUE(bytes.empty());
-  ASSERT_TRUE(vplat::ReadWholeFile(dir / "big", &bytes, 10000).Ok());
-  EXPECT_EQ(bytes.size(), 10000u);
-  EXPECT_EQ(vplat::ReadWholeFile(dir / "none", &bytes).Code(), Err::kNotFound);
+  for (const auto& [name, read] : readers) {
+    SCOPED_TRACE(name);
+    std::string got;
+    // Files of /proc report no size: the buffer grows as they are read,
+    // past its first page for the memory map, whose last line ends it.
+    ASSERT_EQ(read("/proc/self/status", UINT64_MAX, &got), Err::kOk);
+    EXPECT_NE(got.find("Pid:"), std::string::npos);
+    ASSERT_EQ(read("/proc/self/smaps", UINT64_MAX, &got), Err::kOk);
+    EXPECT_GT(got.size(), 4096u);
+    EXPECT_NE(got.rfind("VmFlags:"), std::string::npos);
+
+    EXPECT_EQ(read(dir / "big", 9999, &got), Err::kInvalidArgument);
+    EXPECT_TRUE(got.empty());
+    ASSERT_EQ(read(dir / "big", 10000, &got), Err::kOk);
+    EXPECT_EQ(got, big);
+    EXPECT_EQ(read(dir / "none", UINT64_MAX, &got), Err::kNotFound);
+    EXPECT_TRUE(got.empty());
+  }
 }
 
 }  // namespace

@@ -155,6 +155,9 @@ class CObjCache final : public IObjCache {
   }
 
   void* OnLoaded() {
+    // With nothing stored there is nothing to claim: a drawing without
+    // cached objects is not walked again.
+    if (m_entries.empty()) return IM_RTN_NOTHING;
     for (Entry& e : m_entries) e.flags |= kUnclaimed;
     if (auto* doc = reinterpret_cast<IMObject*>(m_pDoc)) {
       MSGS_DbSendMsg s{MSG_OCCollect, nullptr};

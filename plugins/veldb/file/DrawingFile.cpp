@@ -75,27 +75,45 @@ size_t DecodedSizeCap(IMObject* settings) {
   return static_cast<size_t>(mib) << 20;
 }
 
+void RecordBytes::TakeRead(std::unique_ptr<uint8_t[]> bytes, size_t at, size_t size) {
+  std::vector<uint8_t>().swap(m_decoded);
+  m_read = std::move(bytes);
+  m_at = at;
+  m_size = size;
+}
+
+std::vector<uint8_t>* RecordBytes::ForDecoding() {
+  Clear();
+  return &m_decoded;
+}
+
+void RecordBytes::Clear() {
+  m_read.reset();
+  m_at = m_size = 0;
+  std::vector<uint8_t>().swap(m_decoded);
+}
+
 bool ReadDrawingData(const std::string& path, DrawingData* out, size_t explodeCap) {
   *out = DrawingData{};
-  std::vector<uint8_t> file;
+  std::unique_ptr<uint8_t[]> file;
+  size_t size = 0;
   // A file larger than the decoded size allowed is no drawing to open.
-  if (vplat::Status s = vplat::ReadWholeFile(path, &file, explodeCap); !s) {
+  if (vplat::Status s = vplat::ReadWholeFile(path, &file, &size, explodeCap); !s) {
     out->message = "Cannot read the drawing " + path + ": " + s.Text();
     return false;
   }
-  if (!ReadFileHeader(file.data(), file.size(), &out->header)) {
+  if (!ReadFileHeader(file.get(), size, &out->header)) {
     out->message = "The file " + path + " is too short to be a drawing.";
     return false;
   }
   const size_t headerSize = out->header.size;
   if (!out->header.compressed) {
-    // The records stay in the buffer read: only the header goes.
-    file.erase(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(headerSize));
-    out->records = std::move(file);
+    // The records stay in the buffer read, after the header.
+    out->records.TakeRead(std::move(file), headerSize, size - headerSize);
     return true;
   }
   const ExplodeResult r =
-      ExplodeBuffer(file.data() + headerSize, file.size() - headerSize, &out->records, explodeCap);
+      ExplodeBuffer(file.get() + headerSize, size - headerSize, out->records.ForDecoding(), explodeCap);
   out->header.compressed = false;
   if (r.status != kExplodeDone) {
     out->damaged = true;

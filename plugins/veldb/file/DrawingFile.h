@@ -8,7 +8,9 @@
 // as it was under its name; a failed save leaves no ".$$$" file.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,9 +28,43 @@ namespace veldb {
 // not a positive number.
 size_t DecodedSizeCap(IMObject* settings = nullptr);
 
+// A drawing's record stream: the bytes of the file after its header, left
+// where the read put them (a drawing of a hundred megabytes is neither
+// cleared before the read nor moved down over its header), or the stream
+// decoded from imploded data.
+class RecordBytes {
+ public:
+  using value_type = uint8_t;
+  using iterator = const uint8_t*;
+  using const_iterator = const uint8_t*;
+
+  const uint8_t* data() const { return m_read ? m_read.get() + m_at : m_decoded.data(); }
+  size_t size() const { return m_read ? m_size : m_decoded.size(); }
+  bool empty() const { return size() == 0; }
+  const uint8_t* begin() const { return data(); }
+  const uint8_t* end() const { return data() + size(); }
+  uint8_t operator[](size_t i) const { return data()[i]; }
+
+  // The bytes of a file read whole; the stream is the size bytes from at.
+  void TakeRead(std::unique_ptr<uint8_t[]> bytes, size_t at, size_t size);
+  // Empties the stream and answers the vector a decoder fills.
+  std::vector<uint8_t>* ForDecoding();
+  // Gives the memory back.
+  void Clear();
+
+  bool operator==(const std::vector<uint8_t>& other) const {
+    return size() == other.size() && std::equal(begin(), end(), other.begin());
+  }
+
+ private:
+  std::unique_ptr<uint8_t[]> m_read;
+  size_t m_at = 0, m_size = 0;
+  std::vector<uint8_t> m_decoded;
+};
+
 struct DrawingData {
   FileHeader header;
-  std::vector<uint8_t> records;  // the record stream, decoded when it was imploded
+  RecordBytes records;  // the record stream, decoded when it was imploded
   // The file is damaged: what could be read is there, and the document
   // opens read-only with message.
   bool damaged = false;

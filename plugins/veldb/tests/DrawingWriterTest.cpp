@@ -40,7 +40,7 @@ void Entity(DrawingWriter& w, uint32_t type) {
   ASSERT_TRUE(w.EndRecord(at));
 }
 
-size_t CountMarkers(const std::vector<uint8_t>& records) {
+size_t CountMarkers(const RecordBytes& records) {
   size_t n = 0;
   for (size_t at = 0; at + 4 <= records.size();) {
     const uint32_t len = records[at] | records[at + 1] << 8 | records[at + 2] << 16 | records[at + 3] << 24;
