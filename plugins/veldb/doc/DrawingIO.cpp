@@ -208,7 +208,7 @@ bool ReadDrawingFile(CVelFile* doc) {
   CDrawingLoaderSink sink(doc, h.version, doc->IdsKept() ? HighestStoredId(data) : 0);
   const WalkResult walk = WalkDrawing(data, doc->Entities(), sink);
   // Every object keeps what it needs of its record: the buffer goes.
-  std::vector<uint8_t>().swap(data.records);
+  data.records.Clear();
   doc->m_reassignIds = false;
   if (CDocHeader* hdr = doc->Header()) hdr->Hdr().RaiseIdCounter(doc->m_highestId);
   // The COMMON sheet the reader made takes its id now, above every id the
@@ -255,7 +255,13 @@ bool WriteEntityList(DrawingWriter& w, IDbObject* list, const VelRecCtx* ctx) {
   for (IDbObject* o = list->DbFirstSL(); o && o != end;) {
     IDbObject* span = o->DbSLEnd();  // the object's sublist end marker, if any
     IDbObject* next = span ? span->DbNext() : o->DbNext();
-    if (auto* table = dynamic_cast<CDocTable*>(o)) {
+    // An entity of a record type answers its class, above the range's base;
+    // tables, which stand in the blocks' list, answer the base itself. A
+    // drawing of a million entities is written without asking each which
+    // class it is built from.
+    const uint32_t type = o->DbOType();
+    const bool inRange = (type & 0xFFFF0000u) == kClassBase;
+    if (auto* table = inRange && type != kClassBase ? nullptr : dynamic_cast<CDocTable*>(o)) {
       const size_t before = w.Out().Bytes().size();
       if (!table->Write(w) || w.Out().Bytes().size() == before) {
         w.Fail("the table of kind " + std::to_string(table->Kind()) + " could not be stored");
@@ -264,8 +270,7 @@ bool WriteEntityList(DrawingWriter& w, IDbObject* list, const VelRecCtx* ctx) {
       o = next;
       continue;
     }
-    const uint32_t type = o->DbOType();
-    if (o->DbIsErased() || o->DbIsTemp() || (type & 0xFFFF0000u) != kClassBase) {
+    if (o->DbIsErased() || o->DbIsTemp() || !inRange) {
       o = next;
       continue;
     }
@@ -287,7 +292,7 @@ bool WriteEntityList(DrawingWriter& w, IDbObject* list, const VelRecCtx* ctx) {
     // An entity whose record came out another size than its sizes said
     // would break the chain of records.
     auto* end = static_cast<uint8_t*>(o->Msg(MSG_DocFileWriteBody, MpPtr(&r)));
-    if (dynamic_cast<CVelEntity*>(o) && end != bytes.data() + at + size) {
+    if (end != bytes.data() + at + size && dynamic_cast<CVelEntity*>(o)) {
       w.Fail("the record of object " + std::to_string(o->DbId()) + " came out another size than declared");
       return false;
     }
