@@ -7,9 +7,12 @@
 // writes, flushed and renamed as the save does; each of ours also carries
 // the ratio to its plain counterpart, measured in the same process just
 // before. The peak memory of the first load (VmHWM) is reported beside the
-// file's size, and the heap blocks a load takes for each entity.
+// file's size, and the heap blocks a load takes for each entity; beside the
+// load, the time to touch as much fresh memory as the drawing holds, and
+// the time to make the same objects in a new drawing without reading them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,6 +27,7 @@
 #include "RunTimes.h"
 #include "doc/DocText.h"
 #include "doc/VelFile.h"
+#include "entities/VelClasses.h"
 #include "entities/VelText2.h"
 #include "file/EntHeader.h"
 #include "file/RecWriter.h"
@@ -152,11 +156,13 @@ void StartCore() {
   (void)started;
 }
 
-// The process's peak resident size so far.
-long VmHWMKiB() {
+// A line of the process's status in KiB: "VmHWM:" (the peak resident size
+// so far) or "VmRSS:" (the resident size now).
+long StatusKiB(const char* field) {
   std::ifstream f("/proc/self/status");
+  const std::string name(field);
   for (std::string line; std::getline(f, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    if (line.rfind(name, 0) == 0) return std::stol(line.substr(name.size()));
   return 0;
 }
 
@@ -194,6 +200,22 @@ std::string CheckLoaded(CVelFile* d) {
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The floor under any load that builds objects in memory: bytes of fresh
+// memory of the process, each page touched once (on large pages where the
+// kernel gives them), the work the kernel does for the memory a drawing
+// occupies before anything is read into it. Answers the time taken.
+double TouchFreshMemory(size_t bytes) {
+  const auto t0 = std::chrono::steady_clock::now();
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return 0;
+  ::madvise(p, bytes, MADV_HUGEPAGE);
+  auto* b = static_cast<volatile uint8_t*>(p);
+  for (size_t at = 0; at < bytes; at += 4096) b[at] = 1;
+  const double took = Seconds(t0);
+  ::munmap(p, bytes);
+  return took;
 }
 
 // A plain read of the whole file into memory, in its best form: into a
@@ -271,10 +293,11 @@ void BM_DocLoad(benchmark::State& state) {
     std::vector<uint8_t> buf(f.size);
     plain = benchtime::TimeRuns(kPlainRuns, [&] { PlainRead(f.path, buf); });
   }
-  long peak = 0;
+  long peak = 0, before = 0, held = 0;
   double total = 0, cpu = 0;
   uint64_t blocks = 0;
   for (auto _ : state) {
+    if (!peak) before = StatusKiB("VmRSS:");
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = benchtime::CpuSeconds();
     const uint64_t m0 = mallocs::Count();
@@ -288,7 +311,8 @@ void BM_DocLoad(benchmark::State& state) {
     }
     state.PauseTiming();
     if (!peak) {
-      peak = VmHWMKiB();
+      peak = StatusKiB("VmHWM:");
+      held = StatusKiB("VmRSS:") - before;
       if (const std::string wrong = CheckLoaded(d); !wrong.empty()) {
         Drop(d);
         state.SkipWithError(("not every record was read: " + wrong).c_str());
@@ -308,7 +332,42 @@ void BM_DocLoad(benchmark::State& state) {
   state.counters["plain_read_ms"] = plain.bestWall * 1e3;
   state.counters["x_plain_read"] = total / n / plain.bestWall;
   state.counters["x_plain_read_cpu"] = cpu / n / plain.bestCpu;
+  // The memory the first load left resident, touched fresh: the kernel's
+  // share of any load of this drawing.
+  if (held > 0) {
+    double best = 0;
+    for (int i = 0; i < kPlainRuns; ++i)
+      if (const double t = TouchFreshMemory(static_cast<size_t>(held) << 10);
+          t > 0 && (best == 0 || t < best))
+        best = t;
+    state.counters["held_MiB"] = static_cast<double>(held) / 1024;
+    state.counters["touch_held_ms"] = best * 1e3;
+  }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.size));
+}
+
+// The objects of the drawing made alone, in a new drawing's COMMON sheet:
+// each class's maker called for the same mix of lines, circles, polylines
+// and texts, with no record read into them and no id given. What any load
+// through the record-by-record reader must do at the least.
+void BM_MakeObjectsOnly(benchmark::State& state) {
+  StartCore();
+  const Fixture& f = Get();
+  const uint32_t classes[] = {kClassBase + 2, kClassBase + 6, kClassBase + 3, kClassBase + 5};
+  const std::u16string path = FromUtf8(f.dir + "/new.vmdwg");
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* d = new CVelFile();
+    d->Msg(MSG_DocFileInitNew, MpPtr(path.c_str()));
+    IMObject* sheet = d->DefaultSheet();
+    state.ResumeTiming();
+    for (uint32_t i = 0; i < kEntities; ++i)
+      benchmark::DoNotOptimize(VelMakeEntity(classes[i % 4], d->Doc(), AsEntity(sheet)));
+    state.PauseTiming();
+    Drop(d);
+    state.ResumeTiming();
+  }
+  state.counters["entities/s"] = benchmark::Counter(kEntities, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_PlainRead(benchmark::State& state) {
@@ -370,6 +429,7 @@ void BM_PlainWriteFsync(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DocLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MakeObjectsOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainWriteFsync)->Unit(benchmark::kMillisecond);
