@@ -25,6 +25,7 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include "ProcStatus.h"
 #include "tarnc.h"
 
 namespace {
@@ -83,21 +84,14 @@ const std::vector<uint8_t>& RgbRows(int channels) {
   return v;
 }
 
-long StatusKb(const char* key) {
-  std::ifstream f("/proc/self/status");
-  for (std::string line; std::getline(f, line);)
-    if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + std::strlen(key), nullptr, 10);
-  return -1;
-}
-
 // Extra resident memory of one run of f: the peak is reset, f runs, and the
 // new peak is compared with where it started.
 template <class F>
 void ReportPeak(benchmark::State& state, F f) {
   std::ofstream("/proc/self/clear_refs") << "5";
-  const long before = StatusKb("VmRSS:");
+  const long before = benchproc::StatusKiB("VmRSS:");
   f();
-  const long peak = StatusKb("VmHWM:");
+  const long peak = benchproc::StatusKiB("VmHWM:");
   state.counters["peak_MB"] = before < 0 || peak < 0 ? -1.0 : static_cast<double>(peak - before) / 1024.0;
 }
 

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <string>
 
+#include "ProcStatus.h"
 #include "VelCmds.h"
 #include "doc/DocText.h"
 #include "doc/ObjectMakers.h"
@@ -257,10 +258,8 @@ BENCHMARK(BM_DynPanStep)->Unit(benchmark::kMicrosecond);
 
 // A size from /proc/self/status ("VmRSS:", "VmHWM:"), in bytes; -1 unknown.
 double StatusBytes(const char* key) {
-  std::ifstream f("/proc/self/status");
-  for (std::string line; std::getline(f, line);)
-    if (line.rfind(key, 0) == 0) return 1024.0 * std::strtod(line.c_str() + std::strlen(key), nullptr);
-  return -1;
+  const long kib = benchproc::StatusKiB(key);
+  return kib < 0 ? -1 : 1024.0 * static_cast<double>(kib);
 }
 
 // The kernel's high-water mark of resident memory reset to the resident

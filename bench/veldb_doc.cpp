@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "MallocCount.h"
+#include "ProcStatus.h"
 #include "RunTimes.h"
 #include "doc/DocText.h"
 #include "doc/VelFile.h"
@@ -154,16 +155,6 @@ void StartCore() {
     return true;
   }();
   (void)started;
-}
-
-// A line of the process's status in KiB: "VmHWM:" (the peak resident size
-// so far) or "VmRSS:" (the resident size now).
-long StatusKiB(const char* field) {
-  std::ifstream f("/proc/self/status");
-  const std::string name(field);
-  for (std::string line; std::getline(f, line);)
-    if (line.rfind(name, 0) == 0) return std::stol(line.substr(name.size()));
-  return 0;
 }
 
 CVelFile* Load(const std::string& path) {
@@ -297,7 +288,7 @@ void BM_DocLoad(benchmark::State& state) {
   double total = 0, cpu = 0;
   uint64_t blocks = 0;
   for (auto _ : state) {
-    if (!peak) before = StatusKiB("VmRSS:");
+    if (!peak) before = benchproc::StatusKiB("VmRSS:");
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = benchtime::CpuSeconds();
     const uint64_t m0 = mallocs::Count();
@@ -311,8 +302,8 @@ void BM_DocLoad(benchmark::State& state) {
     }
     state.PauseTiming();
     if (!peak) {
-      peak = StatusKiB("VmHWM:");
-      held = StatusKiB("VmRSS:") - before;
+      peak = benchproc::StatusKiB("VmHWM:");
+      held = benchproc::StatusKiB("VmRSS:") - before;
       if (const std::string wrong = CheckLoaded(d); !wrong.empty()) {
         Drop(d);
         state.SkipWithError(("not every record was read: " + wrong).c_str());
@@ -360,6 +351,11 @@ void BM_MakeObjectsOnly(benchmark::State& state) {
     auto* d = new CVelFile();
     d->Msg(MSG_DocFileInitNew, MpPtr(path.c_str()));
     IMObject* sheet = d->DefaultSheet();
+    if (!sheet) {
+      Drop(d);
+      state.SkipWithError("the new drawing has no COMMON sheet");
+      return;
+    }
     state.ResumeTiming();
     for (uint32_t i = 0; i < kEntities; ++i)
       benchmark::DoNotOptimize(VelMakeEntity(classes[i % 4], d->Doc(), AsEntity(sheet)));
