@@ -219,8 +219,8 @@ d, port, mode = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 s.bind(('127.0.0.1', port)); s.listen(5)
 heard = open(d + '/heard.txt', 'a')
-while True:
-    c, _ = s.accept(); f = c.makefile('rb')
+def serve(c):
+    f = c.makefile('rb')
     greet = {'pop3-no-stls': b'+OK ready\r\n', 'smtp-554': b'554 no service here\r\n',
              'smtp-auth-no-tls': b'220 hi\r\n'}[mode]
     c.sendall(greet)
@@ -236,7 +236,14 @@ while True:
             if cmd.startswith(b'EHLO'): c.sendall(b'250-hi\r\n250-AUTH PLAIN LOGIN\r\n250 8BITMIME\r\n')
             elif cmd == b'QUIT': c.sendall(b'221 bye\r\n'); break
             else: c.sendall(b'250 ok\r\n')
-    c.close()
+while True:
+    c, _ = s.accept()
+    # A client may go at any point (the readiness probe closes as soon as
+    # it is connected, and resets if the greeting was already there): that
+    # ends its connection, never the server.
+    try: serve(c)
+    except OSError: pass
+    finally: c.close()
 )");
     if (!m_proc.Start({kSysPython, dir + "/fake.py", dir, std::to_string(m_port), mode}, dir + "/fake.log"))
       return false;
