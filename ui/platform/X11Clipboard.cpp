@@ -136,10 +136,26 @@ bool X11Selections::SetItems(std::vector<Item> items) {
   return true;
 }
 
+// Another program may have taken the clipboard since our loop last ran,
+// its SelectionClear still on the way: the server says who owns it now, so
+// that a paste never answers our own earlier copy.
+bool X11Selections::StillOwner() {
+  if (m_owned && XGetSelectionOwner(m_dpy, m_a.clipboard) != m_win) Forget();
+  return m_owned;
+}
+
+void X11Selections::Forget() {
+  m_badOwner = 0;
+  m_owned = false;
+  m_items.clear();
+  m_itemAtoms.clear();
+  m_itemData.clear();
+}
+
 bool X11Selections::GetItem(const std::string& type, std::vector<uint8_t>* data) {
   data->clear();
   if (type.empty()) return false;
-  if (m_owned) {
+  if (StillOwner()) {
     for (size_t i = 0; i < m_items.size(); ++i) {
       if (m_items[i].type == type) {
         *data = *m_itemData[i];
@@ -159,7 +175,7 @@ bool X11Selections::GetItem(const std::string& type, std::vector<uint8_t>* data)
 
 std::vector<std::string> X11Selections::Types() {
   std::vector<std::string> types;
-  if (m_owned) {
+  if (StillOwner()) {
     for (const Item& item : m_items) types.push_back(item.type);
     return types;
   }
@@ -190,13 +206,7 @@ bool X11Selections::OnEvent(const XEvent& xe) {
     case SelectionClear:
       if (xe.xselectionclear.window != m_win) return false;
       // A clear older than our latest taking belongs to an earlier one.
-      if (xe.xselectionclear.selection == m_a.clipboard && xe.xselectionclear.time >= m_ownedSince) {
-        m_badOwner = 0;
-        m_owned = false;
-        m_items.clear();
-        m_itemAtoms.clear();
-        m_itemData.clear();
-      }
+      if (xe.xselectionclear.selection == m_a.clipboard && xe.xselectionclear.time >= m_ownedSince) Forget();
       return true;
     case PropertyNotify:
       if (xe.xproperty.window == m_win) return true;

@@ -111,6 +111,10 @@ class X11Selections final : public IClipboard {
   // are remembered as such.
   std::vector<std::string> AtomNames(const std::vector<Atom>& atoms);
   bool OwnsClipboard() const { return m_owned; }
+  // Whether the clipboard is ours still, asked of the server; Forget drops
+  // what we offered once it is not.
+  bool StillOwner();
+  void Forget();
 
   // X11Dnd.cpp
   bool OnClientMessage(const XClientMessageEvent& cm);

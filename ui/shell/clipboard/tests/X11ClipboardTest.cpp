@@ -136,6 +136,29 @@ TEST_F(X11Clipboard, WePasteWhatXclipCopies) {
   StopOwners();
 }
 
+// xclip takes the clipboard from us while our loop does not run, so that
+// the SelectionClear waits unread: a paste then is xclip's text, not our
+// own earlier copy.
+TEST_F(X11Clipboard, APasteRightAfterAnotherProgramTookTheClipboardIsTheirs) {
+  CopyStr(MSG_WMgrCopyText, u"ours");
+  Display* dpy = x11->Dpy();
+  const Atom clipboard = XInternAtom(dpy, "CLIPBOARD", False);
+  const Window ours = static_cast<wplat::X11Selections*>(x11->Clipboard())->SelectionWindow();
+  ASSERT_EQ(XGetSelectionOwner(dpy, clipboard), ours);
+  const pid_t pid = vtest::SpawnTool(
+      {"xclip", "-quiet", "-selection", "clipboard", "-t", "UTF8_STRING", "-i", TempFile("theirs")},
+      xvfb->Display());
+  ASSERT_NE(pid, 0);
+  owners.push_back(pid);
+  Window owner = ours;
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       (owner == ours || owner == None) && std::chrono::steady_clock::now() < until;)
+    if ((owner = XGetSelectionOwner(dpy, clipboard)) == ours || owner == None)  // dispatches nothing
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(owner != ours && owner != None) << "xclip did not take the clipboard";
+  EXPECT_EQ(PasteStr(MSG_WMgrPasteText), u"theirs");
+}
+
 TEST_F(X11Clipboard, WePasteAPngMadeByPython) {
   std::string png, err;
   ASSERT_TRUE(vtest::RunPython(
