@@ -117,10 +117,8 @@ void* CArray::Msg(MSGDISPATCH) {
       return m_pData;
     case MSG_ArDataEnd:
       return m_pData + static_cast<size_t>(m_nCap) * m_nStride;
-    case MSG_ArAt: {
-      auto i = static_cast<uint32_t>(mp);
-      return i < m_nCount ? m_pData + static_cast<size_t>(i) * m_nStride : nullptr;
-    }
+    case MSG_ArAt:
+      return At(static_cast<uint32_t>(mp));
     case MSG_ArCompact:
       return RtnBool(OnCompact());
     case MSG_ArAppend:

@@ -29,6 +29,10 @@ class CArray final : public IArray {
   // The same without rounding up to the grow step.
   bool ReserveExact(uint64_t n);
   uint64_t UsedBytes() const { return static_cast<uint64_t>(m_nCount) * m_nStride; }
+  // Element i of those in use, or null past them.
+  uint8_t* At(uint32_t i) const {
+    return i < m_nCount ? m_pData + static_cast<size_t>(i) * m_nStride : nullptr;
+  }
   // Bytes in use after the cursor.
   uint32_t Remaining() const;
   // The put step: grows the count by k, answers where the k bytes go at the

@@ -80,10 +80,9 @@ void CSubscribe::Broadcast(uint32_t event, MSGID msg, MPPTR arg) {
   // A subscriber may add or remove entries while it is told: the count and
   // the entry are read anew each time, and new entries are reached too.
   // Every message a document receives is relayed here, so the entries are
-  // read from the array's fields, not asked for one message at a time.
+  // read from the array directly, not asked for one message at a time.
   for (uint32_t i = 0; i < m_pEntries->m_nCount; ++i) {
-    const auto* slot =
-        reinterpret_cast<const Entry*>(m_pEntries->m_pData + size_t{i} * m_pEntries->m_nStride);
+    const auto* slot = reinterpret_cast<const Entry*>(m_pEntries->At(i));
     if (!slot->subscriber) continue;
     if (slot->event != event && slot->event != MSG_SubAll) continue;
     slot->subscriber->Msg(msg, arg);
