@@ -4,6 +4,7 @@
 #include <link.h>
 
 #include "doc/VelDb.h"
+#include "entities/EntityHeap.h"
 
 namespace {
 
@@ -26,8 +27,9 @@ __attribute__((constructor)) void OnLoad() {
 }
 
 // The plug-in's code goes away with the module: its object leaves the
-// plug-in list first.
+// plug-in list first, and the entity heap gives back its empty slabs.
 __attribute__((destructor)) void OnUnload() {
+  veldb::EntityHeap::ReleaseSpares();
   veldb::VelDbState& g = veldb::VelDbGlobals();
   if (!g.hModule || !g.plugin) return;
   auto* plugin = static_cast<IDbObject*>(g.plugin);

@@ -2,7 +2,6 @@
 
 #include <sys/mman.h>
 
-#include <cstdlib>
 #include <mutex>
 #include <new>
 
@@ -29,10 +28,30 @@ struct Slab {
 constexpr size_t kFirstBlock =
     (sizeof(Slab) + EntityHeap::kGrain - 1) / EntityHeap::kGrain * EntityHeap::kGrain;
 
+// Slabs are mapped whole, on their own alignment: a slab is a run of
+// large pages and nothing else.
+void* MapSlab() {
+  const size_t span = 2 * EntityHeap::kSlab;
+  void* p = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t start = (at + EntityHeap::kSlab - 1) & ~(uintptr_t{EntityHeap::kSlab} - 1);
+  if (start > at) ::munmap(p, start - at);
+  if (const uintptr_t end = start + EntityHeap::kSlab; end < at + span)
+    ::munmap(reinterpret_cast<void*>(end), at + span - end);
+  // Only advice: without large pages the slab works the same.
+  ::madvise(reinterpret_cast<void*>(start), EntityHeap::kSlab, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(start);
+}
+
 struct State {
   std::mutex lock;
   Slab* room[kClasses] = {};  // slabs with a free block, per class
   size_t slabs = 0;
+  // Empty slabs kept for the next blocks; their bytes may be gone (below),
+  // so they are listed here rather than in themselves.
+  void* spare[EntityHeap::kSpareSlabs] = {};
+  size_t spares = 0;
 };
 
 State& Heap() {
@@ -58,11 +77,9 @@ void Unlist(Slab** head, Slab* s) {
 
 bool Full(const Slab* s) { return !s->free && s->bump + s->blockSize > EntityHeap::kSlab; }
 
-Slab* NewSlab(size_t blockSize) {
-  void* p = std::aligned_alloc(EntityHeap::kSlab, EntityHeap::kSlab);
+Slab* NewSlab(State& h, size_t blockSize) {
+  void* p = h.spares ? h.spare[--h.spares] : MapSlab();
   if (!p) return nullptr;
-  // Only advice: without large pages the slab works the same.
-  ::madvise(p, EntityHeap::kSlab, MADV_HUGEPAGE);
   auto* s = new (p) Slab;
   s->bump = kFirstBlock;
   s->blockSize = blockSize;
@@ -80,7 +97,7 @@ void* EntityHeap::Alloc(size_t n) noexcept {
   std::lock_guard<std::mutex> guard(h.lock);
   Slab* s = h.room[c];
   if (!s) {
-    s = NewSlab((c + 1) * kGrain);
+    s = NewSlab(h, (c + 1) * kGrain);
     if (!s) return nullptr;
     ++h.slabs;
     List(&h.room[c], s);
@@ -114,8 +131,16 @@ void EntityHeap::Free(void* p, size_t n) noexcept {
   if (--s->live == 0) {
     if (s->listed) Unlist(&h.room[c], s);
     s->~Slab();
-    std::free(s);
     --h.slabs;
+    if (h.spares < kSpareSlabs) {
+      // Kept mapped for the next drawing: its pages are not touched fresh
+      // again. The kernel may take them back meanwhile when memory runs
+      // short (they then come back as zeros).
+      ::madvise(s, kSlab, MADV_FREE);
+      h.spare[h.spares++] = s;
+    } else {
+      ::munmap(s, kSlab);
+    }
     return;
   }
   if (!s->listed) List(&h.room[c], s);
@@ -125,6 +150,18 @@ size_t EntityHeap::Slabs() noexcept {
   State& h = Heap();
   std::lock_guard<std::mutex> guard(h.lock);
   return h.slabs;
+}
+
+void EntityHeap::ReleaseSpares() noexcept {
+  State& h = Heap();
+  std::lock_guard<std::mutex> guard(h.lock);
+  while (h.spares) ::munmap(h.spare[--h.spares], kSlab);
+}
+
+size_t EntityHeap::Spares() noexcept {
+  State& h = Heap();
+  std::lock_guard<std::mutex> guard(h.lock);
+  return h.spares;
 }
 
 }  // namespace veldb

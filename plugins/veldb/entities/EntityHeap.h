@@ -5,8 +5,11 @@
 //
 // Invariants: a block comes from the slab its address rounds down to, and
 // goes back to it; a slab holds blocks of one size class only; a slab with
-// no live block is given back at once, so that nothing stays once every
-// entity is gone (the module can unload). Sizes above kLargest go to the
+// no live block becomes a spare, up to kSpareSlabs of them, which the next
+// slab of any class takes before new memory is mapped: a drawing closed
+// and another opened do not pay for fresh pages twice. Spares are given to
+// the kernel to reclaim when memory runs short, and unmapped past the
+// bound and when the module unloads (ReleaseSpares). Sizes above kLargest go to the
 // ordinary heap. Guarded by one mutex: entities may be made on any thread.
 #pragma once
 
@@ -20,13 +23,17 @@ class EntityHeap {
   static constexpr size_t kSlab = size_t{2} << 20;
   static constexpr size_t kGrain = 16;
   static constexpr size_t kLargest = 1024;
+  static constexpr size_t kSpareSlabs = 128;
 
   // A block of at least n bytes, aligned to 16; null when no memory was left.
   static void* Alloc(size_t n) noexcept;
   // Gives back a block of Alloc(n) with the same n.
   static void Free(void* p, size_t n) noexcept;
-  // The slabs held now (for tests).
+  // Unmaps the spares; the slabs in use stay.
+  static void ReleaseSpares() noexcept;
+  // The slabs with live blocks, and the spares, now (for tests).
   static size_t Slabs() noexcept;
+  static size_t Spares() noexcept;
 };
 
 // Where entity classes take their memory: the slabs, or the ordinary heap

@@ -1,11 +1,13 @@
 // The entity heap: blocks of every size class never overlap, keep what is
-// written into them while others come and go, and every slab goes back
-// once its last block does.
+// written into them while others come and go, every slab goes back once
+// its last block does, and the empty ones kept for later are bounded and
+// taken by any class.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "entities/EntityHeap.h"
@@ -59,6 +61,44 @@ TEST(EntityHeap, BlocksKeepTheirBytesAndSlabsGoBackWithTheirLastBlock) {
   for (const Block& b : live) EntityHeap::Free(b.p, b.n);
   EXPECT_EQ(EntityHeap::Slabs(), before);
   EntityHeap::Free(nullptr, 16);
+}
+
+TEST(EntityHeap, EmptySlabsAreKeptUpToTheBoundAndTakenByAnyClass) {
+  const size_t before = EntityHeap::Slabs();
+  const auto base = [](void* p) {
+    return reinterpret_cast<uintptr_t>(p) & ~(uintptr_t{EntityHeap::kSlab} - 1);
+  };
+  // More full slabs of the largest class than the spares can hold.
+  std::vector<void*> blocks;
+  std::set<uintptr_t> slabs;
+  while (slabs.size() < EntityHeap::kSpareSlabs + 3) {
+    void* p = EntityHeap::Alloc(EntityHeap::kLargest);
+    ASSERT_NE(p, nullptr);
+    blocks.push_back(p);
+    slabs.insert(base(p));
+  }
+  for (void* p : blocks) EntityHeap::Free(p, EntityHeap::kLargest);
+  EXPECT_EQ(EntityHeap::Slabs(), before);
+  EXPECT_EQ(EntityHeap::Spares(), EntityHeap::kSpareSlabs);
+  // A block of the smallest class (no entity's) comes from one of those
+  // slabs, and is whole whatever the kernel did with the spare's pages.
+  auto* p = static_cast<uint8_t*>(EntityHeap::Alloc(16));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(slabs.count(base(p)), 1u);
+  EXPECT_EQ(EntityHeap::Spares(), EntityHeap::kSpareSlabs - 1);
+  std::memset(p, 0x77, 16);
+  EXPECT_TRUE(Intact({p, 16, 0x77}));
+  EntityHeap::Free(p, 16);
+  EXPECT_EQ(EntityHeap::Spares(), EntityHeap::kSpareSlabs);
+  EXPECT_EQ(EntityHeap::Slabs(), before);
+  // Given back whole (as when the module unloads); the heap maps anew.
+  EntityHeap::ReleaseSpares();
+  EXPECT_EQ(EntityHeap::Spares(), 0u);
+  p = static_cast<uint8_t*>(EntityHeap::Alloc(16));
+  ASSERT_NE(p, nullptr);
+  std::memset(p, 0x11, 16);
+  EntityHeap::Free(p, 16);
+  EXPECT_EQ(EntityHeap::Slabs(), before);
 }
 
 }  // namespace
