@@ -363,8 +363,8 @@ void* CDbObject::OnSendAll(const MSGS_DbSendMsg* pArg) {
   if (!m_pSLEnd || !pArg) return IM_RTN_NOTHING;
   CDbObject* p = m_pNext;
   while (p && p != m_pSLEnd) {
-    // The next object is asked first: the receiver may leave the list.
-    auto* pNext = static_cast<CDbObject*>(p->Msg(MSG_DbNext, 0));
+    // The next object is taken first: the receiver may leave the list.
+    CDbObject* pNext = p->m_pNext;
     p->Msg(pArg->msg, MpPtr(pArg->arg));
     p = pNext;
   }
