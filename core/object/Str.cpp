@@ -94,6 +94,15 @@ bool CStr::SetUnits(const char16_t* p, uint32_t n) {
   return true;
 }
 
+bool CStr::SetSized(const char16_t* p, uint32_t n) {
+  if (n && Owns(p)) return false;
+  if (m_nCap != n + 1 && !Resize(n + 1)) return false;
+  if (n) std::memcpy(m_pText, p, static_cast<size_t>(n) * sizeof(char16_t));
+  m_nPos = 0;
+  SetLen(n);
+  return true;
+}
+
 bool CStr::AppendUnits(const char16_t* p, uint32_t n) {
   if (n == 0) return true;
   if (n > kMaxCap - m_nLen) return false;
@@ -414,6 +423,11 @@ IStr* MakeStrSized(const char16_t* text, uint32_t n) {
   CStr* s = CStr::Make(n + 1);
   if (s && n) s->SetUnits(text, n);  // within the room made: cannot fail
   return s;
+}
+
+bool StrSetSized(IStr* str, const char16_t* text, uint32_t n) {
+  auto* s = dynamic_cast<CStr*>(str);
+  return s && n < CStr::kMaxCap && (text || !n) && s->SetSized(text, n);
 }
 
 IStr* MakeStr16(const uint16_t* units, uint32_t n) {

@@ -24,6 +24,8 @@ class CStr final : public IStr {
   bool Reserve(uint32_t n);
   void Clear();
   bool SetUnits(const char16_t* p, uint32_t n);
+  // As SetUnits, in a buffer of exactly n + 1 units; p outside the buffer.
+  bool SetSized(const char16_t* p, uint32_t n);
   bool AppendUnits(const char16_t* p, uint32_t n);
   bool InsertUnits(uint32_t pos, const char16_t* p, uint32_t n);
   void DeleteUnits(uint32_t pos, uint32_t n);

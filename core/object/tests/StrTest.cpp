@@ -135,7 +135,29 @@ TEST(Str, SizedStringsHoldTheirTextExactlyAndGrowByTheStep) {
     EXPECT_TRUE(s->StrAppend(u"+"));
     EXPECT_EQ(Text(s.get()), c.text + u"+") << c.name;
     EXPECT_EQ(Impl(s.get())->m_nCap % CStr::kGrowStep, 0u) << c.name;
+    // Set anew into a sized string and into one of whole grow steps, each
+    // ends up sized to the text.
+    for (IStr* made : {MakeStrSized(u"before", 6), MakeStr(u"before")}) {
+      Str t(made);
+      ASSERT_TRUE(StrSetSized(t.get(), c.text.data(), static_cast<uint32_t>(c.text.size()))) << c.name;
+      EXPECT_EQ(Text(t.get()), c.text) << c.name;
+      EXPECT_EQ(Impl(t.get())->m_nCap, c.text.size() + 1) << c.name;
+      EXPECT_EQ(t->StrPtr()[t->StrLen()], 0) << c.name;
+    }
   }
+  // Refused, the string unchanged: its own text, units that are not there,
+  // no memory for a larger buffer.
+  Str t(MakeStrSized(u"abc", 3));
+  EXPECT_FALSE(StrSetSized(t.get(), t->StrPtr() + 1, 2));
+  EXPECT_FALSE(StrSetSized(t.get(), nullptr, 2));
+  EXPECT_FALSE(StrSetSized(nullptr, u"x", 1));
+  {
+    NoMemory none;
+    EXPECT_FALSE(StrSetSized(t.get(), long600.data(), 600));
+  }
+  EXPECT_EQ(Text(t.get()), u"abc");
+  EXPECT_TRUE(StrSetSized(t.get(), nullptr, 0));
+  EXPECT_EQ(Text(t.get()), u"");
   EXPECT_FALSE(Str(MakeStrSized(nullptr, 3))) << "units that are not there";
   EXPECT_TRUE(Str(MakeStrSized(nullptr, 0)));
   {

@@ -167,12 +167,15 @@ void CVelTextBase::PutReadText(const std::u16string& text) {
   // A drawing holds many short texts: each read one gets a string of its
   // own size rather than a whole grow step. A string an editor holds is
   // set in place.
-  if (!m_dialog && !m_editing)
-    if (IStr* sized = MakeStrSized(text.data(), static_cast<uint32_t>(text.size()))) {
+  if (!m_dialog && !m_editing) {
+    const auto n = static_cast<uint32_t>(text.size());
+    if (m_text && StrSetSized(m_text, text.data(), n)) return;
+    if (IStr* sized = MakeStrSized(text.data(), n)) {
       if (m_text) m_text->Release();
       m_text = sized;
       return;
     }
+  }
   PutText(text);
 }
 
