@@ -198,7 +198,10 @@ void CVelFile::Alert(const char16_t* caption, const std::u16string& text) {
 // Routing
 
 void* CVelFile::Msg(MSGDISPATCH) {
-  if (m_observer) m_observer->SubRelay(idMsg, reinterpret_cast<void*>(mp));
+  // Subscribers come through here (MSG_SubAdd): until the first, the relay
+  // would tell no one.
+  if (idMsg == MSG_SubAdd) m_subscribed = true;
+  if (m_observer && m_subscribed) m_observer->SubRelay(idMsg, reinterpret_cast<void*>(mp));
   if ((idMsg & MSGC_MASK) == MSGC_DBOBJ) {
     if (idMsg == MSG_DbOType) return RtnU32(kVelFileOType);
     MSGFWDBASE(CDbObject);
@@ -245,6 +248,11 @@ void* CVelFile::Msg(MSGDISPATCH) {
       return Block(static_cast<uint32_t>(mp));
     case MSG_EntDataChanged:
       return IM_RTN_NOTHING;
+    case velpeer::MSG_HdrGetCurAttrs:
+    case MSG_EntGetColor:
+      // Asked by every entity made: straight to the header, which alone
+      // answers them.
+      return Header() ? Header()->Msg(idMsg, mp) : nullptr;
   }
   bool handled = true;
   void* answer = MsgFile(idMsg, mp, &handled);

@@ -191,6 +191,7 @@ class CVelFile final : public CDbObject {
   std::u16string m_path;
   IStr* m_pathStr = nullptr;  // the path as the metadata service lists it
   ISubscribe* m_observer = nullptr;
+  bool m_subscribed = false;  // the observer has had a subscriber
   IDbObject* m_iblocks = nullptr;
   IDbObject* m_symdefs = nullptr;
   IDbObject* m_entities = nullptr;

@@ -46,6 +46,31 @@ TEST_F(DocTest, NewDrawingHasItsListsHeaderAndCommonSheet) {
             FromUtf8(Path("work.vmdwg")));
 }
 
+// Whoever subscribes to a drawing hears each message it is sent from then
+// on, all of them or the one asked for, until it leaves.
+TEST_F(DocTest, SubscribersHearWhatTheDrawingIsSent) {
+  CVelFile* d = NewDoc("plan.vmdwg");
+  struct Listener : IMObject {
+    std::vector<uint32_t> events;
+    void* Msg(MSGDISPATCH) override {
+      if (idMsg == MSG_SubNotice) events.push_back(MPARMPTR(const MSGS_SubNotice*)->event);
+      return nullptr;
+    }
+  } all, changes;
+  d->Msg(MSG_DocFileSetChanged, 0);  // before anyone listens
+  MSGS_SubAdd a{MSG_SubAll, &all}, c{MSG_DocFileSetChanged, &changes};
+  d->Msg(MSG_SubAdd, MpPtr(&a));
+  d->Msg(MSG_SubAdd, MpPtr(&c));
+  d->Msg(MSG_DocFileSetChanged, 0);
+  d->Msg(MSG_DocFileGetPath, 0);
+  d->Msg(MSG_SubRemove, MpPtr(static_cast<IMObject*>(&all)));
+  d->Msg(MSG_DocFileSetChanged, 0);
+  d->Msg(MSG_SubRemove, MpPtr(static_cast<IMObject*>(&changes)));
+  d->Msg(MSG_DocFileSetChanged, 0);
+  EXPECT_EQ(all.events, (std::vector<uint32_t>{MSG_DocFileSetChanged, MSG_DocFileGetPath}));
+  EXPECT_EQ(changes.events, (std::vector<uint32_t>{MSG_DocFileSetChanged, MSG_DocFileSetChanged}));
+}
+
 // A command asks the document for a new entity by class: the drawing
 // entities come from their classes, on the current sheet; an unknown class
 // is none.
