@@ -285,7 +285,7 @@ void BM_DocLoad(benchmark::State& state) {
     plain = benchtime::TimeRuns(kPlainRuns, [&] { PlainRead(f.path, buf); });
   }
   long peak = 0, before = 0, held = 0;
-  double total = 0, cpu = 0;
+  double total = 0, cpu = 0, first = 0;
   uint64_t blocks = 0;
   for (auto _ : state) {
     if (!peak) before = benchproc::StatusKiB("VmRSS:");
@@ -296,6 +296,7 @@ void BM_DocLoad(benchmark::State& state) {
     blocks = mallocs::Count() - m0;
     cpu += benchtime::CpuSeconds() - c0;
     total += Seconds(t0);
+    if (first == 0) first = total;
     if (!d) {
       state.SkipWithError("the drawing was not read");
       return;
@@ -320,6 +321,9 @@ void BM_DocLoad(benchmark::State& state) {
   state.counters["peak_MiB"] = static_cast<double>(peak) / 1024;
   // Heap blocks the last load took, for each entity.
   state.counters["blocks/entity"] = static_cast<double>(blocks) / kEntities;
+  // The first load of the process, on memory the process never had; the
+  // later ones take the memory the drawing before them gave back.
+  state.counters["first_load_ms"] = first * 1e3;
   state.counters["plain_read_ms"] = plain.bestWall * 1e3;
   state.counters["x_plain_read"] = total / n / plain.bestWall;
   state.counters["x_plain_read_cpu"] = cpu / n / plain.bestCpu;
