@@ -1,6 +1,7 @@
 #include "entities/VelTexts.h"
 
 #include <new>
+#include <string_view>
 
 #include "entities/VelDim.h"
 #include "entities/VelPeersImpl.h"
@@ -179,9 +180,11 @@ void CVelTextBase::PutReadText(const std::u16string& text) {
   PutText(text);
 }
 
-std::u16string CVelTextBase::TakeText() const {
+void CVelTextBase::TakeText(std::u16string* out) const {
   const char16_t* p = m_text ? m_text->StrPtr() : nullptr;
-  return p ? std::u16string(p) : std::u16string();
+  const std::u16string_view now = p ? std::u16string_view(p) : std::u16string_view();
+  // After a read the record holds the text already: nothing is copied.
+  if (*out != now) out->assign(now);
 }
 
 bool CVelTextBase::Read(BodyRead r) {
@@ -318,7 +321,7 @@ void* CVelText2::Msg(MSGDISPATCH) {
       Rehome(MPARMPTR(IMObject*), &m_t.font);
       break;
     case MSG_EntDataChanged:
-      m_t.text = TakeText();
+      TakeText(&m_t.text);
       ResolveFont(MPARMPTR(void*), &m_t.font, true);
       Sync();
       break;
@@ -442,7 +445,7 @@ void* CVelMText::Msg(MSGDISPATCH) {
       Rehome(MPARMPTR(IMObject*), &m_t.font);
       break;
     case MSG_EntDataChanged:
-      m_t.text = TakeText();
+      TakeText(&m_t.text);
       m_t.box.Normalise();
       ResolveFont(MPARMPTR(void*), &m_t.font, false);
       m_cache.box = m_t.box.Extents();
@@ -626,7 +629,7 @@ void* CVelPText::Msg(MSGDISPATCH) {
       Rehome(MPARMPTR(IMObject*), &m_t.font);
       break;
     case MSG_EntDataChanged:
-      m_t.text = TakeText();
+      TakeText(&m_t.text);
       m_t.justify = static_cast<uint8_t>(m_justify32);
       m_t.Layout();
       ResolveFont(MPARMPTR(void*), &m_t.font, true);

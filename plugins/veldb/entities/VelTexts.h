@@ -75,7 +75,8 @@ class CVelTextBase : public CVelEntity {
   void PutText(const std::u16string& text);
   // The text just read from a record.
   void PutReadText(const std::u16string& text);
-  std::u16string TakeText() const;
+  // The string's text into the record's.
+  void TakeText(std::u16string* out) const;
   // "EDITTEXT;": one undo step in which a copy takes this entity's place,
   // and the text-edit dialog on the copy's text; `notice` is what the
   // dialog sends the copy after each change.
