@@ -252,7 +252,7 @@ void* CVelFile::Msg(MSGDISPATCH) {
     case MSG_EntGetColor:
       // Asked by every entity made: straight to the header, which alone
       // answers them.
-      return Header() ? Header()->Msg(idMsg, mp) : nullptr;
+      return ToBlock(0, idMsg, mp);
   }
   bool handled = true;
   void* answer = MsgFile(idMsg, mp, &handled);
@@ -266,8 +266,7 @@ void* CVelFile::Msg(MSGDISPATCH) {
   handled = true;
   answer = MsgPrint(idMsg, mp, &handled);
   if (handled) return answer;
-  CDocHeader* h = Header();
-  return h ? h->Msg(idMsg, mp) : nullptr;
+  return ToBlock(0, idMsg, mp);  // the header
 }
 
 void* CVelFile::ToBlock(uint32_t kind, MSGID idMsg, MPPTR mp) {
