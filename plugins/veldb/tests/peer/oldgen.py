@@ -350,6 +350,15 @@ def _grid_entry(data, version, frame_id=None):
             "square": bool(flags & 1), "triangular": bool(flags & 2), "id": frame_id}
 
 
+def _read_colour_table(body):
+    """The colour definition table: P pages of 256 values, 128 meaning not
+    defined. Answers the page count and the defined values by index."""
+    pages = _u32(body, 4)
+    values = _unpack("%dI" % (pages * 256), body, 8)
+    return {"pages": pages,
+            "defined": {str(i): hexc(v) for i, v in enumerate(values) if v != 128}}
+
+
 def _read_old_table(kind_name, body, version, frame):
     """A table record of a version below 40: answers (entries, current),
     current being ("number", n), ("offset", o) or None."""
@@ -447,6 +456,8 @@ class _Tables:
     def __init__(self):
         self.t = {}
         self.current = {}
+        self.colours = None
+        self.unknown = []
 
     def entry_by_number(self, kind, n):
         return _by(self.t.get(kind, []), "number", n)
@@ -486,13 +497,18 @@ def _load_tables(records, version):
             continue
         kinds = OLD_TABLE_KINDS if version < 25 else TABLE_KINDS
         name = kinds.get(r["kind"])
-        if name is None:
-            continue
         body = bytes.fromhex(r["body"])
+        if name is None:
+            # a block of a kind no table takes is kept as it is
+            tables.unknown.append({"kind": r["kind"], "body": body.hex()})
+            continue
         if name == "header":
             hdr = _read_header(body, version)
             continue
-        if name == "colours" or name in tables.t:
+        if name == "colours":
+            tables.colours = _read_colour_table(body)
+            continue
+        if name in tables.t:
             continue
         if version >= 40:
             entries, cur = _read_new_table(name, r, version)
@@ -680,6 +696,10 @@ def describe_bytes(data):
     state = {"sheet_seen": False, "auto": None}
 
     def entity_tree(r):
+        if "header" not in r:
+            # attributes (type 254) and records too short for their header
+            return {"record_type": r["type"], "kind": r.get("kind"),
+                    "damaged": "damaged" in r}
         rtype = entity_type(r, version)
         d = _describe_entity(r, rtype, version, tables, hdr)
         kids = [entity_tree(c) for c in r.get("children", []) if c["type"] != 0]
@@ -696,9 +716,10 @@ def describe_bytes(data):
         rtype = entity_type(r, version)
         if rtype == SHEET:
             flags, name = _sheet_fields(r, version)
-            s = {"name": name, "flags": flags & ~1, "id": r["header"].get("id"),
-                 "entities": [entity_tree(c) for c in r.get("children", [])
-                              if c["type"] != 0]}
+            s = _describe_entity(dict(r, body=""), rtype, version, tables, hdr)
+            s.update({"name": name, "flags": flags & ~1, "id": r["header"].get("id"),
+                      "entities": [entity_tree(c) for c in r.get("children", [])
+                                   if c["type"] != 0]})
             sheets.append(s)
             state["sheet_seen"] = True
             if flags & 0x80:
@@ -712,7 +733,8 @@ def describe_bytes(data):
             # comes before any sheet, and such entities land in it; once the
             # file's sheets have come, top-level entities stay in the list
             # the file put them in
-            state["auto"] = {"name": "COMMON", "flags": 0x82, "id": None, "entities": []}
+            state["auto"] = {"class": "CVelSheet", "name": "COMMON", "flags": 0x82, "id": None,
+                             "entities": []}
             sheets.append(state["auto"])
             if default is None:
                 default = state["auto"]
@@ -751,6 +773,10 @@ def describe_bytes(data):
         "entities": top,
         "symbol_definitions": symdefs,
     }
+    if tables.colours is not None:
+        out["tables"]["colours"] = tables.colours
+    if tables.unknown:
+        out["unknown_blocks"] = tables.unknown
     if unknown:
         out["unknown_records"] = unknown
     if parsed["stopped"]:
@@ -836,7 +862,27 @@ def _entities(version):
     ]
 
 
-SHEETS = [("COMMON", 0x82), ("Plan B", 0x02)]
+def _sheets(version):
+    """The sheets: name, flags and their common header (a sheet names its
+    layer and line style and has a colour as every entity does)."""
+    old = version < 25
+    if version < 40:
+        direct, palette = (lambda c: c), (lambda i: 0x01000000 | i)
+    else:
+        direct, palette = (lambda c: c | 0xFF000000), (lambda i: 0x100 + i)
+    return [("COMMON", 0x82, {"colour": palette(14), "layer": 1, "ls": 0, "pen": 0}),
+            ("Plan B", 0x02, {"colour": palette(13) if old else direct(0x0A0B0C), "layer": 2,
+                              "ls": 1 if old else 2, "pen": 0})]
+
+
+# Colours a drawing defines for itself (versions 25 and up): 128 is "not
+# defined"; a value below 0x1000000 is a reference to another colour.
+COLOUR_TABLE = {0: 0xFF112233, 5: 0x105, 255: 0x80FFFFFF}
+
+
+def _colour_table_record(version):
+    values = [COLOUR_TABLE.get(i, 128) for i in range(256)]
+    return _table_record(20, struct.pack("<II", 0, 1) + struct.pack("<256I", *values), version)
 
 
 def _str(text, version):
@@ -1133,9 +1179,11 @@ def make_bytes(version):
         out += rec
         if entries:
             out += struct.pack("<IB", 5, 0) + b"".join(entries) + struct.pack("<IB", 5, 1)
+    if version >= 25:
+        out += _colour_table_record(version)
     ents = _entities(version)
-    for name, flags in SHEETS:
-        out += _sheet_record(version, flags, name, idmap)
+    for name, flags, h in _sheets(version):
+        out += _sheet_record(version, flags, name, h, idmap)
         out += struct.pack("<IB", 5, 0)
         for sheet, rtype, h, f in ents:
             if sheet == name:
@@ -1147,9 +1195,8 @@ def make_bytes(version):
     return bytes(out)
 
 
-def _sheet_record(version, flags, name, idmap):
+def _sheet_record(version, flags, name, h, idmap):
     body = struct.pack("<I", flags) + _str(name, version)
-    h = {"colour": 0, "layer": 1, "ls": 0, "pen": 0}
     return _entity_header(SHEET, version, h, len(body), idmap) + body
 
 

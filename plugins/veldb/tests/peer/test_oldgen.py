@@ -131,13 +131,33 @@ class TestDrawingByVersion(unittest.TestCase):
                 self.assertTrue(layers["Notes"]["no_print"])
                 self.assertTrue(layers["MERGE"]["protected"] and layers["STANDARD"]["protected"])
 
+    SHEETS = {  # name, flags, colour, layer and line style of each sheet
+        21: [("COMMON", 0x82, "0x0000010E", "STANDARD", "Long"),
+             ("Plan B", 0x02, "0x0000010D", "Walls", "Dashed")],
+        24: [("COMMON", 0x82, "0x0000010E", "STANDARD", "Long"),
+             ("Plan B", 0x02, "0x0000010D", "Walls", "Dashed")],
+        25: [("COMMON", 0x82, "0x0000010E", "STANDARD", "Solid"),
+             ("Plan B", 0x02, "0xFF0A0B0C", "Walls", "Dashed")],
+    }
+    SHEETS[49] = SHEETS[25]
+
     def test_sheets(self):
         for version in (21, 24, 25, 49):
             with self.subTest(version=version):
                 d = describe_version(version)
-                self.assertEqual([(s["name"], s["flags"]) for s in d["sheets"]],
-                                 [("COMMON", 0x82), ("Plan B", 0x02)])
+                self.assertEqual([(s["name"], s["flags"], s["colour"], s["layer"],
+                                   s["line_style"]) for s in d["sheets"]], self.SHEETS[version])
                 self.assertEqual(d["current_sheet"], "COMMON")
+
+    def test_colour_table(self):
+        # the old numbering has no colour table; from 25 on its values are
+        # kept as stored, with no legacy conversion
+        for version, colours in ((21, None), (24, None),
+                                 (25, {"0": "0xFF112233", "5": "0x00000105",
+                                       "255": "0x80FFFFFF"})):
+            with self.subTest(version=version):
+                t = describe_version(version)["tables"].get("colours")
+                self.assertEqual(t and t["defined"], colours)
 
     def test_polylines_keep_their_nodes(self):
         for version in (21, 24, 25, 49):
