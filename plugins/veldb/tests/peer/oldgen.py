@@ -23,6 +23,8 @@ compared with ==. make(version) writes the test drawing of versions 21, 24,
 
     oldgen.py describe FILE        canonical JSON of what a loader builds
     oldgen.py make VERSION OUT     the test drawing in that version
+    oldgen.py compare FILE1 FILE2  where the two drawings differ (not in
+                                   their version); exit status 1 when they do
 """
 
 import json
@@ -282,7 +284,9 @@ def _line_style_entry(data, version, frame_id=None):
                 "segments": segs, "id": frame_id}
     number, kind, flags = _unpack("HBB", data, 0)
     name, o = _text(data, 5, version)
-    out = {"name": name, "number": number, "kind": kind, "flags": flags, "id": frame_id}
+    # bit 7 is the used mark of the used scan, not part of the style
+    out = {"name": name, "number": number, "kind": kind, "flags": flags & ~0x80,
+           "id": frame_id}
     if kind == 0:
         a, b, pattern, scale = _unpack("BBIf", data, o)
         out.update({"repeats": a, "bits": b, "pattern": "0x%08X" % pattern, "scale": scale})
@@ -317,7 +321,7 @@ def _fill_style_entry(data, version, frame_id=None):
             return None
         name, _ = _text(data, 5, version)
         skip = 4 if version < 40 else 12
-    out = {"name": name, "number": number, "kind": FILL_KIND_NAMES[kind], "flags": flags,
+    out = {"name": name, "number": number, "kind": FILL_KIND_NAMES[kind], "flags": flags & ~0x80,
            "id": frame_id}
     if kind == 2:
         out["pattern"] = data[offset - skip:offset - skip + 8].hex()
@@ -793,6 +797,28 @@ def canonical(d):
     return json.dumps(d, sort_keys=True, indent=1, ensure_ascii=False) + "\n"
 
 
+def differences(a, b, path=""):
+    """Where two descriptions differ, as "path: left != right" lines; the
+    file version is not compared (a drawing saved as another version is the
+    same drawing)."""
+    out = []
+    if isinstance(a, dict) and isinstance(b, dict):
+        for k in sorted(set(a) | set(b)):
+            if not path and k == "version":
+                continue
+            if k not in a or k not in b:
+                out.append("%s/%s: %s != %s" % (path, k, json.dumps(a.get(k, "(missing)")),
+                                                 json.dumps(b.get(k, "(missing)"))))
+            else:
+                out += differences(a[k], b[k], "%s/%s" % (path, k))
+    elif isinstance(a, list) and isinstance(b, list) and len(a) == len(b):
+        for i, (x, y) in enumerate(zip(a, b)):
+            out += differences(x, y, "%s/%d" % (path, i))
+    elif a != b:
+        out.append("%s: %s != %s" % (path or "/", json.dumps(a), json.dumps(b)))
+    return out
+
+
 # ------------------------------------------------------------------ the test drawing
 
 # One drawing, written in each version. Colours are given as a loader of
@@ -1220,6 +1246,15 @@ def main(argv):
             return 1
         sys.stdout.write(canonical(d))
         return 0
+    if len(argv) == 4 and argv[1] == "compare":
+        try:
+            diff = differences(describe(argv[2]), describe(argv[3]))
+        except (OSError, OldGenError, velfile.FormatError) as e:
+            print("oldgen: %s" % e, file=sys.stderr)
+            return 2
+        for line in diff:
+            print(line)
+        return 1 if diff else 0
     if len(argv) == 4 and argv[1] == "make":
         try:
             make(int(argv[2]), argv[3])

@@ -321,6 +321,19 @@ class TestCommandLine(unittest.TestCase):
             self.assertEqual(json.loads(r.stdout), oldgen.describe(out))
             self.assertEqual(r.stdout, oldgen.canonical(oldgen.describe(out)))
 
+    def test_compare(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            paths = {}
+            for version in (24, 25, 49):
+                paths[version] = os.path.join(tmp, "d%d" % version)
+                oldgen.make(version, paths[version])
+            r = self.run_cli("compare", paths[25], paths[49])
+            self.assertEqual((r.returncode, r.stdout), (0, ""), r.stderr)
+            r = self.run_cli("compare", paths[24], paths[25])
+            self.assertEqual(r.returncode, 1)
+            self.assertIn("/sheets/0/entities/0/colour: \"0x0000010C\" != \"0xFF0000FF\"",
+                          r.stdout.splitlines())
+
     def test_refusals(self):
         with tempfile.TemporaryDirectory() as tmp:
             for args in (("make", "30", os.path.join(tmp, "x")),
