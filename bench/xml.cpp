@@ -104,7 +104,8 @@ Counts Ours() {
 }
 
 // The bytes decoded as the program decodes a text file without a mark (one
-// byte a character), then parsed: what importing this file costs.
+// byte a character), then parsed: what importing this file costs (the
+// message measures the bytes up to their terminator first).
 Counts OursTextFile() {
   const std::string& b = Bytes();
   return ParseOurs(static_cast<IStr*>(Services()->Msg(MSG_SvcTextToStr, MpPtr(b.c_str()))));
