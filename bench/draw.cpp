@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -147,6 +148,15 @@ std::vector<POINT> RandomPoints(size_t n) {
 }
 constexpr size_t kLines = 100000;
 
+// The calling thread's CPU time in seconds: the figures per pixel and the
+// ratios below hold on a loaded machine, where the wall clock runs on while
+// another process has the core.
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 void LinesOurs(Ours& o, const std::vector<POINT>& p, size_t from, size_t to) {
   for (size_t i = from; i < to; ++i) o.d->Line(p[2 * i].x, p[2 * i].y, p[2 * i + 1].x, p[2 * i + 1].y);
 }
@@ -217,29 +227,30 @@ void BM_Lines_Ours(benchmark::State& st) {
   auto p = RandomPoints(2 * kLines);
   o.d->Line(0, 0, 10, 3);  // buffers exist
   uint64_t a0 = mallocs::Count();
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = ThreadSeconds();
   for (auto _ : st) LinesOurs(o, p, 0, kLines);
-  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - t0;
+  const double spent = ThreadSeconds() - t0;
   o.Finish(st, a0, int64_t(st.iterations() * kLines));
-  ReportLinePixels(st, PixelsPerLine().ours, spent.count());
+  ReportLinePixels(st, PixelsPerLine().ours, spent);
 }
 void BM_Lines_Cairo(benchmark::State& st) {
   Theirs t;
   auto p = RandomPoints(2 * kLines);
   cairo_set_line_width(t.cr, 1.0);
   uint64_t a0 = mallocs::Count();
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = ThreadSeconds();
   for (auto _ : st) LinesCairo(t, p, 0, kLines);
-  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - t0;
+  const double spent = ThreadSeconds() - t0;
   t.Finish(st, a0, int64_t(st.iterations() * kLines));
-  ReportLinePixels(st, PixelsPerLine().cairo, spent.count());
+  ReportLinePixels(st, PixelsPerLine().cairo, spent);
 }
 BENCHMARK(BM_Lines_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lines_Cairo)->Unit(benchmark::kMillisecond);
 
 // Both sides in one benchmark, the 100,000 lines in turn, so that the ratios
 // come from the same moments of the same run: ours_vs_cairo is the time
-// ratio, ours_vs_cairo_per_px the ratio of the times per inked pixel.
+// ratio, ours_vs_cairo_per_px the ratio of the times per inked pixel (CPU
+// times of this thread).
 void BM_LinesBeside(benchmark::State& st) {
   Ours o;
   Theirs t;
@@ -248,9 +259,9 @@ void BM_LinesBeside(benchmark::State& st) {
   const LinePixels& px = PixelsPerLine();
   double sec[2] = {0, 0};
   auto timed = [&](int k, auto&& draw) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = ThreadSeconds();
     draw();
-    sec[k] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    sec[k] += ThreadSeconds() - t0;
   };
   for (auto _ : st) {
     timed(0, [&] { LinesOurs(o, p, 0, kLines); });
