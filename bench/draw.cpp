@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -132,7 +133,13 @@ bool SameWork(benchmark::State& st, double pct, double limit) {
   return false;
 }
 
-// 100,000 anti-aliased lines of width 1 at random.
+// 100,000 anti-aliased lines of width 1 at random. The two sides do not ink
+// the same pixels: ours blends a pair of pixels a step across the ideal line
+// (one pixel a step on the axes and at 45 degrees, where a diagonal of 500
+// steps inks 500 pixels), cairo every pixel the one-pixel-wide stroke
+// touches (1,501 on that diagonal). Each figure therefore reports the pixels
+// each side inks per line, counted from both rasters in the same run, and
+// the time per inked pixel.
 std::vector<POINT> RandomPoints(size_t n) {
   Rng r;
   std::vector<POINT> p(n);
@@ -141,30 +148,138 @@ std::vector<POINT> RandomPoints(size_t n) {
 }
 constexpr size_t kLines = 100000;
 
+// The calling thread's CPU time in seconds: the figures per pixel and the
+// ratios below hold on a loaded machine, where the wall clock runs on while
+// another process has the core.
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+void LinesOurs(Ours& o, const std::vector<POINT>& p, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) o.d->Line(p[2 * i].x, p[2 * i].y, p[2 * i + 1].x, p[2 * i + 1].y);
+}
+void LinesCairo(Theirs& t, const std::vector<POINT>& p, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) {
+    cairo_move_to(t.cr, p[2 * i].x + 0.5, p[2 * i].y + 0.5);
+    cairo_line_to(t.cr, p[2 * i + 1].x + 0.5, p[2 * i + 1].y + 0.5);
+    cairo_stroke(t.cr);
+  }
+}
+
+// The mean pixels each side inks per line over the first 2,000 lines, each
+// drawn alone into a clear buffer: the pixels of its box (and a margin of
+// two) that changed, counted and cleared again.
+struct LinePixels {
+  double ours = 0, cairo = 0;
+};
+const LinePixels& PixelsPerLine() {
+  static const LinePixels counted = [] {
+    constexpr size_t kSample = 2000;
+    Ours o;
+    Theirs t;
+    cairo_set_line_width(t.cr, 1.0);
+    const auto p = RandomPoints(2 * kLines);
+    const IMGRASTER* r = o.img->ImgGetRaster();
+    std::fill(r->pixels, r->pixels + size_t(kW) * kH, 0xFF000000u);
+    cairo_save(t.cr);
+    cairo_set_operator(t.cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(t.cr);
+    cairo_restore(t.cr);
+    const int stride = cairo_image_surface_get_stride(t.s);
+    uint64_t ours = 0, theirs = 0;
+    for (size_t i = 0; i < kSample; ++i) {
+      LinesOurs(o, p, i, i + 1);
+      LinesCairo(t, p, i, i + 1);
+      cairo_surface_flush(t.s);
+      uint8_t* c = cairo_image_surface_get_data(t.s);
+      const int32_t x0 = std::max(0, std::min(p[2 * i].x, p[2 * i + 1].x) - 2),
+                    x1 = std::min(kW - 1, std::max(p[2 * i].x, p[2 * i + 1].x) + 2),
+                    y0 = std::max(0, std::min(p[2 * i].y, p[2 * i + 1].y) - 2),
+                    y1 = std::min(kH - 1, std::max(p[2 * i].y, p[2 * i + 1].y) + 2);
+      for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x) {
+          uint32_t& a = r->pixels[size_t(kH - 1 - y) * kW + size_t(x)];
+          ours += a != 0xFF000000u;
+          a = 0xFF000000u;
+          uint8_t* b = c + size_t(y) * size_t(stride) + size_t(x) * 4;
+          uint32_t v;
+          std::memcpy(&v, b, 4);
+          theirs += v != 0;
+          std::memset(b, 0, 4);
+        }
+      cairo_surface_mark_dirty(t.s);
+    }
+    return LinePixels{double(ours) / kSample, double(theirs) / kSample};
+  }();
+  return counted;
+}
+void ReportLinePixels(benchmark::State& st, double own, double seconds) {
+  const LinePixels& px = PixelsPerLine();
+  st.counters["ours_px_per_line"] = px.ours;
+  st.counters["cairo_px_per_line"] = px.cairo;
+  if (seconds > 0) st.counters["ns_per_px"] = seconds * 1e9 / (double(st.iterations()) * kLines * own);
+}
+
 void BM_Lines_Ours(benchmark::State& st) {
   Ours o;
   auto p = RandomPoints(2 * kLines);
   o.d->Line(0, 0, 10, 3);  // buffers exist
   uint64_t a0 = mallocs::Count();
-  for (auto _ : st)
-    for (size_t i = 0; i < kLines; ++i) o.d->Line(p[2 * i].x, p[2 * i].y, p[2 * i + 1].x, p[2 * i + 1].y);
+  const double t0 = ThreadSeconds();
+  for (auto _ : st) LinesOurs(o, p, 0, kLines);
+  const double spent = ThreadSeconds() - t0;
   o.Finish(st, a0, int64_t(st.iterations() * kLines));
+  ReportLinePixels(st, PixelsPerLine().ours, spent);
 }
 void BM_Lines_Cairo(benchmark::State& st) {
   Theirs t;
   auto p = RandomPoints(2 * kLines);
   cairo_set_line_width(t.cr, 1.0);
   uint64_t a0 = mallocs::Count();
-  for (auto _ : st)
-    for (size_t i = 0; i < kLines; ++i) {
-      cairo_move_to(t.cr, p[2 * i].x + 0.5, p[2 * i].y + 0.5);
-      cairo_line_to(t.cr, p[2 * i + 1].x + 0.5, p[2 * i + 1].y + 0.5);
-      cairo_stroke(t.cr);
-    }
+  const double t0 = ThreadSeconds();
+  for (auto _ : st) LinesCairo(t, p, 0, kLines);
+  const double spent = ThreadSeconds() - t0;
   t.Finish(st, a0, int64_t(st.iterations() * kLines));
+  ReportLinePixels(st, PixelsPerLine().cairo, spent);
 }
 BENCHMARK(BM_Lines_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lines_Cairo)->Unit(benchmark::kMillisecond);
+
+// Both sides in one benchmark, the 100,000 lines in turn, so that the ratios
+// come from the same moments of the same run: ours_vs_cairo is the time
+// ratio, ours_vs_cairo_per_px the ratio of the times per inked pixel (CPU
+// times of this thread).
+void BM_LinesBeside(benchmark::State& st) {
+  Ours o;
+  Theirs t;
+  cairo_set_line_width(t.cr, 1.0);
+  auto p = RandomPoints(2 * kLines);
+  const LinePixels& px = PixelsPerLine();
+  double sec[2] = {0, 0};
+  auto timed = [&](int k, auto&& draw) {
+    const double t0 = ThreadSeconds();
+    draw();
+    sec[k] += ThreadSeconds() - t0;
+  };
+  for (auto _ : st) {
+    timed(0, [&] { LinesOurs(o, p, 0, kLines); });
+    timed(1, [&] { LinesCairo(t, p, 0, kLines); });
+  }
+  o.Finish(st, 0, 0);
+  cairo_surface_flush(t.s);
+  benchmark::DoNotOptimize(cairo_image_surface_get_data(t.s)[5]);
+  const double n = double(st.iterations());
+  st.counters["ours_ms"] = sec[0] / n * 1e3;
+  st.counters["cairo_ms"] = sec[1] / n * 1e3;
+  st.counters["ours_px_per_line"] = px.ours;
+  st.counters["cairo_px_per_line"] = px.cairo;
+  st.counters["ours_vs_cairo"] = sec[1] > 0 ? sec[0] / sec[1] : 0;
+  st.counters["ours_vs_cairo_per_px"] =
+      sec[1] > 0 && px.ours > 0 ? (sec[0] / px.ours) / (sec[1] / px.cairo) : 0;
+}
+BENCHMARK(BM_LinesBeside)->Unit(benchmark::kMillisecond);
 
 // 10,000 filled hexagons with anti-aliased outlines: both sides fill the
 // polygon without anti-aliasing in the fill colour and draw its outline with
@@ -284,18 +399,76 @@ void PolygonCairo(Theirs& t, const std::vector<POINT>& p) {
   cairo_close_path(t.cr);
   cairo_fill(t.cr);
 }
-// Both sides fill once and are compared before either is timed. At 10,000
-// vertices the star's rim is a mesh of spikes thinner than a pixel, where
-// the two sampling rules part on every other pixel (a fifth of the ink);
-// the smaller stars agree but for their edges.
-bool PolygonSameWork(benchmark::State& st, Ours& o, Theirs& t, MSGS_DrawPoints& f,
-                     const std::vector<POINT>& p) {
+
+// The exact even-odd fill of a polygon of integer vertices sampled at pixel
+// centres, worked out here on its own, apart from either rasteriser. Pixel
+// (x, y) is the point (x, y) of the polygon's coordinates (cairo's path is
+// drawn half a pixel on, so its centres fall there too). A centre on an edge
+// belongs to the side to its right and below: an edge counts for a row when
+// its ends lie on either side of y (y1 <= y < y2, either way up), and a
+// centre is left of its crossing when x < xc, compared exactly in integers.
+std::vector<uint8_t> EvenOddReference(const std::vector<POINT>& p) {
+  std::vector<uint8_t> in(size_t(kW) * kH, 0);
+  std::vector<int64_t> firstRight;  // per crossing: the first column not left of it
+  for (int64_t y = 0; y < kH; ++y) {
+    firstRight.clear();
+    for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+      int64_t x1 = p[j].x, y1 = p[j].y, x2 = p[i].x, y2 = p[i].y;
+      if ((y1 <= y) == (y2 <= y)) continue;
+      if (y1 > y2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+      }
+      // x < x1 + (y - y1)(x2 - x1) / (y2 - y1), with y2 > y1, holds for x
+      // below the ceiling of the right side.
+      const int64_t num = x1 * (y2 - y1) + (y - y1) * (x2 - x1), den = y2 - y1;
+      const int64_t fl = num >= 0 ? num / den : -((-num + den - 1) / den);
+      firstRight.push_back(fl * den == num ? fl : fl + 1);
+    }
+    std::sort(firstRight.begin(), firstRight.end());
+    // A centre is inside when an odd number of crossings lie right of it.
+    for (size_t k = 0; k + 1 < firstRight.size(); k += 2) {
+      const int64_t a = std::max<int64_t>(firstRight[k], 0), b = std::min<int64_t>(firstRight[k + 1], kW);
+      for (int64_t x = a; x < b; ++x) in[size_t(y) * kW + size_t(x)] = 1;
+    }
+  }
+  return in;
+}
+
+// The pixels of each side that differ from the exact fill, counted exactly:
+// both fill once into clear buffers before anything is timed. The counts are
+// reported, not judged, beside the times.
+void PolygonAgainstReference(benchmark::State& st, Ours& o, Theirs& t, MSGS_DrawPoints& f,
+                             const std::vector<POINT>& p) {
   cairo_set_fill_rule(t.cr, CAIRO_FILL_RULE_EVEN_ODD);
   cairo_set_antialias(t.cr, CAIRO_ANTIALIAS_NONE);
-  return SameWork(st,
-                  InkDiff(
-                      o, t, [&] { o.d->Msg(MSG_DrawFillPolygon, MpPtr(&f)); }, [&] { PolygonCairo(t, p); }),
-                  p.size() > 1000 ? 25 : 2);
+  const IMGRASTER* r = o.img->ImgGetRaster();
+  std::fill(r->pixels, r->pixels + size_t(kW) * kH, 0xFF000000u);
+  cairo_save(t.cr);
+  cairo_set_operator(t.cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(t.cr);
+  cairo_restore(t.cr);
+  o.d->Msg(MSG_DrawFillPolygon, MpPtr(&f));
+  PolygonCairo(t, p);
+  cairo_surface_flush(t.s);
+  const uint8_t* c = cairo_image_surface_get_data(t.s);
+  const int stride = cairo_image_surface_get_stride(t.s);
+  const std::vector<uint8_t> ref = EvenOddReference(p);
+  size_t inside = 0, oursDiffer = 0, cairoDiffer = 0;
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x) {
+      uint32_t v;
+      std::memcpy(&v, c + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
+      const bool want = ref[size_t(y) * kW + size_t(x)] != 0;
+      const bool ours = (r->pixels[size_t(kH - 1 - y) * kW + size_t(x)] & 0xFFFFFFu) != 0;
+      const bool theirs = (v >> 24) != 0;
+      inside += want;
+      oursDiffer += ours != want;
+      cairoDiffer += theirs != want;
+    }
+  st.counters["exact_px"] = double(inside);
+  st.counters["ours_differ_px"] = double(oursDiffer);
+  st.counters["cairo_differ_px"] = double(cairoDiffer);
 }
 void BM_Polygon_Ours(benchmark::State& st) {
   Ours o;
@@ -303,7 +476,7 @@ void BM_Polygon_Ours(benchmark::State& st) {
   auto p = Star(st.range(0));
   int32_t n = int32_t(p.size());
   MSGS_DrawPoints f{p.data(), n};
-  if (!PolygonSameWork(st, o, t, f, p)) return;
+  PolygonAgainstReference(st, o, t, f, p);
   uint64_t a0 = mallocs::Count();
   for (auto _ : st) o.d->Msg(MSG_DrawFillPolygon, MpPtr(&f));
   o.Finish(st, a0, int64_t(st.iterations()));
@@ -313,7 +486,7 @@ void BM_Polygon_Cairo(benchmark::State& st) {
   Theirs t;
   auto p = Star(st.range(0));
   MSGS_DrawPoints f{p.data(), int32_t(p.size())};
-  if (!PolygonSameWork(st, o, t, f, p)) return;
+  PolygonAgainstReference(st, o, t, f, p);
   uint64_t a0 = mallocs::Count();
   for (auto _ : st) PolygonCairo(t, p);
   t.Finish(st, a0, int64_t(st.iterations()));
@@ -329,7 +502,7 @@ void BM_PolygonBeside(benchmark::State& st) {
   Theirs t;
   auto p = Star(st.range(0));
   MSGS_DrawPoints f{p.data(), int32_t(p.size())};
-  if (!PolygonSameWork(st, o, t, f, p)) return;
+  PolygonAgainstReference(st, o, t, f, p);
   int64_t ns[2] = {0, 0};
   auto timed = [&](int k, auto&& fill) {
     const auto t0 = std::chrono::steady_clock::now();

@@ -1,7 +1,9 @@
 // The engine's XML reader beside libxml2's SAX parser and expat, each
-// handed the same 50 MB UTF-16LE text of the exchange format and counting
-// the same events (element starts, attributes, texts), so that no side can
-// skip work. The counts are compared before anything is timed.
+// handed the same 50 MB of bytes as a file of the exchange format holds them
+// (UTF-8, here all ASCII) and counting the same events (element starts,
+// attributes, texts), so that no side can skip work. Our reader takes UTF-16,
+// so our figure includes decoding the bytes first; the peers read UTF-8
+// natively. The counts are compared before anything is timed.
 #include "tarne/Xml.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "tarnc/Svc.h"
 
 namespace {
 
@@ -22,34 +26,22 @@ struct Counts {
 };
 
 // An entity tree as the exchange writes it: entities with ids and classes,
-// one element a field with its value in double quotes.
-const std::u16string& Text() {
-  static const std::u16string text = [] {
-    std::u16string t = u"<?xml version=\"1.0\"?>\n<doc docname=\"bench\">\n";
+// one element a field with its value in double quotes. The bytes a file of
+// it holds: no mark, one byte a character, which for this text is UTF-8.
+const std::string& Bytes() {
+  static const std::string bytes = [] {
+    std::string t = "<?xml version=\"1.0\"?>\n<doc docname=\"bench\">\n";
     char buf[256];
-    for (uint32_t id = 1; t.size() * 2 < 50u * 1000 * 1000; ++id) {
+    for (uint32_t id = 1; t.size() < 50u * 1000 * 1000; ++id) {
       std::snprintf(buf, sizeof buf,
                     " <ent entid=\"%u\" enttype=\"CVelLine2\">\n"
                     "  <p1>\"%u.25,%u.5\"</p1>\n  <p2>\"%u.75,%u.125\"</p2>\n"
                     "  <layer>\"STANDARD\"</layer>\n  <color>\"0xFF000000\"</color>\n </ent>\n",
                     id, id, id * 3, id + 7, id * 5);
-      for (const char* p = buf; *p; ++p) t.push_back(static_cast<char16_t>(*p));
+      t += buf;
     }
-    t += u"</doc>\n";
+    t += "</doc>\n";
     return t;
-  }();
-  return text;
-}
-
-// The same text as bytes: a BOM and UTF-16LE, the peers' best form for it.
-const std::string& Bytes() {
-  static const std::string bytes = [] {
-    std::string b = "\xFF\xFE";
-    for (char16_t c : Text()) {
-      b.push_back(static_cast<char>(c & 0xFF));
-      b.push_back(static_cast<char>(c >> 8));
-    }
-    return b;
   }();
   return bytes;
 }
@@ -86,11 +78,37 @@ class OurSink : public IMObject {
   bool inDeclaration = false;
 };
 
-Counts Ours() {
+// The services object whose decoders the program reads text with.
+IServices* Services() {
+  static IServices* const svc = [] {
+    IServices* s = MakeCServices();
+    if (!s) std::abort();
+    return s;
+  }();
+  return svc;
+}
+
+Counts ParseOurs(IStr* text) {
+  if (!text) std::abort();
   OurSink sink;
-  const std::u16string& t = Text();
-  if (ParseXMLText(&sink, t.data(), t.size(), nullptr) != XMLERR_NONE) std::abort();
+  if (ParseXML(&sink, text, nullptr) != XMLERR_NONE) std::abort();
+  text->Release();
   return sink.c;
+}
+
+// The bytes decoded as UTF-8, then parsed.
+Counts Ours() {
+  const std::string& b = Bytes();
+  return ParseOurs(
+      Services()->SvcUtf8ToStr(reinterpret_cast<const uint8_t*>(b.data()), static_cast<uint32_t>(b.size())));
+}
+
+// The bytes decoded as the program decodes a text file without a mark (one
+// byte a character), then parsed: what importing this file costs (the
+// message measures the bytes up to their terminator first).
+Counts OursTextFile() {
+  const std::string& b = Bytes();
+  return ParseOurs(static_cast<IStr*>(Services()->Msg(MSG_SvcTextToStr, MpPtr(b.c_str()))));
 }
 
 void LibxmlStart(void* ctx, const xmlChar*, const xmlChar** attrs) {
@@ -111,6 +129,26 @@ Counts Libxml() {
   xmlSAXHandler sax{};
   sax.initialized = 0;
   sax.startElement = LibxmlStart;
+  sax.characters = LibxmlText;
+  Counts c;
+  const std::string& b = Bytes();
+  if (xmlSAXUserParseMemory(&sax, &c, b.data(), static_cast<int>(b.size())) != 0) std::abort();
+  return c;
+}
+
+// libxml2's SAX2 interface (namespaces, interned names), its own current
+// form, with the same counting.
+void Libxml2Start(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**,
+                  int nbAttributes, int, const xmlChar**) {
+  auto* c = static_cast<Counts*>(ctx);
+  ++c->starts;
+  c->attrs += static_cast<uint64_t>(nbAttributes);
+}
+
+Counts Libxml2() {
+  xmlSAXHandler sax{};
+  sax.initialized = XML_SAX2_MAGIC;
+  sax.startElementNs = Libxml2Start;
   sax.characters = LibxmlText;
   Counts c;
   const std::string& b = Bytes();
@@ -145,16 +183,23 @@ Counts Expat() {
 
 void Check() {
   static const bool checked = [] {
-    Counts o = Ours(), l = Libxml(), e = Expat();
-    if (!(o == l) || !(o == e) || o.units != l.units || o.units != e.units) {
-      std::fprintf(
-          stderr,
-          "the parsers disagree on the events: ours %llu/%llu/%llu/%llu, libxml2 %llu/%llu/%llu/%llu, "
-          "expat %llu/%llu/%llu/%llu\n",
-          (unsigned long long)o.starts, (unsigned long long)o.attrs, (unsigned long long)o.texts,
-          (unsigned long long)o.units, (unsigned long long)l.starts, (unsigned long long)l.attrs,
-          (unsigned long long)l.texts, (unsigned long long)l.units, (unsigned long long)e.starts,
-          (unsigned long long)e.attrs, (unsigned long long)e.texts, (unsigned long long)e.units);
+    struct Side {
+      const char* name;
+      Counts c;
+    };
+    const Side sides[] = {{"ours (UTF-8)", Ours()},
+                          {"ours (text file)", OursTextFile()},
+                          {"libxml2 SAX", Libxml()},
+                          {"libxml2 SAX2", Libxml2()},
+                          {"expat", Expat()}};
+    bool same = true;
+    for (const Side& s : sides) same = same && s.c == sides[0].c && s.c.units == sides[0].c.units;
+    if (!same) {
+      std::fprintf(stderr, "the parsers disagree on the events (starts/attributes/texts/units):\n");
+      for (const Side& s : sides)
+        std::fprintf(stderr, "  %s: %llu/%llu/%llu/%llu\n", s.name, (unsigned long long)s.c.starts,
+                     (unsigned long long)s.c.attrs, (unsigned long long)s.c.texts,
+                     (unsigned long long)s.c.units);
       std::abort();
     }
     return true;
@@ -172,10 +217,39 @@ void BM_Parse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Bytes().size()));
 }
 
-BENCHMARK(BM_Parse<Ours>)->Name("XmlParse50MB/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Parse<Ours>)->Name("XmlParse50MB/ours_utf8_decode_and_parse")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Parse<OursTextFile>)
+    ->Name("XmlParse50MB/ours_textfile_decode_and_parse")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse<Libxml>)->Name("XmlParse50MB/libxml2_sax")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Parse<Libxml2>)->Name("XmlParse50MB/libxml2_sax2")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse<Expat>)->Name("XmlParse50MB/expat")->Unit(benchmark::kMillisecond);
+
+// What the peers do on every text that our reader does not, printed with the
+// figures: the comparison is of the same events on this text, not of the
+// same checks.
+constexpr const char* kOursDoesNot[][2] = {
+    {"ours_lacks_references",
+     "character references (&#65; &#x41;) and other entities stay as written; the five predefined "
+     "entities are decoded inside quoted strings only; a reference in unquoted content is an error"},
+    {"ours_lacks_duplicate_attribute_check", "a repeated attribute is reported twice, not refused"},
+    {"ours_lacks_single_root_check", "several root elements are read without an error"},
+    {"ours_lacks_encoding_check",
+     "the UTF-8 decoding ahead of our reader ends the text at the first malformed byte without an "
+     "error, where the peers refuse the text"},
+    {"ours_lacks_other",
+     "no CDATA sections, no internal DTD subset, no attribute-value or line-end normalisation, "
+     "ASCII names only, no check of the characters a text may hold; unquoted content is read as "
+     "name tokens without the blanks between them"},
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  for (const auto& note : kOursDoesNot) benchmark::AddCustomContext(note[0], note[1]);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
