@@ -30,7 +30,7 @@ def strip_comments_and_literals(src):
     return LEXEME.sub(keep, src)
 
 
-def declared_name(stmt):
+def declared_name(stmt, definition):
     """The name a file-scope declaration introduces, or None."""
     s = re.sub(r'^template\s*<.*?>\s*', '', stmt)
     m = re.match(r'^(?:typedef\s.*?)(\w+)\s*(?:\[[^\]]*\])?\s*$', s)
@@ -38,7 +38,7 @@ def declared_name(stmt):
         return m.group(1)
     m = re.match(r'^(?:struct|class|union)\s+(?:\[\[[^\]]*\]\]\s*)?(\w+)', s)
     if m:
-        return m.group(1)
+        return m.group(1) if definition else None
     m = re.match(r'^using\s+(\w+)\s*=', s)
     if m:
         return m.group(1)
@@ -54,6 +54,30 @@ def declared_name(stmt):
         return None
     m = re.search(r'(\w+)\s*(?:\[[^\]]*\]\s*)*$', head.strip())
     return m.group(1) if m else None
+
+
+def later_declarators(stmt):
+    """The names after the first of "T a = 1, b = 2, c[3]"."""
+    if '(' in stmt.split('=')[0] or re.match(r'^(?:struct|class|union|enum|using|typedef|template)\b', stmt):
+        return []
+    parts, depth, cur = [], 0, ''
+    for ch in stmt:
+        if ch in '([{<':
+            depth += 1
+        elif ch in ')]}>':
+            depth -= 1
+        if ch == ',' and depth == 0:
+            parts.append(cur)
+            cur = ''
+        else:
+            cur += ch
+    parts.append(cur)
+    out = []
+    for p in parts[1:]:
+        m = re.match(r'\s*\**\s*(\w+)', p)
+        if m:
+            out.append(m.group(1))
+    return out
 
 
 def local_names(path):
@@ -79,7 +103,15 @@ def local_names(path):
         else:
             if at_ns_scope and stmt:
                 is_static = re.match(r'^(?:(?:inline|constexpr|const|\[\[\w+\]\])\s+)*static\s', stmt)
-                if in_anon or is_static:
+                # A const or constexpr variable is file-local without being
+                # declared so; types and aliases have no linkage at all, so a
+                # second one of the same name in the batch clashes too.
+                is_const = (re.match(r'^(?:(?:constexpr|const|constinit|\[\[\w+\]\])\s+)+', stmt)
+                            and not re.match(r'^(?:\w+\s+)*(?:extern|inline)\s', stmt)
+                            and '(' not in stmt.split('=')[0])
+                is_type = (re.match(r'^(?:struct|class|union|enum)\b', stmt) and tok == '{') or \
+                    re.match(r'^(?:using\s+\w+\s*=|typedef\s)', stmt)
+                if in_anon or is_static or is_const or is_type:
                     enum = re.match(r'^enum\b(?:\s+class|\s+struct)?\s*(\w+)?', stmt)
                     if enum and tok == '{':
                         if enum.group(1):
@@ -90,9 +122,10 @@ def local_names(path):
                             for e in re.finditer(r'(?:^|,)\s*(\w+)', src[m.end():end]):
                                 names.add(e.group(1))
                     else:
-                        name = declared_name(stmt)
+                        name = declared_name(stmt, tok == '{')
                         if name and not name.startswith('operator'):
                             names.add(name)
+                        names.update(later_declarators(stmt))
             if tok == '{':
                 stack.append('block')
             elif tok == '}':
