@@ -24,8 +24,9 @@ function(fuzz_replay name src)
   set_target_properties(fuzz_${name} PROPERTIES UNITY_BUILD OFF)
   target_compile_definitions(fuzz_${name} PRIVATE FUZZ_TARGET_${name} FUZZ_READER_${name})
   target_include_directories(fuzz_${name} PRIVATE ${fuzz_dir} ${F_INCLUDES})
-  # A source serves several targets, each using some of its helpers.
-  target_compile_options(fuzz_${name} PRIVATE -Wno-unused-function)
+  # A source serves several targets, each using some of its helpers and
+  # values.
+  target_compile_options(fuzz_${name} PRIVATE -Wno-unused)
   target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
   add_test(NAME fuzz_${name} COMMAND fuzz_${name} ${fuzz_corpus}/${name})
   set_tests_properties(fuzz_${name} PROPERTIES FIXTURES_REQUIRED fuzz_corpus)
