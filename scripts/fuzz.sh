@@ -34,26 +34,10 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -
 CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
 cmake --build "$build"
 
-# The corpus: the seeds kept in the tree, images made by our own writers, a
-# small pack of the framework's script and menus made by our packer, and the
-# script itself.
+# The corpus, as the sanitizer build's replay of the seeds makes it too.
 corpus="$build/corpus"
-rm -rf "$corpus"
-mkdir -p "$corpus"
-cp -r fuzz/seeds/. "$corpus/"
-"$build/fuzz_seeds" "$corpus"
-cp core/services/image/tests/data/image_*.png "$corpus/png/"
-cp core/services/image/tests/data/image_*.jpg "$corpus/jpeg/"
-mkdir -p "$corpus/pack" "$corpus/rscscript" "$corpus/metadata"
 clang++ -std=c++20 -O1 -o "$build/packer" tools/packer.cpp
-for f in tarnw.rsc vel.mnu minimal.mnu; do echo "$f|resources/pack/$f"; done >"$build/seed.manifest"
-"$build/packer" "$build/seed.manifest" "$corpus/pack/seed.pack"
-cp resources/pack/tarnw.rsc "$corpus/rscscript/"
-printf '\0yes' >"$corpus/metadata/yes"
-printf '\0-12x' >"$corpus/metadata/int"
-printf '\0 1.5,2.25e2,-3' >"$corpus/metadata/point"
-printf '\0\nb=yes\r\nside=Up\r\nm=1,0,0,0\r\n0,1,0,0\r\n0,0,1,0\r\n0,0,0,1\r\nstr="a \\"b\\""\r\n' \
-  >"$corpus/metadata/lines"
+scripts/fuzz-corpus.sh "$corpus" "$build/fuzz_seeds" "$build/packer"
 
 if [ ${#targets[@]} -eq 0 ]; then
   for t in "$build"/fuzz_*; do

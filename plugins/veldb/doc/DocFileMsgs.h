@@ -22,13 +22,13 @@ enum : MSGID {
   // Identity, path and lists.
   MSG_DocFileGetDb = 26370,
   MSG_DocFileGetWorkPath = 26373,
-  MSG_DocFileGetDefTemplate = 26374,
+  MSG_DocFileGetDefTemplate = MSG_DocFileGetTemplate,
   MSG_DocFileHasObjectMenus = 26376,
   MSG_DocFileGetEntList = 26388,
   MSG_DocFileGetInsertList = 26389,
   MSG_DocFileGetSymDefList = 26390,
   MSG_DocFileGetIBlockList = 26391,
-  MSG_DocFileGetViewList = 26392,
+  MSG_DocFileGetViewList = MSG_DocFileGetViews,
   MSG_DocFileGetNoSaveList = 26394,
   MSG_DocFileGetKind = 26419,
   MSG_DocFileIsKind = 26420,
@@ -36,13 +36,13 @@ enum : MSGID {
   // Files.
   MSG_DocFileOpenPath = 26381,
   MSG_DocFileNewWithView = 26382,
-  MSG_DocFileCreateFrom = 26383,
+  MSG_DocFileCreateFrom = MSG_DocFileOpenAs,
   MSG_DocFileInitNew = 26384,
   MSG_DocFileLoad = 26385,
   MSG_DocFileCloseViews = 26429,
   MSG_DocFileViewClosed = 26430,
   MSG_DocFileIsClosing = 26431,
-  MSG_DocFileSetReadOnly = 26504,
+  MSG_DocFileSetReadOnly = MSG_DocFileSetUIDoc,
   MSG_DocFileIsReadOnly = 26505,
   MSG_DocFileWriteFile = 26618,
   MSG_DocFileWriteFailed = 26619,
@@ -120,15 +120,16 @@ enum : MSGID {
   MSG_DlgObjChanged = 17282,
 };
 
-// Ids the framework and the engine declare under the names they use.
+// Ids the framework and the engine declare under the names they use. Where
+// the document names one of them otherwise, its name above takes the
+// framework's value, so that the number is written once.
 static_assert(MSG_DocFileIsDrawing == 26369 && MSG_DocFileGetDefExt == 26371 && MSG_DocFileGetPath == 26372 &&
-              MSG_DocFileGetTemplate == MSG_DocFileGetDefTemplate && MSG_DocFileSetChanged == 26375 &&
+              MSG_DocFileGetTemplate == 26374 && MSG_DocFileSetChanged == 26375 &&
               MSG_DocFileSetPath == 26378 && MSG_DocFileSave == 26379 && MSG_DocFileSaveAs == 26380 &&
-              MSG_DocFileOpenAs == MSG_DocFileCreateFrom && MSG_DocFileSavePrior == 26386 &&
-              MSG_DocFileGetViews == MSG_DocFileGetViewList && MSG_DocFileAskSave == 26428 &&
-              MSG_DocFilePrint == 26438 && MSG_DocFilePrintObj == 26439 && MSG_DocFileInvalidate == 26449 &&
-              MSG_DocFileSetUIDoc == MSG_DocFileSetReadOnly && MSG_DocFileOpenView == 26528 &&
-              MSG_DocFileViewCount == 26532 && MSG_DocFileEraseCsr == 26534 &&
+              MSG_DocFileOpenAs == 26383 && MSG_DocFileSavePrior == 26386 && MSG_DocFileGetViews == 26392 &&
+              MSG_DocFileAskSave == 26428 && MSG_DocFilePrint == 26438 && MSG_DocFilePrintObj == 26439 &&
+              MSG_DocFileInvalidate == 26449 && MSG_DocFileSetUIDoc == 26504 &&
+              MSG_DocFileOpenView == 26528 && MSG_DocFileViewCount == 26532 && MSG_DocFileEraseCsr == 26534 &&
               MSG_DocFileLoadViews == 26535 && MSG_DocFileSaveViews == 26536 && MSG_DocFileRelease == 26621);
 static_assert(MSG_DMgrOwnerCreate == 25867 && MSG_DMgrNewDoc == 25869 && MSG_DMgrOwnerOpen == 25871 &&
               MSG_DMgrLoadDoc == 25874);

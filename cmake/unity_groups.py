@@ -1,0 +1,178 @@
+#!/usr/bin/env python3
+"""Groups each target's sources into unity batches in which no two files both
+define the same file-local name (a function, variable, type or enumerator in an
+anonymous namespace or declared static, or a macro): together in one
+translation unit such names would clash, or worse, quietly take part in each
+other's overload resolution.
+
+Input, one target a line: <target> TAB <source>;<source>;...
+Output: a CMake script that puts each source into its batch (UNITY_GROUP).
+    unity_groups.py <manifest> <batch size> <output.cmake>
+"""
+import re
+import sys
+
+TOKEN = re.compile(r'namespace\s*(\w+(?:::\w+)*)?\s*\{|extern\s*"C"\s*\{|\{|\}|;')
+
+
+LEXEME = re.compile(r'''R"(?P<delim>[^(\s]*)\(.*?\)(?P=delim)"|"(?:\\.|[^"\\\n])*"|'(?:\\.|[^'\\\n])*'|/\*.*?\*/|//[^\n]*''',
+                    re.S)
+
+
+def strip_comments_and_literals(src):
+    """Comments out, string and character literals emptied, in one pass, so
+    that a "//" inside a string is not taken for a comment."""
+    def keep(m):
+        text = m.group(0)
+        if text.startswith('/'):
+            return ' '
+        return '""' if text.endswith('"') else "''"
+    return LEXEME.sub(keep, src)
+
+
+def declared_name(stmt, definition):
+    """The name a file-scope declaration introduces, or None."""
+    s = re.sub(r'^template\s*<.*?>\s*', '', stmt)
+    m = re.match(r'^(?:typedef\s.*?)(\w+)\s*(?:\[[^\]]*\])?\s*$', s)
+    if s.startswith('typedef') and m:
+        return m.group(1)
+    m = re.match(r'^(?:struct|class|union)\s+(?:\[\[[^\]]*\]\]\s*)?(\w+)', s)
+    if m:
+        return m.group(1) if definition else None
+    m = re.match(r'^using\s+(\w+)\s*=', s)
+    if m:
+        return m.group(1)
+    if re.match(r'^(?:using\s+namespace|namespace)\b', s):
+        return None  # a using-directive or a namespace alias may stand twice
+    head = s.split('=')[0]
+    if '(' in head:
+        m = re.search(r'(~?\w+)\s*\(', head)
+        if m and re.fullmatch(r'[A-Z][A-Z0-9_]*', m.group(1)) and head.lstrip().startswith(m.group(1)):
+            return None  # a macro's use (a test's definition): its own names are its own
+        if m and m.group(1) not in ('alignas', 'decltype', 'sizeof', 'noexcept', '__attribute__'):
+            return m.group(1)
+        return None
+    m = re.search(r'(\w+)\s*(?:\[[^\]]*\]\s*)*$', head.strip())
+    return m.group(1) if m else None
+
+
+def later_declarators(stmt):
+    """The names after the first of "T a = 1, b = 2, c[3]"."""
+    if '(' in stmt.split('=')[0] or re.match(r'^(?:struct|class|union|enum|using|typedef|template)\b', stmt):
+        return []
+    parts, depth, cur = [], 0, ''
+    for ch in stmt:
+        if ch in '([{<':
+            depth += 1
+        elif ch in ')]}>':
+            depth -= 1
+        if ch == ',' and depth == 0:
+            parts.append(cur)
+            cur = ''
+        else:
+            cur += ch
+    parts.append(cur)
+    out = []
+    for p in parts[1:]:
+        m = re.match(r'\s*\**\s*(\w+)', p)
+        if m:
+            out.append(m.group(1))
+    return out
+
+
+def local_names(path):
+    raw = open(path, encoding='utf-8', errors='replace').read()
+    names = set('#' + m.group(1) for m in re.finditer(r'^\s*#\s*define\s+(\w+)', raw, re.M))
+    src = strip_comments_and_literals(raw)
+    src = re.sub(r'^\s*#.*$', '', src, flags=re.M)
+    stack = []  # 'anon', 'ns' or 'block'
+    start = 0
+    pos = 0
+    while True:
+        m = TOKEN.search(src, pos)
+        if not m:
+            break
+        tok = m.group(0)
+        stmt = ' '.join(src[start:m.start()].split())
+        at_ns_scope = all(k != 'block' for k in stack)
+        in_anon = 'anon' in stack
+        if tok.startswith('namespace'):
+            stack.append('ns' if m.group(1) else 'anon')
+        elif tok.startswith('extern'):
+            stack.append('ns')
+        else:
+            if at_ns_scope and stmt:
+                is_static = re.match(r'^(?:(?:inline|constexpr|const|\[\[\w+\]\])\s+)*static\s', stmt)
+                # A const or constexpr variable is file-local without being
+                # declared so; types and aliases have no linkage at all, so a
+                # second one of the same name in the batch clashes too.
+                is_const = (re.match(r'^(?:(?:constexpr|const|constinit|\[\[\w+\]\])\s+)+', stmt)
+                            and not re.match(r'^(?:\w+\s+)*(?:extern|inline)\s', stmt)
+                            and '(' not in stmt.split('=')[0])
+                is_type = (re.match(r'^(?:struct|class|union|enum)\b', stmt) and tok == '{') or \
+                    re.match(r'^(?:using\s+\w+\s*=|typedef\s)', stmt)
+                if in_anon or is_static or is_const or is_type:
+                    enum = re.match(r'^enum\b(?:\s+class|\s+struct)?\s*(\w+)?', stmt)
+                    if enum and tok == '{':
+                        if enum.group(1):
+                            names.add(enum.group(1))
+                        # Unscoped enumerators join the enclosing scope.
+                        if not re.match(r'^enum\s+(class|struct)\b', stmt):
+                            end = src.find('}', m.end())
+                            for e in re.finditer(r'(?:^|,)\s*(\w+)', src[m.end():end]):
+                                names.add(e.group(1))
+                    else:
+                        name = declared_name(stmt, tok == '{')
+                        if name and not name.startswith('operator'):
+                            names.add(name)
+                        names.update(later_declarators(stmt))
+            if tok == '{':
+                stack.append('block')
+            elif tok == '}':
+                if stack:
+                    stack.pop()
+        start = m.end()
+        pos = m.end()
+    return names
+
+
+def batches(files, size):
+    """First fit in source order: a file joins the first batch with room that
+    shares no local name with it."""
+    groups = []  # [names, count]
+    out = []
+    for f in files:
+        try:
+            mine = local_names(f)
+        except OSError:
+            mine = set()
+        for i, g in enumerate(groups):
+            if g[1] < size and not (g[0] & mine):
+                g[0] |= mine
+                g[1] += 1
+                out.append((f, i))
+                break
+        else:
+            groups.append([set(mine), 1])
+            out.append((f, len(groups) - 1))
+    return out
+
+
+def main():
+    manifest, size, output = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    lines = []
+    for row in open(manifest, encoding='utf-8'):
+        target, _, sources = row.rstrip('\n').partition('\t')
+        files = [s for s in sources.split(';') if s.endswith(('.cpp', '.cc', '.cxx'))]
+        if len(files) < 2:
+            continue
+        for f, g in batches(files, size):
+            lines.append(f'set_source_files_properties("{f}" TARGET_DIRECTORY {target} '
+                         f'PROPERTIES UNITY_GROUP "{target}_{g}")')
+        lines.append(f'set_target_properties({target} PROPERTIES UNITY_BUILD_MODE GROUP)')
+    with open(output, 'w', encoding='utf-8') as out:
+        out.write('\n'.join(lines) + '\n')
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,90 @@
+# The fuzz targets' entry points over the seeds, in the sanitizer build: each
+# target is built with a plain driver (replay.cpp) against the same libraries
+# as the tests, and runs as a test over its part of the corpus. The libFuzzer
+# build of the same targets stays with scripts/fuzz.sh, for fuzzing proper.
+set(fuzz_dir ${PROJECT_SOURCE_DIR}/fuzz)
+set(fuzz_corpus ${CMAKE_BINARY_DIR}/fuzz-corpus)
+
+# Writes the starting images of the image readers, made by our own writers.
+add_executable(fuzz_seeds ${fuzz_dir}/seeds.cpp)
+target_link_libraries(fuzz_seeds PRIVATE tarnc_code)
+
+add_test(NAME fuzz_corpus
+         COMMAND ${PROJECT_SOURCE_DIR}/scripts/fuzz-corpus.sh ${fuzz_corpus} $<TARGET_FILE:fuzz_seeds>
+                 $<TARGET_FILE:velmora_packer>)
+set_tests_properties(fuzz_corpus PROPERTIES FIXTURES_SETUP fuzz_corpus)
+
+# fuzz_replay(<name> <source> LIBS <lib>... [SOURCES <src>...] [INCLUDES <dir>...]): one
+# target, chosen in its source by FUZZ_TARGET_<name>, as the test fuzz_<name>.
+function(fuzz_replay name src)
+  cmake_parse_arguments(F "" "" "LIBS;SOURCES;INCLUDES" ${ARGN})
+  add_executable(fuzz_${name} ${fuzz_dir}/${src} ${fuzz_dir}/replay.cpp ${F_SOURCES})
+  # The targets' own sources are few; built one by one, their helpers of the
+  # same names never meet.
+  set_target_properties(fuzz_${name} PROPERTIES UNITY_BUILD OFF)
+  target_compile_definitions(fuzz_${name} PRIVATE FUZZ_TARGET_${name} FUZZ_READER_${name})
+  target_include_directories(fuzz_${name} PRIVATE ${fuzz_dir} ${F_INCLUDES})
+  # A source serves several targets, each using some of its helpers and
+  # values.
+  target_compile_options(fuzz_${name} PRIVATE -Wno-unused)
+  target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
+  add_test(NAME fuzz_${name} COMMAND fuzz_${name} ${fuzz_corpus}/${name})
+  set_tests_properties(fuzz_${name} PROPERTIES FIXTURES_REQUIRED fuzz_corpus)
+endfunction()
+
+set(core_includes ${PROJECT_SOURCE_DIR}/core)
+foreach(reader bmp ico jpeg png tiff doror)
+  fuzz_replay(${reader} reader.cpp LIBS tarnc_code INCLUDES ${core_includes})
+endforeach()
+fuzz_replay(pack pack_fuzz.cpp LIBS tarnc_code INCLUDES ${core_includes})
+fuzz_replay(rscscript rscscript_fuzz.cpp LIBS tarnc_code INCLUDES ${core_includes})
+fuzz_replay(metadata metadata_text_fuzz.cpp LIBS tarnc_code INCLUDES ${core_includes})
+foreach(target strparse values ini unescape)
+  fuzz_replay(${target} strings_fuzz.cpp LIBS tarnc_code INCLUDES ${core_includes})
+endforeach()
+foreach(target tokens pathexpand cmdline userdirs registry settings textfile)
+  fuzz_replay(${target} svc_fuzz.cpp LIBS tarnc_code INCLUDES ${core_includes})
+endforeach()
+foreach(target base64 utf zlib)
+  fuzz_replay(${target} codec_fuzz.cpp LIBS tarnc_code INCLUDES ${core_includes})
+endforeach()
+foreach(target arrays serialstr selset)
+  fuzz_replay(${target} data_fuzz.cpp LIBS tarnc_code INCLUDES ${core_includes})
+endforeach()
+foreach(target script codetools)
+  fuzz_replay(${target} script_fuzz.cpp LIBS tarnc_code INCLUDES ${core_includes})
+endforeach()
+
+# The template interpreter and the shell's readers, over the window framework.
+set(ui_includes ${PROJECT_SOURCE_DIR}/ui ${PROJECT_SOURCE_DIR}/testsupport)
+fuzz_replay(template template_fuzz.cpp LIBS tarnw_code INCLUDES ${ui_includes})
+foreach(target menu startup session clipconv urlini cursor font)
+  fuzz_replay(${target} shell_fuzz.cpp LIBS tarnw_code INCLUDES ${ui_includes})
+endforeach()
+
+# The drawing fonts and the XML reader, over the engine.
+set(engine_includes ${PROJECT_SOURCE_DIR}/engine)
+foreach(target fnt shx xml)
+  set(src drawfont_fuzz.cpp)
+  if(target STREQUAL "xml")
+    set(src xml_fuzz.cpp)
+  endif()
+  fuzz_replay(${target} ${src} LIBS tarne_code tarnw_code INCLUDES ${engine_includes})
+endforeach()
+
+# The drawing database's readers, over the plug-in's code; the drawing's
+# object cache and named-object index read their own records too.
+set(veldb_includes ${PROJECT_SOURCE_DIR}/plugins/veldb ${engine_includes})
+file(GLOB objstore_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/engine/commands/index/*.cpp)
+fuzz_replay(explode veldb_fuzz.cpp LIBS veldb_code INCLUDES ${veldb_includes})
+fuzz_replay(drawing veldb_fuzz.cpp LIBS veldb_code SOURCES ${objstore_sources} INCLUDES ${veldb_includes})
+fuzz_replay(entbodies entbodies_fuzz.cpp LIBS veldb_code INCLUDES ${veldb_includes})
+
+# The network plug-in's readers of HTTP answers, URL texts and mail.
+foreach(target httpreply url mailmsg mailacct)
+  set(src net_fuzz.cpp)
+  if(target MATCHES "^mail")
+    set(src mail_fuzz.cpp)
+  endif()
+  fuzz_replay(${target} ${src} LIBS WireLink_code INCLUDES ${PROJECT_SOURCE_DIR}/plugins/wirelink)
+endforeach()
