@@ -170,8 +170,8 @@ void BM_PickAfterShapeChange(benchmark::State& state) {
   benchmark::DoNotOptimize(hits);
 }
 
-// An entity erased and brought back, then one pick: the list changed, so
-// every entity is measured again and the grid built anew.
+// An entity erased and brought back, then one pick: the index measures
+// that entity again and keeps it in its place.
 void BM_PickAfterListChange(benchmark::State& state) {
   Scene& s = *g_scene;
   auto* first = static_cast<IDbObject*>(s.list)->DbFirstSL();
@@ -223,6 +223,17 @@ void BM_PickAfterEachOf1000Edits(benchmark::State& state) {
   state.counters["rebuilds"] = s.index->Builds() - builds;
   state.counters["per_edit_and_pick_us"] = seconds / (static_cast<double>(state.iterations()) * kEdits) * 1e6;
   state.counters["limit_us"] = 1000;
+  // The peer: what each step cost when a change of the list built the index
+  // again, measured here once.
+  {
+    s.index->Invalidate();
+    const GPOINT3D& pt = s.points[0];
+    const auto t0 = std::chrono::steady_clock::now();
+    MRef<IGeoProc> pick(MakeGPick(&s.view, &pt));
+    benchmark::DoNotOptimize(s.Indexed(pick.get(), pt));
+    state.counters["rebuild_per_step_us"] =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() * 1e6;
+  }
   // Both sides still agree after the edits.
   for (const GPOINT3D& pt : s.points) {
     MRef<IGeoProc> pick(MakeGPick(&s.view, &pt));
