@@ -1,7 +1,8 @@
 // The master list: root of the chain of database objects and the clock of
 // undo and redo. Every object carries the operation numbers of its birth and
 // death; undoing moves the clock back and re-evaluates which undoable objects
-// are alive at it.
+// are alive at it: those stamped with a number the move crosses, which the
+// list keeps by number.
 #pragma once
 
 #include "tarnc/DbObject.h"
@@ -46,7 +47,8 @@ class TARNC_API CDbMasterList : public CDbObject {
   bool m_bLastWasUndo = false;
 
  private:
-  // Tells every undoable object whether it is alive at now.
+  // Tells the undoable objects whose state the last move of the clock
+  // changed that they are alive at now, or not.
   void Reevaluate();
   // Drops what could still be redone: the objects born after now are
   // released, those erased after now are revived for good.
