@@ -102,8 +102,10 @@ class ProgramOnX11 : public ::testing::Test {
   // Keys as a person types them: ';' is Enter, '|' is Esc.
   bool Type(const std::string& keys) {
     std::string run;
+    // "--" ends xdotool's options: a run that starts with '-' (a negative
+    // coordinate) is text to type, not an option.
     auto flush = [&] {
-      const bool ok = run.empty() || Do({"type", "--delay", "10", run});
+      const bool ok = run.empty() || Do({"type", "--delay", "10", "--", run});
       run.clear();
       return ok;
     };

@@ -134,6 +134,9 @@ void* CVelSheet::SetBit(uint32_t bit, bool on) {
 
 void* CVelSheet::OnGeometry(MSGID id, IGeoProc* gp) {
   if (!gp) return nullptr;
+  // Being measured, the sheet measures its children afresh: its kept box
+  // misses what was added or moved since its last drawing.
+  if (gp->Msg(MSG_GPIsExtents, 0)) m_ext.valid = 0;
   if (Msg(MSG_DbIsExtInvalid, 0) || !m_ext.valid) {
     MRef<IGeoProc> ext(MakeGExtents());
     if (ext) {
