@@ -46,7 +46,9 @@ def declared_name(stmt, definition):
         return None  # a using-directive or a namespace alias may stand twice
     head = s.split('=')[0]
     if '(' in head:
-        m = re.search(r'(~?\w+)\s*\(', head)
+        m = re.search(r'(?<!::)(?<!\w)(~?\w+)\s*\(', head)
+        if m and head[:m.start()].rstrip().endswith('::'):
+            return None  # a member or a name of another scope, defined here
         if m and re.fullmatch(r'[A-Z][A-Z0-9_]*', m.group(1)) and head.lstrip().startswith(m.group(1)):
             return None  # a macro's use (a test's definition): its own names are its own
         if m and m.group(1) not in ('alignas', 'decltype', 'sizeof', 'noexcept', '__attribute__'):
@@ -136,24 +138,33 @@ def local_names(path):
     return names
 
 
+def used_names(path):
+    src = strip_comments_and_literals(open(path, encoding='utf-8', errors='replace').read())
+    return set(re.findall(r'[A-Za-z_]\w*', src))
+
+
 def batches(files, size):
-    """First fit in source order: a file joins the first batch with room that
-    shares no local name with it."""
-    groups = []  # [names, count]
+    """First fit in source order: a file joins the first batch with room in
+    which no other file defines a local name that it uses, and no other file
+    uses a local name that it defines (a use of a header's name would find the
+    other file's local one too)."""
+    groups = []  # [local names, used names, count]
     out = []
     for f in files:
         try:
-            mine = local_names(f)
+            mine, used = local_names(f), used_names(f)
         except OSError:
-            mine = set()
+            mine, used = set(), set()
+        mine_plain = {n.lstrip('#') for n in mine}
         for i, g in enumerate(groups):
-            if g[1] < size and not (g[0] & mine):
-                g[0] |= mine
-                g[1] += 1
+            if g[2] < size and not (g[0] & used) and not (mine_plain & g[1]):
+                g[0] |= mine_plain
+                g[1] |= used
+                g[2] += 1
                 out.append((f, i))
                 break
         else:
-            groups.append([set(mine), 1])
+            groups.append([set(mine_plain), set(used), 1])
             out.append((f, len(groups) - 1))
     return out
 
