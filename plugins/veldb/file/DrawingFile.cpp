@@ -371,12 +371,14 @@ bool DrawingSaveFile::Commit(bool backup, std::string* message) {
   // The file stays open, and locked, until it has replaced the target.
   if (backup && m_exists) MakePriorBackup(m_path);
   if (::rename(m_temp.c_str(), m_path.c_str()) != 0) return Fail(Errno("Cannot replace", m_path), message);
-  m_out.Close();
   m_open = false;
   SyncFolder(m_path);
-  // What is under the name now must be what was written.
+  // What is under the name now must be what was written; the lock, held
+  // until then, keeps the next save of the stem from replacing it first.
   struct stat st;
-  if (::stat(m_path.c_str(), &st) != 0 || static_cast<uint64_t>(st.st_size) != m_written) {
+  const bool whole = ::stat(m_path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) == m_written;
+  m_out.Close();
+  if (!whole) {
     *message = "The saved drawing " + m_path + " does not have the size written.";
     return false;
   }

@@ -536,7 +536,7 @@ TEST_F(DocTest, EntitiesPastTheirNodeCountsRefuseTheSave) {
     list->ArClear();
     list->ArAppend(points.data(), c.nodes);
     ASSERT_EQ(count(e), c.nodes);
-    const uint32_t id = static_cast<IDbObject*>(e)->DbId();
+    const uint32_t id = d->AssignId(e);
     d->Msg(MSG_DocFileSetChanged, 0);
     EXPECT_EQ(d->SaveAs(FromUtf8(target).c_str()), c.saves);
     if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);  // a failure is told through the queue
@@ -724,7 +724,7 @@ TEST_F(DocTest, OneLargeObjectIdCostsLittleMemory) {
     MSGS_DocFileMakeEntity make{0x60002, nullptr};
     auto* made =
         static_cast<IDbObject*>(static_cast<IMObject*>(self->Msg(MSG_DocFileMakeEntity, MpPtr(&make))));
-    if (!made || made->DbId() <= kFar || at(made->DbId()) != made) ::_exit(12);
+    if (!made || d->AssignId(static_cast<IMObject*>(made)) <= kFar || at(made->DbId()) != made) ::_exit(12);
     const uint32_t madeId = made->DbId();
     if (!d->SaveAs(FromUtf8(path).c_str())) ::_exit(13);
     CVelFile* back = LoadDoc(path);

@@ -373,7 +373,8 @@ TEST_F(DrawingFileTest, SavesOfOneStemFromTwoProcesses) {
       if (pids[i] == 0) {
         ::close(go[1]);
         char b = 0;
-        if (::read(go[0], &b, 1) != 1) ::_exit(3);
+        // The read ends when the test closes the pipe.
+        if (::read(go[0], &b, 1) < 0) ::_exit(3);
         std::string message;
         const bool ok = WriteDrawingBytes(paths[i], mine[i], true, &message);
         ::_exit(ok ? 0 : message.find("another save") != std::string::npos ? 1 : 2);
