@@ -176,6 +176,17 @@ class CDrawingLoaderSink final : public IWalkSink {
   uint32_t m_dropped = 0;
 };
 
+// The refusal of an entity whose record cannot hold it, naming it.
+std::string DescribeTooLarge(IDbObject* o) {
+  std::string what = "an object";
+  if (auto* e = dynamic_cast<CVelEntity*>(o))
+    if (const VelClassInfo* info = e->ClassInfo(); info && info->labelText)
+      what = "the " + ToUtf8(info->labelText);
+  return what + " with the id " + std::to_string(o->DbId()) +
+         " has more nodes than a drawing file can hold (a node count has 16 bits); divide it into shorter "
+         "parts and save again";
+}
+
 void SendAllPlugins(MSGID id, void* arg) {
   if (auto* xps = GPObj<IDbObject>(hXPList)) xps->DbSendAll(id, arg);
 }
@@ -189,6 +200,9 @@ bool ReadDrawingFile(CVelFile* doc) {
     LogLine(u"Drawing not read: ", FromUtf8(data.message));
     return false;
   }
+  // What a save killed before it finished left beside the drawing is of no
+  // use, and as large as the drawing.
+  RemoveStaleSaveTemp(doc->PathUtf8());
   doc->m_loading = true;
   // A new header block takes the place of the one the document had.
   if (CDocHeader* old = doc->Header()) {
@@ -223,7 +237,14 @@ bool ReadDrawingFile(CVelFile* doc) {
     problem += u"The record chain is broken (" + FromUtf8(walk.reason) + u" at byte " +
                FromUtf8(std::to_string(walk.offset + h.size)) + u").";
   }
-  if (sink.Dropped()) LogLine(u"Damaged records dropped: ", FromUtf8(std::to_string(sink.Dropped())));
+  if (sink.Dropped()) {
+    // A save would write the drawing without them: it is not read whole.
+    LogLine(u"Damaged records dropped: ", FromUtf8(std::to_string(sink.Dropped())));
+    if (!problem.empty()) problem += u"\n";
+    problem += FromUtf8(std::to_string(sink.Dropped())) +
+               (sink.Dropped() == 1 ? u" damaged record could not be read and was left out."
+                                    : u" damaged records could not be read and were left out.");
+  }
 
   IMObject* self = doc;
   if (!self->Msg(MSG_DocFileGetCurSheet, 0) && doc->DefaultSheet()) {
@@ -275,6 +296,11 @@ bool WriteEntityList(DrawingWriter& w, IDbObject* list, const VelRecCtx* ctx) {
       continue;
     }
     const int32_t body = AsInt(o->Msg(MSG_DocFileBodySize, MpU32(static_cast<uint32_t>(version))));
+    if (body == kBodyTooLarge) {
+      // Leaving it out, or cutting it, would lose it at the next open.
+      w.Fail(DescribeTooLarge(o));
+      return false;
+    }
     if (body < 0) {
       o = next;
       continue;

@@ -64,7 +64,7 @@ void WriteBezierBody(RecWriter& w, const SplineHead& head, IArray* nodes) {
 
 int32_t BezierBodySize(IArray* nodes) {
   const uint32_t n = Count(nodes);
-  return n > kMaxNodesU16 ? kNoBody : static_cast<int32_t>(20 + 16 * n);
+  return n > kMaxNodesU16 ? kBodyTooLarge : static_cast<int32_t>(20 + 16 * n);
 }
 
 bool ReadArrowBody(CBDScan& rec, ArrowHead* arrow, IArray* nodes) {
@@ -101,7 +101,7 @@ void WriteArrowBody(RecWriter& w, const ArrowHead& a, IArray* nodes) {
 
 int32_t ArrowBodySize(IArray* nodes) {
   const uint32_t n = Count(nodes);
-  return n > kMaxNodes16 ? kNoBody : static_cast<int32_t>(13 + 16 * n);
+  return n > kMaxNodes16 ? kBodyTooLarge : static_cast<int32_t>(13 + 16 * n);
 }
 
 IArray* MakeBezierPoints(const SplineHead& head, IArray* nodes) {

@@ -154,6 +154,7 @@ void* CVelEntity::Msg(MSGDISPATCH) {
       return OnWriteBodyMsg(MPARMPTR(const MSGS_VelWriteBody*));
     case MSG_DocFileBodySize: {
       const int64_t n = BodySize(static_cast<uint32_t>(mp));
+      if (n == kBodyTooLarge || n > INT32_MAX) return RtnInt(kBodyTooLarge);
       return RtnInt(n < 0 ? -1 : static_cast<int32_t>(n));
     }
   }

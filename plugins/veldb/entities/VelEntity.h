@@ -34,6 +34,11 @@
 
 namespace veldb {
 
+// The body size of an entity its record cannot hold (a count past the 16
+// bits of its field, a record past 2 GiB): the save refuses and names it,
+// rather than leave it out or cut it. -1 is an entity with nothing to store.
+inline constexpr int32_t kBodyTooLarge = -2;
+
 // ---------------------------------------------------------------------------
 // The drawing entities' names of the entity protocol (the ids are those of
 // the entity base; some of them carry another name there).
@@ -219,7 +224,8 @@ class CVelEntity : public CDbEntity {
   // The class's own record body, after the common header.
   virtual bool ReadBody(CBDScan& body, uint32_t version);
   virtual void WriteBody(RecWriter& w, uint32_t version);
-  // -1 leaves the object and its sub-list out of the file.
+  // -1 leaves the object and its sub-list out of the file; kBodyTooLarge
+  // (a count past what its field holds) refuses the save.
   virtual int64_t BodySize(uint32_t version);
 
   // The fill record through MSG_FSGetFillAttr (null without one).

@@ -59,7 +59,7 @@ void WriteSplineBody(RecWriter& w, bool threeD, const SplineHead& head, IArray* 
 
 int32_t SplineBodySize(bool threeD, IArray* nodes) {
   const uint32_t n = nodes ? nodes->ArCount() : 0;
-  if (n > kMaxNodes16) return kNoBody;
+  if (n > kMaxNodes16) return kBodyTooLarge;
   return static_cast<int32_t>(20 + NodeSize(threeD) * n);
 }
 
