@@ -24,6 +24,7 @@
 #include <new>
 #include <vector>
 
+#include "entities/ReadFiniteImpl.h"
 #include "file/EntHeader.h"
 #include "tarnc.h"
 #include "tarnc/Metadata.h"
@@ -352,7 +353,7 @@ inline const VelRecCtx& DefaultRecCtx() {
 
 // Reads a 2-D point, a double or a float field: doubles from version 25,
 // floats below (older layouts).
-inline double ReadCoord(CBDScan& s, bool floats) { return floats ? s.ReadFloat() : s.ReadDouble(); }
+inline double ReadCoord(CBDScan& s, bool floats) { return floats ? ReadFiniteF(s) : ReadFinite(s); }
 
 // The answer to a point asked for: true with the point put in out (a 2-D
 // point at z 0), false when there is no place for it.
