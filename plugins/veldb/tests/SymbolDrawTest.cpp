@@ -269,7 +269,9 @@ TEST_F(SymbolDrawTest, GroupDoubleClickRunsTheHitMembersEvent) {
     if (c.readOnly) g->Msg(MSG_EntSetReadOnly, MpBool(true));
     MOUSEPKT pkt{};
     const bool taken = AsBool(g->Msg(MSG_EntDblClick, MpPtr(&pkt)));
-    if (c.ran) EXPECT_TRUE(taken);
+    if (c.ran) {
+      EXPECT_TRUE(taken);
+    }
     EXPECT_EQ(event.runs, c.ran ? 1 : 0);
     doc.index.clear();
   }
