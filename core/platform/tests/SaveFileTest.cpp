@@ -176,7 +176,9 @@ TEST(SaveFile, LeftoversOfKilledSavesAreRemoved) {
   const struct timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
   for (const Case& c : cases) {
     vtest::WriteText(dir / c.name, "x");
-    if (c.old) ASSERT_EQ(::utimensat(AT_FDCWD, (dir / c.name).c_str(), longAgo, 0), 0);
+    if (c.old) {
+      ASSERT_EQ(::utimensat(AT_FDCWD, (dir / c.name).c_str(), longAgo, 0), 0);
+    }
   }
   // A link of that name is not ours to follow or remove.
   ASSERT_EQ(::symlink((dir / "session.ini").c_str(), (dir / ".link.ini.tmpAAAAAAAA").c_str()), 0);

@@ -166,7 +166,9 @@ TEST_F(CmdMgrTest, DialogKeywordsUndoAndRedo) {
   EXPECT_EQ(Count(asker, MSG_CmdUndo), 1);
   // The manager's own undo ends everything above the root before the master list undoes.
   ml.hook = [&](MSGID id, MPPTR) -> void* {
-    if (id == MSG_DbMLUndo) EXPECT_EQ(pgp[hCurCmd], root);
+    if (id == MSG_DbMLUndo) {
+      EXPECT_EQ(pgp[hCurCmd], root);
+    }
     return nullptr;
   };
   mgr->Msg(MSG_CmdUndo, 0);

@@ -372,7 +372,9 @@ TEST_F(CmdPickTest, TableItems) {
       Mouse(2, c.x, c.y);
     EXPECT_EQ(pgp[hCurCmd], asker);
     EXPECT_EQ(asker->reply, c.reply);
-    if (c.reply != MSG_CmdBreak && c.reply != MSG_CmdAbort) EXPECT_EQ(asker->arg, c.value);
+    if (c.reply != MSG_CmdBreak && c.reply != MSG_CmdAbort) {
+      EXPECT_EQ(asker->arg, c.value);
+    }
   }
   pgp[hServices] = nullptr;
 }
@@ -410,7 +412,9 @@ TEST_F(CmdPickTest, CancelledPickerAborts) {
     }
     EXPECT_EQ(pgp[hCurCmd], asker);
     EXPECT_EQ(asker->reply, c.reply);
-    if (!c.cancelled) EXPECT_EQ(asker->arg, 9u);
+    if (!c.cancelled) {
+      EXPECT_EQ(asker->arg, 9u);
+    }
   }
   // Without a dialog host the layer picker cannot open: its cancel aborts
   // the request, never a made-up layer.

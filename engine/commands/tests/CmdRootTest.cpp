@@ -111,7 +111,9 @@ TEST_F(CmdRootTest, NewEndsTheRunningCommandFirst) {
   ASSERT_NE(g_made, nullptr);
   EXPECT_EQ(pgp[hCurCmd], g_made);
   docmgr.hook = [&](MSGID id, MPPTR) -> void* {
-    if (id == MSG_DMgrNewDlg) EXPECT_EQ(pgp[hCurCmd], top);
+    if (id == MSG_DMgrNewDlg) {
+      EXPECT_EQ(pgp[hCurCmd], top);
+    }
     return nullptr;
   };
   // The line goes to the root, as a menu or script would send it.

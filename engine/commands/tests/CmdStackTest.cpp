@@ -62,7 +62,9 @@ TEST_F(CmdStackTest, RequestAnswersItsAskerAfterTheRestore) {
     ASSERT_GE(restore, 0);
     ASSERT_GE(reply, 0);
     EXPECT_LT(restore, reply);
-    if (!c.send) EXPECT_EQ(asker->got, 2.5);
+    if (!c.send) {
+      EXPECT_EQ(asker->got, 2.5);
+    }
     asker->Release();
   }
 }

@@ -115,7 +115,9 @@ TEST_F(EntEditTest, ShowsEveryFieldAndMarksTheDocument) {
       {u"0", u"1"},         {u"1", u"2"}};
   for (int32_t r = 0; r < static_cast<int32_t>(want.size()); ++r) {
     EXPECT_EQ(Cell(h, r, 0), want[r].first) << r;
-    if (r != 3) EXPECT_EQ(Cell(h, r, 1), want[r].second) << r;
+    if (r != 3) {
+      EXPECT_EQ(Cell(h, r, 1), want[r].second) << r;
+    }
   }
   EXPECT_EQ(caller.Count(MSG_DlgRun), 1);
   h->DlgEnd(0);

@@ -141,7 +141,9 @@ TEST_F(StyleEditTest, OpenFSEditorOpensTheEditorOfTheStylesKind) {
     IControl* g = Child(host, 1603);
     ASSERT_NE(g, nullptr) << c.kind;
     EXPECT_EQ(AsU32(g->Msg(MSG_DbOType, 0)), c.type1603) << c.kind;
-    if (c.type1603 == CTLTYPE_DATAGRID) EXPECT_EQ(std::u16string(Grid(g).Get(1, 0)), c.firstRow) << c.kind;
+    if (c.type1603 == CTLTYPE_DATAGRID) {
+      EXPECT_EQ(std::u16string(Grid(g).Get(1, 0)), c.firstRow) << c.kind;
+    }
     host->DlgEnd(0);
     Pump();
     if (sets) sets->Release();

@@ -150,7 +150,9 @@ TEST_F(ArrayCmdTest, OffsetInZRaisesByTheLargerIndex) {
       EXPECT_DOUBLE_EQ(p.z, 2);
       ++found;
     }
-    if (p.x == 5 && p.y == 4) EXPECT_DOUBLE_EQ(p.z, 1);
+    if (p.x == 5 && p.y == 4) {
+      EXPECT_DOUBLE_EQ(p.z, 1);
+    }
   }
   EXPECT_EQ(found, 1);
 }

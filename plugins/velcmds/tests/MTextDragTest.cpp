@@ -120,7 +120,9 @@ TEST_F(MTextDragTest, EscapeLeavesTheDrawingAsItWas) {
     for (int undo = 0; undo < 2; ++undo) {
       const std::vector<Ent> ents = Entities();
       ASSERT_LE(ents.size(), 1u) << "no box after " << undo << " undo";
-      if (!ents.empty()) EXPECT_EQ(ents[0].obj, line);
+      if (!ents.empty()) {
+        EXPECT_EQ(ents[0].obj, line);
+      }
       Undo();
     }
     EXPECT_TRUE(Entities().empty()) << "the line's own step is undone";

@@ -124,7 +124,9 @@ TEST_F(OrderCmdTest, ChangedValueKeepsIdsAndUndoes) {
     }
     Undo();
     EXPECT_EQ(ById(ida), a);
-    if (c.field) EXPECT_EQ(static_cast<ENTPROPS*>(a->Msg(MSG_EntGetProps, 0))->*c.field, before.*c.field);
+    if (c.field) {
+      EXPECT_EQ(static_cast<ENTPROPS*>(a->Msg(MSG_EntGetProps, 0))->*c.field, before.*c.field);
+    }
   }
 }
 

@@ -104,7 +104,9 @@ TEST_F(PathCmdTest, ThreeDimensionalKeywords) {
     const std::vector<GPOINT3D> n = Nodes3(ents[0].obj);
     ASSERT_EQ(n.size(), 3u);
     ExpectPt(n[2], 1, 1, 3);
-    if (c.code != velcmds::kClassPath3) EXPECT_EQ(Kind(ents[0].obj), c.kind);
+    if (c.code != velcmds::kClassPath3) {
+      EXPECT_EQ(Kind(ents[0].obj), c.kind);
+    }
     Undo();
     EXPECT_TRUE(Entities().empty()) << "the starter's undo step covers the run";
   }

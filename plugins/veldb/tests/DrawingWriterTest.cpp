@@ -112,7 +112,9 @@ void Script(DrawingWriter& w, bool spill) {
     } else {
       Entity(w, static_cast<uint32_t>(std::atoi(op)));
     }
-    if (spill) ASSERT_TRUE(w.Spill());
+    if (spill) {
+      ASSERT_TRUE(w.Spill());
+    }
   }
 }
 

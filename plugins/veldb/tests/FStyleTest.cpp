@@ -429,7 +429,9 @@ TEST(Bitmap, FallBackOnlyForPlainNames) {
   for (const auto& c : cases) {
     std::u16string path;
     EXPECT_EQ(BitmapFallbackPath(c.name, &path), c.path != nullptr);
-    if (c.path) EXPECT_EQ(path, c.path);
+    if (c.path) {
+      EXPECT_EQ(path, c.path);
+    }
   }
   std::u16string path;
   EXPECT_TRUE(BitmapFallbackPath(std::u16string(254, u'a'), &path));

@@ -82,7 +82,9 @@ TEST(LStyle, WalkEdgeCases) {
     // the end, which one more call covers.
     ASSERT_GE(w.size(), 10u);
     ASSERT_LE(w.size(), 11u);
-    if (w.size() == 11) EXPECT_LT(1 - w[9].first, 1e-12);
+    if (w.size() == 11) {
+      EXPECT_LT(1 - w[9].first, 1e-12);
+    }
     for (size_t i = 0; i < 10; ++i) {
       EXPECT_NEAR(w[i].first * 480, 48.0 * double(i + 1), 1e-9);
       EXPECT_EQ(w[i].second, i % 2 == 0 ? 1 : 0);

@@ -205,7 +205,9 @@ TEST_F(LayoutEditorsTest, ALinksImageNameIsReadOnlyFromAPictureFile) {
     l->m_hasImageName = true;
     l->Msg(MSG_EntDataChanged, 0);
     ASSERT_EQ(l->Image() != nullptr, c.loads) << c.name;
-    if (c.loads) EXPECT_EQ(l->Image()->ImgGetRaster()->width, 6);
+    if (c.loads) {
+      EXPECT_EQ(l->Image()->ImgGetRaster()->width, 6);
+    }
   }
   // Naming the file through the attribute list loads it too.
   auto* l = Made<CVelXLink>(kCodeXLink);

@@ -759,7 +759,9 @@ TEST_F(StyleEditorsDocTest, NewStylePopupsAddTheKindChosen) {
         EXPECT_EQ(table->Count(), count);
         const bool tells = item.choice == 0;
         ASSERT_EQ(asker.heard.size(), tells ? 1u : 0u);
-        if (tells) EXPECT_EQ(asker.heard[0], std::make_pair(c.created, static_cast<void*>(nullptr)));
+        if (tells) {
+          EXPECT_EQ(asker.heard[0], std::make_pair(c.created, static_cast<void*>(nullptr)));
+        }
         continue;
       }
       ASSERT_EQ(table->Count(), count + 1);
@@ -838,7 +840,9 @@ TEST_F(StyleEditorsDocTest, OpenEditorsEndWithTheirOwnersAndTheDrawing) {
     }
     Pump();
     EXPECT_EQ(pairs(tap.ended), pairs(tap.editors)) << "every editor ended";
-    if (!closeDrawing) EXPECT_EQ(line->sampleFlag, 1);
+    if (!closeDrawing) {
+      EXPECT_EQ(line->sampleFlag, 1);
+    }
   }
 }
 

@@ -188,7 +188,9 @@ TEST_F(TextEditEntityTest, ParagraphTextIsABoxObject) {
       if (i >= 4) continue;
       EXPECT_NEAR(pt.x, want[i].x, 1e-12);
       EXPECT_NEAR(pt.y, want[i].y, 1e-12);
-      if (outline) EXPECT_EQ(link.x, pt.x);
+      if (outline) {
+        EXPECT_EQ(link.x, pt.x);
+      }
     }
   }
   // A grid of whole units; distances to halves.

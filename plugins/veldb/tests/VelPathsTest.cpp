@@ -106,7 +106,9 @@ TEST_F(VelPathsTest, CountsAreCheckedAgainstTheRecord) {
     MSGS_VelReadBody r{file.data(), static_cast<int32_t>(c.version), static_cast<uint32_t>(file.size()),
                        nullptr};
     EXPECT_EQ(AsBool(path->Msg(MSG_DocFileReadBody, MpPtr(&r))), c.ok);
-    if (c.ok) EXPECT_EQ(path->m_nodes.Count(), static_cast<uint32_t>(c.count));
+    if (c.ok) {
+      EXPECT_EQ(path->m_nodes.Count(), static_cast<uint32_t>(c.count));
+    }
   }
 }
 

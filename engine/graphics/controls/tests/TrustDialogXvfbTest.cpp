@@ -114,7 +114,9 @@ TEST_F(TrustDialogOnX11, EachAnswerDoesWhatItSays) {
     PumpUntil([&] { return FindDialog().empty(); }, 100);
     EXPECT_TRUE(FindDialog().empty()) << "the window goes after the answer";
     EXPECT_EQ(doc.allowed, c.allowed);
-    if (c.allowed) EXPECT_EQ(doc.target, u"REDRAW;");
+    if (c.allowed) {
+      EXPECT_EQ(doc.target, u"REDRAW;");
+    }
     if (c.next == TRUST_ALLOWED) {
       EXPECT_EQ(TrustGateCheck(TRUST_RUN_SCRIPT, &doc, u"REDRAW;", &doc, nullptr), TRUST_ALLOWED);
     } else {
