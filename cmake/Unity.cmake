@@ -46,17 +46,21 @@ endforeach()
 
 set(unity_manifest ${CMAKE_BINARY_DIR}/unity-manifest.txt)
 set(unity_groups ${CMAKE_BINARY_DIR}/unity-groups.cmake)
-file(WRITE ${unity_manifest} "${manifest}")
 set(batch ${CMAKE_UNITY_BUILD_BATCH_SIZE})
 if(NOT batch)
   set(batch 8)
 endif()
+# Written only when they change: the groups are included, so a newer file
+# would have the build configure itself again and again.
+file(WRITE ${unity_manifest}.new "${manifest}")
+file(COPY_FILE ${unity_manifest}.new ${unity_manifest} ONLY_IF_DIFFERENT)
 execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_groups.py ${unity_manifest} ${batch}
-                        ${unity_groups}
+                        ${unity_groups}.new
                 RESULT_VARIABLE grouped)
 if(NOT grouped EQUAL 0)
   message(FATAL_ERROR "cmake/unity_groups.py failed: ${grouped}")
 endif()
+file(COPY_FILE ${unity_groups}.new ${unity_groups} ONLY_IF_DIFFERENT)
 include(${unity_groups})
 # The batches are made when the build is configured: a file-local name that
 # an edit makes clash is grouped apart at the next configure.
