@@ -63,12 +63,21 @@ class CDrawingLoaderSink final : public IWalkSink {
       if (where == RecParent::kSymbolDefs) parent = m_doc->SymbolDefs();
       if (where == RecParent::kEntities) parent = m_doc->Entities();
       const bool sheet = rec.type == (old ? kOldTypeSheet : kTypeSheet);
-      // Only a sheet may stand at the top of "Entities"; anything else goes
-      // into the COMMON sheet, made the first time it is needed.
-      if (parent == static_cast<IMObject*>(m_doc->Entities()) && !sheet) parent = m_doc->EnsureDefaultSheet();
+      // An object that comes before any sheet goes into the COMMON sheet,
+      // made for it, which then stays the list of the top-level objects;
+      // in a file whose sheets come first, an object at the top of
+      // "Entities" stays where the file put it.
+      if (parent == static_cast<IMObject*>(m_doc->Entities())) {
+        if (sheet) {
+          m_sheetRead = true;
+        } else if (!m_sheetRead || m_topInCommon) {
+          parent = m_doc->EnsureDefaultSheet();
+          m_topInCommon = true;
+        }
+      }
       if (!old && rec.type == kTypeAttribute)
         if (IMObject* atr = MakeAttribute(rec, parent)) return atr;
-      const uint32_t classCode = kClassBase + (old ? OldToCurrentType(rec.type) : rec.type);
+      const uint32_t classCode = old ? OldClassCode(rec) : kClassBase + rec.type;
       if (sheet) {
         EntityMaker make = FindEntityMaker(kClassSheet);
         obj = make ? make(m_doc, parent) : MakeSheet(m_doc, parent, u"", kSheetVisible);
@@ -147,24 +156,30 @@ class CDrawingLoaderSink final : public IWalkSink {
     return nullptr;
   }
 
-  // Old record types map to current class codes through their class names.
-  uint32_t OldToCurrentType(uint32_t oldType) const {
-    const RecordTypeInfo* info = FindOldRecordType(oldType);
-    if (!info) return 0xFF;
+  // Old record types map to current class codes through their class names;
+  // the shared polyline type takes its class from the record's own bytes.
+  static uint32_t OldClassCode(const RecordRef& rec) {
+    if (const uint32_t code = VelOldClassCode(rec.type, rec.start, rec.length)) return code;
+    const RecordTypeInfo* info = FindOldRecordType(rec.type);
+    if (!info) return kClassBase + 0xFF;
     for (uint32_t t = 1; t < 256; ++t)
       if (const RecordTypeInfo* cur = FindRecordType(t);
           cur && std::strcmp(cur->className, info->className) == 0)
-        return t;
-    return 0xFF;
+        return kClassBase + t;
+    return kClassBase + 0xFF;
   }
 
   IMObject* MakeBlock(const RecordRef& rec) {
     if (rec.kind == 0) return m_doc->Header();
-    if (BlockMaker make = FindBlockMaker(rec.kind)) {
+    // The oldest files number their tables their own way.
+    uint32_t kind = rec.kind;
+    if (m_version < kVersionOlder && !CurrentBlockKindOf(rec.kind, &kind))
+      return new CDocKeeper(m_doc, m_doc->IBlocks(), CDocKeeper::Kind::kBlock, 0);
+    if (BlockMaker make = FindBlockMaker(kind)) {
       IMObject* block = make(m_doc, m_doc->IBlocks(), true);
       if (block) return block;
     }
-    if (IMObject* table = MakeDocTable(m_doc, m_doc->IBlocks(), true, rec.kind)) return table;
+    if (IMObject* table = MakeDocTable(m_doc, m_doc->IBlocks(), true, kind)) return table;
     return new CDocKeeper(m_doc, m_doc->IBlocks(), CDocKeeper::Kind::kBlock, 0);
   }
 
@@ -172,6 +187,8 @@ class CDrawingLoaderSink final : public IWalkSink {
   uint32_t m_version;
   uint32_t m_idFloor;
   bool m_floorHeld = false;
+  bool m_sheetRead = false;    // a sheet stood at the top of "Entities"
+  bool m_topInCommon = false;  // top-level objects go into the COMMON sheet
   uint32_t m_records = 0;
   uint32_t m_dropped = 0;
 };

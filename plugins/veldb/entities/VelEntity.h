@@ -228,6 +228,9 @@ class CVelEntity : public CDbEntity {
   // -1 leaves the object and its sub-list out of the file; kBodyTooLarge
   // (a count past what its field holds) refuses the save.
   virtual int64_t BodySize(uint32_t version);
+  // The font id the class's body carries (texts), or null. Files below
+  // version 40 store the font entry's number in its place.
+  virtual uint32_t* BodyFontId() { return nullptr; }
 
   // The fill record through MSG_FSGetFillAttr (null without one).
   GFILLREC* FillRecord() { return static_cast<GFILLREC*>(Msg(MSG_FSGetFillAttr, 0)); }
