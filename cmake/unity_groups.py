@@ -9,6 +9,7 @@ Input, one target a line: <target> TAB <source>;<source>;...
 Output: a CMake script that puts each source into its batch (UNITY_GROUP).
     unity_groups.py <manifest> <batch size> <output.cmake>
 """
+import os
 import re
 import sys
 
@@ -143,6 +144,49 @@ def used_names(path):
     return set(re.findall(r'[A-Za-z_]\w*', src))
 
 
+# System headers whose macros take common words (Xlib's Status, Bool, None,
+# True, Success...): a file that sees them is compiled on its own.
+MACRO_HEAVY = re.compile(r'^\s*#\s*include\s*<X11/', re.M)
+QUOTED = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+
+
+def include_roots(path):
+    root = path
+    while root != '/' and not os.path.exists(os.path.join(root, 'CMakeLists.txt')) or \
+            os.path.exists(os.path.join(os.path.dirname(root), 'CMakeLists.txt')):
+        parent = os.path.dirname(root)
+        if parent == root:
+            break
+        root = parent
+    dirs = [os.path.dirname(path)]
+    for sub in ('core/include', 'core', 'ui/include', 'ui', 'engine/include', 'engine', 'testsupport', 'app',
+                'plugins/veldb', 'plugins/velcmds', 'plugins/draftops', 'plugins/wirelink', 'plugins/cipherbox',
+                'fuzz', ''):
+        dirs.append(os.path.join(root, sub))
+    return dirs
+
+
+def sees_heavy_macros(path, seen=None):
+    seen = set() if seen is None else seen
+    if path in seen:
+        return False
+    seen.add(path)
+    try:
+        text = open(path, encoding='utf-8', errors='replace').read()
+    except OSError:
+        return False
+    if MACRO_HEAVY.search(text):
+        return True
+    for inc in QUOTED.findall(text):
+        for d in include_roots(path):
+            cand = os.path.normpath(os.path.join(d, inc))
+            if os.path.isfile(cand):
+                if sees_heavy_macros(cand, seen):
+                    return True
+                break
+    return False
+
+
 def batches(files, size):
     """First fit in source order: a file joins the first batch with room in
     which no other file defines a local name that it uses, and no other file
@@ -156,6 +200,10 @@ def batches(files, size):
         except OSError:
             mine, used = set(), set()
         mine_plain = {n.lstrip('#') for n in mine}
+        if sees_heavy_macros(f):
+            groups.append([set(mine_plain), set(used), size])  # full: it stays alone
+            out.append((f, len(groups) - 1))
+            continue
         for i, g in enumerate(groups):
             if g[2] < size and not (g[0] & used) and not (mine_plain & g[1]):
                 g[0] |= mine_plain
