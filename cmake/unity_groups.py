@@ -187,6 +187,17 @@ def sees_heavy_macros(path, seen=None):
     return False
 
 
+USING = re.compile(r'^\s*using\s+namespace\s+([\w:]+)\s*;', re.M)
+
+
+def directives(path):
+    try:
+        text = strip_comments_and_literals(open(path, encoding='utf-8', errors='replace').read())
+    except OSError:
+        return frozenset()
+    return frozenset(n for n in USING.findall(text) if not n.startswith('std'))
+
+
 def batches(files, size):
     """First fit in source order: a file joins the first batch with room in
     which no other file defines a local name that it uses, and no other file
@@ -200,19 +211,22 @@ def batches(files, size):
         except OSError:
             mine, used = set(), set()
         mine_plain = {n.lstrip('#') for n in mine}
+        # A using-directive reaches every later file of the batch: files
+        # batch only with files that bring in the same namespaces.
+        key = directives(f)
         if sees_heavy_macros(f):
-            groups.append([set(mine_plain), set(used), size])  # full: it stays alone
+            groups.append([set(mine_plain), set(used), size, key])  # full: it stays alone
             out.append((f, len(groups) - 1))
             continue
         for i, g in enumerate(groups):
-            if g[2] < size and not (g[0] & used) and not (mine_plain & g[1]):
+            if g[2] < size and g[3] == key and not (g[0] & used) and not (mine_plain & g[1]):
                 g[0] |= mine_plain
                 g[1] |= used
                 g[2] += 1
                 out.append((f, i))
                 break
         else:
-            groups.append([set(mine_plain), set(used), 1])
+            groups.append([set(mine_plain), set(used), 1, key])
             out.append((f, len(groups) - 1))
     return out
 
