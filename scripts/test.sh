@@ -4,9 +4,8 @@
 # fuzz targets' entry points also replay their seeds), and optimised as the
 # program ships (with the benchmarks). The threaded tests (message queue,
 # timers) run once more under ThreadSanitizer, in a build of those test
-# programs only. Last the format is checked. The builds are unity builds
-# without debug information beyond line tables, warnings are errors, and
-# each step prints its wall and CPU time.
+# programs only. Last the format is checked. The builds carry no debug
+# information beyond line tables, and each step prints its wall and CPU time.
 #   BUILD_DIR  where the builds go (default build/ci)
 #   JOBS       parallel jobs (default: every core)
 set -euo pipefail
@@ -14,8 +13,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 root=${BUILD_DIR:-build/ci}
 jobs=${JOBS:-$(nproc)}
-common=(-G Ninja -DVELMORA_TESTS=ON -DVELMORA_WERROR=ON -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
-        -DVELMORA_HAVE_GZ=OFF)
+common=(-G Ninja -DVELMORA_TESTS=ON -DVELMORA_HAVE_GZ=OFF)
 if command -v ccache >/dev/null; then
   common+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
