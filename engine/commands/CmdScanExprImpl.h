@@ -6,8 +6,7 @@
 //   in the arithmetic whose values are written.
 // - Integers and doubles are computed side by side; integer arithmetic wraps
 //   rather than overflowing.
-// - Nothing is written unless the whole text is a valid list; where doubles
-//   are written, a value beyond their range makes the list invalid.
+// - Nothing is written unless the whole text is a valid list.
 #pragma once
 
 #include <cstdint>

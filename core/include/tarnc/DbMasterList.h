@@ -1,8 +1,7 @@
 // The master list: root of the chain of database objects and the clock of
 // undo and redo. Every object carries the operation numbers of its birth and
 // death; undoing moves the clock back and re-evaluates which undoable objects
-// are alive at it: those stamped with a number the move crosses, which the
-// list keeps by number.
+// are alive at it.
 #pragma once
 
 #include "tarnc/DbObject.h"
@@ -47,8 +46,7 @@ class TARNC_API CDbMasterList : public CDbObject {
   bool m_bLastWasUndo = false;
 
  private:
-  // Tells the undoable objects whose state the last move of the clock
-  // changed that they are alive at now, or not.
+  // Tells every undoable object whether it is alive at now.
   void Reevaluate();
   // Drops what could still be redone: the objects born after now are
   // released, those erased after now are revived for good.

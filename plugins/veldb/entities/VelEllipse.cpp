@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "entities/ReadFiniteImpl.h"
 #include "file/FileFormat.h"
 #include "tarnc/GEllipse.h"
 #include "tarnc/GMatrix.h"
@@ -15,7 +14,7 @@ namespace {
 
 // Files below version 25 hold 32-bit floats.
 double ReadCoord(CBDScan& rec, uint32_t version) {
-  return version >= kVersionOlder ? ReadFinite(rec) : static_cast<double>(ReadFiniteF(rec));
+  return version >= kVersionOlder ? rec.ReadDouble() : static_cast<double>(rec.ReadFloat());
 }
 
 bool ReadDoubles(CBDScan& rec, uint32_t version, double* out, int n) {

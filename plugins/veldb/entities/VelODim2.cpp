@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "entities/ReadFiniteImpl.h"
 #include "tarnc/GMatrix.h"
 
 namespace veldb {
@@ -70,12 +69,12 @@ bool ODim2::ReadBody(CBDScan& c, uint32_t version) {
   DimStyle style;
   if (!ReadDimStyle(c, version, &style)) return false;
   const uint16_t n = c.Read16();
-  const double b = ReadFiniteF(c);
-  const GPOINT2D o{ReadFinite(c), ReadFinite(c)};
-  const double len = ReadFinite(c);
+  const double b = c.ReadFloat();
+  const GPOINT2D o{c.ReadDouble(), c.ReadDouble()};
+  const double len = c.ReadDouble();
   if (c.Failed() || !c.Need(uint64_t(n) * sizeof(Ordinate))) return false;
   std::vector<Ordinate> ods(n);
-  for (Ordinate& od : ods) od = {ReadFinite(c), ReadFinite(c)};
+  for (Ordinate& od : ods) od = {c.ReadDouble(), c.ReadDouble()};
   if (c.Failed()) return false;
   dim.style = std::move(style);
   origin = o;
