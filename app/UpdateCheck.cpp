@@ -233,6 +233,13 @@ void* CApplication::OnUpdateReply(IData* rec) {
     if (IStr* text = rec->DataGetStr(); text && text->StrLen()) ParseUpdateInfo(text);
   } else if (rec->DataGetError() == 0 && job == app::kJobUpdater && rec->DataType() == DATATYPE_ARRAY) {
     SaveUpdater(rec->DataGetArray());
+  } else if (rec->DataGetError() != 0 && (job == app::kJobInfo || job == app::kJobUpdater)) {
+    // The check runs unasked: why it failed goes to the log, not to a dialog.
+    IStr* why = rec->DataGetInfo();
+    std::u16string detail = why && why->StrPtr() ? std::u16string(why->StrPtr()) : std::u16string();
+    if (detail.empty())
+      for (char c : "error " + std::to_string(rec->DataGetError())) detail += static_cast<char16_t>(c);
+    LogLine(u"The update check could not fetch its file: ", detail);
   }
   if (job == app::kJobInfo || job == app::kJobUpdater) rec->Release();
   return IM_RTN_NOTHING;

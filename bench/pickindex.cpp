@@ -8,6 +8,7 @@
 // of the document's enumerator that the command made before it had one.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -169,8 +170,8 @@ void BM_PickAfterShapeChange(benchmark::State& state) {
   benchmark::DoNotOptimize(hits);
 }
 
-// An entity erased and brought back, then one pick: the list changed, so
-// every entity is measured again and the grid built anew.
+// An entity erased and brought back, then one pick: the index measures
+// that entity again and keeps it in its place.
 void BM_PickAfterListChange(benchmark::State& state) {
   Scene& s = *g_scene;
   auto* first = static_cast<IDbObject*>(s.list)->DbFirstSL();
@@ -185,12 +186,73 @@ void BM_PickAfterListChange(benchmark::State& state) {
   benchmark::DoNotOptimize(hits);
 }
 
+// 1,000 edits, each followed by one pick: every other edit makes a new
+// entity at the end of the list, the others erase one; the index follows
+// what changed. Printed beside the rebuild that a list change cost before
+// (BM_PickAfterListChange, one step) and beside the 1 ms a pick may take.
+constexpr int kEdits = 1000;
+void BM_PickAfterEachOf1000Edits(benchmark::State& state) {
+  Scene& s = *g_scene;
+  int made = 0;
+  size_t hits = 0;
+  std::vector<IDbObject*> erased;
+  const uint32_t builds = s.index->Builds();
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < kEdits; ++k) {
+      if (k % 2 == 0) {
+        new SegEnt(s.list, (k * 7919) % (kSide * kSide));  // the list holds it
+        ++made;
+      } else {
+        IDbObject* o = static_cast<IDbObject*>(s.list)->DbFirstSL();
+        for (int skip = (k * 104729) % 4096; skip > 0 && o; --skip) o = o->DbNextMain();
+        if (o && !o->DbIsErased()) {
+          o->DbErase(true);
+          erased.push_back(o);
+        }
+      }
+      const GPOINT3D& pt = s.points[static_cast<size_t>(k) % s.points.size()];
+      MRef<IGeoProc> pick(MakeGPick(&s.view, &pt));
+      hits += s.Indexed(pick.get(), pt) != nullptr;
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  benchmark::DoNotOptimize(hits);
+  state.counters["edits"] = kEdits;
+  state.counters["rebuilds"] = s.index->Builds() - builds;
+  state.counters["per_edit_and_pick_us"] = seconds / (static_cast<double>(state.iterations()) * kEdits) * 1e6;
+  state.counters["limit_us"] = 1000;
+  // The peer: what each step cost when a change of the list built the index
+  // again, measured here once.
+  {
+    s.index->Invalidate();
+    const GPOINT3D& pt = s.points[0];
+    const auto t0 = std::chrono::steady_clock::now();
+    MRef<IGeoProc> pick(MakeGPick(&s.view, &pt));
+    benchmark::DoNotOptimize(s.Indexed(pick.get(), pt));
+    state.counters["rebuild_per_step_us"] =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() * 1e6;
+  }
+  // Both sides still agree after the edits.
+  for (const GPOINT3D& pt : s.points) {
+    MRef<IGeoProc> pick(MakeGPick(&s.view, &pt));
+    if (s.Linear(pick.get(), pt) != s.Indexed(pick.get(), pt)) {
+      state.SkipWithError("the index answered differently after the edits");
+      break;
+    }
+  }
+  for (IDbObject* o : erased) o->DbErase(false);
+  (void)made;
+}
+
 BENCHMARK(BM_PickLinearScan)->Unit(benchmark::kMillisecond)->Iterations(kPoints);
 BENCHMARK(BM_PickIndexed)->Unit(benchmark::kMicrosecond)->Iterations(kPoints * 4096);
 BENCHMARK(BM_CmdPickWalk)->Unit(benchmark::kMillisecond)->Iterations(kPoints);
 BENCHMARK(BM_CmdPickIndexed)->Unit(benchmark::kMicrosecond)->Iterations(kPoints * 4096);
 BENCHMARK(BM_PickAfterShapeChange)->Unit(benchmark::kMicrosecond)->Iterations(kPoints * 64);
 BENCHMARK(BM_PickAfterListChange)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_PickAfterEachOf1000Edits)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -176,13 +176,13 @@ void Drop(CVelFile* d) {
 // Every record became an object of the COMMON sheet under the id it
 // carries; empty when so, else what is wrong.
 std::string CheckLoaded(CVelFile* d) {
-  auto* sheet = static_cast<IDbObject*>(d->Index()->IdxGet(1));
+  auto* sheet = static_cast<IDbObject*>(d->ObjectAt(1));
   if (!sheet || !sheet->DbAskIsSheet()) return "the sheet is not found by its id";
   uint32_t count = 0;
   for (IDbObject* o = sheet->DbFirstSL(); o && o != sheet->DbSLEnd(); o = o->DbNextMain()) ++count;
   if (count != kEntities) return std::to_string(count) + " objects in the sheet";
   for (uint32_t id = 2; id <= kEntities + 1; ++id) {
-    auto* o = static_cast<IDbObject*>(d->Index()->IdxGet(id));
+    auto* o = static_cast<IDbObject*>(d->ObjectAt(id));
     if (!o || o->DbId() != id || o->DbParent() != sheet)
       return "id " + std::to_string(id) + " is not its record";
   }

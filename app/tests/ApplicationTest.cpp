@@ -2,6 +2,7 @@
 // order of its start-up steps, and the launcher's slots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -364,6 +365,36 @@ TEST_F(ApplicationTest, LineIsDrawnShownAndSavedFromInjectedInput) {
   for (const POINT& p : dev) click(p);
   key(wplat::kVkEscape, u"\x1b");
   EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]) << "Esc ends the command";
+
+  // The right button in the view opens the view's circular popup menu
+  // around the pointer while it is held; after its release and Esc the
+  // program goes on at its root.
+  auto shown = [&] {
+    std::vector<wplat::WinId> all, out;
+    host->ZOrder(&all);
+    for (wplat::WinId w : all)
+      if (host->IsVisible(w)) out.push_back(w);
+    return out;
+  };
+  const POINT mid{box.left + int32_t(0.5 * cw), box.top + int32_t(0.5 * ch)};
+  host->InjectMove(client.left + mid.x, client.top + mid.y);
+  PumpUntilIdle();
+  const std::vector<wplat::WinId> before = shown();
+  host->InjectButton(wplat::kButtonRight, true);
+  PumpUntilIdle();
+  const std::vector<wplat::WinId> after = shown();
+  ASSERT_EQ(after.size(), before.size() + 1) << "the view's popup menu opens";
+  wplat::WinId menu{};
+  for (wplat::WinId w : after)
+    if (std::find(before.begin(), before.end(), w) == before.end()) menu = w;
+  wplat::Rect around;
+  ASSERT_TRUE(host->GetRect(menu, &around));
+  EXPECT_NEAR((around.left + around.right) / 2.0, client.left + mid.x, 3);
+  EXPECT_NEAR((around.top + around.bottom) / 2.0, client.top + mid.y, 3);
+  host->InjectButton(wplat::kButtonRight, false);
+  PumpUntilIdle();
+  key(wplat::kVkEscape, u"\x1b");
+  EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
 
   // One line, its ends the clicked points.
   std::vector<IDbObject*> drawn;

@@ -45,14 +45,22 @@ class ProgramOnX11 : public ::testing::Test {
 
   // The script prints the saved drawing's objects: it runs after
   // kReadPrelude, which has read the drawing into d and gives every_record.
-  ProgramOnX11(const char* homeStem, const char* drawingName, const char* readBack)
-      : homeStem_(homeStem), drawingName_(drawingName), readBack_(readBack) {}
+  // With shared set, the tests of the program share one server (a test
+  // leaves it as it found it: its program ends with it).
+  ProgramOnX11(const char* homeStem, const char* drawingName, const char* readBack, bool shared = false)
+      : xvfb(shared ? SharedServer() : own_),
+        homeStem_(homeStem),
+        drawingName_(drawingName),
+        readBack_(readBack) {}
 
   void SetUp() override {
     ASSERT_FALSE(vtest::FindTool("xdotool").empty())
         << "xdotool is missing: install the package xdotool (scripts/deps.sh)";
     std::string error;
-    ASSERT_TRUE(xvfb.Start(1280, 900, &error)) << error;
+    if (&xvfb == &own_) {
+      ASSERT_TRUE(xvfb.Start(1280, 900, &error)) << error;
+    }
+    ASSERT_FALSE(xvfb.Display().empty()) << "no shared Xvfb server: " << SharedFailure();
     dpy = vtest::OpenWatcherDisplay(xvfb.Display());
     ASSERT_NE(dpy, nullptr);
     home = MakeTempDir(homeStem_);
@@ -63,7 +71,7 @@ class ProgramOnX11 : public ::testing::Test {
   void TearDown() override {
     program.Kill();
     if (dpy) XCloseDisplay(dpy);
-    xvfb.Stop();
+    if (&xvfb == &own_) xvfb.Stop();
     std::error_code ec;
     if (!home.empty()) fs::remove_all(home, ec);
   }
@@ -102,8 +110,10 @@ class ProgramOnX11 : public ::testing::Test {
   // Keys as a person types them: ';' is Enter, '|' is Esc.
   bool Type(const std::string& keys) {
     std::string run;
+    // "--" ends xdotool's options: a run that starts with '-' (a negative
+    // coordinate) is text to type, not an option.
     auto flush = [&] {
-      const bool ok = run.empty() || Do({"type", "--delay", "10", run});
+      const bool ok = run.empty() || Do({"type", "--delay", "10", "--", run});
       run.clear();
       return ok;
     };
@@ -419,7 +429,23 @@ class ProgramOnX11 : public ::testing::Test {
   }
   std::string Said() const { return ReadText(home + "/out.log"); }
 
-  vtest::Xvfb xvfb;
+ private:
+  static std::string& SharedFailure() {
+    static std::string failure;
+    return failure;
+  }
+  // The program's one shared server; an unstarted one (no display) when it
+  // does not start, which SetUp reports.
+  vtest::Xvfb& SharedServer() {
+    vtest::Xvfb* server = vtest::SharedXvfb<1280, 900>(&SharedFailure());
+    return server ? *server : own_;
+  }
+
+  // Declared first: xvfb may be this test's own server.
+  vtest::Xvfb own_;
+
+ protected:
+  vtest::Xvfb& xvfb;
   Display* dpy = nullptr;
   std::string home, drawing;
   std::map<std::string, std::string> env;

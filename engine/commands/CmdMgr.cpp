@@ -213,7 +213,10 @@ void* CCmdMgr::Msg(MSGDISPATCH) {
     case MSG_CmdAtRoot:
     case MSG_DlgPropsClosed:
       m_nKeySource = 0;
-      Msg(MSG_CmdMgrHidePrompt, 0);
+      // The window closes at the root, but the prompt stays allowed: the
+      // next key or command shows it again. Only ECOFF, a dialog or a
+      // command that hides it keeps it away.
+      ToPrompt(MSG_CmdMgrHidePrompt);
       return Msg(MSG_CmdRunDeferred, 0);
     case MSG_CmdUndo:
     case MSG_CmdRedo:

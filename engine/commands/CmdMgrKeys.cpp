@@ -10,7 +10,14 @@ namespace {
 
 void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
 
-enum : uint16_t { kEnter = 13, kPaste = 22, kEscape = 27, kSpace = 32 };
+enum : uint16_t { kBackspace = 8, kEnter = 13, kPaste = 22, kEscape = 27, kSpace = 32 };
+
+// Keys that go into the line as they are: characters and Backspace, which
+// the line applies. Control characters, Delete and the function and cursor
+// keys (0xF000 to 0xF1FF) are commands, never text.
+bool CmdLineTypable(uint16_t k) {
+  return k == kBackspace || (k >= kSpace && k != 0x7F && (k < 0xF000 || k > 0xF1FF));
+}
 
 // Keys typed on an empty line that enter a keyword.
 struct CtlKeyRow {
@@ -58,6 +65,9 @@ void* CCmdMgr::OnKey(uint32_t key) {
       break;
     default:
       if (!Line()[0] && ControlKey(k)) return IM_RTN_NOTHING;
+      // A control or function key that neither the menus nor the map took
+      // is not text: the line never holds it.
+      if (!CmdLineTypable(k)) return IM_RTN_NOTHING;
       m_pLine->StrTypeChar(k);
       Echo();
       break;
@@ -113,17 +123,24 @@ void CCmdMgr::PasteTyped() {
 void CCmdMgr::Echo() { ToPrompt(MSG_CmdMgrEcho, MpPtr(Line())); }
 
 bool CCmdMgr::ControlKey(uint16_t key) {
+  if (CmdLineTypable(key)) return false;
   const CtlKeyRow* row = nullptr;
   for (const CtlKeyRow& r : kCtlKeys)
     if (r.key == key) row = &r;
-  if (!row) return false;
+  // Every accelerator a menu shows runs its command, also those of keys
+  // outside the map (Ctrl+N, Ctrl+E, the function keys).
   if (IMObject* doc = pgp[hCsrDoc]) {
     const int32_t bar = AsInt(doc->Msg(MSG_DocFileGetMenuBar, 0));
     if (bar != 0) {
       MSGS_MenuFindCmd f{bar, key};
       if (AsBool(SendSlot(hMenuMgr, MSG_MenuFindCmd, MpPtr(&f)))) return true;
+      // A menu shows Ctrl+letter as "^E" or as "CTRL+E": the second kind
+      // holds the letter, with Ctrl down.
+      f.key = static_cast<uint16_t>(u'A' + key - 1);
+      if (key >= 1 && key <= 26 && AsBool(SendSlot(hMenuMgr, MSG_MenuFindCmd, MpPtr(&f)))) return true;
     }
   }
+  if (!row) return false;
   m_pLine->StrAppend(row->keyword);
   ToPrompt(MSG_CmdMgrClearTyped);
   IStr* line = MakeStr(Line());

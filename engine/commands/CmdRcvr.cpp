@@ -12,7 +12,6 @@ enum : MSGID {
   MSG_CmdMgrProgress = 15388,
   MSG_CmdMgrMovePrompt = 15398,
   MSG_CmdMgrEndNote = 15399,
-  MSG_WMgrSetHoverWin = 15049,
   MSG_DocFileGetToolMode = 26501,
 };
 constexpr uint32_t kBackground = 60;  // palette entry
@@ -234,7 +233,7 @@ void CCmdRcvr::Open() {
     m_pWin->Msg(MSG_WinSetLayer, kWindowLayer);
     RECT inner{1, 1, m_w - 2, m_h - 2};
     Ctl()->CtlResize(&inner);
-    SendSlot(hWinMgr, MSG_WMgrSetHoverWin, MpPtr(m_pWin));
+    SendSlot(hWinMgr, MSG_WMgrSetHoverCtl, MpPtr(m_pWin));
     m_pWin->Msg(MSG_WinShowNoActivate, 0);
     CmdMgrFocus();
     SendSlot(hCurCmd, MSG_CmdRestore);

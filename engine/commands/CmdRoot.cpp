@@ -16,8 +16,6 @@ void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[s
 enum : MSGID {
   MSG_CmdDocLine = 3347,
   MSG_WMgrGetHoverWin = 15055,
-  MSG_WMgrGetMainWin = 14907,
-  MSG_DMgrRButtonMenu = 15060,
   MSG_DocFileDesktopShortcut = 26441,
   MSG_DocFileObjActions = 26376,
 };
@@ -263,7 +261,7 @@ int32_t CCmdCmd::RunRootKeyword(int k) {
       SendSlot(hDocMgr, MSG_DMgrSwitchDlg);
       break;
     case 16:
-      if (auto* main = static_cast<IMObject*>(SendSlot(hWinMgr, MSG_WMgrGetMainWin)))
+      if (auto* main = static_cast<IMObject*>(SendSlot(hWinMgr, MSG_WMgrGetMainWindow)))
         main->Msg(MSG_WinClose, 0);
       break;
     case 17:
@@ -348,6 +346,8 @@ void CCmdCmd::RightButton(const MOUSEPKT* p) {
       if (a->Msg(MSG_DbFindEvent, MpPtr(&f)) && a->Msg(MSG_EntDfltRightClick, MpPtr(p))) return;
     }
   }
-  MOUSEPKT copy = *p;
-  SendSlot(hWinMgr, MSG_DMgrRButtonMenu, MpPtr(&copy));
+  // The window manager opens the view's default menu at the packet's point:
+  // the view is the control the packet came to, the menu the document's.
+  MSGS_WMgrContextMenu menu{p->target ? p->target : AsControl(pgp[hCurCanvas]), p->x, p->y, 0, 0};
+  SendSlot(hWinMgr, MSG_WMgrContextMenu, MpPtr(&menu));
 }

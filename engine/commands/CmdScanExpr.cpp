@@ -208,6 +208,11 @@ void* CCmdScanExpr::OnScan(const MSGS_CmdMgrScanExpr* r) {
     m_ops[m_nOps++] = Op{c, prec};
     if (!ReadNumber()) return RtnInt(0);
   }
+  // A number beyond the range of a double (typed, or made by the arithmetic)
+  // is no coordinate: the text is refused as any other invalid text.
+  if (m_mode != SCANEXPR_INT)
+    for (int k = 0; k < m_nVals; ++k)
+      if (!std::isfinite(m_vals[k].d)) return RtnInt(0);
   if (r->end) *r->end = m_cur;
   if (r->count <= 0 || !r->out) return RtnInt(0);
   const int n = m_nVals < r->count ? m_nVals : r->count;

@@ -6,7 +6,8 @@
 //   in the arithmetic whose values are written.
 // - Integers and doubles are computed side by side; integer arithmetic wraps
 //   rather than overflowing.
-// - Nothing is written unless the whole text is a valid list.
+// - Nothing is written unless the whole text is a valid list; where doubles
+//   are written, a value beyond their range makes the list invalid.
 #pragma once
 
 #include <cstdint>

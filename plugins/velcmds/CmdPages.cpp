@@ -57,8 +57,10 @@ class CCmdPage final : public CPointCmd2 {
       case 1:
         SetOuter(e, p);
         if (m_code == kClassPage) return Finish(e);
-        Msg(MSG_CmdRestoreCsr, 0);
+        // The cursor is drawn again at the mouse: in the next state, so that
+        // it does not size the book to the mouse in place of a typed corner.
         m_state = 2;
+        Msg(MSG_CmdRestoreCsr, 0);
         break;
       case 2:
         m_pageOrigin = p;

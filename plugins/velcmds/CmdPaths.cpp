@@ -8,6 +8,7 @@
 
 #include "PointCmdImpl.h"
 #include "ShapeCmdsImpl.h"
+#include "tarnw/Dialog.h"
 
 namespace velcmds {
 
@@ -22,6 +23,14 @@ struct PathRow {
 };
 
 bool IsSplinePolygon(uint32_t code) { return code == kClassSPoly2 || code == kClassSPoly3; }
+
+// A drawing file counts an entity's nodes in 16 signed bits: a node past
+// that could never be saved.
+constexpr int32_t kMaxPathNodes = 32767;
+constexpr char16_t kTooManyNodes[] =
+    u"An entity of a drawing holds at most 32,767 nodes: the point was not added. End this one and go on "
+    u"with "
+    u"a new one.";
 
 }  // namespace
 
@@ -89,6 +98,13 @@ class CCmdPathT final : public CPointCmd<P> {
 
   void* OnPoint(const P& p) override {
     if (m_state == 0) return OnFirstPoint(p);
+    // The nodes the entity would hold when ended after this point.
+    const int32_t closing = m_row.closed && !IsSplinePolygon(m_row.classCode) ? 1 : 0;
+    if (m_count + 1 + closing > kMaxPathNodes) {
+      MakeDlgAlert(FrameworkText(2000, u"Unable to complete command:"), kTooManyNodes, nullptr);
+      NextPoint();
+      return IM_RTN_NOTHING;
+    }
     IMObject* e = pgp[hDynEnt];
     *m_cur = p;
     ++m_count;

@@ -102,6 +102,10 @@ class CEMailSvc final : public CNetJob {
   bool Send(CNetStream& s, const std::string& cmd) {
     int32_t e = s.SendAll(cmd.data(), cmd.size());
     if (e) {
+      if (e == kNetErrTimedOut && !s.DeadlinePassed())
+        Why(s, "took nothing for " + Ms(m_cfg.receiveTimeoutMs) + " (setting ReceiveTimeoutMs)");
+      else
+        WhyReceive(s, e);
       m_stage = kMailStageSend;
       m_sockError = e;
     }
@@ -118,11 +122,17 @@ class CEMailSvc final : public CNetJob {
         m_in.erase(0, lf + 1);
         return true;
       }
-      if (m_in.size() > kMaxLine) return Fail(kNetErrMsgSize);
+      if (m_in.size() > kMaxLine) {
+        Why(s, "sent a line longer than the limit of " + std::to_string(kMaxLine) + " bytes");
+        return Fail(kNetErrMsgSize);
+      }
       char buf[4096];
       size_t got = 0;
       int32_t e = s.Recv(buf, sizeof buf, &got);
-      if (e) return Fail(e);
+      if (e) {
+        WhyReceive(s, e);
+        return Fail(e);
+      }
       m_in.append(buf, got);
     }
   }
@@ -130,6 +140,24 @@ class CEMailSvc final : public CNetJob {
     m_stage = kMailStageRecv;
     m_sockError = e;
     return false;
+  }
+
+  // What happened, for the record's second text: the first cause found
+  // stays, named with the server it came from.
+  void Why(const CNetStream& s, const std::string& what) {
+    if (m_why.empty()) m_why = (&s == &m_smtp ? m_smtpServer : m_popServer) + " " + what;
+  }
+  void WhyReceive(const CNetStream& s, int32_t e) {
+    if (e == kNetErrTimedOut && s.DeadlinePassed())
+      Why(s, "gave no complete answer within " + Ms(m_cfg.jobTimeoutMs) +
+                 ", the time limit of a mail job (setting JobTimeoutMs)");
+    else if (e == kNetErrTimedOut)
+      Why(s, "sent nothing for " + Ms(m_cfg.receiveTimeoutMs) + " (setting ReceiveTimeoutMs)");
+    else
+      Why(s, "broke the connection: " + NetStatusTextUtf8(e));
+  }
+  static std::string Ms(int32_t ms) {
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
   }
 
   // A whole SMTP reply: its lines up to the one whose code is followed by a
@@ -141,6 +169,7 @@ class CEMailSvc final : public CNetJob {
       std::string line;
       if (!ReadLine(m_smtp, &line)) return -1;
       if (m_reply.size() + line.size() > kMaxReply) {
+        Why(m_smtp, "sent a reply longer than the limit of " + std::to_string(kMaxReply) + " bytes");
         Fail(kNetErrMsgSize);
         return -1;
       }
@@ -190,6 +219,8 @@ class CEMailSvc final : public CNetJob {
       if (line == ".") return 1;
       if (!line.empty() && line[0] == '.') line.erase(0, 1);
       if (body->size() + line.size() + 2 > m_cfg.maxBodyBytes) {
+        Why(m_pop3, "sent a message longer than the limit of " + std::to_string(m_cfg.maxBodyBytes) +
+                        " bytes (setting MaxBodyBytes)");
         Fail(kNetErrMsgSize);
         return 0;
       }
@@ -214,12 +245,27 @@ class CEMailSvc final : public CNetJob {
     }
     if (!port && NetServicePortOf(service, &port)) return portStage;
     *hostOut = NetUtf8(host);
+    (&s == &m_smtp ? m_smtpServer : m_popServer) =
+        *hostOut + " (" + std::to_string(addr >> 24) + "." + std::to_string((addr >> 16) & 0xFF) + "." +
+        std::to_string((addr >> 8) & 0xFF) + "." + std::to_string(addr & 0xFF) + ":" + std::to_string(port) +
+        ")";
     if (int32_t e = s.Connect(addr, port, m_cfg)) {
       m_sockError = e;
+      if (m_why.empty())
+        m_why = "No connection could be made to " + (&s == &m_smtp ? m_smtpServer : m_popServer) + ": " +
+                NetStatusTextUtf8(e);
       return kNetErrNoConnection;
     }
-    if (port == tlsPort && s.StartTls(*hostOut, m_cfg)) return kNetErrTls;
+    s.SetDeadline(m_deadlineMs, m_cfg.receiveTimeoutMs);
+    if (port == tlsPort && !StartTls(s, *hostOut)) return kNetErrTls;
     return 0;
+  }
+
+  // TLS on the stream; false, with the reason named, when it was refused.
+  bool StartTls(CNetStream& s, const std::string& host) {
+    if (s.StartTls(host, m_cfg) == 0) return true;
+    Why(s, "was refused for a secure connection: " + s.TlsError());
+    return false;
   }
 
   // The POP3 login of both jobs. Answers 0 when the server accepted the
@@ -241,7 +287,7 @@ class CEMailSvc final : public CNetJob {
     }
     if (!m_pop3.IsTls()) {
       // The password goes over TLS or not at all.
-      if (Pop3Command("STLS\r\n") != 1 || m_pop3.StartTls(host, m_cfg)) {
+      if (Pop3Command("STLS\r\n") != 1 || !StartTls(m_pop3, host)) {
         m_pop3.Close();
         return kNetErrTls;
       }
@@ -263,6 +309,7 @@ class CEMailSvc final : public CNetJob {
   // ---- sending
 
   void OnSmtp() {
+    m_deadlineMs = NetNowMs() + m_cfg.jobTimeoutMs;
     m_target = m_req->target;
     m_result = m_req->result;
     m_result->DataReset();
@@ -287,7 +334,7 @@ class CEMailSvc final : public CNetJob {
     if (!SmtpCommand(helo, {250})) return Finish(LastCode());
     if (!m_smtp.IsTls() && Offers("STARTTLS")) {
       if (!SmtpCommand("STARTTLS\r\n", {220})) return Finish(LastCode());
-      if (m_smtp.StartTls(host, m_cfg)) return Finish(kNetErrTls);
+      if (!StartTls(m_smtp, host)) return Finish(kNetErrTls);
       if (!SmtpCommand(helo, {250})) return Finish(LastCode());
     }
     if (!m_req->smtpUser.empty() && OffersAuth()) {
@@ -369,8 +416,7 @@ class CEMailSvc final : public CNetJob {
     m_result->DataSetName(Widen(m_reply).c_str());
     m_result->DataSetError(code);
     if (!m_result->DataGetInfo()) {
-      std::u16string t = NetStatusText(code);
-      MRef<IStr> s(MakeStr(t.c_str()));
+      MRef<IStr> s(MakeStr(InfoText(code).c_str()));
       m_result->DataSetInfo(s.get());
     }
     if (m_target) PostReply(m_target, m_result);
@@ -393,6 +439,7 @@ class CEMailSvc final : public CNetJob {
   }
 
   void OnPop3() {
+    m_deadlineMs = NetNowMs() + m_cfg.jobTimeoutMs;
     m_target = m_req->target;
     IData* rec = NewRecord();
     if (!rec) return Release();
@@ -435,11 +482,17 @@ class CEMailSvc final : public CNetJob {
     Release();
   }
 
+  // The record's second text: what happened when it is known, else the
+  // code's status text.
+  std::u16string InfoText(int32_t code) const {
+    if (m_why.empty()) return NetStatusText(code);
+    return Widen(m_why);
+  }
+
   void FinishFetch(IData* rec, int32_t code) {
     rec->DataSetError(code);
     rec->DataSetName(Widen(m_popLine).c_str());
-    std::u16string t = NetStatusText(code);
-    MRef<IStr> s(MakeStr(t.c_str()));
+    MRef<IStr> s(MakeStr(InfoText(code).c_str()));
     rec->DataSetInfo(s.get());
     Deliver(rec);
     Release();
@@ -456,6 +509,9 @@ class CEMailSvc final : public CNetJob {
   int32_t m_sockError = 0;
   int32_t m_code = 0;
   int32_t m_popStatus = 0;
+  int64_t m_deadlineMs = 0;               // the job ends by then (NetNowMs)
+  std::string m_smtpServer, m_popServer;  // "host (a.b.c.d:port)"
+  std::string m_why;                      // what happened, once a step failed
 };
 
 std::u16string TextOf(const char16_t* p) { return p ? std::u16string(p) : std::u16string(); }

@@ -3,6 +3,7 @@
 #include "HttpExchangeImpl.h"
 #include "NetMsgs.h"
 #include "NetSocketImpl.h"
+#include "WireLinkImpl.h"
 
 namespace {
 
@@ -66,13 +67,60 @@ int32_t CHttpExchange::Prepare(CURLObj* url) {
   if (m_host.empty() || !SafeForRequest(m_host) || !SafeForRequest(m_uri)) return kNetErrInval;
   m_hostField = m_host;
   if (m_port != dflt) m_hostField += ":" + std::to_string(m_port);
+  m_deadlineMs = NetNowMs() + m_cfg.jobTimeoutMs;
   return NetResolveHost(url->Host(), &m_addr);
+}
+
+std::string CHttpExchange::ServerText() const {
+  return m_host + " (" + std::to_string(m_addr >> 24) + "." + std::to_string((m_addr >> 16) & 0xFF) + "." +
+         std::to_string((m_addr >> 8) & 0xFF) + "." + std::to_string(m_addr & 0xFF) + ":" +
+         std::to_string(m_port) + ")";
+}
+
+std::string CHttpExchange::Describe(int32_t error) const {
+  const std::string server = ServerText();
+  auto secs = [](int32_t ms) {
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+  };
+  switch (error) {
+    case kNetErrNoConnection:
+      return "No connection could be made to " + server + ": " + NetStatusTextUtf8(m_connectError);
+    case kNetErrTimedOut:
+      if (m_stream.DeadlinePassed())
+        return "No complete answer from " + server + " within " + secs(m_cfg.jobTimeoutMs) +
+               ", the time limit of a request (setting JobTimeoutMs)";
+      return server + " sent nothing for " + secs(m_cfg.receiveTimeoutMs) + " (setting ReceiveTimeoutMs)";
+    case kNetErrMsgSize:
+      switch (m_limit) {
+        case Limit::kHeader:
+          return "The answer header from " + server + " is longer than the limit of " +
+                 std::to_string(m_cfg.maxHeaderBytes) + " bytes (setting MaxHeaderBytes)";
+        case Limit::kLength:
+          return "The answer from " + server + " declares " + std::to_string(m_head.length) +
+                 " bytes, more than the limit of " + std::to_string(m_cfg.maxBodyBytes) +
+                 " bytes (setting MaxBodyBytes)";
+        case Limit::kBody:
+          return "The answer from " + server + " is longer than the limit of " +
+                 std::to_string(m_cfg.maxBodyBytes) + " bytes (setting MaxBodyBytes)";
+        case Limit::kNone:
+          break;
+      }
+      return std::string();
+    case kNetErrClosed:
+    case kNetErrBadReply:
+    case kNetErrConnReset:
+      return NetStatusTextUtf8(error) + ": " + server;
+    default:
+      return std::string();
+  }
 }
 
 int32_t CHttpExchange::Connect() {
   // Only the count: a clear would also zero (and so touch) the whole 8 MB.
   if (m_answer) m_answer->ArSetCount(0);
-  if (m_stream.Connect(m_addr, m_port, m_cfg) != 0) return kNetErrNoConnection;
+  m_limit = Limit::kNone;
+  if ((m_connectError = m_stream.Connect(m_addr, m_port, m_cfg)) != 0) return kNetErrNoConnection;
+  m_stream.SetDeadline(m_deadlineMs, m_cfg.receiveTimeoutMs);
   if (m_tls && m_stream.StartTls(m_host, m_cfg) != 0) {
     m_tlsError = m_stream.TlsError();
     m_stream.Close();
@@ -100,7 +148,7 @@ int32_t CHttpExchange::ReadHead() {
   size_t searched = 0;
   for (;;) {
     uint32_t have = m_answer->ArCount();
-    if (have >= m_cfg.maxHeaderBytes) return kNetErrMsgSize;
+    if (have >= m_cfg.maxHeaderBytes) return HitLimit(Limit::kHeader);
     uint32_t room = m_cfg.maxHeaderBytes - have;
     if (int32_t rc = Receive(room < 4096 ? room : 4096)) return rc;
     const auto* p = static_cast<const uint8_t*>(m_answer->ArData());
@@ -109,7 +157,7 @@ int32_t CHttpExchange::ReadHead() {
     if (end) break;
     searched = n >= 3 ? n - 3 : 0;
   }
-  if (end > m_cfg.maxHeaderBytes) return kNetErrMsgSize;
+  if (end > m_cfg.maxHeaderBytes) return HitLimit(Limit::kHeader);
   m_headerText.assign(static_cast<const char*>(m_answer->ArData()), end);
   m_answer->ArDelete(static_cast<uint32_t>(end), 0);
   if (!HttpParseHead(m_headerText, &m_head)) return kNetErrBadReply;
@@ -128,7 +176,7 @@ int32_t CHttpExchange::ReadChunked() {
     done += static_cast<uint32_t>(written);
     m_answer->ArSetCount(done);
     if (r == HttpChunkDecoder::Result::Bad) return kNetErrBadReply;
-    if (dec.Total() > m_cfg.maxBodyBytes) return kNetErrMsgSize;
+    if (dec.Total() > m_cfg.maxBodyBytes) return HitLimit(Limit::kBody);
     if (r == HttpChunkDecoder::Result::Done) return 0;
     int32_t rc = Receive(kRecvStep);
     // A connection that ends before the last chunk has cut the body.
@@ -139,7 +187,7 @@ int32_t CHttpExchange::ReadChunked() {
 int32_t CHttpExchange::ReadBody(bool readToClose) {
   if (m_head.chunked) return ReadChunked();
   if (m_head.hasLength) {
-    if (m_head.length > m_cfg.maxBodyBytes) return kNetErrMsgSize;
+    if (m_head.length > m_cfg.maxBodyBytes) return HitLimit(Limit::kLength);
     const auto len = static_cast<uint32_t>(m_head.length);
     uint32_t have = m_answer->ArCount();
     if (have < len && !m_answer->ArReserve(static_cast<int32_t>(len - have))) return kNetErrNoBufs;
@@ -157,11 +205,11 @@ int32_t CHttpExchange::ReadBody(bool readToClose) {
   }
   for (;;) {
     uint32_t have = m_answer->ArCount();
-    if (have > m_cfg.maxBodyBytes) return kNetErrMsgSize;
+    if (have > m_cfg.maxBodyBytes) return HitLimit(Limit::kBody);
     int32_t rc = Receive(kRecvStep);
     if (rc == kNetErrClosed) break;
     if (rc != 0) return rc;
   }
-  if (m_answer->ArCount() > m_cfg.maxBodyBytes) return kNetErrMsgSize;
+  if (m_answer->ArCount() > m_cfg.maxBodyBytes) return HitLimit(Limit::kBody);
   return 0;
 }

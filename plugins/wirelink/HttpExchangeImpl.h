@@ -13,6 +13,7 @@
 
 #include "HttpReplyImpl.h"
 #include "NetConfigImpl.h"
+#include "NetMsgs.h"
 #include "NetStreamImpl.h"
 #include "UrlObjImpl.h"
 #include "tarnc.h"
@@ -62,11 +63,30 @@ class CHttpExchange {
   // become "_".
   static std::string Narrow(const char16_t* s);
 
+  // What an error of this exchange means here, for the user: the server's
+  // name and address, the limit that was hit and its size, or the time that
+  // ran out. Empty for codes that say it all.
+  std::string Describe(int32_t error) const;
+
  private:
+  // Which limit the last kNetErrMsgSize hit: the header's, the declared
+  // length's or the body's.
+  enum class Limit { kNone, kHeader, kLength, kBody };
+
   int32_t Receive(uint32_t want);  // appends up to want bytes
   int32_t ReadChunked();
+  int32_t HitLimit(Limit which) {
+    m_limit = which;
+    return kNetErrMsgSize;
+  }
+
+  // The server as "host (a.b.c.d:port)".
+  std::string ServerText() const;
 
   NetConfig m_cfg;
+  int64_t m_deadlineMs = 0;  // the whole request ends by then (NetNowMs)
+  int32_t m_connectError = 0;
+  Limit m_limit = Limit::kNone;
   CNetStream m_stream;
   uint32_t m_addr = 0;
   uint32_t m_port = 0;

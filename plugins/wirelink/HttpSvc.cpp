@@ -157,6 +157,9 @@ class CHTTPSvc final : public CNetJob {
   }
 
   void Finish() {
+    // The second text names what happened where the code alone would not.
+    if (m_error != 0 && !m_result->DataGetInfo())
+      if (const std::string why = m_x.Describe(m_error); !why.empty()) SetInfo(m_result, why);
     m_result->DataSetError(m_error);
     HttpDeliver(m_target, m_ref, m_result);
     Release();

@@ -48,6 +48,9 @@ class CHTTPPostUploadSvc final : public CNetJob {
       Run();
     else
       m_error = kNetErrNoBufs;
+    // The second text names what happened where the code alone would not.
+    if (m_error != 0 && !m_result->DataGetInfo())
+      if (const std::string why = m_x.Describe(m_error); !why.empty()) SetInfo(m_result, why);
     m_result->DataSetError(m_error);
     if (m_target) PostReply(m_target, m_result);
     Release();

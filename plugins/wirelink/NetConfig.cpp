@@ -44,6 +44,7 @@ NetConfig ReadNetConfig() {
   constexpr int32_t kMaxMs = 3600 * 1000;
   c.connectTimeoutMs = GetInt(set, u"ConnectTimeoutMs", c.connectTimeoutMs, 1, kMaxMs);
   c.receiveTimeoutMs = GetInt(set, u"ReceiveTimeoutMs", c.receiveTimeoutMs, 1, kMaxMs);
+  c.jobTimeoutMs = GetInt(set, u"JobTimeoutMs", c.jobTimeoutMs, 1, 24 * kMaxMs);
   c.maxHeaderBytes = static_cast<uint32_t>(
       GetInt(set, u"MaxHeaderBytes", static_cast<int32_t>(c.maxHeaderBytes), 1024, 16 * 1024 * 1024));
   c.maxBodyBytes = static_cast<uint32_t>(

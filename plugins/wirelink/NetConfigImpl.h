@@ -12,6 +12,10 @@
 struct NetConfig {
   int32_t connectTimeoutMs = 30000;
   int32_t receiveTimeoutMs = 60000;
+  // The whole of one request, from its start to the last byte of the answer:
+  // a server that sends slowly enough to pass every receive's time-out still
+  // ends here.
+  int32_t jobTimeoutMs = 600000;
   uint32_t maxHeaderBytes = 64 * 1024;
   uint32_t maxBodyBytes = 512u * 1024 * 1024;
   // A file of PEM certificates trusted beside the system's own, empty for none.

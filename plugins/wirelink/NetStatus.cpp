@@ -87,6 +87,13 @@ std::u16string NetStatusText(int32_t code) {
   return s;
 }
 
+std::string NetStatusTextUtf8(int32_t code) {
+  std::string out;
+  for (char16_t c : NetStatusText(code))
+    if (c != u'\n') out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
 void FormatMailDate(int64_t ticks, char16_t* out) {
   // Floor division, so that times before 1970 fall on the right second.
   int64_t rel = ticks - kUnixEpochTicks;

@@ -108,6 +108,12 @@ int32_t CNetStream::StartTls(const std::string& host, const NetConfig& cfg) {
   }
   if (!literal) SSL_set_tlsext_host_name(m_ssl, host.c_str());
   HoldSigpipe hold;
+  if (int32_t e = ArmWait()) {
+    m_tlsError = "the request's time limit passed before the secure connection was made";
+    SSL_free(m_ssl);
+    m_ssl = nullptr;
+    return e;
+  }
   int r = SSL_connect(m_ssl);
   if (r != 1) {
     long v = SSL_get_verify_result(m_ssl);
@@ -122,8 +128,48 @@ int32_t CNetStream::StartTls(const std::string& host, const NetConfig& cfg) {
   return 0;
 }
 
+int64_t NetNowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+void CNetStream::SetDeadline(int64_t deadlineMs, int32_t opTimeoutMs) {
+  m_deadlineMs = deadlineMs;
+  m_opTimeoutMs = opTimeoutMs;
+  m_armedMs = 0;
+  m_deadlinePassed = false;
+}
+
+int32_t CNetStream::ArmWait() {
+  if (m_deadlineMs <= 0 || m_fd < 0) return 0;
+  const int64_t left = m_deadlineMs - NetNowMs();
+  if (left <= 0) {
+    m_deadlinePassed = true;
+    return kNetErrTimedOut;
+  }
+  // The socket's own time-outs are touched only when the deadline is nearer
+  // than a whole wait: a fast transfer pays no call for them.
+  if (left >= m_opTimeoutMs) {
+    if (m_armedMs != 0) NetSetTimeouts(m_fd, m_opTimeoutMs);
+    m_armedMs = 0;
+    return 0;
+  }
+  const auto ms = static_cast<int32_t>(left);
+  if (ms != m_armedMs) NetSetTimeouts(m_fd, ms);
+  m_armedMs = ms;
+  return 0;
+}
+
 int32_t CNetStream::SendAll(const void* p, size_t n) {
   if (m_fd < 0) return kNetErrNotConn;
+  if (int32_t e = ArmWait()) return e;
+  const int32_t rc = SendArmed(p, n);
+  NoteTimeOut(rc);
+  return rc;
+}
+
+int32_t CNetStream::SendArmed(const void* p, size_t n) {
   if (!m_ssl) return NetSendAllFd(m_fd, p, n);
   HoldSigpipe hold;
   auto* b = static_cast<const uint8_t*>(p);
@@ -145,6 +191,20 @@ int32_t CNetStream::SendAll(const void* p, size_t n) {
 int32_t CNetStream::Recv(void* p, size_t n, size_t* got) {
   *got = 0;
   if (m_fd < 0) return kNetErrNotConn;
+  if (int32_t e = ArmWait()) return e;
+  const int32_t rc = RecvArmed(p, n, got);
+  NoteTimeOut(rc);
+  return rc;
+}
+
+void CNetStream::NoteTimeOut(int32_t rc) {
+  // A wait the deadline had shortened ended for the deadline (the socket's
+  // clock may wake a little early); so did any wait that ended past it.
+  if (rc == kNetErrTimedOut && m_deadlineMs > 0 && (m_armedMs != 0 || NetNowMs() >= m_deadlineMs))
+    m_deadlinePassed = true;
+}
+
+int32_t CNetStream::RecvArmed(void* p, size_t n, size_t* got) {
   if (!m_ssl) return NetRecvFd(m_fd, p, n, got);
   ERR_clear_error();
   errno = 0;

@@ -34,6 +34,13 @@ class CNetStream {
   // Upgrades to TLS for the server named host (a name or a dotted address).
   int32_t StartTls(const std::string& host, const NetConfig& cfg);
 
+  // The whole job's time limit: no receive, send or handshake waits past
+  // deadlineMs (on the monotonic clock, NetNowMs), and one that would
+  // answers kNetErrTimedOut with DeadlinePassed() true. Each wait stays
+  // bounded by opTimeoutMs as well. 0: no limit (the default).
+  void SetDeadline(int64_t deadlineMs, int32_t opTimeoutMs);
+  bool DeadlinePassed() const { return m_deadlinePassed; }
+
   int32_t SendAll(const void* p, size_t n);
   // One receive of up to n bytes.
   int32_t Recv(void* p, size_t n, size_t* got);
@@ -50,4 +57,17 @@ class CNetStream {
   SSL_CTX* m_ctx = nullptr;
   SSL* m_ssl = nullptr;
   std::string m_tlsError;
+  int64_t m_deadlineMs = 0;
+  int32_t m_opTimeoutMs = 0;
+  int32_t m_armedMs = 0;  // the wait the socket is set to, when the deadline shortened it
+  bool m_deadlinePassed = false;
+
+  // Before a wait: 0, or kNetErrTimedOut once the deadline has passed.
+  int32_t ArmWait();
+  int32_t RecvArmed(void* p, size_t n, size_t* got);
+  int32_t SendArmed(const void* p, size_t n);
+  void NoteTimeOut(int32_t rc);
 };
+
+// Milliseconds on the monotonic clock.
+int64_t NetNowMs();

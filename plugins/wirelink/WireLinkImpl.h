@@ -111,3 +111,5 @@ CWireLink* MakeWireLink();
 void FormatMailDate(int64_t ticks, char16_t* out);
 // The status text of a code (MSG_NetStatusText), as UTF-16.
 std::u16string NetStatusText(int32_t code);
+// The same in 8 bits (the texts are ASCII), without a closing line break.
+std::string NetStatusTextUtf8(int32_t code);

@@ -108,6 +108,7 @@ DATA 90,"bidiclass.dat"
 *481,Distance to point:
 *506,Command unsupported 
 *2000,Unable to complete command:
+*2001,Unable to create entity in this type of document
 
 // Tag/Value property page: the grid fills the page.
 MLTEXT 902

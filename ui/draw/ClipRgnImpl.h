@@ -5,6 +5,7 @@
 // 0. A stencil's mask holds exactly (width x height + 7) / 8 bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -64,6 +65,25 @@ class CClipRgn final : public IMObject {
       }
     }
     return true;
+  }
+  // Cuts the run x1..x2 of the row to the columns the including entries
+  // (and their stencils' bounds) can pass: no pixel cut off passes Test.
+  // False when nothing of the run is left.
+  bool CutRun(int32_t row, int64_t* x1, int64_t* x2) const {
+    for (uint32_t i = 0; i < m_count; ++i) {
+      const Entry& e = m_entries[i];
+      if (e.exclude) continue;
+      RECT r = e.rect;
+      if (e.stencil) {
+        const RECT& s = e.stencil->Bounds();
+        r = {std::max(r.left, s.left), std::max(r.top, s.top), std::min(r.right, s.right),
+             std::min(r.bottom, s.bottom)};
+      }
+      if (row < r.top || row > r.bottom) return false;
+      *x1 = std::max<int64_t>(*x1, r.left);
+      *x2 = std::min<int64_t>(*x2, r.right);
+    }
+    return *x1 <= *x2;
   }
   void Reset(int32_t width, int32_t height);
   const RECT& Bounds() const { return m_entries[0].rect; }

@@ -22,7 +22,12 @@ void CDrawI::Span(int32_t row, int32_t x1, int32_t x2, uint32_t src) {
   // Without stencils or extra clip entries and without dots, the clip test of
   // every pixel of the row reduces to cutting the span to the raster.
   if (m_clip->Count() != 1 || m_dotPeriod) {
-    for (int64_t x = x1; x <= x2; ++x) Plot(static_cast<int32_t>(x), row, src);
+    // Only pixels that pass the clip count for the dots, so cutting the run
+    // to what the clip can pass first changes no pixel: a span reaching far
+    // past the raster costs what its visible part costs.
+    int64_t a = x1, b = x2;
+    if (!m_clip->CutRun(row, &a, &b)) return;
+    for (int64_t x = a; x <= b; ++x) Plot(static_cast<int32_t>(x), row, src);
     return;
   }
   if (!m_raster.pixels || row < 0 || row >= m_raster.height) return;

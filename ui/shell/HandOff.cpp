@@ -3,6 +3,7 @@
 #include "shell/HandOffImpl.h"
 #include "shell/HostImpl.h"
 #include "shell/PeersImpl.h"
+#include "shell/docs/DocMgrImpl.h"
 #include "tarnw/PlatformInstance.h"
 
 namespace shell {
@@ -19,6 +20,23 @@ std::string Narrow(const std::u16string& s) {
   std::string out;
   for (char16_t c : s) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
   return out;
+}
+
+// Only an absolute name of a registered drawing type is opened: the name
+// comes from another process, so the running instance's folder, its path
+// macros and its command-line options must not give it another meaning.
+bool HandedDrawing(const std::u16string& doc) {
+  if (doc.empty() || doc[0] != u'/') return false;
+  const auto* docs = dynamic_cast<const CDocMgr*>(pgp[hDocMgr]);
+  return docs && docs->OwnerOf(doc.c_str()) != nullptr;
+}
+
+void LogHandOff(const char16_t* text, const std::u16string& doc) {
+  IMObject* sys = pgp[hSystemM];
+  if (!sys) return;
+  const std::u16string line = text + doc;
+  MSGS_LogText log{line.c_str()};
+  sys->Msg(MSG_LogText, MpPtr(&log));
 }
 
 }  // namespace
@@ -57,6 +75,10 @@ void TakeHandOffs() {
   for (const std::u16string& doc : Server()->TakeDocuments()) {
     IMObject* docs = pgp[hDocMgr];
     if (!docs) continue;
+    if (!HandedDrawing(doc)) {
+      LogHandOff(u"Handed-over name refused (not the absolute path of a drawing): ", doc);
+      continue;
+    }
     MSGS_DMgrOpenDoc r{doc.c_str(), nullptr, 1};
     docs->Msg(MSG_DMgrOpenDoc, MpPtr(&r));
   }

@@ -1,6 +1,7 @@
 #include "tarnw/WinApp.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 #include "draw/EventPumpImpl.h"
 #include "platform/TransferImpl.h"
 #include "shell/ChildrenImpl.h"
+#include "shell/EndSignalsImpl.h"
 #include "shell/HandOffImpl.h"
 #include "shell/PeersImpl.h"
 #include "shell/WinAppImpl.h"
@@ -166,10 +168,21 @@ int32_t RunWinApp() {
   }
   int32_t code = 0;
   bool displayLost = false;
+  int32_t endedBy = 0;  // the signal that ended the program
+  shell::WatchEndSignals();
   for (;;) {
     if (SysTakeQuit(&code)) break;
     wplat::Event ev;
     if (!host->WaitEvent(&ev, -1)) continue;
+    if (ev.type == wplat::kEvReadable && ev.id == shell::kEndSignalWatch) {
+      // Out of the handler, in the loop: the same path as a lost display.
+      const int32_t sig = shell::TakeEndSignal();
+      if (sig == 0 || endedBy) continue;
+      endedBy = sig;
+      if (!shell::QuitForEndSignal(sig)) break;
+      shell::DrainMainQueue();
+      continue;
+    }
     if (ev.type == wplat::kEvQuit && ev.id == wplat::kQuitDisplayLost) {
       // The shut-down still runs from the loop: it stops the timer thread
       // and releases everything before the process ends.
@@ -185,6 +198,8 @@ int32_t RunWinApp() {
     if (!host->PeekEvent(wplat::kEvNone, 0, &next)) shell::DrainMainQueue();
   }
   shell::StopHandOff();
+  shell::StopEndSignals();
+  if (endedBy) return 128 + endedBy;
   return displayLost ? 1 : 0;
 }
 
@@ -243,13 +258,14 @@ bool AnyDocumentAsks(IMObject* except) {
 
 namespace shell {
 
-bool QuitForLostDisplay() {
+namespace {
+
+bool QuitWithoutAsking(const std::u16string& log, const std::string& terminal) {
   IMObject* sys = pgp[hSystemM];
   if (!sys || AsBool(sys->Msg(MSG_SysIsShuttingDown, 0))) return false;
-  static constexpr char16_t kLost[] = u"The display connection was lost: ending";
-  MSGS_LogLine line{kLost, nullptr};
+  MSGS_LogLine line{log.c_str(), nullptr};
   sys->Msg(MSG_LogLine, MpPtr(&line));
-  std::fprintf(stderr, "velmora: the display connection was lost; writing recovery copies and ending\n");
+  std::fprintf(stderr, "velmora: %s; writing recovery copies and ending\n", terminal.c_str());
   // Nobody can be asked: every document writes its recovery copy, as the
   // quit path has them do, and the document set is kept.
   shell::FindChild(GPObj<IDbObject>(hDocumentList), [](IDbObject* d) {
@@ -259,6 +275,20 @@ bool QuitForLostDisplay() {
   if (IMObject* ini = pgp[hIniMgr]) ini->Msg(shell::MSG_IniSaveDocSet, 0);
   sys->Msg(MSG_SysQuit, 0);
   return true;
+}
+
+}  // namespace
+
+bool QuitForLostDisplay() {
+  return QuitWithoutAsking(u"The display connection was lost: ending", "the display connection was lost");
+}
+
+bool QuitForEndSignal(int32_t sig) {
+  const std::string name = sig == SIGTERM  ? "SIGTERM"
+                           : sig == SIGHUP ? "SIGHUP"
+                                           : "signal " + std::to_string(sig);
+  return QuitWithoutAsking(u"Ended by " + std::u16string(name.begin(), name.end()) + u": ending",
+                           "ended by " + name);
 }
 
 }  // namespace shell

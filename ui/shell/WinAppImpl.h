@@ -35,5 +35,8 @@ bool AnyDocumentAsks(IMObject* except = nullptr);
 // writes its recovery copy, the set is kept and the system ends. False when
 // a shut-down is already under way (or there is no system to end).
 bool QuitForLostDisplay();
+// The same when a signal (SIGTERM, SIGHUP) ends the program, told from the
+// main loop.
+bool QuitForEndSignal(int32_t sig);
 
 }  // namespace shell

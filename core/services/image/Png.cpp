@@ -10,6 +10,19 @@ namespace {
 
 constexpr size_t kSignatureSize = 8;
 
+// Deflate shrinks a run of equal bytes about a thousandfold, so a file of a
+// few hundred kilobytes can ask for a gigabyte picture of zeros. Pictures
+// that honest files hold (drawings, screenshots, photographs) stay far below
+// 256 pixels for each byte of the file; above it only pictures below a floor
+// of 16,777,216 pixels (64 MiB, 4096 x 4096) are read.
+constexpr uint64_t kPngPixelsPerByte = 256;
+constexpr uint64_t kPngSparseFloor = uint64_t{1} << 24;
+
+bool PngSizeOk(uint64_t width, uint64_t height, size_t dataBytes) {
+  const uint64_t pixels = width * height;
+  return pixels <= kPngSparseFloor || pixels <= kPngPixelsPerByte * dataBytes;
+}
+
 struct PngSource {
   const uint8_t* data;
   size_t size;
@@ -81,6 +94,7 @@ IImage* LoadPngMem(const void* data, uint32_t size) {
   int depth = 0, colourType = 0;
   png_get_IHDR(png, info, &w, &h, &depth, &colourType, nullptr, nullptr, nullptr);
   if (!ImgSizeOk(w, h)) png_error(png, "too big");
+  if (!PngSizeOk(w, h, size)) png_error(png, "more pixels than the data can honestly hold");
 
   // 8-bit blue, green, red, alpha whatever the file holds.
   if (depth == 16) png_set_strip_16(png);

@@ -140,7 +140,12 @@ class CCmdURLFetch : public CCmd {
     To(pgp[hWinMgr], MSG_WMgrSetBusy, MpBool(false));
     const int32_t error = result ? result->DataGetError() : -1;
     IArray* bytes = result && error == 0 && result->DataType() == 3 ? result->DataGetArray() : nullptr;
-    if (!bytes) return Failed(nullptr, error);
+    if (!bytes) {
+      // The service's second text names what happened (the server, the
+      // limit or the time that ran out) where the code alone would not.
+      IStr* why = result && error != 0 ? result->DataGetInfo() : nullptr;
+      return Failed(nullptr, error, why && why->StrPtr() ? why->StrPtr() : nullptr);
+    }
     auto* svc = GPObj<IServices>(hServices);
     char16_t folder[SVC_MAX_PATH] = {};
     if (svc) svc->SvcExpandPath(folder, u"%Documents/cache");
@@ -156,7 +161,7 @@ class CCmdURLFetch : public CCmd {
   }
 
   // The fetch-failed alert: why, then the address.
-  void* Failed(const char16_t* why, int32_t code = 0) {
+  void* Failed(const char16_t* why, int32_t code = 0, const char16_t* detail = nullptr) {
     std::u16string text;
     if (why) {
       text = why;
@@ -164,6 +169,10 @@ class CCmdURLFetch : public CCmd {
                    To(pgp[hWireLink], MSG_NetStatusTextId, MpU32(static_cast<uint32_t>(code))))) {
       if (s->StrPtr()) text = s->StrPtr();
       s->Release();
+    }
+    if (detail && *detail) {
+      while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r')) text.pop_back();
+      text += u"\r\n" + std::u16string(detail);
     }
     text += u"\r\n    " + m_url;
     MakeDlgAlert(u"Unable to fetch file from URL", text.c_str(), nullptr);

@@ -37,13 +37,16 @@ class CCmdAsk : public CCmd {
       if (m_text) ReqPrompt(ReqText(m_prompt, m_text));
       return IM_RTN_NOTHING;
     }
-    if (void* r = OnReply(idMsg, mp); r != IM_RTN_IGNORED) return r;
+    // A reply the command took may have ended it: nothing of it is touched
+    // afterwards, and the base never sees it (it would end the command again).
+    if (OnReply(idMsg, mp)) return IM_RTN_NOTHING;
     if ((idMsg & MSGC_MASK) == MSGC_CMD) return CCmd::Msg(idMsg, mp);
     return IM_RTN_NOTHING;
   }
 
  protected:
-  virtual void* OnReply(MSGID id, MPPTR mp) = 0;
+  // True when the reply was the command's to take.
+  virtual bool OnReply(MSGID id, MPPTR mp) = 0;
   void End() { Release(); }
   uint32_t m_prompt;
   const char16_t* m_text;
@@ -53,8 +56,8 @@ class CCmdAsk : public CCmd {
 class CCmdAlert final : public CCmdAsk {
  public:
   CCmdAlert() : CCmdAsk(CMDTYPE_VIEW, 453, u"Alert dialog title:") { CmdMgrRunCmd(u"$REQTEXT"); }
-  void* OnReply(MSGID id, MPPTR mp) override {
-    if (id != MSG_CmdText) return IM_RTN_IGNORED;
+  bool OnReply(MSGID id, MPPTR mp) override {
+    if (id != MSG_CmdText) return false;
     const auto* text = reinterpret_cast<const char16_t*>(mp);
     if (m_state == 0) {
       m_title = text ? text : u"";
@@ -62,11 +65,11 @@ class CCmdAlert final : public CCmdAsk {
       m_prompt = 454;
       m_text = u"Alert dialog text:";
       CmdMgrRunCmd(u"$REQTEXT");
-      return IM_RTN_NOTHING;
+      return true;
     }
     MakeDlgAlert(m_title.c_str(), text ? text : u"", nullptr);
     End();
-    return IM_RTN_NOTHING;
+    return true;
   }
 
  private:
@@ -85,14 +88,14 @@ class CCmdColor final : public CCmdAsk {
     MSGS_CmdColor c{m_color, m_role};
     ToSlot(hCurCmd, MSG_CmdSetDefColor, MpPtr(&c));
   }
-  void* OnReply(MSGID id, MPPTR mp) override {
-    if (id != MSG_CmdColor) return IM_RTN_IGNORED;
+  bool OnReply(MSGID id, MPPTR mp) override {
+    if (id != MSG_CmdColor) return false;
     if (m_pCur) {
       MSGS_EntSetColor c{static_cast<uint32_t>(mp), m_role};
       m_pCur->Msg(MSG_EntSetColor, MpPtr(&c));
     }
     End();
-    return IM_RTN_NOTHING;
+    return true;
   }
 
  private:
@@ -107,8 +110,8 @@ class CCmdReport final : public CCmdAsk {
   explicit CCmdReport(bool list) : CCmdAsk(CMDTYPE_NORMAL, 0, nullptr), m_bList(list) {
     CmdMgrRunCmd(u"$REQPICKSS");
   }
-  void* OnReply(MSGID id, MPPTR mp) override {
-    if (id != MSG_CmdSelSet) return IM_RTN_IGNORED;
+  bool OnReply(MSGID id, MPPTR mp) override {
+    if (id != MSG_CmdSelSet) return false;
     auto* set = reinterpret_cast<ISelSet*>(mp);
     IMObject* doc = set ? static_cast<IMObject*>(set->Msg(MSG_SSDoc, 0)) : nullptr;
     To(doc, MSG_DocFileEraseCsr, MpBool(true));
@@ -134,7 +137,7 @@ class CCmdReport final : public CCmdAsk {
     To(doc, MSG_DocFileInvalidate);
     if (set) set->Release();  // the asker owns the set
     End();
-    return IM_RTN_NOTHING;
+    return true;
   }
 
  private:
@@ -171,20 +174,20 @@ IMObject* StartListing(bool entities) {
 class CCmdToolbar final : public CCmdAsk {
  public:
   CCmdToolbar() : CCmdAsk(CMDTYPE_NORMAL, 508, u"Toolbar Name:") { CmdMgrRunCmd(u"$REQTEXT"); }
-  void* OnReply(MSGID id, MPPTR mp) override {
+  bool OnReply(MSGID id, MPPTR mp) override {
     if (id == MSG_CmdDrawCsr) {
       Msg(MSG_CmdUpdCursor, MpU32(kPlainCursor));
-      return IM_RTN_NOTHING;
+      return true;
     }
-    if (id != MSG_CmdText) return IM_RTN_IGNORED;
+    if (id != MSG_CmdText) return false;
     const auto* name = reinterpret_cast<const char16_t*>(mp);
     if (!AsBool(ToSlot(hToolsMgr, MSG_CmdToolsOpen, mp))) {
       const std::u16string text = std::u16string(u"Unable to find toolbar object: ") + (name ? name : u"");
       Msg(MSG_CmdError, MpPtr(text.c_str()));
-      return IM_RTN_NOTHING;
+      return true;
     }
     End();
-    return IM_RTN_NOTHING;
+    return true;
   }
 };
 
@@ -195,23 +198,23 @@ class CCmdTooltip final : public CCmdAsk {
   ~CCmdTooltip() override {
     if (m_pTip) m_pTip->Msg(MSG_CtlSetDelNotify, 0);
   }
-  void* OnReply(MSGID id, MPPTR mp) override {
+  bool OnReply(MSGID id, MPPTR mp) override {
     if (id == MSG_CtlDeleted) {
       m_pTip = nullptr;
       End();
-      return IM_RTN_NOTHING;
+      return true;
     }
-    if (id != MSG_CmdText) return IM_RTN_IGNORED;
+    if (id != MSG_CmdText) return false;
     ToSlot(hCmdMgr, MSG_CmdMgrHideTip);
     const auto* pkt = static_cast<const MOUSEPKT*>(ToSlot(hWinMgr, MSG_WMgrGetMousePkt));
     m_pTip = pkt ? MakeTooltip(pkt->target, pkt->x, pkt->y, reinterpret_cast<const char16_t*>(mp)) : nullptr;
     if (!m_pTip) {
       End();
-      return IM_RTN_NOTHING;
+      return true;
     }
     m_pTip->Msg(MSG_CtlSetDelNotify, MpPtr(this));
     m_pTip->Msg(MSG_CtlTipHold, 0);
-    return IM_RTN_NOTHING;
+    return true;
   }
 
  private:
@@ -227,12 +230,15 @@ class CCmdPick final : public CCmdAsk {
     ToSlot(hDbMasterList, MSG_DbMLMarkUndo);
     CmdMgrRunCmd(u"$REQPICK1");
   }
-  void* OnReply(MSGID id, MPPTR mp) override {
-    if (id != MSG_CmdEnt) return IM_RTN_IGNORED;
-    if (m_metadata)
-      if (auto* entity = dynamic_cast<IEntity*>(reinterpret_cast<IMObject*>(mp))) MakeDlgMetadata(entity);
+  bool OnReply(MSGID id, MPPTR mp) override {
+    if (id != MSG_CmdEnt) return false;
+    // The entity comes from a plug-in's class, whose type information this
+    // library does not share: it is an entity by the request's contract.
+    IEntity* entity = m_metadata ? AsEntity(reinterpret_cast<IMObject*>(mp)) : nullptr;
+    // Off the stack first: the dialog then takes the input from the root.
     End();
-    return IM_RTN_NOTHING;
+    if (entity) MakeDlgMetadata(entity);
+    return true;
   }
 
  private:
@@ -243,11 +249,11 @@ class CCmdPick final : public CCmdAsk {
 class CCmdObjMenu final : public CCmdAsk {
  public:
   CCmdObjMenu() : CCmdAsk(CMDTYPE_NORMAL, 441, u"Pick object:") { fRepeatable = false; }
-  void* OnReply(MSGID id, MPPTR mp) override {
-    if (id != MSG_CmdMouse) return IM_RTN_IGNORED;
+  bool OnReply(MSGID id, MPPTR mp) override {
+    if (id != MSG_CmdMouse) return false;
     ToSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(kPickCursor));
     const auto* p = reinterpret_cast<const MOUSEPKT*>(mp);
-    if (!p) return IM_RTN_NOTHING;
+    if (!p) return true;
     if (p->kind == MOUSE_LDOWN) {
       MSGS_CmdHitTest q{nullptr, 1, 0};
       auto* hit = static_cast<IMObject*>(Msg(MSG_CmdEntOpHitTest, MpPtr(&q)));
@@ -259,7 +265,7 @@ class CCmdObjMenu final : public CCmdAsk {
     } else if (p->kind == MOUSE_RDOWN) {
       End();
     }
-    return IM_RTN_NOTHING;
+    return true;
   }
   static void ShowMenu() {
     IMObject* active = pgp[hActiveObj];

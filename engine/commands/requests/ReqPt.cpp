@@ -149,6 +149,12 @@ void* CCmdReqPt::OnText(const char16_t* line) {
     m_pt.x = to.x;
     m_pt.y = to.y;
   }
+  // An offset that carries the point beyond the range of a double is
+  // refused as an invalid text is.
+  if (!std::isfinite(m_pt.x) || !std::isfinite(m_pt.y) || !std::isfinite(m_pt.z)) {
+    ReplyWith(MSG_CmdBreak, 0);
+    return IM_RTN_NOTHING;
+  }
   // A point typed while a modifier constrains the cursor is constrained too.
   if (IMObject* mod = pgp[hReqMod]) mod->Msg(MSG_CmdModifyPt, MpPtr(&m_pt));
   ReplyPoint();

@@ -63,18 +63,22 @@ TEST_F(DragTest, HowADragEnds) {
   enum End { kRelease, kEnter, kEscape, kTilde };
   struct Case {
     const char* name;
-    int32_t moveTo;  // x of the last move, from a press at x = 10
+    int32_t dx, dy;  // the last move, from the press at (10, 10)
     End end;
     bool ctrl;
-    bool moved;   // the entity stands 10 units further right
+    bool moved;   // the entity stands moved by (dx, dy)
     bool copied;  // and the original stays where it was
   } cases[] = {
-      {"a press and release without moving does nothing", 13, kRelease, false, false, false},
-      {"a release drops the entity where it is", 20, kRelease, false, true, false},
-      {"Enter drops it too", 20, kEnter, false, true, false},
-      {"Esc puts it back and leaves no change", 20, kEscape, false, false, false},
-      {"a tilde is an Esc", 20, kTilde, false, false, false},
-      {"Ctrl drops a copy and leaves the entity", 20, kRelease, true, true, true},
+      {"a press and release without moving does nothing", 3, 0, kRelease, false, false, false},
+      // The drag starts past 3 pixels in x or in y, each on its own.
+      {"3 pixels both ways is no drag", 3, -3, kRelease, false, false, false},
+      {"4 pixels up starts the drag", 0, -4, kRelease, false, true, false},
+      {"4 pixels left starts the drag", -4, 1, kRelease, false, true, false},
+      {"a release drops the entity where it is", 10, 0, kRelease, false, true, false},
+      {"Enter drops it too", 10, 0, kEnter, false, true, false},
+      {"Esc puts it back and leaves no change", 10, 0, kEscape, false, false, false},
+      {"a tilde is an Esc", 10, 0, kTilde, false, false, false},
+      {"Ctrl drops a copy and leaves the entity", 10, 0, kRelease, true, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,11 +91,11 @@ TEST_F(DragTest, HowADragEnds) {
     MOUSEPKT press = Pkt(MOUSE_LDOWN, 10, 10);
     ASSERT_NE(StartCmdDrag1New(AsEntity(a), &press), nullptr);
     Mouse(MOUSE_LDRAG, 12, 11);
-    Mouse(MOUSE_LDRAG, c.moveTo, 10);
+    Mouse(MOUSE_LDRAG, 10 + c.dx, 10 + c.dy);
     IMObject* cmd = pgp[hCurCmd];
     switch (c.end) {
       case kRelease:
-        Mouse(MOUSE_LUP, c.moveTo, 10);
+        Mouse(MOUSE_LUP, 10 + c.dx, 10 + c.dy);
         break;
       case kEnter:
         // Not taken as a key: the manager sends the break it means.
@@ -110,8 +114,8 @@ TEST_F(DragTest, HowADragEnds) {
     const std::vector<PosEnt*> shown = world.Shown();
     ASSERT_EQ(shown.size(), c.copied ? 2u : 1u);
     const PosEnt* placed = shown.back();
-    EXPECT_DOUBLE_EQ(placed->at.x, c.moved ? 11 : 1);
-    EXPECT_DOUBLE_EQ(placed->at.y, 2);
+    EXPECT_DOUBLE_EQ(placed->at.x, c.moved ? 1 + c.dx : 1);
+    EXPECT_DOUBLE_EQ(placed->at.y, c.moved ? 2 + c.dy : 2);
     EXPECT_EQ(placed->id == 1, !c.copied);
     if (c.copied) {
       EXPECT_EQ(shown.front(), a);

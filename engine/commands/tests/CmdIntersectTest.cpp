@@ -135,6 +135,9 @@ TEST(CmdIntersect, AgreesWithThePeer) {
       {"path 0 0 10 0 10 10", "path 5 -5 5 5 15 5", 9, 5},
       {"path -10 -1 0 -1 0 10", "circle 0 0 3", -2, -1},
       {"polygon -1 -8 1 8", "arc 0 0 4 -1.5707963 3.14159", 1, 4},
+      // Only the segment counts: its line would cross the circle twice.
+      {"line 6 0 10 0", "circle 0 0 5", 7, 0},
+      {"path 6 1 10 1 10 2", "circle 0 0 5", 7, 1},
       {"circle 0 0 5", "circle 6 0 5", 3, -4},
       {"circle 0 0 5", "circle 0 0 2", 0, 0},  // concentric
       {"circle 0 0 5", "arc 8 0 5 1.5707963 3.14159", 4, 3},

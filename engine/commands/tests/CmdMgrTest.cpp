@@ -95,7 +95,9 @@ TEST_F(CmdMgrTest, KeysBuildAndEnterTheLine) {
       {"space typed", u"a b", false, {}, 0, 0, u"a b"},
       {"space enters", u"a b", true, {u"a"}, 0, 0, u"b"},
       {"ctrl+z on empty line", u"\x1a", false, {u"UNDO"}, 0, 0, u""},
-      {"ctrl+z typed after text", u"a\x1a", false, {}, 0, 0, u"a\x1a"},
+      {"ctrl+z after text is no text", u"a\x1a", false, {}, 0, 0, u"a"},
+      {"ctrl+n outside the map", u"\x0e", false, {}, 0, 0, u""},
+      {"function key", u"b\xF107", false, {}, 0, 0, u"b"},
       {"ctrl+o", u"\x0f", false, {u"OPEN"}, 0, 0, u""},
   };
   for (const KeyCase& c : cases) {

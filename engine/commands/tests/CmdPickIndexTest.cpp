@@ -170,14 +170,15 @@ TEST_F(CmdPickIndexTest, AnswersAsTheWalkAfterEveryChange) {
   const struct {
     const char* step;
     std::function<void()> change;
-    bool rebuilds;  // a list changed, or the view or the sheets did
+    bool rebuilds;  // a list changed otherwise, or the view or the sheets did
   } steps[] = {
       {"built", [] {}, true},
       {"moved onto others", [&] { Move(ents[42], 33, 27); }, false},
       {"moved back", [&] { Move(ents[42], -33, -27); }, false},
       {"created on top", [&] { made = new SegEnt(shown, 0, 95, 200, 105); }, true},
-      {"erased", [&] { static_cast<IDbObject*>(ents[51])->DbErase(true); }, true},
-      {"erasure undone", [&] { static_cast<IDbObject*>(ents[51])->DbSetErased(false); }, true},
+      // An erased entity keeps its place in the index, left out of picks.
+      {"erased", [&] { static_cast<IDbObject*>(ents[51])->DbErase(true); }, false},
+      {"erasure undone", [&] { static_cast<IDbObject*>(ents[51])->DbSetErased(false); }, false},
       {"hidden", [&] { static_cast<IDbObject*>(ents[7])->DbSetVisible(false); }, false},
       {"top-level one moved to the front",
        [&] { static_cast<IDbObject*>(ents.back())->Msg(MSG_DbMoveToFirst, 0); }, true},

@@ -190,6 +190,12 @@ TEST_F(CmdRequestTest, TypedPoints) {
       {u"$REQPT3", u"1,2", {}, MSG_CmdGPoint3, {1, 2, 0}},
       {u"$REQPT3", u"@1,1,1", {2, 3, 4}, MSG_CmdGPoint3, {3, 4, 5}},
       {u"$REQPT3", u"7", {}, MSG_CmdDbl, {7, 0, 0}},
+      // Beyond the range of a double, typed or reached by an offset: refused.
+      {u"$REQPT2", u"1.0e400,0", {}, MSG_CmdBreak, {}},
+      {u"$REQPT2", u"0,1.0e308*10", {}, MSG_CmdBreak, {}},
+      {u"$REQPT2", u"@1.0e308,0", {1.0e308, 0, 0}, MSG_CmdBreak, {}},
+      {u"$REQPT2", u"<0,1.0e308", {1.0e308, 0, 0}, MSG_CmdBreak, {}},
+      {u"$REQPT3", u"@0,0,1.0e308", {0, 0, 1.0e308}, MSG_CmdBreak, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.line, c.line + std::char_traits<char16_t>::length(c.line)));
@@ -276,6 +282,8 @@ TEST_F(CmdRequestTest, ValueRequests) {
       {u"$REQINT", {u"twelve"}, MSG_CmdBreak, 0},
       {u"$REQINT", {u"7/0"}, MSG_CmdBreak, 0},
       {u"$REQDBL", {u"2.5*2"}, MSG_CmdDbl, 5},
+      {u"$REQDBL", {u"1.0e400"}, MSG_CmdBreak, 0},
+      {u"$REQDIST", {u"1.0e308*10"}, MSG_CmdBreak, 0},
       {u"$REQBRNG", {u"90"}, MSG_CmdBrng, 1.570796327},
       {u"$REQAWID", {u"90"}, MSG_CmdAWid, 90},
       {u"$REQDIST", {u"0,0", u"3,0"}, MSG_CmdDist, 3},

@@ -18,16 +18,9 @@ namespace {
 enum : MSGID {
   MSG_ViewGetExtents = 26630,  // GEXT3* filled in; answers whether it is valid
   MSG_DMgrStdViews = 25901,    // the view: standard views of it
-  MSG_WinSetTransparency = 2310,
-  MSG_WinGetPos = 2340,          // int32[2] out, screen
-  MSG_WMgrMouseToCmd = 14875,    // bool
-  MSG_WMgrCaptureMouse = 15076,  // the window, or null to release
 };
-struct MSGS_WinTransparency {
-  int32_t mode;  // 0 none, 2 translucent
-  int32_t alpha;
-};
-static_assert(sizeof(MSGS_WinTransparency) == 8);
+// The window's dim modes while it is dragged: translucent, then opaque.
+constexpr int32_t kDimTranslucentDrag = 2, kDimNone = 0;
 
 void* To(IMObject* o, MSGID id, MPPTR mp = 0) { return o ? o->Msg(id, mp) : nullptr; }
 IMObject* Code(uintptr_t c) { return reinterpret_cast<IMObject*>(c); }
@@ -228,27 +221,25 @@ class CCmdMoveWin final : public CCmd {
       m_last = POINT{p->screenX, p->screenY};
       To(pgp[hCmdMgr], MSG_CmdMgrHidePrompt);
       if (!m_bObjWin) {
-        MSGS_WinTransparency t{2, 180};
-        m_pWin->Msg(MSG_WinSetTransparency, MpPtr(&t));
+        m_pWin->Msg(MSG_WinSetDim, kDimTranslucentDrag);
       }
-      To(pgp[hWinMgr], MSG_WMgrCaptureMouse, MpPtr(m_pWin));
-      To(pgp[hWinMgr], MSG_WMgrMouseToCmd, MpBool(true));
+      To(pgp[hWinMgr], MSG_WMgrCaptureCtl, MpPtr(m_pWin));
+      To(pgp[hWinMgr], MSG_WMgrSetNoFrameHit, MpBool(true));
     } else if (p->kind == MOUSE_LDRAG && m_pWin) {
       const POINT step{p->screenX - m_last.x, p->screenY - m_last.y};
       m_last = POINT{p->screenX, p->screenY};
       if (step.x || step.y) {
         int32_t pos[2] = {0, 0};
-        m_pWin->Msg(MSG_WinGetPos, MpPtr(pos));
+        m_pWin->Msg(MSG_WinGetOrigin, MpPtr(pos));
         int32_t to[2] = {pos[0] + step.x, pos[1] + step.y};
         m_pWin->Msg(MSG_WinMove, MpPtr(to));
       }
     } else if (p->kind == MOUSE_LUP && m_pWin) {
-      To(pgp[hWinMgr], MSG_WMgrCaptureMouse, 0);
+      To(pgp[hWinMgr], MSG_WMgrCaptureCtl, 0);
       if (!m_bObjWin) {
-        MSGS_WinTransparency t{0, 255};
-        m_pWin->Msg(MSG_WinSetTransparency, MpPtr(&t));
+        m_pWin->Msg(MSG_WinSetDim, kDimNone);
       }
-      To(pgp[hWinMgr], MSG_WMgrMouseToCmd, MpBool(false));
+      To(pgp[hWinMgr], MSG_WMgrSetNoFrameHit, MpBool(false));
       Release();
     }
     return IM_RTN_NOTHING;

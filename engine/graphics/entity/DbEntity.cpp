@@ -21,14 +21,21 @@ uint64_t g_entChanges = 0;
 struct EntChange {
   uint64_t count;
   IDbObject* obj;  // null: a list changed
+  entimpl::EntChangeKind kind;
 };
 constexpr size_t kChangeLog = 256;
 EntChange g_changeLog[kChangeLog];
 
-void NoteChange(IDbObject* shapeOf) {
+void NoteChange(IDbObject* obj, entimpl::EntChangeKind kind = entimpl::EntChangeKind::kShape) {
   ++g_entChanges;
-  g_changeLog[g_entChanges % kChangeLog] = {g_entChanges, shapeOf};
+  g_changeLog[g_entChanges % kChangeLog] = {g_entChanges, obj, kind};
 }
+
+// The last MSG_DbAppend an entity took: the count it was noted at and the
+// object appended. A new entity's base appends it to its parent before the
+// entity exists; the entity then notes that change as its own making.
+uint64_t g_appendCount = 0;
+MPPTR g_appendedObj = 0;
 
 // The messages that change a list, and those that announce a changed shape.
 void NoteShapeChange(IDbObject* self, MSGID id, MPPTR mp) {
@@ -45,13 +52,20 @@ void NoteShapeChange(IDbObject* self, MSGID id, MPPTR mp) {
       return;
     case MSG_DbErase:
     case MSG_DbSetErased:
+      // An index keeps the entity's place in the list and only leaves it out.
+      NoteChange(self, entimpl::EntChangeKind::kErased);
+      return;
+    case MSG_DbAppend:
+      NoteChange(nullptr);
+      g_appendCount = g_entChanges;
+      g_appendedObj = mp;
+      return;
     case MSG_DbInsNext:
     case MSG_DbInsAfter:
     case MSG_DbInsBefore:
     case MSG_DbRemove:
     case MSG_DbMoveToFirst:
     case MSG_DbMoveToLast:
-    case MSG_DbAppend:
     case MSG_DbAppendSL:
     case MSG_DbDelSL:
       NoteChange(nullptr);
@@ -65,19 +79,23 @@ void NoteShapeChange(IDbObject* self, MSGID id, MPPTR mp) {
 
 uint64_t EntChangeCount() { return g_entChanges; }
 
-bool entimpl::ShapeChangesSince(uint64_t since, std::vector<IDbObject*>* out) {
+bool entimpl::EntChangesSince(uint64_t since, std::vector<EntChangeNote>* out) {
   out->clear();
   if (g_entChanges - since > kChangeLog) return false;
   for (uint64_t c = since + 1; c <= g_entChanges; ++c) {
     const EntChange& e = g_changeLog[c % kChangeLog];
     if (e.count != c || !e.obj) return false;
-    out->push_back(e.obj);
+    out->push_back({e.obj, e.kind});
   }
   return true;
 }
 
 CDbEntity::CDbEntity(IDocFile* pDoc, IEntity* pParent) : CDbObject(pParent, 0), m_pDoc(pDoc) {
-  NoteChange(nullptr);
+  if (g_appendCount == g_entChanges && g_appendedObj == MpPtr(static_cast<CDbObject*>(this))) {
+    g_changeLog[g_entChanges % kChangeLog] = {g_entChanges, this, entimpl::EntChangeKind::kMade};
+  } else {
+    NoteChange(this, entimpl::EntChangeKind::kMade);
+  }
   IDbObject* self = this;
   self->DbSetUndoable(true);
   self->DbSetVisible(true);

@@ -282,10 +282,20 @@ void ShiftCopyOnCanvas(IMObject* copy);
 // extents (null) or to the entity's.
 void ZoomCanvasTo(IMObject* entity);
 
-// The objects whose shape changed since the entity change count was
-// `since`, oldest first (repeats kept); false when a list changed since, or
-// when the log of changes no longer reaches back that far.
-bool ShapeChangesSince(uint64_t since, std::vector<IDbObject*>* out);
+// What happened to an entity, as the pick indexes follow it: its shape
+// changed, it was made (and linked where its constructor put it), or it was
+// erased or brought back.
+enum class EntChangeKind : uint8_t { kShape, kMade, kErased };
+struct EntChangeNote {
+  IDbObject* obj;
+  EntChangeKind kind;
+};
+
+// The changes to entities since the entity change count was `since`, oldest
+// first (repeats kept); false when a list changed otherwise since (an
+// entity moved, removed or destroyed), or when the log of changes no longer
+// reaches back that far.
+bool EntChangesSince(uint64_t since, std::vector<EntChangeNote>* out);
 
 // The accumulator's best distance so far.
 double NearestBestDistance();

@@ -133,9 +133,12 @@ struct PickGrid {
   std::vector<uint32_t> cellStart;  // nx * ny + 1 offsets into cellItems
   std::vector<uint32_t> cellItems;
   std::vector<uint32_t> cand;  // reused by every pick
-  // Entries by object, made at the first update; and the changed objects.
+  // Entries by object, made at the first update; the entries appended since
+  // (few: they stay aside, and too many ask for a rebuild); the changes.
   std::vector<std::pair<IDbObject*, uint32_t>> byObj;
-  std::vector<IDbObject*> changed;
+  std::vector<std::pair<IDbObject*, uint32_t>> appended;
+  std::vector<entimpl::EntChangeNote> changed;
+  std::vector<IDbObject*> made, tail;
   // In enumerator order: every sheet under the list and whether it showed.
   std::vector<std::pair<IDbObject*, bool>> sheets;
 
@@ -156,7 +159,18 @@ struct PickGrid {
     return false;
   }
   bool Build(IDbObject* list, PickWalk walk, CGPick* pick, const MSGS_EntHitTest* r, const ViewKey& key);
-  bool Update(IDbObject* list, CGPick* pick, const MSGS_EntHitTest* r);
+  bool Update(IDbObject* list, PickWalk walk, CGPick* pick, const MSGS_EntHitTest* r);
+  // The entry of the object, or of the first of its owners the index holds;
+  // -1 when none is held, with *inList telling whether the object lies in
+  // the list at all.
+  int64_t FindEntry(IDbObject* list, IDbObject* o, bool* inList, IDbObject** held);
+  // The objects made since the last pick that end the list, in list order:
+  // they can be appended as its last entries.
+  void FindMadeTail(IDbObject* list, PickWalk walk);
+  void SetAside(uint32_t i) {
+    const auto w = std::lower_bound(wide.begin(), wide.end(), i);
+    if (w == wide.end() || *w != i) wide.insert(w, i);
+  }
   void BuildGrid();
   void* Query(CGPick* pick, const MSGS_EntHitTest* r, const PickFilter& f);
 };
@@ -207,48 +221,104 @@ bool Measure(CGPick* rec, const MSGS_EntHitTest* h, PickGrid::Entry* e) {
 
 }  // namespace
 
-// Objects whose shape changed are measured again and kept aside with the
-// wide ones; their old cells still name them, and every candidate's box is
-// checked anyway. Anything else (an object the index does not hold, too
-// many set aside) asks for a rebuild.
-bool PickGrid::Update(IDbObject* list, CGPick* pick, const MSGS_EntHitTest* r) {
-  if (!entimpl::ShapeChangesSince(changes, &changed)) return false;
+int64_t PickGrid::FindEntry(IDbObject* list, IDbObject* o, bool* inList, IDbObject** held) {
+  *inList = false;
+  *held = nullptr;
+  int depth = 0;
+  for (IDbObject* at = o; at && ++depth <= 64;) {
+    const auto it = std::lower_bound(byObj.begin(), byObj.end(), std::make_pair(at, uint32_t{0}));
+    if (it != byObj.end() && it->first == at) {
+      *held = at;
+      return it->second;
+    }
+    for (const auto& a : appended) {
+      if (a.first == at) {
+        *held = at;
+        return a.second;
+      }
+    }
+    if (at == list || IsSheet(at)) {
+      *inList = true;
+      return -1;
+    }
+    IDbObject* up = at->DbParent();
+    at = up == at ? nullptr : up;
+  }
+  return -1;
+}
+
+void PickGrid::FindMadeTail(IDbObject* list, PickWalk walk) {
+  tail.clear();
+  // In enumerator order a sheet's objects come after the sheet: only a list
+  // without sheets ends with its own last children.
+  if (made.empty() || (walk == PickWalk::kEnum && !sheets.empty())) return;
+  for (IDbObject* p = list->DbLastMainSL(); p && p != list; p = p->DbPriorMain()) {
+    if (std::find(made.begin(), made.end(), p) == made.end()) break;
+    tail.push_back(p);
+  }
+  std::reverse(tail.begin(), tail.end());
+}
+
+// Objects whose shape changed, or that were erased or brought back, are
+// measured again and kept aside with the wide ones; their old cells still
+// name them, and every candidate's box is checked anyway. An erased entry
+// keeps its place and is left out of picks. An entity made at the end of
+// the list is appended and kept aside. Anything else (an object the index
+// does not hold, too many set aside) asks for a rebuild.
+bool PickGrid::Update(IDbObject* list, PickWalk walk, CGPick* pick, const MSGS_EntHitTest* r) {
+  if (!entimpl::EntChangesSince(changes, &changed)) return false;
   if (byObj.empty()) {
     byObj.reserve(entries.size());
     for (uint32_t i = 0; i < entries.size(); ++i) byObj.emplace_back(entries[i].obj, i);
     std::sort(byObj.begin(), byObj.end());
   }
+  made.clear();
+  for (const entimpl::EntChangeNote& c : changed) {
+    if (c.kind == entimpl::EntChangeKind::kMade) made.push_back(c.obj);
+  }
+  FindMadeTail(list, walk);
   MRef<CGPick> rec(Recorder(pick));
   if (!rec) return false;
   MSGS_EntHitTest h{r->pt, rec.get(), r->reserved};
-  for (IDbObject* o : changed) {
-    // A change inside an entry changes the entry: up to the first object the
-    // index holds. The list's and a sheet's own shape pick nothing.
-    if (o == list || IsSheet(o)) continue;
-    auto it = byObj.end();
-    bool inList = false;
-    int depth = 0;
-    for (IDbObject* at = o; at && ++depth <= 64;) {
-      it = std::lower_bound(byObj.begin(), byObj.end(), std::make_pair(at, uint32_t{0}));
-      if (it != byObj.end() && it->first == at) break;
-      it = byObj.end();
-      if (at == list || IsSheet(at)) {
-        inList = true;
-        break;
-      }
-      IDbObject* up = at->DbParent();
-      at = up == at ? nullptr : up;
+  for (const entimpl::EntChangeNote& c : changed) {
+    IDbObject* o = c.obj;
+    // The list's and a sheet's own shape pick nothing; a sheet made, erased
+    // or brought back changes what an enumerator answers.
+    if (o == list || IsSheet(o)) {
+      if (c.kind == entimpl::EntChangeKind::kShape) continue;
+      return false;
     }
-    if (it == byObj.end()) {
-      if (inList) return false;  // in the list, but it sent nothing when built
+    // A change inside an entry changes the entry: up to the first object the
+    // index holds.
+    bool inList = false;
+    IDbObject* held = nullptr;
+    const int64_t at = FindEntry(list, o, &inList, &held);
+    if (at < 0) {
+      // What ends the list is appended below, in list order.
+      if (inList && std::find(tail.begin(), tail.end(), o) != tail.end()) continue;
+      if (inList) return false;  // in the list, but the index does not hold it
       continue;                  // not in this list
     }
-    Entry& e = entries[it->second];
+    Entry& e = entries[static_cast<size_t>(at)];
+    if (c.kind == entimpl::EntChangeKind::kErased && held == o && o->DbIsErased()) {
+      e.none = true;
+      continue;
+    }
     Measure(rec.get(), &h, &e);
-    const auto w = std::lower_bound(wide.begin(), wide.end(), it->second);
-    if (w == wide.end() || *w != it->second) wide.insert(w, it->second);
+    SetAside(static_cast<uint32_t>(at));
   }
-  if (wide.size() > kMaxAside) return false;
+  for (IDbObject* o : tail) {
+    // Taken as the walk takes it: an entity of the base, listed, not erased.
+    if (!dynamic_cast<CDbEntity*>(o)) return false;
+    if (o->DbIsErased() || AsU32(o->Msg(MSG_DbOType, 0)) < DBOT_LISTED) continue;
+    Entry e{{}, o, false};
+    Measure(rec.get(), &h, &e);
+    entries.push_back(e);
+    const auto i = static_cast<uint32_t>(entries.size() - 1);
+    appended.emplace_back(o, i);
+    wide.push_back(i);  // the highest entry: wide stays sorted
+  }
+  if (wide.size() > kMaxAside || appended.size() > kMaxAside) return false;
   changes = EntChangeCount();
   return true;
 }
@@ -260,6 +330,7 @@ bool PickGrid::Build(IDbObject* list, PickWalk walk, CGPick* pick, const MSGS_En
   entries.clear();
   wide.clear();
   byObj.clear();
+  appended.clear();
   sheets.clear();
   cellStart.clear();
   cellItems.clear();
@@ -396,7 +467,7 @@ void* CPickIndex::Impl::Pick(const MSGS_EntHitTest* r, const PickFilter& f) {
       ReadViewKey(pick->Parent(), &key);
       // Update first: it answers false for any list change, after which a
       // sheet may be gone.
-      if (g->SameView(pick, key) && (g->changes == EntChangeCount() || g->Update(list, pick, r)) &&
+      if (g->SameView(pick, key) && (g->changes == EntChangeCount() || g->Update(list, walk, pick, r)) &&
           g->SameSheets())
         return g->Query(pick, r, f);
       if (g->Build(list, walk, pick, r, key)) {

@@ -7,8 +7,11 @@
 // The boxes are what each child sends a pick processor in bounds mode over
 // the same view and pick mode; each pick mode keeps its own. They are built
 // again at the next pick when the view or the shown object changed, or when
-// a list changed (an entity made or destroyed, inserted, removed, moved in
-// its list, erased or brought back). An announced change of shape
+// a list changed otherwise than the index follows (an entity destroyed,
+// inserted, removed, moved in its list, made anywhere but at the list's
+// end, or brought back when it was erased before the build). An entity made
+// at the end of the list is appended; one erased keeps its place and is
+// left out of picks until it is brought back. An announced change of shape
 // (MSG_EntDataChanged, MSG_DbSetChanged, MSG_DbSetExtInvalid, MSG_DbSetVisible,
 // MSG_EntInitAttr, and MSG_EntTransform when the base handles it) measures
 // only the child of the list that holds the changed entity again. An entity

@@ -36,6 +36,12 @@ TEST_F(LDimCmdTest, PlacementOfEachKind) {
       {u"DIML", u"0,0", u"10,4", u"20,2", {20, 0}, kR, 20, 10, 4, 0},
       // Above the span: horizontal.
       {u"DIML", u"0,0", u"10,4", u"5,20", {0, 20}, 0, -20, -16, 10, 0},
+      // Just above the span, between the x values: horizontal, though the
+      // cursor lies nearer the y values than the x values.
+      {u"DIML", u"0,0", u"10,4", u"5,5", {0, 5}, 0, -5, -1, 10, 0},
+      // Just right of it, between the y values: vertical, though nearer
+      // the x values.
+      {u"DIML", u"0,0", u"10,4", u"11,2", {11, 0}, kR, 11, 1, 4, 0},
       {u"DIMB", u"0,0", u"10,4", u"-5,2", {-5, 0}, kR, -5, -15, 4, 0},
       // Outer sides set the arrows.
       {u"DIMV", u"0,0", u"10,4", u"-3,9", {0, 9}, 0, -9, -5, 10, 1},

@@ -29,6 +29,7 @@ struct TrimCase {
 TEST_F(TrimCmdTest, KeepsThePickedSideInOneUndoStep) {
   const std::vector<Seg> line{{0, 0, 10, 0}};
   const std::vector<Seg> bounds{{0, 0, 10, 0}, {3, -5, 3, 5}, {7, -5, 7, 5}};
+  const std::vector<Seg> boundsRightToLeft{{0, 0, 10, 0}, {7, -5, 7, 5}, {3, -5, 3, 5}};
   const TrimCase cases[] = {
       {"TRIM right of the point", line, u"TRIM;8,0;4,0;", {"4,0-10,0"}},
       {"TRIM left of the point", line, u"TRIM;2,0;4,0;", {"0,0-4,0"}},
@@ -38,6 +39,16 @@ TEST_F(TrimCmdTest, KeepsThePickedSideInOneUndoStep) {
       // The outer spans stay as two lines, where the old line stood.
       {"TRIMB outer spans",
        bounds,
+       u"TRIMB;#{1};#{2};;1,0;;",
+       {"0,0-3,0", "7,0-10,0", "3,-5-3,5", "7,-5-7,5"}},
+      // Bounds drawn and picked right to left give their crossings out of
+      // order.
+      {"TRIMB bounds right to left",
+       boundsRightToLeft,
+       u"TRIMB;#{1};#{2};;5,0;;",
+       {"3,0-7,0", "3,-5-3,5", "7,-5-7,5"}},
+      {"TRIMB outer spans, bounds right to left",
+       boundsRightToLeft,
        u"TRIMB;#{1};#{2};;1,0;;",
        {"0,0-3,0", "7,0-10,0", "3,-5-3,5", "7,-5-7,5"}},
       {"TRIMINT", {{0, 0, 10, 0}, {5, -5, 5, 5}}, u"TRIMINT;8,0;5,4;", {"5,0-10,0", "5,0-5,5"}},

@@ -115,6 +115,40 @@ TEST_F(PathCmdTest, ThreeDimensionalKeywords) {
   canvas.doc = doc;
 }
 
+// A drawing file counts an entity's nodes in 16 signed bits: the point
+// that would make more is refused with an alert, the entity keeps what it
+// has and is ended with 32,767 nodes, the most a file holds (with the
+// closing node of a polygon).
+TEST_F(PathCmdTest, APointPastTheNodeCountIsRefused) {
+  struct Case {
+    const char16_t* keyword;
+    bool threeD;
+    size_t typed;  // the points typed that are taken
+  } cases[] = {
+      {u"SPLINE2", false, 32767},
+      {u"ARROW", false, 32767},
+      {u"POLY3", true, 32766},
+  };
+  for (const Case& c : cases) {
+    std::u16string keys = std::u16string(c.keyword) + u";";
+    for (size_t i = 0; i <= c.typed; ++i) {
+      const std::string p = std::to_string(i) + (c.threeD ? ",0,0;" : ",0;");
+      keys.append(p.begin(), p.end());
+    }
+    Type(keys);
+    EXPECT_TRUE(DropAlert()) << "the point past the count is refused with an alert";
+    EXPECT_FALSE(AtRoot()) << "the command goes on";
+    Type(u";");
+    EXPECT_TRUE(AtRoot());
+    const std::vector<Ent> ents = Entities();
+    ASSERT_EQ(ents.size(), 1u);
+    const size_t n = c.threeD ? Nodes3(ents[0].obj).size() : Nodes2(ents[0].obj).size();
+    EXPECT_EQ(n, 32767u);
+    Undo();
+    EXPECT_TRUE(Entities().empty());
+  }
+}
+
 TEST_F(PathCmdTest, UndoTakesNodesBackAndRedoGivesThemAgain) {
   Type(u"SPLINE2;0,0;1,0;2,1;");
   IMObject* e = pgp[hDynEnt];

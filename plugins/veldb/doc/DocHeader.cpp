@@ -124,7 +124,7 @@ void* CDocHeader::OnAssignId(IMObject* object) {
 
 void* CDocHeader::OnGetCurSheet() {
   const uint32_t id = m_hdr.GetCurSheetId();
-  return id ? m_doc->Index()->IdxGet(id) : nullptr;
+  return id ? m_doc->ObjectAt(id) : nullptr;
 }
 
 // Only a sheet becomes current, shown and unlocked; anything else leaves

@@ -72,7 +72,7 @@ void* CDocKeeper::OnBodySize(uint32_t version) {
   int64_t size = -1;
   if (const auto* b = std::get_if<CVelUnknownIB>(&m_keep)) size = b->BodySize(version);
   if (const auto* u = std::get_if<CVelUnknown>(&m_keep)) size = u->BodySize(version);
-  if (const auto* x = std::get_if<CVelXPEnt>(&m_keep)) size = x->BodySize();
+  if (const auto* x = std::get_if<CVelXPEnt>(&m_keep)) size = x->BodySize(version);
   return RtnInt(size < 0 || size > INT32_MAX ? -1 : static_cast<int32_t>(size));
 }
 

@@ -285,6 +285,14 @@ class CDocRecordIds final : public IRecordIds {
   uint32_t FillStyleNumber(uint32_t id) override { return NumberOf(kKindFStyleTbl, id); }
   uint32_t LineStyleNumber(uint32_t id) override { return NumberOf(kKindLStyleTbl, id); }
   uint32_t LayerNumber(uint32_t id) override { return NumberOf(kKindLayerTbl, id); }
+  uint32_t FontNumToId(uint32_t number) override { return NumToId(kKindFontTbl, number); }
+  uint32_t FontNumber(uint32_t id) override { return NumberOf(kKindFontTbl, id); }
+  // Colours of older files pass through the header's legacy conversion,
+  // which its own record switched on or off.
+  uint32_t ConvertColor(uint32_t colour) override {
+    if (CDocHeader* h = m_doc->Header()) h->Hdr().ConvertColor(&colour);
+    return colour;
+  }
 
  private:
   CVelTable* TableOf(uint32_t kind) const {

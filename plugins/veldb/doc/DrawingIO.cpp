@@ -63,12 +63,21 @@ class CDrawingLoaderSink final : public IWalkSink {
       if (where == RecParent::kSymbolDefs) parent = m_doc->SymbolDefs();
       if (where == RecParent::kEntities) parent = m_doc->Entities();
       const bool sheet = rec.type == (old ? kOldTypeSheet : kTypeSheet);
-      // Only a sheet may stand at the top of "Entities"; anything else goes
-      // into the COMMON sheet, made the first time it is needed.
-      if (parent == static_cast<IMObject*>(m_doc->Entities()) && !sheet) parent = m_doc->EnsureDefaultSheet();
+      // An object that comes before any sheet goes into the COMMON sheet,
+      // made for it, which then stays the list of the top-level objects;
+      // in a file whose sheets come first, an object at the top of
+      // "Entities" stays where the file put it.
+      if (parent == static_cast<IMObject*>(m_doc->Entities())) {
+        if (sheet) {
+          m_sheetRead = true;
+        } else if (!m_sheetRead || m_topInCommon) {
+          parent = m_doc->EnsureDefaultSheet();
+          m_topInCommon = true;
+        }
+      }
       if (!old && rec.type == kTypeAttribute)
         if (IMObject* atr = MakeAttribute(rec, parent)) return atr;
-      const uint32_t classCode = kClassBase + (old ? OldToCurrentType(rec.type) : rec.type);
+      const uint32_t classCode = old ? OldClassCode(rec) : kClassBase + rec.type;
       if (sheet) {
         EntityMaker make = FindEntityMaker(kClassSheet);
         obj = make ? make(m_doc, parent) : MakeSheet(m_doc, parent, u"", kSheetVisible);
@@ -147,24 +156,30 @@ class CDrawingLoaderSink final : public IWalkSink {
     return nullptr;
   }
 
-  // Old record types map to current class codes through their class names.
-  uint32_t OldToCurrentType(uint32_t oldType) const {
-    const RecordTypeInfo* info = FindOldRecordType(oldType);
-    if (!info) return 0xFF;
+  // Old record types map to current class codes through their class names;
+  // the shared polyline type takes its class from the record's own bytes.
+  static uint32_t OldClassCode(const RecordRef& rec) {
+    if (const uint32_t code = VelOldClassCode(rec.type, rec.start, rec.length)) return code;
+    const RecordTypeInfo* info = FindOldRecordType(rec.type);
+    if (!info) return kClassBase + 0xFF;
     for (uint32_t t = 1; t < 256; ++t)
       if (const RecordTypeInfo* cur = FindRecordType(t);
           cur && std::strcmp(cur->className, info->className) == 0)
-        return t;
-    return 0xFF;
+        return kClassBase + t;
+    return kClassBase + 0xFF;
   }
 
   IMObject* MakeBlock(const RecordRef& rec) {
     if (rec.kind == 0) return m_doc->Header();
-    if (BlockMaker make = FindBlockMaker(rec.kind)) {
+    // The oldest files number their tables their own way.
+    uint32_t kind = rec.kind;
+    if (m_version < kVersionOlder && !CurrentBlockKindOf(rec.kind, &kind))
+      return new CDocKeeper(m_doc, m_doc->IBlocks(), CDocKeeper::Kind::kBlock, 0);
+    if (BlockMaker make = FindBlockMaker(kind)) {
       IMObject* block = make(m_doc, m_doc->IBlocks(), true);
       if (block) return block;
     }
-    if (IMObject* table = MakeDocTable(m_doc, m_doc->IBlocks(), true, rec.kind)) return table;
+    if (IMObject* table = MakeDocTable(m_doc, m_doc->IBlocks(), true, kind)) return table;
     return new CDocKeeper(m_doc, m_doc->IBlocks(), CDocKeeper::Kind::kBlock, 0);
   }
 
@@ -172,9 +187,22 @@ class CDrawingLoaderSink final : public IWalkSink {
   uint32_t m_version;
   uint32_t m_idFloor;
   bool m_floorHeld = false;
+  bool m_sheetRead = false;    // a sheet stood at the top of "Entities"
+  bool m_topInCommon = false;  // top-level objects go into the COMMON sheet
   uint32_t m_records = 0;
   uint32_t m_dropped = 0;
 };
+
+// The refusal of an entity whose record cannot hold it, naming it.
+std::string DescribeTooLarge(IDbObject* o) {
+  std::string what = "an object";
+  if (auto* e = dynamic_cast<CVelEntity*>(o))
+    if (const VelClassInfo* info = e->ClassInfo(); info && info->labelText)
+      what = "the " + ToUtf8(info->labelText);
+  return what + " with the id " + std::to_string(o->DbId()) +
+         " has more nodes than a drawing file can hold (a node count has 16 bits); divide it into shorter "
+         "parts and save again";
+}
 
 void SendAllPlugins(MSGID id, void* arg) {
   if (auto* xps = GPObj<IDbObject>(hXPList)) xps->DbSendAll(id, arg);
@@ -189,6 +217,9 @@ bool ReadDrawingFile(CVelFile* doc) {
     LogLine(u"Drawing not read: ", FromUtf8(data.message));
     return false;
   }
+  // What a save killed before it finished left beside the drawing is of no
+  // use, and as large as the drawing.
+  RemoveStaleSaveTemp(doc->PathUtf8());
   doc->m_loading = true;
   // A new header block takes the place of the one the document had.
   if (CDocHeader* old = doc->Header()) {
@@ -223,7 +254,14 @@ bool ReadDrawingFile(CVelFile* doc) {
     problem += u"The record chain is broken (" + FromUtf8(walk.reason) + u" at byte " +
                FromUtf8(std::to_string(walk.offset + h.size)) + u").";
   }
-  if (sink.Dropped()) LogLine(u"Damaged records dropped: ", FromUtf8(std::to_string(sink.Dropped())));
+  if (sink.Dropped()) {
+    // A save would write the drawing without them: it is not read whole.
+    LogLine(u"Damaged records dropped: ", FromUtf8(std::to_string(sink.Dropped())));
+    if (!problem.empty()) problem += u"\n";
+    problem += FromUtf8(std::to_string(sink.Dropped())) +
+               (sink.Dropped() == 1 ? u" damaged record could not be read and was left out."
+                                    : u" damaged records could not be read and were left out.");
+  }
 
   IMObject* self = doc;
   if (!self->Msg(MSG_DocFileGetCurSheet, 0) && doc->DefaultSheet()) {
@@ -275,6 +313,11 @@ bool WriteEntityList(DrawingWriter& w, IDbObject* list, const VelRecCtx* ctx) {
       continue;
     }
     const int32_t body = AsInt(o->Msg(MSG_DocFileBodySize, MpU32(static_cast<uint32_t>(version))));
+    if (body == kBodyTooLarge) {
+      // Leaving it out, or cutting it, would lose it at the next open.
+      w.Fail(DescribeTooLarge(o));
+      return false;
+    }
     if (body < 0) {
       o = next;
       continue;

@@ -103,20 +103,63 @@ uint32_t CVelFile::AssignId(IMObject* object) {
 void CVelFile::RegisterId(IMObject* object, uint32_t id) {
   if (!object || !id) return;
   static_cast<IDbObject*>(object)->DbSetId(id);
-  IndexRoom(id);
-  m_index->IdxSet(id, object);
+  IndexPut(MSG_IdxSet, id, object);
   if (id > m_highestId) m_highestId = id;
   if (CDocHeader* h = Header()) h->Hdr().RaiseIdCounter(id);
 }
 
+void* CVelFile::ObjectAt(uint32_t id) const {
+  if (id < m_indexSlots) return m_index->IdxGet(id);
+  const auto it = m_farIds.find(id);
+  return it == m_farIds.end() ? nullptr : it->second;
+}
+
+bool CVelFile::IndexPut(MSGID op, uint32_t slot, void* object) {
+  if (slot == IDX_NOSLOT) {
+    MSGS_IdxSet r{slot, object};
+    return AsBool(m_index->Msg(op, MpPtr(&r)));
+  }
+  IndexRoom(slot);
+  const bool had = ObjectAt(slot) != nullptr;
+  bool done = true;
+  if (slot < m_indexSlots) {
+    MSGS_IdxSet r{slot, object};
+    done = AsBool(m_index->Msg(op, MpPtr(&r)));
+  } else if ((op == MSG_IdxAdd && had) || (op == MSG_IdxReplace && !had)) {
+    done = false;
+  } else if (object) {
+    m_farIds[slot] = object;
+  } else {
+    m_farIds.erase(slot);
+  }
+  const bool has = ObjectAt(slot) != nullptr;
+  m_indexed += static_cast<uint32_t>(has && !had);
+  m_indexed -= static_cast<uint32_t>(had && !has);
+  return done;
+}
+
 // The table grows geometrically (a slot set past its end grows it to that
 // slot), so that reading a drawing of many objects copies it only a few
-// times.
+// times; an id far past the objects there are goes to the map instead, so
+// that one large id costs one entry, not a table as large as the id.
 void CVelFile::IndexRoom(uint32_t id) {
+  constexpr uint64_t kAlwaysDense = uint64_t{1} << 16;
   if (id < m_indexSlots || id == UINT32_MAX) return;
   const uint64_t want = std::max<uint64_t>(uint64_t{id} + 1, uint64_t{m_indexSlots} * 2);
+  // At least one slot in four in use.
+  if (want > kAlwaysDense && want > 4 * (uint64_t{m_indexed} + 1)) return;
+  const uint32_t from = m_indexSlots;
   m_indexSlots = static_cast<uint32_t>(std::min<uint64_t>(want, UINT32_MAX - 1));
   m_index->IdxSet(m_indexSlots - 1, nullptr);
+  // What the map held below the new end moves into the table.
+  for (auto it = m_farIds.begin(); it != m_farIds.end();) {
+    if (it->first >= from && it->first < m_indexSlots) {
+      m_index->IdxSet(it->first, it->second);
+      it = m_farIds.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 void CVelFile::KeepId(uint32_t id) {
@@ -139,7 +182,7 @@ IRecordIds* CVelFile::RecordIds() {
 constexpr uint32_t kEntryKinds[] = {kKindLStyleTbl, kKindFStyleTbl, kKindLayerTbl, kKindFontTbl};
 
 void* CVelFile::OnIdxGet(uint32_t id) {
-  if (void* o = m_index->IdxGet(id)) return o;
+  if (void* o = ObjectAt(id)) return o;
   for (uint32_t kind : kEntryKinds)
     if (auto* t = dynamic_cast<CDocTable*>(m_blocks[kind]))
       if (IMObject* e = t->EntryObject(id)) return e;
@@ -148,7 +191,7 @@ void* CVelFile::OnIdxGet(uint32_t id) {
 
 void* CVelFile::OnIdxSendMsg(const MSGS_IdxSendMsg* r) {
   if (!r) return nullptr;
-  if (m_index->IdxGet(r->slot)) return m_index->Msg(MSG_IdxSendMsg, MpPtr(r));
+  if (auto* o = static_cast<IMObject*>(ObjectAt(r->slot))) return o->Msg(r->msg, MpPtr(r->arg));
   for (uint32_t kind : kEntryKinds) {
     auto* t = dynamic_cast<CDocTable*>(m_blocks[kind]);
     if (!t) continue;
@@ -160,7 +203,7 @@ void* CVelFile::OnIdxSendMsg(const MSGS_IdxSendMsg* r) {
 }
 
 void CVelFile::ForgetId(uint32_t id) {
-  if (id && m_index->IdxGet(id)) m_index->IdxSet(id, nullptr);
+  if (id && ObjectAt(id)) IndexPut(MSG_IdxSet, id, nullptr);
 }
 
 std::string CVelFile::PathUtf8() const { return ToUtf8(m_path); }
@@ -234,7 +277,7 @@ void* CVelFile::Msg(MSGDISPATCH) {
     case MSG_IdxSet:
     case MSG_IdxAdd:
     case MSG_IdxReplace:
-      if (const auto* r = MPARMPTR(const MSGS_IdxSet*)) IndexRoom(r->slot);
+      if (const auto* r = MPARMPTR(const MSGS_IdxSet*)) return RtnBool(IndexPut(idMsg, r->slot, r->object));
       return m_index->Msg(idMsg, mp);
     case MSG_IdxGet:
       return OnIdxGet(static_cast<uint32_t>(mp));

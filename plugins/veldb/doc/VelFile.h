@@ -11,7 +11,10 @@
 //   the file it came from.
 // - There is at most one COMMON sheet; it is made only when an object other
 //   than a sheet has to land at the top of "Entities".
-// - The object index holds every object that has an id, by that id.
+// - The object index holds every object that has an id, by that id: ids
+//   below m_indexSlots in the dense table, the others (far apart from the
+//   rest, as one large id a file carries) in the sparse map, so that the
+//   memory follows the number of objects, not the largest id.
 // - The object cache and the named-object index live exactly as long as the
 //   document; their records are read from the file and written at every
 //   save. A record of theirs that they refuse as damaged is kept as read and
@@ -22,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "doc/DocFileMsgs.h"
@@ -51,14 +55,14 @@ class CVelFile final : public CDbObject {
   IMObject* SetBlock(uint32_t kind, IMObject* block);
   CDocHeader* Header() const;
   IDocFile* Doc() { return static_cast<IDocFile*>(static_cast<IDbObject*>(this)); }
-  IIndex* Index() const { return m_index; }
+  // The object of an id, from the object index (table entries excluded).
+  void* ObjectAt(uint32_t id) const;
 
   // Ids: the next id from the header, entered in the index; Register enters
   // an id read from a file (raising the counter past it).
   uint32_t AssignId(IMObject* object);
   void RegisterId(IMObject* object, uint32_t id);
   void ForgetId(uint32_t id);
-  void IndexRoom(uint32_t id);
   // An id the drawing uses outside the index (a table entry's): later ids
   // stay above it.
   void KeepId(uint32_t id);
@@ -135,6 +139,11 @@ class CVelFile final : public CDbObject {
   // The index, and past it the tables' entries (which the index does not
   // hold): the object of an id, and a message to it.
   void* OnIdxGet(uint32_t id);
+  // MSG_IdxSet, MSG_IdxAdd or MSG_IdxReplace on the object index, with the
+  // answers of the integer index.
+  bool IndexPut(MSGID op, uint32_t slot, void* object);
+  // Grows the dense table to hold id when the ids in use are dense enough.
+  void IndexRoom(uint32_t id);
   void* OnIdxSendMsg(const MSGS_IdxSendMsg* r);
 
   // New, open, save, close.
@@ -203,7 +212,9 @@ class CVelFile final : public CDbObject {
   IIndex* m_index = nullptr;
   std::unique_ptr<CDocTableHost> m_tableHost;
   std::unique_ptr<IRecordIds> m_recordIds;
-  uint32_t m_indexSlots = 256;  // what the index holds before it grows
+  uint32_t m_indexSlots = 256;                   // the ids the dense table holds
+  std::unordered_map<uint32_t, void*> m_farIds;  // the index past them
+  uint32_t m_indexed = 0;                        // objects in the index
   IObjCache* m_objCache = nullptr;
   INamedObjIdx* m_namedIdx = nullptr;
   std::vector<std::vector<uint8_t>> m_keptCache;  // refused records of type 130

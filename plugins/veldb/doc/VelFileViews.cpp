@@ -165,7 +165,7 @@ void* CVelFile::OnLoadViews(IStr* text) {
     }
     text->StrSkipLine();
     WINPLACE place{nullptr, v[0], v[1], v[2], v[3], v[4]};
-    if (v[5] > 99 && !m_index->IdxGet(static_cast<uint32_t>(v[5]))) continue;
+    if (v[5] > 99 && !ObjectAt(static_cast<uint32_t>(v[5]))) continue;
     MSGS_DocFileOpenView o{&place, v[5], nullptr};
     OnOpenView(&o);
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "entities/ReadFiniteImpl.h"
 #include "tarnc/GMatrix.h"
 #include "tarnc/GPoint.h"
 
@@ -16,14 +17,14 @@ constexpr double kHalfTurn = 3.141592654;  // the stored files' π
 bool ADim2::ReadBody(CBDScan& c, uint32_t version) {
   ADim2 r;
   if (!ReadDimStyle(c, version, &r.dim.style)) return false;
-  r.arc.circle.centre = {c.ReadDouble(), c.ReadDouble()};
-  r.arc.circle.radius = c.ReadDouble();
-  r.arc.start = c.ReadDouble();
-  r.arc.sweep = c.ReadDouble();
-  r.L0_radius = c.ReadDouble();
-  r.L1_radius = c.ReadDouble();
-  r.txorg = {c.ReadDouble(), c.ReadDouble()};
-  r.dispdist = c.ReadDouble();
+  r.arc.circle.centre = {ReadFinite(c), ReadFinite(c)};
+  r.arc.circle.radius = ReadFinite(c);
+  r.arc.start = ReadFinite(c);
+  r.arc.sweep = ReadFinite(c);
+  r.L0_radius = ReadFinite(c);
+  r.L1_radius = ReadFinite(c);
+  r.txorg = {ReadFinite(c), ReadFinite(c)};
+  r.dispdist = ReadFinite(c);
   r.arrows = c.Read8();
   r.flags = c.Read8();
   if (c.Failed() || !ReadRecStr(c, version, &r.dim.dimtext)) return false;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "entities/CurveMsgsImpl.h"
+#include "entities/ReadFiniteImpl.h"
 #include "tarnc/Array.h"
 #include "tarnc/GCurve.h"
 #include "tarnc/GMatrix.h"
@@ -23,7 +24,7 @@ bool ReadNodes2(CBDScan& rec, uint32_t n, IArray* nodes) {
   nodes->ArClear();
   if (!nodes->ArSetCount(n)) return false;
   auto* out = static_cast<double*>(nodes->ArData());
-  for (uint32_t i = 0; i < n * 2; ++i) out[i] = rec.ReadDouble();
+  for (uint32_t i = 0; i < n * 2; ++i) out[i] = ReadFinite(rec);
   return !rec.Failed();
 }
 
@@ -44,8 +45,8 @@ bool ReadBezierBody(CBDScan& rec, SplineHead* head, IArray* nodes) {
   SplineHead h;
   h.smtype = rec.Read8();
   h.segres = rec.Read8();
-  h.startparm = rec.ReadDouble();
-  h.endparm = rec.ReadDouble();
+  h.startparm = ReadFinite(rec);
+  h.endparm = ReadFinite(rec);
   const uint32_t n = rec.Read16();
   if (rec.Failed() || !ReadNodes2(rec, n, nodes)) return false;
   *head = h;
@@ -64,13 +65,13 @@ void WriteBezierBody(RecWriter& w, const SplineHead& head, IArray* nodes) {
 
 int32_t BezierBodySize(IArray* nodes) {
   const uint32_t n = Count(nodes);
-  return n > kMaxNodesU16 ? kNoBody : static_cast<int32_t>(20 + 16 * n);
+  return n > kMaxNodesU16 ? kBodyTooLarge : static_cast<int32_t>(20 + 16 * n);
 }
 
 bool ReadArrowBody(CBDScan& rec, ArrowHead* arrow, IArray* nodes) {
   ArrowHead a;
-  a.style.length = rec.ReadFloat();
-  a.style.height = rec.ReadFloat();
+  a.style.length = ReadFiniteF(rec);
+  a.style.height = ReadFiniteF(rec);
   a.style.astyle = rec.Read8();
   a.style.thick = rec.Read8();
   const uint8_t flags = rec.Read8();
@@ -101,7 +102,7 @@ void WriteArrowBody(RecWriter& w, const ArrowHead& a, IArray* nodes) {
 
 int32_t ArrowBodySize(IArray* nodes) {
   const uint32_t n = Count(nodes);
-  return n > kMaxNodes16 ? kNoBody : static_cast<int32_t>(13 + 16 * n);
+  return n > kMaxNodes16 ? kBodyTooLarge : static_cast<int32_t>(13 + 16 * n);
 }
 
 IArray* MakeBezierPoints(const SplineHead& head, IArray* nodes) {

@@ -43,12 +43,12 @@ struct ArrowHead {
 // nodes are replaced only when the whole body is there.
 bool ReadBezierBody(CBDScan& rec, SplineHead* head, IArray* nodes);
 void WriteBezierBody(RecWriter& w, const SplineHead& head, IArray* nodes);
-// 20 + 16 n; kNoBody past kMaxNodesU16 nodes.
+// 20 + 16 n; kBodyTooLarge past kMaxNodesU16 nodes.
 int32_t BezierBodySize(IArray* nodes);
 
 bool ReadArrowBody(CBDScan& rec, ArrowHead* arrow, IArray* nodes);
 void WriteArrowBody(RecWriter& w, const ArrowHead& arrow, IArray* nodes);
-// 13 + 16 n; kNoBody past kMaxNodes16 nodes.
+// 13 + 16 n; kBodyTooLarge past kMaxNodes16 nodes.
 int32_t ArrowBodySize(IArray* nodes);
 
 // The curve points of a Bezier curve (density 16, then the curve record);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "entities/ReadFiniteImpl.h"
 #include "tarnc/GMatrix.h"
 #include "tarnc/GPoint.h"
 
@@ -15,8 +16,8 @@ bool CDim2::ReadBody(CBDScan& c, uint32_t version) {
   CDim2 r;
   if (!ReadDimStyle(c, version, &r.dim.style)) return false;
   for (GPOINT2D* p : {&r.origin, &r.arworg, &r.bendorg, &r.ldrorg, &r.txorg})
-    *p = {c.ReadDouble(), c.ReadDouble()};
-  r.dispdist = c.ReadDouble();
+    *p = {ReadFinite(c), ReadFinite(c)};
+  r.dispdist = ReadFinite(c);
   c.Skip(8);  // zeros
   r.flags = c.Read8();
   if (c.Failed() || !ReadRecStr(c, version, &r.dim.dimtext)) return false;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "entities/ReadFiniteImpl.h"
 #include "entities/VelPeersImpl.h"
 
 using namespace velpeer;
@@ -27,9 +28,9 @@ void PutOrient(RecWriter& w, const QROT& q, OANG* angles) {
 }
 
 void GetOrient(CBDScan& s, OANG* angles, QROT* q) {
-  angles->xy = s.ReadDouble();
-  angles->yz = s.ReadDouble();
-  angles->zx = s.ReadDouble();
+  angles->xy = ReadFinite(s);
+  angles->yz = ReadFinite(s);
+  angles->zx = ReadFinite(s);
   OAng2QRot(angles, q);
 }
 
@@ -397,10 +398,10 @@ void* CVelArc3::Msg(MSGDISPATCH) {
 
 // The 3-D classes keep doubles in every version.
 bool CVelCir3::ReadBody(CBDScan& body, uint32_t) {
-  m_cir.centre = {body.ReadDouble(), 0, 0};
-  m_cir.centre.y = body.ReadDouble();
-  m_cir.centre.z = body.ReadDouble();
-  m_cir.radius = body.ReadDouble();
+  m_cir.centre = {ReadFinite(body), 0, 0};
+  m_cir.centre.y = ReadFinite(body);
+  m_cir.centre.z = ReadFinite(body);
+  m_cir.radius = ReadFinite(body);
   GetOrient(body, &m_angles, &m_cir.orient);
   return !body.Failed();
 }
@@ -414,13 +415,13 @@ void CVelCir3::WriteBody(RecWriter& w, uint32_t) {
 }
 
 bool CVelArc3::ReadBody(CBDScan& body, uint32_t) {
-  m_arc.centre = {body.ReadDouble(), 0, 0};
-  m_arc.centre.y = body.ReadDouble();
-  m_arc.centre.z = body.ReadDouble();
-  m_arc.radius = body.ReadDouble();
+  m_arc.centre = {ReadFinite(body), 0, 0};
+  m_arc.centre.y = ReadFinite(body);
+  m_arc.centre.z = ReadFinite(body);
+  m_arc.radius = ReadFinite(body);
   GetOrient(body, &m_angles, &m_arc.orient);
-  m_arc.start = body.ReadDouble();
-  m_arc.sweep = body.ReadDouble();
+  m_arc.start = ReadFinite(body);
+  m_arc.sweep = ReadFinite(body);
   return !body.Failed();
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "entities/ReadFiniteImpl.h"
 #include "entities/VelTextStyle.h"
 #include "tarnc/Index.h"
 #include "tarne/GFont.h"
@@ -16,19 +17,19 @@ bool ReadDimStyle(CBDScan& c, uint32_t version, DimStyle* out) {
   DSTY& s = out->rec;
   s.styleid = c.Read16();
   s.dflags = c.Read16();
-  s.ldrext = c.ReadFloat();
-  s.ldrofst = c.ReadFloat();
-  s.tolplus = c.ReadFloat();
-  s.tolminus = c.ReadFloat();
-  s.spacing = c.ReadFloat();
-  s.valscale = c.ReadFloat();
-  s.arrow.length = c.ReadFloat();
-  s.arrow.height = c.ReadFloat();
+  s.ldrext = ReadFiniteF(c);
+  s.ldrofst = ReadFiniteF(c);
+  s.tolplus = ReadFiniteF(c);
+  s.tolminus = ReadFiniteF(c);
+  s.spacing = ReadFiniteF(c);
+  s.valscale = ReadFiniteF(c);
+  s.arrow.length = ReadFiniteF(c);
+  s.arrow.height = ReadFiniteF(c);
   s.arrow.astyle = c.Read8();
   s.arrow.thick = c.Read8();
   s.dtdecp = c.Read8();
   s.lnthick = c.Read8();
-  s.txheight = c.ReadFloat();
+  s.txheight = ReadFiniteF(c);
   s.fontid = c.Read16();
   s.txlnthick = c.Read8();
   s.vpos = c.Read8();

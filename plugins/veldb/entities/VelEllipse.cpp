@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "entities/ReadFiniteImpl.h"
 #include "file/FileFormat.h"
 #include "tarnc/GEllipse.h"
 #include "tarnc/GMatrix.h"
@@ -14,7 +15,7 @@ namespace {
 
 // Files below version 25 hold 32-bit floats.
 double ReadCoord(CBDScan& rec, uint32_t version) {
-  return version >= kVersionOlder ? rec.ReadDouble() : static_cast<double>(rec.ReadFloat());
+  return version >= kVersionOlder ? ReadFinite(rec) : static_cast<double>(ReadFiniteF(rec));
 }
 
 bool ReadDoubles(CBDScan& rec, uint32_t version, double* out, int n) {

@@ -154,6 +154,7 @@ void* CVelEntity::Msg(MSGDISPATCH) {
       return OnWriteBodyMsg(MPARMPTR(const MSGS_VelWriteBody*));
     case MSG_DocFileBodySize: {
       const int64_t n = BodySize(static_cast<uint32_t>(mp));
+      if (n == kBodyTooLarge || n > INT32_MAX) return RtnInt(kBodyTooLarge);
       return RtnInt(n < 0 ? -1 : static_cast<int32_t>(n));
     }
   }
@@ -497,6 +498,7 @@ bool CVelEntity::ReadRecord(CBDScan& rec, uint32_t version, const VelRecCtx& ctx
   if (h.length < used || h.length - used > rec.Remaining()) return false;
   CBDScan body(rec.GetPos(), h.length - used);
   if (!ReadBody(body, version) || body.Failed()) return false;
+  if (uint32_t* font = version < kVersionWide ? BodyFontId() : nullptr) *font = IdsOf(ctx).FontNumToId(*font);
   rec.Skip(h.length - static_cast<uint32_t>(used));
   m_props = {h.penWidth, h.colour, h.lineStyle, h.layer, h.flags};
   if (fill && h.fillSet) {
@@ -530,7 +532,12 @@ bool CVelEntity::WriteRecord(RecWriter& w, uint32_t version, const VelRecCtx& ct
   if (size < 0) return false;
   const size_t at = w.Size();
   WriteHeader(w, version, ctx, static_cast<uint32_t>(size));
+  // The body writes the number in the id's place; the id stays.
+  uint32_t* font = version < kVersionWide ? BodyFontId() : nullptr;
+  const uint32_t fontId = font ? *font : 0;
+  if (font) *font = IdsOf(ctx).FontNumber(fontId);
   WriteBody(w, version);
+  if (font) *font = fontId;
   // A writer that put down another size than it declared would break the
   // chain of records: the length field follows what is there.
   const size_t written = w.Size() - at;

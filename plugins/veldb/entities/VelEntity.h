@@ -24,6 +24,7 @@
 #include <new>
 #include <vector>
 
+#include "entities/ReadFiniteImpl.h"
 #include "file/EntHeader.h"
 #include "tarnc.h"
 #include "tarnc/Metadata.h"
@@ -33,6 +34,11 @@
 #include "tarne/StyleIB.h"
 
 namespace veldb {
+
+// The body size of an entity its record cannot hold (a count past the 16
+// bits of its field, a record past 2 GiB): the save refuses and names it,
+// rather than leave it out or cut it. -1 is an entity with nothing to store.
+inline constexpr int32_t kBodyTooLarge = -2;
 
 // ---------------------------------------------------------------------------
 // The drawing entities' names of the entity protocol (the ids are those of
@@ -219,8 +225,12 @@ class CVelEntity : public CDbEntity {
   // The class's own record body, after the common header.
   virtual bool ReadBody(CBDScan& body, uint32_t version);
   virtual void WriteBody(RecWriter& w, uint32_t version);
-  // -1 leaves the object and its sub-list out of the file.
+  // -1 leaves the object and its sub-list out of the file; kBodyTooLarge
+  // (a count past what its field holds) refuses the save.
   virtual int64_t BodySize(uint32_t version);
+  // The font id the class's body carries (texts), or null. Files below
+  // version 40 store the font entry's number in its place.
+  virtual uint32_t* BodyFontId() { return nullptr; }
 
   // The fill record through MSG_FSGetFillAttr (null without one).
   GFILLREC* FillRecord() { return static_cast<GFILLREC*>(Msg(MSG_FSGetFillAttr, 0)); }
@@ -346,7 +356,7 @@ inline const VelRecCtx& DefaultRecCtx() {
 
 // Reads a 2-D point, a double or a float field: doubles from version 25,
 // floats below (older layouts).
-inline double ReadCoord(CBDScan& s, bool floats) { return floats ? s.ReadFloat() : s.ReadDouble(); }
+inline double ReadCoord(CBDScan& s, bool floats) { return floats ? ReadFiniteF(s) : ReadFinite(s); }
 
 // The answer to a point asked for: true with the point put in out (a 2-D
 // point at z 0), false when there is no place for it.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "entities/ReadFiniteImpl.h"
 #include "tarnc/GMatrix.h"
 
 namespace veldb {
@@ -14,13 +15,13 @@ constexpr uint32_t kOwnSize = 74;  // the own fields before the dimension text
 bool LDim2::ReadBody(CBDScan& c, uint32_t version) {
   LDim2 r;
   if (!ReadDimStyle(c, version, &r.dim.style)) return false;
-  r.origin = {c.ReadDouble(), c.ReadDouble()};
-  r.txorg = {c.ReadDouble(), c.ReadDouble()};
-  r.bang = c.ReadDouble();
-  r.ldrlen0 = c.ReadDouble();
-  r.ldrlen1 = c.ReadDouble();
-  r.realdist = c.ReadDouble();
-  r.dispdist = c.ReadDouble();
+  r.origin = {ReadFinite(c), ReadFinite(c)};
+  r.txorg = {ReadFinite(c), ReadFinite(c)};
+  r.bang = ReadFinite(c);
+  r.ldrlen0 = ReadFinite(c);
+  r.ldrlen1 = ReadFinite(c);
+  r.realdist = ReadFinite(c);
+  r.dispdist = ReadFinite(c);
   r.arrows = c.Read8();
   r.flags = c.Read8();
   if (c.Failed() || !ReadRecStr(c, version, &r.dim.dimtext)) return false;

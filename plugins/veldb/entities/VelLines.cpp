@@ -1,5 +1,6 @@
 #include "entities/VelLines.h"
 
+#include "entities/ReadFiniteImpl.h"
 #include "entities/VelPeersImpl.h"
 
 namespace veldb {
@@ -27,9 +28,9 @@ GPOINT2D ReadPt2(CBDScan& s, bool floats) {
   return {x, ReadCoord(s, floats)};
 }
 GPOINT3D ReadPt3(CBDScan& s) {
-  const double x = s.ReadDouble();
-  const double y = s.ReadDouble();
-  return {x, y, s.ReadDouble()};
+  const double x = ReadFinite(s);
+  const double y = ReadFinite(s);
+  return {x, y, ReadFinite(s)};
 }
 
 }  // namespace

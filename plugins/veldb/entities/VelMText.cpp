@@ -1,5 +1,7 @@
 #include "entities/VelMText.h"
 
+#include "entities/ReadFiniteImpl.h"
+
 namespace veldb {
 
 namespace {
@@ -47,14 +49,14 @@ BodyRead MText::ReadBody(CBDScan& c, uint32_t version) {
     return BodyRead::kDamaged;
   }
   MText t;
-  t.box.origin.x = c.ReadDouble();
-  t.box.origin.y = c.ReadDouble();
-  t.box.w = c.ReadDouble();
-  t.box.h = c.ReadDouble();
-  t.style.height = c.ReadFloat();
-  t.style.stretch = c.ReadFloat();
-  t.style.bearing = c.ReadFloat();
-  t.style.spacing = c.ReadFloat();
+  t.box.origin.x = ReadFinite(c);
+  t.box.origin.y = ReadFinite(c);
+  t.box.w = ReadFinite(c);
+  t.box.h = ReadFinite(c);
+  t.style.height = ReadFiniteF(c);
+  t.style.stretch = ReadFiniteF(c);
+  t.style.bearing = ReadFiniteF(c);
+  t.style.spacing = ReadFiniteF(c);
   t.style.styleid = c.Read16();
   t.font = c.Read16();
   t.style.flags = c.Read16();

@@ -8,6 +8,7 @@
 // that a drawing of many short paths does not keep a grow step for each.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -102,6 +103,11 @@ bool ReadNodes(CBDScan& s, int32_t n, bool floats, VelNodes<P>* out) {
       uint64_t u = 0;
       for (uint32_t k = 0; k < 8; ++k) u |= static_cast<uint64_t>(src[8 * i + k]) << (8 * k);
       std::memcpy(&v[i], &u, sizeof u);
+    }
+    // A node that is not a finite point makes the record damaged.
+    if (!std::isfinite(v[i])) {
+      s.Fail();
+      return false;
     }
   }
   return !s.Failed();

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "entities/ReadFiniteImpl.h"
 #include "tarnc/GMatrix.h"
 
 namespace veldb {
@@ -69,12 +70,12 @@ bool ODim2::ReadBody(CBDScan& c, uint32_t version) {
   DimStyle style;
   if (!ReadDimStyle(c, version, &style)) return false;
   const uint16_t n = c.Read16();
-  const double b = c.ReadFloat();
-  const GPOINT2D o{c.ReadDouble(), c.ReadDouble()};
-  const double len = c.ReadDouble();
+  const double b = ReadFiniteF(c);
+  const GPOINT2D o{ReadFinite(c), ReadFinite(c)};
+  const double len = ReadFinite(c);
   if (c.Failed() || !c.Need(uint64_t(n) * sizeof(Ordinate))) return false;
   std::vector<Ordinate> ods(n);
-  for (Ordinate& od : ods) od = {c.ReadDouble(), c.ReadDouble()};
+  for (Ordinate& od : ods) od = {ReadFinite(c), ReadFinite(c)};
   if (c.Failed()) return false;
   dim.style = std::move(style);
   origin = o;

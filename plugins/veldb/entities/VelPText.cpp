@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "entities/ReadFiniteImpl.h"
+
 namespace veldb {
 
 namespace {
@@ -17,13 +19,13 @@ BodyRead PText::ReadBody(CBDScan& c, uint32_t version) {
   PText t;
   const uint16_t sub = c.Read16();
   t.txcolor = c.Read32();
-  t.box.origin.x = c.ReadDouble();
-  t.box.origin.y = c.ReadDouble();
-  t.box.w = c.ReadDouble();
-  t.box.h = c.ReadDouble();
-  t.style.height = c.ReadDouble();
-  t.mh = c.ReadDouble();
-  t.mv = c.ReadDouble();
+  t.box.origin.x = ReadFinite(c);
+  t.box.origin.y = ReadFinite(c);
+  t.box.w = ReadFinite(c);
+  t.box.h = ReadFinite(c);
+  t.style.height = ReadFinite(c);
+  t.mh = ReadFinite(c);
+  t.mv = ReadFinite(c);
   t.style.flags = c.Read32();
   const auto flag = [&] { return static_cast<uint8_t>(c.Read8() != 0 ? 1 : 0); };
   t.factory = flag();

@@ -1,7 +1,8 @@
 #include "entities/VelPaths.h"
 
+#include <algorithm>
+
 #include "entities/VelPeersImpl.h"
-#include "tarnc/LogMgr.h"
 
 namespace veldb {
 namespace {
@@ -13,16 +14,6 @@ constexpr VelMakerRow kMakers[] = {
 
 IEntity* g_pathSplit[2] = {};  // the 2-D path's split results, until the next split
 
-uint32_t StoredCount(uint32_t n) { return n > kMaxRecNodes ? kMaxRecNodes : n; }
-
-// A record counts its nodes in 16 signed bits: a longer list is written
-// with its first 32,767 nodes, and the log says so.
-void WarnIfCut(uint32_t n) {
-  if (n <= kMaxRecNodes) return;
-  MSGS_LogInt r{u"drawing file: a node list was cut to 32767 nodes of", static_cast<int32_t>(n)};
-  if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_LogInt, MpPtr(&r));
-}
-
 // A path body in doubles: the 16-bit node count, then the nodes.
 template <class P>
 bool ReadCountedNodes(CBDScan& body, VelNodes<P>* nodes) {
@@ -31,15 +22,17 @@ bool ReadCountedNodes(CBDScan& body, VelNodes<P>* nodes) {
 }
 template <class P>
 void WriteCountedNodes(RecWriter& w, const VelNodes<P>& nodes) {
-  WarnIfCut(nodes.Count());
-  const uint32_t n = StoredCount(nodes.Count());
+  // Never more than the count holds: the save refused such a list first.
+  const uint32_t n = std::min(nodes.Count(), kMaxRecNodes);
   w.Put16(n);
   WriteNodes(w, nodes, n);
 }
 static_assert(sizeof(GPOINT2D) == 16 && sizeof(GPOINT3D) == 24);
 template <class P>
 int64_t CountedNodesSize(const VelNodes<P>& nodes) {
-  return 2 + static_cast<int64_t>(sizeof(P)) * StoredCount(nodes.Count());
+  // A record counts its nodes in 16 signed bits.
+  if (nodes.Count() > kMaxRecNodes) return kBodyTooLarge;
+  return 2 + static_cast<int64_t>(sizeof(P)) * nodes.Count();
 }
 
 }  // namespace

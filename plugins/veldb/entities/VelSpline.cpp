@@ -1,6 +1,7 @@
 #include "entities/VelSpline.h"
 
 #include "entities/CurveMsgsImpl.h"
+#include "entities/ReadFiniteImpl.h"
 #include "file/FileFormat.h"
 #include "tarnc/Array.h"
 #include "tarnc/GCurve.h"
@@ -26,8 +27,8 @@ bool ReadSplineBody(CBDScan& rec, uint32_t version, bool threeD, SplineHead* hea
   SplineHead h;
   h.smtype = rec.Read8();
   h.segres = rec.Read8();
-  h.startparm = old ? rec.ReadFloat() : rec.ReadDouble();
-  h.endparm = old ? rec.ReadFloat() : rec.ReadDouble();
+  h.startparm = old ? ReadFiniteF(rec) : ReadFinite(rec);
+  h.endparm = old ? ReadFiniteF(rec) : ReadFinite(rec);
   const auto n = static_cast<int16_t>(rec.Read16());
   if (old) rec.Skip(2);
   if (rec.Failed()) return false;
@@ -40,7 +41,7 @@ bool ReadSplineBody(CBDScan& rec, uint32_t version, bool threeD, SplineHead* hea
   if (!nodes->ArSetCount(static_cast<uint32_t>(n))) return false;
   auto* out = static_cast<double*>(nodes->ArData());
   for (uint32_t i = 0; i < static_cast<uint32_t>(n) * dims; ++i)
-    out[i] = old ? rec.ReadFloat() : rec.ReadDouble();
+    out[i] = old ? ReadFiniteF(rec) : ReadFinite(rec);
   *head = h;
   return true;
 }
@@ -59,7 +60,7 @@ void WriteSplineBody(RecWriter& w, bool threeD, const SplineHead& head, IArray* 
 
 int32_t SplineBodySize(bool threeD, IArray* nodes) {
   const uint32_t n = nodes ? nodes->ArCount() : 0;
-  if (n > kMaxNodes16) return kNoBody;
+  if (n > kMaxNodes16) return kBodyTooLarge;
   return static_cast<int32_t>(20 + NodeSize(threeD) * n);
 }
 

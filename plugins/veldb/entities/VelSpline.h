@@ -22,8 +22,6 @@ inline constexpr uint32_t kTypeSPoly3 = 42;
 
 // A node count is a signed 16-bit field: more nodes do not fit a record.
 inline constexpr uint32_t kMaxNodes16 = 32767;
-// A body size for an entity that cannot be stored: the writer leaves it out.
-inline constexpr int32_t kNoBody = -1;
 
 // The curve record ahead of the node list (GSPLINE2 / GSPLINE3).
 struct SplineHead {
@@ -43,7 +41,7 @@ IArray* MakeNodeArray(bool threeD, uint32_t growBy = 128);
 // False, with the cursor failed, on a short record or a negative count.
 bool ReadSplineBody(CBDScan& rec, uint32_t version, bool threeD, SplineHead* head, IArray* nodes);
 void WriteSplineBody(RecWriter& w, bool threeD, const SplineHead& head, IArray* nodes);
-// 20 + 16 n (2-D) or 20 + 24 n (3-D); kNoBody past kMaxNodes16 nodes.
+// 20 + 16 n (2-D) or 20 + 24 n (3-D); kBodyTooLarge past kMaxNodes16 nodes.
 int32_t SplineBodySize(bool threeD, IArray* nodes);
 
 // The curve points of a spline through the curve service (global slot 12):

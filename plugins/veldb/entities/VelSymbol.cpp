@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "entities/ReadFiniteImpl.h"
 #include "file/FileFormat.h"
 #include "tarnc/GMatrix.h"
 #include "tarnc/SelSet.h"
@@ -74,9 +75,9 @@ bool ReadSymDefBody(CBDScan& rec, uint32_t version, SymDefBody* out) {
     rec.Skip(28);
   } else {
     b.value = rec.Read32();
-    b.origin.x = rec.ReadDouble();
-    b.origin.y = rec.ReadDouble();
-    b.origin.z = rec.ReadDouble();
+    b.origin.x = ReadFinite(rec);
+    b.origin.y = ReadFinite(rec);
+    b.origin.z = ReadFinite(rec);
   }
   if (rec.Failed() || !ReadRecStr(rec, version, &b.name)) return false;
   *out = std::move(b);
@@ -115,7 +116,7 @@ bool ReadSymRefBody(CBDScan& rec, uint32_t version, SymRefBody* out) {
   // Three columns of four rows; the fourth column is 0, 0, 0, 1.
   if (!rec.Need(12 * (old ? 4 : 8))) return false;
   for (int col = 0; col < 3; ++col)
-    for (int row = 0; row < 4; ++row) b.tmat.m[row][col] = old ? rec.ReadFloat() : rec.ReadDouble();
+    for (int row = 0; row < 4; ++row) b.tmat.m[row][col] = old ? ReadFiniteF(rec) : ReadFinite(rec);
   b.tmat.m[0][3] = b.tmat.m[1][3] = b.tmat.m[2][3] = 0;
   b.tmat.m[3][3] = 1;
   if (!old && !ReadRecStr(rec, version, &b.name)) return false;

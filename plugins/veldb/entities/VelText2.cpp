@@ -1,5 +1,7 @@
 #include "entities/VelText2.h"
 
+#include "entities/ReadFiniteImpl.h"
+
 namespace veldb {
 
 namespace {
@@ -11,12 +13,12 @@ constexpr uint32_t kFirstDoubleVersion = 25;
 // percent turned into a factor in single precision.
 bool ReadOld(CBDScan& c, Text2* t) {
   t->font = c.Read16();
-  t->origin.x = c.ReadFloat();
-  t->origin.y = c.ReadFloat();
-  t->style.height = c.ReadFloat();
-  t->style.stretch = c.ReadFloat();
-  t->style.bearing = c.ReadFloat();
-  t->style.spacing = c.ReadFloat() * 0.01f;
+  t->origin.x = ReadFiniteF(c);
+  t->origin.y = ReadFiniteF(c);
+  t->style.height = ReadFiniteF(c);
+  t->style.stretch = ReadFiniteF(c);
+  t->style.bearing = ReadFiniteF(c);
+  t->style.spacing = ReadFiniteF(c) * 0.01f;
   uint32_t flags = c.Read16();
   const uint32_t extra = c.Read16();
   if (flags & 0x100) flags = (flags & ~0x100u) | 0x4;
@@ -31,10 +33,10 @@ bool ReadOld(CBDScan& c, Text2* t) {
 
 void ReadTextStyleFields(CBDScan& c, uint32_t version, TSTY* st, uint32_t* font) {
   st->styleid = c.Read16();
-  st->height = c.ReadFloat();
-  st->stretch = c.ReadFloat();
-  st->bearing = c.ReadFloat();
-  const double spacing = c.ReadFloat();
+  st->height = ReadFiniteF(c);
+  st->stretch = ReadFiniteF(c);
+  st->bearing = ReadFiniteF(c);
+  const double spacing = ReadFiniteF(c);
   st->spacing = version < kVersionWide ? spacing * 0.01 : spacing;
   *font = c.Read16();
   st->flags = c.Read16();
@@ -57,8 +59,8 @@ BodyRead Text2::ReadBody(CBDScan& c, uint32_t version) {
   if (version < kFirstDoubleVersion) {
     if (!ReadOld(c, &t)) return BodyRead::kDamaged;
   } else {
-    t.origin.x = c.ReadDouble();
-    t.origin.y = c.ReadDouble();
+    t.origin.x = ReadFinite(c);
+    t.origin.y = ReadFinite(c);
     c.Skip(kReserved);
     ReadTextStyleFields(c, version, &t.style, &t.font);
     if (c.Failed()) return BodyRead::kDamaged;

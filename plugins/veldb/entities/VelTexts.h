@@ -108,6 +108,7 @@ class CVelText2 final : public CVelTextBase {
   }
   void WriteBody(RecWriter& w, uint32_t version) override { m_t.WriteBody(w, version); }
   int64_t BodySize(uint32_t version) override { return m_t.BodySize(version); }
+  uint32_t* BodyFontId() override { return &m_t.font; }
 
   Text2 m_t;
   GTEXT2D m_rec{};  // the record handed out and drawn
@@ -128,6 +129,7 @@ class CVelMText final : public CVelTextBase {
   bool ReadBody(CBDScan& body, uint32_t version) override;
   void WriteBody(RecWriter& w, uint32_t version) override { m_t.WriteBody(w, version); }
   int64_t BodySize(uint32_t version) override { return m_t.BodySize(version); }
+  uint32_t* BodyFontId() override { return &m_t.font; }
 
   MText m_t;
 
@@ -174,6 +176,7 @@ class CVelTxItem final : public CVelTextBase {
   bool ReadBody(CBDScan& body, uint32_t version) override;
   void WriteBody(RecWriter& w, uint32_t version) override { m_t.WriteBody(w, version); }
   int64_t BodySize(uint32_t version) override { return m_t.BodySize(version); }
+  uint32_t* BodyFontId() override { return &m_t.font; }
 
   TxItem m_t;
   GTEXT2D m_rec{};

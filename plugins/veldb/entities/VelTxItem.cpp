@@ -1,5 +1,6 @@
 #include "entities/VelTxItem.h"
 
+#include "entities/ReadFiniteImpl.h"
 #include "entities/VelText2.h"
 
 namespace veldb {
@@ -17,8 +18,8 @@ bool TxItem::ReadBody(CBDScan& c, uint32_t version) {
   TxItem t;
   t.item_type = c.Read32();
   t.item_fmt = c.Read32();
-  t.origin.x = c.ReadDouble();
-  t.origin.y = c.ReadDouble();
+  t.origin.x = ReadFinite(c);
+  t.origin.y = ReadFinite(c);
   ReadTextStyleFields(c, version, &t.style, &t.font);
   if (c.Failed()) return false;
   if (t.item_type == TXITEM_TAG && !ReadRecStr(c, version, &t.tag_name)) return false;

@@ -1,6 +1,7 @@
 #include "file/DrawingFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -209,12 +210,92 @@ bool MakePriorBackup(const std::string& path) {
   return static_cast<bool>(vplat::CopyFile(path, prior, true));
 }
 
+namespace {
+
+// The temporary file of a save, opened and locked; its name may already be
+// taken by what a save killed before it finished left behind (no save holds
+// its lock), which is removed, or by the file of a save under way, which
+// refuses.
+enum class TempTake { kTaken, kBusy, kFailed };
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+TempTake TakeSaveTemp(const std::string& temp, mode_t mode, int* fdOut, int* error) {
+  // A few rounds: each retry follows a change another save made to the name
+  // between two of our steps.
+  for (int round = 0; round < 16; ++round) {
+    int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const bool made = fd >= 0;
+    if (!made && errno == EEXIST) fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT && !made) continue;  // gone since: make it again
+      if (errno == ELOOP) {
+        // A symbolic link is no save's file: it goes, not what it names.
+        if (::unlink(temp.c_str()) == 0) continue;
+      }
+      *error = errno;
+      return TempTake::kFailed;
+    }
+    struct stat held {};
+    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      *error = S_ISDIR(held.st_mode) ? EISDIR : EINVAL;
+      ::close(fd);
+      return TempTake::kFailed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      *error = errno;
+      ::close(fd);
+      return *error == EWOULDBLOCK ? TempTake::kBusy : TempTake::kFailed;
+    }
+    // The lock counts only on the file the name still gives.
+    struct stat named;
+    if (::stat(temp.c_str(), &named) != 0 || !SameFile(named, held)) {
+      ::close(fd);
+      continue;
+    }
+    if (made) {
+      *fdOut = fd;
+      return TempTake::kTaken;
+    }
+    // Left by a save that did not finish: removed under its lock, so that a
+    // save waiting for it starts over on a file of its own.
+    ::unlink(temp.c_str());
+    ::close(fd);
+  }
+  *error = EAGAIN;
+  return TempTake::kBusy;
+}
+
+}  // namespace
+
+void RemoveStaleSaveTemp(const std::string& given) {
+  std::string path = given;
+  struct stat lst;
+  if (::lstat(given.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    std::error_code ec;
+    path = std::filesystem::weakly_canonical(given, ec).string();
+    if (ec) return;
+  }
+  const std::string temp = TempPathFor(path);
+  const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat held, named;
+  // Only a file no save holds, and still the one under the name.
+  if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      ::stat(temp.c_str(), &named) == 0 && SameFile(named, held))
+    ::unlink(temp.c_str());
+  ::close(fd);
+}
+
 DrawingSaveFile::~DrawingSaveFile() { Abandon(); }
 
 void DrawingSaveFile::Abandon() {
   if (!m_open) return;
-  m_out.Close();
+  // Removed while its lock is held: no other save can have taken the name.
   ::unlink(m_temp.c_str());
+  m_out.Close();
   m_open = false;
 }
 
@@ -222,6 +303,14 @@ bool DrawingSaveFile::Fail(std::string text, std::string* message) {
   Abandon();
   *message = std::move(text);
   return false;
+}
+
+std::string DrawingSaveFile::WriteError(const vplat::Status& s) const {
+  // The system's own words for the cause (a full disk, a read-only file
+  // system), with the drawing and the file being written.
+  if (s.SysError())
+    return "Cannot save " + m_path + ": " + std::strerror(s.SysError()) + " (writing " + m_temp + ").";
+  return "Cannot save " + m_path + ": " + s.Text() + " (writing " + m_temp + ").";
 }
 
 bool DrawingSaveFile::Open(const std::string& given, std::string* message) {
@@ -242,42 +331,54 @@ bool DrawingSaveFile::Open(const std::string& given, std::string* message) {
     m_path = named.string();
   }
   m_temp = TempPathFor(m_path);
-  ::unlink(m_temp.c_str());
   struct stat st;
   m_exists = ::stat(m_path.c_str(), &st) == 0;
   if (m_exists && !S_ISREG(st.st_mode)) {
     *message = "Cannot save " + m_path + ": it is not a file.";
     return false;
   }
-  vplat::Status s = m_out.Open(m_temp, vplat::kOpenWrite | vplat::kOpenCreate | vplat::kOpenNew,
-                               m_exists ? (st.st_mode & 0777) : 0666);
-  m_open = m_out.IsOpen();
-  if (s && m_exists && ::fchmod(m_out.Fd(), st.st_mode & 07777) != 0)
-    s = vplat::Status::FromErrno(errno, "chmod");
-  if (!s) return Fail("Cannot write " + m_temp + ": " + s.Text(), message);
+  // The temporary file's lock is held for the whole save (writing, the
+  // backup, the replacement): two saves of one stem never share it.
+  int fd = -1, error = 0;
+  switch (TakeSaveTemp(m_temp, m_exists ? (st.st_mode & 0777) : 0666, &fd, &error)) {
+    case TempTake::kTaken:
+      break;
+    case TempTake::kBusy:
+      *message = "Cannot save " + m_path + ": another save of this drawing is under way (" + m_temp +
+                 " is in use). Save again when it has finished.";
+      return false;
+    case TempTake::kFailed:
+      *message = "Cannot save " + m_path + ": cannot create " + m_temp + ": " + std::strerror(error) + ".";
+      return false;
+  }
+  m_out = vplat::File(fd);
+  m_open = true;
+  if (m_exists && ::fchmod(fd, st.st_mode & 07777) != 0)
+    return Fail(WriteError(vplat::Status::FromErrno(errno, "chmod")), message);
   return true;
 }
 
 bool DrawingSaveFile::Write(const uint8_t* data, size_t size, std::string* message) {
   if (!m_open) return Fail("Cannot write " + m_temp + ": the file is not open", message);
-  if (const vplat::Status s = m_out.Write(data, size); !s)
-    return Fail("Cannot write " + m_temp + ": " + s.Text(), message);
+  if (const vplat::Status s = m_out.Write(data, size); !s) return Fail(WriteError(s), message);
   m_written += size;
   return true;
 }
 
 bool DrawingSaveFile::Commit(bool backup, std::string* message) {
   if (!m_open) return Fail("Cannot write " + m_temp + ": the file is not open", message);
-  if (const vplat::Status s = m_out.Sync(); !s)
-    return Fail("Cannot write " + m_temp + ": " + s.Text(), message);
-  m_out.Close();
+  if (const vplat::Status s = m_out.Sync(); !s) return Fail(WriteError(s), message);
+  // The file stays open, and locked, until it has replaced the target.
   if (backup && m_exists) MakePriorBackup(m_path);
   if (::rename(m_temp.c_str(), m_path.c_str()) != 0) return Fail(Errno("Cannot replace", m_path), message);
   m_open = false;
   SyncFolder(m_path);
-  // What is under the name now must be what was written.
+  // What is under the name now must be what was written; the lock, held
+  // until then, keeps the next save of the stem from replacing it first.
   struct stat st;
-  if (::stat(m_path.c_str(), &st) != 0 || static_cast<uint64_t>(st.st_size) != m_written) {
+  const bool whole = ::stat(m_path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) == m_written;
+  m_out.Close();
+  if (!whole) {
     *message = "The saved drawing " + m_path + " does not have the size written.";
     return false;
   }

@@ -5,7 +5,9 @@
 //
 // Invariants of a save: the target is replaced by one rename of a file that
 // was completely written and flushed; until that rename the old file stays
-// as it was under its name; a failed save leaves no ".$$$" file.
+// as it was under its name; a failed save leaves no ".$$$" file; a save
+// holds the lock of its ".$$$" file from making it until the rename, so two
+// saves of one stem (in this process or another) never share it.
 #pragma once
 
 #include <algorithm>
@@ -98,8 +100,14 @@ std::string PriorPathFor(const std::string& path);
 // is too); false when there is no backup to make or it failed.
 bool MakePriorBackup(const std::string& path);
 
+// Removes the ".$$$" file beside the drawing at path when no save holds it
+// (what a save killed before it finished left behind).
+void RemoveStaleSaveTemp(const std::string& path);
+
 // A save in steps, for a file written as it is made: Open makes the ".$$$"
-// file beside the target (a symbolic link saves the file it names), Write
+// file beside the target (a symbolic link saves the file it names) and holds
+// its lock until the save ends, refusing while another save holds it and
+// replacing one that no save holds; Write
 // appends, Commit flushes it, keeps the previous file as ".prior" when backup
 // is set, renames the temporary file over the target and flushes the folder.
 // Each answers false, with message, when its step failed; the temporary
@@ -120,6 +128,7 @@ class DrawingSaveFile {
  private:
   void Abandon();
   bool Fail(std::string text, std::string* message);
+  std::string WriteError(const vplat::Status& s) const;
 
   vplat::File m_out;
   std::string m_path, m_temp;

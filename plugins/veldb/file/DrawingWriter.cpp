@@ -80,12 +80,14 @@ bool DrawingWriter::Finish(const std::string& path, bool backup, std::string* me
                " levels deep.";
     return false;
   }
-  if (m_depth != 0) {
-    *message = "Cannot save " + path + ": a list of objects was not closed.";
-    return false;
-  }
+  // A part that could not be written stopped the writing, lists open or
+  // not: its cause is the one to tell.
   if (!m_streamError.empty()) {
     *message = m_streamError;
+    return false;
+  }
+  if (m_depth != 0) {
+    *message = "Cannot save " + path + ": a list of objects was not closed.";
     return false;
   }
   if (m_file.IsOpen() && path != m_streamPath) {

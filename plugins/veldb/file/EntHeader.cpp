@@ -170,7 +170,9 @@ bool ReadOldest(CBDScan& rec, uint32_t version, bool hasFill, bool idsKept, IRec
   const uint32_t id = rec.Read32();
   if (rec.Failed()) return false;
   h->colour = ids.ConvertColor(0x01000000u | colourIndex);
-  h->layer = layer;
+  // The layer is a number here too: taken as an id it would name whatever
+  // object happens to carry that id.
+  h->layer = ids.LayerCheckId(layer);
   h->lineStyle = ids.LineStyleNumToId(OldestLineStyle(lineNumber));
   h->objectId = idsKept ? id : 0;
   ApplyOldFill(ids, hasFill, fillNumber, 0x01000000u | fillIndex, f, h);

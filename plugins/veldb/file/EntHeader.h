@@ -24,6 +24,9 @@ class IRecordIds {
   virtual uint32_t FillStyleNumber(uint32_t id) { return id; }
   virtual uint32_t LineStyleNumber(uint32_t id) { return id; }
   virtual uint32_t LayerNumber(uint32_t id) { return id; }
+  // Texts and dimensions name their font by its entry's number.
+  virtual uint32_t FontNumToId(uint32_t number) { return number; }
+  virtual uint32_t FontNumber(uint32_t id) { return id; }
   // A colour as the header writes it for a version.
   virtual uint32_t WriteColor(uint32_t colour, uint32_t version) {
     return version < kVersionWide ? LegacyWriteColor(colour) : colour;

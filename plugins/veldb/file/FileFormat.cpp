@@ -197,6 +197,18 @@ const BlockKindInfo* FindBlockKind(uint32_t kind) { return FindIn(kBlockKinds, k
 const RecordTypeInfo* FindOldRecordType(uint32_t type) { return FindIn(kOldRecordTypes, type); }
 const BlockKindInfo* FindOldBlockKind(uint32_t kind) { return FindIn(kOldBlockKinds, kind); }
 
+// The two numberings name the same classes.
+bool CurrentBlockKindOf(uint32_t oldKind, uint32_t* kind) {
+  const BlockKindInfo* old = FindOldBlockKind(oldKind);
+  if (!old) return false;
+  for (const BlockKindInfo& row : kBlockKinds)
+    if (std::strcmp(row.className, old->className) == 0) {
+      *kind = row.kind;
+      return true;
+    }
+  return false;
+}
+
 uint32_t OldContainerSize(uint32_t oldType) {
   for (const OldContainer& c : kOldContainers)
     if (c.type == oldType) return c.size;

@@ -95,6 +95,9 @@ const BlockKindInfo* FindBlockKind(uint32_t kind);
 const RecordTypeInfo* FindOldRecordType(uint32_t type);
 // Kinds of type-0 records below version 25.
 const BlockKindInfo* FindOldBlockKind(uint32_t kind);
+// The kind in today's numbering of a kind of a file below version 25;
+// false for an old kind that names no block (kept by a record keeper).
+bool CurrentBlockKindOf(uint32_t oldKind, uint32_t* kind);
 
 inline constexpr uint32_t kTypeBlock = 0;
 inline constexpr uint32_t kTypeXPEnt = 32;

@@ -18,6 +18,9 @@ bool CVelUnknownIB::ReadRecord(CBDScan& rec, uint32_t version, bool nestedEntry,
 }
 
 int64_t CVelUnknownIB::BodySize(uint32_t version) const {
+  // A kind of the oldest files' own numbering would name another block in
+  // a later file.
+  if (m_version < kVersionOlder && version >= kVersionOlder) return -1;
   if (m_version >= kVersionWide || version < kVersionWide) return static_cast<int64_t>(m_body.size());
   return -1;
 }

@@ -4,6 +4,7 @@ namespace veldb {
 
 bool CVelXPEnt::ReadRecord(CBDScan& rec, uint32_t version, bool idsKept, IRecordIds& ids, EntHeader* header) {
   if (!ReadEntHeader(rec, version, false, idsKept, ids, header)) return false;
+  m_version = version;
   m_length = header->length;
   const uint8_t* at = rec.GetPos();
   m_xpid = version < kVersionOlder ? rec.Read16() : rec.Read32();
@@ -15,7 +16,14 @@ bool CVelXPEnt::ReadRecord(CBDScan& rec, uint32_t version, bool idsKept, IRecord
 }
 
 void CVelXPEnt::WriteRecord(RecWriter& w, uint32_t version, const EntHeader& header, IRecordIds& ids) const {
-  WriteEntHeader(w, version, false, header, ids, FrameSize(version) + static_cast<uint32_t>(m_data.size()));
+  EntHeader h = header;
+  h.type = version >= kVersionOlder ? kTypeXPEnt : kTypeOldXPEnt;
+  WriteEntHeader(w, version, false, h, ids, FrameSize(version) + static_cast<uint32_t>(BodySize(version)));
+  if (Widened(version) && m_data.size() >= 2) {
+    w.Put32(m_xpid);
+    w.PutBytes(m_data.data() + 2, m_data.size() - 2);
+    return;
+  }
   w.PutBytes(m_data.data(), m_data.size());
 }
 

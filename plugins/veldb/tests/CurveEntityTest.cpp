@@ -302,8 +302,8 @@ TEST_F(CurveEntityTest, BezierBodyOfFourNodesIs84Bytes) {
   EXPECT_EQ(Body(bz, 25).size(), 84u);
 }
 
-// More nodes than a record's count can say: the class declares no body, so
-// the writer leaves it out instead of writing a count that lies.
+// More nodes than a record's count can say: the class declares a body too
+// large, so the save refuses instead of writing a count that lies.
 TEST_F(CurveEntityTest, NodeListsPastTheirCountFieldAreNotWritten) {
   std::vector<GPOINT2D> many(32768, GPOINT2D{1, 2});
   auto* sp = Make<CVelSplineBase>(kCodeSpline2);
@@ -314,14 +314,14 @@ TEST_F(CurveEntityTest, NodeListsPastTheirCountFieldAreNotWritten) {
   for (const auto& [e, nodes] : signedCounts) {
     EXPECT_GT(e->BodySize(49), 0);
     nodes->ArAppend(many.data(), 1);
-    EXPECT_EQ(AsInt(e->Msg(MSG_DocFileBodySize, 49)), -1);
+    EXPECT_EQ(AsInt(e->Msg(MSG_DocFileBodySize, 49)), kBodyTooLarge);
     EXPECT_TRUE(Record(e, 49).empty());
   }
   // The Bezier curve's count is unsigned: 65535 nodes still fit.
   bz->Nodes()->ArAppend(many.data(), 32768);
   EXPECT_EQ(bz->BodySize(49), 20 + 16 * 65535);
   bz->Nodes()->ArAppend(many.data(), 1);
-  EXPECT_EQ(bz->BodySize(49), -1);
+  EXPECT_EQ(bz->BodySize(49), kBodyTooLarge);
 }
 
 TEST_F(CurveEntityTest, CopiesKeepTheirGeometryAndMembers) {

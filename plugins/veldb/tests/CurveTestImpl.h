@@ -125,6 +125,10 @@ class Doc final : public IMObject {
       case MSG_DocFileOpenView:
         opened.push_back(MPARMPTR(const MSGS_DMgrAddView*)->object);
         return nullptr;
+      case MSG_IdxGet: {
+        auto it = index.find(static_cast<uint32_t>(mp));
+        return it == index.end() ? nullptr : it->second;
+      }
     }
     return nullptr;
   }
@@ -136,6 +140,7 @@ class Doc final : public IMObject {
   std::vector<GPOINT2D> tips;
   veldb::ASTY arrowDefs{2.5f, 1.25f, 3, 1, {0, 0}};
   std::vector<IMObject*> imported, opened;
+  std::map<uint32_t, IMObject*> index;  // objects by id
   IMObject* importedAs = nullptr;
   int finds = 0;
 };

@@ -1,7 +1,8 @@
 // Saving through real file systems: a tmpfs with room, where a save replaces
 // the file and keeps the previous one as ".prior"; and a small one that
-// fills up, where the save fails, the old file stays whole, nothing is left
-// behind and the drawing stays modified. Mounting needs root, as CI has.
+// fills up, or is read-only, where the save fails with the cause, the old
+// file stays whole, nothing is left behind and the drawing stays modified.
+// Mounting needs root, as CI has.
 #include "DocTestUtil.h"
 
 namespace {
@@ -54,21 +55,48 @@ TEST_F(DocFileSystemTest, SaveOnTmpfsKeepsThePrior) {
   EXPECT_EQ(ReadFile(target).size(), firstBytes.size() + 200);
 }
 
-TEST_F(DocFileSystemTest, FullFileSystemLosesNothing) {
-  Mount("64k");
-  const std::string target = m_mount + "/plan.vmdwg";
-  CVelFile* small = LoadDoc(Source("a.vmdwg", 100));
-  ASSERT_NE(small, nullptr);
-  ASSERT_TRUE(small->SaveAs(FromUtf8(target).c_str())) << ToUtf8(small->LastAlert());
-  const std::vector<uint8_t> before = ReadFile(target);
-  // Larger than the whole file system.
-  CVelFile* big = LoadDoc(Source("b.vmdwg", 200 * 1024));
-  ASSERT_NE(big, nullptr);
-  big->Msg(MSG_DocFileSetChanged, 0);
-  EXPECT_FALSE(big->SaveAs(FromUtf8(target).c_str()));
-  EXPECT_TRUE(big->Modified());
-  EXPECT_EQ(ReadFile(target), before);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"plan.vmdwg"}));
+// A save that fails on a full or read-only file system says so, with the
+// drawing's path, in the system's words, even when parts of the drawing had
+// been written (a drawing larger than one part, its records inside a sheet)
+// and the old file, and the drawing's modified flag, stay as they were.
+TEST_F(DocFileSystemTest, FullOrReadOnlyFileSystemLosesNothing) {
+  struct Case {
+    const char* name;
+    size_t bytes;   // of the drawing saved
+    bool readOnly;  // remounted read-only after the first save
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"full, one part", 200 * 1024, false, "No space left on device"},
+      {"full, after parts were written", 6 << 20, false, "No space left on device"},
+      {"read-only", 1000, true, "Read-only file system"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mount(c.bytes > (1 << 20) ? "5m" : "64k");
+    const std::string target = m_mount + "/plan.vmdwg";
+    CVelFile* small = LoadDoc(Source("a.vmdwg", 100));
+    ASSERT_NE(small, nullptr);
+    ASSERT_TRUE(small->SaveAs(FromUtf8(target).c_str())) << ToUtf8(small->LastAlert());
+    const std::vector<uint8_t> before = ReadFile(target);
+    if (c.readOnly) {
+      ASSERT_EQ(RunTool({"/bin/mount", "-o", "remount,ro", m_mount}), 0) << "remounting read-only failed";
+    }
+    CVelFile* big = LoadDoc(Source("b.vmdwg", c.bytes));
+    ASSERT_NE(big, nullptr);
+    big->Msg(MSG_DocFileSetChanged, 0);
+    EXPECT_FALSE(big->SaveAs(FromUtf8(target).c_str()));
+    if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);  // the failure is told through the queue
+    const std::string alert = ToUtf8(big->LastAlert());
+    EXPECT_NE(alert.find(c.cause), std::string::npos) << alert;
+    EXPECT_NE(alert.find(target), std::string::npos) << alert;
+    EXPECT_TRUE(big->Modified());
+    EXPECT_EQ(ReadFile(target), before);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"plan.vmdwg"}));
+    big->SetModified(false);
+    ASSERT_EQ(RunTool({"/bin/umount", m_mount}), 0);
+    m_mount.clear();
+  }
 }
 
 }  // namespace

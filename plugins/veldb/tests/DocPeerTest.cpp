@@ -116,3 +116,37 @@ TEST_F(DocPeerTest, NewDrawingSavedInBothVersions) {
 }
 
 }  // namespace
+
+// A record whose coordinates or measures are not finite numbers is damaged:
+// the drawing opens without it, and the finite records around it stay.
+TEST_F(DocPeerTest, RecordsWithNonFiniteNumbersAreDropped) {
+  const std::string path = Path("nonfinite.vmdwg");
+  const std::string script = "import sys, struct, math\nsys.path.insert(0, '" +
+                             std::string(VELMORA_SOURCE_DIR) + "/plugins/veldb/tests/peer')\nPATH = '" +
+                             path + "'\n" + R"(
+import velfile, velbodies as vb
+inf, nan = math.inf, math.nan
+kids = [
+    vb.make_record(vb.LINE2, 49, {"p1": [1, 2], "p2": [3, 4]}, record_id=10),
+    vb.make_record(vb.CIR2, 49, {"center": [nan, 0], "radius": 1}, record_id=11),
+    vb.make_record(vb.PATH2, 49, {"nodelist2": [[0, 0], [inf, 1], [2, 2]]}, record_id=12),
+    vb.make_record(vb.ARC2, 49, {"center": [0, 0], "radius": 1, "starting_angle": -inf, "arc_width": 1},
+                   record_id=13),
+    vb.make_record(vb.LINE3, 49, {"p1": [0, 0, 0], "p2": [1, 1, nan]}, record_id=14),
+    vb.make_record(vb.CIR2, 49, {"center": [5, 5], "radius": 2}, record_id=15),
+]
+sheet = {"type": 36, "header": {"id": 5}, "children": kids,
+         "body": (struct.pack("<I", 0x82) + velfile.write_str("COMMON", 49)).hex()}
+open(PATH, "wb").write(velfile.build({"version": 49, "records": [sheet]}))
+)";
+  std::string out, err;
+  ASSERT_TRUE(vtest::RunPython(script, "", &out, &err, "the peer writes the drawing file")) << err;
+  CVelFile* d = LoadDoc(path);
+  ASSERT_NE(d, nullptr);
+  struct Want {
+    uint32_t id;
+    bool kept;
+  } const wants[] = {{10, true}, {11, false}, {12, false}, {13, false}, {14, false}, {15, true}};
+  for (const Want& w : wants)
+    EXPECT_EQ(d->Msg(MSG_IdxGet, MpU32(w.id)) != nullptr, w.kept) << "record " << w.id;
+}

@@ -3,7 +3,11 @@
 // losing the modified state, the close question, damaged drawings opened
 // read-only, and script text that a drawing carries going through the trust
 // gate.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <functional>
 #include <optional>
@@ -493,6 +497,69 @@ TEST_F(DocTest, RecordsThatCouldNotBeStoredFailTheSave) {
   }
 }
 
+// The node counts of a record have 16 bits: an entity with more nodes is
+// neither left out nor cut, the save refuses, names it and keeps the old
+// file and the modified flag; at the limit it saves and comes back whole.
+TEST_F(DocTest, EntitiesPastTheirNodeCountsRefuseTheSave) {
+  struct Case {
+    const char* name;
+    int32_t code;
+    uint32_t nodes;
+    bool saves;
+  };
+  const Case cases[] = {
+      {"path", kCodePath2, 40000, false},           {"path at the limit", kCodePath2, 32767, true},
+      {"spline", kCodeSpline2, 40000, false},       {"arrow", kCodeArrow, 40000, false},
+      {"Bezier curve", kCodeBezier2, 70000, false}, {"Bezier curve at the limit", kCodeBezier2, 65535, true},
+  };
+  // The node list, as the metadata service gives it to whoever edits it.
+  auto nodes = [](IMObject* e) {
+    IArray* a = nullptr;
+    auto* md = GPObj<IMetadata>(hMetadata);
+    EXPECT_TRUE(md && md->MDMObjGetData(e, u"nodelist2", &a, ENTDATA_NLIST2));
+    return a;
+  };
+  auto count = [&](IMObject* e) -> uint32_t { return nodes(e) ? nodes(e)->ArCount() : 0; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = Path("plan.vmdwg");
+    CVelFile* d = NewDoc("plan.vmdwg");
+    ASSERT_TRUE(d->SaveAs(FromUtf8(target).c_str()));
+    const std::vector<uint8_t> before = ReadFile(target);
+    MSGS_DocFileMakeEntity make{c.code, nullptr};
+    auto* e = static_cast<IMObject*>(d->Msg(MSG_DocFileMakeEntity, MpPtr(&make)));
+    ASSERT_NE(e, nullptr);
+    std::vector<GPOINT2D> points(c.nodes);
+    for (uint32_t i = 0; i < c.nodes; ++i) points[i] = GPOINT2D{double(i), double(i % 7)};
+    IArray* list = nodes(e);
+    ASSERT_NE(list, nullptr);
+    list->ArClear();
+    list->ArAppend(points.data(), c.nodes);
+    ASSERT_EQ(count(e), c.nodes);
+    const uint32_t id = d->AssignId(e);
+    d->Msg(MSG_DocFileSetChanged, 0);
+    EXPECT_EQ(d->SaveAs(FromUtf8(target).c_str()), c.saves);
+    if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);  // a failure is told through the queue
+    EXPECT_FALSE(fs::exists(Path("plan.$$$")));
+    if (!c.saves) {
+      EXPECT_TRUE(d->Modified());
+      EXPECT_EQ(ReadFile(target), before);
+      const std::string alert = ToUtf8(d->LastAlert());
+      EXPECT_NE(alert.find("with the id " + std::to_string(id) + " has more nodes"), std::string::npos)
+          << alert;
+      d->SetModified(false);
+      continue;
+    }
+    EXPECT_FALSE(d->Modified());
+    CVelFile* back = LoadDoc(target);
+    ASSERT_NE(back, nullptr);
+    IDbObject* sheet = Sheets(back)[0];
+    IDbObject* first = sheet->DbFirstSL();
+    ASSERT_TRUE(first && first != sheet->DbSLEnd());
+    EXPECT_EQ(count(first), c.nodes);
+  }
+}
+
 // The document's own fields for the metadata service, and its desktop
 // launcher named after the file.
 TEST_F(DocTest, MetadataFieldsAndDesktopShortcut) {
@@ -583,9 +650,15 @@ TEST_F(DocTest, DamagedDrawingOpensReadOnly) {
   imploded.insert(imploded.end(), {0, 6, 0x55, 0xAA, 0x13});  // a stream without its end
   std::vector<uint8_t> broken = File49({Header49(), Ent49(98, 6)});
   broken.insert(broken.end(), {0x40, 0, 0, 0, 2, 0});  // a record longer than what is left
+  // A line whose body is cut short: its object cannot read it and it is
+  // left out, so the drawing is not read whole either.
+  const std::vector<uint8_t> shortLine = Ent49(2, 7, std::vector<uint8_t>(8, 0));
+  const std::vector<uint8_t> dropped =
+      File49({Header49(), Sheet49(5, 0x82, u"COMMON"), vtest::Begin(), shortLine, Line49(8), vtest::End()});
   const Case cases[] = {
       {"imploded", imploded, "compressed data"},
       {"broken chain", broken, "record chain is broken"},
+      {"record dropped", dropped, "1 damaged record could not be read and was left out"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -600,6 +673,80 @@ TEST_F(DocTest, DamagedDrawingOpensReadOnly) {
     EXPECT_EQ(ReadFile(path), c.file);
     EXPECT_TRUE(d->Modified());
   }
+}
+
+// What a save killed before it finished left beside the drawing goes when
+// the drawing opens; the file of a save under way (its lock held) stays.
+TEST_F(DocTest, OpeningADrawingRemovesItsStaleTemporaryFile) {
+  const std::string path = Path("plan.vmdwg"), temp = Path("plan.$$$");
+  WriteFile(path, File49({Header49(), Sheet49(5, 0x82, u"COMMON")}));
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held" : "stale");
+    WriteFile(temp, std::vector<uint8_t>(5000, 1));
+    const int lock = held ? ::open(temp.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (held) {
+      ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    }
+    ASSERT_NE(LoadDoc(path), nullptr);
+    EXPECT_EQ(fs::exists(temp), held);
+    if (lock >= 0) ::close(lock);
+  }
+}
+
+// The resident memory of the process now, in KiB.
+long ResidentKiB() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// One object id far above the others costs one entry of the index, not a
+// table as long as the id: the drawing opens in little memory, its objects
+// are found by their ids, new ones take ids above it, and it saves and
+// opens again the same. Loaded in a child process, whose peak the test
+// reads.
+TEST_F(DocTest, OneLargeObjectIdCostsLittleMemory) {
+  constexpr uint32_t kFar = 400000000;
+  const std::string path = Path("far.vmdwg");
+  WriteFile(path, File49({Header49(), Sheet49(5, 0x82, u"COMMON"), vtest::Begin(), Line49(7), Line49(kFar),
+                          vtest::End()}));
+  const long before = ResidentKiB();
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // Which check failed, as the exit code.
+    CVelFile* d = LoadDoc(path);
+    if (!d) ::_exit(10);
+    IMObject* self = d;
+    auto at = [&](uint32_t id) { return static_cast<IDbObject*>(self->Msg(MSG_IdxGet, MpU32(id))); };
+    if (!at(kFar) || at(kFar)->DbId() != kFar || !at(7) || at(7)->DbId() != 7 || !at(5)) ::_exit(11);
+    MSGS_DocFileMakeEntity make{0x60002, nullptr};
+    auto* made =
+        static_cast<IDbObject*>(static_cast<IMObject*>(self->Msg(MSG_DocFileMakeEntity, MpPtr(&make))));
+    if (!made || d->AssignId(static_cast<IMObject*>(made)) <= kFar || at(made->DbId()) != made) ::_exit(12);
+    const uint32_t madeId = made->DbId();
+    if (!d->SaveAs(FromUtf8(path).c_str())) ::_exit(13);
+    CVelFile* back = LoadDoc(path);
+    if (!back) ::_exit(14);
+    IMObject* other = back;
+    for (uint32_t id : {7u, kFar, madeId}) {
+      auto* o = static_cast<IDbObject*>(other->Msg(MSG_IdxGet, MpU32(id)));
+      if (!o || o->DbId() != id) ::_exit(15);
+    }
+    // Forgotten ids are gone from the index.
+    back->ForgetId(kFar);
+    if (other->Msg(MSG_IdxGet, MpU32(kFar))) ::_exit(16);
+    ::_exit(0);
+  }
+  int status = 0;
+  struct rusage use {};
+  ASSERT_EQ(::wait4(pid, &status, 0, &use), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10 not opened, 11 not found by id, 12 new id, 13 not saved, "
+                                       "14 not opened again, 15 not found again, 16 not forgotten";
+  // A table as long as the id would take 3 GiB.
+  EXPECT_LT(use.ru_maxrss - before, 512L * 1024) << "peak " << use.ru_maxrss << " KiB, before " << before;
 }
 
 TEST_F(DocTest, MissingFileIsNotOpened) { EXPECT_EQ(LoadDoc(Path("none.vmdwg")), nullptr); }

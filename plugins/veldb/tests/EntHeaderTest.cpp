@@ -367,7 +367,7 @@ TEST(EntHeader, OldestLayouts) {
   ASSERT_TRUE(Read(v24, 24, true, &h, true, true));
   EXPECT_EQ(h.colour, 0x10Cu);
   EXPECT_EQ(h.penWidth, 1u);
-  EXPECT_EQ(h.layer, 7u);  // taken as it is
+  EXPECT_EQ(h.layer, 3007u);  // a number, as in versions 25 to 39
   EXPECT_EQ(h.lineStyle, 2021u);
   EXPECT_EQ(h.fill.style, 1002u);
   EXPECT_EQ(h.fill.colour, 0x10Du);
@@ -381,7 +381,7 @@ TEST(EntHeader, OldestLayouts) {
   ASSERT_TRUE(Read(v20, 20, true, &h, false, true));
   EXPECT_EQ(h.colour, 0x105u);
   EXPECT_EQ(h.penWidth, 0u);
-  EXPECT_EQ(h.layer, 3u);
+  EXPECT_EQ(h.layer, 3003u);
   EXPECT_EQ(h.lineStyle, 2000u);
   EXPECT_EQ(h.fill.style, 1001u);
   EXPECT_EQ(h.fill.colour, 0x105u);

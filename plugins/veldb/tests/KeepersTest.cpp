@@ -77,6 +77,16 @@ TEST(Keepers, UnknownRecordsOfOlderFilesAreDroppedFromCurrentOnes) {
   small.ReadRecord(t, 49, true, ids, &h);
   EXPECT_EQ(small.Record(), tiny);
   EXPECT_EQ(small.BodySize(49), -24);  // negative: not written
+
+  // The oldest files number their types and lay out their fronts their own
+  // way: their records go into no file that is written.
+  std::vector<uint8_t> v24(28 + 3, 0);
+  v24[0] = static_cast<uint8_t>(v24.size());
+  v24[4] = 10;  // no type of the old numbering; a group in later files
+  CVelUnknown oldest(10);
+  CBDScan o(v24.data(), v24.size());
+  oldest.ReadRecord(o, 24, false, ids, &h);
+  for (uint32_t version : {25u, 39u, 49u}) EXPECT_LT(oldest.BodySize(version), 0) << version;
 }
 
 TEST(Keepers, UnknownBlockKeepsKindAndTakesTheFrameOfTheVersionSaved) {
@@ -105,6 +115,14 @@ TEST(Keepers, UnknownBlockKeepsKindAndTakesTheFrameOfTheVersionSaved) {
     EXPECT_EQ(out, c.written) << c.version;
   }
 
+  // A kind of the oldest files' own numbering (2: grids from version 25)
+  // goes into no file that is written.
+  std::vector<uint8_t> v24 = {14, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 'x', 'y'};
+  CVelUnknownIB oldest;
+  CBDScan o24(v24.data(), v24.size());
+  ASSERT_TRUE(oldest.ReadRecord(o24, 24, false, 0));
+  for (uint32_t version : {25u, 39u, 49u}) EXPECT_EQ(oldest.BodySize(version), -1) << version;
+
   // An unknown block of an older file is not written into a current one.
   const std::vector<uint8_t> old = vtest::Rec25(0, 77, {'x'});
   CVelUnknownIB older;
@@ -128,7 +146,7 @@ TEST(Keepers, PluginRecordWithoutItsPluginKeepsItsData) {
   CBDScan s(rec.data(), rec.size());
   ASSERT_TRUE(keeper.ReadRecord(s, 49, true, ids, &h));
   EXPECT_EQ(keeper.XPId(), 4097u);
-  EXPECT_EQ(keeper.BodySize(), 10);
+  EXPECT_EQ(keeper.BodySize(49), 10);
   EXPECT_EQ(keeper.ListLine(), u"  xpid=4097 ndata=10\n");
   std::vector<uint8_t> out;
   RecWriter w(&out);
@@ -149,6 +167,34 @@ TEST(Keepers, PluginRecordWithoutItsPluginKeepsItsData) {
   ASSERT_TRUE(older.ReadRecord(s46, 46, true, ids, &h));
   EXPECT_EQ(older.XPId(), 4097u);
   EXPECT_EQ(older.Data(), (std::vector<uint8_t>{0x01, 0x10, 0, 0, 0xAA, 0xBB}));
+
+  // A record of type 4 of the oldest files keeps a 16-bit id: a later file
+  // takes it as type 32 with the id widened, the data after it unchanged.
+  std::vector<uint8_t> v24;
+  RecWriter w24(&v24);
+  w24.Put32(0);
+  w24.Put8(4);
+  w24.PutZeros(23);
+  w24.PutBytes("\x01\x10\xAA\xBB", 4);
+  w24.Patch32(0, static_cast<uint32_t>(v24.size()));
+  CVelXPEnt oldest;
+  CBDScan s24(v24.data(), v24.size());
+  ASSERT_TRUE(oldest.ReadRecord(s24, 24, false, ids, &h));
+  EXPECT_EQ(oldest.XPId(), 4097u);
+  for (uint32_t version : {25u, 49u}) {
+    SCOPED_TRACE(version);
+    EXPECT_EQ(oldest.BodySize(version), 6);
+    std::vector<uint8_t> out25;
+    RecWriter w25(&out25);
+    oldest.WriteRecord(w25, version, h, ids);
+    CVelXPEnt back;
+    EntHeader hb;
+    CBDScan sb(out25.data(), out25.size());
+    ASSERT_TRUE(back.ReadRecord(sb, version, true, ids, &hb));
+    EXPECT_EQ(hb.type, kTypeXPEnt);
+    EXPECT_EQ(back.XPId(), 4097u);
+    EXPECT_EQ(back.Data(), (std::vector<uint8_t>{0x01, 0x10, 0, 0, 0xAA, 0xBB}));
+  }
 
   const std::vector<uint8_t> noId = Entity49(32, 12, {1, 2});
   CVelXPEnt broken;

@@ -75,8 +75,12 @@ print(lb.encode(225, 49, {"displayid": 20, "protoid": 0, "factory": 1, "tooltip"
   auto* s = dynamic_cast<CVelGShape*>(static_cast<IMObject*>(d->Msg(MSG_IdxGet, MpU32(13))));
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->m_kind, veldb::kShapeFolder);
-  // The factory that would forward to itself is not kept.
+  // The factory that would forward to itself is not kept: the drawing is
+  // not read whole and opens read-only, until the user, told, allows saves.
   EXPECT_EQ(d->Msg(MSG_IdxGet, MpU32(20)), nullptr);
+  EXPECT_TRUE(d->ReadOnly());
+  EXPECT_NE(ToUtf8(d->LoadProblem()).find("1 damaged record could not be read"), std::string::npos);
+  d->Msg(MSG_DocFileSetReadOnly, MpBool(false));
 
   const std::string saved = Path("saved.vmdwg");
   ASSERT_TRUE(d->SaveAs(FromUtf8(saved).c_str())) << ToUtf8(d->LastAlert());

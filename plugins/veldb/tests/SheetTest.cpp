@@ -154,9 +154,17 @@ TEST_F(Sheet, DrawsMeasuresAndMovesItsChildren) {
   EXPECT_DOUBLE_EQ(box->low.x, 1);
   EXPECT_DOUBLE_EQ(box->high.x, 5);
   EXPECT_DOUBLE_EQ(box->low.y, -1);
-  // A second draw uses the kept box.
-  s->Msg(MSG_EntDraw, MpPtr(ext.get()));
-  EXPECT_EQ(b->draws, 3);
+  // Measured again, the sheet measures its children afresh: a child added
+  // since its last drawing is in the box.
+  auto* c = new PtEnt(&doc, s->Ent(), {7, 3, 0});
+  MRef<IGeoProc> again(MakeGExtents());
+  s->Msg(MSG_EntDraw, MpPtr(again.get()));
+  EXPECT_EQ(b->draws, 4);
+  EXPECT_EQ(c->draws, 2);
+  box = static_cast<const GEXT3*>(s->Msg(MSG_EntGetCachedGeo, 0));
+  ASSERT_NE(box, nullptr);
+  EXPECT_DOUBLE_EQ(box->high.x, 7);
+  EXPECT_DOUBLE_EQ(box->high.y, 3);
   TMATD m;
   TMIdentity(&m);
   TMTran(&m, 10, 0, 0);
@@ -168,7 +176,7 @@ TEST_F(Sheet, DrawsMeasuresAndMovesItsChildren) {
   box = static_cast<const GEXT3*>(s->Msg(MSG_EntGetCachedGeo, 0));
   ASSERT_NE(box, nullptr);
   EXPECT_DOUBLE_EQ(box->low.x, 11);
-  EXPECT_DOUBLE_EQ(box->high.x, 15);
+  EXPECT_DOUBLE_EQ(box->high.x, 17);
 }
 
 }  // namespace

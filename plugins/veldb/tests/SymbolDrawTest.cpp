@@ -8,6 +8,7 @@
 #include "entities/VelSpline.h"
 #include "tarnc/Array.h"
 #include "tarnc/SelSet.h"
+#include "tarne/Attributes.h"
 #include "tarnw/WinMgr.h"
 
 namespace {
@@ -213,6 +214,67 @@ TEST_F(SymbolDrawTest, GroupIsHitThroughItsMembers) {
   EXPECT_EQ(g->Msg(MSG_EntHitTest, MpPtr(&none)), static_cast<IMObject*>(g));
   MSGS_EntHitTest excluding{{0, 0, 0}, &pick, static_cast<IMObject*>(member)};
   EXPECT_EQ(g->Msg(MSG_EntHitTest, MpPtr(&excluding)), nullptr);
+}
+
+// A double click on a group runs the group's own event, else that of the
+// member the last hit test found; a read-only group runs no member's.
+TEST_F(SymbolDrawTest, GroupDoubleClickRunsTheHitMembersEvent) {
+  // The member as the document's index hands it out: it has a double-click
+  // event, which counts its runs.
+  struct Event final : IMObject {
+    void* Msg(MSGDISPATCH) override {
+      if (idMsg != MSG_AtrExecute) return nullptr;
+      ++runs;
+      return RtnBool(true);
+    }
+    void Release() override {}
+    int runs = 0;
+  };
+  struct Member final : IMObject {
+    void* Msg(MSGDISPATCH) override {
+      if (idMsg != MSG_DbFindEvent) return nullptr;
+      return MPARMPTR(const MSGS_DbFindEvent*)->event == 4 ? event : nullptr;
+    }
+    void Release() override {}
+    Event* event = nullptr;
+  };
+  struct Pick final : CGeoProc {
+    void* Msg(MSGDISPATCH) override {
+      if (idMsg == MSG_GPIsHit) return RtnBool(true);
+      return CGeoProc::Msg(idMsg, mp);
+    }
+  } pick;
+  struct Case {
+    const char* name;
+    bool hit, readOnly;
+    bool ran;
+  } cases[] = {
+      {"the member hit", true, false, true},
+      {"nothing hit", false, false, false},
+      {"a read-only group", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Event event;
+    Member stand{};
+    stand.event = &event;
+    auto* g = Make<CVelGroup>();
+    auto* member = Make<CVelSpline2>(g);
+    static_cast<IDbObject*>(static_cast<IMObject*>(member))->DbSetId(7);
+    doc.index[7] = &stand;
+    if (c.hit) {
+      MSGS_EntHitTest h{{0, 0, 0}, &pick, nullptr};
+      ASSERT_EQ(g->Msg(MSG_EntHitTest, MpPtr(&h)), static_cast<IMObject*>(g));
+    }
+    if (c.readOnly) g->Msg(MSG_EntSetReadOnly, MpBool(true));
+    MOUSEPKT pkt{};
+    const bool taken = AsBool(g->Msg(MSG_EntDblClick, MpPtr(&pkt)));
+    if (c.ran) {
+      EXPECT_TRUE(taken);
+    }
+    EXPECT_EQ(event.runs, c.ran ? 1 : 0);
+    doc.index.clear();
+  }
 }
 
 }  // namespace

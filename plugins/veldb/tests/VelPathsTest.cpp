@@ -112,19 +112,15 @@ TEST_F(VelPathsTest, CountsAreCheckedAgainstTheRecord) {
   }
 }
 
-// A list longer than a record's count holds is written with the nodes the
-// count can name, and the record stays whole and readable.
-TEST_F(VelPathsTest, OverlongNodeListsAreCutToTheCount) {
+// A list longer than a record's count holds declares a body no record can
+// hold, and no record is written: the save refuses rather than cut it.
+TEST_F(VelPathsTest, OverlongNodeListsHaveNoRecord) {
   auto* path = Make<CVelPath2>(kCodePath2);
-  for (uint32_t i = 0; i < 40000; ++i) path->m_nodes.Append({double(i), 0});
+  for (uint32_t i = 0; i < 32767; ++i) path->m_nodes.Append({double(i), 0});
   EXPECT_EQ(AsInt(path->Msg(MSG_DocFileBodySize, 49)), 2 + 16 * 32767);
-  const std::vector<uint8_t> rec = Record(path, 49);
-  EXPECT_EQ(rec.size(), 30u + 2 + 16 * 32767);
-  auto* back = Make<CVelPath2>(kCodePath2);
-  CBDScan s(rec.data(), rec.size());
-  ASSERT_TRUE(back->ReadRecord(s, 49, DefaultRecCtx()));
-  EXPECT_EQ(back->m_nodes.Count(), 32767u);
-  EXPECT_EQ(back->m_nodes.At(32766)->x, 32766.0);
+  path->m_nodes.Append({1, 1});
+  EXPECT_EQ(AsInt(path->Msg(MSG_DocFileBodySize, 49)), kBodyTooLarge);
+  EXPECT_TRUE(Record(path, 49).empty());
 }
 
 TEST_F(VelPathsTest, OldestPolygonGetsItsClosingNode) {

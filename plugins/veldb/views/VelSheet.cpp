@@ -134,6 +134,9 @@ void* CVelSheet::SetBit(uint32_t bit, bool on) {
 
 void* CVelSheet::OnGeometry(MSGID id, IGeoProc* gp) {
   if (!gp) return nullptr;
+  // Being measured, the sheet measures its children afresh: its kept box
+  // misses what was added or moved since its last drawing.
+  if (gp->Msg(MSG_GPIsExtents, 0)) m_ext.valid = 0;
   if (Msg(MSG_DbIsExtInvalid, 0) || !m_ext.valid) {
     MRef<IGeoProc> ext(MakeGExtents());
     if (ext) {
@@ -198,6 +201,10 @@ IRecordIds& PlainIds() {
   return ids;
 }
 
+// Files below version 40 name the layer and line style by number and keep
+// their colours in the legacy form: the document's answers map them.
+IRecordIds& SheetIdsOf(const VelRecCtx* ctx) { return ctx && ctx->ids ? *ctx->ids : PlainIds(); }
+
 }  // namespace
 
 // The reader hands every record its reading context after the record.
@@ -208,7 +215,7 @@ void* CVelSheet::OnReadRecord(const MSGS_DocFileReadBody* r) {
   const auto version = static_cast<uint32_t>(r->version);
   CBDScan rec(r->cursor, r->size);
   EntHeader h;
-  if (!ReadEntHeader(rec, version, false, idsKept, PlainIds(), &h)) return RtnBool(false);
+  if (!ReadEntHeader(rec, version, false, idsKept, SheetIdsOf(ctx), &h)) return RtnBool(false);
   IMObject* doc = DocObj();
   if (h.objectId && idsKept) {
     m_nId = h.objectId;
@@ -226,6 +233,8 @@ void* CVelSheet::OnReadRecord(const MSGS_DocFileReadBody* r) {
 void* CVelSheet::OnWriteRecord(const MSGS_DocFileWriteBody* r) {
   if (!r || !r->cursor) return nullptr;
   const auto version = static_cast<uint32_t>(r->version);
+  // The writer hands every record its writing context after the record.
+  const auto* ctx = reinterpret_cast<const MSGS_VelWriteBody*>(r)->ctx;
   IMObject* doc = DocObj();
   const bool current =
       doc && static_cast<IMObject*>(doc->Msg(MSG_DocFileGetCurSheet, 0)) == static_cast<IMObject*>(this);
@@ -240,7 +249,7 @@ void* CVelSheet::OnWriteRecord(const MSGS_DocFileWriteBody* r) {
   std::vector<uint8_t> out;
   RecWriter w(&out);
   const uint32_t length = EntityFrameSize(version, false) + static_cast<uint32_t>(BodySize(version));
-  WriteEntHeader(w, version, false, h, PlainIds(), length);
+  WriteEntHeader(w, version, false, h, SheetIdsOf(ctx), length);
   WriteBody(w, version, current);
   std::memcpy(r->cursor, out.data(), out.size());
   return r->cursor + out.size();

@@ -248,7 +248,12 @@ void* CVelView::OnGetExtents(GEXT3* out) {
   } else {
     IGeoProc* e = ext.get();
     ForEachShown([e](IDbObject* o) {
-      if (const auto* box = static_cast<const GEXT3*>(o->Msg(MSG_EntGetCachedGeo, 0))) {
+      // A sheet's box is the one of its last drawing, kept for culling: the
+      // entities added to it or moved since are not in it. Its children
+      // are measured instead.
+      const auto* box =
+          o->DbAskIsSheet() ? nullptr : static_cast<const GEXT3*>(o->Msg(MSG_EntGetCachedGeo, 0));
+      if (box) {
         GPOINT3D lo = box->low, hi = box->high;
         e->Msg(MSG_GPPoint3, MpPtr(&lo));
         e->Msg(MSG_GPPoint3, MpPtr(&hi));

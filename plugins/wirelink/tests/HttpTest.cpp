@@ -228,10 +228,12 @@ TEST_F(HttpTest, HttpsVerifiesTheChainAndTheName) {
 // The scripted peer: exact request bytes, framing, limits and broken answers.
 class HttpPeerTest : public ::testing::Test {
  protected:
-  void StartPeer(const std::vector<std::string>& answers, const std::vector<bool>& holds = {}) {
+  void StartPeer(const std::vector<std::string>& answers, const std::vector<bool>& holds = {},
+                 const std::vector<bool>& drips = {}) {
     std::string err;
-    ASSERT_TRUE(peer.Start(dir, answers, &err, holds)) << err;
+    ASSERT_TRUE(peer.Start(dir, answers, &err, holds, drips)) << err;
   }
+  std::string Info(Rec& rec) { return rec->DataGetInfo() ? U8(rec->DataGetInfo()->StrPtr()) : std::string(); }
   std::string Url(const std::string& path) { return "http://127.0.0.1:" + std::to_string(peer.port) + path; }
   void Get(const std::string& url, Rec& rec) {
     ReplySink sink;
@@ -317,12 +319,37 @@ TEST_F(HttpPeerTest, LimitsEndTheJob) {
                  "\r\n0\r\n\r\n"});
   env.Set("MaxHeaderBytes", "1024");
   env.Set("MaxBodyBytes", "10");
+  // The code stays; the second text names the limit, its size and the server.
+  const char* says[] = {"header from 127.0.0.1 (127.0.0.1:%) is longer than the limit of 1024 bytes",
+                        "declares 100 bytes, more than the limit of 10 bytes",
+                        "is longer than the limit of 10 bytes", "is longer than the limit of 10 bytes"};
   for (int i = 0; i < 4; ++i) {
     Rec rec;
     Get(Url("/t.txt"), rec);
     EXPECT_EQ(rec->DataGetError(), kNetErrMsgSize) << i;
     EXPECT_EQ(rec->DataType(), DATATYPE_OTHER) << i;
+    std::string want = says[i];
+    if (const size_t at = want.find('%'); at != std::string::npos)
+      want.replace(at, 1, std::to_string(peer.port));
+    EXPECT_NE(Info(rec).find(want), std::string::npos) << i << ": " << Info(rec);
   }
+}
+
+// A server that sends its header one byte every 50 ms passes every
+// receive's time-out: the request's own time limit ends the job, with a
+// text that says so.
+TEST_F(HttpPeerTest, ADrippingServerEndsAtTheRequestsTimeLimit) {
+  StartPeer({"HTTP/1.1 200 OK\r\nX-Drip: " + std::string(5000, 'a')}, {}, {true});
+  env.Set("ReceiveTimeoutMs", "2000");
+  env.Set("JobTimeoutMs", "1500");
+  Rec rec;
+  Get(Url("/t.txt"), rec);
+  EXPECT_EQ(rec->DataGetError(), kNetErrTimedOut);
+  EXPECT_EQ(rec->DataType(), DATATYPE_OTHER);
+  EXPECT_NE(Info(rec).find("No complete answer from 127.0.0.1 (127.0.0.1:" + std::to_string(peer.port) +
+                           ") within 1500 ms, the time limit of a request"),
+            std::string::npos)
+      << Info(rec);
 }
 
 TEST_F(HttpPeerTest, AServerThatKeepsTheConnectionOpenTimesOut) {
@@ -332,6 +359,7 @@ TEST_F(HttpPeerTest, AServerThatKeepsTheConnectionOpenTimesOut) {
   Rec rec;
   Get(Url("/t.txt"), rec);
   EXPECT_EQ(rec->DataGetError(), kNetErrTimedOut);
+  EXPECT_NE(Info(rec).find("sent nothing for 300 ms"), std::string::npos) << Info(rec);
 }
 
 TEST_F(HttpPeerTest, DigestAnswerRepeatsTheRequestUri) {
@@ -455,6 +483,11 @@ TEST(HttpFailures, ConnectResolveAndUnsafeUrls) {
     ASSERT_TRUE(env.PumpReplies(sink, 1));
     EXPECT_EQ(rec->DataGetError(), c.error);
     EXPECT_EQ(rec->DataType(), DATATYPE_OTHER);
+    if (c.error == kNetErrNoConnection) {
+      ASSERT_NE(rec->DataGetInfo(), nullptr);
+      EXPECT_EQ(U8(rec->DataGetInfo()->StrPtr()), "No connection could be made to 127.0.0.1 (127.0.0.1:" +
+                                                      std::to_string(closed) + "): Connection refused");
+    }
   }
 }
 

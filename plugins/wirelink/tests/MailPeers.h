@@ -207,7 +207,8 @@ while True: time.sleep(3600)
 
 // A server that answers by a script: "pop3-no-stls" (a POP3 greeting, and
 // -ERR to STLS), "smtp-554" (greets with 554), "smtp-auth-no-tls" (offers
-// AUTH and no STARTTLS). Every line it receives goes to heard.txt.
+// AUTH and no STARTTLS), "pop3-long-line" (a greeting line that never ends). Every line it receives goes to
+// heard.txt.
 class FakeServer {
  public:
   bool Start(const std::string& dir, const std::string& mode) {
@@ -221,6 +222,9 @@ s.bind(('127.0.0.1', port)); s.listen(5)
 heard = open(d + '/heard.txt', 'a')
 def serve(c):
     f = c.makefile('rb')
+    if mode == 'pop3-long-line':
+        # A greeting line that never ends: a megabyte, then nothing more.
+        c.sendall(b'+OK ' + b'x' * (1 << 20)); c.recv(1); return
     greet = {'pop3-no-stls': b'+OK ready\r\n', 'smtp-554': b'554 no service here\r\n',
              'smtp-auth-no-tls': b'220 hi\r\n'}[mode]
     c.sendall(greet)

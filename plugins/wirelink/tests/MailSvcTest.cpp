@@ -115,11 +115,12 @@ TEST_F(MailJobs, FailuresAndRefusals) {
   SmtpServer smtp;
   ASSERT_TRUE(pop.Start(dir_.path, "ann", "secret")) << pop.Log();
   ASSERT_TRUE(smtp.Start(dir_.path, "ann", "secret")) << smtp.Log();
-  TempDir fakeDir1, fakeDir2, fakeDir3;
-  FakeServer noStls, greet554, authNoTls;
+  TempDir fakeDir1, fakeDir2, fakeDir3, fakeDir4;
+  FakeServer noStls, greet554, authNoTls, longLine;
   ASSERT_TRUE(noStls.Start(fakeDir1.path, "pop3-no-stls"));
   ASSERT_TRUE(greet554.Start(fakeDir2.path, "smtp-554"));
   ASSERT_TRUE(authNoTls.Start(fakeDir3.path, "smtp-auth-no-tls"));
+  ASSERT_TRUE(longLine.Start(fakeDir4.path, "pop3-long-line"));
   const uint32_t nobody = FreePort();
   MRef<CEMail> mail(CEMail::MakeComposed(u"S", u"B"));
 
@@ -129,11 +130,16 @@ TEST_F(MailJobs, FailuresAndRefusals) {
     const char16_t* password;
     const char16_t* to;
     int32_t error;
+    std::string says = "";  // in the record's second text
   };
+  const auto at = [](uint32_t port) { return "127.0.0.1 (127.0.0.1:" + std::to_string(port) + ")"; };
   const Case cases[] = {
       {"line break in the recipient", pop.Port(), smtp.Port(), u"secret",
        u"bob@example.org\r\nRCPT TO:<eve@x>", kMailErrRefused},
-      {"no POP3 server there", nobody, smtp.Port(), u"secret", u"bob@example.org", kMailStageRecv},
+      {"no POP3 server there", nobody, smtp.Port(), u"secret", u"bob@example.org", kMailStageRecv,
+       "No connection could be made to " + at(nobody) + ": Connection refused"},
+      {"POP3 line without end", longLine.Port(), smtp.Port(), u"secret", u"bob@example.org", kMailStageRecv,
+       at(longLine.Port()) + " sent a line longer than the limit of 8192 bytes"},
       {"POP3 without STLS", noStls.Port(), smtp.Port(), u"secret", u"bob@example.org", kNetErrTls},
       {"SMTP greets with 554", pop.Port(), greet554.Port(), u"secret", u"bob@example.org", 554},
       {"SMTP AUTH without TLS", pop.Port(), authNoTls.Port(), u"secret", u"bob@example.org", kNetErrTls},
@@ -145,6 +151,9 @@ TEST_F(MailJobs, FailuresAndRefusals) {
     IData* rec = Send(acct.get(), mail.get(), c.to, nullptr);
     EXPECT_EQ(rec->DataGetError(), c.error) << c.what << ": " << Text(rec->DataGetName());
     EXPECT_NE(Text(rec->DataGetInfo()), "") << c.what;
+    if (!c.says.empty()) {
+      EXPECT_EQ(Text(rec->DataGetInfo()), c.says) << c.what;
+    }
     if (c.error == 554) {
       EXPECT_EQ(Text(rec->DataGetName()), "554 no service here\r\n");
     }
@@ -192,6 +201,12 @@ TEST_F(MailJobs, FetchesAndDeletes) {
   ASSERT_TRUE(env_.PumpReplies(sink_, before + 1));
   records_.emplace_back(sink_.records.back());
   EXPECT_EQ(sink_.records.back()->DataGetError(), kNetErrTls);
+  // The text names the server and the certificate's reason, as for HTTP.
+  const std::string why = Text(sink_.records.back()->DataGetInfo());
+  EXPECT_NE(why.find("127.0.0.1 (127.0.0.1:" + std::to_string(pop.Port()) +
+                     ") was refused for a secure connection: certificate refused: "),
+            std::string::npos)
+      << why;
 }
 
 TEST(MailText, DotStuffingAndServers) {

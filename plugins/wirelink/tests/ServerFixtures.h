@@ -287,7 +287,20 @@ while True:
     answers = sorted(int(a) for a in os.listdir(os.path.join(folder, "answers")) if a.isdigit())
     pick = n if n in answers else answers[-1]
     with open(os.path.join(folder, "answers", str(pick)), "rb") as f:
-        conn.sendall(f.read())
+        answer = f.read()
+    if os.path.exists(os.path.join(folder, "answers", "%d.drip" % pick)):
+        # One byte every 50 ms, for a minute at most.
+        start = time.monotonic()
+        try:
+            for i in range(len(answer)):
+                if time.monotonic() - start > 60:
+                    break
+                conn.sendall(answer[i:i + 1])
+                time.sleep(0.05)
+        except OSError:
+            pass
+    else:
+        conn.sendall(answer)
     if os.path.exists(os.path.join(folder, "answers", "%d.hold" % pick)):
         held.append(conn)
     else:
@@ -298,9 +311,10 @@ while True:
 class PythonPeer {
  public:
   // answers[i] is sent on the i-th connection (the last one on later ones);
-  // holds[i] keeps that connection open.
+  // holds[i] keeps that connection open; drips[i] sends that answer one byte
+  // at a time, slowly.
   bool Start(const TempDir& dir, const std::vector<std::string>& answers, std::string* err,
-             const std::vector<bool>& holds = {}) {
+             const std::vector<bool>& holds = {}, const std::vector<bool>& drips = {}) {
     if (access("/usr/bin/python3", X_OK) != 0) {
       *err = "/usr/bin/python3 is missing: the scripted HTTP peer runs on it";
       return false;
@@ -311,6 +325,7 @@ class PythonPeer {
     for (size_t i = 0; i < answers.size(); ++i) {
       WriteAll(m_dir + "/answers/" + std::to_string(i), answers[i]);
       if (i < holds.size() && holds[i]) WriteAll(m_dir + "/answers/" + std::to_string(i) + ".hold", "");
+      if (i < drips.size() && drips[i]) WriteAll(m_dir + "/answers/" + std::to_string(i) + ".drip", "");
     }
     WriteAll(m_dir + "/peer.py", kPeerScript);
     if (!m_proc.Start({"/usr/bin/python3", m_dir + "/peer.py", m_dir}, m_dir + "/peer.log")) {

@@ -74,9 +74,8 @@ void* CDialog::OnDraw() {
         d->Msg(MSG_DrawImage, MpPtr(&di));
       }
     }
-  } else if (m_pWin) {
-    m_pWin->Msg(MSG_WinSetTitle, MpPtr(caption.c_str()));
   }
+  NameWindow(caption);
   IImage* target = d->GetImage();
   if (target) target->Msg(MSG_ImgLockPaint, 0);
   SendToChildren(MSG_CtlDraw, 0);

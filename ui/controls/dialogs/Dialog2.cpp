@@ -12,6 +12,18 @@ IMObject* Styles() { return pgp[hUIStyleMgr]; }
 constexpr int32_t kOwnCaption = 28;
 constexpr int32_t kCloseBox = 16;
 
+// The window a dialog belongs to, so that it opens and stays in front of
+// it: the active window, else the cursor's, when it is one that lasts (a
+// document or another dialog; a menu's popup goes before the dialog does).
+IControl* DlgOwnerWindow() {
+  for (IMObject* w : {pgp[hActiveWin], pgp[hCsrWin]}) {
+    if (!w) continue;
+    const int32_t kind = AsInt(w->Msg(MSG_WinGetKind, 0));
+    if (kind == WINTYPE_DOCUMENT || kind == WINTYPE_DIALOG || kind == WINTYPE_EMBEDDED) return AsControl(w);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 POINT DlgOpenPoint(const POINT* pos, bool fallback50) {
@@ -29,7 +41,7 @@ CDialog2::CDialog2(uint32_t id, int32_t w, int32_t h, const char16_t* title, boo
                    bool embedded)
     : CDlgHostBase(id, title, modal), m_fEmbedded(embedded), m_nStyleKind(embedded ? 12 : 11) {
   if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrEndTooltip, 0);
-  MakeWin(embedded ? WINTYPE_EMBEDDED : WINTYPE_DIALOG, nullptr, DlgOpenPoint(pos, true), w, h);
+  MakeWin(embedded ? WINTYPE_EMBEDDED : WINTYPE_DIALOG, DlgOwnerWindow(), DlgOpenPoint(pos, true), w, h);
   if (!m_pWin) return;
   m_pWin->Msg(MSG_WinEnableFrameDrag, 0);
   m_pWin->Msg(MSG_WinSetFrameFlags, modal ? 63 : 62);
@@ -121,9 +133,8 @@ void* CDialog2::OnDraw() {
     } else {
       DrawOwnCaption(caption);
     }
-  } else if (m_pWin) {
-    m_pWin->Msg(MSG_WinSetTitle, MpPtr(caption.c_str()));
   }
+  NameWindow(caption);
   d->Msg(MSG_DrawSaveAll, 0);
   if (s) {
     MSGS_UIStyleDrawChildren c{this, &m_rcOuter};

@@ -88,6 +88,12 @@ void CDlgHostBase::MakeWin(int32_t kind, IControl* owner, POINT at, int32_t w, i
   m_pWindow = m_pWin;
 }
 
+void CDlgHostBase::NameWindow(const std::u16string& caption) {
+  if (!m_pWin || caption == m_named) return;
+  m_named = caption;
+  m_pWin->Msg(MSG_WinSetTitle, MpPtr(m_named.c_str()));
+}
+
 void* CDlgHostBase::ToOwner(MSGID id, MPPTR mp) {
   if (m_pNotify && !m_fEnded) m_pNotify->Msg(id, mp);
   return IM_RTN_NOTHING;

@@ -52,6 +52,9 @@ class CDlgHostBase : public CControl {
   void EndCommon(int32_t v, bool focusStep);
   void* ToOwner(MSGID id, MPPTR mp);
   void MakeWin(int32_t kind, IControl* owner, POINT at, int32_t w, int32_t h);
+  // Gives the window the caption as its name, whoever draws the caption:
+  // the window manager, the task list and the user's tools find it by it.
+  void NameWindow(const std::u16string& caption);
   // What each host does its own way.
   virtual void* OnResize(const RECT* r) = 0;
   // Where the mouse is on the caption: UISHIT_CLOSE, UISHIT_DRAG or
@@ -65,6 +68,7 @@ class CDlgHostBase : public CControl {
 
   IWindow* m_pWin = nullptr;
   std::u16string m_title, m_subtitle;
+  std::u16string m_named;  // the caption the window was last named with
   bool m_fModal = true;
   bool m_fOwnerDrawn = false;
   bool m_fEnded = false;

@@ -123,6 +123,7 @@ class CDlgFile2 final : public CDlgStd {
   void* OnMsg(MSGDISPATCH) override {
     switch (idMsg) {
       case MSG_DlgSetTitle:
+        return OnSetTitle(MPARMPTR(const char16_t*));
       case MSG_CtlReqDlgEnd:
         return ToHost(idMsg, mp);
       case MSG_DlgSetOwner: {
@@ -156,6 +157,14 @@ class CDlgFile2 final : public CDlgStd {
   }
 
   IControl* Child(uint32_t id) { return DlgChild(m_pHost, id); }
+
+  // A caller titles the dialog as soon as it has it, before it runs: the
+  // title is kept, so that the run does not put the default back.
+  void* OnSetTitle(const char16_t* title) {
+    m_title = title ? title : u"";
+    m_fTitled = true;
+    return ToHost(MSG_DlgSetTitle, MpPtr(m_title.c_str()));
+  }
 
   // Tells the user about a path that cannot be kept; nothing else changes.
   void RefuseLong(const std::u16string& path) {
@@ -191,7 +200,10 @@ class CDlgFile2 final : public CDlgStd {
     if (IControl* b = Child(kDoIt))
       if (const char16_t* cap = DlgRscText(416 + static_cast<uint32_t>(t)))
         b->Msg(MSG_BtnSetText, MpPtr(cap));
-    if (const char16_t* title = DlgRscText(420 + static_cast<uint32_t>(t))) host->DlgSetTitle(title);
+    if (m_fTitled)
+      host->DlgSetTitle(m_title.c_str());
+    else if (const char16_t* title = DlgRscText(420 + static_cast<uint32_t>(t)))
+      host->DlgSetTitle(title);
     if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrLockRollover, 1);
     return IM_RTN_NOTHING;
   }
@@ -357,8 +369,8 @@ class CDlgFile2 final : public CDlgStd {
   char16_t* m_pPath;
   int32_t* m_pIndex;
   std::vector<FILTER> m_filters;
-  std::u16string m_folder, m_name, m_masks = u"*", m_chosen;
-  bool m_fDone = false, m_fAsking = false, m_fEnded = false;
+  std::u16string m_folder, m_name, m_masks = u"*", m_chosen, m_title;
+  bool m_fDone = false, m_fAsking = false, m_fEnded = false, m_fTitled = false;
 };
 
 bool CDlgFile2::Start(const char16_t* defPath) {

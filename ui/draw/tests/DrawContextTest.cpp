@@ -351,6 +351,56 @@ TEST(DrawContext, HostileSizesAreCutOrRefused) {
   EXPECT_LT(secs, 20.0) << "far-off shapes must be cut, not walked";
 }
 
+// A zoomed-in pattern or fill under a polygon clip, or with dots, hands the
+// context spans reaching far past the raster: they cost what their visible
+// part costs, and ink exactly the pixels of the span cut to the raster (the
+// dots keep their phase).
+TEST(DrawContext, FarSpansUnderAClipOrDotsAreCutFirst) {
+  constexpr int32_t kW = 40, kH = 30, kFar = 1 << 30;
+  POINT tri[3] = {{2, 1}, {37, 4}, {9, 27}};
+  struct Case {
+    const char* name;
+    bool clip, dots;
+    uint32_t fill;
+  } const cases[] = {
+      {"polygon clip", true, false, 0xFF2040C0},
+      {"polygon clip, blended", true, false, 0x802040C0},
+      {"dots", false, true, 0xFF2040C0},
+      {"polygon clip and dots", true, true, 0xFF2040C0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto paint = [&](Canvas& c, int32_t x1, int32_t x2) {
+      c.d->SetFillColor(k.fill);
+      if (k.clip) {
+        c.d->Msg(MSG_DrawClipPush, 0);
+        MSGS_DrawPoints p{tri, 3};
+        c.d->Msg(MSG_DrawClipPolygon, MpPtr(&p));
+      }
+      if (k.dots) c.d->Msg(MSG_DrawSetDotted, 1);
+      c.d->FillRect(x1, -kFar, x2, kFar);
+      uint8_t pat[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+      RECT r{x1, -kFar, x2, kFar};
+      MSGS_DrawPatternRect pr{&r, pat};
+      c.d->Msg(MSG_DrawPatternRect, MpPtr(&pr));
+      MSGS_DrawCircle circ{kW / 2, kH / 2, kFar};
+      c.d->Msg(MSG_DrawFillCircle, MpPtr(&circ));
+      if (k.dots) c.d->Msg(MSG_DrawSetDotted, 0);
+      if (k.clip) c.d->Msg(MSG_DrawClipPop, 0);
+    };
+    Canvas near(kW, kH), far(kW, kH);
+    paint(near, 0, kW - 1);
+    const auto t0 = std::chrono::steady_clock::now();
+    paint(far, -kFar, kFar);
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(secs, 20.0) << "spans must be cut before their pixels are walked";
+    IMGRASTER* a = near.img->ImgGetRaster();
+    IMGRASTER* b = far.img->ImgGetRaster();
+    EXPECT_TRUE(std::equal(a->pixels, a->end, b->pixels, b->end)) << "the far spans inked other pixels";
+    EXPECT_GT(kW * kH - far.Count(0), 0) << "nothing was drawn";
+  }
+}
+
 TEST(DrawContext, CleanPolygonsDropsRepeatsAndCloses) {
   MRef<IArray> ar(MakeArray(sizeof(POINT), 8, 4));
   POINT pts[] = {{0, 0}, {0, 0}, {5, 0}, {5, 5}, {1, 1}, {2, 2}, {2, 2}, {1, 1}};

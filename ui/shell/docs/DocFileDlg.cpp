@@ -221,10 +221,9 @@ void* CDocMgr::OnFileDlg(MSGS_DMgrFileDlg* r) {
   }
   if (type != FDLGTYPE_SAVEAS)
     m_openFilter = PreselectFilter(std::u16string(filter, FilterSize(filter)), r->initPath);
-  if (shell::Session().sysFileDlgs) {
-    MakeDlgFileNameSys(r->owner, filter, r->path, r->initPath, type, r->filterIndex, r->document);
-    return nullptr;
-  }
+  // The system's file dialog is the framework's own here, so either setting
+  // answers the dialog: its owner titles it, and detaches it when it ends
+  // before the dialog does.
   IDialog* dlg = MakeDlgFileName(r->owner, filter, r->path, r->initPath, type, r->filterIndex, r->document);
   // No dialog and no answer to come: the switch dialog may start again.
   if (!dlg && r->owner == this && type == FDLGTYPE_SWITCH) m_switchDlgOpen = 0;

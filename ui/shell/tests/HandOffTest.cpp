@@ -7,9 +7,11 @@
 #include <future>
 #include <string>
 
+#include "PythonPeer.h"
 #include "ShellFixtureImpl.h"
 #include "shell/HandOffImpl.h"
 #include "shell/PeersImpl.h"
+#include "tarnw/PlatformInstance.h"
 
 using namespace shelltest;
 
@@ -19,7 +21,8 @@ class HandOff : public ShellTest {
  protected:
   std::string runtime;
   std::u16string program;
-  Recorder docs;
+  MRef<IMObject> docs;
+  Recorder owner;  // the owner of the one registered drawing type
   std::vector<std::u16string> opened;
 
   void SetUp() override {
@@ -30,19 +33,27 @@ class HandOff : public ShellTest {
     const std::string name = "velmoratest" + std::to_string(getpid());
     program.assign(name.begin(), name.end());
     ShellTest::SetUp();
-    docs.answer = [this](MSGID id, MPPTR mp) -> void* {
-      if (id == shell::MSG_DMgrOpenDoc) {
+    // The document manager itself, with one drawing type whose owner notes
+    // what it is asked to open (no such file exists: it is asked to create).
+    // The manager takes its slot as it is made; the slot's holder comes back
+    // at the end.
+    Put(hDocMgr, pgp[hDocMgr]);
+    docs = MRef<IMObject>(MakeDocMgr());
+    ASSERT_TRUE(docs);
+    owner.answer = [this](MSGID id, MPPTR mp) -> void* {
+      if (id == MSG_DMgrOwnerCreate || id == MSG_DMgrOwnerOpen) {
         const auto* rec = reinterpret_cast<const char16_t* const*>(mp);
         opened.emplace_back(rec[0]);
         EXPECT_EQ(rec[1], nullptr);
-        EXPECT_EQ(reinterpret_cast<const uint32_t*>(mp)[4], 1u);
       }
       return nullptr;
     };
-    Put(hDocMgr, &docs);
+    MSGS_DMgrAddDocType type{&owner, u".vmdwg", u"Drawings", u"Velmora", u"Drawings (.vmdwg)", 0};
+    docs->Msg(MSG_DMgrAddDocType, MpPtr(&type));
   }
   void TearDown() override {
     shell::StopHandOff();
+    docs = MRef<IMObject>();
     ShellTest::TearDown();
     // The socket folder and the runtime folder, made for this test only.
     const std::string sub = runtime + "/" + std::string(program.begin(), program.end());
@@ -89,6 +100,62 @@ TEST_F(HandOff, FirstArgumentReachesTheRunningInstance) {
     if (c.took) {
       ASSERT_EQ(opened.size(), 1u);
       EXPECT_EQ(opened[0], c.opens);
+    } else {
+      EXPECT_TRUE(opened.empty());
+    }
+  }
+}
+
+// Names written straight onto the socket by another process of the same
+// user (python3): only absolute paths of a registered drawing type reach the
+// document manager; relative names, path macros, options and other files do
+// not.
+TEST_F(HandOff, OnlyAbsolutePathsOfDrawingsAreOpened) {
+  ASSERT_TRUE(shell::ListenForHandOff(program));
+  const std::string socket = wplat::InstanceSocketPath(std::string(program.begin(), program.end()), nullptr);
+  ASSERT_FALSE(socket.empty());
+  const char* client = R"(
+import socket, struct, sys
+path, name = sys.stdin.read().split("\n", 1)
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.connect(path)
+data = name.encode("utf-16-le")
+s.sendall(struct.pack("<I", len(data)) + data)
+s.settimeout(30)
+try:
+    print(len(s.recv(1)))
+except (socket.timeout, ConnectionResetError):
+    print(0)
+)";
+  struct Case {
+    std::u16string name;
+    bool opens;
+  } const cases[] = {
+      {u"/tmp/plan.vmdwg", true},      {u"/tmp/PLAN.VMDWG", true},        {u"plan.vmdwg", false},
+      {u"../plan.vmdwg", false},       {u"%Documents/plan.vmdwg", false}, {u"~/plan.vmdwg", false},
+      {u"--platform=headless", false}, {u"/etc/passwd", false},           {u"/tmp/plan.txt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
+    opened.clear();
+    std::string input = socket + "\n";
+    for (char16_t u : c.name) input += static_cast<char>(u);  // ASCII names
+    auto sent = std::async(std::launch::async, [&] {
+      std::string out, err;
+      return vtest::RunPython(client, input, &out, &err, "python3 writes onto the hand-off socket") ? out
+                                                                                                    : err;
+    });
+    while (sent.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+      wplat::Event e;
+      while (plat->WaitEvent(&e, 0)) shell::DispatchOne(e);
+    }
+    const std::string answer = sent.get();
+    EXPECT_TRUE(answer == "0\n" || answer == "1\n") << answer;
+    wplat::Event e;
+    while (plat->WaitEvent(&e, 0)) shell::DispatchOne(e);
+    if (c.opens) {
+      ASSERT_EQ(opened.size(), 1u);
+      EXPECT_EQ(opened[0], c.name);
     } else {
       EXPECT_TRUE(opened.empty());
     }

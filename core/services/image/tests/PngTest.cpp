@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "PythonPeer.h"
 #include "services/image/tests/ImageTestUtil.h"
 
 using namespace imgtest;
@@ -62,6 +63,46 @@ TEST(Png, RoundTripIsExact) {
     ImgRef back(LoadPngMem(b.p, b.n));
     ASSERT_TRUE(back);
     EXPECT_TRUE(SamePixels(img.get(), back.get()));
+  }
+}
+
+// Grey pictures of zeros written by python's zlib at its strongest: deflate
+// makes a picture of a gigabyte out of a quarter of a megabyte. Pictures
+// their data cannot honestly hold are refused without taking their memory;
+// up to the floor of small pictures they read.
+TEST(Png, PixelsBeyondWhatTheDataHoldsAreRefused) {
+  const char* script = R"(
+import struct, sys, zlib
+w, h = (int(v) for v in sys.stdin.read().split())
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+c = zlib.compressobj(9)
+row = bytes(1 + w)
+idat = b"".join(c.compress(row) for _ in range(h)) + c.flush()
+sys.stdout.buffer.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 0, 0, 0, 0))
+                        + chunk(b"IDAT", idat) + chunk(b"IEND", b""))
+)";
+  struct Case {
+    uint32_t w, h;
+    bool reads;
+  } const cases[] = {
+      {16384, 16384, false},  // 268 million pixels from about 261 KB
+      {8192, 4096, false},    // above the floor, from about 33 KB
+      {4096, 4096, true},     // at the floor
+      {300, 200, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    std::string file, err;
+    ASSERT_TRUE(vtest::RunPython(script, std::to_string(c.w) + " " + std::to_string(c.h), &file, &err,
+                                 "python's zlib writes the picture"))
+        << err;
+    ImgRef img(LoadPngMem(file.data(), static_cast<uint32_t>(file.size())));
+    ASSERT_EQ(static_cast<bool>(img), c.reads) << file.size() << " bytes";
+    if (c.reads) {
+      EXPECT_EQ(Raster(img.get())->width, static_cast<int32_t>(c.w));
+      EXPECT_EQ(Px(img.get(), static_cast<int>(c.w) - 1, 0), 0xFF000000u);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 # int operations and division truncated toward zero. Input lines are
 # "mode<TAB>text"; variables arrive first as "var<TAB>name<TAB>text" lines.
 # Each answer line is "N v1 v2 ..." (repr of the values) or "0".
+import math
 import sys
 
 variables = {}
@@ -129,6 +130,9 @@ for line in sys.stdin.read().split("\n"):
     try:
         vals = scan(mode, parts[1])
         if len(vals) > 10:
+            raise Invalid()
+        # Beyond the range of a double is no number where doubles are written.
+        if mode != 4 and not all(math.isfinite(fv) for fv, iv in vals):
             raise Invalid()
         out = [str(((iv + 2**31) % 2**32) - 2**31) if mode == 4 else repr(fv) for fv, iv in vals]
         print(len(vals), *out)

@@ -221,13 +221,62 @@ TEST_F(PickIndexTest, ShapeChangesAreMeasuredAgain) {
       {"segment moved onto it", [&] { Move(seg, 1000, -250); }, 1050, 50, seg, 1},
       {"text-like change", [&] { seg->Shift(0, 500), seg->Ent()->DbSetExtInvalid(true); }, 1050, 50, inner,
        1},
-      {"erased", [&] { inner->Ent()->DbErase(true); }, 1050, 50, nullptr, 2},
+      {"erased", [&] { inner->Ent()->DbErase(true); }, 1050, 50, nullptr, 1},
+      {"moved to the front", [&] { seg->Ent()->DbMoveToFirst(); }, 1050, 50, nullptr, 2},
   };
   for (const auto& s : steps) {
     s.change();
     void* linear = nullptr;
     void* got = Pick(index, s.x, s.y, 1, &linear);
     EXPECT_EQ(got, s.want) << s.step;
+    EXPECT_EQ(got, linear) << s.step;
+    EXPECT_EQ(index.Builds(), s.builds) << s.step;
+  }
+}
+
+// Entities made at the end of the list, erased and brought back are
+// followed without measuring the list again; what the index cannot place
+// (an entity erased before the build and brought back, one made in the
+// middle of the list) builds it again.
+TEST_F(PickIndexTest, EditsAreFollowedWithoutARebuild) {
+  ShapeEnt* a = Add(Shape::FillRect, 0, 100, 100, 0);
+  ShapeEnt* early = Add(Shape::FillRect, 0, 100, 100, 0);
+  early->Ent()->DbErase(true);
+  ShapeEnt* b = nullptr;
+  ShapeEnt* c = nullptr;
+  ShapeEnt* d = nullptr;
+  CPickIndex index(list);
+  const struct {
+    const char* step;
+    std::function<void()> change;
+    double x, y;
+    std::function<IMObject*()> want;
+    uint32_t builds;
+  } steps[] = {
+      {"built", [] {}, 50, 50, [&] { return a; }, 1},
+      {"made on top", [&] { b = Add(Shape::Seg, 0, 50, 100, 50); }, 50, 50, [&] { return b; }, 1},
+      {"made twice, the later on top",
+       [&] { c = Add(Shape::FillRect, 0, 100, 100, 0), d = Add(Shape::Seg, 0, 52, 100, 52); }, 50, 50,
+       [&] { return d; }, 1},
+      {"the top one erased", [&] { d->Ent()->DbErase(true); }, 50, 50, [&] { return c; }, 1},
+      {"two erased", [&] { c->Ent()->DbErase(true), b->Ent()->DbErase(true); }, 50, 50, [&] { return a; }, 1},
+      {"brought back", [&] { b->Ent()->DbErase(false); }, 50, 50, [&] { return b; }, 1},
+      {"made and erased before the pick", [&] { Add(Shape::FillRect, 0, 100, 100, 0)->Ent()->DbErase(true); },
+       50, 50, [&] { return b; }, 1},
+      {"erased before the build, brought back", [&] { early->Ent()->DbErase(false); }, 50, 50,
+       [&] { return b; }, 2},
+      {"made, then moved before the last",
+       [&] {
+         ShapeEnt* e = Add(Shape::Seg, 0, 48, 100, 48);
+         e->Ent()->DbInsNext(a->Ent());
+       },
+       50, 50, [&] { return b; }, 3},
+  };
+  for (const auto& s : steps) {
+    s.change();
+    void* linear = nullptr;
+    void* got = Pick(index, s.x, s.y, 1, &linear);
+    EXPECT_EQ(got, s.want()) << s.step;
     EXPECT_EQ(got, linear) << s.step;
     EXPECT_EQ(index.Builds(), s.builds) << s.step;
   }

@@ -89,6 +89,24 @@ class CFakeLayoutMgr final : public IMObject {
   CFakeLayout font;
 };
 
+// A processor that answers its pixel size (in drawing units), when it has
+// one, and records the rest.
+class CPixelRecorder final : public IGeoProc {
+ public:
+  explicit CPixelRecorder(double pixel) : m_pixel(pixel) {}
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_GPPixelSize && m_pixel > 0) {
+      *MPARMPTR(double*) = m_pixel;
+      return RtnBool(true);
+    }
+    return m_rec.Msg(idMsg, mp);
+  }
+
+ private:
+  double m_pixel;
+  CRecorder m_rec;
+};
+
 TEST(TrueTypeFont, SizesTheLayoutFont) {
   CFakeLayoutMgr layouts;
   IMObject* old = pgp[hFontMgr2];
@@ -97,25 +115,29 @@ TEST(TrueTypeFont, SizesTheLayoutFont) {
     CGFont* f = MakeGFont3(nullptr, u"missing.ttf");
     EXPECT_EQ(f->Msg(MSG_GFontGetTTF, 0), &layouts.font);
     struct Case {
-      double height, angle, spacing;
+      double height, angle, spacing, pixel;  // pixel 0: the processor gives none
       int32_t pixels, angleTenths, gap;
     } cases[] = {
-        {10, 0, 1, 22, 0, 0},       // no pixel size from the processor: 1/16 of the height
-        {10, -0.5, 1, 22, 0, 0},    // a negative angle is laid out unrotated
-        {10, 0.5, 2, 22, 286, 22},  // tenths of a degree; the extra line gap
-        {0.01, 0, 1, 22, 0, 0},     // small: still 1/16 of its own height
+        {10, 0, 1, 0, 22, 0, 0},       // no pixel size from the processor: 1/16 of the height
+        {10, -0.5, 1, 0, 22, 0, 0},    // a negative angle is laid out unrotated
+        {10, 0.5, 2, 0, 22, 286, 22},  // tenths of a degree; the extra line gap
+        {0.01, 0, 1, 0, 22, 0, 0},     // small: still 1/16 of its own height
+        {10, 0, 1, 0.5, 28, 0, 0},     // the processor's pixel
+        // Text under two pixels high is laid out two pixels high.
+        {1, 0, 1, 1, 2, 0, 0},
+        {0.2, 0, 1, 1, 2, 0, 0},
     };
     for (const Case& c : cases) {
       GTEXT2D rec = Record(c.height, 0, c.angle);
       rec.spacing = c.spacing;
-      CRecorder gp;
+      CPixelRecorder gp(c.pixel);
       double w = 0;
       MSGS_GFontMeasure m{&gp, &rec, u"text", &w};
       f->Msg(MSG_GFontMeasure2, MpPtr(&m));
       EXPECT_EQ(layouts.font.last.height, c.pixels);
       EXPECT_EQ(layouts.font.last.angle, c.angleTenths);
       EXPECT_EQ(layouts.font.last.gap, c.gap);
-      EXPECT_DOUBLE_EQ(w, 40 * c.height * 0.0625);
+      EXPECT_DOUBLE_EQ(w, 40 * (c.pixel > 0 ? c.pixel : c.height * 0.0625));
     }
     f->Release();
   }

@@ -355,8 +355,9 @@ fb.save(sys.stdin.read().strip())
     MSGS_FontDraw d{&t, u"AAA"};
     f->Msg(FTFontMsg::MSG_FontDraw, MpPtr(&d));
     // Turned, the line has width and draws; upright it draws nothing.
-    if (angle == 0)
+    if (angle == 0) {
       for (const RecTarget::Mask& m : t.masks) EXPECT_TRUE(m.rows == 0 || m.cols == 0);
+    }
     f->Release();
   }
   reg->Release();

@@ -1,0 +1,615 @@
+// A drafter's session in the running program on an Xvfb server, driven by
+// xdotool alone: every keyword of the drawing and the edit command sets
+// typed with the input its prompts ask for (typed points and clicks on the
+// canvas), the dialogs the commands open driven and answered, the drawing
+// saved and opened again in a new process. Each result is judged in the
+// saved file by the outside python3 reader. The cases share one server;
+// each starts its own program on a drawing of its own.
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+
+#include "ProgramOnX11Impl.h"
+
+// After the program's headers: its macros would rename what they declare.
+#include <X11/Xutil.h>
+
+namespace apptest {
+namespace {
+
+// One line a sheet, by name, then one line each of its entities: the
+// record's type, its number of children, the sheet and the numbers of its
+// geometry; the classes without any listed here get a second line with
+// their body in hexadecimal. "end" last.
+const char kSessionReadBack[] = R"(
+import velbodies
+version = d['header']['version']
+GEOMETRY = {1: ['pt'], 2: ['p1', 'p2'], 3: ['nodelist2'], 4: ['nodelist2'], 6: ['center', 'radius'],
+            7: ['center', 'radius', 'starting_angle', 'arc_width'],
+            8: ['center', 'radius', 'eccentricity', 'inclination'],
+            9: ['center', 'radius', 'eccentricity', 'inclination_angle', 'starting_angle', 'arc_width'],
+            14: ['p1', 'p2'], 15: ['nodelist3'], 16: ['nodelist3'], 21: ['center', 'radius'],
+            22: ['center', 'radius'], 26: ['nodelist2'], 27: ['nodelist2'], 41: ['nodelist3'],
+            42: ['nodelist3']}
+def nums(v):
+    if isinstance(v, (list, tuple)):
+        for x in v:
+            yield from nums(x)
+    else:
+        yield float(v)
+def walk(recs, sheet):
+    for r in recs:
+        if r['type'] == 36:
+            name = bytes.fromhex(r['body'])[4:].decode('utf-16-le').split('\0')[0]
+            print('sheet', name)
+            walk(r['children'], name)
+        elif 'header' in r:
+            vals = []
+            if r['type'] in GEOMETRY:
+                f = velbodies.decode_record(r, version, exact=True)
+                vals = [x for k in GEOMETRY[r['type']] for x in nums(f[k])]
+            print('rec', r['type'], len(r['children']), sheet, ' '.join(repr(x) for x in vals))
+            if not vals:
+                print('body', r['type'], r['body'])
+        else:
+            walk(r['children'], sheet)
+walk(d['records'], '-')
+print('end')
+)";
+
+// A saved entity as the reader finds it; an expected one with no numbers
+// matches any geometry of its type, one with no sheet any sheet.
+struct Ent {
+  Ent() = default;
+  Ent(int t, int c, std::vector<double> g, std::string in = {})
+      : type(t), children(c), v(std::move(g)), sheet(std::move(in)) {}
+  int type = 0;
+  int children = 0;
+  std::vector<double> v;
+  std::string sheet;
+};
+
+std::string Show(const Ent& e) {
+  std::ostringstream s;
+  s << e.type << " (" << e.children << ") " << e.sheet;
+  for (double x : e.v) s << " " << x;
+  return s.str();
+}
+
+// What one step of a session types and what the saved drawing holds after
+// it, beyond what the steps before it left.
+struct Step {
+  const char* keyword;  // the keyword the step covers
+  // Typed: ';' is Enter, '|' is Esc, "{x,y}" a click on the canvas at the
+  // drawing point (x, y), on a snap position.
+  const char* keys;
+  std::vector<Ent> made;
+  bool alert = false;  // the command answers with an alert, which Enter closes
+};
+
+class AcceptanceSessionOnX11 : public ProgramOnX11 {
+ protected:
+  AcceptanceSessionOnX11() : ProgramOnX11("velmora-session", "session.vmdwg", kSessionReadBack, true) {}
+
+  // Starts the program and learns where the canvas shows the drawing: a
+  // line clicked between two snap positions, read back from the saved
+  // file, gives the scale and the offset.
+  void StartAndCalibrate() {
+    Start();
+    if (HasFatalFailure()) return;
+    std::string why;
+    ScreenGrid grid;
+    ASSERT_TRUE(FindGrid(&grid, &why)) << why << Said();
+    FocusCanvas();
+    const Pt a = OnSnap(grid, {origin.x + 0.3 * size.x, origin.y + 0.6 * size.y});
+    const Pt b = OnSnap(grid, {origin.x + 0.7 * size.x, origin.y + 0.6 * size.y});
+    ASSERT_TRUE(Type("LINE;") && Click(a) && Click(b) && Type("|"));
+    const std::vector<Ent> saved = Saved();
+    ASSERT_EQ(saved.size(), 1u) << Said();
+    ASSERT_EQ(saved[0].type, 2);
+    const std::vector<double>& v = saved[0].v;
+    scale_ = (b.x - a.x) / (v[2] - v[0]);
+    ASSERT_GT(scale_, 0) << Show(saved[0]);
+    at_ = a;
+    world_ = {v[0], v[1]};
+    calibration_ = saved[0];
+  }
+  Pt Screen(Pt w) const { return {at_.x + scale_ * (w.x - world_.x), at_.y - scale_ * (w.y - world_.y)}; }
+
+  // Types keys with clicks at drawing points in them.
+  bool Keys(const std::string& keys) {
+    size_t from = 0;
+    for (size_t open; (open = keys.find('{', from)) != std::string::npos;) {
+      const size_t close = keys.find('}', open);
+      if (close == std::string::npos || !Type(keys.substr(from, open - from))) return false;
+      Pt w{};
+      if (std::sscanf(keys.substr(open + 1, close - open - 1).c_str(), "%lf,%lf", &w.x, &w.y) != 2)
+        return false;
+      if (!Click(Screen(w))) return false;
+      from = close + 1;
+    }
+    return Type(keys.substr(from));
+  }
+
+  // The shown alert (kAlertW x kAlertH) closed with Enter.
+  static constexpr int kAlertW = 340, kAlertH = 200;
+  bool CloseAlert(std::string* why) {
+    Window w = 0;
+    Pt at{};
+    if (!WaitFor(kAlertW, kAlertH, &w, &at)) return *why = "no alert: " + Titles(), false;
+    if (!Do({"key", "Return"}) || !WaitGone(w, kAlertW, kAlertH)) return *why = "the alert stays", false;
+    return true;
+  }
+
+  // Runs the steps, saves and checks that the drawing holds what each made.
+  void RunSteps(const std::vector<Step>& steps) {
+    std::vector<Ent> want = {calibration_};
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.keyword);
+      ASSERT_TRUE(Keys(s.keys)) << s.keys;
+      if (s.alert) {
+        std::string why;
+        EXPECT_TRUE(CloseAlert(&why)) << s.keys << ": " << why << Said();
+      }
+      want.insert(want.end(), s.made.begin(), s.made.end());
+    }
+    ExpectHolds(Saved(), want);
+  }
+
+  // Every expected entity found once among the saved ones, and nothing else.
+  static void ExpectHolds(std::vector<Ent> saved, const std::vector<Ent>& want) {
+    std::string missing;
+    for (const Ent& w : want) {
+      auto hit = std::find_if(saved.begin(), saved.end(), [&](const Ent& s) {
+        if (s.type != w.type || s.children != w.children) return false;
+        if (!w.sheet.empty() && s.sheet != w.sheet) return false;
+        if (w.v.empty()) return true;
+        if (s.v.size() != w.v.size()) return false;
+        for (size_t i = 0; i < w.v.size(); ++i)
+          if (std::fabs(s.v[i] - w.v[i]) > 1e-6) return false;
+        return true;
+      });
+      if (hit == saved.end())
+        missing += "\n  " + Show(w);
+      else
+        saved.erase(hit);
+    }
+    std::string extra;
+    for (const Ent& s : saved) extra += "\n  " + Show(s);
+    EXPECT_TRUE(missing.empty() && extra.empty()) << "missing:" << missing << "\nnot asked for:" << extra;
+  }
+
+  // The saved drawing's entities and sheets.
+  std::vector<Ent> Saved(std::vector<std::string>* sheets = nullptr) {
+    const std::string out = SavedHolding("end");
+    std::vector<Ent> ents;
+    std::istringstream in(out);
+    bool ended = false;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream l(line);
+      std::string kind;
+      l >> kind;
+      if (kind == "rec") {
+        Ent e;
+        l >> e.type >> e.children >> e.sheet;
+        for (double x; l >> x;) e.v.push_back(x);
+        ents.push_back(e);
+      } else if (kind == "sheet" && sheets) {
+        std::string name;
+        std::getline(l >> std::ws, name);
+        sheets->push_back(name);
+      } else if (kind == "end") {
+        ended = true;
+      }
+    }
+    EXPECT_TRUE(ended) << "the reader did not read the saved drawing: " << out << Said();
+    return ents;
+  }
+
+  double scale_ = 0;
+  Pt at_{}, world_{};
+  Ent calibration_;  // the line clicked to find the scale, kept in the drawing
+};
+
+// The top-level windows shown now, beside the ones shown before.
+std::set<Window> ShownWindows(Display* dpy) {
+  std::set<Window> out;
+  Window root = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  XSync(dpy, False);
+  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &kids, &n)) return out;
+  for (unsigned i = 0; i < n; ++i) {
+    XWindowAttributes wa;
+    if (XGetWindowAttributes(dpy, kids[i], &wa) && wa.map_state == IsViewable) out.insert(kids[i]);
+  }
+  if (kids) XFree(kids);
+  return out;
+}
+
+constexpr double kPi = 3.141592653589793;
+
+// Each drawing keyword with the input its prompts ask for, typed or
+// clicked, and the entities the drawing holds after it.
+TEST_F(AcceptanceSessionOnX11, DrawingKeywordsMakeTheirEntities) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  const double r3 = std::sqrt(3.0);
+  RunSteps({
+      {"POINT", "POINT;1,1;{2,2}3,3;|", {{1, 0, {1, 1}}, {1, 0, {2, 2}}, {1, 0, {3, 3}}}},
+      {"TEXT2", "TEXT2;ABC;{5,5}|", {{5, 0, {}}}},
+      {"LINE", "LINE;0,0;{2,0}2,2;|", {{2, 0, {0, 0, 2, 0}}, {2, 0, {2, 0, 2, 2}}}},
+      {"LINE2", "LINE2;{0,1}{3,1}|", {{2, 0, {0, 1, 3, 1}}}},
+      {"DBLN", "DBLN;2;0,30;10,30;10,40;;", {{2, 0, {}}, {2, 0, {}}, {2, 0, {}}, {2, 0, {}}}},
+      {"CIRP", "CIRP;0,0;1,0;2,0;3,0;|", {{6, 0, {0, 0, 1}}, {6, 0, {0, 0, 2}}, {6, 0, {0, 0, 3}}}},
+      {"CIRD", "CIRD;10;3,4;|", {{6, 0, {3, 4, 5}}}},
+      {"CIRR", "CIRR;2;{1,1}|", {{6, 0, {1, 1, 2}}}},
+      {"CIR2", "CIR2;0,0;4,0;|", {{6, 0, {2, 0, 2}}}},
+      {"CIR3", "CIR3;0,0;2,0;1,1;|", {{6, 0, {1, 0, 1}}}},
+      {"ARCS", "ARCS;0,0;1,0;0,1;|", {{7, 0, {0, 0, 1, 0, kPi / 2}}}},
+      {"ARCR", "ARCR;0,0;2;10,0;0,5;|", {{7, 0, {0, 0, 2, 0, kPi / 2}}}},
+      {"ARC3", "ARC3;0,0;1,1;2,0;", {{7, 0, {1, 0, 1, 0, kPi}}}},
+      {"ARCB", "ARCB;0,0;2,0;1,1;", {{7, 0, {1, 0, 1, 0, kPi}}}},
+      {"ARROW", "ARROW;0,0;1,0;1,1;;", {{80, 0, {}}}},
+      {"DARROW", "DARROW;0,0;1,0;1,1;;", {{80, 0, {}}}},
+      {"SARROW", "SARROW;0,0;1,0;1,1;;", {{80, 0, {}}}},
+      {"SDARROW", "SDARROW;0,0;1,0;1,1;;", {{80, 0, {}}}},
+      {"BOX", "BOX;{0,0}{3,2}", {{4, 0, {0, 0, 3, 0, 3, 2, 0, 2, 0, 0}}}},
+      {"RPOLY", "RPOLY;6;0,0;2,0;", {{4, 0, {2, 0, 1, r3, -1, r3, -2, 0, -1, -r3, 1, -r3, 2, 0}}}},
+      {"SPLINE2", "SPLINE2;0,0;1,0;1,1;;", {{26, 0, {0, 0, 1, 0, 1, 1}}}},
+      {"PSPLINE", "PSPLINE;0,0;1,0;1,1;;", {{26, 0, {0, 0, 1, 0, 1, 1}}}},
+      {"SPOLY2", "SPOLY2;0,0;1,0;1,1;;", {{27, 0, {0, 0, 1, 0, 1, 1}}}},
+      {"PSPOLY", "PSPOLY;0,0;1,0;1,1;;", {{27, 0, {0, 0, 1, 0, 1, 1}}}},
+      {"ELIPP", "ELIPP;0,0;4,0;0,2;|", {{8, 0, {0, 0, 4, 0.5, 0}}}},
+      {"ELIPA", "ELIPA;0,0;2,0;0,1;2,0;0,1;|", {{9, 0, {0, 0, 2, 0.5, 0, 0, kPi / 2}}}},
+      {"ELIPC", "ELIPC;0,0;0,3;60;|", {{8, 0, {}}}},
+      {"ELIPI", "ELIPI;0,0;1,1;10;4;|", {{8, 0, {0, 0, 10, 0.4, kPi / 4}}}},
+      {"LINE3", "LINE3;0,0,0;1,2,3;4,5,6;|", {{14, 0, {0, 0, 0, 1, 2, 3}}, {14, 0, {1, 2, 3, 4, 5, 6}}}},
+      {"CIR3D", "CIR3D;0,0,0;0,0,0;0,0,5;3,4,0;|", {{21, 0, {0, 0, 0, 5}}}},
+      {"ARC3D", "ARC3D;0,0,0;0,0,0;0,0,5;1,0,0;0,1,0;5,5,0;|", {{22, 0, {0, 0, 0, 1}}}},
+      {"PATH3", "PATH3;1,2,3;4,5,6;7,8,9;;", {{15, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}}}},
+      {"POLY3", "POLY3;1,2,3;4,5,6;7,8,0;;", {{16, 0, {1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 2, 3}}}},
+      {"SPLINE3", "SPLINE3;1,2,3;4,5,6;7,8,9;;", {{41, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}}}},
+      {"SPOLY3", "SPOLY3;1,2,3;4,5,6;7,8,0;;", {{42, 0, {1, 2, 3, 4, 5, 6, 7, 8, 0}}}},
+      {"PSPLINE3", "PSPLINE3;1,2,3;4,5,6;7,8,9;;", {{41, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}}}},
+      {"PSPOLY3", "PSPOLY3;1,2,3;4,5,6;7,8,0;;", {{42, 0, {1, 2, 3, 4, 5, 6, 7, 8, 0}}}},
+  });
+}
+
+// The sheets by keyword and by their dialogs: each dialog opened, typed
+// into and answered by a click on its buttons; Cancel changes nothing.
+TEST_F(AcceptanceSessionOnX11, SheetsByKeywordAndByTheirDialogs) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  auto sheets = [&] {
+    std::vector<std::string> names;
+    Saved(&names);
+    return names;
+  };
+  using Names = std::vector<std::string>;
+  ASSERT_TRUE(Type("NEWSHEET;Detail;NEWSHEET;Last;SWITCHSHEET;Detail;"));
+  ASSERT_EQ(sheets(), (Names{"COMMON", "Detail", "Last"})) << Said();
+  // The dialogs (their sizes and buttons as their templates place them).
+  struct DialogCase {
+    const char* keys;
+    int w, h;
+    const char* typed;  // into the field, clicked first
+    Pt button;
+    Names after;
+  };
+  const DialogCase cases[] = {
+      {"NEWSHEETDLG;", 400, 150, "Gone", {65, 122}, {"COMMON", "Detail", "Last"}},
+      {"NEWSHEETDLG;", 400, 150, "New", {325, 122}, {"COMMON", "Detail", "New", "Last"}},
+      // Before the current sheet, which the last one made is.
+      {"NEWSHEETDLG;", 400, 150, "First", {195, 122}, {"COMMON", "Detail", "First", "New", "Last"}},
+      {"RENAMESHEETDLG;", 400, 150, "Kept", {195, 122}, {"COMMON", "Detail", "First", "New", "Last"}},
+      {"RENAMESHEETDLG;", 400, 150, "Front", {325, 122}, {"COMMON", "Detail", "Front", "New", "Last"}},
+      {"REORDERSHEETSDLG;", 300, 400, nullptr, {115, 372}, {"COMMON", "Detail", "Front", "New", "Last"}},
+      {"REORDERSHEETSDLG;", 300, 400, nullptr, {235, 372}, {"COMMON", "Detail", "Front", "New", "Last"}},
+  };
+  for (const DialogCase& c : cases) {
+    SCOPED_TRACE(std::string(c.keys) + (c.typed ? c.typed : ""));
+    FocusCanvas();
+    ASSERT_TRUE(Type(c.keys));
+    Window w = 0;
+    Pt at{};
+    ASSERT_TRUE(WaitFor(c.w, c.h, &w, &at)) << Titles() << Said();
+    if (c.typed) {
+      ASSERT_TRUE(Click({at.x + 200, at.y + 72}));
+      ASSERT_TRUE(Do({"type", "--delay", "10", c.typed}));
+    }
+    ASSERT_TRUE(Click({at.x + c.button.x, at.y + c.button.y}));
+    ASSERT_TRUE(WaitGone(w, c.w, c.h)) << "the dialog stays";
+    EXPECT_EQ(sheets(), c.after);
+  }
+  // Stepping and deleting by keyword; lines drawn on the sheet made
+  // current show where each step went.
+  RunSteps({
+      // The first sheet after COMMON, which comes before it.
+      {"FIRSTSHEET", "FIRSTSHEET;LINE;0,1;1,1;|", {{2, 0, {0, 1, 1, 1}, "Detail"}}},
+      {"NEXTSHEET", "NEXTSHEET;LINE;0,2;1,2;|", {{2, 0, {0, 2, 1, 2}, "Front"}}},
+      {"PRIORSHEET", "NEXTSHEET;PRIORSHEET;LINE;0,3;1,3;|", {{2, 0, {0, 3, 1, 3}, "Front"}}},
+      {"SWITCHSHEET", "SWITCHSHEET;Last;LINE;0,4;1,4;|", {{2, 0, {0, 4, 1, 4}, "Last"}}},
+      {"MOVESHEET", "LINE;0,5;1,5;|MOVESHEET;Detail;0.5,5;;", {{2, 0, {0, 5, 1, 5}, "Detail"}}},
+      {"DELSHEET", "SWITCHSHEET;Detail;NEWSHEET;Gone;DELSHEET;Gone;", {}},
+  });
+  EXPECT_EQ(sheets(), (Names{"COMMON", "Detail", "Front", "New", "Last"}));
+}
+
+// A drawing saved, the program ended with EXIT, and the drawing opened
+// again in a new process: the new program shows it and saves it as it was.
+TEST_F(AcceptanceSessionOnX11, SavedDrawingReopensInANewProcess) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  ASSERT_TRUE(Keys("LINE;{0,0}8,0;8,4;|CIR2;2,2;4,2;|BOX;10,0;13,2;"));
+  const std::vector<Ent> first = Saved();
+  ASSERT_EQ(first.size(), 5u) << Said();
+  ASSERT_TRUE(Type("EXIT;"));
+  for (const auto until = Clock::now() + std::chrono::seconds(60); program.Running() && Clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_FALSE(program.Running()) << "EXIT left the program running" << Said();
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
+  std::string why;
+  EXPECT_TRUE(DarkAt({Screen({4, 0}), Screen({8, 2})}, &why)) << why << Said();
+  FocusCanvas();
+  ExpectHolds(Saved(), first);
+}
+
+// Faults met by hand: each case is written as it must pass once its fix is
+// in; a case still disabled waits for its fix.
+class ByHand : public AcceptanceSessionOnX11 {
+ protected:
+  // Waits for a window that was not shown before; 0 after 20 s.
+  Window NewWindow(const std::set<Window>& before) {
+    for (const auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {
+      for (Window w : ShownWindows(dpy))
+        if (!before.count(w)) return w;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+  }
+  bool Gone(Window w) {
+    for (const auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {
+      if (!ShownWindows(dpy).count(w)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+};
+
+// A right click in the drawing view shows the view's menu; Esc closes it
+// and the program goes on drawing.
+TEST_F(ByHand, RightClickInTheViewShowsItsMenu) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  const std::set<Window> before = ShownWindows(dpy);
+  ASSERT_TRUE(Do({"mousemove", std::to_string(std::lround(Screen({2, 2}).x)),
+                  std::to_string(std::lround(Screen({2, 2}).y))}));
+  ASSERT_TRUE(Do({"click", "3"}));
+  const Window menu = NewWindow(before);
+  EXPECT_NE(menu, 0u) << "no menu after the right click" << Said();
+  ASSERT_TRUE(program.Running()) << Said();
+  ASSERT_TRUE(Type("|"));
+  if (menu) {
+    EXPECT_TRUE(Gone(menu));
+  }
+  FocusCanvas();
+  RunSteps({{"LINE", "LINE;0,0;4,0;|", {{2, 0, {0, 0, 4, 0}}}}});
+  EXPECT_TRUE(program.Running()) << Said();
+}
+
+// METADATA on a picked line opens the line's fields dialog; Cancel leaves
+// the drawing as it was.
+TEST_F(ByHand, DISABLED_MetadataOnALineOpensItsDialog) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  ASSERT_TRUE(Type("LINE;0,0;4,0;|"));
+  const std::set<Window> before = ShownWindows(dpy);
+  ASSERT_TRUE(Keys("METADATA;{2,0}"));
+  const Window dialog = NewWindow(before);
+  ASSERT_NE(dialog, 0u) << "no dialog for the picked line" << Said();
+  ASSERT_TRUE(Type("|"));
+  EXPECT_TRUE(Gone(dialog));
+  ASSERT_TRUE(program.Running()) << Said();
+  ExpectHolds(Saved(), {calibration_, {2, 0, {0, 0, 4, 0}}});
+}
+
+// Points typed with a leading minus sign are taken like any other.
+TEST_F(ByHand, NegativeTypedPoints) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  RunSteps({
+      {"LINE", "LINE;-2,2;-1,2;|", {{2, 0, {-2, 2, -1, 2}}}},
+      {"LINE", "LINE;-3,-4;5,-6;|", {{2, 0, {-3, -4, 5, -6}}}},
+      {"CIRD", "CIRD;10;-1,-1;|", {{6, 0, {-1, -1, 5}}}},
+      {"POINT", "POINT;-1.5,-2.5;|", {{1, 0, {-1.5, -2.5}}}},
+  });
+}
+
+// A command's prompt and what is typed at the canvas are shown while the
+// command runs: the screen changes as the radius is typed.
+TEST_F(ByHand, PromptShownWhileTyping) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
+  std::string why;
+  std::vector<uint32_t> before, after;
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(Type("CIRR;"));
+  ASSERT_TRUE(xvfb.Screenshot(&before, &w, &h, &why)) << why;
+  ASSERT_TRUE(Type("12345"));
+  bool changed = false;
+  for (const auto until = Clock::now() + std::chrono::seconds(20); !changed && Clock::now() < until;) {
+    ASSERT_TRUE(xvfb.Screenshot(&after, &w, &h, &why)) << why;
+    changed = after != before;
+  }
+  EXPECT_TRUE(changed) << "the typed radius is not shown";
+  ASSERT_TRUE(Type(";1,1;|"));
+  ExpectHolds(Saved(), {calibration_, {6, 0, {1, 1, 12345}}});
+}
+
+// Ctrl+N opens a new drawing, as the File menu shows; nothing is typed.
+TEST_F(ByHand, CtrlNOpensANewDrawing) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  const std::set<Window> before = ShownWindows(dpy);
+  ASSERT_TRUE(Do({"key", "ctrl+n"}));
+  EXPECT_NE(NewWindow(before), 0u) << Titles() << Said();
+  EXPECT_EQ(Said().find("Unknown command"), std::string::npos) << Said();
+}
+
+// GSLINK joins two shapes clicked in turn: the connector is saved.
+TEST_F(ByHand, DISABLED_GsLinkJoinsTwoClickedShapes) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  ASSERT_TRUE(Type("GSRECT;1,1;3,3;GSRECT;7,1;9,3;"));
+  const size_t shapes = Saved().size();
+  ASSERT_TRUE(Keys("GSLINK;{2,2}{8,2}"));
+  EXPECT_EQ(Saved().size(), shapes + 1) << "no connector" << Said();
+}
+
+// BOOK with a typed second corner takes that corner, not the pointer.
+TEST_F(ByHand, BookTakesItsTypedCorner) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  // The same keys with the pointer at two places make the same book.
+  ASSERT_TRUE(Do({"mousemove", std::to_string(std::lround(Screen({3, 3}).x)),
+                  std::to_string(std::lround(Screen({3, 3}).y))}));
+  ASSERT_TRUE(Type("BOOK;0,10;20,0;1,9;19,1;"));
+  ASSERT_TRUE(Do({"mousemove", "5", "5"}));
+  ASSERT_TRUE(Type("BOOK;0,10;20,0;1,9;19,1;"));
+  const std::string out = SavedHolding("end");
+  std::vector<std::string> books;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("body ", 0) == 0) books.push_back(line);
+  ASSERT_EQ(books.size(), 2u) << out << Said();
+  EXPECT_EQ(books[0], books[1]);
+}
+
+// STRETCH and QSTRETCH with a typed window move the points inside it.
+TEST_F(ByHand, StretchTakesItsTypedWindow) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  RunSteps({
+      {"LINE", "LINE;0,0;4,0;|LINE;0,8;1,8;|", {{2, 0, {0, 8, 1, 8}}}},
+      {"STRETCH", "STRETCH;3,-1,0;5,1,0;6,2,0;", {{2, 0, {0, 0, 5, 1}}}},
+      {"LINE", "LINE;0,20;4,20;|", {}},
+      {"QSTRETCH", "QSTRETCH;3,19,0;5,21,0;6,22,0;", {{2, 0, {0, 20, 5, 21}}}},
+  });
+}
+
+// TRIMTO's picks typed in one burst trim every picked line.
+TEST_F(ByHand, DISABLED_TrimToTakesEveryPickOfABurst) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  RunSteps({
+      {"LINE", "LINE;0,-9;10,-9;|LINE;0,1;10,1;|LINE;0,2;10,2;|LINE;0,3;10,3;|", {{2, 0, {0, -9, 10, -9}}}},
+      {"LINE", "LINE;5,-10;5,5;|", {{2, 0, {5, -10, 5, 5}}}},
+      {"TRIMTO", "TRIMTO;5,-9;8,1;8,2;8,3;|", {{2, 0, {}}, {2, 0, {}}, {2, 0, {}}}},
+  });
+  for (const Ent& e : Saved()) {
+    if (e.v.size() == 4 && e.v[1] > 0 && e.v[1] < 4) {
+      EXPECT_NEAR(std::min(e.v[0], e.v[2]), 5, 1e-9) << Show(e);
+    }
+  }
+}
+
+// The file dialog: Tab moves the focus out of the name field, Esc closes
+// the dialog and leaves no window behind, however often.
+TEST_F(ByHand, DISABLED_FileDialogTabAndEsc) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    const std::set<Window> before = ShownWindows(dpy);
+    ASSERT_TRUE(Do({"key", "ctrl+o"}));
+    const Window dialog = NewWindow(before);
+    ASSERT_NE(dialog, 0u) << Titles() << Said();
+    // Typed into the name field, then Tab and more keys: those go to the
+    // next control, so the field keeps "ab" and Esc still closes.
+    ASSERT_TRUE(Type("ab"));
+    ASSERT_TRUE(Do({"key", "Tab"}));
+    ASSERT_TRUE(Type("|"));
+    EXPECT_TRUE(Gone(dialog)) << "the dialog stays after Esc";
+    EXPECT_EQ(ShownWindows(dpy), before) << Titles();
+  }
+  // The canvas has the keys again.
+  FocusCanvas();
+  RunSteps({{"LINE", "LINE;0,0;4,0;|", {{2, 0, {0, 0, 4, 0}}}}});
+}
+
+// A dialog opens in front of its owner: transient for it, titled.
+TEST_F(ByHand, DISABLED_DialogsOpenInFrontOfTheDrawing) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  const std::set<Window> before = ShownWindows(dpy);
+  ASSERT_TRUE(Type("NEWSHEETDLG;"));
+  const Window dialog = NewWindow(before);
+  ASSERT_NE(dialog, 0u) << Titles();
+  Window owner = 0;
+  EXPECT_TRUE(XGetTransientForHint(dpy, dialog, &owner) && owner != 0);
+  char* title = nullptr;
+  EXPECT_TRUE(XFetchName(dpy, dialog, &title) && title && *title);
+  if (title) XFree(title);
+  ASSERT_TRUE(Type("|"));
+}
+
+// ZEXT shows the whole drawing: a line far from the first view is drawn
+// across the middle of the canvas.
+TEST_F(ByHand, DISABLED_ZoomExtentsFitsTheDrawing) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  ASSERT_TRUE(Type("LINE;500,500;600,500;|ZEXT;"));
+  ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
+  std::string why;
+  EXPECT_TRUE(DarkAt({{origin.x + 0.5 * size.x, origin.y + 0.5 * size.y + 10}}, &why) ||
+              DarkAt({{origin.x + 0.5 * size.x, origin.y + 0.5 * size.y}}, &why))
+      << why;
+}
+
+bool SessionSchedulerUp() {
+  std::string out;
+  return vtest::RunTool({"lpstat", "-r"}, "", &out) == 0 && out.find("is running") != std::string::npos &&
+         out.find("not") == std::string::npos;
+}
+
+// "PRINT", Ctrl+P and the File menu's Print each show the print dialog,
+// whose OK puts a job on the default queue, a cups-pdf one: its PDF holds a
+// page with the drawing on it.
+TEST_F(ByHand, DISABLED_PrintFromKeywordAndKey) {
+  constexpr const char* kQueue = "VelmoraSessionPDF";
+  constexpr const char* kPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
+  for (const char* tool :
+       {"/usr/sbin/cupsd", "/usr/bin/lpstat", "/usr/sbin/lpadmin", "/usr/bin/pdfinfo", kPpd})
+    ASSERT_EQ(::access(tool, F_OK), 0) << tool << " is missing: scripts/deps.sh installs cups, "
+                                       << "printer-driver-cups-pdf and poppler-utils";
+  if (!SessionSchedulerUp()) {
+    vtest::RunTool({"/usr/sbin/cupsd"}, "");
+    for (int i = 0; i < 100 && !SessionSchedulerUp(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(SessionSchedulerUp()) << "the CUPS scheduler is not running and could not be started";
+  std::string out;
+  ASSERT_EQ(vtest::RunTool({"/usr/sbin/lpadmin", "-p", kQueue, "-v", "cups-pdf:/", "-P", kPpd, "-o",
+                            "PageSize=A4", "-E"},
+                           "", &out),
+            0)
+      << out;
+  env["LPDEST"] = kQueue;
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  ASSERT_TRUE(Type("LINE;0,0;10,0;|"));
+  auto completed = [&] {
+    std::string done;
+    vtest::RunTool({"lpstat", "-W", "completed", "-o", kQueue}, "", &done);
+    return std::count(done.begin(), done.end(), '\n');
+  };
+  for (const char* how : {"keyword", "ctrl+p"}) {
+    SCOPED_TRACE(how);
+    const long jobs = completed();
+    const std::set<Window> before = ShownWindows(dpy);
+    FocusCanvas();
+    ASSERT_TRUE(std::string(how) == "keyword" ? Type("PRINT;") : Do({"key", "ctrl+p"}));
+    const Window dialog = NewWindow(before);
+    ASSERT_NE(dialog, 0u) << "no print dialog" << Said();
+    ASSERT_TRUE(Do({"key", "Return"}));
+    EXPECT_TRUE(Gone(dialog));
+    bool printed = false;
+    for (const auto until = Clock::now() + std::chrono::seconds(60); !printed && Clock::now() < until;) {
+      printed = completed() > jobs;
+      if (!printed) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_TRUE(printed) << "no job completed on " << kQueue << Said();
+  }
+  vtest::RunTool({"/usr/sbin/lpadmin", "-x", kQueue}, "");
+}
+
+}  // namespace
+}  // namespace apptest

@@ -1,0 +1,255 @@
+// A drafter's session in the running program on an Xvfb server, driven by
+// xdotool only: a right click in the view opens its popup menu, points
+// typed with minus signs draw where they say, the keys the menus show run
+// their commands, the next command's prompt is shown, Zoom Extents fits
+// what the drawing holds, and METADATA opens its dialog on the picked line
+// and leaves the drawing as it was. The saved drawing is read by the
+// outside python3 reader.
+#include <algorithm>
+#include <set>
+
+#include "ProgramOnX11Impl.h"
+
+namespace apptest {
+namespace {
+
+// The saved lines, one a line, then "end".
+const char kReadBack[] = R"(
+import velbodies
+def visit(r):
+    if r['type'] == 2:
+        f = velbodies.decode(2, d['header']['version'], bytes.fromhex(r['body']))
+        print('line', *f['p1'], *f['p2'])
+every_record(visit)
+print('end')
+)";
+
+struct Line {
+  Pt a, b;
+};
+
+class SessionOnX11 : public ProgramOnX11 {
+ protected:
+  SessionOnX11() : ProgramOnX11("velmora-session", "plan.vmdwg", kReadBack) {}
+
+  // The lines of the drawing that "SAVE" writes.
+  std::vector<Line> SavedLines() {
+    const std::string out = SavedHolding("end");
+    std::istringstream in(out);
+    std::vector<Line> lines;
+    std::string kind;
+    while (in >> kind && kind == "line") {
+      Line l{};
+      if (!(in >> l.a.x >> l.a.y >> l.b.x >> l.b.y)) break;
+      lines.push_back(l);
+    }
+    EXPECT_EQ(kind, "end") << out << "\n" << Said();
+    return lines;
+  }
+  // The shown top-level windows.
+  std::set<Window> Shown() {
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    std::set<Window> out;
+    XSync(dpy, False);
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &kids, &n)) return out;
+    for (unsigned i = 0; i < n; ++i) {
+      XWindowAttributes wa;
+      if (XGetWindowAttributes(dpy, kids[i], &wa) && wa.map_state == IsViewable) out.insert(kids[i]);
+    }
+    if (kids) XFree(kids);
+    return out;
+  }
+  // Waits until a shown top-level window that was not shown before is
+  // there: the first such, or 0.
+  Window WaitNew(const std::set<Window>& before) {
+    for (const auto until = Clock::now() + std::chrono::seconds(30); Clock::now() < until;) {
+      for (Window w : Shown())
+        if (!before.count(w)) return w;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+  }
+  bool WaitShownCount(size_t n) {
+    for (const auto until = Clock::now() + std::chrono::seconds(30); Clock::now() < until;) {
+      if (Shown().size() == n) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  Pt Middle() const { return {origin.x + 0.5 * size.x, origin.y + 0.55 * size.y}; }
+};
+
+// The right button in the view opens the view's circular popup menu at the
+// pointer while it is held (the command root hands the window manager the
+// view and the point), and its release on the menu's middle closes it
+// choosing nothing; the program goes on drawing.
+TEST_F(SessionOnX11, RightClickInTheViewOpensItsMenu) {
+  Start();
+  FocusCanvas();
+  const std::set<Window> before = Shown();
+  const Pt at = Middle();
+  ASSERT_TRUE(Do({"mousemove", std::to_string(std::lround(at.x)), std::to_string(std::lround(at.y))}));
+  ASSERT_TRUE(Do({"mousedown", "3"}));
+  const Window menu = WaitNew(before);
+  ASSERT_TRUE(program.Running()) << "the right click ended the program: " << Said();
+  ASSERT_NE(menu, 0u) << "no popup menu: " << Titles() << "\n" << Said();
+  XWindowAttributes wa;
+  Window child = 0;
+  int x = 0, y = 0;
+  ASSERT_TRUE(XGetWindowAttributes(dpy, menu, &wa));
+  ASSERT_TRUE(XTranslateCoordinates(dpy, menu, DefaultRootWindow(dpy), 0, 0, &x, &y, &child));
+  EXPECT_NEAR(x + wa.width / 2.0, at.x, 3) << "the menu opens around the click";
+  EXPECT_NEAR(y + wa.height / 2.0, at.y, 3) << "the menu opens around the click";
+  ASSERT_TRUE(Do({"mouseup", "3"}));
+  bool gone = false;
+  for (const auto until = Clock::now() + std::chrono::seconds(30); !gone && Clock::now() < until;)
+    if (!(gone = !Shown().count(menu))) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(gone) << "the release closes the menu: " << Titles();
+  FocusCanvas();
+  ASSERT_TRUE(Type("LINE;0,0;1,1;|"));
+  const std::vector<Line> lines = SavedLines();
+  EXPECT_EQ(lines.size(), 1u) << Said();
+}
+
+// Points typed with minus signs, leading or not, draw where they say.
+TEST_F(SessionOnX11, TypedPointsTakeTheirSigns) {
+  const Line cases[] = {
+      {{-2, 2}, {-1, 2}},
+      {{-1.5, -3}, {2, -0.5}},
+      {{0, -1}, {-3, 1}},
+      {{+1, 1}, {-0.25, -0.75}},
+  };
+  Start();
+  FocusCanvas();
+  for (const Line& c : cases) ASSERT_TRUE(Type("LINE;" + W(c.a) + ";" + W(c.b) + ";|"));
+  const std::vector<Line> lines = SavedLines();
+  ASSERT_EQ(lines.size(), std::size(cases)) << Said();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_DOUBLE_EQ(lines[i].a.x, cases[i].a.x) << i;
+    EXPECT_DOUBLE_EQ(lines[i].a.y, cases[i].a.y) << i;
+    EXPECT_DOUBLE_EQ(lines[i].b.x, cases[i].b.x) << i;
+    EXPECT_DOUBLE_EQ(lines[i].b.y, cases[i].b.y) << i;
+  }
+}
+
+// After a first command has ended, the next one's prompt is shown again:
+// "CIRR" asks the radius in the prompt window.
+TEST_F(SessionOnX11, TheNextCommandsPromptIsShown) {
+  Start();
+  FocusCanvas();
+  const std::set<Window> idle = Shown();
+  ASSERT_TRUE(Type("LINE;0,0;1,1;|"));
+  ASSERT_TRUE(WaitShownCount(idle.size())) << "the prompt window closes at the root: " << Titles();
+  ASSERT_TRUE(Type("CIRR;"));
+  const Window prompt = WaitNew(idle);
+  ASSERT_NE(prompt, 0u) << "no prompt window: " << Titles() << "\n" << Said();
+  ASSERT_TRUE(Type("1.5;0,0;|"));
+  ASSERT_TRUE(program.Running()) << Said();
+}
+
+// The keys the File menu shows run their commands: Ctrl+N asks for the new
+// file in its dialog, which is then closed; no control character is left on
+// the command line, so "LINE" typed next draws.
+TEST_F(SessionOnX11, CtrlNOpensANewDrawing) {
+  Start();
+  FocusCanvas();
+  const std::set<Window> before = Shown();
+  ASSERT_TRUE(Do({"key", "ctrl+n"}));
+  const Window dialog = WaitNew(before);
+  ASSERT_NE(dialog, 0u) << "no new-file dialog: " << Titles() << "\n" << Said();
+  vtest::AskToClose(dpy, dialog);
+  ASSERT_TRUE(WaitShownCount(before.size())) << Titles();
+  FocusCanvas();
+  ASSERT_TRUE(Type("LINE;0,0;2,1;|"));
+  const std::vector<Line> lines = SavedLines();
+  EXPECT_EQ(lines.size(), 1u) << Said();
+}
+
+// Zoom Extents fits the view to what the drawing holds, typed or by the
+// Ctrl+E its menu item shows: the drawing's box, 1.05 times as large, fills
+// the canvas, centred; a line added far away is in the next fit.
+TEST_F(SessionOnX11, ZoomExtentsFitsTheDrawing) {
+  struct Case {
+    const char* how;
+    Line line;
+  };
+  const Case cases[] = {
+      {"typed", {{100, 100}, {112, 106}}},
+      {"ctrl+e", {{-300, 40}, {-288, 46}}},
+  };
+  Start();
+  // The canvas: the window below the dark menu bar.
+  std::vector<uint32_t> px;
+  int32_t sw = 0, sh = 0;
+  std::string why;
+  ASSERT_TRUE(xvfb.Screenshot(&px, &sw, &sh, &why)) << why;
+  long top = std::lround(origin.y);
+  const long col = std::lround(origin.x + 0.95 * size.x);
+  while (top < origin.y + 80 && !LightAt({double(col), double(top)})) ++top;
+  const double cx = origin.x + size.x / 2, cy = (top + origin.y + size.y) / 2;
+  for (const Case& c : cases) {
+    FocusCanvas();
+    ASSERT_TRUE(Type("LINE;" + W(c.line.a) + ";" + W(c.line.b) + ";|"));
+    ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
+    FocusCanvas();
+    if (std::string(c.how) == "typed")
+      ASSERT_TRUE(Type("ZEXT;"));
+    else
+      ASSERT_TRUE(Do({"key", "ctrl+e"}));
+    ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
+    // Every line drawn so far is in the extents: the box spans them all.
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (const Case& d : cases) {
+      for (Pt p : {d.line.a, d.line.b}) {
+        lo[0] = std::min(lo[0], p.x), lo[1] = std::min(lo[1], p.y);
+        hi[0] = std::max(hi[0], p.x), hi[1] = std::max(hi[1], p.y);
+      }
+      if (&d == &c) break;
+    }
+    const double scale =
+        std::min(size.x / ((hi[0] - lo[0]) * 1.05), (origin.y + size.y - top) / ((hi[1] - lo[1]) * 1.05));
+    auto toScreen = [&](Pt w) {
+      return Pt{cx + (w.x - (lo[0] + hi[0]) / 2) * scale, cy - (w.y - (lo[1] + hi[1]) / 2) * scale};
+    };
+    std::vector<Pt> on;
+    for (double t : {0.1, 0.5, 0.9})
+      on.push_back(
+          toScreen({c.line.a.x + t * (c.line.b.x - c.line.a.x), c.line.a.y + t * (c.line.b.y - c.line.a.y)}));
+    EXPECT_TRUE(DarkAt(on, &why)) << c.how << ": " << why << "\n" << Said();
+  }
+}
+
+// METADATA, then a click on a line: the metadata dialog opens on it, and
+// the drawing keeps the line. Done a few times over, as a released command
+// shows itself only now and then.
+TEST_F(SessionOnX11, MetadataOpensOnThePickedLineAndChangesNothing) {
+  Start();
+  std::string why;
+  ScreenGrid grid;
+  ASSERT_TRUE(FindGrid(&grid, &why)) << why << "\n" << Said();
+  const Pt a = OnSnap(grid, {origin.x + 0.3 * size.x, origin.y + 0.4 * size.y});
+  const Pt b = OnSnap(grid, {origin.x + 0.6 * size.x, origin.y + 0.4 * size.y});
+  ASSERT_TRUE(DrawLine(a, b)) << Said();
+  const Pt on{(a.x + b.x) / 2, a.y};
+  ASSERT_TRUE(DarkAt({on}, &why)) << why;
+  for (int round = 0; round < 3; ++round) {
+    FocusCanvas();
+    const std::set<Window> before = Shown();
+    ASSERT_TRUE(Type("METADATA;"));
+    ASSERT_TRUE(Click(on));
+    const Window dialog = WaitNew(before);
+    ASSERT_TRUE(program.Running()) << "round " << round << ": " << Said();
+    ASSERT_NE(dialog, 0u) << "round " << round << ": no dialog: " << Titles() << "\n" << Said();
+    vtest::AskToClose(dpy, dialog);
+    ASSERT_TRUE(WaitShownCount(before.size())) << Titles();
+    EXPECT_TRUE(DarkAt({on}, &why)) << "round " << round << ": " << why;
+  }
+  FocusCanvas();
+  const std::vector<Line> lines = SavedLines();
+  ASSERT_EQ(lines.size(), 1u) << Said();
+  ASSERT_TRUE(program.Running()) << Said();
+}
+
+}  // namespace
+}  // namespace apptest
