@@ -40,7 +40,7 @@ function(velmora_plugin target)
 endfunction()
 
 # velmora_tests(<name> <dir> LIBS ...): one test program for all tests/*.cpp
-# of a folder, each test registered with CTest.
+# of a folder, each of its test suites registered with CTest.
 function(velmora_tests name dir)
   if(NOT VELMORA_TESTS)
     return()
@@ -59,9 +59,12 @@ function(velmora_tests name dir)
     VELMORA_BINARY_DIR="${PROJECT_BINARY_DIR}"
     VELMORA_PLUGIN_DIR="${VELMORA_PLUGIN_DIR}"
     VELMORA_TEST_DATA="${dir}/tests/data")
-  # Listing a sanitizer build's tests on a busy machine can take longer than
-  # the default five seconds.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "VELMORA_PLUGIN_DIR=${VELMORA_PLUGIN_DIR}")
+  # Each test suite is one CTest test (cmake/TestSuites.cmake).
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"include(\"${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake\")
+velmora_add_suites(\"$<TARGET_FILE:${name}>\" \"$<TARGET_FILE:${name}>.suites\" \"${PROJECT_BINARY_DIR}\"
+                   \"VELMORA_PLUGIN_DIR=${VELMORA_PLUGIN_DIR}\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
