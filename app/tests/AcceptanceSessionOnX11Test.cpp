@@ -212,8 +212,10 @@ class AcceptanceSessionOnX11 : public ProgramOnX11 {
   Ent calibration_;  // the line clicked to find the scale, kept in the drawing
 };
 
-// The top-level windows shown now, beside the ones shown before.
-std::set<Window> ShownWindows(Display* dpy) {
+// The top-level windows shown now, beside the ones shown before; with
+// managed set, only those the window manager manages: not the popups (the
+// prompt, menus, tips), which come and go on their own timers.
+std::set<Window> ShownWindows(Display* dpy, bool managed = false) {
   std::set<Window> out;
   Window root = 0, parent = 0, *kids = nullptr;
   unsigned n = 0;
@@ -221,7 +223,9 @@ std::set<Window> ShownWindows(Display* dpy) {
   if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &kids, &n)) return out;
   for (unsigned i = 0; i < n; ++i) {
     XWindowAttributes wa;
-    if (XGetWindowAttributes(dpy, kids[i], &wa) && wa.map_state == IsViewable) out.insert(kids[i]);
+    if (XGetWindowAttributes(dpy, kids[i], &wa) && wa.map_state == IsViewable &&
+        !(managed && wa.override_redirect))
+      out.insert(kids[i]);
   }
   if (kids) XFree(kids);
   return out;
@@ -358,10 +362,11 @@ TEST_F(AcceptanceSessionOnX11, SavedDrawingReopensInANewProcess) {
 // in; a case still disabled waits for its fix.
 class ByHand : public AcceptanceSessionOnX11 {
  protected:
-  // Waits for a window that was not shown before; 0 after 20 s.
-  Window NewWindow(const std::set<Window>& before) {
+  // Waits for a window that was not shown before (with managed set, one
+  // the window manager manages: a dialog, not the prompt); 0 after 20 s.
+  Window NewWindow(const std::set<Window>& before, bool managed = false) {
     for (const auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {
-      for (Window w : ShownWindows(dpy))
+      for (Window w : ShownWindows(dpy, managed))
         if (!before.count(w)) return w;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -398,12 +403,12 @@ TEST_F(ByHand, RightClickInTheViewShowsItsMenu) {
 
 // METADATA on a picked line opens the line's fields dialog; Cancel leaves
 // the drawing as it was.
-TEST_F(ByHand, DISABLED_MetadataOnALineOpensItsDialog) {
+TEST_F(ByHand, MetadataOnALineOpensItsDialog) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
   ASSERT_TRUE(Type("LINE;0,0;4,0;|"));
-  const std::set<Window> before = ShownWindows(dpy);
+  const std::set<Window> before = ShownWindows(dpy, true);
   ASSERT_TRUE(Keys("METADATA;{2,0}"));
-  const Window dialog = NewWindow(before);
+  const Window dialog = NewWindow(before, true);
   ASSERT_NE(dialog, 0u) << "no dialog for the picked line" << Said();
   ASSERT_TRUE(Type("|"));
   EXPECT_TRUE(Gone(dialog));
@@ -507,13 +512,13 @@ TEST_F(ByHand, DISABLED_TrimToTakesEveryPickOfABurst) {
 
 // The file dialog: Tab moves the focus out of the name field, Esc closes
 // the dialog and leaves no window behind, however often.
-TEST_F(ByHand, DISABLED_FileDialogTabAndEsc) {
+TEST_F(ByHand, FileDialogTabAndEsc) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE(round);
-    const std::set<Window> before = ShownWindows(dpy);
+    const std::set<Window> before = ShownWindows(dpy, true);
     ASSERT_TRUE(Do({"key", "ctrl+o"}));
-    const Window dialog = NewWindow(before);
+    const Window dialog = NewWindow(before, true);
     ASSERT_NE(dialog, 0u) << Titles() << Said();
     // Typed into the name field, then Tab and more keys: those go to the
     // next control, so the field keeps "ab" and Esc still closes.
@@ -521,7 +526,7 @@ TEST_F(ByHand, DISABLED_FileDialogTabAndEsc) {
     ASSERT_TRUE(Do({"key", "Tab"}));
     ASSERT_TRUE(Type("|"));
     EXPECT_TRUE(Gone(dialog)) << "the dialog stays after Esc";
-    EXPECT_EQ(ShownWindows(dpy), before) << Titles();
+    EXPECT_EQ(ShownWindows(dpy, true), before) << Titles();
   }
   // The canvas has the keys again.
   FocusCanvas();
