@@ -533,19 +533,54 @@ TEST_F(ByHand, FileDialogTabAndEsc) {
   RunSteps({{"LINE", "LINE;0,0;4,0;|", {{2, 0, {0, 0, 4, 0}}}}});
 }
 
-// A dialog opens in front of its owner: transient for it, titled.
-TEST_F(ByHand, DISABLED_DialogsOpenInFrontOfTheDrawing) {
+// A dialog opens in front of its owner, typed for or opened after a click
+// on the canvas: transient for it, titled, stacked above it and with the
+// keyboard focus.
+TEST_F(ByHand, DialogsOpenInFrontOfTheDrawing) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
-  const std::set<Window> before = ShownWindows(dpy);
-  ASSERT_TRUE(Type("NEWSHEETDLG;"));
-  const Window dialog = NewWindow(before);
-  ASSERT_NE(dialog, 0u) << Titles();
-  Window owner = 0;
-  EXPECT_TRUE(XGetTransientForHint(dpy, dialog, &owner) && owner != 0);
-  char* title = nullptr;
-  EXPECT_TRUE(XFetchName(dpy, dialog, &title) && title && *title);
-  if (title) XFree(title);
-  ASSERT_TRUE(Type("|"));
+  const Window main = vtest::FindTopLevel(dpy, drawing);
+  ASSERT_NE(main, 0u);
+  for (const char* keys : {"NEWSHEETDLG;", "LAYERDLG;"}) {
+    SCOPED_TRACE(keys);
+    FocusCanvas();
+    const std::set<Window> before = ShownWindows(dpy, true);
+    ASSERT_TRUE(Type(keys));
+    const Window dialog = NewWindow(before, true);
+    ASSERT_NE(dialog, 0u) << Titles() << Said();
+    Window owner = 0, focus = 0;
+    std::string title;
+    bool above = false;
+    // The program names, stacks and focuses the window at its own pace.
+    for (const auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {
+      XSync(dpy, False);
+      owner = 0;
+      XGetTransientForHint(dpy, dialog, &owner);
+      char* name = nullptr;
+      title = XFetchName(dpy, dialog, &name) && name ? name : "";
+      if (name) XFree(name);
+      Window root = 0, parent = 0, *kids = nullptr;
+      unsigned n = 0;
+      int at = -1, mainAt = -1;
+      if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &kids, &n)) {
+        for (unsigned i = 0; i < n; ++i) {  // bottom first
+          if (kids[i] == dialog) at = int(i);
+          if (kids[i] == main) mainAt = int(i);
+        }
+        if (kids) XFree(kids);
+      }
+      above = at > mainAt && mainAt >= 0;
+      int revert = 0;
+      XGetInputFocus(dpy, &focus, &revert);
+      if (owner == main && !title.empty() && above && focus == dialog) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(owner, main);
+    EXPECT_FALSE(title.empty());
+    EXPECT_TRUE(above) << "the dialog opened behind the drawing";
+    EXPECT_EQ(focus, dialog) << "the dialog opened without the keyboard focus";
+    vtest::AskToClose(dpy, dialog);
+    EXPECT_TRUE(Gone(dialog));
+  }
 }
 
 // ZEXT shows the whole drawing: a line far from the first view is drawn
