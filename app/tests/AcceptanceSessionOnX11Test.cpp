@@ -212,8 +212,10 @@ class AcceptanceSessionOnX11 : public ProgramOnX11 {
   Ent calibration_;  // the line clicked to find the scale, kept in the drawing
 };
 
-// The top-level windows shown now, beside the ones shown before.
-std::set<Window> ShownWindows(Display* dpy) {
+// The top-level windows shown now, beside the ones shown before; with
+// managed set, only those the window manager manages: not the popups (the
+// prompt, menus, tips), which come and go on their own timers.
+std::set<Window> ShownWindows(Display* dpy, bool managed = false) {
   std::set<Window> out;
   Window root = 0, parent = 0, *kids = nullptr;
   unsigned n = 0;
@@ -221,7 +223,9 @@ std::set<Window> ShownWindows(Display* dpy) {
   if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &kids, &n)) return out;
   for (unsigned i = 0; i < n; ++i) {
     XWindowAttributes wa;
-    if (XGetWindowAttributes(dpy, kids[i], &wa) && wa.map_state == IsViewable) out.insert(kids[i]);
+    if (XGetWindowAttributes(dpy, kids[i], &wa) && wa.map_state == IsViewable &&
+        !(managed && wa.override_redirect))
+      out.insert(kids[i]);
   }
   if (kids) XFree(kids);
   return out;
@@ -358,10 +362,11 @@ TEST_F(AcceptanceSessionOnX11, SavedDrawingReopensInANewProcess) {
 // in; a case still disabled waits for its fix.
 class ByHand : public AcceptanceSessionOnX11 {
  protected:
-  // Waits for a window that was not shown before; 0 after 20 s.
-  Window NewWindow(const std::set<Window>& before) {
+  // Waits for a window that was not shown before (with managed set, one
+  // the window manager manages: a dialog, not the prompt); 0 after 20 s.
+  Window NewWindow(const std::set<Window>& before, bool managed = false) {
     for (const auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {
-      for (Window w : ShownWindows(dpy))
+      for (Window w : ShownWindows(dpy, managed))
         if (!before.count(w)) return w;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -398,12 +403,12 @@ TEST_F(ByHand, RightClickInTheViewShowsItsMenu) {
 
 // METADATA on a picked line opens the line's fields dialog; Cancel leaves
 // the drawing as it was.
-TEST_F(ByHand, DISABLED_MetadataOnALineOpensItsDialog) {
+TEST_F(ByHand, MetadataOnALineOpensItsDialog) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
   ASSERT_TRUE(Type("LINE;0,0;4,0;|"));
-  const std::set<Window> before = ShownWindows(dpy);
+  const std::set<Window> before = ShownWindows(dpy, true);
   ASSERT_TRUE(Keys("METADATA;{2,0}"));
-  const Window dialog = NewWindow(before);
+  const Window dialog = NewWindow(before, true);
   ASSERT_NE(dialog, 0u) << "no dialog for the picked line" << Said();
   ASSERT_TRUE(Type("|"));
   EXPECT_TRUE(Gone(dialog));
@@ -507,13 +512,13 @@ TEST_F(ByHand, DISABLED_TrimToTakesEveryPickOfABurst) {
 
 // The file dialog: Tab moves the focus out of the name field, Esc closes
 // the dialog and leaves no window behind, however often.
-TEST_F(ByHand, DISABLED_FileDialogTabAndEsc) {
+TEST_F(ByHand, FileDialogTabAndEsc) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE(round);
-    const std::set<Window> before = ShownWindows(dpy);
+    const std::set<Window> before = ShownWindows(dpy, true);
     ASSERT_TRUE(Do({"key", "ctrl+o"}));
-    const Window dialog = NewWindow(before);
+    const Window dialog = NewWindow(before, true);
     ASSERT_NE(dialog, 0u) << Titles() << Said();
     // Typed into the name field, then Tab and more keys: those go to the
     // next control, so the field keeps "ab" and Esc still closes.
@@ -521,26 +526,61 @@ TEST_F(ByHand, DISABLED_FileDialogTabAndEsc) {
     ASSERT_TRUE(Do({"key", "Tab"}));
     ASSERT_TRUE(Type("|"));
     EXPECT_TRUE(Gone(dialog)) << "the dialog stays after Esc";
-    EXPECT_EQ(ShownWindows(dpy), before) << Titles();
+    EXPECT_EQ(ShownWindows(dpy, true), before) << Titles();
   }
   // The canvas has the keys again.
   FocusCanvas();
   RunSteps({{"LINE", "LINE;0,0;4,0;|", {{2, 0, {0, 0, 4, 0}}}}});
 }
 
-// A dialog opens in front of its owner: transient for it, titled.
-TEST_F(ByHand, DISABLED_DialogsOpenInFrontOfTheDrawing) {
+// A dialog opens in front of its owner, typed for or opened after a click
+// on the canvas: transient for it, titled, stacked above it and with the
+// keyboard focus.
+TEST_F(ByHand, DialogsOpenInFrontOfTheDrawing) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
-  const std::set<Window> before = ShownWindows(dpy);
-  ASSERT_TRUE(Type("NEWSHEETDLG;"));
-  const Window dialog = NewWindow(before);
-  ASSERT_NE(dialog, 0u) << Titles();
-  Window owner = 0;
-  EXPECT_TRUE(XGetTransientForHint(dpy, dialog, &owner) && owner != 0);
-  char* title = nullptr;
-  EXPECT_TRUE(XFetchName(dpy, dialog, &title) && title && *title);
-  if (title) XFree(title);
-  ASSERT_TRUE(Type("|"));
+  const Window main = vtest::FindTopLevel(dpy, drawing);
+  ASSERT_NE(main, 0u);
+  for (const char* keys : {"NEWSHEETDLG;", "LAYERDLG;"}) {
+    SCOPED_TRACE(keys);
+    FocusCanvas();
+    const std::set<Window> before = ShownWindows(dpy, true);
+    ASSERT_TRUE(Type(keys));
+    const Window dialog = NewWindow(before, true);
+    ASSERT_NE(dialog, 0u) << Titles() << Said();
+    Window owner = 0, focus = 0;
+    std::string title;
+    bool above = false;
+    // The program names, stacks and focuses the window at its own pace.
+    for (const auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {
+      XSync(dpy, False);
+      owner = 0;
+      XGetTransientForHint(dpy, dialog, &owner);
+      char* name = nullptr;
+      title = XFetchName(dpy, dialog, &name) && name ? name : "";
+      if (name) XFree(name);
+      Window root = 0, parent = 0, *kids = nullptr;
+      unsigned n = 0;
+      int at = -1, mainAt = -1;
+      if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &kids, &n)) {
+        for (unsigned i = 0; i < n; ++i) {  // bottom first
+          if (kids[i] == dialog) at = int(i);
+          if (kids[i] == main) mainAt = int(i);
+        }
+        if (kids) XFree(kids);
+      }
+      above = at > mainAt && mainAt >= 0;
+      int revert = 0;
+      XGetInputFocus(dpy, &focus, &revert);
+      if (owner == main && !title.empty() && above && focus == dialog) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(owner, main);
+    EXPECT_FALSE(title.empty());
+    EXPECT_TRUE(above) << "the dialog opened behind the drawing";
+    EXPECT_EQ(focus, dialog) << "the dialog opened without the keyboard focus";
+    vtest::AskToClose(dpy, dialog);
+    EXPECT_TRUE(Gone(dialog));
+  }
 }
 
 // ZEXT shows the whole drawing: a line far from the first view is drawn

@@ -74,6 +74,8 @@ class CDlgMetadata final : public CEngDlg {
     if (!m_grid) return IM_RTN_NOTHING;
     m_grid.Ctl()->CtlSetNotify(this);
     m_grid.Ctl()->CtlSetBkColor(host->CtlGetBkColor());
+    // The keys go to the dialog as it opens: Esc closes it, not the command.
+    ToSlot(hWinMgr, MSG_WMgrSetFocusCtl, MpPtr(m_grid.Ctl()));
     m_grid.Titles(
         {{u"Label", 120}, {u"DataType", 170}, {u"TypeNr", 50}, {u"Flags", 200}, {u"DisplayLabel", 200}});
     const uint32_t count = m_pFields ? m_pFields->ArCount() : 0;

@@ -224,7 +224,8 @@ void* CControl::OnSetTooltip(void* arg) {
 
 void* CControl::OnKey(void* arg) {
   const auto key = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(arg)) & 0xFFFFu;
-  if (key != 27) return RtnBool(false);
+  // In a dialog, Esc is the dialog's to answer: it cancels the dialog.
+  if (key != 27 || FindDialog()) return RtnBool(false);
   RequestQuit();
   return RtnBool(true);
 }

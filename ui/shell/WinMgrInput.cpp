@@ -1,11 +1,20 @@
 #include "shell/PeersImpl.h"
 #include "shell/WinMgrImpl.h"
+#include "tarnw/Button.h"
 #include "tarnw/ShellSvc.h"
 
 namespace {
 
 IControl* WindowOf(IMObject* obj) {
   return obj ? static_cast<IControl*>(obj->Msg(MSG_CtlGetWindow, 0)) : nullptr;
+}
+
+// The dialog whose window holds the focus control, or null.
+IControl* FocusDialogHost() {
+  IMObject* focus = pgp[hFocusObj];
+  if (!focus || focus == pgp[hApplication]) return nullptr;
+  IControl* win = WindowOf(focus);
+  return win ? AsControl(win->DbFindChild(CTLTYPE_DIALOG, 0xFFFFFFFFu)) : nullptr;
 }
 
 void ToScreen(IMObject* wm, IControl* ctl, int32_t* pt) {
@@ -232,6 +241,17 @@ bool CWinMgr::ShiftCtrlHeld() {
 void* CWinMgr::OnKey(uint32_t key) {
   if (m_modalCount > 0 && key == KEY_ESC)
     return RtnBool(AsBool(m_modal[static_cast<size_t>(m_modalCount)]->Msg(MSG_CtlKey, KEY_ESC)));
+  // Esc in a dialog cancels it, whichever of its controls has the focus;
+  // a control that uses Esc itself (an edit, a grid's cell editor) answers
+  // it first. A button is not asked: any key it hears presses it.
+  if (key == KEY_ESC)
+    if (IControl* dialog = FocusDialogHost()) {
+      IMObject* focus = pgp[hFocusObj];
+      if (AsU32(focus->Msg(MSG_DbOType, 0)) != CTLTYPE_BUTTON && AsBool(focus->Msg(MSG_CtlKey, key)))
+        return RtnBool(true);
+      dialog->CtlReqDlgEnd();
+      return RtnBool(true);
+    }
   if (m_pKeyInterceptor && AsBool(m_pKeyInterceptor->Msg(MSG_CtlKey, key))) return RtnBool(true);
   const bool shiftCtrl = ShiftCtrlHeld();
   if (key == 0x17 && shiftCtrl) {

@@ -185,6 +185,8 @@ class CDlgFile2 final : public CDlgStd {
       e->Msg(MSG_EditSetText, MpPtr(m_name.c_str()));
       // Its Tab and Esc come here, where they are answered.
       e->CtlSetNotify(this);
+      // What is typed as the dialog opens is the name, not a command.
+      if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetFocusCtl, MpPtr(e));
     }
     if (IControl* types = Child(kTypeList)) {
       types->Msg(MSG_TreeClear, 0);
