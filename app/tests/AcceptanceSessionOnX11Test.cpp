@@ -458,10 +458,12 @@ TEST_F(ByHand, CtrlNOpensANewDrawing) {
 }
 
 // GSLINK joins two shapes clicked in turn: the connector is saved.
-TEST_F(ByHand, DISABLED_GsLinkJoinsTwoClickedShapes) {
+TEST_F(ByHand, GsLinkJoinsTwoClickedShapes) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
-  ASSERT_TRUE(Type("GSRECT;1,1;3,3;GSRECT;7,1;9,3;"));
+  // Esc ends the text editor each new shape starts.
+  ASSERT_TRUE(Type("GSRECT;1,1;3,3;|GSRECT;7,1;9,3;|"));
   const size_t shapes = Saved().size();
+  ASSERT_EQ(shapes, 3u) << Said();
   ASSERT_TRUE(Keys("GSLINK;{2,2}{8,2}"));
   EXPECT_EQ(Saved().size(), shapes + 1) << "no connector" << Said();
 }
@@ -496,14 +498,17 @@ TEST_F(ByHand, StretchTakesItsTypedWindow) {
 }
 
 // TRIMTO's picks typed in one burst trim every picked line.
-TEST_F(ByHand, DISABLED_TrimToTakesEveryPickOfABurst) {
+TEST_F(ByHand, TrimToTakesEveryPickOfABurst) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
   RunSteps({
       {"LINE", "LINE;0,-9;10,-9;|LINE;0,1;10,1;|LINE;0,2;10,2;|LINE;0,3;10,3;|", {{2, 0, {0, -9, 10, -9}}}},
       {"LINE", "LINE;5,-10;5,5;|", {{2, 0, {5, -10, 5, 5}}}},
-      {"TRIMTO", "TRIMTO;5,-9;8,1;8,2;8,3;|", {{2, 0, {}}, {2, 0, {}}, {2, 0, {}}}},
+      // A typed pick takes the first line in list order under the point:
+      // the boundary is picked where only the upright line lies.
+      {"TRIMTO", "TRIMTO;5,-5;8,1;8,2;8,3;;", {{2, 0, {}}, {2, 0, {}}, {2, 0, {}}}},
   });
   for (const Ent& e : Saved()) {
+    if (e.v == calibration_.v) continue;
     if (e.v.size() == 4 && e.v[1] > 0 && e.v[1] < 4) {
       EXPECT_NEAR(std::min(e.v[0], e.v[2]), 5, 1e-9) << Show(e);
     }
