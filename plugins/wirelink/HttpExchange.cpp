@@ -214,7 +214,20 @@ int32_t CHttpExchange::ReadBody(bool readToClose) {
     if (m_head.length > m_cfg.maxBodyBytes) return HitLimit(Limit::kLength);
     const auto len = static_cast<uint32_t>(m_head.length);
     uint32_t have = m_answer->ArCount();
-    if (have < len) {
+    if (have < len && len > kAnswerGrowBy) {
+      // A new buffer of the whole length: growing the one that holds the
+      // first body bytes may copy all of its first step.
+      IArray* whole = MakeArray(1, kAnswerGrowBy, 0);
+      if (!whole) return kNetErrNoBufs;
+      if (!whole->ArReserve(static_cast<int32_t>(len)) ||
+          (have && !whole->ArAppend(m_answer->ArData(), have))) {
+        whole->Release();
+        return kNetErrNoBufs;
+      }
+      m_answer->Release();
+      m_answer = whole;
+      ReadyAnswerPages(static_cast<uint8_t*>(m_answer->ArData()) + have, len - have);
+    } else if (have < len) {
       if (!m_answer->ArReserve(static_cast<int32_t>(len - have))) return kNetErrNoBufs;
       ReadyAnswerPages(static_cast<uint8_t*>(m_answer->ArData()) + have, len - have);
     }

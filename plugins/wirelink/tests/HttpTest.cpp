@@ -207,6 +207,11 @@ TEST_F(HttpTest, DigestAnswerIsAcceptedForTheSameRequestUri) {
 // as the receives reach them, which made large downloads several times
 // slower than they need be.
 TEST_F(HttpTest, ALargeBodyDoesNotFaultInPageByPage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP()
+      << "under the address sanitizer the body's pages still fault one by one (its allocator or shadow, "
+         "not yet known which): the count says nothing there";
+#endif
   const std::string thp = ReadAll("/sys/kernel/mm/transparent_hugepage/enabled");
   if (thp.find("[never]") != std::string::npos || thp.empty())
     GTEST_SKIP() << "this system has no large pages to ask for (transparent_hugepage: " << thp << ")";
