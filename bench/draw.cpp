@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "MallocCount.h"
@@ -436,9 +437,10 @@ std::vector<uint8_t> EvenOddReference(const std::vector<POINT>& p) {
 }
 
 // The pixels of each side that differ from the exact fill, counted exactly:
-// both fill once into clear buffers before anything is timed. The counts are
-// reported, not judged, beside the times.
-void PolygonAgainstReference(benchmark::State& st, Ours& o, Theirs& t, MSGS_DrawPoints& f,
+// both fill once into clear buffers before anything is timed. Ours must ink
+// exactly the exact fill's pixels, or nothing is timed; cairo's count is
+// reported beside the times.
+bool PolygonAgainstReference(benchmark::State& st, Ours& o, Theirs& t, MSGS_DrawPoints& f,
                              const std::vector<POINT>& p) {
   cairo_set_fill_rule(t.cr, CAIRO_FILL_RULE_EVEN_ODD);
   cairo_set_antialias(t.cr, CAIRO_ANTIALIAS_NONE);
@@ -469,6 +471,13 @@ void PolygonAgainstReference(benchmark::State& st, Ours& o, Theirs& t, MSGS_Draw
   st.counters["exact_px"] = double(inside);
   st.counters["ours_differ_px"] = double(oursDiffer);
   st.counters["cairo_differ_px"] = double(cairoDiffer);
+  if (oursDiffer != 0) {
+    const std::string why = std::to_string(oursDiffer) +
+                            " of our pixels differ from the exact even-odd fill of " + std::to_string(inside);
+    st.SkipWithError(why.c_str());
+    return false;
+  }
+  return true;
 }
 void BM_Polygon_Ours(benchmark::State& st) {
   Ours o;
@@ -476,7 +485,7 @@ void BM_Polygon_Ours(benchmark::State& st) {
   auto p = Star(st.range(0));
   int32_t n = int32_t(p.size());
   MSGS_DrawPoints f{p.data(), n};
-  PolygonAgainstReference(st, o, t, f, p);
+  if (!PolygonAgainstReference(st, o, t, f, p)) return;
   uint64_t a0 = mallocs::Count();
   for (auto _ : st) o.d->Msg(MSG_DrawFillPolygon, MpPtr(&f));
   o.Finish(st, a0, int64_t(st.iterations()));
@@ -486,7 +495,7 @@ void BM_Polygon_Cairo(benchmark::State& st) {
   Theirs t;
   auto p = Star(st.range(0));
   MSGS_DrawPoints f{p.data(), int32_t(p.size())};
-  PolygonAgainstReference(st, o, t, f, p);
+  if (!PolygonAgainstReference(st, o, t, f, p)) return;
   uint64_t a0 = mallocs::Count();
   for (auto _ : st) PolygonCairo(t, p);
   t.Finish(st, a0, int64_t(st.iterations()));
@@ -502,7 +511,7 @@ void BM_PolygonBeside(benchmark::State& st) {
   Theirs t;
   auto p = Star(st.range(0));
   MSGS_DrawPoints f{p.data(), int32_t(p.size())};
-  PolygonAgainstReference(st, o, t, f, p);
+  if (!PolygonAgainstReference(st, o, t, f, p)) return;
   int64_t ns[2] = {0, 0};
   auto timed = [&](int k, auto&& fill) {
     const auto t0 = std::chrono::steady_clock::now();

@@ -1,7 +1,8 @@
 // HTTP GET through the network service beside libcurl, both from the same
 // lighttpd on loopback and both keeping the body in memory: one 100 MB file,
 // and 1,000 small files one after the other, each on a connection of its own
-// on both sides (the service always asks the server to close).
+// on both sides (the service always asks the server to close). The 100 MB
+// file is also fetched beside the curl program, over HTTP and HTTPS.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -10,6 +11,7 @@
 
 #include "WireLinkImpl.h"
 #include "tarnc/GlobalPtrs.h"
+#include "tarnc/SettingsMgr.h"
 #include "tests/ServerFixtures.h"
 
 namespace {
@@ -43,11 +45,21 @@ struct Env {
     nettest::WriteAll(dir / "www/big.bin", big);
     nettest::WriteAll(dir / "www/small.txt", std::string(1024, 's'));
     if (!certs.Make(dir, &error) || !server.Start(dir, certs, "", &error)) return;
+    // The service trusts the server's certificate through its settings.
+    const std::u16string ini = U16(dir / "settings.ini");
+    settings = MakeSettingsMgr(ini.c_str());
+    pgp[hSettingsMgr] = settings;
+    const std::u16string ca = U16(certs.ca);
+    MSGS_SetSet set{u"WireLink", u"CAFile", ca.c_str()};
+    settings->Msg(MSG_SetSet, MpPtr(&set));
     net = MakeWireLink();
     base = "http://127.0.0.1:" + std::to_string(server.port);
+    tlsBase = "https://localhost:" + std::to_string(server.tlsPort);
   }
   ~Env() {
     if (net) net->Release();
+    pgp[hSettingsMgr] = nullptr;
+    if (settings) settings->Release();
     server.Stop();
     main->Release();
     svc->Release();
@@ -57,8 +69,9 @@ struct Env {
   nettest::Lighttpd server;
   IServices* svc = nullptr;
   IMsgQueue* main = nullptr;
+  ISettingsMgr* settings = nullptr;
   CWireLink* net = nullptr;
-  std::string base;
+  std::string base, tlsBase;
   std::string error;
 };
 
@@ -171,10 +184,67 @@ void BM_Small_Curl(benchmark::State& st) {
   st.SetItemsProcessed(static_cast<int64_t>(st.iterations() * kSmallCount));
 }
 
+// The 100 MB file through the service and through the curl program in
+// turn, download by download in the same run, so that both figures come from
+// the same moments: over HTTP (0) and HTTPS (1). Ours keeps the body in
+// memory; curl writes it to /dev/null, and tells the size it received.
+void BM_LargeBesideCurlProgram(benchmark::State& st) {
+  if (!Ready(st)) return;
+  Env& env = TheEnv();
+  const std::string curl = nettest::FindTool("curl");
+  if (curl.empty()) {
+    st.SkipWithError("the curl program is missing (scripts/deps.sh installs it)");
+    return;
+  }
+  const bool tls = st.range(0) != 0;
+  const std::string url = (tls ? env.tlsBase : env.base) + "/big.bin";
+  const std::u16string url16 = U16(url);
+  std::vector<std::string> args = {curl, "-s", "-f", "-o", "/dev/null", "-w", "%{size_download}"};
+  if (tls) args.insert(args.end(), {"--cacert", env.certs.ca});
+  args.push_back(url);
+  const std::string log = env.dir / "curl.out";
+  auto curlGet = [&] {
+    std::filesystem::remove(log);
+    if (nettest::RunTool(args, log) != 0) return size_t{0};
+    return static_cast<size_t>(std::stoull("0" + nettest::ReadAll(log)));
+  };
+  // Warm the page cache, the server and both sides' first connection.
+  if (ServiceGet(env, url16) != kLarge || curlGet() != kLarge) {
+    st.SkipWithError("a first download came back short");
+    return;
+  }
+  int64_t ns[2] = {0, 0};
+  auto timed = [&](int k, auto&& get) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const size_t n = get();
+    ns[k] +=
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+    return n;
+  };
+  for (auto _ : st) {
+    if (timed(0, [&] { return ServiceGet(env, url16); }) != kLarge ||
+        timed(1, [&] { return curlGet(); }) != kLarge) {
+      st.SkipWithError("short body");
+      return;
+    }
+  }
+  const double n = double(st.iterations());
+  st.counters["ours_ms"] = double(ns[0]) / n / 1e6;
+  st.counters["curl_ms"] = double(ns[1]) / n / 1e6;
+  st.counters["ours_vs_curl"] = ns[1] ? double(ns[0]) / double(ns[1]) : 0;
+  st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * 2 * kLarge));
+}
+
 BENCHMARK(BM_Large_WireLink)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(BM_Large_Curl)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(BM_Small_WireLink)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Small_Curl)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LargeBesideCurlProgram)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 }  // namespace
 

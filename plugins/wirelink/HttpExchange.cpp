@@ -1,3 +1,6 @@
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "HttpExchangeImpl.h"
@@ -26,6 +29,27 @@ bool SafeForRequest(const std::string& s) {
   for (unsigned char c : s)
     if (c <= 0x20 || c == 0x7F) return false;
   return true;
+}
+
+// Readies the pages of [p, p + n) for a body about to be written there: in
+// large pages where the system has them, and all at once, instead of one
+// fault for every page the receives touch, which costs more than the
+// copying itself on a large download. Advice only: a system without it
+// receives as before.
+void ReadyAnswerPages(void* p, size_t n) {
+  constexpr size_t kWorthIt = 2 * 1024 * 1024;
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  if (n < kWorthIt || page == 0 || (page & (page - 1)) != 0) return;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + n) & ~(page - 1);
+  if (to <= from) return;
+  auto* at = reinterpret_cast<void*>(from);
+#ifdef MADV_HUGEPAGE
+  madvise(at, to - from, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+  madvise(at, to - from, MADV_POPULATE_WRITE);
+#endif
 }
 
 }  // namespace
@@ -190,7 +214,23 @@ int32_t CHttpExchange::ReadBody(bool readToClose) {
     if (m_head.length > m_cfg.maxBodyBytes) return HitLimit(Limit::kLength);
     const auto len = static_cast<uint32_t>(m_head.length);
     uint32_t have = m_answer->ArCount();
-    if (have < len && !m_answer->ArReserve(static_cast<int32_t>(len - have))) return kNetErrNoBufs;
+    if (have < len && len > kAnswerGrowBy) {
+      // A new buffer of the whole length: growing the one that holds the
+      // first body bytes may copy all of its first step.
+      IArray* whole = MakeArray(1, kAnswerGrowBy, 0);
+      if (!whole) return kNetErrNoBufs;
+      if (!whole->ArReserve(static_cast<int32_t>(len)) ||
+          (have && !whole->ArAppend(m_answer->ArData(), have))) {
+        whole->Release();
+        return kNetErrNoBufs;
+      }
+      m_answer->Release();
+      m_answer = whole;
+      ReadyAnswerPages(static_cast<uint8_t*>(m_answer->ArData()) + have, len - have);
+    } else if (have < len) {
+      if (!m_answer->ArReserve(static_cast<int32_t>(len - have))) return kNetErrNoBufs;
+      ReadyAnswerPages(static_cast<uint8_t*>(m_answer->ArData()) + have, len - have);
+    }
     while ((have = m_answer->ArCount()) < len) {
       uint32_t want = len - have;
       if (int32_t rc = Receive(want < kRecvStep ? want : kRecvStep)) return rc;

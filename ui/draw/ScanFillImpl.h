@@ -2,8 +2,11 @@
 // the topmost to the bottommost point (cut to the surface), each edge's
 // integer crossing inserted in ascending order, as many as the row has (the
 // array grows to the busiest row and is kept for the next fill).
-// A vertex on the row counts once where the outline passes through it and
-// twice at a top or bottom. Coordinates are taken as 64-bit while computing,
+// The context's fill inks the pixels whose centres lie inside by the
+// even-odd rule (a centre on an edge going to the side right of or below
+// it); stencils keep their older rule, by which a vertex on the row counts
+// once where the outline passes through it and twice at a top or bottom,
+// and a pair of crossings is inclusive at both ends. Coordinates are taken as 64-bit while computing,
 // so no caller's value overflows.
 #pragma once
 
@@ -50,9 +53,9 @@ struct ScanEdge {
   int32_t top, bottom;
 };
 
-// Which variant of the rule: the context's polygon fill skips edges wholly
-// outside the surface and closes an odd row at the surface width; stencils
-// ignore an unpaired last crossing.
+// Which variant of the rule: the context's polygon fill samples pixel
+// centres, skips edges wholly outside the surface and closes an odd row at
+// the surface width; stencils ignore an unpaired last crossing.
 enum class ScanRule { Fill, Stencil };
 
 // Calls span(row, x1, x2) for each pair of crossings, cut to 0 .. width - 1

@@ -41,6 +41,31 @@ inline void SortFew(T* v, size_t n) {
   }
 }
 
+// The fill samples each pixel at its centre, the integer point (x, row):
+// a crossing is the first column not left of the edge, the ceiling of its
+// exact x, so that a centre on an edge goes to the side right of it.
+inline int64_t CeilCrossing(const POINT& a, const POINT& b, int64_t row) {
+  // 128 bits: a row offset times a width of 32-bit coordinates passes 63 bits.
+  __int128 num = __int128{row - a.y} * (int64_t{b.x} - a.x);
+  int64_t den = int64_t{b.y} - a.y;
+  if (den < 0) {
+    num = -num;
+    den = -den;
+  }
+  __int128 q = num / den;
+  if (q * den < num) ++q;  // division truncates toward zero; a positive rest rounds up
+  return static_cast<int64_t>(a.x + q);
+}
+
+// The last column of a pair's span: the fill's second crossing is the first
+// column outside, the stencil's the last one inside. False for no column.
+inline bool LastColumn(ScanRule rule, int32_t* x2) {
+  if (rule != ScanRule::Fill) return true;
+  if (*x2 == INT32_MIN) return false;
+  --*x2;
+  return true;
+}
+
 }  // namespace scanfill
 
 template <class SpanFn>
@@ -72,6 +97,11 @@ void ScanPolygonsSimple(ScanCrossings& sc, const POINT* points, const uint32_t* 
         if (rule == ScanRule::Fill &&
             ((a.y < 0 && b.y < 0) || (a.y >= height && b.y >= height) || (a.x >= width && b.x >= width)))
           continue;
+        if (rule == ScanRule::Fill) {
+          if (row == hi) continue;  // the lower end belongs to the edges below it
+          scanfill::Insert(sc, scanfill::CeilCrossing(a, b, row));
+          continue;
+        }
         if (row == b.y) {
           // The end vertex: counted here only where the outline turns back.
           int64_t nx = scanfill::NextSloped(p, cnt, i);
@@ -91,7 +121,7 @@ void ScanPolygonsSimple(ScanCrossings& sc, const POINT* points, const uint32_t* 
     if (rule == ScanRule::Fill && (sc.count & 1)) scanfill::Insert(sc, width);
     for (int32_t i = 0; i + 1 < sc.count; i += 2) {
       int32_t x1 = sc.x[i], x2 = sc.x[i + 1];
-      if (x2 < 0 || x1 >= width) continue;
+      if (!scanfill::LastColumn(rule, &x2) || x2 < x1 || x2 < 0 || x1 >= width) continue;
       span(static_cast<int32_t>(row), std::max(x1, 0), std::min(x2, width - 1));
     }
   }
@@ -101,12 +131,15 @@ namespace scanfill {
 
 // The edge's walk from its crossing of row (top <= row <= bottom): the one
 // division, in 128 bits since s * |dx| may pass 64.
-inline ScanWalk StartWalk(const ScanEdge& e, int64_t row) {
+// With ceil the crossing is rounded up rather than toward a.x: an edge
+// going right (sign > 0) adds h - 1 before its floor, one going left
+// rounds up by its truncation already.
+inline ScanWalk StartWalk(const ScanEdge& e, int64_t row, bool ceil) {
   const int64_t dx = int64_t{e.b.x} - e.a.x, dy = int64_t{e.b.y} - e.a.y;
   const int64_t adx = dx < 0 ? -dx : dx, h = dy < 0 ? -dy : dy;
   const int64_t sign = dx < 0 ? -1 : 1, dir = dy > 0 ? 1 : -1;
   const int64_t s = row > e.a.y ? row - e.a.y : e.a.y - row;
-  const __int128 num = __int128{s} * adx;
+  const __int128 num = __int128{s} * adx + (ceil && sign > 0 ? h - 1 : 0);
   const auto q = static_cast<int64_t>(num / h);
   const auto rem = static_cast<int64_t>(num - __int128{q} * h);
   ScanWalk w{};
@@ -131,8 +164,9 @@ void EmitRow(ScanCrossings& sc, int64_t row, int32_t width, ScanRule rule, SpanF
   const int32_t* x = sc.x.data();
   const int32_t count = sc.count;
   for (int32_t i = 0; i + 1 < count; i += 2) {
-    const int32_t x1 = x[i], x2 = x[i + 1];
-    if (x2 < 0 || x1 >= width) continue;
+    const int32_t x1 = x[i];
+    int32_t x2 = x[i + 1];
+    if (!LastColumn(rule, &x2) || x2 < x1 || x2 < 0 || x1 >= width) continue;
     span(static_cast<int32_t>(row), std::max(x1, 0), std::min(x2, width - 1));
   }
 }
@@ -158,6 +192,14 @@ void ScanPolygons(ScanCrossings& sc, std::vector<ScanEdge>& edges, std::vector<u
       if (rule == ScanRule::Fill &&
           ((a.y < 0 && b.y < 0) || (a.y >= height && b.y >= height) || (a.x >= width && b.x >= width)))
         continue;
+      int32_t top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+      if (rule == ScanRule::Fill) {
+        // Each edge owns its upper end and leaves the lower to the edge
+        // below: a vertex passed through counts once, a top twice, a bottom
+        // not at all.
+        edges.push_back({a, b, top, bottom - 1});
+        continue;
+      }
       bool skipEnd = false;  // the outline passes straight through the end vertex
       int64_t nx = scanfill::NextSloped(p, cnt, i);
       if (nx >= 0) {
@@ -165,7 +207,6 @@ void ScanPolygons(ScanCrossings& sc, std::vector<ScanEdge>& edges, std::vector<u
         const POINT& d = p[(nx + 1) % cnt];
         skipEnd = (b.y > a.y) == (d.y > c.y);
       }
-      int32_t top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
       if (skipEnd && b.y > a.y)
         --bottom;
       else if (skipEnd)
@@ -229,7 +270,7 @@ void ScanPolygons(ScanCrossings& sc, std::vector<ScanEdge>& edges, std::vector<u
     sc.fresh.clear();
     for (; next < byTop.size() && edges[byTop[next]].top <= row; ++next) {
       const ScanEdge& e = edges[byTop[next]];
-      if (e.bottom >= row) sc.fresh.push_back(scanfill::StartWalk(e, row));
+      if (e.bottom >= row) sc.fresh.push_back(scanfill::StartWalk(e, row, rule == ScanRule::Fill));
     }
     if (!sc.fresh.empty()) {
       std::sort(sc.fresh.begin(), sc.fresh.end(),

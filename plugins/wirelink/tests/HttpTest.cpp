@@ -1,6 +1,9 @@
 // The HTTP job against lighttpd (files, Digest authentication, chunked CGI
 // answers, https with a CA of the test's own) and against a scripted python3
 // peer for the exact bytes of requests and for broken or unending answers.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <random>
 
 #include "../Md5HexImpl.h"
@@ -52,6 +55,8 @@ std::string StreamText() {
   return s;
 }
 
+constexpr size_t kHugeBody = 32u * 1024 * 1024;
+
 class HttpTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -65,6 +70,9 @@ class HttpTest : public ::testing::Test {
     WriteAll(d / "www/index.html", "<html>home</html>");
     WriteAll(d / "www/bad.png", "not a png");
     WriteAll(d / "www/data.bin", RandomBytes(100000, 7));
+    // Past the answer buffer's first 8 MB and many receives.
+    WriteAll(d / "www/large.bin", RandomBytes(9 * 1024 * 1024 + 7, 8));
+    WriteAll(d / "www/huge.bin", std::string(kHugeBody, 'h'));
     WriteAll(d / "www/lt.bin", "<!DOCTYPE html><p>x</p>");
     WriteAll(d / "www/private/secret.txt", "secret text");
     WriteAll(d / "www/cgi-bin/stream.py", kStreamCgi);
@@ -123,7 +131,7 @@ TestCerts* HttpTest::s_certs = nullptr;
 std::string HttpTest::s_error;
 
 TEST_F(HttpTest, AnswersByFileKindAndStatus) {
-  const std::string data = ReadAll(*s_dir / "www/data.bin");
+  const std::string data = ReadAll(*s_dir / "www/data.bin"), large = ReadAll(*s_dir / "www/large.bin");
   const struct {
     std::string path;
     int32_t error;
@@ -135,6 +143,7 @@ TEST_F(HttpTest, AnswersByFileKindAndStatus) {
       {"/a.png?x=1", 0, DATATYPE_IMAGE, "*"},
       {"/bad.png", kNetErrImage, DATATYPE_STRING, "not a png"},
       {"/data.bin", 0, DATATYPE_ARRAY, data},
+      {"/large.bin", 0, DATATYPE_ARRAY, large},
       {"/lt.bin", 0, DATATYPE_STRING, "<!DOCTYPE html><p>x</p>"},
       {"/missing.txt", 404, DATATYPE_STRING, "*"},
       {"/private/secret.txt", 401, DATATYPE_STRING, "*"},
@@ -191,6 +200,35 @@ TEST_F(HttpTest, DigestAnswerIsAcceptedForTheSameRequestUri) {
     Get("http://ann:wrong@127.0.0.1:" + std::to_string(s_server->port) + "/private/secret.txt", rec);
     EXPECT_EQ(rec->DataGetError(), 401);
   }
+}
+
+// A large body of declared length is received into pages made ready at
+// once (large pages where the system has them), not faulted in one by one
+// as the receives reach them, which made large downloads several times
+// slower than they need be.
+TEST_F(HttpTest, ALargeBodyDoesNotFaultInPageByPage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP()
+      << "under the address sanitizer the body's pages still fault one by one (its allocator or shadow, "
+         "not yet known which): the count says nothing there";
+#endif
+  const std::string thp = ReadAll("/sys/kernel/mm/transparent_hugepage/enabled");
+  if (thp.find("[never]") != std::string::npos || thp.empty())
+    GTEST_SKIP() << "this system has no large pages to ask for (transparent_hugepage: " << thp << ")";
+  const auto pages = static_cast<long>(kHugeBody / static_cast<size_t>(sysconf(_SC_PAGESIZE)));
+  auto faults = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+  };
+  Rec rec;
+  const long before = faults();
+  Get(Url("/huge.bin"), rec);
+  const long taken = faults() - before;
+  EXPECT_EQ(rec->DataGetError(), 0);
+  ASSERT_EQ(rec->DataType(), DATATYPE_ARRAY);
+  EXPECT_EQ(rec.Bytes().size(), kHugeBody);
+  EXPECT_LT(taken, pages / 2) << "page faults while receiving " << pages << " pages";
 }
 
 TEST_F(HttpTest, HttpsVerifiesTheChainAndTheName) {

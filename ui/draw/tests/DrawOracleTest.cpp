@@ -3,8 +3,10 @@
 // (oracle.py beside this file), on tables of cases with their edge cases.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -313,6 +315,73 @@ TEST(DrawOracle, EveryCaseMatchesPixelForPixel) {
     std::string want;
     std::getline(lines, want);
     EXPECT_EQ(RunCase(c), want) << c;
+  }
+}
+
+// Star polygons of many thin spikes, some reaching past the raster's sides:
+// every pixel whose centre lies inside (even-odd) is inked and no other, at
+// every size, against python3's count of the inside centres worked out from
+// that rule alone.
+TEST(DrawOracle, ManyVertexStarsInkExactlyTheInsideCentres) {
+  constexpr int32_t kW = 400, kH = 300;
+  // Reads "w h n" and n points; prints "row first last" for each run of
+  // inside centres.
+  const std::string peer = R"PY(
+import sys
+v = [int(t) for t in sys.stdin.read().split()]
+w, h, n = v[0], v[1], v[2]
+pts = [(v[3 + 2 * i], v[4 + 2 * i]) for i in range(n)]
+rows = [[] for _ in range(h)]
+for i in range(n):
+    (x1, y1), (x2, y2) = pts[i - 1], pts[i]
+    # An edge meets the rows with one end at or above them and the other below.
+    for y in range(max(min(y1, y2), 0), min(max(y1, y2), h)):
+        # First column x whose centre (x, y) is not left of the crossing
+        # x1 + (y - y1)(x2 - x1) / (y2 - y1): its ceiling, exactly.
+        rows[y].append(x1 - ((-(y - y1) * (x2 - x1)) // (y2 - y1)))
+out = []
+for y in range(h):
+    xs = sorted(rows[y])
+    # Inside: an odd number of crossings right of the centre.
+    for k in range(0, len(xs) - 1, 2):
+        a, b = max(xs[k], 0), min(xs[k + 1], w)
+        if a < b:
+            out.append('%d %d %d' % (y, a, b - 1))
+print('\n'.join(out))
+)PY";
+  for (int32_t n : {1000, 10000}) {
+    SCOPED_TRACE(n);
+    std::mt19937 gen(7);
+    std::vector<POINT> p(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+      const double a = 2 * M_PI * i / n, rad = 10 + double(gen() % 171);
+      p[size_t(i)] = {kW / 2 + int32_t(rad * std::cos(a) * 1.3), kH / 2 + int32_t(rad * std::sin(a))};
+    }
+    std::string input = std::to_string(kW) + " " + std::to_string(kH) + " " + std::to_string(n);
+    for (const POINT& q : p) input += " " + std::to_string(q.x) + " " + std::to_string(q.y);
+    std::string out, err;
+    ASSERT_TRUE(vtest::RunPython(peer, input, &out, &err, "the count of inside centres is python3")) << err;
+    std::vector<uint8_t> want(size_t(kW) * kH, 0);
+    std::istringstream spans(out);
+    for (int32_t y, x1, x2; spans >> y >> x1 >> x2;)
+      for (int32_t x = x1; x <= x2; ++x) want[size_t(y) * kW + size_t(x)] = 1;
+
+    Canvas c(kW, kH);
+    MSGS_DrawPoints f{p.data(), n};
+    c.d->Msg(MSG_DrawFillPolygon, MpPtr(&f));
+    size_t inside = 0, extra = 0, missing = 0;
+    std::string first;
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW; ++x) {
+        const bool w = want[size_t(y) * kW + size_t(x)] != 0, ours = c.At(x, y) == kFill;
+        inside += w;
+        extra += ours && !w;
+        missing += w && !ours;
+        if (ours != w && first.empty()) first = std::to_string(x) + "," + std::to_string(y);
+      }
+    EXPECT_GT(inside, 10000u);
+    EXPECT_EQ(extra, 0u) << "of " << inside << " inside centres; first difference at " << first;
+    EXPECT_EQ(missing, 0u) << "of " << inside << " inside centres; first difference at " << first;
   }
 }
 

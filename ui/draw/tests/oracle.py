@@ -3,6 +3,7 @@
 # output case by case. Input: one case a line; output: one line a case,
 # "x,y,value" (hex) for every pixel that is not 0 afterwards.
 import math
+from fractions import Fraction
 import sys
 
 W, H = 48, 40
@@ -316,8 +317,35 @@ def tdiv(a, b):
     return q if (a >= 0) == (b > 0) else -q
 
 
+def inside_centres(polys, w, h):
+    """Spans (row, x1, x2) of the pixels whose centre (x, row) lies inside
+    all polygons together by the even-odd rule. A centre on an edge belongs
+    to the side right of it, and an edge meets a row when one end lies at or
+    above it and the other below (so a centre on a horizontal edge belongs
+    to the side below)."""
+    out = []
+    for row in range(h):
+        firsts = []  # per crossing: the first column whose centre is not left of it
+        for poly in polys:
+            n = len(poly)
+            for i in range(n):
+                (x1, y1), (x2, y2) = poly[i - 1], poly[i]
+                if (y1 <= row) == (y2 <= row):
+                    continue
+                # The centre (x, row) is left of the edge when x < x1 + (row - y1)(x2 - x1) / (y2 - y1).
+                cx = Fraction(x1) + Fraction((row - y1) * (x2 - x1), y2 - y1)
+                firsts.append(math.ceil(cx))
+        firsts.sort()
+        # Inside: an odd number of crossings right of the centre.
+        for k in range(0, len(firsts) - 1, 2):
+            a, b = max(firsts[k], 0), min(firsts[k + 1], w)
+            if a < b:
+                out.append((row, a, b - 1))
+    return out
+
+
 def scan(polys, w, h, rule):
-    """Spans (row, x1, x2) of the even-odd scan-line rule."""
+    """Spans (row, x1, x2) of the stencils' even-odd scan-line rule."""
     allp = [p for poly in polys for p in poly]
     if not allp:
         return []
@@ -503,7 +531,7 @@ def run(words):
             k += n
         if kind.startswith('poly'):
             col = FILL if kind == 'poly' else 0x80C08040
-            for row, x1, x2 in scan(polys, W, H, 'fill'):
+            for row, x1, x2 in inside_centres(polys, W, H):
                 for x in range(x1, x2 + 1):
                     c.plot(x, row, col)
         else:

@@ -121,7 +121,7 @@ def run(case):
         ui['line'](c, A[0], A[1], B[0], B[1], False)
 
     def fill_polys(polys):
-        for row, x1, x2 in ui['scan'](polys, W, H, 'fill'):
+        for row, x1, x2 in ui['inside_centres'](polys, W, H):
             for x in range(x1, x2 + 1):
                 c.plot(x, row, fill)
     for cmd in case['cmds']:
