@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
+#include <set>
 #include <string>
 
 namespace vtest {
@@ -74,6 +75,25 @@ inline void AskToClose(Display* d, Window w) {
   ev.xclient.data.l[1] = CurrentTime;
   XSendEvent(d, w, False, NoEventMask, &ev);
   XFlush(d);
+}
+
+// The top-level windows shown now; with managed set, only those the window
+// manager manages: not the popups (the prompt, menus, tips), which come and go
+// on their own timers.
+inline std::set<Window> ShownTopLevels(Display* d, bool managed = false) {
+  std::set<Window> out;
+  Window root = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  XSync(d, False);
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) return out;
+  for (unsigned i = 0; i < n; ++i) {
+    XWindowAttributes wa;
+    if (XGetWindowAttributes(d, kids[i], &wa) && wa.map_state == IsViewable &&
+        !(managed && wa.override_redirect))
+      out.insert(kids[i]);
+  }
+  if (kids) XFree(kids);
+  return out;
 }
 
 }  // namespace vtest

@@ -212,23 +212,8 @@ class AcceptanceSessionOnX11 : public ProgramOnX11 {
   Ent calibration_;  // the line clicked to find the scale, kept in the drawing
 };
 
-// The top-level windows shown now, beside the ones shown before; with
-// managed set, only those the window manager manages: not the popups (the
-// prompt, menus, tips), which come and go on their own timers.
 std::set<Window> ShownWindows(Display* dpy, bool managed = false) {
-  std::set<Window> out;
-  Window root = 0, parent = 0, *kids = nullptr;
-  unsigned n = 0;
-  XSync(dpy, False);
-  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &kids, &n)) return out;
-  for (unsigned i = 0; i < n; ++i) {
-    XWindowAttributes wa;
-    if (XGetWindowAttributes(dpy, kids[i], &wa) && wa.map_state == IsViewable &&
-        !(managed && wa.override_redirect))
-      out.insert(kids[i]);
-  }
-  if (kids) XFree(kids);
-  return out;
+  return vtest::ShownTopLevels(dpy, managed);
 }
 
 constexpr double kPi = 3.141592653589793;

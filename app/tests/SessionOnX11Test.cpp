@@ -46,20 +46,7 @@ class SessionOnX11 : public ProgramOnX11 {
     EXPECT_EQ(kind, "end") << out << "\n" << Said();
     return lines;
   }
-  // The shown top-level windows.
-  std::set<Window> Shown() {
-    Window root = 0, parent = 0, *kids = nullptr;
-    unsigned n = 0;
-    std::set<Window> out;
-    XSync(dpy, False);
-    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &kids, &n)) return out;
-    for (unsigned i = 0; i < n; ++i) {
-      XWindowAttributes wa;
-      if (XGetWindowAttributes(dpy, kids[i], &wa) && wa.map_state == IsViewable) out.insert(kids[i]);
-    }
-    if (kids) XFree(kids);
-    return out;
-  }
+  std::set<Window> Shown() { return vtest::ShownTopLevels(dpy); }
   // Waits until a shown top-level window that was not shown before is
   // there: the first such, or 0.
   Window WaitNew(const std::set<Window>& before) {
