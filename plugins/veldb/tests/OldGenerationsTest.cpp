@@ -359,7 +359,8 @@ class OldGenerations : public DocTest {
   // and to the outside reader. Answers our description.
   std::string OpenAndResave(const std::string& name) {
     std::string why;
-    EXPECT_FALSE(PeerDescription(Path(name), &why).empty()) << why;
+    const std::string peer = PeerDescription(Path(name), &why);
+    EXPECT_FALSE(peer.empty()) << why;
     CVelFile* d = LoadDoc(Path(name));
     EXPECT_NE(d, nullptr) << name;
     if (!d) return {};
@@ -374,6 +375,7 @@ class OldGenerations : public DocTest {
       if (again) {
         EXPECT_EQ(Described(again).Text(), first);
       }
+      EXPECT_EQ(PeerDescription(saved, &why), peer) << why;
     }
     return first;
   }
