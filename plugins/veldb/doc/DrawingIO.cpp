@@ -204,6 +204,20 @@ std::string DescribeTooLarge(IDbObject* o) {
          "parts and save again";
 }
 
+// Objects of a file below version 40 that was read before its line-style
+// table existed (or that has none) kept line-style id 0, which names no
+// style: a save as a current version would write a style no reader finds.
+// They take the style numbered 0, as the number 0 they stood for reads.
+void GiveOldObjectsTheirLineStyle(IDbObject* list, uint32_t styleOfNumber0) {
+  if (!list || !list->DbHasSL()) return;
+  for (IDbObject* o = list->DbFirstSL(); o && o != list->DbSLEnd(); o = o->DbNextMain()) {
+    if (auto* props = static_cast<ENTPROPS*>(static_cast<IMObject*>(o)->Msg(MSG_EntGetProps, 0));
+        props && props->lstyle == 0)
+      props->lstyle = styleOfNumber0;
+    GiveOldObjectsTheirLineStyle(o, styleOfNumber0);
+  }
+}
+
 void SendAllPlugins(MSGID id, void* arg) {
   if (auto* xps = GPObj<IDbObject>(hXPList)) xps->DbSendAll(id, arg);
 }
@@ -272,6 +286,9 @@ bool ReadDrawingFile(CVelFile* doc) {
   doc->m_loading = false;
   static_cast<IDbObject*>(self)->DbSendAll(MSG_DocFileLoaded, reinterpret_cast<void*>(uintptr_t{h.version}));
   EnsureDefaultTables(doc);
+  if (h.version < kVersionWide)
+    if (auto* styles = dynamic_cast<CDocTable*>(doc->Block(kKindLStyleTbl)); styles && styles->Table())
+      GiveOldObjectsTheirLineStyle(doc->Entities(), styles->Table()->NumToId(0));
   self->Msg(MSG_DocFileLoaded, MpU32(h.version));  // the document passes it to its stores
   SendAllPlugins(MSG_DocFileLoaded, reinterpret_cast<void*>(uintptr_t{h.version}));
   doc->m_modified = false;

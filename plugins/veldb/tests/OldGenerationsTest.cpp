@@ -339,6 +339,43 @@ std::string PeerDescription(const std::string& path, std::string* why) {
   return out;
 }
 
+// Where the outside reader finds the drawing saved in `saved` different from
+// the one in `original` (empty when it finds none). The versions differ in
+// what they can say, and only what both say is compared: a sheet the loader
+// made for entities that come before any sheet has no record in the
+// original, so the reader names no colour, layer, line style or pen for it,
+// while its save carries them.
+//
+// Known difference of the outside reader, until it is mended: for a
+// fill-style table the file lacks it numbers the made "No Fill" and "Solid"
+// 0 and 1, where the loader makes them 256 and 257 (and writes them as 0
+// and 1 only below version 40, where entities name fill styles by number).
+std::string PeerDifferences(const std::string& original, const std::string& saved, std::string* why) {
+  const std::string script =
+      "import sys\nsys.path.insert(0, '" + std::string(VELMORA_SOURCE_DIR) +
+      "/plugins/veldb/tests/peer')\nimport oldgen\n"
+      "a = oldgen.describe('" +
+      original +
+      "')\n"
+      "b = oldgen.describe('" +
+      saved +
+      "')\n"
+      "for sa, sb in zip(a['sheets'], b['sheets']):\n"
+      "    if 'colour' not in sa:\n"
+      "        for k in ('colour', 'layer', 'line_style', 'pen'):\n"
+      "            sb.pop(k, None)\n"
+      "fa, fb = a['tables']['fill_styles'], b['tables']['fill_styles']\n"
+      "for ea, eb in zip(fa, fb):\n"
+      "    if (ea['name'], ea['number'], eb['number']) in "
+      "(('No Fill', 0, 256), ('Solid', 1, 257)):\n"
+      "        eb['number'] = ea['number']\n"
+      "sys.stdout.write(''.join(x + '\\n' for x in oldgen.differences(a, b)) or 'same')\n";
+  std::string out;
+  if (!vtest::RunPython(script, "", &out, why, "the drawings are compared by the outside python3 reader"))
+    return {};
+  return out;
+}
+
 // The drawing fonts the font entries hand out come from the font manager.
 class OldGenerations : public DocTest {
  protected:
@@ -357,9 +394,13 @@ class OldGenerations : public DocTest {
   // Opens the file, then saves it as version 25 (the oldest written) and
   // as 49 and opens each save: every one describes the same drawing, to us
   // and to the outside reader. Answers our description.
-  std::string OpenAndResave(const std::string& name) {
+  // peerJudges: the outside reader compares the saves too (it is written
+  // for the old generations; the current one's made-up files name entries
+  // by id 0, which it leaves unnamed where the loader picks the defaults).
+  std::string OpenAndResave(const std::string& name, bool peerJudges = true) {
     std::string why;
-    EXPECT_FALSE(PeerDescription(Path(name), &why).empty()) << why;
+    const std::string peer = PeerDescription(Path(name), &why);
+    EXPECT_FALSE(peer.empty()) << why;
     CVelFile* d = LoadDoc(Path(name));
     EXPECT_NE(d, nullptr) << name;
     if (!d) return {};
@@ -373,6 +414,9 @@ class OldGenerations : public DocTest {
       EXPECT_NE(again, nullptr);
       if (again) {
         EXPECT_EQ(Described(again).Text(), first);
+      }
+      if (peerJudges) {
+        EXPECT_EQ(PeerDifferences(Path(name), saved, &why), "same") << why;
       }
     }
     return first;
@@ -527,7 +571,7 @@ TEST_F(OldGenerations, TopLevelObjectsStayWhereTheFilePutThem) {
       const std::string name = "top" + std::to_string(version) + (c.lineFirst ? "a" : "b") +
                                (version >= kVersionWide ? ".vmdwg" : ".vel");
       WriteFile(Path(name), file);
-      const std::string got = OpenAndResave(name);
+      const std::string got = OpenAndResave(name, version < kVersionWide);
       std::string shape;
       std::istringstream lines(got);
       for (std::string line; std::getline(lines, line);)
