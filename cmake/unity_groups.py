@@ -187,6 +187,109 @@ def sees_heavy_macros(path, seen=None):
     return False
 
 
+def scope_names(src, names):
+    """The names a header declares at namespace scope that a second
+    declaration elsewhere would clash with: types, aliases, constants and the
+    enumerators of unscoped enums (functions may overload, so they are left
+    out)."""
+    stack = []  # a namespace's name, '' for extern "C" or an anonymous one, or None for a block
+    start = pos = 0
+    while True:
+        m = TOKEN.search(src, pos)
+        if not m:
+            break
+        tok = m.group(0)
+        stmt = ' '.join(re.sub(r'\b[A-Z][A-Z0-9]*_API\b', '', src[start:m.start()]).split())
+        if tok.startswith('namespace') or tok.startswith('extern'):
+            stack.append(m.group(1) or '' if tok.startswith('namespace') else '')
+        else:
+            if all(k is not None for k in stack) and stmt:
+                scope = '::'.join(k for k in stack if k)
+                add = lambda n: names.add((scope, n))
+                is_const = (re.match(r'^(?:(?:inline|static|constexpr|const|constinit|\[\[\w+\]\])\s+)*(?:constexpr|const)\s', stmt)
+                            and '(' not in stmt.split('=')[0])
+                is_type = (re.match(r'^(?:template\s*<.*?>\s*)?(?:struct|class|union|enum)\b', stmt) and tok == '{') or \
+                    re.match(r'^(?:using\s+\w+\s*=|typedef\s)', stmt)
+                if is_const or is_type:
+                    enum = re.match(r'^enum\b(?:\s+class|\s+struct)?\s*(\w+)?', stmt)
+                    if enum and tok == '{':
+                        if enum.group(1):
+                            add(enum.group(1))
+                        if not re.match(r'^enum\s+(class|struct)\b', stmt):
+                            end = src.find('}', m.end())
+                            for e in re.finditer(r'(?:^|,)\s*(\w+)', src[m.end():end]):
+                                add(e.group(1))
+                    else:
+                        name = declared_name(stmt, tok == '{')
+                        if name and not name.startswith('operator'):
+                            add(name)
+            if tok == '{':
+                stack.append(None)
+            elif tok == '}':
+                if stack:
+                    stack.pop()
+        start = pos = m.end()
+
+
+_header_cache = {}  # header -> the names scope_names finds in it
+_direct_cache = {}  # file -> the project files it includes by quoted name
+
+
+def direct_includes(path):
+    if path not in _direct_cache:
+        found = []
+        try:
+            text = open(path, encoding='utf-8', errors='replace').read()
+        except OSError:
+            text = ''
+        for inc in QUOTED.findall(text):
+            for d in include_roots(path):
+                cand = os.path.normpath(os.path.join(d, inc))
+                if os.path.isfile(cand):
+                    found.append(cand)
+                    break
+        _direct_cache[path] = found
+    return _direct_cache[path]
+
+
+def header_declarations(path, used_namespaces=()):
+    """(namespace, name) -> the project headers (seen through quoted
+    includes, at any depth) that declare it at namespace scope. Two files
+    whose headers declare one name in different headers cannot share a batch:
+    the second declaration is a redefinition, or makes the name ambiguous. A
+    namespace a using-directive brings in counts as the global one too."""
+    out = {}
+    seen = set()
+    todo = [path]
+    while todo:
+        for cand in direct_includes(todo.pop()):
+            if cand not in seen:
+                seen.add(cand)
+                todo.append(cand)
+    for h in seen:
+        if h not in _header_cache:
+            names = set()
+            src = strip_comments_and_literals(open(h, encoding='utf-8', errors='replace').read())
+            scope_names(re.sub(r'^\s*#.*$', '', src, flags=re.M), names)
+            _header_cache[h] = names
+        for scope, n in _header_cache[h]:
+            out.setdefault((scope, n), set()).add(h)
+            if scope in used_namespaces:
+                out.setdefault(('', n), set()).add(h)
+    return out
+
+
+def headers_clash(mine, theirs):
+    """True when a name both sides' headers declare comes from a header one
+    side does not include."""
+    small, large = (mine, theirs) if len(mine) < len(theirs) else (theirs, mine)
+    for n, hs in small.items():
+        other = large.get(n)
+        if other is not None and other != hs:
+            return True
+    return False
+
+
 USING = re.compile(r'^\s*using\s+namespace\s+([\w:]+)\s*;', re.M)
 
 
@@ -203,7 +306,7 @@ def batches(files, size):
     which no other file defines a local name that it uses, and no other file
     uses a local name that it defines (a use of a header's name would find the
     other file's local one too)."""
-    groups = []  # [local names, used names, count]
+    groups = []  # [local names, used names, count, directives, header declarations]
     out = []
     for f in files:
         try:
@@ -214,19 +317,23 @@ def batches(files, size):
         # A using-directive reaches every later file of the batch: files
         # batch only with files that bring in the same namespaces.
         key = directives(f)
+        decls = header_declarations(f, key)
         if sees_heavy_macros(f):
-            groups.append([set(mine_plain), set(used), size, key])  # full: it stays alone
+            groups.append([set(mine_plain), set(used), size, key, decls])  # full: it stays alone
             out.append((f, len(groups) - 1))
             continue
         for i, g in enumerate(groups):
-            if g[2] < size and g[3] == key and not (g[0] & used) and not (mine_plain & g[1]):
+            if g[2] < size and g[3] == key and not (g[0] & used) and not (mine_plain & g[1]) and \
+                    not headers_clash(decls, g[4]):
                 g[0] |= mine_plain
                 g[1] |= used
                 g[2] += 1
+                for n, hs in decls.items():
+                    g[4].setdefault(n, set()).update(hs)
                 out.append((f, i))
                 break
         else:
-            groups.append([set(mine_plain), set(used), 1, key])
+            groups.append([set(mine_plain), set(used), 1, key, {n: set(hs) for n, hs in decls.items()}])
             out.append((f, len(groups) - 1))
     return out
 

@@ -34,6 +34,21 @@ constexpr RowDef kRows[] = {
 };
 constexpr int32_t kRowCount = static_cast<int32_t>(sizeof kRows / sizeof kRows[0]);
 
+// The document's request that opens the picker of a table row's kind (the
+// ids belong to different message families, hence no single enum).
+MSGID SelectDlgRequest(Kind kind) {
+  switch (kind) {
+    case Kind::Layer:
+      return MSG_LayerSelectDlg;
+    case Kind::LStyle:
+      return MSG_LSSelectDlg;
+    case Kind::Font:
+      return MSG_FontTblSelectDlg;
+    default:
+      return MSG_FSSelectDlg;
+  }
+}
+
 struct Cookie {
   int32_t column;
   int32_t row;
@@ -177,10 +192,7 @@ class CColorsPSPage final : public CDocPage {
       const uint32_t colour = AsU32(ToObj(m_pDoc, MSG_EntGetColor, MpU32(static_cast<uint32_t>(d.role))));
       opened = MakeDlgColorSelect(m_pDoc, this, colour, c);
     } else {
-      const MSGID request = d.kind == Kind::Layer    ? MSG_LayerSelectDlg
-                            : d.kind == Kind::LStyle ? MSG_LSSelectDlg
-                            : d.kind == Kind::Font   ? MSG_FontTblSelectDlg
-                                                     : MSG_FSSelectDlg;
+      const MSGID request = SelectDlgRequest(d.kind);
       MSGS_SelectDlg q{m_grid.Ctl(), r->x, r->y, CurId(d.kind), 0, this, c};
       opened = static_cast<IMObject*>(ToObj(m_pDoc, request, MpPtr(&q)));
     }

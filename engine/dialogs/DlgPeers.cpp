@@ -43,7 +43,7 @@ void Alert(uint32_t item) {
 void PopupRowMenu(IControl* grid, IMObject* answer, const MSGS_GrdCellButton* at, IMObject* doc,
                   uint32_t menu) {
   MSGS_WMgrPopupMenuRC q{
-      grid, answer, at->x, at->y, AsU32(ToObj(doc, MSG_DocFileGetMenuSet)), static_cast<int32_t>(menu)};
+      grid, answer, at->x, at->y, AsInt(ToObj(doc, MSG_DocFileGetMenuSet)), static_cast<int32_t>(menu)};
   ToSlot(hWinMgr, MSG_WMgrPopupMenuRC, MpPtr(&q));
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "VelCmds.h"
+#include "tarnw/DocMgr.h"  // the framework's file dialog ids
 
 namespace velcmds {
 
@@ -37,10 +38,9 @@ enum : MSGID {
   MSG_GridGetCur = 13316,
   MSG_GridSnap = 13353,
   MSG_GridSnapPt3 = 13354,
-  MSG_EntStartTextEdit = 2835,
-  MSG_DlgFileNameOk = 17253,
-  MSG_DlgFileNameCancel = 17254,
-  MSG_DMgrFileNameDlg = 26056,
+  MSG_DlgFileNameOk = MSG_DlgFileDone,
+  MSG_DlgFileNameCancel = MSG_DlgFileCancel,
+  MSG_DMgrFileNameDlg = MSG_DMgrFileDlg,
 };
 static_assert(MSG_SSForEach == 10248 && MSG_SSEachItem == 10249);
 

@@ -14,7 +14,6 @@ enum : MSGID {
   MSG_DocFileMakeFromText = 26443,
   MSG_SvcStrNICmp = 1567,
 };
-static_assert(MSG_DMgrFileNameDlg == MSG_DMgrFileDlg && MSG_DlgFileNameOk == MSG_DlgFileDone);
 
 // The image size the commands accept per side.
 constexpr int32_t kMinSide = 1;

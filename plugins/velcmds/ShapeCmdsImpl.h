@@ -41,7 +41,6 @@ enum : uint32_t {
 // Ids of the document, the entities, the sound service and the managers.
 enum : MSGID {
   MSG_EntSetParam = 2872,
-  MSG_EntStartTextEdit = 2835,
   MSG_DocFileCanMake = 26398,
   MSG_DocFileAssignId = 26400,
   MSG_DocFileGetToolMode = 26501,

@@ -36,6 +36,7 @@ enum : MSGID {
   MSG_DocFileMakeEntity = 26399,
   MSG_DocFileRedrawEnt = 26451,
   MSG_EntSetAngle = 2860,
+  MSG_EntStartTextEdit = 2835,  // posted through the main queue: the entity opens its text editor
   MSG_EntSetQRot = 2880,
 };
 

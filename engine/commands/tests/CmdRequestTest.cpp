@@ -276,7 +276,7 @@ TEST_F(CmdRequestTest, ValueRequests) {
     const char16_t* keyword;
     std::vector<const char16_t*> lines;
     MSGID reply;
-    double v, w, x, y;
+    double v = 0, w = 0, x = 0, y = 0;
   } cases[] = {
       {u"$REQINT", {u"12"}, MSG_CmdInt, 12},
       {u"$REQINT", {u"twelve"}, MSG_CmdBreak, 0},

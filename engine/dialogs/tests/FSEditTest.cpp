@@ -1,6 +1,8 @@
 // The fill-style editors and the segment-length line style editor over
 // stand-in styles whose records they change in place.
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <numbers>
 
 #include "dialogs/tests/DlgDocTestImpl.h"
@@ -68,8 +70,6 @@ class StyleEditTest : public DocDlgTest {
   IDlgCtl* h = nullptr;
 };
 
-IFStyleIB* AsFS(IMObject* o) { return static_cast<IFStyleIB*>(o); }
-
 TEST_F(StyleEditTest, BrushBitsToggleThePatternAndRestoreBringsItBack) {
   Style<FSBRUSHDATA> style(2);
   for (int i = 0; i < 8; ++i) style.rec.pattern[i] = static_cast<uint8_t>(0x11 * i);
@@ -133,7 +133,11 @@ TEST_F(StyleEditTest, OpenFSEditorOpensTheEditorOfTheStylesKind) {
     // A record large enough for every kind, its pointers null but the name.
     Style<FSSYMDATA> style(c.kind);
     IArray* sets = c.kind == 3 ? MakeArray(sizeof(FSHATCHSET), 4, alignof(FSHATCHSET)) : nullptr;
-    if (sets) reinterpret_cast<FSHATCHDATA*>(&style.rec)->sets = sets;
+    // The hatch editor reads its sets where the symbol record keeps its symbol's
+    // name: copied there as bytes, the record being of the other type.
+    if (sets)
+      std::memcpy(reinterpret_cast<unsigned char*>(&style.rec) + offsetof(FSHATCHDATA, sets), &sets,
+                  sizeof sets);
     IDialog* dlg = OpenFSEditor(&style, &caller);
     ASSERT_NE(dlg, nullptr) << c.kind;
     IDlgCtl* host = dlg->DlgGetCtl();

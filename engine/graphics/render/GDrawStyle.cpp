@@ -2,9 +2,6 @@
 // fill painters, the document, and clearing.
 #include "graphics/render/GDrawImpl.h"
 
-#pragma weak MakeCGDirectLStyle
-#pragma weak MakeCGDirectFStyle
-
 void* CGDraw::MsgStyle(MSGID idMsg, MPPTR mp, bool* handled) {
   *handled = true;
   switch (idMsg) {
@@ -119,7 +116,7 @@ void CGDraw::SetLStyle(const void* rec) {
     m_pDash = nullptr;
     return;
   }
-  if (!m_pDirectL && &MakeCGDirectLStyle != nullptr) m_pDirectL = MakeCGDirectLStyle();
+  if (!m_pDirectL) m_pDirectL = MakeCGDirectLStyle();
   if (!m_pDirectL) return;
   m_pDirectL->Msg(MSG_GPSetStyleDoc, MpPtr(m_pStyleDoc));
   m_pDirectL->Msg(MSG_LSSetData, MpPtr(rec));
@@ -154,7 +151,7 @@ void CGDraw::SetFStyle(const void* rec) {
     m_fill = {};
     return;
   }
-  if (!m_pDirectF && &MakeCGDirectFStyle != nullptr) m_pDirectF = MakeCGDirectFStyle();
+  if (!m_pDirectF) m_pDirectF = MakeCGDirectFStyle();
   if (!m_pDirectF) return;
   m_pDirectF->Msg(MSG_GPSetStyleDoc, MpPtr(m_pStyleDoc));
   m_pDirectF->Msg(MSG_FSSetData, MpPtr(rec));

@@ -200,9 +200,10 @@ class OpsTest : public ::testing::Test {
     auto* md = GPObj<IMetadata>(hMetadata);
     for (const auto& [name, p] : pts)
       EXPECT_TRUE(md->MDMObjSetData(e, name, const_cast<GPOINT2D*>(&p), ENTDATA_GPOINT2D));
-    if (radius >= 0)
+    if (radius >= 0) {
       EXPECT_TRUE(md->MDMObjSetData(e, u"radius", &radius, ENTDATA_DBL) ||
                   md->MDMObjSetData(e, u"radius", &radius, ENTDATA_DIST));
+    }
     e->Msg(MSG_DbSetTemp, MpBool(false));
     static_cast<IMObject*>(d)->Msg(draftops::MSG_DocFileAssignId, MpPtr(e));
     return e;

@@ -20,6 +20,14 @@
 
 namespace vctest {
 
+// A canvas that shows one document: the commands take their document from it.
+class DocCanvas : public IMObject {
+ public:
+  void* Msg(MSGDISPATCH) override { return idMsg == MSG_CtlGetDoc ? doc : nullptr; }
+  void Release() override {}
+  IMObject* doc = nullptr;
+};
+
 // Answers the module slot it is given; records the keywords it is handed.
 class SlotXP : public IMObject {
  public:

@@ -10,14 +10,6 @@
 
 namespace vctest {
 
-// The canvas the commands take their document from.
-class DocCanvas : public IMObject {
- public:
-  void* Msg(MSGDISPATCH) override { return idMsg == MSG_CtlGetDoc ? doc : nullptr; }
-  void Release() override {}
-  IMObject* doc = nullptr;
-};
-
 // A document manager whose current and active document is the drawing.
 class OneDocMgr : public IMObject {
  public:

@@ -12,14 +12,6 @@
 
 namespace vctest {
 
-// A canvas that shows one document.
-class DocCanvas : public IMObject {
- public:
-  void* Msg(MSGDISPATCH) override { return idMsg == MSG_CtlGetDoc ? static_cast<void*>(doc) : nullptr; }
-  void Release() override {}
-  IMObject* doc = nullptr;
-};
-
 // The page-layout objects as the commands see them: attributes by name, a
 // class code, and nothing written to a file.
 class BoxStandIn : public veldb::CVelEntity {

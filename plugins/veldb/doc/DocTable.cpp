@@ -11,8 +11,6 @@
 
 namespace veldb {
 
-static_assert(MSG_CtlItemSelected == MSG_CtlPopupSelDone);
-
 namespace {
 
 // The message block each kind answers.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "doc/DocFileMsgs.h"
 #include "entities/VelSpline.h"
 
 namespace veldb {
@@ -69,11 +70,11 @@ bool ArrowEndHead(const GPOINT2D* nodes, uint32_t n, GPOINT2D* tip, double* angl
 
 namespace veldb {
 
-// What the arrow asks of its document: the arrow defaults of a new arrow,
-// and the drawing of one arrowhead.
+// What the arrow asks of its document: the arrow defaults of a new arrow
+// (MSG_DocFileGetArrowDefs, the document's ASTY), and the drawing of one
+// arrowhead.
 enum : MSGID {
   MSG_DocFileDrawArrowHead = 26452,  // MSGS_DocFileDrawArrowHead*
-  MSG_DocFileGetArrowDefs = 26473,   // the document's ASTY
 };
 struct MSGS_DocFileDrawArrowHead {
   IGeoProc* gp;

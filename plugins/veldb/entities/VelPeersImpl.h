@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "tarnc.h"
+#include "tarnw/DocMgr.h"  // the document ids the framework declares
 
 class IStr;
 
@@ -18,12 +19,10 @@ enum : MSGID {
   // The drawing header and the document.
   MSG_HdrGetCurAttrs = 4888,  // ENTPROPS* to fill
   MSG_DragIdOffset = 5121,
-  MSG_DocFileSetChanged = 26375,
   MSG_DocFileMakeEntity = 26399,  // MSGS_DocFileMakeEntity*
   MSG_DocFileAssignId = 26400,    // the object: gives it the next id, answers the id
   MSG_DocFileRaiseIdCounter = 26401,
   MSG_DocFileIsPrinting = 26440,
-  MSG_DocFileInvalidate = 26449,
   MSG_DocFileRedrawEnt = 26451,  // MSGS_DocFileRedrawEnt*
   MSG_DocFileSetBkColor = 26471,
   MSG_DocFileGetBkColor = 26472,

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "doc/DocFileMsgs.h"  // what the containers ask of the drawing document
 #include "entities/VelClasses.h"
 #include "entities/VelEntity.h"
 #include "file/RecWriter.h"
@@ -26,20 +27,6 @@ inline constexpr uint32_t kTypeGroup = 10;
 inline constexpr uint32_t kTypeSymDef = 11;
 inline constexpr uint32_t kTypeSymRef = 12;
 inline constexpr int32_t kMaxSymbolNesting = 32;
-
-// What the containers ask of the drawing document.
-enum : MSGID {
-  MSG_DocFileSymDefDeleted = 26482,  // the definition going away
-  MSG_DocFileFindSymDef = 26483,     // const char16_t* name: the definition, compared without case
-  MSG_DocFileMarkUsed = 26484,
-  MSG_DocFileGetSymDefList = 26390,  // the "Symbol Definitions" list
-  MSG_DocFileImportEntity = 26418,   // MSGS_DocFileImportEntity*: the copy
-};
-struct MSGS_DocFileImportEntity {
-  IEntity* object;   // of another document
-  IMObject* parent;  // null: the insertion list
-};
-static_assert(sizeof(MSGS_DocFileImportEntity) == 16 && offsetof(MSGS_DocFileImportEntity, parent) == 8);
 
 // The bodies after the common header.
 struct SymDefBody {

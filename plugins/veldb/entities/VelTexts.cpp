@@ -475,13 +475,13 @@ void* CVelMText::Msg(MSGDISPATCH) {
       return IM_RTN_NOTHING;
     case MSG_ScriptRunText:
       if (FindAction(u"EDITTEXT;\0", MPARMPTR(const char16_t*)) == 1)
-        return EditInDialog(velpeer::MSG_DocFileInvalidate);
+        return EditInDialog(MSG_DocFileInvalidate);
       return CDbEntity::Msg(idMsg, mp);
-    case velpeer::MSG_DocFileInvalidate:
+    case MSG_DocFileInvalidate:
       // The dialog's change notice: the text is taken and the views repainted.
       TakeEditedText(MPARMPTR(IStr*));
       Msg(MSG_EntDataChanged, MpPtr(&m_text));
-      return ToObj(DocObj(), velpeer::MSG_DocFileInvalidate, mp);
+      return ToObj(DocObj(), MSG_DocFileInvalidate, mp);
     case MSG_EntResizeStart:
       return RtnBool(ResizeStart(MPARMPTR(MOUSEPKT*), m_t.box, ppt3Csr));
     case MSG_EntResizeTo:
@@ -608,7 +608,7 @@ void* CVelPText::Msg(MSGDISPATCH) {
       }
       return IM_RTN_NOTHING;
     case MSG_QuickEdited:
-      return ToObj(DocObj(), velpeer::MSG_DocFileInvalidate, mp);
+      return ToObj(DocObj(), MSG_DocFileInvalidate, mp);
     case MSG_MDMEnumDataEx:
       if (const auto* r = MPARMPTR(const MSGS_MDMEnumData*); r && r->svc) {
         MDPARM p{r->ctx, nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0};
@@ -784,12 +784,12 @@ void* CVelPText::OnRunText(const char16_t* text) {
       if (m_t.outline)
         ToObj(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&redraw));
       else
-        ToObj(DocObj(), velpeer::MSG_DocFileInvalidate, 0);
+        ToObj(DocObj(), MSG_DocFileInvalidate, 0);
       return RtnBool(true);
     case kAutosize:
       m_t.autosize = m_t.autosize ? 0 : 1;
       Msg(MSG_EntDataChanged, 0);
-      ToObj(DocObj(), velpeer::MSG_DocFileInvalidate, 0);
+      ToObj(DocObj(), MSG_DocFileInvalidate, 0);
       return RtnBool(true);
     case kQuickEdit:
       MakeDlgEntQuickEdit(Ent(), DocObj());

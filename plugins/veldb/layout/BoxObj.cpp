@@ -52,7 +52,7 @@ void CVelBoxObj::Redraw() {
   velpeer::ToObj(DocObj(), velpeer::MSG_DocFileRedrawEnt, MpPtr(&r));
 }
 
-void CVelBoxObj::RepaintAll() { velpeer::ToObj(DocObj(), velpeer::MSG_DocFileInvalidate, 0); }
+void CVelBoxObj::RepaintAll() { velpeer::ToObj(DocObj(), MSG_DocFileInvalidate, 0); }
 
 bool CVelBoxObj::IsHolderMsg(MSGID idMsg) {
   switch (idMsg) {

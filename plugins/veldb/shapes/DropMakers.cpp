@@ -140,7 +140,7 @@ void RedrawNew(IDocFile* doc, IMObject* o) {
     velpeer::MSGS_DocFileRedrawEnt r{drawn, 1};
     velpeer::ToObj(AsObj(doc), velpeer::MSG_DocFileRedrawEnt, MpPtr(&r));
   } else {
-    velpeer::ToObj(AsObj(doc), velpeer::MSG_DocFileInvalidate, 0);
+    velpeer::ToObj(AsObj(doc), MSG_DocFileInvalidate, 0);
   }
 }
 

@@ -125,7 +125,7 @@ void* CVelGSLink::Msg(MSGDISPATCH) {
       }
       return RtnBool(false);
     case MSG_DlgEntEdited:
-      velpeer::ToObj(DocObj(), velpeer::MSG_DocFileInvalidate, 0);
+      velpeer::ToObj(DocObj(), MSG_DocFileInvalidate, 0);
       return IM_RTN_NOTHING;
     case MSG_ScriptRunText:
       return OnDfltScriptText(MPARMPTR(const char16_t*));

@@ -391,7 +391,7 @@ void* CVelImageObj::OnCommand(const char16_t* text) {
           m_image = fresh;
           m_png.clear();
           Msg(MSG_EntDataChanged, MpPtr(&m_image));
-          velpeer::ToObj(DocObj(), velpeer::MSG_DocFileInvalidate, 0);
+          velpeer::ToObj(DocObj(), MSG_DocFileInvalidate, 0);
         }
         m_loadFailed = 0;
       }

@@ -527,7 +527,7 @@ void* CVelXLink::OnCommand(const char16_t* text) {
 
 void CVelXLink::ConvertToImage() {
   velpeer::ToObj(pgp[hDbMasterList], MSG_DbMLMarkUndo, 0);
-  velpeer::ToObj(DocObj(), velpeer::MSG_DocFileSetChanged, 0);
+  velpeer::ToObj(DocObj(), MSG_DocFileSetChanged, 0);
   velpeer::MSGS_DocFileMakeEntity make{kCodeImageObj, nullptr};
   auto* made = static_cast<IMObject*>(velpeer::ToObj(DocObj(), velpeer::MSG_DocFileMakeEntity, MpPtr(&make)));
   auto* img = dynamic_cast<CVelImageObj*>(made);

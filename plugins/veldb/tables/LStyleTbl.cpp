@@ -328,7 +328,9 @@ std::unique_ptr<CVelEntry> CVelLStyleTbl::MakeEntry(uint32_t kind) {
 
 uint32_t CVelLStyleTbl::NestedKind(const uint8_t* body, size_t size, uint32_t) const {
   if (size < 3) return 0;
-  return body[2] == 0 ? kKindLStyle0 : body[2] == 1 ? kKindLStyle1 : 0;
+  if (body[2] == 0) return kKindLStyle0;
+  if (body[2] == 1) return kKindLStyle1;
+  return 0;
 }
 
 CVelLStyle* CVelLStyleTbl::Add(int32_t kind, std::u16string_view name, uint32_t flags) {

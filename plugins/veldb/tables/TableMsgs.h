@@ -10,6 +10,7 @@
 #include "tarnc/ObjectModel.h"
 #include "tarnc/PaletteMgr.h"
 #include "tarne/DbEntity.h"
+#include "tarnw/Popups.h"
 
 namespace veldb {
 
@@ -159,7 +160,7 @@ enum : MSGID {
 
 // The answer of a selection popup, as the style tables' new-style popup
 // gives it (MSGS_CtlPopupSelDone: the item, the requester, the item list).
-enum : MSGID { MSG_CtlItemSelected = 16695 };
+enum : MSGID { MSG_CtlItemSelected = MSG_CtlPopupSelDone };
 
 // Add records of the style tables.
 struct MSGS_FSAdd {

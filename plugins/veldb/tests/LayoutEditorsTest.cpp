@@ -176,11 +176,11 @@ TEST_F(LayoutEditorsTest, TheCalendarsNameFollowsItsEditor) {
   cal->Msg(MSG_EntClearText, 0);
   EXPECT_EQ(cal->m_name.Get(), u"");
   // Each change the editor reports becomes the name and repaints.
-  const size_t repaints = doc.Count(velpeer::MSG_DocFileInvalidate);
+  const size_t repaints = doc.Count(MSG_DocFileInvalidate);
   MRef<IStr> typed(MakeStr(u"Night shifts"));
   cal->Msg(MSG_DocFileInvalidate, MpPtr(typed.get()));
   EXPECT_EQ(cal->m_name.Get(), u"Night shifts");
-  EXPECT_EQ(doc.Count(velpeer::MSG_DocFileInvalidate), repaints + 1);
+  EXPECT_EQ(doc.Count(MSG_DocFileInvalidate), repaints + 1);
 }
 
 TEST_F(LayoutEditorsTest, ALinksImageNameIsReadOnlyFromAPictureFile) {

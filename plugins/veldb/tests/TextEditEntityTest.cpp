@@ -48,8 +48,11 @@ TEST_F(TextEditEntityTest, EditTextWorksOnAReplacingCopy) {
     // The dialog's text reaches the copy, which redraws or has the views
     // repainted.
     IStr* typed = MakeStr(u"abc and more");
-    const size_t before = doc.Count(velpeer::MSG_DocFileInvalidate);
-    now->Msg(c.code == kCodeText2 ? MSG_DlgTextChanged : velpeer::MSG_DocFileInvalidate, MpPtr(typed));
+    const size_t before = doc.Count(MSG_DocFileInvalidate);
+    if (c.code == kCodeText2)
+      now->Msg(MSG_DlgTextChanged, MpPtr(typed));
+    else
+      now->Msg(MSG_DocFileInvalidate, MpPtr(typed));
     typed->Release();
     auto* text = static_cast<IStr*>(now->Msg(MSG_EntGetText, 0));
     const char16_t* got = c.code == kCodeText2 && text ? text->StrPtr() : nullptr;
@@ -59,7 +62,7 @@ TEST_F(TextEditEntityTest, EditTextWorksOnAReplacingCopy) {
       EXPECT_EQ(ToUtf8(static_cast<CVelText2*>(now)->m_t.text), "abc and more");
     } else {
       EXPECT_EQ(ToUtf8(static_cast<CVelMText*>(now)->m_t.text), "abc and more");
-      EXPECT_EQ(doc.Count(velpeer::MSG_DocFileInvalidate), before + 1);
+      EXPECT_EQ(doc.Count(MSG_DocFileInvalidate), before + 1);
     }
     // The dialog's end is one more change notice; the copy stays.
     now->Msg(MSG_DlgEnd, 0);

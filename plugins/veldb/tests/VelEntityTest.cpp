@@ -73,7 +73,7 @@ TEST_F(VelEntityTest, ColoursByRole) {
   MSGS_EntSetColor bk{0xFF101010, 4};
   line->Msg(MSG_EntSetColor, MpPtr(&bk));
   EXPECT_EQ(doc.Last(velpeer::MSG_DocFileSetBkColor), 0xFF101010u);
-  EXPECT_EQ(doc.Count(velpeer::MSG_DocFileInvalidate), 1u);
+  EXPECT_EQ(doc.Count(MSG_DocFileInvalidate), 1u);
 }
 
 TEST_F(VelEntityTest, FrameSizes) {

@@ -209,8 +209,9 @@ TEST_F(VelFileTest, DamagedRecordsAreRefusedNeverReadPast) {
         CBDScan s(rec.data(), rec.size());
         const bool read = fresh->ReadRecord(s, version, DefaultRecCtx());
         if (version == 49 && cut >= frame && cut < whole.size() &&
-            AsInt(e->Msg(MSG_DocFileBodySize, 49)) > 0 && code != kCodeMPoly2 && code != kCodeMPoly3)
+            AsInt(e->Msg(MSG_DocFileBodySize, 49)) > 0 && code != kCodeMPoly2 && code != kCodeMPoly3) {
           EXPECT_FALSE(read) << code << " cut at " << cut;
+        }
       }
       for (int round = 0; round < 200; ++round) {
         std::vector<uint8_t> rec = whole;

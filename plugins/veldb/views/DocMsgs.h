@@ -1,38 +1,21 @@
-// Ids of the document block (MSGC_DOCFILE) and the view block (MSGC_VIEW)
-// that the sheets and views send or answer.
+// Ids of the view block (MSGC_VIEW) that the sheets and views send or
+// answer; the document's own ids, and the view ids the document uses, are
+// those of doc/DocFileMsgs.h.
 #pragma once
 
+#include "doc/DocFileMsgs.h"
 #include "tarnc/ObjectModel.h"
 #include "tarnw/DocMgr.h"  // the ids the document manager shares
 
 namespace veldb {
 
 enum : MSGID {
-  MSG_DocFileGetEntList = 26388,
-  MSG_DocFileGetViewList = 26392,
-  MSG_DocFileViewClosed = 26430,
-  MSG_DocFileIsPrinting = 26440,
-  MSG_DocFileRedraw = 26450,
-  MSG_DocFileRedrawEnt = 26451,
-  MSG_DocFileGetBkColor = 26472,
-  MSG_DocFileDrawCsr = 26533,
-  MSG_DocFileGetCurSheet = 26541,
-  MSG_DocFileSetCurSheet = 26542,
-  MSG_DocFileSetDefSheet = 26545,
-};
-
-enum : MSGID {
   MSG_ViewRegen = 26625,
-  MSG_ViewGetGDraw = 26626,
   MSG_ViewGetState = 26627,
-  MSG_ViewClose = 26629,
   MSG_ViewGetExtents = 26630,
   MSG_ViewSetDispOpt1 = 26632,
   MSG_ViewSetRenderer = 26633,
-  MSG_ViewSetZoomKind = 26634,
   MSG_ViewSetDispOpt2 = 26635,
-  MSG_ViewSetGrid = 26636,
-  MSG_ViewGetGrid = 26637,
   // 26639 to 26642 (object id and object shown) are the processors' too.
   MSG_ViewDrawTo = 26643,
   MSG_ViewSetState = 26644,

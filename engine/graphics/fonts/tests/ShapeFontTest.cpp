@@ -118,7 +118,7 @@ TEST(ShapeFont, SubshapeAccentAndDegreeSign) {
 // bounded; each case draws what it can and ends.
 TEST(ShapeFont, DamagedProgramsEnd) {
   Bytes push33(33, 0x05);
-  push33.insert(push33.end(), {0x08, 0x01, 0x00, 0x00});
+  for (uint8_t b : {0x08, 0x01, 0x00, 0x00}) push33.push_back(b);
   struct Case {
     const char* what;
     Bytes file;

@@ -172,7 +172,10 @@ TEST_F(SmallDialogsTest, TextsStayWithinTheirControls) {
       IControl* ctl = DlgChild(host, id);
       ASSERT_NE(ctl, nullptr) << id;
       const bool label = AsU32(ctl->Msg(MSG_DbOType, 0)) == CTLTYPE_LABEL;
-      ctl->Msg(label ? MSG_LblSetText : MSG_BtnSetText, MpPtr(u""));
+      if (label)
+        ctl->Msg(MSG_LblSetText, MpPtr(u""));
+      else
+        ctl->Msg(MSG_BtnSetText, MpPtr(u""));
       std::vector<uint32_t> after = picture();
       int32_t left = width, right = -1;
       for (size_t i = 0; i < after.size(); ++i)
