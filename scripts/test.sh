@@ -4,8 +4,10 @@
 # fuzz targets' entry points also replay their seeds), and optimised as the
 # program ships (with the benchmarks). The threaded tests (message queue,
 # timers) run once more under ThreadSanitizer, in a build of those test
-# programs only. Last the format is checked. The builds carry no debug
-# information beyond line tables, and each step prints its wall and CPU time.
+# programs only. Last the format is checked. The builds are unity builds (a
+# batch of files compiled as one, cmake/Unity.cmake) that treat warnings as
+# errors and carry no debug information beyond line tables; each test suite
+# runs in a process of its own; each step prints its wall and CPU time.
 #   BUILD_DIR  where the builds go (default build/ci)
 #   JOBS       parallel jobs (default: every core)
 set -euo pipefail
@@ -13,7 +15,11 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 root=${BUILD_DIR:-build/ci}
 jobs=${JOBS:-$(nproc)}
-common=(-G Ninja -DVELMORA_TESTS=ON -DVELMORA_HAVE_GZ=OFF)
+# Tests that wait on the X server or on timers leave a core idle: run a few
+# more of them than there are cores.
+test_jobs=${TEST_JOBS:-$((jobs < 2 ? 4 : jobs * 2))}
+common=(-G Ninja -DVELMORA_TESTS=ON -DVELMORA_HAVE_GZ=OFF -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
+  -DVELMORA_WERROR=ON)
 if command -v ccache >/dev/null; then
   common+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
@@ -71,9 +77,9 @@ tsan_run() {
 
 step "AddressSanitizer and UndefinedBehaviorSanitizer: build" asan_build
 step "AddressSanitizer and UndefinedBehaviorSanitizer: tests and fuzz seeds" \
-  ctest --test-dir "$root/asan" --output-on-failure -j "$jobs"
+  ctest --test-dir "$root/asan" --output-on-failure -j "$test_jobs"
 step "optimised build with the benchmarks: build" rel_build
-step "optimised build: tests" ctest --test-dir "$root/rel" --output-on-failure -j "$jobs"
+step "optimised build: tests" ctest --test-dir "$root/rel" --output-on-failure -j "$test_jobs"
 step "ThreadSanitizer: build of the message queue and timer tests" tsan_build
 step "ThreadSanitizer: the message queue and the timers" tsan_run
 step "format" scripts/format-check.sh
