@@ -459,12 +459,22 @@ class _Tables:
 
     def __init__(self):
         self.t = {}
+        # the number index of a table made with its defaults: an entry's own
+        # number need not be the one it is found under
+        self.index = {}
         self.current = {}
         self.colours = None
         self.unknown = []
 
     def entry_by_number(self, kind, n):
+        if kind in self.index:
+            return self.index[kind].get(n)
         return _by(self.t.get(kind, []), "number", n)
+
+    def no_fill(self):
+        """The fill style numbers without a style map to: the last hollow one."""
+        hollow = [e for e in self.t.get("fill_styles", []) if e.get("kind") == "hollow"]
+        return hollow[-1] if hollow else None
 
     def entry_by_id(self, kind, i):
         if i is None:
@@ -479,8 +489,10 @@ DEFAULT_TABLES = {
                 "protected": True, "no_print": False},
                {"name": "STANDARD", "number": 1, "level": 0, "hidden": False, "locked": False,
                 "protected": True, "no_print": False}],
-    "fill_styles": [{"name": "No Fill", "number": 0, "kind": "hollow", "flags": 3},
-                    {"name": "Solid", "number": 1, "kind": "solid", "flags": 3}],
+    # the two fill styles carry the first numbers of the table's count (256
+    # and 257) but are found under 0 and 1 (DEFAULT_REGISTERED)
+    "fill_styles": [{"name": "No Fill", "number": 256, "kind": "hollow", "flags": 3},
+                    {"name": "Solid", "number": 257, "kind": "solid", "flags": 3}],
     "line_styles": [{"name": "Solid", "number": 0, "kind": 0, "flags": 3, "repeats": 1,
                      "bits": 1, "pattern": "0xFFFFFFFF", "scale": 1.0},
                     {"name": "No Outline", "number": 1, "kind": 0, "flags": 3, "repeats": 1,
@@ -489,6 +501,11 @@ DEFAULT_TABLES = {
               {"name": "smooth.fnt", "number": 1, "kind": 0, "flags": 1},
               {"name": "simplex.shx", "number": 2, "kind": 2, "flags": 1}],
 }
+# the numbers a table made with its defaults finds its entries under
+DEFAULT_REGISTERED = {"layers": {0: "MERGE", 1: "STANDARD"},
+                      "fill_styles": {0: "No Fill", 1: "Solid"},
+                      "line_styles": {0: "Solid", 1: "No Outline"},
+                      "fonts": {0: "Arial", 1: "smooth.fnt", 2: "simplex.shx"}}
 DEFAULT_CURRENT = {"grids": "Rectangular", "layers": "STANDARD", "fill_styles": "No Fill",
                    "line_styles": "Solid", "fonts": "Arial"}
 
@@ -535,6 +552,9 @@ def _finish_tables(tables, version):
         if kind not in tables.t:
             tables.t[kind] = [dict(e, id=None) for e in entries]
             tables.current[kind] = ("name", DEFAULT_CURRENT[kind])
+            if kind in DEFAULT_REGISTERED:
+                tables.index[kind] = {n: _by(tables.t[kind], "name", name)
+                                      for n, name in DEFAULT_REGISTERED[kind].items()}
     layers = tables.t["layers"]
     if tables.entry_by_number("layers", 0) is None:
         layers.insert(0, dict(DEFAULT_TABLES["layers"][0], protected=False, id=None,
@@ -620,7 +640,7 @@ def _fill(tables, h, version, legacy):
         if "style" in f:
             e = tables.entry_by_id("fill_styles", f["style"])
         else:
-            e = tables.entry_by_number("fill_styles", f.get("style_number", 0))
+            e = _fill_style_by_number(tables, f.get("style_number", 0))
         return {"style": e["name"] if e else None, "colour": hexc(colour)}
     number = h["fill_style_number"]
     flt = h["float22"] if version >= 25 else h["float"]
@@ -629,9 +649,13 @@ def _fill(tables, h, version, legacy):
     colour = convert_colour(h["fill_colour"], legacy)
     if colour == 0:
         return None
-    e = (tables.entry_by_number("fill_styles", number)
-         or tables.entry_by_number("fill_styles", 0))
+    e = _fill_style_by_number(tables, number)
     return {"style": e["name"] if e else None, "colour": hexc(colour)}
+
+
+def _fill_style_by_number(tables, number):
+    # a number without a style names the "No Fill" style
+    return tables.entry_by_number("fill_styles", number) or tables.no_fill()
 
 
 def _font_name(tables, stored, version):

@@ -270,6 +270,23 @@ def _v25_sheet(name, flags):
                        0) + body
 
 
+def _v25_filled(fill_number, fill_colour):
+    """A v25 file holding one circle filled with the style of that number."""
+    body = struct.pack("<3d", 0.0, 0.0, 1.0)
+    rec = struct.pack("<IBBIIHHHHfHI", 32 + len(body), 6, 0, 0x0000FF, fill_colour,
+                      fill_number, 0, 0, 1, 0.0, 0, 0) + body
+    return _v25_file([rec])
+
+
+def _v42_filled(fill_number, fill_colour):
+    """A v42 file holding one circle whose fill chunk names a style number."""
+    body = struct.pack("<3d", 0.0, 0.0, 1.0)
+    chunk = struct.pack("<IIHI", 14, 256, fill_number, fill_colour)
+    rest = chunk + struct.pack("<I", 0) + body
+    rec = struct.pack("<IHIIII", 22 + len(rest), 6, 0xFF0000FF, 0, 1, 7) + rest
+    return velfile.build_header(42) + rec
+
+
 BEGIN, END = struct.pack("<IB", 5, 0), struct.pack("<IB", 5, 1)
 
 
@@ -304,6 +321,32 @@ class TestLoaderPlacement(unittest.TestCase):
                          ["Arial", "smooth.fnt", "simplex.shx"])
         self.assertEqual(d["sheets"][0]["entities"][0]["layer"], "STANDARD")
         self.assertEqual(d["current"]["layers"], "STANDARD")
+
+    def test_default_entries_numbers(self):
+        # the numbers the made entries carry; the fill styles are found under
+        # 0 and 1 although they carry 256 and 257
+        d = oldgen.describe_bytes(_v25_file([]))
+        numbers = {kind: [(e["name"], e.get("number")) for e in d["tables"][kind]]
+                   for kind in ("layers", "fill_styles", "line_styles", "fonts")}
+        self.assertEqual(numbers, {
+            "layers": [("MERGE", 0), ("STANDARD", 1)],
+            "fill_styles": [("No Fill", 256), ("Solid", 257)],
+            "line_styles": [("Solid", 0), ("No Outline", 1)],
+            "fonts": [("Arial", 0), ("smooth.fnt", 1), ("simplex.shx", 2)]})
+        self.assertEqual(d["current"]["fill_styles"], "No Fill")
+
+    def test_default_fill_styles_by_number(self):
+        # a file without a fill-style table: the number an entity names is
+        # looked up in the made table's index; a number without a style
+        # gives "No Fill"
+        cases = [(1, "Solid"), (0x100, "No Fill"), (0x101, "No Fill"), (2, "No Fill")]
+        for version in (25, 42):
+            for number, style in cases:
+                with self.subTest(version=version, number=number):
+                    maker = _v25_filled if version == 25 else _v42_filled
+                    d = oldgen.describe_bytes(maker(number, 0x00FF00))
+                    fill = d["sheets"][0]["entities"][0]["fill"]
+                    self.assertEqual(fill["style"], style)
 
 
 class TestCommandLine(unittest.TestCase):
