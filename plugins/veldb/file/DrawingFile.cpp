@@ -373,10 +373,11 @@ bool DrawingSaveFile::Commit(bool backup, std::string* message) {
   if (::rename(m_temp.c_str(), m_path.c_str()) != 0) return Fail(Errno("Cannot replace", m_path), message);
   m_open = false;
   SyncFolder(m_path);
-  // What is under the name now must be what was written; the lock, held
-  // until then, keeps the next save of the stem from replacing it first.
-  struct stat st;
-  const bool whole = ::stat(m_path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) == m_written;
+  // The file the rename made the drawing must hold what was written. It is
+  // asked through the open file, not the name: a save of the same stem that
+  // starts after the rename may already have replaced what the name gives.
+  uint64_t size = 0;
+  const bool whole = m_out.Size(&size) && size == m_written;
   m_out.Close();
   if (!whole) {
     *message = "The saved drawing " + m_path + " does not have the size written.";

@@ -354,9 +354,7 @@ TEST_F(DrawingFileTest, ASaveHoldsItsTemporaryFile) {
 // save that answered success wrote (or the old one), and the backup is the
 // file as it was before the save that made it, never a second name of the
 // new file.
-// Disabled: under the sanitizers on a loaded machine one save in some thirty
-// rounds still fails otherwise than refused; the cause is not found yet.
-TEST_F(DrawingFileTest, DISABLED_SavesOfOneStemFromTwoProcesses) {
+TEST_F(DrawingFileTest, SavesOfOneStemFromTwoProcesses) {
   const std::string targets[2] = {Path("plan.vmdwg"), Path("plan.vmtpl")};
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE(round);

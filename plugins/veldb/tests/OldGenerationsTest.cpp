@@ -344,12 +344,9 @@ std::string PeerDescription(const std::string& path, std::string* why) {
 // what they can say, and only what both say is compared: a sheet the loader
 // made for entities that come before any sheet has no record in the
 // original, so the reader names no colour, layer, line style or pen for it,
-// while its save carries them.
-//
-// Known difference of the outside reader, until it is mended: for a
-// fill-style table the file lacks it numbers the made "No Fill" and "Solid"
-// 0 and 1, where the loader makes them 256 and 257 (and writes them as 0
-// and 1 only below version 40, where entities name fill styles by number).
+// while its save carries them. A file below version 40 stores the made "No
+// Fill" and "Solid" under the numbers entities of that version name them by,
+// 0 and 1, where a drawing that made them numbers them 256 and 257.
 std::string PeerDifferences(const std::string& original, const std::string& saved, std::string* why) {
   const std::string script =
       "import sys\nsys.path.insert(0, '" + std::string(VELMORA_SOURCE_DIR) +
@@ -364,11 +361,10 @@ std::string PeerDifferences(const std::string& original, const std::string& save
       "    if 'colour' not in sa:\n"
       "        for k in ('colour', 'layer', 'line_style', 'pen'):\n"
       "            sb.pop(k, None)\n"
-      "fa, fb = a['tables']['fill_styles'], b['tables']['fill_styles']\n"
-      "for ea, eb in zip(fa, fb):\n"
-      "    if (ea['name'], ea['number'], eb['number']) in "
-      "(('No Fill', 0, 256), ('Solid', 1, 257)):\n"
-      "        eb['number'] = ea['number']\n"
+      "if b.get('version', 49) < 40:\n"
+      "    for ea, eb in zip(a['tables']['fill_styles'], b['tables']['fill_styles']):\n"
+      "        if (ea['name'], ea['number'], eb['number']) in (('No Fill', 256, 0), ('Solid', 257, 1)):\n"
+      "            eb['number'] = ea['number']\n"
       "sys.stdout.write(''.join(x + '\\n' for x in oldgen.differences(a, b)) or 'same')\n";
   std::string out;
   if (!vtest::RunPython(script, "", &out, why, "the drawings are compared by the outside python3 reader"))
