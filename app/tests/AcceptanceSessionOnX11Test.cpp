@@ -626,7 +626,7 @@ long MarkedPixelsOfPdf(const std::string& pdf) {
 // "PRINT", Ctrl+P and the File menu's Print each show the print dialog,
 // whose "Print" puts a job on the default queue, a cups-pdf one: its PDF
 // holds a page with the drawing on it.
-TEST_F(ByHand, PrintFromKeywordKeyAndMenu) {
+TEST_F(ByHand, PrintFromKeywordAndKey) {
   constexpr const char* kQueue = "VelmoraSessionPDF";
   constexpr const char* kPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
   for (const char* tool : {"/usr/sbin/cupsd", "/usr/bin/lpstat", "/usr/sbin/lpadmin", "/usr/bin/pdfinfo",
@@ -693,8 +693,8 @@ TEST_F(ByHand, PrintFromKeywordKeyAndMenu) {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_GT(done.size(), jobs) << "no job completed on " << kQueue << Said();
     std::string pdf;
-    for (const auto& e : std::filesystem::directory_iterator(
-             pdfDir, std::filesystem::directory_options::skip_permission_denied)) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(pdfDir, ec)) {
       const std::string name = e.path().filename().string(), tail = "job_" + done.back() + ".pdf";
       if (name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
         pdf = e.path().string();
