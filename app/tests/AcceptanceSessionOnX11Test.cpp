@@ -5,10 +5,13 @@
 // saved and opened again in a new process. Each result is judged in the
 // saved file by the outside python3 reader. The cases share one server;
 // each starts its own program on a drawing of its own.
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "ProgramOnX11Impl.h"
 
@@ -591,14 +594,43 @@ bool SessionSchedulerUp() {
          out.find("not") == std::string::npos;
 }
 
+// The ids of the jobs the queue has completed, oldest first.
+std::vector<std::string> CompletedJobs(const std::string& queue) {
+  std::string out;
+  vtest::RunTool({"lpstat", "-W", "completed", "-o", queue}, "", &out);
+  std::vector<std::string> ids;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(queue + "-", 0) == 0)
+      ids.push_back(line.substr(queue.size() + 1, line.find(' ') - queue.size() - 1));
+  std::sort(ids.begin(), ids.end(),
+            [](const std::string& a, const std::string& b) { return std::stol(a) < std::stol(b); });
+  return ids;
+}
+
+// The marked pixels of a PDF's first page rendered in grey by pdftoppm; -1
+// when it could not be rendered.
+long MarkedPixelsOfPdf(const std::string& pdf) {
+  std::string pgm;
+  if (vtest::RunTool({"pdftoppm", "-r", "50", "-gray", "-singlefile", pdf}, "", &pgm) != 0) return -1;
+  std::istringstream in(pgm);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  if (!(in >> magic >> w >> h >> max) || magic != "P5" || w <= 0 || h <= 0) return -1;
+  in.get();
+  long marked = 0;
+  for (int i = 0, c; i < w * h && (c = in.get()) != EOF;) marked += c < 240, ++i;
+  return marked;
+}
+
 // "PRINT", Ctrl+P and the File menu's Print each show the print dialog,
-// whose OK puts a job on the default queue, a cups-pdf one: its PDF holds a
-// page with the drawing on it.
-TEST_F(ByHand, DISABLED_PrintFromKeywordAndKey) {
+// whose "Print" puts a job on the default queue, a cups-pdf one: its PDF
+// holds a page with the drawing on it.
+TEST_F(ByHand, PrintFromKeywordAndKey) {
   constexpr const char* kQueue = "VelmoraSessionPDF";
   constexpr const char* kPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
-  for (const char* tool :
-       {"/usr/sbin/cupsd", "/usr/bin/lpstat", "/usr/sbin/lpadmin", "/usr/bin/pdfinfo", kPpd})
+  for (const char* tool : {"/usr/sbin/cupsd", "/usr/bin/lpstat", "/usr/sbin/lpadmin", "/usr/bin/pdfinfo",
+                           "/usr/bin/pdftoppm", kPpd})
     ASSERT_EQ(::access(tool, F_OK), 0) << tool << " is missing: scripts/deps.sh installs cups, "
                                        << "printer-driver-cups-pdf and poppler-utils";
   if (!SessionSchedulerUp()) {
@@ -613,30 +645,63 @@ TEST_F(ByHand, DISABLED_PrintFromKeywordAndKey) {
                            "", &out),
             0)
       << out;
+  // cups-pdf writes into the PDF folder of the job's owner, this user.
+  const passwd* me = ::getpwuid(::getuid());
+  ASSERT_NE(me, nullptr);
+  const std::string pdfDir = std::string(me->pw_dir) + "/PDF";
   env["LPDEST"] = kQueue;
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
   ASSERT_TRUE(Type("LINE;0,0;10,0;|"));
-  auto completed = [&] {
-    std::string done;
-    vtest::RunTool({"lpstat", "-W", "completed", "-o", kQueue}, "", &done);
-    return std::count(done.begin(), done.end(), '\n');
+  // The File menu: its first title on the bar, and its drop-down's rows
+  // (resources/pack/vel.mnu): "Print..." is the seventh of eleven.
+  auto fromMenu = [&]() -> bool {
+    const std::set<Window> shown = ShownWindows(dpy);
+    if (!Click({origin.x + 20, origin.y + 12})) return false;
+    const Window menu = NewWindow(shown);
+    if (!menu) return false;
+    XWindowAttributes wa;
+    Window child = 0;
+    int mx = 0, my = 0;
+    if (!XGetWindowAttributes(dpy, menu, &wa) ||
+        !XTranslateCoordinates(dpy, menu, DefaultRootWindow(dpy), 0, 0, &mx, &my, &child))
+      return false;
+    const double rowH = (wa.height - 8) / 11.0;
+    return Click({mx + wa.width / 2.0, my + 3 + 6.5 * rowH});
   };
-  for (const char* how : {"keyword", "ctrl+p"}) {
+  for (const char* how : {"keyword", "ctrl+p", "menu"}) {
     SCOPED_TRACE(how);
-    const long jobs = completed();
-    const std::set<Window> before = ShownWindows(dpy);
+    const size_t jobs = CompletedJobs(kQueue).size();
+    const std::set<Window> before = ShownWindows(dpy, true);
     FocusCanvas();
-    ASSERT_TRUE(std::string(how) == "keyword" ? Type("PRINT;") : Do({"key", "ctrl+p"}));
-    const Window dialog = NewWindow(before);
+    const std::string way(how);
+    ASSERT_TRUE(way == "keyword" ? Type("PRINT;") : way == "ctrl+p" ? Do({"key", "ctrl+p"}) : fromMenu());
+    const Window dialog = NewWindow(before, true);
     ASSERT_NE(dialog, 0u) << "no print dialog" << Said();
-    ASSERT_TRUE(Do({"key", "Return"}));
+    // The dialog's keys go to its focused control only, so "Print" is
+    // clicked, at its place in the dialog (340, 370, 50 x 24).
+    XWindowAttributes wa;
+    Window child = 0;
+    int dx = 0, dy = 0;
+    ASSERT_TRUE(XGetWindowAttributes(dpy, dialog, &wa));
+    ASSERT_EQ(wa.width, 474) << "not the print dialog";
+    ASSERT_TRUE(XTranslateCoordinates(dpy, dialog, DefaultRootWindow(dpy), 0, 0, &dx, &dy, &child));
+    ASSERT_TRUE(Click({dx + 365.0, dy + 382.0}));
     EXPECT_TRUE(Gone(dialog));
-    bool printed = false;
-    for (const auto until = Clock::now() + std::chrono::seconds(60); !printed && Clock::now() < until;) {
-      printed = completed() > jobs;
-      if (!printed) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::vector<std::string> done;
+    for (const auto until = Clock::now() + std::chrono::seconds(60);
+         (done = CompletedJobs(kQueue)).size() <= jobs && Clock::now() < until;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_GT(done.size(), jobs) << "no job completed on " << kQueue << Said();
+    std::string pdf;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(pdfDir, ec)) {
+      const std::string name = e.path().filename().string(), tail = "job_" + done.back() + ".pdf";
+      if (name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
+        pdf = e.path().string();
     }
-    EXPECT_TRUE(printed) << "no job completed on " << kQueue << Said();
+    ASSERT_FALSE(pdf.empty()) << "no PDF of job " << done.back() << " in " << pdfDir;
+    EXPECT_GT(MarkedPixelsOfPdf(pdf), 20) << pdf << " holds no drawing";
+    std::filesystem::remove(pdf);
   }
   vtest::RunTool({"/usr/sbin/lpadmin", "-x", kQueue}, "");
 }

@@ -4,6 +4,7 @@
 #include "tarnw/BkImage.h"
 #include "tarnw/Font.h"
 #include "tarnw/MakeMgr.h"
+#include "tarnw/PrintMgr.h"
 
 namespace shell {
 
@@ -20,6 +21,7 @@ static const WinMgrMaker kImageCache(hImageMgr, &MakeImageMgr);
 static const WinMgrMaker kControlFactory(hMakeMgr, &MakeMakeMgr);
 static const WinMgrMaker kFontRegistry(hIntFontMgr, &MakeIntFontMgr);
 static const WinMgrMaker kFontManager(hFontMgr2, &MakeFontMgr2);
+static const WinMgrMaker kPrintManager(hPrintMgrM, &MakePrintMgrM);
 
 MAKERFN ManagerMaker(uint32_t slot) { return slot < Makers().size() ? Makers()[slot] : nullptr; }
 
