@@ -15,9 +15,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 root=${BUILD_DIR:-build/ci}
 jobs=${JOBS:-$(nproc)}
-# Tests that wait on the X server or on timers leave a core idle: run a few
-# more of them than there are cores.
-test_jobs=${TEST_JOBS:-$((jobs < 2 ? 4 : jobs * 2))}
+test_jobs=${TEST_JOBS:-$jobs}
 common=(-G Ninja -DVELMORA_TESTS=ON -DVELMORA_HAVE_GZ=OFF -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
   -DVELMORA_WERROR=ON)
 if command -v ccache >/dev/null; then
