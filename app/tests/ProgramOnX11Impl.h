@@ -148,8 +148,9 @@ class ProgramOnX11 : public ::testing::Test {
   }
   // Waits until every point shows (dark, within two pixels) or not (light)
   // as asked, or a minute passed: the program draws at its own pace.
-  bool Shows(const std::vector<std::pair<Pt, bool>>& want, std::string* why) {
-    for (const auto until = Clock::now() + std::chrono::seconds(60);;) {
+  bool Shows(const std::vector<std::pair<Pt, bool>>& want, std::string* why,
+             std::chrono::seconds limit = std::chrono::seconds(60)) {
+    for (const auto until = Clock::now() + limit;;) {
       std::vector<uint32_t> px;
       int32_t w = 0, h = 0;
       if (!xvfb.Screenshot(&px, &w, &h, why)) return false;
@@ -165,10 +166,11 @@ class ProgramOnX11 : public ::testing::Test {
     }
   }
   // Waits until the screen shows something dark at each point.
-  bool DarkAt(const std::vector<Pt>& points, std::string* why) {
+  bool DarkAt(const std::vector<Pt>& points, std::string* why,
+              std::chrono::seconds limit = std::chrono::seconds(60)) {
     std::vector<std::pair<Pt, bool>> want;
     for (const Pt& p : points) want.emplace_back(p, true);
-    return Shows(want, why);
+    return Shows(want, why, limit);
   }
   // Whether the screen shows the background at the point.
   bool LightAt(Pt p) {

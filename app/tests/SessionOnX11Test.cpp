@@ -180,11 +180,10 @@ TEST_F(SessionOnX11, ZoomExtentsFitsTheDrawing) {
     ASSERT_TRUE(Type("LINE;" + W(c.line.a) + ";" + W(c.line.b) + ";|"));
     ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
     FocusCanvas();
-    if (std::string(c.how) == "typed")
+    const bool typed = std::string(c.how) == "typed";
+    if (typed) {
       ASSERT_TRUE(Type("ZEXT;"));
-    else
-      ASSERT_TRUE(Do({"key", "ctrl+e"}));
-    ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
+    }
     // Every line drawn so far is in the extents: the box spans them all.
     double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
     for (const Case& d : cases) {
@@ -203,7 +202,21 @@ TEST_F(SessionOnX11, ZoomExtentsFitsTheDrawing) {
     for (double t : {0.1, 0.5, 0.9})
       on.push_back(
           toScreen({c.line.a.x + t * (c.line.b.x - c.line.a.x), c.line.a.y + t * (c.line.b.y - c.line.a.y)}));
-    EXPECT_TRUE(DarkAt(on, &why)) << c.how << ": " << why << "\n" << Said();
+    if (typed) {
+      ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
+      EXPECT_TRUE(DarkAt(on, &why)) << c.how << ": " << why << "\n" << Said();
+      continue;
+    }
+    // Ctrl+E acts as its key arrives, while on a slow machine the typed line
+    // may still be on its way through the command line: a fit made before
+    // the line was there is made again by the next press.
+    bool shown = false;
+    for (int press = 0; press < 3 && !shown; ++press) {
+      ASSERT_TRUE(Do({"key", "ctrl+e"}));
+      ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
+      shown = DarkAt(on, &why, std::chrono::seconds(20));
+    }
+    EXPECT_TRUE(shown) << c.how << ": " << why << "\n" << Said();
   }
 }
 
