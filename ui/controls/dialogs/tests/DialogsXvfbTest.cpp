@@ -67,7 +67,13 @@ class DialogsOnX11 : public ::testing::Test {
     ASSERT_TRUE(error.empty()) << error;
     if (!pgp[hIntFontMgr]) MakeIntFontMgr();
     ASSERT_TRUE(LoadDefaultResources());
-    mgr = dynamic_cast<CPrintMgrM*>(MakePrintMgrM());
+    // The shell makes the print manager, as the program does; the test holds
+    // it for its own use and gives it back before the shell ends.
+    mgr = dynamic_cast<CPrintMgrM*>(pgp[hPrintMgrM]);
+    if (mgr)
+      mgr->AddRef();
+    else
+      mgr = dynamic_cast<CPrintMgrM*>(MakePrintMgrM());
     ASSERT_NE(mgr, nullptr);
   }
 

@@ -52,7 +52,13 @@ class PrintDialogTest : public DlgTest {
  protected:
   void SetUp() override {
     DlgTest::SetUp();
-    mgr = dynamic_cast<CPrintMgrM*>(MakePrintMgrM());
+    // The shell makes the print manager, as the program does; the test holds
+    // it for its own use and gives it back before the shell ends.
+    mgr = dynamic_cast<CPrintMgrM*>(pgp[hPrintMgrM]);
+    if (mgr)
+      mgr->AddRef();
+    else
+      mgr = dynamic_cast<CPrintMgrM*>(MakePrintMgrM());
     ASSERT_NE(mgr, nullptr);
     // No printer of the printing system: the jobs go into the file.
     mgr->SelectPrinter(u"");
