@@ -262,15 +262,17 @@ TEST(Explode, PeerStreamsDecodeToThePeersBytes) {
     const char* type;
     const char* size;
   } const modes[] = {{"binary", "small"}, {"ascii", "medium"}, {"binary", "large"}, {"ascii", "large"}};
+  std::vector<std::string> modeArgs;
+  for (const Mode& m : modes) modeArgs.push_back(std::string(m.type) + ":" + m.size);
   for (int kind = 0; kind < 4; ++kind) {
     const std::vector<uint8_t> input = PeerInput(kind);
     WriteAll(d + "/in", input);
+    ASSERT_TRUE(peer.RoundTrips(d + "/in", d, modeArgs, &err)) << kind << ": " << err;
     for (const Mode& m : modes) {
       SCOPED_TRACE(std::to_string(kind) + " " + m.type + " " + m.size);
-      ASSERT_TRUE(peer.Implode(d + "/in", d + "/imp", m.type, m.size, &err)) << err;
-      ASSERT_TRUE(peer.Explode(d + "/imp", d + "/back", &err)) << err;
-      const std::vector<uint8_t> stream = ReadAll(d + "/imp");
-      const std::vector<uint8_t> peerBytes = ReadAll(d + "/back");
+      const std::string stem = d + "/" + m.type + "-" + m.size;
+      const std::vector<uint8_t> stream = ReadAll(stem + ".imp");
+      const std::vector<uint8_t> peerBytes = ReadAll(stem + ".back");
       // The fixture is good when the peer gets the input back.
       ASSERT_EQ(peerBytes, input);
       std::vector<uint8_t> ours;
@@ -279,7 +281,12 @@ TEST(Explode, PeerStreamsDecodeToThePeersBytes) {
       EXPECT_TRUE(ours == peerBytes) << "decoded " << ours.size() << " of " << peerBytes.size();
     }
   }
-  for (const char* f : {"/in", "/imp", "/back"}) std::remove((d + f).c_str());
+  std::remove((d + "/in").c_str());
+  for (const std::string& m : modeArgs) {
+    std::string stem = d + "/" + m;
+    stem[stem.rfind(':')] = '-';
+    for (const char* ext : {".imp", ".back"}) std::remove((stem + ext).c_str());
+  }
   ::rmdir(dir);
 }
 

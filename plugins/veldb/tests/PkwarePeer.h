@@ -82,6 +82,15 @@ class PkwarePeer {
   bool Explode(const std::string& in, const std::string& out, std::string* err) {
     return RunTool({"node", m_script, "explode", in, out}, err);
   }
+  // For each mode "<type>:<size>", implodes in into <folder>/<type>-<size>.imp
+  // and explodes that into <folder>/<type>-<size>.back, all in one run of
+  // node (whose start costs about what a small implode does).
+  bool RoundTrips(const std::string& in, const std::string& folder, const std::vector<std::string>& modes,
+                  std::string* err) {
+    std::vector<std::string> args = {"node", m_script, "roundtrips", in, folder};
+    args.insert(args.end(), modes.begin(), modes.end());
+    return RunTool(args, err);
+  }
 
  private:
   std::string m_script;

@@ -2,6 +2,9 @@
 // explode, over files.
 //   node pkware_peer.mjs implode <in> <out> <binary|ascii> <small|medium|large>
 //   node pkware_peer.mjs explode <in> <out>
+//   node pkware_peer.mjs roundtrips <in> <folder> <type>:<size>...: for each
+//     mode, implode into <folder>/<type>-<size>.imp, then explode that into
+//     <folder>/<type>-<size>.back (one start of node for all of them)
 //   node pkware_peer.mjs time-explode <in> <runs> <out>: writes the best time
 //     in seconds of the streaming explode of the file held in memory into one
 //     buffer, and the decoded size (the one-shot form slows sharply on
@@ -36,9 +39,29 @@ if (cmd === 'time-explode') {
   }
   fs.writeFileSync(type, `${best} ${decoded}\n`);
   process.exit(0);
+}
+const types = {binary: Compression.Binary, ascii: Compression.Ascii};
+const sizes = {small: DictionarySize.Small, medium: DictionarySize.Medium, large: DictionarySize.Large};
+if (cmd === 'roundtrips') {
+  const modes = process.argv.slice(5);
+  if (modes.length === 0) {
+    console.error('roundtrips needs at least one <binary|ascii>:<small|medium|large>');
+    process.exit(2);
+  }
+  for (const mode of modes) {
+    const [t, z] = mode.split(':');
+    if (!(t in types) || !(z in sizes)) {
+      console.error(`roundtrips: ${mode} is not <binary|ascii>:<small|medium|large>`);
+      process.exit(2);
+    }
+    const stem = `${output}/${t}-${z}`;
+    await pipeline(fs.createReadStream(input), stream.through(implode(types[t], sizes[z])),
+        fs.createWriteStream(`${stem}.imp`));
+    await pipeline(fs.createReadStream(`${stem}.imp`), stream.through(explode()),
+        fs.createWriteStream(`${stem}.back`));
+  }
+  process.exit(0);
 } else if (cmd === 'implode') {
-  const types = {binary: Compression.Binary, ascii: Compression.Ascii};
-  const sizes = {small: DictionarySize.Small, medium: DictionarySize.Medium, large: DictionarySize.Large};
   if (!(type in types) || !(size in sizes)) {
     console.error('implode needs binary|ascii and small|medium|large');
     process.exit(2);
@@ -47,7 +70,7 @@ if (cmd === 'time-explode') {
 } else if (cmd === 'explode') {
   transform = explode();
 } else {
-  console.error('usage: pkware_peer.mjs implode|explode <in> <out> ...');
+  console.error('usage: pkware_peer.mjs implode|explode|roundtrips <in> <out> ...');
   process.exit(2);
 }
 await pipeline(fs.createReadStream(input), stream.through(transform), fs.createWriteStream(output));

@@ -133,6 +133,8 @@ TEST_P(ControlsScreenshot, OneOfEachControlInEachStyle) {
     combo->Msg(MSG_ComboClose, 0);
   }
   const IMGRASTER* r = win->BackBuffer()->ImgGetRaster();
+  // getcolors(n) answers None past n colours; asked for 2^24 it builds a
+  // table of that size for each picture, which cost most of this test.
   const std::string script =
       "import sys\n"
       "from PIL import Image\n"
@@ -141,7 +143,7 @@ TEST_P(ControlsScreenshot, OneOfEachControlInEachStyle) {
       "for p in sys.stdin.read().split():\n"
       "    im = Image.open(p).convert('RGB')\n"
       "    if im.size != (w, h): sys.exit(p + ' is %dx%d' % im.size)\n"
-      "    if len(im.getcolors(1 << 24)) < 16: sys.exit(p + ' has hardly any colours')\n"
+      "    if im.getcolors(15) is not None: sys.exit(p + ' has hardly any colours')\n"
       "    pics.append(im.tobytes())\n"
       "if pics[0] != pics[1]: sys.exit('Default and Dark Gradients are one style')\n"
       "if pics[2] == pics[0]: sys.exit('Light Blue looks like Default')\n"

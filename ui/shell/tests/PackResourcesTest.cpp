@@ -4,6 +4,7 @@
 // nothing in front of a user.
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -31,6 +32,14 @@ Asked ScanSources() {
       R"(constexpr uint32_t\s+kIm(?:g|age)\w*\s*=\s*(\d+)(?:[^;\n]*;\s*//\s*(\d+)\s+checked)?)");
   const std::regex literal(R"((?:RscImage\(|RscId\(0,|RscGetObject, MpU32\()\s*(\d+)\s*\))");
   const std::regex named(R"re("%RscPath/([^"*]+)")re");
+  const std::regex more(R"(,\s*kIm(?:g|age)\w*\s*=\s*(\d+))");
+  // Each pattern holds a fixed word; a file without it has no match, and
+  // sparing the pattern there keeps the scan quick in the sanitizer build.
+  const auto holds = [](const std::string& s, std::initializer_list<const char*> words) {
+    for (const char* w : words)
+      if (s.find(w) != std::string::npos) return true;
+    return false;
+  };
   for (const auto& e : fs::recursive_directory_iterator(fs::path(VELMORA_SOURCE_DIR) / "ui")) {
     const fs::path& p = e.path();
     if (!e.is_regular_file() || p.string().find("/tests/") != std::string::npos) continue;
@@ -39,17 +48,22 @@ Asked ScanSources() {
     std::stringstream text;
     text << in.rdbuf();
     const std::string s = text.str();
-    for (std::sregex_iterator it(s.begin(), s.end(), constant), end; it != end; ++it) {
-      // Several constants may share one declaration: take each "= N".
-      a.images.insert(static_cast<uint32_t>(std::stoul((*it)[1])));
-      if ((*it)[2].matched) a.images.insert(static_cast<uint32_t>(std::stoul((*it)[2])));
+    if (holds(s, {"kIm"})) {
+      for (std::sregex_iterator it(s.begin(), s.end(), constant), end; it != end; ++it) {
+        // Several constants may share one declaration: take each "= N".
+        a.images.insert(static_cast<uint32_t>(std::stoul((*it)[1])));
+        if ((*it)[2].matched) a.images.insert(static_cast<uint32_t>(std::stoul((*it)[2])));
+      }
+      for (std::sregex_iterator it(s.begin(), s.end(), more), end; it != end; ++it)
+        a.images.insert(static_cast<uint32_t>(std::stoul((*it)[1])));
     }
-    const std::regex more(R"(,\s*kIm(?:g|age)\w*\s*=\s*(\d+))");
-    for (std::sregex_iterator it(s.begin(), s.end(), more), end; it != end; ++it)
-      a.images.insert(static_cast<uint32_t>(std::stoul((*it)[1])));
-    for (std::sregex_iterator it(s.begin(), s.end(), literal), end; it != end; ++it)
-      a.images.insert(static_cast<uint32_t>(std::stoul((*it)[1])));
-    for (std::sregex_iterator it(s.begin(), s.end(), named), end; it != end; ++it) a.files.insert((*it)[1]);
+    if (holds(s, {"RscImage(", "RscId(0,", "RscGetObject, MpU32("})) {
+      for (std::sregex_iterator it(s.begin(), s.end(), literal), end; it != end; ++it)
+        a.images.insert(static_cast<uint32_t>(std::stoul((*it)[1])));
+    }
+    if (holds(s, {"%RscPath/"})) {
+      for (std::sregex_iterator it(s.begin(), s.end(), named), end; it != end; ++it) a.files.insert((*it)[1]);
+    }
   }
   return a;
 }

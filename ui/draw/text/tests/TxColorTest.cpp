@@ -59,13 +59,21 @@ std::string Colours(ITxBfr* b) {
   return out;
 }
 
-std::string Colour(const char16_t* ext, std::u16string_view text) {
-  MRef<CTxBfr> b(CTxBfr::Make(sizeof(Cell)));
+// The colouring of the whole text in b, emptied first: a cleared buffer
+// colours from the start, as a new one does, and keeps its memory, which a
+// new buffer's first growth step (a megabyte) would map again each time.
+std::string Colour(CTxBfr* b, const char16_t* ext, std::u16string_view text) {
+  b->TxClear();
   auto cells = Cells(text);
   for (auto& c : cells) c.color = 0;
   if (!cells.empty()) b->TxAppend(cells.data(), static_cast<uint32_t>(cells.size()));
   b->ColorSyntax(ext);
-  return Colours(b.get());
+  return Colours(b);
+}
+
+std::string Colour(const char16_t* ext, std::u16string_view text) {
+  MRef<CTxBfr> b(CTxBfr::Make(sizeof(Cell)));
+  return Colour(b.get(), ext, text);
 }
 
 TEST(TxColor, Snippets) {
@@ -137,6 +145,7 @@ TEST(TxColor, RecolouringAfterEditsMatchesAWholeColouring) {
     return s;
   };
   MRef<CTxBfr> b(CTxBfr::Make(sizeof(Cell)));
+  MRef<CTxBfr> whole(CTxBfr::Make(sizeof(Cell)));
   for (int step = 0; step < 3000; ++step) {
     const uint32_t n = b->TxCount(), at = pick(n + 1);
     switch (pick(step % 500 == 0 ? 12 : 11)) {
@@ -192,7 +201,7 @@ TEST(TxColor, RecolouringAfterEditsMatchesAWholeColouring) {
     if (pick(4) == 0) continue;
     b->ColorSyntax(u".cpp");
     const std::u16string text = txtest::Text(b.get());
-    ASSERT_EQ(Colours(b.get()), Colour(u".cpp", text)) << "step " << step << ": " << A(text);
+    ASSERT_EQ(Colours(b.get()), Colour(whole.get(), u".cpp", text)) << "step " << step << ": " << A(text);
   }
 }
 
