@@ -68,10 +68,15 @@ function(velmora_tests name dir)
   endif()
   list(SORT srcs)
   add_executable(${name} ${srcs})
-  velmora_test_pch()
-  # (CMake adds -Winvalid-pch: under -Werror a header set that no longer fits
-  # a program's flags fails its build rather than being parsed again.)
-  target_precompile_headers(${name} REUSE_FROM velmora_test_pch)
+  # In the unoptimised build only: optimising, GCC 12 no longer silences its
+  # false reports on the standard library's inlined string copies when they
+  # come from a precompiled header, and -Werror fails on them. (CMake adds
+  # -Winvalid-pch: a header set that no longer fits a program's flags fails
+  # its build rather than being parsed again.)
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    velmora_test_pch()
+    target_precompile_headers(${name} REUSE_FROM velmora_test_pch)
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/testsupport)
   target_compile_definitions(${name} PRIVATE
