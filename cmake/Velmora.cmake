@@ -39,6 +39,22 @@ function(velmora_plugin target)
   target_link_libraries(${target} PRIVATE ${P_LIBS})
 endfunction()
 
+# The headers every test program parses in each of its batches, GoogleTest
+# foremost, are compiled once for all of them: a program of one file, built
+# as the tests are (an executable, so that its code model is theirs), makes
+# them, and every test program takes them from it. The tests' own definitions
+# (VELMORA_TEST_DATA and the like) are used by none of these headers.
+function(velmora_test_pch)
+  if(TARGET velmora_test_pch)
+    return()
+  endif()
+  add_executable(velmora_test_pch ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  target_link_libraries(velmora_test_pch PRIVATE GTest::gtest GTest::gtest_main Threads::Threads)
+  target_precompile_headers(velmora_test_pch PRIVATE
+    <gtest/gtest.h> <algorithm> <chrono> <cmath> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
+    <functional> <map> <memory> <random> <set> <sstream> <string> <thread> <vector>)
+endfunction()
+
 # velmora_tests(<name> <dir> LIBS ...): one test program for all tests/*.cpp
 # of a folder, each of its test suites registered with CTest.
 function(velmora_tests name dir)
@@ -52,6 +68,15 @@ function(velmora_tests name dir)
   endif()
   list(SORT srcs)
   add_executable(${name} ${srcs})
+  # In the unoptimised build only: optimising, GCC 12 no longer silences its
+  # false reports on the standard library's inlined string copies when they
+  # come from a precompiled header, and -Werror fails on them. (CMake adds
+  # -Winvalid-pch: a header set that no longer fits a program's flags fails
+  # its build rather than being parsed again.)
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    velmora_test_pch()
+    target_precompile_headers(${name} REUSE_FROM velmora_test_pch)
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/testsupport)
   target_compile_definitions(${name} PRIVATE

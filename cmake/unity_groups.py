@@ -150,7 +150,19 @@ MACRO_HEAVY = re.compile(r'^\s*#\s*include\s*<X11/', re.M)
 QUOTED = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
 
+_roots_cache = {}  # folder -> the folders its files' quoted includes are looked for in
+
+
 def include_roots(path):
+    # The answer depends on the file's folder alone; configure asks it for
+    # every include of every file, so each folder is worked out once.
+    folder = os.path.dirname(path)
+    if folder not in _roots_cache:
+        _roots_cache[folder] = _find_include_roots(path)
+    return _roots_cache[folder]
+
+
+def _find_include_roots(path):
     root = path
     while root != '/' and not os.path.exists(os.path.join(root, 'CMakeLists.txt')) or \
             os.path.exists(os.path.join(os.path.dirname(root), 'CMakeLists.txt')):
@@ -166,24 +178,32 @@ def include_roots(path):
     return dirs
 
 
-def sees_heavy_macros(path, seen=None):
-    seen = set() if seen is None else seen
-    if path in seen:
-        return False
-    seen.add(path)
-    try:
-        text = open(path, encoding='utf-8', errors='replace').read()
-    except OSError:
-        return False
-    if MACRO_HEAVY.search(text):
-        return True
-    for inc in QUOTED.findall(text):
-        for d in include_roots(path):
-            cand = os.path.normpath(os.path.join(d, inc))
-            if os.path.isfile(cand):
-                if sees_heavy_macros(cand, seen):
-                    return True
-                break
+_heavy_cache = {}  # file -> whether its own text includes such a header
+
+
+def includes_heavy_header(path):
+    if path not in _heavy_cache:
+        try:
+            text = open(path, encoding='utf-8', errors='replace').read()
+        except OSError:
+            text = ''
+        _heavy_cache[path] = bool(MACRO_HEAVY.search(text))
+    return _heavy_cache[path]
+
+
+def sees_heavy_macros(path):
+    """True when the file or a project header it includes, at any depth,
+    includes such a header."""
+    seen = {path}
+    todo = [path]
+    while todo:
+        f = todo.pop()
+        if includes_heavy_header(f):
+            return True
+        for cand in direct_includes(f):
+            if cand not in seen:
+                seen.add(cand)
+                todo.append(cand)
     return False
 
 

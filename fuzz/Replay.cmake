@@ -14,14 +14,22 @@ add_test(NAME fuzz_corpus
                  $<TARGET_FILE:velmora_packer>)
 set_tests_properties(fuzz_corpus PROPERTIES FIXTURES_SETUP fuzz_corpus)
 
+# The driver is the same for every target: compiled once.
+add_library(fuzz_replay_driver OBJECT ${fuzz_dir}/replay.cpp)
+set_target_properties(fuzz_replay_driver PROPERTIES UNITY_BUILD OFF)
+
 # fuzz_replay(<name> <source> LIBS <lib>... [SOURCES <src>...] [INCLUDES <dir>...]): one
 # target, chosen in its source by FUZZ_TARGET_<name>, as the test fuzz_<name>.
 function(fuzz_replay name src)
   cmake_parse_arguments(F "" "" "LIBS;SOURCES;INCLUDES" ${ARGN})
-  add_executable(fuzz_${name} ${fuzz_dir}/${src} ${fuzz_dir}/replay.cpp ${F_SOURCES})
-  # The targets' own sources are few; built one by one, their helpers of the
-  # same names never meet.
-  set_target_properties(fuzz_${name} PROPERTIES UNITY_BUILD OFF)
+  add_executable(fuzz_${name} ${fuzz_dir}/${src} ${F_SOURCES})
+  target_link_libraries(fuzz_${name} PRIVATE fuzz_replay_driver)
+  # A target's own source is built alone. A target that takes library
+  # sources of its own is batched as the libraries are: its folders are
+  # many files, and the batches keep apart files whose local names clash.
+  if(NOT F_SOURCES)
+    set_target_properties(fuzz_${name} PROPERTIES UNITY_BUILD OFF)
+  endif()
   target_compile_definitions(fuzz_${name} PRIVATE FUZZ_TARGET_${name} FUZZ_READER_${name})
   target_include_directories(fuzz_${name} PRIVATE ${fuzz_dir} ${F_INCLUDES})
   # A source serves several targets, each using some of its helpers and
