@@ -53,6 +53,17 @@ function(velmora_test_pch)
   target_precompile_headers(velmora_test_pch PRIVATE
     <gtest/gtest.h> <algorithm> <chrono> <cmath> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
     <functional> <map> <memory> <random> <set> <sstream> <string> <thread> <vector>)
+  velmora_test_pch_warnings(velmora_test_pch)
+endfunction()
+
+# Optimising, GCC 12 no longer silences its false reports on the standard
+# library's inlined string copies when the library comes from a precompiled
+# header; the test programs' own code is checked in the unoptimised build.
+function(velmora_test_pch_warnings target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE
+      $<$<NOT:$<CONFIG:Debug>>:-Wno-stringop-overflow -Wno-stringop-overread>)
+  endif()
 endfunction()
 
 # velmora_tests(<name> <dir> LIBS ...): one test program for all tests/*.cpp
@@ -68,15 +79,11 @@ function(velmora_tests name dir)
   endif()
   list(SORT srcs)
   add_executable(${name} ${srcs})
-  # In the unoptimised build only: optimising, GCC 12 no longer silences its
-  # false reports on the standard library's inlined string copies when they
-  # come from a precompiled header, and -Werror fails on them. (CMake adds
-  # -Winvalid-pch: a header set that no longer fits a program's flags fails
-  # its build rather than being parsed again.)
-  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-    velmora_test_pch()
-    target_precompile_headers(${name} REUSE_FROM velmora_test_pch)
-  endif()
+  velmora_test_pch()
+  # (CMake adds -Winvalid-pch: a header set that no longer fits a program's
+  # flags fails its build rather than being parsed again.)
+  target_precompile_headers(${name} REUSE_FROM velmora_test_pch)
+  velmora_test_pch_warnings(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/testsupport)
   target_compile_definitions(${name} PRIVATE
