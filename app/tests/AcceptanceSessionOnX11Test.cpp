@@ -578,16 +578,22 @@ TEST_F(ByHand, DialogsOpenInFrontOfTheDrawing) {
   }
 }
 
-// ZEXT shows the whole drawing: a line far from the first view is drawn
-// across the middle of the canvas.
-TEST_F(ByHand, DISABLED_ZoomExtentsFitsTheDrawing) {
+// ZEXT shows the whole drawing: the box of the calibration line and of a
+// line far from the first view, 1.05 times as large, fills the canvas, so
+// both lines show where that fit puts them.
+TEST_F(ByHand, ZoomExtentsFitsTheDrawing) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  const double top = CanvasTop();
   ASSERT_TRUE(Type("LINE;500,500;600,500;|ZEXT;"));
   ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
+  const std::vector<double>& v = calibration_.v;
+  const Pt lo{std::min({v[0], v[2], 500.0}), std::min({v[1], v[3], 500.0})};
+  const Pt hi{std::max({v[0], v[2], 600.0}), std::max({v[1], v[3], 500.0})};
   std::string why;
-  EXPECT_TRUE(DarkAt({{origin.x + 0.5 * size.x, origin.y + 0.5 * size.y + 10}}, &why) ||
-              DarkAt({{origin.x + 0.5 * size.x, origin.y + 0.5 * size.y}}, &why))
-      << why;
+  EXPECT_TRUE(DarkAt({Fitted(lo, hi, top, {510, 500}), Fitted(lo, hi, top, {550, 500}),
+                      Fitted(lo, hi, top, {590, 500}), Fitted(lo, hi, top, {(v[0] + v[2]) / 2, v[1]})},
+                     &why))
+      << why << Said();
 }
 
 bool SessionSchedulerUp() {

@@ -155,11 +155,10 @@ TEST_F(SessionOnX11, CtrlNOpensANewDrawing) {
 
 // Zoom Extents fits the view to what the drawing holds, typed or by the
 // Ctrl+E its menu item shows: the drawing's box, 1.05 times as large, fills
-// the canvas, centred; a line added far away is in the next fit.
-// Disabled: in the sanitizer build on a loaded machine the Ctrl+E case shows
-// nothing where the fitted line should be, even after three presses; the
-// cause is not found yet.
-TEST_F(SessionOnX11, DISABLED_ZoomExtentsFitsTheDrawing) {
+// the canvas, centred; a line added far away is in the next fit. The keys
+// go as quickly as a person's, so a busy program reads Ctrl+E after Ctrl
+// was let go: it still is Ctrl+E.
+TEST_F(SessionOnX11, ZoomExtentsFitsTheDrawing) {
   struct Case {
     const char* how;
     Line line;
@@ -169,57 +168,33 @@ TEST_F(SessionOnX11, DISABLED_ZoomExtentsFitsTheDrawing) {
       {"ctrl+e", {{-300, 40}, {-288, 46}}},
   };
   Start();
-  // The canvas: the window below the dark menu bar.
-  std::vector<uint32_t> px;
-  int32_t sw = 0, sh = 0;
+  const double top = CanvasTop();
   std::string why;
-  ASSERT_TRUE(xvfb.Screenshot(&px, &sw, &sh, &why)) << why;
-  long top = std::lround(origin.y);
-  const long col = std::lround(origin.x + 0.95 * size.x);
-  while (top < origin.y + 80 && !LightAt({double(col), double(top)})) ++top;
-  const double cx = origin.x + size.x / 2, cy = (top + origin.y + size.y) / 2;
   for (const Case& c : cases) {
     FocusCanvas();
     ASSERT_TRUE(Type("LINE;" + W(c.line.a) + ";" + W(c.line.b) + ";|"));
     ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
     FocusCanvas();
-    const bool typed = std::string(c.how) == "typed";
-    if (typed) {
+    if (std::string(c.how) == "typed")
       ASSERT_TRUE(Type("ZEXT;"));
-    }
+    else
+      ASSERT_TRUE(Do({"key", "ctrl+e"}));
+    ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
     // Every line drawn so far is in the extents: the box spans them all.
-    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    Pt lo{1e300, 1e300}, hi{-1e300, -1e300};
     for (const Case& d : cases) {
       for (Pt p : {d.line.a, d.line.b}) {
-        lo[0] = std::min(lo[0], p.x), lo[1] = std::min(lo[1], p.y);
-        hi[0] = std::max(hi[0], p.x), hi[1] = std::max(hi[1], p.y);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
       }
       if (&d == &c) break;
     }
-    const double scale =
-        std::min(size.x / ((hi[0] - lo[0]) * 1.05), (origin.y + size.y - top) / ((hi[1] - lo[1]) * 1.05));
-    auto toScreen = [&](Pt w) {
-      return Pt{cx + (w.x - (lo[0] + hi[0]) / 2) * scale, cy - (w.y - (lo[1] + hi[1]) / 2) * scale};
-    };
     std::vector<Pt> on;
     for (double t : {0.1, 0.5, 0.9})
       on.push_back(
-          toScreen({c.line.a.x + t * (c.line.b.x - c.line.a.x), c.line.a.y + t * (c.line.b.y - c.line.a.y)}));
-    if (typed) {
-      ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
-      EXPECT_TRUE(DarkAt(on, &why)) << c.how << ": " << why << "\n" << Said();
-      continue;
-    }
-    // Ctrl+E acts as its key arrives, while on a slow machine the typed line
-    // may still be on its way through the command line: a fit made before
-    // the line was there is made again by the next press.
-    bool shown = false;
-    for (int press = 0; press < 3 && !shown; ++press) {
-      ASSERT_TRUE(Do({"key", "ctrl+e"}));
-      ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
-      shown = DarkAt(on, &why, std::chrono::seconds(20));
-    }
-    EXPECT_TRUE(shown) << c.how << ": " << why << "\n" << Said();
+          Fitted(lo, hi, top,
+                 {c.line.a.x + t * (c.line.b.x - c.line.a.x), c.line.a.y + t * (c.line.b.y - c.line.a.y)}));
+    EXPECT_TRUE(DarkAt(on, &why)) << c.how << ": " << why << "\n" << Said();
   }
 }
 
