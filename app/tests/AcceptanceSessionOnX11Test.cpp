@@ -445,16 +445,16 @@ TEST_F(ByHand, CtrlNOpensANewDrawing) {
   EXPECT_EQ(Said().find("Unknown command"), std::string::npos) << Said();
 }
 
-// GSLINK joins two shapes clicked in turn: the connector is saved.
-// Disabled: in the sanitizer build on a loaded machine no connector is
-// saved, and the case waits a minute somewhere; the cause is not found yet.
-TEST_F(ByHand, DISABLED_GsLinkJoinsTwoClickedShapes) {
+// GSLINK joins two shapes clicked in turn: the connector is saved. The
+// command then waits for the next connector's first link point, where any
+// typed line only ends it: Esc ends it before "SAVE" is typed.
+TEST_F(ByHand, GsLinkJoinsTwoClickedShapes) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
   // Esc ends the text editor each new shape starts.
   ASSERT_TRUE(Type("GSRECT;1,1;3,3;|GSRECT;7,1;9,3;|"));
   const size_t shapes = Saved().size();
   ASSERT_EQ(shapes, 3u) << Said();
-  ASSERT_TRUE(Keys("GSLINK;{2,2}{8,2}"));
+  ASSERT_TRUE(Keys("GSLINK;{2,2}{8,2}|"));
   EXPECT_EQ(Saved().size(), shapes + 1) << "no connector" << Said();
 }
 
