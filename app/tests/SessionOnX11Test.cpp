@@ -229,5 +229,25 @@ TEST_F(SessionOnX11, MetadataOpensOnThePickedLineAndChangesNothing) {
   ASSERT_TRUE(program.Running()) << Said();
 }
 
+// Closing a modified drawing asks first; the question's Cancel, clicked,
+// keeps the program and the drawing as they were.
+TEST_F(SessionOnX11, ClosePromptCancelKeepsTheDrawing) {
+  Start();
+  const Window main = vtest::FindTopLevel(dpy, drawing);
+  ASSERT_NE(main, 0u);
+  FocusCanvas();
+  ASSERT_TRUE(Type("LINE;0,0;2,1;|"));
+  vtest::AskToClose(dpy, main);
+  // The ask dialog: 400 by 164 pixels, Cancel at its bottom left.
+  Window ask = 0;
+  Pt at{};
+  ASSERT_TRUE(WaitFor(400, 164, &ask, &at)) << "no question: " << Titles() << "\n" << Said();
+  ASSERT_TRUE(Click({at.x + 60, at.y + 132}));
+  ASSERT_TRUE(WaitGone(ask, 400, 164)) << "the question stays";
+  ASSERT_TRUE(program.Running()) << Said();
+  FocusCanvas();
+  EXPECT_EQ(SavedLines().size(), 1u) << Said();
+}
+
 }  // namespace
 }  // namespace apptest

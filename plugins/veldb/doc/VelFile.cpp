@@ -542,9 +542,12 @@ void* CVelFile::OnAskSave() {
   const std::u16string text = u"Do you want to save changes to:\n\n" + m_path + u"?";
   IDialog* dlg = MakeDlgAsk(this, nullptr, u"The document has unsaved changes...", text.c_str());
   if (!dlg) return RtnBool(false);
-  MSGS_DlgSetButton b1{1, u"Discard Changes"}, b2{2, u"Save"};
+  // Cancel keeps the drawing open, as closing the question does: a user
+  // needs a way back with the mouse too.
+  MSGS_DlgSetButton b1{1, u"Discard Changes"}, b2{2, u"Save"}, b3{3, u"Cancel"};
   dlg->Msg(MSG_DlgSetButton, MpPtr(&b1));
   dlg->Msg(MSG_DlgSetButton, MpPtr(&b2));
+  dlg->Msg(MSG_DlgSetButton, MpPtr(&b3));
   dlg->Msg(MSG_DlgRelayout, 0);
   m_asking = true;
   return RtnBool(true);
