@@ -249,5 +249,63 @@ TEST_F(SessionOnX11, ClosePromptCancelKeepsTheDrawing) {
   EXPECT_EQ(SavedLines().size(), 1u) << Said();
 }
 
+// "Grid" switched off, in the Drawing Tools dialog or on the Document
+// Properties' page of the same name, takes the grid from the canvas and
+// leaves the menu bar as it was; switched on again, it brings the grid back.
+TEST_F(SessionOnX11, GridOffKeepsTheMenuBar) {
+  struct Case {
+    const char* keys;
+    int w, h;
+    Pt page;  // the page's row in the page list, or none
+    Pt grid;  // the "Grid" check box
+  };
+  const Case cases[] = {
+      {"DWGTOOLS;", 468, 312, {0, 0}, {28, 58}},
+      {"DOCPROPS;", 740, 420, {84, 64}, {233, 73}},
+  };
+  Start();
+  std::string why;
+  ScreenGrid grid;
+  ASSERT_TRUE(FindGrid(&grid, &why)) << why << "\n" << Said();
+  const double top = CanvasTop();
+  const int barH = int(std::lround(top - origin.y));
+  ASSERT_GT(barH, 4) << "no menu bar";
+  const std::vector<uint32_t> bar = Box(origin, int(size.x), barH);
+  // Left of where the dialogs open: a point between grid lines and one on
+  // a grid line look alike once the grid is off.
+  const Pt cell = InCell(grid, {origin.x + 0.2 * size.x, origin.y + 0.8 * size.y});
+  const Pt line = OnSnap(grid, {cell.x + grid.step / 2, cell.y});
+  auto gridShown = [&](bool want) {
+    for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
+      const std::vector<uint32_t> a = Box(cell, 1, 1), b = Box(line, 1, 1);
+      if (!a.empty() && (a != b) == want) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    FocusCanvas();
+    ASSERT_TRUE(Type(c.keys));
+    Window dialog = 0;
+    Pt at{};
+    ASSERT_TRUE(WaitFor(c.w, c.h, &dialog, &at)) << Titles() << "\n" << Said();
+    if (c.page.x > 0) ASSERT_TRUE(Click({at.x + c.page.x, at.y + c.page.y}));
+    ASSERT_TRUE(Click({at.x + c.grid.x, at.y + c.grid.y}));
+    EXPECT_TRUE(gridShown(false)) << "the grid stays";
+    // No pixel of the bar took the canvas's colour.
+    const std::vector<uint32_t> canvas = Box(cell, 1, 1), after = Box(origin, int(size.x), barH);
+    ASSERT_EQ(after.size(), bar.size());
+    ASSERT_FALSE(canvas.empty());
+    size_t painted = 0;
+    for (size_t i = 0; i < bar.size(); ++i) painted += after[i] == canvas[0] && bar[i] != canvas[0];
+    EXPECT_EQ(painted, 0u) << "the canvas's colour is painted over the menu bar";
+    ASSERT_TRUE(Click({at.x + c.grid.x, at.y + c.grid.y}));
+    EXPECT_TRUE(gridShown(true)) << "the grid does not come back";
+    vtest::AskToClose(dpy, dialog);
+    ASSERT_TRUE(WaitGone(dialog, c.w, c.h));
+  }
+}
+
 }  // namespace
 }  // namespace apptest
