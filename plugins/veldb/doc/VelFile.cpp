@@ -237,6 +237,22 @@ void CVelFile::Alert(const char16_t* caption, const std::u16string& text) {
   if (pgp[hWinMgr]) MakeDlgAlert(caption, text.c_str(), nullptr);
 }
 
+void CVelFile::AlertInView(const char16_t* caption, const std::u16string& text) {
+  if (m_openViews > 0) return Alert(caption, text);
+  // Read before its window is made: told once the window is there, so
+  // that the alert belongs to it and comes up in front of it.
+  m_lastAlert = text;
+  LogLine(caption, text);
+  m_viewAlert = {caption, text};
+}
+
+void CVelFile::ShowViewAlert() {
+  if (m_viewAlert.first.empty()) return;
+  const auto [caption, text] = std::move(m_viewAlert);
+  m_viewAlert = {};
+  if (pgp[hWinMgr]) MakeDlgAlert(caption.c_str(), text.c_str(), nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Routing
 
