@@ -246,11 +246,17 @@ void CVelFile::AlertInView(const char16_t* caption, const std::u16string& text) 
   m_viewAlert = {caption, text};
 }
 
-void CVelFile::ShowViewAlert() {
+void CVelFile::ShowViewAlert(IMObject* window) {
   if (m_viewAlert.first.empty()) return;
   const auto [caption, text] = std::move(m_viewAlert);
   m_viewAlert = {};
-  if (pgp[hWinMgr]) MakeDlgAlert(caption.c_str(), text.c_str(), nullptr);
+  if (!pgp[hWinMgr]) return;
+  // A dialog belongs to the active window, else the cursor's; before any
+  // input made one of them, the new window stands for the cursor's.
+  IMObject* cursorWin = pgp[hCsrWin];
+  if (!pgp[hActiveWin] && !cursorWin) pgp[hCsrWin] = window;
+  MakeDlgAlert(caption.c_str(), text.c_str(), nullptr);
+  if (pgp[hCsrWin] == window) pgp[hCsrWin] = cursorWin;
 }
 
 // ---------------------------------------------------------------------------

@@ -122,7 +122,7 @@ class CVelFile final : public CDbObject {
   // The same, shown when the drawing's first window is made if it has none
   // yet.
   void AlertInView(const char16_t* caption, const std::u16string& text);
-  void ShowViewAlert();
+  void ShowViewAlert(IMObject* window);
   // The text of the last alert shown (for the log and tests).
   const std::u16string& LastAlert() const { return m_lastAlert; }
   // What the reader found wrong; the document is then read-only.

@@ -89,7 +89,7 @@ void* CVelFile::OnOpenView(const MSGS_DocFileOpenView* r) {
   void* canvas = db->Msg(MSG_DocFileNewViewWindow, MpPtr(&w));
   if (canvas) {
     ++m_openViews;
-    ShowViewAlert();
+    ShowViewAlert(static_cast<IMObject*>(static_cast<IControl*>(canvas)->CtlGetWindow()));
   }
   return canvas;
 }
