@@ -143,7 +143,14 @@ TEST_F(SessionOnX11, CtrlNOpensANewDrawing) {
   FocusCanvas();
   const std::set<Window> before = Shown();
   ASSERT_TRUE(Do({"key", "ctrl+n"}));
-  const Window dialog = WaitNew(before);
+  // The dialog, a window the window manager manages: not the prompt, which
+  // may show first.
+  Window dialog = 0;
+  for (const auto until = Clock::now() + std::chrono::seconds(30); !dialog && Clock::now() < until;) {
+    for (Window w : vtest::ShownTopLevels(dpy, true))
+      if (!before.count(w)) dialog = w;
+    if (!dialog) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   ASSERT_NE(dialog, 0u) << "no new-file dialog: " << Titles() << "\n" << Said();
   vtest::AskToClose(dpy, dialog);
   ASSERT_TRUE(WaitShownCount(before.size())) << Titles();
