@@ -445,16 +445,20 @@ TEST_F(ByHand, CtrlNOpensANewDrawing) {
   EXPECT_EQ(Said().find("Unknown command"), std::string::npos) << Said();
 }
 
-// GSLINK joins two shapes clicked in turn: the connector is saved.
-// Disabled: in the sanitizer build on a loaded machine no connector is
-// saved, and the case waits a minute somewhere; the cause is not found yet.
+// GSLINK joins two shapes clicked in turn: the connector is saved. The
+// command then waits for the next connector's first link point, where any
+// typed line only ends it: Esc ends it before "SAVE" is typed.
+// Disabled: in the sanitizer build on a loaded machine a new shape's text
+// editor, started by posted work, may start after the Esc typed to end it
+// was handled (input goes before posted work), and then takes the keys
+// typed next; now and then a click also makes no link.
 TEST_F(ByHand, DISABLED_GsLinkJoinsTwoClickedShapes) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
   // Esc ends the text editor each new shape starts.
   ASSERT_TRUE(Type("GSRECT;1,1;3,3;|GSRECT;7,1;9,3;|"));
   const size_t shapes = Saved().size();
   ASSERT_EQ(shapes, 3u) << Said();
-  ASSERT_TRUE(Keys("GSLINK;{2,2}{8,2}"));
+  ASSERT_TRUE(Keys("GSLINK;{2,2}{8,2}|"));
   EXPECT_EQ(Saved().size(), shapes + 1) << "no connector" << Said();
 }
 
@@ -578,16 +582,22 @@ TEST_F(ByHand, DialogsOpenInFrontOfTheDrawing) {
   }
 }
 
-// ZEXT shows the whole drawing: a line far from the first view is drawn
-// across the middle of the canvas.
-TEST_F(ByHand, DISABLED_ZoomExtentsFitsTheDrawing) {
+// ZEXT shows the whole drawing: the box of the calibration line and of a
+// line far from the first view, 1.05 times as large, fills the canvas, so
+// both lines show where that fit puts them.
+TEST_F(ByHand, ZoomExtentsFitsTheDrawing) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  const double top = CanvasTop();
   ASSERT_TRUE(Type("LINE;500,500;600,500;|ZEXT;"));
   ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
+  const std::vector<double>& v = calibration_.v;
+  const Pt lo{std::min({v[0], v[2], 500.0}), std::min({v[1], v[3], 500.0})};
+  const Pt hi{std::max({v[0], v[2], 600.0}), std::max({v[1], v[3], 500.0})};
   std::string why;
-  EXPECT_TRUE(DarkAt({{origin.x + 0.5 * size.x, origin.y + 0.5 * size.y + 10}}, &why) ||
-              DarkAt({{origin.x + 0.5 * size.x, origin.y + 0.5 * size.y}}, &why))
-      << why;
+  EXPECT_TRUE(DarkAt({Fitted(lo, hi, top, {510, 500}), Fitted(lo, hi, top, {550, 500}),
+                      Fitted(lo, hi, top, {590, 500}), Fitted(lo, hi, top, {(v[0] + v[2]) / 2, v[1]})},
+                     &why))
+      << why << Said();
 }
 
 bool SessionSchedulerUp() {

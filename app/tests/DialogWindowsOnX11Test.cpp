@@ -4,6 +4,8 @@
 // (WM_NAME), comes up above the drawing with the keyboard focus, and stays
 // above it when the drawing is clicked. The part command's file dialog is
 // named after the part command, not as a plain open.
+#include <fstream>
+
 #include "ProgramOnX11Impl.h"
 
 // Xlib last: its macros would rename what the headers above declare.
@@ -134,6 +136,31 @@ TEST_F(DialogWindowsOnX11, DialogsBelongToTheDrawingAreNamedAndStayInFront) {
     ASSERT_TRUE(WaitUnmapped(dialog)) << Titles();
     ASSERT_TRUE(Type("|"));
   }
+}
+
+// A damaged drawing opens read-only with an alert that says so: the alert
+// belongs to the drawing's window and comes up in front of it with the
+// keyboard focus, though no input has made a window active yet.
+TEST_F(DialogWindowsOnX11, DamagedDrawingsAlertIsInFrontOfIt) {
+  // A drawing file's signature and generation, then a record chain that
+  // breaks at once.
+  const char damaged[] = {'Z', 'O', 'L', 'V', 49, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, '\x55', '\xAA'};
+  {
+    std::ofstream out(drawing, std::ios::binary);
+    out.write(damaged, sizeof damaged);
+  }
+  Start();
+  const Window main = vtest::FindTopLevel(dpy, drawing);
+  ASSERT_NE(main, 0u);
+  const Window alert = WaitOther(main);
+  ASSERT_NE(alert, 0u) << "no alert: " << Titles() << "\n" << Said();
+  const Seen s = WaitSeen(alert, main, true);
+  EXPECT_EQ(s.owner, main);
+  EXPECT_EQ(s.name, "Damaged Drawing");
+  EXPECT_TRUE(s.above) << "the alert opened behind the drawing";
+  EXPECT_TRUE(s.focused) << "the alert opened without the keyboard focus";
+  ASSERT_TRUE(Do({"key", "Return"}));
+  EXPECT_TRUE(WaitUnmapped(alert)) << Titles();
 }
 
 }  // namespace

@@ -212,5 +212,24 @@ TEST_F(DocPropsOnX11, DrawingToolsPageSetsPolarTrackingAndDepth) {
   EXPECT_EQ(saved.switches, 0x83u | 0x40u);
 }
 
+// Opening the dialog, going through its pages and closing it changes
+// nothing: the drawing is not marked modified, so closing its window asks
+// nothing and ends the program.
+TEST_F(DocPropsOnX11, LookingAtThePagesLeavesTheDrawingUnmodified) {
+  Start();
+  const Window main = vtest::FindTopLevel(dpy, drawing);
+  ASSERT_NE(main, 0u);
+  Pt at{};
+  OpenDialog(&at);
+  // Every row of the page list, top to bottom.
+  for (double y = 42; y < 350; y += 22) ASSERT_TRUE(Click(In(at, {58, y})));
+  vtest::AskToClose(dpy, dialog);
+  ASSERT_TRUE(WaitGone(dialog, kW, kH));
+  vtest::AskToClose(dpy, main);
+  for (const auto until = Clock::now() + std::chrono::seconds(60); program.Running() && Clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(program.Running()) << "closing the unchanged drawing asked: " << Titles() << "\n" << Said();
+}
+
 }  // namespace
 }  // namespace apptest

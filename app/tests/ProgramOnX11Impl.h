@@ -182,6 +182,24 @@ class ProgramOnX11 : public ::testing::Test {
     return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) > 3 * 0xC0;
   }
 
+  // The top of the canvas on the screen: the first light row below the
+  // window's dark menu bar.
+  double CanvasTop() {
+    long top = std::lround(origin.y);
+    const long col = std::lround(origin.x + 0.95 * size.x);
+    while (top < origin.y + 80 && !LightAt({double(col), double(top)})) ++top;
+    return double(top);
+  }
+  // Where a drawing point shows once the view fitted the box lo..hi: the
+  // box, 1.05 times as large, fills the canvas (from top to the window's
+  // bottom), centred.
+  Pt Fitted(Pt lo, Pt hi, double top, Pt w) const {
+    const double scale =
+        std::min(size.x / ((hi.x - lo.x) * 1.05), (origin.y + size.y - top) / ((hi.y - lo.y) * 1.05));
+    const double cx = origin.x + size.x / 2, cy = (top + origin.y + size.y) / 2;
+    return {cx + (w.x - (lo.x + hi.x) / 2) * scale, cy - (w.y - (lo.y + hi.y) / 2) * scale};
+  }
+
   // The drawing's grid as the screen shows it: the screen distance between
   // neighbouring lines (one drawing unit), and the position of one major
   // line (every fifth, darker) across and one along, found on a row and a

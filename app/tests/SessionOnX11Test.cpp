@@ -143,7 +143,14 @@ TEST_F(SessionOnX11, CtrlNOpensANewDrawing) {
   FocusCanvas();
   const std::set<Window> before = Shown();
   ASSERT_TRUE(Do({"key", "ctrl+n"}));
-  const Window dialog = WaitNew(before);
+  // The dialog, a window the window manager manages: not the prompt, which
+  // may show first.
+  Window dialog = 0;
+  for (const auto until = Clock::now() + std::chrono::seconds(30); !dialog && Clock::now() < until;) {
+    for (Window w : vtest::ShownTopLevels(dpy, true))
+      if (!before.count(w)) dialog = w;
+    if (!dialog) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   ASSERT_NE(dialog, 0u) << "no new-file dialog: " << Titles() << "\n" << Said();
   vtest::AskToClose(dpy, dialog);
   ASSERT_TRUE(WaitShownCount(before.size())) << Titles();
@@ -155,11 +162,10 @@ TEST_F(SessionOnX11, CtrlNOpensANewDrawing) {
 
 // Zoom Extents fits the view to what the drawing holds, typed or by the
 // Ctrl+E its menu item shows: the drawing's box, 1.05 times as large, fills
-// the canvas, centred; a line added far away is in the next fit.
-// Disabled: in the sanitizer build on a loaded machine the Ctrl+E case shows
-// nothing where the fitted line should be, even after three presses; the
-// cause is not found yet.
-TEST_F(SessionOnX11, DISABLED_ZoomExtentsFitsTheDrawing) {
+// the canvas, centred; a line added far away is in the next fit. The keys
+// go as quickly as a person's, so a busy program reads Ctrl+E after Ctrl
+// was let go: it still is Ctrl+E.
+TEST_F(SessionOnX11, ZoomExtentsFitsTheDrawing) {
   struct Case {
     const char* how;
     Line line;
@@ -169,57 +175,33 @@ TEST_F(SessionOnX11, DISABLED_ZoomExtentsFitsTheDrawing) {
       {"ctrl+e", {{-300, 40}, {-288, 46}}},
   };
   Start();
-  // The canvas: the window below the dark menu bar.
-  std::vector<uint32_t> px;
-  int32_t sw = 0, sh = 0;
+  const double top = CanvasTop();
   std::string why;
-  ASSERT_TRUE(xvfb.Screenshot(&px, &sw, &sh, &why)) << why;
-  long top = std::lround(origin.y);
-  const long col = std::lround(origin.x + 0.95 * size.x);
-  while (top < origin.y + 80 && !LightAt({double(col), double(top)})) ++top;
-  const double cx = origin.x + size.x / 2, cy = (top + origin.y + size.y) / 2;
   for (const Case& c : cases) {
     FocusCanvas();
     ASSERT_TRUE(Type("LINE;" + W(c.line.a) + ";" + W(c.line.b) + ";|"));
     ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
     FocusCanvas();
-    const bool typed = std::string(c.how) == "typed";
-    if (typed) {
+    if (std::string(c.how) == "typed")
       ASSERT_TRUE(Type("ZEXT;"));
-    }
+    else
+      ASSERT_TRUE(Do({"key", "ctrl+e"}));
+    ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
     // Every line drawn so far is in the extents: the box spans them all.
-    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    Pt lo{1e300, 1e300}, hi{-1e300, -1e300};
     for (const Case& d : cases) {
       for (Pt p : {d.line.a, d.line.b}) {
-        lo[0] = std::min(lo[0], p.x), lo[1] = std::min(lo[1], p.y);
-        hi[0] = std::max(hi[0], p.x), hi[1] = std::max(hi[1], p.y);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
       }
       if (&d == &c) break;
     }
-    const double scale =
-        std::min(size.x / ((hi[0] - lo[0]) * 1.05), (origin.y + size.y - top) / ((hi[1] - lo[1]) * 1.05));
-    auto toScreen = [&](Pt w) {
-      return Pt{cx + (w.x - (lo[0] + hi[0]) / 2) * scale, cy - (w.y - (lo[1] + hi[1]) / 2) * scale};
-    };
     std::vector<Pt> on;
     for (double t : {0.1, 0.5, 0.9})
       on.push_back(
-          toScreen({c.line.a.x + t * (c.line.b.x - c.line.a.x), c.line.a.y + t * (c.line.b.y - c.line.a.y)}));
-    if (typed) {
-      ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
-      EXPECT_TRUE(DarkAt(on, &why)) << c.how << ": " << why << "\n" << Said();
-      continue;
-    }
-    // Ctrl+E acts as its key arrives, while on a slow machine the typed line
-    // may still be on its way through the command line: a fit made before
-    // the line was there is made again by the next press.
-    bool shown = false;
-    for (int press = 0; press < 3 && !shown; ++press) {
-      ASSERT_TRUE(Do({"key", "ctrl+e"}));
-      ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
-      shown = DarkAt(on, &why, std::chrono::seconds(20));
-    }
-    EXPECT_TRUE(shown) << c.how << ": " << why << "\n" << Said();
+          Fitted(lo, hi, top,
+                 {c.line.a.x + t * (c.line.b.x - c.line.a.x), c.line.a.y + t * (c.line.b.y - c.line.a.y)}));
+    EXPECT_TRUE(DarkAt(on, &why)) << c.how << ": " << why << "\n" << Said();
   }
 }
 
@@ -252,6 +234,84 @@ TEST_F(SessionOnX11, MetadataOpensOnThePickedLineAndChangesNothing) {
   const std::vector<Line> lines = SavedLines();
   ASSERT_EQ(lines.size(), 1u) << Said();
   ASSERT_TRUE(program.Running()) << Said();
+}
+
+// Closing a modified drawing asks first; the question's Cancel, clicked,
+// keeps the program and the drawing as they were.
+TEST_F(SessionOnX11, ClosePromptCancelKeepsTheDrawing) {
+  Start();
+  const Window main = vtest::FindTopLevel(dpy, drawing);
+  ASSERT_NE(main, 0u);
+  FocusCanvas();
+  ASSERT_TRUE(Type("LINE;0,0;2,1;|"));
+  vtest::AskToClose(dpy, main);
+  // The ask dialog: 400 by 164 pixels, Cancel at its bottom left.
+  Window ask = 0;
+  Pt at{};
+  ASSERT_TRUE(WaitFor(400, 164, &ask, &at)) << "no question: " << Titles() << "\n" << Said();
+  ASSERT_TRUE(Click({at.x + 60, at.y + 132}));
+  ASSERT_TRUE(WaitGone(ask, 400, 164)) << "the question stays";
+  ASSERT_TRUE(program.Running()) << Said();
+  FocusCanvas();
+  EXPECT_EQ(SavedLines().size(), 1u) << Said();
+}
+
+// "Grid" switched off, in the Drawing Tools dialog or on the Document
+// Properties' page of the same name, takes the grid from the canvas and
+// leaves the menu bar as it was; switched on again, it brings the grid back.
+TEST_F(SessionOnX11, GridOffKeepsTheMenuBar) {
+  struct Case {
+    const char* keys;
+    int w, h;
+    Pt page;  // the page's row in the page list, or none
+    Pt grid;  // the "Grid" check box
+  };
+  const Case cases[] = {
+      {"DWGTOOLS;", 468, 312, {0, 0}, {28, 58}},
+      {"DOCPROPS;", 740, 420, {84, 64}, {233, 73}},
+  };
+  Start();
+  std::string why;
+  ScreenGrid grid;
+  ASSERT_TRUE(FindGrid(&grid, &why)) << why << "\n" << Said();
+  const double top = CanvasTop();
+  const int barH = int(std::lround(top - origin.y));
+  ASSERT_GT(barH, 4) << "no menu bar";
+  const std::vector<uint32_t> bar = Box(origin, int(size.x), barH);
+  // Left of where the dialogs open: a point between grid lines and one on
+  // a grid line look alike once the grid is off.
+  const Pt cell = InCell(grid, {origin.x + 0.2 * size.x, origin.y + 0.8 * size.y});
+  const Pt line = OnSnap(grid, {cell.x + grid.step / 2, cell.y});
+  auto gridShown = [&](bool want) {
+    for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
+      const std::vector<uint32_t> a = Box(cell, 1, 1), b = Box(line, 1, 1);
+      if (!a.empty() && (a != b) == want) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    FocusCanvas();
+    ASSERT_TRUE(Type(c.keys));
+    Window dialog = 0;
+    Pt at{};
+    ASSERT_TRUE(WaitFor(c.w, c.h, &dialog, &at)) << Titles() << "\n" << Said();
+    if (c.page.x > 0) ASSERT_TRUE(Click({at.x + c.page.x, at.y + c.page.y}));
+    ASSERT_TRUE(Click({at.x + c.grid.x, at.y + c.grid.y}));
+    EXPECT_TRUE(gridShown(false)) << "the grid stays";
+    // No pixel of the bar took the canvas's colour.
+    const std::vector<uint32_t> canvas = Box(cell, 1, 1), after = Box(origin, int(size.x), barH);
+    ASSERT_EQ(after.size(), bar.size());
+    ASSERT_FALSE(canvas.empty());
+    size_t painted = 0;
+    for (size_t i = 0; i < bar.size(); ++i) painted += after[i] == canvas[0] && bar[i] != canvas[0];
+    EXPECT_EQ(painted, 0u) << "the canvas's colour is painted over the menu bar";
+    ASSERT_TRUE(Click({at.x + c.grid.x, at.y + c.grid.y}));
+    EXPECT_TRUE(gridShown(true)) << "the grid does not come back";
+    vtest::AskToClose(dpy, dialog);
+    ASSERT_TRUE(WaitGone(dialog, c.w, c.h));
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <new>
 
 #include "dialogs/DocPageImpl.h"
+#include "tarne/Thumbnails.h"
 
 namespace dlgpeer {
 
@@ -23,6 +24,33 @@ CDocPage::CDocPage(IDocFile* doc, IPSheetCtl* sheet, const char16_t* title, uint
 }
 
 CDocPage::~CDocPage() { Unsubscribe(pgp[hSubscribe], this); }
+
+namespace {
+
+// The notices a page's controls, pickers and menus send when the user acts
+// on them.
+bool DocPageEditNotice(MSGID id) {
+  switch (id) {
+    case MSG_GrdCellNotify:
+    case MSG_GrdCellButton:
+    case MSG_BtnNotify:
+    case MSG_CtlPopupSelDone:
+    case MSG_DlgColorPicked:
+    case MSG_DlgResult:
+    case MSG_DlgEntEdited:
+    case MSG_ThumbPicked:
+    case MSG_LayerPicked:
+    case MSG_LSPicked:
+    case MSG_FSPicked:
+    case MSG_FontTblPicked:
+    case MSG_ScriptRunText:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
 
 void* CDocPage::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -47,6 +75,10 @@ void* CDocPage::Msg(MSGDISPATCH) {
       }
       return IM_RTN_NOTHING;
   }
+  // What the user does on a page may change the drawing: it is marked
+  // modified first. Opening the dialog and moving between its pages, which
+  // fill the pages from the drawing, change nothing.
+  if (m_pDoc && DocPageEditNotice(idMsg)) ToObj(m_pDoc, MSG_DocFileSetChanged);
   if (void* r = OnMsg(idMsg, mp); r != IM_RTN_IGNORED) return r;
   if ((idMsg & MSGC_MASK) == MSGC_DBOBJ || (idMsg & MSGC_MASK) == MSGC_CTL) return CControl::Msg(idMsg, mp);
   return IM_RTN_NOTHING;

@@ -23,7 +23,6 @@ class CVelToolsPSPage final : public CDocPage {
  private:
   void OnActivate(bool first) override {
     if (first) m_tools.Wire(this, this, kGridId, m_clr4);
-    ToObj(m_pDoc, MSG_DocFileSetChanged);
   }
 
   void OnDeactivate() override {

@@ -130,6 +130,7 @@ class CFontsPSPage final : public CDocPage {
           m_pCombo->Msg(MSG_TreeGetItemText, MpU32(static_cast<uint32_t>(c->index))));
       if (!text) return IM_RTN_NOTHING;
       if (AsU32(ToObj(m_pDoc, MSG_FontTblFindByName, MpPtr(text))) == 0) {
+        ToObj(m_pDoc, MSG_DocFileSetChanged);
         MSGS_FontTblAdd q{text, 0, {}, -1};
         ToObj(m_pDoc, MSG_FontTblAdd, MpPtr(&q));
         Fill();

@@ -33,7 +33,6 @@ class CLayersPSPage final : public CDocPage {
       }
       m_rows.Build(grid);
     }
-    ToObj(m_pDoc, MSG_DocFileSetChanged);
   }
 
   void OnDocClosing() override { m_rows.SetDoc(nullptr); }

@@ -62,7 +62,6 @@ class CVelSheetsPSPage final : public CDocPage {
  private:
   void OnActivate(bool first) override {
     if (first) Build();
-    ToObj(m_pDoc, MSG_DocFileSetChanged);
   }
 
   void OnDeactivate() override { m_grid.EndEdit(); }

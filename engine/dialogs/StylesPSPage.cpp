@@ -94,7 +94,6 @@ class CStylesPSPage final : public CDocPage {
       }
       if (IControl* b = Child(this, m_kind.button)) b->CtlSetNotify(this);
     }
-    ToObj(m_pDoc, MSG_DocFileSetChanged);
   }
 
   void Relist(IMObject* cur) {

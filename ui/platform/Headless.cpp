@@ -296,7 +296,13 @@ class HeadlessPlatform final : public IHeadlessPlatform {
 
   void UnregisterHotKey(int32_t id) override { m_hotKeys.erase(id); }
 
-  bool KeyDown(uint32_t vk) override { return vk < 256 && m_keys[vk]; }
+  bool KeyDown(uint32_t vk) override {
+    // As on X11: the modifiers of the key being handled, not of the keys
+    // injected since.
+    if (m_keyModsValid && (vk == kVkShift || vk == kVkControl || vk == kVkMenu))
+      return m_keyMods & (vk == kVkShift ? kModShift : vk == kVkControl ? kModCtrl : kModAlt);
+    return vk < 256 && m_keys[vk];
+  }
 
   IClipboard* Clipboard() override { return &m_clipboard; }
 
@@ -319,14 +325,24 @@ class HeadlessPlatform final : public IHeadlessPlatform {
   uint32_t NowMs() override { return m_now; }
 
   bool WaitEvent(Event* ev, int32_t timeoutMs) override {
-    if (m_queue.Pop(ev)) return true;
+    m_keyModsValid = false;
+    if (PopKeepingMods(ev)) return true;
     if (TakeWake(ev)) return true;
     // Only another thread's Wake or a watched descriptor can bring something
     // now: the clock stands still until the test moves it.
     pollfd wake{m_wakeEvent.Fd(), POLLIN, 0};
     m_watches.Poll(&wake, 1, timeoutMs, &m_queue, m_now);
-    if (m_queue.Pop(ev)) return true;
+    if (PopKeepingMods(ev)) return true;
     return TakeWake(ev);
+  }
+  // Key events carry the modifiers held after them.
+  bool PopKeepingMods(Event* ev) {
+    if (!m_queue.Pop(ev)) return false;
+    if (ev->type == kEvKeyDown || ev->type == kEvKeyUp || ev->type == kEvChar) {
+      m_keyMods = ev->mods;
+      m_keyModsValid = true;
+    }
+    return true;
   }
 
   bool AddWatch(int32_t fd, int32_t id) override { return m_watches.Add(fd, id); }
@@ -609,6 +625,8 @@ class HeadlessPlatform final : public IHeadlessPlatform {
   int32_t m_px = 0, m_py = 0;
   uint32_t m_buttons = 0;
   bool m_keys[256] = {};
+  uint32_t m_keyMods = 0;  // of the key event taken last, while it is handled
+  bool m_keyModsValid = false;
   std::vector<Monitor> m_monitors;
   std::map<int32_t, HotKey> m_hotKeys;
   std::set<CursorId> m_imageCursors;

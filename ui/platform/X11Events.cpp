@@ -45,6 +45,8 @@ void AppendUtf16(uint32_t c, std::u16string* out) {
 
 bool X11Platform::WaitEvent(Event* ev, int32_t timeoutMs) {
   const uint32_t start = NowMs();
+  // Asking for the next event ends the handling of the one before.
+  m_inputModsValid = false;
   for (;;) {
     DrainX();
     if (m_lost.load() && !m_lostPosted) {
@@ -52,7 +54,10 @@ bool X11Platform::WaitEvent(Event* ev, int32_t timeoutMs) {
       PostQuit(kQuitDisplayLost);
     }
     m_timers.Fire(NowMs(), &m_queue);
-    if (m_queue.Pop(ev)) return true;
+    if (m_queue.Pop(ev)) {
+      TakeInputMods(*ev);
+      return true;
+    }
     if (TakeWake(ev)) return true;
     int32_t wait = -1;
     if (timeoutMs >= 0) {
@@ -75,6 +80,50 @@ bool X11Platform::WaitEvent(Event* ev, int32_t timeoutMs) {
       m_lost.store(true);
     }
   }
+}
+
+void X11Platform::TakeInputMods(const Event& ev) {
+  switch (ev.type) {
+    case kEvMouseMove:
+    case kEvButtonDown:
+    case kEvButtonUp:
+    case kEvDoubleClick:
+    case kEvWheel:
+    case kEvKeyDown:
+    case kEvKeyUp:
+    case kEvChar:
+      break;
+    default:
+      return;
+  }
+  uint32_t mods = ev.mods;
+  // X reports the state before the event: a modifier's own press or
+  // release changes it.
+  if (ev.type == kEvKeyDown || ev.type == kEvKeyUp) {
+    uint32_t own = 0;
+    switch (ev.vk) {
+      case kVkShift:
+      case kVkLShift:
+      case kVkRShift:
+        own = kModShift;
+        break;
+      case kVkControl:
+      case kVkLControl:
+      case kVkRControl:
+        own = kModCtrl;
+        break;
+      case kVkMenu:
+      case kVkLMenu:
+      case kVkRMenu:
+        own = kModAlt;
+        break;
+      default:
+        break;
+    }
+    mods = ev.type == kEvKeyDown ? mods | own : mods & ~own;
+  }
+  m_inputMods = mods;
+  m_inputModsValid = true;
 }
 
 bool X11Platform::PeekEvent(uint32_t type, WinId win, Event* ev) {

@@ -108,6 +108,8 @@ bool X11Platform::KeyDown(uint32_t vk) {
     if (!XQueryPointer(m_dpy, m_root, &root, &child, &rx, &ry, &wx, &wy, &mask)) return false;
     return mask & (vk == kVkLButton ? Button1Mask : vk == kVkRButton ? Button3Mask : Button2Mask);
   }
+  if (m_inputModsValid && (vk == kVkShift || vk == kVkControl || vk == kVkMenu))
+    return m_inputMods & (vk == kVkShift ? kModShift : vk == kVkControl ? kModCtrl : kModAlt);
   char keys[32];
   XQueryKeymap(m_dpy, keys);
   for (const KeyRow& r : KeyRows()) {

@@ -212,6 +212,13 @@ class X11Platform final : public IPlatform, public IWindowIcons {
   CursorId m_nextCursor = 1000;
   CursorId m_cursor = 0;
   bool m_cursorSet = false;
+  // The modifiers held when the input event taken last was made, while it
+  // is handled: Shift, Ctrl and Alt are asked of the input being handled,
+  // not of the keyboard now, which on a busy machine may have moved on
+  // (Ctrl+E read after Ctrl was let go is no Ctrl+E).
+  uint32_t m_inputMods = 0;
+  bool m_inputModsValid = false;
+  void TakeInputMods(const Event& ev);
 
   EventQueue m_queue;
   TimerList m_timers;

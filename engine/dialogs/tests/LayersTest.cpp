@@ -79,7 +79,7 @@ TEST_F(LayersTest, PageListsTheLayersWithTheirStatesAndIds) {
       {u"C", u"", u"", u"", u"", u"106"}};
   for (int32_t r = 0; r < 8; ++r)
     for (int32_t c = 0; c < 6; ++c) EXPECT_EQ(Cell(page, r, c), want[r][c]) << r << "," << c;
-  EXPECT_GE(doc.Count(MSG_DocFileSetChanged), 1);  // each activation
+  EXPECT_EQ(doc.Count(MSG_DocFileSetChanged), 0);  // showing the page changes nothing
 }
 
 TEST_F(LayersTest, StatesPassDownToNestedRowsOnly) {

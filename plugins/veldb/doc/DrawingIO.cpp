@@ -296,7 +296,7 @@ bool ReadDrawingFile(CVelFile* doc) {
     // What was read stays to be seen; the file it came from is not replaced.
     doc->m_readOnly = true;
     doc->m_loadProblem = u"The drawing is damaged and opens read-only:\n" + doc->Path() + u"\n" + problem;
-    doc->Alert(u"Damaged Drawing", doc->m_loadProblem);
+    doc->AlertInView(u"Damaged Drawing", doc->m_loadProblem);
   } else {
     LogLine(u"Drawing read: ", doc->Path() + u" (" + FromUtf8(std::to_string(walk.records)) + u" records)");
   }

@@ -237,6 +237,28 @@ void CVelFile::Alert(const char16_t* caption, const std::u16string& text) {
   if (pgp[hWinMgr]) MakeDlgAlert(caption, text.c_str(), nullptr);
 }
 
+void CVelFile::AlertInView(const char16_t* caption, const std::u16string& text) {
+  if (m_openViews > 0) return Alert(caption, text);
+  // Read before its window is made: told once the window is there, so
+  // that the alert belongs to it and comes up in front of it.
+  m_lastAlert = text;
+  LogLine(caption, text);
+  m_viewAlert = {caption, text};
+}
+
+void CVelFile::ShowViewAlert(IMObject* window) {
+  if (m_viewAlert.first.empty()) return;
+  const auto [caption, text] = std::move(m_viewAlert);
+  m_viewAlert = {};
+  if (!pgp[hWinMgr]) return;
+  // A dialog belongs to the active window, else the cursor's; before any
+  // input made one of them, the new window stands for the cursor's.
+  IMObject* cursorWin = pgp[hCsrWin];
+  if (!pgp[hActiveWin] && !cursorWin) pgp[hCsrWin] = window;
+  MakeDlgAlert(caption.c_str(), text.c_str(), nullptr);
+  if (pgp[hCsrWin] == window) pgp[hCsrWin] = cursorWin;
+}
+
 // ---------------------------------------------------------------------------
 // Routing
 
@@ -542,9 +564,12 @@ void* CVelFile::OnAskSave() {
   const std::u16string text = u"Do you want to save changes to:\n\n" + m_path + u"?";
   IDialog* dlg = MakeDlgAsk(this, nullptr, u"The document has unsaved changes...", text.c_str());
   if (!dlg) return RtnBool(false);
-  MSGS_DlgSetButton b1{1, u"Discard Changes"}, b2{2, u"Save"};
+  // Cancel keeps the drawing open, as closing the question does: a user
+  // needs a way back with the mouse too.
+  MSGS_DlgSetButton b1{1, u"Discard Changes"}, b2{2, u"Save"}, b3{3, u"Cancel"};
   dlg->Msg(MSG_DlgSetButton, MpPtr(&b1));
   dlg->Msg(MSG_DlgSetButton, MpPtr(&b2));
+  dlg->Msg(MSG_DlgSetButton, MpPtr(&b3));
   dlg->Msg(MSG_DlgRelayout, 0);
   m_asking = true;
   return RtnBool(true);

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "doc/DocFileMsgs.h"
@@ -118,6 +119,10 @@ class CVelFile final : public CDbObject {
 
   // Tells the user, under the caption "Error Saving File" or another.
   void Alert(const char16_t* caption, const std::u16string& text);
+  // The same, shown when the drawing's first window is made if it has none
+  // yet.
+  void AlertInView(const char16_t* caption, const std::u16string& text);
+  void ShowViewAlert(IMObject* window);
   // The text of the last alert shown (for the log and tests).
   const std::u16string& LastAlert() const { return m_lastAlert; }
   // What the reader found wrong; the document is then read-only.
@@ -222,6 +227,7 @@ class CVelFile final : public CDbObject {
   std::array<uint8_t, 16> m_fileHeader{'Z', 'O', 'L', 'V', 49, 0};
   std::array<uint8_t, 128> m_oldHeader{};
   std::u16string m_loadProblem;
+  std::pair<std::u16string, std::u16string> m_viewAlert;  // caption and text, until a window shows them
   std::u16string m_lastAlert;
   uint32_t m_version = 49;
   uint32_t m_highestId = 0;

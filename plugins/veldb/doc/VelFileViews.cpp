@@ -87,7 +87,10 @@ void* CVelFile::OnOpenView(const MSGS_DocFileOpenView* r) {
   if (!db) return nullptr;
   MSGS_DocFileNewViewWindow w{r->placement, 2 | (r->kind != 11 ? 1 : 0), this, r->kind, r->object};
   void* canvas = db->Msg(MSG_DocFileNewViewWindow, MpPtr(&w));
-  if (canvas) ++m_openViews;
+  if (canvas) {
+    ++m_openViews;
+    ShowViewAlert(static_cast<IMObject*>(static_cast<IControl*>(canvas)->CtlGetWindow()));
+  }
   return canvas;
 }
 

@@ -11,6 +11,9 @@
 
 namespace {
 
+// The button that ends the dialog with no answer, as closing it does.
+constexpr uint32_t kUnansweredId = 140;
+
 class CDlgAsk final : public CDlgStd {
  public:
   CDlgAsk(IMObject* owner, void* user, const char16_t* title, const char16_t* question)
@@ -47,8 +50,10 @@ class CDlgAsk final : public CDlgStd {
       edit->CtlSetNotify(this);
       edit->CtlShow(false);
     }
-    for (uint32_t id : {120u, 130u})
+    for (uint32_t id : {120u, 130u, kUnansweredId})
       if (IControl* b = DlgChild(host, id)) b->CtlSetNotify(this);
+    // The third button is for those askers that offer it.
+    if (IControl* b = DlgChild(host, kUnansweredId)) b->CtlShow(false);
     return IM_RTN_NOTHING;
   }
 
@@ -64,6 +69,9 @@ class CDlgAsk final : public CDlgStd {
       }
     } else if (r->index == 1 || r->index == 2) {
       SetAnswerButton(r->index, r->text);
+    } else if (IControl* b = DlgChild(m_pHost, kUnansweredId); b && r->index == 3) {
+      if (r->text) b->Msg(MSG_BtnSetText, MpPtr(r->text));
+      b->CtlShow(r->text != nullptr);
     }
     return IM_RTN_NOTHING;
   }

@@ -72,7 +72,6 @@ class CDlgDocProps final : public CDlgStd {
   void* OnRun(IDlgCtl* host) override {
     if (IMObject* cmd = pgp[hCmdMgr]) cmd->Msg(MSG_CtlShow, MpBool(false));
     SetTitle();
-    if (m_pDoc) m_pDoc->Msg(MSG_DocFileSetChanged, 0);
     m_pSheet = reinterpret_cast<IPSheetCtl*>(DlgChild(host, kSheetId));
     if (const SESSSETTINGS* s = Settings(); s && s->psMenuWidth != 0 && m_pSheet)
       m_pSheet->PSSetMenuWidth(s->psMenuWidth);

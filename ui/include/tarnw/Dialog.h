@@ -113,7 +113,9 @@ struct MSGS_DlgEditEntityText {
 static_assert(sizeof(MSGS_DlgEditEntityText) == 16 && offsetof(MSGS_DlgEditEntityText, text) == 8);
 
 struct MSGS_DlgSetButton {
-  int32_t index;  // 0 the answer field, 1 and 2 the buttons
+  // 0 the answer field, 1 and 2 the buttons; in the ask dialog 3 a button,
+  // hidden until captioned, that ends it unanswered (DLGBTN_NONE)
+  int32_t index;
   const char16_t* text;
 };
 static_assert(sizeof(MSGS_DlgSetButton) == 16 && offsetof(MSGS_DlgSetButton, text) == 8);

@@ -134,6 +134,45 @@ TEST_P(BackendInput, KeyStateFollowsTheKeyboard) {
   }
 }
 
+// A chord read after its keys were let go, as on a busy machine: while its
+// events are handled the modifiers read as they were when it was typed,
+// and between events as the keyboard holds them now.
+TEST_P(BackendInput, ModifiersReadAsTheHandledKeyHadThem) {
+  MakeShown({100, 100, 400, 300});
+  struct Case {
+    Chord chord;
+    char16_t typed;
+    uint32_t held, free;
+  };
+  const Case cases[] = {
+      {{"ctrl+e", {kVkControl, 'E'}, u"\x05"}, 5, kVkControl, kVkShift},
+      {{"shift+a", {kVkShift, 'A'}, u"A"}, 'A', kVkShift, kVkControl},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chord.xdotool);
+    Key(c.chord);
+    if (IsX11()) XSync(m_x11->Dpy(), False);
+    ASSERT_FALSE(p->KeyDown(c.held)) << "the chord's keys are still held";
+    bool typed = false, released = false;
+    Event e;
+    for (const uint32_t start = MonotonicClockMs(); !released && MonotonicClockMs() - start < 5000;) {
+      if (!p->WaitEvent(&e, 20)) continue;
+      if (e.type == kEvChar && e.code == c.typed) {
+        typed = true;
+        EXPECT_TRUE(p->KeyDown(c.held)) << "as typed";
+        EXPECT_FALSE(p->KeyDown(c.free)) << "as typed";
+      }
+      if (e.type == kEvKeyUp && e.vk == c.held) {
+        released = true;
+        EXPECT_FALSE(p->KeyDown(c.held)) << "as let go";
+      }
+    }
+    EXPECT_TRUE(typed && released);
+    Collect([](auto&) { return false; }, 100);
+    EXPECT_FALSE(p->KeyDown(c.held)) << "between events";
+  }
+}
+
 TEST_P(BackendInput, HotKeysFireWithLocksOnAndNotWithoutTheirModifiers) {
   MakeShown({100, 100, 400, 300});
   ASSERT_TRUE(p->RegisterHotKey(5, kModCtrl | kModShift, 'C'));

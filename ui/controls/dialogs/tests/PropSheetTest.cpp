@@ -496,7 +496,7 @@ TEST_F(DocPropsTest, RunAndTitle) {
   IDialog* d = OpenProps(nullptr, &logs, {u"Properties", u"Fonts"});
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(Caption(), u"Document Properties: " + path);
-  EXPECT_EQ(doc.Count(MSG_DocFileSetChanged), 1);
+  EXPECT_EQ(doc.Count(MSG_DocFileSetChanged), 0) << "opening changes nothing";
   EXPECT_EQ(cmd.Count(MSG_CtlShow), 1);
   EXPECT_EQ(cmd.Args(MSG_CtlShow)[0], 0u);
   EXPECT_EQ(sheet->PSGetMenuWidth(), 260);
