@@ -2,15 +2,18 @@
 
 #include <cassert>
 
+#include "object/DbStampsImpl.h"
 #include "tarnc/DbEnumObj.h"
 #include "tarnc/DbMasterList.h"
 #include "tarnc/GlobalPtrs.h"
 
 CDbObject::CDbObject(IMObject* pParent, uint32_t id) : m_pParent(pParent), m_nId(id), m_wBirth(OpNow()) {
+  if (m_wBirth) dbstamps::Note(this, m_wBirth);
   if (pParent) pParent->Msg(MSG_DbAppend, MpPtr(this));
 }
 
 CDbObject::~CDbObject() {
+  dbstamps::Forget(this);
   if (m_pSLEnd) ReleaseSubList();
   Unlink();
 }
@@ -75,7 +78,7 @@ void CDbObject::ReleaseSubList() {
 }
 
 void CDbObject::MoveNext(CDbObject* pRef) {
-  if (m_wBirth == 0) m_wBirth = OpNow();
+  if (m_wBirth == 0 && (m_wBirth = OpNow()) != 0) dbstamps::Note(this, m_wBirth);
   Unlink();
   Link(pRef, pRef->m_pNext);
 }
@@ -129,6 +132,7 @@ void* CDbObject::Msg(MSGDISPATCH) {
     case MSG_DbErase:
       return OnErase(MPARMBOOL);
     case MSG_DbSetErased:
+      dbstamps::NoteFlag(this);
       return FlagSet(DBF_ERASED, MPARMBOOL);
     case MSG_DbSetSelected:
       return FlagSet(DBF_SELECTED, MPARMBOOL);
@@ -258,7 +262,7 @@ void* CDbObject::OnInsert(IMObject* pRef, MSGID where) {
   // Linking the span next to something inside itself would make a loop.
   if (!pRefObj || SpanHolds(pRefObj)) return IM_RTN_NOTHING;
   m_pParent = pRefObj->m_pParent;
-  if (m_wBirth == 0) m_wBirth = OpNow();
+  if (m_wBirth == 0 && (m_wBirth = OpNow()) != 0) dbstamps::Note(this, m_wBirth);
   Unlink();
   if (where == MSG_DbInsNext) {
     Link(pRefObj, pRefObj->m_pNext);
@@ -308,8 +312,12 @@ void* CDbObject::OnSetSelectedSL(bool bSel) {
 }
 
 void* CDbObject::OnErase(bool bErase) {
-  Msg(MSG_DbSetErased, MpBool(bErase));
+  {
+    dbstamps::Telling telling(this);
+    Msg(MSG_DbSetErased, MpBool(bErase));
+  }
   m_wDeath = bErase ? OpNow() : DBOP_NEVER;
+  if (bErase) dbstamps::Note(this, m_wDeath);
   return IM_RTN_NOTHING;
 }
 
@@ -442,7 +450,7 @@ void* CDbObject::OnMoveToLast() {
   pParent->OnNeedSL();
   CDbObject* pEnd = pParent->m_pSLEnd;
   if (!pEnd) return IM_RTN_NOTHING;
-  if (m_wBirth == 0) m_wBirth = OpNow();
+  if (m_wBirth == 0 && (m_wBirth = OpNow()) != 0) dbstamps::Note(this, m_wBirth);
   Unlink();
   Link(pEnd->m_pPrior, pEnd);
   return IM_RTN_NOTHING;
