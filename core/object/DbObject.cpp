@@ -1,7 +1,10 @@
 #include "tarnc/DbObject.h"
 
 #include <cassert>
+#include <unordered_map>
+#include <vector>
 
+#include "object/DbSelectedImpl.h"
 #include "object/DbStampsImpl.h"
 #include "tarnc/DbEnumObj.h"
 #include "tarnc/DbMasterList.h"
@@ -12,8 +15,42 @@ CDbObject::CDbObject(IMObject* pParent, uint32_t id) : m_pParent(pParent), m_nId
   if (pParent) pParent->Msg(MSG_DbAppend, MpPtr(this));
 }
 
+namespace {
+
+// The selected objects (DbSelectedImpl.h), each with its place in the list.
+struct SelectedObjects {
+  std::vector<CDbObject*> list;
+  std::unordered_map<CDbObject*, size_t> at;
+};
+SelectedObjects& TheSelected() {
+  static SelectedObjects s;
+  return s;
+}
+
+}  // namespace
+
+void dbselected::Note(CDbObject* p, bool bSelected) {
+  SelectedObjects& s = TheSelected();
+  if (bSelected) {
+    if (s.at.try_emplace(p, s.list.size()).second) s.list.push_back(p);
+    return;
+  }
+  const auto it = s.at.find(p);
+  if (it == s.at.end()) return;
+  const size_t i = it->second;
+  s.at.erase(it);
+  if (i + 1 != s.list.size()) {
+    s.list[i] = s.list.back();
+    s.at[s.list[i]] = i;
+  }
+  s.list.pop_back();
+}
+
+const std::vector<CDbObject*>& dbselected::All() { return TheSelected().list; }
+
 CDbObject::~CDbObject() {
   dbstamps::Forget(this);
+  if (m_wFlags & DBF_SELECTED) dbselected::Note(this, false);
   if (m_pSLEnd) ReleaseSubList();
   Unlink();
 }
@@ -135,6 +172,7 @@ void* CDbObject::Msg(MSGDISPATCH) {
       dbstamps::NoteFlag(this);
       return FlagSet(DBF_ERASED, MPARMBOOL);
     case MSG_DbSetSelected:
+      if (((m_wFlags & DBF_SELECTED) != 0) != MPARMBOOL) dbselected::Note(this, MPARMBOOL);
       return FlagSet(DBF_SELECTED, MPARMBOOL);
     case MSG_DbOTime:
       return OnOTime(MPARMPTR(int64_t*));
