@@ -4,9 +4,10 @@
 // - Every object whose birth or death was stamped with a number above the
 //   undo floor is held under that number, whatever stood in the master-list
 //   slot when it was stamped.
-// - Every object whose erased flag was set by anyone but the master list
-//   since the last undo or redo is held as a stray: the next undo or redo
-//   tells it its state again, as a walk of the whole chain would.
+// - Every object whose erased flag was set by anyone but the master list or
+//   its own erasure since it was last told its state is held as a stray:
+//   the next mark tells it when it lives, the next undo or redo tells it
+//   either way, as a walk of the whole chain would.
 // - An entry may outlive its reason (an object unerased, a number now at or
 //   below the floor); readers check the object's numbers again, and the
 //   index drops such entries when it is compacted.
