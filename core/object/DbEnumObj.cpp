@@ -2,7 +2,30 @@
 
 #include <new>
 
+#include "object/DbSelectedImpl.h"
+#include "tarnc/DbEnumSelected.h"
 #include "tarnc/GlobalPtrs.h"
+
+namespace {
+
+IMObject* DbEnumParentOf(IMObject* p) { return static_cast<IMObject*>(p->Msg(MSG_DbParent, 0)); }
+
+// The plain walk from pOwner answers p: a listed object that is not a
+// sheet, not erased unless erased ones are answered, whose parents up to the
+// owner are sheets the walk goes into (it passes over every other span).
+bool DbEnumWouldAnswer(IMObject* p, IMObject* pOwner, bool bErasedOk, bool bPrinting) {
+  if (!p->Msg(MSG_DbPrior, 0) || p->Msg(MSG_DbAskIsSheet, 0)) return false;
+  if (AsU32(p->Msg(MSG_DbOType, 0)) < DBOT_LISTED) return false;
+  if (!bErasedOk && p->Msg(MSG_DbIsErased, 0)) return false;
+  for (IMObject* q = DbEnumParentOf(p); q; q = DbEnumParentOf(q)) {
+    if (q == pOwner) return true;
+    if (!q->Msg(MSG_DbPrior, 0) || DbEnumParentOf(q) == q || !q->Msg(MSG_DbAskIsSheet, 0)) return false;
+    if (!q->Msg(MSG_DbAskSheetVis, 0) || (bPrinting && !q->Msg(MSG_DbAskSheetPrint, 0))) return false;
+  }
+  return false;
+}
+
+}  // namespace
 
 CDbEnumObj::CDbEnumObj(CDbObject* pFirst, CDbObject* pLast, CDbObject* pMarker, CDbObject* pOwner)
     : m_pFirst(pFirst), m_pLast(pLast), m_pMarker(pMarker), m_pOwner(pOwner) {}
@@ -30,6 +53,17 @@ void* CDbEnumObj::Msg(MSGDISPATCH) {
     case MSG_DbEnumPrinting:
       m_bPrinting = true;
       return IM_RTN_NOTHING;
+    case MSG_DbEnumSelectedAhead: {
+      // Only a fresh plain walk over an owner's children is modelled.
+      auto* pOut = MPARMPTR(std::vector<IDbObject*>*);
+      if (!pOut || !m_pOwner || m_bDone || m_bNested || m_bSelected || m_bOnlySheets) return IM_RTN_NOTHING;
+      if (m_pMarker->Msg(MSG_DbNext, 0) != m_pFirst || m_pFirst->Msg(MSG_DbPrior, 0) != m_pMarker)
+        return IM_RTN_NOTHING;
+      pOut->clear();
+      for (CDbObject* p : dbselected::All())
+        if (DbEnumWouldAnswer(p, m_pOwner, m_bErasedOk, m_bPrinting)) pOut->push_back(p);
+      return RtnBool(true);
+    }
   }
   return IM_RTN_IGNORED;
 }

@@ -1,16 +1,56 @@
 #include "tarnc/DbObject.h"
 
 #include <cassert>
+#include <unordered_map>
+#include <vector>
 
+#include "object/DbSelectedImpl.h"
+#include "object/DbStampsImpl.h"
 #include "tarnc/DbEnumObj.h"
 #include "tarnc/DbMasterList.h"
 #include "tarnc/GlobalPtrs.h"
 
 CDbObject::CDbObject(IMObject* pParent, uint32_t id) : m_pParent(pParent), m_nId(id), m_wBirth(OpNow()) {
+  if (m_wBirth) dbstamps::Note(this, m_wBirth);
   if (pParent) pParent->Msg(MSG_DbAppend, MpPtr(this));
 }
 
+namespace {
+
+// The selected objects (DbSelectedImpl.h), each with its place in the list.
+struct SelectedObjects {
+  std::vector<CDbObject*> list;
+  std::unordered_map<CDbObject*, size_t> at;
+};
+SelectedObjects& TheSelected() {
+  static SelectedObjects s;
+  return s;
+}
+
+}  // namespace
+
+void dbselected::Note(CDbObject* p, bool bSelected) {
+  SelectedObjects& s = TheSelected();
+  if (bSelected) {
+    if (s.at.try_emplace(p, s.list.size()).second) s.list.push_back(p);
+    return;
+  }
+  const auto it = s.at.find(p);
+  if (it == s.at.end()) return;
+  const size_t i = it->second;
+  s.at.erase(it);
+  if (i + 1 != s.list.size()) {
+    s.list[i] = s.list.back();
+    s.at[s.list[i]] = i;
+  }
+  s.list.pop_back();
+}
+
+const std::vector<CDbObject*>& dbselected::All() { return TheSelected().list; }
+
 CDbObject::~CDbObject() {
+  dbstamps::Forget(this);
+  if (m_wFlags & DBF_SELECTED) dbselected::Note(this, false);
   if (m_pSLEnd) ReleaseSubList();
   Unlink();
 }
@@ -75,7 +115,7 @@ void CDbObject::ReleaseSubList() {
 }
 
 void CDbObject::MoveNext(CDbObject* pRef) {
-  if (m_wBirth == 0) m_wBirth = OpNow();
+  if (m_wBirth == 0 && (m_wBirth = OpNow()) != 0) dbstamps::Note(this, m_wBirth);
   Unlink();
   Link(pRef, pRef->m_pNext);
 }
@@ -129,8 +169,10 @@ void* CDbObject::Msg(MSGDISPATCH) {
     case MSG_DbErase:
       return OnErase(MPARMBOOL);
     case MSG_DbSetErased:
+      dbstamps::NoteFlag(this);
       return FlagSet(DBF_ERASED, MPARMBOOL);
     case MSG_DbSetSelected:
+      if (((m_wFlags & DBF_SELECTED) != 0) != MPARMBOOL) dbselected::Note(this, MPARMBOOL);
       return FlagSet(DBF_SELECTED, MPARMBOOL);
     case MSG_DbOTime:
       return OnOTime(MPARMPTR(int64_t*));
@@ -258,7 +300,7 @@ void* CDbObject::OnInsert(IMObject* pRef, MSGID where) {
   // Linking the span next to something inside itself would make a loop.
   if (!pRefObj || SpanHolds(pRefObj)) return IM_RTN_NOTHING;
   m_pParent = pRefObj->m_pParent;
-  if (m_wBirth == 0) m_wBirth = OpNow();
+  if (m_wBirth == 0 && (m_wBirth = OpNow()) != 0) dbstamps::Note(this, m_wBirth);
   Unlink();
   if (where == MSG_DbInsNext) {
     Link(pRefObj, pRefObj->m_pNext);
@@ -308,8 +350,12 @@ void* CDbObject::OnSetSelectedSL(bool bSel) {
 }
 
 void* CDbObject::OnErase(bool bErase) {
-  Msg(MSG_DbSetErased, MpBool(bErase));
+  {
+    dbstamps::Telling telling(this);
+    Msg(MSG_DbSetErased, MpBool(bErase));
+  }
   m_wDeath = bErase ? OpNow() : DBOP_NEVER;
+  if (bErase) dbstamps::Note(this, m_wDeath);
   return IM_RTN_NOTHING;
 }
 
@@ -442,7 +488,7 @@ void* CDbObject::OnMoveToLast() {
   pParent->OnNeedSL();
   CDbObject* pEnd = pParent->m_pSLEnd;
   if (!pEnd) return IM_RTN_NOTHING;
-  if (m_wBirth == 0) m_wBirth = OpNow();
+  if (m_wBirth == 0 && (m_wBirth = OpNow()) != 0) dbstamps::Note(this, m_wBirth);
   Unlink();
   Link(pEnd->m_pPrior, pEnd);
   return IM_RTN_NOTHING;

@@ -2,7 +2,10 @@
 // (a request answering its asker), and the default answers of the protocol.
 #include "tarne/Cmd.h"
 
+#include <vector>
+
 #include "commands/CmdPeersImpl.h"
+#include "tarnc/DbEnumSelected.h"
 #include "tarne/DbEntity.h"
 
 using namespace cmdpeer;
@@ -181,11 +184,19 @@ void* CCmd::OnCmdAbort() {
     doc->Msg(MSG_DocFileEraseCsr, MpBool(true));
     if (auto* en = static_cast<IDbEnumObj*>(doc->Msg(MSG_DocFileGetEnum, 0))) {
       doc->Msg(MSG_DocFileEraseCsr, MpBool(false));
-      while (IDbObject* o = en->DbEnumNext()) {
-        if (!o->DbIsSelected()) continue;
+      const auto deselect = [doc](IDbObject* o) {
+        if (!o->DbIsSelected()) return;
         o->Msg(MSG_DbSetSelected, MpBool(false));
         MSGS_DocFileRedrawEnt r{o, 0};
         doc->Msg(MSG_DocFileRedrawEnt, MpPtr(&r));
+      };
+      // The drawing's own enumerator finds what is selected without walking
+      // every entity: an abort then costs what it deselects.
+      std::vector<IDbObject*> selected;
+      if (DbEnumSelectedAhead(en, &selected)) {
+        for (IDbObject* o : selected) deselect(o);
+      } else {
+        while (IDbObject* o = en->DbEnumNext()) deselect(o);
       }
       en->Release();
     }

@@ -1,7 +1,9 @@
 // The master list: root of the chain of database objects and the clock of
 // undo and redo. Every object carries the operation numbers of its birth and
 // death; undoing moves the clock back and re-evaluates which undoable objects
-// are alive at it.
+// are alive at it. The registered list keeps its objects by the numbers they
+// were stamped with (object/DbStampsImpl.h), so that a mark, an undo or a
+// redo visits the objects of the steps it crosses, not the whole chain.
 #pragma once
 
 #include "tarnc/DbObject.h"
@@ -46,10 +48,12 @@ class TARNC_API CDbMasterList : public CDbObject {
   bool m_bLastWasUndo = false;
 
  private:
-  // Tells every undoable object whether it is alive at now.
+  // Tells every undoable object whose state the last clock move changed, and
+  // every one whose erased flag others set, whether it is alive at now.
   void Reevaluate();
   // Drops what could still be redone: the objects born after now are
-  // released, those erased after now are revived for good.
+  // released, those erased after now are revived for good; a living object
+  // whose erased flag others set is told it lives.
   void DropRedo();
   // now := now + 1, renumbering first when the clock nears the end.
   void Advance();

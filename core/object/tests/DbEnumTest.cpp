@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "object/tests/DbListFixture.h"
 #include "tarnc.h"
+#include "tarnc/DbEnumSelected.h"
 
 namespace {
 
@@ -93,6 +96,84 @@ TEST_F(DbEnumTest, OptionsChooseWhatIsAnswered) {
     EXPECT_EQ(Walk(pEnum.get()), c.ids) << c.name;
     EXPECT_EQ(pEnum->DbEnumNext(), nullptr) << c.name;
   }
+}
+
+// The selected objects a fresh plain walk would answer are found from the
+// selected objects themselves: the same ones the walk answers selected.
+TEST_F(DbEnumTest, TheSelectedAheadAreWhatThePlainWalkAnswersSelected) {
+  auto* other = DbMakeList(GPObj(hDocumentList), 0x20098, u"other");
+  auto* elsewhere = new Ent(other, 99);
+  const auto byId = [&](uint32_t id) -> IDbObject* {
+    if (id == 99) return elsewhere;
+    if (auto* top = static_cast<IDbObject*>(L->DbFindChildId(id))) return top;
+    MRef<IDbEnumObj> all(L->DbGetEnum());
+    all->DbEnumNested();
+    all->DbEnumErasedOk();
+    while (IDbObject* p = all->DbEnumNext())
+      if (p->DbId() == id) return p;
+    return nullptr;
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> selected, erased;
+    bool printing;
+  };
+  const Case cases[] = {
+      {"nothing selected", {}, {}, false},
+      {"every object", {1, 10, 11, 12, 20, 21, 22, 30, 31, 40, 50, 51, 60, 61, 2, 99}, {}, false},
+      {"every object, printing", {1, 10, 11, 12, 20, 21, 22, 30, 31, 40, 50, 51, 60, 61, 2, 99}, {}, true},
+      {"erased ones are not answered", {1, 11, 2, 21}, {1, 11}, false},
+      {"members of groups and of hidden sheets", {21, 22, 31, 51}, {}, false},
+      {"a sheet and an unlisted object", {10, 40, 60}, {}, false},
+  };
+  for (const auto& c : cases) {
+    for (uint32_t id : c.selected) byId(id)->DbSetSelected(true);
+    for (uint32_t id : c.erased) byId(id)->DbSetErased(true);
+    std::vector<uint32_t> want, got;
+    {
+      MRef<IDbEnumObj> ahead(L->DbGetEnum());
+      if (c.printing) ahead->DbEnumPrinting();
+      std::vector<IDbObject*> found;
+      ASSERT_TRUE(DbEnumSelectedAhead(ahead.get(), &found)) << c.name;
+      for (IDbObject* p : found) got.push_back(p->DbId());
+    }
+    MRef<IDbEnumObj> walk(L->DbGetEnum());
+    if (c.printing) walk->DbEnumPrinting();
+    while (IDbObject* p = walk->DbEnumNext())
+      if (p->DbIsSelected()) want.push_back(p->DbId());
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << c.name;
+    for (uint32_t id : c.selected) byId(id)->DbSetSelected(false);
+    for (uint32_t id : c.erased) byId(id)->DbSetErased(false);
+  }
+  // Walks the shortcut does not model, or has begun, are left to the walk.
+  s12->DbSetSelected(true);
+  const std::function<void(IDbEnumObj*)> declined[] = {
+      &IDbEnumObj::DbEnumNested,
+      &IDbEnumObj::DbEnumSelected,
+      &IDbEnumObj::DbEnumOnlySheets,
+      [](IDbEnumObj* e) { e->DbEnumNext(); },
+  };
+  for (const auto& options : declined) {
+    MRef<IDbEnumObj> e(L->DbGetEnum());
+    options(e.get());
+    std::vector<IDbObject*> found{s12};
+    EXPECT_FALSE(DbEnumSelectedAhead(e.get(), &found));
+    EXPECT_TRUE(found.empty());
+  }
+  // An object that ends leaves the selected objects.
+  {
+    auto* gone = new Ent(L, 77);
+    gone->DbSetSelected(true);
+    gone->DbRemove();
+    gone->Release();
+    MRef<IDbEnumObj> e(L->DbGetEnum());
+    std::vector<IDbObject*> found;
+    ASSERT_TRUE(DbEnumSelectedAhead(e.get(), &found));
+    EXPECT_EQ(found, std::vector<IDbObject*>{s12});
+  }
+  s12->DbSetSelected(false);
 }
 
 TEST_F(DbEnumTest, ErasingEachAnsweredObjectKeepsTheWalk) {

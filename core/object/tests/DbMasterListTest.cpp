@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tarnc.h"
 
 namespace {
+
+// The notices of the master list in the order they came, as id and kind.
+std::vector<std::string>* g_noticeLog = nullptr;
 
 // An undoable entity that counts the notices of the master list.
 class Ent : public CDbObject {
@@ -15,6 +19,8 @@ class Ent : public CDbObject {
       : CDbObject(pParent, id), m_pDestroyed(pDestroyed) {
     m_wFlags |= DBF_UNDOABLE;
   }
+  Ent(const Ent&) = delete;
+  Ent& operator=(const Ent&) = delete;
   ~Ent() override {
     if (m_pDestroyed) ++*m_pDestroyed;
   }
@@ -24,9 +30,11 @@ class Ent : public CDbObject {
         return RtnU32(0x10001);
       case MSG_DbMLNotifyErased:
         ++erasedNotes;
+        if (g_noticeLog) g_noticeLog->push_back(std::to_string(m_nId) + " erased");
         return IM_RTN_NOTHING;
       case MSG_DbMLNotifyUnerased:
         ++unerasedNotes;
+        if (g_noticeLog) g_noticeLog->push_back(std::to_string(m_nId) + " unerased");
         return IM_RTN_NOTHING;
     }
     MSGFWDBASE(CDbObject);
@@ -75,7 +83,6 @@ TEST_F(DbMasterListTest, WorkedExample) {
   auto* B = new Ent(list, 2);
   ml->DbMLMarkUndo();
   EXPECT_EQ(Now(), 1u);
-  B->unerasedNotes = 0;  // a mark notices every living object
   auto* A = new Ent(list, 1, &destroyed);
   EXPECT_EQ(A->Birth(), 1);
   B->DbErase(true);
@@ -106,17 +113,295 @@ TEST_F(DbMasterListTest, WorkedExample) {
   EXPECT_FALSE(B->DbIsErased());
 }
 
-TEST_F(DbMasterListTest, EveryMoveNoticesEveryUndoableObjectAndNoOther) {
-  auto* e = new Ent(list, 1);
+// A move tells the undoable objects whose state it changes, and no other:
+// what a step did not touch is not visited.
+TEST_F(DbMasterListTest, AMoveNoticesOnlyTheObjectsItChanges) {
+  auto* old = new Ent(list, 1);
   auto* fixedObj = new Ent(list, 2);
   fixedObj->DbSetUndoable(false);
   ml->DbMLMarkUndo();
-  const int before = e->unerasedNotes;  // the mark revives nothing but notices all
+  auto* made = new Ent(list, 3);
+  fixedObj->DbErase(true);
+  ml->DbMLMarkUndo();
+  auto* gone = new Ent(list, 4);
+  old->DbErase(true);
+  ml->DbMLMarkUndo();
+  struct Case {
+    const char* name;
+    void (IDbMasterList::*move)();
+    int madeErased, madeUnerased, goneErased, goneUnerased, oldErased, oldUnerased;
+  } const cases[] = {
+      // now 3 -> 2: the last step (which made nothing) is undone.
+      {"undo an empty step", &IDbMasterList::DbMLUndo, 0, 0, 0, 0, 0, 0},
+      // 2 -> 1: "gone" was born at 2, "old" died at 2.
+      {"undo", &IDbMasterList::DbMLUndo, 0, 0, 1, 0, 0, 1},
+      // 1 -> 2.
+      {"redo", &IDbMasterList::DbMLRedo, 0, 0, 1, 1, 1, 1},
+      // 2 -> 1 -> 0: "made" was born at 1.
+      {"undo", &IDbMasterList::DbMLUndo, 0, 0, 2, 1, 1, 2},
+      {"undo", &IDbMasterList::DbMLUndo, 1, 0, 2, 1, 1, 2},
+      // 0 -> 3 at once.
+      {"redo all", &IDbMasterList::DbMLRedoAll, 1, 1, 2, 2, 2, 2},
+      // A mark with nothing to redo revives and drops nothing.
+      {"mark", &IDbMasterList::DbMLMarkUndo, 1, 1, 2, 2, 2, 2},
+  };
+  for (const auto& c : cases) {
+    (ml->*c.move)();
+    EXPECT_EQ(made->erasedNotes, c.madeErased) << c.name << " at " << Now();
+    EXPECT_EQ(made->unerasedNotes, c.madeUnerased) << c.name << " at " << Now();
+    EXPECT_EQ(gone->erasedNotes, c.goneErased) << c.name << " at " << Now();
+    EXPECT_EQ(gone->unerasedNotes, c.goneUnerased) << c.name << " at " << Now();
+    EXPECT_EQ(old->erasedNotes, c.oldErased) << c.name << " at " << Now();
+    EXPECT_EQ(old->unerasedNotes, c.oldUnerased) << c.name << " at " << Now();
+    EXPECT_EQ(fixedObj->erasedNotes + fixedObj->unerasedNotes, 0) << c.name;
+  }
+  EXPECT_EQ(Now(), 4u);
+  EXPECT_FALSE(made->DbIsErased());
+  EXPECT_FALSE(gone->DbIsErased());
+  EXPECT_TRUE(old->DbIsErased());
+  EXPECT_TRUE(fixedObj->DbIsErased());
+}
+
+// A command that hides or shows objects by their erased flag alone (a
+// preview, a drag) leaves them to the clock, which tells them their state
+// at its next move as a walk of every object would: a mark tells the living
+// ones, an undo or a redo every one of them, whatever step they were made
+// or erased in. Objects that are not undoable keep what they were given.
+TEST_F(DbMasterListTest, AnObjectWhoseFlagWasSetAsideIsToldItsStateAtTheNextMove) {
+  auto* hidden = new Ent(list, 1);
+  auto* fixedObj = new Ent(list, 2);
+  fixedObj->DbSetUndoable(false);
+  auto* gone = new Ent(list, 4);
+  ml->DbMLMarkUndo();
+  auto* made = new Ent(list, 3);
+  gone->DbErase(true);
+  ml->DbMLMarkUndo();
+  struct State {
+    bool erased;
+    int erasedNotes, unerasedNotes;
+  };
+  struct Case {
+    const char* name;
+    void (IDbMasterList::*move)();
+    bool hide;  // hidden's and fixedObj's flags are set just before the move
+    bool show;  // gone's flag is cleared just before the move
+    State hidden, gone;
+  } const cases[] = {
+      {"mark", &IDbMasterList::DbMLMarkUndo, true, true, {false, 0, 1}, {false, 0, 0}},
+      {"undo an empty step", &IDbMasterList::DbMLUndo, false, false, {false, 0, 1}, {true, 1, 0}},
+      {"undo", &IDbMasterList::DbMLUndo, true, false, {false, 0, 2}, {true, 1, 0}},
+      {"undo again, untouched", &IDbMasterList::DbMLUndo, false, false, {false, 0, 2}, {false, 1, 1}},
+      {"redo all", &IDbMasterList::DbMLRedoAll, true, false, {false, 0, 3}, {true, 2, 1}},
+  };
+  for (const auto& c : cases) {
+    if (c.hide) {
+      hidden->DbSetErased(true);
+      fixedObj->DbSetErased(true);
+    }
+    if (c.show) gone->DbSetErased(false);
+    (ml->*c.move)();
+    EXPECT_EQ(hidden->DbIsErased(), c.hidden.erased) << c.name;
+    EXPECT_EQ(hidden->erasedNotes, c.hidden.erasedNotes) << c.name;
+    EXPECT_EQ(hidden->unerasedNotes, c.hidden.unerasedNotes) << c.name;
+    EXPECT_EQ(gone->DbIsErased(), c.gone.erased) << c.name;
+    EXPECT_EQ(gone->erasedNotes, c.gone.erasedNotes) << c.name;
+    EXPECT_EQ(gone->unerasedNotes, c.gone.unerasedNotes) << c.name;
+    EXPECT_TRUE(fixedObj->DbIsErased()) << c.name;
+    EXPECT_EQ(fixedObj->erasedNotes + fixedObj->unerasedNotes, 0) << c.name;
+  }
+  EXPECT_FALSE(made->DbIsErased());
+}
+
+// An object that took over another's place and id: undoing its step erases
+// it and revives the other, redoing does the reverse. Erasures are told
+// first, so a list that maps ids to objects ends up with the living one
+// whichever of the two the chain holds first.
+TEST_F(DbMasterListTest, ErasuresAreToldBeforeRevivals) {
+  for (const bool copyFirst : {false, true}) {
+    SCOPED_TRACE(copyFirst ? "the copy before the original" : "the copy after the original");
+    ml->DbMLMarkUndo();
+    auto* orig = new Ent(list, 7);
+    ml->DbMLMarkUndo();
+    auto* copy = new Ent(nullptr, 7);
+    if (copyFirst) {
+      copy->DbInsBefore(orig);
+    } else {
+      copy->DbInsAfter(orig);
+    }
+    orig->DbErase(true);
+    std::vector<std::string> log;
+    g_noticeLog = &log;
+    ml->DbMLUndo();
+    ml->DbMLRedo();
+    g_noticeLog = nullptr;
+    EXPECT_EQ(log, (std::vector<std::string>{"7 erased", "7 unerased", "7 erased", "7 unerased"}));
+    EXPECT_TRUE(orig->DbIsErased());
+    EXPECT_FALSE(copy->DbIsErased());
+    EXPECT_EQ(copy->unerasedNotes, 1);
+    EXPECT_EQ(orig->unerasedNotes, 1);
+    ml->DbMLMarkLimit();
+    copy->DbRemove();
+    copy->Release();
+    orig->DbRemove();
+    orig->Release();
+  }
+}
+
+// An object made while the clock stood at 0 is born when it is first linked
+// or moved, and undoing that step takes it away, whichever way it came in.
+TEST_F(DbMasterListTest, AnObjectBornWhenLinkedGoesWithItsStep) {
+  auto* ref = new Ent(list, 1);
+  ref->DbSetUndoable(false);
+  struct Case {
+    const char* name;
+    bool loose;
+    void (*link)(Ent* e, IDbObject* list, IDbObject* ref);
+  } const cases[] = {
+      {"appended", true, [](Ent* e, IDbObject* l, IDbObject*) { l->DbAppend(e); }},
+      {"inserted next", true, [](Ent* e, IDbObject*, IDbObject* r) { e->DbInsNext(r); }},
+      {"inserted after", true, [](Ent* e, IDbObject*, IDbObject* r) { e->DbInsAfter(r); }},
+      {"moved to the end", false, [](Ent* e, IDbObject*, IDbObject*) { e->DbMoveToLast(); }},
+  };
+  std::vector<Ent*> made;
+  for (const auto& c : cases) made.push_back(new Ent(c.loose ? nullptr : list, 10));
+  ml->DbMLMarkUndo();
+  for (size_t i = 0; i < made.size(); ++i) {
+    cases[i].link(made[i], list, ref);
+    EXPECT_EQ(made[i]->Birth(), 1) << cases[i].name;
+  }
   ml->DbMLUndo();
+  for (size_t i = 0; i < made.size(); ++i) EXPECT_TRUE(made[i]->DbIsErased()) << cases[i].name;
   ml->DbMLRedo();
-  ml->DbMLFlip();
-  EXPECT_EQ(e->unerasedNotes - before, 3);
-  EXPECT_EQ(fixedObj->unerasedNotes + fixedObj->erasedNotes, 0);
+  for (size_t i = 0; i < made.size(); ++i) EXPECT_FALSE(made[i]->DbIsErased()) << cases[i].name;
+}
+
+// Objects the chain does not hold are not the clock's: an undone step's
+// object that someone took out of its list and still holds is neither
+// noticed nor released by the next mark.
+TEST_F(DbMasterListTest, ObjectsOutsideTheChainAreLeftAlone) {
+  ml->DbMLMarkUndo();
+  MRef<Ent> loose(new Ent(nullptr, 1));  // stamped, never linked
+  MRef<Ent> taken(new Ent(list, 2));
+  taken->AddRef();  // the list's and ours
+  taken->DbRemove();
+  auto* kept = new Ent(list, 3, &destroyed);
+  ml->DbMLUndo();
+  EXPECT_EQ(loose->erasedNotes + taken->erasedNotes, 0);
+  EXPECT_FALSE(loose->DbIsErased());
+  EXPECT_TRUE(kept->DbIsErased());
+  ml->DbMLMarkUndo();
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_GE(loose->RefCount(), 1);
+  EXPECT_GE(taken->RefCount(), 1);
+  EXPECT_EQ(loose->erasedNotes + taken->erasedNotes, 0);
+  taken->Release();  // the list's reference, which the removal left to us
+}
+
+// Objects made and ended between the moves (enumerators' markers, commands)
+// leave nothing behind that a later move could reach.
+TEST_F(DbMasterListTest, ObjectsEndedBeforeTheMoveAreNotReached) {
+  ml->DbMLMarkUndo();
+  auto* e = new Ent(list, 1);
+  for (int i = 0; i < 20000; ++i) {
+    auto* t = new Ent(list, 100);
+    if (i % 2) t->DbErase(true);
+    if (i % 3) t->DbSetErased(true);
+    t->DbRemove();
+    t->Release();
+    MRef<IDbEnumObj> walk(list->DbGetEnum());
+    if (i % 1000 == 0) ml->DbMLMarkUndo();
+  }
+  while (Now() > 0) ml->DbMLUndo();
+  EXPECT_TRUE(e->DbIsErased());
+  EXPECT_EQ(e->erasedNotes, 1);
+  ml->DbMLRedoAll();
+  EXPECT_FALSE(e->DbIsErased());
+  EXPECT_EQ(list->DbFirstSL(), e);
+  EXPECT_EQ(list->DbLastMainSL(), e);
+}
+
+// A child that joined a parent made later in the same step goes with the
+// parent's span when a mark drops the undone step: it is released once and
+// the mark tells only the parent.
+TEST_F(DbMasterListTest, AMarkDropsAnUndoneSpanWholeWhateverOrderItsObjectsWereMadeIn) {
+  ml->DbMLMarkUndo();
+  auto* child = new Ent(list, 2, &destroyed);
+  auto* parent = new Ent(list, 1, &destroyed);
+  child->AddRef();
+  child->DbRemove();
+  parent->DbAppend(child);
+  child->Release();
+  ml->DbMLUndo();
+  EXPECT_TRUE(child->DbIsErased());
+  EXPECT_TRUE(parent->DbIsErased());
+  const int childNotes = child->erasedNotes;
+  std::vector<std::string> log;
+  g_noticeLog = &log;
+  ml->DbMLMarkUndo();
+  g_noticeLog = nullptr;
+  EXPECT_EQ(destroyed, 2);
+  EXPECT_EQ(log, std::vector<std::string>{"1 erased"});
+  EXPECT_EQ(childNotes, 1);
+  EXPECT_TRUE(list->DbSLEmpty());
+}
+
+// Passes everything on to the master list, as a caller that counts the
+// marks does from the master-list slot.
+class Relay : public IMObject {
+ public:
+  explicit Relay(IMObject* inner) : m_inner(inner) {}
+  void* Msg(MSGDISPATCH) override { return m_inner->Msg(idMsg, mp); }
+  void Release() override {}
+
+ private:
+  IMObject* m_inner;
+};
+
+// Objects stamped while a relay stands in the slot carry the list's own
+// numbers: its undos, redos and marks reach them.
+TEST_F(DbMasterListTest, ObjectsStampedThroughARelayAreUndone) {
+  auto* e = new Ent(list, 1);
+  Relay relay(ml);
+  pgp[hDbMasterList] = &relay;
+  relay.Msg(MSG_DbMLMarkUndo, 0);
+  auto* made = new Ent(list, 2);
+  e->DbErase(true);
+  relay.Msg(MSG_DbMLMarkUndo, 0);
+  auto* undone = new Ent(list, 3, &destroyed);
+  relay.Msg(MSG_DbMLUndo, 0);
+  relay.Msg(MSG_DbMLUndo, 0);
+  EXPECT_TRUE(made->DbIsErased());
+  EXPECT_TRUE(undone->DbIsErased());
+  EXPECT_FALSE(e->DbIsErased());
+  relay.Msg(MSG_DbMLRedo, 0);
+  EXPECT_FALSE(made->DbIsErased());
+  EXPECT_TRUE(e->DbIsErased());
+  relay.Msg(MSG_DbMLMarkUndo, 0);
+  EXPECT_EQ(destroyed, 1);
+  pgp[hDbMasterList] = ml;
+}
+
+// A master list that lost the slot to another one still undoes, by walking
+// its chain.
+TEST_F(DbMasterListTest, AListWithoutTheIndexStillUndoes) {
+  auto* e = new Ent(list, 1);
+  auto* other = new CDbMasterList();  // takes the slot and the index
+  pgp[hDbMasterList] = ml;
+  other->Release();
+  ml->DbMLMarkUndo();
+  auto* made = new Ent(list, 2);
+  e->DbErase(true);
+  ml->DbMLUndo();
+  EXPECT_TRUE(made->DbIsErased());
+  EXPECT_FALSE(e->DbIsErased());
+  ml->DbMLRedo();
+  EXPECT_FALSE(made->DbIsErased());
+  EXPECT_TRUE(e->DbIsErased());
+  ml->DbMLUndo();
+  ml->DbMLMarkUndo();
+  EXPECT_EQ(list->DbFirstSL(), e);
+  EXPECT_EQ(list->DbLastMainSL(), e);
+  EXPECT_FALSE(e->DbIsErased());
 }
 
 TEST_F(DbMasterListTest, FlipAlternatesAndUndoAtTheFloorCountsAsUndo) {
