@@ -297,7 +297,9 @@ TEST_F(SessionOnX11, GridOffKeepsTheMenuBar) {
     Window dialog = 0;
     Pt at{};
     ASSERT_TRUE(WaitFor(c.w, c.h, &dialog, &at)) << Titles() << "\n" << Said();
-    if (c.page.x > 0) ASSERT_TRUE(Click({at.x + c.page.x, at.y + c.page.y}));
+    if (c.page.x > 0) {
+      ASSERT_TRUE(Click({at.x + c.page.x, at.y + c.page.y}));
+    }
     ASSERT_TRUE(Click({at.x + c.grid.x, at.y + c.grid.y}));
     EXPECT_TRUE(gridShown(false)) << "the grid stays";
     // No pixel of the bar took the canvas's colour.
