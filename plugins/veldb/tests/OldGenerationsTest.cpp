@@ -11,10 +11,13 @@
 #include <sstream>
 
 #include "DocTestUtil.h"
+#include "TablesTestUtil.h"
 #include "doc/DocTable.h"
 #include "entities/VelClasses.h"
 #include "entities/VelEntity.h"
 #include "file/FileFormat.h"
+#include "tables/LStyleTbl.h"
+#include "tables/LayerTbl.h"
 #include "tables/TableMsgs.h"
 #include "tarne/Cmd.h"
 #include "views/VelSheet.h"
@@ -249,6 +252,60 @@ void PutSheet(Bytes* out, uint32_t version, const OldFront& f, uint32_t flags, c
 
 void PutRecordBytes(Bytes* out, const Bytes& rec) { out->insert(out->end(), rec.begin(), rec.end()); }
 
+// A drawing of version 49 as a current program writes one: the header, the
+// default layer and line-style tables, and entities on the standard layer
+// drawn solid, each with an id of its own below the header's counter.
+class Drawing49 {
+ public:
+  Drawing49() : m_layers(&m_ids, false), m_styles(&m_ids, false) {}
+
+  Bytes Start() {
+    Bytes tables = vtest::TableBytes(m_layers, 49);
+    const Bytes styles = vtest::TableBytes(m_styles, 49);
+    tables.insert(tables.end(), styles.begin(), styles.end());
+    // The entities' ids come after the tables'; the counter stays above.
+    m_nextId = m_ids.AssignId() + 1;
+    CVelHdr hdr;
+    hdr.RaiseIdCounter(m_nextId + 100);
+    Bytes out = File49({});
+    RecWriter w(&out);
+    hdr.WriteRecord(w, 49, true);
+    out.insert(out.end(), tables.begin(), tables.end());
+    return out;
+  }
+  Bytes Line() {
+    Bytes body;
+    RecWriter w(&body);
+    for (double v : {1.0, 2.0, 3.0, 4.0}) w.PutDouble(v);
+    return Entity(2, body);
+  }
+  Bytes Sheet(uint32_t flags, const std::u16string& name) {
+    Bytes body;
+    RecWriter w(&body);
+    w.Put32(flags);
+    WriteRecStr(w, 49, name);
+    return Entity(36, body);
+  }
+
+ private:
+  // The common header: type, colour, line style, pen width, layer, flags, id.
+  Bytes Entity(uint16_t type, const Bytes& body) {
+    Bytes out;
+    RecWriter w(&out);
+    w.Put32(0);
+    w.Put16(type);
+    for (uint32_t v : {0xFF000000u, m_styles.SolidId(), 0u, m_layers.StdId(), 0u, m_nextId++}) w.Put32(v);
+    w.PutBytes(body.data(), body.size());
+    w.Patch32(0, static_cast<uint32_t>(out.size()));
+    return out;
+  }
+
+  vtest::TestDoc m_ids;
+  CVelLayerTbl m_layers;
+  CVelLStyleTbl m_styles;
+  uint32_t m_nextId = 0;
+};
+
 void PutBegin(Bytes* out) { out->insert(out->end(), {5, 0, 0, 0, kMarkerBegin}); }
 void PutEnd(Bytes* out) { out->insert(out->end(), {5, 0, 0, 0, kMarkerEnd}); }
 
@@ -346,7 +403,9 @@ std::string PeerDescription(const std::string& path, std::string* why) {
 // original, so the reader names no colour, layer, line style or pen for it,
 // while its save carries them. A file below version 40 stores the made "No
 // Fill" and "Solid" under the numbers entities of that version name them by,
-// 0 and 1, where a drawing that made them numbers them 256 and 257.
+// 0 and 1, where a drawing that made them numbers them 256 and 257; nor
+// does it keep a fill colour of its own in its header: it reads as the line
+// colour.
 std::string PeerDifferences(const std::string& original, const std::string& saved, std::string* why) {
   const std::string script =
       "import sys\nsys.path.insert(0, '" + std::string(VELMORA_SOURCE_DIR) +
@@ -365,6 +424,8 @@ std::string PeerDifferences(const std::string& original, const std::string& save
       "    for ea, eb in zip(a['tables']['fill_styles'], b['tables']['fill_styles']):\n"
       "        if (ea['name'], ea['number'], eb['number']) in (('No Fill', 256, 0), ('Solid', 257, 1)):\n"
       "            eb['number'] = ea['number']\n"
+      "    if b['header']['fill_colour'] == b['header']['line_colour']:\n"
+      "        b['header']['fill_colour'] = a['header']['fill_colour']\n"
       "sys.stdout.write(''.join(x + '\\n' for x in oldgen.differences(a, b)) or 'same')\n";
   std::string out;
   if (!vtest::RunPython(script, "", &out, why, "the drawings are compared by the outside python3 reader"))
@@ -390,10 +451,7 @@ class OldGenerations : public DocTest {
   // Opens the file, then saves it as version 25 (the oldest written) and
   // as 49 and opens each save: every one describes the same drawing, to us
   // and to the outside reader. Answers our description.
-  // peerJudges: the outside reader compares the saves too (it is written
-  // for the old generations; the current one's made-up files name entries
-  // by id 0, which it leaves unnamed where the loader picks the defaults).
-  std::string OpenAndResave(const std::string& name, bool peerJudges = true) {
+  std::string OpenAndResave(const std::string& name) {
     std::string why;
     const std::string peer = PeerDescription(Path(name), &why);
     EXPECT_FALSE(peer.empty()) << why;
@@ -411,9 +469,7 @@ class OldGenerations : public DocTest {
       if (again) {
         EXPECT_EQ(Described(again).Text(), first);
       }
-      if (peerJudges) {
-        EXPECT_EQ(PeerDifferences(Path(name), saved, &why), "same") << why;
-      }
+      EXPECT_EQ(PeerDifferences(Path(name), saved, &why), "same") << why;
     }
     return first;
   }
@@ -546,13 +602,14 @@ TEST_F(OldGenerations, TopLevelObjectsStayWhereTheFilePutThem) {
       SCOPED_TRACE(std::to_string(version) + (c.lineFirst ? " line first" : " sheet first"));
       Bytes file;
       if (version >= kVersionWide) {
-        file = File49({Header49()});
-        if (c.lineFirst) PutRecordBytes(&file, Line49(0));
-        PutRecordBytes(&file, Sheet49(0, kSheetVisible, u"Plan"));
+        Drawing49 drawing;
+        file = drawing.Start();
+        if (c.lineFirst) PutRecordBytes(&file, drawing.Line());
+        PutRecordBytes(&file, drawing.Sheet(kSheetVisible, u"Plan"));
         PutBegin(&file);
-        PutRecordBytes(&file, Line49(0));
+        PutRecordBytes(&file, drawing.Line());
         PutEnd(&file);
-        PutRecordBytes(&file, Line49(0));
+        PutRecordBytes(&file, drawing.Line());
       } else {
         file = OldFileHeader(version);
         PutOldHeader(&file, version);
@@ -567,7 +624,7 @@ TEST_F(OldGenerations, TopLevelObjectsStayWhereTheFilePutThem) {
       const std::string name = "top" + std::to_string(version) + (c.lineFirst ? "a" : "b") +
                                (version >= kVersionWide ? ".vmdwg" : ".vel");
       WriteFile(Path(name), file);
-      const std::string got = OpenAndResave(name, version < kVersionWide);
+      const std::string got = OpenAndResave(name);
       std::string shape;
       std::istringstream lines(got);
       for (std::string line; std::getline(lines, line);)
