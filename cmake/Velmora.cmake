@@ -53,13 +53,17 @@ function(velmora_test_pch)
   target_precompile_headers(velmora_test_pch PRIVATE
     <gtest/gtest.h> <algorithm> <chrono> <cmath> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
     <functional> <map> <memory> <random> <set> <sstream> <string> <thread> <vector>)
-  velmora_test_pch_warnings(velmora_test_pch)
+  velmora_test_options(velmora_test_pch)
 endfunction()
 
+# The test programs' own code is optimised less than the program (-O1): they
+# run the libraries and plug-ins as they ship, their own code is checked
+# unoptimised in the sanitizer build, and its compile is most of the build's.
 # Optimising, GCC 12 no longer silences its false reports on the standard
 # library's inlined string copies when the library comes from a precompiled
-# header; the test programs' own code is checked in the unoptimised build.
-function(velmora_test_pch_warnings target)
+# header. The header set is built with the same options as the programs.
+function(velmora_test_options target)
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE
       $<$<NOT:$<CONFIG:Debug>>:-Wno-stringop-overflow -Wno-stringop-overread>)
@@ -83,7 +87,7 @@ function(velmora_tests name dir)
   # (CMake adds -Winvalid-pch: a header set that no longer fits a program's
   # flags fails its build rather than being parsed again.)
   target_precompile_headers(${name} REUSE_FROM velmora_test_pch)
-  velmora_test_pch_warnings(${name})
+  velmora_test_options(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/testsupport)
   target_compile_definitions(${name} PRIVATE

@@ -9,6 +9,7 @@ Input, one target a line: <target> TAB <source>;<source>;...
 Output: a CMake script that puts each source into its batch (UNITY_GROUP).
     unity_groups.py <manifest> <batch size> <output.cmake>
 """
+import functools
 import os
 import re
 import sys
@@ -83,12 +84,35 @@ def later_declarators(stmt):
     return out
 
 
-def local_names(path):
+@functools.lru_cache(maxsize=None)
+def opened_namespaces(path):
+    """The names of the namespaces a file opens (each part of "a::b")."""
+    src = strip_comments_and_literals(open(path, encoding='utf-8', errors='replace').read())
+    out = set()
+    for m in re.finditer(r'namespace\s+(\w+(?:::\w+)*)\s*\{', src):
+        out.update(m.group(1).split('::'))
+    return out
+
+
+def private_namespaces(files):
+    """file -> the namespaces only that file of the target opens and no
+    other file names: what a file declares inside one of them can meet no
+    name of another file, so it cannot clash in a batch."""
+    opened = {f: opened_namespaces(f) for f in files}
+    used = {f: used_names(f) for f in files}
+    out = {}
+    for f in files:
+        others = [g for g in files if g != f]
+        out[f] = {n for n in opened[f] if not any(n in opened[g] or n in used[g] for g in others)}
+    return out
+
+
+def local_names(path, private=frozenset()):
     raw = open(path, encoding='utf-8', errors='replace').read()
     names = set('#' + m.group(1) for m in re.finditer(r'^\s*#\s*define\s+(\w+)', raw, re.M))
     src = strip_comments_and_literals(raw)
     src = re.sub(r'^\s*#.*$', '', src, flags=re.M)
-    stack = []  # 'anon', 'ns' or 'block'
+    stack = []  # 'anon', 'ns', 'private' (a namespace of the file's own) or 'block'
     start = 0
     pos = 0
     while True:
@@ -100,11 +124,14 @@ def local_names(path):
         at_ns_scope = all(k != 'block' for k in stack)
         in_anon = 'anon' in stack
         if tok.startswith('namespace'):
-            stack.append('ns' if m.group(1) else 'anon')
+            if not m.group(1):
+                stack.append('anon')
+            else:
+                stack.append('private' if set(m.group(1).split('::')) & private else 'ns')
         elif tok.startswith('extern'):
             stack.append('ns')
         else:
-            if at_ns_scope and stmt:
+            if at_ns_scope and stmt and 'private' not in stack:
                 is_static = re.match(r'^(?:(?:inline|constexpr|const|\[\[\w+\]\])\s+)*static\s', stmt)
                 # A const or constexpr variable is file-local without being
                 # declared so; types and aliases have no linkage at all, so a
@@ -139,6 +166,7 @@ def local_names(path):
     return names
 
 
+@functools.lru_cache(maxsize=None)
 def used_names(path):
     src = strip_comments_and_literals(open(path, encoding='utf-8', errors='replace').read())
     return set(re.findall(r'[A-Za-z_]\w*', src))
@@ -148,6 +176,7 @@ def used_names(path):
 # True, Success...): a file that sees them is compiled on its own.
 MACRO_HEAVY = re.compile(r'^\s*#\s*include\s*<X11/', re.M)
 QUOTED = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+X11_INCLUDE = re.compile(r'^\s*#\s*include\s*<(X11/[^>]+)>', re.M)
 
 
 _roots_cache = {}  # folder -> the folders its files' quoted includes are looked for in
@@ -173,7 +202,7 @@ def _find_include_roots(path):
     dirs = [os.path.dirname(path)]
     for sub in ('core/include', 'core', 'ui/include', 'ui', 'engine/include', 'engine', 'testsupport', 'app',
                 'plugins/veldb', 'plugins/velcmds', 'plugins/draftops', 'plugins/wirelink', 'plugins/cipherbox',
-                'fuzz', ''):
+                'fuzz', 'app/tests', 'plugins/veldb/tests', ''):
         dirs.append(os.path.join(root, sub))
     return dirs
 
@@ -268,6 +297,12 @@ def direct_includes(path):
                 if os.path.isfile(cand):
                     found.append(cand)
                     break
+        # The X11 headers are followed too: their declarations (KEYCODE,
+        # Window...) may clash with ours in a batch of files that see them.
+        for inc in X11_INCLUDE.findall(text):
+            cand = os.path.join('/usr/include', inc)
+            if os.path.isfile(cand):
+                found.append(cand)
         _direct_cache[path] = found
     return _direct_cache[path]
 
@@ -313,12 +348,33 @@ def headers_clash(mine, theirs):
 USING = re.compile(r'^\s*using\s+namespace\s+([\w:]+)\s*;', re.M)
 
 
-def directives(path):
+def directives(path, private=frozenset()):
+    """The namespaces a file's using-directives bring in where they reach the
+    files after it in a batch: outside the file's own namespaces."""
     try:
         text = strip_comments_and_literals(open(path, encoding='utf-8', errors='replace').read())
     except OSError:
         return frozenset()
-    return frozenset(n for n in USING.findall(text) if not n.startswith('std'))
+    text = re.sub(r'^\s*#.*$', '', text, flags=re.M)
+    out = set()
+    stack = []  # True for a namespace of the file's own, False for any other brace
+    pos = 0
+    scan = re.compile(r'namespace\s*(\w+(?:::\w+)*)?\s*\{|\{|\}|\busing\s+namespace\s+([\w:]+)\s*;')
+    while True:
+        m = scan.search(text, pos)
+        if not m:
+            break
+        tok = m.group(0)
+        if tok.startswith('using'):
+            if not any(stack) and not m.group(2).startswith('std'):
+                out.add(m.group(2))
+        elif tok == '}':
+            if stack:
+                stack.pop()
+        else:
+            stack.append(bool(m.group(1)) and bool(set(m.group(1).split('::')) & private))
+        pos = m.end()
+    return frozenset(out)
 
 
 def batches(files, size):
@@ -326,34 +382,38 @@ def batches(files, size):
     which no other file defines a local name that it uses, and no other file
     uses a local name that it defines (a use of a header's name would find the
     other file's local one too)."""
-    groups = []  # [local names, used names, count, directives, header declarations]
+    groups = []  # [local names, used names, count, directives, header declarations, heavy]
     out = []
+    private = private_namespaces(files)
     for f in files:
         try:
-            mine, used = local_names(f), used_names(f)
+            mine, used = local_names(f, private[f]), used_names(f)
         except OSError:
             mine, used = set(), set()
         mine_plain = {n.lstrip('#') for n in mine}
         # A using-directive reaches every later file of the batch: files
         # batch only with files that bring in the same namespaces.
-        key = directives(f)
+        # The batch's files are compiled in source order, so a file may join
+        # when it brings in every namespace the files before it do: it then
+        # sees no directive it lacks itself.
+        key = directives(f, private[f])
         decls = header_declarations(f, key)
-        if sees_heavy_macros(f):
-            groups.append([set(mine_plain), set(used), size, key, decls])  # full: it stays alone
-            out.append((f, len(groups) - 1))
-            continue
+        # The macros of such headers reach every later file: files that see
+        # them batch only with each other.
+        heavy = sees_heavy_macros(f)
         for i, g in enumerate(groups):
-            if g[2] < size and g[3] == key and not (g[0] & used) and not (mine_plain & g[1]) and \
+            if g[2] < size and g[5] == heavy and g[3] <= key and not (g[0] & used) and not (mine_plain & g[1]) and \
                     not headers_clash(decls, g[4]):
                 g[0] |= mine_plain
                 g[1] |= used
                 g[2] += 1
+                g[3] = key
                 for n, hs in decls.items():
                     g[4].setdefault(n, set()).update(hs)
                 out.append((f, i))
                 break
         else:
-            groups.append([set(mine_plain), set(used), 1, key, {n: set(hs) for n, hs in decls.items()}])
+            groups.append([set(mine_plain), set(used), 1, key, {n: set(hs) for n, hs in decls.items()}, heavy])
             out.append((f, len(groups) - 1))
     return out
 

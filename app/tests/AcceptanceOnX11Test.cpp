@@ -7,7 +7,9 @@
 #include "AcceptanceScriptImpl.h"
 #include "ProgramOnX11Impl.h"
 
-namespace apptest {
+namespace acceptance_on_x11_test {
+
+using namespace apptest;
 namespace {
 
 class AcceptanceOnX11 : public ProgramOnX11 {
@@ -66,4 +68,5 @@ TEST_F(AcceptanceOnX11, ScriptTypedSavedAndReadBack) {
 }
 
 }  // namespace
-}  // namespace apptest
+
+}  // namespace acceptance_on_x11_test

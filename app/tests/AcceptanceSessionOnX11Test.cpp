@@ -18,7 +18,9 @@
 // After the program's headers: its macros would rename what they declare.
 #include <X11/Xutil.h>
 
-namespace apptest {
+namespace acceptance_session_on_x11_test {
+
+using namespace apptest;
 namespace {
 
 // One line a sheet, by name, then one line each of its entities: the
@@ -719,4 +721,5 @@ TEST_F(ByHand, PrintFromKeywordAndKey) {
 }
 
 }  // namespace
-}  // namespace apptest
+
+}  // namespace acceptance_session_on_x11_test

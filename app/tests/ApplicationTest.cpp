@@ -21,6 +21,8 @@
 #include "tarnw.h"
 #include "tarnw/PlatformHeadless.h"
 
+namespace application_test {
+
 namespace {
 
 // The command manager's keyword record, as the application sends it.
@@ -465,3 +467,5 @@ TEST_F(ApplicationTest, LineIsDrawnShownAndSavedFromInjectedInput) {
   std::remove(path.c_str());
 }
 }  // namespace
+
+}  // namespace application_test

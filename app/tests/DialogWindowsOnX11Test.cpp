@@ -11,7 +11,9 @@
 // Xlib last: its macros would rename what the headers above declare.
 #include <X11/Xutil.h>
 
-namespace apptest {
+namespace dialog_windows_on_x11_test {
+
+using namespace apptest;
 namespace {
 
 class DialogWindowsOnX11 : public ProgramOnX11 {
@@ -164,4 +166,5 @@ TEST_F(DialogWindowsOnX11, DamagedDrawingsAlertIsInFrontOfIt) {
 }
 
 }  // namespace
-}  // namespace apptest
+
+}  // namespace dialog_windows_on_x11_test

@@ -7,7 +7,9 @@
 // and their alerts say is judged on the screen by python3's PIL.
 #include "ProgramOnX11Impl.h"
 
-namespace apptest {
+namespace doc_props_on_x11_test {
+
+using namespace apptest;
 namespace {
 
 // The saved drawing's header switches, stored tracking mode and current
@@ -232,4 +234,5 @@ TEST_F(DocPropsOnX11, LookingAtThePagesLeavesTheDrawingUnmodified) {
 }
 
 }  // namespace
-}  // namespace apptest
+
+}  // namespace doc_props_on_x11_test

@@ -6,7 +6,9 @@
 // line chosen from the menu bar takes typed points.
 #include "ProgramOnX11Impl.h"
 
-namespace apptest {
+namespace drawing_on_x11_test {
+
+using namespace apptest;
 namespace {
 
 // The line and the circle of a saved drawing, as the outside reader finds
@@ -195,4 +197,5 @@ TEST_F(DrawingOnX11, MenuBarShowsItsTitles) {
 }
 
 }  // namespace
-}  // namespace apptest
+
+}  // namespace drawing_on_x11_test

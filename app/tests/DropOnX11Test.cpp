@@ -4,7 +4,9 @@
 // the saved drawing holds it for the outside python3 reader.
 #include "ProgramOnX11Impl.h"
 
-namespace apptest {
+namespace drop_on_x11_test {
+
+using namespace apptest;
 namespace {
 
 // The image objects of a saved drawing: the file name, the image kind and
@@ -91,4 +93,5 @@ TEST_F(DropOnX11, ADroppedPictureFileBecomesAnImageOfTheDrawing) {
 }
 
 }  // namespace
-}  // namespace apptest
+
+}  // namespace drop_on_x11_test

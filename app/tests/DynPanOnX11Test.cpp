@@ -3,7 +3,9 @@
 // drawn before shows where the drag took it, and no longer where it was.
 #include "ProgramOnX11Impl.h"
 
-namespace apptest {
+namespace dyn_pan_on_x11_test {
+
+using namespace apptest;
 namespace {
 
 class DynPanOnX11 : public ProgramOnX11 {
@@ -53,4 +55,5 @@ TEST_F(DynPanOnX11, ADragWithTheButtonHeldMovesTheViewWithTheMouse) {
 }
 
 }  // namespace
-}  // namespace apptest
+
+}  // namespace dyn_pan_on_x11_test

@@ -7,7 +7,9 @@
 
 #include "ProgramOnX11Impl.h"
 
-namespace apptest {
+namespace end_signals_on_x11_test {
+
+using namespace apptest;
 namespace {
 
 const char kLines[] = R"(
@@ -68,4 +70,5 @@ TEST_F(EndSignalsOnX11, SigtermAndSighupWriteTheRecoveryCopyFirst) {
 }
 
 }  // namespace
-}  // namespace apptest
+
+}  // namespace end_signals_on_x11_test

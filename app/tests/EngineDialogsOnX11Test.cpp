@@ -5,7 +5,9 @@
 // view dialog of the drawing's view.
 #include "ProgramOnX11Impl.h"
 
-namespace apptest {
+namespace engine_dialogs_on_x11_test {
+
+using namespace apptest;
 namespace {
 
 class EngineDialogsOnX11 : public ProgramOnX11 {
@@ -84,4 +86,5 @@ TEST_F(EngineDialogsOnX11, ThreeDViewOpensOnTheDrawingsView) {
 }
 
 }  // namespace
-}  // namespace apptest
+
+}  // namespace engine_dialogs_on_x11_test

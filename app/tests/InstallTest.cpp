@@ -9,7 +9,9 @@
 
 #include "InstalledImpl.h"
 
-namespace apptest {
+namespace install_test {
+
+using namespace apptest;
 namespace {
 
 class InstallTest : public ::testing::Test {
@@ -146,4 +148,5 @@ TEST_F(InstallTest, RunsFromThePrefixAndKeepsTheSessionsUnknownLines) {
 }
 
 }  // namespace
-}  // namespace apptest
+
+}  // namespace install_test

@@ -12,7 +12,9 @@
 
 #include "XWindowManager.h"
 
-namespace apptest {
+namespace installed_x11_test {
+
+using namespace apptest;
 namespace {
 
 Window WaitForWindow(Display* d, const std::string& name, std::chrono::seconds limit) {
@@ -333,4 +335,5 @@ TEST_F(InstalledX11Test, AStartThatFailsEndsTheProgramAndSaysWhy) {
 }
 
 }  // namespace
-}  // namespace apptest
+
+}  // namespace installed_x11_test

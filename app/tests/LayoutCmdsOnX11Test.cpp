@@ -4,7 +4,9 @@
 // reader.
 #include "ProgramOnX11Impl.h"
 
-namespace apptest {
+namespace layout_cmds_on_x11_test {
+
+using namespace apptest;
 namespace {
 
 // The books of the saved drawing.
@@ -52,4 +54,5 @@ TEST_F(LayoutCmdsOnX11, BookTakesItsTypedCorners) {
 }
 
 }  // namespace
-}  // namespace apptest
+
+}  // namespace layout_cmds_on_x11_test

@@ -7,7 +7,9 @@
 
 #include "ProgramOnX11Impl.h"
 
-namespace apptest {
+namespace screen_cap_on_x11_test {
+
+using namespace apptest;
 namespace {
 
 // Decodes the PNG on standard input (8-bit RGB or RGBA, not interlaced)
@@ -140,4 +142,5 @@ TEST_F(ScreenCapOnX11, TheCapturedRectangleIsWhatTheServerShows) {
 }
 
 }  // namespace
-}  // namespace apptest
+
+}  // namespace screen_cap_on_x11_test

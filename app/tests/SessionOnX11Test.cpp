@@ -10,7 +10,9 @@
 
 #include "ProgramOnX11Impl.h"
 
-namespace apptest {
+namespace session_on_x11_test {
+
+using namespace apptest;
 namespace {
 
 // The saved lines, one a line, then "end".
@@ -317,4 +319,5 @@ TEST_F(SessionOnX11, GridOffKeepsTheMenuBar) {
 }
 
 }  // namespace
-}  // namespace apptest
+
+}  // namespace session_on_x11_test

@@ -25,6 +25,8 @@
 
 extern char** environ;
 
+namespace update_check_test {
+
 namespace {
 
 constexpr char16_t kHost[] = u"updates.example.org";
@@ -327,3 +329,5 @@ TEST(UpdateUrls, OnlyHttpsOnTheHost) {
 }
 
 }  // namespace
+
+}  // namespace update_check_test

@@ -6,6 +6,8 @@
 #include "PyReference.h"
 #include "tarnc.h"
 
+namespace g_circle_test {
+
 namespace {
 
 using geotest::PointArray;
@@ -357,3 +359,5 @@ TEST(GCircle, AgreesWithTheReferenceOnRandomCircles) {
 }
 
 }  // namespace
+
+}  // namespace g_circle_test

@@ -7,6 +7,8 @@
 #include "PyReference.h"
 #include "tarnc.h"
 
+namespace g_curve_test {
+
 namespace {
 
 using geotest::PointArray;
@@ -319,3 +321,5 @@ TEST_F(GCurveTest, SplineAndBezierPointsAgreeWithTheReference) {
 }
 
 }  // namespace
+
+}  // namespace g_curve_test

@@ -5,6 +5,8 @@
 
 #include "tarnc.h"
 
+namespace g_device_test {
+
 namespace {
 
 TEST(GDevice, FixedPointSineAndCosine) {
@@ -156,3 +158,5 @@ TEST(GDevice, LargeCoordinatesWrapWithoutFaults) {
 }
 
 }  // namespace
+
+}  // namespace g_device_test

@@ -5,6 +5,8 @@
 #include "PyReference.h"
 #include "tarnc.h"
 
+namespace g_ellipse_test {
+
 namespace {
 
 using geotest::PyReference;
@@ -100,3 +102,5 @@ TEST(GEllipse, PointsAgreeWithTheReference) {
 }
 
 }  // namespace
+
+}  // namespace g_ellipse_test

@@ -5,6 +5,8 @@
 #include "PyReference.h"
 #include "tarnc.h"
 
+namespace g_line_test {
+
 namespace {
 
 using geotest::PyReference;
@@ -268,3 +270,5 @@ TEST(GLine, AgreesWithTheReferenceOnRandomLines) {
 }
 
 }  // namespace
+
+}  // namespace g_line_test

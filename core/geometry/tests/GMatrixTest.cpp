@@ -6,6 +6,8 @@
 #include "PyReference.h"
 #include "tarnc.h"
 
+namespace g_matrix_test {
+
 namespace {
 
 using geotest::PyReference;
@@ -198,3 +200,5 @@ TEST(GMatrix, ProductsAndTransformsAgreeWithTheReference) {
 }
 
 }  // namespace
+
+}  // namespace g_matrix_test

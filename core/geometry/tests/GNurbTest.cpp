@@ -7,6 +7,8 @@
 #include "PyReference.h"
 #include "tarnc.h"
 
+namespace g_nurb_test {
+
 namespace {
 
 using geotest::PyReference;
@@ -259,3 +261,5 @@ TEST(GNurb, TwoDimensionalCurvesDivideByShortSpans) {
 }
 
 }  // namespace
+
+}  // namespace g_nurb_test

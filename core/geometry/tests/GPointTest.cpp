@@ -4,6 +4,8 @@
 
 #include "tarnc.h"
 
+namespace g_point_test {
+
 namespace {
 
 TEST(GPoint, RoundingToAStep) {
@@ -135,3 +137,5 @@ TEST(GPoint, ArithmeticMayWriteIntoAnInput) {
 }
 
 }  // namespace
+
+}  // namespace g_point_test

@@ -5,6 +5,8 @@
 #include "PyReference.h"
 #include "tarnc.h"
 
+namespace g_quat_test {
+
 namespace {
 
 using geotest::PyReference;
@@ -173,3 +175,5 @@ TEST(GQuat, ProductsAndTurnsAgreeWithTheReference) {
 }
 
 }  // namespace
+
+}  // namespace g_quat_test

@@ -7,6 +7,8 @@
 
 #include "tarnc.h"
 
+namespace g_types_test {
+
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -88,3 +90,5 @@ TEST(GTypes, RecordLayoutsAreFixed) {
 }
 
 }  // namespace
+
+}  // namespace g_types_test

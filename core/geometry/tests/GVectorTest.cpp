@@ -5,6 +5,8 @@
 #include "PyReference.h"
 #include "tarnc.h"
 
+namespace g_vector_test {
+
 namespace {
 
 using geotest::PyReference;
@@ -85,3 +87,5 @@ TEST(GVector, PlaneMeetingsAgreeWithTheReference) {
 }
 
 }  // namespace
+
+}  // namespace g_vector_test

@@ -5,6 +5,8 @@
 
 #include "tarnc.h"
 
+namespace tm_stack_test {
+
 namespace {
 
 ::testing::AssertionResult At(const GPOINT3D& p, double x, double y, double z) {
@@ -163,3 +165,5 @@ TEST_F(TMStackTest, MultiplyAndPushWithMultiply) {
 }
 
 }  // namespace
+
+}  // namespace tm_stack_test

@@ -6,6 +6,8 @@
 
 #include "tarnc.h"
 
+namespace array_cursor_test {
+
 namespace {
 
 using Ar = MRef<IArray>;
@@ -211,3 +213,5 @@ TEST(ArrayCursor, PutStrings) {
 }
 
 }  // namespace
+
+}  // namespace array_cursor_test

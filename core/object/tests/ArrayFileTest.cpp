@@ -10,6 +10,8 @@
 
 #include "tarnc.h"
 
+namespace array_file_test {
+
 namespace {
 
 using Ar = MRef<IArray>;
@@ -98,3 +100,5 @@ TEST_F(ArrayFile, ReadingAShortFileFailsCleanly) {
 }
 
 }  // namespace
+
+}  // namespace array_file_test

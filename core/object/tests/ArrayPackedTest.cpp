@@ -7,6 +7,8 @@
 #include "object/ArrayImpl.h"
 #include "tarnc.h"
 
+namespace array_packed_test {
+
 namespace {
 
 using Ar = MRef<IArray>;
@@ -319,3 +321,5 @@ TEST(ArrayPacked, ReadersAllocateByWhatTheDataHolds) {
 }
 
 }  // namespace
+
+}  // namespace array_packed_test

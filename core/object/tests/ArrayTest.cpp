@@ -10,6 +10,8 @@
 #include "tarnc.h"
 #include "tarnc/ArraySized.h"
 
+namespace array_test {
+
 namespace {
 
 using Ar = MRef<IArray>;
@@ -372,3 +374,5 @@ TEST(Array, UnknownMessagesAnswerZero) {
 }
 
 }  // namespace
+
+}  // namespace array_test

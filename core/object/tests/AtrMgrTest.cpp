@@ -4,6 +4,8 @@
 
 #include "tarnc.h"
 
+namespace atr_mgr_test {
+
 namespace {
 
 // Each factory answers a distinct address and notes its owner.
@@ -89,3 +91,5 @@ TEST_F(AtrMgrTest, OtherMessagesAnswerZero) {
 }
 
 }  // namespace
+
+}  // namespace atr_mgr_test

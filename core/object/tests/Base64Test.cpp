@@ -12,6 +12,8 @@
 
 #include "tarnc.h"
 
+namespace base64_test {
+
 namespace {
 
 using Ar = MRef<IArray>;
@@ -130,3 +132,5 @@ TEST(Base64, AgreesWithPython) {
 }
 
 }  // namespace
+
+}  // namespace base64_test

@@ -10,6 +10,8 @@
 
 #include "tarnc.h"
 
+namespace byte_scan_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -286,3 +288,5 @@ TEST(BitBucket, AnswersZeroToEveryMessage) {
 }
 
 }  // namespace
+
+}  // namespace byte_scan_test

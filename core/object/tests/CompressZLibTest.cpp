@@ -18,6 +18,8 @@
 
 extern char** environ;
 
+namespace compress_z_lib_test {
+
 namespace {
 
 using Stage = MRef<IDStream>;
@@ -391,3 +393,5 @@ TEST_F(Peer, WeReadWhatPythonCompresses) {
 }
 
 }  // namespace
+
+}  // namespace compress_z_lib_test

@@ -13,6 +13,8 @@
 
 #include "tarnc.h"
 
+namespace d_stream_test {
+
 namespace {
 
 using Stage = MRef<IDStream>;
@@ -372,3 +374,5 @@ TEST_F(DStream, StagesWithoutNeighboursDoNoHarm) {
 }
 
 }  // namespace
+
+}  // namespace d_stream_test

@@ -7,6 +7,8 @@
 #include "object/tests/ProbeObject.h"
 #include "tarnc.h"
 
+namespace data_rec_test {
+
 namespace {
 
 using Data = MRef<IData>;
@@ -356,3 +358,5 @@ TEST(DataRec, CopiesAreNewEmptyRecords) {
 }
 
 }  // namespace
+
+}  // namespace data_rec_test

@@ -9,6 +9,8 @@
 #include "tarnc.h"
 #include "tarnc/DbEnumSelected.h"
 
+namespace db_enum_test {
+
 namespace {
 
 using objtest::Ent;
@@ -280,3 +282,5 @@ TEST_F(DbEnumTest, MarkersAnswerTheirTypesAndOptionsAnswerZero) {
 }
 
 }  // namespace
+
+}  // namespace db_enum_test

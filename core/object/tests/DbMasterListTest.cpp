@@ -7,6 +7,8 @@
 
 #include "tarnc.h"
 
+namespace db_master_list_test {
+
 namespace {
 
 // The notices of the master list in the order they came, as id and kind.
@@ -696,3 +698,5 @@ TEST(DbSysLists, DbMakeListWithoutParentUsesTheMasterList) {
 }
 
 }  // namespace
+
+}  // namespace db_master_list_test

@@ -5,6 +5,8 @@
 
 #include "tarnc.h"
 
+namespace db_object_records_test {
+
 namespace {
 
 // Answers the string messages that the record helpers send.
@@ -94,3 +96,5 @@ TEST(DbObjectRecords, InternalEraseSetsTheFlagOnly) {
 }
 
 }  // namespace
+
+}  // namespace db_object_records_test

@@ -6,6 +6,8 @@
 
 #include "tarnc.h"
 
+namespace db_object_test {
+
 namespace {
 
 constexpr MSGID kPing = 0x7701;  // a message of nobody's class
@@ -538,3 +540,5 @@ TEST_F(DbObjectTest, PurgeOfAPlainObjectWalksToTheChainEnd) {
 }
 
 }  // namespace
+
+}  // namespace db_object_test

@@ -8,6 +8,8 @@
 #include "object/StrAllocImpl.h"
 #include "tarnc.h"
 
+namespace dictionary_test {
+
 namespace {
 
 using Dict = MRef<IDictionary>;
@@ -159,3 +161,5 @@ TEST(Dictionary, RefusedSetsStoreNothing) {
 }
 
 }  // namespace
+
+}  // namespace dictionary_test

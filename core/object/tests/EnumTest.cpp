@@ -6,6 +6,8 @@
 #include "object/StrAllocImpl.h"
 #include "tarnc.h"
 
+namespace enum_test {
+
 namespace {
 
 using Enum = MRef<IEnum>;
@@ -112,3 +114,5 @@ TEST(EnumMgr, NoMemory) {
 }
 
 }  // namespace
+
+}  // namespace enum_test

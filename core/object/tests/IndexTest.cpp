@@ -8,6 +8,8 @@
 #include "object/StrAllocImpl.h"
 #include "tarnc.h"
 
+namespace index_test {
+
 namespace {
 
 using Index = MRef<IIndex>;
@@ -310,3 +312,5 @@ TEST(Index, SendMsgReachesTheSlotsObject) {
 }
 
 }  // namespace
+
+}  // namespace index_test

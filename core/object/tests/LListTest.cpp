@@ -5,6 +5,8 @@
 
 #include "tarnc.h"
 
+namespace l_list_test {
+
 namespace {
 
 int g_vals[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -209,3 +211,5 @@ TEST(LList, MsgAnswersZero) {
 }
 
 }  // namespace
+
+}  // namespace l_list_test

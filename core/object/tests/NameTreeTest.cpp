@@ -12,6 +12,8 @@
 #include "object/StrAllocImpl.h"
 #include "tarnc.h"
 
+namespace name_tree_test {
+
 namespace {
 
 using Tree = MRef<INameTree>;
@@ -400,3 +402,5 @@ TEST(NameTree, RecordLayoutFollowsTheFieldOrder) {
   EXPECT_EQ(at(list, &list->m_nCount), 32);
   list->Release();
 }
+
+}  // namespace name_tree_test

@@ -3,6 +3,8 @@
 #include "object/tests/ProbeObject.h"
 #include "tarnc.h"
 
+namespace object_model_test {
+
 namespace {
 
 using objtest::Probe;
@@ -105,3 +107,5 @@ TEST(GlobalPtrs, TableIsSharedAndClears) {
 }
 
 }  // namespace
+
+}  // namespace object_model_test

@@ -6,6 +6,8 @@
 #include "object/StrAllocImpl.h"
 #include "tarnc.h"
 
+namespace ref_list_test {
+
 namespace {
 
 // A registry of n numbers and a script: +k adds object k (answer noted), -k
@@ -78,3 +80,5 @@ TEST(RefList, SystemRegistryHasItsNumbersAndFailsCleanlyWithoutMemory) {
 }
 
 }  // namespace
+
+}  // namespace ref_list_test

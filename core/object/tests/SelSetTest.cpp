@@ -13,6 +13,8 @@
 #include "object/tests/DbListFixture.h"
 #include "tarnc.h"
 
+namespace sel_set_test {
+
 namespace {
 
 using Set = MRef<ISelSet>;
@@ -562,3 +564,5 @@ TEST_F(SelSetLists, FlagMessagesReachDatabaseObjects) {
 }
 
 }  // namespace
+
+}  // namespace sel_set_test

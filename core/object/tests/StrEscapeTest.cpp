@@ -5,6 +5,8 @@
 
 #include "StrParseFixture.h"
 
+namespace str_escape_test {
+
 namespace {
 
 using strtest::A;
@@ -118,3 +120,5 @@ TEST(StrEscape, Base64Text) {
 }
 
 }  // namespace
+
+}  // namespace str_escape_test

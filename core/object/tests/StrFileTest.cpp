@@ -10,6 +10,8 @@
 
 #include "tarnc.h"
 
+namespace str_file_test {
+
 namespace {
 
 using Str = MRef<IStr>;
@@ -106,3 +108,5 @@ TEST_F(StrFile, AFailedSaveLeavesTheOldFile) {
 }
 
 }  // namespace
+
+}  // namespace str_file_test

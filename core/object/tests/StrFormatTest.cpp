@@ -5,6 +5,8 @@
 
 #include "StrParseFixture.h"
 
+namespace str_format_test {
+
 namespace {
 
 using strtest::Str;
@@ -107,3 +109,5 @@ TEST(StrFormat, LettersPastTheTableTakeNoArgument) {
 }
 
 }  // namespace
+
+}  // namespace str_format_test

@@ -7,6 +7,8 @@
 #include "StrParseFixture.h"
 #include "object/StrImpl.h"
 
+namespace str_ini_test {
+
 namespace {
 
 using strtest::A;
@@ -207,3 +209,5 @@ TEST(StrIni, LinesAndSplits) {
 }
 
 }  // namespace
+
+}  // namespace str_ini_test

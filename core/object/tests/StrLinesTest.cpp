@@ -5,6 +5,8 @@
 
 #include "tarnc.h"
 
+namespace str_lines_test {
+
 namespace {
 
 using Str = MRef<IStr>;
@@ -148,3 +150,5 @@ TEST(StrLines, IsWideWhenAUnitNeedsMoreThanEightBits) {
 }
 
 }  // namespace
+
+}  // namespace str_lines_test

@@ -9,6 +9,8 @@
 #include "services/text/SvcTextImpl.h"
 #include "tarnc.h"
 
+namespace str_list_test {
+
 namespace {
 
 using List = MRef<IStrList>;
@@ -299,3 +301,5 @@ TEST(StrListSvc, EnumTextWithAndWithoutValues) {
 }
 
 }  // namespace
+
+}  // namespace str_list_test

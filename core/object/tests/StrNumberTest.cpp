@@ -13,6 +13,8 @@
 
 #include "StrParseFixture.h"
 
+namespace str_number_test {
+
 namespace {
 
 using strtest::A;
@@ -385,3 +387,5 @@ TEST(StrNumber, TimeTextsReplaceTheText) {
 }
 
 }  // namespace
+
+}  // namespace str_number_test

@@ -5,6 +5,8 @@
 
 #include "StrParseFixture.h"
 
+namespace str_parse_test {
+
 namespace {
 
 using strtest::A;
@@ -274,3 +276,5 @@ TEST(StrParse, OverLongPathsAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace str_parse_test

@@ -3,6 +3,8 @@
 
 #include "StrParseFixture.h"
 
+namespace str_path_test {
+
 namespace {
 
 using strtest::A;
@@ -68,3 +70,5 @@ TEST(StrPath, MacrosAreExpandedInPlace) {
 }
 
 }  // namespace
+
+}  // namespace str_path_test

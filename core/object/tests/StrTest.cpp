@@ -10,6 +10,8 @@
 #include "tarnc.h"
 #include "tarnc/StrSized.h"
 
+namespace str_test {
+
 namespace {
 
 using Str = MRef<IStr>;
@@ -415,3 +417,5 @@ TEST(Str, UnknownMessagesAnswerZero) {
 }
 
 }  // namespace
+
+}  // namespace str_test

@@ -6,6 +6,8 @@
 
 #include "StrParseFixture.h"
 
+namespace str_value_test {
+
 namespace {
 
 using strtest::A;
@@ -300,3 +302,5 @@ TEST(StrValue, KindsWithoutATextForm) {
 }
 
 }  // namespace
+
+}  // namespace str_value_test

@@ -6,6 +6,8 @@
 
 #include "tarnc.h"
 
+namespace subscribe_test {
+
 namespace {
 
 using List = MRef<ISubscribe>;
@@ -174,3 +176,5 @@ TEST(Subscribe, SystemListHasNoOwner) {
 }
 
 }  // namespace
+
+}  // namespace subscribe_test

@@ -13,6 +13,8 @@
 #include "object/UtfSimdImpl.h"
 #include "tarnc.h"
 
+namespace utf_diff_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -315,3 +317,5 @@ TEST(UtfDiff, EverySequenceInsideALongText) {
 }
 
 }  // namespace
+
+}  // namespace utf_diff_test

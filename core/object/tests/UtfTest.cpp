@@ -7,6 +7,8 @@
 
 #include "tarnc.h"
 
+namespace utf_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -215,3 +217,5 @@ TEST(Utf, RoundTripsInPieces) {
 }
 
 }  // namespace
+
+}  // namespace utf_test

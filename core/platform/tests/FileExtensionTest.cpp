@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+namespace file_extension_test {
+
 namespace {
 
 TEST(Extensions, FoundInTheFileNameAndComparedWithoutCase) {
@@ -24,3 +26,5 @@ TEST(Extensions, FoundInTheFileNameAndComparedWithoutCase) {
 }
 
 }  // namespace
+
+}  // namespace file_extension_test

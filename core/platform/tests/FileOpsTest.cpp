@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 
+namespace file_ops_test {
+
 namespace {
 
 using vplat::Err;
@@ -122,3 +124,5 @@ TEST(FileOps, MoveAndCopyReplaceOnlyWhenAsked) {
 }
 
 }  // namespace
+
+}  // namespace file_ops_test

@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 
+namespace file_test {
+
 namespace {
 
 using vplat::Err;
@@ -167,3 +169,5 @@ TEST(File, NewFilesGetTheCreateModeLessTheUmask) {
 }
 
 }  // namespace
+
+}  // namespace file_test

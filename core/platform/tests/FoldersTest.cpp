@@ -4,6 +4,8 @@
 
 #include "TestSupport.h"
 
+namespace folders_test {
+
 namespace {
 
 using vplat::Err;
@@ -183,3 +185,5 @@ TEST(TempFiles, TempFolderFollowsTmpdirWhenItIsAFolder) {
 }
 
 }  // namespace
+
+}  // namespace folders_test

@@ -5,6 +5,8 @@
 
 #include "TestSupport.h"
 
+namespace module_test {
+
 namespace {
 
 using vplat::Err;
@@ -133,3 +135,5 @@ TEST_F(Modules, ListsModulesSortedByName) {
 }
 
 }  // namespace
+
+}  // namespace module_test

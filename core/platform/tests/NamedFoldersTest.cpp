@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+namespace named_folders_test {
+
 namespace {
 
 class NamedFolders : public ::testing::Test {
@@ -107,3 +109,5 @@ TEST(NamedFoldersOfThisProcess, ComeFromTheEnvironmentAndTheProgram) {
 }
 
 }  // namespace
+
+}  // namespace named_folders_test

@@ -3,6 +3,8 @@
 
 #include "TestSupport.h"
 
+namespace process_test {
+
 namespace {
 
 using vplat::Err;
@@ -112,3 +114,5 @@ TEST(ProcessFacts, ArgumentsAndProgramFile) {
 }
 
 }  // namespace
+
+}  // namespace process_test

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+namespace registry_store_test {
+
 namespace {
 
 using vplat::Err;
@@ -205,3 +207,5 @@ TEST(RegistryStore, AcceptsWhatAHandEditCommonlyAdds) {
 }
 
 }  // namespace
+
+}  // namespace registry_store_test

@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 
+namespace save_file_test {
+
 namespace {
 
 using vplat::Err;
@@ -248,3 +250,5 @@ TEST(WholeFile, ReadsFilesWhoseSizeIsNotKnownAndRefusesOverLimit) {
 }
 
 }  // namespace
+
+}  // namespace save_file_test

@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 
+namespace system_info_test {
+
 namespace {
 
 TEST(NetworkAdapters, InInterfaceOrderWithoutLoopbackOrAddresslessDevices) {
@@ -110,3 +112,5 @@ TEST(DebugOutput, WrittenToStderrOnlyWhileSwitchedOn) {
 }
 
 }  // namespace
+
+}  // namespace system_info_test

@@ -5,6 +5,8 @@
 
 #include "TestSupport.h"
 
+namespace threads_test {
+
 namespace {
 
 TEST(Threads, MainThreadIsTheInitialThreadUntilSet) {
@@ -63,3 +65,5 @@ TEST(WakeEvent, ItsDescriptorCanBePolled) {
 }
 
 }  // namespace
+
+}  // namespace threads_test

@@ -6,6 +6,8 @@
 
 #include "TestSupport.h"
 
+namespace timer_thread_test {
+
 namespace {
 
 constexpr int64_t kMs = 1000000;
@@ -294,3 +296,5 @@ TEST(Clocks, MonotonicReadingsAgreeAndNeverGoBack) {
 }
 
 }  // namespace
+
+}  // namespace timer_thread_test

@@ -5,6 +5,8 @@
 #include "commands/tests/EditWorldImpl.h"
 #include "tarne/SelSetEx.h"
 
+namespace cmd_copy_move_test {
+
 using namespace cmdtest;
 
 namespace {
@@ -207,3 +209,5 @@ TEST_F(EditCmdTest, ACommandWhoseFirstRequestEndsAtOnceAnswersDone) {
 }
 
 }  // namespace
+
+}  // namespace cmd_copy_move_test

@@ -5,6 +5,8 @@
 #include "commands/tests/EditWorldImpl.h"
 #include "tarne/EditCmds.h"
 
+namespace cmd_drag_test {
+
 using namespace cmdtest;
 
 namespace {
@@ -202,3 +204,5 @@ TEST_F(DragTest, APickedSetDroppedOnATargetGoesWhereTheTargetSays) {
 }
 
 }  // namespace
+
+}  // namespace cmd_drag_test

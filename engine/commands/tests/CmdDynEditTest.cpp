@@ -7,10 +7,13 @@
 #include "commands/edit/EditImpl.h"
 #include "commands/tests/EditWorldImpl.h"
 
-using namespace cmdtest;
-
+// Found by the lookup of the type's own (global) namespace.
 inline bool operator==(const GPOINT2D& a, const GPOINT2D& b) { return a.x == b.x && a.y == b.y; }
 inline void PrintTo(const GPOINT2D& p, std::ostream* os) { *os << '(' << p.x << ',' << p.y << ')'; }
+
+namespace cmd_dyn_edit_test {
+
+using namespace cmdtest;
 
 namespace {
 
@@ -330,3 +333,5 @@ TEST_F(DynEditTest, EscRollsBackANewPathButNeverTheStepBeforeIt) {
 }
 
 }  // namespace
+
+}  // namespace cmd_dyn_edit_test

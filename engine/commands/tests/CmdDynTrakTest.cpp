@@ -6,6 +6,8 @@
 #include "commands/tests/CmdTestImpl.h"
 #include "tarne/DynTrak.h"
 
+namespace cmd_dyn_trak_test {
+
 using namespace cmdtest;
 
 namespace {
@@ -141,3 +143,5 @@ TEST_F(DynTrakTest, KeysAndCursor) {
   pgp[hFocusObj] = nullptr;
   EXPECT_TRUE(AsBool(trak->Msg(MSG_DTIsOn, 0)));
 }
+
+}  // namespace cmd_dyn_trak_test

@@ -6,6 +6,8 @@
 #include "CmdTestImpl.h"
 #include "tarne/GTextEdit.h"
 
+namespace cmd_edit_in_place_test {
+
 using namespace cmdtest;
 
 namespace {
@@ -147,3 +149,5 @@ TEST_F(EditInPlaceTest, AClickOutsideTheTextEndsTheEdit) {
 }
 
 }  // namespace
+
+}  // namespace cmd_edit_in_place_test

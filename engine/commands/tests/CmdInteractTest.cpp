@@ -2,6 +2,8 @@
 // tests under the cursor, attach points and the wheel zoom.
 #include "commands/tests/CmdTestImpl.h"
 
+namespace cmd_interact_test {
+
 using namespace cmdtest;
 
 namespace {
@@ -172,3 +174,5 @@ TEST_F(CmdInteractTest, WheelZoomsInForwardAndOutOtherwise) {
 }
 
 }  // namespace
+
+}  // namespace cmd_interact_test

@@ -12,6 +12,8 @@
 #include "PythonPeer.h"
 #include "commands/tests/CmdTestImpl.h"
 
+namespace cmd_intersect_test {
+
 namespace {
 
 constexpr double kTurn = 6.283185307179586;
@@ -234,3 +236,5 @@ TEST(CmdIntersect, ParametersAppendToTheCallersArray) {
   EXPECT_FALSE(CalcTangentPt(&cir, &p, &q, &p));
   EXPECT_FALSE(CalcInt2Enties(&line, &cir, nullptr, &p));
 }
+
+}  // namespace cmd_intersect_test

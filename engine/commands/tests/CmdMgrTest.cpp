@@ -6,6 +6,8 @@
 
 #include "commands/tests/CmdTestImpl.h"
 
+namespace cmd_mgr_test {
+
 using namespace cmdtest;
 
 namespace {
@@ -246,3 +248,5 @@ TEST_F(CmdMgrTest, AutomaticSaveWaitsForTheRoot) {
 }
 
 }  // namespace
+
+}  // namespace cmd_mgr_test

@@ -12,6 +12,8 @@
 #include "commands/tests/CmdTestImpl.h"
 #include "tarne/ObjIndex.h"
 
+namespace cmd_obj_store_test {
+
 using namespace cmdtest;
 
 namespace {
@@ -299,3 +301,5 @@ TEST_F(ObjStoreTest, TheCacheRecordReadsBackInPython) {
 }
 
 }  // namespace
+
+}  // namespace cmd_obj_store_test

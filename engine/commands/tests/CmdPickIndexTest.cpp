@@ -10,6 +10,8 @@
 #include "commands/tests/CmdTestImpl.h"
 #include "graphics/render/tests/GeoProcFakes.h"
 
+namespace cmd_pick_index_test {
+
 using namespace cmdtest;
 
 namespace {
@@ -215,3 +217,5 @@ TEST_F(CmdPickIndexTest, WalksAListItCannotFollow) {
 }
 
 }  // namespace
+
+}  // namespace cmd_pick_index_test

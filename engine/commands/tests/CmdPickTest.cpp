@@ -11,6 +11,8 @@
 #include "commands/tests/CmdTestImpl.h"
 #include "graphics/render/tests/GeoProcFakes.h"
 
+namespace cmd_pick_test {
+
 using namespace cmdtest;
 
 namespace {
@@ -423,3 +425,5 @@ TEST_F(CmdPickTest, CancelledPickerAborts) {
   EXPECT_EQ(pgp[hCurCmd], asker);
   EXPECT_EQ(asker->reply, MSG_CmdAbort);
 }
+
+}  // namespace cmd_pick_test

@@ -14,6 +14,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+namespace cmd_rcvr_test {
+
 using namespace cmdtest;
 
 namespace {
@@ -161,3 +163,5 @@ TEST(CmdRcvr, TranslucentWindowOnX11) {
   mgr->Release();
   shelltest::StopX11Shell();
 }
+
+}  // namespace cmd_rcvr_test

@@ -5,6 +5,8 @@
 #include "commands/requests/RequestsImpl.h"
 #include "dialogs/tests/DlgDocTestImpl.h"
 
+namespace cmd_req_picker_test {
+
 namespace {
 
 using namespace dlgdoc;
@@ -137,3 +139,5 @@ TEST_F(CmdReqPickerTest, ARequestThatEndsClosesItsPicker) {
 }
 
 }  // namespace
+
+}  // namespace cmd_req_picker_test

@@ -7,6 +7,8 @@
 
 #include "commands/tests/CmdTestImpl.h"
 
+namespace cmd_request_test {
+
 using namespace cmdtest;
 
 namespace {
@@ -415,3 +417,5 @@ TEST_F(CmdRequestTest, ModifierPointsOnEntities) {
   pgp[ppt3Csr] = nullptr;
   pgp[ppt3CsrRaw] = nullptr;
 }
+
+}  // namespace cmd_request_test

@@ -4,6 +4,8 @@
 
 #include "commands/tests/CmdTestImpl.h"
 
+namespace cmd_root_test {
+
 using namespace cmdtest;
 
 namespace {
@@ -167,3 +169,5 @@ TEST_F(CmdRootTest, EscapeLineTakesTheExitPath) {
 }
 
 }  // namespace
+
+}  // namespace cmd_root_test

@@ -9,6 +9,8 @@
 #include "PythonPeer.h"
 #include "commands/tests/CmdTestImpl.h"
 
+namespace cmd_scan_expr_test {
+
 using namespace cmdtest;
 
 namespace {
@@ -217,3 +219,5 @@ TEST_F(CmdScanExprTest, CountsEndsAndLimits) {
 }
 
 }  // namespace
+
+}  // namespace cmd_scan_expr_test

@@ -7,6 +7,8 @@
 #include "commands/tests/CmdTestImpl.h"
 #include "tarne/SelSetEx.h"
 
+namespace cmd_sel_set_ex_test {
+
 using namespace cmdtest;
 
 namespace {
@@ -206,3 +208,5 @@ TEST_F(SelSetExTest, AnEmptySetOnlyRedraws) {
   EXPECT_EQ(AsU32(empty->Msg(MSG_SSCount, 0)), 0u);
   empty->Release();
 }
+
+}  // namespace cmd_sel_set_ex_test

@@ -2,6 +2,8 @@
 // document checks of the starters.
 #include "commands/tests/CmdTestImpl.h"
 
+namespace cmd_stack_test {
+
 using namespace cmdtest;
 
 namespace {
@@ -172,3 +174,5 @@ TEST_F(CmdStackTest, DocumentChecks) {
 }
 
 }  // namespace
+
+}  // namespace cmd_stack_test

@@ -8,6 +8,8 @@
 #include "commands/tests/CmdTestImpl.h"
 #include "tarne/ToolsMgr.h"
 
+namespace cmd_tools_mgr_test {
+
 using namespace cmdtest;
 
 namespace {
@@ -182,3 +184,5 @@ TEST_F(ToolsMgrTest, CancelClosesAWindowAndSendsEscToAnythingElse) {
 }
 
 }  // namespace
+
+}  // namespace cmd_tools_mgr_test

@@ -8,6 +8,8 @@
 #include "dialogs/CmdWizardImpl.h"
 #include "dialogs/tests/DlgDocTestImpl.h"
 
+namespace cmd_wizard_test {
+
 namespace {
 
 using namespace dlgdoc;
@@ -175,3 +177,5 @@ TEST_F(CmdWizardDlgTest, GeneratesTheFileAndOpensIt) {
 }
 
 }  // namespace
+
+}  // namespace cmd_wizard_test

@@ -3,6 +3,8 @@
 #include "dialogs/tests/DlgDocTestImpl.h"
 #include "tarne/DbEntity.h"
 
+namespace colors_page_test {
+
 namespace {
 
 using namespace dlgdoc;
@@ -117,3 +119,5 @@ TEST_F(ColorsPageTest, PickerAnswersAndHidingThePage) {
 }
 
 }  // namespace
+
+}  // namespace colors_page_test

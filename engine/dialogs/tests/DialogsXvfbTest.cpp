@@ -12,6 +12,8 @@
 #include "dialogs/tests/DlgDocTestImpl.h"
 #include "shell/tests/MenuWindowX11Impl.h"
 
+namespace dialogs_xvfb_test {
+
 namespace {
 
 using namespace dlgdoc;
@@ -262,3 +264,5 @@ TEST_F(DialogsOnX11, AHatchsLineSetsAddedAndDeletedWithRealClicks) {
 }
 
 }  // namespace
+
+}  // namespace dialogs_xvfb_test

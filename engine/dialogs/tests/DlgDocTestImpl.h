@@ -35,7 +35,7 @@ class Entry : public IMObject {
     switch (idMsg) {
       case MSG_DbId:
         return RtnU32(rec.id);
-      case MSG_EntGetNameStr:
+      case dlgpeer::MSG_EntGetNameStr:  // (the engine header may declare it too)
         return m_name;
       case MSG_LayerGetData:
         return &rec;

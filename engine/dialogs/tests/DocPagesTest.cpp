@@ -2,6 +2,8 @@
 // the arrowhead page, the view page and the empty pages.
 #include "dialogs/tests/DlgDocTestImpl.h"
 
+namespace doc_pages_test {
+
 namespace {
 
 using namespace dlgdoc;
@@ -79,3 +81,5 @@ TEST_F(DocPagesTest, PagesWithoutContent) {
 }
 
 }  // namespace
+
+}  // namespace doc_pages_test

@@ -11,6 +11,8 @@
 #include "tarnw/DataGrid.h"
 #include "tarnw/DocMgr.h"
 
+namespace drawing_tools_test {
+
 namespace {
 
 using namespace dlgdoc;
@@ -433,3 +435,5 @@ TEST_F(ToolsTest, ThreeDViewEditsTheViewStateAndIsOpenedOnce) {
 }
 
 }  // namespace
+
+}  // namespace drawing_tools_test

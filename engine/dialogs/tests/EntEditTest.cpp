@@ -6,6 +6,8 @@
 #include "tarnc/Metadata.h"
 #include "tarne/DbEntity.h"
 
+namespace ent_edit_test {
+
 namespace {
 
 using namespace dlgdoc;
@@ -184,3 +186,5 @@ TEST_F(EntEditTest, DeleteAttributeErasesItUndoablyAndRebuilds) {
 }
 
 }  // namespace
+
+}  // namespace ent_edit_test

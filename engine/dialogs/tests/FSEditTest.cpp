@@ -11,6 +11,8 @@
 #include "tarne/Thumbnails.h"
 #include "tarnw/DataGrid.h"
 
+namespace fs_edit_test {
+
 namespace {
 
 using namespace dlgdoc;
@@ -419,3 +421,5 @@ TEST_F(SegLenTest, ClosingAppliesTypedLengthsWithoutUpdate) {
 }
 
 }  // namespace
+
+}  // namespace fs_edit_test

@@ -2,6 +2,8 @@
 #include "dialogs/tests/DlgDocTestImpl.h"
 #include "tarnw/Font.h"
 
+namespace fonts_page_test {
+
 namespace {
 
 using namespace dlgdoc;
@@ -95,3 +97,5 @@ TEST_F(FontsPageTest, RowsPopupAndAddingFaces) {
 }
 
 }  // namespace
+
+}  // namespace fonts_page_test

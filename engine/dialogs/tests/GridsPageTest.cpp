@@ -1,6 +1,8 @@
 // The "Grids" page over a stand-in document's grid table.
 #include "dialogs/tests/DlgDocTestImpl.h"
 
+namespace grids_page_test {
+
 namespace {
 
 using namespace dlgdoc;
@@ -102,3 +104,5 @@ TEST_F(GridsPageTest, CurrentMarkRenameAndDelete) {
 }
 
 }  // namespace
+
+}  // namespace grids_page_test

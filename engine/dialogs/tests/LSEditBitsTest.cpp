@@ -3,6 +3,8 @@
 #include "tarne/StyleIB.h"
 #include "tarne/Thumbnails.h"
 
+namespace ls_edit_bits_test {
+
 namespace {
 
 using namespace dlgdoc;
@@ -88,3 +90,5 @@ TEST_F(LSEditBitsTest, OnlyTheValidBitsToggleAndTheEndTellsTheCaller) {
 }
 
 }  // namespace
+
+}  // namespace ls_edit_bits_test

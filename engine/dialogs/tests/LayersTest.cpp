@@ -3,6 +3,8 @@
 // layer's record at once.
 #include "dialogs/tests/DlgDocTestImpl.h"
 
+namespace layers_test {
+
 namespace {
 
 using namespace dlgdoc;
@@ -226,3 +228,5 @@ TEST_F(LayersTest, DialogFollowsTheActiveDocumentAndTellsEachTouchedLayer) {
 }
 
 }  // namespace
+
+}  // namespace layers_test

@@ -5,6 +5,8 @@
 #include "tarnc/Metadata.h"
 #include "tarnw/Platform.h"
 
+namespace metadata_dlg_test {
+
 namespace {
 
 using namespace dlgdoc;
@@ -95,3 +97,5 @@ TEST_F(MetadataDlgTest, RowsAndTheGeneratedLine) {
 }
 
 }  // namespace
+
+}  // namespace metadata_dlg_test

@@ -2,6 +2,8 @@
 // cancel when they close, or nothing once the caller has dropped them.
 #include "dialogs/tests/DlgDocTestImpl.h"
 
+namespace pickers_test {
+
 namespace {
 
 using namespace dlgdoc;
@@ -145,3 +147,5 @@ TEST_F(PickersTest, ASecondSymbolPickerClosesTheFirst) {
 }
 
 }  // namespace
+
+}  // namespace pickers_test

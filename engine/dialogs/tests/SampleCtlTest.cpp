@@ -4,6 +4,8 @@
 #include "tarne/Thumbnails.h"
 #include "tarnw/MakeMgr.h"
 
+namespace sample_ctl_test {
+
 namespace {
 
 using namespace dlgdoc;
@@ -111,3 +113,5 @@ TEST_F(SampleCtlTest, ControlsWithoutContentDrawNothing) {
 }
 
 }  // namespace
+
+}  // namespace sample_ctl_test

@@ -4,6 +4,8 @@
 #include "tarne/StyleIB.h"
 #include "tarne/Thumbnails.h"
 
+namespace styles_page_test {
+
 namespace {
 
 using namespace dlgdoc;
@@ -130,3 +132,5 @@ TEST_F(StylesPageTest, ClickCopyDeleteAndAClosedPopup) {
 }
 
 }  // namespace
+
+}  // namespace styles_page_test

@@ -9,6 +9,8 @@
 #include "Aes.h"
 #include "AesTables.h"
 
+namespace aes_test {
+
 namespace {
 
 std::vector<uint8_t> Hex(const std::string& h) {
@@ -197,3 +199,5 @@ TEST(AesContext, ChoosesInstructionsWhenPresent) {
 }
 
 }  // namespace
+
+}  // namespace aes_test

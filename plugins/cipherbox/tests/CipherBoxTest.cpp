@@ -11,6 +11,8 @@
 #include "CipherTestUtil.h"
 #include "tarnc/GlobalPtrs.h"
 
+namespace cipher_box_test {
+
 using namespace cbtest;
 
 namespace {
@@ -348,3 +350,5 @@ TEST_F(CipherBoxTest, ServiceIsUsableFromSeveralThreads) {
 }
 
 }  // namespace
+
+}  // namespace cipher_box_test

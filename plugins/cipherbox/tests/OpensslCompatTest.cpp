@@ -13,6 +13,8 @@
 
 extern char** environ;
 
+namespace openssl_compat_test {
+
 using namespace cbtest;
 
 namespace {
@@ -109,3 +111,5 @@ TEST(OpensslCompatService, OpensslDecryptsOurFiles) {
 }
 
 }  // namespace
+
+}  // namespace openssl_compat_test

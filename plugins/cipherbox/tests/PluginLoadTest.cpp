@@ -8,6 +8,8 @@
 #include "CipherTestUtil.h"
 #include "tarnc/GlobalPtrs.h"
 
+namespace plugin_load_test {
+
 using namespace cbtest;
 
 namespace {
@@ -58,3 +60,5 @@ TEST(CipherBoxModule, LoadingRegistersTheServiceAndUnloadingRemovesIt) {
 }
 
 }  // namespace
+
+}  // namespace plugin_load_test

@@ -5,6 +5,8 @@
 
 #include "OpsTestUtil.h"
 
+namespace array_cmd_test {
+
 using namespace optest;
 
 namespace {
@@ -304,3 +306,5 @@ TEST_F(ArrayCmdTest, ConnectMovesTurnsAndScales) {
 }
 
 }  // namespace
+
+}  // namespace array_cmd_test

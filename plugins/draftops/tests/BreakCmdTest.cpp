@@ -2,6 +2,8 @@
 // that keeps the middle, Enter at the point prompt, and one undo step.
 #include "OpsTestUtil.h"
 
+namespace break_cmd_test {
+
 using namespace optest;
 
 namespace {
@@ -86,3 +88,5 @@ TEST_F(BreakCmdTest, EscShowsTheEntityAgain) {
 }
 
 }  // namespace
+
+}  // namespace break_cmd_test

@@ -4,6 +4,8 @@
 #include "CmdDims.h"
 #include "OpsTestUtil.h"
 
+namespace dim_cmd_test {
+
 using namespace optest;
 
 namespace {
@@ -238,3 +240,5 @@ TEST_F(DimCmdTest, DocumentThatMakesNoDimensionIsARefusal) {
 }
 
 }  // namespace
+
+}  // namespace dim_cmd_test

@@ -9,6 +9,8 @@
 
 #include "ProgramOnX11Impl.h"
 
+namespace edit_on_x11_test {
+
 namespace {
 
 using namespace apptest;
@@ -151,3 +153,5 @@ TEST_F(EditOnX11, TrimAndHorizontalDimensionOnScreen) {
 }
 
 }  // namespace
+
+}  // namespace edit_on_x11_test

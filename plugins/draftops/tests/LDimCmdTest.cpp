@@ -6,6 +6,8 @@
 #include "entities/VelLines.h"
 #include "entities/VelPaths.h"
 
+namespace l_dim_cmd_test {
+
 using namespace dotest;
 using namespace draftops;
 using namespace veldb;
@@ -213,3 +215,5 @@ TEST_F(LDimCmdTest, OrdinateEscLeavesNothing) {
   EXPECT_EQ(undo.marks, 1);
   EXPECT_EQ(undo.rollbacks, 1);
 }
+
+}  // namespace l_dim_cmd_test

@@ -7,6 +7,8 @@
 
 #include "DimTestUtil.h"
 
+namespace module_load_test {
+
 using namespace dotest;
 
 namespace {
@@ -60,3 +62,5 @@ TEST_F(ModuleLoadTest, LoadingRegistersTheKeywordsAndUnloadingRemovesTheObject) 
 }
 
 }  // namespace
+
+}  // namespace module_load_test

@@ -2,6 +2,8 @@
 // the keywords it registers, in table order.
 #include "DimTestUtil.h"
 
+namespace plugin_test {
+
 using namespace dotest;
 using namespace draftops;
 
@@ -43,3 +45,5 @@ TEST_F(PluginTest, RegistersItsKeywordsInTableOrder) {
   plugin->Release();
   Globals() = DraftOpsState{};
 }
+
+}  // namespace plugin_test

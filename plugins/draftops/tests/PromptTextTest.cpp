@@ -5,6 +5,8 @@
 
 #include "OpsTestUtil.h"
 
+namespace prompt_text_test {
+
 using namespace optest;
 
 namespace {
@@ -43,3 +45,5 @@ TEST_F(PromptTextTest, ScriptTextsAtTheResourceBase) {
 }
 
 }  // namespace
+
+}  // namespace prompt_text_test

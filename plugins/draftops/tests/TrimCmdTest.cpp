@@ -5,6 +5,8 @@
 
 #include "OpsTestUtil.h"
 
+namespace trim_cmd_test {
+
 using namespace optest;
 
 namespace {
@@ -166,3 +168,5 @@ TEST_F(TrimCmdTest, PromptsOfTheFrameworkTable) {
 }
 
 }  // namespace
+
+}  // namespace trim_cmd_test

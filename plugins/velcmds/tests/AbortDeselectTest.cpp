@@ -2,6 +2,8 @@
 // reaches selected is deselected, as the user's Escape leaves it.
 #include "tests/EditCmdTestUtil.h"
 
+namespace abort_deselect_test {
+
 using namespace vctest;
 
 namespace {
@@ -38,3 +40,5 @@ TEST_F(AbortDeselectTest, EscapeDeselectsTheDrawingsSelectedEntities) {
 }
 
 }  // namespace
+
+}  // namespace abort_deselect_test

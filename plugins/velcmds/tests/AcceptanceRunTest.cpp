@@ -7,6 +7,8 @@
 #include "PythonPeer.h"
 #include "tests/ShapeCmdTestUtil.h"
 
+namespace acceptance_run_test {
+
 using namespace vctest;
 
 namespace {
@@ -65,3 +67,5 @@ TEST_F(AcceptanceRunTest, ScriptedDrawingSavedAndReadBack) {
 }
 
 }  // namespace
+
+}  // namespace acceptance_run_test

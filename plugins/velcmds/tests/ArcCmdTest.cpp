@@ -5,6 +5,8 @@
 
 #include "tests/CmdTestUtil.h"
 
+namespace arc_cmd_test {
+
 using namespace vctest;
 
 namespace {
@@ -132,3 +134,5 @@ TEST_F(ArcCmdTest, Arc3dInTheXYPlane) {
 }
 
 }  // namespace
+
+}  // namespace arc_cmd_test

@@ -5,6 +5,8 @@
 
 #include "tests/ShapeCmdTestUtil.h"
 
+namespace box_cmd_test {
+
 using namespace vctest;
 
 namespace {
@@ -128,3 +130,5 @@ TEST_F(BoxCmdTest, NumberOfSidesIsChecked) {
 }
 
 }  // namespace
+
+}  // namespace box_cmd_test

@@ -5,6 +5,8 @@
 
 #include "tests/CmdTestUtil.h"
 
+namespace circle_cmd_test {
+
 using namespace vctest;
 
 namespace {
@@ -94,3 +96,5 @@ TEST_F(CircleCmdTest, RubberBandOfTheDiameter) {
 }
 
 }  // namespace
+
+}  // namespace circle_cmd_test

@@ -2,6 +2,8 @@
 // corners, square far ends, the remembered width, and one undo step a run.
 #include "tests/CmdTestUtil.h"
 
+namespace dbln_cmd_test {
+
 using namespace vctest;
 
 namespace {
@@ -49,3 +51,5 @@ TEST_F(DblnCmdTest, EscapeKeepsTheGivenSegmentsOnly) {
 }
 
 }  // namespace
+
+}  // namespace dbln_cmd_test

@@ -6,6 +6,8 @@
 
 #include "tests/ShapeCmdTestUtil.h"
 
+namespace ellipse_cmd_test {
+
 using namespace vctest;
 
 namespace {
@@ -106,3 +108,5 @@ TEST_F(EllipseCmdTest, DocumentWithoutEllipsesMakesNoCommand) {
 }
 
 }  // namespace
+
+}  // namespace ellipse_cmd_test

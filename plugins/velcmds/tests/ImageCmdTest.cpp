@@ -8,6 +8,8 @@
 
 #include "tests/EditCmdTestUtil.h"
 
+namespace image_cmd_test {
+
 using namespace vctest;
 
 namespace {
@@ -230,3 +232,5 @@ TEST_F(ImageCmdTest, PastedContentGoesToTheDocumentByKind) {
 }
 
 }  // namespace
+
+}  // namespace image_cmd_test

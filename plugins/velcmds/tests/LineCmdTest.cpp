@@ -3,6 +3,8 @@
 // line dropped on Escape, the rubber band, and refusals.
 #include "tests/CmdTestUtil.h"
 
+namespace line_cmd_test {
+
 using namespace vctest;
 
 namespace {
@@ -144,3 +146,5 @@ TEST_F(LineCmdTest, ClickedPointsMakeTheLine) {
 }
 
 }  // namespace
+
+}  // namespace line_cmd_test

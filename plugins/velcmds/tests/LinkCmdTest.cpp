@@ -4,6 +4,8 @@
 // chosen file, and a factory that takes over two picked entities.
 #include "tests/EditCmdTestUtil.h"
 
+namespace link_cmd_test {
+
 using namespace vctest;
 
 namespace {
@@ -146,3 +148,5 @@ TEST_F(LinkCmdTest, FactoryEndsOnAMissedPick) {
 }
 
 }  // namespace
+
+}  // namespace link_cmd_test

@@ -3,6 +3,8 @@
 // Esc during the drag leaves it where it was.
 #include "tests/EditCmdTestUtil.h"
 
+namespace m_text_drag_test {
+
 using namespace vctest;
 
 namespace {
@@ -141,3 +143,5 @@ TEST_F(MTextDragTest, EscapeAfterADragEndsTheCommand) {
 }
 
 }  // namespace
+
+}  // namespace m_text_drag_test

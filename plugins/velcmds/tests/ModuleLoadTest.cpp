@@ -6,6 +6,8 @@
 
 #include "tests/CmdTestUtil.h"
 
+namespace module_load_test {
+
 using namespace vctest;
 
 namespace {
@@ -41,3 +43,5 @@ TEST(VelCmdsModule, LoadingRegistersTheKeywords) {
 }
 
 }  // namespace
+
+}  // namespace module_load_test

@@ -5,6 +5,8 @@
 
 #include "tests/EditCmdTestUtil.h"
 
+namespace order_cmd_test {
+
 using namespace vctest;
 
 namespace {
@@ -154,3 +156,5 @@ TEST_F(OrderCmdTest, EscapeOrAnUnknownItemChangesNothing) {
 }
 
 }  // namespace
+
+}  // namespace order_cmd_test

@@ -3,6 +3,8 @@
 // the text editor a new page opens.
 #include "tests/ShapeCmdTestUtil.h"
 
+namespace page_cmd_test {
+
 using namespace vctest;
 
 namespace {
@@ -87,3 +89,5 @@ TEST_F(PageCmdTest, ToolModeIsTwoWhileTheCommandRuns) {
 }
 
 }  // namespace
+
+}  // namespace page_cmd_test

@@ -3,6 +3,8 @@
 // few nodes, and nodes taken back by undo and given again by redo.
 #include "tests/ShapeCmdTestUtil.h"
 
+namespace path_cmd_test {
+
 using namespace vctest;
 
 namespace {
@@ -200,3 +202,5 @@ TEST_F(PathCmdTest, UndoAfterTheFirstPointStartsOver) {
 }
 
 }  // namespace
+
+}  // namespace path_cmd_test

@@ -2,6 +2,8 @@
 // without a sound service in its slot.
 #include "tests/ShapeCmdTestUtil.h"
 
+namespace point_cmd_test {
+
 using namespace vctest;
 
 namespace {
@@ -54,3 +56,5 @@ TEST_F(PointCmdTest, SoundCommandsNeedTheService) {
 }
 
 }  // namespace
+
+}  // namespace point_cmd_test

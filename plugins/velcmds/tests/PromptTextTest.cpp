@@ -6,6 +6,8 @@
 
 #include "tests/CmdTestUtil.h"
 
+namespace prompt_text_test {
+
 using namespace vctest;
 
 namespace {
@@ -51,3 +53,5 @@ TEST_F(PromptTextTest, ScriptTextsAtTheResourceBase) {
 }
 
 }  // namespace
+
+}  // namespace prompt_text_test

@@ -4,6 +4,8 @@
 
 #include "tests/CmdTestUtil.h"
 
+namespace registration_test {
+
 using namespace vctest;
 
 namespace {
@@ -98,3 +100,5 @@ TEST_F(RegistrationTest, SiblingProductLeavesOutGatedRows) {
 }
 
 }  // namespace
+
+}  // namespace registration_test

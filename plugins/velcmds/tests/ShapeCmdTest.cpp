@@ -3,6 +3,8 @@
 // and commits its object, and a cancelled or escaped one leaves nothing.
 #include "tests/EditCmdTestUtil.h"
 
+namespace shape_cmd_test {
+
 using namespace vctest;
 
 namespace {
@@ -115,3 +117,5 @@ TEST_F(ShapeCmdTest, ConnectorsBetweenLinkPointsUntilEsc) {
 }
 
 }  // namespace
+
+}  // namespace shape_cmd_test

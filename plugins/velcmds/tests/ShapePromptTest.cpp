@@ -3,6 +3,8 @@
 // the prompt offers one.
 #include "tests/ShapeCmdTestUtil.h"
 
+namespace shape_prompt_test {
+
 using namespace vctest;
 
 namespace {
@@ -94,3 +96,5 @@ TEST_F(ShapePromptTest, SidesPromptOffersTheRememberedNumber) {
 }
 
 }  // namespace
+
+}  // namespace shape_prompt_test

@@ -3,6 +3,8 @@
 // text, field and 3-D starters answer the refusal without a command.
 #include "tests/ShapeCmdTestUtil.h"
 
+namespace shape_refusal_test {
+
 using namespace vctest;
 
 namespace {
@@ -41,3 +43,5 @@ TEST_F(ShapeRefusalTest, StartersAnswerTheRefusal) {
 }
 
 }  // namespace
+
+}  // namespace shape_refusal_test

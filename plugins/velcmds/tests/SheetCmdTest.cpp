@@ -3,6 +3,8 @@
 // entities moved or copied into them.
 #include "tests/EditCmdTestUtil.h"
 
+namespace sheet_cmd_test {
+
 using namespace vctest;
 
 namespace {
@@ -100,3 +102,5 @@ TEST_F(SheetCmdTest, MovedEntitiesKeepTheirIdsCopiesGetNewOnes) {
 }
 
 }  // namespace
+
+}  // namespace sheet_cmd_test

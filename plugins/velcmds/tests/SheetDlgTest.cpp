@@ -5,6 +5,8 @@
 #include "tarnw/ListCtl.h"
 #include "tests/ShellCmdTestUtil.h"
 
+namespace sheet_dlg_test {
+
 using namespace vctest;
 
 namespace {
@@ -149,3 +151,5 @@ TEST_F(SheetDlgTest, DialogOfAnEndedCommandAnswersNobody) {
 }
 
 }  // namespace
+
+}  // namespace sheet_dlg_test

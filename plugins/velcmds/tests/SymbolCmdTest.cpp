@@ -8,6 +8,8 @@
 
 #include "tests/EditCmdTestUtil.h"
 
+namespace symbol_cmd_test {
+
 using namespace vctest;
 
 namespace {
@@ -124,3 +126,5 @@ TEST_F(SymbolCmdTest, LayoutPlacesEveryDefinitionAndListNamesThem) {
 }
 
 }  // namespace
+
+}  // namespace symbol_cmd_test

@@ -4,6 +4,8 @@
 #include "tarne/Thumbnails.h"
 #include "tests/ShellCmdTestUtil.h"
 
+namespace symbol_picker_test {
+
 using namespace vctest;
 
 namespace {
@@ -114,3 +116,5 @@ TEST_F(SymbolPickerTest, PickerOfAnEndedCommandIsClosed) {
 }
 
 }  // namespace
+
+}  // namespace symbol_picker_test

@@ -3,6 +3,8 @@
 // into key by key, paragraph boxes, text fields and tool palettes.
 #include "tests/ShapeCmdTestUtil.h"
 
+namespace text_cmd_test {
+
 using namespace vctest;
 
 namespace {
@@ -232,3 +234,5 @@ TEST_F(TextCmdTest, ToolPaletteGrowsRightAndDown) {
 }
 
 }  // namespace
+
+}  // namespace text_cmd_test

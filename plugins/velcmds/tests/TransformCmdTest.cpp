@@ -4,6 +4,8 @@
 // and stretch windows that move only the points inside.
 #include "tests/EditCmdTestUtil.h"
 
+namespace transform_cmd_test {
+
 using namespace vctest;
 
 namespace {
@@ -152,3 +154,5 @@ TEST_F(TransformCmdTest, ReSnapReplacesEachPickedEntity) {
 }
 
 }  // namespace
+
+}  // namespace transform_cmd_test

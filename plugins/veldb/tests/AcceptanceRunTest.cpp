@@ -10,6 +10,8 @@
 #include "VelCmds.h"
 #include "views/VelView.h"
 
+namespace acceptance_run_test {
+
 namespace {
 
 using namespace vdoc;
@@ -197,3 +199,5 @@ TEST_F(AcceptanceRun, ClicksSnapToTheGridTheViewKeeps) {
 }
 
 }  // namespace
+
+}  // namespace acceptance_run_test

@@ -7,6 +7,8 @@
 #include "tables/Arrowhead.h"
 #include "tarne/GeoProc.h"
 
+namespace arrowhead_test {
+
 namespace {
 
 using namespace veldb;
@@ -89,3 +91,5 @@ TEST(Arrowhead, ShapesAndRestoredState) {
 }
 
 }  // namespace
+
+}  // namespace arrowhead_test

@@ -8,6 +8,8 @@
 #include "PythonPeer.h"
 #include "tarne/Attributes.h"
 
+namespace attribute_file_test {
+
 namespace {
 
 using namespace vdoc;
@@ -274,3 +276,5 @@ TEST_F(AttributeFileTest, AttributesLiveThroughAVersion25File) {
 }
 
 }  // namespace
+
+}  // namespace attribute_file_test

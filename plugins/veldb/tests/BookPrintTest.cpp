@@ -22,6 +22,8 @@
 
 extern char** environ;
 
+namespace book_print_test {
+
 namespace {
 
 using namespace veldb;
@@ -157,3 +159,5 @@ TEST_F(BookPrintTest, PrintAllOfThreePagesGivesAThreePagePdf) {
 }
 
 }  // namespace
+
+}  // namespace book_print_test

@@ -7,6 +7,8 @@
 #include "layout/VelCalendar.h"
 #include "tarnc/Svc.h"
 
+namespace calendar_test {
+
 namespace {
 
 using namespace veldb;
@@ -95,3 +97,5 @@ TEST_F(CalendarTest, DropsOnADayShareOneEntryAndEmptyEntriesAreNotWritten) {
 }
 
 }  // namespace
+
+}  // namespace calendar_test

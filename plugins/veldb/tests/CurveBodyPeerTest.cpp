@@ -14,6 +14,8 @@
 #include "tarnc/Array.h"
 #include "tarnc/GMatrix.h"
 
+namespace curve_body_peer_test {
+
 namespace {
 
 using namespace veldb;
@@ -363,3 +365,5 @@ TEST_F(CurveBodyPeerTest, OldestBodiesReadAlike) {
 }
 
 }  // namespace
+
+}  // namespace curve_body_peer_test

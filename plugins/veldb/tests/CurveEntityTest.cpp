@@ -11,6 +11,8 @@
 #include "tarnc/Array.h"
 #include "tarnc/GMatrix.h"
 
+namespace curve_entity_test {
+
 using namespace enttest;
 
 namespace {
@@ -422,3 +424,5 @@ TEST_F(CurveEntityTest, AttributeListsByName) {
 }
 
 }  // namespace
+
+}  // namespace curve_entity_test

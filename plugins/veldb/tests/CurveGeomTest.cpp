@@ -15,6 +15,8 @@
 #include "tarnc/Array.h"
 #include "tarnc/GMatrix.h"
 
+namespace curve_geom_test {
+
 namespace {
 
 using namespace veldb;
@@ -418,3 +420,5 @@ def judge(c):
 }
 
 }  // namespace
+
+}  // namespace curve_geom_test

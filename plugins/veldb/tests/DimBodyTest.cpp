@@ -16,6 +16,8 @@
 #include "entities/VelLDim2.h"
 #include "entities/VelODim2.h"
 
+namespace dim_body_test {
+
 namespace {
 
 using namespace veldb;
@@ -386,3 +388,5 @@ TEST(DimBodyTest, TemplateFieldAndZeroUnits) {
 }
 
 }  // namespace
+
+}  // namespace dim_body_test

@@ -17,6 +17,8 @@
 #include "entities/VelLDim2.h"
 #include "entities/VelODim2.h"
 
+namespace dim_draw_test {
+
 namespace {
 
 using namespace veldb;
@@ -363,3 +365,5 @@ TEST(DimDrawTest, EdgeCases) {
 }
 
 }  // namespace
+
+}  // namespace dim_draw_test

@@ -11,6 +11,8 @@
 #include "entities/VelTexts.h"
 #include "tarnc/GMatrix.h"
 
+namespace dim_entity_test {
+
 using namespace enttest;
 
 namespace {
@@ -343,3 +345,5 @@ TEST_F(DimEntityTest, FontIdFollowsIntoAnotherDocument) {
 }
 
 }  // namespace
+
+}  // namespace dim_entity_test

@@ -11,6 +11,8 @@
 #include "DimTestUtil.h"
 #include "entities/VelDim.h"
 
+namespace dim_format_test {
+
 namespace {
 
 using namespace veldb;
@@ -157,3 +159,5 @@ TEST(DimFormatTest, KnownTexts) {
 }
 
 }  // namespace
+
+}  // namespace dim_format_test

@@ -14,6 +14,8 @@
 #include "file/RecordWalk.h"
 #include "file/VelHdr.h"
 
+namespace dim_text_file_test {
+
 using namespace enttest;
 
 namespace {
@@ -144,3 +146,5 @@ TEST_F(DimTextFileTest, WholeFilesReadByThePeerAndByUs) {
 }
 
 }  // namespace
+
+}  // namespace dim_text_file_test

@@ -5,6 +5,8 @@
 // Mounting needs root, as CI has.
 #include "DocTestUtil.h"
 
+namespace doc_file_system_test {
+
 namespace {
 
 using namespace vdoc;
@@ -100,3 +102,5 @@ TEST_F(DocFileSystemTest, FullOrReadOnlyFileSystemLosesNothing) {
 }
 
 }  // namespace
+
+}  // namespace doc_file_system_test

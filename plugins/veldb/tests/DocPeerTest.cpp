@@ -4,6 +4,8 @@
 #include "DocTestUtil.h"
 #include "PythonPeer.h"
 
+namespace doc_peer_test {
+
 namespace {
 
 using namespace vdoc;
@@ -150,3 +152,5 @@ open(PATH, "wb").write(velfile.build({"version": 49, "records": [sheet]}))
   for (const Want& w : wants)
     EXPECT_EQ(d->Msg(MSG_IdxGet, MpU32(w.id)) != nullptr, w.kept) << "record " << w.id;
 }
+
+}  // namespace doc_peer_test

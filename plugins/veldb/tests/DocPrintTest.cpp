@@ -18,6 +18,8 @@
 #include "entities/VelLines.h"
 #include "tarnw/PrintMgr.h"
 
+namespace doc_print_test {
+
 namespace {
 
 using namespace vdoc;
@@ -218,3 +220,5 @@ TEST_F(DocPrintTest, DrawingPrintsThroughTheCupsPdfQueue) {
 }
 
 }  // namespace
+
+}  // namespace doc_print_test

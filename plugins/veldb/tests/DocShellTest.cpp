@@ -11,6 +11,8 @@
 #include "tarnw/DataGrid.h"
 #include "tarnw/WinApp.h"
 
+namespace doc_shell_test {
+
 namespace {
 
 using namespace vdoc;
@@ -474,3 +476,5 @@ TEST_F(DocShellTest, WindowOnOneObject) {
 }
 
 }  // namespace
+
+}  // namespace doc_shell_test

@@ -12,6 +12,8 @@
 #include "tarnc/Array.h"
 #include "tarnc/Image.h"
 
+namespace doc_stores_test {
+
 namespace {
 
 using namespace vdoc;
@@ -373,3 +375,5 @@ TEST_F(DocStoresTest, DamagedRecordsAreKeptAndTheDrawingLoads) {
 }
 
 }  // namespace
+
+}  // namespace doc_stores_test

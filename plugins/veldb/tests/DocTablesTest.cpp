@@ -8,6 +8,8 @@
 #include "entities/VelClasses.h"
 #include "tables/LayerTbl.h"
 
+namespace doc_tables_test {
+
 namespace {
 
 using namespace vdoc;
@@ -287,3 +289,5 @@ TEST_F(DocTest, GridsOfferTheirFieldsToTheMetadataService) {
 }
 
 }  // namespace
+
+}  // namespace doc_tables_test

@@ -19,6 +19,8 @@
 #include "tarne/Attributes.h"
 #include "tarne/GetInfo.h"
 
+namespace document_test {
+
 namespace {
 
 using namespace vdoc;
@@ -782,3 +784,5 @@ TEST_F(DocTest, DrawingScriptsGoThroughTheTrustGate) {
 }
 
 }  // namespace
+
+}  // namespace document_test

@@ -19,6 +19,8 @@
 #include "tarnc/ObjectModel.h"
 #include "tarnc/SettingsMgr.h"
 
+namespace drawing_file_test {
+
 namespace {
 
 using namespace veldb;
@@ -479,3 +481,5 @@ TEST_F(DrawingFileTest, DecodedSizeCapIsASetting) {
 }
 
 }  // namespace
+
+}  // namespace drawing_file_test

@@ -12,6 +12,8 @@
 #include "file/DrawingWriter.h"
 #include "file/VelHdr.h"
 
+namespace drawing_writer_test {
+
 namespace {
 
 using namespace veldb;
@@ -205,3 +207,5 @@ TEST_F(DrawingWriterTest, RefusesWhatCannotBeReadBack) {
 }
 
 }  // namespace
+
+}  // namespace drawing_writer_test

@@ -18,6 +18,8 @@
 #include "tarnw/Clipboard.h"
 #include "tarnw/ShellSvc.h"
 
+namespace drop_on_doc_test {
+
 namespace {
 
 using namespace vdoc;
@@ -300,3 +302,5 @@ TEST_F(DropOnDocTest, TextsBecomeObjectsOfTheirKind) {
 }
 
 }  // namespace
+
+}  // namespace drop_on_doc_test

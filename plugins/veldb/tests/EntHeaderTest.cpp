@@ -3,6 +3,8 @@
 
 #include "file/EntHeader.h"
 
+namespace ent_header_test {
+
 namespace {
 
 using namespace veldb;
@@ -464,3 +466,5 @@ TEST(EntHeader, BlockFrames) {
 }
 
 }  // namespace
+
+}  // namespace ent_header_test

@@ -12,6 +12,8 @@
 
 #include "entities/EntityHeap.h"
 
+namespace entity_heap_test {
+
 namespace {
 
 using veldb::EntityHeap;
@@ -102,3 +104,5 @@ TEST(EntityHeap, EmptySlabsAreKeptUpToTheBoundAndTakenByAnyClass) {
 }
 
 }  // namespace
+
+}  // namespace entity_heap_test

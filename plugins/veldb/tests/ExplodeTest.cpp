@@ -12,6 +12,8 @@
 #include "PkwarePeer.h"
 #include "file/Explode.h"
 
+namespace explode_test {
+
 namespace {
 
 using veldb::ExplodeBuffer;
@@ -291,3 +293,5 @@ TEST(Explode, PeerStreamsDecodeToThePeersBytes) {
 }
 
 }  // namespace
+
+}  // namespace explode_test

@@ -22,6 +22,8 @@
 #include "tarne/GetInfo.h"
 #include "tarnw/Draw.h"
 
+namespace f_style_test {
+
 namespace {
 
 using namespace veldb;
@@ -697,3 +699,5 @@ TEST(PlainFills, SolidBrushAndGradient) {
 }
 
 }  // namespace
+
+}  // namespace f_style_test

@@ -6,6 +6,8 @@
 
 #include "file/FileFormat.h"
 
+namespace file_format_test {
+
 namespace {
 
 using namespace veldb;
@@ -160,3 +162,5 @@ TEST(FileFormat, TypeTables) {
 }
 
 }  // namespace
+
+}  // namespace file_format_test

@@ -15,6 +15,8 @@
 #include "tables/Grids.h"
 #include "tarne/GeoProc.h"
 
+namespace grid_test {
+
 namespace {
 
 using namespace veldb;
@@ -452,3 +454,5 @@ TEST(GridTbl, ReadsTheOldestRecords) {
 }
 
 }  // namespace
+
+}  // namespace grid_test

@@ -7,6 +7,8 @@
 #include "file/VelUnknownIB.h"
 #include "file/VelXPEnt.h"
 
+namespace keepers_test {
+
 namespace {
 
 using namespace veldb;
@@ -203,3 +205,5 @@ TEST(Keepers, PluginRecordWithoutItsPluginKeepsItsData) {
 }
 
 }  // namespace
+
+}  // namespace keepers_test

@@ -12,6 +12,8 @@
 #include "tables/LStyleTbl.h"
 #include "tarne/GeoProc.h"
 
+namespace l_style_test {
+
 namespace {
 
 using namespace veldb;
@@ -286,3 +288,5 @@ TEST(LStyleTbl, ReadsTheOldestRecordsAndEndsOnAnUnknownClass) {
 }
 
 }  // namespace
+
+}  // namespace l_style_test

@@ -9,6 +9,8 @@
 #include "entities/VelEntity.h"
 #include "tarnc/RscMgr.h"
 
+namespace label_text_test {
+
 namespace {
 
 using namespace vdoc;
@@ -91,3 +93,5 @@ TEST_F(LabelTextTest, ScriptTextsAtTheResourceBase) {
 }
 
 }  // namespace
+
+}  // namespace label_text_test

@@ -18,6 +18,8 @@
 #include "shapes/VelToolPalette.h"
 #include "shapes/VelXLink.h"
 
+namespace layout_body_peer_test {
+
 namespace {
 
 using namespace veldb;
@@ -215,3 +217,5 @@ for line in sys.stdin:
 }
 
 }  // namespace
+
+}  // namespace layout_body_peer_test

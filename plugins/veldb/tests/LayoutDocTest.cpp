@@ -8,6 +8,8 @@
 #include "layout/VelPage.h"
 #include "shapes/VelGShape.h"
 
+namespace layout_doc_test {
+
 namespace {
 
 using namespace vdoc;
@@ -94,3 +96,5 @@ print(lb.encode(225, 49, {"displayid": 20, "protoid": 0, "factory": 1, "tooltip"
 }
 
 }  // namespace
+
+}  // namespace layout_doc_test

@@ -19,6 +19,8 @@
 #include "tarne/GeoProc.h"
 #include "tarnw/DocMgr.h"
 
+namespace layout_editors_test {
+
 namespace {
 
 using namespace veldb;
@@ -221,3 +223,5 @@ TEST_F(LayoutEditorsTest, ALinksImageNameIsReadOnlyFromAPictureFile) {
 }
 
 }  // namespace
+
+}  // namespace layout_editors_test

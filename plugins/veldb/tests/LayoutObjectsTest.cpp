@@ -10,6 +10,8 @@
 #include "layout/VelPage.h"
 #include "tarnc/DbObject.h"
 
+namespace layout_objects_test {
+
 namespace {
 
 using namespace veldb;
@@ -223,3 +225,5 @@ TEST_F(EntTest, IndexColumnsAndClicks) {
 }
 
 }  // namespace
+
+}  // namespace layout_objects_test

@@ -15,6 +15,8 @@
 #include "tarnw/WinApp.h"
 #include "tarnw/WinMgr.h"
 
+namespace layout_shell_test {
+
 namespace {
 
 using namespace vdoc;
@@ -215,3 +217,5 @@ TEST_F(LayoutShellTest, FactoriesAndImagesShowTheirTooltipsInTheCanvas) {
 }
 
 }  // namespace
+
+}  // namespace layout_shell_test

@@ -22,6 +22,8 @@
 #include "tarne/Cmd.h"
 #include "views/VelSheet.h"
 
+namespace old_generations_test {
+
 namespace {
 
 using namespace vdoc;
@@ -651,3 +653,5 @@ TEST_F(OldGenerations, TestDrawingsOfEveryGenerationSurviveASave) {
 }
 
 }  // namespace
+
+}  // namespace old_generations_test

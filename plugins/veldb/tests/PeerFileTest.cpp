@@ -14,6 +14,8 @@
 #include "file/EntHeader.h"
 #include "file/VelHdr.h"
 
+namespace peer_file_test {
+
 namespace {
 
 using namespace veldb;
@@ -242,3 +244,5 @@ TEST_F(PeerFileTest, PeerFilesReadByUs) {
 }
 
 }  // namespace
+
+}  // namespace peer_file_test

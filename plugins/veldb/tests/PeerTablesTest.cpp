@@ -17,6 +17,8 @@
 #include "tables/GridTbl.h"
 #include "tables/LayerTbl.h"
 
+namespace peer_tables_test {
+
 namespace {
 
 using namespace veldb;
@@ -200,3 +202,5 @@ TEST(PeerTables, PeerReadsOurTablesAndWeReadItsFile) {
 }
 
 }  // namespace
+
+}  // namespace peer_tables_test

@@ -8,6 +8,8 @@
 #include "DocTestUtil.h"
 #include "doc/VelDb.h"
 
+namespace plugin_test {
+
 namespace {
 
 using namespace vdoc;
@@ -85,3 +87,5 @@ TEST_F(PluginTest, LoadingRegistersTheFileTypesInOrder) {
 }
 
 }  // namespace
+
+}  // namespace plugin_test

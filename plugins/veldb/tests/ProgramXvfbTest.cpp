@@ -18,6 +18,8 @@
 #include "TextFiles.h"
 #include "Xvfb.h"
 
+namespace program_xvfb_test {
+
 namespace {
 
 using namespace vdoc;
@@ -197,3 +199,5 @@ TEST_F(ProgramOnX11, DrawingChosenInTheFileDialogOpens) {
 }
 
 }  // namespace
+
+}  // namespace program_xvfb_test

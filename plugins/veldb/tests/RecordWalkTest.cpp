@@ -5,6 +5,8 @@
 #include "RecordTestUtil.h"
 #include "file/RecordWalk.h"
 
+namespace record_walk_test {
+
 namespace {
 
 using namespace vtest;
@@ -119,3 +121,5 @@ TEST(RecordWalk, DeepNestingKeepsEveryLevel) {
 }
 
 }  // namespace
+
+}  // namespace record_walk_test

@@ -17,6 +17,8 @@
 #include "file/VelUnknown.h"
 #include "file/VelUnknownIB.h"
 
+namespace round_trip_test {
+
 namespace {
 
 using namespace veldb;
@@ -194,3 +196,5 @@ TEST_F(RoundTripTest, OlderUnknownRecordsStayInOlderFilesOnly) {
 }
 
 }  // namespace
+
+}  // namespace round_trip_test

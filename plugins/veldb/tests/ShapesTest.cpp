@@ -23,6 +23,8 @@
 #include "tarne/TrustGate.h"
 #include "tarnw/ShellSvc.h"
 
+namespace shapes_test {
+
 namespace {
 
 using namespace veldb;
@@ -602,3 +604,5 @@ TEST_F(ShapesTest, PaletteHeaderAndScaling) {
 }
 
 }  // namespace
+
+}  // namespace shapes_test

@@ -11,6 +11,8 @@
 #include "views/DocMsgs.h"
 #include "views/VelSheet.h"
 
+namespace sheet_test {
+
 namespace {
 
 using namespace veldb;
@@ -180,3 +182,5 @@ TEST_F(Sheet, DrawsMeasuresAndMovesItsChildren) {
 }
 
 }  // namespace
+
+}  // namespace sheet_test

@@ -27,6 +27,8 @@
 #include "tarnw/WinApp.h"
 #include "tarnw/WinMgr.h"
 
+namespace style_editors_doc_test {
+
 namespace {
 
 using namespace vdoc;
@@ -903,3 +905,5 @@ TEST_F(StyleEditorsDocTest, PagesNewButtonAddsAStyleShownInThePage) {
 }
 
 }  // namespace
+
+}  // namespace style_editors_doc_test

@@ -19,6 +19,8 @@
 #include "tarnw/WinApp.h"
 #include "tarnw/WinMgr.h"
 
+namespace style_pickers_doc_test {
+
 namespace {
 
 using namespace vdoc;
@@ -275,3 +277,5 @@ TEST_F(StylePickersDocTest, EditorOpenedFromAPickerEndsWithThePicker) {
 }
 
 }  // namespace
+
+}  // namespace style_pickers_doc_test

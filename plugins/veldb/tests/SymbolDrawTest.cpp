@@ -11,6 +11,8 @@
 #include "tarne/Attributes.h"
 #include "tarnw/WinMgr.h"
 
+namespace symbol_draw_test {
+
 namespace {
 
 using namespace veldb;
@@ -278,3 +280,5 @@ TEST_F(SymbolDrawTest, GroupDoubleClickRunsTheHitMembersEvent) {
 }
 
 }  // namespace
+
+}  // namespace symbol_draw_test

@@ -6,6 +6,8 @@
 #include "TablesTestUtil.h"
 #include "tables/TableDispatch.h"
 
+namespace table_dispatch_test {
+
 namespace {
 
 using namespace veldb;
@@ -116,3 +118,5 @@ TEST(TableDispatch, ColourBlockMakesItsTableOnTheFirstSet) {
 }
 
 }  // namespace
+
+}  // namespace table_dispatch_test

@@ -8,6 +8,8 @@
 #include "tables/FontTbl.h"
 #include "tables/LayerTbl.h"
 
+namespace tables_test {
+
 namespace {
 
 using namespace veldb;
@@ -411,3 +413,5 @@ TEST(ColorDefTbl, PageCountBeyondTheRecordIsCut) {
 }
 
 }  // namespace
+
+}  // namespace tables_test

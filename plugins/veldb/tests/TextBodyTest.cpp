@@ -15,6 +15,8 @@
 #include "entities/VelText2.h"
 #include "entities/VelTxItem.h"
 
+namespace text_body_test {
+
 namespace {
 
 using namespace veldb;
@@ -411,3 +413,5 @@ TEST(TextBodyTest, TextFieldFillsIn) {
 }
 
 }  // namespace
+
+}  // namespace text_body_test

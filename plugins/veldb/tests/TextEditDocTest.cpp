@@ -8,6 +8,8 @@
 #include "DocTestUtil.h"
 #include "entities/VelTexts.h"
 
+namespace text_edit_doc_test {
+
 namespace {
 
 using namespace vdoc;
@@ -156,3 +158,5 @@ TEST_F(TextEditDoc, DoubleClickEditsUnlessReadOnlyOrOnTheCheckBox) {
 }
 
 }  // namespace
+
+}  // namespace text_edit_doc_test

@@ -13,6 +13,8 @@
 #include "tarnc/RscMgr.h"
 #include "tarne.h"
 
+namespace text_edit_entity_test {
+
 using namespace enttest;
 
 namespace {
@@ -230,3 +232,5 @@ TEST_F(TextEditEntityTest, ParagraphTextIsABoxObject) {
 }
 
 }  // namespace
+
+}  // namespace text_edit_entity_test

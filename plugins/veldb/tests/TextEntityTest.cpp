@@ -13,6 +13,8 @@
 #include "tarne/Canvas.h"
 #include "tarnw/DocMgr.h"
 
+namespace text_entity_test {
+
 using namespace enttest;
 
 namespace {
@@ -305,3 +307,5 @@ TEST_F(TextEntityTest, ResizingByHandles) {
 }
 
 }  // namespace
+
+}  // namespace text_entity_test

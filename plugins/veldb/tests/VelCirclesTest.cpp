@@ -9,6 +9,8 @@
 #include "EntityTestUtil.h"
 #include "entities/VelCircles.h"
 
+namespace vel_circles_test {
+
 using namespace enttest;
 
 namespace {
@@ -287,3 +289,5 @@ print('bad', bad)
 }
 
 }  // namespace
+
+}  // namespace vel_circles_test

@@ -8,6 +8,8 @@
 #include "entities/VelLines.h"
 #include "tarne/Attributes.h"
 
+namespace vel_entity_test {
+
 using namespace enttest;
 
 namespace {
@@ -372,3 +374,5 @@ TEST_F(VelEntityTest, AttributeChunksOfVersion45BecomeAttributes) {
 }
 
 }  // namespace
+
+}  // namespace vel_entity_test

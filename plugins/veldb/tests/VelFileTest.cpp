@@ -15,6 +15,8 @@
 #include "file/DrawingWriter.h"
 #include "file/VelHdr.h"
 
+namespace vel_file_test {
+
 using namespace enttest;
 
 namespace {
@@ -225,3 +227,5 @@ TEST_F(VelFileTest, DamagedRecordsAreRefusedNeverReadPast) {
 }
 
 }  // namespace
+
+}  // namespace vel_file_test

@@ -9,6 +9,8 @@
 #include "entities/VelPaths.h"
 #include "tarne/Cmd.h"
 
+namespace vel_frame_test {
+
 using namespace enttest;
 
 namespace {
@@ -183,3 +185,5 @@ TEST_F(VelFrameTest, ListTexts) {
 }
 
 }  // namespace
+
+}  // namespace vel_frame_test

@@ -11,6 +11,8 @@
 #include "entities/VelPaths.h"
 #include "tarne.h"
 
+namespace vel_geometry_test {
+
 using namespace enttest;
 
 namespace {
@@ -190,3 +192,5 @@ print('bad', bad)
 }
 
 }  // namespace
+
+}  // namespace vel_geometry_test

@@ -4,6 +4,8 @@
 
 #include "file/VelHdr.h"
 
+namespace vel_hdr_test {
+
 namespace {
 
 using namespace veldb;
@@ -198,3 +200,5 @@ TEST(VelHdr, ToolModesAndArrowDefaults) {
 }
 
 }  // namespace
+
+}  // namespace vel_hdr_test

@@ -7,6 +7,8 @@
 #include "EntityTestUtil.h"
 #include "entities/VelLines.h"
 
+namespace vel_lines_test {
+
 using namespace enttest;
 
 namespace {
@@ -197,3 +199,5 @@ print('bad', bad)
 }
 
 }  // namespace
+
+}  // namespace vel_lines_test

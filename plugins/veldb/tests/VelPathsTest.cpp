@@ -7,6 +7,8 @@
 #include "EntityTestUtil.h"
 #include "entities/VelPaths.h"
 
+namespace vel_paths_test {
+
 using namespace enttest;
 
 namespace {
@@ -278,3 +280,5 @@ print('bad', bad)
 }
 
 }  // namespace
+
+}  // namespace vel_paths_test

@@ -15,6 +15,8 @@
 #include "views/DocMsgs.h"
 #include "views/VelView.h"
 
+namespace view_test {
+
 namespace {
 
 using namespace veldb;
@@ -300,3 +302,5 @@ TEST_F(View, SavedLineAndOwnRecord) {
 }
 
 }  // namespace
+
+}  // namespace view_test

@@ -22,6 +22,8 @@
 
 extern char** environ;
 
+namespace x_link_fetch_test {
+
 namespace {
 
 using namespace veldb;
@@ -209,3 +211,5 @@ TEST_F(XLinkFetchTest, AFetchedIconUpdatesTheLinksCacheEntry) {
 }
 
 }  // namespace
+
+}  // namespace x_link_fetch_test

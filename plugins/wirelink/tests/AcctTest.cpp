@@ -8,6 +8,8 @@
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/Metadata.h"
 
+namespace acct_test {
+
 using namespace wltest;
 
 namespace {
@@ -190,3 +192,5 @@ TEST_F(Acct, KeyFileReadableByOthersIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace acct_test

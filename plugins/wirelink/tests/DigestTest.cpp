@@ -11,6 +11,8 @@
 #include "NetTestUtil.h"
 #include "WireTestUtil.h"
 
+namespace digest_test {
+
 using namespace wltest;
 
 namespace {
@@ -203,3 +205,5 @@ TEST(Digest, ThroughTheService) {
 }
 
 }  // namespace
+
+}  // namespace digest_test

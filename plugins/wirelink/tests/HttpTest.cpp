@@ -10,6 +10,8 @@
 #include "NetTestUtil.h"
 #include "tarnc/RefList.h"
 
+namespace http_test {
+
 using namespace nettest;
 
 namespace {
@@ -530,3 +532,5 @@ TEST(HttpFailures, ConnectResolveAndUnsafeUrls) {
 }
 
 }  // namespace
+
+}  // namespace http_test

@@ -9,6 +9,8 @@
 #include "MailPeers.h"
 #include "NetTestUtil.h"
 
+namespace mail_svc_test {
+
 using namespace wltest;
 using nettest::NetEnv;
 using nettest::ReplySink;
@@ -243,3 +245,5 @@ TEST(MailText, DotStuffingAndServers) {
 }
 
 }  // namespace
+
+}  // namespace mail_svc_test

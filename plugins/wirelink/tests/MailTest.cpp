@@ -6,6 +6,8 @@
 #include "WireTestUtil.h"
 #include "tarnc/Image.h"
 
+namespace mail_test {
+
 using namespace wltest;
 
 namespace {
@@ -228,3 +230,5 @@ TEST(Mail, FetchedMessages) {
 }
 
 }  // namespace
+
+}  // namespace mail_test

@@ -11,6 +11,8 @@
 #include "MailPeers.h"
 #include "NetTestUtil.h"
 
+namespace pipe_test {
+
 using namespace wltest;
 using nettest::NetEnv;
 
@@ -240,3 +242,5 @@ TEST_F(Pipes, ConnectionCapAndFailures) {
 }
 
 }  // namespace
+
+}  // namespace pipe_test

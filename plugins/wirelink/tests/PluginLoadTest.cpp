@@ -5,6 +5,8 @@
 
 #include "NetTestUtil.h"
 
+namespace plugin_load_test {
+
 using namespace nettest;
 
 namespace {
@@ -39,3 +41,5 @@ TEST(WireLinkModule, LoadingRegistersTheServiceAndUnloadingRemovesIt) {
 }
 
 }  // namespace
+
+}  // namespace plugin_load_test

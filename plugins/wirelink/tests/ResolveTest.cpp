@@ -2,6 +2,8 @@
 #include "../NetSocketImpl.h"
 #include "NetTestUtil.h"
 
+namespace resolve_test {
+
 using namespace nettest;
 
 namespace {
@@ -98,3 +100,5 @@ TEST(Resolve, ManyThreadsAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace resolve_test

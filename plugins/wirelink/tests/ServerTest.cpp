@@ -10,6 +10,8 @@
 
 #include "NetTestUtil.h"
 
+namespace server_test {
+
 using namespace nettest;
 
 namespace {
@@ -316,3 +318,5 @@ TEST_F(ServerTest, AcceptThatKeepsFailingBacksOff) {
 }
 
 }  // namespace
+
+}  // namespace server_test

@@ -3,6 +3,8 @@
 #include "../NetStreamImpl.h"
 #include "NetTestUtil.h"
 
+namespace stream_test {
+
 using namespace nettest;
 
 namespace {
@@ -111,3 +113,5 @@ TEST_F(StartTlsTest, RefusesAnUnknownCaOrAnotherName) {
 }
 
 }  // namespace
+
+}  // namespace stream_test

@@ -5,6 +5,8 @@
 #include "../Md5HexImpl.h"
 #include "NetTestUtil.h"
 
+namespace upload_test {
+
 using namespace nettest;
 
 namespace {
@@ -176,3 +178,5 @@ TEST(UploadPeer, AnswerWithoutLengthEndsAtTheClose) {
 }
 
 }  // namespace
+
+}  // namespace upload_test

@@ -2,6 +2,8 @@
 #include "../UrlObjImpl.h"
 #include "NetTestUtil.h"
 
+namespace url_test {
+
 using namespace nettest;
 
 namespace {
@@ -55,3 +57,5 @@ TEST(UrlObj, SplitsTheParts) {
 }
 
 }  // namespace
+
+}  // namespace url_test

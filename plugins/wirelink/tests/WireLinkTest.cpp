@@ -4,6 +4,8 @@
 
 #include "NetTestUtil.h"
 
+namespace wire_link_test {
+
 using namespace nettest;
 
 namespace {
@@ -146,3 +148,5 @@ TEST(WireLinkPublicIp, AddressIsReadFromTheSecondLineWhenEnabled) {
 }
 
 }  // namespace
+
+}  // namespace wire_link_test

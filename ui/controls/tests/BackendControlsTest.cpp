@@ -10,6 +10,8 @@
 #include "controls/EditImpl.h"
 #include "controls/TreeListImpl.h"
 
+namespace backend_controls_test {
+
 namespace {
 
 // The owner of the controls: keeps their notifications in order.
@@ -146,3 +148,5 @@ INSTANTIATE_TEST_SUITE_P(Backends, ControlsOnBackend, ::testing::Values("headles
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
+
+}  // namespace backend_controls_test

@@ -8,6 +8,8 @@
 #include "BackendTestUtil.h"
 #include "controls/DataGridImpl.h"
 
+namespace backend_grid_test {
+
 namespace {
 
 class GridOnBackend : public ctltest::BackendTest {
@@ -56,3 +58,5 @@ INSTANTIATE_TEST_SUITE_P(Backends, GridOnBackend, ::testing::Values("headless", 
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
+
+}  // namespace backend_grid_test

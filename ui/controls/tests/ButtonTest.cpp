@@ -8,6 +8,8 @@
 #include "ControlTestUtil.h"
 #include "controls/ButtonImpl.h"
 
+namespace button_test {
+
 namespace {
 
 using ctltest::SlotSwap;
@@ -661,3 +663,5 @@ TEST_F(ButtonTemplateTest, Lines) {
 }
 
 }  // namespace
+
+}  // namespace button_test

@@ -9,6 +9,8 @@
 #include "controls/CodeEditImpl.h"
 #include "controls/dialogs/tests/DlgTestImpl.h"
 
+namespace code_edit_test {
+
 namespace {
 
 class CodeEditTest : public dlgtest::DlgTest {
@@ -233,3 +235,5 @@ TEST_F(CodeEditTest, WheelAndAutoscrollStopAtTheTop) {
 }
 
 }  // namespace
+
+}  // namespace code_edit_test

@@ -6,6 +6,8 @@
 #include "ControlTestUtil.h"
 #include "controls/ColorCtlImpl.h"
 
+namespace color_ctl_test {
+
 namespace {
 
 using ctltest::FakeDraw;
@@ -130,3 +132,5 @@ TEST_F(ColorCtlTest, PaintsEveryCellAndSwapsTables) {
 }
 
 }  // namespace
+
+}  // namespace color_ctl_test

@@ -11,6 +11,8 @@
 #include "ControlTestUtil.h"
 #include "controls/ComboCtlImpl.h"
 
+namespace combo_ctl_test {
+
 namespace {
 
 // The combo's owner: keeps what the box tells it.
@@ -299,3 +301,5 @@ INSTANTIATE_TEST_SUITE_P(Headless, ComboCtlTest, ::testing::Values("headless"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
+
+}  // namespace combo_ctl_test

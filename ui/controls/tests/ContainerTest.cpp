@@ -2,6 +2,8 @@
 // layout that fills the offered rectangle.
 #include "ControlTestUtil.h"
 
+namespace container_test {
+
 namespace {
 
 using ctltest::FakeDraw;
@@ -207,3 +209,5 @@ TEST_F(ContainerTest, PaintsIntoABackBuffer) {
 }
 
 }  // namespace
+
+}  // namespace container_test

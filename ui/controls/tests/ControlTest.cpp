@@ -5,6 +5,8 @@
 #include "ControlTestUtil.h"
 #include "shell/tests/TestDocImpl.h"
 
+namespace control_test {
+
 namespace {
 
 using ctltest::FakeDraw;
@@ -363,3 +365,5 @@ TEST_F(ControlTest, WindowDrag) {
 }
 
 }  // namespace
+
+}  // namespace control_test

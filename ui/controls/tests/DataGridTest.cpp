@@ -8,6 +8,8 @@
 #include "ControlTestUtil.h"
 #include "controls/DataGridImpl.h"
 
+namespace data_grid_test {
+
 namespace {
 
 using ctltest::FakeDraw;
@@ -519,3 +521,5 @@ TEST_F(DataGridTest, TemplateLine) {
 }
 
 }  // namespace
+
+}  // namespace data_grid_test

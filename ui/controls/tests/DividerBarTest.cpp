@@ -8,6 +8,8 @@
 #include "controls/DividerBarImpl.h"
 #include "controls/MakeMgrImpl.h"
 
+namespace divider_bar_test {
+
 namespace {
 
 class WMgr : public IMObject {
@@ -260,3 +262,5 @@ TEST_F(DividerBarTest, TemplateLine) {
 }
 
 }  // namespace
+
+}  // namespace divider_bar_test

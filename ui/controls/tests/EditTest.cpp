@@ -9,6 +9,8 @@
 #include "ControlTestUtil.h"
 #include "controls/EditImpl.h"
 
+namespace edit_test {
+
 namespace {
 
 using ctltest::FakeWindow;
@@ -444,3 +446,5 @@ TEST_F(EditTest, TemplateLine) {
 }
 
 }  // namespace
+
+}  // namespace edit_test

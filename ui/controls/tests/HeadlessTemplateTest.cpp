@@ -6,6 +6,8 @@
 
 #include "shell/tests/ShellFixtureImpl.h"
 
+namespace headless_template_test {
+
 namespace {
 
 using shelltest::ShellTest;
@@ -112,3 +114,5 @@ TEST_F(HeadlessTemplateTest, BadWindowLines) {
 }
 
 }  // namespace
+
+}  // namespace headless_template_test

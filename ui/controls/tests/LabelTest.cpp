@@ -9,6 +9,8 @@
 #include "controls/LabelImpl.h"
 #include "tarnw/UIStyleMgr.h"
 
+namespace label_test {
+
 namespace {
 
 // A drawing interface that measures 6 x 12 per character and logs calls.
@@ -314,3 +316,5 @@ TEST_F(LabelTest, TemplateLines) {
 }
 
 }  // namespace
+
+}  // namespace label_test

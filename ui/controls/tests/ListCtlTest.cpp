@@ -6,6 +6,8 @@
 #include "ControlTestUtil.h"
 #include "controls/ListCtlImpl.h"
 
+namespace list_ctl_test {
+
 namespace {
 
 using ctltest::FakeDraw;
@@ -200,3 +202,5 @@ TEST_F(ListCtlTest, TemplateLine) {
 }
 
 }  // namespace
+
+}  // namespace list_ctl_test

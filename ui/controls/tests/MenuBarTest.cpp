@@ -9,6 +9,8 @@
 #include "shell/popups/PopupImpl.h"
 #include "shell/tests/ShellFixtureImpl.h"
 
+namespace menu_bar_test {
+
 namespace {
 
 using shelltest::Recorder;
@@ -307,3 +309,5 @@ TEST_F(MenuBarTest, ClicksFromInjectedInput) {
 }
 
 }  // namespace
+
+}  // namespace menu_bar_test

@@ -10,6 +10,8 @@
 #include "shell/popups/PopupImpl.h"
 #include "shell/tests/MenuWindowX11Impl.h"
 
+namespace menu_bar_xvfb_test {
+
 namespace {
 
 const char16_t kBar[] =
@@ -107,3 +109,5 @@ TEST_F(MenuBarOnX11, TooltipAfterTheHoverDelay) {
 }
 
 }  // namespace
+
+}  // namespace menu_bar_xvfb_test

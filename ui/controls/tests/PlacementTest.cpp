@@ -5,6 +5,8 @@
 
 #include "ControlTestUtil.h"
 
+namespace placement_test {
+
 namespace {
 
 using ctltest::FakeDraw;
@@ -267,3 +269,5 @@ TEST_F(PlacementTest, HitTest) {
 }
 
 }  // namespace
+
+}  // namespace placement_test

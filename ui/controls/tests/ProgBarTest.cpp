@@ -7,6 +7,8 @@
 #include "ControlTestUtil.h"
 #include "controls/ProgBarImpl.h"
 
+namespace prog_bar_test {
+
 namespace {
 
 using ctltest::FakeDraw;
@@ -134,3 +136,5 @@ TEST_F(ProgBarTest, TemplateLines) {
 }
 
 }  // namespace
+
+}  // namespace prog_bar_test

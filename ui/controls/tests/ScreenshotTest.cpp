@@ -17,6 +17,8 @@
 #include "controls/ComboCtlImpl.h"
 #include "tarnw/WinApp.h"
 
+namespace screenshot_test {
+
 namespace {
 
 // The template's controls, one of each kind; ids are spaced so that the
@@ -167,3 +169,5 @@ INSTANTIATE_TEST_SUITE_P(Headless, ControlsScreenshot, ::testing::Values("headle
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
+
+}  // namespace screenshot_test

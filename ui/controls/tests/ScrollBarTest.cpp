@@ -10,6 +10,8 @@
 #include "shell/UIStyleMgrImpl.h"
 #include "tarnc/TimeMgr.h"
 
+namespace scroll_bar_test {
+
 namespace {
 
 using ctltest::SlotSwap;
@@ -364,3 +366,5 @@ TEST_F(ScrollBarTest, StyleDragFollowsTheMouse) {
 }
 
 }  // namespace
+
+}  // namespace scroll_bar_test

@@ -10,6 +10,8 @@
 #include "controls/SliderImpl.h"
 #include "shell/tests/ShellFixtureImpl.h"
 
+namespace slider_test {
+
 namespace {
 
 using ctltest::FakeDraw;
@@ -369,3 +371,5 @@ TEST_F(SliderInputTest, DraggedPastTheTopAndBackPastTheBottom) {
 }
 
 }  // namespace
+
+}  // namespace slider_test

@@ -6,6 +6,8 @@
 #include "ControlTestUtil.h"
 #include "controls/MakeMgrImpl.h"
 
+namespace template_test {
+
 namespace {
 
 using ctltest::FakeWindow;
@@ -291,3 +293,5 @@ TEST_F(TemplateTest, ContainersFromATemplate) {
 }
 
 }  // namespace
+
+}  // namespace template_test

@@ -7,6 +7,8 @@
 #include "shell/tests/ShellFixtureImpl.h"
 #include "tarnc/TimeMgr.h"
 
+namespace tooltip_test {
+
 namespace {
 
 using shelltest::ShellTest;
@@ -261,3 +263,5 @@ TEST_F(TooltipTest, HoverHelpFromInjectedInput) {
 }
 
 }  // namespace
+
+}  // namespace tooltip_test

@@ -7,6 +7,8 @@
 #include "ControlTestUtil.h"
 #include "controls/TreeListImpl.h"
 
+namespace tree_list_test {
+
 namespace {
 
 using ctltest::FakeDraw;
@@ -266,3 +268,5 @@ TEST_F(TreeList2Test, TemplateLines) {
 }
 
 }  // namespace
+
+}  // namespace tree_list_test

@@ -9,6 +9,8 @@
 
 #include "tarnw.h"
 
+namespace cairo_agreement_test {
+
 namespace {
 
 constexpr int32_t W = 96, H = 80;
@@ -138,3 +140,5 @@ TEST(CairoAgreement, DiscsRingsAndPens) {
 }
 
 }  // namespace
+
+}  // namespace cairo_agreement_test

@@ -5,6 +5,8 @@
 #include "draw/ClipRgnImpl.h"
 #include "tarnw.h"
 
+namespace clip_rgn_test {
+
 namespace {
 
 bool Passes(IMObject* o, int32_t x, int32_t y) {
@@ -123,3 +125,5 @@ TEST(ClipRgn, ExcludePolygonLetsTheRestThrough) {
 }
 
 }  // namespace
+
+}  // namespace clip_rgn_test

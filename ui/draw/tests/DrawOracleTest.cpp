@@ -17,6 +17,8 @@
 #include "tarnc/GDevice.h"
 #include "tarnw.h"
 
+namespace draw_oracle_test {
+
 namespace {
 
 constexpr int32_t W = 48, H = 40;
@@ -386,3 +388,5 @@ print('\n'.join(out))
 }
 
 }  // namespace
+
+}  // namespace draw_oracle_test

@@ -7,6 +7,8 @@
 #include "PythonPeer.h"
 #include "tarnw.h"
 
+namespace image_m_test {
+
 namespace {
 
 uint32_t At(IImage* img, int32_t x, int32_t y) {  // y down from the top row
@@ -181,3 +183,5 @@ TEST(ImageMgr, PutSavesGetLoadsOnceReleaseDrops) {
 }
 
 }  // namespace
+
+}  // namespace image_m_test

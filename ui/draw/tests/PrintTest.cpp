@@ -24,6 +24,8 @@
 
 extern char** environ;
 
+namespace print_test {
+
 namespace {
 
 // Runs a program with arguments; its exit status and output.
@@ -405,3 +407,5 @@ TEST(PrintToFile, HalvedPageFillsThePage) {
 }
 
 }  // namespace
+
+}  // namespace print_test

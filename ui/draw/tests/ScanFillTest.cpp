@@ -8,6 +8,8 @@
 
 #include "draw/ScanFillImpl.h"
 
+namespace scan_fill_test {
+
 namespace {
 
 using Spans = std::vector<std::tuple<int32_t, int32_t, int32_t>>;
@@ -116,3 +118,5 @@ TEST(ScanFill, RowsOfManyCrossingsFillEveryPart) {
 }
 
 }  // namespace
+
+}  // namespace scan_fill_test

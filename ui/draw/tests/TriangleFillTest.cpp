@@ -5,6 +5,8 @@
 
 #include "tarnw.h"
 
+namespace triangle_fill_test {
+
 namespace {
 
 struct TriCase {
@@ -50,3 +52,5 @@ TEST(TriangleFill, BothSidesOfTheLongEdgeFill) {
 }
 
 }  // namespace
+
+}  // namespace triangle_fill_test

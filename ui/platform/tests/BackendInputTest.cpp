@@ -2,6 +2,8 @@
 
 #include "BackendFixtureImpl.h"
 
+namespace backend_input_test {
+
 using namespace wplat;
 
 namespace {
@@ -310,3 +312,5 @@ TEST_P(BackendInput, WakeFromAThreadEndsAWaitAndTimersTick) {
 INSTANTIATE_TEST_SUITE_P(Both, BackendInput, ::testing::Values("headless", "x11"));
 
 }  // namespace
+
+}  // namespace backend_input_test

@@ -3,6 +3,8 @@
 #include "BackendFixtureImpl.h"
 #include "XWindowManager.h"
 
+namespace backend_screen_test {
+
 using namespace wplat;
 
 namespace {
@@ -254,3 +256,5 @@ TEST_P(X11Only, AHotKeyHeldByAnotherProgramIsRefused) {
 INSTANTIATE_TEST_SUITE_P(X11, X11Only, ::testing::Values("x11"));
 
 }  // namespace
+
+}  // namespace backend_screen_test

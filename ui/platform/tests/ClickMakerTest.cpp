@@ -2,6 +2,8 @@
 
 #include "platform/ClickMakerImpl.h"
 
+namespace click_maker_test {
+
 using namespace wplat;
 
 namespace {
@@ -70,3 +72,5 @@ TEST(ClickMaker, ThirdPressStartsAfresh) {
 }
 
 }  // namespace
+
+}  // namespace click_maker_test

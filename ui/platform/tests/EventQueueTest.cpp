@@ -2,6 +2,8 @@
 
 #include "platform/EventQueueImpl.h"
 
+namespace event_queue_test {
+
 using namespace wplat;
 
 namespace {
@@ -81,3 +83,5 @@ TEST(EventQueue, PeekByTypeAndWindowTakesNothing) {
 }
 
 }  // namespace
+
+}  // namespace event_queue_test

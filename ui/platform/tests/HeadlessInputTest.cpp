@@ -1,5 +1,7 @@
 #include "HeadlessFixtureImpl.h"
 
+namespace headless_input_test {
+
 using namespace wplat;
 
 namespace {
@@ -157,3 +159,5 @@ TEST_F(HeadlessInput, MouseButtonsAreKeyState) {
 }
 
 }  // namespace
+
+}  // namespace headless_input_test

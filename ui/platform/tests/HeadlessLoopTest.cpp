@@ -2,6 +2,8 @@
 
 #include "HeadlessFixtureImpl.h"
 
+namespace headless_loop_test {
+
 using namespace wplat;
 
 namespace {
@@ -172,3 +174,5 @@ TEST_F(HeadlessLoop, CursorsAndClipboard) {
 }
 
 }  // namespace
+
+}  // namespace headless_loop_test

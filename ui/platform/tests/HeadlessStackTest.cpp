@@ -1,5 +1,7 @@
 #include "HeadlessFixtureImpl.h"
 
+namespace headless_stack_test {
+
 using namespace wplat;
 
 namespace {
@@ -79,3 +81,5 @@ TEST_F(HeadlessStack, ActivationSkipsPopupsAndFollowsDestruction) {
 }
 
 }  // namespace
+
+}  // namespace headless_stack_test

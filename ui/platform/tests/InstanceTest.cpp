@@ -14,6 +14,8 @@
 #include "platform/TimerListImpl.h"
 #include "tarnw/PlatformInstance.h"
 
+namespace instance_test {
+
 using namespace wplat;
 
 namespace {
@@ -328,3 +330,5 @@ TEST_F(Instance, AnotherUserIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace instance_test

@@ -3,6 +3,8 @@
 #include "tarnc/PlatSystem.h"
 #include "tarnw/PlatformHeadless.h"
 
+namespace key_state_test {
+
 using namespace wplat;
 
 namespace {
@@ -24,3 +26,5 @@ TEST(KeyState, SharedWithTheCoreLibrary) {
 }
 
 }  // namespace
+
+}  // namespace key_state_test

@@ -6,6 +6,8 @@
 #include "platform/KeyTableImpl.h"
 #include "tarnw/Platform.h"
 
+namespace key_table_test {
+
 using namespace wplat;
 
 namespace {
@@ -94,3 +96,5 @@ TEST(WinKinds, FlagsOfEachKind) {
 }
 
 }  // namespace
+
+}  // namespace key_table_test

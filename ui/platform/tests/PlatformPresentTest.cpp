@@ -1,6 +1,8 @@
 #include "HeadlessFixtureImpl.h"
 #include "tarnw/PlatformPresent.h"
 
+namespace platform_present_test {
+
 using namespace wplat;
 
 namespace {
@@ -91,3 +93,5 @@ TEST_F(PlatformPresent, ScreenCaptureComesBackBottomUp) {
 }
 
 }  // namespace
+
+}  // namespace platform_present_test

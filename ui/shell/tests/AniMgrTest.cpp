@@ -8,6 +8,8 @@
 #include "shell/PeersImpl.h"
 #include "tarnc/TimeMgr.h"
 
+namespace ani_mgr_test {
+
 using namespace shelltest;
 
 namespace {
@@ -325,3 +327,5 @@ TEST_F(AnimatedWindow, OpeningTellsTheChildrenWhenShown) {
 }
 
 }  // namespace
+
+}  // namespace ani_mgr_test

@@ -8,6 +8,8 @@
 #include "ShellFixtureImpl.h"
 #include "shell/tests/OnBackendsImpl.h"
 
+namespace backend_shell_test {
+
 using namespace shelltest;
 
 namespace {
@@ -186,3 +188,5 @@ INSTANTIATE_TEST_SUITE_P(Shell, OnBackend, ::testing::Values("headless", "x11"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 }  // namespace
+
+}  // namespace backend_shell_test

@@ -10,6 +10,8 @@
 #include "shell/CursorFileImpl.h"
 #include "tarnc.h"
 
+namespace cursor_file_test {
+
 namespace {
 
 std::vector<uint8_t> CursorBytes(uint16_t hotX, uint16_t hotY) {
@@ -72,3 +74,5 @@ TEST(CursorFile, RefusesWhatIsNoCursor) {
 }
 
 }  // namespace
+
+}  // namespace cursor_file_test

@@ -13,6 +13,8 @@
 #include "shell/PeersImpl.h"
 #include "tarnw/PlatformInstance.h"
 
+namespace hand_off_test {
+
 using namespace shelltest;
 
 namespace {
@@ -163,3 +165,5 @@ except (socket.timeout, ConnectionResetError):
 }
 
 }  // namespace
+
+}  // namespace hand_off_test

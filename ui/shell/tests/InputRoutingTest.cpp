@@ -4,6 +4,8 @@
 #include "ShellFixtureImpl.h"
 #include "shell/PeersImpl.h"
 
+namespace input_routing_test {
+
 using namespace shelltest;
 
 namespace {
@@ -200,3 +202,5 @@ TEST_F(Routing, ClosedWindowLeavesNoTargetBehind) {
 }
 
 }  // namespace
+
+}  // namespace input_routing_test

@@ -5,6 +5,8 @@
 #include "ShellFixtureImpl.h"
 #include "draw/EventPumpImpl.h"
 
+namespace main_loop_test {
+
 using namespace shelltest;
 
 namespace {
@@ -188,3 +190,5 @@ TEST_F(CloseList, ClosedWindowsAreForgotten) {
 }
 
 }  // namespace
+
+}  // namespace main_loop_test

@@ -6,6 +6,8 @@
 #include "ShellFixtureImpl.h"
 #include "tarnw/MenuMgr.h"
 
+namespace menu_mgr_test {
+
 using namespace shelltest;
 
 namespace {
@@ -228,3 +230,5 @@ TEST_F(MenuMgr, PackEntriesAndFiles) {
 }
 
 }  // namespace
+
+}  // namespace menu_mgr_test

@@ -14,6 +14,8 @@
 #include "shell/tests/ShellFixtureImpl.h"
 #include "tarnc/RscMgr.h"
 
+namespace pack_resources_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -122,3 +124,5 @@ TEST_F(PackResources, EveryImageAndFileTheFrameworkAsksForIsThere) {
 }
 
 }  // namespace
+
+}  // namespace pack_resources_test

@@ -4,6 +4,8 @@
 #include "ShellFixtureImpl.h"
 #include "TestDocImpl.h"
 
+namespace quit_path_test {
+
 using namespace shelltest;
 
 namespace {
@@ -107,3 +109,5 @@ TEST_F(QuitPath, MainWindowDestroyedByAnotherProgramEndsTheProgram) {
 }
 
 }  // namespace
+
+}  // namespace quit_path_test

@@ -12,6 +12,8 @@
 #include "shell/SessionMgrImpl.h"
 #include "tarnw.h"
 
+namespace session_mgr_test {
+
 namespace {
 
 std::string ToUtf8(const char16_t* t) {
@@ -232,3 +234,5 @@ TEST_F(SessionMgr, TimesAndFonts) {
 }
 
 }  // namespace
+
+}  // namespace session_mgr_test

@@ -9,6 +9,8 @@
 #include "tarnw/Draw.h"
 #include "tarnw/UIStyleMgr.h"
 
+namespace ui_style_draw_test {
+
 using namespace shelltest;
 
 namespace {
@@ -321,3 +323,5 @@ TEST_F(UIStyleDraw, GroupBackKeepsTheAreaBelowAndLeft) {
 }
 
 }  // namespace
+
+}  // namespace ui_style_draw_test

@@ -7,6 +7,8 @@
 #include "ShellFixtureImpl.h"
 #include "shell/UIStyleMgrImpl.h"
 
+namespace ui_style_mgr_test {
+
 using namespace shelltest;
 
 namespace {
@@ -190,3 +192,5 @@ TEST_F(UIStyles, AddedStyleReplacesTheOneInUse) {
 }
 
 }  // namespace
+
+}  // namespace ui_style_mgr_test

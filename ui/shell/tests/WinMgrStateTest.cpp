@@ -8,6 +8,8 @@
 #include "shell/MakersImpl.h"
 #include "shell/PeersImpl.h"
 
+namespace win_mgr_state_test {
+
 using namespace shelltest;
 
 namespace {
@@ -292,3 +294,5 @@ TEST_F(WinMgrState, DestructorReleasesOnlyThePresentManagers) {
 }
 
 }  // namespace
+
+}  // namespace win_mgr_state_test

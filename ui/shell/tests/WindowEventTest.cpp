@@ -3,6 +3,8 @@
 #include "ShellFixtureImpl.h"
 #include "shell/PeersImpl.h"
 
+namespace window_event_test {
+
 using namespace shelltest;
 
 namespace {
@@ -166,3 +168,5 @@ TEST_F(WindowEvents, CloseButtonClosesTheWindow) {
 }
 
 }  // namespace
+
+}  // namespace window_event_test

@@ -3,6 +3,8 @@
 #include "ShellFixtureImpl.h"
 #include "TestDocImpl.h"
 
+namespace window_test {
+
 using namespace shelltest;
 
 namespace {
@@ -229,3 +231,5 @@ TEST_F(Window, CloseAnimatedWithoutAnimatorTellsTheTargetAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace window_test

@@ -5,6 +5,8 @@
 
 #include "services/image/tests/ImageTestUtil.h"
 
+namespace bmp_test {
+
 using namespace imgtest;
 
 namespace {
@@ -252,3 +254,5 @@ TEST(Bmp, DeviceIndependentFormWithTable) {
 }
 
 }  // namespace
+
+}  // namespace bmp_test

@@ -5,6 +5,8 @@
 
 #include "services/image/tests/ImageTestUtil.h"
 
+namespace doror_test {
+
 using namespace imgtest;
 
 namespace {
@@ -101,3 +103,5 @@ TEST(Doror, DamagedOrInconsistentDataIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace doror_test

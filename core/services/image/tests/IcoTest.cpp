@@ -6,6 +6,8 @@
 
 #include "services/image/tests/ImageTestUtil.h"
 
+namespace ico_test {
+
 using namespace imgtest;
 
 namespace {
@@ -249,3 +251,5 @@ TEST(Ico, SidesOfTheWrittenIcon) {
 }
 
 }  // namespace
+
+}  // namespace ico_test

@@ -7,6 +7,8 @@
 
 #include "services/image/tests/ImageTestUtil.h"
 
+namespace image_damage_test {
+
 using namespace imgtest;
 
 namespace {
@@ -158,3 +160,5 @@ TEST(ImageDamage, RandomDamageFailsCleanly) {
 }
 
 }  // namespace
+
+}  // namespace image_damage_test

@@ -8,6 +8,8 @@
 
 #include "services/image/tests/ImageTestUtil.h"
 
+namespace image_files_test {
+
 using namespace imgtest;
 
 namespace {
@@ -171,3 +173,5 @@ TEST(ImageFiles, LoadingWhatIsNotAnImageFile) {
 }
 
 }  // namespace
+
+}  // namespace image_files_test

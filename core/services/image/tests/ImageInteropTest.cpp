@@ -7,6 +7,8 @@
 
 #include "services/image/tests/ImageTestUtil.h"
 
+namespace image_interop_test {
+
 using namespace imgtest;
 
 namespace {
@@ -257,3 +259,5 @@ TEST_F(ImageInterop, WeReadPilFiles) {
 }
 
 }  // namespace
+
+}  // namespace image_interop_test

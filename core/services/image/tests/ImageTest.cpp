@@ -4,6 +4,8 @@
 
 #include "services/image/tests/ImageTestUtil.h"
 
+namespace image_test {
+
 using namespace imgtest;
 
 namespace {
@@ -300,3 +302,5 @@ TEST(ImageObject, EmptyImagesAreNotWritten) {
 }
 
 }  // namespace
+
+}  // namespace image_test

@@ -6,6 +6,8 @@
 
 #include "services/image/tests/ImageTestUtil.h"
 
+namespace image_threads_test {
+
 using namespace imgtest;
 
 namespace {
@@ -57,3 +59,5 @@ TEST(ImageThreads, ConcurrentCallsGiveTheResultsOfOneThread) {
 }
 
 }  // namespace
+
+}  // namespace image_threads_test

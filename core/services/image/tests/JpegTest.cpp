@@ -6,6 +6,8 @@
 
 #include "services/image/tests/ImageTestUtil.h"
 
+namespace jpeg_test {
+
 using namespace imgtest;
 
 namespace {
@@ -128,3 +130,5 @@ TEST(Jpeg, NotAJpeg) {
 }
 
 }  // namespace
+
+}  // namespace jpeg_test

@@ -7,6 +7,8 @@
 #include "PythonPeer.h"
 #include "services/image/tests/ImageTestUtil.h"
 
+namespace png_test {
+
 using namespace imgtest;
 
 namespace {
@@ -126,3 +128,5 @@ TEST(Png, SignatureRequired) {
 }
 
 }  // namespace
+
+}  // namespace png_test

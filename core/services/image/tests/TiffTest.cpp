@@ -5,6 +5,8 @@
 
 #include "services/image/tests/ImageTestUtil.h"
 
+namespace tiff_test {
+
 using namespace imgtest;
 
 namespace {
@@ -39,3 +41,5 @@ TEST(Tiff, NotATiff) {
 }
 
 }  // namespace
+
+}  // namespace tiff_test

@@ -8,6 +8,8 @@
 #include "services/metadata/MdValueRecordsImpl.h"
 #include "services/metadata/tests/MetadataTestUtil.h"
 
+namespace md_value_test {
+
 namespace {
 
 using mdtest::A;
@@ -626,3 +628,5 @@ TEST_F(MdValue, LinesOfTheQuaternionParts) {
 }
 
 }  // namespace
+
+}  // namespace md_value_test

@@ -6,6 +6,8 @@
 #include "services/metadata/MdValueRecordsImpl.h"
 #include "services/metadata/tests/MetadataTestUtil.h"
 
+namespace metadata_test {
+
 namespace {
 
 using mdtest::A;
@@ -418,3 +420,5 @@ TEST_F(Metadata, OtherMessagesAndStrayContexts) {
 }
 
 }  // namespace
+
+}  // namespace metadata_test

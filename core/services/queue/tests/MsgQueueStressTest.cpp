@@ -13,6 +13,8 @@
 
 #include "tarnc.h"
 
+namespace msg_queue_stress_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -153,3 +155,5 @@ TEST_F(MsgQueueStressTest, MainThreadWaitWakesForEveryPost) {
 }
 
 }  // namespace
+
+}  // namespace msg_queue_stress_test

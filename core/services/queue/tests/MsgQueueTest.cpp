@@ -12,6 +12,8 @@
 #include "tarnc.h"
 #include "tarnc/QueueWorkers.h"
 
+namespace msg_queue_test {
+
 namespace {
 
 constexpr MSGID kTick = MSGC_TIME | 0x01;  // the time manager's tick
@@ -486,3 +488,5 @@ TEST_F(MsgQueueTest, BeginStopNeedsAWorker) {
 }
 
 }  // namespace
+
+}  // namespace msg_queue_test

@@ -5,6 +5,8 @@
 #include "tarnc/Array.h"
 #include "tarnc/Image.h"
 
+namespace pack_mgr_test {
+
 using packtest::Entry;
 using packtest::MakePack;
 using packtest::W;
@@ -347,3 +349,5 @@ TEST_F(PackMgrTest, NameLookupsAgreeIndexedAndWalked) {
     }
   }
 }
+
+}  // namespace pack_mgr_test

@@ -2,6 +2,8 @@
 #include "tarnc/Array.h"
 #include "tarnc/Image.h"
 
+namespace rsc_mgr_test {
+
 using packtest::MakePack;
 using packtest::W;
 
@@ -248,3 +250,5 @@ TEST_F(RscMgrTest, PackScriptsAreReadWhenTheirSizesAgree) {
 }
 
 }  // namespace
+
+}  // namespace rsc_mgr_test

@@ -8,6 +8,8 @@
 
 #include "tarnc.h"
 
+namespace script_mgr_test {
+
 namespace {
 
 constexpr MSGID kKeyBreakPending = MSGC_KEY | 0x00;
@@ -362,3 +364,5 @@ TEST_F(ScriptMgrTest, EndsWithScriptsRunning) {
 }
 
 }  // namespace
+
+}  // namespace script_mgr_test

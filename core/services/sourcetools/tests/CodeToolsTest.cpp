@@ -3,6 +3,8 @@
 
 #include "services/sourcetools/tests/FileGroupTestUtil.h"
 
+namespace code_tools_test {
+
 namespace {
 
 using fgtest::A;
@@ -386,3 +388,5 @@ TEST_F(CodeToolsTest, AnUnclosedDeclarationIsNotAWrapper) {
 }
 
 }  // namespace
+
+}  // namespace code_tools_test

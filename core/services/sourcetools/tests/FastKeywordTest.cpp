@@ -8,6 +8,8 @@
 #include "services/sourcetools/FastKeywordImpl.h"
 #include "tarnc.h"
 
+namespace fast_keyword_test {
+
 namespace {
 
 MRef<CFastKeyword> Table(bool builtIn) {
@@ -150,3 +152,5 @@ TEST(FastKeyword, MessagesOfOtherBlocksAnswerNothing) {
 }
 
 }  // namespace
+
+}  // namespace fast_keyword_test

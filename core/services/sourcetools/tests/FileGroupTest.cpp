@@ -5,6 +5,8 @@
 
 #include "services/sourcetools/tests/FileGroupTestUtil.h"
 
+namespace file_group_test {
+
 namespace {
 
 using fgtest::A;
@@ -206,3 +208,5 @@ TEST_F(FileGroupTest, AnEmptyGroupHasNothing) {
 }
 
 }  // namespace
+
+}  // namespace file_group_test

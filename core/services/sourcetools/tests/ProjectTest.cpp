@@ -2,6 +2,8 @@
 
 #include "services/sourcetools/tests/FileGroupTestUtil.h"
 
+namespace project_test {
+
 namespace {
 
 using fgtest::A;
@@ -87,3 +89,5 @@ TEST_F(ProjectTest, SavesThroughTheGroupsCopy) {
 }
 
 }  // namespace
+
+}  // namespace project_test

@@ -8,6 +8,8 @@
 
 #include "services/svc/tests/ServicesTestUtil.h"
 
+namespace date_test {
+
 namespace {
 
 using svctest::A;
@@ -240,3 +242,5 @@ for line in sys.stdin:
 }
 
 }  // namespace
+
+}  // namespace date_test

@@ -5,6 +5,8 @@
 
 #include "services/svc/tests/ServicesTestUtil.h"
 
+namespace info_format_test {
+
 namespace {
 
 using svctest::ServicesFixture;
@@ -94,3 +96,5 @@ TEST(InfoFormat, EscapesAndPercentSigns) {
 }
 
 }  // namespace
+
+}  // namespace info_format_test

@@ -6,6 +6,8 @@
 #include "services/svc/PathImpl.h"
 #include "services/svc/tests/ServicesTestUtil.h"
 
+namespace path_test {
+
 namespace {
 
 using svctest::A;
@@ -237,3 +239,5 @@ TEST(Path, ProgramAndApplicationPaths) {
 }
 
 }  // namespace
+
+}  // namespace path_test

@@ -10,6 +10,8 @@
 #include "services/system/NamedPathsImpl.h"
 #include "tarnc/PlatNamedFolders.h"
 
+namespace services_test {
+
 namespace {
 
 TEST(Services, FactoryRegistersAndClearsSlotTwo) {
@@ -74,3 +76,5 @@ TEST(Services, WithoutASystemObjectTheStandInsAnswer) {
 }
 
 }  // namespace
+
+}  // namespace services_test

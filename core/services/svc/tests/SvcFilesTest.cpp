@@ -10,6 +10,8 @@
 #include "services/svc/SvcFilesImpl.h"
 #include "services/svc/tests/SvcFilesTestUtil.h"
 
+namespace svc_files_test {
+
 namespace {
 
 using svctest::Bytes;
@@ -266,3 +268,5 @@ TEST_F(SvcFiles, CoreCallersExpandPathMacros) {
 }
 
 }  // namespace
+
+}  // namespace svc_files_test

@@ -6,6 +6,8 @@
 #include "services/svc/SvcFilesImpl.h"
 #include "services/svc/tests/SvcFilesTestUtil.h"
 
+namespace svc_files_text_test {
+
 namespace {
 
 using svctest::Bytes;
@@ -126,3 +128,5 @@ TEST_F(SvcTextFiles, WritesEightBitUnlessAUnitNeedsMore) {
 }
 
 }  // namespace
+
+}  // namespace svc_files_text_test

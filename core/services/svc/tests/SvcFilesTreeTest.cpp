@@ -12,6 +12,8 @@
 #include "platform/tests/TestSupport.h"
 #include "services/svc/tests/SvcFilesTestUtil.h"
 
+namespace svc_files_tree_test {
+
 namespace {
 
 using svctest::Wide;
@@ -140,3 +142,5 @@ TEST_F(SvcTree, TheItemStepDeletesOneEntry) {
 }
 
 }  // namespace
+
+}  // namespace svc_files_tree_test

@@ -7,6 +7,8 @@
 
 #include "services/svc/tests/SvcFilesTestUtil.h"
 
+namespace svc_files_utf8_test {
+
 namespace {
 
 using svctest::Bytes;
@@ -219,3 +221,5 @@ TEST(SvcReplace, CopiesWithReplacements) {
 }
 
 }  // namespace
+
+}  // namespace svc_files_utf8_test

@@ -9,6 +9,8 @@
 
 #include "services/svc/tests/ServicesTestUtil.h"
 
+namespace token_test {
+
 namespace {
 
 using svctest::A;
@@ -385,3 +387,5 @@ for i in range(1000):
 }
 
 }  // namespace
+
+}  // namespace token_test

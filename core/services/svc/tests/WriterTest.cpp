@@ -9,6 +9,8 @@
 
 #include "services/svc/tests/ServicesTestUtil.h"
 
+namespace writer_test {
+
 namespace {
 
 using svctest::A;
@@ -162,3 +164,5 @@ for line in sys.stdin:
 }
 
 }  // namespace
+
+}  // namespace writer_test

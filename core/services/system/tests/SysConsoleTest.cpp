@@ -5,6 +5,8 @@
 
 #include "services/system/tests/SysTestSupport.h"
 
+namespace sys_console_test {
+
 namespace {
 
 using vtest::U8;
@@ -77,3 +79,5 @@ TEST_F(SysConsole, ReadsLinesAndKeys) {
 }
 
 }  // namespace
+
+}  // namespace sys_console_test

@@ -4,6 +4,8 @@
 
 #include "services/system/tests/SysTestSupport.h"
 
+namespace sys_files_test {
+
 namespace {
 
 using vtest::U16;
@@ -283,3 +285,5 @@ TEST_F(SysFiles, OneTreeIsOneFixedDrive) {
 }
 
 }  // namespace
+
+}  // namespace sys_files_test

@@ -4,6 +4,8 @@
 
 #include "services/system/tests/SysTestSupport.h"
 
+namespace sys_info_test {
+
 namespace {
 
 using vtest::U8;
@@ -182,3 +184,5 @@ TEST_F(SysInfo, LocalAddressIsNotTheLoopback) {
 }
 
 }  // namespace
+
+}  // namespace sys_info_test

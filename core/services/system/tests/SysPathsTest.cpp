@@ -7,6 +7,8 @@
 #include "services/system/NamedPathsImpl.h"
 #include "services/system/tests/SysTestSupport.h"
 
+namespace sys_paths_test {
+
 namespace {
 
 using vtest::U16;
@@ -241,3 +243,5 @@ TEST_F(SysPaths, StartupReportListsTheCommandLineAndThePaths) {
 }
 
 }  // namespace
+
+}  // namespace sys_paths_test

@@ -9,6 +9,8 @@
 #include "services/plugins/XPMgrFoldersImpl.h"
 #include "services/system/tests/SysTestSupport.h"
 
+namespace sys_process_test {
+
 namespace {
 
 using vtest::U16;
@@ -158,3 +160,5 @@ TEST_F(SysProcess, UpdateCheckGoesToTheControlList) {
 }
 
 }  // namespace
+
+}  // namespace sys_process_test

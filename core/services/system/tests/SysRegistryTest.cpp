@@ -2,6 +2,8 @@
 
 #include "services/system/tests/SysTestSupport.h"
 
+namespace sys_registry_test {
+
 namespace {
 
 using vtest::U8;
@@ -120,3 +122,5 @@ TEST_F(SysRegistry, UserInfoComesFromTheSetupKey) {
 }
 
 }  // namespace
+
+}  // namespace sys_registry_test

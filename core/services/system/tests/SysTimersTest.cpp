@@ -10,6 +10,8 @@
 
 #include "services/system/tests/SysTestSupport.h"
 
+namespace sys_timers_test {
+
 namespace {
 
 constexpr int64_t kMs = 1000000;
@@ -173,3 +175,5 @@ TEST(SysTimersAtExit, ProgramEndsCleanlyWithTheTimerThreadRunning) {
 }
 
 }  // namespace
+
+}  // namespace sys_timers_test

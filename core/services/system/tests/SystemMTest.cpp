@@ -11,6 +11,8 @@
 #include "services/system/SystemMImpl.h"
 #include "tarnc.h"
 
+namespace system_m_test {
+
 namespace {
 
 // What happened, in order: "make 28", "msg 24 0x502", "release 59", ...
@@ -374,3 +376,5 @@ TEST_F(SystemMTest, ConsoleLoopRunsUntilStoppedOrShutDown) {
 }
 
 }  // namespace
+
+}  // namespace system_m_test

@@ -19,6 +19,8 @@
 #include "tarnw/Popups.h"
 #include "tarnw/Present.h"
 
+namespace doc_cmd_test {
+
 using namespace cmdtest;
 
 namespace {
@@ -554,3 +556,5 @@ TEST_F(DocCmdTest, EMailDocSendsTheSavedFileAndRemembersTheRecipient) {
 }
 
 }  // namespace
+
+}  // namespace doc_cmd_test

@@ -25,6 +25,8 @@
 #include "tarnw/Dialog.h"
 #include "tarnw/TagValue.h"
 
+namespace e_mail_server_test {
+
 using namespace wltest;
 
 namespace {
@@ -278,3 +280,5 @@ TEST(EMailDocServer, MailsTheSavedDrawingThroughTheNetworkService) {
 }
 
 }  // namespace
+
+}  // namespace e_mail_server_test

@@ -11,6 +11,8 @@
 #include "tarne/DbEntity.h"
 #include "tarne/Dialogs.h"
 
+namespace iface_layer_test {
+
 using namespace cmdtest;
 
 namespace {
@@ -260,3 +262,5 @@ TEST_F(LayerCmdTest, MoveAndCopyPutCopiesOnTheLayerAndUndoRestoresThem) {
 }
 
 }  // namespace
+
+}  // namespace iface_layer_test

@@ -10,6 +10,8 @@
 #include "commands/iface/IfaceImpl.h"
 #include "tarne/DbEntity.h"
 
+namespace iface_report_test {
+
 namespace {
 
 // One object of a chain: the flat chain runs through every object and end
@@ -122,3 +124,5 @@ TEST(IfaceReport, TheListingIndentsNestedObjectsAndEndsEachLevel) {
 }
 
 }  // namespace
+
+}  // namespace iface_report_test

@@ -13,6 +13,8 @@
 
 #include "commands/macro/MacroImpl.h"
 
+namespace macro_mgr_test {
+
 namespace {
 
 struct ReadCase {
@@ -228,3 +230,5 @@ TEST_F(MacroMgrTest, DefaultMacrosComeOnlyFromTheResourceFolder) {
 }
 
 }  // namespace
+
+}  // namespace macro_mgr_test

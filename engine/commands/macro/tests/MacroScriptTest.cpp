@@ -13,6 +13,8 @@
 #include "commands/macro/MacroImpl.h"
 #include "commands/tests/ScriptRunImpl.h"
 
+namespace macro_script_test {
+
 using namespace cmdtest;
 
 namespace {
@@ -216,3 +218,5 @@ TEST_F(MacroScriptTest, SwitchWithoutADocumentSaysSoAndReturnGoesBack) {
 }
 
 }  // namespace
+
+}  // namespace macro_script_test

@@ -16,6 +16,8 @@
 #include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
 
+namespace canvas_test {
+
 namespace {
 
 enum : MSGID {
@@ -276,3 +278,5 @@ TEST(TrustGateHeadless, RefusesWithoutAsking) {
 }
 
 }  // namespace
+
+}  // namespace canvas_test

@@ -10,6 +10,8 @@
 #include "shell/tests/MenuWindowX11Impl.h"
 #include "tarne.h"
 
+namespace canvas_xvfb_test {
+
 namespace {
 
 // The entity's box in the canvas, in device pixels.
@@ -172,3 +174,5 @@ TEST_F(CanvasOnX11, ClickRunsTheActionAndHoverShowsTheTooltip) {
 }
 
 }  // namespace
+
+}  // namespace canvas_xvfb_test

@@ -12,6 +12,8 @@
 #include "tarne.h"
 #include "tarne/GTextEdit.h"
 
+namespace g_text_edit_test {
+
 namespace {
 
 class Stub : public IMObject {
@@ -231,3 +233,5 @@ TEST_F(GTextEditTest, ClickPlacesTheCaretFromTheCells) {
 }
 
 }  // namespace
+
+}  // namespace g_text_edit_test

@@ -13,6 +13,8 @@
 #include "shell/tests/ShellFixtureImpl.h"
 #include "tarne.h"
 
+namespace thumb_toolbar_test {
+
 using namespace shelltest;
 
 namespace {
@@ -233,3 +235,5 @@ INSTANTIATE_TEST_SUITE_P(Engine, ThumbOnBackend, ::testing::Values("headless", "
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 }  // namespace
+
+}  // namespace thumb_toolbar_test

@@ -8,6 +8,8 @@
 #include "shell/tests/MenuWindowX11Impl.h"
 #include "tarne.h"
 
+namespace trust_dialog_xvfb_test {
+
 namespace {
 
 class Counting : public IMObject {
@@ -138,3 +140,5 @@ TEST_F(TrustDialogOnX11, EachAnswerDoesWhatItSays) {
 }
 
 }  // namespace
+
+}  // namespace trust_dialog_xvfb_test

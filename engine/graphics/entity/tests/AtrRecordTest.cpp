@@ -6,6 +6,8 @@
 
 #include "graphics/entity/tests/EntityTestImpl.h"
 
+namespace atr_record_test {
+
 using namespace enttest;
 
 namespace {
@@ -322,3 +324,5 @@ TEST_F(AtrRecordTest, LegacyChunksReadThroughTheBoundedCursor) {
 }
 
 }  // namespace
+
+}  // namespace atr_record_test

@@ -7,6 +7,8 @@
 #include "graphics/entity/tests/EntityTestImpl.h"
 #include "tarne/Canvas.h"
 
+namespace entity_base_test {
+
 using namespace enttest;
 
 namespace {
@@ -508,3 +510,5 @@ TEST_F(EntityBaseTest, MergeLayer) {
 }
 
 }  // namespace
+
+}  // namespace entity_base_test

@@ -2,6 +2,8 @@
 // the action popup's choice, copies, listing and tooltips.
 #include "graphics/entity/tests/EntityTestImpl.h"
 
+namespace event_action_test {
+
 using namespace enttest;
 
 namespace {
@@ -124,3 +126,5 @@ TEST_F(EventActionTest, CopiesListingAndTooltips) {
 }
 
 }  // namespace
+
+}  // namespace event_action_test

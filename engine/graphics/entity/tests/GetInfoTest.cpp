@@ -7,6 +7,8 @@
 #include "graphics/entity/tests/EntityTestImpl.h"
 #include "tarne/GeoProc.h"
 
+namespace get_info_test {
+
 using namespace enttest;
 
 namespace {
@@ -228,3 +230,5 @@ TEST(GetInfoTest, NearestAccumulator) {
 }
 
 }  // namespace
+
+}  // namespace get_info_test

@@ -8,6 +8,8 @@
 #include "graphics/render/tests/GeoProcFakes.h"
 #include "tarne/PickIndex.h"
 
+namespace pick_index_test {
+
 using namespace enttest;
 
 namespace {
@@ -350,3 +352,5 @@ TEST_F(PickIndexTest, RandomListsAgree) {
 }
 
 }  // namespace
+
+}  // namespace pick_index_test

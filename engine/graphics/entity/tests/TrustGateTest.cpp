@@ -11,6 +11,8 @@
 
 #include "graphics/entity/tests/EntityTestImpl.h"
 
+namespace trust_gate_test {
+
 using namespace enttest;
 
 namespace {
@@ -257,3 +259,5 @@ TEST_F(TrustGateTest, ObjectCommandIsGated) {
 }
 
 }  // namespace
+
+}  // namespace trust_gate_test

@@ -8,6 +8,8 @@
 #include "graphics/fonts/tests/FontKit.h"
 #include "tarnw/Font.h"
 
+namespace font_mgr_test {
+
 namespace {
 
 using namespace fonttest;
@@ -146,3 +148,5 @@ TEST(TrueTypeFont, SizesTheLayoutFont) {
 }
 
 }  // namespace
+
+}  // namespace font_mgr_test

@@ -8,6 +8,8 @@
 #include "graphics/fonts/tests/FontKit.h"
 #include "tarnc/GQuat.h"
 
+namespace just_test {
+
 namespace {
 
 using fonttest::Record;
@@ -117,3 +119,5 @@ TEST(GFontJust, CodesOutsideTheTableCountAsBottomLeft) {
 }
 
 }  // namespace
+
+}  // namespace just_test

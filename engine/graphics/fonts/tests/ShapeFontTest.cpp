@@ -13,6 +13,8 @@
 #include "graphics/fonts/GFontImpl.h"
 #include "graphics/fonts/tests/FontKit.h"
 
+namespace shape_font_test {
+
 namespace {
 
 using namespace fonttest;
@@ -239,3 +241,5 @@ TEST(ShapeFont, RecordExamplesAgreeWithTheOracle) {
 }
 
 }  // namespace
+
+}  // namespace shape_font_test

@@ -8,6 +8,8 @@
 #include "graphics/fonts/GFontImpl.h"
 #include "graphics/fonts/tests/FontKit.h"
 
+namespace stroke_font_test {
+
 namespace {
 
 using namespace fonttest;
@@ -168,3 +170,5 @@ TEST(StrokeFont, NamesWithPathsAreNotLookedFor) {
 }
 
 }  // namespace
+
+}  // namespace stroke_font_test

@@ -14,6 +14,8 @@
 #include "tarne/StyleIB.h"
 #include "tarnw/Draw.h"
 
+namespace direct_style_test {
+
 namespace {
 
 using gptest::CFakeParent;
@@ -329,3 +331,5 @@ TEST(DirectFStyle, SymbolsFillTheirCells) {
 }
 
 }  // namespace
+
+}  // namespace direct_style_test

@@ -10,6 +10,8 @@
 #include "graphics/render/EndIndexImpl.h"
 #include "tarnc/GPoint.h"
 
+namespace end_index_test {
+
 namespace {
 
 uint32_t ScanNearest(const std::vector<uint32_t>& ids, const std::vector<GPOINT3D>& pts,
@@ -73,3 +75,5 @@ TEST(EndIndex, AgreesWithAScan) {
 }
 
 }  // namespace
+
+}  // namespace end_index_test

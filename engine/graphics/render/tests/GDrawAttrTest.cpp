@@ -5,6 +5,8 @@
 
 #include "RenderKit.h"
 
+namespace g_draw_attr_test {
+
 using namespace rkit;
 
 namespace {
@@ -230,3 +232,5 @@ TEST(GDrawStyles, DashSourcesAndPaintersAreSetAndCleared) {
 }
 
 }  // namespace
+
+}  // namespace g_draw_attr_test

@@ -4,6 +4,8 @@
 
 #include "RenderKit.h"
 
+namespace g_draw_decor_test {
+
 using namespace rkit;
 
 namespace {
@@ -393,3 +395,5 @@ TEST(GDrawText, BoxesAreLaidOutByTheOutlineFont) {
 }
 
 }  // namespace
+
+}  // namespace g_draw_decor_test

@@ -5,6 +5,8 @@
 #include "GeoProcFakes.h"
 #include "RenderKit.h"
 
+namespace g_draw_fill_test {
+
 using namespace rkit;
 
 namespace {
@@ -203,3 +205,5 @@ TEST(GDrawFill, TheRenderersOwnBuilderJoinsFillsAndStrokes) {
 }
 
 }  // namespace
+
+}  // namespace g_draw_fill_test

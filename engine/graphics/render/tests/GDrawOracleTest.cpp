@@ -9,6 +9,8 @@
 #include "PythonPeer.h"
 #include "RenderKit.h"
 
+namespace g_draw_oracle_test {
+
 using namespace rkit;
 
 namespace {
@@ -315,3 +317,5 @@ TEST(GDrawOracle, DashesFarBelowAPixelEndTheWalk) {
 }
 
 }  // namespace
+
+}  // namespace g_draw_oracle_test

@@ -7,6 +7,8 @@
 
 #include "RenderKit.h"
 
+namespace g_draw_prim_test {
+
 using namespace rkit;
 
 namespace {
@@ -322,3 +324,5 @@ TEST(GDrawCull, BoxesWhollyOffTheDeviceAreOutside) {
 }
 
 }  // namespace
+
+}  // namespace g_draw_prim_test

@@ -9,6 +9,8 @@
 #include "PythonPeer.h"
 #include "RenderKit.h"
 
+namespace g_draw_view_test {
+
 using namespace rkit;
 
 namespace {
@@ -330,3 +332,5 @@ TEST(GDrawView, DevicesNarrowerThanAPixelCountAsOnePixel) {
 }
 
 }  // namespace
+
+}  // namespace g_draw_view_test

@@ -12,6 +12,8 @@
 #include "tarnc/GlobalPtrs.h"
 #include "tarne/GFont.h"
 
+namespace g_extents_test {
+
 namespace {
 
 // Gives a text box whose fifth point lies far away: only four corners count.
@@ -204,3 +206,5 @@ TEST(BoundsKernel, AgreesWithThePortableLoop) {
 }
 
 }  // namespace
+
+}  // namespace g_extents_test

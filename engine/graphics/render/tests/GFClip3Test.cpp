@@ -12,6 +12,8 @@
 #include "PythonPeer.h"
 #include "tarne/GeoProc.h"
 
+namespace gf_clip3_test {
+
 namespace {
 
 using gptest::CFakeParent;
@@ -343,3 +345,5 @@ TEST(GFClip3, StrokeNeedsALineColour) {
 }
 
 }  // namespace
+
+}  // namespace gf_clip3_test

@@ -15,6 +15,8 @@
 #include "tarnc/GCurve.h"
 #include "tarne/GFont.h"
 
+namespace g_pick_test {
+
 namespace {
 
 using gptest::CFakeParent;
@@ -498,3 +500,5 @@ TEST_F(GPickFixture, BoundsModeRecordsWhatTheTestsLookAt) {
 }
 
 }  // namespace
+
+}  // namespace g_pick_test

@@ -3,6 +3,8 @@
 
 #include "tarne.h"
 
+namespace geo_proc_test {
+
 namespace {
 
 // The smallest processor: everything goes to the base.
@@ -54,3 +56,5 @@ TEST(GeoProcIds, SharedNumbersAreTheSame) {
 }
 
 }  // namespace
+
+}  // namespace geo_proc_test

@@ -12,6 +12,8 @@
 #include "graphics/entity/tests/EntityTestImpl.h"
 #include "tarne/Xml.h"
 
+namespace xml_exchange_test {
+
 namespace {
 
 using namespace enttest;
@@ -233,3 +235,5 @@ TEST_F(XmlExchangeTest, EventActionAndScriptChangeOnlyThroughTheGate) {
 }
 
 }  // namespace
+
+}  // namespace xml_exchange_test

@@ -10,6 +10,8 @@
 #include "tarnc/Utf.h"
 #include "tarne/Xml.h"
 
+namespace xml_parse_test {
+
 namespace {
 
 std::string Narrow(const char16_t* s) {
@@ -370,3 +372,5 @@ TEST(XmlParse, AgreesWithExpat) {
 }
 
 }  // namespace
+
+}  // namespace xml_parse_test

@@ -15,6 +15,8 @@
 #include "tarnw/Draw.h"
 #include "tarnw/Edit.h"
 
+namespace color_dialog_test {
+
 namespace {
 
 using dlgtest::DlgTest;
@@ -433,3 +435,5 @@ TEST_F(ColorDialogTest, SampleHalfTransparent) {
 }
 
 }  // namespace
+
+}  // namespace color_dialog_test

@@ -4,6 +4,8 @@
 #include "controls/dialogs/DialogHostImpl.h"
 #include "controls/dialogs/tests/DlgTestImpl.h"
 
+namespace dialog_host_test {
+
 namespace {
 
 using dlgtest::DlgTest;
@@ -263,3 +265,5 @@ TEST_F(DialogHostTest, OldHost) {
 }
 
 }  // namespace
+
+}  // namespace dialog_host_test

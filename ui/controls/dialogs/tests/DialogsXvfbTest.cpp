@@ -28,6 +28,8 @@
 #include "tarnw/DocMgr.h"
 #include "tarnw/WinApp.h"
 
+namespace dialogs_xvfb_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -248,3 +250,5 @@ TEST_F(DialogsOnX11, PrintDialogLandscapeToPdf) {
 }
 
 }  // namespace
+
+}  // namespace dialogs_xvfb_test

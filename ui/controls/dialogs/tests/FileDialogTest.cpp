@@ -14,6 +14,8 @@
 #include "tarnw/DocMgr.h"
 #include "tarnw/Edit.h"
 
+namespace file_dialog_test {
+
 namespace {
 
 using dlgtest::DlgTest;
@@ -387,3 +389,5 @@ TEST_F(FileDialogTest, LongStartingPathRefused) {
 }
 
 }  // namespace
+
+}  // namespace file_dialog_test

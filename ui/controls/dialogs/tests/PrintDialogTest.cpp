@@ -17,6 +17,8 @@
 #include "tarnw/Edit.h"
 #include "tarnw/Label.h"
 
+namespace print_dialog_test {
+
 namespace {
 
 using dlgtest::DlgTest;
@@ -374,3 +376,5 @@ TEST_F(PrintDialogTest, PrintsToACupsQueue) {
 }
 
 }  // namespace
+
+}  // namespace print_dialog_test

@@ -14,6 +14,8 @@
 #include "tarnw/SessionMgr.h"
 #include "tarnw/TagValue.h"
 
+namespace prop_sheet_test {
+
 namespace {
 
 using dlgtest::DlgTest;
@@ -598,3 +600,5 @@ TEST_F(DocPropsTest, TagValuePage) {
 }
 
 }  // namespace
+
+}  // namespace prop_sheet_test

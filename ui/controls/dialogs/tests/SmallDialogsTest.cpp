@@ -14,6 +14,8 @@
 #include "tarnw/MakeMgr.h"
 #include "tarnw/SessionMgr.h"
 
+namespace small_dialogs_test {
+
 namespace {
 
 using dlgtest::DlgTest;
@@ -479,3 +481,5 @@ TEST_F(SmallDialogsTest, TextEditNeedsAnEditor) {
 }
 
 }  // namespace
+
+}  // namespace small_dialogs_test

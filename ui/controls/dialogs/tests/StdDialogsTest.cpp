@@ -5,6 +5,8 @@
 #include "tarnw/Label.h"
 #include "tarnw/MLText.h"
 
+namespace std_dialogs_test {
+
 namespace {
 
 using dlgtest::DlgTest;
@@ -333,3 +335,5 @@ TEST_F(StdDialogsTest, WebMessagesNeedTheBrowserService) {
 }
 
 }  // namespace
+
+}  // namespace std_dialogs_test

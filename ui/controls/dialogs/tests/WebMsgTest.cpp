@@ -5,6 +5,8 @@
 #include "controls/dialogs/tests/DlgTestImpl.h"
 #include "tarnw/MakeMgr.h"
 
+namespace web_msg_test {
+
 namespace {
 
 using dlgtest::DlgTest;
@@ -109,3 +111,5 @@ TEST_F(WebMsgTest, NothingWithoutTheWebControl) {
 }
 
 }  // namespace
+
+}  // namespace web_msg_test

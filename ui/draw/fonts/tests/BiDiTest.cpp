@@ -5,6 +5,8 @@
 #include "draw/fonts/BiDiImpl.h"
 #include "tarnc/Array.h"
 
+namespace bi_di_test {
+
 namespace {
 
 using fonttest::Utf8;
@@ -250,3 +252,5 @@ TEST_F(BiDiTest, AgreesWithFribidi) {
 }
 
 }  // namespace
+
+}  // namespace bi_di_test

@@ -7,6 +7,8 @@
 #include "FontTestUtil.h"
 #include "tarnw.h"
 
+namespace draw_text_test {
+
 namespace {
 
 using fonttest::SystemFont;
@@ -93,3 +95,5 @@ TEST_F(DrawTextTest, GlyphsOnTheBackBufferAreFreeTypesBitmaps) {
 }
 
 }  // namespace
+
+}  // namespace draw_text_test

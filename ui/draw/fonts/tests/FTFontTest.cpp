@@ -6,6 +6,8 @@
 #include "draw/fonts/IntFontsImpl.h"
 #include "tarnc/Array.h"
 
+namespace ft_font_test {
+
 namespace {
 
 using fonttest::RecTarget;
@@ -435,3 +437,5 @@ for line in sys.stdin:
 }
 
 }  // namespace
+
+}  // namespace ft_font_test

@@ -5,6 +5,8 @@
 
 #include "draw/fonts/GlyphCacheImpl.h"
 
+namespace glyph_cache_test {
+
 namespace {
 
 FONTMETRICS Entry(uint64_t key, int32_t adv) { return FONTMETRICS{40, 0, key, adv, 0, 0, 7, 33, 0}; }
@@ -108,3 +110,5 @@ TEST(GlyphCacheTest, InconsistentBitmapHeadersAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace glyph_cache_test

@@ -2,6 +2,8 @@
 #include "draw/fonts/FTFontImpl.h"
 #include "draw/fonts/IntFontsImpl.h"
 
+namespace int_font_mgr_test {
+
 namespace {
 
 using fonttest::SystemFont;
@@ -193,3 +195,5 @@ TEST_F(IntFontMgrTest, FacesAndFontsLiveInTheSystemLists) {
 }
 
 }  // namespace
+
+}  // namespace int_font_mgr_test

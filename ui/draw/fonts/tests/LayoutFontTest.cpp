@@ -3,6 +3,8 @@
 #include "draw/fonts/LayoutFontsImpl.h"
 #include "tarnc/PackMgr.h"
 
+namespace layout_font_test {
+
 namespace {
 
 using fonttest::RecTarget;
@@ -371,3 +373,5 @@ TEST_F(LayoutNoPackTest, SubstituteThatCannotBeHadIsTriedOnce) {
 }
 
 }  // namespace
+
+}  // namespace layout_font_test

@@ -10,6 +10,8 @@
 #include "controls/ScrollBarImpl.h"
 #include "draw/text/MLTextImpl.h"
 
+namespace ml_text_test {
+
 namespace {
 
 using ctltest::SlotSwap;
@@ -321,3 +323,5 @@ TEST_F(MLTextTest, TemplateKeywords) {
 }
 
 }  // namespace
+
+}  // namespace ml_text_test

@@ -10,6 +10,8 @@
 #include "draw/text/RTEditImpl.h"
 #include "tarnw/Font.h"
 
+namespace rt_edit_test {
+
 namespace {
 
 using ctltest::SlotSwap;
@@ -355,3 +357,5 @@ TEST_F(RTEditTest, TemplateKeyword) {
 }
 
 }  // namespace
+
+}  // namespace rt_edit_test

@@ -5,6 +5,8 @@
 #include "TextEditFixture.h"
 #include "draw/text/SplitterPageImpl.h"
 
+namespace splitter_page_test {
+
 namespace {
 
 using tetest::EditorTest;
@@ -218,3 +220,5 @@ TEST_F(SplitterTest, SaveGoesThroughTheFirstSection) {
 }
 
 }  // namespace
+
+}  // namespace splitter_page_test

@@ -10,6 +10,8 @@
 #include "shell/tests/ShellFixtureImpl.h"
 #include "tarnw/TextControls.h"
 
+namespace text_controls_shell_test {
+
 namespace {
 
 using shelltest::ShellTest;
@@ -134,3 +136,5 @@ TEST_F(TextControlsShell, DataGridEditsACellThroughTheCellEditor) {
 }
 
 }  // namespace
+
+}  // namespace text_controls_shell_test

@@ -9,6 +9,8 @@
 #include "shell/clipboard/tests/XclipPeerImpl.h"
 #include "tarnw/TextControls.h"
 
+namespace text_controls_xclip_test {
+
 namespace {
 
 using cliptest::Utf8;
@@ -69,3 +71,5 @@ TEST_F(TextControlsXclip, CellEditorCutsToXclipAndPastesFromIt) {
 }
 
 }  // namespace
+
+}  // namespace text_controls_xclip_test

@@ -5,6 +5,8 @@
 #include "TextEditFixture.h"
 #include "TxTestFiles.h"
 
+namespace text_edit_cmd_test {
+
 namespace {
 
 using tetest::A;
@@ -236,3 +238,5 @@ TEST_F(CommandTest, SaveThroughTheProject) {
 }
 
 }  // namespace
+
+}  // namespace text_edit_cmd_test

@@ -12,6 +12,8 @@
 #include "draw/text/TextEditImpl.h"
 #include "shell/clipboard/tests/XclipPeerImpl.h"
 
+namespace text_edit_shell_test {
+
 namespace {
 
 constexpr const char* kPdfInfo = "/usr/bin/pdfinfo";
@@ -163,3 +165,5 @@ TEST_F(EditorX11, XclipReadsOurCopyAndWePasteItsText) {
 }
 
 }  // namespace
+
+}  // namespace text_edit_shell_test

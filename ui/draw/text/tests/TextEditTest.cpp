@@ -3,6 +3,8 @@
 // selection), scrolling, mouse selection and autoscroll.
 #include "TextEditFixture.h"
 
+namespace text_edit_test {
+
 namespace {
 
 using tetest::A;
@@ -307,3 +309,5 @@ TEST_F(EditorTest, RightButtonInAPaneWaitsForTheDoubleClick) {
 }
 
 }  // namespace
+
+}  // namespace text_edit_test

@@ -11,6 +11,8 @@
 #include "draw/text/TextEditToolImpl.h"
 #include "tarnw/DataGrid.h"
 
+namespace text_edit_tool_test {
+
 namespace {
 
 using ctltest::SlotSwap;
@@ -333,3 +335,5 @@ TEST_F(TextEditToolTest, CellRectAndSelectAll) {
 }
 
 }  // namespace
+
+}  // namespace text_edit_tool_test

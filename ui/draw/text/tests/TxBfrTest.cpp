@@ -6,6 +6,8 @@
 #include "TxCells.h"
 #include "draw/text/TxBfrImpl.h"
 
+namespace tx_bfr_test {
+
 using txtest::A;
 using txtest::Cell;
 using txtest::Cells;
@@ -285,3 +287,5 @@ TEST(TxBfr, ARecordThatNoLongerFitsIsLeftAlone) {
 }
 
 }  // namespace
+
+}  // namespace tx_bfr_test

@@ -6,6 +6,8 @@
 #include "TxCells.h"
 #include "draw/text/TxBfrImpl.h"
 
+namespace tx_color_test {
+
 using txtest::A;
 using txtest::Cell;
 using txtest::Cells;
@@ -237,3 +239,5 @@ TEST(TxColor, OpeningAndClosingACommentRecoloursTheLinesAfter) {
 }
 
 }  // namespace
+
+}  // namespace tx_color_test

@@ -12,6 +12,8 @@
 #include "TxTestFiles.h"
 #include "draw/text/TxFileImpl.h"
 
+namespace tx_file_test {
+
 using txtest::A;
 using txtest::Cell;
 using txtest::Cells;
@@ -176,3 +178,5 @@ TEST(TxFile, AFailedSaveSaysWhyAndKeepsTheOldFile) {
 }
 
 }  // namespace
+
+}  // namespace tx_file_test

@@ -5,6 +5,8 @@
 #include "draw/text/TxIndexImpl.h"
 #include "tarnw/WinMgr.h"
 
+namespace tx_index_test {
+
 namespace {
 
 // A glyph of the fixture: its row, its left edge, its character and flags.
@@ -211,3 +213,5 @@ TEST(TxIndex, KeysWithoutAWindowManagerMoveWithoutShift) {
 }
 
 }  // namespace
+
+}  // namespace tx_index_test

@@ -8,6 +8,8 @@
 #include "platform/MemClipboardImpl.h"
 #include "shell/tests/ShellFixtureImpl.h"
 
+namespace clip_copy_paste_test {
+
 namespace {
 
 using shelltest::ShellTest;
@@ -143,3 +145,5 @@ TEST_F(ClipCopyPaste, EmptyClipboardAndNoClipboardAnswerNothing) {
 }
 
 }  // namespace
+
+}  // namespace clip_copy_paste_test

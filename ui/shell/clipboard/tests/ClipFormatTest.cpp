@@ -9,6 +9,8 @@
 #include "shell/clipboard/ClipFormatsImpl.h"
 #include "shell/clipboard/WMgrClipImpl.h"
 
+namespace clip_format_test {
+
 namespace {
 
 using shell::clip::RegisterFormatName;
@@ -298,3 +300,5 @@ TEST(ClipFormats, FullTableAnswersZero) {
 }
 
 }  // namespace
+
+}  // namespace clip_format_test

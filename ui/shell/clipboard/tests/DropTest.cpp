@@ -15,6 +15,8 @@
 #include "shell/clipboard/DropTargetImpl.h"
 #include "shell/tests/ShellFixtureImpl.h"
 
+namespace drop_test {
+
 namespace {
 
 using shelltest::Recorder;
@@ -376,3 +378,5 @@ TEST_F(DropData, ShortcutTargetsAreCheckedLikeTypedOnes) {
 }
 
 }  // namespace
+
+}  // namespace drop_test

@@ -11,6 +11,8 @@
 #include "platform/X11ClipboardImpl.h"
 #include "shell/WinAppImpl.h"
 
+namespace x11_clipboard_test {
+
 namespace {
 
 using cliptest::Utf8;
@@ -313,3 +315,5 @@ TEST_F(X11HostileOwner, TheLoopRunsWhileAPasteIsRead) {
 }
 
 }  // namespace
+
+}  // namespace x11_clipboard_test

@@ -10,6 +10,8 @@
 #include "XdndSourceImpl.h"
 #include "shell/WinAppImpl.h"
 
+namespace x11_dnd_test {
+
 namespace {
 
 using cliptest::XdndSource;
@@ -207,3 +209,5 @@ TEST_F(X11Dnd, WindowsThatDidNotAskAreNoTargets) {
 }
 
 }  // namespace
+
+}  // namespace x11_dnd_test

@@ -5,7 +5,9 @@
 #include "shell/ChildrenImpl.h"
 #include "tarnc/PackMgr.h"
 
-namespace doctest {
+namespace doc_file_dlg_test {
+
+using namespace doctest;
 namespace {
 
 // A list as readable text: items joined by '|'.
@@ -214,4 +216,5 @@ TEST_F(DocDlgShown, OnlyOneSwitchDialogAtATimeAndSaveAsNeedsADocument) {
 }
 
 }  // namespace
-}  // namespace doctest
+
+}  // namespace doc_file_dlg_test

@@ -3,7 +3,9 @@
 #include "DocFixtureImpl.h"
 #include "shell/ChildrenImpl.h"
 
-namespace doctest {
+namespace doc_mgr_test {
+
+using namespace doctest;
 namespace {
 
 TEST_F(DocTest, RequestsGoToTheOwnerOfTheFirstMatchingType) {
@@ -285,4 +287,5 @@ TEST_F(DocTest, ShutdownReleasesEveryOpenDocument) {
 }
 
 }  // namespace
-}  // namespace doctest
+
+}  // namespace doc_mgr_test

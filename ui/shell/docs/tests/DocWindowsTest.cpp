@@ -3,7 +3,9 @@
 // current canvas.
 #include "DocFixtureImpl.h"
 
-namespace doctest {
+namespace doc_windows_test {
+
+using namespace doctest;
 namespace {
 
 using wplat::Monitor;
@@ -196,4 +198,5 @@ TEST_F(DocWindows, ClosedWindowLeavesNoCurrentCanvas) {
 }
 
 }  // namespace
-}  // namespace doctest
+
+}  // namespace doc_windows_test

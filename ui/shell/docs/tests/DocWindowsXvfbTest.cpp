@@ -9,7 +9,9 @@
 #include "Xvfb.h"
 #include "shell/tests/X11ShellImpl.h"
 
-namespace doctest {
+namespace doc_windows_xvfb_test {
+
+using namespace doctest;
 namespace {
 
 class DocWindowsOnX11 : public ::testing::Test {
@@ -82,4 +84,5 @@ TEST_F(DocWindowsOnX11, WindowStandsWhereTheFittingPutsIt) {
 }
 
 }  // namespace
-}  // namespace doctest
+
+}  // namespace doc_windows_xvfb_test

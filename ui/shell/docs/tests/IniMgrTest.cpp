@@ -6,7 +6,9 @@
 #include "tarnc/XPMgr.h"
 #include "tarnw/MenuMgr.h"
 
-namespace doctest {
+namespace ini_mgr_test {
+
+using namespace doctest;
 namespace {
 
 // Answers MSG_SysGetArgv with the test's arguments and passes the rest on.
@@ -271,4 +273,5 @@ TEST_F(IniTest, UserInterfaceDocumentLoadsOnceItsTypeIsRegistered) {
 }
 
 }  // namespace
-}  // namespace doctest
+
+}  // namespace ini_mgr_test

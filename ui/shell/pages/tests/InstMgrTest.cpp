@@ -10,6 +10,8 @@
 #include "tarnc/Svc.h"
 #include "tarnw/InstMgr.h"
 
+namespace inst_mgr_test {
+
 namespace {
 
 using tvtest::FakeGrid;
@@ -154,3 +156,5 @@ TEST_F(InstMgrTest, PageShowsTheRowsAndTakesNoEdit) {
 }
 
 }  // namespace
+
+}  // namespace inst_mgr_test

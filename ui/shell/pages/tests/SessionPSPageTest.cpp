@@ -7,6 +7,8 @@
 #include "tarnw/SessionMgr.h"
 #include "tarnw/SessionPage.h"
 
+namespace session_ps_page_test {
+
 namespace {
 
 using tvtest::FakeGrid;
@@ -140,3 +142,5 @@ TEST_F(SessionPSPageTest, PageEditsTheSettingsInPlace) {
 }
 
 }  // namespace
+
+}  // namespace session_ps_page_test

@@ -10,6 +10,8 @@
 #include "tarnw/TreeList.h"
 #include "tarnw/UIStyleMgr.h"
 
+namespace ui_style_page_test {
+
 namespace {
 
 using tvtest::FakeGrid;
@@ -157,3 +159,5 @@ TEST_F(UIStylePageTest, ChoosingAStyleRedrawsAndFollowsIntoTheSession) {
 }
 
 }  // namespace
+
+}  // namespace ui_style_page_test

@@ -4,6 +4,8 @@
 
 #include "PopupFixtureImpl.h"
 
+namespace circular_menu_test {
+
 using namespace popuptest;
 
 namespace {
@@ -163,3 +165,5 @@ TEST_F(Ring, TooltipNamesTheHotSector) {
 }
 
 }  // namespace
+
+}  // namespace circular_menu_test

@@ -6,6 +6,8 @@
 #include "PopupFixtureImpl.h"
 #include "tarnw/SessionMgr.h"
 
+namespace context_menu_test {
+
 using namespace popuptest;
 
 namespace {
@@ -78,3 +80,5 @@ TEST_F(ContextMenu, ItemMenuAnswersItsPopupOnlyForAControlWithAWindow) {
 }
 
 }  // namespace
+
+}  // namespace context_menu_test

@@ -2,6 +2,8 @@
 // submenus and Esc through the window manager's modal stack.
 #include "PopupFixtureImpl.h"
 
+namespace drop_down_test {
+
 using namespace popuptest;
 
 namespace {
@@ -202,3 +204,5 @@ TEST_F(DropDown, AcceleratorsStartAGapAfterTheLongestLabel) {
     Pump();
   }
 }
+
+}  // namespace drop_down_test

@@ -7,6 +7,8 @@
 #include "Xvfb.h"
 #include "shell/tests/MenuWindowX11Impl.h"
 
+namespace popup_xvfb_test {
+
 using namespace popuptest;
 
 namespace {
@@ -79,3 +81,5 @@ TEST_F(PopupOnX11, CaptureARectangleOfTheRootWindow) {
 }
 
 }  // namespace
+
+}  // namespace popup_xvfb_test

@@ -2,6 +2,8 @@
 // choosing, the middle row's two meanings, submenus and closing.
 #include "PopupFixtureImpl.h"
 
+namespace rect_menu_test {
+
 using namespace popuptest;
 
 namespace {
@@ -149,3 +151,5 @@ TEST_F(RectMenu, EscInASubmenuReturnsToTheParent) {
 }
 
 }  // namespace
+
+}  // namespace rect_menu_test

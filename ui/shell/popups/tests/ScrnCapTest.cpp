@@ -3,6 +3,8 @@
 // answer when no covering window can be made.
 #include "PopupFixtureImpl.h"
 
+namespace scrn_cap_test {
+
 using namespace popuptest;
 
 namespace {
@@ -192,3 +194,5 @@ TEST_F(ScrnCap, WithoutAWindowTheOwnerHearsOnce) {
 }
 
 }  // namespace
+
+}  // namespace scrn_cap_test

@@ -6,6 +6,8 @@
 
 #include "PopupFixtureImpl.h"
 
+namespace sel_popup_test {
+
 using namespace popuptest;
 
 namespace {
@@ -259,3 +261,5 @@ TEST_F(TitledList, TooltipOfTheItemUnderThePointer) {
 }
 
 }  // namespace
+
+}  // namespace sel_popup_test

@@ -2,7 +2,9 @@
 // tests' own data and configuration folders.
 #include "shell/shellsvc/tests/ShellSvcFixtureImpl.h"
 
-namespace svctest {
+namespace file_type_test {
+
+using namespace svctest;
 namespace {
 
 TEST(FileTypeNames, ExtensionAndTypeNameAreChecked) {
@@ -88,4 +90,5 @@ TEST_F(FileTypeTest, BadProgramPathWritesNothing) {
 }
 
 }  // namespace
-}  // namespace svctest
+
+}  // namespace file_type_test

@@ -2,7 +2,9 @@
 // desktop-file-validate.
 #include "shell/shellsvc/tests/ShellSvcFixtureImpl.h"
 
-namespace svctest {
+namespace launcher_test {
+
+using namespace svctest;
 namespace {
 
 TEST(LauncherText, ExecArgumentsAreQuotedWhereTheyMustBe) {
@@ -144,4 +146,5 @@ TEST_F(LauncherTest, ShortcutNamesStayInTheirFolder) {
 }
 
 }  // namespace
-}  // namespace svctest
+
+}  // namespace launcher_test

@@ -7,7 +7,9 @@
 #include "shell/shellsvc/tests/ShellSvcFixtureImpl.h"
 #include "tarnc/Image.h"
 
-namespace svctest {
+namespace screen_shot_test {
+
+using namespace svctest;
 namespace {
 
 class ScreenShotTest : public ShellSvcTest {};
@@ -222,4 +224,5 @@ TEST(ScreenShotX11, CtrlShiftWSavesTheActiveWindow) {
 }
 
 }  // namespace
-}  // namespace svctest
+
+}  // namespace screen_shot_test

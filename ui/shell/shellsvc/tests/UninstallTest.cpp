@@ -4,7 +4,9 @@
 
 #include "shell/shellsvc/tests/ShellSvcFixtureImpl.h"
 
-namespace svctest {
+namespace uninstall_test {
+
+using namespace svctest;
 namespace {
 
 class UninstallTest : public ShellSvcTest {};
@@ -77,4 +79,5 @@ TEST_F(UninstallTest, ReadOnlyFolderRefusesTheChange) {
 }
 
 }  // namespace
-}  // namespace svctest
+
+}  // namespace uninstall_test

@@ -13,7 +13,9 @@
 #include "shell/tests/SettingsDirImpl.h"
 #include "tarnc/Str.h"
 
-namespace tvtest {
+namespace em_acct_test {
+
+using namespace tvtest;
 namespace {
 
 namespace fs = std::filesystem;
@@ -194,4 +196,5 @@ TEST_F(EMAcctTest, WithoutNetworkServiceThereIsNoAccount) {
 }
 
 }  // namespace
-}  // namespace tvtest
+
+}  // namespace em_acct_test

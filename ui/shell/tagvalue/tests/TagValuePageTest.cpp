@@ -7,7 +7,9 @@
 #include "tarnc/RscMgr.h"
 #include "tarnc/Str.h"
 
-namespace tvtest {
+namespace tag_value_page_test {
+
+using namespace tvtest;
 namespace {
 
 constexpr char16_t kModes[] = u"off\0slow\0fast\0";
@@ -273,9 +275,8 @@ TEST_F(TagValueTest, PageWithoutGridOrRowsStaysEmpty) {
 }
 
 }  // namespace
-}  // namespace tvtest
 
-namespace tvtest {
+using namespace tvtest;
 namespace {
 
 // The page's template makes the library's own grid, which the page fills.
@@ -308,4 +309,5 @@ TEST_F(TemplateGridTest, PageFillsTheGridItsTemplateMade) {
 }
 
 }  // namespace
-}  // namespace tvtest
+
+}  // namespace tag_value_page_test

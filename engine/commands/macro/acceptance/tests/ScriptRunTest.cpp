@@ -18,6 +18,8 @@
 #include "entities/VelClasses.h"
 #include "entities/VelEntity.h"
 
+namespace script_run_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -146,3 +148,5 @@ TEST(ScriptRun, DrawsCountsAndSavesADrawingThePeerReads) {
 }
 
 }  // namespace
+
+}  // namespace script_run_test

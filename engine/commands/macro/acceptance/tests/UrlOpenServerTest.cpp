@@ -19,6 +19,8 @@
 
 extern char** environ;
 
+namespace url_open_server_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -159,3 +161,5 @@ TEST(UrlOpenServer, FetchesIntoTheCacheUnderACleanNewName) {
 }
 
 }  // namespace
+
+}  // namespace url_open_server_test
