@@ -320,7 +320,9 @@ TEST_F(AcceptanceSessionOnX11, SheetsByKeywordAndByTheirDialogs) {
       {"NEXTSHEET", "NEXTSHEET;LINE;0,2;1,2;|", {{2, 0, {0, 2, 1, 2}, "Front"}}},
       {"PRIORSHEET", "NEXTSHEET;PRIORSHEET;LINE;0,3;1,3;|", {{2, 0, {0, 3, 1, 3}, "Front"}}},
       {"SWITCHSHEET", "SWITCHSHEET;Last;LINE;0,4;1,4;|", {{2, 0, {0, 4, 1, 4}, "Last"}}},
-      {"MOVESHEET", "LINE;0,5;1,5;|MOVESHEET;Detail;0.5,5;;", {{2, 0, {0, 5, 1, 5}, "Detail"}}},
+      // The typed pick ends at Enter, which then finishes the picking: a
+      // second Enter would start MOVESHEET again.
+      {"MOVESHEET", "LINE;0,5;1,5;|MOVESHEET;Detail;0.5,5;", {{2, 0, {0, 5, 1, 5}, "Detail"}}},
       {"DELSHEET", "SWITCHSHEET;Detail;NEWSHEET;Gone;DELSHEET;Gone;", {}},
   });
   EXPECT_EQ(sheets(), (Names{"COMMON", "Detail", "Front", "New", "Last"}));
