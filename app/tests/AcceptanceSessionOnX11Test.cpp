@@ -449,15 +449,16 @@ TEST_F(ByHand, CtrlNOpensANewDrawing) {
 
 // GSLINK joins two shapes clicked in turn: the connector is saved. The
 // command then waits for the next connector's first link point, where any
-// typed line only ends it: Esc ends it before "SAVE" is typed.
-// Disabled: in the sanitizer build on a loaded machine a new shape's text
-// editor, started by posted work, may start after the Esc typed to end it
-// was handled (input goes before posted work), and then takes the keys
-// typed next; now and then a click also makes no link.
-TEST_F(ByHand, DISABLED_GsLinkJoinsTwoClickedShapes) {
+// typed line only ends it: Esc ends it before "SAVE" is typed. The keys
+// come at once: each new shape's text editor, started by the work its
+// point posted, must be there for the Esc typed right after it.
+TEST_F(ByHand, GsLinkJoinsTwoClickedShapes) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
-  // Esc ends the text editor each new shape starts.
-  ASSERT_TRUE(Type("GSRECT;1,1;3,3;|GSRECT;7,1;9,3;|"));
+  // Esc ends the text editor each new shape starts; Enter and Esc go in
+  // one burst, as a quick hand types them, so the Esc waits in the queue
+  // while the Enter is handled.
+  for (const char* shape : {"GSRECT;1,1;3,3", "GSRECT;7,1;9,3"})
+    ASSERT_TRUE(Type(shape) && Do({"key", "--delay", "0", "Return", "Escape"}));
   const size_t shapes = Saved().size();
   ASSERT_EQ(shapes, 3u) << Said();
   ASSERT_TRUE(Keys("GSLINK;{2,2}{8,2}|"));
