@@ -447,6 +447,37 @@ TEST_F(ByHand, CtrlNOpensANewDrawing) {
   EXPECT_EQ(Said().find("Unknown command"), std::string::npos) << Said();
 }
 
+// Started without a drawing, the program shows its main window with a menu
+// bar: File opens its drop-down, and Ctrl+N, the key the menu shows for
+// New, opens a new drawing's window.
+TEST_F(ByHand, StartWithoutADrawingOffersTheFileMenu) {
+  ASSERT_TRUE(program.Start({std::string(VELMORA_BINARY_DIR) + "/bin/velmora"}, env, home + "/out.log"));
+  Window main = 0;
+  for (const auto until = Clock::now() + std::chrono::seconds(60); !main && Clock::now() < until;)
+    if (!(main = vtest::FindTopLevel(dpy, "Velmora")))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_NE(main, 0u) << "no main window" << Titles() << Said();
+  XWindowAttributes wa;
+  Window child = 0;
+  int x = 0, y = 0;
+  ASSERT_TRUE(XGetWindowAttributes(dpy, main, &wa));
+  ASSERT_TRUE(XTranslateCoordinates(dpy, main, DefaultRootWindow(dpy), 0, 0, &x, &y, &child));
+  origin = {double(x), double(y)};
+  size = {double(wa.width), double(wa.height)};
+  // "File", the bar's first entry.
+  std::set<Window> before = ShownWindows(dpy);
+  ASSERT_TRUE(Click({origin.x + 20, origin.y + 12}));
+  const Window menu = NewWindow(before);
+  ASSERT_NE(menu, 0u) << "no File menu" << Titles() << Said();
+  ASSERT_TRUE(Type("|"));
+  ASSERT_TRUE(Gone(menu));
+  FocusCanvas();
+  before = ShownWindows(dpy);
+  ASSERT_TRUE(Do({"key", "ctrl+n"}));
+  EXPECT_NE(NewWindow(before), 0u) << "Ctrl+N opened no drawing" << Titles() << Said();
+  EXPECT_TRUE(program.Running()) << Said();
+}
+
 // GSLINK joins two shapes clicked in turn: the connector is saved. The
 // command then waits for the next connector's first link point, where any
 // typed line only ends it: Esc ends it before "SAVE" is typed. The keys
