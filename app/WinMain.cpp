@@ -7,7 +7,8 @@ namespace {
 
 // With no document window after the start-up script (no document type, or
 // none named), an empty main window keeps the program within the user's
-// reach; closing it ends the program.
+// reach: its menu bar offers a new drawing, opening one and leaving, with
+// the keys the menu shows; closing it ends the program.
 void OpenMainWindowIfNone() {
   IMObject* wm = pgp[hWinMgr];
   if (!wm || wm->Msg(MSG_WMgrGetMainWindow, 0)) return;
@@ -15,6 +16,8 @@ void OpenMainWindowIfNone() {
   if (!win) return;
   win->Msg(MSG_WinSetTitle, MpPtr(u"Velmora"));
   win->Msg(MSG_WinSetQuitOnClose, 0);
+  MakeMenuBar(win, 1, MENU_BAR_NO_DOCUMENT);
+  win->Msg(MSG_WinOpen, 0);
 }
 
 }  // namespace

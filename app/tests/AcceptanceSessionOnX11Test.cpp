@@ -322,7 +322,9 @@ TEST_F(AcceptanceSessionOnX11, SheetsByKeywordAndByTheirDialogs) {
       {"NEXTSHEET", "NEXTSHEET;LINE;0,2;1,2;|", {{2, 0, {0, 2, 1, 2}, "Front"}}},
       {"PRIORSHEET", "NEXTSHEET;PRIORSHEET;LINE;0,3;1,3;|", {{2, 0, {0, 3, 1, 3}, "Front"}}},
       {"SWITCHSHEET", "SWITCHSHEET;Last;LINE;0,4;1,4;|", {{2, 0, {0, 4, 1, 4}, "Last"}}},
-      {"MOVESHEET", "LINE;0,5;1,5;|MOVESHEET;Detail;0.5,5;;", {{2, 0, {0, 5, 1, 5}, "Detail"}}},
+      // The typed pick ends at Enter, which then finishes the picking: a
+      // second Enter would start MOVESHEET again.
+      {"MOVESHEET", "LINE;0,5;1,5;|MOVESHEET;Detail;0.5,5;", {{2, 0, {0, 5, 1, 5}, "Detail"}}},
       {"DELSHEET", "SWITCHSHEET;Detail;NEWSHEET;Gone;DELSHEET;Gone;", {}},
   });
   EXPECT_EQ(sheets(), (Names{"COMMON", "Detail", "Front", "New", "Last"}));
@@ -447,17 +449,49 @@ TEST_F(ByHand, CtrlNOpensANewDrawing) {
   EXPECT_EQ(Said().find("Unknown command"), std::string::npos) << Said();
 }
 
+// Started without a drawing, the program shows its main window with a menu
+// bar: File opens its drop-down, and Ctrl+N, the key the menu shows for
+// New, opens a new drawing's window.
+TEST_F(ByHand, StartWithoutADrawingOffersTheFileMenu) {
+  ASSERT_TRUE(program.Start({std::string(VELMORA_BINARY_DIR) + "/bin/velmora"}, env, home + "/out.log"));
+  Window main = 0;
+  for (const auto until = Clock::now() + std::chrono::seconds(60); !main && Clock::now() < until;)
+    if (!(main = vtest::FindTopLevel(dpy, "Velmora")))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_NE(main, 0u) << "no main window" << Titles() << Said();
+  XWindowAttributes wa;
+  Window child = 0;
+  int x = 0, y = 0;
+  ASSERT_TRUE(XGetWindowAttributes(dpy, main, &wa));
+  ASSERT_TRUE(XTranslateCoordinates(dpy, main, DefaultRootWindow(dpy), 0, 0, &x, &y, &child));
+  origin = {double(x), double(y)};
+  size = {double(wa.width), double(wa.height)};
+  // "File", the bar's first entry.
+  std::set<Window> before = ShownWindows(dpy);
+  ASSERT_TRUE(Click({origin.x + 20, origin.y + 12}));
+  const Window menu = NewWindow(before);
+  ASSERT_NE(menu, 0u) << "no File menu" << Titles() << Said();
+  ASSERT_TRUE(Type("|"));
+  ASSERT_TRUE(Gone(menu));
+  FocusCanvas();
+  before = ShownWindows(dpy);
+  ASSERT_TRUE(Do({"key", "ctrl+n"}));
+  EXPECT_NE(NewWindow(before), 0u) << "Ctrl+N opened no drawing" << Titles() << Said();
+  EXPECT_TRUE(program.Running()) << Said();
+}
+
 // GSLINK joins two shapes clicked in turn: the connector is saved. The
 // command then waits for the next connector's first link point, where any
-// typed line only ends it: Esc ends it before "SAVE" is typed.
-// Disabled: in the sanitizer build on a loaded machine a new shape's text
-// editor, started by posted work, may start after the Esc typed to end it
-// was handled (input goes before posted work), and then takes the keys
-// typed next; now and then a click also makes no link.
-TEST_F(ByHand, DISABLED_GsLinkJoinsTwoClickedShapes) {
+// typed line only ends it: Esc ends it before "SAVE" is typed. The keys
+// come at once: each new shape's text editor, started by the work its
+// point posted, must be there for the Esc typed right after it.
+TEST_F(ByHand, GsLinkJoinsTwoClickedShapes) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
-  // Esc ends the text editor each new shape starts.
-  ASSERT_TRUE(Type("GSRECT;1,1;3,3;|GSRECT;7,1;9,3;|"));
+  // Esc ends the text editor each new shape starts; Enter and Esc go in
+  // one burst, as a quick hand types them, so the Esc waits in the queue
+  // while the Enter is handled.
+  for (const char* shape : {"GSRECT;1,1;3,3", "GSRECT;7,1;9,3"})
+    ASSERT_TRUE(Type(shape) && Do({"key", "--delay", "0", "Return", "Escape"}));
   const size_t shapes = Saved().size();
   ASSERT_EQ(shapes, 3u) << Said();
   ASSERT_TRUE(Keys("GSLINK;{2,2}{8,2}|"));

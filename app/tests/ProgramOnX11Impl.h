@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -66,6 +67,12 @@ class ProgramOnX11 : public ::testing::Test {
     home = MakeTempDir(homeStem_);
     ASSERT_FALSE(home.empty());
     env = SessionEnv(home, xvfb.Display());
+    // No automatic save: a drawing found on disk is the one SAVE wrote.
+    {
+      std::ofstream session(home + "/.config/velmora/session.ini", std::ios::binary);
+      session << "ASAVEMIN=0\nEND\n";
+      ASSERT_TRUE(session.flush()) << "cannot write the session settings in " << home;
+    }
     drawing = home + "/" + drawingName_;
   }
   void TearDown() override {

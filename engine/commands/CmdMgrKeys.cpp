@@ -128,9 +128,11 @@ bool CCmdMgr::ControlKey(uint16_t key) {
   for (const CtlKeyRow& r : kCtlKeys)
     if (r.key == key) row = &r;
   // Every accelerator a menu shows runs its command, also those of keys
-  // outside the map (Ctrl+N, Ctrl+E, the function keys).
-  if (IMObject* doc = pgp[hCsrDoc]) {
-    const int32_t bar = AsInt(doc->Msg(MSG_DocFileGetMenuBar, 0));
+  // outside the map (Ctrl+N, Ctrl+E, the function keys). Without a
+  // document, the keys are those of the bar the empty main window shows.
+  {
+    IMObject* doc = pgp[hCsrDoc];
+    const int32_t bar = doc ? AsInt(doc->Msg(MSG_DocFileGetMenuBar, 0)) : MENU_BAR_NO_DOCUMENT;
     if (bar != 0) {
       MSGS_MenuFindCmd f{bar, key};
       if (AsBool(SendSlot(hMenuMgr, MSG_MenuFindCmd, MpPtr(&f)))) return true;

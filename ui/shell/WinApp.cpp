@@ -192,10 +192,11 @@ int32_t RunWinApp() {
       continue;
     }
     if (ev.type == wplat::kEvQuit) break;
-    if (!shell::DispatchOne(ev)) continue;
-    // Input first: posted work waits until no event does.
-    wplat::Event next;
-    if (!host->PeekEvent(wplat::kEvNone, 0, &next)) shell::DrainMainQueue();
+    // The work an event posted runs before the next event is taken: keys
+    // and clicks typed ahead meet the state the earlier ones left (a text
+    // editor a click started, a dialog a key opened).
+    shell::DispatchOne(ev);
+    shell::DrainMainQueue();
   }
   shell::StopHandOff();
   shell::StopEndSignals();
@@ -205,11 +206,13 @@ int32_t RunWinApp() {
 
 namespace shell {
 
-// Every event already waiting, then the posted work: what a long task (a
-// print job) runs between its steps so the windows stay alive. A quit
-// request stays pending for the main loop.
+// Every event already waiting, each followed by the work it posted, as the
+// main loop serves them: what a long task (a print job) runs between its
+// steps so the windows stay alive. A quit request stays pending for the
+// main loop.
 void PumpPending() {
   wplat::IPlatform* host = Host();
+  DrainMainQueue();
   wplat::Event ev;
   while (host && host->WaitEvent(&ev, 0)) {
     if (ev.type == wplat::kEvQuit) {
@@ -217,17 +220,14 @@ void PumpPending() {
       break;
     }
     DispatchOne(ev);
+    DrainMainQueue();
   }
-  DrainMainQueue();
 }
 
 }  // namespace shell
 
 int32_t RunWinLib(const wplat::Event* pEvent) {
   if (!pEvent || !shell::DispatchOne(*pEvent)) return 0;
-  wplat::IPlatform* host = shell::Host();
-  wplat::Event next;
-  if (host && host->PeekEvent(wplat::kEvNone, 0, &next)) return 0;
   shell::DrainMainQueue();
   if (IMObject* tm = pgp[hTimeMgr]) tm->Msg(MSG_TimeTick, MpU32(TIME_TICK_WAKE));
   return 0;

@@ -20,6 +20,9 @@ static_assert(MSG_MenuLoad == 0x6901 && MSG_MenuGetItems == 0x6904 && MSG_MenuFi
 
 // Bars 1 to MENU_BAR_LAST exist.
 constexpr int32_t MENU_BAR_LAST = 63;
+// The bar of the main window shown while no document is open (minimal.mnu):
+// File > New, Open and Exit, and their keys.
+constexpr int32_t MENU_BAR_NO_DOCUMENT = 1;
 
 // MENUITEM flags.
 enum : uint16_t {

@@ -1,5 +1,5 @@
-// One round of the main loop: hot keys, the wake-up, the idle drain of the
-// main queue and the time manager's tick of a host-owned loop; the close list.
+// One round of the main loop: hot keys, the wake-up, the drain of the main
+// queue after each event and the time manager's tick of a host-owned loop; the close list.
 #include <thread>
 
 #include "ShellFixtureImpl.h"
@@ -25,7 +25,9 @@ class MainLoop : public ShellTest {
   }
 };
 
-TEST_F(MainLoop, HostRoundsDrainOnlyWhenIdle) {
+// Each round runs the work its event posted, even with more events waiting
+// (here the wake-up of the post itself): the next event meets that work done.
+TEST_F(MainLoop, HostRoundsDrainAfterEachEvent) {
   Put(hTimeMgr, &timeMgr);
   Pump();
   struct Case {
@@ -38,10 +40,11 @@ TEST_F(MainLoop, HostRoundsDrainOnlyWhenIdle) {
   for (const Case& c : cases) {
     target.got.clear();
     timeMgr.got.clear();
-    PostToTarget();
     wplat::Event e;
     while (plat->WaitEvent(&e, 0)) {
     }
+    PostToTarget();
+    ASSERT_TRUE(WakeWaits());
     wplat::Event ev;
     ev.type = c.type;
     ev.id = c.id;
