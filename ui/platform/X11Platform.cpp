@@ -366,6 +366,10 @@ bool X11Platform::IsVisible(WinId win) {
 bool X11Platform::SetRect(WinId win, const Rect& rect) {
   XWin* w = Find(win);
   if (!w || rect.Width() < 0 || rect.Height() < 0) return false;
+  // A window put where it is (a prompt that follows a pointer at rest) asks
+  // nothing of the server.
+  const Rect& at = w->desc.rect;
+  if (at.left == rect.left && at.top == rect.top && at.right == rect.right && at.bottom == rect.bottom) return true;
   XWindowChanges ch{};
   ch.x = rect.left;
   ch.y = rect.top;
