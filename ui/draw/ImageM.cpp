@@ -222,8 +222,8 @@ void CImageM::PresentDamage() {
   }
   if (!m_ownerDev.window) return;
   // The pixels may have been made again at another size since the damage was taken.
-  const RECT cut{std::max(m_damage.left, 0), std::max(m_damage.top, 0), std::min(m_damage.right, m_raster.right),
-                 std::min(m_damage.bottom, m_raster.bottom)};
+  const RECT cut{std::max(m_damage.left, 0), std::max(m_damage.top, 0),
+                 std::min(m_damage.right, m_raster.right), std::min(m_damage.bottom, m_raster.bottom)};
   ClearAlpha();
   if (cut.left > cut.right || cut.top > cut.bottom) return;
   // Every held cut lands at the owner's corner plus its own offset in the raster.
