@@ -8,14 +8,14 @@ namespace draw {
 
 namespace {
 
-struct PaintQueue {
+struct HeldPaintQueue {
   bool held = false;
   std::vector<CImageM*> images;
   std::vector<CImageM*> flushing;  // reused: no allocation per flush
 };
 
-PaintQueue& Queue() {
-  static PaintQueue q;
+HeldPaintQueue& HeldQueue() {
+  static HeldPaintQueue q;
   return q;
 }
 
@@ -23,21 +23,21 @@ PaintQueue& Queue() {
 
 void HoldPaints(bool on) {
   if (!on) FlushPaints();
-  Queue().held = on;
+  HeldQueue().held = on;
 }
 
-bool PaintsHeld() { return Queue().held; }
+bool PaintsHeld() { return HeldQueue().held; }
 
-void QueuePaint(CImageM* image) { Queue().images.push_back(image); }
+void QueuePaint(CImageM* image) { HeldQueue().images.push_back(image); }
 
 void DropPaint(CImageM* image) {
-  PaintQueue& q = Queue();
+  HeldPaintQueue& q = HeldQueue();
   q.images.erase(std::remove(q.images.begin(), q.images.end(), image), q.images.end());
   std::replace(q.flushing.begin(), q.flushing.end(), image, static_cast<CImageM*>(nullptr));
 }
 
 void FlushPaints() {
-  PaintQueue& q = Queue();
+  HeldPaintQueue& q = HeldQueue();
   if (q.images.empty() || !q.flushing.empty()) return;
   // A present may run code that asks for paints again: those wait for the next flush.
   q.flushing.swap(q.images);

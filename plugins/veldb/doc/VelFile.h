@@ -191,6 +191,7 @@ class CVelFile final : public CDbObject {
   void* OnToViews(MSGID idMsg, MPPTR mp);
   void* OnInvalidate(MPPTR mp);
   void RunHeldRedraw();
+  void CancelHeldRedraw();
   void* OnEnumViews(IMObject* receiver);
   void* OnRedrawEnt(const void* r);
   void* OnLoadViews(IStr* text);
@@ -246,7 +247,7 @@ class CVelFile final : public CDbObject {
   bool m_readOnly = false;
   bool m_asking = false;
   uint32_t m_failuresPosted = 0;  // each holds a reference to the document
-  bool m_redrawPosted = false;    // a posted redraw holds a reference to the document
+  bool m_redrawPosted = false;    // a redraw waits in the main queue
   bool m_redrawHeld = false;      // the views wait for that redraw
 };
 

@@ -149,7 +149,6 @@ void* CVelFile::OnInvalidate(MPPTR mp) {
   if (mp == MpPtr(&kHeldRedraw)) {
     m_redrawPosted = false;
     RunHeldRedraw();
-    Release();  // the reference the post held
     return IM_RTN_NOTHING;
   }
   if (m_redrawPosted) {
@@ -159,15 +158,21 @@ void* CVelFile::OnInvalidate(MPPTR mp) {
   IMObject* scripts = pgp[hScriptMgr];
   IMObject* q = pgp[hMsgQueue];
   if (scripts && q && AsBool(scripts->Msg(MSG_ScriptIsRunning, 0))) {
-    AddRef();
+    // The document takes the post back when it goes first (see CancelHeldRedraw).
     MSGS_MQPost post{this, MSG_DocFileInvalidate, 0, &kHeldRedraw};
     if (AsU32(q->Msg(MSG_MQPost, MpPtr(&post))) == MQPOST_OK) {
       m_redrawPosted = m_redrawHeld = true;
       return IM_RTN_NOTHING;
     }
-    Release();
   }
   return OnToViews(MSG_CtlDraw, 0);
+}
+
+void CVelFile::CancelHeldRedraw() {
+  if (!m_redrawPosted) return;
+  m_redrawPosted = m_redrawHeld = false;
+  MSGS_MQCancel c{this, MSG_DocFileInvalidate};
+  if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQCancel, MpPtr(&c));
 }
 
 void CVelFile::RunHeldRedraw() {
