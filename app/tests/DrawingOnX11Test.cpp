@@ -4,6 +4,8 @@
 // typed points draw a circle, "SAVE" writes a drawing that the outside
 // python3 reader reads back, and the drawing opened again shows both; a
 // line chosen from the menu bar takes typed points.
+#include <fstream>
+
 #include "ProgramOnX11Impl.h"
 
 namespace drawing_on_x11_test {
@@ -110,6 +112,40 @@ TEST_F(DrawingOnX11, LineAndCircleAreDrawnSavedAndShownAgain) {
   ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
   EXPECT_TRUE(DarkAt(moved(line), &why)) << why << "\n" << Said();
   EXPECT_TRUE(DarkAt(moved(circle), &why)) << why;
+}
+
+// A script's steps reach the screen when it ends: of two lines a script
+// draws, the one its "UNDO" takes back is gone, the other shows.
+TEST_F(DrawingOnX11, AScriptsLinesAndItsUndoShowWhenItEnds) {
+  Start();
+  std::string why;
+  ScreenGrid grid;
+  ASSERT_TRUE(FindGrid(&grid, &why)) << why << "\n" << Said();
+  // A clicked line and its saved ends give the screen's scale.
+  const Pt a = OnSnap(grid, {origin.x + 0.3 * size.x, origin.y + 0.35 * size.y});
+  const Pt b = OnSnap(grid, {origin.x + 0.65 * size.x, origin.y + 0.6 * size.y});
+  ASSERT_TRUE(DrawLine(a, b)) << Said();
+  const std::string out = SavedHolding("line");
+  std::istringstream in(out);
+  std::string kind;
+  Pt p1{}, p2{};
+  ASSERT_TRUE(in >> kind >> p1.x >> p1.y >> p2.x >> p2.y && kind == "line") << out << "\n" << Said();
+  const double scale = std::hypot(b.x - a.x, b.y - a.y) / std::hypot(p2.x - p1.x, p2.y - p1.y);
+  auto toWorld = [&](Pt s) { return Pt{p1.x + (s.x - a.x) / scale, p1.y - (s.y - a.y) / scale}; };
+  // Left of the clicked line, one below its start and one above.
+  const Pt kept[2] = {{a.x - 200, a.y + 60}, {a.x - 20, a.y + 60}};
+  const Pt undone[2] = {{a.x - 200, a.y - 60}, {a.x - 20, a.y - 60}};
+  const std::string scr = home + "/two.scr";
+  std::ofstream(scr) << "LINE;" << W(toWorld(kept[0])) << ";" << W(toWorld(kept[1])) << ";;\n"
+                     << "LINE;" << W(toWorld(undone[0])) << ";" << W(toWorld(undone[1])) << ";;\nUNDO;\n";
+  ASSERT_TRUE(Type("SCRIPT;" + scr + ";"));
+  ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
+  std::vector<std::pair<Pt, bool>> want;
+  for (double t : {0.1, 0.5, 0.9}) {
+    want.push_back({{kept[0].x + t * (kept[1].x - kept[0].x), kept[0].y}, true});
+    want.push_back({{undone[0].x + t * (undone[1].x - undone[0].x), undone[0].y}, false});
+  }
+  EXPECT_TRUE(Shows(want, &why)) << why << "\n" << Said();
 }
 
 // A new drawing shows its grid (square cells, every fifth line darker) and

@@ -85,6 +85,13 @@ class CClipRgn final : public IMObject {
     }
     return *x1 <= *x2;
   }
+  // True when every entry is a plain including rectangle: CutRun's run then
+  // passes Test in every pixel.
+  bool RectsOnly() const {
+    for (uint32_t i = 0; i < m_count; ++i)
+      if (m_entries[i].exclude || m_entries[i].stencil) return false;
+    return true;
+  }
   void Reset(int32_t width, int32_t height);
   const RECT& Bounds() const { return m_entries[0].rect; }
   uint32_t Level() const { return m_level; }

@@ -27,8 +27,13 @@ void CDrawI::Span(int32_t row, int32_t x1, int32_t x2, uint32_t src) {
     // past the raster costs what its visible part costs.
     int64_t a = x1, b = x2;
     if (!m_clip->CutRun(row, &a, &b)) return;
-    for (int64_t x = a; x <= b; ++x) Plot(static_cast<int32_t>(x), row, src);
-    return;
+    if (m_dotPeriod || !m_clip->RectsOnly()) {
+      for (int64_t x = a; x <= b; ++x) Plot(static_cast<int32_t>(x), row, src);
+      return;
+    }
+    // Clipped by rectangles only: the cut run is all inside, as a whole row.
+    x1 = static_cast<int32_t>(a);
+    x2 = static_cast<int32_t>(b);
   }
   if (!m_raster.pixels || row < 0 || row >= m_raster.height) return;
   x1 = std::max(x1, 0);

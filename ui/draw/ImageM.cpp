@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "draw/ImageMImpl.h"
+#include "draw/PaintQueueImpl.h"
 #include "tarnw/Draw.h"
 #include "tarnw/Present.h"
 
@@ -19,7 +21,10 @@ bool RectSize(const RECT& r, uint32_t* w, uint32_t* h) {
 
 }  // namespace
 
-CImageM::~CImageM() { FreePixels(); }
+CImageM::~CImageM() {
+  if (m_queued) draw::DropPaint(this);
+  FreePixels();
+}
 
 CImageM* CImageM::Create(const DEVICE* dev) {
   auto* img = new (std::nothrow) CImageM;
@@ -149,31 +154,81 @@ void* CImageM::OnPaintRect(const RECT* r, bool ignoreLock) {
   if (m_ownerDev.owner) m_ownerDev.owner->Msg(MSG_WinPrePaint, 0);
   IPresent* present = GetPresent();
   if (!present || !m_raster.pixels) return nullptr;
+  // A fixed image lands its cut at the owner's corner, whatever the cut: only
+  // its whole paint maps the raster to the screen by one offset, which a
+  // held paint needs.
+  if (draw::PaintsHeld() && (!m_fixed || !r)) {
+    RECT cut{0, 0, m_raster.right, m_raster.bottom};
+    int32_t dx = 0, dy = 0;
+    if (!m_layered && (!m_ownerDev.window || !MapToScreen(r ? *r : m_dev.rect, &cut, &dx, &dy)))
+      return nullptr;
+    if (!m_queued) {
+      m_damage = cut;
+      m_queued = 1;
+      draw::QueuePaint(this);
+    } else {
+      m_damage = {std::min(m_damage.left, cut.left), std::min(m_damage.top, cut.top),
+                  std::max(m_damage.right, cut.right), std::max(m_damage.bottom, cut.bottom)};
+    }
+    return nullptr;
+  }
   uintptr_t window = m_ownerDev.window;
   if (m_layered) {
     present->PresentLayered(window, &m_raster, m_dimmed ? 180 : 255);
     return nullptr;
   }
   if (!window) return nullptr;
-  RECT own = m_dev.rect;
-  RECT src = r ? *r : own;
+  RECT cut{};
+  int32_t dx = 0, dy = 0;
+  const bool any = MapToScreen(r ? *r : m_dev.rect, &cut, &dx, &dy);
+  ClearAlpha();
+  if (any) present->PresentRect(window, &m_raster, &cut, dx, dy);
+  return nullptr;
+}
+
+bool CImageM::MapToScreen(const RECT& src, RECT* cut, int32_t* dx, int32_t* dy) const {
+  const RECT& own = m_dev.rect;
   // Images that follow their record keep owner coordinates; the pixels start at own's corner.
   int32_t ox = m_fixed ? 0 : own.left, oy = m_fixed ? 0 : own.top;
   int64_t sx1 = int64_t{src.left} - ox, sy1 = int64_t{src.top} - oy;
   int64_t sx2 = int64_t{src.right} - ox, sy2 = int64_t{src.bottom} - oy;
-  int64_t dx = int64_t{m_ownerDev.rect.left} + (m_fixed ? 0 : sx1);
-  int64_t dy = int64_t{m_ownerDev.rect.top} + (m_fixed ? 0 : sy1);
-  if (sx1 < 0) dx -= sx1, sx1 = 0;
-  if (sy1 < 0) dy -= sy1, sy1 = 0;
+  int64_t x = int64_t{m_ownerDev.rect.left} + (m_fixed ? 0 : sx1);
+  int64_t y = int64_t{m_ownerDev.rect.top} + (m_fixed ? 0 : sy1);
+  if (sx1 < 0) x -= sx1, sx1 = 0;
+  if (sy1 < 0) y -= sy1, sy1 = 0;
   if (sx2 > m_raster.right) sx2 = m_raster.right;
   if (sy2 > m_raster.bottom) sy2 = m_raster.bottom;
+  if (sx1 > sx2 || sy1 > sy2) return false;
+  *cut = {static_cast<int32_t>(sx1), static_cast<int32_t>(sy1), static_cast<int32_t>(sx2),
+          static_cast<int32_t>(sy2)};
+  *dx = static_cast<int32_t>(x);
+  *dy = static_cast<int32_t>(y);
+  return true;
+}
+
+void CImageM::ClearAlpha() {
   // The screen's copy ignores alpha; the buffer's alpha bytes are cleared as the system's copy leaves them.
   for (uint32_t* p = m_raster.pixels; p < m_raster.end; ++p) *p &= 0x00FFFFFF;
-  if (sx1 > sx2 || sy1 > sy2) return nullptr;
-  RECT cut{static_cast<int32_t>(sx1), static_cast<int32_t>(sy1), static_cast<int32_t>(sx2),
-           static_cast<int32_t>(sy2)};
-  present->PresentRect(window, &m_raster, &cut, static_cast<int32_t>(dx), static_cast<int32_t>(dy));
-  return nullptr;
+}
+
+void CImageM::PresentDamage() {
+  if (!m_queued) return;
+  m_queued = 0;
+  IPresent* present = GetPresent();
+  if (!present || !m_raster.pixels) return;
+  if (m_layered) {
+    present->PresentLayered(m_ownerDev.window, &m_raster, m_dimmed ? 180 : 255);
+    return;
+  }
+  if (!m_ownerDev.window) return;
+  // The pixels may have been made again at another size since the damage was taken.
+  const RECT cut{std::max(m_damage.left, 0), std::max(m_damage.top, 0),
+                 std::min(m_damage.right, m_raster.right), std::min(m_damage.bottom, m_raster.bottom)};
+  ClearAlpha();
+  if (cut.left > cut.right || cut.top > cut.bottom) return;
+  // Every held cut lands at the owner's corner plus its own offset in the raster.
+  present->PresentRect(m_ownerDev.window, &m_raster, &cut, m_ownerDev.rect.left + cut.left,
+                       m_ownerDev.rect.top + cut.top);
 }
 
 void* CImageM::OnSetDraw(IDraw* d) {
@@ -252,6 +307,8 @@ IBkImage* MakeMemDrawImage(uint32_t width, uint32_t height, uintptr_t* dcOut) {
 }
 
 IBkImage* MakeScreenCapture() {
+  // The capture shows our own windows as they are drawn now.
+  draw::FlushPaints();
   IPresent* present = GetPresent();
   int32_t w = 0, h = 0;
   if (!present || !present->ScreenSize(&w, &h) || w <= 0 || h <= 0) return nullptr;

@@ -17,6 +17,8 @@ class CImageM final : public IBkImage {
   static CImageM* CreateFixed(uint32_t width, uint32_t height, const DEVICE* dev, const RECT* rc);
 
   IMGRASTER& Raster() { return m_raster; }
+  // Copies the damage gathered while paints were held to the screen.
+  void PresentDamage();
   bool AlphaSignificant() const { return m_raster.flag != 0; }
 
  private:
@@ -30,6 +32,10 @@ class CImageM final : public IBkImage {
   void* OnSetLayered(bool on);
 
   void FreePixels();
+  // The cut of the raster that src covers and where it lands on the screen;
+  // false when nothing of it is on the raster.
+  bool MapToScreen(const RECT& src, RECT* cut, int32_t* dx, int32_t* dy) const;
+  void ClearAlpha();
 
   DEVICE m_ownerDev{};
   DEVICE m_dev{};
@@ -40,4 +46,6 @@ class CImageM final : public IBkImage {
   uint8_t m_fixed = 0;
   uint8_t m_layered = 0;
   uint8_t m_dimmed = 0;
+  uint8_t m_queued = 0;  // in the paint queue, m_damage set
+  RECT m_damage{};       // raster coordinates
 };

@@ -414,6 +414,9 @@ void X11Platform::OnKey(XKeyEvent& ke, bool press) {
   KeySym looked = NoSymbol;
   int len = 0;
   Status status = XLookupNone;
+  if (press && !w->ic && m_im)
+    w->ic = XCreateIC(m_im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, w->xid,
+                      XNFocusWindow, w->xid, nullptr);
   if (press && w->ic) {
     len = Xutf8LookupString(w->ic, &ke, buf, sizeof buf, &looked, &status);
     if (status == XBufferOverflow || status == XLookupNone) len = 0;

@@ -243,7 +243,10 @@ WinId X11Platform::CreateWin(const WinDesc& desc) {
   if (w.desc.owner) XSetTransientForHint(m_dpy, w.xid, m_wins.at(w.desc.owner).xid);
   SetWindowType(w);
   if (w.flags & kWinFlagTopmost) SetStateAbove(w, true);
-  if (m_im) {
+  // A window that never takes the activation gets its input context with
+  // its first key (see OnKey): popups and prompts come and go by the
+  // hundred, and each context costs a round trip to the server.
+  if (m_im && !(w.flags & kWinFlagNoActivate)) {
     w.ic = XCreateIC(m_im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, w.xid,
                      XNFocusWindow, w.xid, nullptr);
   }
@@ -366,6 +369,11 @@ bool X11Platform::IsVisible(WinId win) {
 bool X11Platform::SetRect(WinId win, const Rect& rect) {
   XWin* w = Find(win);
   if (!w || rect.Width() < 0 || rect.Height() < 0) return false;
+  // A window put where it is (a prompt that follows a pointer at rest) asks
+  // nothing of the server.
+  const Rect& at = w->desc.rect;
+  if (at.left == rect.left && at.top == rect.top && at.right == rect.right && at.bottom == rect.bottom)
+    return true;
   XWindowChanges ch{};
   ch.x = rect.left;
   ch.y = rect.top;

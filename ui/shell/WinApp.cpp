@@ -7,6 +7,7 @@
 #include <string>
 
 #include "draw/EventPumpImpl.h"
+#include "draw/PaintQueueImpl.h"
 #include "platform/TransferImpl.h"
 #include "shell/ChildrenImpl.h"
 #include "shell/EndSignalsImpl.h"
@@ -170,9 +171,13 @@ int32_t RunWinApp() {
   bool displayLost = false;
   int32_t endedBy = 0;  // the signal that ended the program
   shell::WatchEndSignals();
+  // Paints asked for while an event or a script is handled reach the screen
+  // once, when nothing is left to handle.
+  draw::HoldPaints(true);
   for (;;) {
     if (SysTakeQuit(&code)) break;
     wplat::Event ev;
+    if (!host->PeekEvent(wplat::kEvNone, 0, &ev)) draw::FlushPaints();
     if (!host->WaitEvent(&ev, -1)) continue;
     if (ev.type == wplat::kEvReadable && ev.id == shell::kEndSignalWatch) {
       // Out of the handler, in the loop: the same path as a lost display.
@@ -198,6 +203,7 @@ int32_t RunWinApp() {
     shell::DispatchOne(ev);
     shell::DrainMainQueue();
   }
+  draw::HoldPaints(false);
   shell::StopHandOff();
   shell::StopEndSignals();
   if (endedBy) return 128 + endedBy;
@@ -222,6 +228,7 @@ void PumpPending() {
     DispatchOne(ev);
     DrainMainQueue();
   }
+  draw::FlushPaints();
 }
 
 }  // namespace shell
@@ -230,6 +237,7 @@ int32_t RunWinLib(const wplat::Event* pEvent) {
   if (!pEvent || !shell::DispatchOne(*pEvent)) return 0;
   shell::DrainMainQueue();
   if (IMObject* tm = pgp[hTimeMgr]) tm->Msg(MSG_TimeTick, MpU32(TIME_TICK_WAKE));
+  draw::FlushPaints();
   return 0;
 }
 

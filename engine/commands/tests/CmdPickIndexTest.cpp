@@ -169,6 +169,7 @@ void Move(IMObject* e, double dx, double dy) {
 
 TEST_F(CmdPickIndexTest, AnswersAsTheWalkAfterEveryChange) {
   SegEnt* made = nullptr;
+  SheetEnt* last = nullptr;
   const struct {
     const char* step;
     std::function<void()> change;
@@ -182,6 +183,12 @@ TEST_F(CmdPickIndexTest, AnswersAsTheWalkAfterEveryChange) {
       {"erased", [&] { static_cast<IDbObject*>(ents[51])->DbErase(true); }, false},
       {"erasure undone", [&] { static_cast<IDbObject*>(ents[51])->DbSetErased(false); }, false},
       {"hidden", [&] { static_cast<IDbObject*>(ents[7])->DbSetVisible(false); }, false},
+      // What a command does for each entity it adds: a temporary of its own
+      // made and destroyed, and the entity appended where the walk ends.
+      {"a temporary made and destroyed", [&] { (new SegEnt(nullptr, 0, 0, 10, 10))->Release(); }, false},
+      {"created at the end of the drawing", [&] { new SegEnt(list, 3, 150, 190, 152); }, false},
+      {"a sheet made at the end", [&] { last = new SheetEnt(list); }, true},
+      {"created in that sheet", [&] { new SegEnt(last, 5, 60, 190, 62); }, false},
       {"top-level one moved to the front",
        [&] { static_cast<IDbObject*>(ents.back())->Msg(MSG_DbMoveToFirst, 0); }, true},
       {"sheet shown", [&] { hidden->shown = true; }, true},

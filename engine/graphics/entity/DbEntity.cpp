@@ -101,7 +101,9 @@ CDbEntity::CDbEntity(IDocFile* pDoc, IEntity* pParent) : CDbObject(pParent, 0), 
   self->DbSetVisible(true);
 }
 
-CDbEntity::~CDbEntity() { NoteChange(nullptr); }
+// A destroyed entity was taken out of its list first (which that noted), or
+// was never in one: an index that holds it rebuilds, the others go on.
+CDbEntity::~CDbEntity() { NoteChange(this, entimpl::EntChangeKind::kGone); }
 
 void* CDbEntity::Msg(MSGDISPATCH) {
   NoteShapeChange(this, idMsg, mp);

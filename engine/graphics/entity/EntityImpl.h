@@ -283,9 +283,11 @@ void ShiftCopyOnCanvas(IMObject* copy);
 void ZoomCanvasTo(IMObject* entity);
 
 // What happened to an entity, as the pick indexes follow it: its shape
-// changed, it was made (and linked where its constructor put it), or it was
-// erased or brought back.
-enum class EntChangeKind : uint8_t { kShape, kMade, kErased };
+// changed, it was made (and linked where its constructor put it), it was
+// erased or brought back, or it was destroyed. A destroyed entity's note
+// keeps only its address, to compare, never to use: a later entity may be
+// made at the same address.
+enum class EntChangeKind : uint8_t { kShape, kMade, kErased, kGone };
 struct EntChangeNote {
   IDbObject* obj;
   EntChangeKind kind;
@@ -293,7 +295,7 @@ struct EntChangeNote {
 
 // The changes to entities since the entity change count was `since`, oldest
 // first (repeats kept); false when a list changed otherwise since (an
-// entity moved, removed or destroyed), or when the log of changes no longer
+// entity moved or removed), or when the log of changes no longer
 // reaches back that far.
 bool EntChangesSince(uint64_t since, std::vector<EntChangeNote>* out);
 

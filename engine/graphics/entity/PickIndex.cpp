@@ -139,6 +139,7 @@ struct PickGrid {
   std::vector<std::pair<IDbObject*, uint32_t>> appended;
   std::vector<entimpl::EntChangeNote> changed;
   std::vector<IDbObject*> made, tail;
+  std::vector<std::pair<IDbObject*, size_t>> gone;  // destroyed entities, by their place in changed
   // In enumerator order: every sheet under the list and whether it showed.
   std::vector<std::pair<IDbObject*, bool>> sheets;
 
@@ -152,6 +153,14 @@ struct PickGrid {
     for (const auto& s : sheets)
       if (s.first->DbAskSheetVis() != s.second) return false;
     return true;
+  }
+  // Whether an entry holds the object, by its address alone.
+  bool Holds(IDbObject* o) const {
+    const auto it = std::lower_bound(byObj.begin(), byObj.end(), std::make_pair(o, uint32_t{0}));
+    if (it != byObj.end() && it->first == o) return true;
+    for (const auto& a : appended)
+      if (a.first == o) return true;
+    return false;
   }
   bool IsSheet(IDbObject* o) const {
     for (const auto& s : sheets)
@@ -167,6 +176,8 @@ struct PickGrid {
   // The objects made since the last pick that end the list, in list order:
   // they can be appended as its last entries.
   void FindMadeTail(IDbObject* list, PickWalk walk);
+  // Whether every parent of o below the list is a sheet the index knows, shown.
+  bool InShownSheets(IDbObject* list, IDbObject* o) const;
   void SetAside(uint32_t i) {
     const auto w = std::lower_bound(wide.begin(), wide.end(), i);
     if (w == wide.end() || *w != i) wide.insert(w, i);
@@ -249,14 +260,35 @@ int64_t PickGrid::FindEntry(IDbObject* list, IDbObject* o, bool* inList, IDbObje
 
 void PickGrid::FindMadeTail(IDbObject* list, PickWalk walk) {
   tail.clear();
-  // In enumerator order a sheet's objects come after the sheet: only a list
-  // without sheets ends with its own last children.
-  if (made.empty() || (walk == PickWalk::kEnum && !sheets.empty())) return;
-  for (IDbObject* p = list->DbLastMainSL(); p && p != list; p = p->DbPriorMain()) {
-    if (std::find(made.begin(), made.end(), p) == made.end()) break;
-    tail.push_back(p);
+  if (made.empty()) return;
+  if (walk == PickWalk::kEnum && !sheets.empty()) {
+    // The enumerator follows the chain, each shown sheet's objects right
+    // after it: made objects that end the chain, each inside shown sheets
+    // only, end its walk too. What it passes over (end marks, erased
+    // objects) is passed over here.
+    IDbObject* end = list->DbSLEnd();
+    for (IDbObject* p = end ? end->DbPrior() : nullptr; p && p != list && p != end; p = p->DbPrior()) {
+      const bool isMade = std::find(made.begin(), made.end(), p) != made.end();
+      if (!isMade && !p->DbAskIsSheet() && (p->DbIsErased() || AsU32(p->Msg(MSG_DbOType, 0)) < DBOT_LISTED))
+        continue;
+      if (!isMade || p->DbAskIsSheet() || !InShownSheets(list, p)) break;
+      tail.push_back(p);
+    }
+  } else {
+    for (IDbObject* p = list->DbLastMainSL(); p && p != list; p = p->DbPriorMain()) {
+      if (std::find(made.begin(), made.end(), p) == made.end()) break;
+      tail.push_back(p);
+    }
   }
   std::reverse(tail.begin(), tail.end());
+}
+
+bool PickGrid::InShownSheets(IDbObject* list, IDbObject* o) const {
+  int depth = 0;
+  for (IDbObject* q = o->DbParent(); q != list; q = q->DbParent()) {
+    if (!q || ++depth > 64 || !IsSheet(q) || !q->DbAskSheetVis()) return false;
+  }
+  return true;
 }
 
 // Objects whose shape changed, or that were erased or brought back, are
@@ -272,15 +304,32 @@ bool PickGrid::Update(IDbObject* list, PickWalk walk, CGPick* pick, const MSGS_E
     for (uint32_t i = 0; i < entries.size(); ++i) byObj.emplace_back(entries[i].obj, i);
     std::sort(byObj.begin(), byObj.end());
   }
+  // Notes of an entity destroyed later in the log name a dead object: they
+  // are passed over, and its destruction matters only where it was held.
+  gone.clear();
+  for (size_t i = 0; i < changed.size(); ++i) {
+    if (changed[i].kind != entimpl::EntChangeKind::kGone) continue;
+    IDbObject* o = changed[i].obj;
+    if (o == list || IsSheet(o) || Holds(o)) return false;
+    gone.emplace_back(o, i);
+  }
+  auto diesLater = [this](IDbObject* o, size_t i) {
+    for (const auto& g : gone)
+      if (g.first == o && g.second > i) return true;
+    return false;
+  };
   made.clear();
-  for (const entimpl::EntChangeNote& c : changed) {
-    if (c.kind == entimpl::EntChangeKind::kMade) made.push_back(c.obj);
+  for (size_t i = 0; i < changed.size(); ++i) {
+    if (changed[i].kind == entimpl::EntChangeKind::kMade && !diesLater(changed[i].obj, i))
+      made.push_back(changed[i].obj);
   }
   FindMadeTail(list, walk);
   MRef<CGPick> rec(Recorder(pick));
   if (!rec) return false;
   MSGS_EntHitTest h{r->pt, rec.get(), r->reserved};
-  for (const entimpl::EntChangeNote& c : changed) {
+  for (size_t i = 0; i < changed.size(); ++i) {
+    const entimpl::EntChangeNote& c = changed[i];
+    if (c.kind == entimpl::EntChangeKind::kGone || diesLater(c.obj, i)) continue;
     IDbObject* o = c.obj;
     // The list's and a sheet's own shape pick nothing; a sheet made, erased
     // or brought back changes what an enumerator answers.

@@ -61,6 +61,7 @@ CVelFile::CVelFile() : CDbObject(pgp[hDocumentList], kDocKind) {
 }
 
 CVelFile::~CVelFile() {
+  CancelHeldRedraw();
   IMObject* self = this;
   // The stores go first; what asks for them from now on hears nothing.
   for (IMObject* store : {static_cast<IMObject*>(std::exchange(m_objCache, nullptr)),

@@ -189,6 +189,9 @@ class CVelFile final : public CDbObject {
   void* OnOpenView(const MSGS_DocFileOpenView* r);
   void* OnViewClosed();
   void* OnToViews(MSGID idMsg, MPPTR mp);
+  void* OnInvalidate(MPPTR mp);
+  void RunHeldRedraw();
+  void CancelHeldRedraw();
   void* OnEnumViews(IMObject* receiver);
   void* OnRedrawEnt(const void* r);
   void* OnLoadViews(IStr* text);
@@ -244,6 +247,8 @@ class CVelFile final : public CDbObject {
   bool m_readOnly = false;
   bool m_asking = false;
   uint32_t m_failuresPosted = 0;  // each holds a reference to the document
+  bool m_redrawPosted = false;    // a redraw waits in the main queue
+  bool m_redrawHeld = false;      // the views wait for that redraw
 };
 
 // A sheet of the document under parent (which it joins), with its name and

@@ -22,10 +22,14 @@ void* CVelFile::MsgViews(MSGID idMsg, MPPTR mp, bool* handled) {
     case MSG_DocFileViewCount:
       return RtnInt(m_openViews);
     case MSG_DocFileInvalidate:
+      return OnInvalidate(mp);
     case MSG_DlgObjChanged:
       return OnToViews(MSG_CtlDraw, 0);
-    case MSG_DocFileRedraw:
     case MSG_DocFileDrawCsr:
+      // A cursor saves the pixels under it: they must be the drawing's own.
+      RunHeldRedraw();
+      return OnToViews(idMsg, mp);
+    case MSG_DocFileRedraw:
       return OnToViews(idMsg, mp);
     case MSG_DocFileEraseCsr:
       if (IMObject* tools = pgp[hToolsMgr]) tools->Msg(idMsg, mp);
@@ -130,6 +134,50 @@ void* CVelFile::OnViewClosed() {
     if (IMObject* dm = pgp[hDocMgr]) dm->Msg(MSG_DMgrDocClosed, MpPtr(self));
   }
   return IM_RTN_NOTHING;
+}
+
+namespace {
+// The argument of the redraw the document posts to itself.
+constexpr char kHeldRedraw = 0;
+}  // namespace
+
+// Each step of a script that changes the drawing (an undo, an erase) asks
+// for the whole drawing again. While a script runs, those requests become
+// one redraw, posted to the main queue: it comes when the script has ended
+// or waits for the user.
+void* CVelFile::OnInvalidate(MPPTR mp) {
+  if (mp == MpPtr(&kHeldRedraw)) {
+    m_redrawPosted = false;
+    RunHeldRedraw();
+    return IM_RTN_NOTHING;
+  }
+  if (m_redrawPosted) {
+    m_redrawHeld = true;
+    return IM_RTN_NOTHING;
+  }
+  IMObject* scripts = pgp[hScriptMgr];
+  IMObject* q = pgp[hMsgQueue];
+  if (scripts && q && AsBool(scripts->Msg(MSG_ScriptIsRunning, 0))) {
+    // The document takes the post back when it goes first (see CancelHeldRedraw).
+    MSGS_MQPost post{this, MSG_DocFileInvalidate, 0, &kHeldRedraw};
+    if (AsU32(q->Msg(MSG_MQPost, MpPtr(&post))) == MQPOST_OK) {
+      m_redrawPosted = m_redrawHeld = true;
+      return IM_RTN_NOTHING;
+    }
+  }
+  return OnToViews(MSG_CtlDraw, 0);
+}
+
+void CVelFile::CancelHeldRedraw() {
+  if (!m_redrawPosted) return;
+  m_redrawPosted = m_redrawHeld = false;
+  MSGS_MQCancel c{this, MSG_DocFileInvalidate};
+  if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQCancel, MpPtr(&c));
+}
+
+void CVelFile::RunHeldRedraw() {
+  if (!std::exchange(m_redrawHeld, false)) return;
+  OnToViews(MSG_CtlDraw, 0);
 }
 
 void* CVelFile::OnToViews(MSGID idMsg, MPPTR mp) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "PythonPeer.h"
+#include "draw/PaintQueueImpl.h"
 #include "tarnw.h"
 
 namespace image_m_test {
@@ -107,6 +108,51 @@ TEST(ImageM, PaintCopiesToTheWindowAndClearsAlpha) {
   img->Msg(MSG_WinSetDimmed, 1);
   img->ImgPaint();
   EXPECT_EQ(g.mem.Window(77)->alpha, 255);
+}
+
+// While the loop holds paints, each image's requests gather into one
+// rectangle that reaches the window once, at the flush; an image that goes
+// before the flush leaves the queue.
+TEST(ImageM, HeldPaintsReachTheWindowOnceAsTheirUnion) {
+  PresentGuard g;
+  DEVICE dev{};
+  dev.window = 78;
+  dev.rect = {0, 0, 39, 29};
+  MRef<IBkImage> img(MakeBkImage(&dev));
+  ASSERT_TRUE(img);
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 0; x < 40; ++x) Put(img.get(), x, y, 0xFF000000u | uint32_t(y * 40 + x + 1));
+  draw::HoldPaints(true);
+  const RECT asked[] = {{2, 3, 4, 5}, {10, 1, 12, 2}, {6, 8, 7, 9}};
+  for (const RECT& r : asked) img->ImgPaintRect(&r);
+  {
+    // Another image asks and goes before the flush.
+    DEVICE other = dev;
+    other.window = 79;
+    MRef<IBkImage> gone(MakeBkImage(&other));
+    gone->ImgPaint();
+  }
+  EXPECT_EQ(g.mem.Window(78), nullptr) << "held until the loop is idle";
+  draw::FlushPaints();
+  draw::FlushPaints();  // nothing waits any more
+  const CMemPresent::Surface* s = g.mem.Window(78);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->presents, 1);
+  EXPECT_EQ(g.mem.Window(79), nullptr);
+  // The union of the asked rectangles, 2..12 x 1..9, shows the buffer; the
+  // rest of the window was never presented.
+  for (int32_t y = 0; y < s->height; ++y)
+    for (int32_t x = 0; x < s->width; ++x) {
+      const bool in = x >= 2 && x <= 12 && y >= 1 && y <= 9;
+      ASSERT_EQ(s->pixels[size_t(y) * s->width + x], in ? uint32_t(y * 40 + x + 1) : 0u) << x << "," << y;
+    }
+  // Releasing the hold presents what waits; paints then go out at once.
+  img->ImgPaint();
+  draw::HoldPaints(false);
+  EXPECT_EQ(g.mem.Window(78)->presents, 2);
+  EXPECT_EQ(g.mem.Window(78)->pixels[size_t(20) * g.mem.Window(78)->width + 30], uint32_t(20 * 40 + 30 + 1));
+  img->ImgPaintRect(&asked[0]);
+  EXPECT_EQ(g.mem.Window(78)->presents, 3);
 }
 
 TEST(ImageM, ScreenCaptureIsOpaqueAndUpright) {
