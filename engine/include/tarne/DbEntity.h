@@ -245,6 +245,13 @@ TARNE_API bool SetTransformStaysFinite(IMObject* set, const TMATD* m);
 // Shows the refusal of a transform whose result would not be finite.
 TARNE_API void AlertNotFinite();
 
+// A drawing file counts an entity's nodes in 16 signed bits: a command that
+// would build a longer node list refuses with this text.
+inline constexpr uint32_t kEntMaxNodes = 32767;
+inline constexpr char16_t kEntTooManyNodesText[] =
+    u"An entity of a drawing holds at most 32,767 nodes: the point was not added. End this one and go on "
+    u"with a new one.";
+
 // ---------------------------------------------------------------------------
 // The entity base
 
