@@ -434,13 +434,18 @@ class CCmdDynBase : public CCmd {
   // The second point, before the command ends.
   virtual void Finish(const GPOINT3D& p) { (void)p; }
 
-  void TransformCopies(const TMATD& m) {
+  // A cursor position that would carry a copy past the range of a double is
+  // passed over: the copies keep what they show. False then.
+  bool TransformCopies(const TMATD& m) {
+    for (IMObject* c : m_copies)
+      if (!EntTransformStaysFinite(c, &m)) return false;
     for (IMObject* c : m_copies) {
       TMATD tm = m;
       c->Msg(MSG_EntTransform, MpPtr(&tm));
       RedrawEnt(m_doc, c, false);
     }
     SendTo(m_doc, MSG_DocFileRedraw);
+    return true;
   }
 
   const DynKind& m_kind;
@@ -497,8 +502,7 @@ class CCmdDynRot final : public CCmdDynBase {
  private:
   void Follow(const GPOINT3D& p) override {
     const double x = Angle(m_base.x, m_base.y, p.x, p.y);
-    TransformCopies(RotAbout(To2(m_base), x - m_shown));
-    m_shown = x;
+    if (TransformCopies(RotAbout(To2(m_base), x - m_shown))) m_shown = x;
   }
   void Finish(const GPOINT3D& p) override {
     EraseCsr(m_doc, false);
@@ -520,8 +524,7 @@ class CCmdDynScl final : public CCmdDynBase {
     // A factor of 0 would collapse the copies for good: such a cursor
     // position is passed over.
     if (std::fabs(1 + d) < 1e-9) return;
-    TransformCopies(ScaleAbout(m_base, (1 + d) / m_shown));
-    m_shown = 1 + d;
+    if (TransformCopies(ScaleAbout(m_base, (1 + d) / m_shown))) m_shown = 1 + d;
   }
 
   double m_shown = 1;

@@ -191,3 +191,21 @@ TEST_F(TransformCmdTest, TransformsThatWouldLeaveTheRangeOfADoubleAreRefused) {
     if (IMObject* copy = ById(id); copy && copy != line) static_cast<IDbObject*>(copy)->DbErase(true);
   }
 }
+
+// The dynamic scaling follows the cursor; a position whose factor would
+// carry the copy past the range of a double is passed over, as a factor of
+// 0 is, and the next one scales from what is shown.
+TEST_F(TransformCmdTest, DynamicScalingPassesOverAFactorOutOfRange) {
+  IMObject* line = Line(1, 0, 1.0e308, 0);
+  const uint32_t id = Id(line);
+  const GPOINT2D p2 = P2(line, u"p2");
+  Type(u"DYNSCL;" + PickIds({line}) + u"0,0,0;");
+  Cursor(1.0e308, 0);
+  ASSERT_NE(ById(id), nullptr);
+  EXPECT_EQ(P2(ById(id), u"p2").x, p2.x) << "passed over";
+  Cursor(-0.5, 0);
+  EXPECT_EQ(P2(ById(id), u"p2").x, p2.x * 0.5);
+  Type(u"9,9,9;");
+  EXPECT_TRUE(AtRoot());
+  ExpectPt(P2(ById(id), u"p1"), 0.5, 0);
+}
