@@ -93,6 +93,17 @@ bool ReplaceTransformed(IMObject* doc, IMObject* entity, const TMATD& m) {
   return true;
 }
 
+bool SelectedStayFinite(IMObject* doc, const TMATD& m) {
+  std::vector<IMObject*> picked;
+  SelectedEntities(doc, &picked);
+  for (IMObject* e : picked)
+    if (!EntTransformStaysFinite(e, &m)) {
+      AlertNotFinite();
+      return false;
+    }
+  return true;
+}
+
 void SelectedEntities(IMObject* doc, std::vector<IMObject*>* out) {
   if (!doc) return;
   EraseCsr(doc, false);

@@ -65,6 +65,9 @@ IMObject* CopyEntity(IMObject* entity, bool erase, IMObject* parent = nullptr);
 // Replaces the entity by a copy transformed by the matrix and redraws the
 // copy through the document; false when it could not be copied.
 bool ReplaceTransformed(IMObject* doc, IMObject* entity, const TMATD& m);
+// True when every selected top-level entity stays finite under m; else the
+// refusal is shown and nothing is changed.
+bool SelectedStayFinite(IMObject* doc, const TMATD& m);
 // Calls f(entity) for every selected top-level entity of the document's list
 // (the command cursor erased first). The entities are gathered before any is
 // changed, so replacements made by f are not visited.

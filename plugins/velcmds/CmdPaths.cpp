@@ -26,11 +26,8 @@ bool IsSplinePolygon(uint32_t code) { return code == kClassSPoly2 || code == kCl
 
 // A drawing file counts an entity's nodes in 16 signed bits: a node past
 // that could never be saved.
-constexpr int32_t kMaxPathNodes = 32767;
-constexpr char16_t kTooManyNodes[] =
-    u"An entity of a drawing holds at most 32,767 nodes: the point was not added. End this one and go on "
-    u"with "
-    u"a new one.";
+constexpr int32_t kMaxPathNodes = static_cast<int32_t>(kEntMaxNodes);
+constexpr const char16_t* kTooManyNodes = kEntTooManyNodesText;
 
 }  // namespace
 

@@ -149,6 +149,7 @@ class CCmdRotate final : public CCmd {
     TMRotZX(&m, -g);
     TMRotXY(&m, f);
     TMTran(&m, m_base.x, m_base.y, m_base.z);
+    if (!SelectedStayFinite(m_doc, m)) return Msg(MSG_CmdAbort, 0);
     EachSelected(m_doc, [&](IMObject* e) { ReplaceTransformed(m_doc, e, m); });
     Invalidate(m_doc);
     Release();
@@ -222,6 +223,7 @@ class CCmdRotAln final : public CCmd {
     } else if (m_state == 3) {
       DropGuide();
       const TMATD m = RotAbout(m_first, 2 * Angle(m_second.x, m_second.y, pt.x, pt.y));
+      if (!SelectedStayFinite(m_doc, m)) return Msg(MSG_CmdAbort, 0);
       EachSelected(m_doc, [&](IMObject* e) {
         if (ReplaceTransformed(m_doc, e, m)) RedrawEnt(m_doc, e, false);
       });
@@ -343,6 +345,7 @@ class CCmdScale final : public CCmd {
   void* OnPoint(const GPOINT3D* p) {
     if (!p || m_state != 2) return IM_RTN_NOTHING;
     m_matrix = ScaleAbout(*p, ScaleFactor());
+    if (!SetTransformStaysFinite(m_set, &m_matrix)) return OnAbort();
     EraseCsr(m_doc, false);
     ForEachItem(m_set, this);
     Invalidate(m_doc);
@@ -431,13 +434,18 @@ class CCmdDynBase : public CCmd {
   // The second point, before the command ends.
   virtual void Finish(const GPOINT3D& p) { (void)p; }
 
-  void TransformCopies(const TMATD& m) {
+  // A cursor position that would carry a copy past the range of a double is
+  // passed over: the copies keep what they show. False then.
+  bool TransformCopies(const TMATD& m) {
+    for (IMObject* c : m_copies)
+      if (!EntTransformStaysFinite(c, &m)) return false;
     for (IMObject* c : m_copies) {
       TMATD tm = m;
       c->Msg(MSG_EntTransform, MpPtr(&tm));
       RedrawEnt(m_doc, c, false);
     }
     SendTo(m_doc, MSG_DocFileRedraw);
+    return true;
   }
 
   const DynKind& m_kind;
@@ -494,8 +502,7 @@ class CCmdDynRot final : public CCmdDynBase {
  private:
   void Follow(const GPOINT3D& p) override {
     const double x = Angle(m_base.x, m_base.y, p.x, p.y);
-    TransformCopies(RotAbout(To2(m_base), x - m_shown));
-    m_shown = x;
+    if (TransformCopies(RotAbout(To2(m_base), x - m_shown))) m_shown = x;
   }
   void Finish(const GPOINT3D& p) override {
     EraseCsr(m_doc, false);
@@ -517,8 +524,7 @@ class CCmdDynScl final : public CCmdDynBase {
     // A factor of 0 would collapse the copies for good: such a cursor
     // position is passed over.
     if (std::fabs(1 + d) < 1e-9) return;
-    TransformCopies(ScaleAbout(m_base, (1 + d) / m_shown));
-    m_shown = 1 + d;
+    if (TransformCopies(ScaleAbout(m_base, (1 + d) / m_shown))) m_shown = 1 + d;
   }
 
   double m_shown = 1;
@@ -603,6 +609,7 @@ class CCmdMirror final : public CCmd {
     SendTo(m_tracker, MSG_DTSetCursor, MpPtr(&at));
     m_second = *p;
     Rebuild();
+    if (!SetTransformStaysFinite(m_set, &m_matrix)) return Msg(MSG_CmdAbort, 0);
     SendTo(m_set, Msgs().apply, MpPtr(&m_matrix));
     Release();
     return IM_RTN_NOTHING;
@@ -708,6 +715,12 @@ class CCmdStretch final : public CCmd {
     } else {
       EraseCsr(m_doc, false);
       SetTarget(*p);
+      // Only points inside the window move, so the window moved by the
+      // same offset bounds every moved point.
+      if (!MovedWindowFinite()) {
+        AlertNotFinite();
+        return Msg(MSG_CmdAbort, 0);
+      }
       MSGS_SSApplyCopies a{this, 0, 0};
       SendTo(m_set, MSG_SSApplyCopies, MpPtr(&a));
       Invalidate(m_doc);
@@ -775,6 +788,12 @@ class CCmdStretch final : public CCmd {
     copy->Msg(MSG_EntSnapToGrid, MpPtr(&s));
     if (r->copies) r->copies->SSAdd(copy);
     return IM_RTN_NOTHING;
+  }
+  bool MovedWindowFinite() const {
+    for (const GPOINT3D& c : {m_min, m_max})
+      if (!std::isfinite(c.x + m_d.x) || !std::isfinite(c.y + m_d.y) || !std::isfinite(c.z + m_d.z))
+        return false;
+    return true;
   }
   bool Inside(double x, double y) const {
     return m_min.x <= x && x <= m_max.x && m_min.y <= y && y <= m_max.y;

@@ -35,7 +35,7 @@ std::u16string Utf16(const char* s) {
   std::u16string out(n, u'\0');
   auto* src = reinterpret_cast<const uint8_t*>(s);
   char16_t* dst = out.data();
-  Utf8ToUtf16(&src, src + n, &dst, out.data() + out.size());
+  dst = Utf8ToUtf16LenientTo(src, src + n, dst, out.data() + out.size());
   out.resize(static_cast<size_t>(dst - out.data()));
   return out;
 }

@@ -27,20 +27,26 @@ TARNC_API UTFRESULT Utf16ToUtf8(const char16_t** ppSrc, const char16_t* pSrcEnd,
 TARNC_API UTFRESULT Utf8ToUtf16(const uint8_t** ppSrc, const uint8_t* pSrcEnd, char16_t** ppDst,
                                 char16_t* pDstEnd);
 
-// UTF-8 from outside (an input method, another program's clipboard), for
-// showing rather than refusing: each byte that does not begin a well-formed
-// sequence becomes U+FFFD, the rest is converted as it stands.
-inline std::u16string Utf8ToUtf16Lenient(const uint8_t* p, size_t n) {
-  // Never more units than bytes: a 4-byte sequence gives two.
-  std::u16string out(n, u'\0');
-  const uint8_t* src = p;
-  const uint8_t* end = p + n;
-  char16_t* dst = out.data();
-  while (src < end) {
-    if (Utf8ToUtf16(&src, end, &dst, out.data() + out.size()) == UTF_OK) break;
+// UTF-8 from outside (files, scripts, another program's clipboard, names
+// the system gives), for showing rather than refusing: each byte that does
+// not begin a well-formed sequence becomes U+FFFD, the rest is converted as
+// it stands. Into a caller's range: it stops only when the target is full,
+// never inside a character, and answers the end of what it wrote.
+inline char16_t* Utf8ToUtf16LenientTo(const uint8_t* src, const uint8_t* end, char16_t* dst,
+                                      char16_t* dstEnd) {
+  while (src < end && dst < dstEnd) {
+    const UTFRESULT r = Utf8ToUtf16(&src, end, &dst, dstEnd);
+    if (r == UTF_OK || r == UTF_TARGET_FULL || dst >= dstEnd) break;
     *dst++ = u'\uFFFD';
     ++src;
   }
+  return dst;
+}
+
+inline std::u16string Utf8ToUtf16Lenient(const uint8_t* p, size_t n) {
+  // Never more units than bytes: a 4-byte sequence gives two.
+  std::u16string out(n, u'\0');
+  char16_t* dst = Utf8ToUtf16LenientTo(p, p + n, out.data(), out.data() + out.size());
   out.resize(static_cast<size_t>(dst - out.data()));
   return out;
 }

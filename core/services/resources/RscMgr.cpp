@@ -160,8 +160,7 @@ bool CRscMgr::LoadUtf8(const char* text, size_t n) {
   std::u16string wide(n + 1, u'\0');
   const auto* src = reinterpret_cast<const uint8_t*>(text);
   char16_t* dst = wide.data();
-  // Text after an ill-formed sequence is not read.
-  Utf8ToUtf16(&src, src + n, &dst, wide.data() + n);
+  dst = Utf8ToUtf16LenientTo(src, src + n, dst, wide.data() + n);
   *dst = 0;
   m_folder[0] = 0;
   const char16_t* start = wide.c_str();

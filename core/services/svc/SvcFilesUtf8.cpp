@@ -47,7 +47,7 @@ IStr* Utf8ToStr(const uint8_t* utf8, uint32_t count) {
   if (!buf) return nullptr;
   const uint8_t* src = utf8;
   char16_t* dst = buf;
-  if (count) Utf8ToUtf16(&src, utf8 + count, &dst, buf + count);
+  if (count) dst = Utf8ToUtf16LenientTo(src, utf8 + count, dst, buf + count);
   *dst = 0;
   // A zero byte ends the text, as the counted terminator of StrToUtf8 does.
   IStr* s = MakeStr(buf, static_cast<uint32_t>(dst - buf));
@@ -74,7 +74,7 @@ uint32_t FromUtf8Buf(const char* utf8, char16_t* out, uint32_t outSize) {
   if (!out || outSize == 0) return 0;
   const auto* src = reinterpret_cast<const uint8_t*>(utf8);
   char16_t* dst = out;
-  if (utf8) Utf8ToUtf16(&src, src + StrLenA(utf8), &dst, out + outSize - 1);
+  if (utf8) dst = Utf8ToUtf16LenientTo(src, src + StrLenA(utf8), dst, out + outSize - 1);
   *dst = 0;
   return static_cast<uint32_t>(dst - out);
 }

@@ -103,6 +103,13 @@ class CCmdXform final : public CCmd {
       return IM_RTN_NOTHING;
     }
     if (m_pTrak) m_pTrak->Msg(MSG_DTSetCursor, MpPtr(pt));
+    // A typed point far enough away would carry the entities past the range
+    // of a double: refused before anything is touched.
+    if (!SetTransformStaysFinite(m_pSet, &m_dt.matrix)) {
+      if (m_bMove) return OnCancel();
+      AskDestination();
+      return IM_RTN_NOTHING;
+    }
     if (m_bMove) {
       m_pSet->Msg(MSG_SSMoveAll, MpPtr(&m_dt.matrix));
       Release();

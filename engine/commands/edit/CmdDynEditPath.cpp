@@ -313,6 +313,13 @@ class CCmdDynEditPath2 final : public CCmd {
     if (!pt) return IM_RTN_NOTHING;
     if (m_stage < 2) return NewPathPoint(*pt);
     if (!m_pDyn || !m_pNodes) return IM_RTN_NOTHING;
+    // The live node is already in the list: with it the path must still fit
+    // a drawing's record, else the click adds nothing.
+    if (m_bInsert && m_pNodes->ArCount() > kEntMaxNodes) {
+      MakeDlgAlert(ReqText(2000, u"Unable to complete command:"), kEntTooManyNodesText, nullptr);
+      AskPoint();
+      return IM_RTN_NOTHING;
+    }
     PutCurrent(*pt);
     Commit(m_bInsert ? kStepInserted : kStepMoved, m_bInsert ? *pt : m_saved);
     Refresh(false);

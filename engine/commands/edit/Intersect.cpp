@@ -5,6 +5,7 @@
 #include "tarne/Intersect.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "tarne/DbEntity.h"
@@ -120,8 +121,14 @@ uint32_t ForPair(IEntity* a, IEntity* b, Fn&& use) {
   if (ga.kind == kNone || gb.kind == kNone) return 0;
   if (gb.code < ga.code) std::swap(ga, gb);
   PointBuffer buf(Capacity(ga, gb));
-  const uint32_t n = Collect(ga, gb, buf.data());
-  if (n) use(buf.data(), n);
+  GPOINT2D* pts = buf.data();
+  const uint32_t found = Collect(ga, gb, pts);
+  // A point that is not a finite number (an entity measured out of range)
+  // is no intersection: it would snap the cursor nowhere.
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < found; ++i)
+    if (std::isfinite(pts[i].x) && std::isfinite(pts[i].y)) pts[n++] = pts[i];
+  if (n) use(pts, n);
   return n;
 }
 

@@ -334,4 +334,48 @@ TEST_F(DynEditTest, EscRollsBackANewPathButNeverTheStepBeforeIt) {
 
 }  // namespace
 
+<<<<<<< HEAD
 }  // namespace cmd_dyn_edit_test
+=======
+// A drawing counts a path's nodes in 16 signed bits: a click that would add
+// a node past that is refused with an alert and the path keeps its nodes;
+// moving a node of a full path still works.
+TEST_F(DynEditTest, AClickThatWouldAddANodePastTheRecordsCountIsRefused) {
+  struct Case {
+    const char* name;
+    uint32_t count;  // nodes of the path before the click
+    uint32_t key;    // kIns turns insertion on; 0 leaves the node move mode
+    bool refused;
+  } cases[] = {
+      {"the last node that fits", kEntMaxNodes - 1, kIns, false},
+      {"one past the count", kEntMaxNodes, kIns, true},
+      {"a move on a full path", kEntMaxNodes, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShapeEnt path(&world, 8, kPath2);
+    path.doc = &doc;
+    Pts nodes;
+    for (uint32_t i = 0; i < c.count; ++i) nodes.push_back({static_cast<double>(i), 0});
+    path.nodes->ArAppend(nodes.data(), c.count);
+    path.along = 0.0;
+    IMObject* cmd = StartCmdDynEditPath2();
+    ASSERT_NE(cmd, nullptr);
+    GPOINT3D pick{0, 0, 0};
+    DynEditStart s{&path, &pick};
+    cmd->Msg(kCmdDynEditStart, MpPtr(&s));
+    if (c.key) Key(c.key);
+    Point(-5, 5);
+    IMObject* alert = pgp[hCurAlert];
+    pgp[hCurAlert] = nullptr;
+    EXPECT_EQ(alert != nullptr, c.refused);
+    if (alert) alert->Release();
+    cmd->Msg(MSG_CmdBreak, 0);
+    EXPECT_TRUE(AtRoot());
+    const Pts got = Committed(&path)->Nodes();
+    const uint32_t want = c.key && !c.refused ? c.count + 1 : c.count;
+    EXPECT_EQ(got.size(), want);
+    EXPECT_LE(got.size(), kEntMaxNodes);
+  }
+}
+>>>>>>> f

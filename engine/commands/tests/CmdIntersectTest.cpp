@@ -237,4 +237,33 @@ TEST(CmdIntersect, ParametersAppendToTheCallersArray) {
   EXPECT_FALSE(CalcInt2Enties(&line, &cir, nullptr, &p));
 }
 
+<<<<<<< HEAD
 }  // namespace cmd_intersect_test
+=======
+// Geometry at the edge of a double's range measures to infinities and NaNs
+// on the way: what is not a finite point is no intersection.
+TEST(CmdIntersect, PointsThatAreNotFiniteAreNoIntersections) {
+  const struct {
+    const char* a;
+    const char* b;
+  } cases[] = {
+      {"line -1e308 0 1e308 0", "circle 0 0 5"},
+      {"circle 1e308 0 1e308", "circle -1e308 0 1e308"},
+      {"line -1e308 -1e308 1e308 1e308", "line -1e308 1e308 1e308 -1e308"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    StandInEnt a(c.a), b(c.b);
+    IArray* pts = CalcAllInts(&a, &b);
+    ASSERT_NE(pts, nullptr);
+    const auto* p = static_cast<const GPOINT2D*>(pts->ArData());
+    for (uint32_t i = 0; i < pts->ArCount(); ++i)
+      EXPECT_TRUE(std::isfinite(p[i].x) && std::isfinite(p[i].y)) << i << ": " << p[i].x << ", " << p[i].y;
+    pts->Release();
+    GPOINT3D near{0, 0, 0}, out{};
+    if (CalcInt2Enties(&a, &b, &near, &out)) {
+      EXPECT_TRUE(std::isfinite(out.x) && std::isfinite(out.y));
+    }
+  }
+}
+>>>>>>> f

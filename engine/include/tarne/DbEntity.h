@@ -233,6 +233,25 @@ inline IEntity* AsEntity(IMObject* p) noexcept { return reinterpret_cast<IEntity
 inline IMObject* AsObj(IDocFile* p) noexcept { return reinterpret_cast<IMObject*>(p); }
 inline IMObject* AsObj(IGeoProc* p) noexcept { return reinterpret_cast<IMObject*>(p); }
 
+// True when every point of the entity, moved by m, is still a finite
+// number: the matrix is finite and so are the corners of the entity's
+// extents under it (each point lies inside them). An entity with no
+// extents passes.
+TARNE_API bool EntTransformStaysFinite(IMObject* entity, const TMATD* m);
+// The same for every member of a selection set (walked with MSG_SSRestart
+// and MSG_SSNext); when one would not stay finite, the refusal is shown and
+// the answer is false.
+TARNE_API bool SetTransformStaysFinite(IMObject* set, const TMATD* m);
+// Shows the refusal of a transform whose result would not be finite.
+TARNE_API void AlertNotFinite();
+
+// A drawing file counts an entity's nodes in 16 signed bits: a command that
+// would build a longer node list refuses with this text.
+inline constexpr uint32_t kEntMaxNodes = 32767;
+inline constexpr char16_t kEntTooManyNodesText[] =
+    u"An entity of a drawing holds at most 32,767 nodes: the point was not added. End this one and go on "
+    u"with a new one.";
+
 // ---------------------------------------------------------------------------
 // The entity base
 

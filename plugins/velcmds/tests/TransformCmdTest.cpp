@@ -155,4 +155,61 @@ TEST_F(TransformCmdTest, ReSnapReplacesEachPickedEntity) {
 
 }  // namespace
 
+// A typed factor, angle or point that would carry a line past the range of
+// a double is refused with an alert: the line keeps its place and id, and
+// the document keeps its entities.
+TEST_F(TransformCmdTest, TransformsThatWouldLeaveTheRangeOfADoubleAreRefused) {
+  const char16_t* const cases[] = {
+      // %s is the pick
+      u"SCALE;%s1.0e300;0,0,0;",
+      u"ROTATE;%s90;-1.0e308,0,0;;",
+      u"ROTALN;%s-1.0e308,0;0,0;0,1;",
+      u"MIRROR;%s-1.0e308,0;-1.0e308,10;",
+      u"MOVE;%s0,0,0;1.0e308,0,0;",
+      u"COPY;%s0,0,0;1.0e308,0,0;",
+      u"STRETCH;1.1e308,-1,0;0.9e308,1,0;1.79e308,0,0;",
+  };
+  for (const char16_t* c : cases) {
+    std::u16string keys = c;
+    SCOPED_TRACE(std::string(keys.begin(), keys.end()));
+    IMObject* line = Line(1, 0, 1.0e308, 0);
+    const uint32_t id = Id(line);
+    const GPOINT2D p1 = P2(line, u"p1"), p2 = P2(line, u"p2");
+    ASSERT_GT(p2.x, 9.0e307);
+    const size_t count = Entities().size();
+    const size_t at = keys.find(u"%s");
+    if (at != std::u16string::npos) keys.replace(at, 2, PickIds({line}));
+    Type(keys);
+    EXPECT_TRUE(DropAlert()) << "the refusal is shown";
+    if (!AtRoot()) Type(u"|");
+    EXPECT_TRUE(AtRoot());
+    EXPECT_FALSE(static_cast<IDbObject*>(line)->DbIsErased());
+    EXPECT_EQ(ById(id), line) << "not replaced by a copy";
+    EXPECT_EQ(P2(line, u"p1").x, p1.x);
+    EXPECT_EQ(P2(line, u"p2").x, p2.x);
+    EXPECT_EQ(P2(line, u"p2").y, p2.y);
+    EXPECT_EQ(Entities().size(), count);
+    static_cast<IDbObject*>(line)->DbErase(true);
+    if (IMObject* copy = ById(id); copy && copy != line) static_cast<IDbObject*>(copy)->DbErase(true);
+  }
+}
+
+// The dynamic scaling follows the cursor; a position whose factor would
+// carry the copy past the range of a double is passed over, as a factor of
+// 0 is, and the next one scales from what is shown.
+TEST_F(TransformCmdTest, DynamicScalingPassesOverAFactorOutOfRange) {
+  IMObject* line = Line(1, 0, 1.0e308, 0);
+  const uint32_t id = Id(line);
+  const GPOINT2D p2 = P2(line, u"p2");
+  Type(u"DYNSCL;" + PickIds({line}) + u"0,0,0;");
+  Cursor(1.0e308, 0);
+  ASSERT_NE(ById(id), nullptr);
+  EXPECT_EQ(P2(ById(id), u"p2").x, p2.x) << "passed over";
+  Cursor(-0.5, 0);
+  EXPECT_EQ(P2(ById(id), u"p2").x, p2.x * 0.5);
+  Type(u"9,9,9;");
+  EXPECT_TRUE(AtRoot());
+  ExpectPt(P2(ById(id), u"p1"), 0.5, 0);
+}
+
 }  // namespace transform_cmd_test

@@ -22,8 +22,8 @@ std::u16string Utf16(std::string_view s) {
   std::u16string out(s.size(), u'\0');
   auto* src = reinterpret_cast<const uint8_t*>(s.data());
   char16_t* dst = out.data();
-  // Ill-formed bytes end the text: it came from the system and is not ours to mend.
-  Utf8ToUtf16(&src, src + s.size(), &dst, out.data() + out.size());
+  // A name the system gives need not be UTF-8: what is not shows as U+FFFD.
+  dst = Utf8ToUtf16LenientTo(src, src + s.size(), dst, out.data() + out.size());
   out.resize(static_cast<size_t>(dst - out.data()));
   return out;
 }

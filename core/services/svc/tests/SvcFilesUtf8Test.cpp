@@ -54,7 +54,9 @@ TEST(SvcUtf8, StrToUtf8CountsTheZeroByte) {
   EXPECT_EQ(f.svc->SvcUtf8ArrayToStr(nullptr), nullptr);
 }
 
-TEST(SvcUtf8, DecodingKeepsWhatCameBeforeABadSequence) {
+// Text from outside is shown, not cut: each byte that begins no well-formed
+// sequence reads as U+FFFD and the text goes on after it.
+TEST(SvcUtf8, DecodingReplacesEachBadByteAndGoesOn) {
   ServicesFixture f;
   struct Case {
     const char* what;
@@ -62,9 +64,10 @@ TEST(SvcUtf8, DecodingKeepsWhatCameBeforeABadSequence) {
     std::u16string text;
   } cases[] = {
       {"plain", {0x61, 0xC3, 0xA9}, u"a\u00e9"},
-      {"overlong zero", {0x41, 0xC0, 0x80, 0x42}, u"A"},
-      {"encoded surrogate", {0x41, 0xED, 0xA0, 0x80}, u"A"},
-      {"cut at the end", {0x41, 0xE2, 0x82}, u"A"},
+      {"Latin-1 bytes", {0x61, 0x62, 0xE9, 0x74, 0xE9, 0x20, 0x63, 0x64}, u"ab\uFFFDt\uFFFD cd"},
+      {"overlong zero", {0x41, 0xC0, 0x80, 0x42}, u"A\uFFFD\uFFFDB"},
+      {"encoded surrogate", {0x41, 0xED, 0xA0, 0x80}, u"A\uFFFD\uFFFD\uFFFD"},
+      {"cut at the end", {0x41, 0xE2, 0x82}, u"A\uFFFD\uFFFD"},
       {"a pair", {0xF0, 0x9F, 0x98, 0x80}, u"\U0001F600"},
       {"zero byte ends it", {0x41, 0x00, 0x42}, u"A"},
       {"nothing", {}, u""},
@@ -113,7 +116,11 @@ TEST(SvcUtf8, BuffersAreFilledWithoutCuttingACharacter) {
       {"\xF0\x9F\x98\x80", 3, u"\U0001F600"},
       {"a\xFF"
        "b",
-       8, u"a"},
+       8, u"a\uFFFDb"},
+      {"a\xFF"
+       "b",
+       3, u"a\uFFFD"},
+      {"a\xFF", 2, u"a"},  // no room for the replacement
   };
   for (const auto& c : from) {
     char16_t out[12];
