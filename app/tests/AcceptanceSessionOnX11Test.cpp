@@ -498,6 +498,32 @@ TEST_F(ByHand, GsLinkJoinsTwoClickedShapes) {
   EXPECT_EQ(Saved().size(), shapes + 1) << "no connector" << Said();
 }
 
+// MOVESHEET asks for the entities to move with the pick request's own
+// prompt: the prompt window shows its text, not the resource marker.
+TEST_F(ByHand, MoveSheetShowsThePickPrompt) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  ASSERT_TRUE(Type("NEWSHEET;Detail;MOVESHEET;Detail;"));
+  // The prompt window (kPromptW x kPromptH) closes a while after it was
+  // shown; moving the pointer over the canvas shows it again beside it.
+  constexpr int kPromptW = 360, kPromptH = 20;
+  const std::vector<std::string> texts = {"Pick entities (0 selected): ", "*bad rsc*"};
+  const Pt at = Screen({2, 2});
+  std::string why = "no prompt window";
+  const auto until = Clock::now() + std::chrono::seconds(60);
+  bool shown = false;
+  for (int move = 0; !shown && Clock::now() < until; ++move) {
+    ASSERT_TRUE(
+        Do({"mousemove", std::to_string(std::lround(at.x) + move % 2), std::to_string(std::lround(at.y))}));
+    Window w = 0;
+    Pt box{};
+    if (WaitFor(kPromptW, kPromptH, &w, &box))
+      shown = ShownText({box.x + 2, box.y + 2}, kPromptW - 4, kPromptH - 4, texts, &why) == 0;
+  }
+  EXPECT_TRUE(shown) << why << Titles() << Said();
+  ASSERT_TRUE(Type("|"));
+  EXPECT_TRUE(program.Running()) << Said();
+}
+
 // BOOK with a typed second corner takes that corner, not the pointer.
 TEST_F(ByHand, BookTakesItsTypedCorner) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());

@@ -110,6 +110,83 @@ DATA 90,"bidiclass.dat"
 *2000,Unable to complete command:
 *2001,Unable to create entity in this type of document
 
+// The requests' prompts: picking (%1 the count picked so far), the point
+// modifiers (%1 the modifier's keyword) and the depth of 3-D points.
+*404,Pick entities (%1 selected): 
+*405,Pick in window (%1 selected): 
+*409,Pick by color (%1 selected): 
+*429,Pick Object Id (%1 selected):
+*415,Depth [%1]:
+*487,Pick %1 reference entity:
+*488,% along:
+*489,Distance along:
+*490,Bearing to point:
+*491,Same X as prior point:
+*492,Same Y as prior point:
+*493,Same Z as prior point:
+*501,Angle delta to entity:
+*535,@ Reference Point:
+*536,Fixed distance:
+*537,Fixed distance towards point:
+*538,Intersect 1st entity:
+*539,Intersect with 2nd entity:
+
+// The engine's and the command plug-ins' prompts and messages.
+*406,New view center: 
+*407,Window corner:
+*410,Move from point:
+*411,Move to point:
+*412,Dynpan: Shift=zoom, R=roll, P=pitch, Y=yaw, F=forward
+*414,Color [dialog]:
+*440,Drag origin point:
+*441,Pick object:
+*442,Pick object to resize:
+*443,Resize object:
+*444,Left button down to drag view
+*451,Pick Edit Object:
+*453,Alert dialog title:
+*454,Alert dialog text:
+*455,Tooltip text:
+*456,File name [dialog]:
+*457,SWITCH cannot find old document to switch out.
+*458,Script name [dialog]:
+*459,Layer name [dialog]:
+*463,Drag to position
+*464,Drag and drop on object
+*469,Drag window from any point inside the window
+*482,Pick entities to copy:
+*483,Copy from:
+*484,Copy to:
+*486,Display metadata for entity:
+*499,Entity to edit:
+*500,New line endpoint:
+*502,Move path node (use LEFT / RIGHT / DEL / INS):
+*503,Add node to path (use LEFT / RIGHT / INS):
+*504,Starting point: 
+*505,Next point: 
+*507,Sound File Name:
+*508,Toolbar Name:
+*509,Image center [Send to Clipboard]:
+*510,Image edge [SHIFT = move]:
+*511,Width in pixels [%1w %2h]:
+*512,Height in pixels:
+*513,Save image to file[dialog]:
+*515,URL:
+*516,Insert part at (INS = options):
+*522,Directory Path [prior path]:
+*523,New Directory Name:
+*524,New Document Name:
+*525,Variable Name:
+*526,Text:
+*528,Value:
+*529,Distance:
+*530,Bearing:
+*531,Angle:
+*532,Text line:
+*533,Pick entities:
+*534,Pick Entity:
+*542,Label: 
+
 // Tag/Value property page: the grid fills the page.
 MLTEXT 902
 DATAGRID,600,ALL,0,0,0,0,0

@@ -232,6 +232,122 @@ TEST_F(RscMgrTest, BuiltinPackGivesTheFrameworkTable) {
   EXPECT_EQ(Text(0), u"");
 }
 
+// Every prompt and alert text the requests and commands fetch from the
+// framework table by its plain number, as the built-in pack gives it: a
+// missing one would show the marker in its place.
+TEST_F(RscMgrTest, BuiltinPackGivesThePromptsOfRequestsAndCommands) {
+  uint32_t size = 0;
+  const uint8_t* pack = PackBuiltin(&size);
+  ASSERT_TRUE(m_packs->PackAddMem(pack, size));
+  const struct {
+    uint32_t id;
+    const char16_t* text;
+  } texts[] = {
+      // The command line and the root command's alerts.
+      {400, u"Command [%1]: "},
+      {401, u"Unknown command: "},
+      {402, u"Command not valid for current document: "},
+      {506, u"Command unsupported "},
+      {2000, u"Unable to complete command:"},
+      {2001, u"Unable to create entity in this type of document"},
+      {2002, u"You must pick a circle for this command"},
+      {2003, u"You must pick an entity for this command"},
+      {2004, u"You must pick a 2nd entity for this command"},
+      // Picking, boxes, distances, depths and the point modifiers.
+      {404, u"Pick entities (%1 selected): "},
+      {405, u"Pick in window (%1 selected): "},
+      {409, u"Pick by color (%1 selected): "},
+      {429, u"Pick Object Id (%1 selected):"},
+      {408, u"Opposite corner:"},
+      {481, u"Distance to point:"},
+      {415, u"Depth [%1]:"},
+      {487, u"Pick %1 reference entity:"},
+      {488, u"% along:"},
+      {489, u"Distance along:"},
+      {490, u"Bearing to point:"},
+      {491, u"Same X as prior point:"},
+      {492, u"Same Y as prior point:"},
+      {493, u"Same Z as prior point:"},
+      {501, u"Angle delta to entity:"},
+      {535, u"@ Reference Point:"},
+      {536, u"Fixed distance:"},
+      {537, u"Fixed distance towards point:"},
+      {538, u"Intersect 1st entity:"},
+      {539, u"Intersect with 2nd entity:"},
+      // The engine's commands.
+      {406, u"New view center: "},
+      {407, u"Window corner:"},
+      {410, u"Move from point:"},
+      {411, u"Move to point:"},
+      {412, u"Dynpan: Shift=zoom, R=roll, P=pitch, Y=yaw, F=forward"},
+      {414, u"Color [dialog]:"},
+      {440, u"Drag origin point:"},
+      {441, u"Pick object:"},
+      {442, u"Pick object to resize:"},
+      {443, u"Resize object:"},
+      {444, u"Left button down to drag view"},
+      {451, u"Pick Edit Object:"},
+      {453, u"Alert dialog title:"},
+      {454, u"Alert dialog text:"},
+      {455, u"Tooltip text:"},
+      {456, u"File name [dialog]:"},
+      {457, u"SWITCH cannot find old document to switch out."},
+      {458, u"Script name [dialog]:"},
+      {459, u"Layer name [dialog]:"},
+      {463, u"Drag to position"},
+      {464, u"Drag and drop on object"},
+      {469, u"Drag window from any point inside the window"},
+      {482, u"Pick entities to copy:"},
+      {483, u"Copy from:"},
+      {484, u"Copy to:"},
+      {486, u"Display metadata for entity:"},
+      {499, u"Entity to edit:"},
+      {500, u"New line endpoint:"},
+      {502, u"Move path node (use LEFT / RIGHT / DEL / INS):"},
+      {503, u"Add node to path (use LEFT / RIGHT / INS):"},
+      {504, u"Starting point: "},
+      {505, u"Next point: "},
+      {508, u"Toolbar Name:"},
+      {509, u"Image center [Send to Clipboard]:"},
+      {510, u"Image edge [SHIFT = move]:"},
+      {515, u"URL:"},
+      {516, u"Insert part at (INS = options):"},
+      {524, u"New Document Name:"},
+      // The script statements' requests.
+      {525, u"Variable Name:"},
+      {526, u"Text:"},
+      {528, u"Value:"},
+      {529, u"Distance:"},
+      {530, u"Bearing:"},
+      {531, u"Angle:"},
+      {532, u"Text line:"},
+      {533, u"Pick entities:"},
+      {534, u"Pick Entity:"},
+      {542, u"Label: "},
+      // The command plug-ins' texts of the framework table.
+      {494, u"Entity to split:"},
+      {495, u"Split at point[pick pt]:"},
+      {496, u"Entity to break:"},
+      {497, u"Break from point[pick pt]:"},
+      {498, u"Break to point:"},
+      {507, u"Sound File Name:"},
+      {511, u"Width in pixels [%1w %2h]:"},
+      {512, u"Height in pixels:"},
+      {513, u"Save image to file[dialog]:"},
+      {522, u"Directory Path [prior path]:"},
+      {523, u"New Directory Name:"},
+      {543, u"Entity to trim to:"},
+      {544, u"Entity to trim:"},
+      {545, u"Trim to point:"},
+      {546, u"Trim to Int of:"},
+      {547, u"Trim to Int with:"},
+      {548, u"Trim to length:"},
+      {549, u"Pick bounding entity (%1 selected):"},
+      {550, u"Entity to trim:"},
+  };
+  for (const auto& t : texts) EXPECT_EQ(Text(t.id), t.text) << t.id;
+}
+
 TEST_F(RscMgrTest, PackScriptsAreReadWhenTheirSizesAgree) {
   const std::vector<uint8_t> pack = MakePack({{"a.rsc", "XPID 8\n*1,plain\nIMAGE 2,\"p.png\"\nEND\n"},
                                               {"b.RSC", "XPID 8\n*3,packed\nEND\n", 5},
