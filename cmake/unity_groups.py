@@ -53,7 +53,7 @@ def declared_name(stmt, definition):
             return None  # a member or a name of another scope, defined here
         if m and re.fullmatch(r'[A-Z][A-Z0-9_]*', m.group(1)) and head.lstrip().startswith(m.group(1)):
             return None  # a macro's use (a test's definition): its own names are its own
-        if m and m.group(1) not in ('alignas', 'decltype', 'sizeof', 'noexcept', '__attribute__'):
+        if m and m.group(1) not in ('alignas', 'decltype', 'sizeof', 'noexcept', '__attribute__', 'static_assert'):
             return m.group(1)
         return None
     m = re.search(r'(\w+)\s*(?:\[[^\]]*\]\s*)*$', head.strip())
