@@ -459,13 +459,7 @@ TEST_F(ByHand, StartWithoutADrawingOffersTheFileMenu) {
     if (!(main = vtest::FindTopLevel(dpy, "Velmora")))
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_NE(main, 0u) << "no main window" << Titles() << Said();
-  XWindowAttributes wa;
-  Window child = 0;
-  int x = 0, y = 0;
-  ASSERT_TRUE(XGetWindowAttributes(dpy, main, &wa));
-  ASSERT_TRUE(XTranslateCoordinates(dpy, main, DefaultRootWindow(dpy), 0, 0, &x, &y, &child));
-  origin = {double(x), double(y)};
-  size = {double(wa.width), double(wa.height)};
+  ASSERT_NO_FATAL_FAILURE(TakePlace(main));
   // "File", the bar's first entry.
   std::set<Window> before = ShownWindows(dpy);
   ASSERT_TRUE(Click({origin.x + 20, origin.y + 12}));

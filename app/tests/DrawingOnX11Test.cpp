@@ -35,17 +35,13 @@ class DrawingOnX11 : public ProgramOnX11 {
 };
 
 TEST_F(DrawingOnX11, LineAndCircleAreDrawnSavedAndShownAgain) {
-  Start();
   // A new drawing snaps to its grid: the clicks fall on snap positions, so
   // that the line runs where they were.
-  std::string why;
-  ScreenGrid grid;
-  ASSERT_TRUE(FindGrid(&grid, &why)) << why << "\n" << Said();
   // The canvas takes the focus with a click; what is typed then goes to the
   // command line.
-  const Pt a = OnSnap(grid, {origin.x + 0.3 * size.x, origin.y + 0.35 * size.y});
-  const Pt b = OnSnap(grid, {origin.x + 0.65 * size.x, origin.y + 0.6 * size.y});
-  ASSERT_TRUE(DrawLine(a, b)) << Said();
+  Pt a{}, b{};
+  ASSERT_NO_FATAL_FAILURE(StartWithLine(&a, &b));
+  std::string why;
   auto along = [](Pt p, Pt q, std::initializer_list<double> ts) {
     std::vector<Pt> out;
     for (double t : ts) out.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
@@ -117,14 +113,10 @@ TEST_F(DrawingOnX11, LineAndCircleAreDrawnSavedAndShownAgain) {
 // A script's steps reach the screen when it ends: of two lines a script
 // draws, the one its "UNDO" takes back is gone, the other shows.
 TEST_F(DrawingOnX11, AScriptsLinesAndItsUndoShowWhenItEnds) {
-  Start();
-  std::string why;
-  ScreenGrid grid;
-  ASSERT_TRUE(FindGrid(&grid, &why)) << why << "\n" << Said();
   // A clicked line and its saved ends give the screen's scale.
-  const Pt a = OnSnap(grid, {origin.x + 0.3 * size.x, origin.y + 0.35 * size.y});
-  const Pt b = OnSnap(grid, {origin.x + 0.65 * size.x, origin.y + 0.6 * size.y});
-  ASSERT_TRUE(DrawLine(a, b)) << Said();
+  Pt a{}, b{};
+  ASSERT_NO_FATAL_FAILURE(StartWithLine(&a, &b));
+  std::string why;
   const std::string out = SavedHolding("line");
   std::istringstream in(out);
   std::string kind;

@@ -49,13 +49,9 @@ TEST_F(EndSignalsOnX11, SigtermAndSighupWriteTheRecoveryCopyFirst) {
     fs::remove(drawing, ec);
     const std::string set = home + "/.config/velmora/docset.ini";
     fs::remove(set, ec);
-    Start();
+    Pt a{}, b{};
+    ASSERT_NO_FATAL_FAILURE(StartWithLine(&a, &b));
     std::string why;
-    ScreenGrid grid;
-    ASSERT_TRUE(FindGrid(&grid, &why)) << why << "\n" << Said();
-    const Pt a = OnSnap(grid, {origin.x + 0.3 * size.x, origin.y + 0.35 * size.y});
-    const Pt b = OnSnap(grid, {origin.x + 0.65 * size.x, origin.y + 0.6 * size.y});
-    ASSERT_TRUE(DrawLine(a, b)) << Said();
     // The line on the screen: the program has made it, and the drawing is
     // changed and not saved.
     ASSERT_TRUE(DarkAt({{(a.x + b.x) / 2, (a.y + b.y) / 2}}, &why)) << why << "\n" << Said();

@@ -93,6 +93,11 @@ class ProgramOnX11 : public ::testing::Test {
       if (!(w = vtest::FindTopLevel(dpy, drawing)))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_NE(w, 0u) << "no drawing window; the program said: " << Said();
+    TakePlace(w);
+  }
+  // The window's top left corner on the screen and its size, as origin and
+  // size.
+  void TakePlace(Window w) {
     XWindowAttributes wa;
     Window child = 0;
     int x = 0, y = 0;
@@ -100,6 +105,18 @@ class ProgramOnX11 : public ::testing::Test {
     ASSERT_TRUE(XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child));
     origin = {double(x), double(y)};
     size = {double(wa.width), double(wa.height)};
+  }
+  // Starts the program and clicks a line between two snap points of its
+  // grid, in the canvas's upper left part; the line's ends.
+  void StartWithLine(Pt* a, Pt* b) {
+    Start();
+    if (HasFatalFailure()) return;
+    std::string why;
+    ScreenGrid grid;
+    ASSERT_TRUE(FindGrid(&grid, &why)) << why << "\n" << Said();
+    *a = OnSnap(grid, {origin.x + 0.3 * size.x, origin.y + 0.35 * size.y});
+    *b = OnSnap(grid, {origin.x + 0.65 * size.x, origin.y + 0.6 * size.y});
+    ASSERT_TRUE(DrawLine(*a, *b)) << Said();
   }
 
   bool Do(const std::vector<std::string>& args) { return xvfb.Xdotool(args); }
