@@ -334,9 +334,6 @@ TEST_F(DynEditTest, EscRollsBackANewPathButNeverTheStepBeforeIt) {
 
 }  // namespace
 
-<<<<<<< HEAD
-}  // namespace cmd_dyn_edit_test
-=======
 // A drawing counts a path's nodes in 16 signed bits: a click that would add
 // a node past that is refused with an alert and the path keeps its nodes;
 // moving a node of a full path still works.
@@ -378,4 +375,5 @@ TEST_F(DynEditTest, AClickThatWouldAddANodePastTheRecordsCountIsRefused) {
     EXPECT_LE(got.size(), kEntMaxNodes);
   }
 }
->>>>>>> f
+
+}  // namespace cmd_dyn_edit_test

@@ -237,9 +237,6 @@ TEST(CmdIntersect, ParametersAppendToTheCallersArray) {
   EXPECT_FALSE(CalcInt2Enties(&line, &cir, nullptr, &p));
 }
 
-<<<<<<< HEAD
-}  // namespace cmd_intersect_test
-=======
 // Geometry at the edge of a double's range measures to infinities and NaNs
 // on the way: what is not a finite point is no intersection.
 TEST(CmdIntersect, PointsThatAreNotFiniteAreNoIntersections) {
@@ -266,4 +263,5 @@ TEST(CmdIntersect, PointsThatAreNotFiniteAreNoIntersections) {
     }
   }
 }
->>>>>>> f
+
+}  // namespace cmd_intersect_test
