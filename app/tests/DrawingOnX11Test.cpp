@@ -40,7 +40,8 @@ TEST_F(DrawingOnX11, LineAndCircleAreDrawnSavedAndShownAgain) {
   // The canvas takes the focus with a click; what is typed then goes to the
   // command line.
   Pt a{}, b{};
-  ASSERT_NO_FATAL_FAILURE(StartWithLine(&a, &b));
+  ScreenGrid grid;
+  ASSERT_NO_FATAL_FAILURE(StartWithLine(&a, &b, &grid));
   std::string why;
   auto along = [](Pt p, Pt q, std::initializer_list<double> ts) {
     std::vector<Pt> out;

@@ -106,18 +106,6 @@ class ProgramOnX11 : public ::testing::Test {
     origin = {double(x), double(y)};
     size = {double(wa.width), double(wa.height)};
   }
-  // Starts the program and clicks a line between two snap points of its
-  // grid, in the canvas's upper left part; the line's ends.
-  void StartWithLine(Pt* a, Pt* b) {
-    Start();
-    if (HasFatalFailure()) return;
-    std::string why;
-    ScreenGrid grid;
-    ASSERT_TRUE(FindGrid(&grid, &why)) << why << "\n" << Said();
-    *a = OnSnap(grid, {origin.x + 0.3 * size.x, origin.y + 0.35 * size.y});
-    *b = OnSnap(grid, {origin.x + 0.65 * size.x, origin.y + 0.6 * size.y});
-    ASSERT_TRUE(DrawLine(*a, *b)) << Said();
-  }
 
   bool Do(const std::vector<std::string>& args) { return xvfb.Xdotool(args); }
   bool Click(Pt p) {
@@ -302,7 +290,20 @@ class ProgramOnX11 : public ::testing::Test {
     const double q = g.step / 4;
     return {g.major.x + std::round((p.x - g.major.x) / q) * q,
             g.major.y + std::round((p.y - g.major.y) / q) * q};
+  }  // Starts the program and clicks a line between two snap points of its
+  // grid, in the canvas's upper left part; the line's ends, and the grid.
+  void StartWithLine(Pt* a, Pt* b, ScreenGrid* found = nullptr) {
+    Start();
+    if (HasFatalFailure()) return;
+    std::string why;
+    ScreenGrid grid;
+    ASSERT_TRUE(FindGrid(&grid, &why)) << why << "\n" << Said();
+    *a = OnSnap(grid, {origin.x + 0.3 * size.x, origin.y + 0.35 * size.y});
+    *b = OnSnap(grid, {origin.x + 0.65 * size.x, origin.y + 0.6 * size.y});
+    ASSERT_TRUE(DrawLine(*a, *b)) << Said();
+    if (found) *found = grid;
   }
+
   // The middle of the grid cell that holds a point, away from every line.
   static Pt InCell(const ScreenGrid& g, Pt p) {
     return {g.major.x + (std::floor((p.x - g.major.x) / g.step) + 0.5) * g.step,
