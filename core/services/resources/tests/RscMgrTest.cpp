@@ -30,6 +30,13 @@ class RscMgrTest : public packtest::Fixture {
     return m_rsc;
   }
   std::u16string Text(uint32_t id) { return Rsc()->RscGetText(id); }
+  // The pack the program builds in; the manager reads the scripts of every
+  // pack registered before it.
+  void AddBuiltinPack() {
+    uint32_t size = 0;
+    const uint8_t* pack = PackBuiltin(&size);
+    ASSERT_TRUE(m_packs->PackAddMem(pack, size));
+  }
   bool Parse(const char16_t* s) { return Rsc()->RscParse(s); }
 
   IPackMgr* m_packs = nullptr;
@@ -202,10 +209,7 @@ TEST_F(RscMgrTest, ScriptFilesNameTheirFolderAndFiles) {
 }
 
 TEST_F(RscMgrTest, BuiltinPackGivesTheFrameworkTable) {
-  uint32_t size = 0;
-  const uint8_t* pack = PackBuiltin(&size);
-  ASSERT_TRUE(m_packs->PackAddMem(pack, size));
-  // The manager reads the scripts of every pack registered before it.
+  ASSERT_NO_FATAL_FAILURE(AddBuiltinPack());
   const struct {
     uint32_t id;
     const char16_t* text;
@@ -236,9 +240,7 @@ TEST_F(RscMgrTest, BuiltinPackGivesTheFrameworkTable) {
 // framework table by its plain number, as the built-in pack gives it: a
 // missing one would show the marker in its place.
 TEST_F(RscMgrTest, BuiltinPackGivesThePromptsOfRequestsAndCommands) {
-  uint32_t size = 0;
-  const uint8_t* pack = PackBuiltin(&size);
-  ASSERT_TRUE(m_packs->PackAddMem(pack, size));
+  ASSERT_NO_FATAL_FAILURE(AddBuiltinPack());
   const struct {
     uint32_t id;
     const char16_t* text;
