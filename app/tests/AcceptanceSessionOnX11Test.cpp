@@ -139,7 +139,6 @@ TEST_F(AcceptanceSessionOnX11, SavedDrawingReopensInANewProcess) {
   ExpectHolds(Saved(), first);
 }
 
-
 // A right click in the drawing view shows the view's menu; Esc closes it
 // and the program goes on drawing.
 TEST_F(ByHand, RightClickInTheViewShowsItsMenu) {
