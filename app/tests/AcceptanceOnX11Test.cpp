@@ -19,7 +19,7 @@ class AcceptanceOnX11 : public ProgramOnX11 {
   int DarkInWindow(std::string* why) {
     std::vector<uint32_t> px;
     int32_t w = 0, h = 0;
-    if (!xvfb.Screenshot(&px, &w, &h, why)) return -1;
+    if (!Screenshot(&px, &w, &h, why)) return -1;
     const Pt centre{origin.x + 0.5 * size.x, origin.y + 0.5 * size.y + 20};
     return DarkIn(px, w, h, centre, int(size.x / 2) - 4, int(size.y / 2) - 24);
   }

@@ -194,11 +194,11 @@ TEST_F(ByHand, PromptShownWhileTyping) {
   std::vector<uint32_t> before, after;
   int32_t w = 0, h = 0;
   ASSERT_TRUE(Type("CIRR;"));
-  ASSERT_TRUE(xvfb.Screenshot(&before, &w, &h, &why)) << why;
+  ASSERT_TRUE(Screenshot(&before, &w, &h, &why)) << why;
   ASSERT_TRUE(Type("12345"));
   bool changed = false;
   for (const auto until = Clock::now() + std::chrono::seconds(20); !changed && Clock::now() < until;) {
-    ASSERT_TRUE(xvfb.Screenshot(&after, &w, &h, &why)) << why;
+    ASSERT_TRUE(Screenshot(&after, &w, &h, &why)) << why;
     changed = after != before;
   }
   EXPECT_TRUE(changed) << "the typed radius is not shown";

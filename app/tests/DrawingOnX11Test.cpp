@@ -202,7 +202,7 @@ TEST_F(DrawingOnX11, MenuBarShowsItsTitles) {
   for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
     std::vector<uint32_t> px;
     int32_t w = 0, h = 0;
-    ASSERT_TRUE(xvfb.Screenshot(&px, &w, &h, &why)) << why;
+    ASSERT_TRUE(Screenshot(&px, &w, &h, &why)) << why;
     runs = lit = 0;
     bool inRun = false;
     const long x0 = std::lround(origin.x), y0 = std::lround(origin.y);

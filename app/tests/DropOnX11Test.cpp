@@ -63,7 +63,7 @@ TEST_F(DropOnX11, ADroppedPictureFileBecomesAnImageOfTheDrawing) {
   std::vector<uint32_t> px;
   int32_t w = 0, h = 0;
   std::string why;
-  ASSERT_TRUE(xvfb.Screenshot(&px, &w, &h, &why)) << why;
+  ASSERT_TRUE(Screenshot(&px, &w, &h, &why)) << why;
   ASSERT_EQ(RedIn(px, w, h, at, 10), 0);
 
   std::string log;
@@ -79,7 +79,7 @@ TEST_F(DropOnX11, ADroppedPictureFileBecomesAnImageOfTheDrawing) {
   // The picture shows where it was dropped.
   bool shown = false;
   for (const auto until = Clock::now() + std::chrono::seconds(60); !shown && Clock::now() < until;) {
-    ASSERT_TRUE(xvfb.Screenshot(&px, &w, &h, &why)) << why;
+    ASSERT_TRUE(Screenshot(&px, &w, &h, &why)) << why;
     shown = RedIn(px, w, h, at, 3) > 20;
     if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }

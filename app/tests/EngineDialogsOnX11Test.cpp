@@ -27,7 +27,7 @@ TEST_F(EngineDialogsOnX11, DrawingToolsOpenDrawnWholeAndWriteTheirSwitchToTheDoc
   std::string why;
   std::vector<uint32_t> screen;
   int32_t sw = 0, sh = 0;
-  ASSERT_TRUE(xvfb.Screenshot(&screen, &sw, &sh, &why)) << why;
+  ASSERT_TRUE(Screenshot(&screen, &sw, &sh, &why)) << why;
   struct Part {
     const char* what;
     double x, y;
@@ -45,7 +45,7 @@ TEST_F(EngineDialogsOnX11, DrawingToolsOpenDrawnWholeAndWriteTheirSwitchToTheDoc
       seen = DarkIn(screen, sw, sh, {at.x + p.x, at.y + p.y}, p.rx, p.ry) > 0;
       if (!seen) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(xvfb.Screenshot(&screen, &sw, &sh, &why)) << why;
+        ASSERT_TRUE(Screenshot(&screen, &sw, &sh, &why)) << why;
       }
     }
     EXPECT_TRUE(seen) << p.what << " is not drawn";
@@ -80,7 +80,7 @@ TEST_F(EngineDialogsOnX11, ThreeDViewOpensOnTheDrawingsView) {
   EXPECT_TRUE(DarkAt({{at.x + 60, at.y + 52}, {at.x + 60, at.y + 292}}, &why)) << why;
   std::vector<uint32_t> screen;
   int32_t sw = 0, sh = 0;
-  ASSERT_TRUE(xvfb.Screenshot(&screen, &sw, &sh, &why)) << why;
+  ASSERT_TRUE(Screenshot(&screen, &sw, &sh, &why)) << why;
   EXPECT_GT(DarkIn(screen, sw, sh, {at.x + 240, at.y + 52}, 40, 6), 0) << "the centre is not shown";
   vtest::AskToClose(dpy, w);
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -107,6 +108,43 @@ class ProgramOnX11 : public ::testing::Test {
     size = {double(wa.width), double(wa.height)};
   }
 
+  // The whole screen as 0xFFRRGGBB pixels, read over the test's own
+  // connection: the server's own pixels, as xwd would dump them, without a
+  // process and a 4.6 MB pipe for each look.
+  bool Screenshot(std::vector<uint32_t>* px, int32_t* width, int32_t* height, std::string* why) {
+    const Window root = DefaultRootWindow(dpy);
+    XWindowAttributes wa;
+    if (!XGetWindowAttributes(dpy, root, &wa)) return *why = "the root window cannot be read", false;
+    XImage* img = XGetImage(dpy, root, 0, 0, unsigned(wa.width), unsigned(wa.height), AllPlanes, ZPixmap);
+    if (!img) return *why = "the server gave no image of the screen", false;
+    const bool plain = img->bits_per_pixel == 32 && img->red_mask == 0xFF0000 && img->green_mask == 0xFF00 &&
+                       img->blue_mask == 0xFF && img->byte_order == LSBFirst;
+    *width = wa.width;
+    *height = wa.height;
+    px->resize(size_t(wa.width) * size_t(wa.height));
+    for (int y = 0; y < wa.height; ++y) {
+      uint32_t* row = px->data() + size_t(y) * size_t(wa.width);
+      if (plain) {
+        std::memcpy(row, img->data + size_t(y) * size_t(img->bytes_per_line), size_t(wa.width) * 4);
+        for (int x = 0; x < wa.width; ++x) row[x] = 0xFF000000u | (row[x] & 0xFFFFFFu);
+      } else {
+        for (int x = 0; x < wa.width; ++x) {
+          const unsigned long v = img->f.get_pixel(img, x, y);
+          auto part = [v](unsigned long mask) {
+            if (!mask) return 0u;
+            const int shift = __builtin_ctzl(mask);
+            const unsigned long most = mask >> shift;
+            return unsigned(((v & mask) >> shift) * 255 / most);
+          };
+          row[x] =
+              0xFF000000u | (part(img->red_mask) << 16) | (part(img->green_mask) << 8) | part(img->blue_mask);
+        }
+      }
+    }
+    img->f.destroy_image(img);  // what Xutil.h's XDestroyImage does
+    return true;
+  }
+
   bool Do(const std::vector<std::string>& args) { return xvfb.Xdotool(args); }
   bool Click(Pt p) {
     return Do({"mousemove", std::to_string(std::lround(p.x)), std::to_string(std::lround(p.y))}) &&
@@ -165,7 +203,7 @@ class ProgramOnX11 : public ::testing::Test {
     for (const auto until = Clock::now() + limit;;) {
       std::vector<uint32_t> px;
       int32_t w = 0, h = 0;
-      if (!xvfb.Screenshot(&px, &w, &h, why)) return false;
+      if (!Screenshot(&px, &w, &h, why)) return false;
       bool all = true;
       for (const auto& [p, dark] : want)
         if ((DarkIn(px, w, h, p, 2, 2) > 0) != dark) {
@@ -189,7 +227,7 @@ class ProgramOnX11 : public ::testing::Test {
     std::vector<uint32_t> px;
     int32_t w = 0, h = 0;
     std::string why;
-    if (!xvfb.Screenshot(&px, &w, &h, &why)) return false;
+    if (!Screenshot(&px, &w, &h, &why)) return false;
     const uint32_t c = px[size_t(std::lround(p.y)) * size_t(w) + size_t(std::lround(p.x))];
     return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) > 3 * 0xC0;
   }
@@ -226,7 +264,7 @@ class ProgramOnX11 : public ::testing::Test {
     std::vector<uint32_t> px;
     int32_t w = 0, h = 0;
     for (const auto until = Clock::now() + std::chrono::seconds(60);;) {
-      if (!xvfb.Screenshot(&px, &w, &h, why)) return false;
+      if (!Screenshot(&px, &w, &h, why)) return false;
       // How much darker than the background (the lightest pixel of the
       // window's middle row) a pixel is: 0 not at all, 1 a line (its colour
       // is the background's complement at an alpha of 0x28), 2 a major line
@@ -375,7 +413,7 @@ class ProgramOnX11 : public ::testing::Test {
       std::vector<uint32_t> px, box;
       int32_t sw = 0, sh = 0;
       std::string why;
-      if (!xvfb.Screenshot(&px, &sw, &sh, &why)) return {};
+      if (!Screenshot(&px, &sw, &sh, &why)) return {};
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
           const long sx = std::lround(at.x) + x, sy = std::lround(at.y) + y;
