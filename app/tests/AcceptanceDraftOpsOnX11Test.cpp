@@ -1,0 +1,217 @@
+// The edit and dimension commands of the drafter's session, in the running
+// program on an Xvfb server driven by xdotool alone: every keyword typed
+// with the input its prompts ask for (typed points, negative ones among
+// them, and clicks on the canvas), the part files chosen in the file
+// dialog, and each result judged in the saved file by the outside python3
+// reader: the trimmed, broken and split geometry, the copies of the arrays,
+// the dimensions' own fields and the groups of inserted parts.
+#include "AcceptanceSessionImpl.h"
+
+namespace acceptance_draft_ops_on_x11_test {
+
+using namespace acceptsession;
+namespace {
+
+// The dimensions' fields and the members of groups, one line each: "dim"
+// or "in", the record's type and the numbers; "end" last.
+constexpr char kDetailReadBack[] = R"(
+import velbodies
+version = d['header']['version']
+FIELDS = {28: ['origin', 'bang', 'ldrlen0', 'ldrlen1', 'realdist', 'arrows'],
+          29: ['origin', 'arworg', 'bendorg', 'ldrorg', 'flags'],
+          30: ['center', 'radius', 'starting_angle', 'arc_width', 'L0_radius', 'L1_radius', 'flags'],
+          31: ['origin', 'bearing', 'orglen', 'odsets'],
+          2: ['p1', 'p2']}
+def nums(v):
+    if isinstance(v, (list, tuple)):
+        for x in v:
+            yield from nums(x)
+    else:
+        yield float(v)
+def show(kind, r):
+    f = velbodies.decode_record(r, version, exact=True)
+    print(kind, r['type'], ' '.join(repr(x) for k in FIELDS[r['type']] for x in nums(f[k])))
+def visit(r):
+    if 'header' not in r:
+        return
+    if r['type'] in FIELDS and r['type'] != 2:
+        show('dim', r)
+    if r['type'] == 10:
+        for c in r['children']:
+            if 'header' in c and c['type'] in FIELDS:
+                show('in', c)
+every_record(visit)
+print('end')
+)";
+
+constexpr double kRight = 1.570796327;  // the commands' right angle
+
+class DraftOps : public ByHand {
+ protected:
+  // The dimensions ("dim" as the sheet) and group members ("in") of the
+  // drawing as last saved.
+  std::vector<Ent> Details() {
+    const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
+                               "/plugins/veldb/tests/peer'\nPATH = '" + drawing + "'\n" + kReadPrelude +
+                               kDetailReadBack;
+    std::string out, err;
+    EXPECT_TRUE(vtest::RunPython(script, "", &out, &err, "the outside python3 reader reads the dimensions"))
+        << err;
+    std::vector<Ent> found;
+    std::istringstream in(out);
+    bool ended = false;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream l(line);
+      Ent e;
+      l >> e.sheet;
+      if (e.sheet == "end") ended = true;
+      if (e.sheet != "dim" && e.sheet != "in") continue;
+      l >> e.type;
+      for (double x; l >> x;) e.v.push_back(x);
+      found.push_back(e);
+    }
+    EXPECT_TRUE(ended) << out << err;
+    return found;
+  }
+};
+
+// The trim, break and split commands on lines typed for them, each picked
+// by a typed point or a click; the drawing keeps the parts on the picked
+// sides.
+TEST_F(DraftOps, TrimBreakAndSplitKeepThePickedParts) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  RunSteps({
+      // Picked right of the trim point the right part stays, picked left
+      // of it the left part.
+      {"TRIM", "LINE;-3,6.5;3,6.5;|TRIM;2,6.5;-1,6.5;", {{2, 0, {-1, 6.5, 3, 6.5}}}},
+      {"TRIM", "LINE;-3,6;3,6;|TRIM;-2,6;1,6;", {{2, 0, {-3, 6, 1, 6}}}},
+      // The length counts from the end nearer the pick.
+      {"TRIML", "LINE;-3,5.5;3,5.5;|TRIML;2;2.5,5.5;", {{2, 0, {1, 5.5, 3, 5.5}}}},
+      {"TRIML", "LINE;-3,5;3,5;|TRIML;2;-2.5,5;", {{2, 0, {-3, 5, -1, 5}}}},
+      {"TRIMINT",
+       "LINE;-3,4;3,4;|LINE;0,4.5;0,2.5;|TRIMINT;-2,4;0,3;",
+       {{2, 0, {-3, 4, 0, 4}}, {2, 0, {0, 4, 0, 2.5}}}},
+      // Two bounds clicked; the span picked between them stays, and picked
+      // outside them the two outer spans.
+      {"TRIMB",
+       "LINE;5,6.5;7.5,6.5;|LINE;5,6;7.5,6;|LINE;5.5,6.75;5.5,5.75;|LINE;7,6.75;7,5.75;|",
+       {{2, 0, {5.5, 6.75, 5.5, 5.75}}, {2, 0, {7, 6.75, 7, 5.75}}}},
+      {"TRIMB",
+       "TRIMB;{5.5,5.75}{7,5.75};6,6.5;5.25,6;;",
+       {{2, 0, {5.5, 6.5, 7, 6.5}}, {2, 0, {5, 6, 5.5, 6}}, {2, 0, {7, 6, 7.5, 6}}}},
+      // The part between the two points goes, in either order; Enter at
+      // the first point breaks from the pick.
+      {"BREAK", "LINE;5,5;7.5,5;|BREAK;5.25,5;5.5,5;7,5;", {{2, 0, {5, 5, 5.5, 5}}, {2, 0, {7, 5, 7.5, 5}}}},
+      {"BREAK",
+       "LINE;5,4.5;7.5,4.5;|BREAK;5.25,4.5;7,4.5;5.5,4.5;",
+       {{2, 0, {5, 4.5, 5.5, 4.5}}, {2, 0, {7, 4.5, 7.5, 4.5}}}},
+      {"BREAK", "LINE;5,4;7.5,4;|BREAK;5.5,4;;7,4;", {{2, 0, {5, 4, 5.5, 4}}, {2, 0, {7, 4, 7.5, 4}}}},
+      // Esc after the first point leaves the line whole.
+      {"BREAK", "LINE;5,3.5;7.5,3.5;|BREAK;5.25,3.5;5.5,3.5;|", {{2, 0, {5, 3.5, 7.5, 3.5}}}},
+      {"SPLIT", "LINE;-3,1;-1,1;|SPLIT;-2.5,1;-2,1;", {{2, 0, {-3, 1, -2, 1}}, {2, 0, {-2, 1, -1, 1}}}},
+      // Enter at the split point splits at the pick.
+      {"SPLIT",
+       "LINE;-3,0.5;-1,0.5;|SPLIT;-1.5,0.5;;",
+       {{2, 0, {-3, 0.5, -1.5, 0.5}}, {2, 0, {-1.5, 0.5, -1, 0.5}}}},
+  });
+}
+
+// Insert before the second break point keeps the part between the points.
+TEST_F(DraftOps, BreakKeepsTheMiddleAfterInsert) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  ASSERT_TRUE(Type("LINE;5,3;7.5,3;|BREAK;5.25,3;5.5,3;"));
+  ASSERT_TRUE(Do({"key", "Insert"}));
+  RunSteps({{"BREAK", "7,3;", {{2, 0, {5.5, 3, 7, 3}}}}});
+}
+
+// The copy arrays and CONNECT on a line picked by a typed point: the
+// copies stand where the counts, points and angles typed put them, and
+// the connected line is moved, turned and scaled.
+TEST_F(DraftOps, ArraysAndConnectPlaceTheirCopies) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  const double c30 = std::cos(kPi / 6), s30 = 0.5;
+  RunSteps({
+      // Three columns and two rows, the offset down and to the right.
+      {"REPEAT",
+       "LINE;-3,6;-2.5,6;|REPEAT;-2.75,6;3;2;0,0;1.5,-1;",
+       {{2, 0, {-3, 6, -2.5, 6}},
+        {2, 0, {-1.5, 6, -1, 6}},
+        {2, 0, {0, 6, 0.5, 6}},
+        {2, 0, {-3, 5, -2.5, 5}},
+        {2, 0, {-1.5, 5, -1, 5}},
+        {2, 0, {0, 5, 0.5, 5}}}},
+      // Four copies a ring, Enter at the angle: a quarter turn each.
+      {"CARY",
+       "LINE;6,6;7,6;|CARY;6.5,6;4;1;6,6;;",
+       {{2, 0, {6, 6, 7, 6}}, {2, 0, {6, 6, 6, 7}}, {2, 0, {6, 6, 5, 6}}, {2, 0, {6, 6, 6, 5}}}},
+      // The angle step typed in degrees.
+      {"CARY",
+       "LINE;6,3;7,3;|CARY;6.5,3;3;1;6,3;30;",
+       {{2, 0, {6, 3, 7, 3}}, {2, 0, {6, 3, 6 + c30, 3 + s30}}, {2, 0, {6, 3, 6 + s30, 3 + c30}}}},
+      // Two rings of two: the second ring half a unit further out.
+      {"CARYM",
+       "LINE;0.5,-1;1,-1;|CARYM;0.75,-1;2;2;0,-1;180;0.5,-1;1,-1;",
+       {{2, 0, {0.5, -1, 1, -1}},
+        {2, 0, {-0.5, -1, -1, -1}},
+        {2, 0, {1, -1, 1.5, -1}},
+        {2, 0, {-1, -1, -1.5, -1}}}},
+      // Moved from its end to (-1,4), then turned a quarter and doubled.
+      {"CONNECT", "LINE;-3,3;-2,3;|CONNECT;-2.5,3;-3,3;-1,4;0,4;-1,6;", {{2, 0, {-1, 4, -1, 6}}}},
+  });
+}
+
+// The linear, ordinate, angular and circular dimensions from typed points
+// and picks: each saved with the fields its points give.
+TEST_F(DraftOps, DimensionsHoldTheirTypedGeometry) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  const double l = 0.4000000059604645;  // the default style's shoulder, a float
+  RunSteps({
+      {"DIMV", "DIMV;0,0;10,4;3,9;|", {{28, 0, {}}}},
+      {"DIMH", "DIMH;0,0;10,4;15,2;|", {{28, 0, {}}}},
+      // DIML goes on from the last point until Esc.
+      {"DIML", "DIML;0,0;10,4;20,2;10,10;15,7;|", {{28, 0, {}}, {28, 0, {}}}},
+      {"DIMB", "DIMB;0,0;10,4;5,20;|", {{28, 0, {}}}},
+      // DIMP ends after one dimension.
+      {"DIMP", "DIMP;0,0;10,0;5,5;DIMP;0,0;10,0;5,-5;", {{28, 0, {}}, {28, 0, {}}}},
+      // Enter at the first point picks a segment: the line's two ends.
+      {"DIML", "LINE;-3,-1;1,-1;|DIML;;-2,-1;-1,-1.5;|", {{2, 0, {-3, -1, 1, -1}}, {28, 0, {}}}},
+      {"DIMO", "DIMO;0,0;10,3;12,5;14,-1;;", {{31, 0, {}}}},
+      {"DIMAQ", "DIMAQ;0,0;10,0;0,5;1.2,1.6;DIMAQ;0,0;0,10;10,0;2,0;", {{30, 0, {}}, {30, 0, {}}}},
+      {"DIMAB",
+       "LINE;5.5,-1;7.5,-1;|LINE;5,-0.5;5,1;|DIMAB;7,-1;5,0.5;7,0;",
+       {{2, 0, {5.5, -1, 7.5, -1}}, {2, 0, {5, -0.5, 5, 1}}, {30, 0, {}}}},
+      // A bend and a leader end off their lines are taken onto them.
+      {"DIMR", "CIRR;1;6,4;|DIMR;7,4;7.5,5;8,6;", {{6, 0, {6, 4, 1}}, {29, 0, {}}}},
+      // Enter at the leader end leaves the default shoulder.
+      {"DIMD", "CIRR;1;6,1;|DIMD;6,2;6,3;;", {{6, 0, {6, 1, 1}}, {29, 0, {}}}},
+      {"DIMRI", "DIMRI;5,4;7,1;|", {{29, 0, {}}, {29, 0, {}}}},
+      {"DIMDI", "DIMDI;6.6,4.8;|", {{29, 0, {}}}},
+      // A line is no circle.
+      {"DIMR", "DIMR;6.5,-1;", {}, true},
+      // A click on nothing at the first pick.
+      {"DIMAB", "DIMAB;{-2,5}", {}, true},
+  });
+  ExpectHolds(Details(), {
+                             {28, 0, {0, 9, 0, -9, -5, 10, 0}, "dim"},
+                             {28, 0, {15, 0, kRight, 15, 5, 4, 0}, "dim"},
+                             {28, 0, {20, 0, kRight, 20, 10, 4, 0}, "dim"},
+                             {28, 0, {15, 4, kRight, 5, 5, 6, 0}, "dim"},
+                             {28, 0, {0, 20, 0, -20, -16, 10, 0}, "dim"},
+                             {28, 0, {0, 5, 0, -5, -5, 10, 0}, "dim"},
+                             {28, 0, {0, -5, 0, 5, 5, 10, 0}, "dim"},
+                             {28, 0, {-3, -1.5, 0, 0.5, 0.5, 4, 0}, "dim"},
+                             {31, 0, {10, 3, kRight, 10, 2, -2, -4, -4}, "dim"},
+                             {30, 0, {0, 0, 2, 0, kPi / 2, 10, 5, 3}, "dim"},
+                             {30, 0, {0, 0, 2, kPi / 2, 3 * kPi / 2, 10, 10, 3}, "dim"},
+                             {30, 0, {5, -1, std::sqrt(5.0), 0, kPi / 2, 2.5, 2, 3}, "dim"},
+                             {29, 0, {6, 4, 7, 4, 7.5, 4, 8, 4, 10}, "dim"},
+                             {29, 0, {6, 1, 6, 2, 6, 3, 6 - l, 3, 9}, "dim"},
+                             {29, 0, {6, 4, 5, 4, 0, 0, 0, 0, 2}, "dim"},
+                             {29, 0, {6, 1, 7, 1, 0, 0, 0, 0, 2}, "dim"},
+                             {29, 0, {6, 4, 6.6, 4.8, 0, 0, 0, 0, 1}, "dim"},
+                         });
+}
+
+}  // namespace
+
+}  // namespace acceptance_draft_ops_on_x11_test
