@@ -212,6 +212,122 @@ TEST_F(DraftOps, DimensionsHoldTheirTypedGeometry) {
                          });
 }
 
+// PART and the part arrays take their part from the file chosen in the
+// file dialog: a drawing the program saved before, clicked in the
+// dialog's list. Each copy is one group of the part's two lines, placed by
+// typed points; Cancel in the dialog ends the command and adds nothing.
+TEST_F(DraftOps, PartsComeFromTheChosenFile) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  // The part: the calibration line and a short one.
+  ASSERT_TRUE(Type("LINE;-3,6;-2,6;|"));
+  const std::vector<Ent> part = Saved();
+  ASSERT_EQ(part.size(), 2u) << Said();
+  std::error_code ec;
+  fs::copy_file(drawing, home + "/part.vmdwg", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  // The dialog (550 x 376): the list's third row, after the folder "run"
+  // and "out.log", is part.vmdwg; "Cancel" at the bottom right.
+  constexpr int kDlgW = 550, kDlgH = 376;
+  const Pt kPartRow{60, 122}, kCancel{493, 354};
+  struct Case {
+    const char* keyword;
+    bool chosen;       // the part clicked, else Cancel
+    const char* then;  // typed once the dialog closed
+    // Each copy's placement: turned by a half turn about turn when
+    // halfTurn is set, after a move by.
+    std::vector<std::pair<Pt, bool>> copies;
+  };
+  const Pt turn{1, 0};
+  const Case cases[] = {
+      {"PART", false, "", {}},
+      {"PART", true, "1,1;2,-2;|", {{{1, 1}, false}, {{2, -2}, false}}},
+      {"PARY", false, "", {}},
+      // Two columns, one row, a unit apart.
+      {"PARY", true, "0,-1;2;1;1,-1;", {{{0, -1}, false}, {{1, -1}, false}}},
+      // Two a ring, a half turn typed, about (1,0).
+      {"CPARY", true, "0,0;2;1;1,0;180;", {{{0, 0}, false}, {{0, 0}, true}}},
+      // One a ring, two rings: the placement is the ring's reference and
+      // the rings lie two units apart.
+      {"CPARYM", true, "1,0;1;2;0,0;;3,0;", {{{1, 0}, false}, {{3, 0}, false}}},
+  };
+  std::vector<Ent> want = part, members;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.keyword) + (c.chosen ? " chosen" : " cancelled"));
+    FocusCanvas();
+    ASSERT_TRUE(Type(std::string(c.keyword) + ";"));
+    Window dialog = 0;
+    Pt at{};
+    ASSERT_TRUE(WaitFor(kDlgW, kDlgH, &dialog, &at)) << Titles() << Said();
+    const Pt click = c.chosen ? kPartRow : kCancel;
+    ASSERT_TRUE(Click({at.x + click.x, at.y + click.y}));
+    ASSERT_TRUE(WaitGone(dialog, kDlgW, kDlgH)) << "the dialog stays";
+    ASSERT_TRUE(Keys(c.then));
+    for (const auto& [by, halfTurn] : c.copies) {
+      want.push_back({10, 2, {}});
+      for (const Ent& e : part) {
+        std::vector<double> v = e.v;
+        for (size_t i = 0; i < v.size(); i += 2) {
+          v[i] += by.x, v[i + 1] += by.y;
+          if (halfTurn) v[i] = 2 * turn.x - v[i], v[i + 1] = 2 * turn.y - v[i + 1];
+        }
+        members.push_back({2, 0, v, "in"});
+      }
+    }
+  }
+  // The commands have ended: the keys draw again.
+  ASSERT_TRUE(Type("LINE;-3,-1;-2,-1;|"));
+  want.push_back({2, 0, {-3, -1, -2, -1}});
+  ExpectHolds(Saved(), want);
+  ExpectHolds(Details(), members);
+}
+
+// A dimension of the default style at the default zoom shows its value
+// and its arrowheads: dark pixels beside the dimension line where the
+// heads widen towards their bases (0.18 long, 0.08 wide) and above and
+// below it where the text (0.2 high) stands over its middle.
+TEST_F(DraftOps, DefaultDimensionShowsTextAndArrows) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  ASSERT_TRUE(Type("DIMV;-2,3;2,3;0,5;|"));
+  ExpectHolds(Saved(), {calibration_, {28, 0, {}}});
+  ExpectHolds(Details(), {{28, 0, {-2, 5, 0, -2, -2, 4, 0}, "dim"}});
+  ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
+  // The dimension line runs from (-2,5) to (2,5), one pixel wide; rows
+  // two to three pixels off it hold only what is drawn beside it.
+  const double line = Screen({0, 5}).y;
+  struct Place {
+    const char* what;
+    double from, to;  // drawing x
+    int near, far;    // pixels above and below the line
+  };
+  const Place places[] = {
+      {"the arrowhead at the second end", 1.83, 1.88, 2, 3},
+      {"the arrowhead at the first end", -1.88, -1.83, 2, 3},
+      {"the value", -0.25, 0.25, 3, 7},
+  };
+  std::vector<uint32_t> px;
+  int32_t w = 0, h = 0;
+  std::string why;
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.what);
+    int above = 0, below = 0;
+    // The program draws at its own pace: the screen is looked at again
+    // until the ink shows, for a minute at most.
+    for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
+      ASSERT_TRUE(xvfb.Screenshot(&px, &w, &h, &why)) << why;
+      above = below = 0;
+      for (long x = std::lround(Screen({p.from, 0}).x); x <= std::lround(Screen({p.to, 0}).x); ++x)
+        for (int dy = p.near; dy <= p.far; ++dy) {
+          above += DarkIn(px, w, h, {double(x), line - dy}, 0, 0);
+          below += DarkIn(px, w, h, {double(x), line + dy}, 0, 0);
+        }
+      if (above >= 4 && below >= 4) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_GE(above, 4) << "nothing drawn above the line" << Said();
+    EXPECT_GE(below, 4) << "nothing drawn below the line" << Said();
+  }
+}
+
 }  // namespace
 
 }  // namespace acceptance_draft_ops_on_x11_test
