@@ -80,7 +80,12 @@ class DraftOps : public ByHand {
 // sides.
 TEST_F(DraftOps, TrimBreakAndSplitKeepThePickedParts) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  // Insert before the second break point keeps the part between the
+  // points.
+  ASSERT_TRUE(Type("LINE;5,3;7.5,3;|BREAK;5.25,3;5.5,3;"));
+  ASSERT_TRUE(Do({"key", "Insert"}));
   RunSteps({
+      {"BREAK", "7,3;", {{2, 0, {5.5, 3, 7, 3}}}},
       // Picked right of the trim point the right part stays, picked left
       // of it the left part.
       {"TRIM", "LINE;-3,6.5;3,6.5;|TRIM;2,6.5;-1,6.5;", {{2, 0, {-1, 6.5, 3, 6.5}}}},
@@ -114,14 +119,6 @@ TEST_F(DraftOps, TrimBreakAndSplitKeepThePickedParts) {
        "LINE;-3,0.5;-1,0.5;|SPLIT;-1.5,0.5;;",
        {{2, 0, {-3, 0.5, -1.5, 0.5}}, {2, 0, {-1.5, 0.5, -1, 0.5}}}},
   });
-}
-
-// Insert before the second break point keeps the part between the points.
-TEST_F(DraftOps, BreakKeepsTheMiddleAfterInsert) {
-  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
-  ASSERT_TRUE(Type("LINE;5,3;7.5,3;|BREAK;5.25,3;5.5,3;"));
-  ASSERT_TRUE(Do({"key", "Insert"}));
-  RunSteps({{"BREAK", "7,3;", {{2, 0, {5.5, 3, 7, 3}}}}});
 }
 
 // The copy arrays and CONNECT on a line picked by a typed point: the
@@ -186,11 +183,25 @@ TEST_F(DraftOps, DimensionsHoldTheirTypedGeometry) {
       {"DIMD", "CIRR;1;6,1;|DIMD;6,2;6,3;;", {{6, 0, {6, 1, 1}}, {29, 0, {}}}},
       {"DIMRI", "DIMRI;5,4;7,1;|", {{29, 0, {}}, {29, 0, {}}}},
       {"DIMDI", "DIMDI;6.6,4.8;|", {{29, 0, {}}}},
-      // A line is no circle.
-      {"DIMR", "DIMR;6.5,-1;", {}, true},
-      // A click on nothing at the first pick.
-      {"DIMAB", "DIMAB;{-2,5}", {}, true},
   });
+  const size_t made = Saved().size();
+  // Picks the commands refuse end them with an alert that says why: a
+  // line is no circle, and a click on nothing is no entity.
+  const std::vector<std::string> texts = {"You must pick a circle for this command",
+                                          "You must pick an entity for this command", "*bad rsc*"};
+  const std::pair<const char*, size_t> refused[] = {{"DIMR;6.5,-1;", 0}, {"DIMAB;{-2,5}", 1}};
+  for (const auto& [keys, said] : refused) {
+    SCOPED_TRACE(keys);
+    ASSERT_TRUE(Keys(keys));
+    Window w = 0;
+    Pt at{};
+    ASSERT_TRUE(WaitFor(kAlertW, kAlertH, &w, &at)) << "no alert; " << Titles() << Said();
+    std::string why;
+    EXPECT_TRUE(WaitText({at.x + 6, at.y + 35}, kAlertW - 12, 26, texts, said, &why)) << why;
+    ASSERT_TRUE(Do({"key", "Return"}) && WaitGone(w, kAlertW, kAlertH)) << "the alert stays";
+  }
+  // The refused commands added nothing.
+  EXPECT_EQ(Saved().size(), made) << Said();
   ExpectHolds(Details(), {
                              {28, 0, {0, 9, 0, -9, -5, 10, 0}, "dim"},
                              {28, 0, {15, 0, kRight, 15, 5, 4, 0}, "dim"},
