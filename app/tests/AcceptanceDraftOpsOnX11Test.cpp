@@ -46,7 +46,7 @@ print('end')
 
 constexpr double kRight = 1.570796327;  // the commands' right angle
 
-class DraftOps : public ByHand {
+class DraftOps : public AcceptanceSessionOnX11 {
  protected:
   // The dimensions ("dim" as the sheet) and group members ("in") of the
   // drawing as last saved.
