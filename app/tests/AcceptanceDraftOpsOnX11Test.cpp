@@ -324,7 +324,7 @@ TEST_F(DraftOps, DefaultDimensionShowsTextAndArrows) {
     // The program draws at its own pace: the screen is looked at again
     // until the ink shows, for a minute at most.
     for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
-      ASSERT_TRUE(xvfb.Screenshot(&px, &w, &h, &why)) << why;
+      ASSERT_TRUE(Screenshot(&px, &w, &h, &why)) << why;
       above = below = 0;
       for (long x = std::lround(Screen({p.from, 0}).x); x <= std::lround(Screen({p.to, 0}).x); ++x)
         for (int dy = p.near; dy <= p.far; ++dy) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "doc/DocFileMsgs.h"
+#include "entities/ArrowStyle.h"
 #include "entities/VelSpline.h"
 
 namespace veldb {
@@ -14,17 +15,6 @@ inline constexpr uint32_t kTypeBezier2 = 45;
 inline constexpr uint32_t kTypeArrow = 80;
 // The Bezier curve's count is unsigned 16-bit.
 inline constexpr uint32_t kMaxNodesU16 = 65535;
-
-// The arrow style (attribute type ENTDATA_ASTY), also the document's arrow
-// defaults: two floats, then the head kind and thickness in a 32-bit word.
-struct ASTY {
-  float length = 0;
-  float height = 0;
-  uint8_t astyle = 0;
-  uint8_t thick = 0;
-  uint8_t spare[2] = {};
-};
-static_assert(sizeof(ASTY) == 12 && offsetof(ASTY, astyle) == 8 && offsetof(ASTY, thick) == 9);
 
 // The arrow's flag byte in its record.
 enum : uint8_t {

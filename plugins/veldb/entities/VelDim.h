@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "entities/ArrowStyle.h"
 #include "file/FileFormat.h"
 #include "tarne/GeoProc.h"
 
@@ -26,16 +27,6 @@ namespace veldb {
 inline constexpr uint32_t ENTDATA_DSTY = 203;
 inline constexpr uint32_t ENTDATA_ASTY = 204;
 
-// The arrowhead style, handed unchanged to the document's arrowhead drawing.
-struct ASTY {
-  float length = 0.18f;
-  float height = 0.08f;
-  uint8_t astyle = 0;  // kind of head
-  uint8_t thick = 0;
-  uint8_t pad[2]{};
-};
-static_assert(sizeof(ASTY) == 12 && offsetof(ASTY, astyle) == 8);
-
 // The dimension style record without its template.
 struct DSTY {
   uint16_t styleid = 0;
@@ -46,7 +37,7 @@ struct DSTY {
   float tolminus = 0.0f;
   float spacing = 0.4f;
   float valscale = 1.0f;
-  ASTY arrow;
+  ASTY arrow = kDimArrowDefault;
   uint8_t dtdecp = 3;
   uint8_t lnthick = 0;
   uint8_t pad1[2]{};

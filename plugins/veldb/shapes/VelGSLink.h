@@ -28,7 +28,7 @@ class CVelGSLink : public CVelEntity {
   double EndAngle() const;
 
   int32_t m_kind = kLinkAligned;
-  ASTY m_arrow;
+  ASTY m_arrow = kDimArrowDefault;
   uint32_t m_arrowFlags = 0;
   GPOINT3D m_start{0, 0, 0};
   GPOINT3D m_end{0, 0, 0};
