@@ -119,7 +119,7 @@ void* CVelEntity::Msg(MSGDISPATCH) {
     case MSG_EntGetSelf:
       return static_cast<IMObject*>(this);
     case MSG_EntRedraw: {
-      MSGS_DocFileRedrawEnt r{this, mp ? 1u : 0u};
+      velpeer::MSGS_DocFileRedrawEnt r{this, mp ? 1u : 0u};
       ToObj(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&r));
       return IM_RTN_NOTHING;
     }
