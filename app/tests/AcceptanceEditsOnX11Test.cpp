@@ -299,15 +299,16 @@ TEST_F(Edits, DrawingOrderFollowsThePicks) {
       // A reference pick on nothing moves nothing.
       {"BELOW", "BELOW;2,3;2,9;", {3, 5, 6, 4}},
   };
+  std::vector<Rec> drawn;
   for (const OrderCase& c : cases) {
     SCOPED_TRACE(c.keys);
     ASSERT_TRUE(Keys(c.keys));
-    const std::vector<Rec> drawn = Drawn(Records());
+    drawn = Drawn(Records());
     EXPECT_EQ(LineOrder(drawn), c.order) << ShowAll(drawn) << Said();
   }
   std::vector<Want> lines;
   for (double y : {3, 4, 5, 6}) lines.push_back({2, {{"p1", {0, y}}, {"p2", {4, y}}}});
-  ExpectExactly(Drawn(Records()), lines);
+  ExpectExactly(drawn, lines);
 }
 
 // The first drawn entity of this type whose field starts with these
@@ -331,11 +332,10 @@ const Rec* Find(const std::vector<Rec>& drawn, int type, const std::string& fiel
 // properties every new entity gets.
 TEST_F(Edits, PropertyCommandsWriteThePickedEntities) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
-  ASSERT_TRUE(Type("LINE;0,6;4,6;|LINE;0,7;4,7;|BOX;6,5;8,7;"));
-  const std::vector<Rec> before = Drawn(Records());
-  const Rec* box0 = Find(before, 4, "nodelist2", {6, 5});
-  const Rec* plain = Find(before, 2, "p1", {0, 7});
-  ASSERT_TRUE(box0 && plain);
+  // A line and a box to change, a line that commands reach without
+  // changing it, and a line and a box never picked, which keep the
+  // properties every new entity gets.
+  ASSERT_TRUE(Type("LINE;0,6;4,6;|LINE;0,7;4,7;|BOX;6,5;8,7;LINE;0,9;4,9;|BOX;6,9;8,10;"));
   ASSERT_TRUE(Keys("CHANGELC;2,6;5;"));
   // The line has no fill: only the box takes the fill colour.
   ASSERT_TRUE(Keys("CHANGEFC;{2,6}{7,5};255;"));
@@ -350,7 +350,9 @@ TEST_F(Edits, PropertyCommandsWriteThePickedEntities) {
   const Rec* line = Find(after, 2, "p1", {0, 6});
   const Rec* other = Find(after, 2, "p1", {0, 7});
   const Rec* box = Find(after, 4, "nodelist2", {6, 5});
-  ASSERT_TRUE(line && other && box) << Said();
+  const Rec* plain = Find(after, 2, "p1", {0, 9});
+  const Rec* box0 = Find(after, 4, "nodelist2", {6, 9});
+  ASSERT_TRUE(line && other && box && plain && box0) << Said();
   EXPECT_EQ(line->colour, 5u) << line->Show();
   EXPECT_NE(line->lineStyle, plain->lineStyle) << line->Show();
   EXPECT_EQ(line->pen, 3u) << line->Show();
@@ -359,9 +361,12 @@ TEST_F(Edits, PropertyCommandsWriteThePickedEntities) {
   EXPECT_EQ(box->lineStyle, line->lineStyle) << box->Show();
   EXPECT_NE(box->fillStyle, box0->fillStyle) << box->Show();
   EXPECT_EQ(box->colour, box0->colour);
-  EXPECT_EQ(box->num, box0->num);
-  EXPECT_EQ(other->Show(), plain->Show());
-  EXPECT_EQ(after.size(), 3u) << ShowAll(after);
+  EXPECT_EQ(box->num.at("nodelist2"), (std::vector<double>{6, 5, 8, 5, 8, 7, 6, 7, 6, 5}));
+  // The untouched line as the one never picked, but for its place.
+  Rec moved = *other;
+  moved.num = plain->num;
+  EXPECT_EQ(moved.Show(), plain->Show());
+  EXPECT_EQ(after.size(), 5u) << ShowAll(after);
 }
 
 // The transform commands, each on a line of its own picked by a typed
@@ -630,23 +635,19 @@ for _ in range(100):
 }
 
 // The sound keywords: no sound service is installed, so each tells so and
-// changes nothing; the program goes on drawing.
-TEST_F(Edits, SoundKeywordsWithoutAService) {
+// changes nothing; the program goes on drawing. COPYSHEET copies the
+// picked line into the sheet named; the line stays.
+TEST_F(Edits, SoundKeywordsWithoutAServiceAndCopySheet) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
-  RunEditSteps({
-      {"PLAYSOUND", "PLAYSOUND;", {}, true},
-      {"STOPSOUND", "STOPSOUND;", {}, true},
-      {"RECORDSOUND", "RECORDSOUND;", {}, true},
-      {"LINE", "LINE;0,0;4,0;|", {{2, {{"p1", {0, 0}}, {"p2", {4, 0}}}}}},
-  });
-}
-
-// COPYSHEET copies the picked line into the sheet named; the line stays.
-TEST_F(Edits, CopySheetCopiesIntoTheNamedSheet) {
-  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  for (const char* keys : {"PLAYSOUND;", "STOPSOUND;", "RECORDSOUND;"}) {
+    SCOPED_TRACE(keys);
+    ASSERT_TRUE(Type(keys));
+    std::string why;
+    EXPECT_TRUE(CloseAlert(&why)) << why << Said();
+  }
   ASSERT_TRUE(Type("LINE;0,5;4,5;|NEWSHEET;Other;NEWSHEET;Third;COPYSHEET;Other;2,5;"));
-  std::vector<Ent> saved = Saved();
-  ExpectHolds(saved, {calibration_, {2, 0, {0, 5, 4, 5}, calibration_.sheet}, {2, 0, {0, 5, 4, 5}, "Other"}});
+  ExpectHolds(Saved(),
+              {calibration_, {2, 0, {0, 5, 4, 5}, calibration_.sheet}, {2, 0, {0, 5, 4, 5}, "Other"}});
 }
 
 void Edits::RunEditSteps(const std::vector<EditStep>& steps) {
