@@ -3,8 +3,6 @@
 // by xdotool alone. Each result is judged in the saved file by the outside
 // python3 reader: the geometry, the entity properties, the order of the
 // records and the children of the containers.
-#include <cstdlib>
-
 #include "AcceptanceSessionImpl.h"
 
 namespace acceptance_edits_on_x11_test {
@@ -665,17 +663,6 @@ void Edits::RunEditSteps(const std::vector<EditStep>& steps) {
   for (const Rec& r : Entities(Records()))
     if (!IsCalibration(r)) all.push_back(r);
   ExpectExactly(all, want);
-}
-
-// Not a case: types $VEL_KEYS and prints what the drawing holds.
-TEST_F(Edits, DISABLED_Explore) {
-  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
-  const char* keys = std::getenv("VEL_KEYS");
-  ASSERT_TRUE(keys && Keys(keys));
-  if (const char* wait = std::getenv("VEL_WAIT"))
-    std::this_thread::sleep_for(std::chrono::seconds(std::atoi(wait)));
-  std::printf("%s\n", ShowAll(Records()).c_str());
-  std::printf("TITLES: %s\nSAID: %s\n", Titles().c_str(), Said().c_str());
 }
 
 }  // namespace
