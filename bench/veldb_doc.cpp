@@ -10,13 +10,28 @@
 // file's size, and the heap blocks a load takes for each entity; beside the
 // load, the time to touch as much fresh memory as the drawing holds, and
 // the time to make the same objects in a new drawing without reading them.
+//
+// The headline is the first load in a fresh process: the benchmark starts
+// new processes of itself, each of which loads the drawing once and reports
+// its own processor and elapsed time and its peak memory; the median of
+// several is set beside a plain read of the same bytes into fresh memory,
+// in fresh processes too, and beside the goal of one second. The file is
+// in the page cache for both (it was just written): a cold disk is not
+// measured.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -428,6 +443,157 @@ void BM_PlainWriteFsync(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
+// One child's report: "<cpu s> <wall s> <peak KiB> <KiB before>", one line
+// on its standard output.
+struct ChildRun {
+  double cpu = 0, wall = 0;
+  long peakKiB = 0, beforeKiB = 0;
+};
+
+constexpr char kLoadOnce[] = "--load-once";
+constexpr char kReadOnce[] = "--read-once";
+constexpr int kFreshRuns = 7;
+constexpr double kGoalSeconds = 1.0;
+
+double ProcessCpuSeconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// In the child: the work once, timed around itself alone (the process's
+// start and the core's set-up are not the load's), then the report. The
+// drawing is checked after the clock stopped; a wrong load reports nothing
+// and fails. The process ends without closing the drawing.
+int RunChild(const char* mode, const char* path) {
+  const bool load = std::strcmp(mode, kLoadOnce) == 0;
+  if (load) StartCore();
+  const long before = benchproc::StatusKiB("VmRSS:");
+  const auto t0 = std::chrono::steady_clock::now();
+  const double c0 = ProcessCpuSeconds();
+  CVelFile* d = nullptr;
+  bool ok = true;
+  if (load) {
+    d = Load(path);
+    ok = d != nullptr;
+  } else {
+    // Into fresh memory, in its best form: a buffer mapped for it and
+    // advised for large pages, which the read itself is the first to touch,
+    // as the load's memory is.
+    struct stat st {};
+    ok = ::stat(path, &st) == 0 && st.st_size > 0;
+    const auto size = static_cast<size_t>(ok ? st.st_size : 0);
+    void* map =
+        ok ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) : MAP_FAILED;
+    ok = map != MAP_FAILED;
+    if (ok) ::madvise(map, size, MADV_HUGEPAGE);
+    auto* buf = static_cast<uint8_t*>(map);
+    const int fd = ok ? ::open(path, O_RDONLY | O_CLOEXEC) : -1;
+    size_t got = 0;
+    while (fd >= 0 && got < size) {
+      const ssize_t n = ::read(fd, buf + got, size - got);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    if (fd >= 0) ::close(fd);
+    benchmark::DoNotOptimize(buf);
+    ok = ok && got == size;
+  }
+  const double cpu = ProcessCpuSeconds() - c0;
+  const double wall = Seconds(t0);
+  const long peak = benchproc::StatusKiB("VmHWM:");
+  if (d) {
+    if (const std::string wrong = CheckLoaded(d); !wrong.empty()) {
+      std::fprintf(stderr, "not every record was read: %s\n", wrong.c_str());
+      ok = false;
+    }
+  }
+  if (ok) std::printf("%.6f %.6f %ld %ld\n", cpu, wall, peak, before);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::_exit(ok ? 0 : 1);
+}
+
+// Starts this program again to do one piece of work in a fresh process;
+// false when it could not be started or did not report.
+bool RunFresh(const char* mode, const std::string& path, ChildRun* out) {
+  int pipe[2];
+  if (::pipe2(pipe, O_CLOEXEC) != 0) return false;
+  std::string self = "/proc/self/exe", m = mode, p = path;
+  char* argv[] = {self.data(), m.data(), p.data(), nullptr};
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, pipe[1], 1);
+  pid_t pid = 0;
+  const int rc = ::posix_spawn(&pid, self.c_str(), &fa, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(pipe[1]);
+  std::string text;
+  char chunk[256];
+  for (ssize_t n; rc == 0 && (n = ::read(pipe[0], chunk, sizeof chunk)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(pipe[0]);
+  if (rc != 0) return false;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  return std::sscanf(text.c_str(), "%lf %lf %ld %ld", &out->cpu, &out->wall, &out->peakKiB,
+                     &out->beforeKiB) == 4;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The headline: the first load of the drawing in a fresh process, the
+// median of kFreshRuns children, beside the plain read in fresh processes
+// and the goal. Children of both kinds take turns, so that a busy moment of
+// the machine falls on both alike. The time reported is the load's
+// processor time, the kernel's share (fresh pages) included.
+void BM_DocFirstLoadFresh(benchmark::State& state) {
+  const Fixture& f = Get();
+  if (f.size == 0) {
+    state.SkipWithError("the drawing could not be written");
+    return;
+  }
+  std::vector<double> cpu, wall, peak, readCpu, readWall;
+  for (auto _ : state) {
+    for (int i = 0; i < kFreshRuns; ++i) {
+      ChildRun load, read;
+      if (!RunFresh(kLoadOnce, f.path, &load) || !RunFresh(kReadOnce, f.path, &read)) {
+        state.SkipWithError("a fresh process did not load or read the drawing (see its messages above)");
+        return;
+      }
+      cpu.push_back(load.cpu);
+      wall.push_back(load.wall);
+      peak.push_back(static_cast<double>(load.peakKiB) / 1024);
+      readCpu.push_back(read.cpu);
+      readWall.push_back(read.wall);
+    }
+    state.SetIterationTime(Median(cpu));
+  }
+  const double c = Median(cpu), w = Median(wall), rc = Median(readCpu), rw = Median(readWall);
+  state.SetLabel("median of " + std::to_string(kFreshRuns) +
+                 " fresh processes; the file is in the page cache, a cold disk is not measured");
+  state.counters["first_load_cpu_ms"] = c * 1e3;
+  state.counters["first_load_wall_ms"] = w * 1e3;
+  state.counters["peak_MiB"] = Median(peak);
+  state.counters["file_MiB"] = static_cast<double>(f.size) / (1 << 20);
+  state.counters["plain_read_cpu_ms"] = rc * 1e3;
+  state.counters["plain_read_wall_ms"] = rw * 1e3;
+  state.counters["x_plain_read_cpu"] = c / rc;
+  state.counters["goal_ms"] = kGoalSeconds * 1e3;
+  state.counters["x_goal"] = c / kGoalSeconds;
+}
+
+BENCHMARK(BM_DocFirstLoadFresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_DocLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MakeObjectsOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
@@ -436,4 +602,13 @@ BENCHMARK(BM_PlainWriteFsync)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // A child started by the fresh-process benchmark.
+  if (argc == 3 && (std::strcmp(argv[1], kLoadOnce) == 0 || std::strcmp(argv[1], kReadOnce) == 0))
+    return RunChild(argv[1], argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -40,6 +40,30 @@ struct MemoryStatus {
 
 TARNC_API Status GetMemoryStatus(MemoryStatus* status);
 
+// While it lives, the heap of the calling thread grows in steps of many
+// megabytes, each step advised to the kernel for large pages as soon as it
+// is seen (Check): a reader that makes millions of small blocks (a large
+// drawing) then takes a fault for each 2 MiB of fresh memory rather than
+// for each 4 KiB, which on some machines costs more than the blocks' own
+// work. Only advice: where the kernel has no large pages, or the thread's
+// heap is not the one that grows by the program break, nothing changes.
+// One at a time, on one thread (the user-interface thread's reader).
+class TARNC_API HeapOnLargePages {
+ public:
+  HeapOnLargePages();
+  ~HeapOnLargePages();
+  HeapOnLargePages(const HeapOnLargePages&) = delete;
+  HeapOnLargePages& operator=(const HeapOnLargePages&) = delete;
+
+  // Advises what the heap grew by since the last call; cheap enough for
+  // every record read.
+  void Check() noexcept;
+
+ private:
+  uintptr_t m_seen = 0;  // the program break last seen
+  bool m_on = false;
+};
+
 // The debugger output goes to stderr while VELMORA_DEBUG_OUTPUT is set to
 // something other than "" or "0", and nowhere otherwise.
 TARNC_API bool DebugOutputOn();

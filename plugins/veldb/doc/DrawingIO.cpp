@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "doc/DocHeader.h"
 #include "doc/DocKeeper.h"
@@ -12,6 +13,7 @@
 #include "entities/VelClasses.h"
 #include "entities/VelEntity.h"
 #include "file/DrawingFile.h"
+#include "tarnc/PlatSystem.h"
 #include "tarne/Attributes.h"
 
 namespace veldb {
@@ -27,11 +29,21 @@ constexpr uint32_t kTypeNamedIndex = 131;
 // format names for its type.
 class CDrawingLoaderSink final : public IWalkSink {
  public:
-  // idFloor: the highest id the file's records carry.
-  CDrawingLoaderSink(CVelFile* doc, uint32_t version, uint32_t idFloor)
-      : m_doc(doc), m_version(version), m_idFloor(idFloor) {}
+  // idFloor: the highest id the file's records carry. bytes: the stream
+  // walked, whose records are given back behind the walk when it walks them
+  // once (null: kept whole).
+  CDrawingLoaderSink(CVelFile* doc, uint32_t version, uint32_t idFloor, RecordBytes* bytes)
+      : m_doc(doc), m_version(version), m_idFloor(idFloor), m_bytes(bytes) {
+    // The objects of a large drawing fill hundreds of megabytes of fresh
+    // memory: their small blocks go on large pages, and the records behind
+    // the one read give their pages to them. A small drawing's few blocks
+    // stay on small pages.
+    if (bytes && bytes->size() >= kLargeStream) m_heap.emplace();
+  }
 
   void* OnRecord(const RecordRef& rec, void* current, uint32_t* length, bool* push) override {
+    if (m_heap) m_heap->Check();
+    if (m_bytes) m_bytes->ReleaseBefore(rec.start);
     auto* list = static_cast<IMObject*>(current);
     IMObject* obj = nullptr;
     // Ids given while the file is read (to records that carry none) start
@@ -186,6 +198,10 @@ class CDrawingLoaderSink final : public IWalkSink {
   CVelFile* m_doc;
   uint32_t m_version;
   uint32_t m_idFloor;
+  static constexpr size_t kLargeStream = size_t{16} << 20;
+
+  RecordBytes* m_bytes;
+  std::optional<vplat::HeapOnLargePages> m_heap;
   bool m_floorHeld = false;
   bool m_sheetRead = false;    // a sheet stood at the top of "Entities"
   bool m_topInCommon = false;  // top-level objects go into the COMMON sheet
@@ -250,7 +266,10 @@ bool ReadDrawingFile(CVelFile* doc) {
     doc->m_reassignIds = !h.idsKept;
   }
   doc->m_version = h.version;
-  CDrawingLoaderSink sink(doc, h.version, doc->IdsKept() ? HighestStoredId(data) : 0);
+  // Files below version 40 are walked twice (their tables first): their
+  // records stay until the end.
+  CDrawingLoaderSink sink(doc, h.version, doc->IdsKept() ? HighestStoredId(data) : 0,
+                          h.version >= kVersionWide ? &data.records : nullptr);
   const WalkResult walk = WalkDrawing(data, doc->Entities(), sink);
   // Every object keeps what it needs of its record: the buffer goes.
   data.records.Clear();

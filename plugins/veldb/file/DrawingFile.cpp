@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +82,7 @@ void RecordBytes::TakeRead(std::unique_ptr<uint8_t[]> bytes, size_t at, size_t s
   m_read = std::move(bytes);
   m_at = at;
   m_size = size;
+  m_released = 0;
 }
 
 std::vector<uint8_t>* RecordBytes::ForDecoding() {
@@ -91,7 +93,22 @@ std::vector<uint8_t>* RecordBytes::ForDecoding() {
 void RecordBytes::Clear() {
   m_read.reset();
   m_at = m_size = 0;
+  m_released = 0;
   std::vector<uint8_t>().swap(m_decoded);
+}
+
+void RecordBytes::ReleaseBefore(const uint8_t* p) {
+  constexpr uintptr_t kLarge = uintptr_t{2} << 20;
+  // The first page of the block stays: the heap keeps its own words there.
+  constexpr uintptr_t kHeapWords = 4096;
+  const auto start = reinterpret_cast<uintptr_t>(data());
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  if (empty() || at < start || at > start + size()) return;
+  const uintptr_t from = std::max(m_released, (start + kHeapWords + kLarge - 1) & ~(kLarge - 1));
+  const uintptr_t to = at & ~(kLarge - 1);
+  if (to <= from) return;
+  ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  m_released = to;
 }
 
 bool ReadDrawingData(const std::string& path, DrawingData* out, size_t explodeCap) {

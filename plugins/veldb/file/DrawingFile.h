@@ -53,6 +53,12 @@ class RecordBytes {
   std::vector<uint8_t>* ForDecoding();
   // Gives the memory back.
   void Clear();
+  // Gives the whole large pages of the stream before p back to the system
+  // (they read as zeros afterwards): a reader that made its objects from
+  // those records needs them no more, and the objects it makes next take
+  // the pages it gave back rather than fresh ones. p outside the stream
+  // changes nothing.
+  void ReleaseBefore(const uint8_t* p);
 
   bool operator==(const std::vector<uint8_t>& other) const {
     return size() == other.size() && std::equal(begin(), end(), other.begin());
@@ -61,6 +67,7 @@ class RecordBytes {
  private:
   std::unique_ptr<uint8_t[]> m_read;
   size_t m_at = 0, m_size = 0;
+  uintptr_t m_released = 0;  // the end of what ReleaseBefore gave back
   std::vector<uint8_t> m_decoded;
 };
 
