@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "object/DbStampsImpl.h"
-#include "object/PtrMapImpl.h"
 #include "tarnc/GlobalPtrs.h"
 
 namespace {
@@ -51,7 +51,7 @@ struct StampIndex {
   uint32_t deadSlots = 0;
   std::vector<CDbObject*> slots = {nullptr};  // slot 0 is never used
   std::vector<uint8_t> isStray = {0};         // by slot
-  dbobject::PtrMap<uint32_t> slotOf;
+  std::unordered_map<CDbObject*, uint32_t> slotOf;
   std::vector<std::vector<uint32_t>> stamped;  // by number: the slots stamped with it
   std::vector<uint32_t> strays;
   std::vector<uint32_t> spare;  // a gathering buffer kept for its capacity
@@ -60,12 +60,12 @@ struct StampIndex {
   // was dropped meanwhile).
   CDbObject* At(uint32_t slot) const { return slot < slots.size() ? slots[slot] : nullptr; }
   uint32_t SlotFor(CDbObject* p) {
-    auto [at, isNew] = slotOf.TryEmplace(p, static_cast<uint32_t>(slots.size()));
+    auto [it, isNew] = slotOf.try_emplace(p, static_cast<uint32_t>(slots.size()));
     if (isNew) {
       slots.push_back(p);
       isStray.push_back(0);
     }
-    return *at;
+    return it->second;
   }
   void Add(CDbObject* p, uint16_t stamp) {
     const uint32_t slot = SlotFor(p);
@@ -91,7 +91,7 @@ struct StampIndex {
   void Clear() {
     slots.assign(1, nullptr);
     isStray.assign(1, 0);
-    slotOf.Clear();
+    slotOf.clear();
     stamped.clear();
     strays.clear();
     deadSlots = 0;
@@ -128,11 +128,11 @@ struct StampIndex {
       CDbObject* p = slots[slot];
       if (!p) continue;
       if (!moved[slot]) {
-        slotOf.Erase(p);
+        slotOf.erase(p);
         continue;
       }
       moved[slot] = next;
-      slotOf.Set(p, next);
+      slotOf[p] = next;
       isStray[next] = isStray[slot];
       slots[next++] = p;
     }
@@ -222,10 +222,11 @@ dbstamps::Telling::Telling(CDbObject* p) : m_pOuter(g_telling) { g_telling = p; 
 dbstamps::Telling::~Telling() { g_telling = m_pOuter; }
 
 void dbstamps::Forget(CDbObject* p) {
-  const uint32_t* slot = g_stamps.slotOf.Find(p);
-  if (!slot) return;
-  g_stamps.slots[*slot] = nullptr;
-  g_stamps.slotOf.Erase(p);
+  if (g_stamps.slotOf.empty()) return;
+  const auto it = g_stamps.slotOf.find(p);
+  if (it == g_stamps.slotOf.end()) return;
+  g_stamps.slots[it->second] = nullptr;
+  g_stamps.slotOf.erase(it);
   ++g_stamps.deadSlots;
 }
 

@@ -1,11 +1,11 @@
 #include "tarnc/DbObject.h"
 
 #include <cassert>
+#include <unordered_map>
 #include <vector>
 
 #include "object/DbSelectedImpl.h"
 #include "object/DbStampsImpl.h"
-#include "object/PtrMapImpl.h"
 #include "tarnc/DbEnumObj.h"
 #include "tarnc/DbMasterList.h"
 #include "tarnc/GlobalPtrs.h"
@@ -20,7 +20,7 @@ namespace {
 // The selected objects (DbSelectedImpl.h), each with its place in the list.
 struct SelectedObjects {
   std::vector<CDbObject*> list;
-  dbobject::PtrMap<size_t> at;
+  std::unordered_map<CDbObject*, size_t> at;
 };
 SelectedObjects& TheSelected() {
   static SelectedObjects s;
@@ -32,16 +32,16 @@ SelectedObjects& TheSelected() {
 void dbselected::Note(CDbObject* p, bool bSelected) {
   SelectedObjects& s = TheSelected();
   if (bSelected) {
-    if (s.at.TryEmplace(p, s.list.size()).second) s.list.push_back(p);
+    if (s.at.try_emplace(p, s.list.size()).second) s.list.push_back(p);
     return;
   }
-  const size_t* at = s.at.Find(p);
-  if (!at) return;
-  const size_t i = *at;
-  s.at.Erase(p);
+  const auto it = s.at.find(p);
+  if (it == s.at.end()) return;
+  const size_t i = it->second;
+  s.at.erase(it);
   if (i + 1 != s.list.size()) {
     s.list[i] = s.list.back();
-    s.at.Set(s.list[i], i);
+    s.at[s.list[i]] = i;
   }
   s.list.pop_back();
 }
