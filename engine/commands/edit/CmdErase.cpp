@@ -15,6 +15,8 @@ using namespace editpeer;
 
 namespace {
 
+constexpr size_t kRedrawEachUpTo = 256;
+
 class CCmdErase final : public CCmd {
  public:
   CCmdErase() : CCmd(CMDTYPE_NORMAL) {
@@ -40,14 +42,20 @@ class CCmdErase final : public CCmd {
       while (IDbObject* o = en->DbEnumNext()) picked.push_back(o);
       en->Release();
     }
+    // A few entities are redrawn each where they were; beyond that one
+    // redraw of the drawing costs less than drawing each of them again.
+    const bool regen = EditRedraw() || picked.size() > kRedrawEachUpTo;
     for (IMObject* e : picked) {
       Db(e)->DbErase(true);
       Db(e)->DbSetSelected(false);
-      cmdpeer::MSGS_DocFileRedrawEnt r{e, 0};
-      To(doc, cmdpeer::MSG_DocFileRedrawEnt, MpPtr(&r));
+      if (!regen) {
+        cmdpeer::MSGS_DocFileRedrawEnt r{e, 0};
+        To(doc, cmdpeer::MSG_DocFileRedrawEnt, MpPtr(&r));
+      }
       ToSlot(hSubscribe, MSG_EvtObjErased, MpPtr(e));
     }
-    RepaintOrRedraw(doc);
+    To(doc,
+       regen ? static_cast<MSGID>(MSG_DocFileInvalidate) : static_cast<MSGID>(cmdpeer::MSG_DocFileRedraw));
     Release();
     return IM_RTN_NOTHING;
   }

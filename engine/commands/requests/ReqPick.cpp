@@ -439,12 +439,11 @@ void CCmdReqPickSS::All() {
     return;
   }
   m_count = 0;
+  // One redraw of the drawing shows the whole selection.
   while (IDbObject* o = en->DbEnumNext()) {
     if (!Eligible(o)) continue;
     ++m_count;
     o->Msg(MSG_DbSetSelected, MpBool(true));
-    MSGS_DocFileRedrawEnt r{o, 0};
-    if (auto* d = static_cast<IMObject*>(o->Msg(MSG_EntGetDoc, 0))) d->Msg(MSG_DocFileRedrawEnt, MpPtr(&r));
   }
   SendSlot(hCurDoc, MSG_DocFileInvalidate);
 }

@@ -1,6 +1,8 @@
 // COPY, MOVE, ERASE, LIKE and KEEP over stand-in entities that keep their
 // positions and flags, with the tests' world as the master list so that an
 // undo step can be rolled back and looked at.
+#include <algorithm>
+
 #include "commands/edit/EditImpl.h"
 #include "commands/tests/EditWorldImpl.h"
 #include "tarne/SelSetEx.h"
@@ -11,7 +13,12 @@ using namespace cmdtest;
 
 namespace {
 
-enum : MSGID { kEvtObjErased = 6403, kDocFileGetEnum = 26448 };
+enum : MSGID {
+  kEvtObjErased = 6403,
+  kDocFileGetEnum = 26448,
+  kDocFileRedraw = 26450,
+  kDocFileRedrawEnt = 26451
+};
 
 // Walks the given entities that are marked selected.
 class SelEnum : public IDbEnumObj {
@@ -154,6 +161,36 @@ TEST_F(EditCmdTest, EraseKeepsTheIndexEntrySoThatAnUndoFindsTheEntityById) {
   EXPECT_EQ(Count(&doc, MSG_IdxSet), 0);
   world.Msg(MSG_DbMLRollbackUndo, 0);
   EXPECT_FALSE(a->erased);
+}
+
+// A few erased entities are redrawn each where they were; many make one
+// redraw of the drawing instead, and every one is still erased and told.
+TEST_F(EditCmdTest, EraseRedrawsEachOfAFewEntitiesAndTheDrawingOnceForMany) {
+  struct Case {
+    size_t count;
+    int redrawEnt, invalidate;
+  } const cases[] = {{1, 1, 0}, {256, 256, 0}, {257, 0, 1}, {3000, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    std::vector<PosEnt*> ents;
+    for (size_t i = 0; i < c.count; ++i) {
+      ents.push_back(world.Make(static_cast<uint32_t>(10 + i), {double(i), 0, 0}));
+      ents.back()->selected = true;
+    }
+    SelEnum en(ents);
+    doc.hook = [&en](MSGID id, MPPTR) -> void* { return id == kDocFileGetEnum ? &en : nullptr; };
+    Log().clear();
+    IMObject* cmd = StartCmdErase();
+    ASSERT_NE(cmd, nullptr);
+    cmd->Msg(MSG_CmdSelected, static_cast<MPPTR>(c.count));
+    EXPECT_TRUE(AtRoot());
+    EXPECT_TRUE(std::all_of(ents.begin(), ents.end(), [](PosEnt* e) { return e->erased && !e->selected; }));
+    EXPECT_EQ(Count(&subscribe, kEvtObjErased), static_cast<int>(c.count));
+    EXPECT_EQ(Count(&doc, kDocFileRedrawEnt), c.redrawEnt);
+    EXPECT_EQ(Count(&doc, MSG_DocFileInvalidate), c.invalidate);
+    world.Msg(MSG_DbMLRollbackUndo, 0);
+    EXPECT_TRUE(std::none_of(ents.begin(), ents.end(), [](PosEnt* e) { return e->erased; }));
+  }
 }
 
 TEST_F(EditCmdTest, LikeGivesThePropertiesToTheDrawnEntityAndKeepAlsoToTheDocument) {

@@ -19,6 +19,9 @@ namespace {
 
 // A segment entity; its selected flag, id, layer lock and visibility are
 // plain fields.
+// The drawing's redraw of one entity.
+constexpr MSGID kDocFileRedrawEnt = 26451;
+
 class SegEnt : public IEntity {
  public:
   SegEnt(uint32_t id, double x1, double y1, double x2, double y2) : id(id), seg{{x1, y1}, {x2, y2}} {}
@@ -40,6 +43,8 @@ class SegEnt : public IEntity {
         return RtnU32(id);
       case MSG_EntGetProps:
         return &props;
+      case MSG_EntGetDoc:
+        return doc;
       case MSG_EntHitTest: {
         const auto* h = MPARMPTR(const MSGS_EntHitTest*);
         h->gp->Msg(MSG_GPLine2, MpPtr(&seg));
@@ -57,6 +62,7 @@ class SegEnt : public IEntity {
   GLINE2D seg;
   ENTPROPS props{0, 0, 0, 0, 0};
   bool visible = true, locked = false, selected = false;
+  IMObject* doc = nullptr;
 };
 
 // Walks a list of entities once.
@@ -278,8 +284,13 @@ TEST_F(CmdPickTest, SelectionByKeys) {
   // Ctrl+A counts every eligible entity; the read-only form takes locked ones.
   CmdMgrRunCmd(u"$REQPICKMRO");
   auto* req = static_cast<CCmdReqPickSS*>(pgp[hCurCmd]);
+  // The selection is shown by one redraw of the drawing, not entity by entity.
+  for (auto& e : ents) e->doc = &doc;
+  Log().clear();
   Keys(u"\x01");
   EXPECT_EQ(req->Count(), 4u);
+  EXPECT_EQ(Count(&doc, kDocFileRedrawEnt), 0);
+  EXPECT_EQ(Count(&doc, MSG_DocFileInvalidate), 1);
   Keys(u"\x01");
   EXPECT_EQ(req->Count(), 4u);
   req->Msg(MSG_CmdBreak, 0);

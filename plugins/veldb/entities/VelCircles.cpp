@@ -96,9 +96,10 @@ void* CVelCir2::Msg(MSGDISPATCH) {
 void* CVelCir2::OnDraw(IGeoProc* gp) {
   if (!gp || SOWinDraw(gp)) return IM_RTN_NOTHING;
   IMObject* p = AsObj(gp);
-  SetDrawAttrs(gp);
+  // Off the device it costs only its box test, as the arc and the path do.
   RefreshExtents(m_cache, [this](IGeoProc* ext) { AsObj(ext)->Msg(MSG_GPFillCir2, MpPtr(&m_cir)); });
   if (IsOutside(gp, m_cache)) return IM_RTN_NOTHING;
+  SetDrawAttrs(gp);
   if (FillsNow(gp)) p->Msg(MSG_GPFillCir2, MpPtr(&m_cir));
   p->Msg(MSG_GPCir2, MpPtr(&m_cir));
   return IM_RTN_NOTHING;

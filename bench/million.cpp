@@ -1,0 +1,326 @@
+// A drawing of 100,000 and of 1,000,000 entities (lines, circles, arcs,
+// polylines and texts in the COMMON sheet, written by the outside python3
+// writer of the drawing file) opened in a drawing window of the program on
+// the headless back end: the start-up script loads the plug-ins, the
+// document manager opens the drawing as a path on the command line does,
+// and the user's steps are typed and clicked as injected input: "ZEXT",
+// "ZIN", "ZOUT", a drag of "DYNPAN", "ERASE" with Ctrl+A for every entity,
+// Enter, and "UNDO". Each step's figure is the processor time of the
+// program from its input until the main loop is idle again, the redraws it
+// causes included. Each is printed beside its goal (1 s a step, 0.3 s for
+// the redraw of a pan or a zoom) and beside the same step at 100,000
+// entities (the growth: linear is 10).
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "PythonPeer.h"
+#include "app/Application.h"
+#include "shell/HostImpl.h"
+#include "shell/WinAppImpl.h"
+#include "shell/tests/SettingsDirImpl.h"
+#include "tarne/Canvas.h"
+#include "tarnw.h"
+#include "tarnw/PlatformHeadless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kStepGoalS = 1.0;
+constexpr double kRedrawGoalS = 0.3;
+
+// The drawing's entities on a square lattice, ten units apart, each kind
+// in turn: the view at the drawing's extents shows them all, zoomed in a
+// part of them.
+const char kWriteDrawing[] = R"(
+import sys, struct, math
+sys.path.insert(0, PEERDIR)
+import velfile, velbodies as vb
+side = int(math.sqrt(N)) + 1
+tail = bytes.fromhex(vb.make_record(vb.TEXT2, 49, {"origin": [0, 0], "text": "Room",
+                                                   "txstyle": {"height": 2}})["body"])[16:]
+P = struct.pack
+kids = []
+for i in range(N):
+    x, y = (i % side) * 10.0, (i // side) * 10.0
+    k = i % 5
+    if k == 0: t, b = vb.LINE2, P("<4d", x, y, x + 7, y + 3)
+    elif k == 1: t, b = vb.CIR2, P("<3d", x + 4, y + 4, 3)
+    elif k == 2: t, b = vb.ARC2, P("<5d", x + 4, y + 4, 3, 0.5, 2)
+    elif k == 3: t, b = vb.PATH2, P("<H8d", 4, x, y, x + 2, y + 5, x + 5, y + 1, x + 8, y + 6)
+    else: t, b = vb.TEXT2, P("<2d", x + 1, y + 1) + tail
+    kids.append({"type": t, "header": {"id": 10 + i}, "body": b.hex()})
+sheet = {"type": 36, "header": {"id": 5}, "children": kids,
+         "body": (struct.pack("<I", 0x82) + velfile.write_str("COMMON", 49)).hex()}
+open(PATH, "wb").write(velfile.build({"version": 49, "records": [sheet]}))
+)";
+
+double ProcessCpuS() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Serves the back end's events and the posted work until nothing is left.
+void PumpUntilIdle() {
+  wplat::IPlatform* plat = shell::Host();
+  for (int quiet = 0, round = 0; quiet < 3 && round < 1000000; ++round) {
+    wplat::Event e;
+    const bool got = plat->WaitEvent(&e, 0);
+    if (got) shell::DispatchOne(e);
+    shell::DrainMainQueue();
+    quiet = got ? 0 : quiet + 1;
+  }
+}
+
+// The drawing plug-ins' entity list of a document.
+constexpr MSGID kDocFileGetEntList = 26388;
+
+// The entities of a list that are drawn (sheets opened, temporary and
+// erased ones left out), and of those how many are selected.
+void CountDrawn(IDbObject* list, int64_t* drawn, int64_t* selected) {
+  if (!list) return;
+  IDbObject* end = list->DbSLEnd();
+  for (IDbObject* o = list->DbFirstSL(); o && o != end; o = o->DbNextMain()) {
+    if (o->DbAskIsSheet()) {
+      CountDrawn(o, drawn, selected);
+      continue;
+    }
+    if (AsBool(o->Msg(MSG_DbIsTemp, 0)) || o->DbIsErased()) continue;
+    ++*drawn;
+    if (o->DbIsSelected()) ++*selected;
+  }
+}
+
+// The steps in the order they run, with their goals.
+struct StepRow {
+  const char* name;
+  double goal;
+};
+constexpr StepRow kSteps[] = {
+    {"open the drawing (for scale)", 0},
+    {"ZEXT (zoom extents)", kRedrawGoalS},
+    {"pan at the extents (a DYNPAN drag step)", kRedrawGoalS},
+    {"ZIN (zoom in)", kRedrawGoalS},
+    {"ZIN again", kRedrawGoalS},
+    {"pan zoomed in (a DYNPAN drag step)", kRedrawGoalS},
+    {"ZOUT (zoom out)", kRedrawGoalS},
+    {"select all (ERASE, Ctrl+A)", kStepGoalS},
+    {"erase (Enter)", kStepGoalS},
+    {"UNDO", kStepGoalS},
+};
+constexpr size_t kStepCount = sizeof(kSteps) / sizeof(kSteps[0]);
+
+std::map<int64_t, std::vector<double>> g_figures;
+std::map<int64_t, std::string> g_failures;
+
+struct Program {
+  bool started = false;
+  std::string failure;
+  Program() {
+    if (shelltest::SettingsDir().empty()) {
+      failure = "no settings folder";
+      return;
+    }
+    GetGPAdr();
+    InitGPPtrs();
+    app::StoreLauncherSlots();
+    shell::SetHost(wplat::MakeHeadlessPlatform());
+    if (InitWinLib(nullptr, nullptr, nullptr, 0, app::kProgramName) != WINAPP_STARTED) {
+      failure = "the framework did not start headless";
+      return;
+    }
+    if (!MakeApplication()) {
+      failure = "the start-up script failed";
+      return;
+    }
+    started = true;
+  }
+};
+
+Program& TheProgram() {
+  static Program p;
+  return p;
+}
+
+// One session: the drawing written, opened and put through the steps.
+// Empty when it ran, else what failed.
+std::string RunSession(int64_t n, std::vector<double>* times) {
+  Program& prog = TheProgram();
+  if (!prog.started) return prog.failure;
+  auto* host = static_cast<wplat::IHeadlessPlatform*>(shell::Host());
+  const std::string path = shelltest::SettingsDir() + "/million-" + std::to_string(n) + ".vmdwg";
+  std::string out, err;
+  const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
+                             "/plugins/veldb/tests/peer'\nPATH = '" + path + "'\nN = " + std::to_string(n) +
+                             "\n" + kWriteDrawing;
+  if (!vtest::RunPython(script, "", &out, &err, "the outside writer makes the drawing")) return err;
+
+  double t0 = ProcessCpuS();
+  auto lap = [&] {
+    const double t = ProcessCpuS();
+    times->push_back(t - t0);
+    t0 = ProcessCpuS();
+  };
+  // A step that does not follow the last one at once starts here.
+  auto start = [&] { t0 = ProcessCpuS(); };
+  const std::u16string wpath(path.begin(), path.end());
+  WINPLACE place{nullptr, 100, 100, 1060, 844, 0};
+  MSGS_DMgrOpenDoc open{wpath.c_str(), &place, 1};
+  pgp[hDocMgr]->Msg(MSG_DMgrOpenDocCopy, MpPtr(&open));
+  PumpUntilIdle();
+  lap();
+  IDbObject* doc = nullptr;
+  auto* docs = GPObj<IDbObject>(hDocumentList);
+  for (IDbObject* o = docs ? docs->DbFirstSL() : nullptr; o && o != docs->DbSLEnd(); o = o->DbNextMain()) {
+    const auto* p = static_cast<const char16_t*>(o->Msg(MSG_DocFileGetPath, 0));
+    if (p && wpath == p) doc = o;
+  }
+  if (!doc) return "the drawing did not open";
+  // Each step's outcome is checked after its figure is taken.
+  auto expect = [&](int64_t drawn, int64_t selected) {
+    int64_t d = 0, s = 0;
+    CountDrawn(static_cast<IDbObject*>(doc->Msg(kDocFileGetEntList, 0)), &d, &s);
+    return d == drawn && s == selected;
+  };
+  if (!expect(n, 0)) return "the drawing does not hold its entities";
+  const wplat::WinId win = host->ActiveWin();
+  wplat::Rect client;
+  if (win == wplat::WinId{} || !host->GetRect(win, &client)) return "no drawing window";
+  host->InjectMove(client.left + client.Width() / 2, client.top + client.Height() / 2);
+  PumpUntilIdle();
+  IControl* canvas = AsControl(pgp[hCurCanvas]);
+  if (!canvas) return "no canvas under the pointer";
+  const RECT box = *canvas->CtlGetRect();
+  const int32_t cx = client.left + (box.left + box.right) / 2, cy = client.top + (box.top + box.bottom) / 2;
+
+  auto click = [&](int32_t button, int32_t x, int32_t y) {
+    host->InjectMove(x, y);
+    PumpUntilIdle();
+    host->InjectButton(button, true);
+    PumpUntilIdle();
+    host->InjectButton(button, false);
+    PumpUntilIdle();
+  };
+  auto key = [&](uint32_t vk, const char16_t* text) {
+    host->InjectKey(vk, true);
+    host->InjectText(text);
+    host->InjectKey(vk, false);
+    PumpUntilIdle();
+  };
+  auto typeLine = [&](const std::u16string& text) {
+    host->InjectText(text);
+    PumpUntilIdle();
+    key(wplat::kVkReturn, u"\r");
+  };
+  // The canvas takes the keys with a click, as the user gives them.
+  click(wplat::kButtonLeft, cx + 200, cy - 150);
+  key(wplat::kVkEscape, u"\x1b");
+  // A drag step of "DYNPAN": the press, one move of the held button and
+  // the release; the move is the step measured.
+  auto panStep = [&] {
+    typeLine(u"DYNPAN");
+    host->InjectMove(cx, cy);
+    host->InjectButton(wplat::kButtonLeft, true);
+    PumpUntilIdle();
+    start();
+    host->InjectMove(cx + 120, cy + 80);
+    PumpUntilIdle();
+    lap();
+    host->InjectButton(wplat::kButtonLeft, false);
+    PumpUntilIdle();
+    key(wplat::kVkEscape, u"\x1b");
+  };
+
+  start();
+  typeLine(u"ZEXT");
+  lap();
+  panStep();
+  start();
+  typeLine(u"ZIN");
+  lap();
+  typeLine(u"ZIN");
+  lap();
+  panStep();
+  start();
+  typeLine(u"ZOUT");
+  lap();
+  // Every entity picked with Ctrl+A, then Enter erases them.
+  typeLine(u"ERASE");
+  start();
+  host->InjectKey(wplat::kVkControl, true);
+  key(wplat::kVkA, u"\x01");
+  host->InjectKey(wplat::kVkControl, false);
+  PumpUntilIdle();
+  lap();
+  if (!expect(n, n)) return "Ctrl+A did not select every entity";
+  start();
+  key(wplat::kVkReturn, u"\r");
+  lap();
+  if (!expect(0, 0)) return "ERASE left entities";
+  start();
+  typeLine(u"UNDO");
+  lap();
+  if (!expect(n, 0)) return "UNDO did not bring every entity back";
+  // The window stays: closing the last one would end the program before
+  // the next drawing opens in a window of its own.
+  std::error_code ec;
+  fs::remove(path, ec);
+  return {};
+}
+
+void BM_MillionEntitySteps(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  for (auto _ : state) {
+    std::vector<double> times;
+    const std::string failure = RunSession(n, &times);
+    if (!failure.empty() || times.size() != kStepCount) {
+      g_failures[n] = failure.empty() ? "a step did not run" : failure;
+      return state.SkipWithError(g_failures[n].c_str());
+    }
+    double sum = 0;
+    for (size_t i = 1; i < times.size(); ++i) sum += times[i];
+    state.SetIterationTime(sum);
+    g_figures[n] = times;
+  }
+}
+BENCHMARK(BM_MillionEntitySteps)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+void PrintFigures() {
+  const auto small = g_figures.find(100000), large = g_figures.find(1000000);
+  if (small == g_figures.end() || large == g_figures.end()) return;
+  std::printf("\nprocessor time of the program, input to idle (s)   100,000    1,000,000   growth   goal\n");
+  for (size_t i = 0; i < kStepCount; ++i) {
+    const double a = small->second[i], b = large->second[i];
+    std::printf("  %-44s %9.3f   %9.3f   %6.1f   ", kSteps[i].name, a, b, a > 0 ? b / a : 0.0);
+    if (kSteps[i].goal > 0)
+      std::printf("%.1f s: %s\n", kSteps[i].goal, b <= kSteps[i].goal ? "within" : "OVER");
+    else
+      std::printf("-\n");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintFigures();
+  // The program's objects go with the process, as the drawing windows do.
+  std::fflush(stdout);
+  std::_Exit(0);
+}
