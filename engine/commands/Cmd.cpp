@@ -21,12 +21,6 @@ IDocFile* CurCanvasDoc() {
   return static_cast<IDocFile*>(SendTo(canvas, MSG_CtlGetDoc));
 }
 
-const char16_t* RscText(uint32_t id, const char16_t* fallback) {
-  auto* rsc = GPObj<IRscMgr>(hRscMgr);
-  const char16_t* t = rsc ? rsc->RscGetText(id) : nullptr;
-  return t && t[0] ? t : fallback;
-}
-
 }  // namespace
 
 CCmd::CCmd(CMDTYPE type) : CDbObject(pgp[hCommandList], 0), m_type(type) {
@@ -229,7 +223,7 @@ void* CCmd::OnCmdDocInvalidEx(const MSGS_CmdDocInvalid* r) {
 
 void* CCmd::OnCmdError(const char16_t* text) {
   SendSlot(hCmdMgr, MSG_CtlHideTooltip);
-  MakeDlgAlert(RscText(2000, u"Unable to complete command:"), text ? text : u"", nullptr);
+  MakeDlgAlert(RscTextOr(2000, u"Unable to complete command:"), text ? text : u"", nullptr);
   Msg(MSG_CmdAbort, 0);
   return IM_RTN_NOTHING;
 }

@@ -49,12 +49,6 @@ void CopyCut(char16_t* to, const char16_t* from) {
   to[n] = 0;
 }
 
-const char16_t* RscText(uint32_t id, const char16_t* fallback) {
-  auto* rsc = GPObj<IRscMgr>(hRscMgr);
-  const char16_t* t = rsc ? rsc->RscGetText(id) : nullptr;
-  return t && t[0] ? t : fallback;
-}
-
 }  // namespace
 
 CCmdCmd::CCmdCmd() : CCmd(CMDTYPE_ROOT) { CmdMgrFocus(); }
@@ -108,7 +102,7 @@ void* CCmdCmd::OnBreakRoot() {
 void* CCmdCmd::OnRestoreRoot() {
   CmdMgrFocus();
   char16_t prompt[264] = {};
-  const char16_t* form = RscText(400, u"Command [%1]: ");
+  const char16_t* form = RscTextOr(400, u"Command [%1]: ");
   // "%1" takes the last line; the result is cut to the buffer.
   int n = 0;
   for (const char16_t* f = form; *f && n < 263; ++f) {
@@ -128,9 +122,9 @@ void* CCmdCmd::OnRestoreRoot() {
 void CCmdCmd::Alert(uint32_t textId, const char16_t* fallback, const char16_t* line) {
   char16_t text[2 * kLineUnits] = {};
   int n = 0;
-  for (const char16_t* t = RscText(textId, fallback); *t && n < 2 * kLineUnits - 1; ++t) text[n++] = *t;
+  for (const char16_t* t = RscTextOr(textId, fallback); *t && n < 2 * kLineUnits - 1; ++t) text[n++] = *t;
   for (const char16_t* t = line; t && *t && n < 2 * kLineUnits - 1; ++t) text[n++] = *t;
-  MakeDlgAlert(RscText(2000, u"Unable to complete command:"), text, nullptr);
+  MakeDlgAlert(RscTextOr(2000, u"Unable to complete command:"), text, nullptr);
 }
 
 int32_t CCmdCmd::ProcessLine() {

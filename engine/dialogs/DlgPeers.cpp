@@ -9,8 +9,7 @@ std::u16string RscText(uint32_t item) {
   IMObject* rsc = pgp[hRscMgr];
   const auto* t =
       rsc ? static_cast<const char16_t*>(rsc->Msg(MSG_RscGetText, MpU32(RscId(0, item)))) : nullptr;
-  // The resource manager answers a missing item with a marker of its own.
-  if (!t || std::u16string_view(t) == u"*bad rsc*") return {};
+  if (RscTextMissing(t)) return {};
   return t;
 }
 

@@ -123,9 +123,8 @@ void* CCmdADim2::OnPoint(const GPOINT2D* p) {
 void* CCmdADim2::OnPick(IMObject* e) {
   if (m_state != 4 && m_state != 5) return RtnInt(1);
   if (!e) {
-    Msg(MSG_CmdError,
-        MpPtr(m_state == 4 ? FrameworkText(2003, u"You must pick an entity for this command")
-                           : FrameworkText(2004, u"You must pick a 2nd entity for this command")));
+    Msg(MSG_CmdError, MpPtr(m_state == 4 ? RscTextOr(2003, u"You must pick an entity for this command")
+                                         : RscTextOr(2004, u"You must pick a 2nd entity for this command")));
     return RtnInt(1);
   }
   const int i = m_state == 4 ? 0 : 1;

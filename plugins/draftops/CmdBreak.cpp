@@ -191,7 +191,7 @@ void* CCmdBreak::Msg(MSGDISPATCH) {
   switch (idMsg) {
     case MSG_CmdRestore: {
       const uint32_t s = std::min<uint32_t>(m_state, 2);
-      ShowPrompt(FrameworkText(496 + s, kTexts[s]));
+      ShowPrompt(RscTextOr(496 + s, kTexts[s]));
       return nullptr;
     }
     case MSG_CmdAbort:
@@ -250,8 +250,8 @@ void* CCmdSplit::OnPoint(const GPOINT3D* p) {
 void* CCmdSplit::Msg(MSGDISPATCH) {
   switch (idMsg) {
     case MSG_CmdRestore:
-      ShowPrompt(m_state == 0 ? FrameworkText(494, u"Entity to split:")
-                              : FrameworkText(495, u"Split at point[pick pt]:"));
+      ShowPrompt(m_state == 0 ? RscTextOr(494, u"Entity to split:")
+                              : RscTextOr(495, u"Split at point[pick pt]:"));
       return nullptr;
     case MSG_CmdBreak:
       if (m_state == 1) return OnPoint(&m_pick);

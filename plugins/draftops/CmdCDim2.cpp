@@ -102,7 +102,7 @@ void* CCmdCDim2::OnPick(IMObject* e) {
   if (m_state != 0) return RtnInt(1);
   const uint32_t type = e ? AsU32(e->Msg(MSG_DbOType, 0)) : 0;
   if (type != uint32_t(kClassCir2) && type != uint32_t(kClassCir3)) {
-    Msg(MSG_CmdError, MpPtr(FrameworkText(2002, u"You must pick a circle for this command")));
+    Msg(MSG_CmdError, MpPtr(RscTextOr(2002, u"You must pick a circle for this command")));
     return RtnInt(1);
   }
   GPOINT2D c{}, a{};

@@ -39,7 +39,7 @@ void* CCmdTrimBase::Msg(MSGDISPATCH) {
   switch (idMsg) {
     case MSG_CmdRestore: {
       const uint32_t s = std::min<uint32_t>(m_state, 1);
-      ShowPrompt(FrameworkText(m_prompt[s], m_text[s]));
+      ShowPrompt(RscTextOr(m_prompt[s], m_text[s]));
       return nullptr;
     }
     case MSG_CmdAbort:

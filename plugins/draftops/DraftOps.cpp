@@ -111,16 +111,10 @@ const char16_t* BuiltInPrompt(uint32_t n) {
   return nullptr;
 }
 
-// The resource manager answers a missing item with a marker text of its
-// own, which is never shown.
-bool Missing(const char16_t* t) { return !t || !t[0] || std::u16string_view(t) == u"*bad rsc*"; }
-
 }  // namespace
 
 const char16_t* PromptText(uint32_t n) {
-  auto* rsc = GPObj<IRscMgr>(hRscMgr);
-  const char16_t* t = rsc && Globals().slot >= 0 ? rsc->RscGetText(Globals().rscBase + n) : nullptr;
-  return Missing(t) ? BuiltInPrompt(n) : t;
+  return Globals().slot >= 0 ? RscTextOr(Globals().rscBase + n, BuiltInPrompt(n)) : BuiltInPrompt(n);
 }
 
 void ShowPrompt(const char16_t* text) {
@@ -164,12 +158,6 @@ IMObject* MakeEntity(IMObject* doc, int32_t classCode) {
 
 bool CanMake(IMObject* doc, int32_t classCode) {
   return doc && AsBool(doc->Msg(MSG_DocFileCanMake, MpU32(static_cast<uint32_t>(classCode))));
-}
-
-const char16_t* FrameworkText(uint32_t id, const char16_t* fallback) {
-  auto* rsc = GPObj<IRscMgr>(hRscMgr);
-  const char16_t* t = rsc ? rsc->RscGetText(id) : nullptr;
-  return Missing(t) ? fallback : t;
 }
 
 bool Query(IMObject* e, int32_t code, const void* in, void* out) {

@@ -70,9 +70,6 @@ IMObject* MakeEntity(IMObject* doc, int32_t classCode);
 // Whether the document makes entities of the class.
 bool CanMake(IMObject* doc, int32_t classCode);
 
-// A text of the framework's resource table, or the built-in one.
-const char16_t* FrameworkText(uint32_t id, const char16_t* fallback);
-
 // One entity query (MSG_EntGetInfo); false when there is no entity or it
 // does not answer.
 bool Query(IMObject* e, int32_t code, const void* in, void* out);

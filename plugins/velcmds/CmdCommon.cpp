@@ -56,12 +56,6 @@ void* SendTo(IMObject* to, MSGID id, MPPTR mp = 0) { return to ? to->Msg(id, mp)
 
 }  // namespace
 
-const char16_t* FrameworkText(uint32_t id, const char16_t* fallback) {
-  auto* rsc = GPObj<IRscMgr>(hRscMgr);
-  const char16_t* t = rsc ? rsc->RscGetText(id) : nullptr;
-  return t && t[0] ? t : fallback;
-}
-
 const char16_t* OwnText(int32_t n) {
   for (const TextRow& r : kTexts)
     if (r.n == n) return r.text;
@@ -71,7 +65,7 @@ const char16_t* OwnText(int32_t n) {
 const char16_t* CmdText(int32_t n) {
   const char16_t* own = OwnText(n);
   const uint32_t base = VelCmdsGlobals().rscBase;
-  return base ? FrameworkText(base + static_cast<uint32_t>(n), own) : own;
+  return base ? RscTextOr(base + static_cast<uint32_t>(n), own) : own;
 }
 
 void ShowPromptText(const char16_t* text) {
@@ -84,7 +78,7 @@ void ShowPrompt(int32_t n) { ShowPromptText(n > 0 ? CmdText(n) : nullptr); }
 
 bool DocRefuses(CCmd* cmd, uint32_t classCode) {
   MSGS_CmdDocInvalid r{static_cast<IDocFile*>(pgp[hCsrDoc]), static_cast<int32_t>(classCode), 0,
-                       FrameworkText(2001, u"Unable to create entity in this type of document")};
+                       RscTextOr(2001, u"Unable to create entity in this type of document")};
   return AsInt(cmd->Msg(MSG_CmdDocInvalid, MpPtr(&r))) != 0;
 }
 
@@ -99,7 +93,7 @@ IMObject* MakeTempEntity(uint32_t classCode) {
 }
 
 void* RefuseNoEntity(CCmd* cmd) {
-  cmd->Msg(MSG_CmdError, MpPtr(FrameworkText(2001, u"Unable to create entity in this type of document")));
+  cmd->Msg(MSG_CmdError, MpPtr(RscTextOr(2001, u"Unable to create entity in this type of document")));
   return RtnInt(CMDRUN_REFUSED);
 }
 

@@ -123,14 +123,14 @@ class CCmdWriteImg final : public CCmd {
   void* OnRestore() {
     switch (m_state) {
       case 0:
-        ShowPromptText(FrameworkText(513, u"Save image to file[dialog]:"));
+        ShowPromptText(RscTextOr(513, u"Save image to file[dialog]:"));
         break;
       case 1:
-        SvcStFormat(m_prompt, u"ii", FrameworkText(511, u"Width in pixels [%1w %2h]:"), m_width, m_height);
+        SvcStFormat(m_prompt, u"ii", RscTextOr(511, u"Width in pixels [%1w %2h]:"), m_width, m_height);
         ShowPromptText(m_prompt);
         break;
       case 2:
-        ShowPromptText(FrameworkText(512, u"Height in pixels:"));
+        ShowPromptText(RscTextOr(512, u"Height in pixels:"));
         break;
       default:
         ShowPrompt(67);
@@ -208,7 +208,7 @@ class CCmdWriteImg final : public CCmd {
       std::u16string text =
           m_mode == 1 ? u"The image could not be made." : u"The image could not be written to ";
       if (m_mode != 1) text += m_path;
-      Alert(FrameworkText(2000, u"Unable to complete command:"), text.c_str());
+      Alert(RscTextOr(2000, u"Unable to complete command:"), text.c_str());
     }
     Invalidate(doc);
     Release();

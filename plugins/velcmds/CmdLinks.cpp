@@ -49,11 +49,11 @@ class CCmdMakeDir final : public CPointCmd2 {
       case MSG_CmdRestore:
         // The folder and its name are asked in the framework's words.
         if (m_state == 1) {
-          ShowPromptText(FrameworkText(522, u"Directory Path [prior path]:"));
+          ShowPromptText(RscTextOr(522, u"Directory Path [prior path]:"));
           return IM_RTN_NOTHING;
         }
         if (m_state == 2) {
-          ShowPromptText(FrameworkText(523, u"New Directory Name:"));
+          ShowPromptText(RscTextOr(523, u"New Directory Name:"));
           return IM_RTN_NOTHING;
         }
         break;

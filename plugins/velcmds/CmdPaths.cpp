@@ -98,7 +98,7 @@ class CCmdPathT final : public CPointCmd<P> {
     // The nodes the entity would hold when ended after this point.
     const int32_t closing = m_row.closed && !IsSplinePolygon(m_row.classCode) ? 1 : 0;
     if (m_count + 1 + closing > kMaxPathNodes) {
-      MakeDlgAlert(FrameworkText(2000, u"Unable to complete command:"), kTooManyNodes, nullptr);
+      MakeDlgAlert(RscTextOr(2000, u"Unable to complete command:"), kTooManyNodes, nullptr);
       NextPoint();
       return IM_RTN_NOTHING;
     }

@@ -43,7 +43,7 @@ class CCmdPlaySound final : public CCmd {
       case MSG_CmdText:
         return OnName(MPARMPTR(const char16_t*));
       case MSG_CmdRestore:
-        ShowPromptText(BuiltInText(507, u"Sound File Name:"));
+        ShowPromptText(RscTextOr(507, u"Sound File Name:"));
         return IM_RTN_NOTHING;
       case MSG_CmdDrawCsr:
         if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetCursor, MpU32(13));

@@ -5,12 +5,6 @@
 
 namespace velcmds {
 
-const char16_t* BuiltInText(uint32_t id, const char16_t* fallback) {
-  auto* rsc = GPObj<IRscMgr>(hRscMgr);
-  const char16_t* t = rsc ? rsc->RscGetText(id) : nullptr;
-  return t && t[0] ? t : fallback;
-}
-
 void* ToDoc(IMObject* doc, MSGID id, MPPTR mp) { return doc ? doc->Msg(id, mp) : nullptr; }
 
 IMObject* CanvasDoc() {

@@ -36,7 +36,7 @@ static_assert(sizeof(TextStyleRec) == 48 && offsetof(TextStyleRec, bearing) == 2
               offsetof(TextStyleRec, flags) == 32 && offsetof(TextStyleRec, justification) == 40);
 
 const char16_t* NoEntityText() {
-  return BuiltInText(2001, u"Unable to create entity in this type of document");
+  return RscTextOr(2001, u"Unable to create entity in this type of document");
 }
 
 IStr* TextOf(IMObject* e) {

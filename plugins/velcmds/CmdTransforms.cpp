@@ -680,9 +680,9 @@ class CCmdStretch final : public CCmd {
  private:
   void* OnRestore() {
     if (m_state == 0)
-      ShowPromptText(FrameworkText(407, u"Window corner: "));
+      ShowPromptText(RscTextOr(407, u"Window corner: "));
     else if (m_state == 1)
-      ShowPromptText(FrameworkText(408, u"Opposite corner: "));
+      ShowPromptText(RscTextOr(408, u"Opposite corner: "));
     else
       ShowPrompt(76);
     return IM_RTN_NOTHING;

@@ -63,8 +63,6 @@ static_assert(sizeof(MSGS_DocFileDrawCsr) == 16 && offsetof(MSGS_DocFileDrawCsr,
 // The sound service's slot; nothing in the system fills it.
 constexpr uint32_t hSoundSvc = 42;
 
-// The framework's text id from its resource script, or the fallback.
-const char16_t* BuiltInText(uint32_t id, const char16_t* fallback);
 // The document of the current canvas, or null.
 IMObject* CanvasDoc();
 // True when that document can make the class.

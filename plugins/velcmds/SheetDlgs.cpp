@@ -65,7 +65,7 @@ class CSheetDlg : public IDialog {
   static IDialog* Build(CSheetDlg* dlg, int32_t item) {
     if (!dlg) return nullptr;
     const uint32_t base = VelCmdsGlobals().rscBase;
-    const char16_t* tpl = base ? FrameworkText(base + static_cast<uint32_t>(item), nullptr) : nullptr;
+    const char16_t* tpl = base ? RscTextOr(base + static_cast<uint32_t>(item), nullptr) : nullptr;
     if (!tpl || !MakeDlgCtl(dlg, tpl, nullptr)) {
       dlg->Release();
       return nullptr;

@@ -110,8 +110,6 @@ CVelCmds* BindVelCmds();
 const char16_t* CmdText(int32_t n);
 // Our wording of text n, the same as the plug-in's resource script holds.
 const char16_t* OwnText(int32_t n);
-// The framework's text id (from its resource script), or the fallback.
-const char16_t* FrameworkText(uint32_t id, const char16_t* fallback);
 // The editing, sheet, symbol, layout and image commands' share of it.
 const char16_t* EditOwnText(int32_t n);
 // Focus, the prompt of text n (none for 0), update.

@@ -95,7 +95,7 @@ void CPrintMgrM::OpenOptions() {
   IMObject* rsc = pgp[hRscMgr];
   const auto* text =
       rsc ? static_cast<const char16_t*>(rsc->Msg(MSG_RscGetText, MpU32(RscId(0, kTplOptions)))) : nullptr;
-  if (!text) return;
+  if (RscTextMissing(text)) return;
   auto* dlg = new (std::nothrow) CPrnOptions(m_orientation, m_copies);
   if (!dlg) return;
   if (!MakeDlgCtl(dlg, text, nullptr)) dlg->Release();

@@ -57,6 +57,17 @@ class TARNC_API IRscMgr : public IMObject {
   void RscInitAlertVars() { Msg(MSG_RscInitAlertVars, 0); }
 };
 
+// What MSG_RscGetText answers for an id whose table or item is not stored.
+inline constexpr char16_t RSC_MISSING_TEXT[] = u"*bad rsc*";
+
+// Whether an answer of MSG_RscGetText stands for no text: null or the marker
+// of a missing item. An empty stored text is a text.
+TARNC_API bool RscTextMissing(const char16_t* text);
+// The stored text of the id; the fallback when there is no resource
+// manager, the item is not stored or its text is empty. Every helper that
+// has a built-in text of its own fetches through this one.
+TARNC_API const char16_t* RscTextOr(uint32_t id, const char16_t* fallback);
+
 // Makes the resource manager, registers it in slot hRscMgr and has the pack
 // manager, when there is one, offer it every pack registered so far. The
 // manager clears the slot when it ends. Null when out of memory.

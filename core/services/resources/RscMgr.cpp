@@ -23,7 +23,6 @@ constexpr uint32_t kTables = 256;
 constexpr uint32_t kLineMax = 4095;
 // The byte stores stay addressable by the index's offsets.
 constexpr uint64_t kStoreMax = 0x7FFFFFF0;
-constexpr char16_t kBadRsc[] = u"*bad rsc*";
 
 // The keywords of a script, in the order whose 1-based positions follow.
 constexpr char16_t kKeywords[] = u"END\0XPID\0*\0VAR\0SVAR\0MLTEXT\0IMAGE\0DATA\0";
@@ -353,7 +352,7 @@ void* CRscMgr::OnGetText(uint32_t id) {
   if (id == 1) return m_path2;
   ItemKind kind;
   uint8_t* at = Item(id, &kind);
-  return at ? static_cast<void*>(at) : const_cast<char16_t*>(kBadRsc);
+  return at ? static_cast<void*>(at) : const_cast<char16_t*>(RSC_MISSING_TEXT);
 }
 
 void* CRscMgr::OnGetObject(uint32_t id) {

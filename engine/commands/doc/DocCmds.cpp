@@ -53,8 +53,8 @@ class CCmdNewDoc final : public CCmd {
     if ((idMsg & MSGC_MASK) == MSGC_DBOBJ) return CDbObject::Msg(idMsg, mp);
     switch (idMsg) {
       case MSG_CmdRestore:
-        ReqPrompt(m_state == 1 ? ReqText(522, u"Directory Path [prior path]:")
-                               : ReqText(524, u"New Document Name:"));
+        ReqPrompt(m_state == 1 ? RscTextOr(522, u"Directory Path [prior path]:")
+                               : RscTextOr(524, u"New Document Name:"));
         return IM_RTN_NOTHING;
       case MSG_CmdText:
         return OnText(MPARMPTR(const char16_t*));
@@ -224,11 +224,11 @@ class CCmdScreenCap final : public CCmd {
       const std::u16string p = u"Width in pixels [" + Num(m_w) + u"w " + Num(m_h) + u"h]:";
       ReqPrompt(p.c_str());
     } else if (m_state == 2) {
-      ReqPrompt(ReqText(512, u"Height in pixels:"));
+      ReqPrompt(RscTextOr(512, u"Height in pixels:"));
     } else if (m_state == 3) {
-      ReqPrompt(ReqText(509, u"Image center [Send to Clipboard]:"));
+      ReqPrompt(RscTextOr(509, u"Image center [Send to Clipboard]:"));
     } else if (m_state == 4) {
-      ReqPrompt(ReqText(510, u"Image edge [SHIFT = move]:"));
+      ReqPrompt(RscTextOr(510, u"Image edge [SHIFT = move]:"));
     }
     return IM_RTN_NOTHING;
   }
@@ -319,8 +319,8 @@ class CCmdScreenCap final : public CCmd {
     auto* doc = static_cast<IDocFile*>(pgp[hCsrDoc]);
     MSGS_CmdDocInvalid q{doc, static_cast<int32_t>(kImageClass), 0, nullptr};
     if (!doc || AsInt(Msg(MSG_CmdDocInvalidEx, MpPtr(&q))) != 0) {
-      MakeDlgAlert(ReqText(2000, u"Unable to complete command:"),
-                   ReqText(2001, u"Unable to create entity in this type of document"), nullptr);
+      MakeDlgAlert(RscTextOr(2000, u"Unable to complete command:"),
+                   RscTextOr(2001, u"Unable to create entity in this type of document"), nullptr);
       CmdMgrRunCmd(u"$REQPT3");
       return IM_RTN_NOTHING;
     }
@@ -328,7 +328,7 @@ class CCmdScreenCap final : public CCmd {
     editpeer::MSGS_DocFileMakeEntity mk{kImageClass, nullptr};
     auto* obj = static_cast<IMObject*>(doc->Msg(editpeer::MSG_DocFileMakeEntity, MpPtr(&mk)));
     if (!obj) {
-      Msg(MSG_CmdError, MpPtr(ReqText(2001, u"Unable to create entity in this type of document")));
+      Msg(MSG_CmdError, MpPtr(RscTextOr(2001, u"Unable to create entity in this type of document")));
       return IM_RTN_NOTHING;
     }
     m_pObj = obj;

@@ -86,7 +86,7 @@ class CCmdURLFetch : public CCmd {
     if (m_bFetched) return Placing(idMsg, mp);
     switch (idMsg) {
       case MSG_CmdRestore:
-        if (!m_pRelay) ReqPrompt(ReqText(515, u"URL:"));
+        if (!m_pRelay) ReqPrompt(RscTextOr(515, u"URL:"));
         return IM_RTN_NOTHING;
       case MSG_CmdText:
         return OnUrl(MPARMPTR(const char16_t*));
@@ -236,7 +236,7 @@ class CCmdURLPart final : public CCmdURLFetch {
   void* Placing(MSGID idMsg, MPPTR mp) override {
     switch (idMsg) {
       case MSG_CmdRestore:
-        ReqPrompt(ReqText(516, u"Insert part at (INS = options):"));
+        ReqPrompt(RscTextOr(516, u"Insert part at (INS = options):"));
         return IM_RTN_NOTHING;
       case MSG_DTTransform:
         if (const auto* t = MPARMPTR(const MSGS_DTTransform*)) m_tm = t->matrix;

@@ -51,8 +51,8 @@ class CCmdXform final : public CCmd {
  private:
   void* OnRestore() {
     if (m_bMove) {
-      if (m_stage == 1) ReqPrompt(ReqText(410, u"Move from point:"));
-      if (m_stage == 2) ReqPrompt(ReqText(411, u"Move to point:"));
+      if (m_stage == 1) ReqPrompt(RscTextOr(410, u"Move from point:"));
+      if (m_stage == 2) ReqPrompt(RscTextOr(411, u"Move to point:"));
       if (m_stage == 0) CmdMgrUpdate();
       return IM_RTN_NOTHING;
     }
@@ -60,7 +60,7 @@ class CCmdXform final : public CCmd {
       uint32_t id;
       const char16_t* text;
     } kPrompts[] = {{482, u"Pick entities to copy:"}, {483, u"Copy from:"}, {484, u"Copy to:"}};
-    ReqPrompt(ReqText(kPrompts[m_stage].id, kPrompts[m_stage].text));
+    ReqPrompt(RscTextOr(kPrompts[m_stage].id, kPrompts[m_stage].text));
     return IM_RTN_NOTHING;
   }
 

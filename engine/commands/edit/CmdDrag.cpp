@@ -102,11 +102,11 @@ class CCmdDrag final : public CCmd {
  private:
   void* OnRestore() {
     if (m_stage < 2)
-      ReqPrompt(ReqText(440, u"Drag origin point:"));
+      ReqPrompt(RscTextOr(440, u"Drag origin point:"));
     else if (m_bDrop)
-      ReqPrompt(ReqText(464, u"Drag and drop on object"));
+      ReqPrompt(RscTextOr(464, u"Drag and drop on object"));
     else
-      ReqPrompt(ReqText(463, u"Drag to position"));
+      ReqPrompt(RscTextOr(463, u"Drag to position"));
     return IM_RTN_NOTHING;
   }
 

@@ -28,7 +28,7 @@ class CCmdDynEdit final : public CCmd {
     if (idMsg >= 256 && idMsg <= 511) return CDbObject::Msg(idMsg, mp);
     switch (idMsg) {
       case MSG_CmdRestore:
-        ReqPrompt(ReqText(499, u"Entity to edit:"));
+        ReqPrompt(RscTextOr(499, u"Entity to edit:"));
         return IM_RTN_NOTHING;
       case MSG_CmdEnt:
         return OnEnt(MPARMPTR(IMObject*));
@@ -64,7 +64,7 @@ class CCmdDynEditLine2 final : public CCmd {
       case MSG_CmdDynEditStart:
         return OnStart(MPARMPTR(const MSGS_CmdDynEditStart*));
       case MSG_CmdRestore:
-        ReqPrompt(ReqText(500, u"New line endpoint:"));
+        ReqPrompt(RscTextOr(500, u"New line endpoint:"));
         return IM_RTN_NOTHING;
       case MSG_CmdDrawCsr:
         return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));

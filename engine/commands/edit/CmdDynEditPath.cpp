@@ -105,13 +105,13 @@ class CCmdDynEditPath2 final : public CCmd {
  private:
   void* OnRestore() {
     if (m_stage == 0)
-      ReqPrompt(ReqText(504, u"Starting point: "));
+      ReqPrompt(RscTextOr(504, u"Starting point: "));
     else if (m_stage == 1)
-      ReqPrompt(ReqText(505, u"Next point: "));
+      ReqPrompt(RscTextOr(505, u"Next point: "));
     else if (m_bInsert)
-      ReqPrompt(ReqText(503, u"Add node to path (use LEFT / RIGHT / INS):"));
+      ReqPrompt(RscTextOr(503, u"Add node to path (use LEFT / RIGHT / INS):"));
     else
-      ReqPrompt(ReqText(502, u"Move path node (use LEFT / RIGHT / DEL / INS):"));
+      ReqPrompt(RscTextOr(502, u"Move path node (use LEFT / RIGHT / DEL / INS):"));
     return IM_RTN_NOTHING;
   }
 
@@ -183,7 +183,7 @@ class CCmdDynEditPath2 final : public CCmd {
     }
     m_second = GPOINT3D{pt.x, pt.y, 0};
     MSGS_CmdDocInvalid q{static_cast<IDocFile*>(pgp[hCsrDoc]), static_cast<int32_t>(m_classCode), 0,
-                         ReqText(2001, u"Unable to create entity in this type of document")};
+                         RscTextOr(2001, u"Unable to create entity in this type of document")};
     if (AsInt(Msg(MSG_CmdDocInvalid, MpPtr(&q)))) return IM_RTN_NOTHING;  // the alert ended this command
     Mark();
     MSGS_DocFileMakeEntity mk{m_classCode, nullptr};
@@ -223,7 +223,7 @@ class CCmdDynEditPath2 final : public CCmd {
     }
     if (!m_pDyn) {
       MSGS_CmdDocInvalid q{static_cast<IDocFile*>(pgp[hCsrDoc]), static_cast<int32_t>(kClassPath2), 0,
-                           ReqText(2001, u"Unable to create entity in this type of document")};
+                           RscTextOr(2001, u"Unable to create entity in this type of document")};
       if (AsInt(Msg(MSG_CmdDocInvalid, MpPtr(&q)))) return;
       m_pDyn = static_cast<IMObject*>(AsEntity(m_pEnt)->EntCopy(true, nullptr));
       if (!m_pDyn) return;
@@ -316,7 +316,7 @@ class CCmdDynEditPath2 final : public CCmd {
     // The live node is already in the list: with it the path must still fit
     // a drawing's record, else the click adds nothing.
     if (m_bInsert && m_pNodes->ArCount() > kEntMaxNodes) {
-      MakeDlgAlert(ReqText(2000, u"Unable to complete command:"), kEntTooManyNodesText, nullptr);
+      MakeDlgAlert(RscTextOr(2000, u"Unable to complete command:"), kEntTooManyNodesText, nullptr);
       AskPoint();
       return IM_RTN_NOTHING;
     }

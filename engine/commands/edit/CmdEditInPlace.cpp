@@ -75,7 +75,7 @@ class CCmdResize final : public CCmd {
 
  private:
   void Prompt() {
-    ReqPrompt(m_pEnt ? ReqText(443, u"Resize object:") : ReqText(442, u"Pick object to resize:"));
+    ReqPrompt(m_pEnt ? RscTextOr(443, u"Resize object:") : RscTextOr(442, u"Pick object to resize:"));
   }
 
   // The entity becomes the one to resize: active, with its handles shown.
@@ -226,7 +226,7 @@ class CCmdTxEdit final : public CCmd {
       case MSG_CmdRestore:
         CmdMgrFocus();
         if (!m_pEnt) {
-          CmdMgrPrompt(ReqText(451, u"Pick Edit Object:"));
+          CmdMgrPrompt(RscTextOr(451, u"Pick Edit Object:"));
           CmdMgrUpdate();
         }
         return IM_RTN_NOTHING;

@@ -26,7 +26,7 @@ class CCmdLike final : public CCmd {
     if (idMsg >= 256 && idMsg <= 511) return CDbObject::Msg(idMsg, mp);
     switch (idMsg) {
       case MSG_CmdRestore:
-        ReqPrompt(ReqText(441, u"Pick object:"));
+        ReqPrompt(RscTextOr(441, u"Pick object:"));
         return IM_RTN_NOTHING;
       case MSG_CmdAbort:
         Release();
@@ -39,7 +39,8 @@ class CCmdLike final : public CCmd {
 
  private:
   void* OnEnt(IMObject* entity) {
-    if (!entity) return Msg(MSG_CmdError, MpPtr(ReqText(2003, u"You must pick an entity for this command")));
+    if (!entity)
+      return Msg(MSG_CmdError, MpPtr(RscTextOr(2003, u"You must pick an entity for this command")));
     auto* props = static_cast<ENTPROPS*>(entity->Msg(MSG_EntGetProps, 0));
     void* fill = entity->Msg(MSG_FSGetFillAttr, 0);
     if (props) {

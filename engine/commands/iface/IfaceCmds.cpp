@@ -34,7 +34,7 @@ class CCmdAsk : public CCmd {
   void* Msg(MSGDISPATCH) override {
     if ((idMsg & MSGC_MASK) == MSGC_DBOBJ) return CDbObject::Msg(idMsg, mp);
     if (idMsg == MSG_CmdRestore) {
-      if (m_text) ReqPrompt(ReqText(m_prompt, m_text));
+      if (m_text) ReqPrompt(RscTextOr(m_prompt, m_text));
       return IM_RTN_NOTHING;
     }
     // A reply the command took may have ended it: nothing of it is touched

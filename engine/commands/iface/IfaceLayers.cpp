@@ -61,7 +61,7 @@ class CCmdLayer final : public CCmd {
     if ((idMsg & MSGC_MASK) == MSGC_DBOBJ) return CDbObject::Msg(idMsg, mp);
     switch (idMsg) {
       case MSG_CmdRestore:
-        ReqPrompt(ReqText(459, u"Layer name [dialog]:"));
+        ReqPrompt(RscTextOr(459, u"Layer name [dialog]:"));
         return IM_RTN_NOTHING;
       case MSG_CmdBreak:
         return CCmd::Msg(MSG_CmdAbort, 0);

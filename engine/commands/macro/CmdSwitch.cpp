@@ -121,8 +121,8 @@ class CCmdSwitch final : public CCmd {
         return OnName(MPARMPTR(const char16_t*));
       case MSG_CmdRestore:
         if (!m_pAsk)
-          ReqPrompt(m_kind == kScript ? ReqText(458, u"Script name [dialog]:")
-                                      : ReqText(456, u"File name [dialog]:"));
+          ReqPrompt(m_kind == kScript ? RscTextOr(458, u"Script name [dialog]:")
+                                      : RscTextOr(456, u"File name [dialog]:"));
         return IM_RTN_NOTHING;
       case MSG_CmdBreak:
         return OnBreak();
@@ -152,7 +152,7 @@ class CCmdSwitch final : public CCmd {
     if (!doc) doc = static_cast<IMObject*>(To(pgp[hDocMgr], MSG_DMgrGetLastOpened));
     m_pOld = static_cast<IDocFile*>(doc);
     if (!m_pOld) {
-      const char16_t* text = ReqText(457, u"SWITCH cannot find old document to switch out.");
+      const char16_t* text = RscTextOr(457, u"SWITCH cannot find old document to switch out.");
       To(pgp[hCmdMgr], MSG_CmdMgrAlert, MpPtr(&text));
       return nullptr;
     }

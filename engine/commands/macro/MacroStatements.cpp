@@ -76,8 +76,8 @@ class CCmdGetVars final : public CCmd {
     if ((idMsg & MSGC_MASK) == MSGC_DBOBJ) return CDbObject::Msg(idMsg, mp);
     switch (idMsg) {
       case MSG_CmdRestore:
-        ReqPrompt(m_state == kAskName ? ReqText(525, u"Variable Name:")
-                                      : ReqText(StatementOf(m_kind)->prompt, StatementOf(m_kind)->text));
+        ReqPrompt(m_state == kAskName ? RscTextOr(525, u"Variable Name:")
+                                      : RscTextOr(StatementOf(m_kind)->prompt, StatementOf(m_kind)->text));
         return IM_RTN_NOTHING;
       case MSG_CmdText:
         return OnText(MPARMPTR(const char16_t*));
@@ -201,7 +201,7 @@ class CCmdMacros final : public CCmd {
     if ((idMsg & MSGC_MASK) == MSGC_DBOBJ) return CDbObject::Msg(idMsg, mp);
     switch (idMsg) {
       case MSG_CmdRestore:
-        if (m_kind == kGoto) ReqPrompt(ReqText(542, u"Label: "));
+        if (m_kind == kGoto) ReqPrompt(RscTextOr(542, u"Label: "));
         return IM_RTN_NOTHING;
       case MSG_CmdDbl:
         if (const auto* d = MPARMPTR(const double*)) m_value = *d;

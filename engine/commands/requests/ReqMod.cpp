@@ -227,7 +227,7 @@ void* CCmdReqMod::OnRestore() {
   for (const StatePrompt& p : kPrompts) {
     if (p.state != m_state) continue;
     char16_t text[160] = {};
-    SvcStFormat(text, u"s", ReqText(p.id, p.text), kMods[m_keyword - 1].keyword);
+    SvcStFormat(text, u"s", RscTextOr(p.id, p.text), kMods[m_keyword - 1].keyword);
     ReqPrompt(text);
     break;
   }

@@ -241,7 +241,7 @@ void* CCmdReqPickSS::OnRestore() {
     if (own) id = own;
   }
   char16_t text[200] = {};
-  SvcStFormat(text, u"i", ReqText(id, row.text), static_cast<int32_t>(m_count));
+  SvcStFormat(text, u"i", RscTextOr(id, row.text), static_cast<int32_t>(m_count));
   ReqPrompt(text);
   return IM_RTN_NOTHING;
 }

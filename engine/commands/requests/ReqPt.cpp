@@ -87,7 +87,7 @@ void CCmdReqPt::ReplyPoint() {
 void* CCmdReqPt::OnRestore() {
   if (!m_b3d || m_stage == 0) return m_pAsker ? m_pAsker->Msg(MSG_CmdRestore, 0) : nullptr;
   char16_t text[128] = {};
-  SvcStFormat(text, u"d", ReqText(415, u"Depth [%1]:"), s_lastDepth);
+  SvcStFormat(text, u"d", RscTextOr(415, u"Depth [%1]:"), s_lastDepth);
   ReqPrompt(text);
   return IM_RTN_NOTHING;
 }

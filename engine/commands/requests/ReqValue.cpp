@@ -181,7 +181,7 @@ void* CCmdReqDist::OnText(const char16_t* line) {
 void* CCmdReqDist::OnRestore() {
   CmdMgrFocus();
   if (m_stage == 0) return m_pAsker ? m_pAsker->Msg(MSG_CmdRestore, 0) : nullptr;
-  CmdMgrPrompt(ReqText(481, u"Distance to point:"));
+  CmdMgrPrompt(RscTextOr(481, u"Distance to point:"));
   CmdMgrUpdate();
   return IM_RTN_NOTHING;
 }
@@ -343,7 +343,7 @@ void* CCmdReqWin::OnPoint(const GPOINT3D& pt) {
 void* CCmdReqWin::OnRestore() {
   CmdMgrFocus();
   if (m_stage == 1) return m_pAsker ? m_pAsker->Msg(MSG_CmdRestore, 0) : nullptr;
-  CmdMgrPrompt(ReqText(408, u"Opposite corner:"));
+  CmdMgrPrompt(RscTextOr(408, u"Opposite corner:"));
   CmdMgrUpdate();
   return IM_RTN_NOTHING;
 }

@@ -64,12 +64,6 @@ void RegisterRequests(INameTree* table) {
   for (const ReqRow& r : kRequests) table->NameAdd(r.keyword, reinterpret_cast<void*>(r.starter));
 }
 
-const char16_t* ReqText(uint32_t id, const char16_t* fallback) {
-  auto* rsc = GPObj<IRscMgr>(hRscMgr);
-  const char16_t* t = rsc ? rsc->RscGetText(id) : nullptr;
-  return t && t[0] ? t : fallback;
-}
-
 void ReqPrompt(const char16_t* text) {
   CmdMgrFocus();
   CmdMgrPrompt(text);

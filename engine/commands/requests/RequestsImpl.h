@@ -15,8 +15,6 @@
 // Registers the starters of every request keyword in the command table.
 void RegisterRequests(INameTree* table);
 
-// The framework's text of resource id, or fallback when it has none.
-const char16_t* ReqText(uint32_t id, const char16_t* fallback);
 // CmdMgrFocus, CmdMgrPrompt with text, CmdMgrUpdate.
 void ReqPrompt(const char16_t* text);
 

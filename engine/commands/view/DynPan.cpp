@@ -121,7 +121,7 @@ class CCmdDynPan final : public CCmd {
     if ((idMsg & MSGC_MASK) == MSGC_DBOBJ) return CDbObject::Msg(idMsg, mp);
     switch (idMsg) {
       case MSG_CmdRestore:
-        ReqPrompt(ReqText(412, u"Dynpan: Shift=zoom, R=roll, P=pitch, Y=yaw, F=forward"));
+        ReqPrompt(RscTextOr(412, u"Dynpan: Shift=zoom, R=roll, P=pitch, Y=yaw, F=forward"));
         return IM_RTN_NOTHING;
       case MSG_CmdMouse:
         return OnMouse(MPARMPTR(const MOUSEPKT*));

@@ -50,7 +50,7 @@ class CCmdRTPan final : public CCmd {
     if ((idMsg & MSGC_MASK) == MSGC_DBOBJ) return CDbObject::Msg(idMsg, mp);
     switch (idMsg) {
       case MSG_CmdRestore:
-        ReqPrompt(ReqText(444, u"Left button down to drag view"));
+        ReqPrompt(RscTextOr(444, u"Left button down to drag view"));
         return IM_RTN_NOTHING;
       case MSG_CmdMouse:
         return OnMouse(MPARMPTR(const MOUSEPKT*));

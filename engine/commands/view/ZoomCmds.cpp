@@ -101,7 +101,7 @@ class CCmdZPick final : public CCmd {
     if ((idMsg & MSGC_MASK) == MSGC_DBOBJ) return CDbObject::Msg(idMsg, mp);
     switch (idMsg) {
       case MSG_CmdRestore:
-        ReqPrompt(m_bWindow ? ReqText(407, u"Window corner:") : ReqText(406, u"New view center: "));
+        ReqPrompt(m_bWindow ? RscTextOr(407, u"Window corner:") : RscTextOr(406, u"New view center: "));
         return IM_RTN_NOTHING;
       case MSG_CmdDrawCsr:
         if (const auto* r = MPARMPTR(const MSGS_CmdDrawCsr*); r && r->gdraw && r->pt && !m_bWindow)
@@ -153,7 +153,7 @@ class CCmdZObj final : public CCmd {
     if ((idMsg & MSGC_MASK) == MSGC_DBOBJ) return CDbObject::Msg(idMsg, mp);
     switch (idMsg) {
       case MSG_CmdRestore:
-        ReqPrompt(ReqText(441, u"Pick object:"));
+        ReqPrompt(RscTextOr(441, u"Pick object:"));
         return IM_RTN_NOTHING;
       case MSG_CmdMouse: {
         const auto* p = MPARMPTR(const MOUSEPKT*);
@@ -203,7 +203,7 @@ class CCmdMoveWin final : public CCmd {
     if ((idMsg & MSGC_MASK) == MSGC_DBOBJ) return CDbObject::Msg(idMsg, mp);
     switch (idMsg) {
       case MSG_CmdRestore:
-        ReqPrompt(ReqText(469, u"Drag window from any point inside the window"));
+        ReqPrompt(RscTextOr(469, u"Drag window from any point inside the window"));
         return IM_RTN_NOTHING;
       case MSG_CmdMouse:
         return OnMouse(MPARMPTR(const MOUSEPKT*));

@@ -49,11 +49,9 @@ std::u16string TextOf(IStr* s) {
 // their length, numbers and points by a fixed allowance.
 void AppendListLine(IStr* out, uint32_t rscId, const char16_t* fallback, const char16_t* types, ...) {
   if (!out) return;
-  const char16_t* format = nullptr;
-  if (auto* rsc = static_cast<IMObject*>(pgp[hRscMgr]))
-    format = static_cast<const char16_t*>(rsc->Msg(MSG_RscGetText, MpU32(rscId)));
-  // A missing text answers a marker without placeholders.
-  if (!format || std::u16string_view(format).find(u"%1") == std::u16string_view::npos) format = fallback;
+  // A stored format without a placeholder would drop the arguments.
+  const char16_t* format = RscTextOr(rscId, fallback);
+  if (std::u16string_view(format).find(u"%1") == std::u16string_view::npos) format = fallback;
   // SvcStFormat writes without a bound, so the buffer is sized for the
   // worst case: every placeholder of the format expanded to the longest
   // argument.
@@ -110,11 +108,7 @@ void AppendListLine(IStr* out, uint32_t rscId, const char16_t* fallback, const c
   out->StrAppend(buf.c_str());
 }
 
-const char16_t* RscLabel(uint32_t id, const char16_t* fallback) {
-  IMObject* rsc = pgp[hRscMgr];
-  const auto* t = rsc ? static_cast<const char16_t*>(rsc->Msg(MSG_RscGetText, MpU32(id))) : nullptr;
-  return (t && *t && *t != u'*') ? t : fallback;
-}
+const char16_t* RscLabel(uint32_t id, const char16_t* fallback) { return RscTextOr(id, fallback); }
 
 CAtrBase::CAtrBase(IEntity* owner, uint32_t type) : CDbObject(owner, 0) {
   m_nAtrType = type;

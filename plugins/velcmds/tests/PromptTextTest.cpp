@@ -52,6 +52,21 @@ TEST_F(PromptTextTest, ScriptTextsAtTheResourceBase) {
   }
 }
 
+// A text the plug-in's table lacks (or holds empty) is the code's own
+// wording, never the resource manager's marker; one it holds is the table's.
+// Items past the script's, so that the other cases keep the script's texts.
+TEST_F(PromptTextTest, TextsTheTableLacksAreTheCodesWording) {
+  auto* rsc = GPObj<IRscMgr>(hRscMgr);
+  ASSERT_NE(rsc, nullptr);
+  ASSERT_NE(velcmds::VelCmdsGlobals().rscBase, 0u);
+  ASSERT_TRUE(rsc->RscParse(u"XPID 4101\n*997,Stored here:\n*998,\nEND\n"));
+  const struct {
+    int32_t n;
+    std::u16string want;
+  } cases[] = {{997, u"Stored here:"}, {998, velcmds::OwnText(998)}, {999, velcmds::OwnText(999)}};
+  for (const auto& c : cases) EXPECT_EQ(std::u16string(velcmds::CmdText(c.n)), c.want) << c.n;
+}
+
 }  // namespace
 
 }  // namespace prompt_text_test

@@ -66,15 +66,7 @@ void CVelEntity::SetRscBase(uint32_t base) { g_rscBase = base; }
 uint32_t CVelEntity::RscBase() { return g_rscBase; }
 
 const char16_t* CVelEntity::RscText(int32_t n, const char16_t* fallback) {
-  // What the resource manager answers for an item its table does not hold.
-  static constexpr std::u16string_view kMissing = u"*bad rsc*";
-  if (g_rscBase) {
-    if (IMObject* rsc = pgp[hRscMgr]) {
-      const auto* t = static_cast<const char16_t*>(rsc->Msg(MSG_RscGetText, MpU32(g_rscBase + n)));
-      if (t && *t && kMissing != t) return t;
-    }
-  }
-  return fallback;
+  return g_rscBase ? RscTextOr(g_rscBase + static_cast<uint32_t>(n), fallback) : fallback;
 }
 
 void* CVelEntity::Msg(MSGDISPATCH) {

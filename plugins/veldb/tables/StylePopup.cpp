@@ -29,11 +29,7 @@ constexpr BuiltInText kBuiltIn[] = {
 
 // A text of the framework's resource table.
 std::u16string_view FrameworkText(uint32_t id) {
-  if (auto* rsc = GPObj<IRscMgr>(hRscMgr)) {
-    // The resource manager answers a missing item with a marker of its own.
-    const char16_t* t = rsc->RscGetText(RscId(0, id));
-    if (t && *t && std::u16string_view(t) != u"*bad rsc*") return t;
-  }
+  if (const char16_t* t = RscTextOr(RscId(0, id), nullptr)) return t;
   for (const BuiltInText& b : kBuiltIn)
     if (b.id == id) return b.text;
   return {};

@@ -5,14 +5,8 @@
 char16_t* DlgRscText(uint32_t item) {
   IMObject* rsc = pgp[hRscMgr];
   auto* t = rsc ? static_cast<char16_t*>(rsc->Msg(MSG_RscGetText, MpU32(RscId(0, item)))) : nullptr;
-  // The resource manager answers a missing item with a marker text of its
-  // own, which must be neither built nor written.
-  static constexpr char16_t kMissing[] = u"*bad rsc*";
-  if (!t) return nullptr;
-  for (size_t i = 0;; ++i) {
-    if (t[i] != kMissing[i]) return t;
-    if (!t[i]) return nullptr;
-  }
+  // The marker of a missing item must be neither built nor written.
+  return RscTextMissing(t) ? nullptr : t;
 }
 
 IDlgCtl* DlgBuildStd(IMObject* owner, uint32_t item) {

@@ -86,9 +86,9 @@ std::u16string CDocMgr::BuildFilters(FDLGTYPE type, const char16_t* initPath) co
   if (type == FDLGTYPE_SAVEAS) {
     ownerFilter = initPath ? OwnerOf(initPath) : nullptr;
   } else {
-    auto* rsc = GPObj<IRscMgr>(hRscMgr);
-    const char16_t* all = rsc ? rsc->RscGetText(kAllFilesText) : nullptr;
-    add(all && all[0] >= u'0' && all[0] <= u'9' ? all : kAllFilesDefault);
+    // The stored text leads with the filter's number.
+    const char16_t* all = RscTextOr(kAllFilesText, kAllFilesDefault);
+    add(all[0] >= u'0' && all[0] <= u'9' ? all : kAllFilesDefault);
     add(u"*.*");
   }
 

@@ -79,12 +79,6 @@ IImage* RscImage(uint32_t id) {
   return rsc ? static_cast<IImage*>(rsc->Msg(MSG_RscGetObject, MpU32(id))) : nullptr;
 }
 
-const char16_t* RscText(uint32_t id, const char16_t* fallback) {
-  IMObject* rsc = pgp[hRscMgr];
-  const auto* text = rsc ? static_cast<const char16_t*>(rsc->Msg(MSG_RscGetText, MpU32(id))) : nullptr;
-  return text && *text ? text : fallback;
-}
-
 IWindow* OpenWindow(IControl* popup, int32_t x, int32_t y, int32_t w, int32_t h, int32_t animation,
                     int32_t layer) {
   IWindow* win = MakeWindow(WINTYPE_DROPDOWN, GPObj<IControl>(hActiveWin), x, y, w, h, false, false);

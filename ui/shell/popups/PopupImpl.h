@@ -41,7 +41,6 @@ void EndCaptureOf(IMObject* ctl);
 void PushModal(IMObject* obj);
 void EndTooltip();
 IImage* RscImage(uint32_t id);
-const char16_t* RscText(uint32_t id, const char16_t* fallback);
 // The window of kind 5 that holds the popup: made, the popup its child,
 // animation and layer set, hover control, shown without activation, opened.
 // Null when the platform made no window.

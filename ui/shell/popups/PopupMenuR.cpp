@@ -144,10 +144,9 @@ void* CPopupMenuR::OnDraw() {
   for (int32_t r = 0; r < Rows(); ++r) {
     const int32_t state = r == m_hot ? 1 : 0;
     if (r == m_middle) {
-      rows.Row(
-          state, nullptr,
-          m_continue ? popup::RscText(kTextContinue, u"Continue") : popup::RscText(kTextReturn, u"Return"),
-          nullptr, true);
+      rows.Row(state, nullptr,
+               m_continue ? RscTextOr(kTextContinue, u"Continue") : RscTextOr(kTextReturn, u"Return"),
+               nullptr, true);
       continue;
     }
     const MENUITEM* it = RowItem(r);

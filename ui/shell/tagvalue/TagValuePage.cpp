@@ -47,7 +47,7 @@ CTagValuePage::CTagValuePage(IPSheetCtl* sheet, IMObject* source, const char16_t
   IMObject* maker = pgp[hMakeMgr];
   const auto* text =
       rsc ? static_cast<const char16_t*>(rsc->Msg(MSG_RscGetText, MpU32(templateId))) : nullptr;
-  if (text && maker) {
+  if (!RscTextMissing(text) && maker) {
     MSGS_MakeFromTemplate r{Ctl(), text};
     maker->Msg(MSG_MakeFromTemplate, MpPtr(&r));
   }

@@ -367,6 +367,32 @@ TEST_F(RscMgrTest, PackScriptsAreReadWhenTheirSizesAgree) {
   EXPECT_EQ(Text(RscId(8, 1)), u"plain");
 }
 
+// The helpers with a built-in text fetch through RscTextOr: a text the
+// tables lack is the fallback, never the manager's marker.
+TEST_F(RscMgrTest, TextOrFallsBackOnATextTheTablesLack) {
+  EXPECT_EQ(std::u16string(RscTextOr(RscId(3, 1), u"built in")), u"built in") << "without a resource manager";
+  ASSERT_TRUE(Parse(u"XPID 3\n*1,stored\n*2,\n*3,*bad rsc\nEND\n"));
+  const struct {
+    const char* what;
+    uint32_t id;
+    const char16_t* want;
+  } cases[] = {
+      {"a stored text", RscId(3, 1), u"stored"},
+      {"an empty text", RscId(3, 2), u"built in"},
+      {"a text like the marker", RscId(3, 3), u"*bad rsc"},
+      {"an item the table lacks", RscId(3, 4), u"built in"},
+      {"a table that is not loaded", RscId(9, 1), u"built in"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(std::u16string(RscTextOr(c.id, u"built in")), c.want) << c.what;
+  EXPECT_EQ(RscTextOr(RscId(3, 4), nullptr), nullptr);
+
+  // What callers without a fallback of their own test for.
+  EXPECT_TRUE(RscTextMissing(nullptr));
+  EXPECT_TRUE(RscTextMissing(Rsc()->RscGetText(RscId(3, 4))));
+  EXPECT_FALSE(RscTextMissing(Rsc()->RscGetText(RscId(3, 2))));
+  EXPECT_FALSE(RscTextMissing(Rsc()->RscGetText(RscId(3, 1))));
+}
+
 }  // namespace
 
 }  // namespace rsc_mgr_test
