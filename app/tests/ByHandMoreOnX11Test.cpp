@@ -37,6 +37,29 @@ TEST_F(ByHand, EmptyMainWindowTakesTheKeys) {
   EXPECT_TRUE(program.Running()) << Said();
 }
 
+// A command that opens its file dialog as it starts (IMAGE) leaves the
+// keys to the dialog: the path typed into its name field and Enter choose
+// the picture, which the two typed corners then place.
+TEST_F(ByHand, ACommandsFileDialogTakesWhatIsTyped) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  const std::string picture = home + "/picture.png";
+  std::string out, err;
+  ASSERT_TRUE(vtest::RunPython("from PIL import Image\nImage.new('RGB', (40, 30), (200, 0, 0)).save('" +
+                                   picture + "')\nprint('made')\n",
+                               "", &out, &err, "python3's PIL makes the picture"))
+      << err;
+  ASSERT_TRUE(Type("IMAGE;"));
+  Window dialog = 0;
+  for (const auto until = Clock::now() + std::chrono::seconds(20); !dialog && Clock::now() < until;)
+    if (!(dialog = vtest::FindTopLevel(dpy, "Open File")))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_NE(dialog, 0u) << "no file dialog" << Titles() << Said();
+  ASSERT_TRUE(Do({"key", "ctrl+a"}) && Do({"type", "--delay", "10", picture}) && Do({"key", "Return"}));
+  ASSERT_TRUE(Gone(dialog)) << "the typed path did not reach the dialog" << Titles();
+  ASSERT_TRUE(Type("0,0;2,1.5;"));
+  ExpectHolds(Saved(), {calibration_, {220, 0, {}}});
+}
+
 // Makes the path (record type 3) of the drawing at PATH, read and written
 // by the outside python3 peer, hold COUNT nodes evenly spaced from its first
 // node to its last; prints "grown".

@@ -18,12 +18,24 @@
 #include "commands/view/ViewImpl.h"
 #include "tarne/Attributes.h"
 #include "tarne/Dialogs.h"
+#include "tarnw/Control.h"
 
 using namespace cmdpeer;
 
 namespace {
 
 void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
+
+// Whether a control of an open dialog holds the focus. A command that opens
+// its file dialog as it starts then shows its prompt: the prompt must not
+// take the focus from the dialog, or what the user types for the dialog
+// goes to the command line. The dialog gives the focus back as it closes.
+bool FocusInDialog() {
+  auto* focus = static_cast<IMObject*>(SendSlot(hWinMgr, MSG_WMgrGetFocusCtl));
+  if (!focus || focus == pgp[hApplication]) return false;
+  IControl* win = AsControl(focus)->CtlGetWindow();
+  return win && win->DbFindChild(CTLTYPE_DIALOG, 0xFFFFFFFFu);
+}
 
 // The dialog keywords, matched on the whole line before the transparent table.
 using DLGACTION = void (*)();
@@ -320,7 +332,7 @@ void* CCmdMgr::OnUpdate() {
 // Without an application object the window manager hands an empty focus
 // back here: a focus asked for while one is being given does nothing.
 void* CCmdMgr::OnFocus() {
-  if (m_bPromptSuppressed || m_bFocusing) return IM_RTN_NOTHING;
+  if (m_bPromptSuppressed || m_bFocusing || FocusInDialog()) return IM_RTN_NOTHING;
   m_bFocusing = true;
   SendSlot(hWinMgr, MSG_WMgrSetFocusCtl, 0);
   m_bFocusing = false;
