@@ -37,9 +37,10 @@ TEST_F(ByHand, EmptyMainWindowTakesTheKeys) {
   EXPECT_TRUE(program.Running()) << Said();
 }
 
-// A command that opens its file dialog as it starts (IMAGE) leaves the
-// keys to the dialog: the path typed into its name field and Enter choose
-// the picture, which the two typed corners then place.
+// The commands that open their file dialog as they start (IMAGE, XLINK)
+// leave the keys to the dialog: the path typed into its name field and
+// Enter choose the file, and the typed corners then place what it makes
+// (the link's text editor, which it starts last, is left with Esc).
 TEST_F(ByHand, ACommandsFileDialogTakesWhatIsTyped) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
   const std::string picture = home + "/picture.png";
@@ -48,16 +49,26 @@ TEST_F(ByHand, ACommandsFileDialogTakesWhatIsTyped) {
                                    picture + "')\nprint('made')\n",
                                "", &out, &err, "python3's PIL makes the picture"))
       << err;
-  ASSERT_TRUE(Type("IMAGE;"));
-  Window dialog = 0;
-  for (const auto until = Clock::now() + std::chrono::seconds(20); !dialog && Clock::now() < until;)
-    if (!(dialog = vtest::FindTopLevel(dpy, "Open File")))
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_NE(dialog, 0u) << "no file dialog" << Titles() << Said();
-  ASSERT_TRUE(Do({"key", "ctrl+a"}) && Do({"type", "--delay", "10", picture}) && Do({"key", "Return"}));
-  ASSERT_TRUE(Gone(dialog)) << "the typed path did not reach the dialog" << Titles();
-  ASSERT_TRUE(Type("0,0;2,1.5;"));
-  ExpectHolds(Saved(), {calibration_, {220, 0, {}}});
+  const struct {
+    const char* keyword;
+    const char* corners;
+    int type, children;  // the record made; the link's double-click event and tooltip
+  } cases[] = {{"IMAGE;", "0,0;2,1.5;", 220, 0}, {"XLINK;", "3,3;6,2;|", 71, 2}};
+  std::vector<Ent> want = {calibration_};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keyword);
+    ASSERT_TRUE(Type(c.keyword));
+    Window dialog = 0;
+    for (const auto until = Clock::now() + std::chrono::seconds(20); !dialog && Clock::now() < until;)
+      if (!(dialog = vtest::FindTopLevel(dpy, "Open File")))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(dialog, 0u) << "no file dialog" << Titles() << Said();
+    ASSERT_TRUE(Do({"key", "ctrl+a"}) && Do({"type", "--delay", "10", picture}) && Do({"key", "Return"}));
+    ASSERT_TRUE(Gone(dialog)) << "the typed path did not reach the dialog" << Titles();
+    ASSERT_TRUE(Type(c.corners));
+    want.push_back({c.type, c.children, {}});
+  }
+  ExpectHolds(Saved(), want);
 }
 
 // Makes the path (record type 3) of the drawing at PATH, read and written
