@@ -650,15 +650,7 @@ TEST_F(Edits, SoundKeywordsWithoutAServiceAndCopySheet) {
 
 void Edits::RunEditSteps(const std::vector<EditStep>& steps) {
   std::vector<Want> want;
-  for (const EditStep& s : steps) {
-    SCOPED_TRACE(s.keyword);
-    ASSERT_TRUE(Keys(s.keys)) << s.keys;
-    if (s.alert) {
-      std::string why;
-      EXPECT_TRUE(CloseAlert(&why)) << s.keys << ": " << why << Said();
-    }
-    want.insert(want.end(), s.made.begin(), s.made.end());
-  }
+  ASSERT_NO_FATAL_FAILURE(TypeSteps(steps, &want));
   std::vector<Rec> all;
   for (const Rec& r : Entities(Records()))
     if (!IsCalibration(r)) all.push_back(r);

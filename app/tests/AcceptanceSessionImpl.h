@@ -145,18 +145,24 @@ class AcceptanceSessionOnX11 : public ProgramOnX11 {
     return true;
   }
 
-  // Runs the steps, saves and checks that the drawing holds what each made.
-  void RunSteps(const std::vector<Step>& steps) {
-    std::vector<Ent> want = {calibration_};
-    for (const Step& s : steps) {
+  // Types each step's keys, closes the alert a step answers with, and adds
+  // what each step made to want.
+  template <class S, class W>
+  void TypeSteps(const std::vector<S>& steps, std::vector<W>* want) {
+    for (const S& s : steps) {
       SCOPED_TRACE(s.keyword);
       ASSERT_TRUE(Keys(s.keys)) << s.keys;
       if (s.alert) {
         std::string why;
         EXPECT_TRUE(CloseAlert(&why)) << s.keys << ": " << why << Said();
       }
-      want.insert(want.end(), s.made.begin(), s.made.end());
+      want->insert(want->end(), s.made.begin(), s.made.end());
     }
+  }
+  // Runs the steps, saves and checks that the drawing holds what each made.
+  void RunSteps(const std::vector<Step>& steps) {
+    std::vector<Ent> want = {calibration_};
+    ASSERT_NO_FATAL_FAILURE(TypeSteps(steps, &want));
     ExpectHolds(Saved(), want);
   }
 
@@ -234,6 +240,18 @@ class ByHand : public AcceptanceSessionOnX11 {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return 0;
+  }
+  // Waits for the top-level window of this title; 0 after the limit.
+  Window WaitTitled(const char* title, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    Window w = 0;
+    for (const auto until = Clock::now() + limit; !w && Clock::now() < until;)
+      if (!(w = vtest::FindTopLevel(dpy, title))) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return w;
+  }
+  // Starts the program without a drawing: its empty main window.
+  Window StartEmpty() {
+    if (!program.Start({std::string(VELMORA_BINARY_DIR) + "/bin/velmora"}, env, home + "/out.log")) return 0;
+    return WaitTitled("Velmora", std::chrono::seconds(60));
   }
   bool Gone(Window w) {
     for (const auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {

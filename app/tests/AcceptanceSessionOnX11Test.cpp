@@ -219,11 +219,7 @@ TEST_F(ByHand, CtrlNOpensANewDrawing) {
 // bar: File opens its drop-down, and Ctrl+N, the key the menu shows for
 // New, opens a new drawing's window.
 TEST_F(ByHand, StartWithoutADrawingOffersTheFileMenu) {
-  ASSERT_TRUE(program.Start({std::string(VELMORA_BINARY_DIR) + "/bin/velmora"}, env, home + "/out.log"));
-  Window main = 0;
-  for (const auto until = Clock::now() + std::chrono::seconds(60); !main && Clock::now() < until;)
-    if (!(main = vtest::FindTopLevel(dpy, "Velmora")))
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const Window main = StartEmpty();
   ASSERT_NE(main, 0u) << "no main window" << Titles() << Said();
   ASSERT_NO_FATAL_FAILURE(TakePlace(main));
   // "File", the bar's first entry.

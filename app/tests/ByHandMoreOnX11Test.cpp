@@ -10,11 +10,7 @@ namespace {
 // Started without a drawing, the empty main window takes the keys at once:
 // its menu's keys open their dialogs before anything is clicked.
 TEST_F(ByHand, EmptyMainWindowTakesTheKeys) {
-  ASSERT_TRUE(program.Start({std::string(VELMORA_BINARY_DIR) + "/bin/velmora"}, env, home + "/out.log"));
-  Window main = 0;
-  for (const auto until = Clock::now() + std::chrono::seconds(60); !main && Clock::now() < until;)
-    if (!(main = vtest::FindTopLevel(dpy, "Velmora")))
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const Window main = StartEmpty();
   ASSERT_NE(main, 0u) << "no main window" << Titles() << Said();
   // The pointer stays away from the window: nothing but the window's own
   // focus brings the keys to it.
@@ -26,10 +22,7 @@ TEST_F(ByHand, EmptyMainWindowTakesTheKeys) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     ASSERT_TRUE(Do({"key", c.keys}));
-    Window dialog = 0;
-    for (const auto until = Clock::now() + std::chrono::seconds(20); !dialog && Clock::now() < until;)
-      if (!(dialog = vtest::FindTopLevel(dpy, c.title)))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const Window dialog = WaitTitled(c.title);
     ASSERT_NE(dialog, 0u) << "no dialog" << Titles() << Said();
     ASSERT_TRUE(Type("|"));
     ASSERT_TRUE(Gone(dialog)) << Titles();
@@ -58,10 +51,7 @@ TEST_F(ByHand, ACommandsFileDialogTakesWhatIsTyped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keyword);
     ASSERT_TRUE(Type(c.keyword));
-    Window dialog = 0;
-    for (const auto until = Clock::now() + std::chrono::seconds(20); !dialog && Clock::now() < until;)
-      if (!(dialog = vtest::FindTopLevel(dpy, "Open File")))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const Window dialog = WaitTitled("Open File");
     ASSERT_NE(dialog, 0u) << "no file dialog" << Titles() << Said();
     ASSERT_TRUE(Do({"key", "ctrl+a"}) && Do({"type", "--delay", "10", picture}) && Do({"key", "Return"}));
     ASSERT_TRUE(Gone(dialog)) << "the typed path did not reach the dialog" << Titles();
