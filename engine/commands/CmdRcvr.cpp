@@ -50,9 +50,9 @@ void* CCmdRcvr::Msg(MSGDISPATCH) {
     case MSG_CmdMgrEcho:
       return OnEcho(MPARMPTR(const char16_t*));
     case MSG_CmdMgrAlert:
-      return OnMessage(MPARMPTR(const char16_t* const*), false);
+      return OnMessage(MPARMPTR(const MSGS_CmdMgrNote*), false);
     case MSG_CmdMgrNote:
-      return OnMessage(MPARMPTR(const char16_t* const*), true);
+      return OnMessage(MPARMPTR(const MSGS_CmdMgrNote*), true);
     case MSG_CmdMgrClearNote:
       return OnClearNote();
     case MSG_CmdMgrProgress:
@@ -134,14 +134,8 @@ void* CCmdRcvr::OnEcho(const char16_t* text) {
   return IM_RTN_NOTHING;
 }
 
-// The record is {text, clear}: the text first, then a flag word.
-void* CCmdRcvr::OnMessage(const char16_t* const* rec, bool plain) {
-  if (!rec) return IM_RTN_NOTHING;
-  struct Rec {
-    const char16_t* text;
-    uintptr_t clear;
-  };
-  const auto* r = reinterpret_cast<const Rec*>(rec);
+void* CCmdRcvr::OnMessage(const MSGS_CmdMgrNote* r, bool plain) {
+  if (!r) return IM_RTN_NOTHING;
   m_message = r->text ? r->text : u"";
   if (r->clear & 0xFFFFFFFFu) m_typed.clear();
   m_bMessage = true;

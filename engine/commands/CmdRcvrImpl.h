@@ -32,7 +32,7 @@ class CCmdRcvr : public CControl {
  private:
   void* OnPrompt(const char16_t* text);
   void* OnEcho(const char16_t* text);
-  void* OnMessage(const char16_t* const* rec, bool plain);
+  void* OnMessage(const MSGS_CmdMgrNote* r, bool plain);
   void* OnClearNote();
   void* OnProgress(const int32_t* value);
   void* OnPlace(const MSGS_CmdMgrPlacePrompt* r, bool onlyWithMessage);

@@ -1,6 +1,11 @@
 // The typed-number scanner: reads numbers with operator precedence, the
 // integer and the double of each value side by side.
+#include <locale.h>
+#include <stdlib.h>
+
+#include <charconv>
 #include <cmath>
+#include <string>
 
 #include "commands/CmdScanExprImpl.h"
 
@@ -25,10 +30,22 @@ int DigitOf(char16_t c, int base) {
 int64_t Wrap(uint64_t v) { return static_cast<int64_t>(v); }
 uint64_t U(int64_t v) { return static_cast<uint64_t>(v); }
 
+// The value of a decimal number written with an exponent ("2.5e-3"),
+// rounded once from its whole text: scaling the digits by a power of ten
+// would overflow on the way for numbers such as 0.001e310, which a double
+// holds. Beyond the largest double it is infinite; below the smallest, 0.
+double ScanExprDecimal(const std::string& text) {
+  double v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+  if (r.ec == std::errc()) return v;
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+  return c ? strtod_l(text.c_str(), nullptr, c) : HUGE_VAL;
+}
+
 }  // namespace
 
 void* CCmdScanExpr::Msg(MSGDISPATCH) {
-  if (idMsg == MSG_CmdMgrScanExpr) return OnScan(MPARMPTR(const MSGS_CmdMgrScanExpr*));
+  if (idMsg == MSG_CmdMgrScanExpr) return OnScan(MPARMPTR(MSGS_CmdMgrScanExpr*));
   return IM_RTN_IGNORED;
 }
 
@@ -113,10 +130,12 @@ bool CCmdScanExpr::ReadNumber() {
   uint64_t i = 0;
   double d = 0;
   int digits = 0;
+  std::string text = point ? "." : "";  // the decimal number as typed, for an exponent
   for (;; c = Next()) {
     const int v = DigitOf(c, base);
     if (v >= 0) {
       ++digits;
+      if (base == 10) text += static_cast<char>(c);
       if (!point) {
         i = i * static_cast<uint64_t>(base) + static_cast<uint64_t>(v);
         d = base * d + v;
@@ -127,24 +146,25 @@ bool CCmdScanExpr::ReadNumber() {
     } else if (base == 10 && c == u'.' && !point) {
       point = true;
       scale = 1.0;
+      text += '.';
     } else {
       break;
     }
   }
   if (point && (c == u'e' || c == u'E')) {
+    text += 'e';
     c = Next();
-    bool eneg = false;
     if (c == u'-' || c == u'+') {
-      eneg = c == u'-';
+      text += static_cast<char>(c);
       c = Next();
     }
-    int exp = 0, edigits = 0;
+    int edigits = 0;
     for (; c >= u'0' && c <= u'9'; c = Next()) {
       ++edigits;
-      if (exp < 100000) exp = exp * 10 + (c - u'0');
+      text += static_cast<char>(c);
     }
     if (!edigits) return false;
-    d *= std::pow(10.0, eneg ? -exp : exp);
+    if (digits) d = ScanExprDecimal(text);
   }
   m_cur = c;
   if (!digits) return false;
@@ -186,8 +206,10 @@ bool CCmdScanExpr::Reduce() {
   }
 }
 
-void* CCmdScanExpr::OnScan(const MSGS_CmdMgrScanExpr* r) {
-  if (!r || !r->text || !*r->text) return RtnInt(0);
+void* CCmdScanExpr::OnScan(MSGS_CmdMgrScanExpr* r) {
+  if (!r) return RtnInt(0);
+  r->overflow = 0;
+  if (!r->text || !*r->text) return RtnInt(0);
   Reset(*r->text, r->mode);
   if (!ReadNumber()) return RtnInt(0);
   for (;;) {
@@ -209,10 +231,14 @@ void* CCmdScanExpr::OnScan(const MSGS_CmdMgrScanExpr* r) {
     if (!ReadNumber()) return RtnInt(0);
   }
   // A number beyond the range of a double (typed, or made by the arithmetic)
-  // is no coordinate: the text is refused as any other invalid text.
+  // is no coordinate: the text is refused, and the caller told why, so that
+  // it can say so rather than take the refusal for an unreadable line.
   if (m_mode != SCANEXPR_INT)
     for (int k = 0; k < m_nVals; ++k)
-      if (!std::isfinite(m_vals[k].d)) return RtnInt(0);
+      if (!std::isfinite(m_vals[k].d)) {
+        r->overflow = 1;
+        return RtnInt(0);
+      }
   if (r->end) *r->end = m_cur;
   if (r->count <= 0 || !r->out) return RtnInt(0);
   const int n = m_nVals < r->count ? m_nVals : r->count;

@@ -7,7 +7,8 @@
 // - Integers and doubles are computed side by side; integer arithmetic wraps
 //   rather than overflowing.
 // - Nothing is written unless the whole text is a valid list; where doubles
-//   are written, a value beyond their range makes the list invalid.
+//   are written, a value beyond their range makes the list invalid and sets
+//   the record's overflow flag.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,7 @@ class CCmdScanExpr : public IMObject {
     const char16_t* p;
   };
 
-  void* OnScan(const MSGS_CmdMgrScanExpr* r);
+  void* OnScan(MSGS_CmdMgrScanExpr* r);
   void Reset(const char16_t* text, int32_t mode);
   char16_t Peek() const;
   char16_t Next();

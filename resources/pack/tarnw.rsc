@@ -131,6 +131,10 @@ DATA 90,"bidiclass.dat"
 *538,Intersect 1st entity:
 *539,Intersect with 2nd entity:
 
+// The requests' error for a typed number beyond the range of a double,
+// shown in the prompt window.
+*2010,Number out of range
+
 // The engine's and the command plug-ins' prompts and messages.
 *406,New view center: 
 *407,Window corner:

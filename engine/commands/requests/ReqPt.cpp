@@ -127,7 +127,10 @@ void* CCmdReqPt::OnText(const char16_t* line) {
   int32_t n = AsInt(SendSlot(hCmdMgr, MSG_CmdMgrScanExpr, MpPtr(&s)));
   if (n > s.count) n = s.count;
   if (n <= 0) {
-    ReplyWith(MSG_CmdBreak, 0);
+    if (s.overflow)
+      ReqRefuseOverflow(this);
+    else
+      ReplyWith(MSG_CmdBreak, 0);
     return IM_RTN_NOTHING;
   }
   if (n == 1 && m_bNumberAllowed) {
@@ -150,9 +153,9 @@ void* CCmdReqPt::OnText(const char16_t* line) {
     m_pt.y = to.y;
   }
   // An offset that carries the point beyond the range of a double is
-  // refused as an invalid text is.
+  // refused as a typed number beyond it is.
   if (!std::isfinite(m_pt.x) || !std::isfinite(m_pt.y) || !std::isfinite(m_pt.z)) {
-    ReplyWith(MSG_CmdBreak, 0);
+    ReqRefuseOverflow(this);
     return IM_RTN_NOTHING;
   }
   // A point typed while a modifier constrains the cursor is constrained too.

@@ -89,7 +89,10 @@ void* CCmdReqNumber::OnText(const char16_t* line) {
   const bool isInt = m_kind.mode == SCANEXPR_INT;
   MSGS_CmdMgrScanExpr s{&p, m_kind.mode, 0, isInt ? static_cast<void*>(&i) : &d, 1, 0, nullptr};
   if (AsInt(SendSlot(hCmdMgr, MSG_CmdMgrScanExpr, MpPtr(&s))) <= 0) {
-    ReplyWith(MSG_CmdBreak, 0);
+    if (s.overflow)
+      ReqRefuseOverflow(this);
+    else
+      ReplyWith(MSG_CmdBreak, 0);
   } else if (isInt) {
     g_int = i;
     ReplyWith(m_kind.reply, static_cast<MPPTR>(static_cast<intptr_t>(g_int)));
@@ -170,7 +173,10 @@ void* CCmdReqDist::OnText(const char16_t* line) {
   double d = 0;
   MSGS_CmdMgrScanExpr s{&p, SCANEXPR_DIST, 0, &d, 1, 0, nullptr};
   if (AsInt(SendSlot(hCmdMgr, MSG_CmdMgrScanExpr, MpPtr(&s))) <= 0) {
-    ReplyWith(MSG_CmdBreak, 0);
+    if (s.overflow)
+      ReqRefuseOverflow(this);
+    else
+      ReplyWith(MSG_CmdBreak, 0);
   } else {
     g_dist = d;
     ReplyWith(MSG_CmdDist, MpPtr(&g_dist));

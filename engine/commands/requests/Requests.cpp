@@ -69,3 +69,12 @@ void ReqPrompt(const char16_t* text) {
   CmdMgrPrompt(text);
   CmdMgrUpdate();
 }
+
+// Our framework text for a typed number beyond the range of a double.
+constexpr uint32_t kTextOutOfRange = 2010;
+
+void ReqRefuseOverflow(IMObject* req) {
+  if (req) req->Msg(MSG_CmdRestore, 0);
+  MSGS_CmdMgrNote error{RscTextOr(kTextOutOfRange, u"Number out of range"), 1};
+  if (IMObject* prompt = pgp[hCmdRcvr]) prompt->Msg(MSG_CmdMgrAlert, MpPtr(&error));
+}

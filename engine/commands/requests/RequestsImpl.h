@@ -18,6 +18,12 @@ void RegisterRequests(INameTree* table);
 // CmdMgrFocus, CmdMgrPrompt with text, CmdMgrUpdate.
 void ReqPrompt(const char16_t* text);
 
+// A typed line whose numbers lie beyond the range of a double is no
+// answer: the request asks its prompt again (MSG_CmdRestore) and the prompt
+// window shows the error in place of it until the user types; the request
+// stays current.
+void ReqRefuseOverflow(IMObject* req);
+
 // The point modifiers' keyword number (1 to 24) of a whole typed line,
 // letter case ignored; 0 when the line is none of them.
 int32_t ReqModKeyword(const char16_t* line);

@@ -1,6 +1,7 @@
 // The input requests through the real command manager and scanner: typed
 // points and numbers, clicks through a stand-in view, the depth stage, the
 // value requests and the point modifiers.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -192,12 +193,7 @@ TEST_F(CmdRequestTest, TypedPoints) {
       {u"$REQPT3", u"1,2", {}, MSG_CmdGPoint3, {1, 2, 0}},
       {u"$REQPT3", u"@1,1,1", {2, 3, 4}, MSG_CmdGPoint3, {3, 4, 5}},
       {u"$REQPT3", u"7", {}, MSG_CmdDbl, {7, 0, 0}},
-      // Beyond the range of a double, typed or reached by an offset: refused.
-      {u"$REQPT2", u"1.0e400,0", {}, MSG_CmdBreak, {}},
-      {u"$REQPT2", u"0,1.0e308*10", {}, MSG_CmdBreak, {}},
-      {u"$REQPT2", u"@1.0e308,0", {1.0e308, 0, 0}, MSG_CmdBreak, {}},
-      {u"$REQPT2", u"<0,1.0e308", {1.0e308, 0, 0}, MSG_CmdBreak, {}},
-      {u"$REQPT3", u"@0,0,1.0e308", {0, 0, 1.0e308}, MSG_CmdBreak, {}},
+      {u"$REQPT2", u"1e308,0", {}, MSG_CmdBreak, {}},  // no point before the exponent: unreadable
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.line, c.line + std::char_traits<char16_t>::length(c.line)));
@@ -212,6 +208,76 @@ TEST_F(CmdRequestTest, TypedPoints) {
     ExpectPt(asker->value, c.want.x, c.want.y, c.want.z);
     if (c.reply == MSG_CmdGPoint2 || c.reply == MSG_CmdGPoint3) ExpectPt(last, c.want.x, c.want.y, c.want.z);
   }
+}
+
+// A typed value beyond the range of a double, or a point an offset carries
+// beyond it, is no answer: the prompt window shows the error, the prompt is
+// asked again and the request stays for the next line, which it answers.
+TEST_F(CmdRequestTest, OverflowIsRefusedAndAskedAgain) {
+  const std::u16string huge = u"1" + std::u16string(400, u'0');
+  struct Case {
+    const char16_t* keyword;
+    std::u16string line;
+    GPOINT3D last;
+    const char16_t* next;
+    MSGID reply;
+    GPOINT3D want;
+  } cases[] = {
+      {u"$REQPT2", huge + u",0", {}, u"3,4", MSG_CmdGPoint2, {3, 4, 0}},
+      {u"$REQPT2", u"0," + huge, {}, u"3,4", MSG_CmdGPoint2, {3, 4, 0}},
+      {u"$REQPT2", u"1.0e400,0", {}, u"3,4", MSG_CmdGPoint2, {3, 4, 0}},
+      {u"$REQPT2", u"0,1.0e308*10", {}, u"5", MSG_CmdDbl, {5, 0, 0}},
+      {u"$REQPT2", u"-1.0e400", {}, u"5", MSG_CmdDbl, {5, 0, 0}},
+      {u"$REQPT2", u"@1.0e308,0", {1.0e308, 0, 0}, u"1,2", MSG_CmdGPoint2, {1, 2, 0}},
+      {u"$REQPT2", u"<0,1.0e308", {1.0e308, 0, 0}, u"1,2", MSG_CmdGPoint2, {1, 2, 0}},
+      {u"$REQPT3", u"@0,0,1.0e308", {0, 0, 1.0e308}, u"1,2,3", MSG_CmdGPoint3, {1, 2, 3}},
+      {u"$REQPT3", u"1,2," + huge, {}, u"1,2,3", MSG_CmdGPoint3, {1, 2, 3}},
+      {u"$REQDBL", u"1.0e400", {}, u"2.5", MSG_CmdDbl, {2.5, 0, 0}},
+      {u"$REQBRNG", huge, {}, u"90", MSG_CmdBrng, {1.570796327, 0, 0}},
+      {u"$REQAWID", u"-1.0e309", {}, u"90", MSG_CmdAWid, {90, 0, 0}},
+      // The distance's number is typed at its nested point request.
+      {u"$REQDIST", u"1.0e308*10", {}, u"5", MSG_CmdDist, {5, 0, 0}},
+  };
+  std::vector<std::u16string> errors;
+  auto keepLast = prompt.hook;
+  prompt.hook = [&](MSGID id, MPPTR mp) -> void* {
+    if (id == MSG_CmdMgrAlert) {
+      const auto* r = reinterpret_cast<const MSGS_CmdMgrNote*>(mp);
+      errors.push_back(r->text ? r->text : u"(null)");
+      EXPECT_EQ(r->clear, 1u) << "the refused line is not left typed";
+    }
+    return keepLast(id, mp);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line.begin(), c.line.begin() + std::min<size_t>(c.line.size(), 30)));
+    last = c.last;
+    asker->reply = 0;
+    asker->replies = asker->restores = 0;
+    errors.clear();
+    IMObject* req = Run(c.keyword);
+    ASSERT_NE(req, nullptr);
+    IMObject* asking = pgp[hCurCmd];  // the distance's nested point request
+    const int restores = asker->restores;
+    Type(c.line.c_str());
+    EXPECT_EQ(pgp[hCurCmd], asking) << "the request ended";
+    EXPECT_EQ(asker->replies, 0);
+    EXPECT_EQ(errors, std::vector<std::u16string>{u"Number out of range"});
+    EXPECT_GT(asker->restores, restores) << "the prompt is not asked again";
+    ExpectPt(last, c.last.x, c.last.y, c.last.z);
+    Type(c.next);
+    EXPECT_EQ(pgp[hCurCmd], asker);
+    EXPECT_EQ(asker->reply, c.reply);
+    ExpectPt(asker->value, c.want.x, c.want.y, c.want.z);
+  }
+  // A line the scanner does not read as numbers still ends the request,
+  // without the error.
+  errors.clear();
+  Run(u"$REQPT2");
+  Type(u"1e400,0");
+  EXPECT_EQ(pgp[hCurCmd], asker);
+  EXPECT_EQ(asker->reply, MSG_CmdBreak);
+  EXPECT_TRUE(errors.empty());
+  prompt.hook = keepLast;
 }
 
 TEST_F(CmdRequestTest, ClicksAndMoves) {
@@ -284,8 +350,6 @@ TEST_F(CmdRequestTest, ValueRequests) {
       {u"$REQINT", {u"twelve"}, MSG_CmdBreak, 0},
       {u"$REQINT", {u"7/0"}, MSG_CmdBreak, 0},
       {u"$REQDBL", {u"2.5*2"}, MSG_CmdDbl, 5},
-      {u"$REQDBL", {u"1.0e400"}, MSG_CmdBreak, 0},
-      {u"$REQDIST", {u"1.0e308*10"}, MSG_CmdBreak, 0},
       {u"$REQBRNG", {u"90"}, MSG_CmdBrng, 1.570796327},
       {u"$REQAWID", {u"90"}, MSG_CmdAWid, 90},
       {u"$REQDIST", {u"0,0", u"3,0"}, MSG_CmdDist, 3},

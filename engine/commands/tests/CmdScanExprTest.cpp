@@ -46,13 +46,14 @@ class CmdScanExprTest : public CmdFixture {
   }
   // Scans through the manager's entry; the values come back as doubles.
   int Scan(const std::u16string& text, int32_t mode, int32_t count, std::vector<double>* out,
-           char16_t* end = nullptr) {
+           char16_t* end = nullptr, int32_t* overflow = nullptr) {
     const char16_t* p = text.c_str();
     double d[12] = {};
     int32_t n[12] = {};
     for (int k = 0; k < 12; ++k) d[k] = n[k] = -7777;  // marks what was not written
-    MSGS_CmdMgrScanExpr r{&p, mode, 0, mode == SCANEXPR_INT ? static_cast<void*>(n) : d, count, 0, end};
+    MSGS_CmdMgrScanExpr r{&p, mode, -1, mode == SCANEXPR_INT ? static_cast<void*>(n) : d, count, 0, end};
     const int got = AsInt(mgr->Msg(MSG_CmdMgrScanExpr, MpPtr(&r)));
+    if (overflow) *overflow = r.overflow;
     if (out) {
       out->clear();
       for (int k = 0; k < 12; ++k) out->push_back(mode == SCANEXPR_INT ? n[k] : d[k]);
@@ -138,6 +139,16 @@ TEST_F(CmdScanExprTest, AgreesWithPython) {
       u"1.0e308*10-1.0e308*10",
       u"1.0e308/0.5e-308",
       u"0.5e-400",
+      // Within range, though a power of ten on the way is not.
+      u"0.001e310",
+      u"0.0e400",
+      u"-0."
+      u"000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000001e400",
+      u"1.0e-330*1.0e300",
+      u"100000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+      u"000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+      u"000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+      u"00000000000000000000000000000000000.0e-300",
       u"99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
       u"99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
       u"99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
@@ -176,6 +187,41 @@ TEST_F(CmdScanExprTest, AgreesWithPython) {
       else
         EXPECT_NEAR(got[static_cast<size_t>(k)], want, 1e-12 * std::fmax(1.0, std::fabs(want))) << k;
     }
+  }
+}
+
+// A valid list with a value beyond the range of a double is refused and
+// flagged as such, so that a request can say why; a text the grammar
+// refuses is not flagged, and integers never overflow (they wrap).
+TEST_F(CmdScanExprTest, OverflowIsFlagged) {
+  const std::u16string huge = u"1" + std::u16string(400, u'0');
+  struct Case {
+    std::u16string text;
+    int32_t mode;
+    int answer;
+    int32_t overflow;
+  } cases[] = {
+      {u"1.0e400", SCANEXPR_NUMBER, 0, 1},
+      {huge + u",0", SCANEXPR_NUMBER, 0, 1},
+      {u"0,-" + huge, SCANEXPR_DIST, 0, 1},
+      {u"1.0e308*10", SCANEXPR_BRNG, 0, 1},
+      {u"1.0e308*10-1.0e308*10", SCANEXPR_AWID, 0, 1},  // not a number at all
+      {u"0x1" + std::u16string(300, u'0'), SCANEXPR_NUMBER, 0, 1},
+      {u"1e308", SCANEXPR_NUMBER, 0, 0},  // no point before the exponent: not a number
+      {u"1.0e400,abc", SCANEXPR_NUMBER, 0, 0},
+      {u"1/0", SCANEXPR_NUMBER, 0, 0},
+      {u"", SCANEXPR_NUMBER, 0, 0},
+      {u"0.001e310", SCANEXPR_NUMBER, 1, 0},
+      {u"1.5", SCANEXPR_NUMBER, 1, 0},
+      {huge, SCANEXPR_INT, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.text.substr(0, 40)));
+    std::vector<double> v;
+    int32_t overflow = -1;
+    EXPECT_EQ(Scan(c.text, c.mode, 2, &v, nullptr, &overflow), c.answer);
+    EXPECT_EQ(overflow, c.overflow);
+    if (c.answer == 0) EXPECT_EQ(v[0], -7777) << "nothing is written for a refused list";
   }
 }
 

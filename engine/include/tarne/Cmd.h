@@ -249,7 +249,9 @@ enum : int32_t {
 struct MSGS_CmdMgrScanExpr {
   const char16_t** text;
   int32_t mode;
-  int32_t pad;
+  // Out: 1 when the text is a valid list but a value lies beyond the range
+  // of a double (the answer is 0 then, as for any refused text); else 0.
+  int32_t overflow;
   void* out;      // count ints or doubles
   int32_t count;  // values the caller takes; 0: none is written
   int32_t pad2;
@@ -258,6 +260,15 @@ struct MSGS_CmdMgrScanExpr {
 static_assert(sizeof(MSGS_CmdMgrScanExpr) == 40 && offsetof(MSGS_CmdMgrScanExpr, mode) == 8 &&
               offsetof(MSGS_CmdMgrScanExpr, out) == 16 && offsetof(MSGS_CmdMgrScanExpr, count) == 24 &&
               offsetof(MSGS_CmdMgrScanExpr, end) == 32);
+
+// A message line of the prompt object (MSG_CmdMgrAlert sent to it, shown as
+// an error, and MSG_CmdMgrNote, shown plain): the text, then whether the
+// typed text is emptied.
+struct MSGS_CmdMgrNote {
+  const char16_t* text;
+  uintptr_t clear;
+};
+static_assert(sizeof(MSGS_CmdMgrNote) == 16 && offsetof(MSGS_CmdMgrNote, clear) == 8);
 
 // ---------------------------------------------------------------------------
 // The command base
