@@ -214,7 +214,7 @@ TEST_F(Dialogs, SymdefAsksAgainForANameAlreadyDefined) {
       {"part", {{"Gear", kEnter}}, "0,5;2,5;"},
       {"Part", {{"Wheel", kOk}}, "0,7;2,7;"},
       // A taken name answered asks again, until a free one comes.
-      {"PART", {{"GEAR", kOk}, {"Bolt", kEnter}}, "0,9;2,9;"},
+      {"PART", {{"GEAR", kOk}, {"wheel", kEnter}, {"Bolt", kEnter}}, "0,9;2,9;"},
       {"wheel", {{"Nut", kCancel}}, ""},
       {"bolt", {{"Nut", kCloseBox}}, ""},
   };
@@ -248,7 +248,7 @@ TEST_F(Dialogs, SymdefAsksAgainForANameAlreadyDefined) {
           vtest::AskToClose(dpy, ask);
           break;
       }
-      ASSERT_TRUE(WaitGone(ask, kAskW, kAskH)) << Titles();
+      ASSERT_TRUE(WaitGone(ask, kAskW, kAskH)) << Titles() << Said();
     }
     ASSERT_TRUE(Type(c.then));
   }

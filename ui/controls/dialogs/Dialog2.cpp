@@ -20,14 +20,12 @@ bool DlgWindowEnding(IControl* win) {
 }
 
 // The window a dialog belongs to, so that it opens and stays in front of
-// it: the active window, else the cursor's, else the main window, when it
-// is one that lasts (a document or another dialog that is not ending: a
-// dialog opened from the answer of one that ends would close with it,
-// unseen; a menu's popup goes before the dialog does).
+// it: the active window, else the cursor's, when it is one that lasts (a
+// document or another dialog that is not ending: a dialog opened from the
+// answer of one that ends would close with it, unseen; a menu's popup goes
+// before the dialog does).
 IControl* DlgOwnerWindow() {
-  IMObject* wm = pgp[hWinMgr];
-  IMObject* main = wm ? static_cast<IMObject*>(wm->Msg(MSG_WMgrGetMainWindow, 0)) : nullptr;
-  for (IMObject* w : {pgp[hActiveWin], pgp[hCsrWin], main}) {
+  for (IMObject* w : {pgp[hActiveWin], pgp[hCsrWin]}) {
     if (!w) continue;
     const int32_t kind = AsInt(w->Msg(MSG_WinGetKind, 0));
     if (kind != WINTYPE_DOCUMENT && kind != WINTYPE_DIALOG && kind != WINTYPE_EMBEDDED) continue;
