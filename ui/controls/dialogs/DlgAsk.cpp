@@ -37,6 +37,8 @@ class CDlgAsk final : public CDlgStd {
         return OnAnswerButton(MPARMPTR(const MSGS_BtnNotify*), &m_nButton);
       case MSG_EditCommit:
         return OnCommit(MPARMPTR(const MSGS_EditText*));
+      case MSG_DlgSetOwner:
+        return OnSetOwner(MPARMPTR(IMObject*));
     }
     return IM_RTN_IGNORED;
   }
@@ -55,6 +57,14 @@ class CDlgAsk final : public CDlgStd {
     // The third button is for those askers that offer it.
     if (IControl* b = DlgChild(host, kUnansweredId)) b->CtlShow(false);
     return IM_RTN_NOTHING;
+  }
+
+  // An asker that ends first hands the question on (or to no one): its
+  // answer never reaches an asker that has gone.
+  void* OnSetOwner(IMObject* owner) {
+    IMObject* old = m_pOwner;
+    m_pOwner = owner;
+    return old;
   }
 
   void* OnSetButton(const MSGS_DlgSetButton* r) {

@@ -178,6 +178,24 @@ TEST_F(StdDialogsTest, AskOpenedFromAnAnswerOutlivesTheFirst) {
   }
 }
 
+// An asker that ends while its question is open hands the question a new
+// owner (none): the answer then reaches only the new owner, and the old
+// one is answered back.
+TEST_F(StdDialogsTest, AskAnswersItsNewOwnerOnly) {
+  for (bool none : {true, false}) {
+    SCOPED_TRACE(none ? "no owner" : "another owner");
+    Owner first, second;
+    IDialog* ask = MakeDlgAsk(&first, nullptr, u"Name", u"Which?");
+    IDlgCtl* host = Host(ask);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(ask->Msg(MSG_DlgSetOwner, MpPtr(none ? nullptr : &second)), static_cast<IMObject*>(&first));
+    Answer(host, 1);
+    Pump();
+    EXPECT_TRUE(first.results.empty());
+    EXPECT_EQ(second.results.size(), none ? 0u : 1u);
+  }
+}
+
 // The buttons' captions and the hidden ones.
 TEST_F(StdDialogsTest, AskButtons) {
   Owner owner;
