@@ -12,14 +12,24 @@ IMObject* Styles() { return pgp[hUIStyleMgr]; }
 constexpr int32_t kOwnCaption = 28;
 constexpr int32_t kCloseBox = 16;
 
+// Whether the window is a dialog's whose end has begun: it closes once
+// the end has been told, and the windows it owns close with it.
+bool DlgWindowEnding(IControl* win) {
+  IDbObject* host = win->DbFindChild(DLG_OTYPE, 0xFFFFFFFFu);
+  return host && static_cast<CDlgHostBase*>(static_cast<IMObject*>(host))->Ending();
+}
+
 // The window a dialog belongs to, so that it opens and stays in front of
 // it: the active window, else the cursor's, when it is one that lasts (a
-// document or another dialog; a menu's popup goes before the dialog does).
+// document or another dialog that is not ending: a dialog opened from the
+// answer of one that ends would close with it, unseen; a menu's popup goes
+// before the dialog does).
 IControl* DlgOwnerWindow() {
   for (IMObject* w : {pgp[hActiveWin], pgp[hCsrWin]}) {
     if (!w) continue;
     const int32_t kind = AsInt(w->Msg(MSG_WinGetKind, 0));
-    if (kind == WINTYPE_DOCUMENT || kind == WINTYPE_DIALOG || kind == WINTYPE_EMBEDDED) return AsControl(w);
+    if (kind != WINTYPE_DOCUMENT && kind != WINTYPE_DIALOG && kind != WINTYPE_EMBEDDED) continue;
+    if (!DlgWindowEnding(AsControl(w))) return AsControl(w);
   }
   return nullptr;
 }

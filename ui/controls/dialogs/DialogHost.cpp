@@ -110,6 +110,7 @@ void CDlgHostBase::RunCommon() {
 
 void CDlgHostBase::EndCommon(int32_t v, bool focusStep) {
   if (m_fEnded) return;
+  m_fEnding = true;
   const MPPTR arg = static_cast<MPPTR>(static_cast<uint32_t>(v));
   if (focusStep) {
     m_fEnded = true;

@@ -30,6 +30,8 @@ class CDlgHostBase : public CControl {
 
   IWindow* Win() noexcept { return m_pWin; }
   bool Ended() const noexcept { return m_fEnded; }
+  // From the first step of the end on: the window is about to close.
+  bool Ending() const noexcept { return m_fEnding || m_fEnded; }
   // The title and subtitle joined, cut to DLG_CAPTION_MAX - 1 units.
   std::u16string Caption() const;
 
@@ -72,6 +74,7 @@ class CDlgHostBase : public CControl {
   bool m_fModal = true;
   bool m_fOwnerDrawn = false;
   bool m_fEnded = false;
+  bool m_fEnding = false;
   bool m_fClosePosted = false;
   bool m_fTooltipPending = true;
 };

@@ -37,6 +37,8 @@ class CDlgAsk final : public CDlgStd {
         return OnAnswerButton(MPARMPTR(const MSGS_BtnNotify*), &m_nButton);
       case MSG_EditCommit:
         return OnCommit(MPARMPTR(const MSGS_EditText*));
+      case MSG_DlgSetOwner:
+        return OnSetOwner(MPARMPTR(IMObject*));
     }
     return IM_RTN_IGNORED;
   }
@@ -55,6 +57,14 @@ class CDlgAsk final : public CDlgStd {
     // The third button is for those askers that offer it.
     if (IControl* b = DlgChild(host, kUnansweredId)) b->CtlShow(false);
     return IM_RTN_NOTHING;
+  }
+
+  // An asker that ends first hands the question on (or to no one): its
+  // answer never reaches an asker that has gone.
+  void* OnSetOwner(IMObject* owner) {
+    IMObject* old = m_pOwner;
+    m_pOwner = owner;
+    return old;
   }
 
   void* OnSetButton(const MSGS_DlgSetButton* r) {
@@ -76,15 +86,14 @@ class CDlgAsk final : public CDlgStd {
     return IM_RTN_NOTHING;
   }
 
+  // Enter in the field answers as the dialog ends, as the buttons do: a
+  // question the owner asks again from the answer then belongs to a window
+  // that lasts, not to this one, whose window closes.
   void* OnCommit(const MSGS_EditText* r) {
+    if (m_fCommitted) return IM_RTN_NOTHING;
     m_nButton = DLGBTN_ENTER;
-    const std::u16string answer = (r && r->text) ? r->text : u"";
-    if (!m_fReported && m_pOwner) {
-      m_fReported = true;
-      MSGS_DlgResult res{m_nButton, answer.c_str(), m_pUser};
-      m_pOwner->Msg(MSG_DlgResult, MpPtr(&res));
-    }
-    m_fReported = true;
+    m_committed = (r && r->text) ? r->text : u"";
+    m_fCommitted = true;
     if (m_pHost) m_pHost->CtlReqDlgEnd();
     return IM_RTN_NOTHING;
   }
@@ -92,17 +101,19 @@ class CDlgAsk final : public CDlgStd {
   void* OnEnd(MPPTR) override {
     // Everything the report needs is copied before the object goes; the
     // owner then hears from an object that no longer exists, in one order
-    // whether an answer was typed or not.
-    std::u16string answer;
-    if (IControl* edit = Edit())
-      if (auto* t = static_cast<const char16_t*>(edit->Msg(MSG_EditGetText, 0))) answer = t;
+    // whether an answer was typed or not. A committed field answers with
+    // its text, even an empty one.
+    std::u16string answer = m_committed;
+    if (!m_fCommitted)
+      if (IControl* edit = Edit())
+        if (auto* t = static_cast<const char16_t*>(edit->Msg(MSG_EditGetText, 0))) answer = t;
     IMObject* owner = m_pOwner;
     const int32_t button = m_nButton;
     void* user = m_pUser;
-    const bool report = !m_fReported && owner;
+    const bool text = m_fCommitted || !answer.empty();
     Release();
-    if (report) {
-      MSGS_DlgResult res{button, answer.empty() ? nullptr : answer.c_str(), user};
+    if (owner) {
+      MSGS_DlgResult res{button, text ? answer.c_str() : nullptr, user};
       owner->Msg(MSG_DlgResult, MpPtr(&res));
     }
     return IM_RTN_NOTHING;
@@ -112,7 +123,8 @@ class CDlgAsk final : public CDlgStd {
   void* m_pUser;
   std::u16string m_title, m_question;
   int32_t m_nButton = DLGBTN_NONE;
-  bool m_fReported = false;
+  std::u16string m_committed;  // the field's text when Enter committed it
+  bool m_fCommitted = false;
 };
 
 }  // namespace

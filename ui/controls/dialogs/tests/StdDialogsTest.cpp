@@ -131,6 +131,71 @@ TEST_F(StdDialogsTest, AskReports) {
   }
 }
 
+// An owner that asks again from the answer of its question, as a command
+// does when the name given is taken: the second question, opened while the
+// first ends, stays open when the first's window has closed, and its
+// answer arrives.
+class AskAgainOwner : public Owner {
+ public:
+  IDialog* again = nullptr;
+  void* Msg(MSGDISPATCH) override {
+    void* r = Owner::Msg(idMsg, mp);
+    if (idMsg == MSG_DlgResult && !again) again = MakeDlgAsk(this, nullptr, u"Taken", u"Another?");
+    return r;
+  }
+};
+
+TEST_F(StdDialogsTest, AskOpenedFromAnAnswerOutlivesTheFirst) {
+  const struct {
+    const char* name;
+    int action;  // as Answer() takes it
+  } cases[] = {{"first button", 0}, {"second button", 1}, {"close box", 2}, {"Enter in the field", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AskAgainOwner owner;
+    IDialog* ask = MakeDlgAsk(&owner, nullptr, u"Name", u"Which?");
+    IDlgCtl* host = Host(ask);
+    ASSERT_NE(host, nullptr);
+    const MSGS_DlgSetButton cfg[] = {{0, u""}, {1, u"Cancel"}, {2, u"Ok"}};
+    for (const auto& r : cfg) ask->Msg(MSG_DlgSetButton, MpPtr(&r));
+    ask->Msg(MSG_CtlChanged, 0);
+    // The first question is the active window when it is answered.
+    Click(host, 110);
+    Type(u"x");
+    Answer(host, c.action);
+    Pump();
+    ASSERT_NE(owner.again, nullptr);
+    IDlgCtl* second = Host(owner.again);
+    ASSERT_NE(second, nullptr);
+    const wplat::WinId win = WinOf(second);
+    EXPECT_NE(win, wplat::WinId(0));
+    EXPECT_TRUE(Open(win)) << "the second question closed with the first";
+    ASSERT_EQ(owner.results.size(), 1u);
+    Click(second, 130);
+    Pump();
+    ASSERT_EQ(owner.results.size(), 2u) << "the second question's answer is lost";
+    EXPECT_FALSE(Open(win));
+  }
+}
+
+// An asker that ends while its question is open hands the question a new
+// owner (none): the answer then reaches only the new owner, and the old
+// one is answered back.
+TEST_F(StdDialogsTest, AskAnswersItsNewOwnerOnly) {
+  for (bool none : {true, false}) {
+    SCOPED_TRACE(none ? "no owner" : "another owner");
+    Owner first, second;
+    IDialog* ask = MakeDlgAsk(&first, nullptr, u"Name", u"Which?");
+    IDlgCtl* host = Host(ask);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(ask->Msg(MSG_DlgSetOwner, MpPtr(none ? nullptr : &second)), static_cast<IMObject*>(&first));
+    Answer(host, 1);
+    Pump();
+    EXPECT_TRUE(first.results.empty());
+    EXPECT_EQ(second.results.size(), none ? 0u : 1u);
+  }
+}
+
 // The buttons' captions and the hidden ones.
 TEST_F(StdDialogsTest, AskButtons) {
   Owner owner;
