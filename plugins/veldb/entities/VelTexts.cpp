@@ -100,8 +100,6 @@ CVelEntity* MakeVelTxItem(IDocFile* doc, IEntity* parent) { return Make<CVelTxIt
 // What the four share
 
 CVelTextBase::CVelTextBase(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) {
-  // Sized to nothing: a text read from a file takes one of its own size.
-  m_text = MakeStrSized(u"", 0);
   m_textColor = AsU32(ToObj(DocObj(), MSG_EntGetColor, kRoleText));
 }
 
@@ -110,8 +108,17 @@ CVelTextBase::~CVelTextBase() {
   if (m_text) m_text->Release();
 }
 
+IStr* CVelTextBase::TextStr() {
+  if (!m_text) {
+    // Sized to the text: most texts are never edited.
+    const std::u16string& text = RecordText();
+    m_text = MakeStrSized(text.data(), static_cast<uint32_t>(text.size()));
+  }
+  return m_text;
+}
+
 void CVelTextBase::TakeEditedText(IStr* text) {
-  if (!m_text || !text || text == m_text) return;
+  if (!text || text == m_text || !TextStr()) return;
   const char16_t* p = text->StrPtr();
   m_text->StrSet(p ? p : u"");
 }
@@ -121,7 +128,7 @@ void* CVelTextBase::EditInDialog(MSGID notice) {
   MSGS_EntCopy r{1, nullptr};
   auto* copy = dynamic_cast<CVelTextBase*>(static_cast<IMObject*>(Msg(MSG_EntCopy, MpPtr(&r))));
   if (!copy) return RtnBool(false);
-  if (IDlgCtl* host = MakeDlgTextEdit(copy->m_text, static_cast<IMObject*>(copy), notice)) {
+  if (IDlgCtl* host = MakeDlgTextEdit(copy->TextStr(), static_cast<IMObject*>(copy), notice)) {
     // The copy holds the dialog until it ends, so that a later replacing
     // copy can hand it on.
     if (auto* dlg = static_cast<IMObject*>(host->CtlGetNotify())) {
@@ -146,13 +153,13 @@ void* CVelTextBase::OnTextCopy(const MSGS_EntCopy* r) {
   }
   if (dialog) {
     dialog->AddRef();  // the dialog gives this one back
-    MSGS_DlgEditEntityText e{copy, text->m_text};
+    MSGS_DlgEditEntityText e{copy, text->TextStr()};
     dialog->Msg(MSG_DlgEditEntityText, MpPtr(&e));
     if (text->m_dialog) text->m_dialog->Release();
     text->m_dialog = dialog;
   }
   if (m_editing && pgp[hTextEdit]) {
-    MSGS_GTESetText e{AsEntity(copy), text->m_text};
+    MSGS_GTESetText e{AsEntity(copy), text->TextStr()};
     pgp[hTextEdit]->Msg(MSG_GTESetText, MpPtr(&e));
     text->m_editing = 1;
     m_editing = 0;
@@ -161,13 +168,16 @@ void* CVelTextBase::OnTextCopy(const MSGS_EntCopy* r) {
 }
 
 void CVelTextBase::PutText(const std::u16string& text) {
-  if (m_text) m_text->StrSet(text.c_str());
+  // Without a string object the record's text is the only copy.
+  if (!m_text && text == RecordText()) return;
+  if (IStr* s = TextStr()) s->StrSet(text.c_str());
 }
 
 void CVelTextBase::PutReadText(const std::u16string& text) {
-  // A drawing holds many short texts: each read one gets a string of its
-  // own size rather than a whole grow step. A string an editor holds is
-  // set in place.
+  // The record holds the text just read; a string object made before
+  // takes it too, one of its own size rather than a whole grow step. A
+  // string an editor holds is set in place.
+  if (!m_text) return;
   if (!m_dialog && !m_editing) {
     const auto n = static_cast<uint32_t>(text.size());
     if (m_text && StrSetSized(m_text, text.data(), n)) return;
@@ -181,7 +191,9 @@ void CVelTextBase::PutReadText(const std::u16string& text) {
 }
 
 void CVelTextBase::TakeText(std::u16string* out) const {
-  const char16_t* p = m_text ? m_text->StrPtr() : nullptr;
+  // Without a string object nobody else changed the text.
+  if (!m_text) return;
+  const char16_t* p = m_text->StrPtr();
   const std::u16string_view now = p ? std::u16string_view(p) : std::u16string_view();
   // After a read the record holds the text already: nothing is copied.
   if (*out != now) out->assign(now);
@@ -296,16 +308,25 @@ const VelClassInfo* CVelText2::ClassInfo() const {
 }
 
 bool CVelText2::Sync(bool read) {
-  const GEXT3 box = m_rec.box;
-  m_rec = m_t.Rec();
-  m_rec.box = box;
-  m_rec.box.valid = 0;
+  if (m_rec) {
+    const GEXT3 box = m_rec->box;
+    *m_rec = m_t.Rec();
+    m_rec->box = box;
+    m_rec->box.valid = 0;
+  }
   if (read)
     PutReadText(m_t.text);
   else
     PutText(m_t.text);
   m_cache.valid = 0;
   return true;
+}
+
+GTEXT2D* CVelText2::DrawRec() {
+  if (!m_rec) {
+    m_rec.reset(new (std::nothrow) GTEXT2D(m_t.Rec()));
+  }
+  return m_rec.get();
 }
 
 void* CVelText2::Msg(MSGDISPATCH) {
@@ -371,7 +392,7 @@ void* CVelText2::Msg(MSGDISPATCH) {
       return RtnBool(true);
     }
     case MSG_EntGetText:
-      return mp == 0 ? m_text : nullptr;
+      return mp == 0 ? TextStr() : nullptr;
     case MSG_EntSetTextStyle: {
       const auto* v = MPARMPTR(const MSGS_EntSetTextStyle*);
       if (!v || v->index != 0 || !v->style) return RtnBool(false);
@@ -381,7 +402,7 @@ void* CVelText2::Msg(MSGDISPATCH) {
       return RtnBool(true);
     }
     case MSG_EntGetGeo2:
-      return static_cast<int32_t>(mp) == kGeoKindText ? &m_rec : nullptr;
+      return static_cast<int32_t>(mp) == kGeoKindText ? DrawRec() : nullptr;
     case MSG_EntScaleText:
       Msg(MSG_DbSetExtInvalid, MpBool(true));
       if (const auto* f = MPARMPTR(const double*); f && *f > 0) m_t.style.height *= *f;
@@ -393,6 +414,7 @@ void* CVelText2::Msg(MSGDISPATCH) {
     case MSG_MDMEnumData:
       return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
         Report(p, svc, u"origin", &m_t.origin, ENTDATA_GPOINT2D);
+        TextStr();
         Report(p, svc, u"text", &m_text, ENTDATA_STG);
         Report(p, svc, u"font", &m_t.font, ENTDATA_FONTID);
         Report(p, svc, u"txstyle", &m_t.style, ENTDATA_TSTY);
@@ -403,9 +425,11 @@ void* CVelText2::Msg(MSGDISPATCH) {
 
 void* CVelText2::OnDraw(IGeoProc* gp) {
   if (!gp || !AsBool(Msg(MSG_EntSetDrawAttrs, MpPtr(gp)))) return IM_RTN_NOTHING;
+  GTEXT2D* rec = DrawRec();
+  if (!rec) return IM_RTN_NOTHING;
   if (!gp->GPIsExtents())
-    RefreshExtents(m_cache, [&](IGeoProc* ext) { SendText2(ext, m_gfont, &m_rec, m_t.text, false); });
-  SendText2(gp, m_gfont, &m_rec, m_t.text, false);
+    RefreshExtents(m_cache, [&](IGeoProc* ext) { SendText2(ext, m_gfont, rec, m_t.text, false); });
+  SendText2(gp, m_gfont, rec, m_t.text, false);
   return IM_RTN_NOTHING;
 }
 
@@ -490,6 +514,7 @@ void* CVelMText::Msg(MSGDISPATCH) {
     case MSG_MDMEnumData:
       return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
         Report(p, svc, u"origin", &m_t.box.origin, ENTDATA_GPOINT2D);
+        TextStr();
         Report(p, svc, u"text", &m_text, ENTDATA_STG);
         Report(p, svc, u"size", &m_t.box.w, ENTDATA_GSIZE2);
         Report(p, svc, u"txstyle", &m_t.style, ENTDATA_TSTY);
@@ -512,7 +537,7 @@ void* CVelMText::OnDraw(IGeoProc* gp) {
   if (AsBool(Msg(MSG_DbDragFrame, 0))) p->Msg(MSG_GPRect2, MpPtr(&rect));
   p->Msg(MSG_GPSetTColor, MpU32(m_textColor));
   const GPOINT2D corners[2] = {b.origin, {b.origin.x + b.w, b.origin.y - b.h}};
-  MSGS_GPTextBox tb{m_gfont, m_t.style.height, m_text, corners, nullptr, nullptr, nullptr, nullptr, 0, 0};
+  MSGS_GPTextBox tb{m_gfont, m_t.style.height, TextStr(), corners, nullptr, nullptr, nullptr, nullptr, 0, 0};
   p->Msg(MSG_GPTextBox, MpPtr(&tb));
   if (AsBool(Msg(MSG_DbResizeFrame, 0))) {
     const double r[4] = {b.origin.x, b.origin.y - b.h, b.origin.x + b.w, b.origin.y};
@@ -612,6 +637,7 @@ void* CVelPText::Msg(MSGDISPATCH) {
     case MSG_MDMEnumDataEx:
       if (const auto* r = MPARMPTR(const MSGS_MDMEnumData*); r && r->svc) {
         MDPARM p{r->ctx, nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0};
+        TextStr();
         Report(&p, r->svc, u"text", &m_text, ENTDATA_STG);
         Report(&p, r->svc, u"outline", &m_t.outline, ENTDATA_BOOL);
         Report(&p, r->svc, u"autosize", &m_t.autosize, ENTDATA_BOOL);
@@ -685,6 +711,7 @@ void* CVelPText::Msg(MSGDISPATCH) {
     case MSG_MDMEnumData:
       return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
         Report(p, svc, u"origin", &m_t.box.origin, ENTDATA_GPOINT2D);
+        TextStr();
         Report(p, svc, u"text", &m_text, ENTDATA_STG);
         Report(p, svc, u"size", &m_t.box.w, ENTDATA_GSIZE2);
         Report(p, svc, u"txheight", &m_t.style.height, ENTDATA_DBL);
@@ -761,7 +788,7 @@ void* CVelPText::OnDraw(IGeoProc* gp) {
 // The text in its box, aligned as the pages align their titles; while the
 // editor edits it, the editor draws it with its caret and selection.
 void CVelPText::DrawText(IGeoProc* gp) {
-  DrawTitle(gp, m_gfont, m_t.style.height, m_text, m_t.textBox, m_t.justify, m_editing != 0);
+  DrawTitle(gp, m_gfont, m_t.style.height, TextStr(), m_t.textBox, m_t.justify, m_editing != 0);
 }
 
 // The object commands, compared without regard to case.
@@ -807,7 +834,7 @@ void* CVelPText::OnRunText(const char16_t* text) {
 
 // The in-place editor on the text; it makes the replacing copy itself.
 void* CVelPText::EditInPlace() {
-  StartCmdTxEdit(Ent(), m_text, false);
+  StartCmdTxEdit(Ent(), TextStr(), false);
   return RtnBool(true);
 }
 
@@ -819,7 +846,7 @@ void* CVelPText::OnDblClick(MOUSEPKT* pkt) {
   if (c && m_t.InCheckBox({c->x, c->y})) return RtnBool(false);
   if (AsBool(ToObj(pgp[hWinMgr], MSG_WMgrIsShiftDown, 0)) ||
       !AsBool(CDbEntity::Msg(MSG_EntDblClick, MpPtr(pkt))))
-    StartCmdTxEdit(Ent(), m_text, false);
+    StartCmdTxEdit(Ent(), TextStr(), false);
   return RtnBool(true);
 }
 
@@ -950,6 +977,7 @@ void* CVelTxItem::Msg(MSGDISPATCH) {
         Report(p, svc, u"item_type", &m_t.item_type, ENTDATA_ENUM, kItemTypeValues, kItemTypes);
         Report(p, svc, u"item_fmt", &m_t.item_fmt, ENTDATA_ENUM, kItemFmtValues, kItemFmts);
         Report(p, svc, u"origin", &m_t.origin, ENTDATA_GPOINT2D);
+        TextStr();
         Report(p, svc, u"text", &m_text, ENTDATA_STG, nullptr, nullptr, MDF_RO);
         Report(p, svc, u"tag_name", &m_tag, ENTDATA_STG);
         Report(p, svc, u"font", &m_t.font, ENTDATA_FONTID);

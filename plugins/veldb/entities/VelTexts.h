@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "entities/VelClasses.h"
 #include "entities/VelEntity.h"
@@ -53,7 +55,7 @@ class CVelTextBase : public CVelEntity {
   // Replaces the text as a change by name does (the document's texts made
   // from pasted or dropped text, the editors).
   void SetText(const std::u16string& text) {
-    PutText(text);
+    if (IStr* s = TextStr()) s->StrSet(text.c_str());
     Msg(MSG_EntDataChanged, MpPtr(&m_text));
   }
 
@@ -72,6 +74,13 @@ class CVelTextBase : public CVelEntity {
   // that is gone is replaced by the current one.
   void ResolveFont(void* changed, uint32_t* font, bool secondLookup);
   bool Read(BodyRead r);
+  // The record's text, which the class keeps.
+  virtual const std::u16string& RecordText() const = 0;
+  // The text as a string object for those who edit or report it, made from
+  // the record's text when first asked for: a drawing's many texts read
+  // from a file are kept once, in their records. Null when no memory was
+  // left.
+  IStr* TextStr();
   void PutText(const std::u16string& text);
   // The text just read from a record.
   void PutReadText(const std::u16string& text);
@@ -87,14 +96,15 @@ class CVelTextBase : public CVelEntity {
   // in-place editor.
   void* OnTextCopy(const MSGS_EntCopy* r);
 
+  // Ordered so that no padding falls between them: a drawing holds many.
   uint32_t m_textColor = 0;
-  IStr* m_text = nullptr;  // reported as "text"
+  IStr* m_text = nullptr;  // reported as "text"; see TextStr
   IMObject* m_gfont = nullptr;
   VelExtCache m_cache;
   bool m_dropped = false;
-  uint8_t m_editing = 0;         // the in-place editor edits the text
-  IMObject* m_dialog = nullptr;  // the open text-edit dialog
+  uint8_t m_editing = 0;  // the in-place editor edits the text
   uint32_t m_resizeCode = 0;
+  IMObject* m_dialog = nullptr;  // the open text-edit dialog
   GPOINT2D m_resizeLast{0.0, 0.0};
 };
 
@@ -111,13 +121,17 @@ class CVelText2 final : public CVelTextBase {
   uint32_t* BodyFontId() override { return &m_t.font; }
 
   Text2 m_t;
-  GTEXT2D m_rec{};  // the record handed out and drawn
 
  protected:
   void CopyGeometryTo(CVelEntity* copy) override;
+  const std::u16string& RecordText() const override { return m_t.text; }
 
  private:
   bool Sync(bool read = false);
+  // The record handed out and drawn, made from m_t when first needed (the
+  // renderer keeps its extents in it); null when no memory was left.
+  GTEXT2D* DrawRec();
+  std::unique_ptr<GTEXT2D> m_rec;
   void* OnDraw(IGeoProc* gp);
 };
 
@@ -135,6 +149,7 @@ class CVelMText final : public CVelTextBase {
 
  protected:
   void CopyGeometryTo(CVelEntity* copy) override;
+  const std::u16string& RecordText() const override { return m_t.text; }
 
  private:
   void* OnDraw(IGeoProc* gp);
@@ -155,6 +170,7 @@ class CVelPText final : public CVelTextBase {
 
  protected:
   void CopyGeometryTo(CVelEntity* copy) override;
+  const std::u16string& RecordText() const override { return m_t.text; }
 
  private:
   void* OnDraw(IGeoProc* gp);
@@ -183,6 +199,7 @@ class CVelTxItem final : public CVelTextBase {
 
  protected:
   void CopyGeometryTo(CVelEntity* copy) override;
+  const std::u16string& RecordText() const override { return m_t.text; }
 
  private:
   void FillIn();

@@ -121,6 +121,64 @@ TEST_F(TextEntityTest, RecordsAndThePeer) {
   EXPECT_EQ(n, 4);
 }
 
+// A text read from a record keeps its characters in the record alone
+// until its string is asked for. Each way of changing it afterwards
+// reaches the record that is saved, and a string handed out before a read
+// follows what was read.
+TEST_F(TextEntityTest, ATextReadFromARecordChangesByEveryWay) {
+  enum class Way { kSetText, kByName, kDialogText };
+  // The text a record holds, read back.
+  const auto textOf = [&](uint32_t code, const std::vector<uint8_t>& rec) -> std::u16string {
+    auto* back = Make<CVelTextBase>(code);
+    CBDScan c(rec.data(), rec.size());
+    if (!back->ReadRecord(c, 49, DefaultRecCtx())) return u"(not read)";
+    if (code == kCodeText2) return static_cast<CVelText2*>(back)->m_t.text;
+    if (code == kCodeMText) return static_cast<CVelMText*>(back)->m_t.text;
+    return static_cast<CVelPText*>(back)->m_t.text;
+  };
+  for (uint32_t code : {kCodeText2, kCodeMText, kCodePText}) {
+    auto* src = Make<CVelTextBase>(code);
+    src->SetText(u"before");
+    const std::vector<uint8_t> rec = Record(src, 49);
+    ASSERT_EQ(textOf(code, rec), u"before");
+    // What each changed one is to write.
+    auto* made = Make<CVelTextBase>(code);
+    made->SetText(u"after");
+    for (Way way : {Way::kSetText, Way::kByName, Way::kDialogText}) {
+      SCOPED_TRACE(testing::Message() << "class " << code << ", way " << static_cast<int>(way));
+      auto* e = Make<CVelTextBase>(code);
+      CBDScan c(rec.data(), rec.size());
+      ASSERT_TRUE(e->ReadRecord(c, 49, DefaultRecCtx()));
+      MRef<IStr> after(MakeStr(u"after"));
+      IStr* a = after.get();
+      switch (way) {
+        case Way::kSetText:
+          e->SetText(u"after");
+          break;
+        case Way::kByName:
+          EXPECT_TRUE(CVelEntityTestAccess::SetByName(e, u"text", &a, ENTDATA_STG));
+          break;
+        case Way::kDialogText:
+          e->Msg(MSG_DlgTextChanged, MpPtr(a));
+          break;
+      }
+      EXPECT_EQ(textOf(code, Record(e, 49)), u"after");
+      EXPECT_EQ(Body(e, 49), Body(made, 49));
+    }
+  }
+  // A string handed out, then a record read into the same object.
+  auto* src = Make<CVelText2>(kCodeText2);
+  src->SetText(u"read");
+  const std::vector<uint8_t> rec = Record(src, 49);
+  auto* e = Make<CVelText2>(kCodeText2);
+  auto* held = static_cast<IStr*>(e->Msg(MSG_EntGetText, 0));
+  ASSERT_NE(held, nullptr);
+  CBDScan c(rec.data(), rec.size());
+  ASSERT_TRUE(e->ReadRecord(c, 49, DefaultRecCtx()));
+  EXPECT_EQ(std::u16string(held->StrPtr()), u"read");
+  EXPECT_EQ(static_cast<IStr*>(e->Msg(MSG_EntGetText, 0)), held);
+}
+
 TEST_F(TextEntityTest, Drawing) {
   auto* t = Make<CVelText2>(kCodeText2);
   MSGS_EntSetText st{0, u"label"};
