@@ -221,7 +221,9 @@ TEST_F(CmdScanExprTest, OverflowIsFlagged) {
     int32_t overflow = -1;
     EXPECT_EQ(Scan(c.text, c.mode, 2, &v, nullptr, &overflow), c.answer);
     EXPECT_EQ(overflow, c.overflow);
-    if (c.answer == 0) EXPECT_EQ(v[0], -7777) << "nothing is written for a refused list";
+    if (c.answer == 0) {
+      EXPECT_EQ(v[0], -7777) << "nothing is written for a refused list";
+    }
   }
 }
 
