@@ -34,6 +34,19 @@ bool FiniteBox(const GEXT3& b) {
 }  // namespace
 
 void CSheetCull::Draw(IDbObject* sheet, IGeoProc* gp) {
+  // A child that draws the sheet again from its own draw gets the plain
+  // walk: the cells and children the outer draw is going through stay.
+  if (m_busy) {
+    IDbObject* end = sheet->DbSLEnd();
+    for (IDbObject* o = sheet->DbFirstSL(); o && o != end; o = o->DbNextMain())
+      if (!o->DbIsErased()) o->Msg(MSG_EntDraw, MpPtr(gp));
+    return;
+  }
+  m_busy = true;
+  struct Done {
+    bool* busy;
+    ~Done() { *busy = false; }
+  } done{&m_busy};
   if (!m_built || m_sheet != sheet || m_changes != EntChangeCount()) {
     Walk(sheet, gp);
     return;

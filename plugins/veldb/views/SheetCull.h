@@ -37,6 +37,7 @@ class CSheetCull {
   void Build();
 
   bool m_built = false;
+  bool m_busy = false;  // inside a draw
   uint64_t m_changes = 0;
   IDbObject* m_sheet = nullptr;
   std::vector<IDbObject*> m_kids;
