@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessInput.h"
 #include "PythonPeer.h"
 #include "app/Application.h"
 #include "shell/HostImpl.h"
@@ -68,17 +69,10 @@ double ProcessCpuS() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Serves the back end's events and the posted work until nothing is left.
-void PumpUntilIdle() {
-  wplat::IPlatform* plat = shell::Host();
-  for (int quiet = 0, round = 0; quiet < 3 && round < 1000000; ++round) {
-    wplat::Event e;
-    const bool got = plat->WaitEvent(&e, 0);
-    if (got) shell::DispatchOne(e);
-    shell::DrainMainQueue();
-    quiet = got ? 0 : quiet + 1;
-  }
-}
+// A million entities' redraws take many rounds of the main loop.
+constexpr int kPumpRounds = 1000000;
+
+void PumpUntilIdle() { vtest::PumpUntilIdle(kPumpRounds); }
 
 // The drawing plug-ins' entity list of a document.
 constexpr MSGID kDocFileGetEntList = 26388;
@@ -201,25 +195,10 @@ std::string RunSession(int64_t n, std::vector<double>* times) {
   const RECT box = *canvas->CtlGetRect();
   const int32_t cx = client.left + (box.left + box.right) / 2, cy = client.top + (box.top + box.bottom) / 2;
 
-  auto click = [&](int32_t button, int32_t x, int32_t y) {
-    host->InjectMove(x, y);
-    PumpUntilIdle();
-    host->InjectButton(button, true);
-    PumpUntilIdle();
-    host->InjectButton(button, false);
-    PumpUntilIdle();
-  };
-  auto key = [&](uint32_t vk, const char16_t* text) {
-    host->InjectKey(vk, true);
-    host->InjectText(text);
-    host->InjectKey(vk, false);
-    PumpUntilIdle();
-  };
-  auto typeLine = [&](const std::u16string& text) {
-    host->InjectText(text);
-    PumpUntilIdle();
-    key(wplat::kVkReturn, u"\r");
-  };
+  const vtest::HeadlessInput input(host, kPumpRounds);
+  auto click = [&](int32_t button, int32_t x, int32_t y) { input.Click(x, y, button); };
+  auto key = [&](uint32_t vk, const char16_t* text) { input.Key(vk, text); };
+  auto typeLine = [&](const std::u16string& text) { input.TypeLine(text); };
   // The canvas takes the keys with a click, as the user gives them.
   click(wplat::kButtonLeft, cx + 200, cy - 150);
   key(wplat::kVkEscape, u"\x1b");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessInput.h"
 #include "PythonPeer.h"
 #include "app/Application.h"
 #include "shell/HostImpl.h"
@@ -238,17 +239,7 @@ TEST(ApplicationStart, KeysHeldAtStart) {
 // The drawing plug-ins' entity list of a document.
 constexpr MSGID kDocFileGetEntList = 26388;
 
-// Serves the back end's events and the posted work until nothing is left.
-void PumpUntilIdle() {
-  wplat::IPlatform* plat = shell::Host();
-  for (int quiet = 0, round = 0; quiet < 3 && round < 100000; ++round) {
-    wplat::Event e;
-    const bool got = plat->WaitEvent(&e, 0);
-    if (got) shell::DispatchOne(e);
-    shell::DrainMainQueue();
-    quiet = got ? 0 : quiet + 1;
-  }
-}
+using vtest::PumpUntilIdle;
 
 // The drawn entities of a list, sheets opened; temporary and erased ones left
 // out.
@@ -340,26 +331,10 @@ TEST_F(ApplicationTest, LineIsDrawnShownAndSavedFromInjectedInput) {
   }
   EXPECT_GT(std::hypot(dev[1].x - dev[0].x, dev[1].y - dev[0].y), 100);
 
-  auto click = [&](POINT p) {
-    host->InjectMove(client.left + p.x, client.top + p.y);
-    PumpUntilIdle();
-    host->InjectButton(wplat::kButtonLeft, true);
-    PumpUntilIdle();
-    host->InjectButton(wplat::kButtonLeft, false);
-    PumpUntilIdle();
-  };
-  // A key and the character a keyboard layout gives for it.
-  auto key = [&](uint32_t vk, const char16_t* text) {
-    host->InjectKey(vk, true);
-    host->InjectText(text);
-    host->InjectKey(vk, false);
-    PumpUntilIdle();
-  };
-  auto typeLine = [&](const std::u16string& text) {
-    host->InjectText(text);
-    PumpUntilIdle();
-    key(wplat::kVkReturn, u"\r");
-  };
+  const vtest::HeadlessInput input(host);
+  auto click = [&](POINT p) { input.Click(client.left + p.x, client.top + p.y); };
+  auto key = [&](uint32_t vk, const char16_t* text) { input.Key(vk, text); };
+  auto typeLine = [&](const std::u16string& text) { input.TypeLine(text); };
   // The canvas takes the focus with a click; what is typed then goes to the
   // command line.
   click(POINT{box.left + int32_t(0.8 * cw), box.top + int32_t(0.2 * ch)});

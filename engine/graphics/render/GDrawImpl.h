@@ -70,6 +70,7 @@ class CGDraw final : public CGeoProc {
   void OnToXYPlane(GPOINT3D* p);
   int32_t DistToDev(double d);
   bool IsOutside(const GEXT3* e);
+  bool BoxOffDevice(const GEXT3* e);
   GPOINT3D* WinCorners(const MSGS_GPWinCorners* r);
   GPOINT3D* ViewOnPlane(const GPLANE3* plane);
   void DevToWorld3(POINT in, GPOINT3D* out);

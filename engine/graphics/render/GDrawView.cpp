@@ -127,6 +127,8 @@ void* CGDraw::MsgView(MSGID idMsg, MPPTR mp, bool* handled) {
       return nullptr;
     case MSG_GPIsOutside:
       return RtnBool(IsOutside(MPARMPTR(const GEXT3*)));
+    case MSG_GPBoxOffDevice:
+      return RtnBool(BoxOffDevice(MPARMPTR(const GEXT3*)));
     case MSG_GPWinCorners:
       return WinCorners(MPARMPTR(const MSGS_GPWinCorners*));
     case MSG_GPViewOnPlane:
@@ -373,6 +375,28 @@ bool CGDraw::IsOutside(const GEXT3* e) {
   const double right = m_x0 + m_devW, bottom = m_y0 + m_devH;
   return (a.x < m_x0 && b.x < m_x0) || (a.y < m_y0 && b.y < m_y0) || (a.x >= right && b.x >= right) ||
          (a.y >= bottom && b.y >= bottom);
+}
+
+// Unlike IsOutside's two corners, all eight: under an affine mapping a
+// point inside the box maps inside their device bounds, so a box inside
+// this one is outside by IsOutside as well. A perspective mapping has no
+// such bound and answers false.
+bool CGDraw::BoxOffDevice(const GEXT3* e) {
+  if (!e || !e->valid) return false;
+  const TMATD* m = StackM();
+  if (m_w2v.m[2][3] != 0.0 || (m && m->m[2][3] != 0.0)) return false;
+  int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  for (int c = 0; c < 8; ++c) {
+    const GPOINT3D p{(c & 1) ? e->high.x : e->low.x, (c & 2) ? e->high.y : e->low.y,
+                     (c & 4) ? e->high.z : e->low.z};
+    const POINT d = ToDev3(m, p);
+    x0 = c == 0 ? d.x : std::min<int64_t>(x0, d.x);
+    y0 = c == 0 ? d.y : std::min<int64_t>(y0, d.y);
+    x1 = c == 0 ? d.x : std::max<int64_t>(x1, d.x);
+    y1 = c == 0 ? d.y : std::max<int64_t>(y1, d.y);
+  }
+  const double right = m_x0 + m_devW, bottom = m_y0 + m_devH;
+  return x1 < m_x0 || y1 < m_y0 || x0 >= right || y0 >= bottom;
 }
 
 GPOINT3D* CGDraw::WinCorners(const MSGS_GPWinCorners* r) {

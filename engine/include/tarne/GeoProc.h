@@ -170,6 +170,8 @@ enum : MSGID {
   MSG_GPWinCsr = 3136,          // MSGS_GPWinCsr*
   MSG_GPWinCorners = 3137,      // MSGS_GPWinCorners* or null; GPOINT3D[5]*
   MSG_GPViewOnPlane = 3138,     // GPLANE3* or null; GPOINT3D[5]*
+  MSG_GPBoxOffDevice = 3139,    // GEXT3*: 1 when all of the box maps past one edge of the device, so
+                                //   that every box inside it misses the device too (0 when unknown)
   MSG_GPSetLStyleIB = 3142,     // ILStyleIB* dash source or null
   MSG_GPGetLStyleIB = 3143,     //
   MSG_GPSetLWidth = 3144,       // width in pixels

@@ -12,6 +12,7 @@ namespace veldb {
 class CVelCir2 : public CVelEntity {
  public:
   CVelCir2(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) { Msg(MSG_EntInitAttr, 0); }
+  bool CullsByKeptBox() const override { return true; }
   void* Msg(MSGDISPATCH) override;
   const VelClassInfo* ClassInfo() const override;
   bool ReadBody(CBDScan& body, uint32_t version) override;
@@ -37,6 +38,7 @@ class CVelCir2 : public CVelEntity {
 class CVelArc2 : public CVelEntity {
  public:
   using CVelEntity::CVelEntity;
+  bool CullsByKeptBox() const override { return true; }
   void* Msg(MSGDISPATCH) override;
   const VelClassInfo* ClassInfo() const override;
   bool ReadBody(CBDScan& body, uint32_t version) override;

@@ -204,6 +204,11 @@ class CVelEntity : public CDbEntity {
   // The class's row of the identity table; null for objects that are no
   // drawing entity (tables, keepers, sheets).
   virtual const VelClassInfo* ClassInfo() const { return nullptr; }
+  // Whether its MSG_EntDraw, in a view that does not show it alone, tests
+  // its kept box (MSG_EntGetExtCache) before it sends or sets anything, and
+  // then sends nothing when the renderer finds that box outside: a sheet
+  // may then leave it out of a redraw by that box.
+  virtual bool CullsByKeptBox() const { return false; }
 
   // --- Records. A whole record (header and body) through the class's
   // serialisers. ReadRecord answers false, with nothing reported as read,

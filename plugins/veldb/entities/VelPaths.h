@@ -14,6 +14,7 @@ namespace veldb {
 class CVelPath2 : public CVelEntity {
  public:
   CVelPath2(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) {}
+  bool CullsByKeptBox() const override { return true; }
   void* Msg(MSGDISPATCH) override;
   const VelClassInfo* ClassInfo() const override;
   bool ReadBody(CBDScan& body, uint32_t version) override;

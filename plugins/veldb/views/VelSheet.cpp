@@ -149,10 +149,14 @@ void* CVelSheet::OnGeometry(MSGID id, IGeoProc* gp) {
   // An erased or selected sheet draws its children in its own highlight.
   const bool lock = Msg(MSG_DbIsErased, 0) || Msg(MSG_DbIsSelected, 0);
   if (lock) gp->Msg(MSG_GPLockColors, 0);
-  IDbObject* end = DbSLEnd();
-  for (IDbObject* o = DbFirstSL(); o && o != end; o = o->DbNextMain()) {
-    if (o->DbIsErased()) continue;
-    o->Msg(id, MpPtr(gp));
+  if (id == MSG_EntDraw) {
+    m_cull.Draw(this, gp);
+  } else {
+    IDbObject* end = DbSLEnd();
+    for (IDbObject* o = DbFirstSL(); o && o != end; o = o->DbNextMain()) {
+      if (o->DbIsErased()) continue;
+      o->Msg(id, MpPtr(gp));
+    }
   }
   if (lock) gp->Msg(MSG_GPUnlockColors, 0);
   return nullptr;

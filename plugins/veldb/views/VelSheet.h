@@ -13,6 +13,7 @@
 #include "tarnc/Str.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
+#include "views/SheetCull.h"
 
 namespace veldb {
 
@@ -67,6 +68,9 @@ class CVelSheet final : public CDbEntity {
   // COMMON sheet then tells its document (MSG_DocFileSetDefSheet).
   bool ReadBody(CBDScan& body, uint32_t version);
 
+  // What its last redraw sent its children.
+  const CSheetCull& Cull() const { return m_cull; }
+
  private:
   // The whole record in the drawing file: the common entity header (kept as
   // read and written back) and the body.
@@ -94,7 +98,8 @@ class CVelSheet final : public CDbEntity {
   IStr* m_pName = MakeStr();
   uint32_t m_flags;
   uint32_t m_hitId = 0;
-  GEXT3 m_ext{};  // the children's extents while valid
+  GEXT3 m_ext{};      // the children's extents while valid
+  CSheetCull m_cull;  // the children a redraw sends MSG_EntDraw to
   EntHeader m_header;
 };
 

@@ -243,6 +243,58 @@ TEST(GDrawView, EdgeCasesOfTheWindowAndTheStandardViews) {
   EXPECT_DOUBLE_EQ(c->centre.x, 10 * 8.0 / 400);
 }
 
+// A box wholly off the device by all eight corners: every box inside it is
+// outside by the two-corner test too. Turned 45 degrees, a box whose low
+// and high corners both lie past one edge still shows a part.
+TEST(GDrawView, BoxOffTheDeviceByAllItsCorners) {
+  const double r = 1 / std::sqrt(2.0);
+  struct Case {
+    const char* what;
+    GPOINT3D up;
+    GEXT3 box;
+    bool off;
+  } cases[] = {
+      {"left of the window", {0, 1, 0}, {{-10, -1, 0}, {-4.1, 1, 0}, 1, {}}, true},
+      {"below it", {0, 1, 0}, {{-1, -9, -5}, {1, -3.1, 5}, 1, {}}, true},
+      {"across it", {0, 1, 0}, {{-5, -1, 0}, {5, 1, 0}, 1, {}}, false},
+      {"inside it", {0, 1, 0}, {{-1, -1, 0}, {1, 1, 0}, 1, {}}, false},
+      {"not valid", {0, 1, 0}, {{-10, -1, 0}, {-6, 1, 0}, 0, {}}, false},
+      {"turned, its corners past one edge", {r, r, 0}, {{0, -6, 0}, {6, 0, 0}, 1, {}}, false},
+      {"turned, wholly past one edge", {r, r, 0}, {{6, -12, 0}, {12, -6, 0}, 1, {}}, true},
+  };
+  for (const Case& c : cases) {
+    RecRig rig;
+    GVIEW v{};
+    v.width = 8, v.height = 6, v.direction = {0, 0, -1}, v.up = c.up;
+    rig.Send(MSG_GPSetView, &v);
+    EXPECT_EQ(AsBool(rig.Send(MSG_GPBoxOffDevice, &c.box)), c.off) << c.what;
+    if (!c.box.valid) continue;
+    // Boxes inside it: its corners and its middle as points.
+    for (int k = 0; k <= 8; ++k) {
+      const GPOINT3D& lo = c.box.low;
+      const GPOINT3D& hi = c.box.high;
+      const GPOINT3D p = k == 8
+                             ? GPOINT3D{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2}
+                             : GPOINT3D{(k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z};
+      const GEXT3 inner{p, p, 1, {}};
+      if (c.off) {
+        EXPECT_TRUE(AsBool(rig.Send(MSG_GPIsOutside, &inner))) << c.what << " " << k;
+      }
+    }
+  }
+  // The case that needs all eight: the two-corner test finds the turned box
+  // outside, yet a point inside it near its corner at the origin is on the
+  // device.
+  RecRig rig;
+  GVIEW v{};
+  v.width = 8, v.height = 6, v.direction = {0, 0, -1}, v.up = {r, r, 0};
+  rig.Send(MSG_GPSetView, &v);
+  const GEXT3 turned{{0, -6, 0}, {6, 0, 0}, 1, {}};
+  const GEXT3 inside{{0.5, -0.5, 0}, {0.5, -0.5, 0}, 1, {}};
+  EXPECT_TRUE(AsBool(rig.Send(MSG_GPIsOutside, &turned)));
+  EXPECT_FALSE(AsBool(rig.Send(MSG_GPIsOutside, &inside)));
+}
+
 TEST(GDrawView, CallersRecordsFollowPansAndDistancesUseTheStack) {
   RecRig rig;
   GVIEW own{};

@@ -1,0 +1,51 @@
+// Draws a sheet's children into a renderer, sending MSG_EntDraw only to the
+// children that can show: those whose kept box lies in a cell of the sheet
+// that the renderer does not place wholly off its device are sent it, in
+// list order, as are all children that do not test their kept box first.
+//
+// Invariants:
+// - kids holds the sheet's children in list order as they were at the last
+//   full walk, when the entity change count was `changes`; any change to an
+//   entity or a list since (noted by the entity base) makes the next draw a
+//   full walk again, which takes the kept boxes afresh.
+// - A child is in a cell only if it tests its kept box before it does
+//   anything else (CVelEntity::CullsByKeptBox) and it had a kept box; the
+//   cell's box holds the boxes of all its children, so a cell off the
+//   device (MSG_GPBoxOffDevice) holds only children that would draw nothing.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tarne/DbEntity.h"
+#include "tarne/GeoProc.h"
+
+namespace veldb {
+
+class CSheetCull {
+ public:
+  // Sends MSG_EntDraw to the sheet's children that are not erased.
+  void Draw(IDbObject* sheet, IGeoProc* gp);
+  // The next draw walks every child.
+  void Drop() { m_built = false; }
+  // The number of children sent MSG_EntDraw by the last draw.
+  size_t LastSent() const { return m_sent; }
+
+ private:
+  static constexpr uint32_t kNoCell = UINT32_MAX;
+  void Walk(IDbObject* sheet, IGeoProc* gp);
+  void Build();
+
+  bool m_built = false;
+  bool m_busy = false;  // inside a draw
+  uint64_t m_changes = 0;
+  IDbObject* m_sheet = nullptr;
+  std::vector<IDbObject*> m_kids;
+  std::vector<GEXT3> m_boxes;      // while building: each child's kept box (valid 0: none)
+  std::vector<uint32_t> m_cellOf;  // by child; kNoCell: always sent
+  std::vector<GEXT3> m_cells;
+  std::vector<uint8_t> m_off;  // by cell, for the draw at hand
+  size_t m_sent = 0;
+};
+
+}  // namespace veldb
