@@ -285,21 +285,25 @@ class ProgramOnX11 : public ::testing::Test {
   }
 
   // The top of the canvas on the screen: the first light row below the
-  // window's dark menu bar.
+  // window's dark menu bar, once the window shows both (a minute at most).
   double CanvasTop() {
-    std::vector<uint32_t> px;
-    int32_t w = 0, h = 0;
-    std::string why;
-    long top = std::lround(origin.y);
-    if (!Screenshot(&px, &w, &h, &why)) return double(top);
     const long col = std::lround(origin.x + 0.95 * size.x);
-    auto light = [&](long y) {
-      if (col < 0 || y < 0 || col >= w || y >= h) return false;
-      const uint32_t c = px[size_t(y) * size_t(w) + size_t(col)];
-      return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) > 3 * 0xC0;
-    };
-    while (top < origin.y + 80 && !light(top)) ++top;
-    return double(top);
+    long top = std::lround(origin.y);
+    for (const auto until = Clock::now() + std::chrono::seconds(60);;) {
+      std::vector<uint32_t> px;
+      int32_t w = 0, h = 0;
+      std::string why;
+      if (!Screenshot(&px, &w, &h, &why)) return double(top);
+      auto light = [&](long y) {
+        if (col < 0 || y < 0 || col >= w || y >= h) return false;
+        const uint32_t c = px[size_t(y) * size_t(w) + size_t(col)];
+        return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) > 3 * 0xC0;
+      };
+      top = std::lround(origin.y);
+      while (top < origin.y + 80 && !light(top)) ++top;
+      if ((top > origin.y && top < origin.y + 80) || Clock::now() > until) return double(top);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
   // Where a drawing point shows once the view fitted the box lo..hi: the
   // box, 1.05 times as large, fills the canvas (from top to the window's
