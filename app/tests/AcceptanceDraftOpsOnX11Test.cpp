@@ -55,8 +55,7 @@ class DraftOps : public AcceptanceSessionOnX11 {
                                "/plugins/veldb/tests/peer'\nPATH = '" + drawing + "'\n" + kReadPrelude +
                                kDetailReadBack;
     std::string out, err;
-    EXPECT_TRUE(vtest::RunPython(script, "", &out, &err, "the outside python3 reader reads the dimensions"))
-        << err;
+    EXPECT_TRUE(Peer(script, &out, &err, "the outside python3 reader reads the dimensions")) << err;
     std::vector<Ent> found;
     std::istringstream in(out);
     bool ended = false;

@@ -201,7 +201,7 @@ class Edits : public AcceptanceSessionOnX11 {
                                "/plugins/veldb/tests/peer'\nPATH = '" + drawing + "'\n" + kReadPrelude +
                                kEditsReadBack;
     std::string err;
-    if (!vtest::RunPython(script, "", out, &err, "the saved drawing is read by the outside python3 reader")) {
+    if (!Peer(script, out, &err, "the saved drawing is read by the outside python3 reader")) {
       ADD_FAILURE() << "the reader failed: " << err << Said();
       return {};
     }
@@ -626,7 +626,10 @@ for _ in range(100):
                              p.text + "')\n",
                          "", &said, &err, "xclip puts the text on the clipboard"))
         << err;
-    ASSERT_TRUE(Keys("PASTEOBJ;{" + W(p.at) + "}"));
+    // The paste asks the clipboard for its text; a click that comes
+    // before the answer is not taken, so it comes as a hand would, after
+    // the keyword's keys.
+    ASSERT_TRUE(Type("PASTEOBJ;") && Click(Screen(p.at)));
     want.push_back(p.made);
   }
   ExpectExactly(Drawn(Records()), want);

@@ -120,16 +120,29 @@ class AcceptanceSessionOnX11 : public ProgramOnX11 {
   }
   Pt Screen(Pt w) const { return {at_.x + scale_ * (w.x - world_.x), at_.y - scale_ * (w.y - world_.y)}; }
 
-  // Types keys with clicks at drawing points in them.
+  // Types keys with clicks at drawing points in them: one xdotool for the
+  // whole line where every key has a name, else piece by piece.
   bool Keys(const std::string& keys) {
+    std::vector<std::string> chain;
+    bool named = true;
     size_t from = 0;
     for (size_t open; (open = keys.find('{', from)) != std::string::npos;) {
       const size_t close = keys.find('}', open);
-      if (close == std::string::npos || !Type(keys.substr(from, open - from))) return false;
+      if (close == std::string::npos) return false;
       Pt w{};
       if (std::sscanf(keys.substr(open + 1, close - open - 1).c_str(), "%lf,%lf", &w.x, &w.y) != 2)
         return false;
-      if (!Click(Screen(w))) return false;
+      named = named && AddKeys(&chain, keys.substr(from, open - from));
+      AddClick(&chain, Screen(w));
+      from = close + 1;
+    }
+    if (named && AddKeys(&chain, keys.substr(from))) return chain.empty() || Do(chain);
+    from = 0;
+    for (size_t open; (open = keys.find('{', from)) != std::string::npos;) {
+      const size_t close = keys.find('}', open);
+      Pt w{};
+      std::sscanf(keys.substr(open + 1, close - open - 1).c_str(), "%lf,%lf", &w.x, &w.y);
+      if (!Type(keys.substr(from, open - from)) || !Click(Screen(w))) return false;
       from = close + 1;
     }
     return Type(keys.substr(from));

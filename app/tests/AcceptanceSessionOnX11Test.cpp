@@ -520,7 +520,7 @@ TEST_F(ByHand, PrintFromKeywordAndKey) {
     std::vector<std::string> done;
     for (const auto until = Clock::now() + std::chrono::seconds(60);
          (done = CompletedJobs(kQueue)).size() <= jobs && Clock::now() < until;)
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_GT(done.size(), jobs) << "no job completed on " << kQueue << Said();
     std::string pdf;
     std::error_code ec;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -68,6 +69,12 @@ class ProgramOnX11 : public ::testing::Test {
     home = MakeTempDir(homeStem_);
     ASSERT_FALSE(home.empty());
     env = SessionEnv(home, xvfb.Display());
+    // Fake stacks for every frame (detect_stack_use_after_return) slow each
+    // start and draw of the program while these tests judge what it does;
+    // its code's own test programs keep that check. Leaks and addresses
+    // stay checked here too.
+    if (const auto asan = env.find("ASAN_OPTIONS"); asan != env.end())
+      asan->second += ":detect_stack_use_after_return=0";
     // No automatic save: a drawing found on disk is the one SAVE wrote.
     {
       std::ofstream session(home + "/.config/velmora/session.ini", std::ios::binary);
@@ -147,8 +154,9 @@ class ProgramOnX11 : public ::testing::Test {
 
   bool Do(const std::vector<std::string>& args) { return xvfb.Xdotool(args); }
   bool Click(Pt p) {
-    return Do({"mousemove", std::to_string(std::lround(p.x)), std::to_string(std::lround(p.y))}) &&
-           Do({"click", "1"});
+    std::vector<std::string> args;
+    AddClick(&args, p);
+    return Do(args);
   }
   // A line clicked from a to b: a click away from both gives the canvas the
   // focus, "LINE" is typed, Esc ends it and the pointer leaves the window,
@@ -159,6 +167,50 @@ class ProgramOnX11 : public ::testing::Test {
   }
   // Keys as a person types them: ';' is Enter, '|' is Esc.
   bool Type(const std::string& keys) {
+    std::vector<std::string> args;
+    return AddKeys(&args, keys) ? args.empty() || Do(args) : TypeByRuns(keys);
+  }
+
+  // The xdotool commands of a click at a screen point, added to a chain.
+  static void AddClick(std::vector<std::string>* args, Pt p) {
+    args->insert(args->end(), {"mousemove", std::to_string(std::lround(p.x)),
+                               std::to_string(std::lround(p.y)), "click", "1"});
+  }
+  // The xdotool command that types the keys (';' Enter, '|' Esc), added to
+  // a chain: one xdotool for a whole line of input, since starting one for
+  // each run of text costs more than the typing. The key events are those
+  // "type" sends (Shift around a capital). False, with nothing added, when
+  // a character has no key name here.
+  static bool AddKeys(std::vector<std::string>* args, const std::string& keys) {
+    static const std::map<char, const char*> kNames = {
+        {';', "Return"},     {'|', "Escape"},     {' ', "space"},       {',', "comma"},
+        {'.', "period"},     {'-', "minus"},      {'+', "plus"},        {'/', "slash"},
+        {'_', "underscore"}, {':', "colon"},      {'=', "equal"},       {'*', "asterisk"},
+        {'(', "parenleft"},  {')', "parenright"}, {'#', "numbersign"},  {'@', "at"},
+        {'!', "exclam"},     {'?', "question"},   {'%', "percent"},     {'&', "ampersand"},
+        {'<', "less"},       {'>', "greater"},    {'[', "bracketleft"}, {']', "bracketright"},
+        {'~', "asciitilde"}, {'$', "dollar"},     {'\'', "apostrophe"}, {'"', "quotedbl"},
+        {'\\', "backslash"}};
+    std::vector<std::string> names;
+    for (char c : keys) {
+      if (std::isalnum(static_cast<unsigned char>(c))) {
+        names.emplace_back(1, c);
+        continue;
+      }
+      const auto named = kNames.find(c);
+      if (named == kNames.end()) return false;
+      names.emplace_back(named->second);
+    }
+    if (names.empty()) return true;
+    // A few milliseconds between keys, as a quick hand types; every key
+    // still has a time of its own, so none looks like a held key's repeat.
+    args->insert(args->end(), {"key", "--delay", "5"});
+    args->insert(args->end(), names.begin(), names.end());
+    return true;
+  }
+  // Keys typed run by run, for text with characters that have no key name
+  // here.
+  bool TypeByRuns(const std::string& keys) {
     std::string run;
     // "--" ends xdotool's options: a run that starts with '-' (a negative
     // coordinate) is text to type, not an option.
@@ -212,7 +264,7 @@ class ProgramOnX11 : public ::testing::Test {
         }
       if (all) return true;
       if (Clock::now() > until) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
   // Waits until the screen shows something dark at each point.
@@ -233,12 +285,25 @@ class ProgramOnX11 : public ::testing::Test {
   }
 
   // The top of the canvas on the screen: the first light row below the
-  // window's dark menu bar.
+  // window's dark menu bar, once the window shows both (a minute at most).
   double CanvasTop() {
-    long top = std::lround(origin.y);
     const long col = std::lround(origin.x + 0.95 * size.x);
-    while (top < origin.y + 80 && !LightAt({double(col), double(top)})) ++top;
-    return double(top);
+    long top = std::lround(origin.y);
+    for (const auto until = Clock::now() + std::chrono::seconds(60);;) {
+      std::vector<uint32_t> px;
+      int32_t w = 0, h = 0;
+      std::string why;
+      if (!Screenshot(&px, &w, &h, &why)) return double(top);
+      auto light = [&](long y) {
+        if (col < 0 || y < 0 || col >= w || y >= h) return false;
+        const uint32_t c = px[size_t(y) * size_t(w) + size_t(col)];
+        return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) > 3 * 0xC0;
+      };
+      top = std::lround(origin.y);
+      while (top < origin.y + 80 && !light(top)) ++top;
+      if ((top > origin.y && top < origin.y + 80) || Clock::now() > until) return double(top);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
   // Where a drawing point shows once the view fitted the box lo..hi: the
   // box, 1.05 times as large, fills the canvas (from top to the window's
@@ -320,7 +385,7 @@ class ProgramOnX11 : public ::testing::Test {
                std::to_string(ys.size()) + " down";
       }
       if (Clock::now() > until) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
   // The snap position nearest to a screen point.
@@ -465,8 +530,7 @@ class ProgramOnX11 : public ::testing::Test {
     }
     script += "]\n" + ReadText(std::string(VELMORA_SOURCE_DIR) + "/app/tests/screen_text.py");
     std::string out, err;
-    if (!vtest::RunPython(script, "", &out, &err, "python3's PIL judges the texts on the screen"))
-      return *why = err, -1;
+    if (!Peer(script, &out, &err, "python3's PIL judges the texts on the screen")) return *why = err, -1;
     std::istringstream in(out);
     int best = -1, distance = 0, columns = 0;
     if (!(in >> best >> distance >> columns) || best < 0 || best >= int(texts.size()))
@@ -496,19 +560,26 @@ class ProgramOnX11 : public ::testing::Test {
     fs::remove(drawing, ec);
     if (!Type("SAVE;")) return "";
     std::string out, err;
+    // The drawing is written to a temporary file and renamed: once there,
+    // it is whole.
     for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
       if (fs::file_size(drawing, ec) > 0 && !ec) {
         const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
                                    "/plugins/veldb/tests/peer'\nPATH = '" + drawing + "'\n" + kReadPrelude +
                                    readBack_;
-        if (vtest::RunPython(script, "", &out, &err,
-                             "the saved drawing is read by the outside python3 reader") &&
+        if (Peer(script, &out, &err, "the saved drawing is read by the outside python3 reader") &&
             out.find(what) != std::string::npos)
           return out;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return out + err;
+  }
+  // Runs a script in the test program's one python3 (as vtest::RunPython,
+  // without standard input): its start and its imports are paid once.
+  static bool Peer(const std::string& script, std::string* out, std::string* err, const char* why) {
+    static vtest::PythonSession python;
+    return python.Run(script, out, err, why);
   }
   std::string Said() const { return ReadText(home + "/out.log"); }
 
