@@ -617,15 +617,28 @@ for _ in range(100):
   std::vector<Want> want = {{2, {{"p1", {0, 0}}, {"p2", {4, 2}}}}};
   for (const PasteCase& p : pastes) {
     SCOPED_TRACE(p.text);
-    // xclip stays behind to serve the clipboard: nothing waits for it.
+    // xclip stays behind to serve the clipboard. It takes the clipboard
+    // after its first process has ended, so the script waits until the
+    // clipboard answers with the text, as it would for a hand.
     std::string said, err;
-    ASSERT_TRUE(
-        vtest::RunPython("import subprocess\np = subprocess.Popen(['xclip', '-display', '" + xvfb.Display() +
-                             "', '-i', '-selection', 'clipboard'], stdin=subprocess.PIPE, "
-                             "stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)\np.communicate(b'" +
-                             p.text + "')\n",
-                         "", &said, &err, "xclip puts the text on the clipboard"))
-        << err;
+    const std::string clip = "['xclip', '-display', '" + xvfb.Display() + "', '-selection', 'clipboard'";
+    const std::string text = p.text;
+    const std::string script =
+        "import subprocess, sys, time\n"
+        "p = subprocess.Popen(" +
+        clip +
+        ", '-i'], stdin=subprocess.PIPE,\n"
+        "                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)\n"
+        "p.communicate(b'" +
+        text +
+        "')\n"
+        "until = time.monotonic() + 60\n"
+        "while subprocess.run(" +
+        clip + ", '-o'], capture_output=True).stdout != b'" + text +
+        "':\n"
+        "    if time.monotonic() > until: sys.exit('the clipboard never held the text')\n"
+        "    time.sleep(0.02)\n";
+    ASSERT_TRUE(vtest::RunPython(script, "", &said, &err, "xclip puts the text on the clipboard")) << err;
     // The paste asks the clipboard for its text; a click that comes
     // before the answer is not taken, so it comes as a hand would, after
     // the keyword's keys.
