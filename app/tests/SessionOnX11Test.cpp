@@ -284,12 +284,31 @@ TEST_F(SessionOnX11, GridOffKeepsTheMenuBar) {
   // a grid line look alike once the grid is off.
   const Pt cell = InCell(grid, {origin.x + 0.2 * size.x, origin.y + 0.8 * size.y});
   const Pt line = OnSnap(grid, {cell.x + grid.step / 2, cell.y});
-  auto gridShown = [&](bool want) {
+  // On a timeout *why tells what the screen showed, and the screen is kept,
+  // so that a rare failure on a busy machine can be looked into.
+  auto gridShown = [&](bool want, std::string* why) {
+    std::vector<uint32_t> a, b;
     for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
-      const std::vector<uint32_t> a = Box(cell, 1, 1), b = Box(line, 1, 1);
+      a = Box(cell, 1, 1);
+      b = Box(line, 1, 1);
       if (!a.empty() && (a != b) == want) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    std::ostringstream out;
+    out << std::hex << "in a cell " << (a.empty() ? 0 : a[0]) << ", on a line " << (b.empty() ? 0 : b[0])
+        << std::dec << " (" << W(cell) << " and " << W(line) << "); " << Titles();
+    std::vector<uint32_t> px;
+    int32_t w = 0, h = 0;
+    std::string unread;
+    if (Screenshot(&px, &w, &h, &unread)) {
+      const std::string shot =
+          ::testing::TempDir() + "SessionOnX11-grid-" + std::to_string(getpid()) + ".ppm";
+      std::string ppm = "P6 " + std::to_string(w) + " " + std::to_string(h) + " 255\n";
+      for (uint32_t v : px) ppm += {char(v >> 16), char(v >> 8), char(v)};
+      vtest::WriteText(shot, ppm);
+      out << "; the screen is in " << shot;
+    }
+    *why = out.str();
     return false;
   };
   for (const Case& c : cases) {
@@ -303,7 +322,7 @@ TEST_F(SessionOnX11, GridOffKeepsTheMenuBar) {
       ASSERT_TRUE(Click({at.x + c.page.x, at.y + c.page.y}));
     }
     ASSERT_TRUE(Click({at.x + c.grid.x, at.y + c.grid.y}));
-    EXPECT_TRUE(gridShown(false)) << "the grid stays";
+    EXPECT_TRUE(gridShown(false, &why)) << "the grid stays: " << why;
     // No pixel of the bar took the canvas's colour.
     const std::vector<uint32_t> canvas = Box(cell, 1, 1), after = Box(origin, int(size.x), barH);
     ASSERT_EQ(after.size(), bar.size());
@@ -312,7 +331,7 @@ TEST_F(SessionOnX11, GridOffKeepsTheMenuBar) {
     for (size_t i = 0; i < bar.size(); ++i) painted += after[i] == canvas[0] && bar[i] != canvas[0];
     EXPECT_EQ(painted, 0u) << "the canvas's colour is painted over the menu bar";
     ASSERT_TRUE(Click({at.x + c.grid.x, at.y + c.grid.y}));
-    EXPECT_TRUE(gridShown(true)) << "the grid does not come back";
+    EXPECT_TRUE(gridShown(true, &why)) << "the grid does not come back: " << why;
     vtest::AskToClose(dpy, dialog);
     ASSERT_TRUE(WaitGone(dialog, c.w, c.h));
   }
