@@ -139,23 +139,61 @@ TEST_F(AcceptanceSessionOnX11, SavedDrawingReopensInANewProcess) {
   ExpectHolds(Saved(), first);
 }
 
-// A right click in the drawing view shows the view's menu; Esc closes it
-// and the program goes on drawing.
+// The right button held in the drawing view shows the circular menu (141
+// pixels square, centred on the pointer) over the idle command line. Let go
+// at its centre it acts as Enter and runs the last command again; let go on
+// a sector it runs that sector's command; Esc closes it with nothing run.
+// After each, the program goes on drawing.
 TEST_F(ByHand, RightClickInTheViewShowsItsMenu) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
-  const std::set<Window> before = ShownWindows(dpy);
-  ASSERT_TRUE(Do({"mousemove", std::to_string(std::lround(Screen({2, 2}).x)),
-                  std::to_string(std::lround(Screen({2, 2}).y))}));
-  ASSERT_TRUE(Do({"click", "3"}));
-  const Window menu = NewWindow(before);
-  EXPECT_NE(menu, 0u) << "no menu after the right click" << Said();
-  ASSERT_TRUE(program.Running()) << Said();
-  ASSERT_TRUE(Type("|"));
-  if (menu) {
-    EXPECT_TRUE(Gone(menu));
+  constexpr int kRing = 141;
+  struct MenuCase {
+    const char* name;
+    const char* before;  // typed before the right button goes down
+    int releaseDx;       // where the button comes up, from the pointer
+    bool escape;         // Esc while the menu shows
+    const char* after;   // typed once the menu has gone
+    std::vector<Ent> made;
+  };
+  const MenuCase cases[] = {
+      // The centre is Enter: LINE again, whose prompts take the points.
+      {"centre", "LINE;0,0;4,0;|", 0, false, "0,1;4,1;|", {{2, 0, {0, 0, 4, 0}}, {2, 0, {0, 1, 4, 1}}}},
+      // Sector 1 (to the right) is the menu's "Line": LINE2.
+      {"sector", "", 45, false, "{0,2}{3,2}|", {{2, 0, {0, 2, 3, 2}}}},
+      {"escape", "", 0, true, "LINE;0,3;4,3;|", {{2, 0, {0, 3, 4, 3}}}},
+  };
+  std::vector<Ent> want = {calibration_};
+  for (const MenuCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FocusCanvas();
+    ASSERT_TRUE(Keys(c.before));
+    const Pt at = Screen({2, 2});
+    const std::string x = std::to_string(std::lround(at.x)), y = std::to_string(std::lround(at.y));
+    ASSERT_TRUE(Do({"mousemove", x, y, "mousedown", "3"}));
+    Window ring = 0;
+    Pt corner{};
+    const bool shown = WaitFor(kRing, kRing, &ring, &corner);
+    EXPECT_TRUE(shown) << "no menu while the right button is held: " << Titles() << Said();
+    if (shown) {
+      EXPECT_NEAR(corner.x + kRing / 2, at.x, 2);
+      EXPECT_NEAR(corner.y + kRing / 2, at.y, 2);
+    }
+    // Esc closes the menu while the button is still down.
+    if (c.escape) {
+      ASSERT_TRUE(Do({"key", "Escape"}));
+      if (shown) {
+        EXPECT_TRUE(WaitGone(ring, kRing, kRing)) << "Esc leaves the menu";
+      }
+    }
+    ASSERT_TRUE(Do({"mousemove", std::to_string(std::lround(at.x) + c.releaseDx), y, "mouseup", "3"}));
+    if (shown) {
+      EXPECT_TRUE(WaitGone(ring, kRing, kRing)) << "the menu stays";
+    }
+    ASSERT_TRUE(program.Running()) << Said();
+    ASSERT_TRUE(Keys(c.after));
+    want.insert(want.end(), c.made.begin(), c.made.end());
+    ExpectHolds(Saved(), want);
   }
-  FocusCanvas();
-  RunSteps({{"LINE", "LINE;0,0;4,0;|", {{2, 0, {0, 0, 4, 0}}}}});
   EXPECT_TRUE(program.Running()) << Said();
 }
 
