@@ -192,15 +192,15 @@ TEST_F(Dialogs, ALayerMadeInTheLayersDialogTakesLinesByName) {
 // SYMDEF with the name of a definition (in any case) asks for another in
 // "Symbol Name Already Defined": a name typed and Enter or "Ok" goes on
 // with it (a taken one asks again, in a question shown like the first);
-// "Cancel" or the close box ends the command without a definition, and
+// "Cancel", the close box or Esc ends the command without a definition, and
 // the keys reach the next command.
 TEST_F(Dialogs, SymdefAsksAgainForANameAlreadyDefined) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
   ASSERT_TRUE(Type("LINE;0,3;4,3;|LINE;0,5;4,5;|LINE;0,7;4,7;|LINE;0,9;4,9;|SYMDEF;Part;0,3;2,3;"));
   constexpr int kAskW = 400, kAskH = 164;
   // Answers in the dialog: text typed into its field, then how it ends:
-  // Enter, "Ok", "Cancel" or the close box.
-  enum How { kEnter, kOk, kCancel, kCloseBox };
+  // Enter, "Ok", "Cancel", the close box or Esc.
+  enum How { kEnter, kOk, kCancel, kCloseBox, kEsc };
   struct Answer {
     const char* typed;
     How how;
@@ -217,6 +217,7 @@ TEST_F(Dialogs, SymdefAsksAgainForANameAlreadyDefined) {
       {"PART", {{"GEAR", kOk}, {"wheel", kEnter}, {"Bolt", kEnter}}, "0,9;2,9;"},
       {"wheel", {{"Nut", kCancel}}, ""},
       {"bolt", {{"Nut", kCloseBox}}, ""},
+      {"gear", {{"Nut", kEsc}}, ""},
   };
   for (const SymCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,6 +247,9 @@ TEST_F(Dialogs, SymdefAsksAgainForANameAlreadyDefined) {
           break;
         case kCloseBox:
           vtest::AskToClose(dpy, ask);
+          break;
+        case kEsc:
+          ASSERT_TRUE(Type("|"));
           break;
       }
       ASSERT_TRUE(WaitGone(ask, kAskW, kAskH)) << Titles() << Said();

@@ -89,11 +89,20 @@ class CDlgAsk final : public CDlgStd {
   // Enter in the field answers as the dialog ends, as the buttons do: a
   // question the owner asks again from the answer then belongs to a window
   // that lasts, not to this one, whose window closes.
+  // Esc in the field hands over a text of the one Escape character: the
+  // user cancelled, and the question ends as its close box ends it, with
+  // no answer.
   void* OnCommit(const MSGS_EditText* r) {
     if (m_fCommitted) return IM_RTN_NOTHING;
-    m_nButton = DLGBTN_ENTER;
-    m_committed = (r && r->text) ? r->text : u"";
+    const std::u16string text = (r && r->text) ? r->text : u"";
     m_fCommitted = true;
+    if (text == u"\x1b") {
+      m_nButton = DLGBTN_NONE;
+      m_fCancelled = true;
+    } else {
+      m_nButton = DLGBTN_ENTER;
+      m_committed = text;
+    }
     if (m_pHost) m_pHost->CtlReqDlgEnd();
     return IM_RTN_NOTHING;
   }
@@ -110,7 +119,7 @@ class CDlgAsk final : public CDlgStd {
     IMObject* owner = m_pOwner;
     const int32_t button = m_nButton;
     void* user = m_pUser;
-    const bool text = m_fCommitted || !answer.empty();
+    const bool text = !m_fCancelled && (m_fCommitted || !answer.empty());
     Release();
     if (owner) {
       MSGS_DlgResult res{button, text ? answer.c_str() : nullptr, user};
@@ -125,6 +134,7 @@ class CDlgAsk final : public CDlgStd {
   int32_t m_nButton = DLGBTN_NONE;
   std::u16string m_committed;  // the field's text when Enter committed it
   bool m_fCommitted = false;
+  bool m_fCancelled = false;  // Esc in the field
 };
 
 }  // namespace

@@ -39,6 +39,9 @@ class StdDialogsTest : public DlgTest {
       case 3:
         Type(u"\r");
         break;
+      case 4:
+        Type(u"\x1b");
+        break;
     }
   }
   std::u16string RscText(uint32_t item) {
@@ -97,14 +100,19 @@ TEST_F(StdDialogsTest, AskReports) {
     const char* name;
     const char16_t* field;  // null: no answer field
     const char16_t* typed;
-    int action;  // 0 first button, 1 second button, 2 close box, 3 Enter
+    int action;  // 0 first button, 1 second button, 2 close box, 3 Enter, 4 Esc
     int32_t button;
     const char16_t* answer;  // null: no answer
   } cases[] = {
-      {"first button", nullptr, nullptr, 0, 1, nullptr},  {"second button", nullptr, nullptr, 1, 2, nullptr},
-      {"close box", nullptr, nullptr, 2, 0, nullptr},     {"Enter in empty field", u"", nullptr, 3, 3, u""},
-      {"Enter with text", u"ab", u"c", 3, 3, u"abc"},     {"button with text", u"", u"xyz", 0, 1, u"xyz"},
+      {"first button", nullptr, nullptr, 0, 1, nullptr},
+      {"second button", nullptr, nullptr, 1, 2, nullptr},
+      {"close box", nullptr, nullptr, 2, 0, nullptr},
+      {"Enter in empty field", u"", nullptr, 3, 3, u""},
+      {"Enter with text", u"ab", u"c", 3, 3, u"abc"},
+      {"button with text", u"", u"xyz", 0, 1, u"xyz"},
       {"close box with text", u"q", nullptr, 2, 0, u"q"},
+      // Esc in the field cancels: no answer, whatever was typed.
+      {"Esc in the field", u"", u"Nut", 4, 0, nullptr},
   };
   int marker = 0;
   for (const Case& c : cases) {
