@@ -22,6 +22,12 @@ FIELDS = {28: ['origin', 'bang', 'ldrlen0', 'ldrlen1', 'realdist', 'arrows'],
           30: ['center', 'radius', 'starting_angle', 'arc_width', 'L0_radius', 'L1_radius', 'flags'],
           31: ['origin', 'bearing', 'orglen', 'odsets'],
           2: ['p1', 'p2']}
+def nums(v):
+    if isinstance(v, (list, tuple)):
+        for x in v:
+            yield from nums(x)
+    else:
+        yield float(v)
 def show(kind, r):
     f = velbodies.decode_record(r, version, exact=True)
     print(kind, r['type'], ' '.join(repr(x) for k in FIELDS[r['type']] for x in nums(f[k])))

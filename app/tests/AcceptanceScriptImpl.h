@@ -14,12 +14,21 @@
 namespace accept {
 
 // The version line, one line per line, path, circle and arc record in file
-// order, "other" and the type for any other entity record; "end" last. It
-// runs after kReadPrelude, which has read the drawing into d.
+// order, "other" and the type for any other entity record; "end" last. The
+// drawing is at PATH and the reader's modules at PEERDIR.
 inline constexpr char kReadBack[] = R"(
-import velbodies
+import sys
+sys.path.insert(0, PEERDIR)
+import velfile, velbodies
+d = velfile.read_file(PATH)
 version = d['header']['version']
 print('version', version, 'stopped', d['stopped'])
+def nums(v):
+    if isinstance(v, (list, tuple)):
+        for x in v:
+            yield from nums(x)
+    else:
+        yield float(v)
 def walk(recs):
     for r in recs:
         if r['type'] in (2, 4, 6, 7):

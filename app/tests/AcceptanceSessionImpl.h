@@ -35,6 +35,12 @@ GEOMETRY = {1: ['pt'], 2: ['p1', 'p2'], 3: ['nodelist2'], 4: ['nodelist2'], 6: [
             14: ['p1', 'p2'], 15: ['nodelist3'], 16: ['nodelist3'], 21: ['center', 'radius'],
             22: ['center', 'radius'], 26: ['nodelist2'], 27: ['nodelist2'], 41: ['nodelist3'],
             42: ['nodelist3']}
+def nums(v):
+    if isinstance(v, (list, tuple)):
+        for x in v:
+            yield from nums(x)
+    else:
+        yield float(v)
 def walk(recs, sheet):
     for r in recs:
         if r['type'] == 36:

@@ -29,9 +29,8 @@ struct Pt {
 };
 
 // What every read-back script starts with: the drawing at PATH read by the
-// outside reader (its modules at PEERDIR) into d; every_record(visit),
-// which hands visit each record, those in sub-lists after their owner; and
-// nums(v), the numbers of a decoded field, nested lists flattened.
+// outside reader (its modules at PEERDIR) into d, and every_record(visit),
+// which hands visit each record, those in sub-lists after their owner.
 inline constexpr char kReadPrelude[] = R"(
 import struct, sys
 sys.path.insert(0, PEERDIR)
@@ -41,12 +40,6 @@ def every_record(visit, recs=None):
     for r in d['records'] if recs is None else recs:
         visit(r)
         every_record(visit, r['children'])
-def nums(v):
-    if isinstance(v, (list, tuple)):
-        for x in v:
-            yield from nums(x)
-    else:
-        yield float(v)
 )";
 
 class ProgramOnX11 : public ::testing::Test {
