@@ -70,7 +70,7 @@ class CGDraw final : public CGeoProc {
   void OnToXYPlane(GPOINT3D* p);
   int32_t DistToDev(double d);
   bool IsOutside(const GEXT3* e);
-  bool BoxOffDevice(const GEXT3* e);
+  bool BoxOffDevice(const GEXT3* e, int32_t margin);
   GPOINT3D* WinCorners(const MSGS_GPWinCorners* r);
   GPOINT3D* ViewOnPlane(const GPLANE3* plane);
   void DevToWorld3(POINT in, GPOINT3D* out);
@@ -244,6 +244,11 @@ class CGDraw final : public CGeoProc {
   IGeoProc* m_pBuilder = nullptr;  // owned
   int32_t m_nFill = 0;
   std::vector<int32_t> m_counts;  // vertex counts of the returned area, the open one last
+  // By id from kFamilyIdLow: 0 not yet seen, -1 no family, else the family
+  // that takes it (its place in Msg's list, from 1).
+  static constexpr MSGID kFamilyIdLow = 3072;
+  static constexpr MSGID kFamilyIds = 512;
+  int8_t m_family[kFamilyIds] = {};
 
   // Shadows.
   uint32_t m_shLColor = 0;

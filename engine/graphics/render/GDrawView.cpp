@@ -128,7 +128,11 @@ void* CGDraw::MsgView(MSGID idMsg, MPPTR mp, bool* handled) {
     case MSG_GPIsOutside:
       return RtnBool(IsOutside(MPARMPTR(const GEXT3*)));
     case MSG_GPBoxOffDevice:
-      return RtnBool(BoxOffDevice(MPARMPTR(const GEXT3*)));
+      return RtnBool(BoxOffDevice(MPARMPTR(const GEXT3*), 0));
+    case MSG_GPBoxOffDeviceBy:
+      if (const auto* r = MPARMPTR(const MSGS_GPBoxOffDeviceBy*))
+        return RtnBool(r->margin >= 0 && BoxOffDevice(r->box, r->margin));
+      return RtnBool(false);
     case MSG_GPWinCorners:
       return WinCorners(MPARMPTR(const MSGS_GPWinCorners*));
     case MSG_GPViewOnPlane:
@@ -381,7 +385,7 @@ bool CGDraw::IsOutside(const GEXT3* e) {
 // point inside the box maps inside their device bounds, so a box inside
 // this one is outside by IsOutside as well. A perspective mapping has no
 // such bound and answers false.
-bool CGDraw::BoxOffDevice(const GEXT3* e) {
+bool CGDraw::BoxOffDevice(const GEXT3* e, int32_t margin) {
   if (!e || !e->valid) return false;
   const TMATD* m = StackM();
   if (m_w2v.m[2][3] != 0.0 || (m && m->m[2][3] != 0.0)) return false;
@@ -396,7 +400,7 @@ bool CGDraw::BoxOffDevice(const GEXT3* e) {
     y1 = c == 0 ? d.y : std::max<int64_t>(y1, d.y);
   }
   const double right = m_x0 + m_devW, bottom = m_y0 + m_devH;
-  return x1 < m_x0 || y1 < m_y0 || x0 >= right || y0 >= bottom;
+  return x1 + margin < m_x0 || y1 + margin < m_y0 || x0 - margin >= right || y0 - margin >= bottom;
 }
 
 GPOINT3D* CGDraw::WinCorners(const MSGS_GPWinCorners* r) {

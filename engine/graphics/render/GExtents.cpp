@@ -39,6 +39,7 @@ class CGExtents final : public CGeoProc {
   void* OnText2(const MSGS_GPText2* r);
   void* OnText3(const MSGS_GPText3* r);
   void* OnBox3(const GPOINT3D* corner);
+  void* OnWorldBox(const GEXT3* box);
   void* OnImageRect2(const MSGS_GPImageRect2* r);
 
   GEXT3 m_box{};
@@ -54,6 +55,8 @@ void* CGExtents::Msg(MSGDISPATCH) {
       return IM_RTN_NOTHING;
     case MSG_GPIsExtents:
       return RtnBool(true);
+    case MSG_GPTakeWorldBox:
+      return OnWorldBox(MPARMPTR(const GEXT3*));
     case MSG_GPPoint2:
       Add2(MPARMPTR(const GPOINT2D*), 1);
       return IM_RTN_NOTHING;
@@ -234,6 +237,16 @@ void* CGExtents::OnBox3(const GPOINT3D* corner) {
   const GPOINT3D c[2] = {{0, 0, 0}, *corner};
   Add3(c, 2);
   return IM_RTN_NOTHING;
+}
+
+// The box's two corners stand for the points that gave it: the low and the
+// high of every coordinate are those of the points, so the union comes out
+// the same. Under a placing stack the corners would not.
+void* CGExtents::OnWorldBox(const GEXT3* box) {
+  if (!box || !box->valid || Placement()) return RtnBool(false);
+  const GPOINT3D c[2] = {box->low, box->high};
+  Add3(c, 2);
+  return RtnBool(true);
 }
 
 void* CGExtents::OnImageRect2(const MSGS_GPImageRect2* r) {

@@ -172,6 +172,11 @@ enum : MSGID {
   MSG_GPViewOnPlane = 3138,     // GPLANE3* or null; GPOINT3D[5]*
   MSG_GPBoxOffDevice = 3139,    // GEXT3*: 1 when all of the box maps past one edge of the device, so
                                 //   that every box inside it misses the device too (0 when unknown)
+  MSG_GPBoxOffDeviceBy = 3141,  // const MSGS_GPBoxOffDeviceBy*: as MSG_GPBoxOffDevice, with all of the
+                                //   box more than margin pixels past that edge
+  MSG_GPTakeWorldBox = 3140,    // const GEXT3*: extents: the box of points measured with nothing
+                                //   placed, taken as those points when the stack places nothing too;
+                                //   1 when taken (0, nothing added, from every other processor)
   MSG_GPSetLStyleIB = 3142,     // ILStyleIB* dash source or null
   MSG_GPGetLStyleIB = 3143,     //
   MSG_GPSetLWidth = 3144,       // width in pixels
@@ -459,6 +464,14 @@ static_assert(sizeof(MSGS_GPShadowPgon2) == 24 && offsetof(MSGS_GPShadowPgon2, p
               offsetof(MSGS_GPShadowPgon2, box) == 16);
 
 // A point list; a closed outline repeats its first point at the end.
+// MSG_GPBoxOffDeviceBy: the box and how far past the edge it must lie.
+struct MSGS_GPBoxOffDeviceBy {
+  const GEXT3* box;
+  int32_t margin;  // pixels
+  int32_t reserved;
+};
+static_assert(sizeof(MSGS_GPBoxOffDeviceBy) == 16 && offsetof(MSGS_GPBoxOffDeviceBy, margin) == 8);
+
 struct MSGS_GPPoints2 {
   uint32_t n;
   uint32_t pad;

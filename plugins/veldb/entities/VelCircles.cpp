@@ -98,7 +98,7 @@ void* CVelCir2::OnDraw(IGeoProc* gp) {
   IMObject* p = AsObj(gp);
   // Off the device it costs only its box test, as the arc and the path do.
   RefreshExtents(m_cache, [this](IGeoProc* ext) { AsObj(ext)->Msg(MSG_GPFillCir2, MpPtr(&m_cir)); });
-  if (IsOutside(gp, m_cache)) return IM_RTN_NOTHING;
+  if (IsOutside(gp, m_cache) || MeasuredByKeptBox(gp, m_cache)) return IM_RTN_NOTHING;
   SetDrawAttrs(gp);
   if (FillsNow(gp)) p->Msg(MSG_GPFillCir2, MpPtr(&m_cir));
   p->Msg(MSG_GPCir2, MpPtr(&m_cir));
@@ -244,7 +244,7 @@ void* CVelArc2::Msg(MSGDISPATCH) {
 void* CVelArc2::OnDraw(IGeoProc* gp) {
   if (!gp) return IM_RTN_NOTHING;
   RefreshExtents(m_cache, [this](IGeoProc* ext) { AsObj(ext)->Msg(MSG_GPArc2, MpPtr(&m_arc)); });
-  if (IsOutside(gp, m_cache)) return IM_RTN_NOTHING;
+  if (IsOutside(gp, m_cache) || MeasuredByKeptBox(gp, m_cache)) return IM_RTN_NOTHING;
   SetDrawAttrs(gp);
   AsObj(gp)->Msg(MSG_GPArc2, MpPtr(&m_arc));
   return IM_RTN_NOTHING;

@@ -251,6 +251,15 @@ void* CVelEntity::OnGetSheet() {
 // ---------------------------------------------------------------------------
 // Drawing set-up
 
+IMObject* CVelEntity::DashStyle() {
+  if (!m_pDoc || !m_props.lstyle) return nullptr;
+  auto* style = static_cast<IMObject*>(DocObj()->Msg(MSG_IdxGet, MpU32(m_props.lstyle)));
+  if (style &&
+      (m_props.lstyle == AsU32(style->Msg(MSG_LSGetSolidId, 0)) || !AsBool(style->Msg(MSG_LSIsDashed, 0))))
+    return nullptr;
+  return style;
+}
+
 void* CVelEntity::OnSetupGeoProc(IGeoProc* gp) {
   if (!gp) return RtnBool(true);
   IMObject* p = AsObj(gp);
@@ -272,14 +281,7 @@ void* CVelEntity::OnSetupGeoProc(IGeoProc* gp) {
     return RtnBool(true);
   }
 
-  IMObject* style = nullptr;
-  if (m_pDoc && m_props.lstyle) {
-    style = static_cast<IMObject*>(DocObj()->Msg(MSG_IdxGet, MpU32(m_props.lstyle)));
-    if (style &&
-        (m_props.lstyle == AsU32(style->Msg(MSG_LSGetSolidId, 0)) || !AsBool(style->Msg(MSG_LSIsDashed, 0))))
-      style = nullptr;
-  }
-  p->Msg(MSG_GPSetLStyleIB, MpPtr(style));
+  p->Msg(MSG_GPSetLStyleIB, MpPtr(DashStyle()));
 
   if (AsBool(Msg(MSG_DbIsSelected, 0))) {
     all(kSelectedColor);

@@ -209,6 +209,13 @@ class CVelEntity : public CDbEntity {
   // then sends nothing when the renderer finds that box outside: a sheet
   // may then leave it out of a redraw by that box.
   virtual bool CullsByKeptBox() const { return false; }
+  // A solid line draws no pixel further from the box of its end points than
+  // its pen's radius and the anti-aliased edge: such an entity gives that box
+  // and its weight, and a sheet may leave it out of a redraw that places
+  // the box far enough off the device.
+  virtual bool SolidLineBox(GEXT3*, uint32_t* /*weight*/) { return false; }
+  // The line style that dashes the entity's lines, null when they are solid.
+  IMObject* DashStyle();
 
   // --- Records. A whole record (header and body) through the class's
   // serialisers. ReadRecord answers false, with nothing reported as read,
@@ -289,6 +296,11 @@ class CVelEntity : public CDbEntity {
     return true;
   }
   bool IsOutside(IGeoProc* gp, VelExtCache& cache);
+  // A measure that places nothing takes the kept box whole: it is the box of
+  // the outline the draw would send, and saves measuring that outline again.
+  static bool MeasuredByKeptBox(IGeoProc* gp, const VelExtCache& cache) {
+    return cache.valid && AsBool(AsObj(gp)->Msg(MSG_GPTakeWorldBox, MpPtr(&cache.box)));
+  }
   // Step 7: the frame and handles when the resize-frame flag is set.
   void DrawHandles(IGeoProc* gp, VelExtCache& cache);
   // Step 5's question: filled, and the processor not inside a fill group.

@@ -1,5 +1,7 @@
 #include "entities/VelLines.h"
 
+#include <algorithm>
+
 #include "entities/ReadFiniteImpl.h"
 #include "entities/VelPeersImpl.h"
 
@@ -97,6 +99,16 @@ void CVelPoint2::WriteBody(RecWriter& w, uint32_t) { WritePt2(w, m_pt); }
 // The 2-D line
 
 const VelClassInfo* CVelLine2::ClassInfo() const { return VelClassOf<kCodeLine2>(); }
+
+// A dashing style draws by a pattern of its own.
+bool CVelLine2::SolidLineBox(GEXT3* box, uint32_t* weight) {
+  if (DashStyle()) return false;
+  *weight = m_props.weight;
+  const GPOINT2D& a = m_line.start;
+  const GPOINT2D& b = m_line.end;
+  *box = GEXT3{{std::min(a.x, b.x), std::min(a.y, b.y), 0.0}, {std::max(a.x, b.x), std::max(a.y, b.y), 0.0}, 1, {}};
+  return true;
+}
 
 void* CVelLine2::Msg(MSGDISPATCH) {
   switch (idMsg) {

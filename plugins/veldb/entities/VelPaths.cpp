@@ -136,7 +136,7 @@ void* CVelPath2::OnDraw(IGeoProc* gp) {
   MSGS_GPPoints2 pts{m_nodes.Count(), 0, m_nodes.Data()};
   const MSGID outline = closed ? MSG_GPPgon2 : MSG_GPPoly2;
   RefreshExtents(m_cache, [&](IGeoProc* ext) { AsObj(ext)->Msg(outline, MpPtr(&pts)); });
-  if (IsOutside(gp, m_cache)) return IM_RTN_NOTHING;
+  if (IsOutside(gp, m_cache) || MeasuredByKeptBox(gp, m_cache)) return IM_RTN_NOTHING;
   SetDrawAttrs(gp);
   if (closed && FillsNow(gp)) p->Msg(MSG_GPFillPgon2, MpPtr(&pts));
   p->Msg(outline, MpPtr(&pts));

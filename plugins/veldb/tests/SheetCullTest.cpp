@@ -11,7 +11,9 @@
 #include "entities/VelCircles.h"
 #include "entities/VelLines.h"
 #include "tarnc/GMatrix.h"
+#include "tarnc/GlobalPtrs.h"
 #include "tarnw/Draw.h"
+#include "tarnw/SessionMgr.h"
 #include "views/SheetCull.h"
 #include "views/VelSheet.h"
 
@@ -52,6 +54,17 @@ struct Screen {
     for (int32_t y = 0; y < kSide; ++y)
       for (int32_t x = 0; x < kSide; ++x) px.push_back(draw->GetPixel(x, y));
     return px;
+  }
+};
+
+// The session manager's settings, anti-aliased or not: wide pens are drawn
+// only when anti-aliased.
+class CAaSession final : public IMObject {
+ public:
+  SESSSETTINGS s{};
+  void* Msg(MSGDISPATCH) override {
+    (void)mp;
+    return idMsg == MSG_SessGetSettings ? &s : nullptr;
   }
 };
 
@@ -141,6 +154,93 @@ TEST_F(SheetCull, RedrawLeavesOutWhatIsOffTheDeviceAndKeepsThePicture) {
   screen.Paint([&](IGeoProc* gp) { sheet->Msg(MSG_EntDraw, MpPtr(gp)); });
   screen.Paint([&](IGeoProc* gp) { sheet->Msg(MSG_EntDraw, MpPtr(gp)); });
   EXPECT_LT(sheet->Cull().LastSent(), Children() / 2);
+}
+
+// Solid lines are left out by the box of their end points, a few pixels
+// past an edge, and further for a wide pen: the picture keeps every pixel of
+// theirs that reaches the device, as the sheet drew them before it had
+// cells. Each case is a sheet of enough copies of one line for cells, all in
+// one cell, that lies off by the case's pixels.
+TEST_F(SheetCull, LinesPastTheEdgesKeepTheirPixels) {
+  Screen screen;
+  ASSERT_TRUE(screen.image && screen.draw && screen.gp);
+  // Beside the lattice, which lies from 0 to 400.
+  screen.Look(600, 600, 640, 640);
+  double win[4] = {0, 0, 0, 0};  // left, top, right, bottom
+  screen.gp->Msg(MSG_GPGetWinRect, MpPtr(win));
+  double px = 0;
+  screen.gp->Msg(MSG_GPPixelSize, MpPtr(&px));
+  ASSERT_GT(px, 0);
+  const double l = win[0], t = win[1], r = win[2], b = win[3];
+  struct Case {
+    const char* edge;
+    std::function<GLINE2D(double)> at;  // the line that distance past the edge
+  } const edges[] = {
+      // Short pieces about the middle of each edge: wide pens stamp less.
+      {"left",
+       [&](double d) {
+         return GLINE2D{{l - d, 618}, {l - d, 622}};
+       }},
+      {"right",
+       [&](double d) {
+         return GLINE2D{{r + d, 618}, {r + d, 622}};
+       }},
+      {"above",
+       [&](double d) {
+         return GLINE2D{{618, t + d}, {622, t + d}};
+       }},
+      {"below",
+       [&](double d) {
+         return GLINE2D{{618, b - d}, {622, b - d}};
+       }},
+      {"leaning to the right edge",
+       [&](double d) {
+         return GLINE2D{{r + d, 618}, {r + d + 4, 622}};
+       }},
+  };
+  CAaSession session;
+  IMObject* const oldSession = pgp[hSessionMgr];
+  pgp[hSessionMgr] = &session;
+  for (const Case& e : edges) {
+    for (uint32_t weight : {0u, 2u, 9u}) {
+      for (double k : {0.3, 2.2, 4.4, 7.5, 11.0})
+        for (uint8_t aa : {0, 1}) {
+          session.s.antialiasing = aa;
+          auto* lines = new CVelSheet(doc.Doc(), root->Ent(), kSheetVisible);
+          for (int n = 0; n < 1100; ++n) {
+            auto* ln = static_cast<CVelLine2*>(VelMakeEntity(kCodeLine2, doc.Doc(), lines->Ent()));
+            ln->m_line = e.at(k * px);
+            ln->Props().color = 0xFF00AA00;
+            ln->Props().weight = weight;
+          }
+          // A line in the middle keeps the sheet itself on the device, in a
+          // cell of its own.
+          auto* mid = static_cast<CVelLine2*>(VelMakeEntity(kCodeLine2, doc.Doc(), lines->Ent()));
+          mid->m_line = {{619, 620}, {621, 620}};
+          // The first redraw of a new sheet walks every child; the next
+          // ones go by the cells.
+          auto redraw = [&](IGeoProc* gp) { lines->Msg(MSG_EntDraw, MpPtr(gp)); };
+          const std::vector<uint32_t> want = screen.Paint(redraw);
+          for (int pass = 0; pass < 2; ++pass) {
+            const std::vector<uint32_t> got = screen.Paint(redraw);
+            size_t differ = 0;
+            for (size_t i = 0; i < want.size(); ++i) differ += want[i] != got[i];
+            EXPECT_EQ(differ, 0u) << e.edge << ", weight " << weight << ", " << k << " pixels off, "
+                                  << (aa ? "anti-aliased" : "aliased") << ", redraw " << pass;
+          }
+          lines->DbErase(true);
+        }
+    }
+  }
+  pgp[hSessionMgr] = oldSession;
+  // Far enough off, the lines are not sent at all.
+  auto* far = new CVelSheet(doc.Doc(), root->Ent(), kSheetVisible);
+  for (int n = 0; n < 1100; ++n) {
+    auto* ln = static_cast<CVelLine2*>(VelMakeEntity(kCodeLine2, doc.Doc(), far->Ent()));
+    ln->m_line = edges[1].at(40 * px);
+  }
+  for (int pass = 0; pass < 2; ++pass) screen.Paint([&](IGeoProc* gp) { far->Msg(MSG_EntDraw, MpPtr(gp)); });
+  EXPECT_EQ(far->Cull().LastSent(), 0u);
 }
 
 // A view that shows one object alone draws every child: no cells apply.

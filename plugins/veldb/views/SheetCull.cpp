@@ -1,8 +1,10 @@
 #include "views/SheetCull.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
+#include "doc/DocFileMsgs.h"
 #include "entities/VelEntity.h"
 #include "tarne/PickIndex.h"
 
@@ -55,9 +57,21 @@ void CSheetCull::Draw(IDbObject* sheet, IGeoProc* gp) {
   // A view that shows one object draws it through its sheet whole.
   const bool culls = AsU32(p->Msg(MSG_ViewGetObjId, 0)) == 0;
   m_off.assign(m_cells.size(), 0);
-  if (culls)
-    for (size_t c = 0; c < m_cells.size(); ++c)
-      m_off[c] = AsBool(p->Msg(MSG_GPBoxOffDevice, MpPtr(&m_cells[c])));
+  if (culls) {
+    // A line's pen has the weight times the document's factor for its
+    // radius, as the renderer makes it.
+    auto* doc = static_cast<IMObject*>(sheet->Msg(MSG_EntGetDoc, 0));
+    const int64_t factor = std::max(1, doc ? AsInt(doc->Msg(MSG_DocFileGetLWFactor, 0)) : 1);
+    for (size_t c = 0; c < m_cells.size(); ++c) {
+      if (m_cellWeight[c] < 0) {
+        m_off[c] = AsBool(p->Msg(MSG_GPBoxOffDevice, MpPtr(&m_cells[c])));
+        continue;
+      }
+      const int64_t margin = std::min<int64_t>(m_cellWeight[c] * factor + kFringe, INT32_MAX / 2);
+      const MSGS_GPBoxOffDeviceBy by{&m_cells[c], static_cast<int32_t>(margin), 0};
+      m_off[c] = AsBool(p->Msg(MSG_GPBoxOffDeviceBy, MpPtr(&by)));
+    }
+  }
   m_sent = 0;
   for (size_t i = 0; i < m_kids.size(); ++i) {
     if (m_cellOf[i] != kNoCell && m_off[m_cellOf[i]]) continue;
@@ -75,6 +89,7 @@ void CSheetCull::Walk(IDbObject* sheet, IGeoProc* gp) {
   m_sheet = sheet;
   m_kids.clear();
   m_boxes.clear();
+  m_weight.clear();
   m_sent = 0;
   IDbObject* end = sheet->DbSLEnd();
   for (IDbObject* o = sheet->DbFirstSL(); o && o != end; o = o->DbNextMain()) {
@@ -83,18 +98,28 @@ void CSheetCull::Walk(IDbObject* sheet, IGeoProc* gp) {
       o->Msg(MSG_EntDraw, MpPtr(gp));
       ++m_sent;
     }
-    auto* v = dynamic_cast<CVelEntity*>(o);
-    if (v && v->CullsByKeptBox())
-      if (const auto* b = static_cast<const GEXT3*>(o->Msg(MSG_EntGetCachedGeo, 0));
-          b && b->valid && FiniteBox(*b))
-        box = *b;
+    int64_t weight = -1;
+    if (auto* v = dynamic_cast<CVelEntity*>(o)) {
+      uint32_t w = 0;
+      if (v->CullsByKeptBox()) {
+        if (const auto* b = static_cast<const GEXT3*>(o->Msg(MSG_EntGetCachedGeo, 0));
+            b && b->valid && FiniteBox(*b))
+          box = *b;
+      } else if (v->SolidLineBox(&box, &w) && FiniteBox(box)) {
+        weight = w;
+      } else {
+        box = GEXT3{};
+      }
+    }
     m_kids.push_back(o);
     m_boxes.push_back(box);
+    m_weight.push_back(weight);
   }
   // Read after the walk: what the children did while they drew is in.
   m_changes = EntChangeCount();
   if (m_kids.size() >= kMinKids) Build();
   m_boxes.clear();
+  m_weight.clear();
 }
 
 // Cells by the centres of the boxes on a square grid over their bounds.
@@ -121,11 +146,13 @@ void CSheetCull::Build() {
     return std::min(side - 1, static_cast<size_t>(std::max(0.0, f)));
   };
   m_cells.assign(side * side, GEXT3{});
+  m_cellWeight.assign(side * side, -1);
   for (size_t i = 0; i < m_kids.size(); ++i) {
     const GEXT3& b = m_boxes[i];
     if (!b.valid) continue;
     const size_t c = at((b.low.y + b.high.y) / 2, y0, h) * side + at((b.low.x + b.high.x) / 2, x0, w);
     GrowBox(&m_cells[c], b);
+    m_cellWeight[c] = std::max(m_cellWeight[c], m_weight[i]);
     m_cellOf[i] = static_cast<uint32_t>(c);
   }
   m_built = true;

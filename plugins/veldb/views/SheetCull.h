@@ -1,7 +1,8 @@
 // Draws a sheet's children into a renderer, sending MSG_EntDraw only to the
 // children that can show: those whose kept box lies in a cell of the sheet
 // that the renderer does not place wholly off its device are sent it, in
-// list order, as are all children that do not test their kept box first.
+// list order, as are all children that do not test their kept box first
+// and are not solid lines.
 //
 // Invariants:
 // - kids holds the sheet's children in list order as they were at the last
@@ -9,9 +10,11 @@
 //   entity or a list since (noted by the entity base) makes the next draw a
 //   full walk again, which takes the kept boxes afresh.
 // - A child is in a cell only if it tests its kept box before it does
-//   anything else (CVelEntity::CullsByKeptBox) and it had a kept box; the
-//   cell's box holds the boxes of all its children, so a cell off the
-//   device (MSG_GPBoxOffDevice) holds only children that would draw nothing.
+//   anything else (CVelEntity::CullsByKeptBox) and it had a kept box, or it
+//   is a solid line (CVelEntity::SolidLineBox); the cell's box holds the
+//   boxes of all its children, so a cell off the device (MSG_GPBoxOffDevice;
+//   by the widest line's pen radius and kFringe pixels when it holds lines)
+//   holds only children that would draw nothing.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +36,9 @@ class CSheetCull {
 
  private:
   static constexpr uint32_t kNoCell = UINT32_MAX;
+  // How far a line's pixels may reach past its end points' box besides its
+  // pen's radius: the centre pixel's rounding, and the anti-aliased edge.
+  static constexpr int64_t kFringe = 2;
   void Walk(IDbObject* sheet, IGeoProc* gp);
   void Build();
 
@@ -42,8 +48,10 @@ class CSheetCull {
   IDbObject* m_sheet = nullptr;
   std::vector<IDbObject*> m_kids;
   std::vector<GEXT3> m_boxes;      // while building: each child's kept box (valid 0: none)
+  std::vector<int64_t> m_weight;   // while building: by child, a line's weight, -1 for no line
   std::vector<uint32_t> m_cellOf;  // by child; kNoCell: always sent
   std::vector<GEXT3> m_cells;
+  std::vector<int64_t> m_cellWeight;  // by cell: its widest line's weight, -1 for no line
   std::vector<uint8_t> m_off;  // by cell, for the draw at hand
   size_t m_sent = 0;
 };

@@ -243,6 +243,40 @@ TEST(GDrawView, EdgeCasesOfTheWindowAndTheStandardViews) {
   EXPECT_DOUBLE_EQ(c->centre.x, 10 * 8.0 / 400);
 }
 
+// With a margin the box must lie that many pixels further off; a box the
+// renderer does not measure for it is never taken as its extents.
+TEST(GDrawView, BoxOffTheDeviceByAMargin) {
+  RecRig rig;  // 400 x 300 pixels
+  rig.View2D(0, 0, 400, 300);
+  struct Case {
+    const char* what;
+    GEXT3 box;
+    int32_t margin;
+    bool off;
+  } cases[] = {
+      // x -2.9 to -2.6 lands on pixel -2, the second one left of the device.
+      {"two pixels left, no margin", {{-2.9, 10, 0}, {-2.6, 20, 0}, 1, {}}, 0, true},
+      {"two pixels left, a margin of 1", {{-2.9, 10, 0}, {-2.6, 20, 0}, 1, {}}, 1, true},
+      {"two pixels left, a margin of 2", {{-2.9, 10, 0}, {-2.6, 20, 0}, 1, {}}, 2, false},
+      {"three pixels left, a margin of 2", {{-3.9, 10, 0}, {-3.6, 20, 0}, 1, {}}, 2, true},
+      {"two pixels right, a margin of 1", {{401.2, 10, 0}, {401.3, 20, 0}, 1, {}}, 1, true},
+      {"two pixels right, a margin of 2", {{401.2, 10, 0}, {401.3, 20, 0}, 1, {}}, 2, false},
+      {"three pixels right, a margin of 2", {{402.2, 10, 0}, {402.3, 20, 0}, 1, {}}, 2, true},
+      {"two pixels below, a margin of 2", {{10, -1.4, 0}, {20, -1.3, 0}, 1, {}}, 2, false},
+      {"three pixels below, a margin of 2", {{10, -2.4, 0}, {20, -2.3, 0}, 1, {}}, 2, true},
+      {"two pixels above, a margin of 2", {{10, 302.8, 0}, {20, 302.9, 0}, 1, {}}, 2, false},
+      {"three pixels above, a margin of 2", {{10, 303.8, 0}, {20, 303.9, 0}, 1, {}}, 2, true},
+      {"across the device, a margin of 2", {{-10, 10, 0}, {20, 20, 0}, 1, {}}, 2, false},
+      {"a negative margin is refused", {{-30, 10, 0}, {-20, 20, 0}, 1, {}}, -1, false},
+  };
+  for (const Case& c : cases) {
+    const MSGS_GPBoxOffDeviceBy by{&c.box, c.margin, 0};
+    EXPECT_EQ(AsBool(rig.Send(MSG_GPBoxOffDeviceBy, &by)), c.off) << c.what;
+  }
+  const GEXT3 kept{{0, 0, 0}, {1, 1, 0}, 1, {}};
+  EXPECT_FALSE(AsBool(rig.Send(MSG_GPTakeWorldBox, &kept)));
+}
+
 // A box wholly off the device by all eight corners: every box inside it is
 // outside by the two-corner test too. Turned 45 degrees, a box whose low
 // and high corners both lie past one edge still shows a part.

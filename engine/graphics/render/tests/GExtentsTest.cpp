@@ -139,6 +139,26 @@ TEST_F(GExtentsTest, PrimitivesGiveTheirBoxes) {
          s->Msg(MSG_TMSPop, 0);
        },
        Box({8, -4, 0}, {17, 9, 0}), 0},
+      {"a box measured before, taken with a point",
+       [&](IGeoProc* e) {
+         const GEXT3 kept = Box({-2, 1, 0}, {5, 3, 0});
+         e->Msg(MSG_GPPoint2, MpPtr(&p34));
+         EXPECT_TRUE(AsBool(e->Msg(MSG_GPTakeWorldBox, MpPtr(&kept))));
+         const GEXT3 stale = invalid;
+         EXPECT_FALSE(AsBool(e->Msg(MSG_GPTakeWorldBox, MpPtr(&stale))));
+       },
+       Box({-2, 1, 0}, {5, 4, 0}), 0},
+      {"a box measured before, refused under a placing stack",
+       [&](IGeoProc* e) {
+         ITMStack* s = e->GPGetTMStack();
+         s->Msg(MSG_TMSPush, 0);
+         GPOINT3D d{10, 0, 0};
+         s->Msg(MSG_TMSPreTranslate, MpPtr(&d));
+         const GEXT3 kept = Box({-2, 1, 0}, {5, 3, 0});
+         EXPECT_FALSE(AsBool(e->Msg(MSG_GPTakeWorldBox, MpPtr(&kept))));
+         s->Msg(MSG_TMSPop, 0);
+       },
+       invalid, 0},
       {"attributes, groups, null vertex measure nothing",
        [&](IGeoProc* e) {
          e->Msg(MSG_GPSetLColor, 5);
