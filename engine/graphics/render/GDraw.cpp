@@ -68,8 +68,8 @@ void* CGDraw::Msg(MSGDISPATCH) {
   constexpr int8_t kUnknown = 0, kNone = -1;
   // Which family takes an id depends on the id alone, so the processor's
   // own ids learn theirs at their first message and go straight there.
-  int8_t* learnt = idMsg >= kFamilyIdLow && idMsg < kFamilyIdLow + kFamilyIds ? &m_family[idMsg - kFamilyIdLow]
-                                                                               : nullptr;
+  int8_t* learnt =
+      idMsg >= kFamilyIdLow && idMsg < kFamilyIdLow + kFamilyIds ? &m_family[idMsg - kFamilyIdLow] : nullptr;
   bool handled = false;
   if (learnt && *learnt != kUnknown) {
     if (*learnt > 0) return (this->*kFamilies[*learnt - 1])(idMsg, mp, &handled);

@@ -106,7 +106,8 @@ bool CVelLine2::SolidLineBox(GEXT3* box, uint32_t* weight) {
   *weight = m_props.weight;
   const GPOINT2D& a = m_line.start;
   const GPOINT2D& b = m_line.end;
-  *box = GEXT3{{std::min(a.x, b.x), std::min(a.y, b.y), 0.0}, {std::max(a.x, b.x), std::max(a.y, b.y), 0.0}, 1, {}};
+  *box = GEXT3{
+      {std::min(a.x, b.x), std::min(a.y, b.y), 0.0}, {std::max(a.x, b.x), std::max(a.y, b.y), 0.0}, 1, {}};
   return true;
 }
 

@@ -52,7 +52,7 @@ class CSheetCull {
   std::vector<uint32_t> m_cellOf;  // by child; kNoCell: always sent
   std::vector<GEXT3> m_cells;
   std::vector<int64_t> m_cellWeight;  // by cell: its widest line's weight, -1 for no line
-  std::vector<uint8_t> m_off;  // by cell, for the draw at hand
+  std::vector<uint8_t> m_off;         // by cell, for the draw at hand
   size_t m_sent = 0;
 };
 
