@@ -65,25 +65,10 @@ void* CGDraw::Msg(MSGDISPATCH) {
   static constexpr Family kFamilies[] = {&CGDraw::MsgPrims, &CGDraw::MsgStyle, &CGDraw::MsgView,
                                          &CGDraw::MsgFill,  &CGDraw::MsgText,  &CGDraw::MsgHandles,
                                          &CGDraw::MsgShadow};
-  constexpr int8_t kUnknown = 0, kNone = -1;
-  // Which family takes an id depends on the id alone, so the processor's
-  // own ids learn theirs at their first message and go straight there.
-  int8_t* learnt =
-      idMsg >= kFamilyIdLow && idMsg < kFamilyIdLow + kFamilyIds ? &m_family[idMsg - kFamilyIdLow] : nullptr;
   bool handled = false;
-  if (learnt && *learnt != kUnknown) {
-    if (*learnt > 0) return (this->*kFamilies[*learnt - 1])(idMsg, mp, &handled);
-  } else {
-    int8_t at = 1;
-    for (Family family : kFamilies) {
-      void* r = (this->*family)(idMsg, mp, &handled);
-      if (handled) {
-        if (learnt) *learnt = at;
-        return r;
-      }
-      ++at;
-    }
-    if (learnt) *learnt = kNone;
+  for (Family family : kFamilies) {
+    void* r = (this->*family)(idMsg, mp, &handled);
+    if (handled) return r;
   }
   switch (idMsg) {
     case MSG_GPIsDraw:

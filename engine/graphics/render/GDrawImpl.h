@@ -244,11 +244,6 @@ class CGDraw final : public CGeoProc {
   IGeoProc* m_pBuilder = nullptr;  // owned
   int32_t m_nFill = 0;
   std::vector<int32_t> m_counts;  // vertex counts of the returned area, the open one last
-  // By id from kFamilyIdLow: 0 not yet seen, -1 no family, else the family
-  // that takes it (its place in Msg's list, from 1).
-  static constexpr MSGID kFamilyIdLow = 3072;
-  static constexpr MSGID kFamilyIds = 512;
-  int8_t m_family[kFamilyIds] = {};
 
   // Shadows.
   uint32_t m_shLColor = 0;

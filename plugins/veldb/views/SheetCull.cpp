@@ -92,6 +92,12 @@ void CSheetCull::Walk(IDbObject* sheet, IGeoProc* gp) {
   m_weight.clear();
   m_sent = 0;
   IDbObject* end = sheet->DbSLEnd();
+  // Counted first: a million children's boxes are not copied as they grow.
+  size_t count = 0;
+  for (IDbObject* o = sheet->DbFirstSL(); o && o != end; o = o->DbNextMain()) ++count;
+  m_kids.reserve(count);
+  m_boxes.reserve(count);
+  m_weight.reserve(count);
   for (IDbObject* o = sheet->DbFirstSL(); o && o != end; o = o->DbNextMain()) {
     GEXT3 box{};
     if (!o->DbIsErased()) {
@@ -118,8 +124,9 @@ void CSheetCull::Walk(IDbObject* sheet, IGeoProc* gp) {
   // Read after the walk: what the children did while they drew is in.
   m_changes = EntChangeCount();
   if (m_kids.size() >= kMinKids) Build();
-  m_boxes.clear();
-  m_weight.clear();
+  // Only the cells are kept: the boxes are taken afresh by the next walk.
+  std::vector<GEXT3>().swap(m_boxes);
+  std::vector<int64_t>().swap(m_weight);
 }
 
 // Cells by the centres of the boxes on a square grid over their bounds.
