@@ -39,7 +39,8 @@ constexpr double kRedrawGoalS = 0.3;
 
 // The drawing's entities on a square lattice, ten units apart, each kind
 // in turn: the view at the drawing's extents shows them all, zoomed in a
-// part of them.
+// part of them. They are opaque black, as "LINE" makes a line: a colour of
+// 0 has no alpha, and the device would write none of their pixels.
 const char kWriteDrawing[] = R"(
 import sys, struct, math
 sys.path.insert(0, PEERDIR)
@@ -57,7 +58,7 @@ for i in range(N):
     elif k == 2: t, b = vb.ARC2, P("<5d", x + 4, y + 4, 3, 0.5, 2)
     elif k == 3: t, b = vb.PATH2, P("<H8d", 4, x, y, x + 2, y + 5, x + 5, y + 1, x + 8, y + 6)
     else: t, b = vb.TEXT2, P("<2d", x + 1, y + 1) + tail
-    kids.append({"type": t, "header": {"id": 10 + i}, "body": b.hex()})
+    kids.append({"type": t, "header": {"id": 10 + i, "colour": 0xFF000000}, "body": b.hex()})
 sheet = {"type": 36, "header": {"id": 5}, "children": kids,
          "body": (struct.pack("<I", 0x82) + velfile.write_str("COMMON", 49)).hex()}
 open(PATH, "wb").write(velfile.build({"version": 49, "records": [sheet]}))
