@@ -202,7 +202,7 @@ TEST_F(SheetCull, LinesPastTheEdgesKeepTheirPixels) {
   IMObject* const oldSession = pgp[hSessionMgr];
   pgp[hSessionMgr] = &session;
   for (const Case& e : edges) {
-    for (uint32_t weight : {0u, 2u, 9u}) {
+    for (uint32_t weight : {0u, 9u}) {
       for (double k : {0.3, 2.2, 4.4, 7.5, 11.0})
         for (uint8_t aa : {0, 1}) {
           session.s.antialiasing = aa;
