@@ -13,6 +13,9 @@
 #include "tarnc/ObjectModel.h"
 
 class IStr;
+namespace dbselected {
+struct Store;
+}
 
 // Flag bits of a database object's flags word.
 enum DBFLAG : uint16_t {
@@ -140,6 +143,12 @@ class TARNC_API CDbObject : public IDbObject {
   void* OnAppendSL(IMObject* pSource);
   void* OnPurge();
 
+ private:
+  // The object's place in the selected-object store, one past its index;
+  // 0 while it is not held. Declared first, it fills the base's tail padding.
+  uint32_t m_nSelectedAt = 0;
+
+ protected:
   CDbObject* m_pPrior = nullptr;
   CDbObject* m_pNext = nullptr;
   CDbObject* m_pSLEnd = nullptr;
@@ -163,4 +172,5 @@ class TARNC_API CDbObject : public IDbObject {
 
   friend class CDbMasterList;
   friend class CDbEnumObj;
+  friend struct dbselected::Store;
 };
