@@ -1,12 +1,11 @@
 #include "tarnc/DbMasterList.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
-#include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "object/DbNotesImpl.h"
 #include "object/DbStampsImpl.h"
 #include "tarnc/GlobalPtrs.h"
 
@@ -34,92 +33,6 @@ void NoteUnerased(CDbObject* p) {
   p->Msg(MSG_DbMLNotifyUnerased, 0);
 }
 
-// Object -> slot of the stamp index: open addressing with linear probing in
-// one table, so that stamping a million objects allocates nothing per
-// object. An entry whose object left keeps its key with slot 0 (a
-// tombstone) until the table is rebuilt.
-class StampSlotMap {
- public:
-  // p's slot, or `slot` for p when it held none (then isNew).
-  std::pair<uint32_t, bool> FindOrInsert(const CDbObject* p, uint32_t slot) {
-    if ((m_nUsed + 1) * 4 > m_table.size() * 3) Rebuild((m_nLive + 1) * 2);
-    Entry* pFree = nullptr;
-    for (size_t i = Home(p);; i = (i + 1) & m_nMask) {
-      Entry& e = m_table[i];
-      if (!e.key) {
-        if (!pFree) {
-          pFree = &e;
-          ++m_nUsed;
-        }
-        break;
-      }
-      if (!e.slot) {
-        if (!pFree) pFree = &e;
-      } else if (e.key == p) {
-        return {e.slot, false};
-      }
-    }
-    *pFree = {p, slot};
-    ++m_nLive;
-    return {slot, true};
-  }
-  // p's slot (0 when none); p leaves the map.
-  uint32_t Erase(const CDbObject* p) {
-    if (!m_nLive) return 0;
-    for (size_t i = Home(p); m_table[i].key; i = (i + 1) & m_nMask) {
-      Entry& e = m_table[i];
-      if (e.slot && e.key == p) {
-        const uint32_t slot = e.slot;
-        e.slot = 0;
-        --m_nLive;
-        return slot;
-      }
-    }
-    return 0;
-  }
-  // Keeps the table for the next filling.
-  void Clear() {
-    if (m_nUsed) std::fill(m_table.begin(), m_table.end(), Entry{});
-    m_nLive = m_nUsed = 0;
-  }
-
- private:
-  struct Entry {
-    const CDbObject* key = nullptr;
-    uint32_t slot = 0;
-  };
-  size_t Home(const CDbObject* p) const {
-    // Objects are at least 16-aligned: the low bits say nothing.
-    return static_cast<size_t>(((reinterpret_cast<uintptr_t>(p) >> 4) * 0x9E3779B97F4A7C15ull) >> m_nShift) &
-           m_nMask;
-  }
-  // A table of at least `want` entries (a power of two) with the live
-  // entries only.
-  void Rebuild(size_t want) {
-    size_t size = 16;
-    while (size < want) size *= 2;
-    std::vector<Entry> old;
-    old.swap(m_table);
-    m_table.assign(size, Entry{});
-    m_nMask = size - 1;
-    m_nShift = 64 - static_cast<unsigned>(std::countr_zero(size));
-    m_nUsed = 0;
-    for (const Entry& e : old) {
-      if (!e.slot) continue;
-      size_t i = Home(e.key);
-      while (m_table[i].key) i = (i + 1) & m_nMask;
-      m_table[i] = e;
-      ++m_nUsed;
-    }
-  }
-
-  std::vector<Entry> m_table;
-  size_t m_nMask = 0;
-  unsigned m_nShift = 64;
-  size_t m_nLive = 0;  // entries with a slot
-  size_t m_nUsed = 0;  // entries with a key: live ones and tombstones
-};
-
 // The system lists' slots, cleared with the master list.
 constexpr uint32_t kListSlots[] = {hControlList, hXPList,      hCommandList, hDocumentList,
                                    hImageList,   hIntFontList, hIntFaceList, hUIStyleList};
@@ -136,9 +49,8 @@ struct StampIndex {
   uint32_t walks = 0;  // walks under way: slots keep their numbers meanwhile
   bool compactDue = false;
   uint32_t deadSlots = 0;
-  std::vector<CDbObject*> slots = {nullptr};  // slot 0 is never used
-  std::vector<uint8_t> isStray = {0};         // by slot
-  StampSlotMap slotOf;
+  std::vector<CDbObject*> slots = {nullptr};   // slot 0 is never used
+  std::vector<uint8_t> isStray = {0};          // by slot
   std::vector<std::vector<uint32_t>> stamped;  // by number: the slots stamped with it
   std::vector<uint32_t> strays;
   std::vector<uint32_t> spare;  // a gathering buffer kept for its capacity
@@ -147,11 +59,14 @@ struct StampIndex {
   // was dropped meanwhile).
   CDbObject* At(uint32_t slot) const { return slot < slots.size() ? slots[slot] : nullptr; }
   uint32_t SlotFor(CDbObject* p) {
-    const auto [slot, isNew] = slotOf.FindOrInsert(p, static_cast<uint32_t>(slots.size()));
-    if (isNew) {
-      slots.push_back(p);
-      isStray.push_back(0);
+    if (const uint32_t slot = dbnotes::Records::StampSlot(p)) {
+      assert(slot < slots.size() && slots[slot] == p);
+      return slot;
     }
+    const auto slot = static_cast<uint32_t>(slots.size());
+    dbnotes::Records::SetStampSlot(p, slot);
+    slots.push_back(p);
+    isStray.push_back(0);
     return slot;
   }
   void Add(CDbObject* p, uint16_t stamp) {
@@ -175,10 +90,12 @@ struct StampIndex {
     std::sort(out->begin(), out->end());
     out->erase(std::unique(out->begin(), out->end()), out->end());
   }
+  // The objects still held lose their slots.
   void Clear() {
+    for (CDbObject* p : slots)
+      if (p) dbnotes::Records::SetStampSlot(p, 0);
     slots.assign(1, nullptr);
     isStray.assign(1, 0);
-    slotOf.Clear();
     stamped.clear();
     strays.clear();
     deadSlots = 0;
@@ -210,14 +127,16 @@ struct StampIndex {
     }
     std::erase_if(strays, [&](uint32_t slot) { return !slots[slot]; });
     for (uint32_t slot : strays) moved[slot] = 1;
-    // The map is made again with the new numbers, its tombstones gone.
-    slotOf.Clear();
     uint32_t next = 1;
     for (size_t slot = 1; slot < slots.size(); ++slot) {
       CDbObject* p = slots[slot];
-      if (!p || !moved[slot]) continue;
+      if (!p) continue;
+      if (!moved[slot]) {
+        dbnotes::Records::SetStampSlot(p, 0);
+        continue;
+      }
       moved[slot] = next;
-      slotOf.FindOrInsert(p, next);
+      dbnotes::Records::SetStampSlot(p, next);
       isStray[next] = isStray[slot];
       slots[next++] = p;
     }
@@ -307,9 +226,11 @@ dbstamps::Telling::Telling(CDbObject* p) : m_pOuter(g_telling) { g_telling = p; 
 dbstamps::Telling::~Telling() { g_telling = m_pOuter; }
 
 void dbstamps::Forget(CDbObject* p) {
-  const uint32_t slot = g_stamps.slotOf.Erase(p);
+  const uint32_t slot = dbnotes::Records::StampSlot(p);
   if (!slot) return;
+  assert(slot < g_stamps.slots.size() && g_stamps.slots[slot] == p);
   g_stamps.slots[slot] = nullptr;
+  dbnotes::Records::SetStampSlot(p, 0);
   ++g_stamps.deadSlots;
 }
 

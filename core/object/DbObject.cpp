@@ -3,6 +3,7 @@
 #include <cassert>
 #include <vector>
 
+#include "object/DbNotesImpl.h"
 #include "object/DbSelectedImpl.h"
 #include "object/DbStampsImpl.h"
 #include "tarnc/DbEnumObj.h"
@@ -14,10 +15,17 @@ CDbObject::CDbObject(IMObject* pParent, uint32_t id) : m_pParent(pParent), m_nId
   if (pParent) pParent->Msg(MSG_DbAppend, MpPtr(this));
 }
 
-// The selected objects (DbSelectedImpl.h). Each held object keeps its own
-// place in the list, so that a note is a store and a swap, whatever the
-// number held.
-struct dbselected::Store {
+dbnotes::Records& dbnotes::Records::The() {
+  static Records s;
+  return s;
+}
+
+namespace dbselected {
+
+// The selected objects (DbSelectedImpl.h). Each held object's record keeps
+// its place in the list, so that a note is a store and a swap, whatever
+// the number held.
+struct Store {
   std::vector<CDbObject*> list;
 
   static Store& The() {
@@ -25,23 +33,25 @@ struct dbselected::Store {
     return s;
   }
   void Add(CDbObject* p) {
-    if (p->m_nSelectedAt) return;
+    if (dbnotes::Records::SelectedAt(p)) return;
     list.push_back(p);
-    p->m_nSelectedAt = static_cast<uint32_t>(list.size());
+    dbnotes::Records::SetSelectedAt(p, static_cast<uint32_t>(list.size()));
   }
   // The last object takes the leaving one's place.
   void Remove(CDbObject* p) {
-    const uint32_t at = p->m_nSelectedAt;
+    const uint32_t at = dbnotes::Records::SelectedAt(p);
     if (!at) return;
     assert(at <= list.size() && list[at - 1] == p);
-    p->m_nSelectedAt = 0;
+    dbnotes::Records::SetSelectedAt(p, 0);
     CDbObject* pLast = list.back();
     list.pop_back();
     if (pLast == p) return;
     list[at - 1] = pLast;
-    pLast->m_nSelectedAt = at;
+    dbnotes::Records::SetSelectedAt(pLast, at);
   }
 };
+
+}  // namespace dbselected
 
 void dbselected::Note(CDbObject* p, bool bSelected) {
   Store& s = Store::The();
@@ -58,7 +68,7 @@ CDbObject::~CDbObject() {
   dbstamps::Forget(this);
   // Held or not goes by the place, not the flag, which anyone holding the
   // flags word may have changed.
-  if (m_nSelectedAt) dbselected::Store::The().Remove(this);
+  if (m_nNotes) dbselected::Store::The().Remove(this);
   if (m_pSLEnd) ReleaseSubList();
   Unlink();
 }

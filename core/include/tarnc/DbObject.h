@@ -13,8 +13,8 @@
 #include "tarnc/ObjectModel.h"
 
 class IStr;
-namespace dbselected {
-struct Store;
+namespace dbnotes {
+struct Records;
 }
 
 // Flag bits of a database object's flags word.
@@ -144,9 +144,10 @@ class TARNC_API CDbObject : public IDbObject {
   void* OnPurge();
 
  private:
-  // The object's place in the selected-object store, one past its index;
-  // 0 while it is not held. Declared first, it fills the base's tail padding.
-  uint32_t m_nSelectedAt = 0;
+  // The object's record of what the selected objects and the stamp index
+  // keep of it (object/DbNotesImpl.h), one past its index; 0 while it has
+  // none. Declared first, it fills the base's tail padding.
+  uint32_t m_nNotes = 0;
 
  protected:
   CDbObject* m_pPrior = nullptr;
@@ -172,5 +173,5 @@ class TARNC_API CDbObject : public IDbObject {
 
   friend class CDbMasterList;
   friend class CDbEnumObj;
-  friend struct dbselected::Store;
+  friend struct dbnotes::Records;
 };

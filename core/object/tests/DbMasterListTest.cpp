@@ -695,6 +695,22 @@ TEST_F(DbMasterListTest, ManyObjectsKeepTheirStatesAcrossCompactionAndRenumberin
   ml->DbMLUndo();
   ml->DbMLUndo();
   check(first, "undo after the mark");
+  ml->DbMLRedoAll();
+  check(first + 2, "redo all after the mark");
+  // A limit makes every step so far permanent, and the next mark compacts
+  // the index down to nothing: the objects it held are stamped afresh.
+  ml->DbMLMarkLimit();
+  ++marks;
+  mark();
+  for (size_t i = 0; i < objs.size(); i += 5)
+    if (!objs[i].ended && !objs[i].p->DbIsErased()) erase(objs[i]);
+  mark();
+  check(marks, "after the limit");
+  ml->DbMLUndo();
+  ml->DbMLUndo();
+  check(marks - 2, "undo to the limit");
+  ml->DbMLRedoAll();
+  check(marks, "redo after the limit");
 }
 
 TEST_F(DbMasterListTest, MasterListAnswersItsOwnAndDatabaseMessagesOnly) {
