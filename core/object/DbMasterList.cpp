@@ -322,8 +322,10 @@ void CDbMasterList::Reevaluate() {
   slots.insert(slots.end(), g_stamps.strays.begin(), g_stamps.strays.end());
   // Erased and unerased are told apart, erasures first: an object that took
   // over another's place and id then leaves the id to the one that has it
-  // at the new number, whichever of the two the chain holds first.
-  std::vector<uint32_t> erased, unerased;
+  // at the new number, whichever of the two the chain holds first. Those to
+  // be told stay at the front of the gathered slots, each slot doubled with
+  // its new state in the low bit, so that no second list grows with them.
+  size_t nTold = 0;
   for (size_t i = 0; i < slots.size(); ++i) {
     const uint32_t slot = slots[i];
     const bool bStray = slot < g_stamps.isStray.size() && g_stamps.isStray[slot] != 0;
@@ -334,15 +336,17 @@ void CDbMasterList::Reevaluate() {
     const bool bWas = p->m_wBirth <= from && from < p->m_wDeath;
     const bool bIs = p->m_wBirth <= to && to < p->m_wDeath;
     if (bWas == bIs && !bStray) continue;
-    (bIs ? unerased : erased).push_back(slot);
+    assert(slot < 0x80000000u);
+    slots[nTold++] = slot * 2 + (bIs ? 1 : 0);
   }
+  slots.resize(nTold);
   for (uint32_t slot : g_stamps.strays) g_stamps.isStray[slot] = 0;
   g_stamps.strays.clear();
   // Read each slot afresh: a notice may end other objects.
-  for (uint32_t slot : erased)
-    if (CDbObject* p = g_stamps.At(slot)) NoteErased(p);
-  for (uint32_t slot : unerased)
-    if (CDbObject* p = g_stamps.At(slot)) NoteUnerased(p);
+  for (uint32_t told : slots)
+    if (CDbObject* p = (told & 1) ? nullptr : g_stamps.At(told / 2)) NoteErased(p);
+  for (uint32_t told : slots)
+    if (CDbObject* p = (told & 1) ? g_stamps.At(told / 2) : nullptr) NoteUnerased(p);
 }
 
 void CDbMasterList::DropRedo() {
