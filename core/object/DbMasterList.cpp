@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "object/DbNotesImpl.h"
 #include "object/DbStampsImpl.h"
 #include "tarnc/GlobalPtrs.h"
 
@@ -49,9 +49,8 @@ struct StampIndex {
   uint32_t walks = 0;  // walks under way: slots keep their numbers meanwhile
   bool compactDue = false;
   uint32_t deadSlots = 0;
-  std::vector<CDbObject*> slots = {nullptr};  // slot 0 is never used
-  std::vector<uint8_t> isStray = {0};         // by slot
-  std::unordered_map<CDbObject*, uint32_t> slotOf;
+  std::vector<CDbObject*> slots = {nullptr};   // slot 0 is never used
+  std::vector<uint8_t> isStray = {0};          // by slot
   std::vector<std::vector<uint32_t>> stamped;  // by number: the slots stamped with it
   std::vector<uint32_t> strays;
   std::vector<uint32_t> spare;  // a gathering buffer kept for its capacity
@@ -60,12 +59,15 @@ struct StampIndex {
   // was dropped meanwhile).
   CDbObject* At(uint32_t slot) const { return slot < slots.size() ? slots[slot] : nullptr; }
   uint32_t SlotFor(CDbObject* p) {
-    auto [it, isNew] = slotOf.try_emplace(p, static_cast<uint32_t>(slots.size()));
-    if (isNew) {
-      slots.push_back(p);
-      isStray.push_back(0);
+    if (const uint32_t slot = dbnotes::Records::StampSlot(p)) {
+      assert(slot < slots.size() && slots[slot] == p);
+      return slot;
     }
-    return it->second;
+    const auto slot = static_cast<uint32_t>(slots.size());
+    dbnotes::Records::SetStampSlot(p, slot);
+    slots.push_back(p);
+    isStray.push_back(0);
+    return slot;
   }
   void Add(CDbObject* p, uint16_t stamp) {
     const uint32_t slot = SlotFor(p);
@@ -88,10 +90,12 @@ struct StampIndex {
     std::sort(out->begin(), out->end());
     out->erase(std::unique(out->begin(), out->end()), out->end());
   }
+  // The objects still held lose their slots.
   void Clear() {
+    for (CDbObject* p : slots)
+      if (p) dbnotes::Records::SetStampSlot(p, 0);
     slots.assign(1, nullptr);
     isStray.assign(1, 0);
-    slotOf.clear();
     stamped.clear();
     strays.clear();
     deadSlots = 0;
@@ -128,11 +132,11 @@ struct StampIndex {
       CDbObject* p = slots[slot];
       if (!p) continue;
       if (!moved[slot]) {
-        slotOf.erase(p);
+        dbnotes::Records::SetStampSlot(p, 0);
         continue;
       }
       moved[slot] = next;
-      slotOf[p] = next;
+      dbnotes::Records::SetStampSlot(p, next);
       isStray[next] = isStray[slot];
       slots[next++] = p;
     }
@@ -222,11 +226,11 @@ dbstamps::Telling::Telling(CDbObject* p) : m_pOuter(g_telling) { g_telling = p; 
 dbstamps::Telling::~Telling() { g_telling = m_pOuter; }
 
 void dbstamps::Forget(CDbObject* p) {
-  if (g_stamps.slotOf.empty()) return;
-  const auto it = g_stamps.slotOf.find(p);
-  if (it == g_stamps.slotOf.end()) return;
-  g_stamps.slots[it->second] = nullptr;
-  g_stamps.slotOf.erase(it);
+  const uint32_t slot = dbnotes::Records::StampSlot(p);
+  if (!slot) return;
+  assert(slot < g_stamps.slots.size() && g_stamps.slots[slot] == p);
+  g_stamps.slots[slot] = nullptr;
+  dbnotes::Records::SetStampSlot(p, 0);
   ++g_stamps.deadSlots;
 }
 
@@ -318,8 +322,10 @@ void CDbMasterList::Reevaluate() {
   slots.insert(slots.end(), g_stamps.strays.begin(), g_stamps.strays.end());
   // Erased and unerased are told apart, erasures first: an object that took
   // over another's place and id then leaves the id to the one that has it
-  // at the new number, whichever of the two the chain holds first.
-  std::vector<uint32_t> erased, unerased;
+  // at the new number, whichever of the two the chain holds first. Those to
+  // be told stay at the front of the gathered slots, each slot doubled with
+  // its new state in the low bit, so that no second list grows with them.
+  size_t nTold = 0;
   for (size_t i = 0; i < slots.size(); ++i) {
     const uint32_t slot = slots[i];
     const bool bStray = slot < g_stamps.isStray.size() && g_stamps.isStray[slot] != 0;
@@ -330,15 +336,17 @@ void CDbMasterList::Reevaluate() {
     const bool bWas = p->m_wBirth <= from && from < p->m_wDeath;
     const bool bIs = p->m_wBirth <= to && to < p->m_wDeath;
     if (bWas == bIs && !bStray) continue;
-    (bIs ? unerased : erased).push_back(slot);
+    assert(slot < 0x80000000u);
+    slots[nTold++] = slot * 2 + (bIs ? 1 : 0);
   }
+  slots.resize(nTold);
   for (uint32_t slot : g_stamps.strays) g_stamps.isStray[slot] = 0;
   g_stamps.strays.clear();
   // Read each slot afresh: a notice may end other objects.
-  for (uint32_t slot : erased)
-    if (CDbObject* p = g_stamps.At(slot)) NoteErased(p);
-  for (uint32_t slot : unerased)
-    if (CDbObject* p = g_stamps.At(slot)) NoteUnerased(p);
+  for (uint32_t told : slots)
+    if (CDbObject* p = (told & 1) ? nullptr : g_stamps.At(told / 2)) NoteErased(p);
+  for (uint32_t told : slots)
+    if (CDbObject* p = (told & 1) ? g_stamps.At(told / 2) : nullptr) NoteUnerased(p);
 }
 
 void CDbMasterList::DropRedo() {

@@ -1,9 +1,9 @@
 #include "tarnc/DbObject.h"
 
 #include <cassert>
-#include <unordered_map>
 #include <vector>
 
+#include "object/DbNotesImpl.h"
 #include "object/DbSelectedImpl.h"
 #include "object/DbStampsImpl.h"
 #include "tarnc/DbEnumObj.h"
@@ -15,42 +15,60 @@ CDbObject::CDbObject(IMObject* pParent, uint32_t id) : m_pParent(pParent), m_nId
   if (pParent) pParent->Msg(MSG_DbAppend, MpPtr(this));
 }
 
-namespace {
-
-// The selected objects (DbSelectedImpl.h), each with its place in the list.
-struct SelectedObjects {
-  std::vector<CDbObject*> list;
-  std::unordered_map<CDbObject*, size_t> at;
-};
-SelectedObjects& TheSelected() {
-  static SelectedObjects s;
+dbnotes::Records& dbnotes::Records::The() {
+  static Records s;
   return s;
 }
 
-}  // namespace
+namespace dbselected {
+
+// The selected objects (DbSelectedImpl.h). Each held object's record keeps
+// its place in the list, so that a note is a store and a swap, whatever
+// the number held.
+struct Store {
+  std::vector<CDbObject*> list;
+
+  static Store& The() {
+    static Store s;
+    return s;
+  }
+  void Add(CDbObject* p) {
+    if (dbnotes::Records::SelectedAt(p)) return;
+    list.push_back(p);
+    dbnotes::Records::SetSelectedAt(p, static_cast<uint32_t>(list.size()));
+  }
+  // The last object takes the leaving one's place.
+  void Remove(CDbObject* p) {
+    const uint32_t at = dbnotes::Records::SelectedAt(p);
+    if (!at) return;
+    assert(at <= list.size() && list[at - 1] == p);
+    dbnotes::Records::SetSelectedAt(p, 0);
+    CDbObject* pLast = list.back();
+    list.pop_back();
+    if (pLast == p) return;
+    list[at - 1] = pLast;
+    dbnotes::Records::SetSelectedAt(pLast, at);
+  }
+};
+
+}  // namespace dbselected
 
 void dbselected::Note(CDbObject* p, bool bSelected) {
-  SelectedObjects& s = TheSelected();
+  Store& s = Store::The();
   if (bSelected) {
-    if (s.at.try_emplace(p, s.list.size()).second) s.list.push_back(p);
-    return;
+    s.Add(p);
+  } else {
+    s.Remove(p);
   }
-  const auto it = s.at.find(p);
-  if (it == s.at.end()) return;
-  const size_t i = it->second;
-  s.at.erase(it);
-  if (i + 1 != s.list.size()) {
-    s.list[i] = s.list.back();
-    s.at[s.list[i]] = i;
-  }
-  s.list.pop_back();
 }
 
-const std::vector<CDbObject*>& dbselected::All() { return TheSelected().list; }
+const std::vector<CDbObject*>& dbselected::All() { return Store::The().list; }
 
 CDbObject::~CDbObject() {
   dbstamps::Forget(this);
-  if (m_wFlags & DBF_SELECTED) dbselected::Note(this, false);
+  // Held or not goes by the place, not the flag, which anyone holding the
+  // flags word may have changed.
+  if (m_nNotes) dbselected::Store::The().Remove(this);
   if (m_pSLEnd) ReleaseSubList();
   Unlink();
 }

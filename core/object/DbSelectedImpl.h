@@ -5,6 +5,8 @@
 // Invariants:
 // - An object is held exactly while its own flag (DBF_SELECTED) is set; an
 //   ending object leaves.
+// - A held object's place (DbNotesImpl.h) is one past its index in the
+//   list; 0 means not held.
 // - User-interface thread only, as the flags themselves.
 #pragma once
 

@@ -12,6 +12,9 @@
 //   below the floor); readers check the object's numbers again, and the
 //   index drops such entries when it is compacted.
 // - A slot names a living object: an ending object leaves its slot.
+// - An object's record (DbNotesImpl.h) names its slot exactly while the slot
+//   holds it: compacting, clearing and dropping the index renumber or reset
+//   the records of the objects it held.
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,9 @@
 #include "tarnc/ObjectModel.h"
 
 class IStr;
+namespace dbnotes {
+struct Records;
+}
 
 // Flag bits of a database object's flags word.
 enum DBFLAG : uint16_t {
@@ -140,6 +143,13 @@ class TARNC_API CDbObject : public IDbObject {
   void* OnAppendSL(IMObject* pSource);
   void* OnPurge();
 
+ private:
+  // The object's record of what the selected objects and the stamp index
+  // keep of it (object/DbNotesImpl.h), one past its index; 0 while it has
+  // none. Declared first, it fills the base's tail padding.
+  uint32_t m_nNotes = 0;
+
+ protected:
   CDbObject* m_pPrior = nullptr;
   CDbObject* m_pNext = nullptr;
   CDbObject* m_pSLEnd = nullptr;
@@ -163,4 +173,5 @@ class TARNC_API CDbObject : public IDbObject {
 
   friend class CDbMasterList;
   friend class CDbEnumObj;
+  friend struct dbnotes::Records;
 };

@@ -178,6 +178,71 @@ TEST_F(DbEnumTest, TheSelectedAheadAreWhatThePlainWalkAnswersSelected) {
   s12->DbSetSelected(false);
 }
 
+// Whatever the order objects are selected, deselected and ended in, the
+// selected objects answered ahead are exactly those whose flag is set. Each
+// script is read as: +n selects object n, -n deselects it, xn ends it.
+TEST_F(DbEnumTest, TheSelectedAheadFollowEverySelectDeselectAndEndOrder) {
+  struct Case {
+    const char* name;
+    const char* script;
+  };
+  const Case cases[] = {
+      {"the only one leaves", "+1 -1 +1"},
+      {"the last leaves", "+1 +2 +3 -3 +4"},
+      {"the first leaves", "+1 +2 +3 -1 -3 -2"},
+      {"the middle leaves, then the one that took its place", "+1 +2 +3 +4 -2 -4 -3 +2 -1"},
+      {"selected twice, deselected twice", "+1 +1 +2 -1 -1 -2 -2"},
+      {"never selected is deselected", "-3 +1 -3"},
+      {"the only one ends", "+1 x1"},
+      {"the middle ends, then the one that took its place leaves", "+1 +2 +3 +4 x2 -4 +5 -1"},
+      {"the last ends", "+1 +2 +3 x3 -1 +4"},
+      {"unselected ones end among selected ones", "+1 +2 x3 -1 x4 +5"},
+      {"all leave in the order they came", "+1 +2 +3 +4 +5 -1 -2 -3 -4 -5 +3"},
+  };
+  for (const auto& c : cases) {
+    IDbObject* objs[6] = {};
+    for (uint32_t n = 1; n <= 5; ++n) objs[n] = new Ent(L, 100 + n);
+    std::vector<uint32_t> want;
+    std::string step;
+    for (const char* q = c.script; *q;) {
+      const char op = *q++;
+      const auto n = static_cast<uint32_t>(*q++ - '0');
+      while (*q == ' ') ++q;
+      step += std::string(step.empty() ? "" : " ") + op + std::to_string(n);
+      IDbObject* p = objs[n];
+      std::erase(want, 100 + n);
+      if (op == 'x') {
+        p->DbRemove();
+        p->Release();
+        objs[n] = nullptr;
+      } else {
+        p->DbSetSelected(op == '+');
+        if (op == '+') want.push_back(100 + n);
+      }
+      std::vector<uint32_t> got;
+      {
+        MRef<IDbEnumObj> ahead(L->DbGetEnum());
+        std::vector<IDbObject*> found;
+        ASSERT_TRUE(DbEnumSelectedAhead(ahead.get(), &found)) << c.name;
+        for (IDbObject* f : found) got.push_back(f->DbId());
+      }
+      std::sort(got.begin(), got.end());
+      std::sort(want.begin(), want.end());
+      ASSERT_EQ(got, want) << c.name << " after " << step;
+      for (uint32_t m = 1; m <= 5; ++m) {
+        if (!objs[m]) continue;
+        EXPECT_EQ(objs[m]->DbIsSelected(), std::count(want.begin(), want.end(), 100 + m) == 1)
+            << c.name << " after " << step << ": object " << m;
+      }
+    }
+    for (IDbObject* p : objs) {
+      if (!p) continue;
+      p->DbRemove();
+      p->Release();
+    }
+  }
+}
+
 TEST_F(DbEnumTest, ErasingEachAnsweredObjectKeepsTheWalk) {
   MRef<IDbEnumObj> pEnum(L->DbGetEnum());
   std::string s;

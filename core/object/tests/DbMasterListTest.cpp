@@ -602,6 +602,117 @@ TEST_F(DbMasterListTest, LongSessionsRenumberBeforeTheWrapAndKeepRecentUndo) {
   EXPECT_FALSE(pLast->DbIsErased());
 }
 
+// Thousands of objects made, erased and ended around a compaction of the
+// index and a renumbering (which makes the index again from the chain),
+// with new objects taking the places of ended ones: every undo and redo
+// still answers each living object's state.
+TEST_F(DbMasterListTest, ManyObjectsKeepTheirStatesAcrossCompactionAndRenumbering) {
+  struct Tracked {
+    Ent* p;
+    int made, erased;  // marks done when made and erased; erased -1: never
+    bool ended = false;
+  };
+  std::vector<Tracked> objs;
+  int marks = 0;
+  const auto mark = [&] {
+    ml->DbMLMarkUndo();
+    ++marks;
+  };
+  const auto make = [&](int n) {
+    for (int i = 0; i < n; ++i)
+      objs.push_back({new Ent(list, static_cast<uint32_t>(objs.size() + 1)), marks, -1});
+  };
+  const auto erase = [&](Tracked& t) {
+    t.p->DbErase(true);
+    t.erased = marks;
+  };
+  const auto end = [&](Tracked& t) {
+    t.p->DbRemove();
+    t.p->Release();
+    t.ended = true;
+  };
+  // The states at `at` marks: alive from the mark it was made at until the
+  // one it was erased at.
+  const auto check = [&](int at, const char* what) {
+    int wrong = 0;
+    for (const Tracked& t : objs) {
+      if (t.ended) continue;
+      const bool alive = t.made <= at && (t.erased < 0 || at < t.erased);
+      if (t.p->DbIsErased() == alive) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0) << what << " at " << at << " marks";
+  };
+
+  while (Now() < CDbMasterList::kRenumberAt - 8) mark();
+  const int first = marks;
+  make(9000);
+  mark();
+  // Most of the first objects end: the next mark compacts the index.
+  for (size_t i = 0; i < 9000; ++i) {
+    if (i % 3) {
+      end(objs[i]);
+    } else if (i % 6 == 0) {
+      erase(objs[i]);
+    }
+  }
+  mark();
+  make(3000);
+  for (size_t i = 0; i < 9000; i += 6) erase(objs[i + 3]);
+  for (size_t i = 9000; i < objs.size(); i += 4) end(objs[i]);
+  for (size_t i = 9001; i < objs.size(); i += 4) erase(objs[i]);
+  make(1000);  // in the same step: likely at the addresses of those just ended
+  mark();
+  for (int i = 0; i < 2; ++i) ml->DbMLUndo();
+  check(first + 1, "undo before the renumbering");
+  ml->DbMLRedoAll();
+  check(marks, "redo all before the renumbering");
+  // On past the renumbering.
+  const uint32_t before = Now();
+  for (int i = 0; i < 11; ++i) mark();
+  ASSERT_LT(Now(), before);
+  check(marks, "after the marks");
+  const int last = marks;
+  for (int at = last - 1; at >= first - 1; --at) {
+    ml->DbMLUndo();
+    check(at, "undo");
+  }
+  for (int at = first; at <= first + 3; ++at) {
+    ml->DbMLRedo();
+    check(at, "redo");
+  }
+  ml->DbMLRedoAll();
+  check(last, "redo all");
+  // A mark after an undo drops what was made in the undone step.
+  for (int i = 0; i < 13; ++i) ml->DbMLUndo();
+  check(first + 1, "undo again");
+  mark();
+  for (Tracked& t : objs)
+    if (!t.ended && t.made > first + 1) t.ended = true;  // released by the mark
+  for (Tracked& t : objs)
+    if (t.erased > first + 1) t.erased = -1;  // revived for good
+  marks = first + 2;
+  check(marks, "after the mark");
+  ml->DbMLUndo();
+  ml->DbMLUndo();
+  check(first, "undo after the mark");
+  ml->DbMLRedoAll();
+  check(first + 2, "redo all after the mark");
+  // A limit makes every step so far permanent, and the next mark compacts
+  // the index down to nothing: the objects it held are stamped afresh.
+  ml->DbMLMarkLimit();
+  ++marks;
+  mark();
+  for (size_t i = 0; i < objs.size(); i += 5)
+    if (!objs[i].ended && !objs[i].p->DbIsErased()) erase(objs[i]);
+  mark();
+  check(marks, "after the limit");
+  ml->DbMLUndo();
+  ml->DbMLUndo();
+  check(marks - 2, "undo to the limit");
+  ml->DbMLRedoAll();
+  check(marks, "redo after the limit");
+}
+
 TEST_F(DbMasterListTest, MasterListAnswersItsOwnAndDatabaseMessagesOnly) {
   EXPECT_EQ(ml->DbOType(), DBOT_MASTERLIST);
   EXPECT_EQ(ml->Msg(MSG_DbMLNotifyErased, 0), nullptr);
