@@ -1,5 +1,4 @@
-// The renderer's construction, its dispatch and the device conversion.
-#include <cmath>
+// The renderer's construction, its dispatch and the stack's matrix for the device conversion.
 #include <new>
 
 #include "graphics/render/GDrawImpl.h"
@@ -7,14 +6,6 @@
 // The fill-area builder lives beside the renderer but may be missing from a
 // build; the renderer then keeps no builder and fill groups collect nothing.
 #pragma weak MakeGFClip3
-
-int32_t TruncDev(double v) {
-  // Far-off points must not turn into undefined integer conversions.
-  constexpr double kLimit = 1073741823.0;
-  if (!(v > -kLimit)) return std::isnan(v) ? 0 : -1073741823;
-  if (v > kLimit) return 1073741823;
-  return static_cast<int32_t>(v);
-}
 
 CGDraw::CGDraw(IControl* owner) : m_pOwner(owner) {}
 
@@ -87,19 +78,4 @@ const TMATD* CGDraw::StackM() {
   if (m_raw) return nullptr;
   auto* m = static_cast<const TMATD*>(m_pTMS->Msg(MSG_TMSGetPtr, 0));
   return m == m_pLevel0 ? nullptr : m;
-}
-
-POINT CGDraw::ToDev2(const TMATD* m, GPOINT2D p) const {
-  if (m) TFormP2(m, &p);
-  GPOINT3D q{p.x, p.y, 0.0};
-  TFormP3(&m_w2v, &q);
-  return {TruncDev((q.x / m_winW + 0.5) * m_devW + m_x0 + 0.5),
-          TruncDev((1.0 - (q.y / m_winH + 0.5)) * m_devH + m_y0 + 0.5)};
-}
-
-POINT CGDraw::ToDev3(const TMATD* m, GPOINT3D p) const {
-  if (m) TFormP3(m, &p);
-  TFormP3(&m_w2v, &p);
-  return {TruncDev((p.x / m_winW + 0.5) * m_devW + m_x0 + 0.5),
-          TruncDev((1.0 - (p.y / m_winH + 0.5)) * m_devH + m_y0 + 0.5)};
 }
