@@ -56,10 +56,25 @@ void* CGDraw::Msg(MSGDISPATCH) {
   static constexpr Family kFamilies[] = {&CGDraw::MsgPrims, &CGDraw::MsgStyle, &CGDraw::MsgView,
                                          &CGDraw::MsgFill,  &CGDraw::MsgText,  &CGDraw::MsgHandles,
                                          &CGDraw::MsgShadow};
+  constexpr uint8_t kNone = sizeof(kFamilies) / sizeof(kFamilies[0]);
+  static_assert(kNone < kFamilyUnknown);
+  // Each entity sends its attributes before its shape: the family that took
+  // an id last time is asked first, and only on a miss are they all asked.
+  FamilyHit& hit = m_familyHits[idMsg % kFamilyHits];
   bool handled = false;
-  for (Family family : kFamilies) {
-    void* r = (this->*family)(idMsg, mp, &handled);
+  if (hit.id == idMsg && hit.family < kNone) {
+    void* r = (this->*kFamilies[hit.family])(idMsg, mp, &handled);
     if (handled) return r;
+  }
+  if (hit.id != idMsg || hit.family != kNone) {
+    for (uint8_t f = 0; f < kNone; ++f) {
+      void* r = (this->*kFamilies[f])(idMsg, mp, &handled);
+      if (handled) {
+        hit = {idMsg, f};
+        return r;
+      }
+    }
+    hit = {idMsg, kNone};
   }
   switch (idMsg) {
     case MSG_GPIsDraw:

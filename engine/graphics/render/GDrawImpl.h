@@ -50,7 +50,8 @@ class CGDraw final : public CGeoProc {
   explicit CGDraw(IControl* owner);
   bool Init();
 
-  // Families of messages, each answering whether it handled the id.
+  // Families of messages, each answering whether it handled the id; the
+  // answer depends on the id alone (Msg keeps which family took an id).
   void* MsgPrims(MSGID idMsg, MPPTR mp, bool* handled);
   void* MsgView(MSGID idMsg, MPPTR mp, bool* handled);
   void* MsgStyle(MSGID idMsg, MPPTR mp, bool* handled);
@@ -257,4 +258,14 @@ class CGDraw final : public CGeoProc {
 
   // Handles.
   double m_handle = 0;  // half size in world units, kept after drawing
+
+  // Which family took an id lately, by the id's remainder; kFamilyUnknown
+  // for none yet, one past the last family for the renderer's own ids.
+  static constexpr uint8_t kFamilyUnknown = 0xFF;
+  static constexpr uint32_t kFamilyHits = 64;
+  struct FamilyHit {
+    MSGID id = 0;
+    uint8_t family = kFamilyUnknown;
+  };
+  FamilyHit m_familyHits[kFamilyHits];
 };
