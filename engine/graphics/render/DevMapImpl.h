@@ -20,6 +20,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "tarnc/GMatrix.h"
 #include "tarnc/GTypes.h"
 #include "tarnw/Draw.h"
@@ -109,8 +113,24 @@ class CDevMap {
             p.x * r.a02 + p.y * r.a12 + p.z * r.a22 + r.a32};
   }
   POINT Dev(double x, double y) const {
+#if defined(__SSE2__)
+    // x in the low lane, y in the high one: each lane takes the scalar
+    // formula's operations in its order, so its result is the same double.
+    const __m128d half = _mm_set1_pd(0.5);
+    __m128d v = _mm_add_pd(_mm_div_pd(_mm_set_pd(y, x), _mm_set_pd(m_winH, m_winW)), half);
+    v = _mm_move_sd(_mm_sub_pd(_mm_set1_pd(1.0), v), v);  // x's as it is, 1 - y's
+    v = _mm_add_pd(_mm_add_pd(_mm_mul_pd(v, _mm_set_pd(m_devH, m_devW)), _mm_set_pd(m_y0, m_x0)), half);
+    // TruncDev's clamp: NaN to 0, at most -limit to -limit, above limit to limit.
+    const __m128d limit = _mm_set1_pd(1073741823.0);
+    __m128d c = _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-1073741823.0)), limit);
+    c = _mm_and_pd(c, _mm_cmpord_pd(v, v));
+    POINT d;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&d), _mm_cvttpd_epi32(c));
+    return d;
+#else
     return {TruncDev((x / m_winW + 0.5) * m_devW + m_x0 + 0.5),
             TruncDev((1.0 - (y / m_winH + 0.5)) * m_devH + m_y0 + 0.5)};
+#endif
   }
 
   const TMATD* m_stack;

@@ -150,7 +150,8 @@ void Send(IGeoProc* gd, const Shape& s) {
 
 // The device point of a world point by the rule the renderer follows: the
 // stack's matrix, the view matrix, then the window mapped onto the device,
-// truncated toward zero (the points here stay far inside the int32 range).
+// truncated toward zero; what lies beyond +-1073741823 is clamped there and
+// what is not a number is 0.
 POINT ByTheRule(IGeoProc* gd, const TMATD* stack, GPOINT3D p, bool flat, POINT topLeft = {0, 0}) {
   if (flat) {
     GPOINT2D q{p.x, p.y};
@@ -163,8 +164,12 @@ POINT ByTheRule(IGeoProc* gd, const TMATD* stack, GPOINT3D p, bool flat, POINT t
   double ww = 0, wh = 0;
   MSGS_GPGetWinSize ws{&ww, &wh};
   gd->Msg(MSG_GPGetWinSize, MpPtr(&ws));
-  return {static_cast<int32_t>((p.x / ww + 0.5) * W + topLeft.x + 0.5),
-          static_cast<int32_t>((1.0 - (p.y / wh + 0.5)) * H + topLeft.y + 0.5)};
+  auto clamp = [](double v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<int32_t>(std::fmin(std::fmax(v, -1073741823.0), 1073741823.0));
+  };
+  return {clamp((p.x / ww + 0.5) * W + topLeft.x + 0.5),
+          clamp((1.0 - (p.y / wh + 0.5)) * H + topLeft.y + 0.5)};
 }
 
 // The view (kept in v, which must outlive the renderer's use) and the
@@ -274,8 +279,9 @@ TEST(GDrawRuns, CurvesAndPolylinesDrawTheSamePixelsAsTheirSegmentsOneByOne) {
 // Where a world point's pixel changes between two neighbouring doubles, a
 // point one step either side lands on one pixel or the other: a division
 // turned into a multiplication by the reciprocal, a sum regrouped or a
-// multiply-add fused moves some of them across. Single points and runs.
-TEST(GDrawRuns, PointsAtPixelEdgesLandWhereTheRuleSays) {
+// multiply-add fused moves some of them across. Far-off points and points
+// that are not numbers end the list. Single points and runs.
+TEST(GDrawRuns, PointsAtPixelEdgesAndFarOffLandWhereTheRuleSays) {
   for (bool placed : {false, true})
     for (bool tilted : {false, true}) {
       RecRig rig(W, H);
@@ -316,6 +322,11 @@ TEST(GDrawRuns, PointsAtPixelEdgesLandWhereTheRuleSays) {
           pts.push_back(p);
         }
       }
+      const double inf = INFINITY, nan = NAN;
+      for (GPOINT2D far : {GPOINT2D{1e300, 5}, GPOINT2D{-1e300, 5}, GPOINT2D{5, 1e300}, GPOINT2D{5, -1e300},
+                           GPOINT2D{5e9, 5}, GPOINT2D{-5e9, 5}, GPOINT2D{inf, 5}, GPOINT2D{nan, 5},
+                           GPOINT2D{5, nan}, GPOINT2D{5, 5}})
+        pts.push_back(far);
       std::string want, single;
       for (size_t i = 0; i < pts.size(); ++i) {
         const POINT d = ByTheRule(rig.gd.get(), stack, {pts[i].x, pts[i].y, 0}, true, tl);
