@@ -50,31 +50,47 @@ void CGDraw::SetFillBuilder(IGeoProc* builder) {
 
 IGeoProc* MakeGDraw(IControl* owner) { return CGDraw::Make(owner); }
 
-void* CGDraw::Msg(MSGDISPATCH) {
-  using Family = void* (CGDraw::*)(MSGID, MPPTR, bool*);
+void* CGDraw::MsgFamily(uint8_t family, MSGID idMsg, MPPTR mp, bool* handled) {
   // Primitives first: they are most of what a redraw sends.
-  static constexpr Family kFamilies[] = {&CGDraw::MsgPrims, &CGDraw::MsgStyle, &CGDraw::MsgView,
-                                         &CGDraw::MsgFill,  &CGDraw::MsgText,  &CGDraw::MsgHandles,
-                                         &CGDraw::MsgShadow};
-  constexpr uint8_t kNone = sizeof(kFamilies) / sizeof(kFamilies[0]);
-  static_assert(kNone < kFamilyUnknown);
+  switch (family) {
+    case 0:
+      return MsgPrims(idMsg, mp, handled);
+    case 1:
+      return MsgStyle(idMsg, mp, handled);
+    case 2:
+      return MsgView(idMsg, mp, handled);
+    case 3:
+      return MsgFill(idMsg, mp, handled);
+    case 4:
+      return MsgText(idMsg, mp, handled);
+    case 5:
+      return MsgHandles(idMsg, mp, handled);
+    case 6:
+      return MsgShadow(idMsg, mp, handled);
+    default:
+      *handled = false;
+      return nullptr;
+  }
+}
+
+void* CGDraw::Msg(MSGDISPATCH) {
   // Each entity sends its attributes before its shape: the family that took
   // an id last time is asked first, and only on a miss are they all asked.
   FamilyHit& hit = m_familyHits[idMsg % kFamilyHits];
   bool handled = false;
-  if (hit.id == idMsg && hit.family < kNone) {
-    void* r = (this->*kFamilies[hit.family])(idMsg, mp, &handled);
+  if (hit.id == idMsg && hit.family < kFamilies) {
+    void* r = MsgFamily(hit.family, idMsg, mp, &handled);
     if (handled) return r;
   }
-  if (hit.id != idMsg || hit.family != kNone) {
-    for (uint8_t f = 0; f < kNone; ++f) {
-      void* r = (this->*kFamilies[f])(idMsg, mp, &handled);
+  if (hit.id != idMsg || hit.family != kFamilies) {
+    for (uint8_t f = 0; f < kFamilies; ++f) {
+      void* r = MsgFamily(f, idMsg, mp, &handled);
       if (handled) {
         hit = {idMsg, f};
         return r;
       }
     }
-    hit = {idMsg, kNone};
+    hit = {idMsg, kFamilies};
   }
   switch (idMsg) {
     case MSG_GPIsDraw:

@@ -52,6 +52,9 @@ class CGDraw final : public CGeoProc {
 
   // Families of messages, each answering whether it handled the id; the
   // answer depends on the id alone (Msg keeps which family took an id).
+  static constexpr uint8_t kFamilies = 7;
+  // Family 0 .. kFamilies - 1, in the order they are asked.
+  void* MsgFamily(uint8_t family, MSGID idMsg, MPPTR mp, bool* handled);
   void* MsgPrims(MSGID idMsg, MPPTR mp, bool* handled);
   void* MsgView(MSGID idMsg, MPPTR mp, bool* handled);
   void* MsgStyle(MSGID idMsg, MPPTR mp, bool* handled);
@@ -260,7 +263,7 @@ class CGDraw final : public CGeoProc {
   double m_handle = 0;  // half size in world units, kept after drawing
 
   // Which family took an id lately, by the id's remainder; kFamilyUnknown
-  // for none yet, one past the last family for the renderer's own ids.
+  // for none yet, kFamilies for the renderer's own ids and its base's.
   static constexpr uint8_t kFamilyUnknown = 0xFF;
   static constexpr uint32_t kFamilyHits = 64;
   struct FamilyHit {
