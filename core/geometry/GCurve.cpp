@@ -17,16 +17,8 @@ constexpr double kMaxPoints = 1 << 24;
 template <class P>
 constexpr bool kIs3D = sizeof(P) == sizeof(GPOINT3D);
 
-// One array of exactly n points, its count set, ready to be written.
-template <class P>
-IArray* NewPoints(uint32_t n) {
-  IArray* a = MakeArray(sizeof(P), n, sizeof(P));
-  if (a && !a->ArGrow(static_cast<int32_t>(n))) {
-    a->Release();
-    return nullptr;
-  }
-  return a;
-}
+// Arrays up to this many points are kept for reuse (see CGCurve::NewPoints).
+constexpr uint32_t kMaxKeptPoints = 4096;
 
 // Segments of a closed shape: 64 for 0, at least 32.
 bool ClosedSegs(int32_t given, uint32_t* n) {
@@ -71,6 +63,12 @@ struct EllipsePlacer {
 
 class CGCurve final : public IGCurve {
  public:
+  ~CGCurve() override {
+    for (auto& kept : m_kept)
+      for (Kept& k : kept)
+        if (k.ar) k.ar->Release();
+  }
+
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
       case MSG_GCSetSegs:
@@ -357,6 +355,53 @@ class CGCurve final : public IGCurve {
     }
     return arr;
   }
+
+  // ---- the answers' arrays
+
+  // One array of exactly n points, its count set, ready to be written; the
+  // caller writes every point. A drawing asks for one curve after another
+  // and lets each array go before it asks again: the last few arrays made
+  // are kept with a reference of the service's own and, once only that
+  // reference is left, handed out again for the same number of points. One
+  // is handed out again only as it was made (its capacity, cursor and count
+  // untouched), so what its taker sees is what a new array would show.
+  template <class P>
+  IArray* NewPoints(uint32_t n) {
+    Kept* kept = m_kept[kIs3D<P> ? 1 : 0];
+    for (int32_t i = 0; i < kKeptArrays; ++i) {
+      Kept& k = kept[i];
+      if (k.ar && k.n == n && k.ar->RefCount() == 1 && k.ar->ArCount() == n &&
+          AsU32(k.ar->Msg(MSG_ArCapacity, 0)) == k.capacity && AsU32(k.ar->Msg(MSG_ArGetPos, 0)) == 0 &&
+          !AsBool(k.ar->Msg(MSG_ArGetFailed, 0))) {
+        k.ar->AddRef();
+        return k.ar;
+      }
+    }
+    IArray* a = MakeArray(sizeof(P), n, sizeof(P));
+    if (a && !a->ArGrow(static_cast<int32_t>(n))) {
+      a->Release();
+      return nullptr;
+    }
+    if (!a || n > kMaxKeptPoints) return a;
+    // In turn: the oldest kept array makes room.
+    int32_t& next = m_nextKept[kIs3D<P> ? 1 : 0];
+    Kept& k = kept[next];
+    next = (next + 1) % kKeptArrays;
+    if (k.ar) k.ar->Release();
+    a->AddRef();
+    k = {a, n, AsU32(a->Msg(MSG_ArCapacity, 0))};
+    return a;
+  }
+
+  struct Kept {
+    IArray* ar = nullptr;  // counted
+    uint32_t n = 0;
+    uint32_t capacity = 0;  // as made
+  };
+  // A few sizes at once: a drawing's circles and arcs come in turn.
+  static constexpr int32_t kKeptArrays = 4;
+  Kept m_kept[2][kKeptArrays];  // of 2-D and of 3-D points
+  int32_t m_nextKept[2] = {};
 
   int32_t m_segs = 16;  // default density
   int32_t m_mode = 1;   // 1 open 2-D, 2 open 3-D, 3 closed 2-D, 4 closed 3-D

@@ -229,6 +229,70 @@ TEST_F(GCurveTest, SplineRequestsDoNotLeakStateIntoEachOther) {
   }
 }
 
+// The service may hand out again an array whose taker let it go. Whatever
+// the taker did with it, the next answer shows what a new array would: its
+// own points, count, capacity and cursor; an array still held keeps its
+// points.
+TEST_F(GCurveTest, AnArrayTakenBeforeDoesNotShowInTheNextAnswer) {
+  const GCIR2D first{{1, 2}, 3}, second{{-5, 7}, 0.25};
+  const GPOINT2D far{1e9, -1e9};
+  struct Case {
+    const char* what;
+    bool keep;  // the taker still holds the first array
+    void (*use)(IArray* a, const GPOINT2D& far);
+  } cases[] = {
+      {"let go untouched", false, [](IArray*, const GPOINT2D&) {}},
+      {"held", true, [](IArray*, const GPOINT2D&) {}},
+      {"points overwritten", false,
+       [](IArray* a, const GPOINT2D& far) { static_cast<GPOINT2D*>(a->ArData())[64] = far; }},
+      {"a point appended", false, [](IArray* a, const GPOINT2D& far) { a->ArAppend(&far, 1); }},
+      {"a point removed", false, [](IArray* a, const GPOINT2D&) { a->ArGrow(-1); }},
+      {"room reserved", false, [](IArray* a, const GPOINT2D&) { a->ArReserve(1000); }},
+      {"cursor moved", false, [](IArray* a, const GPOINT2D&) { a->ArSetPos(16); }},
+      {"a read that failed, cursor at the start", false,
+       [](IArray* a, const GPOINT2D&) {
+         double d;
+         a->ArGrow(-65);
+         a->ArGetDouble(&d);
+         a->ArGrow(65);
+       }},
+      {"cursor at the end", false, [](IArray* a, const GPOINT2D&) { a->ArPosToEnd(); }},
+      {"held, then let go", true, [](IArray*, const GPOINT2D&) {}},
+  };
+  // What a service that answered nothing before answers.
+  MRef<IGCurve> fresh(MakeGCurve());
+  pgp[hGCurve] = c.get();
+  MSGS_GCCircle2 r1{&first, 0}, r2{&second, 0};
+  const auto want1 = Take<GPOINT2D>(fresh->Msg(MSG_GCCircle2, MpPtr(&r1)));
+  const auto want2 = Take<GPOINT2D>(fresh->Msg(MSG_GCCircle2, MpPtr(&r2)));
+  ASSERT_EQ(want2.size(), 65u);
+  auto same = [](const std::vector<GPOINT2D>& a, const GPOINT2D* b) {
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i].x != b[i].x || a[i].y != b[i].y) return false;
+    return true;
+  };
+  for (const Case& k : cases) {
+    MRef<IArray> a(static_cast<IArray*>(c->Msg(MSG_GCCircle2, MpPtr(&r1))));
+    ASSERT_TRUE(a);
+    k.use(a.get(), far);
+    IArray* held = k.keep ? a.get() : nullptr;
+    if (held) held->AddRef();
+    a.reset();
+    MRef<IArray> b(static_cast<IArray*>(c->Msg(MSG_GCCircle2, MpPtr(&r2))));
+    ASSERT_TRUE(b) << k.what;
+    EXPECT_EQ(b->ArCount(), 65u) << k.what;
+    EXPECT_EQ(b->ArCapacity(), 65u) << k.what;
+    EXPECT_EQ(b->ArGetPos(), 0u) << k.what;
+    EXPECT_FALSE(b->ArGetFailed()) << k.what;
+    EXPECT_TRUE(same(want2, static_cast<const GPOINT2D*>(b->ArData()))) << k.what;
+    if (held) {
+      EXPECT_NE(held, b.get()) << k.what;
+      EXPECT_TRUE(same(want1, static_cast<const GPOINT2D*>(held->ArData()))) << k.what;
+      held->Release();
+    }
+  }
+}
+
 TEST_F(GCurveTest, SpanRangesOutsideTheCurveStayWithinThePoints) {
   std::vector<GPOINT2D> pts{{0, 0}, {1, 2}, {3, 1}};
   MSGS_GCSpline2Spans r{2, 1, 4, 3, pts.data(), -20, 20};

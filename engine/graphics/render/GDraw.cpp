@@ -1,5 +1,4 @@
-// The renderer's construction, its dispatch and the device conversion.
-#include <cmath>
+// The renderer's construction, its dispatch and the stack's matrix for the device conversion.
 #include <new>
 
 #include "graphics/render/GDrawImpl.h"
@@ -7,14 +6,6 @@
 // The fill-area builder lives beside the renderer but may be missing from a
 // build; the renderer then keeps no builder and fill groups collect nothing.
 #pragma weak MakeGFClip3
-
-int32_t TruncDev(double v) {
-  // Far-off points must not turn into undefined integer conversions.
-  constexpr double kLimit = 1073741823.0;
-  if (!(v > -kLimit)) return std::isnan(v) ? 0 : -1073741823;
-  if (v > kLimit) return 1073741823;
-  return static_cast<int32_t>(v);
-}
 
 CGDraw::CGDraw(IControl* owner) : m_pOwner(owner) {}
 
@@ -59,16 +50,47 @@ void CGDraw::SetFillBuilder(IGeoProc* builder) {
 
 IGeoProc* MakeGDraw(IControl* owner) { return CGDraw::Make(owner); }
 
-void* CGDraw::Msg(MSGDISPATCH) {
-  using Family = void* (CGDraw::*)(MSGID, MPPTR, bool*);
+void* CGDraw::MsgFamily(uint8_t family, MSGID idMsg, MPPTR mp, bool* handled) {
   // Primitives first: they are most of what a redraw sends.
-  static constexpr Family kFamilies[] = {&CGDraw::MsgPrims, &CGDraw::MsgStyle, &CGDraw::MsgView,
-                                         &CGDraw::MsgFill,  &CGDraw::MsgText,  &CGDraw::MsgHandles,
-                                         &CGDraw::MsgShadow};
+  switch (family) {
+    case 0:
+      return MsgPrims(idMsg, mp, handled);
+    case 1:
+      return MsgStyle(idMsg, mp, handled);
+    case 2:
+      return MsgView(idMsg, mp, handled);
+    case 3:
+      return MsgFill(idMsg, mp, handled);
+    case 4:
+      return MsgText(idMsg, mp, handled);
+    case 5:
+      return MsgHandles(idMsg, mp, handled);
+    case 6:
+      return MsgShadow(idMsg, mp, handled);
+    default:
+      *handled = false;
+      return nullptr;
+  }
+}
+
+void* CGDraw::Msg(MSGDISPATCH) {
+  // Each entity sends its attributes before its shape: the family that took
+  // an id last time is asked first, and only on a miss are they all asked.
+  FamilyHit& hit = m_familyHits[idMsg % kFamilyHits];
   bool handled = false;
-  for (Family family : kFamilies) {
-    void* r = (this->*family)(idMsg, mp, &handled);
+  if (hit.id == idMsg && hit.family < kFamilies) {
+    void* r = MsgFamily(hit.family, idMsg, mp, &handled);
     if (handled) return r;
+  }
+  if (hit.id != idMsg || hit.family != kFamilies) {
+    for (uint8_t f = 0; f < kFamilies; ++f) {
+      void* r = MsgFamily(f, idMsg, mp, &handled);
+      if (handled) {
+        hit = {idMsg, f};
+        return r;
+      }
+    }
+    hit = {idMsg, kFamilies};
   }
   switch (idMsg) {
     case MSG_GPIsDraw:
@@ -87,19 +109,4 @@ const TMATD* CGDraw::StackM() {
   if (m_raw) return nullptr;
   auto* m = static_cast<const TMATD*>(m_pTMS->Msg(MSG_TMSGetPtr, 0));
   return m == m_pLevel0 ? nullptr : m;
-}
-
-POINT CGDraw::ToDev2(const TMATD* m, GPOINT2D p) const {
-  if (m) TFormP2(m, &p);
-  GPOINT3D q{p.x, p.y, 0.0};
-  TFormP3(&m_w2v, &q);
-  return {TruncDev((q.x / m_winW + 0.5) * m_devW + m_x0 + 0.5),
-          TruncDev((1.0 - (q.y / m_winH + 0.5)) * m_devH + m_y0 + 0.5)};
-}
-
-POINT CGDraw::ToDev3(const TMATD* m, GPOINT3D p) const {
-  if (m) TFormP3(m, &p);
-  TFormP3(&m_w2v, &p);
-  return {TruncDev((p.x / m_winW + 0.5) * m_devW + m_x0 + 0.5),
-          TruncDev((1.0 - (p.y / m_winH + 0.5)) * m_devH + m_y0 + 0.5)};
 }

@@ -25,7 +25,13 @@ void CGDraw::CurveAsPoly2(MSGID gc, const void* shape, MSGID as) {
     return;
   }
   MSGS_GPPoints2 r{n, 0, p};
-  Msg(as, MpPtr(&r));
+  // What the dispatch would do with the message, without going through it.
+  if (as == MSG_GPPoly2)
+    Poly2(&r);
+  else if (as == MSG_GPFillPgon2)
+    FillPgon2(&r);
+  else
+    Msg(as, MpPtr(&r));
 }
 
 void CGDraw::Cir2(const GCIR2D* c) {

@@ -3,8 +3,9 @@
 // Invariants:
 // - Every world point reaches the device as: through the transformation
 //   stack (unless raw), then the world-to-view matrix, then the device
-//   mapping, truncated toward zero. ToDev2 and ToDev3 are the only places
-//   that do it; a primitive fetches the stack's matrix once (StackM).
+//   mapping, truncated toward zero. CDevMap (DevMapImpl.h) is the only place
+//   that does it, through ToDev2, ToDev3 and the work points; a primitive
+//   fetches the stack's matrix once (StackM).
 // - The work array holds device points (POINT) and is reused by every
 //   primitive; m_counts holds one vertex count per contour of the returned
 //   fill area and grows with the area, so no contour is written past it.
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/render/DevMapImpl.h"
 #include "tarnc.h"
 #include "tarne/GFont.h"
 #include "tarne/GeoProc.h"
@@ -48,7 +50,11 @@ class CGDraw final : public CGeoProc {
   explicit CGDraw(IControl* owner);
   bool Init();
 
-  // Families of messages, each answering whether it handled the id.
+  // Families of messages, each answering whether it handled the id; the
+  // answer depends on the id alone (Msg keeps which family took an id).
+  static constexpr uint8_t kFamilies = 7;
+  // Family 0 .. kFamilies - 1, in the order they are asked.
+  void* MsgFamily(uint8_t family, MSGID idMsg, MPPTR mp, bool* handled);
   void* MsgPrims(MSGID idMsg, MPPTR mp, bool* handled);
   void* MsgView(MSGID idMsg, MPPTR mp, bool* handled);
   void* MsgStyle(MSGID idMsg, MPPTR mp, bool* handled);
@@ -80,8 +86,10 @@ class CGDraw final : public CGeoProc {
   // The stack's current matrix for the primitive at hand; null when the raw
   // flag is set or the stack is at its identity level.
   const TMATD* StackM();
-  POINT ToDev2(const TMATD* m, GPOINT2D p) const;
-  POINT ToDev3(const TMATD* m, GPOINT3D p) const;
+  POINT ToDev2(const TMATD* m, GPOINT2D p) const { return DevMap(m).To2(p); }
+  POINT ToDev3(const TMATD* m, GPOINT3D p) const { return DevMap(m).To3(p); }
+  // The conversion for a run of points with the stack's matrix m.
+  CDevMap DevMap(const TMATD* m) const { return {m, &m_w2v, m_winW, m_winH, m_devW, m_devH, m_x0, m_y0}; }
   POINT WorldToDev2(GPOINT2D p) { return ToDev2(StackM(), p); }
   POINT WorldToDev3(GPOINT3D p) { return ToDev3(StackM(), p); }
   double PixelSize() const { return m_winH / m_devH; }
@@ -140,6 +148,7 @@ class CGDraw final : public CGeoProc {
   void Triangles2(const MSGS_GPTriangles2* r);
   // Device points of n world points into the work array; null when refused.
   POINT* WorkPoints2(uint32_t n, const GPOINT2D* p, const TMATD* m);
+  POINT* WorkPoints3(uint32_t n, const GPOINT3D* p, const TMATD* m);
   POINT* WorkPoints(uint32_t n);
   void Device(MSGID id, const void* rec) {
     if (m_pDev) m_pDev->Msg(id, MpPtr(rec));
@@ -252,7 +261,14 @@ class CGDraw final : public CGeoProc {
 
   // Handles.
   double m_handle = 0;  // half size in world units, kept after drawing
-};
 
-// Clamps a device coordinate into the int32 range the drawing interface takes.
-int32_t TruncDev(double v);
+  // Which family took an id lately, by the id's remainder; kFamilyUnknown
+  // for none yet, kFamilies for the renderer's own ids and its base's.
+  static constexpr uint8_t kFamilyUnknown = 0xFF;
+  static constexpr uint32_t kFamilyHits = 64;
+  struct FamilyHit {
+    MSGID id = 0;
+    uint8_t family = kFamilyUnknown;
+  };
+  FamilyHit m_familyHits[kFamilyHits];
+};

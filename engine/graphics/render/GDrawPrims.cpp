@@ -117,15 +117,20 @@ void* CGDraw::MsgPrims(MSGID idMsg, MPPTR mp, bool* handled) {
 
 POINT* CGDraw::WorkPoints(uint32_t n) {
   if (n == 0 || n > kMaxPoints) return nullptr;
-  m_pWork->ArClear();
-  if (!m_pWork->ArGrow(static_cast<int32_t>(n))) return nullptr;
+  // Every caller writes all n points: the buffer is not cleared first.
+  if (!m_pWork->ArSetCount(n)) return nullptr;
   return static_cast<POINT*>(m_pWork->ArData());
 }
 
 POINT* CGDraw::WorkPoints2(uint32_t n, const GPOINT2D* p, const TMATD* m) {
   POINT* d = WorkPoints(n);
-  if (!d) return nullptr;
-  for (uint32_t i = 0; i < n; ++i) d[i] = ToDev2(m, p[i]);
+  if (d) DevMap(m).To2(n, p, d);
+  return d;
+}
+
+POINT* CGDraw::WorkPoints3(uint32_t n, const GPOINT3D* p, const TMATD* m) {
+  POINT* d = WorkPoints(n);
+  if (d) DevMap(m).To3(n, p, d);
   return d;
 }
 
@@ -169,13 +174,21 @@ void CGDraw::Poly2(const MSGS_GPPoints2* r) {
 
 void CGDraw::SolidPoly2(uint32_t n, const GPOINT2D* p) {
   const TMATD* m = StackM();
+  POINT* d = WorkPoints2(n, p, m);
   if (m_lWidth != 0 && Antialiasing()) {
-    if (POINT* d = WorkPoints2(n, p, m)) {
+    if (d) {
       MSGS_DrawPolylinePen pen{d, static_cast<int32_t>(n), static_cast<int32_t>(m_lWidth)};
       Device(MSG_DrawPolylinePen, &pen);
     }
     return;
   }
+  if (d) {
+    // The device draws a polyline as its segments one after the other.
+    MSGS_DrawPoints poly{d, static_cast<int32_t>(n)};
+    Device(MSG_DrawPolyline, &poly);
+    return;
+  }
+  // No room for the device points: one segment at a time.
   POINT a = ToDev2(m, p[0]);
   for (uint32_t i = 1; i < n; ++i) {
     const POINT b = ToDev2(m, p[i]);
@@ -205,9 +218,10 @@ void CGDraw::FillPgon2(const MSGS_GPPoints2* r) {
   if (!d) return;
   const uint32_t n = r->n;
   const bool paint = !PainterPlain();
+  const CDevMap map = DevMap(m);
   double b[4] = {0, 0, 0, 0};  // left, top, right, bottom
   for (uint32_t i = 0; i < n; ++i) {
-    d[i] = ToDev2(m, r->points[i]);
+    d[i] = map.To2(r->points[i]);
     if (!paint) continue;
     GPOINT2D p = r->points[i];
     if (m) TFormP2(m, &p);
@@ -243,9 +257,10 @@ void CGDraw::FillPgon3(const MSGS_GPPoints3* r) {
   if (!d) return;
   const uint32_t n = r->n;
   double b[4] = {r->points[0].x, r->points[0].y, r->points[0].x, r->points[0].y};
+  const CDevMap map = DevMap(m);
   for (uint32_t i = 0; i < n; ++i) {
     const GPOINT3D& p = r->points[i];
-    d[i] = ToDev3(m, p);
+    d[i] = map.To3(p);
     b[0] = std::fmin(b[0], p.x);
     b[2] = std::fmax(b[2], p.x);
     b[1] = std::fmax(b[1], p.y);
@@ -296,6 +311,11 @@ void CGDraw::Poly3(const MSGS_GPPoints3* r, bool closed) {
   }
   if (r->n < 2) return;
   const TMATD* m = StackM();
+  if (POINT* d = WorkPoints3(r->n, r->points, m)) {
+    MSGS_DrawPoints poly{d, static_cast<int32_t>(r->n)};
+    Device(MSG_DrawPolyline, &poly);
+    return;
+  }
   POINT a = ToDev3(m, r->points[0]);
   for (uint32_t i = 1; i < r->n; ++i) {
     const POINT b = ToDev3(m, r->points[i]);

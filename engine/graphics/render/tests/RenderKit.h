@@ -79,6 +79,13 @@ class CRecDraw final : public IDraw {
         add("line " + Ints({r->left, r->top, r->right, r->bottom}));
         return nullptr;
       }
+      case MSG_DrawPolyline: {
+        // Its segments, as the drawing context draws them: one line each.
+        auto* r = MPARMPTR(const MSGS_DrawPoints*);
+        for (int32_t i = 0; i + 1 < r->n; ++i)
+          add("line " + Ints({r->points[i].x, r->points[i].y, r->points[i + 1].x, r->points[i + 1].y}));
+        return nullptr;
+      }
       case MSG_DrawRect: {
         auto* r = MPARMPTR(const RECT*);
         add("rect " + Ints({r->left, r->top, r->right, r->bottom}));
