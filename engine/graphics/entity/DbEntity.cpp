@@ -50,8 +50,12 @@ void NoteShapeChange(IDbObject* self, MSGID id, MPPTR mp) {
     case MSG_EntInitAttr:
       NoteChange(self);
       return;
-    case MSG_DbErase:
     case MSG_DbSetErased:
+      // Told what it already is (a dropped redo tells its living objects
+      // they live): nothing an index or a view holds changes.
+      if (self->DbIsErased() == (mp != 0)) return;
+      [[fallthrough]];
+    case MSG_DbErase:
       // An index keeps the entity's place in the list and only leaves it out.
       NoteChange(self, entimpl::EntChangeKind::kErased);
       return;

@@ -273,7 +273,10 @@ void* CVelEntity::OnSetupGeoProc(IGeoProc* gp) {
     p->Msg(MSG_GPSetFColor, MpU32(c));
     p->Msg(MSG_GPSetTColor, MpU32(c));
   };
-  if (AsBool(Msg(MSG_DbIsErased, 0))) {
+  // Its own flags are read as its base answers them: this runs for every
+  // entity at every draw.
+  const uint16_t flags = ObjFlags();
+  if (flags & DBF_ERASED) {
     all(AsU32(ToObj(DocObj(), MSG_DocFileGetBkColor, 0)));
     MSGS_GPSetFillProps f{DocObj(), nullptr};
     p->Msg(MSG_GPSetFillProps, MpPtr(&f));
@@ -283,7 +286,7 @@ void* CVelEntity::OnSetupGeoProc(IGeoProc* gp) {
 
   p->Msg(MSG_GPSetLStyleIB, MpPtr(DashStyle()));
 
-  if (AsBool(Msg(MSG_DbIsSelected, 0))) {
+  if (flags & DBF_SELECTED) {
     all(kSelectedColor);
     const GFILLREC sel{AsU32(ToObj(DocObj(), MSG_FSGetSolidId, 0)), kSelectedColor, 0};
     MSGS_GPSetFillProps f{DocObj(), &sel};
@@ -293,7 +296,7 @@ void* CVelEntity::OnSetupGeoProc(IGeoProc* gp) {
   }
 
   IMObject* pal = pgp[hPaletteMgr];
-  const bool visRef = AsBool(Msg(MSG_DbIsVisRef, 0));
+  const bool visRef = (flags & DBF_VISREF) != 0;
   auto resolve = [pal, visRef](uint32_t c) {
     if (pal) c = AsU32(pal->Msg(MSG_PalResolve, MpU32(c)));
     return visRef ? HalveAlpha(c) : c;

@@ -174,12 +174,30 @@ static_assert(sizeof(MSGS_VelWriteBody) == 24 && offsetof(MSGS_VelWriteBody, ver
 
 // The extents cache of most 2-D classes and the containers.
 struct VelExtCache {
+  // True while the box holds. Setting it false marks the cache stale; an
+  // outline that placed nothing is kept apart as measured (MarkEmpty), so
+  // that it is not measured again at every draw, and still reads false.
+  class State {
+   public:
+    State& operator=(int v) {
+      m_v = v ? kHolds : kStale;
+      return *this;
+    }
+    operator bool() const { return m_v == kHolds; }
+    bool Measured() const { return m_v != kStale; }
+    void MarkEmpty() { m_v = kEmpty; }
+
+   private:
+    enum : uint8_t { kStale, kHolds, kEmpty };
+    uint8_t m_v = kStale;
+  };
   GEXT3 box{};
-  uint8_t valid = 0;
+  State valid;
 
   // The answer to MSG_EntGetExtCache: the box, null while it is stale.
   void* Answer() { return valid ? &box : nullptr; }
 };
+static_assert(sizeof(VelExtCache) == sizeof(GEXT3) + 8);
 
 struct VelClassInfo;
 
@@ -288,7 +306,7 @@ class CVelEntity : public CDbEntity {
   // processor), then answer true when the box lies outside the processor.
   template <class Outline>
   bool RefreshExtents(VelExtCache& cache, Outline outline) {
-    if (cache.valid && !DbIsExtInvalidFast()) return false;
+    if (cache.valid.Measured() && !DbIsExtInvalidFast()) return false;
     IGeoProc* ext = MakeGExtents();
     if (!ext) return false;
     outline(ext);

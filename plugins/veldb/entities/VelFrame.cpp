@@ -40,6 +40,7 @@ void CVelEntity::TakeExtents(IGeoProc* ext, VelExtCache& cache) {
   if (const auto* box = static_cast<const GEXT3*>(e->Msg(MSG_GPGetExt, 0))) {
     cache.box = *box;
     cache.valid = box->valid ? 1 : 0;
+    if (!box->valid) cache.valid.MarkEmpty();
   } else {
     cache.valid = 0;
   }

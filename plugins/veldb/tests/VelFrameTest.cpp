@@ -40,6 +40,37 @@ TEST_F(VelFrameTest, ExtentsFlagRefreshesTheCache) {
   EXPECT_EQ(path->Msg(MSG_EntGetExtCache, 0), nullptr);
 }
 
+// An outline that places nothing is measured once and kept as measured:
+// the cache answers no box, and each of the ways a cache goes stale makes
+// the next draw measure again.
+TEST_F(VelFrameTest, AnEmptyOutlineIsMeasuredOnce) {
+  const GPOINT2D a[] = {{0, 0}, {2, 1}};
+  const struct {
+    const char* how;
+    void (*stale)(CVelPath2*);
+  } rows[] = {
+      {"the extents flag", [](CVelPath2* p) { p->Ent()->DbSetExtInvalid(true); }},
+      {"a change notice", [](CVelPath2* p) { p->Msg(MSG_EntDataChanged, 0); }},
+      {"the cache cleared", [](CVelPath2* p) { p->m_cache.valid = 0; }},
+  };
+  for (const auto& row : rows) {
+    auto* path = Make<CVelPath2>(kCodePath2);
+    Recorder gp;
+    path->Msg(MSG_EntDraw, MpPtr(&gp));
+    EXPECT_EQ(path->Msg(MSG_EntGetExtCache, 0), nullptr) << row.how;
+    EXPECT_TRUE(path->m_cache.valid.Measured()) << row.how;
+    // Nodes given without a notice: the measure is not taken again.
+    path->m_nodes.Assign(a, 2);
+    path->Msg(MSG_EntDraw, MpPtr(&gp));
+    EXPECT_EQ(path->Msg(MSG_EntGetExtCache, 0), nullptr) << row.how;
+    row.stale(path);
+    path->Msg(MSG_EntDraw, MpPtr(&gp));
+    const auto* box = static_cast<const GEXT3*>(path->Msg(MSG_EntGetExtCache, 0));
+    ASSERT_NE(box, nullptr) << row.how;
+    EXPECT_EQ(box->high.x, 2.0) << row.how;
+  }
+}
+
 // The dynamic editor: keeps what it was handed (the record lives only
 // while the message is handled).
 class DynCmd : public Recorder {

@@ -82,71 +82,68 @@ void CSheetCull::Draw(IDbObject* sheet, IGeoProc* gp) {
   }
 }
 
+// A child's box for the cells, as its class gives it now: its kept box, or a
+// solid line's end points with its weight (-1 for no line). False: no box.
+bool CSheetCull::KidBox(IDbObject* o, uint8_t kind, GEXT3* box, int64_t* weight) {
+  *weight = -1;
+  if (kind == kKept) {
+    const auto* b = static_cast<const GEXT3*>(o->Msg(MSG_EntGetCachedGeo, 0));
+    if (!b || !b->valid || !FiniteBox(*b)) return false;
+    *box = *b;
+    return true;
+  }
+  uint32_t w = 0;
+  if (kind != kLine || !static_cast<CVelEntity*>(o)->SolidLineBox(box, &w) || !FiniteBox(*box)) return false;
+  *weight = w;
+  return true;
+}
+
 // Every child drawn as the sheet always drew them, their kept boxes taken
-// after each one's draw refreshed it.
+// after each one's draw refreshed it. Only how each child gives its box is
+// kept: the cells read the boxes again, so that a million children's boxes
+// are not held (and their pages not touched afresh at every walk).
 void CSheetCull::Walk(IDbObject* sheet, IGeoProc* gp) {
   m_built = false;
   m_sheet = sheet;
   m_kids.clear();
-  m_boxes.clear();
-  m_weight.clear();
+  m_kind.clear();
   m_sent = 0;
   IDbObject* end = sheet->DbSLEnd();
-  // Counted first: a million children's boxes are not copied as they grow.
   size_t count = 0;
   for (IDbObject* o = sheet->DbFirstSL(); o && o != end; o = o->DbNextMain()) ++count;
   m_kids.reserve(count);
-  m_boxes.reserve(count);
-  m_weight.reserve(count);
+  m_kind.reserve(count);
+  Bounds bounds;
   for (IDbObject* o = sheet->DbFirstSL(); o && o != end; o = o->DbNextMain()) {
-    GEXT3 box{};
     if (!o->DbIsErased()) {
       o->Msg(MSG_EntDraw, MpPtr(gp));
       ++m_sent;
     }
+    uint8_t kind = kNone;
+    if (auto* v = dynamic_cast<CVelEntity*>(o)) kind = v->CullsByKeptBox() ? kKept : kLine;
+    GEXT3 box{};
     int64_t weight = -1;
-    if (auto* v = dynamic_cast<CVelEntity*>(o)) {
-      uint32_t w = 0;
-      if (v->CullsByKeptBox()) {
-        if (const auto* b = static_cast<const GEXT3*>(o->Msg(MSG_EntGetCachedGeo, 0));
-            b && b->valid && FiniteBox(*b))
-          box = *b;
-      } else if (v->SolidLineBox(&box, &w) && FiniteBox(box)) {
-        weight = w;
-      } else {
-        box = GEXT3{};
-      }
-    }
+    if (kind != kNone && KidBox(o, kind, &box, &weight))
+      bounds.Take((box.low.x + box.high.x) / 2, (box.low.y + box.high.y) / 2);
+    else
+      kind = kNone;
     m_kids.push_back(o);
-    m_boxes.push_back(box);
-    m_weight.push_back(weight);
+    m_kind.push_back(kind);
   }
   // Read after the walk: what the children did while they drew is in.
   m_changes = EntChangeCount();
-  if (m_kids.size() >= kMinKids) Build();
-  // Only the cells are kept: the boxes are taken afresh by the next walk.
-  std::vector<GEXT3>().swap(m_boxes);
-  std::vector<int64_t>().swap(m_weight);
+  if (m_kids.size() >= kMinKids) Build(bounds);
+  std::vector<uint8_t>().swap(m_kind);
 }
 
 // Cells by the centres of the boxes on a square grid over their bounds.
-void CSheetCull::Build() {
+void CSheetCull::Build(const Bounds& bounds) {
   m_cells.clear();
   m_cellOf.assign(m_kids.size(), kNoCell);
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  size_t boxed = 0;
-  for (const GEXT3& b : m_boxes) {
-    if (!b.valid) continue;
-    const double cx = (b.low.x + b.high.x) / 2, cy = (b.low.y + b.high.y) / 2;
-    x0 = boxed ? std::min(x0, cx) : cx;
-    y0 = boxed ? std::min(y0, cy) : cy;
-    x1 = boxed ? std::max(x1, cx) : cx;
-    y1 = boxed ? std::max(y1, cy) : cy;
-    ++boxed;
-  }
-  if (boxed < kMinKids) return;
-  const auto side = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(boxed / kKidsPerCell))));
-  const double w = x1 - x0, h = y1 - y0;
+  if (bounds.boxed < kMinKids) return;
+  const auto side =
+      static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(bounds.boxed / kKidsPerCell))));
+  const double x0 = bounds.x0, y0 = bounds.y0, w = bounds.x1 - x0, h = bounds.y1 - y0;
   auto at = [&](double v, double lo, double span) {
     if (!(span > 0)) return size_t{0};
     const double f = (v - lo) / span * static_cast<double>(side);
@@ -155,11 +152,12 @@ void CSheetCull::Build() {
   m_cells.assign(side * side, GEXT3{});
   m_cellWeight.assign(side * side, -1);
   for (size_t i = 0; i < m_kids.size(); ++i) {
-    const GEXT3& b = m_boxes[i];
-    if (!b.valid) continue;
+    GEXT3 b{};
+    int64_t weight = -1;
+    if (m_kind[i] == kNone || !KidBox(m_kids[i], m_kind[i], &b, &weight)) continue;
     const size_t c = at((b.low.y + b.high.y) / 2, y0, h) * side + at((b.low.x + b.high.x) / 2, x0, w);
     GrowBox(&m_cells[c], b);
-    m_cellWeight[c] = std::max(m_cellWeight[c], m_weight[i]);
+    m_cellWeight[c] = std::max(m_cellWeight[c], weight);
     m_cellOf[i] = static_cast<uint32_t>(c);
   }
   m_built = true;

@@ -17,6 +17,7 @@
 //   holds only children that would draw nothing.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -39,16 +40,30 @@ class CSheetCull {
   // How far a line's pixels may reach past its end points' box besides its
   // pen's radius: the centre pixel's rounding, and the anti-aliased edge.
   static constexpr int64_t kFringe = 2;
+  // How a child gives its box.
+  enum : uint8_t { kNone, kKept, kLine };
+  // The bounds of the boxes' centres, and how many boxes there were.
+  struct Bounds {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    size_t boxed = 0;
+    void Take(double x, double y) {
+      x0 = boxed ? std::min(x0, x) : x;
+      y0 = boxed ? std::min(y0, y) : y;
+      x1 = boxed ? std::max(x1, x) : x;
+      y1 = boxed ? std::max(y1, y) : y;
+      ++boxed;
+    }
+  };
+  static bool KidBox(IDbObject* o, uint8_t kind, GEXT3* box, int64_t* weight);
   void Walk(IDbObject* sheet, IGeoProc* gp);
-  void Build();
+  void Build(const Bounds& bounds);
 
   bool m_built = false;
   bool m_busy = false;  // inside a draw
   uint64_t m_changes = 0;
   IDbObject* m_sheet = nullptr;
   std::vector<IDbObject*> m_kids;
-  std::vector<GEXT3> m_boxes;      // while building: each child's kept box (valid 0: none)
-  std::vector<int64_t> m_weight;   // while building: by child, a line's weight, -1 for no line
+  std::vector<uint8_t> m_kind;     // while building: by child, how it gives its box
   std::vector<uint32_t> m_cellOf;  // by child; kNoCell: always sent
   std::vector<GEXT3> m_cells;
   std::vector<int64_t> m_cellWeight;  // by cell: its widest line's weight, -1 for no line

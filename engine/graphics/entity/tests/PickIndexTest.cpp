@@ -273,6 +273,15 @@ TEST_F(PickIndexTest, EditsAreFollowedWithoutARebuild) {
          e->Ent()->DbInsNext(a->Ent());
        },
        50, 50, [&] { return b; }, 3},
+      // A dropped redo tells every object it revived that it lives: more
+      // tellings than the index remembers, and none of them a change.
+      {"the living told often that they live",
+       [&] {
+         for (int i = 0; i < 100; ++i)
+           for (IDbObject* o = list->DbFirstSL(); o && o != list->DbSLEnd(); o = o->DbNextMain())
+             if (!o->DbIsErased()) o->Msg(MSG_DbSetErased, MpBool(false));
+       },
+       50, 50, [&] { return b; }, 3},
   };
   for (const auto& s : steps) {
     s.change();
