@@ -202,9 +202,10 @@ class AcceptanceSessionOnX11 : public ProgramOnX11 {
     EXPECT_TRUE(missing.empty() && extra.empty()) << "missing:" << missing << "\nnot asked for:" << extra;
   }
 
-  // The saved drawing's entities and sheets.
-  std::vector<Ent> Saved(std::vector<std::string>* sheets = nullptr) {
-    const std::string out = SavedHolding("end");
+  // The saved drawing's entities and sheets; typeSave false reads the file
+  // as the program last wrote it.
+  std::vector<Ent> Saved(std::vector<std::string>* sheets = nullptr, bool typeSave = true) {
+    const std::string out = SavedHolding("end", typeSave);
     std::vector<Ent> ents;
     std::istringstream in(out);
     bool ended = false;

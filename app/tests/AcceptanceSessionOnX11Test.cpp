@@ -139,6 +139,43 @@ TEST_F(AcceptanceSessionOnX11, SavedDrawingReopensInANewProcess) {
   ExpectHolds(Saved(), first);
 }
 
+// An erase makes no entity, yet the drawing is no longer its file: closing
+// the window asks to save it, as after a new line, and "Save" writes the
+// drawing without the erased line. A view change leaves the drawing as its
+// file holds it, and the window closes without a question.
+TEST_F(ByHand, ClosingAsksToSaveAnErase) {
+  const struct {
+    const char* keyword;
+    bool asks;
+  } rows[] = {{"ERASE", true}, {"ZIN", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.keyword);
+    // Calibrating draws a line and saves: the drawing holds it.
+    ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+    const std::vector<double>& v = calibration_.v;
+    const std::string mid =
+        "{" + std::to_string((v[0] + v[2]) / 2) + "," + std::to_string((v[1] + v[3]) / 2) + "}";
+    ASSERT_TRUE(Keys(row.asks ? "ERASE;" + mid + ";" : "ZIN;"));
+    ASSERT_TRUE(Type("CLOSE;"));
+    if (row.asks) {
+      const Window question = WaitTitled("The document has unsaved changes...");
+      ASSERT_NE(question, 0u) << "no question: " << Titles() << Said();
+      // "Save" ends the question's row of buttons.
+      XWindowAttributes wa;
+      Window child = 0;
+      int x = 0, y = 0;
+      ASSERT_TRUE(XGetWindowAttributes(dpy, question, &wa));
+      ASSERT_TRUE(XTranslateCoordinates(dpy, question, DefaultRootWindow(dpy), 0, 0, &x, &y, &child));
+      ASSERT_TRUE(Click({double(x + wa.width - 80), double(y + wa.height - 30)}));
+    }
+    for (const auto until = Clock::now() + std::chrono::seconds(60);
+         program.Running() && Clock::now() < until;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(program.Running()) << "the program stayed: " << Titles() << Said();
+    ExpectHolds(Saved(nullptr, false), row.asks ? std::vector<Ent>{} : std::vector<Ent>{calibration_});
+  }
+}
+
 // The right button held in the drawing view shows the circular menu (141
 // pixels square, centred on the pointer) over the idle command line. Let go
 // at its centre it acts as Enter and runs the last command again; let go on

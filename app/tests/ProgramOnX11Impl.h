@@ -555,10 +555,12 @@ class ProgramOnX11 : public ::testing::Test {
 
   // Saves and answers what the outside reader finds, once it finds what
   // is asked for.
-  std::string SavedHolding(const std::string& what) {
+  std::string SavedHolding(const std::string& what, bool typeSave = true) {
     std::error_code ec;
-    fs::remove(drawing, ec);
-    if (!Type("SAVE;")) return "";
+    if (typeSave) {
+      fs::remove(drawing, ec);
+      if (!Type("SAVE;")) return "";
+    }
     std::string out, err;
     // The drawing is written to a temporary file and renamed: once there,
     // it is whole.

@@ -71,6 +71,16 @@ const char16_t* CVelEntity::RscText(int32_t n, const char16_t* fallback) {
 
 void* CVelEntity::Msg(MSGDISPATCH) {
   switch (idMsg) {
+    case MSG_DbErase:
+    case MSG_DbSetErased:
+      // Erased or brought back (a command, an undo or a redo): the drawing
+      // differs from its file.
+      if (((ObjFlags() & DBF_ERASED) != 0) != (mp != 0)) NoteEdited();
+      break;
+    case MSG_EntTransform:
+    case MSG_EntDataChanged:
+      NoteEdited();
+      break;
     case MSG_DbOType:
       return RtnU32(ClassInfo() ? ClassInfo()->code : 0x60000u);
     case MSG_EntRecType:
@@ -214,6 +224,13 @@ void* CVelEntity::OnFillDiffers() {
 
 // ---------------------------------------------------------------------------
 // Index and visibility
+
+// A change to a drawing's entity marks the drawing modified, so that it is
+// saved, and asked about before its last view closes, whichever command or
+// undo made it. A command's temporary entity is not the drawing's yet.
+void CVelEntity::NoteEdited() {
+  if (m_pDoc && !(ObjFlags() & DBF_TEMP)) DocObj()->Msg(MSG_DocFileSetChanged, 0);
+}
 
 void* CVelEntity::OnNotifyErased(bool erased) {
   if (!m_pDoc || m_nId == 0) return RtnBool(false);

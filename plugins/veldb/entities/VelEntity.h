@@ -290,6 +290,7 @@ class CVelEntity : public CDbEntity {
   void* OnGetSheet();
   void* OnFillDiffers();
   void* OnNotifyErased(bool erased);
+  void NoteEdited();
   void* OnReadBodyMsg(const MSGS_VelReadBody* r);
   void* OnWriteBodyMsg(const MSGS_VelWriteBody* r);
 
