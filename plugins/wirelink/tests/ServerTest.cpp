@@ -276,7 +276,12 @@ TEST_F(ServerTest, ConnectionsAreCapped) {
   Stop(server);
 }
 
-TEST_F(ServerTest, AcceptThatKeepsFailingBacksOff) {
+// A suite of its own, so a process of its own: the servers of the cases
+// before close their sockets on their own threads after they stop, and a
+// descriptor freed below the limit would let the accept succeed.
+class ServerBackOffTest : public ServerTest {};
+
+TEST_F(ServerBackOffTest, AcceptThatKeepsFailingBacksOff) {
   IMObject* server = Serve(0);
   const uint16_t port = PortOf(server);
   // The client's socket first: afterwards no descriptor can be made, so the
@@ -297,12 +302,20 @@ TEST_F(ServerTest, AcceptThatKeepsFailingBacksOff) {
   sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
   send(fd, "late\n\n", 6, 0);
-  // Spinning would burn the whole window on the loop's thread.
+  // The server's thread fails when it gets to the connection, however
+  // loaded the machine is.
+  uint32_t failed = 0;
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       connected && failed == 0 && std::chrono::steady_clock::now() < until;) {
+    failed = AsU32(server->Msg(MSG_NetSrvLastError, 0));
+    if (failed == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // From then on it waits between attempts: spinning would burn the whole
+  // window on the loop's thread.
   rusage before{}, after{};
   getrusage(RUSAGE_SELF, &before);
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   getrusage(RUSAGE_SELF, &after);
-  const uint32_t failed = AsU32(server->Msg(MSG_NetSrvLastError, 0));
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
   ASSERT_TRUE(connected);
   auto ms = [](const rusage& r) {
