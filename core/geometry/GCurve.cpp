@@ -422,6 +422,20 @@ class CGCurve final : public IGCurve {
 
 }  // namespace
 
+bool GCurvePointCount2(MSGID gcMsg, const MSGS_GCCircle2* r, uint32_t* n) {
+  if (!r || !r->shape || !n) return false;
+  uint32_t segs;
+  if (gcMsg == MSG_GCCircle2) {
+    if (!ClosedSegs(r->segs, &segs)) return false;
+  } else if (gcMsg == MSG_GCArc2) {
+    if (!ArcSegs(static_cast<const GARC2D*>(r->shape)->sweep, &segs)) return false;
+  } else {
+    return false;
+  }
+  *n = segs + 1;
+  return true;
+}
+
 IGCurve* MakeGCurve() {
   IGCurve* c = new (std::nothrow) CGCurve();
   pgp[hGCurve] = c;

@@ -60,8 +60,17 @@ TEST_F(GCurveTest, ClosedShapeSegmentCounts) {
     int32_t segs;
     size_t points;
   } cases[] = {{0, 65}, {10, 33}, {31, 33}, {32, 33}, {100, 101}, {-5, 65}};
-  for (const auto& k : cases)
+  for (const auto& k : cases) {
     EXPECT_EQ(Shape<GPOINT2D>(MSG_GCCircle2, cir, k.segs).size(), k.points) << k.segs;
+    // The count told beforehand is the one answered.
+    const MSGS_GCCircle2 r{&cir, k.segs};
+    uint32_t n = 0;
+    EXPECT_TRUE(GCurvePointCount2(MSG_GCCircle2, &r, &n));
+    EXPECT_EQ(n, k.points) << k.segs;
+  }
+  const MSGS_GCCircle2 ell{&cir, 0};
+  uint32_t n = 0;
+  EXPECT_FALSE(GCurvePointCount2(MSG_GCEllipse2, &ell, &n)) << "counted for circles and arcs only";
   auto pts = Shape<GPOINT2D>(MSG_GCCircle2, cir);
   EXPECT_TRUE(pts[0].x == 4 && pts[0].y == 2);
   EXPECT_NEAR(pts[64].x, 4, 1e-12);  // a whole turn by repetition
@@ -88,6 +97,10 @@ TEST_F(GCurveTest, ArcSegmentCounts) {
     const GARC2D a{{{0, 0}, 2}, 1, k.sweep};
     const auto pts = Shape<GPOINT2D>(MSG_GCArc2, a);
     ASSERT_EQ(pts.size(), k.points) << k.sweep;
+    const MSGS_GCCircle2 r{&a, 0};
+    uint32_t n = 0;
+    EXPECT_TRUE(GCurvePointCount2(MSG_GCArc2, &r, &n));
+    EXPECT_EQ(n, k.points) << k.sweep;
     GPOINT2D s, e;
     T2PArc2(&a, 0, &s);
     T2PArc2(&a, 1, &e);
@@ -97,6 +110,9 @@ TEST_F(GCurveTest, ArcSegmentCounts) {
   }
   const GARC2D bad{{{0, 0}, 2}, 1, NAN};
   EXPECT_EQ(Shape<GPOINT2D>(MSG_GCArc2, bad).size(), 0u);  // no array for a sweep that is not a number
+  const MSGS_GCCircle2 r{&bad, 0};
+  uint32_t n = 0;
+  EXPECT_FALSE(GCurvePointCount2(MSG_GCArc2, &r, &n));
 }
 
 TEST_F(GCurveTest, EllipticalArcs) {

@@ -109,3 +109,8 @@ class IGCurve : public IMObject {};
 // Creates the service (density 16) and stores it in global slot 12; the slot
 // gets null when it cannot be made.
 TARNC_API IGCurve* MakeGCurve();
+
+// How many points the service answers MSG_GCCircle2 or MSG_GCArc2 with, for
+// the record's shape and segment count, without making them; false for any
+// other message and for a request it refuses.
+TARNC_API bool GCurvePointCount2(MSGID gcMsg, const MSGS_GCCircle2* r, uint32_t* n);

@@ -91,9 +91,25 @@ class CDevMap {
   }
 
   void To2(uint32_t n, const GPOINT2D* p, POINT* out) const {
+    if (!m_stack && m_viewFlat) {
+      // The usual run, with no stack and a flat view: To2's last formula
+      // alone, the loop free of its tests.
+      const Rows v = m_v;
+      for (uint32_t i = 0; i < n; ++i)
+        out[i] = Dev(p[i].x * v.a00 + p[i].y * v.a10 + v.z0 + v.a30,
+                     p[i].x * v.a01 + p[i].y * v.a11 + v.z1 + v.a31);
+      return;
+    }
     for (uint32_t i = 0; i < n; ++i) out[i] = To2(p[i]);
   }
   void To3(uint32_t n, const GPOINT3D* p, POINT* out) const {
+    if (!m_stack && m_viewFlat) {
+      const Rows v = m_v;
+      for (uint32_t i = 0; i < n; ++i)
+        out[i] = Dev(p[i].x * v.a00 + p[i].y * v.a10 + p[i].z * v.a20 + v.a30,
+                     p[i].x * v.a01 + p[i].y * v.a11 + p[i].z * v.a21 + v.a31);
+      return;
+    }
     for (uint32_t i = 0; i < n; ++i) out[i] = To3(p[i]);
   }
 

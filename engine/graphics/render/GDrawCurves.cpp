@@ -11,11 +11,65 @@ namespace {
 // Device-drawn sizes, in pixels.
 constexpr int32_t kMaxDevRadius = 600;
 constexpr int32_t kMaxDevArcRadius = 2000;
+// A curve of up to this many points may be found to land on one pixel.
+constexpr uint32_t kMaxOnePixelPoints = 4096;
 
 }  // namespace
 
+// The points a small circle or arc would be given, when every one of them
+// lands on one pixel: so many copies of that pixel in the work array, made
+// without making the points. Null when that cannot be told.
+//
+// Why the four corners tell: the service places each point at the centre
+// plus a turn of the last one, and over at most 4096 turns its rounding
+// moves a point off the radius by far less than a part in 10^9 of it, so
+// every point's coordinates lie between the centre's minus and plus the
+// radius widened by that part (a sum of doubles grows with each operand).
+// With no stack and a view without perspective, a device coordinate is the
+// same sums and products by fixed factors of the point's x and of its y
+// (DevMapImpl.h), each of them monotonic in its operand, so over that
+// square it is largest and smallest at corners; the truncation to a pixel
+// is monotonic too. Four corners on one pixel put every point there.
+POINT* CGDraw::OnePixelCurve2(MSGID gc, const void* shape, uint32_t* count) {
+  if ((gc != MSG_GCCircle2 && gc != MSG_GCArc2) || !pgp[hGCurve] || StackM() || m_w2v.m[2][3] != 0.0)
+    return nullptr;
+  const MSGS_GCCircle2 q{shape, 0};
+  uint32_t n = 0;
+  if (!GCurvePointCount2(gc, &q, &n) || n < 2 || n > kMaxOnePixelPoints) return nullptr;
+  const GCIR2D& c =
+      gc == MSG_GCCircle2 ? *static_cast<const GCIR2D*>(shape) : static_cast<const GARC2D*>(shape)->circle;
+  if (gc == MSG_GCArc2 && !std::isfinite(static_cast<const GARC2D*>(shape)->start)) return nullptr;
+  const double reach = std::fabs(c.radius) + std::fabs(c.radius) * 1e-9;
+  const GPOINT2D lo{c.centre.x - reach, c.centre.y - reach}, hi{c.centre.x + reach, c.centre.y + reach};
+  if (!std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(hi.x) || !std::isfinite(hi.y))
+    return nullptr;
+  // A view that does not turn the plane takes x to the device's x alone and
+  // y to its y: the other two corners tell nothing more.
+  const bool turned = m_w2v.m[1][0] != 0.0 || m_w2v.m[0][1] != 0.0;
+  const GPOINT2D corners[4] = {lo, hi, {hi.x, lo.y}, {lo.x, hi.y}};
+  POINT at[4];
+  const uint32_t k = turned ? 4 : 2;
+  DevMap(nullptr).To2(k, corners, at);
+  for (uint32_t i = 1; i < k; ++i)
+    if (at[i].x != at[0].x || at[i].y != at[0].y) return nullptr;
+  const POINT a = at[0];
+  POINT* d = WorkPoints(n);
+  if (!d) return nullptr;
+  for (uint32_t i = 0; i < n; ++i) d[i] = a;
+  *count = n;
+  return d;
+}
+
 // Sends the curve's points to the renderer itself (or to the builder).
 void CGDraw::CurveAsPoly2(MSGID gc, const void* shape, MSGID as) {
+  // Poly2 would draw the points as a solid polyline.
+  if (as == MSG_GPPoly2 && !InFill() && !m_pDash) {
+    uint32_t n = 0;
+    if (POINT* d = OnePixelCurve2(gc, shape, &n)) {
+      SolidDev(n, d);
+      return;
+    }
+  }
   CCurvePts pts;
   if (!pts.Make(gc, shape, false)) return;
   const uint32_t n = pts.Count();

@@ -120,6 +120,8 @@ class CGDraw final : public CGeoProc {
   void DashLine2(const GLINE2D* l);
   void DashPoly2(uint32_t n, const GPOINT2D* p);
   void SolidPoly2(uint32_t n, const GPOINT2D* p);
+  // The device points of a solid 2-D polyline, drawn as SolidPoly2 draws.
+  void SolidDev(uint32_t n, const POINT* d);
   void Point2(const GPOINT2D* p);
   void Point3(const GPOINT3D* p);
   void GLine3(const GLINE3D* l);
@@ -134,6 +136,7 @@ class CGDraw final : public CGeoProc {
   void Curve3(MSGID gc, const void* shape, bool closed);
   void FillCurve3(MSGID gc, const void* shape);
   void CurveAsPoly2(MSGID gc, const void* shape, MSGID as);
+  POINT* OnePixelCurve2(MSGID gc, const void* shape, uint32_t* count);
   void Rect2(const GPRECT2* r);
   void FillRect2(const GPRECT2* r);
   void RRect2(const GPRRECT2* r);

@@ -155,8 +155,10 @@ void CGDraw::GLine2(const GLINE2D* l) {
     DashLine2(l);
     return;
   }
-  const TMATD* m = StackM();
-  DrawPiece(ToDev2(m, l->start), ToDev2(m, l->end), false);
+  const GPOINT2D w[2] = {l->start, l->end};
+  POINT d[2];
+  DevMap(StackM()).To2(2, w, d);
+  DrawPiece(d[0], d[1], false);
 }
 
 void CGDraw::Poly2(const MSGS_GPPoints2* r) {
@@ -174,20 +176,11 @@ void CGDraw::Poly2(const MSGS_GPPoints2* r) {
 
 void CGDraw::SolidPoly2(uint32_t n, const GPOINT2D* p) {
   const TMATD* m = StackM();
-  POINT* d = WorkPoints2(n, p, m);
-  if (m_lWidth != 0 && Antialiasing()) {
-    if (d) {
-      MSGS_DrawPolylinePen pen{d, static_cast<int32_t>(n), static_cast<int32_t>(m_lWidth)};
-      Device(MSG_DrawPolylinePen, &pen);
-    }
+  if (POINT* d = WorkPoints2(n, p, m)) {
+    SolidDev(n, d);
     return;
   }
-  if (d) {
-    // The device draws a polyline as its segments one after the other.
-    MSGS_DrawPoints poly{d, static_cast<int32_t>(n)};
-    Device(MSG_DrawPolyline, &poly);
-    return;
-  }
+  if (m_lWidth != 0 && Antialiasing()) return;
   // No room for the device points: one segment at a time.
   POINT a = ToDev2(m, p[0]);
   for (uint32_t i = 1; i < n; ++i) {
@@ -196,6 +189,17 @@ void CGDraw::SolidPoly2(uint32_t n, const GPOINT2D* p) {
     Device(MSG_DrawLine, &l);
     a = b;
   }
+}
+
+void CGDraw::SolidDev(uint32_t n, const POINT* d) {
+  if (m_lWidth != 0 && Antialiasing()) {
+    MSGS_DrawPolylinePen pen{d, static_cast<int32_t>(n), static_cast<int32_t>(m_lWidth)};
+    Device(MSG_DrawPolylinePen, &pen);
+    return;
+  }
+  // The device draws a polyline as its segments one after the other.
+  MSGS_DrawPoints poly{d, static_cast<int32_t>(n)};
+  Device(MSG_DrawPolyline, &poly);
 }
 
 void CGDraw::Pgon2(const MSGS_GPPoints2* r) {

@@ -374,8 +374,10 @@ int32_t CGDraw::DistToDev(double d) {
 
 bool CGDraw::IsOutside(const GEXT3* e) {
   if (!e || !e->valid) return false;
-  const TMATD* m = StackM();
-  const POINT a = ToDev3(m, e->low), b = ToDev3(m, e->high);
+  const GPOINT3D w[2] = {e->low, e->high};
+  POINT d[2];
+  DevMap(StackM()).To3(2, w, d);
+  const POINT a = d[0], b = d[1];
   const double right = m_x0 + m_devW, bottom = m_y0 + m_devH;
   return (a.x < m_x0 && b.x < m_x0) || (a.y < m_y0 && b.y < m_y0) || (a.x >= right && b.x >= right) ||
          (a.y >= bottom && b.y >= bottom);

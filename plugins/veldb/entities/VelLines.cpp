@@ -114,8 +114,11 @@ bool CVelLine2::SolidLineBox(GEXT3* box, uint32_t* weight) {
 void* CVelLine2::Msg(MSGDISPATCH) {
   switch (idMsg) {
     case MSG_EntDraw:
-      SetDrawAttrs(MPARMPTR(IGeoProc*));
-      AsObj(MPARMPTR(IGeoProc*))->Msg(MSG_GPLine2, MpPtr(&m_line));
+      if (auto* gp = MPARMPTR(IGeoProc*)) {
+        // A measure takes the two points and nothing of how they are drawn.
+        if (!gp->GPIsExtents()) SetDrawAttrs(gp);
+        AsObj(gp)->Msg(MSG_GPLine2, MpPtr(&m_line));
+      }
       return IM_RTN_NOTHING;
     case MSG_EntListText:
       if (auto* s = MPARMPTR(IStr*)) {

@@ -424,10 +424,13 @@ void* CVelText2::Msg(MSGDISPATCH) {
 }
 
 void* CVelText2::OnDraw(IGeoProc* gp) {
-  if (!gp || !AsBool(Msg(MSG_EntSetDrawAttrs, MpPtr(gp)))) return IM_RTN_NOTHING;
+  if (!gp) return IM_RTN_NOTHING;
+  // A measure takes the text's box and nothing of how it is drawn.
+  const bool measure = gp->GPIsExtents();
+  if (!measure && !AsBool(Msg(MSG_EntSetDrawAttrs, MpPtr(gp)))) return IM_RTN_NOTHING;
   GTEXT2D* rec = DrawRec();
   if (!rec) return IM_RTN_NOTHING;
-  if (!gp->GPIsExtents())
+  if (!measure)
     RefreshExtents(m_cache, [&](IGeoProc* ext) { SendText2(ext, m_gfont, rec, m_t.text, false); });
   SendText2(gp, m_gfont, rec, m_t.text, false);
   return IM_RTN_NOTHING;

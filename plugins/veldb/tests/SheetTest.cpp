@@ -150,23 +150,44 @@ TEST_F(Sheet, DrawsMeasuresAndMovesItsChildren) {
   auto* b = new PtEnt(&doc, s->Ent(), {5, -1, 0});
   MRef<IGeoProc> ext(MakeGExtents());
   s->Msg(MSG_EntDraw, MpPtr(ext.get()));
-  EXPECT_EQ(a->draws, 2);  // measured, then drawn
+  // Measured once: the measure takes the sheet's fresh box whole.
+  EXPECT_EQ(a->draws, 1);
   const auto* box = static_cast<const GEXT3*>(s->Msg(MSG_EntGetCachedGeo, 0));
   ASSERT_NE(box, nullptr);
   EXPECT_DOUBLE_EQ(box->low.x, 1);
   EXPECT_DOUBLE_EQ(box->high.x, 5);
   EXPECT_DOUBLE_EQ(box->low.y, -1);
+  auto measured = [](IGeoProc* e) { return *static_cast<const GEXT3*>(e->Msg(MSG_GPGetExt, 0)); };
+  const GEXT3 got = measured(ext.get());
+  ASSERT_TRUE(got.valid);
+  EXPECT_EQ(got.low.x, 1);
+  EXPECT_EQ(got.low.y, -1);
+  EXPECT_EQ(got.high.x, 5);
+  EXPECT_EQ(got.high.y, 2);
   // Measured again, the sheet measures its children afresh: a child added
   // since its last drawing is in the box.
   auto* c = new PtEnt(&doc, s->Ent(), {7, 3, 0});
   MRef<IGeoProc> again(MakeGExtents());
   s->Msg(MSG_EntDraw, MpPtr(again.get()));
-  EXPECT_EQ(b->draws, 4);
-  EXPECT_EQ(c->draws, 2);
+  EXPECT_EQ(b->draws, 2);
+  EXPECT_EQ(c->draws, 1);
   box = static_cast<const GEXT3*>(s->Msg(MSG_EntGetCachedGeo, 0));
   ASSERT_NE(box, nullptr);
   EXPECT_DOUBLE_EQ(box->high.x, 7);
   EXPECT_DOUBLE_EQ(box->high.y, 3);
+  EXPECT_EQ(measured(again.get()).high.x, 7);
+  // A measure whose stack places the sheet gets its children's points
+  // placed, one by one: the sheet's box would not be.
+  MRef<IGeoProc> placed(MakeGExtents());
+  ITMStack* st = placed->GPGetTMStack();
+  st->Msg(MSG_TMSPush, 0);
+  GPOINT3D d{100, 0, 0};
+  st->Msg(MSG_TMSPreTranslate, MpPtr(&d));
+  s->Msg(MSG_EntDraw, MpPtr(placed.get()));
+  st->Msg(MSG_TMSPop, 0);
+  EXPECT_EQ(c->draws, 3);  // measured for the sheet, then for the placing measure
+  EXPECT_EQ(measured(placed.get()).low.x, 101);
+  EXPECT_EQ(measured(placed.get()).high.x, 107);
   TMATD m;
   TMIdentity(&m);
   TMTran(&m, 10, 0, 0);

@@ -102,12 +102,17 @@ TEST_F(VelLinesTest, FrameAnswers) {
 }
 
 TEST_F(VelLinesTest, DrawSendsOnePrimitive) {
-  Recorder gp;
   auto* l2 = Make<CVelLine2>(kCodeLine2);
-  l2->Msg(MSG_EntDraw, MpPtr(&gp));
-  EXPECT_EQ(gp.Count(MSG_GPLine2), 1u);
-  EXPECT_EQ(gp.Last(MSG_GPLine2), reinterpret_cast<MPPTR>(&l2->m_line));
-  EXPECT_EQ(gp.Count(MSG_GPSetObj), 1u);
+  // A measure gets the line without the drawing set-up.
+  for (bool measure : {false, true}) {
+    Recorder gp;
+    if (measure) gp.Answer(MSG_GPIsExtents, 1);
+    l2->Msg(MSG_EntDraw, MpPtr(&gp));
+    EXPECT_EQ(gp.Count(MSG_GPLine2), 1u);
+    EXPECT_EQ(gp.Last(MSG_GPLine2), reinterpret_cast<MPPTR>(&l2->m_line));
+    EXPECT_EQ(gp.Count(MSG_GPSetObj), measure ? 0u : 1u);
+    EXPECT_EQ(gp.Count(MSG_GPSetLColor), measure ? 0u : 1u);
+  }
 }
 
 TEST_F(VelLinesTest, ListTextAndAttributes) {

@@ -136,7 +136,8 @@ void* CVelSheet::OnGeometry(MSGID id, IGeoProc* gp) {
   if (!gp) return nullptr;
   // Being measured, the sheet measures its children afresh: its kept box
   // misses what was added or moved since its last drawing.
-  if (gp->Msg(MSG_GPIsExtents, 0)) m_ext.valid = 0;
+  const bool measured = gp->GPIsExtents();
+  if (measured) m_ext.valid = 0;
   if (Msg(MSG_DbIsExtInvalid, 0) || !m_ext.valid) {
     MRef<IGeoProc> ext(MakeGExtents());
     if (ext) {
@@ -145,6 +146,10 @@ void* CVelSheet::OnGeometry(MSGID id, IGeoProc* gp) {
     }
     Msg(MSG_DbSetExtInvalid, MpBool(false));
   }
+  // That box is the union of what the children just sent a measure that
+  // places nothing: such a measure takes it whole instead of a second walk.
+  if (measured && id == MSG_EntDraw && m_ext.valid && AsBool(gp->Msg(MSG_GPTakeWorldBox, MpPtr(&m_ext))))
+    return nullptr;
   if (m_ext.valid && gp->GPIsOutside(&m_ext)) return nullptr;
   // An erased or selected sheet draws its children in its own highlight.
   const bool lock = Msg(MSG_DbIsErased, 0) || Msg(MSG_DbIsSelected, 0);

@@ -4,6 +4,7 @@
 // device mapping, each segment sent to the device as a line of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +103,13 @@ std::vector<Shape> Shapes() {
     v.push_back({"arc", MSG_GPArc2, {{{cx + 0.11, cy - 0.07}, r * kPix}, -0.4, 2.9}, {}});
     v.push_back({"arc, clockwise", MSG_GPArc2, {{{cx, cy}, r * kPix}, 0.6, -4.1}, {}});
   }
+  // Curves far smaller than a pixel, within one or across a pixel's edge.
+  for (double r : {0.0, 0.02, 0.2})
+    for (double at : {80.3, 80.47, 80.49, 80.5, 80.51, 80.97}) {
+      const double cx = at * kPix, cy = (at - 19.2) * kPix;
+      v.push_back({"small circle", MSG_GPCir2, {{{cx, cy}, r * kPix}, 0, 0}, {}});
+      v.push_back({"small arc", MSG_GPArc2, {{{cx, cy}, r * kPix}, 2.1, 1.3}, {}});
+    }
   const double a = 40.2 * kPix, b = 30.6 * kPix, t = 0.2 * kPix;  // t: within one pixel
   const std::vector<GPOINT3D> repeats = {
       {a, b, 0},          {a, b, 0},         {a, b, 0},          {a + t, b, 0},
@@ -209,7 +217,8 @@ std::string Name(const Case& c) {
 }
 
 // The renderer's pixels and the reference's for one case; true when equal.
-bool Compare(const Case& c, std::string* why) {
+// *onePixel: whether all the reference's points landed on one pixel.
+bool Compare(const Case& c, std::string* why, bool* onePixel) {
   CurveSlot curves;
   MRef<CSession> sess(new CSession);
   sess->s.antialiasing = c.look->look == Look::PenAA ? 1 : 0;
@@ -229,6 +238,7 @@ bool Compare(const Case& c, std::string* why) {
   std::vector<POINT> d;
   for (const GPOINT3D& p : world) d.push_back(ByTheRule(gd.get(), stack, p, c.shape->id != MSG_GPPoly3));
   if (c.shape->id == MSG_GPPgon2) d.push_back(d.front());
+  *onePixel = std::all_of(d.begin(), d.end(), [&](POINT p) { return p.x == d[0].x && p.y == d[0].y; });
   // The pen draws 2-D polylines; 3-D ones are thin lines whatever the width.
   if (c.look->look == Look::PenAA && c.shape->id != MSG_GPPoly3) {
     MSGS_DrawPolylinePen pen{d.data(), int32_t(d.size()), 1};
@@ -265,15 +275,21 @@ bool Compare(const Case& c, std::string* why) {
 TEST(GDrawRuns, CurvesAndPolylinesDrawTheSamePixelsAsTheirSegmentsOneByOne) {
   const std::vector<Shape> shapes = Shapes();
   int failures = 0;
+  // Small curves of both kinds: all points on one pixel, and across an edge.
+  int onOne = 0, across = 0;
   for (const LookRow& look : kLooks)
     for (const Shape& shape : shapes)
       for (bool placed : {false, true})
         for (bool tilted : {false, true}) {
           const Case c{&look, &shape, placed, tilted};
           std::string why;
-          if (!Compare(c, &why) && ++failures <= 20) ADD_FAILURE() << Name(c) << ": " << why;
+          bool onePixel = false;
+          if (!Compare(c, &why, &onePixel) && ++failures <= 20) ADD_FAILURE() << Name(c) << ": " << why;
+          if (std::strncmp(shape.name, "small", 5) == 0 && !placed) ++(onePixel ? onOne : across);
         }
   EXPECT_EQ(failures, 0);
+  EXPECT_GT(onOne, 0);
+  EXPECT_GT(across, 0);
 }
 
 // Where a world point's pixel changes between two neighbouring doubles, a
