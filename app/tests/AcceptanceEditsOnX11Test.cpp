@@ -648,6 +648,42 @@ for _ in range(100):
   ExpectExactly(Drawn(Records()), want);
 }
 
+// A click given right after "PASTEOBJ", while the program that holds the
+// clipboard is still slow to answer (the owner written with python3-xlib
+// sends its text three seconds late), places the text where it was given:
+// the program takes the click once the paste has its text.
+TEST_F(Edits, AClickDuringASlowPasteIsWhereItLands) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  const std::string owner = std::string(VELMORA_SOURCE_DIR) + "/ui/shell/clipboard/tests/hostile_owner.py";
+  const pid_t pid = vtest::SpawnTool({"/usr/bin/python3", owner, "slow", xvfb.Display()}, xvfb.Display());
+  ASSERT_NE(pid, 0) << "python3 runs the slow clipboard owner";
+  struct Stop {
+    pid_t pid;
+    ~Stop() {
+      ::kill(pid, SIGTERM);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+    }
+  } stop{pid};
+  std::string out, err;
+  ASSERT_TRUE(
+      vtest::RunPython("import time\nfrom Xlib import display\n"
+                       "d = display.Display('" +
+                           xvfb.Display() +
+                           "')\n"
+                           "until = time.monotonic() + 20\n"
+                           "while True:\n"
+                           "    w = d.get_selection_owner(d.intern_atom('CLIPBOARD'))\n"
+                           "    if w and w.get_wm_name() == 'hostile-slow': break\n"
+                           "    if time.monotonic() > until: raise SystemExit('the owner never took it')\n"
+                           "    time.sleep(0.05)\n",
+                       "", &out, &err, "python3-xlib sees the slow owner take the clipboard"))
+      << err;
+  // The keys and the click in one go, as a quick hand gives them.
+  ASSERT_TRUE(Keys("PASTEOBJ;{3,5}"));
+  ExpectExactly(Drawn(Records()), {{70, {{"origin", {3, 5}}}, {{"text", "late text"}}}});
+}
+
 // The sound keywords: no sound service is installed, so each tells so and
 // changes nothing; the program goes on drawing. COPYSHEET copies the
 // picked line into the sheet named; the line stays.

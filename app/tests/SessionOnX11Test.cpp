@@ -332,6 +332,13 @@ TEST_F(SessionOnX11, GridOffKeepsTheMenuBar) {
     EXPECT_EQ(painted, 0u) << "the canvas's colour is painted over the menu bar";
     ASSERT_TRUE(Click({at.x + c.grid.x, at.y + c.grid.y}));
     EXPECT_TRUE(gridShown(true, &why)) << "the grid does not come back: " << why;
+    // A double click is two clicks: the grid goes and comes back.
+    ASSERT_TRUE(
+        Do({"mousemove", std::to_string(std::lround(at.x + c.grid.x)),
+            std::to_string(std::lround(at.y + c.grid.y)), "click", "--repeat", "2", "--delay", "60", "1"}));
+    ASSERT_TRUE(Click({at.x + c.grid.x, at.y + c.grid.y}));
+    EXPECT_TRUE(gridShown(false, &why)) << "a double click toggled the grid once: " << why;
+    ASSERT_TRUE(Click({at.x + c.grid.x, at.y + c.grid.y}));
     vtest::AskToClose(dpy, dialog);
     ASSERT_TRUE(WaitGone(dialog, c.w, c.h));
   }

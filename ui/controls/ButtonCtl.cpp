@@ -152,6 +152,9 @@ void* CButtonCtl::OnMouse(const MOUSEPKT* pkt) {
       if (m_kind == BUTTONTYPE_BTN3D) {
         BtnNotify(m_pNotify, m_nId, Ctl(), true);
         BtnNotify(m_pNotify, m_nId, Ctl(), false);
+      } else if (m_kind == BUTTONTYPE_CHECKBOX || m_kind == BUTTONTYPE_SWITCH) {
+        // Its second press: the release toggles again, as after the first.
+        OnLeftDown(pkt);
       }
       break;
   }

@@ -21,7 +21,9 @@ void* CCheckBox::Msg(MSGDISPATCH) {
 void* CCheckBox::OnMouse(const MOUSEPKT* pkt) {
   if (!pkt) return IM_RTN_NOTHING;
   BtnWMgr(MSG_WMgrSetCursor, MpU32(13));
-  if (pkt->kind == MOUSE_LDOWN) {
+  // The second press of a double click toggles as the first did: two
+  // quick clicks are two clicks.
+  if (pkt->kind == MOUSE_LDOWN || pkt->kind == MOUSE_LDBLCLK) {
     m_fChecked = !m_fChecked;
     if (m_pBound) *m_pBound = m_fChecked ? 1 : 0;
     BtnWMgr(MSG_WMgrCaptureCtl, MpPtr(Ctl()));

@@ -43,6 +43,38 @@ bool EventQueue::Pop(Event* ev) {
   return true;
 }
 
+bool EventQueue::PopPastInput(Event* ev) {
+  const auto it =
+      std::find_if(m_events.begin(), m_events.end(), [](const Event& e) { return !IsUserInput(e.type); });
+  if (it == m_events.end()) return false;
+  *ev = *it;
+  m_events.erase(it);
+  return true;
+}
+
+bool IsUserInput(uint32_t type) {
+  switch (type) {
+    case kEvMouseMove:
+    case kEvButtonDown:
+    case kEvButtonUp:
+    case kEvDoubleClick:
+    case kEvWheel:
+    case kEvMouseLeave:
+    case kEvKeyDown:
+    case kEvKeyUp:
+    case kEvChar:
+    case kEvHotKey:
+    case kEvClose:
+    case kEvDragEnter:
+    case kEvDragOver:
+    case kEvDragLeave:
+    case kEvDrop:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool EventQueue::Peek(uint32_t type, WinId win, Event* ev) const {
   for (const Event& queued : m_events) {
     if ((type == kEvNone || queued.type == type) && (win == 0 || queued.win == win)) {

@@ -19,6 +19,9 @@ class EventQueue {
  public:
   void Push(const Event& ev);
   bool Pop(Event* ev);
+  // The first event that is not the user's input (IsUserInput), the input
+  // before it left in its place and order.
+  bool PopPastInput(Event* ev);
   bool Peek(uint32_t type, WinId win, Event* ev) const;
   bool HasId(uint32_t type, int32_t id) const;
   bool Empty() const { return m_events.empty(); }
@@ -32,5 +35,10 @@ class EventQueue {
 };
 
 Rect UnionRect(const Rect& a, const Rect& b);
+
+// Keys, pointer and wheel, drag and drop, hot keys and the user's close:
+// what the user does, as opposed to what the system tells (paints, sizes,
+// timers, wakes).
+bool IsUserInput(uint32_t type);
 
 }  // namespace wplat

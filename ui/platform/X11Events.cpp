@@ -54,7 +54,12 @@ bool X11Platform::WaitEvent(Event* ev, int32_t timeoutMs) {
       PostQuit(kQuitDisplayLost);
     }
     m_timers.Fire(NowMs(), &m_queue);
-    if (m_queue.Pop(ev)) {
+    // While a transfer waits for another program, what the user does waits
+    // too: the handling that asked for the transfer has not ended, and a
+    // click or a key handled now would meet the state before it (a command
+    // not yet started, a window about to go). It comes, in its order, once
+    // the transfer is over.
+    if (m_pumping ? m_queue.PopPastInput(ev) : m_queue.Pop(ev)) {
       TakeInputMods(*ev);
       return true;
     }

@@ -107,10 +107,15 @@ void StartTransfers() {
   wplat::TransferLimits limits;
   int32_t seconds = limits.deadlineMs / 1000, mb = static_cast<int32_t>(limits.maxBytes >> 20);
   if (IMObject* set = pgp[hSettingsMgr]) {
-    MSGS_SetGetInt s{u"Clipboard", u"TransferSeconds", nullptr, &seconds};
-    set->Msg(MSG_SetGetInt, MpPtr(&s));
-    MSGS_SetGetInt m{u"Clipboard", u"TransferMaxMB", nullptr, &mb};
-    set->Msg(MSG_SetGetInt, MpPtr(&m));
+    // A key that is not set (or does not read as a number) leaves the
+    // limit as it is: the scan writes its 0 even when it fails.
+    auto take = [set](const char16_t* key, int32_t* value) {
+      int32_t v = 0;
+      MSGS_SetGetInt r{u"Clipboard", key, nullptr, &v};
+      if (AsBool(set->Msg(MSG_SetGetInt, MpPtr(&r)))) *value = v;
+    };
+    take(u"TransferSeconds", &seconds);
+    take(u"TransferMaxMB", &mb);
   }
   limits.deadlineMs = std::clamp(seconds, 1, 3600) * 1000;
   limits.maxBytes = size_t{static_cast<uint32_t>(std::clamp(mb, 1, 4096))} << 20;

@@ -330,7 +330,8 @@ TEST_F(ButtonTest, DoubleClickAndKeys) {
   };
   const Case cases[] = {
       {"double click on BTN3D", BUTTONTYPE_BTN3D, true, false, true, {"notify 9 1", "notify 9 0"}},
-      {"double click on SWITCH", BUTTONTYPE_SWITCH, true, false, true, {}},
+      // The second press of two quick clicks: the release toggles again.
+      {"double click on SWITCH", BUTTONTYPE_SWITCH, true, false, true, {"capture"}},
       {"key when key-active", BUTTONTYPE_SWITCH, false, true, true, {"notify 9 1", "notify 9 0"}},
       {"key when not key-active", BUTTONTYPE_BTN3D, false, false, true, {}},
       {"key without notify target", BUTTONTYPE_BTN3D, false, true, false, {}},
