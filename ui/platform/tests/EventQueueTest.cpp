@@ -82,6 +82,23 @@ TEST(EventQueue, PeekByTypeAndWindowTakesNothing) {
   EXPECT_FALSE(q.Peek(kEvPaint, 0, nullptr));
 }
 
+// What a transfer's wait takes: the system's events, past the user's
+// input, which stays for afterwards in its order.
+TEST(EventQueue, PopPastInputLeavesTheInputInOrder) {
+  EventQueue q;
+  for (const Event& e : {Ev(kEvButtonDown, 1, 1, 1), Ev(kEvPaint, 1), Ev(kEvKeyDown, 1, 2), Ev(kEvTimer, 0),
+                         Ev(kEvButtonUp, 1, 3), Ev(kEvClose, 1, 4)})
+    q.Push(e);
+  std::vector<uint32_t> system;
+  Event e;
+  while (q.PopPastInput(&e)) system.push_back(e.type);
+  EXPECT_EQ(system, (std::vector<uint32_t>{kEvPaint, kEvTimer}));
+  std::vector<std::pair<uint32_t, int32_t>> input;
+  while (q.Pop(&e)) input.emplace_back(e.type, e.x);
+  EXPECT_EQ(input, (std::vector<std::pair<uint32_t, int32_t>>{
+                       {kEvButtonDown, 1}, {kEvKeyDown, 2}, {kEvButtonUp, 3}, {kEvClose, 4}}));
+}
+
 }  // namespace
 
 }  // namespace event_queue_test
