@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "geometry/GeoSafeImpl.h"
 #include "tarnc/Array.h"
@@ -190,8 +192,29 @@ class CGCurve final : public IGCurve {
     IArray* arr = NewPoints<GPOINT2D>(n + 1);
     if (!arr) return nullptr;
     GPOINT2D* out = static_cast<GPOINT2D*>(arr->ArData());
-    Ring(r, a0, delta, n, [&](uint32_t i, double x, double y) { out[i] = place(x, y); });
+    if (const GPOINT2D* ring = FlatRing(n, r, a0, delta)) {
+      for (uint32_t i = 0; i <= n; ++i) out[i] = place(ring[i].x, ring[i].y);
+    } else {
+      Ring(r, a0, delta, n, [&](uint32_t i, double x, double y) { out[i] = place(x, y); });
+    }
     return arr;
+  }
+
+  // The points a ring walk gives depend on its radius, start, step and
+  // count alone, and a drawing's circles and arcs repeat a few radii: the
+  // last few walks are kept, found again by the exact bits of the four, and
+  // placed as the walk would place them. Null: too many points to keep.
+  const GPOINT2D* FlatRing(uint32_t n, double r, double a0, double delta) {
+    if (n > kMaxKeptPoints) return nullptr;
+    const RingKey key{r, a0, delta, n};
+    for (KeptRing& k : m_rings)
+      if (k.key == key && !k.points.empty()) return k.points.data();
+    KeptRing& k = m_rings[m_nextRing];
+    m_nextRing = (m_nextRing + 1) % kKeptRings;
+    k.key = key;
+    k.points.resize(n + 1);
+    Ring(r, a0, delta, n, [&k](uint32_t i, double x, double y) { k.points[i] = {x, y}; });
+    return k.points.data();
   }
 
   void* Spatial(uint32_t n, double r, double a0, double delta, double ratio, const QROT& q,
@@ -402,6 +425,24 @@ class CGCurve final : public IGCurve {
   static constexpr int32_t kKeptArrays = 4;
   Kept m_kept[2][kKeptArrays];  // of 2-D and of 3-D points
   int32_t m_nextKept[2] = {};
+
+  // The kept ring walks of Flat, by their inputs' bits (a walk that is not
+  // a number is kept too: the same bits walk the same way).
+  struct RingKey {
+    double r, a0, delta;
+    uint32_t n;
+    bool operator==(const RingKey& o) const {
+      return std::memcmp(&r, &o.r, sizeof r) == 0 && std::memcmp(&a0, &o.a0, sizeof a0) == 0 &&
+             std::memcmp(&delta, &o.delta, sizeof delta) == 0 && n == o.n;
+    }
+  };
+  struct KeptRing {
+    RingKey key{};
+    std::vector<GPOINT2D> points;
+  };
+  static constexpr int32_t kKeptRings = 8;
+  KeptRing m_rings[kKeptRings];
+  int32_t m_nextRing = 0;
 
   int32_t m_segs = 16;  // default density
   int32_t m_mode = 1;   // 1 open 2-D, 2 open 3-D, 3 closed 2-D, 4 closed 3-D

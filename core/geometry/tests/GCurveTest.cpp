@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "PointArray.h"
@@ -306,6 +307,46 @@ TEST_F(GCurveTest, AnArrayTakenBeforeDoesNotShowInTheNextAnswer) {
       EXPECT_TRUE(same(want1, static_cast<const GPOINT2D*>(held->ArData()))) << k.what;
       held->Release();
     }
+  }
+}
+
+// A ring walked before is placed again from what was kept: every answer in a
+// run where radii, starts, sweeps and counts repeat and differ by a bit is
+// the same, bit for bit, as a service that walks each one afresh answers.
+TEST_F(GCurveTest, RepeatedRadiiGiveTheFreshAnswer) {
+  const double r = 3.0, rUp = std::nextafter(3.0, 4.0);
+  struct Req {
+    MSGID id;
+    GCIR2D cir;
+    GARC2D arc;
+    int32_t segs;
+  };
+  auto circle = [](double x, double y, double rad, int32_t segs = 0) {
+    return Req{MSG_GCCircle2, {{x, y}, rad}, {}, segs};
+  };
+  auto arc = [](double x, double y, double rad, double start, double sweep) {
+    return Req{MSG_GCArc2, {}, {{{x, y}, rad}, start, sweep}, 0};
+  };
+  std::vector<Req> run = {circle(0, 0, r),       arc(4, 4, r, 0.5, 2),       circle(10, -3, r),
+                          arc(-7, 2, r, 0.5, 2), circle(1, 1, rUp),          circle(1, 1, r, 40),
+                          arc(0, 0, r, 0.75, 2), arc(0, 0, r, 0.5, -2),      circle(5, 5, -r),
+                          circle(5, 5, -0.0),    circle(5, 5, 0.0),          arc(3, 3, rUp, 0.5, 2),
+                          circle(2e6, -2e6, r),  arc(1e-3, 0, 1e-9, 0, 6.2), circle(-1, -1, 1e300)};
+  // More kept rings than the service keeps, so that the oldest make room.
+  for (int32_t i = 0; i < 12; ++i) run.push_back(circle(i, -i, 0.5 + i));
+  const size_t firstPass = run.size();
+  for (size_t i = 0; i < firstPass; ++i) run.push_back(run[i]);
+  for (size_t i = 0; i < run.size(); ++i) {
+    const Req& q = run[i];
+    const void* shape = q.id == MSG_GCCircle2 ? static_cast<const void*>(&q.cir) : &q.arc;
+    MSGS_GCCircle2 req{shape, q.segs};
+    // The fresh service answers each request once, having answered nothing else.
+    MRef<IGCurve> once(MakeGCurve());
+    const auto want = Take<GPOINT2D>(once->Msg(q.id, MpPtr(&req)));
+    const auto got = Take<GPOINT2D>(c->Msg(q.id, MpPtr(&req)));
+    ASSERT_EQ(got.size(), want.size()) << i;
+    ASSERT_FALSE(got.empty()) << i;
+    EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(GPOINT2D)), 0) << "request " << i;
   }
 }
 

@@ -104,6 +104,7 @@ class CGDraw final : public CGeoProc {
   int32_t LWFactor();
   void SetLStyle(const void* rec);
   void SetFillProps(const MSGS_GPSetFillProps* r);
+  bool SetAttrs(const MSGS_GPSetAttrs* r);
   void SetFStyle(const void* rec);
   void Clear(uint32_t c);
   void ClearFStyle(const MSGS_GPClearFStyle* r);

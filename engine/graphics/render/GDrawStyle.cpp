@@ -44,6 +44,8 @@ void* CGDraw::MsgStyle(MSGID idMsg, MPPTR mp, bool* handled) {
     case MSG_GPSetFillProps:
       if (auto* r = MPARMPTR(const MSGS_GPSetFillProps*)) SetFillProps(r);
       return nullptr;
+    case MSG_GPSetAttrs:
+      return RtnBool(SetAttrs(MPARMPTR(const MSGS_GPSetAttrs*)));
     case MSG_GPSetFStyle:
       SetFStyle(MPARMPTR(const void*));
       return nullptr;
@@ -121,6 +123,20 @@ void CGDraw::SetLStyle(const void* rec) {
   m_pDirectL->Msg(MSG_GPSetStyleDoc, MpPtr(m_pStyleDoc));
   m_pDirectL->Msg(MSG_LSSetData, MpPtr(rec));
   m_pDash = m_pDirectL;
+}
+
+// As the seven messages would, in their order.
+bool CGDraw::SetAttrs(const MSGS_GPSetAttrs* r) {
+  if (!r) return false;
+  m_pDoc = r->doc;
+  SetLWidth(r->width);
+  m_pDash = static_cast<ILStyleIB*>(r->dash);
+  SetLColor(r->lColor);
+  SetTColor(r->tColor);
+  SetFColor(r->fColor);
+  const MSGS_GPSetFillProps fill{r->doc, r->fill};
+  SetFillProps(&fill);
+  return true;
 }
 
 void CGDraw::SetFillProps(const MSGS_GPSetFillProps* r) {

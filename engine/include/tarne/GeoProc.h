@@ -184,6 +184,8 @@ enum : MSGID {
   MSG_GPSetLStyle = 3146,       // line-style data record or null
   MSG_GPSetStyleDoc = 3147,     // document whose style resources the style renderers use
   MSG_GPToggleRaw = 3148,       // the raw flag's new state
+  MSG_GPSetAttrs = 3149,        // const MSGS_GPSetAttrs*: 1 when taken (0 from a processor that takes
+                                //   the attributes only one by one)
 
   // Clearing, rectangles, frames and shadows.
   MSG_GPClear = 3152,         // colour
@@ -463,7 +465,6 @@ struct MSGS_GPShadowPgon2 {
 static_assert(sizeof(MSGS_GPShadowPgon2) == 24 && offsetof(MSGS_GPShadowPgon2, points) == 8 &&
               offsetof(MSGS_GPShadowPgon2, box) == 16);
 
-// A point list; a closed outline repeats its first point at the end.
 // MSG_GPBoxOffDeviceBy: the box and how far past the edge it must lie.
 struct MSGS_GPBoxOffDeviceBy {
   const GEXT3* box;
@@ -472,6 +473,23 @@ struct MSGS_GPBoxOffDeviceBy {
 };
 static_assert(sizeof(MSGS_GPBoxOffDeviceBy) == 16 && offsetof(MSGS_GPBoxOffDeviceBy, margin) == 8);
 
+// MSG_GPSetAttrs: an object's drawing attributes in one message, taken as
+// these one by one in this order: MSG_GPSetDoc (doc), MSG_GPSetLWidth,
+// MSG_GPSetLStyleIB, MSG_GPSetLColor, MSG_GPSetTColor, MSG_GPSetFColor and
+// MSG_GPSetFillProps (doc, fill).
+struct MSGS_GPSetAttrs {
+  IMObject* doc;
+  void* dash;            // the ILStyleIB* dash source, or null
+  const GFILLREC* fill;  // or null
+  uint32_t width;
+  uint32_t lColor;
+  uint32_t tColor;
+  uint32_t fColor;
+};
+static_assert(sizeof(MSGS_GPSetAttrs) == 40 && offsetof(MSGS_GPSetAttrs, width) == 24 &&
+              offsetof(MSGS_GPSetAttrs, fColor) == 36);
+
+// A point list; a closed outline repeats its first point at the end.
 struct MSGS_GPPoints2 {
   uint32_t n;
   uint32_t pad;

@@ -280,51 +280,59 @@ IMObject* CVelEntity::DashStyle() {
 void* CVelEntity::OnSetupGeoProc(IGeoProc* gp) {
   if (!gp) return RtnBool(true);
   IMObject* p = AsObj(gp);
+  IMObject* doc = DocObj();
+  IMObject* pal = pgp[hPaletteMgr];
   p->Msg(MSG_GPSetObj, MpPtr(static_cast<IMObject*>(this)));
-  p->Msg(MSG_GPSetDoc, MpPtr(DocObj()));
-  if (IMObject* pal = pgp[hPaletteMgr]) pal->Msg(MSG_PalSetColorTable, MpPtr(DocObj()));
-  p->Msg(MSG_GPSetLWidth, MpU32(m_props.weight));
+  // Its own flags are read as its base answers them: this runs for every
+  // entity at every draw.
+  const uint16_t flags = ObjFlags();
+  if (!(flags & (DBF_ERASED | DBF_SELECTED))) {
+    // Its own attributes: in one message to a processor that takes them so,
+    // one by one to any other.
+    if (pal) pal->Msg(MSG_PalSetColorTable, MpPtr(doc));
+    IMObject* dash = DashStyle();
+    const bool visRef = (flags & DBF_VISREF) != 0;
+    auto resolve = [pal, visRef](uint32_t c) {
+      if (pal) c = AsU32(pal->Msg(MSG_PalResolve, MpU32(c)));
+      return visRef ? HalveAlpha(c) : c;
+    };
+    const uint32_t c = resolve(m_props.color);
+    const GFILLREC* fill = FillRecord();
+    const uint32_t fc = fill ? resolve(fill->color) : 0;
+    const MSGS_GPSetAttrs attrs{doc, dash, fill, m_props.weight, c, c, fc};
+    if (AsBool(p->Msg(MSG_GPSetAttrs, MpPtr(&attrs)))) return RtnBool(true);
+    p->Msg(MSG_GPSetDoc, MpPtr(doc));
+    p->Msg(MSG_GPSetLWidth, MpU32(m_props.weight));
+    p->Msg(MSG_GPSetLStyleIB, MpPtr(dash));
+    p->Msg(MSG_GPSetLColor, MpU32(c));
+    p->Msg(MSG_GPSetTColor, MpU32(c));
+    p->Msg(MSG_GPSetFColor, MpU32(fc));
+    MSGS_GPSetFillProps f{doc, fill};
+    p->Msg(MSG_GPSetFillProps, MpPtr(&f));
+    return RtnBool(true);
+  }
 
+  p->Msg(MSG_GPSetDoc, MpPtr(doc));
+  if (pal) pal->Msg(MSG_PalSetColorTable, MpPtr(doc));
+  p->Msg(MSG_GPSetLWidth, MpU32(m_props.weight));
   auto all = [p](uint32_t c) {
     p->Msg(MSG_GPSetLColor, MpU32(c));
     p->Msg(MSG_GPSetFColor, MpU32(c));
     p->Msg(MSG_GPSetTColor, MpU32(c));
   };
-  // Its own flags are read as its base answers them: this runs for every
-  // entity at every draw.
-  const uint16_t flags = ObjFlags();
   if (flags & DBF_ERASED) {
-    all(AsU32(ToObj(DocObj(), MSG_DocFileGetBkColor, 0)));
-    MSGS_GPSetFillProps f{DocObj(), nullptr};
+    all(AsU32(ToObj(doc, MSG_DocFileGetBkColor, 0)));
+    MSGS_GPSetFillProps f{doc, nullptr};
     p->Msg(MSG_GPSetFillProps, MpPtr(&f));
     p->Msg(MSG_GPSetLStyleIB, 0);
     return RtnBool(true);
   }
-
   p->Msg(MSG_GPSetLStyleIB, MpPtr(DashStyle()));
-
-  if (flags & DBF_SELECTED) {
-    all(kSelectedColor);
-    const GFILLREC sel{AsU32(ToObj(DocObj(), MSG_FSGetSolidId, 0)), kSelectedColor, 0};
-    MSGS_GPSetFillProps f{DocObj(), &sel};
-    p->Msg(MSG_GPSetFillProps, MpPtr(&f));
-    p->Msg(MSG_GPSetLStyleIB, 0);
-    return RtnBool(true);
-  }
-
-  IMObject* pal = pgp[hPaletteMgr];
-  const bool visRef = (flags & DBF_VISREF) != 0;
-  auto resolve = [pal, visRef](uint32_t c) {
-    if (pal) c = AsU32(pal->Msg(MSG_PalResolve, MpU32(c)));
-    return visRef ? HalveAlpha(c) : c;
-  };
-  const uint32_t c = resolve(m_props.color);
-  p->Msg(MSG_GPSetLColor, MpU32(c));
-  p->Msg(MSG_GPSetTColor, MpU32(c));
-  const GFILLREC* fill = FillRecord();
-  p->Msg(MSG_GPSetFColor, MpU32(fill ? resolve(fill->color) : 0));
-  MSGS_GPSetFillProps f{DocObj(), fill};
+  all(kSelectedColor);
+  const GFILLREC sel{AsU32(ToObj(doc, MSG_FSGetSolidId, 0)), kSelectedColor, 0};
+  MSGS_GPSetFillProps f{doc, &sel};
   p->Msg(MSG_GPSetFillProps, MpPtr(&f));
+  p->Msg(MSG_GPSetLStyleIB, 0);
   return RtnBool(true);
 }
 

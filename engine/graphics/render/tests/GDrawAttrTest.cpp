@@ -231,6 +231,97 @@ TEST(GDrawStyles, DashSourcesAndPaintersAreSetAndCleared) {
   EXPECT_TRUE(painter->log.empty());
 }
 
+// A document that gives both the line-weight factor and the fill styles.
+class CStyledDoc final : public IMObject {
+ public:
+  int32_t factor = 1;
+  CStyleSource styles;
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == GDrawDocMsg::MSG_DocFileGetLWFactor) return RtnInt(factor);
+    return styles.Msg(idMsg, mp);
+  }
+};
+
+// An object's attributes in one message leave the renderer, its device and
+// what it draws next as the seven messages one by one do.
+TEST(GDrawAttrs, OneMessageLeavesWhatTheSevenLeave) {
+  struct Case {
+    const char* what;
+    int32_t factor;  // 0: no document
+    uint32_t width, line, text, fill;
+    bool dash;
+    int32_t fillRec;  // -1 none, else the style id (11 no fill, 20 painter, 21 plain)
+    uint32_t recColor;
+    bool locked;
+  } cases[] = {
+      {"plain", 1, 0, 0xFF000000, 0xFF000000, 0, false, -1, 0, false},
+      {"weighted with a factor", 3, 2, 0xFF102030, 0xFF102030, 0, false, -1, 0, false},
+      {"dashed", 1, 1, 0xFF0000FF, 0xFF0000FF, 0, true, -1, 0, false},
+      {"colour codes", 2, 0, 253, 254, 0xFF00FF00, false, -1, 0, false},
+      {"fill of no style", 1, 0, 0xFF000001, 0xFF000001, 0xFF112233, false, 11, 0xFF112233, false},
+      {"a painting style", 1, 0, 0xFF000002, 0xFF000002, 0xFF445566, false, 20, 0xFF445566, false},
+      {"a plain style", 1, 0, 0xFF000003, 0xFF000003, 0xFF778899, false, 21, 0xFF778899, false},
+      {"a fill of colour 0", 1, 0, 0xFF000004, 0xFF000004, 0, false, 21, 0, false},
+      {"no document", 0, 4, 0xFF000005, 0xFF000006, 0xFF000007, false, 21, 0xFF000007, false},
+      {"locked colours", 1, 1, 0xFF000008, 0xFF000008, 0xFF000009, true, 21, 0xFF000009, true},
+  };
+  for (const Case& c : cases) {
+    struct Side {
+      RecRig rig;
+      MRef<CStyledDoc> doc{new CStyledDoc};
+      MRef<CPainter> noFill{new CPainter(0, 11)}, painter{new CPainter(5, 20)}, plain{new CPainter(0, 21)};
+      MRef<CDashSource> dash{new CDashSource({2, 2})};
+    } one, seven;
+    GFILLREC rec{};
+    for (Side* s : {&one, &seven}) {
+      s->doc->factor = c.factor;
+      s->doc->styles.styles = {{11, s->noFill.get()}, {20, s->painter.get()}, {21, s->plain.get()}};
+      s->rig.View2D(0, 0, 400, 300);
+      // What the object before left.
+      s->rig.Send(MSG_GPSetLColor, 0xFF0000AA);
+      s->rig.Send(MSG_GPSetFColor, 0xFF0000BB);
+      s->rig.Send(MSG_GPSetTColor, 0xFF0000CC);
+      if (c.locked) s->rig.Send(MSG_GPLockColors);
+      s->rig.dev->log.clear();
+    }
+    if (c.fillRec >= 0) rec = {static_cast<uint32_t>(c.fillRec), c.recColor, 0};
+    const GFILLREC* fillRec = c.fillRec >= 0 ? &rec : nullptr;
+    auto docOf = [&c](Side& s) { return c.factor ? static_cast<IMObject*>(s.doc.get()) : nullptr; };
+
+    const MSGS_GPSetAttrs attrs{docOf(one), c.dash ? static_cast<IMObject*>(one.dash.get()) : nullptr,
+                                fillRec,    c.width,
+                                c.line,     c.text,
+                                c.fill};
+    EXPECT_EQ(AsU32(one.rig.Send(MSG_GPSetAttrs, &attrs)), 1u) << c.what;
+    IMObject* doc = docOf(seven);
+    seven.rig.Send(MSG_GPSetDoc, doc);
+    seven.rig.Send(MSG_GPSetLWidth, c.width);
+    seven.rig.Send(MSG_GPSetLStyleIB, c.dash ? static_cast<IMObject*>(seven.dash.get()) : nullptr);
+    seven.rig.Send(MSG_GPSetLColor, c.line);
+    seven.rig.Send(MSG_GPSetTColor, c.text);
+    seven.rig.Send(MSG_GPSetFColor, c.fill);
+    const MSGS_GPSetFillProps fp{doc, fillRec};
+    seven.rig.Send(MSG_GPSetFillProps, &fp);
+
+    EXPECT_EQ(one.rig.dev->log, seven.rig.dev->log) << c.what;
+    for (MSGID get : {MSG_GPGetLColor, MSG_GPGetFColor, MSG_GPGetTColor, MSG_GPGetLWidth})
+      EXPECT_EQ(AsU32(one.rig.Send(get)), AsU32(seven.rig.Send(get))) << c.what << " " << get;
+    EXPECT_EQ(one.rig.Send(MSG_GPGetLStyleIB) != nullptr, seven.rig.Send(MSG_GPGetLStyleIB) != nullptr)
+        << c.what;
+    // What is drawn next: a dashed line and a filled square.
+    const GPOINT2D sq[4] = {{10, 10}, {50, 10}, {50, 50}, {10, 50}};
+    const MSGS_GPPoints2 poly{4, 0, sq};
+    const GLINE2D line{{60, 60}, {200, 60}};
+    for (Side* s : {&one, &seven}) {
+      s->rig.dev->log.clear();
+      s->rig.Send(MSG_GPFillPgon2, &poly);
+      s->rig.Send(MSG_GPLine2, &line);
+    }
+    EXPECT_EQ(one.rig.dev->log, seven.rig.dev->log) << c.what;
+    EXPECT_EQ(one.painter->log, seven.painter->log) << c.what;
+  }
+}
+
 }  // namespace
 
 }  // namespace g_draw_attr_test
