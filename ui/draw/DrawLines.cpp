@@ -145,16 +145,17 @@ void CDrawI::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 void* CDrawI::OnPolyline(const POINT* p, int32_t n) {
   if (!p || n < 2) return nullptr;
-  // A segment of no length plots its one pixel in the pen's colour. When the
-  // pixel rule only writes that colour (no dots to count, nothing blended,
-  // no masks, exchange or reveal), plotting it again changes nothing, so a
-  // run of such segments at one point is drawn once. A polyline of a curve
-  // far below a pixel is mostly such runs.
+  // A segment of no length plots its one pixel in the pen's colour, and
+  // every line plots its first pixel in the pen's colour before any other
+  // (nothing when that pixel is off the raster or clipped, as for the
+  // segment of no length). When the pixel rule only writes that colour (no
+  // dots to count, nothing blended, no masks, exchange or reveal), plotting
+  // it again changes nothing, so a segment of no length that another
+  // segment follows from the same point is left to that one. A polyline of
+  // a curve far below a pixel is mostly such segments.
   const bool writesOnly = m_dotPeriod == 0 && PlainRule() && ((m_penPx >> 24) == 255 || m_noBlend);
-  auto same = [](const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; };
   for (int32_t i = 0; i + 1 < n; ++i) {
-    if (writesOnly)
-      while (i + 2 < n && same(p[i], p[i + 1]) && same(p[i + 1], p[i + 2])) ++i;
+    if (writesOnly && i + 2 < n && p[i].x == p[i + 1].x && p[i].y == p[i + 1].y) continue;
     Line(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
   }
   return nullptr;

@@ -106,7 +106,8 @@ int32_t CGDraw::LWFactor() {
 }
 
 void CGDraw::SetLWidth(uint32_t w) {
-  const uint64_t product = uint64_t{w} * static_cast<uint32_t>(LWFactor());
+  // A width of 0 is 0 at every factor: the document is not asked.
+  const uint64_t product = w ? uint64_t{w} * static_cast<uint32_t>(LWFactor()) : 0;
   m_lWidth = product > 0x7FFFFFFFu ? 0x7FFFFFFFu : static_cast<uint32_t>(product);
   if (m_pDev) m_pDev->Msg(MSG_DrawSetLineWeight, m_lWidth);
 }

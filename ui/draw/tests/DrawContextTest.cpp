@@ -74,6 +74,57 @@ TEST(DrawContext, ColoursAreResolvedWhenSet) {
   EXPECT_EQ(AsInt(c.d->Msg(MSG_DrawGetLineWeight, 0)), 7);
 }
 
+// A polyline writes the pixels its segments write one by one, in every
+// pixel rule: where plotting a pixel again changes nothing, segments of no
+// length are left to the segment that follows them from the same point, and
+// one that ends the polyline is drawn (the segment before it may not write
+// its own end).
+TEST(DrawContext, PolylinesWriteTheirSegmentsPixels) {
+  struct Look {
+    const char* name;
+    uint32_t pen;
+    bool dotted, blendOff, aa;
+  } looks[] = {
+      {"opaque", 0xFF2040C0, false, false, false},
+      {"alpha over", 0x80A03010, false, false, false},
+      {"dotted", 0xFF2040C0, true, false, false},
+      {"alpha, blending off", 0x70C0C000, false, true, false},
+      {"anti-aliased", 0xFF2040C0, false, false, true},
+  };
+  struct Line {
+    const char* name;
+    std::vector<POINT> pts;
+  } lines[] = {
+      {"ends with no length after a step", {{5, 5}, {6, 5}, {6, 5}}},
+      {"ends with no length after a diagonal", {{5, 5}, {6, 6}, {6, 6}, {6, 6}}},
+      {"runs at a few pixels",
+       {{4, 4}, {4, 4}, {4, 4}, {5, 4}, {5, 4}, {5, 5}, {5, 5}, {4, 5}, {4, 4}, {4, 4}}},
+      {"no length only", {{7, 3}, {7, 3}, {7, 3}}},
+      {"a run before a long line", {{2, 9}, {2, 9}, {2, 9}, {13, 2}, {13, 2}, {1, 1}}},
+      {"runs off the raster", {{-3, 4}, {-3, 4}, {2, 4}, {2, 4}, {2, 40}, {2, 40}, {5, 40}}},
+      {"a run at the far corner", {{15, 11}, {15, 11}, {14, 10}, {14, 10}, {15, 11}}},
+  };
+  for (const Look& look : looks)
+    for (const Line& line : lines) {
+      Canvas poly(16, 12), segs(16, 12);
+      for (Canvas* c : {&poly, &segs}) {
+        c->d->Msg(look.aa ? MSG_DrawAntialiasOn : MSG_DrawAntialiasOff, 0);
+        c->d->SetPenColor(look.pen);
+        if (look.dotted) c->d->Msg(MSG_DrawSetDotted, 1);
+        if (look.blendOff) c->d->Msg(MSG_DrawSetBlend, 0);
+        // Something under the lines for an alpha pen to blend with.
+        c->d->Msg(MSG_DrawSetFillColor, 0xFF808080);
+        c->d->FillRect(0, 0, 8, 12);
+      }
+      const MSGS_DrawPoints all{line.pts.data(), static_cast<int32_t>(line.pts.size())};
+      poly.d->Msg(MSG_DrawPolyline, MpPtr(&all));
+      for (size_t i = 0; i + 1 < line.pts.size(); ++i)
+        segs.d->Line(line.pts[i].x, line.pts[i].y, line.pts[i + 1].x, line.pts[i + 1].y);
+      IMGRASTER *a = poly.img->ImgGetRaster(), *b = segs.img->ImgGetRaster();
+      EXPECT_TRUE(std::equal(a->pixels, a->end, b->pixels)) << look.name << ", " << line.name;
+    }
+}
+
 TEST(DrawContext, ClearLayeredAndOpaque) {
   Canvas c(5, 4, true);
   c.d->Msg(MSG_DrawSetFillColor, 0xFF00FF00);

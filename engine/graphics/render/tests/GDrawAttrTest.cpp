@@ -71,7 +71,8 @@ TEST(GDrawWidths, TheDocumentsFactorReachesTheDeviceOnly) {
     int32_t factor;  // 0: no document
     uint32_t width, device, answer;
   } cases[] = {
-      {0, 2, 2, 2}, {3, 2, 6, 2}, {1, 5, 5, 5}, {-4, 2, 2, 2}, {2, 0x7FFFFFFF, 0x7FFFFFFF, 0x3FFFFFFF}};
+      {0, 2, 2, 2}, {3, 2, 6, 2}, {1, 5, 5, 5}, {-4, 2, 2, 2}, {2, 0x7FFFFFFF, 0x7FFFFFFF, 0x3FFFFFFF},
+      {3, 0, 0, 0}};
   for (const Case& c : cases) {
     RecRig rig;
     MRef<CDoc> doc(new CDoc);
