@@ -153,10 +153,24 @@ void* CDrawI::OnPolyline(const POINT* p, int32_t n) {
   // it again changes nothing, so a segment of no length that another
   // segment follows from the same point is left to that one. A polyline of
   // a curve far below a pixel is mostly such segments.
-  const bool writesOnly = m_dotPeriod == 0 && PlainRule() && ((m_penPx >> 24) == 255 || m_noBlend);
+  //
+  // A segment to a neighbouring pixel (or of no length) writes only its
+  // first pixel, as Line does for it; it is plotted here without the line's
+  // set-up.
+  const uint32_t px = m_penPx;
+  if ((px >> 24) == 0 || !m_raster.pixels) return nullptr;
+  const bool writesOnly = m_dotPeriod == 0 && PlainRule() && ((px >> 24) == 255 || m_noBlend);
   for (int32_t i = 0; i + 1 < n; ++i) {
-    if (writesOnly && i + 2 < n && p[i].x == p[i + 1].x && p[i].y == p[i + 1].y) continue;
-    Line(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
+    const POINT a = p[i], b = p[i + 1];
+    if (a.x == b.x && a.y == b.y) {
+      if (!writesOnly || i + 2 >= n) Plot(a.x, a.y, px);
+      continue;
+    }
+    const int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
+    if (static_cast<uint64_t>(dx + 1) <= 2 && static_cast<uint64_t>(dy + 1) <= 2)
+      Plot(a.x, a.y, px);
+    else
+      Line(a.x, a.y, b.x, b.y);
   }
   return nullptr;
 }

@@ -3,6 +3,7 @@
 // (overlays left out below version 40) and the COMMON sheet's adoption.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "tarnc/GMatrix.h"
@@ -54,6 +55,24 @@ class PtEnt : public CDbEntity {
   }
   GPOINT3D pt;
   int draws = 0;
+};
+
+// A point on a sheet that is not an entity of the entity base: nothing
+// counts its changes.
+class PtObj : public CDbObject {
+ public:
+  PtObj(IMObject* parent, GPOINT3D p) : CDbObject(parent, 0), pt(p) {}
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_DbOType:
+        return RtnU32(0x60001);
+      case MSG_EntDraw:
+        reinterpret_cast<IMObject*>(mp)->Msg(MSG_GPPoint3, MpPtr(&pt));
+        return nullptr;
+    }
+    return CDbObject::Msg(idMsg, mp);
+  }
+  GPOINT3D pt;
 };
 
 class Sheet : public ::testing::Test {
@@ -185,7 +204,7 @@ TEST_F(Sheet, DrawsMeasuresAndMovesItsChildren) {
   st->Msg(MSG_TMSPreTranslate, MpPtr(&d));
   s->Msg(MSG_EntDraw, MpPtr(placed.get()));
   st->Msg(MSG_TMSPop, 0);
-  EXPECT_EQ(c->draws, 3);  // measured for the sheet, then for the placing measure
+  EXPECT_EQ(c->draws, 2);  // the sheet's box is as it was: measured only to be placed
   EXPECT_EQ(measured(placed.get()).low.x, 101);
   EXPECT_EQ(measured(placed.get()).high.x, 107);
   TMATD m;
@@ -200,6 +219,68 @@ TEST_F(Sheet, DrawsMeasuresAndMovesItsChildren) {
   ASSERT_NE(box, nullptr);
   EXPECT_DOUBLE_EQ(box->low.x, 11);
   EXPECT_DOUBLE_EQ(box->high.x, 17);
+}
+
+// A measure after a measure: the sheet answers its box without its
+// children while no entity changed, and measures them again after any
+// change, so the box always holds where the children are.
+TEST_F(Sheet, MeasuresAgainOnlyAfterAChange) {
+  auto measure = [](CVelSheet* s) {
+    MRef<IGeoProc> ext(MakeGExtents());
+    s->Msg(MSG_EntDraw, MpPtr(ext.get()));
+    return *static_cast<const GEXT3*>(ext->Msg(MSG_GPGetExt, 0));
+  };
+  const struct {
+    const char* change;
+    std::function<void(CVelSheet*, PtEnt*)> make;
+    bool again;          // the children are measured again
+    double lowX, highX;  // the box after it
+  } cases[] = {
+      {"nothing", [](CVelSheet*, PtEnt*) {}, false, 1, 5},
+      {"a point moved and its box marked",
+       [](CVelSheet*, PtEnt* a) {
+         a->pt.x = 9;
+         a->Msg(MSG_DbSetExtInvalid, MpBool(true));
+       },
+       true, 5, 9},
+      {"a point moved and said changed",
+       [](CVelSheet*, PtEnt* a) {
+         a->pt.x = -4;
+         a->Msg(MSG_EntDataChanged, 0);
+       },
+       true, -4, 5},
+      {"a point erased", [](CVelSheet*, PtEnt* a) { a->DbErase(true); }, true, 5, 5},
+      {"a point added",
+       [this](CVelSheet* s, PtEnt*) {
+         new PtEnt(&doc, s->Ent(), {12, 0, 0});
+       },
+       true, 1, 12},
+      {"an entity of another sheet changed",
+       [this](CVelSheet*, PtEnt*) {
+         CVelSheet* other = NewSheet();
+         (new PtEnt(&doc, other->Ent(), {0, 0, 0}))->Msg(MSG_EntDataChanged, 0);
+       },
+       true, 1, 5},
+  };
+  for (const auto& c : cases) {
+    CVelSheet* s = NewSheet();
+    auto* a = new PtEnt(&doc, s->Ent(), {1, 2, 0});
+    auto* b = new PtEnt(&doc, s->Ent(), {5, -1, 0});
+    measure(s);
+    c.make(s, a);
+    const int before = b->draws;
+    const GEXT3 got = measure(s);
+    EXPECT_EQ(b->draws - before, c.again ? 1 : 0) << c.change;
+    EXPECT_EQ(got.low.x, c.lowX) << c.change;
+    EXPECT_EQ(got.high.x, c.highX) << c.change;
+  }
+  // A child whose changes nobody counts: every measure measures it.
+  CVelSheet* s = NewSheet();
+  new PtEnt(&doc, s->Ent(), {1, 2, 0});
+  auto* foreign = new PtObj(s, {3, 3, 0});
+  measure(s);
+  foreign->pt.x = 20;
+  EXPECT_EQ(measure(s).high.x, 20);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include "views/VelSheet.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <typeinfo>
 #include <vector>
 
 #include "entities/VelEntity.h"
 #include "entities/VelPeersImpl.h"
 #include "file/FileFormat.h"
+#include "tarne/PickIndex.h"
 #include "views/DocMsgs.h"
 
 namespace veldb {
@@ -134,10 +138,11 @@ void* CVelSheet::SetBit(uint32_t bit, bool on) {
 
 void* CVelSheet::OnGeometry(MSGID id, IGeoProc* gp) {
   if (!gp) return nullptr;
-  // Being measured, the sheet measures its children afresh: its kept box
-  // misses what was added or moved since its last drawing.
+  // Being measured, the sheet measures its children afresh unless its box
+  // was measured since the last change of any entity: a drawing keeps the
+  // box it had, which misses what was added or moved since.
   const bool measured = gp->GPIsExtents();
-  if (measured) m_ext.valid = 0;
+  if (measured && !(m_ext.valid && m_extCounted && m_extChanges == EntChangeCount())) m_ext.valid = 0;
   if (Msg(MSG_DbIsExtInvalid, 0) || !m_ext.valid) {
     MRef<IGeoProc> ext(MakeGExtents());
     if (ext) {
@@ -145,6 +150,9 @@ void* CVelSheet::OnGeometry(MSGID id, IGeoProc* gp) {
       if (const auto* box = static_cast<const GEXT3*>(ext->Msg(MSG_GPGetExt, 0))) m_ext = *box;
     }
     Msg(MSG_DbSetExtInvalid, MpBool(false));
+    // Read after the measure: what the children did while measured is in.
+    m_extChanges = EntChangeCount();
+    m_extCounted = ext && ChildrenCounted();
   }
   // That box is the union of what the children just sent a measure that
   // places nothing: such a measure takes it whole instead of a second walk.
@@ -165,6 +173,22 @@ void* CVelSheet::OnGeometry(MSGID id, IGeoProc* gp) {
   }
   if (lock) gp->Msg(MSG_GPUnlockColors, 0);
   return nullptr;
+}
+
+// Whether the entity base counts every change of every child: only then
+// does an unchanged count say that the children's box is unchanged. The
+// classes found so are kept, so that a million children cost one look each.
+bool CVelSheet::ChildrenCounted() {
+  const std::type_info* known[8] = {};
+  size_t nKnown = 0;
+  IDbObject* end = DbSLEnd();
+  for (IDbObject* o = DbFirstSL(); o && o != end; o = o->DbNextMain()) {
+    const std::type_info* t = &typeid(*o);
+    if (std::find(known, known + nKnown, t) != known + nKnown) continue;
+    if (!dynamic_cast<CDbEntity*>(o)) return false;
+    if (nKnown < std::size(known)) known[nKnown++] = t;
+  }
+  return true;
 }
 
 void* CVelSheet::OnHitTest(const MSGS_EntHitTest* r) {

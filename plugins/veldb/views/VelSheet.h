@@ -77,6 +77,7 @@ class CVelSheet final : public CDbEntity {
   void* OnReadRecord(const MSGS_DocFileReadBody* r);
   void* OnWriteRecord(const MSGS_DocFileWriteBody* r);
   void* OnGeometry(MSGID id, IGeoProc* gp);
+  bool ChildrenCounted();
   void* OnHitTest(const MSGS_EntHitTest* r);
   void* OnClick(MSGID id, MOUSEPKT* pkt);
   void* OnCopy(const MSGS_EntCopy* r);
@@ -98,7 +99,11 @@ class CVelSheet final : public CDbEntity {
   IStr* m_pName = MakeStr();
   uint32_t m_flags;
   uint32_t m_hitId = 0;
-  GEXT3 m_ext{};      // the children's extents while valid
+  GEXT3 m_ext{};  // the children's extents while valid
+  // The entity change count when m_ext was measured, and whether every
+  // child then was an entity whose changes that count sees.
+  uint64_t m_extChanges = 0;
+  bool m_extCounted = false;
   CSheetCull m_cull;  // the children a redraw sends MSG_EntDraw to
   EntHeader m_header;
 };

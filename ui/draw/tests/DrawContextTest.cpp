@@ -90,6 +90,7 @@ TEST(DrawContext, PolylinesWriteTheirSegmentsPixels) {
       {"dotted", 0xFF2040C0, true, false, false},
       {"alpha, blending off", 0x70C0C000, false, true, false},
       {"anti-aliased", 0xFF2040C0, false, false, true},
+      {"no alpha", 0x002040C0, false, false, false},
   };
   struct Line {
     const char* name;
@@ -103,6 +104,11 @@ TEST(DrawContext, PolylinesWriteTheirSegmentsPixels) {
       {"a run before a long line", {{2, 9}, {2, 9}, {2, 9}, {13, 2}, {13, 2}, {1, 1}}},
       {"runs off the raster", {{-3, 4}, {-3, 4}, {2, 4}, {2, 4}, {2, 40}, {2, 40}, {5, 40}}},
       {"a run at the far corner", {{15, 11}, {15, 11}, {14, 10}, {14, 10}, {15, 11}}},
+      {"steps to every neighbour",
+       {{8, 6}, {9, 6}, {10, 7}, {10, 8}, {9, 9}, {8, 9}, {7, 8}, {7, 7}, {8, 6}, {8, 5}, {7, 4}}},
+      {"steps of two pixels", {{3, 3}, {5, 3}, {5, 4}, {3, 5}, {4, 7}, {4, 7}, {6, 8}}},
+      {"steps across the edges",
+       {{1, 0}, {0, 0}, {-1, 0}, {-1, -1}, {0, -1}, {0, 0}, {15, 11}, {16, 12}, {15, 12}}},
   };
   for (const Look& look : looks)
     for (const Line& line : lines) {
