@@ -33,9 +33,6 @@ constexpr uint32_t kMaxOnePixelPoints = 4096;
 POINT* CGDraw::OnePixelCurve2(MSGID gc, const void* shape, uint32_t* count) {
   if ((gc != MSG_GCCircle2 && gc != MSG_GCArc2) || !pgp[hGCurve] || StackM() || m_w2v.m[2][3] != 0.0)
     return nullptr;
-  const MSGS_GCCircle2 q{shape, 0};
-  uint32_t n = 0;
-  if (!GCurvePointCount2(gc, &q, &n) || n < 2 || n > kMaxOnePixelPoints) return nullptr;
   const GCIR2D& c =
       gc == MSG_GCCircle2 ? *static_cast<const GCIR2D*>(shape) : static_cast<const GARC2D*>(shape)->circle;
   if (gc == MSG_GCArc2 && !std::isfinite(static_cast<const GARC2D*>(shape)->start)) return nullptr;
@@ -52,6 +49,10 @@ POINT* CGDraw::OnePixelCurve2(MSGID gc, const void* shape, uint32_t* count) {
   DevMap(nullptr).To2(k, corners, at);
   for (uint32_t i = 1; i < k; ++i)
     if (at[i].x != at[0].x || at[i].y != at[0].y) return nullptr;
+  // Counted only for a curve on one pixel: any other makes its points.
+  const MSGS_GCCircle2 q{shape, 0};
+  uint32_t n = 0;
+  if (!GCurvePointCount2(gc, &q, &n) || n < 2 || n > kMaxOnePixelPoints) return nullptr;
   const POINT a = at[0];
   POINT* d = WorkPoints(n);
   if (!d) return nullptr;
