@@ -339,9 +339,10 @@ TEST(GDrawRuns, PointsAtPixelEdgesAndFarOffLandWhereTheRuleSays) {
         }
       }
       const double inf = INFINITY, nan = NAN;
-      for (GPOINT2D far : {GPOINT2D{1e300, 5}, GPOINT2D{-1e300, 5}, GPOINT2D{5, 1e300}, GPOINT2D{5, -1e300},
-                           GPOINT2D{5e9, 5}, GPOINT2D{-5e9, 5}, GPOINT2D{inf, 5}, GPOINT2D{nan, 5},
-                           GPOINT2D{5, nan}, GPOINT2D{5, 5}})
+      for (GPOINT2D far :
+           {GPOINT2D{1e300, 5}, GPOINT2D{-1e300, 5}, GPOINT2D{5, 1e300}, GPOINT2D{5, -1e300},
+            GPOINT2D{5e9, 5}, GPOINT2D{-5e9, 5}, GPOINT2D{inf, 5}, GPOINT2D{nan, 5}, GPOINT2D{5, nan},
+            GPOINT2D{nan, nan}, GPOINT2D{-inf, 5}, GPOINT2D{5, -inf}, GPOINT2D{5, 5}})
         pts.push_back(far);
       std::string want, single;
       for (size_t i = 0; i < pts.size(); ++i) {
