@@ -20,6 +20,12 @@
 // record's 32-bit field, and a damaged header must not ask for more.
 constexpr uint64_t IMG_MAX_PIXELS = uint64_t{1} << 28;
 
+// What one image may take while it is read: its pixels and the reader's own
+// buffers together. Every reader also bounds what a picture may claim by the
+// coded data it comes from, so that a small file cannot ask for a large
+// picture.
+constexpr uint64_t IMG_MEMORY_BUDGET = uint64_t{1} << 30;
+
 enum : MSGID {
   MSG_ImgIsImage = 0x700,
   MSG_ImgCopy = 0x701,
@@ -141,6 +147,12 @@ enum IMGFILETYPE : int32_t {
   IMGFILETYPE_JPEG = 5,
   IMGFILETYPE_TIFF = 6,
 };
+
+// Why the last image read on this thread was refused by one of the limits
+// above, as a sentence naming the limit ("PNG image refused: ..."); empty
+// when the last read was not refused for that. It stays until the next read
+// on the thread; on the user-interface thread the same text goes to the log.
+TARNC_API const char16_t* ImgLastRefusal();
 
 TARNC_API IMGFILETYPE GetImageFileType(const char16_t* path);
 TARNC_API IImage* LoadImgFile(const char16_t* path);

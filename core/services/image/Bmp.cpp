@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "services/image/ImageImpl.h"
+#include "services/image/ImageLimitsImpl.h"
 #include "services/image/ImageRecordsImpl.h"
 #include "services/svc/SvcFilesImpl.h"
 #include "tarnc/Image.h"
@@ -12,19 +13,6 @@ constexpr uint32_t kFixed16[16] = {
     0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, 0xFF800080, 0xFF008080, 0xFF808080,
     0xFFC0C0C0, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00, 0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF,
 };
-
-// An RLE8 run gives at most 255 pixels for its 2 bytes, so a picture of
-// more than 128 pixels for each byte of its data is mostly undescribed: line
-// ends and moves skip the rest, which stays black. Such sparse pictures are
-// taken up to a floor of 1,048,576 pixels (4 MiB); above it, the bound keeps
-// a file of a few bytes from claiming gigabytes. Real pictures, whose pixels
-// are drawn by runs, stay within it.
-constexpr uint64_t kRle8PixelsPerByte = 128;
-constexpr uint64_t kRle8SparseFloor = uint64_t{1} << 20;
-
-bool Rle8SizeOk(uint64_t pixels, size_t dataBytes) {
-  return pixels <= kRle8SparseFloor || pixels <= kRle8PixelsPerByte * dataBytes;
-}
 
 // RLE8: pairs of a count and a colour, or escapes; runs outside the image are
 // cut. Fails when the data ends before the end-of-picture escape. Without a
@@ -74,7 +62,7 @@ IImage* DecodeBmp(const uint8_t* info, uint32_t size, uint32_t pixelOffset) {
   BMPINFOHEADER bi;
   if (!ImgReadRecord(in, &bi)) return nullptr;
   if (bi.size < kBmpInfoHeaderBytes || bi.size > size) return nullptr;
-  if (!ImgSizeOk(bi.width, bi.height)) return nullptr;
+  if (bi.width <= 0 || bi.height <= 0) return nullptr;
   const uint32_t bits = bi.bitCount;
   if (bits != 4 && bits != 8 && bits != 24 && bits != 32) return nullptr;
 
@@ -104,7 +92,8 @@ IImage* DecodeBmp(const uint8_t* info, uint32_t size, uint32_t pixelOffset) {
   if (!in.SetOffset(pixelOffset)) return nullptr;
   if (bits == 8 && bi.compression == kBmpRle8) {
     size_t used = 0;
-    if (!DecodeRle8(in, table, nullptr, &used) || !Rle8SizeOk(uint64_t{w} * h, used)) return nullptr;
+    if (!DecodeRle8(in, table, nullptr, &used) || !ImgAdmit("BMP", w, h, bits, used, &kImgRle8Rule, 0))
+      return nullptr;
     IImage* img = MakeImage(w, h);
     if (img) DecodeRle8(in, table, img->ImgGetRaster());
     return img;
@@ -113,6 +102,7 @@ IImage* DecodeBmp(const uint8_t* info, uint32_t size, uint32_t pixelOffset) {
   const uint64_t stride = ImgRowBytes(w, bits);
   if (!in.Need(stride * h)) return nullptr;
   const uint8_t* src = in.Take(static_cast<size_t>(stride * h));
+  if (!ImgAdmit("BMP", w, h, bits, 0, nullptr, 0)) return nullptr;
   CImage* img = CImage::Create(w, h);
   if (!img) return nullptr;
   uint32_t* dst = img->ImgGetRaster()->pixels;
@@ -128,6 +118,7 @@ IImage* DecodeBmp(const uint8_t* info, uint32_t size, uint32_t pixelOffset) {
 }  // namespace
 
 IImage* LoadBmpMem(const void* data, uint32_t size) {
+  ImgClearRefusal();
   CBDScan in(static_cast<const uint8_t*>(data), data ? size : 0);
   BMPFILEHEADER head;
   if (!ImgReadRecord(in, &head) || head.type[0] != 'B' || head.type[1] != 'M') return nullptr;
@@ -136,11 +127,13 @@ IImage* LoadBmpMem(const void* data, uint32_t size) {
 }
 
 IImage* LoadBmpMem2(const void* info, uint32_t size, uint32_t pixelOffset) {
+  ImgClearRefusal();
   if (!info) return nullptr;
   return DecodeBmp(static_cast<const uint8_t*>(info), size, pixelOffset);
 }
 
 IImage* LoadBmpFile(const char16_t* path) {
+  ImgSourceName from(path);
   svc::FileBlock file;
   return file.Read(path) ? LoadBmpMem(file.data(), file.size()) : nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "object/ZLibFilterImpl.h"
 #include "services/image/ImageImpl.h"
+#include "services/image/ImageLimitsImpl.h"
 #include "services/image/ImageRecordsImpl.h"
 #include "services/svc/SvcFilesImpl.h"
 #include "tarnc/Image.h"
@@ -10,9 +11,12 @@ namespace {
 
 constexpr uint32_t kHeaderSize = sizeof(DORORHEADER);
 constexpr uint8_t kMagic[4] = {'p', 'c', 'f', 'i'};
-// deflate never expands more than about 1032 to 1, so a header asking for
-// more pixels than its compressed bytes can give is refused before allocating.
-constexpr uint64_t kMaxInflateRatio = 1032;
+// Deflate never expands more than about 1032 to 1, so a header asking for
+// more pixels (of 4 bytes) than its compressed bytes can give is refused
+// before allocating, whatever the picture's size.
+constexpr ImgDataRule kInflateRule{1032 / 4, 0};
+// The inflate state beside the image.
+constexpr uint64_t kInflateBytes = uint64_t{64} << 10;
 
 // One zlib stream over the whole pixel block: a sync flush, then the finish,
 // as the compressing stream filter does it.
@@ -49,15 +53,17 @@ bool Inflate(const uint8_t* src, size_t n, uint8_t* dst, size_t size) {
 }  // namespace
 
 IImage* LoadDORorMem(const void* data, uint32_t size) {
+  ImgClearRefusal();
   CBDScan in(static_cast<const uint8_t*>(data), data ? size : 0);
   DORORHEADER head;
   if (!ImgReadRecord(in, &head) || std::memcmp(head.magic, kMagic, 4) != 0) return nullptr;
   const int32_t width = head.width, height = head.height;
   const uint32_t packed = head.packedSize;
-  if (!ImgSizeOk(width, height)) return nullptr;
+  if (width <= 0 || height <= 0) return nullptr;
   const uint8_t* src = in.Take(packed);
   const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
-  if (!src || bytes > uint64_t{packed} * kMaxInflateRatio) return nullptr;
+  if (!src || !ImgAdmit("DORor", uint64_t(width), uint64_t(height), 32, packed, &kInflateRule, kInflateBytes))
+    return nullptr;
   CImage* img = CImage::Create(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
   if (!img) return nullptr;
   IMGRASTER* r = img->ImgGetRaster();
@@ -71,6 +77,7 @@ IImage* LoadDORorMem(const void* data, uint32_t size) {
 }
 
 IImage* LoadDORorFile(const char16_t* path) {
+  ImgSourceName from(path);
   svc::FileBlock file;
   return file.Read(path) ? LoadDORorMem(file.data(), file.size()) : nullptr;
 }

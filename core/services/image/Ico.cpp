@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "services/image/ImageImpl.h"
+#include "services/image/ImageLimitsImpl.h"
 #include "services/image/ImageRecordsImpl.h"
 #include "services/svc/SvcFilesImpl.h"
 #include "tarnc/Image.h"
@@ -76,6 +77,9 @@ uint32_t ColourKey(uint32_t c) {
 }  // namespace
 
 IImage* LoadIcoMem(const void* data, uint32_t size, int32_t, int32_t) {
+  // Icons are at most 256 pixels a side and hold their pixels uncoded: no
+  // limit can refuse one.
+  ImgClearRefusal();
   const auto* bytes = static_cast<const uint8_t*>(data);
   CBDScan in(bytes, bytes ? size : 0);
   ICONDIR dir;

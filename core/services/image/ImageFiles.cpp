@@ -1,4 +1,5 @@
 #include "services/image/ImageImpl.h"
+#include "services/image/ImageLimitsImpl.h"
 #include "services/svc/PathImpl.h"
 #include "tarnc/Ascii.h"
 #include "tarnc/Image.h"
@@ -63,13 +64,16 @@ IMGFILETYPE GetImageFileType(const char16_t* path) {
 }
 
 IImage* LoadImgFile(const char16_t* path) {
+  ImgClearRefusal();
   const ImageFormat* f = FormatOf(path);
   return f ? f->loadFile(path) : nullptr;
 }
 
 IImage* LoadImgFromMem(const char16_t* name, const void* data, uint32_t size) {
+  ImgClearRefusal();
   const ImageFormat* f = FormatOf(name);
   if (!f) return nullptr;
+  ImgSourceName from(name);
   IImage* img = f->loadMem(data, size);
   if (f->zeroTransparent) ImgZeroTransparent(img);
   return img;

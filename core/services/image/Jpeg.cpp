@@ -9,26 +9,71 @@
 // clang-format on
 
 #include "services/image/ImageImpl.h"
+#include "services/image/ImageLimitsImpl.h"
 #include "services/svc/SvcFilesImpl.h"
+#include "tarnc/ByteScan.h"
 #include "tarnc/Image.h"
 
 namespace {
 
 constexpr size_t kDestStep = 1048576;
 
-// Every 8x8 block of every component costs at least one bit of Huffman-coded
-// data, and the sparsest component has one block for 16 x 64 pixels (the
-// largest sampling factor is 4 a side): 8192 pixels for each byte is more than
-// any honest picture reaches. Above it the picture is made up of padding
-// (or of arithmetic coding squeezed on purpose), so a few hundred bytes can
-// no longer claim gigabytes. Small pictures stay below a floor of 1,048,576
-// pixels (4 MiB) whatever their size.
-constexpr uint64_t kPixelsPerByte = 8192;
-constexpr uint64_t kSparseFloor = uint64_t{1} << 20;
+// What the library keeps besides its full-image buffers: its own state,
+// tables and the few rows of every component it works on (counted by width).
+constexpr uint64_t kLibraryBytes = uint64_t{1} << 20;
+constexpr uint64_t kRowBytesPerSample = 64;
 
-bool JpegSizeOk(uint64_t width, uint64_t height, size_t dataBytes) {
-  const uint64_t pixels = width * height;
-  return pixels <= kSparseFloor || pixels <= kPixelsPerByte * dataBytes;
+// The bytes of the entropy-coded scans: what follows each start-of-scan
+// header up to the next marker other than a restart. Other segments
+// (application data, comments, tables), whatever their size, code no pixels.
+uint64_t ScanBytes(const uint8_t* data, size_t size) {
+  CBDScan in(data, size);
+  uint64_t total = 0;
+  if (in.Read16BE() != 0xFFD8) return 0;
+  while (in.Remaining() >= 2) {
+    if (in.Read8() != 0xFF) continue;  // stray bytes between segments
+    uint8_t marker = in.Read8();
+    while (marker == 0xFF && !in.AtEnd()) marker = in.Read8();  // fill bytes
+    if (marker == 0xD9) break;
+    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+    const uint16_t length = in.Read16BE();
+    if (in.Failed() || length < 2 || !in.Skip(length - 2u)) break;
+    if (marker != 0xDA) continue;
+    const uint8_t* start = in.GetPos();
+    const uint8_t* end = in.End();
+    const uint8_t* p = start;
+    while (p < end) {
+      p = static_cast<const uint8_t*>(std::memchr(p, 0xFF, static_cast<size_t>(end - p)));
+      if (!p || p + 1 >= end) {
+        p = end;
+        break;
+      }
+      // A stuffed zero and the restarts belong to the scan.
+      if (p[1] != 0x00 && (p[1] < 0xD0 || p[1] > 0xD7)) break;
+      p += 2;
+    }
+    total += static_cast<uint64_t>(p - start);
+    in.SetPos(p);
+  }
+  return total;
+}
+
+// The memory of the library beside the image: whole-image coefficient
+// buffers (two bytes a coefficient, 64 a block) when the picture comes in
+// several scans, and its rows.
+uint64_t WorkingBytes(const jpeg_decompress_struct& cinfo) {
+  uint64_t bytes = kLibraryBytes + uint64_t{cinfo.image_width} * kRowBytesPerSample *
+                                       static_cast<uint64_t>(cinfo.num_components);
+  if (cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components) {
+    for (int i = 0; i < cinfo.num_components; ++i) {
+      const jpeg_component_info& c = cinfo.comp_info[i];
+      // Rows and columns are rounded up to whole units of the sampling.
+      const uint64_t blocks = (uint64_t{c.height_in_blocks} + static_cast<uint64_t>(c.v_samp_factor)) *
+                              (uint64_t{c.width_in_blocks} + static_cast<uint64_t>(c.h_samp_factor));
+      bytes += blocks * 64 * sizeof(JCOEF);
+    }
+  }
+  return bytes;
 }
 
 struct JpegError {
@@ -115,6 +160,7 @@ struct JpegEncode {
 }  // namespace
 
 IImage* LoadJpgMem(const void* data, uint32_t size) {
+  ImgClearRefusal();
   if (!data || size == 0) return nullptr;
   JpegDecode d{};
   CImage* volatile img = nullptr;
@@ -135,9 +181,15 @@ IImage* LoadJpgMem(const void* data, uint32_t size) {
   d.cinfo.src = &d.src;
 
   jpeg_read_header(&d.cinfo, TRUE);
-  if (!ImgSizeOk(d.cinfo.image_width, d.cinfo.image_height) ||
-      !JpegSizeOk(d.cinfo.image_width, d.cinfo.image_height, size))
+  const uint64_t working = WorkingBytes(d.cinfo);
+  if (!ImgAdmit("JPEG", d.cinfo.image_width, d.cinfo.image_height,
+                8 * static_cast<uint32_t>(d.cinfo.num_components),
+                ScanBytes(static_cast<const uint8_t*>(data), size), &kImgJpegRule, working))
     ERREXIT(&d.cinfo, JERR_IMAGE_TOO_BIG);
+  // The library's whole-image buffers may take what the image leaves of the
+  // budget: a picture that would need more fails instead of taking it.
+  d.cinfo.mem->max_memory_to_use =
+      static_cast<long>(IMG_MEMORY_BUDGET - uint64_t{d.cinfo.image_width} * d.cinfo.image_height * 4);
   // Grey and colour pictures come out as the library's blue-first samples
   // with opaque alpha, the same values as its default output in another
   // order, straight into the image's rows. Four-component pictures keep the
@@ -176,6 +228,7 @@ IImage* LoadJpgMem(const void* data, uint32_t size) {
 }
 
 IImage* LoadJpgFile(const char16_t* path) {
+  ImgSourceName from(path);
   svc::FileBlock file;
   return file.Read(path) ? LoadJpgMem(file.data(), file.size()) : nullptr;
 }

@@ -2,25 +2,67 @@
 // handed to the library.
 #include <png.h>
 
+#include <algorithm>
+
 #include "services/image/ImageImpl.h"
+#include "services/image/ImageLimitsImpl.h"
 #include "services/svc/SvcFilesImpl.h"
+#include "tarnc/ByteScan.h"
 #include "tarnc/Image.h"
 
 namespace {
 
 constexpr size_t kSignatureSize = 8;
+// What the library keeps besides its rows: its own state, the inflate
+// window and the small chunks it reads (palette, transparency).
+constexpr uint64_t kLibraryBytes = uint64_t{1} << 20;
 
-// Deflate shrinks a run of equal bytes about a thousandfold, so a file of a
-// few hundred kilobytes can ask for a gigabyte picture of zeros. Pictures
-// that honest files hold (drawings, screenshots, photographs) stay far below
-// 256 pixels for each byte of the file; above it only pictures below a floor
-// of 16,777,216 pixels (64 MiB, 4096 x 4096) are read.
-constexpr uint64_t kPngPixelsPerByte = 256;
-constexpr uint64_t kPngSparseFloor = uint64_t{1} << 24;
+// Chunks whose contents the library would keep in memory, sized by the file
+// (texts, compressed texts, colour profiles, suggested palettes, Exif and
+// calibrations): none of them is used here, so they are skipped unread.
+constexpr png_byte kSkippedChunks[] = {
+    'i', 'C', 'C', 'P', 0, 'i', 'T', 'X', 't', 0, 't', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0,
+    's', 'P', 'L', 'T', 0, 'e', 'X', 'I', 'f', 0, 'p', 'C', 'A', 'L', 0, 's', 'C', 'A', 'L', 0,
+};
 
-bool PngSizeOk(uint64_t width, uint64_t height, size_t dataBytes) {
-  const uint64_t pixels = width * height;
-  return pixels <= kPngSparseFloor || pixels <= kPngPixelsPerByte * dataBytes;
+// The picture as its chunks give it: the header's fields and the bytes of the
+// first run of IDAT chunks, which is all the image is decoded from (other
+// chunks, whatever their size, code no pixels). Only the chunks' lengths and
+// types are walked; the library checks the rest.
+struct PngLayout {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t bitsPerPixel = 0;
+  uint64_t idatBytes = 0;
+};
+
+bool ScanPng(const uint8_t* data, size_t size, PngLayout* out) {
+  CBDScan in(data, size);
+  if (!in.SetOffset(kSignatureSize)) return false;
+  bool inIdat = false;
+  for (bool first = true; in.Remaining() >= 8; first = false) {
+    const uint32_t length = in.Read32BE();
+    const uint8_t* type = in.Take(4);
+    if (length > 0x7FFFFFFFu) return false;
+    // A chunk cut short counts with what of it is there.
+    CBDScan body = in.Sub(std::min<size_t>(length, in.Remaining()));
+    in.Skip(std::min<uint32_t>(4, static_cast<uint32_t>(in.Remaining())));  // its checksum
+    if (first) {
+      if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) return false;
+      out->width = body.Read32BE();
+      out->height = body.Read32BE();
+      const uint32_t depth = body.Read8(), colourType = body.Read8();
+      if (body.Failed()) return false;
+      const uint32_t channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+      out->bitsPerPixel = depth * channels;
+    } else if (std::memcmp(type, "IDAT", 4) == 0) {
+      inIdat = true;
+      out->idatBytes += body.Size();
+    } else if (inIdat || std::memcmp(type, "IEND", 4) == 0) {
+      break;
+    }
+  }
+  return out->width != 0;
 }
 
 struct PngSource {
@@ -70,8 +112,11 @@ void FlushData(png_structp png) {
 }  // namespace
 
 IImage* LoadPngMem(const void* data, uint32_t size) {
+  ImgClearRefusal();
   if (!data || size < kSignatureSize || png_sig_cmp(static_cast<png_const_bytep>(data), 0, kSignatureSize))
     return nullptr;
+  PngLayout layout;
+  if (!ScanPng(static_cast<const uint8_t*>(data), size, &layout)) return nullptr;
   PngSource src{static_cast<const uint8_t*>(data), size, kSignatureSize};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -89,12 +134,16 @@ IImage* LoadPngMem(const void* data, uint32_t size) {
   }
   png_set_read_fn(png, &src, ReadData);
   png_set_sig_bytes(png, kSignatureSize);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, sizeof kSkippedChunks / 5);
   png_read_info(png, info);
   png_uint_32 w = 0, h = 0;
   int depth = 0, colourType = 0;
   png_get_IHDR(png, info, &w, &h, &depth, &colourType, nullptr, nullptr, nullptr);
-  if (!ImgSizeOk(w, h)) png_error(png, "too big");
-  if (!PngSizeOk(w, h, size)) png_error(png, "more pixels than the data can honestly hold");
+  // Beside the image: a pointer for each row, and the library's two rows of
+  // up to 8 bytes a pixel with their filter byte.
+  const uint64_t working = uint64_t{h} * sizeof(png_bytep) + 2 * (uint64_t{w} * 8 + 64) + kLibraryBytes;
+  if (!ImgAdmit("PNG", w, h, layout.bitsPerPixel, layout.idatBytes, &kImgDeflateRule, working))
+    png_error(png, "refused");
 
   // 8-bit blue, green, red, alpha whatever the file holds.
   if (depth == 16) png_set_strip_16(png);
@@ -125,6 +174,7 @@ IImage* LoadPngMem(const void* data, uint32_t size) {
 }
 
 IImage* LoadPngFile(const char16_t* path) {
+  ImgSourceName from(path);
   svc::FileBlock file;
   return file.Read(path) ? LoadPngMem(file.data(), file.size()) : nullptr;
 }

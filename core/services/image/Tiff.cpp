@@ -8,14 +8,16 @@
 #include <vector>
 
 #include "services/image/ImageImpl.h"
+#include "services/image/ImageLimitsImpl.h"
 #include "services/svc/SvcFilesImpl.h"
 #include "tarnc/Image.h"
 
 namespace {
 
 constexpr size_t kGrowStep = 65536;
-// What one allocation of the library may ask for while reading a damaged file.
-constexpr tmsize_t kMaxLibraryAlloc = (tmsize_t{1} << 30) + (tmsize_t{1} << 20);
+// What the library keeps besides its strip or tile buffers: its own state,
+// the directory and the maps of the RGBA reader for palettes and deep greys.
+constexpr uint64_t kLibraryBytes = uint64_t{1} << 20;
 
 struct TiffMem {
   uint8_t* data = nullptr;
@@ -82,16 +84,70 @@ TIFF* OpenMem(TiffMem* m, const char* mode) {
   if (!opts) return nullptr;
   TIFFOpenOptionsSetErrorHandlerExtR(opts, Quiet, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(opts, Quiet, nullptr);
-  TIFFOpenOptionsSetMaxSingleMemAlloc(opts, kMaxLibraryAlloc);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(opts, static_cast<tmsize_t>(IMG_MEMORY_BUDGET));
   TIFF* tif = TIFFClientOpenExt("dummy", mode, m, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap,
                                 MemUnmap, opts);
   TIFFOpenOptionsFree(opts);
   return tif;
 }
 
+// What reading the first picture of an open file asks: its bits a pixel, the
+// bytes its strips or tiles hold within the block, which of the rules its
+// compression is held to, and the memory the library's RGBA reader takes
+// beside the image (one decoded strip or tile, for each plane when the
+// samples lie in planes of their own, and the largest coded one read).
+struct TiffPlan {
+  uint32_t bitsPerPixel = 0;
+  uint64_t codedBytes = 0;
+  ImgDataRule rule = kImgDeflateRule;
+  uint64_t workingBytes = 0;
+};
+
+TiffPlan PlanTiff(TIFF* tif, uint64_t blockSize, uint32_t width) {
+  TiffPlan plan;
+  uint16_t bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG, compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  plan.bitsPerPixel = uint32_t{bits} * samples;
+  switch (compression) {
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+    case COMPRESSION_CCITTRLEW:
+      // Fax coding gives a blank row of any width in a bit or two, so the
+      // data can only be held to a bit for each row.
+      plan.rule = ImgDataRule{std::max<uint64_t>(width, 1), kImgDeflateRule.floorPixels};
+      break;
+    case COMPRESSION_OJPEG:
+    case COMPRESSION_JPEG:
+      plan.rule = kImgJpegRule;
+      break;
+    default:
+      break;
+  }
+  const bool tiled = TIFFIsTiled(tif) != 0;
+  const uint32_t units = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  uint64_t largest = 0;
+  for (uint32_t i = 0; i < units; ++i) {
+    const uint64_t offset = TIFFGetStrileOffset(tif, i);
+    const uint64_t count = TIFFGetStrileByteCount(tif, i);
+    // Only what lies within the block can be read.
+    const uint64_t there = offset < blockSize ? std::min(count, blockSize - offset) : 0;
+    plan.codedBytes += there;
+    largest = std::max(largest, there);
+  }
+  const uint64_t decoded = static_cast<uint64_t>(tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif));
+  const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? std::min<uint64_t>(samples, 4) : 1;
+  plan.workingBytes = decoded * planes + largest + kLibraryBytes;
+  return plan;
+}
+
 }  // namespace
 
 IImage* LoadTiffMem(const void* data, uint32_t size) {
+  ImgClearRefusal();
   if (!data || size == 0) return nullptr;
   TiffMem m;
   m.data = static_cast<uint8_t*>(const_cast<void*>(data));
@@ -99,8 +155,12 @@ IImage* LoadTiffMem(const void* data, uint32_t size) {
   TIFF* tif = OpenMem(&m, "r");
   if (!tif) return nullptr;
   uint32_t w = 0, h = 0;
-  if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) ||
-      !ImgSizeOk(w, h)) {
+  if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h)) {
+    TIFFClose(tif);
+    return nullptr;
+  }
+  const TiffPlan plan = PlanTiff(tif, size, w);
+  if (!ImgAdmit("TIFF", w, h, plan.bitsPerPixel, plan.codedBytes, &plan.rule, plan.workingBytes)) {
     TIFFClose(tif);
     return nullptr;
   }
@@ -123,6 +183,7 @@ IImage* LoadTiffMem(const void* data, uint32_t size) {
 }
 
 IImage* LoadTiffFile(const char16_t* path) {
+  ImgSourceName from(path);
   svc::FileBlock file;
   return file.Read(path) ? LoadTiffMem(file.data(), file.size()) : nullptr;
 }

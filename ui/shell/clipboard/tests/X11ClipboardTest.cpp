@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "PythonPeer.h"
@@ -180,6 +181,40 @@ TEST_F(X11Clipboard, WePasteAPngMadeByPython) {
   EXPECT_EQ(r->pixels[3], 0xFFFF0000u);
   EXPECT_EQ(r->pixels[5], 0x800000FFu);
   EXPECT_EQ(r->pixels[0], 0xFF010203u);
+}
+
+// Another program offers a PNG of 8192 x 8192 grey pixels in 65 KB of image
+// data, padded to 1 MB with a private chunk: the paste answers nothing, says
+// which limit refused it, and never takes the picture's 256 MB.
+TEST_F(X11Clipboard, APngItsDataCannotHoldIsRefused) {
+  std::string png, err;
+  ASSERT_TRUE(vtest::RunPython(R"(
+import struct, sys, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+c = zlib.compressobj(9)
+row = bytes(8193)
+idat = b"".join(c.compress(row) for _ in range(8192)) + c.flush()
+sys.stdout.buffer.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 8192, 8192, 8, 0, 0, 0, 0))
+                        + chunk(b"vpAd", bytes(1 << 20)) + chunk(b"IDAT", idat) + chunk(b"IEND", b""))
+)",
+                               "", &png, &err, "python's zlib makes the PNG that xclip offers"))
+      << err;
+  ASSERT_TRUE(XclipIn("image/png", png));
+  // The peak of resident memory, reset to what is resident now.
+  auto peakKb = [] {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6));
+    return 0ull;
+  };
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const uint64_t before = peakKb();
+  MRef<IImage> img(static_cast<IImage*>(Send(MSG_WMgrPasteImage)));
+  EXPECT_FALSE(img);
+  EXPECT_LT(peakKb() - before, 64u * 1024) << "KB more at the peak";
+  const std::u16string why = ImgLastRefusal();
+  EXPECT_NE(why.find(u"PNG image refused: 8192 x 8192 pixels from only"), std::u16string::npos) << Utf8(why);
 }
 
 TEST_F(X11Clipboard, LargeDataGoesInPiecesBothWays) {
