@@ -8,11 +8,13 @@
 // user-interface thread. The record stays the asker's. What a job writes:
 //   DataGetError       0, a socket error (10000..11004), kNetErrClosed, an
 //                      HTTP status other than 200, kNetErrNoConnection,
-//                      kNetErrImage, kNetErrUploadText, a mail stage or reply
+//                      kNetErrImage, kNetErrUploadText, kNetErrFile, a mail
+//                      stage or reply
 //   DataType / value   0 none, 1 text (IStr), 2 image (IImage), 3 bytes (IArray)
 //   DataGetName        HTTP: the "Location:" of a 301; mail: the last reply
 //   DataGetInfo        mail: the status text of the error code; HTTP: why
-//                      the server's certificate was refused (kNetErrTls)
+//                      the server's certificate was refused (kNetErrTls);
+//                      upload: why the file was not sent (kNetErrFile)
 //   DataGetStatus      name look-up: the IPv4 address found, host order
 //   DataGetNum         mail fetch: the fetched message
 //   DataGetObj         HTTP: the answer's header text (IStr)
@@ -130,6 +132,7 @@ enum : int32_t {
   kNetErrUploadText = 499,   // an upload was answered with an error text
   kNetErrTls = 12175,        // no secure connection: the server's certificate or name was refused
   kNetErrBadReply = 12152,   // the server's answer could not be read as HTTP
+  kNetErrFile = 12200,       // the file to upload is not a regular file, or could not be read
   // Socket-library codes this service answers itself.
   kNetErrIntr = 10004,
   kNetErrBadF = 10009,

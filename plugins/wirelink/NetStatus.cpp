@@ -18,6 +18,7 @@ constexpr StatusRow kStatus[] = {
     {12001, u"Server has closed the connection"},
     {kNetErrTls, u"Secure connection refused: the server's certificate or name was not accepted"},
     {kNetErrBadReply, u"The server's answer could not be read"},
+    {kNetErrFile, u"The file to upload could not be sent"},
     {10004, u"Interrupted function call"},
     {10009, u"Bad file descriptor"},
     {10013, u"Access permission denied"},

@@ -1,5 +1,11 @@
 // The upload job against lighttpd with a python3 handler that reads the form
-// with python's email parser.
+// with python's email parser, and against a python3 server that reads a
+// large body as it arrives.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <random>
 
 #include "../Md5HexImpl.h"
@@ -150,9 +156,140 @@ TEST_F(UploadTest, ErrorTextAndFailures) {
   }
   {
     Rec rec;
-    Upload(Url("/nothing-here.py"), "/a/q.bin", nullptr, rec);
+    Upload(Url("/nothing-here.py"), "/a/q.bin", MakeArrayCopy(reinterpret_cast<const uint8_t*>("x"), 1), rec);
     EXPECT_EQ(rec->DataGetError(), 404);
   }
+}
+
+TEST_F(UploadTest, OnlyRegularFilesAreSent) {
+  const std::string fifo = *s_dir / "pipe";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    std::string why;
+  } cases[] = {
+      {"/dev/zero", "/dev/zero, is a character device: only regular files are uploaded"},
+      {fifo, fifo + ", is a pipe: only regular files are uploaded"},
+      {s_dir->path, s_dir->path + ", is a folder: only regular files are uploaded"},
+      {*s_dir / "missing.bin", *s_dir / "missing.bin" + ", cannot be opened: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Rec rec;
+    Upload(Url("/cgi-bin/upload.py"), c.path, nullptr, rec);
+    EXPECT_EQ(rec->DataGetError(), kNetErrFile);
+    IStr* info = rec->DataGetInfo();
+    EXPECT_EQ(info ? U8(info->StrPtr()) : "", "The file to upload, " + c.why);
+    EXPECT_EQ(rec.Text(), "") << "nothing was sent, so nothing answered";
+  }
+}
+
+// Reads one upload as it arrives, without keeping it: the form's head and
+// tail must be as written, and the file part must be the file named on the
+// command line, byte for byte (CRC-32 and length, the file read afterwards).
+constexpr const char* kStreamPeer = R"PY(
+import os, socket, sys, zlib
+folder, path, head, tail = sys.argv[1], sys.argv[2], sys.argv[3].encode(), sys.argv[4].encode()
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+s.listen(1)
+with open(os.path.join(folder, "port.tmp"), "w") as f:
+    f.write(str(s.getsockname()[1]))
+os.rename(os.path.join(folder, "port.tmp"), os.path.join(folder, "port"))
+c, _ = s.accept()
+got = b""
+while b"\r\n\r\n" not in got:
+    more = c.recv(65536)
+    if not more:
+        sys.exit("closed in the header")
+    got += more
+header, body = got.split(b"\r\n\r\n", 1)
+length = int([l for l in header.split(b"\r\n") if l.lower().startswith(b"content-length:")][0].split(b":")[1])
+buf = bytearray(1 << 20)
+view = memoryview(buf)
+front = bytearray()
+crc, n, last = 0, 0, b""
+def take(data):
+    global crc, n, last
+    k = min(len(head) - len(front), len(data))
+    front.extend(data[:k])
+    data = data[k:]
+    if len(data):
+        crc = zlib.crc32(data, crc)
+        n += len(data)
+        last = (last + bytes(data[-len(tail):]))[-len(tail):]
+take(body)
+received = len(body)
+while received < length:
+    k = c.recv_into(view, min(len(buf), length - received))
+    if k == 0:
+        break
+    received += k
+    take(view[:k])
+# After the form's head come the file and the tail.
+file_crc, file_n = 0, 0
+with open(path, "rb") as f:
+    while True:
+        k = f.readinto(buf)
+        if not k:
+            break
+        file_crc = zlib.crc32(view[:k], file_crc)
+        file_n += k
+want = zlib.crc32(tail, file_crc)
+ok = received == length and front == head and last == tail and n == file_n + len(tail) and crc == want
+text = ("OK %d" % file_n) if ok else ("BAD received=%d length=%d n=%d file=%d head=%s tail=%s crc=%s" % (
+    received, length, n, file_n, front == head, last == tail, crc == want))
+c.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n%s" % (len(text), text.encode()))
+c.close()
+)PY";
+
+// The process's peak resident memory since the last reset (which sets it to
+// what is resident now), in MiB.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+uint64_t PeakMiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) / 1024;
+  return 0;
+}
+
+TEST(UploadPeer, ALargeFileIsSentWholeInLittleMemory) {
+  TempDir dir;
+  // More than 4 GiB, so that no count of 32 bits holds it; sparse, with a
+  // few marks, so that it takes no room on disk.
+  const std::string path = dir / "large.bin";
+  const uint64_t size = (uint64_t{4} << 30) + (3u << 20) + 7;
+  {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    for (uint64_t at : {uint64_t{0}, uint64_t{1} << 20, (uint64_t{1} << 32) - 1, size - 9})
+      ASSERT_EQ(::pwrite(fd, "velmora!", 8, static_cast<off_t>(at)), 8);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+    ::close(fd);
+  }
+  BackgroundProcess peer;
+  WriteAll(dir / "peer.py", kStreamPeer);
+  ASSERT_TRUE(
+      peer.Start({"/usr/bin/python3", dir / "peer.py", dir.path, path, FormHead("large.bin"), kFormTail},
+                 dir / "peer.log"))
+      << "python3 is missing: the streaming peer runs on it";
+  ASSERT_TRUE(WaitFor([&] { return ::access((dir / "port").c_str(), F_OK) == 0 || !peer.Running(); }));
+  ASSERT_TRUE(peer.Running()) << ReadAll(dir / "peer.log");
+
+  NetEnv env;
+  ReplySink sink;
+  Rec rec;
+  const std::u16string u = U16("http://127.0.0.1:" + ReadAll(dir / "port") + "/up"), p = U16(path);
+  ResetPeak();
+  const uint64_t before = PeakMiB();
+  MSGS_NetHttpUpload r{u.c_str(), &sink, p.c_str(), nullptr, rec.get()};
+  ASSERT_EQ(AsU32(env.Send(MSG_NetHttpUpload, &r)), 1u);
+  ASSERT_TRUE(env.Pump([&] { return !sink.records.empty(); }, std::chrono::seconds(600)));
+  const uint64_t peak = PeakMiB();
+  EXPECT_EQ(rec->DataGetError(), 0);
+  EXPECT_EQ(rec.Text(), "OK " + std::to_string(size)) << ReadAll(dir / "peer.log");
+  EXPECT_LT(peak - before, 64u) << "MiB more at the peak while " << size << " bytes were sent";
 }
 
 TEST(UploadPeer, AnswerWithoutLengthEndsAtTheClose) {
