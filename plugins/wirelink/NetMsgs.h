@@ -210,7 +210,9 @@ struct MSGS_NetHttpUpload {  // MSG_NetHttpUpload
   const char16_t* url;
   IMObject* target;  // may be null
   const char16_t* path;
-  IArray* bytes;  // taken over; null: the file at path is read
+  // Taken over; null: the file at path is sent as it is read, and only a
+  // regular file is (anything else fails with kNetErrFile).
+  IArray* bytes;
   IData* result;
 };
 struct MSGS_NetHttpGet2 {  // MSG_NetHttpGet2

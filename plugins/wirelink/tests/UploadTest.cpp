@@ -5,11 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <random>
 
 #include "../Md5HexImpl.h"
 #include "NetTestUtil.h"
+#include "PeakMemory.h"
 
 namespace upload_test {
 
@@ -244,16 +244,6 @@ c.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n\r\n%s" % (len(text), text.
 c.close()
 )PY";
 
-// The process's peak resident memory since the last reset (which sets it to
-// what is resident now), in MiB.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-uint64_t PeakMiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) / 1024;
-  return 0;
-}
-
 TEST(UploadPeer, ALargeFileIsSentWholeInLittleMemory) {
   TempDir dir;
   // More than 4 GiB, so that no count of 32 bits holds it; sparse, with a
@@ -281,12 +271,12 @@ TEST(UploadPeer, ALargeFileIsSentWholeInLittleMemory) {
   ReplySink sink;
   Rec rec;
   const std::u16string u = U16("http://127.0.0.1:" + ReadAll(dir / "port") + "/up"), p = U16(path);
-  ResetPeak();
-  const uint64_t before = PeakMiB();
+  vtest::ResetPeakMemory();
+  const uint64_t before = vtest::PeakMemoryMiB();
   MSGS_NetHttpUpload r{u.c_str(), &sink, p.c_str(), nullptr, rec.get()};
   ASSERT_EQ(AsU32(env.Send(MSG_NetHttpUpload, &r)), 1u);
   ASSERT_TRUE(env.Pump([&] { return !sink.records.empty(); }, std::chrono::seconds(600)));
-  const uint64_t peak = PeakMiB();
+  const uint64_t peak = vtest::PeakMemoryMiB();
   EXPECT_EQ(rec->DataGetError(), 0);
   EXPECT_EQ(rec.Text(), "OK " + std::to_string(size)) << ReadAll(dir / "peer.log");
   EXPECT_LT(peak - before, 64u) << "MiB more at the peak while " << size << " bytes were sent";

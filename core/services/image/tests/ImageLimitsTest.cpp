@@ -8,10 +8,10 @@
 #include <jpeglib.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "PeakMemory.h"
 #include "PythonPeer.h"
 #include "services/image/tests/ImageTestUtil.h"
 
@@ -142,16 +142,6 @@ std::vector<uint8_t> ArithmeticJpeg(uint32_t w, uint32_t h) {
   return file;
 }
 
-// The process's peak resident memory since the last reset (which sets it to
-// what is resident now), in MiB.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-uint64_t PeakMiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) / 1024;
-  return 0;
-}
-
 std::string Utf8(const char16_t* s) {
   std::string out;
   for (; *s; ++s) out += *s < 0x80 ? static_cast<char>(*s) : '?';
@@ -206,10 +196,10 @@ TEST_F(ImageLimits, PicturesTheirDataCannotHoldAreRefusedNamingTheLimit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.file << ": " << c.what);
     const std::u16string path = s_dir->U(c.file);
-    ResetPeak();
-    const uint64_t before = PeakMiB();
+    vtest::ResetPeakMemory();
+    const uint64_t before = vtest::PeakMemoryMiB();
     ImgRef img(LoadImgFile(path.c_str()));
-    const uint64_t peak = PeakMiB();
+    const uint64_t peak = vtest::PeakMemoryMiB();
     EXPECT_FALSE(img);
     const std::string why = Utf8(ImgLastRefusal());
     EXPECT_EQ(why.rfind(std::string(c.kind) + " image " + Utf8(path.c_str()) + " refused: ", 0), 0u) << why;

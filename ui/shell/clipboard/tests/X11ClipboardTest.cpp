@@ -4,9 +4,9 @@
 
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <string>
 
+#include "PeakMemory.h"
 #include "PythonPeer.h"
 #include "XclipPeerImpl.h"
 #include "platform/X11ClipboardImpl.h"
@@ -201,18 +201,11 @@ sys.stdout.buffer.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBB
                                "", &png, &err, "python's zlib makes the PNG that xclip offers"))
       << err;
   ASSERT_TRUE(XclipIn("image/png", png));
-  // The peak of resident memory, reset to what is resident now.
-  auto peakKb = [] {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-      if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6));
-    return 0ull;
-  };
-  std::ofstream("/proc/self/clear_refs") << "5";
-  const uint64_t before = peakKb();
+  vtest::ResetPeakMemory();
+  const uint64_t before = vtest::PeakMemoryMiB();
   MRef<IImage> img(static_cast<IImage*>(Send(MSG_WMgrPasteImage)));
   EXPECT_FALSE(img);
-  EXPECT_LT(peakKb() - before, 64u * 1024) << "KB more at the peak";
+  EXPECT_LT(vtest::PeakMemoryMiB() - before, 64u) << "MiB more at the peak";
   const std::u16string why = ImgLastRefusal();
   EXPECT_NE(why.find(u"PNG image refused: 8192 x 8192 pixels from only"), std::u16string::npos) << Utf8(why);
 }
