@@ -198,6 +198,41 @@ TEST_F(ProgramOnX11, DrawingChosenInTheFileDialogOpens) {
   EXPECT_TRUE(WaitForLog("Drawing read: " + chosen)) << Said();
 }
 
+// A drawing whose link shows a picture file: 8192 x 8192 grey pixels in
+// 65 KB of image data, padded to 1 MB with a private chunk, as python's zlib
+// writes it, and the link's record as the outside writer of record bodies
+// writes it. The drawing opens; the picture is refused, and the log names
+// the limit, without the picture's 256 MB being taken.
+TEST_F(ProgramOnX11, ALinkedPictureItsDataCannotHoldIsRefused) {
+  const std::string png = home + "/plan.png", path = home + "/linked.vmdwg";
+  std::string hex, why;
+  ASSERT_TRUE(ReadWithPeer(png, R"(
+import struct, zlib
+import layoutbodies as lb
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+c = zlib.compressobj(9)
+row = bytes(8193)
+idat = b"".join(c.compress(row) for _ in range(8192)) + c.flush()
+with open(PATH, "wb") as f:
+    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 8192, 8192, 8, 0, 0, 0, 0))
+            + chunk(b"vpAd", bytes(1 << 20)) + chunk(b"IDAT", idat) + chunk(b"IEND", b""))
+print(lb.encode(lb.XLINK, 49, {"origin": [1.0, 5.0], "size": [6.0, 3.0], "txheight": 0.25, "text": "Plan",
+                               "image_name": PATH}).hex())
+)",
+                           &hex, &why))
+      << why;
+  std::vector<uint8_t> body;
+  for (size_t i = 0; i + 1 < hex.size() && hex[i] != '\n'; i += 2)
+    body.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  WriteFile(path, File49({Header49(), Sheet49(5, 0x82, u"COMMON"), vtest::Begin(), Ent49(71, 6, body),
+                          vtest::End()}));
+  Run(path);
+  ASSERT_NE(WaitForWindow(path), "") << Said();
+  EXPECT_TRUE(WaitForLog("Drawing read: " + path)) << Said();
+  EXPECT_TRUE(WaitForLog("PNG image " + png + " refused: 8192 x 8192 pixels from only")) << Said();
+}
+
 }  // namespace
 
 }  // namespace program_xvfb_test
