@@ -566,16 +566,22 @@ class Described {
   bool m_sheetFronts;
 };
 
+// Runs a script with the outside reader's modules (tests/peer) at hand;
+// what it prints, or empty with why set. what: what the check asks of it.
+std::string RunPeer(const std::string& body, const char* what, std::string* why) {
+  const std::string script = "import sys\nsys.path.insert(0, '" + std::string(VELMORA_SOURCE_DIR) +
+                             "/plugins/veldb/tests/peer')\n" + body;
+  std::string out;
+  if (!vtest::RunPython(script, "", &out, why, what)) return {};
+  return out;
+}
+
 // What the outside reader (tests/peer/oldgen.py, written from the file
 // format's text) says a loader builds from a file, without the version.
 std::string PeerDescription(const std::string& path, std::string* why) {
-  const std::string script = "import sys\nsys.path.insert(0, '" + std::string(VELMORA_SOURCE_DIR) +
-                             "/plugins/veldb/tests/peer')\nimport oldgen\nd = oldgen.describe('" + path +
-                             "')\nd.pop('version', None)\nsys.stdout.write(oldgen.canonical(d))\n";
-  std::string out;
-  if (!vtest::RunPython(script, "", &out, why, "the drawing is described by the outside python3 reader"))
-    return {};
-  return out;
+  return RunPeer("import oldgen\nd = oldgen.describe('" + path +
+                     "')\nd.pop('version', None)\nsys.stdout.write(oldgen.canonical(d))\n",
+                 "the drawing is described by the outside python3 reader", why);
 }
 
 // Where the outside reader finds the drawing saved in `saved` different from
@@ -589,30 +595,26 @@ std::string PeerDescription(const std::string& path, std::string* why) {
 // does it keep a fill colour of its own in its header: it reads as the line
 // colour.
 std::string PeerDifferences(const std::string& original, const std::string& saved, std::string* why) {
-  const std::string script =
-      "import sys\nsys.path.insert(0, '" + std::string(VELMORA_SOURCE_DIR) +
-      "/plugins/veldb/tests/peer')\nimport oldgen\n"
+  return RunPeer(
+      "import oldgen\n"
       "a = oldgen.describe('" +
-      original +
-      "')\n"
-      "b = oldgen.describe('" +
-      saved +
-      "')\n"
-      "for sa, sb in zip(a['sheets'], b['sheets']):\n"
-      "    if 'colour' not in sa:\n"
-      "        for k in ('colour', 'layer', 'line_style', 'pen'):\n"
-      "            sb.pop(k, None)\n"
-      "if b.get('version', 49) < 40:\n"
-      "    for ea, eb in zip(a['tables']['fill_styles'], b['tables']['fill_styles']):\n"
-      "        if (ea['name'], ea['number'], eb['number']) in (('No Fill', 256, 0), ('Solid', 257, 1)):\n"
-      "            eb['number'] = ea['number']\n"
-      "    if b['header']['fill_colour'] == b['header']['line_colour']:\n"
-      "        b['header']['fill_colour'] = a['header']['fill_colour']\n"
-      "sys.stdout.write(''.join(x + '\\n' for x in oldgen.differences(a, b)) or 'same')\n";
-  std::string out;
-  if (!vtest::RunPython(script, "", &out, why, "the drawings are compared by the outside python3 reader"))
-    return {};
-  return out;
+          original +
+          "')\n"
+          "b = oldgen.describe('" +
+          saved +
+          "')\n"
+          "for sa, sb in zip(a['sheets'], b['sheets']):\n"
+          "    if 'colour' not in sa:\n"
+          "        for k in ('colour', 'layer', 'line_style', 'pen'):\n"
+          "            sb.pop(k, None)\n"
+          "if b.get('version', 49) < 40:\n"
+          "    for ea, eb in zip(a['tables']['fill_styles'], b['tables']['fill_styles']):\n"
+          "        if (ea['name'], ea['number'], eb['number']) in (('No Fill', 256, 0), ('Solid', 257, 1)):\n"
+          "            eb['number'] = ea['number']\n"
+          "    if b['header']['fill_colour'] == b['header']['line_colour']:\n"
+          "        b['header']['fill_colour'] = a['header']['fill_colour']\n"
+          "sys.stdout.write(''.join(x + '\\n' for x in oldgen.differences(a, b)) or 'same')\n",
+      "the drawings are compared by the outside python3 reader", why);
 }
 
 // The drawing fonts the font entries hand out come from the font manager.
@@ -892,23 +894,19 @@ TEST_F(OldGenerations, FillChunksNameTheirStyleByNumber) {
 // The line spacing of every text in a file, as the outside reader decodes
 // it, one a line.
 std::string PeerTextSpacings(const std::string& path, std::string* why) {
-  const std::string script =
-      "import sys\nsys.path.insert(0, '" + std::string(VELMORA_SOURCE_DIR) +
-      "/plugins/veldb/tests/peer')\nimport velfile, velbodies\n"
+  return RunPeer(
+      "import velfile, velbodies\n"
       "p = velfile.read_file('" +
-      path +
-      "')\nv = p['header']['version']\n"
-      "def walk(rs):\n"
-      "    for r in rs:\n"
-      "        if r['type'] == 5:\n"
-      "            f = velbodies.decode(5, v, bytes.fromhex(r['body']), file_numbering=False)\n"
-      "            print(repr(f['txstyle']['line_spacing']))\n"
-      "        walk(r['children'])\n"
-      "walk(p['records'])\n";
-  std::string out;
-  if (!vtest::RunPython(script, "", &out, why, "the texts are decoded by the outside python3 reader"))
-    return {};
-  return out;
+          path +
+          "')\nv = p['header']['version']\n"
+          "def walk(rs):\n"
+          "    for r in rs:\n"
+          "        if r['type'] == 5:\n"
+          "            f = velbodies.decode(5, v, bytes.fromhex(r['body']), file_numbering=False)\n"
+          "            print(repr(f['txstyle']['line_spacing']))\n"
+          "        walk(r['children'])\n"
+          "walk(p['records'])\n",
+      "the texts are decoded by the outside python3 reader", why);
 }
 
 // Version 25 holds a text's line spacing in percent in a float: a spacing
@@ -946,24 +944,21 @@ TEST_F(OldGenerations, ValuesAnOlderGenerationCannotHoldAreWrittenAtItsLimit) {
 // indented by their depth: "type T" and the whole record in hex for an
 // entity, "block K" and the body in hex for a table block.
 std::string PeerRecords(const std::string& path, std::string* why) {
-  const std::string script = "import sys\nsys.path.insert(0, '" + std::string(VELMORA_SOURCE_DIR) +
-                             "/plugins/veldb/tests/peer')\nimport velfile\n"
-                             "data = open('" +
-                             path +
-                             "', 'rb').read()\np = velfile.parse(data)\nbase = p['header']['size']\n"
-                             "def walk(rs, depth):\n"
-                             "    for r in rs:\n"
-                             "        if r['type'] == 0:\n"
-                             "            print('  ' * depth + 'block %d %s' % (r['kind'], r['body']))\n"
-                             "        else:\n"
-                             "            raw = data[base + r['offset']:base + r['offset'] + r['length']]\n"
-                             "            print('  ' * depth + 'type %d %s' % (r['type'], raw.hex()))\n"
-                             "        walk(r['children'], depth + 1)\n"
-                             "walk(p['records'], 0)\n";
-  std::string out;
-  if (!vtest::RunPython(script, "", &out, why, "the records are parsed by the outside python3 reader"))
-    return {};
-  return out;
+  return RunPeer(
+      "import velfile\n"
+      "data = open('" +
+          path +
+          "', 'rb').read()\np = velfile.parse(data)\nbase = p['header']['size']\n"
+          "def walk(rs, depth):\n"
+          "    for r in rs:\n"
+          "        if r['type'] == 0:\n"
+          "            print('  ' * depth + 'block %d %s' % (r['kind'], r['body']))\n"
+          "        else:\n"
+          "            raw = data[base + r['offset']:base + r['offset'] + r['length']]\n"
+          "            print('  ' * depth + 'type %d %s' % (r['type'], raw.hex()))\n"
+          "        walk(r['children'], depth + 1)\n"
+          "walk(p['records'], 0)\n",
+      "the records are parsed by the outside python3 reader", why);
 }
 
 std::string Hex(const Bytes& b) {
