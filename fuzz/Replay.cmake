@@ -96,6 +96,9 @@ file(GLOB objstore_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/engine/comman
 fuzz_replay(explode veldb_fuzz.cpp LIBS veldb_code INCLUDES ${veldb_includes})
 fuzz_replay(drawing veldb_fuzz.cpp LIBS veldb_code SOURCES ${objstore_sources} INCLUDES ${veldb_includes})
 fuzz_replay(entbodies entbodies_fuzz.cpp LIBS veldb_code INCLUDES ${veldb_includes})
+# A drawing opened, saved in each written generation and opened again, over
+# the drawing database whole.
+fuzz_replay(roundtrip roundtrip_fuzz.cpp LIBS veldb_code INCLUDES ${veldb_includes})
 
 # The network plug-in's readers of HTTP answers, URL texts and mail.
 foreach(target httpreply url mailmsg mailacct)

@@ -3,6 +3,7 @@
 #include "doc/DocHeader.h"
 #include "doc/DrawingIO.h"
 #include "doc/VelFile.h"
+#include "entities/VelEntity.h"
 #include "tables/FStyle.h"
 #include "tables/TableDispatch.h"
 #include "tarne/Cmd.h"
@@ -200,7 +201,15 @@ bool CDocTable::Write(DrawingWriter& w) const {
   // Names typed into the layer dialogs' records are saved too (the style
   // tables take their editors' records as they write).
   if (m_kind == kKindLayerTbl) static_cast<CVelLayerTbl&>(*m_table).TakeRecords();
-  return !m_table || m_table->Write(w);
+  if (!m_table) return true;
+  // Records of the table's sub-list that no entry could take stay the
+  // table's children, kept by their keepers, and are written with it.
+  auto* self = const_cast<CDocTable*>(this);
+  if (self->DbSLEmpty()) return m_table->Write(w);
+  return m_table->Write(w, [self](DrawingWriter& out) {
+    const VelRecCtx ctx{out.Version() < kVersionWide ? self->m_doc->RecordIds() : nullptr, 1, 0};
+    return WriteEntityList(out, self, &ctx);
+  });
 }
 
 IMObject* CDocTable::EntryObject(uint32_t id) const {
@@ -302,13 +311,15 @@ class CDocRecordIds final : public IRecordIds {
     CVelTable* t = TableOf(kind);
     return t ? t->NumToId(static_cast<int32_t>(number)) : number;
   }
-  // An id that names no numbered entry is written as the table's first
-  // number.
+  // The number the table writes the entry with, so that the file names it
+  // as the table does; an id that names no numbered entry is written as the
+  // table's first number.
   uint32_t NumberOf(uint32_t kind, uint32_t id) const {
     CVelTable* t = TableOf(kind);
     if (!t) return id;
     const CVelEntry* e = t->FindId(id);
-    return e && e->Number() >= 0 ? static_cast<uint32_t>(e->Number()) : 0;
+    const int32_t number = e ? t->OldNumber(e) : -1;
+    return number >= 0 ? static_cast<uint32_t>(number) : 0;
   }
 
   CVelFile* m_doc;

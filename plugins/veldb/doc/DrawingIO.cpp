@@ -112,9 +112,9 @@ class CDrawingLoaderSink final : public IWalkSink {
     if (!obj) return nullptr;
     ++m_records;
     // The drawing's objects take the reading context after the record.
-    // Files below version 40 name table entries by number.
-    IRecordIds* ids = m_version < kVersionWide ? m_doc->RecordIds() : nullptr;
-    const VelRecCtx ctx{ids, m_doc->IdsKept() ? 1u : 0u, 0};
+    // Files below version 40 name table entries by number, and so do the
+    // fill chunks and fill defaults of versions 40 to 48.
+    const VelRecCtx ctx{m_doc->RecordIds(), m_doc->IdsKept() ? 1u : 0u, 0};
     MSGS_VelReadBody r{rec.start, static_cast<int32_t>(m_version), rec.length, &ctx};
     const bool read = obj->Msg(MSG_DocFileReadBody, MpPtr(&r)) != nullptr;
     if (obj == static_cast<IMObject*>(m_doc->Header())) {

@@ -77,8 +77,7 @@ int64_t MText::BodySize(uint32_t version) const {
 void MText::WriteBody(RecWriter& w, uint32_t version) const {
   if (text.empty()) return;
   for (double v : {box.origin.x, box.origin.y, box.w, box.h}) w.PutDouble(v);
-  for (double v : {style.height, style.stretch, style.bearing, style.spacing})
-    w.PutFloat(static_cast<float>(v));
+  for (double v : {style.height, style.stretch, style.bearing, style.spacing}) w.PutFloatOf(v);
   w.Put16(style.styleid);
   w.Put16(font);
   w.Put16(style.flags);

@@ -88,7 +88,7 @@ void ODim2::WriteBody(RecWriter& w, uint32_t version) const {
   WriteDimStyle(w, version, dim.style);
   const size_t n = std::min(odsets.size(), kMaxOrdinates);
   w.Put16(static_cast<uint32_t>(n));
-  w.PutFloat(static_cast<float>(bearing));
+  w.PutFloatOf(bearing);
   w.PutDouble(origin.x);
   w.PutDouble(origin.y);
   w.PutDouble(orglen);

@@ -45,10 +45,11 @@ void ReadTextStyleFields(CBDScan& c, uint32_t version, TSTY* st, uint32_t* font)
 
 void WriteTextStyleFields(RecWriter& w, uint32_t version, const TSTY& st, uint32_t font) {
   w.Put16(st.styleid);
-  w.PutFloat(static_cast<float>(st.height));
-  w.PutFloat(static_cast<float>(st.stretch));
-  w.PutFloat(static_cast<float>(st.bearing));
-  w.PutFloat(static_cast<float>(version < kVersionWide ? st.spacing * 100.0 : st.spacing));
+  w.PutFloatOf(st.height);
+  w.PutFloatOf(st.stretch);
+  w.PutFloatOf(st.bearing);
+  // Older files hold the spacing in percent.
+  w.PutFloatOf(version < kVersionWide ? st.spacing * 100.0 : st.spacing);
   w.Put16(font);
   w.Put16(st.flags);
   w.Put8(static_cast<uint32_t>(st.just));

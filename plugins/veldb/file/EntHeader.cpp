@@ -72,10 +72,14 @@ bool ReadAttrChunks(CBDScan& rec, EntHeader* h) {
 
 bool ReadCurrent(CBDScan& rec, uint32_t version, bool hasFill, IRecordIds& ids, EntHeader* h) {
   h->type = rec.Read16();
-  h->colour = ids.ConvertColor(rec.Read32());
+  // Colours of this generation are read as they stand: the legacy
+  // conversion is for older files.
+  h->colour = rec.Read32();
   uint32_t oldFill = 0;
   if (version == 40) oldFill = rec.Read32();
-  if (version >= 47) h->lineStyle = rec.Read32();
+  // Before version 47 the record names no line style: the entity takes
+  // the style numbered 0, as entities of older files that name none do.
+  h->lineStyle = version >= 47 ? rec.Read32() : ids.LineStyleNumToId(0);
   if (version >= 48) h->penWidth = rec.Read32();
   h->layer = rec.Read32();
   h->flags = rec.Read32();

@@ -11,8 +11,11 @@
 namespace veldb {
 
 // The document's answers that reading and writing record fronts need: old
-// files store table numbers where later ones store ids, and colours of
-// older files pass through the drawing header's legacy conversion.
+// files store table numbers where later ones store ids (and versions 40 to
+// 48 name fill styles by number where their records hold no fill record),
+// and colours of older files pass through the drawing header's legacy
+// conversion. The defaults stand for a reader without a document: numbers
+// are taken as ids.
 class IRecordIds {
  public:
   virtual ~IRecordIds() = default;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace veldb {
@@ -22,6 +23,13 @@ class RecWriter {
   void Put32(uint32_t v) { PutLE<4>(v); }
   void Put64(uint64_t v) { PutLE<8>(v); }
   void PutFloat(float v) { Put32(std::bit_cast<uint32_t>(v)); }
+  // A double in a single-precision field: beyond the field's range the
+  // largest value of its sign, and 0 for what is not a number, since the
+  // readers refuse a field that is not finite.
+  void PutFloatOf(double v) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    PutFloat(v != v ? 0.0f : static_cast<float>(v < -kMax ? -kMax : v > kMax ? kMax : v));
+  }
   void PutDouble(double v) { Put64(std::bit_cast<uint64_t>(v)); }
   void PutBytes(const void* data, size_t n) {
     const auto* p = static_cast<const uint8_t*>(data);

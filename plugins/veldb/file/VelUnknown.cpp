@@ -14,9 +14,11 @@ void CVelUnknown::ReadRecord(CBDScan& rec, uint32_t version, bool idsKept, IReco
 
 int64_t CVelUnknown::BodySize(uint32_t version) const {
   if (m_version < kVersionWide && version >= kVersionWide) return -1;
-  // The oldest files number their types their own way and lay out a front
-  // of their own: the bytes would read as another record in a later file.
-  if (m_version < kVersionOlder && version >= kVersionOlder) return -1;
+  // The oldest files number their types their own way: their record goes
+  // into an older-generation file as it stands when its type names nothing
+  // there either, so that it is kept again when that file is read. Under a
+  // type that names a class there it would be read as that class.
+  if (m_version < kVersionOlder && version >= kVersionOlder && FindRecordType(m_type)) return -1;
   return int64_t{m_length} - FrameSize(version);
 }
 

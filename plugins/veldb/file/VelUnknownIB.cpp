@@ -18,9 +18,13 @@ bool CVelUnknownIB::ReadRecord(CBDScan& rec, uint32_t version, bool nestedEntry,
 }
 
 int64_t CVelUnknownIB::BodySize(uint32_t version) const {
-  // A kind of the oldest files' own numbering would name another block in
-  // a later file.
-  if (m_version < kVersionOlder && version >= kVersionOlder) return -1;
+  // The oldest files number their kinds their own way: their block goes
+  // into an older-generation file only under a kind that names no block
+  // there either (and not among the entry kinds, which have no frame of
+  // their own there).
+  if (m_version < kVersionOlder && version >= kVersionOlder &&
+      (m_kind >= kFirstEntryKind || FindBlockKind(m_kind)))
+    return -1;
   if (m_version >= kVersionWide || version < kVersionWide) return static_cast<int64_t>(m_body.size());
   return -1;
 }

@@ -99,7 +99,7 @@ uint32_t CVelFStyleTbl::NumToId(int32_t number) const {
   return NoFillId();
 }
 
-int32_t CVelFStyleTbl::OldNumber(const CVelFStyle* style) const {
+int32_t CVelFStyleTbl::OldNumber(const CVelEntry* style) const {
   if (style == m_noFill) return 0;
   if (style == m_solid) return 1;
   return style->Number();

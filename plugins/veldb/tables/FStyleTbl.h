@@ -35,9 +35,9 @@ class CVelFStyleTbl final : public CVelTable {
   // A new style of another's kind, name and values with these flags (a new
   // number and id).
   CVelFStyle* CopyOf(const CVelFStyle& other, uint32_t flags);
-  // The number a style is written with below version 40: the special
-  // styles 0 and 1, so that they are found under them again.
-  int32_t OldNumber(const CVelFStyle* style) const;
+  // Below version 40 the special styles are written as 0 and 1, and those
+  // numbers name them.
+  int32_t OldNumber(const CVelEntry* style) const override;
 
   // The document's current fill record {style id; colour; third word}.
   FillRec GetFillAttr();

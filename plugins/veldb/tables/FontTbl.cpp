@@ -100,7 +100,7 @@ bool CVelFont::ReadBody(CBDScan& body, uint32_t version) {
 }
 
 bool CVelFont::ReadOldest(CBDScan& rec) {
-  CBDScan entry = rec.Sub(80);
+  CBDScan entry = rec.Sub(kOldestSize);
   const uint16_t number = entry.Read16();
   entry.Skip(46);
   std::u16string name;
@@ -183,8 +183,16 @@ bool CVelFontTbl::ReadRecord(CBDScan& rec, uint32_t version) {
   }
   if (rec.Failed()) return false;
   for (uint32_t i = 0; i < count && rec.Remaining() >= 4; ++i) {
-    CBDScan peek(rec.GetPos(), 4);
-    if (peek.Read32() == 0) break;
+    // A length of 0 ends the entries of versions 23 and 24. Older entries
+    // have no length: the count ends them, or the end of the record (a
+    // closing 0 is no entry), since an entry numbered 0 begins with zero
+    // bytes.
+    if (version >= 23) {
+      CBDScan peek(rec.GetPos(), 4);
+      if (peek.Read32() == 0) break;
+    } else if (rec.Remaining() < CVelFont::kOldestSize) {
+      break;
+    }
     auto e = std::make_unique<CVelFont>();
     if (version >= 23) {
       const uint32_t n = rec.Read32();

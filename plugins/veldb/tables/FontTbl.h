@@ -38,7 +38,8 @@ class CVelFont final : public CVelEntry, public IMObject {
   uint32_t BodySize(uint32_t version) const override;
   void WriteBody(RecWriter& w, uint32_t version) const override;
   bool ReadBody(CBDScan& body, uint32_t version) override;
-  // The 80-byte entry of versions below 23 (no length prefix).
+  // The entry of versions below 23 (no length prefix).
+  static constexpr size_t kOldestSize = 80;
   bool ReadOldest(CBDScan& rec);
 
  private:

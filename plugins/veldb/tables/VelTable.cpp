@@ -215,13 +215,14 @@ void CVelTable::WriteNested(RecWriter& w, uint32_t version) const {
   w.Put32(0);
 }
 
-bool CVelTable::Write(DrawingWriter& out) const {
+bool CVelTable::Write(DrawingWriter& out, const std::function<bool(DrawingWriter&)>& kept) const {
   TakeEdits();
   const uint32_t version = out.Version();
   size_t start = out.BeginRecord();
   WriteRecord(out.Out(), version);
   if (!out.EndRecord(start)) return false;
-  if (version < kVersionWide || m_entries.empty()) return true;
+  if (version < kVersionWide) return !kept || kept(out);
+  if (m_entries.empty() && !kept) return true;
   if (!out.BeginSublist()) return false;
   for (const auto& e : m_entries) {
     start = out.BeginRecord();
@@ -229,6 +230,7 @@ bool CVelTable::Write(DrawingWriter& out) const {
     e->WriteBody(out.Out(), version);
     if (!out.EndRecord(start)) return false;
   }
+  if (kept && !kept(out)) return false;
   return out.EndSublist();
 }
 

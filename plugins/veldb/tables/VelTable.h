@@ -136,6 +136,10 @@ class CVelTable {
   CVelEntry* ByNumber(int32_t number) const;
   // Number to object id; what a missing number answers is the table's.
   virtual uint32_t NumToId(int32_t number) const;
+  // The number an entry is written with below version 40, in its own
+  // record and wherever a drawing object names it: the number NumToId
+  // finds it under again.
+  virtual int32_t OldNumber(const CVelEntry* entry) const { return entry->Number(); }
 
   // The current entry.
   uint32_t CurId() const { return m_curId; }
@@ -147,7 +151,10 @@ class CVelTable {
   // over the whole record), with its nested entries below version 40;
   // ReadEntryRecord reads one entry record of version 40 and up (frame
   // included), which joins the end of the table. Loaded finishes loading.
-  bool Write(DrawingWriter& out) const;
+  // kept, when given, writes the records kept among the entries (records
+  // the table could not take): from version 40 after the entries in the
+  // sub-list, before it after the table record.
+  bool Write(DrawingWriter& out, const std::function<bool(DrawingWriter&)>& kept = {}) const;
   void WriteRecord(RecWriter& w, uint32_t version) const;
   virtual bool ReadRecord(CBDScan& rec, uint32_t version) = 0;
   bool ReadEntryRecord(CBDScan& rec, uint32_t version);

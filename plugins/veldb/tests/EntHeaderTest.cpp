@@ -45,6 +45,7 @@ bool Read(const std::vector<uint8_t>& rec, uint32_t version, bool hasFill, EntHe
   return ReadEntHeader(s, version, hasFill, idsKept, ids, h);
 }
 
+// Before version 47 a record names no line style: the style numbered 0.
 TEST(EntHeader, CurrentLayoutsByVersion) {
   struct Case {
     const char* name;
@@ -118,7 +119,7 @@ TEST(EntHeader, CurrentLayoutsByVersion) {
        Bytes({{4, 0}, {2, 2}, {4, 1}, {4, 4}, {4, 0}, {4, 6}, {4, 0}}),
        0,
        1,
-       0,
+       2000,
        4,
        0,
        6,
@@ -129,7 +130,7 @@ TEST(EntHeader, CurrentLayoutsByVersion) {
        Bytes({{4, 0}, {2, 2}, {4, 1}, {4, 4}, {4, 0}, {4, 6}}),
        0,
        1,
-       0,
+       2000,
        4,
        0,
        6,
@@ -140,7 +141,7 @@ TEST(EntHeader, CurrentLayoutsByVersion) {
        Bytes({{4, 0}, {2, 2}, {4, 1}, {4, 0xFF112233}, {4, 4}, {4, 0}, {4, 6}}),
        0,
        1,
-       0,
+       2000,
        4,
        0,
        6,
@@ -163,7 +164,7 @@ TEST(EntHeader, CurrentLayoutsByVersion) {
               {4, 0}}),
        0,
        1,
-       0,
+       2000,
        4,
        0x10,
        6,

@@ -7,7 +7,10 @@
 // The fixtures are built here byte by byte from the file layout: the
 // 128-byte header, the drawing header block, the tables with their nested
 // entries, then the entity records with the common header of their version.
+#include <cmath>
+#include <limits>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "DocTestUtil.h"
@@ -16,6 +19,8 @@
 #include "entities/VelClasses.h"
 #include "entities/VelEntity.h"
 #include "file/FileFormat.h"
+#include "tables/FStyleTbl.h"
+#include "tables/FontTbl.h"
 #include "tables/LStyleTbl.h"
 #include "tables/LayerTbl.h"
 #include "tables/TableMsgs.h"
@@ -106,13 +111,27 @@ void PutLayerTable(Bytes* out, uint32_t version, std::initializer_list<OldLayer>
   });
 }
 
-// The font table of versions 23 and 24 (old kind 17): entry count, format,
-// next number, then each entry with its 32-byte name field; from version 25
+// The font table below version 25 (old kind 17): entry count, then in
+// versions 23 and 24 format, next number and each entry with its 32-byte
+// name field, below 23 the entries of 80 bytes each; from version 25
 // (kind 8) the entries are nested like the layers.
 void PutFontTable(Bytes* out, uint32_t version, std::initializer_list<OldLayer> fonts) {
   PutRecord(out, [&](RecWriter& w) {
     const bool oldest = version < kVersionOlder;
     PutBlockFront(w, version, oldest ? 17 : 8);
+    if (oldest && version < 23) {
+      // Below 23: the count, then 80-byte entries without a length, the
+      // number first and the name at 48.
+      w.Put16(static_cast<uint32_t>(fonts.size()));
+      for (const OldLayer& f : fonts) {
+        char entry[80] = {};
+        entry[0] = static_cast<char>(f.number & 0xFF);
+        entry[1] = static_cast<char>(f.number >> 8);
+        std::strncpy(entry + 48, f.name, 31);
+        w.PutBytes(entry, sizeof entry);
+      }
+      return;
+    }
     if (oldest) {
       w.Put16(static_cast<uint32_t>(fonts.size()));
       w.Put16(1);
@@ -308,6 +327,156 @@ class Drawing49 {
   uint32_t m_nextId = 0;
 };
 
+// A fill as an entity record of the current generation names it: from
+// version 44 by the style's id in the fill record; in 40 to 43 by the
+// style's number in a chunk, or by no chunk at all (the fill then falls
+// back on a number; version 40 keeps a fill colour of its own).
+struct CurrentFill {
+  uint32_t id = 0;  // the fill record's style id (44 and up)
+  uint32_t colour = 0;
+  std::optional<uint16_t> chunkNumber;  // 40 to 43: the chunk's style number
+  uint32_t oldColour = 0;               // 40: the colour of the old layout
+};
+
+// A fill record naming a style by its id.
+CurrentFill FillOf(uint32_t id, uint32_t colour) { return {id, colour, std::nullopt, 0}; }
+
+// A drawing of the current generation in the layout of its version, with
+// the tables a drawing made by the program has, and entries a user added:
+// the fill styles "No Fill" and "Solid" (numbered 256 and 257) and "Checks"
+// (a brush, 258), the layer "Walls", the line style "Dashes" and the font
+// "Courier" after the three default fonts.
+class CurrentDrawing {
+ public:
+  explicit CurrentDrawing(uint32_t version)
+      : m_version(version),
+        m_layers(&m_ids, false),
+        m_lines(&m_ids, false),
+        m_fills(&m_ids, false),
+        m_fonts(&m_ids, false) {
+    m_walls = m_layers.Add(u"Walls", -1)->Id();
+    m_dashes = m_lines.Add(1, u"Dashes", 0)->Id();
+    m_checks = m_fills.Add(kFSBrush, u"Checks", 0)->Id();
+    m_courier = m_fonts.Add(u"Courier", false, -1)->Id();
+  }
+
+  uint32_t Walls() const { return m_walls; }
+  uint32_t Dashes() const { return m_dashes; }
+  uint32_t Checks() const { return m_checks; }
+  uint32_t Courier() const { return m_courier; }
+  uint32_t Solid() const { return m_fills.SolidId(); }
+  uint32_t NoFill() const { return m_fills.NoFillId(); }
+
+  // The file header, the drawing header (version 49 only: the layouts of
+  // other versions differ) and the tables; amongFonts goes into the font
+  // table's sub-list after the fonts.
+  Bytes Start(const Bytes& amongFonts = {}) {
+    Bytes out = File49({});
+    out[4] = static_cast<uint8_t>(m_version);
+    Bytes fonts = vtest::TableBytes(m_fonts, m_version);
+    fonts.insert(fonts.end() - 5, amongFonts.begin(), amongFonts.end());
+    for (const Bytes& t :
+         {vtest::TableBytes(m_layers, m_version), vtest::TableBytes(m_lines, m_version), FillTable(), fonts})
+      out.insert(out.end(), t.begin(), t.end());
+    m_nextId = m_ids.AssignId() + 1;
+    if (m_version == 49) {
+      CVelHdr hdr;
+      hdr.RaiseIdCounter(m_nextId + 100);
+      Bytes h;
+      RecWriter w(&h);
+      hdr.WriteRecord(w, 49, true);
+      out.insert(out.begin() + kHeaderSizeCurrent, h.begin(), h.end());
+    }
+    return out;
+  }
+
+  // A circle of radius 2 at (1, 1) on "Walls" drawn with "Dashes".
+  Bytes Circle(const CurrentFill& fill) {
+    Bytes body;
+    RecWriter w(&body);
+    for (double v : {1.0, 1.0, 2.0}) w.PutDouble(v);
+    return Entity(6, fill, body);
+  }
+  // A text in a font, with a spacing.
+  Bytes Text(uint32_t font, const std::u16string& text, float spacing) {
+    Bytes body;
+    RecWriter w(&body);
+    w.PutDouble(5.0);
+    w.PutDouble(6.0);
+    w.PutZeros(33);
+    w.Put16(0);  // style id
+    for (float v : {0.25f, 1.0f, 0.0f, spacing}) w.PutFloat(v);
+    w.Put16(font);
+    w.Put16(0);
+    w.Put8(0);
+    WriteRecStr(w, m_version, text);
+    return Entity(5, std::nullopt, body);
+  }
+
+ private:
+  // The fill-style table: from version 43 on as the table writes it; 40 to
+  // 42 have 18 bytes more before the format byte and no current style.
+  Bytes FillTable() {
+    Bytes b = vtest::TableBytes(m_fills, m_version >= 43 ? m_version : 49);
+    if (m_version >= 43) return b;
+    const uint8_t format = b[12];
+    const uint16_t next = static_cast<uint16_t>(b[13] | b[14] << 8);
+    Bytes table;
+    RecWriter t(&table);
+    t.PutBytes(b.data(), 12);
+    t.PutZeros(18);
+    t.Put8(format);
+    t.Put16(next);
+    t.Patch32(0, static_cast<uint32_t>(table.size()));
+    const uint32_t length = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+    table.insert(table.end(), b.begin() + length, b.end());
+    return table;
+  }
+
+  // The common header of the version: type, colour, then the fields the
+  // version has, the fill, and (45 to 48) an empty attribute chain.
+  Bytes Entity(uint16_t type, const std::optional<CurrentFill>& fill, const Bytes& body) {
+    const uint32_t v = m_version;
+    Bytes out;
+    RecWriter w(&out);
+    w.Put32(0);
+    w.Put16(type);
+    w.Put32(0xFF000000u);
+    if (v == 40) w.Put32(fill ? fill->oldColour : 0);
+    if (v >= 47) w.Put32(m_dashes);
+    if (v >= 48) w.Put32(0);  // pen width
+    w.Put32(m_walls);
+    const bool chunk = fill && fill->chunkNumber && v <= 43;
+    w.Put32(chunk ? 1u : 0u);
+    w.Put32(m_nextId++);
+    if (chunk) {
+      w.Put32(4 + 10);
+      w.Put32(256);
+      w.Put16(*fill->chunkNumber);
+      w.Put32(fill->colour);
+      w.Put32(0);
+    }
+    if (fill && v >= 44) {
+      w.Put32(fill->id);
+      w.Put32(fill->colour);
+      w.Put32(0);
+    }
+    if (v >= 45 && v <= 48) w.Put32(0);
+    w.PutBytes(body.data(), body.size());
+    w.Patch32(0, static_cast<uint32_t>(out.size()));
+    return out;
+  }
+
+  uint32_t m_version;
+  vtest::TestDoc m_ids;
+  CVelLayerTbl m_layers;
+  CVelLStyleTbl m_lines;
+  CVelFStyleTbl m_fills;
+  CVelFontTbl m_fonts;
+  uint32_t m_walls = 0, m_dashes = 0, m_checks = 0, m_courier = 0;
+  uint32_t m_nextId = 0;
+};
+
 void PutBegin(Bytes* out) { out->insert(out->end(), {5, 0, 0, 0, kMarkerBegin}); }
 void PutEnd(Bytes* out) { out->insert(out->end(), {5, 0, 0, 0, kMarkerEnd}); }
 
@@ -354,6 +523,17 @@ class Described {
     return e ? Utf8(e->Name()) : "id " + std::to_string(id);
   }
 
+  // A fill by its style's name and its colour; a hollow style, or none,
+  // fills nothing whatever its colour.
+  std::string FillText(const GFILLREC& fill) const {
+    CVelTable* t = Table(kKindFStyleTbl);
+    const auto* style = t ? static_cast<const CVelFStyle*>(t->FindId(fill.styleId)) : nullptr;
+    if (fill.color == 0 || (style && style->FsKind() == kFSHollow)) return "none";
+    std::ostringstream out;
+    out << "[" << EntryName(kKindFStyleTbl, fill.styleId) << "] " << std::hex << fill.color;
+    return out.str();
+  }
+
   void Walk(std::ostringstream& out, IDbObject* list, int depth) {
     if (!list || !list->DbHasSL()) return;
     for (IDbObject* o = list->DbFirstSL(); o && o != list->DbSLEnd(); o = o->DbNextMain()) {
@@ -372,7 +552,7 @@ class Described {
             << EntryName(kKindLayerTbl, e->Props().layer) << "] style ["
             << EntryName(kKindLStyleTbl, e->Props().lstyle) << "] colour " << std::hex << e->Props().color
             << std::dec;
-        if (const GFILLREC* fill = e->FillRecord()) out << " fill " << std::hex << fill->color << std::dec;
+        if (const GFILLREC* fill = e->FillRecord()) out << " fill " << FillText(*fill);
         if (uint32_t* font = e->BodyFontId()) out << " font [" << EntryName(kKindFontTbl, *font) << "]";
         out << "\n";
       } else {
@@ -386,16 +566,22 @@ class Described {
   bool m_sheetFronts;
 };
 
+// Runs a script with the outside reader's modules (tests/peer) at hand;
+// what it prints, or empty with why set. what: what the check asks of it.
+std::string RunPeer(const std::string& body, const char* what, std::string* why) {
+  const std::string script = "import sys\nsys.path.insert(0, '" + std::string(VELMORA_SOURCE_DIR) +
+                             "/plugins/veldb/tests/peer')\n" + body;
+  std::string out;
+  if (!vtest::RunPython(script, "", &out, why, what)) return {};
+  return out;
+}
+
 // What the outside reader (tests/peer/oldgen.py, written from the file
 // format's text) says a loader builds from a file, without the version.
 std::string PeerDescription(const std::string& path, std::string* why) {
-  const std::string script = "import sys\nsys.path.insert(0, '" + std::string(VELMORA_SOURCE_DIR) +
-                             "/plugins/veldb/tests/peer')\nimport oldgen\nd = oldgen.describe('" + path +
-                             "')\nd.pop('version', None)\nsys.stdout.write(oldgen.canonical(d))\n";
-  std::string out;
-  if (!vtest::RunPython(script, "", &out, why, "the drawing is described by the outside python3 reader"))
-    return {};
-  return out;
+  return RunPeer("import oldgen\nd = oldgen.describe('" + path +
+                     "')\nd.pop('version', None)\nsys.stdout.write(oldgen.canonical(d))\n",
+                 "the drawing is described by the outside python3 reader", why);
 }
 
 // Where the outside reader finds the drawing saved in `saved` different from
@@ -409,30 +595,26 @@ std::string PeerDescription(const std::string& path, std::string* why) {
 // does it keep a fill colour of its own in its header: it reads as the line
 // colour.
 std::string PeerDifferences(const std::string& original, const std::string& saved, std::string* why) {
-  const std::string script =
-      "import sys\nsys.path.insert(0, '" + std::string(VELMORA_SOURCE_DIR) +
-      "/plugins/veldb/tests/peer')\nimport oldgen\n"
+  return RunPeer(
+      "import oldgen\n"
       "a = oldgen.describe('" +
-      original +
-      "')\n"
-      "b = oldgen.describe('" +
-      saved +
-      "')\n"
-      "for sa, sb in zip(a['sheets'], b['sheets']):\n"
-      "    if 'colour' not in sa:\n"
-      "        for k in ('colour', 'layer', 'line_style', 'pen'):\n"
-      "            sb.pop(k, None)\n"
-      "if b.get('version', 49) < 40:\n"
-      "    for ea, eb in zip(a['tables']['fill_styles'], b['tables']['fill_styles']):\n"
-      "        if (ea['name'], ea['number'], eb['number']) in (('No Fill', 256, 0), ('Solid', 257, 1)):\n"
-      "            eb['number'] = ea['number']\n"
-      "    if b['header']['fill_colour'] == b['header']['line_colour']:\n"
-      "        b['header']['fill_colour'] = a['header']['fill_colour']\n"
-      "sys.stdout.write(''.join(x + '\\n' for x in oldgen.differences(a, b)) or 'same')\n";
-  std::string out;
-  if (!vtest::RunPython(script, "", &out, why, "the drawings are compared by the outside python3 reader"))
-    return {};
-  return out;
+          original +
+          "')\n"
+          "b = oldgen.describe('" +
+          saved +
+          "')\n"
+          "for sa, sb in zip(a['sheets'], b['sheets']):\n"
+          "    if 'colour' not in sa:\n"
+          "        for k in ('colour', 'layer', 'line_style', 'pen'):\n"
+          "            sb.pop(k, None)\n"
+          "if b.get('version', 49) < 40:\n"
+          "    for ea, eb in zip(a['tables']['fill_styles'], b['tables']['fill_styles']):\n"
+          "        if (ea['name'], ea['number'], eb['number']) in (('No Fill', 256, 0), ('Solid', 257, 1)):\n"
+          "            eb['number'] = ea['number']\n"
+          "    if b['header']['fill_colour'] == b['header']['line_colour']:\n"
+          "        b['header']['fill_colour'] = a['header']['fill_colour']\n"
+          "sys.stdout.write(''.join(x + '\\n' for x in oldgen.differences(a, b)) or 'same')\n",
+      "the drawings are compared by the outside python3 reader", why);
 }
 
 // The drawing fonts the font entries hand out come from the font manager.
@@ -501,6 +683,25 @@ TEST_F(OldGenerations, TablesOfTheOldestFilesAreTranslated) {
     EXPECT_TRUE(Has(got, "CVelLine2 layer [Walls]")) << got;
     EXPECT_TRUE(Has(got, "CVelText2 layer [STANDARD]")) << got;
     EXPECT_TRUE(Has(got, "font [smooth.fnt]")) << got;
+  }
+}
+
+// Below version 23 a font entry has no length before it: the table's count
+// ends the entries, and the entry numbered 0 begins with zero bytes.
+TEST_F(OldGenerations, FontsOfTheOldestFilesAreReadUpToTheirCount) {
+  for (uint32_t version : {21u, 22u}) {
+    SCOPED_TRACE(version);
+    Bytes file = OldFileHeader(version);
+    PutOldHeader(&file, version);
+    PutLayerTable(&file, version, {{0, "MERGE"}, {1, "STANDARD"}});
+    PutFontTable(&file, version, {{0, "Arial"}, {1, "Courier"}});
+    PutText(&file, version, {5, 5, 1}, 1, "Door");
+    PutText(&file, version, {5, 5, 1}, 0, "Window");
+    const std::string name = "fonts" + std::to_string(version) + ".vel";
+    WriteFile(Path(name), file);
+    const std::string got = OpenAndResave(name);
+    EXPECT_TRUE(Has(got, "table 8: [Arial] [Courier]\n")) << got;
+    EXPECT_TRUE(Has(got, "font [Courier]\n") && Has(got, "font [Arial]\n")) << got;
   }
 }
 
@@ -635,6 +836,232 @@ TEST_F(OldGenerations, TopLevelObjectsStayWhereTheFilePutThem) {
               line.substr(0, line.find(line.find("sheet") != std::string::npos ? " flags" : " layer")) + "\n";
       EXPECT_EQ(shape, c.shape) << got;
     }
+}
+
+// A drawing made by the program numbers "No Fill" and "Solid" 256 and 257;
+// a file below version 40 names them 0 and 1 in its table, and its shapes
+// name their fill styles, as their layers, line styles and fonts, by the
+// numbers the tables write.
+TEST_F(OldGenerations, EntitiesNameTheirTableEntriesAsTheTablesNumberThem) {
+  CurrentDrawing drawing(49);
+  Bytes file = drawing.Start();
+  for (const CurrentFill& fill : {FillOf(drawing.Solid(), 0xFF00FF00), FillOf(drawing.Checks(), 0xFF0000FF),
+                                  FillOf(drawing.NoFill(), 0)})
+    PutRecordBytes(&file, drawing.Circle(fill));
+  PutRecordBytes(&file, drawing.Text(drawing.Courier(), u"North", 1.5f));
+  WriteFile(Path("numbers.vmdwg"), file);
+  const std::string got = OpenAndResave("numbers.vmdwg");
+  for (const char* fill : {"fill [Solid] ff00ff00\n", "fill [Checks] ff0000ff\n", "fill none\n"})
+    EXPECT_TRUE(Has(got, std::string("CVelCir2 layer [Walls] style [Dashes] colour ff000000 ") + fill))
+        << got;
+  EXPECT_TRUE(Has(got, "CVelText2 layer [Walls] style [Dashes] colour ff000000 font [Courier]\n")) << got;
+}
+
+// Versions 40 to 43 name an entity's fill style by its number in a chunk
+// of the record, and fall back on a number where there is no chunk: the
+// numbers are the fill-style table's.
+TEST_F(OldGenerations, FillChunksNameTheirStyleByNumber) {
+  const struct {
+    uint32_t version;
+    std::optional<uint16_t> chunk;
+    uint32_t colour;
+    const char* fill;
+  } cases[] = {
+      {40, 258, 0xFF112233, "fill [Checks] ff112233"},
+      {41, 258, 0xFF00FF00, "fill [Checks] ff00ff00"},
+      {43, 258, 0xFF0000FF, "fill [Checks] ff0000ff"},
+      // Without a chunk: style number 1 in version 40 (with the colour of
+      // the old layout), 0 in 41 to 43; neither is a style here.
+      {40, std::nullopt, 0, "fill none"},
+      {42, std::nullopt, 0, "fill none"},
+      // From 44 the fill record names the style's id.
+      {44, std::nullopt, 0xFF445566, "fill [Checks] ff445566"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    CurrentDrawing drawing(c.version);
+    Bytes file = drawing.Start();
+    CurrentFill fill{drawing.Checks(), c.colour, c.chunk, 0};
+    PutRecordBytes(&file, drawing.Circle(fill));
+    const std::string name = "chunks" + std::to_string(c.version) + (c.chunk ? "a" : "b") + ".vmdwg";
+    WriteFile(Path(name), file);
+    const std::string got = OpenAndResave(name);
+    EXPECT_TRUE(Has(got, std::string("CVelCir2 layer [Walls] ")) && Has(got, std::string(c.fill) + "\n"))
+        << got;
+  }
+}
+
+// The line spacing of every text in a file, as the outside reader decodes
+// it, one a line.
+std::string PeerTextSpacings(const std::string& path, std::string* why) {
+  return RunPeer(
+      "import velfile, velbodies\n"
+      "p = velfile.read_file('" +
+          path +
+          "')\nv = p['header']['version']\n"
+          "def walk(rs):\n"
+          "    for r in rs:\n"
+          "        if r['type'] == 5:\n"
+          "            f = velbodies.decode(5, v, bytes.fromhex(r['body']), file_numbering=False)\n"
+          "            print(repr(f['txstyle']['line_spacing']))\n"
+          "        walk(r['children'])\n"
+          "walk(p['records'])\n",
+      "the texts are decoded by the outside python3 reader", why);
+}
+
+// Version 25 holds a text's line spacing in percent in a float: a spacing
+// the current generation holds near the float's end is written as the
+// largest the field holds, which reads back, where the product would be
+// infinite and the text refused at the next open.
+TEST_F(OldGenerations, ValuesAnOlderGenerationCannotHoldAreWrittenAtItsLimit) {
+  const float kNear = -1.7e38f;
+  CurrentDrawing drawing(49);
+  Bytes file = drawing.Start();
+  PutRecordBytes(&file, drawing.Text(drawing.Courier(), u"Low", kNear));
+  PutRecordBytes(&file, drawing.Text(drawing.Courier(), u"High", -kNear));
+  WriteFile(Path("spacing.vmdwg"), file);
+  CVelFile* d = LoadDoc(Path("spacing.vmdwg"));
+  ASSERT_NE(d, nullptr);
+  ASSERT_FALSE(d->ReadOnly()) << ToUtf8(d->LastAlert());
+  ASSERT_TRUE(d->SaveAs(FromUtf8(Path("spacing.vm7")).c_str())) << ToUtf8(d->LastAlert());
+  CVelFile* again = LoadDoc(Path("spacing.vm7"));
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(again->ReadOnly()) << ToUtf8(again->LastAlert());
+  const std::string got = Described(again).Text();
+  EXPECT_EQ(Described(d).Text(), got);
+  std::string why;
+  std::istringstream spacings(PeerTextSpacings(Path("spacing.vm7"), &why));
+  std::vector<double> values;
+  for (std::string line; std::getline(spacings, line);) values.push_back(std::strtod(line.c_str(), nullptr));
+  ASSERT_EQ(values.size(), 2u) << why;
+  // The largest float, in percent.
+  const double limit = static_cast<double>(std::numeric_limits<float>::max()) * 0.01;
+  EXPECT_TRUE(std::isfinite(values[0]) && values[0] < -0.99 * limit) << values[0];
+  EXPECT_TRUE(std::isfinite(values[1]) && values[1] > 0.99 * limit) << values[1];
+}
+
+// The records of a file as the outside reader parses them, one a line,
+// indented by their depth: "type T" and the whole record in hex for an
+// entity, "block K" and the body in hex for a table block.
+std::string PeerRecords(const std::string& path, std::string* why) {
+  return RunPeer(
+      "import velfile\n"
+      "data = open('" +
+          path +
+          "', 'rb').read()\np = velfile.parse(data)\nbase = p['header']['size']\n"
+          "def walk(rs, depth):\n"
+          "    for r in rs:\n"
+          "        if r['type'] == 0:\n"
+          "            print('  ' * depth + 'block %d %s' % (r['kind'], r['body']))\n"
+          "        else:\n"
+          "            raw = data[base + r['offset']:base + r['offset'] + r['length']]\n"
+          "            print('  ' * depth + 'type %d %s' % (r['type'], raw.hex()))\n"
+          "        walk(r['children'], depth + 1)\n"
+          "walk(p['records'], 0)\n",
+      "the records are parsed by the outside python3 reader", why);
+}
+
+std::string Hex(const Bytes& b) {
+  std::ostringstream out;
+  for (uint8_t c : b) out << std::hex << (c >> 4) << (c & 15);
+  return out.str();
+}
+
+// Records the system cannot interpret, kept from a file below version 25,
+// go into a save of version 25 as they were read: an entity record whose
+// type names no class there either, byte for byte, and a block of a kind
+// that names no block there, with a frame of version 25. A save of version
+// 40 or later leaves them out, and so does a save of version 25 for a type
+// that names a class there (type 10 is a group from version 25 on).
+TEST_F(OldGenerations, RecordsKeptFromTheOldestFilesGoIntoOlderSaves) {
+  Bytes file = OldFileHeader(24);
+  PutOldHeader(&file, 24);
+  PutLayerTable(&file, 24, {{0, "MERGE"}, {1, "STANDARD"}});
+  Bytes block;
+  PutRecord(&block, [](RecWriter& w) {
+    PutBlockFront(w, 24, 77);
+    PutText8(w, "kept block");
+  });
+  PutRecordBytes(&file, block);
+  Bytes kept, group;
+  PutRecord(&kept, [](RecWriter& w) {
+    PutEntityFront(w, 24, {99, 5, 1});
+    PutText8(w, "kept entity");
+  });
+  PutRecord(&group, [](RecWriter& w) {
+    PutEntityFront(w, 24, {10, 5, 1});
+    PutText8(w, "not a group");
+  });
+  PutRecordBytes(&file, kept);
+  PutRecordBytes(&file, group);
+  PutLine(&file, 24, {2, 5, 1});
+  WriteFile(Path("kept24.vel"), file);
+  CVelFile* d = LoadDoc(Path("kept24.vel"));
+  ASSERT_NE(d, nullptr);
+  ASSERT_FALSE(d->ReadOnly()) << ToUtf8(d->LastAlert());
+  const std::string keptLine = "type 99 " + Hex(kept) + "\n";
+  const std::string blockLine = "block 77 " + Hex(Bytes(block.begin() + 12, block.end())) + "\n";
+  const struct {
+    const char* ext;
+    bool kept;
+  } saves[] = {{".vm7", true}, {".vmdwg", false}};
+  for (const auto& save : saves) {
+    SCOPED_TRACE(save.ext);
+    const std::string path = Path(std::string("kept24.saved") + save.ext);
+    ASSERT_TRUE(d->SaveAs(FromUtf8(path).c_str())) << ToUtf8(d->LastAlert());
+    std::string why;
+    const std::string records = PeerRecords(path, &why);
+    ASSERT_FALSE(records.empty()) << why;
+    EXPECT_EQ(Has(records, keptLine), save.kept) << records;
+    EXPECT_EQ(Has(records, blockLine), save.kept) << records;
+    EXPECT_FALSE(Has(records, "type 10 ")) << records;
+    CVelFile* again = LoadDoc(path);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->ReadOnly()) << ToUtf8(again->LastAlert());
+    const std::string got = Described(again).Text();
+    EXPECT_EQ(Has(got, "object 600ff\n"), save.kept) << got;
+    EXPECT_TRUE(Has(got, "CVelLine2 layer [STANDARD]")) << got;
+  }
+  // Saved again as version 25, the kept records stay as they are.
+  CVelFile* again = LoadDoc(Path("kept24.saved.vm7"));
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(again->SaveAs(FromUtf8(Path("kept24.twice.vm7")).c_str())) << ToUtf8(again->LastAlert());
+  std::string why;
+  const std::string records = PeerRecords(Path("kept24.twice.vm7"), &why);
+  EXPECT_TRUE(Has(records, keptLine) && Has(records, blockLine)) << records << why;
+}
+
+// A record in a table's sub-list that is no entry of the table (a record
+// of type 77 among the fonts) stays with the table: a save of the current
+// generation writes it in the table's sub-list after the entries, a save of
+// version 25, whose entries lie in the table's record, after the table.
+TEST_F(OldGenerations, RecordsAmongATablesEntriesAreKept) {
+  CurrentDrawing drawing(49);
+  const Bytes foreign = Ent49(77, 0, {1, 2, 3, 4, 5, 6, 7, 8});
+  Bytes file = drawing.Start(foreign);
+  PutRecordBytes(&file, drawing.Circle(FillOf(drawing.Solid(), 0xFF00FF00)));
+  WriteFile(Path("among.vmdwg"), file);
+  CVelFile* d = LoadDoc(Path("among.vmdwg"));
+  ASSERT_NE(d, nullptr);
+  ASSERT_FALSE(d->ReadOnly()) << ToUtf8(d->LastAlert());
+  const struct {
+    const char* ext;
+    const char* place;  // what stands before the record's line
+  } saves[] = {{".vmdwg", "\n  type 77 "}, {".vm7", "\ntype 77 "}};
+  for (const auto& save : saves) {
+    SCOPED_TRACE(save.ext);
+    const std::string path = Path(std::string("among.saved") + save.ext);
+    ASSERT_TRUE(d->SaveAs(FromUtf8(path).c_str())) << ToUtf8(d->LastAlert());
+    std::string why;
+    const std::string records = PeerRecords(path, &why);
+    ASSERT_FALSE(records.empty()) << why;
+    const size_t fonts = records.find("block 8 ");
+    const size_t at = records.find(save.place + Hex(foreign) + "\n");
+    EXPECT_TRUE(fonts != std::string::npos && at != std::string::npos && at > fonts) << records;
+    CVelFile* again = LoadDoc(path);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->ReadOnly()) << ToUtf8(again->LastAlert());
+  }
 }
 
 // The test drawings of versions 21, 24 and 25 (tests/data/oldgen, made by

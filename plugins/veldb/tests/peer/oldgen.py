@@ -377,7 +377,9 @@ def _read_old_table(kind_name, body, version, frame):
             out = []
             if version < 23:
                 o = 2
-                while len(out) < count and o + 80 <= len(body) and _u32(body, o) != 0:
+                # no length before an entry: the count alone ends them (an
+                # entry numbered 0 starts with zero bytes)
+                while len(out) < count and o + 80 <= len(body):
                     out.append(_font_entry(body[o:o + 80], version))
                     o += 80
             else:
@@ -570,7 +572,10 @@ def _finish_tables(tables, version):
             # nothing stored (versions below 25, fill styles of 40 to 42)
             if kind == "layers":
                 e = tables.entry_by_number(kind, 0) or layers[0]
-            elif kind in ("fill_styles", "line_styles", "fonts"):
+            elif kind == "fill_styles":
+                # the style numbered 0, else the table's "No Fill" style
+                e = tables.entry_by_number(kind, 0) or tables.no_fill()
+            elif kind in ("line_styles", "fonts"):
                 e = tables.entry_by_number(kind, 0)
             else:
                 e = None

@@ -349,6 +349,24 @@ class TestLoaderPlacement(unittest.TestCase):
                     self.assertEqual(fill["style"], style)
 
 
+class TestOldFontTable(unittest.TestCase):
+    def test_entries_below_23_are_read_up_to_the_count(self):
+        # entries of 80 bytes without a length: an entry numbered 0 begins
+        # with zero bytes, and a closing 0 after the last is no entry
+        def entry(number, name):
+            e = bytearray(80)
+            struct.pack_into("<H", e, 0, number)
+            e[48:48 + len(name) + 1] = name.encode() + b"\0"
+            return bytes(e)
+        for closing in (b"", bytes(4)):
+            with self.subTest(closing=len(closing)):
+                body = struct.pack("<H", 2) + entry(0, "Arial") + entry(1, "Courier") + closing
+                rec = struct.pack("<IBB", 12 + len(body), 0, 17) + bytes(6) + body
+                d = oldgen.describe_bytes(velfile.build_header(21) + rec)
+                self.assertEqual([(e["name"], e["number"]) for e in d["tables"]["fonts"]],
+                                 [("Arial", 0), ("Courier", 1)])
+
+
 class TestCommandLine(unittest.TestCase):
     def run_cli(self, *args):
         return subprocess.run([sys.executable, os.path.join(HERE, "oldgen.py")] + list(args),

@@ -1,0 +1,89 @@
+// A drawing opened as the program opens one, saved in each generation the
+// program writes (".vm7", version 25, and ".vmdwg", version 49) and opened
+// again: whatever the first open read without a complaint, the writer puts
+// down so that the reader takes it again without a complaint. A damaged
+// record in the saved file would open it read-only with the damage alert,
+// and the user would lose what the record held at the next save elsewhere.
+//
+// Seeds: fuzz/seeds/roundtrip holds drawings of every generation (versions
+// 49, 45, 42, 40, 25, 24, 21 and 20, plain and imploded) written with the
+// plug-in's own record writers or by the outside writer of the tests, and
+// drawings with values an older generation cannot hold as they stand (a text
+// spacing near the float range's end, which version 25 stores in percent).
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "FuzzInput.h"
+#include "doc/DocFileMsgs.h"
+#include "doc/DocText.h"
+#include "doc/VelFile.h"
+#include "tarnc/GlobalPtrs.h"
+#include "tarnc/SystemM.h"
+
+namespace {
+
+// The folder the drawings are written to, made once for the run.
+const std::string& WorkDir() {
+  static const std::string dir = [] {
+    GetGPAdr();
+    InitGPPtrs();
+    InitConApp();
+    char d[] = "/tmp/velroundtripXXXXXX";
+    if (!::mkdtemp(d)) Fail("no folder for the drawings");
+    return std::string(d);
+  }();
+  return dir;
+}
+
+veldb::CVelFile* Open(const std::string& path) {
+  auto* d = new veldb::CVelFile();
+  const std::u16string p = veldb::FromUtf8(path);
+  if (!d->Msg(veldb::MSG_DocFileLoad, MpPtr(p.c_str()))) {
+    static_cast<IDbObject*>(d)->DbRemove();
+    d->Release();
+    return nullptr;
+  }
+  return d;
+}
+
+void Close(veldb::CVelFile* d) {
+  static_cast<IDbObject*>(d)->DbRemove();
+  d->Release();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1u << 20)) return 0;
+  const std::string& dir = WorkDir();
+  const std::string in = dir + "/in.vmdwg";
+  FILE* f = std::fopen(in.c_str(), "wb");
+  if (!f) Fail("the drawing could not be written for the open");
+  const bool written = std::fwrite(data, 1, size, f) == size;
+  if (std::fclose(f) != 0 || !written) Fail("the drawing could not be written for the open");
+  veldb::CVelFile* doc = Open(in);
+  if (!doc) return 0;
+  // A drawing that opened damaged is read-only: it is not saved.
+  if (!doc->ReadOnly()) {
+    for (const char* ext : {".vm7", ".vmdwg"}) {
+      const std::string out = dir + "/out" + ext;
+      ::unlink(out.c_str());
+      // A save refused with its reason loses nothing: the question here is
+      // what a save that succeeded wrote.
+      if (!doc->SaveAs(veldb::FromUtf8(out).c_str())) continue;
+      veldb::CVelFile* again = Open(out);
+      if (!again) Fail("a saved drawing could not be opened");
+      if (again->ReadOnly()) {
+        std::fprintf(stderr, "%s: %s\n", ext, veldb::ToUtf8(again->LastAlert()).c_str());
+        Fail("the reader refused what the writer wrote");
+      }
+      Close(again);
+    }
+  }
+  Close(doc);
+  return 0;
+}
