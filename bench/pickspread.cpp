@@ -344,10 +344,10 @@ void BM_ScriptedLinesThenUndos(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_TypedLine_Spread100k)->Unit(benchmark::kMillisecond)->Iterations(20)->MeasureProcessCPUTime();
+BENCHMARK(BM_TypedLine_Spread100k)->Unit(benchmark::kMillisecond)->Iterations(200)->MeasureProcessCPUTime();
 BENCHMARK(BM_FirstStopAfterZoom_Spread100k)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(20)
+    ->Iterations(200)
     ->MeasureProcessCPUTime();
 BENCHMARK(BM_ScriptedLinesThenUndos)
     ->Arg(10000)

@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr uint32_t kNil = 0xFFFFFFFFu;
 // Cells grow twice as large a level; a box larger than the last level's
 // cells is wide.
 constexpr int kLevels = 48;
@@ -208,12 +207,18 @@ struct PickGrid {
     bool always;
     bool none = false;  // measured again and sent nothing, or erased
     int8_t level = kUnplaced;
+    uint32_t slot = 0;  // in its cell
     uint64_t cell = 0;
-    uint32_t prev = kNil, next = kNil;
   };
-  // The cells of one level that hold entries: the first entry of each.
+  // What a cell keeps of an entry: its box in the plane, next to the others
+  // of the cell, so that a pick reads them in one run.
+  struct Item {
+    Rect2 box;
+    uint32_t entry;
+  };
+  // The cells of one level that hold entries.
   struct Level {
-    std::unordered_map<uint64_t, uint32_t> cells;
+    std::unordered_map<uint64_t, std::vector<Item>> cells;
     double size = 1;  // of a cell, in world units
   };
 
@@ -233,7 +238,7 @@ struct PickGrid {
   bool zset = false;
   size_t placed = 0, placedAtGrid = 0;
   std::vector<uint32_t> cand;  // reused by every pick
-  // Entries by object, made at the first update; the changes.
+  // Entries by object; the changes.
   std::unordered_map<IDbObject*, uint32_t> byObj;
   std::vector<entimpl::EntChangeNote> changed;
   std::vector<IDbObject*> made, tail;
@@ -383,10 +388,6 @@ bool PickGrid::InShownSheets(IDbObject* list, IDbObject* o) const {
 // rebuild.
 bool PickGrid::Update(IDbObject* list, PickWalk walk, CGPick* pick, const MSGS_EntHitTest* r) {
   if (!entimpl::EntChangesSince(changes, &changed)) return false;
-  if (byObj.empty() && !entries.empty()) {
-    byObj.reserve(entries.size());
-    for (uint32_t i = 0; i < entries.size(); ++i) byObj.emplace(entries[i].obj, i);
-  }
   // Notes of an entity destroyed later in the log name a dead object: they
   // are passed over, and its destruction matters only where it was held.
   gone.clear();
@@ -484,6 +485,8 @@ bool PickGrid::Build(IDbObject* list, PickWalk walk, CGPick* pick, const MSGS_En
     changes = EntChangeCount();
     return false;
   }
+  byObj.reserve(entries.size());
+  for (uint32_t i = 0; i < entries.size(); ++i) byObj.emplace(entries[i].obj, i);
   zset = false;
   BuildGrid();
   mode = pick->Mode();
@@ -533,7 +536,7 @@ void PickGrid::BuildGrid() {
   }
   levels[kWide].cells.clear();
   placed = 0;
-  for (Entry& e : entries) e.level = kUnplaced, e.prev = e.next = kNil;
+  for (Entry& e : entries) e.level = kUnplaced;
   for (uint32_t i = 0; i < entries.size(); ++i) Place(i);
   placedAtGrid = placed;
 }
@@ -542,16 +545,14 @@ void PickGrid::Unplace(uint32_t i) {
   Entry& e = entries[i];
   if (e.level == kUnplaced) return;
   auto& cells = levels[static_cast<size_t>(e.level)].cells;
-  if (e.prev != kNil) {
-    entries[e.prev].next = e.next;
-  } else if (e.next != kNil) {
-    cells[e.cell] = e.next;
-  } else {
-    cells.erase(e.cell);
-  }
-  if (e.next != kNil) entries[e.next].prev = e.prev;
+  const auto it = cells.find(e.cell);
+  std::vector<Item>& items = it->second;
+  // The cell's last item takes the place of the one that goes.
+  items[e.slot] = items.back();
+  entries[items[e.slot].entry].slot = e.slot;
+  items.pop_back();
+  if (items.empty()) cells.erase(it);
   e.level = kUnplaced;
-  e.prev = e.next = kNil;
   --placed;
 }
 
@@ -581,13 +582,9 @@ void PickGrid::Place(uint32_t i) {
       }
     }
   }
-  auto& cells = levels[static_cast<size_t>(level)].cells;
-  const auto [it, fresh] = cells.try_emplace(cell, i);
-  if (!fresh) {
-    e.next = it->second;
-    entries[it->second].prev = i;
-    it->second = i;
-  }
+  std::vector<Item>& items = levels[static_cast<size_t>(level)].cells[cell];
+  e.slot = static_cast<uint32_t>(items.size());
+  items.push_back({{e.box.low.x, e.box.low.y, e.box.high.x, e.box.high.y}, i});
   e.level = static_cast<int8_t>(level);
   e.cell = cell;
   ++placed;
@@ -600,9 +597,10 @@ void PickGrid::Place(uint32_t i) {
 void PickGrid::CollectLevel(int level, const Rect2& q) {
   const Level& lv = levels[static_cast<size_t>(level)];
   if (lv.cells.empty()) return;
-  auto take = [&](uint32_t k) {
-    for (; k != kNil; k = entries[k].next)
-      if (Touches(entries[k].box, q)) cand.push_back(k);
+  auto take = [&](const std::vector<Item>& items) {
+    for (const Item& it : items)
+      if (it.box.x0 <= q.x1 && q.x0 <= it.box.x1 && it.box.y0 <= q.y1 && q.y0 <= it.box.y1)
+        cand.push_back(it.entry);
   };
   const double side = lv.size;
   // Rounding in the division may put a box's corner one cell off.
@@ -634,14 +632,17 @@ void* PickGrid::Query(CGPick* pick, const MSGS_EntHitTest* r, const PickFilter& 
     for (uint32_t i = 0; i < entries.size(); ++i)
       if (entries[i].level != kUnplaced) cand.push_back(i);
   } else {
-    for (uint32_t k = levels[kWide].cells.empty() ? kNil : levels[kWide].cells.begin()->second; k != kNil;
-         k = entries[k].next)
-      if (entries[k].always || Touches(entries[k].box, q.r)) cand.push_back(k);
+    for (const auto& c : levels[kWide].cells)
+      for (const Item& it : c.second)
+        if (entries[it.entry].always || Touches(entries[it.entry].box, q.r)) cand.push_back(it.entry);
     for (int l = 0; l < kLevels; ++l) CollectLevel(l, q.r);
   }
-  std::sort(cand.begin(), cand.end(), [](uint32_t a, uint32_t b) { return a > b; });
-  for (uint32_t i : cand) {
-    IDbObject* o = entries[i].obj;
+  // Most picks stop at one of the last candidates: a heap hands them out
+  // from the last without ordering the rest.
+  std::make_heap(cand.begin(), cand.end());
+  for (auto end = cand.end(); end != cand.begin(); --end) {
+    std::pop_heap(cand.begin(), end);
+    IDbObject* o = entries[*(end - 1)].obj;
     if (!f.Takes(o)) continue;
     if (void* h = o->Msg(MSG_EntHitTest, MpPtr(r)); f.Answers(h)) return h;
   }
