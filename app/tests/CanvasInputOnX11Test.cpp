@@ -1,0 +1,78 @@
+// What the canvas does with the drafter's clicks, drags, wheel and typed
+// points in the running program on an Xvfb server, driven by xdotool and
+// judged on the screen and in the saved file.
+#include "AcceptanceSessionImpl.h"
+
+namespace canvas_input_on_x11_test {
+
+using namespace acceptsession;
+namespace {
+
+class CanvasInput : public ByHand {
+ protected:
+  // The canvas's left half below its menu bar, away from the window's
+  // edges and from the prompt shown beside a pointer in the right half.
+  std::vector<uint32_t> CanvasPixels() {
+    const double top = CanvasTop() + 10;
+    return Box({origin.x + 10, top}, int(size.x / 2) - 20, int(origin.y + size.y - top) - 10);
+  }
+  // Waits until the canvas shows other pixels than before, or a limit.
+  bool CanvasChanges(const std::vector<uint32_t>& before) {
+    for (const auto until = Clock::now() + std::chrono::seconds(30); Clock::now() < until;) {
+      if (CanvasPixels() != before) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  bool MoveTo(Pt p) {
+    return Do({"mousemove", std::to_string(std::lround(p.x)), std::to_string(std::lround(p.y))});
+  }
+  // A drag with the left button from one drawing point to another, through
+  // the points between, as a hand moves.
+  bool Drag(Pt from, Pt to) {
+    const Pt a = Screen(from), b = Screen(to);
+    std::vector<std::string> args = {"mousemove", std::to_string(std::lround(a.x)),
+                                     std::to_string(std::lround(a.y)), "mousedown", "1"};
+    for (int i = 1; i <= 8; ++i)
+      args.insert(args.end(), {"mousemove", std::to_string(std::lround(a.x + (b.x - a.x) * i / 8)),
+                               std::to_string(std::lround(a.y + (b.y - a.y) * i / 8)), "sleep", "0.02"});
+    args.insert(args.end(), {"mouseup", "1"});
+    return Do(args);
+  }
+  // The saved texts, one line each: its text, then its origin.
+  std::vector<std::string> SavedTexts() {
+    Saved();
+    const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
+                               "/plugins/veldb/tests/peer'\nPATH = '" + drawing + "'\n" + kReadPrelude + R"(
+import velbodies
+def show(r):
+    if r['type'] == 5 and 'header' in r:
+        f = velbodies.decode_record(r, d['header']['version'], exact=True)
+        print(f['text'], repr(f['origin'][0] + 0.0), repr(f['origin'][1] + 0.0))
+every_record(show)
+)";
+    std::string out, err;
+    EXPECT_TRUE(Peer(script, &out, &err, "the saved drawing is read by the outside python3 reader")) << err;
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+};
+
+// A window dragged open from a press over a filled box takes what the
+// window touches: the small box inside it too, not only the filled box
+// under the press; a line away from the window stays.
+TEST_F(CanvasInput, ADragOverAFilledBoxIsAWindow) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  ASSERT_TRUE(Type("BOX;0,0;10,8;CHANGEFC;0,4;255;CHANGEFS;0,4;Solid;BOX;3,3;5,5;LINE;20,0;22,0;|"));
+  ASSERT_TRUE(Type("ERASE;"));
+  ASSERT_TRUE(Drag({2, 2}, {6, 6}));
+  ASSERT_TRUE(Type(";"));
+  ExpectHolds(Saved(), {calibration_, {2, 0, {20, 0, 22, 0}}});
+  EXPECT_TRUE(program.Running()) << Said();
+}
+
+}  // namespace
+
+}  // namespace canvas_input_on_x11_test
