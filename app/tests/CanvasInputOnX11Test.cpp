@@ -60,6 +60,30 @@ every_record(show)
   }
 };
 
+// The wheel zooms the view under the pointer after a typed command, as it
+// does after a click: no click in between.
+TEST_F(CanvasInput, WheelZoomsAfterATypedCommand) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  ASSERT_TRUE(Type("LINE;0,0;6,4;|"));
+  const struct {
+    const char* what;
+    const char* typed;  // or a key
+    const char* key;
+  } cases[] = {{"ZEXT", "ZEXT;", nullptr},
+               {"ZIN", "ZIN;", nullptr},
+               {"Ctrl+E", nullptr, "ctrl+e"},
+               {"Esc out of LINE", "LINE;|", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(MoveTo({origin.x + 0.75 * size.x, origin.y + 0.4 * size.y}));
+    ASSERT_TRUE(c.typed ? Type(c.typed) : Do({"key", c.key}));
+    const std::vector<uint32_t> before = CanvasPixels();
+    ASSERT_TRUE(Do({"click", "4"}));
+    EXPECT_TRUE(CanvasChanges(before)) << "the wheel did not zoom" << Said();
+  }
+  EXPECT_TRUE(program.Running()) << Said();
+}
+
 // A window dragged open from a press over a filled box takes what the
 // window touches: the small box inside it too, not only the filled box
 // under the press; a line away from the window stays.
