@@ -97,6 +97,32 @@ TEST_F(CanvasInput, ADragOverAFilledBoxIsAWindow) {
   EXPECT_TRUE(program.Running()) << Said();
 }
 
+// TEXT2 places its text at the point typed after it, wherever the pointer
+// is, and at a clicked point; its prompt says that a space ends the text.
+TEST_F(CanvasInput, Text2TakesATypedPosition) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  ASSERT_TRUE(MoveTo(Screen({1, 6})));
+  ASSERT_TRUE(Type("TEXT2;"));
+  constexpr int kPromptW = 360, kPromptH = 20;
+  const std::vector<std::string> texts = {"Text (a space ends it, MTEXT takes spaces): ", "Text: "};
+  std::string why = "no prompt window";
+  bool shown = false;
+  const auto until = Clock::now() + std::chrono::seconds(60);
+  // The prompt window closes a while after it was shown; a move over the
+  // canvas shows it again.
+  const Pt at = Screen({1, 6});
+  for (int move = 0; !shown && Clock::now() < until; ++move) {
+    ASSERT_TRUE(MoveTo({at.x + move % 2, at.y}));
+    Window w = 0;
+    Pt box{};
+    if (WaitFor(kPromptW, kPromptH, &w, &box))
+      shown = ShownText({box.x + 2, box.y + 2}, kPromptW - 4, kPromptH - 4, texts, &why) == 0;
+  }
+  EXPECT_TRUE(shown) << why << Titles() << Said();
+  ASSERT_TRUE(Keys("Kitchen;7,4;TEXT2;Hall;{2,5}"));
+  EXPECT_EQ(SavedTexts(), (std::vector<std::string>{"Kitchen 7.0 4.0", "Hall 2.0 5.0"})) << Said();
+}
+
 }  // namespace
 
 }  // namespace canvas_input_on_x11_test
