@@ -123,6 +123,22 @@ TEST_F(CanvasInput, Text2TakesATypedPosition) {
   EXPECT_EQ(SavedTexts(), (std::vector<std::string>{"Kitchen 7.0 4.0", "Hall 2.0 5.0"})) << Said();
 }
 
+// A box given the solid fill style shows its fill: the inside of the box
+// is no longer the background.
+TEST_F(CanvasInput, SolidFillStyleShowsTheFill) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  ASSERT_TRUE(Type("BOX;0,0;4,3;"));
+  const Pt inside = Screen({2, 1.5});
+  ASSERT_TRUE(MoveTo(Screen({8, 8})));
+  ASSERT_TRUE(LightAt(inside)) << "the box is filled before its fill style is set";
+  ASSERT_TRUE(Type("CHANGEFS;2,0;Solid;"));
+  ASSERT_TRUE(MoveTo(Screen({8, 8})));
+  bool filled = false;
+  for (const auto until = Clock::now() + std::chrono::seconds(30); !filled && Clock::now() < until;)
+    if (!(filled = !LightAt(inside))) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(filled) << "the solid fill does not show" << Said();
+}
+
 }  // namespace
 
 }  // namespace canvas_input_on_x11_test
