@@ -139,6 +139,104 @@ TEST_F(CanvasInput, SolidFillStyleShowsTheFill) {
   EXPECT_TRUE(filled) << "the solid fill does not show" << Said();
 }
 
+// Every saved entity ("ent", its type and object id) and its link
+// references ("link", the owner's id, the end and the object it names) and
+// notify lists ("notify", the owner's id and the ids it notifies).
+constexpr char kLinksReadBack[] = R"(
+def show(r):
+    h = r.get('header')
+    if h is None:
+        return
+    print('ent', r['type'], h['id'])
+    for c in r['children']:
+        if c['type'] != 254:
+            continue
+        b = bytes.fromhex(c['body'])
+        if c['kind'] == 3:
+            use, obj = struct.unpack_from('<II', b, 4)
+            print('link', h['id'], use, obj)
+        elif c['kind'] == 2:
+            n = struct.unpack_from('<I', b, 4)[0]
+            print('notify', h['id'], *struct.unpack_from('<%dI' % n, b, 8))
+every_record(show)
+)";
+
+// GSLINK from the keys and the mouse alone: over a shape the link marks
+// show; a click there and one on the second shape make the connector,
+// whose two ends name the two shapes, and each shape notifies the
+// connector.
+TEST_F(CanvasInput, GsLinkJoinsTwoShapesByHand) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  // A shape is typed by its centre and a corner. Each new shape starts its
+  // text editor; Esc leaves it, as a person does once it shows.
+  for (const char* shape : {"GSRECT;1,1;3,3;", "GSRECT;7,1;9,3;"}) {
+    ASSERT_TRUE(Type(shape));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Type("|"));
+  }
+  ASSERT_TRUE(Type("GSLINK;"));
+  // The link marks are the only purple (0x7F007F) on the screen.
+  auto marked = [&](Pt at) {
+    for (const auto until = Clock::now() + std::chrono::seconds(30); Clock::now() < until;) {
+      std::vector<uint32_t> px;
+      int32_t w = 0, h = 0;
+      std::string why;
+      if (!Screenshot(&px, &w, &h, &why)) return false;
+      for (uint32_t v : px)
+        if (std::abs(int((v >> 16) & 0xFF) - 0x7F) < 0x20 && ((v >> 8) & 0xFF) < 0x30 &&
+            std::abs(int(v & 0xFF) - 0x7F) < 0x20)
+          return true;
+      // A move a pixel aside and back draws the cursor again.
+      if (!MoveTo({at.x + 1, at.y}) || !MoveTo(at)) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  };
+  // The first shape's right side, then the second shape.
+  for (const Pt& p : {Pt{3, 2}, Pt{7, 2}}) {
+    const Pt at = Screen(p);
+    ASSERT_TRUE(MoveTo({at.x - 3, at.y}) && MoveTo(at));
+    EXPECT_TRUE(marked(at)) << "no link marks over the outline at " << W(p);
+    ASSERT_TRUE(Do({"click", "1"}));
+  }
+  ASSERT_TRUE(Type("|"));
+  Saved();
+  const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
+                             "/plugins/veldb/tests/peer'\nPATH = '" + drawing + "'\n" + kReadPrelude +
+                             kLinksReadBack;
+  std::string out, err;
+  ASSERT_TRUE(Peer(script, &out, &err, "the saved drawing is read by the outside python3 reader")) << err;
+  std::vector<std::string> shapes, connectors;
+  std::map<std::string, std::map<std::string, std::string>> ends;  // by owner, by end: the object named
+  std::map<std::string, std::vector<std::string>> notified;        // by owner
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream l(line);
+    std::string kind, a, b, obj;
+    l >> kind >> a >> b;
+    if (kind == "ent") {
+      if (a == "61")
+        connectors.push_back(b);
+      else if (a == "60")
+        shapes.push_back(b);
+    } else if (kind == "link" && l >> obj) {
+      ends[a][b] = obj;
+    } else if (kind == "notify") {
+      for (notified[a].push_back(b); l >> obj;) notified[a].push_back(obj);
+    }
+  }
+  ASSERT_EQ(shapes.size(), 2u) << out << Said();
+  ASSERT_EQ(connectors.size(), 1u) << "no connector: " << out << Said();
+  const std::string& c = connectors[0];
+  EXPECT_EQ(ends[c].size(), 2u) << out;
+  EXPECT_EQ(ends[c]["1"], shapes[0]) << out;
+  EXPECT_EQ(ends[c]["2"], shapes[1]) << "the second end does not name the second shape: " << out;
+  for (const std::string& s : shapes) {
+    EXPECT_EQ(notified[s], std::vector<std::string>{c})
+        << "shape " << s << " does not notify the connector: " << out;
+  }
+}
+
 }  // namespace
 
 }  // namespace canvas_input_on_x11_test
