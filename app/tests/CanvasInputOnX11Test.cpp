@@ -161,10 +161,10 @@ def show(r):
 every_record(show)
 )";
 
-// GSLINK from the keys and the mouse alone: over a shape the link marks
-// show; a click there and one on the second shape make the connector,
-// whose two ends name the two shapes, and each shape notifies the
-// connector.
+// GSLINK from the keys and the mouse alone: over a shape's outline the link
+// marks show; a click there and one on the second shape's outline make the
+// connector, whose two ends name the two shapes, and each shape notifies
+// the connector.
 TEST_F(CanvasInput, GsLinkJoinsTwoShapesByHand) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
   // A shape is typed by its centre and a corner. Each new shape starts its
@@ -192,8 +192,8 @@ TEST_F(CanvasInput, GsLinkJoinsTwoShapesByHand) {
     }
     return false;
   };
-  // The first shape's right side, then the second shape.
-  for (const Pt& p : {Pt{3, 2}, Pt{7, 2}}) {
+  // The first shape's right side, then the second's left side.
+  for (const Pt& p : {Pt{3, 2}, Pt{5, 2}}) {
     const Pt at = Screen(p);
     ASSERT_TRUE(MoveTo({at.x - 3, at.y}) && MoveTo(at));
     EXPECT_TRUE(marked(at)) << "no link marks over the outline at " << W(p);
