@@ -274,7 +274,8 @@ void CApplication::ParseUpdateInfo(IStr* info) {
   size_t close = lineEnd == std::u16string::npos ? lineEnd : text.find(u"\n*", lineEnd);
   std::u16string body;
   if (close != std::u16string::npos) {
-    body = text.substr(lineEnd + 1, close - lineEnd - 1);
+    // A "*" line right after the section's own line closes an empty body.
+    body = close > lineEnd ? text.substr(lineEnd + 1, close - lineEnd - 1) : std::u16string();
     m_texts[kSection]->StrSet(body.c_str());
   } else {
     body = app::TextOf(m_texts[kSection]);

@@ -31,5 +31,31 @@ done
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# Another apt run (a fresh machine's automatic updates in its first
+# minutes) holds apt's locks: wait for it, saying so, up to
+# APT_LOCK_WAIT seconds. apt itself waits only for dpkg's lock, and
+# silently, so each try waits a little and a refused lock is tried again.
+lock_wait=${APT_LOCK_WAIT:-1800}
+held='Could not get lock|Unable to acquire the dpkg .*lock'
+apt_get() {
+  local start=$SECONDS said=-60 rc err
+  err=$(mktemp)
+  while :; do
+    rc=0
+    $sudo apt-get -o DPkg::Lock::Timeout=5 "$@" 2>"$err" || rc=$?
+    if [ $rc -ne 0 ] && grep -Eq "$held" "$err" && [ $((SECONDS - start)) -lt "$lock_wait" ]; then
+      if [ $((SECONDS - said)) -ge 60 ]; then
+        echo "deps.sh: waiting for another apt run to finish ($(grep -m1 -E "$held" "$err" | sed 's/^E: //'))" >&2
+        said=$SECONDS
+      fi
+      sleep 2
+      continue
+    fi
+    cat "$err" >&2
+    rm -f "$err"
+    return $rc
+  done
+}
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

@@ -163,6 +163,13 @@ TEST_F(UpdateCheck, OffersAndNewsByTheInformationFile) {
   const Case cases[] = {
       {"same build: nothing, news once", Info("0381", exe, "d1"), true, {"Velmora v8 News"}, 0, ""},
       {"same news date again: silent", Info("0381", exe, "d1"), false, {}, 0, ""},
+      {"an empty section ends at its \"*\" line: the next product's values are not ours",
+       "[Velmora8]\r\n*\r\n[Other]\r\nNewsDate=o1\r\nCurVersion=9999\r\nWin32UpdateURL=" + exe +
+           "\r\nNewsURL=https://updates.example.org/other.html\r\n*\r\n",
+       false,
+       {},
+       0,
+       ""},
       {"381 is newer by text; a page in capitals",
        Info("381", "https://updates.example.org/New.HTML", "d2"),
        false,

@@ -40,7 +40,7 @@ constexpr TextRow kTexts[] = {
     {26, u"Direction of the major axis:"},
     {27, u"Major radius:"},
     {28, u"Minor radius:"},
-    {47, u"Text:"},
+    {47, u"Text (a space ends it, MTEXT takes spaces):"},
     {48, u"Type the text (Shift+Enter ends):"},
     {52, u"Width:"},
     {53, u"Height:"},

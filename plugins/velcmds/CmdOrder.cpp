@@ -109,7 +109,12 @@ class CCmdChangeC final : public CSelSetCmd {
         if (props) props->lstyle = m_item;
         break;
       case 3:
-        if (fill) fill->fstyle = m_item;
+        if (!fill) break;
+        fill->fstyle = m_item;
+        // A fill colour of 0 draws no fill, so a style over it would show
+        // nothing: the fill takes the line colour, as older drawings' fills do.
+        if (fill->fcolor == 0 && m_item != AsU32(SendTo(m_doc, MSG_FSGetNoFillId)))
+          fill->fcolor = props && props->color ? props->color : 0xFF000000u;
         break;
       case 4:
         if (props) props->layer = m_item;

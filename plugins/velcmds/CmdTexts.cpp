@@ -156,9 +156,9 @@ class CCmdText2 final : public CPointCmd2 {
   }
   void* OnPoint(const GPOINT2D& p) override {
     if (m_state != 1 || !pgp[hDynEnt]) return IM_RTN_NOTHING;
-    // The text goes where the mouse shows it; without a cursor, at the point.
-    const GPOINT3D* c = CursorPt();
-    Place(c ? To2(*c) : p);
+    // The point request's answer: a click's snapped point, or a typed one
+    // (the pointer may be anywhere while a point is typed).
+    Place(p);
     return IM_RTN_NOTHING;
   }
   void* OnBreak() {

@@ -41,7 +41,7 @@ XPID 4101 // Drawing Commands
 *41,Third point (direction to):
 *45,First point of the image:
 *46,Right side of the image:
-*47,Text:
+*47,Text (a space ends it, MTEXT takes spaces):
 *48,Type the text (Shift+Enter ends):
 *49,Symbol name:
 *50,Symbol origin:

@@ -154,7 +154,11 @@ bool CWinMgr::RouteMousePress(int32_t kind) {
       m_buttonHeld = false;
       return true;
     case MOUSE_WHEEL:
-      // The wheel goes to the control the mouse last went to.
+      // The wheel goes to the control the mouse last went to; when none is
+      // left (a prompt or tooltip window closed since the pointer last
+      // moved), to the control under the pointer.
+      if (!m_pMouseTarget && !m_pCapture && m_pkt.window)
+        m_pMouseTarget = HitTarget(m_pkt.window, m_pkt.x, m_pkt.y);
       if (m_pMouseTarget) {
         m_pkt.target = reinterpret_cast<IControl*>(m_pMouseTarget);
         m_pMouseTarget->Msg(MSG_CtlMouse, MpPtr(&m_pkt));

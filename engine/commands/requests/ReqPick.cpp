@@ -341,27 +341,51 @@ void* CCmdReqPickSS::OnMouse(MOUSEPKT* pkt) {
   MSGS_GPDevToWorld3 w{&dev, &m_pt};
   gp->Msg(MSG_GPDevToWorld3, MpPtr(&w));
   m_pLastGp = gp;
+  // A press is a click or the start of a window: which, the release or a
+  // drag past the threshold tells, wherever the press was.
+  const bool far = std::abs(pkt->x - m_press.x) > 4 || std::abs(pkt->y - m_press.y) > 4;
   switch (pkt->kind) {
     case kLeftDown:
       m_bDeselect = AsBool(SendSlot(hWinMgr, MSG_WMgrIsShiftDown));
       if (m_state == 0) {
         m_press = POINT{pkt->x, pkt->y};
-        PickAt();
+        m_pressPt = m_pt;
+        m_bPressed = true;
       } else if (m_state == 1) {
         PickWindow();
       }
       break;
     case kLeftUp:
-      if (m_state == 1 && (std::abs(pkt->x - m_press.x) > 4 || std::abs(pkt->y - m_press.y) > 4)) {
+      if (m_bPressed && m_state == 0) {
+        m_bPressed = false;
+        if (far) {
+          m_first = m_pressPt;
+          m_bDeselect = AsBool(SendSlot(hWinMgr, MSG_WMgrIsShiftDown));
+          PickWindow();
+        } else {
+          m_pt = m_pressPt;
+          PickAt();
+        }
+      } else if (m_state == 1 && far) {
         m_bDeselect = AsBool(SendSlot(hWinMgr, MSG_WMgrIsShiftDown));
         PickWindow();
       }
+      m_bPressed = false;
       break;
     case kRightDown:
+      m_bPressed = false;
       Finish();
       break;
     case kDrag:
     case kMove:
+      if (pkt->kind == kDrag && m_bPressed && m_state == 0 && far) {
+        // The window's rubber band follows from here on.
+        m_bPressed = false;
+        EraseCsr();
+        m_first = m_pressPt;
+        m_state = 1;
+        OnRestore();
+      }
       if (pkt->kind == kMove || m_state == 1) {
         MSGS_DocFileDrawCsr d{this, &m_pt};
         SendSlot(hCsrDoc, MSG_DocFileDrawCsr, MpPtr(&d));

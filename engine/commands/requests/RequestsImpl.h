@@ -262,6 +262,8 @@ class CCmdReqPickSS : public CCmd {
   GPOINT3D m_pt{};
   GPOINT3D m_first{};
   POINT m_press{};
+  GPOINT3D m_pressPt{};     // where the pending press was, in the drawing
+  bool m_bPressed = false;  // a press not yet told apart as click or window
   IMObject* m_pLastGp = nullptr;
   std::u16string m_typed;
   std::u16string m_script;

@@ -192,6 +192,10 @@ class CmdPickTest : public CmdFixture {
     raw = GPOINT3D{double(x), -double(y), 0};  // as the canvas keeps it
     pgp[hCurCmd]->Msg(MSG_CmdMouse, MpPtr(&p));
   }
+  void Click(int32_t x, int32_t y) {
+    Mouse(2, x, y);
+    Mouse(3, x, y);
+  }
   void Keys(const std::u16string& k) {
     for (char16_t c : k) pgp[hCurCmd]->Msg(MSG_CmdKey, c);
   }
@@ -253,12 +257,15 @@ TEST_F(CmdPickTest, SelectionByClickWindowAndShift) {
   CmdMgrRunCmd(u"$REQPICKSS");
   auto* req = static_cast<CCmd*>(pgp[hCurCmd]);
   EXPECT_GE(Count(&scripts, MSG_ScriptHold), 1);
-  // One click takes both crossing entities.
+  // One click takes both crossing entities, once the release tells it from
+  // a drag.
   Mouse(2, 10, 10);
+  EXPECT_EQ(Selected(), std::vector<uint32_t>{});
+  Mouse(3, 11, 9);
   EXPECT_EQ(Selected(), (std::vector<uint32_t>{1, 2}));
   // Shift removes.
   shift = true;
-  Mouse(2, 20, 10);
+  Click(20, 10);
   shift = false;
   EXPECT_EQ(Selected(), (std::vector<uint32_t>{2}));
   // A press on nothing and a release in place waits for the second corner.
@@ -273,10 +280,22 @@ TEST_F(CmdPickTest, SelectionByClickWindowAndShift) {
   Mouse(7, 230, 60);
   Mouse(3, 230, 60);
   EXPECT_EQ(Selected(), (std::vector<uint32_t>{2, 3}));
+  // A drag that starts on an entity is a window too: it takes what the
+  // window touches, not only what was under the press.
+  shift = true;
+  Click(110, 100);
+  shift = false;
+  EXPECT_EQ(Selected(), (std::vector<uint32_t>{2}));
+  Mouse(2, 110, 100);
+  Mouse(7, 60, 50);
+  Mouse(7, 5, 5);
+  EXPECT_EQ(Selected(), (std::vector<uint32_t>{2}));
+  Mouse(3, 5, 5);
+  EXPECT_EQ(Selected(), (std::vector<uint32_t>{1, 2, 3}));
   EXPECT_EQ(pgp[hCurCmd], req);
   Mouse(4, 0, 0);  // finish
   EXPECT_EQ(asker->reply, MSG_CmdSelSet);
-  EXPECT_EQ(SetIds(), (std::vector<uint32_t>{2, 3}));
+  EXPECT_EQ(SetIds(), (std::vector<uint32_t>{1, 2, 3}));
   EXPECT_EQ(Selected(), std::vector<uint32_t>{});  // the set took them over
 }
 

@@ -66,14 +66,15 @@ TEST_F(TextCmdTest, SingleTextsPlacedByPointOrBelowTheLast) {
   EXPECT_EQ(Entities().size(), 1u);
 }
 
-TEST_F(TextCmdTest, TypedPointPlacesTheTextAtTheCursor) {
+// A typed point places the text there, wherever the pointer is.
+TEST_F(TextCmdTest, TypedPointPlacesTheTextThere) {
   GPOINT3D cursor{7, 8, 0};
   pgp[ppt3Csr] = reinterpret_cast<IMObject*>(&cursor);
   Type(u"TEXT2;X;1,1;");
   pgp[ppt3Csr] = nullptr;
   const std::vector<Ent> ents = Entities();
   ASSERT_EQ(ents.size(), 1u);
-  ExpectPt(P2(ents[0].obj, u"origin"), 7, 8);
+  ExpectPt(P2(ents[0].obj, u"origin"), 1, 1);
 }
 
 TEST_F(TextCmdTest, TypedLineShowsWhileTypingAndEscapeLeavesNothing) {

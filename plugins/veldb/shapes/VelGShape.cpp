@@ -226,10 +226,22 @@ void* CVelGShape::Msg(MSGDISPATCH) {
   return CVelLabelObj::Msg(idMsg, mp);
 }
 
+// With a pick processor the box goes to it as drawn geometry: its aperture
+// decides, so a pointer on the outline hits, and a pick index that measures
+// the shape records the box instead of an answer for one cursor point.
+// Without one the point decides.
 void* CVelGShape::OnHitTest(const MSGS_EntHitTest* r) {
   if (!r || !m_cache.valid) return nullptr;
   const GEXT3& b = m_cache.box;
-  if (r->pt.x < b.low.x || r->pt.x > b.high.x || r->pt.y < b.low.y || r->pt.y > b.high.y) return nullptr;
+  if (IMObject* gp = AsObj(r->gp)) {
+    GPRECT2 rect{b.low.x, b.high.y, b.high.x - b.low.x, b.high.y - b.low.y};
+    gp->Msg(MSG_GPResetHit, 0);
+    gp->Msg(MSG_GPFillRect2, MpPtr(&rect));
+    gp->Msg(MSG_GPRect2, MpPtr(&rect));
+    if (!AsBool(gp->Msg(MSG_GPIsHit, 0))) return nullptr;
+  } else if (r->pt.x < b.low.x || r->pt.x > b.high.x || r->pt.y < b.low.y || r->pt.y > b.high.y) {
+    return nullptr;
+  }
   IMObject* hit = nullptr;
   if (m_openContainer) {
     auto* exclude = static_cast<IMObject*>(r->reserved);
