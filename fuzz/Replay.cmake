@@ -99,6 +99,8 @@ fuzz_replay(entbodies entbodies_fuzz.cpp LIBS veldb_code INCLUDES ${veldb_includ
 # A drawing opened, saved in each written generation and opened again, over
 # the drawing database whole.
 fuzz_replay(roundtrip roundtrip_fuzz.cpp LIBS veldb_code INCLUDES ${veldb_includes})
+# A drawing opened and drawn once on a small raster, with the program's fonts.
+fuzz_replay(drawview drawview_fuzz.cpp LIBS veldb_code INCLUDES ${veldb_includes})
 
 # The network plug-in's readers of HTTP answers, URL texts and mail.
 foreach(target httpreply url mailmsg mailacct)

@@ -45,8 +45,13 @@ if [ ${#targets[@]} -eq 0 ]; then
     [ "$name" = seeds ] || targets+=("$name")
   done
 fi
+# Each input gets 10 s and no single allocation over 256 MB: a reader or a
+# drawing that hangs, or that takes far more memory than its data can
+# describe, is a finding. A target that needs other limits states them here.
+declare -A limits=()
 failed=()
 for t in "${targets[@]}"; do
+  limit=(${limits[$t]:--timeout=10 -malloc_limit_mb=256})
   if [ ! -d "$corpus/$t" ] || [ -z "$(ls -A "$corpus/$t")" ]; then
     echo "fuzz target $t has no seeds in fuzz/seeds/$t" >&2
     failed+=("$t")
@@ -54,11 +59,11 @@ for t in "${targets[@]}"; do
   fi
   if [ "$seeds_only" -eq 1 ]; then
     echo "== $t: seeds"
-    "$build/fuzz_$t" -runs=0 -rss_limit_mb=4096 -artifact_prefix="$build/crash-$t-" "${extra[@]}" "$corpus/$t" >"$build/$t.log" 2>&1 ||
+    "$build/fuzz_$t" -runs=0 "${limit[@]}" -rss_limit_mb=4096 -artifact_prefix="$build/crash-$t-" "${extra[@]}" "$corpus/$t" >"$build/$t.log" 2>&1 ||
       { cat "$build/$t.log"; failed+=("$t"); }
   else
     echo "== $t: ${seconds}s"
-    "$build/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=4096 -max_len=65536 \
+    "$build/fuzz_$t" -max_total_time="$seconds" "${limit[@]}" -rss_limit_mb=4096 -max_len=65536 \
       -artifact_prefix="$build/crash-$t-" "${extra[@]}" "$corpus/$t" || failed+=("$t")
   fi
 done
