@@ -6,6 +6,7 @@
 // - a typed LINE: the entity made at the end of the list, its change
 //   announced, then the command's pick (goal: 5 ms);
 // - the first pointer stop after a zoom or a pan (goal: 30 ms);
+// - the first pick in a drawing just opened, which measures every entity;
 // - a script of N LINEs on an empty drawing, each followed by the pick its
 //   commit makes, then N UNDOs, each followed by a pick: 10,000 and 30,000,
 //   and the ratio of the two beside 3.5 (three times the work).
@@ -274,7 +275,7 @@ void BM_TypedLine_Spread100k(benchmark::State& state) {
   for (IMObject* e : made) static_cast<IDbObject*>(e)->DbErase(true);
 }
 
-// Zooms in and out by turns, or pans by a third of the view, then one stop.
+// Zooms in and out by turns, or pans, then one stop.
 void BM_FirstStopAfterZoom_Spread100k(benchmark::State& state) {
   Drawing& d = *g_spread;
   d.Select();
@@ -282,18 +283,20 @@ void BM_FirstStopAfterZoom_Spread100k(benchmark::State& state) {
   size_t hits = 0, step = 0;
   double cpu = 0;
   for (auto _ : state) {
+    // The same four views in turn, so that every stop sees a view it did
+    // not see last.
     switch (step++ % 4) {
       case 0:
-        d.view.scale *= 8, d.view.ox += 400, d.view.oy += 400;  // a room of the plan
+        d.view.scale = 8, d.view.ox = 400, d.view.oy = 400;  // a room of the plan
         break;
       case 1:
-        d.view.ox += 40;  // a pan across it
+        d.view.ox = 440;  // a pan across it
         break;
       case 2:
-        d.view.scale /= 8, d.view.ox = 0, d.view.oy = 0;  // the whole plan
+        d.view.scale = 1, d.view.ox = 0, d.view.oy = 0;  // the whole plan
         break;
       default:
-        d.view.scale *= 1.25;  // one wheel step
+        d.view.scale = 1.25, d.view.ox = 100, d.view.oy = 100;  // one wheel step in
     }
     const GPOINT3D p = d.RandomPoint();
     const double t0 = CpuS();
@@ -304,6 +307,27 @@ void BM_FirstStopAfterZoom_Spread100k(benchmark::State& state) {
   benchmark::DoNotOptimize(hits);
   state.counters["cpu_ms_per_stop"] = cpu / static_cast<double>(state.iterations()) * 1e3;
   state.counters["goal_ms"] = 30;
+}
+
+// The first pick in a drawing just opened: the index measures every entity.
+void BM_FirstPick_Spread100k(benchmark::State& state) {
+  size_t hits = 0;
+  double cpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto d = std::make_unique<Drawing>(kSpread);
+    state.ResumeTiming();
+    const GPOINT3D p = d->RandomPoint();
+    const double t0 = CpuS();
+    hits += d->Pick(g_session->cmd, p) != nullptr;
+    cpu += CpuS() - t0;
+    state.PauseTiming();
+    d.reset();
+    g_spread->Select();
+    state.ResumeTiming();
+  }
+  benchmark::DoNotOptimize(hits);
+  state.counters["cpu_ms_per_first_pick"] = cpu / static_cast<double>(state.iterations()) * 1e3;
 }
 
 // The script's N LINEs on an empty drawing, then its N UNDOs; the processor
@@ -349,6 +373,7 @@ BENCHMARK(BM_FirstStopAfterZoom_Spread100k)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200)
     ->MeasureProcessCPUTime();
+BENCHMARK(BM_FirstPick_Spread100k)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 BENCHMARK(BM_ScriptedLinesThenUndos)
     ->Arg(10000)
     ->Arg(30000)

@@ -38,6 +38,8 @@ namespace {
 constexpr int kLevels = 48;
 constexpr int kWide = kLevels;
 constexpr int kUnplaced = -1;
+// Boxes a cell of the first level holds on average where the boxes lie.
+constexpr double kPerCell = 8;
 // Cell coordinates stay within this, so that a key holds both.
 constexpr double kMaxCell = 1073741824.0;
 // Device pixels the aperture is widened by before it is mapped into the
@@ -499,9 +501,10 @@ bool PickGrid::Build(IDbObject* list, PickWalk walk, CGPick* pick, const MSGS_En
   return true;
 }
 
-// Cells of the first level hold about one box each where the boxes lie
-// (their middle nine tenths, so that a few far-off boxes do not stretch
-// it); larger boxes go up the levels.
+// Cells of the first level hold a few boxes each where the boxes lie (their
+// middle nine tenths, so that a few far-off boxes do not stretch it): a
+// pick reads a cell's boxes in one run, and fewer cells cost less to make.
+// Larger boxes go up the levels.
 void PickGrid::BuildGrid() {
   std::vector<double> xs, ys;
   xs.reserve(entries.size());
@@ -524,9 +527,9 @@ void PickGrid::BuildGrid() {
     const double w = at(xs, hi) - at(xs, lo), h = at(ys, hi) - at(ys, lo);
     const double area = std::max(w, 0.0) * std::max(h, 0.0) / 0.81;
     if (area > 0 && std::isfinite(area)) {
-      size = std::sqrt(area / static_cast<double>(n));
+      size = std::sqrt(kPerCell * area / static_cast<double>(n));
     } else if (std::max(w, h) > 0 && std::isfinite(std::max(w, h))) {
-      size = std::max(w, h) / static_cast<double>(n);  // on one line
+      size = kPerCell * std::max(w, h) / static_cast<double>(n);  // on one line
     }
     if (!(size > 0) || !std::isfinite(size)) size = 1;
   }
@@ -535,6 +538,7 @@ void PickGrid::BuildGrid() {
     levels[static_cast<size_t>(l)].size = std::ldexp(size, l);
   }
   levels[kWide].cells.clear();
+  levels[0].cells.reserve(static_cast<size_t>(static_cast<double>(xs.size()) / kPerCell) + 1);
   placed = 0;
   for (Entry& e : entries) e.level = kUnplaced;
   for (uint32_t i = 0; i < entries.size(); ++i) Place(i);

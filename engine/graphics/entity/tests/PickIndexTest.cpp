@@ -15,7 +15,7 @@ using namespace enttest;
 
 namespace {
 
-enum class Shape { Seg, FillRect, Rect, FillTri, Point, BoxHit, Circle, Stacked };
+enum class Shape { Seg, FillRect, Rect, FillTri, Point, BoxHit, Circle, Stacked, Seg3 };
 
 // An entity of one primitive, in world coordinates. A move shifts it and
 // announces the change, as the drawing entities do after an edit.
@@ -73,6 +73,11 @@ class ShapeEnt : public TestEnt {
         gp->Msg(MSG_GPCir2, MpPtr(&c));
         break;
       }
+      case Shape::Seg3: {
+        GLINE3D l{{a.x, a.y, z}, {b.x, b.y, -z}};
+        gp->Msg(MSG_GPLine3, MpPtr(&l));
+        break;
+      }
       case Shape::Stacked: {
         // Drawn through the processor's transformation stack, as a block's
         // reference draws the block's entities.
@@ -98,6 +103,7 @@ class ShapeEnt : public TestEnt {
   }
   Shape shape;
   GPOINT2D a, b;
+  double z = 0;  // a 3-D segment runs from z to -z
 };
 
 class PickIndexTest : public EntityTest {
@@ -445,6 +451,123 @@ TEST_F(PickIndexTest, AgreesWithTheWalkOverEditsZoomsAndPans) {
     if (round % 4 == 3) ents[rng() % ents.size()]->Ent()->DbMoveToFirst();
   }
   EXPECT_GT(hits, 400);  // the picks did land on shapes
+}
+
+// A view of the world in space, parallel, as a 3-D drawing view shows it:
+// device x and y follow the view's axes, and every point along its
+// direction falls on the same pixel.
+class SpaceView final : public IGeoProc {
+ public:
+  SpaceView() : m_tms(MakeTMStack()) {}
+  ~SpaceView() override { m_tms->Release(); }
+  // Axes from a turn about z, then a tilt about the view's x axis; a
+  // perspective entry makes the view one that has no direction.
+  void Set(double turn, double tilt, double s, bool perspective = false) {
+    x = {std::cos(turn), std::sin(turn), 0};
+    y = {-std::sin(turn) * std::cos(tilt), std::cos(turn) * std::cos(tilt), std::sin(tilt)};
+    scale = s;
+    m = {};
+    m.m[0][0] = x.x, m.m[1][0] = x.y, m.m[2][0] = x.z;
+    m.m[0][1] = y.x, m.m[1][1] = y.y, m.m[2][1] = y.z;
+    m.m[2][2] = 1, m.m[3][3] = 1;
+    if (perspective) m.m[2][3] = 1e-9;
+  }
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_GPGetTMStack:
+        return m_tms;
+      case MSG_GPGetViewTM:
+        return &m;
+      case MSG_GPWorldToDev2: {
+        auto* r = MPARMPTR(const MSGS_GPWorldToDev2*);
+        GPOINT3D p{r->in->x, r->in->y, 0};
+        m_tms->Msg(MSG_TMSTformP3, MpPtr(&p));
+        *r->out = ToDev(p);
+        return RtnInt(1);
+      }
+      case MSG_GPWorldToDev3: {
+        auto* r = MPARMPTR(const MSGS_GPWorldToDev3*);
+        GPOINT3D p = *r->in;
+        m_tms->Msg(MSG_TMSTformP3, MpPtr(&p));
+        *r->out = ToDev(p);
+        return RtnInt(1);
+      }
+      case MSG_GPDevToWorld3: {
+        auto* r = MPARMPTR(const MSGS_GPDevToWorld3*);
+        const double vx = (r->in->x - kO) / scale, vy = (kO - r->in->y) / scale;
+        *r->out = {vx * x.x + vy * y.x, vx * x.y + vy * y.y, vx * x.z + vy * y.z};
+        return RtnInt(1);
+      }
+      default:
+        return nullptr;
+    }
+  }
+  void Release() override {}
+  POINT ToDev(const GPOINT3D& p) const {
+    const double vx = p.x * x.x + p.y * x.y + p.z * x.z, vy = p.x * y.x + p.y * y.y + p.z * y.z;
+    return {static_cast<int32_t>(std::lround(vx * scale + kO)),
+            static_cast<int32_t>(std::lround(kO - vy * scale))};
+  }
+  static constexpr double kO = 500;
+  GPOINT3D x{1, 0, 0}, y{0, 1, 0};
+  double scale = 1;
+  TMATD m{};
+
+ private:
+  ITMStack* m_tms;
+};
+
+// Segments in space, some long, and flat shapes, seen from above, at a
+// slant, nearly edge-on, exactly edge-on (no bound on where a pixel looks)
+// and in perspective (walked): the index answers what the walk answers.
+TEST_F(PickIndexTest, ViewsInSpaceAgreeWithTheWalk) {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::vector<ShapeEnt*> ents;
+  for (int i = 0; i < 1500; ++i) {
+    const double x0 = 1000 * unit(rng), y0 = 1000 * unit(rng), len = i % 10 == 0 ? 600 : 20;
+    const Shape s = i % 3 == 0 ? Shape::Seg : Shape::Seg3;
+    ShapeEnt* e = Add(s, x0, y0, x0 + len * (unit(rng) - 0.5), y0 + len * (unit(rng) - 0.5));
+    e->z = 500 * (unit(rng) - 0.5);
+    ents.push_back(e);
+  }
+  SpaceView space;
+  CPickIndex index(list);
+  const struct {
+    const char* name;
+    double turn, tilt, scale;
+    bool perspective;
+  } views[] = {
+      {"from above", 0, 0, 0.5, false},
+      {"turned", 0.7, 0, 2, false},
+      {"slanted", 0.3, 0.9, 0.8, false},
+      {"nearly edge-on", 1.1, 1.5707, 1, false},
+      {"edge-on", 0.2, 1.5707963267948966, 1, false},
+      {"in perspective", 0.4, 0.6, 1, true},
+  };
+  int hits = 0;
+  for (const auto& v : views) {
+    space.Set(v.turn, v.tilt, v.scale, v.perspective);
+    for (int k = 0; k < 200; ++k) {
+      // Where an entity's start shows, a few pixels off, or anywhere.
+      const ShapeEnt* e = ents[rng() % ents.size()];
+      POINT d = space.ToDev({e->a.x, e->a.y, e->shape == Shape::Seg3 ? e->z : 0});
+      if (k % 4 == 0) d = {static_cast<int32_t>(1000 * unit(rng)), static_cast<int32_t>(1000 * unit(rng))};
+      d.x += static_cast<int32_t>(rng() % 7) - 3;
+      d.y += static_cast<int32_t>(rng() % 7) - 3;
+      GPOINT3D pt{};
+      MSGS_GPDevToWorld3 q{&d, &pt};
+      space.Msg(MSG_GPDevToWorld3, MpPtr(&q));
+      MRef<IGeoProc> pick(MakeGPick(&space, &pt));
+      pick->Msg(MSG_GPSetPickMode, MpU32(1));
+      MSGS_EntHitTest r{pt, pick.get(), nullptr};
+      void* linear = list->Msg(MSG_EntHitTestSL, MpPtr(&r));
+      ASSERT_EQ(index.HitTest(&r), linear) << v.name << " at device " << d.x << "," << d.y;
+      hits += linear != nullptr;
+    }
+  }
+  EXPECT_EQ(index.Builds(), 1u);  // one view after another, the same boxes
+  EXPECT_GT(hits, 300);
 }
 
 }  // namespace
