@@ -80,6 +80,12 @@ void CDrawI::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const bool rects = m_clip->RectsOnly();
   RECT box = m_clip->Bounds();
   if (rects) m_clip->CommonRect(&box);
+  // A line inks nothing a pixel beyond the box of its ends (the second pixel
+  // of an anti-aliased pair may lie one past the end): one clear of the
+  // window costs no set-up.
+  if (std::max(x1, x2) < int64_t{box.left} - 1 || std::min(x1, x2) > int64_t{box.right} + 1 ||
+      std::max(y1, y2) < int64_t{box.top} - 1 || std::min(y1, y2) > int64_t{box.bottom} + 1)
+    return;
   if (dx == 0 || dy == 0 || dx == dy) {
     // dx (or dy) pixels from the start; the end point is not written.
     int64_t n = std::max(dx, dy), lo = 0, hi = n - 1;
@@ -123,19 +129,25 @@ void CDrawI::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     const auto m128 = (static_cast<__int128>(lo) * minor + c) / major;
     int64_t m = static_cast<int64_t>(m128);
     int64_t e = static_cast<int64_t>(e0 + static_cast<__int128>(lo) * minor - m128 * major);
-    if (rects && PlainRule() && m_dotPeriod == 0 && ((px >> 24) == 255 || m_noBlend)) {
-      // A colour written as it is: each pixel walked is stored directly.
-      uint32_t* d = at(ma0 + lo * sMa, mi0 + m * sMi);
-      *d = px;
-      for (int64_t j = lo + 1; j <= hi; ++j) {
-        if (e >= 0) {
-          d += miStep;
-          e -= major;
+    if (rects && PlainRule() && m_dotPeriod == 0) {
+      // Every pixel walked passes the clip: it is stored, or blended, in place.
+      auto walk = [&](auto write) {
+        uint32_t* d = at(ma0 + lo * sMa, mi0 + m * sMi);
+        write(d);
+        for (int64_t j = lo + 1; j <= hi; ++j) {
+          if (e >= 0) {
+            d += miStep;
+            e -= major;
+          }
+          e += minor;
+          d += maStep;
+          write(d);
         }
-        e += minor;
-        d += maStep;
-        *d = px;
-      }
+      };
+      if ((px >> 24) == 255 || m_noBlend)
+        walk([px](uint32_t* d) { *d = px; });
+      else
+        walk([this, px](uint32_t* d) { Apply(d, px); });
       return;
     }
     put(ma0 + lo * sMa, mi0 + m * sMi, px);
