@@ -257,7 +257,10 @@ BENCHMARK(BM_Parse<OursTextFile>)
 BENCHMARK(BM_Parse<Libxml>)->Name("XmlParse50MB/libxml2_sax")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse<Libxml2>)->Name("XmlParse50MB/libxml2_sax2")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse<Expat>)->Name("XmlParse50MB/expat")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OursBesideLibxml2)->Name("XmlParse50MB/ours_beside_libxml2_sax2")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OursBesideLibxml2)
+    ->Name("XmlParse50MB/ours_beside_libxml2_sax2")
+    ->MinTime(5)
+    ->Unit(benchmark::kMillisecond);
 
 // What the peers do on every text that our reader does not, printed with the
 // figures: the comparison is of the same events on this text, not of the
