@@ -86,6 +86,9 @@ void CDrawI::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (std::max(x1, x2) < int64_t{box.left} - 1 || std::min(x1, x2) > int64_t{box.right} + 1 ||
       std::max(y1, y2) < int64_t{box.top} - 1 || std::min(y1, y2) > int64_t{box.bottom} + 1)
     return;
+  // A line whose box (and a pixel around it) lies in the window needs no cut.
+  const bool inside = std::min(x1, x2) > box.left && std::max(x1, x2) < box.right &&
+                      std::min(y1, y2) > box.top && std::max(y1, y2) < box.bottom;
   if (dx == 0 || dy == 0 || dx == dy) {
     // dx (or dy) pixels from the start; the end point is not written.
     int64_t n = std::max(dx, dy), lo = 0, hi = n - 1;
@@ -119,16 +122,18 @@ void CDrawI::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     // Bresenham; after step j the minor coordinate has moved
     // m(j) = floor((e0 + (j-1) dy) / dx) + 1 = floor((c + j dy) / dx) times, with c = e0 + dx - dy >= 0.
     const int64_t e0 = (minor - major) >> 1, c = e0 + major - minor;
-    int64_t lo = 0, hi = major;
-    CutSteps(ma0, sMa, maMin, maMax, &lo, &hi);
-    if (sMi > 0)
-      CutValues(c, minor, major, miMin - mi0, miMax - mi0, &lo, &hi);
-    else
-      CutValues(c, minor, major, mi0 - miMax, mi0 - miMin, &lo, &hi);
-    if (lo > hi) return;
-    const auto m128 = (static_cast<__int128>(lo) * minor + c) / major;
-    int64_t m = static_cast<int64_t>(m128);
-    int64_t e = static_cast<int64_t>(e0 + static_cast<__int128>(lo) * minor - m128 * major);
+    int64_t lo = 0, hi = major, m = 0, e = e0;
+    if (!inside) {
+      CutSteps(ma0, sMa, maMin, maMax, &lo, &hi);
+      if (sMi > 0)
+        CutValues(c, minor, major, miMin - mi0, miMax - mi0, &lo, &hi);
+      else
+        CutValues(c, minor, major, mi0 - miMax, mi0 - miMin, &lo, &hi);
+      if (lo > hi) return;
+      const auto m128 = (static_cast<__int128>(lo) * minor + c) / major;
+      m = static_cast<int64_t>(m128);
+      e = static_cast<int64_t>(e0 + static_cast<__int128>(lo) * minor - m128 * major);
+    }
     if (rects && PlainRule() && m_dotPeriod == 0) {
       // Every pixel walked passes the clip: it is stored, or blended, in place.
       auto walk = [&](auto write) {
@@ -167,13 +172,15 @@ void CDrawI::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const uint32_t rgb = px & 0xFFFFFFu;
   if (ma0 >= maMin && ma0 <= maMax) put(ma0, mi0, px);
   int64_t lo = 1, hi = major - 1;
-  CutSteps(ma0, sMa, maMin, maMax, &lo, &hi);
   // Step k covers the minor coordinate q(k) = floor((u0 + k slope) / 2^16)
   // and the one after it: only the steps where either is in the window.
-  if (sMi > 0)
-    CutValues(u0, slope, 0x10000, miMin - mi0 - 1, miMax - mi0, &lo, &hi);
-  else
-    CutValues(u0, slope, 0x10000, mi0 - miMax - 1, mi0 - miMin, &lo, &hi);
+  if (!inside) {
+    CutSteps(ma0, sMa, maMin, maMax, &lo, &hi);
+    if (sMi > 0)
+      CutValues(u0, slope, 0x10000, miMin - mi0 - 1, miMax - mi0, &lo, &hi);
+    else
+      CutValues(u0, slope, 0x10000, mi0 - miMax - 1, mi0 - miMin, &lo, &hi);
+  }
   if (rects && PlainRule() && !m_noBlend) {
     // The common rule: the pairs are blended in place.
     const uint64_t sp = Spread(px);

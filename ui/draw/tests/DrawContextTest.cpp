@@ -486,6 +486,12 @@ TEST(DrawContext, LinesOffTheRasterInkWhatTheWholeLineWould) {
   std::uniform_int_distribution<int32_t> x(-kSpan, kW + kSpan), y(-kSpan, kH + kSpan);
   std::vector<RECT> lines(400);
   for (RECT& l : lines) l = {x(rng), y(rng), x(rng), y(rng)};
+  // And short ones, inside the raster or at its edges, as curves are drawn.
+  std::uniform_int_distribution<int32_t> ix(-2, kW + 1), iy(-2, kH + 1), step(-9, 9);
+  for (int i = 0; i < 200; ++i) {
+    const int32_t x0 = ix(rng), y0 = iy(rng);
+    lines.push_back({x0, y0, x0 + step(rng), y0 + step(rng)});
+  }
   // Crossing the raster's corners at shallow and steep slopes, and missing it just.
   lines.push_back({-kSpan, -3, kW + kSpan, 1});
   lines.push_back({-2, -kSpan, 3, kH + kSpan});
