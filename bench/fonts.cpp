@@ -8,6 +8,9 @@
 #include <cairo.h>
 #include <fribidi.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -25,7 +28,9 @@
 namespace {
 
 constexpr int kWidth = 800, kHeight = 1400, kPixels = 16;
-constexpr char kSansFile[] = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+// The file the built-in pack holds as "arial.ttf", which our side draws
+// with: cairo loads the same file.
+constexpr char kSansFile[] = VELMORA_FONT_SANS_FILE;
 
 // The core with the built-in pack, made once for the whole run.
 void Core() {
@@ -146,7 +151,7 @@ BENCHMARK(BM_LayoutDraw_OursFontSideOnly)->Unit(benchmark::kMicrosecond);
 // breaks the lines at spaces within the same width and line step as ours,
 // and cairo shows them with its FreeType backend, same font file and pixel
 // size, grey anti-aliasing. Before the timing, its lines are compared with
-// the lines of our layout.
+// the lines of our layout, and its pixels with ours (InkBeside).
 uint32_t CairoLayout(cairo_scaled_font_t* sf, const std::string& utf8, std::vector<cairo_glyph_t>* out) {
   cairo_glyph_t* gl = nullptr;
   int num = 0;
@@ -176,6 +181,60 @@ uint32_t CairoLayout(cairo_scaled_font_t* sf, const std::string& utf8, std::vect
   }
   cairo_glyph_free(gl);
   return lines;
+}
+
+// The two pictures of the paragraph compared pixel by pixel, as grey
+// coverage (0 paper, 255 ink): the ink of each in pixels, which for the same
+// glyphs of the same face at the same size is the same amount, and how much
+// of it the two share (the sum of the smaller coverage over the sum of the
+// larger) where cairo's picture is moved by up to three pixels each way,
+// since the two layouts may set the baseline or the left edge a pixel apart.
+// The share is reported, not required: the two sides place glyphs at their
+// own rounding of the advances, so words drift apart along a line.
+struct InkCompared {
+  double ours = 0, cairo = 0, shared = 0;
+  int dx = 0, dy = 0;
+};
+// Ink further apart than this share of ours: the two sides do not draw the same glyphs.
+constexpr double kMaxInkApart = 0.05;
+
+InkCompared InkBeside(const IMGRASTER* ours, cairo_surface_t* theirs) {
+  cairo_surface_flush(theirs);
+  const uint8_t* data = cairo_image_surface_get_data(theirs);
+  const int stride = cairo_image_surface_get_stride(theirs);
+  // Our rows run bottom-up; the green byte stands for the grey of black text on white.
+  auto ourInk = [&](int x, int y) {
+    return 255 - int(ours->pixels[size_t(kHeight - 1 - y) * kWidth + x] >> 8 & 0xFF);
+  };
+  auto theirInk = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return 0;
+    uint32_t v;
+    std::memcpy(&v, data + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
+    return 255 - int(v >> 8 & 0xFF);
+  };
+  InkCompared best;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      best.ours += ourInk(x, y) / 255.0;
+      best.cairo += theirInk(x, y) / 255.0;
+    }
+  for (int dy = -3; dy <= 3; ++dy)
+    for (int dx = -3; dx <= 3; ++dx) {
+      uint64_t lo = 0, hi = 0;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          const int a = ourInk(x, y), b = theirInk(x + dx, y + dy);
+          lo += uint64_t(std::min(a, b));
+          hi += uint64_t(std::max(a, b));
+        }
+      const double shared = hi ? double(lo) / double(hi) : 0;
+      if (shared > best.shared) {
+        best.shared = shared;
+        best.dx = dx;
+        best.dy = dy;
+      }
+    }
+  return best;
 }
 
 void BM_LayoutDraw_Cairo(benchmark::State& state, bool warm) {
@@ -218,13 +277,43 @@ void BM_LayoutDraw_Cairo(benchmark::State& state, bool warm) {
     cairo_surface_flush(surface);
     return lines;
   };
+  {
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+  }
   const uint32_t theirLines = draw();
   state.counters["lines_ours"] = ourLines;
   state.counters["lines_cairo"] = theirLines;
+  InkCompared ink;
+  {
+    Canvas canvas;
+    auto* mgr = static_cast<CFontMgr2*>(MakeFontMgr2());
+    CFont2* font = MakeLayoutFont(mgr);
+    font->Layout(canvas.draw.get(), text.c_str(), true);
+    font->Draw();
+    font->Release();
+    mgr->Release();
+    ink = InkBeside(canvas.img->ImgGetRaster(), surface);
+  }
+  state.counters["ink_px_ours"] = ink.ours;
+  state.counters["ink_px_cairo"] = ink.cairo;
+  state.counters["ink_shared_pct"] = ink.shared * 100;
+  state.counters["cairo_moved_x"] = ink.dx;
+  state.counters["cairo_moved_y"] = ink.dy;
   const bool same = theirLines != 0 &&
                     (theirLines > ourLines ? theirLines - ourLines : ourLines - theirLines) <= ourLines / 50;
   if (!same) {
     state.SkipWithError("cairo's lines differ from ours");
+  } else if (std::abs(ink.cairo - ink.ours) > kMaxInkApart * ink.ours) {
+    static char why[200];
+    std::snprintf(
+        why, sizeof why,
+        "cairo's pixels differ from ours (ink %.0f px beside our %.0f, %.0f %% shared at best, moved "
+        "%d,%d): the two sides do not draw the same glyphs",
+        ink.cairo, ink.ours, ink.shared * 100, ink.dx, ink.dy);
+    state.SkipWithError(why);
   } else {
     if (!warm) {
       cairo_font_face_destroy(ff);

@@ -1,13 +1,16 @@
 // The cost of a typed command in the running program: the built program on
 // an Xvfb server that the benchmark starts, a drawing in a home of its own,
 // and "SCRIPT" typed with xdotool to run a script file of N "LINE" commands
-// of one segment each, then one of N "UNDO"s, for N = 1,000 and 3,000, and
-// for a long session, 10,000 and 30,000. Each script ends with "SAVE": the
-// saved file marks its end. The figure is the program's own processor time
-// (user and system, from /proc) over the script, printed beside the budget
-// of 3 s for 3,000 commands and beside linear growth: three times the steps
-// should cost about three times the time (the ratio near 3; for the long
-// session's LINEs, within 3.5).
+// of one segment each, then one of N "UNDO"s, for N = 1,000 and 3,000. Each
+// script ends with "SAVE": the saved file marks its end. The figure is the
+// program's own processor time (user and system, from /proc) over the
+// script, printed beside the budget of 3 s for 3,000 commands and beside
+// linear growth: three times the steps should cost about three times the
+// time (the ratio 3,000 : 1,000 near 3). Each runs on a new drawing and on
+// drawings of 100,000 entities, a lattice and entities spread as drafters
+// draw them (bench/SpreadDrawing.h), opened from the command line. A long
+// session, 10,000 and then 30,000 of each on a new drawing, is held to
+// 30,000 LINEs within 3.5 times 10,000.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
@@ -26,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "SpreadDrawing.h"
 #include "XWindowManager.h"
 #include "Xvfb.h"
 
@@ -35,6 +39,13 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kBudgetS = 3.0;  // for 3,000 commands, and for their 3,000 undos
+constexpr long kDrawingEntities = 100000;
+
+// The drawing the program opens: none (a new one), or one of the shapes.
+enum Start : int64_t { kNew = 0, kLattice = 1, kSpread = 2 };
+const char* StartName(int64_t s) {
+  return s == kNew ? "new drawing" : s == kLattice ? "100,000 on a lattice" : "100,000 spread";
+}
 
 vtest::Xvfb* Server(std::string* error) {
   static vtest::Xvfb server;
@@ -73,11 +84,17 @@ struct Program {
     std::error_code ec;
     if (!home.empty()) fs::remove_all(home, ec);
   }
-  bool Start(const std::string& display) {
+  bool Start(const std::string& display, int64_t start, std::string* error) {
     char tmpl[] = "/tmp/velmora-typed-XXXXXX";
     if (!::mkdtemp(tmpl)) return false;
     home = tmpl;
     drawing = home + "/typed.vmdwg";
+    if (start != kNew) {
+      *error = vbench::WriteDrawing(
+          start == kLattice ? vbench::DrawingShape::kLattice : vbench::DrawingShape::kSpread,
+          kDrawingEntities, drawing);
+      if (!error->empty()) return false;
+    }
     fs::create_directories(home + "/.config/velmora");
     fs::create_directories(home + "/run");
     fs::permissions(home + "/run", fs::perms::owner_all, fs::perm_options::replace);
@@ -123,7 +140,7 @@ std::string WriteScript(const std::string& home, const std::string& name, int n,
 struct Figures {
   double lines = 0, undos = 0;
 };
-std::map<int, Figures> g_figures;
+std::map<std::pair<int64_t, int>, Figures> g_figures;
 
 // Types "SCRIPT" and the file's name, then waits for the drawing the
 // script's last command saves; the program's processor time over it, or -1.
@@ -141,7 +158,9 @@ double RunScript(const vtest::Xvfb& x, Program& p, const std::string& script) {
 }
 
 void BM_TypedScript_LinesThenUndos(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
+  const int64_t start = state.range(0);
+  const int n = static_cast<int>(state.range(1));
+  state.SetLabel(StartName(start));
   std::string error;
   vtest::Xvfb* x = Server(&error);
   if (!x) return state.SkipWithError(error.c_str());
@@ -151,7 +170,10 @@ void BM_TypedScript_LinesThenUndos(benchmark::State& state) {
   if (!d) return state.SkipWithError("no connection to the Xvfb server");
   for (auto _ : state) {
     Program p;
-    if (!p.Start(x->Display())) return XCloseDisplay(d), state.SkipWithError("the program did not start");
+    std::string failure;
+    if (!p.Start(x->Display(), start, &failure))
+      return XCloseDisplay(d),
+             state.SkipWithError(failure.empty() ? "the program did not start" : failure.c_str());
     Window w = 0;
     for (const auto until = Clock::now() + std::chrono::seconds(60); !w && Clock::now() < until;)
       if (!(w = vtest::FindTopLevel(d, p.drawing)))
@@ -174,42 +196,42 @@ void BM_TypedScript_LinesThenUndos(benchmark::State& state) {
     state.SetIterationTime(lines + undos);
     state.counters["lines_cpu_s"] = lines;
     state.counters["undos_cpu_s"] = undos;
-    g_figures[n] = {lines, undos};
+    g_figures[{start, n}] = {lines, undos};
   }
   XCloseDisplay(d);
 }
 BENCHMARK(BM_TypedScript_LinesThenUndos)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Arg(10000)
-    ->Arg(30000)
+    ->ArgsProduct({{kNew, kLattice, kSpread}, {1000, 3000}})
+    ->Args({kNew, 10000})
+    ->Args({kNew, 30000})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
-// Each pair of runs, the larger three times the smaller: the ratio of their
-// times beside 3, linear growth.
-void PrintPair(int small, int large, double budget) {
-  const auto a = g_figures.find(small), b = g_figures.find(large);
-  if (a == g_figures.end() || b == g_figures.end()) return;
-  std::printf("\nprocessor time of the running program (s)   %6d steps   %6d steps   ratio (linear: 3)\n",
-              small, large);
-  std::printf("  LINE commands                              %12.2f   %12.2f   %5.2f\n", a->second.lines,
-              b->second.lines, b->second.lines / a->second.lines);
-  std::printf("  UNDOs                                      %12.2f   %12.2f   %5.2f\n", a->second.undos,
-              b->second.undos, b->second.undos / a->second.undos);
-  if (budget > 0)
-    std::printf("  budget for %d of each: %.1f s: lines %s, undos %s\n", large, budget,
-                b->second.lines <= budget ? "within" : "OVER", b->second.undos <= budget ? "within" : "OVER");
-}
-
 void PrintFigures() {
-  PrintPair(1000, 3000, kBudgetS);
-  PrintPair(10000, 30000, 0);
-  const auto a = g_figures.find(10000), b = g_figures.find(30000);
-  if (a != g_figures.end() && b != g_figures.end())
-    std::printf("  goal: 30,000 LINEs within 3.5 times 10,000: %s\n",
+  std::printf(
+      "\nprocessor time of the running program (s)   1,000 steps   3,000 steps   ratio (linear: 3)   "
+      "budget\n");
+  for (const int64_t start : {kNew, kLattice, kSpread}) {
+    const auto small = g_figures.find({start, 1000}), large = g_figures.find({start, 3000});
+    if (small == g_figures.end() || large == g_figures.end()) continue;
+    std::printf("  %s\n", StartName(start));
+    auto row = [](const char* what, double a, double b) {
+      std::printf("    %-38s %11.2f   %11.2f   %5.2f               %.1f s: %s\n", what, a, b,
+                  a > 0 ? b / a : 0.0, kBudgetS, b <= kBudgetS ? "within" : "OVER");
+    };
+    row("LINE commands", small->second.lines, large->second.lines);
+    row("UNDOs", small->second.undos, large->second.undos);
+  }
+  const auto a = g_figures.find({kNew, 10000}), b = g_figures.find({kNew, 30000});
+  if (a != g_figures.end() && b != g_figures.end()) {
+    std::printf("\nlong session on a new drawing (s)           10,000 steps   30,000 steps   ratio\n");
+    std::printf("    LINE commands                          %11.2f   %11.2f   %5.2f   goal 3.5: %s\n",
+                a->second.lines, b->second.lines, b->second.lines / a->second.lines,
                 b->second.lines <= 3.5 * a->second.lines ? "within" : "OVER");
+    std::printf("    UNDOs                                  %11.2f   %11.2f   %5.2f\n", a->second.undos,
+                b->second.undos, b->second.undos / a->second.undos);
+  }
 }
 
 }  // namespace

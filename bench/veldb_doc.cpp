@@ -396,6 +396,9 @@ void BM_PlainRead(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.size));
 }
 
+// The save's goal: within twice the plain write, flush and rename.
+constexpr double kSaveGoalX = 2.0;
+
 void BM_DocSave(benchmark::State& state) {
   StartCore();
   const Fixture& f = Get();
@@ -424,7 +427,10 @@ void BM_DocSave(benchmark::State& state) {
   state.counters["entities/s"] = benchmark::Counter(kEntities, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["file_MiB"] = static_cast<double>(saved.size()) / (1 << 20);
   state.counters["plain_write_ms"] = plain * 1e3;
-  state.counters["x_plain_write"] = total / static_cast<double>(state.iterations()) / plain;
+  const double ratio = total / static_cast<double>(state.iterations()) / plain;
+  state.counters["x_plain_write"] = ratio;
+  state.counters["goal_x_plain_write"] = kSaveGoalX;
+  state.SetLabel(ratio <= kSaveGoalX ? "within the goal" : "OVER the goal");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * saved.size()));
 }
 

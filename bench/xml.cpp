@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <expat.h>
 #include <libxml/parser.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -217,6 +218,38 @@ void BM_Parse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Bytes().size()));
 }
 
+// The CPU time of ours and of libxml2's SAX2 interface taken in turn in one
+// benchmark, so that the ratio comes from the same moments of the same run,
+// printed beside the goal: ours, decoding included, at most libxml2's.
+constexpr double kGoalOverLibxml2 = 1.0;
+
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+void BM_OursBesideLibxml2(benchmark::State& state) {
+  Check();
+  double sec[2] = {0, 0};
+  for (auto _ : state) {
+    double t0 = ThreadSeconds();
+    Counts a = Ours();
+    sec[0] += ThreadSeconds() - t0;
+    t0 = ThreadSeconds();
+    Counts b = Libxml2();
+    sec[1] += ThreadSeconds() - t0;
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(b);
+  }
+  const double n = double(state.iterations());
+  state.counters["ours_cpu_ms"] = sec[0] / n * 1e3;
+  state.counters["libxml2_sax2_cpu_ms"] = sec[1] / n * 1e3;
+  state.counters["x_libxml2"] = sec[1] > 0 ? sec[0] / sec[1] : 0;
+  state.counters["goal_x"] = kGoalOverLibxml2;
+  state.SetLabel(sec[0] <= sec[1] * kGoalOverLibxml2 ? "within the goal" : "OVER the goal");
+}
+
 BENCHMARK(BM_Parse<Ours>)->Name("XmlParse50MB/ours_utf8_decode_and_parse")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse<OursTextFile>)
     ->Name("XmlParse50MB/ours_textfile_decode_and_parse")
@@ -224,6 +257,10 @@ BENCHMARK(BM_Parse<OursTextFile>)
 BENCHMARK(BM_Parse<Libxml>)->Name("XmlParse50MB/libxml2_sax")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse<Libxml2>)->Name("XmlParse50MB/libxml2_sax2")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse<Expat>)->Name("XmlParse50MB/expat")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OursBesideLibxml2)
+    ->Name("XmlParse50MB/ours_beside_libxml2_sax2")
+    ->MinTime(5)
+    ->Unit(benchmark::kMillisecond);
 
 // What the peers do on every text that our reader does not, printed with the
 // figures: the comparison is of the same events on this text, not of the
@@ -235,8 +272,8 @@ constexpr const char* kOursDoesNot[][2] = {
     {"ours_lacks_duplicate_attribute_check", "a repeated attribute is reported twice, not refused"},
     {"ours_lacks_single_root_check", "several root elements are read without an error"},
     {"ours_lacks_encoding_check",
-     "the UTF-8 decoding ahead of our reader ends the text at the first malformed byte without an "
-     "error, where the peers refuse the text"},
+     "the UTF-8 decoding ahead of our reader reads each malformed byte as U+FFFD without an error, "
+     "where the peers refuse the text"},
     {"ours_lacks_other",
      "no CDATA sections, no internal DTD subset, no attribute-value or line-end normalisation, "
      "ASCII names only, no check of the characters a text may hold; unquoted content is read as "

@@ -19,6 +19,13 @@ uintptr_t Break() { return reinterpret_cast<uintptr_t>(::sbrk(0)); }
 
 }  // namespace
 
+void AdviseLargePages(void* data, size_t size) noexcept {
+  const auto start = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t from = (start + kLargePage - 1) & ~(kLargePage - 1);
+  const uintptr_t to = (start + size) & ~(kLargePage - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 HeapOnLargePages::HeapOnLargePages() {
   // The address sanitizer keeps its own heap, away from the break.
 #if !defined(__SANITIZE_ADDRESS__)

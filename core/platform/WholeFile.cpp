@@ -1,26 +1,13 @@
-#include <sys/mman.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "tarnc/PlatFiles.h"
+#include "tarnc/PlatSystem.h"
 
 namespace vplat {
 namespace {
-
-// A buffer of many megabytes (a large drawing) is filled once, straight
-// after it is made: on large pages its first touch costs a fault for each 2
-// MiB rather than for each 4 KiB. Only advice: where the kernel has no large
-// pages to give, nothing changes.
-void AdviseLargePages(uint8_t* data, size_t size) {
-  constexpr uintptr_t kLarge = uintptr_t{2} << 20;
-  const auto start = reinterpret_cast<uintptr_t>(data);
-  const uintptr_t from = (start + kLarge - 1) & ~(kLarge - 1);
-  const uintptr_t to = (start + size) & ~(kLarge - 1);
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
 
 // Reads the open file whole into a buffer that doubles as it fills: the
 // size is only a hint, since the file may change while it is read. grow(n)

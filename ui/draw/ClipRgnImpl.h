@@ -92,6 +92,16 @@ class CClipRgn final : public IMObject {
       if (m_entries[i].exclude || m_entries[i].stencil) return false;
     return true;
   }
+  // The part all entries share, for a clip of rectangles only (RectsOnly):
+  // exactly the pixels that pass Test. Empty when right < left or bottom < top.
+  void CommonRect(RECT* r) const {
+    *r = m_entries[0].rect;
+    for (uint32_t i = 1; i < m_count; ++i) {
+      const RECT& e = m_entries[i].rect;
+      *r = {std::max(r->left, e.left), std::max(r->top, e.top), std::min(r->right, e.right),
+            std::min(r->bottom, e.bottom)};
+    }
+  }
   void Reset(int32_t width, int32_t height);
   const RECT& Bounds() const { return m_entries[0].rect; }
   uint32_t Level() const { return m_level; }

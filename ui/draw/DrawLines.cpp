@@ -15,20 +15,37 @@
 
 namespace {
 
-int64_t FloorDiv(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+// The steps i in [lo, hi] with min <= start + i x step <= max (step is +1 or -1).
+void CutSteps(int64_t start, int64_t step, int64_t min, int64_t max, int64_t* lo, int64_t* hi) {
+  if (step > 0) {
+    *lo = std::max(*lo, min - start);
+    *hi = std::min(*hi, max - start);
+  } else {
+    *lo = std::max(*lo, start - max);
+    *hi = std::min(*hi, start - min);
+  }
 }
 
-// The steps i in [lo, hi] with 0 <= start + i x step < size (step is +1 or -1).
-void CutSteps(int64_t start, int64_t step, int64_t size, int64_t* lo, int64_t* hi) {
-  if (step > 0) {
-    *lo = std::max(*lo, -start);
-    *hi = std::min(*hi, size - 1 - start);
-  } else {
-    *lo = std::max(*lo, start - (size - 1));
-    *hi = std::min(*hi, start);
+// The first step j >= 0 at which floor((c + j step) / den) reaches t, for
+// c >= 0, step >= 0 and den > 0; past any step a line has when it never does.
+int64_t FirstReaching(int64_t c, int64_t step, int64_t den, int64_t t) {
+  const __int128 need = static_cast<__int128>(t) * den - c;
+  if (need <= 0) return 0;
+  if (step == 0) return INT64_MAX;
+  const __int128 j = (need + step - 1) / step;
+  return j > INT64_MAX ? INT64_MAX : static_cast<int64_t>(j);
+}
+
+// Cuts [lo, hi] to the steps whose value floor((c + j step) / den) lies in
+// [vLo, vHi]: the steps of a line whose minor coordinate is in the window.
+void CutValues(int64_t c, int64_t step, int64_t den, int64_t vLo, int64_t vHi, int64_t* lo, int64_t* hi) {
+  if (vLo > vHi) {
+    *hi = *lo - 1;
+    return;
   }
+  *lo = std::max(*lo, FirstReaching(c, step, den, vLo));
+  const int64_t past = FirstReaching(c, step, den, vHi + 1);
+  if (past != INT64_MAX) *hi = std::min(*hi, past - 1);
 }
 
 bool SessionAntialiasing() {
@@ -53,18 +70,32 @@ void CDrawI::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if ((px >> 24) == 0 || !m_raster.pixels) return;
   const int64_t dx = std::llabs(int64_t{x2} - x1), dy = std::llabs(int64_t{y2} - y1);
   const int64_t sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
-  const int64_t W = m_raster.width, H = m_raster.height;
   if (dx == 0 && dy == 0) {
     Plot(x1, y1, px);
     return;
   }
+  // The window no pixel outside of passes the clip: the raster, or where
+  // the clip is rectangles only, their common part. Only the steps of the
+  // line inside it are walked; the clip passes each of them when rects.
+  const bool rects = m_clip->RectsOnly();
+  RECT box = m_clip->Bounds();
+  if (rects) m_clip->CommonRect(&box);
+  // A line inks nothing a pixel beyond the box of its ends (the second pixel
+  // of an anti-aliased pair may lie one past the end): one clear of the
+  // window costs no set-up.
+  if (std::max(x1, x2) < int64_t{box.left} - 1 || std::min(x1, x2) > int64_t{box.right} + 1 ||
+      std::max(y1, y2) < int64_t{box.top} - 1 || std::min(y1, y2) > int64_t{box.bottom} + 1)
+    return;
+  // A line whose box (and a pixel around it) lies in the window needs no cut.
+  const bool inside = std::min(x1, x2) > box.left && std::max(x1, x2) < box.right &&
+                      std::min(y1, y2) > box.top && std::max(y1, y2) < box.bottom;
   if (dx == 0 || dy == 0 || dx == dy) {
     // dx (or dy) pixels from the start; the end point is not written.
     int64_t n = std::max(dx, dy), lo = 0, hi = n - 1;
-    if (dx) CutSteps(x1, sx, W, &lo, &hi);
-    if (dy) CutSteps(y1, sy, H, &lo, &hi);
-    if (!dx && (x1 < 0 || x1 >= W)) return;
-    if (!dy && (y1 < 0 || y1 >= H)) return;
+    if (dx) CutSteps(x1, sx, box.left, box.right, &lo, &hi);
+    if (dy) CutSteps(y1, sy, box.top, box.bottom, &lo, &hi);
+    if (!dx && (x1 < box.left || x1 > box.right)) return;
+    if (!dy && (y1 < box.top || y1 > box.bottom)) return;
     for (int64_t i = lo; i <= hi; ++i)
       Plot(static_cast<int32_t>(x1 + i * (dx ? sx : 0)), static_cast<int32_t>(y1 + i * (dy ? sy : 0)), px);
     return;
@@ -73,7 +104,13 @@ void CDrawI::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
   const int64_t ma0 = xMajor ? x1 : y1, mi0 = xMajor ? y1 : x1;
   const int64_t sMa = xMajor ? sx : sy, sMi = xMajor ? sy : sx;
-  const int64_t maSize = xMajor ? W : H;
+  const int64_t maMin = xMajor ? box.left : box.top, maMax = xMajor ? box.right : box.bottom;
+  const int64_t miMin = xMajor ? box.top : box.left, miMax = xMajor ? box.bottom : box.right;
+  const ptrdiff_t maStep = xMajor ? sMa : -sMa * m_rowStep, miStep = xMajor ? -sMi * m_rowStep : sMi;
+  auto at = [&](int64_t ma, int64_t mi) {
+    return xMajor ? PixelAt(static_cast<int32_t>(ma), static_cast<int32_t>(mi))
+                  : PixelAt(static_cast<int32_t>(mi), static_cast<int32_t>(ma));
+  };
   auto put = [&](int64_t ma, int64_t mi, uint32_t c) {
     if (xMajor)
       Plot(static_cast<int32_t>(ma), static_cast<int32_t>(mi), c);
@@ -82,13 +119,42 @@ void CDrawI::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   };
   const bool aa = m_aa && (px >> 24) == 255 && m_dotPeriod == 0 && SessionAntialiasing();
   if (!aa) {
-    // Bresenham; after step j the minor coordinate has moved m(j) = floor((e0 + (j-1) dy) / dx) + 1 times.
-    const int64_t e0 = (minor - major) >> 1;
-    int64_t lo = 0, hi = major;
-    CutSteps(ma0, sMa, maSize, &lo, &hi);
-    if (lo > hi) return;
-    int64_t m = lo == 0 ? 0 : FloorDiv(e0 + (lo - 1) * minor, major) + 1;
-    int64_t e = e0 + lo * minor - m * major;
+    // Bresenham; after step j the minor coordinate has moved
+    // m(j) = floor((e0 + (j-1) dy) / dx) + 1 = floor((c + j dy) / dx) times, with c = e0 + dx - dy >= 0.
+    const int64_t e0 = (minor - major) >> 1, c = e0 + major - minor;
+    int64_t lo = 0, hi = major, m = 0, e = e0;
+    if (!inside) {
+      CutSteps(ma0, sMa, maMin, maMax, &lo, &hi);
+      if (sMi > 0)
+        CutValues(c, minor, major, miMin - mi0, miMax - mi0, &lo, &hi);
+      else
+        CutValues(c, minor, major, mi0 - miMax, mi0 - miMin, &lo, &hi);
+      if (lo > hi) return;
+      const auto m128 = (static_cast<__int128>(lo) * minor + c) / major;
+      m = static_cast<int64_t>(m128);
+      e = static_cast<int64_t>(e0 + static_cast<__int128>(lo) * minor - m128 * major);
+    }
+    if (rects && PlainRule() && m_dotPeriod == 0) {
+      // Every pixel walked passes the clip: it is stored, or blended, in place.
+      auto walk = [&](auto write) {
+        uint32_t* d = at(ma0 + lo * sMa, mi0 + m * sMi);
+        write(d);
+        for (int64_t j = lo + 1; j <= hi; ++j) {
+          if (e >= 0) {
+            d += miStep;
+            e -= major;
+          }
+          e += minor;
+          d += maStep;
+          write(d);
+        }
+      };
+      if ((px >> 24) == 255 || m_noBlend)
+        walk([px](uint32_t* d) { *d = px; });
+      else
+        walk([this, px](uint32_t* d) { Apply(d, px); });
+      return;
+    }
     put(ma0 + lo * sMa, mi0 + m * sMi, px);
     for (int64_t j = lo + 1; j <= hi; ++j) {
       if (e >= 0) {
@@ -104,14 +170,20 @@ void CDrawI::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const int64_t slope = (minor << 16) / major;
   const int64_t u0 = xMajor ? 0 : 0x7FFF;
   const uint32_t rgb = px & 0xFFFFFFu;
-  if (ma0 >= 0 && ma0 < maSize) put(ma0, mi0, px);
+  if (ma0 >= maMin && ma0 <= maMax) put(ma0, mi0, px);
   int64_t lo = 1, hi = major - 1;
-  CutSteps(ma0, sMa, maSize, &lo, &hi);
-  if (m_clip->Count() == 1 && PlainRule() && !m_noBlend) {
-    // Only the bounds clip and the common rule: the pairs are blended in place.
-    const int64_t miSize = xMajor ? H : W;
+  // Step k covers the minor coordinate q(k) = floor((u0 + k slope) / 2^16)
+  // and the one after it: only the steps where either is in the window.
+  if (!inside) {
+    CutSteps(ma0, sMa, maMin, maMax, &lo, &hi);
+    if (sMi > 0)
+      CutValues(u0, slope, 0x10000, miMin - mi0 - 1, miMax - mi0, &lo, &hi);
+    else
+      CutValues(u0, slope, 0x10000, mi0 - miMax - 1, mi0 - miMin, &lo, &hi);
+  }
+  if (rects && PlainRule() && !m_noBlend) {
+    // The common rule: the pairs are blended in place.
     const uint64_t sp = Spread(px);
-    const ptrdiff_t maStep = xMajor ? sMa : -sMa * m_rowStep, miStep = xMajor ? -sMi * m_rowStep : sMi;
     auto blend = [&](uint32_t* d, uint32_t a) {
       const uint32_t dp = *d;
       *d = Pack(sp * a + Spread(dp) * (255 - a)) | BlendAlpha(dp >> 24, a) << 24;
@@ -120,16 +192,14 @@ void CDrawI::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
       const int64_t U = u0 + k * slope, u = U & 0xFFFF;
       const int64_t ma = ma0 + k * sMa, mi = mi0 + (U >> 16) * sMi;
       const auto a2 = static_cast<uint32_t>(u >> 8);
-      if (mi >= 0 && mi < miSize) {
-        uint32_t* d = xMajor ? PixelAt(int32_t(ma), int32_t(mi)) : PixelAt(int32_t(mi), int32_t(ma));
+      const bool first = mi >= miMin && mi <= miMax, second = mi + sMi >= miMin && mi + sMi <= miMax;
+      if (first) {
+        uint32_t* d = at(ma, mi);
         blend(d, 255 - a2);
-        if (mi + sMi >= 0 && mi + sMi < miSize) blend(d + miStep, a2);
-      } else if (mi + sMi >= 0 && mi + sMi < miSize) {
-        uint32_t* d =
-            xMajor ? PixelAt(int32_t(ma), int32_t(mi + sMi)) : PixelAt(int32_t(mi + sMi), int32_t(ma));
-        blend(d, a2);
+        if (second) blend(d + miStep, a2);
+      } else if (second) {
+        blend(at(ma, mi + sMi), a2);
       }
-      (void)maStep;
     }
     Plot(x2, y2, px);
     return;
@@ -198,8 +268,8 @@ void CDrawI::RectOutline(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   auto run = [&](int64_t x, int64_t y, int64_t ddx, int64_t ddy, int64_t n) {
     if ((!ddx && (x < 0 || x >= m_raster.width)) || (!ddy && (y < 0 || y >= m_raster.height))) return;
     int64_t lo = 0, hi = n - 1;
-    if (ddx) CutSteps(x, ddx, m_raster.width, &lo, &hi);
-    if (ddy) CutSteps(y, ddy, m_raster.height, &lo, &hi);
+    if (ddx) CutSteps(x, ddx, 0, m_raster.width - 1, &lo, &hi);
+    if (ddy) CutSteps(y, ddy, 0, m_raster.height - 1, &lo, &hi);
     for (int64_t i = lo; i <= hi; ++i)
       Plot(static_cast<int32_t>(x + i * ddx), static_cast<int32_t>(y + i * ddy), m_penPx);
   };
@@ -250,14 +320,14 @@ void* CDrawI::OnNestedRects(const MSGS_DrawNestedRects* r) {
 void CDrawI::VRun(int64_t x, int64_t from, int64_t to, uint32_t c) {
   if (x < 0 || x >= m_raster.width) return;
   int64_t s = to >= from ? 1 : -1, lo = 0, hi = std::llabs(to - from);
-  CutSteps(from, s, m_raster.height, &lo, &hi);
+  CutSteps(from, s, 0, m_raster.height - 1, &lo, &hi);
   for (int64_t i = lo; i <= hi; ++i) Plot(static_cast<int32_t>(x), static_cast<int32_t>(from + i * s), c);
 }
 
 void CDrawI::HRun(int64_t y, int64_t from, int64_t to, uint32_t c) {
   if (y < 0 || y >= m_raster.height) return;
   int64_t s = to >= from ? 1 : -1, lo = 0, hi = std::llabs(to - from);
-  CutSteps(from, s, m_raster.width, &lo, &hi);
+  CutSteps(from, s, 0, m_raster.width - 1, &lo, &hi);
   for (int64_t i = lo; i <= hi; ++i) Plot(static_cast<int32_t>(from + i * s), static_cast<int32_t>(y), c);
 }
 

@@ -1,6 +1,7 @@
 // Facts about the machine and the user, and the debugger output.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +40,12 @@ struct MemoryStatus {
 };
 
 TARNC_API Status GetMemoryStatus(MemoryStatus* status);
+
+// Advises the whole large pages within a buffer of many megabytes that is
+// about to be filled once (a large drawing, a long text): its first touch
+// then costs a fault for each 2 MiB rather than for each 4 KiB. Only
+// advice: where the kernel has no large pages to give, nothing changes.
+TARNC_API void AdviseLargePages(void* data, size_t size) noexcept;
 
 // While it lives, the heap of the calling thread grows in steps of many
 // megabytes, each step advised to the kernel for large pages as soon as it

@@ -1,8 +1,10 @@
 // UTF-8 copies of strings for the network service and the resource packs.
-#include "object/StrAllocImpl.h"
+#include <cstring>
+
 #include "services/svc/SvcFilesImpl.h"
 #include "services/text/SvcTextImpl.h"
 #include "tarnc/Array.h"
+#include "tarnc/PlatSystem.h"
 #include "tarnc/Str.h"
 #include "tarnc/Utf.h"
 
@@ -12,6 +14,8 @@ namespace {
 // A unit becomes at most three bytes: a pair of them, four.
 constexpr uint64_t kUtf8PerUnit = 3;
 constexpr uint32_t kUtf8GrowBy = 1024;
+// Bytes from which a decoded text is worth large pages (an exchange file).
+constexpr uint32_t kLargeText = 4u << 20;
 
 }  // namespace
 
@@ -42,16 +46,23 @@ IArray* StrToUtf8(IStr* text) {
 
 IStr* Utf8ToStr(const uint8_t* utf8, uint32_t count) {
   if (!utf8) count = 0;
-  // Never more units than bytes.
-  auto* buf = static_cast<char16_t*>(StrMemAlloc((uint64_t{count} + 1) * sizeof(char16_t)));
-  if (!buf) return nullptr;
-  const uint8_t* src = utf8;
-  char16_t* dst = buf;
-  if (count) dst = Utf8ToUtf16LenientTo(src, utf8 + count, dst, buf + count);
-  *dst = 0;
   // A zero byte ends the text, as the counted terminator of StrToUtf8 does.
-  IStr* s = MakeStr(buf, static_cast<uint32_t>(dst - buf));
-  StrMemFree(buf);
+  // It is never part of a longer sequence, and no byte decodes to zero.
+  if (const void* zero = count ? std::memchr(utf8, 0, count) : nullptr)
+    count = static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - utf8);
+  // Never more units than bytes: the text is decoded straight into the
+  // string's own buffer.
+  IStr* s = MakeStr(count);
+  if (!s) return nullptr;
+  char16_t* buf = s->StrPtr();
+  if (count >= kLargeText) vplat::AdviseLargePages(buf, (size_t{count} + 1) * sizeof(char16_t));
+  char16_t* dst = buf;
+  if (count) dst = Utf8ToUtf16LenientTo(utf8, utf8 + count, buf, buf + count);
+  *dst = 0;
+  const auto n = static_cast<uint32_t>(dst - buf);
+  s->StrAddLength(n);
+  // Text of mostly longer sequences gives back the room it did not take.
+  if (n < count / 2) s->StrCompact();
   return s;
 }
 

@@ -5,6 +5,8 @@
 // Nesting is kept on a heap stack of open element names, so a deeply nested
 // text cannot exhaust the call stack.
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -184,15 +186,19 @@ bool CXmlParser::ReadName() {
 bool CXmlParser::ReadString(char16_t quote) {
   m_value.clear();
   while (m_cur < m_end && *m_cur != quote) {
+    // The run up to the next reference or the closing quote goes in whole.
+    const char16_t* run = m_cur;
+    while (m_cur < m_end && *m_cur != quote && *m_cur != u'&') ++m_cur;
+    if (static_cast<size_t>(m_cur - run) > kXmlMaxValue - m_value.size()) return Fail(XMLERR_TOO_LONG);
+    m_value.append(run, m_cur);
+    if (m_cur >= m_end || *m_cur == quote) break;
     char16_t c = *m_cur++;
-    if (c == u'&') {
-      std::u16string_view rest(m_cur, static_cast<size_t>(m_end - m_cur));
-      for (const Entity& e : kEntities) {
-        if (rest.substr(0, e.ref.size()) == e.ref) {
-          c = e.ch;
-          m_cur += e.ref.size();
-          break;
-        }
+    std::u16string_view rest(m_cur, static_cast<size_t>(m_end - m_cur));
+    for (const Entity& e : kEntities) {
+      if (rest.substr(0, e.ref.size()) == e.ref) {
+        c = e.ch;
+        m_cur += e.ref.size();
+        break;
       }
     }
     if (m_value.size() >= kXmlMaxValue) return Fail(XMLERR_TOO_LONG);
@@ -362,14 +368,25 @@ XMLERROR CXmlParser::Run() {
   return m_result;
 }
 
+// The index of the first zero unit among the first n, or n. Four units at a
+// time: a long text is read whole before the parse starts.
+size_t ZeroUnitAt(const char16_t* text, size_t n) {
+  constexpr uint64_t kOnes = 0x0001000100010001ull, kHighs = 0x8000800080008000ull;
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint64_t v;
+    std::memcpy(&v, text + i, sizeof v);
+    if ((v - kOnes) & ~v & kHighs) break;
+  }
+  while (i < n && text[i] != u'\0') ++i;
+  return i;
+}
+
 }  // namespace
 
 XMLERROR ParseXMLText(IMObject* sink, const char16_t* text, size_t n, XMLERROR* out) {
   // A zero unit ends the text, as it ends a string.
-  size_t len = 0;
-  if (text) {
-    while (len < n && text[len] != u'\0') ++len;
-  }
+  const size_t len = text ? ZeroUnitAt(text, n) : 0;
   XMLERROR r = XMLERR_NO_TEXT;
   if (len != 0 && sink) {
     CXmlParser parser(sink, text, text + len);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -455,6 +456,79 @@ TEST(DrawContext, FarSpansUnderAClipOrDotsAreCutFirst) {
     IMGRASTER* b = far.img->ImgGetRaster();
     EXPECT_TRUE(std::equal(a->pixels, a->end, b->pixels, b->end)) << "the far spans inked other pixels";
     EXPECT_GT(kW * kH - far.Count(0), 0) << "nothing was drawn";
+  }
+}
+
+// Lines that run mostly off the raster, in every direction, ink exactly the
+// pixels the same lines ink where the whole of them lies on a raster: the
+// small raster against the matching part of a large one. Lines are walked
+// only where they cross the raster, on either axis.
+TEST(DrawContext, LinesOffTheRasterInkWhatTheWholeLineWould) {
+  constexpr int32_t kW = 64, kH = 48, kSpan = 600, kBig = 2 * kSpan + 200;
+  POINT tri[3] = {{2, 1}, {61, 4}, {9, 45}};
+  enum Clip { kNone, kPolygon, kRects };
+  struct Case {
+    const char* name;
+    bool aa;
+    Clip clip;
+    uint32_t pen;
+  } const cases[] = {
+      {"plain", false, kNone, 0xFF2040C0},
+      {"plain, blended", false, kNone, 0x802040C0},
+      {"plain, polygon clip", false, kPolygon, 0xFF2040C0},
+      {"plain, two rectangles clip", false, kRects, 0xFF2040C0},
+      {"plain, blended, two rectangles clip", false, kRects, 0x802040C0},
+      {"anti-aliased", true, kNone, 0xFF2040C0},
+      {"anti-aliased, polygon clip", true, kPolygon, 0xFF2040C0},
+      {"anti-aliased, two rectangles clip", true, kRects, 0xFF2040C0},
+  };
+  std::mt19937 rng(42);
+  std::uniform_int_distribution<int32_t> x(-kSpan, kW + kSpan), y(-kSpan, kH + kSpan);
+  std::vector<RECT> lines(400);
+  for (RECT& l : lines) l = {x(rng), y(rng), x(rng), y(rng)};
+  // And short ones, inside the raster or at its edges, as curves are drawn.
+  std::uniform_int_distribution<int32_t> ix(-2, kW + 1), iy(-2, kH + 1), step(-9, 9);
+  for (int i = 0; i < 200; ++i) {
+    const int32_t x0 = ix(rng), y0 = iy(rng);
+    lines.push_back({x0, y0, x0 + step(rng), y0 + step(rng)});
+  }
+  // Crossing the raster's corners at shallow and steep slopes, and missing it just.
+  lines.push_back({-kSpan, -3, kW + kSpan, 1});
+  lines.push_back({-2, -kSpan, 3, kH + kSpan});
+  lines.push_back({-kSpan, kH + 2, kW + kSpan, kH - 1});
+  lines.push_back({-kSpan, -1, kW + kSpan, -2});
+  lines.push_back({kW + kSpan, -kSpan, -kSpan, kH + kSpan});
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto draw = [&](Canvas& c, int32_t off) {
+      c.d->Msg(k.aa ? MSG_DrawAntialiasOn : MSG_DrawAntialiasOff, 0);
+      c.d->SetPenColor(k.pen);
+      POINT moved[3];
+      for (int i = 0; i < 3; ++i) moved[i] = {tri[i].x + off, tri[i].y + off};
+      if (k.clip != kNone) c.d->Msg(MSG_DrawClipPush, 0);
+      if (k.clip == kPolygon) {
+        MSGS_DrawPoints p{moved, 3};
+        c.d->Msg(MSG_DrawClipPolygon, MpPtr(&p));
+      }
+      if (k.clip == kRects) {
+        RECT a{3 + off, 2 + off, 50 + off, 40 + off}, b{10 + off, -5 + off, 70 + off, 30 + off};
+        c.d->Msg(MSG_DrawClipRect, MpPtr(&a));
+        c.d->Msg(MSG_DrawClipRect, MpPtr(&b));
+      }
+      for (const RECT& l : lines) c.d->Line(l.left + off, l.top + off, l.right + off, l.bottom + off);
+      if (k.clip != kNone) c.d->Msg(MSG_DrawClipPop, 0);
+    };
+    Canvas small(kW, kH), big(kBig, kBig);
+    draw(small, 0);
+    draw(big, kSpan);
+    int differ = 0, inked = 0;
+    for (int32_t py = 0; py < kH; ++py)
+      for (int32_t px = 0; px < kW; ++px) {
+        differ += small.At(px, py) != big.At(px + kSpan, py + kSpan);
+        inked += small.At(px, py) != 0;
+      }
+    EXPECT_EQ(differ, 0) << "pixels differ from the whole lines'";
+    EXPECT_GT(inked, 100) << "the lines inked little of the raster";
   }
 }
 

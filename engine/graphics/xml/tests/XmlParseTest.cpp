@@ -176,6 +176,15 @@ TEST(XmlParse, StopsAtTheTokenThatFailedOrAtTheEnd) {
     ParseXMLText(&sink, text.data(), text.size(), nullptr);
     EXPECT_EQ(sink.stop - text.data(), static_cast<ptrdiff_t>(c.stop)) << c.text;
   }
+  // A zero unit ends the text wherever it falls among the units read together.
+  for (size_t at = 4; at < 13; ++at) {
+    std::u16string text = u"<a/>         <b/>";
+    text[at] = u'\0';
+    Sink sink;
+    EXPECT_EQ(ParseXMLText(&sink, text.data(), text.size(), nullptr), XMLERR_NONE) << at;
+    EXPECT_EQ(sink.stop - text.data(), static_cast<ptrdiff_t>(at)) << at;
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"start a", "end a"})) << at;
+  }
 }
 
 TEST(XmlParse, NoTextSendsNothing) {
@@ -207,6 +216,10 @@ TEST(XmlParse, OverLongTokensAreRefusedNotCut) {
       {"<" + name(kXmlMaxName + 1) + "/>", XMLERR_TOO_LONG},
       {"<a v=\"" + std::string(kXmlMaxValue, 'v') + "\"/>", XMLERR_NONE},
       {"<a v=\"" + std::string(kXmlMaxValue + 1, 'v') + "\"/>", XMLERR_TOO_LONG},
+      // A reference counts as the one unit it stands for, before and after a run.
+      {"<a v=\"&amp;" + std::string(kXmlMaxValue - 2, 'v') + "&lt;\"/>", XMLERR_NONE},
+      {"<a v=\"" + std::string(kXmlMaxValue - 1, 'v') + "&lt;&gt;\"/>", XMLERR_TOO_LONG},
+      {"<a v=\"&amp;" + std::string(kXmlMaxValue, 'v') + "\"/>", XMLERR_TOO_LONG},
       {"<a/><!--" + std::string(kXmlMaxComment, 'c') + "-->", XMLERR_NONE},
       {"<a/><!--" + std::string(kXmlMaxComment + 1, 'c') + "-->", XMLERR_TOO_LONG},
   };
