@@ -11,7 +11,13 @@ namespace {
 // the keys the menu shows; closing it ends the program.
 void OpenMainWindowIfNone() {
   IMObject* wm = pgp[hWinMgr];
-  if (!wm || wm->Msg(MSG_WMgrGetMainWindow, 0)) return;
+  if (!wm) return;
+  // An alert (a document that could not be opened) is no window to work in.
+  if (IMObject* dm = pgp[hDocMgr]) {
+    if (AsInt(dm->Msg(MSG_DMgrCountViewed, 0)) > 0) return;
+  } else if (wm->Msg(MSG_WMgrGetMainWindow, 0)) {
+    return;
+  }
   IWindow* win = MakeWindow(WINTYPE_DOCUMENT, nullptr, 80, 60, 1024, 700, true, false);
   if (!win) return;
   win->Msg(MSG_WinSetTitle, MpPtr(u"Velmora"));
@@ -51,6 +57,7 @@ int32_t WinMain(void* hInstance, void* hPrevInstance, char* cmdLine, int32_t sho
   }
   pgp[hApplication] = application;
   OpenMainWindowIfNone();
+  if (IMObject* dm = pgp[hDocMgr]) dm->Msg(MSG_DMgrShowHeldAlerts, 0);
   // Without a display nobody can close a window: the program starts, paints
   // and ends, writing what it keeps at exit.
   if (std::strcmp(WinAppPlatformName(), "headless") == 0) WinAppRequestQuit();

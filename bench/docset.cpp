@@ -115,7 +115,7 @@ void BM_DocSetDirectLoop(benchmark::State& state) {
       struct stat st;
       const bool exists = ::stat(path.c_str(), &st) == 0;
       const std::u16string wide(p);
-      MSGS_DMgrOwnerOpen o{wide.c_str(), nullptr, 0};
+      MSGS_DMgrOwnerOpen o{wide.c_str(), nullptr, 0, nullptr, 0};
       auto* doc =
           static_cast<IMObject*>(s.owner.Msg(exists ? MSG_DMgrOwnerOpen : MSG_DMgrOwnerCreate, MpPtr(&o)));
       pos = all.find(u'\n', end) + 1;

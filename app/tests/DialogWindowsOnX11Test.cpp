@@ -144,9 +144,11 @@ TEST_F(DialogWindowsOnX11, DialogsBelongToTheDrawingAreNamedAndStayInFront) {
 // belongs to the drawing's window and comes up in front of it with the
 // keyboard focus, though no input has made a window active yet.
 TEST_F(DialogWindowsOnX11, DamagedDrawingsAlertIsInFrontOfIt) {
-  // A drawing file's signature and generation, then a record chain that
-  // breaks at once.
-  const char damaged[] = {'Z', 'O', 'L', 'V', 49, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, '\x55', '\xAA'};
+  // A drawing file's signature and generation, one record (of a type kept
+  // as it is), then a record longer than what is left.
+  const char damaged[] = {'Z', 'O', 'L', 'V', 49, 0, 0, 0, 0, 0, 0,    0, 0, 0, 0, 0, 30, 0,
+                          0,   0,   98,  0,   0,  0, 0, 0, 0, 0, 0,    0, 0, 0, 0, 0, 0,  0,
+                          0,   0,   0,   0,   0,  0, 6, 0, 0, 0, 0x40, 0, 0, 0, 2, 0};
   {
     std::ofstream out(drawing, std::ios::binary);
     out.write(damaged, sizeof damaged);

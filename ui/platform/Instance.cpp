@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tarnc/PlatTime.h"
 #include "tarnc/Utf.h"
@@ -23,6 +24,7 @@ namespace wplat {
 namespace {
 
 constexpr uint8_t kTaken = 1;
+constexpr uint8_t kRefused = 2;         // then the reason: a 32-bit byte count and UTF-16 text
 constexpr int32_t kServerReadMs = 500;  // a peer that stalls is dropped after this
 constexpr size_t kMaxPending = 16;      // connections read at once; the oldest goes first
 
@@ -85,9 +87,53 @@ std::u16string Absolute(const std::u16string& doc) {
   return out + doc;
 }
 
+// The part of the socket's name that names the display: an X display's
+// host and number without the screen (":0", ":0.1" and "unix:0" are one
+// display), in characters safe in a file name.
+std::string DisplayPart(const std::string& display) {
+  std::string host, number = display;
+  if (const size_t colon = display.rfind(':'); colon != std::string::npos) {
+    host = display.substr(0, colon);
+    number = display.substr(colon + 1);
+    if (const size_t dot = number.find('.'); dot != std::string::npos) number.resize(dot);
+    if (host == "unix") host.clear();
+  }
+  std::string part = host.empty() ? number : host + "-" + number;
+  for (char& c : part)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.')) c = '_';
+  if (part.size() > 48) part.resize(48);
+  return part;
+}
+
+std::vector<uint8_t> Framed(const std::u16string& text) {
+  std::vector<uint8_t> msg(4 + 2 * text.size());
+  const auto bytes = static_cast<uint32_t>(2 * text.size());
+  for (int i = 0; i < 4; ++i) msg[i] = static_cast<uint8_t>(bytes >> (8 * i));
+  for (size_t i = 0; i < text.size(); ++i) {
+    msg[4 + 2 * i] = static_cast<uint8_t>(text[i] & 0xFF);
+    msg[5 + 2 * i] = static_cast<uint8_t>(text[i] >> 8);
+  }
+  return msg;
+}
+
+// The reason after a refusal: bounded, and empty when it does not come whole
+// in time.
+std::u16string ReadReason(int fd, int64_t deadline) {
+  uint8_t head[4];
+  if (!Transfer(fd, head, 4, false, deadline)) return {};
+  const uint32_t bytes = head[0] | (head[1] << 8) | (head[2] << 16) | (static_cast<uint32_t>(head[3]) << 24);
+  if (bytes % 2 != 0 || bytes / 2 > kInstanceMaxUnits) return {};
+  std::vector<uint8_t> text(bytes);
+  if (bytes && !Transfer(fd, text.data(), bytes, false, deadline)) return {};
+  std::u16string reason;
+  for (size_t k = 0; k + 1 < text.size(); k += 2)
+    reason += static_cast<char16_t>(text[k] | (text[k + 1] << 8));
+  return reason;
+}
+
 }  // namespace
 
-std::string InstanceSocketPath(const std::string& program, std::string* error) {
+std::string InstanceSocketPath(const std::string& program, const std::string& display, std::string* error) {
   if (!PlainName(program)) {
     if (error) *error = "the program name is not a plain file name";
     return "";
@@ -116,44 +162,46 @@ std::string InstanceSocketPath(const std::string& program, std::string* error) {
     if (error) *error = dir + " is not a folder of this user's alone (mode 0700)";
     return "";
   }
-  return dir + "/instance";
+  const std::string part = DisplayPart(display);
+  return dir + (part.empty() ? "/instance" : "/instance." + part);
 }
 
-bool HandToRunningInstance(const std::string& program, const std::u16string& document, int32_t timeoutMs) {
+HandOffAnswer HandToRunningInstance(const std::string& program, const std::string& display,
+                                    const std::u16string& document, int32_t timeoutMs, int32_t answerMs) {
+  HandOffAnswer out;
   if (document.empty() || document.size() > kInstanceMaxUnits || document.find(u'\0') != std::u16string::npos)
-    return false;
+    return out;
   std::string error;
-  const std::string path = InstanceSocketPath(program, &error);
+  const std::string path = InstanceSocketPath(program, display, &error);
   sockaddr_un addr;
-  if (path.empty() || !FillAddress(path, &addr)) return false;
+  if (path.empty() || !FillAddress(path, &addr)) return out;
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  bool taken = false;
+  if (fd < 0) return out;
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 && SameUser(fd)) {
     const std::u16string doc = Absolute(document);
+    uint8_t answer = 0;
     if (doc.size() <= kInstanceMaxUnits) {
-      std::vector<uint8_t> msg(4 + 2 * doc.size());
-      const uint32_t bytes = static_cast<uint32_t>(2 * doc.size());
-      for (int i = 0; i < 4; ++i) msg[i] = static_cast<uint8_t>(bytes >> (8 * i));
-      for (size_t i = 0; i < doc.size(); ++i) {
-        msg[4 + 2 * i] = static_cast<uint8_t>(doc[i] & 0xFF);
-        msg[5 + 2 * i] = static_cast<uint8_t>(doc[i] >> 8);
+      std::vector<uint8_t> msg = Framed(doc);
+      // The instance answers once it has read the document.
+      if (Transfer(fd, msg.data(), msg.size(), true, DeadlineIn(timeoutMs)) &&
+          Transfer(fd, &answer, 1, false, DeadlineIn(answerMs))) {
+        if (answer == kTaken) out.result = HandOffAnswer::kTaken;
+        if (answer == kRefused) {
+          out.result = HandOffAnswer::kRefused;
+          out.reason = ReadReason(fd, DeadlineIn(timeoutMs));
+        }
       }
-      const int64_t deadline = DeadlineIn(timeoutMs);
-      uint8_t answer = 0;
-      taken = Transfer(fd, msg.data(), msg.size(), true, deadline) &&
-              Transfer(fd, &answer, 1, false, deadline) && answer == kTaken;
     }
   }
   ::close(fd);
-  return taken;
+  return out;
 }
 
 InstanceServer::~InstanceServer() { Close(); }
 
-bool InstanceServer::Listen(const std::string& program, std::string* error) {
+bool InstanceServer::Listen(const std::string& program, const std::string& display, std::string* error) {
   Close();
-  const std::string path = InstanceSocketPath(program, error);
+  const std::string path = InstanceSocketPath(program, display, error);
   sockaddr_un addr;
   if (path.empty()) return false;
   if (!FillAddress(path, &addr)) {
@@ -238,7 +286,7 @@ void InstanceServer::ArmTimer() {
   ::timerfd_settime(m_timer, 0, &when, nullptr);
 }
 
-std::vector<std::u16string> InstanceServer::TakeDocuments() {
+std::vector<std::u16string> InstanceServer::TakeDocuments(const Opener& open) {
   std::vector<std::u16string> docs;
   if (m_fd < 0) return docs;
   uint64_t expirations = 0;
@@ -261,6 +309,11 @@ std::vector<std::u16string> InstanceServer::TakeDocuments() {
     m_pending.push_back({conn, DeadlineIn(kServerReadMs), {}});
   }
   // What each has sent by now, never more than its message's size.
+  struct Handed {
+    int32_t fd;
+    std::u16string doc;
+  };
+  std::vector<Handed> handed;
   const int64_t now = static_cast<int64_t>(vplat::MonotonicNs() / 1000000);
   for (size_t i = 0; i < m_pending.size();) {
     Pending& c = m_pending[i];
@@ -296,11 +349,12 @@ std::vector<std::u16string> InstanceServer::TakeDocuments() {
         doc += static_cast<char16_t>(c.bytes[k] | (c.bytes[k + 1] << 8));
       // A name with a zero inside would be cut short by every reader after us.
       if (doc.find(u'\0') == std::u16string::npos) {
-        docs.push_back(std::move(doc));
-        const uint8_t taken = kTaken;
-        [[maybe_unused]] const ssize_t sent = ::send(c.fd, &taken, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+        ::epoll_ctl(m_poll, EPOLL_CTL_DEL, c.fd, nullptr);
+        handed.push_back({c.fd, std::move(doc)});
+        m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
+      } else {
+        Drop(i);
       }
-      Drop(i);
     } else if (bad || now >= c.deadline) {
       Drop(i);
     } else {
@@ -308,6 +362,23 @@ std::vector<std::u16string> InstanceServer::TakeDocuments() {
     }
   }
   ArmTimer();
+  // Opened once the connections are left as they stand: an open may run the
+  // loop, and with it this call again.
+  for (Handed& h : handed) {
+    std::u16string refused = open ? open(h.doc) : std::u16string();
+    std::vector<uint8_t> answer{kTaken};
+    if (refused.empty()) {
+      docs.push_back(std::move(h.doc));
+    } else {
+      if (refused.size() > kInstanceMaxUnits) refused.resize(kInstanceMaxUnits);
+      answer = Framed(refused);
+      answer.insert(answer.begin(), kRefused);
+    }
+    // The answer is far smaller than the socket's buffer.
+    [[maybe_unused]] const ssize_t sent =
+        ::send(h.fd, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    ::close(h.fd);
+  }
   return docs;
 }
 

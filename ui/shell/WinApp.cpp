@@ -130,7 +130,12 @@ int32_t StartFramework(void* hInstance, const char16_t* className, bool handOff)
   const int32_t state = AsInt(sys->Msg(MSG_SysGetStartState, 0));
   shell::LoopState().startState = state;
   if (state != 0) return state;
-  if (handOff && shell::HandOffToRunning(program, Arguments())) return WINAPP_HANDED_OFF;
+  const std::vector<std::u16string> args = Arguments();
+  if (handOff) {
+    const wplat::HandOffAnswer handed = shell::HandOffToRunning(program, args);
+    if (handed.result == wplat::HandOffAnswer::kTaken) return WINAPP_HANDED_OFF;
+    if (handed.result == wplat::HandOffAnswer::kRefused) return WINAPP_HANDOFF_REFUSED;
+  }
   if (!shell::Host()) {
     auto host = ChooseHost();
     if (!host) return WINAPP_NO_DISPLAY;
@@ -139,7 +144,7 @@ int32_t StartFramework(void* hInstance, const char16_t* className, bool handOff)
   MakeWinMgr();
   draw::SetEventPump(&shell::PumpPending);
   StartTransfers();
-  if (handOff) shell::ListenForHandOff(program);
+  if (handOff) shell::ListenForHandOff(program, shell::HandOffDisplay(args));
   return WINAPP_STARTED;
 }
 

@@ -243,8 +243,10 @@ void SendAllPlugins(MSGID id, void* arg) {
 bool ReadDrawingFile(CVelFile* doc) {
   pgp[hCurDoc] = doc;
   DrawingData data;
+  doc->m_readFailure.clear();
   if (!ReadDrawingData(doc->PathUtf8(), &data, DecodedSizeCap())) {
-    LogLine(u"Drawing not read: ", FromUtf8(data.message));
+    doc->m_readFailure = FromUtf8(data.message);
+    LogLine(u"Drawing not read: ", doc->m_readFailure);
     return false;
   }
   // What a save killed before it finished left beside the drawing is of no
@@ -273,6 +275,17 @@ bool ReadDrawingFile(CVelFile* doc) {
   const WalkResult walk = WalkDrawing(data, doc->Entities(), sink);
   // Every object keeps what it needs of its record: the buffer goes.
   data.records.Clear();
+  if (walk.records == 0) {
+    // Every drawing holds at least its header's record: a file of none is
+    // something else, and a save would write an empty drawing over it.
+    doc->m_loading = false;
+    std::string why = walk.damaged ? walk.reason + " at byte " + std::to_string(walk.offset + h.size)
+                                   : std::string("it holds no record");
+    if (data.damaged) why = "its compressed data cannot be read";
+    doc->m_readFailure = u"Cannot open " + doc->Path() + u": it is not a drawing (" + FromUtf8(why) + u").";
+    LogLine(u"Drawing not read: ", doc->m_readFailure);
+    return false;
+  }
   doc->m_reassignIds = false;
   if (CDocHeader* hdr = doc->Header()) hdr->Hdr().RaiseIdCounter(doc->m_highestId);
   // The COMMON sheet the reader made takes its id now, above every id the

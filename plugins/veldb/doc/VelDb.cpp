@@ -1,5 +1,7 @@
 #include "doc/VelDb.h"
 
+#include <algorithm>
+
 #include "doc/DocText.h"
 #include "doc/ObjectMakers.h"
 #include "doc/VelFile.h"
@@ -114,8 +116,14 @@ static void* Drop(CVelFile* doc) {
 
 void* CVelDb::OnOpenDocView(const MSGS_DMgrOwnerOpen* r) {
   auto* doc = new CVelFile();
-  if (!doc->Msg(MSG_DocFileOpenPath, MpPtr(r))) return Drop(doc);
-  return static_cast<IMObject*>(doc);
+  if (doc->Msg(MSG_DocFileOpenPath, MpPtr(r))) return static_cast<IMObject*>(doc);
+  if (r && r->failure && r->failureUnits) {
+    const std::u16string& why = doc->ReadFailure();
+    const size_t n = std::min<size_t>(why.size(), r->failureUnits - 1);
+    std::copy_n(why.begin(), n, r->failure);
+    r->failure[n] = 0;
+  }
+  return Drop(doc);
 }
 
 void* CVelDb::OnLoadDoc(const char16_t* path) {

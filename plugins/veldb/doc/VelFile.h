@@ -127,6 +127,8 @@ class CVelFile final : public CDbObject {
   const std::u16string& LastAlert() const { return m_lastAlert; }
   // What the reader found wrong; the document is then read-only.
   const std::u16string& LoadProblem() const { return m_loadProblem; }
+  // Why the last read of the file failed: the file named and the reason.
+  const std::u16string& ReadFailure() const { return m_readFailure; }
 
   // The document's views, in list order.
   std::vector<IDbObject*> ViewList() const;
@@ -230,6 +232,7 @@ class CVelFile final : public CDbObject {
   std::array<uint8_t, 16> m_fileHeader{'Z', 'O', 'L', 'V', 49, 0};
   std::array<uint8_t, 128> m_oldHeader{};
   std::u16string m_loadProblem;
+  std::u16string m_readFailure;
   std::pair<std::u16string, std::u16string> m_viewAlert;  // caption and text, until a window shows them
   std::u16string m_lastAlert;
   uint32_t m_version = 49;

@@ -48,6 +48,16 @@ std::string Errno(const char* what, const std::string& path) {
   return std::string(what) + " " + path + ": " + std::strerror(errno);
 }
 
+// What a file that is not a regular one is, for the user.
+const char* FileKindText(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
 void SyncFolder(const std::string& path) {
   const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
@@ -113,15 +123,45 @@ void RecordBytes::ReleaseBefore(const uint8_t* p) {
 
 bool ReadDrawingData(const std::string& path, DrawingData* out, size_t explodeCap) {
   *out = DrawingData{};
+  // Only a regular file is read: a pipe or a device has no size and may
+  // never end, and a folder has no bytes.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    out->message = "Cannot open " + path + ": " + std::strerror(errno) + ".";
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    out->message = "Cannot open " + path + ": it is " + FileKindText(st.st_mode) + ", not a drawing file.";
+    return false;
+  }
+  // A file larger than the decoded size allowed is no drawing to open.
+  if (static_cast<uint64_t>(st.st_size) > explodeCap) {
+    out->message = "Cannot open " + path + ": at " + std::to_string(st.st_size >> 20) +
+                   " MiB it is larger than the largest drawing this program opens (" +
+                   std::to_string(explodeCap >> 20) + " MiB).";
+    return false;
+  }
   std::unique_ptr<uint8_t[]> file;
   size_t size = 0;
-  // A file larger than the decoded size allowed is no drawing to open.
   if (vplat::Status s = vplat::ReadWholeFile(path, &file, &size, explodeCap); !s) {
-    out->message = "Cannot read the drawing " + path + ": " + s.Text();
+    out->message = "Cannot open " + path + ": " +
+                   (s.Code() == vplat::Err::kAccessDenied ? std::string("there is no permission to read it")
+                                                          : s.Text()) +
+                   ".";
+    return false;
+  }
+  if (size == 0) {
+    out->message = "Cannot open " + path + ": the file is empty.";
     return false;
   }
   if (!ReadFileHeader(file.get(), size, &out->header)) {
-    out->message = "The file " + path + " is too short to be a drawing.";
+    out->message =
+        "Cannot open " + path + ": at " + std::to_string(size) + " bytes it is too short to be a drawing.";
+    return false;
+  }
+  if (!IsReadableVersion(out->header)) {
+    out->message = "Cannot open " + path + ": it is not a drawing (its version number, " +
+                   std::to_string(out->header.version) + ", is not one of a drawing file).";
     return false;
   }
   const size_t headerSize = out->header.size;

@@ -56,6 +56,14 @@ struct FileHeader {
   std::array<uint8_t, kHeaderSizeOld> bytes{};  // the header's bytes as read
 };
 
+// True when the header's version is one its generation has: 40 to 49 under
+// the 16-byte header, 1 to 39 under the 128-byte one. Any other file that is
+// not a drawing (a picture, a text) reads with a version of neither.
+inline bool IsReadableVersion(const FileHeader& h) {
+  return h.current ? h.version >= kVersionWide && h.version <= kVersionCurrent
+                   : h.version >= 1 && h.version < kVersionWide;
+}
+
 // Reads the header at the start of a file; false when the file is shorter
 // than its header.
 bool ReadFileHeader(const uint8_t* data, size_t size, FileHeader* header);

@@ -650,8 +650,18 @@ TEST_F(DocTest, DamagedDrawingOpensReadOnly) {
     std::vector<uint8_t> file;
     const char* reason;
   };
-  std::vector<uint8_t> imploded = {'Z', 'O', 'L', 'V', 49, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
-  imploded.insert(imploded.end(), {0, 6, 0x55, 0xAA, 0x13});  // a stream without its end
+  // An imploded stream (binary literals, a 4 KiB window) that holds the
+  // header's and a sheet's records and stops without its end code.
+  std::vector<uint8_t> imploded = {'Z', 'O', 'L', 'V', 49, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6};
+  {
+    const std::vector<uint8_t> plain = File49({Header49(), Sheet49(5, 0x82, u"COMMON")});
+    uint32_t bits = 0, held = 0;
+    for (size_t i = 16; i < plain.size(); ++i) {
+      bits |= uint32_t{plain[i]} << (held + 1);  // a 0 bit, then the literal
+      for (held += 9; held >= 8; held -= 8, bits >>= 8) imploded.push_back(uint8_t(bits));
+    }
+    imploded.push_back(uint8_t(bits));
+  }
   std::vector<uint8_t> broken = File49({Header49(), Ent49(98, 6)});
   broken.insert(broken.end(), {0x40, 0, 0, 0, 2, 0});  // a record longer than what is left
   // A line whose body is cut short: its object cannot read it and it is
@@ -677,6 +687,72 @@ TEST_F(DocTest, DamagedDrawingOpensReadOnly) {
     EXPECT_EQ(ReadFile(path), c.file);
     EXPECT_TRUE(d->Modified());
   }
+}
+
+// Files that are not drawings, or not whole enough to show anything, are
+// refused with the file named and the reason: no document, so nothing that
+// a save could write over them; the file stays as it was.
+TEST_F(DocTest, FilesThatAreNotDrawingsAreRefused) {
+  std::vector<uint8_t> oldHeader(128, 0);
+  oldHeader[47] = 25;
+  // The file with the bytes at offsets set.
+  const auto with = [](std::vector<uint8_t> file, std::initializer_list<std::pair<size_t, uint8_t>> bytes) {
+    for (const auto& [at, v] : bytes) file[at] = v;
+    return file;
+  };
+  const auto withVersion = [&](const std::vector<uint8_t>& file, size_t at, uint8_t version) {
+    return with(file, {{at, version}});
+  };
+  const std::vector<uint8_t> good = File49({Header49(), Sheet49(5, 0x82, u"COMMON")});
+  // A picture: its signature, its header chunk and a data chunk of
+  // compressed (here: scattered) bytes.
+  std::vector<uint8_t> png = {0x89, 'P',  'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0,    0,    0,
+                              13,   'I',  'H', 'D', 'R',  0,    0,    1,    0x40, 0,    0,
+                              0,    0xC8, 8,   2,   0,    0,    0,    0x1D, 0x2F, 0x44, 0x80};
+  png.insert(png.end(), {0, 0, 0, 0x60, 'I', 'D', 'A', 'T'});
+  for (uint32_t x = 12345; png.size() < 400;) png.push_back(uint8_t((x = x * 1103515245u + 12345u) >> 24));
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    const char* reason;
+  } const cases[] = {
+      {"a picture", withVersion(png, 47, 0x89), "its version number, 137, is not one of a drawing"},
+      {"a picture whose bytes read as version 31", with(png, {{47, 31}, {48, 0}}),
+       "is not a drawing (record"},
+      {"... and as compressed", with(png, {{47, 31}, {48, 1}}),
+       "is not a drawing (its compressed data cannot be read)"},
+      {"current header, version 50", withVersion(good, 4, 50),
+       "its version number, 50, is not one of a drawing"},
+      {"current header, version 39", withVersion(good, 4, 39),
+       "its version number, 39, is not one of a drawing"},
+      {"old header, version 0", withVersion(oldHeader, 47, 0),
+       "its version number, 0, is not one of a drawing"},
+      {"old header, version 49", withVersion(oldHeader, 47, 49),
+       "its version number, 49, is not one of a drawing"},
+      {"a header and no record", File49({}), "is not a drawing (it holds no record)"},
+      {"an old header and no record", oldHeader, "is not a drawing (it holds no record)"},
+      {"a first record that breaks", File49({{0x40, 0, 0, 0, 2, 0}}),
+       "is not a drawing (record runs past the end of the data at byte 16)"},
+      {"empty", {}, "the file is empty"},
+      {"shorter than its header", {'Z', 'O', 'L', 'V', 49}, "at 5 bytes it is too short to be a drawing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Path("pic.vmdwg");
+    WriteFile(path, c.file);
+    auto* d = new CVelFile();
+    const std::u16string name = FromUtf8(path);
+    EXPECT_FALSE(d->Msg(MSG_DocFileLoad, MpPtr(name.c_str())));
+    const std::string why = ToUtf8(d->ReadFailure());
+    EXPECT_NE(why.find("Cannot open " + path + ": "), std::string::npos) << why;
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    static_cast<IDbObject*>(d)->DbRemove();
+    d->Release();
+    EXPECT_EQ(ReadFile(path), c.file);
+  }
+  // The same drawing with a version it has opens.
+  WriteFile(Path("plan.vmdwg"), good);
+  EXPECT_NE(LoadDoc(Path("plan.vmdwg")), nullptr);
 }
 
 // What a save killed before it finished left beside the drawing goes when

@@ -149,7 +149,9 @@ TEST_F(ProgramOnX11, DrawingNamedOnTheCommandLineOpens) {
     std::vector<uint8_t> bytes;  // empty: no file, a new drawing
     const char* logged;
   };
-  std::vector<uint8_t> damaged = {'Z', 'O', 'L', 'V', 49, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 0x55, 0xAA};
+  // What could be read, then a record longer than what is left.
+  std::vector<uint8_t> damaged = File49({Header49(), Ent49(98, 6)});
+  damaged.insert(damaged.end(), {0x40, 0, 0, 0, 2, 0});
   const Case cases[] = {
       {"plan.vmdwg",
        File49({Header49(), Sheet49(5, 0x82, u"COMMON"), vtest::Begin(), Ent49(98, 6), vtest::End()}),

@@ -46,6 +46,9 @@ enum : MSGID {
   MSG_DMgrPrintObj = MSGC_DMGR | 0x1A,       // object
   MSG_DMgrCloseDocViews = MSGC_DMGR | 0x1B,  // IDocFile* or null for the current one
   MSG_DMgrDocClosed = MSGC_DMGR | 0x1C,      // IDocFile*: sent by a document going away
+  // Shows why documents did not open while no window was there to hold
+  // the alerts (the start), once the program's window is made.
+  MSG_DMgrShowHeldAlerts = MSGC_DMGR | 0x1D,
   MSG_DMgrAddView = MSGC_DMGR | 0x28,        // const MSGS_DMgrAddView*
   MSG_DMgrDefWinPlace = MSGC_DMGR | 0x29,    // WINPLACE* out; the no-windows byte
   MSG_DMgrFitWinPlace = MSGC_DMGR | 0x2A,    // WINPLACE* in and out
@@ -207,8 +210,14 @@ struct MSGS_DMgrOwnerOpen {
   const char16_t* path;
   WINPLACE* placement;
   uint8_t templateMode;
+  // Or null: where an owner that answers null writes why the file was not
+  // opened, naming it (cut to failureUnits, the terminator included).
+  char16_t* failure;
+  uint32_t failureUnits;
 };
-static_assert(sizeof(MSGS_DMgrOwnerOpen) == 24 && offsetof(MSGS_DMgrOwnerOpen, templateMode) == 16);
+static_assert(sizeof(MSGS_DMgrOwnerOpen) == 40 && offsetof(MSGS_DMgrOwnerOpen, templateMode) == 16 &&
+              offsetof(MSGS_DMgrOwnerOpen, failure) == 24 &&
+              offsetof(MSGS_DMgrOwnerOpen, failureUnits) == 32);
 
 struct MSGS_DocFileOpenAs {
   const char16_t* source;

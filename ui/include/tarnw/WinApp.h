@@ -10,8 +10,10 @@
 
 // Answers of InitWinApp besides the start-up state.
 constexpr int32_t WINAPP_STARTED = 0;
-constexpr int32_t WINAPP_HANDED_OFF = -2;  // a running instance took the document: end
-constexpr int32_t WINAPP_NO_DISPLAY = -3;  // the display named cannot be used: end with a failure
+constexpr int32_t WINAPP_HANDED_OFF = -2;       // a running instance took the document: end
+constexpr int32_t WINAPP_NO_DISPLAY = -3;       // the display named cannot be used: end with a failure
+constexpr int32_t WINAPP_HANDOFF_REFUSED = -4;  // the running instance could not open the document: end
+                                                // with a failure, having said why
 
 namespace wplat {
 struct Event;

@@ -92,7 +92,7 @@ std::vector<uint8_t> Message(uint32_t bytes, const std::u16string& text) {
 TEST_F(Instance, ASecondStartHandsItsDocumentOver) {
   InstanceServer server;
   std::string error;
-  ASSERT_TRUE(server.Listen("velmora", &error)) << error;
+  ASSERT_TRUE(server.Listen("velmora", ":0", &error)) << error;
   ASSERT_TRUE(p->AddWatch(server.Fd(), 42));
   struct stat st {};
   ASSERT_EQ(::lstat((m_runtime + "/velmora").c_str(), &st), 0);
@@ -114,7 +114,8 @@ TEST_F(Instance, ASecondStartHandsItsDocumentOver) {
   };
   for (const Case& c : cases) {
     bool handed = false;
-    std::thread second([&] { handed = HandToRunningInstance("velmora", c.sent); });
+    std::thread second(
+        [&] { handed = HandToRunningInstance("velmora", ":0", c.sent).result == HandOffAnswer::kTaken; });
     const auto docs = Serve(server);
     second.join();
     EXPECT_TRUE(handed);
@@ -124,17 +125,18 @@ TEST_F(Instance, ASecondStartHandsItsDocumentOver) {
 }
 
 TEST_F(Instance, OneListenerAndStaleSocketsReplaced) {
-  EXPECT_FALSE(HandToRunningInstance("velmora", u"/a.drw")) << "no instance runs";
+  EXPECT_EQ(HandToRunningInstance("velmora", ":0", u"/a.drw").result, HandOffAnswer::kNoInstance)
+      << "no instance runs";
   {
     InstanceServer first;
     std::string error;
-    ASSERT_TRUE(first.Listen("velmora", &error)) << error;
+    ASSERT_TRUE(first.Listen("velmora", ":0", &error)) << error;
     InstanceServer second;
-    EXPECT_FALSE(second.Listen("velmora", &error));
+    EXPECT_FALSE(second.Listen("velmora", ":0", &error));
     EXPECT_EQ(error, "another instance is running");
   }
   // A socket left behind by a crash: bound, never listened on, never removed.
-  const std::string path = m_runtime + "/velmora/instance";
+  const std::string path = m_runtime + "/velmora/instance.0";
   const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
@@ -143,16 +145,16 @@ TEST_F(Instance, OneListenerAndStaleSocketsReplaced) {
   ::close(stale);
   InstanceServer server;
   std::string error;
-  EXPECT_TRUE(server.Listen("velmora", &error)) << error;
+  EXPECT_TRUE(server.Listen("velmora", ":0", &error)) << error;
 }
 
 TEST_F(Instance, FoldersAndNamesThatAreNotSafelyOurs) {
   std::string error;
-  EXPECT_EQ(InstanceSocketPath("../velmora", &error), "");
-  EXPECT_EQ(InstanceSocketPath("", &error), "");
+  EXPECT_EQ(InstanceSocketPath("../velmora", ":0", &error), "");
+  EXPECT_EQ(InstanceSocketPath("", ":0", &error), "");
   ASSERT_EQ(::mkdir((m_runtime + "/open").c_str(), 0755), 0);
   ::chmod((m_runtime + "/open").c_str(), 0755);
-  EXPECT_EQ(InstanceSocketPath("open", &error), "");
+  EXPECT_EQ(InstanceSocketPath("open", ":0", &error), "");
   EXPECT_NE(error.find("0700"), std::string::npos) << error;
 }
 
@@ -166,16 +168,17 @@ TEST_F(Instance, WithoutARuntimeFolderAPrivateFolderStandsIn) {
   ::setenv("TMPDIR", m_runtime.c_str(), 1);
   const std::string dir = m_runtime + "/velmora-" + std::to_string(::geteuid());
   std::string error;
-  EXPECT_EQ(InstanceSocketPath("velmora", &error), dir + "/instance") << error;
+  EXPECT_EQ(InstanceSocketPath("velmora", ":0", &error), dir + "/instance.0") << error;
   struct stat st {};
   ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   {
     InstanceServer server;
-    ASSERT_TRUE(server.Listen("velmora", &error)) << error;
+    ASSERT_TRUE(server.Listen("velmora", ":0", &error)) << error;
     ASSERT_TRUE(p->AddWatch(server.Fd(), 42));
     bool handed = false;
-    std::thread second([&] { handed = HandToRunningInstance("velmora", u"/a.drw"); });
+    std::thread second(
+        [&] { handed = HandToRunningInstance("velmora", ":0", u"/a.drw").result == HandOffAnswer::kTaken; });
     const auto docs = Serve(server);
     second.join();
     EXPECT_TRUE(handed);
@@ -185,13 +188,13 @@ TEST_F(Instance, WithoutARuntimeFolderAPrivateFolderStandsIn) {
   const std::string open = m_runtime + "/open-" + std::to_string(::geteuid());
   ASSERT_EQ(::mkdir(open.c_str(), 0700), 0);
   ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
-  EXPECT_EQ(InstanceSocketPath("open", &error), "");
+  EXPECT_EQ(InstanceSocketPath("open", ":0", &error), "");
   EXPECT_NE(error.find("0700"), std::string::npos) << error;
   if (::geteuid() == 0) {
     const std::string theirs = m_runtime + "/theirs-0";
     ASSERT_EQ(::mkdir(theirs.c_str(), 0700), 0);
     ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
-    EXPECT_EQ(InstanceSocketPath("theirs", &error), "");
+    EXPECT_EQ(InstanceSocketPath("theirs", ":0", &error), "");
   }
   if (oldTmp) {
     ::setenv("TMPDIR", savedTmp.c_str(), 1);
@@ -203,9 +206,9 @@ TEST_F(Instance, WithoutARuntimeFolderAPrivateFolderStandsIn) {
 TEST_F(Instance, BadMessagesAreDroppedAndTheServerGoesOn) {
   InstanceServer server;
   std::string error;
-  ASSERT_TRUE(server.Listen("velmora", &error)) << error;
+  ASSERT_TRUE(server.Listen("velmora", ":0", &error)) << error;
   ASSERT_TRUE(p->AddWatch(server.Fd(), 42));
-  const std::string path = m_runtime + "/velmora/instance";
+  const std::string path = m_runtime + "/velmora/instance.0";
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -252,9 +255,9 @@ TEST_F(Instance, BadMessagesAreDroppedAndTheServerGoesOn) {
 TEST_F(Instance, SilentConnectionsDoNotHoldTheLoop) {
   InstanceServer server;
   std::string error;
-  ASSERT_TRUE(server.Listen("velmora", &error)) << error;
+  ASSERT_TRUE(server.Listen("velmora", ":0", &error)) << error;
   ASSERT_TRUE(p->AddWatch(server.Fd(), 42));
-  const std::string path = m_runtime + "/velmora/instance";
+  const std::string path = m_runtime + "/velmora/instance.0";
   std::vector<int> silent;
   for (int i = 0; i < 8; ++i) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -273,7 +276,8 @@ TEST_F(Instance, SilentConnectionsDoNotHoldTheLoop) {
   EXPECT_LT(MonotonicClockMs() - start, 200u) << "one call waits for none of them";
   EXPECT_TRUE(server.Busy());
   bool handed = false;
-  std::thread second([&] { handed = HandToRunningInstance("velmora", u"/b.drw"); });
+  std::thread second(
+      [&] { handed = HandToRunningInstance("velmora", ":0", u"/b.drw").result == HandOffAnswer::kTaken; });
   const auto docs = Serve(server);
   second.join();
   EXPECT_TRUE(handed);
@@ -290,6 +294,93 @@ TEST_F(Instance, SilentConnectionsDoNotHoldTheLoop) {
   p->RemoveWatch(42);
 }
 
+// One instance per display: names of one display reach it, another display
+// has a socket of its own and reaches none.
+TEST_F(Instance, EachDisplayHasItsOwnInstance) {
+  struct Case {
+    const char* display;
+    const char* socket;  // in the program's folder
+  } const names[] = {
+      {":0", "instance.0"},
+      {":0.1", "instance.0"},
+      {"unix:0", "instance.0"},
+      {":1", "instance.1"},
+      {"localhost:10.0", "instance.localhost-10"},
+      {"headless", "instance.headless"},
+      {"h/../x:2", "instance.h_.._x-2"},
+      {"", "instance"},
+  };
+  std::string error;
+  for (const Case& c : names)
+    EXPECT_EQ(InstanceSocketPath("velmora", c.display, &error), m_runtime + "/velmora/" + c.socket)
+        << c.display;
+
+  InstanceServer zero;
+  ASSERT_TRUE(zero.Listen("velmora", ":0", &error)) << error;
+  InstanceServer one;
+  EXPECT_TRUE(one.Listen("velmora", ":1", &error)) << "a second display listens beside the first: " << error;
+  one.Close();
+  ASSERT_TRUE(p->AddWatch(zero.Fd(), 42));
+  const struct {
+    const char* display;
+    HandOffAnswer::Result result;
+  } starts[] = {{":1", HandOffAnswer::kNoInstance},
+                {"headless", HandOffAnswer::kNoInstance},
+                {":0.0", HandOffAnswer::kTaken},
+                {"unix:0", HandOffAnswer::kTaken}};
+  for (const auto& start : starts) {
+    HandOffAnswer answer;
+    std::thread second([&] { answer = HandToRunningInstance("velmora", start.display, u"/a.drw"); });
+    const auto docs = start.result == HandOffAnswer::kTaken ? Serve(zero) : std::vector<std::u16string>{};
+    second.join();
+    EXPECT_EQ(answer.result, start.result) << start.display;
+    EXPECT_EQ(docs.size(), start.result == HandOffAnswer::kTaken ? 1u : 0u) << start.display;
+  }
+  p->RemoveWatch(42);
+}
+
+// The running instance opens the document before it answers: a document it
+// cannot open is refused with its reason, which the second start gets whole
+// (or cut to the bound).
+TEST_F(Instance, ADocumentTheInstanceCannotOpenIsRefusedWithItsReason) {
+  InstanceServer server;
+  std::string error;
+  ASSERT_TRUE(server.Listen("velmora", ":0", &error)) << error;
+  ASSERT_TRUE(p->AddWatch(server.Fd(), 42));
+  const std::u16string longReason(kInstanceMaxUnits + 100, u'x');
+  const InstanceServer::Opener open = [&](const std::u16string& doc) -> std::u16string {
+    if (doc == u"/pic.drw") return u"Cannot open /pic.drw: it is not a drawing.";
+    if (doc == u"/long.drw") return longReason;
+    return {};
+  };
+  struct Case {
+    std::u16string sent;
+    HandOffAnswer::Result result;
+    std::u16string reason;
+  } const cases[] = {
+      {u"/plan.drw", HandOffAnswer::kTaken, u""},
+      {u"/pic.drw", HandOffAnswer::kRefused, u"Cannot open /pic.drw: it is not a drawing."},
+      {u"/long.drw", HandOffAnswer::kRefused, longReason.substr(0, kInstanceMaxUnits)},
+  };
+  for (const Case& c : cases) {
+    HandOffAnswer answer;
+    std::thread second([&] { answer = HandToRunningInstance("velmora", ":0", c.sent); });
+    std::vector<std::u16string> docs;
+    Event e;
+    while (p->WaitEvent(&e, 3000)) {
+      if (e.type != kEvReadable || e.id != 42) continue;
+      const size_t before = docs.size();
+      for (auto& d : server.TakeDocuments(open)) docs.push_back(d);
+      if (docs.size() > before || !server.Busy()) break;
+    }
+    second.join();
+    EXPECT_EQ(answer.result, c.result);
+    EXPECT_EQ(answer.reason, c.reason);
+    EXPECT_EQ(docs.size(), c.result == HandOffAnswer::kTaken ? 1u : 0u);
+  }
+  p->RemoveWatch(42);
+}
+
 // Only the same user may hand a document over, even where the folder lets
 // others reach the socket.
 TEST_F(Instance, AnotherUserIsRefused) {
@@ -297,9 +388,9 @@ TEST_F(Instance, AnotherUserIsRefused) {
       << "this refusal is shown by a child that drops from root to nobody; run as root";
   InstanceServer server;
   std::string error;
-  ASSERT_TRUE(server.Listen("velmora", &error)) << error;
+  ASSERT_TRUE(server.Listen("velmora", ":0", &error)) << error;
   ASSERT_TRUE(p->AddWatch(server.Fd(), 42));
-  const std::string dir = m_runtime + "/velmora", path = dir + "/instance";
+  const std::string dir = m_runtime + "/velmora", path = dir + "/instance.0";
   ::chmod(m_runtime.c_str(), 0755);
   ::chmod(dir.c_str(), 0755);
   ::chmod(path.c_str(), 0777);

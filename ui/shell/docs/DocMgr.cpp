@@ -10,9 +10,12 @@
 #include "shell/docs/DocMgrImpl.h"
 #include "tarnc/LogMgr.h"
 #include "tarnc/MsgQueue.h"
+#include "tarnc/PlatFiles.h"
 #include "tarnc/RscMgr.h"
 #include "tarnc/SystemM.h"
 #include "tarnc/TimeMgr.h"
+#include "tarnc/Utf.h"
+#include "tarnw/Dialog.h"
 
 namespace docs {
 
@@ -38,6 +41,15 @@ void Log(const char16_t* text, const char16_t* text2) {
 bool FileExists(const char16_t* path) {
   IMObject* sys = pgp[hSystemM];
   return sys && path && *path && AsBool(sys->Msg(MSG_SysFileExists, MpPtr(path)));
+}
+
+std::string Utf8(const std::u16string& text) {
+  std::string out(text.size() * 3, '\0');
+  const char16_t* src = text.data();
+  auto* dst = reinterpret_cast<uint8_t*>(out.data());
+  Utf16ToUtf8(&src, text.data() + text.size(), &dst, reinterpret_cast<uint8_t*>(out.data()) + out.size());
+  out.resize(static_cast<size_t>(dst - reinterpret_cast<uint8_t*>(out.data())));
+  return out;
 }
 
 bool ShuttingDown() {
@@ -108,6 +120,8 @@ void* CDocMgr::Msg(MSGDISPATCH) {
       return OnStartDlg(FDLGTYPE_OPEN, MPARMPTR(const char16_t*));
     case MSG_DMgrOpenDoc:
       return OnOpenDoc(MPARMPTR(const MSGS_DMgrOpenDoc*));
+    case MSG_DMgrShowHeldAlerts:
+      return OnShowHeldAlerts();
     case MSG_DMgrOpenNamed:
       return OnOpenNamed(MPARMPTR(const MSGS_DMgrOpenNamed*));
     case MSG_DMgrLoadDoc:
@@ -240,7 +254,55 @@ void CDocMgr::MarkUndoLimit() {
   if (IMObject* ml = pgp[hDbMasterList]) ml->Msg(MSG_DbMLMarkLimit, 0);
 }
 
+std::u16string CDocMgr::WhyNoOwner(const char16_t* path) const {
+  const std::u16string name = path;
+  if (vplat::IsFolder(docs::Utf8(name))) return u"Cannot open " + name + u": it is a folder, not a drawing.";
+  std::u16string known;
+  for (const DOCTYPE& t : m_types) {
+    if (!t.extension || !t.extension[0]) continue;
+    known += known.empty() ? u"" : u", ";
+    known += t.extension;
+  }
+  return u"Cannot open " + name + u": it is not a drawing (drawings are files named " +
+         (known.empty() ? std::u16string(u"with a drawing's extension") : u"*" + known) + u").";
+}
+
+void CDocMgr::TellNotOpened(const std::u16string& why) {
+  m_openFailure = why;
+  docs::Log(u"Document not opened: ", why.c_str());
+  IMObject* wm = pgp[hWinMgr];
+  if (!wm) return;
+  // Before any window is there (the start), the alert would come up behind
+  // the window made after it: it waits for that window.
+  if (!wm->Msg(MSG_WMgrGetMainWindow, 0)) {
+    m_heldAlerts.push_back(why);
+    return;
+  }
+  MakeDlgAlert(u"Cannot Open File", why.c_str(), nullptr);
+}
+
+void* CDocMgr::OnShowHeldAlerts() {
+  std::vector<std::u16string> held;
+  held.swap(m_heldAlerts);
+  for (const std::u16string& why : held) MakeDlgAlert(u"Cannot Open File", why.c_str(), nullptr);
+  return IM_RTN_NOTHING;
+}
+
+// The owner opens the file; when it cannot, the user is told why, in the
+// owner's words where it gave them.
+IMObject* CDocMgr::OwnerOpen(IMObject* owner, const char16_t* path, WINPLACE* placement,
+                             uint8_t templateMode) {
+  char16_t why[1024] = {};
+  MSGS_DMgrOwnerOpen o{path, placement, templateMode, why, 1024};
+  auto* doc = static_cast<IMObject*>(owner->Msg(MSG_DMgrOwnerOpen, MpPtr(&o)));
+  if (!doc)
+    TellNotOpened(why[0] ? std::u16string(why)
+                         : u"Cannot open " + std::u16string(path) + u": it cannot be read.");
+  return doc;
+}
+
 void* CDocMgr::OnOpenDoc(const MSGS_DMgrOpenDoc* r) {
+  m_openFailure.clear();
   if (!r || !r->path || !r->path[0]) {
     docs::Log(u"Asked to load doc file with NULL name. ");
     return nullptr;
@@ -248,12 +310,16 @@ void* CDocMgr::OnOpenDoc(const MSGS_DMgrOpenDoc* r) {
   char16_t path[SVC_MAX_PATH];
   if (!docs::Expand(r->path, path)) {
     docs::Log(u"Doc file path too long: ", r->path);
+    TellNotOpened(u"Cannot open " + std::u16string(r->path) + u": the name is too long.");
     return nullptr;
   }
   docs::Log(u"Loading doc file: ", path);
   FillRscDocPath(path);
   IMObject* owner = OwnerOf(path);
-  if (!owner) return nullptr;
+  if (!owner) {
+    TellNotOpened(WhyNoOwner(path));
+    return nullptr;
+  }
   bool open = r->open != 0;
   if (auto* svc = GPObj<IServices>(hServices)) {
     const char16_t* ext = svc->SvcFindExt(path);
@@ -261,8 +327,7 @@ void* CDocMgr::OnOpenDoc(const MSGS_DMgrOpenDoc* r) {
   }
   IMObject* doc = nullptr;
   if (open && docs::FileExists(path)) {
-    MSGS_DMgrOwnerOpen o{path, r->placement, m_templateMode};
-    doc = static_cast<IMObject*>(owner->Msg(MSG_DMgrOwnerOpen, MpPtr(&o)));
+    doc = OwnerOpen(owner, path, r->placement, m_templateMode);
   } else {
     MSGS_DMgrOwnerCreate c{path, r->placement};
     doc = static_cast<IMObject*>(owner->Msg(MSG_DMgrOwnerCreate, MpPtr(&c)));
@@ -289,6 +354,7 @@ void* CDocMgr::OnOpenDocCopy(const MSGS_DMgrOpenDoc* r) {
 }
 
 void* CDocMgr::OnOpenNamed(const MSGS_DMgrOpenNamed* r) {
+  m_openFailure.clear();
   if (!r) return nullptr;
   char16_t source[SVC_MAX_PATH];
   if (!docs::Expand(r->source, source)) return nullptr;
@@ -298,8 +364,7 @@ void* CDocMgr::OnOpenNamed(const MSGS_DMgrOpenNamed* r) {
   if (!owner) return nullptr;
   IMObject* doc = nullptr;
   if (r->open && r->name && docs::FileExists(r->name)) {
-    MSGS_DMgrOwnerOpen o{r->name, r->placement, 0};
-    doc = static_cast<IMObject*>(owner->Msg(MSG_DMgrOwnerOpen, MpPtr(&o)));
+    doc = OwnerOpen(owner, r->name, r->placement, 0);
   } else {
     MSGS_DocFileOpenAs o{source, r->name, r->placement};
     doc = static_cast<IMObject*>(owner->Msg(MSG_DocFileOpenAs, MpPtr(&o)));

@@ -34,6 +34,9 @@ class CDocMgr final : public IMObject {
   const std::vector<std::u16string>& History() const { return m_history; }
   int32_t OpenCount() const { return static_cast<int32_t>(m_counted.size()); }
   bool NoWindows() const { return m_noWindows != 0; }
+  // Why the last open of a document failed, naming it; empty when it
+  // opened.
+  const std::u16string& OpenFailure() const { return m_openFailure; }
 
  private:
   // Documents and types.
@@ -86,6 +89,10 @@ class CDocMgr final : public IMObject {
   void Count(IMObject* doc);
   bool Uncount(IMObject* doc);
   void FillRscDocPath(const char16_t* path);
+  IMObject* OwnerOpen(IMObject* owner, const char16_t* path, WINPLACE* placement, uint8_t templateMode);
+  std::u16string WhyNoOwner(const char16_t* path) const;
+  void TellNotOpened(const std::u16string& why);
+  void* OnShowHeldAlerts();
   std::vector<IDocFile*> OpenDocs() const;
   IDocFile* CurDoc() const { return static_cast<IDocFile*>(pgp[hCurDoc]); }
 
@@ -101,6 +108,8 @@ class CDocMgr final : public IMObject {
   uint8_t m_templateMode = 0;
   std::vector<std::u16string> m_history;  // switched-to paths, oldest first
   IMObject* m_canvasWin = nullptr;        // the window of the last MSG_DMgrCanvasOfWin
+  std::u16string m_openFailure;
+  std::vector<std::u16string> m_heldAlerts;  // told once a window is there
 };
 
 namespace docs {
@@ -108,6 +117,8 @@ namespace docs {
 // Expands macros and prefix characters of a path into out (SVC_MAX_PATH
 // units); false, with out empty, when there is none or it does not fit.
 bool Expand(const char16_t* path, char16_t* out);
+// A path in the file system's UTF-8.
+std::string Utf8(const std::u16string& text);
 // A log line: the text, then the second text when there is one.
 void Log(const char16_t* text, const char16_t* text2 = nullptr);
 bool FileExists(const char16_t* path);
