@@ -291,6 +291,60 @@ TEST_F(DraftOps, PartsComeFromTheChosenFile) {
   ExpectHolds(Details(), members);
 }
 
+// The clicks that end the part dialog place nothing: "Open" clicked after
+// the part's name was typed, or double-clicked as many do, and the part's
+// row double-clicked. The one copy of each is where the typed point puts
+// it.
+TEST_F(DraftOps, TheClickThatEndsThePartDialogPlacesNothing) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  const std::vector<Ent> part = Saved();
+  std::error_code ec;
+  fs::copy_file(drawing, home + "/part.vmdwg", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  // The dialog (550 x 376): "Open" above "Cancel" at the bottom right; the
+  // list's third row, after the folder "run" and "out.log", is part.vmdwg.
+  constexpr int kDlgW = 550, kDlgH = 376;
+  struct Case {
+    const char* name;
+    bool typed;  // the name typed into the field first
+    Pt at;       // clicked in the dialog
+    int clicks;
+  };
+  const Case cases[] = {
+      {"Open clicked", true, {495, 322}, 1},
+      {"Open double-clicked", true, {495, 322}, 2},
+      {"row double-clicked", false, {60, 122}, 2},
+  };
+  std::vector<Ent> want = part, members;
+  double y = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FocusCanvas();
+    ASSERT_TRUE(Type("PART;"));
+    Window dialog = 0;
+    Pt at{};
+    ASSERT_TRUE(WaitFor(kDlgW, kDlgH, &dialog, &at)) << Titles() << Said();
+    // The name field has the keys as the dialog opens.
+    if (c.typed) {
+      ASSERT_TRUE(Do({"key", "ctrl+a"}) && Type("part.vmdwg"));
+    }
+    ASSERT_TRUE(Do({"mousemove", std::to_string(std::lround(at.x + c.at.x)),
+                    std::to_string(std::lround(at.y + c.at.y)), "click", "--repeat", std::to_string(c.clicks),
+                    "--delay", "80", "1"}));
+    ASSERT_TRUE(WaitGone(dialog, kDlgW, kDlgH)) << "the dialog stays";
+    y -= 2;
+    ASSERT_TRUE(Keys("2," + std::to_string(int(y)) + ";|"));
+    want.push_back({10, int(part.size()), {}});
+    for (const Ent& e : part) {
+      std::vector<double> v = e.v;
+      for (size_t i = 0; i < v.size(); i += 2) v[i] += 2, v[i + 1] += y;
+      members.push_back({2, 0, v, "in"});
+    }
+    ExpectHolds(Saved(), want);
+    ExpectHolds(Details(), members);
+  }
+}
+
 // A dimension of the default style at the default zoom shows its value
 // and its arrowheads: dark pixels beside the dimension line where the
 // heads widen towards their bases (0.18 long, 0.08 wide) and above and

@@ -452,6 +452,29 @@ TEST_F(ByHand, SequencesThatEndedTheProgram) {
   drawing = first;
 }
 
+// The dialogs that only show, About and Document Properties, close on Esc
+// and on Enter as they open, and the keys after them go to the drawing.
+TEST_F(ByHand, EscAndEnterCloseTheShowingDialogs) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  for (const char* keyword : {"ABOUT;", "DOCPROPS;"}) {
+    for (const char* key : {"Escape", "Return"}) {
+      SCOPED_TRACE(std::string(keyword) + " " + key);
+      FocusCanvas();
+      const std::set<Window> before = ShownWindows(dpy, true);
+      ASSERT_TRUE(Type(keyword));
+      const Window dialog = NewWindow(before, true);
+      ASSERT_NE(dialog, 0u) << Titles() << Said();
+      ASSERT_TRUE(Do({"key", key}));
+      EXPECT_TRUE(Gone(dialog)) << "the dialog stays after " << key;
+      if (Gone(dialog)) continue;
+      vtest::AskToClose(dpy, dialog);
+      ASSERT_TRUE(Gone(dialog));
+    }
+  }
+  FocusCanvas();
+  RunSteps({{"LINE", "LINE;0,0;4,0;|", {{2, 0, {0, 0, 4, 0}}}}});
+}
+
 // The file dialog: Tab moves the focus out of the name field, Esc closes
 // the dialog and leaves no window behind, however often.
 TEST_F(ByHand, FileDialogTabAndEsc) {
@@ -580,7 +603,7 @@ long MarkedPixelsOfPdf(const std::string& pdf) {
 
 // "PRINT", Ctrl+P and the File menu's Print each show the print dialog,
 // whose "Print" puts a job on the default queue, a cups-pdf one: its PDF
-// holds a page with the drawing on it.
+// holds a page with the drawing on it, and is named after the drawing.
 TEST_F(ByHand, PrintFromKeywordAndKey) {
   constexpr const char* kQueue = "VelmoraSessionPDF";
   constexpr const char* kPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
@@ -655,6 +678,8 @@ TEST_F(ByHand, PrintFromKeywordAndKey) {
         pdf = e.path().string();
     }
     ASSERT_FALSE(pdf.empty()) << "no PDF of job " << done.back() << " in " << pdfDir;
+    // The job carries the drawing's name, which cups-pdf names its file after.
+    EXPECT_EQ(fs::path(pdf).filename().string().rfind("session", 0), 0u) << pdf;
     EXPECT_GT(MarkedPixelsOfPdf(pdf), 20) << pdf << " holds no drawing";
     std::filesystem::remove(pdf);
   }

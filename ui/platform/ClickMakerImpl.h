@@ -4,6 +4,9 @@
 // farther than half the double-click distance on either axis. The press
 // after a double click starts afresh, so three quick presses give one double
 // click.
+// A click that closed its window (a dialog's last click) is not finished on
+// the window below: the press that would have made it a double click there,
+// and that press's release, are dropped.
 #pragma once
 
 #include "tarnw/Platform.h"
@@ -18,13 +21,21 @@ class ClickMaker {
   }
   // Turns ev (a kEvButtonDown, screen position and time set) into
   // kEvDoubleClick when it completes one.
+  // Sets ev's type to kEvNone when the press is to be dropped.
   void OnPress(Event* ev);
+  // True when the release belongs to a dropped press: it is dropped too.
+  bool DropRelease(int32_t button);
   void Reset() { m_armed = false; }
+  // The window is destroyed: a click on it that is still open for its
+  // second press ends with it.
+  void OnWindowGone(WinId win);
 
  private:
   uint32_t m_timeMs = 500;
   int32_t m_distance = 4;
   bool m_armed = false;
+  bool m_orphan = false;  // the armed press's window has gone
+  int32_t m_dropUp = 0;   // the button whose release is dropped, 0 for none
   WinId m_win = 0;
   int32_t m_button = 0;
   int32_t m_x = 0, m_y = 0;

@@ -71,7 +71,7 @@ class HeadlessPlatform final : public IHeadlessPlatform {
     if (m_active == win) m_active = 0;
     if (m_dragWin == win) m_dragWin = 0;
     m_dropWins.erase(win);
-    m_clicks.Reset();
+    m_clicks.OnWindowGone(win);
   }
 
   bool Show(WinId win, bool activate) override {
@@ -402,6 +402,7 @@ class HeadlessPlatform final : public IHeadlessPlatform {
     Event ev = MouseEvent(down ? kEvButtonDown : kEvButtonUp, target);
     ev.button = button;
     if (down) m_clicks.OnPress(&ev);
+    if (ev.type == kEvNone || (!down && m_clicks.DropRelease(button))) return;
     m_queue.Push(ev);
   }
 

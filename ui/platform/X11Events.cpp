@@ -385,6 +385,9 @@ void X11Platform::OnButton(const XButtonEvent& be, bool press) {
     // A click brings an activatable window to the front, as desktops do.
     if (w && win != m_active && !(w->flags & kWinFlagNoActivate)) Activate(win);
     m_clicks.OnPress(&ev);
+    if (ev.type == kEvNone) return;
+  } else if (m_clicks.DropRelease(button)) {
+    return;
   }
   m_queue.Push(ev);
 }

@@ -333,7 +333,7 @@ void X11Platform::DestroyWin(WinId win) {
   m_stack.Remove(win);
   m_queue.RemoveWin(win);
   if (m_active == win) m_active = 0;
-  m_clicks.Reset();
+  m_clicks.OnWindowGone(win);
 }
 
 bool X11Platform::Show(WinId win, bool activate) {

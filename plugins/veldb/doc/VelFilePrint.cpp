@@ -62,7 +62,11 @@ void* CVelFile::OnPrint(IMObject* source, IMObject* owner) {
 void* CVelFile::OnPrintJob() {
   IMObject* mgr = PrintMgr();
   IMObject* source = m_printSource ? m_printSource : static_cast<IMObject*>(m_entities);
-  if (!mgr || !mgr->Msg(MSG_PrnStartDoc, 0)) return RtnBool(false);
+  // The job is titled with the drawing's file name, which the queue shows
+  // and a printer to files names its file after.
+  const size_t slash = m_path.find_last_of(u'/');
+  const std::u16string title = slash == std::u16string::npos ? m_path : m_path.substr(slash + 1);
+  if (!mgr || !mgr->Msg(MSG_PrnStartDoc, title.empty() ? 0 : MpPtr(title.c_str()))) return RtnBool(false);
   MRef<IGeoProc> gp(MakeGDraw(nullptr));
   if (!gp) {
     mgr->Msg(MSG_PrnAbort, 0);

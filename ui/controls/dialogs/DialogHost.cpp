@@ -57,6 +57,8 @@ void* CDlgHostBase::Msg(MSGDISPATCH) {
       return OnReqDlgEndHost();
     case MSG_CtlReqDlgTab:
       return OnTab(MPARMPTR(const MSGS_CtlReqDlgTab*));
+    case MSG_CtlKey:
+      return OnKeyHost(mp);
     case MSG_DlgRun:
       return OnRun();
     case MSG_DlgEnd:
@@ -208,6 +210,11 @@ void* CDlgHostBase::OnTab(const MSGS_CtlReqDlgTab* r) {
     break;
   }
   return IM_RTN_NOTHING;
+}
+
+void* CDlgHostBase::OnKeyHost(MPPTR key) {
+  if (m_pNotify && !m_fEnded && AsBool(m_pNotify->Msg(MSG_CtlKey, key))) return RtnBool(true);
+  return CControl::Msg(MSG_CtlKey, key);
 }
 
 std::vector<IDbObject*> CDlgHostBase::DirectChildren() {

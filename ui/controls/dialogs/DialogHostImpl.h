@@ -42,6 +42,9 @@ class CDlgHostBase : public CControl {
   void* OnGetPos(int32_t* out);
   void* OnRefreshHost();
   void* OnTab(const MSGS_CtlReqDlgTab* r);
+  // A key heard while the host itself holds the focus: the dialog answers
+  // it first.
+  void* OnKeyHost(MPPTR key);
   void* OnCloseNow();
   // Drags, closes or sets the arrow by where the mouse is on the caption.
   void* OnMouse(MOUSEPKT* p);

@@ -44,6 +44,8 @@ class CDlgAbout final : public CDlgStd {
           m_pHost->CtlChanged(true);
         }
         return IM_RTN_NOTHING;
+      case MSG_CtlKey:
+        return OnCloseKey(static_cast<uint32_t>(mp));
     }
     return IM_RTN_IGNORED;
   }
@@ -62,6 +64,7 @@ class CDlgAbout final : public CDlgStd {
     SetLabel(kVersion, version.c_str());
     if (const char16_t* d = Text(pgp[hXPMgr], MSG_XPGetBuildDate)) SetLabel(kDate, d);
     if (IControl* ok = DlgChild(host, kOk)) ok->CtlSetNotify(this);
+    TakeKeys();
     return IM_RTN_NOTHING;
   }
 

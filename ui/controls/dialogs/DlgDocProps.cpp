@@ -58,6 +58,8 @@ class CDlgDocProps final : public CDlgStd {
     switch (idMsg) {
       case dlgpeer::MSG_EvtDocClosing:
         return OnDocClosing(MPARMPTR(IMObject*));
+      case MSG_CtlKey:
+        return OnCloseKey(static_cast<uint32_t>(mp));
       case MSG_DlgGetSheet:
         return m_pSheet;
       case MSG_PSGetLastPage:
@@ -79,6 +81,7 @@ class CDlgDocProps final : public CDlgStd {
       subs->SubAdd(dlgpeer::MSG_EvtDocClosing, this);
       m_fSubscribed = true;
     }
+    TakeKeys();
     return IM_RTN_NOTHING;
   }
 

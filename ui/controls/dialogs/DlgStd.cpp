@@ -47,6 +47,16 @@ void* CDlgStd::OnEnd(MPPTR) {
 
 void* CDlgStd::OnMsg(MSGDISPATCH) { return IM_RTN_IGNORED; }
 
+void CDlgStd::TakeKeys() {
+  if (IMObject* wm = pgp[hWinMgr]; wm && m_pHost) wm->Msg(MSG_WMgrSetFocusCtl, MpPtr(m_pHost));
+}
+
+void* CDlgStd::OnCloseKey(uint32_t key) {
+  if ((key & 0xFFFF) != KEY_ESC && (key & 0xFFFF) != KEY_ENTER) return RtnBool(false);
+  if (m_pHost) m_pHost->CtlReqDlgEnd();
+  return RtnBool(true);
+}
+
 void* CDlgStd::ToHost(MSGDISPATCH) { return m_pHost ? m_pHost->Msg(idMsg, mp) : nullptr; }
 
 void* CDlgStd::OnAnswerButton(const MSGS_BtnNotify* r, int32_t* button) {

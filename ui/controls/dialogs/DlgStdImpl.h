@@ -68,6 +68,10 @@ class CDlgStd : public IDialog {
   void* OnAnswerButton(const MSGS_BtnNotify* r, int32_t* button);
   // Sets the text of answer button 1 (120) or 2 (130); no text hides it.
   void SetAnswerButton(int32_t index, const char16_t* text);
+  // For a dialog that only shows: its host takes the keyboard focus, and
+  // Esc or Enter (through OnCloseKey) ends it.
+  void TakeKeys();
+  void* OnCloseKey(uint32_t key);
 
   IDlgCtl* m_pHost = nullptr;
 

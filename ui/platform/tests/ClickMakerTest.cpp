@@ -53,6 +53,53 @@ TEST(ClickMaker, SecondPressWithinTimeAndDistance) {
   }
 }
 
+// The first press's window closed (a dialog it ended): the press that
+// would have made the double click, on the window below, is dropped with
+// its release; any other press is a click of its own.
+TEST(ClickMaker, APressThatWouldFinishAClosedWindowsClickIsDropped) {
+  struct GoneCase {
+    const char* name;
+    WinId gone;  // destroyed between the presses
+    Press second;
+    uint32_t type;  // the second press's type, kEvNone for dropped
+  };
+  const GoneCase cases[] = {
+      {"its window gone, quick, near", 1, {2, 1, 11, 10, 1200}, kEvNone},
+      {"its window gone, too late", 1, {2, 1, 10, 10, 1600}, kEvButtonDown},
+      {"its window gone, too far", 1, {2, 1, 20, 10, 1200}, kEvButtonDown},
+      {"its window gone, other button", 1, {2, 3, 10, 10, 1200}, kEvButtonDown},
+      {"another window gone", 3, {1, 1, 10, 10, 1200}, kEvButtonDown},
+  };
+  for (const GoneCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClickMaker m;
+    Event e;
+    e.type = kEvButtonDown;
+    e.win = 1;
+    e.button = 1;
+    e.screenX = e.screenY = 10;
+    e.time = 1000;
+    m.OnPress(&e);
+    EXPECT_FALSE(m.DropRelease(1)) << "the first click's own release";
+    m.OnWindowGone(c.gone);
+    e.type = kEvButtonDown;
+    e.win = c.second.win;
+    e.button = c.second.button;
+    e.screenX = c.second.x;
+    e.screenY = c.second.y;
+    e.time = c.second.time;
+    m.OnPress(&e);
+    EXPECT_EQ(e.type, c.type);
+    EXPECT_EQ(m.DropRelease(c.second.button), c.type == kEvNone);
+    EXPECT_FALSE(m.DropRelease(c.second.button)) << "one release only";
+    // The press after starts afresh.
+    e.type = kEvButtonDown;
+    e.time += 2000;
+    m.OnPress(&e);
+    EXPECT_EQ(e.type, kEvButtonDown);
+  }
+}
+
 TEST(ClickMaker, ThirdPressStartsAfresh) {
   ClickMaker m;
   uint32_t types[4];
