@@ -174,6 +174,194 @@ class SavesKeepWork : public ProgramOnX11 {
   std::string mount_;
 };
 
+// Two programs with homes of their own on one drawing: A saves after B
+// opened it. B's SAVE then asks before writing over A's file (Cancel keeps
+// A's, "Save Over It" writes B's), and B's automatic save writes B's
+// recovery copy instead, saying so in B's window.
+TEST_F(SavesKeepWork, ASecondProgramsSaveDoesNotOverwriteTheFirsts) {
+  ASSERT_NO_FATAL_FAILURE(StartDrawing());
+  const Window mainA = vtest::FindTopLevel(dpy, drawing);
+  std::string said;
+  ASSERT_TRUE(Type("SAVE;") && WaitLines(drawing, 1, &said)) << said << Said();
+
+  otherHome = MakeTempDir("velmora-keep-b");
+  ASSERT_FALSE(otherHome.empty());
+  std::map<std::string, std::string> envB = SessionEnv(otherHome, xvfb.Display());
+  if (env.count("ASAN_OPTIONS")) envB["ASAN_OPTIONS"] = env["ASAN_OPTIONS"];
+  // B saves automatically every three seconds.
+  SetAutoSave(otherHome + "/.config", "0.05");
+  ASSERT_TRUE(
+      other.Start({std::string(VELMORA_BINARY_DIR) + "/bin/velmora", drawing}, envB, otherHome + "/out.log"));
+  const Window mainB = WaitTitled(drawing, mainA);
+  ASSERT_NE(mainB, 0u) << "no second window: " << Titles() << ReadText(otherHome + "/out.log");
+
+  // A, in front again, draws a second line and saves.
+  ASSERT_TRUE(TakeFocus(mainA)) << "the first window does not take the keyboard focus";
+  ASSERT_TRUE(DrawOne(0.3) && Type("SAVE;") && WaitLines(drawing, 2, &said)) << said << Said();
+  const std::string byA = Bytes(drawing);
+
+  // B draws a line of its own. Its automatic save, which waits for the
+  // command to end, keeps B's work in B's recovery copy and says so.
+  ASSERT_TRUE(TakeFocus(mainB)) << "the second window does not take the keyboard focus";
+  ASSERT_TRUE(DrawOne(0.1));
+  const Window told = WaitTitled("Recovery Copy Saved");
+  ASSERT_NE(told, 0u) << "the window did not say where the work went: " << Titles()
+                      << ReadText(otherHome + "/out.log");
+  const std::vector<std::string> copies = FilesIn(otherHome + "/.config/velmora/recovery");
+  ASSERT_EQ(copies.size(), 1u) << ReadText(otherHome + "/out.log");
+  EXPECT_TRUE(WaitLines(copies[0], 2, &said)) << said;
+  EXPECT_EQ(Bytes(drawing), byA) << "B's automatic save wrote over A's drawing";
+  ASSERT_TRUE(Do({"key", "Return"}) && Unmapped(told));
+
+  // B's SAVE asks; Cancel leaves A's drawing.
+  ASSERT_TRUE(Click({origin.x + 0.8 * size.x, origin.y + 0.2 * size.y}) && Type("SAVE;"));
+  Window ask = WaitTitled("Drawing Changed on Disk");
+  ASSERT_NE(ask, 0u) << "no question: " << Titles() << ReadText(otherHome + "/out.log");
+  ASSERT_TRUE(ClickIn(ask, kUnanswered) && Unmapped(ask));
+  EXPECT_EQ(Bytes(drawing), byA) << "B's cancelled save wrote the drawing";
+
+  // Asked again, "Save Over It" writes B's drawing.
+  ASSERT_TRUE(Click({origin.x + 0.8 * size.x, origin.y + 0.2 * size.y}) && Type("SAVE;"));
+  ask = WaitTitled("Drawing Changed on Disk");
+  ASSERT_NE(ask, 0u) << "no question: " << Titles();
+  ASSERT_TRUE(ClickIn(ask, kSecondAnswer) && Unmapped(ask));
+  for (const auto until = Clock::now() + std::chrono::seconds(60);
+       Bytes(drawing) == byA && Clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_NE(Bytes(drawing), byA);
+  EXPECT_EQ(LinesIn(drawing, &said), 2) << said;
+  EXPECT_TRUE(program.Running() && other.Running());
+}
+
+// A drawing that opened read-only because it is damaged keeps its file as
+// it was: SIGTERM and the automatic save write the work to its recovery
+// copy in the configuration folder, and SIGTERM says where.
+TEST_F(SavesKeepWork, ADamagedDrawingIsNeverWrittenUnasked) {
+  const struct {
+    const char* name;
+    bool signal;
+  } cases[] = {{"SIGTERM", true}, {"automatic save", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove_all(home + "/.config/velmora/recovery", ec);
+    fs::remove(drawing, ec);
+    SetAutoSave(home + "/.config", "0");
+    ASSERT_NO_FATAL_FAILURE(StartDrawing());
+    std::string said;
+    ASSERT_TRUE(Type("SAVE;") && WaitLines(drawing, 1, &said)) << said << Said();
+    program.Kill();
+    // Three bytes past the last record, which cannot hold a record.
+    {
+      std::ofstream out(drawing, std::ios::binary | std::ios::app);
+      out.write("\x07\x01\x02", 3);
+    }
+    const std::string damaged = Bytes(drawing);
+    fs::remove(drawing.substr(0, drawing.size() - 6) + ".prior.vmdwg", ec);
+    if (!c.signal) SetAutoSave(home + "/.config", "0.05");
+    Start();
+    const Window alert = WaitTitled("Damaged Drawing");
+    ASSERT_NE(alert, 0u) << Titles() << Said();
+    ASSERT_TRUE(Do({"key", "Return"}) && Unmapped(alert));
+    Pt mid{};
+    std::string why;
+    ASSERT_TRUE(DrawOne(0.3, &mid) && DarkAt({mid}, &why)) << why << Said();
+    std::string copy;
+    if (c.signal) {
+      ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
+      EXPECT_EQ(program.Wait(std::chrono::seconds(60)), 128 + SIGTERM) << Said();
+      const std::vector<std::string> copies = FilesIn(home + "/.config/velmora/recovery");
+      ASSERT_EQ(copies.size(), 1u) << Said();
+      copy = copies[0];
+      EXPECT_NE(Said().find("recovery copy " + copy), std::string::npos) << Said();
+    } else {
+      for (const auto until = Clock::now() + std::chrono::seconds(60);
+           copy.empty() && Clock::now() < until;) {
+        const std::vector<std::string> copies = FilesIn(home + "/.config/velmora/recovery");
+        for (const std::string& f : copies)
+          if (f.size() > 6 && f.compare(f.size() - 6, 6, ".vmdwg") == 0) copy = f;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      ASSERT_FALSE(copy.empty()) << "no recovery copy: " << Said();
+      EXPECT_NE(WaitTitled("Recovery Copy Saved"), 0u) << Titles();
+    }
+    EXPECT_TRUE(WaitLines(copy, 2, &said)) << said;
+    EXPECT_EQ(Bytes(drawing), damaged) << "the damaged drawing was written";
+    program.Kill();
+  }
+}
+
+// SIGTERM when the drawing's disk is full: the work goes to the recovery
+// copy in the configuration folder, standard error says where, the status
+// says the save failed, and the drawing on the full disk stays as it was.
+TEST_F(SavesKeepWork, SigtermOnAFullDiskWritesTheRecoveryCopy) {
+  ASSERT_NO_FATAL_FAILURE(MountSmall());
+  drawing = mount_ + "/plan.vmdwg";
+  ASSERT_NO_FATAL_FAILURE(StartDrawing());
+  std::string said;
+  ASSERT_TRUE(Type("SAVE;") && WaitLines(drawing, 1, &said)) << said << Said();
+  const std::string saved = Bytes(drawing);
+  Fill(mount_);
+  Pt mid{};
+  std::string why;
+  ASSERT_TRUE(DrawOne(0.3, &mid) && DarkAt({mid}, &why)) << why << Said();
+  ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
+  EXPECT_EQ(program.Wait(std::chrono::seconds(60)), 1) << Said();
+  const std::vector<std::string> copies = FilesIn(home + "/.config/velmora/recovery");
+  ASSERT_EQ(copies.size(), 1u) << Said();
+  EXPECT_NE(Said().find("recovery copy " + copies[0]), std::string::npos) << Said();
+  EXPECT_NE(Said().find("No space left on device"), std::string::npos) << Said();
+  EXPECT_EQ(LinesIn(copies[0], &said), 2) << said;
+  EXPECT_EQ(Bytes(drawing), saved);
+}
+
+// A save killed between writing its new drawing and the rename leaves the
+// drawing and a ".$$$" file. One that reads whole is kept beside the
+// drawing and offered when the drawing opens ("Open It" opens it); a
+// damaged one is removed.
+TEST_F(SavesKeepWork, AnUnfinishedSavesDrawingIsKeptAndOffered) {
+  const std::string stem = drawing.substr(0, drawing.size() - 6);
+  const std::string temp = stem + ".$$$", prior = stem + ".prior.vmdwg", kept = stem + ".recovered.vmdwg";
+  const struct {
+    const char* name;
+    size_t cut;  // bytes cut from the end of the newer drawing
+  } cases[] = {{"whole", 0}, {"truncated", 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    for (const std::string& f : {drawing, temp, prior, kept}) fs::remove(f, ec);
+    ASSERT_NO_FATAL_FAILURE(StartDrawing());
+    std::string said;
+    ASSERT_TRUE(Type("SAVE;") && WaitLines(drawing, 1, &said)) << said << Said();
+    ASSERT_TRUE(DrawOne(0.3) && Type("SAVE;") && WaitLines(drawing, 2, &said)) << said << Said();
+    program.Kill();
+    // What a kill between the write and the rename leaves: the older
+    // drawing under its name, the newer one in the temporary file.
+    std::string newer = Bytes(drawing);
+    newer.resize(newer.size() - c.cut);
+    WriteText(temp, newer);
+    fs::rename(prior, drawing, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    Start();
+    if (c.cut == 0) {
+      const Window ask = WaitTitled("Unfinished Save Found");
+      ASSERT_NE(ask, 0u) << Titles() << Said();
+      EXPECT_FALSE(fs::exists(temp));
+      EXPECT_EQ(Bytes(kept), newer);
+      ASSERT_TRUE(ClickIn(ask, kSecondAnswer) && Unmapped(ask));
+      EXPECT_NE(WaitTitled(kept), 0u) << "the kept drawing did not open: " << Titles() << Said();
+      EXPECT_EQ(LinesIn(kept, &said), 2) << said;
+    } else {
+      // The drawing's window is up: the open has dealt with the file.
+      EXPECT_FALSE(fs::exists(temp));
+      EXPECT_FALSE(fs::exists(kept));
+      EXPECT_EQ(WaitTitled("Unfinished Save Found", 0, std::chrono::seconds(2)), 0u);
+    }
+    EXPECT_EQ(LinesIn(drawing, &said), 1) << said;
+    program.Kill();
+  }
+}
+
 // The first run, before the configuration folder exists: SIGTERM or
 // SIGHUP keeps the document set, and the next start opens the drawing
 // again.
