@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "draw/EventPumpImpl.h"
@@ -15,6 +16,7 @@
 #include "shell/PeersImpl.h"
 #include "shell/WinAppImpl.h"
 #include "shell/WindowImpl.h"
+#include "shell/shellsvc/ShellSvcImpl.h"
 #include "tarnc/PackMgr.h"
 #include "tarnc/SettingsMgr.h"
 #include "tarnc/TimeClock.h"
@@ -59,6 +61,10 @@ bool DispatchOne(const wplat::Event& ev) {
 }  // namespace shell
 
 namespace {
+
+// Set when the program ends without asking and some work could not be
+// written where it belongs: the program's exit status says so.
+bool g_endLostSaves = false;
 
 // The back end the program asked for: "--platform=x11" or "--platform=headless"
 // on the command line, else X11 when there is a display.
@@ -216,6 +222,9 @@ int32_t RunWinApp() {
   draw::HoldPaints(false);
   shell::StopHandOff();
   shell::StopEndSignals();
+  // Work that did not reach its own file is a failure, whatever ended the
+  // program.
+  if (g_endLostSaves) return 1;
   if (endedBy) return 128 + endedBy;
   return displayLost ? 1 : 0;
 }
@@ -278,6 +287,23 @@ namespace shell {
 
 namespace {
 
+// Where a document's unsaved work went, on standard error and in the log;
+// true when it went to the document's own file or there was none.
+bool TellWhereWorkWent(IMObject* sys, IDbObject* doc, const MSGS_DocFileSavePrior& r) {
+  const auto* given = static_cast<const char16_t*>(doc->Msg(MSG_DocFileGetPath, 0));
+  const std::u16string path = given ? given : u"(untitled)";
+  std::u16string said;
+  if (r.outcome == SAVEPRIOR_RECOVERY)
+    said = u"the changes to " + path + u" are in the recovery copy " + r.where + u" (" + r.why + u")";
+  else if (r.outcome == SAVEPRIOR_LOST)
+    said = u"the changes to " + path + u" could not be written anywhere: " + r.why;
+  if (said.empty()) return true;
+  std::fprintf(stderr, "velmora: %s\n", shellsvc::Utf8(said).c_str());
+  MSGS_LogLine line{u"Ending: ", said.c_str()};
+  sys->Msg(MSG_LogLine, MpPtr(&line));
+  return r.outcome != SAVEPRIOR_LOST && !r.failed;
+}
+
 bool QuitWithoutAsking(const std::u16string& log, const std::string& terminal) {
   IMObject* sys = pgp[hSystemM];
   if (!sys || AsBool(sys->Msg(MSG_SysIsShuttingDown, 0))) return false;
@@ -285,9 +311,12 @@ bool QuitWithoutAsking(const std::u16string& log, const std::string& terminal) {
   sys->Msg(MSG_LogLine, MpPtr(&line));
   std::fprintf(stderr, "velmora: %s; writing recovery copies and ending\n", terminal.c_str());
   // Nobody can be asked: every document writes its recovery copy, as the
-  // quit path has them do, and the document set is kept.
-  shell::FindChild(GPObj<IDbObject>(hDocumentList), [](IDbObject* d) {
-    d->Msg(shell::MSG_DocFileSavePrior, 0);
+  // quit path has them do, says where when that is not its own file, and
+  // the document set is kept.
+  shell::FindChild(GPObj<IDbObject>(hDocumentList), [sys](IDbObject* d) {
+    auto r = std::make_unique<MSGS_DocFileSavePrior>();
+    d->Msg(shell::MSG_DocFileSavePrior, MpPtr(r.get()));
+    if (!TellWhereWorkWent(sys, d, *r)) g_endLostSaves = true;
     return false;
   });
   if (IMObject* ini = pgp[hIniMgr]) ini->Msg(shell::MSG_IniSaveDocSet, 0);

@@ -249,9 +249,9 @@ bool ReadDrawingFile(CVelFile* doc) {
     LogLine(u"Drawing not read: ", doc->m_readFailure);
     return false;
   }
-  // What a save killed before it finished left beside the drawing is of no
-  // use, and as large as the drawing.
-  RemoveStaleSaveTemp(doc->PathUtf8());
+  // What a save killed before it finished left beside the drawing: the
+  // user's latest work when it reads whole.
+  const std::string leftSave = SettleLeftSaveTemp(doc->PathUtf8());
   doc->m_loading = true;
   // A new header block takes the place of the one the document had.
   if (CDocHeader* old = doc->Header()) {
@@ -332,6 +332,7 @@ bool ReadDrawingFile(CVelFile* doc) {
   } else {
     LogLine(u"Drawing read: ", doc->Path() + u" (" + FromUtf8(std::to_string(walk.records)) + u" records)");
   }
+  if (!leftSave.empty()) doc->OfferLeftSave(FromUtf8(leftSave));
   return true;
 }
 
@@ -399,15 +400,22 @@ bool WriteEntityList(DrawingWriter& w, IDbObject* list, const VelRecCtx* ctx) {
   return true;
 }
 
-bool WriteDrawingFile(CVelFile* doc, const std::u16string& path, uint32_t version, bool prior) {
+bool WriteDrawingFile(CVelFile* doc, const std::u16string& path, uint32_t version, SaveKind kind,
+                      std::string* failure) {
+  const bool prior = kind != SaveKind::kUser;
   if (doc->m_readOnly && !prior) {
     doc->Alert(u"Error Saving File", u"Trying to save a read-only document:\n" + path);
+    if (failure) *failure = "the drawing is read-only";
     return false;
   }
   const std::string target = ToUtf8(path);
   // Refused before anything changes: the undo history stays.
   if (const std::string refusal = CheckSaveTarget(target, version); !refusal.empty()) {
-    doc->Alert(u"Error Saving File", FromUtf8(refusal));
+    // A caller that takes the reason tells it itself.
+    if (failure)
+      *failure = refusal;
+    else
+      doc->Alert(u"Error Saving File", FromUtf8(refusal));
     return false;
   }
   IMObject* wm = pgp[hWinMgr];
@@ -423,8 +431,14 @@ bool WriteDrawingFile(CVelFile* doc, const std::u16string& path, uint32_t versio
   WriteEntityList(w, doc->IBlocks(), &ctx) && doc->WriteStoreRecords(w) &&
       WriteEntityList(w, doc->SymbolDefs(), &ctx) && WriteEntityList(w, doc->Entities(), &ctx);
   std::string message;
-  bool ok = w.Finish(target, doc->m_backup, &message);
+  const bool recovery = kind == SaveKind::kRecovery;
+  bool ok = w.Finish(target, doc->m_backup && !recovery, &message);
   if (wm) wm->Msg(MSG_WMgrSetBusy, MpBool(false));
+  if (!ok && failure) {
+    LogLine(u"Save failed: ", FromUtf8(message));
+    *failure = message;
+    return false;
+  }
   if (!ok) {
     // Told after the save returned, through the main queue; the post holds
     // a reference to the document until it is delivered.
@@ -438,7 +452,7 @@ bool WriteDrawingFile(CVelFile* doc, const std::u16string& path, uint32_t versio
     LogLine(u"Save failed: ", FromUtf8(message));
     return false;
   }
-  doc->m_backup = false;
+  if (!recovery) doc->m_backup = false;
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "file/DrawingFile.h"
 #include "file/DrawingWriter.h"
 
 class IDbObject;
@@ -25,10 +26,11 @@ struct VelRecCtx;
 // Reads the file at the document's path. False when there was nothing to
 // read (missing, unreadable, too short): the document is then unchanged.
 bool ReadDrawingFile(CVelFile* doc);
-// Writes the document under the path in the version. prior: the automatic
-// save (no read-only refusal, no purge of the undo history). True when the
-// file was replaced; every refusal and failure is told to the user.
-bool WriteDrawingFile(CVelFile* doc, const std::u16string& path, uint32_t version, bool prior);
+// Writes the document under the path in the version, as kind says. True
+// when the file was replaced; every refusal and failure is told to the user
+// (and put in failure, when given).
+bool WriteDrawingFile(CVelFile* doc, const std::u16string& path, uint32_t version, SaveKind kind,
+                      std::string* failure = nullptr);
 // Appends the records of a list with its sublists; false when the objects
 // nest deeper than a file can hold. ctx: what the records are written with
 // (null: numbers and colours as they stand).

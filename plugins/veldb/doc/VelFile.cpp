@@ -3,6 +3,7 @@
 #include "doc/VelFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "doc/DocHeader.h"
@@ -12,6 +13,7 @@
 #include "doc/ObjectMakers.h"
 #include "file/DrawingFile.h"
 #include "file/FileFormat.h"
+#include "tarnc/PlatFolders.h"
 #include "views/VelSheet.h"
 
 namespace veldb {
@@ -248,15 +250,17 @@ void CVelFile::AlertInView(const char16_t* caption, const std::u16string& text) 
 }
 
 void CVelFile::ShowViewAlert(IMObject* window) {
-  if (m_viewAlert.first.empty()) return;
+  if (m_viewAlert.first.empty() && m_leftSave.empty()) return;
   const auto [caption, text] = std::move(m_viewAlert);
   m_viewAlert = {};
+  const std::u16string leftSave = std::exchange(m_leftSave, std::u16string());
   if (!pgp[hWinMgr]) return;
   // A dialog belongs to the active window, else the cursor's; before any
   // input made one of them, the new window stands for the cursor's.
   IMObject* cursorWin = pgp[hCsrWin];
   if (!pgp[hActiveWin] && !cursorWin) pgp[hCsrWin] = window;
-  MakeDlgAlert(caption.c_str(), text.c_str(), nullptr);
+  if (!caption.empty()) MakeDlgAlert(caption.c_str(), text.c_str(), nullptr);
+  if (!leftSave.empty()) AskAboutLeftSave(leftSave);
   if (pgp[hCsrWin] == window) pgp[hCsrWin] = cursorWin;
 }
 
@@ -386,8 +390,7 @@ void* CVelFile::MsgFile(MSGID idMsg, MPPTR mp, bool* handled) {
     case MSG_DocFileLoad:
       return OnLoad(MPARMPTR(const char16_t*));
     case MSG_DocFileSavePrior:
-      SavePrior();
-      return IM_RTN_NOTHING;
+      return RtnBool(SavePrior(MPARMPTR(MSGS_DocFileSavePrior*)));
     case MSG_DocFileAskSave:
       return OnAskSave();
     case MSG_DlgResult:
@@ -423,6 +426,7 @@ void* CVelFile::MsgFile(MSGID idMsg, MPPTR mp, bool* handled) {
 
 void* CVelFile::OnInitNew(const char16_t* path, WINPLACE* place, bool withView) {
   SetPath(path);
+  NoteDisk();
   m_version = VersionOf(m_path);
   EnsureDefaultTables(this);
   EnsureDefaultSheet();
@@ -439,7 +443,16 @@ void* CVelFile::OnInitNew(const char16_t* path, WINPLACE* place, bool withView) 
   return self;
 }
 
-bool CVelFile::Load() { return ReadDrawingFile(this); }
+bool CVelFile::Load() {
+  // Taken before the read: a file replaced while it is read counts as
+  // another's at the next save.
+  const std::string path = PathUtf8();
+  const DiskStamp before = StampOf(path);
+  if (!ReadDrawingFile(this)) return false;
+  m_diskPath = path;
+  m_disk = before;
+  return true;
+}
 
 void* CVelFile::OnLoad(const char16_t* path) {
   SetPath(path);
@@ -470,6 +483,7 @@ void* CVelFile::OnOpenPath(const MSGS_DocFileOpenPath* r) {
       dm->Msg(MSG_DMgrSaveAsDlg, MpPtr(renamed.c_str()));
   }
   SetPath(name.c_str());
+  if (name != path) NoteDisk();  // a new drawing under the template's new name
   return RtnBool(true);
 }
 
@@ -487,27 +501,201 @@ void* CVelFile::OnCreateFrom(const MSGS_DocFileCreateFrom* r) {
   return RtnBool(read);
 }
 
+// ---------------------------------------------------------------------------
+// Saving without losing anyone's work
+
 bool CVelFile::SaveAs(const char16_t* path) {
   const std::u16string target = path ? path : u"";
+  // Only the drawing's own file is known here: a file under another name
+  // was chosen in the save dialog, which asked before replacing it.
+  if (!m_readOnly && target == m_path && DiskChanged()) {
+    AskAboutChangedFile();
+    return false;
+  }
+  return SaveTo(target);
+}
+
+bool CVelFile::SaveTo(const std::u16string& target) {
   const uint32_t version = VersionOf(target);
-  const bool ok = WriteDrawingFile(this, target, version, false);
-  if (!ok) return false;  // told already; the flag and the path stay
+  if (!WriteDrawingFile(this, target, version, SaveKind::kUser)) return false;  // told already
   SetPath(target.c_str());
+  NoteDisk();
   m_version = version;
   m_backup = true;
   m_modified = false;
+  m_recoveryTold = false;
   return true;
 }
 
-bool CVelFile::SavePrior() {
+void CVelFile::NoteDisk() {
+  m_diskPath = PathUtf8();
+  m_disk = StampOf(m_diskPath);
+}
+
+bool CVelFile::DiskChanged() const {
+  return !m_diskPath.empty() && m_diskPath == PathUtf8() && StampOf(m_diskPath) != m_disk;
+}
+
+void CVelFile::AskAboutChangedFile() {
+  if (m_askingChanged) return;  // the question is open already
+  const std::u16string text = u"Another program has saved this drawing since it was opened or saved here:\n" +
+                              m_path + u"\n\nSave over what it saved, or save under another name?";
+  IDialog* dlg =
+      MakeDlgAsk(this, const_cast<char*>(&kChangedFileQuestion), u"Drawing Changed on Disk", text.c_str());
+  if (!dlg) {
+    Alert(kSaveCaption,
+          u"Not saved: another program has saved this drawing since it was opened here:\n" + m_path);
+    return;
+  }
+  MSGS_DlgSetButton b1{1, u"Save As..."}, b2{2, u"Save Over It"}, b3{3, u"Cancel"};
+  dlg->Msg(MSG_DlgSetButton, MpPtr(&b1));
+  dlg->Msg(MSG_DlgSetButton, MpPtr(&b2));
+  dlg->Msg(MSG_DlgSetButton, MpPtr(&b3));
+  dlg->Msg(MSG_DlgRelayout, 0);
+  m_askingChanged = true;
+}
+
+// Button 1 asks for another name, 2 saves over the other program's file;
+// anything else leaves both as they are.
+void* CVelFile::OnChangedFileAnswer(int32_t button) {
+  m_askingChanged = false;
+  if (button == 2) {
+    SaveTo(m_path);
+  } else if (button == 1) {
+    if (IMObject* dm = pgp[hDocMgr]) {
+      dm->Msg(MSG_DMgrSetCurDoc, MpPtr(static_cast<IMObject*>(this)));
+      dm->Msg(MSG_DMgrSaveAsDlg, MpPtr(m_path.c_str()));
+    }
+  }
+  return IM_RTN_NOTHING;
+}
+
+std::u16string CVelFile::RecoveryPath() const {
+  char16_t folder[SVC_MAX_PATH] = {};
+  MSGS_SvcExpandPath e{folder, u"%UserAppData/recovery"};
+  IMObject* svc = pgp[hServices];
+  if (!svc || !svc->Msg(MSG_SvcExpandPath, MpPtr(&e)) || !folder[0]) return {};
+  const size_t slash = m_path.rfind(u'/');
+  const std::u16string name = slash == std::u16string::npos ? m_path : m_path.substr(slash + 1);
+  const size_t dot = name.rfind(u'.');
+  std::u16string stem = dot == std::u16string::npos ? name : name.substr(0, dot);
+  std::u16string ext = dot == std::u16string::npos ? u"" : name.substr(dot);
+  if (stem.empty()) stem = u"untitled";
+  if (ext.empty()) ext = u".vmdwg";
+  // Drawings of one name in two folders keep a copy each: the name carries
+  // a hash of the whole path.
+  uint32_t hash = 2166136261u;
+  for (char16_t c : m_path) hash = (hash ^ c) * 16777619u;
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08x", hash);
+  return std::u16string(folder) + u"/" + stem + u"." + FromUtf8(hex) + ext;
+}
+
+bool CVelFile::WriteRecoveryCopy(uint32_t version, std::u16string* where, std::u16string* why) {
+  *where = RecoveryPath();
+  if (where->empty()) return *why = u"the configuration folder is unknown", false;
+  const std::string folder = ToUtf8(where->substr(0, where->rfind(u'/')));
+  if (const vplat::Status s = vplat::MakeFolder(folder, true, 0700); !s)
+    return *why = FromUtf8(s.Text()), false;
+  std::string failure;
+  if (!WriteDrawingFile(this, *where, version, SaveKind::kRecovery, &failure))
+    return *why = FromUtf8(failure), false;
+  return true;
+}
+
+namespace {
+
+void CopyBounded(char16_t (&out)[SVC_MAX_PATH], const std::u16string& text) {
+  const size_t n = std::min(text.size(), size_t{SVC_MAX_PATH - 1});
+  std::copy_n(text.data(), n, out);
+  out[n] = 0;
+}
+
+}  // namespace
+
+bool CVelFile::SavePrior(MSGS_DocFileSavePrior* out) {
+  if (out) *out = MSGS_DocFileSavePrior{};
   if (!m_modified || m_priorSave) return false;
   const std::u16string stem = WithExtension(m_path, u"");
   if (EndsWithI(stem, u".prior")) return false;
   const uint32_t v = VersionOf(m_path);
+  const uint32_t version = v <= kVersionOlder ? v : kVersionCurrent;
+  // Why the work does not go to the drawing's own file.
+  std::u16string reason;
+  bool failed = false;
+  if (m_readOnly) {
+    reason = u"the drawing is read-only";
+  } else if (DiskChanged()) {
+    reason = u"another program has saved the drawing since it was opened or saved here";
+  } else {
+    m_priorSave = true;
+    std::string failure;
+    const bool ok = WriteDrawingFile(this, m_path, version, SaveKind::kPrior, &failure);
+    m_priorSave = false;
+    if (ok) {
+      NoteDisk();
+      m_recoveryTold = false;
+      if (out) out->outcome = SAVEPRIOR_SAVED;
+      return true;
+    }
+    failed = true;
+    reason = FromUtf8(failure);
+  }
+  std::u16string where, whyNot;
   m_priorSave = true;
-  const bool ok = WriteDrawingFile(this, m_path, v <= kVersionOlder ? v : kVersionCurrent, true);
+  const bool kept = WriteRecoveryCopy(version, &where, &whyNot);
   m_priorSave = false;
-  return ok;
+  const std::u16string said = kept ? u"The changes to " + m_path + u" are saved in its recovery copy:\n" +
+                                         where + u"\n(" + reason + u")."
+                                   : u"The changes to " + m_path + u" could not be saved (" + reason +
+                                         u"), and neither could its recovery copy (" + whyNot + u").";
+  LogLine(u"Automatic save: ", said);
+  if (out) {
+    out->outcome = kept ? SAVEPRIOR_RECOVERY : SAVEPRIOR_LOST;
+    out->failed = failed ? 1 : 0;
+    CopyBounded(out->where, kept ? where : std::u16string());
+    CopyBounded(out->why, failed ? reason : kept ? reason : whyNot);
+  } else if (!kept || !m_recoveryTold) {
+    // Told once: the automatic save writes the copy again at each turn.
+    m_recoveryTold = kept;
+    Alert(kept ? u"Recovery Copy Saved" : kSaveCaption, said);
+  }
+  return kept;
+}
+
+void CVelFile::OfferLeftSave(const std::u16string& path) {
+  LogLine(u"A save that did not finish left a complete drawing, kept as: ", path);
+  if (m_openViews > 0)
+    AskAboutLeftSave(path);
+  else
+    m_leftSave = path;
+}
+
+void CVelFile::AskAboutLeftSave(const std::u16string& path) {
+  if (!pgp[hWinMgr]) return;
+  const std::u16string text =
+      u"A save of this drawing did not finish. The drawing it was writing, which may hold newer work, is "
+      u"kept "
+      u"as:\n" +
+      path + u"\n\nOpen it?";
+  IDialog* dlg =
+      MakeDlgAsk(this, const_cast<char*>(&kLeftSaveQuestion), u"Unfinished Save Found", text.c_str());
+  if (!dlg) return Alert(u"Unfinished Save Found", text);
+  m_leftOffered = path;
+  MSGS_DlgSetButton b1{1, u"Not Now"}, b2{2, u"Open It"};
+  dlg->Msg(MSG_DlgSetButton, MpPtr(&b1));
+  dlg->Msg(MSG_DlgSetButton, MpPtr(&b2));
+  dlg->Msg(MSG_DlgRelayout, 0);
+}
+
+void* CVelFile::OnLeftSaveAnswer(int32_t button) {
+  const std::u16string path = std::exchange(m_leftOffered, std::u16string());
+  if (button != 2 || path.empty()) return IM_RTN_NOTHING;
+  if (IMObject* dm = pgp[hDocMgr]) {
+    MSGS_DMgrOpenDoc o{path.c_str(), nullptr, 1};
+    dm->Msg(MSG_DMgrOpenDoc, MpPtr(&o));
+  }
+  return IM_RTN_NOTHING;
 }
 
 void* CVelFile::OnWriteFile(const MSGS_DocFileWriteFile* r) {
@@ -580,6 +768,8 @@ void* CVelFile::OnAskSave() {
 // answer) keeps the document and its windows as they are. The program ends
 // only after a discard or a save that succeeded.
 void* CVelFile::OnDlgResult(const MSGS_DlgResult* r) {
+  if (r && r->user == &kChangedFileQuestion) return OnChangedFileAnswer(r->button);
+  if (r && r->user == &kLeftSaveQuestion) return OnLeftSaveAnswer(r->button);
   m_asking = false;
   const int32_t button = r ? r->button : 0;
   if (button != 1 && button != 2) return IM_RTN_NOTHING;

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "doc/DocFileMsgs.h"
+#include "file/DrawingFile.h"
 
 namespace veldb {
 
@@ -113,9 +114,24 @@ class CVelFile final : public CDbObject {
   bool Load();  // reads the file at the path
   // Saves under the path in the version of its extension: true when the
   // new file replaced the old one. Refusals and failures are told to the
-  // user; the modified flag stays set then.
+  // user; the modified flag stays set then. A save to the document's own
+  // path whose file another program replaced since this document read or
+  // wrote it asks first (save over it, save under another name, cancel)
+  // and answers false.
   bool SaveAs(const char16_t* path);
-  bool SavePrior();
+  // The automatic save, also of an ending program: the unsaved work goes to
+  // the document's own file; to its recovery copy instead when the document
+  // is read-only, when another program replaced its file, or when its file
+  // cannot be written. True when something was written; out, when given,
+  // says where.
+  bool SavePrior(MSGS_DocFileSavePrior* out = nullptr);
+  // The recovery copy of the drawing: in the folder of recovery copies of
+  // the user's configuration folder, named after the drawing's file and its
+  // folder.
+  std::u16string RecoveryPath() const;
+  // A complete drawing that a save killed before it finished left beside
+  // the file read, kept at path: offered once the drawing's window shows.
+  void OfferLeftSave(const std::u16string& path);
 
   // Tells the user, under the caption "Error Saving File" or another.
   void Alert(const char16_t* caption, const std::u16string& text);
@@ -135,7 +151,8 @@ class CVelFile final : public CDbObject {
 
  private:
   friend bool ReadDrawingFile(CVelFile* doc);
-  friend bool WriteDrawingFile(CVelFile* doc, const std::u16string& path, uint32_t version, bool prior);
+  friend bool WriteDrawingFile(CVelFile* doc, const std::u16string& path, uint32_t version, SaveKind kind,
+                               std::string* failure);
 
   // Routing.
   void* MsgFile(MSGID idMsg, MPPTR mp, bool* handled);
@@ -161,6 +178,18 @@ class CVelFile final : public CDbObject {
   void* OnAskSave();
   void* OnDlgResult(const MSGS_DlgResult* r);
   void* OnWriteFile(const MSGS_DocFileWriteFile* r);
+  // Saving with care (VelFileSave.cpp).
+  bool SaveTo(const std::u16string& target);
+  // Records the file now at the path as the one this document knows.
+  void NoteDisk();
+  // The file at the document's path is not the one it read or wrote last.
+  bool DiskChanged() const;
+  void AskAboutChangedFile();
+  void* OnChangedFileAnswer(int32_t button);
+  void AskAboutLeftSave(const std::u16string& path);
+  void* OnLeftSaveAnswer(int32_t button);
+  // Writes the recovery copy; false, with why, when it could not be.
+  bool WriteRecoveryCopy(uint32_t version, std::u16string* where, std::u16string* why);
   void* OnWriteFailed(IStr* text);
   void* OnGetWorkPath();
   void* OnStoresLoaded(MPPTR version);
@@ -233,6 +262,11 @@ class CVelFile final : public CDbObject {
   std::array<uint8_t, 128> m_oldHeader{};
   std::u16string m_loadProblem;
   std::u16string m_readFailure;
+  std::string m_diskPath;  // the path whose file the document knows, and that file
+  DiskStamp m_disk;
+  std::u16string m_leftSave;     // a save's leftover kept, to offer once the window shows
+  std::u16string m_leftOffered;  // the leftover the open question offers
+  bool m_recoveryTold = false;   // the window said where the recovery copy goes
   std::pair<std::u16string, std::u16string> m_viewAlert;  // caption and text, until a window shows them
   std::u16string m_lastAlert;
   uint32_t m_version = 49;
@@ -249,6 +283,10 @@ class CVelFile final : public CDbObject {
   bool m_priorSave = false;
   bool m_readOnly = false;
   bool m_asking = false;
+  bool m_askingChanged = false;  // the question about a file another program saved is open
+  // The user words that tell the document's other questions from the close
+  // question.
+  static constexpr char kChangedFileQuestion = 1, kLeftSaveQuestion = 2;
   uint32_t m_failuresPosted = 0;  // each holds a reference to the document
   bool m_redrawPosted = false;    // a redraw waits in the main queue
   bool m_redrawHeld = false;      // the views wait for that redraw

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "file/RecordWalk.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/PlatFiles.h"
 #include "tarnc/SettingsMgr.h"
@@ -327,23 +328,84 @@ TempTake TakeSaveTemp(const std::string& temp, mode_t mode, int* fdOut, int* err
 
 }  // namespace
 
-void RemoveStaleSaveTemp(const std::string& given) {
+namespace {
+
+// A sink that makes nothing: a walk with it only checks the chain of
+// records.
+class CheckOnlySink final : public IWalkSink {
+ public:
+  void* OnRecord(const RecordRef&, void* current, uint32_t*, bool*) override { return current; }
+};
+
+// Whether the file reads as a drawing whose every record is whole.
+bool ReadsWhole(const std::string& path) {
+  DrawingData data;
+  if (!ReadDrawingData(path, &data) || data.damaged) return false;
+  CheckOnlySink sink;
+  const WalkResult walk = WalkRecords(data.records.data(), data.records.size(), data.header.version, nullptr,
+                                      sink, WalkPass::kRest);
+  return !walk.damaged && walk.records > 0;
+}
+
+}  // namespace
+
+std::string SettleLeftSaveTemp(const std::string& given) {
   std::string path = given;
   struct stat lst;
   if (::lstat(given.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
     std::error_code ec;
     path = std::filesystem::weakly_canonical(given, ec).string();
-    if (ec) return;
+    if (ec) return {};
   }
   const std::string temp = TempPathFor(path);
   const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat held, named;
+  if (fd < 0) return {};
+  struct stat held = {};
+  struct stat named = {};
+  std::string kept;
+  // Judged before the lock is taken (the reader refuses a file in use): a
+  // save that takes the name in between removes this file, and the name
+  // then gives another.
+  const bool whole = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ReadsWhole(temp);
   // Only a file no save holds, and still the one under the name.
-  if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-      ::stat(temp.c_str(), &named) == 0 && SameFile(named, held))
-    ::unlink(temp.c_str());
+  if (S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::stat(temp.c_str(), &named) == 0 &&
+      SameFile(named, held)) {
+    if (whole) {
+      // A save that was killed after its file was written and before the
+      // rename: that file is the user's latest work. A second name keeps
+      // it; one already taken (an earlier copy kept) is never replaced.
+      const size_t ext = ExtensionAt(path);
+      const std::string stem = ext == std::string::npos ? path : path.substr(0, ext);
+      const std::string tail = ext == std::string::npos ? "" : path.substr(ext);
+      for (int n = 1; n < 100 && kept.empty(); ++n) {
+        const std::string name = stem + ".recovered" + (n == 1 ? "" : "-" + std::to_string(n)) + tail;
+        if (::link(temp.c_str(), name.c_str()) == 0)
+          kept = name;
+        else if (errno != EEXIST)
+          break;
+      }
+      if (!kept.empty()) {
+        ::unlink(temp.c_str());
+        SyncFolder(kept);
+      }
+    } else {
+      ::unlink(temp.c_str());
+    }
+  }
   ::close(fd);
+  return kept;
+}
+
+DiskStamp StampOf(const std::string& path) {
+  DiskStamp s;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return s;
+  s.exists = true;
+  s.device = st.st_dev;
+  s.inode = st.st_ino;
+  s.size = static_cast<uint64_t>(st.st_size);
+  s.modifiedNs = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+  return s;
 }
 
 DrawingSaveFile::~DrawingSaveFile() { Abandon(); }

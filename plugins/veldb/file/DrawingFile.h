@@ -107,9 +107,31 @@ std::string PriorPathFor(const std::string& path);
 // is too); false when there is no backup to make or it failed.
 bool MakePriorBackup(const std::string& path);
 
-// Removes the ".$$$" file beside the drawing at path when no save holds it
-// (what a save killed before it finished left behind).
-void RemoveStaleSaveTemp(const std::string& path);
+// What a save killed before it finished left beside the drawing at path
+// (its ".$$$" file, when no save holds it): a drawing that reads whole may
+// be newer than the drawing and is kept under the name answered (the
+// drawing's stem, ".recovered" and its extension, or a numbered variant when
+// that is taken); a damaged one is removed. Empty when nothing was kept.
+std::string SettleLeftSaveTemp(const std::string& path);
+
+// Who writes a drawing: the user's save; the automatic save to the
+// drawing's own file (no read-only refusal, the undo history kept); or its
+// recovery copy (as the automatic save, and the file it replaces is kept
+// as no backup).
+enum class SaveKind { kUser, kPrior, kRecovery };
+
+// Which file is at a path, as far as a save needs to know that nobody else
+// replaced it: the file system's identity of the file with its size and
+// modification time. A path with no file there has a stamp too (exists
+// false): a file that appears later is another's.
+struct DiskStamp {
+  bool exists = false;
+  uint64_t device = 0, inode = 0, size = 0;
+  int64_t modifiedNs = 0;
+  bool operator==(const DiskStamp&) const = default;
+};
+// The stamp of the file at path (a symbolic link is followed).
+DiskStamp StampOf(const std::string& path);
 
 // A save in steps, for a file written as it is made: Open makes the ".$$$"
 // file beside the target (a symbolic link saves the file it names) and holds

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "tarnc/GlobalPtrs.h"
+#include "tarnc/PaletteMgr.h"
+
 namespace veldb {
 namespace {
 
@@ -276,6 +279,15 @@ uint32_t ConvertLegacyColor(uint32_t c, const LegacySysColors& sys) {
   }
 }
 
-uint32_t LegacyWriteColor(uint32_t v) { return v > 0xFFFFFF ? (v & 0xFFFFFF) : (0x01000000u | (v & 0xFF)); }
+uint32_t LegacyWriteColor(uint32_t v) {
+  if (v > 0xFFFFFF) return v & 0xFFFFFF;
+  // The older files know one palette, palette 1 here; a reference to any
+  // other palette is written as the colour it gives now, which those files
+  // can hold.
+  if (v == 0 || (v >> 8) == 1) return 0x01000000u | (v & 0xFF);
+  IMObject* palettes = pgp[hPaletteMgr];
+  const uint32_t c = palettes ? AsU32(palettes->Msg(MSG_PalResolve, MpU32(v))) : 0;
+  return c > 0xFFFFFF ? c & 0xFFFFFF : 0x01000000u | (v & 0xFF);
+}
 
 }  // namespace veldb

@@ -141,7 +141,10 @@ struct LegacySysColors {
 // colour 0x00RRGGBB gains alpha 0xFF; palette entry i (0x01000000 | i)
 // becomes a system colour (16, 17, 18) or the palette reference 0x100 + i.
 uint32_t ConvertLegacyColor(uint32_t colour, const LegacySysColors& sys = {});
-// A colour written below version 40 while the legacy-colour option is on.
+// A colour written below version 40 while the legacy-colour option is on:
+// a direct colour without its alpha, a palette-1 reference as the old
+// palette's entry, and a reference to another palette as the direct colour
+// the palette manager gives for it.
 uint32_t LegacyWriteColor(uint32_t colour);
 
 }  // namespace veldb

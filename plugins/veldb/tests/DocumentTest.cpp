@@ -755,21 +755,42 @@ TEST_F(DocTest, FilesThatAreNotDrawingsAreRefused) {
   EXPECT_NE(LoadDoc(Path("plan.vmdwg")), nullptr);
 }
 
-// What a save killed before it finished left beside the drawing goes when
-// the drawing opens; the file of a save under way (its lock held) stays.
-TEST_F(DocTest, OpeningADrawingRemovesItsStaleTemporaryFile) {
+// What a save killed before it finished left beside the drawing: a damaged
+// file goes when the drawing opens, a drawing that reads whole is kept
+// under a name of its own (never over an earlier one kept), and the file of
+// a save under way (its lock held) stays.
+TEST_F(DocTest, OpeningADrawingSettlesWhatASaveLeft) {
   const std::string path = Path("plan.vmdwg"), temp = Path("plan.$$$");
+  const std::vector<uint8_t> newer = File49({Header49(), Sheet49(5, 0x82, u"COMMON"), Line49(7)});
+  std::vector<uint8_t> cut = newer;
+  cut.resize(cut.size() - 7);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> left;
+    bool held;
+    const char* keptAs;  // empty: nothing kept
+  } cases[] = {
+      {"garbage", std::vector<uint8_t>(5000, 1), false, ""},
+      {"truncated", cut, false, ""},
+      {"held", std::vector<uint8_t>(5000, 1), true, ""},
+      {"whole", newer, false, "plan.recovered.vmdwg"},
+      {"whole again", newer, false, "plan.recovered-2.vmdwg"},
+  };
   WriteFile(path, File49({Header49(), Sheet49(5, 0x82, u"COMMON")}));
-  for (const bool held : {false, true}) {
-    SCOPED_TRACE(held ? "held" : "stale");
-    WriteFile(temp, std::vector<uint8_t>(5000, 1));
-    const int lock = held ? ::open(temp.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    if (held) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(temp, c.left);
+    const int lock = c.held ? ::open(temp.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (c.held) {
       ASSERT_EQ(::flock(lock, LOCK_EX), 0);
     }
     ASSERT_NE(LoadDoc(path), nullptr);
-    EXPECT_EQ(fs::exists(temp), held);
+    EXPECT_EQ(fs::exists(temp), c.held);
+    if (*c.keptAs) {
+      EXPECT_EQ(ReadFile(Path(c.keptAs)), c.left);
+    }
     if (lock >= 0) ::close(lock);
+    fs::remove(temp);
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "DocTestUtil.h"
 #include "TablesTestUtil.h"
+#include "doc/DocHeader.h"
 #include "doc/DocTable.h"
 #include "entities/VelClasses.h"
 #include "entities/VelEntity.h"
@@ -24,6 +25,7 @@
 #include "tables/LStyleTbl.h"
 #include "tables/LayerTbl.h"
 #include "tables/TableMsgs.h"
+#include "tarnc/PaletteMgr.h"
 #include "tarne/Cmd.h"
 #include "views/VelSheet.h"
 
@@ -770,6 +772,29 @@ TEST_F(OldGenerations, LegacyColoursAreConvertedOnReading) {
   EXPECT_TRUE(Has(got, "  CVelLine2 layer [STANDARD] style [Solid] colour 103\n")) << got;
   // Hidden or not as the header's sheets-as-pages switch says.
   EXPECT_TRUE(Has(got, " layer [Walls] colour ff00ff00\n") && Has(got, "sheet [Plan] flags ")) << got;
+}
+
+// A current drawing saved in the previous generation shows the header's
+// colours it showed: a reference to the old generation's palette (the
+// line's) stays a reference, a reference to another palette (the
+// background's 194) is written as the colour it gives.
+TEST_F(OldGenerations, HeaderColoursLookTheSameInThePreviousGeneration) {
+  auto* palettes = static_cast<IPaletteMgr*>(pgp[hPaletteMgr]);
+  ASSERT_NE(palettes, nullptr);
+  CVelFile* d = NewDoc("plan.vmdwg");
+  CVelHdr& h = d->Header()->Hdr();
+  h.SetColor(kRoleLine, 0x105);  // palette 1
+  const int32_t roles[] = {kRoleLine, kRoleBackground};
+  const std::string path = Path("plan.vm7");
+  ASSERT_TRUE(d->SaveAs(FromUtf8(path).c_str())) << ToUtf8(d->LastAlert());
+  CVelFile* back = LoadDoc(path);
+  ASSERT_NE(back, nullptr);
+  const CVelHdr& got = back->Header()->Hdr();
+  for (const int32_t role : roles)
+    EXPECT_EQ(palettes->PalResolve(got.GetColor(role)) & 0xFFFFFF,
+              palettes->PalResolve(h.GetColor(role)) & 0xFFFFFF)
+        << "role " << role;
+  EXPECT_EQ(got.GetColor(kRoleLine), 0x105u);
 }
 
 // Texts before version 40 name their font by the entry's number, in both

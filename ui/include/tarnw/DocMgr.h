@@ -172,6 +172,26 @@ struct MSGS_DMgrAddDocType {
 };
 static_assert(sizeof(MSGS_DMgrAddDocType) == 48 && offsetof(MSGS_DMgrAddDocType, flags) == 40);
 
+// MSG_DocFileSavePrior with this record (an ending program's question;
+// the argument is null otherwise): where the document's unsaved work went.
+// The document fills what it knows; one that does not leaves the record as
+// the caller made it.
+enum : int32_t {
+  SAVEPRIOR_NOTHING = 0,   // nothing unsaved, or nothing to write
+  SAVEPRIOR_SAVED = 1,     // written to the document's own file
+  SAVEPRIOR_RECOVERY = 2,  // written as a recovery copy, at where
+  SAVEPRIOR_LOST = 3,      // written nowhere
+};
+struct MSGS_DocFileSavePrior {
+  int32_t outcome;  // SAVEPRIOR_*
+  uint32_t failed;  // 1: its own file could not be written (why says why)
+  char16_t where[SVC_MAX_PATH];
+  char16_t why[SVC_MAX_PATH];
+};
+static_assert(sizeof(MSGS_DocFileSavePrior) == 8 + 4 * SVC_MAX_PATH &&
+              offsetof(MSGS_DocFileSavePrior, where) == 8 &&
+              offsetof(MSGS_DocFileSavePrior, why) == 8 + 2 * SVC_MAX_PATH);
+
 struct MSGS_DMgrOpenDoc {
   const char16_t* path;
   WINPLACE* placement;  // or null

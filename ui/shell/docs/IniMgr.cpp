@@ -8,6 +8,8 @@
 #include "shell/PeersImpl.h"
 #include "shell/docs/DocMgrImpl.h"
 #include "shell/docs/IniMgrImpl.h"
+#include "shell/shellsvc/ShellSvcImpl.h"
+#include "tarnc/PlatFolders.h"
 #include "tarnc/RscMgr.h"
 #include "tarnc/SystemM.h"
 #include "tarnc/Utf.h"
@@ -375,6 +377,12 @@ void* CIniMgr::OnSaveDocSet() {
       }
     }
   }
+  // On a first run the configuration folder may not exist yet; without it
+  // the next start would not reopen what was open.
+  if (const size_t slash = target.rfind(u'/'); slash != std::u16string::npos && slash > 0)
+    if (const vplat::Status made = vplat::MakeFolder(shellsvc::Utf8(target.substr(0, slash)), true, 0700);
+        !made)
+      docs::Log(u"Could not make the folder of the document set: ", target.c_str());
   if (!svc->SvcWriteTextFile(target.c_str(), text.get()))
     docs::Log(u"Could not write the document set: ", target.c_str());
   return IM_RTN_NOTHING;
