@@ -688,7 +688,8 @@ TEST_F(ByHand, PrintFromKeywordAndKey) {
 
 // Without any printer the print dialog's entry is the PDF file: "Print"
 // asks for the file in the file dialog, named after the drawing, and
-// writes the drawing's page there; Esc in the file dialog prints nothing.
+// writes the drawing's page there; Esc in the file dialog prints nothing,
+// and a file that cannot be written is said so.
 TEST_F(ByHand, ThePdfFileEntryAsksForItsFile) {
   for (const char* tool : {"/usr/bin/pdfinfo", "/usr/bin/pdftoppm"})
     ASSERT_EQ(::access(tool, F_OK), 0) << tool << " is missing: scripts/deps.sh installs poppler-utils";
@@ -700,7 +701,7 @@ TEST_F(ByHand, ThePdfFileEntryAsksForItsFile) {
   ASSERT_TRUE(Type("LINE;0,0;10,0;|"));
   const std::string pdf = home + "/session.pdf";
   constexpr int kFileW = 550, kFileH = 376;
-  for (const char* answer : {"Escape", "Return"}) {
+  for (const char* answer : {"Escape", "unwritable", "Return"}) {
     SCOPED_TRACE(answer);
     const std::set<Window> before = ShownWindows(dpy, true);
     FocusCanvas();
@@ -719,9 +720,15 @@ TEST_F(ByHand, ThePdfFileEntryAsksForItsFile) {
     Pt at{};
     ASSERT_TRUE(WaitFor(kFileW, kFileH, &files, &at))
         << "no file dialog for the PDF file: " << Titles() << Said();
-    ASSERT_TRUE(Do({"key", answer}));
+    const bool unwritable = std::string(answer) == "unwritable";
+    ASSERT_TRUE(unwritable ? Do({"key", "ctrl+a"}) && Type("/proc/session.pdf;") : Do({"key", answer}));
     ASSERT_TRUE(WaitGone(files, kFileW, kFileH));
     std::error_code ec;
+    if (unwritable) {
+      std::string why;
+      EXPECT_TRUE(CloseAlert(&why)) << "a print that could not start said nothing: " << why << Said();
+      continue;
+    }
     if (std::string(answer) == "Escape") {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       EXPECT_FALSE(fs::exists(pdf, ec)) << "a cancelled choice printed";

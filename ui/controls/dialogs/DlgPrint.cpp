@@ -66,7 +66,11 @@ class CPdfChoice final : public IMObject {
   }
   void OnChosen(const MSGS_DlgFileChosen* r) {
     if (!r || !r->path || !r->path[0] || !m_owner) return;
-    if (PrnSetOutputFile(pgp[hPrintMgrM], r->path)) m_owner->Msg(MSG_PrnPrintText, MpPtr(m_doc.get()));
+    IMObject* mgr = pgp[hPrintMgrM];
+    if (!PrnSetOutputFile(mgr, r->path)) return;
+    // A file the job could not be written to is not kept: the next print
+    // asks again.
+    if (!AsBool(m_owner->Msg(MSG_PrnPrintText, MpPtr(m_doc.get())))) PrnSetOutputFile(mgr, nullptr);
   }
 
   MRef<IMObject> m_owner, m_doc;
