@@ -686,6 +686,69 @@ TEST_F(ByHand, PrintFromKeywordAndKey) {
   vtest::RunTool({"/usr/sbin/lpadmin", "-x", kQueue}, "");
 }
 
+// Without any printer the print dialog's entry is the PDF file: "Print"
+// asks for the file in the file dialog, named after the drawing, and
+// writes the drawing's page there; Esc in the file dialog prints nothing,
+// and a file that cannot be written is said so.
+TEST_F(ByHand, ThePdfFileEntryAsksForItsFile) {
+  for (const char* tool : {"/usr/bin/pdfinfo", "/usr/bin/pdftoppm"})
+    ASSERT_EQ(::access(tool, F_OK), 0) << tool << " is missing: scripts/deps.sh installs poppler-utils";
+  // A scheduler that is not there: the program finds no printer.
+  env["CUPS_SERVER"] = home + "/no-scheduler.sock";
+  env.erase("LPDEST");
+  env.erase("PRINTER");
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  ASSERT_TRUE(Type("LINE;0,0;10,0;|"));
+  const std::string pdf = home + "/session.pdf";
+  constexpr int kFileW = 550, kFileH = 376;
+  for (const char* answer : {"Escape", "unwritable", "Return"}) {
+    SCOPED_TRACE(answer);
+    const std::set<Window> before = ShownWindows(dpy, true);
+    FocusCanvas();
+    ASSERT_TRUE(Type("PRINT;"));
+    const Window dialog = NewWindow(before, true);
+    ASSERT_NE(dialog, 0u) << "no print dialog" << Said();
+    XWindowAttributes wa;
+    Window child = 0;
+    int dx = 0, dy = 0;
+    ASSERT_TRUE(XGetWindowAttributes(dpy, dialog, &wa));
+    ASSERT_EQ(wa.width, 474) << "not the print dialog";
+    ASSERT_TRUE(XTranslateCoordinates(dpy, dialog, DefaultRootWindow(dpy), 0, 0, &dx, &dy, &child));
+    ASSERT_TRUE(Click({dx + 365.0, dy + 382.0}));
+    EXPECT_TRUE(Gone(dialog));
+    Window files = 0;
+    Pt at{};
+    ASSERT_TRUE(WaitFor(kFileW, kFileH, &files, &at))
+        << "no file dialog for the PDF file: " << Titles() << Said();
+    const bool unwritable = std::string(answer) == "unwritable";
+    ASSERT_TRUE(unwritable ? Do({"key", "ctrl+a"}) && Type("/proc/session.pdf;") : Do({"key", answer}));
+    ASSERT_TRUE(WaitGone(files, kFileW, kFileH));
+    std::error_code ec;
+    if (unwritable) {
+      std::string why;
+      EXPECT_TRUE(CloseAlert(&why)) << "a print that could not start said nothing: " << why << Said();
+      continue;
+    }
+    if (std::string(answer) == "Escape") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      EXPECT_FALSE(fs::exists(pdf, ec)) << "a cancelled choice printed";
+      continue;
+    }
+    for (const auto until = Clock::now() + std::chrono::seconds(60);
+         !fs::exists(pdf, ec) && program.Running() && Clock::now() < until;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(pdf, ec)) << "no PDF at " << pdf << Said();
+    std::string info;
+    for (const auto until = Clock::now() + std::chrono::seconds(30); Clock::now() < until;) {
+      if (vtest::RunTool({"pdfinfo", pdf}, "", &info) == 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+    EXPECT_GT(MarkedPixelsOfPdf(pdf), 20) << pdf << " holds no drawing";
+  }
+  EXPECT_TRUE(program.Running()) << Said();
+}
+
 }  // namespace
 
 }  // namespace acceptance_session_on_x11_test

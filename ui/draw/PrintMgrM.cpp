@@ -77,6 +77,11 @@ bool PrnSetOutputFile(IMObject* printMgr, const char16_t* path) {
   return true;
 }
 
+bool PrnNeedsOutputFile(IMObject* printMgr) {
+  auto* mgr = dynamic_cast<CPrintMgrM*>(printMgr);
+  return mgr && mgr->Selected().empty() && mgr->OutputFile().empty();
+}
+
 void* CPrintMgrM::Msg(MSGDISPATCH) {
   switch (idMsg) {
     case MSG_PrnReset:

@@ -66,7 +66,15 @@ void* CVelFile::OnPrintJob() {
   // and a printer to files names its file after.
   const size_t slash = m_path.find_last_of(u'/');
   const std::u16string title = slash == std::u16string::npos ? m_path : m_path.substr(slash + 1);
-  if (!mgr || !mgr->Msg(MSG_PrnStartDoc, title.empty() ? 0 : MpPtr(title.c_str()))) return RtnBool(false);
+  if (!mgr || !mgr->Msg(MSG_PrnStartDoc, title.empty() ? 0 : MpPtr(title.c_str()))) {
+    // Nothing printed must not look like a print.
+    if (pgp[hWinMgr])
+      MakeDlgAlert(u"Print Failed",
+                   u"The job could not start, and nothing was printed. Check the printer, or choose a PDF "
+                   u"file in a folder that can be written, and print again.",
+                   nullptr);
+    return RtnBool(false);
+  }
   MRef<IGeoProc> gp(MakeGDraw(nullptr));
   if (!gp) {
     mgr->Msg(MSG_PrnAbort, 0);

@@ -1,7 +1,9 @@
 // The print dialog: one at a time, bound to the print manager, which fills
 // and reads the printer controls; the dialog tells its owner whether to
 // print.
+#include <algorithm>
 #include <new>
+#include <string>
 
 #include "controls/dialogs/DlgStdImpl.h"
 #include "tarnw/Button.h"
@@ -16,6 +18,65 @@ enum : int32_t { kPrint = 898, kCancel = 899 };
 
 class CDlgPrint;
 IDialog* g_current = nullptr;
+
+constexpr char16_t kPdfFilters[] = u"0+PDF files\0*.pdf\0";
+
+// "Print" on the PDF file entry before a file was chosen for it: the file
+// is chosen in the file dialog, and the owner prints once it is. The print
+// dialog ends with the click, so the choice keeps the owner and the
+// document alive until the file dialog answers.
+class CPdfChoice final : public IMObject {
+ public:
+  CPdfChoice(IMObject* owner, IMObject* doc)
+      : m_owner(MRef<IMObject>::Share(owner)), m_doc(MRef<IMObject>::Share(doc)) {}
+
+  // The file dialog, starting at the document's name with ".pdf".
+  void Open() {
+    std::u16string name = m_doc ? Path(m_doc.get()) : u"";
+    const size_t slash = name.rfind(u'/'), dot = name.rfind(u'.');
+    if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash)) name.resize(dot);
+    if (!name.empty() && name.back() != u'/') name += u".pdf";
+    if (name.size() >= DLG_PATH_MAX) name.clear();
+    std::copy(name.begin(), name.end(), m_path);
+    MakeDlgFileName(this, kPdfFilters, m_path, m_path, FDLG_SAVEAS, &m_filter, m_doc.get());
+  }
+
+  void* Msg(MSGDISPATCH) override {
+    switch (idMsg) {
+      case MSG_DlgRun:
+        // A file dialog that cannot start has said why and posts its
+        // cancel, which releases the choice.
+        Open();
+        return IM_RTN_NOTHING;
+      case MSG_DlgFileChosen:
+        OnChosen(MPARMPTR(const MSGS_DlgFileChosen*));
+        Release();
+        return IM_RTN_NOTHING;
+      case MSG_DlgFileCancelled:
+        Release();
+        return IM_RTN_NOTHING;
+    }
+    return IM_RTN_NOTHING;
+  }
+
+ private:
+  static const char16_t* Path(IMObject* doc) {
+    const auto* p = static_cast<const char16_t*>(doc->Msg(MSG_DocFileGetPath, 0));
+    return p ? p : u"";
+  }
+  void OnChosen(const MSGS_DlgFileChosen* r) {
+    if (!r || !r->path || !r->path[0] || !m_owner) return;
+    IMObject* mgr = pgp[hPrintMgrM];
+    if (!PrnSetOutputFile(mgr, r->path)) return;
+    // A file the job could not be written to is not kept: the next print
+    // asks again.
+    if (!AsBool(m_owner->Msg(MSG_PrnPrintText, MpPtr(m_doc.get())))) PrnSetOutputFile(mgr, nullptr);
+  }
+
+  MRef<IMObject> m_owner, m_doc;
+  char16_t m_path[DLG_PATH_MAX] = {};
+  int32_t m_filter = 0;
+};
 
 class CDlgPrint final : public CDlgStd {
  public:
@@ -62,12 +123,22 @@ class CDlgPrint final : public CDlgStd {
     if (!r) return IM_RTN_NOTHING;
     if (r->state == 0 && (r->id == kPrint || r->id == kCancel)) {
       // "Print" and "Cancel" end the dialog themselves (ENDDLG).
+      if (r->id == kPrint && PrnNeedsOutputFile(pgp[hPrintMgrM])) return ChooseFile();
       if (m_pOwner)
         m_pOwner->Msg(r->id == kPrint ? MSGID{MSG_PrnPrintText} : MSGID{MSG_PrnDlgCancel}, MpPtr(m_pDoc));
       return IM_RTN_NOTHING;
     }
     ToManager(MSG_BtnNotify, MpPtr(r));
     ToManager(MSG_PrnBindDialog, MpPtr(m_pHost));
+    return IM_RTN_NOTHING;
+  }
+
+  void* ChooseFile() {
+    if (!m_pOwner) return IM_RTN_NOTHING;
+    // The file dialog opens once this dialog and its window have gone,
+    // which would take it with them.
+    if (auto* choice = new (std::nothrow) CPdfChoice(m_pOwner, m_pDoc))
+      DlgPost(choice, MSG_DlgRun, 0, nullptr);
     return IM_RTN_NOTHING;
   }
 

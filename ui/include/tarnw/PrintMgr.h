@@ -56,3 +56,5 @@ TARNW_API IDialog* MakeDlgPrint(IMObject* owner, IMObject* document);
 // (written through a temporary file and renamed at the end). Null or empty
 // forgets the file.
 TARNW_API bool PrnSetOutputFile(IMObject* printMgr, const char16_t* path);
+// True when jobs go to the PDF file entry and no file is chosen for it yet.
+TARNW_API bool PrnNeedsOutputFile(IMObject* printMgr);
