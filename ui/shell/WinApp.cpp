@@ -12,7 +12,7 @@
 #include "shell/ChildrenImpl.h"
 #include "shell/EndSignalsImpl.h"
 #include "shell/HandOffImpl.h"
-#include "shell/PeersImpl.h"
+#include "shell/ShellSessionImpl.h"
 #include "shell/WinAppImpl.h"
 #include "shell/WindowImpl.h"
 #include "tarnc/PackMgr.h"
@@ -282,10 +282,10 @@ bool QuitWithoutAsking(const std::u16string& log, const std::string& terminal) {
   // Nobody can be asked: every document writes its recovery copy, as the
   // quit path has them do, and the document set is kept.
   shell::FindChild(GPObj<IDbObject>(hDocumentList), [](IDbObject* d) {
-    d->Msg(shell::MSG_DocFileSavePrior, 0);
+    d->Msg(MSG_DocFileSavePrior, 0);
     return false;
   });
-  if (IMObject* ini = pgp[hIniMgr]) ini->Msg(shell::MSG_IniSaveDocSet, 0);
+  if (IMObject* ini = pgp[hIniMgr]) ini->Msg(MSG_IniSaveDocSet, 0);
   sys->Msg(MSG_SysQuit, 0);
   return true;
 }
@@ -314,10 +314,10 @@ bool WinAppRequestQuit() {
   // ends the program or not.
   if (shell::AnyDocumentAsks()) return false;
   shell::FindChild(docs, [](IDbObject* d) {
-    d->Msg(shell::MSG_DocFileSavePrior, 0);
+    d->Msg(MSG_DocFileSavePrior, 0);
     return false;
   });
-  if (IMObject* ini = pgp[hIniMgr]) ini->Msg(shell::MSG_IniSaveDocSet, 0);
+  if (IMObject* ini = pgp[hIniMgr]) ini->Msg(MSG_IniSaveDocSet, 0);
   sys->Msg(MSG_SysQuit, 0);
   return true;
 }

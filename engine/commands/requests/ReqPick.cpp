@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "commands/CmdPeersImpl.h"
+#include "commands/CmdSettingsImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarne/Canvas.h"
 #include "tarne/DbEntity.h"

@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "commands/CmdPeersImpl.h"
+#include "commands/CmdSettingsImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarne/Canvas.h"
 #include "tarne/DbEntity.h"
@@ -96,7 +96,7 @@ void* CCmdReqTable::Msg(MSGDISPATCH) {
     case MSG_LayerPicked:
     case MSG_LSPicked:
     case MSG_FSPicked:
-    case MSG_DlgSheetPicked:
+    case MSG_DocFileSheetChosen:
       return OnPicked(idMsg, mp);
     case MSG_CmdDrawCsr: {
       const auto* r = MPARMPTR(const MSGS_CmdDrawCsr*);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "commands/CmdPeersImpl.h"
+#include "commands/CmdSettingsImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarne/GeoProc.h"
 
