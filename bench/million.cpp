@@ -7,9 +7,12 @@
 // "ZIN", "ZOUT", a drag of "DYNPAN", "ERASE" with Ctrl+A for every entity,
 // Enter, and "UNDO". Each step's figure is the processor time of the
 // program from its input until the main loop is idle again, the redraws it
-// causes included. Each is printed beside its goal (1 s a step, 0.3 s for
-// the redraw of a pan or a zoom) and beside the same step at 100,000
-// entities (the growth: linear is 10).
+// causes included. Each runs on two drawings of each size, a lattice of
+// small entities and entities spread as drafters draw them
+// (bench/SpreadDrawing.h), and is printed beside its goal (2 s to open, 1 s
+// a step, 0.3 s for the redraw of a pan or a zoom on the lattice and of a
+// view that holds a small part of the spread drawing) and beside the same
+// step at 100,000 entities (the growth: linear is 10).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -22,6 +25,7 @@
 
 #include "HeadlessInput.h"
 #include "PythonPeer.h"
+#include "SpreadDrawing.h"
 #include "app/Application.h"
 #include "shell/HostImpl.h"
 #include "shell/WinAppImpl.h"
@@ -36,33 +40,7 @@ namespace fs = std::filesystem;
 
 constexpr double kStepGoalS = 1.0;
 constexpr double kRedrawGoalS = 0.3;
-
-// The drawing's entities on a square lattice, ten units apart, each kind
-// in turn: the view at the drawing's extents shows them all, zoomed in a
-// part of them. They are opaque black, as "LINE" makes a line: a colour of
-// 0 has no alpha, and the device would write none of their pixels.
-const char kWriteDrawing[] = R"(
-import sys, struct, math
-sys.path.insert(0, PEERDIR)
-import velfile, velbodies as vb
-side = int(math.sqrt(N)) + 1
-tail = bytes.fromhex(vb.make_record(vb.TEXT2, 49, {"origin": [0, 0], "text": "Room",
-                                                   "txstyle": {"height": 2}})["body"])[16:]
-P = struct.pack
-kids = []
-for i in range(N):
-    x, y = (i % side) * 10.0, (i // side) * 10.0
-    k = i % 5
-    if k == 0: t, b = vb.LINE2, P("<4d", x, y, x + 7, y + 3)
-    elif k == 1: t, b = vb.CIR2, P("<3d", x + 4, y + 4, 3)
-    elif k == 2: t, b = vb.ARC2, P("<5d", x + 4, y + 4, 3, 0.5, 2)
-    elif k == 3: t, b = vb.PATH2, P("<H8d", 4, x, y, x + 2, y + 5, x + 5, y + 1, x + 8, y + 6)
-    else: t, b = vb.TEXT2, P("<2d", x + 1, y + 1) + tail
-    kids.append({"type": t, "header": {"id": 10 + i, "colour": 0xFF000000}, "body": b.hex()})
-sheet = {"type": 36, "header": {"id": 5}, "children": kids,
-         "body": (struct.pack("<I", 0x82) + velfile.write_str("COMMON", 49)).hex()}
-open(PATH, "wb").write(velfile.build({"version": 49, "records": [sheet]}))
-)";
+constexpr double kOpenGoalS = 2.0;
 
 double ProcessCpuS() {
   timespec t{};
@@ -94,27 +72,32 @@ void CountDrawn(IDbObject* list, int64_t* drawn, int64_t* selected) {
   }
 }
 
-// The steps in the order they run, with their goals.
+// The steps in the order they run, with their goals on each drawing. On
+// the lattice every redraw has the redraw's goal; on the spread drawing, where
+// long entities cross every view, a redraw of the whole drawing has the
+// step's goal and one of a small part of it the redraw's.
 struct StepRow {
   const char* name;
-  double goal;
+  double latticeGoal, spreadGoal;
 };
 constexpr StepRow kSteps[] = {
-    {"open the drawing (for scale)", 0},
-    {"ZEXT (zoom extents)", kRedrawGoalS},
-    {"pan at the extents (a DYNPAN drag step)", kRedrawGoalS},
-    {"ZIN (zoom in)", kRedrawGoalS},
-    {"ZIN again", kRedrawGoalS},
-    {"pan zoomed in (a DYNPAN drag step)", kRedrawGoalS},
-    {"ZOUT (zoom out)", kRedrawGoalS},
-    {"select all (ERASE, Ctrl+A)", kStepGoalS},
-    {"erase (Enter)", kStepGoalS},
-    {"UNDO", kStepGoalS},
+    {"open the drawing", kOpenGoalS, kOpenGoalS},
+    {"ZEXT (zoom extents)", kRedrawGoalS, kStepGoalS},
+    {"pan at the extents (a DYNPAN drag step)", kRedrawGoalS, kStepGoalS},
+    {"ZIN (zoom in)", kRedrawGoalS, kStepGoalS},
+    {"ZIN again (a small part in view)", kRedrawGoalS, kRedrawGoalS},
+    {"pan zoomed in (a DYNPAN drag step)", kRedrawGoalS, kRedrawGoalS},
+    {"ZOUT (zoom out)", kRedrawGoalS, kStepGoalS},
+    {"select all (ERASE, Ctrl+A)", kStepGoalS, kStepGoalS},
+    {"erase (Enter)", kStepGoalS, kStepGoalS},
+    {"UNDO", kStepGoalS, kStepGoalS},
 };
 constexpr size_t kStepCount = sizeof(kSteps) / sizeof(kSteps[0]);
 
-std::map<int64_t, std::vector<double>> g_figures;
-std::map<int64_t, std::string> g_failures;
+// The figures by drawing: the shape, then the count.
+using Key = std::pair<int64_t, int64_t>;
+std::map<Key, std::vector<double>> g_figures;
+std::map<Key, std::string> g_failures;
 
 struct Program {
   bool started = false;
@@ -147,16 +130,13 @@ Program& TheProgram() {
 
 // One session: the drawing written, opened and put through the steps.
 // Empty when it ran, else what failed.
-std::string RunSession(int64_t n, std::vector<double>* times) {
+std::string RunSession(vbench::DrawingShape shape, int64_t n, std::vector<double>* times) {
   Program& prog = TheProgram();
   if (!prog.started) return prog.failure;
   auto* host = static_cast<wplat::IHeadlessPlatform*>(shell::Host());
-  const std::string path = shelltest::SettingsDir() + "/million-" + std::to_string(n) + ".vmdwg";
-  std::string out, err;
-  const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
-                             "/plugins/veldb/tests/peer'\nPATH = '" + path + "'\nN = " + std::to_string(n) +
-                             "\n" + kWriteDrawing;
-  if (!vtest::RunPython(script, "", &out, &err, "the outside writer makes the drawing")) return err;
+  const std::string path =
+      shelltest::SettingsDir() + "/million-" + vbench::ShapeName(shape) + "-" + std::to_string(n) + ".vmdwg";
+  if (std::string err = vbench::WriteDrawing(shape, n, path); !err.empty()) return err;
 
   double t0 = ProcessCpuS();
   auto lap = [&] {
@@ -257,39 +237,57 @@ std::string RunSession(int64_t n, std::vector<double>* times) {
 }
 
 void BM_MillionEntitySteps(benchmark::State& state) {
-  const int64_t n = state.range(0);
+  const auto shape = static_cast<vbench::DrawingShape>(state.range(0));
+  const int64_t n = state.range(1);
+  const Key key{state.range(0), n};
+  state.SetLabel(vbench::ShapeName(shape));
   for (auto _ : state) {
     std::vector<double> times;
-    const std::string failure = RunSession(n, &times);
+    const std::string failure = RunSession(shape, n, &times);
     if (!failure.empty() || times.size() != kStepCount) {
-      g_failures[n] = failure.empty() ? "a step did not run" : failure;
-      return state.SkipWithError(g_failures[n].c_str());
+      g_failures[key] = failure.empty() ? "a step did not run" : failure;
+      return state.SkipWithError(g_failures[key].c_str());
     }
     double sum = 0;
     for (size_t i = 1; i < times.size(); ++i) sum += times[i];
     state.SetIterationTime(sum);
-    g_figures[n] = times;
+    g_figures[key] = times;
   }
 }
 BENCHMARK(BM_MillionEntitySteps)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->ArgsProduct({{static_cast<int64_t>(vbench::DrawingShape::kLattice),
+                    static_cast<int64_t>(vbench::DrawingShape::kSpread)},
+                   {100000, 1000000}})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
 void PrintFigures() {
-  const auto small = g_figures.find(100000), large = g_figures.find(1000000);
-  if (small == g_figures.end() || large == g_figures.end()) return;
-  std::printf("\nprocessor time of the program, input to idle (s)   100,000    1,000,000   growth   goal\n");
+  std::printf("\nprocessor time of the program, input to idle (s)\n");
+  std::printf("  %-40s %-38s %s\n", "", "lattice", "spread");
+  std::printf("  %-40s %9s %9s %6s %5s    %9s %9s %6s %5s\n", "step", "100,000", "1,000,000", "growth",
+              "goal", "100,000", "1,000,000", "growth", "goal");
   for (size_t i = 0; i < kStepCount; ++i) {
-    const double a = small->second[i], b = large->second[i];
-    std::printf("  %-44s %9.3f   %9.3f   %6.1f   ", kSteps[i].name, a, b, a > 0 ? b / a : 0.0);
-    if (kSteps[i].goal > 0)
-      std::printf("%.1f s: %s\n", kSteps[i].goal, b <= kSteps[i].goal ? "within" : "OVER");
-    else
-      std::printf("-\n");
+    std::printf("  %-40s", kSteps[i].name);
+    for (const auto shape : {vbench::DrawingShape::kLattice, vbench::DrawingShape::kSpread}) {
+      const auto k = static_cast<int64_t>(shape);
+      const auto small = g_figures.find({k, 100000}), large = g_figures.find({k, 1000000});
+      const double goal =
+          shape == vbench::DrawingShape::kLattice ? kSteps[i].latticeGoal : kSteps[i].spreadGoal;
+      if (small == g_figures.end() || large == g_figures.end()) {
+        std::printf(" %9s %9s %6s %5.1f %-6s", "-", "-", "-", goal, "");
+        continue;
+      }
+      const double a = small->second[i], b = large->second[i];
+      std::printf(" %9.3f %9.3f %6.1f %5.1f %-6s", a, b, a > 0 ? b / a : 0.0, goal,
+                  b <= goal ? "within" : "OVER");
+    }
+    std::printf("\n");
   }
+  for (const auto& [key, failure] : g_failures)
+    std::printf("  %s, %lld entities: %s\n", vbench::ShapeName(static_cast<vbench::DrawingShape>(key.first)),
+                static_cast<long long>(key.second), failure.c_str());
+  std::printf("  (growth: 1,000,000 over 100,000, linear is 10; the goal is judged at 1,000,000)\n");
 }
 
 }  // namespace

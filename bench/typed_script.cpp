@@ -1,12 +1,13 @@
 // The cost of a typed command in the running program: the built program on
 // an Xvfb server that the benchmark starts, a drawing in a home of its own,
 // and "SCRIPT" typed with xdotool to run a script file of N "LINE" commands
-// of one segment each, then one of N "UNDO"s, for N = 1,000 and 3,000. Each
-// script ends with "SAVE": the saved file marks its end. The figure is the
-// program's own processor time (user and system, from /proc) over the
-// script, printed beside the budget of 3 s for 3,000 commands and beside
-// linear growth: three times the steps should cost about three times the
-// time (the ratio 3,000 : 1,000 near 3).
+// of one segment each, then one of N "UNDO"s, for N = 1,000 and 3,000, and
+// for a long session, 10,000 and 30,000. Each script ends with "SAVE": the
+// saved file marks its end. The figure is the program's own processor time
+// (user and system, from /proc) over the script, printed beside the budget
+// of 3 s for 3,000 commands and beside linear growth: three times the steps
+// should cost about three times the time (the ratio near 3; for the long
+// session's LINEs, within 3.5).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
@@ -180,22 +181,35 @@ void BM_TypedScript_LinesThenUndos(benchmark::State& state) {
 BENCHMARK(BM_TypedScript_LinesThenUndos)
     ->Arg(1000)
     ->Arg(3000)
+    ->Arg(10000)
+    ->Arg(30000)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
+// Each pair of runs, the larger three times the smaller: the ratio of their
+// times beside 3, linear growth.
+void PrintPair(int small, int large, double budget) {
+  const auto a = g_figures.find(small), b = g_figures.find(large);
+  if (a == g_figures.end() || b == g_figures.end()) return;
+  std::printf("\nprocessor time of the running program (s)   %6d steps   %6d steps   ratio (linear: 3)\n",
+              small, large);
+  std::printf("  LINE commands                              %12.2f   %12.2f   %5.2f\n", a->second.lines,
+              b->second.lines, b->second.lines / a->second.lines);
+  std::printf("  UNDOs                                      %12.2f   %12.2f   %5.2f\n", a->second.undos,
+              b->second.undos, b->second.undos / a->second.undos);
+  if (budget > 0)
+    std::printf("  budget for %d of each: %.1f s: lines %s, undos %s\n", large, budget,
+                b->second.lines <= budget ? "within" : "OVER", b->second.undos <= budget ? "within" : "OVER");
+}
+
 void PrintFigures() {
-  const auto small = g_figures.find(1000), large = g_figures.find(3000);
-  if (small == g_figures.end() || large == g_figures.end()) return;
-  std::printf(
-      "\nprocessor time of the running program (s)   1,000 steps   3,000 steps   ratio (linear: 3)\n");
-  std::printf("  LINE commands                              %11.2f   %11.2f   %5.2f\n", small->second.lines,
-              large->second.lines, large->second.lines / small->second.lines);
-  std::printf("  UNDOs                                      %11.2f   %11.2f   %5.2f\n", small->second.undos,
-              large->second.undos, large->second.undos / small->second.undos);
-  std::printf("  budget for 3,000 of each: %.1f s: lines %s, undos %s\n", kBudgetS,
-              large->second.lines <= kBudgetS ? "within" : "OVER",
-              large->second.undos <= kBudgetS ? "within" : "OVER");
+  PrintPair(1000, 3000, kBudgetS);
+  PrintPair(10000, 30000, 0);
+  const auto a = g_figures.find(10000), b = g_figures.find(30000);
+  if (a != g_figures.end() && b != g_figures.end())
+    std::printf("  goal: 30,000 LINEs within 3.5 times 10,000: %s\n",
+                b->second.lines <= 3.5 * a->second.lines ? "within" : "OVER");
 }
 
 }  // namespace

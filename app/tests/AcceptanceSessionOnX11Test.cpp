@@ -402,6 +402,56 @@ TEST_F(ByHand, TrimToTakesEveryPickOfABurst) {
   }
 }
 
+// Sequences that once ended the program, each typed and clicked as a user
+// did: the program is still there after each and goes on drawing, and the
+// drawing saves as it was.
+TEST_F(ByHand, SequencesThatEndedTheProgram) {
+  struct Sequence {
+    const char* name;
+    const char* keys;   // typed on the canvas first
+    bool dialog;        // keys opened a dialog, left open
+    const char* then;   // an xdotool key, or "right" for a right click
+    const char* after;  // typed on the canvas once the window came
+  };
+  const Sequence cases[] = {
+      // Esc or a right click while the capture popup waits for its window.
+      {"SCREENCAP, Esc", "SCREENCAP;", false, "Escape", ""},
+      {"SCREENCAP, right click", "SCREENCAP;", false, "right", ""},
+      // The layers dialog left open while its drawing is switched out for
+      // the copy SWITCHPRIOR keeps: the dialog goes with its drawing.
+      {"LAYERDLG, SAVE, SWITCHPRIOR", "LAYERDLG;", true, nullptr, "SAVE;SWITCHPRIOR;"},
+  };
+  const std::string first = drawing, prior = home + "/session.prior.vmdwg";
+  for (const Sequence& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    drawing = first;
+    for (const std::string& f : {first, prior}) fs::remove(f, ec);
+    ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+    const std::set<Window> before = ShownWindows(dpy, c.dialog);
+    ASSERT_TRUE(Type(c.keys));
+    const Window shown = NewWindow(before, c.dialog);
+    ASSERT_NE(shown, 0u) << "no window after " << c.keys << Titles() << Said();
+    if (c.then) {
+      const std::string how(c.then);
+      ASSERT_TRUE(how == "right" ? Do({"mousemove", "640", "450", "click", "3"}) : Do({"key", c.then}));
+    }
+    if (*c.after) {
+      FocusCanvas();
+      ASSERT_TRUE(Type(c.after));
+      drawing = prior;
+    }
+    EXPECT_TRUE(Gone(shown)) << "the window stays";
+    // Drawing goes on, in the drawing the window holds now.
+    FocusCanvas();
+    ASSERT_TRUE(Type("LINE;0,0;4,0;|"));
+    ExpectHolds(Saved(), {calibration_, {2, 0, {0, 0, 4, 0}}});
+    ASSERT_TRUE(program.Running()) << "the program ended: " << Said();
+    program.Kill();
+  }
+  drawing = first;
+}
+
 // The file dialog: Tab moves the focus out of the name field, Esc closes
 // the dialog and leaves no window behind, however often.
 TEST_F(ByHand, FileDialogTabAndEsc) {

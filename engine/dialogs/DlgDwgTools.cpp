@@ -32,7 +32,9 @@ class CDlgDwgTools final : public CEngDlg {
     if (void* r = m_tools.OnMsg(idMsg, mp, this); r != IM_RTN_IGNORED) return r;
     switch (idMsg) {
       case MSG_EvtDocClosing:
-        if (MPARMPTR(IMObject*) == m_tools.Doc() && m_pHost) m_pHost->DlgEnd(0);
+        if (MPARMPTR(IMObject*) != m_tools.Doc()) return IM_RTN_NOTHING;
+        m_tools.ForgetDoc();
+        if (m_pHost) m_pHost->DlgEnd(0);
         return IM_RTN_NOTHING;
       case MSG_CtlDraw:
         if (m_pHost) m_pHost->CtlChanged(true);

@@ -67,7 +67,13 @@ class CDlgLayers final : public CEngDlg {
         if (m_pHost) m_pHost->CtlChanged(true);
         return IM_RTN_NOTHING;
       case MSG_EvtDocClosing:
-        if (MPARMPTR(IMObject*) == m_pDoc) EndSoon();
+        // The drawing is being destroyed: its subscription list goes with
+        // it, and nothing here asks it anything from now on.
+        if (m_pDoc && MPARMPTR(IMObject*) == m_pDoc) {
+          m_pDoc = nullptr;
+          m_rows.ForgetDoc();
+          EndSoon();
+        }
         return IM_RTN_NOTHING;
       case MSG_CtlDraw:
         if (m_pHost) m_pHost->CtlChanged(true);

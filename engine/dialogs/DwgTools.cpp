@@ -18,6 +18,13 @@ CDwgTools::~CDwgTools() {
   if (m_pWork) m_pWork->Release();
 }
 
+void CDwgTools::ForgetDoc() {
+  m_pDoc = nullptr;
+  m_pGrid = nullptr;
+  if (m_pFields) m_pFields->Release();
+  m_pFields = nullptr;
+}
+
 void CDwgTools::Bind(IMObject* parent, int32_t id, int32_t* var, IMObject* notify, uint32_t bk) {
   if (IControl* b = Child(parent, static_cast<uint32_t>(id))) {
     b->Msg(MSG_BtnBindCheck, MpPtr(var));

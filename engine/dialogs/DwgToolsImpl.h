@@ -41,7 +41,9 @@ class CDwgTools {
   // The grid object hears of the change (of field when not null); the
   // values are shown again and the drawing repainted.
   void GridChanged(void* field = nullptr);
-  void ForgetDoc() { m_pDoc = nullptr; }
+  // The document is being destroyed: its grid object and the fields that
+  // point into it go with it.
+  void ForgetDoc();
 
   Grid& GridOf() { return m_grid; }
   IArray* Fields() const { return m_pFields; }

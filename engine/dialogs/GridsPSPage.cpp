@@ -47,6 +47,13 @@ class CGridsPSPage final : public CDocPage {
     m_fSubscribed = true;
   }
 
+  // The grid entries go with their document: no row leads to one.
+  void OnDocClosing() override {
+    m_rows.clear();
+    m_curRow = -1;
+    m_fSubscribed = false;
+  }
+
   void Fill() {
     m_curId = AsU32(ToObj(m_pDoc, MSG_GridGetCurId));
     m_grid = Grid(Child(this, kGridId));

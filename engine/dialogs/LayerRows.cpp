@@ -114,6 +114,13 @@ bool CLayerRows::DeleteLayer(uint32_t id) {
   return AsInt(ToObj(m_pDoc, MSG_IdxSendMsg, MpPtr(&q))) != 0;
 }
 
+void CLayerRows::ForgetDoc() {
+  m_pDoc = nullptr;
+  if (m_grid && !m_recs.empty()) m_grid.Span(MSG_GrdDelRows, 1, Count());
+  m_recs.clear();
+  m_curRow = m_popupRow = 0;
+}
+
 void CLayerRows::Remove(int32_t row) {
   m_recs.erase(m_recs.begin() + (row - 1));
   m_grid.Span(MSG_GrdDelRows, row, 1);

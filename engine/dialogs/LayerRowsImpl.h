@@ -36,6 +36,9 @@ class CLayerRows {
   CLayerRows(IMObject* owner, Mode mode) : m_pOwner(owner), m_mode(mode) {}
 
   void SetDoc(IMObject* doc) { m_pDoc = doc; }
+  // The document is being destroyed, and its layer records with it: the
+  // rows that show them go, and nothing asks the document anything more.
+  void ForgetDoc();
   void SetCur(uint32_t id) { m_curId = id; }
   // Columns and titles, then the document's layers.
   void Build(IControl* grid);

@@ -35,7 +35,7 @@ class CLayersPSPage final : public CDocPage {
     }
   }
 
-  void OnDocClosing() override { m_rows.SetDoc(nullptr); }
+  void OnDocClosing() override { m_rows.ForgetDoc(); }
 
   void OnDeactivate() override {
     Unsubscribe(m_pDoc, this);

@@ -290,6 +290,10 @@ class CCmdScreenCap final : public CCmd {
  private:
   void* OnDone(const MSGS_CtlScrnCapDone* r) {
     if (m_bOpening) return IM_RTN_NOTHING;
+    // The popup answers before it goes (a popup closed from elsewhere says
+    // first that it goes): it must not tell this command of its end, which
+    // may come after the command has ended.
+    if (m_pPopup) m_pPopup->Msg(MSG_CtlSetDelNotify, 0);
     m_pPopup = nullptr;
     g_popup = nullptr;
     if (!r || r->result != SCRNCAP_IMAGE || !r->value) {

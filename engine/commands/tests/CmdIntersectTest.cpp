@@ -147,6 +147,9 @@ TEST(CmdIntersect, AgreesWithThePeer) {
       {"arc 0 0 5 3.3 2.5", "circle 6 0 5", 0, 0},  // (arc, circle): circle first
       {"ellipse 0 0 5 2 0", "line -10 0 10 0", 0, 0},
       {"line -10 0 10 0", "ellipse 0 0 5 2 0", 0, 0},
+      // The cursor exactly as far from two crossings: the one found first
+      // (the path's first segment) is the nearest.
+      {"line -4 0 4 0", "path -2 -1 -2 1 2 1 2 -1", 0, 3},
       // More crossings than a small working buffer holds.
       {"line -1 0 101 0", ZigZag(100), 77.4, 0},
       {ZigZag(80), "line -1 0.5 90 0.5", 3.2, 0.5},

@@ -2,7 +2,7 @@
 // the sheet or the drawing list: after each change to the drawing, the view
 // or the sheets, it answers what the walk of the list's enumerator answers
 // (the last visible, unskipped object hit), and it builds its boxes again
-// only when a list changed.
+// only when a list or the sheets changed, never for a new view.
 #include <functional>
 #include <string>
 
@@ -173,7 +173,7 @@ TEST_F(CmdPickIndexTest, AnswersAsTheWalkAfterEveryChange) {
   const struct {
     const char* step;
     std::function<void()> change;
-    bool rebuilds;  // a list changed otherwise, or the view or the sheets did
+    bool rebuilds;  // a list changed otherwise, or the sheets did
   } steps[] = {
       {"built", [] {}, true},
       {"moved onto others", [&] { Move(ents[42], 33, 27); }, false},
@@ -194,8 +194,9 @@ TEST_F(CmdPickIndexTest, AnswersAsTheWalkAfterEveryChange) {
       {"sheet shown", [&] { hidden->shown = true; }, true},
       {"sheet hidden again", [&] { shown->shown = false; }, true},
       {"sheet back", [&] { shown->shown = true; }, true},
-      {"zoomed", [&] { view.scale = 1.5; }, true},
-      {"panned", [&] { view.ox = -40; }, true},
+      // The boxes are in the world: a new view keeps them.
+      {"zoomed", [&] { view.scale = 1.5; }, false},
+      {"panned", [&] { view.ox = -40; }, false},
       {"released", [&] { static_cast<IDbObject*>(made)->DbRemove(), made->Release(); }, true},
   };
   // The first sweep builds one index for the drawing and one for the sheet.

@@ -6,6 +6,7 @@
 // than the data ends at the data's end. A run keeps a stack of 32 points:
 // pushes beyond it and pops of an empty stack are ignored. Subshapes nest at
 // most kMaxDepth deep, so a shape that runs itself ends.
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -148,7 +149,14 @@ void CGFont2::Keep(uint32_t number, CBDScan body) {
   m_sx = m_sy = 1;
   m_penX = m_penY = 0;
   m_draw = 0;
-  m_adv[number] = static_cast<int32_t>(Run(number, 0));
+  const double adv = Run(number, 0);
+  // Advances are kept in 32-bit font units; a shape whose pen ends further
+  // off than that (scaled up past any real glyph) is damaged and left out.
+  if (!(std::fabs(adv) <= INT32_MAX)) {
+    m_prog[number] = {};
+    return;
+  }
+  m_adv[number] = static_cast<int32_t>(adv);
 }
 
 void* CGFont2::Msg(MSGDISPATCH) {

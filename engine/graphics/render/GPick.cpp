@@ -138,30 +138,39 @@ void* CGPick::Msg(MSGDISPATCH) {
 }
 
 POINT CGPick::Dev(const GPOINT2D& p) {
+  if (m_bRecord) {
+    GPOINT2D w = p;
+    if (m_pStack) m_pStack->Msg(MSG_TMSTformP2, MpPtr(&w));
+    return Widen({w.x, w.y, 0});
+  }
   POINT d{0, 0};
   MSGS_GPWorldToDev2 r{&p, &d};
   m_pParent->Msg(MSG_GPWorldToDev2, MpPtr(&r));
-  return m_bRecord ? Widen(d) : d;
+  return d;
 }
 
 POINT CGPick::Dev(const GPOINT3D& p) {
+  if (m_bRecord) {
+    GPOINT3D w = p;
+    if (m_pStack) m_pStack->Msg(MSG_TMSTformP3, MpPtr(&w));
+    return Widen(w);
+  }
   POINT d{0, 0};
   MSGS_GPWorldToDev3 r{&p, &d};
   m_pParent->Msg(MSG_GPWorldToDev3, MpPtr(&r));
-  return m_bRecord ? Widen(d) : d;
+  return d;
 }
 
-POINT CGPick::Widen(POINT d) {
+POINT CGPick::Widen(const GPOINT3D& w) {
   if (!m_bBoxSet) {
-    m_box = {d.x, d.y, d.x, d.y};
+    m_box.low = m_box.high = w;
+    m_box.valid = 1;
     m_bBoxSet = true;
   } else {
-    m_box.left = std::min(m_box.left, d.x);
-    m_box.top = std::min(m_box.top, d.y);
-    m_box.right = std::max(m_box.right, d.x);
-    m_box.bottom = std::max(m_box.bottom, d.y);
+    m_box.low = {std::min(m_box.low.x, w.x), std::min(m_box.low.y, w.y), std::min(m_box.low.z, w.z)};
+    m_box.high = {std::max(m_box.high.x, w.x), std::max(m_box.high.y, w.y), std::max(m_box.high.z, w.z)};
   }
-  return d;
+  return {0, 0};
 }
 
 void CGPick::RecordBounds(bool on) {
@@ -169,9 +178,12 @@ void CGPick::RecordBounds(bool on) {
   m_bBoxSet = false;
   m_bHit = 0;
   m_pHitObj = nullptr;
+  // Geometry reaches the device through the stack's matrix at the time it
+  // is sent: that is where it lies in the world.
+  m_pStack = on ? static_cast<IMObject*>(m_pParent->Msg(MSG_GPGetTMStack, 0)) : nullptr;
 }
 
-bool CGPick::RecordedBounds(RECT* out) const {
+bool CGPick::RecordedBounds(GEXT3* out) const {
   if (!m_bBoxSet) return false;
   if (out) *out = m_box;
   return true;

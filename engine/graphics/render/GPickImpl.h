@@ -31,14 +31,15 @@ class CGPick final : public CGeoProc {
   uint32_t OutCode(int64_t x, int64_t y) const;
   // The Cohen-Sutherland test of a device segment against the aperture.
   bool SegmentTouches(POINT a, POINT b) const;
-  // Bounds mode, for spatial indexes of picks: every device point a test
-  // looks at widens the recorded box, and nothing is ever hit, so an object
-  // sends all its geometry. An object whose hit test touches the aperture
-  // in pick mode m sends it only through points inside its box recorded in
-  // the same mode over the same view.
+  // Bounds mode, for spatial indexes of picks: every point a test looks at
+  // widens the recorded box, in world coordinates (through the parent's
+  // transformation stack as it stands, not through the view), and nothing is
+  // ever hit, so an object sends all its geometry. An object whose hit test
+  // touches the aperture in pick mode m, in any view, sends it only through
+  // points inside its box recorded in the same mode under the same stack.
   void RecordBounds(bool on);
   // False when nothing was recorded since the last ResetBounds.
-  bool RecordedBounds(RECT* out) const;
+  bool RecordedBounds(GEXT3* out) const;
   void ResetBounds() { m_bBoxSet = false; }
   const RECT& Aperture() const noexcept { return m_ap; }
   IGeoProc* Parent() const noexcept { return m_pParent; }
@@ -55,7 +56,9 @@ class CGPick final : public CGeoProc {
  private:
   POINT Dev(const GPOINT2D& p);
   POINT Dev(const GPOINT3D& p);
-  POINT Widen(POINT d);
+  // Records the world point; what a test does with the device point it
+  // answers does not matter in bounds mode.
+  POINT Widen(const GPOINT3D& w);
   void Hit(bool withObject);
 
   void TestPoint2(const GPOINT2D* p);
@@ -85,5 +88,6 @@ class CGPick final : public CGeoProc {
   int32_t m_nMode = GP_PICK_FILLED;
   bool m_bRecord = false;
   bool m_bBoxSet = false;
-  RECT m_box{0, 0, 0, 0};
+  IMObject* m_pStack = nullptr;  // the parent's, while recording
+  GEXT3 m_box{};
 };

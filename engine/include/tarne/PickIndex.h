@@ -1,21 +1,26 @@
 // A spatial index that serves picks over one list of entities. It answers
 // exactly what the list's linear hit test (MSG_EntHitTestSL) answers, the
 // last object in list order that its own MSG_EntHitTest names, but sends
-// MSG_EntHitTest only to the objects whose device box touches the
-// aperture, from the last one back, and stops at the first answer.
+// MSG_EntHitTest only to the objects whose world box touches the world
+// region the aperture may see, from the last one back, and stops at the
+// first answer.
 //
-// The boxes are what each child sends a pick processor in bounds mode over
-// the same view and pick mode; each pick mode keeps its own. They are built
-// again at the next pick when the view or the shown object changed, or when
-// a list changed otherwise than the index follows (an entity destroyed,
-// inserted, removed, moved in its list, made anywhere but at the list's
-// end, or brought back when it was erased before the build). An entity made
-// at the end of the list is appended; one erased keeps its place and is
-// left out of picks until it is brought back. An announced change of shape
-// (MSG_EntDataChanged, MSG_DbSetChanged, MSG_DbSetExtInvalid, MSG_DbSetVisible,
-// MSG_EntInitAttr, and MSG_EntTransform when the base handles it) measures
-// only the child of the list that holds the changed entity again. An entity
-// class that changes its geometry without any of those calls Invalidate.
+// The boxes are what each child sends a pick processor in bounds mode, in
+// world units through the view's transformation stack; each pick mode keeps
+// its own. A zoom or a pan keeps them: a pick maps its aperture into the
+// world. They are built again at the next pick when the stack's matrix or
+// the shown object changed, or when a list changed otherwise than the index
+// follows (an entity destroyed, inserted, removed, moved in its list, made
+// anywhere but at the list's end, or brought back when it was erased before
+// the build). An entity made at the end of the list is appended; one erased
+// keeps its place and is left out of picks until it is brought back. An
+// announced change of shape (MSG_EntDataChanged, MSG_DbSetChanged,
+// MSG_DbSetExtInvalid, MSG_DbSetVisible, MSG_EntInitAttr, and
+// MSG_EntTransform when the base handles it) measures only the child of the
+// list that holds the changed entity again. An entity class that changes its
+// geometry without any of those calls Invalidate. A view that cannot map
+// device points into the world, or one with perspective, gets the linear
+// walk.
 // A hit test that answers without sending geometry is asked at every pick;
 // one that decides from the record's point alone, sending nothing, can be
 // missed: a list of such entities keeps to its own MSG_EntHitTestSL.

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,28 @@ namespace {
 constexpr double kPi = 3.141592654;
 // Glyphs this tall or taller are rendered for each use and not cached.
 constexpr int32_t kCachedHeightLimit = 80;
+// The rasteriser hands span columns over in 16 bits: a wide visible part is
+// rendered in strips no wider than this.
+constexpr int64_t kStripWidth = 16384;
+
+// Where the rasteriser's spans land: rows of coverage, scanline 0 at the
+// bottom row, columns from 0.
+struct SpanSink {
+  uint8_t* bits;
+  int64_t pitch, width, rows;
+};
+
+void PutSpans(int y, int count, const FT_Span* spans, void* user) {
+  const auto* sink = static_cast<const SpanSink*>(user);
+  const int64_t row = sink->rows - 1 - y;
+  if (row < 0 || row >= sink->rows) return;
+  uint8_t* line = sink->bits + row * sink->pitch;
+  for (int i = 0; i < count; ++i) {
+    const int64_t a = std::max<int64_t>(spans[i].x, 0),
+                  b = std::min<int64_t>(int64_t{spans[i].x} + spans[i].len, sink->width);
+    if (a < b) std::memset(line + a, spans[i].coverage, static_cast<size_t>(b - a));
+  }
+}
 
 }  // namespace
 
@@ -165,6 +189,75 @@ FONTBITMAP* CFTFontFace2::RenderGlyph(const FONTMETRICS* entry) {
   }
   FT_Done_Glyph(g);
   return out;
+}
+
+void CFTFontFace2::DrawGlyph(const FONTMETRICS* entry, IMObject* target, int32_t x, int32_t top) {
+  if (!m_face || !entry || !target) return;
+  if (FontKeyHeight(entry->key) < kCachedHeightLimit) {
+    // A short glyph's bitmap is small and kept in the cache.
+    if (FONTBITMAP* b = RenderGlyph(entry)) {
+      fontdraw::AlphaMask(target, x + b->left, top + b->top, b->rows, b->width, b->pitch, b->bits);
+      ReleaseBitmap(b);
+    }
+    return;
+  }
+  if (!Prepare(entry->key)) return;
+  FT_Glyph g = nullptr;
+  if (FT_Load_Glyph(m_face, entry->glyphIndex, FT_LOAD_DEFAULT) != 0 || FT_Get_Glyph(m_face->glyph, &g) != 0)
+    return;
+  if (g->format == FT_GLYPH_FORMAT_OUTLINE && m_type) {
+    FT_Glyph_Transform(g, &m_matrix, nullptr);
+    DrawOutline(reinterpret_cast<FT_OutlineGlyph>(g)->outline, target, x, top + m_height);
+    FT_Done_Glyph(g);
+    return;
+  }
+  FT_Done_Glyph(g);
+  // A bitmap strike comes at its own size, whatever the height asked.
+  if (FONTBITMAP* b = RenderGlyph(entry)) {
+    fontdraw::AlphaMask(target, x + b->left, top + b->top, b->rows, b->width, b->pitch, b->bits);
+    ReleaseBitmap(b);
+  }
+}
+
+void CFTFontFace2::DrawOutline(FT_Outline& outline, IMObject* target, int32_t x, int32_t baseline) {
+  FT_BBox box;
+  FT_Outline_Get_CBox(&outline, &box);
+  // The glyph's pixels on the device, ends excluded: the outline's y runs up
+  // from the baseline, the device's rows down.
+  int64_t left = int64_t{x} + (box.xMin >> 6), right = int64_t{x} + ((box.xMax + 63) >> 6);
+  int64_t top = int64_t{baseline} - ((box.yMax + 63) >> 6), bottom = int64_t{baseline} - (box.yMin >> 6);
+  if (const auto* r = static_cast<const RECT*>(target->Msg(MSG_DrawClipBounds, 0))) {
+    left = std::max<int64_t>(left, r->left), right = std::min<int64_t>(right, int64_t{r->right} + 1);
+    top = std::max<int64_t>(top, r->top), bottom = std::min<int64_t>(bottom, int64_t{r->bottom} + 1);
+  }
+  if (left >= right || top >= bottom) return;
+  const int64_t width = right - left, rows = bottom - top;
+  // A target that does not say its size gets the whole glyph, as far as one
+  // bitmap can hold it.
+  if (left < INT32_MIN || right > INT32_MAX || top < INT32_MIN || bottom > INT32_MAX ||
+      width * rows > INT32_MAX)
+    return;
+  try {
+    m_coverage.assign(static_cast<size_t>(width * rows), 0);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  // The visible part's bottom left corner becomes the outline's origin.
+  FT_Outline_Translate(&outline, -(left - x) * 64, -(baseline - bottom) * 64);
+  for (int64_t strip = 0; strip < width; strip += kStripWidth) {
+    const int64_t stripWidth = std::min(kStripWidth, width - strip);
+    SpanSink sink{m_coverage.data() + strip, width, stripWidth, rows};
+    FT_Raster_Params p{};
+    p.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+    p.gray_spans = PutSpans;
+    p.user = &sink;
+    p.clip_box = {0, 0, static_cast<FT_Pos>(stripWidth), static_cast<FT_Pos>(rows)};
+    if (FT_Outline_Render(m_type->Library(), &outline, &p) != 0) return;
+    FT_Outline_Translate(&outline, -stripWidth * 64, 0);
+  }
+  fontdraw::AlphaMask(target, static_cast<int32_t>(left), static_cast<int32_t>(top),
+                      static_cast<int32_t>(rows), static_cast<int32_t>(width), static_cast<int32_t>(width),
+                      m_coverage.data());
 }
 
 void CFTFontFace2::ReleaseBitmap(FONTBITMAP* b) {

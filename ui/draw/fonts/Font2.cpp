@@ -316,14 +316,7 @@ void CFont2::DrawLine(const FONTLINE& line) {
       }
       const uint32_t want = sel ? m_colors.selText : m_colors.text;
       if (want != textColor) fontdraw::SetColor(m_target, MSG_DrawSetTextColor, textColor = want);
-      if (!(g.flags & 6)) {
-        CGlyphCache* cache = m_mgr->Cache();
-        FONTBITMAP* b = metrics.bitmap >= 0 ? cache->Bitmap(m) : m_face->RenderGlyph(&metrics);
-        if (b) {
-          fontdraw::AlphaMask(m_target, x + b->left, y + b->top, b->rows, b->width, b->pitch, b->bits);
-          m_face->ReleaseBitmap(b);
-        }
-      }
+      if (!(g.flags & 6)) m_face->DrawGlyph(&metrics, m_target, x, y);
       m_lastFlags = g.flags;
     }
     if (m_caret) CaretAt(g, x, right, y, Px(m_pen.y));

@@ -13,6 +13,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
+#include FT_OUTLINE_H
 
 #include <string>
 #include <unordered_map>
@@ -61,11 +62,17 @@ class CFTFontFace2 : public IMObject {
   FONTMETRICS* GlyphMetrics(uint64_t key);
   FONTBITMAP* RenderGlyph(const FONTMETRICS* entry);
   void ReleaseBitmap(FONTBITMAP* b);
+  // Draws the glyph on the target with the top of its line at (x, top), only
+  // where it lands on the target's raster: a tall glyph is rendered from its
+  // outline into the part of its box that the raster holds, and one wholly
+  // off the raster costs no rendering at all.
+  void DrawGlyph(const FONTMETRICS* entry, IMObject* target, int32_t x, int32_t top);
   int32_t Ascent(int32_t height, int32_t* out);
 
  private:
   bool Prepare(uint64_t key);
   bool SetHeight(int32_t h);
+  void DrawOutline(FT_Outline& outline, IMObject* target, int32_t x, int32_t baseline);
 
   CFontMgr2* m_mgr;
   CFTFontTypeMgr2* m_type;
@@ -78,6 +85,7 @@ class CFTFontFace2 : public IMObject {
   bool m_sizeOk = false;
   int32_t m_id = 0;
   int32_t m_descent = 0;
+  std::vector<uint8_t> m_coverage;  // the visible part of a tall glyph, reused from glyph to glyph
 };
 
 class CFontMgr2 : public IMObject {

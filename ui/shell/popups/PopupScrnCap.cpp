@@ -3,6 +3,7 @@
 // rectangle alone.
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "shell/popups/PopupImpl.h"
 #include "tarnw/BkImage.h"
@@ -30,8 +31,11 @@ CPopupScrnCap::~CPopupScrnCap() {
   popup::EndCaptureOf(this);
   if (m_screen) m_screen->Release();
   // A window closed from elsewhere still ends the capture for the owner.
+  // The owner may end on that answer: it hears first that this popup goes,
+  // and nothing reaches it afterwards.
   if (!m_answered) {
     m_answered = true;
+    if (IMObject* notify = std::exchange(m_pDelNotify, nullptr)) notify->Msg(MSG_CtlDeleted, MpPtr(this));
     MSGS_CtlScrnCapDone done{SCRNCAP_CANCELLED, nullptr};
     if (m_owner) m_owner->Msg(MSG_CtlScrnCapDone, MpPtr(&done));
   }

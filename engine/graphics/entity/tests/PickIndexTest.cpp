@@ -1,6 +1,7 @@
 // The pick index against the linear hit test of the same list: the same
 // answers for every pick, also after the list or the view changed.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 
@@ -14,7 +15,7 @@ using namespace enttest;
 
 namespace {
 
-enum class Shape { Seg, FillRect, Rect, FillTri, Point, BoxHit };
+enum class Shape { Seg, FillRect, Rect, FillTri, Point, BoxHit, Circle, Stacked };
 
 // An entity of one primitive, in world coordinates. A move shifts it and
 // announces the change, as the drawing entities do after an edit.
@@ -67,8 +68,26 @@ class ShapeEnt : public TestEnt {
         break;
       case Shape::BoxHit:
         break;
+      case Shape::Circle: {
+        const GCIR2D c{a, std::hypot(b.x - a.x, b.y - a.y)};
+        gp->Msg(MSG_GPCir2, MpPtr(&c));
+        break;
+      }
+      case Shape::Stacked: {
+        // Drawn through the processor's transformation stack, as a block's
+        // reference draws the block's entities.
+        auto* tms = static_cast<IMObject*>(gp->Msg(MSG_GPGetTMStack, 0));
+        GPOINT3D by{kStackShift, kStackShift / 2, 0};
+        tms->Msg(MSG_TMSPush, 0);
+        tms->Msg(MSG_TMSTranslate, MpPtr(&by));
+        GLINE2D l{a, b};
+        gp->Msg(MSG_GPLine2, MpPtr(&l));
+        tms->Msg(MSG_TMSPop, 0);
+        break;
+      }
     }
   }
+  static constexpr double kStackShift = 100;
   // Hit by its box alone, asked of the processor without sending geometry.
   void* BoxHit(const MSGS_EntHitTest* r) {
     GEXT3 box{};
@@ -358,6 +377,74 @@ TEST_F(PickIndexTest, RandomListsAgree) {
     view.ox = static_cast<int32_t>(rng() % 200);
   }
   EXPECT_GT(hits, 300);  // the picks did land on shapes
+}
+
+// Entities of every size, from a dot to a thousand times the drawing, some
+// drawn through the transformation stack, under random edits, zooms from
+// the whole of them to a few pixels of one, and pans: the index answers
+// what the walk answers, and only edits it cannot follow build it again.
+TEST_F(PickIndexTest, AgreesWithTheWalkOverEditsZoomsAndPans) {
+  std::mt19937 rng(64);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const Shape shapes[] = {Shape::Seg,   Shape::FillRect, Shape::Rect,   Shape::FillTri,
+                          Shape::Point, Shape::Circle,   Shape::Stacked};
+  std::vector<ShapeEnt*> ents;
+  auto add = [&] {
+    // Sizes spread evenly over nine orders of magnitude.
+    const double x = 1000 * unit(rng), y = 1000 * unit(rng), size = std::pow(10.0, -3 + 9 * unit(rng));
+    const double a = unit(rng) * 6.283185307179586;
+    ents.push_back(Add(shapes[rng() % 7], x, y, x + size * std::cos(a), y + size * std::sin(a)));
+  };
+  for (int i = 0; i < 2000; ++i) add();
+  CPickIndex index(list);
+  int hits = 0;
+  for (int round = 0; round < 16; ++round) {
+    const uint32_t builds = index.Builds();
+    for (int k = 0; k < 150; ++k) {
+      // Half the picks land near where an entity starts, a few pixels off.
+      double x = 1000 * unit(rng), y = 1000 * unit(rng);
+      if (k % 2 == 0) {
+        const ShapeEnt* e = ents[rng() % ents.size()];
+        const double shift = e->shape == Shape::Stacked ? ShapeEnt::kStackShift : 0;
+        x = e->a.x + shift + (unit(rng) - 0.5) * 12 / view.scale;
+        y = e->a.y + shift / 2 + (unit(rng) - 0.5) * 12 / view.scale;
+      }
+      const int32_t mode = 1 + static_cast<int32_t>(rng() % 2);
+      void* linear = nullptr;
+      void* got = Pick(index, x, y, mode, &linear);
+      ASSERT_EQ(got, linear) << "round " << round << " at " << x << "," << y << " mode " << mode << " scale "
+                             << view.scale;
+      hits += got != nullptr;
+    }
+    // Since the last round only the view changed: the boxes stayed.
+    if (round % 2 == 1) {
+      EXPECT_EQ(index.Builds(), builds) << "round " << round;
+    }
+    // A new view: from the whole drawing in a few pixels to a few pixels of
+    // one entity, anywhere over it.
+    view.scale = std::pow(10.0, -3 + 5 * unit(rng));
+    view.ox = static_cast<int32_t>(500 - 1000 * unit(rng) * view.scale);
+    view.oy = static_cast<int32_t>(500 + 1000 * unit(rng) * view.scale);
+    if (round % 2 == 0) continue;
+    // Edits the index follows: moves, erasures, undone erasures, new
+    // entities at the end; every fourth round also one it cannot, a move to
+    // the front of the list.
+    for (int k = 0; k < 40; ++k) {
+      ShapeEnt* e = ents[rng() % ents.size()];
+      switch (rng() % 3) {
+        case 0:
+          Move(e, 40 * unit(rng) - 20, 40 * unit(rng) - 20);
+          break;
+        case 1:
+          e->Ent()->DbErase(!e->Ent()->DbIsErased());
+          break;
+        default:
+          add();
+      }
+    }
+    if (round % 4 == 3) ents[rng() % ents.size()]->Ent()->DbMoveToFirst();
+  }
+  EXPECT_GT(hits, 400);  // the picks did land on shapes
 }
 
 }  // namespace

@@ -167,6 +167,42 @@ TEST(ShapeFont, DamagedProgramsEnd) {
   std::system((std::string("rm -rf ") + dir).c_str());
 }
 
+// A shape scaled up until its pen ends past what an advance holds (or past
+// any finite number) is left out of the font: it takes no room and draws
+// nothing, and the font's other shapes stay as they are.
+TEST(ShapeFont, ShapeWithAnAdvancePastItsRangeIsLeftOut) {
+  const Bytes up3 = {0x04, 0xFF, 0x04, 0xFF, 0x04, 0xFF};
+  auto program = [](Bytes scale, std::initializer_list<uint8_t> moves) {
+    scale.insert(scale.end(), moves);
+    scale.push_back(0x00);
+    return scale;
+  };
+  Bytes upMany;
+  for (int i = 0; i < 130; ++i) upMany.insert(upMany.end(), {0x04, 0xFF});
+  const struct {
+    const char* what;
+    Bytes program;
+  } cases[] = {
+      {"forward about 4.2e9 units", program(up3, {0x08, 0x7F, 0x00, 0x08, 0x7F, 0x00})},
+      {"back about 4.2e9 units", program(up3, {0x08, 0x81, 0x00, 0x08, 0x81, 0x00})},
+      {"forward an infinite way", program(upMany, {0x08, 0x7F, 0x00})},
+      {"an infinite way both ways", program(upMany, {0x08, 0x7F, 0x00, 0x08, 0x81, 0x00})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool unifont : {true, false}) {
+      Slots slots;
+      const Records recs = {{'A', kRomansA}, {'R', c.program}};
+      slots.pack.files[u"huge.shx"] = unifont ? MakeUnifont(21, recs) : MakeShapes(21, recs);
+      Font f(MakeGFont2(nullptr, u"huge.shx"));
+      ASSERT_TRUE(f.font->Loaded());
+      const GTEXT2D rec = Record(21);
+      EXPECT_DOUBLE_EQ(Measure(f.font, rec, u"RAR"), 18);
+      EXPECT_EQ(Draw(f.font, rec, u"RAR"), kALines);
+    }
+  }
+}
+
 // Numbers of two primitive lists agree to 1e-6.
 ::testing::AssertionResult Agree(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   if (a.size() != b.size())

@@ -447,7 +447,7 @@ TEST_F(GPickFixture, OutsideTestAndParentServices) {
   EXPECT_EQ(MakeGPick(nullptr, &p), nullptr);
 }
 
-// In bounds mode every device point a test looks at widens the box, and
+// In bounds mode every point a test looks at widens the world box, and
 // nothing is hit, not even geometry through the aperture's centre.
 TEST_F(GPickFixture, BoundsModeRecordsWhatTheTestsLookAt) {
   CFakeFont font;
@@ -486,13 +486,14 @@ TEST_F(GPickFixture, BoundsModeRecordsWhatTheTestsLookAt) {
     // An object that culls itself by its box is told to send its geometry.
     EXPECT_EQ(pick->Msg(c.msg, MpPtr(c.arg)), nullptr) << c.msg;
     EXPECT_FALSE(IsHit(pick.get())) << c.msg;
-    RECT got{};
+    GEXT3 got{};
     ASSERT_TRUE(p->RecordedBounds(&got)) << c.msg;
-    // Curves come as points of the curve service: within a pixel of the circle.
-    EXPECT_NEAR(got.left, c.box.left, 1) << c.msg;
-    EXPECT_NEAR(got.top, c.box.top, 1) << c.msg;
-    EXPECT_NEAR(got.right, c.box.right, 1) << c.msg;
-    EXPECT_NEAR(got.bottom, c.box.bottom, 1) << c.msg;
+    // The box is in world units (device y runs the other way here). Curves
+    // come as points of the curve service: within a unit of the circle.
+    EXPECT_NEAR(got.low.x, c.box.left, 1) << c.msg;
+    EXPECT_NEAR(got.low.y, -c.box.bottom, 1) << c.msg;
+    EXPECT_NEAR(got.high.x, c.box.right, 1) << c.msg;
+    EXPECT_NEAR(got.high.y, -c.box.top, 1) << c.msg;
     p->RecordBounds(false);
     pick->Msg(c.msg, MpPtr(c.arg));
     EXPECT_EQ(IsHit(pick.get()), c.hit) << c.msg;

@@ -105,6 +105,12 @@ class CFakeParent final : public IGeoProc {
         *r->out = ToDev(p.x, p.y);
         return RtnInt(1);
       }
+      case MSG_GPDevToWorld3: {
+        // ToDev's inverse, before its rounding.
+        auto* r = MPARMPTR(const MSGS_GPDevToWorld3*);
+        *r->out = {(r->in->x - ox) / scale, (oy - r->in->y) / scale, 0};
+        return RtnInt(1);
+      }
       case MSG_GPLine3: {
         auto* l = MPARMPTR(const GLINE3D*);
         log.push_back("L " + Num(l->start.x) + " " + Num(l->start.y) + " " + Num(l->start.z) + " " +

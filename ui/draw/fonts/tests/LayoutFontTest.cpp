@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "FontTestUtil.h"
 #include "draw/fonts/Font2Impl.h"
 #include "draw/fonts/LayoutFontsImpl.h"
@@ -136,6 +138,89 @@ TEST_F(LayoutTest, TallGlyphsAreRenderedForEachUse) {
   EXPECT_EQ(six[1], 32);
   EXPECT_EQ(descent, -six[3]);
   EXPECT_GT(six[2], 0);
+}
+
+// A target that says the size of its raster, as the drawing context does.
+class RasterTarget : public RecTarget {
+ public:
+  RasterTarget(int32_t w, int32_t h) : RecTarget(w, h), bounds{0, 0, w - 1, h - 1} {}
+  void* Msg(MSGDISPATCH) override {
+    if (idMsg == MSG_DrawClipBounds) return &bounds;
+    return RecTarget::Msg(idMsg, mp);
+  }
+  RECT bounds;
+};
+
+// A glyph taller than the raster is drawn from its outline into the part of
+// it that the raster holds: the pixels there are FreeType's own bitmap of
+// the glyph, and no mask is larger than the raster. A glyph off the raster
+// draws nothing.
+TEST_F(LayoutTest, TallGlyphsDrawOnlyWhereTheyLandOnTheRaster) {
+  constexpr int32_t kW = 160, kH = 120, kHeight = 300;
+  FT_Library lib = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+  FT_Face ref = nullptr;
+  ASSERT_EQ(FT_New_Face(lib, SystemFont("LiberationSans-Regular.ttf").c_str(), 0, &ref), 0);
+  ASSERT_EQ(FT_Set_Pixel_Sizes(ref, 0, kHeight), 0);
+  const struct {
+    const char* what;
+    char16_t c;
+    int32_t angle;  // tenths of a degree
+    POINT origin;   // of the baseline
+    bool inked;
+  } cases[] = {
+      {"covering the raster", u'W', 0, {-60, 250}, true},
+      {"off the left and top edges", u'@', 0, {-120, 120}, true},
+      {"off the right and bottom edges", u'g', 0, {90, 60}, true},
+      {"turned by 30 degrees", u'W', 300, {-20, 240}, true},
+      {"right of the raster", u'W', 0, {kW + 5, 100}, false},
+      {"below the raster", u'W', 0, {0, kH + 400}, false},
+      {"above the raster", u'g', 0, {0, -300}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CFont2* f = Font(u"arial", kHeight, c.angle);
+    f->Msg(Font2Msg::MSG_FontSetOrigin, MpPtr(&c.origin));
+    RasterTarget t(kW, kH);
+    const char16_t text[] = {c.c, 0};
+    ASSERT_TRUE(f->Layout(&t, text, false));
+    f->Draw();
+    for (const auto& m : t.masks) EXPECT_LE(int64_t{m.rows} * m.cols, int64_t{kW} * kH);
+
+    // FreeType's bitmap of the glyph, turned as the font turns it.
+    FT_Glyph g = nullptr;
+    ASSERT_EQ(FT_Load_Char(ref, c.c, FT_LOAD_DEFAULT), 0);
+    ASSERT_EQ(FT_Get_Glyph(ref->glyph, &g), 0);
+    const double a = c.angle / 10.0 * 3.141592654 / 180.0;
+    const auto cs = static_cast<FT_Fixed>(std::cos(a) * 65536),
+               sn = static_cast<FT_Fixed>(std::sin(a) * 65536);
+    FT_Matrix turn = c.angle ? FT_Matrix{cs, -sn, sn, cs} : FT_Matrix{0x10000, 0, 0, 0x10000};
+    FT_Glyph_Transform(g, &turn, nullptr);
+    ASSERT_EQ(FT_Glyph_To_Bitmap(&g, FT_RENDER_MODE_NORMAL, nullptr, 1), 0);
+    const auto* bg = reinterpret_cast<FT_BitmapGlyph>(g);
+    ASSERT_GT(int64_t{bg->bitmap.rows} * bg->bitmap.width, int64_t{kW} * kH) << "the glyph is not taller";
+    std::vector<uint8_t> want(size_t(kW) * kH, 0);
+    for (uint32_t i = 0; i < bg->bitmap.rows; ++i)
+      for (uint32_t j = 0; j < bg->bitmap.width; ++j) {
+        const int32_t x = c.origin.x + bg->left + int32_t(j), y = c.origin.y - bg->top + int32_t(i);
+        if (x >= 0 && y >= 0 && x < kW && y < kH)
+          want[size_t(y) * kW + x] = bg->bitmap.buffer[i * bg->bitmap.pitch + j];
+      }
+    FT_Done_Glyph(g);
+    EXPECT_EQ(t.Inked().right >= 0, c.inked);
+    size_t differ = 0;
+    // The rasteriser places a turned glyph's slanted edges to within one
+    // level of coverage wherever its pixels start.
+    int worst = 0;
+    for (size_t i = 0; i < want.size(); ++i) {
+      differ += want[i] != t.canvas[i];
+      worst = std::max(worst, std::abs(int(want[i]) - int(t.canvas[i])));
+    }
+    EXPECT_LE(worst, c.angle ? 1 : 0) << differ << " pixels are not FreeType's";
+    EXPECT_LE(differ, c.angle ? 20u : 0u);
+  }
+  FT_Done_Face(ref);
+  FT_Done_FreeType(lib);
 }
 
 TEST_F(LayoutTest, RecordsLinesAndParagraphs) {

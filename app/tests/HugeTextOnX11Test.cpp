@@ -1,0 +1,155 @@
+// A drawing whose one text is far taller than the window opens and draws as
+// quickly, and in as little memory, as the same drawing with a text of an
+// ordinary height: the program draws only the parts of the glyphs that land
+// in its window. The program makes the drawing; the outside python3 reader
+// and writer change the text's height.
+#include <fstream>
+
+#include "ProgramOnX11Impl.h"
+
+namespace huge_text_on_x11_test {
+
+using namespace apptest;
+namespace {
+
+// The saved drawing's texts, as the outside reader finds them.
+constexpr char kReadBack[] = R"(
+import velbodies
+def visit(r):
+    if r['type'] == 5 and 'header' in r:
+        f = velbodies.decode(5, d['header']['version'], bytes.fromhex(r['body']))
+        print('text', f['text'], f['txstyle']['height'])
+every_record(visit)
+)";
+
+// Sets the height of every text of the drawing at PATH to HEIGHT, through
+// the outside reader and writer; prints "set".
+constexpr char kSetHeight[] = R"(
+import os, sys
+sys.path.insert(0, PEERDIR)
+import velfile, velbodies
+with open(PATH, 'rb') as f:
+    data = f.read()
+d = velfile.parse(data)
+version = d['header']['version']
+texts = 0
+def visit(recs):
+    global texts
+    for r in recs:
+        if r.get('type') == 5 and 'header' in r:
+            f = velbodies.decode_record(r, version, exact=True)
+            f['txstyle']['height'] = HEIGHT
+            r['body'] = velbodies.encode(5, version, f).hex()
+            texts += 1
+        visit(r['children'])
+visit(d['records'])
+with open(PATH + '.new', 'wb') as f:
+    f.write(velfile.build({'version': version, 'keep_header': data[:16].hex(), 'records': d['records']}))
+os.replace(PATH + '.new', PATH)
+print('set' if texts == 1 else 'texts: %d' % texts)
+)";
+
+// The CPU seconds a process has used, and its peak of resident memory in MiB.
+struct Use {
+  double cpu = -1;
+  double peakMiB = -1;
+};
+
+Use UseOf(pid_t pid) {
+  Use u;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The fields after the command's closing parenthesis: utime and stime are
+  // the 12th and 13th of them.
+  const size_t close = all.rfind(')');
+  if (close != std::string::npos) {
+    std::istringstream in(all.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 1; i <= 13 && in >> field; ++i)
+      if (i >= 12) ticks += std::stod(field);
+    u.cpu = ticks / double(::sysconf(_SC_CLK_TCK));
+  }
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) u.peakMiB = std::stod(line.substr(6)) / 1024;
+  return u;
+}
+
+class HugeTextOnX11 : public ProgramOnX11 {
+ protected:
+  HugeTextOnX11() : ProgramOnX11("velmora-hugetext", "text.vmdwg", kReadBack) {}
+
+  void SetHeight(double height) {
+    std::string out, err;
+    std::ostringstream h;
+    h.precision(17);
+    h << height;
+    ASSERT_TRUE(vtest::RunPython("PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
+                                     "/plugins/veldb/tests/peer'\nPATH = '" + drawing +
+                                     "'\nHEIGHT = " + h.str() + "\n" + kSetHeight,
+                                 "", &out, &err, "the outside writer sets the text's height"))
+        << err;
+    ASSERT_EQ(out, "set\n") << err;
+  }
+
+  // Opens the drawing and waits until the program has used no more than a
+  // few milliseconds of CPU for a second (it has drawn its window and waits
+  // for input), for at most two minutes; what it used by then.
+  Use OpenAndSettle() {
+    Use u;
+    Start();
+    const pid_t pid = program.Pid();
+    if (HasFatalFailure()) {
+      u = UseOf(pid);
+      ADD_FAILURE() << "no window after " << u.cpu << " s of CPU, at " << u.peakMiB << " MiB";
+      return u;
+    }
+    double last = UseOf(pid).cpu;
+    for (const auto until = Clock::now() + std::chrono::minutes(2); Clock::now() < until;) {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      u = UseOf(pid);
+      if (u.cpu >= 0 && u.cpu - last < 0.05) return u;
+      last = u.cpu;
+    }
+    ADD_FAILURE() << "the program was still busy after two minutes, at " << u.cpu << " s of CPU and "
+                  << u.peakMiB << " MiB\n"
+                  << Said();
+    return u;
+  }
+};
+
+// A text typed at the origin of a new drawing, which the program saves; then
+// the same drawing with the text 1,000 and 1,000,000 units high (the window
+// shows a few units across). Each opens in a run of its own of the program,
+// which takes at most a few CPU seconds more than with the typed text (its
+// whole start included) and at most 50 MB more memory.
+TEST_F(HugeTextOnX11, ATextOfAnyHeightDrawsInLittleTimeAndMemory) {
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  FocusCanvas();
+  ASSERT_TRUE(Type("TEXT2;HelloWorld!;0,0;|"));
+  const std::string saved = SavedHolding("text HelloWorld!");
+  ASSERT_NE(saved.find("text HelloWorld!"), std::string::npos) << saved << "\n" << Said();
+  program.Kill();
+
+  const Use ordinary = OpenAndSettle();
+  ASSERT_FALSE(HasFailure());
+  ASSERT_GT(ordinary.cpu, 0);
+  ASSERT_GT(ordinary.peakMiB, 0);
+  program.Kill();
+  for (double height : {1000.0, 1e6}) {
+    SCOPED_TRACE(height);
+    ASSERT_NO_FATAL_FAILURE(SetHeight(height));
+    const Use huge = OpenAndSettle();
+    EXPECT_LE(huge.cpu, ordinary.cpu + 3) << "CPU seconds, against " << ordinary.cpu << "\n" << Said();
+    EXPECT_LE(huge.peakMiB, ordinary.peakMiB + 50) << "MiB at the peak, against " << ordinary.peakMiB;
+    std::printf("text height %g: %.2f s of CPU and %.0f MiB at the peak (typed text: %.2f s, %.0f MiB)\n",
+                height, huge.cpu, huge.peakMiB, ordinary.cpu, ordinary.peakMiB);
+    program.Kill();
+  }
+}
+
+}  // namespace
+
+}  // namespace huge_text_on_x11_test
