@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "commands/CmdPeersImpl.h"
+#include "commands/CmdSettingsImpl.h"
 #include "tarne.h"
 
 namespace {
@@ -95,16 +95,16 @@ class Doc : public IDocFile {
  public:
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case cmdpeer::MSG_DocFileGetEntList:
+      case MSG_DocFileGetEntList:
         return list;
-      case cmdpeer::MSG_DocFileGetEnum:
+      case MSG_DocFileGetEnum:
         return static_cast<IDbObject*>(list)->DbGetEnum();
-      case cmdpeer::MSG_DocFileIsAttachOn:
+      case MSG_DocFileIsAttachOn:
         return RtnBool(true);
-      case cmdpeer::MSG_DocFileDrawCsr: {
-        const auto* d = MPARMPTR(const cmdpeer::MSGS_DocFileDrawCsr*);
-        MSGS_CmdDrawCsr r{nullptr, view, d->pt};
-        d->cmd->Msg(MSG_CmdDrawCsr, MpPtr(&r));
+      case MSG_DocFileDrawCsr: {
+        const auto* d = MPARMPTR(const MSGS_DocFileDrawCsr*);
+        MSGS_CmdDrawCsr r{nullptr, view, d->extra};
+        d->command->Msg(MSG_CmdDrawCsr, MpPtr(&r));
         return nullptr;
       }
       default:

@@ -36,7 +36,7 @@ struct System {
     uint32_t size = 0;
     const uint8_t* pack = PackBuiltin(&size);
     GPObj<IPackMgr>(hPackMgr)->PackAddMem(pack, size);
-    pgp[hIntFontMgr]->Msg(IntFontMgrMsg::MSG_WMgrLoadPackResources, 0);
+    pgp[hIntFontMgr]->Msg(MSG_WMgrLoadPackResources, 0);
   }
   ~System() {
     if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);

@@ -69,7 +69,7 @@ struct Drawing {
     new draftops::CDraftOps(nullptr);
     doc = new veldb::CVelFile();
     const std::u16string path = veldb::FromUtf8("/tmp/draftops-bench-" + std::to_string(::getpid()) + ".vel");
-    doc->Msg(veldb::MSG_DocFileInitNew, MpPtr(path.c_str()));
+    doc->Msg(MSG_DocFileInitNew, MpPtr(path.c_str()));
     canvas = new Hook(MSG_CtlGetDoc, doc);
     docmgr = new Hook(MSG_DMgrGetCurCanvas, canvas, MSG_DMgrGetCurDoc, doc);
     pgp[hDocMgr] = docmgr;
@@ -79,14 +79,13 @@ struct Drawing {
     bound = Line({5, -1}, {5, 101});
   }
   IMObject* Line(GPOINT2D a, GPOINT2D b) {
-    draftops::MSGS_DocFileMakeEntity r{static_cast<int32_t>(veldb::kCodeLine2), nullptr};
-    auto* e =
-        static_cast<IMObject*>(static_cast<IMObject*>(doc)->Msg(draftops::MSG_DocFileMakeEntity, MpPtr(&r)));
+    MSGS_DocFileMakeEntity r{static_cast<int32_t>(veldb::kCodeLine2), nullptr};
+    auto* e = static_cast<IMObject*>(static_cast<IMObject*>(doc)->Msg(MSG_DocFileMakeEntity, MpPtr(&r)));
     auto* md = GPObj<IMetadata>(hMetadata);
     md->MDMObjSetData(e, u"p1", &a, ENTDATA_GPOINT2D);
     md->MDMObjSetData(e, u"p2", &b, ENTDATA_GPOINT2D);
     e->Msg(MSG_DbSetTemp, MpBool(false));
-    static_cast<IMObject*>(doc)->Msg(draftops::MSG_DocFileAssignId, MpPtr(e));
+    static_cast<IMObject*>(doc)->Msg(MSG_DocFileAssignId, MpPtr(e));
     return e;
   }
   // The entities that are neither erased nor temporary.

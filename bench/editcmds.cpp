@@ -65,13 +65,13 @@ struct Drawing {
     veldb::RegisterEntityMaker(kClassLine2, &MakeLine);
     doc = new veldb::CVelFile();
     const std::u16string path = veldb::FromUtf8("/tmp/editcmds-bench-" + std::to_string(::getpid()) + ".vel");
-    doc->Msg(veldb::MSG_DocFileInitNew, MpPtr(path.c_str()));
+    doc->Msg(MSG_DocFileInitNew, MpPtr(path.c_str()));
     pgp[hCsrDoc] = pgp[hCurDoc] = docmgr.doc = doc;
     pgp[hDocMgr] = &docmgr;
     auto* md = GPObj<IMetadata>(hMetadata);
     for (int i = 0; i < kEntities; ++i) {
-      veldb::MSGS_DocFileMakeEntity r{kClassLine2, nullptr};
-      auto* e = static_cast<IMObject*>(doc->Msg(veldb::MSG_DocFileMakeEntity, MpPtr(&r)));
+      MSGS_DocFileMakeEntity r{kClassLine2, nullptr};
+      auto* e = static_cast<IMObject*>(doc->Msg(MSG_DocFileMakeEntity, MpPtr(&r)));
       GPOINT2D p1{double(i % 1000), double(i / 1000)}, p2{p1.x + 0.5, p1.y + 0.5};
       md->MDMObjSetData(e, u"p1", &p1, ENTDATA_GPOINT2D);
       md->MDMObjSetData(e, u"p2", &p2, ENTDATA_GPOINT2D);

@@ -128,7 +128,7 @@ struct World {
     new velcmds::CVelCmds();
     doc = new veldb::CVelFile();
     const std::u16string path = veldb::FromUtf8("/tmp/macros-bench-" + std::to_string(::getpid()) + ".vel");
-    doc->Msg(veldb::MSG_DocFileInitNew, MpPtr(path.c_str()));
+    doc->Msg(MSG_DocFileInitNew, MpPtr(path.c_str()));
     pgp[hCsrDoc] = doc;
     img = MakeMemDrawImage(kW, kH, nullptr);
     draw = MakeDraw(img);
@@ -206,8 +206,8 @@ BENCHMARK(BM_ScriptSegmentsTypedDirectly)->Unit(benchmark::kMillisecond)->Iterat
 // Counted once: a count per line made would take quadratic time.
 void FillTo(World& w, int64_t n) {
   for (int64_t i = w.Lines(); i < n; ++i) {
-    velcmds::MSGS_DocFileMakeEntity r{static_cast<int32_t>(velcmds::kClassLine2), nullptr};
-    auto* e = static_cast<IMObject*>(w.doc->Msg(velcmds::MSG_DocFileMakeEntity, MpPtr(&r)));
+    MSGS_DocFileMakeEntity r{static_cast<int32_t>(velcmds::kClassLine2), nullptr};
+    auto* e = static_cast<IMObject*>(w.doc->Msg(MSG_DocFileMakeEntity, MpPtr(&r)));
     velcmds::SetPt2(e, u"p1", {double(i % 1000), double(i / 1000)});
     velcmds::SetPt2(e, u"p2", {double(i % 1000) + 0.5, double(i / 1000) + 0.5});
   }

@@ -74,7 +74,7 @@ void BM_TypedLinesThenUndos(benchmark::State& state) {
     auto* doc = new veldb::CVelFile();
     const std::u16string path =
         veldb::FromUtf8("/tmp/undosteps-bench-" + std::to_string(::getpid()) + ".vel");
-    doc->Msg(veldb::MSG_DocFileInitNew, MpPtr(path.c_str()));
+    doc->Msg(MSG_DocFileInitNew, MpPtr(path.c_str()));
     pgp[hCsrDoc] = doc;
     // Typed before the clock starts: the keys of every command.
     std::vector<std::u16string> lines(n);

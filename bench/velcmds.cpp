@@ -42,11 +42,11 @@ struct Drawing {
     new velcmds::CVelCmds();
     doc = new veldb::CVelFile();
     const std::u16string path = veldb::FromUtf8("/tmp/velcmds-bench-" + std::to_string(::getpid()) + ".vel");
-    doc->Msg(veldb::MSG_DocFileInitNew, MpPtr(path.c_str()));
+    doc->Msg(MSG_DocFileInitNew, MpPtr(path.c_str()));
     pgp[hCsrDoc] = doc;
     for (int i = 0; i < kEntities; ++i) {
-      velcmds::MSGS_DocFileMakeEntity r{static_cast<int32_t>(velcmds::kClassLine2), nullptr};
-      auto* e = static_cast<IMObject*>(doc->Msg(velcmds::MSG_DocFileMakeEntity, MpPtr(&r)));
+      MSGS_DocFileMakeEntity r{static_cast<int32_t>(velcmds::kClassLine2), nullptr};
+      auto* e = static_cast<IMObject*>(doc->Msg(MSG_DocFileMakeEntity, MpPtr(&r)));
       velcmds::SetPt2(e, u"p1", {double(i % 1000), double(i / 1000)});
       velcmds::SetPt2(e, u"p2", {double(i % 1000) + 0.5, double(i / 1000) + 0.5});
     }

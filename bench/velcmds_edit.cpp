@@ -92,16 +92,16 @@ struct Drawing {
     doc = new veldb::CVelFile();
     const std::u16string path =
         veldb::FromUtf8("/tmp/velcmds-edit-bench-" + std::to_string(::getpid()) + ".vel");
-    doc->Msg(veldb::MSG_DocFileInitNew, MpPtr(path.c_str()));
+    doc->Msg(MSG_DocFileInitNew, MpPtr(path.c_str()));
     pgp[hCsrDoc] = doc;
     static_cast<OneDocMgr*>(pgp[hDocMgr])->canvas.doc = doc;
     for (int i = 0; i < kEntities; ++i) {
-      velcmds::MSGS_DocFileMakeEntity r{static_cast<int32_t>(velcmds::kClassLine2), nullptr};
-      auto* e = static_cast<IMObject*>(doc->Msg(velcmds::MSG_DocFileMakeEntity, MpPtr(&r)));
+      MSGS_DocFileMakeEntity r{static_cast<int32_t>(velcmds::kClassLine2), nullptr};
+      auto* e = static_cast<IMObject*>(doc->Msg(MSG_DocFileMakeEntity, MpPtr(&r)));
       const double x = i % 100, y = i / 100;
       velcmds::SetPt2(e, u"p1", {x, y});
       velcmds::SetPt2(e, u"p2", {x + 0.5, y + 0.5});
-      doc->Msg(veldb::MSG_DocFileAssignId, MpPtr(e));
+      doc->Msg(MSG_DocFileAssignId, MpPtr(e));
     }
     Type(keys);
     cmd = static_cast<IMObject*>(pgp[hCurCmd]->Msg(MSG_CmdGetParent, 0));

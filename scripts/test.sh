@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The test command of CI. Builds Velmora twice and runs every test in each
-# build: with AddressSanitizer and UndefinedBehaviorSanitizer (Debug, where the
-# fuzz targets' entry points also replay their seeds), and optimised as the
+# The test command of CI. First checks that each message id and record is
+# declared once (scripts/check-declarations.py), then builds Velmora twice
+# and runs every test in each build: with AddressSanitizer and
+# UndefinedBehaviorSanitizer (Debug, where the fuzz targets' entry points
+# also replay their seeds), and optimised as the
 # program ships (with the benchmarks). The threaded tests (message queue,
 # timers) run once more under ThreadSanitizer, in a build of those test
 # programs only. Last the format is checked. The builds are unity builds (a
@@ -73,6 +75,7 @@ tsan_run() {
   done
 }
 
+step "each message id and record declared once" scripts/check-declarations.py
 step "AddressSanitizer and UndefinedBehaviorSanitizer: build" asan_build
 step "AddressSanitizer and UndefinedBehaviorSanitizer: tests and fuzz seeds" \
   ctest --test-dir "$root/asan" --output-on-failure -j "$test_jobs"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "commands/CmdPeersImpl.h"
+#include "commands/CmdSettingsImpl.h"
 #include "tarnc/DbEnumSelected.h"
 #include "tarne/DbEntity.h"
 

@@ -3,8 +3,8 @@
 // attach points for connector-type commands.
 #include <memory>
 
-#include "commands/CmdPeersImpl.h"
 #include "commands/CmdPickImpl.h"
+#include "commands/CmdSettingsImpl.h"
 #include "tarne/Cmd.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GetInfo.h"
@@ -82,7 +82,7 @@ void CCmd::NewEntityAdded(IMObject* e, bool drop) {
     // keeps it: a second id would leave the first slot of the index
     // pointing at it and the entity known under two ids.
     const uint32_t id = static_cast<IDbObject*>(e)->DbId();
-    if (!id || m_pDoc->Msg(MSG_IdxGet, MpU32(id)) != e) m_pDoc->Msg(cmdpeer::MSG_DocFileAssignId, MpPtr(e));
+    if (!id || m_pDoc->Msg(MSG_IdxGet, MpU32(id)) != e) m_pDoc->Msg(MSG_DocFileAssignId, MpPtr(e));
     m_pDoc->Msg(MSG_DocFileEraseCsr, MpBool(false));
   }
   e->Msg(MSG_DbDragFrameOff, 0);
@@ -119,9 +119,9 @@ void* CCmd::OnEntOpHitTest(const MSGS_CmdHitTest* r) {
   IMObject* doc = pgp[hCsrDoc];
   if (!doc) return nullptr;
   // The document's enumerator walks its entity list.
-  if (auto* list = static_cast<IDbObject*>(doc->Msg(cmdpeer::MSG_DocFileGetEntList, 0)))
+  if (auto* list = static_cast<IDbObject*>(doc->Msg(MSG_DocFileGetEntList, 0)))
     return LastHitInList(list, skip, pick.get(), pt);
-  MRef<IDbEnumObj> en(static_cast<IDbEnumObj*>(doc->Msg(cmdpeer::MSG_DocFileGetEnum, 0)));
+  MRef<IDbEnumObj> en(static_cast<IDbEnumObj*>(doc->Msg(MSG_DocFileGetEnum, 0)));
   return LastHit(en.get(), skip, pick.get(), pt);
 }
 
@@ -152,7 +152,7 @@ uint32_t cmdpick::PickIndexBuilds() {
 void* CCmd::OnEntTargetHitTest(IEntity* skip) {
   MSGS_CmdHitTest r{skip, 1, 0};
   if (!Msg(MSG_CmdEntOpHitTest, MpPtr(&r))) return pgp[hCsrSheet];
-  return SendSlot(hCsrDoc, cmdpeer::MSG_DocFileGetInsertList);
+  return SendSlot(hCsrDoc, MSG_DocFileGetInsertList);
 }
 
 bool CCmd::MBDynPan(const MOUSEPKT* p) {

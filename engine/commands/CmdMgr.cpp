@@ -5,11 +5,11 @@
 #include <string>
 
 #include "commands/CmdMgrImpl.h"
-#include "commands/CmdPeersImpl.h"
 #include "commands/CmdPickImpl.h"
 #include "commands/CmdRcvrImpl.h"
 #include "commands/CmdRootImpl.h"
 #include "commands/CmdScanExprImpl.h"
+#include "commands/CmdSettingsImpl.h"
 #include "commands/doc/DocImpl.h"
 #include "commands/edit/EditImpl.h"
 #include "commands/iface/IfaceImpl.h"
@@ -223,7 +223,7 @@ void* CCmdMgr::Msg(MSGDISPATCH) {
     case MSG_SysShutdown:
       return OnToRoot();
     case MSG_CmdAtRoot:
-    case MSG_DlgPropsClosed:
+    case MSG_DlgCmdRestore:
       m_nKeySource = 0;
       // The window closes at the root, but the prompt stays allowed: the
       // next key or command shows it again. Only ECOFF, a dialog or a
@@ -241,11 +241,11 @@ void* CCmdMgr::Msg(MSGDISPATCH) {
         SendSlot(hDocMgr, MSG_DMgrAutoSaveNow);
       }
       return IM_RTN_NOTHING;
-    case MSG_CmdMgrRightClick:
+    case MSG_WMgrRightButtonEnter:
       if (!Line()[0]) return RtnInt(0);
       Msg(MSG_CtlKey, 13);
       return RtnInt(1);
-    case MSG_KeyRestore:
+    case MSG_KeyScriptLive:
       return SendSlot(hCurCmd, MSG_CmdRestore);
     case MSG_KeyScriptBreak:
       return ToPrompt(MSG_CmdMgrShowPrompt);
@@ -258,7 +258,7 @@ void* CCmdMgr::Msg(MSGDISPATCH) {
       m_nKeySource = 2;
       return OnKey(static_cast<uint32_t>(mp) & 0xFFFFu);
     case MSG_CtlShow:
-      return ToPrompt(MPARMBOOL ? MSG_CmdMgrShowPrompt : MSG_CmdMgrHidePrompt, mp);
+      return ToPrompt(MPARMBOOL ? MSGID{MSG_CmdMgrShowPrompt} : MSGID{MSG_CmdMgrHidePrompt}, mp);
     case MSG_CtlHideTooltip:
       return ToPrompt(MSG_CmdMgrHideTip);
     case MSG_ScriptStart:

@@ -2,7 +2,7 @@
 // current command, then the command line. Enter hands the line to the current
 // command; Ctrl+V types the clipboard's text into the line.
 #include "commands/CmdMgrImpl.h"
-#include "commands/CmdPeersImpl.h"
+#include "commands/CmdSettingsImpl.h"
 
 using namespace cmdpeer;
 
@@ -132,7 +132,7 @@ bool CCmdMgr::ControlKey(uint16_t key) {
   // document, the keys are those of the bar the empty main window shows.
   {
     IMObject* doc = pgp[hCsrDoc];
-    const int32_t bar = doc ? AsInt(doc->Msg(MSG_DocFileGetMenuBar, 0)) : MENU_BAR_NO_DOCUMENT;
+    const int32_t bar = doc ? AsInt(doc->Msg(MSG_DocFileMenuKind, 0)) : MENU_BAR_NO_DOCUMENT;
     if (bar != 0) {
       MSGS_MenuFindCmd f{bar, key};
       if (AsBool(SendSlot(hMenuMgr, MSG_MenuFindCmd, MpPtr(&f)))) return true;

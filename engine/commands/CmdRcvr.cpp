@@ -1,6 +1,6 @@
 // The prompt object and its floating window.
-#include "commands/CmdPeersImpl.h"
 #include "commands/CmdRcvrImpl.h"
+#include "commands/CmdSettingsImpl.h"
 
 using namespace cmdpeer;
 
@@ -12,7 +12,6 @@ enum : MSGID {
   MSG_CmdMgrProgress = 15388,
   MSG_CmdMgrMovePrompt = 15398,
   MSG_CmdMgrEndNote = 15399,
-  MSG_DocFileGetToolMode = 26501,
 };
 constexpr uint32_t kBackground = 60;  // palette entry
 constexpr uint32_t kMessageColour = 0xFF0000FFu, kTextColour = 0xFF000000u, kBarColour = 0xFFFF0000u;

@@ -2,8 +2,8 @@
 // and the mouse while no command runs.
 #include <new>
 
-#include "commands/CmdPeersImpl.h"
 #include "commands/CmdRootImpl.h"
+#include "commands/CmdSettingsImpl.h"
 #include "tarne/DbEntity.h"
 
 using namespace cmdpeer;
@@ -16,8 +16,6 @@ void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[s
 enum : MSGID {
   MSG_CmdDocLine = 3347,
   MSG_WMgrGetHoverWin = 15055,
-  MSG_DocFileDesktopShortcut = 26441,
-  MSG_DocFileObjActions = 26376,
 };
 
 enum : int32_t { kLeftDown = 2, kRightDown = 4, kMove = 6, kLeave = 9, kDblClick = 14 };
@@ -320,7 +318,7 @@ void* CCmdCmd::OnMouseRoot(const MOUSEPKT* p) {
 }
 
 void CCmdCmd::RightButton(const MOUSEPKT* p) {
-  const bool docActions = AsBool(SendSlot(hCsrDoc, MSG_DocFileObjActions));
+  const bool docActions = AsBool(SendSlot(hCsrDoc, MSG_DocFileHasObjectMenus));
   MSGS_CmdHitTest h{nullptr, 1, 0};
   if (docActions && AsBool(SendSlot(hWinMgr, MSG_WMgrIsShiftDown))) {
     pgp[hCsrEnt] = static_cast<IMObject*>(Msg(MSG_CmdEntOpHitTest, MpPtr(&h)));

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr MSGID MSG_ScriptVarText = 24851;  // "$(name)": the variable's text, or null
-
 int32_t Prec(char16_t c) {
   if (c == u'+' || c == u'-') return 1;
   if (c == u'*' || c == u'/') return 2;
@@ -87,7 +85,7 @@ bool CCmdScanExpr::ReadReference() {
   if (m_nSrc >= kDepth) return false;
   IMObject* scripts = pgp[hScriptMgr];
   const auto* text =
-      scripts ? static_cast<const char16_t*>(scripts->Msg(MSG_ScriptVarText, MpPtr(ref.c_str()))) : nullptr;
+      scripts ? static_cast<const char16_t*>(scripts->Msg(MSG_ScriptExpandVar, MpPtr(ref.c_str()))) : nullptr;
   if (!text) return false;  // an unknown variable
   m_texts[m_nSrc] = text;
   m_src[m_nSrc] = Source{m_texts[m_nSrc].c_str()};

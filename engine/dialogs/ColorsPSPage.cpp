@@ -193,7 +193,7 @@ class CColorsPSPage final : public CDocPage {
       opened = MakeDlgColorSelect(m_pDoc, this, colour, c);
     } else {
       const MSGID request = SelectDlgRequest(d.kind);
-      MSGS_SelectDlg q{m_grid.Ctl(), r->x, r->y, CurId(d.kind), 0, this, c};
+      MSGS_TblSelectDlg q{m_grid.Ctl(), r->x, r->y, CurId(d.kind), 0, this, c};
       opened = static_cast<IMObject*>(ToObj(m_pDoc, request, MpPtr(&q)));
     }
     m_pOpen = opened;

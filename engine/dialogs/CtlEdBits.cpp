@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "dialogs/DlgPeersImpl.h"
+#include "dialogs/DlgHelpersImpl.h"
 #include "tarne/Thumbnails.h"
 
 using namespace dlgpeer;

@@ -2,7 +2,7 @@
 // into a plain top view of the style's own window, framed.
 #include <new>
 
-#include "dialogs/DlgPeersImpl.h"
+#include "dialogs/DlgHelpersImpl.h"
 #include "tarne/GeoProc.h"
 #include "tarne/Thumbnails.h"
 

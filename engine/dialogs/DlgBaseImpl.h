@@ -6,7 +6,7 @@
 
 #include <new>
 
-#include "dialogs/DlgPeersImpl.h"
+#include "dialogs/DlgHelpersImpl.h"
 
 namespace dlgpeer {
 

@@ -273,7 +273,7 @@ class CDlgEntEdit final : public CEngDlg {
     if (f->type == ENTDATA_COLOR) {
       m_pPicker = MakeDlgColorSelect(m_pDoc, this, *static_cast<uint32_t*>(f->value), c);
     } else {
-      MSGS_SelectDlg q{m_grid.Ctl(), r->x, r->y, *static_cast<uint32_t*>(f->value), 0, this, c};
+      MSGS_TblSelectDlg q{m_grid.Ctl(), r->x, r->y, *static_cast<uint32_t*>(f->value), 0, this, c};
       m_pPicker = static_cast<IMObject*>(ToObj(m_pDoc, request, MpPtr(&q)));
     }
     return IM_RTN_NOTHING;

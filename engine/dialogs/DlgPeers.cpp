@@ -1,7 +1,7 @@
 // The dialogs' shared helpers.
 #include <algorithm>
 
-#include "dialogs/DlgPeersImpl.h"
+#include "dialogs/DlgHelpersImpl.h"
 
 namespace dlgpeer {
 
@@ -42,7 +42,7 @@ void Alert(uint32_t item) {
 void PopupRowMenu(IControl* grid, IMObject* answer, const MSGS_GrdCellButton* at, IMObject* doc,
                   uint32_t menu) {
   MSGS_WMgrPopupMenuRC q{
-      grid, answer, at->x, at->y, AsInt(ToObj(doc, MSG_DocFileGetMenuSet)), static_cast<int32_t>(menu)};
+      grid, answer, at->x, at->y, AsInt(ToObj(doc, MSG_DocFileMenuKind)), static_cast<int32_t>(menu)};
   ToSlot(hWinMgr, MSG_WMgrPopupMenuRC, MpPtr(&q));
 }
 

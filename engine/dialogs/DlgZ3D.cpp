@@ -131,8 +131,8 @@ class CDlgZ3D final : public CEngDlg {
     }
     if (!b->state) return IM_RTN_NOTHING;
     if (b->id >= kFirstPreset && b->id <= kLastPreset) {
-      MSGS_ViewSetPreset p{b->id - (kFirstPreset - 1), 0, g_flags[0], {}};
-      view->Msg(MSG_ViewSetPreset, MpPtr(&p));
+      MSGS_ViewSetKind p{b->id - (kFirstPreset - 1), 0, g_flags[0]};
+      view->Msg(MSG_ViewSetKind, MpPtr(&p));
       RedrawCanvas();
       Refresh();
     } else if (b->id == static_cast<int32_t>(kCaptureId)) {

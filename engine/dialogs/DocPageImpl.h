@@ -3,7 +3,7 @@
 // template at once and wires them on its first activation.
 #pragma once
 
-#include "dialogs/DlgPeersImpl.h"
+#include "dialogs/DlgHelpersImpl.h"
 
 namespace dlgpeer {
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "dialogs/DlgPeersImpl.h"
+#include "dialogs/DlgHelpersImpl.h"
 
 namespace dlgpeer {
 

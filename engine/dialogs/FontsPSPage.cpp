@@ -15,15 +15,6 @@ constexpr uint32_t kComboId = 1601, kGridId = 1610;
 constexpr uint32_t kGridColour = 61;
 constexpr uint32_t kPopupId = 999;
 constexpr const char16_t kRowItems[] = u"Select Current Font\0No Change\0Delete Font\0";
-enum : MSGID { MSG_FontTblAdd = 14336 };
-
-struct MSGS_FontTblAdd {
-  const char16_t* name;
-  uint8_t fProtected;
-  uint8_t pad[3];
-  int32_t position;
-};
-static_assert(sizeof(MSGS_FontTblAdd) == 16 && offsetof(MSGS_FontTblAdd, position) == 12);
 
 class CFontsPSPage final : public CDocPage {
  public:

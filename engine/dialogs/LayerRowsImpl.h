@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "dialogs/DlgPeersImpl.h"
+#include "dialogs/DlgHelpersImpl.h"
 
 namespace dlgpeer {
 

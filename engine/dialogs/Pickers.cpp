@@ -43,7 +43,7 @@ constexpr PickerKind kSheets{149,
                              u"Sheet name:",
                              MSG_DocFileEnumSheets,
                              MSG_DocFileEnumSheetItem,
-                             MSG_DocFileSheetPicked,
+                             MSG_DocFileSheetChosen,
                              MSG_DocFileFindSheet,
                              Item::Sheet};
 

@@ -10,18 +10,6 @@
 namespace dlgpeer {
 namespace {
 
-enum : MSGID {
-  MSG_EntCopy = 2826,  // MSGS_EntCopy*: the copy
-  MSG_LSGetDefaultId = 13841,
-};
-
-struct MSGS_EntCopy {
-  uint32_t flag;
-  uint32_t pad;
-  void* arg;
-};
-static_assert(sizeof(MSGS_EntCopy) == 16);
-
 // One row per page kind: its template, controls and the table's messages.
 struct StylesKind {
   const char16_t* title;
@@ -52,7 +40,7 @@ constexpr StylesKind kLine{u"Line Styles",
                            MSG_LSGetCur,
                            MSG_LSSetCurId,
                            MSG_LSDelete,
-                           MSG_LSGetDefaultId,
+                           MSG_LSGetSolidId,
                            MSG_LSNewStyle,
                            MSG_LSCreated};
 
@@ -151,7 +139,7 @@ class CStylesPSPage final : public CDocPage {
     auto* style = static_cast<IMObject*>(r->data1);
     switch (r->choice) {
       case 1: {
-        MSGS_EntCopy q{0, 0, nullptr};
+        MSGS_EntCopy q{0, nullptr};
         auto* copy = style ? static_cast<IMObject*>(style->Msg(MSG_EntCopy, MpPtr(&q))) : nullptr;
         if (auto* name = static_cast<IStr*>(ToObj(copy, MSG_EntGetNameStr))) {
           const std::u16string prefix = RscText(kTxtCopyOf);

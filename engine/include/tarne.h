@@ -24,6 +24,7 @@
 #include "tarne/PickIndex.h"
 #include "tarne/SelSetEx.h"
 #include "tarne/StyleIB.h"
+#include "tarne/Tables.h"
 #include "tarne/Thumbnails.h"
 #include "tarne/ToolsMgr.h"
 #include "tarne/TrustGate.h"

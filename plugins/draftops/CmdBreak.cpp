@@ -8,8 +8,6 @@ namespace draftops {
 
 namespace {
 
-enum : MSGID { MSG_DocFileRedraw = 26450 };
-
 // The two pieces of an entity split at a parameter; false when it cannot be
 // split there.
 bool SplitAt(IMObject* e, double t, IMObject** before, IMObject** after) {

@@ -7,18 +7,6 @@ namespace draftops {
 
 namespace {
 
-enum : MSGID {
-  MSG_DocFileGetEntList = 26388,
-  MSG_DocFileImportEntity = 26418,
-  MSG_DocFileIsReadOnly = 26505,
-};
-
-struct MSGS_DocFileImportEntity {
-  IMObject* object;
-  IMObject* parent;  // or null
-};
-static_assert(sizeof(MSGS_DocFileImportEntity) == 16 && offsetof(MSGS_DocFileImportEntity, parent) == 8);
-
 constexpr int32_t kClassGroup = 0x6000A;
 
 // The length of a terminated text within max units, or max when there is

@@ -142,7 +142,7 @@ void RollbackUndo() {
 
 void RedrawEnt(IMObject* doc, IMObject* entity, bool redraw) {
   if (!doc || !entity) return;
-  MSGS_DocFileRedrawEnt r{entity, redraw ? 1u : 0u};
+  MSGS_DocFileRedrawEnt r{entity, static_cast<uint8_t>(redraw ? 1 : 0)};
   doc->Msg(MSG_DocFileRedrawEnt, MpPtr(&r));
 }
 
@@ -188,7 +188,7 @@ void EraseCsr(IMObject* doc, bool all) {
 IMObject* CopyRange(IMObject* e, double t0, double t1) {
   if (!e) return nullptr;
   MSGS_EntCopyRange r{t0, t1};
-  return static_cast<IMObject*>(e->Msg(MSG_EntCopyRange, MpPtr(&r)));
+  return static_cast<IMObject*>(e->Msg(MSG_EntSubPiece, MpPtr(&r)));
 }
 
 void SetSelected(IMObject* e, bool on) {

@@ -11,26 +11,7 @@
 
 namespace draftops {
 
-enum : MSGID {
-  MSG_DocFileCanMake = 26398,     // class code; non-zero when the document makes that class
-  MSG_DocFileMakeEntity = 26399,  // MSGS_DocFileMakeEntity*; the new entity, or null
-  MSG_DocFileAssignId = 26400,    // IMObject*
-  MSG_DocFileRedrawEnt = 26451,   // MSGS_DocFileRedrawEnt*
-  MSG_EntCopyRange = 2846,        // MSGS_EntCopyRange*; a new entity, or null
-};
 static_assert(MSG_DocFileInvalidate == 26449 && MSG_DocFileEraseCsr == 26534);
-
-struct MSGS_DocFileMakeEntity {
-  int32_t classCode;
-  IMObject* parent;  // or null
-};
-static_assert(sizeof(MSGS_DocFileMakeEntity) == 16 && offsetof(MSGS_DocFileMakeEntity, parent) == 8);
-
-struct MSGS_DocFileRedrawEnt {
-  IMObject* entity;
-  uint32_t redraw;
-};
-static_assert(sizeof(MSGS_DocFileRedrawEnt) == 16 && offsetof(MSGS_DocFileRedrawEnt, redraw) == 8);
 
 struct MSGS_EntCopyRange {
   double t0;

@@ -12,7 +12,6 @@ namespace {
 
 constexpr double kFullTurn = 6.283185307179586;
 constexpr uint32_t kKeyInsert = 0xF009;
-constexpr MSGID MSG_ViewGetState = 26627;  // the view's GVIEW record
 
 double AngleOf(const GPOINT2D& c, const GPOINT2D& p) { return Angle(c.x, c.y, p.x, p.y); }
 
@@ -182,7 +181,7 @@ class CCmdArcR final : public CPointCmd2 {
     }
     if (m_state == 2) {
       m_start = AngleOf(m_centre, p);
-      SendValue(m_arc, MSG_EntSetAngle, 0, m_start);
+      SendValue(m_arc, MSG_EntSetStart, 0, m_start);
       m_arc->Msg(MSG_EntDataChanged, 0);
       m_state = 3;
     } else if (m_state == 3) {
@@ -252,7 +251,7 @@ class CCmdArcS final : public CPointCmd2 {
       m_radius = Dist2Pts(&p, &m_centre);
       SendValue(arc, MSG_EntSetRadius, 0, m_radius);
       m_start = AngleOf(m_centre, p);
-      SendValue(arc, MSG_EntSetAngle, 0, m_start);
+      SendValue(arc, MSG_EntSetStart, 0, m_start);
       arc->Msg(MSG_EntDataChanged, 0);
       m_state = 2;
     } else {
@@ -333,7 +332,7 @@ class CCmdArc3d final : public CPointCmd3 {
       m_radius = Dist2Pts3(&p, &m_centre);
       SendValue(arc, MSG_EntSetRadius, 0, m_radius);
       m_start = AngleTo(p);
-      SendValue(arc, MSG_EntSetAngle, 0, m_start);
+      SendValue(arc, MSG_EntSetStart, 0, m_start);
       m_state = 3;
     } else {
       if (IMObject* doc = CmdDoc()) doc->Msg(MSG_DocFileEraseCsr, MpBool(true));

@@ -140,7 +140,7 @@ void SendQRot(IMObject* e, const QROT& q) {
 }
 
 void RedrawEnt(IMObject* to, IMObject* entity, bool present) {
-  MSGS_DocFileRedrawEnt r{entity, static_cast<uint8_t>(present ? 1 : 0), {}};
+  MSGS_DocFileRedrawEnt r{entity, static_cast<uint8_t>(present ? 1 : 0)};
   SendTo(to, MSG_DocFileRedrawEnt, MpPtr(&r));
 }
 

@@ -86,7 +86,7 @@ class CCmdElipT final : public CPointCmd2 {
     m_state = 0;
   }
   void SetRotation(IMObject* e, double rotation) {
-    SendValue(e, MSG_EntSetAngle, kKind == Kind::A ? 1 : 0, rotation);
+    SendValue(e, MSG_EntSetStart, kKind == Kind::A ? 1 : 0, rotation);
   }
 
   void* OnPoint(const GPOINT2D& pt) override {
@@ -125,7 +125,7 @@ class CCmdElipT final : public CPointCmd2 {
       case 3:
         if (kKind == Kind::A) {
           m_start = Angle(m_c.x, m_c.y, pt.x, pt.y);
-          SendValue(e, MSG_EntSetAngle, 0, m_start);
+          SendValue(e, MSG_EntSetStart, 0, m_start);
           m_state = 4;
         }
         break;

@@ -10,23 +10,9 @@ namespace velcmds {
 
 namespace {
 
-enum : MSGID {
-  MSG_DocFileMakeFromText = 26443,
-  MSG_SvcStrNICmp = 1567,
-};
-
 // The image size the commands accept per side.
 constexpr int32_t kMinSide = 1;
 constexpr int32_t kMaxSide = 16384;
-
-// The document's record of MSG_DocFileMakeFromText.
-struct MSGS_DocFileMakeFromText {
-  const GPOINT3D* pos;
-  IMObject* content;  // an IStr or an IImage, handed over
-  int32_t kind;       // 0 paragraph text, 1 image object, 2 external link
-  int32_t pad;
-};
-static_assert(sizeof(MSGS_DocFileMakeFromText) == 24 && offsetof(MSGS_DocFileMakeFromText, kind) == 16);
 
 SESSSETTINGS* Settings() { return static_cast<SESSSETTINGS*>(SendTo(pgp[hSessionMgr], MSG_SessGetSettings)); }
 

@@ -16,11 +16,6 @@ namespace velcmds {
 namespace {
 
 enum : uint32_t { kClassXLink = 0x60047, kClassGShape = 0x6003C, kClassFactory = 0x600E1 };
-enum : MSGID {
-  MSG_FSFindByName = 14093,
-  MSG_FSGetFillAttr = 14102,
-  MSG_SvcFindFileName = 1539,
-};
 constexpr uint32_t kDoubleClick = 4;
 constexpr uint32_t kOpenDocument = 3;
 

@@ -10,8 +10,6 @@ namespace velcmds {
 
 namespace {
 
-enum : MSGID { MSG_FSGetFillAttr = 14102 };
-
 // The fill record: fill style id, fill colour, a word left alone.
 struct FILLATTR {
   uint32_t fstyle;
@@ -63,7 +61,7 @@ class CCmdChangeC final : public CSelSetCmd {
     switch (m_mode) {
       case 0:
       case 1: {
-        MSGS_CmdColor c{AsU32(SendTo(m_doc, m_mode == 0 ? MSG_DocFileGetLColor : MSG_DocFileGetFColor)),
+        MSGS_CmdColor c{AsU32(SendTo(m_doc, m_mode == 0 ? MSG_DocFileGetLineColor : MSG_DocFileGetFillColor)),
                         m_mode};
         SendTo(req, MSG_CmdSetDefColor, MpPtr(&c));
         break;

@@ -23,7 +23,6 @@ enum : uint32_t {
   kClassIndex = 0x6004B,
   kClassDGrid = 0x6004A,
 };
-enum : MSGID { MSG_GPDrawHandle = 3295 };
 constexpr int32_t ENTDATA_FNAME = 51;
 
 void Cross2(const MSGS_CmdDrawCsr* r) {

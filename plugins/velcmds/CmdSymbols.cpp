@@ -17,14 +17,6 @@ namespace velcmds {
 namespace {
 
 enum : uint32_t { kClassSymDef = 0x6000B, kClassSymRef = 0x6000C };
-enum : MSGID {
-  MSG_DocFileFindSymDef = 26483,
-  MSG_DocFileDelSymDef = 26481,
-  MSG_DocFileMarkUsed = 26484,
-  MSG_DocFileGetSymDefList = 26390,
-  MSG_DocFileAssignId = 26400,
-  MSG_DocFileCanMake = 26398,
-};
 constexpr int32_t ENTDATA_TMATD = 52;
 
 bool SameNoCase(const char16_t* a, const char16_t* b) {

@@ -142,7 +142,7 @@ class CCmdText2 final : public CPointCmd2 {
         MSGS_CmdMgrTrackPt t{doc, CursorPt()};
         if (IMObject* mgr = pgp[hCmdMgr]) mgr->Msg(MSG_CmdMgrTrackPt2, MpPtr(&t));
       }
-      MSGS_DocFileDrawCsr draw{this, CursorPt()};
+      MSGS_DocFileDrawCsr draw{this, const_cast<GPOINT3D*>(CursorPt())};
       ToDoc(doc, MSG_DocFileDrawCsr, MpPtr(&draw));
     }
     return IM_RTN_NOTHING;

@@ -40,25 +40,10 @@ enum : uint32_t {
 
 // Ids of the document, the entities, the sound service and the managers.
 enum : MSGID {
-  MSG_EntSetParam = 2872,
-  MSG_DocFileCanMake = 26398,
-  MSG_DocFileAssignId = 26400,
-  MSG_DocFileGetToolMode = 26501,
-  MSG_DocFileSetToolMode = 26502,
-  MSG_DocFileDrawCsr = 26533,
   MSG_SndPlay = 33537,
   MSG_SndStop = 33539,
   MSG_SndRecord = 33540,
-  MSG_PalDimOn = 24591,
-  MSG_PalDimOff = 24592,
 };
-
-// The document draws a command's cursor: {command, cursor point}.
-struct MSGS_DocFileDrawCsr {
-  IMObject* command;
-  const GPOINT3D* pt;
-};
-static_assert(sizeof(MSGS_DocFileDrawCsr) == 16 && offsetof(MSGS_DocFileDrawCsr, pt) == 8);
 
 // The sound service's slot; nothing in the system fills it.
 constexpr uint32_t hSoundSvc = 42;

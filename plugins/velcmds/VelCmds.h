@@ -31,48 +31,6 @@ enum : uint32_t {
   kClassArc3 = 0x60016,
 };
 
-// Messages of other blocks the commands send.
-enum : MSGID {
-  MSG_DocFileMakeEntity = 26399,
-  MSG_DocFileRedrawEnt = 26451,
-  MSG_EntSetAngle = 2860,
-  MSG_EntStartTextEdit = 2835,  // posted through the main queue: the entity opens its text editor
-  MSG_EntSetQRot = 2880,
-};
-
-// Argument records (passed by address).
-struct MSGS_DocFileMakeEntity {
-  int32_t classCode;
-  IMObject* parent;  // null: the document chooses the list
-};
-struct MSGS_DocFileRedrawEnt {
-  IMObject* entity;
-  uint8_t present;
-  uint8_t pad[7];
-};
-struct MSGS_EntSetValue {
-  int32_t index;
-  double value;
-};
-struct MSGS_EntSetPt2 {
-  int32_t index;
-  GPOINT2D pt;
-};
-struct MSGS_EntSetPt3 {
-  int32_t index;
-  GPOINT3D pt;
-};
-struct MSGS_EntSetQRot {
-  int32_t index;
-  const QROT* q;
-};
-static_assert(sizeof(MSGS_DocFileMakeEntity) == 16 && offsetof(MSGS_DocFileMakeEntity, parent) == 8);
-static_assert(sizeof(MSGS_DocFileRedrawEnt) == 16 && offsetof(MSGS_DocFileRedrawEnt, present) == 8);
-static_assert(sizeof(MSGS_EntSetValue) == 16 && offsetof(MSGS_EntSetValue, value) == 8);
-static_assert(sizeof(MSGS_EntSetPt2) == 24 && offsetof(MSGS_EntSetPt2, pt) == 8);
-static_assert(sizeof(MSGS_EntSetPt3) == 32 && offsetof(MSGS_EntSetPt3, pt) == 8);
-static_assert(sizeof(MSGS_EntSetQRot) == 16 && offsetof(MSGS_EntSetQRot, q) == 8);
-
 // ---------------------------------------------------------------------------
 // The plug-in
 

@@ -12,7 +12,6 @@ namespace drawfont {
 
 // The interface font's ids and records, from the font service's header.
 using namespace FTFontMsg;
-constexpr MSGID MSG_FontOpen = IntFontMgrMsg::MSG_FontOpen;  // to the registry
 using SetSize = MSGS_FontSetSize;
 using Measure = MSGS_FontMeasure;
 using Draw = MSGS_FontDraw;

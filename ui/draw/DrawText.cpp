@@ -43,7 +43,7 @@ void* CDrawI::OnSetFont(const MSGS_DrawSetFont* a) {
   if (!m_font || !SameFace(face, m_face)) {
     if (m_font) m_font->Release();
     IMObject* reg = pgp[hIntFontMgr];
-    m_font = reg ? static_cast<IMObject*>(reg->Msg(drawfont::MSG_FontOpen, MpPtr(face))) : nullptr;
+    m_font = reg ? static_cast<IMObject*>(reg->Msg(IntFontMgrMsg::MSG_FontOpen, MpPtr(face))) : nullptr;
     if (!m_font) m_font = drawfont::MakeNullFont();
     // The name is kept cut to the buffer.
     size_t n = 0;

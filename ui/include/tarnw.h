@@ -4,6 +4,7 @@
 
 #include "tarnc.h"
 #include "tarnw/AniMgr.h"
+#include "tarnw/AppMsgs.h"
 #include "tarnw/BkImage.h"
 #include "tarnw/Button.h"
 #include "tarnw/Clipboard.h"
@@ -15,6 +16,7 @@
 #include "tarnw/DataGrid.h"
 #include "tarnw/Dialog.h"
 #include "tarnw/DividerBar.h"
+#include "tarnw/DocFile.h"
 #include "tarnw/DocMgr.h"
 #include "tarnw/Draw.h"
 #include "tarnw/Edit.h"

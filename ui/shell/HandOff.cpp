@@ -4,7 +4,7 @@
 
 #include "shell/HandOffImpl.h"
 #include "shell/HostImpl.h"
-#include "shell/PeersImpl.h"
+#include "shell/ShellSessionImpl.h"
 #include "shell/docs/DocMgrImpl.h"
 #include "tarnw/PlatformInstance.h"
 

@@ -1,4 +1,4 @@
-#include "shell/PeersImpl.h"
+#include "shell/ShellSessionImpl.h"
 
 namespace shell {
 

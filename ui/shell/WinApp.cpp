@@ -13,7 +13,7 @@
 #include "shell/ChildrenImpl.h"
 #include "shell/EndSignalsImpl.h"
 #include "shell/HandOffImpl.h"
-#include "shell/PeersImpl.h"
+#include "shell/ShellSessionImpl.h"
 #include "shell/WinAppImpl.h"
 #include "shell/WindowImpl.h"
 #include "shell/shellsvc/ShellSvcImpl.h"
@@ -315,11 +315,11 @@ bool QuitWithoutAsking(const std::u16string& log, const std::string& terminal) {
   // the document set is kept.
   shell::FindChild(GPObj<IDbObject>(hDocumentList), [sys](IDbObject* d) {
     auto r = std::make_unique<MSGS_DocFileSavePrior>();
-    d->Msg(shell::MSG_DocFileSavePrior, MpPtr(r.get()));
+    d->Msg(MSG_DocFileSavePrior, MpPtr(r.get()));
     if (!TellWhereWorkWent(sys, d, *r)) g_endLostSaves = true;
     return false;
   });
-  if (IMObject* ini = pgp[hIniMgr]) ini->Msg(shell::MSG_IniSaveDocSet, 0);
+  if (IMObject* ini = pgp[hIniMgr]) ini->Msg(MSG_IniSaveDocSet, 0);
   sys->Msg(MSG_SysQuit, 0);
   return true;
 }
@@ -348,10 +348,10 @@ bool WinAppRequestQuit() {
   // ends the program or not.
   if (shell::AnyDocumentAsks()) return false;
   shell::FindChild(docs, [](IDbObject* d) {
-    d->Msg(shell::MSG_DocFileSavePrior, 0);
+    d->Msg(MSG_DocFileSavePrior, 0);
     return false;
   });
-  if (IMObject* ini = pgp[hIniMgr]) ini->Msg(shell::MSG_IniSaveDocSet, 0);
+  if (IMObject* ini = pgp[hIniMgr]) ini->Msg(MSG_IniSaveDocSet, 0);
   sys->Msg(MSG_SysQuit, 0);
   return true;
 }

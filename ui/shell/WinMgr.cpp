@@ -4,7 +4,7 @@
 
 #include "shell/ChildrenImpl.h"
 #include "shell/MakersImpl.h"
-#include "shell/PeersImpl.h"
+#include "shell/ShellSessionImpl.h"
 #include "shell/WinAppImpl.h"
 #include "shell/WinMgrImpl.h"
 #include "shell/shellsvc/ShellSvcImpl.h"
@@ -108,7 +108,7 @@ void* CWinMgr::Msg(MSGDISPATCH) {
       return OnWakeMainQueue();
     case MSG_WinOpen:
       return OnSendToWindows(MSG_WinOpen);
-    case shell::MSG_EntGetTagValue:
+    case MSG_EntGetTagValue:
       return OnGetTagValue(MPARMPTR(const char16_t*));
     case MSG_TimeFired:
       return OnHoverTimer();
@@ -441,7 +441,7 @@ void* CWinMgr::OnSetBusy(bool busy) {
 }
 
 void* CWinMgr::OnScreenCapture() {
-  if (IMObject* cmds = pgp[hCmdMgr]) cmds->Msg(shell::MSG_CmdMgrScreenCapture, 0);
+  if (IMObject* cmds = pgp[hCmdMgr]) cmds->Msg(MSG_CmdMgrScreenCap, 0);
   return IM_RTN_NOTHING;
 }
 

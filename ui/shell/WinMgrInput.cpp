@@ -1,4 +1,4 @@
-#include "shell/PeersImpl.h"
+#include "shell/ShellSessionImpl.h"
 #include "shell/WinMgrImpl.h"
 #include "tarnw/Button.h"
 #include "tarnw/ShellSvc.h"
@@ -29,7 +29,7 @@ void ToClient(IMObject* wm, IControl* ctl, int32_t* pt) {
 
 void RestoreCommandCursor() {
   if (pgp[hTextEditPaint])
-    if (IMObject* cmd = pgp[hCurCmd]) cmd->Msg(shell::MSG_CmdRestoreCsr, 0);
+    if (IMObject* cmd = pgp[hCurCmd]) cmd->Msg(MSG_CmdRestoreCsr, 0);
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ void* CWinMgr::OnMouse(const MOUSEPKT* pkt) {
     return IM_RTN_NOTHING;
   }
   if (kind == MOUSE_RDOWN && pgp[hCurAlert] && pgp[hToolsMgr]) {
-    pgp[hToolsMgr]->Msg(shell::MSG_CmdToolsCancel, 0);
+    pgp[hToolsMgr]->Msg(MSG_CmdToolsCancel, 0);
     return IM_RTN_NOTHING;
   }
 
@@ -220,7 +220,7 @@ void* CWinMgr::OnEndTooltip() {
   if (IMObject* tip = pgp[hTooltip]) tip->Msg(MSG_CtlHideTooltip, 0);
   if (IMObject* cmds = pgp[hCmdMgr]) {
     cmds->Msg(MSG_CtlHideTooltip, 0);
-    cmds->Msg(shell::MSG_CmdMgrHideTip, 0);
+    cmds->Msg(MSG_CmdMgrHideTip, 0);
   }
   pgp[hHoverCtl] = nullptr;
   return IM_RTN_NOTHING;
@@ -266,12 +266,12 @@ void* CWinMgr::OnKey(uint32_t key) {
     return RtnBool(true);
   }
   if (key == 0x43 && shiftCtrl) {
-    if (IMObject* cmds = pgp[hCmdMgr]) cmds->Msg(shell::MSG_CmdMgrScreenCapture, 0);
+    if (IMObject* cmds = pgp[hCmdMgr]) cmds->Msg(MSG_CmdMgrScreenCap, 0);
     return RtnBool(false);
   }
   if (pgp[hCurAlert] && (key == KEY_ESC || key == KEY_ENTER))
     if (IMObject* tools = pgp[hToolsMgr]) {
-      tools->Msg(shell::MSG_CmdToolsCancel, 0);
+      tools->Msg(MSG_CmdToolsCancel, 0);
       return RtnBool(false);
     }
   IMObject* to = pgp[hCmdMgr];
@@ -294,7 +294,7 @@ void* CWinMgr::OnSetFocusCtl(IMObject* obj) {
   IMObject* now = obj ? obj : pgp[hApplication];
   pgp[hFocusObj] = now;
   if (!now) {
-    if (IMObject* cmds = pgp[hCmdMgr]) cmds->Msg(shell::MSG_CmdMgrFocus, 0);
+    if (IMObject* cmds = pgp[hCmdMgr]) cmds->Msg(MSG_CmdMgrFocus, 0);
     return prev;
   }
   now->Msg(MSG_CtlHighlight, 0);

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "shell/ChildrenImpl.h"
-#include "shell/PeersImpl.h"
+#include "shell/ShellSessionImpl.h"
 #include "shell/WinMgrImpl.h"
 #include "tarnw/Draw.h"
 #include "tarnw/Popups.h"

@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "shell/PeersImpl.h"
+#include "shell/ShellSessionImpl.h"
 #include "shell/WinAppImpl.h"
 #include "shell/WindowImpl.h"
 #include "tarnc/PackMgr.h"
@@ -137,7 +137,7 @@ CWindowM::~CWindowM() {
     // quit path, so documents are asked and the document set is kept.
     if (!m_quitRequested) WinAppRequestQuit();
   } else if (!shuttingDown) {
-    if (IMObject* cmds = pgp[hCmdMgr]) cmds->Msg(shell::MSG_CmdMgrFocus, 0);
+    if (IMObject* cmds = pgp[hCmdMgr]) cmds->Msg(MSG_CmdMgrFocus, 0);
     if (wm) wm->Msg(MSG_WMgrActivate, 0);
   }
   g_destroying = nullptr;
@@ -404,7 +404,7 @@ void* CWindowM::OnClose() {
   // still release it; only a second close is ignored.
   if (m_closed || m_closeReleased) return IM_RTN_NOTHING;
   // A document with unsaved changes may ask first; the window then stays.
-  if (m_document && AsBool(m_document->Msg(shell::MSG_DocFileAskSave, 0))) return IM_RTN_NOTHING;
+  if (m_document && AsBool(m_document->Msg(MSG_DocFileAskSave, 0))) return IM_RTN_NOTHING;
   // The main window's close box leaves the program the way EXIT and Esc do;
   // a document that asks keeps the window and the program.
   if (m_quitOnClose) {

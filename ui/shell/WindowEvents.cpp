@@ -1,4 +1,4 @@
-#include "shell/PeersImpl.h"
+#include "shell/ShellSessionImpl.h"
 #include "shell/WinAppImpl.h"
 #include "shell/WinMgrImpl.h"
 #include "shell/WindowImpl.h"

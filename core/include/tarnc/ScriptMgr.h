@@ -40,6 +40,13 @@ enum : MSGID {
   MSG_ScriptGoto = MSGC_SCRIPT | 0x15,        // label; 1 when found
   MSG_ScriptSetRaw = MSGC_SCRIPT | 0x16,      // bool
 };
+// What the script manager sends the window manager and the command manager.
+enum : MSGID {
+  MSG_KeyBreakPending = MSGC_KEY | 0x00,  // to the window manager: non-zero when Esc is pending
+  MSG_KeyScriptLive = MSGC_KEY | 0x0A,    // to the command manager: prompt again for live input
+  MSG_KeyScriptBreak = MSGC_KEY | 0x0B,   // to the command manager: the user broke the scripts
+};
+static_assert(MSG_KeyBreakPending == 16384 && MSG_KeyScriptBreak == 16395);
 static_assert(MSG_ScriptRunText == 0x6101 && MSG_ScriptResume == 24844 && MSG_ScriptSetRaw == 0x6116);
 
 // Fixed sizes: the nesting depth of scripts and the typed line's length

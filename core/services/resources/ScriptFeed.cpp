@@ -56,7 +56,7 @@ bool CScriptMgr::TakeLiveDirective() {
   SetLiveText(end > start ? text + start : nullptr, end - start);
   m_waiting = true;
   s->pos = next;
-  if (IMObject* cmds = pgp[hCmdMgr]) cmds->Msg(scriptmsg::MSG_KeyScriptLive, 0);
+  if (IMObject* cmds = pgp[hCmdMgr]) cmds->Msg(MSG_KeyScriptLive, 0);
   return true;
 }
 
@@ -70,9 +70,9 @@ void* CScriptMgr::OnFeed() {
     m_receiver = Receiver();
     if (m_waiting) break;
     if (!m_skipComment && TakeLiveDirective()) break;
-    if (IMObject* win = pgp[hWinMgr]; win && win->Msg(scriptmsg::MSG_KeyBreakPending, 0)) {
+    if (IMObject* win = pgp[hWinMgr]; win && win->Msg(MSG_KeyBreakPending, 0)) {
       EndAll();
-      if (IMObject* cmds = pgp[hCmdMgr]) cmds->Msg(scriptmsg::MSG_KeyScriptBreak, 0);
+      if (IMObject* cmds = pgp[hCmdMgr]) cmds->Msg(MSG_KeyScriptBreak, 0);
       break;
     }
 

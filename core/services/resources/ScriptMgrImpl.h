@@ -4,17 +4,6 @@
 #include "tarnc.h"
 #include "tarnc/ScriptMgr.h"
 
-// What the script manager sends to the window manager and the command
-// manager, whose own headers are not part of the core library.
-namespace scriptmsg {
-enum : MSGID {
-  MSG_KeyBreakPending = MSGC_KEY | 0x00,  // to the window manager: non-zero when Esc is pending
-  MSG_KeyScriptLive = MSGC_KEY | 0x0A,    // to the command manager: prompt again for live input
-  MSG_KeyScriptBreak = MSGC_KEY | 0x0B,   // to the command manager: the user broke the scripts
-};
-static_assert(MSG_KeyBreakPending == 16384 && MSG_KeyScriptBreak == 16395);
-}  // namespace scriptmsg
-
 class CScriptMgr final : public IScriptMgr {
  public:
   CScriptMgr();

@@ -5,9 +5,9 @@
 #include <new>
 #include <string>
 
-#include "commands/CmdPeersImpl.h"
+#include "commands/CmdSettingsImpl.h"
 #include "commands/doc/DocImpl.h"
-#include "commands/edit/EditPeersImpl.h"
+#include "commands/edit/EditHelpersImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarne/DbEntity.h"
 
@@ -18,9 +18,8 @@ IMObject* StartCmdEMailDoc();
 namespace {
 
 enum : MSGID {
-  MSG_WebOpenBrowser = 34050,   // MSGS_WebOpenBrowser*; the browser window, or null
-  MSG_WebSetCmdMgr = 34128,     // the command manager, to a browser window
-  MSG_DMgrNewNamedDoc = 25868,  // MSGS_DMgrNewNamed*
+  MSG_WebOpenBrowser = 34050,  // MSGS_WebOpenBrowser*; the browser window, or null
+  MSG_WebSetCmdMgr = 34128,    // the command manager, to a browser window
 };
 struct MSGS_WebOpenBrowser {
   int32_t x, y, width, height;
@@ -83,7 +82,7 @@ class CCmdNewDoc final : public CCmd {
     }
     path += text ? text : u"";
     MSGS_DMgrNewNamed n{path.c_str(), 1};
-    To(pgp[hDocMgr], MSG_DMgrNewNamedDoc, MpPtr(&n));
+    To(pgp[hDocMgr], MSG_DMgrNewNamed, MpPtr(&n));
     Release();
     return IM_RTN_NOTHING;
   }
@@ -329,8 +328,8 @@ class CCmdScreenCap final : public CCmd {
       return IM_RTN_NOTHING;
     }
     To(pgp[hDbMasterList], MSG_DbMLMarkUndo);
-    editpeer::MSGS_DocFileMakeEntity mk{kImageClass, nullptr};
-    auto* obj = static_cast<IMObject*>(doc->Msg(editpeer::MSG_DocFileMakeEntity, MpPtr(&mk)));
+    MSGS_DocFileMakeEntity mk{kImageClass, nullptr};
+    auto* obj = static_cast<IMObject*>(doc->Msg(MSG_DocFileMakeEntity, MpPtr(&mk)));
     if (!obj) {
       Msg(MSG_CmdError, MpPtr(RscTextOr(2001, u"Unable to create entity in this type of document")));
       return IM_RTN_NOTHING;
@@ -366,8 +365,8 @@ class CCmdScreenCap final : public CCmd {
     CaptureEdgeStep(move, changed, m_last, *r->pt, &m_origin, &m_right);
     m_last = *r->pt;
     SetEnds();
-    cmdpeer::MSGS_DocFileRedrawEnt d{m_pObj, 1};
-    To(reinterpret_cast<IMObject*>(m_pObjDoc), cmdpeer::MSG_DocFileRedrawEnt, MpPtr(&d));
+    MSGS_DocFileRedrawEnt d{m_pObj, 1};
+    To(reinterpret_cast<IMObject*>(m_pObjDoc), MSG_DocFileRedrawEnt, MpPtr(&d));
     if (IGeoProc* gp = r->gdraw) {
       gp->Msg(MSG_GPSetLColor, MpU32(0xFFEE0000u));
       gp->Msg(MSG_GPSetFColor, MpU32(0xAFEE673Bu));

@@ -24,7 +24,6 @@ enum : MSGID {
   MSG_NetNewMailId = 33843,     // MSGS_NetNewMailRec*; a new mail object
   MSG_NetAcctNameId = 33902,    // to an account: its name
   MSG_NetMailAttachId = 33974,  // MSGS_NetAttach*, to a mail: 1 when attached
-  MSG_EMAcctGetId = 0x1514,     // to the e-mail account manager: the account
 };
 struct MSGS_NetMail {
   IMObject* account;

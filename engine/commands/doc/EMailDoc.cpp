@@ -26,7 +26,7 @@ class CCmdEMailDoc final : public CCmd {
   CCmdEMailDoc(IMObject* doc, IArray* bytes, std::u16string name)
       : CCmd(CMDTYPE_NORMAL), m_pTheDoc(doc), m_pBytes(bytes), m_name(std::move(name)) {
     fRepeatable = true;
-    m_pAccount = static_cast<IMObject*>(To(pgp[hEMAcctMgr], MSG_EMAcctGetId));
+    m_pAccount = static_cast<IMObject*>(To(pgp[hEMAcctMgr], MSG_EMAcctGet));
     To(pgp[hCmdMgr], MSG_CmdMgrHidePrompt);
     const auto* acct = static_cast<const char16_t*>(To(m_pAccount, MSG_NetAcctNameId));
     const std::u16string q = std::u16string(u"Account: ") + (acct ? acct : u"") + u"\nEMail drawing to:";

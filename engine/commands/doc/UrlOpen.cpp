@@ -10,7 +10,7 @@
 #include <string>
 
 #include "commands/doc/DocImpl.h"
-#include "commands/edit/EditPeersImpl.h"
+#include "commands/edit/EditHelpersImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarne/DbEntity.h"
 #include "tarne/DynTrak.h"
@@ -210,7 +210,7 @@ class CCmdURLPart final : public CCmdURLFetch {
  private:
   void Fetched(const std::u16string& path) override {
     m_pPart = static_cast<IDocFile*>(To(pgp[hDocMgr], MSG_DMgrLoadDoc, MpPtr(path.c_str())));
-    m_pList = static_cast<IDbObject*>(To(m_pPart, editpeer::MSG_DocFileGetEntList));
+    m_pList = static_cast<IDbObject*>(To(m_pPart, MSG_DocFileGetEntList));
     if (!m_pList) {
       Release();  // not a drawing: nothing to place
       return;
@@ -273,21 +273,21 @@ class CCmdURLPart final : public CCmdURLFetch {
     To(pgp[hDbMasterList], MSG_DbMLMarkUndo);
     IMObject* group = nullptr;
     if (m_pTrak && AsBool(m_pTrak->Msg(MSG_DTIsOn, 0))) {
-      editpeer::MSGS_DocFileMakeEntity mk{kGroupClass, nullptr};
-      group = static_cast<IMObject*>(To(doc, editpeer::MSG_DocFileMakeEntity, MpPtr(&mk)));
+      MSGS_DocFileMakeEntity mk{kGroupClass, nullptr};
+      group = static_cast<IMObject*>(To(doc, MSG_DocFileMakeEntity, MpPtr(&mk)));
       if (group) {
         group->Msg(MSG_DbSetTemp, MpBool(true));
-        To(doc, cmdpeer::MSG_DocFileAssignId, MpPtr(group));
+        To(doc, MSG_DocFileAssignId, MpPtr(group));
         group->Msg(MSG_EntInitAttr, 0);
       }
     }
     EachPartEntity([&](IDbObject* o) {
-      editpeer::MSGS_DocFileImportEntity in{o, group};
-      auto* copy = static_cast<IMObject*>(To(doc, editpeer::MSG_DocFileImportEntity, MpPtr(&in)));
+      MSGS_DocFileImportEntity in{o, group};
+      auto* copy = static_cast<IMObject*>(To(doc, MSG_DocFileImportEntity, MpPtr(&in)));
       if (!copy) return;
       copy->Msg(MSG_EntTransform, MpPtr(&m_tm));
-      cmdpeer::MSGS_DocFileRedrawEnt r{copy, 0};
-      To(doc, cmdpeer::MSG_DocFileRedrawEnt, MpPtr(&r));
+      MSGS_DocFileRedrawEnt r{copy, 0};
+      To(doc, MSG_DocFileRedrawEnt, MpPtr(&r));
     });
     if (group) group->Msg(MSG_EntDataChanged, 0);
     To(doc, MSG_DocFileInvalidate);

@@ -4,8 +4,8 @@
 // at the start, and rolls that step back when it is cancelled.
 #include <new>
 
+#include "commands/edit/EditHelpersImpl.h"
 #include "commands/edit/EditImpl.h"
-#include "commands/edit/EditPeersImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarne/DynTrak.h"
 #include "tarne/GeoProc.h"

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "commands/edit/EditHelpersImpl.h"
 #include "commands/edit/EditImpl.h"
-#include "commands/edit/EditPeersImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarne/DbEntity.h"
 #include "tarne/EditCmds.h"
@@ -75,7 +75,7 @@ class CCmdDrag final : public CCmd {
         if (m_pSet) m_pSet->SSUnerase();
         return hit;
       }
-      case MSG_DragStartEnt:
+      case MSG_DragIdOffset:
         return OnStartEnt(MPARMPTR(IMObject*));
       case MSG_DragHideEnt:
         if (auto* e = MPARMPTR(IMObject*)) {
@@ -153,7 +153,7 @@ class CCmdDrag final : public CCmd {
     const POINT dev{p->x, p->y};
     MSGS_GPDevToWorld3 r{&dev, &w};
     ToSlot(hCsrGDraw, MSG_GPDevToWorld3, MpPtr(&r));
-    ToSlot(hCsrGrid, cmdpeer::MSG_GridSnapPt3, MpPtr(&w));
+    ToSlot(hCsrGrid, MSG_GridSnapPt3, MpPtr(&w));
     return w;
   }
 
@@ -199,7 +199,7 @@ class CCmdDrag final : public CCmd {
     m_bCopy = AsBool(ToSlot(hWinMgr, MSG_WMgrIsCtrlDown));
     if (!m_bBuilding) {
       MarkUndo();
-      m_pSet->SSApply(this, MSG_DragStartEnt);
+      m_pSet->SSApply(this, MSG_DragIdOffset);
     }
     m_pSet->SSApply(this, MSG_DragHideEnt);
     RepaintOrRedraw(m_pStartDoc);
@@ -213,8 +213,8 @@ class CCmdDrag final : public CCmd {
     m_offset = GPOINT3D{cur.x - m_start.x, cur.y - m_start.y, cur.z - m_start.z};
     if (m_pCsrDoc && m_pCsrDoc != pgp[hCsrDoc]) To(m_pCsrDoc, MSG_DocFileEraseCsr, MpBool(true));
     m_pCsrDoc = pgp[hCsrDoc];
-    cmdpeer::MSGS_DocFileDrawCsr d{this, reinterpret_cast<GPOINT3D*>(pgp[ppt3CsrRaw])};
-    To(m_pCsrDoc, cmdpeer::MSG_DocFileDrawCsr, MpPtr(&d));
+    MSGS_DocFileDrawCsr d{this, reinterpret_cast<GPOINT3D*>(pgp[ppt3CsrRaw])};
+    To(m_pCsrDoc, MSG_DocFileDrawCsr, MpPtr(&d));
   }
 
   // The entity that is dragged in place of e: a copy that stays beside it
@@ -388,7 +388,7 @@ class CCmdDrag final : public CCmd {
         }
         case kDropRefused: {
           IMObject* doc = static_cast<IMObject*>(m_pTarget->Msg(MSG_EntGetDoc, 0));
-          IMObject* ins = static_cast<IMObject*>(To(doc, cmdpeer::MSG_DocFileGetInsertList));
+          IMObject* ins = static_cast<IMObject*>(To(doc, MSG_DocFileGetInsertList));
           if (!doc || m_pTarget == ins || m_pTarget == doc) return e;
           IMObject* parent = Db(m_pTarget)->DbParent();
           if (!parent) return e;

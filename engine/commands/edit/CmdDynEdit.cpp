@@ -5,8 +5,8 @@
 // records, so the flag is cleared before the step is rolled back.
 #include <new>
 
+#include "commands/edit/EditHelpersImpl.h"
 #include "commands/edit/EditImpl.h"
-#include "commands/edit/EditPeersImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GetInfo.h"

@@ -11,8 +11,8 @@
 #include <new>
 #include <vector>
 
+#include "commands/edit/EditHelpersImpl.h"
 #include "commands/edit/EditImpl.h"
-#include "commands/edit/EditPeersImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
@@ -186,7 +186,7 @@ class CCmdDynEditPath2 final : public CCmd {
                          RscTextOr(2001, u"Unable to create entity in this type of document")};
     if (AsInt(Msg(MSG_CmdDocInvalid, MpPtr(&q)))) return IM_RTN_NOTHING;  // the alert ended this command
     Mark();
-    MSGS_DocFileMakeEntity mk{m_classCode, nullptr};
+    MSGS_DocFileMakeEntity mk{static_cast<int32_t>(m_classCode), nullptr};
     auto* e = static_cast<IMObject*>(ToSlot(hCmdDoc, MSG_DocFileMakeEntity, MpPtr(&mk)));
     IArray* nodes = NodeList(e);
     if (!nodes) {
@@ -338,11 +338,11 @@ class CCmdDynEditPath2 final : public CCmd {
     if (m_stage != 2 || !m_pDyn || !m_pNodes) return IM_RTN_NOTHING;
     PutCurrent(GPOINT2D{r->pt->x, r->pt->y});
     ToSlot(hPaletteMgr, MSG_PalDimOn);
-    cmdpeer::MSGS_DocFileRedrawEnt committed{m_pEnt, 0};
-    To(r->view, cmdpeer::MSG_DocFileRedrawEnt, MpPtr(&committed));
+    MSGS_DocFileRedrawEnt committed{m_pEnt, 0};
+    To(r->view, MSG_DocFileRedrawEnt, MpPtr(&committed));
     ToSlot(hPaletteMgr, MSG_PalDimOff);
-    cmdpeer::MSGS_DocFileRedrawEnt live{m_pDyn, 0};
-    To(r->view, cmdpeer::MSG_DocFileRedrawEnt, MpPtr(&live));
+    MSGS_DocFileRedrawEnt live{m_pDyn, 0};
+    To(r->view, MSG_DocFileRedrawEnt, MpPtr(&live));
     gp->Msg(MSG_GPSetLColor, MpU32(kHandleLine));
     gp->Msg(MSG_GPSetFColor, MpU32(kHandleFill));
     if (m_bInsert) {

@@ -7,7 +7,7 @@
 // - One text edit runs at a time (slot hTextEdit holds its editor).
 #include <new>
 
-#include "commands/CmdPeersImpl.h"
+#include "commands/CmdSettingsImpl.h"
 #include "commands/edit/EditImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarne/DbEntity.h"
@@ -17,10 +17,6 @@ using namespace cmdpeer;
 
 namespace {
 
-enum : MSGID {
-  MSG_GTEEditStart = 33224,
-  MSG_GTEEditEnd = 33225,
-};
 constexpr int32_t kResizeCursor = 10;
 
 void* To(IMObject* o, MSGID id, MPPTR mp = 0) { return o ? o->Msg(id, mp) : nullptr; }

@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "commands/edit/EditHelpersImpl.h"
 #include "commands/edit/EditImpl.h"
-#include "commands/edit/EditPeersImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarne/SelSetEx.h"
 
@@ -37,7 +37,7 @@ class CCmdErase final : public CCmd {
     // The marked entities are gathered first: erasing changes what the
     // enumerator walks.
     std::vector<IMObject*> picked;
-    if (auto* en = static_cast<IDbEnumObj*>(To(doc, cmdpeer::MSG_DocFileGetEnum))) {
+    if (auto* en = static_cast<IDbEnumObj*>(To(doc, MSG_DocFileGetEnum))) {
       en->DbEnumSelected();
       while (IDbObject* o = en->DbEnumNext()) picked.push_back(o);
       en->Release();
@@ -49,13 +49,12 @@ class CCmdErase final : public CCmd {
       Db(e)->DbErase(true);
       Db(e)->DbSetSelected(false);
       if (!regen) {
-        cmdpeer::MSGS_DocFileRedrawEnt r{e, 0};
-        To(doc, cmdpeer::MSG_DocFileRedrawEnt, MpPtr(&r));
+        MSGS_DocFileRedrawEnt r{e, 0};
+        To(doc, MSG_DocFileRedrawEnt, MpPtr(&r));
       }
       ToSlot(hSubscribe, MSG_EvtObjErased, MpPtr(e));
     }
-    To(doc,
-       regen ? static_cast<MSGID>(MSG_DocFileInvalidate) : static_cast<MSGID>(cmdpeer::MSG_DocFileRedraw));
+    To(doc, regen ? static_cast<MSGID>(MSG_DocFileInvalidate) : static_cast<MSGID>(MSG_DocFileRedraw));
     Release();
     return IM_RTN_NOTHING;
   }

@@ -3,8 +3,8 @@
 // document's properties for every new entity.
 #include <new>
 
+#include "commands/edit/EditHelpersImpl.h"
 #include "commands/edit/EditImpl.h"
-#include "commands/edit/EditPeersImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarne/DbEntity.h"
 #include "tarne/StyleIB.h"

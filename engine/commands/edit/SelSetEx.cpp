@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "commands/CmdPeersImpl.h"
+#include "commands/CmdSettingsImpl.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
 

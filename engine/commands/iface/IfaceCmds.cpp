@@ -7,15 +7,12 @@
 #include "commands/requests/RequestsImpl.h"
 #include "tarne/DbEntity.h"
 #include "tarne/Dialogs.h"
+#include "tarne/ToolsMgr.h"
 
 using namespace iface;
 
 namespace {
 
-enum : MSGID {
-  MSG_CmdToolsOpen = 3569,  // const char16_t* tool-bar name; 0 when none was found
-  MSG_CtlTipHold = 16666,
-};
 constexpr int32_t kPickCursor = 10;
 constexpr int32_t kPlainCursor = 13;
 
@@ -213,7 +210,7 @@ class CCmdTooltip final : public CCmdAsk {
       return true;
     }
     m_pTip->Msg(MSG_CtlSetDelNotify, MpPtr(this));
-    m_pTip->Msg(MSG_CtlTipHold, 0);
+    m_pTip->Msg(MSG_CtlKeepTooltip, 0);
     return true;
   }
 

@@ -12,10 +12,6 @@
 
 namespace iface {
 
-enum : MSGID {
-  MSG_DocFileGetEntList = 26388,  // the drawing's entity list
-};
-
 void* ToSlot(uint32_t slot, MSGID id, MPPTR mp = 0);
 void* To(IMObject* o, MSGID id, MPPTR mp = 0);
 std::u16string Dec(uint64_t v);

@@ -8,19 +8,11 @@
 #include "commands/requests/RequestsImpl.h"
 #include "tarne/DbEntity.h"
 #include "tarne/Dialogs.h"
+#include "tarne/Tables.h"
 
 using namespace iface;
 
 namespace {
-
-enum : MSGID {
-  MSG_LayerEnum = 13574,        // receiver: one MSG_LayerVisit per layer
-  MSG_LayerVisit = 13575,       // LAYERREC*
-  MSG_LayerGetCurId = 13577,    //
-  MSG_LayerSetCurId = 13578,    // id: current, shown and unlocked
-  MSG_LayerGetRec = 13579,      // to a layer, through the index: its LAYERREC*
-  MSG_LayerFindByName = 13584,  // const char16_t*; the id or 0
-};
 
 IDocFile* CanvasDoc() {
   auto* canvas = static_cast<IMObject*>(ToSlot(hDocMgr, MSG_DMgrGetCurCanvas));
@@ -29,7 +21,7 @@ IDocFile* CanvasDoc() {
 
 LAYERREC* Rec(IDocFile* doc, uint32_t id) {
   if (!id) return nullptr;
-  MSGS_IdxSendMsg q{id, MSG_LayerGetRec, nullptr};
+  MSGS_IdxSendMsg q{id, MSG_LayerGetData, nullptr};
   return static_cast<LAYERREC*>(To(doc, MSG_IdxSendMsg, MpPtr(&q)));
 }
 

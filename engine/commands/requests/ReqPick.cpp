@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "commands/CmdPeersImpl.h"
+#include "commands/CmdSettingsImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarne/Canvas.h"
 #include "tarne/DbEntity.h"
@@ -55,7 +55,7 @@ IDbEnumObj* PickScope() {
 // ---------------------------------------------------------------------------
 // One entity
 
-CCmdReqPick1::CCmdReqPick1(bool modify) : CCmd(CMDTYPE_REQUEST), m_bModify(modify) {
+CCmdReqPick1::CCmdReqPick1(bool modify) : CCmdRequest(), m_bModify(modify) {
   fRepeatable = false;
   pgp[hCurReqPick] = this;
 }
@@ -64,12 +64,6 @@ CCmdReqPick1::~CCmdReqPick1() {
   SendSlot(hScriptMgr, MSG_ScriptResume);
   if (m_pCsrDoc) m_pCsrDoc->Msg(MSG_DocFileEraseCsr, MpBool(true));
   if (pgp[hCurReqPick] == this) pgp[hCurReqPick] = nullptr;
-}
-
-void CCmdReqPick1::ReplyWith(MSGID id, MPPTR mp) {
-  m_idReply = id;
-  m_mpReply = mp;
-  Release();
 }
 
 void* CCmdReqPick1::Msg(MSGDISPATCH) {
@@ -171,7 +165,7 @@ void* CCmdReqPick1::OnDrawCsr(const MSGS_CmdDrawCsr* r) {
 // Selection sets
 
 CCmdReqPickSS::CCmdReqPickSS(bool modify, bool multiple)
-    : CCmd(CMDTYPE_REQUEST), m_bModify(modify), m_bMultiple(multiple) {
+    : CCmdRequest(), m_bModify(modify), m_bMultiple(multiple) {
   fRepeatable = false;
   pgp[hCurDoc] = static_cast<IMObject*>(SendSlot(hDocMgr, MSG_DMgrGetCurDoc));
   SendSlot(hScriptMgr, MSG_ScriptHold, MpBool(true));
@@ -181,12 +175,6 @@ CCmdReqPickSS::~CCmdReqPickSS() {
   SendSlot(hScriptMgr, MSG_ScriptHold, MpBool(false));
   SendSlot(hScriptMgr, MSG_ScriptResume);
   EraseCsr();
-}
-
-void CCmdReqPickSS::ReplyWith(MSGID id, MPPTR mp) {
-  m_idReply = id;
-  m_mpReply = mp;
-  Release();
 }
 
 void* CCmdReqPickSS::Msg(MSGDISPATCH) {

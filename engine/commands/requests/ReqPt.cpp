@@ -5,7 +5,7 @@
 #include <cmath>
 #include <new>
 
-#include "commands/CmdPeersImpl.h"
+#include "commands/CmdSettingsImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
@@ -36,7 +36,7 @@ GPOINT3D ViewDir() {
 
 double CCmdReqPt::s_lastDepth = 0;
 
-CCmdReqPt::CCmdReqPt(bool is3d) : CCmd(CMDTYPE_REQUEST), m_b3d(is3d) { fRepeatable = false; }
+CCmdReqPt::CCmdReqPt(bool is3d) : CCmdRequest(), m_b3d(is3d) { fRepeatable = false; }
 
 CCmdReqPt::~CCmdReqPt() { SendSlot(hScriptMgr, MSG_ScriptResume); }
 
@@ -70,12 +70,6 @@ void* CCmdReqPt::Msg(MSGDISPATCH) {
     default:
       return CCmd::Msg(idMsg, mp);
   }
-}
-
-void CCmdReqPt::ReplyWith(MSGID id, MPPTR mp) {
-  m_idReply = id;
-  m_mpReply = mp;
-  Release();
 }
 
 void CCmdReqPt::ReplyPoint() {

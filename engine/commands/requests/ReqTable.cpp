@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "commands/CmdPeersImpl.h"
+#include "commands/CmdSettingsImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarne/Canvas.h"
 #include "tarne/DbEntity.h"
@@ -49,7 +49,7 @@ IGeoProc* ProcessorOf(const MOUSEPKT* pkt) {
 
 }  // namespace
 
-CCmdReqTable::CCmdReqTable(TableKind kind) : CCmd(CMDTYPE_REQUEST), m_kind(kind) {
+CCmdReqTable::CCmdReqTable(TableKind kind) : CCmdRequest(), m_kind(kind) {
   fRepeatable = false;
   auto* canvas = static_cast<IMObject*>(SendSlot(hDocMgr, MSG_DMgrGetCurCanvas));
   m_pTableDoc = canvas ? static_cast<IDocFile*>(canvas->Msg(MSG_CtlGetDoc, 0)) : nullptr;
@@ -72,14 +72,6 @@ MSGID CCmdReqTable::ValueReply() const {
   return kReply[static_cast<int32_t>(m_kind)];
 }
 
-void CCmdReqTable::ReplyWith(MSGID id, MPPTR mp) {
-  if (m_fReplied) return;
-  m_fReplied = true;
-  m_idReply = id;
-  m_mpReply = mp;
-  Release();
-}
-
 void* CCmdReqTable::Msg(MSGDISPATCH) {
   switch (idMsg) {
     case MSG_CmdText:
@@ -96,7 +88,7 @@ void* CCmdReqTable::Msg(MSGDISPATCH) {
     case MSG_LayerPicked:
     case MSG_LSPicked:
     case MSG_FSPicked:
-    case MSG_DlgSheetPicked:
+    case MSG_DocFileSheetChosen:
       return OnPicked(idMsg, mp);
     case MSG_CmdDrawCsr: {
       const auto* r = MPARMPTR(const MSGS_CmdDrawCsr*);
@@ -257,7 +249,7 @@ void* CCmdReqTable::OnBreak() {
   // request: it stays alive until the picker is back.
   AddRef();
   IDialog* d = OpenTableDialog(m_kind, doc, this, m_presetColor, m_presetItem, m_pPresetSheet);
-  if (!m_fReplied) {
+  if (!Replied()) {
     m_pDialog = d;
     if (!d) ReplyWith(MSG_CmdBreak, 0);
   }
@@ -287,16 +279,10 @@ void* CCmdReqTable::OnPicked(MSGID id, MPPTR mp) {
 // ---------------------------------------------------------------------------
 // Link points
 
-CCmdReqLinkPt::CCmdReqLinkPt() : CCmd(CMDTYPE_REQUEST) { fRepeatable = false; }
+CCmdReqLinkPt::CCmdReqLinkPt() : CCmdRequest() { fRepeatable = false; }
 
 CCmdReqLinkPt::~CCmdReqLinkPt() {
   if (m_pCsrDoc) m_pCsrDoc->Msg(MSG_DocFileEraseCsr, MpBool(true));
-}
-
-void CCmdReqLinkPt::ReplyWith(MSGID id, MPPTR mp) {
-  m_idReply = id;
-  m_mpReply = mp;
-  Release();
 }
 
 void* CCmdReqLinkPt::Msg(MSGDISPATCH) {

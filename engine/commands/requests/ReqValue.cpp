@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "commands/CmdPeersImpl.h"
+#include "commands/CmdSettingsImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarne/GeoProc.h"
 
@@ -37,21 +37,13 @@ bool RanTransparent(const char16_t* line) {
 // ---------------------------------------------------------------------------
 // Numbers
 
-CCmdReqNumber::CCmdReqNumber(const ReqNumberKind& kind) : CCmd(CMDTYPE_REQUEST), m_kind(kind) {
-  fRepeatable = false;
-}
+CCmdReqNumber::CCmdReqNumber(const ReqNumberKind& kind) : CCmdRequest(), m_kind(kind) { fRepeatable = false; }
 CCmdReqNumber::~CCmdReqNumber() { SendSlot(hScriptMgr, MSG_ScriptResume); }
 
 CCmdReqInt::CCmdReqInt() : CCmdReqNumber(kInt) {}
 CCmdReqDbl::CCmdReqDbl() : CCmdReqNumber(kDbl) {}
 CCmdReqBrng::CCmdReqBrng() : CCmdReqNumber(kBrng) {}
 CCmdReqAWid::CCmdReqAWid() : CCmdReqNumber(kAWid) {}
-
-void CCmdReqNumber::ReplyWith(MSGID id, MPPTR mp) {
-  m_idReply = id;
-  m_mpReply = mp;
-  Release();
-}
 
 void* CCmdReqNumber::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -106,17 +98,11 @@ void* CCmdReqNumber::OnText(const char16_t* line) {
 // ---------------------------------------------------------------------------
 // Distances
 
-CCmdReqDist::CCmdReqDist() : CCmd(CMDTYPE_REQUEST) {
+CCmdReqDist::CCmdReqDist() : CCmdRequest() {
   fRepeatable = false;
   CmdMgrRunCmd(u"$REQPT2");
 }
 CCmdReqDist::~CCmdReqDist() { SendSlot(hScriptMgr, MSG_ScriptResume); }
-
-void CCmdReqDist::ReplyWith(MSGID id, MPPTR mp) {
-  m_idReply = id;
-  m_mpReply = mp;
-  Release();
-}
 
 void* CCmdReqDist::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -206,7 +192,7 @@ void* CCmdReqDist::OnDrawCsr(const MSGS_CmdDrawCsr* r) {
 // ---------------------------------------------------------------------------
 // Texts
 
-CCmdReqText::CCmdReqText(bool lineMode) : CCmd(CMDTYPE_REQUEST), m_bLineMode(lineMode) {
+CCmdReqText::CCmdReqText(bool lineMode) : CCmdRequest(), m_bLineMode(lineMode) {
   fRepeatable = false;
   if (lineMode) SendSlot(hScriptMgr, MSG_ScriptSetRaw, MpBool(true));
   SendSlot(hCmdMgr, MSG_CmdMgrClearTyped);
@@ -215,12 +201,6 @@ CCmdReqText::CCmdReqText(bool lineMode) : CCmd(CMDTYPE_REQUEST), m_bLineMode(lin
 CCmdReqText::~CCmdReqText() {
   SendSlot(hScriptMgr, MSG_ScriptSetRaw, MpBool(false));
   SendSlot(hScriptMgr, MSG_ScriptResume);
-}
-
-void CCmdReqText::ReplyWith(MSGID id, MPPTR mp) {
-  m_idReply = id;
-  m_mpReply = mp;
-  Release();
 }
 
 void* CCmdReqText::Msg(MSGDISPATCH) {
@@ -280,17 +260,11 @@ void* CCmdReqText::OnMouse(MOUSEPKT* pkt) {
 // ---------------------------------------------------------------------------
 // Windows
 
-CCmdReqWin::CCmdReqWin(bool is3d) : CCmd(CMDTYPE_REQUEST), m_b3d(is3d) {
+CCmdReqWin::CCmdReqWin(bool is3d) : CCmdRequest(), m_b3d(is3d) {
   fRepeatable = false;
   CmdMgrRunCmd(is3d ? u"$REQPT3" : u"$REQPT2");
 }
 CCmdReqWin::~CCmdReqWin() { SendSlot(hScriptMgr, MSG_ScriptResume); }
-
-void CCmdReqWin::ReplyWith(MSGID id, MPPTR mp) {
-  m_idReply = id;
-  m_mpReply = mp;
-  Release();
-}
 
 void* CCmdReqWin::Msg(MSGDISPATCH) {
   switch (idMsg) {

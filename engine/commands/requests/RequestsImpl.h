@@ -12,6 +12,26 @@
 
 #include "tarne/Cmd.h"
 
+// The base of the requests: the reply is set once and the request released
+// once, however many ends reach it (a typed answer and a cancel in one
+// turn, a picker's answer after the break); a second release would free the
+// request under its asker.
+class CCmdRequest : public CCmd {
+ protected:
+  CCmdRequest() : CCmd(CMDTYPE_REQUEST) {}
+  void ReplyWith(MSGID id, MPPTR mp) {
+    if (m_fReplied) return;
+    m_fReplied = true;
+    m_idReply = id;
+    m_mpReply = mp;
+    Release();
+  }
+  bool Replied() const { return m_fReplied; }
+
+ private:
+  bool m_fReplied = false;
+};
+
 // Registers the starters of every request keyword in the command table.
 void RegisterRequests(INameTree* table);
 
@@ -31,7 +51,7 @@ int32_t ReqModKeyword(const char16_t* line);
 IMObject* StartReqMod(int32_t keyword);
 
 // Point requests: "$REQPT2" answers a 2-D point, "$REQPT3" a 3-D point.
-class CCmdReqPt : public CCmd {
+class CCmdReqPt : public CCmdRequest {
  public:
   explicit CCmdReqPt(bool is3d);
   ~CCmdReqPt() override;
@@ -50,7 +70,6 @@ class CCmdReqPt : public CCmd {
   bool Depth(GPOINT3D* pt);
   void Snap(GPOINT3D* pt);
   void ReplyPoint();
-  void ReplyWith(MSGID id, MPPTR mp);
 
   bool m_b3d;
   bool m_bNumberAllowed = true;
@@ -75,7 +94,7 @@ struct ReqNumberKind {
   double scale;     // applied to a double before it is replied
   double* storage;  // the kind's value; null for the integer (by value)
 };
-class CCmdReqNumber : public CCmd {
+class CCmdReqNumber : public CCmdRequest {
  public:
   explicit CCmdReqNumber(const ReqNumberKind& kind);
   ~CCmdReqNumber() override;
@@ -83,7 +102,6 @@ class CCmdReqNumber : public CCmd {
 
  private:
   void* OnText(const char16_t* line);
-  void ReplyWith(MSGID id, MPPTR mp);
   const ReqNumberKind& m_kind;
 };
 class CCmdReqInt : public CCmdReqNumber {
@@ -104,7 +122,7 @@ class CCmdReqAWid : public CCmdReqNumber {
 };
 
 // "$REQDIST": a typed distance, or two points and the distance between them.
-class CCmdReqDist : public CCmd {
+class CCmdReqDist : public CCmdRequest {
  public:
   CCmdReqDist();
   ~CCmdReqDist() override;
@@ -115,14 +133,13 @@ class CCmdReqDist : public CCmd {
   void* OnText(const char16_t* line);
   void* OnRestore();
   void* OnDrawCsr(const MSGS_CmdDrawCsr* r);
-  void ReplyWith(MSGID id, MPPTR mp);
 
   int32_t m_stage = 0;
   GPOINT3D m_first{};
 };
 
 // "$REQTEXT" (a blank ends the word) and "$REQTEXTLINE" (whole lines).
-class CCmdReqText : public CCmd {
+class CCmdReqText : public CCmdRequest {
  public:
   explicit CCmdReqText(bool lineMode);
   ~CCmdReqText() override;
@@ -131,13 +148,12 @@ class CCmdReqText : public CCmd {
  private:
   void* OnText(const char16_t* text);
   void* OnMouse(MOUSEPKT* pkt);
-  void ReplyWith(MSGID id, MPPTR mp);
 
   bool m_bLineMode;
 };
 
 // "$REQWIN2" and "$REQWIN3": two corners through nested point requests.
-class CCmdReqWin : public CCmd {
+class CCmdReqWin : public CCmdRequest {
  public:
   explicit CCmdReqWin(bool is3d);
   ~CCmdReqWin() override;
@@ -147,7 +163,6 @@ class CCmdReqWin : public CCmd {
   void* OnPoint(const GPOINT3D& pt);
   void* OnRestore();
   void* OnDrawCsr(const MSGS_CmdDrawCsr* r);
-  void ReplyWith(MSGID id, MPPTR mp);
 
   bool m_b3d;
   int32_t m_stage = 1;
@@ -202,7 +217,7 @@ class CCmdReqMod : public CCmd {
 
 // "$REQPICK1" and "$REQPICK1RO": one entity under a click (the last drawn
 // wins) or at typed coordinates (the first in list order wins).
-class CCmdReqPick1 : public CCmd {
+class CCmdReqPick1 : public CCmdRequest {
  public:
   explicit CCmdReqPick1(bool modify);
   ~CCmdReqPick1() override;
@@ -212,7 +227,6 @@ class CCmdReqPick1 : public CCmd {
   void* OnText(const char16_t* line);
   void* OnMouse(MOUSEPKT* pkt);
   void* OnDrawCsr(const MSGS_CmdDrawCsr* r);
-  void ReplyWith(MSGID id, MPPTR mp);
 
   IMObject* m_pCsrDoc = nullptr;
   GPOINT3D m_pt{};
@@ -222,7 +236,7 @@ class CCmdReqPick1 : public CCmd {
 // "$REQPICKSS", "$REQPICKSSRO" (a selection set), "$REQPICKM" and
 // "$REQPICKMRO" (the entities left selected): entities added and removed by
 // clicks, windows, colour, object id, all at once or typed coordinates.
-class CCmdReqPickSS : public CCmd {
+class CCmdReqPickSS : public CCmdRequest {
  public:
   CCmdReqPickSS(bool modify, bool multiple);
   ~CCmdReqPickSS() override;
@@ -249,7 +263,6 @@ class CCmdReqPickSS : public CCmd {
   void Take(IDbObject* o);
   bool Eligible(IDbObject* o);
   void Repaint();
-  void ReplyWith(MSGID id, MPPTR mp);
 
   int32_t m_state = 0;  // 0 picking, 1 window's second corner, 2 by colour, 3 by object id
   bool m_bModify;
@@ -278,7 +291,7 @@ IDbEnumObj* PickScope();
 // a clicked entity, or chosen in the table's selection dialog on Enter. A
 // dialog that is cancelled aborts the request: no value is made up.
 enum class TableKind : int32_t { Color, Layer, LStyle, FStyle, Sheet };
-class CCmdReqTable : public CCmd {
+class CCmdReqTable : public CCmdRequest {
  public:
   explicit CCmdReqTable(TableKind kind);
   ~CCmdReqTable() override;
@@ -290,7 +303,6 @@ class CCmdReqTable : public CCmd {
   void* OnBreak();
   void* OnPicked(MSGID id, MPPTR mp);
   bool FromEntity(IEntity* e, MPPTR* value);
-  void ReplyWith(MSGID id, MPPTR mp);
   MSGID ValueReply() const;
 
   TableKind m_kind;
@@ -302,7 +314,6 @@ class CCmdReqTable : public CCmd {
   uint32_t m_presetItem = 0;
   IMObject* m_pPresetSheet = nullptr;
   IDialog* m_pDialog = nullptr;
-  bool m_fReplied = false;
 
  public:
   IDialog* Dialog() const { return m_pDialog; }  // the open picker (tests)
@@ -329,7 +340,7 @@ class CCmdReqSheet : public CCmdReqTable {
 };
 
 // "$REQLINKPT": the nearest link point of the entity under the cursor.
-class CCmdReqLinkPt : public CCmd {
+class CCmdReqLinkPt : public CCmdRequest {
  public:
   CCmdReqLinkPt();
   ~CCmdReqLinkPt() override;
@@ -338,7 +349,6 @@ class CCmdReqLinkPt : public CCmd {
  private:
   void* OnMouse(MOUSEPKT* pkt);
   void* OnDrawCsr(const MSGS_CmdDrawCsr* r);
-  void ReplyWith(MSGID id, MPPTR mp);
 
   IDocFile* m_pCsrDoc = nullptr;
   GPOINT3D m_pt{};

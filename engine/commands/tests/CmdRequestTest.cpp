@@ -482,4 +482,38 @@ TEST_F(CmdRequestTest, ModifierPointsOnEntities) {
   pgp[ppt3CsrRaw] = nullptr;
 }
 
+// A request that hears two ends (an answer and a cancel in one turn, a
+// picker's answer after the break) replies once and is released once: the
+// second end finds it replied. The test holds a reference of its own, as
+// the command manager does while it delivers, so a second release would
+// free the request under it.
+TEST_F(CmdRequestTest, ASecondEndIsIgnored) {
+  struct Case {
+    const char16_t* keyword;
+    MSGID first, second, reply;
+  } cases[] = {
+      {u"$REQPT2", MSG_CmdAbort, MSG_CmdAbort, MSG_CmdAbort},
+      {u"$REQINT", MSG_CmdBreak, MSG_CmdAbort, MSG_CmdBreak},
+      {u"$REQDBL", MSG_CmdAbort, MSG_CmdBreak, MSG_CmdAbort},
+      {u"$REQTEXT", MSG_CmdBreak, MSG_CmdBreak, MSG_CmdAbort},
+      {u"$REQTEXTLINE", MSG_CmdAbort, MSG_CmdAbort, MSG_CmdAbort},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.keyword, c.keyword + std::char_traits<char16_t>::length(c.keyword)));
+    asker->reply = 0;
+    asker->replies = 0;
+    IMObject* req = Run(c.keyword);
+    ASSERT_NE(req, nullptr);
+    ASSERT_EQ(pgp[hCurCmd], req);
+    req->AddRef();
+    req->Msg(c.first, 0);
+    req->Msg(c.second, 0);
+    EXPECT_EQ(req->RefCount(), 1);
+    req->Release();
+    EXPECT_EQ(pgp[hCurCmd], asker);
+    EXPECT_EQ(asker->replies, 1);
+    EXPECT_EQ(asker->reply, c.reply);
+  }
+}
+
 }  // namespace cmd_request_test

@@ -13,20 +13,9 @@
 #include "commands/index/StoreImpl.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
+#include "tarnw/DocFile.h"
 
 namespace {
-
-enum : MSGID {
-  MSG_DocFileFindViews = 26488,  // MSGS_DocFileFindViews*
-  MSG_DocFileFindTool = 26490,   // const char16_t* tool name; the object
-  MSG_DocFileNewViewWnd = 26442,
-};
-struct MSGS_DocFileFindViews {
-  const char16_t* tag;
-  const char16_t* value;
-  IMObject* receiver;
-};
-static_assert(sizeof(MSGS_DocFileFindViews) == 24);
 
 constexpr size_t kNameChars = 260;
 constexpr uint32_t kWindowType = 0x30001;
@@ -88,7 +77,7 @@ class CToolsMgr final : public IMObject {
   }
 
   static IMObject* FindTool(IMObject* doc, const char16_t* name) {
-    return static_cast<IMObject*>(To(doc, MSG_DocFileFindTool, MpPtr(name)));
+    return static_cast<IMObject*>(To(doc, MSG_DocFileFindToolbar, MpPtr(name)));
   }
 
   bool GetSize(const char16_t* name, TOOLBARSIZE* out) {
@@ -118,14 +107,14 @@ class CToolsMgr final : public IMObject {
       h1 = std::max(h, Side(w1 / a));
       w2 = std::max(w1, Side(h1 * a));
     }
-    MSGS_DocFileFindViews q{u"toolbar", u"none", nullptr};
+    MSGS_DocFileFindTagged q{u"toolbar", u"none", nullptr};
     *out = TOOLBARSIZE{};
     out->object = tool;
     out->attribute = reinterpret_cast<IMObject*>(atr);
     out->width = static_cast<int32_t>(w2);
     out->height = static_cast<int32_t>(h1);
     out->wider = h1 < w2;
-    out->none = doc->Msg(MSG_DocFileFindViews, MpPtr(&q)) != nullptr;
+    out->none = doc->Msg(MSG_DocFileFindTagged, MpPtr(&q)) != nullptr;
     out->inCurrent = local;
     return true;
   }

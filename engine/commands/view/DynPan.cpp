@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "commands/CmdPeersImpl.h"
+#include "commands/CmdSettingsImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "commands/view/ViewImpl.h"
 
@@ -108,7 +108,7 @@ bool KeyDown(uint32_t key) { return AsBool(To(pgp[hWinMgr], MSG_WMgrIsKeyDown, M
 IMObject* CanvasOf(const MOUSEPKT* p) { return p ? static_cast<IMObject*>(p->target) : nullptr; }
 IGeoProc* ProcOf(IMObject* canvas) {
   auto* view = static_cast<IMObject*>(To(canvas, MSG_CnvGetView));
-  if (auto* gp = static_cast<IGeoProc*>(To(view, cmdpeer::MSG_ViewGetGDraw))) return gp;
+  if (auto* gp = static_cast<IGeoProc*>(To(view, MSG_ViewGetGDraw))) return gp;
   return static_cast<IGeoProc*>(To(canvas, MSG_CnvGetGDraw));
 }
 

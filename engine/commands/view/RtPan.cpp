@@ -5,7 +5,7 @@
 // again.
 #include <new>
 
-#include "commands/CmdPeersImpl.h"
+#include "commands/CmdSettingsImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "commands/view/ViewImpl.h"
 #include "tarnw/BkImage.h"
@@ -30,9 +30,6 @@ GVIEW RtPanDropped(const GVIEW& view, double pixel, int32_t dx, int32_t dy) {
 
 namespace {
 
-enum : MSGID {
-  MSG_ViewDrawTo = 26643,  // IGeoProc*: the whole shown drawing into it
-};
 constexpr int32_t kDragCursor = 10;
 constexpr int32_t kPlainCursor = 13;
 
@@ -83,7 +80,7 @@ class CCmdRTPan final : public CCmd {
     FreeImages();
     m_pCanvas = canvas;
     m_pView = static_cast<IMObject*>(To(canvas, MSG_CnvGetView));
-    m_pProc = static_cast<IGeoProc*>(To(m_pView, cmdpeer::MSG_ViewGetGDraw));
+    m_pProc = static_cast<IGeoProc*>(To(m_pView, MSG_ViewGetGDraw));
     const auto* r = static_cast<const RECT*>(To(canvas, MSG_CtlGetRect));
     if (!m_pProc || !r) return;
     m_w = r->right - r->left - 1;

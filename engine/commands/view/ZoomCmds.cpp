@@ -3,7 +3,7 @@
 // registration of the view commands.
 #include <new>
 
-#include "commands/CmdPeersImpl.h"
+#include "commands/CmdSettingsImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "commands/view/ViewImpl.h"
 #include "tarne/DbEntity.h"
@@ -15,10 +15,6 @@ IMObject* StartRtPan();
 
 namespace {
 
-enum : MSGID {
-  MSG_ViewGetExtents = 26630,  // GEXT3* filled in; answers whether it is valid
-  MSG_DMgrStdViews = 25901,    // the view: standard views of it
-};
 // The window's dim modes while it is dragged: translucent, then opaque.
 constexpr int32_t kDimTranslucentDrag = 2, kDimNone = 0;
 
@@ -28,7 +24,7 @@ IMObject* Code(uintptr_t c) { return reinterpret_cast<IMObject*>(c); }
 IMObject* CurCanvas() { return static_cast<IMObject*>(To(pgp[hDocMgr], MSG_DMgrGetCurCanvas)); }
 IMObject* ViewOf(IMObject* canvas) { return static_cast<IMObject*>(To(canvas, MSG_CnvGetView)); }
 IGeoProc* ProcOf(IMObject* canvas) {
-  if (auto* gp = static_cast<IGeoProc*>(To(ViewOf(canvas), cmdpeer::MSG_ViewGetGDraw))) return gp;
+  if (auto* gp = static_cast<IGeoProc*>(To(ViewOf(canvas), MSG_ViewGetGDraw))) return gp;
   return static_cast<IGeoProc*>(To(canvas, MSG_CnvGetGDraw));
 }
 
@@ -283,7 +279,7 @@ constexpr MSGS_CmdMgrAddCmd kTransparent[] = {
     {u"ZOBJOVR", ZoomObjectOver},
     {u"ZSTD",
      [] {
-       To(pgp[hDocMgr], MSG_DMgrStdViews, MpPtr(ViewOf(CurCanvas())));
+       To(pgp[hDocMgr], MSG_DMgrTileViews, MpPtr(ViewOf(CurCanvas())));
        return Code(CMDRUN_DONE);
      }},
 };

@@ -34,7 +34,7 @@ class ColorsPageTest : public DocDlgTest {
           return nullptr;
         case MSG_LayerSelectDlg:
           // The request lives on the asker's stack: its cookie is kept now.
-          lastCookie = reinterpret_cast<const MSGS_SelectDlg*>(mp)->cookie;
+          lastCookie = reinterpret_cast<const MSGS_TblSelectDlg*>(mp)->cookie;
           return &picker;
       }
       return nullptr;

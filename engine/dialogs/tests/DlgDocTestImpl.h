@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "controls/dialogs/tests/DlgTestImpl.h"
-#include "dialogs/DlgPeersImpl.h"
+#include "dialogs/DlgHelpersImpl.h"
 #include "tarnc/Array.h"
 #include "tarnc/Subscribe.h"
 #include "tarne/StyleIB.h"
@@ -35,7 +35,7 @@ class Entry : public IMObject {
     switch (idMsg) {
       case MSG_DbId:
         return RtnU32(rec.id);
-      case dlgpeer::MSG_EntGetNameStr:  // (the engine header may declare it too)
+      case MSG_EntGetNameStr:  // (the engine header may declare it too)
         return m_name;
       case MSG_LayerGetData:
         return &rec;

@@ -373,8 +373,8 @@ class ViewObj : public shelltest::Recorder {
         case MSG_ViewSetState:
           state = *reinterpret_cast<const GVIEW*>(mp);
           return nullptr;
-        case MSG_ViewSetPreset:
-          presets.push_back(*reinterpret_cast<const MSGS_ViewSetPreset*>(mp));
+        case MSG_ViewSetKind:
+          presets.push_back(*reinterpret_cast<const MSGS_ViewSetKind*>(mp));
           return nullptr;
         case MSG_ViewSetDispOpt1:
           state.flag = mp != 0;
@@ -384,7 +384,7 @@ class ViewObj : public shelltest::Recorder {
     };
   }
   GVIEW state{};
-  std::vector<MSGS_ViewSetPreset> presets;
+  std::vector<MSGS_ViewSetKind> presets;
 };
 
 TEST_F(ToolsTest, ThreeDViewEditsTheViewStateAndIsOpenedOnce) {
@@ -413,9 +413,9 @@ TEST_F(ToolsTest, ThreeDViewEditsTheViewStateAndIsOpenedOnce) {
   Press(d, h, 810, 1);
   Press(d, h, 801);
   ASSERT_EQ(view.presets.size(), 2u);
-  EXPECT_EQ(view.presets[0].preset, 10);
+  EXPECT_EQ(view.presets[0].kind, 10);
   EXPECT_EQ(view.presets[0].outside, 0);
-  EXPECT_EQ(view.presets[1].preset, 2);
+  EXPECT_EQ(view.presets[1].kind, 2);
   EXPECT_EQ(view.presets[1].outside, 1);
   EXPECT_EQ(view.presets[1].flag, 0);
   EXPECT_TRUE(AsBool(Child(h, 810)->Msg(MSG_BtnGetCheck, 0)));

@@ -6,7 +6,7 @@
 
 #include <new>
 
-#include "graphics/entity/PeersImpl.h"
+#include "graphics/entity/EntSendImpl.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
 #include "tarnw.h"
@@ -14,18 +14,6 @@
 using namespace entpeer;
 
 namespace {
-
-enum : MSGID {
-  MSG_ViewRegen = 26625,
-  MSG_ViewGetGDraw = 26626,
-  MSG_ViewClose = 26629,
-  MSG_ViewGetGrid = 26637,
-  MSG_GridSnap = 13353,
-  MSG_GridSnapPt3 = 13354,
-  MSG_DocFileViewClosed = 26430,
-  MSG_DocFileGetRCMenu = 26460,
-  MSG_DocFileGetPopupMenu = 26461,
-};
 
 constexpr uint32_t kCanvasBkColor = 49;
 constexpr int32_t kCanvasCursor = 31;
@@ -164,7 +152,7 @@ class CCanvas final : public CControl {
     if (pkt.kind == MOUSE_LEAVE) {
       ToObj(m_pDoc, MSG_DocFileEraseCsr, 1);
       ToSlot(hApplication, MSG_CtlMouse, MpPtr(&pkt));
-      ToSlot(hCmdMgr, MSG_CmdMgrClosePromptWin);
+      ToSlot(hCmdMgr, MSG_CmdMgrHideTip);
       return IM_RTN_NOTHING;
     }
     if (pkt.kind == MOUSE_WHEEL && m_pNotify) {
@@ -173,15 +161,15 @@ class CCanvas final : public CControl {
     }
     if (pkt.kind != MOUSE_WHEEL) {
       UpdateCursorContext(pkt.x, pkt.y);
-      if (pkt.kind == MOUSE_RDOWN && !ToSlot(hCurCmd, MSG_CmdTakesRightClick)) {
-        ToSlot(hCmdMgr, MSG_CmdMgrClosePromptWin);
+      if (pkt.kind == MOUSE_RDOWN && !ToSlot(hCurCmd, MSG_CmdWantsRButton)) {
+        ToSlot(hCmdMgr, MSG_CmdMgrHideTip);
         MSGS_WMgrContextMenu menu{Ctl(), pkt.x, pkt.y, 0, 0};
         ToSlot(hWinMgr, MSG_WMgrContextMenu, MpPtr(&menu));
         return IM_RTN_NOTHING;
       }
     }
-    MSGS_CmdMgrPromptAtMouse prompt{Ctl(), pkt.x + 12, pkt.y + 23};
-    ToSlot(hCmdMgr, MSG_CmdMgrPromptAtMouse, MpPtr(&prompt));
+    MSGS_CmdMgrPlacePrompt prompt{Ctl(), pkt.x + 12, pkt.y + 23};
+    ToSlot(hCmdMgr, MSG_CmdMgrPlacePrompt, MpPtr(&prompt));
     if (m_pNotify)
       m_pNotify->Msg(MSG_CtlMouse, MpPtr(&pkt));
     else
@@ -231,8 +219,8 @@ class CCanvas final : public CControl {
   }
 
   void* OnHover(const CTLHOVER* h) {
-    if (!h || !ToSlot(hCurCmd, MSG_CmdShowsTooltips)) return RtnBool(false);
-    MSGS_CmdEntOpHitTest q{nullptr, 1};
+    if (!h || !ToSlot(hCurCmd, MSG_CmdHoverTips)) return RtnBool(false);
+    MSGS_CmdHitTest q{nullptr, 1, 0};
     auto* ent = static_cast<IMObject*>(ToSlot(hCurCmd, MSG_CmdEntOpHitTest, MpPtr(&q)));
     return ent ? ent->Msg(MSG_CtlTooltip, MpPtr(h)) : RtnBool(false);
   }

@@ -7,15 +7,13 @@
 #include <algorithm>
 #include <new>
 
-#include "graphics/entity/PeersImpl.h"
+#include "graphics/entity/EntSendImpl.h"
 #include "tarne/DbEntity.h"
 #include "tarnw.h"
 
 using namespace entpeer;
 
 namespace {
-
-enum : MSGID { MSG_DocFileDrawCsr = 26533 };
 
 struct DrawCsr {
   IMObject* cmd;

@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "graphics/entity/PeersImpl.h"
+#include "graphics/entity/EntSendImpl.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
 #include "tarne/Thumbnails.h"

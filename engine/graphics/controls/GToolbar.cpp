@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <new>
 
-#include "graphics/entity/PeersImpl.h"
+#include "graphics/entity/EntSendImpl.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
 #include "tarnw.h"
@@ -16,17 +16,6 @@
 using namespace entpeer;
 
 namespace {
-
-enum : MSGID {
-  MSG_DocFileGetNoSaveList = 26394,
-  MSG_DocFilePaletteDrawMode = 26474,
-  MSG_DocFileGetBkColor = 26472,
-  MSG_DocFileDrawCsr = 26533,
-  MSG_EntGetBkFStyle = 2584,
-  MSG_EntToMergeLayer = 2615,
-  MSG_FSGetFillAttr = 14102,
-  MSG_CmdDrawCsr = 3335,
-};
 
 struct DrawCsr {
   IMObject* cmd;
@@ -181,7 +170,7 @@ class CGToolbar final : public CControl {
   }
 
   void* OnTooltip(MPPTR mp) {
-    MSGS_CmdEntOpHitTest q{nullptr, 1};
+    MSGS_CmdHitTest q{nullptr, 1, 0};
     auto* ent = static_cast<IMObject*>(ToSlot(hCurCmd, MSG_CmdEntOpHitTest, MpPtr(&q)));
     return ent ? ent->Msg(MSG_CtlTooltip, mp) : RtnBool(false);
   }
@@ -218,15 +207,15 @@ class CGToolbar final : public CControl {
     MOUSEPKT pkt = *in;
     if (!pkt.target) pkt.target = Ctl();
     CursorContext(pkt.x, pkt.y);
-    if (pkt.kind == MOUSE_RDOWN && !ToSlot(hCurCmd, MSG_CmdTakesRightClick)) {
-      ToSlot(hCmdMgr, MSG_CmdMgrClosePromptWin);
+    if (pkt.kind == MOUSE_RDOWN && !ToSlot(hCurCmd, MSG_CmdWantsRButton)) {
+      ToSlot(hCmdMgr, MSG_CmdMgrHideTip);
       MSGS_WMgrContextMenu menu{Ctl(), pkt.x, pkt.y, 0, 0};
       ToSlot(hWinMgr, MSG_WMgrContextMenu, MpPtr(&menu));
       return IM_RTN_NOTHING;
     }
     if (pkt.kind == MOUSE_LUP || pkt.kind == MOUSE_RUP) ToObj(m_pDoc, MSG_DocFileEraseCsr, 1);
-    MSGS_CmdMgrPromptAtMouse prompt{Ctl(), pkt.x + 12, pkt.y + 23};
-    ToSlot(hCmdMgr, MSG_CmdMgrPromptAtMouse, MpPtr(&prompt));
+    MSGS_CmdMgrPlacePrompt prompt{Ctl(), pkt.x + 12, pkt.y + 23};
+    ToSlot(hCmdMgr, MSG_CmdMgrPlacePrompt, MpPtr(&prompt));
     ToSlot(hCmdMgr, MSG_CtlMouse, MpPtr(&pkt));
     return IM_RTN_NOTHING;
   }

@@ -3,8 +3,8 @@
 // the trust gate first.
 #include <string>
 
+#include "graphics/entity/EntSendImpl.h"
 #include "graphics/entity/EntityImpl.h"
-#include "graphics/entity/PeersImpl.h"
 #include "tarnc/PlatProcess.h"
 #include "tarne/TrustGate.h"
 
@@ -23,7 +23,6 @@ const int32_t kActionValues[] = {0, 1, 13, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, -
 
 namespace {
 
-constexpr MSGID MSG_DMgrDefaultPlacement = 25897;
 // A drop command's word.
 constexpr size_t kWordUnits = 512;
 
@@ -225,7 +224,7 @@ void* CAtrEvent::OnExecute(void* trigger) {
       WINPLACE place{};
       const bool max = m_rec.action == ACTION_OPENMAXCONTAINER;
       if (max) {
-        ToSlot(hDocMgr, MSG_DMgrDefaultPlacement, MpPtr(&place));
+        ToSlot(hDocMgr, MSG_DMgrDefWinPlace, MpPtr(&place));
         place.flags |= 1;
       }
       MSGS_DMgrAddView v{max ? &place : nullptr, 1, static_cast<IMObject*>(m_pParent)};

@@ -1,8 +1,8 @@
 // The tooltip, notify-list, link-reference, tag and tool-bar attributes.
 #include <algorithm>
 
+#include "graphics/entity/EntSendImpl.h"
 #include "graphics/entity/EntityImpl.h"
-#include "graphics/entity/PeersImpl.h"
 
 using namespace entpeer;
 

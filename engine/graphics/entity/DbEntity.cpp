@@ -2,8 +2,8 @@
 // the entity protocol.
 #include "tarne/DbEntity.h"
 
+#include "graphics/entity/EntSendImpl.h"
 #include "graphics/entity/EntityImpl.h"
-#include "graphics/entity/PeersImpl.h"
 #include "tarne/Attributes.h"
 #include "tarne/PickIndex.h"
 #include "tarne/TrustGate.h"

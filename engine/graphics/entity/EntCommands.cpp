@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/entity/EntSendImpl.h"
 #include "graphics/entity/EntityImpl.h"
-#include "graphics/entity/PeersImpl.h"
 #include "tarne/Cmd.h"
 #include "tarne/TrustGate.h"
 #include "tarne/Xml.h"
@@ -67,7 +67,7 @@ IMObject* FindAtr(IMObject* ent, uint32_t type) {
 void* CDbEntity::OnDfltScriptText(const char16_t* text) {
   if (!text) return RtnBool(false);
   if (text[0] == 13) {
-    ToSlot(hCurCmd, entpeer::MSG_CmdText, MpPtr(u""));
+    ToSlot(hCurCmd, MSG_CmdText, MpPtr(u""));
     return RtnBool(false);
   }
   auto* svc = static_cast<IServices*>(pgp[hServices]);

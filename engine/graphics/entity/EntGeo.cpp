@@ -1,8 +1,8 @@
 // The entity base's work with geometry processors: containers shown by
 // themselves, the container marker, hit tests, the nearest-point pick
 // distance and the canvas commands that move a copy or fit the view.
+#include "graphics/entity/EntSendImpl.h"
 #include "graphics/entity/EntityImpl.h"
-#include "graphics/entity/PeersImpl.h"
 #include "tarne/Canvas.h"
 #include "tarne/GeoProc.h"
 

@@ -1,7 +1,7 @@
 // The entity base's answers to clicks (through its event attributes and the
 // action popup), tooltips and drag and drop.
+#include "graphics/entity/EntSendImpl.h"
 #include "graphics/entity/EntityImpl.h"
-#include "graphics/entity/PeersImpl.h"
 
 using namespace entpeer;
 using namespace entimpl;

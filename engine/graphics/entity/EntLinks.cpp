@@ -1,8 +1,8 @@
 // The entity base's linked objects (notify lists and link references), the
 // object to redraw after a change, the tag lookup, the container test,
 // sub-list copying and the common metadata fields.
+#include "graphics/entity/EntSendImpl.h"
 #include "graphics/entity/EntityImpl.h"
-#include "graphics/entity/PeersImpl.h"
 
 using namespace entpeer;
 using namespace entimpl;

@@ -1,7 +1,7 @@
 // Interactive resizing of box objects by their handles. One resize runs at
 // a time, so its state is the module's.
+#include "graphics/entity/EntSendImpl.h"
 #include "graphics/entity/EntityImpl.h"
-#include "graphics/entity/PeersImpl.h"
 #include "tarne/Canvas.h"
 #include "tarne/GeoProc.h"
 

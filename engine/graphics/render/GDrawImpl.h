@@ -25,15 +25,6 @@
 #include "tarne/StyleIB.h"
 #include "tarnw.h"
 
-// Ids of the document that the renderer asks. The document's protocol owns
-// them; they stay in a namespace of their own so that its header can come.
-namespace GDrawDocMsg {
-enum : MSGID {
-  MSG_DocFileGetLWFactor = 26500,  // the line-weight factor (int)
-  MSG_DocFileGetShadow = 26503,    // GSHADOW*
-};
-}  // namespace GDrawDocMsg
-
 class CGDraw final : public CGeoProc {
  public:
   static CGDraw* Make(IControl* owner);

@@ -36,7 +36,7 @@ void* CGDraw::MsgShadow(MSGID idMsg, MPPTR mp, bool* handled) {
 
 // Without a document there are no shadow settings, and no shadow is drawn.
 const GSHADOW* CGDraw::Shadow() {
-  return m_pDoc ? static_cast<const GSHADOW*>(m_pDoc->Msg(GDrawDocMsg::MSG_DocFileGetShadow, 0)) : nullptr;
+  return m_pDoc ? static_cast<const GSHADOW*>(m_pDoc->Msg(MSG_DocFileGetShadow, 0)) : nullptr;
 }
 
 uint32_t CGDraw::NextAlpha(uint32_t a, float fade) {

@@ -100,7 +100,7 @@ void* CGDraw::SetTColor(uint32_t c) {
 
 int32_t CGDraw::LWFactor() {
   if (!m_pDoc) return 1;
-  const int32_t f = AsInt(m_pDoc->Msg(GDrawDocMsg::MSG_DocFileGetLWFactor, 0));
+  const int32_t f = AsInt(m_pDoc->Msg(MSG_DocFileGetLWFactor, 0));
   // A document that answers nothing usable draws at its own width.
   return f > 0 ? f : 1;
 }

@@ -47,9 +47,7 @@ enum : MSGID {
   MSG_CmdIsRoot = 3337,         //
   MSG_CmdWantsRButton = 3338,   //
   MSG_CmdGetDynEnt = 3339,      //
-  MSG_CmdSetColor = 3340,       // MSGS_CmdColor*
   MSG_CmdDocClosed = 3341,      // IDocFile*
-  MSG_CmdRestoreCsr = 3342,     //
   MSG_CmdRestoreMouse = 3343,   //
   MSG_CmdPassColor = 3344,      //
   MSG_CmdUpdCursor = 3345,      // cursor number, 0 = default
@@ -103,10 +101,17 @@ enum : MSGID {
   MSG_CmdSetNotify = 3419,         // IMObject*; the previous one
   MSG_CmdGetNotify = 3420,         //
   MSG_CmdNotifyPt = 3421,          // MSGS_CmdNotifyPt*, to a request's notify object
+  MSG_CmdDynEditStart = 3422,      // MSGS_CmdDynEditStart*, to a dynamic editor
   MSG_CmdTypedText = 3423,         // const char16_t*: the command line
   MSG_CmdSpaceIsEnter = 3424,      //
 };
 static_assert((MSG_CmdNoReply & MSGC_MASK) == MSGC_CMD && (MSG_CmdSpaceIsEnter & MSGC_MASK) == MSGC_CMD);
+
+struct MSGS_CmdDynEditStart {
+  IMObject* entity;
+  GPOINT3D* point;
+};
+static_assert(sizeof(MSGS_CmdDynEditStart) == 16 && offsetof(MSGS_CmdDynEditStart, point) == 8);
 
 // The first and last value replies: one that a command does not answer aborts it.
 constexpr MSGID MSG_CmdFirstValueReply = MSG_CmdGPoint2;
@@ -123,22 +128,18 @@ enum : MSGID {
   MSG_CmdMgrAddTransCmd = 15364,  // MSGS_CmdMgrAddCmd*
   MSG_CmdMgrToRoot = 15365,       //
   MSG_CmdMgrRunTransCmd = 15366,  // const char16_t* line; 1 when it was one
-  MSG_CmdMgrScreenCap = 15367,    //
   MSG_CmdMgrScanExpr = 15368,     // the scanner's record
   MSG_CmdMgrUpdate = 15380,       //
-  MSG_CmdMgrFocus = 15381,        //
   MSG_CmdMgrPrompt = 15382,       // to the prompt object
   MSG_CmdMgrEcho = 15383,         // to the prompt object: const char16_t* line
-  MSG_CmdMgrAlert = 15385,        // const char16_t** (the text first)
+  MSG_CmdMgrAlert = 15385,        // MSGS_CmdMgrAlert*
   MSG_CmdMgrPlacePrompt = 15389,  // MSGS_CmdMgrPlacePrompt*
   MSG_CmdMgrOpenPrompt = 15390,   //
-  MSG_CmdMgrHideTip = 15391,      // to the prompt object
   MSG_CmdMgrTrackPt2 = 15392,     // MSGS_CmdMgrTrackPt*: the cursor's position to show
   MSG_CmdMgrTrackPt3 = 15393,     // MSGS_CmdMgrTrackPt*
   MSG_CmdMgrGetLastPt = 15394,    // GPOINT3D* out
   MSG_CmdMgrSetLastPt = 15395,    // const GPOINT3D*
   MSG_CmdMgrShowPrompt = 15396,   //
-  MSG_CmdMgrHidePrompt = 15397,   //
   MSG_CmdMgrClearTyped = 15400,   //
   MSG_CmdMgrKeepPrompt = 15401,   // to the prompt object: it stays open
   MSG_CmdMgrGetLine = 15402,      // the command line (owned by the manager)
@@ -170,10 +171,17 @@ struct MSGS_CmdDocInvalid {
   int32_t pad;
   const char16_t* text;  // error text, may be null
 };
-struct MSGS_CmdColor {
-  uint32_t color;
-  int32_t role;  // 0 line, 1 fill, 3 text, 4 background
+struct MSGS_CmdMgrAlert {
+  const char16_t* text;
+  uintptr_t wait;  // non-zero: the alert waits for the user
 };
+static_assert(sizeof(MSGS_CmdMgrAlert) == 16 && offsetof(MSGS_CmdMgrAlert, wait) == 8);
+
+// The web browser hands a command typed as a link to the command manager.
+enum : MSGID { MSG_WebUrlCommand = 34250 };
+
+// MSG_CmdSetColor takes the entities' colour record.
+using MSGS_CmdColor = MSGS_EntSetColor;
 struct MSGS_CmdHitTest {
   IEntity* skip;     // may be null
   int32_t pickMode;  // handed to the pick processor

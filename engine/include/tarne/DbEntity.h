@@ -17,6 +17,7 @@
 #include "tarne/Export.h"
 #include "tarne/GeoProc.h"
 #include "tarne/StyleIB.h"
+#include "tarnw/AppMsgs.h"
 #include "tarnw/Control.h"
 
 class IDocFile;
@@ -32,12 +33,9 @@ struct TRUSTREQ;
 enum : MSGID {
   MSG_EntInitAttr = 2561,  // null or ENTPROPS*: fills the property record
   MSG_EntGetProps = 2562,  // the address of the property record (ENTPROPS*)
-  MSG_EntGetColor = 2563,  // int role: the colour of that role
-  MSG_EntSetColor = 2564,  // MSGS_EntSetColor*
   MSG_EntReportColors = 2565,
   MSG_EntFrameSize = 2566,  // int file version
   MSG_EntWriteHeader = 2567,
-  MSG_EntGetDoc = 2568,
   MSG_EntSetupGeoProc = 2569,
   MSG_EntListCommon = 2570,
   MSG_EntGetSelf = 2572,
@@ -81,7 +79,6 @@ enum : MSGID {
   MSG_EntCopy = 2826,       // MSGS_EntCopy*
   MSG_EntTransform = 2827,  // TMATD*
   MSG_EntSetReadOnly = 2831,
-  MSG_EntIsReadOnly = 2832,
   MSG_EntGetMenuNum = 2833,
   MSG_EntRecType = 2834,
   MSG_EntBlockKind = 2836,
@@ -91,7 +88,6 @@ enum : MSGID {
   MSG_EntChildIdChanged = 2841,
   MSG_EntSnapToGrid = 2842,
   MSG_EntSplitAt = 2843,
-  MSG_EntGetTagValue = 2844,  // const char16_t* tag name
   MSG_EntSubPiece = 2846,
   MSG_EntHasText = 2847,
   MSG_EntIsContainer = 2848,
@@ -116,6 +112,24 @@ enum : MSGID {
   MSG_EntTblRegNumber = 2926,
   MSG_EntTblNextNumber = 2927,
   MSG_EntGetNameStr = 2928,
+  MSG_EntStartTextEdit = 2835,  // posted through the main queue: the entity opens its text editor
+  MSG_EntSetParam = 2872,       // MSGS_EntSetValue*
+  MSG_EntSetQRot = 2880,        // MSGS_EntSetQRot*
+
+  // Sheets: the queries answer a bool; the settings take one.
+  MSG_EntSheetIsCommon = 2936,
+  MSG_EntSheetIsOverlay = 2937,
+  MSG_EntSheetIsPrintable = 2938,
+  MSG_EntSheetIsHidden = 2939,
+  MSG_EntSheetIsLocked = 2940,
+  MSG_EntSheetIsProtected = 2941,
+  MSG_EntSheetGetName = 2942,  // the sheet's name text
+  MSG_EntSheetSetOverlay = 2946,
+  MSG_EntSheetSetPrintable = 2947,
+  MSG_EntSheetSetHidden = 2948,
+  MSG_EntSheetSetLocked = 2949,
+  MSG_EntSheetSetProtected = 2950,
+  MSG_EntSheetSetName = 2951,  // text
 };
 static_assert((MSG_EntGetProps & MSGC_MASK) == MSGC_ENT && (MSG_EntGetInfo & MSGC_MASK) == MSGC_ENT2 &&
               MSG_EntDataChanged == 2597);
@@ -136,15 +150,33 @@ struct ENTPROPS {
 static_assert(sizeof(ENTPROPS) == 20 && offsetof(ENTPROPS, layer) == 12 && offsetof(ENTPROPS, flags) == 16);
 
 // Argument records of the entity protocol.
-struct MSGS_EntSetColor {
-  uint32_t color;
-  int32_t role;  // 0 line, 1 fill, 3 text, 4 background
-};
 struct MSGS_EntCopySL {
   IEntity* source;
   uint8_t copyEnts;
   uint8_t copyAtrs;
 };
+// Values set by index (MSG_EntSetParam, MSG_EntSetPt2, MSG_EntSetPt3,
+// MSG_EntSetQRot).
+struct MSGS_EntSetValue {
+  int32_t index;
+  double value;
+};
+static_assert(sizeof(MSGS_EntSetValue) == 16 && offsetof(MSGS_EntSetValue, value) == 8);
+struct MSGS_EntSetPt2 {
+  int32_t index;
+  GPOINT2D pt;
+};
+static_assert(sizeof(MSGS_EntSetPt2) == 24 && offsetof(MSGS_EntSetPt2, pt) == 8);
+struct MSGS_EntSetPt3 {
+  int32_t index;
+  GPOINT3D pt;
+};
+static_assert(sizeof(MSGS_EntSetPt3) == 32 && offsetof(MSGS_EntSetPt3, pt) == 8);
+struct MSGS_EntSetQRot {
+  int32_t index;
+  const QROT* q;
+};
+static_assert(sizeof(MSGS_EntSetQRot) == 16 && offsetof(MSGS_EntSetQRot, q) == 8);
 struct MSGS_EntCopy {
   uint32_t eraseSource;
   IEntity* parent;  // null: the source's parent

@@ -53,7 +53,7 @@ static_assert(sizeof(MSGS_ThumbSetBits) == 24 && offsetof(MSGS_ThumbSetBits, col
 
 // A picker's answer (MSG_LayerPicked, MSG_LSPicked, MSG_FSPicked,
 // MSG_FontTblPicked): name null and id 0 when cancelled. For sheets
-// (MSG_DocFileSheetPicked) the id field is the sheet object instead.
+// (MSG_DocFileSheetChosen) the id field is the sheet object instead.
 struct MSGS_Picked {
   const char16_t* name;
   uintptr_t id;  // the table id, or the sheet's IEntity*

@@ -7,6 +7,14 @@
 
 class IEntity;
 
+// What the drag command asks of each entity it drags (through MSG_SSApply).
+enum : MSGID {
+  MSG_DragIdOffset = 5121,  // IMObject* entity
+  MSG_DragHideEnt = 5122,
+  MSG_DragDrawEnt = 5123,
+  MSG_DragDropEnt = 5124,
+};
+
 // Drags the entity (or what it puts into a new set of the current
 // document) from the mouse press in pkt, with the prompt window hidden.
 // The entity the current command is building (hDynEnt) is moved itself,

@@ -19,6 +19,9 @@ enum : MSGID {
   MSG_GTEKey = MSGC_GTE | 0x02,      // key code in the low 16 bits; as MSG_GTEMouse
   MSG_GTEDraw = MSGC_GTE | 0x03,     // MSGS_GTEDraw*, in place of the object's MSG_GPTextBox
   MSG_GTESetText = MSGC_GTE | 0x04,  // MSGS_GTESetText*
+  // To the object edited in place, as its editing starts and ends.
+  MSG_GTEEditStart = 33224,
+  MSG_GTEEditEnd = 33225,
 };
 static_assert(MSG_GTEMouse == 33025 && MSG_GTESetText == 33028);
 

@@ -17,7 +17,6 @@ enum : MSGID {
   MSG_CmdToolsOpen = 3569,     // const char16_t* tool name; the window, or null
   MSG_CmdToolsChanged = 3570,  // const char16_t*; not handled
   MSG_CmdToolsClosed = 3571,   // IMObject* tool object
-  MSG_CmdToolsCancel = 3572,   //
 };
 // MSG_CmdToolsGetSize with TOOLBARSIZE: in "tarne/GToolbar.h".
 

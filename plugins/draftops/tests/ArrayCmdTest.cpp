@@ -135,15 +135,14 @@ TEST_F(ArrayCmdTest, SavedFileHoldsTheArrayAndTheConnectedEntity) {
 // The raise in z follows the larger of the column and row numbers.
 TEST_F(ArrayCmdTest, OffsetInZRaisesByTheLargerIndex) {
   auto* md = GPObj<IMetadata>(hMetadata);
-  draftops::MSGS_DocFileMakeEntity r{static_cast<int32_t>(veldb::kCodeLine3), nullptr};
-  auto* line =
-      static_cast<IMObject*>(static_cast<IMObject*>(doc)->Msg(draftops::MSG_DocFileMakeEntity, MpPtr(&r)));
+  MSGS_DocFileMakeEntity r{static_cast<int32_t>(veldb::kCodeLine3), nullptr};
+  auto* line = static_cast<IMObject*>(static_cast<IMObject*>(doc)->Msg(MSG_DocFileMakeEntity, MpPtr(&r)));
   ASSERT_NE(line, nullptr);
   GPOINT3D a{0, 0, 0}, b{1, 0, 0};
   md->MDMObjSetData(line, u"p1", &a, ENTDATA_GPOINT3D);
   md->MDMObjSetData(line, u"p2", &b, ENTDATA_GPOINT3D);
   line->Msg(MSG_DbSetTemp, MpBool(false));
-  static_cast<IMObject*>(doc)->Msg(draftops::MSG_DocFileAssignId, MpPtr(line));
+  static_cast<IMObject*>(doc)->Msg(MSG_DocFileAssignId, MpPtr(line));
   Type(WithIds(u"REPEAT;#{0};;3;2;0,0,0;5,4,1;", {line}));
   int found = 0;
   for (const Ent& e : Entities()) {

@@ -57,8 +57,8 @@ TEST_F(BreakCmdTest, PreviewFollowsTheToggle) {
   std::vector<std::string> drawn;
   Hook view;
   view.hook = [&](MSGID id, MPPTR mp) -> void* {
-    if (id == draftops::MSG_DocFileRedrawEnt) {
-      auto* e = reinterpret_cast<const draftops::MSGS_DocFileRedrawEnt*>(mp)->entity;
+    if (id == MSG_DocFileRedrawEnt) {
+      auto* e = reinterpret_cast<const MSGS_DocFileRedrawEnt*>(mp)->entity;
       drawn.push_back(Pt(P2(e, u"p1")) + "-" + Pt(P2(e, u"p2")));
     }
     return nullptr;

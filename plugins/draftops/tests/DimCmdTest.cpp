@@ -17,7 +17,7 @@ class DimCmdTest : public OpsTest {
   // A left click on an empty place of the view, as the canvas hands it on.
   void ClickOnNothing() {
     Hook view, cnv;
-    view.hook = [this](MSGID id, MPPTR) -> void* { return id == veldb::MSG_ViewGetGDraw ? gdraw : nullptr; };
+    view.hook = [this](MSGID id, MPPTR) -> void* { return id == MSG_ViewGetGDraw ? gdraw : nullptr; };
     cnv.hook = [&](MSGID id, MPPTR) -> void* {
       if (id == MSG_CnvGetView) return &view;
       return id == MSG_CtlGetDoc ? doc : nullptr;
@@ -201,7 +201,7 @@ TEST_F(DimCmdTest, DocumentThatMakesNoDimensionIsARefusal) {
   Hook empty;
   bool canMake = true;
   empty.hook = [&](MSGID id, MPPTR) -> void* {
-    if (id == draftops::MSG_DocFileCanMake) return RtnBool(canMake);
+    if (id == MSG_DocFileCanMake) return RtnBool(canMake);
     return nullptr;
   };
   canvas.hook = [&](MSGID id, MPPTR) -> void* { return id == MSG_CtlGetDoc ? &empty : nullptr; };

@@ -48,8 +48,8 @@ class UndoRelay : public IMObject {
 class StubDoc : public enttest::TestDoc {
  public:
   void* Msg(MSGDISPATCH) override {
-    if (idMsg == draftops::MSG_DocFileCanMake) return RtnBool(!refuse);
-    if (idMsg == draftops::MSG_DocFileMakeEntity) {
+    if (idMsg == MSG_DocFileCanMake) return RtnBool(!refuse);
+    if (idMsg == MSG_DocFileMakeEntity) {
       if (refuse) {
         Recorder::Msg(idMsg, mp);
         return nullptr;

@@ -121,7 +121,7 @@ class OpsTest : public ::testing::Test {
     auto* d = new veldb::CVelFile();
     m_docs.push_back(d);
     const std::u16string path = veldb::FromUtf8(m_dir + "/" + name);
-    d->Msg(veldb::MSG_DocFileInitNew, MpPtr(path.c_str()));
+    d->Msg(MSG_DocFileInitNew, MpPtr(path.c_str()));
     return d;
   }
 
@@ -137,7 +137,7 @@ class OpsTest : public ::testing::Test {
       case MSG_DMgrLoadDoc: {
         ++loads;
         auto* d = new veldb::CVelFile();
-        if (!d->Msg(veldb::MSG_DocFileLoad, mp)) {
+        if (!d->Msg(MSG_DocFileLoad, mp)) {
           static_cast<IDbObject*>(d)->DbRemove();
           d->Release();
           return nullptr;
@@ -192,9 +192,8 @@ class OpsTest : public ::testing::Test {
   IMObject* Add(uint32_t code, std::initializer_list<std::pair<const char16_t*, GPOINT2D>> pts,
                 double radius = -1, veldb::CVelFile* in = nullptr) {
     veldb::CVelFile* d = in ? in : doc;
-    draftops::MSGS_DocFileMakeEntity r{static_cast<int32_t>(code), nullptr};
-    auto* e =
-        static_cast<IMObject*>(static_cast<IMObject*>(d)->Msg(draftops::MSG_DocFileMakeEntity, MpPtr(&r)));
+    MSGS_DocFileMakeEntity r{static_cast<int32_t>(code), nullptr};
+    auto* e = static_cast<IMObject*>(static_cast<IMObject*>(d)->Msg(MSG_DocFileMakeEntity, MpPtr(&r)));
     EXPECT_NE(e, nullptr);
     if (!e) return nullptr;
     auto* md = GPObj<IMetadata>(hMetadata);
@@ -205,7 +204,7 @@ class OpsTest : public ::testing::Test {
                   md->MDMObjSetData(e, u"radius", &radius, ENTDATA_DIST));
     }
     e->Msg(MSG_DbSetTemp, MpBool(false));
-    static_cast<IMObject*>(d)->Msg(draftops::MSG_DocFileAssignId, MpPtr(e));
+    static_cast<IMObject*>(d)->Msg(MSG_DocFileAssignId, MpPtr(e));
     return e;
   }
   IMObject* Line(double x1, double y1, double x2, double y2) {

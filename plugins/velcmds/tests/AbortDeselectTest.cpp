@@ -18,7 +18,7 @@ TEST_F(AbortDeselectTest, EscapeDeselectsTheDrawingsSelectedEntities) {
   ASSERT_EQ(ents.size(), 3u);
   auto* other = new veldb::CVelFile();
   const std::u16string path = veldb::FromUtf8(m_dir + "/b.vel");
-  other->Msg(veldb::MSG_DocFileInitNew, MpPtr(path.c_str()));
+  other->Msg(MSG_DocFileInitNew, MpPtr(path.c_str()));
   auto* elsewhere = static_cast<IDbObject*>(
       MakeVel<velcmds::kClassLine2>(other, static_cast<IMObject*>(other->Entities())));
   ASSERT_NE(elsewhere, nullptr);

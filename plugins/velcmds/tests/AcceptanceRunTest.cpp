@@ -23,7 +23,7 @@ class AcceptanceRunTest : public ShapeCmdTest {
     path = m_dir + "/plan.vmdwg";
     doc = new veldb::CVelFile();
     const std::u16string p = veldb::FromUtf8(path);
-    doc->Msg(veldb::MSG_DocFileInitNew, MpPtr(p.c_str()));
+    doc->Msg(MSG_DocFileInitNew, MpPtr(p.c_str()));
     pgp[hCsrDoc] = doc;
     pgp[hCurDoc] = doc;
     canvas.doc = doc;

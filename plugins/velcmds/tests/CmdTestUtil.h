@@ -93,7 +93,7 @@ class CmdTest : public ::testing::Test {
     plugin = new velcmds::CVelCmds();
     doc = new veldb::CVelFile();
     const std::u16string path = veldb::FromUtf8(m_dir + "/a.vel");
-    doc->Msg(veldb::MSG_DocFileInitNew, MpPtr(path.c_str()));
+    doc->Msg(MSG_DocFileInitNew, MpPtr(path.c_str()));
     pgp[hCsrDoc] = doc;
   }
   void TearDown() override {

@@ -116,15 +116,15 @@ class EditCmdTest : public CmdTest {
   // The current sheet's name, and the names of the sheets that are not
   // erased, in list order.
   std::u16string CurSheetName() {
-    auto* s = static_cast<IMObject*>(doc->Msg(velcmds::MSG_DocFileGetCurSheet, 0));
-    return s ? static_cast<const char16_t*>(s->Msg(velcmds::MSG_EntSheetGetName, 0)) : u"(none)";
+    auto* s = static_cast<IMObject*>(doc->Msg(MSG_DocFileGetCurSheet, 0));
+    return s ? static_cast<const char16_t*>(s->Msg(MSG_EntSheetGetName, 0)) : u"(none)";
   }
   std::vector<std::u16string> SheetNames() {
     std::vector<std::u16string> out;
     IDbObject* list = doc->Entities();
     for (IDbObject* o = list->DbFirstSL(); o && o != list->DbSLEnd(); o = o->DbNextMain())
       if (o->DbAskIsSheet() && !o->DbIsErased())
-        out.emplace_back(static_cast<const char16_t*>(o->Msg(velcmds::MSG_EntSheetGetName, 0)));
+        out.emplace_back(static_cast<const char16_t*>(o->Msg(MSG_EntSheetGetName, 0)));
     return out;
   }
   // The line entity currently holding the object id, or null.

@@ -80,7 +80,7 @@ TEST_F(LineCmdTest, Line3TakesTypedPointsExactly) {
 class EmptyDoc : public IDocFile {
  public:
   void* Msg(MSGDISPATCH) override {
-    if (idMsg == veldb::MSG_DocFileCanMake) return RtnBool(true);
+    if (idMsg == MSG_DocFileCanMake) return RtnBool(true);
     return nullptr;
   }
   void Release() override {}

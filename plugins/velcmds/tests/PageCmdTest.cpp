@@ -13,7 +13,7 @@ class PageCmdTest : public ShapeCmdTest {
  protected:
   static BoxStandIn* Box(IMObject* e) { return dynamic_cast<BoxStandIn*>(static_cast<CDbObject*>(e)); }
   static uint8_t Margin(IMObject* e) { return Get<uint8_t>(e, u"show_margin", ENTDATA_BOOL); }
-  int32_t ToolMode() { return AsInt(doc->Msg(velcmds::MSG_DocFileGetToolMode, 0)); }
+  int32_t ToolMode() { return AsInt(doc->Msg(MSG_DocFileGetToolMode, 0)); }
 };
 
 TEST_F(PageCmdTest, PagesKeepTheirCornerOrder) {

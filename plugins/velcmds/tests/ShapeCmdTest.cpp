@@ -95,11 +95,11 @@ TEST_F(ShapeCmdTest, ImageFromTheChosenFile) {
 }
 
 TEST_F(ShapeCmdTest, ConnectorsBetweenLinkPointsUntilEsc) {
-  auto* list = static_cast<IEntity*>(doc->Msg(veldb::MSG_DocFileGetInsertList, 0));
+  auto* list = static_cast<IEntity*>(doc->Msg(MSG_DocFileGetInsertList, 0));
   auto* a = new LinkTarget(doc->Doc(), list, GPOINT3D{0, 0, 0});
   auto* b = new LinkTarget(doc->Doc(), list, GPOINT3D{5, 5, 0});
   for (IMObject* o : {static_cast<IMObject*>(a), static_cast<IMObject*>(b)})
-    doc->Msg(veldb::MSG_DocFileAssignId, MpPtr(o));
+    doc->Msg(MSG_DocFileAssignId, MpPtr(o));
   Type(u"GSLINK;");
   for (int i = 0; i < 2; ++i) {
     ClickOn(a);

@@ -23,7 +23,7 @@ class BoxStandIn : public veldb::CVelEntity {
         return RtnU32(m_code);
       case MSG_MDMEnumData:
         return OnEnum(MPARMPTR(const MSGS_MDMEnumData*));
-      case velcmds::MSG_EntStartTextEdit:
+      case MSG_EntStartTextEdit:
         ++editStarts;
         return IM_RTN_NOTHING;
     }
@@ -87,7 +87,7 @@ class ShapeCmdTest : public CmdTest {
   }
   void TearDown() override {
     // Edit starts posted to objects of this document go with it.
-    MSGS_MQCancel cancel{nullptr, velcmds::MSG_EntStartTextEdit};
+    MSGS_MQCancel cancel{nullptr, MSG_EntStartTextEdit};
     pgp[hMsgQueue]->Msg(MSG_MQCancel, MpPtr(&cancel));
     CmdTest::TearDown();
     pgp[hCurCanvas] = nullptr;

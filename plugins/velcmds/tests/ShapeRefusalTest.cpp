@@ -12,7 +12,7 @@ namespace {
 class ShapeRefusalTest : public ShapeCmdTest {};
 
 TEST_F(ShapeRefusalTest, FirstInputAlertsOnceAndEnds) {
-  const int32_t mode = AsInt(doc->Msg(velcmds::MSG_DocFileGetToolMode, 0));
+  const int32_t mode = AsInt(doc->Msg(MSG_DocFileGetToolMode, 0));
   pgp[hCsrDoc] = nullptr;
   for (const char16_t* keys :
        {u"BOX;0,0;", u"CALENDAR;0,0;", u"RPOLY;5;0,0;", u"ARROW;0,0;", u"SPLINE2;0,0;", u"POINT;0,0;",
@@ -25,7 +25,7 @@ TEST_F(ShapeRefusalTest, FirstInputAlertsOnceAndEnds) {
   }
   pgp[hCsrDoc] = doc;
   EXPECT_TRUE(Entities().empty());
-  EXPECT_EQ(AsInt(doc->Msg(velcmds::MSG_DocFileGetToolMode, 0)), mode) << "the tool mode is not touched";
+  EXPECT_EQ(AsInt(doc->Msg(MSG_DocFileGetToolMode, 0)), mode) << "the tool mode is not touched";
 }
 
 TEST_F(ShapeRefusalTest, StartersAnswerTheRefusal) {

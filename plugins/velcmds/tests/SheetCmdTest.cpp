@@ -12,9 +12,9 @@ namespace {
 class SheetCmdTest : public EditCmdTest {
  protected:
   IMObject* Find(const char16_t* name) {
-    return static_cast<IMObject*>(doc->Msg(velcmds::MSG_DocFileFindSheet, MpPtr(name)));
+    return static_cast<IMObject*>(doc->Msg(MSG_DocFileFindSheet, MpPtr(name)));
   }
-  IMObject* Cur() { return static_cast<IMObject*>(doc->Msg(velcmds::MSG_DocFileGetCurSheet, 0)); }
+  IMObject* Cur() { return static_cast<IMObject*>(doc->Msg(MSG_DocFileGetCurSheet, 0)); }
   std::u16string CurName() { return CurSheetName(); }
   std::vector<std::u16string> Names() { return SheetNames(); }
 };

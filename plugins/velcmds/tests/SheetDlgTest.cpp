@@ -62,7 +62,7 @@ TEST_F(SheetDlgTest, NewSheetGoesAfterOrBeforeTheCurrentOne) {
 
 TEST_F(SheetDlgTest, NoCurrentSheetPutsTheNewOneFirst) {
   Type(u"NEWSHEET;Detail;");
-  doc->Msg(velcmds::MSG_DocFileSetCurSheet, 0);
+  doc->Msg(MSG_DocFileSetCurSheet, 0);
   Type(u"NEWSHEETDLG;");
   Answer(u"Front", 0);
   EXPECT_EQ(Names(), (Names_t{u"Front", u"COMMON", u"Detail"}));

@@ -25,7 +25,7 @@ class SymbolCmdTest : public EditCmdTest {
   }
   // The definition whose "symname" is the name.
   IMObject* Def(const char16_t* name) {
-    auto* list = static_cast<IDbObject*>(doc->Msg(veldb::MSG_DocFileGetSymDefList, 0));
+    auto* list = static_cast<IDbObject*>(doc->Msg(MSG_DocFileGetSymDefList, 0));
     for (IDbObject* o = list->DbFirstSL(); o && o != list->DbSLEnd(); o = o->DbNextMain()) {
       IStr* n = nullptr;
       if (!o->DbIsErased() && velcmds::GetData(o, u"symname", &n, ENTDATA_STG) && n &&

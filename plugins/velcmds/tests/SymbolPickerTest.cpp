@@ -21,7 +21,7 @@ class SymbolPickerTest : public ShellCmdTest {
   }
   size_t Definitions() {
     size_t n = 0;
-    auto* list = static_cast<IDbObject*>(doc->Msg(veldb::MSG_DocFileGetSymDefList, 0));
+    auto* list = static_cast<IDbObject*>(doc->Msg(MSG_DocFileGetSymDefList, 0));
     for (IDbObject* o = list->DbFirstSL(); o && o != list->DbSLEnd(); o = o->DbNextMain())
       n += !o->DbIsErased();
     return n;
@@ -47,7 +47,7 @@ class SymbolPickerTest : public ShellCmdTest {
   void ClickThumb(size_t n) {
     IControl* t = Thumbs();
     ASSERT_NE(t, nullptr) << "the picker is open";
-    auto* list = static_cast<IDbObject*>(doc->Msg(veldb::MSG_DocFileGetSymDefList, 0));
+    auto* list = static_cast<IDbObject*>(doc->Msg(MSG_DocFileGetSymDefList, 0));
     IDbObject* o = list->DbFirstSL();
     for (size_t i = 0; i < n && o; ++i) o = o->DbNextMain();
     ASSERT_NE(o, nullptr);

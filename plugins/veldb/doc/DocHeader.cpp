@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "doc/VelFile.h"
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 #include "views/VelSheet.h"
 
 namespace veldb {
@@ -48,7 +48,7 @@ void* CDocHeader::Msg(MSGDISPATCH) {
     case MSG_DocFileSetToolMode:
       m_hdr.SetToolMode(MPARMINT);
       return IM_RTN_NOTHING;
-    case velpeer::MSG_HdrGetCurAttrs:
+    case MSG_HdrGetCurAttrs:
       return OnGetCurAttrs(MPARMPTR(ENTPROPS*));
     case MSG_EntGetColor:
       return RtnU32(m_hdr.GetColor(MPARMINT));

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "doc/DocFileMsgs.h"
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 #include "file/DrawingWriter.h"
 #include "file/EntHeader.h"
 #include "tables/ColorDefTbl.h"

@@ -318,7 +318,7 @@ void* CVelFile::Msg(MSGDISPATCH) {
       return Block(static_cast<uint32_t>(mp));
     case MSG_EntDataChanged:
       return IM_RTN_NOTHING;
-    case velpeer::MSG_HdrGetCurAttrs:
+    case MSG_HdrGetCurAttrs:
     case MSG_EntGetColor:
       // Asked by every entity made: straight to the header, which alone
       // answers them.

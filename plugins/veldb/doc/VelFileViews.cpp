@@ -23,7 +23,7 @@ void* CVelFile::MsgViews(MSGID idMsg, MPPTR mp, bool* handled) {
       return RtnInt(m_openViews);
     case MSG_DocFileInvalidate:
       return OnInvalidate(mp);
-    case MSG_DlgObjChanged:
+    case MSG_DlgEntEdited:
       return OnToViews(MSG_CtlDraw, 0);
     case MSG_DocFileDrawCsr:
       // A cursor saves the pixels under it: they must be the drawing's own.

@@ -356,7 +356,7 @@ void* CVelArrow::OnDraw(IGeoProc* gp) {
 void CVelArrow::DrawHead(IGeoProc* gp, const GPOINT2D& tip, double angle) {
   if (!m_pDoc) return;
   MSGS_DocFileDrawArrowHead r{gp, &m_arrow.style, &tip, angle};
-  DocObj()->Msg(MSG_DocFileDrawArrowHead, MpPtr(&r));
+  DocObj()->Msg(MSG_DocFileDrawArrow, MpPtr(&r));
 }
 
 void* CVelArrow::OnGetPoint(const MSGS_EntGetPt* r) {

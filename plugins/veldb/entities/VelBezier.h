@@ -60,20 +60,6 @@ bool ArrowEndHead(const GPOINT2D* nodes, uint32_t n, GPOINT2D* tip, double* angl
 
 namespace veldb {
 
-// What the arrow asks of its document: the arrow defaults of a new arrow
-// (MSG_DocFileGetArrowDefs, the document's ASTY), and the drawing of one
-// arrowhead.
-enum : MSGID {
-  MSG_DocFileDrawArrowHead = 26452,  // MSGS_DocFileDrawArrowHead*
-};
-struct MSGS_DocFileDrawArrowHead {
-  IGeoProc* gp;
-  const ASTY* style;
-  const GPOINT2D* tip;
-  double angle;  // the direction the head points
-};
-static_assert(sizeof(MSGS_DocFileDrawArrowHead) == 32 && offsetof(MSGS_DocFileDrawArrowHead, angle) == 24);
-
 class CVelBezier2 final : public CVelEntity {
  public:
   CVelBezier2(IDocFile* doc, IEntity* parent);

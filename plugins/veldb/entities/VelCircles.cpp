@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "entities/ReadFiniteImpl.h"
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 
 using namespace velpeer;
 
@@ -122,8 +122,8 @@ void* CVelCir2::OnTransform(const TMATD* tm) {
 void* CVelCir2::OnSnap(const MSGS_EntSnapToGrid* r) {
   if (r && (r->flags & 1)) SnapPt2(r->grid, &m_cir.centre);
   if (r && (r->flags & 4)) {
-    MSGS_GridSnapDist d{&m_cir.radius, 1};
-    ToObj(r->grid, MSG_GridSnapDist, MpPtr(&d));
+    MSGS_GridSnapSize d{&m_cir.radius, 1};
+    ToObj(r->grid, MSG_GridSnapSize, MpPtr(&d));
   }
   Msg(MSG_EntDataChanged, 0);
   return IM_RTN_NOTHING;

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 #include "tarnc/Index.h"
 
 using namespace velpeer;
@@ -33,7 +33,7 @@ class CEntityHost final : public IDimHost {
   bool SetDrawAttrs(IGeoProc* gp) override { return AsBool(m_ent->Msg(MSG_EntSetDrawAttrs, MpPtr(gp))); }
   void DrawArrowHead(IGeoProc* gp, const ASTY& st, const GPOINT2D& tip, double dir) override {
     MSGS_DocFileDrawArrowHead r{gp, &st, &tip, dir};
-    ToObj(m_doc, MSG_DocFileDrawArrowHead, MpPtr(&r));
+    ToObj(m_doc, MSG_DocFileDrawArrow, MpPtr(&r));
   }
   uint32_t BkColor() override { return AsU32(ToObj(m_doc, MSG_DocFileGetBkColor, 0)); }
 
@@ -100,7 +100,7 @@ void CVelDim<D>::ResolveFont(void* changed) {
   if (changed == &c.font) c.gfont = nullptr;
   const auto current = [&] { return AsU32(ToObj(DocObj(), MSG_FontTblGetCurId, 0)); };
   const auto lookup = [&] {
-    MSGS_IdxSendMsg r{c.font, MSG_FontGetGFont, nullptr};
+    MSGS_IdxSendMsg r{c.font, MSG_FontEntGetGFont, nullptr};
     return static_cast<IMObject*>(ToObj(DocObj(), MSG_IdxSendMsg, MpPtr(&r)));
   };
   if (c.font == 0) c.font = current();

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "doc/DocFileMsgs.h"
 #include "entities/VelADim2.h"
 #include "entities/VelCDim2.h"
 #include "entities/VelClasses.h"
@@ -24,22 +25,6 @@
 class IStr;
 
 namespace veldb {
-
-enum : MSGID {
-  MSG_FontTblGetCurId = 14341,
-  MSG_FontGetGFont = 14356,
-  MSG_DocFileLoaded = 26413,
-  MSG_DocFileDrawArrowHead = 26452,  // MSGS_DocFileDrawArrowHead*
-};
-
-struct MSGS_DocFileDrawArrowHead {
-  IGeoProc* gp;
-  const ASTY* style;
-  const GPOINT2D* tip;
-  double dir;
-};
-static_assert(sizeof(MSGS_DocFileDrawArrowHead) == 32 && offsetof(MSGS_DocFileDrawArrowHead, tip) == 16 &&
-              offsetof(MSGS_DocFileDrawArrowHead, dir) == 24);
 
 // The dimension style as the metadata service reads it.
 struct MDDIMSTYLE {

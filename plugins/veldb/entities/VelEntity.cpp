@@ -6,7 +6,7 @@
 
 #include "entities/EntityHeap.h"
 #include "entities/VelClasses.h"
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 #include "tarnc/AtrMgr.h"
 #include "tarnc/Index.h"
 #include "tarnc/PaletteMgr.h"
@@ -121,7 +121,7 @@ void* CVelEntity::Msg(MSGDISPATCH) {
     case MSG_EntGetSelf:
       return static_cast<IMObject*>(this);
     case MSG_EntRedraw: {
-      velpeer::MSGS_DocFileRedrawEnt r{this, mp ? 1u : 0u};
+      MSGS_DocFileRedrawEnt r{this, static_cast<uint8_t>(mp ? 1 : 0)};
       ToObj(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&r));
       return IM_RTN_NOTHING;
     }

@@ -61,13 +61,10 @@ enum : MSGID {
   MSG_EntXPGetDelegate = 2823,
   MSG_EntXPGetId = 2828,
   MSG_EntSetSplineInt = 2870,  // MSGS_EntSetInt*
-  MSG_EntSetParam = 2872,      // MSGS_EntSetValue*
   MSG_EntSetNodes2 = 2874,     // MSGS_EntSetNodes*
   MSG_EntGetNodes2 = 2875,     // int index
   MSG_EntSetNodes3 = 2876,
   MSG_EntGetNodes3 = 2877,
-  MSG_EntSetQRot = 2880,  // MSGS_EntSetQRot*
-  MSG_DocFileReadXPData = 26410,
 };
 
 // The colour that stands for "no colour of that role".
@@ -75,26 +72,9 @@ inline constexpr uint32_t kNoColor = 0x81FFFEFC;
 // The colour a selected object is drawn in.
 inline constexpr uint32_t kSelectedColor = 0xAFFF00FF;
 
-// Argument records of the frame.
-struct MSGS_EntSetValue {
-  int32_t index;
-  double value;
-};
 struct MSGS_EntSetInt {
   int32_t index;
   int32_t value;
-};
-struct MSGS_EntSetPt2 {
-  int32_t index;
-  GPOINT2D pt;
-};
-struct MSGS_EntSetPt3 {
-  int32_t index;
-  GPOINT3D pt;
-};
-struct MSGS_EntSetQRot {
-  int32_t index;
-  const QROT* q;
 };
 struct MSGS_EntSetNodes {
   int32_t index;
@@ -125,11 +105,7 @@ struct MSGS_EntXPSetDelegate {
   IMObject* plugin;
   uint32_t xpid;
 };
-static_assert(sizeof(MSGS_EntSetValue) == 16 && offsetof(MSGS_EntSetValue, value) == 8);
 static_assert(sizeof(MSGS_EntSetInt) == 8 && offsetof(MSGS_EntSetInt, value) == 4);
-static_assert(sizeof(MSGS_EntSetPt2) == 24 && offsetof(MSGS_EntSetPt2, pt) == 8);
-static_assert(sizeof(MSGS_EntSetPt3) == 32 && offsetof(MSGS_EntSetPt3, pt) == 8);
-static_assert(sizeof(MSGS_EntSetQRot) == 16 && offsetof(MSGS_EntSetQRot, q) == 8);
 static_assert(sizeof(MSGS_EntSetNodes) == 16 && offsetof(MSGS_EntSetNodes, nodes) == 8);
 static_assert(sizeof(MSGS_EntSubCurve) == 16 && offsetof(MSGS_EntSubCurve, t1) == 8);
 static_assert(sizeof(MSGS_EntSnapToGrid) == 16 && offsetof(MSGS_EntSnapToGrid, flags) == 8);

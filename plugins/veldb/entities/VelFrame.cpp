@@ -3,7 +3,7 @@
 // hand-off to the dynamic editors and grid snapping.
 #include "entities/VelClasses.h"
 #include "entities/VelEntity.h"
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 #include "tarne/Cmd.h"
 
 using namespace velpeer;

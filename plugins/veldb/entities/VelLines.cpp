@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "entities/ReadFiniteImpl.h"
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 
 namespace veldb {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 
 namespace veldb {
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "entities/VelDim.h"
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 #include "layout/BoxGeom.h"
 #include "layout/VelPage.h"
 #include "tarnc/GMatrix.h"
@@ -44,14 +44,7 @@ constexpr VelMakerRow kMakers[] = {
 
 constexpr int32_t kRoleText = 3;
 constexpr int32_t kGeoKindText = 5;
-constexpr MSGID MSG_FontTblGetCurIdT = 14341;
-constexpr MSGID MSG_FontGetGFontT = 14356;
-constexpr MSGID MSG_DocFileLoadedT = 26413;
 constexpr MSGID MSG_EntSetRadiusT = MSG_EntSetRadius;
-constexpr MSGID MSG_GTEEditStartT = 33224;
-constexpr MSGID MSG_GTEEditEndT = 33225;
-constexpr MSGID MSG_DocFileDrawCsrT = 26533;
-constexpr MSGID MSG_QuickEdited = 17282;  // the quick-edit dialog's change notice
 // The framework's check-box images: clear, then ticked.
 constexpr uint32_t kCheckImage = 8;
 // The frame of an empty box without outline, and of a box being edited.
@@ -206,9 +199,9 @@ bool CVelTextBase::Read(BodyRead r) {
 
 void CVelTextBase::ResolveFont(void* changed, uint32_t* font, bool secondLookup) {
   if (changed == font) m_gfont = nullptr;
-  const auto current = [&] { return AsU32(ToObj(DocObj(), MSG_FontTblGetCurIdT, 0)); };
+  const auto current = [&] { return AsU32(ToObj(DocObj(), MSG_FontTblGetCurId, 0)); };
   const auto lookup = [&] {
-    MSGS_IdxSendMsg r{*font, MSG_FontGetGFontT, nullptr};
+    MSGS_IdxSendMsg r{*font, MSG_FontEntGetGFont, nullptr};
     return static_cast<IMObject*>(ToObj(DocObj(), MSG_IdxSendMsg, MpPtr(&r)));
   };
   if (*font == 0) *font = current();
@@ -264,7 +257,7 @@ void* CVelTextBase::TextMsg(MSGDISPATCH, bool* handled) {
       return RtnBool(true);
     case MSG_EntGetExtCache:
       return m_cache.valid ? &m_cache.box : nullptr;
-    case MSG_DocFileLoadedT:
+    case MSG_DocFileLoaded:
       m_gfont = nullptr;
       Msg(MSG_EntDataChanged, 0);
       return IM_RTN_NOTHING;
@@ -288,10 +281,10 @@ void* CVelTextBase::TextMsg(MSGDISPATCH, bool* handled) {
       Msg(MSG_EntDataChanged, MpPtr(&m_text));
       Msg(MSG_EntRedraw, 1);
       return IM_RTN_NOTHING;
-    case MSG_GTEEditStartT:
+    case MSG_GTEEditStart:
       m_editing = 1;
       return IM_RTN_NOTHING;
-    case MSG_GTEEditEndT:
+    case MSG_GTEEditEnd:
       m_editing = 0;
       return IM_RTN_NOTHING;
   }
@@ -632,10 +625,10 @@ void* CVelPText::Msg(MSGDISPATCH) {
         MSGS_EntSetColor set{c->color, c->role};
         Msg(MSG_EntSetColor, MpPtr(&set));
         IMObject* const csr[2] = {pgp[hCurCmd], nullptr};
-        ToObj(DocObj(), MSG_DocFileDrawCsrT, MpPtr(csr));
+        ToObj(DocObj(), MSG_DocFileDrawCsr, MpPtr(csr));
       }
       return IM_RTN_NOTHING;
-    case MSG_QuickEdited:
+    case MSG_DlgEntEdited:
       return ToObj(DocObj(), MSG_DocFileInvalidate, mp);
     case MSG_MDMEnumDataEx:
       if (const auto* r = MPARMPTR(const MSGS_MDMEnumData*); r && r->svc) {

@@ -30,7 +30,6 @@ enum : MSGID {
   MSG_EntGetText = 2884,        // 0: the text
   MSG_EntSetTextStyle = 2886,   // MSGS_EntSetTextStyle*
   MSG_EntBeginTextEdit = 2602,  // in-place editing of the text
-  MSG_EntStartTextEdit = 2835,  // a new box: its text emptied, then edited in place
   MSG_DlgTextChanged = 17170,   // IStr*: the text-edit dialog changed the text
 };
 struct MSGS_EntSetText {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 #include "tables/TableMsgs.h"
 #include "tarne/Canvas.h"
 
@@ -79,16 +79,16 @@ bool BoxResize::To(const GPOINT2D* p, VelBox* box) {
 
 void SnapBox(IMObject* grid, uint32_t flags, VelBox* box, double* textHeight) {
   if (!grid) return;
-  if (flags & 1) grid->Msg(velpeer::MSG_GridSnap, MpPtr(&box->origin));
+  if (flags & 1) grid->Msg(MSG_GridSnap, MpPtr(&box->origin));
   if (flags & 2) {
     GPOINT2D size{box->w, box->h};
-    grid->Msg(velpeer::MSG_GridSnap, MpPtr(&size));
+    grid->Msg(MSG_GridSnap, MpPtr(&size));
     box->w = size.x;
     box->h = size.y;
   }
   if ((flags & 4) && textHeight) {
-    velpeer::MSGS_GridSnapDist d{textHeight, 2};
-    grid->Msg(velpeer::MSG_GridSnapDist, MpPtr(&d));
+    MSGS_GridSnapSize d{textHeight, 2};
+    grid->Msg(MSG_GridSnapSize, MpPtr(&d));
   }
 }
 

@@ -1,7 +1,7 @@
 #include "layout/BoxObj.h"
 
 #include "entities/VelDim.h"
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 #include "tables/TableMsgs.h"
 
 namespace veldb {
@@ -48,8 +48,8 @@ void CVelBoxObj::CopyBoxTo(CVelBoxObj* c) const {
 }
 
 void CVelBoxObj::Redraw() {
-  velpeer::MSGS_DocFileRedrawEnt r{this, 1};
-  velpeer::ToObj(DocObj(), velpeer::MSG_DocFileRedrawEnt, MpPtr(&r));
+  MSGS_DocFileRedrawEnt r{this, 1};
+  velpeer::ToObj(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&r));
 }
 
 void CVelBoxObj::RepaintAll() { velpeer::ToObj(DocObj(), MSG_DocFileInvalidate, 0); }
@@ -62,7 +62,7 @@ bool CVelBoxObj::IsHolderMsg(MSGID idMsg) {
     case MSG_EntDfltRightClick:
     case MSG_EntDblClick:
     case MSG_DlgEntEdited:
-    case MSG_DocFileLoadedL:
+    case MSG_DocFileLoaded:
       return true;
   }
   return false;
@@ -84,7 +84,7 @@ void* CVelBoxObj::OnHolderMsg(MSGID idMsg, MPPTR mp) {
     case MSG_DlgEntEdited:
       RepaintAll();
       return IM_RTN_NOTHING;
-    case MSG_DocFileLoadedL:
+    case MSG_DocFileLoaded:
       Msg(MSG_EntDataChanged, 0);
       return IM_RTN_NOTHING;
   }

@@ -1,7 +1,7 @@
 #include "layout/LabelObj.h"
 
 #include "entities/VelDim.h"
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 #include "layout/BoxGeom.h"
 #include "tables/TableMsgs.h"
 #include "tarne/GTextEdit.h"

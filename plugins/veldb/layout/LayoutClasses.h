@@ -42,8 +42,6 @@ const VelClassInfo* LayoutClassOf() {
 }
 
 enum : MSGID {
-  MSG_DbDropRcvL = 283,
-  MSG_EntCanDropRcvL = 2583,
   MSG_EntEditText = 2602,
   MSG_EntHasContents = 2604,
   MSG_EntClearText = 2835,
@@ -54,15 +52,9 @@ enum : MSGID {
   MSG_EntHasPoint = 2922,
   MSG_XLinkFetchIcon = 4890,
   MSG_XLinkFetchImage = 4891,
-  MSG_DlgEntEdited = 17282,
-  MSG_DocFileLoadedL = 26413,
-  MSG_DocFilePaletteDrawMode = 26474,
-  MSG_PrnDlgCancel = 27402,
   MSG_PrnPrintPage = 27412,
   MSG_PrnSetPageNum = 27413,
   MSG_PrnNextPage = 27414,
-  MSG_GTEEditStart = 33224,
-  MSG_GTEEditEnd = 33225,
   MSG_NetReply = 33982,
 };
 

@@ -1,6 +1,6 @@
 #include "layout/TitledBox.h"
 
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 #include "tarnc/GMatrix.h"
 #include "tarnc/PaletteMgr.h"
 

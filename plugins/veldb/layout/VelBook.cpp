@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 #include "layout/VelPage.h"
 #include "tarnc/GMatrix.h"
 #include "tarnc/Metadata.h"
@@ -235,8 +235,8 @@ CVelPage* CVelBook::AddPage(std::u16string_view title) {
   if (!title.empty())
     if (CVelPage* p = FindTitled(title)) return p;
   CVelPage* current = CurrentPage();
-  velpeer::MSGS_DocFileMakeEntity make{kCodePage, nullptr};
-  auto* made = static_cast<IMObject*>(velpeer::ToObj(DocObj(), velpeer::MSG_DocFileMakeEntity, MpPtr(&make)));
+  MSGS_DocFileMakeEntity make{kCodePage, nullptr};
+  auto* made = static_cast<IMObject*>(velpeer::ToObj(DocObj(), MSG_DocFileMakeEntity, MpPtr(&make)));
   CVelPage* page = AsPage(made);
   if (!page) {
     if (made) made->Release();
@@ -252,7 +252,7 @@ CVelPage* CVelBook::AddPage(std::u16string_view title) {
     static_cast<IDbObject*>(page)->DbInsAfter(current);
   else
     Ent()->DbAppend(page);
-  velpeer::ToObj(DocObj(), velpeer::MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(page)));
+  velpeer::ToObj(DocObj(), MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(page)));
   page->m_outline = 0;
   page->Msg(MSG_EntDataChanged, 0);
   // The new page's position is its number.
@@ -291,8 +291,8 @@ void CVelBook::MakeIndex() {
     return true;
   });
   for (const std::u16string& t : titles) {
-    velpeer::MSGS_DocFileMakeEntity make{kCodePTextL, x};
-    auto* e = static_cast<IMObject*>(velpeer::ToObj(DocObj(), velpeer::MSG_DocFileMakeEntity, MpPtr(&make)));
+    MSGS_DocFileMakeEntity make{kCodePTextL, x};
+    auto* e = static_cast<IMObject*>(velpeer::ToObj(DocObj(), MSG_DocFileMakeEntity, MpPtr(&make)));
     if (!e) continue;
     GSIZE2 size{m_pageSize.width, d};
     uint8_t no = 0;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "doc/DocFileMsgs.h"
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 #include "tarnc/GMatrix.h"
 #include "tarnc/Svc.h"
 #include "tarnc/SystemM.h"
@@ -303,7 +303,7 @@ void* CVelCalendar::OnDrop(IMObject* o) {
   if (!entry) {
     CVelDayData* made = MakeDayEntry(m_pDoc, Ent(), t);
     if (!made) return RtnBool(false);
-    velpeer::ToObj(DocObj(), velpeer::MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(made)));
+    velpeer::ToObj(DocObj(), MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(made)));
     entry = made;
   }
   static_cast<IDbObject*>(entry)->DbAppend(o);

@@ -45,7 +45,7 @@ void* CVelDGrid::Msg(MSGDISPATCH) {
       return IM_RTN_NOTHING;
     case MSG_ScriptRunText:
       return OnDfltScriptText(MPARMPTR(const char16_t*));
-    case MSG_DocFileLoadedL:
+    case MSG_DocFileLoaded:
       Msg(MSG_EntDataChanged, 0);
       return IM_RTN_NOTHING;
     case MSG_MDMEnumData:

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "doc/DocFileMsgs.h"
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 #include "tarnc/GMatrix.h"
 
 namespace veldb {
@@ -139,7 +139,7 @@ void* CVelIndex::Msg(MSGDISPATCH) {
       }
       Msg(MSG_EntDataChanged, 0);
       return IM_RTN_NOTHING;
-    case MSG_DocFileLoadedL:
+    case MSG_DocFileLoaded:
       Msg(MSG_EntDataChanged, 0);
       return IM_RTN_NOTHING;
     case MSG_EntListText:

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "doc/DocText.h"
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 #include "entities/VelTexts.h"
 #include "shapes/VelGShape.h"
 #include "tarnc/Image.h"
@@ -23,15 +23,14 @@ constexpr uint32_t kEventDropRcv = 5;
 
 template <class T>
 T* MakeByDocument(IDocFile* doc, uint32_t code) {
-  velpeer::MSGS_DocFileMakeEntity make{code, nullptr};
-  auto* made =
-      static_cast<IMObject*>(velpeer::ToObj(AsObj(doc), velpeer::MSG_DocFileMakeEntity, MpPtr(&make)));
+  MSGS_DocFileMakeEntity make{static_cast<int32_t>(code), nullptr};
+  auto* made = static_cast<IMObject*>(velpeer::ToObj(AsObj(doc), MSG_DocFileMakeEntity, MpPtr(&make)));
   T* obj = dynamic_cast<T*>(made);
   if (!obj) {
     if (made) made->Release();
     return nullptr;
   }
-  velpeer::ToObj(AsObj(doc), velpeer::MSG_DocFileAssignId, MpPtr(made));
+  velpeer::ToObj(AsObj(doc), MSG_DocFileAssignId, MpPtr(made));
   return obj;
 }
 
@@ -137,8 +136,8 @@ void RedrawNew(IDocFile* doc, IMObject* o) {
   IMObject* drawn = o;
   o->Msg(MSG_EntChgDrawsObj, MpPtr(&drawn));
   if (drawn) {
-    velpeer::MSGS_DocFileRedrawEnt r{drawn, 1};
-    velpeer::ToObj(AsObj(doc), velpeer::MSG_DocFileRedrawEnt, MpPtr(&r));
+    MSGS_DocFileRedrawEnt r{drawn, 1};
+    velpeer::ToObj(AsObj(doc), MSG_DocFileRedrawEnt, MpPtr(&r));
   } else {
     velpeer::ToObj(AsObj(doc), MSG_DocFileInvalidate, 0);
   }
@@ -280,7 +279,7 @@ IMObject* MakeBookmarkObjects(IDocFile* doc, const GPOINT3D& p, const GPOINT3D& 
     if (!title.empty()) shape->m_label.Set(title);
     auto* list = static_cast<IDbObject*>(velpeer::ToObj(AsObj(doc), MSG_DocFileGetInsertList, 0));
     if (list) list->DbAppend(shape);
-    velpeer::ToObj(AsObj(doc), velpeer::MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(shape)));
+    velpeer::ToObj(AsObj(doc), MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(shape)));
     shape->Msg(MSG_EntDataChanged, 0);
   }
   GPOINT2D at{p.x, p.y};

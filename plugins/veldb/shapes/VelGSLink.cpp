@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 #include "tarnc/GCurve.h"
 #include "tarne/Attributes.h"
 
@@ -114,7 +114,7 @@ void* CVelGSLink::Msg(MSGDISPATCH) {
       }
       return IM_RTN_NOTHING;
     case MSG_EntTransform:
-    case MSG_DocFileLoadedL:
+    case MSG_DocFileLoaded:
       Msg(MSG_EntDataChanged, 0);
       return IM_RTN_NOTHING;
     case MSG_EntGetPoint:

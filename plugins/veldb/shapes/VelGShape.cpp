@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "entities/VelDim.h"
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 #include "tables/TableMsgs.h"
 #include "tarnc/GMatrix.h"
 #include "tarne/Attributes.h"
@@ -220,7 +220,7 @@ void* CVelGShape::Msg(MSGDISPATCH) {
       }
       return OnDfltScriptText(MPARMPTR(const char16_t*));
     }
-    case MSG_DocFileLoadedL:
+    case MSG_DocFileLoaded:
       return IM_RTN_NOTHING;
   }
   return CVelLabelObj::Msg(idMsg, mp);
@@ -260,8 +260,8 @@ void* CVelGShape::OnDrop(IMObject* o) {
   if (!m_openContainer || !o) return RtnBool(false);
   Ent()->DbAppend(o);
   TakeDoc(o, m_pDoc);
-  velpeer::MSGS_DocFileRedrawEnt r{this, 1};
-  velpeer::ToObj(DocObj(), velpeer::MSG_DocFileRedrawEnt, MpPtr(&r));
+  MSGS_DocFileRedrawEnt r{this, 1};
+  velpeer::ToObj(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&r));
   return RtnBool(true);
 }
 
@@ -269,13 +269,13 @@ void* CVelGShape::OnSnap(const MSGS_EntSnapToGrid* r) {
   if (r && r->grid) {
     if (r->flags & 1) {
       GPOINT2D c = m_centre;
-      r->grid->Msg(velpeer::MSG_GridSnap, MpPtr(&c));
+      r->grid->Msg(MSG_GridSnap, MpPtr(&c));
       if (c.x != m_centre.x || c.y != m_centre.y) {
         m_centre = c;
       } else {
         const GEXT3& b = m_cache.box;
         GPOINT2D ur{b.high.x, b.high.y};
-        r->grid->Msg(velpeer::MSG_GridSnap, MpPtr(&ur));
+        r->grid->Msg(MSG_GridSnap, MpPtr(&ur));
         if (ur.x != b.high.x || ur.y != b.high.y) {
           m_size = {std::fabs(ur.x - b.low.x), std::fabs(ur.y - b.low.y)};
           m_centre = {(ur.x + b.low.x) / 2, (ur.y + b.low.y) / 2};
@@ -284,14 +284,14 @@ void* CVelGShape::OnSnap(const MSGS_EntSnapToGrid* r) {
     }
     if (r->flags & 2) {
       GPOINT2D s{m_size.width, m_size.height};
-      r->grid->Msg(velpeer::MSG_GridSnap, MpPtr(&s));
+      r->grid->Msg(MSG_GridSnap, MpPtr(&s));
       m_size = {s.x, s.y};
     }
     if (r->flags & 4) {
-      velpeer::MSGS_GridSnapDist d1{&m_radius, 1};
-      r->grid->Msg(velpeer::MSG_GridSnapDist, MpPtr(&d1));
-      velpeer::MSGS_GridSnapDist d2{&m_txHeight, 2};
-      r->grid->Msg(velpeer::MSG_GridSnapDist, MpPtr(&d2));
+      MSGS_GridSnapSize d1{&m_radius, 1};
+      r->grid->Msg(MSG_GridSnapSize, MpPtr(&d1));
+      MSGS_GridSnapSize d2{&m_txHeight, 2};
+      r->grid->Msg(MSG_GridSnapSize, MpPtr(&d2));
     }
     if (m_openContainer)
       ForEachChild(Ent(), [&](IDbObject* o) {

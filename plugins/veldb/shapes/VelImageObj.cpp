@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "doc/DocText.h"
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 #include "tarnc/GMatrix.h"
 #include "tarnc/GPoint.h"
 #include "tarnc/Image.h"

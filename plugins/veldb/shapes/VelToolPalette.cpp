@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "entities/VelDim.h"
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 #include "tables/TableMsgs.h"
 #include "tarnc/GMatrix.h"
 #include "tarne/GTextEdit.h"
@@ -335,7 +335,7 @@ void* CVelFactory::OnMakeProduct(const MSGS_EntMakeProduct* r) {
   MSGS_EntCopy c{0, AsEntity(parent)};
   auto* copy = static_cast<IMObject*>(proto->Msg(MSG_EntCopy, MpPtr(&c)));
   if (!copy) return nullptr;
-  velpeer::ToObj(DocObj(), velpeer::MSG_DocFileAssignId, MpPtr(copy));
+  velpeer::ToObj(DocObj(), MSG_DocFileAssignId, MpPtr(copy));
   GPOINT3D start{};
   MSGS_EntGetInfo q{EGI_ORG_PT, nullptr, &start};
   const auto* csr = reinterpret_cast<const GPOINT3D*>(pgp[ppt3Csr]);

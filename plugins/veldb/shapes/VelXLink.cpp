@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 #include "shapes/VelImageObj.h"
 #include "tarnc/DataRec.h"
 #include "tarnc/GMatrix.h"
@@ -528,8 +528,8 @@ void* CVelXLink::OnCommand(const char16_t* text) {
 void CVelXLink::ConvertToImage() {
   velpeer::ToObj(pgp[hDbMasterList], MSG_DbMLMarkUndo, 0);
   velpeer::ToObj(DocObj(), MSG_DocFileSetChanged, 0);
-  velpeer::MSGS_DocFileMakeEntity make{kCodeImageObj, nullptr};
-  auto* made = static_cast<IMObject*>(velpeer::ToObj(DocObj(), velpeer::MSG_DocFileMakeEntity, MpPtr(&make)));
+  MSGS_DocFileMakeEntity make{kCodeImageObj, nullptr};
+  auto* made = static_cast<IMObject*>(velpeer::ToObj(DocObj(), MSG_DocFileMakeEntity, MpPtr(&make)));
   auto* img = dynamic_cast<CVelImageObj*>(made);
   if (!img) {
     if (made) made->Release();
@@ -539,7 +539,7 @@ void CVelXLink::ConvertToImage() {
   img->m_right = {m_box.origin.x + m_box.w, m_box.origin.y - m_box.h / 2, 0.0};
   img->m_fileName.Set(m_hasImageName ? m_imageName : u"$image.png");
   img->SetLocalImage(m_image->ImgCopy());
-  velpeer::ToObj(DocObj(), velpeer::MSG_DocFileAssignId, MpPtr(made));
+  velpeer::ToObj(DocObj(), MSG_DocFileAssignId, MpPtr(made));
   img->Msg(MSG_EntDataChanged, MpPtr(&img->m_origin));
   static_cast<IDbObject*>(img)->DbRemove();
   static_cast<IDbObject*>(img)->DbInsAfter(this);

@@ -15,8 +15,6 @@
 
 namespace veldb {
 
-enum : MSGID { MSG_FSEnumItem = 14083 };
-
 void* GridTblMsg(CVelGridTbl& t, MSGID id, MPPTR mp);
 void* LayerTblMsg(CVelLayerTbl& t, MSGID id, MPPTR mp);
 void* FontTblMsg(CVelFontTbl& t, MSGID id, MPPTR mp);

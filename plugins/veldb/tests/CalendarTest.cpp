@@ -59,7 +59,7 @@ for y in range(1900, 2101):
 
 TEST_F(CalendarTest, DropsOnADayShareOneEntryAndEmptyEntriesAreNotWritten) {
   auto* cal = Make<CVelCalendar>(kCodeCalendar);
-  doc.Msg(velpeer::MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(cal)));
+  doc.Msg(MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(cal)));
   IServices* svc = GPObj<IServices>(hServices);
   DATEREC d{};
   d.year = 2015;

@@ -102,21 +102,21 @@ class Doc final : public IMObject {
  public:
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case veldb::MSG_DocFileFindSymDef: {
+      case MSG_DocFileFindSymDef: {
         ++finds;
         // The name comes as a string object, as the document takes it.
         const char16_t* name = mp ? MPARMPTR(IStr*)->StrPtr() : nullptr;
         auto it = defs.find(std::u16string(name ? name : u""));
         return it == defs.end() ? nullptr : it->second;
       }
-      case veldb::MSG_DocFileDrawArrowHead:
+      case MSG_DocFileDrawArrow:
         heads.push_back(*MPARMPTR(const veldb::MSGS_DocFileDrawArrowHead*));
         tips.push_back(*heads.back().tip);
         return nullptr;
-      case veldb::MSG_DocFileGetArrowDefs:
+      case MSG_DocFileGetArrowDefs:
         return &arrowDefs;
-      case veldb::MSG_DocFileImportEntity: {
-        const auto* r = MPARMPTR(const veldb::MSGS_DocFileImportEntity*);
+      case MSG_DocFileImportEntity: {
+        const auto* r = MPARMPTR(const MSGS_DocFileImportEntity*);
         imported.push_back(static_cast<IMObject*>(r->object));
         // The copy stands in under the name of what was imported.
         defs[static_cast<const char16_t*>(r->object->Msg(MSG_DbIdText, 0))] = importedAs;

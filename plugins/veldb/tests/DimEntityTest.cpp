@@ -35,7 +35,7 @@ class FontEntry final : public IMObject {
   explicit FontEntry(IMObject* font) : m_font(font) {}
   void* Msg(MSGDISPATCH) override {
     (void)mp;
-    return idMsg == MSG_FontGetGFont ? m_font : nullptr;
+    return idMsg == MSG_FontEntGetGFont ? m_font : nullptr;
   }
   void Release() override {}
 
@@ -278,11 +278,10 @@ TEST_F(DimEntityTest, DrawsThroughTheDocument) {
     CVelEntity* e = Make(k.code);
     ASSERT_NE(e, nullptr);
     vtest::CRecordProc gp;
-    const size_t arrowsBefore = doc.Count(MSG_DocFileDrawArrowHead);
+    const size_t arrowsBefore = doc.Count(MSG_DocFileDrawArrow);
     e->Msg(MSG_EntDraw, MpPtr(static_cast<IGeoProc*>(&gp)));
     // The ordinate dimension draws no arrowheads.
-    EXPECT_EQ(doc.Count(MSG_DocFileDrawArrowHead) - arrowsBefore,
-              k.type == 31 ? 0u : (k.type == 29 ? 1u : 2u));
+    EXPECT_EQ(doc.Count(MSG_DocFileDrawArrow) - arrowsBefore, k.type == 31 ? 0u : (k.type == 29 ? 1u : 2u));
     // The label goes out over the drawing's background colour.
     size_t texts = 0;
     uint32_t fill = 0;

@@ -125,11 +125,11 @@ TEST_F(DocPrintTest, DrawingPrintsToAPdfFile) {
   const std::string pdf = Path("plan.pdf");
   // A manager with neither a printer nor a file starts no job: the
   // document answers 0 and nothing is written.
-  EXPECT_FALSE(AsBool(d->Msg(veldb::MSG_PrnPrintText, MpPtr(self))))
+  EXPECT_FALSE(AsBool(d->Msg(MSG_PrnPrintText, MpPtr(self))))
       << "the printing system has a default printer: the job went there";
   ASSERT_TRUE(PrnSetOutputFile(m_mgr, FromUtf8(pdf).c_str()));
   // The print dialog hands the job to the document.
-  ASSERT_TRUE(AsBool(d->Msg(veldb::MSG_PrnPrintText, MpPtr(self))));
+  ASSERT_TRUE(AsBool(d->Msg(MSG_PrnPrintText, MpPtr(self))));
   EXPECT_FALSE(AsBool(d->Msg(MSG_DocFileIsPrinting, 0)));
   EXPECT_EQ(AsInt(d->Msg(MSG_DocFileGetLWFactor, 0)), 1) << "the factor counts only while printing";
   Judge(pdf);
@@ -189,7 +189,7 @@ TEST_F(DocPrintTest, DrawingPrintsThroughTheCupsPdfQueue) {
 
   CVelFile* d = Drawing();
   m_mgr->Msg(MSG_PrnSelectDefault, 0);
-  ASSERT_TRUE(AsBool(d->Msg(veldb::MSG_PrnPrintText, MpPtr(static_cast<IMObject*>(d)))));
+  ASSERT_TRUE(AsBool(d->Msg(MSG_PrnPrintText, MpPtr(static_cast<IMObject*>(d)))));
 
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   std::string pending = "?";

@@ -17,7 +17,7 @@
 #include "PythonPeer.h"
 #include "entities/VelClasses.h"
 #include "entities/VelEntity.h"
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 #include "tarnc/Index.h"
 #include "tarne.h"
 
@@ -84,7 +84,7 @@ class TestDoc : public Recorder {
         auto it = index.find(r->slot);
         return it == index.end() ? nullptr : it->second->Msg(r->msg, MpPtr(r->arg));
       }
-      case velpeer::MSG_HdrGetCurAttrs:
+      case MSG_HdrGetCurAttrs:
         *reinterpret_cast<ENTPROPS*>(mp) = cur;
         return nullptr;
       case MSG_EntGetColor:
@@ -92,23 +92,23 @@ class TestDoc : public Recorder {
         return mp == 3 ? RtnU32(textColour) : nullptr;
       case MSG_FSGetFillAttr:
         return &curFill;
-      case velpeer::MSG_DocFileAssignId: {
+      case MSG_DocFileAssignId: {
         auto* o = reinterpret_cast<IMObject*>(mp);
         o->Msg(MSG_DbSetId, MpU32(++counter));
         index[counter] = o;
         return RtnU32(counter);
       }
-      case velpeer::MSG_DocFileRaiseIdCounter:
+      case MSG_DocFileRaiseIdCounter:
         if (mp > counter) counter = static_cast<uint32_t>(mp);
         return RtnU32(counter);
-      case velpeer::MSG_DocFileGetBkColor:
+      case MSG_DocFileGetBkColor:
         return RtnU32(background);
       case MSG_FSGetNoFillId:
         return RtnU32(noFillId);
       case MSG_FSGetSolidId:
         return RtnU32(solidId);
-      case velpeer::MSG_DocFileMakeEntity: {
-        const auto* r = reinterpret_cast<const velpeer::MSGS_DocFileMakeEntity*>(mp);
+      case MSG_DocFileMakeEntity: {
+        const auto* r = reinterpret_cast<const MSGS_DocFileMakeEntity*>(mp);
         Recorder::Msg(idMsg, mp);
         return VelMakeEntity(r->classCode, reinterpret_cast<IDocFile*>(static_cast<IMObject*>(this)),
                              AsEntity(r->parent ? r->parent : root));

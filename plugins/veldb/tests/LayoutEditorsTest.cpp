@@ -42,7 +42,7 @@ class LayoutEditorsTest : public EntTest {
   template <class T>
   T* Made(uint32_t code) {
     T* e = Make<T>(code);
-    doc.Msg(velpeer::MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(e)));
+    doc.Msg(MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(e)));
     return e;
   }
   std::string File(const std::string& name) {

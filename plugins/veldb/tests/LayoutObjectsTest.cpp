@@ -64,7 +64,7 @@ class BookTest : public EntTest {
  protected:
   CVelBook* NewBook(std::initializer_list<const char16_t*> titles) {
     auto* book = Make<CVelBook>(kCodeBook);
-    doc.Msg(velpeer::MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(book)));
+    doc.Msg(MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(book)));
     for (const char16_t* t : titles) EXPECT_NE(book->AddPage(t), nullptr);
     return book;
   }

@@ -6,7 +6,7 @@
 
 #include "DocTestUtil.h"
 #include "controls/TooltipImpl.h"
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 #include "layout/VelBook.h"
 #include "layout/VelPage.h"
 #include "shapes/VelImageObj.h"
@@ -50,10 +50,10 @@ class LayoutShellTest : public HeadlessFrameworkTest<kLayoutShellApp> {
   // An object of the class made and numbered by the drawing.
   template <class T>
   T* Make(uint32_t code) {
-    velpeer::MSGS_DocFileMakeEntity r{code, nullptr};
-    auto* o = static_cast<IMObject*>(m_doc->Msg(velpeer::MSG_DocFileMakeEntity, MpPtr(&r)));
+    MSGS_DocFileMakeEntity r{static_cast<int32_t>(code), nullptr};
+    auto* o = static_cast<IMObject*>(m_doc->Msg(MSG_DocFileMakeEntity, MpPtr(&r)));
     if (!o) return nullptr;
-    m_doc->Msg(velpeer::MSG_DocFileAssignId, MpPtr(o));
+    m_doc->Msg(MSG_DocFileAssignId, MpPtr(o));
     return dynamic_cast<T*>(o);
   }
   // The field grid of an open entity editor, searched among the

@@ -35,7 +35,7 @@ class ShapesTest : public EntTest {
   template <class T>
   T* Made(uint32_t code) {
     T* e = Make<T>(code);
-    doc.Msg(velpeer::MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(e)));
+    doc.Msg(MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(e)));
     return e;
   }
 };

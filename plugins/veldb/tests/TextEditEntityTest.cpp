@@ -37,7 +37,7 @@ TEST_F(TextEditEntityTest, EditTextWorksOnAReplacingCopy) {
     auto* e = static_cast<CVelTextBase*>(Make(c.code));
     ASSERT_NE(e, nullptr);
     e->SetText(u"abc");
-    doc.Doc()->Msg(velpeer::MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(e)));
+    doc.Doc()->Msg(MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(e)));
     const uint32_t id = e->DbId();
     ASSERT_NE(id, 0u);
     e->Msg(MSG_ScriptRunText, MpPtr(c.action));
@@ -202,11 +202,11 @@ TEST_F(TextEditEntityTest, ParagraphTextIsABoxObject) {
   class Grid : public Recorder {
    public:
     void* Msg(MSGDISPATCH) override {
-      if (idMsg == velpeer::MSG_GridSnap) {
+      if (idMsg == MSG_GridSnap) {
         auto* q = reinterpret_cast<GPOINT2D*>(mp);
         *q = {std::round(q->x), std::round(q->y)};
-      } else if (idMsg == velpeer::MSG_GridSnapDist) {
-        double* d = reinterpret_cast<const velpeer::MSGS_GridSnapDist*>(mp)->value;
+      } else if (idMsg == MSG_GridSnapSize) {
+        double* d = reinterpret_cast<const MSGS_GridSnapSize*>(mp)->value;
         *d = std::round(*d * 2) / 2;
       }
       return Recorder::Msg(idMsg, mp);

@@ -74,7 +74,7 @@ TEST_F(VelEntityTest, ColoursByRole) {
   // Role 4 is the document's background, with a repaint.
   MSGS_EntSetColor bk{0xFF101010, 4};
   line->Msg(MSG_EntSetColor, MpPtr(&bk));
-  EXPECT_EQ(doc.Last(velpeer::MSG_DocFileSetBkColor), 0xFF101010u);
+  EXPECT_EQ(doc.Last(MSG_DocFileSetBkColor), 0xFF101010u);
   EXPECT_EQ(doc.Count(MSG_DocFileInvalidate), 1u);
 }
 
@@ -130,7 +130,7 @@ TEST_F(VelEntityTest, DrawingSetUp) {
 
 TEST_F(VelEntityTest, CopyGivesNewIdsAndReplacementKeepsTheOldOne) {
   auto* line = Make<CVelLine2>(kCodeLine2);
-  doc.Msg(velpeer::MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(line)));
+  doc.Msg(MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(line)));
   const uint32_t id = line->Ent()->EntGetId();
   line->m_line = {{1, 2}, {3, 4}};
   auto* copy = static_cast<CVelLine2*>(static_cast<IMObject*>(line->Ent()->EntCopy(false, nullptr)));
@@ -303,7 +303,7 @@ TEST_F(VelEntityTest, DuplicateIdLeavesTheFirstObjectRegistered) {
 
 TEST_F(VelEntityTest, ErasingTakesTheObjectOutOfTheIndex) {
   CVelEntity* line = Make(kCodeLine2);
-  doc.Msg(velpeer::MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(line)));
+  doc.Msg(MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(line)));
   const uint32_t id = line->Ent()->EntGetId();
   line->Msg(MSG_DbMLNotifyErased, 0);
   EXPECT_EQ(doc.index.count(id), 0u);

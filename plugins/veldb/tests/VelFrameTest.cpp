@@ -76,11 +76,10 @@ TEST_F(VelFrameTest, AnEmptyOutlineIsMeasuredOnce) {
 class DynCmd : public Recorder {
  public:
   void* Msg(MSGDISPATCH) override {
-    if (idMsg == velpeer::MSG_CmdDynEditStart)
-      got.push_back(*reinterpret_cast<velpeer::MSGS_CmdDynEditStart*>(mp));
+    if (idMsg == MSG_CmdDynEditStart) got.push_back(*reinterpret_cast<MSGS_CmdDynEditStart*>(mp));
     return Recorder::Msg(idMsg, mp);
   }
-  std::vector<velpeer::MSGS_CmdDynEditStart> got;
+  std::vector<MSGS_CmdDynEditStart> got;
 };
 
 // The command manager stand-in answers the editor for every keyword.
@@ -118,14 +117,14 @@ TEST_F(VelFrameTest, DynamicEditHandOff) {
 class Grid : public IMObject {
  public:
   void* Msg(MSGDISPATCH) override {
-    if (idMsg == velpeer::MSG_GridSnap) {
+    if (idMsg == MSG_GridSnap) {
       auto* p = reinterpret_cast<GPOINT2D*>(mp);
       p->x = std::round(p->x), p->y = std::round(p->y);
-    } else if (idMsg == velpeer::MSG_GridSnapPt3) {
+    } else if (idMsg == MSG_GridSnapPt3) {
       auto* p = reinterpret_cast<GPOINT3D*>(mp);
       p->x = std::round(p->x), p->y = std::round(p->y), p->z = std::round(p->z);
-    } else if (idMsg == velpeer::MSG_GridSnapDist) {
-      auto* r = reinterpret_cast<velpeer::MSGS_GridSnapDist*>(mp);
+    } else if (idMsg == MSG_GridSnapSize) {
+      auto* r = reinterpret_cast<MSGS_GridSnapSize*>(mp);
       *r->value = std::round(*r->value * 2) / 2;
     }
     return nullptr;

@@ -247,7 +247,7 @@ TEST_F(View, RegenerationDrawsWhatIsShownThenTheGrid) {
   EXPECT_LT(std::find(other.log.begin(), other.log.end(), MSG_GPLine2),
             std::find(other.log.begin(), other.log.end(), MSG_GPPoint3));
   // A single object is drawn only once the canvas gave a device.
-  MSGS_DocFileRedrawEnt one{shown, 1, {}};
+  MSGS_DocFileRedrawEnt one{shown, 1};
   v->Msg(MSG_DocFileRedrawEnt, MpPtr(&one));
   EXPECT_EQ(shown->draws, 2);  // the DrawTo above
   RECT rc{0, 0, 99, 99};
@@ -267,8 +267,8 @@ TEST_F(View, ObjectWindowsAndZoom) {
   EXPECT_EQ(obj->draws, 1);
   EXPECT_FALSE(canvas.win.closed);
   // Zoom kind 250 shows object 250 and fits it with standard view 1.
-  MSGS_ViewZoomExt z{250, 0, 0, {}};
-  v->Msg(MSG_ViewZoomExt, MpPtr(&z));
+  MSGS_ViewSetKind z{250, 0, 0};
+  v->Msg(MSG_ViewSetKind, MpPtr(&z));
   EXPECT_EQ(g_last->stdKind, 1);
   EXPECT_EQ(AsU32(v->Msg(MSG_ViewGetObjId, 0)), 250u);
   EXPECT_EQ(canvas.win.layer, 5);

@@ -112,7 +112,7 @@ class XLinkFetchTest : public EntTest {
 TEST_F(XLinkFetchTest, ALinksImageComesFromTheServerAfterTheUserAsks) {
   CVelXLink::SetAutoFetch(false);
   auto* l = Make<CVelXLink>(kCodeXLink);
-  doc.Msg(velpeer::MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(l)));
+  doc.Msg(MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(l)));
   l->m_display = 1;
   l->m_imageName = U16("http://127.0.0.1:" + port + "/picture.png");
   l->m_hasImageName = true;
@@ -172,7 +172,7 @@ TEST_F(XLinkFetchTest, AFetchedIconUpdatesTheLinksCacheEntry) {
     ASSERT_NE(MakeAtrEvent(l->Ent(), 4, ACTION_OPENURL, site.c_str(), u"Plans"), nullptr);
     l->m_box = {{0, 2}, 4, 1};
     l->m_cacheId = c.entry == Entry::kById ? 2 : 0;
-    doc.Msg(velpeer::MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(l)));
+    doc.Msg(MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(l)));
     l->Msg(MSG_EntDataChanged, 0);
     EXPECT_EQ(l->RequestNumber(), 0u) << "nothing is fetched before the user asks";
     EXPECT_EQ(l->Image(), nullptr);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "entities/VelEntity.h"
-#include "entities/VelPeersImpl.h"
+#include "entities/VelHelpersImpl.h"
 #include "file/FileFormat.h"
 #include "tarne/PickIndex.h"
 #include "views/DocMsgs.h"
@@ -255,9 +255,9 @@ void* CVelSheet::OnReadRecord(const MSGS_DocFileReadBody* r) {
     MSGS_IdxSet add{m_nId, static_cast<IMObject*>(this)};
     if (doc) doc->Msg(MSG_IdxAdd, MpPtr(&add));
   } else if (doc) {
-    doc->Msg(velpeer::MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(this)));
+    doc->Msg(MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(this)));
   }
-  if (doc) doc->Msg(velpeer::MSG_DocFileRaiseIdCounter, MpU32(m_nId));
+  if (doc) doc->Msg(MSG_DocFileRaiseIdCounter, MpU32(m_nId));
   m_props = {h.penWidth, h.colour, h.lineStyle, h.layer, h.flags};
   m_header = std::move(h);
   return RtnBool(ReadBody(rec, version));

@@ -18,21 +18,6 @@
 namespace veldb {
 
 // Sheet messages.
-enum : MSGID {
-  MSG_EntSheetIsCommon = 2936,
-  MSG_EntSheetIsOverlay = 2937,
-  MSG_EntSheetIsPrintable = 2938,
-  MSG_EntSheetIsHidden = 2939,
-  MSG_EntSheetIsLocked = 2940,
-  MSG_EntSheetIsProtected = 2941,
-  MSG_EntSheetGetName = 2942,
-  MSG_EntSheetSetOverlay = 2946,
-  MSG_EntSheetSetPrintable = 2947,
-  MSG_EntSheetSetHidden = 2948,
-  MSG_EntSheetSetLocked = 2949,
-  MSG_EntSheetSetProtected = 2950,
-  MSG_EntSheetSetName = 2951,
-};
 
 // Flag bits.
 enum : uint32_t {

@@ -116,8 +116,8 @@ void* CVelView::Msg(MSGDISPATCH) {
       return OnDrawTo(MPARMPTR(IGeoProc*));
     case MSG_ViewSetState:
       return OnSetState(MPARMPTR(const GVIEW*));
-    case MSG_ViewZoomExt:
-      return OnZoomExt(MPARMPTR(const MSGS_ViewZoomExt*));
+    case MSG_ViewSetKind:
+      return OnZoomExt(MPARMPTR(const MSGS_ViewSetKind*));
     case MSG_DocFileGetEntList:
       return OnGetEntList();
     case MSG_DocFileRedraw:
@@ -175,7 +175,7 @@ void CVelView::Bind() {
 
 void* CVelView::OnRegen(bool refresh) {
   if (m_pendingZoom) {
-    const MSGS_ViewZoomExt z{m_pendingZoom, 0, static_cast<uint8_t>(OutsideRenderer()), {}};
+    const MSGS_ViewSetKind z{m_pendingZoom, 0, static_cast<uint8_t>(OutsideRenderer())};
     m_pendingZoom = 0;
     OnZoomExt(&z);
   }
@@ -267,7 +267,7 @@ void* CVelView::OnGetExtents(GEXT3* out) {
   return RtnBool(out->valid != 0);
 }
 
-void* CVelView::OnZoomExt(const MSGS_ViewZoomExt* r) {
+void* CVelView::OnZoomExt(const MSGS_ViewSetKind* r) {
   if (!r) return nullptr;
   OnSetRenderer(r->outside != 0);
   int32_t kind = r->kind;

@@ -18,28 +18,6 @@
 
 namespace veldb {
 
-// MSG_ViewZoomExt's record.
-struct MSGS_ViewZoomExt {
-  int32_t kind;  // a standard view, or (100 and up) an object id to show
-  uint8_t flag;
-  uint8_t outside;  // the renderer choice
-  uint8_t pad[2];
-};
-static_assert(sizeof(MSGS_ViewZoomExt) == 8 && offsetof(MSGS_ViewZoomExt, outside) == 5);
-
-struct MSGS_DocFileRedrawEnt {
-  IMObject* entity;
-  uint8_t refresh;
-  uint8_t pad[7];
-};
-static_assert(sizeof(MSGS_DocFileRedrawEnt) == 16);
-
-struct MSGS_DocFileDrawCsr {
-  IMObject* command;
-  GPOINT3D* extra;
-};
-static_assert(sizeof(MSGS_DocFileDrawCsr) == 16);
-
 class CVelView final : public CDbObject {
  public:
   static constexpr uint32_t kOType = 0x60096;
@@ -63,7 +41,7 @@ class CVelView final : public CDbObject {
   void DrawGrid(IGeoProc* target);
   void* OnRedrawEnt(const MSGS_DocFileRedrawEnt* r);
   void* OnGetExtents(GEXT3* out);
-  void* OnZoomExt(const MSGS_ViewZoomExt* r);
+  void* OnZoomExt(const MSGS_ViewSetKind* r);
   void* OnSetRenderer(bool outside);
   void* OnSetObjId(uint32_t id);
   void* OnSetState(const GVIEW* v);

@@ -3,9 +3,10 @@
 #include <new>
 #include <string>
 
-#include "controls/dialogs/DlgPeersImpl.h"
 #include "controls/dialogs/DlgStdImpl.h"
+#include "tarnw/AppMsgs.h"
 #include "tarnw/Button.h"
+#include "tarnw/DocFile.h"
 #include "tarnw/Edit.h"
 #include "tarnw/Label.h"
 
@@ -18,7 +19,7 @@ class CDlgAsk final : public CDlgStd {
  public:
   CDlgAsk(IMObject* owner, void* user, const char16_t* title, const char16_t* question)
       : m_pOwner(owner), m_pUser(user), m_title(title ? title : u""), m_question(question ? question : u"") {
-    if (IMObject* cmd = pgp[hCmdMgr]) cmd->Msg(dlgpeer::MSG_CmdMgrHidePrompt, 0);
+    if (IMObject* cmd = pgp[hCmdMgr]) cmd->Msg(MSG_CmdMgrHidePrompt, 0);
   }
 
  private:

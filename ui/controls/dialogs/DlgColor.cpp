@@ -4,10 +4,11 @@
 #include <new>
 
 #include "controls/dialogs/DlgColorImpl.h"
-#include "controls/dialogs/DlgPeersImpl.h"
 #include "tarnc/PaletteMgr.h"
+#include "tarnw/AppMsgs.h"
 #include "tarnw/Button.h"
 #include "tarnw/ColorCtl.h"
+#include "tarnw/DocFile.h"
 #include "tarnw/Edit.h"
 
 namespace {
@@ -43,8 +44,8 @@ class CDlgColor final : public CDlgStd {
       case MSG_DlgIsModal:
         m_fModal = true;
         return IM_RTN_NOTHING;
-      case dlgpeer::MSG_EntSetColor:
-        return OnSetRoleColor(MPARMPTR(const dlgpeer::MSGS_RoleColor*));
+      case MSG_EntSetColor:
+        return OnSetRoleColor(MPARMPTR(const MSGS_EntSetColor*));
       case MSG_DlgSetColorRole:
         return OnSetRole(MPARMINT);
       case MSG_EditCommit:
@@ -68,7 +69,7 @@ class CDlgColor final : public CDlgStd {
   void* OnRun(IDlgCtl* host) override {
     if (IMObject* pal = pgp[hPaletteMgr]) m_curRef = AsU32(pal->Msg(MSG_PalGetCurrent, 0));
     if (IMObject* doc = pgp[hCurDoc])
-      for (int32_t role : kDocRoles) m_colors[role] = AsU32(doc->Msg(dlgpeer::MSG_EntGetColor, MpU32(role)));
+      for (int32_t role : kDocRoles) m_colors[role] = AsU32(doc->Msg(MSG_EntGetColor, MpU32(role)));
     for (uint32_t i = 0; i < 4; ++i)
       if (IControl* b = Child(kRoleFirst + i)) {
         b->Msg(MSG_BtnBindCheck, MpPtr(&m_role));
@@ -102,8 +103,8 @@ class CDlgColor final : public CDlgStd {
 
   void Apply() {
     if (IMObject* cmd = pgp[hCurCmd]) {
-      dlgpeer::MSGS_RoleColor r{Color(), m_role};
-      cmd->Msg(dlgpeer::MSG_CmdSetColor, MpPtr(&r));
+      MSGS_EntSetColor r{Color(), m_role};
+      cmd->Msg(MSG_CmdSetColor, MpPtr(&r));
     }
   }
 
@@ -119,7 +120,7 @@ class CDlgColor final : public CDlgStd {
     Color() = c;
   }
 
-  void* OnSetRoleColor(const dlgpeer::MSGS_RoleColor* r) {
+  void* OnSetRoleColor(const MSGS_EntSetColor* r) {
     if (!r || r->role < 0 || r->role >= kRoles) return IM_RTN_NOTHING;
     m_colors[r->role] = r->color;
     if (r->role == m_role) {

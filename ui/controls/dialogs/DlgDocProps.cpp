@@ -3,11 +3,12 @@
 #include <new>
 #include <string>
 
-#include "controls/dialogs/DlgPeersImpl.h"
 #include "controls/dialogs/DlgStdImpl.h"
 #include "controls/dialogs/PropSheetImpl.h"
 #include "tarnc/Subscribe.h"
 #include "tarnc/Svc.h"
+#include "tarnw/AppMsgs.h"
+#include "tarnw/DocFile.h"
 #include "tarnw/DocMgr.h"
 #include "tarnw/SessionMgr.h"
 
@@ -56,7 +57,7 @@ class CDlgDocProps final : public CDlgStd {
  private:
   void* OnMsg(MSGDISPATCH) override {
     switch (idMsg) {
-      case dlgpeer::MSG_EvtDocClosing:
+      case MSG_EvtDocClosing:
         return OnDocClosing(MPARMPTR(IMObject*));
       case MSG_CtlKey:
         return OnCloseKey(static_cast<uint32_t>(mp));
@@ -78,7 +79,7 @@ class CDlgDocProps final : public CDlgStd {
     if (const SESSSETTINGS* s = Settings(); s && s->psMenuWidth != 0 && m_pSheet)
       m_pSheet->PSSetMenuWidth(s->psMenuWidth);
     if (auto* subs = GPObj<ISubscribe>(hSubscribe)) {
-      subs->SubAdd(dlgpeer::MSG_EvtDocClosing, this);
+      subs->SubAdd(MSG_EvtDocClosing, this);
       m_fSubscribed = true;
     }
     TakeKeys();

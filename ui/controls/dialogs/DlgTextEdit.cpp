@@ -3,17 +3,17 @@
 #include <new>
 #include <string>
 
-#include "controls/dialogs/DlgPeersImpl.h"
 #include "controls/dialogs/DlgStdImpl.h"
 #include "tarnc/Subscribe.h"
+#include "tarnw/AppMsgs.h"
+#include "tarnw/DocFile.h"
 #include "tarnw/MLText.h"
 
 namespace {
 
 constexpr uint32_t kTemplate = 105;
 constexpr uint32_t kEditor = 600;
-constexpr MSGID kEvents[] = {dlgpeer::MSG_EvtDocClosing, dlgpeer::MSG_EvtObjErased,
-                             dlgpeer::MSG_EvtObjReplaced};
+constexpr MSGID kEvents[] = {MSG_EvtDocClosing, MSG_EvtObjErased, MSG_EvtObjReplaced};
 
 class CDlgTextEdit final : public CDlgStd {
  public:
@@ -37,11 +37,11 @@ class CDlgTextEdit final : public CDlgStd {
         return OnChanged();
       case MSG_DlgEditEntityText:
         return OnEditOther(MPARMPTR(const MSGS_DlgEditEntityText*));
-      case dlgpeer::MSG_EvtDocClosing:
+      case MSG_EvtDocClosing:
         return OnDocClosing(MPARMPTR(IMObject*));
-      case dlgpeer::MSG_EvtObjReplaced:
-        return OnReplaced(MPARMPTR(const dlgpeer::MSGS_EvtObjReplaced*));
-      case dlgpeer::MSG_EvtObjErased:
+      case MSG_EvtObjReplaced:
+        return OnReplaced(MPARMPTR(const MSGS_EvtObjReplaced*));
+      case MSG_EvtObjErased:
         return OnErased(MPARMPTR(IMObject*));
     }
     return IM_RTN_IGNORED;
@@ -51,7 +51,7 @@ class CDlgTextEdit final : public CDlgStd {
 
   // The document and id by which a replaced target is found again.
   void NoteTarget() {
-    m_pDoc = m_pTarget ? static_cast<IMObject*>(m_pTarget->Msg(dlgpeer::MSG_EntGetDoc, 0)) : nullptr;
+    m_pDoc = m_pTarget ? static_cast<IMObject*>(m_pTarget->Msg(MSG_EntGetDoc, 0)) : nullptr;
     m_id = m_pTarget ? AsU32(m_pTarget->Msg(MSG_DbId, 0)) : 0;
   }
 
@@ -96,7 +96,7 @@ class CDlgTextEdit final : public CDlgStd {
     return IM_RTN_NOTHING;
   }
 
-  void* OnReplaced(const dlgpeer::MSGS_EvtObjReplaced* r) {
+  void* OnReplaced(const MSGS_EvtObjReplaced* r) {
     if (!r || !r->list || r->list != m_pDoc || r->id != m_id) return IM_RTN_NOTHING;
     m_pTarget = static_cast<IMObject*>(r->list->Msg(MSG_IdxGet, MpU32(r->id)));
     if (!m_pTarget) EndWithoutTarget();

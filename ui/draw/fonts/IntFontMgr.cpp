@@ -4,6 +4,7 @@
 #include "draw/fonts/IntFontsImpl.h"
 #include "tarnc/SystemM.h"
 #include "tarnw/SessionMgr.h"
+#include "tarnw/WinMgr.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void* CIntFontMgr::Msg(MSGDISPATCH) {
     }
     case IntFontMgrMsg::MSG_SysOnFile:
       return OnSysOnFile(MPARMPTR(const MSGS_SysOnFile*));
-    case IntFontMgrMsg::MSG_WMgrLoadPackResources:
+    case MSG_WMgrLoadPackResources:
       return OnLoadPackResources();
     default:
       return nullptr;

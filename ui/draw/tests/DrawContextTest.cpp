@@ -241,7 +241,7 @@ class LogRegistry final : public IMObject {
   FontLog log;
   int opened = 0;
   void* Msg(MSGDISPATCH) override {
-    if (idMsg != drawfont::MSG_FontOpen) return nullptr;
+    if (idMsg != IntFontMgrMsg::MSG_FontOpen) return nullptr;
     ++opened;
     return new LogFont(&log);
   }

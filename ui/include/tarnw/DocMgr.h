@@ -281,11 +281,11 @@ struct MSGS_DocFilePrintObj {
 static_assert(sizeof(MSGS_DocFilePrintObj) == 16);
 
 struct MSGS_ViewSetKind {
-  int32_t kind;
-  uint8_t a;
-  uint8_t b;
+  int32_t kind;     // a standard view 1 to 10, or (100 and up) an object id to show
+  uint8_t flag;     // passed on to the processor's standard view
+  uint8_t outside;  // the renderer choice
 };
-static_assert(sizeof(MSGS_ViewSetKind) == 8);
+static_assert(sizeof(MSGS_ViewSetKind) == 8 && offsetof(MSGS_ViewSetKind, outside) == 5);
 
 // MSG_DMgrFileDlg.
 struct MSGS_DMgrFileDlg {

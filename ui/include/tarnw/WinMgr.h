@@ -87,7 +87,6 @@ enum : MSGID {
   MSG_WMgrSetCursorInCtl = 15086,
   MSG_WMgrActivate = 15098,
   MSG_WMgrFocusWindow = 15099,
-  MSG_KeyBreakPending = 0x4000,
   MSG_CtlLastDocClosed = 0x4146,  // passed on to the focus object
 };
 

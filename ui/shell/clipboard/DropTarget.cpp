@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "shell/HostImpl.h"
-#include "shell/PeersImpl.h"
+#include "shell/ShellSessionImpl.h"
 #include "shell/clipboard/ClipFormatsImpl.h"
 #include "shell/clipboard/DataObjectImpl.h"
 #include "shell/clipboard/DropTargetImpl.h"

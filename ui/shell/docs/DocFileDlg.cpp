@@ -2,7 +2,7 @@
 // built from the registered document types.
 #include <algorithm>
 
-#include "shell/PeersImpl.h"
+#include "shell/ShellSessionImpl.h"
 #include "shell/docs/DocMgrImpl.h"
 #include "tarnc/RscMgr.h"
 

@@ -5,7 +5,7 @@
 
 #include "shell/ChildrenImpl.h"
 #include "shell/MakersImpl.h"
-#include "shell/PeersImpl.h"
+#include "shell/ShellSessionImpl.h"
 #include "shell/WinAppImpl.h"
 #include "shell/docs/DocMgrImpl.h"
 #include "tarnc/LogMgr.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/PeersImpl.h"
+#include "shell/ShellSessionImpl.h"
 #include "shell/docs/DocMgrImpl.h"
 #include "shell/docs/IniMgrImpl.h"
 #include "shell/shellsvc/ShellSvcImpl.h"

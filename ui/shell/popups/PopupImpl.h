@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tarnw/AppMsgs.h"
 #include "tarnw/DocMgr.h"
 #include "tarnw/Draw.h"
 #include "tarnw/Popups.h"
@@ -20,7 +21,6 @@
 #include "tarnw/Window.h"
 
 // Ids the popups send to classes without a public header of their own here.
-constexpr MSGID MSG_EntIsReadOnly = 2832;
 
 namespace popup {
 

@@ -5,7 +5,7 @@
 
 #include "ShellFixtureImpl.h"
 #include "shell/AniMgrImpl.h"
-#include "shell/PeersImpl.h"
+#include "shell/ShellSessionImpl.h"
 #include "tarnc/TimeMgr.h"
 
 namespace ani_mgr_test {
@@ -264,7 +264,7 @@ class AnimatedWindow : public ShellTest {
     settings = shell::Session();
     settings.canAnimate = on ? 1 : 0;
     session.answer = [this](MSGID id, MPPTR) -> void* {
-      return id == shell::MSG_SessGetSettings ? &settings : nullptr;
+      return id == MSG_SessGetSettings ? &settings : nullptr;
     };
     Put(hSessionMgr, &session);
   }

@@ -11,7 +11,7 @@
 #include "PythonPeer.h"
 #include "ShellFixtureImpl.h"
 #include "shell/HandOffImpl.h"
-#include "shell/PeersImpl.h"
+#include "shell/ShellSessionImpl.h"
 #include "tarnw/PlatformInstance.h"
 
 namespace hand_off_test {

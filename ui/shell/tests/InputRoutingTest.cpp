@@ -2,7 +2,7 @@
 // capture, the wheel, swallowed and suspended input, the command manager and
 // the modal stack, focus and hover help.
 #include "ShellFixtureImpl.h"
-#include "shell/PeersImpl.h"
+#include "shell/ShellSessionImpl.h"
 
 namespace input_routing_test {
 
@@ -104,7 +104,7 @@ TEST_F(Routing, RightPressWhileAPopupIsOpenCancelsIt) {
   Put(hCurAlert, &popup);
   Put(hToolsMgr, &tools);
   Mouse(MOUSE_RDOWN, 20, 20);
-  EXPECT_EQ(tools.Count(shell::MSG_CmdToolsCancel), 1);
+  EXPECT_EQ(tools.Count(MSG_CmdToolsCancel), 1);
   EXPECT_TRUE(a->packets.empty());
 }
 
@@ -154,7 +154,7 @@ TEST_F(Routing, KeysGoToModalInterceptorCommandsFocusApplication) {
   Put(hCurAlert, &popup);
   Put(hToolsMgr, &tools);
   EXPECT_FALSE(Key(KEY_ENTER));
-  EXPECT_EQ(tools.Count(shell::MSG_CmdToolsCancel), 1);
+  EXPECT_EQ(tools.Count(MSG_CmdToolsCancel), 1);
   EXPECT_EQ(cmds.Args(MSG_CtlKey).back(), MPPTR{'j'});
 }
 

@@ -92,7 +92,7 @@ TEST_F(QuitPath, MainWindowDestroyedByAnotherProgramEndsTheProgram) {
     int* saved;
     CountingDoc(IMObject* list, int* s) : TestDoc(list), saved(s) {}
     void* Msg(MSGDISPATCH) override {
-      if (idMsg == shell::MSG_DocFileSavePrior) ++*saved;
+      if (idMsg == MSG_DocFileSavePrior) ++*saved;
       return TestDoc::Msg(idMsg, mp);
     }
   };

@@ -2,7 +2,7 @@
 // `asks` and counts the questions and the backup copies it was asked for.
 #pragma once
 
-#include "shell/PeersImpl.h"
+#include "shell/ShellSessionImpl.h"
 #include "tarnc.h"
 
 namespace shelltest {
@@ -13,11 +13,11 @@ class TestDoc : public CDbObject {
   int askCount = 0, savePrior = 0;
   explicit TestDoc(IMObject* parent) : CDbObject(parent, 0) {}
   void* Msg(MSGDISPATCH) override {
-    if (idMsg == shell::MSG_DocFileAskSave) {
+    if (idMsg == MSG_DocFileAskSave) {
       ++askCount;
       return RtnBool(asks);
     }
-    if (idMsg == shell::MSG_DocFileSavePrior) ++savePrior;
+    if (idMsg == MSG_DocFileSavePrior) ++savePrior;
     return CDbObject::Msg(idMsg, mp);
   }
 };

@@ -6,7 +6,7 @@
 
 #include "ShellFixtureImpl.h"
 #include "shell/MakersImpl.h"
-#include "shell/PeersImpl.h"
+#include "shell/ShellSessionImpl.h"
 
 namespace win_mgr_state_test {
 
@@ -150,7 +150,7 @@ TEST_F(WinMgrState, ScreenCaptureHotKeyStartsTheCommand) {
   Recorder cmds;
   Put(hCmdMgr, &cmds);
   Send(MSG_WMgrHotKey, (HKMOD_CONTROL | HKMOD_SHIFT) * 65536 + 'C');
-  EXPECT_EQ(cmds.Count(shell::MSG_CmdMgrScreenCapture), 1);
+  EXPECT_EQ(cmds.Count(MSG_CmdMgrScreenCap), 1);
 }
 
 TEST_F(WinMgrState, FirstPaintTellsEveryoneOnce) {
@@ -178,7 +178,7 @@ TEST_F(WinMgrState, AlertTagsAskTheResourceTexts) {
                         {u"ui_alert", nullptr},
                         {u"ui_alert_titles", nullptr}};
   for (const Case& c : cases) {
-    auto* got = static_cast<const char16_t*>(Send(shell::MSG_EntGetTagValue, MpPtr(c.tag)));
+    auto* got = static_cast<const char16_t*>(Send(MSG_EntGetTagValue, MpPtr(c.tag)));
     if (!c.want)
       EXPECT_EQ(got, nullptr);
     else

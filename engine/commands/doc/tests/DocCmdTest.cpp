@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "commands/doc/DocImpl.h"
-#include "commands/edit/EditPeersImpl.h"
+#include "commands/edit/EditHelpersImpl.h"
 #include "commands/tests/ScriptRunImpl.h"
 #include "tarne/DocCmds.h"
 #include "tarnw/Popups.h"
@@ -221,10 +221,10 @@ TEST_F(DocCmdTest, UrlPartPlacesCopiesOfTheFetchedDrawingAtEachPoint) {
   std::vector<std::unique_ptr<Recorder>> made;
   doc.hook = [&](MSGID id, MPPTR mp) -> void* {
     if (id != 26418) return nullptr;
-    const auto* in = reinterpret_cast<const editpeer::MSGS_DocFileImportEntity*>(mp);
+    const auto* in = reinterpret_cast<const MSGS_DocFileImportEntity*>(mp);
     made.push_back(std::make_unique<Recorder>());
     const size_t n = copies.size();
-    copies.push_back({in->entity, in->parent});
+    copies.push_back({in->object, in->parent});
     made.back()->hook = [&copies, n](MSGID m, MPPTR arg) -> void* {
       if (m == MSG_EntTransform) TFormP3(reinterpret_cast<const TMATD*>(arg), &copies[n].at);
       return nullptr;
@@ -359,10 +359,9 @@ TEST_F(DocCmdTest, TheCaptureBecomesAnImageObjectPlacedByItsCentreAndEdge) {
   pgp[hCsrDoc] = &doc;
   bool accepts = true;
   doc.hook = [&](MSGID id, MPPTR mp) -> void* {
-    if (id == cmdpeer::MSG_DocFileCanMake) return RtnBool(accepts && mp == 0x600dc);
-    if (id == editpeer::MSG_DocFileMakeEntity)
-      return reinterpret_cast<const editpeer::MSGS_DocFileMakeEntity*>(mp)->classCode == 0x600dc ? &obj
-                                                                                                 : nullptr;
+    if (id == MSG_DocFileCanMake) return RtnBool(accepts && mp == 0x600dc);
+    if (id == MSG_DocFileMakeEntity)
+      return reinterpret_cast<const MSGS_DocFileMakeEntity*>(mp)->classCode == 0x600dc ? &obj : nullptr;
     return nullptr;
   };
   auto Captured = [&]() {

@@ -3,7 +3,7 @@
 // the zoom keywords.
 #include <cmath>
 
-#include "commands/CmdPeersImpl.h"
+#include "commands/CmdSettingsImpl.h"
 #include "commands/tests/CmdTestImpl.h"
 #include "commands/view/ViewImpl.h"
 
@@ -231,7 +231,7 @@ TEST(RtPanGeometry, TheShownPartFollowsTheDragAndTheDropMovesTheView) {
 TEST_F(ViewCmdTest, RtPanRendersOnceAtThePressAndMovesTheViewAtTheRelease) {
   const RECT rect{0, 0, 401, 301};  // inner size 400 x 300
   canvas.Answer(MSG_CtlGetRect, reinterpret_cast<MPPTR>(&rect));
-  docview.Answer(cmdpeer::MSG_ViewGetGDraw, reinterpret_cast<MPPTR>(static_cast<IMObject*>(&proc)));
+  docview.Answer(MSG_ViewGetGDraw, reinterpret_cast<MPPTR>(static_cast<IMObject*>(&proc)));
   int renders = 0;
   GVIEW rendered{}, dropped{};
   bool droppedSet = false;

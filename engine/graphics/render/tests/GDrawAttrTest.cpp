@@ -238,7 +238,7 @@ class CStyledDoc final : public IMObject {
   int32_t factor = 1;
   CStyleSource styles;
   void* Msg(MSGDISPATCH) override {
-    if (idMsg == GDrawDocMsg::MSG_DocFileGetLWFactor) return RtnInt(factor);
+    if (idMsg == MSG_DocFileGetLWFactor) return RtnInt(factor);
     return styles.Msg(idMsg, mp);
   }
 };

@@ -340,9 +340,9 @@ class CDoc final : public IMObject {
   GSHADOW shadow{4, 0.5f, 1, 128, {}};
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case GDrawDocMsg::MSG_DocFileGetLWFactor:
+      case MSG_DocFileGetLWFactor:
         return RtnInt(factor);
-      case GDrawDocMsg::MSG_DocFileGetShadow:
+      case MSG_DocFileGetShadow:
         return &shadow;
       default:
         (void)mp;

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "controls/dialogs/DlgColorImpl.h"
-#include "controls/dialogs/DlgPeersImpl.h"
 #include "controls/dialogs/tests/DlgTestImpl.h"
 #include "tarnc/PaletteMgr.h"
+#include "tarnw/AppMsgs.h"
 #include "tarnw/BkImage.h"
 #include "tarnw/Button.h"
 #include "tarnw/ColorCtl.h"
+#include "tarnw/DocFile.h"
 #include "tarnw/DocMgr.h"
 #include "tarnw/Draw.h"
 #include "tarnw/Edit.h"
@@ -24,11 +25,10 @@ using dlgtest::DlgTest;
 // A running command: keeps every colour it is given.
 class Cmd : public shelltest::Recorder {
  public:
-  std::vector<dlgpeer::MSGS_RoleColor> colors;
+  std::vector<MSGS_EntSetColor> colors;
   std::vector<int32_t> done;
   void* Msg(MSGDISPATCH) override {
-    if (idMsg == dlgpeer::MSG_CmdSetColor && mp)
-      colors.push_back(*reinterpret_cast<dlgpeer::MSGS_RoleColor*>(mp));
+    if (idMsg == MSG_CmdSetColor && mp) colors.push_back(*reinterpret_cast<MSGS_EntSetColor*>(mp));
     if (idMsg == MSG_DlgColorDone && mp) done.push_back(reinterpret_cast<MSGS_DlgColorDone*>(mp)->end);
     return Recorder::Msg(idMsg, mp);
   }
@@ -67,7 +67,7 @@ class Doc : public shelltest::Recorder {
     switch (idMsg) {
       case MSG_DocFileGetPath:
         return const_cast<char16_t*>(m_path.c_str());
-      case dlgpeer::MSG_EntGetColor:
+      case MSG_EntGetColor:
         return RtnU32(static_cast<uint32_t>(mp) < 7 ? roles[mp] : 0);
     }
     if (void* r = nullptr; ColorTableMsg(table, idMsg, mp, &r)) return r;
@@ -193,8 +193,8 @@ TEST_F(ColorDialogTest, ColorDialogEditsAndSliders) {
   IDialog* d = MakeDlgColor();
   ASSERT_NE(d, nullptr);
   d->Msg(MSG_DlgSetColorRole, 1);
-  dlgpeer::MSGS_RoleColor set{0xFF102030u, 1};
-  d->Msg(dlgpeer::MSG_EntSetColor, MpPtr(&set));
+  MSGS_EntSetColor set{0xFF102030u, 1};
+  d->Msg(MSG_EntSetColor, MpPtr(&set));
   struct Case {
     const char* what;
     uint32_t id;  // an edit, or a slider (7xx with 708..711)

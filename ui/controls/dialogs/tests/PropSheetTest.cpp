@@ -4,11 +4,12 @@
 
 #include "controls/TreeListImpl.h"
 #include "controls/dialogs/DialogHostImpl.h"
-#include "controls/dialogs/DlgPeersImpl.h"
 #include "controls/dialogs/DlgStdImpl.h"
 #include "controls/dialogs/PropSheetImpl.h"
 #include "controls/dialogs/tests/DlgTestImpl.h"
 #include "tarnc/Subscribe.h"
+#include "tarnw/AppMsgs.h"
+#include "tarnw/DocFile.h"
 #include "tarnw/DocMgr.h"
 #include "tarnw/PropSheet.h"
 #include "tarnw/SessionMgr.h"
@@ -568,17 +569,17 @@ TEST_F(DocPropsTest, DocumentClosing) {
   Owner other;
   auto* subs = GPObj<ISubscribe>(hSubscribe);
   ASSERT_NE(subs, nullptr);
-  subs->Msg(dlgpeer::MSG_EvtDocClosing, MpPtr(&other));
+  subs->Msg(MSG_EvtDocClosing, MpPtr(&other));
   Pump();
   EXPECT_TRUE(Open(win));
-  subs->Msg(dlgpeer::MSG_EvtDocClosing, MpPtr(&doc));
+  subs->Msg(MSG_EvtDocClosing, MpPtr(&doc));
   Pump();
   EXPECT_FALSE(Open(win));
   EXPECT_EQ(Settings()->psMenuWidth, 240);
   for (const PageLog& l : logs) EXPECT_EQ(l.destroyed, 1);
   EXPECT_EQ(logs[0].deactivated, 1);
   // The dialog left the list: a later closing reaches nothing.
-  subs->Msg(dlgpeer::MSG_EvtDocClosing, MpPtr(&doc));
+  subs->Msg(MSG_EvtDocClosing, MpPtr(&doc));
   host = nullptr;
 }
 

@@ -1,14 +1,15 @@
 // The preferences, about and text edit dialogs on the headless shell.
 #include "controls/dialogs/DialogHostImpl.h"
-#include "controls/dialogs/DlgPeersImpl.h"
 #include "controls/dialogs/DlgStdImpl.h"
 #include "controls/dialogs/tests/DlgTestImpl.h"
 #include "tarnc/Str.h"
 #include "tarnc/Subscribe.h"
 #include "tarnc/SystemM.h"
 #include "tarnc/XPMgr.h"
+#include "tarnw/AppMsgs.h"
 #include "tarnw/Button.h"
 #include "tarnw/Container.h"
+#include "tarnw/DocFile.h"
 #include "tarnw/Label.h"
 #include "tarnw/MLText.h"
 #include "tarnw/MakeMgr.h"
@@ -276,7 +277,7 @@ class Entity : public Owner {
   static constexpr MSGID kSetText = 0x7201;
   Entity() {
     answer = [this](MSGID m, MPPTR mp) -> void* {
-      if (m == dlgpeer::MSG_EntGetDoc) return doc;
+      if (m == MSG_EntGetDoc) return doc;
       if (m == MSG_DbId) return RtnU32(id);
       if (m == kSetText && mp) texts.emplace_back(reinterpret_cast<IStr*>(mp)->StrPtr());
       return nullptr;
@@ -356,27 +357,27 @@ TEST_F(TextEditTest, FollowsTheTarget) {
     ASSERT_NE(host, nullptr) << c.name;
     const wplat::WinId win = WinOf(host);
     RtEditProbe* ed = Editor();
-    dlgpeer::MSGS_EvtObjReplaced rep{&doc, 7};
+    MSGS_EvtObjReplaced rep{&doc, 7};
     switch (c.event) {
       case 0:
-        Subs()->Msg(dlgpeer::MSG_EvtDocClosing, MpPtr(&doc));
+        Subs()->Msg(MSG_EvtDocClosing, MpPtr(&doc));
         break;
       case 1:
-        Subs()->Msg(dlgpeer::MSG_EvtObjErased, MpPtr(&ent));
+        Subs()->Msg(MSG_EvtObjErased, MpPtr(&ent));
         break;
       case 2:
         index[7] = nullptr;
-        Subs()->Msg(dlgpeer::MSG_EvtObjReplaced, MpPtr(&rep));
+        Subs()->Msg(MSG_EvtObjReplaced, MpPtr(&rep));
         break;
       case 3:
         index[7] = &other;
-        Subs()->Msg(dlgpeer::MSG_EvtObjReplaced, MpPtr(&rep));
+        Subs()->Msg(MSG_EvtObjReplaced, MpPtr(&rep));
         break;
       case 4:
-        Subs()->Msg(dlgpeer::MSG_EvtDocClosing, MpPtr(&otherDoc));
+        Subs()->Msg(MSG_EvtDocClosing, MpPtr(&otherDoc));
         break;
       case 5:
-        Subs()->Msg(dlgpeer::MSG_EvtObjErased, MpPtr(&other));
+        Subs()->Msg(MSG_EvtObjErased, MpPtr(&other));
         break;
     }
     if (!c.ends) {
@@ -399,7 +400,7 @@ TEST_F(TextEditTest, FollowsTheTarget) {
   }
   // Every dialog left the subscription list.
   ent.got.clear();
-  Subs()->Msg(dlgpeer::MSG_EvtObjErased, MpPtr(&ent));
+  Subs()->Msg(MSG_EvtObjErased, MpPtr(&ent));
   EXPECT_TRUE(ent.got.empty());
 }
 
@@ -424,10 +425,10 @@ TEST_F(TextEditTest, EditAnotherEntity) {
   ASSERT_EQ(second.texts.size(), 1u);
   EXPECT_EQ(second.texts[0], u"Hallway");
   // Erasing the first entity no longer matters; erasing the second ends it.
-  Subs()->Msg(dlgpeer::MSG_EvtObjErased, MpPtr(&ent));
+  Subs()->Msg(MSG_EvtObjErased, MpPtr(&ent));
   EXPECT_TRUE(Open(WinOf(host)));
   const wplat::WinId win = WinOf(host);
-  Subs()->Msg(dlgpeer::MSG_EvtObjErased, MpPtr(&second));
+  Subs()->Msg(MSG_EvtObjErased, MpPtr(&second));
   Pump();
   EXPECT_FALSE(Open(win));
   text2->Release();
@@ -475,7 +476,7 @@ TEST_F(SmallDialogsTest, TextEditNeedsAnEditor) {
   }
   EXPECT_EQ(Windows(), before);
   target.got.clear();
-  GPObj<ISubscribe>(hSubscribe)->Msg(dlgpeer::MSG_EvtObjErased, MpPtr(&target));
+  GPObj<ISubscribe>(hSubscribe)->Msg(MSG_EvtObjErased, MpPtr(&target));
   EXPECT_TRUE(target.got.empty());
   s->Release();
 }

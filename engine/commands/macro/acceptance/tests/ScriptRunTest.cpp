@@ -81,7 +81,7 @@ TEST(ScriptRun, DrawsCountsAndSavesADrawingThePeerReads) {
   auto* plugin = new velcmds::CVelCmds();
   auto* doc = new veldb::CVelFile();
   const std::string path = dir + "/run.vmdwg";
-  doc->Msg(veldb::MSG_DocFileInitNew, MpPtr(veldb::FromUtf8(path).c_str()));
+  doc->Msg(MSG_DocFileInitNew, MpPtr(veldb::FromUtf8(path).c_str()));
   pgp[hCsrDoc] = doc;
   DocMgr docs;
   docs.doc = docs.canvas.doc = doc;

@@ -7,19 +7,11 @@
 #include <cstdint>
 
 #include "tarnc.h"
+#include "tarnw/AppMsgs.h"
 #include "tarnw/DocMgr.h"
 #include "tarnw/SessionMgr.h"
 
 namespace shell {
-
-enum : MSGID {
-  MSG_CmdRestoreCsr = 3342,
-  MSG_CmdToolsCancel = 3572,
-  MSG_CmdMgrScreenCapture = 15367,
-  MSG_CmdMgrFocus = 15381,
-  MSG_CmdMgrHideTip = 15391,
-  MSG_EntGetTagValue = 2844,
-};
 
 // The document manager's, the script runner's and the documents' ids.
 using ::MSG_DMgrOpenDoc;

@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""Fails when a message id or an argument record is declared in two places.
+
+Every message id (MSG_... = value) and every argument record (struct MSGS_...)
+is declared once, in the public header of the library that owns it; everyone
+else includes that header. A second copy agrees only by chance and drifts, and
+a sender and an answerer that disagree on a record corrupt each other's memory.
+
+The check reads every C++ source and header of the tree and reports:
+  - an id name given a value in two files, or two values in one (a header
+    that lists ids by receiver may name one id in each receiver's
+    namespace),
+  - an id number given by two names in two files (an alias written as
+    MSG_New = MSG_Old names the same declaration and is not a copy),
+  - a record name defined in two places.
+Exit status 1 with one line per finding, 0 when the tree is clean; the
+copies listed in scripts/declarations-baseline.txt are still to be merged
+and are not reported, and an entry that no longer has a copy must leave it.
+
+  scripts/check-declarations.py [root]
+"""
+import os
+import re
+import sys
+
+# Copies that are still to be merged, one key a line (an id name, "id N" or
+# a record name). The list only shrinks.
+BASELINE = os.path.join("scripts", "declarations-baseline.txt")  # under the root
+SOURCE_DIRS = ("app", "bench", "core", "engine", "fuzz", "plugins", "testsupport", "ui")
+SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inc")
+
+# An enumerator or constant MSG_Name = <expression> (not ==, and not an
+# assignment in a statement: the left side starts a line or follows 'MSGID').
+ID_DEF = re.compile(
+    r"(?m)^\s*(?:(?:static\s+)?(?:inline\s+)?constexpr\s+(?:MSGID|uint32_t|unsigned|int)\s+)?"
+    r"(?:enum\s*(?:\w+\s*)?(?::\s*\w+\s*)?\{\s*)?"
+    r"(MSG_\w+)\s*=(?!=)\s*([^,;}/\n]+)")
+BASE_DEF = re.compile(r"(?m)^\s*(MSGC_\w+)\s*=(?!=)\s*([^,;}/\n]+)")
+RECORD_DEF = re.compile(r"\bstruct\s+(MSGS_\w+)\s*(?::[^{;]*)?\{")
+COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
+STRING = re.compile(r'"(?:\\.|[^"\\\n])*"')
+
+
+def sources(root):
+    for top in SOURCE_DIRS:
+        for folder, dirs, files in os.walk(os.path.join(root, top)):
+            dirs[:] = sorted(d for d in dirs if not d.startswith("."))
+            for name in sorted(files):
+                if name.endswith(SUFFIXES):
+                    yield os.path.join(folder, name)
+
+
+def strip(text):
+    # Comments and strings go, lines stay, so the reported line numbers hold.
+    blank = lambda m: re.sub(r"[^\n]", " ", m.group(0))
+    return COMMENT.sub(blank, STRING.sub(blank, text))
+
+
+def line_of(text, pos):
+    return text.count("\n", 0, pos) + 1
+
+
+def evaluate(expr, names):
+    """The value of an id's expression (numbers, names, | + <<), or None."""
+    expr = expr.strip()
+    tokens = re.findall(r"0[xX][0-9a-fA-F]+|\d+|[A-Za-z_]\w*(?:::\w+)*|[|+<>()]+|\S", expr)
+    out = []
+    for t in tokens:
+        if re.fullmatch(r"0[xX][0-9a-fA-F]+|\d+", t):
+            out.append(str(int(t, 0)))
+        elif re.fullmatch(r"[A-Za-z_]\w*(?:::\w+)*", t):
+            value = names.get(t.split("::")[-1])
+            if value is None:
+                return None
+            out.append(str(value))
+        elif t in ("|", "+", "<<", "(", ")"):
+            out.append(t)
+        else:
+            return None
+    try:
+        return eval(" ".join(out), {"__builtins__": {}}, {})  # digits and operators only
+    except (SyntaxError, TypeError, ValueError):
+        return None
+
+
+def main():
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    ids = {}  # name -> [(where, expression)]
+    bases = {}
+    records = {}  # name -> [where]
+    for path in sources(root):
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = strip(f.read())
+        rel = os.path.relpath(path, root)
+        for m in ID_DEF.finditer(text):
+            ids.setdefault(m.group(1), []).append((f"{rel}:{line_of(text, m.start(1))}", m.group(2)))
+        for m in BASE_DEF.finditer(text):
+            bases.setdefault(m.group(1), m.group(2))
+        for m in RECORD_DEF.finditer(text):
+            records.setdefault(m.group(1), []).append(f"{rel}:{line_of(text, m.start(1))}")
+
+    # Values: the class bases first, then ids until nothing more resolves
+    # (an id may be written in terms of another).
+    names = {}
+    for _ in range(4):
+        for name, expr in bases.items():
+            if name not in names:
+                v = evaluate(expr, names)
+                if v is not None:
+                    names[name] = v
+    pending = {(name, where, expr) for name, defs in ids.items() for where, expr in defs}
+    values = {}  # (name, where) -> value
+    while pending:
+        done = set()
+        for name, where, expr in pending:
+            v = evaluate(expr, names)
+            if v is not None:
+                values[(name, where)] = v
+                names.setdefault(name, v)
+                done.add((name, where, expr))
+        if not done:
+            break
+        pending -= done
+
+    findings = []
+    def file_of(where):
+        return where.rsplit(":", 1)[0]
+
+    for name, defs in sorted(ids.items()):
+        # One header may declare a name once per receiver (a namespace each)
+        # with the same value; a second file, or a second value, is a copy.
+        files = {file_of(w) for w, _ in defs}
+        vals = {values.get((name, w), e.strip()) for w, e in defs}
+        if len(files) > 1 or len(vals) > 1:
+            shown = ", ".join(f"{w} = {values.get((name, w), e.strip())}" for w, e in defs)
+            findings.append((name, f"{name} is declared {len(defs)} times: {shown}"))
+    by_number = {}
+    for (name, where), v in values.items():
+        expr = dict(ids[name])[where].strip()
+        if re.fullmatch(r"(?:\w+::)*MSG_\w+", expr):
+            continue  # an alias of a declared id
+        by_number.setdefault(v, {}).setdefault(name, where)
+    for v, named in sorted(by_number.items()):
+        if len({file_of(w) for w in named.values()}) > 1:
+            shown = ", ".join(f"{n} at {w}" for n, w in sorted(named.items()))
+            findings.append((f"id {v}", f"id {v} has {len(named)} declarations: {shown}"))
+    for name, wheres in sorted(records.items()):
+        if len(wheres) > 1:
+            findings.append((name, f"record {name} is defined {len(wheres)} times: {', '.join(wheres)}"))
+
+    known = set()
+    baseline = os.path.join(root, BASELINE)
+    if os.path.exists(baseline):
+        with open(baseline, encoding="utf-8") as f:
+            known = {line.split("#")[0].strip() for line in f} - {""}
+    new = [text for key, text in findings if key not in known]
+    gone = sorted(known - {key for key, _ in findings})
+    for text in new:
+        print(text)
+    for key in gone:
+        print(f"{key} is declared once now: take it out of {BASELINE}")
+    if new or gone:
+        print(f"{len(new)} duplicated declarations; declare each once and include it", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

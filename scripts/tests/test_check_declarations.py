@@ -1,0 +1,66 @@
+"""The duplicate-declaration check on small trees: each case writes a few
+headers and expects the check to pass, or to fail naming one key."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check-declarations.py")
+
+BASE = "enum : MSGID {\n  MSGC_NET = 0x8400,\n};\n"
+
+# (name, {path: text}, baseline lines or None, expected key in the output or None for a pass)
+CASES = [
+    ("one declaration", {"core/include/a.h": "enum : MSGID {\n  MSG_A = 1,  // MSGS_A*\n};\nstruct MSGS_A {\n  int x;\n};\n"},
+     None, None),
+    ("a name in two files", {"core/include/a.h": "enum : MSGID { MSG_A = 1 };\n",
+                             "plugins/p/b.cpp": "enum : MSGID {\n  MSG_A = 1,\n};\n"}, None, "MSG_A is declared"),
+    ("a constant copy", {"core/include/a.h": "enum : MSGID {\n  MSG_A = 1,\n};\n",
+                         "engine/x/c.cpp": "constexpr MSGID MSG_A = 1;\n"}, None, "MSG_A is declared"),
+    ("two values in one file", {"ui/include/a.h": "namespace R1 {\nenum : MSGID {\n  MSG_A = 1,\n};\n}\n"
+                                                  "namespace R2 {\nenum : MSGID {\n  MSG_A = 2,\n};\n}\n"},
+     None, "MSG_A is declared"),
+    ("one name per receiver in one file", {"ui/include/a.h": "namespace R1 {\nenum : MSGID {\n  MSG_A = 1,\n};\n}\n"
+                                                             "namespace R2 {\nenum : MSGID {\n  MSG_A = 1,\n};\n}\n"},
+     None, None),
+    ("a number under a second name", {"core/include/a.h": BASE + "enum : MSGID {\n  MSG_A = MSGC_NET | 0x05,\n};\n",
+                                      "plugins/p/b.h": "enum : MSGID {\n  MSG_AId = 33797,\n};\n"}, None, "id 33797"),
+    ("an alias of a declared id", {"core/include/a.h": "enum : MSGID {\n  MSG_A = 7,\n};\n",
+                                   "plugins/p/b.h": "enum : MSGID {\n  MSG_B = MSG_A,\n};\n"}, None, None),
+    ("a record in two files", {"core/include/a.h": "struct MSGS_A {\n  int x;\n};\n",
+                               "engine/x/c.cpp": "namespace {\nstruct MSGS_A {\n  int y;\n};\n}\n"}, None,
+     "record MSGS_A"),
+    ("declarations, uses and comments are not definitions",
+     {"core/include/a.h": "struct MSGS_A {\n  int x;\n};\nenum : MSGID {\n  MSG_A = 1,\n};\n",
+      "engine/x/c.cpp": "struct MSGS_A;\n// MSG_A = 1 as the peer says\nbool f(MSGID id) { return id == MSG_A; }\n"
+                        "const char* t = \"MSG_A = 2\";\n"}, None, None),
+    ("a copy the baseline lists", {"core/include/a.h": "enum : MSGID { MSG_A = 1 };\n",
+                                   "plugins/p/b.h": "enum : MSGID { MSG_A = 1 };\n"}, ["MSG_A  # to merge"], None),
+    ("a merged copy left in the baseline", {"core/include/a.h": "enum : MSGID { MSG_A = 1 };\n"}, ["MSG_A"],
+     "MSG_A is declared once now"),
+]
+
+
+class CheckDeclarationsTest(unittest.TestCase):
+    def test_cases(self):
+        for name, files, baseline, expected in CASES:
+            with self.subTest(name), tempfile.TemporaryDirectory() as root:
+                for path, text in files.items():
+                    os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+                    with open(os.path.join(root, path), "w", encoding="utf-8") as f:
+                        f.write(text)
+                if baseline is not None:
+                    os.makedirs(os.path.join(root, "scripts"), exist_ok=True)
+                    with open(os.path.join(root, "scripts", "declarations-baseline.txt"), "w") as f:
+                        f.write("# merged later\n" + "\n".join(baseline) + "\n")
+                run = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True, timeout=300)
+                if expected is None:
+                    self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+                else:
+                    self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+                    self.assertIn(expected, run.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
