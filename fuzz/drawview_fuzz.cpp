@@ -64,7 +64,7 @@ const std::string& WorkDir() {
 veldb::CVelFile* Open(const std::string& path) {
   auto* d = new veldb::CVelFile();
   const std::u16string p = veldb::FromUtf8(path);
-  if (!d->Msg(veldb::MSG_DocFileLoad, MpPtr(p.c_str()))) {
+  if (!d->Msg(MSG_DocFileLoad, MpPtr(p.c_str()))) {
     static_cast<IDbObject*>(d)->DbRemove();
     d->Release();
     return nullptr;

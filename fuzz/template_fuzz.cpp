@@ -10,6 +10,7 @@
 #include "tarnw/Container.h"
 #include "tarnw/Draw.h"
 #include "tarnw/MakeMgr.h"
+#include "tarnw/PrintMgr.h"
 #include "tarnw/WinApp.h"
 #include "tarnw/Window.h"
 
@@ -19,6 +20,11 @@ bool WinAppRequestQuit() { return false; }
 IWindow* MakeWindow(WINTYPE, IControl*, int32_t, int32_t, int32_t, int32_t, bool, bool) { return nullptr; }
 IDraw* MakeDraw(IImage*) { return nullptr; }
 IBkImage* MakeScreenCapture() { return nullptr; }
+
+// The print dialog among the controls asks the print manager for its PDF
+// file; the interpreter runs without one, so no dialog here ever prints.
+bool PrnSetOutputFile(IMObject*, const char16_t*) { return false; }
+bool PrnNeedsOutputFile(IMObject*) { return false; }
 
 namespace {
 
