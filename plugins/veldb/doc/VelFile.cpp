@@ -532,8 +532,12 @@ void CVelFile::NoteDisk() {
   m_disk = StampOf(m_diskPath);
 }
 
+// A file gone from the path since is nobody's work: writing it loses
+// nothing, so only a file there that is not the one known counts.
 bool CVelFile::DiskChanged() const {
-  return !m_diskPath.empty() && m_diskPath == PathUtf8() && StampOf(m_diskPath) != m_disk;
+  if (m_diskPath.empty() || m_diskPath != PathUtf8()) return false;
+  const DiskStamp now = StampOf(m_diskPath);
+  return now.exists && now != m_disk;
 }
 
 void CVelFile::AskAboutChangedFile() {

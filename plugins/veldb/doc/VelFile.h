@@ -182,7 +182,8 @@ class CVelFile final : public CDbObject {
   bool SaveTo(const std::u16string& target);
   // Records the file now at the path as the one this document knows.
   void NoteDisk();
-  // The file at the document's path is not the one it read or wrote last.
+  // Another file stands at the document's path than the one it read or
+  // wrote last (a file since removed does not count).
   bool DiskChanged() const;
   void AskAboutChangedFile();
   void* OnChangedFileAnswer(int32_t button);
