@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzDrawing.h"
 #include "FuzzInput.h"
 #include "doc/DocFileMsgs.h"
 #include "doc/DocText.h"
@@ -61,17 +62,6 @@ const std::string& WorkDir() {
   return dir;
 }
 
-veldb::CVelFile* Open(const std::string& path) {
-  auto* d = new veldb::CVelFile();
-  const std::u16string p = veldb::FromUtf8(path);
-  if (!d->Msg(MSG_DocFileLoad, MpPtr(p.c_str()))) {
-    static_cast<IDbObject*>(d)->DbRemove();
-    d->Release();
-    return nullptr;
-  }
-  return d;
-}
-
 // Every visible entity of the drawing's lists, each once, as the window's
 // redraw sends them.
 void DrawAll(veldb::CVelFile* doc, IGeoProc* gp) {
@@ -93,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!f) Fail("the drawing could not be written for the open");
   const bool written = std::fwrite(data, 1, size, f) == size;
   if (std::fclose(f) != 0 || !written) Fail("the drawing could not be written for the open");
-  veldb::CVelFile* doc = Open(in);
+  veldb::CVelFile* doc = OpenDrawing(in);
   if (!doc) return 0;
   {
     MRef<IImage> image(MakeImage(kWidth, kHeight));
@@ -110,7 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gp->Msg(MSG_GPClear, MpU32(0xFFFFFFFF));
     DrawAll(doc, gp.get());
   }
-  static_cast<IDbObject*>(doc)->DbRemove();
-  doc->Release();
+  CloseDrawing(doc);
   return 0;
 }

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <string>
 
+#include "FuzzDrawing.h"
 #include "FuzzInput.h"
 #include "doc/DocFileMsgs.h"
 #include "doc/DocText.h"
@@ -39,22 +40,6 @@ const std::string& WorkDir() {
   return dir;
 }
 
-veldb::CVelFile* Open(const std::string& path) {
-  auto* d = new veldb::CVelFile();
-  const std::u16string p = veldb::FromUtf8(path);
-  if (!d->Msg(MSG_DocFileLoad, MpPtr(p.c_str()))) {
-    static_cast<IDbObject*>(d)->DbRemove();
-    d->Release();
-    return nullptr;
-  }
-  return d;
-}
-
-void Close(veldb::CVelFile* d) {
-  static_cast<IDbObject*>(d)->DbRemove();
-  d->Release();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -65,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!f) Fail("the drawing could not be written for the open");
   const bool written = std::fwrite(data, 1, size, f) == size;
   if (std::fclose(f) != 0 || !written) Fail("the drawing could not be written for the open");
-  veldb::CVelFile* doc = Open(in);
+  veldb::CVelFile* doc = OpenDrawing(in);
   if (!doc) return 0;
   // A drawing that opened damaged is read-only: it is not saved.
   if (!doc->ReadOnly()) {
@@ -75,15 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // A save refused with its reason loses nothing: the question here is
       // what a save that succeeded wrote.
       if (!doc->SaveAs(veldb::FromUtf8(out).c_str())) continue;
-      veldb::CVelFile* again = Open(out);
+      veldb::CVelFile* again = OpenDrawing(out);
       if (!again) Fail("a saved drawing could not be opened");
       if (again->ReadOnly()) {
         std::fprintf(stderr, "%s: %s\n", ext, veldb::ToUtf8(again->LastAlert()).c_str());
         Fail("the reader refused what the writer wrote");
       }
-      Close(again);
+      CloseDrawing(again);
     }
   }
-  Close(doc);
+  CloseDrawing(doc);
   return 0;
 }

@@ -9,6 +9,15 @@
 
 namespace vplat {
 
+const char* FileKindText(uint32_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
 File::File(File&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
 
 File& File::operator=(File&& other) noexcept {

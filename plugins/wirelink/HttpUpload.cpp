@@ -11,6 +11,7 @@
 #include "HttpJobImpl.h"
 #include "NetTextImpl.h"
 #include "WireLinkImpl.h"
+#include "tarnc/PlatFiles.h"
 
 namespace {
 
@@ -44,16 +45,6 @@ std::string OsPath(IStr* path) {
   return os;
 }
 
-// What a file that is not a regular one is, for the user.
-const char* FileKindText(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISFIFO(mode)) return "a pipe";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
-
 // The file part of the form: the asker's bytes, or a regular file read piece
 // by piece as it is sent, so that a file of any size takes one piece of
 // memory. Only a regular file is read: a device or a pipe has no size and
@@ -84,7 +75,7 @@ class UploadFile {
     }
     struct stat st {};
     if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      *why = "The file to upload, " + path + ", is " + FileKindText(st.st_mode) +
+      *why = "The file to upload, " + path + ", is " + vplat::FileKindText(st.st_mode) +
              ": only regular files are uploaded";
       return false;
     }

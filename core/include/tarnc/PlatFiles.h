@@ -127,6 +127,9 @@ struct FileInfo {
 TARNC_API Status GetFileInfo(const std::string& path, FileInfo* info);
 TARNC_API bool PathExists(const std::string& path);  // anything, a dangling link included
 TARNC_API bool IsFolder(const std::string& path);
+// What a path whose file mode (as stat gives it) is not a regular file's
+// is, for the user: "a folder", "a pipe", "a character device", ...
+TARNC_API const char* FileKindText(uint32_t mode);
 // True when the file is read-only for us, and when it does not exist.
 TARNC_API bool IsReadOnly(const std::string& path);
 

@@ -49,16 +49,6 @@ std::string Errno(const char* what, const std::string& path) {
   return std::string(what) + " " + path + ": " + std::strerror(errno);
 }
 
-// What a file that is not a regular one is, for the user.
-const char* FileKindText(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISFIFO(mode)) return "a pipe";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
-
 void SyncFolder(const std::string& path) {
   const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
@@ -132,7 +122,8 @@ bool ReadDrawingData(const std::string& path, DrawingData* out, size_t explodeCa
     return false;
   }
   if (!S_ISREG(st.st_mode)) {
-    out->message = "Cannot open " + path + ": it is " + FileKindText(st.st_mode) + ", not a drawing file.";
+    out->message =
+        "Cannot open " + path + ": it is " + vplat::FileKindText(st.st_mode) + ", not a drawing file.";
     return false;
   }
   // A file larger than the decoded size allowed is no drawing to open.
