@@ -78,12 +78,7 @@ void DrawAll(veldb::CVelFile* doc, IGeoProc* gp) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   const std::string& dir = WorkDir();
-  const std::string in = dir + "/in.vmdwg";
-  FILE* f = std::fopen(in.c_str(), "wb");
-  if (!f) Fail("the drawing could not be written for the open");
-  const bool written = std::fwrite(data, 1, size, f) == size;
-  if (std::fclose(f) != 0 || !written) Fail("the drawing could not be written for the open");
-  veldb::CVelFile* doc = OpenDrawing(in);
+  veldb::CVelFile* doc = OpenFuzzedDrawing(dir, data, size);
   if (!doc) return 0;
   {
     MRef<IImage> image(MakeImage(kWidth, kHeight));
