@@ -234,6 +234,61 @@ TEST_F(ByHand, RightClickInTheViewShowsItsMenu) {
   EXPECT_TRUE(program.Running()) << Said();
 }
 
+// The circular menu reads: the corners of its square window outside the
+// ring show the interface's face, not black, and the labels of neighbouring
+// items never run into each other. Each label is centred on its item's
+// place on the ring, so no label's ink may reach the line halfway to a
+// neighbour on the same rows.
+TEST_F(ByHand, CircularMenuIsReadable) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  constexpr int kRing = 141, kMid = 71, kOnRing = 51;
+  FocusCanvas();
+  const Pt at = Screen({2, 2});
+  const std::string x = std::to_string(std::lround(at.x)), y = std::to_string(std::lround(at.y));
+  ASSERT_TRUE(Do({"mousemove", x, y, "mousedown", "3"}));
+  Window ring = 0;
+  Pt corner{};
+  ASSERT_TRUE(WaitFor(kRing, kRing, &ring, &corner)) << "no menu: " << Titles() << Said();
+  const std::vector<uint32_t> px = Box(corner, kRing, kRing);
+  ASSERT_EQ(px.size(), size_t(kRing) * kRing);
+  ASSERT_TRUE(Do({"key", "Escape", "mouseup", "3"}));
+  EXPECT_TRUE(WaitGone(ring, kRing, kRing));
+  auto pixel = [&](int cx, int cy) { return px[size_t(cy) * kRing + size_t(cx)] & 0xFFFFFFu; };
+  for (const auto& [cx, cy] : {std::pair{1, 1}, {kRing - 2, 1}, {1, kRing - 2}, {kRing - 2, kRing - 2}})
+    EXPECT_NE(pixel(cx, cy), 0u) << "a black corner at " << cx << "," << cy;
+  // Ink: a pixel darker than mid grey (the ring itself is light).
+  auto ink = [&](int cx, int cy) {
+    const uint32_t v = pixel(cx, cy);
+    return ((v >> 16 & 0xFF) + (v >> 8 & 0xFF) + (v & 0xFF)) < 3 * 0x60;
+  };
+  // The items' places, counter-clockwise from the right, as the ring lays
+  // them out; between two neighbouring places on nearly the same rows, the
+  // column halfway across them holds no ink over a text line's height.
+  struct Place {
+    int x, y;
+  };
+  std::vector<Place> places;
+  for (int i = 0; i < 16; ++i) {
+    const double a = i * 3.141592653589793 / 8;
+    places.push_back({kMid + int(kOnRing * std::cos(a)), kMid - int(kOnRing * std::sin(a))});
+  }
+  std::string crossed;
+  for (size_t i = 0; i < places.size(); ++i) {
+    const size_t j = (i + 1) % places.size();
+    const Place& p = places[i];
+    const Place& q = places[j];
+    if (std::abs(p.y - q.y) > 4) continue;
+    const int midX = (p.x + q.x) / 2;
+    for (int row = std::min(p.y, q.y) - 9; row <= std::max(p.y, q.y) + 7; ++row)
+      if (ink(midX, row)) {
+        crossed += " " + std::to_string(i + 1) + "/" + std::to_string(j + 1);
+        break;
+      }
+  }
+  EXPECT_EQ(crossed, "") << "labels run into each other between items";
+  EXPECT_TRUE(program.Running()) << Said();
+}
+
 // METADATA on a picked line opens the line's fields dialog; Cancel leaves
 // the drawing as it was.
 TEST_F(ByHand, MetadataOnALineOpensItsDialog) {

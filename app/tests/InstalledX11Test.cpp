@@ -101,9 +101,9 @@ uint32_t MiddleColour(Display* d, Window w, const vtest::Xvfb& x) {
   return pixels[static_cast<size_t>(sy) * static_cast<size_t>(width) + static_cast<size_t>(sx)];
 }
 
-// A document type registered by a plug-in opens from the command line; a
-// second start hands its document to the first and ends; the document set
-// written at the end names both.
+// A document type registered by a plug-in opens from the command line, with
+// no empty main window over it; a second start hands its document to the
+// first and ends; the document set written at the end names both.
 TEST_F(InstalledX11Test, OpensAndHandsOverDocumentsOfAPluginsType) {
   std::string error;
   const std::string docsPrefix = InstalledPrefix(&error, "documents");
@@ -143,6 +143,9 @@ TEST_F(InstalledX11Test, OpensAndHandsOverDocumentsOfAPluginsType) {
   const Window w2 = WaitForWindow(dpy, "second.vmtest", std::chrono::seconds(30));
   ASSERT_NE(w2, 0u) << "the running program did not open the handed document";
   EXPECT_TRUE(first.Running());
+  // The first start has long finished its start-up: had it opened its empty
+  // main window, it would show by now.
+  EXPECT_EQ(vtest::FindTopLevel(dpy, "Velmora"), 0u) << "an empty main window over the documents";
   for (int i = 0; i < 100 && (colour = MiddleColour(dpy, w2, xvfb)) != 0xFFC04020u; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(colour, 0xFFC04020u);

@@ -73,6 +73,7 @@ class CTestDoc : public CDbObject {
     new (std::nothrow) CTestView(reinterpret_cast<IControl*>(static_cast<IMObject*>(win)), m_colour);
     win->Msg(MSG_CtlSetDelNotify, MpPtr(static_cast<IMObject*>(this)));
     win->Msg(MSG_WinOpen, 0);
+    m_viewed = true;
     return true;
   }
 
@@ -84,12 +85,17 @@ class CTestDoc : public CDbObject {
         return const_cast<char16_t*>(m_path.c_str());
       case MSG_DocFileLoadViews:
         return RtnBool(true);
+      case MSG_DocFileViewCount:
+        // Its one view is its window: while that is open the document is
+        // one the user works in, and the program opens no empty main window.
+        return RtnInt(m_viewed ? 1 : 0);
       case MSG_DocFileSaveViews:
       case MSG_DocFileSavePrior:
       case MSG_DocFileAskSave:  // never modified: nothing to ask
         return IM_RTN_NOTHING;
       case MSG_CtlDeleted:
         // Its one window went: the document is closed.
+        m_viewed = false;
         if (IMObject* dm = pgp[hDocMgr]) dm->Msg(MSG_DMgrDocClosed, MpPtr(static_cast<IMObject*>(this)));
         return IM_RTN_NOTHING;
       case MSG_DocFileRelease:
@@ -102,6 +108,7 @@ class CTestDoc : public CDbObject {
  private:
   std::u16string m_path;
   uint32_t m_colour = 0;
+  bool m_viewed = false;
 };
 
 class CTestDocType : public CDbObject {

@@ -1,7 +1,11 @@
 // The circular menu: a ring of up to 16 images around the pointer with a
 // centre button.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <new>
+#include <string>
 
 #include "shell/popups/PopupImpl.h"
 #include "tarnw/BkImage.h"
@@ -14,6 +18,32 @@ constexpr int32_t kCentreRadius = 16;
 constexpr uint32_t kImgCentre = 21, kImgCheck = 20;
 constexpr double kTwoPi = 6.283185307;
 constexpr double kStep = kTwoPi / 16.0;
+constexpr uint32_t kFaceColour = 0xFFF0F0F0u;  // when no style gives one
+
+// The face colour of the interface, which the window shows outside the ring.
+uint32_t FaceColour() {
+  if (IMObject* styles = pgp[hUIStyleMgr]) {
+    MSGS_UIStyleGetAttr attr{2, 4, 2};
+    if (const uint32_t c = AsU32(styles->Msg(MSG_UIStyleGetAttr, MpPtr(&attr)))) return c;
+  }
+  return kFaceColour;
+}
+
+// The longest start of the text, cut at a whole character and ended by an
+// ellipsis when cut, that is at most `width` pixels wide; empty when not even
+// one character fits.
+std::u16string FitLabel(IMObject* draw, const char16_t* text, int32_t width) {
+  std::u16string s(text);
+  if (popup::Extent(draw, s.c_str()).cx <= width) return s;
+  for (const char16_t* tail : {u"\u2026", u""}) {
+    for (size_t n = s.size(); n > 0; --n) {
+      if (n < s.size() && s[n] >= 0xDC00 && s[n] <= 0xDFFF) continue;  // inside a surrogate pair
+      std::u16string cut = s.substr(0, n) + tail;
+      if (popup::Extent(draw, cut.c_str()).cx <= width) return cut;
+    }
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -155,6 +185,10 @@ void* CPopupMenuC::OnDraw() {
   if (IMObject* wm = popup::Wm()) wm->Msg(MSG_WMgrSetDefaultFont, MpPtr(draw));
   draw->Msg(MSG_DrawClear, 0);
   Geometry();
+  // The window is square: what lies outside the ring shows the face colour.
+  draw->Msg(MSG_DrawSetFillColor, MpU32(FaceColour()));
+  RECT all{0, 0, m_w, m_h};
+  draw->Msg(MSG_DrawFillRect, MpPtr(&all));
   const int32_t r = m_radius;
   IImage* back = m_back;
   if (!back)
@@ -180,11 +214,41 @@ void* CPopupMenuC::OnDraw() {
     MSGS_DrawImage d{centre, m_cx - 8, m_cy - 8};
     draw->Msg(MSG_DrawImage, MpPtr(&d));
   }
+  // Where each item's picture goes: the top left of its 16-pixel square.
+  struct Spot {
+    int32_t x, y;
+  };
+  std::array<Spot, POPUPC_SECTORS + 1> at{};
   double h = r - 19, g = 0;
   const double c = std::cos(kStep), s = std::sin(kStep);
-  for (int32_t i = 1; i <= POPUPC_SECTORS && i < m_count; ++i) {
+  for (int32_t i = 1; i <= POPUPC_SECTORS; ++i) {
+    at[i] = {m_cx + static_cast<int32_t>(h) - 8, m_cy - static_cast<int32_t>(g) - 8};
+    const double nh = h * c - g * s, ng = g * c + h * s;
+    h = nh;
+    g = ng;
+  }
+  const int32_t last = std::min<int32_t>(POPUPC_SECTORS, m_count - 1);
+  const int32_t labelH = std::max<int32_t>(m_labelH, popup::Extent(draw, u"X").cy);
+  // Labels are centred on their places, one text line high. Of the width
+  // between two labels on the same rows, one that needs less than half
+  // leaves the rest to the other, so that no two labels ever cover each
+  // other; none reaches past the window.
+  std::array<int32_t, POPUPC_SECTORS + 1> need{};
+  for (int32_t i = 1; i <= last; ++i)
+    if (m_items[i]->imageText) need[i] = popup::Extent(draw, m_items[i]->imageText).cx / 2 + 1;
+  auto room = [&](int32_t i) {
+    const int32_t x = at[i].x + 8;
+    int32_t half = std::min(x, m_w - x);
+    for (int32_t j = 1; j <= last; ++j)
+      if (j != i && m_items[j]->imageText && std::abs(at[j].y - at[i].y) <= labelH) {
+        const int32_t across = std::abs(at[j].x - at[i].x);
+        half = std::min(half, across - std::min(need[j], across / 2));
+      }
+    return std::max(half - 1, 0);
+  };
+  for (int32_t i = 1; i <= last; ++i) {
     const MENUITEM* it = m_items[i];
-    const int32_t px = m_cx + static_cast<int32_t>(h) - 8, py = m_cy - static_cast<int32_t>(g) - 8;
+    const int32_t px = at[i].x, py = at[i].y;
     if (it->image) {
       MSGS_DrawImage d{it->image, px, py};
       draw->Msg(MSG_DrawImage, MpPtr(&d));
@@ -195,14 +259,14 @@ void* CPopupMenuC::OnDraw() {
         draw->Msg(MSG_DrawImage, MpPtr(&d));
       }
     if (it->imageText) {
-      const SIZE sz = popup::Extent(draw, it->imageText);
-      draw->Msg(MSG_DrawSetTextColor, 0xFF000000u);
-      MSGS_DrawText t{px + 8 - sz.cx / 2, py + 6 + sz.cy / 2, it->imageText};
-      draw->Msg(MSG_DrawText, MpPtr(&t));
+      const std::u16string text = FitLabel(draw, it->imageText, 2 * room(i));
+      if (!text.empty()) {
+        const SIZE sz = popup::Extent(draw, text.c_str());
+        draw->Msg(MSG_DrawSetTextColor, 0xFF000000u);
+        MSGS_DrawText t{px + 8 - sz.cx / 2, py + 6 + sz.cy / 2, text.c_str()};
+        draw->Msg(MSG_DrawText, MpPtr(&t));
+      }
     }
-    const double nh = h * c - g * s, ng = g * c + h * s;
-    h = nh;
-    g = ng;
   }
   draw->Msg(MSG_DrawSetMode, static_cast<uint32_t>(DRAW_MODE_SOURCE));
   if (m_window) m_window->Msg(MSG_WinRefresh, 0);
