@@ -293,8 +293,8 @@ TEST_F(DraftOps, PartsComeFromTheChosenFile) {
 
 // The clicks that end the part dialog place nothing: "Open" clicked after
 // the part's name was typed, or double-clicked as many do, and the part's
-// row double-clicked. The one copy of each is where the typed point puts
-// it.
+// row double-clicked, also as slowly as a busy server stamps it. The one
+// copy of each is where the typed point puts it.
 TEST_F(DraftOps, TheClickThatEndsThePartDialogPlacesNothing) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
   const std::vector<Ent> part = Saved();
@@ -309,11 +309,13 @@ TEST_F(DraftOps, TheClickThatEndsThePartDialogPlacesNothing) {
     bool typed;  // the name typed into the field first
     Pt at;       // clicked in the dialog
     int clicks;
+    int delayMs;  // between the clicks
   };
   const Case cases[] = {
-      {"Open clicked", true, {495, 322}, 1},
-      {"Open double-clicked", true, {495, 322}, 2},
-      {"row double-clicked", false, {60, 122}, 2},
+      {"Open clicked", true, {495, 322}, 1, 80},
+      {"Open double-clicked", true, {495, 322}, 2, 80},
+      {"row double-clicked", false, {60, 122}, 2, 80},
+      {"row double-clicked slowly", false, {60, 122}, 2, 900},
   };
   std::vector<Ent> want = part, members;
   double y = 0;
@@ -330,7 +332,7 @@ TEST_F(DraftOps, TheClickThatEndsThePartDialogPlacesNothing) {
     }
     ASSERT_TRUE(Do({"mousemove", std::to_string(std::lround(at.x + c.at.x)),
                     std::to_string(std::lround(at.y + c.at.y)), "click", "--repeat", std::to_string(c.clicks),
-                    "--delay", "80", "1"}));
+                    "--delay", std::to_string(c.delayMs), "1"}));
     ASSERT_TRUE(WaitGone(dialog, kDlgW, kDlgH)) << "the dialog stays";
     y -= 2;
     ASSERT_TRUE(Keys("2," + std::to_string(int(y)) + ";|"));

@@ -4,24 +4,33 @@
 
 namespace wplat {
 
-void ClickMaker::OnPress(Event* ev) {
+bool ClickMaker::Near(int32_t x, int32_t y) const {
   const int32_t half = m_distance / 2;
-  const bool second = m_armed && (ev->win == m_win || m_orphan) && ev->button == m_button &&
-                      static_cast<uint32_t>(ev->time - m_time) <= m_timeMs &&
-                      std::abs(ev->screenX - m_x) <= half && std::abs(ev->screenY - m_y) <= half;
-  if (second && m_orphan) {
+  return std::abs(x - m_x) <= half && std::abs(y - m_y) <= half;
+}
+
+void ClickMaker::OnPress(Event* ev) {
+  // The button went up since it last went down, whether or not we heard it.
+  if (ev->button == m_dropUp) m_dropUp = 0;
+  const bool matches = m_armed && ev->button == m_button && Near(ev->screenX, ev->screenY);
+  if (matches && m_orphan) {
     ev->type = kEvNone;
     m_armed = m_orphan = false;
     m_dropUp = ev->button;
     return;
   }
-  if (second) {
+  if (!ev->win) {
+    ev->type = kEvNone;
+    m_armed = m_orphan = false;
+    return;
+  }
+  if (matches && ev->win == m_win && static_cast<uint32_t>(ev->time - m_time) <= m_timeMs) {
     ev->type = kEvDoubleClick;
     m_armed = false;
     return;
   }
   m_armed = true;
-  m_orphan = false;
+  m_orphan = m_stale = false;
   m_win = ev->win;
   m_button = ev->button;
   m_x = ev->screenX;
@@ -36,10 +45,18 @@ bool ClickMaker::DropRelease(int32_t button) {
 }
 
 void ClickMaker::OnWindowGone(WinId win) {
-  if (m_armed && m_win == win)
-    m_orphan = true;
-  else
-    m_armed = false;
+  if (m_armed && m_win == win && !m_stale) m_orphan = true;
+}
+
+void ClickMaker::OnPointer(int32_t screenX, int32_t screenY) {
+  if (Near(screenX, screenY)) return;
+  m_stale = true;
+  if (m_orphan) m_armed = m_orphan = false;
+}
+
+void ClickMaker::OnKey() {
+  m_stale = true;
+  if (m_orphan) m_armed = m_orphan = false;
 }
 
 }  // namespace wplat

@@ -384,6 +384,7 @@ class HeadlessPlatform final : public IHeadlessPlatform {
   void InjectMove(int32_t sx, int32_t sy) override {
     m_px = sx;
     m_py = sy;
+    m_clicks.OnPointer(sx, sy);
     const WinId target = MouseTarget();
     if (m_hover && m_hover != target && !m_capture) m_queue.Push(Make(kEvMouseLeave, m_hover));
     if (!m_capture) m_hover = target;
@@ -417,6 +418,7 @@ class HeadlessPlatform final : public IHeadlessPlatform {
   void InjectKey(uint32_t vk, bool down) override {
     if (vk == 0 || vk > 0xFF) return;
     SetKey(vk, down);
+    if (down) m_clicks.OnKey();
     const uint32_t mods = Mods();
     if (down) {
       for (auto& [id, key] : m_hotKeys) {

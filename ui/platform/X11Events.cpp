@@ -247,6 +247,7 @@ void X11Platform::Translate(XEvent& xe) {
       // popup that closed), hears where the pointer is at once, as after a
       // move: what it shows and what it points at follow the pointer.
       const XCrossingEvent& ce = xe.xcrossing;
+      m_clicks.OnPointer(ce.x_root, ce.y_root);
       const WinId win = FromXid(ce.window);
       if (win && ce.mode == NotifyNormal && ce.detail != NotifyInferior && !m_capture) {
         Event ev = Make(kEvMouseMove, win, static_cast<uint32_t>(ce.time));
@@ -345,6 +346,7 @@ void X11Platform::Translate(XEvent& xe) {
 }
 
 void X11Platform::OnMotion(const XMotionEvent& me) {
+  m_clicks.OnPointer(me.x_root, me.y_root);
   const WinId win = FromXid(me.window);
   if (!win) return;
   m_buttons = ButtonsFromState(me.state);
@@ -356,9 +358,25 @@ void X11Platform::OnMotion(const XMotionEvent& me) {
 
 void X11Platform::OnButton(const XButtonEvent& be, bool press) {
   const WinId win = FromXid(be.window);
-  if (!win) return;
+  const int32_t button = be.button == 1   ? kButtonLeft
+                         : be.button == 2 ? kButtonMiddle
+                         : be.button == 3 ? kButtonRight
+                                          : 0;
   Event ev = Make(kEvNone, win, static_cast<uint32_t>(be.time));
   PlaceAt(&ev, be);
+  if (!win) {
+    // A window we have just destroyed, which the server had not yet let
+    // go: nobody hears it, but it may be the second press of the click
+    // that closed the window.
+    if (press && button) {
+      ev.type = kEvButtonDown;
+      ev.button = button;
+      m_clicks.OnPress(&ev);
+    } else if (button) {
+      m_clicks.DropRelease(button);
+    }
+    return;
+  }
   ev.mods = ModsFromState(be.state);
   if (be.button == 4 || be.button == 5) {
     // The wheel: one press per notch, away from the user is up.
@@ -369,10 +387,6 @@ void X11Platform::OnButton(const XButtonEvent& be, bool press) {
     m_queue.Push(ev);
     return;
   }
-  const int32_t button = be.button == 1   ? kButtonLeft
-                         : be.button == 2 ? kButtonMiddle
-                         : be.button == 3 ? kButtonRight
-                                          : 0;
   if (!button) return;
   const uint32_t bit = button == kButtonLeft ? kMaskLeft : button == kButtonMiddle ? kMaskMiddle : kMaskRight;
   m_buttons = ButtonsFromState(be.state);
@@ -394,6 +408,7 @@ void X11Platform::OnButton(const XButtonEvent& be, bool press) {
 
 void X11Platform::OnKey(XKeyEvent& ke, bool press) {
   const uint32_t mods = ModsFromState(ke.state);
+  if (press) m_clicks.OnKey();
   if (ke.window == m_root) {
     // Only our grabs send keys of the root window: a hot key.
     if (!press) return;

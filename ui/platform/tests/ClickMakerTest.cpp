@@ -55,20 +55,39 @@ TEST(ClickMaker, SecondPressWithinTimeAndDistance) {
 
 // The first press's window closed (a dialog it ended): the press that
 // would have made the double click, on the window below, is dropped with
-// its release; any other press is a click of its own.
+// its release however late the server stamped it; the pointer leaving the
+// spot, a key or another button in between make it a click of its own.
+// Other windows that go between the presses change nothing.
 TEST(ClickMaker, APressThatWouldFinishAClosedWindowsClickIsDropped) {
+  enum Between { kNothing, kStill, kJiggle, kMovedAway, kKey, kKeyFirst, kMovedFirst };
   struct GoneCase {
     const char* name;
-    WinId gone;  // destroyed between the presses
-    Press second;
-    uint32_t type;  // the second press's type, kEvNone for dropped
+    WinId gone[2];    // destroyed between the presses, in this order; 0 for none
+    Between between;  // after the windows went, or before for the ...First ones
+    Press second;     // win 0: a window already gone that the server still knew
+    uint32_t type;    // the second press's type, kEvNone for dropped
   };
   const GoneCase cases[] = {
-      {"its window gone, quick, near", 1, {2, 1, 11, 10, 1200}, kEvNone},
-      {"its window gone, too late", 1, {2, 1, 10, 10, 1600}, kEvButtonDown},
-      {"its window gone, too far", 1, {2, 1, 20, 10, 1200}, kEvButtonDown},
-      {"its window gone, other button", 1, {2, 3, 10, 10, 1200}, kEvButtonDown},
-      {"another window gone", 3, {1, 1, 10, 10, 1200}, kEvButtonDown},
+      {"its window gone, quick, near", {1, 0}, kNothing, {2, 1, 11, 10, 1200}, kEvNone},
+      {"its window gone, stamped late", {1, 0}, kNothing, {2, 1, 10, 10, 4000}, kEvNone},
+      {"its window gone, the pointer still there", {1, 0}, kStill, {2, 1, 10, 10, 1200}, kEvNone},
+      {"its window gone, the pointer jiggled", {1, 0}, kJiggle, {2, 1, 10, 10, 1200}, kEvNone},
+      {"its window gone, then other windows", {1, 3}, kNothing, {2, 1, 10, 10, 1200}, kEvNone},
+      {"owned windows gone first, then its own", {3, 1}, kNothing, {2, 1, 10, 10, 1200}, kEvNone},
+      {"its window gone, the press on it too", {1, 0}, kNothing, {0, 1, 10, 10, 1200}, kEvNone},
+      {"its window gone, the pointer moved away and back",
+       {1, 0},
+       kMovedAway,
+       {2, 1, 10, 10, 1200},
+       kEvButtonDown},
+      {"its window gone, a key typed", {1, 0}, kKey, {2, 1, 10, 10, 1200}, kEvButtonDown},
+      // The window went after a key or a move away: not the click's doing.
+      {"a key typed, then its window gone", {1, 0}, kKeyFirst, {2, 1, 10, 10, 1200}, kEvButtonDown},
+      {"moved away and back, then its window gone", {1, 0}, kMovedFirst, {2, 1, 10, 10, 1200}, kEvButtonDown},
+      {"its window gone, too far", {1, 0}, kNothing, {2, 1, 20, 10, 1200}, kEvButtonDown},
+      {"its window gone, other button", {1, 0}, kNothing, {2, 3, 10, 10, 1200}, kEvButtonDown},
+      {"another window gone", {3, 0}, kNothing, {1, 1, 10, 10, 1200}, kEvDoubleClick},
+      {"another window gone, too late", {3, 0}, kNothing, {1, 1, 10, 10, 1600}, kEvButtonDown},
   };
   for (const GoneCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,7 +100,33 @@ TEST(ClickMaker, APressThatWouldFinishAClosedWindowsClickIsDropped) {
     e.time = 1000;
     m.OnPress(&e);
     EXPECT_FALSE(m.DropRelease(1)) << "the first click's own release";
-    m.OnWindowGone(c.gone);
+    if (c.between == kKeyFirst) m.OnKey();
+    if (c.between == kMovedFirst) {
+      m.OnPointer(30, 10);
+      m.OnPointer(10, 10);
+    }
+    for (WinId w : c.gone)
+      if (w) m.OnWindowGone(w);
+    switch (c.between) {
+      case kKeyFirst:
+      case kMovedFirst:
+      case kNothing:
+        break;
+      case kStill:
+        m.OnPointer(10, 10);
+        break;
+      case kJiggle:
+        m.OnPointer(12, 8);
+        m.OnPointer(10, 10);
+        break;
+      case kMovedAway:
+        m.OnPointer(13, 10);
+        m.OnPointer(10, 10);
+        break;
+      case kKey:
+        m.OnKey();
+        break;
+    }
     e.type = kEvButtonDown;
     e.win = c.second.win;
     e.button = c.second.button;
@@ -92,12 +137,38 @@ TEST(ClickMaker, APressThatWouldFinishAClosedWindowsClickIsDropped) {
     EXPECT_EQ(e.type, c.type);
     EXPECT_EQ(m.DropRelease(c.second.button), c.type == kEvNone);
     EXPECT_FALSE(m.DropRelease(c.second.button)) << "one release only";
-    // The press after starts afresh.
+    // The press after starts afresh, wherever it is.
     e.type = kEvButtonDown;
+    e.win = 2;
     e.time += 2000;
     m.OnPress(&e);
     EXPECT_EQ(e.type, kEvButtonDown);
   }
+}
+
+// A release that was never heard (its window went first) does not leave a
+// later release dropped: the next press of that button clears it.
+TEST(ClickMaker, AnUnheardReleaseIsForgottenAtTheNextPress) {
+  ClickMaker m;
+  Event e;
+  e.type = kEvButtonDown;
+  e.win = 1;
+  e.button = 1;
+  e.screenX = e.screenY = 10;
+  e.time = 1000;
+  m.OnPress(&e);
+  m.OnWindowGone(1);
+  e.win = 2;
+  e.time = 1100;
+  m.OnPress(&e);
+  ASSERT_EQ(e.type, kEvNone);
+  // Its release went to the gone window and never came here.
+  e.type = kEvButtonDown;
+  e.screenX = 200;
+  e.time = 3000;
+  m.OnPress(&e);
+  EXPECT_EQ(e.type, kEvButtonDown);
+  EXPECT_FALSE(m.DropRelease(1));
 }
 
 TEST(ClickMaker, ThirdPressStartsAfresh) {
