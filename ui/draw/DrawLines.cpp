@@ -149,10 +149,34 @@ void CDrawI::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
           write(d);
         }
       };
-      if ((px >> 24) == 255 || m_noBlend)
+      if ((px >> 24) == 255 || m_noBlend) {
         walk([px](uint32_t* d) { *d = px; });
-      else
-        walk([this, px](uint32_t* d) { Apply(d, px); });
+        return;
+      }
+      // The pixel rule's blend with the pen's share taken once: a selection
+      // drawn in its see-through colour blends every pixel of every line.
+      const uint32_t a = px >> 24, keep = 255 - a;
+      const uint64_t pen = Spread(px) * a;
+      auto blend = [&](auto alpha) {
+        walk([&](uint32_t* d) {
+          const uint32_t dp = *d;
+          *d = Pack(pen + Spread(dp) * keep) | alpha(dp >> 24) << 24;
+        });
+      };
+      switch (m_mode) {
+        case DRAW_MODE_OPAQUE:
+          blend([](uint32_t) { return 255u; });
+          break;
+        case DRAW_MODE_OVER:
+          blend([a](uint32_t da) { return da + Div255((255 - da) * a); });
+          break;
+        case DRAW_MODE_SOURCE:
+          blend([a](uint32_t) { return a; });
+          break;
+        default:
+          blend([](uint32_t da) { return da; });
+          break;
+      }
       return;
     }
     put(ma0 + lo * sMa, mi0 + m * sMi, px);

@@ -1,5 +1,6 @@
 // The renderer's curves: circles, arcs and ellipses drawn by the device where
 // it is exact, tessellated by the curve service otherwise; rounded rectangles.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -13,6 +14,20 @@ constexpr int32_t kMaxDevRadius = 600;
 constexpr int32_t kMaxDevArcRadius = 2000;
 // A curve of up to this many points may be found to land on one pixel.
 constexpr uint32_t kMaxOnePixelPoints = 4096;
+// How far, in pixels, the chords of a circle drawn on few pixels may lie
+// inside it; a circle of a radius that needs as many segments as the curve
+// service gives it (about 200 pixels) takes the service's points.
+constexpr double kChordDepth = 0.25;
+constexpr uint32_t kMinCircleSegs = 8, kServiceCircleSegs = 64;
+
+// The segments of a full turn whose chords keep within kChordDepth of a
+// circle of radius r pixels: at least kMinCircleSegs, at most the service's.
+uint32_t SegsForRadius(double r) {
+  if (!(r > kChordDepth)) return kMinCircleSegs;
+  const double n = std::ceil(3.141592653589793 / std::acos(1.0 - kChordDepth / r));
+  if (!(n < kServiceCircleSegs)) return kServiceCircleSegs;
+  return n < kMinCircleSegs ? kMinCircleSegs : static_cast<uint32_t>(n);
+}
 
 }  // namespace
 
@@ -61,6 +76,61 @@ POINT* CGDraw::OnePixelCurve2(MSGID gc, const void* shape, uint32_t* count) {
   return d;
 }
 
+// A solid circle or arc that covers few pixels, drawn as a polyline of no
+// more segments than keep its chords within kChordDepth pixels of it: the
+// curve service gives every circle 64, which a small one spends on chords
+// of a pixel or less. False, nothing drawn, where the service's points are
+// as few, where the curve is as large as they fit (the picture of large
+// curves stays theirs), and where the size on the device cannot be told
+// from the corners of its square (a view or stack in perspective).
+bool CGDraw::FewPixelCurve2(MSGID gc, const void* shape) {
+  if (gc != MSG_GCCircle2 && gc != MSG_GCArc2) return false;
+  const TMATD* m = StackM();
+  if (m_w2v.m[2][3] != 0.0 || (m && m->m[2][3] != 0.0)) return false;
+  const bool arc = gc == MSG_GCArc2;
+  const GCIR2D& c = arc ? static_cast<const GARC2D*>(shape)->circle : *static_cast<const GCIR2D*>(shape);
+  const double a0 = arc ? static_cast<const GARC2D*>(shape)->start : 0.0;
+  const double sweep = arc ? static_cast<const GARC2D*>(shape)->sweep : GFULL_TURN;
+  const double rad = std::fabs(c.radius);
+  const GPOINT2D lo{c.centre.x - rad, c.centre.y - rad}, hi{c.centre.x + rad, c.centre.y + rad};
+  if (!std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(hi.x) || !std::isfinite(hi.y) ||
+      !std::isfinite(a0) || !std::isfinite(sweep))
+    return false;
+  // The images of the radii along x and along y, from the square's corners,
+  // give the largest radius of the curve's ellipse on the device; a pixel
+  // more covers the corners' truncation. A curve far off the device has its
+  // corners clamped together and draws nothing either way.
+  const GPOINT2D corners[3] = {hi, {lo.x, hi.y}, {hi.x, lo.y}};
+  POINT at[3];
+  DevMap(m).To2(3, corners, at);
+  const double ux = (static_cast<double>(at[0].x) - at[1].x) / 2,
+               uy = (static_cast<double>(at[0].y) - at[1].y) / 2;
+  const double vx = (static_cast<double>(at[0].x) - at[2].x) / 2,
+               vy = (static_cast<double>(at[0].y) - at[2].y) / 2;
+  const double uu = ux * ux + uy * uy, vv = vx * vx + vy * vy, uv = ux * vx + uy * vy;
+  const double r = std::sqrt((uu + vv + std::sqrt((uu - vv) * (uu - vv) + 4 * uv * uv)) / 2) + 1;
+  const uint32_t full = SegsForRadius(r);
+  if (full >= kServiceCircleSegs) return false;
+  const MSGS_GCCircle2 q{shape, 0};
+  uint32_t service = 0;
+  if (!GCurvePointCount2(gc, &q, &service)) return false;
+  uint32_t n = full;
+  if (arc) n = static_cast<uint32_t>(std::max(1.0, std::ceil(full * std::fabs(sweep) / GFULL_TURN)));
+  if (n + 1 >= service) return false;
+  // The points as the service walks them: each turned from the last.
+  GPOINT2D pts[kServiceCircleSegs + 1];
+  const double delta = sweep / n, cd = std::cos(delta), sd = std::sin(delta);
+  double x = c.radius * std::cos(a0), y = c.radius * std::sin(a0);
+  for (uint32_t i = 0; i <= n; ++i) {
+    pts[i] = {x + c.centre.x, y + c.centre.y};
+    const double nx = x * cd - y * sd;
+    y = x * sd + y * cd;
+    x = nx;
+  }
+  SolidPoly2(n + 1, pts);
+  return true;
+}
+
 // Sends the curve's points to the renderer itself (or to the builder).
 void CGDraw::CurveAsPoly2(MSGID gc, const void* shape, MSGID as) {
   // Poly2 would draw the points as a solid polyline.
@@ -70,6 +140,7 @@ void CGDraw::CurveAsPoly2(MSGID gc, const void* shape, MSGID as) {
       SolidDev(n, d);
       return;
     }
+    if (FewPixelCurve2(gc, shape)) return;
   }
   CCurvePts pts;
   if (!pts.Make(gc, shape, false)) return;

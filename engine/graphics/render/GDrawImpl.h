@@ -129,6 +129,7 @@ class CGDraw final : public CGeoProc {
   void FillCurve3(MSGID gc, const void* shape);
   void CurveAsPoly2(MSGID gc, const void* shape, MSGID as);
   POINT* OnePixelCurve2(MSGID gc, const void* shape, uint32_t* count);
+  bool FewPixelCurve2(MSGID gc, const void* shape);
   void Rect2(const GPRECT2* r);
   void FillRect2(const GPRECT2* r);
   void RRect2(const GPRRECT2* r);

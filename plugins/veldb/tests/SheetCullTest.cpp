@@ -4,7 +4,9 @@
 // erased, brought back, added, the view panned).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "EntityTestUtil.h"
@@ -241,6 +243,92 @@ TEST_F(SheetCull, LinesPastTheEdgesKeepTheirPixels) {
   }
   for (int pass = 0; pass < 2; ++pass) screen.Paint([&](IGeoProc* gp) { far->Msg(MSG_EntDraw, MpPtr(gp)); });
   EXPECT_EQ(far->Cull().LastSent(), 0u);
+}
+
+// A drawing spread as drafters draw: lines, circles and arcs at random over
+// a 1000-unit square, their sizes from a unit to the whole sheet, so that
+// every part of it is crossed by long lines and large circles. Zoomed in on
+// small parts of it, a redraw keeps the picture of drawing every child and
+// sends a few times the children whose box meets the view, not the most of
+// the drawing.
+TEST_F(SheetCull, SpreadDrawingZoomedInSendsWhatMeetsTheView) {
+  Screen screen;
+  ASSERT_TRUE(screen.image && screen.draw && screen.gp);
+  auto* spread = new CVelSheet(doc.Doc(), root->Ent(), kSheetVisible);
+  std::mt19937 rnd(1964);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rnd); };
+  auto size = [&](double lo, double hi) { return std::exp(uniform(std::log(lo), std::log(hi))); };
+  constexpr int kCount = 20000;
+  for (int i = 0; i < kCount; ++i) {
+    const double x = uniform(0, 1000), y = uniform(0, 1000);
+    const uint32_t colour = 0xFF000000u | (i * 2654435761u & 0xFFFFFFu);
+    CVelEntity* e = nullptr;
+    if (i % 3 == 0) {
+      auto* l = static_cast<CVelLine2*>(VelMakeEntity(kCodeLine2, doc.Doc(), spread->Ent()));
+      const double a = uniform(0, 6.28), r = size(1, 1000);
+      l->m_line = {{x, y}, {x + r * std::cos(a), y + r * std::sin(a)}};
+      e = l;
+    } else if (i % 3 == 1) {
+      auto* c = static_cast<CVelCir2*>(VelMakeEntity(kCodeCir2, doc.Doc(), spread->Ent()));
+      c->m_cir = {{x, y}, size(0.5, 500)};
+      e = c;
+    } else {
+      auto* a = static_cast<CVelArc2*>(VelMakeEntity(kCodeArc2, doc.Doc(), spread->Ent()));
+      a->m_arc = {{{x, y}, size(0.5, 500)}, uniform(0, 6.28), uniform(0.2, 6)};
+      e = a;
+    }
+    e->Props().color = colour;
+    e->Msg(MSG_EntDataChanged, 0);
+  }
+  auto cull = [&](IGeoProc* gp) { spread->Msg(MSG_EntDraw, MpPtr(gp)); };
+  auto every = [&](IGeoProc* gp) {
+    IDbObject* end = spread->DbSLEnd();
+    for (IDbObject* o = spread->DbFirstSL(); o && o != end; o = o->DbNextMain())
+      if (!o->DbIsErased()) o->Msg(MSG_EntDraw, MpPtr(gp));
+  };
+  // The children whose kept box meets the view's world rectangle.
+  auto meeting = [&] {
+    double win[4] = {0, 0, 0, 0};  // left, top, right, bottom
+    screen.gp->Msg(MSG_GPGetWinRect, MpPtr(win));
+    const double x0 = std::min(win[0], win[2]), x1 = std::max(win[0], win[2]);
+    const double y0 = std::min(win[1], win[3]), y1 = std::max(win[1], win[3]);
+    size_t n = 0;
+    IDbObject* end = spread->DbSLEnd();
+    for (IDbObject* o = spread->DbFirstSL(); o && o != end; o = o->DbNextMain()) {
+      const auto* b = static_cast<const GEXT3*>(o->Msg(MSG_EntGetCachedGeo, 0));
+      n += b && b->valid && b->low.x <= x1 && b->high.x >= x0 && b->low.y <= y1 && b->high.y >= y0;
+    }
+    return n;
+  };
+  struct View {
+    const char* what;
+    double x0, y0, x1, y1;
+    bool small;  // a small part of the drawing
+  } const views[] = {
+      {"the whole drawing", -10, -10, 1010, 1010, false},
+      {"a quarter of it", 250, 250, 750, 750, false},
+      {"a small part in the middle", 480, 480, 520, 520, true},
+      {"a small part at a corner", 0, 0, 30, 30, true},
+      {"a small part at an edge", 970, 400, 1000, 440, true},
+      {"a single unit", 300, 700, 301, 701, true},
+      {"beside the drawing", 1500, 1500, 1540, 1540, true},
+  };
+  // The first redraw walks every child and makes the cells.
+  screen.Look(-10, -10, 1010, 1010);
+  screen.Paint(cull);
+  for (const View& v : views) {
+    screen.Look(v.x0, v.y0, v.x1, v.y1);
+    const std::vector<uint32_t> want = screen.Paint(every);
+    const std::vector<uint32_t> got = screen.Paint(cull);
+    size_t differ = 0;
+    for (size_t i = 0; i < want.size(); ++i) differ += want[i] != got[i];
+    EXPECT_EQ(differ, 0u) << v.what;
+    if (!v.small) continue;
+    const size_t meets = meeting();
+    EXPECT_LT(meets, static_cast<size_t>(kCount) / 10) << v.what;
+    EXPECT_LE(spread->Cull().LastSent(), 4 * meets + 64) << v.what << ": " << meets << " meet the view";
+    EXPECT_LT(spread->Cull().LastSent(), static_cast<size_t>(kCount) / 5) << v.what;
+  }
 }
 
 // A view that shows one object alone draws every child: no cells apply.

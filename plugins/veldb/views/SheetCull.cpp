@@ -1,6 +1,7 @@
 #include "views/SheetCull.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -15,7 +16,7 @@ namespace {
 // Below this many children a walk costs less than the cells do.
 constexpr size_t kMinKids = 1024;
 // About this many children a cell.
-constexpr size_t kKidsPerCell = 64;
+constexpr size_t kKidsPerCell = 16;
 
 void GrowBox(GEXT3* into, const GEXT3& b) {
   if (!into->valid) {
@@ -63,6 +64,7 @@ void CSheetCull::Draw(IDbObject* sheet, IGeoProc* gp) {
     auto* doc = static_cast<IMObject*>(sheet->Msg(MSG_EntGetDoc, 0));
     const int64_t factor = std::max(1, doc ? AsInt(doc->Msg(MSG_DocFileGetLWFactor, 0)) : 1);
     for (size_t c = 0; c < m_cells.size(); ++c) {
+      if (!m_cells[c].valid) continue;  // no child lies in it
       if (m_cellWeight[c] < 0) {
         m_off[c] = AsBool(p->Msg(MSG_GPBoxOffDevice, MpPtr(&m_cells[c])));
         continue;
@@ -136,26 +138,72 @@ void CSheetCull::Walk(IDbObject* sheet, IGeoProc* gp) {
   std::vector<uint8_t>().swap(m_kind);
 }
 
-// Cells by the centres of the boxes on a square grid over their bounds.
+// Cells by the size of the boxes, then by their centres. The boxes fall in
+// classes of sizes that double from the first, which is the pitch of a
+// square grid of about kKidsPerCell boxes a cell over the centres' bounds;
+// each class has a grid of its own over the same bounds, as fine as holds
+// about kKidsPerCell of its boxes a cell. A cell's box so reaches at most
+// its class's size past its cell, and a view of a small part of the
+// drawing meets few cells however many long lines and large circles cross
+// the drawing elsewhere.
 void CSheetCull::Build(const Bounds& bounds) {
   m_cells.clear();
+  m_cellWeight.clear();
   m_cellOf.assign(m_kids.size(), kNoCell);
   if (bounds.boxed < kMinKids) return;
-  const auto side =
-      static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(bounds.boxed / kKidsPerCell))));
-  const double x0 = bounds.x0, y0 = bounds.y0, w = bounds.x1 - x0, h = bounds.y1 - y0;
-  auto at = [&](double v, double lo, double span) {
-    if (!(span > 0)) return size_t{0};
-    const double f = (v - lo) / span * static_cast<double>(side);
-    return std::min(side - 1, static_cast<size_t>(std::max(0.0, f)));
+  const double x0 = bounds.x0, y0 = bounds.y0;
+  const double span = std::max(bounds.x1 - x0, bounds.y1 - y0);
+  auto grid = [](size_t boxes) {
+    return std::max<size_t>(
+        1, static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(boxes / kKidsPerCell)))));
   };
-  m_cells.assign(side * side, GEXT3{});
-  m_cellWeight.assign(side * side, -1);
+  double first = span / static_cast<double>(grid(bounds.boxed));
+  // Centres all in one point, or beyond what doubles can divide: one class.
+  if (!(first > 0) || !std::isfinite(first)) first = 0;
+  auto classOf = [first](const GEXT3& b) {
+    const double extent = std::max(b.high.x - b.low.x, b.high.y - b.low.y);
+    uint32_t k = 0;
+    for (double size = first; k + 1 < kClasses && size > 0 && !(size >= extent); size *= 2) ++k;
+    return first > 0 ? k : kClasses - 1;
+  };
+  // The classes' counts first: m_cellOf holds each child's class meanwhile.
+  struct Class {
+    size_t count = 0, side = 1, base = 0;
+    double pitch = 0;
+  };
+  std::array<Class, kClasses> classes{};
   for (size_t i = 0; i < m_kids.size(); ++i) {
     GEXT3 b{};
     int64_t weight = -1;
     if (m_kind[i] == kNone || !KidBox(m_kids[i], m_kind[i], &b, &weight)) continue;
-    const size_t c = at((b.low.y + b.high.y) / 2, y0, h) * side + at((b.low.x + b.high.x) / 2, x0, w);
+    m_cellOf[i] = classOf(b);
+    ++classes[m_cellOf[i]].count;
+  }
+  size_t total = 0;
+  for (Class& c : classes) {
+    c.base = total;
+    if (!c.count) continue;
+    c.side = first > 0 ? grid(c.count) : 1;
+    c.pitch = span / static_cast<double>(c.side);
+    total += c.side * c.side;
+  }
+  auto at = [](double v, double lo, const Class& c) {
+    if (!(c.pitch > 0)) return size_t{0};
+    const double f = (v - lo) / c.pitch;
+    return std::min(c.side - 1, static_cast<size_t>(std::max(0.0, f)));
+  };
+  m_cells.assign(total, GEXT3{});
+  m_cellWeight.assign(total, -1);
+  for (size_t i = 0; i < m_kids.size(); ++i) {
+    if (m_cellOf[i] == kNoCell) continue;
+    GEXT3 b{};
+    int64_t weight = -1;
+    const Class& k = classes[m_cellOf[i]];
+    m_cellOf[i] = kNoCell;
+    // A class answers the same box it answered above, being unchanged.
+    if (!KidBox(m_kids[i], m_kind[i], &b, &weight)) continue;
+    const size_t c =
+        k.base + at((b.low.y + b.high.y) / 2, y0, k) * k.side + at((b.low.x + b.high.x) / 2, x0, k);
     GrowBox(&m_cells[c], b);
     m_cellWeight[c] = std::max(m_cellWeight[c], weight);
     m_cellOf[i] = static_cast<uint32_t>(c);

@@ -37,6 +37,8 @@ class CSheetCull {
 
  private:
   static constexpr uint32_t kNoCell = UINT32_MAX;
+  // Classes of box sizes, each twice the last; the last takes the rest.
+  static constexpr uint32_t kClasses = 40;
   // How far a line's pixels may reach past its end points' box besides its
   // pen's radius: the centre pixel's rounding, and the anti-aliased edge.
   static constexpr int64_t kFringe = 2;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <sstream>
 
 #include "RenderKit.h"
 
@@ -74,7 +76,7 @@ TEST(GDrawCurves, TheDeviceDrawsSmallCurvesInTwoDimensionalViewsOnly) {
       EXPECT_EQ(rig.dev->log.size(), 1u) << c.what;
       EXPECT_EQ(rig.dev->Only(c.deviceCall).size(), 1u) << c.what;
     } else {
-      EXPECT_GT(rig.dev->Only("line").size(), 10u) << c.what;
+      EXPECT_GE(rig.dev->Only("line").size(), 2u) << c.what;
       EXPECT_EQ(rig.dev->Only("line").size(), rig.dev->log.size()) << c.what;
     }
   }
@@ -85,6 +87,101 @@ TEST(GDrawCurves, ATessellatedCircleIsTheCurveServicesSixtyFivePoints) {
   const GCIR2D cir{{200, 150}, 600};
   rig.Send(MSG_GPCir2, &cir);
   EXPECT_EQ(rig.Count("line"), 64u);
+}
+
+// Circles and arcs tessellated in a view that is not two-dimensional (a
+// drawing window's), from below a pixel to far past the device: a curve
+// under about 200 pixels takes fewer segments than the curve service's
+// 64 a turn, its points still on the curve and its ends where the curve's
+// are; a larger one draws exactly the service's polyline.
+TEST(GDrawCurves, SmallCurvesTakeFewerSegmentsAndLargeOnesTheServicesPolyline) {
+  struct Curve {
+    double sweep;  // 0: a circle
+    double start;
+  };
+  const Curve curves[] = {{0, 0}, {0.3, 1.1}, {2.5, -0.7}, {-5.0, 2.0}};
+  for (double px : {0.6, 2.0, 5.0, 12.0, 40.0, 120.0, 150.0, 230.0, 600.0, 5000.0})
+    for (const Curve& k : curves)
+      for (bool placed : {false, true}) {
+        RecRig rig;
+        // The world is a pixel a unit about the middle, as standard view 1 shows it.
+        GEXT3 box{{0, 0, 0}, {400, 300, 0}, 1, {}};
+        MSGS_GPStdView sv{1, 0, &box, 0, {}};
+        rig.Send(MSG_GPStdView, &sv);
+        if (placed) {
+          // A placing matrix that turns and scales evenly.
+          auto* tms = static_cast<ITMStack*>(rig.Send(MSG_GPGetTMStack));
+          tms->Msg(MSG_TMSPush, 0);
+          const GPOINT3D by{11.5, -7.25, 0}, scale{0.8, 0.8, 1};
+          double angle = 0.6;
+          tms->Msg(MSG_TMSPreTranslate, MpPtr(&by));
+          tms->Msg(MSG_TMSPreRotXY, MpPtr(&angle));
+          tms->Msg(MSG_TMSPreScale, MpPtr(&scale));
+        }
+        rig.Send(MSG_GPSetLColor, 0xFF000001);
+        auto dev = [&](GPOINT2D w) {
+          const GPOINT3D p{w.x, w.y, 0};
+          POINT d{};
+          MSGS_GPWorldToDev3 q{&p, &d};
+          rig.Send(MSG_GPWorldToDev3, &q);
+          return d;
+        };
+        const GPOINT2D centre{200.3, 150.6};
+        // The radius in world units that shows px pixels.
+        const POINT d0 = dev(centre), d1 = dev({centre.x + 1000, centre.y});
+        const double perUnit = std::hypot(d1.x - d0.x, d1.y - d0.y) / 1000;
+        const GARC2D arc{{centre, px / perUnit}, k.start, k.sweep};
+        std::ostringstream what;
+        what << (k.sweep == 0 ? "circle" : "arc") << " of " << px << " px, sweep " << k.sweep
+             << (placed ? ", placed" : "");
+        rig.dev->log.clear();
+        if (k.sweep == 0)
+          rig.Send(MSG_GPCir2, &arc.circle);
+        else
+          rig.Send(MSG_GPArc2, &arc);
+        const std::vector<std::string> got = rig.dev->log;
+        // The service's polyline, as the renderer draws any polyline.
+        MSGS_GCCircle2 q{k.sweep == 0 ? static_cast<const void*>(&arc.circle) : &arc, 0};
+        MRef<IArray> pts(
+            static_cast<IArray*>(pgp[hGCurve]->Msg(k.sweep == 0 ? MSG_GCCircle2 : MSG_GCArc2, MpPtr(&q))));
+        ASSERT_TRUE(pts) << what.str();
+        rig.dev->log.clear();
+        const MSGS_GPPoints2 poly{pts->ArCount(), 0, static_cast<const GPOINT2D*>(pts->ArData())};
+        rig.Send(MSG_GPPoly2, &poly);
+        const std::vector<std::string> service = rig.dev->log;
+        if (px >= 230) {
+          EXPECT_EQ(got, service) << what.str();
+          continue;
+        }
+        ASSERT_FALSE(got.empty()) << what.str();
+        if (px >= 2) {
+          EXPECT_LT(got.size(), service.size()) << what.str();
+        }
+        // Every end of every segment on the curve, within the truncation to
+        // pixels; the first and the last where the service's are.
+        auto segment = [](const std::string& line, POINT* a, POINT* b) {
+          std::istringstream in(line);
+          std::string word;
+          in >> word >> a->x >> a->y >> b->x >> b->y;
+          return word == "line" && !in.fail();
+        };
+        std::vector<POINT> ends;
+        for (const std::string& line : got) {
+          POINT a{}, b{};
+          ASSERT_TRUE(segment(line, &a, &b)) << what.str() << ": " << line;
+          if (ends.empty()) {
+            ends.push_back(a);
+          } else {
+            EXPECT_TRUE(ends.back().x == a.x && ends.back().y == a.y) << what.str() << ": a gap";
+          }
+          ends.push_back(b);
+        }
+        for (const POINT& e : ends) EXPECT_NEAR(std::hypot(e.x - d0.x, e.y - d0.y), px, 2.0) << what.str();
+        POINT first{}, unused{};
+        ASSERT_TRUE(segment(service.front(), &first, &unused));
+        EXPECT_TRUE(first.x == ends.front().x && first.y == ends.front().y)
+            << what.str() << ": the first point";
+      }
 }
 
 TEST(GDrawCurves, DeviceCircleArgumentsFollowWidthAndOption) {
@@ -183,7 +280,7 @@ TEST(GDrawRects, RoundedRectangles) {
   rig.dev->log.clear();
   rig.Send(MSG_GPRRect2, &r);  // aliased: four arcs and four edges, one pixel longer
   EXPECT_EQ(rig.Count("line"), rig.dev->log.size());
-  EXPECT_GT(rig.Count("line"), 4u * 32u);
+  EXPECT_GE(rig.Count("line"), 4u * 2u + 4u);
   const auto lines = rig.dev->Only("line");
   EXPECT_EQ(lines[lines.size() - 4], "line 15 250 46 250");
 

@@ -126,8 +126,11 @@ std::vector<Shape> Shapes() {
   return v;
 }
 
-// The shape's world points: its own, or the curve service's.
-std::vector<GPOINT3D> WorldPoints(const Shape& s) {
+// The shape's world points: its own, or for a curve the curve service's
+// walk, turned from the start by equal steps; a curve of few pixels is
+// drawn with fewer segments than the service gives it (`segs`, when not 0),
+// walked the same way.
+std::vector<GPOINT3D> WorldPoints(const Shape& s, uint32_t segs = 0) {
   if (s.id != MSG_GPCir2 && s.id != MSG_GPArc2) return s.pts;
   MSGS_GCCircle2 q{s.id == MSG_GPCir2 ? static_cast<const void*>(&s.arc.circle) : &s.arc, 0};
   MRef<IArray> ar(
@@ -135,7 +138,20 @@ std::vector<GPOINT3D> WorldPoints(const Shape& s) {
   std::vector<GPOINT3D> v;
   if (!ar) return v;
   const auto* p = static_cast<const GPOINT2D*>(ar->ArData());
-  for (uint32_t i = 0; i < ar->ArCount(); ++i) v.push_back({p[i].x, p[i].y, 0});
+  if (segs == 0 || segs + 1 >= ar->ArCount()) {
+    for (uint32_t i = 0; i < ar->ArCount(); ++i) v.push_back({p[i].x, p[i].y, 0});
+    return v;
+  }
+  const bool arc = s.id == MSG_GPArc2;
+  const double a0 = arc ? s.arc.start : 0.0, step = (arc ? s.arc.sweep : GFULL_TURN) / segs;
+  const double c = std::cos(step), sn = std::sin(step), r = s.arc.circle.radius;
+  double x = r * std::cos(a0), y = r * std::sin(a0);
+  for (uint32_t i = 0; i <= segs; ++i) {
+    v.push_back({x + s.arc.circle.centre.x, y + s.arc.circle.centre.y, 0});
+    const double nx = x * c - y * sn;
+    y = x * sn + y * c;
+    x = nx;
+  }
   return v;
 }
 
@@ -234,7 +250,18 @@ bool Compare(const Case& c, std::string* why, bool* onePixel) {
   if (c.look->look == Look::PenAA) gd->Msg(MSG_GPSetLWidth, 1);
   Send(gd.get(), *c.shape);
 
-  const std::vector<GPOINT3D> world = WorldPoints(*c.shape);
+  // How many segments the renderer gives the shape, seen on a recording
+  // device in the same view.
+  uint32_t segs = 0;
+  {
+    RecRig rec(W, H);
+    GVIEW rv{};
+    ViewAndStack(rec.gd.get(), c.placed, c.tilted, &rv);
+    rec.Send(MSG_GPSetLColor, c.look->pen);
+    Send(rec.gd.get(), *c.shape);
+    segs = static_cast<uint32_t>(rec.dev->Only("line").size());
+  }
+  const std::vector<GPOINT3D> world = WorldPoints(*c.shape, segs);
   std::vector<POINT> d;
   for (const GPOINT3D& p : world) d.push_back(ByTheRule(gd.get(), stack, p, c.shape->id != MSG_GPPoly3));
   if (c.shape->id == MSG_GPPgon2) d.push_back(d.front());
@@ -254,9 +281,13 @@ bool Compare(const Case& c, std::string* why, bool* onePixel) {
     *why = "no points";
     return false;
   }
-  // A case that leaves the buffer as it was shows nothing.
+  // A case that leaves the buffer as it was shows nothing; but a curve of a
+  // pixel or two, drawn with a few segments, may fall in a dotted
+  // device's gaps.
   Device blank(*c.look);
-  if (want.SameAs(blank)) {
+  const bool dotted = c.look->look == Look::Dotted || c.look->look == Look::DottedOver;
+  const bool tiny = c.shape->pts.empty() && c.shape->arc.circle.radius <= 1.0 * kPix;
+  if (want.SameAs(blank) && !(dotted && tiny)) {
     *why = "the reference drew nothing";
     return false;
   }
