@@ -28,21 +28,27 @@ struct Slab {
 constexpr size_t kFirstBlock =
     (sizeof(Slab) + EntityHeap::kGrain - 1) / EntityHeap::kGrain * EntityHeap::kGrain;
 
+size_t WholeSlabs(size_t n) { return (n + EntityHeap::kSlab - 1) & ~(EntityHeap::kSlab - 1); }
+
 // Slabs are mapped whole, on their own alignment: a slab is a run of
 // large pages and nothing else.
-void* MapSlab() {
-  const size_t span = 2 * EntityHeap::kSlab;
+void* MapSlabs(size_t n) {
+  if (n == 0 || n > (SIZE_MAX >> 1)) return nullptr;
+  const size_t length = WholeSlabs(n);
+  const size_t span = length + EntityHeap::kSlab;
   void* p = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) return nullptr;
   const auto at = reinterpret_cast<uintptr_t>(p);
   const uintptr_t start = (at + EntityHeap::kSlab - 1) & ~(uintptr_t{EntityHeap::kSlab} - 1);
   if (start > at) ::munmap(p, start - at);
-  if (const uintptr_t end = start + EntityHeap::kSlab; end < at + span)
+  if (const uintptr_t end = start + length; end < at + span)
     ::munmap(reinterpret_cast<void*>(end), at + span - end);
   // Only advice: without large pages the slab works the same.
-  ::madvise(reinterpret_cast<void*>(start), EntityHeap::kSlab, MADV_HUGEPAGE);
+  ::madvise(reinterpret_cast<void*>(start), length, MADV_HUGEPAGE);
   return reinterpret_cast<void*>(start);
 }
+
+void* MapSlab() { return MapSlabs(EntityHeap::kSlab); }
 
 struct State {
   std::mutex lock;
@@ -144,6 +150,26 @@ void EntityHeap::Free(void* p, size_t n) noexcept {
     return;
   }
   if (!s->listed) List(&h.room[c], s);
+}
+
+void* EntityHeap::MapRun(size_t n) noexcept { return MapSlabs(n); }
+
+void EntityHeap::UnmapRun(void* p, size_t n) noexcept {
+  if (p && n) ::munmap(p, WholeSlabs(n));
+}
+
+void EntityHeap::Adopt(void* p, size_t n) noexcept {
+  auto* at = static_cast<uint8_t*>(p);
+  const size_t slabs = n / kSlab;
+  State& h = Heap();
+  std::lock_guard<std::mutex> guard(h.lock);
+  for (size_t i = 0; i < slabs; ++i, at += kSlab) {
+    // Where the entities take the ordinary heap no block would take it.
+    if (kEntityHeapOn && h.spares < kSpareSlabs)
+      h.spare[h.spares++] = at;
+    else
+      ::munmap(at, kSlab);
+  }
 }
 
 size_t EntityHeap::Slabs() noexcept {

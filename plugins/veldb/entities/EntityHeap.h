@@ -31,6 +31,17 @@ class EntityHeap {
   static void Free(void* p, size_t n) noexcept;
   // Unmaps the spares; the slabs in use stay.
   static void ReleaseSpares() noexcept;
+  // A run of whole slabs, at least n bytes, on the slabs' alignment and
+  // asked to be backed by large pages; null when no memory was left. A
+  // large file is read onto one, so that the heap can take its pages over
+  // once they are read (Adopt).
+  static void* MapRun(size_t n) noexcept;
+  // Unmaps the whole slabs [p, p + n) of a run.
+  static void UnmapRun(void* p, size_t n) noexcept;
+  // Takes the whole slabs [p, p + n) of a run, whose bytes are needed no
+  // more, as spares (past the bound they are unmapped): the blocks made
+  // next land on pages already touched instead of fresh ones.
+  static void Adopt(void* p, size_t n) noexcept;
   // The slabs with live blocks, and the spares, now (for tests).
   static size_t Slabs() noexcept;
   static size_t Spares() noexcept;

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
+#include "entities/EntityHeap.h"
 #include "file/RecordWalk.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/PlatFiles.h"
@@ -78,12 +80,33 @@ size_t DecodedSizeCap(IMObject* settings) {
   return static_cast<size_t>(mib) << 20;
 }
 
+RecordBytes& RecordBytes::operator=(RecordBytes&& other) noexcept {
+  if (this == &other) return *this;
+  Clear();
+  m_read = std::move(other.m_read);
+  m_decoded = std::move(other.m_decoded);
+  m_run = std::exchange(other.m_run, nullptr);
+  m_runSize = std::exchange(other.m_runSize, 0);
+  m_at = std::exchange(other.m_at, 0);
+  m_size = std::exchange(other.m_size, 0);
+  m_released = std::exchange(other.m_released, 0);
+  m_given = std::exchange(other.m_given, 0);
+  return *this;
+}
+
 void RecordBytes::TakeRead(std::unique_ptr<uint8_t[]> bytes, size_t at, size_t size) {
-  std::vector<uint8_t>().swap(m_decoded);
+  Clear();
   m_read = std::move(bytes);
   m_at = at;
   m_size = size;
-  m_released = 0;
+}
+
+void RecordBytes::TakeRun(uint8_t* run, size_t runSize, size_t at, size_t size) {
+  Clear();
+  m_run = run;
+  m_runSize = runSize;
+  m_at = at;
+  m_size = size;
 }
 
 std::vector<uint8_t>* RecordBytes::ForDecoding() {
@@ -93,24 +116,75 @@ std::vector<uint8_t>* RecordBytes::ForDecoding() {
 
 void RecordBytes::Clear() {
   m_read.reset();
+  if (m_run) {
+    // What went to the heap is the heap's; the run's slabs before and after it go.
+    const auto start = reinterpret_cast<uintptr_t>(m_run);
+    const uintptr_t end = start + m_runSize;
+    const uintptr_t givenFrom = m_given ? m_given : end;
+    const uintptr_t givenTo = m_given ? m_released : end;
+    EntityHeap::UnmapRun(m_run, givenFrom - start);
+    if (givenTo < end) EntityHeap::UnmapRun(reinterpret_cast<void*>(givenTo), end - givenTo);
+  }
+  m_run = nullptr;
+  m_runSize = 0;
   m_at = m_size = 0;
-  m_released = 0;
+  m_released = m_given = 0;
   std::vector<uint8_t>().swap(m_decoded);
 }
 
 void RecordBytes::ReleaseBefore(const uint8_t* p) {
-  constexpr uintptr_t kLarge = uintptr_t{2} << 20;
-  // The first page of the block stays: the heap keeps its own words there.
-  constexpr uintptr_t kHeapWords = 4096;
+  constexpr uintptr_t kLarge = EntityHeap::kSlab;
+  // The first page of a block of the ordinary heap stays: the heap keeps
+  // its own words there.
+  const uintptr_t kHeapWords = m_run ? 0 : 4096;
   const auto start = reinterpret_cast<uintptr_t>(data());
   const auto at = reinterpret_cast<uintptr_t>(p);
   if (empty() || at < start || at > start + size()) return;
   const uintptr_t from = std::max(m_released, (start + kHeapWords + kLarge - 1) & ~(kLarge - 1));
   const uintptr_t to = at & ~(kLarge - 1);
   if (to <= from) return;
-  ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  if (m_run) {
+    if (!m_given) m_given = from;
+    EntityHeap::Adopt(reinterpret_cast<void*>(from), to - from);
+  } else {
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  }
   m_released = to;
 }
+
+namespace {
+
+// Files from this size are read onto a run of the entity heap.
+constexpr uint64_t kRunFile = uint64_t{16} << 20;
+
+// A run read from a file, unmapped unless taken.
+struct ReadRun {
+  uint8_t* bytes = nullptr;
+  size_t length = 0, size = 0;
+  ReadRun() = default;
+  ReadRun(const ReadRun&) = delete;
+  ReadRun& operator=(const ReadRun&) = delete;
+  ~ReadRun() { EntityHeap::UnmapRun(bytes, length); }
+};
+
+// Reads the file of expected bytes onto a run. False when it could not
+// (the caller then reads it the ordinary way, which says why): no memory
+// for the run, an error, or a file that grew while it was read.
+bool ReadOntoRun(const std::string& path, uint64_t expected, ReadRun* out) {
+  vplat::File file;
+  if (!file.Open(path, vplat::kOpenRead)) return false;
+  // One byte more than expected tells a file that grew.
+  const size_t length = static_cast<size_t>(expected) + 1;
+  out->bytes = static_cast<uint8_t*>(EntityHeap::MapRun(length));
+  if (!out->bytes) return false;
+  out->length = length;
+  size_t got = 0;
+  if (!file.Read(out->bytes, length, &got) || got == length) return false;
+  out->size = got;
+  return true;
+}
+
+}  // namespace
 
 bool ReadDrawingData(const std::string& path, DrawingData* out, size_t explodeCap) {
   *out = DrawingData{};
@@ -133,9 +207,12 @@ bool ReadDrawingData(const std::string& path, DrawingData* out, size_t explodeCa
                    std::to_string(explodeCap >> 20) + " MiB).";
     return false;
   }
-  std::unique_ptr<uint8_t[]> file;
+  std::unique_ptr<uint8_t[]> read;
+  ReadRun run;
   size_t size = 0;
-  if (vplat::Status s = vplat::ReadWholeFile(path, &file, &size, explodeCap); !s) {
+  if (static_cast<uint64_t>(st.st_size) >= kRunFile && ReadOntoRun(path, st.st_size, &run)) {
+    size = run.size;
+  } else if (vplat::Status s = vplat::ReadWholeFile(path, &read, &size, explodeCap); !s) {
     out->message = "Cannot open " + path + ": " +
                    (s.Code() == vplat::Err::kAccessDenied ? std::string("there is no permission to read it")
                                                           : s.Text()) +
@@ -146,7 +223,8 @@ bool ReadDrawingData(const std::string& path, DrawingData* out, size_t explodeCa
     out->message = "Cannot open " + path + ": the file is empty.";
     return false;
   }
-  if (!ReadFileHeader(file.get(), size, &out->header)) {
+  const uint8_t* file = run.bytes ? run.bytes : read.get();
+  if (!ReadFileHeader(file, size, &out->header)) {
     out->message =
         "Cannot open " + path + ": at " + std::to_string(size) + " bytes it is too short to be a drawing.";
     return false;
@@ -159,11 +237,14 @@ bool ReadDrawingData(const std::string& path, DrawingData* out, size_t explodeCa
   const size_t headerSize = out->header.size;
   if (!out->header.compressed) {
     // The records stay in the buffer read, after the header.
-    out->records.TakeRead(std::move(file), headerSize, size - headerSize);
+    if (run.bytes)
+      out->records.TakeRun(std::exchange(run.bytes, nullptr), run.length, headerSize, size - headerSize);
+    else
+      out->records.TakeRead(std::move(read), headerSize, size - headerSize);
     return true;
   }
   const ExplodeResult r =
-      ExplodeBuffer(file.get() + headerSize, size - headerSize, out->records.ForDecoding(), explodeCap);
+      ExplodeBuffer(file + headerSize, size - headerSize, out->records.ForDecoding(), explodeCap);
   out->header.compressed = false;
   if (r.status != kExplodeDone) {
     out->damaged = true;

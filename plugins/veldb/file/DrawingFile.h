@@ -40,8 +40,17 @@ class RecordBytes {
   using iterator = const uint8_t*;
   using const_iterator = const uint8_t*;
 
-  const uint8_t* data() const { return m_read ? m_read.get() + m_at : m_decoded.data(); }
-  size_t size() const { return m_read ? m_size : m_decoded.size(); }
+  RecordBytes() = default;
+  RecordBytes(RecordBytes&& other) noexcept { *this = std::move(other); }
+  RecordBytes& operator=(RecordBytes&& other) noexcept;
+  RecordBytes(const RecordBytes&) = delete;
+  RecordBytes& operator=(const RecordBytes&) = delete;
+  ~RecordBytes() { Clear(); }
+
+  const uint8_t* data() const {
+    return m_read ? m_read.get() + m_at : m_run ? m_run + m_at : m_decoded.data();
+  }
+  size_t size() const { return m_read || m_run ? m_size : m_decoded.size(); }
   bool empty() const { return size() == 0; }
   const uint8_t* begin() const { return data(); }
   const uint8_t* end() const { return data() + size(); }
@@ -49,15 +58,19 @@ class RecordBytes {
 
   // The bytes of a file read whole; the stream is the size bytes from at.
   void TakeRead(std::unique_ptr<uint8_t[]> bytes, size_t at, size_t size);
+  // The same on a run of the entity heap (EntityHeap::MapRun) of runSize
+  // bytes, which the stream then owns.
+  void TakeRun(uint8_t* run, size_t runSize, size_t at, size_t size);
   // Empties the stream and answers the vector a decoder fills.
   std::vector<uint8_t>* ForDecoding();
   // Gives the memory back.
   void Clear();
-  // Gives the whole large pages of the stream before p back to the system
-  // (they read as zeros afterwards): a reader that made its objects from
-  // those records needs them no more, and the objects it makes next take
-  // the pages it gave back rather than fresh ones. p outside the stream
-  // changes nothing.
+  // Gives the whole large pages of the stream before p back (their bytes
+  // are gone afterwards): a reader that made its objects from those
+  // records needs them no more, and the objects it makes next take the
+  // pages given back rather than fresh ones (a run's pages go to the
+  // entity heap whole; others go to the system and read as zeros). p
+  // outside the stream changes nothing.
   void ReleaseBefore(const uint8_t* p);
 
   bool operator==(const std::vector<uint8_t>& other) const {
@@ -66,8 +79,11 @@ class RecordBytes {
 
  private:
   std::unique_ptr<uint8_t[]> m_read;
+  uint8_t* m_run = nullptr;
+  size_t m_runSize = 0;
   size_t m_at = 0, m_size = 0;
   uintptr_t m_released = 0;  // the end of what ReleaseBefore gave back
+  uintptr_t m_given = 0;     // the start of the part of the run given to the heap
   std::vector<uint8_t> m_decoded;
 };
 

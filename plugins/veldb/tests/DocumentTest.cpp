@@ -851,50 +851,59 @@ TEST_F(DocTest, OneLargeObjectIdCostsLittleMemory) {
 }
 
 // A drawing of many megabytes, whose read bytes the load gives back behind
-// it as it goes: every record still becomes its object, and the save writes
-// each record as the file had it. Lines and texts whose numbers and
-// characters all differ, so that a record read from given-back memory (all
-// zeros) or from another place would show.
+// it as it goes (to the system, or from the larger size on, to the heap the
+// entities are made on): every record still becomes its object, and the
+// save writes each record as the file had it. Lines and texts whose
+// numbers and characters all differ, so that a record read from given-back
+// memory (zeros, or another object's bytes) or from another place would
+// show.
 TEST_F(DocTest, ALargeDrawingLoadsEveryRecordAsWritten) {
-  constexpr uint32_t kCount = 120000;
-  std::vector<uint8_t> entities;
-  for (uint32_t i = 0; i < kCount; ++i) {
-    std::vector<uint8_t> body;
-    RecWriter w(&body);
-    uint16_t type = 2;
-    if (i % 2 == 0) {
-      for (double v : {1.0 * i, 2.0 * i + 0.5, 3.0 * i + 0.25, 4.0 * i + 0.125}) w.PutDouble(v);
-    } else {
-      type = 5;
-      Text2 t;
-      t.origin = {0.5 * i, -0.5 * i};
-      for (char c : "Room " + std::to_string(i)) t.text += static_cast<char16_t>(c);
-      t.WriteBody(w, 49);
+  struct Case {
+    uint32_t count;
+    size_t atLeast;  // the file's size
+  };
+  for (const Case c : {Case{120000, size_t{8} << 20}, Case{280000, size_t{17} << 20}}) {
+    SCOPED_TRACE(c.count);
+    std::vector<uint8_t> entities;
+    for (uint32_t i = 0; i < c.count; ++i) {
+      std::vector<uint8_t> body;
+      RecWriter w(&body);
+      uint16_t type = 2;
+      if (i % 2 == 0) {
+        for (double v : {1.0 * i, 2.0 * i + 0.5, 3.0 * i + 0.25, 4.0 * i + 0.125}) w.PutDouble(v);
+      } else {
+        type = 5;
+        Text2 t;
+        t.origin = {0.5 * i, -0.5 * i};
+        for (char ch : "Room " + std::to_string(i)) t.text += static_cast<char16_t>(ch);
+        t.WriteBody(w, 49);
+      }
+      const std::vector<uint8_t> rec = Ent49(type, 10 + i, body);
+      entities.insert(entities.end(), rec.begin(), rec.end());
     }
-    const std::vector<uint8_t> rec = Ent49(type, 10 + i, body);
-    entities.insert(entities.end(), rec.begin(), rec.end());
-  }
-  std::vector<uint8_t> file = File49({Header49(), Sheet49(5, 0x82, u"COMMON"), vtest::Begin()});
-  file.insert(file.end(), entities.begin(), entities.end());
-  const std::vector<uint8_t> end = vtest::End();
-  file.insert(file.end(), end.begin(), end.end());
-  ASSERT_GT(file.size(), size_t{8} << 20) << "the drawing spans several large pages";
-  const std::string path = Path("large.vmdwg"), saved = Path("saved.vmdwg");
-  WriteFile(path, file);
+    std::vector<uint8_t> file = File49({Header49(), Sheet49(5, 0x82, u"COMMON"), vtest::Begin()});
+    file.insert(file.end(), entities.begin(), entities.end());
+    const std::vector<uint8_t> end = vtest::End();
+    file.insert(file.end(), end.begin(), end.end());
+    ASSERT_GT(file.size(), c.atLeast) << "the drawing spans several large pages";
+    const std::string path = Path("large.vmdwg"), saved = Path("saved.vmdwg");
+    WriteFile(path, file);
+    file = {};
 
-  CVelFile* d = LoadDoc(path);
-  ASSERT_NE(d, nullptr);
-  EXPECT_TRUE(d->LastAlert().empty()) << ToUtf8(d->LastAlert());
-  IMObject* self = d;
-  for (uint32_t i : {0u, 1u, kCount / 2, kCount / 2 + 1, kCount - 2, kCount - 1}) {
-    auto* o = static_cast<IDbObject*>(self->Msg(MSG_IdxGet, MpU32(10 + i)));
-    ASSERT_NE(o, nullptr) << "id " << 10 + i;
-    EXPECT_EQ(o->DbOType(), kClassBase + (i % 2 ? 5u : 2u)) << "id " << 10 + i;
+    CVelFile* d = LoadDoc(path);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->LastAlert().empty()) << ToUtf8(d->LastAlert());
+    IMObject* self = d;
+    for (uint32_t i : {0u, 1u, c.count / 2, c.count / 2 + 1, c.count - 2, c.count - 1}) {
+      auto* o = static_cast<IDbObject*>(self->Msg(MSG_IdxGet, MpU32(10 + i)));
+      ASSERT_NE(o, nullptr) << "id " << 10 + i;
+      EXPECT_EQ(o->DbOType(), kClassBase + (i % 2 ? 5u : 2u)) << "id " << 10 + i;
+    }
+    ASSERT_TRUE(d->SaveAs(FromUtf8(saved).c_str())) << ToUtf8(d->LastAlert());
+    const std::vector<uint8_t> out = ReadFile(saved);
+    EXPECT_NE(std::search(out.begin(), out.end(), entities.begin(), entities.end()), out.end())
+        << "the saved drawing does not hold the records as read";
   }
-  ASSERT_TRUE(d->SaveAs(FromUtf8(saved).c_str())) << ToUtf8(d->LastAlert());
-  const std::vector<uint8_t> out = ReadFile(saved);
-  EXPECT_NE(std::search(out.begin(), out.end(), entities.begin(), entities.end()), out.end())
-      << "the saved drawing does not hold the records as read";
 }
 
 TEST_F(DocTest, MissingFileIsNotOpened) { EXPECT_EQ(LoadDoc(Path("none.vmdwg")), nullptr); }

@@ -103,6 +103,36 @@ TEST(EntityHeap, EmptySlabsAreKeptUpToTheBoundAndTakenByAnyClass) {
   EXPECT_EQ(EntityHeap::Slabs(), before);
 }
 
+// A run the file was read onto: the slabs given to the heap become spares
+// the next blocks take (where the entities use the heap), up to the bound;
+// what the run keeps stays its own and goes when it unmaps it.
+TEST(EntityHeap, SlabsOfARunGoToTheHeapUpToTheBound) {
+  EntityHeap::ReleaseSpares();
+  const size_t before = EntityHeap::Slabs();
+  const size_t slabs = EntityHeap::kSpareSlabs + 2;
+  auto* run = static_cast<uint8_t*>(EntityHeap::MapRun(slabs * EntityHeap::kSlab - 100));
+  ASSERT_NE(run, nullptr);
+  ASSERT_EQ(reinterpret_cast<uintptr_t>(run) % EntityHeap::kSlab, 0u);
+  std::memset(run, 0x3C, slabs * EntityHeap::kSlab);
+  // The first slab stays the run's; the rest are given.
+  EntityHeap::Adopt(run + EntityHeap::kSlab, (slabs - 1) * EntityHeap::kSlab);
+  EXPECT_EQ(EntityHeap::Spares(), veldb::kEntityHeapOn ? EntityHeap::kSpareSlabs : 0u);
+  auto* p = static_cast<uint8_t*>(EntityHeap::Alloc(200));
+  ASSERT_NE(p, nullptr);
+  if (veldb::kEntityHeapOn) {
+    EXPECT_GE(p, run + EntityHeap::kSlab);
+    EXPECT_LT(p, run + slabs * EntityHeap::kSlab);
+  }
+  std::memset(p, 0x42, 200);
+  EXPECT_TRUE(Intact({run, 4096, 0x3C})) << "the slab the run kept";
+  EntityHeap::UnmapRun(run, EntityHeap::kSlab);
+  EXPECT_TRUE(Intact({p, 200, 0x42}));
+  EntityHeap::Free(p, 200);
+  EXPECT_EQ(EntityHeap::Slabs(), before);
+  EntityHeap::ReleaseSpares();
+  EXPECT_EQ(EntityHeap::Spares(), 0u);
+}
+
 }  // namespace
 
 }  // namespace entity_heap_test
