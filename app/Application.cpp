@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <new>
 
-#include "plugins/wirelink/NetMsgs.h"
 #include "tarne/Cmd.h"
 #include "tarnw.h"
+#include "wirelink/NetMsgs.h"
 
 namespace app {
 namespace {

@@ -12,10 +12,10 @@
 #include <cstring>
 
 #include "app/Application.h"
-#include "plugins/wirelink/NetMsgs.h"
 #include "tarnc/PlatFiles.h"
 #include "tarnc/Utf.h"
 #include "tarnw.h"
+#include "wirelink/NetMsgs.h"
 
 extern char** environ;
 

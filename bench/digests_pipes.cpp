@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "../plugins/wirelink/Md5Impl.h"
-#include "../plugins/wirelink/NetPipeImpl.h"
-#include "../plugins/wirelink/Sha1Impl.h"
+#include "Md5Impl.h"
+#include "NetPipeImpl.h"
+#include "Sha1Impl.h"
 #include "tarnc/GlobalPtrs.h"
 
 namespace {

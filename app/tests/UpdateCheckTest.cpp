@@ -18,10 +18,10 @@
 
 #include "app/Application.h"
 #include "app/UpdateCheck.h"
-#include "plugins/wirelink/NetMsgs.h"
 #include "shell/HostImpl.h"
 #include "shell/tests/SettingsDirImpl.h"
 #include "tarnw.h"
+#include "wirelink/NetMsgs.h"
 
 extern char** environ;
 

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "Aes.h"
-#include "CipherMsgs.h"
+#include "cipherbox/CipherMsgs.h"
 #include "tarnc.h"
 
 class CCipherBox : public CDbObject {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "DraftOpsMsgs.h"
+#include "draftops/DraftOpsMsgs.h"
 #include "tarnc.h"
 #include "tarnc/Metadata.h"
 #include "tarnc/RscMgr.h"

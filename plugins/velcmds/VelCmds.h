@@ -16,6 +16,7 @@
 #include "tarne.h"
 #include "tarne/Cmd.h"
 #include "tarne/DbEntity.h"
+#include "velcmds/SheetDialogs.h"
 
 namespace velcmds {
 
@@ -211,16 +212,3 @@ IMObject* StartRenameSheetDlg();
 IMObject* StartReorderSheetsDlg();
 
 }  // namespace velcmds
-
-class IDialog;
-class IDocFile;
-// The sheet dialogs, exported by name for other modules' menus and commands. Each
-// answers the running dialog, or null when its template cannot be built.
-// The add and rename dialogs answer their owner MSG_DlgResult {result, name}
-// when they end: 0 cancelled, 1 Enter, 2 the second button, 3 the third.
-extern "C" __attribute__((visibility("default"))) IDialog* MakeDlgAddSheet(IMObject* owner);
-extern "C" __attribute__((visibility("default"))) IDialog* MakeDlgRenameSheet(IMObject* owner);
-// Relinks the document's sheets in the order the user gives them; the owner
-// (which may be null) hears nothing.
-extern "C" __attribute__((visibility("default"))) IDialog* MakeDlgReorderSheets(IDocFile* doc,
-                                                                                IMObject* owner);

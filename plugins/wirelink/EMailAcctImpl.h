@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "NetMsgs.h"
 #include "tarnc.h"
+#include "wirelink/NetMsgs.h"
 
 class CEMailAcct : public IMObject {
  public:

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "NetMsgs.h"
 #include "tarnc.h"
+#include "wirelink/NetMsgs.h"
 
 class CEMail : public IMObject {
  public:

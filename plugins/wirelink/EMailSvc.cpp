@@ -8,6 +8,7 @@
 #include "EMailSvcImpl.h"
 #include "MailHeaderImpl.h"
 #include "NetJobImpl.h"
+#include "NetJobMsgsImpl.h"
 #include "NetSocketImpl.h"
 #include "NetStreamImpl.h"
 #include "NetTextImpl.h"

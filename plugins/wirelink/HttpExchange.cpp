@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "HttpExchangeImpl.h"
-#include "NetMsgs.h"
 #include "NetSocketImpl.h"
 #include "WireLinkImpl.h"
+#include "wirelink/NetMsgs.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include "HttpReplyImpl.h"
 #include "NetConfigImpl.h"
-#include "NetMsgs.h"
 #include "NetStreamImpl.h"
 #include "UrlObjImpl.h"
 #include "tarnc.h"
+#include "wirelink/NetMsgs.h"
 
 class CHttpExchange {
  public:

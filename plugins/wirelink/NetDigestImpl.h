@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "NetMsgs.h"
 #include "tarnc.h"
+#include "wirelink/NetMsgs.h"
 
 // Each answers a new string, or null for a missing argument or no memory.
 IStr* NetMd5Text(IStr* text);

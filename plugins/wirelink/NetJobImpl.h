@@ -16,8 +16,8 @@
 #include <cstdint>
 
 #include "NetConfigImpl.h"
-#include "NetMsgs.h"
 #include "tarnc.h"
+#include "wirelink/NetMsgs.h"
 
 class CNetJob : public IMObject {
  public:

@@ -24,8 +24,8 @@
 #include <set>
 
 #include "NetConfigImpl.h"
-#include "NetMsgs.h"
 #include "tarnc.h"
+#include "wirelink/NetMsgs.h"
 
 class CNetPipe : public IMObject {
  public:

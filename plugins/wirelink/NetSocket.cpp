@@ -9,8 +9,8 @@
 
 #include <cerrno>
 
-#include "NetMsgs.h"
 #include "NetSocketImpl.h"
+#include "wirelink/NetMsgs.h"
 
 namespace {
 

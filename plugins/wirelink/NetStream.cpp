@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <ctime>
 
-#include "NetMsgs.h"
 #include "NetSocketImpl.h"
 #include "NetStreamImpl.h"
+#include "wirelink/NetMsgs.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "NetJobMsgsImpl.h"
 #include "NetSocketImpl.h"
 #include "ServerImpl.h"
 #include "WireLinkImpl.h"

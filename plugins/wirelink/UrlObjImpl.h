@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "NetMsgs.h"
 #include "tarnc.h"
+#include "wirelink/NetMsgs.h"
 
 // The parts of a URL; an absent part is empty std::optional. A path, when
 // present, begins with "/".

@@ -13,8 +13,8 @@
 #include <cstdint>
 
 #include "NetConfigImpl.h"
-#include "NetMsgs.h"
 #include "tarnc.h"
+#include "wirelink/NetMsgs.h"
 
 // The plug-in object: a child of the plug-in list with the module id.
 class CWireLinkXP : public CDbObject {

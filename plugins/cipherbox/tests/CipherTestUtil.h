@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "CipherMsgs.h"
+#include "cipherbox/CipherMsgs.h"
 #include "tarnc.h"
 
 namespace cbtest {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../../veldb/tests/EntityTestUtil.h"
 #include "DraftOps.h"
+#include "EntityTestUtil.h"
 
 namespace dotest {
 

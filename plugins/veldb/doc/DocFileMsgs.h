@@ -1,6 +1,6 @@
 // What the drawing document adds to the document-file protocol of
-// tarnw/DocFile.h: its kind, list and class numbers, and the header's block
-// record.
+// tarnw/DocFile.h: its kind, list and class numbers (veldb/DrawingIds.h),
+// and the header's block record.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include "tables/TableMsgs.h"
 #include "tarne.h"
 #include "tarnw.h"
+#include "veldb/DrawingIds.h"
 #include "views/VelSheet.h"  // the sheets' ids
 
 class IStr;
@@ -31,26 +32,6 @@ static_assert(MSG_DocFileIsDrawing == 26369 && MSG_DocFileGetDefExt == 26371 && 
 static_assert(MSG_DMgrOwnerCreate == 25867 && MSG_DMgrNewDoc == 25869 && MSG_DMgrOwnerOpen == 25871 &&
               MSG_DMgrLoadDoc == 25874);
 static_assert(MSG_DocFileReadBody == 26408 && MSG_DocFileWriteBody == 26411 && MSG_DocFileBodySize == 26412);
-
-// The document's kind and object type, the plug-in's module id and type.
-inline constexpr uint32_t kVelDbModuleId = 4096;
-inline constexpr uint32_t kVelDbOType = 0x10002;
-inline constexpr uint32_t kVelFileOType = 0x50002;
-inline constexpr uint32_t kDocKind = 4096;
-
-// List types of a document's five lists, in the order they are made.
-inline constexpr uint32_t kListIBlocks = 0x28001;
-inline constexpr uint32_t kListSymbolDefs = 0x28002;
-inline constexpr uint32_t kListEntities = 0x28003;
-inline constexpr uint32_t kListViews = 0x28004;
-inline constexpr uint32_t kListNoSave = 0x28005;
-
-// Class codes the document knows by number.
-inline constexpr uint32_t kClassSheet = 0x60024;
-inline constexpr uint32_t kClassGroup = 0x6000A;
-inline constexpr uint32_t kClassSymDef = 0x6000B;
-inline constexpr uint32_t kClassSymRef = 0x6000C;
-inline constexpr uint32_t kClassExtra = 0x6004A;  // made, though not offered
 
 // MSG_DocFileDrawArrow: the document draws one arrowhead.
 struct MSGS_DocFileDrawArrowHead {

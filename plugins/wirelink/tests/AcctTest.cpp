@@ -2,8 +2,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include "../AcctProtectImpl.h"
-#include "../EMailAcctImpl.h"
+#include "AcctProtectImpl.h"
+#include "EMailAcctImpl.h"
 #include "WireTestUtil.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/Metadata.h"

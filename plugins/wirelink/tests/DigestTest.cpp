@@ -3,12 +3,12 @@
 // hashlib and hmac and by openssl dgst.
 #include <cstring>
 
-#include "../HmacSha1Impl.h"
-#include "../Md5Impl.h"
-#include "../NetDigestImpl.h"
-#include "../Sha1Impl.h"
-#include "../WireLinkImpl.h"
+#include "HmacSha1Impl.h"
+#include "Md5Impl.h"
+#include "NetDigestImpl.h"
 #include "NetTestUtil.h"
+#include "Sha1Impl.h"
+#include "WireLinkImpl.h"
 #include "WireTestUtil.h"
 
 namespace digest_test {

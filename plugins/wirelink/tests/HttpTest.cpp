@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "../Md5HexImpl.h"
+#include "Md5HexImpl.h"
 #include "NetTestUtil.h"
 #include "tarnc/RefList.h"
 

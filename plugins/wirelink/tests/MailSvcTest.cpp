@@ -1,13 +1,13 @@
 // The SMTP and POP3 jobs against real servers on loopback: dovecot (POP3
 // with STLS) and aiosmtpd (STARTTLS and AUTH), with a test CA; what the
 // server received is judged by python3's email package.
-#include "../EMailAcctImpl.h"
-#include "../EMailImpl.h"
-#include "../EMailSvcImpl.h"
-#include "../Md5Impl.h"
-#include "../WireLinkImpl.h"
+#include "EMailAcctImpl.h"
+#include "EMailImpl.h"
+#include "EMailSvcImpl.h"
 #include "MailPeers.h"
+#include "Md5Impl.h"
 #include "NetTestUtil.h"
+#include "WireLinkImpl.h"
 
 namespace mail_svc_test {
 

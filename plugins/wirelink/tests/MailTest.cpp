@@ -2,7 +2,7 @@
 // package, and messages read back from fetched bytes.
 #include <cstring>
 
-#include "../EMailImpl.h"
+#include "EMailImpl.h"
 #include "WireTestUtil.h"
 #include "tarnc/Image.h"
 

@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "../NetMsgs.h"
-#include "../WireLinkImpl.h"
 #include "ServerFixtures.h"
+#include "WireLinkImpl.h"
 #include "tarnc.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/SettingsMgr.h"
+#include "wirelink/NetMsgs.h"
 
 namespace nettest {
 

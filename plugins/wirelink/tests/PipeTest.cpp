@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-#include "../NetPipeImpl.h"
-#include "../WireLinkImpl.h"
 #include "MailPeers.h"
+#include "NetPipeImpl.h"
 #include "NetTestUtil.h"
+#include "WireLinkImpl.h"
 
 namespace pipe_test {
 

@@ -1,5 +1,5 @@
 // Name look-up: immediate and as jobs.
-#include "../NetSocketImpl.h"
+#include "NetSocketImpl.h"
 #include "NetTestUtil.h"
 
 namespace resolve_test {

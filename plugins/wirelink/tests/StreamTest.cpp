@@ -1,6 +1,6 @@
 // The connection that is upgraded to TLS after a plain exchange, as mail's
 // STARTTLS and STLS do, against python's ssl module with the test's own CA.
-#include "../NetStreamImpl.h"
+#include "NetStreamImpl.h"
 #include "NetTestUtil.h"
 
 namespace stream_test {

@@ -7,7 +7,7 @@
 
 #include <random>
 
-#include "../Md5HexImpl.h"
+#include "Md5HexImpl.h"
 #include "NetTestUtil.h"
 #include "PeakMemory.h"
 

@@ -1,6 +1,6 @@
 // URL objects: the textual split into parts.
-#include "../UrlObjImpl.h"
 #include "NetTestUtil.h"
+#include "UrlObjImpl.h"
 
 namespace url_test {
 

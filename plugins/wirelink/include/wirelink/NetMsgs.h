@@ -91,13 +91,6 @@ enum : MSGID {
   MSG_NetUrlQuery = MSGC_NET | 0xCE,
   MSG_NetUrlText = MSGC_NET | 0xCF,
 
-  // Jobs' own entries, posted to their queues.
-  MSG_NetJobSmtp = MSGC_NET | 0xD2,
-  MSG_NetJobPop3 = MSGC_NET | 0xD3,
-  MSG_NetSrvRun = MSGC_NET | 0xF8,
-  MSG_NetSrvConnection = MSGC_NET | 0xFA,
-  MSG_NetSendJob = MSGC_NET | 0xFE,
-
   // To a server (CServer), from any thread.
   MSG_NetSrvStop = MSGC_NET | 0xF9,
   MSG_NetSrvPort = MSGC_NET + 0x100,
@@ -114,13 +107,12 @@ enum : MSGID {
 static_assert(MSG_NetStartError == 33792 && MSG_NetOpenPipe == 33807 && MSG_NetMd5Text == 33822 &&
               MSG_NetHmacSha1 == 33826 && MSG_NetNewUrl == 33832 && MSG_NetNewMailAcct == 33842 &&
               MSG_NetNewMail == 33843 && MSG_NetReply == 33982 && MSG_NetUrlScheme == 33992 &&
-              MSG_NetUrlText == 33999 && MSG_NetJobSmtp == 34002 && MSG_NetJobPop3 == 34003);
+              MSG_NetUrlText == 33999);
 static_assert(MSG_NetServe == 34022 && MSG_NetSrvRequest == 34023 && MSG_NetSrvError == 34024 &&
               MSG_NetSrvNeedMore == 34025 && MSG_NetSendAsync == 34027 && MSG_NetSendReply == 34028 &&
               MSG_NetSendError == 34029 && MSG_NetSendNeedMore == 34030 && MSG_NetResolve == 34033 &&
-              MSG_NetClose == 34039 && MSG_NetSrvRun == 34040 && MSG_NetSrvStop == 34041 &&
-              MSG_NetSrvConnection == 34042 && MSG_NetRecv == 34043 && MSG_NetPublicIp == 34044 &&
-              MSG_NetPublicIpResult == 34045 && MSG_NetSendJob == 34046 && MSG_NetSrvPort == 34048 &&
+              MSG_NetClose == 34039 && MSG_NetSrvStop == 34041 && MSG_NetRecv == 34043 &&
+              MSG_NetPublicIp == 34044 && MSG_NetPublicIpResult == 34045 && MSG_NetSrvPort == 34048 &&
               MSG_NetSrvLastError == 34049);
 
 // Result codes beside the socket library's (10000..11004) and the HTTP
@@ -309,16 +301,7 @@ struct MSGS_NetRecv {  // MSG_NetRecv
   int32_t* count;  // may be null
 };
 
-// Records of the server's and sender's own entries and of their owners'
-// messages.
-struct MSGS_NetSrvConnection {  // MSG_NetSrvConnection
-  IMsgQueue* serverQueue;       // not read
-  NETSOCKET sock;
-};
-struct MSGS_NetSendJob {  // MSG_NetSendJob
-  IMsgQueue* queue;       // not read
-  IArray* bytes;
-};
+// Records of the messages to the owner of a server or sender.
 struct MSGS_NetSrvRequest {  // MSG_NetSrvRequest
   uint32_t peer;
   IArray* bytes;
@@ -370,8 +353,6 @@ static_assert(sizeof(MSGS_NetListen) == 16 && offsetof(MSGS_NetListen, error) ==
 static_assert(sizeof(MSGS_NetAccept) == 16 && offsetof(MSGS_NetAccept, error) == 8);
 static_assert(sizeof(MSGS_NetRecv) == 32 && offsetof(MSGS_NetRecv, size) == 16 &&
               offsetof(MSGS_NetRecv, count) == 24);
-static_assert(sizeof(MSGS_NetSrvConnection) == 16 && offsetof(MSGS_NetSrvConnection, sock) == 8);
-static_assert(sizeof(MSGS_NetSendJob) == 16 && offsetof(MSGS_NetSendJob, bytes) == 8);
 static_assert(sizeof(MSGS_NetSrvRequest) == 16 && offsetof(MSGS_NetSrvRequest, bytes) == 8);
 static_assert(sizeof(MSGS_NetStageError) == 8 && offsetof(MSGS_NetStageError, error) == 4);
 static_assert(sizeof(MSGS_NetSendReply) == 16 && offsetof(MSGS_NetSendReply, bytes) == 8);
