@@ -5,12 +5,45 @@
 // saved and opened again in a new process. Each result is judged in the
 // saved file by the outside python3 reader. The cases share one server;
 // each starts its own program on a drawing of its own.
+#include <map>
+
 #include "AcceptanceSessionImpl.h"
 
 namespace acceptance_session_on_x11_test {
 
 using namespace acceptsession;
 namespace {
+
+// A picture of the resource sources: "size w h", "colour <char> AARRGGBB"
+// lines, then one row of characters per pixel row.
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+};
+
+Picture ReadPicture(const std::string& path) {
+  std::istringstream in(ReadText(path));
+  Picture pic;
+  std::map<char, uint32_t> colours;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("//", 0) == 0 || line.empty()) continue;
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
+    if (word == "size") {
+      words >> pic.w >> pic.h;
+    } else if (word == "colour") {
+      std::string key, value;
+      words >> key >> value;
+      colours[key[0]] = uint32_t(std::stoul(value, nullptr, 16));
+    } else {
+      for (char c : line.substr(0, size_t(pic.w))) pic.px.push_back(colours[c]);
+    }
+  }
+  EXPECT_EQ(pic.px.size(), size_t(pic.w) * size_t(pic.h)) << path;
+  pic.px.resize(size_t(pic.w) * size_t(pic.h));
+  return pic;
+}
 
 // Each drawing keyword with the input its prompts ask for, typed or
 // clicked, and the entities the drawing holds after it.
@@ -235,8 +268,8 @@ TEST_F(ByHand, RightClickInTheViewShowsItsMenu) {
 }
 
 // The circular menu reads: the corners of its square window outside the
-// ring show the interface's face, not black, and the labels of neighbouring
-// items never run into each other. Each label is centred on its item's
+// ring show the interface's face, not black, each item shows its picture,
+// and the labels of neighbouring items never run into each other. Each label is centred on its item's
 // place on the ring, so no label's ink may reach the line halfway to a
 // neighbour on the same rows.
 TEST_F(ByHand, CircularMenuIsReadable) {
@@ -286,6 +319,30 @@ TEST_F(ByHand, CircularMenuIsReadable) {
       }
   }
   EXPECT_EQ(crossed, "") << "labels run into each other between items";
+  // Each item shows its own picture, the pixel map the pack's is made from,
+  // in the 16-pixel square around its place, instead of a cut label.
+  const char* const pictures[] = {"line", "poly", "arc",    "circle", "ellipse", "box",  "text", "point",
+                                  "move", "copy", "rotate", "erase",  "zin",     "zout", "zext", "undo"};
+  std::string missing;
+  for (size_t i = 0; i < places.size(); ++i) {
+    const Picture want =
+        ReadPicture(std::string(VELMORA_SOURCE_DIR) + "/resources/pack/images/" + pictures[i] + ".pix");
+    ASSERT_EQ(want.w, 16) << pictures[i];
+    bool found = false;
+    for (int dy = -2; dy <= 2 && !found; ++dy)
+      for (int dx = -2; dx <= 2 && !found; ++dx) {
+        found = true;
+        for (int py = 0; py < want.h && found; ++py)
+          for (int pxl = 0; pxl < want.w && found; ++pxl) {
+            const uint32_t c = want.px[size_t(py) * size_t(want.w) + size_t(pxl)];
+            if (c >> 24 != 0xFF) continue;
+            const int sx = places[i].x - 8 + dx + pxl, sy = places[i].y - 8 + dy + py;
+            found = sx >= 0 && sy >= 0 && sx < kRing && sy < kRing && pixel(sx, sy) == (c & 0xFFFFFFu);
+          }
+      }
+    if (!found) missing += std::string(" ") + pictures[i];
+  }
+  EXPECT_EQ(missing, "") << "items without their pictures";
   EXPECT_TRUE(program.Running()) << Said();
 }
 

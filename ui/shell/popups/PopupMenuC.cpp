@@ -22,11 +22,8 @@ constexpr uint32_t kFaceColour = 0xFFF0F0F0u;  // when no style gives one
 
 // The face colour of the interface, which the window shows outside the ring.
 uint32_t FaceColour() {
-  if (IMObject* styles = pgp[hUIStyleMgr]) {
-    MSGS_UIStyleGetAttr attr{2, 4, 2};
-    if (const uint32_t c = AsU32(styles->Msg(MSG_UIStyleGetAttr, MpPtr(&attr)))) return c;
-  }
-  return kFaceColour;
+  const uint32_t c = UIStyleGetAttr(2, 4, 2);
+  return c ? c : kFaceColour;
 }
 
 // The longest start of the text, cut at a whole character and ended by an
