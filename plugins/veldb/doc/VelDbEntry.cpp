@@ -5,6 +5,7 @@
 
 #include "doc/VelDb.h"
 #include "entities/EntityHeap.h"
+#include "entities/VelEntity.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ __attribute__((constructor)) void OnLoad() {
 // plug-in list first, and the entity heap gives back its empty slabs.
 __attribute__((destructor)) void OnUnload() {
   veldb::EntityHeap::ReleaseSpares();
+  veldb::ReleaseKeptExtents();
   veldb::VelDbState& g = veldb::VelDbGlobals();
   if (!g.hModule || !g.plugin) return;
   auto* plugin = static_cast<IDbObject*>(g.plugin);

@@ -284,7 +284,7 @@ class CVelEntity : public CDbEntity {
   template <class Outline>
   bool RefreshExtents(VelExtCache& cache, Outline outline) {
     if (cache.valid.Measured() && !DbIsExtInvalidFast()) return false;
-    IGeoProc* ext = MakeGExtents();
+    IGeoProc* ext = TakeExtentsProc();
     if (!ext) return false;
     outline(ext);
     TakeExtents(ext, cache);
@@ -354,6 +354,10 @@ class CVelEntity : public CDbEntity {
   bool DbIsExtInvalidFast() { return AsBool(Msg(MSG_DbIsExtInvalid, 0)); }
 
  private:
+  // An empty extents processor: the one kept from the last measure when no
+  // other measure holds it (a drawing's first draw measures every entity),
+  // else a new one. TakeExtents gives it back.
+  static IGeoProc* TakeExtentsProc();
   void TakeExtents(IGeoProc* ext, VelExtCache& cache);
   void RegisterReadId(uint32_t idRead, const VelRecCtx& ctx);
   void HeaderFromProps(EntHeader* h);
@@ -378,6 +382,9 @@ inline void* PointAnswer(GPOINT3D* out, const GPOINT3D& p) {
   return RtnBool(true);
 }
 inline void* PointAnswer(GPOINT3D* out, const GPOINT2D& p) { return PointAnswer(out, GPOINT3D{p.x, p.y, 0}); }
+
+// Gives back the extents processor kept between measures (the module unloads).
+void ReleaseKeptExtents();
 
 // A setter of a class with one such field (a point, a value, a rotation):
 // only index 0 is set; false without a record, for another index or for a

@@ -1,6 +1,8 @@
 // The frame the drawing entities share: copying, the extents cache and the
 // draw steps around it, attribute reports, setting fields by name, the
 // hand-off to the dynamic editors and grid snapping.
+#include <mutex>
+
 #include "entities/VelClasses.h"
 #include "entities/VelEntity.h"
 #include "entities/VelHelpersImpl.h"
@@ -35,6 +37,78 @@ void* CVelEntity::OnEntCopy(const MSGS_EntCopy* r) {
   return static_cast<IMObject*>(copy);
 }
 
+namespace {
+
+// The extents processor kept between measures, and the one lent to the
+// measure running, each with its stack's bottom level: a processor is kept
+// only when its stack is back there. A measure inside another (a symbol's
+// parts) makes a processor of its own.
+struct ExtentsPool {
+  std::mutex lock;
+  IGeoProc* kept = nullptr;
+  const TMATD* keptBottom = nullptr;
+  IGeoProc* lent = nullptr;
+  const TMATD* lentBottom = nullptr;
+};
+
+ExtentsPool& Pool() {
+  static ExtentsPool pool;
+  return pool;
+}
+
+const TMATD* StackTop(IGeoProc* ext) {
+  ITMStack* tms = ext->GPGetTMStack();
+  return tms ? static_cast<const TMATD*>(tms->Msg(MSG_TMSGetPtr, 0)) : nullptr;
+}
+
+void GiveBackExtentsProc(IGeoProc* ext) {
+  ExtentsPool& pool = Pool();
+  {
+    std::lock_guard<std::mutex> guard(pool.lock);
+    if (ext == pool.lent) {
+      pool.lent = nullptr;
+      if (!pool.kept && pool.lentBottom && StackTop(ext) == pool.lentBottom) {
+        pool.kept = ext;
+        pool.keptBottom = pool.lentBottom;
+        return;
+      }
+    }
+  }
+  AsObj(ext)->Release();
+}
+
+}  // namespace
+
+IGeoProc* CVelEntity::TakeExtentsProc() {
+  ExtentsPool& pool = Pool();
+  std::lock_guard<std::mutex> guard(pool.lock);
+  if (pool.lent) return MakeGExtents();
+  IGeoProc* ext = pool.kept;
+  if (ext) {
+    pool.kept = nullptr;
+    IMObject* e = AsObj(ext);
+    ext->GPGetTMStack()->Msg(MSG_TMSReset, 0);
+    e->Msg(MSG_GPResetExt, 0);
+    e->Msg(MSG_GPSetObj, 0);
+    e->Msg(MSG_ViewSetObj, 0);
+    e->Msg(MSG_ViewSetObjId, 0);
+    pool.lentBottom = pool.keptBottom;
+  } else {
+    ext = MakeGExtents();
+    if (!ext) return nullptr;
+    pool.lentBottom = StackTop(ext);
+  }
+  pool.lent = ext;
+  return ext;
+}
+
+void ReleaseKeptExtents() {
+  ExtentsPool& pool = Pool();
+  std::lock_guard<std::mutex> guard(pool.lock);
+  if (pool.kept) AsObj(pool.kept)->Release();
+  pool.kept = nullptr;
+}
+
 void CVelEntity::TakeExtents(IGeoProc* ext, VelExtCache& cache) {
   IMObject* e = AsObj(ext);
   if (const auto* box = static_cast<const GEXT3*>(e->Msg(MSG_GPGetExt, 0))) {
@@ -45,7 +119,7 @@ void CVelEntity::TakeExtents(IGeoProc* ext, VelExtCache& cache) {
     cache.valid = 0;
   }
   Msg(MSG_DbSetExtInvalid, MpBool(false));
-  e->Release();
+  GiveBackExtentsProc(ext);
 }
 
 bool CVelEntity::IsOutside(IGeoProc* gp, VelExtCache& cache) {

@@ -179,7 +179,10 @@ bool ReadOntoRun(const std::string& path, uint64_t expected, ReadRun* out) {
   if (!out->bytes) return false;
   out->length = length;
   size_t got = 0;
-  if (!file.Read(out->bytes, length, &got) || got == length) return false;
+  if (!file.Read(out->bytes, length, &got) || got == length) {
+    EntityHeap::UnmapRun(std::exchange(out->bytes, nullptr), std::exchange(out->length, 0));
+    return false;
+  }
   out->size = got;
   return true;
 }
