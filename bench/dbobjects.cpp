@@ -140,6 +140,36 @@ void BM_WalkChain100k(benchmark::State& state) {
 }
 BENCHMARK(BM_WalkChain100k)->Unit(benchmark::kMillisecond);
 
+// Selecting every object of the world, then clearing the selection, as a
+// select all and its cancel do; the peer sends each object a query of the
+// same flag, the least a walk that sends each one a message costs.
+void BM_SelectAllThenClear100k(benchmark::State& state) {
+  World w;
+  for (auto _ : state) {
+    int sent = 0;
+    for (IDbObject* p = w.ml->DbNext(); p; p = p->DbNext(), ++sent) p->DbSetSelected(true);
+    int n = 0;
+    for (IDbObject* p = w.ml->DbNext(); p; p = p->DbNext()) {
+      n += p->DbIsSelected();
+      p->DbSetSelected(false);
+    }
+    if (n != sent) state.SkipWithError("not every object was selected");
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_SelectAllThenClear100k)->Unit(benchmark::kMillisecond);
+
+void BM_QueryTwiceEach100k(benchmark::State& state) {
+  World w;
+  for (auto _ : state) {
+    int n = 0;
+    for (IDbObject* p = w.ml->DbNext(); p; p = p->DbNext()) n += p->DbIsSelected();
+    for (IDbObject* p = w.ml->DbNext(); p; p = p->DbNext()) n += p->DbIsErased();
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_QueryTwiceEach100k)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

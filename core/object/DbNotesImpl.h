@@ -31,10 +31,36 @@ struct dbnotes::Records {
     return p->m_nNotes ? The().m_recs[p->m_nNotes - 1].stampSlot : 0;
   }
   static void SetSelectedAt(CDbObject* p, uint32_t at) { The().Set(p, &Record::selectedAt, at); }
+  // p's place, set to `at` unless p has one already: whether it was set.
+  // One look at the record, for the selected objects' every addition.
+  static bool SetSelectedAtIfNone(CDbObject* p, uint32_t at) {
+    Records& r = The();
+    if (p->m_nNotes) {
+      uint32_t& place = r.m_recs[p->m_nNotes - 1].selectedAt;
+      if (place) return false;
+      place = at;
+      return true;
+    }
+    r.Set(p, &Record::selectedAt, at);
+    return true;
+  }
+  // p's place, which it gives up (0 if it had none).
+  static uint32_t TakeSelectedAt(CDbObject* p) {
+    if (!p->m_nNotes) return 0;
+    Records& r = The();
+    const uint32_t at = r.m_recs[p->m_nNotes - 1].selectedAt;
+    if (at) r.Set(p, &Record::selectedAt, 0);
+    return at;
+  }
+  // The new place of p, which holds one.
+  static void MoveSelectedAt(CDbObject* p, uint32_t at) { The().m_recs[p->m_nNotes - 1].selectedAt = at; }
   static void SetStampSlot(CDbObject* p, uint32_t slot) { The().Set(p, &Record::stampSlot, slot); }
 
  private:
-  static Records& The();
+  // The one store, constant-initialised: reached with no call and no
+  // guard, as every note of every object reaches it.
+  static Records& The() { return s_the; }
+  static Records s_the;
 
   void Set(CDbObject* p, uint32_t Record::*field, uint32_t value) {
     if (!p->m_nNotes) {

@@ -15,10 +15,7 @@ CDbObject::CDbObject(IMObject* pParent, uint32_t id) : m_pParent(pParent), m_nId
   if (pParent) pParent->Msg(MSG_DbAppend, MpPtr(this));
 }
 
-dbnotes::Records& dbnotes::Records::The() {
-  static Records s;
-  return s;
-}
+constinit dbnotes::Records dbnotes::Records::s_the;
 
 namespace dbselected {
 
@@ -28,28 +25,26 @@ namespace dbselected {
 struct Store {
   std::vector<CDbObject*> list;
 
-  static Store& The() {
-    static Store s;
-    return s;
-  }
+  static Store& The() { return s_the; }
+  static Store s_the;
   void Add(CDbObject* p) {
-    if (dbnotes::Records::SelectedAt(p)) return;
+    if (!dbnotes::Records::SetSelectedAtIfNone(p, static_cast<uint32_t>(list.size() + 1))) return;
     list.push_back(p);
-    dbnotes::Records::SetSelectedAt(p, static_cast<uint32_t>(list.size()));
   }
   // The last object takes the leaving one's place.
   void Remove(CDbObject* p) {
-    const uint32_t at = dbnotes::Records::SelectedAt(p);
+    const uint32_t at = dbnotes::Records::TakeSelectedAt(p);
     if (!at) return;
     assert(at <= list.size() && list[at - 1] == p);
-    dbnotes::Records::SetSelectedAt(p, 0);
     CDbObject* pLast = list.back();
     list.pop_back();
     if (pLast == p) return;
     list[at - 1] = pLast;
-    dbnotes::Records::SetSelectedAt(pLast, at);
+    dbnotes::Records::MoveSelectedAt(pLast, at);
   }
 };
+
+constinit Store Store::s_the;
 
 }  // namespace dbselected
 

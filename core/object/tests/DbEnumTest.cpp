@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -237,6 +239,61 @@ TEST_F(DbEnumTest, TheSelectedAheadFollowEverySelectDeselectAndEndOrder) {
     }
     for (IDbObject* p : objs) {
       if (!p) continue;
+      p->DbRemove();
+      p->Release();
+    }
+  }
+}
+
+// Long runs of selects, deselects and ends, answered as a plain set of ids
+// answers them. An undo mark now and then stamps the objects born after
+// it, so that some records hold a stamp slot beside the place.
+TEST_F(DbEnumTest, TheSelectedAheadMatchASetOverRandomSelectsDeselectsAndEnds) {
+  struct Case {
+    const char* name;
+    uint32_t seed;
+    int objects;
+    int selectPercent, deselectPercent;  // the rest end an object
+  };
+  const Case cases[] = {
+      {"mostly selects", 1, 40, 70, 25},
+      {"mostly deselects", 2, 40, 35, 60},
+      {"many ends", 3, 25, 45, 35},
+      {"a wide world, even mix", 4, 300, 50, 45},
+  };
+  for (const auto& c : cases) {
+    std::mt19937 rng(c.seed);
+    std::vector<IDbObject*> objs;
+    std::set<uint32_t> want;
+    uint32_t nextId = 1000;
+    for (int i = 0; i < c.objects; ++i) objs.push_back(new Ent(L, nextId++));
+    for (int step = 0; step < 4000; ++step) {
+      if (step % 500 == 0) pgp[hDbMasterList]->Msg(MSG_DbMLMarkUndo, 0);
+      const size_t k = rng() % objs.size();
+      const int roll = static_cast<int>(rng() % 100);
+      IDbObject* p = objs[k];
+      if (roll < c.selectPercent) {
+        p->DbSetSelected(true);
+        want.insert(p->DbId());
+      } else if (roll < c.selectPercent + c.deselectPercent) {
+        p->DbSetSelected(false);
+        want.erase(p->DbId());
+      } else {
+        want.erase(p->DbId());
+        p->DbRemove();
+        p->Release();
+        objs[k] = new Ent(L, nextId++);
+      }
+      MRef<IDbEnumObj> ahead(L->DbGetEnum());
+      std::vector<IDbObject*> found;
+      ASSERT_TRUE(DbEnumSelectedAhead(ahead.get(), &found)) << c.name;
+      std::vector<uint32_t> got;
+      for (IDbObject* f : found) got.push_back(f->DbId());
+      std::sort(got.begin(), got.end());
+      ASSERT_EQ(got, std::vector<uint32_t>(want.begin(), want.end())) << c.name << " at step " << step;
+    }
+    for (IDbObject* p : objs) {
+      EXPECT_EQ(p->DbIsSelected(), want.count(p->DbId()) == 1) << c.name << ": object " << p->DbId();
       p->DbRemove();
       p->Release();
     }
