@@ -412,14 +412,19 @@ TEST_F(ByHand, SequencesThatEndedTheProgram) {
     bool dialog;        // keys opened a dialog, left open
     const char* then;   // an xdotool key, or "right" for a right click
     const char* after;  // typed on the canvas once the window came
+    bool switched;      // the window then holds the copy SWITCHPRIOR keeps
+    bool drew;          // keys drew a line from 1,1 to 2,2 first
   };
   const Sequence cases[] = {
       // Esc or a right click while the capture popup waits for its window.
-      {"SCREENCAP, Esc", "SCREENCAP;", false, "Escape", ""},
-      {"SCREENCAP, right click", "SCREENCAP;", false, "right", ""},
+      {"SCREENCAP, Esc", "SCREENCAP;", false, "Escape", "", false, false},
+      {"SCREENCAP, right click", "SCREENCAP;", false, "right", "", false, false},
       // The layers dialog left open while its drawing is switched out for
       // the copy SWITCHPRIOR keeps: the dialog goes with its drawing.
-      {"LAYERDLG, SAVE, SWITCHPRIOR", "LAYERDLG;", true, nullptr, "SAVE;SWITCHPRIOR;"},
+      {"LAYERDLG, SAVE, SWITCHPRIOR", "LAYERDLG;", true, nullptr, "SAVE;SWITCHPRIOR;", true, false},
+      // A point typed while the save question of SWITCHPRIOR on a changed
+      // drawing is open, then Esc: the question goes with its command.
+      {"SWITCHPRIOR, a point, Esc", "LINE;1,1;2,2;|SWITCHPRIOR;", true, nullptr, "5,5;|", false, true},
   };
   const std::string first = drawing, prior = home + "/session.prior.vmdwg";
   for (const Sequence& c : cases) {
@@ -439,13 +444,15 @@ TEST_F(ByHand, SequencesThatEndedTheProgram) {
     if (*c.after) {
       FocusCanvas();
       ASSERT_TRUE(Type(c.after));
-      drawing = prior;
+      if (c.switched) drawing = prior;
     }
     EXPECT_TRUE(Gone(shown)) << "the window stays";
     // Drawing goes on, in the drawing the window holds now.
     FocusCanvas();
     ASSERT_TRUE(Type("LINE;0,0;4,0;|"));
-    ExpectHolds(Saved(), {calibration_, {2, 0, {0, 0, 4, 0}}});
+    std::vector<Ent> want{calibration_, {2, 0, {0, 0, 4, 0}}};
+    if (c.drew) want.push_back({2, 0, {1, 1, 2, 2}});
+    ExpectHolds(Saved(), want);
     ASSERT_TRUE(program.Running()) << "the program ended: " << Said();
     program.Kill();
   }

@@ -117,15 +117,18 @@ class CCmdSwitch final : public CCmd {
   void* Msg(MSGDISPATCH) override {
     if ((idMsg & MSGC_MASK) == MSGC_DBOBJ) return CDbObject::Msg(idMsg, mp);
     switch (idMsg) {
+      // While the save question is open its buttons answer, not the
+      // command line: a name typed then would ask a second time and leave
+      // the first question pointing at this command.
       case MSG_CmdText:
-        return OnName(MPARMPTR(const char16_t*));
+        return m_pAsk ? IM_RTN_NOTHING : OnName(MPARMPTR(const char16_t*));
       case MSG_CmdRestore:
         if (!m_pAsk)
           ReqPrompt(m_kind == kScript ? RscTextOr(458, u"Script name [dialog]:")
                                       : RscTextOr(456, u"File name [dialog]:"));
         return IM_RTN_NOTHING;
       case MSG_CmdBreak:
-        return OnBreak();
+        return m_pAsk ? IM_RTN_NOTHING : OnBreak();
       case MSG_DlgFileChosen:
         if (const auto* r = MPARMPTR(const MSGS_DlgFileChosen*); r && r->path) return OnName(r->path);
         Release();
