@@ -11,48 +11,9 @@
 #include <string>
 
 #include "tarne/Cmd.h"
+#include "wirelink/NetMsgs.h"
 
 namespace doccmd {
-
-// The network service's messages and records that the commands use, as
-// the service answers them (slot hWireLink).
-enum : MSGID {
-  MSG_NetStatusTextId = 33793,  // int32_t code; const char16_t* text
-  MSG_NetHttpGetId = 33797,     // MSGS_NetGet*; 1 when the job started
-  MSG_NetReplyId = 33982,       // IData* result, to the reply target
-  MSG_NetSendMailId = 33798,    // MSGS_NetMail*; 1 when the job started
-  MSG_NetNewMailId = 33843,     // MSGS_NetNewMailRec*; a new mail object
-  MSG_NetAcctNameId = 33902,    // to an account: its name
-  MSG_NetMailAttachId = 33974,  // MSGS_NetAttach*, to a mail: 1 when attached
-};
-struct MSGS_NetMail {
-  IMObject* account;
-  IStr* to;
-  IStr* cc;
-  uintptr_t unused;
-  IMObject* mail;
-  IMObject* target;
-  IData* result;
-};
-static_assert(sizeof(MSGS_NetMail) == 56 && offsetof(MSGS_NetMail, mail) == 32 &&
-              offsetof(MSGS_NetMail, result) == 48);
-struct MSGS_NetNewMailRec {
-  const char16_t* subject;
-  const char16_t* body;
-};
-struct MSGS_NetAttach {
-  IMObject* content;
-  const char16_t* name;
-};
-static_assert(sizeof(MSGS_NetNewMailRec) == 16 && sizeof(MSGS_NetAttach) == 16);
-struct MSGS_NetGet {
-  const char16_t* url;
-  IMObject* target;
-  IData* result;
-  uint32_t refNum;
-};
-static_assert(sizeof(MSGS_NetGet) == 32 && offsetof(MSGS_NetGet, result) == 16 &&
-              offsetof(MSGS_NetGet, refNum) == 24);
 
 // The download's file name for a URL: its last part (after the last '/',
 // '\' or ':'), without query or fragment, keeping only letters, digits,

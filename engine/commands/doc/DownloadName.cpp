@@ -60,7 +60,7 @@ bool IsWebUrl(const std::u16string& url) {
 }
 
 void* CReplyRelay::Msg(MSGDISPATCH) {
-  if (idMsg != MSG_NetReplyId && idMsg != MSG_DlgResult) return IM_RTN_NOTHING;
+  if (idMsg != MSG_NetReply && idMsg != MSG_DlgResult) return IM_RTN_NOTHING;
   if (m_pTarget) m_pTarget->Msg(idMsg, mp);
   Release();
   return IM_RTN_NOTHING;

@@ -28,7 +28,7 @@ class CCmdEMailDoc final : public CCmd {
     fRepeatable = true;
     m_pAccount = static_cast<IMObject*>(To(pgp[hEMAcctMgr], MSG_EMAcctGet));
     To(pgp[hCmdMgr], MSG_CmdMgrHidePrompt);
-    const auto* acct = static_cast<const char16_t*>(To(m_pAccount, MSG_NetAcctNameId));
+    const auto* acct = static_cast<const char16_t*>(To(m_pAccount, MSG_NetAcctName));
     const std::u16string q = std::u16string(u"Account: ") + (acct ? acct : u"") + u"\nEMail drawing to:";
     auto* relay = new (std::nothrow) CReplyRelay(this, nullptr);
     if (relay && (m_pAsk = MakeAsk(relay, nullptr, u"EMail drawing", q.c_str())) != nullptr) {
@@ -65,7 +65,7 @@ class CCmdEMailDoc final : public CCmd {
         return m_pSendRelay ? IM_RTN_NOTHING : Send(MPARMPTR(const char16_t*));
       case MSG_DlgResult:
         return OnAnswer(MPARMPTR(const MSGS_DlgResult*));
-      case MSG_NetReplyId:
+      case MSG_NetReply:
         return OnReply(MPARMPTR(IData*));
       default:
         if ((idMsg & MSGC_MASK) == MSGC_CMD) return CCmd::Msg(idMsg, mp);
@@ -88,18 +88,18 @@ class CCmdEMailDoc final : public CCmd {
     if (recipient.empty()) return Failed(u"No recipient was given.");
     g_recipient = recipient;
     const std::u16string subject = u"[vmdwg] " + m_name;
-    MSGS_NetNewMailRec n{subject.c_str(), kBody};
-    auto* mail = static_cast<IMObject*>(To(pgp[hWireLink], MSG_NetNewMailId, MpPtr(&n)));
+    MSGS_NetNewMail n{subject.c_str(), kBody};
+    auto* mail = static_cast<IMObject*>(To(pgp[hWireLink], MSG_NetNewMail, MpPtr(&n)));
     IData* result = MakeData();
     IStr* toStr = MakeStr();
     auto* relay = result ? new (std::nothrow) CReplyRelay(this, result) : nullptr;
     bool started = false;
     if (mail && toStr && relay) {
       toStr->StrSet(recipient.c_str());
-      MSGS_NetAttach a{m_pBytes, m_name.c_str()};
-      if (AsBool(mail->Msg(MSG_NetMailAttachId, MpPtr(&a)))) {
-        MSGS_NetMail m{m_pAccount, toStr, nullptr, 0, mail, relay, result};
-        started = AsBool(To(pgp[hWireLink], MSG_NetSendMailId, MpPtr(&m)));
+      MSGS_NetMailAttach a{m_pBytes, m_name.c_str()};
+      if (AsBool(mail->Msg(MSG_NetMailAttach, MpPtr(&a)))) {
+        MSGS_NetSendMail m{m_pAccount, toStr, nullptr, 0, mail, relay, result};
+        started = AsBool(To(pgp[hWireLink], MSG_NetSendMail, MpPtr(&m)));
       }
     }
     if (toStr) toStr->Release();

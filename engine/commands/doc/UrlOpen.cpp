@@ -90,7 +90,7 @@ class CCmdURLFetch : public CCmd {
         return IM_RTN_NOTHING;
       case MSG_CmdText:
         return OnUrl(MPARMPTR(const char16_t*));
-      case MSG_NetReplyId:
+      case MSG_NetReply:
         return OnReply(MPARMPTR(IData*));
       case MSG_CmdBreak:
         Msg(MSG_CmdAbort, 0);
@@ -125,8 +125,8 @@ class CCmdURLFetch : public CCmd {
       if (result) result->Release();
       return Failed(u"Out of memory.");
     }
-    MSGS_NetGet g{m_url.c_str(), relay, result, 0};
-    if (!AsBool(To(pgp[hWireLink], MSG_NetHttpGetId, MpPtr(&g)))) {
+    MSGS_NetHttpGet g{m_url.c_str(), relay, result, 0};
+    if (!AsBool(To(pgp[hWireLink], MSG_NetHttpGet, MpPtr(&g)))) {
       relay->Release();
       return Failed(u"There is no network service.");
     }
@@ -166,7 +166,7 @@ class CCmdURLFetch : public CCmd {
     if (why) {
       text = why;
     } else if (auto* s = static_cast<IStr*>(
-                   To(pgp[hWireLink], MSG_NetStatusTextId, MpU32(static_cast<uint32_t>(code))))) {
+                   To(pgp[hWireLink], MSG_NetStatusText, MpU32(static_cast<uint32_t>(code))))) {
       if (s->StrPtr()) text = s->StrPtr();
       s->Release();
     }

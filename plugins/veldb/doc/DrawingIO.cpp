@@ -13,6 +13,7 @@
 #include "entities/VelClasses.h"
 #include "entities/VelEntity.h"
 #include "file/DrawingFile.h"
+#include "file/DrawingWalk.h"
 #include "tarnc/PlatSystem.h"
 #include "tarne/Attributes.h"
 

@@ -55,7 +55,6 @@ enum : MSGID {
   MSG_PrnPrintPage = 27412,
   MSG_PrnSetPageNum = 27413,
   MSG_PrnNextPage = 27414,
-  MSG_NetReply = 33982,
 };
 
 // The colour role of the text colour.

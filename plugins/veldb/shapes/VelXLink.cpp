@@ -17,22 +17,12 @@
 #include "tarnw/Clipboard.h"
 #include "tarnw/ShellSvc.h"
 #include "tarnw/WinMgr.h"
+#include "wirelink/NetMsgs.h"
 
 namespace veldb {
 namespace {
 BoxResize g_xlinkResize;
 bool g_autoFetch = false;
-
-// The network service's GET (slot hWireLink): answers 1 at once and posts
-// MSG_NetReply with the record to the asker found by its reference number.
-enum : MSGID { MSG_NetHttpGet = 33797 };
-struct MSGS_NetHttpGet {
-  const char16_t* url;
-  IMObject* target;
-  IData* result;
-  uint32_t refNum;
-};
-static_assert(sizeof(MSGS_NetHttpGet) == 32 && offsetof(MSGS_NetHttpGet, refNum) == 24);
 
 const char16_t kDisplayNames[] = u"Boxed Link\0Image Only\0";
 const int32_t kDisplayValues[] = {0, 1, -1};

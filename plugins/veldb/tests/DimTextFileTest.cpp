@@ -10,6 +10,7 @@
 #include "entities/VelDims.h"
 #include "entities/VelTexts.h"
 #include "file/DrawingFile.h"
+#include "file/DrawingWalk.h"
 #include "file/DrawingWriter.h"
 #include "file/RecordWalk.h"
 #include "file/VelHdr.h"

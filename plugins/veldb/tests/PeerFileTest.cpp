@@ -10,6 +10,7 @@
 #include "PythonPeer.h"
 #include "RecordTestUtil.h"
 #include "file/DrawingFile.h"
+#include "file/DrawingWalk.h"
 #include "file/DrawingWriter.h"
 #include "file/EntHeader.h"
 #include "file/VelHdr.h"

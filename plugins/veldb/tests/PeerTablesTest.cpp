@@ -10,6 +10,7 @@
 #include "PythonPeer.h"
 #include "TablesTestUtil.h"
 #include "file/DrawingFile.h"
+#include "file/DrawingWalk.h"
 #include "file/DrawingWriter.h"
 #include "tables/ColorDefTbl.h"
 #include "tables/FontTbl.h"

@@ -12,6 +12,7 @@
 
 #include "RecordTestUtil.h"
 #include "file/DrawingFile.h"
+#include "file/DrawingWalk.h"
 #include "file/DrawingWriter.h"
 #include "file/VelHdr.h"
 #include "file/VelUnknown.h"

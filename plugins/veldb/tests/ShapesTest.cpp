@@ -22,6 +22,7 @@
 #include "tarne/Canvas.h"
 #include "tarne/TrustGate.h"
 #include "tarnw/ShellSvc.h"
+#include "wirelink/NetMsgs.h"
 
 namespace shapes_test {
 

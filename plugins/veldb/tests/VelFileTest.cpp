@@ -12,6 +12,7 @@
 #include "entities/VelLines.h"
 #include "entities/VelPaths.h"
 #include "file/DrawingFile.h"
+#include "file/DrawingWalk.h"
 #include "file/DrawingWriter.h"
 #include "file/VelHdr.h"
 

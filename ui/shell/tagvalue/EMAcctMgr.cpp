@@ -2,10 +2,8 @@
 
 #include "shell/MakersImpl.h"
 #include "shell/tagvalue/EMAcctMgrImpl.h"
-#include "shell/tagvalue/TagValuePeersImpl.h"
 #include "tarnw/TagValue.h"
-
-using namespace tvpeer;
+#include "wirelink/NetMsgs.h"
 
 IMObject* MakeEMAcctMgr() { return new (std::nothrow) CEMAcctMgr(); }
 

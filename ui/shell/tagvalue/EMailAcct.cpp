@@ -2,13 +2,11 @@
 
 #include "shell/shellsvc/ShellSvcImpl.h"
 #include "shell/tagvalue/EMailAcctImpl.h"
-#include "shell/tagvalue/TagValuePeersImpl.h"
 #include "tarnc/PlatFiles.h"
 #include "tarnc/PlatFolders.h"
 #include "tarnc/Str.h"
 #include "tarnc/Svc.h"
-
-using namespace tvpeer;
+#include "wirelink/NetMsgs.h"
 
 namespace {
 

@@ -10,13 +10,24 @@
 // - A fixed text buffer takes a typed text only when it fits.
 #pragma once
 
-#include "shell/tagvalue/TagValuePeersImpl.h"
 #include "tarnc.h"
 #include "tarnw/Control.h"
 #include "tarnw/DataGrid.h"
 #include "tarnw/Popups.h"
 #include "tarnw/PropSheet.h"
 #include "tarnw/TagValue.h"
+
+namespace tvpeer {
+
+// Opens the choice list of an enumerated value: the texts (each ending with
+// a zero, the list with an empty text) centred on (x, y) of the reference
+// control's window: the framework's selection list, unless a test puts its
+// own in place.
+using CHOICELISTFN = IControl* (*)(uint32_t id, IMObject* answer, IControl* ref, int32_t x, int32_t y,
+                                   const char16_t* texts, void* data1, void* data2);
+CHOICELISTFN& ChoiceListMaker();
+
+}  // namespace tvpeer
 
 class CTagValuePage : public CControl {
  public:

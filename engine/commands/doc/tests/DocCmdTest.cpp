@@ -98,8 +98,8 @@ class FakeNet : public IMObject {
  public:
   void* Msg(MSGDISPATCH) override {
     if (idMsg == MSG_NetStatusText) return MakeStr(u"Not found");
-    if (idMsg != doccmd::MSG_NetHttpGetId) return nullptr;
-    const auto* g = MPARMPTR(const doccmd::MSGS_NetGet*);
+    if (idMsg != MSG_NetHttpGet) return nullptr;
+    const auto* g = MPARMPTR(const MSGS_NetHttpGet*);
     urls.emplace_back(g->url);
     target = g->target;
     result = g->result;
@@ -115,9 +115,8 @@ class FakeNet : public IMObject {
     result->DataSetError(error);
     IMObject* t = target;
     target = nullptr;
-    t->Msg(doccmd::MSG_NetReplyId, MpPtr(result));
+    t->Msg(MSG_NetReply, MpPtr(result));
   }
-  static constexpr MSGID MSG_NetStatusText = doccmd::MSG_NetStatusTextId;
   std::vector<std::u16string> urls;
   IMObject* target = nullptr;
   IData* result = nullptr;
@@ -465,12 +464,12 @@ namespace {
 class FakeMail : public IMObject {
  public:
   void* Msg(MSGDISPATCH) override {
-    if (idMsg == doccmd::MSG_NetNewMailId) {
-      subject = MPARMPTR(const doccmd::MSGS_NetNewMailRec*)->subject;
+    if (idMsg == MSG_NetNewMail) {
+      subject = MPARMPTR(const MSGS_NetNewMail*)->subject;
       return &mail;
     }
-    if (idMsg != doccmd::MSG_NetSendMailId) return nullptr;
-    const auto* m = MPARMPTR(const doccmd::MSGS_NetMail*);
+    if (idMsg != MSG_NetSendMail) return nullptr;
+    const auto* m = MPARMPTR(const MSGS_NetSendMail*);
     to.emplace_back(m->to->StrPtr());
     target = m->target;
     result = m->result;
@@ -481,7 +480,7 @@ class FakeMail : public IMObject {
     result->DataSetError(error);
     IMObject* t = target;
     target = nullptr;
-    t->Msg(doccmd::MSG_NetReplyId, MpPtr(result));
+    t->Msg(MSG_NetReply, MpPtr(result));
   }
   Recorder mail;
   std::u16string subject;
@@ -492,7 +491,7 @@ class FakeMail : public IMObject {
 
 TEST_F(DocCmdTest, EMailDocSendsTheSavedFileAndRemembersTheRecipient) {
   FakeMail net;
-  net.mail.Answer(doccmd::MSG_NetMailAttachId, 1);
+  net.mail.Answer(MSG_NetMailAttach, 1);
   pgp[hWireLink] = &net;
   const std::string file = dir + "/plan.vmdwg";
   std::ofstream(file) << "drawing bytes";
@@ -529,7 +528,7 @@ TEST_F(DocCmdTest, EMailDocSendsTheSavedFileAndRemembersTheRecipient) {
   ASSERT_EQ(net.to.size(), 1u);
   EXPECT_EQ(net.to[0], u"someone@example.org");
   EXPECT_EQ(net.subject, u"[vmdwg] plan.vmdwg");
-  EXPECT_EQ(Count(&net.mail, doccmd::MSG_NetMailAttachId), 1);
+  EXPECT_EQ(Count(&net.mail, MSG_NetMailAttach), 1);
   net.Answer(0);
   EXPECT_TRUE(DropAlert());  // "EMail sent successfully:"
   EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);

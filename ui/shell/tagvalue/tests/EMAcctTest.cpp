@@ -12,6 +12,7 @@
 #include "shell/tagvalue/tests/TagValueFixtureImpl.h"
 #include "shell/tests/SettingsDirImpl.h"
 #include "tarnc/Str.h"
+#include "wirelink/NetMsgs.h"
 
 namespace em_acct_test {
 
