@@ -347,6 +347,76 @@ TEST_F(DraftOps, TheClickThatEndsThePartDialogPlacesNothing) {
   }
 }
 
+// The part dialog from the keyboard alone: Tab and Shift+Tab walk its
+// controls (the name field, the type list, "Open", "Cancel", the file list
+// and round again), and Enter or Space acts on the one that has the keys.
+// The part comes from the file chosen so, where the typed point puts it;
+// "Cancel" places nothing.
+TEST_F(DraftOps, TabWalksThePartDialogsControls) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  const std::vector<Ent> part = Saved();
+  std::error_code ec;
+  fs::copy_file(drawing, home + "/part.vmdwg", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  // The list holds the folder "run", then "out.log", "part.vmdwg" and the
+  // drawing itself.
+  constexpr int kDlgW = 550, kDlgH = 376;
+  struct Case {
+    const char* name;
+    const char* typed;  // into the name field first
+    std::vector<std::string> keys;
+    bool placed;
+  };
+  const Case cases[] = {
+      {"Tab to Cancel, Enter", "", {"Tab", "Tab", "Tab", "Return"}, false},
+      {"Shift+Tab round to Cancel, space", "part.vmdwg", {"shift+Tab", "shift+Tab", "space"}, false},
+      {"name typed, Tab to Open, space", "part.vmdwg", {"Tab", "Tab", "space"}, true},
+      {"name typed, Tab to Open, Enter", "part.vmdwg", {"Tab", "Tab", "Return"}, true},
+      {"Tab round to the list, Down to the part, Enter",
+       "",
+       {"Tab", "Tab", "Tab", "Tab", "Down", "Down", "Down", "Return"},
+       true},
+      {"Shift+Tab to the list, End, Home, Down to the drawing, Up, Enter",
+       "",
+       {"shift+Tab", "End", "Home", "Down", "Down", "Down", "Up", "Return"},
+       true},
+  };
+  std::vector<Ent> want = part, members;
+  double y = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FocusCanvas();
+    ASSERT_TRUE(Type("PART;"));
+    Window dialog = 0;
+    Pt at{};
+    ASSERT_TRUE(WaitFor(kDlgW, kDlgH, &dialog, &at)) << Titles() << Said();
+    if (*c.typed) {
+      ASSERT_TRUE(Do({"key", "ctrl+a"}) && Type(c.typed));
+    }
+    std::vector<std::string> keys = {"key", "--delay", "150"};
+    keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+    ASSERT_TRUE(Do(keys));
+    ASSERT_TRUE(WaitGone(dialog, kDlgW, kDlgH)) << "the dialog stays";
+    if (c.placed) {
+      y -= 2;
+      ASSERT_TRUE(Keys("2," + std::to_string(int(y)) + ";|"));
+      want.push_back({10, int(part.size()), {}});
+      for (const Ent& e : part) {
+        std::vector<double> v = e.v;
+        for (size_t i = 0; i < v.size(); i += 2) v[i] += 2, v[i + 1] += y;
+        members.push_back({2, 0, v, "in"});
+      }
+    }
+    ExpectHolds(Saved(), want);
+    ExpectHolds(Details(), members);
+  }
+  // The keys draw again.
+  FocusCanvas();
+  ASSERT_TRUE(Type("LINE;-3,-1;-2,-1;|"));
+  want.push_back({2, 0, {-3, -1, -2, -1}});
+  ExpectHolds(Saved(), want);
+}
+
 // A dimension of the default style at the default zoom shows its value
 // and its arrowheads: dark pixels beside the dimension line where the
 // heads widen towards their bases (0.18 long, 0.08 wide) and above and

@@ -68,6 +68,15 @@ void BtnEndDialog(IMObject* parent, uint32_t id) {
   if (parent) parent->Msg(MSG_DlgEnd, MpU32(id));
 }
 
+void DrawKeyRing(IMObject* draw, const RECT& outer) {
+  if (!draw) return;
+  draw->Msg(MSG_DrawSetPenColor, MpU32(kKeyRingColour));
+  for (int32_t inset : {2, 3}) {
+    RECT ring{outer.left + inset, outer.top + inset, outer.right - inset, outer.bottom - inset};
+    draw->Msg(MSG_DrawRect, MpPtr(&ring));
+  }
+}
+
 IButtonCtl* BtnPlace(IButtonCtl* btn, const CTRLLOC* loc, bool endDlg, bool dflt) {
   if (loc) btn->CtlSetLoc(loc);
   btn->CtlSetEndDlg(endDlg);
@@ -324,13 +333,7 @@ void* CButtonCtl::OnPaint() {
     MSGS_DrawFrame3D f{frame, &outer};
     draw->Msg(MSG_DrawFrame3D, MpPtr(&f));
   }
-  if (m_fKeyActive) {
-    draw->Msg(MSG_DrawSetPenColor, MpU32(kKeyRingColour));
-    for (int32_t inset : {2, 3}) {
-      RECT ring{outer.left + inset, outer.top + inset, outer.right - inset, outer.bottom - inset};
-      draw->Msg(MSG_DrawRect, MpPtr(&ring));
-    }
-  }
+  if (m_fKeyActive) DrawKeyRing(draw, outer);
   Msg(MSG_CtlRefresh, 0);
   return IM_RTN_NOTHING;
 }

@@ -15,6 +15,8 @@ void CopyCaption(char16_t (&dst)[BTN_CAPTION_MAX], const char16_t* src) noexcept
 void BtnNotify(IMObject* target, uint32_t id, IControl* button, bool state);
 void BtnWMgr(MSGID id, MPPTR arg);
 void BtnEndDialog(IMObject* parent, uint32_t id);
+// The ring inside outer that shows the control the keys go to.
+void DrawKeyRing(IMObject* draw, const RECT& outer);
 // Places a new button (no place given: none) and sets whether it ends its
 // dialog and is the default one.
 IButtonCtl* BtnPlace(IButtonCtl* btn, const CTRLLOC* loc, bool endDlg, bool dflt);
@@ -102,6 +104,7 @@ class CPushButton final : public CStyledButton {
  private:
   void* OnMouse(const MOUSEPKT* pkt) override;
   void* OnPaint() override;
+  void* OnPushKey(uint32_t key);
 
   bool m_fHover = false;
 };

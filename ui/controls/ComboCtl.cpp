@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "controls/ButtonImpl.h"
 #include "controls/ComboCtlImpl.h"
 #include "tarnw/Button.h"
 #include "tarnw/Container.h"
@@ -69,7 +70,9 @@ void* CComboCtl::Msg(MSGDISPATCH) {
     case MSG_CtlResize:
       return OnComboResize(MPARMPTR(const RECT*));
     case MSG_CtlKey:
-      return RtnBool(false);
+      return OnComboKey(static_cast<uint32_t>(mp) & 0xFFFFu);
+    case MSG_CtlTakesFocus:
+      return RtnBool(m_fShown);
     case MSG_CtlDraw:
       return OnComboDraw();
     case MSG_CtlShow:
@@ -128,7 +131,30 @@ void* CComboCtl::OnComboDraw() {
   } else {
     DbSendImmediate(MSG_CtlDraw, nullptr);
   }
+  if (m_fHighlighted) {
+    DrawKeyRing(static_cast<IMObject*>(Msg(MSG_CtlGetDraw, 0)), m_rcOuter);
+    Msg(MSG_CtlRefresh, 0);
+  }
   return IM_RTN_NOTHING;
+}
+
+// With the keys, the arrows step through the choices, each chosen as a
+// click in the list chooses it, and Tab moves the keys on.
+void* CComboCtl::OnComboKey(uint32_t key) {
+  if (key == KEY_TAB) {
+    Close();
+    Ctl()->CtlReqDlgTab();
+    return RtnBool(true);
+  }
+  if ((key != KEY_UP && key != KEY_DOWN) || !m_pList) return RtnBool(false);
+  const int32_t to = m_pList->TreeGetSel() + (key == KEY_DOWN ? 1 : -1);
+  if (to < 0 || !m_pList->TreeItemText(to)) return RtnBool(true);
+  OnSetSel(to);
+  if (m_pNotify) {
+    MSGS_ItemChoice mine{static_cast<int32_t>(m_nId), m_pList, to};
+    m_pNotify->Msg(MSG_TreeSelected, MpPtr(&mine));
+  }
+  return RtnBool(true);
 }
 
 void* CComboCtl::OnComboShow(bool show) {

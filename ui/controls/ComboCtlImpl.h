@@ -37,6 +37,7 @@ class CComboCtl final : public CControl {
   void* OnComboResize(const RECT* offered);
   void* OnComboDraw();
   void* OnComboShow(bool show);
+  void* OnComboKey(uint32_t key);
   void* OnClear();
   void* OnAddItem(MPPTR mp);
   void* OnSetSel(int32_t index);

@@ -2,6 +2,7 @@
 #include <new>
 
 #include "controls/ButtonImpl.h"
+#include "tarnw/Dialog.h"
 #include "tarnw/UIStyleMgr.h"
 #include "tarnw/WinMgr.h"
 
@@ -13,8 +14,26 @@ void* CPushButton::Msg(MSGDISPATCH) {
   switch (idMsg) {
     case MSG_BtnBindCheck:
       return IM_RTN_NOTHING;
+    case MSG_CtlTakesFocus:
+      return RtnBool(m_fShown);
+    case MSG_CtlKey:
+      return OnPushKey(static_cast<uint32_t>(mp) & 0xFFFFu);
   }
   MSGFWDBASE(CStyledButton);
+}
+
+// With the keys, Tab moves them on and Enter or Space presses the button as
+// a click does; other keys are not the button's.
+void* CPushButton::OnPushKey(uint32_t key) {
+  if (key == KEY_TAB) {
+    Ctl()->CtlReqDlgTab();
+    return RtnBool(true);
+  }
+  if (key != KEY_ENTER && key != u' ') return RtnBool(false);
+  BtnNotify(m_pNotify, m_nId, Ctl(), true);
+  BtnNotify(m_pNotify, m_nId, Ctl(), false);
+  if (m_fEndDlg) BtnEndDialog(m_pParent, m_nId);
+  return RtnBool(true);
 }
 
 void* CPushButton::OnMouse(const MOUSEPKT* pkt) {
@@ -62,6 +81,10 @@ void* CPushButton::OnPaint() {
   styles->Msg(MSG_UIStyleText, MpPtr(&text));
   styles->Msg(MSG_UIStyleLayerBorder, MpU32(state));
   styles->Msg(MSG_UIStyleLayerOverlay, MpU32(state));
+  if (m_fHighlighted) {
+    DrawKeyRing(static_cast<IMObject*>(Msg(MSG_CtlGetDraw, 0)), m_rcOuter);
+    Msg(MSG_CtlRefresh, 0);
+  }
   return IM_RTN_NOTHING;
 }
 

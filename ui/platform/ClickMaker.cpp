@@ -13,7 +13,10 @@ void ClickMaker::OnPress(Event* ev) {
   // The button went up since it last went down, whether or not we heard it.
   if (ev->button == m_dropUp) m_dropUp = 0;
   const bool matches = m_armed && ev->button == m_button && Near(ev->screenX, ev->screenY);
-  if (matches && m_orphan) {
+  // A window made since the closed one may stand where it stood: a press on
+  // it is the closed click's only within the double-click time.
+  const bool older = !ev->win || ev->win < m_win;
+  if (matches && m_orphan && (older || static_cast<uint32_t>(ev->time - m_time) <= m_timeMs)) {
     ev->type = kEvNone;
     m_armed = m_orphan = false;
     m_dropUp = ev->button;
@@ -54,9 +57,6 @@ void ClickMaker::OnPointer(int32_t screenX, int32_t screenY) {
   if (m_orphan) m_armed = m_orphan = false;
 }
 
-void ClickMaker::OnKey() {
-  m_stale = true;
-  if (m_orphan) m_armed = m_orphan = false;
-}
+void ClickMaker::OnKey() { m_armed = m_orphan = false; }
 
 }  // namespace wplat

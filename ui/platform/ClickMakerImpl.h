@@ -3,15 +3,18 @@
 // window as the press before it, within the double-click time, and no
 // farther than half the double-click distance on either axis. The press
 // after a double click starts afresh, so three quick presses give one double
-// click. Another window that goes between the presses changes nothing.
+// click. A key between the presses ends the double click; another window
+// that goes between them changes nothing.
 // A click that closed its window (a dialog's last click) is not finished on
 // the window below: the press that would have made it a double click there,
 // and that press's release, are dropped. Whether the press belongs to that
 // click is decided by what the user did in between, not by the clock: the
 // server stamps a press late when it is busy drawing what the close
-// uncovered, so a late stamp does not make it a click of its own. The
+// uncovered, so a late stamp does not make it a click of its own, on a
+// window older than the closed one (window ids only grow); a window made
+// since (a dialog the close opened) takes a late press as its own. The
 // pointer leaving the press's spot, a key or another button ends the wait;
-// after either, the window going is not the click's doing.
+// after a move away, the window going is not the click's doing.
 #pragma once
 
 #include "tarnw/Platform.h"
@@ -48,7 +51,7 @@ class ClickMaker {
   int32_t m_distance = 4;
   bool m_armed = false;
   bool m_orphan = false;  // the armed press's window has gone
-  bool m_stale = false;   // a key or a move away came after the armed press
+  bool m_stale = false;   // the pointer moved away after the armed press
   int32_t m_dropUp = 0;   // the button whose release is dropped, 0 for none
   WinId m_win = 0;
   int32_t m_button = 0;

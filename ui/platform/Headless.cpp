@@ -57,6 +57,7 @@ class HeadlessPlatform final : public IHeadlessPlatform {
 
   void DestroyWin(WinId win) override {
     if (!m_wins.count(win)) return;
+    m_clicks.OnWindowGone(win);
     // Owned windows go with their owner, as on the desktop.
     std::vector<WinId> owned;
     for (auto& [id, w] : m_wins) {
@@ -71,7 +72,6 @@ class HeadlessPlatform final : public IHeadlessPlatform {
     if (m_active == win) m_active = 0;
     if (m_dragWin == win) m_dragWin = 0;
     m_dropWins.erase(win);
-    m_clicks.OnWindowGone(win);
   }
 
   bool Show(WinId win, bool activate) override {
@@ -441,6 +441,7 @@ class HeadlessPlatform final : public IHeadlessPlatform {
   }
 
   void InjectText(const std::u16string& text) override {
+    m_clicks.OnKey();
     if (!m_active) return;
     for (char16_t c : text) {
       Event ev = Make(kEvChar, m_active);

@@ -314,6 +314,7 @@ void X11Platform::SetStateAbove(XWin& w, bool above) {
 void X11Platform::DestroyWin(WinId win) {
   XWin* w = Find(win);
   if (!w) return;
+  m_clicks.OnWindowGone(win);
   std::vector<WinId> owned;
   for (auto& [id, o] : m_wins) {
     if (o.desc.owner == win) owned.push_back(id);
@@ -333,7 +334,6 @@ void X11Platform::DestroyWin(WinId win) {
   m_stack.Remove(win);
   m_queue.RemoveWin(win);
   if (m_active == win) m_active = 0;
-  m_clicks.OnWindowGone(win);
 }
 
 bool X11Platform::Show(WinId win, bool activate) {

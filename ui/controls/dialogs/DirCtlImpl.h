@@ -1,7 +1,9 @@
 // The directory controls of the file-name dialog. Invariants: the folder and
 // path each hold at most DLG_PATH_MAX - 1 units (a longer one is refused,
 // never cut); list entries are laid out only while the list is shown and
-// located, and their rectangles are those of the last layout.
+// located, and their rectangles are those of the last layout; the list's
+// selection is an index into its entries or -1, and a new folder or filter
+// clears it.
 #pragma once
 
 #include <string>
@@ -42,15 +44,23 @@ class CDirListCtl final : public CControl {
   void* OnSetFilter(const char16_t* masks);
   void* OnResizeList(RECT* r);
   void* OnMouseList(const MOUSEPKT* p);
+  void* OnKeyList(uint32_t key);
   void* OnDrawList();
   void* OnScroll();
   void Layout(IDraw* d);
+  // The entries shown, in the order they are laid out: folders, then files.
+  std::vector<int32_t> ShownOrder() const;
+  // Brings the selection's column into view.
+  void ShowSelection();
+  // Tells the dialog the entry was chosen, as a click on it does.
+  void Pick(const Entry& e);
 
   std::u16string m_folder;
   std::u16string m_masks = u"*";
   std::vector<Entry> m_entries;
   std::vector<int32_t> m_columns;  // x offset of each column from the first
   int32_t m_nFirstCol = 1;
+  int32_t m_sel = -1;
   IScrollBarCtl* m_pBar = nullptr;  // a child: the list's sub-list owns it
 };
 

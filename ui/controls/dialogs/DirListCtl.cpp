@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "controls/ButtonImpl.h"
 #include "controls/dialogs/DirCtlImpl.h"
 #include "tarnw/Draw.h"
 #include "tarnw/MakeMgr.h"
@@ -12,6 +13,8 @@ namespace {
 
 constexpr int32_t kRow = 20;
 constexpr int32_t kIconRoom = 20;
+// The chosen entry's colours, those of selected text in a field.
+constexpr uint32_t kSelBackColour = 116, kSelTextColour = 117;
 
 IImage* RscImage(uint32_t item) {
   IMObject* rsc = pgp[hRscMgr];
@@ -62,6 +65,10 @@ void* CDirListCtl::Msg(MSGDISPATCH) {
       return OnResizeList(MPARMPTR(RECT*));
     case MSG_CtlMouse:
       return OnMouseList(MPARMPTR(const MOUSEPKT*));
+    case MSG_CtlKey:
+      return OnKeyList(static_cast<uint32_t>(mp) & 0xFFFFu);
+    case MSG_CtlTakesFocus:
+      return RtnBool(m_fShown);
     case MSG_CtlDraw:
       return OnDrawList();
     case MSG_ScrollChanged:
@@ -87,6 +94,7 @@ void* CDirListCtl::OnListFolder(const char16_t* folder) {
   m_entries.clear();
   m_columns.clear();
   m_nFirstCol = 1;
+  m_sel = -1;
   IMObject* sys = pgp[hSystemM];
   if (m_folder.empty()) {
     if (!sys || !AsBool(sys->Msg(MSG_SysEnumDrives, MpPtr(this)))) {
@@ -130,6 +138,7 @@ void* CDirListCtl::OnDrive(const MSGS_SysOnDrive* d) {
 void* CDirListCtl::OnSetFilter(const char16_t* masks) {
   m_masks = (masks && *masks) ? masks : u"*";
   m_nFirstCol = 1;
+  m_sel = -1;
   return IM_RTN_NOTHING;
 }
 
@@ -201,12 +210,78 @@ void* CDirListCtl::OnMouseList(const MOUSEPKT* p) {
     if (p->x >= e.rc.left - shift && p->x <= e.rc.right - shift && p->y >= e.rc.top && p->y <= e.rc.bottom)
       hit = &e;
   }
-  if (!hit || !m_pParent) return IM_RTN_NOTHING;
-  // The names are copied: the parent may list another folder in its answer.
-  const std::u16string name = hit->name, folder = m_folder;
-  MSGS_DirPicked r{name.c_str(), folder.c_str(), hit->readOnly ? 1u : 0u};
-  m_pParent->Msg(MSG_DirPicked, MpPtr(&r));
+  if (!hit) return IM_RTN_NOTHING;
+  m_sel = static_cast<int32_t>(hit - m_entries.data());
+  Pick(*hit);
   return IM_RTN_NOTHING;
+}
+
+void CDirListCtl::Pick(const Entry& e) {
+  if (!m_pParent) return;
+  // The names are copied: the parent may list another folder in its answer.
+  const std::u16string name = e.name, folder = m_folder;
+  MSGS_DirPicked r{name.c_str(), folder.c_str(), e.readOnly ? 1u : 0u};
+  m_pParent->Msg(MSG_DirPicked, MpPtr(&r));
+}
+
+std::vector<int32_t> CDirListCtl::ShownOrder() const {
+  std::vector<int32_t> order;
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < m_entries.size(); ++i)
+      if (!m_entries[i].hidden && m_entries[i].folder == (pass == 0))
+        order.push_back(static_cast<int32_t>(i));
+  return order;
+}
+
+// With the keys, the arrows and Home and End move the selection through
+// the entries as they are shown, Enter chooses it as a click does, and Tab
+// moves the keys on.
+void* CDirListCtl::OnKeyList(uint32_t key) {
+  if (key == KEY_TAB) {
+    Ctl()->CtlReqDlgTab();
+    return RtnBool(true);
+  }
+  const std::vector<int32_t> order = ShownOrder();
+  const auto at = std::find(order.begin(), order.end(), m_sel);
+  const bool none = at == order.end();
+  if (key == KEY_ENTER) {
+    if (!none) Pick(m_entries[static_cast<size_t>(m_sel)]);
+    return RtnBool(true);
+  }
+  if (order.empty()) return RtnBool(key == KEY_UP || key == KEY_DOWN || key == KEY_HOME || key == KEY_END);
+  const auto last = static_cast<ptrdiff_t>(order.size()) - 1;
+  ptrdiff_t to = none ? -1 : at - order.begin();
+  switch (key) {
+    case KEY_DOWN:
+      to = std::min(to + 1, last);
+      break;
+    case KEY_UP:
+      to = none ? 0 : std::max<ptrdiff_t>(to - 1, 0);
+      break;
+    case KEY_HOME:
+      to = 0;
+      break;
+    case KEY_END:
+      to = last;
+      break;
+    default:
+      return RtnBool(false);
+  }
+  m_sel = order[static_cast<size_t>(to)];
+  ShowSelection();
+  Ctl()->CtlChanged(true);
+  return RtnBool(true);
+}
+
+void CDirListCtl::ShowSelection() {
+  if (m_sel < 0 || static_cast<size_t>(m_sel) >= m_entries.size() || m_columns.empty()) return;
+  const int32_t x = m_entries[static_cast<size_t>(m_sel)].rc.left - (m_rcInner.left + 6);
+  const auto col = std::upper_bound(m_columns.begin(), m_columns.end(), x) - m_columns.begin();
+  const int32_t shift = m_columns[static_cast<size_t>(m_nFirstCol - 1)];
+  const RECT& rc = m_entries[static_cast<size_t>(m_sel)].rc;
+  if (rc.left - shift >= m_rcInner.left && rc.right - shift <= m_rcInner.right - 4) return;
+  m_nFirstCol = static_cast<int32_t>(std::max<ptrdiff_t>(col, 1));
+  if (m_pBar) m_pBar->ScrollSetPos(static_cast<double>(m_nFirstCol - 1));
 }
 
 void* CDirListCtl::OnDrawList() {
@@ -225,16 +300,24 @@ void* CDirListCtl::OnDrawList() {
     if (e.hidden) continue;
     const int32_t x = e.rc.left - shift;
     if (x > clip.right || e.rc.right - shift < clip.left) continue;
+    const bool chosen = &e - m_entries.data() == m_sel;
+    if (chosen) {
+      d->SetFillColor(kSelBackColour);
+      d->FillRect(x, e.rc.top, e.rc.right - shift, e.rc.bottom);
+      d->SetTextColor(kSelTextColour);
+    }
     if (e.icon) {
       MSGS_DrawImage di{e.icon, x + 2, e.rc.top + 2};
       d->Msg(MSG_DrawImage, MpPtr(&di));
     }
     MSGS_DrawText t{x + (e.icon ? kIconRoom : 0), e.rc.bottom - 4, e.name.c_str()};
     d->Msg(MSG_DrawText, MpPtr(&t));
+    if (chosen) d->SetTextColor(m_clr3);
   }
   d->Msg(MSG_DrawClipPop, 0);
   d->SetPenColor(0xFF808080u);
   d->Msg(MSG_DrawRect, MpPtr(&r));
+  if (m_fHighlighted) DrawKeyRing(d, r);
   if (m_pBar) {
     const double range = m_columns.empty() ? 0.0 : static_cast<double>(m_columns.size() - 1);
     m_pBar->ScrollSetRangeQuiet(range);

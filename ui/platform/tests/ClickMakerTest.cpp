@@ -57,7 +57,7 @@ TEST(ClickMaker, SecondPressWithinTimeAndDistance) {
 // would have made the double click, on the window below, is dropped with
 // its release however late the server stamped it; the pointer leaving the
 // spot, a key or another button in between make it a click of its own.
-// Other windows that go between the presses change nothing.
+// Other windows that go change nothing.
 TEST(ClickMaker, APressThatWouldFinishAClosedWindowsClickIsDropped) {
   enum Between { kNothing, kStill, kJiggle, kMovedAway, kKey, kKeyFirst, kMovedFirst };
   struct GoneCase {
@@ -67,34 +67,38 @@ TEST(ClickMaker, APressThatWouldFinishAClosedWindowsClickIsDropped) {
     Press second;     // win 0: a window already gone that the server still knew
     uint32_t type;    // the second press's type, kEvNone for dropped
   };
+  // The first press is on window 5; window 1 is older, window 9 newer.
   const GoneCase cases[] = {
-      {"its window gone, quick, near", {1, 0}, kNothing, {2, 1, 11, 10, 1200}, kEvNone},
-      {"its window gone, stamped late", {1, 0}, kNothing, {2, 1, 10, 10, 4000}, kEvNone},
-      {"its window gone, the pointer still there", {1, 0}, kStill, {2, 1, 10, 10, 1200}, kEvNone},
-      {"its window gone, the pointer jiggled", {1, 0}, kJiggle, {2, 1, 10, 10, 1200}, kEvNone},
-      {"its window gone, then other windows", {1, 3}, kNothing, {2, 1, 10, 10, 1200}, kEvNone},
-      {"owned windows gone first, then its own", {3, 1}, kNothing, {2, 1, 10, 10, 1200}, kEvNone},
-      {"its window gone, the press on it too", {1, 0}, kNothing, {0, 1, 10, 10, 1200}, kEvNone},
+      {"its window gone, quick, near", {5, 0}, kNothing, {1, 1, 11, 10, 1200}, kEvNone},
+      {"its window gone, stamped late", {5, 0}, kNothing, {1, 1, 10, 10, 4000}, kEvNone},
+      {"its window gone, on a newer window, quick", {5, 0}, kNothing, {9, 1, 10, 10, 1200}, kEvNone},
+      {"its window gone, on a newer window, late", {5, 0}, kNothing, {9, 1, 10, 10, 1600}, kEvButtonDown},
+      {"its window gone, the pointer still there", {5, 0}, kStill, {1, 1, 10, 10, 1200}, kEvNone},
+      {"its window gone, the pointer jiggled", {5, 0}, kJiggle, {1, 1, 10, 10, 1200}, kEvNone},
+      {"its window gone, then the windows it owned", {5, 7}, kNothing, {1, 1, 10, 10, 1200}, kEvNone},
+      {"its window gone, the press on it too", {5, 0}, kNothing, {0, 1, 10, 10, 4000}, kEvNone},
       {"its window gone, the pointer moved away and back",
-       {1, 0},
+       {5, 0},
        kMovedAway,
-       {2, 1, 10, 10, 1200},
+       {1, 1, 10, 10, 1200},
        kEvButtonDown},
-      {"its window gone, a key typed", {1, 0}, kKey, {2, 1, 10, 10, 1200}, kEvButtonDown},
+      {"its window gone, a key typed", {5, 0}, kKey, {1, 1, 10, 10, 1200}, kEvButtonDown},
       // The window went after a key or a move away: not the click's doing.
-      {"a key typed, then its window gone", {1, 0}, kKeyFirst, {2, 1, 10, 10, 1200}, kEvButtonDown},
-      {"moved away and back, then its window gone", {1, 0}, kMovedFirst, {2, 1, 10, 10, 1200}, kEvButtonDown},
-      {"its window gone, too far", {1, 0}, kNothing, {2, 1, 20, 10, 1200}, kEvButtonDown},
-      {"its window gone, other button", {1, 0}, kNothing, {2, 3, 10, 10, 1200}, kEvButtonDown},
-      {"another window gone", {3, 0}, kNothing, {1, 1, 10, 10, 1200}, kEvDoubleClick},
-      {"another window gone, too late", {3, 0}, kNothing, {1, 1, 10, 10, 1600}, kEvButtonDown},
+      {"a key typed, then its window gone", {5, 0}, kKeyFirst, {1, 1, 10, 10, 1200}, kEvButtonDown},
+      {"moved away and back, then its window gone", {5, 0}, kMovedFirst, {1, 1, 10, 10, 1200}, kEvButtonDown},
+      {"its window gone, too far", {5, 0}, kNothing, {1, 1, 20, 10, 1200}, kEvButtonDown},
+      {"its window gone, other button", {5, 0}, kNothing, {1, 3, 10, 10, 1200}, kEvButtonDown},
+      {"owned windows gone first, then its own", {7, 5}, kNothing, {1, 1, 10, 10, 1200}, kEvNone},
+      {"another window gone", {3, 0}, kNothing, {5, 1, 10, 10, 1200}, kEvDoubleClick},
+      {"another window gone, too late", {3, 0}, kNothing, {5, 1, 10, 10, 1600}, kEvButtonDown},
+      {"another window gone, a key typed", {3, 0}, kKey, {5, 1, 10, 10, 1200}, kEvButtonDown},
   };
   for (const GoneCase& c : cases) {
     SCOPED_TRACE(c.name);
     ClickMaker m;
     Event e;
     e.type = kEvButtonDown;
-    e.win = 1;
+    e.win = 5;
     e.button = 1;
     e.screenX = e.screenY = 10;
     e.time = 1000;

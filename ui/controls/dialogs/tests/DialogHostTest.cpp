@@ -180,8 +180,9 @@ TEST_F(DialogHostTest, CaptionBounded) {
   Pump();
 }
 
-// Tab moves to the next child that takes the focus, round to the first;
-// from the only edit nothing changes.
+// Tab moves to the next child that takes the focus (a field or a push
+// button, not a label), round to the first; from the only one nothing
+// changes.
 TEST_F(DialogHostTest, TabMoves) {
   const POINT at{200, 200};
   struct Case {
@@ -190,9 +191,15 @@ TEST_F(DialogHostTest, TabMoves) {
     uint32_t expect;  // 0: unchanged
   } cases[] = {
       {u"EDIT,1,PARENT,10,40,100,24,0,\"\"\n", 1, 0},
-      {u"EDIT,1,PARENT,10,40,100,24,0,\"\"\nPUSHBUTTON,2,PARENT,10,70,80,24,0,\"b\",NONE\nEDIT,3,PARENT,10,"
+      {u"EDIT,1,PARENT,10,40,100,24,0,\"\"\nLABEL2,-1,PARENT,10,70,80,24,0,\"l\",NONE\nEDIT,3,PARENT,10,"
        u"100,100,24,0,\"\"\n",
        1, 3},
+      {u"EDIT,1,PARENT,10,40,100,24,0,\"\"\nPUSHBUTTON,2,PARENT,10,70,80,24,0,\"b\",NONE\nEDIT,3,PARENT,10,"
+       u"100,100,24,0,\"\"\n",
+       1, 2},
+      {u"EDIT,1,PARENT,10,40,100,24,0,\"\"\nPUSHBUTTON,2,PARENT,10,70,80,24,0,\"b\",NONE\nEDIT,3,PARENT,10,"
+       u"100,100,24,0,\"\"\n",
+       2, 3},
       {u"EDIT,1,PARENT,10,40,100,24,0,\"\"\nPUSHBUTTON,2,PARENT,10,70,80,24,0,\"b\",NONE\nEDIT,3,PARENT,10,"
        u"100,100,24,0,\"\"\n",
        3, 1},
@@ -214,15 +221,15 @@ TEST_F(DialogHostTest, TabMoves) {
   }
 }
 
-// Tab typed in a field moves the focus on; Shift+Tab moves it back, both
-// round the ends.
+// Tab typed in a field moves the focus on, to the push button between the
+// fields too; Shift+Tab moves it back, both round the ends.
 TEST_F(DialogHostTest, TabAndShiftTabTypedInAField) {
   const POINT at{300, 300};
   struct Case {
     uint32_t from;
     bool shift;
     uint32_t expect;
-  } cases[] = {{1, false, 3}, {3, false, 4}, {4, false, 1}, {3, true, 1}, {1, true, 4}, {4, true, 3}};
+  } cases[] = {{1, false, 2}, {3, false, 4}, {4, false, 1}, {3, true, 2}, {1, true, 4}, {4, true, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from << (c.shift ? " Shift+Tab" : " Tab"));
     Owner owner;

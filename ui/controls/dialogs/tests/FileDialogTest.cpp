@@ -85,6 +85,8 @@ class FileDialogTest : public DlgTest {
     IControl* edit = DlgChild(host, 1210);
     ASSERT_NE(edit, nullptr);
     edit->Msg(MSG_EditSetText, MpPtr(u""));
+    // As a person clicks again, not within the double-click time.
+    plat->AdvanceClock(1000);
     Click(host, 1210);
     Type(text + u"\r");
     Pump();
