@@ -534,12 +534,9 @@ void* CCmdReqPickSS::OnKey(uint32_t key) {
   if (m_bTyping) {
     if (TypedKey(c)) return RtnInt(1);
     // The request may end here: nothing of it is touched afterwards.
-    const MSGID before = m_idReply;
-    m_idReply = 0;
     AddRef();
     EndTyping();
-    const bool ended = m_idReply != 0;
-    if (!ended) m_idReply = before;
+    const bool ended = Replied();
     Release();
     if (ended) return RtnInt(1);
   }
