@@ -18,8 +18,6 @@ enum : MSGID {
   MSG_WMgrGetHoverWin = 15055,
 };
 
-enum : int32_t { kLeftDown = 2, kRightDown = 4, kMove = 6, kLeave = 9, kDblClick = 14 };
-
 // The root keywords in their order; their index selects the action.
 constexpr const char16_t* kRootKeywords[] = {
     u"CLOSEW",     u"EXIT",       u"QUIT",       u"NEW",       u"OPEN",     u"CLOSE",
@@ -288,12 +286,12 @@ void* CCmdCmd::OnMouseRoot(const MOUSEPKT* p) {
   const SESSSETTINGS* s = Settings();
   const bool actions = s && s->objActions;
   if (actions) SendSlot(hWinMgr, MSG_WMgrSetCursor, 17);
-  if (p->kind == kRightDown) {
+  if (p->kind == MOUSE_RDOWN) {
     RightButton(p);
     return IM_RTN_NOTHING;
   }
-  if (p->kind == kLeave || MBDynPan(p)) return IM_RTN_NOTHING;
-  if (p->kind == kLeftDown && actions) {
+  if (p->kind == MOUSE_LEAVE || MBDynPan(p)) return IM_RTN_NOTHING;
+  if (p->kind == MOUSE_LDOWN && actions) {
     MSGS_CmdHitTest h{nullptr, 1, 0};
     pgp[hCsrEnt] = static_cast<IMObject*>(Msg(MSG_CmdEntOpHitTest, MpPtr(&h)));
     if (IMObject* e = pgp[hCsrEnt]) {
@@ -306,9 +304,9 @@ void* CCmdCmd::OnMouseRoot(const MOUSEPKT* p) {
         Msg(MSG_CmdSelActiveObj, MpPtr(e));
       }
     }
-  } else if (p->kind == kMove) {
+  } else if (p->kind == MOUSE_MOVE) {
     if (pgp[hCurDoc] != pgp[hCsrDoc]) SendSlot(hDocMgr, MSG_DMgrSetCurDoc, MpPtr(pgp[hEditDoc]));
-  } else if (p->kind == kDblClick && actions) {
+  } else if (p->kind == MOUSE_LDBLCLK && actions) {
     if (IMObject* a = pgp[hActiveObj]) {
       MSGS_DbFindEvent f{1, nullptr};
       if (!a->Msg(MSG_DbFindEvent, MpPtr(&f))) a->Msg(MSG_EntDblClick, MpPtr(p));

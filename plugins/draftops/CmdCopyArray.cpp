@@ -8,7 +8,7 @@ namespace draftops {
 
 namespace {
 
-enum : MSGID { MSG_CopyArrayEnt = 10249 };
+enum : MSGID { MSG_CopyArrayEnt = MSG_SSEachItem };
 
 constexpr double kFullTurn = 6.283185307;
 constexpr double kPi = 3.141592654;

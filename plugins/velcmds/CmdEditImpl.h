@@ -17,7 +17,6 @@ namespace velcmds {
 
 enum : MSGID {
   MSG_SSForEach = MSG_SSApply,  // MSGS_SSApply*: the target gets msg once per member
-  MSG_SSEachItem = 0x2809,      // IMObject* member
   MSG_DlgFileNameOk = MSG_DlgFileDone,
   MSG_DlgFileNameCancel = MSG_DlgFileCancel,
   MSG_DMgrFileNameDlg = MSG_DMgrFileDlg,

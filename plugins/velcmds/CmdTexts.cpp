@@ -17,7 +17,6 @@ namespace {
 
 constexpr double kQuarterTurn = 1.570796326794897;
 
-enum : int32_t { kLeftDown = 2, kRightDown = 4, kMove = 6 };
 enum : char16_t { kBackspace = 8, kLineFeed = 10, kEnter = 13, kEscape = 27 };
 
 // The text style record as the metadata service hands it out.
@@ -134,9 +133,9 @@ class CCmdText2 final : public CPointCmd2 {
   }
   void* OnMouse(const MOUSEPKT* pkt) {
     if (!pkt || !pgp[hCsrGDraw] || MBDynPan(pkt)) return IM_RTN_NOTHING;
-    if (pkt->kind == kLeftDown) {
+    if (pkt->kind == MOUSE_LDOWN) {
       if (IMObject* mgr = pgp[hCmdMgr]) mgr->Msg(MSG_CtlKey, kEnter);
-    } else if (pkt->kind == kMove && pgp[hCurDoc] && pgp[hCurDoc] == pgp[hCsrDoc]) {
+    } else if (pkt->kind == MOUSE_MOVE && pgp[hCurDoc] && pgp[hCurDoc] == pgp[hCsrDoc]) {
       IMObject* doc = pgp[hCsrDoc];
       if (m_state == 1) {
         MSGS_CmdMgrTrackPt t{doc, CursorPt()};
@@ -267,8 +266,8 @@ class CCmdMText final : public CPointCmd2 {
   }
   void* OnMouse(const MOUSEPKT* pkt) {
     if (!pkt || !pgp[hCsrGDraw] || MBDynPan(pkt)) return IM_RTN_NOTHING;
-    if (pkt->kind == kRightDown) return Finish();
-    if (pkt->kind == kLeftDown && m_state == 2 && pgp[hDynEnt]) {
+    if (pkt->kind == MOUSE_RDOWN) return Finish();
+    if (pkt->kind == MOUSE_LDOWN && m_state == 2 && pgp[hDynEnt]) {
       // The box is dragged while it is typed into; the drag replaces it by
       // a moved copy under the same object id.
       m_dragId = static_cast<IDbObject*>(pgp[hDynEnt])->DbId();

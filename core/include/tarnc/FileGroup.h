@@ -31,9 +31,6 @@ enum : MSGID {
   MSG_FGFirstMarkB = 0x3B16,
   MSG_FGSetChanged = 0x3B1E,
   MSG_FGSaveChanged = 0x3B1F,
-
-  // What a folder walk sends the group for each entry it finds.
-  MSG_SysOnEnumFile = MSGC_SYS | 0x3A,
 };
 
 // One file of a group. The group owns the path and the text.

@@ -22,6 +22,7 @@ enum : MSGID {
   MSG_SSReplace = 0x2806,
   MSG_SSSendAll = 0x2807,
   MSG_SSApply = 0x2808,
+  MSG_SSEachItem = 0x2809,  // what the commands give MSG_SSApply: IMObject* member
   MSG_SSNext = 0x280A,
   MSG_SSLoadIds = 0x280B,
   MSG_SSPackedSize = 0x280C,

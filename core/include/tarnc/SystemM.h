@@ -61,6 +61,7 @@ enum : MSGID {
   MSG_SysIsDir = MSGC_SYS | 0x37,
   MSG_SysEnumDrives = MSGC_SYS | 0x38,
   MSG_SysOnDrive = MSGC_SYS | 0x39,  // sent by MSG_SysEnumDrives to its receiver
+  MSG_SysOnFile = MSGC_SYS | 0x3A,   // what a caller of MSG_SysEnumFiles usually has it send
   MSG_SysBroadcastUpdateCheck = MSGC_SYS | 0x46,
   MSG_SysStartUpdateCheck = MSGC_SYS | 0x47,  // answered by the application and the controls
   MSG_SysSetInputCharset = MSGC_SYS | 0x48,

@@ -76,7 +76,7 @@ class CFileGroup final : public IFileGroup {
         return IM_RTN_NOTHING;
       case MSG_FGSaveChanged:
         return RtnU32(OnSaveChanged());
-      case MSG_SysOnEnumFile:
+      case MSG_SysOnFile:
         OnEnumFile(MPARMPTR(const MSGS_SysOnFile*));
         return IM_RTN_NOTHING;
     }
@@ -119,7 +119,7 @@ class CFileGroup final : public IFileGroup {
       if (name == pattern || !*name) continue;
       MRef<IStr> folder(MakeStr(pattern, static_cast<uint32_t>(name - pattern)));
       if (!folder) continue;
-      MSGS_SysEnumFiles walk{this, MSG_SysOnEnumFile, folder->StrPtr(), name, 1, 0};
+      MSGS_SysEnumFiles walk{this, MSG_SysOnFile, folder->StrPtr(), name, 1, 0};
       if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysEnumFiles, MpPtr(&walk));
     }
     return Count();

@@ -127,7 +127,7 @@ IMObject* StartReqMod(int32_t keyword) {
   return new (std::nothrow) CCmdReqMod(keyword);
 }
 
-CCmdReqMod::CCmdReqMod(int32_t keyword) : CCmd(CMDTYPE_REQUEST), m_keyword(keyword) {
+CCmdReqMod::CCmdReqMod(int32_t keyword) : m_keyword(keyword) {
   m_pSaved = pgp[hReqMod];
   fRepeatable = false;
   m_idReply = MSG_CmdModNone;
@@ -170,17 +170,9 @@ void CCmdReqMod::Ask(int32_t state, const char16_t* keyword) {
   m_pSub = SameNoCase(keyword, u"$REQPT3") ? sub : nullptr;
 }
 
-void CCmdReqMod::EndNone() {
-  m_idReply = MSG_CmdModNone;
-  m_mpReply = 0;
-  Release();
-}
+void CCmdReqMod::EndNone() { ReplyWith(MSG_CmdModNone, 0); }
 
-void CCmdReqMod::EndPoint() {
-  m_idReply = MSG_CmdModPt;
-  m_mpReply = MpPtr(&m_answer);
-  Release();
-}
+void CCmdReqMod::EndPoint() { ReplyWith(MSG_CmdModPt, MpPtr(&m_answer)); }
 
 void CCmdReqMod::SetLine(const GPOINT3D& dir) {
   m_dir = dir;
@@ -412,9 +404,7 @@ void* CCmdReqMod::OnPoint(const GPOINT3D* p) {
     }
     case 9:
       SendSlot(hCmdMgr, MSG_CmdMgrSetLastPt, MpPtr(p));
-      m_idReply = MSG_CmdNoReply;
-      m_mpReply = 0;
-      Release();
+      ReplyWith(MSG_CmdNoReply, 0);
       return IM_RTN_NOTHING;
     default:
       EndNone();

@@ -13,7 +13,6 @@ using namespace cmdpeer;
 
 namespace {
 
-enum : int32_t { kLeftDown = 2, kLeftUp = 3, kRightDown = 4, kMove = 6, kDrag = 7, kLeave = 9 };
 enum : int32_t { kPickMode = 1 };
 
 void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
@@ -97,7 +96,7 @@ void* CCmdReqPick1::OnMouse(MOUSEPKT* pkt) {
   auto* view = canvas ? static_cast<IMObject*>(canvas->Msg(MSG_CnvGetView, 0)) : nullptr;
   auto* gp = view ? static_cast<IGeoProc*>(view->Msg(MSG_ViewGetGDraw, 0)) : nullptr;
   if (!gp) return IM_RTN_NOTHING;
-  if (pkt->kind == kLeave) {
+  if (pkt->kind == MOUSE_LEAVE) {
     if (m_pCsrDoc) m_pCsrDoc->Msg(MSG_DocFileEraseCsr, MpBool(true));
     return IM_RTN_NOTHING;
   }
@@ -109,12 +108,12 @@ void* CCmdReqPick1::OnMouse(MOUSEPKT* pkt) {
   pgp[hCsrEnt] = static_cast<IMObject*>(Msg(MSG_CmdEntOpHitTest, MpPtr(&h)));
   m_pCsrDoc = static_cast<IMObject*>(canvas->Msg(MSG_CtlGetDoc, 0));
   IMObject* cmdDoc = pgp[hCmdDoc];
-  if (pkt->kind == kMove) {
+  if (pkt->kind == MOUSE_MOVE) {
     if (m_pCsrDoc && (!cmdDoc || cmdDoc == pgp[hCsrDoc])) {
       MSGS_DocFileDrawCsr d{this, &m_pt};
       m_pCsrDoc->Msg(MSG_DocFileDrawCsr, MpPtr(&d));
     }
-  } else if (pkt->kind == kLeftDown) {
+  } else if (pkt->kind == MOUSE_LDOWN) {
     if (cmdDoc && cmdDoc != pgp[hCsrDoc])
       ReplyWith(MSG_CmdBreak, 0);
     else
@@ -315,7 +314,7 @@ void* CCmdReqPickSS::OnMouse(MOUSEPKT* pkt) {
   if (!pkt || MBDynPan(pkt) || !pgp[hCsrDoc]) return IM_RTN_NOTHING;
   if (pgp[hCsrDoc] != pgp[hCurDoc]) {
     SendSlot(hCsrDoc, MSG_DocFileEraseCsr, MpBool(true));
-    if (pkt->kind == kRightDown) {
+    if (pkt->kind == MOUSE_RDOWN) {
       if (m_count)
         ReplyWith(MSG_CmdSelected, 0);
       else
@@ -333,7 +332,7 @@ void* CCmdReqPickSS::OnMouse(MOUSEPKT* pkt) {
   // drag past the threshold tells, wherever the press was.
   const bool far = std::abs(pkt->x - m_press.x) > 4 || std::abs(pkt->y - m_press.y) > 4;
   switch (pkt->kind) {
-    case kLeftDown:
+    case MOUSE_LDOWN:
       m_bDeselect = AsBool(SendSlot(hWinMgr, MSG_WMgrIsShiftDown));
       if (m_state == 0) {
         m_press = POINT{pkt->x, pkt->y};
@@ -343,7 +342,7 @@ void* CCmdReqPickSS::OnMouse(MOUSEPKT* pkt) {
         PickWindow();
       }
       break;
-    case kLeftUp:
+    case MOUSE_LUP:
       if (m_bPressed && m_state == 0) {
         m_bPressed = false;
         if (far) {
@@ -360,13 +359,13 @@ void* CCmdReqPickSS::OnMouse(MOUSEPKT* pkt) {
       }
       m_bPressed = false;
       break;
-    case kRightDown:
+    case MOUSE_RDOWN:
       m_bPressed = false;
       Finish();
       break;
-    case kDrag:
-    case kMove:
-      if (pkt->kind == kDrag && m_bPressed && m_state == 0 && far) {
+    case MOUSE_LDRAG:
+    case MOUSE_MOVE:
+      if (pkt->kind == MOUSE_LDRAG && m_bPressed && m_state == 0 && far) {
         // The window's rubber band follows from here on.
         m_bPressed = false;
         EraseCsr();
@@ -374,7 +373,7 @@ void* CCmdReqPickSS::OnMouse(MOUSEPKT* pkt) {
         m_state = 1;
         OnRestore();
       }
-      if (pkt->kind == kMove || m_state == 1) {
+      if (pkt->kind == MOUSE_MOVE || m_state == 1) {
         MSGS_DocFileDrawCsr d{this, &m_pt};
         SendSlot(hCsrDoc, MSG_DocFileDrawCsr, MpPtr(&d));
       }
@@ -535,12 +534,9 @@ void* CCmdReqPickSS::OnKey(uint32_t key) {
   if (m_bTyping) {
     if (TypedKey(c)) return RtnInt(1);
     // The request may end here: nothing of it is touched afterwards.
-    const MSGID before = m_idReply;
-    m_idReply = 0;
     AddRef();
     EndTyping();
-    const bool ended = m_idReply != 0;
-    if (!ended) m_idReply = before;
+    const bool ended = Replied();
     Release();
     if (ended) return RtnInt(1);
   }

@@ -14,7 +14,6 @@ using namespace cmdpeer;
 
 namespace {
 
-enum : int32_t { kLeftDown = 2, kMove = 6, kLeave = 9 };
 constexpr double kDegToRad = 3.141592654 / 180;
 
 void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
@@ -191,11 +190,11 @@ void CCmdReqPt::Snap(GPOINT3D* pt) {
 
 void* CCmdReqPt::OnMouse(MOUSEPKT* pkt) {
   if (!pkt || !pgp[hCsrGDraw] || MBDynPan(pkt)) return IM_RTN_NOTHING;
-  if (pkt->kind == kLeave) {
+  if (pkt->kind == MOUSE_LEAVE) {
     SendSlot(hCsrDoc, MSG_DocFileEraseCsr, MpBool(true));
     return IM_RTN_NOTHING;
   }
-  if (m_b3d && pkt->kind != kLeftDown && pkt->kind != kMove) return IM_RTN_NOTHING;
+  if (m_b3d && pkt->kind != MOUSE_LDOWN && pkt->kind != MOUSE_MOVE) return IM_RTN_NOTHING;
   GPOINT3D pt{};
   const POINT dev{pkt->x, pkt->y};
   MSGS_GPDevToWorld3 w{&dev, &pt};
@@ -209,7 +208,7 @@ void* CCmdReqPt::OnMouse(MOUSEPKT* pkt) {
   }
   IMObject* cmdDoc = pgp[hCmdDoc];
   switch (pkt->kind) {
-    case kLeftDown:
+    case MOUSE_LDOWN:
       if (cmdDoc && cmdDoc != pgp[hCsrDoc]) {
         ReplyWith(MSG_CmdBreak, 0);
         return IM_RTN_NOTHING;
@@ -234,7 +233,7 @@ void* CCmdReqPt::OnMouse(MOUSEPKT* pkt) {
         ReplyPoint();
       }
       return IM_RTN_NOTHING;
-    case kMove:
+    case MOUSE_MOVE:
       if (!cmdDoc || cmdDoc == pgp[hCsrDoc]) {
         MSGS_CmdMgrTrackPt t{pgp[hCsrDoc], &pt};
         SendSlot(hCmdMgr, m_b3d ? MSG_CmdMgrTrackPt3 : MSG_CmdMgrTrackPt2, MpPtr(&t));

@@ -15,7 +15,6 @@ using namespace cmdpeer;
 
 namespace {
 
-enum : int32_t { kLeftDown = 2, kRightDown = 4, kMove = 6, kLeave = 9 };
 enum : int32_t { kPickMode = 1 };
 
 void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
@@ -198,7 +197,7 @@ bool CCmdReqTable::FromEntity(IEntity* e, MPPTR* value) {
 
 void* CCmdReqTable::OnMouse(MOUSEPKT* pkt) {
   if (!pkt) return IM_RTN_NOTHING;
-  if (pkt->kind == kLeave) {
+  if (pkt->kind == MOUSE_LEAVE) {
     if (m_pCsrDoc) m_pCsrDoc->Msg(MSG_DocFileEraseCsr, MpBool(true));
     return IM_RTN_NOTHING;
   }
@@ -209,7 +208,7 @@ void* CCmdReqTable::OnMouse(MOUSEPKT* pkt) {
   gp->Msg(MSG_GPDevToWorld3, MpPtr(&w));
   m_pCsrDoc = static_cast<IDocFile*>(pkt->target->Msg(MSG_CtlGetDoc, 0));
   switch (pkt->kind) {
-    case kLeftDown: {
+    case MOUSE_LDOWN: {
       if (m_pCsrDoc) m_pCsrDoc->Msg(MSG_DocFileEraseCsr, MpBool(true));
       const MSGID none = m_kind == TableKind::Color ? MSG_CmdBreak : MSG_CmdAbort;
       if (!m_pCsrDoc) {
@@ -226,10 +225,10 @@ void* CCmdReqTable::OnMouse(MOUSEPKT* pkt) {
         ReplyWith(none, 0);
       return IM_RTN_NOTHING;
     }
-    case kRightDown:
+    case MOUSE_RDOWN:
       if (m_pCsrDoc) m_pCsrDoc->Msg(MSG_DocFileEraseCsr, MpBool(true));
       return OnBreak();
-    case kMove:
+    case MOUSE_MOVE:
       if (m_pCsrDoc) {
         MSGS_DocFileDrawCsr d{this, &m_pt};
         m_pCsrDoc->Msg(MSG_DocFileDrawCsr, MpPtr(&d));
@@ -313,11 +312,11 @@ void* CCmdReqLinkPt::Msg(MSGDISPATCH) {
 
 void* CCmdReqLinkPt::OnMouse(MOUSEPKT* pkt) {
   if (!pkt || MBDynPan(pkt)) return IM_RTN_NOTHING;
-  if (pkt->kind == kRightDown) {
+  if (pkt->kind == MOUSE_RDOWN) {
     ReplyWith(MSG_CmdBreak, 0);
     return IM_RTN_NOTHING;
   }
-  if (pkt->kind == kLeave) {
+  if (pkt->kind == MOUSE_LEAVE) {
     if (m_pCsrDoc) m_pCsrDoc->Msg(MSG_DocFileEraseCsr, MpBool(true));
     return IM_RTN_NOTHING;
   }
@@ -327,12 +326,12 @@ void* CCmdReqLinkPt::OnMouse(MOUSEPKT* pkt) {
   MSGS_GPDevToWorld3 w{&dev, &m_pt};
   gp->Msg(MSG_GPDevToWorld3, MpPtr(&w));
   if (pkt->target) m_pCsrDoc = static_cast<IDocFile*>(pkt->target->Msg(MSG_CtlGetDoc, 0));
-  if (pkt->kind == kMove) {
+  if (pkt->kind == MOUSE_MOVE) {
     if (IMObject* doc = pgp[hCsrDoc]) {
       MSGS_DocFileDrawCsr d{this, &m_pt};
       doc->Msg(MSG_DocFileDrawCsr, MpPtr(&d));
     }
-  } else if (pkt->kind == kLeftDown) {
+  } else if (pkt->kind == MOUSE_LDOWN) {
     auto* e = static_cast<IEntity*>(pgp[hCsrEnt]);
     g_link = LINKID{};
     MSGS_EntGetInfo q{EGI_NEAR_LINK, &m_pt, &g_link};

@@ -175,7 +175,7 @@ class CCmdReqWin : public CCmdRequest {
 // one of the 24 keywords; asks what it needs through its own requests and
 // answers the point request with MSG_CmdModPt, or MSG_CmdModNone when it
 // has no point. While installed in hReqMod it constrains cursor points.
-class CCmdReqMod : public CCmd {
+class CCmdReqMod : public CCmdRequest {
  public:
   explicit CCmdReqMod(int32_t keyword);
   ~CCmdReqMod() override;

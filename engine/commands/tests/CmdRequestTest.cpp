@@ -516,4 +516,22 @@ TEST_F(CmdRequestTest, ASecondEndIsIgnored) {
   }
 }
 
+// A point modifier answered by its point request and cancelled in the same
+// turn keeps the point and is released once.
+TEST_F(CmdRequestTest, AModifierEndsOnce) {
+  last = GPOINT3D{1, 2, 3};
+  Run(u"$REQPT2");
+  Type(u"SameX");
+  IMObject* mod = pgp[hReqMod];
+  ASSERT_NE(mod, nullptr);
+  mod->AddRef();
+  Type(u"7,8,9");
+  mod->Msg(MSG_CmdBreak, 0);
+  EXPECT_EQ(mod->RefCount(), 1);
+  mod->Release();
+  EXPECT_EQ(pgp[hCurCmd], asker);
+  EXPECT_EQ(asker->reply, MSG_CmdGPoint2);
+  ExpectPt(asker->value, 1, 8, 0);
+}
+
 }  // namespace cmd_request_test

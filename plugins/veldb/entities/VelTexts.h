@@ -26,11 +26,12 @@ class IStr;
 namespace veldb {
 
 enum : MSGID {
-  MSG_EntSetText = 2882,        // MSGS_EntSetText*
-  MSG_EntGetText = 2884,        // 0: the text
-  MSG_EntSetTextStyle = 2886,   // MSGS_EntSetTextStyle*
-  MSG_EntBeginTextEdit = 2602,  // in-place editing of the text
-  MSG_DlgTextChanged = 17170,   // IStr*: the text-edit dialog changed the text
+  MSG_EntSetText = 2882,       // MSGS_EntSetText*
+  MSG_EntGetText = 2884,       // 0: the text
+  MSG_EntSetTextStyle = 2886,  // MSGS_EntSetTextStyle*
+  // In-place editing of the text.
+  MSG_EntBeginTextEdit = MSG_EntTextEdit,
+  MSG_DlgTextChanged = 17170,  // IStr*: the text-edit dialog changed the text
 };
 struct MSGS_EntSetText {
   int32_t index;

@@ -42,14 +42,13 @@ const VelClassInfo* LayoutClassOf() {
 }
 
 enum : MSGID {
-  MSG_EntEditText = 2602,
+  MSG_EntEditText = MSG_EntTextEdit,
   MSG_EntHasContents = 2604,
-  MSG_EntClearText = 2835,
-  MSG_EntRemapId = 2841,
+  MSG_EntClearText = MSG_EntStartTextEdit,
   MSG_DayDataGetRange = 2906,
   MSG_DayDataSetRange = 2907,
   MSG_DayDataContains = 2908,
-  MSG_EntHasPoint = 2922,
+  MSG_EntHasPoint = MSG_EntGetLinkPt,
   MSG_XLinkFetchIcon = 4890,
   MSG_XLinkFetchImage = 4891,
   MSG_PrnPrintPage = 27412,

@@ -64,7 +64,7 @@ void* CIntFontMgr::Msg(MSGDISPATCH) {
       if (f) f->AddRef();
       return f;
     }
-    case IntFontMgrMsg::MSG_SysOnFile:
+    case MSG_SysOnFile:
       return OnSysOnFile(MPARMPTR(const MSGS_SysOnFile*));
     case MSG_WMgrLoadPackResources:
       return OnLoadPackResources();
@@ -149,7 +149,7 @@ bool CIntFontMgr::Locate(MSGS_FontLocate* r) {
   FONTFILE file{};
   bool found = fontfiles::FromPacks(name, &file);
   if (!found) {
-    if (!m_index.Built()) m_index.Build(this, IntFontMgrMsg::MSG_SysOnFile);
+    if (!m_index.Built()) m_index.Build(this, MSG_SysOnFile);
     if (const char16_t* path = m_index.Find(name)) {
       std::memcpy(m_found, path, (std::char_traits<char16_t>::length(path) + 1) * sizeof(char16_t));
       found = fontfiles::FromPath(m_found, &file);

@@ -20,7 +20,6 @@ enum : uint16_t {
   kKeyPageDown = 0xF008,
 };
 
-enum : int32_t { kMouseLeftDown = 2, kMouseLeftUp = 3, kMouseDragLeft = 7 };
 }  // namespace
 
 CTxIndex* CTxIndex::Make(TXSELSPEC* sel) {
@@ -106,14 +105,14 @@ int32_t CTxIndex::HitTest(int32_t x, int32_t y) const {
 void* CTxIndex::OnMouse(const MOUSEPKT* pkt) {
   if (!pkt) return nullptr;
   switch (pkt->kind) {
-    case kMouseLeftDown: {
+    case MOUSE_LDOWN: {
       const int32_t hit = HitTest(pkt->x, pkt->y);
       *m_sel = {hit, hit, hit};
       m_column = m_prevExtend = m_extend = 0;
       break;
     }
-    case kMouseLeftUp:
-    case kMouseDragLeft: {
+    case MOUSE_LUP:
+    case MOUSE_LDRAG: {
       const int32_t hit = HitTest(pkt->x, pkt->y);
       m_sel->start = std::min(hit, m_sel->anchor);
       m_sel->end = std::max(hit, m_sel->anchor);

@@ -15,9 +15,8 @@
 enum : MSGID {
   // Closes the drop-down. A window that starts moving sends this id to every
   // control in it, so no drop-down stays behind at the old place.
-  MSG_ComboClose = 15068,
+  MSG_ComboClose = MSG_WMgrWindowMoving,
 };
-static_assert(static_cast<MSGID>(MSG_ComboClose) == static_cast<MSGID>(MSG_WMgrWindowMoving));
 
 constexpr uint32_t CTLTYPE_COMBO = 0x30013;
 

@@ -13,7 +13,8 @@
 class IImage;
 
 enum : MSGID {
-  MSG_CtlKeepInside = 16718,
+  // The UI style keeps the control inside the rectangle it is offered.
+  MSG_CtlKeepInside = MSG_CtlSetStyled,
   MSG_EditSetText = 18433,      // const char16_t* or null
   MSG_EditGetText = 18434,      // answers the text, owned by the edit
   MSG_EditCommit = 18435,       // to the notify target: MSGS_EditText*

@@ -23,12 +23,11 @@
 // Font registry CIntFontMgr (slot hIntFontMgr).
 namespace IntFontMgrMsg {
 enum : MSGID {
-  MSG_FontOpen = 28161,             // char16_t* face file name -> new CFTFont
-  MSG_FontGetFaceNames = 28194,     // -> IStrList* of the default face names
-  MSG_FontBiDiReorder = 28360,      // char16_t* face file name -> face, reference added
-  MSG_FontBiDiRuns = 28361,         // MSGS_FontLocate* -> 1 when the bytes were found
-  MSG_FontFindOpenFace = 28362,     // char16_t* face file name -> open face, reference added, or null
-  MSG_SysOnFile = MSGC_SYS | 0x3A,  // the file walk's callback
+  MSG_FontOpen = 28161,          // char16_t* face file name -> new CFTFont
+  MSG_FontGetFaceNames = 28194,  // -> IStrList* of the default face names
+  MSG_FontBiDiReorder = 28360,   // char16_t* face file name -> face, reference added
+  MSG_FontBiDiRuns = 28361,      // MSGS_FontLocate* -> 1 when the bytes were found
+  MSG_FontFindOpenFace = 28362,  // char16_t* face file name -> open face, reference added, or null
 };
 }  // namespace IntFontMgrMsg
 

@@ -7,12 +7,13 @@
 #include <cstdint>
 
 #include "tarnw/Control.h"
+#include "tarnw/DocMgr.h"
 #include "tarnw/Export.h"
 
 enum : MSGID {
   // To the document manager on every mouse event inside a bar except a
   // right release and the end of hover: the bar.
-  MSG_DMgrMenuBarPress = 25921,
+  MSG_DMgrMenuBarPress = MSG_DMgrCanvasOfWin,
 };
 
 constexpr uint32_t CTLTYPE_MENUBAR = 0x30015;

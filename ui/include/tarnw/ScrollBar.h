@@ -19,9 +19,8 @@ enum : MSGID {
   MSG_ScrollChanged = 18951,        // to the notify target: MSGS_ScrollChanged*
 };
 
-// What controls give the time manager as their timer message; the time
-// manager names it MSG_TimeFired.
-constexpr MSGID MSG_TimerTick = 4612;
+// What controls give the time manager as their timer message.
+constexpr MSGID MSG_TimerTick = MSG_TimeFired;
 
 constexpr uint32_t CTLTYPE_SCROLLBAR = 0x30011;
 // Every scroll bar repeats through this timer id, so one repeat runs at a time.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tarnw/BkImage.h"
 #include "tarnw/Control.h"
 
 enum : MSGID {
@@ -15,7 +16,8 @@ enum : MSGID {
   MSG_WinOpen = 0x903,
   MSG_WinSetMaximized = 0x904,
   MSG_WinIsMaximized = 0x905,
-  MSG_WinSetDim = 0x906,
+  // int: the dim mode, passed on to the back buffer.
+  MSG_WinSetDim = MSG_WinSetDimmed,
   MSG_WinPlaceAfter = 0x907,  // native handle or 0 for the top
   MSG_WinGetPlacement = 0x90C,
   MSG_WinSetTitle = 0x90D,
@@ -31,7 +33,8 @@ enum : MSGID {
   MSG_WinSetPlacement = 0x917,  // IWindow* or null for the top
   MSG_WinResized = 0x918,       // sent to the current command with the window
   MSG_WinSetAnimation = 0x919,
-  MSG_WinDrawFrame = 0x91A,
+  // From the back buffer, before it reaches the screen.
+  MSG_WinDrawFrame = MSG_WinPrePaint,
   MSG_WinEscPending = 0x91C,
   MSG_WinEnableDrop = 0x91E,
   MSG_WinDrop = 0x91F,
