@@ -15,9 +15,7 @@ namespace velcmds {
 
 namespace {
 
-constexpr double kQuarterTurn = 1.570796326794897;
-
-enum : int32_t { kLeftDown = 2, kRightDown = 4, kMove = 6 };
+enum : int32_t { kLeftDown = 2, kRightDown = 4, kMouseMove = 6 };
 enum : char16_t { kBackspace = 8, kLineFeed = 10, kEnter = 13, kEscape = 27 };
 
 // The text style record as the metadata service hands it out.
@@ -136,7 +134,7 @@ class CCmdText2 final : public CPointCmd2 {
     if (!pkt || !pgp[hCsrGDraw] || MBDynPan(pkt)) return IM_RTN_NOTHING;
     if (pkt->kind == kLeftDown) {
       if (IMObject* mgr = pgp[hCmdMgr]) mgr->Msg(MSG_CtlKey, kEnter);
-    } else if (pkt->kind == kMove && pgp[hCurDoc] && pgp[hCurDoc] == pgp[hCsrDoc]) {
+    } else if (pkt->kind == kMouseMove && pgp[hCurDoc] && pgp[hCurDoc] == pgp[hCsrDoc]) {
       IMObject* doc = pgp[hCsrDoc];
       if (m_state == 1) {
         MSGS_CmdMgrTrackPt t{doc, CursorPt()};

@@ -13,7 +13,7 @@ constexpr int32_t kSize = 141;
 constexpr int32_t kCentreRadius = 16;
 constexpr uint32_t kImgCentre = 21, kImgCheck = 20;
 constexpr double kTwoPi = 6.283185307;
-constexpr double kStep = kTwoPi / 16.0;
+constexpr double kPopupMenuCStep = kTwoPi / 16.0;
 
 }  // namespace
 
@@ -181,7 +181,7 @@ void* CPopupMenuC::OnDraw() {
     draw->Msg(MSG_DrawImage, MpPtr(&d));
   }
   double h = r - 19, g = 0;
-  const double c = std::cos(kStep), s = std::sin(kStep);
+  const double c = std::cos(kPopupMenuCStep), s = std::sin(kPopupMenuCStep);
   for (int32_t i = 1; i <= POPUPC_SECTORS && i < m_count; ++i) {
     const MENUITEM* it = m_items[i];
     const int32_t px = m_cx + static_cast<int32_t>(h) - 8, py = m_cy - static_cast<int32_t>(g) - 8;
