@@ -14,7 +14,7 @@ constexpr int32_t kMaxDegree = 32;
 constexpr size_t kDumpLine = 256;
 
 template <class P>
-constexpr bool kIs3D = sizeof(P) == sizeof(GPOINT3D);
+constexpr bool kNurbIs3D = sizeof(P) == sizeof(GPOINT3D);
 
 bool SamePoint(const GPOINT2D& a, const GPOINT2D& b) { return DNSame2(&a, &b); }
 bool SamePoint(const GPOINT3D& a, const GPOINT3D& b) { return DNSame3(&a, &b); }
@@ -27,8 +27,8 @@ void ReleaseArray(IArray* a) {
 template <class P>
 class CGNurb : public IMObject {
  public:
-  static constexpr MSGID kTessellate = kIs3D<P> ? MSG_NurbTessellate3 : MSG_NurbTessellate2;
-  static constexpr MSGID kEval = kIs3D<P> ? MSG_NurbEval3 : MSG_NurbEval2;
+  static constexpr MSGID kTessellate = kNurbIs3D<P> ? MSG_NurbTessellate3 : MSG_NurbTessellate2;
+  static constexpr MSGID kEval = kNurbIs3D<P> ? MSG_NurbEval3 : MSG_NurbEval2;
 
   ~CGNurb() override {
     ReleaseArray(m_points);
@@ -127,7 +127,7 @@ class CGNurb : public IMObject {
   // no length) keeps the value instead of dividing; the 3-D curves also
   // treat spans shorter than the tolerance so, the 2-D curves divide by any
   // span that has a length.
-  static bool NoSpan(double den) { return kIs3D<P> ? std::fabs(den) < GTOLERANCE : den == 0.0; }
+  static bool NoSpan(double den) { return kNurbIs3D<P> ? std::fabs(den) < GTOLERANCE : den == 0.0; }
 
   void Basis(int32_t span, double t) {
     const double* k = Knots();
@@ -159,7 +159,7 @@ class CGNurb : public IMObject {
       const double f = w ? m_basis[r] * w[i] : m_basis[r];
       acc[0] += f * pts[i].x;
       acc[1] += f * pts[i].y;
-      if constexpr (kIs3D<P>) acc[2] += f * pts[i].z;
+      if constexpr (kNurbIs3D<P>) acc[2] += f * pts[i].z;
       sum += f;
     }
     if (w) {
@@ -168,7 +168,7 @@ class CGNurb : public IMObject {
     }
     out->x = acc[0];
     out->y = acc[1];
-    if constexpr (kIs3D<P>) out->z = acc[2];
+    if constexpr (kNurbIs3D<P>) out->z = acc[2];
     return true;
   }
 
@@ -234,7 +234,8 @@ class CGNurb : public IMObject {
 
   void OnDump(IStr* str) {
     if (!str) return;
-    Append(str, u"i", kIs3D<P> ? u"\nCGNurb3 object: Rational = %1\n" : u"\nCGNurb2 object: Rational = %1\n",
+    Append(str, u"i",
+           kNurbIs3D<P> ? u"\nCGNurb3 object: Rational = %1\n" : u"\nCGNurb2 object: Rational = %1\n",
            static_cast<int32_t>(m_rational));
     Append(str, u"iiii", u" degree: %1\n closed: %2\n nPts: %3\n nKnots: %4\n", m_degree,
            static_cast<int32_t>(m_closed), m_count, m_knotCount);
@@ -246,14 +247,14 @@ class CGNurb : public IMObject {
       const double* w = Weights();
       for (int32_t i = 0; i < m_count; ++i) {
         const double wi = i < nw ? w[i] : 0.0;
-        if constexpr (kIs3D<P>)
+        if constexpr (kNurbIs3D<P>)
           Append(str, u"idddd", u"point %1: x=%2, y=%3, z=%4, w=%5", i, p[i].x, p[i].y, p[i].z, wi);
         else
           Append(str, u"iddd", u"point %1: x=%2, y=%3, w=%4", i, p[i].x, p[i].y, wi);
       }
     } else {
       for (int32_t i = 0; i < m_count; ++i) {
-        if constexpr (kIs3D<P>)
+        if constexpr (kNurbIs3D<P>)
           Append(str, u"iddd", u"point %1: x=%2, y=%3. z=%4", i, p[i].x, p[i].y, p[i].z);
         else
           Append(str, u"idd", u"point %1: x=%2, y=%3", i, p[i].x, p[i].y);

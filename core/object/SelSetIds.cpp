@@ -8,13 +8,13 @@
 
 namespace {
 
-uint32_t ReadU32(const uint8_t* p) {
+uint32_t ReadIdU32(const uint8_t* p) {
   uint32_t v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
 
-void WriteU32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
+void WriteIdU32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
 
 }  // namespace
 
@@ -30,7 +30,7 @@ bool CSelSet::OnLoadIds(IBDScan* scan, IMObject* owner) {
     return false;
   }
   for (uint32_t i = 0; i < n; ++i) {
-    const uint32_t id = ReadU32(ids + 4 * static_cast<size_t>(i));
+    const uint32_t id = ReadIdU32(ids + 4 * static_cast<size_t>(i));
     Append(id ? static_cast<IMObject*>(owner->Msg(MSG_IdxGet, MpU32(id))) : nullptr);
   }
   scan->Take(in.Offset());
@@ -39,11 +39,11 @@ bool CSelSet::OnLoadIds(IBDScan* scan, IMObject* owner) {
 
 void* CSelSet::OnSaveIds(uint8_t* pOut) {
   if (!pOut) return nullptr;
-  WriteU32(pOut, m_nCount);
+  WriteIdU32(pOut, m_nCount);
   pOut += 4;
   for (uint32_t i = 0; i < m_nCount; ++i, pOut += 4) {
     IMObject* p = m_ppItems[i];
-    WriteU32(pOut, p ? AsU32(p->Msg(MSG_DbId, 0)) : 0);
+    WriteIdU32(pOut, p ? AsU32(p->Msg(MSG_DbId, 0)) : 0);
   }
   return pOut;
 }

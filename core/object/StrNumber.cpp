@@ -16,8 +16,8 @@
 namespace {
 
 // Angles are shown in degrees with the system's own value of pi.
-constexpr double kPi = 3.141592654;
-constexpr char16_t kDegree = 0x00B0;
+constexpr double kNumPi = 3.141592654;
+constexpr char16_t kNumDegree = 0x00B0;
 
 // One number text being built in the work buffer, then appended at once.
 class NumText {
@@ -67,7 +67,7 @@ class NumText {
       if (!PutUnit(u'0')) return false;
     return Put(b, n);
   }
-  bool PutDegrees(double radians) { return PutG(radians * 180 / kPi) && PutUnit(kDegree); }
+  bool PutDegrees(double radians) { return PutG(radians * 180 / kNumPi) && PutUnit(kNumDegree); }
   bool PutList(const double* v, int n) {
     for (int i = 0; i < n; ++i)
       if ((i && !PutUnit(u',')) || !PutG(v[i])) return false;
@@ -263,8 +263,8 @@ bool OnParseDouble(CStr& s, double* out) { return out && ReadDouble(s, out); }
 bool OnParseAngle(CStr& s, double* out) {
   double deg;
   if (!out || !ReadDouble(s, &deg)) return false;
-  if (s.m_nPos < s.m_nLen && s.m_pText[s.m_nPos] == kDegree) ++s.m_nPos;
-  *out = deg * kPi / 180;
+  if (s.m_nPos < s.m_nLen && s.m_pText[s.m_nPos] == kNumDegree) ++s.m_nPos;
+  *out = deg * kNumPi / 180;
   return true;
 }
 

@@ -33,7 +33,7 @@ std::string_view SchemeOf(std::string_view target) {
   return {};
 }
 
-int HexValue(char c) {
+int UriHexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -58,8 +58,8 @@ Status PathOfFileUrl(std::string_view url, std::string* path) {
   std::string decoded;
   for (size_t i = 0; i < rest.size(); ++i) {
     if (rest[i] == '%') {
-      int hi = i + 2 < rest.size() ? HexValue(rest[i + 1]) : -1;
-      int lo = i + 2 < rest.size() ? HexValue(rest[i + 2]) : -1;
+      int hi = i + 2 < rest.size() ? UriHexValue(rest[i + 1]) : -1;
+      int lo = i + 2 < rest.size() ? UriHexValue(rest[i + 2]) : -1;
       if (hi < 0 || lo < 0)
         return Status(Err::kInvalidArgument, "open " + std::string(url) + ": bad escape", 0);
       char c = static_cast<char>(hi * 16 + lo);

@@ -15,7 +15,7 @@ constexpr char kAppFolder[] = "velmora";        // under the data and configurat
 constexpr char kDocumentsFolder[] = "Velmora";  // under the user's documents folder
 constexpr uint64_t kMaxUserDirsSize = uint64_t{64} * 1024;
 
-std::string Join(const std::string& folder, const std::string& name) {
+std::string JoinFolder(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
@@ -82,30 +82,32 @@ NamedFolders ResolveNamedFolders(const FolderEnv& env) {
   NamedFolders f;
   f.home = env.home.empty() ? "/" : StripSlashes(env.home);
   // Relative values are to be ignored, as if unset.
-  std::string configHome = !env.configHome.empty() && env.configHome[0] == '/' ? StripSlashes(env.configHome)
-                                                                               : Join(f.home, ".config");
+  std::string configHome = !env.configHome.empty() && env.configHome[0] == '/'
+                               ? StripSlashes(env.configHome)
+                               : JoinFolder(f.home, ".config");
   std::string dataHome = !env.dataHome.empty() && env.dataHome[0] == '/' ? StripSlashes(env.dataHome)
-                                                                         : Join(f.home, ".local/share");
+                                                                         : JoinFolder(f.home, ".local/share");
 
   f.programFile = env.programFile;
   f.appPath = FolderOf(env.programFile);
   f.logicalPgmPath = f.appPath;
   // The program sits in <prefix>/bin, in an installation as in the build tree.
   std::string prefix = FolderOf(f.appPath);
-  f.buildTree = PathExists(Join(prefix, "CMakeCache.txt"));
+  f.buildTree = PathExists(JoinFolder(prefix, "CMakeCache.txt"));
   f.installedAt = prefix;
   f.installTo = prefix;
-  f.appData = f.buildTree ? Join(prefix, "resources") : Join(prefix, std::string("share/") + kAppFolder);
-  f.rscPath = Join(f.appData, "rsc");
+  f.appData =
+      f.buildTree ? JoinFolder(prefix, "resources") : JoinFolder(prefix, std::string("share/") + kAppFolder);
+  f.rscPath = JoinFolder(f.appData, "rsc");
 
-  f.userAppData = Join(configHome, kAppFolder);
+  f.userAppData = JoinFolder(configHome, kAppFolder);
   std::string documents = UserDir(configHome, f.home, "XDG_DOCUMENTS_DIR");
-  if (documents.empty()) documents = Join(f.home, "Documents");
-  f.documents = Join(documents, kDocumentsFolder);
+  if (documents.empty()) documents = JoinFolder(f.home, "Documents");
+  f.documents = JoinFolder(documents, kDocumentsFolder);
   f.desktop = UserDir(configHome, f.home, "XDG_DESKTOP_DIR");
-  if (f.desktop.empty()) f.desktop = Join(f.home, "Desktop");
-  f.startMenu = Join(dataHome, "applications");
-  f.fonts = Join(dataHome, "fonts");
+  if (f.desktop.empty()) f.desktop = JoinFolder(f.home, "Desktop");
+  f.startMenu = JoinFolder(dataHome, "applications");
+  f.fonts = JoinFolder(dataHome, "fonts");
   return f;
 }
 

@@ -211,7 +211,7 @@ std::string TypeTag(uint32_t type) {
   }
 }
 
-bool ParseValue(std::string_view tag, std::string_view payload, RegValue* value) {
+bool ParseRegValue(std::string_view tag, std::string_view payload, RegValue* value) {
   *value = RegValue();
   if (tag == "sz" || tag == "expand_sz" || tag == "multi_sz") {
     value->type = tag == "sz" ? kRegSz : tag == "expand_sz" ? kRegExpandSz : kRegMultiSz;
@@ -332,7 +332,7 @@ Status ParseRegistry(std::string_view text, RegFile* file) {
     if (colon == std::string_view::npos) return bad("type expected");
     RegEntry entry;
     entry.name = std::move(name);
-    if (!ParseValue(rest.substr(0, colon), rest.substr(colon + 1), &entry.value)) return bad("bad value");
+    if (!ParseRegValue(rest.substr(0, colon), rest.substr(colon + 1), &entry.value)) return bad("bad value");
     if (RegFile::FindValue(*current, entry.name)) return bad("value given twice");
     current->values.push_back(std::move(entry));
   }

@@ -17,7 +17,7 @@ namespace {
 // The store is small and edited by hand at most; anything larger is not ours.
 constexpr uint64_t kMaxStoreSize = 16u << 20;
 
-Status Load(const std::string& path, RegFile* file) {
+Status LoadRegFile(const std::string& path, RegFile* file) {
   std::vector<uint8_t> bytes;
   Status st = ReadWholeFile(path, &bytes, kMaxStoreSize);
   if (!st) {
@@ -73,7 +73,7 @@ Status Change(const std::string& path, Edit edit) {
   Status st = lock.Take(path);
   if (!st) return st;
   RegFile file;
-  st = Load(path, &file);
+  st = LoadRegFile(path, &file);
   if (!st) return st;
   bool save = true;
   st = edit(file, &save);
@@ -86,7 +86,7 @@ Status Change(const std::string& path, Edit edit) {
 Status RegistryStore::KeyExists(uint32_t root, std::string_view key, bool* exists) const {
   *exists = false;
   RegFile file;
-  Status st = Load(m_path, &file);
+  Status st = LoadRegFile(m_path, &file);
   if (!st) return st;
   *exists = file.FindKey(root, NormalizeKeyPath(key)) != nullptr;
   return {};
@@ -108,7 +108,7 @@ Status RegistryStore::Read(uint32_t root, std::string_view key, std::string_view
                            RegValue* value) const {
   *value = RegValue();
   RegFile file;
-  Status st = Load(m_path, &file);
+  Status st = LoadRegFile(m_path, &file);
   if (!st) return st;
   RegKey* k = file.FindKey(root, NormalizeKeyPath(key));
   if (!k) return Status(Err::kNotFound, "registry: no key " + std::string(key), ENOENT);

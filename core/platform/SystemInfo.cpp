@@ -39,7 +39,7 @@ bool ParseUnsigned(const std::string& text, uint64_t* value) {
   return true;
 }
 
-int HexValue(char c) {
+int ByteHexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -50,8 +50,8 @@ int HexValue(char c) {
 bool ParseMac(const std::string& text, uint8_t mac[6]) {
   if (text.size() != 17) return false;
   for (size_t i = 0; i < 6; ++i) {
-    int hi = HexValue(text[i * 3]);
-    int lo = HexValue(text[i * 3 + 1]);
+    int hi = ByteHexValue(text[i * 3]);
+    int lo = ByteHexValue(text[i * 3 + 1]);
     if (hi < 0 || lo < 0 || (i < 5 && text[i * 3 + 2] != ':')) return false;
     mac[i] = static_cast<uint8_t>(hi * 16 + lo);
   }

@@ -5,22 +5,15 @@
 // the circle in the cursor's direction. Points that give no arc (collinear)
 // are asked again.
 #include "PointCmdImpl.h"
+#include "ShapeCmdsImpl.h"
 
 namespace velcmds {
 
 namespace {
 
-constexpr double kFullTurn = 6.283185307179586;
 constexpr uint32_t kKeyInsert = 0xF009;
 
 double AngleOf(const GPOINT2D& c, const GPOINT2D& p) { return Angle(c.x, c.y, p.x, p.y); }
-
-void ToXYPlane(const MSGS_CmdDrawCsr* r) {
-  if (r->gdraw) r->gdraw->Msg(MSG_GPToXYPlane, MpPtr(r->pt));
-}
-void CrossHair2(const MSGS_CmdDrawCsr* r) {
-  if (r->gdraw) r->gdraw->Msg(MSG_GPXHCsr2, MpPtr(r->pt));
-}
 
 // A pending arc of a centre-based command: a full circle at c until its
 // angles are known, with its guide line from the centre.

@@ -13,7 +13,6 @@ namespace velcmds {
 namespace {
 
 constexpr double kHalfTurn = 3.141592653589793;
-constexpr double kFullTurn = 6.283185307179586;
 constexpr int32_t kMinSides = 3;
 constexpr int32_t kMaxSides = 1024;
 

@@ -4,6 +4,7 @@
 // ("CIR3D"). A construction that gives no circle (collinear points, a normal
 // of no length) asks for its point again.
 #include "PointCmdImpl.h"
+#include "ShapeCmdsImpl.h"
 
 namespace velcmds {
 
@@ -20,13 +21,6 @@ void SetDiameter(IMObject* e, const GPOINT2D& a, const GPOINT2D& b) {
   GPOINT2D mid{};
   T2PL2(&l, 0.5, &mid);
   SetCircle(e, mid, Dist2Pts(&b, &a) * 0.5);
-}
-
-void ToXYPlane(const MSGS_CmdDrawCsr* r) {
-  if (r->gdraw) r->gdraw->Msg(MSG_GPToXYPlane, MpPtr(r->pt));
-}
-void CrossHair2(const MSGS_CmdDrawCsr* r) {
-  if (r->gdraw) r->gdraw->Msg(MSG_GPXHCsr2, MpPtr(r->pt));
 }
 
 }  // namespace

@@ -10,8 +10,6 @@ namespace velcmds {
 
 namespace {
 
-constexpr double kQuarterTurn = 1.570796326794897;
-
 struct Seg {
   GPOINT2D start{};
   GPOINT2D end{};

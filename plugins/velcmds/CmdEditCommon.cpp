@@ -10,12 +10,12 @@ namespace velcmds {
 
 namespace {
 
-struct TextRow {
+struct EditTextRow {
   int32_t n;
   const char16_t* text;
 };
 // Our wording of these commands' texts, the same as the resource script's.
-constexpr TextRow kEditTexts[] = {
+constexpr EditTextRow kEditTexts[] = {
     {31, u"Pick entities to scale:"},
     {32, u"Scale factor <%1>:"},
     {33, u"Base point:"},
@@ -64,7 +64,7 @@ constexpr TextRow kEditTexts[] = {
 }  // namespace
 
 const char16_t* EditOwnText(int32_t n) {
-  for (const TextRow& r : kEditTexts)
+  for (const EditTextRow& r : kEditTexts)
     if (r.n == n) return r.text;
   return u"";
 }

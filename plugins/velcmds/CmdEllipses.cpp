@@ -14,8 +14,6 @@ namespace velcmds {
 
 namespace {
 
-constexpr double kFullTurn = 6.283185307179586;
-
 enum class Kind { P, C, I, A };
 
 // The prompt of each state (-1: none), by kind.

@@ -15,7 +15,7 @@ namespace velcmds {
 
 namespace {
 
-enum : uint32_t { kClassXLink = 0x60047, kClassGShape = 0x6003C, kClassFactory = 0x600E1 };
+enum : uint32_t { kClassFactory = 0x600E1 };
 constexpr uint32_t kDoubleClick = 4;
 constexpr uint32_t kOpenDocument = 3;
 

@@ -17,7 +17,6 @@ namespace velcmds {
 namespace {
 
 enum : uint32_t {
-  kClassGShape = 0x6003C,
   kClassGSLink = 0x6003D,
   kClassImage = 0x600DC,
   kClassIndex = 0x6004B,
@@ -25,7 +24,7 @@ enum : uint32_t {
 };
 constexpr int32_t ENTDATA_FNAME = 51;
 
-void Cross2(const MSGS_CmdDrawCsr* r) {
+void ShapeCrossHair(const MSGS_CmdDrawCsr* r) {
   if (r && r->gdraw && r->pt) r->gdraw->Msg(MSG_GPXHCsr2, MpPtr(r->pt));
 }
 
@@ -155,7 +154,7 @@ class CCmdGSLink final : public CCmd {
   }
   void* OnDrawCsr(const MSGS_CmdDrawCsr* r) {
     if (!r || !r->pt) return IM_RTN_NOTHING;
-    if (m_state == 0) Cross2(r);
+    if (m_state == 0) ShapeCrossHair(r);
     IMObject* c = pgp[hDynEnt];
     if (m_state == 1 && c && m_end2) {
       DataChanged(c);
@@ -245,7 +244,7 @@ class CCmdImage final : public CPointCmd3 {
     return IM_RTN_NOTHING;
   }
   void DrawCsr(const MSGS_CmdDrawCsr* r) override {
-    if (m_state == 1) Cross2(r);
+    if (m_state == 1) ShapeCrossHair(r);
     IMObject* e = pgp[hDynEnt];
     if (m_state == 2 && e) {
       SetPt3(e, u"rightside", *r->pt);
@@ -309,7 +308,7 @@ class CCmdBoxObj final : public CPointCmd2 {
     DataChanged(e);
   }
   void DrawCsr(const MSGS_CmdDrawCsr* r) override {
-    if (m_state == 0) Cross2(r);
+    if (m_state == 0) ShapeCrossHair(r);
     if (m_state == 1 && pgp[hDynEnt]) {
       BoxTo(pgp[hDynEnt], To2(*r->pt));
       RedrawEnt(r->view, pgp[hDynEnt], true);

@@ -19,7 +19,7 @@ namespace {
 enum : uint32_t { kClassSymDef = 0x6000B, kClassSymRef = 0x6000C };
 constexpr int32_t ENTDATA_TMATD = 52;
 
-bool SameNoCase(const char16_t* a, const char16_t* b) {
+bool SameSymbolName(const char16_t* a, const char16_t* b) {
   auto* svc = GPObj<IServices>(hServices);
   return a && b && svc && svc->SvcStrICmp(a, b) == 0;
 }
@@ -34,7 +34,7 @@ IMObject* FindDef(IMObject* doc, const std::u16string& name, bool* byList = null
   for (IDbObject* o = list->DbFirstSL(); o && o != list->DbSLEnd(); o = o->DbNextMain()) {
     IStr* n = nullptr;
     if (o->DbIsErased() || !GetData(o, u"symname", &n, ENTDATA_STG) || !n) continue;
-    if (SameNoCase(n->StrPtr(), name.c_str())) {
+    if (SameSymbolName(n->StrPtr(), name.c_str())) {
       if (byList) *byList = true;
       return o;
     }
@@ -54,7 +54,7 @@ IMObject* MakeKept(uint32_t code) {
   return e;
 }
 
-void Cross3(const MSGS_CmdDrawCsr* r) {
+void SymbolCrossHair(const MSGS_CmdDrawCsr* r) {
   if (r && r->gdraw && r->pt) r->gdraw->Msg(MSG_GPXHCsr3, MpPtr(r->pt));
 }
 
@@ -79,7 +79,7 @@ class CCmdGroup final : public CCmd {
         ShowPrompt(m_state == 0 ? 49 : m_state == 1 ? 50 : 0);
         return IM_RTN_NOTHING;
       case MSG_CmdDrawCsr:
-        if (m_state == 1) Cross3(MPARMPTR(const MSGS_CmdDrawCsr*));
+        if (m_state == 1) SymbolCrossHair(MPARMPTR(const MSGS_CmdDrawCsr*));
         return IM_RTN_NOTHING;
       case MSG_CmdText:
         return OnName(MPARMPTR(const char16_t*));
@@ -204,7 +204,7 @@ class CCmdSymRef final : public CCmd {
         ShowPrompt(m_state == 0 ? 62 : m_state == 1 ? 58 : m_state == 2 ? 59 : 57);
         return IM_RTN_NOTHING;
       case MSG_CmdDrawCsr:
-        if (m_state >= 2) Cross3(MPARMPTR(const MSGS_CmdDrawCsr*));
+        if (m_state >= 2) SymbolCrossHair(MPARMPTR(const MSGS_CmdDrawCsr*));
         return IM_RTN_NOTHING;
       case MSG_CmdText:
         return OnName(MPARMPTR(const char16_t*));

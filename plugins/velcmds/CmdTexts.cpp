@@ -15,8 +15,6 @@ namespace velcmds {
 
 namespace {
 
-constexpr double kQuarterTurn = 1.570796326794897;
-
 enum : char16_t { kBackspace = 8, kLineFeed = 10, kEnter = 13, kEscape = 27 };
 
 // The text style record as the metadata service hands it out.

@@ -30,7 +30,13 @@ enum : uint32_t {
   kClassLine3 = 0x6000E,
   kClassCircle3 = 0x60015,
   kClassArc3 = 0x60016,
+  kClassGShape = 0x6003C,
+  kClassXLink = 0x60047,
 };
+
+// Angles in radians.
+constexpr double kFullTurn = 6.283185307179586;
+constexpr double kQuarterTurn = 1.570796326794897;
 
 // ---------------------------------------------------------------------------
 // The plug-in

@@ -84,7 +84,7 @@ bool GetKey(bool create, Key* key) {
   return OpenKey(path, key) == KeyFile::kOk;
 }
 
-std::u16string Base64(const std::vector<uint8_t>& b) {
+std::u16string BlobBase64(const std::vector<uint8_t>& b) {
   MRef<IArray> a(MakeArrayToBase64(b.data(), static_cast<uint32_t>(b.size())));
   std::u16string out;
   if (!a) return out;
@@ -127,7 +127,7 @@ bool NetSealSecret(const std::u16string& clear, std::u16string* out) {
                 blob.data() + kNonceSize, blob.data() + kNonceSize + plain.size());
   OPENSSL_cleanse(plain.data(), plain.size());
   if (!ok) return false;
-  *out = kSealedPrefix + Base64(blob);
+  *out = kSealedPrefix + BlobBase64(blob);
   return true;
 }
 

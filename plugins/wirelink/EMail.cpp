@@ -28,13 +28,13 @@ int64_t SystemClock() {
 }
 int64_t (*g_clock)() = SystemClock;
 
-std::u16string TextOf(IStr* s) {
+std::u16string MailText(IStr* s) {
   if (!s) return std::u16string();
   const char16_t* p = s->StrPtr();
   return p ? std::u16string(p, s->StrLen()) : std::u16string();
 }
 
-std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string WidenBytes(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 // The Base64 text of the bytes in lines of 72, without the terminator.
 std::u16string Base64Text(const uint8_t* p, uint32_t n) {
@@ -199,7 +199,7 @@ void* CEMail::Msg(MSGDISPATCH) {
 }
 
 IStr* CEMail::OnHeaderValue(const char16_t* key) {
-  std::u16string text = TextOf(m_header.get());
+  std::u16string text = MailText(m_header.get());
   size_t at = text.find(key);
   std::u16string v = at == std::u16string::npos
                          ? std::u16string()
@@ -209,7 +209,7 @@ IStr* CEMail::OnHeaderValue(const char16_t* key) {
 
 IData* CEMail::OnPart(uint32_t n) {
   if (uint64_t(n) + 1 >= m_positions.size()) return nullptr;
-  const std::u16string body = TextOf(m_body.get());
+  const std::u16string body = MailText(m_body.get());
   const size_t from = m_positions[n], to = m_positions[n + 1];
   if (to > body.size() || from >= to) return nullptr;
   size_t lf = body.find(u'\n', from);
@@ -291,7 +291,7 @@ uint32_t CEMail::OnAttach(const MSGS_NetMailAttach* r) {
 }
 
 bool CEMail::AttachText(IStr* text, const std::u16string& name) {
-  std::u16string body = TextOf(text);
+  std::u16string body = MailText(text);
   const bool latin1 = MailIsLatin1(body);
   std::u16string p = latin1 ? kPlainType : kUtf8Type;
   if (!name.empty()) p += u"; name=\"" + PartName(name) + u"\"";
@@ -341,13 +341,13 @@ bool CEMail::AttachBytes(IArray* bytes, const std::u16string& name) {
 
 uint32_t CEMail::OnWrite(const MSGS_NetMailWrite* r) {
   if (!r || !r->out) return kMailRefused;
-  const std::u16string subject = TextOf(m_subject.get()), to = TextOf(r->to), cc = TextOf(r->cc);
+  const std::u16string subject = MailText(m_subject.get()), to = MailText(r->to), cc = MailText(r->cc);
   if (!MailFieldSafe(subject) || !MailFieldSafe(to) || !MailFieldSafe(cc)) return kMailRefused;
   const std::u16string toField = MailEncodeAddress(to);
   const std::u16string ccField = r->cc ? MailEncodeAddress(cc) : std::u16string();
   if (toField.empty() || (r->cc && ccField.empty())) return kMailRefused;
 
-  std::u16string body = TextOf(m_body.get());
+  std::u16string body = MailText(m_body.get());
   const bool latin1 = MailIsLatin1(body);
   if (!latin1) body = MailUtf8Units(body);
   const std::u16string bodyHeaders =
@@ -360,11 +360,11 @@ uint32_t CEMail::OnWrite(const MSGS_NetMailWrite* r) {
   if (m_parts.empty()) {
     t += bodyHeaders + u"\r\n" + body;
   } else {
-    const std::u16string b = u"------------" + Widen(std::to_string(NextBoundaryTime()));
+    const std::u16string b = u"------------" + WidenBytes(std::to_string(NextBoundaryTime()));
     t += u"Content-Type: multipart/mixed; boundary=\"" + b +
          u"\"\r\n\r\nThis is a multi-part message in MIME format.\r\n--" + b + u"\r\n" + bodyHeaders +
          u"\r\n" + body + u"\r\n\r\n";
-    for (const MRef<IStr>& part : m_parts) t += u"--" + b + u"\r\n" + TextOf(part.get());
+    for (const MRef<IStr>& part : m_parts) t += u"--" + b + u"\r\n" + MailText(part.get());
     t += u"--" + b + u"--";
   }
   t += u"\r\n.\r\n";

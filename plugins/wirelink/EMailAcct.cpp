@@ -13,7 +13,7 @@ namespace {
 constexpr char16_t kSuffix[] = u".email.ini";
 constexpr char16_t kMask[] = u"********";
 
-std::u16string TextOf(IStr* s) {
+std::u16string AcctText(IStr* s) {
   const char16_t* p = s ? s->StrPtr() : nullptr;
   return p ? std::u16string(p, s->StrLen()) : std::u16string();
 }
@@ -137,7 +137,7 @@ void CEMailAcct::OnSetPop3Login(const char16_t* text) {
 }
 
 char16_t* CEMailAcct::OnDomain() {
-  std::u16string a = TextOf(m_address.get());
+  std::u16string a = AcctText(m_address.get());
   size_t at = a.find(u'@');
   m_answer->StrSet(at == std::u16string::npos ? a.c_str() : a.c_str() + at + 1);
   return m_answer->StrPtr();
@@ -150,7 +150,7 @@ char16_t* CEMailAcct::OnPasswordMask() {
 }
 
 void CEMailAcct::AdoptPasswordEntry() {
-  std::u16string entry = TextOf(m_passwordEntry.get());
+  std::u16string entry = AcctText(m_passwordEntry.get());
   if (entry.empty()) return;
   m_passwordEntry->StrClear();
   if (entry != kMask && MailFieldSafe(entry)) m_password = entry;
@@ -162,7 +162,7 @@ uint32_t CEMailAcct::OnLoad(const char16_t* path) {
   MRef<IStr> text(MakeStrFile(file.c_str()));
   if (!text) return 0;
   text->StrSetLineEnds(STR_LINEENDS_LF);
-  const std::u16string t = TextOf(text.get());
+  const std::u16string t = AcctText(text.get());
   struct Key {
     const char16_t* key;
     IStr* field;
@@ -214,11 +214,11 @@ bool CEMailAcct::WriteFile(const std::u16string& path) {
   std::u16string sealed;
   if (!m_password.empty() && !NetSealSecret(m_password, &sealed))
     LogLine(u"The mail password could not be sealed and was not saved in", path);
-  const std::u16string t = u"DisplayName:" + TextOf(m_displayName.get()) + u"\r\nPOP3Server:" +
-                           TextOf(m_pop3Server.get()) + u"\r\nPOP3UserName:" + TextOf(m_pop3User.get()) +
-                           u"\r\nPOP3Password:" + sealed + u"\r\nSMTPServer:" + TextOf(m_smtpServer.get()) +
-                           u"\r\nEMailAddress:" + TextOf(m_address.get()) + u"\r\nSMTPUserName:" +
-                           TextOf(m_smtpUser.get()) + u"\r\n";
+  const std::u16string t = u"DisplayName:" + AcctText(m_displayName.get()) + u"\r\nPOP3Server:" +
+                           AcctText(m_pop3Server.get()) + u"\r\nPOP3UserName:" + AcctText(m_pop3User.get()) +
+                           u"\r\nPOP3Password:" + sealed + u"\r\nSMTPServer:" + AcctText(m_smtpServer.get()) +
+                           u"\r\nEMailAddress:" + AcctText(m_address.get()) + u"\r\nSMTPUserName:" +
+                           AcctText(m_smtpUser.get()) + u"\r\n";
   const std::string bytes = Encode(t);
   mkdir(NetUtf8(NetUserAppData()).c_str(), 0700);
   vplat::SaveOptions opt;

@@ -12,7 +12,7 @@ namespace {
 
 // Each job reserves this much for the answer at once, and grows by it.
 constexpr uint32_t kAnswerGrowBy = 0x800000;
-constexpr uint32_t kRecvStep = 256 * 1024;
+constexpr uint32_t kHttpRecvStep = 256 * 1024;
 
 bool EqualsAscii(const char16_t* s, const char* t) {
   if (!s) return false;
@@ -202,7 +202,7 @@ int32_t CHttpExchange::ReadChunked() {
     if (r == HttpChunkDecoder::Result::Bad) return kNetErrBadReply;
     if (dec.Total() > m_cfg.maxBodyBytes) return HitLimit(Limit::kBody);
     if (r == HttpChunkDecoder::Result::Done) return 0;
-    int32_t rc = Receive(kRecvStep);
+    int32_t rc = Receive(kHttpRecvStep);
     // A connection that ends before the last chunk has cut the body.
     if (rc != 0) return rc == kNetErrClosed ? kNetErrBadReply : rc;
   }
@@ -233,7 +233,7 @@ int32_t CHttpExchange::ReadBody(bool readToClose) {
     }
     while ((have = m_answer->ArCount()) < len) {
       uint32_t want = len - have;
-      if (int32_t rc = Receive(want < kRecvStep ? want : kRecvStep)) return rc;
+      if (int32_t rc = Receive(want < kHttpRecvStep ? want : kHttpRecvStep)) return rc;
     }
     // Bytes past the length belong to no answer of ours.
     m_answer->ArSetCount(len);
@@ -246,7 +246,7 @@ int32_t CHttpExchange::ReadBody(bool readToClose) {
   for (;;) {
     uint32_t have = m_answer->ArCount();
     if (have > m_cfg.maxBodyBytes) return HitLimit(Limit::kBody);
-    int32_t rc = Receive(kRecvStep);
+    int32_t rc = Receive(kHttpRecvStep);
     if (rc == kNetErrClosed) break;
     if (rc != 0) return rc;
   }

@@ -25,7 +25,7 @@ std::u16string Base64Line(const std::string& bytes) {
   return out;
 }
 
-std::u16string Trim(const std::u16string& t) {
+std::u16string TrimText(const std::u16string& t) {
   size_t a = 0, b = t.size();
   while (a < b && (t[a] == u' ' || t[a] == u'\t')) ++a;
   while (b > a && (t[b - 1] == u' ' || t[b - 1] == u'\t')) --b;
@@ -81,9 +81,9 @@ std::u16string MailAddressOf(const std::u16string& text) {
   if (lt != std::u16string::npos) {
     size_t gt = text.find(u'>', lt);
     if (gt == std::u16string::npos) return std::u16string();
-    addr = Trim(text.substr(lt + 1, gt - lt - 1));
+    addr = TrimText(text.substr(lt + 1, gt - lt - 1));
   } else {
-    addr = Trim(text);
+    addr = TrimText(text);
   }
   for (char16_t c : addr)
     if (c <= 0x20 || c > 0x7E || c == u'<' || c == u'>' || c == u'"' || c == u'\\') return std::u16string();
@@ -95,7 +95,7 @@ std::u16string MailEncodeAddress(const std::u16string& text) {
   if (addr.empty()) return std::u16string();
   size_t lt = text.rfind(u'<');
   if (lt == std::u16string::npos) return addr;
-  std::u16string name = Trim(text.substr(0, lt));
+  std::u16string name = TrimText(text.substr(0, lt));
   if (name.empty()) return u"<" + addr + u">";
   return MailEncodeText(name) + u" <" + addr + u">";
 }

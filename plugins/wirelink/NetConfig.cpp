@@ -18,7 +18,7 @@ int32_t GetInt(IMObject* set, const char16_t* key, int32_t dflt, int32_t lo, int
   return v;
 }
 
-std::string Narrow(const char16_t* s) {
+std::string NarrowText(const char16_t* s) {
   std::string out;
   if (!s) return out;
   std::u16string_view v(s);
@@ -51,8 +51,8 @@ NetConfig ReadNetConfig() {
       GetInt(set, u"MaxBodyBytes", static_cast<int32_t>(c.maxBodyBytes), 1, 0x7FF00000));
   c.maxConnections =
       static_cast<uint32_t>(GetInt(set, u"MaxConnections", static_cast<int32_t>(c.maxConnections), 1, 4096));
-  c.caFile = Narrow(GetText(set, u"CAFile", u""));
-  std::string listen = Narrow(GetText(set, u"ListenAddress", u"127.0.0.1"));
+  c.caFile = NarrowText(GetText(set, u"CAFile", u""));
+  std::string listen = NarrowText(GetText(set, u"ListenAddress", u"127.0.0.1"));
   in_addr a{};
   if (inet_pton(AF_INET, listen.c_str(), &a) == 1) c.listenAddr = ntohl(a.s_addr);
   c.publicIpEnabled = GetInt(set, u"PublicIpLookup", 0, 0, 1) == 1;

@@ -16,7 +16,7 @@ IStr* HexText(const uint8_t* d, size_t n) {
 }
 
 // The Base64 text of a digest: one line, no terminator.
-IStr* Base64Text(const uint8_t* d, size_t n) {
+IStr* Base64Str(const uint8_t* d, size_t n) {
   MRef<IArray> b64(MakeArrayToBase64(d, static_cast<uint32_t>(n)));
   if (!b64) return nullptr;
   // The text without its terminating zero and the line end after it.
@@ -27,7 +27,7 @@ IStr* Base64Text(const uint8_t* d, size_t n) {
 }
 
 IStr* Sha1Answer(const uint8_t d[kSha1Size], uint8_t base64) {
-  return base64 ? Base64Text(d, kSha1Size) : HexText(d, kSha1Size);
+  return base64 ? Base64Str(d, kSha1Size) : HexText(d, kSha1Size);
 }
 
 }  // namespace

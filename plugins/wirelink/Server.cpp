@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr uint32_t kRecvStep = 4096;
-constexpr int kBacklog = 128;
+constexpr uint32_t kServerRecvStep = 4096;
+constexpr int kServerBacklog = 128;
 
 // Receives into a byte array until the owner says the message is complete:
 // 0, or the receive error (kNetErrClosed when the peer closed), or
@@ -20,9 +20,9 @@ int32_t ReceiveUntil(int fd, IArray* buf, uint32_t limit, More more) {
   for (;;) {
     uint32_t before = buf->ArCount();
     if (before >= limit) return kNetErrMsgSize;
-    if (!buf->ArGrow(static_cast<int32_t>(kRecvStep))) return kNetErrNoBufs;
+    if (!buf->ArGrow(static_cast<int32_t>(kServerRecvStep))) return kNetErrNoBufs;
     size_t got = 0;
-    int32_t rc = NetRecvFd(fd, static_cast<uint8_t*>(buf->ArData()) + before, kRecvStep, &got);
+    int32_t rc = NetRecvFd(fd, static_cast<uint8_t*>(buf->ArData()) + before, kServerRecvStep, &got);
     buf->ArSetCount(before + static_cast<uint32_t>(got));
     if (rc != 0) return rc;
     if (!more()) return 0;
@@ -62,7 +62,7 @@ class CNetAccept final : public IMObject {
   void Serve(int fd) {
     m_sock = fd;
     NetSetTimeouts(fd, m_cfg.receiveTimeoutMs);
-    m_buffer = MakeArray(1, kRecvStep, 0);
+    m_buffer = MakeArray(1, kServerRecvStep, 0);
     if (!m_buffer || !m_owner) return;
     int32_t rc = ReceiveUntil(fd, m_buffer, m_cfg.maxBodyBytes, [this] {
       return m_owner->Msg(MSG_NetSrvNeedMore, MpPtr(m_buffer)) != nullptr;
@@ -123,7 +123,7 @@ class CNetSend final : public CNetJob {
         (err = NetSendAllFd(m_sock, bytes->ArData(), bytes->ArByteCount())))
       return Report(3, err);
     if (!m_owner) return;
-    IArray* answer = MakeArray(1, kRecvStep, 0);
+    IArray* answer = MakeArray(1, kServerRecvStep, 0);
     if (!answer) return;
     // A receive that fails or finds the connection closed ends the answer.
     ReceiveUntil(m_sock, answer, m_cfg.maxBodyBytes,
@@ -145,7 +145,7 @@ class CNetSend final : public CNetJob {
 CServer::CServer(IMsgQueue* queue, uint32_t port, NetConnFactory factory, void* context, const NetConfig& cfg)
     : m_queue(queue), m_context(context), m_factory(factory), m_cfg(cfg) {
   int32_t err = 0;
-  m_listen = NetListenTcp(cfg.listenAddr, port, kBacklog, &err);
+  m_listen = NetListenTcp(cfg.listenAddr, port, kServerBacklog, &err);
   m_error = static_cast<uint32_t>(err);
 }
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-inline uint32_t Rol(uint32_t x, int s) { return (x << s) | (x >> (32 - s)); }
+inline uint32_t Sha1Rol(uint32_t x, int s) { return (x << s) | (x >> (32 - s)); }
 
 inline uint32_t Load32BE(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
@@ -41,7 +41,7 @@ void Sha1BlocksPortable(uint32_t st[5], const uint8_t* p, size_t blocks) {
       if (t < 16) {
         x = w[t];
       } else {
-        x = Rol(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
+        x = Sha1Rol(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
         w[t & 15] = x;
       }
       uint32_t f, k;
@@ -58,10 +58,10 @@ void Sha1BlocksPortable(uint32_t st[5], const uint8_t* p, size_t blocks) {
         f = b ^ c ^ d;
         k = 0xca62c1d6u;
       }
-      uint32_t tmp = Rol(a, 5) + f + e + k + x;
+      uint32_t tmp = Sha1Rol(a, 5) + f + e + k + x;
       e = d;
       d = c;
-      c = Rol(b, 30);
+      c = Sha1Rol(b, 30);
       b = a;
       a = tmp;
     }

@@ -5,7 +5,7 @@
 #include "tarnw/WinMgr.h"
 
 namespace {
-constexpr uint32_t kImageCheckNo = 1502;  // 1503 checked
+constexpr uint32_t kImageCheckBoxCheckNo = 1502;  // 1503 checked
 void* const kRedraw = reinterpret_cast<void*>(1);
 }  // namespace
 
@@ -39,7 +39,8 @@ void* CCheckBox::OnMouse(const MOUSEPKT* pkt) {
 }
 
 void* CCheckBox::OnPaint() {
-  if (m_fShown && m_fLocated) PaintStyledCheck(Ctl(), m_fChecked, kImageCheckNo, m_szCaption, &m_rcOuter);
+  if (m_fShown && m_fLocated)
+    PaintStyledCheck(Ctl(), m_fChecked, kImageCheckBoxCheckNo, m_szCaption, &m_rcOuter);
   return IM_RTN_NOTHING;
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 constexpr int32_t kCells = 16;
-constexpr uint32_t kCursorArrow = 13;
+constexpr uint32_t kColorCtlCursorArrow = 13;
 constexpr uint32_t kPaletteBits = 0xFF00;
 
 const uint32_t* CurrentTable() {
@@ -59,7 +59,7 @@ void* CColorCtl::Msg(MSGDISPATCH) {
 }
 
 void* CColorCtl::OnMouse(const MOUSEPKT* pkt) {
-  if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetCursor, MpU32(kCursorArrow));
+  if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetCursor, MpU32(kColorCtlCursorArrow));
   if (!pkt || pkt->kind != MOUSE_LDOWN) return IM_RTN_NOTHING;
   uint32_t colour = ColorCellAt(m_rcFrame, pkt->x, pkt->y);
   // Only the palette number of the current reference is added: its entry

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kTypeMask = 0xFFFFFFFFu;
+constexpr uint32_t kControlWindowTypeMask = 0xFFFFFFFFu;
 
 // One window drag at a time, on the user-interface thread.
 int32_t g_dragX = 0, g_dragY = 0;
@@ -69,8 +69,8 @@ void* CControl::OnTooltip(void* arg) {
 }
 
 IMObject* CControl::FindDialog() {
-  IDbObject* win = DbFindParent(CTLTYPE_WINDOW, kTypeMask);
-  return win ? win->DbFindChild(CTLTYPE_DIALOG, kTypeMask) : nullptr;
+  IDbObject* win = DbFindParent(CTLTYPE_WINDOW, kControlWindowTypeMask);
+  return win ? win->DbFindChild(CTLTYPE_DIALOG, kControlWindowTypeMask) : nullptr;
 }
 
 void* CControl::OnReqDlgEnd() {

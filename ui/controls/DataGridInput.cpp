@@ -7,17 +7,17 @@
 #include "tarnw/WinMgr.h"
 
 namespace {
-constexpr uint32_t kCursorArrow = 13, kCursorText = 14, kCursorSizeWE = 2;
+constexpr uint32_t kDataGridInputCursorArrow = 13, kCursorText = 14, kCursorSizeWE = 2;
 constexpr uint32_t kKeyTab = 9, kKeyEnter = 13, kKeyUp = 0xF001, kKeyDown = 0xF002;
 constexpr int32_t kMinColumn = 16;
 constexpr int32_t kIndent = 18;
 constexpr int32_t kSwatchWidth = 24;
 
-IMObject* WMgr() { return pgp[hWinMgr]; }
+IMObject* DataGridInputWMgr() { return pgp[hWinMgr]; }
 }  // namespace
 
 void CDataGrid2::SetCursor(uint32_t cursor) {
-  if (IMObject* wm = WMgr()) wm->Msg(MSG_WMgrSetCursor, MpU32(cursor));
+  if (IMObject* wm = DataGridInputWMgr()) wm->Msg(MSG_WMgrSetCursor, MpU32(cursor));
 }
 
 void CDataGrid2::Notify(int32_t row, int32_t col) {
@@ -71,7 +71,7 @@ void CDataGrid2::StartEdit(int32_t row, int32_t col) {
   if (!text) return;
   IMObject* editor = MakeTextEditTool(Ctl(), text);
   if (!editor) return;
-  if (IMObject* wm = WMgr()) wm->Msg(MSG_WMgrSetFocusCtl, MpPtr(Ctl()));
+  if (IMObject* wm = DataGridInputWMgr()) wm->Msg(MSG_WMgrSetFocusCtl, MpPtr(Ctl()));
   c->flags |= GRDF_EDITING;
   m_fEdited = false;
   m_editRow = row;
@@ -91,7 +91,7 @@ void* CDataGrid2::OnEditCell(const MSGS_GrdInt* r) {
 }
 
 void* CDataGrid2::OnEditorDone() {
-  if (IMObject* wm = WMgr()) wm->Msg(MSG_WMgrSetFocusCtl, 0);
+  if (IMObject* wm = DataGridInputWMgr()) wm->Msg(MSG_WMgrSetFocusCtl, 0);
   EndEdit();
   Repaint();
   return IM_RTN_NOTHING;
@@ -168,7 +168,7 @@ void CDataGrid2::ColumnDrag(MOUSEPKT* pkt, int32_t col) {
 void* CDataGrid2::OnMouse(MOUSEPKT* pkt) {
   if (!pkt) return IM_RTN_NOTHING;
   if (pkt->kind == MOUSE_LEAVE) {
-    if (IMObject* wm = WMgr()) wm->Msg(MSG_WMgrEndTooltip, 0);
+    if (IMObject* wm = DataGridInputWMgr()) wm->Msg(MSG_WMgrEndTooltip, 0);
     if (m_fRepaint) {
       if (m_pEditor) m_pEditor->Msg(MSG_CtlUnhighlight, 0);
       m_dragCol = -1;
@@ -176,9 +176,9 @@ void* CDataGrid2::OnMouse(MOUSEPKT* pkt) {
     }
     return IM_RTN_NOTHING;
   }
-  SetCursor(kCursorArrow);
+  SetCursor(kDataGridInputCursorArrow);
   if (pkt->kind == MOUSE_LDOWN) {
-    if (IMObject* wm = WMgr()) wm->Msg(MSG_WMgrSetFocusCtl, MpPtr(Ctl()));
+    if (IMObject* wm = DataGridInputWMgr()) wm->Msg(MSG_WMgrSetFocusCtl, MpPtr(Ctl()));
   }
   if (pkt->kind == MOUSE_WHEEL) {
     ApplyVPos(m_vPos + (pkt->extra > 0 ? 1 : -1));
@@ -275,7 +275,7 @@ void* CDataGrid2::OnKey(uint32_t code) {
   if (!m_pEditor) return RtnBool(false);
   const uint32_t key = code & 0xFFFF;
   if (key == kKeyTab) {
-    IMObject* wm = WMgr();
+    IMObject* wm = DataGridInputWMgr();
     MoveEdit(wm && AsBool(wm->Msg(MSG_WMgrIsShiftDown, 0)) ? -1 : 1);
     return RtnBool(true);
   }

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int32_t kBar = 20;
 constexpr int32_t kLevels = 256;
-constexpr int32_t kIndent = 18;
+constexpr int32_t kDataGridLayoutIndent = 18;
 constexpr int32_t kLastColumnMin = 60;
 constexpr uint32_t kHeaderBack = 0xFFE8E8E8u, kShadeBack = 49, kMarkBack = 335, kPlainBack = 118;
 constexpr uint32_t kBlack = 0xFF000000u, kSwatchFrame = 0xFF343434u, kSwatchDefault = 0xFFFFC0A8u;
@@ -322,7 +322,7 @@ void CDataGrid2::PaintCell(IMObject* draw, int32_t row, int32_t col, const RECT&
   draw->Msg(MSG_DrawSetFillColor, MpU32(back));
   draw->Msg(MSG_DrawFillRect, MpPtr(&rc));
 
-  int32_t x = rc.left + kIndent * c->level + 4;
+  int32_t x = rc.left + kDataGridLayoutIndent * c->level + 4;
   if (col == 0 && (c->flags & GRDF_PARENT)) {
     DrawResImage(draw, (c->flags & GRDF_EXPANDED) ? kImgExpanded : kImgCollapsed, x, rc.bottom - 18);
     x += 18;

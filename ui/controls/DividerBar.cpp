@@ -14,7 +14,7 @@ namespace {
 // its top edge for one dragged up and down.
 constexpr int32_t kCursorSideways = 2, kCursorUpDown = 1;
 
-void WMgr(MSGID id, MPPTR mp) {
+void DividerBarWMgr(MSGID id, MPPTR mp) {
   if (IMObject* wm = pgp[hWinMgr]) wm->Msg(id, mp);
 }
 
@@ -56,18 +56,18 @@ void CDividerBar::Record(const MOUSEPKT* pkt) {
 }
 
 void* CDividerBar::OnDividerMouse(const MOUSEPKT* pkt) {
-  WMgr(MSG_WMgrSetCursor, static_cast<MPPTR>(m_fVertical ? kCursorSideways : kCursorUpDown));
+  DividerBarWMgr(MSG_WMgrSetCursor, static_cast<MPPTR>(m_fVertical ? kCursorSideways : kCursorUpDown));
   if (!pkt) return IM_RTN_NOTHING;
   switch (pkt->kind) {
     case MOUSE_LDOWN:
-      WMgr(MSG_WMgrCaptureCtl, MpPtr(this));
+      DividerBarWMgr(MSG_WMgrCaptureCtl, MpPtr(this));
       Record(pkt);
       m_nScreenX = pkt->screenX;
       m_nScreenY = pkt->screenY;
       m_fPressed = true;
       break;
     case MOUSE_LUP:
-      WMgr(MSG_WMgrCaptureCtl, 0);
+      DividerBarWMgr(MSG_WMgrCaptureCtl, 0);
       m_fPressed = false;
       break;
     case MOUSE_LDRAG:
@@ -90,7 +90,7 @@ void CDividerBar::Step(const MOUSEPKT* pkt) {
     } else {
       m_nDist = 0;
       int32_t back[2] = {m_nScreenX, m_nScreenY};
-      WMgr(MSG_WMgrSetCursorPos, MpPtr(back));
+      DividerBarWMgr(MSG_WMgrSetCursorPos, MpPtr(back));
     }
   }
   if (IDbObject* prior = DbPriorMain()) {

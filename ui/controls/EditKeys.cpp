@@ -21,7 +21,7 @@ bool ShiftDown() {
   return wmgr && AsBool(wmgr->Msg(MSG_WMgrIsShiftDown, 0));
 }
 
-void SetCursor() {
+void EditKeysSetCursor() {
   if (IMObject* wmgr = pgp[hWinMgr]) wmgr->Msg(MSG_WMgrSetCursor, WMCSR_ARROW);
 }
 
@@ -185,7 +185,7 @@ void* CEditCtl::OnEditKey(uint32_t key) {
 }
 
 void* CEditCtl::OnEditMouse(const MOUSEPKT* pkt) {
-  SetCursor();
+  EditKeysSetCursor();
   if (!pkt || !m_pText) return IM_RTN_NOTHING;
   Clamp();
   switch (pkt->kind) {
@@ -224,6 +224,6 @@ void* CEditCtl::OnEditMouse(const MOUSEPKT* pkt) {
     default:
       break;
   }
-  SetCursor();
+  EditKeysSetCursor();
   return IM_RTN_NOTHING;
 }

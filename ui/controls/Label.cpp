@@ -10,7 +10,7 @@ namespace {
 
 constexpr int32_t kGroupFrameStyle = 3;
 constexpr int32_t kLabelFrameStyle = 8;
-constexpr int32_t kBaseline = 17;  // from the top
+constexpr int32_t kLabelBaseline = 17;  // from the top
 
 }  // namespace
 
@@ -43,7 +43,8 @@ void* CLabelCtl::OnLabelDraw() {
   const RECT outer = m_rcOuter;
   draw->Msg(MSG_DrawSetFillColor, MpU32(m_clr4));
   if (!m_fGroup) draw->Msg(MSG_DrawFillRect, MpPtr(&outer));
-  RECT title{outer.left + 6, outer.top + kBaseline - ext.cy, outer.left + 6 + ext.cx, outer.top + kBaseline};
+  RECT title{outer.left + 6, outer.top + kLabelBaseline - ext.cy, outer.left + 6 + ext.cx,
+             outer.top + kLabelBaseline};
   DrawChildren();
   if (m_fGroup) {
     const RECT frame{outer.left, outer.top + ext.cy / 2 + 3, outer.right, outer.bottom};
@@ -68,7 +69,7 @@ void* CLabelCtl::OnLabelDraw() {
       MSGS_DrawTextRun run{&box, text};
       draw->Msg(MSG_DrawTextRun, MpPtr(&run));
     } else {
-      MSGS_DrawText t{title.left, outer.top + kBaseline, text};
+      MSGS_DrawText t{title.left, outer.top + kLabelBaseline, text};
       draw->Msg(MSG_DrawText, MpPtr(&t));
     }
   }

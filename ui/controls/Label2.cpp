@@ -7,7 +7,7 @@
 
 namespace {
 constexpr int32_t kLabelElement = 2;
-constexpr int32_t kStateBack = 4;
+constexpr int32_t kLabel2StateBack = 4;
 }  // namespace
 
 CLabelCtl2::CLabelCtl2(IControl* parent, uint32_t id, const char16_t* text, bool frame, bool wrap)
@@ -30,7 +30,7 @@ void* CLabelCtl2::OnLabelDraw() {
   if (!styles || !draw) return IM_RTN_NOTHING;
   MSGS_UIStyleBeginBar begin{Ctl(), kLabelElement};
   styles->Msg(MSG_UIStyleBeginBar, MpPtr(&begin));
-  styles->Msg(MSG_UIStyleLayerBack, kStateBack);
+  styles->Msg(MSG_UIStyleLayerBack, kLabel2StateBack);
   draw->Msg(MSG_DrawSaveRect, MpPtr(&m_rcOuter));
   if (const char16_t* text = Text()) {
     styles->Msg(MSG_UIStyleSetTextColor, MpU32(m_clr3));
@@ -38,8 +38,8 @@ void* CLabelCtl2::OnLabelDraw() {
     styles->Msg(MSG_UIStyleText, MpPtr(&item));
     styles->Msg(MSG_UIStyleSetTextColor, 0);
   }
-  styles->Msg(MSG_UIStyleLayerBorder, kStateBack);
-  styles->Msg(MSG_UIStyleLayerOverlay, kStateBack);
+  styles->Msg(MSG_UIStyleLayerBorder, kLabel2StateBack);
+  styles->Msg(MSG_UIStyleLayerOverlay, kLabel2StateBack);
   DrawChildren();
   return IM_RTN_NOTHING;
 }

@@ -8,9 +8,9 @@
 #include "tarnw/WinMgr.h"
 
 namespace {
-constexpr uint32_t kCursorArrow = 13;
+constexpr uint32_t kListCtlCursorArrow = 13;
 constexpr uint32_t kBack = 118, kText = 119, kSelBack = 120, kSelText = 121;
-constexpr int32_t kBar = 20;
+constexpr int32_t kListCtlBar = 20;
 constexpr uint32_t kColumnBarId = 2;
 
 bool HasValue(int64_t v) { return v != 0 && v != -1; }
@@ -19,7 +19,7 @@ bool HasValue(int64_t v) { return v != 0 && v != -1; }
 CListCtl::CListCtl(IControl* parent, uint32_t id) : CControl(parent, id), m_pStore(MakeNameTree()) {
   CTRLLOC loc{};
   loc.mode = CTRLLOC_RIGHT;
-  loc.size = kBar;
+  loc.size = kListCtlBar;
   m_bar.Make(Ctl(), id + 1, &loc);
 }
 
@@ -109,7 +109,7 @@ void* CListCtl::OnSetColumns(int32_t width) {
   if (m_colWidth > 0) {
     CTRLLOC loc{};
     loc.mode = CTRLLOC_BOTTOM;
-    loc.size = kBar;
+    loc.size = kListCtlBar;
     m_bar.Make(Ctl(), kColumnBarId, &loc);
   }
   if (m_count > 0) Paint();
@@ -137,7 +137,7 @@ int32_t CListCtl::RowsPerColumn() const {
 
 int32_t CListCtl::ScrollRows() const {
   // A list shorter than one scroll row still steps by one row.
-  return std::max((m_rcOuter.bottom - m_rcOuter.top - 24) / kBar, 1);
+  return std::max((m_rcOuter.bottom - m_rcOuter.top - 24) / kListCtlBar, 1);
 }
 
 int32_t CListCtl::HitIndex(int32_t x, int32_t y) const {
@@ -173,7 +173,7 @@ void CListCtl::Report(MSGID id) {
 }
 
 void CListCtl::SetCursor() {
-  if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetCursor, MpU32(kCursorArrow));
+  if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetCursor, MpU32(kListCtlCursorArrow));
 }
 
 void CListCtl::Drag(const MOUSEPKT* pkt) {
@@ -181,7 +181,7 @@ void CListCtl::Drag(const MOUSEPKT* pkt) {
   if (index < 0 || index >= m_count || index == m_sel) return;
   if (m_colWidth > 0) {
     const RECT& o = m_rcOuter;
-    const int32_t bottom = o.bottom + (m_bar.Shown() ? 0 : kBar) - 30;
+    const int32_t bottom = o.bottom + (m_bar.Shown() ? 0 : kListCtlBar) - 30;
     if (pkt->x < o.left || pkt->x > o.right || pkt->y < o.top || pkt->y > bottom) return;
   }
   if (m_fReorder && m_sel >= 0 && m_sel < m_count) {
@@ -279,7 +279,7 @@ void* CListCtl::OnPaint() {
   draw->Msg(MSG_DrawClipRect, MpPtr(&o));
   int32_t left = f.left, y = f.top;
   m_painted = 0;
-  const int32_t columnEnd = o.bottom + (m_bar.Shown() ? 0 : kBar) - 30;
+  const int32_t columnEnd = o.bottom + (m_bar.Shown() ? 0 : kListCtlBar) - 30;
   for (int32_t i = std::max(m_top, 0); i < m_count; ++i) {
     const RECT item{left, y, m_colWidth > 0 ? left + m_colWidth : f.right, y + m_itemHeight};
     uint32_t text = kText;
@@ -310,8 +310,8 @@ void* CListCtl::OnPaint() {
   if (needed) {
     if (!m_bar.Shown()) {
       m_bar.Show(true);
-      m_bar.Place(m_colWidth > 0 ? RECT{o.left, o.bottom - kBar + 1, o.right, o.bottom}
-                                 : RECT{o.right - kBar + 1, o.top, o.right, o.bottom});
+      m_bar.Place(m_colWidth > 0 ? RECT{o.left, o.bottom - kListCtlBar + 1, o.right, o.bottom}
+                                 : RECT{o.right - kListCtlBar + 1, o.top, o.right, o.bottom});
     }
   } else {
     m_top = 0;

@@ -16,13 +16,13 @@ bool MainMenuOn() {
   return !rec || rec->mainMenu != 0;
 }
 
-void WMgr(MSGID id, MPPTR mp) {
+void MenuBarWMgr(MSGID id, MPPTR mp) {
   if (IMObject* wm = pgp[hWinMgr]) wm->Msg(id, mp);
 }
 
 void Convert(MSGID id, IControl* ctl, int32_t* pt) {
   MSGS_WMgrPoint r{ctl, pt};
-  WMgr(id, MpPtr(&r));
+  MenuBarWMgr(id, MpPtr(&r));
 }
 
 }  // namespace
@@ -78,7 +78,7 @@ void* CMenuBar::OnReset() {
   CloseMenu();
   m_mode.SetHotItem(-1);
   Redraw();
-  WMgr(MSG_WMgrCaptureCtl, 0);
+  MenuBarWMgr(MSG_WMgrCaptureCtl, 0);
   return RtnInt(0);
 }
 
@@ -122,7 +122,7 @@ void* CMenuBar::OnBarMouse(MOUSEPKT* p) {
     DoWinDrag(p);
     return RtnInt(0);
   }
-  WMgr(MSG_WMgrSetCursor, WMCSR_ARROW);
+  MenuBarWMgr(MSG_WMgrSetCursor, WMCSR_ARROW);
   pgp[hCsrWin] = static_cast<IMObject*>(OnCtlWindow());
   const RECT& rc = m_rcOuter;
   if (p->x >= rc.left && p->x <= rc.right && p->y >= rc.top && p->y <= rc.bottom) {
@@ -137,21 +137,21 @@ void CMenuBar::MouseInside(MOUSEPKT* p) {
   // The mouse comes back from the drop-down menu.
   if (m_mode.Flag()) CloseMenu();
   if (p->kind == MOUSE_LEAVE || p->kind == MOUSE_RUP) {
-    WMgr(MSG_WMgrCaptureCtl, 0);
+    MenuBarWMgr(MSG_WMgrCaptureCtl, 0);
     m_mode.SetHotItem(-1);
     CloseMenu();
     return;
   }
   // A right press acts as a left one from here on.
   if (p->kind == MOUSE_RDOWN) p->kind = MOUSE_LDOWN;
-  WMgr(MSG_WMgrCaptureCtl, MpPtr(this));
+  MenuBarWMgr(MSG_WMgrCaptureCtl, MpPtr(this));
   if (IMObject* docs = pgp[hDocMgr]) docs->Msg(MSG_DMgrMenuBarPress, MpPtr(this));
   bool redraw = p->kind == MOUSE_LDOWN || p->kind == MOUSE_LUP;
   const int32_t entry = EntryAt(p->x);
   if (entry != m_mode.HotItem()) redraw = true;
   m_mode.SetHotItem(entry);
   if (entry < 0) {
-    WMgr(MSG_WMgrCaptureCtl, 0);
+    MenuBarWMgr(MSG_WMgrCaptureCtl, 0);
     CloseMenu();
     Redraw();
     IServices* svc = GPObj<IServices>(hServices);
@@ -191,8 +191,8 @@ void CMenuBar::MouseOutside(MOUSEPKT* p) {
     dd->Msg(MSG_CtlMouse, MpPtr(p));
     return;
   }
-  WMgr(MSG_WMgrSetCursor, WMCSR_ARROW);
-  WMgr(MSG_WMgrCaptureCtl, 0);
+  MenuBarWMgr(MSG_WMgrSetCursor, WMCSR_ARROW);
+  MenuBarWMgr(MSG_WMgrCaptureCtl, 0);
   m_mode.SetHotItem(-1);
   Redraw();
 }

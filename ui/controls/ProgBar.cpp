@@ -8,7 +8,7 @@
 namespace {
 constexpr uint32_t kDoneColour = 71;
 constexpr uint32_t kRestColour = 70;
-constexpr int32_t kFrameStyle = 8;
+constexpr int32_t kProgBarFrameStyle = 8;
 }  // namespace
 
 int32_t ProgDoneWidth(int32_t position, int32_t range, int32_t width) noexcept {
@@ -25,7 +25,7 @@ CProgBar::CProgBar(IControl* parent, uint32_t id, int32_t range, int32_t positio
     : CControl(parent, id), m_nRange(range), m_nPos(position) {
   m_clr1 = kDoneColour;
   m_clr4 = kRestColour;
-  m_nFrameStyle = kFrameStyle;
+  m_nFrameStyle = kProgBarFrameStyle;
 }
 
 void* CProgBar::Msg(MSGDISPATCH) {
@@ -59,7 +59,7 @@ void* CProgBar::OnProgDraw() {
   draw->Msg(MSG_DrawFillRect, MpPtr(&done));
   draw->Msg(MSG_DrawSetFillColor, MpU32(m_clr4));
   draw->Msg(MSG_DrawFillRect, MpPtr(&rest));
-  MSGS_DrawFrame3D frame{kFrameStyle, &outer};
+  MSGS_DrawFrame3D frame{kProgBarFrameStyle, &outer};
   draw->Msg(MSG_DrawFrame3D, MpPtr(&frame));
   if (m_fAutoRefresh) Msg(MSG_CtlRefresh, 0);
   return IM_RTN_NOTHING;

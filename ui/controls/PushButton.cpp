@@ -7,7 +7,7 @@
 #include "tarnw/WinMgr.h"
 
 namespace {
-void* const kRedraw = reinterpret_cast<void*>(1);
+void* const kPushButtonRedraw = reinterpret_cast<void*>(1);
 }
 
 void* CPushButton::Msg(MSGDISPATCH) {
@@ -43,27 +43,27 @@ void* CPushButton::OnMouse(const MOUSEPKT* pkt) {
     case MOUSE_LDOWN:
       BtnWMgr(MSG_WMgrCaptureCtl, MpPtr(Ctl()));
       m_fChecked = true;
-      OnCtlChanged(kRedraw);
+      OnCtlChanged(kPushButtonRedraw);
       BtnNotify(m_pNotify, m_nId, Ctl(), true);
       break;
     case MOUSE_LUP:
       // A release notifies wherever the pointer is.
       BtnWMgr(MSG_WMgrCaptureCtl, 0);
       m_fChecked = false;
-      OnCtlChanged(kRedraw);
+      OnCtlChanged(kPushButtonRedraw);
       BtnNotify(m_pNotify, m_nId, Ctl(), false);
       if (m_fEndDlg) BtnEndDialog(m_pParent, m_nId);
       break;
     case MOUSE_MOVE:
       if (!m_fHover) {
         m_fHover = true;
-        OnCtlChanged(kRedraw);
+        OnCtlChanged(kPushButtonRedraw);
       }
       break;
     case MOUSE_LEAVE:
       if (m_fHover) {
         m_fHover = false;
-        OnCtlChanged(kRedraw);
+        OnCtlChanged(kPushButtonRedraw);
       }
       break;
   }

@@ -6,8 +6,8 @@
 #include "tarnw/WinMgr.h"
 
 namespace {
-constexpr uint32_t kImageRadioNo = 1504;  // 1505 checked
-void* const kRedraw = reinterpret_cast<void*>(1);
+constexpr uint32_t kImageRadioBtnRadioNo = 1504;  // 1505 checked
+void* const kRadioBtnRedraw = reinterpret_cast<void*>(1);
 }  // namespace
 
 void* CRadioBtn::Msg(MSGDISPATCH) {
@@ -42,7 +42,7 @@ void* CRadioBtn::OnMouse(const MOUSEPKT* pkt) {
 void* CRadioBtn::OnPaint() {
   if (!m_fShown || !m_fLocated) return IM_RTN_NOTHING;
   m_fChecked = m_pBound && *m_pBound == m_nValue;
-  PaintStyledCheck(Ctl(), m_fChecked, kImageRadioNo, m_szCaption, &m_rcOuter);
+  PaintStyledCheck(Ctl(), m_fChecked, kImageRadioBtnRadioNo, m_szCaption, &m_rcOuter);
   return IM_RTN_NOTHING;
 }
 

@@ -23,8 +23,8 @@ ISliderCtl* Make(IControl* parent, uint32_t id, const CTRLLOC* loc) {
 }
 
 // id, location, largest value (255 when missing), position (128 when missing).
-IControl* FromTemplate(const char16_t** cursor, IControl** parent,
-                       ISliderCtl* (*make)(IControl*, uint32_t, const CTRLLOC*)) {
+IControl* SliderFromTemplate(const char16_t** cursor, IControl** parent,
+                             ISliderCtl* (*make)(IControl*, uint32_t, const CTRLLOC*)) {
   IServices* svc = GPObj<IServices>(hServices);
   if (!svc || !cursor || !*cursor) return nullptr;
   const char16_t* p = *cursor;
@@ -73,9 +73,9 @@ ISliderCtl* MakeSlider2(IControl* parent, uint32_t id, const CTRLLOC* loc) {
 }
 
 IControl* MakeSliderFromTemplate(const char16_t** cursor, IControl** parent) {
-  return FromTemplate(cursor, parent, MakeSlider);
+  return SliderFromTemplate(cursor, parent, MakeSlider);
 }
 
 IControl* MakeSlider2FromTemplate(const char16_t** cursor, IControl** parent) {
-  return FromTemplate(cursor, parent, MakeSlider2);
+  return SliderFromTemplate(cursor, parent, MakeSlider2);
 }

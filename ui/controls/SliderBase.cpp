@@ -8,7 +8,7 @@
 
 namespace {
 
-void WMgr(MSGID id, MPPTR mp) {
+void SliderBaseWMgr(MSGID id, MPPTR mp) {
   if (IMObject* wm = pgp[hWinMgr]) wm->Msg(id, mp);
 }
 
@@ -130,14 +130,14 @@ void CSliderBase::Notify(MSGID id) {
 }
 
 void* CSliderBase::OnSliderMouse(const MOUSEPKT* pkt) {
-  WMgr(MSG_WMgrSetCursor, WMCSR_ARROW);
+  SliderBaseWMgr(MSG_WMgrSetCursor, WMCSR_ARROW);
   if (!pkt) return IM_RTN_NOTHING;
   Geometry();
   switch (pkt->kind) {
     case MOUSE_LDOWN:
       if (!PtStrictlyIn(m_rcThumb, pkt->x, pkt->y)) break;
-      WMgr(MSG_WMgrSetFocusCtl, 0);
-      WMgr(MSG_WMgrCaptureCtl, MpPtr(this));
+      SliderBaseWMgr(MSG_WMgrSetFocusCtl, 0);
+      SliderBaseWMgr(MSG_WMgrCaptureCtl, MpPtr(this));
       Notify(MSG_SliderMoving);
       if (m_fVertical) {
         m_nGrabY = pkt->y - m_rcThumb.top - m_nHalf;
@@ -156,7 +156,7 @@ void* CSliderBase::OnSliderMouse(const MOUSEPKT* pkt) {
       PosFromPoint(pkt->x, pkt->y);
       Notify(MSG_SliderReleased);
       Redraw();
-      WMgr(MSG_WMgrCaptureCtl, 0);
+      SliderBaseWMgr(MSG_WMgrCaptureCtl, 0);
       break;
     case MOUSE_RDOWN:
       Notify(MSG_SliderReleased);

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint32_t kFillColour = 52, kPenColour = 53, kTextColour = 54;
+constexpr uint32_t kFillColour = 52, kTooltipPenColour = 53, kTooltipTextColour = 54;
 constexpr int32_t kLayer = 2;
 
 // The tooltip whose display time runs on timer 2.
@@ -203,8 +203,8 @@ void* CTooltip::OnTipDraw() {
   if (!draw) return IM_RTN_NOTHING;
   const RECT& rc = m_rcOuter;
   draw->Msg(MSG_DrawSetFillColor, MpU32(kFillColour));
-  draw->Msg(MSG_DrawSetPenColor, MpU32(kPenColour));
-  draw->Msg(MSG_DrawSetTextColor, MpU32(kTextColour));
+  draw->Msg(MSG_DrawSetPenColor, MpU32(kTooltipPenColour));
+  draw->Msg(MSG_DrawSetTextColor, MpU32(kTooltipTextColour));
   draw->Msg(MSG_DrawFillRect, MpPtr(&rc));
   draw->Msg(MSG_DrawRect, MpPtr(&rc));
   SelectUIFont(draw);

@@ -8,10 +8,10 @@
 #include "tarnw/WinMgr.h"
 
 namespace {
-constexpr uint32_t kCursorArrow = 13;
-constexpr uint32_t kTextColour = 119;
+constexpr uint32_t kTreeListCursorArrow = 13;
+constexpr uint32_t kTreeListTextColour = 119;
 constexpr uint32_t kHoverA = 0xFFFFC0A8u, kHoverB = 0xFFFFE4D4u;
-constexpr uint32_t kImgCollapsed = 28, kImgExpanded = 29, kImgMark = 44;
+constexpr uint32_t kImgTreeListCollapsed = 28, kImgTreeListExpanded = 29, kImgMark = 44;
 constexpr int32_t kStep = 20;
 constexpr int32_t kMaxLevel = 255;
 }  // namespace
@@ -117,7 +117,7 @@ void CTreeBase::Capture(bool on) {
 }
 
 void CTreeBase::SetCursor() {
-  if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetCursor, MpU32(kCursorArrow));
+  if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrSetCursor, MpU32(kTreeListCursorArrow));
 }
 
 void* CTreeBase::OnScrollChanged() {
@@ -287,7 +287,7 @@ void* CTreeList::OnPaint() {
     const int32_t x0 = f.left + kStep + kStep * it.level;
     int32_t shift = 0;
     if (it.hasChildren) {
-      DrawResImage(draw, it.expanded ? kImgExpanded : kImgCollapsed, x0 + 4, bottom - 16);
+      DrawResImage(draw, it.expanded ? kImgTreeListExpanded : kImgTreeListCollapsed, x0 + 4, bottom - 16);
       shift += kStep;
     }
     if (it.image) {
@@ -295,7 +295,7 @@ void* CTreeList::OnPaint() {
       draw->Msg(MSG_DrawImage, MpPtr(&di));
       shift += kStep;
     }
-    draw->Msg(MSG_DrawSetTextColor, MpU32(kTextColour));
+    draw->Msg(MSG_DrawSetTextColor, MpU32(kTreeListTextColour));
     MSGS_DrawText t{x0 + 4 + shift, bottom - 4, it.text.c_str()};
     draw->Msg(MSG_DrawText, MpPtr(&t));
     y = bottom;

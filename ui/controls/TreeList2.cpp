@@ -11,9 +11,9 @@
 namespace {
 constexpr int32_t kElement = 3, kState = 4;
 constexpr int32_t kExpanderHit = 6;
-constexpr int32_t kBar = 20;
-constexpr uint32_t kBlack = 0xFF000000u;
-IMObject* UIS() { return pgp[hUIStyleMgr]; }
+constexpr int32_t kTreeList2Bar = 20;
+constexpr uint32_t kTreeList2Black = 0xFF000000u;
+IMObject* TreeList2UIS() { return pgp[hUIStyleMgr]; }
 }  // namespace
 
 CTreeList2::CTreeList2(IControl* parent, uint32_t id) : CTreeBase(parent, id) {}
@@ -133,7 +133,7 @@ void* CTreeList2::OnMouse(const MOUSEPKT* pkt) {
       Capture(false);
       const RECT rc{m_rcFrame.left, 0, m_rcFrame.right, 0};
       MSGS_UIStyleTreeRowHit hit{&rc.left, it->level, static_cast<uint8_t>(it->hasChildren), pkt->x};
-      IMObject* uis = UIS();
+      IMObject* uis = TreeList2UIS();
       if (uis && AsInt(uis->Msg(MSG_UIStyleTreeRowHit, MpPtr(&hit))) == kExpanderHit) {
         ToggleExpanded(it);
       } else {
@@ -174,7 +174,7 @@ void* CTreeList2::OnPaint() {
   if (!m_fShown || !m_fLocated) return IM_RTN_NOTHING;
   auto* draw = static_cast<IMObject*>(Msg(MSG_CtlGetDraw, 0));
   if (!draw) return IM_RTN_NOTHING;
-  IMObject* uis = UIS();
+  IMObject* uis = TreeList2UIS();
   if (uis) {
     MSGS_UIStyleBeginBar b{Ctl(), kElement};
     uis->Msg(MSG_UIStyleBeginBar, MpPtr(&b));
@@ -196,7 +196,7 @@ void* CTreeList2::OnPaint() {
       m_bar.Show(false);
     }
   }
-  const int32_t right = m_bar.Shown() ? f.right - kBar : f.right;
+  const int32_t right = m_bar.Shown() ? f.right - kTreeList2Bar : f.right;
   draw->Msg(MSG_DrawClipPush, 0);
   draw->Msg(MSG_DrawClipRect, MpPtr(&o));
   int32_t y = f.top;
@@ -230,7 +230,7 @@ void* CTreeList2::OnPaint() {
     uis->Msg(MSG_UIStyleLayerOverlay, MpU32(kState));
   }
   m_bar.Draw();
-  draw->Msg(MSG_DrawSetPenColor, MpU32(kBlack));
+  draw->Msg(MSG_DrawSetPenColor, MpU32(kTreeList2Black));
   draw->Msg(MSG_DrawRect, MpPtr(&o));
   return IM_RTN_NOTHING;
 }

@@ -14,14 +14,14 @@
 namespace {
 
 constexpr uint32_t kTplOptions = 110;
-enum : uint32_t { kPortrait = 812, kLandscape = 813, kCopies = 830, kOk = 898 };
+enum : uint32_t { kPortrait = 812, kLandscape = 813, kCopies = 830, kPrintMgrMOptionsOk = 898 };
 
-IDialog* g_open = nullptr;  // one at a time
+IDialog* g_printMgrMOptionsOpen = nullptr;  // one at a time
 
 class CPrnOptions final : public CDlgStd {
  public:
   CPrnOptions(int32_t orientation, int32_t copies)
-      : CDlgStd(&g_open), m_orientation(orientation), m_copies(copies) {}
+      : CDlgStd(&g_printMgrMOptionsOpen), m_orientation(orientation), m_copies(copies) {}
 
  private:
   void* OnMsg(MSGDISPATCH) override {
@@ -74,7 +74,7 @@ class CPrnOptions final : public CDlgStd {
     // The buttons are closed with the host; they must not write here after.
     for (uint32_t id : {kPortrait, kLandscape})
       if (IControl* b = Child(id)) b->Msg(MSG_BtnBindCheck, 0);
-    if (v == static_cast<int32_t>(kOk) && !m_fApplied) {
+    if (v == static_cast<int32_t>(kPrintMgrMOptionsOk) && !m_fApplied) {
       // A bad count keeps the copies as they were; the orientation still counts.
       ReadCopies();
       Apply();
@@ -91,7 +91,7 @@ class CPrnOptions final : public CDlgStd {
 }  // namespace
 
 void CPrintMgrM::OpenOptions() {
-  if (g_open) return;
+  if (g_printMgrMOptionsOpen) return;
   IMObject* rsc = pgp[hRscMgr];
   const auto* text =
       rsc ? static_cast<const char16_t*>(rsc->Msg(MSG_RscGetText, MpU32(RscId(0, kTplOptions)))) : nullptr;

@@ -15,7 +15,7 @@ namespace {
 
 // The oldest and newest protocol versions we speak; we announce the newest.
 constexpr int kMinVersion = 3;
-constexpr int kVersion = 5;
+constexpr int kX11DndVersion = 5;
 // A source may list more types than it sends in XdndEnter; past this many
 // the rest are not looked at.
 constexpr unsigned long kMaxTypes = 256;
@@ -43,7 +43,7 @@ X11Selections::~X11Selections() {
 }
 
 bool X11Selections::EnableDrop(Window xid) {
-  const long version = kVersion;
+  const long version = kX11DndVersion;
   X11ErrorTrap trap(m_dpy);
   XChangeProperty(m_dpy, xid, m_a.xdndAware, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&version), 1);
@@ -137,7 +137,7 @@ void X11Selections::OnXdndEnter(const XClientMessageEvent& cm) {
   Drag d;
   d.source = static_cast<Window>(cm.data.l[0]);
   d.target = cm.window;
-  d.version = std::min(version, kVersion);
+  d.version = std::min(version, kX11DndVersion);
   std::vector<Atom> atoms;
   if (cm.data.l[1] & 1) {
     // More than three types: the source's list.

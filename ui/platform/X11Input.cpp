@@ -10,7 +10,7 @@ namespace wplat {
 
 namespace {
 
-constexpr CursorId kFirstImageCursor = 1000;
+constexpr CursorId kX11InputFirstImageCursor = 1000;
 
 struct CursorName {
   const char* themeName;
@@ -195,7 +195,8 @@ void X11Platform::FreeCursor(CursorId cursor) {
 
 Cursor X11Platform::XCursorOf(CursorId cursor) const {
   if (cursor == 0) return m_hiddenCursor;
-  if (cursor < kFirstImageCursor) return cursor <= kCursorShapeCount ? m_systemCursors[cursor - 1] : 0;
+  if (cursor < kX11InputFirstImageCursor)
+    return cursor <= kCursorShapeCount ? m_systemCursors[cursor - 1] : 0;
   auto it = m_cursors.find(cursor);
   return it == m_cursors.end() ? 0 : it->second;
 }

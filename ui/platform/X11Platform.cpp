@@ -29,7 +29,7 @@ int CountError(Display*, XErrorEvent*) {
 // only keeps Xlib from printing for every call on the dead connection.
 int QuietIOError(Display*) { return 0; }
 
-std::string Utf8(const std::u16string& s) {
+std::string X11PlatformUtf8(const std::u16string& s) {
   std::string out(s.size() * 3, '\0');
   const char16_t* src = s.data();
   uint8_t* dst = reinterpret_cast<uint8_t*>(out.data());
@@ -409,7 +409,7 @@ bool X11Platform::SetTitle(WinId win, const std::u16string& title) {
   XWin* w = Find(win);
   if (!w) return false;
   w->desc.title = title;
-  const std::string utf8 = Utf8(title);
+  const std::string utf8 = X11PlatformUtf8(title);
   XChangeProperty(m_dpy, w->xid, m_atoms.netWmName, m_atoms.utf8String, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
   XStoreName(m_dpy, w->xid, utf8.c_str());

@@ -101,7 +101,7 @@ struct SessRow {
   int32_t flags;
 };
 
-constexpr SessRow kRows[] = {
+constexpr SessRow kSessionMgrRows[] = {
     {u"Controls", kHeading, kNoField, nullptr, nullptr, 0},
     {u"Untitled_Windows", ENTDATA_BOOL, offsetof(SESSSETTINGS, untitledDocWins), nullptr, nullptr, 0},
     {u"System_File_Dlgs", ENTDATA_BOOL, offsetof(SESSSETTINGS, sysFileDlgs), nullptr, nullptr, 0},
@@ -424,7 +424,7 @@ void* CSessionMgr::OnEnumData(const MSGS_MDMEnumData* r) {
   MDCONTEXT* ctx = r->ctx;
   auto* base = reinterpret_cast<uint8_t*>(&m_set);
   bool nested = false;
-  for (const SessRow& row : kRows) {
+  for (const SessRow& row : kSessionMgrRows) {
     if (row.type == kHeading && nested) {
       --ctx->depth;
       nested = false;

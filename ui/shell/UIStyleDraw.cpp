@@ -14,8 +14,8 @@ namespace uistyle {
 namespace {
 
 // Resource images the style draws.
-constexpr uint32_t kImgClose = 2, kImgMinimize = 33, kImgMax = 39, kImgUnmax = 40, kImgMark = 44;
-constexpr uint32_t kImgCollapsed = 28, kImgExpanded = 29;
+constexpr uint32_t kImgClose = 2, kImgMinimize = 33, kImgMax = 39, kImgUnmax = 40, kImgUIStyleDrawMark = 44;
+constexpr uint32_t kImgUIStyleDrawCollapsed = 28, kImgUIStyleDrawExpanded = 29;
 constexpr int32_t kTitleBar = 27;
 constexpr int32_t kGroupPart = 15, kMenuPart = 16, kTabElement = 2;
 constexpr int32_t kHitExpander = 6, kHitRow = 1;
@@ -352,7 +352,7 @@ void* CStyleDraw::OnTreeRow(const MSGS_UIStyleTreeRow* r) {
   const int32_t level = std::clamp(r->level, 0, 255);
   m_left += level * 20 + 8;
   if (r->hasChildren)
-    Image(0, RscImage(r->expanded ? kImgExpanded : kImgCollapsed), UISALIGN_LEFT);
+    Image(0, RscImage(r->expanded ? kImgUIStyleDrawExpanded : kImgUIStyleDrawCollapsed), UISALIGN_LEFT);
   else
     m_left += level != 0 ? 22 : 20;
   if (r->text)
@@ -662,7 +662,7 @@ int32_t CStyleDraw::Check(int32_t state) {
   m_left += 24;
   if (R.left + m_left > m_itemEnd) m_itemEnd = R.left + m_left;
   if (recorded) return R.left + m_left;
-  if (IImage* mark = RscImage(kImgMark)) {
+  if (IImage* mark = RscImage(kImgUIStyleDrawMark)) {
     const int32_t y = R.top + (R.bottom - R.top + 1 - 14) / 2;
     const int32_t mode = AsInt(m_draw->Msg(MSG_DrawGetMode, 0));
     m_draw->Msg(MSG_DrawSetMode, 1);

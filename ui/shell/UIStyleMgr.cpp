@@ -20,16 +20,16 @@ constexpr uint32_t kLightBlueExtras[UIS_SPECIALS][2] = {
     {0xFF404040u, 0xFF202020u}, {0xFF404040u, 0xFF202020u}, {0xFF404040u, 0xFF202020u},
     {0xFF404040u, 0xFF202020u}, {0xFF404040u, 0xFF202020u}, {0xFFFFFFFFu, 0xFFFFEEE2u}};
 
-IMObject* Sys() { return pgp[hSystemM]; }
+IMObject* UIStyleMgrSys() { return pgp[hSystemM]; }
 
 UISTYLEREC* AllocStyle() {
-  IMObject* sys = Sys();
+  IMObject* sys = UIStyleMgrSys();
   return sys ? static_cast<UISTYLEREC*>(sys->Msg(MSG_SysAlloc, sizeof(UISTYLEREC))) : nullptr;
 }
 
 void FreeStyle(void* style) {
   if (style)
-    if (IMObject* sys = Sys()) sys->Msg(MSG_SysFree, MpPtr(style));
+    if (IMObject* sys = UIStyleMgrSys()) sys->Msg(MSG_SysFree, MpPtr(style));
 }
 
 IStr* SessionStyleName() {
@@ -39,7 +39,7 @@ IStr* SessionStyleName() {
 }
 
 IMObject* MakeUIStyleMgrObj() { return MakeUIStyleMgr(); }
-const shell::WinMgrMaker kMaker(hUIStyleMgr, &MakeUIStyleMgrObj);
+const shell::WinMgrMaker kUIStyleMgrMaker(hUIStyleMgr, &MakeUIStyleMgrObj);
 
 }  // namespace
 

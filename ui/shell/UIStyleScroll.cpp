@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int32_t kScrollElement = 8;
-constexpr int32_t kStateBack = 4;
+constexpr int32_t kUIStyleScrollStateBack = 4;
 // The arrow images of the resource pack: up, down, left, right.
 constexpr uint32_t kArrowImages[4] = {78, 79, 91, 92};
 
@@ -69,7 +69,7 @@ int32_t ScrollHitPart(const SCROLLGEOM& g, const RECT& rect, int32_t x, int32_t 
 void* CUIStyleMgr::OnScrollHit(const MSGS_UIStyleScrollHit* r) {
   if (!r || !r->control || !r->packet || !r->position) return RtnInt(UIS_SCROLL_NONE);
   const auto* rect = static_cast<const RECT*>(r->control->Msg(MSG_CtlGetRect, 0));
-  const UISTYLEPART* part = m_parts[kScrollElement * UIS_STATES + kStateBack];
+  const UISTYLEPART* part = m_parts[kScrollElement * UIS_STATES + kUIStyleScrollStateBack];
   if (!rect || !part) return RtnInt(UIS_SCROLL_NONE);
   const double fraction = r->range > 0.0 ? *r->position / r->range : 0.0;
   uistyle::SCROLLGEOM g;
@@ -91,7 +91,7 @@ void* CUIStyleMgr::OnScrollBar(const MSGS_UIStyleScrollBar* r) {
   if (!r || !r->control) return nullptr;
   auto* draw = static_cast<IMObject*>(r->control->Msg(MSG_CtlGetDraw, 0));
   const auto* rect = static_cast<const RECT*>(r->control->Msg(MSG_CtlGetRect, 0));
-  const UISTYLEPART* back = m_parts[kScrollElement * UIS_STATES + kStateBack];
+  const UISTYLEPART* back = m_parts[kScrollElement * UIS_STATES + kUIStyleScrollStateBack];
   const int32_t state = std::clamp(r->state, 0, UIS_STATES - 1);
   const UISTYLEPART* thumb = m_parts[kScrollElement * UIS_STATES + (r->mode == UIS_SCROLL_THUMB ? state : 0)];
   const UISTYLEPART* lines = m_parts[kScrollElement * UIS_STATES + state];

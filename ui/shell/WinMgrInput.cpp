@@ -17,7 +17,7 @@ IControl* FocusDialogHost() {
   return win ? AsControl(win->DbFindChild(CTLTYPE_DIALOG, 0xFFFFFFFFu)) : nullptr;
 }
 
-void ToScreen(IMObject* wm, IControl* ctl, int32_t* pt) {
+void WinMgrInputToScreen(IMObject* wm, IControl* ctl, int32_t* pt) {
   MSGS_WMgrPoint r{ctl, pt};
   wm->Msg(MSG_WMgrToScreen, MpPtr(&r));
 }
@@ -63,7 +63,7 @@ void* CWinMgr::OnMouse(const MOUSEPKT* pkt) {
   m_pkt = *pkt;
   if (m_pkt.window && WindowOf(m_pkt.window)) {
     int32_t pt[2] = {m_pkt.x, m_pkt.y};
-    ToScreen(this, m_pkt.window, pt);
+    WinMgrInputToScreen(this, m_pkt.window, pt);
     m_pkt.screenX = pt[0];
     m_pkt.screenY = pt[1];
   }
@@ -79,7 +79,7 @@ void* CWinMgr::OnMouse(const MOUSEPKT* pkt) {
     IControl* capWin = WindowOf(m_pCapture);
     if (capWin && capWin != m_pkt.window) {
       int32_t pt[2] = {m_pkt.x, m_pkt.y};
-      if (m_pkt.window) ToScreen(this, m_pkt.window, pt);
+      if (m_pkt.window) WinMgrInputToScreen(this, m_pkt.window, pt);
       ToClient(this, capWin, pt);
       m_pkt.x = pt[0];
       m_pkt.y = pt[1];
@@ -122,7 +122,7 @@ void* CWinMgr::OnMouse(const MOUSEPKT* pkt) {
   m_pkt.target = reinterpret_cast<IControl*>(target);
   const bool trackPos = target != pgp[hCmdMgr];
   int32_t screen[2] = {m_pkt.x, m_pkt.y};
-  if (trackPos && m_pkt.window) ToScreen(this, m_pkt.window, screen);
+  if (trackPos && m_pkt.window) WinMgrInputToScreen(this, m_pkt.window, screen);
   target->Msg(MSG_CtlMouse, MpPtr(&m_pkt));
   if (trackPos) {
     m_lastScreenX = screen[0];
@@ -361,7 +361,7 @@ void* CWinMgr::OnSendMouse(const MSGS_WMgrSendMouse* p) {
 void* CWinMgr::OnSetCursorInCtl(const MSGS_WMgrPoint* p) {
   if (!p || !p->control || !p->point) return IM_RTN_NOTHING;
   int32_t pt[2] = {p->point[0], p->point[1]};
-  ToScreen(this, p->control, pt);
+  WinMgrInputToScreen(this, p->control, pt);
   OnSetCursorPos(pt);
   return IM_RTN_NOTHING;
 }

@@ -11,13 +11,13 @@
 namespace {
 
 // Caption-button images and tooltips of the framework's resources.
-constexpr uint32_t kImgClose = 2, kImgMax = 39, kImgRestore = 40, kImgMin = 33;
+constexpr uint32_t kImgWinMgrStackClose = 2, kImgWinMgrStackMax = 39, kImgRestore = 40, kImgMin = 33;
 constexpr uint32_t kTipClose = 460, kTipMax = 461, kTipRestore = 485, kTipMin = 462;
 
 CWinMgr::MonitorRect g_monitors[WMGR_MAX_MONITORS];
 int32_t g_monitorCount = -1;  // -1: not read yet
 
-bool InRect(const int32_t* r, int32_t x, int32_t y) {
+bool WinMgrStackInRect(const int32_t* r, int32_t x, int32_t y) {
   return x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3];
 }
 
@@ -254,7 +254,7 @@ void* CWinMgr::OnFitToMonitor(const MSGS_WMgrFitToMonitor* p) {
   const MonitorRect* m = &table[0];
   for (int32_t i = 0; i < n; ++i) {
     const int32_t r[4] = {table[i].left, table[i].top, table[i].right, table[i].bottom};
-    if (InRect(r, x + w / 2, y + h / 2)) {
+    if (WinMgrStackInRect(r, x + w / 2, y + h / 2)) {
       m = &table[i];
       break;
     }
@@ -330,8 +330,8 @@ void* CWinMgr::OnDrawCaptionButtons(const MSGS_WMgrDrawCaptionButtons* p) {
     MSGS_DrawImage r{img, at, imageTop};
     p->draw->Msg(MSG_DrawImage, MpPtr(&r));
   };
-  image(kImgClose, x);
-  if (x - 20 >= left) image(p->maximised ? kImgRestore : kImgMax, x - 20);
+  image(kImgWinMgrStackClose, x);
+  if (x - 20 >= left) image(p->maximised ? kImgRestore : kImgWinMgrStackMax, x - 20);
   if (x - 40 >= left) image(kImgMin, x - 40);
   if (styled && styles) styles->Msg(15896, MpPtr(&styleRec));
   return IM_RTN_NOTHING;
@@ -342,7 +342,7 @@ void* CWinMgr::OnCaptionHitTest(const MSGS_WMgrCaptionHit* p) {
   int32_t area[4];
   int32_t imageTop = 0;
   CaptionArea(p->rect, 0, area, &imageTop);
-  if (!InRect(area, p->x, p->y)) return RtnInt(0);
+  if (!WinMgrStackInRect(area, p->x, p->y)) return RtnInt(0);
   return RtnInt((area[2] - p->x - 2) / 20 + 1);
 }
 
@@ -353,7 +353,7 @@ void* CWinMgr::OnCaptionHover(const MSGS_WMgrCaptionHit* p) {
   if (hit != 0) return RtnBool(false);
   const int32_t* r = p->rect;
   const bool nearEdge = p->x - r[0] < 7 || r[2] - p->x < 7 || p->y - r[1] < 7 || r[3] - p->y < 7;
-  if (!nearEdge || !InRect(r, p->x, p->y)) return RtnBool(false);
+  if (!nearEdge || !WinMgrStackInRect(r, p->x, p->y)) return RtnBool(false);
   if (IMObject* tm = pgp[hTimeMgr]) tm->Msg(MSG_TimePause, MpU32(WMGR_TIMER_HOVER));
   return RtnBool(true);
 }

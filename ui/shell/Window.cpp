@@ -50,7 +50,7 @@ struct KindRow {
   bool noActivate;
   bool layeredPopup;
 };
-constexpr KindRow kKinds[8] = {
+constexpr KindRow kWindowKinds[8] = {
     {7, 0, false, false},  // 0: none of ours
     {6, 7, false, false},  // 1 document
     {2, 5, true, false},   // 2 popup without activation
@@ -61,7 +61,7 @@ constexpr KindRow kKinds[8] = {
     {3, 9, false, false},  // 7 dialog with embedded controls
 };
 
-const KindRow& Row(int32_t kind) { return kKinds[(kind >= 1 && kind <= 7) ? kind : 0]; }
+const KindRow& WindowRow(int32_t kind) { return kWindowKinds[(kind >= 1 && kind <= 7) ? kind : 0]; }
 
 IMObject* WinMgr() { return pgp[hWinMgr]; }
 
@@ -183,7 +183,7 @@ bool CWindowM::Create(IControl* owner, int32_t x, int32_t y, int32_t w, int32_t 
   IMObject* sys = pgp[hSystemM];
   if (sys) sys->Msg(MSG_SysSetStartState, 2);
 
-  const KindRow& row = Row(m_kind);
+  const KindRow& row = WindowRow(m_kind);
   const bool untitled = shell::Session().untitledDocWins != 0;
   m_layer = row.layer;
   m_noActivate = row.noActivate;

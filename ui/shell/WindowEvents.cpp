@@ -47,7 +47,7 @@ bool ShuttingDown() {
   return sys && AsBool(sys->Msg(MSG_SysIsShuttingDown, 0));
 }
 
-void Post(IMObject* target, MSGID msg) {
+void WindowEventsPost(IMObject* target, MSGID msg) {
   IMObject* q = pgp[hMsgQueue];
   if (!q || !target) return;
   MSGS_MQPost r{target, msg, 0, nullptr};
@@ -172,12 +172,12 @@ void* CWindowM::OnPaint() {
   if (host && host->PeekEvent(wplat::kEvPaint, m_hwnd, &next)) return IM_RTN_NOTHING;
   if (shell::ProgramFirstPaint()) {
     shell::ProgramFirstPaint() = false;
-    Post(pgp[hSystemM], MSG_SysBroadcastUpdateCheck);
-    Post(pgp[hApplication], MSG_SysStartUpdateCheck);
+    WindowEventsPost(pgp[hSystemM], MSG_SysBroadcastUpdateCheck);
+    WindowEventsPost(pgp[hApplication], MSG_SysStartUpdateCheck);
   }
   if (m_firstPaint) {
     m_firstPaint = false;
-    Post(pgp[hWinMgr], MSG_WMgrFirstPaint);
+    WindowEventsPost(pgp[hWinMgr], MSG_WMgrFirstPaint);
   }
   return IM_RTN_NOTHING;
 }

@@ -15,7 +15,7 @@ namespace {
 constexpr size_t kSignatureSize = 8;
 // What the library keeps besides its rows: its own state, the inflate
 // window and the small chunks it reads (palette, transparency).
-constexpr uint64_t kLibraryBytes = uint64_t{1} << 20;
+constexpr uint64_t kPngLibraryBytes = uint64_t{1} << 20;
 
 // Chunks whose contents the library would keep in memory, sized by the file
 // (texts, compressed texts, colour profiles, suggested palettes, Exif and
@@ -141,7 +141,7 @@ IImage* LoadPngMem(const void* data, uint32_t size) {
   png_get_IHDR(png, info, &w, &h, &depth, &colourType, nullptr, nullptr, nullptr);
   // Beside the image: a pointer for each row, and the library's two rows of
   // up to 8 bytes a pixel with their filter byte.
-  const uint64_t working = uint64_t{h} * sizeof(png_bytep) + 2 * (uint64_t{w} * 8 + 64) + kLibraryBytes;
+  const uint64_t working = uint64_t{h} * sizeof(png_bytep) + 2 * (uint64_t{w} * 8 + 64) + kPngLibraryBytes;
   if (!ImgAdmit("PNG", w, h, layout.bitsPerPixel, layout.idatBytes, &kImgDeflateRule, working))
     png_error(png, "refused");
 

@@ -17,7 +17,7 @@ namespace {
 constexpr size_t kGrowStep = 65536;
 // What the library keeps besides its strip or tile buffers: its own state,
 // the directory and the maps of the RGBA reader for palettes and deep greys.
-constexpr uint64_t kLibraryBytes = uint64_t{1} << 20;
+constexpr uint64_t kTiffLibraryBytes = uint64_t{1} << 20;
 
 struct TiffMem {
   uint8_t* data = nullptr;
@@ -140,7 +140,7 @@ TiffPlan PlanTiff(TIFF* tif, uint64_t blockSize, uint32_t width) {
   }
   const uint64_t decoded = static_cast<uint64_t>(tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif));
   const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? std::min<uint64_t>(samples, 4) : 1;
-  plan.workingBytes = decoded * planes + largest + kLibraryBytes;
+  plan.workingBytes = decoded * planes + largest + kTiffLibraryBytes;
   return plan;
 }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr uint32_t kTables = 256;
+constexpr uint32_t kTableCount = 256;
 constexpr uint32_t kLineMax = 4095;
 // The byte stores stay addressable by the index's offsets.
 constexpr uint64_t kStoreMax = 0x7FFFFFF0;
@@ -70,8 +70,8 @@ class CRscMgr final : public IRscMgr {
   // The current folder followed by the name, when there is a folder and it fits.
   bool InFolder(char16_t* out, const char16_t* name);
 
-  IArray* m_stores[kTables] = {};
-  IIndex* m_indexes[kTables] = {};
+  IArray* m_stores[kTableCount] = {};
+  IIndex* m_indexes[kTableCount] = {};
   IArray* m_objects = nullptr;  // images and data arrays, released at the end
   int32_t m_table = -1;
   uint32_t m_item = 0;
@@ -94,7 +94,7 @@ CRscMgr* CRscMgr::Make() {
 }
 
 CRscMgr::~CRscMgr() {
-  for (uint32_t t = 0; t < kTables; ++t) {
+  for (uint32_t t = 0; t < kTableCount; ++t) {
     if (m_stores[t]) m_stores[t]->Release();
     if (m_indexes[t]) m_indexes[t]->Release();
   }
@@ -245,7 +245,7 @@ bool CRscMgr::Parse(const char16_t* text) {
 
 bool CRscMgr::SelectTable(int32_t moduleId) {
   const int32_t slot = RscModuleSlot(moduleId);
-  if (slot < 0 || slot >= static_cast<int32_t>(kTables)) {
+  if (slot < 0 || slot >= static_cast<int32_t>(kTableCount)) {
     m_table = -1;
     return false;
   }
@@ -306,7 +306,7 @@ bool CRscMgr::ParseKeywordLine(int32_t kw, const char16_t* c) {
 
 uint8_t* CRscMgr::Put(uint32_t table, uint32_t item, ItemKind kind, const void* src, uint64_t bytes,
                       uint32_t align) {
-  if (table >= kTables || item > 0xFFFF || !m_stores[table]) return nullptr;
+  if (table >= kTableCount || item > 0xFFFF || !m_stores[table]) return nullptr;
   IArray* store = m_stores[table];
   const uint64_t used = store->ArCount();
   const uint64_t at = (used + align - 1) / align * align;
@@ -340,7 +340,7 @@ void* CRscMgr::Alloc(uint32_t id, uint32_t size) {
 
 uint8_t* CRscMgr::Item(uint32_t id, ItemKind* kind) {
   const uint32_t table = id >> 16;
-  if (table >= kTables || !m_stores[table]) return nullptr;
+  if (table >= kTableCount || !m_stores[table]) return nullptr;
   const auto entry = reinterpret_cast<uintptr_t>(m_indexes[table]->IdxGet(id & 0xFFFF));
   if (!entry) return nullptr;
   *kind = static_cast<ItemKind>(entry & 3);

@@ -13,7 +13,7 @@ constexpr MSGID kXPRegisterBase = MSGC_XP | 0x02;
 
 // Stands in for the plug-in manager's slot table while there is no manager.
 std::mutex g_slotLock;
-uint32_t g_moduleIds[240] = {};
+uint32_t g_rscModuleIds[240] = {};
 
 }  // namespace
 
@@ -43,9 +43,9 @@ int32_t RscModuleSlot(int32_t moduleId) {
   const auto wanted = static_cast<uint32_t>(moduleId - 16);
   std::lock_guard lk(g_slotLock);
   for (uint32_t i = 0; i < 240; ++i) {
-    if (g_moduleIds[i] == wanted) return static_cast<int32_t>(i + 16);
-    if (g_moduleIds[i] == 0) {
-      g_moduleIds[i] = wanted;
+    if (g_rscModuleIds[i] == wanted) return static_cast<int32_t>(i + 16);
+    if (g_rscModuleIds[i] == 0) {
+      g_rscModuleIds[i] = wanted;
       return static_cast<int32_t>(i + 16);
     }
   }

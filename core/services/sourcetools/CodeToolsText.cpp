@@ -17,7 +17,7 @@ const char16_t* ContentEnd(const char16_t* begin, const char16_t* end) {
   return end > begin && end[-1] == u'\r' ? end - 1 : end;
 }
 
-const char16_t* TrimRight(const char16_t* begin, const char16_t* end) {
+const char16_t* TrimTextRight(const char16_t* begin, const char16_t* end) {
   while (end > begin && IsBlank(end[-1])) --end;
   return end;
 }
@@ -46,12 +46,12 @@ struct Pair {
 bool SplitPair(const char16_t* begin, const char16_t* end, Pair* out) {
   begin = SkipBlanks(begin);
   if (begin > end) begin = end;
-  end = TrimRight(begin, end);
+  end = TrimTextRight(begin, end);
   if (begin == end) return false;
   const char16_t* name = end;
   while (name > begin && IsIdent(name[-1])) --name;
   if (name == begin) name = end;  // a lone word
-  *out = {begin, TrimRight(begin, name), name, end};
+  *out = {begin, TrimTextRight(begin, name), name, end};
   return true;
 }
 
@@ -98,7 +98,7 @@ int32_t ReadLine(const char16_t** cursor, IStr* out, int32_t* line, bool skipBla
     if (p < end && *p == u'=') return CODE_LINE_BORDER;
     if (p < end && *p == u'-') return CODE_LINE_SEPARATOR;
     if (p > end) p = end;
-    Set(out, p, TrimRight(p, end));
+    Set(out, p, TrimTextRight(p, end));
     return CODE_LINE_TEXT;
   }
   Set(out, skipBlanks ? p : begin, end);

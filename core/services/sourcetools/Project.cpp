@@ -10,7 +10,7 @@ namespace {
 // The maker's own source tree, and the notice that every file of the
 // framework carries.
 constexpr char16_t kFixedTree[] = u"/git/zolvsrc";
-constexpr char16_t kNotice[] = u"Halvern Computing";
+constexpr char16_t kProjectNotice[] = u"Halvern Computing";
 
 class CProject final : public IProject {
  public:
@@ -61,7 +61,7 @@ class CProject final : public IProject {
     m_pScratch->StrDropLast(u'/');
     if (m_pScratch->StrLen() == 0 || !m_pScratch->StrAppend(mask)) return group;
     group->FGAddSpec(m_pScratch->StrPtr());
-    group->FGAddFilter(kNotice);
+    group->FGAddFilter(kProjectNotice);
     group->FGLoad();
     return group;
   }

@@ -27,7 +27,7 @@ struct FmtArg {
 
 constexpr bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-int ReadDigits(const char16_t** t) {
+int ReadFmtDigits(const char16_t** t) {
   int v = 0;
   for (int k = 0; k < 2 && IsDigit(**t); ++k) v = v * 10 + (*(*t)++ - u'0');
   return v;
@@ -68,10 +68,10 @@ int ReadSignature(const char16_t* types, va_list ap, FmtArg* args) {
         a.v.i32 = va_arg(ap, int32_t);
         break;
     }
-    a.width = ReadDigits(&t);
+    a.width = ReadFmtDigits(&t);
     if (*t == u'.') {
       ++t;
-      a.precision = ReadDigits(&t);
+      a.precision = ReadFmtDigits(&t);
     }
   }
   return n;
@@ -102,7 +102,7 @@ class Builder {
   std::u16string m_text;
 };
 
-void WriteArg(Builder& b, const FmtArg& a) {
+void WriteFmtArg(Builder& b, const FmtArg& a) {
   switch (a.letter) {
     case u'A':
     case u'B':
@@ -204,7 +204,7 @@ void SvcStFormat(char16_t* out, const char16_t* types, const char16_t* format, .
         // Any number of digits; a number past the signature writes nothing.
         int k = 0;
         for (; IsDigit(*f); ++f) k = k > kMaxArgs ? k : k * 10 + (*f - u'0');
-        if (k >= 1 && k <= count) WriteArg(b, args[k - 1]);
+        if (k >= 1 && k <= count) WriteFmtArg(b, args[k - 1]);
       }
     } else if (c == u'\\') {
       char16_t e = *f;

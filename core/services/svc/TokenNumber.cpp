@@ -13,9 +13,9 @@
 namespace svc {
 namespace {
 
-constexpr bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+constexpr bool IsDecDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 // What " %lf" skips in the C locale.
-constexpr bool IsCSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+constexpr bool IsNumberSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
 void Consume(const char16_t** cursor, const char16_t* p, char16_t* stop) {
   if (stop) *stop = *p;
@@ -36,7 +36,7 @@ bool ScanIntT(const char16_t** cursor, S* out, char16_t* stop) {
     char16_t c = AsciiUpper(*p);
     if (c == u'X') {
       base = 16;
-    } else if (IsDigit(c)) {
+    } else if (IsDecDigit(c)) {
       v = static_cast<U>(v * base + (c - u'0'));
       any = true;
     } else if (base == 16 && c >= u'A' && c <= u'F') {
@@ -77,22 +77,22 @@ bool ScanDouble(const char16_t** cursor, double* out, char16_t* stop) {
   // Every loop below stops at the terminator, so only the window bounds it.
   auto at = [s](size_t i) -> char16_t { return i < kWindow ? s[i] : 0; };
   size_t i = 0;
-  while (IsCSpace(at(i))) ++i;
+  while (IsNumberSpace(at(i))) ++i;
   bool neg = at(i) == u'-';
   if (at(i) == u'+' || at(i) == u'-') ++i;
   size_t first = i;
   int digits = 0;
-  while (IsDigit(at(i))) ++i, ++digits;
+  while (IsDecDigit(at(i))) ++i, ++digits;
   if (at(i) == u'.') {
     ++i;
-    while (IsDigit(at(i))) ++i, ++digits;
+    while (IsDecDigit(at(i))) ++i, ++digits;
   }
   if (digits == 0) return false;
   if (at(i) == u'e' || at(i) == u'E') {
     size_t q = i + 1;
     if (at(q) == u'+' || at(q) == u'-') ++q;
-    if (IsDigit(at(q))) {
-      while (IsDigit(at(q))) ++q;
+    if (IsDecDigit(at(q))) {
+      while (IsDecDigit(at(q))) ++q;
       i = q;
     }
   }
@@ -148,9 +148,9 @@ bool ScanIPv4(const char16_t** cursor, uint32_t* out, char16_t* stop) {
       if (*p != u'.') return false;
       ++p;
     }
-    if (!IsDigit(*p)) return false;
+    if (!IsDecDigit(*p)) return false;
     uint32_t part = 0;
-    for (; IsDigit(*p); ++p) {
+    for (; IsDecDigit(*p); ++p) {
       part = part * 10 + (*p - u'0');
       if (part > 255) return false;
     }

@@ -7,7 +7,7 @@
 namespace svc {
 namespace {
 
-void Consume(const char16_t** cursor, const char16_t* p, char16_t* stop) {
+void ConsumeScanned(const char16_t** cursor, const char16_t* p, char16_t* stop) {
   if (stop) *stop = *p;
   *cursor = *p ? p + 1 : p;
 }
@@ -53,7 +53,7 @@ bool ScanToken(const char16_t** cursor, char16_t* out, uint32_t cap, char16_t* s
     if (stop) *stop = c;
     *cursor = p[1] == u'\n' ? p + 2 : p + 1;
   } else {
-    Consume(cursor, p, stop);
+    ConsumeScanned(cursor, p, stop);
   }
   return n > 0;
 }
@@ -111,12 +111,12 @@ bool ScanPath(const char16_t** cursor, char16_t* out, char16_t* stop, const char
   char16_t e = *p;
   if (quoted && e == u'"') {
     ++p;
-    Consume(cursor, p, stop);
+    ConsumeScanned(cursor, p, stop);
   } else if (!quoted && e == u' ') {
     if (stop) *stop = e;
     *cursor = SkipBlanks(p);
   } else {
-    Consume(cursor, p, stop);
+    ConsumeScanned(cursor, p, stop);
   }
   return true;
 }

@@ -15,13 +15,13 @@ vplat::Clock* g_clock = nullptr;
 
 // Made with the first timer. The system object's end stops it; a program
 // that ends without that stops it when its static objects go.
-std::mutex g_lock;
+std::mutex g_timersLock;
 std::shared_ptr<vplat::TimerThread> g_timers;
 
 // Held by each caller while it uses the thread, so that a stop elsewhere
 // never frees it under the caller.
 std::shared_ptr<vplat::TimerThread> Timers(bool make) {
-  std::lock_guard lk(g_lock);
+  std::lock_guard lk(g_timersLock);
   if (!g_timers && make) {
     auto* made = new (std::nothrow) vplat::TimerThread(g_clock);
     if (made) g_timers.reset(made);
@@ -38,7 +38,7 @@ vplat::Clock& CSystemM::TimerClock() { return g_clock ? *g_clock : vplat::Monoto
 void CSystemM::StopTimers() {
   std::shared_ptr<vplat::TimerThread> timers;
   {
-    std::lock_guard lk(g_lock);
+    std::lock_guard lk(g_timersLock);
     timers.swap(g_timers);
   }
   if (timers) timers->Stop();

@@ -9,7 +9,7 @@
 namespace veldb {
 
 namespace {
-constexpr uint32_t kOwnSize = 97;
+constexpr uint32_t kVelCDim2OwnSize = 97;
 }
 
 bool CDim2::ReadBody(CBDScan& c, uint32_t version) {
@@ -41,7 +41,8 @@ void CDim2::WriteBody(RecWriter& w, uint32_t version) const {
 }
 
 uint32_t CDim2::BodySize(uint32_t version) const {
-  return DimStyleSize(version, dim.style) + kOwnSize + DimTextSize(version, DimCleanText(dim.dimtext));
+  return DimStyleSize(version, dim.style) + kVelCDim2OwnSize +
+         DimTextSize(version, DimCleanText(dim.dimtext));
 }
 
 void CDim2::Transform(const TMATD* m) {

@@ -10,7 +10,7 @@ using namespace velpeer;
 namespace veldb {
 namespace {
 
-constexpr VelMakerRow kMakers[] = {
+constexpr VelMakerRow kVelCirclesMakers[] = {
     {kCodeCir2, MakeVelCir2},
     {kCodeArc2, MakeVelArc2},
     {kCodeCir3, MakeVelCir3},
@@ -37,7 +37,7 @@ void GetOrient(CBDScan& s, OANG* angles, QROT* q) {
 }  // namespace
 
 extern const VelFamily kVelCircles;
-const VelFamily kVelCircles{"circles and arcs", kMakers};
+const VelFamily kVelCircles{"circles and arcs", kVelCirclesMakers};
 
 CVelEntity* MakeVelCir2(IDocFile* doc, IEntity* parent) { return MakeVel<CVelCir2>(doc, parent); }
 CVelEntity* MakeVelArc2(IDocFile* doc, IEntity* parent) { return MakeVel<CVelArc2>(doc, parent); }

@@ -10,7 +10,7 @@ namespace {
 constexpr uint32_t C(uint16_t type) { return 0x60000u + type; }
 
 // Sorted by record type.
-constexpr VelClassInfo kClasses[] = {
+constexpr VelClassInfo kVelClassesClasses[] = {
     {1, C(1), "CVelPoint2", u"point2", 103, u"Point", 104, kVel2D, 0, 0},
     {2, C(2), "CVelLine2", u"line2", 101, u"Line", 104, kVel2D, 0, 0},
     {3, C(3), "CVelPath2", u"path2", 115, u"Path", 111, kVel2D, 0, 0},
@@ -46,12 +46,12 @@ constexpr VelClassInfo kClasses[] = {
     // The arrow's list carries the 2-D path's name.
     {80, C(80), "CVelArrow", u"path2", 184, u"Arrow", 104, kVel2D, 0, 0},
 };
-static_assert(std::size(kClasses) == 32);
+static_assert(std::size(kVelClassesClasses) == 32);
 
 constexpr bool TableHolds() {
-  for (size_t i = 0; i < std::size(kClasses); ++i) {
-    if (kClasses[i].code != 0x60000u + kClasses[i].type) return false;
-    if (i && kClasses[i - 1].type >= kClasses[i].type) return false;
+  for (size_t i = 0; i < std::size(kVelClassesClasses); ++i) {
+    if (kVelClassesClasses[i].code != 0x60000u + kVelClassesClasses[i].type) return false;
+    if (i && kVelClassesClasses[i - 1].type >= kVelClassesClasses[i].type) return false;
   }
   return true;
 }
@@ -59,10 +59,10 @@ static_assert(TableHolds(), "class codes are 0x60000 plus the type, rows sorted 
 
 }  // namespace
 
-std::span<const VelClassInfo> VelClassTable() { return kClasses; }
+std::span<const VelClassInfo> VelClassTable() { return kVelClassesClasses; }
 
 const VelClassInfo* FindVelRecType(uint32_t type) {
-  for (const VelClassInfo& c : kClasses)
+  for (const VelClassInfo& c : kVelClassesClasses)
     if (c.type == type) return &c;
   return nullptr;
 }

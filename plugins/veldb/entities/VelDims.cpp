@@ -15,7 +15,7 @@ CVelEntity* Make(IDocFile* doc, IEntity* parent) {
   return new (std::nothrow) T(doc, parent);
 }
 
-constexpr VelMakerRow kMakers[] = {
+constexpr VelMakerRow kVelDimsMakers[] = {
     {kCodeLDim2, MakeVelLDim2},
     {kCodeCDim2, MakeVelCDim2},
     {kCodeADim2, MakeVelADim2},
@@ -55,7 +55,7 @@ GPOINT2D RefPoint(const ODim2& d) { return d.RefPoint(); }
 }  // namespace
 
 extern const VelFamily kVelDimensions;
-const VelFamily kVelDimensions{"dimensions", kMakers};
+const VelFamily kVelDimensions{"dimensions", kVelDimsMakers};
 
 CVelEntity* MakeVelLDim2(IDocFile* doc, IEntity* parent) { return Make<CVelLDim2>(doc, parent); }
 CVelEntity* MakeVelADim2(IDocFile* doc, IEntity* parent) { return Make<CVelADim2>(doc, parent); }

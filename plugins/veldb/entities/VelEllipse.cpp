@@ -161,7 +161,7 @@ namespace veldb {
 
 namespace {
 
-constexpr VelMakerRow kMakers[] = {
+constexpr VelMakerRow kVelEllipseMakers[] = {
     {kCodeElp2, MakeVelElp2},
     {kCodeElA2, MakeVelElA2},
 };
@@ -178,7 +178,7 @@ void* PointAt(const GELIP2D& e, double direction, GPOINT3D* out) {
 }  // namespace
 
 extern const VelFamily kVelEllipses;
-const VelFamily kVelEllipses{"ellipses", kMakers};
+const VelFamily kVelEllipses{"ellipses", kVelEllipseMakers};
 
 CVelEntity* MakeVelElp2(IDocFile* doc, IEntity* parent) { return MakeVel<CVelElp2>(doc, parent); }
 CVelEntity* MakeVelElA2(IDocFile* doc, IEntity* parent) { return MakeVel<CVelElA2>(doc, parent); }

@@ -20,12 +20,12 @@ namespace {
 
 uint32_t g_rscBase = 0;  // set once when the plug-in binds, on the UI thread
 
-IRecordIds& PlainIds() {
+IRecordIds& VelEntityPlainIds() {
   static IRecordIds ids;
   return ids;
 }
 
-IRecordIds& IdsOf(const VelRecCtx& ctx) { return ctx.ids ? *ctx.ids : PlainIds(); }
+IRecordIds& IdsOf(const VelRecCtx& ctx) { return ctx.ids ? *ctx.ids : VelEntityPlainIds(); }
 
 uint32_t HalveAlpha(uint32_t c) { return (c & 0xFFFFFFu) | ((c >> 1) & 0x7F000000u); }
 

@@ -9,7 +9,7 @@
 namespace veldb {
 
 namespace {
-constexpr uint32_t kOwnSize = 74;  // the own fields before the dimension text
+constexpr uint32_t kVelLDim2OwnSize = 74;  // the own fields before the dimension text
 }
 
 bool LDim2::ReadBody(CBDScan& c, uint32_t version) {
@@ -42,7 +42,8 @@ void LDim2::WriteBody(RecWriter& w, uint32_t version) const {
 }
 
 uint32_t LDim2::BodySize(uint32_t version) const {
-  return DimStyleSize(version, dim.style) + kOwnSize + DimTextSize(version, DimCleanText(dim.dimtext));
+  return DimStyleSize(version, dim.style) + kVelLDim2OwnSize +
+         DimTextSize(version, DimCleanText(dim.dimtext));
 }
 
 void LDim2::Transform(const TMATD* m) {

@@ -8,7 +8,7 @@
 namespace veldb {
 namespace {
 
-constexpr VelMakerRow kMakers[] = {
+constexpr VelMakerRow kVelLinesMakers[] = {
     {kCodePoint2, MakeVelPoint2},
     {kCodeLine2, MakeVelLine2},
     {kCodeLine3, MakeVelLine3},
@@ -38,7 +38,7 @@ GPOINT3D ReadPt3(CBDScan& s) {
 }  // namespace
 
 extern const VelFamily kVelPointsLines;
-const VelFamily kVelPointsLines{"points and lines", kMakers};
+const VelFamily kVelPointsLines{"points and lines", kVelLinesMakers};
 
 CVelEntity* MakeVelPoint2(IDocFile* doc, IEntity* parent) { return MakeVel<CVelPoint2>(doc, parent); }
 CVelEntity* MakeVelLine2(IDocFile* doc, IEntity* parent) { return MakeVel<CVelLine2>(doc, parent); }

@@ -5,7 +5,7 @@
 namespace veldb {
 
 namespace {
-constexpr uint32_t kOwnSize = 56;
+constexpr uint32_t kVelMTextOwnSize = 56;
 constexpr uint32_t kFirstVersion = 25;
 }  // namespace
 
@@ -71,7 +71,7 @@ BodyRead MText::ReadBody(CBDScan& c, uint32_t version) {
 
 int64_t MText::BodySize(uint32_t version) const {
   if (text.empty()) return -1;
-  return kOwnSize + static_cast<int64_t>(RecStrSize(version, text));
+  return kVelMTextOwnSize + static_cast<int64_t>(RecStrSize(version, text));
 }
 
 void MText::WriteBody(RecWriter& w, uint32_t version) const {

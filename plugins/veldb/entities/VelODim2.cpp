@@ -12,7 +12,7 @@
 namespace veldb {
 
 namespace {
-constexpr uint32_t kOwnSize = 30;
+constexpr uint32_t kVelODim2OwnSize = 30;
 constexpr size_t kMaxOrdinates = 0xFFFF;
 // A quarter turn as the single-precision bearing keeps it.
 constexpr double kQuarterTurnF = static_cast<double>(static_cast<float>(std::numbers::pi / 2));
@@ -99,7 +99,7 @@ void ODim2::WriteBody(RecWriter& w, uint32_t version) const {
 }
 
 uint32_t ODim2::BodySize(uint32_t version) const {
-  return DimStyleSize(version, dim.style) + kOwnSize +
+  return DimStyleSize(version, dim.style) + kVelODim2OwnSize +
          static_cast<uint32_t>(std::min(odsets.size(), kMaxOrdinates) * sizeof(Ordinate));
 }
 

@@ -7,12 +7,12 @@
 namespace veldb {
 
 namespace {
-constexpr uint32_t kOwnSize = 77;
-constexpr uint32_t kFirstVersion = 25;
+constexpr uint32_t kVelPTextOwnSize = 77;
+constexpr uint32_t kVelPTextFirstVersion = 25;
 }  // namespace
 
 BodyRead PText::ReadBody(CBDScan& c, uint32_t version) {
-  if (version < kFirstVersion) {
+  if (version < kVelPTextFirstVersion) {
     c.Fail();
     return BodyRead::kDamaged;
   }
@@ -53,7 +53,7 @@ BodyRead PText::ReadBody(CBDScan& c, uint32_t version) {
 
 int64_t PText::BodySize(uint32_t version) const {
   if (text.empty()) return -1;
-  return kOwnSize + static_cast<int64_t>(RecStrSize(version, text));
+  return kVelPTextOwnSize + static_cast<int64_t>(RecStrSize(version, text));
 }
 
 void PText::WriteBody(RecWriter& w, uint32_t version) const {

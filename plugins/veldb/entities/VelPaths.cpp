@@ -7,7 +7,7 @@
 namespace veldb {
 namespace {
 
-constexpr VelMakerRow kMakers[] = {
+constexpr VelMakerRow kVelPathsMakers[] = {
     {kCodePath2, MakeVelPath2}, {kCodePoly2, MakeVelPoly2},   {kCodePath3, MakeVelPath3},
     {kCodePoly3, MakeVelPoly3}, {kCodeMPoly2, MakeVelMPoly2}, {kCodeMPoly3, MakeVelMPoly3},
 };
@@ -38,7 +38,7 @@ int64_t CountedNodesSize(const VelNodes<P>& nodes) {
 }  // namespace
 
 extern const VelFamily kVelPaths;
-const VelFamily kVelPaths{"paths and polygons", kMakers};
+const VelFamily kVelPaths{"paths and polygons", kVelPathsMakers};
 
 CVelEntity* MakeVelPath2(IDocFile* doc, IEntity* parent) { return MakeVel<CVelPath2>(doc, parent); }
 CVelEntity* MakeVelPoly2(IDocFile* doc, IEntity* parent) { return MakeVel<CVelPoly2>(doc, parent); }

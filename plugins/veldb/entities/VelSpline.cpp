@@ -12,11 +12,11 @@ namespace veldb {
 
 namespace {
 
-constexpr uint32_t kSegsPerSpan = 16;
+constexpr uint32_t kVelSplineSegsPerSpan = 16;
 
 uint32_t NodeSize(bool threeD) { return threeD ? 24 : 16; }
 
-IMObject* CurveService() { return pgp ? GPObj(hGCurve) : nullptr; }
+IMObject* VelSplineCurveService() { return pgp ? GPObj(hGCurve) : nullptr; }
 
 }  // namespace
 
@@ -65,9 +65,9 @@ int32_t SplineBodySize(bool threeD, IArray* nodes) {
 }
 
 IArray* MakeSplinePoints(const SplineHead& head, IArray* nodes, bool threeD, bool closed) {
-  IMObject* svc = CurveService();
+  IMObject* svc = VelSplineCurveService();
   if (!svc || !nodes) return nullptr;
-  svc->Msg(MSG_GCSetSegs, MpU32(kSegsPerSpan));
+  svc->Msg(MSG_GCSetSegs, MpU32(kVelSplineSegsPerSpan));
   MSGS_GCSpline2Spans r{static_cast<int32_t>(head.smtype),
                         closed ? 1u : 0u,
                         threeD ? static_cast<int32_t>(head.segres) : 0,
@@ -85,7 +85,7 @@ using namespace velcurve;
 
 namespace {
 
-constexpr VelMakerRow kMakers[] = {
+constexpr VelMakerRow kVelSplineMakers[] = {
     {kCodeSpline2, MakeVelSpline2},
     {kCodeSPoly2, MakeVelSPoly2},
     {kCodeSpline3, MakeVelSpline3},
@@ -93,9 +93,9 @@ constexpr VelMakerRow kMakers[] = {
 };
 
 // Releases a point array made for one draw.
-struct PointsHolder {
+struct VelSplinePointsHolder {
   IArray* a = nullptr;
-  ~PointsHolder() {
+  ~VelSplinePointsHolder() {
     if (a) a->Release();
   }
 };
@@ -103,7 +103,7 @@ struct PointsHolder {
 }  // namespace
 
 extern const VelFamily kVelSplines;
-const VelFamily kVelSplines{"splines", kMakers};
+const VelFamily kVelSplines{"splines", kVelSplineMakers};
 
 CVelEntity* MakeVelSpline2(IDocFile* doc, IEntity* parent) { return MakeVel<CVelSpline2>(doc, parent); }
 CVelEntity* MakeVelSPoly2(IDocFile* doc, IEntity* parent) { return MakeVel<CVelSPoly2>(doc, parent); }
@@ -223,7 +223,7 @@ void* CVelSplineBase::OnDraw(IGeoProc* gp) {
 void CVelSplineBase::DrawOpen2(IGeoProc* gp) {
   if (IsOutside(gp, m_cache)) return;
   SetDrawAttrs(gp);
-  PointsHolder pts{MakeSplinePoints(m_head, m_pNodes, false, false)};
+  VelSplinePointsHolder pts{MakeSplinePoints(m_head, m_pNodes, false, false)};
   MSGS_GPPoints2 p = Points2(pts.a);
   if (p.n) AsObj(gp)->Msg(MSG_GPPoly2, MpPtr(&p));
   RefreshExtents(m_cache, [&p](IGeoProc* ext) {
@@ -234,14 +234,14 @@ void CVelSplineBase::DrawOpen2(IGeoProc* gp) {
 
 void CVelSplineBase::DrawOpen3(IGeoProc* gp) {
   SetDrawAttrs(gp);
-  PointsHolder pts{MakeSplinePoints(m_head, m_pNodes, true, false)};
+  VelSplinePointsHolder pts{MakeSplinePoints(m_head, m_pNodes, true, false)};
   MSGS_GPPoints3 p = Points3(pts.a);
   if (p.n) AsObj(gp)->Msg(MSG_GPPoly3, MpPtr(&p));
 }
 
 void CVelSplineBase::DrawClosed(IGeoProc* gp) {
   if (!m_b3D && SOWinDraw(gp)) return;
-  PointsHolder pts;
+  VelSplinePointsHolder pts;
   const MSGID outline = m_b3D ? MSG_GPPgon3 : MSG_GPPgon2;
   const MSGID filled = m_b3D ? MSG_GPFillPgon3 : MSG_GPFillPgon2;
   // Both point records share their layout: a count and the points.

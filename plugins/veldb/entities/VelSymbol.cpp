@@ -40,7 +40,7 @@ DrawChain& Chain() {
   return chain;
 }
 
-constexpr VelMakerRow kMakers[] = {
+constexpr VelMakerRow kVelSymbolMakers[] = {
     {kCodeGroup, MakeVelGroup},
     {kCodeSymDef, MakeVelSymDef},
     {kCodeSymRef, MakeVelSymRef},
@@ -164,7 +164,7 @@ int32_t SymDrawMark::Depth() { return Chain().depth; }
 // The family
 
 extern const VelFamily kVelSymbols;
-const VelFamily kVelSymbols{"groups and symbols", kMakers};
+const VelFamily kVelSymbols{"groups and symbols", kVelSymbolMakers};
 
 CVelEntity* MakeVelGroup(IDocFile* doc, IEntity* parent) { return MakeVel<CVelGroup>(doc, parent); }
 CVelEntity* MakeVelSymDef(IDocFile* doc, IEntity* parent) { return MakeVel<CVelSymDef>(doc, parent); }

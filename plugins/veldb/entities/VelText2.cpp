@@ -5,7 +5,7 @@
 namespace veldb {
 
 namespace {
-constexpr uint32_t kOwnSize = 72;
+constexpr uint32_t kVelText2OwnSize = 72;
 constexpr uint32_t kReserved = 33;  // zero bytes between the position and the style
 constexpr uint32_t kFirstDoubleVersion = 25;
 
@@ -74,7 +74,7 @@ BodyRead Text2::ReadBody(CBDScan& c, uint32_t version) {
 
 int64_t Text2::BodySize(uint32_t version) const {
   if (text.empty()) return -1;
-  return kOwnSize + static_cast<int64_t>(RecStrSize(version, text));
+  return kVelText2OwnSize + static_cast<int64_t>(RecStrSize(version, text));
 }
 
 void Text2::WriteBody(RecWriter& w, uint32_t version) const {

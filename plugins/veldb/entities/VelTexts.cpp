@@ -31,18 +31,18 @@ namespace veldb {
 namespace {
 
 template <class T>
-CVelEntity* Make(IDocFile* doc, IEntity* parent) {
+CVelEntity* VelTextsMake(IDocFile* doc, IEntity* parent) {
   return new (std::nothrow) T(doc, parent);
 }
 
-constexpr VelMakerRow kMakers[] = {
+constexpr VelMakerRow kVelTextsMakers[] = {
     {kCodeText2, MakeVelText2},
     {kCodeTxItem, MakeVelTxItem},
     {kCodeMText, MakeVelMText},
     {kCodePText, MakeVelPText},
 };
 
-constexpr int32_t kRoleText = 3;
+constexpr int32_t kVelTextsRoleText = 3;
 constexpr int32_t kGeoKindText = 5;
 constexpr MSGID MSG_EntSetRadiusT = MSG_EntSetRadius;
 // The framework's check-box images: clear, then ticked.
@@ -82,18 +82,18 @@ const char16_t* GFontName(IMObject* font) {
 }  // namespace
 
 extern const VelFamily kVelTexts;
-const VelFamily kVelTexts{"texts", kMakers};
+const VelFamily kVelTexts{"texts", kVelTextsMakers};
 
-CVelEntity* MakeVelText2(IDocFile* doc, IEntity* parent) { return Make<CVelText2>(doc, parent); }
-CVelEntity* MakeVelMText(IDocFile* doc, IEntity* parent) { return Make<CVelMText>(doc, parent); }
-CVelEntity* MakeVelPText(IDocFile* doc, IEntity* parent) { return Make<CVelPText>(doc, parent); }
-CVelEntity* MakeVelTxItem(IDocFile* doc, IEntity* parent) { return Make<CVelTxItem>(doc, parent); }
+CVelEntity* MakeVelText2(IDocFile* doc, IEntity* parent) { return VelTextsMake<CVelText2>(doc, parent); }
+CVelEntity* MakeVelMText(IDocFile* doc, IEntity* parent) { return VelTextsMake<CVelMText>(doc, parent); }
+CVelEntity* MakeVelPText(IDocFile* doc, IEntity* parent) { return VelTextsMake<CVelPText>(doc, parent); }
+CVelEntity* MakeVelTxItem(IDocFile* doc, IEntity* parent) { return VelTextsMake<CVelTxItem>(doc, parent); }
 
 // ---------------------------------------------------------------------------
 // What the four share
 
 CVelTextBase::CVelTextBase(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) {
-  m_textColor = AsU32(ToObj(DocObj(), MSG_EntGetColor, kRoleText));
+  m_textColor = AsU32(ToObj(DocObj(), MSG_EntGetColor, kVelTextsRoleText));
 }
 
 CVelTextBase::~CVelTextBase() {
@@ -243,10 +243,10 @@ void* CVelTextBase::TextMsg(MSGDISPATCH, bool* handled) {
   *handled = true;
   switch (idMsg) {
     case MSG_EntGetColor:
-      if (static_cast<int32_t>(mp) == kRoleText) return RtnU32(m_textColor);
+      if (static_cast<int32_t>(mp) == kVelTextsRoleText) return RtnU32(m_textColor);
       break;
     case MSG_EntSetColor:
-      if (const auto* r = MPARMPTR(const MSGS_EntSetColor*); r && r->role == kRoleText) {
+      if (const auto* r = MPARMPTR(const MSGS_EntSetColor*); r && r->role == kVelTextsRoleText) {
         m_textColor = r->color;
         return IM_RTN_NOTHING;
       }
@@ -577,10 +577,10 @@ bool CVelPText::ReadBody(CBDScan& body, uint32_t version) {
 void* CVelPText::Msg(MSGDISPATCH) {
   switch (idMsg) {
     case MSG_EntGetColor:
-      if (static_cast<int32_t>(mp) == kRoleText) return RtnU32(m_t.txcolor);
+      if (static_cast<int32_t>(mp) == kVelTextsRoleText) return RtnU32(m_t.txcolor);
       break;
     case MSG_EntSetColor:
-      if (const auto* r = MPARMPTR(const MSGS_EntSetColor*); r && r->role == kRoleText) {
+      if (const auto* r = MPARMPTR(const MSGS_EntSetColor*); r && r->role == kVelTextsRoleText) {
         m_t.txcolor = r->color;
         return IM_RTN_NOTHING;
       }

@@ -6,12 +6,12 @@
 namespace veldb {
 
 namespace {
-constexpr uint32_t kOwnSize = 47;
-constexpr uint32_t kFirstVersion = 25;
+constexpr uint32_t kVelTxItemOwnSize = 47;
+constexpr uint32_t kVelTxItemFirstVersion = 25;
 }  // namespace
 
 bool TxItem::ReadBody(CBDScan& c, uint32_t version) {
-  if (version < kFirstVersion) {
+  if (version < kVelTxItemFirstVersion) {
     c.Fail();
     return false;
   }
@@ -28,7 +28,8 @@ bool TxItem::ReadBody(CBDScan& c, uint32_t version) {
 }
 
 uint32_t TxItem::BodySize(uint32_t version) const {
-  return kOwnSize + (item_type == TXITEM_TAG ? static_cast<uint32_t>(RecStrSize(version, tag_name)) : 0);
+  return kVelTxItemOwnSize +
+         (item_type == TXITEM_TAG ? static_cast<uint32_t>(RecStrSize(version, tag_name)) : 0);
 }
 
 void TxItem::WriteBody(RecWriter& w, uint32_t version) const {

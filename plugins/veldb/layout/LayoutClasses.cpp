@@ -7,22 +7,22 @@
 namespace veldb {
 namespace {
 
-constexpr uint32_t C(uint16_t type) { return 0x60000u + type; }
+constexpr uint32_t LayoutC(uint16_t type) { return 0x60000u + type; }
 
 // Sorted by record type.
 constexpr VelClassInfo kLayoutClasses[] = {
-    {60, C(60), "CVelGShape", u"Graphic_Shape", 189, u"Graphic Shape", 110, kVel2D, 1, 0},
-    {61, C(61), "CVelGSLink", u"GShape_Link", 191, u"Shape Connector", 109, kVel2D, 0, 0},
-    {71, C(71), "CVelXLink", u"External_Link", 197, u"External Link", 112, kVel2D, 1, 0},
-    {72, C(72), "CVelPage", u"Page", 203, u"Page", 115, kVel2D, 1, 0},
-    {73, C(73), "CVelBook", u"Book", 205, u"Book", 114, kVel2D, 1, 0},
-    {74, C(74), "CVelDGrid", u"Data_Grid", 215, u"Data Grid", 120, kVel2D, 1, 1},
-    {75, C(75), "CVelIndex", u"Index_Text", 195, u"Sheet Index", 121, kVel2D, 1, 0},
-    {220, C(220), "CVelImageObj", u"IMAGE", 159, u"Image", 122, kVel3D, 0, 0},
-    {224, C(224), "CVelToolPalette", u"Tool Palette", 199, u"Tool Palette", 101, kVel3D, 1, 0},
-    {225, C(225), "CVelFactory", u"Object_Factory", 180, u"Object Factory", 101, kVel2D, 0, 0},
-    {226, C(226), "CVelCalendar", u"Calendar", 182, u"Calendar", 118, kVel2D, 1, 0},
-    {227, C(227), "CVelDayData", u"Day data", 201, u"Day Entry", 107, kVel2D, 0, 0},
+    {60, LayoutC(60), "CVelGShape", u"Graphic_Shape", 189, u"Graphic Shape", 110, kVel2D, 1, 0},
+    {61, LayoutC(61), "CVelGSLink", u"GShape_Link", 191, u"Shape Connector", 109, kVel2D, 0, 0},
+    {71, LayoutC(71), "CVelXLink", u"External_Link", 197, u"External Link", 112, kVel2D, 1, 0},
+    {72, LayoutC(72), "CVelPage", u"Page", 203, u"Page", 115, kVel2D, 1, 0},
+    {73, LayoutC(73), "CVelBook", u"Book", 205, u"Book", 114, kVel2D, 1, 0},
+    {74, LayoutC(74), "CVelDGrid", u"Data_Grid", 215, u"Data Grid", 120, kVel2D, 1, 1},
+    {75, LayoutC(75), "CVelIndex", u"Index_Text", 195, u"Sheet Index", 121, kVel2D, 1, 0},
+    {220, LayoutC(220), "CVelImageObj", u"IMAGE", 159, u"Image", 122, kVel3D, 0, 0},
+    {224, LayoutC(224), "CVelToolPalette", u"Tool Palette", 199, u"Tool Palette", 101, kVel3D, 1, 0},
+    {225, LayoutC(225), "CVelFactory", u"Object_Factory", 180, u"Object Factory", 101, kVel2D, 0, 0},
+    {226, LayoutC(226), "CVelCalendar", u"Calendar", 182, u"Calendar", 118, kVel2D, 1, 0},
+    {227, LayoutC(227), "CVelDayData", u"Day data", 201, u"Day Entry", 107, kVel2D, 0, 0},
 };
 
 char16_t Fold(char16_t c) {

@@ -10,7 +10,7 @@
 namespace veldb {
 namespace {
 
-constexpr VelMakerRow kMakers[] = {
+constexpr VelMakerRow kLayoutFamilyMakers[] = {
     {kCodePage, MakeVel<CVelPage>},         {kCodeBook, MakeVel<CVelBook>},
     {kCodeDGrid, MakeVel<CVelDGrid>},       {kCodeIndex, MakeVel<CVelIndex>},
     {kCodeCalendar, MakeVel<CVelCalendar>}, {kCodeDayData, MakeVel<CVelDayData>},
@@ -19,6 +19,6 @@ constexpr VelMakerRow kMakers[] = {
 }  // namespace
 
 extern const VelFamily kVelLayout;
-const VelFamily kVelLayout{"page-layout objects", kMakers};
+const VelFamily kVelLayout{"page-layout objects", kLayoutFamilyMakers};
 
 }  // namespace veldb

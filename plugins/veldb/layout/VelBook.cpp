@@ -18,7 +18,7 @@ namespace {
 BoxResize g_bookResize;
 constexpr uint32_t kBookOwnSize = 136;  // 133 bytes of fields and 3 counted after the title
 constexpr uint32_t kCodePTextL = 0x60046;
-constexpr uint32_t kEventDblClick = 4;
+constexpr uint32_t kVelBookEventDblClick = 4;
 
 bool IsPage(IMObject* o) { return o && AsU32(o->Msg(MSG_DbOType, 0)) == kCodePage; }
 CVelPage* AsPage(IMObject* o) { return IsPage(o) ? dynamic_cast<CVelPage*>(o) : nullptr; }
@@ -307,7 +307,8 @@ void CVelBook::MakeIndex() {
     SetByName(e, u"justify", &m_justify, ENTDATA_ENUM);
     if (text) text->Release();
     if (auto* fill = static_cast<GFILLREC*>(e->Msg(MSG_FSGetFillAttr, 0))) fill->color = 0;
-    MakeAtrEvent(AsEntity(e), kEventDblClick, ACTION_OBJCMD, (u"NAMEDPAGE;" + t).c_str(), u"show named page");
+    MakeAtrEvent(AsEntity(e), kVelBookEventDblClick, ACTION_OBJCMD, (u"NAMEDPAGE;" + t).c_str(),
+                 u"show named page");
     corner.y -= d;
   }
   m_currentPage = m_pageCount ? 1 : 0;

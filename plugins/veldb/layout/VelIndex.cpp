@@ -9,8 +9,8 @@
 namespace veldb {
 namespace {
 BoxResize g_indexResize;
-const char16_t kJustNames[] = u"auto\0left\0right\0center\0";
-const int32_t kJustValues[] = {0, 1, 2, 3, -1};
+const char16_t kVelIndexJustNames[] = u"auto\0left\0right\0center\0";
+const int32_t kVelIndexJustValues[] = {0, 1, 2, 3, -1};
 const char16_t kTypeNames[] = u"sheets\0";
 const int32_t kTypeValues[] = {0, -1};
 }  // namespace
@@ -160,7 +160,7 @@ void* CVelIndex::Msg(MSGDISPATCH) {
         Report(p, svc, u"number", &m_number, ENTDATA_BOOL);
         Report(p, svc, u"txflags", &m_txFlags, ENTDATA_HEX);
         Report(p, svc, u"font", &m_font, ENTDATA_FONTID);
-        Report(p, svc, u"justify", &m_justify, ENTDATA_ENUM, kJustValues, kJustNames);
+        Report(p, svc, u"justify", &m_justify, ENTDATA_ENUM, kVelIndexJustValues, kVelIndexJustNames);
       });
   }
   return CVelBoxObj::Msg(idMsg, mp);

@@ -18,7 +18,7 @@
 
 namespace veldb {
 namespace {
-constexpr uint32_t kEventDblClick = 4;
+constexpr uint32_t kDropMakersEventDblClick = 4;
 constexpr uint32_t kEventDropRcv = 5;
 
 template <class T>
@@ -162,7 +162,7 @@ CVelImageObj* MakeImageObjAt(IDocFile* doc, const GPOINT3D& p, IImage* image, co
   if (image) o->SetLocalImage(image);
   o->Msg(MSG_EntDataChanged, image ? MpPtr(&o->m_origin) : 0);
   if (file) {
-    MakeAtrEvent(o->Ent(), kEventDblClick, ACTION_OPENDOC, file, u"File Name");
+    MakeAtrEvent(o->Ent(), kDropMakersEventDblClick, ACTION_OPENDOC, file, u"File Name");
     MakeAtrTooltip(o->Ent(), file);
   } else if (text) {
     MakeAtrTooltip(o->Ent(), text);
@@ -215,13 +215,14 @@ CVelXLink* MakeXLinkAt(IDocFile* doc, const GPOINT2D& p, const XLinkSource& s) {
   }
   l->SetImage(image);
   if (s.url && !ownTarget)
-    MakeAtrEvent(l->Ent(), kEventDblClick, ACTION_OPENURL, s.url, s.title ? s.title : u"Follow Link");
-  if (s.file) MakeAtrEvent(l->Ent(), kEventDblClick, ACTION_OPENDOC, s.file, u"Open File");
-  if (s.source) MakeAtrEvent(l->Ent(), kEventDblClick, ACTION_OPENURL, s.source, u"Go To Source");
+    MakeAtrEvent(l->Ent(), kDropMakersEventDblClick, ACTION_OPENURL, s.url,
+                 s.title ? s.title : u"Follow Link");
+  if (s.file) MakeAtrEvent(l->Ent(), kDropMakersEventDblClick, ACTION_OPENDOC, s.file, u"Open File");
+  if (s.source) MakeAtrEvent(l->Ent(), kDropMakersEventDblClick, ACTION_OPENURL, s.source, u"Go To Source");
   if (const char16_t* tip = s.url ? s.url : s.source ? s.source : s.imageName) MakeAtrTooltip(l->Ent(), tip);
   if (l->Image() && l->m_display != 0) {
     MakeAtrEvent(l->Ent(), kEventDropRcv, ACTION_MOVETOCONTAINER, nullptr, nullptr);
-    MakeAtrEvent(l->Ent(), kEventDblClick, ACTION_OPENCONTAINER, nullptr, u"Open Container");
+    MakeAtrEvent(l->Ent(), kDropMakersEventDblClick, ACTION_OPENCONTAINER, nullptr, u"Open Container");
   }
   l->Msg(MSG_EntDataChanged, 0);
   return l;
@@ -233,7 +234,7 @@ IMObject* MakePTextAt(IDocFile* doc, const GPOINT3D& p, const char16_t* text, co
   t->m_t.box = {{p.x, p.y}, 5.8, 0.4};
   t->m_t.style.height = 0.22;
   if (source && *source) {
-    MakeAtrEvent(t->Ent(), kEventDblClick, ACTION_OPENURL, source, u"From URL");
+    MakeAtrEvent(t->Ent(), kDropMakersEventDblClick, ACTION_OPENURL, source, u"From URL");
     MakeAtrTooltip(t->Ent(), source);
   }
   t->Props().color = 0xFF000000u;

@@ -10,7 +10,7 @@
 namespace veldb {
 namespace {
 
-constexpr VelMakerRow kMakers[] = {
+constexpr VelMakerRow kShapesFamilyMakers[] = {
     {kCodeGShape, MakeVel<CVelGShape>},           {kCodeGSLink, MakeVel<CVelGSLink>},
     {kCodeImageObj, MakeVel<CVelImageObj>},       {kCodeXLink, MakeVel<CVelXLink>},
     {kCodeToolPalette, MakeVel<CVelToolPalette>}, {kCodeFactory, MakeVel<CVelFactory>},
@@ -19,6 +19,6 @@ constexpr VelMakerRow kMakers[] = {
 }  // namespace
 
 extern const VelFamily kVelShapes;
-const VelFamily kVelShapes{"shapes and links", kMakers};
+const VelFamily kVelShapes{"shapes and links", kShapesFamilyMakers};
 
 }  // namespace veldb

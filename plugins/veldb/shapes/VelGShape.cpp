@@ -14,11 +14,11 @@
 namespace veldb {
 namespace {
 constexpr uint32_t kShapeOwnSize = 62;
-constexpr uint32_t kEventDropRcv = 5;
-constexpr uint32_t kEventDblClick = 4;
+constexpr uint32_t kVelGShapeEventDropRcv = 5;
+constexpr uint32_t kVelGShapeEventDblClick = 4;
 
-const char16_t kKindNames[] = u"Rect\0RRect\0Diamond\0Terminal\0Circle\0Ellipse\0Folder\0";
-const int32_t kKindValues[] = {0, 1, 2, 3, 4, 5, 6, -1};
+const char16_t kVelGShapeKindNames[] = u"Rect\0RRect\0Diamond\0Terminal\0Circle\0Ellipse\0Folder\0";
+const int32_t kVelGShapeKindValues[] = {0, 1, 2, 3, 4, 5, 6, -1};
 
 BoxResize g_shapeResize;
 }  // namespace
@@ -200,7 +200,7 @@ void* CVelGShape::Msg(MSGDISPATCH) {
     case MSG_MDMEnumData:
     case MSG_MDMEnumDataEx:
       return EnumData(MPARMPTR(const MSGS_MDMEnumData*), [this](MDPARM* p, IMetadata* svc) {
-        Report(p, svc, u"shape", &m_kind, ENTDATA_ENUM, kKindValues, kKindNames);
+        Report(p, svc, u"shape", &m_kind, ENTDATA_ENUM, kVelGShapeKindValues, kVelGShapeKindNames);
         Report(p, svc, u"center", &m_centre, ENTDATA_GPOINT2D);
         Report(p, svc, u"size", &m_size, ENTDATA_GSIZE2);
         Report(p, svc, u"radius", &m_radius, ENTDATA_DBL);
@@ -255,7 +255,7 @@ void* CVelGShape::OnHitTest(const MSGS_EntHitTest* r) {
 }
 
 void* CVelGShape::OnDrop(IMObject* o) {
-  if (IMObject* ev = AsObj(Ent()->DbFindEvent(kEventDropRcv, nullptr)))
+  if (IMObject* ev = AsObj(Ent()->DbFindEvent(kVelGShapeEventDropRcv, nullptr)))
     if (void* r = ev->Msg(MSG_AtrExecute, MpPtr(o))) return r;
   if (!m_openContainer || !o) return RtnBool(false);
   Ent()->DbAppend(o);
@@ -419,8 +419,8 @@ CVelGShape* MakeGShapeAt(IDocFile* doc, const GPOINT2D& p, const GSIZE2& size) {
   s->m_size = size;
   s->m_txHeight = 0.12;
   s->m_kind = kShapeFolder;
-  MakeAtrEvent(s->Ent(), kEventDropRcv, ACTION_MOVETOCONTAINER, nullptr, nullptr);
-  MakeAtrEvent(s->Ent(), kEventDblClick, ACTION_OPENCONTAINER, nullptr, u"Open Sublist Window");
+  MakeAtrEvent(s->Ent(), kVelGShapeEventDropRcv, ACTION_MOVETOCONTAINER, nullptr, nullptr);
+  MakeAtrEvent(s->Ent(), kVelGShapeEventDblClick, ACTION_OPENCONTAINER, nullptr, u"Open Sublist Window");
   if (IMObject* d = AsObj(doc)) {
     const uint32_t style = AsU32(d->Msg(MSG_FSFindByName, MpPtr(u"Folder")));
     if (style) s->m_fill = {style, 0xFF9BDAFF, s->m_fill.third};

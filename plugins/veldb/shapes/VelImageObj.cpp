@@ -33,7 +33,7 @@ constexpr MSGID kMsgBoxToTemplateUnits = 2598;
 // resize at a time): 1 the centre handle, 2 the right-side handle.
 int g_imageResizeMode = 0;
 
-bool StartsNoCase(std::u16string_view s, std::u16string_view prefix) {
+bool VelImageObjStartsNoCase(std::u16string_view s, std::u16string_view prefix) {
   return s.size() >= prefix.size() && SameTextNoCase(s.substr(0, prefix.size()), prefix);
 }
 
@@ -53,9 +53,9 @@ bool IsRegularFile(const std::u16string& path) {
 bool IsDataTarget(const char16_t* target) {
   if (!target || !*target) return false;
   const std::u16string_view t(target);
-  if (StartsNoCase(t, u"http://") || StartsNoCase(t, u"https://")) return true;
+  if (VelImageObjStartsNoCase(t, u"http://") || VelImageObjStartsNoCase(t, u"https://")) return true;
   std::u16string_view path = t;
-  if (StartsNoCase(t, u"file://")) path = t.substr(7);
+  if (VelImageObjStartsNoCase(t, u"file://")) path = t.substr(7);
   if (path.find(u"://") != std::u16string_view::npos) return false;  // another scheme
   if (path.size() >= 8 && SameTextNoCase(path.substr(path.size() - 8), u".desktop")) return false;
   const std::string p = ToUtf8(path);
@@ -456,7 +456,7 @@ void CVelImageObj::OpenImageWindow() {
 void CVelImageObj::ExtractImage() {
   velpeer::ToObj(pgp[hWinMgr], MSG_WMgrEndTooltip, 0);
   const std::u16string name = m_fileName.Get();
-  const bool web = StartsNoCase(name, u"http://") || StartsNoCase(name, u"https://");
+  const bool web = VelImageObjStartsNoCase(name, u"http://") || VelImageObjStartsNoCase(name, u"https://");
   const std::u16string proposed =
       !name.empty() && !web && name.size() < DLG_PATH_MAX ? name : Expand(u"$screen.png");
   std::fill(std::begin(m_extractPath), std::end(m_extractPath), u'\0');

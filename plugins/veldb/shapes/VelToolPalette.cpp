@@ -13,7 +13,7 @@
 namespace veldb {
 namespace {
 constexpr MSGID MSG_FontGetEntry = MSG_FontEntGetGFont;
-constexpr uint32_t kEventDblClick = 4;
+constexpr uint32_t kVelToolPaletteEventDblClick = 4;
 BoxResize g_paletteResize;
 
 // The factories whose forwarding runs now, innermost last (UI thread).
@@ -359,7 +359,7 @@ void* CVelFactory::Msg(MSGDISPATCH) {
       return CVelEntity::Msg(idMsg, mp);
     }
     case MSG_EntDblClick:
-      if (IAttribute* ev = Ent()->DbFindEvent(kEventDblClick, nullptr))
+      if (IAttribute* ev = Ent()->DbFindEvent(kVelToolPaletteEventDblClick, nullptr))
         if (AsObj(ev)->Msg(MSG_AtrExecute, mp)) return RtnBool(true);
       break;
     case MSG_EntDfltRightClick:

@@ -28,12 +28,12 @@ const char16_t kDisplayNames[] = u"Boxed Link\0Image Only\0";
 const int32_t kDisplayValues[] = {0, 1, -1};
 constexpr uint32_t kFlagLooked = 1;
 constexpr uint32_t kFlagShadow = 2;
-constexpr uint32_t kEventDblClick = 4;
+constexpr uint32_t kVelXLinkEventDblClick = 4;
 constexpr uint32_t kEventLeftClick = 1;
 // The factory flag of the common header's flag word.
 constexpr uint32_t kHeaderFactory = 2;
 
-bool StartsNoCase(std::u16string_view s, std::u16string_view prefix) {
+bool VelXLinkStartsNoCase(std::u16string_view s, std::u16string_view prefix) {
   return s.size() >= prefix.size() && SameTextNoCase(s.substr(0, prefix.size()), prefix);
 }
 
@@ -58,7 +58,7 @@ std::u16string CVelXLink::FaviconUrl(std::u16string_view text) {
   for (std::u16string_view scheme : {u"http://", u"https://"}) {
     // The address must begin with its scheme: a scheme inside a path or a
     // query names no host of this link.
-    if (!StartsNoCase(t, scheme)) continue;
+    if (!VelXLinkStartsNoCase(t, scheme)) continue;
     const size_t hostStart = scheme.size();
     const size_t slash = t.find(u'/', hostStart);
     std::u16string host = t.substr(hostStart, slash - hostStart);
@@ -216,7 +216,7 @@ void CVelXLink::SettleImage(void* field, bool userAction) {
   }
   if (m_display == 0 && !m_image && !(m_flags & kFlagLooked)) {
     const char16_t* target = nullptr;
-    for (uint32_t kind : {kEventDblClick, kEventLeftClick}) {
+    for (uint32_t kind : {kVelXLinkEventDblClick, kEventLeftClick}) {
       if (IAttribute* ev = Ent()->DbFindEvent(kind, nullptr)) {
         target = static_cast<const char16_t*>(AsObj(ev)->Msg(MSG_AtrGetText, 0));
         if (target) break;
@@ -271,7 +271,7 @@ void* CVelXLink::OnFetchImage(const char16_t* url) {
   if (!url) return IM_RTN_NOTHING;
   const std::u16string_view u(url);
   // Only web addresses are fetched, each over its own scheme.
-  if (!StartsNoCase(u, u"http://") && !StartsNoCase(u, u"https://")) return IM_RTN_NOTHING;
+  if (!VelXLinkStartsNoCase(u, u"http://") && !VelXLinkStartsNoCase(u, u"https://")) return IM_RTN_NOTHING;
   m_imageName = u;
   m_hasImageName = true;
   m_imageHeight = 2.2 * m_txHeight;

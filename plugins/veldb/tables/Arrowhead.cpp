@@ -15,7 +15,7 @@ void Line(IGeoProc* gp, const GPOINT2D& a, const GPOINT2D& b) {
   gp->Msg(MSG_GPGLine2, MpPtr(&l));
 }
 
-void Triangle(IGeoProc* gp, const GPOINT2D& a, const GPOINT2D& b, const GPOINT2D& c) {
+void ArrowheadTriangle(IGeoProc* gp, const GPOINT2D& a, const GPOINT2D& b, const GPOINT2D& c) {
   const GPOINT2D pts[4] = {a, b, c, a};
   MSGS_GPPoints2 r{4, 0, pts};
   gp->Msg(MSG_GPFillPgon2, MpPtr(&r));
@@ -37,7 +37,7 @@ void DrawArrowhead(IGeoProc* gp, const ARROWREC& arrow, const GPOINT2D& tip, dou
   gp->Msg(MSG_GPSetLWidth, 0);
   switch (arrow.type) {
     case 0:
-      Triangle(gp, tip, right, left);
+      ArrowheadTriangle(gp, tip, right, left);
       break;
     case 1:
       Line(gp, tip, right);
@@ -55,10 +55,10 @@ void DrawArrowhead(IGeoProc* gp, const ARROWREC& arrow, const GPOINT2D& tip, dou
       Line(gp, tip, right);
       break;
     case 5:
-      Triangle(gp, tip, base, left);
+      ArrowheadTriangle(gp, tip, base, left);
       break;
     case 6:
-      Triangle(gp, tip, right, base);
+      ArrowheadTriangle(gp, tip, right, base);
       break;
     case 7: {
       GPOINT2D p, from, to;

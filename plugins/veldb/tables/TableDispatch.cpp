@@ -12,7 +12,7 @@ void* Ptr(T* p) {
 // A grid travels as its object.
 void* Obj(CVelGrid* g) { return g ? static_cast<IMObject*>(g) : nullptr; }
 
-const char16_t* Text(MPPTR mp) { return mp ? reinterpret_cast<const char16_t*>(mp) : u""; }
+const char16_t* TableDispatchText(MPPTR mp) { return mp ? reinterpret_cast<const char16_t*>(mp) : u""; }
 
 // Sends the receiver the callback once per entry, in list order.
 template <class F>
@@ -29,7 +29,7 @@ void* GridTblMsg(CVelGridTbl& t, MSGID id, MPPTR mp) {
   switch (id) {
     case MSG_GridAdd: {
       const auto* r = reinterpret_cast<const MSGS_GridAdd*>(mp);
-      return r ? Obj(t.Add(r->kind, Text(MpPtr(r->name)), r->position)) : nullptr;
+      return r ? Obj(t.Add(r->kind, TableDispatchText(MpPtr(r->name)), r->position)) : nullptr;
     }
     case MSG_GridEnum:
       return Enumerate(t, mp, MSG_GridEnumItem, [](CVelEntry* e) { return Obj(static_cast<CVelGrid*>(e)); });
@@ -55,7 +55,7 @@ void* LayerTblMsg(CVelLayerTbl& t, MSGID id, MPPTR mp) {
   switch (id) {
     case MSG_LayerAdd: {
       const auto* r = reinterpret_cast<const MSGS_LayerAdd*>(mp);
-      CVelLayer* layer = r ? t.Add(Text(MpPtr(r->name)), r->position) : nullptr;
+      CVelLayer* layer = r ? t.Add(TableDispatchText(MpPtr(r->name)), r->position) : nullptr;
       return layer ? Ptr(layer->Record()) : nullptr;
     }
     case MSG_LayerEnum:
@@ -77,7 +77,7 @@ void* LayerTblMsg(CVelLayerTbl& t, MSGID id, MPPTR mp) {
     case MSG_LayerCheckId:
       return RtnU32(t.NumToId(static_cast<int32_t>(mp)));
     case MSG_LayerFindByName:
-      return RtnU32(t.FindByName(Text(mp)));
+      return RtnU32(t.FindByName(TableDispatchText(mp)));
     case MSG_LayerGetStdId:
       return RtnU32(t.StdId());
     case MSG_LayerGetMergeId:
@@ -96,7 +96,7 @@ void* FontTblMsg(CVelFontTbl& t, MSGID id, MPPTR mp) {
   switch (id) {
     case MSG_FontTblAdd: {
       const auto* r = reinterpret_cast<const MSGS_FontTblAdd*>(mp);
-      return r ? Ptr(t.Add(Text(MpPtr(r->name)), r->fProtected != 0, r->position)) : nullptr;
+      return r ? Ptr(t.Add(TableDispatchText(MpPtr(r->name)), r->fProtected != 0, r->position)) : nullptr;
     }
     case MSG_FontTblEnum:
       return Enumerate(t, mp, MSG_FontTblEnumItem,
@@ -109,7 +109,7 @@ void* FontTblMsg(CVelFontTbl& t, MSGID id, MPPTR mp) {
     case MSG_FontTblCheckId:
       return RtnU32(t.NumToId(static_cast<int32_t>(mp)));
     case MSG_FontTblFindByName:
-      return RtnU32(t.FindByName(Text(mp)));
+      return RtnU32(t.FindByName(TableDispatchText(mp)));
     case MSG_FontTblFindOrAdd:
       return mp ? RtnU32(t.FindOrAdd(*reinterpret_cast<const CVelFont*>(mp))) : nullptr;
     default:
@@ -121,7 +121,8 @@ void* LStyleTblMsg(CVelLStyleTbl& t, MSGID id, MPPTR mp) {
   switch (id) {
     case MSG_LSAdd: {
       const auto* r = reinterpret_cast<const MSGS_LSAdd*>(mp);
-      CVelLStyle* s = r ? t.Add(r->kind, Text(MpPtr(r->name)), static_cast<uint32_t>(r->flags)) : nullptr;
+      CVelLStyle* s =
+          r ? t.Add(r->kind, TableDispatchText(MpPtr(r->name)), static_cast<uint32_t>(r->flags)) : nullptr;
       return s ? static_cast<IMObject*>(s) : nullptr;
     }
     case MSG_LSEnum:
@@ -140,7 +141,7 @@ void* LStyleTblMsg(CVelLStyleTbl& t, MSGID id, MPPTR mp) {
     case MSG_LSNumToId:
       return RtnU32(t.NumToId(static_cast<int32_t>(mp)));
     case MSG_LSFindByName:
-      return RtnU32(t.FindByName(Text(mp)));
+      return RtnU32(t.FindByName(TableDispatchText(mp)));
     case MSG_LSGetSolidId:
       return RtnU32(t.SolidId());
     case MSG_LSGetNoLineId:
@@ -157,9 +158,9 @@ void* FStyleTblMsg(CVelFStyleTbl& t, MSGID id, MPPTR mp) {
   switch (id) {
     case MSG_FSAdd: {
       const auto* r = reinterpret_cast<const MSGS_FSAdd*>(mp);
-      CVelFStyle* s =
-          r ? t.Add(r->kind, Text(MpPtr(r->name)), static_cast<uint32_t>(static_cast<uint16_t>(r->flags)))
-            : nullptr;
+      CVelFStyle* s = r ? t.Add(r->kind, TableDispatchText(MpPtr(r->name)),
+                                static_cast<uint32_t>(static_cast<uint16_t>(r->flags)))
+                        : nullptr;
       return s ? static_cast<IMObject*>(s) : nullptr;
     }
     case MSG_FSEnum:
@@ -175,7 +176,7 @@ void* FStyleTblMsg(CVelFStyleTbl& t, MSGID id, MPPTR mp) {
     case MSG_FSNumToId:
       return RtnU32(t.NumToId(static_cast<int32_t>(mp)));
     case MSG_FSFindByName:
-      return RtnU32(t.FindByName(Text(mp)));
+      return RtnU32(t.FindByName(TableDispatchText(mp)));
     case MSG_FSGetSolidId:
       return RtnU32(t.SolidId());
     case MSG_FSGetNoFillId:

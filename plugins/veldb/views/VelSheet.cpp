@@ -229,14 +229,14 @@ void* CVelSheet::OnListText(IStr* str) {
 
 namespace {
 
-IRecordIds& PlainIds() {
+IRecordIds& VelSheetPlainIds() {
   static IRecordIds ids;
   return ids;
 }
 
 // Files below version 40 name the layer and line style by number and keep
 // their colours in the legacy form: the document's answers map them.
-IRecordIds& SheetIdsOf(const VelRecCtx* ctx) { return ctx && ctx->ids ? *ctx->ids : PlainIds(); }
+IRecordIds& SheetIdsOf(const VelRecCtx* ctx) { return ctx && ctx->ids ? *ctx->ids : VelSheetPlainIds(); }
 
 }  // namespace
 

@@ -32,11 +32,11 @@ constexpr int32_t kRadioRoles[4] = {0, 1, 3, 4};
 constexpr int32_t kDocRoles[] = {0, 1, 2, 3, 4, 6};
 constexpr int32_t kRoles = 7;
 
-IDialog* g_open = nullptr;
+IDialog* g_dlgColorOpen = nullptr;
 
 class CDlgColor final : public CDlgStd {
  public:
-  CDlgColor() : CDlgStd(&g_open) {}
+  CDlgColor() : CDlgStd(&g_dlgColorOpen) {}
 
  private:
   void* OnMsg(MSGDISPATCH) override {
@@ -235,9 +235,9 @@ class CDlgColor final : public CDlgStd {
 
 }  // namespace
 
-IDialog* DlgGetCurColorDlg() { return g_open; }
+IDialog* DlgGetCurColorDlg() { return g_dlgColorOpen; }
 
 IDialog* MakeDlgColor() {
-  if (g_open) return g_open;
+  if (g_dlgColorOpen) return g_dlgColorOpen;
   return DlgMakeStd<CDlgColor>(DLGTPL_COLOR);
 }

@@ -15,26 +15,26 @@ namespace {
 
 enum : uint32_t {
   kPalettes = 3010,
-  kPicker = 3030,
+  kDlgColorPalPicker = 3030,
   kIndex = 3110,
-  kSample = 3120,
+  kDlgColorPalSample = 3120,
   kUndefined = 3170,
-  kTransparent = 3180,
+  kDlgColorPalTransparent = 3180,
 };
-constexpr uint32_t kEdits[4] = {3040, 3050, 3060, 3070};
-constexpr uint32_t kSliders[4] = {3130, 3140, 3150, 3160};
+constexpr uint32_t kDlgColorPalEdits[4] = {3040, 3050, 3060, 3070};
+constexpr uint32_t kDlgColorPalSliders[4] = {3130, 3140, 3150, 3160};
 // The first entry of the document's own colour table.
 constexpr uint32_t kFirstDocRef = 4096;
 // Palette 0, entry 128: the colour that is nowhere defined.
 constexpr uint32_t kUndefinedColor = 128;
 
-IDialog* g_open = nullptr;
+IDialog* g_dlgColorPalOpen = nullptr;
 
 IMObject* Pal() { return pgp[hPaletteMgr]; }
 
 class CDlgEditPalColor final : public CDlgStd {
  public:
-  CDlgEditPalColor() : CDlgStd(&g_open) {
+  CDlgEditPalColor() : CDlgStd(&g_dlgColorPalOpen) {
     m_pDoc = pgp[hCsrDoc] ? pgp[hCsrDoc] : pgp[hCurDoc];
     SelectTable();
     const auto* path = m_pDoc ? static_cast<const char16_t*>(m_pDoc->Msg(MSG_DocFileGetPath, 0)) : nullptr;
@@ -55,7 +55,7 @@ class CDlgEditPalColor final : public CDlgStd {
         return OnButton(MPARMPTR(const MSGS_BtnNotify*));
       case MSG_BtnOwnerDraw: {
         const auto* r = MPARMPTR(const MSGS_BtnOwnerDraw*);
-        if (r && r->id == static_cast<int32_t>(kSample)) {
+        if (r && r->id == static_cast<int32_t>(kDlgColorPalSample)) {
           SelectTable();
           DlgColorSample(r->draw, r->rect, m_color);
         }
@@ -78,7 +78,7 @@ class CDlgEditPalColor final : public CDlgStd {
 
   void RefreshPicker() {
     IMObject* pal = Pal();
-    IControl* picker = Child(kPicker);
+    IControl* picker = Child(kDlgColorPalPicker);
     if (!pal || !picker) return;
     SelectTable();
     picker->Msg(MSG_ClrSetPalette, MpPtr(pal->Msg(MSG_PalGetTablePtr, MpU32(kFirstDocRef))));
@@ -110,9 +110,10 @@ class CDlgEditPalColor final : public CDlgStd {
     SelectTable();
     m_parts.Split(m_color);
     for (int32_t i = 0; i < 4; ++i) {
-      if (IControl* e = Child(kEdits[i]))
+      if (IControl* e = Child(kDlgColorPalEdits[i]))
         e->Msg(MSG_EditSetHex4, MpU32(static_cast<uint32_t>(m_parts.Get(i))));
-      if (IControl* s = Child(kSliders[i])) s->Msg(MSG_SliderSetPos, static_cast<MPPTR>(m_parts.Get(i)));
+      if (IControl* s = Child(kDlgColorPalSliders[i]))
+        s->Msg(MSG_SliderSetPos, static_cast<MPPTR>(m_parts.Get(i)));
     }
     if (IControl* e = Child(kIndex)) e->Msg(MSG_EditSetHex, MpU32(m_ref));
     if (m_pHost) m_pHost->CtlChanged(true);
@@ -139,13 +140,13 @@ class CDlgEditPalColor final : public CDlgStd {
   void* OnCommit(const MSGS_EditText* r) {
     // The index field is shown, not read.
     int32_t v = 0;
-    if (const int32_t i = DlgEditedComponent(r, kEdits, &v); i >= 0) Edit(i, v);
+    if (const int32_t i = DlgEditedComponent(r, kDlgColorPalEdits, &v); i >= 0) Edit(i, v);
     return IM_RTN_NOTHING;
   }
 
   void* OnSlider(const MSGS_SliderNotify* r) {
     int32_t pos = 0;
-    if (const int32_t i = DlgSlidComponent(r, kSliders, &pos); i >= 0) Edit(i, pos);
+    if (const int32_t i = DlgSlidComponent(r, kDlgColorPalSliders, &pos); i >= 0) Edit(i, pos);
     return IM_RTN_NOTHING;
   }
 
@@ -155,7 +156,7 @@ class CDlgEditPalColor final : public CDlgStd {
       m_color = kUndefinedColor;
       m_parts.transparent = false;
       Store();
-    } else if (r->id == static_cast<int32_t>(kTransparent)) {
+    } else if (r->id == static_cast<int32_t>(kDlgColorPalTransparent)) {
       m_color = 0;
       m_parts.transparent = true;
       Store();
@@ -186,6 +187,6 @@ class CDlgEditPalColor final : public CDlgStd {
 }  // namespace
 
 IDialog* MakeDlgEditPalColor() {
-  if (g_open) return g_open;
+  if (g_dlgColorPalOpen) return g_dlgColorPalOpen;
   return DlgMakeStd<CDlgEditPalColor>(DLGTPL_COLOR_PAL);
 }

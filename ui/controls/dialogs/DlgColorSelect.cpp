@@ -9,10 +9,10 @@
 
 namespace {
 
-enum : uint32_t { kSample = 705, kTransparent = 713, kSelect = 799 };
-constexpr uint32_t kEdits[4] = {702, 703, 704, 712};
-constexpr uint32_t kSliders[4] = {708, 709, 710, 711};
-constexpr uint32_t kThumbs[4] = {0xD01010B0u, 0xD020B020u, 0xD0D02020u, 0xD0706060u};
+enum : uint32_t { kDlgColorSelectSample = 705, kDlgColorSelectTransparent = 713, kSelect = 799 };
+constexpr uint32_t kDlgColorSelectEdits[4] = {702, 703, 704, 712};
+constexpr uint32_t kDlgColorSelectSliders[4] = {708, 709, 710, 711};
+constexpr uint32_t kDlgColorSelectThumbs[4] = {0xD01010B0u, 0xD020B020u, 0xD0D02020u, 0xD0706060u};
 
 class CDlgColorSelect final : public CDlgStd {
  public:
@@ -38,7 +38,8 @@ class CDlgColorSelect final : public CDlgStd {
         return OnButton(MPARMPTR(const MSGS_BtnNotify*));
       case MSG_BtnOwnerDraw: {
         const auto* r = MPARMPTR(const MSGS_BtnOwnerDraw*);
-        if (r && r->id == static_cast<int32_t>(kSample)) DlgColorSample(r->draw, r->rect, m_color);
+        if (r && r->id == static_cast<int32_t>(kDlgColorSelectSample))
+          DlgColorSample(r->draw, r->rect, m_color);
         return IM_RTN_NOTHING;
       }
       case MSG_ClrPicked:
@@ -53,7 +54,8 @@ class CDlgColorSelect final : public CDlgStd {
 
   void* OnRun(IDlgCtl* host) override {
     for (uint32_t i = 0; i < 4; ++i)
-      if (IControl* s = Child(kSliders[i])) s->Msg(MSG_SliderSetThumbColor, MpU32(kThumbs[i]));
+      if (IControl* s = Child(kDlgColorSelectSliders[i]))
+        s->Msg(MSG_SliderSetThumbColor, MpU32(kDlgColorSelectThumbs[i]));
     for (IDbObject* c = host->DbFirstSL(); c && c != host->DbSLEnd(); c = c->DbNext())
       if (IControl* ctl = AsControl(c)) ctl->CtlSetNotify(this);
     m_parts.Split(m_color);
@@ -65,11 +67,15 @@ class CDlgColorSelect final : public CDlgStd {
     for (int32_t i = 0; i < 4; ++i) {
       // Each component in decimal, 0 to 255, as the other colour dialog
       // shows it: what fits the field and what the field reads back.
-      if (IControl* e = Child(kEdits[i])) e->Msg(MSG_EditSetInt, static_cast<MPPTR>(m_parts.Get(i)));
-      if (IControl* s = Child(kSliders[i])) s->Msg(MSG_SliderSetPos, static_cast<MPPTR>(m_parts.Get(i)));
+      if (IControl* e = Child(kDlgColorSelectEdits[i]))
+        e->Msg(MSG_EditSetInt, static_cast<MPPTR>(m_parts.Get(i)));
+      if (IControl* s = Child(kDlgColorSelectSliders[i]))
+        s->Msg(MSG_SliderSetPos, static_cast<MPPTR>(m_parts.Get(i)));
     }
-    for (uint32_t id : {kEdits[0], kEdits[1], kEdits[2], kEdits[3], kSliders[0], kSliders[1], kSliders[2],
-                        kSliders[3], static_cast<uint32_t>(kSample)})
+    for (uint32_t id :
+         {kDlgColorSelectEdits[0], kDlgColorSelectEdits[1], kDlgColorSelectEdits[2], kDlgColorSelectEdits[3],
+          kDlgColorSelectSliders[0], kDlgColorSelectSliders[1], kDlgColorSelectSliders[2],
+          kDlgColorSelectSliders[3], static_cast<uint32_t>(kDlgColorSelectSample)})
       if (IControl* c = Child(id)) c->CtlChanged(true);
   }
 
@@ -81,19 +87,19 @@ class CDlgColorSelect final : public CDlgStd {
 
   void* OnCommit(const MSGS_EditText* r) {
     int32_t v = 0;
-    if (const int32_t i = DlgEditedComponent(r, kEdits, &v); i >= 0) Edit(i, v);
+    if (const int32_t i = DlgEditedComponent(r, kDlgColorSelectEdits, &v); i >= 0) Edit(i, v);
     return IM_RTN_NOTHING;
   }
 
   void* OnSlider(const MSGS_SliderNotify* r) {
     int32_t pos = 0;
-    if (const int32_t i = DlgSlidComponent(r, kSliders, &pos); i >= 0) Edit(i, pos);
+    if (const int32_t i = DlgSlidComponent(r, kDlgColorSelectSliders, &pos); i >= 0) Edit(i, pos);
     return IM_RTN_NOTHING;
   }
 
   void* OnButton(const MSGS_BtnNotify* r) {
     if (!r || r->state != 0) return IM_RTN_NOTHING;
-    if (r->id == static_cast<int32_t>(kTransparent)) {
+    if (r->id == static_cast<int32_t>(kDlgColorSelectTransparent)) {
       m_color = 0;
       m_parts = CLRPARTS{};
       m_parts.transparent = true;

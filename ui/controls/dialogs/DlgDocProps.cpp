@@ -16,7 +16,7 @@ namespace {
 
 constexpr uint32_t kSheetId = 4001;
 constexpr uint32_t kTitleFormat = 450;
-constexpr uint32_t kTemplate = 118;
+constexpr uint32_t kDlgDocPropsTemplate = 118;
 
 // The title of the page last shown in any document properties dialog since
 // the program started; empty for none. A title that does not fit is not
@@ -126,5 +126,5 @@ class CDlgDocProps final : public CDlgStd {
 }  // namespace
 
 IDialog* MakeDlgDocProps(IDocFile* document, const char16_t* start) {
-  return DlgMakeStd<CDlgDocProps>(kTemplate, reinterpret_cast<IMObject*>(document), start);
+  return DlgMakeStd<CDlgDocProps>(kDlgDocPropsTemplate, reinterpret_cast<IMObject*>(document), start);
 }

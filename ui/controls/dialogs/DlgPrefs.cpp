@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint32_t kTemplate = 112;
+constexpr uint32_t kDlgPrefsTemplate = 112;
 constexpr uint32_t kMainMenu = 730;
 
 // Control id and the settings field it edits.
@@ -23,11 +23,11 @@ constexpr BINDING kBindings[] = {
     {731, &SESSSETTINGS::saveCompressed}, {732, &SESSSETTINGS::editRedraw}, {733, &SESSSETTINGS::objActions},
 };
 
-IDialog* g_open = nullptr;
+IDialog* g_dlgPrefsOpen = nullptr;
 
 class CDlgOptions final : public CDlgStd {
  public:
-  CDlgOptions() : CDlgStd(&g_open) {}
+  CDlgOptions() : CDlgStd(&g_dlgPrefsOpen) {}
 
  private:
   void* OnMsg(MSGDISPATCH) override {
@@ -55,6 +55,6 @@ class CDlgOptions final : public CDlgStd {
 }  // namespace
 
 IDialog* MakeDlgOptions() {
-  if (g_open) return g_open;
-  return DlgMakeStd<CDlgOptions>(kTemplate);
+  if (g_dlgPrefsOpen) return g_dlgPrefsOpen;
+  return DlgMakeStd<CDlgOptions>(kDlgPrefsTemplate);
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-enum : int32_t { kPrint = 898, kCancel = 899 };
+enum : int32_t { kPrint = 898, kDlgPrintCancel = 899 };
 
 class CDlgPrint;
 IDialog* g_current = nullptr;
@@ -121,7 +121,7 @@ class CDlgPrint final : public CDlgStd {
 
   void* OnButton(const MSGS_BtnNotify* r) {
     if (!r) return IM_RTN_NOTHING;
-    if (r->state == 0 && (r->id == kPrint || r->id == kCancel)) {
+    if (r->state == 0 && (r->id == kPrint || r->id == kDlgPrintCancel)) {
       // "Print" and "Cancel" end the dialog themselves (ENDDLG).
       if (r->id == kPrint && PrnNeedsOutputFile(pgp[hPrintMgrM])) return ChooseFile();
       if (m_pOwner)

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kTemplate = 105;
+constexpr uint32_t kDlgTextEditTemplate = 105;
 constexpr uint32_t kEditor = 600;
 constexpr MSGID kEvents[] = {MSG_EvtDocClosing, MSG_EvtObjErased, MSG_EvtObjReplaced};
 
@@ -129,7 +129,7 @@ class CDlgTextEdit final : public CDlgStd {
 IDlgCtl* MakeDlgTextEdit(IStr* text, IMObject* target, MSGID msg, const char16_t* title) {
   auto* d = new (std::nothrow) CDlgTextEdit(text, target, msg, title);
   if (!d) return nullptr;
-  IDlgCtl* host = DlgBuildStd(d, kTemplate);
+  IDlgCtl* host = DlgBuildStd(d, kDlgTextEditTemplate);
   // Nothing would ever end a dialog that has no host.
   if (!host) d->Release();
   return host;

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint32_t kBack = 61;
+constexpr uint32_t kPropSheetBack = 61;
 constexpr uint32_t kTreeBack = 49;
 constexpr int32_t kFrame = 1;
 constexpr int32_t kDividerSize = 3;
@@ -20,7 +20,7 @@ CPropSheetCtl::CPropSheetCtl(IControl* parent, uint32_t id, const CTRLLOC* loc, 
                              int32_t mode)
     : CControl(parent, id), m_nMenuWidth(menuWidth), m_nMode(mode) {
   if (loc) m_loc = *loc;
-  m_clr4 = kBack;
+  m_clr4 = kPropSheetBack;
   m_nFrameStyle = kFrame;
 
   const CTRLLOC treeLoc{CTRLLOC_LEFT, 0, 0, 0, 0, menuWidth};

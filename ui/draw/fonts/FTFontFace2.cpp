@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kPi = 3.141592654;
+constexpr double kFTFontFace2Pi = 3.141592654;
 // Glyphs this tall or taller are rendered for each use and not cached.
 constexpr int32_t kCachedHeightLimit = 80;
 // The rasteriser hands span columns over in 16 bits: a wide visible part is
@@ -118,7 +118,7 @@ bool CFTFontFace2::Prepare(uint64_t key) {
     if (angle == 0) {
       m_matrix = {0x10000, 0, 0, 0x10000};
     } else {
-      const double a = angle / 10.0 * kPi / 180.0;
+      const double a = angle / 10.0 * kFTFontFace2Pi / 180.0;
       const auto c = static_cast<FT_Fixed>(std::cos(a) * 65536),
                  s = static_cast<FT_Fixed>(std::sin(a) * 65536);
       m_matrix = {c, -s, s, c};

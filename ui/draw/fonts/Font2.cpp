@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double kPi = 3.141592654;
+constexpr double kFont2Pi = 3.141592654;
 constexpr char16_t kSubstNote[] = u" - substituted for ";
 constexpr uint32_t kMaxGlyphs = 0x7FFFFFFF;
 
@@ -80,7 +80,7 @@ void* CFont2::Msg(MSGDISPATCH) {
 }
 
 void CFont2::SetLineStep(int32_t size) {
-  const double a = m_angle / 10.0 * kPi / 180.0;
+  const double a = m_angle / 10.0 * kFont2Pi / 180.0;
   m_step.x = static_cast<int64_t>(static_cast<int32_t>(std::sin(a) * size)) * 64;
   m_step.y = static_cast<int64_t>(static_cast<int32_t>(std::cos(a) * size)) * 64;
 }

@@ -13,16 +13,16 @@ using textctl::Sub;
 
 namespace {
 
-constexpr uint32_t kBackColour = 114, kTextColour = 115, kSelColour = 116, kSelTextColour = 117,
-                   kCaretColour = 51;
-constexpr int32_t kFrameStyle = 5;
+constexpr uint32_t kBackColour = 114, kMLTextTextColour = 115, kSelColour = 116, kMLTextSelTextColour = 117,
+                   kMLTextCaretColour = 51;
+constexpr int32_t kMLTextFrameStyle = 5;
 constexpr char16_t kCR = 13, kLF = 10;
 
 }  // namespace
 
 CMLText::CMLText(IControl* parent, uint32_t id, IStr* text) : CControl(parent, id) {
   m_clr4 = kBackColour;
-  m_clr3 = kTextColour;
+  m_clr3 = kMLTextTextColour;
   m_clr0 = 0;
   if (text) {
     m_pText = text;
@@ -191,7 +191,7 @@ void* CMLText::OnDrawML() {
                      Add(m_box.bottom, 1)};
       draw->Msg(MSG_DrawSetFillColor, MpU32(kSelColour));
       draw->Msg(MSG_DrawFillRect, MpPtr(&sel));
-      draw->Msg(MSG_DrawSetTextColor, MpU32(kSelTextColour));
+      draw->Msg(MSG_DrawSetTextColor, MpU32(kMLTextSelTextColour));
       DrawPart(draw, ls + s, ls + e, m_pos[static_cast<size_t>(s)], y);
       draw->Msg(MSG_DrawSetTextColor, MpU32(m_clr3));
     }
@@ -205,11 +205,11 @@ void* CMLText::OnDrawML() {
 
   if (m_fHighlighted && m_sel.start == m_sel.end && m_caretY >= 0) {
     const RECT caret{m_caretX, Sub(m_caretY, 16), m_caretX, m_caretY};
-    draw->Msg(MSG_DrawSetFillColor, MpU32(kCaretColour));
+    draw->Msg(MSG_DrawSetFillColor, MpU32(kMLTextCaretColour));
     draw->Msg(MSG_DrawFillRect, MpPtr(&caret));
   }
   if (m_bar.Shown()) m_bar.Get()->CtlDraw();
-  MSGS_DrawFrame3D frame{kFrameStyle, &m_rcOuter};
+  MSGS_DrawFrame3D frame{kMLTextFrameStyle, &m_rcOuter};
   draw->Msg(MSG_DrawFrame3D, MpPtr(&frame));
   Msg(MSG_CtlRefresh, 0);
   return IM_RTN_NOTHING;

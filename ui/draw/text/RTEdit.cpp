@@ -13,14 +13,14 @@ using textctl::Sub;
 
 namespace {
 
-constexpr uint32_t kBackColour = 0xFFFFFFFFu;
-constexpr char16_t kLF = 10;
+constexpr uint32_t kRTEditBackColour = 0xFFFFFFFFu;
+constexpr char16_t kRTEditLF = 10;
 
 }  // namespace
 
 CRTEdit::CRTEdit(IControl* parent, uint32_t id, IStr* text)
     : CControl(parent, id), m_pBoxes(MakeArray(sizeof(RECT), 1024, 4)) {
-  m_clr4 = kBackColour;
+  m_clr4 = kRTEditBackColour;
   if (IMObject* fonts = pgp[hIntFontMgr])
     m_pFont = static_cast<IMObject*>(fonts->Msg(IntFontMgrMsg::MSG_FontOpen, 0));
   static const textctl::Bar::Start kBarStart{0.0, 1.0, 8.0};
@@ -128,7 +128,7 @@ void* CRTEdit::OnDrawRT() {
   for (int32_t i = 0; i < n;) {
     // A paragraph runs to and with its line feed.
     int32_t end = i;
-    while (end < n && t[end] != kLF) ++end;
+    while (end < n && t[end] != kRTEditLF) ++end;
     if (end < n) ++end;
     while (i < end) {
       int32_t count = 0;

@@ -15,16 +15,17 @@ using textctl::WMgr;
 
 namespace {
 
-constexpr uint32_t kCtrlA = 1, kCtrlC = 3, kCtrlP = 16, kCtrlV = 22, kCtrlX = 24, kCtrlY = 25, kCtrlZ = 26;
-constexpr char16_t kCR = 13, kLF = 10;
+constexpr uint32_t kRTEditInputCtrlA = 1, kRTEditInputCtrlC = 3, kRTEditInputCtrlP = 16,
+                   kRTEditInputCtrlV = 22, kRTEditInputCtrlX = 24, kCtrlY = 25, kCtrlZ = 26;
+constexpr char16_t kRTEditInputCR = 13, kRTEditInputLF = 10;
 
-void SetCursor(int32_t c) {
+void RTEditInputSetCursor(int32_t c) {
   if (IMObject* wm = WMgr()) wm->Msg(MSG_WMgrSetCursor, static_cast<MPPTR>(c));
 }
 
 // Codes that name keys (0xF000 on) or control characters other than Tab are
 // not text: typing them inserts nothing.
-bool IsTyped(uint32_t key) { return (key >= 32 || key == 9) && !(key >= 0xF000 && key <= 0xF1FF); }
+bool RTEditInputIsTyped(uint32_t key) { return (key >= 32 || key == 9) && !(key >= 0xF000 && key <= 0xF1FF); }
 
 int64_t Mid(const RECT& r) { return (int64_t{r.left} + r.right) / 2; }
 
@@ -47,7 +48,7 @@ int32_t CRTEdit::Hit(int32_t x, int32_t y) const {
     auto i = static_cast<int32_t>(k);
     if (b.top > y) {
       // Above this box's row: the end of the row before it.
-      if (i > 0 && o + i - 1 < n && (t[o + i - 1] == kLF || t[o + i - 1] == kCR)) --i;
+      if (i > 0 && o + i - 1 < n && (t[o + i - 1] == kRTEditInputLF || t[o + i - 1] == kRTEditInputCR)) --i;
       return std::clamp(o + i - 1, 0, n);
     }
     if (Contains(b, x, y)) return std::min(x > Mid(b) ? o + i + 1 : o + i, n);
@@ -56,12 +57,12 @@ int32_t CRTEdit::Hit(int32_t x, int32_t y) const {
 }
 
 void* CRTEdit::OnMouseRT(const MOUSEPKT* pkt) {
-  SetCursor(WMCSR_ARROW);
+  RTEditInputSetCursor(WMCSR_ARROW);
   if (!pkt || !m_pText) return IM_RTN_NOTHING;
   Clamp();
   switch (pkt->kind) {
     case MOUSE_LDOWN: {
-      SetCursor(WMCSR_IBEAM);
+      RTEditInputSetCursor(WMCSR_IBEAM);
       if (IMObject* wm = WMgr()) wm->Msg(MSG_WMgrSetFocusCtl, MpPtr(this));
       m_fColumn = m_fPrevExtend = m_fExtend = false;
       Go(Hit(pkt->x, pkt->y));
@@ -70,7 +71,7 @@ void* CRTEdit::OnMouseRT(const MOUSEPKT* pkt) {
     }
     case MOUSE_LUP:
     case MOUSE_LDRAG: {
-      if (pkt->kind == MOUSE_LDRAG) SetCursor(WMCSR_IBEAM);
+      if (pkt->kind == MOUSE_LDRAG) RTEditInputSetCursor(WMCSR_IBEAM);
       m_sel.Span(Hit(pkt->x, pkt->y));
       Paint();
       break;
@@ -122,7 +123,7 @@ int32_t CRTEdit::RowEnd(int32_t at) const {
   const int32_t top = Box(static_cast<uint32_t>(k)).top;
   while (k + 1 < count && Box(static_cast<uint32_t>(k + 1)).top == top) ++k;
   const int32_t last = m_firstOffset + k, n = Length();
-  if (last >= n - 1 && (last >= n || Text()[last] != kLF)) return n;
+  if (last >= n - 1 && (last >= n || Text()[last] != kRTEditInputLF)) return n;
   return last;
 }
 
@@ -168,7 +169,7 @@ bool CRTEdit::Vertical(bool down, int32_t* answer) {
   // Past the row's end: the end of that row, before its line feed.
   const int32_t at = m_firstOffset + last;
   const char16_t* t = Text();
-  *answer = (at < Length() && t[at] == kLF) ? at : std::min(at + 1, Length());
+  *answer = (at < Length() && t[at] == kRTEditInputLF) ? at : std::min(at + 1, Length());
   m_colIndex = *answer;
   return true;
 }
@@ -177,7 +178,7 @@ bool CRTEdit::NavigateKey(uint32_t key, bool shift) {
   const int32_t n = Length();
   int32_t p = 0;
   switch (key) {
-    case kCtrlA:
+    case kRTEditInputCtrlA:
       m_sel.All(n);
       return true;
     case KEY_UP:
@@ -235,14 +236,14 @@ void CRTEdit::Copy() {
 // Answers whether the key was one of the control keys.
 bool CRTEdit::ControlKey(uint32_t key) {
   switch (key) {
-    case kCtrlC:
+    case kRTEditInputCtrlC:
       Copy();
       return true;
-    case kCtrlX:
+    case kRTEditInputCtrlX:
       Copy();
       if (m_sel.DeleteFrom(m_pText)) Notify();
       return true;
-    case kCtrlV: {
+    case kRTEditInputCtrlV: {
       bool changed = m_sel.DeleteFrom(m_pText);
       IMObject* wm = WMgr();
       if (auto* clip = wm ? static_cast<IStr*>(wm->Msg(MSG_WMgrPasteText, 0)) : nullptr) {
@@ -258,7 +259,7 @@ bool CRTEdit::ControlKey(uint32_t key) {
       if (changed) Notify();
       return true;
     }
-    case kCtrlP:
+    case kRTEditInputCtrlP:
       if (IMObject* prn = pgp[hPrintMgrM]) {
         MSGS_PrnPrintTextJob job{m_pText, u"Arial", 56};
         prn->Msg(MSG_PrnPrintTextJob, MpPtr(&job));
@@ -273,7 +274,7 @@ bool CRTEdit::ControlKey(uint32_t key) {
 }
 
 bool CRTEdit::TypeKey(uint32_t key) {
-  if (key != KEY_BACK && key != KEY_DELETE && key != KEY_ENTER && !IsTyped(key)) return false;
+  if (key != KEY_BACK && key != KEY_DELETE && key != KEY_ENTER && !RTEditInputIsTyped(key)) return false;
   const bool deleted = m_sel.DeleteFrom(m_pText);
   const int32_t n = Length();
   switch (key) {
@@ -287,7 +288,7 @@ bool CRTEdit::TypeKey(uint32_t key) {
       if (!deleted && m_sel.end < n) m_pText->StrDelete(static_cast<uint32_t>(m_sel.end), 1);
       break;
     default: {
-      const char16_t c = key == KEY_ENTER ? kLF : static_cast<char16_t>(key);
+      const char16_t c = key == KEY_ENTER ? kRTEditInputLF : static_cast<char16_t>(key);
       if (m_pText->StrInsertChar(c, m_sel.end)) Go(m_sel.end + 1);
       break;
     }

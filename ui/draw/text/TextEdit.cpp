@@ -15,9 +15,9 @@ namespace {
 
 constexpr int32_t kLfNumbered = 0x4000;   // a line feed's advance after renumbering
 constexpr int32_t kLfMeasured = 0x10000;  // and after measuring
-constexpr uint32_t kNumberColour = 0xFFE0A080u;
-constexpr uint32_t kCaretColour = 0xFFFF00FFu;
-constexpr uint32_t kSelColour = 0xFFFFD9BBu;
+constexpr uint32_t kTextEditNumberColour = 0xFFE0A080u;
+constexpr uint32_t kTextEditCaretColour = 0xFFFF00FFu;
+constexpr uint32_t kTextEditSelColour = 0xFFFFD9BBu;
 constexpr uint32_t kGutterColour = 0xFF808080u;
 constexpr int32_t kScrollPage = 8;
 
@@ -242,7 +242,7 @@ void* CTextEdit::OnDraw() {
 
 void CTextEdit::DrawCaret(IMObject* draw, int32_t x, int32_t rowTop) {
   ClipPush(draw);
-  draw->Msg(MSG_DrawSetPenColor, MpU32(kCaretColour));
+  draw->Msg(MSG_DrawSetPenColor, MpU32(kTextEditCaretColour));
   for (int32_t dx = 0; dx < 2; ++dx) {
     RECT l{x + dx, rowTop + 5, x + dx, rowTop + m_nLineHeight + 5};
     draw->Msg(MSG_DrawLine, MpPtr(&l));
@@ -305,7 +305,7 @@ void CTextEdit::Paint() {
     }
     if (rowStart) {
       StrFormat(m_pScratch, u"i", u"%1", line);
-      setColour(kNumberColour);
+      setColour(kTextEditNumberColour);
       ClipPush(draw);
       MSGS_DrawTextAligned t{o.left + m_nGutter - 6 * h / 20, rowTop + h - 1, 2, m_pScratch->StrPtr()};
       draw->Msg(MSG_DrawTextAligned, MpPtr(&t));
@@ -318,7 +318,7 @@ void CTextEdit::Paint() {
     if (u == u'\t') c[i].advance = m_nTabWidth > 0 ? m_nTabWidth - (x - textLeft) % m_nTabWidth : 0;
     const int32_t adv = c[i].advance;
     if (marks && sel.start <= i && i < sel.end && x <= o.right) {
-      draw->Msg(MSG_DrawSetFillColor, MpU32(kSelColour));
+      draw->Msg(MSG_DrawSetFillColor, MpU32(kTextEditSelColour));
       const RECT r{x, rowTop + 5, std::min(x + adv, o.right - 1), rowTop + lh + 4};
       draw->Msg(MSG_DrawFillRect, MpPtr(&r));
     }

@@ -41,7 +41,7 @@ constexpr EDITMENUITEM kSelectionItems[] = {
     {u"Find", u"Find"}, {u"Find Next", u"Find Next"}, {u"Replace", u"Replace"},
 };
 
-enum ScriptCmd : uint32_t { kPrint = 1, kSave, kSaveLnx, kSaveAs, kFind, kFindNext, kReplace };
+enum ScriptCmd : uint32_t { kTextEditCmdPrint = 1, kSave, kSaveLnx, kSaveAs, kFind, kFindNext, kReplace };
 constexpr char16_t kScriptKeywords[] = u"PRINT\0SAVE\0SAVELNX\0SAVEAS\0FIND\0FINDNEXT\0REPLACE\0";
 
 constexpr char16_t kSaveFilters[] =
@@ -196,7 +196,7 @@ void* CTextEdit::OnScriptCmd(const MSGS_CtlScriptCmd* r) {
   auto* svc = GPObj<IServices>(hServices);
   if (!r || !r->keyword || !*r->keyword || !svc) return IM_RTN_NOTHING;
   switch (svc->SvcMultiStrFind(kScriptKeywords, r->keyword)) {
-    case kPrint:
+    case kTextEditCmdPrint:
       Print();
       break;
     case kSave:

@@ -6,12 +6,12 @@
 
 namespace {
 
-constexpr uint32_t kTimerAutoscroll = 10;
+constexpr uint32_t kTextEditKeysTimerAutoscroll = 10;
 constexpr uint32_t kTimerMenu = 11;
-constexpr uint32_t kAutoscrollMs = 16;
+constexpr uint32_t kTextEditKeysAutoscrollMs = 16;
 constexpr uint32_t kMenuDelayMs = 300;
 constexpr int32_t kAutoscrollStep = 2;
-constexpr int32_t kWheelLines = 5;
+constexpr int32_t kTextEditKeysWheelLines = 5;
 
 bool WmAsk(MSGID id) {
   IMObject* wm = pgp[hWinMgr];
@@ -290,9 +290,9 @@ void* CTextEdit::OnMouse(const MOUSEPKT* pkt) {
       StopAutoscroll();
       m_nColumnX = -1;
       if (pkt->extra < 1)
-        m_nFirstLine = std::min(m_nFirstLine + kWheelLines, LastLine() - 1);
+        m_nFirstLine = std::min(m_nFirstLine + kTextEditKeysWheelLines, LastLine() - 1);
       else
-        m_nFirstLine -= kWheelLines;
+        m_nFirstLine -= kTextEditKeysWheelLines;
       m_nFirstLine = std::max(m_nFirstLine, 1);
       Redraw();
       break;
@@ -322,14 +322,14 @@ void CTextEdit::StartAutoscroll(const MOUSEPKT* pkt, int32_t step) {
   m_autoPkt.kind = MOUSE_LDRAG;
   if (m_nAutoStep == 0) {
     if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrCaptureCtl, MpPtr(this));
-    TimerAdd(this, kAutoscrollMs, kTimerAutoscroll);
+    TimerAdd(this, kTextEditKeysAutoscrollMs, kTextEditKeysTimerAutoscroll);
   }
   m_nAutoStep = step;
 }
 
 void CTextEdit::StopAutoscroll() {
   if (m_nAutoStep == 0) return;
-  TimerRemove(kTimerAutoscroll);
+  TimerRemove(kTextEditKeysTimerAutoscroll);
   if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WMgrCaptureCtl, 0);
   m_nAutoStep = 0;
 }
@@ -339,7 +339,7 @@ void* CTextEdit::OnTimer(uint32_t id) {
     OpenMenu();
     return RtnInt(0);  // once
   }
-  if (id == kTimerAutoscroll && m_nAutoStep) return OnAutoscrollTick();
+  if (id == kTextEditKeysTimerAutoscroll && m_nAutoStep) return OnAutoscrollTick();
   return RtnInt(0);
 }
 

@@ -15,16 +15,17 @@ using textctl::WMgr;
 
 namespace {
 
-constexpr uint32_t kBackColour = 114, kTextColour = 115, kSelColour = 116, kSelTextColour = 117,
-                   kCaretColour = 51;
+constexpr uint32_t kTextEditToolBackColour = 114, kTextEditToolTextColour = 115, kTextEditToolSelColour = 116,
+                   kTextEditToolSelTextColour = 117, kTextEditToolCaretColour = 51;
 // The mark of a refused insert: an opaque red outline inside the cell.
 constexpr uint32_t kRefusedColour = 0xFF0000FFu;
-constexpr int32_t kFrameStyle = 9;
-constexpr uint32_t kCtrlA = 1, kCtrlC = 3, kLf = 10, kCtrlV = 22, kCtrlX = 24;
+constexpr int32_t kTextEditToolFrameStyle = 9;
+constexpr uint32_t kTextEditToolCtrlA = 1, kTextEditToolCtrlC = 3, kLf = 10, kTextEditToolCtrlV = 22,
+                   kTextEditToolCtrlX = 24;
 constexpr auto kMax = static_cast<int32_t>(TEXTEDITTOOL_MAX_CHARS);
 
 // Codes that name keys (0xF000 on) and control characters are not text.
-bool IsTyped(uint32_t key) { return key >= 32 && !(key >= 0xF000 && key <= 0xF1FF); }
+bool TextEditToolIsTyped(uint32_t key) { return key >= 32 && !(key >= 0xF000 && key <= 0xF1FF); }
 
 }  // namespace
 
@@ -153,17 +154,17 @@ void* CTextEditTool::OnKey(uint32_t key) {
     case KEY_UP:
     case KEY_DOWN:
       break;
-    case kCtrlA:
+    case kTextEditToolCtrlA:
       m_sel.All(len);
       break;
-    case kCtrlC:
+    case kTextEditToolCtrlC:
       Copy();
       break;
-    case kCtrlX:
+    case kTextEditToolCtrlX:
       Copy();
       if (m_sel.DeleteFrom(m_pText)) Changed();
       break;
-    case kCtrlV:
+    case kTextEditToolCtrlV:
       Paste();
       break;
     case KEY_ESC:
@@ -203,7 +204,7 @@ void* CTextEditTool::OnKey(uint32_t key) {
       m_sel.Collapse(len);
       break;
     default:
-      if (IsTyped(key)) Type(static_cast<char16_t>(key));
+      if (TextEditToolIsTyped(key)) Type(static_cast<char16_t>(key));
       break;
   }
   Clamp();
@@ -231,7 +232,7 @@ void* CTextEditTool::OnDraw() {
   if (!draw) return IM_RTN_NOTHING;
   Clamp();
   const RECT cell = m_rc;
-  draw->Msg(MSG_DrawSetFillColor, MpU32(kBackColour));
+  draw->Msg(MSG_DrawSetFillColor, MpU32(kTextEditToolBackColour));
   draw->Msg(MSG_DrawFillRect, MpPtr(&cell));
   draw->Msg(MSG_DrawClipPush, 0);
   const RECT clip{cell.left, cell.top, cell.right - 4, cell.bottom};
@@ -246,24 +247,24 @@ void* CTextEditTool::OnDraw() {
   const int32_t s = std::min(m_sel.start, n), e = std::min(m_sel.end, n);
   const int32_t y = cell.bottom - 4;
   if (m_sel.start == m_sel.end) {
-    draw->Msg(MSG_DrawSetTextColor, MpU32(kTextColour));
+    draw->Msg(MSG_DrawSetTextColor, MpU32(kTextEditToolTextColour));
     MSGS_DrawText t{m_pos[0], y, text};
     draw->Msg(MSG_DrawText, MpPtr(&t));
     if (m_fHighlighted) {
       const RECT caret{m_pos[s] - 1, cell.bottom - 18, m_pos[s] - 1, cell.bottom - 2};
-      draw->Msg(MSG_DrawSetFillColor, MpU32(kCaretColour));
+      draw->Msg(MSG_DrawSetFillColor, MpU32(kTextEditToolCaretColour));
       draw->Msg(MSG_DrawFillRect, MpPtr(&caret));
     }
   } else {
     const RECT sel{m_pos[s], cell.top + 3, m_pos[e], cell.bottom - 3};
-    draw->Msg(MSG_DrawSetFillColor, MpU32(kSelColour));
+    draw->Msg(MSG_DrawSetFillColor, MpU32(kTextEditToolSelColour));
     draw->Msg(MSG_DrawFillRect, MpPtr(&sel));
-    DrawPart(draw, text, 0, s, kTextColour, y);
-    DrawPart(draw, text, s, e, kSelTextColour, y);
-    DrawPart(draw, text, e, n, kTextColour, y);
+    DrawPart(draw, text, 0, s, kTextEditToolTextColour, y);
+    DrawPart(draw, text, s, e, kTextEditToolSelTextColour, y);
+    DrawPart(draw, text, e, n, kTextEditToolTextColour, y);
   }
   draw->Msg(MSG_DrawClipPop, 0);
-  MSGS_DrawFrame3D frame{kFrameStyle, &cell};
+  MSGS_DrawFrame3D frame{kTextEditToolFrameStyle, &cell};
   draw->Msg(MSG_DrawFrame3D, MpPtr(&frame));
   if (m_fRefused) {
     const RECT mark{cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1};

@@ -6,12 +6,12 @@
 #include "tarnw/WinMgr.h"
 
 namespace {
-constexpr uint32_t kGrowCells = 1024;
+constexpr uint32_t kTxIndexGrowCells = 1024;
 
 enum : uint16_t {
   kKeyCtrlA = 1,
-  kKeyUp = 0xF001,
-  kKeyDown = 0xF002,
+  kTxIndexKeyUp = 0xF001,
+  kTxIndexKeyDown = 0xF002,
   kKeyLeft = 0xF003,
   kKeyRight = 0xF004,
   kKeyHome = 0xF005,
@@ -26,8 +26,8 @@ CTxIndex* CTxIndex::Make(TXSELSPEC* sel) {
   if (!sel) return nullptr;
   auto* t = new (std::nothrow) CTxIndex(sel);
   if (!t) return nullptr;
-  t->m_cells = MakeArray(sizeof(TXCELL), kGrowCells, 4);
-  if (!t->m_cells || !t->m_cells->ArReserve(kGrowCells)) {
+  t->m_cells = MakeArray(sizeof(TXCELL), kTxIndexGrowCells, 4);
+  if (!t->m_cells || !t->m_cells->ArReserve(kTxIndexGrowCells)) {
     t->Release();
     return nullptr;
   }
@@ -176,10 +176,10 @@ void* CTxIndex::OnKey(uint32_t key) {
     case kKeyCtrlA:
       *m_sel = {0, m_count, 0};
       break;
-    case kKeyUp:
-    case kKeyDown: {
+    case kTxIndexKeyUp:
+    case kTxIndexKeyDown: {
       m_column = column;
-      const int32_t p = VerticalMove(static_cast<uint16_t>(key) == kKeyDown);
+      const int32_t p = VerticalMove(static_cast<uint16_t>(key) == kTxIndexKeyDown);
       shift ? ExtendTo(p) : GoTo(p);
       break;
     }

@@ -53,7 +53,7 @@ struct FormatRow {
   Out out;
 };
 
-constexpr FormatRow kRows[] = {
+constexpr FormatRow kClipFormatsRows[] = {
     {nullptr,
      CF_UNICODETEXT,
      {{"UTF8_STRING", kUtf8Wide}, {"text/plain;charset=utf-8", kUtf8Wide}, {"text/plain", kUtf8Wide}},
@@ -94,13 +94,13 @@ bool SameName(const std::u16string& a, const char16_t* b) {
 
 const FormatRow* RowOf(uint32_t format) {
   if (format < kFirstNamedFormat) {
-    for (const FormatRow& row : kRows)
+    for (const FormatRow& row : kClipFormatsRows)
       if (!row.name && row.number == format) return &row;
     return nullptr;
   }
   const std::u16string name = FormatName(format);
   if (name.empty()) return nullptr;
-  for (const FormatRow& row : kRows)
+  for (const FormatRow& row : kClipFormatsRows)
     if (row.name && SameName(name, row.name)) return &row;
   return nullptr;
 }
@@ -197,7 +197,7 @@ uint32_t DibPixelOffset(const uint8_t* p, size_t n) {
   return static_cast<uint32_t>(offset);
 }
 
-bool Convert(Conv conv, const std::vector<uint8_t>& raw, std::vector<uint8_t>* out) {
+bool ClipFormatsConvert(Conv conv, const std::vector<uint8_t>& raw, std::vector<uint8_t>* out) {
   const uint8_t* p = raw.data();
   const size_t n = raw.size();
   switch (conv) {
@@ -302,7 +302,8 @@ std::string HtmlOfCfHtml(const std::string& text) {
   return text;
 }
 
-void Add(std::vector<wplat::IClipboard::Item>* items, std::string type, std::vector<uint8_t> data) {
+void ClipFormatsAdd(std::vector<wplat::IClipboard::Item>* items, std::string type,
+                    std::vector<uint8_t> data) {
   for (const auto& item : *items)
     if (item.type == type) return;
   items->push_back({std::move(type), std::move(data)});
@@ -427,7 +428,7 @@ bool ReadFormat(wplat::IDataOffer* offer, const std::vector<std::string>& types,
     if (s.conv == kNone) break;
     const std::string type = s.mime ? std::string(s.mime) : own;
     if (type.empty() || !HasType(types, type) || !offer->GetItem(type, &raw)) continue;
-    if (Convert(s.conv, raw, out)) return true;
+    if (ClipFormatsConvert(s.conv, raw, out)) return true;
     out->clear();
   }
   return false;
@@ -439,7 +440,7 @@ void AddItems(uint32_t format, const uint8_t* data, size_t size,
   const std::u16string name = FormatName(format);
   const std::string own = ToUtf8(name.data(), name.size());
   const std::vector<uint8_t> bytes(data, data + size);
-  if (!own.empty() && (!row || row->reads[0].mime == nullptr)) Add(items, own, bytes);
+  if (!own.empty() && (!row || row->reads[0].mime == nullptr)) ClipFormatsAdd(items, own, bytes);
   if (!row) return;
   const std::string ansi(reinterpret_cast<const char*>(data), Strnlen(data, size));
   const std::u16string wide = WideOf(data, size);
@@ -448,16 +449,16 @@ void AddItems(uint32_t format, const uint8_t* data, size_t size,
       break;
     case kOutWide: {
       const std::vector<uint8_t> utf8 = Bytes(ToUtf8(wide.data(), wide.size()));
-      Add(items, "UTF8_STRING", utf8);
-      Add(items, "text/plain;charset=utf-8", utf8);
-      Add(items, "STRING", Bytes(Latin1Lossy(wide)));
+      ClipFormatsAdd(items, "UTF8_STRING", utf8);
+      ClipFormatsAdd(items, "text/plain;charset=utf-8", utf8);
+      ClipFormatsAdd(items, "STRING", Bytes(Latin1Lossy(wide)));
       break;
     }
     case kOutAnsi: {
       const std::vector<uint8_t> utf8 = Bytes(Utf8OfLatin1(ansi));
-      Add(items, "STRING", Bytes(ansi));
-      Add(items, "UTF8_STRING", utf8);
-      Add(items, "text/plain;charset=utf-8", utf8);
+      ClipFormatsAdd(items, "STRING", Bytes(ansi));
+      ClipFormatsAdd(items, "UTF8_STRING", utf8);
+      ClipFormatsAdd(items, "text/plain;charset=utf-8", utf8);
       break;
     }
     case kOutDib:
@@ -478,34 +479,34 @@ void AddItems(uint32_t format, const uint8_t* data, size_t size,
                                     static_cast<uint8_t>(offset >> 16),
                                     static_cast<uint8_t>(offset >> 24)};
         bmp.insert(bmp.end(), data, data + size);
-        Add(items, "image/bmp", std::move(bmp));
+        ClipFormatsAdd(items, "image/bmp", std::move(bmp));
       }
       break;
     case kOutPng:
-      Add(items, "image/png", bytes);
+      ClipFormatsAdd(items, "image/png", bytes);
       break;
     case kOutUrlW: {
       std::u16string moz = wide + u"\n" + wide;
       std::vector<uint8_t> mozBytes(moz.size() * 2);
       std::memcpy(mozBytes.data(), moz.data(), mozBytes.size());
-      Add(items, "text/x-moz-url", std::move(mozBytes));
-      Add(items, "text/uri-list", Bytes(ToUtf8(wide.data(), wide.size()) + "\r\n"));
+      ClipFormatsAdd(items, "text/x-moz-url", std::move(mozBytes));
+      ClipFormatsAdd(items, "text/uri-list", Bytes(ToUtf8(wide.data(), wide.size()) + "\r\n"));
       break;
     }
     case kOutUrl8:
-      Add(items, "text/uri-list", Bytes(ansi + "\r\n"));
+      ClipFormatsAdd(items, "text/uri-list", Bytes(ansi + "\r\n"));
       break;
     case kOutFileW:
-      Add(items, "text/uri-list", Bytes(FileUri(ToUtf8(wide.data(), wide.size())) + "\r\n"));
+      ClipFormatsAdd(items, "text/uri-list", Bytes(FileUri(ToUtf8(wide.data(), wide.size())) + "\r\n"));
       break;
     case kOutFile8:
-      Add(items, "text/uri-list", Bytes(FileUri(ansi) + "\r\n"));
+      ClipFormatsAdd(items, "text/uri-list", Bytes(FileUri(ansi) + "\r\n"));
       break;
     case kOutCfHtml:
-      Add(items, "text/html", Bytes(HtmlOfCfHtml(ansi)));
+      ClipFormatsAdd(items, "text/html", Bytes(HtmlOfCfHtml(ansi)));
       break;
     case kOutHtmlW:
-      Add(items, "text/html", Bytes(ToUtf8(wide.data(), wide.size())));
+      ClipFormatsAdd(items, "text/html", Bytes(ToUtf8(wide.data(), wide.size())));
       break;
   }
 }

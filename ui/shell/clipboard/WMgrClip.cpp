@@ -13,7 +13,7 @@ struct BuiltIn {
   const char16_t* name;
   uint32_t number;
 };
-constexpr BuiltIn kBuiltIns[] = {
+constexpr BuiltIn kWMgrClipBuiltIns[] = {
     {u"UniformResourceLocatorW", 0},
     {u"UniformResourceLocator", 0},
     {u"FileNameW", 0},
@@ -28,7 +28,7 @@ constexpr BuiltIn kBuiltIns[] = {
     {u"text/x-moz-place", 0},
     {u"PNG", 0},
 };
-static_assert(std::size(kBuiltIns) == CLIPIDX_PNG);
+static_assert(std::size(kWMgrClipBuiltIns) == CLIPIDX_PNG);
 
 wplat::IClipboard* Clipboard() {
   wplat::IPlatform* host = shell::Host();
@@ -54,9 +54,9 @@ bool SetClipboard(std::vector<wplat::IClipboard::Item> items) {
 
 CWMgrClip::CWMgrClip() {
   m_table[0] = 0xFFFFFFFFu;
-  for (size_t i = 0; i < std::size(kBuiltIns); ++i)
-    m_table[i + 1] =
-        kBuiltIns[i].name ? shell::clip::RegisterFormatName(kBuiltIns[i].name) : kBuiltIns[i].number;
+  for (size_t i = 0; i < std::size(kWMgrClipBuiltIns); ++i)
+    m_table[i + 1] = kWMgrClipBuiltIns[i].name ? shell::clip::RegisterFormatName(kWMgrClipBuiltIns[i].name)
+                                               : kWMgrClipBuiltIns[i].number;
 }
 
 uint32_t CWMgrClip::Format(int32_t index) const {

@@ -50,15 +50,15 @@ bool Passes(const DOCTYPE& t, FDLGTYPE type, IMObject* owner) {
   }
 }
 
-std::u16string Text(const char16_t* s) { return s ? s : u""; }
+std::u16string DocFileDlgText(const char16_t* s) { return s ? s : u""; }
 
 // A filter list is read up to this many units, as the dialog reads it.
-constexpr size_t kFilterMax = 0x10000;
+constexpr size_t kDocFileDlgFilterMax = 0x10000;
 
 // The units of a double-zero list before its final zero.
 size_t FilterSize(const char16_t* list) {
   size_t n = 0;
-  while (n + 1 < kFilterMax && (list[n] || (n > 0 && list[n - 1]))) ++n;
+  while (n + 1 < kDocFileDlgFilterMax && (list[n] || (n > 0 && list[n - 1]))) ++n;
   return n;
 }
 
@@ -68,7 +68,7 @@ std::u16string Patterns(const std::vector<DOCTYPE>& sorted, size_t first, int32_
   std::u16string out;
   for (size_t k = first; k < sorted.size(); ++k) {
     if (!out.empty()) out += u';';
-    out += u'*' + Text(sorted[k].extension);
+    out += u'*' + DocFileDlgText(sorted[k].extension);
     if (sorted[k].groupMarks & endMark) break;
   }
   return out;
@@ -138,17 +138,17 @@ std::u16string CDocMgr::BuildFilters(FDLGTYPE type, const char16_t* initPath) co
   for (size_t i = 0; i < sorted.size(); ++i) {
     const DOCTYPE& e = sorted[i];
     if (headings && (e.groupMarks & kCatStart)) {
-      add(u"0+All " + Text(e.category));
+      add(u"0+All " + DocFileDlgText(e.category));
       add(Patterns(sorted, i, kCatEnd));
       prefix = u"1+";
     }
     if (headings && (e.groupMarks & kProdStart)) {
-      add(u"1+All " + Text(e.product) + u" " + Text(e.category));
+      add(u"1+All " + DocFileDlgText(e.product) + u" " + DocFileDlgText(e.category));
       add(Patterns(sorted, i, kProdEnd));
       prefix = u"2+";
     }
-    add(prefix + Text(e.description));
-    add(u'*' + Text(e.extension));
+    add(prefix + DocFileDlgText(e.description));
+    add(u'*' + DocFileDlgText(e.extension));
     if (headings && (e.groupMarks & kProdEnd)) prefix = u"1+";
     if (headings && (e.groupMarks & kCatEnd)) prefix = u"0+";
   }

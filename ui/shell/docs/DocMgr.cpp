@@ -72,7 +72,7 @@ int32_t ICmp(const char16_t* a, const char16_t* b) {
 }
 
 IMObject* MakeDocMgrObj() { return MakeDocMgr(); }
-const shell::WinMgrMaker kMaker(hDocMgr, &MakeDocMgrObj);
+const shell::WinMgrMaker kDocMgrMaker(hDocMgr, &MakeDocMgrObj);
 
 }  // namespace
 

@@ -17,7 +17,7 @@ std::vector<IDbObject*> ViewsOf(IDocFile* doc) {
   return out;
 }
 
-int32_t ICmp(const char16_t* a, const char16_t* b) {
+int32_t DocSwitchICmp(const char16_t* a, const char16_t* b) {
   auto* svc = GPObj<IServices>(hServices);
   return svc ? svc->SvcStrICmp(a, b) : 1;
 }
@@ -62,7 +62,7 @@ void* CDocMgr::OnSwitchDoc(const MSGS_DMgrSwitchDoc* r) {
       if (const auto* p = static_cast<const char16_t*>(old->Msg(MSG_DocFileGetPath, 0)))
         m_history.emplace_back(p);
     for (size_t i = m_history.size(); i-- > 0;)
-      if (ICmp(m_history[i].c_str(), r->path) == 0) {
+      if (DocSwitchICmp(m_history[i].c_str(), r->path) == 0) {
         m_history.erase(m_history.begin() + static_cast<std::ptrdiff_t>(i));
         break;
       }
@@ -100,7 +100,7 @@ void* CDocMgr::OnRevert() {
   const std::u16string stem = path.substr(0, static_cast<size_t>(extP - path.c_str()));
   const std::u16string ext = extP;
   const char16_t* extS = svc->SvcFindExt(stem.c_str());
-  std::u16string candidate = ICmp(extS, kPrior) == 0 ? path : stem + kPrior + ext;
+  std::u16string candidate = DocSwitchICmp(extS, kPrior) == 0 ? path : stem + kPrior + ext;
   char16_t full[SVC_MAX_PATH];
   if (candidate.size() >= SVC_MAX_PATH || !docs::Expand(candidate.c_str(), full) || !docs::FileExists(full))
     candidate = path;

@@ -19,7 +19,7 @@
 namespace {
 
 // The keywords, numbered from 1 in this order.
-enum : int32_t { kLoadRsc = 1, kLoadMenu, kLoadDoc, kDfltDoc, kEnd, kLoadXP, kLoadDocSet };
+enum : int32_t { kLoadRsc = 1, kLoadMenu, kLoadDoc, kDfltDoc, kIniMgrEnd, kLoadXP, kLoadDocSet };
 constexpr char16_t kKeywords[] = u"LOADRSC\0LOADMENU\0LOADDOC\0DFLTDOC\0END\0LOADXP\0LOADDOCSET\0";
 
 // A line is read from a copy of at most this many units, terminator included.
@@ -32,7 +32,7 @@ constexpr WINPLACE kCmdDocPlace{nullptr, 100, 100, 1060, 844, 0};
 // Lines of the document set that this version writes itself.
 constexpr const char16_t* kDocSetKeywords[] = {u"LOADDOC", u"VIEW"};
 
-IServices* Svc() { return GPObj<IServices>(hServices); }
+IServices* IniMgrSvc() { return GPObj<IServices>(hServices); }
 
 bool IsPrefixChar(char16_t c) {
   return c == u'%' || c == u'!' || c == u'#' || c == u'|' || c == u'~' || c == u'@' || c == u'$';
@@ -49,7 +49,7 @@ std::u16string RawPath(const char16_t* p) {
   return out;
 }
 
-bool HasWild(const std::u16string& s) { return s.find_first_of(u"*?") != std::u16string::npos; }
+bool IniMgrHasWild(const std::u16string& s) { return s.find_first_of(u"*?") != std::u16string::npos; }
 
 // Whether a line of an old document set is one the manager writes.
 bool KnownDocSetLine(const std::u16string& line) {
@@ -138,7 +138,7 @@ void* CIniMgr::Msg(MSGDISPATCH) {
 }
 
 void* CIniMgr::OnRunScript(const char16_t* path) {
-  IServices* svc = Svc();
+  IServices* svc = IniMgrSvc();
   if (!svc || !docs::Expand(path, m_scriptPath))
     return RtnBool(Fail(0, u"the path of the start-up script cannot be expanded", nullptr));
   docs::Log(u"Loading .ini file: ", m_scriptPath);
@@ -199,7 +199,7 @@ bool CIniMgr::Fail(uint32_t lineNo, const char16_t* why, const char16_t* line) {
 }
 
 bool CIniMgr::RunLine(const char16_t* line, const std::u16string& cmdDoc, bool* ended) {
-  IServices* svc = Svc();
+  IServices* svc = IniMgrSvc();
   const char16_t* c = line;
   int32_t keyword = 0;
   char16_t stop = 0;
@@ -222,7 +222,7 @@ bool CIniMgr::RunLine(const char16_t* line, const std::u16string& cmdDoc, bool* 
       return LoadDocLine(keyword, &c, cmdDoc);
     case kLoadDocSet:
       return !cmdDoc.empty() || LoadDocSet(&c);
-    case kEnd:
+    case kIniMgrEnd:
       End(cmdDoc);
       *ended = true;
       return true;
@@ -236,7 +236,7 @@ bool CIniMgr::RunLine(const char16_t* line, const std::u16string& cmdDoc, bool* 
 // kind. A plug-in named bare, without a folder, is the plug-in manager's
 // to find in the installation's plug-in folder.
 bool CIniMgr::LoadMasks(MaskKind kind, const char16_t** cursor) {
-  IServices* svc = Svc();
+  IServices* svc = IniMgrSvc();
   const std::u16string raw = RawPath(*cursor);
   char16_t path[SVC_MAX_PATH];
   char16_t stop = 0;
@@ -247,7 +247,7 @@ bool CIniMgr::LoadMasks(MaskKind kind, const char16_t** cursor) {
   const bool bare =
       !raw.empty() && !IsPrefixChar(raw[0]) && raw.find_first_of(u"/\\") == std::u16string::npos;
   if (kind == MaskKind::kXP && bare) {
-    if (HasWild(raw)) {
+    if (IniMgrHasWild(raw)) {
       docs::Log(u"Plug-in mask without a folder skipped: ", raw.c_str());
       return true;
     }
@@ -297,7 +297,7 @@ void* CIniMgr::OnFile(const MSGS_SysOnFile* f) {
 }
 
 bool CIniMgr::LoadDocLine(int32_t keyword, const char16_t** cursor, const std::u16string& cmdDoc) {
-  IServices* svc = Svc();
+  IServices* svc = IniMgrSvc();
   char16_t path[SVC_MAX_PATH];
   char16_t stop = 0;
   m_why = u"the keyword needs a path and five numbers (x, y, width, height, flags)";
@@ -318,7 +318,7 @@ bool CIniMgr::LoadDocLine(int32_t keyword, const char16_t** cursor, const std::u
 }
 
 bool CIniMgr::LoadDocSet(const char16_t** cursor) {
-  IServices* svc = Svc();
+  IServices* svc = IniMgrSvc();
   char16_t path[SVC_MAX_PATH];
   char16_t stop = 0;
   if (!svc->SvcScanPath(cursor, path, &stop)) {
@@ -355,7 +355,7 @@ void CIniMgr::End(const std::u16string& cmdDoc) {
 }
 
 void* CIniMgr::OnSaveDocSet() {
-  IServices* svc = Svc();
+  IServices* svc = IniMgrSvc();
   IMObject* dm = pgp[hDocMgr];
   const std::u16string target = DocSetPath();
   // Without a path there is nowhere to write the set.

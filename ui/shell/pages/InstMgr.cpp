@@ -15,7 +15,7 @@ struct INSTROW {
 };
 
 // A named folder as the services object expands it; empty when it can't.
-IStr* Expanded(const char16_t* macro) {
+IStr* InstMgrExpanded(const char16_t* macro) {
   char16_t path[SYS_MAX_PATH] = {};
   auto* svc = GPObj<IServices>(hServices);
   if (svc) svc->SvcExpandPath(path, macro);
@@ -30,7 +30,7 @@ void Replace(IStr** field, IStr* text) {
 
 IStr* OrEmpty(IStr* s) { return s ? s : MakeStr(); }
 
-const shell::WinMgrMaker kMaker(hInstMgr, &MakeInstMgr);
+const shell::WinMgrMaker kInstMgrMaker(hInstMgr, &MakeInstMgr);
 
 }  // namespace
 
@@ -51,11 +51,11 @@ CInstMgr::CInstMgr() {
   if (sys) sys->Msg(MSG_SysGetComputerName, MpPtr(host));
   m_hostName = OrEmpty(MakeStr(host));
 
-  m_appData = OrEmpty(Expanded(u"%AppData"));
-  m_userAppData = OrEmpty(Expanded(u"%UserAppData"));
-  m_documents = OrEmpty(Expanded(u"%Documents"));
-  m_installedAt = OrEmpty(Expanded(u"%LogicalPgmPath"));
-  m_rscPath = OrEmpty(Expanded(u"%RscPath"));
+  m_appData = OrEmpty(InstMgrExpanded(u"%AppData"));
+  m_userAppData = OrEmpty(InstMgrExpanded(u"%UserAppData"));
+  m_documents = OrEmpty(InstMgrExpanded(u"%Documents"));
+  m_installedAt = OrEmpty(InstMgrExpanded(u"%LogicalPgmPath"));
+  m_rscPath = OrEmpty(InstMgrExpanded(u"%RscPath"));
   m_cmdLine = OrEmpty(sys ? static_cast<IStr*>(sys->Msg(MSG_SysGetCmdLine, 0)) : nullptr);
   m_ipAddress = sys ? AsU32(sys->Msg(MSG_SysGetIPv4, 0)) : 0;
 
@@ -96,11 +96,11 @@ void CInstMgr::TakeApplicationTexts() {
 }
 
 void CInstMgr::ExpandFolders() {
-  Replace(&m_appData, Expanded(u"%AppData"));
-  Replace(&m_userAppData, Expanded(u"%UserAppData"));
-  Replace(&m_documents, Expanded(u"%Documents"));
-  Replace(&m_installedAt, Expanded(u"%InstalledAt"));
-  Replace(&m_rscPath, Expanded(u"%RscPath"));
+  Replace(&m_appData, InstMgrExpanded(u"%AppData"));
+  Replace(&m_userAppData, InstMgrExpanded(u"%UserAppData"));
+  Replace(&m_documents, InstMgrExpanded(u"%Documents"));
+  Replace(&m_installedAt, InstMgrExpanded(u"%InstalledAt"));
+  Replace(&m_rscPath, InstMgrExpanded(u"%RscPath"));
 }
 
 void* CInstMgr::OnEnumData(const MSGS_MDMEnumData* r) {

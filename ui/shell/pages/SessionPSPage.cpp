@@ -9,12 +9,13 @@
 
 namespace {
 
-constexpr uint32_t kPageTemplate = 902;
+constexpr uint32_t kSessionPSPagePageTemplate = 902;
 
 class CSessionPSPage : public CTagValuePage {
  public:
   CSessionPSPage(IDocFile* document, IPSheetCtl* sheet)
-      : CTagValuePage(sheet, pgp[hSessionMgr], u"Session Data", kPageTemplate), m_document(document) {}
+      : CTagValuePage(sheet, pgp[hSessionMgr], u"Session Data", kSessionPSPagePageTemplate),
+        m_document(document) {}
 
  protected:
   IMObject* DataOwner() override { return pgp[hSessionMgr]; }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kPageTemplate = 909;
+constexpr uint32_t kUIStylePSPagePageTemplate = 909;
 constexpr uint32_t kStyleList = 610;
 // Two further controls of the template whose notices come to the page.
 constexpr uint32_t kNotifying[] = {kStyleList, 620, 630};
@@ -19,7 +19,8 @@ constexpr uint32_t kNotifying[] = {kStyleList, 620, 630};
 class CUIStylePSPage : public CTagValuePage {
  public:
   CUIStylePSPage(IDocFile* document, IPSheetCtl* sheet)
-      : CTagValuePage(sheet, pgp[hUIStyleMgr], u"UI Style Settings", kPageTemplate), m_document(document) {}
+      : CTagValuePage(sheet, pgp[hUIStyleMgr], u"UI Style Settings", kUIStylePSPagePageTemplate),
+        m_document(document) {}
 
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {

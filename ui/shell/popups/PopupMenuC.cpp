@@ -17,7 +17,7 @@ constexpr int32_t kSize = 141;
 constexpr int32_t kCentreRadius = 16;
 constexpr uint32_t kImgCentre = 21, kImgCheck = 20;
 constexpr double kTwoPi = 6.283185307;
-constexpr double kStep = kTwoPi / 16.0;
+constexpr double kPopupMenuCStep = kTwoPi / 16.0;
 constexpr uint32_t kFaceColour = 0xFFF0F0F0u;  // when no style gives one
 
 // The face colour of the interface, which the window shows outside the ring.
@@ -217,7 +217,7 @@ void* CPopupMenuC::OnDraw() {
   };
   std::array<Spot, POPUPC_SECTORS + 1> at{};
   double h = r - 19, g = 0;
-  const double c = std::cos(kStep), s = std::sin(kStep);
+  const double c = std::cos(kPopupMenuCStep), s = std::sin(kPopupMenuCStep);
   for (int32_t i = 1; i <= POPUPC_SECTORS; ++i) {
     at[i] = {m_cx + static_cast<int32_t>(h) - 8, m_cy - static_cast<int32_t>(g) - 8};
     const double nh = h * c - g * s, ng = g * c + h * s;

@@ -7,7 +7,7 @@
 
 namespace {
 
-bool SameText(const char16_t* a, const char16_t* b) {
+bool PopupSelRSameText(const char16_t* a, const char16_t* b) {
   auto* svc = GPObj<IServices>(hServices);
   return svc && a && b && svc->SvcStrICmp(a, b) == 0;
 }
@@ -136,7 +136,7 @@ void* CPopupSelR::OnDraw() {
   popup::RowPainter rows(Ctl(), m_rcOuter, m_rowH, 0, -1);
   for (int32_t r = 0; r < m_count; ++r) {
     const char16_t* text = Text(r);
-    rows.Row(r == m_hot ? 1 : 0, nullptr, text, nullptr, SameText(text, m_value));
+    rows.Row(r == m_hot ? 1 : 0, nullptr, text, nullptr, PopupSelRSameText(text, m_value));
   }
   rows.Finish();
   return IM_RTN_NOTHING;

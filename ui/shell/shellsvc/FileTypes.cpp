@@ -14,7 +14,7 @@ namespace {
 
 constexpr size_t kMaxExtension = 64;
 constexpr size_t kMaxTypeName = 128;
-constexpr std::string_view kDefaults = "Default Applications";
+constexpr std::string_view kFileTypesDefaults = "Default Applications";
 
 std::string XmlEscape(std::string_view s) {
   std::string out;
@@ -146,8 +146,9 @@ vplat::Status UnregisterFileType(const MSGS_WMgrFileType* r) {
   IniLines defaults;
   if (vplat::Status st = defaults.Load(p.defaults); !st) return st;
   std::string current;
-  if (defaults.Get(kDefaults, n.mimeType, &current) && (current == n.entryId || current == n.entryId + ";")) {
-    defaults.Remove(kDefaults, n.mimeType);
+  if (defaults.Get(kFileTypesDefaults, n.mimeType, &current) &&
+      (current == n.entryId || current == n.entryId + ";")) {
+    defaults.Remove(kFileTypesDefaults, n.mimeType);
     std::string text = defaults.Text();
     if (vplat::Status st = vplat::SaveFile(p.defaults, text.data(), text.size()); !st) return st;
   }

@@ -48,7 +48,7 @@ std::u16string ExpandPath(const char16_t* path) {
 }
 
 namespace {
-std::string Parent(std::string path) {
+std::string ShellSvcParent(std::string path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos || slash == 0) return {};
   path.resize(slash);
@@ -56,8 +56,8 @@ std::string Parent(std::string path) {
 }
 }  // namespace
 
-std::string DataHome() { return Parent(NamedFolder(u"%StartMenu")); }
-std::string ConfigHome() { return Parent(NamedFolder(u"%UserAppData")); }
+std::string DataHome() { return ShellSvcParent(NamedFolder(u"%StartMenu")); }
+std::string ConfigHome() { return ShellSvcParent(NamedFolder(u"%UserAppData")); }
 
 void LogStatus(const vplat::Status& st) {
   if (st) return;

@@ -7,12 +7,13 @@
 
 namespace {
 
-constexpr uint32_t kPageTemplate = 902;
+constexpr uint32_t kEMAcctPSPagePageTemplate = 902;
 
 class CEMAcctPSPage : public CTagValuePage {
  public:
   CEMAcctPSPage(IDocFile* document, IPSheetCtl* sheet)
-      : CTagValuePage(sheet, pgp[hEMAcctMgr], u"EMail Account", kPageTemplate), m_document(document) {}
+      : CTagValuePage(sheet, pgp[hEMAcctMgr], u"EMail Account", kEMAcctPSPagePageTemplate),
+        m_document(document) {}
 
  private:
   [[maybe_unused]] IDocFile* m_document;  // kept, not used

@@ -16,7 +16,7 @@ struct AcctKey {
   int32_t flags;
 };
 // In the order the fields are listed.
-constexpr AcctKey kKeys[CEMailAcct::kFields] = {
+constexpr AcctKey kEMailAcctKeys[CEMailAcct::kFields] = {
     {u"DisplayName", u"DisplayName:", 0},
     {u"EMailAddress", u"EMailAddress:", 0},
     {u"POP3Server", u"POP3Server:", 0},
@@ -25,7 +25,7 @@ constexpr AcctKey kKeys[CEMailAcct::kFields] = {
     {u"SMTPServer", u"SMTPServer:", 0},
     {u"SMTPUserName", u"SMTPUserName:", 0},
 };
-// And the order of the file's lines, as indexes into kKeys.
+// And the order of the file's lines, as indexes into kEMailAcctKeys.
 constexpr int kFileOrder[CEMailAcct::kFields] = {0, 2, 3, 4, 5, 1, 6};
 
 // Account files are a few lines.
@@ -62,7 +62,8 @@ void* CEMailAcct::Msg(MSGDISPATCH) {
 
 const char16_t* CEMailAcct::Field(const char16_t* name) {
   for (int i = 0; i < kFields; ++i)
-    if (name && std::u16string_view(name) == kKeys[i].name && m_fields[i]) return m_fields[i]->StrPtr();
+    if (name && std::u16string_view(name) == kEMailAcctKeys[i].name && m_fields[i])
+      return m_fields[i]->StrPtr();
   return nullptr;
 }
 
@@ -84,7 +85,7 @@ void* CEMailAcct::OnLoad(const char16_t* path) {
     if (line.empty()) continue;
     bool known = false;
     for (int i = 0; i < kFields && !known; ++i) {
-      std::u16string_view key = kKeys[i].key;
+      std::u16string_view key = kEMailAcctKeys[i].key;
       if (line.substr(0, key.size()) != key) continue;
       std::u16string_view value = line.substr(key.size());
       while (!value.empty() && (value.front() == u' ' || value.front() == u'\t')) value.remove_prefix(1);
@@ -103,7 +104,7 @@ void* CEMailAcct::OnSave(const char16_t* name) {
   if (folder.empty()) return RtnBool(false);
   std::u16string text;
   for (int i : kFileOrder) {
-    text += kKeys[i].key;
+    text += kEMailAcctKeys[i].key;
     if (const char16_t* v = m_fields[i] ? m_fields[i]->StrPtr() : nullptr) {
       // A line break in a value would make a line of its own.
       for (const char16_t* p = v; *p; ++p) text += (*p == u'\r' || *p == u'\n') ? u' ' : *p;
@@ -125,7 +126,8 @@ void* CEMailAcct::OnSave(const char16_t* name) {
 void* CEMailAcct::OnEnumData(const MSGS_MDMEnumData* r) {
   if (!r || !r->svc) return IM_RTN_NOTHING;
   for (int i = 0; i < kFields; ++i) {
-    MDPARM p{r->ctx, kKeys[i].name, &m_fields[i], ENTDATA_STG, nullptr, nullptr, nullptr, kKeys[i].flags};
+    MDPARM p{r->ctx,  kEMailAcctKeys[i].name, &m_fields[i], ENTDATA_STG, nullptr, nullptr,
+             nullptr, kEMailAcctKeys[i].flags};
     r->svc->MDMReportField(&p);
   }
   return IM_RTN_NOTHING;
