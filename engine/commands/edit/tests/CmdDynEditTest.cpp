@@ -5,7 +5,7 @@
 #include <string>
 
 #include "commands/edit/EditImpl.h"
-#include "commands/tests/EditWorldImpl.h"
+#include "commands/edit/tests/EditWorldImpl.h"
 
 // Found by the lookup of the type's own (global) namespace.
 inline bool operator==(const GPOINT2D& a, const GPOINT2D& b) { return a.x == b.x && a.y == b.y; }

@@ -158,7 +158,8 @@ TEST(CmdIntersect, AgreesWithThePeer) {
   for (const Case& c : cases)
     input += c.a + " ; " + c.b + " ; " + std::to_string(c.nx) + " " + std::to_string(c.ny) + "\n";
   std::stringstream script;
-  script << std::ifstream(std::string(VELMORA_SOURCE_DIR) + "/engine/commands/tests/data/intersect_oracle.py")
+  script << std::ifstream(std::string(VELMORA_SOURCE_DIR) +
+                          "/engine/commands/edit/tests/data/intersect_oracle.py")
                 .rdbuf();
   ASSERT_FALSE(script.str().empty()) << "the oracle script is missing";
   std::string out, err;

@@ -3,7 +3,7 @@
 // renderer and grid, and the window manager's mouse record.
 #include <cmath>
 
-#include "CmdTestImpl.h"
+#include "commands/tests/CmdTestImpl.h"
 #include "tarne/GTextEdit.h"
 
 namespace cmd_edit_in_place_test {

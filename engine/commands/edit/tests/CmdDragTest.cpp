@@ -2,7 +2,7 @@
 // drag's undo step holds, the document draws the drag cursor when asked,
 // and device pixels are drawing units.
 #include "commands/edit/EditImpl.h"
-#include "commands/tests/EditWorldImpl.h"
+#include "commands/edit/tests/EditWorldImpl.h"
 #include "tarne/EditCmds.h"
 
 namespace cmd_drag_test {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "commands/edit/EditImpl.h"
-#include "commands/tests/EditWorldImpl.h"
+#include "commands/edit/tests/EditWorldImpl.h"
 #include "tarne/SelSetEx.h"
 
 namespace cmd_copy_move_test {

@@ -276,7 +276,8 @@ TEST_F(ObjStoreTest, TheCacheRecordReadsBackInPython) {
     hex += d[b & 15];
   }
   std::stringstream script;
-  script << std::ifstream(std::string(VELMORA_SOURCE_DIR) + "/engine/commands/tests/data/objcache_peer.py")
+  script << std::ifstream(std::string(VELMORA_SOURCE_DIR) +
+                          "/engine/commands/index/tests/data/objcache_peer.py")
                 .rdbuf();
   ASSERT_FALSE(script.str().empty()) << "the peer script is missing";
   std::string out, err;
