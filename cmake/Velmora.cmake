@@ -56,18 +56,12 @@ function(velmora_test_pch)
   velmora_test_options(velmora_test_pch)
 endfunction()
 
-# The test programs' own code is optimised less than the program (-O1): they
-# run the libraries and plug-ins as they ship, their own code is checked
-# unoptimised in the sanitizer build, and its compile is most of the build's.
-# Optimising, GCC 12 no longer silences its false reports on the standard
-# library's inlined string copies when the library comes from a precompiled
-# header. The header set is built with the same options as the programs.
+# The test programs' own code is compiled unoptimised in every build: they
+# run the libraries and plug-ins as they ship, and their own code, most of
+# the build's compile, takes a third less time to build so. The header set is
+# built with the same options as the programs.
 function(velmora_test_options target)
-  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE
-      $<$<NOT:$<CONFIG:Debug>>:-Wno-stringop-overflow -Wno-stringop-overread>)
-  endif()
+  target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
 # velmora_tests(<name> <dir> LIBS ...): one test program for all tests/*.cpp
