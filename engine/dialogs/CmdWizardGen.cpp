@@ -38,7 +38,7 @@ struct Request {
   const char16_t* keyword;
   uint32_t reply;  // 0: none
 };
-constexpr Request kRequests[] = {
+constexpr Request kGenRequests[] = {
     {u"-", 0},
     {u"$REQPT2", 3368},
     {u"$REQPT3", 3369},
@@ -98,7 +98,7 @@ class Expander {
   explicit Expander(const WizChoices& c) : m_c(c) {
     for (int32_t i = 0; i < kReplyCount; ++i)
       for (const WizState& s : c.states)
-        if (s.request > 0 && s.request < WizRequestCount() && kRequests[s.request].reply == kReplies[i].id)
+        if (s.request > 0 && s.request < WizRequestCount() && kGenRequests[s.request].reply == kReplies[i].id)
           m_used[i] = true;
     for (const WizState& s : c.states) m_anyBreak = m_anyBreak || s.rightClick;
   }
@@ -183,8 +183,8 @@ class Expander {
       for (int32_t s = 0; s < kWizStates; ++s) {
         const int32_t r = m_c.states[s].request;
         if (r <= 0 || r >= WizRequestCount()) continue;
-        o += u"\tcase " + Label(s) + u":" + kCrLf + u"\t\thCmdMgr->CmdMgrRunCmd(L\"" + kRequests[r].keyword +
-             u"\");" + kCrLf + u"\t\tbreak;" + kCrLf;
+        o += u"\tcase " + Label(s) + u":" + kCrLf + u"\t\thCmdMgr->CmdMgrRunCmd(L\"" +
+             kGenRequests[r].keyword + u"\");" + kCrLf + u"\t\tbreak;" + kCrLf;
       }
       return o;
     }
@@ -230,7 +230,7 @@ class Expander {
     if (Is(n, u"ReceiveStates")) {
       for (int32_t s = 0; m_reply && s < kWizStates; ++s) {
         const int32_t r = m_c.states[s].request;
-        if (r > 0 && r < WizRequestCount() && kRequests[r].reply == m_reply->id) o += StateBlock(s);
+        if (r > 0 && r < WizRequestCount() && kGenRequests[r].reply == m_reply->id) o += StateBlock(s);
       }
       return o;
     }
@@ -251,10 +251,10 @@ class Expander {
 
 }  // namespace
 
-int32_t WizRequestCount() { return static_cast<int32_t>(sizeof kRequests / sizeof kRequests[0]); }
+int32_t WizRequestCount() { return static_cast<int32_t>(sizeof kGenRequests / sizeof kGenRequests[0]); }
 int32_t WizCursorCount() { return static_cast<int32_t>(sizeof kCursors / sizeof kCursors[0]); }
 const char16_t* WizRequestKeyword(int32_t row) {
-  return row >= 0 && row < WizRequestCount() ? kRequests[row].keyword : u"-";
+  return row >= 0 && row < WizRequestCount() ? kGenRequests[row].keyword : u"-";
 }
 const char16_t* WizCursorName(int32_t row) {
   return row >= 0 && row < WizCursorCount() ? kCursors[row].name : u"-";
@@ -262,7 +262,7 @@ const char16_t* WizCursorName(int32_t row) {
 
 std::u16string WizRequestList() {
   std::u16string list;
-  for (const Request& r : kRequests) {
+  for (const Request& r : kGenRequests) {
     const Reply* reply = ReplyById(r.reply);
     list += reply ? std::u16string(r.keyword) + u" - " + reply->comment : std::u16string(u"-");
     list += u'\0';

@@ -15,34 +15,33 @@ namespace {
 
 constexpr uint32_t kTpl = 902;
 constexpr uint32_t kGridId = 600;
-constexpr uint32_t kGridColour = 61;
 
-enum class Kind { Color, Weight, BkFStyle, Layer, LStyle, FStyle, Font };
+enum class ColorsKind { Color, Weight, BkFStyle, Layer, LStyle, FStyle, Font };
 struct RowDef {
   const char16_t* label;
-  Kind kind;
+  ColorsKind kind;
   int32_t role;  // colour rows: the document's colour role
   bool tellsCommand;
 };
 constexpr RowDef kRows[] = {
-    {u"Line Color", Kind::Color, 0, true},       {u"Line Weight", Kind::Weight, 0, false},
-    {u"Text Color", Kind::Color, 3, true},       {u"Fill Color", Kind::Color, 1, true},
-    {u"Gradient Color", Kind::Color, 2, false},  {u"Hilight Color", Kind::Color, 6, true},
-    {u"Background Color", Kind::Color, 4, true}, {u"Background FStyle", Kind::BkFStyle, 0, false},
-    {u"Current Layer", Kind::Layer, 0, false},   {u"Cur Line Style", Kind::LStyle, 0, false},
-    {u"Cur Fill Style", Kind::FStyle, 0, false}, {u"Current Font", Kind::Font, 0, false},
+    {u"Line Color", ColorsKind::Color, 0, true},       {u"Line Weight", ColorsKind::Weight, 0, false},
+    {u"Text Color", ColorsKind::Color, 3, true},       {u"Fill Color", ColorsKind::Color, 1, true},
+    {u"Gradient Color", ColorsKind::Color, 2, false},  {u"Hilight Color", ColorsKind::Color, 6, true},
+    {u"Background Color", ColorsKind::Color, 4, true}, {u"Background FStyle", ColorsKind::BkFStyle, 0, false},
+    {u"Current Layer", ColorsKind::Layer, 0, false},   {u"Cur Line Style", ColorsKind::LStyle, 0, false},
+    {u"Cur Fill Style", ColorsKind::FStyle, 0, false}, {u"Current Font", ColorsKind::Font, 0, false},
 };
 constexpr int32_t kRowCount = static_cast<int32_t>(sizeof kRows / sizeof kRows[0]);
 
 // The document's request that opens the picker of a table row's kind (the
 // ids belong to different message families, hence no single enum).
-MSGID SelectDlgRequest(Kind kind) {
+MSGID SelectDlgRequest(ColorsKind kind) {
   switch (kind) {
-    case Kind::Layer:
+    case ColorsKind::Layer:
       return MSG_LayerSelectDlg;
-    case Kind::LStyle:
+    case ColorsKind::LStyle:
       return MSG_LSSelectDlg;
-    case Kind::Font:
+    case ColorsKind::Font:
       return MSG_FontTblSelectDlg;
     default:
       return MSG_FSSelectDlg;
@@ -55,7 +54,7 @@ struct Cookie {
 };
 static_assert(sizeof(Cookie) == 8);
 
-std::u16string Hex(uint32_t v) {
+std::u16string ColorsHex(uint32_t v) {
   static constexpr char16_t kDigits[] = u"0123456789abcdef";
   std::u16string s;
   for (;; v >>= 4) {
@@ -76,17 +75,17 @@ class CColorsPSPage final : public CDocPage {
     m_pOpen = nullptr;
   }
 
-  uint32_t CurId(Kind k) {
+  uint32_t CurId(ColorsKind k) {
     switch (k) {
-      case Kind::BkFStyle:
+      case ColorsKind::BkFStyle:
         return AsU32(ToObj(m_pDoc, MSG_EntGetBkFStyle));
-      case Kind::Layer:
+      case ColorsKind::Layer:
         return AsU32(ToObj(m_pDoc, MSG_LayerGetCurId));
-      case Kind::LStyle:
+      case ColorsKind::LStyle:
         return AsU32(ToObj(m_pDoc, MSG_LSGetCurId));
-      case Kind::FStyle:
+      case ColorsKind::FStyle:
         return AsU32(ToObj(m_pDoc, MSG_FSGetCurId));
-      case Kind::Font:
+      case ColorsKind::Font:
         return AsU32(ToObj(m_pDoc, MSG_FontTblGetCurId));
       default:
         return 0;
@@ -106,12 +105,13 @@ class CColorsPSPage final : public CDocPage {
       const RowDef& d = kRows[r - 1];
       m_grid.Text(r, 0, d.label);
       m_grid.Header(r, 0);
-      if (d.kind == Kind::Color) {
-        m_grid.Text(r, 1,
-                    Hex(AsU32(ToObj(m_pDoc, MSG_EntGetColor, MpU32(static_cast<uint32_t>(d.role))))).c_str());
+      if (d.kind == ColorsKind::Color) {
+        m_grid.Text(
+            r, 1,
+            ColorsHex(AsU32(ToObj(m_pDoc, MSG_EntGetColor, MpU32(static_cast<uint32_t>(d.role))))).c_str());
         m_grid.Set(MSG_GrdSetCellColor, r, 1);
         m_grid.Set(MSG_GrdSetCellSwatch, r, 1);
-      } else if (d.kind == Kind::Weight) {
+      } else if (d.kind == ColorsKind::Weight) {
         std::u16string w;
         for (uint32_t v = AsU32(ToObj(m_pDoc, MSG_DrawGetLineWeight));; v /= 10) {
           w.insert(w.begin(), static_cast<char16_t>(u'0' + v % 10));
@@ -151,30 +151,30 @@ class CColorsPSPage final : public CDocPage {
     const RowDef& d = kRows[row - 1];
     const std::u16string text = m_grid.Get(row, 1);
     switch (d.kind) {
-      case Kind::Weight:
+      case ColorsKind::Weight:
         if (const uint32_t w = ParseUInt(text); w < 255) ToObj(m_pDoc, MSG_DrawSetLineWeight, MpU32(w));
         break;
-      case Kind::Color: {
+      case ColorsKind::Color: {
         MSGS_EntSetColor q{ParseUInt(text), d.role};
         ToObj(m_pDoc, MSG_EntSetColor, MpPtr(&q));
         if (d.role == 4) ToObj(m_pDoc, MSG_DocFileInvalidate);
         break;
       }
-      case Kind::BkFStyle:
+      case ColorsKind::BkFStyle:
         ToObj(m_pDoc, MSG_EntSetBkFStyle, MpU32(AsU32(ToObj(m_pDoc, MSG_FSFindByName, MpPtr(text.c_str())))));
         ToObj(m_pDoc, MSG_DocFileInvalidate);
         break;
-      case Kind::Layer:
+      case ColorsKind::Layer:
         ToObj(m_pDoc, MSG_LayerSetCurId,
               MpU32(AsU32(ToObj(m_pDoc, MSG_LayerFindByName, MpPtr(text.c_str())))));
         break;
-      case Kind::LStyle:
+      case ColorsKind::LStyle:
         ToObj(m_pDoc, MSG_LSSetCurId, MpU32(AsU32(ToObj(m_pDoc, MSG_LSFindByName, MpPtr(text.c_str())))));
         break;
-      case Kind::FStyle:
+      case ColorsKind::FStyle:
         ToObj(m_pDoc, MSG_FSSetCurId, MpU32(AsU32(ToObj(m_pDoc, MSG_FSFindByName, MpPtr(text.c_str())))));
         break;
-      case Kind::Font:
+      case ColorsKind::Font:
         ToObj(m_pDoc, MSG_FontTblSetCurId,
               MpU32(AsU32(ToObj(m_pDoc, MSG_FontTblFindByName, MpPtr(text.c_str())))));
         break;
@@ -184,11 +184,11 @@ class CColorsPSPage final : public CDocPage {
   void* OnCellButton(const MSGS_GrdCellButton* r) {
     if (!r || r->row < 1 || r->row > kRowCount || !m_grid) return IM_RTN_NOTHING;
     const RowDef& d = kRows[r->row - 1];
-    if (d.kind == Kind::Weight) return IM_RTN_NOTHING;
+    if (d.kind == ColorsKind::Weight) return IM_RTN_NOTHING;
     m_cookies.push_back(std::make_unique<Cookie>(Cookie{r->column, r->row}));
     Cookie* c = m_cookies.back().get();
     IMObject* opened = nullptr;
-    if (d.kind == Kind::Color) {
+    if (d.kind == ColorsKind::Color) {
       const uint32_t colour = AsU32(ToObj(m_pDoc, MSG_EntGetColor, MpU32(static_cast<uint32_t>(d.role))));
       opened = MakeDlgColorSelect(m_pDoc, this, colour, c);
     } else {
@@ -227,7 +227,7 @@ class CColorsPSPage final : public CDocPage {
     if (!a) return IM_RTN_NOTHING;
     const std::unique_ptr<Cookie> c = Claim(a->user);
     if (!c || !a->color || c->row < 1 || c->row > kRowCount) return IM_RTN_NOTHING;
-    m_grid.Text(c->row, 1, Hex(*a->color).c_str());
+    m_grid.Text(c->row, 1, ColorsHex(*a->color).c_str());
     MSGS_GrdCellNotify self{m_grid.Ctl(), c->row, c->column};
     Msg(MSG_GrdCellNotify, MpPtr(&self));
     m_grid.Redraw();

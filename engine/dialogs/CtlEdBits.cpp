@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint32_t kBkColor = 49;
 constexpr uint32_t kMaskedColor = 0xFFC0C0C0u;
-constexpr int32_t kArrowCursor = 13;
 constexpr int32_t kGap = 2;
 
 class CCtlEdBits final : public CControl {
@@ -92,7 +91,7 @@ class CCtlEdBits final : public CControl {
   }
 
   void* OnMouse(const MOUSEPKT* p) {
-    ToSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(kArrowCursor));
+    ToSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(WMCSR_ARROW));
     if (!p || p->kind != MOUSE_LDOWN || !m_pBits || m_cols == 0 || m_rows == 0) return IM_RTN_NOTHING;
     const int32_t dx = p->x - m_rcInner.left - kGap, dy = p->y - m_rcInner.top - kGap;
     uint32_t c = dx > 0 ? static_cast<uint32_t>(dx) / (m_cellW + kGap) : 0;

@@ -10,14 +10,13 @@ using namespace dlgpeer;
 
 namespace {
 
-constexpr uint32_t kBkColor = 49;
-constexpr int32_t kArrowCursor = 13;
+constexpr uint32_t kSampleBkColor = 49;
 constexpr int32_t kBkRole = 4;
 
 class CCtlGSample final : public CControl {
  public:
   CCtlGSample(IControl* parent, uint32_t id, const CTRLLOC* loc) : CControl(parent, id) {
-    m_clr4 = kBkColor;
+    m_clr4 = kSampleBkColor;
     if (loc) Ctl()->CtlSetLoc(loc);
     m_pGDraw = MakeGDraw(Ctl());
   }
@@ -30,7 +29,7 @@ class CCtlGSample final : public CControl {
       case MSG_DbOType:
         return RtnU32(CTLTYPE_GSAMPLE);
       case MSG_CtlMouse:
-        ToSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(kArrowCursor));
+        ToSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(WMCSR_ARROW));
         return IM_RTN_NOTHING;
       case MSG_CtlDraw:
         return OnDraw();

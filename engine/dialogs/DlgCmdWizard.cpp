@@ -11,12 +11,11 @@ using namespace dlgpeer;
 
 namespace {
 
-constexpr uint32_t kTpl = 129;
-constexpr uint32_t kGridId = 600, kClassId = 601, kCommentId = 602, kGenerateId = 604;
-constexpr uint32_t kPopupId = 999;
+constexpr uint32_t kWizardTpl = 129;
+constexpr uint32_t kWizardGridId = 600, kClassId = 601, kCommentId = 602, kGenerateId = 604;
 constexpr const char16_t* kOutput = u"%Documents/cmdwizardtemp.txt";
 
-std::string Utf8(const std::u16string& s) {
+std::string WizardUtf8(const std::u16string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
     uint32_t c = s[i];
@@ -43,7 +42,7 @@ std::string Utf8(const std::u16string& s) {
 class CDlgCmdWizard final : public CEngDlg {
  private:
   void* OnRun(IDlgCtl* host) override {
-    m_grid = Grid(Child(kGridId));
+    m_grid = Grid(Child(kWizardGridId));
     if (IControl* b = Child(kGenerateId)) b->CtlSetNotify(this);
     if (!m_grid) return IM_RTN_NOTHING;
     m_grid.Ctl()->CtlSetNotify(this);
@@ -142,7 +141,7 @@ class CDlgCmdWizard final : public CEngDlg {
     char16_t path[SVC_MAX_PATH] = {};
     if (svc && svc->SvcExpandPath(path, kOutput)) {
       std::error_code ec;
-      std::filesystem::create_directories(std::filesystem::path(Utf8(path)).parent_path(), ec);
+      std::filesystem::create_directories(std::filesystem::path(WizardUtf8(path)).parent_path(), ec);
       if (svc->SvcWriteTextFile(path, out)) {
         MSGS_DMgrOpenDoc open{path, nullptr, 1};
         ToSlot(hDocMgr, MSG_DMgrOpenDoc, MpPtr(&open));
@@ -167,7 +166,7 @@ class CDlgCmdWizard final : public CEngDlg {
 IDialog* MakeDlgCmdWizard() {
   auto* d = new (std::nothrow) CDlgCmdWizard();
   if (!d) return nullptr;
-  if (!BuildDlg(d, kTpl)) {
+  if (!BuildDlg(d, kWizardTpl)) {
     d->Release();
     return nullptr;
   }

@@ -11,9 +11,9 @@ using namespace dlgpeer;
 
 namespace {
 
-constexpr uint32_t kTpl = 113;
+constexpr uint32_t kDwgToolsTpl = 113;
 constexpr uint32_t kTxtTitle = 452;
-constexpr uint32_t kGridId = 721;
+constexpr uint32_t kDwgToolsGridId = 721;
 
 class CDlgDwgTools final : public CEngDlg {
  public:
@@ -24,7 +24,7 @@ class CDlgDwgTools final : public CEngDlg {
     SubscribeSys(this, {MSG_EvtDocClosing});
     const std::u16string title = Format1(RscText(kTxtTitle), DocPath(m_tools.Doc()));
     host->DlgSetTitle(title.c_str());
-    m_tools.Wire(host, this, kGridId, 0);
+    m_tools.Wire(host, this, kDwgToolsGridId, 0);
     return IM_RTN_NOTHING;
   }
 
@@ -58,5 +58,5 @@ class CDlgDwgTools final : public CEngDlg {
 IDialog* MakeDlgDwgTools() {
   auto* doc = static_cast<IMObject*>(ToSlot(hDocMgr, MSG_DMgrGetCurDoc));
   if (!doc) return nullptr;
-  return MakeEngDlg<CDlgDwgTools>(kTpl, doc, static_cast<IMObject*>(ToObj(doc, MSG_GridGetCur)));
+  return MakeEngDlg<CDlgDwgTools>(kDwgToolsTpl, doc, static_cast<IMObject*>(ToObj(doc, MSG_GridGetCur)));
 }

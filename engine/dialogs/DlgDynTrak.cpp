@@ -12,7 +12,7 @@ using namespace dlgpeer;
 
 namespace {
 
-constexpr uint32_t kTpl = 130;
+constexpr uint32_t kDynTrakTpl = 130;
 constexpr uint32_t kAbsId = 3101, kRelId = 3102, kRotateId = 3103, kScaleId = 3104, kStepId = 3105;
 constexpr uint32_t kResetId = 3110, kSnapId = 3115, kOnId = 3116;
 constexpr MSGID MSG_DTResetNotice = 11276;
@@ -158,4 +158,4 @@ class CDlgDynTrak final : public CEngDlg {
 
 }  // namespace
 
-IDialog* MakeDlgDynTrak(IMObject* tracker) { return MakeEngDlg<CDlgDynTrak>(kTpl, tracker); }
+IDialog* MakeDlgDynTrak(IMObject* tracker) { return MakeEngDlg<CDlgDynTrak>(kDynTrakTpl, tracker); }

@@ -18,18 +18,17 @@ namespace {
 
 constexpr uint32_t kTplEdit = 116, kTplQuick = 117;
 constexpr uint32_t kTitle = 466;
-constexpr uint32_t kGridId = 600;
-constexpr uint32_t kPopupId = 999;
+constexpr uint32_t kEntEditGridId = 600;
 constexpr int32_t kTagWidth = 100;
 constexpr const char16_t kDelAtrItems[] = u"Delete Attribute\0Do NOT Delete Attribute\0";
 
 // What a picker or the colour dialog hands back with its answer.
-struct Cookie {
+struct EntEditCookie {
   const MDFIELD* field;
   int32_t column;
   int32_t row;
 };
-static_assert(sizeof(Cookie) == 16);
+static_assert(sizeof(EntEditCookie) == 16);
 
 MSGID SelectRequest(int32_t type) {
   switch (type) {
@@ -94,7 +93,7 @@ class CDlgEntEdit final : public CEngDlg {
   }
 
   void Build() {
-    m_grid = Grid(Child(kGridId));
+    m_grid = Grid(Child(kEntEditGridId));
     if (!m_grid) return;
     m_grid.Ctl()->CtlSetNotify(this);
     m_grid.Ctl()->CtlSetBkColor(m_pHost->CtlGetBkColor());
@@ -176,7 +175,7 @@ class CDlgEntEdit final : public CEngDlg {
   void Rebuild() {
     if (!m_fPending || !m_pHost) return;
     m_fPending = false;
-    m_grid = Grid(Child(kGridId));
+    m_grid = Grid(Child(kEntEditGridId));
     ToObj(m_grid.Ctl(), MSG_GrdClear);
     Fetch();
     Build();
@@ -268,8 +267,8 @@ class CDlgEntEdit final : public CEngDlg {
     const MSGID request = SelectRequest(f->type);
     if (f->type != ENTDATA_COLOR && !request) return IM_RTN_NOTHING;
     DropPicker();
-    m_cookies.push_back(std::make_unique<Cookie>(Cookie{f, r->column, r->row}));
-    Cookie* c = m_cookies.back().get();
+    m_cookies.push_back(std::make_unique<EntEditCookie>(EntEditCookie{f, r->column, r->row}));
+    EntEditCookie* c = m_cookies.back().get();
     if (f->type == ENTDATA_COLOR) {
       m_pPicker = MakeDlgColorSelect(m_pDoc, this, *static_cast<uint32_t*>(f->value), c);
     } else {
@@ -280,10 +279,10 @@ class CDlgEntEdit final : public CEngDlg {
   }
 
   // Takes the cookie back; null when it is none of this editor's.
-  std::unique_ptr<Cookie> Claim(void* cookie) {
+  std::unique_ptr<EntEditCookie> Claim(void* cookie) {
     for (auto it = m_cookies.begin(); it != m_cookies.end(); ++it)
       if (it->get() == cookie) {
-        std::unique_ptr<Cookie> c = std::move(*it);
+        std::unique_ptr<EntEditCookie> c = std::move(*it);
         m_cookies.erase(it);
         return c;
       }
@@ -291,7 +290,7 @@ class CDlgEntEdit final : public CEngDlg {
   }
 
   // The field the cookie names, when the grid still shows it at that row.
-  const MDFIELD* FieldOf(const Cookie& c) {
+  const MDFIELD* FieldOf(const EntEditCookie& c) {
     const MDFIELD* f = FieldAt(m_pFields, c.row);
     return f == c.field ? f : nullptr;
   }
@@ -299,7 +298,7 @@ class CDlgEntEdit final : public CEngDlg {
   void* OnPicked(const MSGS_Picked* a) {
     m_pPicker = nullptr;
     if (!a) return IM_RTN_NOTHING;
-    const std::unique_ptr<Cookie> c = Claim(a->cookie);
+    const std::unique_ptr<EntEditCookie> c = Claim(a->cookie);
     const MDFIELD* f = c ? FieldOf(*c) : nullptr;
     if (!f || a->id == 0) return IM_RTN_NOTHING;
     *static_cast<uint32_t*>(f->value) = static_cast<uint32_t>(a->id);
@@ -312,7 +311,7 @@ class CDlgEntEdit final : public CEngDlg {
   void* OnColor(const MSGS_DlgColorPicked* a) {
     m_pPicker = nullptr;
     if (!a) return IM_RTN_NOTHING;
-    const std::unique_ptr<Cookie> c = Claim(a->user);
+    const std::unique_ptr<EntEditCookie> c = Claim(a->user);
     const MDFIELD* f = c ? FieldOf(*c) : nullptr;
     if (!f || !a->color) return IM_RTN_NOTHING;
     *static_cast<uint32_t*>(f->value) = *a->color;
@@ -377,7 +376,7 @@ class CDlgEntEdit final : public CEngDlg {
   uint32_t m_id = 0;
   bool m_fQuick, m_fAtrOnly;
   bool m_fPending = false;
-  std::vector<std::unique_ptr<Cookie>> m_cookies;
+  std::vector<std::unique_ptr<EntEditCookie>> m_cookies;
 };
 
 IDialog* Run(CDlgEntEdit* d, const char16_t* tpl) {

@@ -17,8 +17,7 @@ using namespace dlgpeer;
 
 namespace {
 
-constexpr uint32_t kGridId = 1603;
-constexpr uint32_t kPopupId = 999;
+constexpr uint32_t kFSEditGridId = 1603;
 
 // A value table of a popup: the names in list order, each with its value;
 // kNoChange marks the items that change nothing.
@@ -122,7 +121,7 @@ class CDlgFSEditBmp final : public CStyleEdit {
  private:
   void Setup() override {
     Notify({kBrowseImagesId});
-    m_grid = Grid(Child(kGridId));
+    m_grid = Grid(Child(kFSEditGridId));
   }
   void RefreshKind() override {
     SettingsGrid(m_grid, this, m_pHost, 253, {u"Image file", u"Fill type"});
@@ -131,7 +130,7 @@ class CDlgFSEditBmp final : public CStyleEdit {
     m_grid.Text(2, 1, NamedList(kFillTypes).NameOf(m_pData->fillType, u"Stretch to fit"));
     m_grid.Set(MSG_GrdSetCellAction, 2, 1);
   }
-  void RedrawKind() override { Redraw({kGridId}); }
+  void RedrawKind() override { Redraw({kFSEditGridId}); }
 
   void SetFile(const char16_t* path) {
     SetText(&m_pData->fileName, path);
@@ -210,7 +209,7 @@ class CDlgFSEditSym final : public CStyleEdit {
 
   void Setup() override {
     Notify({kBrowseSymbolsId});
-    m_grid = Grid(Child(kGridId));
+    m_grid = Grid(Child(kFSEditGridId));
   }
   void RefreshKind() override {
     SettingsGrid(m_grid, this, m_pHost, 253,
@@ -223,7 +222,7 @@ class CDlgFSEditSym final : public CStyleEdit {
       ToObj(m_grid.Ctl(), kRows[i].angle ? MSG_GrdSetCellAngle : MSG_GrdSetCellDouble, MpPtr(&d));
     }
   }
-  void RedrawKind() override { Redraw({kGridId}); }
+  void RedrawKind() override { Redraw({kFSEditGridId}); }
 
   void SetSymbol(const char16_t* name) {
     SetText(&m_pData->symbolName, name);
@@ -310,7 +309,7 @@ class CDlgFSEditGradient final : public CStyleEdit {
 
   static const char16_t* CurName(const Choice& c, int32_t v) { return c.names.NameOf(v, u"???"); }
 
-  void Setup() override { m_grid = Grid(Child(kGridId)); }
+  void Setup() override { m_grid = Grid(Child(kFSEditGridId)); }
   void RefreshKind() override {
     SettingsGrid(m_grid, this, m_pHost, 259,
                  {u"Gradient type", u"Color type", u"Transfer function", u"Start color", u"End color",
@@ -325,7 +324,7 @@ class CDlgFSEditGradient final : public CStyleEdit {
     m_grid.Set(MSG_GrdSetCellReadOnly, 6, 1);
     m_grid.Text(7, 1, NumText(m_pData->secondId).c_str());
   }
-  void RedrawKind() override { Redraw({kGridId}); }
+  void RedrawKind() override { Redraw({kFSEditGridId}); }
 
   void* OnKindMsg(MSGDISPATCH) override {
     switch (idMsg) {

@@ -19,10 +19,9 @@ using namespace dlgpeer;
 
 namespace {
 
-constexpr uint32_t kTpl = 123;
+constexpr uint32_t kHatchTpl = 123;
 constexpr uint32_t kSettingsId = 1603, kSegmentsId = 1604;
 constexpr uint32_t kNextId = 1605, kPriorId = 1606, kAddId = 1607, kDeleteId = 1608;
-constexpr uint32_t kPopupId = 999;
 constexpr const char16_t kSegmentItems[] =
     u"Add Segment\0Flip Sign\0Continue\0Alternate Signs\0Delete Segment\0";
 constexpr const char16_t kSetItems[] = u"Next Set\0Prior Set\0Continue\0Add Set\0Delete Set\0";
@@ -272,5 +271,5 @@ class CDlgFSEditHatch final : public CStyleEdit {
 
 IDialog* MakeDlgFSEditHatch(IFStyleIB* style, IMObject* caller) {
   auto* d = style ? static_cast<FSHATCHDATA*>(style->Msg(MSG_FSGetData, 0)) : nullptr;
-  return d ? MakeEngDlg<CDlgFSEditHatch>(kTpl, static_cast<IMObject*>(style), caller, d) : nullptr;
+  return d ? MakeEngDlg<CDlgFSEditHatch>(kHatchTpl, static_cast<IMObject*>(style), caller, d) : nullptr;
 }

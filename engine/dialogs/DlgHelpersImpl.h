@@ -16,6 +16,11 @@
 
 namespace dlgpeer {
 
+// The colour index of the grids' lines and background, and the control id
+// of the popup a grid's cell opens.
+constexpr uint32_t kGridColour = 61;
+constexpr uint32_t kPopupId = 999;
+
 inline void* ToObj(IMObject* o, MSGID id, MPPTR mp = 0) { return o ? o->Msg(id, mp) : nullptr; }
 inline void* ToSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return ToObj(pgp[slot], id, mp); }
 

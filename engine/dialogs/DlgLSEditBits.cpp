@@ -14,8 +14,8 @@ using namespace dlgpeer;
 
 namespace {
 
-constexpr uint32_t kTpl = 131;
-constexpr uint32_t kBitsId = 1603, kRestoreId = 1604;
+constexpr uint32_t kLSBitsTpl = 131;
+constexpr uint32_t kLSBitsId = 1603, kLSRestoreId = 1604;
 constexpr uint32_t kPatternId = 1605, kValidId = 1606, kRepeatsId = 1607, kLengthId = 1608;
 
 class CDlgLSEditBits final : public CStyleEdit {
@@ -26,10 +26,10 @@ class CDlgLSEditBits final : public CStyleEdit {
   }
 
  private:
-  void Setup() override { Notify({kPatternId, kValidId, kRepeatsId, kLengthId, kRestoreId}); }
+  void Setup() override { Notify({kPatternId, kValidId, kRepeatsId, kLengthId, kLSRestoreId}); }
 
   void RefreshKind() override {
-    if (IControl* bits = Child(kBitsId)) {
+    if (IControl* bits = Child(kLSBitsId)) {
       MSGS_ThumbSetBits set{reinterpret_cast<uint8_t*>(&m_pData->pattern), 32, 1,
                             AsU32(m_pStyle->Msg(MSG_ThumbGetColor, 4)),
                             AsU32(m_pStyle->Msg(MSG_ThumbGetColor, 0))};
@@ -46,11 +46,11 @@ class CDlgLSEditBits final : public CStyleEdit {
     Show(kLengthId, NumText(m_pData->length));
   }
 
-  void RedrawKind() override { Redraw({kBitsId, kPatternId, kValidId, kRepeatsId, kLengthId}); }
+  void RedrawKind() override { Redraw({kLSBitsId, kPatternId, kValidId, kRepeatsId, kLengthId}); }
   void OnThumbRefresh() override { Changed(); }
 
   void OnButton(int32_t id) override {
-    if (id != static_cast<int32_t>(kRestoreId)) return;
+    if (id != static_cast<int32_t>(kLSRestoreId)) return;
     *m_pData = m_restore;
     Changed();
   }
@@ -86,5 +86,5 @@ class CDlgLSEditBits final : public CStyleEdit {
 
 IDialog* MakeDlgLSEditBitPattern(ILStyleIB* style, IMObject* caller) {
   auto* data = style ? static_cast<LSBITDATA*>(style->Msg(MSG_LSGetData, 0)) : nullptr;
-  return data ? MakeEngDlg<CDlgLSEditBits>(kTpl, static_cast<IMObject*>(style), caller, data) : nullptr;
+  return data ? MakeEngDlg<CDlgLSEditBits>(kLSBitsTpl, static_cast<IMObject*>(style), caller, data) : nullptr;
 }

@@ -13,8 +13,8 @@ using namespace dlgpeer;
 
 namespace {
 
-constexpr uint32_t kTpl = 135;
-constexpr uint32_t kTextId = 1603, kLengthId = 1604, kUndoId = 1605, kUpdateId = 1606;
+constexpr uint32_t kSegLenTpl = 135;
+constexpr uint32_t kTextId = 1603, kSegLengthId = 1604, kUndoId = 1605, kUpdateId = 1606;
 
 class CDlgLSEditSegLen final : public CStyleEdit {
  public:
@@ -33,12 +33,12 @@ class CDlgLSEditSegLen final : public CStyleEdit {
 
  private:
   void Setup() override {
-    Notify({kLengthId, kUndoId, kUpdateId});
+    Notify({kSegLengthId, kUndoId, kUpdateId});
     ToObj(Child(kTextId), MSG_MLSetText, MpPtr(m_pText));
   }
 
   void RefreshKind() override {
-    Show(kLengthId, NumText(m_pData->length));
+    Show(kSegLengthId, NumText(m_pData->length));
     if (!m_pText) return;
     m_pText->StrSet(u"");
     IArray* segs = m_pData->segments;
@@ -50,11 +50,11 @@ class CDlgLSEditSegLen final : public CStyleEdit {
     }
   }
 
-  void RedrawKind() override { Redraw({kLengthId, kTextId}); }
+  void RedrawKind() override { Redraw({kSegLengthId, kTextId}); }
   void OnThumbRefresh() override { Changed(); }
 
   bool OnCommitKind(IControl* edit, const std::u16string& text) override {
-    if (edit != Child(kLengthId)) return false;
+    if (edit != Child(kSegLengthId)) return false;
     IStr* work = MakeStr();
     if (!work) return false;
     work->StrSet(text.c_str());
@@ -110,5 +110,6 @@ class CDlgLSEditSegLen final : public CStyleEdit {
 
 IDialog* MakeDlgLSEditSegLen(ILStyleIB* style, IMObject* caller) {
   auto* data = style ? static_cast<LSSEGDATA*>(style->Msg(MSG_LSGetData, 0)) : nullptr;
-  return data ? MakeEngDlg<CDlgLSEditSegLen>(kTpl, static_cast<IMObject*>(style), caller, data) : nullptr;
+  return data ? MakeEngDlg<CDlgLSEditSegLen>(kSegLenTpl, static_cast<IMObject*>(style), caller, data)
+              : nullptr;
 }

@@ -9,9 +9,9 @@ using namespace dlgpeer;
 
 namespace {
 
-constexpr uint32_t kTpl = 115;
-constexpr uint32_t kTitle = 465;
-constexpr uint32_t kGridId = 801;
+constexpr uint32_t kLayersTpl = 115;
+constexpr uint32_t kLayersTitle = 465;
+constexpr uint32_t kLayersGridId = 801;
 
 class CDlgLayers;
 CDlgLayers* g_latest = nullptr;
@@ -29,12 +29,12 @@ class CDlgLayers final : public CEngDlg {
     m_rows.SetDoc(m_pDoc);
     SubscribeDoc(m_pDoc, this, {MSG_LayerSetCurId, MSG_LayerChanged});
     SubscribeSys(this, {MSG_EvtDocClosing});
-    const std::u16string title = Format1(RscText(kTitle), DocPath(m_pDoc));
+    const std::u16string title = Format1(RscText(kLayersTitle), DocPath(m_pDoc));
     host->DlgSetTitle(title.c_str());
     ToObj(m_pDoc, MSG_LayerScanUsed);
     for (uint32_t id : {kLyrBtnHideAll, kLyrBtnShowAll, kLyrBtnLockAll, kLyrBtnUnlockAll, kLyrBtnPurge})
       if (IControl* b = Child(id)) b->CtlSetNotify(this);
-    IControl* grid = Child(kGridId);
+    IControl* grid = Child(kLayersGridId);
     if (grid) {
       grid->CtlSetNotify(this);
       grid->CtlSetBkColor(host->CtlGetBkColor());
@@ -99,7 +99,7 @@ class CDlgLayers final : public CEngDlg {
 IDialog* MakeDlgLayers() {
   auto* d = new (std::nothrow) CDlgLayers();
   if (!d) return nullptr;
-  if (!BuildDlg(d, kTpl)) {
+  if (!BuildDlg(d, kLayersTpl)) {
     d->Release();
     return nullptr;
   }

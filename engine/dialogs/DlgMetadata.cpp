@@ -14,8 +14,8 @@ using namespace dlgpeer;
 
 namespace {
 
-constexpr uint32_t kTpl = 128;
-constexpr uint32_t kGridId = 600, kEditId = 601;
+constexpr uint32_t kMetadataTpl = 128;
+constexpr uint32_t kMetadataGridId = 600, kEditId = 601;
 
 struct TypeName {
   int32_t code;
@@ -44,7 +44,7 @@ const char16_t* TypeNameOf(int32_t code) {
   return u"*Unknown*";
 }
 
-std::u16string Decimal(int64_t v) {
+std::u16string MetadataDecimal(int64_t v) {
   std::u16string s;
   const bool neg = v < 0;
   uint64_t n = neg ? static_cast<uint64_t>(-(v + 1)) + 1 : static_cast<uint64_t>(v);
@@ -68,7 +68,7 @@ class CDlgMetadata final : public CEngDlg {
 
  private:
   void* OnRun(IDlgCtl* host) override {
-    m_grid = Grid(Child(kGridId));
+    m_grid = Grid(Child(kMetadataGridId));
     m_pEdit = Child(kEditId);
     if (m_pEdit) m_pEdit->CtlSetNotify(this);
     if (!m_grid) return IM_RTN_NOTHING;
@@ -87,13 +87,14 @@ class CDlgMetadata final : public CEngDlg {
       if (f.flags & MDF_ALIAS) flags += u"MDF_ALIAS ";
       if (f.flags & MDF_DELATR) flags += u"MDF_DELATR ";
       AddRow(++n,
-             {f.name ? f.name : u"", TypeNameOf(f.type), Decimal(f.type), flags, f.label ? f.label : u""},
+             {f.name ? f.name : u"", TypeNameOf(f.type), MetadataDecimal(f.type), flags,
+              f.label ? f.label : u""},
              f.depth, (f.flags & MDF_DELATR) != 0, false);
       if (f.type != ENTDATA_ENUM || !f.names) continue;
       int32_t k = 0;
       for (const char16_t* p = f.names; *p; p += std::char_traits<char16_t>::length(p) + 1, ++k) {
         const int32_t v = f.values && f.values[k] >= 0 ? f.values[k] : k;
-        AddRow(++n, {u"", p, Decimal(v), u"", u""}, f.depth + 1, false, true);
+        AddRow(++n, {u"", p, MetadataDecimal(v), u"", u""}, f.depth + 1, false, true);
       }
     }
     return IM_RTN_NOTHING;
@@ -152,7 +153,7 @@ IDialog* MakeDlgMetadata(IEntity* entity) {
   if (!entity) return nullptr;
   auto* d = new (std::nothrow) CDlgMetadata(entity);
   if (!d) return nullptr;
-  if (!BuildDlg(d, kTpl)) {
+  if (!BuildDlg(d, kMetadataTpl)) {
     d->Release();
     return nullptr;
   }

@@ -14,7 +14,7 @@ using namespace dlgpeer;
 
 namespace {
 
-constexpr uint32_t kTpl = 102;
+constexpr uint32_t kZ3DTpl = 102;
 constexpr int32_t kFirstPreset = 800, kLastPreset = 809;
 constexpr uint32_t kPerspectiveId = 810, kRenderedId = 811, kWireframeId = 812, kCaptureId = 830;
 constexpr uint32_t kCentreId = 820, kWidthId = 821, kHeightId = 822, kForwardId = 823, kUpId = 824,
@@ -29,17 +29,19 @@ uint8_t g_flags[3] = {};
 IDialog* g_open = nullptr;
 
 // One edit of the state: a point of three doubles, a number or an angle.
-enum class Kind { Point, Number, Angle };
+enum class Z3DKind { Point, Number, Angle };
 struct Field {
   uint32_t id;
-  Kind kind;
+  Z3DKind kind;
   size_t at;  // the offset in GVIEW
 };
-constexpr Field kFields[] = {
-    {kCentreId, Kind::Point, offsetof(GVIEW, centre)},  {kWidthId, Kind::Number, offsetof(GVIEW, width)},
-    {kHeightId, Kind::Number, offsetof(GVIEW, height)}, {kForwardId, Kind::Point, offsetof(GVIEW, direction)},
-    {kUpId, Kind::Point, offsetof(GVIEW, up)},          {kFovId, Kind::Angle, offsetof(GVIEW, angle)},
-    {kOffsetId, Kind::Number, offsetof(GVIEW, extra)}};
+constexpr Field kFields[] = {{kCentreId, Z3DKind::Point, offsetof(GVIEW, centre)},
+                             {kWidthId, Z3DKind::Number, offsetof(GVIEW, width)},
+                             {kHeightId, Z3DKind::Number, offsetof(GVIEW, height)},
+                             {kForwardId, Z3DKind::Point, offsetof(GVIEW, direction)},
+                             {kUpId, Z3DKind::Point, offsetof(GVIEW, up)},
+                             {kFovId, Z3DKind::Angle, offsetof(GVIEW, angle)},
+                             {kOffsetId, Z3DKind::Number, offsetof(GVIEW, extra)}};
 // The switches: the check box, its flag and the view's setter.
 struct Switch {
   uint32_t id;
@@ -112,7 +114,7 @@ class CDlgZ3D final : public CEngDlg {
       static constexpr MSGID kReaders[] = {MSG_EditGetPoint3, MSG_EditGetDouble, MSG_EditGetAngle};
       double v[3];
       if (!AsBool(edit->Msg(kReaders[static_cast<int>(f.kind)], MpPtr(v)))) return;
-      std::copy_n(v, f.kind == Kind::Point ? 3 : 1, At(f.at));
+      std::copy_n(v, f.kind == Z3DKind::Point ? 3 : 1, At(f.at));
       view->Msg(MSG_ViewSetState, MpPtr(&m_state));
       RedrawCanvas();
       return;
@@ -148,4 +150,4 @@ class CDlgZ3D final : public CEngDlg {
 
 }  // namespace
 
-IDialog* MakeDlgZ3D() { return g_open ? g_open : MakeEngDlg<CDlgZ3D>(kTpl); }
+IDialog* MakeDlgZ3D() { return g_open ? g_open : MakeEngDlg<CDlgZ3D>(kZ3DTpl); }

@@ -4,7 +4,6 @@
 namespace dlgpeer {
 
 namespace {
-constexpr uint32_t kGridColour = 61;
 constexpr uint32_t kBoxIds[] = {700, 710};
 }  // namespace
 

@@ -10,19 +10,19 @@
 namespace dlgpeer {
 namespace {
 
-constexpr uint32_t kTpl = 901;
-constexpr uint32_t kGridId = 721;
+constexpr uint32_t kDwgToolsPageTpl = 901;
+constexpr uint32_t kDwgToolsPageGridId = 721;
 
 class CVelToolsPSPage final : public CDocPage {
  public:
   CVelToolsPSPage(IDocFile* doc, IPSheetCtl* sheet)
-      : CDocPage(doc, sheet, u"Drawing Tools", kTpl, true),
+      : CDocPage(doc, sheet, u"Drawing Tools", kDwgToolsPageTpl, true),
         m_tools(m_pDoc, static_cast<IMObject*>(ToObj(m_pDoc, MSG_GridGetCur))) {}
   ~CVelToolsPSPage() override { DropPicker(); }
 
  private:
   void OnActivate(bool first) override {
-    if (first) m_tools.Wire(this, this, kGridId, m_clr4);
+    if (first) m_tools.Wire(this, this, kDwgToolsPageGridId, m_clr4);
   }
 
   void OnDeactivate() override {

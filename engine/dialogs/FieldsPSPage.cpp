@@ -13,8 +13,7 @@ namespace dlgpeer {
 namespace {
 
 constexpr uint32_t kAStyTpl = 902, kViewTpl = 904;
-constexpr uint32_t kGridId = 600;
-constexpr uint32_t kGridColour = 61;
+constexpr uint32_t kFieldsGridId = 600;
 
 class CFieldsPage : public CDocPage {
  public:
@@ -38,7 +37,7 @@ class CFieldsPage : public CDocPage {
  private:
   void OnActivate(bool first) override {
     if (!first) return;
-    m_grid = Grid(Child(this, kGridId));
+    m_grid = Grid(Child(this, kFieldsGridId));
     if (!m_grid || !m_pWork) return;
     m_grid.Ctl()->CtlSetNotify(this);
     m_grid.Ctl()->CtlSetBkColor(kGridColour);

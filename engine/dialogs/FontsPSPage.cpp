@@ -10,15 +10,13 @@
 namespace dlgpeer {
 namespace {
 
-constexpr uint32_t kTpl = 907;
-constexpr uint32_t kComboId = 1601, kGridId = 1610;
-constexpr uint32_t kGridColour = 61;
-constexpr uint32_t kPopupId = 999;
+constexpr uint32_t kFontsTpl = 907;
+constexpr uint32_t kComboId = 1601, kFontsGridId = 1610;
 constexpr const char16_t kRowItems[] = u"Select Current Font\0No Change\0Delete Font\0";
 
 class CFontsPSPage final : public CDocPage {
  public:
-  CFontsPSPage(IDocFile* doc, IPSheetCtl* sheet) : CDocPage(doc, sheet, u"Fonts", kTpl, true) {}
+  CFontsPSPage(IDocFile* doc, IPSheetCtl* sheet) : CDocPage(doc, sheet, u"Fonts", kFontsTpl, true) {}
 
  private:
   void OnActivate(bool first) override {
@@ -35,7 +33,7 @@ class CFontsPSPage final : public CDocPage {
 
   void Fill() {
     m_curId = AsU32(ToObj(m_pDoc, MSG_FontTblGetCurId));
-    m_grid = Grid(Child(this, kGridId));
+    m_grid = Grid(Child(this, kFontsGridId));
     if (!m_grid) return;
     m_grid.Ctl()->CtlSetNotify(this);
     ToObj(m_grid.Ctl(), MSG_GrdClear);

@@ -8,17 +8,16 @@
 namespace dlgpeer {
 namespace {
 
-constexpr uint32_t kTpl = 911;
-constexpr uint32_t kAddId = 1601, kGridId = 1610;
+constexpr uint32_t kGridsTpl = 911;
+constexpr uint32_t kGridsAddId = 1601, kGridsGridId = 1610;
 constexpr uint32_t kRowPopup = 991, kKindPopup = 990;
-constexpr uint32_t kGridColour = 61;
-constexpr const char16_t kRowItems[] = u"Delete Grid\0Continue\0Edit Grid\0";
+constexpr const char16_t kGridsRowItems[] = u"Delete Grid\0Continue\0Edit Grid\0";
 constexpr const char16_t kKindItems[] = u"Rectangular\0Circular\0Cancel\0Angular\0Hexagonal\0";
 constexpr const char16_t* kKindNames[] = {u"Rectangular", u"Circular", u"Angled", u"Hexagonal"};
 // The grid kind of each item of the kinds popup; -1 adds nothing.
 constexpr int32_t kKindOfItem[] = {-1, 0, 1, -1, 2, 3};
 
-std::u16string Decimal(uint32_t v) {
+std::u16string GridsDecimal(uint32_t v) {
   std::u16string s;
   for (;; v /= 10) {
     s.insert(s.begin(), static_cast<char16_t>(u'0' + v % 10));
@@ -28,7 +27,7 @@ std::u16string Decimal(uint32_t v) {
 
 class CGridsPSPage final : public CDocPage {
  public:
-  CGridsPSPage(IDocFile* doc, IPSheetCtl* sheet) : CDocPage(doc, sheet, u"Grids", kTpl, true) {}
+  CGridsPSPage(IDocFile* doc, IPSheetCtl* sheet) : CDocPage(doc, sheet, u"Grids", kGridsTpl, true) {}
   ~CGridsPSPage() override {
     if (m_fSubscribed) Unsubscribe(m_pDoc, this);
   }
@@ -41,7 +40,7 @@ class CGridsPSPage final : public CDocPage {
 
   void OnActivate(bool first) override {
     if (!first) return;
-    if (IControl* b = Child(this, kAddId)) b->CtlSetNotify(this);
+    if (IControl* b = Child(this, kGridsAddId)) b->CtlSetNotify(this);
     Fill();
     SubscribeDoc(m_pDoc, this, {MSG_GridSetCurId});
     m_fSubscribed = true;
@@ -56,7 +55,7 @@ class CGridsPSPage final : public CDocPage {
 
   void Fill() {
     m_curId = AsU32(ToObj(m_pDoc, MSG_GridGetCurId));
-    m_grid = Grid(Child(this, kGridId));
+    m_grid = Grid(Child(this, kGridsGridId));
     if (!m_grid) return;
     m_grid.Ctl()->CtlSetNotify(this);
     ToObj(m_grid.Ctl(), MSG_GrdClear);
@@ -84,7 +83,7 @@ class CGridsPSPage final : public CDocPage {
       m_grid.Text(row, 2, u"current");
       m_grid.Set(MSG_GrdSetCellMark, row, 2);
     }
-    m_grid.Text(row, 3, Decimal(id).c_str());
+    m_grid.Text(row, 3, GridsDecimal(id).c_str());
     m_grid.Header(row, 3);
     return IM_RTN_NOTHING;
   }
@@ -105,7 +104,7 @@ class CGridsPSPage final : public CDocPage {
         return OnPopup(MPARMPTR(const MSGS_CtlPopupSelDone*));
       case MSG_BtnNotify:
         if (const auto* b = MPARMPTR(const MSGS_BtnNotify*);
-            b && b->state && b->id == static_cast<int32_t>(kAddId))
+            b && b->state && b->id == static_cast<int32_t>(kGridsAddId))
           if (IControl* p = OpenPopupAtMouse(kKindPopup, this, b->button, kKindItems, nullptr, nullptr))
             p->Msg(MSG_CtlSetPopupTitle, MpPtr(u"Cancel"));
         return IM_RTN_NOTHING;
@@ -137,7 +136,7 @@ class CGridsPSPage final : public CDocPage {
   void* OnCellButton(const MSGS_GrdCellButton* r) {
     if (!r || !RowAt(r->row)) return IM_RTN_NOTHING;
     POPUPFN make = PopupMaker();
-    IControl* p = make ? make(kRowPopup, this, m_grid.Ctl(), r->x, r->y, kRowItems, nullptr,
+    IControl* p = make ? make(kRowPopup, this, m_grid.Ctl(), r->x, r->y, kGridsRowItems, nullptr,
                               reinterpret_cast<void*>(static_cast<intptr_t>(r->row)))
                        : nullptr;
     if (p) p->Msg(MSG_CtlSetPopupTitle, MpPtr(u"Continue"));

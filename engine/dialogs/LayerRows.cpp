@@ -4,7 +4,7 @@ namespace dlgpeer {
 
 namespace {
 constexpr uint32_t kPopupMenu = 105;
-constexpr const char16_t kCommands[] = u"NEWLYR;\0DELLYR;\0NESTLYR;\0UNNESTLYR;\0";
+constexpr const char16_t kLayerCommands[] = u"NEWLYR;\0DELLYR;\0NESTLYR;\0UNNESTLYR;\0";
 enum : uint32_t { kNew = 1, kDel, kNest, kUnnest };
 constexpr uint32_t kTxtInUse = 445, kTxtPermanent = 446, kTxtHideCur = 447, kTxtLockCur = 448,
                    kTxtDelCur = 449;
@@ -189,7 +189,7 @@ void CLayerRows::OnCellButton(const MSGS_GrdCellButton* r) {
 
 int32_t CLayerRows::OnScript(const char16_t* text) {
   auto* svc = GPObj<IServices>(hServices);
-  const uint32_t cmd = svc && text ? svc->SvcMultiStrFind(kCommands, text) : 0;
+  const uint32_t cmd = svc && text ? svc->SvcMultiStrFind(kLayerCommands, text) : 0;
   if (cmd < kNew || cmd > kUnnest) return 0;
   Mark();
   const int32_t a = m_popupRow;

@@ -7,13 +7,13 @@
 namespace dlgpeer {
 namespace {
 
-constexpr uint32_t kTpl = 903;
-constexpr uint32_t kGridId = 801;
+constexpr uint32_t kLayersPageTpl = 903;
+constexpr uint32_t kLayersPageGridId = 801;
 
 class CLayersPSPage final : public CDocPage {
  public:
   CLayersPSPage(IDocFile* doc, IPSheetCtl* sheet)
-      : CDocPage(doc, sheet, u"Layers", kTpl, true), m_rows(this, {false, false, true}) {
+      : CDocPage(doc, sheet, u"Layers", kLayersPageTpl, true), m_rows(this, {false, false, true}) {
     m_rows.SetDoc(m_pDoc);
   }
   ~CLayersPSPage() override { Unsubscribe(m_pDoc, this); }
@@ -26,7 +26,7 @@ class CLayersPSPage final : public CDocPage {
       m_rows.SetCur(AsU32(ToObj(static_cast<IMObject*>(ToObj(m_pDoc, MSG_LayerGetCur)), MSG_DbId)));
       for (uint32_t id : {kLyrBtnHideAll, kLyrBtnShowAll, kLyrBtnLockAll, kLyrBtnUnlockAll, kLyrBtnPurge})
         if (IControl* b = Child(this, id)) b->CtlSetNotify(this);
-      IControl* grid = Child(this, kGridId);
+      IControl* grid = Child(this, kLayersPageGridId);
       if (grid) {
         grid->CtlSetNotify(this);
         grid->CtlSetBkColor(m_clr4);

@@ -10,7 +10,7 @@ using namespace dlgpeer;
 
 namespace {
 
-constexpr uint32_t kGridId = 600;
+constexpr uint32_t kPickersGridId = 600;
 constexpr uint32_t kThumbId = 1710;
 constexpr int32_t kColWidth = 293;
 
@@ -54,7 +54,7 @@ class CDlgGridPicker final : public CEngDlg {
 
  private:
   void* OnRun(IDlgCtl*) override {
-    m_grid = Grid(Child(kGridId));
+    m_grid = Grid(Child(kPickersGridId));
     if (!m_grid) return IM_RTN_NOTHING;
     m_grid.Ctl()->CtlSetNotify(this);
     m_grid.Titles({{m_kind.title, kColWidth}});
@@ -234,7 +234,7 @@ IDialog* MakeThumbPicker(const ThumbKind& kind, IDocFile* doc, IMObject* caller,
 }
 
 // The symbol picker: one at a time.
-constexpr uint32_t kSymTpl = 140;
+constexpr uint32_t kPickersSymTpl = 140;
 constexpr uint32_t kSymThumbId = 1610;
 
 class CDlgPickSym;
@@ -335,5 +335,5 @@ IDialog* MakeDlgPickSym(IDocFile* doc, IMObject* target) {
   if (!d) return nullptr;
   ToSlot(hCmdMgr, MSG_CmdMgrHidePrompt);
   g_openSym = d;
-  return RunPicker(d, kSymTpl);
+  return RunPicker(d, kPickersSymTpl);
 }

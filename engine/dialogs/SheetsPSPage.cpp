@@ -19,8 +19,8 @@
 namespace dlgpeer {
 namespace {
 
-constexpr uint32_t kTpl = 910;
-constexpr uint32_t kGridId = 801;
+constexpr uint32_t kSheetsTpl = 910;
+constexpr uint32_t kSheetsGridId = 801;
 enum : uint32_t {
   kBtnHideAll = 810,
   kBtnShowAll = 811,
@@ -30,15 +30,16 @@ enum : uint32_t {
   kRadioPages = 817,
   kRadioLayers = 818,
 };
-constexpr uint32_t kPopupMenu = 119;
-constexpr const char16_t kCommands[] = u"NEWSHEET;\0DELSHEET;\0";
+constexpr uint32_t kSheetsPopupMenu = 119;
+constexpr const char16_t kSheetCommands[] = u"NEWSHEET;\0DELSHEET;\0";
 enum : uint32_t { kCmdNew = 1, kCmdDel = 2 };
-constexpr uint32_t kTxtDelProtected = 518, kTxtHideCur = 519, kTxtLockCur = 520, kTxtDelLocked = 521;
+constexpr uint32_t kTxtDelProtected = 518, kTxtSheetHideCur = 519, kTxtSheetLockCur = 520,
+                   kTxtDelLocked = 521;
 enum : int32_t { kColName, kColCurrent, kColHidden, kColLocked, kColOverlay, kColPrint, kColId };
 
-bool Ask(IMObject* sheet, MSGID id) { return AsBool(ToObj(sheet, id)); }
+bool SheetAsk(IMObject* sheet, MSGID id) { return AsBool(ToObj(sheet, id)); }
 
-std::u16string Decimal(uint32_t v) {
+std::u16string SheetsDecimal(uint32_t v) {
   std::u16string s;
   for (;; v /= 10) {
     s.insert(s.begin(), static_cast<char16_t>(u'0' + v % 10));
@@ -46,7 +47,7 @@ std::u16string Decimal(uint32_t v) {
   }
 }
 
-bool SameNoCase(const char16_t* a, const char16_t* b) {
+bool SheetsSameNoCase(const char16_t* a, const char16_t* b) {
   auto up = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
   for (; *a && *b; ++a, ++b)
     if (up(*a) != up(*b)) return false;
@@ -55,7 +56,7 @@ bool SameNoCase(const char16_t* a, const char16_t* b) {
 
 class CVelSheetsPSPage final : public CDocPage {
  public:
-  CVelSheetsPSPage(IDocFile* doc, IPSheetCtl* sheet) : CDocPage(doc, sheet, u"Sheets", kTpl, true) {
+  CVelSheetsPSPage(IDocFile* doc, IPSheetCtl* sheet) : CDocPage(doc, sheet, u"Sheets", kSheetsTpl, true) {
     m_solo = AsBool(ToObj(m_pDoc, MSG_DocFileIsSheetSolo)) ? 1 : 0;
   }
 
@@ -79,7 +80,7 @@ class CVelSheetsPSPage final : public CDocPage {
         b->CtlSetNotify(this);
         b->Msg(MSG_BtnBindCheck, MpPtr(&m_solo));
       }
-    m_grid = Grid(Child(this, kGridId));
+    m_grid = Grid(Child(this, kSheetsGridId));
     if (!m_grid) return;
     m_grid.Ctl()->CtlSetNotify(this);
     m_grid.Ctl()->CtlSetBkColor(m_clr4);
@@ -114,17 +115,17 @@ class CVelSheetsPSPage final : public CDocPage {
     for (int32_t r = 1; r <= Count(); ++r) {
       IMObject* s = m_sheets[r - 1];
       m_grid.Header(r, kColId);
-      if (Ask(s, MSG_EntSheetIsCommon)) {
+      if (SheetAsk(s, MSG_EntSheetIsCommon)) {
         m_grid.Set(MSG_GrdSetCellReadOnly, r, kColName);
         m_grid.Set(MSG_GrdSetCellShade, r, kColName);
       }
-      m_grid.Text(r, kColId, Decimal(static_cast<IDbObject*>(s)->DbId()).c_str());
+      m_grid.Text(r, kColId, SheetsDecimal(static_cast<IDbObject*>(s)->DbId()).c_str());
       for (int32_t c = kColCurrent; c <= kColPrint; ++c) m_grid.Set(MSG_GrdSetCellAction, r, c);
       m_grid.Text(r, kColCurrent, s == cur ? u"current" : u"");
-      m_grid.Text(r, kColHidden, Ask(s, MSG_EntSheetIsHidden) ? u"hidden" : u"");
-      m_grid.Text(r, kColLocked, Ask(s, MSG_EntSheetIsLocked) ? u"locked" : u"");
-      m_grid.Text(r, kColOverlay, Ask(s, MSG_EntSheetIsOverlay) ? u"overlay" : u"");
-      m_grid.Text(r, kColPrint, Ask(s, MSG_EntSheetIsPrintable) ? u"print" : u"");
+      m_grid.Text(r, kColHidden, SheetAsk(s, MSG_EntSheetIsHidden) ? u"hidden" : u"");
+      m_grid.Text(r, kColLocked, SheetAsk(s, MSG_EntSheetIsLocked) ? u"locked" : u"");
+      m_grid.Text(r, kColOverlay, SheetAsk(s, MSG_EntSheetIsOverlay) ? u"overlay" : u"");
+      m_grid.Text(r, kColPrint, SheetAsk(s, MSG_EntSheetIsPrintable) ? u"print" : u"");
       m_grid.Text(r, kColName, NameOfSheet(s));
     }
   }
@@ -182,28 +183,28 @@ class CVelSheetsPSPage final : public CDocPage {
         SetCurrent(isCur ? nullptr : s);
         break;
       case kColHidden: {
-        if (isCur) return Alert(kTxtHideCur);
-        const bool hidden = Ask(s, MSG_EntSheetIsHidden);
+        if (isCur) return Alert(kTxtSheetHideCur);
+        const bool hidden = SheetAsk(s, MSG_EntSheetIsHidden);
         s->Msg(MSG_EntSheetSetHidden, MpBool(!hidden));
         m_grid.Text(row, kColHidden, hidden ? u"" : u"hidden");
         Repaint();
         break;
       }
       case kColLocked: {
-        if (isCur) return Alert(kTxtLockCur);
-        const bool locked = Ask(s, MSG_EntSheetIsLocked);
+        if (isCur) return Alert(kTxtSheetLockCur);
+        const bool locked = SheetAsk(s, MSG_EntSheetIsLocked);
         s->Msg(MSG_EntSheetSetLocked, MpBool(!locked));
         m_grid.Text(row, kColLocked, locked ? u"" : u"locked");
         break;
       }
       case kColOverlay: {
-        const bool overlay = Ask(s, MSG_EntSheetIsOverlay);
+        const bool overlay = SheetAsk(s, MSG_EntSheetIsOverlay);
         s->Msg(MSG_EntSheetSetOverlay, MpBool(!overlay));
         m_grid.Text(row, kColOverlay, overlay ? u"" : u"overlay");
         break;
       }
       case kColPrint: {
-        const bool print = Ask(s, MSG_EntSheetIsPrintable);
+        const bool print = SheetAsk(s, MSG_EntSheetIsPrintable);
         s->Msg(MSG_EntSheetSetPrintable, MpBool(!print));
         m_grid.Text(row, kColPrint, print ? u"" : u"print");
         break;
@@ -219,7 +220,7 @@ class CVelSheetsPSPage final : public CDocPage {
   void Rename(int32_t row, IMObject* sheet) {
     const std::u16string name = m_grid.Get(row, kColName);
     for (IMObject* other : m_sheets)
-      if (other != sheet && SameNoCase(NameOfSheet(other), name.c_str())) {
+      if (other != sheet && SheetsSameNoCase(NameOfSheet(other), name.c_str())) {
         MakeDlgAlert(u"Sheet name already in use", name.c_str(), nullptr);
         Fill();
         Repaint();
@@ -293,13 +294,13 @@ class CVelSheetsPSPage final : public CDocPage {
   void* OnCellButton(const MSGS_GrdCellButton* r) {
     if (!r || r->grid != m_grid.Ctl()) return IM_RTN_NOTHING;
     m_lastRow = r->row;
-    PopupRowMenu(m_grid.Ctl(), this, r, m_pDoc, kPopupMenu);
+    PopupRowMenu(m_grid.Ctl(), this, r, m_pDoc, kSheetsPopupMenu);
     return IM_RTN_NOTHING;
   }
 
   int32_t OnCommand(const char16_t* text) {
     auto* svc = GPObj<IServices>(hServices);
-    const uint32_t cmd = svc && text ? svc->SvcMultiStrFind(kCommands, text) : 0;
+    const uint32_t cmd = svc && text ? svc->SvcMultiStrFind(kSheetCommands, text) : 0;
     if (cmd == kCmdNew) {
       // A click outside the rows adds after the last one.
       AddAfter(m_lastRow >= 0 && m_lastRow <= Count() ? m_lastRow : Count());
@@ -317,9 +318,9 @@ class CVelSheetsPSPage final : public CDocPage {
     if (!s || m_pendingId) return;
     const std::u16string name = NameOfSheet(s);
     if (s == Current()) SetCurrent(nullptr);
-    if (Ask(s, MSG_EntSheetIsProtected)) return Alert(kTxtDelProtected);
-    if (Ask(s, MSG_EntSheetIsLocked)) return Alert(kTxtDelLocked);
-    if (Ask(s, MSG_EntSheetIsCommon)) {
+    if (SheetAsk(s, MSG_EntSheetIsProtected)) return Alert(kTxtDelProtected);
+    if (SheetAsk(s, MSG_EntSheetIsLocked)) return Alert(kTxtDelLocked);
+    if (SheetAsk(s, MSG_EntSheetIsCommon)) {
       MakeDlgAlert(u"Cannot Delete This Sheet", u"The COMMON sheet can never be deleted", nullptr);
       return;
     }
@@ -348,7 +349,7 @@ class CVelSheetsPSPage final : public CDocPage {
     int32_t row = 0;
     for (int32_t r = 1; r <= Count(); ++r)
       if (m_sheets[r - 1] == sheet) row = r;
-    if (!row || Ask(sheet, MSG_EntSheetIsCommon)) return;
+    if (!row || SheetAsk(sheet, MSG_EntSheetIsCommon)) return;
     if (sheet == Current()) ToObj(m_pDoc, MSG_DocFileSetCurSheet);
     m_sheets.erase(m_sheets.begin() + (row - 1));
     m_grid.Span(MSG_GrdDelRows, row, 1);

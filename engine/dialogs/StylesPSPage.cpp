@@ -30,21 +30,20 @@ constexpr StylesKind kFill{u"Fill Styles",
                            MSG_FSGetSolidId,
                            MSG_FSNewStyle,
                            MSG_FSCreated};
-constexpr StylesKind kLine{u"Line Styles",
-                           906,
-                           1510,
-                           1500,
-                           true,
-                           MSG_LSEnum,
-                           MSG_LSEnumItem,
-                           MSG_LSGetCur,
-                           MSG_LSSetCurId,
-                           MSG_LSDelete,
-                           MSG_LSGetSolidId,
-                           MSG_LSNewStyle,
-                           MSG_LSCreated};
+constexpr StylesKind kLineStyles{u"Line Styles",
+                                 906,
+                                 1510,
+                                 1500,
+                                 true,
+                                 MSG_LSEnum,
+                                 MSG_LSEnumItem,
+                                 MSG_LSGetCur,
+                                 MSG_LSSetCurId,
+                                 MSG_LSDelete,
+                                 MSG_LSGetSolidId,
+                                 MSG_LSNewStyle,
+                                 MSG_LSCreated};
 
-constexpr uint32_t kPopupId = 999;
 constexpr const char16_t kStyleItems[] = u"Copy style\0Edit Style\0Continue\0Delete Style\0";
 constexpr uint32_t kTxtContinue = 467, kTxtCopyOf = 476;
 
@@ -199,6 +198,6 @@ IPSPage* MakeFStylesPSPage(IDocFile* doc, IPSheetCtl* sheet) {
   return p ? p->AsPage() : nullptr;
 }
 IPSPage* MakeLStylesPSPage(IDocFile* doc, IPSheetCtl* sheet) {
-  auto* p = new (std::nothrow) dlgpeer::CStylesPSPage(dlgpeer::kLine, doc, sheet);
+  auto* p = new (std::nothrow) dlgpeer::CStylesPSPage(dlgpeer::kLineStyles, doc, sheet);
   return p ? p->AsPage() : nullptr;
 }

@@ -10,8 +10,6 @@
 
 namespace {
 
-using vplat::RealPath;
-
 constexpr char16_t kConfig[] = u"%Desktop/log.ini";
 
 // The folders of the user's own in which a log file may lie.
@@ -24,10 +22,10 @@ bool InUserFolders(const std::u16string& file) {
   const std::string os = sys::OsPath(file.c_str());
   const size_t slash = os.find_last_of('/');
   if (os.empty() || os[0] != '/' || slash == std::string::npos) return false;
-  const std::string folder = RealPath(slash == 0 ? "/" : os.substr(0, slash));
+  const std::string folder = vplat::RealPath(slash == 0 ? "/" : os.substr(0, slash));
   if (folder.empty()) return false;
   for (const char16_t* name : kUserFolders) {
-    const std::string base = RealPath(sys::OsPath(sys::ExpandPath(name).c_str()));
+    const std::string base = vplat::RealPath(sys::OsPath(sys::ExpandPath(name).c_str()));
     if (base.empty() || base == "/") continue;
     if (folder == base || folder.compare(0, base.size() + 1, base + "/") == 0) return true;
   }

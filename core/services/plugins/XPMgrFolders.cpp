@@ -14,7 +14,6 @@ namespace xpmgr {
 namespace {
 
 using vplat::FolderOf;
-using vplat::RealPath;
 
 std::mutex g_lock;
 std::vector<std::string> g_testFolders;
@@ -29,12 +28,12 @@ std::string OwnLibraryFolder() {
   Dl_info info{};
   if (!::dladdr(reinterpret_cast<void*>(&OwnLibraryFolder), &info) || !info.dli_fname || !info.dli_fname[0])
     return {};
-  const std::string file = RealPath(info.dli_fname);
+  const std::string file = vplat::RealPath(info.dli_fname);
   return file.empty() ? std::string() : FolderOf(file);
 }
 
 void AddFolder(std::vector<std::string>* folders, const std::string& path) {
-  const std::string real = RealPath(path);
+  const std::string real = vplat::RealPath(path);
   if (real.empty() || !IsFolder(real)) return;
   for (const std::string& f : *folders)
     if (f == real) return;
@@ -93,7 +92,7 @@ vplat::Status ResolvePlugin(const std::string& path, std::string* resolved) {
 
   // Compared as a real path, so that neither a link (to the file or to a
   // folder) nor ".." leads out of the plug-in folder.
-  const std::string file = RealPath(named);
+  const std::string file = vplat::RealPath(named);
   if (file.empty()) return vplat::Status::FromErrno(errno, "plug-in " + path);
   const std::string folder = FolderOf(file);
   for (const std::string& allowed : folders) {

@@ -306,7 +306,7 @@ class CCmdURLPart final : public CCmdURLFetch {
 
 namespace {
 
-IDocFile* CanvasDoc() {
+IDocFile* UrlCanvasDoc() {
   auto* canvas = static_cast<IMObject*>(To(pgp[hDocMgr], MSG_DMgrGetCurCanvas));
   return static_cast<IDocFile*>(To(canvas, MSG_CtlGetDoc));
 }
@@ -314,13 +314,13 @@ IDocFile* CanvasDoc() {
 }  // namespace
 
 IMObject* StartCmdURLOpen() {
-  IDocFile* doc = CanvasDoc();
+  IDocFile* doc = UrlCanvasDoc();
   if (!doc) return reinterpret_cast<IMObject*>(CMDRUN_REFUSED);
   return new (std::nothrow) CCmdURLOpen(doc);
 }
 
 IMObject* StartCmdURLPart() {
-  IDocFile* doc = CanvasDoc();
+  IDocFile* doc = UrlCanvasDoc();
   if (!doc) return reinterpret_cast<IMObject*>(CMDRUN_REFUSED);
   return new (std::nothrow) CCmdURLPart(doc);
 }

@@ -23,7 +23,6 @@ using namespace editpeer;
 
 namespace {
 
-constexpr int32_t kDragCursor = 10;
 constexpr int32_t kStartPixels = 3;
 constexpr uint32_t kNoImage = 32;
 enum : int32_t { kDropConsumed = 4, kDropRefused = 0, kDropBack = 2, kDropKeepsCopy = 3 };
@@ -41,7 +40,7 @@ class CCmdDrag final : public CCmd {
     fRepeatable = true;
     if (m_pSet) {
       m_stage = 1;
-      Msg(MSG_CmdUpdCursor, MpU32(kDragCursor));
+      Msg(MSG_CmdUpdCursor, MpU32(WMCSR_HAND));
     }
   }
   ~CCmdDrag() override {
@@ -143,7 +142,7 @@ class CCmdDrag final : public CCmd {
     if (m_pSet) m_pSet->Release();
     m_pSet = set;
     m_stage = 1;
-    Msg(MSG_CmdUpdCursor, MpU32(kDragCursor));
+    Msg(MSG_CmdUpdCursor, MpU32(WMCSR_HAND));
     OnRestore();
     return IM_RTN_NOTHING;
   }
@@ -158,7 +157,7 @@ class CCmdDrag final : public CCmd {
   }
 
   void* OnMouse(MOUSEPKT* p) {
-    ToSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(kDragCursor));
+    ToSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(WMCSR_HAND));
     if (!p || !pgp[hCsrGDraw] || MBDynPan(p)) return IM_RTN_NOTHING;
     if (m_stage == 1) {
       if (p->kind != MOUSE_LDOWN) return IM_RTN_NOTHING;

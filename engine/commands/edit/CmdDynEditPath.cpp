@@ -24,17 +24,9 @@ namespace {
 
 constexpr uint32_t kClassPath2 = 0x60003;
 constexpr uint32_t kClassPoly2 = 0x60004;
-enum : uint32_t {
-  kDelete = 127,
-  kLeft = 0xF003,
-  kRight = 0xF004,
-  kHome = 0xF005,
-  kEnd = 0xF006,
-  kInsert = 0xF009
-};
 enum : int32_t { kStepDeleted = -1, kStepMoved = 0, kStepInserted = 1 };
-constexpr uint32_t kHandleLine = 0xffee0000;
-constexpr uint32_t kHandleFill = 0x80ee673b;
+constexpr uint32_t kPathHandleLine = 0xffee0000;
+constexpr uint32_t kPathHandleFill = 0x80ee673b;
 
 struct PathStep {
   int32_t kind;  // kStep...
@@ -343,8 +335,8 @@ class CCmdDynEditPath2 final : public CCmd {
     ToSlot(hPaletteMgr, MSG_PalDimOff);
     MSGS_DocFileRedrawEnt live{m_pDyn, 0};
     To(r->view, MSG_DocFileRedrawEnt, MpPtr(&live));
-    gp->Msg(MSG_GPSetLColor, MpU32(kHandleLine));
-    gp->Msg(MSG_GPSetFColor, MpU32(kHandleFill));
+    gp->Msg(MSG_GPSetLColor, MpU32(kPathHandleLine));
+    gp->Msg(MSG_GPSetFColor, MpU32(kPathHandleFill));
     if (m_bInsert) {
       for (int32_t i : {m_prevNode, m_nextNode})
         if (GPOINT2D* n = Node(m_pNodes, i)) gp->Msg(MSG_GPDrawHandle, MpPtr(n));
@@ -362,26 +354,26 @@ class CCmdDynEditPath2 final : public CCmd {
   void* OnKey(uint32_t key) {
     if (m_stage != 2 || !m_pNodes) return RtnBool(false);
     switch (key) {
-      case kDelete:
-      case kLeft:
-      case kRight:
-      case kHome:
-      case kEnd:
-      case kInsert:
+      case KEY_DELETE:
+      case KEY_LEFT:
+      case KEY_RIGHT:
+      case KEY_HOME:
+      case KEY_END:
+      case KEY_INSERT:
         break;
       default:
         return RtnBool(false);
     }
     TakeBack();
     switch (key) {
-      case kDelete:
+      case KEY_DELETE:
         if (m_bInsert) {
           m_bInsert = false;
           break;
         }
         if (!DeleteNode()) return RtnBool(true);  // the document refused the path: the editor ended
         break;
-      case kLeft:
+      case KEY_LEFT:
         if (m_bInsert && m_bAfter) {
           m_bAfter = false;
           break;
@@ -392,7 +384,7 @@ class CCmdDynEditPath2 final : public CCmd {
         else if (m_bClosed && Count() >= 3)
           m_index = LastReal();
         break;
-      case kRight:
+      case KEY_RIGHT:
         if (!(m_bInsert && !m_bAfter)) {
           if (m_bClosed && m_index >= LastReal())
             m_index = m_bInsert ? m_index : 0;
@@ -401,17 +393,17 @@ class CCmdDynEditPath2 final : public CCmd {
         }
         m_bAfter = true;
         break;
-      case kHome:
+      case KEY_HOME:
         m_bInsert = true;
         m_bAfter = false;
         m_index = 0;
         break;
-      case kEnd:
+      case KEY_END:
         m_bInsert = true;
         m_bAfter = true;
         m_index = LastReal();
         break;
-      case kInsert:
+      case KEY_INSERT:
         m_bInsert = !m_bInsert;
         break;
     }

@@ -9,7 +9,6 @@
 
 namespace {
 
-enum : uint32_t { kUp = 0xF001, kDown = 0xF002, kLeft = 0xF003, kRight = 0xF004, kInsert = 0xF009 };
 constexpr double kKeyScale = 1.399999976158142;  // the single-precision 1.4
 
 // Shared by every tracker, as the settings dialog shows them.
@@ -144,19 +143,19 @@ class CDynTrak : public IDynTrak {
     IMObject* focus = pgp[hFocusObj];
     if (focus && focus != pgp[hApplication]) return RtnInt(0);
     switch (key) {
-      case kUp:
+      case KEY_UP:
         SetScale(m_st.scale[0] * kKeyScale);
         break;
-      case kDown:
+      case KEY_DOWN:
         SetScale(m_st.scale[0] / kKeyScale);
         break;
-      case kLeft:
+      case KEY_LEFT:
         m_st.angle = ANorm(SignedRound(m_st.angle + g_step, g_step));
         break;
-      case kRight:
+      case KEY_RIGHT:
         m_st.angle = ANorm(SignedRound(m_st.angle - g_step, g_step));
         break;
-      case kInsert:
+      case KEY_INSERT:
         if (m_pDialog) return RtnInt(0);
         m_pDialog = OpenDialog(this);
         if (!m_pDialog) return RtnInt(0);

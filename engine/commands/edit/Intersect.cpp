@@ -13,7 +13,13 @@
 
 namespace {
 
-enum : uint32_t { kLine = 0x60002, kPath = 0x60003, kPolygon = 0x60004, kCircle = 0x60006, kArc = 0x60007 };
+enum : uint32_t {
+  kLineClass = 0x60002,
+  kPath = 0x60003,
+  kPolygon = 0x60004,
+  kCircle = 0x60006,
+  kArc = 0x60007
+};
 enum Kind : int32_t { kNone = 0, kGeoLine = 1, kGeoCir = 2, kGeoArc = 3, kGeoNodes = 4 };
 
 struct Geo {
@@ -24,7 +30,7 @@ struct Geo {
 
 Kind KindOf(uint32_t code) {
   switch (code) {
-    case kLine:
+    case kLineClass:
       return kGeoLine;
     case kPath:
     case kPolygon:

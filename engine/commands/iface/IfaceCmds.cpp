@@ -14,10 +14,9 @@ using namespace iface;
 namespace {
 
 constexpr int32_t kPickCursor = 10;
-constexpr int32_t kPlainCursor = 13;
 
 IDocFile* CurrentDoc() { return static_cast<IDocFile*>(ToSlot(hDocMgr, MSG_DMgrGetCurDoc)); }
-IDocFile* CanvasDoc() {
+IDocFile* IfaceCanvasDoc() {
   auto* canvas = static_cast<IMObject*>(ToSlot(hDocMgr, MSG_DMgrGetCurCanvas));
   return static_cast<IDocFile*>(To(canvas, MSG_CtlGetDoc));
 }
@@ -144,7 +143,7 @@ class CCmdReport final : public CCmdAsk {
 IMObject* Done() { return reinterpret_cast<IMObject*>(CMDRUN_DONE); }
 
 IMObject* StartCountAll() {
-  IDocFile* doc = CanvasDoc();
+  IDocFile* doc = IfaceCanvasDoc();
   if (!doc) return Done();
   auto* counter = new (std::nothrow) Counter();
   if (!counter) return Done();
@@ -173,7 +172,7 @@ class CCmdToolbar final : public CCmdAsk {
   CCmdToolbar() : CCmdAsk(CMDTYPE_NORMAL, 508, u"Toolbar Name:") { CmdMgrRunCmd(u"$REQTEXT"); }
   bool OnReply(MSGID id, MPPTR mp) override {
     if (id == MSG_CmdDrawCsr) {
-      Msg(MSG_CmdUpdCursor, MpU32(kPlainCursor));
+      Msg(MSG_CmdUpdCursor, MpU32(WMCSR_ARROW));
       return true;
     }
     if (id != MSG_CmdText) return false;
@@ -292,7 +291,7 @@ IMObject* StartLayer() {
   return StartLayerCmd(Kind);
 }
 
-constexpr MSGS_CmdMgrAddCmd kTransparent[] = {
+constexpr MSGS_CmdMgrAddCmd kIfaceTransparent[] = {
     {u"TOOLTIP", []() -> IMObject* { return new (std::nothrow) CCmdTooltip(); }},
     {u"ALERT", []() -> IMObject* { return new (std::nothrow) CCmdAlert(); }},
     {u"LIST", []() -> IMObject* { return new (std::nothrow) CCmdReport(true); }},
@@ -308,7 +307,7 @@ constexpr MSGS_CmdMgrAddCmd kTransparent[] = {
     {u"MCOLOR", StartColor<6>},
     {u"OPENTOOLBAR", []() -> IMObject* { return new (std::nothrow) CCmdToolbar(); }},
 };
-constexpr MSGS_CmdMgrAddCmd kCommands[] = {
+constexpr MSGS_CmdMgrAddCmd kIfaceCommands[] = {
     {u"OBJMENU", StartObjMenu},
     {u"POPUP", []() -> IMObject* { return new (std::nothrow) CCmdPick(441, u"Pick object:"); }},
     {u"METADATA",
@@ -326,8 +325,8 @@ constexpr MSGS_CmdMgrAddCmd kCommands[] = {
 }  // namespace
 
 void RegisterIfaceCommands(INameTree* commands, INameTree* transparent) {
-  for (const MSGS_CmdMgrAddCmd& k : kTransparent)
+  for (const MSGS_CmdMgrAddCmd& k : kIfaceTransparent)
     transparent->NameAdd(k.keyword, reinterpret_cast<void*>(k.starter));
-  for (const MSGS_CmdMgrAddCmd& k : kCommands)
+  for (const MSGS_CmdMgrAddCmd& k : kIfaceCommands)
     commands->NameAdd(k.keyword, reinterpret_cast<void*>(k.starter));
 }

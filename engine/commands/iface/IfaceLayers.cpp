@@ -14,7 +14,7 @@ using namespace iface;
 
 namespace {
 
-IDocFile* CanvasDoc() {
+IDocFile* LayersCanvasDoc() {
   auto* canvas = static_cast<IMObject*>(ToSlot(hDocMgr, MSG_DMgrGetCurCanvas));
   return static_cast<IDocFile*>(To(canvas, MSG_CtlGetDoc));
 }
@@ -159,7 +159,7 @@ void iface::CopyToLayer(IDocFile* doc, ISelSet* set, uint32_t layer, bool move) 
 }
 
 IMObject* iface::StartLayerCmd(LayerKind kind) {
-  IDocFile* doc = CanvasDoc();
+  IDocFile* doc = LayersCanvasDoc();
   if (!doc) return reinterpret_cast<IMObject*>(CMDRUN_REFUSED);
   return new (std::nothrow) CCmdLayer(kind, doc);
 }

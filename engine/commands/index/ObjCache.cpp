@@ -17,23 +17,23 @@ using namespace objstore;
 namespace {
 
 constexpr MSGID kDocFileLoaded = 26413;
-constexpr uint32_t kHeader = 16;
-constexpr uint32_t kDbOType = 0x5000c;
+constexpr uint32_t kCacheHeader = 16;
+constexpr uint32_t kCacheDbOType = 0x5000c;
 constexpr uint32_t kUnclaimed = 1;
 // The smallest stored entry: slot, two terminators, A, B and the kind.
 constexpr uint32_t kMinEntry = 20;
 
-struct Entry {
+struct CacheEntry {
   IMObject* payload = nullptr;  // owned
   IStr* name = nullptr;         // owned
   IStr* name2 = nullptr;        // owned
   uint32_t a = 0, b = 0, flags = 0;
 
-  Entry() = default;
-  Entry(const Entry&) = delete;
-  Entry& operator=(const Entry&) = delete;
-  Entry(Entry&& o) noexcept { *this = std::move(o); }
-  Entry& operator=(Entry&& o) noexcept {
+  CacheEntry() = default;
+  CacheEntry(const CacheEntry&) = delete;
+  CacheEntry& operator=(const CacheEntry&) = delete;
+  CacheEntry(CacheEntry&& o) noexcept { *this = std::move(o); }
+  CacheEntry& operator=(CacheEntry&& o) noexcept {
     if (this != &o) {
       Clear();
       payload = std::exchange(o.payload, nullptr);
@@ -45,7 +45,7 @@ struct Entry {
     }
     return *this;
   }
-  ~Entry() { Clear(); }
+  ~CacheEntry() { Clear(); }
   void Clear() {
     for (IMObject* o : {payload, static_cast<IMObject*>(name), static_cast<IMObject*>(name2)})
       if (o) o->Release();
@@ -70,7 +70,7 @@ class CObjCache final : public IObjCache {
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
       case MSG_DbOType:
-        return RtnU32(kDbOType);
+        return RtnU32(kCacheDbOType);
       case MSG_OCLoad:
         return OnLoad(MPARMPTR(const uint8_t*));
       case MSG_OCSave:
@@ -83,14 +83,14 @@ class CObjCache final : public IObjCache {
       case MSG_OCFind:
         return RtnU32(Find(MPARMPTR(const char16_t*)));
       case MSG_OCGetData: {
-        Entry* e = At(static_cast<uint32_t>(mp));
+        CacheEntry* e = At(static_cast<uint32_t>(mp));
         return e ? e->payload : nullptr;
       }
       case MSG_OCSetData:
         return OnSetData(MPARMPTR(const MSGS_OCSetData*));
       case MSG_OCGetName: {
         const auto* n = MPARMPTR(const uint32_t*);
-        Entry* e = n ? At(*n) : nullptr;
+        CacheEntry* e = n ? At(*n) : nullptr;
         return e ? const_cast<char16_t*>(Text(e->name)) : nullptr;
       }
       case MSG_OCSetName:
@@ -99,7 +99,7 @@ class CObjCache final : public IObjCache {
           SetStr(idMsg == MSG_OCSetName ? At(r->number)->name : At(r->number)->name2, r->text);
         return IM_RTN_NOTHING;
       case MSG_OCGet2ndName: {
-        Entry* e = At(static_cast<uint32_t>(mp));
+        CacheEntry* e = At(static_cast<uint32_t>(mp));
         return e ? const_cast<char16_t*>(Text(e->name2)) : nullptr;
       }
       case MSG_OCMarkUsed:
@@ -112,7 +112,7 @@ class CObjCache final : public IObjCache {
   }
 
  private:
-  Entry* At(uint32_t number) {
+  CacheEntry* At(uint32_t number) {
     return number >= 1 && number <= m_entries.size() ? &m_entries[number - 1] : nullptr;
   }
 
@@ -130,7 +130,7 @@ class CObjCache final : public IObjCache {
       if (r->payload && r->payload != m_entries[n - 1].payload) r->payload->Release();
       return RtnU32(n);
     }
-    Entry e;
+    CacheEntry e;
     e.payload = r->payload;
     SetStr(e.name, r->name);
     SetStr(e.name2, r->name2);
@@ -141,7 +141,7 @@ class CObjCache final : public IObjCache {
   }
 
   void* OnSetData(const MSGS_OCSetData* r) {
-    Entry* e = r ? At(r->number) : nullptr;
+    CacheEntry* e = r ? At(r->number) : nullptr;
     if (!e) return IM_RTN_NOTHING;
     if (e->payload != r->payload) {
       if (e->payload) e->payload->Release();
@@ -158,7 +158,7 @@ class CObjCache final : public IObjCache {
     // With nothing stored there is nothing to claim: a drawing without
     // cached objects is not walked again.
     if (m_entries.empty()) return IM_RTN_NOTHING;
-    for (Entry& e : m_entries) e.flags |= kUnclaimed;
+    for (CacheEntry& e : m_entries) e.flags |= kUnclaimed;
     if (auto* doc = reinterpret_cast<IMObject*>(m_pDoc)) {
       MSGS_DbSendMsg s{MSG_OCCollect, nullptr};
       doc->Msg(MSG_DbSendAll, MpPtr(&s));
@@ -200,18 +200,18 @@ class CObjCache final : public IObjCache {
   }
 
   void* OnLoad(const uint8_t* record) {
-    CBDScan scan = OpenRecord(record, m_recType, kHeader);
+    CBDScan scan = OpenRecord(record, m_recType, kCacheHeader);
     uint32_t slots = scan.Read32();
     const uint32_t count = scan.Read32();
     if (slots < 2) slots = count;
     // A slot costs memory whether or not the record fills it: no more slots
     // than the record has bytes.
     if (slots > scan.Size()) slots = static_cast<uint32_t>(scan.Size());
-    std::vector<Entry> read;
+    std::vector<CacheEntry> read;
     if (!scan.Failed() && scan.Need(uint64_t{count} * kMinEntry)) {
       read.resize(slots);
       for (uint32_t i = 0; i < count && !scan.Failed(); ++i) {
-        Entry e;
+        CacheEntry e;
         const uint32_t slot = scan.Read32();
         const std::u16string name = ReadName(scan);
         const std::u16string name2 = ReadName(scan);
@@ -274,10 +274,10 @@ class CObjCache final : public IObjCache {
   void* OnSave() {
     if (m_packed.Held()) return RtnU32(m_packed.Size());
     RecordBlock b;
-    if (!b.Start(kHeader)) return RtnU32(0);
+    if (!b.Start(kCacheHeader)) return RtnU32(0);
     uint32_t written = 0;
     for (size_t i = 0; i < m_entries.size() && !b.Failed(); ++i) {
-      Entry& e = m_entries[i];
+      CacheEntry& e = m_entries[i];
       if (e.b == 0) continue;
       e.flags &= kUnclaimed;
       if (e.flags & kUnclaimed) continue;
@@ -297,7 +297,7 @@ class CObjCache final : public IObjCache {
   }
 
   IDocFile* m_pDoc;
-  std::vector<Entry> m_entries;
+  std::vector<CacheEntry> m_entries;
   uint32_t m_slotCount = 0;
   PackedRecord m_packed;
   uint16_t m_recType;

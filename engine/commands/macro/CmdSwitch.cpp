@@ -18,7 +18,7 @@ IDialog* (*macro::MakeAsk)(IMObject*, void*, const char16_t*, const char16_t*) =
 
 namespace {
 
-enum Kind : int32_t { kSwitch = 0, kScript = 1, kReturn = 2, kPrior = 3, kOpen = 4, kLoadMac = 5 };
+enum SwitchKind : int32_t { kSwitch = 0, kScript = 1, kReturn = 2, kPrior = 3, kOpen = 4, kLoadMac = 5 };
 
 // Buttons of the save question.
 enum : int32_t { kDiscard = 1, kSave = 2 };
@@ -84,7 +84,7 @@ bool g_homePath = true;
 
 class CCmdSwitch final : public CCmd {
  public:
-  explicit CCmdSwitch(Kind kind) : CCmd(CMDTYPE_NORMAL), m_kind(kind) {
+  explicit CCmdSwitch(SwitchKind kind) : CCmd(CMDTYPE_NORMAL), m_kind(kind) {
     fRepeatable = false;
     To(pgp[hDbMasterList], MSG_DbMLMarkUndo);
     if (kind == kReturn || kind == kPrior) {
@@ -306,7 +306,7 @@ class CCmdSwitch final : public CCmd {
     return IM_RTN_NOTHING;
   }
 
-  Kind m_kind;
+  SwitchKind m_kind;
   std::u16string m_name;
   IDocFile* m_pOld = nullptr;
   IMObject* m_pAsk = nullptr;
@@ -316,7 +316,7 @@ class CCmdSwitch final : public CCmd {
   bool m_bDone = false;
 };
 
-template <Kind K>
+template <SwitchKind K>
 IMObject* Start() {
   auto* c = new (std::nothrow) CCmdSwitch(K);
   if (c && c->Done()) {

@@ -22,14 +22,14 @@ void Log(const std::u16string& line) {
 namespace {
 
 bool Blank(char16_t c) { return c == u' ' || c == u'\t'; }
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
-bool IdentStart(char16_t c) { return (Upper(c) >= u'A' && Upper(c) <= u'Z') || c == u'_'; }
+char16_t MacroUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+bool IdentStart(char16_t c) { return (MacroUpper(c) >= u'A' && MacroUpper(c) <= u'Z') || c == u'_'; }
 bool IdentChar(char16_t c) { return IdentStart(c) || (c >= u'0' && c <= u'9'); }
 
 // True when text at pos begins with word (an upper-case ASCII word), any case.
 bool StartsWithWord(const std::u16string& text, size_t pos, const char16_t* word) {
   for (; *word; ++word, ++pos)
-    if (pos >= text.size() || Upper(text[pos]) != *word) return false;
+    if (pos >= text.size() || MacroUpper(text[pos]) != *word) return false;
   return true;
 }
 

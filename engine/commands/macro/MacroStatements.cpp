@@ -19,7 +19,7 @@ void SetVar(const char16_t* name, const char16_t* value) {
 }
 
 // The kinds of the input statements, with their value request and prompt.
-enum Kind : int32_t {
+enum StatementKind : int32_t {
   kAskName = 1,
   kText = 2,
   kLine = 3,
@@ -34,7 +34,7 @@ enum Kind : int32_t {
 };
 struct Statement {
   const char16_t* keyword;
-  Kind kind;
+  StatementKind kind;
   const char16_t* request;
   uint32_t prompt;
   const char16_t* text;
@@ -51,7 +51,7 @@ constexpr Statement kStatements[] = {
     {u"GSSET", kSelSet, u"$REQPICKSS", 533, u"Pick entities:"},
     {u"GE", kEntity, u"$REQPICK1", 534, u"Pick Entity:"},
 };
-const Statement* StatementOf(Kind kind) {
+const Statement* StatementOf(StatementKind kind) {
   for (const Statement& s : kStatements)
     if (s.kind == kind) return &s;
   return nullptr;
@@ -59,7 +59,7 @@ const Statement* StatementOf(Kind kind) {
 
 class CCmdGetVars final : public CCmd {
  public:
-  explicit CCmdGetVars(Kind kind) : CCmd(CMDTYPE_NORMAL), m_kind(kind) {
+  explicit CCmdGetVars(StatementKind kind) : CCmd(CMDTYPE_NORMAL), m_kind(kind) {
     SetErr(false);
     fRepeatable = true;
     m_pName = MakeStr();
@@ -182,7 +182,7 @@ class CCmdGetVars final : public CCmd {
     return Store();
   }
 
-  Kind m_kind;
+  StatementKind m_kind;
   int32_t m_state = kAskName;
   IStr* m_pName = nullptr;
   IStr* m_pValue = nullptr;
@@ -272,7 +272,7 @@ IMObject* ListVars() {
   return reinterpret_cast<IMObject*>(CMDRUN_DONE);
 }
 
-template <Kind K>
+template <StatementKind K>
 IMObject* StartGetVars() {
   return new (std::nothrow) CCmdGetVars(K);
 }
@@ -280,14 +280,14 @@ template <JumpKind K>
 IMObject* StartJump() {
   return new (std::nothrow) CCmdMacros(K);
 }
-IMObject* Done() { return reinterpret_cast<IMObject*>(CMDRUN_DONE); }
+IMObject* StatementDone() { return reinterpret_cast<IMObject*>(CMDRUN_DONE); }
 
-constexpr MSGS_CmdMgrAddCmd kKeywords[] = {
+constexpr MSGS_CmdMgrAddCmd kStatementKeywords[] = {
     {u"LISTVARS", ListVars},
     {u"CLEARVARS",
      [] {
        ToSlot(hScriptMgr, MSG_ScriptClearVars);
-       return Done();
+       return StatementDone();
      }},
     {u"GW", StartGetVars<kText>},
     {u"GL", StartGetVars<kLine>},
@@ -307,19 +307,19 @@ constexpr MSGS_CmdMgrAddCmd kKeywords[] = {
     {u"ECOFF",
      [] {
        ToSlot(hCmdMgr, MSG_CmdMgrHidePrompt);
-       return Done();
+       return StatementDone();
      }},
     {u"ECON",
      [] {
        ToSlot(hCmdMgr, MSG_CmdMgrShowPrompt);
-       return Done();
+       return StatementDone();
      }},
-    {u"RDOFF", Done},
-    {u"RDON", Done},
+    {u"RDOFF", StatementDone},
+    {u"RDON", StatementDone},
 };
 
 }  // namespace
 
 void RegisterMacroStatements() {
-  for (const MSGS_CmdMgrAddCmd& k : kKeywords) ToSlot(hCmdMgr, MSG_CmdMgrAddCmd, MpPtr(&k));
+  for (const MSGS_CmdMgrAddCmd& k : kStatementKeywords) ToSlot(hCmdMgr, MSG_CmdMgrAddCmd, MpPtr(&k));
 }

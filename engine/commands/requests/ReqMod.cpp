@@ -89,7 +89,7 @@ constexpr StatePrompt kPrompts[] = {
     {13, 539, u"Intersect with 2nd entity:"},
 };
 
-bool SameNoCase(const char16_t* a, const char16_t* b) {
+bool ReqModSameNoCase(const char16_t* a, const char16_t* b) {
   for (; *a && *b; ++a, ++b) {
     char16_t x = *a, y = *b;
     if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
@@ -118,7 +118,7 @@ void DrawHandle(IGeoProc* gp, const GPOINT3D& at, uint32_t fill) {
 int32_t ReqModKeyword(const char16_t* line) {
   if (!line) return 0;
   for (int32_t i = 0; i < kModCount; ++i)
-    if (SameNoCase(line, kMods[i].keyword)) return i + 1;
+    if (ReqModSameNoCase(line, kMods[i].keyword)) return i + 1;
   return 0;
 }
 
@@ -167,7 +167,7 @@ void CCmdReqMod::Ask(int32_t state, const char16_t* keyword) {
   m_state = state;
   OnRestore();
   IMObject* sub = CmdMgrRunCmd(keyword);
-  m_pSub = SameNoCase(keyword, u"$REQPT3") ? sub : nullptr;
+  m_pSub = ReqModSameNoCase(keyword, u"$REQPT3") ? sub : nullptr;
 }
 
 void CCmdReqMod::EndNone() { ReplyWith(MSG_CmdModNone, 0); }

@@ -14,8 +14,6 @@ using namespace cmdpeer;
 
 namespace {
 
-constexpr double kDegToRad = 3.141592654 / 180;
-
 void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
 
 GPOINT3D LastPt() {

@@ -15,7 +15,7 @@ using namespace cmdpeer;
 
 namespace {
 
-enum : int32_t { kPickMode = 1 };
+enum : int32_t { kTablePickMode = 1 };
 
 void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
 
@@ -215,7 +215,7 @@ void* CCmdReqTable::OnMouse(MOUSEPKT* pkt) {
         ReplyWith(MSG_CmdBreak, 0);
         return IM_RTN_NOTHING;
       }
-      MSGS_CmdHitTest h{static_cast<IEntity*>(pgp[hDynEnt]), kPickMode, 0};
+      MSGS_CmdHitTest h{static_cast<IEntity*>(pgp[hDynEnt]), kTablePickMode, 0};
       auto* e = static_cast<IEntity*>(Msg(MSG_CmdEntOpHitTest, MpPtr(&h)));
       pgp[hCsrEnt] = e;
       MPPTR value = 0;
@@ -347,7 +347,7 @@ void* CCmdReqLinkPt::OnDrawCsr(const MSGS_CmdDrawCsr* r) {
   if (!r) return IM_RTN_NOTHING;
   MSGS_CmdDrawCsr copy = *r;
   if (m_pAsker) m_pAsker->Msg(MSG_CmdDrawCsr, MpPtr(&copy));
-  MSGS_CmdHitTest h{static_cast<IEntity*>(pgp[hDynEnt]), kPickMode, 0};
+  MSGS_CmdHitTest h{static_cast<IEntity*>(pgp[hDynEnt]), kTablePickMode, 0};
   auto* e = static_cast<IEntity*>(Msg(MSG_CmdEntOpHitTest, MpPtr(&h)));
   pgp[hCsrEnt] = e;
   if (e) MarkLinkPts(r->gdraw, e);

@@ -12,7 +12,6 @@ using namespace cmdpeer;
 namespace {
 
 enum : int32_t { kRightDown = 4 };
-constexpr double kDegToRad = 3.141592654 / 180;
 
 void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
 
@@ -23,10 +22,10 @@ int32_t g_int = 0;
 // request goes.
 std::u16string g_text;
 
-constexpr ReqNumberKind kInt{MSG_CmdInt, SCANEXPR_INT, 1, nullptr};
+constexpr ReqNumberKind kReqInt{MSG_CmdInt, SCANEXPR_INT, 1, nullptr};
 constexpr ReqNumberKind kDbl{MSG_CmdDbl, SCANEXPR_NUMBER, 1, &g_dbl};
-constexpr ReqNumberKind kBrng{MSG_CmdBrng, SCANEXPR_BRNG, kDegToRad, &g_brng};
-constexpr ReqNumberKind kAWid{MSG_CmdAWid, SCANEXPR_AWID, 1, &g_awid};
+constexpr ReqNumberKind kReqBrng{MSG_CmdBrng, SCANEXPR_BRNG, kDegToRad, &g_brng};
+constexpr ReqNumberKind kReqAWid{MSG_CmdAWid, SCANEXPR_AWID, 1, &g_awid};
 
 bool RanTransparent(const char16_t* line) {
   return AsBool(SendSlot(hCmdMgr, MSG_CmdMgrRunTransCmd, MpPtr(line)));
@@ -40,10 +39,10 @@ bool RanTransparent(const char16_t* line) {
 CCmdReqNumber::CCmdReqNumber(const ReqNumberKind& kind) : CCmdRequest(), m_kind(kind) { fRepeatable = false; }
 CCmdReqNumber::~CCmdReqNumber() { SendSlot(hScriptMgr, MSG_ScriptResume); }
 
-CCmdReqInt::CCmdReqInt() : CCmdReqNumber(kInt) {}
+CCmdReqInt::CCmdReqInt() : CCmdReqNumber(kReqInt) {}
 CCmdReqDbl::CCmdReqDbl() : CCmdReqNumber(kDbl) {}
-CCmdReqBrng::CCmdReqBrng() : CCmdReqNumber(kBrng) {}
-CCmdReqAWid::CCmdReqAWid() : CCmdReqNumber(kAWid) {}
+CCmdReqBrng::CCmdReqBrng() : CCmdReqNumber(kReqBrng) {}
+CCmdReqAWid::CCmdReqAWid() : CCmdReqNumber(kReqAWid) {}
 
 void* CCmdReqNumber::Msg(MSGDISPATCH) {
   switch (idMsg) {

@@ -7,7 +7,7 @@
 namespace {
 
 template <class T, class... A>
-IMObject* Start(A... a) {
+IMObject* StartRequest(A... a) {
   auto* r = new (std::nothrow) T(a...);
   if (!r) return nullptr;
   r->Msg(MSG_CmdRestore, 0);
@@ -32,25 +32,25 @@ struct ReqRow {
   CMDSTARTER starter;
 };
 constexpr ReqRow kRequests[] = {
-    {u"$REQPT2", [] { return Start<CCmdReqPt>(false); }},
-    {u"$REQPT3", [] { return Start<CCmdReqPt>(true); }},
-    {u"$REQINT", [] { return Start<CCmdReqInt>(); }},
-    {u"$REQDBL", [] { return Start<CCmdReqDbl>(); }},
-    {u"$REQDIST", [] { return Start<CCmdReqDist>(); }},
-    {u"$REQBRNG", [] { return Start<CCmdReqBrng>(); }},
-    {u"$REQAWID", [] { return Start<CCmdReqAWid>(); }},
-    {u"$REQTEXT", [] { return Start<CCmdReqText>(false); }},
-    {u"$REQTEXTLINE", [] { return Start<CCmdReqText>(true); }},
-    {u"$REQWIN2", [] { return Start<CCmdReqWin>(false); }},
-    {u"$REQWIN3", [] { return Start<CCmdReqWin>(true); }},
-    {u"$REQCOLOR", [] { return Start<CCmdReqColor>(); }},
-    {u"$REQLAYER", [] { return Start<CCmdReqLayer>(); }},
-    {u"$REQLSTYLE", [] { return Start<CCmdReqLStyle>(); }},
-    {u"$REQFSTYLE", [] { return Start<CCmdReqFStyle>(); }},
-    {u"$REQSHEET", [] { return Start<CCmdReqSheet>(); }},
-    {u"$REQLINKPT", [] { return Start<CCmdReqLinkPt>(); }},
-    {u"$REQPICK1", [] { return Start<CCmdReqPick1>(true); }},
-    {u"$REQPICK1RO", [] { return Start<CCmdReqPick1>(false); }},
+    {u"$REQPT2", [] { return StartRequest<CCmdReqPt>(false); }},
+    {u"$REQPT3", [] { return StartRequest<CCmdReqPt>(true); }},
+    {u"$REQINT", [] { return StartRequest<CCmdReqInt>(); }},
+    {u"$REQDBL", [] { return StartRequest<CCmdReqDbl>(); }},
+    {u"$REQDIST", [] { return StartRequest<CCmdReqDist>(); }},
+    {u"$REQBRNG", [] { return StartRequest<CCmdReqBrng>(); }},
+    {u"$REQAWID", [] { return StartRequest<CCmdReqAWid>(); }},
+    {u"$REQTEXT", [] { return StartRequest<CCmdReqText>(false); }},
+    {u"$REQTEXTLINE", [] { return StartRequest<CCmdReqText>(true); }},
+    {u"$REQWIN2", [] { return StartRequest<CCmdReqWin>(false); }},
+    {u"$REQWIN3", [] { return StartRequest<CCmdReqWin>(true); }},
+    {u"$REQCOLOR", [] { return StartRequest<CCmdReqColor>(); }},
+    {u"$REQLAYER", [] { return StartRequest<CCmdReqLayer>(); }},
+    {u"$REQLSTYLE", [] { return StartRequest<CCmdReqLStyle>(); }},
+    {u"$REQFSTYLE", [] { return StartRequest<CCmdReqFStyle>(); }},
+    {u"$REQSHEET", [] { return StartRequest<CCmdReqSheet>(); }},
+    {u"$REQLINKPT", [] { return StartRequest<CCmdReqLinkPt>(); }},
+    {u"$REQPICK1", [] { return StartRequest<CCmdReqPick1>(true); }},
+    {u"$REQPICK1RO", [] { return StartRequest<CCmdReqPick1>(false); }},
     {u"$REQPICKSS", [] { return StartPickSS(true, false); }},
     {u"$REQPICKSSRO", [] { return StartPickSS(false, false); }},
     {u"$REQPICKM", [] { return StartPickSS(true, true); }},

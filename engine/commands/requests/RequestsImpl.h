@@ -12,6 +12,9 @@
 
 #include "tarne/Cmd.h"
 
+// Typed angles are in degrees.
+inline constexpr double kDegToRad = 3.141592654 / 180;
+
 // The base of the requests: the reply is set once and the request released
 // once, however many ends reach it (a typed answer and a cancel in one
 // turn, a picker's answer after the break); a second release would free the

@@ -98,9 +98,6 @@ void KeepView(IMObject* canvas, IGeoProc* gp) {
 
 namespace {
 
-constexpr int32_t kDragCursor = 10;
-constexpr int32_t kPlainCursor = 13;
-
 void* To(IMObject* o, MSGID id, MPPTR mp = 0) { return o ? o->Msg(id, mp) : nullptr; }
 bool KeyDown(uint32_t key) { return AsBool(To(pgp[hWinMgr], MSG_WMgrIsKeyDown, MpU32(key))); }
 
@@ -115,7 +112,7 @@ IGeoProc* ProcOf(IMObject* canvas) {
 class CCmdDynPan final : public CCmd {
  public:
   CCmdDynPan() : CCmd(CMDTYPE_VIEW) { fRepeatable = true; }
-  ~CCmdDynPan() override { To(pgp[hWinMgr], MSG_WMgrSetCursor, MpU32(kPlainCursor)); }
+  ~CCmdDynPan() override { To(pgp[hWinMgr], MSG_WMgrSetCursor, MpU32(WMCSR_ARROW)); }
 
   void* Msg(MSGDISPATCH) override {
     if ((idMsg & MSGC_MASK) == MSGC_DBOBJ) return CDbObject::Msg(idMsg, mp);
@@ -135,7 +132,7 @@ class CCmdDynPan final : public CCmd {
 
  private:
   void* OnMouse(const MOUSEPKT* p) {
-    To(pgp[hWinMgr], MSG_WMgrSetCursor, MpU32(kDragCursor));
+    To(pgp[hWinMgr], MSG_WMgrSetCursor, MpU32(WMCSR_HAND));
     if (!p) return IM_RTN_NOTHING;
     switch (p->kind) {
       case MOUSE_LDOWN:

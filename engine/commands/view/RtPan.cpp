@@ -30,9 +30,6 @@ GVIEW RtPanDropped(const GVIEW& view, double pixel, int32_t dx, int32_t dy) {
 
 namespace {
 
-constexpr int32_t kDragCursor = 10;
-constexpr int32_t kPlainCursor = 13;
-
 void* To(IMObject* o, MSGID id, MPPTR mp = 0) { return o ? o->Msg(id, mp) : nullptr; }
 
 class CCmdRTPan final : public CCmd {
@@ -40,7 +37,7 @@ class CCmdRTPan final : public CCmd {
   CCmdRTPan() : CCmd(CMDTYPE_VIEW) { fRepeatable = true; }
   ~CCmdRTPan() override {
     FreeImages();
-    To(pgp[hWinMgr], MSG_WMgrSetCursor, MpU32(kPlainCursor));
+    To(pgp[hWinMgr], MSG_WMgrSetCursor, MpU32(WMCSR_ARROW));
   }
 
   void* Msg(MSGDISPATCH) override {
@@ -105,7 +102,7 @@ class CCmdRTPan final : public CCmd {
   }
 
   void* OnMouse(const MOUSEPKT* p) {
-    To(pgp[hWinMgr], MSG_WMgrSetCursor, MpU32(kDragCursor));
+    To(pgp[hWinMgr], MSG_WMgrSetCursor, MpU32(WMCSR_HAND));
     if (!p) return IM_RTN_NOTHING;
     switch (p->kind) {
       case MOUSE_LDOWN:

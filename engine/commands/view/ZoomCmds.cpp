@@ -19,18 +19,18 @@ namespace {
 constexpr int32_t kDimTranslucentDrag = 2, kDimNone = 0;
 
 void* To(IMObject* o, MSGID id, MPPTR mp = 0) { return o ? o->Msg(id, mp) : nullptr; }
-IMObject* Code(uintptr_t c) { return reinterpret_cast<IMObject*>(c); }
+IMObject* ZoomCode(uintptr_t c) { return reinterpret_cast<IMObject*>(c); }
 
 IMObject* CurCanvas() { return static_cast<IMObject*>(To(pgp[hDocMgr], MSG_DMgrGetCurCanvas)); }
 IMObject* ViewOf(IMObject* canvas) { return static_cast<IMObject*>(To(canvas, MSG_CnvGetView)); }
-IGeoProc* ProcOf(IMObject* canvas) {
+IGeoProc* ZoomProcOf(IMObject* canvas) {
   if (auto* gp = static_cast<IGeoProc*>(To(ViewOf(canvas), MSG_ViewGetGDraw))) return gp;
   return static_cast<IGeoProc*>(To(canvas, MSG_CnvGetGDraw));
 }
 
 // The canvas's window forward, the canvas drawn again.
 void Show(IMObject* canvas) {
-  KeepView(canvas, ProcOf(canvas));
+  KeepView(canvas, ZoomProcOf(canvas));
   MSGS_WMgrWinInt raise{static_cast<IWindow*>(To(canvas, MSG_CtlGetWindow)), RAISE_CAPTION_DRAG};
   To(pgp[hWinMgr], MSG_WMgrRaiseWindow, MpPtr(&raise));
   To(canvas, MSG_CtlDraw);
@@ -40,34 +40,34 @@ void Show(IMObject* canvas) {
 IMObject* ZoomExtents() {
   IMObject* canvas = CurCanvas();
   IMObject* view = ViewOf(canvas);
-  if (!view) return Code(CMDRUN_DONE);
-  IGeoProc* gp = ProcOf(canvas);
+  if (!view) return ZoomCode(CMDRUN_DONE);
+  IGeoProc* gp = ZoomProcOf(canvas);
   GEXT3 b{};
-  if (!gp || !To(view, MSG_ViewGetExtents, MpPtr(&b)) || !b.valid) return Code(CMDRUN_REFUSED);
+  if (!gp || !To(view, MSG_ViewGetExtents, MpPtr(&b)) || !b.valid) return ZoomCode(CMDRUN_REFUSED);
   gp->Msg(MSG_GPZoomExt, MpPtr(&b));
   Show(canvas);
-  return Code(CMDRUN_DONE);
+  return ZoomCode(CMDRUN_DONE);
 }
 
 // "ZIN" and "ZOUT": width, height and depth halved or doubled.
 IMObject* ZoomBy(double factor) {
   IMObject* canvas = CurCanvas();
-  if (!ViewOf(canvas)) return Code(CMDRUN_DONE);
-  IGeoProc* gp = ProcOf(canvas);
+  if (!ViewOf(canvas)) return ZoomCode(CMDRUN_DONE);
+  IGeoProc* gp = ZoomProcOf(canvas);
   const auto* cur = gp ? static_cast<const GVIEW*>(gp->Msg(MSG_GPGetView, 0)) : nullptr;
-  if (!cur) return Code(CMDRUN_REFUSED);
+  if (!cur) return ZoomCode(CMDRUN_REFUSED);
   GVIEW v = *cur;
   v.width *= factor;
   v.height *= factor;
   v.depth *= factor;
   gp->Msg(MSG_GPSetView, MpPtr(&v));
   Show(canvas);
-  return Code(CMDRUN_DONE);
+  return ZoomCode(CMDRUN_DONE);
 }
 
 // An entity's box, measured by drawing it into an extents processor.
 bool ZoomToEntity(IMObject* canvas, IMObject* entity) {
-  IGeoProc* gp = ProcOf(canvas);
+  IGeoProc* gp = ZoomProcOf(canvas);
   if (!gp || !entity) return false;
   IGeoProc* ext = MakeGExtents();
   if (!ext) return false;
@@ -105,7 +105,7 @@ class CCmdZPick final : public CCmd {
         return IM_RTN_NOTHING;
       case MSG_CmdGPoint3:
         if (const auto* p = MPARMPTR(const GPOINT3D*); p && !m_bWindow) {
-          if (IGeoProc* gp = ProcOf(m_pCanvas)) {
+          if (IGeoProc* gp = ZoomProcOf(m_pCanvas)) {
             GPOINT3D c = *p;
             gp->Msg(MSG_GPSetCenter, MpPtr(&c));
             Show(m_pCanvas);
@@ -115,7 +115,7 @@ class CCmdZPick final : public CCmd {
         return IM_RTN_NOTHING;
       case MSG_CmdGWin3:
         if (const auto* w = MPARMPTR(const GWIN3*); w && m_bWindow) {
-          if (IGeoProc* gp = ProcOf(m_pCanvas)) {
+          if (IGeoProc* gp = ZoomProcOf(m_pCanvas)) {
             GEXT3 box{};
             box.low = w->p1;
             box.high = w->p2;
@@ -178,9 +178,9 @@ class CCmdZObj final : public CCmd {
 IMObject* ZoomObjectOver() {
   if (IMObject* ent = pgp[hCsrEnt]) {
     IMObject* canvas = CurCanvas();
-    if (!ProcOf(canvas)) return Code(CMDRUN_REFUSED);
+    if (!ZoomProcOf(canvas)) return ZoomCode(CMDRUN_REFUSED);
     ZoomToEntity(canvas, ent);
-    return Code(CMDRUN_DONE);
+    return ZoomCode(CMDRUN_DONE);
   }
   return new (std::nothrow) CCmdZObj();
 }
@@ -264,10 +264,10 @@ IMObject* StartMoveObjWin() {
     p.window = win;
     cmd->Msg(MSG_CmdMouse, MpPtr(&p));
   }
-  return g_moveEnded ? Code(CMDRUN_DONE) : cmd;
+  return g_moveEnded ? ZoomCode(CMDRUN_DONE) : cmd;
 }
 
-constexpr MSGS_CmdMgrAddCmd kTransparent[] = {
+constexpr MSGS_CmdMgrAddCmd kZoomTransparent[] = {
     {u"ZWIN", []() -> IMObject* { return new (std::nothrow) CCmdZPick(true); }},
     {u"ZCEN", []() -> IMObject* { return new (std::nothrow) CCmdZPick(false); }},
     {u"DYNPAN", StartDynPan},
@@ -280,10 +280,10 @@ constexpr MSGS_CmdMgrAddCmd kTransparent[] = {
     {u"ZSTD",
      [] {
        To(pgp[hDocMgr], MSG_DMgrTileViews, MpPtr(ViewOf(CurCanvas())));
-       return Code(CMDRUN_DONE);
+       return ZoomCode(CMDRUN_DONE);
      }},
 };
-constexpr MSGS_CmdMgrAddCmd kCommands[] = {
+constexpr MSGS_CmdMgrAddCmd kZoomCommands[] = {
     {u"MOVEWIN", StartMoveWin},
     {u"MOVEOBJWIN", StartMoveObjWin},
 };
@@ -291,8 +291,8 @@ constexpr MSGS_CmdMgrAddCmd kCommands[] = {
 }  // namespace
 
 void RegisterViewCommands(INameTree* commands, INameTree* transparent) {
-  for (const MSGS_CmdMgrAddCmd& k : kTransparent)
+  for (const MSGS_CmdMgrAddCmd& k : kZoomTransparent)
     transparent->NameAdd(k.keyword, reinterpret_cast<void*>(k.starter));
-  for (const MSGS_CmdMgrAddCmd& k : kCommands)
+  for (const MSGS_CmdMgrAddCmd& k : kZoomCommands)
     commands->NameAdd(k.keyword, reinterpret_cast<void*>(k.starter));
 }

@@ -17,9 +17,8 @@ namespace {
 
 constexpr uint32_t kThumbBkColor = 49;
 constexpr uint32_t kObjType = 0x30025;
-constexpr int32_t kArrowCursor = 13;
 constexpr uint32_t kCellFrame = 0xFF000000u, kCurrentFrame = 0xFF0000FFu;
-constexpr int32_t kBkRole = 4;
+constexpr int32_t kThumbBkRole = 4;
 
 class CGThumbnails final : public CControl {
  public:
@@ -201,7 +200,7 @@ class CGThumbnails final : public CControl {
     m_pGDraw->Msg(MSG_GPSetDevice, MpPtr(&dev));
     ToObj(draw, MSG_DrawClipPush);
     ToObj(draw, MSG_DrawClipRect, MpPtr(&cell));
-    m_pGDraw->Msg(MSG_GPClear, MpU32(AsU32(item->Msg(MSG_ThumbGetColor, kBkRole))));
+    m_pGDraw->Msg(MSG_GPClear, MpU32(AsU32(item->Msg(MSG_ThumbGetColor, kThumbBkRole))));
     GVIEW view{};
     if (m_fEntities) {
       MRef<IGeoProc> ext(MakeGExtents());
@@ -245,7 +244,7 @@ class CGThumbnails final : public CControl {
   }
 
   void* OnMouse(const MOUSEPKT* p) {
-    ToSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(kArrowCursor));
+    ToSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(WMCSR_ARROW));
     if (!p) return IM_RTN_NOTHING;
     IMObject* item = HitTest(p->x, p->y);
     if (!item) return IM_RTN_NOTHING;

@@ -17,7 +17,7 @@ using namespace entpeer;
 
 namespace {
 
-struct DrawCsr {
+struct ToolbarDrawCsr {
   IMObject* cmd;
   void* extra;
 };
@@ -26,16 +26,16 @@ struct CmdDrawCsr {
   IGeoProc* proc;
   void* extra;
 };
-static_assert(sizeof(DrawCsr) == 16 && sizeof(CmdDrawCsr) == 24);
+static_assert(sizeof(ToolbarDrawCsr) == 16 && sizeof(CmdDrawCsr) == 24);
 
 constexpr uint32_t kToolbarBkColor = 49;
-constexpr uint32_t kObjType = 0x30028;
+constexpr uint32_t kToolbarObjType = 0x30028;
 constexpr int32_t kInitialSize = 100;
 constexpr int32_t kStyleKind = 9, kWholeControl = 4;
 constexpr uint32_t kCursorColour = 33;
 
 // Cursor points for a run whose canvas has not set them up.
-GPOINT3D g_csr{}, g_csrGrid{}, g_csrNoGrid{}, g_csrRaw{};
+GPOINT3D g_tbCsr{}, g_tbCsrGrid{}, g_tbCsrNoGrid{}, g_tbCsrRaw{};
 
 GPOINT3D* Point(uint32_t slot, GPOINT3D* fallback) {
   if (!pgp[slot]) pgp[slot] = reinterpret_cast<IMObject*>(fallback);
@@ -67,7 +67,7 @@ class CGToolbar final : public CControl {
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
       case MSG_DbOType:
-        return RtnU32(kObjType);
+        return RtnU32(kToolbarObjType);
       case MSG_CtlResize:
         return OnResizeBar(mp);
       case MSG_CtlMouse:
@@ -81,7 +81,7 @@ class CGToolbar final : public CControl {
       case MSG_CtlKey:
         return RtnBool(false);
       case MSG_DocFileDrawCsr:
-        return OnDrawCsr(MPARMPTR(const DrawCsr*));
+        return OnDrawCsr(MPARMPTR(const ToolbarDrawCsr*));
       case MSG_DocFileEraseCsr:
         if (m_fSaved && mp) {
           ToObj(Draw(), MSG_DrawRestoreAll);
@@ -186,14 +186,14 @@ class CGToolbar final : public CControl {
     MSGS_GPDevToWorld3 r{&dev, &w};
     m_pGDraw->Msg(MSG_GPDevToWorld3, MpPtr(&r));
     if (w.z > -1e-9 && w.z < 1e-9) w.z = 0;
-    GPOINT3D* grid = Point(ppt3CsrGrid, &g_csrGrid);
-    GPOINT3D* raw = Point(ppt3CsrRaw, &g_csrRaw);
-    GPOINT3D* csr = Point(ppt3Csr, &g_csr);
+    GPOINT3D* grid = Point(ppt3CsrGrid, &g_tbCsrGrid);
+    GPOINT3D* raw = Point(ppt3CsrRaw, &g_tbCsrRaw);
+    GPOINT3D* csr = Point(ppt3Csr, &g_tbCsr);
     *grid = w;
     *raw = w;
     *csr = w;
     m_pGDraw->Msg(MSG_GPToXYPlane, MpPtr(csr));
-    *Point(ppt3CsrNoGrid, &g_csrNoGrid) = *grid;
+    *Point(ppt3CsrNoGrid, &g_tbCsrNoGrid) = *grid;
   }
 
   void* OnMouse(const MOUSEPKT* in) {
@@ -220,7 +220,7 @@ class CGToolbar final : public CControl {
     return IM_RTN_NOTHING;
   }
 
-  void* OnDrawCsr(const DrawCsr* r) {
+  void* OnDrawCsr(const ToolbarDrawCsr* r) {
     if (!r) return IM_RTN_NOTHING;
     IMObject* draw = Draw();
     Ctl()->CtlPushClip();

@@ -21,7 +21,7 @@ bool SameText(const char16_t* a, const char16_t* b) {
   }
 }
 
-const char16_t* Ptr(IStr* s) {
+const char16_t* AtrTypesPtr(IStr* s) {
   const char16_t* t = s ? s->StrPtr() : nullptr;
   return t ? t : u"";
 }
@@ -45,7 +45,7 @@ void* CAtrTooltip::Msg(MSGDISPATCH) {
       m_text->StrSet(MPARMPTR(const char16_t*));
       return IM_RTN_NOTHING;
     case MSG_AtrGetText:
-      return const_cast<char16_t*>(Ptr(m_text.get()));
+      return const_cast<char16_t*>(AtrTypesPtr(m_text.get()));
     case MSG_AtrTextStr:
       return m_text.get();
     case MSG_AtrShowTooltip:
@@ -58,7 +58,7 @@ void* CAtrTooltip::Msg(MSGDISPATCH) {
 
 void* CAtrTooltip::OnShowTooltip(const MSGS_AtrShowTooltip* r) {
   if (!r) return RtnBool(false);
-  MakeTooltip(r->window, r->x + 12, r->y + 23, Ptr(m_text.get()));
+  MakeTooltip(r->window, r->x + 12, r->y + 23, AtrTypesPtr(m_text.get()));
   return RtnBool(true);
 }
 
@@ -78,12 +78,12 @@ bool CAtrTooltip::ReadBody(CBDScan& scan) {
 
 CAtrBase* CAtrTooltip::MakeCopy(IEntity* parent) {
   auto* c = new (std::nothrow) CAtrTooltip(parent);
-  if (c && c->Ok()) c->m_text->StrSet(Ptr(m_text.get()));
+  if (c && c->Ok()) c->m_text->StrSet(AtrTypesPtr(m_text.get()));
   return c;
 }
 
 void CAtrTooltip::ListLine(IStr* out) {
-  AppendListLine(out, 1100, u"Tooltip: %1\n", u"s", Ptr(m_text.get()));
+  AppendListLine(out, 1100, u"Tooltip: %1\n", u"s", AtrTypesPtr(m_text.get()));
 }
 
 void CAtrTooltip::ReportInner(MDPARM* p, IMetadata* svc) {
@@ -301,7 +301,7 @@ void* CAtrTag::Msg(MSGDISPATCH) {
       m_name->StrSet(MPARMPTR(const char16_t*));
       return IM_RTN_NOTHING;
     case MSG_AtrGetText:
-      return const_cast<char16_t*>(Ptr(m_name.get()));
+      return const_cast<char16_t*>(AtrTypesPtr(m_name.get()));
     case MSG_AtrTextStr:
       return m_name.get();
     case MSG_AtrGetData:
@@ -311,7 +311,7 @@ void* CAtrTag::Msg(MSGDISPATCH) {
       m_value->StrSet(MPARMPTR(const char16_t*));
       return IM_RTN_NOTHING;
     case MSG_AtrExecute:
-      return const_cast<char16_t*>(Ptr(m_value.get()));
+      return const_cast<char16_t*>(AtrTypesPtr(m_value.get()));
     case MSG_AtrEdit:
       return m_value.get();
     case MSG_AtrMatch:
@@ -321,8 +321,8 @@ void* CAtrTag::Msg(MSGDISPATCH) {
 }
 
 void* CAtrTag::OnMatch(const MSGS_AtrMatch* r) {
-  if (!r || !SameText(r->name, Ptr(m_name.get()))) return RtnBool(false);
-  return RtnBool(!r->value || SameText(r->value, Ptr(m_value.get())));
+  if (!r || !SameText(r->name, AtrTypesPtr(m_name.get()))) return RtnBool(false);
+  return RtnBool(!r->value || SameText(r->value, AtrTypesPtr(m_value.get())));
 }
 
 void CAtrTag::WriteBody(std::vector<uint8_t>& b) {
@@ -345,14 +345,14 @@ bool CAtrTag::ReadBody(CBDScan& scan) {
 CAtrBase* CAtrTag::MakeCopy(IEntity* parent) {
   auto* c = new (std::nothrow) CAtrTag(parent);
   if (c && c->Ok()) {
-    c->m_name->StrSet(Ptr(m_name.get()));
-    c->m_value->StrSet(Ptr(m_value.get()));
+    c->m_name->StrSet(AtrTypesPtr(m_name.get()));
+    c->m_value->StrSet(AtrTypesPtr(m_value.get()));
   }
   return c;
 }
 
 void CAtrTag::ListLine(IStr* out) {
-  AppendListLine(out, 1105, u"Tag %1 = %2\n", u"ss", Ptr(m_name.get()), Ptr(m_value.get()));
+  AppendListLine(out, 1105, u"Tag %1 = %2\n", u"ss", AtrTypesPtr(m_name.get()), AtrTypesPtr(m_value.get()));
 }
 
 void CAtrTag::ReportInner(MDPARM* p, IMetadata* svc) {
@@ -371,7 +371,7 @@ void* CAtrToolbar::Msg(MSGDISPATCH) {
       m_name->StrSet(MPARMPTR(const char16_t*));
       return IM_RTN_NOTHING;
     case MSG_AtrGetText:
-      return const_cast<char16_t*>(Ptr(m_name.get()));
+      return const_cast<char16_t*>(AtrTypesPtr(m_name.get()));
     case MSG_AtrTextStr:
       return m_name.get();
     case MSG_AtrGetData:
@@ -385,7 +385,7 @@ void* CAtrToolbar::Msg(MSGDISPATCH) {
 
 void* CAtrToolbar::OnMatch(const MSGS_AtrMatch* r) {
   if (!r || !r->value || !SameText(r->name, u"toolbar")) return RtnBool(false);
-  return RtnBool(SameText(r->value, Ptr(m_name.get())));
+  return RtnBool(SameText(r->value, AtrTypesPtr(m_name.get())));
 }
 
 void CAtrToolbar::WriteBody(std::vector<uint8_t>& b) {
@@ -411,7 +411,7 @@ bool CAtrToolbar::ReadBody(CBDScan& scan) {
 CAtrBase* CAtrToolbar::MakeCopy(IEntity* parent) {
   auto* c = new (std::nothrow) CAtrToolbar(parent);
   if (c && c->Ok()) {
-    c->m_name->StrSet(Ptr(m_name.get()));
+    c->m_name->StrSet(AtrTypesPtr(m_name.get()));
     c->m_width = m_width;
     c->m_height = m_height;
   }
@@ -419,8 +419,8 @@ CAtrBase* CAtrToolbar::MakeCopy(IEntity* parent) {
 }
 
 void CAtrToolbar::ListLine(IStr* out) {
-  AppendListLine(out, 1106, u"Toolbar %1 (%2 x %3)\n", u"sii", Ptr(m_name.get()), static_cast<int>(m_width),
-                 static_cast<int>(m_height));
+  AppendListLine(out, 1106, u"Toolbar %1 (%2 x %3)\n", u"sii", AtrTypesPtr(m_name.get()),
+                 static_cast<int>(m_width), static_cast<int>(m_height));
 }
 
 void CAtrToolbar::ReportInner(MDPARM* p, IMetadata* svc) {

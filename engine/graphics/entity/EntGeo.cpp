@@ -69,12 +69,12 @@ namespace entimpl {
 
 namespace {
 
-IMObject* CurCanvas() { return static_cast<IMObject*>(ToSlot(hDocMgr, MSG_DMgrGetCurCanvas)); }
+IMObject* GeoCurCanvas() { return static_cast<IMObject*>(ToSlot(hDocMgr, MSG_DMgrGetCurCanvas)); }
 
 }  // namespace
 
 void ShiftCopyOnCanvas(IMObject* copy) {
-  IMObject* canvas = CurCanvas();
+  IMObject* canvas = GeoCurCanvas();
   auto* gp = canvas ? static_cast<IMObject*>(canvas->Msg(MSG_CnvGetGDraw, 0)) : nullptr;
   if (!gp || !copy) return;
   double px = 0;
@@ -88,7 +88,7 @@ void ShiftCopyOnCanvas(IMObject* copy) {
 }
 
 void ZoomCanvasTo(IMObject* entity) {
-  IMObject* canvas = CurCanvas();
+  IMObject* canvas = GeoCurCanvas();
   if (!canvas) return;
   auto* view = static_cast<IMObject*>(canvas->Msg(MSG_CnvGetView, 0));
   auto* gp = static_cast<IMObject*>(canvas->Msg(MSG_CnvGetGDraw, 0));

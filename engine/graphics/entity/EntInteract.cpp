@@ -20,7 +20,7 @@ IMObject* FindEvent(IMObject* ent, uint32_t event, IDbObject* after) {
   return static_cast<IMObject*>(ent->Msg(MSG_DbFindEvent, MpPtr(&r)));
 }
 
-IMObject* FindAtr(IMObject* ent, uint32_t type) {
+IMObject* InteractFindAtr(IMObject* ent, uint32_t type) {
   MSGS_DbFindAtr r{type, nullptr};
   return static_cast<IMObject*>(ent->Msg(MSG_DbFindAtr, MpPtr(&r)));
 }
@@ -104,7 +104,7 @@ void* CDbEntity::OnSelectorNotify(const void* selection) {
   const auto* r = static_cast<const MSGS_CtlPopupSelDone2*>(selection);
   if (!r || r->id != static_cast<int32_t>(kActionListId) || !r->value || r->row <= 0) return IM_RTN_NOTHING;
   // The choice is run only while it is still one of this entity's attributes.
-  for (IMObject* ev = FindAtr(this, DBATR_EVENT); ev;) {
+  for (IMObject* ev = InteractFindAtr(this, DBATR_EVENT); ev;) {
     if (ev == r->value) {
       MOUSEPKT pkt = g_popupPkt;
       ev->Msg(MSG_AtrExecute, MpPtr(&pkt));
@@ -118,8 +118,8 @@ void* CDbEntity::OnSelectorNotify(const void* selection) {
 
 void* CDbEntity::OnTooltip(const CTLHOVER* hover) {
   if (!hover) return RtnBool(false);
-  IMObject* atr = FindAtr(this, DBATR_TOOLTIP);
-  if (!atr) atr = FindAtr(this, DBATR_EVENT);
+  IMObject* atr = InteractFindAtr(this, DBATR_TOOLTIP);
+  if (!atr) atr = InteractFindAtr(this, DBATR_EVENT);
   if (!atr) return RtnBool(false);
   MSGS_AtrShowTooltip r{hover->target, hover->x, hover->y};
   atr->Msg(MSG_AtrShowTooltip, MpPtr(&r));

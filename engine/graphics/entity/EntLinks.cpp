@@ -9,7 +9,7 @@ using namespace entimpl;
 
 namespace {
 
-IMObject* FindAtr(IMObject* ent, uint32_t type, IDbObject* after = nullptr) {
+IMObject* LinksFindAtr(IMObject* ent, uint32_t type, IDbObject* after = nullptr) {
   MSGS_DbFindAtr r{type, after};
   return static_cast<IMObject*>(ent->Msg(MSG_DbFindAtr, MpPtr(&r)));
 }
@@ -36,12 +36,12 @@ void* CDbEntity::OnEntDataChanged(void* arg) {
   if (m_pDoc && DocObj()->Msg(MSG_DocFileIsLoading, 0)) return IM_RTN_NOTHING;
   NotifyingMark mark(m_fNotifying);
   AddRef();  // a follower may drop the last other reference
-  if (IMObject* list = FindAtr(this, DBATR_NOTIFY)) {
+  if (IMObject* list = LinksFindAtr(this, DBATR_NOTIFY)) {
     MSGS_AtrDispatch d{MSG_AtrNotifyDataChanged, this};
     list->Msg(MSG_AtrGetEvent, MpPtr(&d));
   }
-  for (IMObject* ref = FindAtr(this, DBATR_LINKREF); ref;
-       ref = FindAtr(this, DBATR_LINKREF, static_cast<IDbObject*>(ref)))
+  for (IMObject* ref = LinksFindAtr(this, DBATR_LINKREF); ref;
+       ref = LinksFindAtr(this, DBATR_LINKREF, static_cast<IDbObject*>(ref)))
     ref->Msg(MSG_AtrNotifyDataChanged, MpPtr(arg));
   Release();
   return IM_RTN_NOTHING;
@@ -56,7 +56,7 @@ void* CDbEntity::OnAtrNotifyDataChanged(void* arg) {
 }
 
 void* CDbEntity::OnRedrawLinkedObjs(IGeoProc* gp) {
-  if (IMObject* list = FindAtr(this, DBATR_NOTIFY)) {
+  if (IMObject* list = LinksFindAtr(this, DBATR_NOTIFY)) {
     MRef<IMObject> hold = MRef<IMObject>::Share(list);
     MSGS_AtrDispatch changed{MSG_EntDataChanged, nullptr};
     list->Msg(MSG_AtrGetEvent, MpPtr(&changed));
@@ -67,7 +67,7 @@ void* CDbEntity::OnRedrawLinkedObjs(IGeoProc* gp) {
 }
 
 void* CDbEntity::OnNotifyChgLinkedObjs() {
-  if (IMObject* list = FindAtr(this, DBATR_NOTIFY)) {
+  if (IMObject* list = LinksFindAtr(this, DBATR_NOTIFY)) {
     MSGS_AtrDispatch changed{MSG_EntDataChanged, nullptr};
     list->Msg(MSG_AtrGetEvent, MpPtr(&changed));
   }
@@ -75,7 +75,7 @@ void* CDbEntity::OnNotifyChgLinkedObjs() {
 }
 
 void* CDbEntity::OnAddLinkedObjs(IMObject* selSet) {
-  if (IMObject* list = FindAtr(this, DBATR_NOTIFY)) list->Msg(MSG_EntAddLinkedObjs, MpPtr(selSet));
+  if (IMObject* list = LinksFindAtr(this, DBATR_NOTIFY)) list->Msg(MSG_EntAddLinkedObjs, MpPtr(selSet));
   return IM_RTN_NOTHING;
 }
 
@@ -110,8 +110,8 @@ void* CDbEntity::OnGetTagValue(const char16_t* tag) {
 }
 
 void* CDbEntity::OnEntIsContainer() {
-  for (IMObject* ev = FindAtr(this, DBATR_EVENT); ev;
-       ev = FindAtr(this, DBATR_EVENT, static_cast<IDbObject*>(ev))) {
+  for (IMObject* ev = LinksFindAtr(this, DBATR_EVENT); ev;
+       ev = LinksFindAtr(this, DBATR_EVENT, static_cast<IDbObject*>(ev))) {
     const auto* rec = static_cast<const ATREVENTREC*>(ev->Msg(MSG_AtrGetData, 0));
     if (rec && rec->event == EVENT_DROPRCV && rec->action == ACTION_MOVETOCONTAINER) return RtnBool(true);
   }

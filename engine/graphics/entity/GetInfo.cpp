@@ -11,7 +11,7 @@
 namespace {
 
 // The system's own values for a full and a half turn, kept as they are.
-constexpr double kTurn = 6.283185307;
+constexpr double kInfoTurn = 6.283185307;
 constexpr double kHalfTurn = 3.141592654;
 constexpr double kMid = 0.5;
 
@@ -30,8 +30,8 @@ double AngleOf(const GPOINT2D& c, const GPOINT2D& p) { return Angle(c.x, c.y, p.
 
 // Brings an angle into 0..kTurn with the system's turn.
 double Norm(double a) {
-  while (a < 0) a += kTurn;
-  while (a >= kTurn) a -= kTurn;
+  while (a < 0) a += kInfoTurn;
+  while (a >= kInfoTurn) a -= kInfoTurn;
   return a;
 }
 
@@ -335,11 +335,11 @@ int32_t GetInfoGCir2(const GCIR2D* cir, int32_t code, const void* in, void* out)
   switch (code) {
     case EGI_PT_AT_T:
     case EGI_PT_AT_U:
-      Put(out, OnCircle(cir, InD(in) * kTurn));
+      Put(out, OnCircle(cir, InD(in) * kInfoTurn));
       return 1;
     case EGI_T_OF_PT:
     case EGI_U_OF_PT:
-      PutD(out, AngleOf(cir->centre, In2(in)) / kTurn);
+      PutD(out, AngleOf(cir->centre, In2(in)) / kInfoTurn);
       return 1;
     case EGI_DIR_NEAR: {
       const double a = AngleOf(cir->centre, In2(in));
@@ -356,7 +356,7 @@ int32_t GetInfoGCir2(const GCIR2D* cir, int32_t code, const void* in, void* out)
       Put(out, cir->centre.x + cir->radius, cir->centre.y);
       return 1;
     case EGI_MID_PT:
-      Put(out, OnCircle(cir, kMid * kTurn));
+      Put(out, OnCircle(cir, kMid * kInfoTurn));
       return 1;
     case EGI_CEN_PT:
       Put(out, cir->centre);
@@ -378,7 +378,7 @@ int32_t GetInfoGArc2(const GARC2D* arc, int32_t code, const void* in, void* out)
   // negative parameters.
   auto paramOf = [&](const void* p) {
     double off = Norm(AngleOf(c->centre, In2(p)) - s);
-    if (off > w / 2 + kHalfTurn) off -= kTurn;
+    if (off > w / 2 + kHalfTurn) off -= kInfoTurn;
     return w != 0 ? off / w : 0;
   };
   switch (code) {
@@ -452,7 +452,7 @@ GPOINT2D NearOnElip(const GELIP2D* e, const GPOINT2D& p) {
     return (b * b - a * a) * su * cu + x * a * su - y * b * cu;
   };
   constexpr int kRing = 256;
-  const double step = kTurn / kRing;
+  const double step = kInfoTurn / kRing;
   double best = 0;
   for (int k = 1; k < kRing; ++k)
     if (dist2(k * step) < dist2(best)) best = k * step;
@@ -477,17 +477,17 @@ GPOINT2D NearOnElip(const GELIP2D* e, const GPOINT2D& p) {
 int32_t GetInfoGElip2(const GELIP2D* e, int32_t code, const void* in, void* out) {
   switch (code) {
     case EGI_PT_AT_T:
-      Put(out, OnElip(e, InD(in) * kTurn));
+      Put(out, OnElip(e, InD(in) * kInfoTurn));
       return 1;
     case EGI_T_OF_PT:
-      PutD(out, ElipAngleOf(e, in) / kTurn);
+      PutD(out, ElipAngleOf(e, in) / kInfoTurn);
       return 1;
     case EGI_ORG_PT:
     case EGI_NEAR_END:
       Put(out, OnElip(e, 0));
       return 1;
     case EGI_MID_PT:
-      Put(out, OnElip(e, kMid * kTurn));
+      Put(out, OnElip(e, kMid * kInfoTurn));
       return 1;
     case EGI_CEN_PT:
       Put(out, e->centre);

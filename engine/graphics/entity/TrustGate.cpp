@@ -42,7 +42,7 @@ Gate& G() {
   return g;
 }
 
-std::u16string PathOf(IMObject* doc) {
+std::u16string TrustPathOf(IMObject* doc) {
   if (!doc) return {};
   auto* p = static_cast<const char16_t*>(doc->Msg(MSG_DocFileGetPath, 0));
   return p ? std::u16string(p) : std::u16string();
@@ -50,7 +50,7 @@ std::u16string PathOf(IMObject* doc) {
 
 bool IsTrusted(IMObject* doc) {
   if (!doc) return false;
-  const std::u16string path = PathOf(doc);
+  const std::u16string path = TrustPathOf(doc);
   for (const Trusted& t : G().trusted)
     if (t.document == doc && t.path == path) return true;
   return false;
@@ -101,7 +101,7 @@ void Answer(uint32_t ticket, int32_t choice) {
     g.settledTicket = ticket;
     g.settledChoice = choice;
     if (choice == TRUSTCHOICE_DOCUMENT && p->document && !IsTrusted(p->document))
-      g.trusted.push_back({p->document, PathOf(p->document)});
+      g.trusted.push_back({p->document, TrustPathOf(p->document)});
     if (choice == TRUSTCHOICE_ONCE || choice == TRUSTCHOICE_DOCUMENT) Deliver(std::move(p));
     return;
   }

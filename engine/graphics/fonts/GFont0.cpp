@@ -10,7 +10,7 @@
 namespace {
 
 constexpr uint32_t kTableEnd = 768;  // advances, then 256 definition offsets
-constexpr double kTurn = 6.283185307 * 0.00390625;
+constexpr double kFontTurn = 6.283185307 * 0.00390625;
 
 enum : int { kHdrHeight = 0, kHdrBaseline = 2, kHdrExtra = 4, kHdrWords = 7 };
 
@@ -148,8 +148,8 @@ void CGFont0::DrawChar(uint32_t c) {
     const uint8_t xb = p[0], yb = p[1];
     const GPOINT2D pt{(xb & 0x7F) * s + m_penX, ((yb & 0x7F) - base) * s + m_penY};
     if (yb & 0x80) {
-      GARC2D arc{{pt, p[2] * s}, p[3] * kTurn, 0};
-      arc.sweep = p[4] * kTurn - arc.start;
+      GARC2D arc{{pt, p[2] * s}, p[3] * kFontTurn, 0};
+      arc.sweep = p[4] * kFontTurn - arc.start;
       if (arc.sweep <= 0) arc.sweep += 6.283185307;
       m_gp->Msg(MSG_GPArc2, MpPtr(&arc));
       p += 5;

@@ -11,7 +11,7 @@ namespace {
 
 // Record layout: scale at 10 (float), length count at 14 (16 bits), a kept
 // 16-bit value at 48, the lengths (floats) from 50.
-constexpr size_t kHeaderBytes = 48;
+constexpr size_t kLStyleHeaderBytes = 48;
 constexpr size_t kScaleAt = 10;
 constexpr size_t kCountAt = 14;
 constexpr size_t kValueAt = 48;
@@ -41,7 +41,7 @@ class CGDirectLStyle final : public ILStyleIB {
  private:
   void* OnSetData(const uint8_t* rec) {
     if (!rec) return IM_RTN_NOTHING;
-    std::memcpy(m_header, rec, kHeaderBytes);
+    std::memcpy(m_header, rec, kLStyleHeaderBytes);
     std::memcpy(&m_value, rec + kValueAt, sizeof m_value);
     uint16_t n;
     std::memcpy(&n, rec + kCountAt, sizeof n);
@@ -90,7 +90,7 @@ class CGDirectLStyle final : public ILStyleIB {
   }
 
   IMObject* m_pStyleDoc = nullptr;  // kept, not used
-  uint8_t m_header[kHeaderBytes] = {};
+  uint8_t m_header[kLStyleHeaderBytes] = {};
   uint16_t m_value = 0;
   float m_lengths[kMaxLengths] = {};
   uint32_t m_nLengths = 0;

@@ -11,8 +11,8 @@ namespace {
 enum : uint32_t {
   kAbove = 1,
   kBelow = 2,
-  kLeft = 4,
-  kRight = 8,
+  kLeftOf = 4,
+  kRightOf = 8,
 };
 
 // The half side of a point pick's square aperture, in pixels.
@@ -202,8 +202,8 @@ uint32_t CGPick::OutCode(int64_t x, int64_t y) const {
   uint32_t c = 0;
   if (y < m_ap.top) c |= kAbove;
   if (y > m_ap.bottom) c |= kBelow;
-  if (x < m_ap.left) c |= kLeft;
-  if (x > m_ap.right) c |= kRight;
+  if (x < m_ap.left) c |= kLeftOf;
+  if (x > m_ap.right) c |= kRightOf;
   return c;
 }
 
@@ -224,8 +224,8 @@ bool CGPick::SegmentTouches(POINT a, POINT b) const {
     const int64_t qx = first ? x2 : x1, qy = first ? y2 : y1;
     const uint32_t c = first ? c1 : c2;
     // Products of 33-bit differences need more than 64 bits.
-    if (c & (kLeft | kRight)) {
-      const int64_t ex = (c & kLeft) ? m_ap.left : m_ap.right;
+    if (c & (kLeftOf | kRightOf)) {
+      const int64_t ex = (c & kLeftOf) ? m_ap.left : m_ap.right;
       py += static_cast<int64_t>(static_cast<__int128>(qy - py) * (ex - px) / (qx - px));
       px = ex;
     } else {

@@ -26,7 +26,7 @@ bool Same(const char16_t* a, const char16_t* b) {
   return *a == *b;
 }
 
-bool SameNoCase(const char16_t* a, const char16_t* b) {
+bool XmlSameNoCase(const char16_t* a, const char16_t* b) {
   auto low = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
   for (; *a && *b; ++a, ++b)
     if (low(*a) != low(*b)) return false;
@@ -200,10 +200,10 @@ class CImportXML final : public IMObject {
   }
   void OnStart(const char16_t* name) {
     if (!name) return;
-    if (SameNoCase(name, u"document") || SameNoCase(name, u"entity")) {
+    if (XmlSameNoCase(name, u"document") || XmlSameNoCase(name, u"entity")) {
       m_id = 0;
       SetTarget(nullptr);
-    } else if (SameNoCase(name, u"sublist")) {
+    } else if (XmlSameNoCase(name, u"sublist")) {
       ++m_level;
     } else {
       m_field = name;
@@ -211,7 +211,7 @@ class CImportXML final : public IMObject {
   }
   void OnAttribute(const MSGS_XMLAttribute* r) {
     if (!r || !r->name) return;
-    if (SameNoCase(r->name, u"entid")) {
+    if (XmlSameNoCase(r->name, u"entid")) {
       auto* svc = GPObj<IServices>(hServices);
       const char16_t* p = r->value;
       int32_t id = 0;
@@ -221,14 +221,14 @@ class CImportXML final : public IMObject {
       SetTarget(m_doc && m_id ? static_cast<IMObject*>(m_doc->Msg(MSG_IdxGet, m_id)) : nullptr);
       return;
     }
-    if (SameNoCase(r->name, u"enttype")) return;
+    if (XmlSameNoCase(r->name, u"enttype")) return;
     if (m_id && m_target) SetField(r->name, r->value);
   }
   void OnEnd(const char16_t* name) {
     if (!name) return;
-    if (SameNoCase(name, u"document") || SameNoCase(name, u"entity")) {
+    if (XmlSameNoCase(name, u"document") || XmlSameNoCase(name, u"entity")) {
       if (m_target) m_target->Msg(MSG_EntDataChanged, 0);
-    } else if (SameNoCase(name, u"sublist")) {
+    } else if (XmlSameNoCase(name, u"sublist")) {
       --m_level;
     }
   }

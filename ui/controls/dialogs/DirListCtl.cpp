@@ -14,7 +14,7 @@ namespace {
 constexpr int32_t kRow = 20;
 constexpr int32_t kIconRoom = 20;
 // The chosen entry's colours, those of selected text in a field.
-constexpr uint32_t kSelBackColour = 116, kSelTextColour = 117;
+constexpr uint32_t kDirSelBackColour = 116, kDirSelTextColour = 117;
 
 IImage* RscImage(uint32_t item) {
   IMObject* rsc = pgp[hRscMgr];
@@ -302,9 +302,9 @@ void* CDirListCtl::OnDrawList() {
     if (x > clip.right || e.rc.right - shift < clip.left) continue;
     const bool chosen = &e - m_entries.data() == m_sel;
     if (chosen) {
-      d->SetFillColor(kSelBackColour);
+      d->SetFillColor(kDirSelBackColour);
       d->FillRect(x, e.rc.top, e.rc.right - shift, e.rc.bottom);
-      d->SetTextColor(kSelTextColour);
+      d->SetTextColor(kDirSelTextColour);
     }
     if (e.icon) {
       MSGS_DrawImage di{e.icon, x + 2, e.rc.top + 2};
