@@ -183,15 +183,19 @@ struct StampLinks {
 // A walk of the whole chain from ml would meet p: p is linked, and so is
 // every parent up to the list (an object taken out of a list takes its span
 // with it, the children keeping their links among themselves).
+// `known`, when given, is a parent found linked by an earlier call while
+// nothing moved: the walk up stops there, as most objects share a parent.
 template <class Links>
-bool StampInChain(CDbObject* p, CDbObject* ml, Links links) {
+bool StampInChain(CDbObject* p, CDbObject* ml, Links links, IMObject** known = nullptr) {
   for (CDbObject* q = p; q != ml;) {
     const StampLinks l = links(q);
     if (!l.prior) return false;
+    if (known && *known && l.parent == *known) return true;
     CDbObject* pUp = CDbObject::AsDbObject(l.parent);
     if (!pUp || pUp == q) return false;
     q = pUp;
   }
+  if (known && p != ml) *known = links(p).parent;
   return true;
 }
 
@@ -326,13 +330,14 @@ void CDbMasterList::Reevaluate() {
   // be told stay at the front of the gathered slots, each slot doubled with
   // its new state in the low bit, so that no second list grows with them.
   size_t nTold = 0;
+  IMObject* linkedParent = nullptr;  // nothing moves while the slots are read
   for (size_t i = 0; i < slots.size(); ++i) {
     const uint32_t slot = slots[i];
     const bool bStray = slot < g_stamps.isStray.size() && g_stamps.isStray[slot] != 0;
     // A stray met among the stamped is told once, as a stray.
     if (i < nStamped && bStray) continue;
     CDbObject* p = g_stamps.At(slot);
-    if (!p || !IsUndoable(p) || !StampInChain(p, this, links)) continue;
+    if (!p || !IsUndoable(p) || !StampInChain(p, this, links, &linkedParent)) continue;
     const bool bWas = p->m_wBirth <= from && from < p->m_wDeath;
     const bool bIs = p->m_wBirth <= to && to < p->m_wDeath;
     if (bWas == bIs && !bStray) continue;

@@ -157,10 +157,19 @@ void CDrawI::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
       // drawn in its see-through colour blends every pixel of every line.
       const uint32_t a = px >> 24, keep = 255 - a;
       const uint64_t pen = Spread(px) * a;
+      // Over a busy drawing such a line mostly meets pixels of one value in
+      // a row (the background, or where earlier lines of its colour have
+      // settled): the blend of the last value met is kept and reused.
       auto blend = [&](auto alpha) {
+        auto mix = [&](uint32_t dp) { return Pack(pen + Spread(dp) * keep) | alpha(dp >> 24) << 24; };
+        uint32_t seen = 0, made = mix(0);
         walk([&](uint32_t* d) {
           const uint32_t dp = *d;
-          *d = Pack(pen + Spread(dp) * keep) | alpha(dp >> 24) << 24;
+          if (dp != seen) {
+            seen = dp;
+            made = mix(dp);
+          }
+          *d = made;
         });
       };
       switch (m_mode) {

@@ -17,6 +17,9 @@ namespace {
 // objects, so that an index measures again only the objects whose shape
 // changed. User-interface thread only.
 uint64_t g_entChanges = 0;
+// The same count without erasures and their undoing: a view's cells keep an
+// erased entity in its place and leave it out as they draw.
+uint64_t g_entPlaceChanges = 0;
 
 struct EntChange {
   uint64_t count;
@@ -28,6 +31,7 @@ EntChange g_changeLog[kChangeLog];
 
 void NoteChange(IDbObject* obj, entimpl::EntChangeKind kind = entimpl::EntChangeKind::kShape) {
   ++g_entChanges;
+  if (kind != entimpl::EntChangeKind::kErased) ++g_entPlaceChanges;
   g_changeLog[g_entChanges % kChangeLog] = {g_entChanges, obj, kind};
 }
 
@@ -82,6 +86,7 @@ void NoteShapeChange(IDbObject* self, MSGID id, MPPTR mp) {
 }  // namespace
 
 uint64_t EntChangeCount() { return g_entChanges; }
+uint64_t EntPlaceChangeCount() { return g_entPlaceChanges; }
 
 bool entimpl::EntChangesSince(uint64_t since, std::vector<EntChangeNote>* out) {
   out->clear();

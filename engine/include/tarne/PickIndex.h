@@ -38,6 +38,9 @@
 
 // The entity base's change count (user-interface thread).
 TARNE_API uint64_t EntChangeCount();
+// The part of it that is not an entity erased or brought back: what may
+// change where entities lie or which of them a list holds.
+TARNE_API uint64_t EntPlaceChangeCount();
 
 // The order in which an index takes its list: the children, as the list's
 // MSG_EntHitTestSL walks them; or as the list's enumerator answers them,

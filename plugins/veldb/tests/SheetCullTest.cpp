@@ -4,6 +4,7 @@
 // erased, brought back, added, the view panned).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -100,6 +101,37 @@ class SheetCull : public EntTest {
     IDbObject* end = sheet->DbSLEnd();
     for (IDbObject* o = sheet->DbFirstSL(); o && o != end; o = o->DbNextMain())
       if (!o->DbIsErased()) o->Msg(MSG_EntDraw, MpPtr(gp));
+  }
+  // A sheet of n lines, circles and arcs in turn at random over a 1000-unit
+  // square, their sizes log-uniform from under a unit to the whole square,
+  // in colours of their own.
+  CVelSheet* AddSpread(int n) {
+    auto* spread = new CVelSheet(doc.Doc(), root->Ent(), kSheetVisible);
+    std::mt19937 rnd(1964);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rnd); };
+    auto size = [&](double lo, double hi) { return std::exp(uniform(std::log(lo), std::log(hi))); };
+    for (int i = 0; i < n; ++i) {
+      const double x = uniform(0, 1000), y = uniform(0, 1000);
+      const uint32_t colour = 0xFF000000u | (i * 2654435761u & 0xFFFFFFu);
+      CVelEntity* e = nullptr;
+      if (i % 3 == 0) {
+        auto* l = static_cast<CVelLine2*>(VelMakeEntity(kCodeLine2, doc.Doc(), spread->Ent()));
+        const double a = uniform(0, 6.28), r = size(1, 1000);
+        l->m_line = {{x, y}, {x + r * std::cos(a), y + r * std::sin(a)}};
+        e = l;
+      } else if (i % 3 == 1) {
+        auto* c = static_cast<CVelCir2*>(VelMakeEntity(kCodeCir2, doc.Doc(), spread->Ent()));
+        c->m_cir = {{x, y}, size(0.5, 500)};
+        e = c;
+      } else {
+        auto* a = static_cast<CVelArc2*>(VelMakeEntity(kCodeArc2, doc.Doc(), spread->Ent()));
+        a->m_arc = {{{x, y}, size(0.5, 500)}, uniform(0, 6.28), uniform(0.2, 6)};
+        e = a;
+      }
+      e->Props().color = colour;
+      e->Msg(MSG_EntDataChanged, 0);
+    }
+    return spread;
   }
   size_t Children() {
     size_t n = 0;
@@ -254,32 +286,8 @@ TEST_F(SheetCull, LinesPastTheEdgesKeepTheirPixels) {
 TEST_F(SheetCull, SpreadDrawingZoomedInSendsWhatMeetsTheView) {
   Screen screen;
   ASSERT_TRUE(screen.image && screen.draw && screen.gp);
-  auto* spread = new CVelSheet(doc.Doc(), root->Ent(), kSheetVisible);
-  std::mt19937 rnd(1964);
-  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rnd); };
-  auto size = [&](double lo, double hi) { return std::exp(uniform(std::log(lo), std::log(hi))); };
   constexpr int kCount = 20000;
-  for (int i = 0; i < kCount; ++i) {
-    const double x = uniform(0, 1000), y = uniform(0, 1000);
-    const uint32_t colour = 0xFF000000u | (i * 2654435761u & 0xFFFFFFu);
-    CVelEntity* e = nullptr;
-    if (i % 3 == 0) {
-      auto* l = static_cast<CVelLine2*>(VelMakeEntity(kCodeLine2, doc.Doc(), spread->Ent()));
-      const double a = uniform(0, 6.28), r = size(1, 1000);
-      l->m_line = {{x, y}, {x + r * std::cos(a), y + r * std::sin(a)}};
-      e = l;
-    } else if (i % 3 == 1) {
-      auto* c = static_cast<CVelCir2*>(VelMakeEntity(kCodeCir2, doc.Doc(), spread->Ent()));
-      c->m_cir = {{x, y}, size(0.5, 500)};
-      e = c;
-    } else {
-      auto* a = static_cast<CVelArc2*>(VelMakeEntity(kCodeArc2, doc.Doc(), spread->Ent()));
-      a->m_arc = {{{x, y}, size(0.5, 500)}, uniform(0, 6.28), uniform(0.2, 6)};
-      e = a;
-    }
-    e->Props().color = colour;
-    e->Msg(MSG_EntDataChanged, 0);
-  }
+  CVelSheet* spread = AddSpread(kCount);
   auto cull = [&](IGeoProc* gp) { spread->Msg(MSG_EntDraw, MpPtr(gp)); };
   auto every = [&](IGeoProc* gp) {
     IDbObject* end = spread->DbSLEnd();
@@ -328,6 +336,57 @@ TEST_F(SheetCull, SpreadDrawingZoomedInSendsWhatMeetsTheView) {
     EXPECT_LT(meets, static_cast<size_t>(kCount) / 10) << v.what;
     EXPECT_LE(spread->Cull().LastSent(), 4 * meets + 64) << v.what << ": " << meets << " meet the view";
     EXPECT_LT(spread->Cull().LastSent(), static_cast<size_t>(kCount) / 5) << v.what;
+  }
+}
+
+// Every child of a spread drawing selected, erased, brought back and
+// deselected, as select all, ERASE and UNDO do: the picture stays that of
+// drawing every child, and a redraw zoomed in after each change still sends
+// few children, the cells kept through the erasure and its undoing.
+TEST_F(SheetCull, SpreadDrawingErasedAndBroughtBackKeepsItsCells) {
+  Screen screen;
+  ASSERT_TRUE(screen.image && screen.draw && screen.gp);
+  constexpr int kCount = 20000;
+  CVelSheet* spread = AddSpread(kCount);
+  auto forEach = [&](const std::function<void(IDbObject*)>& f) {
+    IDbObject* end = spread->DbSLEnd();
+    for (IDbObject* o = spread->DbFirstSL(); o && o != end; o = o->DbNextMain()) f(o);
+  };
+  auto cull = [&](IGeoProc* gp) { spread->Msg(MSG_EntDraw, MpPtr(gp)); };
+  auto every = [&](IGeoProc* gp) {
+    forEach([&](IDbObject* o) {
+      if (!o->DbIsErased()) o->Msg(MSG_EntDraw, MpPtr(gp));
+    });
+  };
+  struct Step {
+    const char* what;
+    std::function<void(IDbObject*)> change;
+    bool shows;
+  } const steps[] = {
+      {"every child selected", [](IDbObject* o) { o->Msg(MSG_DbSetSelected, MpBool(true)); }, true},
+      {"every child erased", [](IDbObject* o) { o->DbErase(true); }, false},
+      {"every child brought back", [](IDbObject* o) { o->DbErase(false); }, true},
+      {"every child deselected", [](IDbObject* o) { o->Msg(MSG_DbSetSelected, MpBool(false)); }, true},
+  };
+  screen.Look(-10, -10, 1010, 1010);
+  const std::vector<uint32_t> blank = screen.Paint([](IGeoProc*) {});
+  screen.Paint(cull);
+  for (const Step& s : steps) {
+    forEach(s.change);
+    // The first redraw after the change, zoomed in on a small part.
+    screen.Look(480, 480, 520, 520);
+    const std::vector<uint32_t> small = screen.Paint(cull);
+    EXPECT_LT(spread->Cull().LastSent(), static_cast<size_t>(kCount) / 5) << s.what;
+    EXPECT_TRUE(small == screen.Paint(every)) << s.what;
+    screen.Look(-10, -10, 1010, 1010);
+    const std::vector<uint32_t> whole = screen.Paint(cull);
+    EXPECT_TRUE(whole == screen.Paint(every)) << s.what;
+    size_t inked = 0;
+    for (size_t i = 0; i < whole.size(); ++i) inked += whole[i] != blank[i];
+    if (s.shows)
+      EXPECT_GT(inked, whole.size() / 4) << s.what;
+    else
+      EXPECT_EQ(inked, 0u) << s.what;
   }
 }
 

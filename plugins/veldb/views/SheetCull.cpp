@@ -50,7 +50,7 @@ void CSheetCull::Draw(IDbObject* sheet, IGeoProc* gp) {
     bool* busy;
     ~Done() { *busy = false; }
   } done{&m_busy};
-  if (!m_built || m_sheet != sheet || m_changes != EntChangeCount()) {
+  if (!m_built || m_sheet != sheet || m_changes != EntPlaceChangeCount()) {
     Walk(sheet, gp);
     return;
   }
@@ -133,7 +133,7 @@ void CSheetCull::Walk(IDbObject* sheet, IGeoProc* gp) {
     m_kind.push_back(kind);
   }
   // Read after the walk: what the children did while they drew is in.
-  m_changes = EntChangeCount();
+  m_changes = EntPlaceChangeCount();
   if (m_kids.size() >= kMinKids) Build(bounds);
   std::vector<uint8_t>().swap(m_kind);
 }

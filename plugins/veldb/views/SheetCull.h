@@ -8,7 +8,9 @@
 // - kids holds the sheet's children in list order as they were at the last
 //   full walk, when the entity change count was `changes`; any change to an
 //   entity or a list since (noted by the entity base) makes the next draw a
-//   full walk again, which takes the kept boxes afresh.
+//   full walk again, which takes the kept boxes afresh. An erasure or its
+//   undoing is no such change: a child keeps its place and its cell, and a
+//   draw leaves it out while it is erased.
 // - A child is in a cell only if it tests its kept box before it does
 //   anything else (CVelEntity::CullsByKeptBox) and it had a kept box, or it
 //   is a solid line (CVelEntity::SolidLineBox); the cell's box holds the

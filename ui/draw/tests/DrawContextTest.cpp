@@ -542,38 +542,43 @@ TEST(DrawContext, SeeThroughLinesBlendByThePixelRuleInEveryMode) {
   std::uniform_int_distribution<int32_t> x(-40, kW + 40), y(-40, kH + 40);
   std::vector<RECT> lines(300);
   for (RECT& l : lines) l = {x(rng), y(rng), x(rng), y(rng)};
-  std::vector<uint32_t> ground(size_t{kW} * kH);
-  for (uint32_t& p : ground) p = rng();
-  for (uint32_t mode : {DRAW_MODE_OPAQUE, DRAW_MODE_OVER, DRAW_MODE_SOURCE, DRAW_MODE_KEEP})
-    for (uint32_t pen : {0x01FF00FFu, 0x802040C0u, 0xAFFF00FFu, 0xFE10E0A0u}) {
-      auto draw = [&](Canvas& c, bool byPixel) {
+  // Pixels of every value, and a plain white ground where the lines meet
+  // runs of one value and pixels their own earlier blends have settled.
+  std::vector<uint32_t> noise(size_t{kW} * kH), white(size_t{kW} * kH, 0xFFFFFFFFu);
+  for (uint32_t& p : noise) p = rng();
+  for (const std::vector<uint32_t>* grounds : {&noise, &white})
+    for (uint32_t mode : {DRAW_MODE_OPAQUE, DRAW_MODE_OVER, DRAW_MODE_SOURCE, DRAW_MODE_KEEP})
+      for (uint32_t pen : {0x01FF00FFu, 0x802040C0u, 0xAFFF00FFu, 0xFE10E0A0u}) {
+        const std::vector<uint32_t>& ground = *grounds;
+        auto draw = [&](Canvas& c, bool byPixel) {
+          for (int32_t py = 0; py < kH; ++py)
+            for (int32_t px = 0; px < kW; ++px) c.At(px, py) = ground[size_t(py) * kW + px];
+          c.d->Msg(MSG_DrawAntialiasOff, 0);
+          c.d->SetMode(mode);
+          c.d->SetPenColor(pen);
+          if (byPixel) {
+            // A triangle that holds the whole raster.
+            POINT all[3] = {{-1, -1}, {3 * kW, -1}, {-1, 3 * kH}};
+            MSGS_DrawPoints p{all, 3};
+            c.d->Msg(MSG_DrawClipPush, 0);
+            c.d->Msg(MSG_DrawClipPolygon, MpPtr(&p));
+          }
+          for (const RECT& l : lines) c.d->Line(l.left, l.top, l.right, l.bottom);
+          if (byPixel) c.d->Msg(MSG_DrawClipPop, 0);
+        };
+        Canvas walked(kW, kH), plotted(kW, kH);
+        draw(walked, false);
+        draw(plotted, true);
+        int differ = 0, changed = 0;
         for (int32_t py = 0; py < kH; ++py)
-          for (int32_t px = 0; px < kW; ++px) c.At(px, py) = ground[size_t(py) * kW + px];
-        c.d->Msg(MSG_DrawAntialiasOff, 0);
-        c.d->SetMode(mode);
-        c.d->SetPenColor(pen);
-        if (byPixel) {
-          // A triangle that holds the whole raster.
-          POINT all[3] = {{-1, -1}, {3 * kW, -1}, {-1, 3 * kH}};
-          MSGS_DrawPoints p{all, 3};
-          c.d->Msg(MSG_DrawClipPush, 0);
-          c.d->Msg(MSG_DrawClipPolygon, MpPtr(&p));
-        }
-        for (const RECT& l : lines) c.d->Line(l.left, l.top, l.right, l.bottom);
-        if (byPixel) c.d->Msg(MSG_DrawClipPop, 0);
-      };
-      Canvas walked(kW, kH), plotted(kW, kH);
-      draw(walked, false);
-      draw(plotted, true);
-      int differ = 0, changed = 0;
-      for (int32_t py = 0; py < kH; ++py)
-        for (int32_t px = 0; px < kW; ++px) {
-          differ += walked.At(px, py) != plotted.At(px, py);
-          changed += walked.At(px, py) != ground[size_t(py) * kW + px];
-        }
-      EXPECT_EQ(differ, 0) << "mode " << mode << ", pen " << std::hex << pen;
-      EXPECT_GT(changed, 500) << "mode " << mode << ", pen " << std::hex << pen;
-    }
+          for (int32_t px = 0; px < kW; ++px) {
+            differ += walked.At(px, py) != plotted.At(px, py);
+            changed += walked.At(px, py) != ground[size_t(py) * kW + px];
+          }
+        const char* on = grounds == &white ? "white" : "noise";
+        EXPECT_EQ(differ, 0) << on << ", mode " << mode << ", pen " << std::hex << pen;
+        EXPECT_GT(changed, 500) << on << ", mode " << mode << ", pen " << std::hex << pen;
+      }
 }
 
 TEST(DrawContext, CleanPolygonsDropsRepeatsAndCloses) {
