@@ -96,8 +96,25 @@ void CDrawI::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (dy) CutSteps(y1, sy, box.top, box.bottom, &lo, &hi);
     if (!dx && (x1 < box.left || x1 > box.right)) return;
     if (!dy && (y1 < box.top || y1 > box.bottom)) return;
+    const int64_t stepX = dx ? sx : 0, stepY = dy ? sy : 0;
+    if (rects && PlainRule() && m_dotPeriod == 0) {
+      // Every pixel left passes the clip: the rule is applied in place. The
+      // short sides of curves' polylines are mostly such lines.
+      if (lo > hi) return;
+      const ptrdiff_t step = stepX - stepY * m_rowStep;
+      auto run = [&](auto write) {
+        uint32_t* d = PixelAt(static_cast<int32_t>(x1 + lo * stepX), static_cast<int32_t>(y1 + lo * stepY));
+        write(d);
+        for (int64_t i = lo + 1; i <= hi; ++i) write(d += step);
+      };
+      if ((px >> 24) == 255 || m_noBlend)
+        run([px](uint32_t* d) { *d = px; });
+      else
+        run([this, px](uint32_t* d) { Apply(d, px); });
+      return;
+    }
     for (int64_t i = lo; i <= hi; ++i)
-      Plot(static_cast<int32_t>(x1 + i * (dx ? sx : 0)), static_cast<int32_t>(y1 + i * (dy ? sy : 0)), px);
+      Plot(static_cast<int32_t>(x1 + i * stepX), static_cast<int32_t>(y1 + i * stepY), px);
     return;
   }
   const bool xMajor = dx > dy;

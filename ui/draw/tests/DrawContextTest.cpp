@@ -532,20 +532,29 @@ TEST(DrawContext, LinesOffTheRasterInkWhatTheWholeLineWould) {
   }
 }
 
-// See-through pens (a selection's colour) on lines in every mode of the
-// pixel rule, over pixels of every colour and alpha: the walk over the
-// raster blends each pixel as the rule plotting it one by one does (under a
-// clip that is not rectangles, which plots every pixel through the rule).
-TEST(DrawContext, SeeThroughLinesBlendByThePixelRuleInEveryMode) {
+// See-through pens (a selection's colour) and an opaque one on lines in
+// every mode of the pixel rule, over pixels of every colour and alpha: the
+// walk over the raster writes each pixel as the rule plotting it one by one
+// does (under a clip that is not rectangles, which plots every pixel
+// through the rule).
+TEST(DrawContext, WalkedLinesWriteAsThePixelRuleInEveryMode) {
   constexpr int32_t kW = 64, kH = 48;
   std::mt19937 rng(7);
   std::uniform_int_distribution<int32_t> x(-40, kW + 40), y(-40, kH + 40);
   std::vector<RECT> lines(300);
   for (RECT& l : lines) l = {x(rng), y(rng), x(rng), y(rng)};
+  // Rows, columns and diagonals both ways, as the short sides of curves
+  // are, some of them cut by the raster's edges.
+  for (int i = 0; i < 120; ++i) {
+    const int32_t x0 = x(rng), y0 = y(rng), len = x(rng) - kW / 2;
+    const int32_t ex[] = {x0 + len, x0, x0 + len, x0 - len};
+    const int32_t ey[] = {y0, y0 + len, y0 + len, y0 + len};
+    lines.push_back({x0, y0, ex[i % 4], ey[i % 4]});
+  }
   std::vector<uint32_t> ground(size_t{kW} * kH);
   for (uint32_t& p : ground) p = rng();
   for (uint32_t mode : {DRAW_MODE_OPAQUE, DRAW_MODE_OVER, DRAW_MODE_SOURCE, DRAW_MODE_KEEP})
-    for (uint32_t pen : {0x01FF00FFu, 0x802040C0u, 0xAFFF00FFu, 0xFE10E0A0u}) {
+    for (uint32_t pen : {0x01FF00FFu, 0x802040C0u, 0xAFFF00FFu, 0xFE10E0A0u, 0xFF2040C0u}) {
       auto draw = [&](Canvas& c, bool byPixel) {
         for (int32_t py = 0; py < kH; ++py)
           for (int32_t px = 0; px < kW; ++px) c.At(px, py) = ground[size_t(py) * kW + px];
