@@ -532,8 +532,8 @@ TEST(DrawContext, LinesOffTheRasterInkWhatTheWholeLineWould) {
   }
 }
 
-// See-through pens (a selection's colour) and an opaque one on lines in
-// every mode of the pixel rule, over pixels of every colour and alpha: the
+// See-through pens (a selection's colour) and an opaque one on lines and
+// polylines in every mode of the pixel rule, over pixels of every colour and alpha: the
 // walk over the raster writes each pixel as the rule plotting it one by one
 // does (under a clip that is not rectangles, which plots every pixel
 // through the rule).
@@ -550,6 +550,22 @@ TEST(DrawContext, WalkedLinesWriteAsThePixelRuleInEveryMode) {
     const int32_t ex[] = {x0 + len, x0, x0 + len, x0 - len};
     const int32_t ey[] = {y0, y0 + len, y0 + len, y0 + len};
     lines.push_back({x0, y0, ex[i % 4], ey[i % 4]});
+  }
+  // Polylines as curves a few pixels across give them: steps of no length,
+  // to a neighbour and longer, on and off the raster.
+  std::vector<std::vector<POINT>> polys(40);
+  // Half of them start at the raster's edges.
+  std::uniform_int_distribution<int32_t> walk(-3, 3), jump(-15, 15), edgeX(-4, kW + 3), edgeY(-4, kH + 3);
+  for (size_t k = 0; k < polys.size(); ++k) {
+    auto& poly = polys[k];
+    const int32_t ex = edgeX(rng), ey = edgeY(rng);
+    const POINT edges[4] = {{-1, ey}, {kW, ey}, {ex, -1}, {ex, kH}};
+    POINT at = k % 2 ? POINT{x(rng), y(rng)} : edges[(k / 2) % 4];
+    for (int i = 0; i < 30; ++i) {
+      poly.push_back(at);
+      const bool far = i % 7 == 6;
+      at = {at.x + (far ? jump(rng) : walk(rng)), at.y + (far ? jump(rng) : walk(rng))};
+    }
   }
   std::vector<uint32_t> ground(size_t{kW} * kH);
   for (uint32_t& p : ground) p = rng();
@@ -569,6 +585,10 @@ TEST(DrawContext, WalkedLinesWriteAsThePixelRuleInEveryMode) {
           c.d->Msg(MSG_DrawClipPolygon, MpPtr(&p));
         }
         for (const RECT& l : lines) c.d->Line(l.left, l.top, l.right, l.bottom);
+        for (const auto& poly : polys) {
+          const MSGS_DrawPoints all{poly.data(), static_cast<int32_t>(poly.size())};
+          c.d->Msg(MSG_DrawPolyline, MpPtr(&all));
+        }
         if (byPixel) c.d->Msg(MSG_DrawClipPop, 0);
       };
       Canvas walked(kW, kH), plotted(kW, kH);
