@@ -121,6 +121,11 @@ class CDrawI final : public IDraw {
   // Lines, outlines and fills (DrawLines.cpp, DrawShapes.cpp, DrawFills.cpp).
   void* OnLine(const RECT* r);
   void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  // The window no pixel outside of passes the clip, into box; true when the
+  // clip is rectangles only, and box is then exactly what passes.
+  bool LineWindow(RECT* box) const;
+  // Line within the window LineWindow gave, the clip unchanged since.
+  void LineIn(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const RECT& box, bool rects);
   void* OnPolyline(const POINT* p, int32_t n);
   void* OnPolyPolyline(const MSGS_DrawPolyPoly* r);
   void* OnCrossHair(const MSGS_DrawXY* r);

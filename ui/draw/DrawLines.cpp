@@ -65,7 +65,21 @@ void* CDrawI::OnLine(const RECT* r) {
   return nullptr;
 }
 
+// The raster, or where the clip is rectangles only, their common part.
+bool CDrawI::LineWindow(RECT* box) const {
+  const bool rects = m_clip->RectsOnly();
+  *box = m_clip->Bounds();
+  if (rects) m_clip->CommonRect(box);
+  return rects;
+}
+
 void CDrawI::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  RECT box;
+  const bool rects = LineWindow(&box);
+  LineIn(x1, y1, x2, y2, box, rects);
+}
+
+void CDrawI::LineIn(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const RECT& box, bool rects) {
   const uint32_t px = m_penPx;
   if ((px >> 24) == 0 || !m_raster.pixels) return;
   const int64_t dx = std::llabs(int64_t{x2} - x1), dy = std::llabs(int64_t{y2} - y1);
@@ -74,12 +88,8 @@ void CDrawI::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     Plot(x1, y1, px);
     return;
   }
-  // The window no pixel outside of passes the clip: the raster, or where
-  // the clip is rectangles only, their common part. Only the steps of the
-  // line inside it are walked; the clip passes each of them when rects.
-  const bool rects = m_clip->RectsOnly();
-  RECT box = m_clip->Bounds();
-  if (rects) m_clip->CommonRect(&box);
+  // Only the steps of the line inside the window are walked; the clip
+  // passes each of them when rects.
   // A line inks nothing a pixel beyond the box of its ends (the second pixel
   // of an anti-aliased pair may lie one past the end): one clear of the
   // window costs no set-up.
@@ -96,8 +106,25 @@ void CDrawI::Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (dy) CutSteps(y1, sy, box.top, box.bottom, &lo, &hi);
     if (!dx && (x1 < box.left || x1 > box.right)) return;
     if (!dy && (y1 < box.top || y1 > box.bottom)) return;
+    const int64_t stepX = dx ? sx : 0, stepY = dy ? sy : 0;
+    if (rects && PlainRule() && m_dotPeriod == 0) {
+      // Every pixel left passes the clip: the rule is applied in place. The
+      // short sides of curves' polylines are mostly such lines.
+      if (lo > hi) return;
+      const ptrdiff_t step = stepX - stepY * m_rowStep;
+      auto run = [&](auto write) {
+        uint32_t* d = PixelAt(static_cast<int32_t>(x1 + lo * stepX), static_cast<int32_t>(y1 + lo * stepY));
+        write(d);
+        for (int64_t i = lo + 1; i <= hi; ++i) write(d += step);
+      };
+      if ((px >> 24) == 255 || m_noBlend)
+        run([px](uint32_t* d) { *d = px; });
+      else
+        run([this, px](uint32_t* d) { Apply(d, px); });
+      return;
+    }
     for (int64_t i = lo; i <= hi; ++i)
-      Plot(static_cast<int32_t>(x1 + i * (dx ? sx : 0)), static_cast<int32_t>(y1 + i * (dy ? sy : 0)), px);
+      Plot(static_cast<int32_t>(x1 + i * stepX), static_cast<int32_t>(y1 + i * stepY), px);
     return;
   }
   const bool xMajor = dx > dy;
@@ -263,17 +290,28 @@ void* CDrawI::OnPolyline(const POINT* p, int32_t n) {
   const uint32_t px = m_penPx;
   if ((px >> 24) == 0 || !m_raster.pixels) return nullptr;
   const bool writesOnly = m_dotPeriod == 0 && PlainRule() && ((px >> 24) == 255 || m_noBlend);
+  // The window is the polyline's: the clip does not change while it draws.
+  // Under rectangles and without dots a pixel passes when it lies in it.
+  RECT box;
+  const bool rects = LineWindow(&box);
+  const bool byWindow = rects && m_dotPeriod == 0;
+  auto plot = [&](POINT q) {
+    if (!byWindow)
+      Plot(q.x, q.y, px);
+    else if (q.x >= box.left && q.x <= box.right && q.y >= box.top && q.y <= box.bottom)
+      Apply(PixelAt(q.x, q.y), px);
+  };
   for (int32_t i = 0; i + 1 < n; ++i) {
     const POINT a = p[i], b = p[i + 1];
     if (a.x == b.x && a.y == b.y) {
-      if (!writesOnly || i + 2 >= n) Plot(a.x, a.y, px);
+      if (!writesOnly || i + 2 >= n) plot(a);
       continue;
     }
     const int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
     if (static_cast<uint64_t>(dx + 1) <= 2 && static_cast<uint64_t>(dy + 1) <= 2)
-      Plot(a.x, a.y, px);
+      plot(a);
     else
-      Line(a.x, a.y, b.x, b.y);
+      LineIn(a.x, a.y, b.x, b.y, box, rects);
   }
   return nullptr;
 }

@@ -532,23 +532,48 @@ TEST(DrawContext, LinesOffTheRasterInkWhatTheWholeLineWould) {
   }
 }
 
-// See-through pens (a selection's colour) on lines in every mode of the
-// pixel rule, over pixels of every colour and alpha: the walk over the
-// raster blends each pixel as the rule plotting it one by one does (under a
-// clip that is not rectangles, which plots every pixel through the rule).
-TEST(DrawContext, SeeThroughLinesBlendByThePixelRuleInEveryMode) {
+// See-through pens (a selection's colour) and an opaque one on lines and
+// polylines in every mode of the pixel rule, over pixels of every colour and alpha: the
+// walk over the raster writes each pixel as the rule plotting it one by one
+// does (under a clip that is not rectangles, which plots every pixel
+// through the rule).
+TEST(DrawContext, WalkedLinesWriteAsThePixelRuleInEveryMode) {
   constexpr int32_t kW = 64, kH = 48;
   std::mt19937 rng(7);
   std::uniform_int_distribution<int32_t> x(-40, kW + 40), y(-40, kH + 40);
   std::vector<RECT> lines(300);
   for (RECT& l : lines) l = {x(rng), y(rng), x(rng), y(rng)};
+  // Rows, columns and diagonals both ways, as the short sides of curves
+  // are, some of them cut by the raster's edges.
+  for (int i = 0; i < 120; ++i) {
+    const int32_t x0 = x(rng), y0 = y(rng), len = x(rng) - kW / 2;
+    const int32_t ex[] = {x0 + len, x0, x0 + len, x0 - len};
+    const int32_t ey[] = {y0, y0 + len, y0 + len, y0 + len};
+    lines.push_back({x0, y0, ex[i % 4], ey[i % 4]});
+  }
+  // Polylines as curves a few pixels across give them: steps of no length,
+  // to a neighbour and longer, on and off the raster.
+  std::vector<std::vector<POINT>> polys(40);
+  // Half of them start at the raster's edges.
+  std::uniform_int_distribution<int32_t> walk(-3, 3), jump(-15, 15), edgeX(-4, kW + 3), edgeY(-4, kH + 3);
+  for (size_t k = 0; k < polys.size(); ++k) {
+    auto& poly = polys[k];
+    const int32_t ex = edgeX(rng), ey = edgeY(rng);
+    const POINT edges[4] = {{-1, ey}, {kW, ey}, {ex, -1}, {ex, kH}};
+    POINT at = k % 2 ? POINT{x(rng), y(rng)} : edges[(k / 2) % 4];
+    for (int i = 0; i < 30; ++i) {
+      poly.push_back(at);
+      const bool far = i % 7 == 6;
+      at = {at.x + (far ? jump(rng) : walk(rng)), at.y + (far ? jump(rng) : walk(rng))};
+    }
+  }
   // Pixels of every value, and a plain white ground where the lines meet
   // runs of one value and pixels their own earlier blends have settled.
   std::vector<uint32_t> noise(size_t{kW} * kH), white(size_t{kW} * kH, 0xFFFFFFFFu);
   for (uint32_t& p : noise) p = rng();
   for (const std::vector<uint32_t>* grounds : {&noise, &white})
     for (uint32_t mode : {DRAW_MODE_OPAQUE, DRAW_MODE_OVER, DRAW_MODE_SOURCE, DRAW_MODE_KEEP})
-      for (uint32_t pen : {0x01FF00FFu, 0x802040C0u, 0xAFFF00FFu, 0xFE10E0A0u}) {
+      for (uint32_t pen : {0x01FF00FFu, 0x802040C0u, 0xAFFF00FFu, 0xFE10E0A0u, 0xFF2040C0u}) {
         const std::vector<uint32_t>& ground = *grounds;
         auto draw = [&](Canvas& c, bool byPixel) {
           for (int32_t py = 0; py < kH; ++py)
@@ -564,6 +589,10 @@ TEST(DrawContext, SeeThroughLinesBlendByThePixelRuleInEveryMode) {
             c.d->Msg(MSG_DrawClipPolygon, MpPtr(&p));
           }
           for (const RECT& l : lines) c.d->Line(l.left, l.top, l.right, l.bottom);
+          for (const auto& poly : polys) {
+            const MSGS_DrawPoints all{poly.data(), static_cast<int32_t>(poly.size())};
+            c.d->Msg(MSG_DrawPolyline, MpPtr(&all));
+          }
           if (byPixel) c.d->Msg(MSG_DrawClipPop, 0);
         };
         Canvas walked(kW, kH), plotted(kW, kH);
