@@ -5,8 +5,8 @@
 // through the temporary file with fsync. Beside them, in the same run, a
 // plain read of the same bytes and a plain write of the bytes the save
 // writes, flushed and renamed as the save does; each of ours also carries
-// the ratio to its plain counterpart, measured in the same process just
-// before. The peak memory of the first load (VmHWM) is reported beside the
+// the ratio to its plain counterpart, measured in the same process (the
+// plain write in turns with the saves). The peak memory of the first load (VmHWM) is reported beside the
 // file's size, and the heap blocks a load takes for each entity; beside the
 // load, the time to touch as much fresh memory as the drawing holds, and
 // the time to make the same objects in a new drawing without reading them.
@@ -281,8 +281,8 @@ const std::vector<uint8_t>& SavedBytes() {
   return bytes;
 }
 
-// The plain counterparts run three times in this process (the read before
-// the loads, the write after the saves): their mean is set beside ours.
+// The plain read runs three times in this process before the loads; its
+// best is set beside them.
 constexpr int kPlainRuns = 3;
 
 void BM_DocLoad(benchmark::State& state) {
@@ -399,6 +399,19 @@ void BM_PlainRead(benchmark::State& state) {
 // The save's goal: within twice the plain write, flush and rename.
 constexpr double kSaveGoalX = 2.0;
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The document's save of the drawing set beside the plain write of the bytes
+// it writes, in the same process with the drawing loaded, into the same
+// folder: each round runs one of each, the plain one first in every other
+// round, so that a busy moment of the machine or of its disk falls on both
+// alike. Before the rounds, one of each untimed: both then replace a file of
+// the same size, as a user's save of an open drawing does. The figures are
+// the medians of the rounds.
 void BM_DocSave(benchmark::State& state) {
   StartCore();
   const Fixture& f = Get();
@@ -410,27 +423,51 @@ void BM_DocSave(benchmark::State& state) {
     return;
   }
   const std::u16string out = FromUtf8(f.out);
-  double total = 0;
-  for (auto _ : state) {
+  std::vector<double> ours, oursCpu, plain, plainCpu;
+  auto timed = [](std::vector<double>& wall, std::vector<double>& cpu, auto&& work) {
     const auto t0 = std::chrono::steady_clock::now();
-    const bool ok = d->SaveAs(out.c_str());
-    total += Seconds(t0);
-    if (!ok) {
-      state.SkipWithError("the save failed");
-      break;
-    }
+    const double c0 = benchtime::CpuSeconds();
+    const bool ok = work();
+    cpu.push_back(benchtime::CpuSeconds() - c0);
+    wall.push_back(Seconds(t0));
+    return ok;
+  };
+  auto save = [&] { return d->SaveAs(out.c_str()); };
+  auto write = [&] { return PlainWriteFsync(f.dir, saved); };
+  bool ok = save() && write();
+  bool plainFirst = false;
+  for (auto _ : state) {
+    if (!ok) break;
+    if (plainFirst) ok = timed(plain, plainCpu, write);
+    ok = ok && timed(ours, oursCpu, save);
+    if (!plainFirst) ok = ok && timed(plain, plainCpu, write);
+    plainFirst = !plainFirst;
+    state.SetIterationTime(ours.empty() ? 0 : ours.back());
   }
   Drop(d);
-  if (ReadAll(f.out) != saved) state.SkipWithError("the saves wrote different bytes");
-  // The save waits for the device as the plain write does: elapsed time.
-  const double plain = benchtime::TimeRuns(kPlainRuns, [&] { PlainWriteFsync(f.dir, saved); }).meanWall;
+  if (!ok) {
+    state.SkipWithError("the save or the plain write failed");
+    return;
+  }
+  if (ReadAll(f.out) != saved) {
+    state.SkipWithError("the saves wrote different bytes");
+    return;
+  }
+  const double w = Median(ours), pw = Median(plain);
   state.counters["entities/s"] = benchmark::Counter(kEntities, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["file_MiB"] = static_cast<double>(saved.size()) / (1 << 20);
-  state.counters["plain_write_ms"] = plain * 1e3;
-  const double ratio = total / static_cast<double>(state.iterations()) / plain;
+  // The save waits for the device as the plain write does: elapsed time is
+  // the goal's; processor time beside it is the work neither waits for.
+  state.counters["save_ms"] = w * 1e3;
+  state.counters["plain_write_ms"] = pw * 1e3;
+  state.counters["save_cpu_ms"] = Median(oursCpu) * 1e3;
+  state.counters["plain_write_cpu_ms"] = Median(plainCpu) * 1e3;
+  const double ratio = w / pw;
   state.counters["x_plain_write"] = ratio;
+  state.counters["x_plain_write_cpu"] = Median(oursCpu) / Median(plainCpu);
   state.counters["goal_x_plain_write"] = kSaveGoalX;
-  state.SetLabel(ratio <= kSaveGoalX ? "within the goal" : "OVER the goal");
+  state.SetLabel("median of " + std::to_string(ours.size()) + " rounds; " +
+                 (ratio <= kSaveGoalX ? "within the goal" : "OVER the goal"));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * saved.size()));
 }
 
@@ -552,12 +589,6 @@ bool RunFresh(const char* mode, const std::string& path, ChildRun* out) {
                      &out->beforeKiB) == 4;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // The headline: the first load of the drawing in a fresh process, the
 // median of kFreshRuns children, beside the plain read in fresh processes
 // and the goal. Children of both kinds take turns, so that a busy moment of
@@ -603,7 +634,7 @@ BENCHMARK(BM_DocFirstLoadFresh)->Unit(benchmark::kMillisecond)->UseManualTime()-
 BENCHMARK(BM_DocLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MakeObjectsOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DocSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DocSave)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_PlainWriteFsync)->Unit(benchmark::kMillisecond);
 
 }  // namespace

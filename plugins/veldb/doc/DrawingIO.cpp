@@ -363,8 +363,12 @@ bool WriteEntityList(DrawingWriter& w, IDbObject* list, const VelRecCtx* ctx) {
       o = next;
       continue;
     }
-    const int32_t body = AsInt(o->Msg(MSG_DocFileBodySize, MpU32(static_cast<uint32_t>(version))));
-    if (body == kBodyTooLarge) {
+    // The drawing's own entities append their records straight to the
+    // stream; other objects write theirs into room their sizes made.
+    auto* entity = dynamic_cast<CVelEntity*>(o);
+    const int64_t body = entity ? entity->BodySize(static_cast<uint32_t>(version))
+                                : AsInt(o->Msg(MSG_DocFileBodySize, MpU32(static_cast<uint32_t>(version))));
+    if (body == kBodyTooLarge || body > INT32_MAX) {
       // Leaving it out, or cutting it, would lose it at the next open.
       w.Fail(DescribeTooLarge(o));
       return false;
@@ -373,20 +377,28 @@ bool WriteEntityList(DrawingWriter& w, IDbObject* list, const VelRecCtx* ctx) {
       o = next;
       continue;
     }
-    const uint32_t frame = AsU32(o->Msg(MSG_EntFrameSize, MpU32(static_cast<uint32_t>(version))));
     std::vector<uint8_t>& bytes = w.Out().Bytes();
     const size_t at = bytes.size();
-    const size_t size = static_cast<size_t>(body) + frame;
-    if (size == 0) {
-      w.Fail("the record of object " + std::to_string(o->DbId()) + " could not be stored");
-      return false;
-    }
-    bytes.resize(at + size);
-    MSGS_VelWriteBody r{bytes.data() + at, version, static_cast<uint32_t>(size), ctx};
     // An entity whose record came out another size than its sizes said
     // would break the chain of records.
-    auto* end = static_cast<uint8_t*>(o->Msg(MSG_DocFileWriteBody, MpPtr(&r)));
-    if (end != bytes.data() + at + size && dynamic_cast<CVelEntity*>(o)) {
+    bool whole = true;
+    if (entity) {
+      size_t declared = 0;
+      whole = entity->WriteRecord(w.Out(), static_cast<uint32_t>(version), ctx ? *ctx : DefaultRecCtx(),
+                                  &declared) &&
+              bytes.size() - at == declared;
+    } else {
+      const uint32_t frame = AsU32(o->Msg(MSG_EntFrameSize, MpU32(static_cast<uint32_t>(version))));
+      const size_t size = static_cast<size_t>(body) + frame;
+      if (size == 0) {
+        w.Fail("the record of object " + std::to_string(o->DbId()) + " could not be stored");
+        return false;
+      }
+      bytes.resize(at + size);
+      MSGS_VelWriteBody r{bytes.data() + at, version, static_cast<uint32_t>(size), ctx};
+      o->Msg(MSG_DocFileWriteBody, MpPtr(&r));
+    }
+    if (!whole) {
       w.Fail("the record of object " + std::to_string(o->DbId()) + " came out another size than declared");
       return false;
     }

@@ -179,9 +179,8 @@ bool CVelCir2::ReadBody(CBDScan& body, uint32_t version) {
 }
 
 void CVelCir2::WriteBody(RecWriter& w, uint32_t) {
-  w.PutDouble(m_cir.centre.x);
-  w.PutDouble(m_cir.centre.y);
-  w.PutDouble(m_cir.radius);
+  const double v[] = {m_cir.centre.x, m_cir.centre.y, m_cir.radius};
+  w.PutDoubles(v, 3);
 }
 
 // ---------------------------------------------------------------------------

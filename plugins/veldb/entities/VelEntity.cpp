@@ -455,18 +455,19 @@ void* CVelEntity::OnMergeIds(IMObject* source) {
 // ---------------------------------------------------------------------------
 // Records
 
-uint32_t CVelEntity::FrameSize(uint32_t version) {
+uint32_t CVelEntity::FrameSize(uint32_t version) { return FrameSize(version, FillRecord()); }
+
+uint32_t CVelEntity::FrameSize(uint32_t version, const GFILLREC* fill) {
   if (IsIBlock()) {
     if (version >= kVersionWide) return 12;
     if (AsU32(Msg(MSG_EntBlockKind, 0)) >= kFirstEntryKind) return 4;
     return version >= kVersionOlder ? 6 : 12;
   }
-  const bool fill = FillRecord() != nullptr;
   if (version >= kVersionWide) return fill ? 42 : 30;
   return version >= kVersionOlder ? 32 : 28;
 }
 
-void CVelEntity::HeaderFromProps(EntHeader* h) {
+void CVelEntity::HeaderFromProps(EntHeader* h, const GFILLREC* fill) {
   h->type = AsU32(Msg(MSG_EntRecType, 0));
   h->penWidth = m_props.weight;
   h->colour = m_props.color;
@@ -474,7 +475,7 @@ void CVelEntity::HeaderFromProps(EntHeader* h) {
   h->layer = m_props.layer;
   h->flags = m_props.flags;
   h->objectId = m_nId;
-  if (const GFILLREC* f = FillRecord()) h->fill = {f->styleId, f->color, f->third};
+  if (fill) h->fill = {fill->styleId, fill->color, fill->third};
 }
 
 void CVelEntity::RegisterReadId(uint32_t idRead, const VelRecCtx& ctx) {
@@ -504,9 +505,15 @@ uint32_t CVelEntity::ReadHeader(CBDScan& rec, uint32_t version, const VelRecCtx&
 }
 
 void CVelEntity::WriteHeader(RecWriter& w, uint32_t version, const VelRecCtx& ctx, uint32_t bodySize) {
+  const GFILLREC* fill = FillRecord();
+  WriteHeader(w, version, ctx, fill, bodySize + FrameSize(version, fill));
+}
+
+void CVelEntity::WriteHeader(RecWriter& w, uint32_t version, const VelRecCtx& ctx, const GFILLREC* fill,
+                             uint32_t length) {
   EntHeader h;
-  HeaderFromProps(&h);
-  WriteEntHeader(w, version, FillRecord() != nullptr, h, IdsOf(ctx), bodySize + FrameSize(version));
+  HeaderFromProps(&h, fill);
+  WriteEntHeader(w, version, fill != nullptr, h, IdsOf(ctx), length);
 }
 
 bool CVelEntity::ReadRecord(CBDScan& rec, uint32_t version, const VelRecCtx& ctx) {
@@ -549,11 +556,15 @@ void CVelEntity::MakeChunkAttributes(const EntHeader& h) {
   }
 }
 
-bool CVelEntity::WriteRecord(RecWriter& w, uint32_t version, const VelRecCtx& ctx) {
+bool CVelEntity::WriteRecord(RecWriter& w, uint32_t version, const VelRecCtx& ctx, size_t* declared) {
   const int64_t size = BodySize(version);
   if (size < 0) return false;
   const size_t at = w.Size();
-  WriteHeader(w, version, ctx, static_cast<uint32_t>(size));
+  // The fill record and the frame, asked once: a save asks every entity.
+  const GFILLREC* fill = FillRecord();
+  const uint32_t frame = FrameSize(version, fill);
+  if (declared) *declared = static_cast<size_t>(size) + frame;
+  WriteHeader(w, version, ctx, fill, static_cast<uint32_t>(size) + frame);
   // The body writes the number in the id's place; the id stays.
   uint32_t* font = version < kVersionWide ? BodyFontId() : nullptr;
   const uint32_t fontId = font ? *font : 0;
@@ -563,8 +574,7 @@ bool CVelEntity::WriteRecord(RecWriter& w, uint32_t version, const VelRecCtx& ct
   // A writer that put down another size than it declared would break the
   // chain of records: the length field follows what is there.
   const size_t written = w.Size() - at;
-  if (written != static_cast<size_t>(size) + FrameSize(version))
-    w.Patch32(at, static_cast<uint32_t>(written));
+  if (written != static_cast<size_t>(size) + frame) w.Patch32(at, static_cast<uint32_t>(written));
   return true;
 }
 

@@ -217,8 +217,10 @@ class CVelEntity : public CDbEntity {
   // registered only after the body was read whole.
   bool ReadRecord(CBDScan& rec, uint32_t version, const VelRecCtx& ctx);
   // Appends the record; false (nothing written) when the class leaves
-  // itself out of a file of that version.
-  bool WriteRecord(RecWriter& w, uint32_t version, const VelRecCtx& ctx);
+  // itself out of a file of that version. declared, when given, receives
+  // the size its body and frame sizes declared (the length field holds the
+  // size written).
+  bool WriteRecord(RecWriter& w, uint32_t version, const VelRecCtx& ctx, size_t* declared = nullptr);
 
   // The common entity header: reads it into the attribute record, the fill
   // record and the object id, and registers the id. Answers the record
@@ -360,7 +362,10 @@ class CVelEntity : public CDbEntity {
   static IGeoProc* TakeExtentsProc();
   void TakeExtents(IGeoProc* ext, VelExtCache& cache);
   void RegisterReadId(uint32_t idRead, const VelRecCtx& ctx);
-  void HeaderFromProps(EntHeader* h);
+  void HeaderFromProps(EntHeader* h, const GFILLREC* fill);
+  void WriteHeader(RecWriter& w, uint32_t version, const VelRecCtx& ctx, const GFILLREC* fill,
+                   uint32_t length);
+  uint32_t FrameSize(uint32_t version, const GFILLREC* fill);
   void MakeChunkAttributes(const EntHeader& h);
   bool IsIBlock() { return AsBool(Msg(MSG_EntIsIBlock, 0)); }
 };

@@ -17,8 +17,8 @@ constexpr VelMakerRow kVelLinesMakers[] = {
 IEntity* g_lineSplit[2] = {};  // the 2-D line's split results, until the next split
 
 void WritePt2(RecWriter& w, const GPOINT2D& p) {
-  w.PutDouble(p.x);
-  w.PutDouble(p.y);
+  const double v[] = {p.x, p.y};
+  w.PutDoubles(v, 2);
 }
 void WritePt3(RecWriter& w, const GPOINT3D& p) {
   w.PutDouble(p.x);

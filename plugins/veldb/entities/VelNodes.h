@@ -116,8 +116,7 @@ bool ReadNodes(CBDScan& s, int32_t n, bool floats, VelNodes<P>* out) {
 template <class P>
 void WriteNodes(RecWriter& w, const VelNodes<P>& nodes, uint32_t n) {
   constexpr uint32_t dim = sizeof(P) / sizeof(double);
-  const auto* v = reinterpret_cast<const double*>(nodes.Data());
-  for (uint32_t i = 0; i < n * dim; ++i) w.PutDouble(v[i]);
+  w.PutDoubles(reinterpret_cast<const double*>(nodes.Data()), size_t{n} * dim);
 }
 
 // The count a record can carry: signed 16 bits.

@@ -79,8 +79,8 @@ int64_t Text2::BodySize(uint32_t version) const {
 
 void Text2::WriteBody(RecWriter& w, uint32_t version) const {
   if (text.empty()) return;
-  w.PutDouble(origin.x);
-  w.PutDouble(origin.y);
+  const double at[] = {origin.x, origin.y};
+  w.PutDoubles(at, 2);
   w.PutZeros(kReserved);
   WriteTextStyleFields(w, version, style, font);
   WriteRecStr(w, version, text);

@@ -197,22 +197,18 @@ bool ReadEntHeader(CBDScan& rec, uint32_t version, bool hasFill, bool idsKept, I
 
 void WriteEntHeader(RecWriter& w, uint32_t version, bool hasFill, const EntHeader& h, IRecordIds& ids,
                     uint32_t length) {
-  w.Put32(length);
   if (version >= kVersionWide) {
-    w.Put16(h.type);
-    w.Put32(h.colour);
-    w.Put32(h.lineStyle);
-    w.Put32(h.penWidth);
-    w.Put32(h.layer);
-    w.Put32(h.flags);
-    w.Put32(h.objectId);
-    if (hasFill) {
-      w.Put32(h.fill.style);
-      w.Put32(h.fill.colour);
-      w.Put32(h.fill.third);
-    }
+    // Written at once: a save writes a header for every entity.
+    uint8_t* p = w.Extend(EntityFrameSize(version, hasFill));
+    p = RecWriter::StoreLE<4>(p, length);
+    p = RecWriter::StoreLE<2>(p, h.type);
+    for (uint32_t v : {h.colour, h.lineStyle, h.penWidth, h.layer, h.flags, h.objectId})
+      p = RecWriter::StoreLE<4>(p, v);
+    if (hasFill)
+      for (uint32_t v : {h.fill.style, h.fill.colour, h.fill.third}) p = RecWriter::StoreLE<4>(p, v);
     return;
   }
+  w.Put32(length);
   const uint32_t code = h.penWidth * 26;
   w.Put8(h.type);
   w.Put8(code > 255 ? 255 : code);

@@ -249,7 +249,7 @@ bool ReadRecStr(CBDScan& rec, uint32_t version, std::u16string* text) {
 
 void WriteRecStr(RecWriter& w, uint32_t version, std::u16string_view text) {
   if (version >= kVersionWide) {
-    for (char16_t u : text) w.Put16(u);
+    w.Put16s(text.data(), text.size());
     w.Put16(0);
     return;
   }

@@ -35,6 +35,30 @@ class RecWriter {
     const auto* p = static_cast<const uint8_t*>(data);
     m_out->insert(m_out->end(), p, p + n);
   }
+  // Doubles in a row, as PutDouble writes each, appended at once.
+  void PutDoubles(const double* v, size_t n) {
+    uint8_t* p = Extend(8 * n);
+    for (size_t i = 0; i < n; ++i) p = StoreLE<8>(p, std::bit_cast<uint64_t>(v[i]));
+  }
+  // UTF-16 units in a row, as Put16 writes each, appended at once.
+  void Put16s(const char16_t* v, size_t n) {
+    uint8_t* p = Extend(2 * n);
+    for (size_t i = 0; i < n; ++i) p = StoreLE<2>(p, v[i]);
+  }
+  // Room for n more bytes, answered for the caller to fill at once with
+  // StoreLE: a run of fields grows the vector once rather than field by
+  // field.
+  uint8_t* Extend(size_t n) {
+    const size_t at = m_out->size();
+    m_out->resize(at + n);
+    return m_out->data() + at;
+  }
+  // The N low bytes of v at p, lowest first; answers the byte after them.
+  template <size_t N>
+  static uint8_t* StoreLE(uint8_t* p, uint64_t v) {
+    for (size_t i = 0; i < N; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+    return p + N;
+  }
   void PutZeros(size_t n) { m_out->insert(m_out->end(), n, 0); }
   // Overwrites a 32-bit field written earlier (a length known only later).
   void Patch32(size_t at, uint32_t v) {
@@ -42,12 +66,12 @@ class RecWriter {
   }
 
  private:
-  // The n low bytes of v, lowest first, appended at once.
+  // The n low bytes of v, lowest first. Byte by byte: push_back is inlined
+  // where a range insert or a resize calls out for every field, and a save
+  // writes every field of a drawing this way.
   template <size_t N>
   void PutLE(uint64_t v) {
-    uint8_t b[N];
-    for (size_t i = 0; i < N; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
-    m_out->insert(m_out->end(), b, b + N);
+    for (size_t i = 0; i < N; ++i) m_out->push_back(static_cast<uint8_t>(v >> (8 * i)));
   }
 
   std::vector<uint8_t>* m_out;

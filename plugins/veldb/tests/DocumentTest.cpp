@@ -16,6 +16,7 @@
 #include "DocTestUtil.h"
 #include "doc/DocHeader.h"
 #include "entities/VelClasses.h"
+#include "entities/VelLines.h"
 #include "entities/VelText2.h"
 #include "tarnc/Metadata.h"
 #include "tarne/Attributes.h"
@@ -457,12 +458,21 @@ class ZeroStore final : public CDbObject {
   }
 };
 
-// A store that gave nothing (an object's record, or the record of the object
-// cache or the named-object index when their blocks cannot be had) fails the
-// save: the old file stays as it was, the drawing stays modified and the user
-// is told which record could not be stored.
+// A line whose record comes out shorter than its sizes declare: the next
+// record would start inside it.
+class ShortLine final : public CVelLine2 {
+ public:
+  using CVelLine2::CVelLine2;
+  int64_t BodySize(uint32_t version) override { return CVelLine2::BodySize(version) + 8; }
+};
+
+// A store that gave nothing or another size than it declared (an object's
+// record, or the record of the object cache or the named-object index when
+// their blocks cannot be had) fails the save: the old file stays as it was,
+// the drawing stays modified and the user is told which record could not be
+// stored.
 TEST_F(DocTest, RecordsThatCouldNotBeStoredFailTheSave) {
-  enum class Spoil { kObject, kStoreBlocks };
+  enum class Spoil { kObject, kEntitySize, kStoreBlocks };
   struct Case {
     const char* name;
     Spoil spoil;
@@ -470,6 +480,7 @@ TEST_F(DocTest, RecordsThatCouldNotBeStoredFailTheSave) {
   };
   const Case cases[] = {
       {"object", Spoil::kObject, "record of object"},
+      {"entity", Spoil::kEntitySize, "came out another size than declared"},
       {"object cache", Spoil::kStoreBlocks, "the object cache could not be stored"},
   };
   for (const Case& c : cases) {
@@ -483,6 +494,8 @@ TEST_F(DocTest, RecordsThatCouldNotBeStoredFailTheSave) {
     std::optional<SlotRelay> sys;
     if (c.spoil == Spoil::kObject) {
       new ZeroStore(Sheets(d)[0], 0);
+    } else if (c.spoil == Spoil::kEntitySize) {
+      new ShortLine(d->Doc(), AsEntity(static_cast<IMObject*>(Sheets(d)[0])));
     } else {
       sys.emplace(hSystemM);
       sys->relay.answer = [inner = sys->relay.inner](MSGID id, MPPTR mp) -> void* {
