@@ -158,6 +158,9 @@ class AcceptanceSessionOnX11 : public ProgramOnX11 {
     return true;
   }
 
+  // The file dialog's size, as the commands that ask for a file open it.
+  static constexpr int kFileW = 550, kFileH = 376;
+
   // Types each step's keys, closes the alert a step answers with, and adds
   // what each step made to want.
   template <class S, class W>

@@ -819,7 +819,6 @@ TEST_F(ByHand, ThePdfFileEntryAsksForItsFile) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
   ASSERT_TRUE(Type("LINE;0,0;10,0;|"));
   const std::string pdf = home + "/session.pdf";
-  constexpr int kFileW = 550, kFileH = 376;
   for (const char* answer : {"Escape", "unwritable", "Return"}) {
     SCOPED_TRACE(answer);
     const std::set<Window> before = ShownWindows(dpy, true);
