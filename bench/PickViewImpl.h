@@ -1,6 +1,7 @@
 // Stand-ins the pick benchmarks share: a view's processor that maps world
-// points to device pixels by a fixed scale, and a drawing document that
-// answers its entity list and that list's enumerator.
+// points to device pixels by a scale and an origin, which a zoom or a pan
+// changes, and a drawing document that answers its entity list and that
+// list's enumerator.
 #pragma once
 
 #include <cmath>
@@ -9,16 +10,23 @@
 
 namespace benchpick {
 
-// Device = world * scale; with yUp the device y runs down from `top`.
+// Device = (world - origin) * scale; with yUp the device y runs down from
+// `top`.
 class ScaleView final : public IGeoProc {
  public:
   ScaleView(double scale, double top, bool yUp) : m_scale(scale), m_top(top), m_yUp(yUp) {}
+  // A zoom or a pan: the world point at the device's corner and the scale.
+  void SetView(double scale, double ox, double oy) {
+    m_scale = scale;
+    m_ox = ox;
+    m_oy = oy;
+  }
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
       case MSG_GPDevToWorld3: {
         const auto* r = reinterpret_cast<const MSGS_GPDevToWorld3*>(mp);
         const double y = m_yUp ? m_top - r->in->y : r->in->y;
-        *r->out = GPOINT3D{r->in->x / m_scale, y / m_scale, 0};
+        *r->out = GPOINT3D{r->in->x / m_scale + m_ox, y / m_scale + m_oy, 0};
         return RtnBool(true);
       }
       case MSG_GPWorldToDev2: {
@@ -36,12 +44,12 @@ class ScaleView final : public IGeoProc {
   }
   void Release() override {}
   POINT Dev(double x, double y) const {
-    const double dy = m_yUp ? m_top - y * m_scale : y * m_scale;
-    return {static_cast<int32_t>(std::lround(x * m_scale)), static_cast<int32_t>(std::lround(dy))};
+    const double dy = m_yUp ? m_top - (y - m_oy) * m_scale : (y - m_oy) * m_scale;
+    return {static_cast<int32_t>(std::lround((x - m_ox) * m_scale)), static_cast<int32_t>(std::lround(dy))};
   }
 
  private:
-  double m_scale, m_top;
+  double m_scale, m_top, m_ox = 0, m_oy = 0;
   bool m_yUp;
 };
 
