@@ -22,12 +22,6 @@ FIELDS = {28: ['origin', 'bang', 'ldrlen0', 'ldrlen1', 'realdist', 'arrows'],
           30: ['center', 'radius', 'starting_angle', 'arc_width', 'L0_radius', 'L1_radius', 'flags'],
           31: ['origin', 'bearing', 'orglen', 'odsets'],
           2: ['p1', 'p2']}
-def nums(v):
-    if isinstance(v, (list, tuple)):
-        for x in v:
-            yield from nums(x)
-    else:
-        yield float(v)
 def show(kind, r):
     f = velbodies.decode_record(r, version, exact=True)
     print(kind, r['type'], ' '.join(repr(x) for k in FIELDS[r['type']] for x in nums(f[k])))
@@ -51,9 +45,7 @@ class DraftOps : public AcceptanceSessionOnX11 {
   // The dimensions ("dim" as the sheet) and group members ("in") of the
   // drawing as last saved.
   std::vector<Ent> Details() {
-    const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
-                               "/plugins/veldb/tests/peer'\nPATH = '" + drawing + "'\n" + kReadPrelude +
-                               kDetailReadBack;
+    const std::string script = ReadBackScript(drawing, kDetailReadBack);
     std::string out, err;
     EXPECT_TRUE(Peer(script, &out, &err, "the outside python3 reader reads the dimensions")) << err;
     std::vector<Ent> found;

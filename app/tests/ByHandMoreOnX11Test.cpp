@@ -108,9 +108,7 @@ TEST_F(ByHand, PathEditorRefusesANodePastTheRecordsCount) {
   ASSERT_FALSE(program.Running()) << "EXIT left the program running" << Said();
 
   std::string out, err;
-  ASSERT_TRUE(vtest::RunPython("PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
-                                   "/plugins/veldb/tests/peer'\n" + "PATH = '" + drawing +
-                                   "'\nCOUNT = " + std::to_string(kMaxNodes) + "\n" + kGrowPath,
+  ASSERT_TRUE(vtest::RunPython(PeerPaths(drawing) + "COUNT = " + std::to_string(kMaxNodes) + "\n" + kGrowPath,
                                "", &out, &err, "the outside writer makes the long path"))
       << err;
   ASSERT_EQ(out, "grown\n") << err;

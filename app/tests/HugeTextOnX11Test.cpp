@@ -85,10 +85,8 @@ class HugeTextOnX11 : public ProgramOnX11 {
     std::ostringstream h;
     h.precision(17);
     h << height;
-    ASSERT_TRUE(vtest::RunPython("PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
-                                     "/plugins/veldb/tests/peer'\nPATH = '" + drawing +
-                                     "'\nHEIGHT = " + h.str() + "\n" + kSetHeight,
-                                 "", &out, &err, "the outside writer sets the text's height"))
+    ASSERT_TRUE(vtest::RunPython(PeerPaths(drawing) + "HEIGHT = " + h.str() + "\n" + kSetHeight, "", &out,
+                                 &err, "the outside writer sets the text's height"))
         << err;
     ASSERT_EQ(out, "set\n") << err;
   }
