@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "FontPackImpl.h"
+#include "SessionStandInImpl.h"
 #include "tarne.h"
 #include "tarne/GFont.h"
 
@@ -23,31 +25,6 @@ namespace {
 
 constexpr int32_t kW = 1920, kH = 1080;
 constexpr int kLines = 500, kPerLine = 200;
-
-class CSession final : public IMObject {
- public:
-  SESSSETTINGS s{};
-  void* Msg(MSGDISPATCH) override {
-    (void)mp;
-    return idMsg == MSG_SessGetSettings ? &s : nullptr;
-  }
-};
-
-// Serves the generated stroke font as the resource pack would.
-class CPack final : public IMObject {
- public:
-  CPack() {
-    std::ifstream in(VELMORA_DRAWING_FONTS "/stdtext.fnt", std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  void* Msg(MSGDISPATCH) override {
-    if (idMsg != MSG_PackFindAny || bytes.empty()) return nullptr;
-    auto* r = MPARMPTR(const MSGS_PackFindAny*);
-    if (r->size) *r->size = static_cast<int32_t>(bytes.size());
-    return bytes.data();
-  }
-  std::string bytes;
-};
 
 // Records the font's segments in world units, through its own stack.
 class CRecorder final : public IGeoProc {
@@ -86,8 +63,8 @@ struct Text {
 };
 
 struct Fixture {
-  CSession session;
-  CPack pack;
+  benchstand::CSession session;
+  benchstand::CFontPack pack;
   IMObject* oldPack;
   IBkImage* img = MakeMemDrawImage(kW, kH, nullptr);
   IDraw* d = MakeDraw(img);
