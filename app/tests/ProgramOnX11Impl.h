@@ -49,6 +49,25 @@ def nums(v):
         yield float(v)
 )";
 
+// What every script that changes a drawing through the outside reader and
+// writer starts with: the drawing at PATH parsed into d, its version, and
+// write_back(), which builds the file from d's records, keeping the
+// drawing's own header, and puts it in place by a rename.
+inline constexpr char kRewritePrelude[] = R"(
+import os, sys
+sys.path.insert(0, PEERDIR)
+import velfile, velbodies
+with open(PATH, 'rb') as f:
+    data = f.read()
+d = velfile.parse(data)
+version = d['header']['version']
+def write_back():
+    out = velfile.build({'version': version, 'keep_header': data[:16].hex(), 'records': d['records']})
+    with open(PATH + '.new', 'wb') as f:
+        f.write(out)
+    os.replace(PATH + '.new', PATH)
+)";
+
 // The lines that set PEERDIR to the outside reader's modules and PATH to
 // the drawing, which the outside reader's and writer's scripts start with.
 inline std::string PeerPaths(const std::string& path) {
