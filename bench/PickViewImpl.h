@@ -62,6 +62,21 @@ class ListDoc final : public IMObject {
     return nullptr;
   }
   void Release() override {}
+  // The pick as the command made it before the index: a pick processor on
+  // view in the pick mode given, then every visible object of the list's
+  // enumerator, the last hit winning.
+  void* Walk(IGeoProc* view, const GPOINT3D& pt, uint32_t mode) {
+    MRef<IGeoProc> pick(MakeGPick(view, &pt));
+    pick->Msg(MSG_GPSetPickMode, mode);
+    MRef<IDbEnumObj> en(static_cast<IDbEnumObj*>(Msg(26448, 0)));
+    void* hit = nullptr;
+    while (IDbObject* o = en->DbEnumNext()) {
+      if (!AsBool(o->Msg(MSG_EntIsVisible, 0))) continue;
+      MSGS_EntHitTest r{pt, pick.get(), nullptr};
+      if (void* h = o->Msg(MSG_EntHitTest, MpPtr(&r))) hit = h;
+    }
+    return hit;
+  }
   IDbObject* list = nullptr;
 };
 

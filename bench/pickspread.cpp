@@ -165,18 +165,7 @@ struct Drawing {
     return cmd->Msg(MSG_CmdEntOpHitTest, MpPtr(&r));
   }
   // The same pick by walking the enumerator, the last visible hit winning.
-  void* Walk(GPOINT3D pt) {
-    MRef<IGeoProc> pick(MakeGPick(&view, &pt));
-    pick->Msg(MSG_GPSetPickMode, 1);
-    MRef<IDbEnumObj> en(static_cast<IDbEnumObj*>(doc.Msg(26448, 0)));
-    void* hit = nullptr;
-    while (IDbObject* o = en->DbEnumNext()) {
-      if (!AsBool(o->Msg(MSG_EntIsVisible, 0))) continue;
-      MSGS_EntHitTest r{pt, pick.get(), nullptr};
-      if (void* h = o->Msg(MSG_EntHitTest, MpPtr(&r))) hit = h;
-    }
-    return hit;
-  }
+  void* Walk(GPOINT3D pt) { return doc.Walk(&view, pt, 1); }
   GPOINT3D RandomPoint() {
     std::uniform_real_distribution<double> at(0, kSquare);
     return {at(rng), at(rng), 0};
