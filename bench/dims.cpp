@@ -157,32 +157,12 @@ struct Scene {
   }
 };
 
-struct Fixture {
-  benchstand::CSession session;
-  benchstand::CFontPack pack;
-  IMObject* oldPack;
-  IBkImage* img = MakeMemDrawImage(kW, kH, nullptr);
-  IDraw* d = MakeDraw(img);
-  IGeoProc* gd = MakeGDraw(nullptr);
-  IMObject* mgr = MakeFontMgr();
-  IMObject* font = nullptr;
+struct Fixture : benchstand::FontCanvas {
   CHost host;
   Scene* scene = nullptr;
   CRecorder rec;
   std::vector<double> values;
-  Fixture() {
-    GetGPAdr();
-    pgp[hSessionMgr] = &session;
-    oldPack = pgp[hPackMgr];
-    pgp[hPackMgr] = &pack;
-    font = static_cast<IMObject*>(mgr->Msg(MSG_GFontGet, MpPtr(u"stdtext.fnt")));
-    img->ImgSetDraw(d);
-    const RECT rc{0, 0, kW - 1, kH - 1};
-    MSGS_GPSetDevice sd{d, &rc, 96, 96};
-    gd->Msg(MSG_GPSetDevice, MpPtr(&sd));
-    const GEXT3 box{{0, 0, 0}, {960, 540, 0}, 1, {}};
-    MSGS_GPStdView sv{12, 0, &box, 0, {}};
-    gd->Msg(MSG_GPStdView, MpPtr(&sv));
+  Fixture() : FontCanvas(kW, kH) {
     scene = new Scene(font);
     scene->Each([&](auto& dim) { dim.Draw(host, &rec); });
     for (const LDim2& l : scene->lin) values.push_back(std::fabs(l.realdist));
@@ -190,17 +170,7 @@ struct Fixture {
     for (const CDim2& c : scene->cir) values.push_back(c.Value());
     for (const ODim2& o : scene->ord) values.push_back(std::fabs(o.odsets[0].offset));
   }
-  ~Fixture() {
-    delete scene;
-    if (font) font->Release();
-    mgr->Release();
-    pgp[hPackMgr] = oldPack;
-    pgp[hSessionMgr] = nullptr;
-    img->ImgSetDraw(nullptr);
-    gd->Release();
-    d->Release();
-    img->Release();
-  }
+  ~Fixture() { delete scene; }
 };
 
 Fixture& Fix() {

@@ -62,32 +62,12 @@ struct Text {
   }
 };
 
-struct Fixture {
-  benchstand::CSession session;
-  benchstand::CFontPack pack;
-  IMObject* oldPack;
-  IBkImage* img = MakeMemDrawImage(kW, kH, nullptr);
-  IDraw* d = MakeDraw(img);
-  IGeoProc* gd = MakeGDraw(nullptr);
-  IMObject* mgr = MakeFontMgr();
-  IMObject* font;
+struct Fixture : benchstand::FontCanvas {
   Text text;
   std::vector<GLINE2D> segments;
   std::vector<size_t> lineEnds;  // per text line: the end of its segments
   cairo_matrix_t toDevice{};     // world to cairo's device space
-  Fixture() {
-    GetGPAdr();
-    pgp[hSessionMgr] = &session;
-    oldPack = pgp[hPackMgr];
-    pgp[hPackMgr] = &pack;
-    font = static_cast<IMObject*>(mgr->Msg(MSG_GFontGet, MpPtr(u"stdtext.fnt")));
-    img->ImgSetDraw(d);
-    const RECT rc{0, 0, kW - 1, kH - 1};
-    MSGS_GPSetDevice sd{d, &rc, 96, 96};
-    gd->Msg(MSG_GPSetDevice, MpPtr(&sd));
-    const GEXT3 box{{0, 0, 0}, {960, 540, 0}, 1, {}};
-    MSGS_GPStdView sv{12, 0, &box, 0, {}};
-    gd->Msg(MSG_GPStdView, MpPtr(&sv));
+  Fixture() : FontCanvas(kW, kH) {
     gd->Msg(MSG_GPSetLColor, 0xFF202020);
     CRecorder rec;
     for (const GTEXT2D& r : text.recs) {
@@ -110,16 +90,6 @@ struct Fixture {
     };
     const GPOINT2D o = dev(0, 0), ex = dev(1, 0), ey = dev(0, 1);
     cairo_matrix_init(&toDevice, ex.x - o.x, ex.y - o.y, ey.x - o.x, ey.y - o.y, o.x, o.y);
-  }
-  ~Fixture() {
-    font->Release();
-    mgr->Release();
-    pgp[hPackMgr] = oldPack;
-    pgp[hSessionMgr] = nullptr;
-    img->ImgSetDraw(nullptr);
-    gd->Release();
-    d->Release();
-    img->Release();
   }
 };
 
