@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "MallocCount.h"
+#include "SessionStandInImpl.h"
 #include "tarne.h"
 
 namespace worldview {
@@ -27,18 +28,8 @@ struct Core {
   }
 };
 
-// Stands in for the session while the view lives: only its settings.
-class CSession final : public IMObject {
- public:
-  SESSSETTINGS s{};
-  void* Msg(MSGDISPATCH) override {
-    (void)mp;
-    return idMsg == MSG_SessGetSettings ? &s : nullptr;
-  }
-};
-
 struct View {
-  CSession session;
+  benchstand::CSession session;
   IMObject* savedSession = pgp[hSessionMgr];
   IBkImage* img = MakeMemDrawImage(kW, kH, nullptr);
   IDraw* d = MakeDraw(img);

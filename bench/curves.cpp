@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "SceneRngImpl.h"
 #include "WorldViewImpl.h"
 #include "entities/VelLines.h"
 #include "entities/VelSpline.h"
@@ -38,16 +39,7 @@ using worldview::kWorldW;
 constexpr int kRefs = 10000, kLevels = 5, kLinesPerLevel = 20;
 constexpr int kSplines = 10000, kSpans = 20;
 
-struct Rng {
-  uint32_t s = 2463534242u;
-  uint32_t Next() {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-  }
-  double In(double lo, double hi) { return lo + (hi - lo) * ((Next() & 0xFFFFFF) / double(0x1000000)); }
-};
+using benchscene::Rng;
 
 // The document as the symbol references ask it: definitions by name.
 class CDoc final : public IMObject {

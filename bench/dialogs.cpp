@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "DialogShellImpl.h"
 #include "MallocCount.h"
 #include "shell/tests/ShellStartImpl.h"
 #include "tarnc/PackMgr.h"
@@ -24,15 +25,7 @@ namespace {
 
 struct Shell {
   wplat::IHeadlessPlatform* plat;
-  Shell() : plat(shelltest::StartHeadlessShell()) {
-    uint32_t size = 0;
-    const uint8_t* pack = PackBuiltin(&size);
-    if (auto* packs = GPObj<IPackMgr>(hPackMgr)) packs->PackAddMem(pack, size);
-    pgp[hWinMgr]->Msg(MSG_WMgrLoadPackResources, 0);
-    // The open animation waits on the clock; both sides open without it.
-    if (IMObject* sess = pgp[hSessionMgr])
-      if (auto* s = static_cast<SESSSETTINGS*>(sess->Msg(MSG_SessGetSettings, 0))) s->canAnimate = 0;
-  }
+  Shell() : plat(benchdlg::StartDialogShell()) {}
   void Pump() { shelltest::PumpWaiting(plat); }
   // Whether the font registry opens the session's default face: without it
   // the dialogs would draw no text, and the figures would measure less.

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "FontPackImpl.h"
+#include "SceneRngImpl.h"
+#include "SessionStandInImpl.h"
 #include "entities/VelADim2.h"
 #include "entities/VelCDim2.h"
 #include "entities/VelLDim2.h"
@@ -29,30 +32,6 @@ using namespace veldb;
 
 constexpr int32_t kW = 1920, kH = 1080;
 constexpr int kCount = 10000;
-
-class CSession final : public IMObject {
- public:
-  SESSSETTINGS s{};
-  void* Msg(MSGDISPATCH) override {
-    (void)mp;
-    return idMsg == MSG_SessGetSettings ? &s : nullptr;
-  }
-};
-
-class CPack final : public IMObject {
- public:
-  CPack() {
-    std::ifstream in(VELMORA_DRAWING_FONTS "/stdtext.fnt", std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  void* Msg(MSGDISPATCH) override {
-    if (idMsg != MSG_PackFindAny || bytes.empty()) return nullptr;
-    auto* r = MPARMPTR(const MSGS_PackFindAny*);
-    if (r->size) *r->size = static_cast<int32_t>(bytes.size());
-    return bytes.data();
-  }
-  std::string bytes;
-};
 
 class CHost final : public IDimHost {
  public:
@@ -115,16 +94,7 @@ class CRecorder final : public IGeoProc {
   std::vector<std::u16string> texts;
 };
 
-struct Rng {
-  uint32_t s = 2463534242u;
-  double Unit() {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return (s & 0xFFFFFF) / double(0x1000000);
-  }
-  double In(double lo, double hi) { return lo + (hi - lo) * Unit(); }
-};
+using benchscene::Rng;
 
 struct Scene {
   std::vector<LDim2> lin;
@@ -187,32 +157,12 @@ struct Scene {
   }
 };
 
-struct Fixture {
-  CSession session;
-  CPack pack;
-  IMObject* oldPack;
-  IBkImage* img = MakeMemDrawImage(kW, kH, nullptr);
-  IDraw* d = MakeDraw(img);
-  IGeoProc* gd = MakeGDraw(nullptr);
-  IMObject* mgr = MakeFontMgr();
-  IMObject* font = nullptr;
+struct Fixture : benchstand::FontCanvas {
   CHost host;
   Scene* scene = nullptr;
   CRecorder rec;
   std::vector<double> values;
-  Fixture() {
-    GetGPAdr();
-    pgp[hSessionMgr] = &session;
-    oldPack = pgp[hPackMgr];
-    pgp[hPackMgr] = &pack;
-    font = static_cast<IMObject*>(mgr->Msg(MSG_GFontGet, MpPtr(u"stdtext.fnt")));
-    img->ImgSetDraw(d);
-    const RECT rc{0, 0, kW - 1, kH - 1};
-    MSGS_GPSetDevice sd{d, &rc, 96, 96};
-    gd->Msg(MSG_GPSetDevice, MpPtr(&sd));
-    const GEXT3 box{{0, 0, 0}, {960, 540, 0}, 1, {}};
-    MSGS_GPStdView sv{12, 0, &box, 0, {}};
-    gd->Msg(MSG_GPStdView, MpPtr(&sv));
+  Fixture() : FontCanvas(kW, kH) {
     scene = new Scene(font);
     scene->Each([&](auto& dim) { dim.Draw(host, &rec); });
     for (const LDim2& l : scene->lin) values.push_back(std::fabs(l.realdist));
@@ -220,17 +170,7 @@ struct Fixture {
     for (const CDim2& c : scene->cir) values.push_back(c.Value());
     for (const ODim2& o : scene->ord) values.push_back(std::fabs(o.odsets[0].offset));
   }
-  ~Fixture() {
-    delete scene;
-    if (font) font->Release();
-    mgr->Release();
-    pgp[hPackMgr] = oldPack;
-    pgp[hSessionMgr] = nullptr;
-    img->ImgSetDraw(nullptr);
-    gd->Release();
-    d->Release();
-    img->Release();
-  }
+  ~Fixture() { delete scene; }
 };
 
 Fixture& Fix() {

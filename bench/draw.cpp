@@ -17,22 +17,14 @@
 #include <vector>
 
 #include "MallocCount.h"
+#include "SceneRngImpl.h"
 #include "tarnw.h"
 
 namespace {
 
 constexpr int32_t kW = 1920, kH = 1080;
 
-struct Rng {
-  uint32_t s = 2463534242u;
-  uint32_t Next() {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-  }
-  int32_t In(int32_t n) { return static_cast<int32_t>(Next() % uint32_t(n)); }
-};
+using benchscene::Rng;
 
 void Report(benchmark::State& st, uint64_t allocs, int64_t items) {
   st.SetItemsProcessed(items);

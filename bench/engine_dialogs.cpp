@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogShellImpl.h"
 #include "shell/tests/ShellStartImpl.h"
 #include "tarnc/PackMgr.h"
 #include "tarnc/Subscribe.h"
@@ -29,13 +30,7 @@ enum : MSGID {
 
 struct Shell {
   wplat::IHeadlessPlatform* plat;
-  Shell() : plat(shelltest::StartHeadlessShell()) {
-    uint32_t size = 0;
-    const uint8_t* pack = PackBuiltin(&size);
-    if (auto* packs = GPObj<IPackMgr>(hPackMgr)) packs->PackAddMem(pack, size);
-    pgp[hWinMgr]->Msg(MSG_WMgrLoadPackResources, 0);
-    if (IMObject* sess = pgp[hSessionMgr])
-      if (auto* s = static_cast<SESSSETTINGS*>(sess->Msg(MSG_SessGetSettings, 0))) s->canAnimate = 0;
+  Shell() : plat(benchdlg::StartDialogShell()) {
     const MSGS_MakeRegister r{GTHUMBNAILS_TEMPLATE_KIND, u"GTHUMBNAILS", MakeGThumbnails};
     pgp[hMakeMgr]->Msg(MSG_MakeRegister, MpPtr(&r));
   }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "MallocCount.h"
+#include "SceneRngImpl.h"
 #include "WorldViewImpl.h"
 #include "entities/VelCircles.h"
 #include "entities/VelLines.h"
@@ -35,17 +36,7 @@ constexpr size_t kCount = 100000;
 constexpr uint32_t kPen = 1;  // pen width in pixels, on both sides
 constexpr uint32_t kLineColour = 0xFF804020, kFillColour = 0xFF208040;
 
-struct Rng {
-  uint32_t s = 2463534242u;
-  uint32_t Next() {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-  }
-  double Unit() { return (Next() & 0xFFFFFF) / double(0x1000000); }
-  double In(double lo, double hi) { return lo + (hi - lo) * Unit(); }
-};
+using benchscene::Rng;
 
 // The root of the drawing's entities (no document: the entities take
 // their attributes from the scene).

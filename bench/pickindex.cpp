@@ -97,18 +97,7 @@ struct Scene {
   }
   // The same pick as the command made it before: its processor, then every
   // object of the document's enumerator that is visible, the last hit winning.
-  void* CommandWalk(const GPOINT3D& pt) {
-    MRef<IGeoProc> pick(MakeGPick(&view, &pt));
-    pick->Msg(MSG_GPSetPickMode, 0);
-    MRef<IDbEnumObj> en(static_cast<IDbEnumObj*>(doc.Msg(26448, 0)));
-    void* hit = nullptr;
-    while (IDbObject* o = en->DbEnumNext()) {
-      if (!AsBool(o->Msg(MSG_EntIsVisible, 0))) continue;
-      MSGS_EntHitTest r{pt, pick.get(), nullptr};
-      if (void* h = o->Msg(MSG_EntHitTest, MpPtr(&r))) hit = h;
-    }
-    return hit;
-  }
+  void* CommandWalk(const GPOINT3D& pt) { return doc.Walk(&view, pt, 0); }
   // World to device pixels by a fixed scale, y down.
   benchpick::ScaleView view{kScale, kTop, true};
   benchpick::ListDoc doc;

@@ -19,6 +19,7 @@
 #include <random>
 #include <vector>
 
+#include "PickViewImpl.h"
 #include "tarne.h"
 
 namespace {
@@ -32,38 +33,6 @@ double CpuS() {
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
-
-// A view that zooms and pans: device = (world - origin) * scale, y down
-// from the top of the device.
-class ZoomView final : public IGeoProc {
- public:
-  void* Msg(MSGDISPATCH) override {
-    switch (idMsg) {
-      case MSG_GPDevToWorld3: {
-        const auto* r = reinterpret_cast<const MSGS_GPDevToWorld3*>(mp);
-        *r->out = GPOINT3D{r->in->x / scale + ox, (kDevice - r->in->y) / scale + oy, 0};
-        return RtnU32(1);
-      }
-      case MSG_GPWorldToDev2: {
-        const auto* r = reinterpret_cast<const MSGS_GPWorldToDev2*>(mp);
-        *r->out = Dev(r->in->x, r->in->y);
-        return RtnU32(1);
-      }
-      case MSG_GPWorldToDev3: {
-        const auto* r = reinterpret_cast<const MSGS_GPWorldToDev3*>(mp);
-        *r->out = Dev(r->in->x, r->in->y);
-        return RtnU32(1);
-      }
-    }
-    return nullptr;
-  }
-  void Release() override {}
-  POINT Dev(double x, double y) const {
-    return {static_cast<int32_t>(std::lround((x - ox) * scale)),
-            static_cast<int32_t>(std::lround(kDevice - (y - oy) * scale))};
-  }
-  double scale = kDevice / kSquare, ox = 0, oy = 0;
-};
 
 // A drawing font that measures every character 0.6 of the height wide and
 // puts the baseline at the origin, along the text's angle.
@@ -166,18 +135,6 @@ class SpreadEnt final : public CDbEntity {
   GTEXT2D m_text{};
 };
 
-// The document under the cursor: its entity list and that list's enumerator.
-class ListDoc final : public IMObject {
- public:
-  void* Msg(MSGDISPATCH) override {
-    if (idMsg == 26388) return list;               // the entity list
-    if (idMsg == 26448) return list->DbGetEnum();  // its enumerator
-    return nullptr;
-  }
-  void Release() override {}
-  IDbObject* list = nullptr;
-};
-
 // A command at the bottom of the stack, with the command base's pick.
 class PickCmd final : public CCmd {
  public:
@@ -208,18 +165,7 @@ struct Drawing {
     return cmd->Msg(MSG_CmdEntOpHitTest, MpPtr(&r));
   }
   // The same pick by walking the enumerator, the last visible hit winning.
-  void* Walk(GPOINT3D pt) {
-    MRef<IGeoProc> pick(MakeGPick(&view, &pt));
-    pick->Msg(MSG_GPSetPickMode, 1);
-    MRef<IDbEnumObj> en(static_cast<IDbEnumObj*>(doc.Msg(26448, 0)));
-    void* hit = nullptr;
-    while (IDbObject* o = en->DbEnumNext()) {
-      if (!AsBool(o->Msg(MSG_EntIsVisible, 0))) continue;
-      MSGS_EntHitTest r{pt, pick.get(), nullptr};
-      if (void* h = o->Msg(MSG_EntHitTest, MpPtr(&r))) hit = h;
-    }
-    return hit;
-  }
+  void* Walk(GPOINT3D pt) { return doc.Walk(&view, pt, 1); }
   GPOINT3D RandomPoint() {
     std::uniform_real_distribution<double> at(0, kSquare);
     return {at(rng), at(rng), 0};
@@ -233,8 +179,9 @@ struct Drawing {
     return e;
   }
   std::mt19937 rng;
-  ZoomView view;
-  ListDoc doc;
+  // Device y runs down from the top of what the view shows at first.
+  benchpick::ScaleView view{kDevice / kSquare, kDevice, true};
+  benchpick::ListDoc doc;
   GPOINT3D raw{};
   IMObject* list = nullptr;
 };
@@ -287,23 +234,23 @@ void BM_FirstStopAfterZoom_Spread100k(benchmark::State& state) {
     // not see last.
     switch (step++ % 4) {
       case 0:
-        d.view.scale = 8, d.view.ox = 400, d.view.oy = 400;  // a room of the plan
+        d.view.SetView(8, 400, 400);  // a room of the plan
         break;
       case 1:
-        d.view.ox = 440;  // a pan across it
+        d.view.SetView(8, 440, 400);  // a pan across it
         break;
       case 2:
-        d.view.scale = 1, d.view.ox = 0, d.view.oy = 0;  // the whole plan
+        d.view.SetView(1, 0, 0);  // the whole plan
         break;
       default:
-        d.view.scale = 1.25, d.view.ox = 100, d.view.oy = 100;  // one wheel step in
+        d.view.SetView(1.25, 100, 100);  // one wheel step in
     }
     const GPOINT3D p = d.RandomPoint();
     const double t0 = CpuS();
     hits += d.Pick(g_session->cmd, p) != nullptr;
     cpu += CpuS() - t0;
   }
-  d.view.scale = kDevice / kSquare, d.view.ox = 0, d.view.oy = 0;
+  d.view.SetView(kDevice / kSquare, 0, 0);
   benchmark::DoNotOptimize(hits);
   state.counters["cpu_ms_per_stop"] = cpu / static_cast<double>(state.iterations()) * 1e3;
   state.counters["goal_ms"] = 30;

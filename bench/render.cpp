@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "MallocCount.h"
+#include "SceneRngImpl.h"
+#include "SessionStandInImpl.h"
 #include "tarne.h"
 
 namespace {
@@ -26,17 +28,7 @@ constexpr int32_t kW = 1920, kH = 1080;
 constexpr double kScale = 2.0;  // pixels per world unit
 constexpr double kWorldW = kW / kScale, kWorldH = kH / kScale;
 
-struct Rng {
-  uint32_t s = 2463534242u;
-  uint32_t Next() {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-  }
-  double Unit() { return (Next() & 0xFFFFFF) / double(0x1000000); }
-  double In(double lo, double hi) { return lo + (hi - lo) * Unit(); }
-};
+using benchscene::Rng;
 
 // The scene, in world units (y up).
 enum Kind { kLine, kPoly, kCircle, kArc, kFill };
@@ -94,16 +86,6 @@ Scene MakeScene(size_t count) {
   return s;
 }
 
-// The session settings with the anti-aliasing option on.
-class CSession final : public IMObject {
- public:
-  SESSSETTINGS s{};
-  void* Msg(MSGDISPATCH) override {
-    (void)mp;
-    return idMsg == MSG_SessGetSettings ? &s : nullptr;
-  }
-};
-
 // A dash source of world lengths: dash, gap, dash, gap, ...
 class CDash final : public ILStyleIB {
  public:
@@ -138,7 +120,7 @@ void Report(benchmark::State& st, uint64_t allocs, int64_t items) {
 }
 
 struct Ours {
-  CSession session;
+  benchstand::CSession session;
   IBkImage* img = MakeMemDrawImage(kW, kH, nullptr);
   IDraw* d = MakeDraw(img);
   IGeoProc* gd = MakeGDraw(nullptr);

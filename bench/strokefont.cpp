@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "FontPackImpl.h"
+#include "SessionStandInImpl.h"
 #include "tarne.h"
 #include "tarne/GFont.h"
 
@@ -23,31 +25,6 @@ namespace {
 
 constexpr int32_t kW = 1920, kH = 1080;
 constexpr int kLines = 500, kPerLine = 200;
-
-class CSession final : public IMObject {
- public:
-  SESSSETTINGS s{};
-  void* Msg(MSGDISPATCH) override {
-    (void)mp;
-    return idMsg == MSG_SessGetSettings ? &s : nullptr;
-  }
-};
-
-// Serves the generated stroke font as the resource pack would.
-class CPack final : public IMObject {
- public:
-  CPack() {
-    std::ifstream in(VELMORA_DRAWING_FONTS "/stdtext.fnt", std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  void* Msg(MSGDISPATCH) override {
-    if (idMsg != MSG_PackFindAny || bytes.empty()) return nullptr;
-    auto* r = MPARMPTR(const MSGS_PackFindAny*);
-    if (r->size) *r->size = static_cast<int32_t>(bytes.size());
-    return bytes.data();
-  }
-  std::string bytes;
-};
 
 // Records the font's segments in world units, through its own stack.
 class CRecorder final : public IGeoProc {
@@ -85,32 +62,12 @@ struct Text {
   }
 };
 
-struct Fixture {
-  CSession session;
-  CPack pack;
-  IMObject* oldPack;
-  IBkImage* img = MakeMemDrawImage(kW, kH, nullptr);
-  IDraw* d = MakeDraw(img);
-  IGeoProc* gd = MakeGDraw(nullptr);
-  IMObject* mgr = MakeFontMgr();
-  IMObject* font;
+struct Fixture : benchstand::FontCanvas {
   Text text;
   std::vector<GLINE2D> segments;
   std::vector<size_t> lineEnds;  // per text line: the end of its segments
   cairo_matrix_t toDevice{};     // world to cairo's device space
-  Fixture() {
-    GetGPAdr();
-    pgp[hSessionMgr] = &session;
-    oldPack = pgp[hPackMgr];
-    pgp[hPackMgr] = &pack;
-    font = static_cast<IMObject*>(mgr->Msg(MSG_GFontGet, MpPtr(u"stdtext.fnt")));
-    img->ImgSetDraw(d);
-    const RECT rc{0, 0, kW - 1, kH - 1};
-    MSGS_GPSetDevice sd{d, &rc, 96, 96};
-    gd->Msg(MSG_GPSetDevice, MpPtr(&sd));
-    const GEXT3 box{{0, 0, 0}, {960, 540, 0}, 1, {}};
-    MSGS_GPStdView sv{12, 0, &box, 0, {}};
-    gd->Msg(MSG_GPStdView, MpPtr(&sv));
+  Fixture() : FontCanvas(kW, kH) {
     gd->Msg(MSG_GPSetLColor, 0xFF202020);
     CRecorder rec;
     for (const GTEXT2D& r : text.recs) {
@@ -133,16 +90,6 @@ struct Fixture {
     };
     const GPOINT2D o = dev(0, 0), ex = dev(1, 0), ey = dev(0, 1);
     cairo_matrix_init(&toDevice, ex.x - o.x, ex.y - o.y, ey.x - o.x, ey.y - o.y, o.x, o.y);
-  }
-  ~Fixture() {
-    font->Release();
-    mgr->Release();
-    pgp[hPackMgr] = oldPack;
-    pgp[hSessionMgr] = nullptr;
-    img->ImgSetDraw(nullptr);
-    gd->Release();
-    d->Release();
-    img->Release();
   }
 };
 

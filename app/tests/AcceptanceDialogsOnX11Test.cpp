@@ -49,9 +49,7 @@ class Dialogs : public ByHand {
     ByName out;
     // SAVE first, through the session's own reader.
     Saved();
-    const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
-                               "/plugins/veldb/tests/peer'\nPATH = '" + drawing + "'\n" + kReadPrelude +
-                               kByName;
+    const std::string script = ReadBackScript(drawing, kByName);
     std::string said, err;
     if (!vtest::RunPython(script, "", &said, &err,
                           "the outside python3 reader describes the saved drawing")) {

@@ -22,12 +22,6 @@ FIELDS = {28: ['origin', 'bang', 'ldrlen0', 'ldrlen1', 'realdist', 'arrows'],
           30: ['center', 'radius', 'starting_angle', 'arc_width', 'L0_radius', 'L1_radius', 'flags'],
           31: ['origin', 'bearing', 'orglen', 'odsets'],
           2: ['p1', 'p2']}
-def nums(v):
-    if isinstance(v, (list, tuple)):
-        for x in v:
-            yield from nums(x)
-    else:
-        yield float(v)
 def show(kind, r):
     f = velbodies.decode_record(r, version, exact=True)
     print(kind, r['type'], ' '.join(repr(x) for k in FIELDS[r['type']] for x in nums(f[k])))
@@ -51,9 +45,7 @@ class DraftOps : public AcceptanceSessionOnX11 {
   // The dimensions ("dim" as the sheet) and group members ("in") of the
   // drawing as last saved.
   std::vector<Ent> Details() {
-    const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
-                               "/plugins/veldb/tests/peer'\nPATH = '" + drawing + "'\n" + kReadPrelude +
-                               kDetailReadBack;
+    const std::string script = ReadBackScript(drawing, kDetailReadBack);
     std::string out, err;
     EXPECT_TRUE(Peer(script, &out, &err, "the outside python3 reader reads the dimensions")) << err;
     std::vector<Ent> found;
@@ -72,6 +64,59 @@ class DraftOps : public AcceptanceSessionOnX11 {
     EXPECT_TRUE(ended) << out << err;
     return found;
   }
+
+  // The drawing as saved now becomes the part the part commands take:
+  // part.vmdwg in the home folder, which the file dialog lists third,
+  // after the folder "run" and "out.log", before the drawing itself. The
+  // drawing is expected to hold what it holds now and no group members.
+  void MakePart() {
+    part = Saved();
+    want = part;
+    members.clear();
+    std::error_code ec;
+    fs::copy_file(drawing, home + "/part.vmdwg", ec);
+    ASSERT_FALSE(ec) << ec.message();
+  }
+
+  // In the file dialog: the list's row of part.vmdwg, and "Open" above
+  // "Cancel" at the bottom right.
+  static constexpr Pt kPartRow{60, 122}, kOpen{495, 322}, kCancel{493, 354};
+
+  // Types keyword on the canvas and waits for the file dialog it opens.
+  void OpenPartDialog(const std::string& keyword, Window* dialog, Pt* at) {
+    FocusCanvas();
+    ASSERT_TRUE(Type(keyword + ";"));
+    ASSERT_TRUE(WaitFor(kFileW, kFileH, dialog, at)) << Titles() << Said();
+  }
+
+  // One more copy of the part expected: a group of its lines moved by by
+  // and then, where turn is given, turned a half turn about it.
+  void ExpectCopy(Pt by, const Pt* turn = nullptr) {
+    want.push_back({10, int(part.size()), {}});
+    for (const Ent& e : part) {
+      std::vector<double> v = e.v;
+      for (size_t i = 0; i < v.size(); i += 2) {
+        v[i] += by.x, v[i + 1] += by.y;
+        if (turn) v[i] = 2 * turn->x - v[i], v[i + 1] = 2 * turn->y - v[i + 1];
+      }
+      members.push_back({2, 0, v, "in"});
+    }
+  }
+
+  // Places the part's copy two units below the last one by a typed point.
+  void PlaceBelow() {
+    below -= 2;
+    ASSERT_TRUE(Keys("2," + std::to_string(int(below)) + ";|"));
+    ExpectCopy({2, below});
+  }
+
+  void ExpectCopies() {
+    ExpectHolds(Saved(), want);
+    ExpectHolds(Details(), members);
+  }
+
+  std::vector<Ent> part, want, members;
+  double below = 0;
 };
 
 // The trim, break and split commands on lines typed for them, each picked
@@ -230,15 +275,8 @@ TEST_F(DraftOps, PartsComeFromTheChosenFile) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
   // The part: the calibration line and a short one.
   ASSERT_TRUE(Type("LINE;-3,6;-2,6;|"));
-  const std::vector<Ent> part = Saved();
+  ASSERT_NO_FATAL_FAILURE(MakePart());
   ASSERT_EQ(part.size(), 2u) << Said();
-  std::error_code ec;
-  fs::copy_file(drawing, home + "/part.vmdwg", ec);
-  ASSERT_FALSE(ec) << ec.message();
-  // The dialog (550 x 376): the list's third row, after the folder "run"
-  // and "out.log", is part.vmdwg; "Cancel" at the bottom right.
-  constexpr int kDlgW = 550, kDlgH = 376;
-  const Pt kPartRow{60, 122}, kCancel{493, 354};
   struct Case {
     const char* keyword;
     bool chosen;       // the part clicked, else Cancel
@@ -260,35 +298,21 @@ TEST_F(DraftOps, PartsComeFromTheChosenFile) {
       // the rings lie two units apart.
       {"CPARYM", true, "1,0;1;2;0,0;;3,0;", {{{1, 0}, false}, {{3, 0}, false}}},
   };
-  std::vector<Ent> want = part, members;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.keyword) + (c.chosen ? " chosen" : " cancelled"));
-    FocusCanvas();
-    ASSERT_TRUE(Type(std::string(c.keyword) + ";"));
     Window dialog = 0;
     Pt at{};
-    ASSERT_TRUE(WaitFor(kDlgW, kDlgH, &dialog, &at)) << Titles() << Said();
+    ASSERT_NO_FATAL_FAILURE(OpenPartDialog(c.keyword, &dialog, &at));
     const Pt click = c.chosen ? kPartRow : kCancel;
     ASSERT_TRUE(Click({at.x + click.x, at.y + click.y}));
-    ASSERT_TRUE(WaitGone(dialog, kDlgW, kDlgH)) << "the dialog stays";
+    ASSERT_TRUE(WaitGone(dialog, kFileW, kFileH)) << "the dialog stays";
     ASSERT_TRUE(Keys(c.then));
-    for (const auto& [by, halfTurn] : c.copies) {
-      want.push_back({10, 2, {}});
-      for (const Ent& e : part) {
-        std::vector<double> v = e.v;
-        for (size_t i = 0; i < v.size(); i += 2) {
-          v[i] += by.x, v[i + 1] += by.y;
-          if (halfTurn) v[i] = 2 * turn.x - v[i], v[i + 1] = 2 * turn.y - v[i + 1];
-        }
-        members.push_back({2, 0, v, "in"});
-      }
-    }
+    for (const auto& [by, halfTurn] : c.copies) ExpectCopy(by, halfTurn ? &turn : nullptr);
   }
   // The commands have ended: the keys draw again.
   ASSERT_TRUE(Type("LINE;-3,-1;-2,-1;|"));
   want.push_back({2, 0, {-3, -1, -2, -1}});
-  ExpectHolds(Saved(), want);
-  ExpectHolds(Details(), members);
+  ExpectCopies();
 }
 
 // The clicks that end the part dialog place nothing: "Open" clicked after
@@ -297,13 +321,7 @@ TEST_F(DraftOps, PartsComeFromTheChosenFile) {
 // copy of each is where the typed point puts it.
 TEST_F(DraftOps, TheClickThatEndsThePartDialogPlacesNothing) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
-  const std::vector<Ent> part = Saved();
-  std::error_code ec;
-  fs::copy_file(drawing, home + "/part.vmdwg", ec);
-  ASSERT_FALSE(ec) << ec.message();
-  // The dialog (550 x 376): "Open" above "Cancel" at the bottom right; the
-  // list's third row, after the folder "run" and "out.log", is part.vmdwg.
-  constexpr int kDlgW = 550, kDlgH = 376;
+  ASSERT_NO_FATAL_FAILURE(MakePart());
   struct Case {
     const char* name;
     bool typed;  // the name typed into the field first
@@ -312,20 +330,16 @@ TEST_F(DraftOps, TheClickThatEndsThePartDialogPlacesNothing) {
     int delayMs;  // between the clicks
   };
   const Case cases[] = {
-      {"Open clicked", true, {495, 322}, 1, 80},
-      {"Open double-clicked", true, {495, 322}, 2, 80},
-      {"row double-clicked", false, {60, 122}, 2, 80},
-      {"row double-clicked slowly", false, {60, 122}, 2, 900},
+      {"Open clicked", true, kOpen, 1, 80},
+      {"Open double-clicked", true, kOpen, 2, 80},
+      {"row double-clicked", false, kPartRow, 2, 80},
+      {"row double-clicked slowly", false, kPartRow, 2, 900},
   };
-  std::vector<Ent> want = part, members;
-  double y = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FocusCanvas();
-    ASSERT_TRUE(Type("PART;"));
     Window dialog = 0;
     Pt at{};
-    ASSERT_TRUE(WaitFor(kDlgW, kDlgH, &dialog, &at)) << Titles() << Said();
+    ASSERT_NO_FATAL_FAILURE(OpenPartDialog("PART", &dialog, &at));
     // The name field has the keys as the dialog opens.
     if (c.typed) {
       ASSERT_TRUE(Do({"key", "ctrl+a"}) && Type("part.vmdwg"));
@@ -333,17 +347,9 @@ TEST_F(DraftOps, TheClickThatEndsThePartDialogPlacesNothing) {
     ASSERT_TRUE(Do({"mousemove", std::to_string(std::lround(at.x + c.at.x)),
                     std::to_string(std::lround(at.y + c.at.y)), "click", "--repeat", std::to_string(c.clicks),
                     "--delay", std::to_string(c.delayMs), "1"}));
-    ASSERT_TRUE(WaitGone(dialog, kDlgW, kDlgH)) << "the dialog stays";
-    y -= 2;
-    ASSERT_TRUE(Keys("2," + std::to_string(int(y)) + ";|"));
-    want.push_back({10, int(part.size()), {}});
-    for (const Ent& e : part) {
-      std::vector<double> v = e.v;
-      for (size_t i = 0; i < v.size(); i += 2) v[i] += 2, v[i + 1] += y;
-      members.push_back({2, 0, v, "in"});
-    }
-    ExpectHolds(Saved(), want);
-    ExpectHolds(Details(), members);
+    ASSERT_TRUE(WaitGone(dialog, kFileW, kFileH)) << "the dialog stays";
+    ASSERT_NO_FATAL_FAILURE(PlaceBelow());
+    ExpectCopies();
   }
 }
 
@@ -354,13 +360,7 @@ TEST_F(DraftOps, TheClickThatEndsThePartDialogPlacesNothing) {
 // "Cancel" places nothing.
 TEST_F(DraftOps, TabWalksThePartDialogsControls) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
-  const std::vector<Ent> part = Saved();
-  std::error_code ec;
-  fs::copy_file(drawing, home + "/part.vmdwg", ec);
-  ASSERT_FALSE(ec) << ec.message();
-  // The list holds the folder "run", then "out.log", "part.vmdwg" and the
-  // drawing itself.
-  constexpr int kDlgW = 550, kDlgH = 376;
+  ASSERT_NO_FATAL_FAILURE(MakePart());
   struct Case {
     const char* name;
     const char* typed;  // into the name field first
@@ -381,34 +381,22 @@ TEST_F(DraftOps, TabWalksThePartDialogsControls) {
        {"shift+Tab", "End", "Home", "Down", "Down", "Down", "Up", "Return"},
        true},
   };
-  std::vector<Ent> want = part, members;
-  double y = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FocusCanvas();
-    ASSERT_TRUE(Type("PART;"));
     Window dialog = 0;
     Pt at{};
-    ASSERT_TRUE(WaitFor(kDlgW, kDlgH, &dialog, &at)) << Titles() << Said();
+    ASSERT_NO_FATAL_FAILURE(OpenPartDialog("PART", &dialog, &at));
     if (*c.typed) {
       ASSERT_TRUE(Do({"key", "ctrl+a"}) && Type(c.typed));
     }
     std::vector<std::string> keys = {"key", "--delay", "150"};
     keys.insert(keys.end(), c.keys.begin(), c.keys.end());
     ASSERT_TRUE(Do(keys));
-    ASSERT_TRUE(WaitGone(dialog, kDlgW, kDlgH)) << "the dialog stays";
+    ASSERT_TRUE(WaitGone(dialog, kFileW, kFileH)) << "the dialog stays";
     if (c.placed) {
-      y -= 2;
-      ASSERT_TRUE(Keys("2," + std::to_string(int(y)) + ";|"));
-      want.push_back({10, int(part.size()), {}});
-      for (const Ent& e : part) {
-        std::vector<double> v = e.v;
-        for (size_t i = 0; i < v.size(); i += 2) v[i] += 2, v[i + 1] += y;
-        members.push_back({2, 0, v, "in"});
-      }
+      ASSERT_NO_FATAL_FAILURE(PlaceBelow());
     }
-    ExpectHolds(Saved(), want);
-    ExpectHolds(Details(), members);
+    ExpectCopies();
   }
   // The keys draw again.
   FocusCanvas();

@@ -197,9 +197,7 @@ class Edits : public AcceptanceSessionOnX11 {
     std::string said;
     if (!out) out = &said;
     *out = SavedHolding("end");
-    const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
-                               "/plugins/veldb/tests/peer'\nPATH = '" + drawing + "'\n" + kReadPrelude +
-                               kEditsReadBack;
+    const std::string script = ReadBackScript(drawing, kEditsReadBack);
     std::string err;
     if (!Peer(script, out, &err, "the saved drawing is read by the outside python3 reader")) {
       ADD_FAILURE() << "the reader failed: " << err << Said();

@@ -35,12 +35,6 @@ GEOMETRY = {1: ['pt'], 2: ['p1', 'p2'], 3: ['nodelist2'], 4: ['nodelist2'], 6: [
             14: ['p1', 'p2'], 15: ['nodelist3'], 16: ['nodelist3'], 21: ['center', 'radius'],
             22: ['center', 'radius'], 26: ['nodelist2'], 27: ['nodelist2'], 41: ['nodelist3'],
             42: ['nodelist3']}
-def nums(v):
-    if isinstance(v, (list, tuple)):
-        for x in v:
-            yield from nums(x)
-    else:
-        yield float(v)
 def walk(recs, sheet):
     for r in recs:
         if r['type'] == 36:
@@ -158,6 +152,9 @@ class AcceptanceSessionOnX11 : public ProgramOnX11 {
     return true;
   }
 
+  // The file dialog's size, as the commands that ask for a file open it.
+  static constexpr int kFileW = 550, kFileH = 376;
+
   // Types each step's keys, closes the alert a step answers with, and adds
   // what each step made to want.
   template <class S, class W>
@@ -273,6 +270,21 @@ class ByHand : public AcceptanceSessionOnX11 {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+  }
+  // Clicks "Print" in the print dialog shown since before. The dialog's
+  // keys go to its focused control only, so the button is clicked at its
+  // place in the dialog (340, 370, 50 x 24).
+  void ClickPrint(const std::set<Window>& before) {
+    const Window dialog = NewWindow(before, true);
+    ASSERT_NE(dialog, 0u) << "no print dialog" << Said();
+    XWindowAttributes wa;
+    Window child = 0;
+    int dx = 0, dy = 0;
+    ASSERT_TRUE(XGetWindowAttributes(dpy, dialog, &wa));
+    ASSERT_EQ(wa.width, 474) << "not the print dialog";
+    ASSERT_TRUE(XTranslateCoordinates(dpy, dialog, DefaultRootWindow(dpy), 0, 0, &dx, &dy, &child));
+    ASSERT_TRUE(Click({dx + 365.0, dy + 382.0}));
+    EXPECT_TRUE(Gone(dialog));
   }
 };
 

@@ -772,18 +772,7 @@ TEST_F(ByHand, PrintFromKeywordAndKey) {
     FocusCanvas();
     const std::string way(how);
     ASSERT_TRUE(way == "keyword" ? Type("PRINT;") : way == "ctrl+p" ? Do({"key", "ctrl+p"}) : fromMenu());
-    const Window dialog = NewWindow(before, true);
-    ASSERT_NE(dialog, 0u) << "no print dialog" << Said();
-    // The dialog's keys go to its focused control only, so "Print" is
-    // clicked, at its place in the dialog (340, 370, 50 x 24).
-    XWindowAttributes wa;
-    Window child = 0;
-    int dx = 0, dy = 0;
-    ASSERT_TRUE(XGetWindowAttributes(dpy, dialog, &wa));
-    ASSERT_EQ(wa.width, 474) << "not the print dialog";
-    ASSERT_TRUE(XTranslateCoordinates(dpy, dialog, DefaultRootWindow(dpy), 0, 0, &dx, &dy, &child));
-    ASSERT_TRUE(Click({dx + 365.0, dy + 382.0}));
-    EXPECT_TRUE(Gone(dialog));
+    ASSERT_NO_FATAL_FAILURE(ClickPrint(before));
     std::vector<std::string> done;
     for (const auto until = Clock::now() + std::chrono::seconds(60);
          (done = CompletedJobs(kQueue)).size() <= jobs && Clock::now() < until;)
@@ -819,22 +808,12 @@ TEST_F(ByHand, ThePdfFileEntryAsksForItsFile) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
   ASSERT_TRUE(Type("LINE;0,0;10,0;|"));
   const std::string pdf = home + "/session.pdf";
-  constexpr int kFileW = 550, kFileH = 376;
   for (const char* answer : {"Escape", "unwritable", "Return"}) {
     SCOPED_TRACE(answer);
     const std::set<Window> before = ShownWindows(dpy, true);
     FocusCanvas();
     ASSERT_TRUE(Type("PRINT;"));
-    const Window dialog = NewWindow(before, true);
-    ASSERT_NE(dialog, 0u) << "no print dialog" << Said();
-    XWindowAttributes wa;
-    Window child = 0;
-    int dx = 0, dy = 0;
-    ASSERT_TRUE(XGetWindowAttributes(dpy, dialog, &wa));
-    ASSERT_EQ(wa.width, 474) << "not the print dialog";
-    ASSERT_TRUE(XTranslateCoordinates(dpy, dialog, DefaultRootWindow(dpy), 0, 0, &dx, &dy, &child));
-    ASSERT_TRUE(Click({dx + 365.0, dy + 382.0}));
-    EXPECT_TRUE(Gone(dialog));
+    ASSERT_NO_FATAL_FAILURE(ClickPrint(before));
     Window files = 0;
     Pt at{};
     ASSERT_TRUE(WaitFor(kFileW, kFileH, &files, &at))

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessAppImpl.h"
 #include "HeadlessInput.h"
 #include "PythonPeer.h"
 #include "app/Application.h"
@@ -63,12 +64,7 @@ class ApplicationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(shelltest::SettingsDir().empty());
-    GetGPAdr();
-    InitGPPtrs();
-    app::StoreLauncherSlots();
-    app::ResetStartupFailed();
-    shell::SetHost(wplat::MakeHeadlessPlatform());
-    ASSERT_EQ(InitWinLib(nullptr, nullptr, nullptr, 0, app::kProgramName), WINAPP_STARTED);
+    ASSERT_EQ(apptest::StartHeadless(), WINAPP_STARTED);
   }
   void TearDown() override {
     for (auto it = borrowed.rbegin(); it != borrowed.rend(); ++it) pgp[it->first] = it->second;
@@ -211,14 +207,9 @@ TEST(ApplicationStart, KeysHeldAtStart) {
       {"Shift held", wplat::kVkLShift, false, true},
   };
   for (const auto& c : cases) {
-    GetGPAdr();
-    InitGPPtrs();
-    app::StoreLauncherSlots();
-    app::ResetStartupFailed();
     auto host = wplat::MakeHeadlessPlatform();
     if (c.vk) host->InjectKey(c.vk, true);
-    shell::SetHost(std::move(host));
-    ASSERT_EQ(InitWinLib(nullptr, nullptr, nullptr, 0, app::kProgramName), WINAPP_STARTED);
+    ASSERT_EQ(apptest::StartHeadless(std::move(host)), WINAPP_STARTED);
     ASSERT_NE(MakeApplication(), nullptr) << c.name;
     IMObject* wm = pgp[hWinMgr];
     IMObject* sys = pgp[hSystemM];

@@ -63,15 +63,8 @@ TEST_F(ByHand, ACommandsFileDialogTakesWhatIsTyped) {
 
 // Makes the path (record type 3) of the drawing at PATH, read and written
 // by the outside python3 peer, hold COUNT nodes evenly spaced from its first
-// node to its last; prints "grown".
+// node to its last; prints "grown". Runs after kRewritePrelude.
 constexpr char kGrowPath[] = R"(
-import os, sys
-sys.path.insert(0, PEERDIR)
-import velfile, velbodies
-with open(PATH, 'rb') as f:
-    data = f.read()
-d = velfile.parse(data)
-version = d['header']['version']
 grown = 0
 def grow(recs):
     global grown
@@ -85,10 +78,7 @@ def grow(recs):
             grown += 1
         grow(r['children'])
 grow(d['records'])
-out = velfile.build({'version': version, 'keep_header': data[:16].hex(), 'records': d['records']})
-with open(PATH + '.new', 'wb') as f:
-    f.write(out)
-os.replace(PATH + '.new', PATH)
+write_back()
 print('grown' if grown == 1 else 'paths: %d' % grown)
 )";
 
@@ -108,10 +98,9 @@ TEST_F(ByHand, PathEditorRefusesANodePastTheRecordsCount) {
   ASSERT_FALSE(program.Running()) << "EXIT left the program running" << Said();
 
   std::string out, err;
-  ASSERT_TRUE(vtest::RunPython("PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
-                                   "/plugins/veldb/tests/peer'\n" + "PATH = '" + drawing +
-                                   "'\nCOUNT = " + std::to_string(kMaxNodes) + "\n" + kGrowPath,
-                               "", &out, &err, "the outside writer makes the long path"))
+  ASSERT_TRUE(vtest::RunPython(
+      PeerPaths(drawing) + "COUNT = " + std::to_string(kMaxNodes) + "\n" + kRewritePrelude + kGrowPath, "",
+      &out, &err, "the outside writer makes the long path"))
       << err;
   ASSERT_EQ(out, "grown\n") << err;
 

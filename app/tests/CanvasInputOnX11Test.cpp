@@ -42,15 +42,14 @@ class CanvasInput : public ByHand {
   // The saved texts, one line each: its text, then its origin.
   std::vector<std::string> SavedTexts() {
     Saved();
-    const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
-                               "/plugins/veldb/tests/peer'\nPATH = '" + drawing + "'\n" + kReadPrelude + R"(
+    const std::string script = ReadBackScript(drawing, R"(
 import velbodies
 def show(r):
     if r['type'] == 5 and 'header' in r:
         f = velbodies.decode_record(r, d['header']['version'], exact=True)
         print(f['text'], repr(f['origin'][0] + 0.0), repr(f['origin'][1] + 0.0))
 every_record(show)
-)";
+)");
     std::string out, err;
     EXPECT_TRUE(Peer(script, &out, &err, "the saved drawing is read by the outside python3 reader")) << err;
     std::vector<std::string> lines;
@@ -201,9 +200,7 @@ TEST_F(CanvasInput, GsLinkJoinsTwoShapesByHand) {
   }
   ASSERT_TRUE(Type("|"));
   Saved();
-  const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
-                             "/plugins/veldb/tests/peer'\nPATH = '" + drawing + "'\n" + kReadPrelude +
-                             kLinksReadBack;
+  const std::string script = ReadBackScript(drawing, kLinksReadBack);
   std::string out, err;
   ASSERT_TRUE(Peer(script, &out, &err, "the saved drawing is read by the outside python3 reader")) << err;
   std::vector<std::string> shapes, connectors;

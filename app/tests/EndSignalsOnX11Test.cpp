@@ -25,9 +25,7 @@ class EndSignalsOnX11 : public ProgramOnX11 {
 
   // What the outside reader finds in the drawing on disk.
   std::string ReadBack() {
-    const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
-                               "/plugins/veldb/tests/peer'\nPATH = '" + drawing + "'\n" + kReadPrelude +
-                               kLines;
+    const std::string script = ReadBackScript(drawing, kLines);
     std::string out, err;
     if (!vtest::RunPython(script, "", &out, &err, "the recovery copy is read by the outside python3 reader"))
       return out + err;

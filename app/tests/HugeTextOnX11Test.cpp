@@ -23,15 +23,8 @@ every_record(visit)
 )";
 
 // Sets the height of every text of the drawing at PATH to HEIGHT, through
-// the outside reader and writer; prints "set".
+// the outside reader and writer; prints "set". Runs after kRewritePrelude.
 constexpr char kSetHeight[] = R"(
-import os, sys
-sys.path.insert(0, PEERDIR)
-import velfile, velbodies
-with open(PATH, 'rb') as f:
-    data = f.read()
-d = velfile.parse(data)
-version = d['header']['version']
 texts = 0
 def visit(recs):
     global texts
@@ -43,9 +36,7 @@ def visit(recs):
             texts += 1
         visit(r['children'])
 visit(d['records'])
-with open(PATH + '.new', 'wb') as f:
-    f.write(velfile.build({'version': version, 'keep_header': data[:16].hex(), 'records': d['records']}))
-os.replace(PATH + '.new', PATH)
+write_back()
 print('set' if texts == 1 else 'texts: %d' % texts)
 )";
 
@@ -85,10 +76,9 @@ class HugeTextOnX11 : public ProgramOnX11 {
     std::ostringstream h;
     h.precision(17);
     h << height;
-    ASSERT_TRUE(vtest::RunPython("PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
-                                     "/plugins/veldb/tests/peer'\nPATH = '" + drawing +
-                                     "'\nHEIGHT = " + h.str() + "\n" + kSetHeight,
-                                 "", &out, &err, "the outside writer sets the text's height"))
+    ASSERT_TRUE(
+        vtest::RunPython(PeerPaths(drawing) + "HEIGHT = " + h.str() + "\n" + kRewritePrelude + kSetHeight, "",
+                         &out, &err, "the outside writer sets the text's height"))
         << err;
     ASSERT_EQ(out, "set\n") << err;
   }

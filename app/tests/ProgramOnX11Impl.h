@@ -29,8 +29,9 @@ struct Pt {
 };
 
 // What every read-back script starts with: the drawing at PATH read by the
-// outside reader (its modules at PEERDIR) into d, and every_record(visit),
-// which hands visit each record, those in sub-lists after their owner.
+// outside reader (its modules at PEERDIR) into d; every_record(visit),
+// which hands visit each record, those in sub-lists after their owner; and
+// nums(v), the numbers of a decoded field, nested lists flattened.
 inline constexpr char kReadPrelude[] = R"(
 import struct, sys
 sys.path.insert(0, PEERDIR)
@@ -40,7 +41,44 @@ def every_record(visit, recs=None):
     for r in d['records'] if recs is None else recs:
         visit(r)
         every_record(visit, r['children'])
+def nums(v):
+    if isinstance(v, (list, tuple)):
+        for x in v:
+            yield from nums(x)
+    else:
+        yield float(v)
 )";
+
+// What every script that changes a drawing through the outside reader and
+// writer starts with: the drawing at PATH parsed into d, its version, and
+// write_back(), which builds the file from d's records, keeping the
+// drawing's own header, and puts it in place by a rename.
+inline constexpr char kRewritePrelude[] = R"(
+import os, sys
+sys.path.insert(0, PEERDIR)
+import velfile, velbodies
+with open(PATH, 'rb') as f:
+    data = f.read()
+d = velfile.parse(data)
+version = d['header']['version']
+def write_back():
+    out = velfile.build({'version': version, 'keep_header': data[:16].hex(), 'records': d['records']})
+    with open(PATH + '.new', 'wb') as f:
+        f.write(out)
+    os.replace(PATH + '.new', PATH)
+)";
+
+// The lines that set PEERDIR to the outside reader's modules and PATH to
+// the drawing, which the outside reader's and writer's scripts start with.
+inline std::string PeerPaths(const std::string& path) {
+  return "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) + "/plugins/veldb/tests/peer'\nPATH = '" + path +
+         "'\n";
+}
+
+// A read-back script for the drawing at path: kReadPrelude, then body.
+inline std::string ReadBackScript(const std::string& path, const std::string& body) {
+  return PeerPaths(path) + kReadPrelude + body;
+}
 
 class ProgramOnX11 : public ::testing::Test {
  protected:
@@ -566,9 +604,7 @@ class ProgramOnX11 : public ::testing::Test {
     // it is whole.
     for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
       if (fs::file_size(drawing, ec) > 0 && !ec) {
-        const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
-                                   "/plugins/veldb/tests/peer'\nPATH = '" + drawing + "'\n" + kReadPrelude +
-                                   readBack_;
+        const std::string script = ReadBackScript(drawing, readBack_);
         if (Peer(script, &out, &err, "the saved drawing is read by the outside python3 reader") &&
             out.find(what) != std::string::npos)
           return out;

@@ -41,8 +41,7 @@ class SavesKeepWork : public ProgramOnX11 {
   // The number of lines the outside reader finds in a drawing, or -1 with
   // what it said.
   int LinesIn(const std::string& path, std::string* said = nullptr) {
-    const std::string script = "PEERDIR = '" + std::string(VELMORA_SOURCE_DIR) +
-                               "/plugins/veldb/tests/peer'\nPATH = '" + path + "'\n" + kReadPrelude + kLines;
+    const std::string script = ReadBackScript(path, kLines);
     std::string out, err;
     const bool ran = Peer(script, &out, &err, "the drawing is read by the outside python3 reader");
     if (said) *said = out + err;

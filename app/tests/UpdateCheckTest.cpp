@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "HeadlessAppImpl.h"
 #include "app/Application.h"
 #include "app/UpdateCheck.h"
 #include "shell/HostImpl.h"
@@ -91,12 +92,7 @@ class UpdateCheck : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(shelltest::SettingsDir().empty());
-    GetGPAdr();
-    InitGPPtrs();
-    app::StoreLauncherSlots();
-    app::ResetStartupFailed();
-    shell::SetHost(wplat::MakeHeadlessPlatform());
-    ASSERT_EQ(InitWinLib(nullptr, nullptr, nullptr, 0, app::kProgramName), WINAPP_STARTED);
+    ASSERT_EQ(apptest::StartHeadless(), WINAPP_STARTED);
     saved_ = app::UpdateConfig();
     app::UpdateConfig().host = kHost;
     savedUi_ = app::UpdateDialogs();

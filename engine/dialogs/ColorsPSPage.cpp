@@ -200,20 +200,10 @@ class CColorsPSPage final : public CDocPage {
     return IM_RTN_NOTHING;
   }
 
-  std::unique_ptr<Cookie> Claim(void* cookie) {
-    for (auto it = m_cookies.begin(); it != m_cookies.end(); ++it)
-      if (it->get() == cookie) {
-        std::unique_ptr<Cookie> c = std::move(*it);
-        m_cookies.erase(it);
-        return c;
-      }
-    return nullptr;
-  }
-
   void* OnPicked(const MSGS_Picked* a) {
     m_pOpen = nullptr;
     if (!a) return IM_RTN_NOTHING;
-    const std::unique_ptr<Cookie> c = Claim(a->cookie);
+    const std::unique_ptr<Cookie> c = ClaimCookie(&m_cookies, a->cookie);
     if (!c || a->id == 0) return IM_RTN_NOTHING;
     m_grid.Text(c->row, 1, a->name);
     MSGS_GrdCellNotify self{m_grid.Ctl(), c->row, c->column};
@@ -225,7 +215,7 @@ class CColorsPSPage final : public CDocPage {
   void* OnColor(const MSGS_DlgColorPicked* a) {
     m_pOpen = nullptr;
     if (!a) return IM_RTN_NOTHING;
-    const std::unique_ptr<Cookie> c = Claim(a->user);
+    const std::unique_ptr<Cookie> c = ClaimCookie(&m_cookies, a->user);
     if (!c || !a->color || c->row < 1 || c->row > kRowCount) return IM_RTN_NOTHING;
     m_grid.Text(c->row, 1, ColorsHex(*a->color).c_str());
     MSGS_GrdCellNotify self{m_grid.Ctl(), c->row, c->column};

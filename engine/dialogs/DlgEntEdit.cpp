@@ -278,17 +278,6 @@ class CDlgEntEdit final : public CEngDlg {
     return IM_RTN_NOTHING;
   }
 
-  // Takes the cookie back; null when it is none of this editor's.
-  std::unique_ptr<EntEditCookie> Claim(void* cookie) {
-    for (auto it = m_cookies.begin(); it != m_cookies.end(); ++it)
-      if (it->get() == cookie) {
-        std::unique_ptr<EntEditCookie> c = std::move(*it);
-        m_cookies.erase(it);
-        return c;
-      }
-    return nullptr;
-  }
-
   // The field the cookie names, when the grid still shows it at that row.
   const MDFIELD* FieldOf(const EntEditCookie& c) {
     const MDFIELD* f = FieldAt(m_pFields, c.row);
@@ -298,7 +287,7 @@ class CDlgEntEdit final : public CEngDlg {
   void* OnPicked(const MSGS_Picked* a) {
     m_pPicker = nullptr;
     if (!a) return IM_RTN_NOTHING;
-    const std::unique_ptr<EntEditCookie> c = Claim(a->cookie);
+    const std::unique_ptr<EntEditCookie> c = ClaimCookie(&m_cookies, a->cookie);
     const MDFIELD* f = c ? FieldOf(*c) : nullptr;
     if (!f || a->id == 0) return IM_RTN_NOTHING;
     *static_cast<uint32_t*>(f->value) = static_cast<uint32_t>(a->id);
@@ -311,7 +300,7 @@ class CDlgEntEdit final : public CEngDlg {
   void* OnColor(const MSGS_DlgColorPicked* a) {
     m_pPicker = nullptr;
     if (!a) return IM_RTN_NOTHING;
-    const std::unique_ptr<EntEditCookie> c = Claim(a->user);
+    const std::unique_ptr<EntEditCookie> c = ClaimCookie(&m_cookies, a->user);
     const MDFIELD* f = c ? FieldOf(*c) : nullptr;
     if (!f || !a->color) return IM_RTN_NOTHING;
     *static_cast<uint32_t*>(f->value) = *a->color;

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "tarnc.h"
 #include "tarne/Cmd.h"
@@ -23,6 +25,19 @@ constexpr uint32_t kPopupId = 999;
 
 inline void* ToObj(IMObject* o, MSGID id, MPPTR mp = 0) { return o ? o->Msg(id, mp) : nullptr; }
 inline void* ToSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return ToObj(pgp[slot], id, mp); }
+
+// Takes back the cookie that a picker or the colour dialog answers with,
+// out of those handed out; null when it is none of them.
+template <class Cookie>
+std::unique_ptr<Cookie> ClaimCookie(std::vector<std::unique_ptr<Cookie>>* cookies, void* cookie) {
+  for (auto it = cookies->begin(); it != cookies->end(); ++it)
+    if (it->get() == cookie) {
+      std::unique_ptr<Cookie> c = std::move(*it);
+      cookies->erase(it);
+      return c;
+    }
+  return nullptr;
+}
 
 // A text or template of the framework's table; empty when it is missing.
 std::u16string RscText(uint32_t item);

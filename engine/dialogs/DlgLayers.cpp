@@ -45,23 +45,8 @@ class CDlgLayers final : public CEngDlg {
   }
 
   void* OnMsg(MSGDISPATCH) override {
+    if (void* rtn = nullptr; m_rows.Route(idMsg, mp, &rtn)) return rtn;
     switch (idMsg) {
-      case MSG_LayerVisit:
-        m_rows.Visit(MPARMPTR(LAYERREC*));
-        return IM_RTN_NOTHING;
-      case MSG_BtnNotify:
-        if (const auto* b = MPARMPTR(const MSGS_BtnNotify*); b && b->state)
-          m_rows.OnButton(static_cast<uint32_t>(b->id));
-        return IM_RTN_NOTHING;
-      case MSG_GrdCellNotify:
-        if (const auto* c = MPARMPTR(const MSGS_GrdCellNotify*); c && c->grid == m_rows.GridOf().Ctl())
-          m_rows.OnCell(c->row, c->column);
-        return IM_RTN_NOTHING;
-      case MSG_GrdCellButton:
-        m_rows.OnCellButton(MPARMPTR(const MSGS_GrdCellButton*));
-        return IM_RTN_NOTHING;
-      case MSG_ScriptRunText:
-        return RtnInt(m_rows.OnScript(MPARMPTR(const char16_t*)));
       case MSG_SubNotice:
         m_rows.OnNotice(MPARMPTR(const MSGS_SubNotice*));
         if (m_pHost) m_pHost->CtlChanged(true);

@@ -187,6 +187,30 @@ void CLayerRows::OnCellButton(const MSGS_GrdCellButton* r) {
   PopupRowMenu(m_grid.Ctl(), m_pOwner, r, m_pDoc, kPopupMenu);
 }
 
+bool CLayerRows::Route(MSGID idMsg, MPPTR mp, void** rtn) {
+  *rtn = IM_RTN_NOTHING;
+  switch (idMsg) {
+    case MSG_LayerVisit:
+      Visit(MPARMPTR(LAYERREC*));
+      return true;
+    case MSG_BtnNotify:
+      if (const auto* b = MPARMPTR(const MSGS_BtnNotify*); b && b->state)
+        OnButton(static_cast<uint32_t>(b->id));
+      return true;
+    case MSG_GrdCellNotify:
+      if (const auto* c = MPARMPTR(const MSGS_GrdCellNotify*); c && c->grid == m_grid.Ctl())
+        OnCell(c->row, c->column);
+      return true;
+    case MSG_GrdCellButton:
+      OnCellButton(MPARMPTR(const MSGS_GrdCellButton*));
+      return true;
+    case MSG_ScriptRunText:
+      *rtn = RtnInt(OnScript(MPARMPTR(const char16_t*)));
+      return true;
+  }
+  return false;
+}
+
 int32_t CLayerRows::OnScript(const char16_t* text) {
   auto* svc = GPObj<IServices>(hServices);
   const uint32_t cmd = svc && text ? svc->SvcMultiStrFind(kLayerCommands, text) : 0;

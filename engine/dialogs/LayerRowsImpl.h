@@ -52,6 +52,10 @@ class CLayerRows {
   // 1 when the text was a layer command.
   int32_t OnScript(const char16_t* text);
   void OnNotice(const MSGS_SubNotice* n);
+  // The layer walk's records and what the grid, the buttons and scripts
+  // send, which the dialog and the page hand on alike: true, with the
+  // answer in *rtn, when the message was one of those.
+  bool Route(MSGID idMsg, MPPTR mp, void** rtn);
 
   int32_t Count() const { return static_cast<int32_t>(m_recs.size()); }
   LAYERREC* Rec(int32_t row) const { return row >= 1 && row <= Count() ? m_recs[row - 1] : nullptr; }

@@ -11,6 +11,7 @@
 
 #include "DraftOps.h"
 #include "EntityTestUtil.h"
+#include "UndoRelayTestUtil.h"
 
 namespace dotest {
 
@@ -31,19 +32,7 @@ class Hook : public IMObject {
   std::vector<std::u16string> prompts;
 };
 
-// Passes every message on to the master list, counting the undo marks and
-// roll-backs.
-class UndoRelay : public IMObject {
- public:
-  void* Msg(MSGDISPATCH) override {
-    if (idMsg == MSG_DbMLMarkUndo) ++marks;
-    if (idMsg == MSG_DbMLRollbackUndo) ++rollbacks;
-    return inner ? inner->Msg(idMsg, mp) : nullptr;
-  }
-  void Release() override {}
-  IMObject* inner = nullptr;
-  int marks = 0, rollbacks = 0;
-};
+using undotest::UndoRelay;
 
 class StubDoc : public enttest::TestDoc {
  public:

@@ -16,6 +16,7 @@
 
 #include "CmdEdits.h"
 #include "PythonPeer.h"
+#include "UndoRelayTestUtil.h"
 #include "doc/DocText.h"
 #include "doc/VelFile.h"
 #include "entities/VelClasses.h"
@@ -32,19 +33,7 @@ class Hook : public IMObject {
   std::function<void*(MSGID, MPPTR)> hook;
 };
 
-// Passes every message on to the master list, counting the undo marks and
-// roll-backs.
-class UndoRelay : public IMObject {
- public:
-  void* Msg(MSGDISPATCH) override {
-    if (idMsg == MSG_DbMLMarkUndo) ++marks;
-    if (idMsg == MSG_DbMLRollbackUndo) ++rollbacks;
-    return inner ? inner->Msg(idMsg, mp) : nullptr;
-  }
-  void Release() override {}
-  IMObject* inner = nullptr;
-  int marks = 0, rollbacks = 0;
-};
+using undotest::UndoRelay;
 
 struct Ent {
   uint32_t code;
