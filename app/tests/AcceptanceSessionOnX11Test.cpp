@@ -526,17 +526,24 @@ TEST_F(ByHand, SequencesThatEndedTheProgram) {
     const char* after;  // typed on the canvas once the window came
     bool switched;      // the window then holds the copy SWITCHPRIOR keeps
     bool drew;          // keys drew a line from 1,1 to 2,2 first
+    const char* away;   // typed first with the pointer off the windows, which
+                        // then opens a window of its own; the pointer stays off
   };
   const Sequence cases[] = {
       // Esc or a right click while the capture popup waits for its window.
-      {"SCREENCAP, Esc", "SCREENCAP;", false, "Escape", "", false, false},
-      {"SCREENCAP, right click", "SCREENCAP;", false, "right", "", false, false},
+      {"SCREENCAP, Esc", "SCREENCAP;", false, "Escape", "", false, false, nullptr},
+      {"SCREENCAP, right click", "SCREENCAP;", false, "right", "", false, false, nullptr},
       // The layers dialog left open while its drawing is switched out for
       // the copy SWITCHPRIOR keeps: the dialog goes with its drawing.
-      {"LAYERDLG, SAVE, SWITCHPRIOR", "LAYERDLG;", true, nullptr, "SAVE;SWITCHPRIOR;", true, false},
+      {"LAYERDLG, SAVE, SWITCHPRIOR", "LAYERDLG;", true, nullptr, "SAVE;SWITCHPRIOR;", true, false, nullptr},
       // A point typed while the save question of SWITCHPRIOR on a changed
       // drawing is open, then Esc: the question goes with its command.
-      {"SWITCHPRIOR, a point, Esc", "LINE;1,1;2,2;|SWITCHPRIOR;", true, nullptr, "5,5;|", false, true},
+      {"SWITCHPRIOR, a point, Esc", "LINE;1,1;2,2;|SWITCHPRIOR;", true, nullptr, "5,5;|", false, true,
+       nullptr},
+      // The window the pointer last crossed replaced by SWITCHPRIOR while the
+      // pointer is off the windows, then a mistyped keyword: its alert finds
+      // no window to belong to, and opens on its own.
+      {"SWITCHPRIOR away, a typo", "LIEN;", true, "Return", "", true, false, "SAVE;SWITCHPRIOR;"},
   };
   const std::string first = drawing, prior = home + "/session.prior.vmdwg";
   for (const Sequence& c : cases) {
@@ -545,6 +552,12 @@ TEST_F(ByHand, SequencesThatEndedTheProgram) {
     drawing = first;
     for (const std::string& f : {first, prior}) fs::remove(f, ec);
     ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+    if (c.away) {
+      ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
+      const std::set<Window> shownFirst = ShownWindows(dpy);
+      ASSERT_TRUE(Type(c.away));
+      ASSERT_NE(NewWindow(shownFirst), 0u) << "no window after " << c.away << Titles() << Said();
+    }
     const std::set<Window> before = ShownWindows(dpy, c.dialog);
     ASSERT_TRUE(Type(c.keys));
     const Window shown = NewWindow(before, c.dialog);
@@ -556,8 +569,8 @@ TEST_F(ByHand, SequencesThatEndedTheProgram) {
     if (*c.after) {
       FocusCanvas();
       ASSERT_TRUE(Type(c.after));
-      if (c.switched) drawing = prior;
     }
+    if (c.switched) drawing = prior;
     EXPECT_TRUE(Gone(shown)) << "the window stays";
     // Drawing goes on, in the drawing the window holds now.
     FocusCanvas();

@@ -108,7 +108,10 @@ CWindowM::~CWindowM() {
     auto* cap = static_cast<IControl*>(wm->Msg(MSG_WMgrGetCaptureCtl, 0));
     if (cap && cap->CtlGetWindow() == AsWindow()) wm->Msg(MSG_WMgrCaptureCtl, 0);
   }
-  for (uint32_t slot : {hActiveWin, hCsrGDraw, hHoverWin})
+  // The cursor's window too: a dialog opened after this window went (an
+  // alert for a typed line, a save question at the end) takes its owner from
+  // these slots.
+  for (uint32_t slot : {hActiveWin, hCsrWin, hCsrGDraw, hHoverWin})
     if (pgp[slot] == this) pgp[slot] = nullptr;
   if (g_mouseWindow == this) g_mouseWindow = nullptr;
   if (g_drag.window == this) g_drag = FrameDrag{};
