@@ -68,7 +68,6 @@ void ForEachItem(IMObject* set, IMObject* cmd);
 bool SetSize(IMObject* e, const char16_t* name, const GSIZE2& s);
 bool SetText(IMObject* e, const char16_t* name, const char16_t* text);
 bool SetEnum(IMObject* e, const char16_t* name, const char16_t* value);
-void DataChanged(IMObject* e);
 bool GetData(IMObject* e, const char16_t* name, void* value, int32_t type);
 // The path with its named folders and macros expanded.
 std::u16string Expand(const std::u16string& path);

@@ -288,11 +288,7 @@ class CCmdBoxObj final : public CPointCmd2 {
       IMObject* e = Begin(this, m_code);
       if (!e) return IM_RTN_NOTHING;
       m_first = p;
-      SetPt2(e, u"origin", m_first);
-      DataChanged(e);
-      e->Msg(MSG_DbDragFrameOn, 0);
-      m_state = 1;
-      RunRequest(u"$REQPT2");
+      StartFrame(e, m_first);
       return IM_RTN_NOTHING;
     }
     IMObject* e = pgp[hDynEnt];

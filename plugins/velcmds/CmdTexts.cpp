@@ -212,11 +212,7 @@ class CCmdMText final : public CPointCmd2 {
     if (m_state == 0) {
       EraseCsr(m_pDoc);
       m_c = p;
-      SetPt2(e, u"origin", m_c);
-      DataChanged(e);
-      e->Msg(MSG_DbDragFrameOn, 0);
-      m_state = 1;
-      RunRequest(u"$REQPT2");
+      StartFrame(e, m_c);
       return IM_RTN_NOTHING;
     }
     if (m_state == 1) {
@@ -338,11 +334,7 @@ class CCmdPText final : public CPointCmd2 {
       IMObject* e = Create();
       if (!e) return IM_RTN_NOTHING;
       m_c = p;
-      SetPt2(e, u"origin", m_c);
-      DataChanged(e);
-      e->Msg(MSG_DbDragFrameOn, 0);
-      m_state = 1;
-      RunRequest(u"$REQPT2");
+      StartFrame(e, m_c);
       return IM_RTN_NOTHING;
     }
     IMObject* e = pgp[hDynEnt];
@@ -506,11 +498,7 @@ class CCmdToolPalette final : public CPointCmd3 {
       e = BeginDynEnt(this, kClassToolPalette, &answer);
       if (!e) return answer;
       m_c = p;
-      SetPt3(e, u"origin", m_c);
-      DataChanged(e);
-      e->Msg(MSG_DbDragFrameOn, 0);
-      m_state = 1;
-      RunRequest(u"$REQPT3");
+      StartFrame(e, m_c);
       return IM_RTN_NOTHING;
     }
     if (m_state != 1 || !e) return Msg(MSG_CmdAbort, 0);

@@ -55,6 +55,20 @@ class CPointCmd : public CCmd {
   virtual void DrawCsr(const MSGS_CmdDrawCsr* r) = 0;
   virtual void* OnPoint(const Pt& p) = 0;
 
+  // The first corner of a frame at p: the entity's origin there, and the
+  // frame dragged from it to the next point.
+  void StartFrame(IMObject* e, const Pt& p) {
+    if constexpr (std::is_same_v<Pt, GPOINT3D>) {
+      SetPt3(e, u"origin", p);
+    } else {
+      SetPt2(e, u"origin", p);
+    }
+    DataChanged(e);
+    e->Msg(MSG_DbDragFrameOn, 0);
+    m_state = 1;
+    RunRequest(std::is_same_v<Pt, GPOINT3D> ? u"$REQPT3" : u"$REQPT2");
+  }
+
   int32_t m_state = 0;
 
  private:

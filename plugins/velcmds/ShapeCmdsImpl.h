@@ -61,7 +61,6 @@ bool SetSize2(IMObject* e, const char16_t* name, double w, double h);
 bool SetSize3(IMObject* e, const char16_t* name, const GSIZE3& s);
 bool SetBool(IMObject* e, const char16_t* name, bool v);
 bool SetUInt(IMObject* e, const char16_t* name, uint32_t v);
-void DataChanged(IMObject* e);
 void EraseCsr(IMObject* doc);
 void CrossHair2(const MSGS_CmdDrawCsr* r);
 void CrossHair3(const MSGS_CmdDrawCsr* r);

@@ -114,6 +114,8 @@ void SendQRot(IMObject* e, const QROT& q);
 void RedrawEnt(IMObject* to, IMObject* entity, bool present);
 // Runs a request keyword through the command manager.
 void RunRequest(const char16_t* keyword);
+// Tells the entity its data changed.
+void DataChanged(IMObject* e);
 // Lets the grid apply ortho to the next point of a chain.
 void SetOrthoOk();
 
