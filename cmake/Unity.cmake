@@ -1,27 +1,82 @@
 # Unity builds (CMAKE_UNITY_BUILD=ON, as CI builds): every target's sources
-# are compiled in batches of CMAKE_UNITY_BUILD_BATCH_SIZE files, grouped so
-# that no two files of a batch define the same file-local name
-# (cmake/unity_groups.py). Included last, once every target exists.
+# are compiled in batches of CMAKE_UNITY_BUILD_BATCH_SIZE files, in source
+# order, by CMake itself. Two files of one target must then not define the
+# same file-local name (the tests keep theirs in a namespace named after the
+# file). Included last, once every target exists.
 if(NOT CMAKE_UNITY_BUILD)
   return()
 endif()
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(velmora_unity_batch ${CMAKE_UNITY_BUILD_BATCH_SIZE})
+if(NOT velmora_unity_batch)
+  set(velmora_unity_batch 8)
+endif()
 
-function(velmora_collect_targets dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    velmora_collect_targets(${sub} more)
-    list(APPEND targets ${more})
+# velmora_unity_apart(<target> <source>...): the given sources see the X11
+# headers, whose macros (Status, None, Bool, True...) would reach every file
+# after them in a batch: they are batched among themselves, the target's other
+# sources among themselves.
+function(velmora_unity_apart target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  get_target_property(srcs ${target} SOURCES)
+  get_target_property(srcdir ${target} SOURCE_DIR)
+  set(apart "")
+  foreach(src IN LISTS ARGN)
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${PROJECT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE abs)
+    if(NOT EXISTS ${abs})
+      message(FATAL_ERROR "velmora_unity_apart(${target}): no source ${src}")
+    endif()
+    list(APPEND apart ${abs})
   endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
+  set(n_apart 0)
+  set(n_rest 0)
+  foreach(src IN LISTS srcs)
+    if(src MATCHES "^\\$<" OR NOT src MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${srcdir} NORMALIZE OUTPUT_VARIABLE abs)
+    if(abs IN_LIST apart)
+      math(EXPR group "${n_apart} / ${velmora_unity_batch}")
+      set(group x11_${group})
+      math(EXPR n_apart "${n_apart} + 1")
+    else()
+      math(EXPR group "${n_rest} / ${velmora_unity_batch}")
+      math(EXPR n_rest "${n_rest} + 1")
+    endif()
+    set_source_files_properties(${abs} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${target}_${group})
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
 endfunction()
 
-velmora_collect_targets(${PROJECT_SOURCE_DIR} all_targets)
+file(GLOB x11_platform CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/platform/X11*.cpp)
+velmora_unity_apart(tarnw_code ${x11_platform} ui/platform/KeyTable.cpp)
+velmora_unity_apart(tarnw_platform_tests ui/platform/tests/BackendInputTest.cpp ui/platform/tests/BackendScreenTest.cpp
+                    ui/platform/tests/KeyTableTest.cpp)
+velmora_unity_apart(tarnw_draw_text_tests ui/draw/text/tests/TextControlsXclipTest.cpp
+                    ui/draw/text/tests/TextEditShellTest.cpp)
+velmora_unity_apart(tarnw_shell_clipboard_tests ui/shell/clipboard/tests/X11ClipboardTest.cpp
+                    ui/shell/clipboard/tests/X11DndTest.cpp)
+velmora_unity_apart(tarnw_shell_popups_tests ui/shell/popups/tests/PopupXvfbTest.cpp)
+velmora_unity_apart(tarnw_shell_docs_tests ui/shell/docs/tests/DocWindowsXvfbTest.cpp)
+velmora_unity_apart(tarnw_controls_tests ui/controls/tests/MenuBarXvfbTest.cpp)
+velmora_unity_apart(tarnw_controls_dialogs_tests ui/controls/dialogs/tests/DialogsXvfbTest.cpp)
+velmora_unity_apart(tarne_graphics_controls_tests engine/graphics/controls/tests/CanvasXvfbTest.cpp
+                    engine/graphics/controls/tests/TrustDialogXvfbTest.cpp)
+velmora_unity_apart(tarne_commands_tests engine/commands/tests/CmdRcvrTest.cpp)
+velmora_unity_apart(tarne_dialogs_tests engine/dialogs/tests/DialogsXvfbTest.cpp)
+velmora_unity_apart(draftops_tests plugins/draftops/tests/EditOnX11Test.cpp)
+file(GLOB app_x11_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/app/tests/*X11Test.cpp)
+velmora_unity_apart(velmora_app_tests ${app_x11_tests})
+
+# The commands of the engine still share a few file-local names: its batches
+# are made by cmake/unity_groups.py, which keeps such files apart, until the
+# names are made distinct.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(grouped tarne_code)
 set(manifest "")
-foreach(target IN LISTS all_targets)
-  get_target_property(type ${target} TYPE)
-  if(NOT type MATCHES "^(OBJECT_LIBRARY|EXECUTABLE|MODULE_LIBRARY|SHARED_LIBRARY|STATIC_LIBRARY)$")
+foreach(target IN LISTS grouped)
+  if(NOT TARGET ${target})
     continue()
   endif()
   get_target_property(unity ${target} UNITY_BUILD)
@@ -46,23 +101,17 @@ endforeach()
 
 set(unity_manifest ${CMAKE_BINARY_DIR}/unity-manifest.txt)
 set(unity_groups ${CMAKE_BINARY_DIR}/unity-groups.cmake)
-set(batch ${CMAKE_UNITY_BUILD_BATCH_SIZE})
-if(NOT batch)
-  set(batch 8)
-endif()
 # Written only when they change: the groups are included, so a newer file
 # would have the build configure itself again and again.
 file(WRITE ${unity_manifest}.new "${manifest}")
 file(COPY_FILE ${unity_manifest}.new ${unity_manifest} ONLY_IF_DIFFERENT)
-execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_groups.py ${unity_manifest} ${batch}
-                        ${unity_groups}.new
-                RESULT_VARIABLE grouped)
-if(NOT grouped EQUAL 0)
-  message(FATAL_ERROR "cmake/unity_groups.py failed: ${grouped}")
+execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_groups.py ${unity_manifest}
+                        ${velmora_unity_batch} ${unity_groups}.new
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake/unity_groups.py failed: ${rc}")
 endif()
 file(COPY_FILE ${unity_groups}.new ${unity_groups} ONLY_IF_DIFFERENT)
 include(${unity_groups})
-# The batches are made when the build is configured: a file-local name that
-# an edit makes clash is grouped apart at the next configure.
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/cmake/unity_groups.py)

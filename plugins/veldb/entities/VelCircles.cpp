@@ -4,6 +4,8 @@
 
 #include "entities/ReadFiniteImpl.h"
 #include "entities/VelHelpersImpl.h"
+#include "tarne/Tables.h"
+#include "tarnw/DocFile.h"
 
 using namespace velpeer;
 
