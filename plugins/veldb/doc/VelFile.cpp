@@ -69,7 +69,7 @@ CVelFile::~CVelFile() {
   for (IMObject* store : {static_cast<IMObject*>(std::exchange(m_objCache, nullptr)),
                           static_cast<IMObject*>(std::exchange(m_namedIdx, nullptr))})
     if (store) store->Release();
-  for (uint32_t slot : {hCsrDoc})
+  for (uint32_t slot : {hCsrDoc, hCsrCanvasDoc, hEditDoc, hCmdDoc})
     if (pgp[slot] == self) pgp[slot] = nullptr;
   if (pgp[hCurDoc] == self)
     if (IMObject* dm = pgp[hDocMgr]) dm->Msg(MSG_DMgrSetCurDoc, 0);

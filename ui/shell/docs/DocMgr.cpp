@@ -442,7 +442,9 @@ void* CDocMgr::OnDocClosed(IDocFile* doc) {
   if (m_lastOpened == doc) m_lastOpened = nullptr;
   if (pgp[hCurDoc] == doc) pgp[hCurDoc] = nullptr;
   if (IMObject* cmd = pgp[hCurCmd]) cmd->Msg(MSG_DMgrDocClosed, MpPtr(doc));
-  for (uint32_t slot : {hCsrDoc, hEditDoc, hCmdDoc})
+  // Every slot that may name the document: a typed line falls back on the
+  // canvas under the pointer's, which must not outlive it.
+  for (uint32_t slot : {hCsrDoc, hCsrCanvasDoc, hEditDoc, hCmdDoc})
     if (pgp[slot] == doc) pgp[slot] = nullptr;
   const bool last = Uncount(doc) && m_counted.empty();
   if (last)

@@ -100,6 +100,34 @@ TEST_F(DocTest, LoadedAndNewDocumentsAreNotCounted) {
   EXPECT_EQ(Dm()->OpenCount(), 1);
 }
 
+// A closed document is named by none of the slots that point at the
+// document under the pointer, being edited or given to a command: a typed
+// line after a CLOSE fell back on the canvas slot's and sent to the freed
+// drawing. Another document's slots stay.
+TEST_F(DocTest, AClosedDocumentIsNamedByNoSlot) {
+  AddType(&owner, u".tdoc");
+  TestDoc* a = Open(Path("a.tdoc"));
+  TestDoc* b = Open(Path("b.tdoc"));
+  TestDoc* c = Open(Path("c.tdoc"));
+  ASSERT_TRUE(a && b && c);
+  const uint32_t slots[] = {hCsrDoc, hCsrCanvasDoc, hEditDoc, hCmdDoc};
+  // Every slot names a; then they name b and c in turn, and b closes.
+  for (size_t i = 0; i < std::size(slots); ++i) pgp[slots[i]] = a;
+  Send(MSG_DMgrDocClosed, a);
+  for (size_t i = 0; i < std::size(slots); ++i) {
+    SCOPED_TRACE(slots[i]);
+    EXPECT_EQ(pgp[slots[i]], nullptr);
+    pgp[slots[i]] = i % 2 ? c : b;
+  }
+  Send(MSG_DMgrDocClosed, b);
+  for (size_t i = 0; i < std::size(slots); ++i) {
+    SCOPED_TRACE(slots[i]);
+    EXPECT_EQ(pgp[slots[i]], i % 2 ? c : nullptr);
+    pgp[slots[i]] = nullptr;
+  }
+  Pump();
+}
+
 // Closing the last counted document ends the program, unless a document
 // still open has unsaved changes and asks first.
 TEST_F(DocTest, LastCloseEndsTheProgramUnlessADocumentAsks) {
