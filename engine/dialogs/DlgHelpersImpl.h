@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tarnc.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Cmd.h"
 #include "tarne/Dialogs.h"
 #include "tarne/StyleIB.h"
@@ -15,9 +16,6 @@
 #include "tarnw.h"
 
 namespace dlgpeer {
-
-inline void* ToObj(IMObject* o, MSGID id, MPPTR mp = 0) { return o ? o->Msg(id, mp) : nullptr; }
-inline void* ToSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return ToObj(pgp[slot], id, mp); }
 
 // A text or template of the framework's table; empty when it is missing.
 std::u16string RscText(uint32_t item);
@@ -69,26 +67,26 @@ class Grid {
   explicit operator bool() const { return m_g != nullptr; }
   void Span(MSGID id, int32_t a, int32_t b) {
     MSGS_GrdSpan r{a, b};
-    ToObj(m_g, id, MpPtr(&r));
+    MsgTo(m_g, id, MpPtr(&r));
   }
   void Set(MSGID id, int32_t row, int32_t col, uint32_t v = 1) {
     MSGS_GrdInt r{row, col, v};
-    ToObj(m_g, id, MpPtr(&r));
+    MsgTo(m_g, id, MpPtr(&r));
   }
   void Text(int32_t row, int32_t col, const char16_t* t) {
     MSGS_GrdText r{row, col, t ? t : u""};
-    ToObj(m_g, MSG_GrdSetCellText, MpPtr(&r));
+    MsgTo(m_g, MSG_GrdSetCellText, MpPtr(&r));
   }
   const char16_t* Get(int32_t row, int32_t col) {
     MSGS_GrdCell r{row, col};
-    const auto* t = static_cast<const char16_t*>(ToObj(m_g, MSG_GrdGetCellText, MpPtr(&r)));
+    const auto* t = static_cast<const char16_t*>(MsgTo(m_g, MSG_GrdGetCellText, MpPtr(&r)));
     return t ? t : u"";
   }
   // Columns of these widths and a title row of read-only header cells.
   void Titles(std::initializer_list<std::pair<const char16_t*, int32_t>> cols);
   int32_t Append() {
     MSGS_GrdSpan r{-1, 1};
-    return AsInt(ToObj(m_g, MSG_GrdInsRows, MpPtr(&r)));
+    return AsInt(MsgTo(m_g, MSG_GrdInsRows, MpPtr(&r)));
   }
   void Header(int32_t row, int32_t col) {
     Set(MSG_GrdSetCellReadOnly, row, col);
@@ -97,7 +95,7 @@ class Grid {
   void Redraw() {
     if (m_g) m_g->CtlChanged(true);
   }
-  void EndEdit() { ToObj(m_g, MSG_GrdEndEdit); }
+  void EndEdit() { MsgTo(m_g, MSG_GrdEndEdit); }
 
  private:
   IControl* m_g;

@@ -8,6 +8,7 @@
 #include "commands/CmdSettingsImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "commands/view/ViewImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarnw/BkImage.h"
 #include "tarnw/Draw.h"
 
@@ -33,14 +34,12 @@ namespace {
 constexpr int32_t kDragCursor = 10;
 constexpr int32_t kPlainCursor = 13;
 
-void* To(IMObject* o, MSGID id, MPPTR mp = 0) { return o ? o->Msg(id, mp) : nullptr; }
-
 class CCmdRTPan final : public CCmd {
  public:
   CCmdRTPan() : CCmd(CMDTYPE_VIEW) { fRepeatable = true; }
   ~CCmdRTPan() override {
     FreeImages();
-    To(pgp[hWinMgr], MSG_WMgrSetCursor, MpU32(kPlainCursor));
+    MsgSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(kPlainCursor));
   }
 
   void* Msg(MSGDISPATCH) override {
@@ -54,7 +53,7 @@ class CCmdRTPan final : public CCmd {
       case MSG_CmdKey:
         return DragKey(this, static_cast<uint32_t>(mp));
       case MSG_WinResized:
-        if (m_pCanvas && MPARMPTR(IMObject*) == To(m_pCanvas, MSG_CtlGetWindow)) {
+        if (m_pCanvas && MPARMPTR(IMObject*) == MsgTo(m_pCanvas, MSG_CtlGetWindow)) {
           m_bDragging = false;
           Prepare(m_pCanvas);
         }
@@ -79,17 +78,17 @@ class CCmdRTPan final : public CCmd {
   void Prepare(IMObject* canvas) {
     FreeImages();
     m_pCanvas = canvas;
-    m_pView = static_cast<IMObject*>(To(canvas, MSG_CnvGetView));
-    m_pProc = static_cast<IGeoProc*>(To(m_pView, MSG_ViewGetGDraw));
-    const auto* r = static_cast<const RECT*>(To(canvas, MSG_CtlGetRect));
+    m_pView = static_cast<IMObject*>(MsgTo(canvas, MSG_CnvGetView));
+    m_pProc = static_cast<IGeoProc*>(MsgTo(m_pView, MSG_ViewGetGDraw));
+    const auto* r = static_cast<const RECT*>(MsgTo(canvas, MSG_CtlGetRect));
     if (!m_pProc || !r) return;
     m_w = r->right - r->left - 1;
     m_h = r->bottom - r->top - 1;
     if (m_w <= 0 || m_h <= 0) return;
     // The canvas's device: the owner of the image its drawing paints into.
     DEVICE dev{};
-    auto* draw = static_cast<IMObject*>(To(canvas, MSG_CtlGetDraw));
-    if (auto* img = static_cast<IBkImage*>(To(draw, MSG_DrawGetImage)))
+    auto* draw = static_cast<IMObject*>(MsgTo(canvas, MSG_CtlGetDraw));
+    if (auto* img = static_cast<IBkImage*>(MsgTo(draw, MSG_DrawGetImage)))
       if (const DEVICE* d = img->ImgGetInfo()) dev = *d;
     const RECT at{r->left, r->top, r->left + m_w - 1, r->top + m_h - 1};
     m_pImage = MakeBkImage(static_cast<uint32_t>(3 * m_w), static_cast<uint32_t>(3 * m_h), &dev, &at);
@@ -105,7 +104,7 @@ class CCmdRTPan final : public CCmd {
   }
 
   void* OnMouse(const MOUSEPKT* p) {
-    To(pgp[hWinMgr], MSG_WMgrSetCursor, MpU32(kDragCursor));
+    MsgSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(kDragCursor));
     if (!p) return IM_RTN_NOTHING;
     switch (p->kind) {
       case MOUSE_LDOWN:
@@ -156,7 +155,7 @@ class CCmdRTPan final : public CCmd {
     m_big.centre.x -= m_pixel;
     m_big.centre.y += m_pixel;
     m_pBackProc->Msg(MSG_GPSetView, MpPtr(&m_big));
-    To(m_pView, MSG_ViewDrawTo, MpPtr(m_pBackProc));
+    MsgTo(m_pView, MSG_ViewDrawTo, MpPtr(m_pBackProc));
   }
 
   // Only pixels move: the part of the picture under the canvas.
@@ -168,8 +167,8 @@ class CCmdRTPan final : public CCmd {
   void Drop(const MOUSEPKT* p) {
     m_bDragging = false;
     const GVIEW v = RtPanDropped(m_view, m_pixel, p->x - m_press.x, p->y - m_press.y);
-    To(m_pView, kViewSetState, MpPtr(&v));
-    To(m_pCanvas, MSG_CtlDraw);
+    MsgTo(m_pView, kViewSetState, MpPtr(&v));
+    MsgTo(m_pCanvas, MSG_CtlDraw);
     Release();
   }
 

@@ -11,6 +11,7 @@
 
 #include "DraftOps.h"
 #include "EntityTestUtil.h"
+#include "tarnc/MsgSend.h"
 
 namespace dotest {
 
@@ -38,7 +39,7 @@ class UndoRelay : public IMObject {
   void* Msg(MSGDISPATCH) override {
     if (idMsg == MSG_DbMLMarkUndo) ++marks;
     if (idMsg == MSG_DbMLRollbackUndo) ++rollbacks;
-    return inner ? inner->Msg(idMsg, mp) : nullptr;
+    return MsgTo(inner, idMsg, mp);
   }
   void Release() override {}
   IMObject* inner = nullptr;

@@ -19,6 +19,7 @@
 #include "doc/DocText.h"
 #include "doc/VelFile.h"
 #include "entities/VelClasses.h"
+#include "tarnc/MsgSend.h"
 #include "tarnw/BkImage.h"
 #include "tarnw/Draw.h"
 
@@ -39,7 +40,7 @@ class UndoRelay : public IMObject {
   void* Msg(MSGDISPATCH) override {
     if (idMsg == MSG_DbMLMarkUndo) ++marks;
     if (idMsg == MSG_DbMLRollbackUndo) ++rollbacks;
-    return inner ? inner->Msg(idMsg, mp) : nullptr;
+    return MsgTo(inner, idMsg, mp);
   }
   void Release() override {}
   IMObject* inner = nullptr;
