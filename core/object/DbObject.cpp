@@ -9,6 +9,7 @@
 #include "tarnc/DbEnumObj.h"
 #include "tarnc/DbMasterList.h"
 #include "tarnc/GlobalPtrs.h"
+#include "tarnc/MsgSend.h"
 
 CDbObject::CDbObject(IMObject* pParent, uint32_t id) : m_pParent(pParent), m_nId(id), m_wBirth(OpNow()) {
   if (m_wBirth) dbstamps::Note(this, m_wBirth);
@@ -377,9 +378,7 @@ void* CDbObject::OnOTime(int64_t* pTime) {
   return IM_RTN_NOTHING;
 }
 
-void* CDbObject::OnDropSend(IMObject* pTarget) {
-  return pTarget ? pTarget->Msg(MSG_DbDropRcv, MpPtr(this)) : IM_RTN_NOTHING;
-}
+void* CDbObject::OnDropSend(IMObject* pTarget) { return MsgTo(pTarget, MSG_DbDropRcv, MpPtr(this)); }
 
 void* CDbObject::OnDropRcv(IMObject* pObj) {
   Msg(MSG_DbAppend, MpPtr(pObj));

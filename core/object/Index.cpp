@@ -6,6 +6,7 @@
 #include "object/StrAllocImpl.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/MsgQueue.h"
+#include "tarnc/MsgSend.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ bool CIndex::OnReplace(const MSGS_IdxSet* r) {
 
 void* CIndex::OnSendMsg(const MSGS_IdxSendMsg* r) {
   auto* p = static_cast<IMObject*>(OnGet(r->slot));
-  return p ? p->Msg(r->msg, MpPtr(r->arg)) : nullptr;
+  return MsgTo(p, r->msg, MpPtr(r->arg));
 }
 
 bool CIndex::OnWatch(const MSGS_IdxWatch* r) {

@@ -6,19 +6,17 @@
 
 #include "commands/CmdSettingsImpl.h"
 #include "tarnc/DbEnumSelected.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/DbEntity.h"
 
 using namespace cmdpeer;
 
 namespace {
 
-void* SendTo(IMObject* to, MSGID id, MPPTR mp = 0) { return to ? to->Msg(id, mp) : nullptr; }
-void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return SendTo(pgp[slot], id, mp); }
-
 // The document of the current canvas, or null when there is no canvas.
 IDocFile* CurCanvasDoc() {
-  auto* canvas = static_cast<IMObject*>(SendSlot(hDocMgr, MSG_DMgrGetCurCanvas));
-  return static_cast<IDocFile*>(SendTo(canvas, MSG_CtlGetDoc));
+  auto* canvas = static_cast<IMObject*>(MsgSlot(hDocMgr, MSG_DMgrGetCurCanvas));
+  return static_cast<IDocFile*>(MsgTo(canvas, MSG_CtlGetDoc));
 }
 
 }  // namespace
@@ -43,7 +41,7 @@ CCmd::CCmd(CMDTYPE type) : CDbObject(pgp[hCommandList], 0), m_type(type) {
     case CMDTYPE_VIEW:
       pgp[hCmdDoc] = nullptr;
       m_pAsker = static_cast<CCmd*>(pgp[hCurCmd]);
-      SendSlot(hCmdMgr, MSG_CmdMgrGetLastPt, MpPtr(&m_ptSavedLast));
+      MsgSlot(hCmdMgr, MSG_CmdMgrGetLastPt, MpPtr(&m_ptSavedLast));
       break;
     case CMDTYPE_REQUEST4:
     case CMDTYPE_REQUEST:
@@ -65,44 +63,44 @@ CCmd::CCmd(CMDTYPE type) : CDbObject(pgp[hCommandList], 0), m_type(type) {
 CCmd::~CCmd() {
   pgp[hCmdDoc] = m_pSavedCmdDoc;
   if (!pgp[hXPMgr]) return;  // shutting down: the stack is going away as a whole
-  SendSlot(hRootCmd, MSG_CmdSetRepeat, MpBool(fRepeatable));
+  MsgSlot(hRootCmd, MSG_CmdSetRepeat, MpBool(fRepeatable));
   switch (m_type) {
     case CMDTYPE_ROOT:
-      SendSlot(hDocMgr, MSG_DMgrEraseCsrAll, MpBool(true));
+      MsgSlot(hDocMgr, MSG_DMgrEraseCsrAll, MpBool(true));
       pgp[hCurCmd] = m_pAsker;
       break;
     case CMDTYPE_NORMAL:
-      SendSlot(hDocMgr, MSG_DMgrEraseCsrAll, MpBool(true));
+      MsgSlot(hDocMgr, MSG_DMgrEraseCsrAll, MpBool(true));
       Msg(MSG_CmdUpdCursor, 0);
       pgp[hCurCmd] = m_pAsker;
-      SendTo(m_pAsker, MSG_CmdRestore);
-      SendSlot(hSubscribe, MSG_EvtCmdEnded);
+      MsgTo(m_pAsker, MSG_CmdRestore);
+      MsgSlot(hSubscribe, MSG_EvtCmdEnded);
       if (IMObject* dyn = pgp[hDynEnt]) {
-        if (!AsBool(SendSlot(hSystemM, MSG_SysIsShuttingDown))) dyn->Release();
+        if (!AsBool(MsgSlot(hSystemM, MSG_SysIsShuttingDown))) dyn->Release();
         pgp[hDynEnt] = nullptr;
       }
-      SendTo(m_pDoc, MSG_DocFileRedraw);
+      MsgTo(m_pDoc, MSG_DocFileRedraw);
       break;
     case CMDTYPE_VIEW:
-      SendSlot(hDocMgr, MSG_DMgrEraseCsrAll, MpBool(true));
-      SendSlot(hCmdMgr, MSG_CmdMgrSetLastPt, MpPtr(&m_ptSavedLast));
+      MsgSlot(hDocMgr, MSG_DMgrEraseCsrAll, MpBool(true));
+      MsgSlot(hCmdMgr, MSG_CmdMgrSetLastPt, MpPtr(&m_ptSavedLast));
       Msg(MSG_CmdUpdCursor, 0);
       pgp[hCurCmd] = m_pAsker;
-      SendTo(m_pAsker, MSG_CmdRestore);
-      SendTo(m_pDoc, MSG_DocFileRedraw);
-      SendSlot(hSubscribe, MSG_EvtViewCmdEnded);
+      MsgTo(m_pAsker, MSG_CmdRestore);
+      MsgTo(m_pDoc, MSG_DocFileRedraw);
+      MsgSlot(hSubscribe, MSG_EvtViewCmdEnded);
       break;
     case CMDTYPE_REQUEST4:
     case CMDTYPE_REQUEST: {
       pgp[hCurCmd] = m_pAsker;
       const MSGID reply = m_idReplyOverride ? m_idReplyOverride : m_idReply;
-      SendTo(m_pAsker, MSG_CmdRestore);
-      SendSlot(hDocMgr, MSG_DMgrEraseCsrAll, MpBool(false));
-      SendTo(m_pAsker, reply, m_mpReply);
+      MsgTo(m_pAsker, MSG_CmdRestore);
+      MsgSlot(hDocMgr, MSG_DMgrEraseCsrAll, MpBool(false));
+      MsgTo(m_pAsker, reply, m_mpReply);
       break;
     }
   }
-  if (pgp[hCurCmd] && pgp[hCurCmd] == pgp[hRootCmd]) SendSlot(hCmdMgr, MSG_CmdAtRoot);
+  if (pgp[hCurCmd] && pgp[hCurCmd] == pgp[hRootCmd]) MsgSlot(hCmdMgr, MSG_CmdAtRoot);
 }
 
 void* CCmd::Msg(MSGDISPATCH) {
@@ -222,7 +220,7 @@ void* CCmd::OnCmdDocInvalidEx(const MSGS_CmdDocInvalid* r) {
 }
 
 void* CCmd::OnCmdError(const char16_t* text) {
-  SendSlot(hCmdMgr, MSG_CtlHideTooltip);
+  MsgSlot(hCmdMgr, MSG_CtlHideTooltip);
   MakeDlgAlert(RscTextOr(2000, u"Unable to complete command:"), text ? text : u"", nullptr);
   Msg(MSG_CmdAbort, 0);
   return IM_RTN_NOTHING;
@@ -233,7 +231,7 @@ void* CCmd::OnUpdCursor(int32_t cursor) {
     const SESSSETTINGS* s = Settings();
     cursor = s && s->objActions ? 17 : 13;
   }
-  SendSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(static_cast<uint32_t>(cursor)));
+  MsgSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(static_cast<uint32_t>(cursor)));
   return IM_RTN_NOTHING;
 }
 
@@ -254,12 +252,12 @@ void* CCmd::OnCtlSetColor(const MSGS_CmdColor* r) {
   if (!r) return IM_RTN_NOTHING;
   if (AsBool(Msg(MSG_CmdPassColor, 0))) {
     MSGS_CmdColor copy = *r;
-    SendTo(m_pAsker, MSG_CmdSetColor, MpPtr(&copy));
+    MsgTo(m_pAsker, MSG_CmdSetColor, MpPtr(&copy));
     return IM_RTN_NOTHING;
   }
   MSGS_EntSetColor c{r->color, r->role};
   IMObject* doc = pgp[hCurDoc] ? pgp[hCurDoc] : CurCanvasDoc();
-  SendTo(doc, MSG_EntSetColor, MpPtr(&c));
+  MsgTo(doc, MSG_EntSetColor, MpPtr(&c));
   if (IMObject* dyn = pgp[hDynEnt]) dyn->Msg(MSG_EntInitAttr, 0);
   return IM_RTN_NOTHING;
 }
@@ -277,7 +275,7 @@ void* CCmd::ClearActiveObj() {
   pgp[hActiveObj] = nullptr;
   pgp[hActiveObjDoc] = nullptr;
   MSGS_DocFileRedrawEnt r{old, 1};
-  SendTo(owner, MSG_DocFileRedrawEnt, MpPtr(&r));
+  MsgTo(owner, MSG_DocFileRedrawEnt, MpPtr(&r));
   return IM_RTN_NOTHING;
 }
 
@@ -286,10 +284,10 @@ void* CCmd::OnRedrawEdit(IEntity* entity) {
   auto* doc = static_cast<IMObject*>(entity->Msg(MSG_EntGetDoc, 0));
   const SESSSETTINGS* s = Settings();
   if (s && s->editRedraw) {
-    SendTo(doc, MSG_DocFileInvalidate);
+    MsgTo(doc, MSG_DocFileInvalidate);
   } else {
     MSGS_DocFileRedrawEnt r{entity, 0};
-    SendTo(doc, MSG_DocFileRedrawEnt, MpPtr(&r));
+    MsgTo(doc, MSG_DocFileRedrawEnt, MpPtr(&r));
   }
   return IM_RTN_NOTHING;
 }
@@ -303,7 +301,7 @@ void* CCmd::OnRestoreCsr() {
 }
 
 void* CCmd::OnRestoreMouse() {
-  const auto* cur = static_cast<const MOUSEPKT*>(SendSlot(hWinMgr, MSG_WMgrGetMousePkt));
+  const auto* cur = static_cast<const MOUSEPKT*>(MsgSlot(hWinMgr, MSG_WMgrGetMousePkt));
   if (!cur || !pgp[hCurCanvas]) return IM_RTN_NOTHING;
   MOUSEPKT pkt = *cur;
   pkt.kind = 6;
@@ -320,6 +318,6 @@ void CCmd::MouseToPt3(const MOUSEPKT* pkt, GPOINT3D* out) {
   if (!pkt || !out) return;
   const POINT dev{pkt->x, pkt->y};
   MSGS_GPDevToWorld3 r{&dev, out};
-  SendSlot(hCsrGDraw, MSG_GPDevToWorld3, MpPtr(&r));
-  SendSlot(hCsrGrid, MSG_GridSnapPt3, MpPtr(out));
+  MsgSlot(hCsrGDraw, MSG_GPDevToWorld3, MpPtr(&r));
+  MsgSlot(hCsrGrid, MSG_GridSnapPt3, MpPtr(out));
 }

@@ -5,6 +5,7 @@
 
 #include "commands/CmdPickImpl.h"
 #include "commands/CmdSettingsImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Cmd.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GetInfo.h"
@@ -13,8 +14,6 @@
 using namespace cmdpeer;
 
 namespace {
-
-void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
 
 // Mouse kinds that the pan handles.
 enum : int32_t { kMidDown = 10, kMidUp = 11, kMidMove = 12, kWheel = 13, kMove = 6 };
@@ -152,7 +151,7 @@ uint32_t cmdpick::PickIndexBuilds() {
 void* CCmd::OnEntTargetHitTest(IEntity* skip) {
   MSGS_CmdHitTest r{skip, 1, 0};
   if (!Msg(MSG_CmdEntOpHitTest, MpPtr(&r))) return pgp[hCsrSheet];
-  return SendSlot(hCsrDoc, MSG_DocFileGetInsertList);
+  return MsgSlot(hCsrDoc, MSG_DocFileGetInsertList);
 }
 
 bool CCmd::MBDynPan(const MOUSEPKT* p) {
@@ -162,9 +161,9 @@ bool CCmd::MBDynPan(const MOUSEPKT* p) {
   auto* gdraw = static_cast<IGeoProc*>(pgp[hCsrGDraw]);
   switch (p->kind) {
     case kMidDown:
-      SendSlot(hCsrDoc, MSG_DocFileEraseCsr, MpBool(true));
+      MsgSlot(hCsrDoc, MSG_DocFileEraseCsr, MpBool(true));
       if (mode == 0)
-        SendSlot(hScriptMgr, MSG_ScriptRunText, MpPtr(u"DYNPAN\r"));
+        MsgSlot(hScriptMgr, MSG_ScriptRunText, MpPtr(u"DYNPAN\r"));
       else if (mode == 1)
         m_ptDragAnchor = POINT{p->x, p->y};
       return true;
@@ -173,7 +172,7 @@ bool CCmd::MBDynPan(const MOUSEPKT* p) {
       return true;
     case kMidMove: {
       if (mode != 1) return false;
-      SendSlot(hCsrDoc, MSG_DocFileEraseCsr, MpBool(true));
+      MsgSlot(hCsrDoc, MSG_DocFileEraseCsr, MpBool(true));
       MSGS_GPPanDev d{m_ptDragAnchor.x - p->x, p->y - m_ptDragAnchor.y};
       if (gdraw)
         gdraw->Msg(MSG_GPPanDev, MpPtr(&d));
@@ -188,8 +187,8 @@ bool CCmd::MBDynPan(const MOUSEPKT* p) {
       if (!gdraw) return false;
       auto* ctl = static_cast<IMObject*>(gdraw->Msg(MSG_GPGetCtl, 0));
       if (!ctl || ctl == reinterpret_cast<IMObject*>(UINTPTR_MAX)) return false;
-      SendSlot(hTooltip, MSG_CtlHideTooltip);
-      SendSlot(hCsrDoc, MSG_DocFileEraseCsr, MpBool(true));
+      MsgSlot(hTooltip, MSG_CtlHideTooltip);
+      MsgSlot(hCsrDoc, MSG_DocFileEraseCsr, MpBool(true));
       MOUSEPKT pkt = *p;
       gdraw->Msg(MSG_CtlMouse, MpPtr(&pkt));
       const POINT at{p->x, p->y};

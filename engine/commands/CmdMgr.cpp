@@ -16,6 +16,7 @@
 #include "commands/macro/MacroImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "commands/view/ViewImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Attributes.h"
 #include "tarne/Dialogs.h"
 #include "tarnw/Control.h"
@@ -24,14 +25,12 @@ using namespace cmdpeer;
 
 namespace {
 
-void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
-
 // Whether a control of an open dialog holds the focus. A command that opens
 // its file dialog as it starts then shows its prompt: the prompt must not
 // take the focus from the dialog, or what the user types for the dialog
 // goes to the command line. The dialog gives the focus back as it closes.
 bool FocusInDialog() {
-  auto* focus = static_cast<IMObject*>(SendSlot(hWinMgr, MSG_WMgrGetFocusCtl));
+  auto* focus = static_cast<IMObject*>(MsgSlot(hWinMgr, MSG_WMgrGetFocusCtl));
   if (!focus || focus == pgp[hApplication]) return false;
   IControl* win = AsControl(focus)->CtlGetWindow();
   return win && win->DbFindChild(CTLTYPE_DIALOG, 0xFFFFFFFFu);
@@ -45,14 +44,14 @@ struct DlgKeyword {
 };
 
 void OpenDocProps(const char16_t* page) {
-  pgp[hCsrDoc] = static_cast<IMObject*>(SendSlot(hDocMgr, MSG_DMgrGetActiveDoc));
-  SendSlot(hCsrDoc, MSG_DocFilePropsDlg, MpPtr(page));
+  pgp[hCsrDoc] = static_cast<IMObject*>(MsgSlot(hDocMgr, MSG_DMgrGetActiveDoc));
+  MsgSlot(hCsrDoc, MSG_DocFilePropsDlg, MpPtr(page));
 }
 
 constexpr DlgKeyword kDlgKeywords[] = {
     {u"CLRDLG", [] { MakeDlgColor(); }},
     {u"Z3D", [] { MakeDlgZ3D(); }},
-    {u"REDRAW", [] { SendSlot(hDocMgr, MSG_DMgrRedrawAll); }},
+    {u"REDRAW", [] { MsgSlot(hDocMgr, MSG_DMgrRedrawAll); }},
     {u"ABOUT", [] { MakeDlgAbout(); }},
     {u"OPTIONS", [] { MakeDlgOptions(); }},
     {u"DWGTOOLS", [] { MakeDlgDwgTools(); }},
@@ -62,11 +61,11 @@ constexpr DlgKeyword kDlgKeywords[] = {
     {u"ADDVIEW",
      [] {
        MSGS_DMgrAddView r{nullptr, 9, nullptr};
-       SendSlot(hDocMgr, MSG_DMgrAddView, MpPtr(&r));
+       MsgSlot(hDocMgr, MSG_DMgrAddView, MpPtr(&r));
      }},
-    {u"UNDO", [] { SendSlot(hCurCmd, MSG_CmdUndo); }},
-    {u"REDO", [] { SendSlot(hCurCmd, MSG_CmdRedo); }},
-    {u"MAINTOOLBAR", [] { SendSlot(hToolsMgr, MSG_CmdToolsOpen, MpPtr(u"main")); }},
+    {u"UNDO", [] { MsgSlot(hCurCmd, MSG_CmdUndo); }},
+    {u"REDO", [] { MsgSlot(hCurCmd, MSG_CmdRedo); }},
+    {u"MAINTOOLBAR", [] { MsgSlot(hToolsMgr, MSG_CmdToolsOpen, MpPtr(u"main")); }},
 };
 
 bool SameNoCase(const char16_t* a, const char16_t* b) {
@@ -171,7 +170,7 @@ void* CCmdMgr::Msg(MSGDISPATCH) {
       return OnRunCmd(MPARMPTR(const char16_t*));
     case MSG_CmdMgrCurLine:
     case MSG_CmdMgrLastLine:
-      return SendSlot(hRootCmd, idMsg);
+      return MsgSlot(hRootCmd, idMsg);
     case MSG_CmdMgrAddCmd:
       return OnAddCmd(m_pCmds, MPARMPTR(const MSGS_CmdMgrAddCmd*));
     case MSG_CmdMgrAddTransCmd:
@@ -181,7 +180,7 @@ void* CCmdMgr::Msg(MSGDISPATCH) {
     case MSG_CmdMgrRunTransCmd:
       return OnRunTransCmd(MPARMPTR(const char16_t*));
     case MSG_CmdMgrScanExpr:
-      return SendSlot(hCmdScanExpr, idMsg, mp);
+      return MsgSlot(hCmdScanExpr, idMsg, mp);
     case MSG_CmdMgrUpdate:
       return OnUpdate();
     case MSG_CmdMgrFocus:
@@ -238,7 +237,7 @@ void* CCmdMgr::Msg(MSGDISPATCH) {
     case MSG_CmdRunDeferred:
       if (m_bSaveDeferred) {
         m_bSaveDeferred = false;
-        SendSlot(hDocMgr, MSG_DMgrAutoSaveNow);
+        MsgSlot(hDocMgr, MSG_DMgrAutoSaveNow);
       }
       return IM_RTN_NOTHING;
     case MSG_WMgrRightButtonEnter:
@@ -246,11 +245,11 @@ void* CCmdMgr::Msg(MSGDISPATCH) {
       Msg(MSG_CtlKey, 13);
       return RtnInt(1);
     case MSG_KeyScriptLive:
-      return SendSlot(hCurCmd, MSG_CmdRestore);
+      return MsgSlot(hCurCmd, MSG_CmdRestore);
     case MSG_KeyScriptBreak:
       return ToPrompt(MSG_CmdMgrShowPrompt);
     case MSG_CtlMouse:
-      return SendSlot(hCurCmd, MSG_CmdMouse, mp);
+      return MsgSlot(hCurCmd, MSG_CmdMouse, mp);
     case MSG_CtlKey:
       m_nKeySource = 1;
       return OnKey(static_cast<uint32_t>(mp) & 0xFFFFu);
@@ -273,7 +272,7 @@ void* CCmdMgr::Msg(MSGDISPATCH) {
   }
 }
 
-void* CCmdMgr::ToPrompt(MSGID id, MPPTR mp) { return SendSlot(hCmdRcvr, id, mp); }
+void* CCmdMgr::ToPrompt(MSGID id, MPPTR mp) { return MsgSlot(hCmdRcvr, id, mp); }
 
 const char16_t* CCmdMgr::Line() {
   const char16_t* p = m_pLine->StrPtr();
@@ -282,7 +281,7 @@ const char16_t* CCmdMgr::Line() {
 
 void* CCmdMgr::OnRunCmd(const char16_t* keyword) {
   if (!keyword || !keyword[0]) return IM_RTN_NOTHING;
-  if (AsBool(SendSlot(hMacroMgr, MSG_MacroRun, MpPtr(keyword)))) return reinterpret_cast<void*>(CMDRUN_MACRO);
+  if (AsBool(MsgSlot(hMacroMgr, MSG_MacroRun, MpPtr(keyword)))) return reinterpret_cast<void*>(CMDRUN_MACRO);
   auto starter = reinterpret_cast<CMDSTARTER>(m_pCmds->NameFind(keyword));
   return starter ? starter() : IM_RTN_NOTHING;
 }
@@ -306,26 +305,26 @@ void* CCmdMgr::OnToRoot() {
 void* CCmdMgr::OnRunTransCmd(const char16_t* line) {
   if (!line || !line[0]) return RtnInt(0);
   // A macro stands in for any keyword, the transparent ones too.
-  if (AsBool(SendSlot(hMacroMgr, MSG_MacroRun, MpPtr(line)))) return RtnInt(1);
+  if (AsBool(MsgSlot(hMacroMgr, MSG_MacroRun, MpPtr(line)))) return RtnInt(1);
   for (const DlgKeyword& k : kDlgKeywords) {
     if (!SameNoCase(line, k.keyword)) continue;
-    SendSlot(hDocMgr, MSG_DMgrEraseCsrAll, MpBool(true));
+    MsgSlot(hDocMgr, MSG_DMgrEraseCsrAll, MpBool(true));
     k.action();
-    SendSlot(hCurCmd, MSG_CmdRestore);
+    MsgSlot(hCurCmd, MSG_CmdRestore);
     ToPrompt(MSG_CmdMgrHidePrompt);
     return RtnInt(1);
   }
   auto starter = reinterpret_cast<CMDSTARTER>(m_pTrans->NameFind(line));
   if (!starter) return RtnInt(0);
-  SendSlot(hDocMgr, MSG_DMgrEraseCsrAll, MpBool(true));
+  MsgSlot(hDocMgr, MSG_DMgrEraseCsrAll, MpBool(true));
   starter();
-  SendSlot(hCurCmd, MSG_CmdRestore);
+  MsgSlot(hCurCmd, MSG_CmdRestore);
   return RtnInt(1);
 }
 
 void* CCmdMgr::OnUpdate() {
   ToPrompt(MSG_CtlDraw);
-  SendSlot(hCurCmd, MSG_CmdTypedText, MpPtr(Line()));
+  MsgSlot(hCurCmd, MSG_CmdTypedText, MpPtr(Line()));
   return IM_RTN_NOTHING;
 }
 
@@ -334,7 +333,7 @@ void* CCmdMgr::OnUpdate() {
 void* CCmdMgr::OnFocus() {
   if (m_bPromptSuppressed || m_bFocusing || FocusInDialog()) return IM_RTN_NOTHING;
   m_bFocusing = true;
-  SendSlot(hWinMgr, MSG_WMgrSetFocusCtl, 0);
+  MsgSlot(hWinMgr, MSG_WMgrSetFocusCtl, 0);
   m_bFocusing = false;
   return IM_RTN_NOTHING;
 }
@@ -345,7 +344,7 @@ void* CCmdMgr::OnPlacePrompt(const MSGS_CmdMgrPlacePrompt* r) {
   if (m_bPromptSuppressed) return IM_RTN_NOTHING;
   if (r->control) {
     MSGS_WMgrPoint s{r->control, &m_ptPrompt.x};
-    SendSlot(hWinMgr, MSG_WMgrToScreen, MpPtr(&s));
+    MsgSlot(hWinMgr, MSG_WMgrToScreen, MpPtr(&s));
   }
   const bool busy = pgp[hCurCmd] && pgp[hCurCmd] != pgp[hRootCmd];
   if (busy || m_nKeySource != 0) {
@@ -360,9 +359,9 @@ void* CCmdMgr::OnPlacePrompt(const MSGS_CmdMgrPlacePrompt* r) {
 
 void* CCmdMgr::OnUndoRedo(MSGID id) {
   OnToRoot();
-  SendSlot(hDbMasterList, id == MSG_CmdUndo ? MSG_DbMLUndo : MSG_DbMLRedo);
-  SendSlot(hDocMgr, MSG_DMgrRedrawAll);
-  SendSlot(hCurCmd, MSG_CmdRestore);
+  MsgSlot(hDbMasterList, id == MSG_CmdUndo ? MSG_DbMLUndo : MSG_DbMLRedo);
+  MsgSlot(hDocMgr, MSG_DMgrRedrawAll);
+  MsgSlot(hCurCmd, MSG_CmdRestore);
   return IM_RTN_NOTHING;
 }
 
@@ -373,11 +372,11 @@ void* CCmdMgr::OnClearCsrCtx() {
 }
 
 void* CCmdMgr::OnAutoSaveTick() {
-  if (AsInt(SendSlot(hCurCmd, MSG_CmdGetType)) != 0) {
+  if (AsInt(MsgSlot(hCurCmd, MSG_CmdGetType)) != 0) {
     m_bSaveDeferred = true;
   } else {
     m_bSaveDeferred = false;
-    SendSlot(hDocMgr, MSG_DMgrAutoSaveNow);
+    MsgSlot(hDocMgr, MSG_DMgrAutoSaveNow);
   }
   return RtnInt(1);
 }
@@ -437,6 +436,6 @@ void* CCmdMgr::OnUrlCommand(const char16_t* url) {
   std::u16string text = u.substr(at + 5);
   const size_t var = text.find(u"%URL");
   if (var != std::u16string::npos) text.replace(var, 4, FeedEscaped(page));
-  SendSlot(hScriptMgr, MSG_ScriptRunText, MpPtr(text.c_str()));
+  MsgSlot(hScriptMgr, MSG_ScriptRunText, MpPtr(text.c_str()));
   return RtnInt(1);
 }

@@ -3,12 +3,11 @@
 // command; Ctrl+V types the clipboard's text into the line.
 #include "commands/CmdMgrImpl.h"
 #include "commands/CmdSettingsImpl.h"
+#include "tarnc/MsgSend.h"
 
 using namespace cmdpeer;
 
 namespace {
-
-void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
 
 enum : uint16_t { kBackspace = 8, kEnter = 13, kPaste = 22, kEscape = 27, kSpace = 32 };
 
@@ -32,12 +31,12 @@ constexpr CtlKeyRow kCtlKeys[] = {
 
 void* CCmdMgr::OnKey(uint32_t key) {
   const auto k = static_cast<uint16_t>(key);
-  auto* focus = static_cast<IMObject*>(SendSlot(hWinMgr, MSG_WMgrGetFocusCtl));
+  auto* focus = static_cast<IMObject*>(MsgSlot(hWinMgr, MSG_WMgrGetFocusCtl));
   if (focus && focus != pgp[hApplication]) return focus->Msg(MSG_CtlKey, key);
-  if (AsBool(SendSlot(hCurCmd, MSG_CmdKey, key))) return IM_RTN_NOTHING;
+  if (AsBool(MsgSlot(hCurCmd, MSG_CmdKey, key))) return IM_RTN_NOTHING;
   if (m_ptPrompt.x == 0 && m_ptPrompt.y == 0) {
     int32_t pos[2] = {0, 0};
-    SendSlot(hWinMgr, MSG_WMgrGetCursorPos, MpPtr(pos));
+    MsgSlot(hWinMgr, MSG_WMgrGetCursorPos, MpPtr(pos));
     m_ptPrompt = POINT{pos[0], pos[1]};
   }
   if (!m_bPromptSuppressed) {
@@ -56,7 +55,7 @@ void* CCmdMgr::OnKey(uint32_t key) {
       Escape();
       break;
     case kSpace:
-      if (AsBool(SendSlot(hCurCmd, MSG_CmdSpaceIsEnter))) {
+      if (AsBool(MsgSlot(hCurCmd, MSG_CmdSpaceIsEnter))) {
         Enter();
       } else {
         m_pLine->StrTypeChar(k);
@@ -83,11 +82,11 @@ void CCmdMgr::Enter() {
     IStr* line = MakeStr(Line());
     m_pLine->StrClear();
     if (line) {
-      SendSlot(hCurCmd, MSG_CmdText, MpPtr(line->StrPtr() ? line->StrPtr() : u""));
+      MsgSlot(hCurCmd, MSG_CmdText, MpPtr(line->StrPtr() ? line->StrPtr() : u""));
       line->Release();
     }
   } else {
-    SendSlot(hCurCmd, MSG_CmdBreak);
+    MsgSlot(hCurCmd, MSG_CmdBreak);
     ToPrompt(MSG_CmdMgrEcho, MpPtr(Line()));
   }
   m_nKeySource = 0;
@@ -97,14 +96,14 @@ void CCmdMgr::Escape() {
   m_nKeySource = 0;
   ToPrompt(MSG_CmdMgrClearTyped);
   m_pLine->StrClear();
-  SendSlot(hCurCmd, MSG_CmdAbort);
+  MsgSlot(hCurCmd, MSG_CmdAbort);
 }
 
 // The clipboard's text is typed, never entered: a line break shows as ';',
 // the root's separator of commands, and other control characters are left
 // out, so that only the user's Enter runs what was pasted.
 void CCmdMgr::PasteTyped() {
-  auto* text = static_cast<IStr*>(SendSlot(hWinMgr, MSG_WMgrPasteText));
+  auto* text = static_cast<IStr*>(MsgSlot(hWinMgr, MSG_WMgrPasteText));
   if (!text) return;
   const char16_t* p = text->StrPtr();
   for (; p && *p; ++p) {
@@ -135,11 +134,11 @@ bool CCmdMgr::ControlKey(uint16_t key) {
     const int32_t bar = doc ? AsInt(doc->Msg(MSG_DocFileMenuKind, 0)) : MENU_BAR_NO_DOCUMENT;
     if (bar != 0) {
       MSGS_MenuFindCmd f{bar, key};
-      if (AsBool(SendSlot(hMenuMgr, MSG_MenuFindCmd, MpPtr(&f)))) return true;
+      if (AsBool(MsgSlot(hMenuMgr, MSG_MenuFindCmd, MpPtr(&f)))) return true;
       // A menu shows Ctrl+letter as "^E" or as "CTRL+E": the second kind
       // holds the letter, with Ctrl down.
       f.key = static_cast<uint16_t>(u'A' + key - 1);
-      if (key >= 1 && key <= 26 && AsBool(SendSlot(hMenuMgr, MSG_MenuFindCmd, MpPtr(&f)))) return true;
+      if (key >= 1 && key <= 26 && AsBool(MsgSlot(hMenuMgr, MSG_MenuFindCmd, MpPtr(&f)))) return true;
     }
   }
   if (!row) return false;
@@ -148,7 +147,7 @@ bool CCmdMgr::ControlKey(uint16_t key) {
   IStr* line = MakeStr(Line());
   m_pLine->StrClear();
   if (line) {
-    SendSlot(hCurCmd, MSG_CmdText, MpPtr(line->StrPtr() ? line->StrPtr() : u""));
+    MsgSlot(hCurCmd, MSG_CmdText, MpPtr(line->StrPtr() ? line->StrPtr() : u""));
     line->Release();
   }
   m_nKeySource = 0;

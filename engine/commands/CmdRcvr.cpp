@@ -1,6 +1,7 @@
 // The prompt object and its floating window.
 #include "commands/CmdRcvrImpl.h"
 #include "commands/CmdSettingsImpl.h"
+#include "tarnc/MsgSend.h"
 
 using namespace cmdpeer;
 
@@ -17,8 +18,6 @@ constexpr uint32_t kBackground = 60;  // palette entry
 constexpr uint32_t kMessageColour = 0xFF0000FFu, kTextColour = 0xFF000000u, kBarColour = 0xFFFF0000u;
 constexpr int32_t kDimTranslucent = 2;
 constexpr int32_t kWindowLayer = 4;
-
-void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
 
 }  // namespace
 
@@ -171,7 +170,7 @@ void* CCmdRcvr::OnPlace(const MSGS_CmdMgrPlacePrompt* r, bool onlyWithMessage) {
   int32_t pt[2] = {r->x, r->y};
   if (r->control) {
     MSGS_WMgrPoint s{r->control, pt};
-    SendSlot(hWinMgr, MSG_WMgrToScreen, MpPtr(&s));
+    MsgSlot(hWinMgr, MSG_WMgrToScreen, MpPtr(&s));
   }
   m_x = pt[0];
   m_y = pt[1];
@@ -226,27 +225,27 @@ void CCmdRcvr::Open() {
     m_pWin->Msg(MSG_WinSetLayer, kWindowLayer);
     RECT inner{1, 1, m_w - 2, m_h - 2};
     Ctl()->CtlResize(&inner);
-    SendSlot(hWinMgr, MSG_WMgrSetHoverCtl, MpPtr(m_pWin));
+    MsgSlot(hWinMgr, MSG_WMgrSetHoverCtl, MpPtr(m_pWin));
     m_pWin->Msg(MSG_WinShowNoActivate, 0);
     CmdMgrFocus();
-    SendSlot(hCurCmd, MSG_CmdRestore);
+    MsgSlot(hCurCmd, MSG_CmdRestore);
     if (!m_pWin) return;  // the command's prompt may have closed it again
   }
   OnDraw();
   if (m_typed.empty()) {
     MSGS_TimeRestart t{kTimer, kCloseMs};
-    SendSlot(hTimeMgr, MSG_TimeRestart, MpPtr(&t));
+    MsgSlot(hTimeMgr, MSG_TimeRestart, MpPtr(&t));
   }
 }
 
 void CCmdRcvr::Close() {
-  SendSlot(hTimeMgr, MSG_TimePause, kTimer);
+  MsgSlot(hTimeMgr, MSG_TimePause, kTimer);
   if (!m_pWin || m_bMessage) return;
   IWindow* win = m_pWin;
   Ctl()->CtlDetach();
   m_pWin = nullptr;
   m_pWindow = nullptr;
-  SendSlot(hWinMgr, MSG_WMgrEndTooltip);
+  MsgSlot(hWinMgr, MSG_WMgrEndTooltip);
   win->WinClose();
 }
 
@@ -269,11 +268,11 @@ void* CCmdRcvr::OnDraw() {
     draw->SetFillColor(kBarColour);
     draw->FillRect(rc.left + 4, rc.top + 4, rc.left + 4 + fill, rc.bottom - 4);
   } else {
-    SendSlot(hWinMgr, MSG_WMgrSetDefaultFont, MpPtr(draw));
+    MsgSlot(hWinMgr, MSG_WMgrSetDefaultFont, MpPtr(draw));
     draw->SetTextColor(m_bMessage && !m_bPlain ? kMessageColour : kTextColour);
     MSGS_DrawText t{rc.left + 6, rc.top + 14, m_composed.c_str()};
     draw->Msg(MSG_DrawText, MpPtr(&t));
-    if (SendSlot(hWinMgr, MSG_WMgrGetFocusCtl) == static_cast<IMObject*>(this)) {
+    if (MsgSlot(hWinMgr, MSG_WMgrGetFocusCtl) == static_cast<IMObject*>(this)) {
       SIZE size{0, 0};
       MSGS_DrawTextExtent e{m_composed.c_str(), &size};
       draw->Msg(MSG_DrawTextExtent, MpPtr(&e));

@@ -4,13 +4,12 @@
 
 #include "commands/CmdRootImpl.h"
 #include "commands/CmdSettingsImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/DbEntity.h"
 
 using namespace cmdpeer;
 
 namespace {
-
-void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
 
 // Ids of the document manager and window manager by the numbers they answer.
 enum : MSGID {
@@ -58,7 +57,7 @@ void* CCmdCmd::Msg(MSGDISPATCH) {
     case MSG_CmdRestore:
       return OnRestoreRoot();
     case MSG_CmdAbort:
-      return SendSlot(hCurCmd, MSG_CmdRestore);  // the root never ends
+      return MsgSlot(hCurCmd, MSG_CmdRestore);  // the root never ends
     case MSG_CmdBreak:
       return OnBreakRoot();
     case MSG_CmdIsRoot:
@@ -68,9 +67,9 @@ void* CCmdCmd::Msg(MSGDISPATCH) {
       return RtnInt(1);
     case MSG_CmdUndo:
     case MSG_CmdRedo:
-      SendSlot(hDbMasterList, idMsg == MSG_CmdUndo ? MSG_DbMLUndo : MSG_DbMLRedo);
-      SendSlot(hDocMgr, MSG_DMgrRedrawAll);
-      return SendSlot(hCurCmd, MSG_CmdRestore);
+      MsgSlot(hDbMasterList, idMsg == MSG_CmdUndo ? MSG_DbMLUndo : MSG_DbMLRedo);
+      MsgSlot(hDocMgr, MSG_DMgrRedrawAll);
+      return MsgSlot(hCurCmd, MSG_CmdRestore);
     case MSG_CmdSetRepeat:
       m_bRepeat = MPARMBOOL;
       return IM_RTN_NOTHING;
@@ -90,7 +89,7 @@ void* CCmdCmd::OnText(const char16_t* text) {
 }
 
 void* CCmdCmd::OnBreakRoot() {
-  if (!m_bRepeat) return SendSlot(hCmdMgr, MSG_CtlHideTooltip);
+  if (!m_bRepeat) return MsgSlot(hCmdMgr, MSG_CtlHideTooltip);
   CopyCut(m_cur, m_last);
   return RtnInt(ProcessLine());
 }
@@ -125,16 +124,16 @@ void CCmdCmd::Alert(uint32_t textId, const char16_t* fallback, const char16_t* l
 
 int32_t CCmdCmd::ProcessLine() {
   CopyCut(m_last, m_cur);
-  m_pHoverWin = static_cast<IMObject*>(SendSlot(hWinMgr, MSG_WMgrGetHoverWin));
+  m_pHoverWin = static_cast<IMObject*>(MsgSlot(hWinMgr, MSG_WMgrGetHoverWin));
   if (m_cur[0] != u'$') {
-    SendSlot(hDocMgr, MSG_DMgrSetCurDoc, 0);
+    MsgSlot(hDocMgr, MSG_DMgrSetCurDoc, 0);
     if (!pgp[hCurDoc]) pgp[hCurDoc] = pgp[hCsrCanvasDoc];
   }
-  SendSlot(hWinMgr, MSG_WMgrEndTooltip);
-  auto s = reinterpret_cast<uintptr_t>(SendSlot(hCurDoc, MSG_CmdDocLine, MpPtr(m_cur)));
+  MsgSlot(hWinMgr, MSG_WMgrEndTooltip);
+  auto s = reinterpret_cast<uintptr_t>(MsgSlot(hCurDoc, MSG_CmdDocLine, MpPtr(m_cur)));
   if (!s) {
     if (!m_cur[0]) {
-      SendSlot(hCurCmd, MSG_CmdRestore);
+      MsgSlot(hCurCmd, MSG_CmdRestore);
       return 0;
     }
     // A line that starts with Escape leaves the program the way EXIT does,
@@ -143,13 +142,13 @@ int32_t CCmdCmd::ProcessLine() {
       Exit();
       return 0;
     }
-    if (AsInt(SendSlot(hCmdMgr, MSG_CmdMgrRunTransCmd, MpPtr(m_cur)))) {
-      SendSlot(hCurCmd, MSG_CmdRestore);
+    if (AsInt(MsgSlot(hCmdMgr, MSG_CmdMgrRunTransCmd, MpPtr(m_cur)))) {
+      MsgSlot(hCurCmd, MSG_CmdRestore);
       return 1;
     }
     const int k = FindRootKeyword(m_cur);
     if (k >= 0) return RunRootKeyword(k);
-    s = reinterpret_cast<uintptr_t>(SendSlot(hCmdMgr, MSG_CmdMgrRunCmd, MpPtr(m_cur)));
+    s = reinterpret_cast<uintptr_t>(MsgSlot(hCmdMgr, MSG_CmdMgrRunCmd, MpPtr(m_cur)));
   }
   if (s == CMDRUN_NOTHING) {
     m_bRepeat = false;
@@ -157,7 +156,7 @@ int32_t CCmdCmd::ProcessLine() {
     CopyCut(line, m_cur);
     m_cur[0] = 0;
     Alert(401, u"Unknown command: ", line);
-    SendSlot(hScriptMgr, MSG_ScriptAbortAll);
+    MsgSlot(hScriptMgr, MSG_ScriptAbortAll);
     return 0;
   }
   if (s > CMDRUN_LASTCODE) m_bRepeat = AsBool(reinterpret_cast<IMObject*>(s)->Msg(MSG_CmdCanRepeat, 0));
@@ -169,7 +168,7 @@ int32_t CCmdCmd::ProcessLine() {
     Alert(506, u"Command unsupported ", nullptr);
     return 0;
   }
-  SendSlot(hCurCmd, MSG_CmdRestore);
+  MsgSlot(hCurCmd, MSG_CmdRestore);
   return 1;
 }
 
@@ -180,8 +179,8 @@ void CCmdCmd::Exit() {
       en->Release();
     }
   }
-  SendSlot(hIniMgr, MSG_IniSaveDocSet);
-  SendSlot(hSystemM, MSG_SysQuit);
+  MsgSlot(hIniMgr, MSG_IniSaveDocSet);
+  MsgSlot(hSystemM, MSG_SysQuit);
 }
 
 int32_t CCmdCmd::RunRootKeyword(int k) {
@@ -203,38 +202,38 @@ int32_t CCmdCmd::RunRootKeyword(int k) {
       Exit();
       break;
     case 2:
-      SendSlot(hSystemM, MSG_SysQuit);
+      MsgSlot(hSystemM, MSG_SysQuit);
       break;
     case 3:
-      SendSlot(hCmdMgr, MSG_CmdMgrToRoot);
-      SendSlot(hDocMgr, MSG_DMgrNewDlg);
+      MsgSlot(hCmdMgr, MSG_CmdMgrToRoot);
+      MsgSlot(hDocMgr, MSG_DMgrNewDlg);
       break;
     case 4:
-      SendSlot(hCmdMgr, MSG_CmdMgrToRoot);
-      SendSlot(hDocMgr, MSG_DMgrOpenDlg);
+      MsgSlot(hCmdMgr, MSG_CmdMgrToRoot);
+      MsgSlot(hDocMgr, MSG_DMgrOpenDlg);
       break;
     case 5:
-      SendSlot(hDocMgr, MSG_DMgrCloseDocViews, 0);
+      MsgSlot(hDocMgr, MSG_DMgrCloseDocViews, 0);
       break;
     case 6:
-      SendSlot(hCmdMgr, MSG_CmdMgrToRoot);
-      SendSlot(hDocMgr, MSG_DMgrPrint);
+      MsgSlot(hCmdMgr, MSG_CmdMgrToRoot);
+      MsgSlot(hDocMgr, MSG_DMgrPrint);
       break;
     case 7:
-      SendSlot(hDocMgr, MSG_DMgrSave);
+      MsgSlot(hDocMgr, MSG_DMgrSave);
       break;
     case 8:
       if (IMObject* doc = pgp[hCurDoc]) {
-        SendSlot(hCmdMgr, MSG_CmdMgrToRoot);
-        SendSlot(hDocMgr, MSG_DMgrSaveAsDlg, MpPtr(doc->Msg(MSG_DocFileGetPath, 0)));
+        MsgSlot(hCmdMgr, MSG_CmdMgrToRoot);
+        MsgSlot(hDocMgr, MSG_DMgrSaveAsDlg, MpPtr(doc->Msg(MSG_DocFileGetPath, 0)));
       }
       break;
     case 9:
-      SendSlot(hDocMgr, MSG_DMgrRevert);
+      MsgSlot(hDocMgr, MSG_DMgrRevert);
       break;
     case 10: {
       MSGS_DMgrAddView r{nullptr, 1, nullptr};
-      SendSlot(hDocMgr, MSG_DMgrAddView, MpPtr(&r));
+      MsgSlot(hDocMgr, MSG_DMgrAddView, MpPtr(&r));
       break;
     }
     case 11:
@@ -242,25 +241,25 @@ int32_t CCmdCmd::RunRootKeyword(int k) {
     case 13:
     case 14: {
       static constexpr MSGID kHistory[] = {MSG_DbMLUndo, MSG_DbMLRedo, MSG_DbMLRedoAll, MSG_DbMLFlip};
-      SendSlot(hDbMasterList, kHistory[k - 11]);
-      SendSlot(hDocMgr, MSG_DMgrRedrawAll);
+      MsgSlot(hDbMasterList, kHistory[k - 11]);
+      MsgSlot(hDocMgr, MSG_DMgrRedrawAll);
       break;
     }
     case 15:
-      SendSlot(hCmdMgr, MSG_CmdMgrHidePrompt);
-      SendSlot(hDocMgr, MSG_DMgrSwitchDlg);
+      MsgSlot(hCmdMgr, MSG_CmdMgrHidePrompt);
+      MsgSlot(hDocMgr, MSG_DMgrSwitchDlg);
       break;
     case 16:
-      if (auto* main = static_cast<IMObject*>(SendSlot(hWinMgr, MSG_WMgrGetMainWindow)))
+      if (auto* main = static_cast<IMObject*>(MsgSlot(hWinMgr, MSG_WMgrGetMainWindow)))
         main->Msg(MSG_WinClose, 0);
       break;
     case 17:
     case 18:
-      pgp[hCsrDoc] = static_cast<IMObject*>(SendSlot(hDocMgr, MSG_DMgrGetActiveDoc));
-      SendSlot(hCsrDoc, MSG_DocFilePropsDlg, MpPtr(k == 18 ? u"Fonts" : nullptr));
+      pgp[hCsrDoc] = static_cast<IMObject*>(MsgSlot(hDocMgr, MSG_DMgrGetActiveDoc));
+      MsgSlot(hCsrDoc, MSG_DocFilePropsDlg, MpPtr(k == 18 ? u"Fonts" : nullptr));
       break;
     case 19:
-      SendSlot(hCsrDoc, MSG_DocFileDesktopShortcut);
+      MsgSlot(hCsrDoc, MSG_DocFileDesktopShortcut);
       break;
     case 20:
       MakeDlgEditPalColor();
@@ -271,13 +270,13 @@ int32_t CCmdCmd::RunRootKeyword(int k) {
         auto* ctl = static_cast<IMObject*>(gd->Msg(MSG_GPGetCtl, 0));
         if (obj && ctl && ctl != reinterpret_cast<IMObject*>(UINTPTR_MAX)) {
           if (auto* win = static_cast<IMObject*>(ctl->Msg(MSG_CtlGetWindow, 0))) win->Msg(MSG_WinClose, 0);
-          SendSlot(hToolsMgr, MSG_CmdToolsClosed, MpPtr(obj));
+          MsgSlot(hToolsMgr, MSG_CmdToolsClosed, MpPtr(obj));
         }
       }
       break;
   }
   if (kRows[k].repeat >= 0) m_bRepeat = kRows[k].repeat != 0;
-  if (kRows[k].reprompt) SendSlot(hCurCmd, MSG_CmdRestore);
+  if (kRows[k].reprompt) MsgSlot(hCurCmd, MSG_CmdRestore);
   return k <= 2 ? 0 : 1;
 }
 
@@ -285,7 +284,7 @@ void* CCmdCmd::OnMouseRoot(const MOUSEPKT* p) {
   if (!p) return IM_RTN_NOTHING;
   const SESSSETTINGS* s = Settings();
   const bool actions = s && s->objActions;
-  if (actions) SendSlot(hWinMgr, MSG_WMgrSetCursor, 17);
+  if (actions) MsgSlot(hWinMgr, MSG_WMgrSetCursor, 17);
   if (p->kind == MOUSE_RDOWN) {
     RightButton(p);
     return IM_RTN_NOTHING;
@@ -296,7 +295,7 @@ void* CCmdCmd::OnMouseRoot(const MOUSEPKT* p) {
     pgp[hCsrEnt] = static_cast<IMObject*>(Msg(MSG_CmdEntOpHitTest, MpPtr(&h)));
     if (IMObject* e = pgp[hCsrEnt]) {
       const bool mod =
-          AsBool(SendSlot(hWinMgr, MSG_WMgrIsShiftDown)) || AsBool(SendSlot(hWinMgr, MSG_WMgrIsCtrlDown));
+          AsBool(MsgSlot(hWinMgr, MSG_WMgrIsShiftDown)) || AsBool(MsgSlot(hWinMgr, MSG_WMgrIsCtrlDown));
       if (!mod && AsBool(e->Msg(MSG_EntLeftClick, MpPtr(p)))) {
         pgp[hActiveObj] = e;
       } else {
@@ -305,7 +304,7 @@ void* CCmdCmd::OnMouseRoot(const MOUSEPKT* p) {
       }
     }
   } else if (p->kind == MOUSE_MOVE) {
-    if (pgp[hCurDoc] != pgp[hCsrDoc]) SendSlot(hDocMgr, MSG_DMgrSetCurDoc, MpPtr(pgp[hEditDoc]));
+    if (pgp[hCurDoc] != pgp[hCsrDoc]) MsgSlot(hDocMgr, MSG_DMgrSetCurDoc, MpPtr(pgp[hEditDoc]));
   } else if (p->kind == MOUSE_LDBLCLK && actions) {
     if (IMObject* a = pgp[hActiveObj]) {
       MSGS_DbFindEvent f{1, nullptr};
@@ -316,9 +315,9 @@ void* CCmdCmd::OnMouseRoot(const MOUSEPKT* p) {
 }
 
 void CCmdCmd::RightButton(const MOUSEPKT* p) {
-  const bool docActions = AsBool(SendSlot(hCsrDoc, MSG_DocFileHasObjectMenus));
+  const bool docActions = AsBool(MsgSlot(hCsrDoc, MSG_DocFileHasObjectMenus));
   MSGS_CmdHitTest h{nullptr, 1, 0};
-  if (docActions && AsBool(SendSlot(hWinMgr, MSG_WMgrIsShiftDown))) {
+  if (docActions && AsBool(MsgSlot(hWinMgr, MSG_WMgrIsShiftDown))) {
     pgp[hCsrEnt] = static_cast<IMObject*>(Msg(MSG_CmdEntOpHitTest, MpPtr(&h)));
     if (IMObject* e = pgp[hCsrEnt]) {
       Msg(MSG_CmdSelActiveObj, MpPtr(e));
@@ -326,7 +325,7 @@ void CCmdCmd::RightButton(const MOUSEPKT* p) {
     }
   }
   pgp[151] = pgp[hCurCanvas];
-  pgp[152] = static_cast<IMObject*>(SendSlot(hCurCanvas, MSG_CnvGetView));
+  pgp[152] = static_cast<IMObject*>(MsgSlot(hCurCanvas, MSG_CnvGetView));
   Msg(MSG_CmdSelActiveObj, 0);
   if (docActions) {
     pgp[hCsrEnt] = static_cast<IMObject*>(Msg(MSG_CmdEntOpHitTest, MpPtr(&h)));
@@ -339,5 +338,5 @@ void CCmdCmd::RightButton(const MOUSEPKT* p) {
   // The window manager opens the view's default menu at the packet's point:
   // the view is the control the packet came to, the menu the document's.
   MSGS_WMgrContextMenu menu{p->target ? p->target : AsControl(pgp[hCurCanvas]), p->x, p->y, 0, 0};
-  SendSlot(hWinMgr, MSG_WMgrContextMenu, MpPtr(&menu));
+  MsgSlot(hWinMgr, MSG_WMgrContextMenu, MpPtr(&menu));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialogs/DocPageImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Cmd.h"
 #include "tarne/DbEntity.h"
 
@@ -78,15 +79,15 @@ class CColorsPSPage final : public CDocPage {
   uint32_t CurId(ColorsKind k) {
     switch (k) {
       case ColorsKind::BkFStyle:
-        return AsU32(ToObj(m_pDoc, MSG_EntGetBkFStyle));
+        return AsU32(MsgTo(m_pDoc, MSG_EntGetBkFStyle));
       case ColorsKind::Layer:
-        return AsU32(ToObj(m_pDoc, MSG_LayerGetCurId));
+        return AsU32(MsgTo(m_pDoc, MSG_LayerGetCurId));
       case ColorsKind::LStyle:
-        return AsU32(ToObj(m_pDoc, MSG_LSGetCurId));
+        return AsU32(MsgTo(m_pDoc, MSG_LSGetCurId));
       case ColorsKind::FStyle:
-        return AsU32(ToObj(m_pDoc, MSG_FSGetCurId));
+        return AsU32(MsgTo(m_pDoc, MSG_FSGetCurId));
       case ColorsKind::Font:
-        return AsU32(ToObj(m_pDoc, MSG_FontTblGetCurId));
+        return AsU32(MsgTo(m_pDoc, MSG_FontTblGetCurId));
       default:
         return 0;
     }
@@ -108,12 +109,12 @@ class CColorsPSPage final : public CDocPage {
       if (d.kind == ColorsKind::Color) {
         m_grid.Text(
             r, 1,
-            ColorsHex(AsU32(ToObj(m_pDoc, MSG_EntGetColor, MpU32(static_cast<uint32_t>(d.role))))).c_str());
+            ColorsHex(AsU32(MsgTo(m_pDoc, MSG_EntGetColor, MpU32(static_cast<uint32_t>(d.role))))).c_str());
         m_grid.Set(MSG_GrdSetCellColor, r, 1);
         m_grid.Set(MSG_GrdSetCellSwatch, r, 1);
       } else if (d.kind == ColorsKind::Weight) {
         std::u16string w;
-        for (uint32_t v = AsU32(ToObj(m_pDoc, MSG_DrawGetLineWeight));; v /= 10) {
+        for (uint32_t v = AsU32(MsgTo(m_pDoc, MSG_DrawGetLineWeight));; v /= 10) {
           w.insert(w.begin(), static_cast<char16_t>(u'0' + v % 10));
           if (v < 10) break;
         }
@@ -152,31 +153,31 @@ class CColorsPSPage final : public CDocPage {
     const std::u16string text = m_grid.Get(row, 1);
     switch (d.kind) {
       case ColorsKind::Weight:
-        if (const uint32_t w = ParseUInt(text); w < 255) ToObj(m_pDoc, MSG_DrawSetLineWeight, MpU32(w));
+        if (const uint32_t w = ParseUInt(text); w < 255) MsgTo(m_pDoc, MSG_DrawSetLineWeight, MpU32(w));
         break;
       case ColorsKind::Color: {
         MSGS_EntSetColor q{ParseUInt(text), d.role};
-        ToObj(m_pDoc, MSG_EntSetColor, MpPtr(&q));
-        if (d.role == 4) ToObj(m_pDoc, MSG_DocFileInvalidate);
+        MsgTo(m_pDoc, MSG_EntSetColor, MpPtr(&q));
+        if (d.role == 4) MsgTo(m_pDoc, MSG_DocFileInvalidate);
         break;
       }
       case ColorsKind::BkFStyle:
-        ToObj(m_pDoc, MSG_EntSetBkFStyle, MpU32(AsU32(ToObj(m_pDoc, MSG_FSFindByName, MpPtr(text.c_str())))));
-        ToObj(m_pDoc, MSG_DocFileInvalidate);
+        MsgTo(m_pDoc, MSG_EntSetBkFStyle, MpU32(AsU32(MsgTo(m_pDoc, MSG_FSFindByName, MpPtr(text.c_str())))));
+        MsgTo(m_pDoc, MSG_DocFileInvalidate);
         break;
       case ColorsKind::Layer:
-        ToObj(m_pDoc, MSG_LayerSetCurId,
-              MpU32(AsU32(ToObj(m_pDoc, MSG_LayerFindByName, MpPtr(text.c_str())))));
+        MsgTo(m_pDoc, MSG_LayerSetCurId,
+              MpU32(AsU32(MsgTo(m_pDoc, MSG_LayerFindByName, MpPtr(text.c_str())))));
         break;
       case ColorsKind::LStyle:
-        ToObj(m_pDoc, MSG_LSSetCurId, MpU32(AsU32(ToObj(m_pDoc, MSG_LSFindByName, MpPtr(text.c_str())))));
+        MsgTo(m_pDoc, MSG_LSSetCurId, MpU32(AsU32(MsgTo(m_pDoc, MSG_LSFindByName, MpPtr(text.c_str())))));
         break;
       case ColorsKind::FStyle:
-        ToObj(m_pDoc, MSG_FSSetCurId, MpU32(AsU32(ToObj(m_pDoc, MSG_FSFindByName, MpPtr(text.c_str())))));
+        MsgTo(m_pDoc, MSG_FSSetCurId, MpU32(AsU32(MsgTo(m_pDoc, MSG_FSFindByName, MpPtr(text.c_str())))));
         break;
       case ColorsKind::Font:
-        ToObj(m_pDoc, MSG_FontTblSetCurId,
-              MpU32(AsU32(ToObj(m_pDoc, MSG_FontTblFindByName, MpPtr(text.c_str())))));
+        MsgTo(m_pDoc, MSG_FontTblSetCurId,
+              MpU32(AsU32(MsgTo(m_pDoc, MSG_FontTblFindByName, MpPtr(text.c_str())))));
         break;
     }
   }
@@ -189,12 +190,12 @@ class CColorsPSPage final : public CDocPage {
     Cookie* c = m_cookies.back().get();
     IMObject* opened = nullptr;
     if (d.kind == ColorsKind::Color) {
-      const uint32_t colour = AsU32(ToObj(m_pDoc, MSG_EntGetColor, MpU32(static_cast<uint32_t>(d.role))));
+      const uint32_t colour = AsU32(MsgTo(m_pDoc, MSG_EntGetColor, MpU32(static_cast<uint32_t>(d.role))));
       opened = MakeDlgColorSelect(m_pDoc, this, colour, c);
     } else {
       const MSGID request = SelectDlgRequest(d.kind);
       MSGS_TblSelectDlg q{m_grid.Ctl(), r->x, r->y, CurId(d.kind), 0, this, c};
-      opened = static_cast<IMObject*>(ToObj(m_pDoc, request, MpPtr(&q)));
+      opened = static_cast<IMObject*>(MsgTo(m_pDoc, request, MpPtr(&q)));
     }
     m_pOpen = opened;
     return IM_RTN_NOTHING;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "dialogs/DlgHelpersImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Thumbnails.h"
 
 using namespace dlgpeer;
@@ -65,7 +66,7 @@ class CCtlEdBits final : public CControl {
     if (!m_fShown || !m_fLocated || !m_pBits || !draw || m_cols == 0 || m_rows == 0) return IM_RTN_NOTHING;
     auto* target = static_cast<IDraw*>(draw);
     target->SetFillColor(m_clr4);
-    ToObj(draw, MSG_DrawFillRect, MpPtr(&m_rcOuter));
+    MsgTo(draw, MSG_DrawFillRect, MpPtr(&m_rcOuter));
     m_rcInner = {m_rcOuter.left + 1, m_rcOuter.top + 1, m_rcOuter.right - 1, m_rcOuter.bottom - 1};
     const auto w = static_cast<uint32_t>(std::max(0, m_rcOuter.right - m_rcOuter.left - kGap));
     const auto h = static_cast<uint32_t>(std::max(0, m_rcOuter.bottom - m_rcOuter.top - kGap));
@@ -79,19 +80,19 @@ class CCtlEdBits final : public CControl {
         if (Masked(r, c)) colour = kMaskedColor;
         target->SetFillColor(colour);
         const RECT cell{x, y, x + static_cast<int32_t>(m_cellW) - 1, y + static_cast<int32_t>(m_cellH) - 1};
-        if (m_cellW && m_cellH) ToObj(draw, MSG_DrawFillRect, MpPtr(&cell));
+        if (m_cellW && m_cellH) MsgTo(draw, MSG_DrawFillRect, MpPtr(&cell));
         x += static_cast<int32_t>(m_cellW) + kGap;
       }
       y += static_cast<int32_t>(m_cellH) + kGap;
     }
     MSGS_DrawFrame3D frame{1, &m_rcOuter};
-    ToObj(draw, MSG_DrawFrame3D, MpPtr(&frame));
+    MsgTo(draw, MSG_DrawFrame3D, MpPtr(&frame));
     Ctl()->CtlRefresh();
     return IM_RTN_NOTHING;
   }
 
   void* OnMouse(const MOUSEPKT* p) {
-    ToSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(WMCSR_ARROW));
+    MsgSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(WMCSR_ARROW));
     if (!p || p->kind != MOUSE_LDOWN || !m_pBits || m_cols == 0 || m_rows == 0) return IM_RTN_NOTHING;
     const int32_t dx = p->x - m_rcInner.left - kGap, dy = p->y - m_rcInner.top - kGap;
     uint32_t c = dx > 0 ? static_cast<uint32_t>(dx) / (m_cellW + kGap) : 0;
@@ -99,7 +100,7 @@ class CCtlEdBits final : public CControl {
     c = std::min(c, m_cols - 1);
     r = std::min(r, m_rows - 1);
     if (!Masked(r, c)) m_pBits[ByteAt(r, c)] ^= BitOf(c);
-    ToObj(m_pNotify, MSG_ThumbRefresh, 0);
+    MsgTo(m_pNotify, MSG_ThumbRefresh, 0);
     Ctl()->Msg(MSG_CtlDraw, 0);
     return IM_RTN_NOTHING;
   }

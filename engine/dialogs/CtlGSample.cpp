@@ -3,6 +3,7 @@
 #include <new>
 
 #include "dialogs/DlgHelpersImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/GeoProc.h"
 #include "tarne/Thumbnails.h"
 
@@ -29,7 +30,7 @@ class CCtlGSample final : public CControl {
       case MSG_DbOType:
         return RtnU32(CTLTYPE_GSAMPLE);
       case MSG_CtlMouse:
-        ToSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(WMCSR_ARROW));
+        MsgSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(WMCSR_ARROW));
         return IM_RTN_NOTHING;
       case MSG_CtlDraw:
         return OnDraw();
@@ -47,12 +48,12 @@ class CCtlGSample final : public CControl {
     if (!m_fShown || !m_fLocated || !m_pSample || !draw || !m_pGDraw) return IM_RTN_NOTHING;
     auto* target = static_cast<IDraw*>(draw);
     target->SetFillColor(m_clr4);
-    ToObj(draw, MSG_DrawFillRect, MpPtr(&m_rcOuter));
+    MsgTo(draw, MSG_DrawFillRect, MpPtr(&m_rcOuter));
     m_rcInner = {m_rcOuter.left + 1, m_rcOuter.top + 1, m_rcOuter.right - 1, m_rcOuter.bottom - 1};
     MSGS_GPSetDevice dev{target, &m_rcInner, 96, 96};
     m_pGDraw->Msg(MSG_GPSetDevice, MpPtr(&dev));
-    ToObj(draw, MSG_DrawClipPush);
-    ToObj(draw, MSG_DrawClipRect, MpPtr(&m_rcInner));
+    MsgTo(draw, MSG_DrawClipPush);
+    MsgTo(draw, MSG_DrawClipRect, MpPtr(&m_rcInner));
     m_pGDraw->Msg(MSG_GPClear, MpU32(AsU32(m_pSample->Msg(MSG_ThumbGetColor, kBkRole))));
     const auto* w = static_cast<const double*>(m_pSample->Msg(MSG_ThumbGetWidth, 0));
     const auto* h = static_cast<const double*>(m_pSample->Msg(MSG_ThumbGetHeight, 0));
@@ -67,10 +68,10 @@ class CCtlGSample final : public CControl {
     MSGS_ThumbItemDraw d{m_pGDraw, &m_rcInner};
     m_pSample->Msg(MSG_ThumbItemDraw, MpPtr(&d));
     target->SetPenColor(0xFF000000u);
-    ToObj(draw, MSG_DrawRect, MpPtr(&m_rcInner));
-    ToObj(draw, MSG_DrawClipPop);
+    MsgTo(draw, MSG_DrawRect, MpPtr(&m_rcInner));
+    MsgTo(draw, MSG_DrawClipPop);
     MSGS_DrawFrame3D frame{1, &m_rcOuter};
-    ToObj(draw, MSG_DrawFrame3D, MpPtr(&frame));
+    MsgTo(draw, MSG_DrawFrame3D, MpPtr(&frame));
     Ctl()->CtlRefresh();
     return IM_RTN_NOTHING;
   }

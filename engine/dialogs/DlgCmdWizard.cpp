@@ -5,6 +5,7 @@
 
 #include "dialogs/CmdWizardImpl.h"
 #include "dialogs/DlgBaseImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/Str.h"
 
 using namespace dlgpeer;
@@ -144,7 +145,7 @@ class CDlgCmdWizard final : public CEngDlg {
       std::filesystem::create_directories(std::filesystem::path(WizardUtf8(path)).parent_path(), ec);
       if (svc->SvcWriteTextFile(path, out)) {
         MSGS_DMgrOpenDoc open{path, nullptr, 1};
-        ToSlot(hDocMgr, MSG_DMgrOpenDoc, MpPtr(&open));
+        MsgSlot(hDocMgr, MSG_DMgrOpenDoc, MpPtr(&open));
       }
     }
     out->Release();

@@ -5,6 +5,7 @@
 
 #include "dialogs/DlgBaseImpl.h"
 #include "dialogs/DwgToolsImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarnw/DocMgr.h"
 
 using namespace dlgpeer;
@@ -56,7 +57,7 @@ class CDlgDwgTools final : public CEngDlg {
 }  // namespace
 
 IDialog* MakeDlgDwgTools() {
-  auto* doc = static_cast<IMObject*>(ToSlot(hDocMgr, MSG_DMgrGetCurDoc));
+  auto* doc = static_cast<IMObject*>(MsgSlot(hDocMgr, MSG_DMgrGetCurDoc));
   if (!doc) return nullptr;
-  return MakeEngDlg<CDlgDwgTools>(kDwgToolsTpl, doc, static_cast<IMObject*>(ToObj(doc, MSG_GridGetCur)));
+  return MakeEngDlg<CDlgDwgTools>(kDwgToolsTpl, doc, static_cast<IMObject*>(MsgTo(doc, MSG_GridGetCur)));
 }

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "dialogs/DlgBaseImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/DynTrak.h"
 
 using namespace dlgpeer;
@@ -23,7 +24,7 @@ class CDlgDynTrak final : public CEngDlg {
 
  private:
   void* OnRun(IDlgCtl*) override {
-    for (uint32_t id : {kAbsId, kRelId}) ToObj(Child(id), MSG_EditSetEditable, MpBool(false));
+    for (uint32_t id : {kAbsId, kRelId}) MsgTo(Child(id), MSG_EditSetEditable, MpBool(false));
     for (uint32_t id : {kRotateId, kScaleId, kStepId, kSnapId, kOnId, kResetId})
       if (IControl* c = Child(id)) c->CtlSetNotify(this);
     return IM_RTN_NOTHING;
@@ -35,20 +36,20 @@ class CDlgDynTrak final : public CEngDlg {
         return OnShowPoint(MPARMPTR(const GPOINT3D*));
       case MSG_DTShowRotScale:
         if (const auto* r = MPARMPTR(const MSGS_DTRotScale*)) {
-          if (r->scale) ToObj(Child(kScaleId), MSG_EditSetDouble, MpPtr(r->scale));
-          if (r->angle) ToObj(Child(kRotateId), MSG_EditSetAngle, MpPtr(r->angle));
+          if (r->scale) MsgTo(Child(kScaleId), MSG_EditSetDouble, MpPtr(r->scale));
+          if (r->angle) MsgTo(Child(kRotateId), MSG_EditSetAngle, MpPtr(r->angle));
           Redraw({kScaleId, kRotateId});
         }
         return IM_RTN_NOTHING;
       case MSG_DTSetStep:
-        if (const auto* s = MPARMPTR(const double*)) ToObj(Child(kStepId), MSG_EditSetAngle, MpPtr(s));
+        if (const auto* s = MPARMPTR(const double*)) MsgTo(Child(kStepId), MSG_EditSetAngle, MpPtr(s));
         Redraw({kStepId});
         return IM_RTN_NOTHING;
       case MSG_DTSetSnap:
-        ToObj(Child(kSnapId), MSG_BtnSetCheck, MpBool(MPARMBOOL));
+        MsgTo(Child(kSnapId), MSG_BtnSetCheck, MpBool(MPARMBOOL));
         return IM_RTN_NOTHING;
       case MSG_DTSetOn:
-        ToObj(Child(kOnId), MSG_BtnSetCheck, MpBool(MPARMBOOL));
+        MsgTo(Child(kOnId), MSG_BtnSetCheck, MpBool(MPARMBOOL));
         return IM_RTN_NOTHING;
       case MSG_DTResetNotice:
         Touch({kRotateId, kScaleId});
@@ -80,14 +81,14 @@ class CDlgDynTrak final : public CEngDlg {
   // The fields' own commit notice with no text, which the edit ignores: the
   // shown texts stay.
   void Touch(std::initializer_list<uint32_t> ids) {
-    for (uint32_t id : ids) ToObj(Child(id), MSG_EditCommit);
+    for (uint32_t id : ids) MsgTo(Child(id), MSG_EditCommit);
     Redraw(ids);
   }
 
   // A point with z = 0 is shown with two coordinates.
   void ShowPoint(uint32_t id, const GPOINT3D& p) {
     const double xyz[3] = {p.x, p.y, p.z};
-    ToObj(Child(id), p.z != 0 ? MSG_EditSetPoint3 : MSG_EditSetPoint2, MpPtr(xyz));
+    MsgTo(Child(id), p.z != 0 ? MSG_EditSetPoint3 : MSG_EditSetPoint2, MpPtr(xyz));
   }
 
   void* OnShowPoint(const GPOINT3D* p) {
@@ -96,7 +97,7 @@ class CDlgDynTrak final : public CEngDlg {
       return IM_RTN_NOTHING;
     }
     GPOINT3D last{};
-    ToSlot(hCmdMgr, MSG_CmdMgrGetLastPt, MpPtr(&last));
+    MsgSlot(hCmdMgr, MSG_CmdMgrGetLastPt, MpPtr(&last));
     ShowPoint(kAbsId, *p);
     ShowPoint(kRelId, GPOINT3D{p->x - last.x, p->y - last.y, p->z - last.z});
     Redraw({kAbsId, kRelId});
@@ -119,7 +120,7 @@ class CDlgDynTrak final : public CEngDlg {
       return;
     }
     if (!AsBool(edit->Msg(reader, MpPtr(&v)))) return;
-    ToObj(m_pTracker, told, MpPtr(&v));
+    MsgTo(m_pTracker, told, MpPtr(&v));
     edit->Msg(shown, MpPtr(&v));
     edit->CtlChanged(true);
   }
@@ -130,25 +131,25 @@ class CDlgDynTrak final : public CEngDlg {
       case kResetId: {
         if (!b->state) break;
         const double one = 1.0, zero = 0.0;
-        ToObj(Child(kScaleId), MSG_EditSetDouble, MpPtr(&one));
-        ToObj(m_pTracker, MSG_DTSetScale, MpPtr(&one));
-        ToObj(Child(kRotateId), MSG_EditSetAngle, MpPtr(&zero));
-        ToObj(m_pTracker, MSG_DTSetAngle, MpPtr(&zero));
+        MsgTo(Child(kScaleId), MSG_EditSetDouble, MpPtr(&one));
+        MsgTo(m_pTracker, MSG_DTSetScale, MpPtr(&one));
+        MsgTo(Child(kRotateId), MSG_EditSetAngle, MpPtr(&zero));
+        MsgTo(m_pTracker, MSG_DTSetAngle, MpPtr(&zero));
         Redraw({kScaleId, kRotateId});
         break;
       }
       case kSnapId:
-        ToObj(m_pTracker, MSG_DTSetSnap, MpBool(b->state != 0));
+        MsgTo(m_pTracker, MSG_DTSetSnap, MpBool(b->state != 0));
         break;
       case kOnId:
-        ToObj(m_pTracker, MSG_DTSetOn, MpBool(b->state != 0));
+        MsgTo(m_pTracker, MSG_DTSetOn, MpBool(b->state != 0));
         break;
     }
     return IM_RTN_NOTHING;
   }
 
   void* OnEnd(MPPTR) override {
-    ToObj(m_pTracker, MSG_DTDlgClosed);
+    MsgTo(m_pTracker, MSG_DTDlgClosed);
     Release();
     return IM_RTN_NOTHING;
   }

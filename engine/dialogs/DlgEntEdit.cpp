@@ -9,6 +9,7 @@
 #include "dialogs/FieldRowsImpl.h"
 #include "tarnc/Array.h"
 #include "tarnc/Metadata.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/Str.h"
 #include "tarne/DbEntity.h"
 
@@ -67,7 +68,7 @@ class CDlgEntEdit final : public CEngDlg {
     m_pWork = MakeStr();
     m_pDoc = entity ? static_cast<IMObject*>(entity->EntGetDoc()) : nullptr;
     m_id = entity ? entity->DbId() : 0;
-    ToObj(m_pDoc, MSG_DocFileSetChanged);
+    MsgTo(m_pDoc, MSG_DocFileSetChanged);
     SubscribeSys(this, {MSG_EvtDocClosing, MSG_EvtObjErased, MSG_EvtObjReplaced, MSG_EvtCmdEnded});
   }
   ~CDlgEntEdit() override {
@@ -88,7 +89,7 @@ class CDlgEntEdit final : public CEngDlg {
     const std::u16string title = Format1(RscText(kTitle), DocPath(m_pDoc));
     host->DlgSetTitle(title.c_str());
     Build();
-    ToObj(m_pCaller, MSG_DlgRun, MpPtr(host));
+    MsgTo(m_pCaller, MSG_DlgRun, MpPtr(host));
     return IM_RTN_NOTHING;
   }
 
@@ -145,7 +146,7 @@ class CDlgEntEdit final : public CEngDlg {
       case MSG_EvtObjReplaced: {
         const auto* r = static_cast<const MSGS_EvtObjReplaced*>(n->arg);
         if (!r || r->list != m_pDoc || r->id != m_id) break;
-        m_pEntity = static_cast<IEntity*>(ToObj(m_pDoc, MSG_IdxGet, MpU32(m_id)));
+        m_pEntity = static_cast<IEntity*>(MsgTo(m_pDoc, MSG_IdxGet, MpU32(m_id)));
         if (!m_pEntity) {
           EndSoon();
           break;
@@ -176,7 +177,7 @@ class CDlgEntEdit final : public CEngDlg {
     if (!m_fPending || !m_pHost) return;
     m_fPending = false;
     m_grid = Grid(Child(kEntEditGridId));
-    ToObj(m_grid.Ctl(), MSG_GrdClear);
+    MsgTo(m_grid.Ctl(), MSG_GrdClear);
     Fetch();
     Build();
     m_grid.Redraw();
@@ -184,7 +185,7 @@ class CDlgEntEdit final : public CEngDlg {
 
   void Edited(const MDFIELD* f) {
     if (m_pEntity) m_pEntity->EntDataChanged(f ? f->value : nullptr);
-    ToObj(m_pCaller, MSG_DlgEntEdited);
+    MsgTo(m_pCaller, MSG_DlgEntEdited);
   }
 
   void ShowValue(int32_t row, const MDFIELD& f) {
@@ -229,7 +230,7 @@ class CDlgEntEdit final : public CEngDlg {
       case ENTDATA_FSTYLE:
       case ENTDATA_FONTID: {
         const std::u16string text = m_grid.Get(r->row, 1);
-        const uint32_t id = AsU32(ToObj(m_pDoc, FindRequest(f->type), MpPtr(text.c_str())));
+        const uint32_t id = AsU32(MsgTo(m_pDoc, FindRequest(f->type), MpPtr(text.c_str())));
         if (id == 0) {
           ShowValue(r->row, *f);  // an unknown name gives the stored one back
           m_grid.Redraw();
@@ -273,7 +274,7 @@ class CDlgEntEdit final : public CEngDlg {
       m_pPicker = MakeDlgColorSelect(m_pDoc, this, *static_cast<uint32_t*>(f->value), c);
     } else {
       MSGS_TblSelectDlg q{m_grid.Ctl(), r->x, r->y, *static_cast<uint32_t*>(f->value), 0, this, c};
-      m_pPicker = static_cast<IMObject*>(ToObj(m_pDoc, request, MpPtr(&q)));
+      m_pPicker = static_cast<IMObject*>(MsgTo(m_pDoc, request, MpPtr(&q)));
     }
     return IM_RTN_NOTHING;
   }
@@ -326,7 +327,7 @@ class CDlgEntEdit final : public CEngDlg {
     const std::u16string text = m_grid.Get(row, 1);
     FieldParse(m_pWork, *f, text.c_str());
     if (m_pEntity) m_pEntity->EntDataChanged(nullptr);
-    ToObj(m_pCaller, MSG_DlgEntEdited);
+    MsgTo(m_pCaller, MSG_DlgEntEdited);
     m_grid.Redraw();
     return IM_RTN_NOTHING;
   }
@@ -336,21 +337,21 @@ class CDlgEntEdit final : public CEngDlg {
   void DeleteAttribute(const MDFIELD& f) {
     auto* atr = static_cast<IDbObject*>(reinterpret_cast<IMObject*>(const_cast<char16_t*>(f.names)));
     if (!atr) return;
-    ToSlot(hDbMasterList, MSG_DbMLMarkUndo);
+    MsgSlot(hDbMasterList, MSG_DbMLMarkUndo);
     atr->DbErase(true);
     if (m_pEntity) {
       m_pEntity->Msg(MSG_DbSetChanged, MpBool(true));
       m_pEntity->EntDataChanged(nullptr);
     }
-    ToObj(m_pDoc, MSG_DocFileSetChanged);
-    ToObj(m_pCaller, MSG_DlgEntEdited);
+    MsgTo(m_pDoc, MSG_DocFileSetChanged);
+    MsgTo(m_pCaller, MSG_DlgEntEdited);
     m_fPending = true;
     Rebuild();
   }
 
   void* OnEnd(MPPTR v) override {
     m_grid.EndEdit();
-    ToObj(m_pCaller, MSG_DlgEnd, v);
+    MsgTo(m_pCaller, MSG_DlgEnd, v);
     Release();
     return IM_RTN_NOTHING;
   }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "dialogs/StyleEditImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/Str.h"
 #include "tarne/DbEntity.h"
 #include "tarne/StyleIB.h"
@@ -178,7 +179,7 @@ class CDlgFSEditBmp final : public CStyleEdit {
     if (id != static_cast<int32_t>(kBrowseImagesId)) return;
     std::memcpy(m_path, u"LEAVES.BMP", sizeof u"LEAVES.BMP");
     MSGS_DMgrFileDlg q{this, nullptr, m_path, m_path, 0, &m_choice, nullptr};
-    ToSlot(hDocMgr, MSG_DMgrFileDlg, MpPtr(&q));
+    MsgSlot(hDocMgr, MSG_DMgrFileDlg, MpPtr(&q));
   }
 
   FSBMPDATA* m_pData;
@@ -219,7 +220,7 @@ class CDlgFSEditSym final : public CStyleEdit {
     m_grid.Text(1, 1, sym && sym->StrPtr() ? sym->StrPtr() : u"");
     for (int32_t i = 0; i < static_cast<int32_t>(std::size(kRows)); ++i) {
       MSGS_GrdDouble d{i + 2, 1, m_pData->*kRows[i].field};
-      ToObj(m_grid.Ctl(), kRows[i].angle ? MSG_GrdSetCellAngle : MSG_GrdSetCellDouble, MpPtr(&d));
+      MsgTo(m_grid.Ctl(), kRows[i].angle ? MSG_GrdSetCellAngle : MSG_GrdSetCellDouble, MpPtr(&d));
     }
   }
   void RedrawKind() override { Redraw({kFSEditGridId}); }
@@ -252,7 +253,7 @@ class CDlgFSEditSym final : public CStyleEdit {
       const Row& row = kRows[r->row - 2];
       double v = 0;
       MSGS_GrdOut<double> q{r->row, 1, &v};
-      ToObj(m_grid.Ctl(), row.angle ? MSG_GrdGetCellAngle : MSG_GrdGetCellDouble, MpPtr(&q));
+      MsgTo(m_grid.Ctl(), row.angle ? MSG_GrdGetCellAngle : MSG_GrdGetCellDouble, MpPtr(&q));
       m_pData->*row.field = v;
     } else {
       return IM_RTN_NOTHING;
@@ -263,7 +264,7 @@ class CDlgFSEditSym final : public CStyleEdit {
 
   void OnButton(int32_t id) override {
     if (id != static_cast<int32_t>(kBrowseSymbolsId)) return;
-    auto* doc = static_cast<IDocFile*>(ToObj(m_pStyle, MSG_EntGetDoc));
+    auto* doc = static_cast<IDocFile*>(MsgTo(m_pStyle, MSG_EntGetDoc));
     MakeDlgPickSym(doc, this);
   }
 

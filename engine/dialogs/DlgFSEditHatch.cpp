@@ -10,6 +10,7 @@
 
 #include "dialogs/StyleEditImpl.h"
 #include "tarnc/Array.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/Svc.h"
 #include "tarne/StyleIB.h"
 #include "tarnw/DataGrid.h"
@@ -72,7 +73,7 @@ class CDlgFSEditHatch final : public CStyleEdit {
       SetDouble(4, s->along);
       SetDouble(5, s->spacing);
       MSGS_GrdDouble a{6, 1, s->bearing};
-      ToObj(m_settings.Ctl(), MSG_GrdSetCellAngle, MpPtr(&a));
+      MsgTo(m_settings.Ctl(), MSG_GrdSetCellAngle, MpPtr(&a));
       SetDouble(7, s->length);
     }
     m_settings.Header(7, 1);
@@ -81,31 +82,31 @@ class CDlgFSEditHatch final : public CStyleEdit {
     if (!g) return;
     g->CtlSetNotify(this);
     if (m_pHost) g->CtlSetBkColor(m_pHost->CtlGetBkColor());
-    ToObj(g, MSG_GrdClear);
+    MsgTo(g, MSG_GrdClear);
     m_segments.Titles({{u"Segment lengths (- is gap)", 173}});
     if (SegCount() == 0) {
       // The title row of an empty list is marked rather than a header.
       MSGS_GrdInt h{0, 0, 0};
-      ToObj(g, MSG_GrdSetCellHeader, MpPtr(&h));
+      MsgTo(g, MSG_GrdSetCellHeader, MpPtr(&h));
       m_segments.Set(MSG_GrdSetCellMark, 0, 0);
     }
     for (uint32_t i = 0; i < SegCount(); ++i) {
       const int32_t r = m_segments.Append();
       MSGS_GrdDouble d{r, 0, *Seg(i)};
-      ToObj(g, MSG_GrdSetCellDouble, MpPtr(&d));
+      MsgTo(g, MSG_GrdSetCellDouble, MpPtr(&d));
     }
   }
   void RedrawKind() override { Redraw({kSettingsId, kSegmentsId}); }
 
   void SetDouble(int32_t row, double v) {
     MSGS_GrdDouble d{row, 1, v};
-    ToObj(m_settings.Ctl(), MSG_GrdSetCellDouble, MpPtr(&d));
+    MsgTo(m_settings.Ctl(), MSG_GrdSetCellDouble, MpPtr(&d));
   }
   // The grid's parsers read a text that is no number as 0.
   static double GetDouble(Grid& g, int32_t row, int32_t col, bool angle) {
     double v = 0;
     MSGS_GrdOut<double> q{row, col, &v};
-    ToObj(g.Ctl(), angle ? MSG_GrdGetCellAngle : MSG_GrdGetCellDouble, MpPtr(&q));
+    MsgTo(g.Ctl(), angle ? MSG_GrdGetCellAngle : MSG_GrdGetCellDouble, MpPtr(&q));
     return v;
   }
 

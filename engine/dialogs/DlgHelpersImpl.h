@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tarnc.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Cmd.h"
 #include "tarne/Dialogs.h"
 #include "tarne/StyleIB.h"
@@ -22,9 +23,6 @@ namespace dlgpeer {
 // of the popup a grid's cell opens.
 constexpr uint32_t kGridColour = 61;
 constexpr uint32_t kPopupId = 999;
-
-inline void* ToObj(IMObject* o, MSGID id, MPPTR mp = 0) { return o ? o->Msg(id, mp) : nullptr; }
-inline void* ToSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return ToObj(pgp[slot], id, mp); }
 
 // Takes back the cookie that a picker or the colour dialog answers with,
 // out of those handed out; null when it is none of them.
@@ -89,26 +87,26 @@ class Grid {
   explicit operator bool() const { return m_g != nullptr; }
   void Span(MSGID id, int32_t a, int32_t b) {
     MSGS_GrdSpan r{a, b};
-    ToObj(m_g, id, MpPtr(&r));
+    MsgTo(m_g, id, MpPtr(&r));
   }
   void Set(MSGID id, int32_t row, int32_t col, uint32_t v = 1) {
     MSGS_GrdInt r{row, col, v};
-    ToObj(m_g, id, MpPtr(&r));
+    MsgTo(m_g, id, MpPtr(&r));
   }
   void Text(int32_t row, int32_t col, const char16_t* t) {
     MSGS_GrdText r{row, col, t ? t : u""};
-    ToObj(m_g, MSG_GrdSetCellText, MpPtr(&r));
+    MsgTo(m_g, MSG_GrdSetCellText, MpPtr(&r));
   }
   const char16_t* Get(int32_t row, int32_t col) {
     MSGS_GrdCell r{row, col};
-    const auto* t = static_cast<const char16_t*>(ToObj(m_g, MSG_GrdGetCellText, MpPtr(&r)));
+    const auto* t = static_cast<const char16_t*>(MsgTo(m_g, MSG_GrdGetCellText, MpPtr(&r)));
     return t ? t : u"";
   }
   // Columns of these widths and a title row of read-only header cells.
   void Titles(std::initializer_list<std::pair<const char16_t*, int32_t>> cols);
   int32_t Append() {
     MSGS_GrdSpan r{-1, 1};
-    return AsInt(ToObj(m_g, MSG_GrdInsRows, MpPtr(&r)));
+    return AsInt(MsgTo(m_g, MSG_GrdInsRows, MpPtr(&r)));
   }
   void Header(int32_t row, int32_t col) {
     Set(MSG_GrdSetCellReadOnly, row, col);
@@ -117,7 +115,7 @@ class Grid {
   void Redraw() {
     if (m_g) m_g->CtlChanged(true);
   }
-  void EndEdit() { ToObj(m_g, MSG_GrdEndEdit); }
+  void EndEdit() { MsgTo(m_g, MSG_GrdEndEdit); }
 
  private:
   IControl* m_g;

@@ -5,6 +5,7 @@
 
 #include "dialogs/StyleEditImpl.h"
 #include "tarnc/Array.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/Str.h"
 #include "tarne/StyleIB.h"
 #include "tarnw/MLText.h"
@@ -34,7 +35,7 @@ class CDlgLSEditSegLen final : public CStyleEdit {
  private:
   void Setup() override {
     Notify({kSegLengthId, kUndoId, kUpdateId});
-    ToObj(Child(kTextId), MSG_MLSetText, MpPtr(m_pText));
+    MsgTo(Child(kTextId), MSG_MLSetText, MpPtr(m_pText));
   }
 
   void RefreshKind() override {
@@ -96,7 +97,7 @@ class CDlgLSEditSegLen final : public CStyleEdit {
     ReadText();
     // The text edit outlives the editor by a message or two: it keeps no
     // pointer to the text this editor frees.
-    ToObj(Child(kTextId), MSG_MLSetText, 0);
+    MsgTo(Child(kTextId), MSG_MLSetText, 0);
   }
   void AfterEnd() override { m_pStyle->Msg(MSG_LSSetEditFlag, MpBool(true)); }
 

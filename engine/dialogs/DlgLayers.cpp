@@ -4,6 +4,7 @@
 
 #include "dialogs/DlgBaseImpl.h"
 #include "dialogs/LayerRowsImpl.h"
+#include "tarnc/MsgSend.h"
 
 using namespace dlgpeer;
 
@@ -25,13 +26,13 @@ class CDlgLayers final : public CEngDlg {
 
  private:
   void* OnRun(IDlgCtl* host) override {
-    m_pDoc = static_cast<IMObject*>(ToSlot(hDocMgr, MSG_DMgrGetActiveDoc));
+    m_pDoc = static_cast<IMObject*>(MsgSlot(hDocMgr, MSG_DMgrGetActiveDoc));
     m_rows.SetDoc(m_pDoc);
     SubscribeDoc(m_pDoc, this, {MSG_LayerSetCurId, MSG_LayerChanged});
     SubscribeSys(this, {MSG_EvtDocClosing});
     const std::u16string title = Format1(RscText(kLayersTitle), DocPath(m_pDoc));
     host->DlgSetTitle(title.c_str());
-    ToObj(m_pDoc, MSG_LayerScanUsed);
+    MsgTo(m_pDoc, MSG_LayerScanUsed);
     for (uint32_t id : {kLyrBtnHideAll, kLyrBtnShowAll, kLyrBtnLockAll, kLyrBtnUnlockAll, kLyrBtnPurge})
       if (IControl* b = Child(id)) b->CtlSetNotify(this);
     IControl* grid = Child(kLayersGridId);
@@ -39,7 +40,7 @@ class CDlgLayers final : public CEngDlg {
       grid->CtlSetNotify(this);
       grid->CtlSetBkColor(host->CtlGetBkColor());
     }
-    m_rows.SetCur(AsU32(ToObj(static_cast<IMObject*>(ToObj(m_pDoc, MSG_LayerGetCur)), MSG_DbId)));
+    m_rows.SetCur(AsU32(MsgTo(static_cast<IMObject*>(MsgTo(m_pDoc, MSG_LayerGetCur)), MSG_DbId)));
     m_rows.Build(grid);
     return IM_RTN_NOTHING;
   }

@@ -8,6 +8,7 @@
 #include "dialogs/DlgBaseImpl.h"
 #include "tarnc/Array.h"
 #include "tarnc/Metadata.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/Str.h"
 
 using namespace dlgpeer;
@@ -75,7 +76,7 @@ class CDlgMetadata final : public CEngDlg {
     m_grid.Ctl()->CtlSetNotify(this);
     m_grid.Ctl()->CtlSetBkColor(host->CtlGetBkColor());
     // The keys go to the dialog as it opens: Esc closes it, not the command.
-    ToSlot(hWinMgr, MSG_WMgrSetFocusCtl, MpPtr(m_grid.Ctl()));
+    MsgSlot(hWinMgr, MSG_WMgrSetFocusCtl, MpPtr(m_grid.Ctl()));
     m_grid.Titles(
         {{u"Label", 120}, {u"DataType", 170}, {u"TypeNr", 50}, {u"Flags", 200}, {u"DisplayLabel", 200}});
     const uint32_t count = m_pFields ? m_pFields->ArCount() : 0;
@@ -137,7 +138,7 @@ class CDlgMetadata final : public CEngDlg {
     IStr* clip = MakeStr();
     if (!clip) return IM_RTN_NOTHING;
     clip->StrSet((line + u"\r\n").c_str());
-    ToSlot(hWinMgr, MSG_WMgrCopyText, MpPtr(clip));
+    MsgSlot(hWinMgr, MSG_WMgrCopyText, MpPtr(clip));
     clip->Release();
     return IM_RTN_NOTHING;
   }

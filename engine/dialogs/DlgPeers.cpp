@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "dialogs/DlgHelpersImpl.h"
+#include "tarnc/MsgSend.h"
 
 namespace dlgpeer {
 
@@ -36,45 +37,45 @@ IControl* Child(IMObject* parent, uint32_t id) {
 void Alert(uint32_t item) {
   const std::u16string text = RscText(item);
   MSGS_CmdMgrAlert r{text.c_str(), 1};
-  ToSlot(hCmdMgr, MSG_CmdMgrAlert, MpPtr(&r));
+  MsgSlot(hCmdMgr, MSG_CmdMgrAlert, MpPtr(&r));
 }
 
 void PopupRowMenu(IControl* grid, IMObject* answer, const MSGS_GrdCellButton* at, IMObject* doc,
                   uint32_t menu) {
   MSGS_WMgrPopupMenuRC q{
-      grid, answer, at->x, at->y, AsInt(ToObj(doc, MSG_DocFileMenuKind)), static_cast<int32_t>(menu)};
-  ToSlot(hWinMgr, MSG_WMgrPopupMenuRC, MpPtr(&q));
+      grid, answer, at->x, at->y, AsInt(MsgTo(doc, MSG_DocFileMenuKind)), static_cast<int32_t>(menu)};
+  MsgSlot(hWinMgr, MSG_WMgrPopupMenuRC, MpPtr(&q));
 }
 
 void SubscribeSys(IMObject* who, std::initializer_list<uint32_t> events) {
   for (uint32_t e : events) {
     MSGS_SubAdd r{e, who};
-    ToSlot(hSubscribe, MSG_SubAdd, MpPtr(&r));
+    MsgSlot(hSubscribe, MSG_SubAdd, MpPtr(&r));
   }
 }
 
 void SubscribeDoc(IMObject* doc, IMObject* who, std::initializer_list<uint32_t> events) {
   for (uint32_t e : events) {
     MSGS_SubAdd r{e, who};
-    ToObj(doc, MSG_SubAdd, MpPtr(&r));
+    MsgTo(doc, MSG_SubAdd, MpPtr(&r));
   }
 }
 
-void Unsubscribe(IMObject* list, IMObject* who) { ToObj(list, MSG_SubRemove, MpPtr(who)); }
+void Unsubscribe(IMObject* list, IMObject* who) { MsgTo(list, MSG_SubRemove, MpPtr(who)); }
 
 const char16_t* DocPath(IMObject* doc) {
-  const auto* p = static_cast<const char16_t*>(ToObj(doc, MSG_DocFileGetPath));
+  const auto* p = static_cast<const char16_t*>(MsgTo(doc, MSG_DocFileGetPath));
   return p ? p : u"";
 }
 
 const char16_t* NameOf(IMObject* obj) {
-  auto* s = static_cast<IStr*>(ToObj(obj, MSG_EntGetNameStr));
+  auto* s = static_cast<IStr*>(MsgTo(obj, MSG_EntGetNameStr));
   return s ? s->StrPtr() : nullptr;
 }
 
 const char16_t* NameOfId(IMObject* doc, uint32_t id) {
   MSGS_IdxSendMsg r{id, MSG_EntGetNameStr, nullptr};
-  auto* s = static_cast<IStr*>(ToObj(doc, MSG_IdxSendMsg, MpPtr(&r)));
+  auto* s = static_cast<IStr*>(MsgTo(doc, MSG_IdxSendMsg, MpPtr(&r)));
   return s ? s->StrPtr() : nullptr;
 }
 
@@ -111,7 +112,7 @@ COLORSELFN& ColorSelectMaker() {
 
 IControl* OpenPopupAtMouse(uint32_t id, IMObject* answer, IControl* ref, const char16_t* texts, void* data1,
                            void* data2) {
-  const auto* pkt = static_cast<const MOUSEPKT*>(ToSlot(hWinMgr, MSG_WMgrGetMousePkt));
+  const auto* pkt = static_cast<const MOUSEPKT*>(MsgSlot(hWinMgr, MSG_WMgrGetMousePkt));
   POPUPFN make = PopupMaker();
   return make ? make(id, answer, ref, pkt ? pkt->x : 0, pkt ? pkt->y : 0, texts, data1, data2) : nullptr;
 }

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "dialogs/DlgBaseImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Canvas.h"
 #include "tarne/GeoProc.h"
 #include "tarnw/DocMgr.h"
@@ -59,8 +60,8 @@ class CDlgZ3D final : public CEngDlg {
   }
 
  private:
-  IMObject* Canvas() { return static_cast<IMObject*>(ToSlot(hDocMgr, MSG_DMgrGetCurCanvas)); }
-  IMObject* View() { return static_cast<IMObject*>(ToObj(Canvas(), MSG_CnvGetView)); }
+  IMObject* Canvas() { return static_cast<IMObject*>(MsgSlot(hDocMgr, MSG_DMgrGetCurCanvas)); }
+  IMObject* View() { return static_cast<IMObject*>(MsgTo(Canvas(), MSG_CnvGetView)); }
   void RedrawCanvas() {
     if (IControl* c = AsControl(Canvas())) c->CtlChanged(true);
   }
@@ -81,17 +82,17 @@ class CDlgZ3D final : public CEngDlg {
   }
 
   void Refresh() {
-    const auto* state = static_cast<const GVIEW*>(ToObj(View(), MSG_ViewGetState));
+    const auto* state = static_cast<const GVIEW*>(MsgTo(View(), MSG_ViewGetState));
     if (!state) return;
     m_state = *state;
     const auto* flags = reinterpret_cast<const uint8_t*>(&m_state) + kFlagsAt;
     for (size_t i = 0; i < 3; ++i) {
       g_flags[i] = flags[i] ? 1 : 0;
-      ToObj(Child(kSwitches[i].id), MSG_BtnSetCheck, MpBool(g_flags[i] != 0));
+      MsgTo(Child(kSwitches[i].id), MSG_BtnSetCheck, MpBool(g_flags[i] != 0));
     }
     for (const Field& f : kFields) {
       static constexpr MSGID kSetters[] = {MSG_EditSetPoint3, MSG_EditSetDouble, MSG_EditSetAngle};
-      ToObj(Child(f.id), kSetters[static_cast<int>(f.kind)], MpPtr(At(f.at)));
+      MsgTo(Child(f.id), kSetters[static_cast<int>(f.kind)], MpPtr(At(f.at)));
     }
   }
 

@@ -2,6 +2,7 @@
 #include <new>
 
 #include "dialogs/DocPageImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Thumbnails.h"
 
 namespace dlgpeer {
@@ -11,12 +12,12 @@ CDocPage::CDocPage(IDocFile* doc, IPSheetCtl* sheet, const char16_t* title, uint
       m_pDoc(doc),
       m_pSheet(reinterpret_cast<IMObject*>(sheet)) {
   m_rec.head = {AsPage(), nullptr, title};
-  ToObj(m_pSheet, MSG_PSAddPage, MpPtr(&m_rec.head));
+  MsgTo(m_pSheet, MSG_PSAddPage, MpPtr(&m_rec.head));
   if (sheetColours && m_pSheet) m_clr4 = AsU32(m_pSheet->Msg(MSG_CtlGetBkColor, 0));
   const std::u16string text = RscText(tpl);
   if (!text.empty()) {
     MSGS_MakeFromTemplate r{Ctl(), text.c_str()};
-    ToSlot(hMakeMgr, MSG_MakeFromTemplate, MpPtr(&r));
+    MsgSlot(hMakeMgr, MSG_MakeFromTemplate, MpPtr(&r));
   }
   // A page can outlive its document by a little: the dialog ends when the
   // document closes, and its pages go after it.
@@ -78,7 +79,7 @@ void* CDocPage::Msg(MSGDISPATCH) {
   // What the user does on a page may change the drawing: it is marked
   // modified first. Opening the dialog and moving between its pages, which
   // fill the pages from the drawing, change nothing.
-  if (m_pDoc && DocPageEditNotice(idMsg)) ToObj(m_pDoc, MSG_DocFileSetChanged);
+  if (m_pDoc && DocPageEditNotice(idMsg)) MsgTo(m_pDoc, MSG_DocFileSetChanged);
   if (void* r = OnMsg(idMsg, mp); r != IM_RTN_IGNORED) return r;
   if ((idMsg & MSGC_MASK) == MSGC_DBOBJ || (idMsg & MSGC_MASK) == MSGC_CTL) return CControl::Msg(idMsg, mp);
   return IM_RTN_NOTHING;

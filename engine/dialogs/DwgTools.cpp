@@ -1,5 +1,6 @@
 #include "dialogs/DwgToolsImpl.h"
 #include "tarnc/Metadata.h"
+#include "tarnc/MsgSend.h"
 
 namespace dlgpeer {
 
@@ -34,10 +35,10 @@ void CDwgTools::Bind(IMObject* parent, int32_t id, int32_t* var, IMObject* notif
 
 void CDwgTools::Wire(IMObject* parent, IMObject* notify, uint32_t gridId, uint32_t bk) {
   for (size_t i = 0; i < std::size(kSwitches); ++i) {
-    m_flags[i] = AsBool(ToObj(m_pDoc, kSwitches[i].is)) ? 1 : 0;
+    m_flags[i] = AsBool(MsgTo(m_pDoc, kSwitches[i].is)) ? 1 : 0;
     Bind(parent, kSwitches[i].id, &m_flags[i], notify, bk);
   }
-  m_mode = AsInt(ToObj(m_pDoc, MSG_DocFileGetToolMode));
+  m_mode = AsInt(MsgTo(m_pDoc, MSG_DocFileGetToolMode));
   for (int32_t id = kFirstMode; id <= kLastMode; ++id) Bind(parent, id, &m_mode, notify, bk);
   if (bk)
     for (uint32_t id : kBoxIds)
@@ -71,20 +72,20 @@ bool CDwgTools::OnButton(const MSGS_BtnNotify* b) {
   if (!b) return false;
   for (size_t i = 0; i < std::size(kSwitches); ++i) {
     if (b->id != kSwitches[i].id) continue;
-    ToObj(m_pDoc, MSG_DocFileSetChanged);
-    ToObj(m_pDoc, kSwitches[i].set, MpBool(m_flags[i] != 0));
-    if (kSwitches[i].set == MSG_DocFileSetGridShown) ToObj(m_pDoc, MSG_DocFileInvalidate);
+    MsgTo(m_pDoc, MSG_DocFileSetChanged);
+    MsgTo(m_pDoc, kSwitches[i].set, MpBool(m_flags[i] != 0));
+    if (kSwitches[i].set == MSG_DocFileSetGridShown) MsgTo(m_pDoc, MSG_DocFileInvalidate);
     return true;
   }
   if (b->id < kFirstMode || b->id > kLastMode) return false;
-  ToObj(m_pDoc, MSG_DocFileSetChanged);
-  ToObj(m_pDoc, MSG_DocFileSetToolMode, MpU32(static_cast<uint32_t>(m_mode)));
+  MsgTo(m_pDoc, MSG_DocFileSetChanged);
+  MsgTo(m_pDoc, MSG_DocFileSetToolMode, MpU32(static_cast<uint32_t>(m_mode)));
   return true;
 }
 
 void CDwgTools::OnCell(const MSGS_GrdCellNotify* r, IMObject* answer) {
   if (!r || r->grid != m_grid.Ctl()) return;
-  ToObj(m_pDoc, MSG_DocFileSetChanged);
+  MsgTo(m_pDoc, MSG_DocFileSetChanged);
   if (FieldCellEdit(m_grid, m_pFields, m_pWork, m_pDoc, answer, r->row, true)) GridChanged();
 }
 
@@ -93,13 +94,13 @@ void CDwgTools::OnPopup(const MSGS_CtlPopupSelDone* r) {
 }
 
 void CDwgTools::GridChanged(void* field) {
-  ToObj(m_pDoc, MSG_DocFileSetChanged);
-  ToObj(m_pGrid, MSG_EntDataChanged, MpPtr(field));
+  MsgTo(m_pDoc, MSG_DocFileSetChanged);
+  MsgTo(m_pGrid, MSG_EntDataChanged, MpPtr(field));
   const int32_t n = m_pFields ? static_cast<int32_t>(m_pFields->ArCount()) : 0;
   for (int32_t r = 1; r <= n; ++r)
     if (const MDFIELD* f = FieldAt(m_pFields, r)) m_grid.Text(r, 1, FieldText(m_pWork, *f, m_pDoc).c_str());
   m_grid.Redraw();
-  ToObj(m_pDoc, MSG_DocFileInvalidate);
+  MsgTo(m_pDoc, MSG_DocFileInvalidate);
 }
 
 }  // namespace dlgpeer

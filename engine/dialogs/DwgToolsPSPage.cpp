@@ -6,6 +6,7 @@
 #include "dialogs/DocPageImpl.h"
 #include "dialogs/DwgToolsImpl.h"
 #include "tarnc/Metadata.h"
+#include "tarnc/MsgSend.h"
 
 namespace dlgpeer {
 namespace {
@@ -17,7 +18,7 @@ class CVelToolsPSPage final : public CDocPage {
  public:
   CVelToolsPSPage(IDocFile* doc, IPSheetCtl* sheet)
       : CDocPage(doc, sheet, u"Drawing Tools", kDwgToolsPageTpl, true),
-        m_tools(m_pDoc, static_cast<IMObject*>(ToObj(m_pDoc, MSG_GridGetCur))) {}
+        m_tools(m_pDoc, static_cast<IMObject*>(MsgTo(m_pDoc, MSG_GridGetCur))) {}
   ~CVelToolsPSPage() override { DropPicker(); }
 
  private:

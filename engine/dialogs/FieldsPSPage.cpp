@@ -7,6 +7,7 @@
 #include "dialogs/FieldRowsImpl.h"
 #include "tarnc/Array.h"
 #include "tarnc/Metadata.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/Str.h"
 
 namespace dlgpeer {
@@ -95,7 +96,7 @@ class CAStyPSPage final : public CFieldsPage {
 
  private:
   bool Report(const MSGS_MDMEnumData* e) override {
-    auto* rec = static_cast<ARROWDEFS*>(ToObj(m_pDoc, MSG_DocFileGetArrowDefs));
+    auto* rec = static_cast<ARROWDEFS*>(MsgTo(m_pDoc, MSG_DocFileGetArrowDefs));
     if (!e || !e->svc || !rec) return true;
     MDPARM rows[] = {{e->ctx, u"length", &rec->length, ENTDATA_FLOAT, nullptr, nullptr, nullptr, 0},
                      {e->ctx, u"height", &rec->height, ENTDATA_FLOAT, nullptr, nullptr, nullptr, 0},
@@ -105,7 +106,7 @@ class CAStyPSPage final : public CFieldsPage {
     return true;
   }
   void Edited() override {
-    if (void* rec = ToObj(m_pDoc, MSG_DocFileGetArrowDefs)) ToObj(m_pDoc, MSG_EntDataChanged, MpPtr(rec));
+    if (void* rec = MsgTo(m_pDoc, MSG_DocFileGetArrowDefs)) MsgTo(m_pDoc, MSG_EntDataChanged, MpPtr(rec));
   }
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dialogs/DocPageImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarnw/Font.h"
 
 namespace dlgpeer {
@@ -32,17 +33,17 @@ class CFontsPSPage final : public CDocPage {
   }
 
   void Fill() {
-    m_curId = AsU32(ToObj(m_pDoc, MSG_FontTblGetCurId));
+    m_curId = AsU32(MsgTo(m_pDoc, MSG_FontTblGetCurId));
     m_grid = Grid(Child(this, kFontsGridId));
     if (!m_grid) return;
     m_grid.Ctl()->CtlSetNotify(this);
-    ToObj(m_grid.Ctl(), MSG_GrdClear);
+    MsgTo(m_grid.Ctl(), MSG_GrdClear);
     m_grid.Ctl()->CtlSetBkColor(kGridColour);
     m_grid.Ctl()->CtlSetColor(kGridColour, 0);
     m_grid.Titles({{u"Font Id", 80}, {u"Font Face Name", 440}});
     m_ids.clear();
     m_curRow = -1;
-    ToObj(m_pDoc, MSG_FontTblEnum, MpPtr(static_cast<IMObject*>(this)));
+    MsgTo(m_pDoc, MSG_FontTblEnum, MpPtr(static_cast<IMObject*>(this)));
   }
 
   void* OnItem(IMObject* font) {
@@ -83,7 +84,7 @@ class CFontsPSPage final : public CDocPage {
         if (m_fListUnopened) {
           m_fListUnopened = false;
           m_pList = MPARMPTR(IControl*);
-          ToSlot(hFontMgr2, FontMgr2Msg::MSG_FontListDefaults, MpPtr(static_cast<IMObject*>(this)));
+          MsgSlot(hFontMgr2, FontMgr2Msg::MSG_FontListDefaults, MpPtr(static_cast<IMObject*>(this)));
         }
         return IM_RTN_NOTHING;
       case FontMgr2Msg::MSG_FontAddName:
@@ -106,7 +107,7 @@ class CFontsPSPage final : public CDocPage {
       if (m_curId != 0 && m_curRow > 0) m_grid.Set(MSG_GrdSetCellMark, m_curRow, 1, 0);
       m_grid.Set(MSG_GrdSetCellMark, row, 1);
       m_curRow = row;
-      ToObj(m_pDoc, MSG_FontTblSetCurId, MpU32(m_ids[row - 1]));
+      MsgTo(m_pDoc, MSG_FontTblSetCurId, MpU32(m_ids[row - 1]));
     }
     m_grid.Redraw();
     return IM_RTN_NOTHING;
@@ -118,10 +119,10 @@ class CFontsPSPage final : public CDocPage {
       const auto* text = static_cast<const char16_t*>(
           m_pCombo->Msg(MSG_TreeGetItemText, MpU32(static_cast<uint32_t>(c->index))));
       if (!text) return IM_RTN_NOTHING;
-      if (AsU32(ToObj(m_pDoc, MSG_FontTblFindByName, MpPtr(text))) == 0) {
-        ToObj(m_pDoc, MSG_DocFileSetChanged);
+      if (AsU32(MsgTo(m_pDoc, MSG_FontTblFindByName, MpPtr(text))) == 0) {
+        MsgTo(m_pDoc, MSG_DocFileSetChanged);
         MSGS_FontTblAdd q{text, 0, {}, -1};
-        ToObj(m_pDoc, MSG_FontTblAdd, MpPtr(&q));
+        MsgTo(m_pDoc, MSG_FontTblAdd, MpPtr(&q));
         Fill();
         m_grid.Redraw();
       }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dialogs/DocPageImpl.h"
+#include "tarnc/MsgSend.h"
 
 namespace dlgpeer {
 namespace {
@@ -54,17 +55,17 @@ class CGridsPSPage final : public CDocPage {
   }
 
   void Fill() {
-    m_curId = AsU32(ToObj(m_pDoc, MSG_GridGetCurId));
+    m_curId = AsU32(MsgTo(m_pDoc, MSG_GridGetCurId));
     m_grid = Grid(Child(this, kGridsGridId));
     if (!m_grid) return;
     m_grid.Ctl()->CtlSetNotify(this);
-    ToObj(m_grid.Ctl(), MSG_GrdClear);
+    MsgTo(m_grid.Ctl(), MSG_GrdClear);
     m_grid.Ctl()->CtlSetBkColor(kGridColour);
     m_grid.Ctl()->CtlSetColor(kGridColour, 0);
     m_grid.Titles({{u"type", 100}, {u"grid name", 280}, {u"current", 70}, {u"id", 90}});
     m_rows.clear();
     m_curRow = -1;
-    ToObj(m_pDoc, MSG_GridEnum, MpPtr(static_cast<IMObject*>(this)));
+    MsgTo(m_pDoc, MSG_GridEnum, MpPtr(static_cast<IMObject*>(this)));
   }
 
   void* OnItem(IMObject* entry) {
@@ -123,7 +124,7 @@ class CGridsPSPage final : public CDocPage {
     const Row* row = RowAt(r->row);
     if (!row) return IM_RTN_NOTHING;
     if (r->column == 2) {
-      ToObj(m_pDoc, MSG_GridSetCurId, MpU32(row->id));
+      MsgTo(m_pDoc, MSG_GridSetCurId, MpU32(row->id));
     } else if (r->column == 1) {
       const std::u16string name = m_grid.Get(r->row, 1);
       row->entry->Msg(MSG_GridSetName, MpPtr(name.c_str()));
@@ -151,7 +152,7 @@ class CGridsPSPage final : public CDocPage {
       const int32_t kind = r->choice >= 1 && r->choice <= 5 ? kKindOfItem[r->choice] : -1;
       if (kind < 0) return IM_RTN_NOTHING;
       MSGS_GridAdd q{kind, 0, u"(new grid name)", 0, -1};
-      auto* entry = static_cast<IMObject*>(ToObj(m_pDoc, MSG_GridAdd, MpPtr(&q)));
+      auto* entry = static_cast<IMObject*>(MsgTo(m_pDoc, MSG_GridAdd, MpPtr(&q)));
       Fill();
       m_grid.Redraw();
       if (entry) MakeDlgEntEdit(reinterpret_cast<IEntity*>(entry), this);
@@ -162,7 +163,7 @@ class CGridsPSPage final : public CDocPage {
     if (!row) return IM_RTN_NOTHING;
     if (r->choice == 1) {
       MSGS_IdxSendMsg q{row->id, MSG_GridDelete, nullptr};
-      ToObj(m_pDoc, MSG_IdxSendMsg, MpPtr(&q));
+      MsgTo(m_pDoc, MSG_IdxSendMsg, MpPtr(&q));
       Fill();
       m_grid.Redraw();
     } else if (r->choice == 3) {

@@ -1,4 +1,5 @@
 #include "dialogs/LayerRowsImpl.h"
+#include "tarnc/MsgSend.h"
 
 namespace dlgpeer {
 
@@ -17,7 +18,7 @@ void CLayerRows::Build(IControl* grid) {
   if (!m_grid) return;
   m_grid.Titles(
       {{u"name", 279}, {u"current", 56}, {u"hidden", 50}, {u"locked", 50}, {u"print", 46}, {u"id", 46}});
-  ToObj(m_pDoc, MSG_LayerEnum, MpPtr(m_pOwner));
+  MsgTo(m_pDoc, MSG_LayerEnum, MpPtr(m_pOwner));
   Fill();
 }
 
@@ -77,7 +78,7 @@ void CLayerRows::OnCell(int32_t row, int32_t col) {
       break;
     case 1:
       m_curId = rec->id;
-      ToObj(m_pDoc, MSG_LayerSetCurId, MpU32(rec->id));
+      MsgTo(m_pDoc, MSG_LayerSetCurId, MpU32(rec->id));
       break;
     case 2:
       if (row == m_curRow) return Alert(kTxtHideCur);
@@ -111,7 +112,7 @@ void CLayerRows::OnCell(int32_t row, int32_t col) {
 
 bool CLayerRows::DeleteLayer(uint32_t id) {
   MSGS_IdxSendMsg q{id, MSG_LayerDelete, nullptr};
-  return AsInt(ToObj(m_pDoc, MSG_IdxSendMsg, MpPtr(&q))) != 0;
+  return AsInt(MsgTo(m_pDoc, MSG_IdxSendMsg, MpPtr(&q))) != 0;
 }
 
 void CLayerRows::ForgetDoc() {
@@ -154,7 +155,7 @@ void CLayerRows::OnButton(uint32_t id) {
       repaint = false;
       break;
     case kLyrBtnPurge:
-      if (m_mode.scanBeforePurge) ToObj(m_pDoc, MSG_LayerScanUsed);
+      if (m_mode.scanBeforePurge) MsgTo(m_pDoc, MSG_LayerScanUsed);
       for (int32_t r = 1; r <= Count();) {
         const LAYERREC& l = *m_recs[r - 1];
         const uint32_t lid = l.id;
@@ -222,13 +223,13 @@ int32_t CLayerRows::OnScript(const char16_t* text) {
     case kNew: {
       if (a < 0 || a > Count()) return 1;
       MSGS_LayerAdd q{u"(new)", 0, a};
-      auto* nrec = static_cast<LAYERREC*>(ToObj(m_pDoc, MSG_LayerAdd, MpPtr(&q)));
+      auto* nrec = static_cast<LAYERREC*>(MsgTo(m_pDoc, MSG_LayerAdd, MpPtr(&q)));
       if (!nrec) return 1;
       m_recs.insert(m_recs.begin() + a, nrec);
       m_grid.Span(MSG_GrdInsRows, a + 1, 1);
       m_curId = nrec->id;
       m_lastId = nrec->id;
-      ToObj(m_pDoc, MSG_LayerSetCurId, MpU32(nrec->id));
+      MsgTo(m_pDoc, MSG_LayerSetCurId, MpU32(nrec->id));
       Fill();
       Repaint();
       m_grid.Redraw();
@@ -245,7 +246,7 @@ int32_t CLayerRows::OnScript(const char16_t* text) {
         Alert(kTxtPermanent);
         return 1;
       }
-      ToObj(m_pDoc, MSG_LayerScanUsed);
+      MsgTo(m_pDoc, MSG_LayerScanUsed);
       if (rec->used) {
         Alert(kTxtInUse);
         return 1;
@@ -274,8 +275,8 @@ int32_t CLayerRows::OnScript(const char16_t* text) {
 
 void CLayerRows::FollowCur(uint32_t id) {
   Mark();
-  auto* layer = static_cast<IMObject*>(ToObj(m_pDoc, MSG_IdxGet, MpU32(id)));
-  auto* rec = static_cast<LAYERREC*>(ToObj(layer, MSG_LayerGetData));
+  auto* layer = static_cast<IMObject*>(MsgTo(m_pDoc, MSG_IdxGet, MpU32(id)));
+  auto* rec = static_cast<LAYERREC*>(MsgTo(layer, MSG_LayerGetData));
   int32_t row = 0;
   for (int32_t r = 1; r <= Count(); ++r)
     if (m_recs[r - 1] == rec) row = r;

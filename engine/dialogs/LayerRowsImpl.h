@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dialogs/DlgHelpersImpl.h"
+#include "tarnc/MsgSend.h"
 
 namespace dlgpeer {
 
@@ -64,10 +65,10 @@ class CLayerRows {
 
  private:
   void Mark() {
-    if (m_mode.markEveryChange) ToObj(m_pDoc, MSG_DocFileSetChanged);
+    if (m_mode.markEveryChange) MsgTo(m_pDoc, MSG_DocFileSetChanged);
   }
-  void Changed(uint32_t id) { ToObj(m_pDoc, MSG_LayerChanged, MpU32(id)); }
-  void Repaint() { ToObj(m_pDoc, MSG_DocFileInvalidate); }
+  void Changed(uint32_t id) { MsgTo(m_pDoc, MSG_LayerChanged, MpU32(id)); }
+  void Repaint() { MsgTo(m_pDoc, MSG_DocFileInvalidate); }
   // Row r's state byte passed down to the rows nested under it.
   void PassDown(int32_t r, uint8_t LAYERREC::*state);
   void FollowCur(uint32_t id);

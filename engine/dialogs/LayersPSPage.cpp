@@ -3,6 +3,7 @@
 
 #include "dialogs/DocPageImpl.h"
 #include "dialogs/LayerRowsImpl.h"
+#include "tarnc/MsgSend.h"
 
 namespace dlgpeer {
 namespace {
@@ -22,8 +23,8 @@ class CLayersPSPage final : public CDocPage {
   void OnActivate(bool first) override {
     SubscribeDoc(m_pDoc, this, {MSG_LayerSetCurId, MSG_LayerChanged});
     if (first) {
-      ToObj(m_pDoc, MSG_LayerScanUsed);
-      m_rows.SetCur(AsU32(ToObj(static_cast<IMObject*>(ToObj(m_pDoc, MSG_LayerGetCur)), MSG_DbId)));
+      MsgTo(m_pDoc, MSG_LayerScanUsed);
+      m_rows.SetCur(AsU32(MsgTo(static_cast<IMObject*>(MsgTo(m_pDoc, MSG_LayerGetCur)), MSG_DbId)));
       for (uint32_t id : {kLyrBtnHideAll, kLyrBtnShowAll, kLyrBtnLockAll, kLyrBtnUnlockAll, kLyrBtnPurge})
         if (IControl* b = Child(this, id)) b->CtlSetNotify(this);
       IControl* grid = Child(this, kLayersPageGridId);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "dialogs/DlgBaseImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Thumbnails.h"
 
 using namespace dlgpeer;
@@ -59,7 +60,7 @@ class CDlgGridPicker final : public CEngDlg {
     m_grid.Ctl()->CtlSetNotify(this);
     m_grid.Titles({{m_kind.title, kColWidth}});
     m_rows = 0;
-    ToObj(m_pDoc, m_kind.enumMsg, MpPtr(static_cast<IMObject*>(this)));
+    MsgTo(m_pDoc, m_kind.enumMsg, MpPtr(static_cast<IMObject*>(this)));
     return IM_RTN_NOTHING;
   }
 
@@ -107,11 +108,11 @@ class CDlgGridPicker final : public CEngDlg {
   void* OnPick(const MSGS_GrdCellNotify* r) {
     if (!r || !m_grid || r->grid != m_grid.Ctl() || r->row < 1 || m_fAnswered) return IM_RTN_NOTHING;
     const std::u16string text = m_grid.Get(r->row, 0);
-    void* found = ToObj(m_pDoc, m_kind.findMsg, MpPtr(text.c_str()));
+    void* found = MsgTo(m_pDoc, m_kind.findMsg, MpPtr(text.c_str()));
     const uintptr_t id = m_kind.item == Item::Sheet ? reinterpret_cast<uintptr_t>(found) : AsU32(found);
     m_fAnswered = true;
     MSGS_Picked a{text.c_str(), id, m_pCookie};
-    ToObj(m_pCaller, m_kind.answerMsg, MpPtr(&a));
+    MsgTo(m_pCaller, m_kind.answerMsg, MpPtr(&a));
     EndSoon();
     return IM_RTN_NOTHING;
   }
@@ -174,11 +175,11 @@ class CDlgThumbPicker final : public CEngDlg {
     if (m_kind.lines) {
       MSGS_ThumbCellSize size{220, 24};
       m_pThumbs->Msg(MSG_ThumbSetCellSize, MpPtr(&size));
-      ToObj(m_pDoc, m_kind.enumMsg, MpPtr(static_cast<IMObject*>(this)));
-      m_pThumbs->Msg(MSG_ThumbSetCur, MpPtr(ToObj(m_pDoc, MSG_LSGetCur)));
+      MsgTo(m_pDoc, m_kind.enumMsg, MpPtr(static_cast<IMObject*>(this)));
+      m_pThumbs->Msg(MSG_ThumbSetCur, MpPtr(MsgTo(m_pDoc, MSG_LSGetCur)));
     } else {
-      void* cur = ToObj(m_pDoc, MSG_IdxGet, MpU32(m_cur));
-      ToObj(m_pDoc, m_kind.enumMsg, MpPtr(static_cast<IMObject*>(this)));
+      void* cur = MsgTo(m_pDoc, MSG_IdxGet, MpU32(m_cur));
+      MsgTo(m_pDoc, m_kind.enumMsg, MpPtr(static_cast<IMObject*>(this)));
       m_pThumbs->Msg(MSG_ThumbSetCur, MpPtr(cur));
     }
     return IM_RTN_NOTHING;
@@ -186,7 +187,7 @@ class CDlgThumbPicker final : public CEngDlg {
 
   void* OnMsg(MSGDISPATCH) override {
     if (idMsg == m_kind.itemMsg) {
-      ToObj(m_pThumbs, MSG_ThumbAdd, mp);
+      MsgTo(m_pThumbs, MSG_ThumbAdd, mp);
       return IM_RTN_NOTHING;
     }
     switch (idMsg) {
@@ -205,7 +206,7 @@ class CDlgThumbPicker final : public CEngDlg {
     if (!m_kind.lines && m_pThumbs) m_pThumbs->CtlSetNotify(nullptr);
     m_fAnswered = true;
     MSGS_Picked a{NameOf(style), AsU32(style->Msg(MSG_DbId, 0)), m_pCookie};
-    ToObj(m_pCaller, m_kind.answerMsg, MpPtr(&a));
+    MsgTo(m_pCaller, m_kind.answerMsg, MpPtr(&a));
     EndSoon();
     return IM_RTN_NOTHING;
   }
@@ -249,7 +250,7 @@ class CDlgPickSym final : public CEngDlg {
       MSGS_DlgSymPicked a{nullptr, nullptr};
       m_pTarget->Msg(MSG_DlgSymPicked, MpPtr(&a));
     }
-    ToSlot(hCmdMgr, MSG_CmdMgrShowPrompt);
+    MsgSlot(hCmdMgr, MSG_CmdMgrShowPrompt);
   }
 
  private:
@@ -258,7 +259,7 @@ class CDlgPickSym final : public CEngDlg {
     if (!m_pThumbs) return IM_RTN_NOTHING;
     m_pThumbs->CtlSetNotify(this);
     m_pThumbs->Msg(MSG_ThumbEntMode, 0);
-    auto* list = static_cast<IDbObject*>(ToObj(m_pDoc, MSG_DocFileGetSymDefList));
+    auto* list = static_cast<IDbObject*>(MsgTo(m_pDoc, MSG_DocFileGetSymDefList));
     IDbObject* end = list ? list->DbSLEnd() : nullptr;
     if (!end) return IM_RTN_NOTHING;
     for (IDbObject* p = list->DbFirstSL(); p && p != end; p = p->DbNextMain())
@@ -333,7 +334,7 @@ IDialog* MakeDlgPickSym(IDocFile* doc, IMObject* target) {
   if (g_openSym) g_openSym->Msg(MSG_DlgPickSymClose, 0);
   auto* d = new (std::nothrow) CDlgPickSym(doc, target);
   if (!d) return nullptr;
-  ToSlot(hCmdMgr, MSG_CmdMgrHidePrompt);
+  MsgSlot(hCmdMgr, MSG_CmdMgrHidePrompt);
   g_openSym = d;
   return RunPicker(d, kPickersSymTpl);
 }

@@ -14,6 +14,7 @@
 
 #include "dialogs/DocPageImpl.h"
 #include "tarnc/Metadata.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/Str.h"
 
 namespace dlgpeer {
@@ -37,7 +38,7 @@ constexpr uint32_t kTxtDelProtected = 518, kTxtSheetHideCur = 519, kTxtSheetLock
                    kTxtDelLocked = 521;
 enum : int32_t { kColName, kColCurrent, kColHidden, kColLocked, kColOverlay, kColPrint, kColId };
 
-bool SheetAsk(IMObject* sheet, MSGID id) { return AsBool(ToObj(sheet, id)); }
+bool SheetAsk(IMObject* sheet, MSGID id) { return AsBool(MsgTo(sheet, id)); }
 
 std::u16string SheetsDecimal(uint32_t v) {
   std::u16string s;
@@ -57,7 +58,7 @@ bool SheetsSameNoCase(const char16_t* a, const char16_t* b) {
 class CVelSheetsPSPage final : public CDocPage {
  public:
   CVelSheetsPSPage(IDocFile* doc, IPSheetCtl* sheet) : CDocPage(doc, sheet, u"Sheets", kSheetsTpl, true) {
-    m_solo = AsBool(ToObj(m_pDoc, MSG_DocFileIsSheetSolo)) ? 1 : 0;
+    m_solo = AsBool(MsgTo(m_pDoc, MSG_DocFileIsSheetSolo)) ? 1 : 0;
   }
 
  private:
@@ -92,14 +93,14 @@ class CVelSheetsPSPage final : public CDocPage {
                    {u"print", 40},
                    {u"id", 46}});
     m_sheets.clear();
-    ToObj(m_pDoc, MSG_DocFileEnumSheets, MpPtr(static_cast<IMObject*>(this)));
+    MsgTo(m_pDoc, MSG_DocFileEnumSheets, MpPtr(static_cast<IMObject*>(this)));
     Fill();
   }
 
   int32_t Count() const { return static_cast<int32_t>(m_sheets.size()); }
   IMObject* SheetAt(int32_t row) const { return row >= 1 && row <= Count() ? m_sheets[row - 1] : nullptr; }
-  IMObject* Current() { return static_cast<IMObject*>(ToObj(m_pDoc, MSG_DocFileGetCurSheet)); }
-  void Repaint() { ToObj(m_pDoc, MSG_DocFileInvalidate); }
+  IMObject* Current() { return static_cast<IMObject*>(MsgTo(m_pDoc, MSG_DocFileGetCurSheet)); }
+  void Repaint() { MsgTo(m_pDoc, MSG_DocFileInvalidate); }
 
   // The sheet's "name" field, read through the metadata service.
   const char16_t* NameOfSheet(IMObject* sheet) {
@@ -164,7 +165,7 @@ class CVelSheetsPSPage final : public CDocPage {
   }
 
   void SetCurrent(IMObject* sheet) {
-    ToObj(m_pDoc, MSG_DocFileSetCurSheet, MpPtr(sheet));
+    MsgTo(m_pDoc, MSG_DocFileSetCurSheet, MpPtr(sheet));
     Repaint();
     Fill();
     m_grid.Redraw();
@@ -260,7 +261,7 @@ class CVelSheetsPSPage final : public CDocPage {
         break;
       case kRadioPages:
       case kRadioLayers:
-        ToObj(m_pDoc, MSG_DocFileSetSheetSolo, MpBool(m_solo != 0));
+        MsgTo(m_pDoc, MSG_DocFileSetSheetSolo, MpBool(m_solo != 0));
         for (uint32_t r : {kRadioPages, kRadioLayers})
           if (IControl* b = Child(this, r)) b->CtlChanged(true);
         break;
@@ -275,7 +276,7 @@ class CVelSheetsPSPage final : public CDocPage {
   void AddAfter(int32_t a) {
     if (a < 0 || a > Count()) return;
     MSGS_DocFileNewSheet q{u"(new)", 0};
-    auto* sheet = static_cast<IMObject*>(ToObj(m_pDoc, MSG_DocFileNewSheet, MpPtr(&q)));
+    auto* sheet = static_cast<IMObject*>(MsgTo(m_pDoc, MSG_DocFileNewSheet, MpPtr(&q)));
     if (!sheet) return;
     // In the drawing's list the new sheet stands where its row does.
     if (a > 0)
@@ -284,7 +285,7 @@ class CVelSheetsPSPage final : public CDocPage {
       static_cast<IDbObject*>(sheet)->DbInsBefore(m_sheets[0]);
     m_sheets.insert(m_sheets.begin() + a, sheet);
     m_grid.Span(MSG_GrdInsRows, a + 1, 1);
-    ToObj(m_pDoc, MSG_DocFileSetCurSheet, MpPtr(sheet));
+    MsgTo(m_pDoc, MSG_DocFileSetCurSheet, MpPtr(sheet));
     Fill();
     Repaint();
     m_grid.Redraw();
@@ -340,7 +341,7 @@ class CVelSheetsPSPage final : public CDocPage {
     const uint32_t id = m_pendingId;
     if (!id) return;
     m_pendingId = 0;
-    if (r && r->button == 1 && m_pDoc) Delete(static_cast<IMObject*>(ToObj(m_pDoc, MSG_IdxGet, MpU32(id))));
+    if (r && r->button == 1 && m_pDoc) Delete(static_cast<IMObject*>(MsgTo(m_pDoc, MSG_IdxGet, MpU32(id))));
     Release();
   }
 
@@ -350,12 +351,12 @@ class CVelSheetsPSPage final : public CDocPage {
     for (int32_t r = 1; r <= Count(); ++r)
       if (m_sheets[r - 1] == sheet) row = r;
     if (!row || SheetAsk(sheet, MSG_EntSheetIsCommon)) return;
-    if (sheet == Current()) ToObj(m_pDoc, MSG_DocFileSetCurSheet);
+    if (sheet == Current()) MsgTo(m_pDoc, MSG_DocFileSetCurSheet);
     m_sheets.erase(m_sheets.begin() + (row - 1));
     m_grid.Span(MSG_GrdDelRows, row, 1);
     static_cast<IDbObject*>(sheet)->DbRemove();
     sheet->Release();
-    ToObj(m_pDoc, MSG_DocFileSetChanged);
+    MsgTo(m_pDoc, MSG_DocFileSetChanged);
     Fill();
     Repaint();
     m_grid.Redraw();

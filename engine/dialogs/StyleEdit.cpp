@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "dialogs/StyleEditImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/DbEntity.h"
 #include "tarne/Thumbnails.h"
 
@@ -11,7 +12,7 @@ void* CStyleEdit::OnRun(IDlgCtl* host) {
   // ends the host and so this editor. The host itself is owned by that
   // window and is not the close list's to release.
   MSGS_WMgrPair pair{m_pCaller, host};
-  ToSlot(hWinMgr, MSG_WMgrCloseListAddWin, MpPtr(&pair));
+  MsgSlot(hWinMgr, MSG_WMgrCloseListAddWin, MpPtr(&pair));
   Notify({kNameId});
   Setup();
   Refresh();
@@ -21,10 +22,10 @@ void* CStyleEdit::OnRun(IDlgCtl* host) {
 void* CStyleEdit::OnEnd(MPPTR) {
   BeforeEnd();
   MSGS_WMgrPair pair{m_pCaller, m_pHost};
-  ToSlot(hWinMgr, MSG_WMgrCloseListRemoveWin, MpPtr(&pair));
+  MsgSlot(hWinMgr, MSG_WMgrCloseListRemoveWin, MpPtr(&pair));
   TakeName();
   Tell();
-  ToObj(m_pCaller, MSG_ThumbRefresh, MpPtr(m_pStyle));
+  MsgTo(m_pCaller, MSG_ThumbRefresh, MpPtr(m_pStyle));
   AfterEnd();
   Release();
   return IM_RTN_NOTHING;
@@ -52,7 +53,7 @@ void* CStyleEdit::OnCommit(const MSGS_EditText* r) {
   if (r->edit == Child(kNameId)) {
     if (m_pName) m_pName->StrSet(text.c_str());
     Tell();
-    ToSlot(hWinMgr, MSG_WMgrSetFocusCtl, 0);
+    MsgSlot(hWinMgr, MSG_WMgrSetFocusCtl, 0);
     Redraw({kNameId});
   } else if (OnCommitKind(r->edit, text)) {
     Changed();
@@ -61,7 +62,7 @@ void* CStyleEdit::OnCommit(const MSGS_EditText* r) {
 }
 
 std::u16string CStyleEdit::EditText(uint32_t id) {
-  const auto* t = static_cast<const char16_t*>(ToObj(Child(id), MSG_EditGetText));
+  const auto* t = static_cast<const char16_t*>(MsgTo(Child(id), MSG_EditGetText));
   return t ? t : u"";
 }
 
@@ -70,7 +71,7 @@ void CStyleEdit::TakeName() {
 }
 
 void CStyleEdit::Show(uint32_t id, const std::u16string& text) {
-  ToObj(Child(id), MSG_EditSetText, MpPtr(text.c_str()));
+  MsgTo(Child(id), MSG_EditSetText, MpPtr(text.c_str()));
 }
 
 void CStyleEdit::Notify(std::initializer_list<uint32_t> ids) {
@@ -84,7 +85,7 @@ void CStyleEdit::Refresh() {
   else
     TakeName();
   Show(kNameId, m_pName && m_pName->StrPtr() ? m_pName->StrPtr() : u"");
-  ToObj(Child(kSampleId), MSG_ThumbSetSample, MpPtr(m_pStyle));
+  MsgTo(Child(kSampleId), MSG_ThumbSetSample, MpPtr(m_pStyle));
   RefreshKind();
 }
 
@@ -93,7 +94,7 @@ void CStyleEdit::Redraw(std::initializer_list<uint32_t> ids) {
     if (IControl* c = Child(id)) c->CtlChanged(true);
 }
 
-void CStyleEdit::Tell() { ToObj(m_pStyle, MSG_EntDataChanged); }
+void CStyleEdit::Tell() { MsgTo(m_pStyle, MSG_EntDataChanged); }
 
 void CStyleEdit::Changed() {
   Tell();
@@ -108,7 +109,7 @@ void SettingsGrid(Grid& grid, IMObject* editor, IControl* host, int32_t valueWid
   if (!g) return;
   g->CtlSetNotify(editor);
   if (host) g->CtlSetBkColor(host->CtlGetBkColor());
-  ToObj(g, MSG_GrdClear);
+  MsgTo(g, MSG_GrdClear);
   grid.Titles({{u"Setting", 100}, {u"Value", valueWidth}});
   for (const char16_t* name : names) {
     const int32_t r = grid.Append();

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "dialogs/DocPageImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Thumbnails.h"
 
 namespace dlgpeer {
@@ -63,12 +64,12 @@ class CStylesPSPage final : public CDocPage {
   }
   void CloseEditors() {
     for (IMObject* owner : {static_cast<IMObject*>(this), static_cast<IMObject*>(m_pThumbs)})
-      if (owner) ToSlot(hWinMgr, MSG_WMgrCloseOwned, MpPtr(owner));
+      if (owner) MsgSlot(hWinMgr, MSG_WMgrCloseOwned, MpPtr(owner));
   }
 
   void OnActivate(bool first) override {
     if (first) {
-      IMObject* cur = static_cast<IMObject*>(ToObj(m_pDoc, m_kind.getCur));
+      IMObject* cur = static_cast<IMObject*>(MsgTo(m_pDoc, m_kind.getCur));
       m_pThumbs = Child(this, m_kind.thumbs);
       if (m_pThumbs) {
         m_pThumbs->CtlSetNotify(this);
@@ -76,7 +77,7 @@ class CStylesPSPage final : public CDocPage {
           MSGS_ThumbCellSize size{220, 24};
           m_pThumbs->Msg(MSG_ThumbSetCellSize, MpPtr(&size));
         }
-        ToObj(m_pDoc, m_kind.enumMsg, MpPtr(static_cast<IMObject*>(this)));
+        MsgTo(m_pDoc, m_kind.enumMsg, MpPtr(static_cast<IMObject*>(this)));
         m_pThumbs->Msg(MSG_ThumbSetCur, MpPtr(cur));
       }
       if (IControl* b = Child(this, m_kind.button)) b->CtlSetNotify(this);
@@ -86,7 +87,7 @@ class CStylesPSPage final : public CDocPage {
   void Relist(IMObject* cur) {
     if (!m_pThumbs) return;
     m_pThumbs->Msg(MSG_ThumbClear, 0);
-    ToObj(m_pDoc, m_kind.enumMsg, MpPtr(static_cast<IMObject*>(this)));
+    MsgTo(m_pDoc, m_kind.enumMsg, MpPtr(static_cast<IMObject*>(this)));
     m_pThumbs->Msg(MSG_ThumbSetCur, MpPtr(cur));
     m_pThumbs->Msg(MSG_ThumbShowCur, 0);
     m_pThumbs->CtlChanged(true);
@@ -94,20 +95,20 @@ class CStylesPSPage final : public CDocPage {
 
   void* OnMsg(MSGDISPATCH) override {
     if (idMsg == m_kind.itemMsg) {
-      ToObj(m_pThumbs, MSG_ThumbAdd, mp);
+      MsgTo(m_pThumbs, MSG_ThumbAdd, mp);
       return IM_RTN_NOTHING;
     }
     if (idMsg == m_kind.created) return OnCreated(MPARMPTR(IMObject*));
     switch (idMsg) {
       case MSG_ThumbPicked:
         if (auto* style = MPARMPTR(IMObject*)) {
-          ToObj(m_pDoc, m_kind.setCurId, MpU32(AsU32(style->Msg(MSG_DbId, 0))));
+          MsgTo(m_pDoc, m_kind.setCurId, MpU32(AsU32(style->Msg(MSG_DbId, 0))));
           m_pThumbs->Msg(MSG_ThumbSetCur, MpPtr(style));
           m_pThumbs->CtlChanged(true);
         }
         return IM_RTN_NOTHING;
       case MSG_ThumbRefresh:
-        ToObj(m_pDoc, MSG_DocFileInvalidate);
+        MsgTo(m_pDoc, MSG_DocFileInvalidate);
         return IM_RTN_NOTHING;
       case MSG_ThumbItemMouse:
         return OnItemMouse(MPARMPTR(const MSGS_ThumbItemMouse*));
@@ -140,7 +141,7 @@ class CStylesPSPage final : public CDocPage {
       case 1: {
         MSGS_EntCopy q{0, nullptr};
         auto* copy = style ? static_cast<IMObject*>(style->Msg(MSG_EntCopy, MpPtr(&q))) : nullptr;
-        if (auto* name = static_cast<IStr*>(ToObj(copy, MSG_EntGetNameStr))) {
+        if (auto* name = static_cast<IStr*>(MsgTo(copy, MSG_EntGetNameStr))) {
           const std::u16string prefix = RscText(kTxtCopyOf);
           name->StrInsert(prefix.c_str(), 0, static_cast<uint32_t>(prefix.size()));
         }
@@ -148,15 +149,15 @@ class CStylesPSPage final : public CDocPage {
         return IM_RTN_NOTHING;
       }
       case 2:
-        ToObj(style, MSG_ThumbEdit, MpPtr(static_cast<IMObject*>(this)));
+        MsgTo(style, MSG_ThumbEdit, MpPtr(static_cast<IMObject*>(this)));
         Relist(nullptr);
         return IM_RTN_NOTHING;
       case 3:
         return IM_RTN_NOTHING;
       case 4:
         if (style && AsInt(style->Msg(m_kind.del, 0)) == 1) {
-          ToObj(m_pDoc, m_kind.setCurId, MpU32(AsU32(ToObj(m_pDoc, m_kind.fallbackId))));
-          Relist(static_cast<IMObject*>(ToObj(m_pDoc, m_kind.getCur)));
+          MsgTo(m_pDoc, m_kind.setCurId, MpU32(AsU32(MsgTo(m_pDoc, m_kind.fallbackId))));
+          Relist(static_cast<IMObject*>(MsgTo(m_pDoc, m_kind.getCur)));
         } else {
           Relist(style);
         }
@@ -169,18 +170,18 @@ class CStylesPSPage final : public CDocPage {
 
   void* OnButton(const MSGS_BtnNotify* b) {
     if (!b || !b->state || b->id != static_cast<int32_t>(m_kind.button)) return IM_RTN_NOTHING;
-    const auto* pkt = static_cast<const MOUSEPKT*>(ToSlot(hWinMgr, MSG_WMgrGetMousePkt));
+    const auto* pkt = static_cast<const MOUSEPKT*>(MsgSlot(hWinMgr, MSG_WMgrGetMousePkt));
     MOUSEPKT copy = pkt ? *pkt : MOUSEPKT{};
     MSGS_NewStyle q{this, &copy};
-    ToObj(m_pDoc, m_kind.newStyle, MpPtr(&q));
+    MsgTo(m_pDoc, m_kind.newStyle, MpPtr(&q));
     copy.kind = MOUSE_LUP;
-    ToObj(b->button, MSG_CtlMouse, MpPtr(&copy));
+    MsgTo(b->button, MSG_CtlMouse, MpPtr(&copy));
     return IM_RTN_NOTHING;
   }
 
   void* OnCreated(IMObject* style) {
     if (!style) return IM_RTN_NOTHING;
-    ToObj(m_pDoc, m_kind.setCurId, MpU32(AsU32(style->Msg(MSG_DbId, 0))));
+    MsgTo(m_pDoc, m_kind.setCurId, MpU32(AsU32(style->Msg(MSG_DbId, 0))));
     Relist(style);
     style->Msg(MSG_ThumbEdit, MpPtr(static_cast<IMObject*>(m_pThumbs)));
     return IM_RTN_NOTHING;

@@ -7,6 +7,7 @@
 
 #include "PointCmdImpl.h"
 #include "ShapeCmdsImpl.h"
+#include "tarnc/MsgSend.h"
 
 namespace velcmds {
 
@@ -125,7 +126,7 @@ class CCmdCalendar final : public CPointCmd2 {
       e->Release();
     }
     IMObject* doc = pgp[hCmdDoc];
-    ToDoc(doc, MSG_DocFileInvalidate);
+    MsgTo(doc, MSG_DocFileInvalidate);
     Release();
     if (IMObject* mgr = pgp[hCmdMgr]) mgr->Msg(MSG_CmdMgrShowPrompt, 0);
     return IM_RTN_NOTHING;

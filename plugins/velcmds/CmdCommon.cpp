@@ -2,6 +2,7 @@
 // check, the undo step, entities made by class code and set by name, and the
 // rubber-band redraws.
 #include "VelCmds.h"
+#include "tarnc/MsgSend.h"
 
 namespace velcmds {
 
@@ -52,8 +53,6 @@ constexpr TextRow kTexts[] = {
     {87, u"Place the text:"},
 };
 
-void* CommonSendTo(IMObject* to, MSGID id, MPPTR mp = 0) { return to ? to->Msg(id, mp) : nullptr; }
-
 }  // namespace
 
 const char16_t* OwnText(int32_t n) {
@@ -82,12 +81,12 @@ bool DocRefuses(CCmd* cmd, uint32_t classCode) {
   return AsInt(cmd->Msg(MSG_CmdDocInvalid, MpPtr(&r))) != 0;
 }
 
-void MarkUndo() { CommonSendTo(pgp[hDbMasterList], MSG_DbMLMarkUndo); }
-void RollbackUndo() { CommonSendTo(pgp[hDbMasterList], MSG_DbMLRollbackUndo); }
+void MarkUndo() { MsgSlot(hDbMasterList, MSG_DbMLMarkUndo); }
+void RollbackUndo() { MsgSlot(hDbMasterList, MSG_DbMLRollbackUndo); }
 
 IMObject* MakeTempEntity(uint32_t classCode) {
   MSGS_DocFileMakeEntity r{static_cast<int32_t>(classCode), nullptr};
-  auto* e = static_cast<IMObject*>(CommonSendTo(pgp[hCmdDoc], MSG_DocFileMakeEntity, MpPtr(&r)));
+  auto* e = static_cast<IMObject*>(MsgSlot(hCmdDoc, MSG_DocFileMakeEntity, MpPtr(&r)));
   if (e) e->Msg(MSG_DbSetTemp, MpBool(true));
   return e;
 }
@@ -124,28 +123,28 @@ bool SetDouble(IMObject* e, const char16_t* name, double v, int32_t type) {
 
 void SendValue(IMObject* e, MSGID id, int32_t index, double v) {
   MSGS_EntSetValue r{index, v};
-  CommonSendTo(e, id, MpPtr(&r));
+  MsgTo(e, id, MpPtr(&r));
 }
 void SendPt2(IMObject* e, int32_t index, const GPOINT2D& p) {
   MSGS_EntSetPt2 r{index, p};
-  CommonSendTo(e, MSG_EntSetPt2, MpPtr(&r));
+  MsgTo(e, MSG_EntSetPt2, MpPtr(&r));
 }
 void SendPt3(IMObject* e, int32_t index, const GPOINT3D& p) {
   MSGS_EntSetPt3 r{index, p};
-  CommonSendTo(e, MSG_EntSetPt3, MpPtr(&r));
+  MsgTo(e, MSG_EntSetPt3, MpPtr(&r));
 }
 void SendQRot(IMObject* e, const QROT& q) {
   MSGS_EntSetQRot r{0, &q};
-  CommonSendTo(e, MSG_EntSetQRot, MpPtr(&r));
+  MsgTo(e, MSG_EntSetQRot, MpPtr(&r));
 }
 
 void RedrawEnt(IMObject* to, IMObject* entity, bool present) {
   MSGS_DocFileRedrawEnt r{entity, static_cast<uint8_t>(present ? 1 : 0)};
-  CommonSendTo(to, MSG_DocFileRedrawEnt, MpPtr(&r));
+  MsgTo(to, MSG_DocFileRedrawEnt, MpPtr(&r));
 }
 
 void RunRequest(const char16_t* keyword) { CmdMgrRunCmd(keyword); }
 
-void SetOrthoOk() { CommonSendTo(pgp[hCurCmd], MSG_CmdSetOrthoOk, MpBool(true)); }
+void SetOrthoOk() { MsgSlot(hCurCmd, MSG_CmdSetOrthoOk, MpBool(true)); }
 
 }  // namespace velcmds

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CmdEditImpl.h"
+#include "tarnc/MsgSend.h"
 
 namespace velcmds {
 
@@ -116,7 +117,7 @@ void SelectedEntities(IMObject* doc, std::vector<IMObject*>* out) {
 
 void ForEachItem(IMObject* set, IMObject* cmd) {
   MSGS_SSApply r{cmd, MSG_SSEachItem};
-  SendTo(set, MSG_SSForEach, MpPtr(&r));
+  MsgTo(set, MSG_SSForEach, MpPtr(&r));
 }
 
 bool SetSize(IMObject* e, const char16_t* name, const GSIZE2& s) {
@@ -133,7 +134,7 @@ bool SetEnum(IMObject* e, const char16_t* name, const char16_t* value) {
   MSGS_MDMObjData r{e, name, const_cast<char16_t*>(value), 0};
   return e && md && AsBool(md->Msg(MSG_MDMObjSetEnumText, MpPtr(&r)));
 }
-void DataChanged(IMObject* e) { SendTo(e, MSG_EntDataChanged); }
+void DataChanged(IMObject* e) { MsgTo(e, MSG_EntDataChanged); }
 bool GetData(IMObject* e, const char16_t* name, void* value, int32_t type) {
   auto* md = GPObj<IMetadata>(hMetadata);
   return e && md && md->MDMObjGetData(e, name, value, type);
@@ -142,7 +143,7 @@ std::u16string Expand(const std::u16string& path) {
   char16_t in[SVC_MAX_PATH] = {}, out[SVC_MAX_PATH] = {};
   path.copy(in, SVC_MAX_PATH - 1);
   MSGS_SvcExpandPath r{out, in};
-  return SendTo(pgp[hServices], MSG_SvcExpandPath, MpPtr(&r)) ? std::u16string(out) : path;
+  return MsgSlot(hServices, MSG_SvcExpandPath, MpPtr(&r)) ? std::u16string(out) : path;
 }
 void CommonAbort(CCmd* cmd) {
   if (IMObject* dyn = pgp[hDynEnt]) {
@@ -182,8 +183,8 @@ void PostTextEdit(IMObject* e) {
   if (!pgp[hMsgQueue] || AsU32(pgp[hMsgQueue]->Msg(MSG_MQPost, MpPtr(&r))) != MQPOST_OK) d->Release();
 }
 
-void UndoLastStep() { SendTo(pgp[hDbMasterList], MSG_DbMLUndo); }
-void Invalidate(IMObject* doc) { SendTo(doc, MSG_DocFileInvalidate); }
-void EraseCsr(IMObject* doc, bool all) { SendTo(doc, MSG_DocFileEraseCsr, MpBool(all)); }
+void UndoLastStep() { MsgSlot(hDbMasterList, MSG_DbMLUndo); }
+void Invalidate(IMObject* doc) { MsgTo(doc, MSG_DocFileInvalidate); }
+void EraseCsr(IMObject* doc, bool all) { MsgTo(doc, MSG_DocFileEraseCsr, MpBool(all)); }
 
 }  // namespace velcmds

@@ -30,8 +30,6 @@ struct MSGS_DocFileNewSheetRec {
 };
 static_assert(sizeof(MSGS_DocFileNewSheetRec) == 16 && offsetof(MSGS_DocFileNewSheetRec, flags) == 8);
 
-inline void* SendTo(IMObject* to, MSGID id, MPPTR mp = 0) { return to ? to->Msg(id, mp) : nullptr; }
-
 // The document of the current canvas, or null.
 IMObject* CurCanvasDoc();
 // Shows an alert with our own title and text.

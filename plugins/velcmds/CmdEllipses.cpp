@@ -9,6 +9,7 @@
 
 #include "PointCmdImpl.h"
 #include "ShapeCmdsImpl.h"
+#include "tarnc/MsgSend.h"
 
 namespace velcmds {
 
@@ -255,7 +256,7 @@ namespace {
 template <class C>
 IMObject* StartElip(uint32_t code) {
   IMObject* doc = CanvasDoc();
-  if (!AsBool(ToDoc(doc, MSG_DocFileCanMake, MpU32(code))))
+  if (!AsBool(MsgTo(doc, MSG_DocFileCanMake, MpU32(code))))
     return reinterpret_cast<IMObject*>(uintptr_t{CMDRUN_REFUSED});
   return StartCmd<C>(u"$REQPT2", doc);
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "CmdEditImpl.h"
+#include "tarnc/MsgSend.h"
 
 namespace velcmds {
 
@@ -14,7 +15,7 @@ namespace {
 constexpr int32_t kMinSide = 1;
 constexpr int32_t kMaxSide = 16384;
 
-SESSSETTINGS* Settings() { return static_cast<SESSSETTINGS*>(SendTo(pgp[hSessionMgr], MSG_SessGetSettings)); }
+SESSSETTINGS* Settings() { return static_cast<SESSSETTINGS*>(MsgSlot(hSessionMgr, MSG_SessGetSettings)); }
 
 class CCmdPasteObj final : public CCmd {
  public:
@@ -139,12 +140,12 @@ class CCmdWriteImg final : public CCmd {
     char16_t in[SVC_MAX_PATH] = {};
     for (uint32_t i = 0; i + 1 < SVC_MAX_PATH && text[i]; ++i) in[i] = text[i];
     MSGS_SvcExpandPath r{m_path, in};
-    if (!SendTo(pgp[hServices], MSG_SvcExpandPath, MpPtr(&r)))
+    if (!MsgSlot(hServices, MSG_SvcExpandPath, MpPtr(&r)))
       for (uint32_t i = 0; i < SVC_MAX_PATH; ++i) m_path[i] = in[i];
   }
   void OpenDialog(IDocFile* object) {
     MSGS_DMgrFileDlg r{this, nullptr, m_path, m_path, 2, &FilterIndex(), object};
-    SendTo(pgp[hDocMgr], MSG_DMgrFileNameDlg, MpPtr(&r));
+    MsgSlot(hDocMgr, MSG_DMgrFileNameDlg, MpPtr(&r));
   }
   void* OnBreak() {
     switch (m_state) {
@@ -242,7 +243,7 @@ bool CCmdWriteImg::Render() {
   while (IMObject* e = m_set->SSNext()) e->Msg(MSG_EntDraw, MpPtr(gp.get()));
   draw->SetMode(mode);
   if (m_mode == 1) {
-    SendTo(pgp[hWinMgr], MSG_WMgrCopyImage, MpPtr(image.get()));
+    MsgSlot(hWinMgr, MSG_WMgrCopyImage, MpPtr(image.get()));
     return true;
   }
   return AsBool(image->Msg(MSG_ImgSaveFile, MpPtr(m_path)));
@@ -266,11 +267,11 @@ IMObject* StartPasteObj() {
   IMObject* wm = pgp[hWinMgr];
   IMObject* content = nullptr;
   int32_t kind = 0;
-  if ((content = static_cast<IMObject*>(SendTo(wm, MSG_WMgrPasteImage)))) {
+  if ((content = static_cast<IMObject*>(MsgTo(wm, MSG_WMgrPasteImage)))) {
     kind = 1;
-  } else if ((content = static_cast<IMObject*>(SendTo(wm, MSG_WMgrPasteUrl)))) {
+  } else if ((content = static_cast<IMObject*>(MsgTo(wm, MSG_WMgrPasteUrl)))) {
     kind = 2;
-  } else if ((content = static_cast<IMObject*>(SendTo(wm, MSG_WMgrPasteText)))) {
+  } else if ((content = static_cast<IMObject*>(MsgTo(wm, MSG_WMgrPasteText)))) {
     kind = StartsWithHttp(static_cast<IStr*>(content)) ? 2 : 0;
   } else {
     return reinterpret_cast<IMObject*>(CMDRUN_DONE);

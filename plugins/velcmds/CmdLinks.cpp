@@ -9,6 +9,7 @@
 
 #include "CmdEditImpl.h"
 #include "PointCmdImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Attributes.h"
 
 namespace velcmds {
@@ -132,11 +133,11 @@ class CCmdMakeDir final : public CPointCmd2 {
   void MakeFolder(IMObject* e) {
     const std::u16string folder = m_folder.empty() ? u"%Documents" : m_folder;
     const std::u16string path = Expand(folder + u"/" + m_name);
-    SendTo(pgp[hSystemM], MSG_SysMakeDir, MpPtr(path.c_str()));
+    MsgSlot(hSystemM, MSG_SysMakeDir, MpPtr(path.c_str()));
     MakeAtrEvent(AsEntity(e), kDoubleClick, kOpenDocument, path.c_str(), path.c_str());
     MakeAtrTooltip(AsEntity(e), path.c_str());
     auto* doc = static_cast<IMObject*>(e->Msg(MSG_EntGetDoc, 0));
-    const uint32_t fstyle = AsU32(SendTo(doc, MSG_FSFindByName, MpPtr(u"Folder")));
+    const uint32_t fstyle = AsU32(MsgTo(doc, MSG_FSFindByName, MpPtr(u"Folder")));
     if (auto* fill = static_cast<uint32_t*>(e->Msg(MSG_FSGetFillAttr, 0)); fill && fstyle) {
       fill[0] = fstyle;
       fill[1] = 0xFF9BDAFFu;
@@ -188,7 +189,7 @@ class CCmdXLink final : public CPointCmd2 {
     const std::u16string start = u"%Documents/work.vmdwg";
     start.copy(m_path, SVC_MAX_PATH - 1);
     MSGS_DMgrFileDlg r{this, nullptr, m_path, m_path, 0, &FilterIndex(), nullptr};
-    SendTo(pgp[hDocMgr], MSG_DMgrFileNameDlg, MpPtr(&r));
+    MsgSlot(hDocMgr, MSG_DMgrFileNameDlg, MpPtr(&r));
   }
   ~CCmdXLink() override { pgp[hDynEnt] = nullptr; }
   void* Msg(MSGDISPATCH) override {
@@ -223,8 +224,7 @@ class CCmdXLink final : public CPointCmd2 {
       if (!e) return answer;
       m_origin = p;
       SetPt2(e, u"origin", m_origin);
-      const auto* name =
-          static_cast<const char16_t*>(SendTo(pgp[hServices], MSG_SvcFindFileName, MpPtr(m_path)));
+      const auto* name = static_cast<const char16_t*>(MsgSlot(hServices, MSG_SvcFindFileName, MpPtr(m_path)));
       SetText(e, u"text", name ? name : m_path);
       DataChanged(e);
       e->Msg(MSG_DbDragFrameOn, 0);
@@ -277,7 +277,7 @@ class CCmdMakeFactory final : public CCmd {
   ~CCmdMakeFactory() override {
     if (m_proto) m_proto->Release();
     if (m_display) m_display->Release();
-    SendTo(pgp[hCmdMgr], MSG_CmdMgrShowPrompt);
+    MsgSlot(hCmdMgr, MSG_CmdMgrShowPrompt);
   }
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
@@ -311,7 +311,7 @@ class CCmdMakeFactory final : public CCmd {
   }
   void GiveUp() {
     UndoLastStep();
-    SendTo(pgp[hDocMgr], MSG_DMgrRedrawAll);
+    MsgSlot(hDocMgr, MSG_DMgrRedrawAll);
     Release();
   }
   void* OnEnt(IMObject* e) {
@@ -347,7 +347,7 @@ class CCmdMakeFactory final : public CCmd {
     DataChanged(m_display);
     DataChanged(m_proto);
     NewEntityAdded(f, true);
-    SendTo(pgp[hCmdMgr], MSG_CmdMgrShowPrompt);
+    MsgSlot(hCmdMgr, MSG_CmdMgrShowPrompt);
     Invalidate(pgp[hCmdDoc]);
     // The factory owns both objects now.
     m_proto->Release();

@@ -5,6 +5,7 @@
 // reference entity ("FRONT", "BACK", "ABOVE", "BELOW"). Each changed entity
 // is replaced by a copy inside the command's undo step.
 #include "CmdEditImpl.h"
+#include "tarnc/MsgSend.h"
 
 namespace velcmds {
 
@@ -61,19 +62,19 @@ class CCmdChangeC final : public CSelSetCmd {
     switch (m_mode) {
       case 0:
       case 1: {
-        MSGS_CmdColor c{AsU32(SendTo(m_doc, m_mode == 0 ? MSG_DocFileGetLineColor : MSG_DocFileGetFillColor)),
+        MSGS_CmdColor c{AsU32(MsgTo(m_doc, m_mode == 0 ? MSG_DocFileGetLineColor : MSG_DocFileGetFillColor)),
                         m_mode};
-        SendTo(req, MSG_CmdSetDefColor, MpPtr(&c));
+        MsgTo(req, MSG_CmdSetDefColor, MpPtr(&c));
         break;
       }
       case 2:
-        SendTo(req, MSG_CmdSetDefItem, MpU32(AsU32(SendTo(m_doc, MSG_LSGetCurId))));
+        MsgTo(req, MSG_CmdSetDefItem, MpU32(AsU32(MsgTo(m_doc, MSG_LSGetCurId))));
         break;
       case 3:
-        SendTo(req, MSG_CmdSetDefItem, MpU32(AsU32(SendTo(m_doc, MSG_FSGetCurId))));
+        MsgTo(req, MSG_CmdSetDefItem, MpU32(AsU32(MsgTo(m_doc, MSG_FSGetCurId))));
         break;
       case 4:
-        SendTo(req, MSG_CmdSetDefItem, MpU32(AsU32(SendTo(m_doc, MSG_LayerGetCurId))));
+        MsgTo(req, MSG_CmdSetDefItem, MpU32(AsU32(MsgTo(m_doc, MSG_LayerGetCurId))));
         break;
       default:
         m_width = 0;
@@ -111,7 +112,7 @@ class CCmdChangeC final : public CSelSetCmd {
         fill->fstyle = m_item;
         // A fill colour of 0 draws no fill, so a style over it would show
         // nothing: the fill takes the line colour, as older drawings' fills do.
-        if (fill->fcolor == 0 && m_item != AsU32(SendTo(m_doc, MSG_FSGetNoFillId)))
+        if (fill->fcolor == 0 && m_item != AsU32(MsgTo(m_doc, MSG_FSGetNoFillId)))
           fill->fcolor = props && props->color ? props->color : 0xFF000000u;
         break;
       case 4:

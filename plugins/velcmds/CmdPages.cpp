@@ -5,17 +5,18 @@
 // end, however the command ends.
 #include "PointCmdImpl.h"
 #include "ShapeCmdsImpl.h"
+#include "tarnc/MsgSend.h"
 
 namespace velcmds {
 
 class CCmdPage final : public CPointCmd2 {
  public:
   explicit CCmdPage(uint32_t classCode) : CPointCmd2(PassOn::ObjectIds), m_code(classCode) {
-    m_savedMode = AsInt(ToDoc(pgp[hCsrDoc], MSG_DocFileGetToolMode));
+    m_savedMode = AsInt(MsgSlot(hCsrDoc, MSG_DocFileGetToolMode));
   }
   // The object still being built is the command base's to release.
   ~CCmdPage() override {
-    if (m_modeSet) ToDoc(m_doc, MSG_DocFileSetToolMode, MpU32(static_cast<uint32_t>(m_savedMode)));
+    if (m_modeSet) MsgTo(m_doc, MSG_DocFileSetToolMode, MpU32(static_cast<uint32_t>(m_savedMode)));
   }
 
  private:
@@ -48,8 +49,8 @@ class CCmdPage final : public CPointCmd2 {
         DataChanged(e);
         e->Msg(MSG_DbDragFrameOn, 0);
         m_doc = pgp[hCmdDoc];
-        m_savedMode = AsInt(ToDoc(m_doc, MSG_DocFileGetToolMode));
-        ToDoc(m_doc, MSG_DocFileSetToolMode, MpU32(2));
+        m_savedMode = AsInt(MsgTo(m_doc, MSG_DocFileGetToolMode));
+        MsgTo(m_doc, MSG_DocFileSetToolMode, MpU32(2));
         m_modeSet = true;
         m_state = 1;
         break;

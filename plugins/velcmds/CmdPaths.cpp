@@ -8,6 +8,7 @@
 
 #include "PointCmdImpl.h"
 #include "ShapeCmdsImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarnw/Dialog.h"
 
 namespace velcmds {
@@ -234,7 +235,7 @@ IMObject* RunPath2(const PathRow& row) {
 
 IMObject* RunPath3(const PathRow& row) {
   IMObject* doc = CanvasDoc();
-  if (!AsBool(ToDoc(doc, MSG_DocFileCanMake, MpU32(row.classCode))))
+  if (!AsBool(MsgTo(doc, MSG_DocFileCanMake, MpU32(row.classCode))))
     return reinterpret_cast<IMObject*>(uintptr_t{CMDRUN_REFUSED});
   auto* c = new (std::nothrow) CCmdPath3(row, doc);
   if (!c) return nullptr;

@@ -2,10 +2,9 @@
 // of the current canvas, entities made through a given document, node lists
 // and attributes by name, cursors and the deferred start of text editing.
 #include "ShapeCmdsImpl.h"
+#include "tarnc/MsgSend.h"
 
 namespace velcmds {
-
-void* ToDoc(IMObject* doc, MSGID id, MPPTR mp) { return doc ? doc->Msg(id, mp) : nullptr; }
 
 IMObject* CanvasDoc() {
   IMObject* dm = pgp[hDocMgr];
@@ -14,12 +13,12 @@ IMObject* CanvasDoc() {
 }
 
 bool CurDocCanMake(uint32_t classCode) {
-  return AsBool(ToDoc(CanvasDoc(), MSG_DocFileCanMake, MpU32(classCode)));
+  return AsBool(MsgTo(CanvasDoc(), MSG_DocFileCanMake, MpU32(classCode)));
 }
 
 IMObject* MakeEntityIn(IMObject* doc, uint32_t classCode) {
   MSGS_DocFileMakeEntity r{static_cast<int32_t>(classCode), nullptr};
-  return static_cast<IMObject*>(ToDoc(doc, MSG_DocFileMakeEntity, MpPtr(&r)));
+  return static_cast<IMObject*>(MsgTo(doc, MSG_DocFileMakeEntity, MpPtr(&r)));
 }
 
 IArray* NodeList(IMObject* e, const char16_t* name, int32_t type) {
@@ -47,7 +46,7 @@ bool SetUInt(IMObject* e, const char16_t* name, uint32_t v) {
 
 // DataChanged is the editing commands' own (CmdEditCommon.cpp).
 
-void EraseCsr(IMObject* doc) { ToDoc(doc, MSG_DocFileEraseCsr, MpBool(true)); }
+void EraseCsr(IMObject* doc) { MsgTo(doc, MSG_DocFileEraseCsr, MpBool(true)); }
 
 void CrossHair2(const MSGS_CmdDrawCsr* r) {
   if (r->gdraw) r->gdraw->Msg(MSG_GPXHCsr2, MpPtr(r->pt));

@@ -9,6 +9,7 @@
 
 #include "CmdEditImpl.h"
 #include "PointCmdImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Attributes.h"
 #include "tarne/GetInfo.h"
 
@@ -121,7 +122,7 @@ class CCmdGSLink final : public CCmd {
     if (m_state == 0) {
       IMObject* c = Begin(this, kClassGSLink);
       if (!c) return IM_RTN_NOTHING;
-      m_first = static_cast<IMObject*>(SendTo(pgp[hCmdDoc], MSG_IdxGet, MpU32(link.objId)));
+      m_first = static_cast<IMObject*>(MsgSlot(hCmdDoc, MSG_IdxGet, MpU32(link.objId)));
       m_end1 = reinterpret_cast<IMObject*>(MakeAtrLinkRef(AsEntity(c), &link, 1));
       // The second end starts loose, at the first link point.
       link.objId = 0;
@@ -137,13 +138,13 @@ class CCmdGSLink final : public CCmd {
     }
     IMObject* c = pgp[hDynEnt];
     MSGS_AtrSetLink set{&link, 2};
-    SendTo(m_end2, MSG_AtrSetData, MpPtr(&set));
+    MsgTo(m_end2, MSG_AtrSetData, MpPtr(&set));
     DataChanged(c);
-    auto* second = static_cast<IDbObject*>(SendTo(pgp[hCmdDoc], MSG_IdxGet, MpU32(link.objId)));
+    auto* second = static_cast<IDbObject*>(MsgSlot(hCmdDoc, MSG_IdxGet, MpU32(link.objId)));
     NewEntityAdded(c, false);
     if (second && second->DbParent()) second->DbParent()->DbAppend(c);
-    SendTo(m_end1, MSG_AtrExecute);
-    SendTo(m_end2, MSG_AtrExecute);
+    MsgTo(m_end1, MSG_AtrExecute);
+    MsgTo(m_end2, MSG_AtrExecute);
     pgp[hDynEnt] = nullptr;
     m_end1 = m_end2 = nullptr;
     m_first = nullptr;
@@ -192,7 +193,7 @@ class CCmdImage final : public CPointCmd3 {
     const std::u16string start = u"%Documents/fishbowl.png";
     start.copy(m_path, SVC_MAX_PATH - 1);
     MSGS_DMgrFileDlg r{this, m_filters.c_str(), m_path, m_path, 0, &FilterIndex(), nullptr};
-    SendTo(pgp[hDocMgr], MSG_DMgrFileNameDlg, MpPtr(&r));
+    MsgSlot(hDocMgr, MSG_DMgrFileNameDlg, MpPtr(&r));
   }
   ~CCmdImage() override { pgp[hDynEnt] = nullptr; }
   static int32_t& FilterIndex() {
@@ -275,7 +276,7 @@ class CCmdBoxObj final : public CPointCmd2 {
   void* Msg(MSGDISPATCH) override {
     if (idMsg == MSG_CmdAbort) {
       CommonAbort(this);
-      SendTo(pgp[hCmdMgr], MSG_CmdMgrShowPrompt);
+      MsgSlot(hCmdMgr, MSG_CmdMgrShowPrompt);
       return IM_RTN_NOTHING;
     }
     return CPointCmd2::Msg(idMsg, mp);

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "CmdEditImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Dialogs.h"
 
 namespace velcmds {
@@ -20,14 +21,14 @@ enum : int32_t { kNew = 0, kSwitch = 1, kDelete = 2, kMove = 3, kCopy = 4, kNewD
 enum : int32_t { kDlgCancel = 0, kDlgEnter = 1, kDlgBefore = 2, kDlgAfter = 3 };
 
 bool IsCommon(IMObject* sheet) { return sheet && AsBool(sheet->Msg(MSG_EntSheetIsCommon, 0)); }
-IMObject* CurSheet(IMObject* doc) { return static_cast<IMObject*>(SendTo(doc, MSG_DocFileGetCurSheet)); }
-void SetCurSheet(IMObject* doc, IMObject* sheet) { SendTo(doc, MSG_DocFileSetCurSheet, MpPtr(sheet)); }
-void SetChanged(IMObject* doc) { SendTo(doc, MSG_DocFileSetChanged); }
+IMObject* CurSheet(IMObject* doc) { return static_cast<IMObject*>(MsgTo(doc, MSG_DocFileGetCurSheet)); }
+void SetCurSheet(IMObject* doc, IMObject* sheet) { MsgTo(doc, MSG_DocFileSetCurSheet, MpPtr(sheet)); }
+void SetChanged(IMObject* doc) { MsgTo(doc, MSG_DocFileSetChanged); }
 
 // The document's sheets in list order; erased ones are gone.
 std::vector<IDbObject*> Sheets(IMObject* doc) {
   std::vector<IDbObject*> out;
-  auto* list = static_cast<IDbObject*>(SendTo(doc, MSG_DocFileGetEntList));
+  auto* list = static_cast<IDbObject*>(MsgTo(doc, MSG_DocFileGetEntList));
   if (!list || !list->DbHasSL()) return out;
   IDbObject* end = list->DbSLEnd();
   for (IDbObject* o = list->DbFirstSL(); o && o != end; o = o->DbNextMain())
@@ -77,7 +78,7 @@ class CCmdSheet final : public CCmd {
       return;
     }
     RunRequest(u"$REQSHEET");
-    SendTo(pgp[hCurCmd], MSG_CmdSetDefSheet, MpPtr(CurSheet(doc)));
+    MsgSlot(hCurCmd, MSG_CmdSetDefSheet, MpPtr(CurSheet(doc)));
     Msg(MSG_CmdRestore, 0);
   }
   ~CCmdSheet() override {
@@ -88,13 +89,13 @@ class CCmdSheet final : public CCmd {
       if (IDlgCtl* host = d->DlgGetCtl()) host->CtlReqDlgEnd();
     }
     if (m_set) m_set->Release();
-    SendTo(pgp[hCmdMgr], MSG_CmdMgrShowPrompt);
+    MsgSlot(hCmdMgr, MSG_CmdMgrShowPrompt);
   }
   // The add-sheet (mode 0) or rename-sheet dialog, answering this command;
   // the command waits in state 2 without a prompt. False when the dialog
   // cannot be built.
   bool OpenDialog() {
-    SendTo(pgp[hCmdMgr], MSG_CmdMgrHidePrompt);
+    MsgSlot(hCmdMgr, MSG_CmdMgrHidePrompt);
     m_state = 2;
     m_dlg = m_mode == kNew ? MakeDlgAddSheet(this) : MakeDlgRenameSheet(this);
     return m_dlg != nullptr;
@@ -140,10 +141,10 @@ class CCmdSheet final : public CCmd {
     }
     SetChanged(m_doc);
     if (NameFree(m_doc, text, nullptr)) {
-      auto* sheet = static_cast<IMObject*>(SendTo(m_doc, MSG_DocFileFindSheet, MpPtr(text)));
+      auto* sheet = static_cast<IMObject*>(MsgTo(m_doc, MSG_DocFileFindSheet, MpPtr(text)));
       if (!sheet) {
         MSGS_DocFileNewSheetRec r{text, 0};
-        sheet = static_cast<IMObject*>(SendTo(m_doc, MSG_DocFileNewSheet, MpPtr(&r)));
+        sheet = static_cast<IMObject*>(MsgTo(m_doc, MSG_DocFileNewSheet, MpPtr(&r)));
       }
       if (sheet) SetCurSheet(m_doc, sheet);
     }
@@ -151,7 +152,7 @@ class CCmdSheet final : public CCmd {
   }
   void* OnDlgResult(const MSGS_DlgResult* r) {
     m_dlg = nullptr;
-    SendTo(pgp[hCmdMgr], MSG_CmdMgrShowPrompt);
+    MsgSlot(hCmdMgr, MSG_CmdMgrShowPrompt);
     const char16_t* name = r && r->text ? r->text : u"";
     const int32_t result = r ? r->button : kDlgCancel;
     if (result != kDlgCancel && name[0]) {
@@ -171,14 +172,14 @@ class CCmdSheet final : public CCmd {
   // A sheet that has the name becomes current; else a new one is placed
   // after or before the current sheet, or first when none is current.
   void Add(const char16_t* name, int32_t result) {
-    if (auto* found = static_cast<IMObject*>(SendTo(m_doc, MSG_DocFileFindSheet, MpPtr(name)))) {
+    if (auto* found = static_cast<IMObject*>(MsgTo(m_doc, MSG_DocFileFindSheet, MpPtr(name)))) {
       SetCurSheet(m_doc, found);
       return;
     }
     if (!NameFree(m_doc, name, nullptr)) return;
     IMObject* cur = CurSheet(m_doc);
     MSGS_DocFileNewSheetRec r{name, 0};
-    auto* sheet = static_cast<IDbObject*>(SendTo(m_doc, MSG_DocFileNewSheet, MpPtr(&r)));
+    auto* sheet = static_cast<IDbObject*>(MsgTo(m_doc, MSG_DocFileNewSheet, MpPtr(&r)));
     if (!sheet) return;
     SetCurSheet(m_doc, sheet);
     if (!cur)
@@ -232,7 +233,7 @@ class CCmdSheet final : public CCmd {
     o->DbErase(true);
   }
   void* OnSelSet(ISelSet* set) {
-    if (!m_target) m_target = static_cast<IMObject*>(SendTo(m_doc, MSG_DocFileGetEntList));
+    if (!m_target) m_target = static_cast<IMObject*>(MsgTo(m_doc, MSG_DocFileGetEntList));
     if (m_set) m_set->Release();
     m_set = set;
     EraseCsr(m_doc, false);

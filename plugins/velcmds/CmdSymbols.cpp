@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CmdEditImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Dialogs.h"
 #include "tarne/DynTrak.h"
 
@@ -28,8 +29,8 @@ bool SameSymbolName(const char16_t* a, const char16_t* b) {
 // does not find by name is looked for by its "symname" in the list.
 IMObject* FindDef(IMObject* doc, const std::u16string& name, bool* byList = nullptr) {
   MRef<IStr> s(MakeStr(name.c_str()));
-  if (auto* def = static_cast<IMObject*>(SendTo(doc, MSG_DocFileFindSymDef, MpPtr(s.get())))) return def;
-  auto* list = static_cast<IDbObject*>(SendTo(doc, MSG_DocFileGetSymDefList));
+  if (auto* def = static_cast<IMObject*>(MsgTo(doc, MSG_DocFileFindSymDef, MpPtr(s.get())))) return def;
+  auto* list = static_cast<IDbObject*>(MsgTo(doc, MSG_DocFileGetSymDefList));
   if (!list || !list->DbHasSL()) return nullptr;
   for (IDbObject* o = list->DbFirstSL(); o && o != list->DbSLEnd(); o = o->DbNextMain()) {
     IStr* n = nullptr;
@@ -46,10 +47,10 @@ IMObject* FindDef(IMObject* doc, const std::u16string& name, bool* byList = null
 // with its id and its properties.
 IMObject* MakeKept(uint32_t code) {
   MSGS_DocFileMakeEntity r{static_cast<int32_t>(code), nullptr};
-  auto* e = static_cast<IMObject*>(SendTo(pgp[hCmdDoc], MSG_DocFileMakeEntity, MpPtr(&r)));
+  auto* e = static_cast<IMObject*>(MsgSlot(hCmdDoc, MSG_DocFileMakeEntity, MpPtr(&r)));
   if (!e) return nullptr;
   e->Msg(MSG_DbSetTemp, MpBool(false));
-  SendTo(pgp[hCmdDoc], MSG_DocFileAssignId, MpPtr(e));
+  MsgSlot(hCmdDoc, MSG_DocFileAssignId, MpPtr(e));
   e->Msg(MSG_EntInitAttr, 0);
   return e;
 }
@@ -114,12 +115,12 @@ class CCmdGroup final : public CCmd {
         m_ask->Msg(MSG_DlgSetButton, MpPtr(&b));
       }
       if (m_ask) m_ask->Msg(MSG_DlgRelayout, 0);
-      SendTo(pgp[hCmdMgr], MSG_CmdMgrHidePrompt);
+      MsgSlot(hCmdMgr, MSG_CmdMgrHidePrompt);
       return IM_RTN_NOTHING;
     }
     if (m_state != 1) {
       m_state = 1;
-      SendTo(pgp[hCmdMgr], MSG_CmdMgrShowPrompt);
+      MsgSlot(hCmdMgr, MSG_CmdMgrShowPrompt);
       RunRequest(u"$REQPT3");
     }
     return IM_RTN_NOTHING;
@@ -149,11 +150,11 @@ class CCmdGroup final : public CCmd {
       SetPt3(obj, u"origin", m_origin);
       SetText(obj, u"symname", m_name.c_str());
     }
-    const auto* s = static_cast<const SESSSETTINGS*>(SendTo(pgp[hSessionMgr], MSG_SessGetSettings));
+    const auto* s = static_cast<const SESSSETTINGS*>(MsgSlot(hSessionMgr, MSG_SessGetSettings));
     if (m_code == kClassSymDef || !s || s->editRedraw)
       Invalidate(pgp[hCmdDoc]);
     else
-      SendTo(pgp[hCmdDoc], MSG_DocFileRedraw);
+      MsgSlot(hCmdDoc, MSG_DocFileRedraw);
     Release();
     return IM_RTN_NOTHING;
   }
@@ -238,7 +239,7 @@ class CCmdSymRef final : public CCmd {
  private:
   void* OnName(const char16_t* text) {
     m_name = text ? text : u"";
-    m_doc = static_cast<IMObject*>(SendTo(pgp[hDocMgr], MSG_DMgrGetActiveDoc));
+    m_doc = static_cast<IMObject*>(MsgSlot(hDocMgr, MSG_DMgrGetActiveDoc));
     pgp[hCmdDoc] = m_doc;
     m_def = FindDef(m_doc, m_name);
     if (!m_def) {
@@ -284,7 +285,7 @@ class CCmdSymRef final : public CCmd {
         break;
       default:
         if (m_picker) break;
-        m_doc = static_cast<IMObject*>(SendTo(pgp[hDocMgr], MSG_DMgrGetActiveDoc));
+        m_doc = static_cast<IMObject*>(MsgSlot(hDocMgr, MSG_DMgrGetActiveDoc));
         pgp[hCmdDoc] = m_doc;
         OpenSymPicker(this, m_doc, &m_picker);
         break;
@@ -296,18 +297,18 @@ class CCmdSymRef final : public CCmd {
   void Placing() {
     if (!m_tracker) {
       m_tracker = MakeDynTrak(this);
-      SendTo(m_tracker, MSG_DTSetScale, MpPtr(&m_scale));
-      SendTo(m_tracker, MSG_DTSetAngle, MpPtr(&m_rotation));
+      MsgTo(m_tracker, MSG_DTSetScale, MpPtr(&m_scale));
+      MsgTo(m_tracker, MSG_DTSetAngle, MpPtr(&m_rotation));
     }
     m_state = 3;
     IMObject* req = CmdMgrRunCmd(u"$REQPT3");
-    SendTo(m_tracker, MSG_DTSetBase, 0);
+    MsgTo(m_tracker, MSG_DTSetBase, 0);
     if (reinterpret_cast<uintptr_t>(req) > CMDRUN_LASTCODE) req->Msg(MSG_CmdSetNotify, MpPtr(m_tracker));
   }
   void* OnPoint(const GPOINT3D* p) {
     if (!p || m_state != 3) return IM_RTN_NOTHING;
     GPOINT3D at = *p;
-    SendTo(m_tracker, MSG_DTSetCursor, MpPtr(&at));
+    MsgTo(m_tracker, MSG_DTSetCursor, MpPtr(&at));
     if (!m_tracker) {
       // No tracker: the placement is the scale and rotation at the point.
       TMIdentity(&m_matrix);
@@ -383,7 +384,7 @@ class CCmdDelSym final : public CCmd {
   void* OnName(const char16_t* text) {
     const std::u16string name = text ? text : u"";
     EraseCsr(m_doc, true);
-    SendTo(m_doc, MSG_DocFileMarkUsed);
+    MsgTo(m_doc, MSG_DocFileMarkUsed);
     bool byList = false;
     if (auto* def = static_cast<IDbObject*>(FindDef(m_doc, name, &byList))) {
       if (AsBool(def->Msg(MSG_DbIsUsedFlag, 0))) {
@@ -393,7 +394,7 @@ class CCmdDelSym final : public CCmd {
         Invalidate(m_doc);
       } else {
         MRef<IStr> s(MakeStr(name.c_str()));
-        SendTo(m_doc, MSG_DocFileDelSymDef, MpPtr(s.get()));
+        MsgTo(m_doc, MSG_DocFileDelSymDef, MpPtr(s.get()));
         Invalidate(m_doc);
       }
     }
@@ -432,8 +433,7 @@ class CCmdLayoutSyms final : public CCmd {
     MarkUndo();
     pgp[hCmdDoc] = m_doc;
     std::vector<IMObject*> defs;
-    if (auto* list = static_cast<IDbObject*>(SendTo(m_doc, MSG_DocFileGetSymDefList));
-        list && list->DbHasSL())
+    if (auto* list = static_cast<IDbObject*>(MsgTo(m_doc, MSG_DocFileGetSymDefList)); list && list->DbHasSL())
       for (IDbObject* o = list->DbFirstSL(); o && o != list->DbSLEnd(); o = o->DbNextMain())
         if (!o->DbIsErased()) defs.push_back(o);
     const int32_t columns = std::max(1, static_cast<int32_t>(std::sqrt(static_cast<double>(defs.size()))));
@@ -486,12 +486,12 @@ IMObject* StartSymDef() { return StartCmd<CCmdGroup>(u"$REQTEXT", uint32_t{kClas
 IMObject* StartSymRef() { return StartCmd<CCmdSymRef>(u"$REQTEXT", uint8_t{0}); }
 IMObject* StartSymRefM() { return StartCmd<CCmdSymRef>(u"$REQTEXT", uint8_t{1}); }
 IMObject* StartDelSym() {
-  pgp[hCsrDoc] = static_cast<IMObject*>(SendTo(pgp[hDocMgr], MSG_DMgrGetActiveDoc));
+  pgp[hCsrDoc] = static_cast<IMObject*>(MsgSlot(hDocMgr, MSG_DMgrGetActiveDoc));
   return StartCmd<CCmdDelSym>(u"$REQTEXT");
 }
 IMObject* StartLayoutSyms() {
   IMObject* doc = CurCanvasDoc();
-  if (!AsBool(SendTo(doc, MSG_DocFileCanMake, MpU32(kClassSymRef))))
+  if (!AsBool(MsgTo(doc, MSG_DocFileCanMake, MpU32(kClassSymRef))))
     return reinterpret_cast<IMObject*>(CMDRUN_REFUSED);
   return StartCmd<CCmdLayoutSyms>(u"$REQWIN2", doc);
 }
@@ -501,7 +501,7 @@ IMObject* StartLayoutSyms() {
 IMObject* StartListSyms() {
   IMObject* doc = CurCanvasDoc();
   MRef<IStr> text(MakeStr());
-  if (auto* list = static_cast<IDbObject*>(SendTo(doc, MSG_DocFileGetSymDefList));
+  if (auto* list = static_cast<IDbObject*>(MsgTo(doc, MSG_DocFileGetSymDefList));
       list && list->DbHasSL() && text)
     for (IDbObject* o = list->DbFirstSL(); o && o != list->DbSLEnd(); o = o->DbNextMain()) {
       IStr* name = nullptr;
@@ -511,9 +511,9 @@ IMObject* StartListSyms() {
     }
   const std::u16string path = Expand(u"%Documents/temp.txt");
   MSGS_SvcWriteTextFile w{path.c_str(), text.get()};
-  SendTo(pgp[hServices], MSG_SvcWriteTextFile, MpPtr(&w));
+  MsgSlot(hServices, MSG_SvcWriteTextFile, MpPtr(&w));
   MSGS_DMgrOpenDoc open{path.c_str(), nullptr, 1};
-  SendTo(pgp[hDocMgr], MSG_DMgrOpenDoc, MpPtr(&open));
+  MsgSlot(hDocMgr, MSG_DMgrOpenDoc, MpPtr(&open));
   return reinterpret_cast<IMObject*>(CMDRUN_DONE);
 }
 

@@ -10,6 +10,7 @@
 
 #include "PointCmdImpl.h"
 #include "ShapeCmdsImpl.h"
+#include "tarnc/MsgSend.h"
 
 namespace velcmds {
 
@@ -140,7 +141,7 @@ class CCmdText2 final : public CPointCmd2 {
         if (IMObject* mgr = pgp[hCmdMgr]) mgr->Msg(MSG_CmdMgrTrackPt2, MpPtr(&t));
       }
       MSGS_DocFileDrawCsr draw{this, const_cast<GPOINT3D*>(CursorPt())};
-      ToDoc(doc, MSG_DocFileDrawCsr, MpPtr(&draw));
+      MsgTo(doc, MSG_DocFileDrawCsr, MpPtr(&draw));
     }
     return IM_RTN_NOTHING;
   }
@@ -219,7 +220,7 @@ class CCmdMText final : public CPointCmd2 {
       EraseCsr(m_pDoc);
       SetBoxRule(e, m_c, p);
       e->Msg(MSG_DbSetTemp, MpBool(false));
-      ToDoc(m_pDoc, MSG_DocFileAssignId, MpPtr(e));
+      MsgTo(m_pDoc, MSG_DocFileAssignId, MpPtr(e));
       m_state = 2;
       ShowPrompt(48);
       Msg(MSG_CmdRestoreCsr, 0);
@@ -399,7 +400,7 @@ class CCmdPText final : public CPointCmd2 {
     if (IMObject* e = pgp[hDynEnt]) {
       pgp[hDynEnt] = nullptr;
       e->Release();
-      ToDoc(pgp[hCmdDoc], MSG_DocFileInvalidate);
+      MsgSlot(hCmdDoc, MSG_DocFileInvalidate);
     }
     Release();
     if (IMObject* mgr = pgp[hCmdMgr]) mgr->Msg(MSG_CmdMgrShowPrompt, 0);
@@ -520,7 +521,7 @@ class CCmdToolPalette final : public CPointCmd3 {
     if (IMObject* e = pgp[hDynEnt]) {
       pgp[hDynEnt] = nullptr;
       e->Release();
-      ToDoc(pgp[hCmdDoc], MSG_DocFileInvalidate);
+      MsgSlot(hCmdDoc, MSG_DocFileInvalidate);
     }
     Release();
     return IM_RTN_NOTHING;

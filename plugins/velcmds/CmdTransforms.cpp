@@ -8,6 +8,7 @@
 #include <new>
 
 #include "CmdEditImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/DynTrak.h"
 #include "tarne/SelSetEx.h"
 
@@ -210,7 +211,7 @@ class CCmdRotAln final : public CCmd {
     if (m_state == 1) {
       m_first = pt;
       MSGS_DocFileMakeEntity r{static_cast<int32_t>(kClassLine2), nullptr};
-      m_guide = static_cast<IMObject*>(SendTo(m_doc, MSG_DocFileMakeEntity, MpPtr(&r)));
+      m_guide = static_cast<IMObject*>(MsgTo(m_doc, MSG_DocFileMakeEntity, MpPtr(&r)));
       if (m_guide) {
         m_guide->Msg(MSG_DbSetTemp, MpBool(true));
         SetPt2(m_guide, u"p1", pt);
@@ -227,7 +228,7 @@ class CCmdRotAln final : public CCmd {
       EachSelected(m_doc, [&](IMObject* e) {
         if (ReplaceTransformed(m_doc, e, m)) RedrawEnt(m_doc, e, false);
       });
-      SendTo(m_doc, MSG_DocFileRedraw);
+      MsgTo(m_doc, MSG_DocFileRedraw);
       // The command only ends by Esc, which takes back the open step: the
       // rotation just made keeps its own step, and the next one opens.
       MarkUndo();
@@ -264,7 +265,7 @@ class CCmdReSnap final : public CSelSetCmd {
   void* OnSelSet(ISelSet* set) override {
     m_set = set;
     EraseCsr(m_doc, false);
-    m_grid = static_cast<IMObject*>(SendTo(m_doc, MSG_GridGetCur));
+    m_grid = static_cast<IMObject*>(MsgTo(m_doc, MSG_GridGetCur));
     MarkUndo();
     ForEachItem(m_set, this);
     Invalidate(m_doc);
@@ -444,7 +445,7 @@ class CCmdDynBase : public CCmd {
       c->Msg(MSG_EntTransform, MpPtr(&tm));
       RedrawEnt(m_doc, c, false);
     }
-    SendTo(m_doc, MSG_DocFileRedraw);
+    MsgTo(m_doc, MSG_DocFileRedraw);
     return true;
   }
 
@@ -480,7 +481,7 @@ class CCmdDynBase : public CCmd {
       if (m_kind.redrawCopies) RedrawEnt(m_doc, copy, false);
       m_copies.push_back(copy);
     });
-    SendTo(m_doc, MSG_DocFileRedraw);
+    MsgTo(m_doc, MSG_DocFileRedraw);
   }
   // Everything is taken back.
   void* OnAbort() {
@@ -571,7 +572,7 @@ class CCmdMirror final : public CCmd {
         return IM_RTN_NOTHING;
       case MSG_CmdBreak:
       case MSG_CmdAbort:
-        SendTo(m_set, Msgs().cancel);
+        MsgTo(m_set, Msgs().cancel);
         RollbackUndo();
         Release();
         return IM_RTN_NOTHING;
@@ -597,7 +598,7 @@ class CCmdMirror final : public CCmd {
     if (m_state == 1) {
       m_first = *p;
       m_state = 2;
-      SendTo(m_set, Msgs().start);
+      MsgTo(m_set, Msgs().start);
       if (!m_tracker) m_tracker = MakeDynTrak(this);
       IMObject* req = CmdMgrRunCmd(u"$REQPT2");
       if (req && reinterpret_cast<uintptr_t>(req) > CMDRUN_LASTCODE)
@@ -606,11 +607,11 @@ class CCmdMirror final : public CCmd {
     }
     if (m_state != 2) return IM_RTN_NOTHING;
     GPOINT3D at{p->x, p->y, 0};
-    SendTo(m_tracker, MSG_DTSetCursor, MpPtr(&at));
+    MsgTo(m_tracker, MSG_DTSetCursor, MpPtr(&at));
     m_second = *p;
     Rebuild();
     if (!SetTransformStaysFinite(m_set, &m_matrix)) return Msg(MSG_CmdAbort, 0);
-    SendTo(m_set, Msgs().apply, MpPtr(&m_matrix));
+    MsgTo(m_set, Msgs().apply, MpPtr(&m_matrix));
     Release();
     return IM_RTN_NOTHING;
   }
@@ -620,7 +621,7 @@ class CCmdMirror final : public CCmd {
     m_second = To2(*r->pt);
     Rebuild();
     MSGS_SSDraw d{r->gdraw, &m_matrix};
-    SendTo(m_set, Msgs().preview, MpPtr(&d));
+    MsgTo(m_set, Msgs().preview, MpPtr(&d));
     LineCsr(r, GPOINT3D{m_first.x, m_first.y, 0}, GPOINT3D{r->pt->x, r->pt->y, 0});
     return IM_RTN_NOTHING;
   }
@@ -662,7 +663,7 @@ class CCmdStretch final : public CCmd {
         return OnSnap3(MPARMPTR(GPOINT3D*));
       case MSG_CmdBreak:
       case MSG_CmdAbort:
-        SendTo(m_set, MSG_SSDone);
+        MsgTo(m_set, MSG_SSDone);
         // The window's entities were hidden by their flag, which no undo
         // step records: they are shown again before the step goes back.
         if (m_set) {
@@ -699,7 +700,7 @@ class CCmdStretch final : public CCmd {
     } else {
       SetTarget(*r->pt);
       MSGS_SSDrawPreview d{this, r->view};
-      SendTo(m_set, MSG_SSDrawPreview, MpPtr(&d));
+      MsgTo(m_set, MSG_SSDrawPreview, MpPtr(&d));
     }
     return IM_RTN_NOTHING;
   }
@@ -722,7 +723,7 @@ class CCmdStretch final : public CCmd {
         return Msg(MSG_CmdAbort, 0);
       }
       MSGS_SSApplyCopies a{this, 0, 0};
-      SendTo(m_set, MSG_SSApplyCopies, MpPtr(&a));
+      MsgTo(m_set, MSG_SSApplyCopies, MpPtr(&a));
       Invalidate(m_doc);
       Release();
     }
@@ -744,10 +745,10 @@ class CCmdStretch final : public CCmd {
     }
     IDbEnumObj* list = nullptr;
     if (const uint32_t shown = AsU32(gp->Msg(MSG_ViewGetObjId, 0))) {
-      auto* obj = static_cast<IMObject*>(SendTo(m_doc, MSG_IdxGet, MpU32(shown)));
+      auto* obj = static_cast<IMObject*>(MsgTo(m_doc, MSG_IdxGet, MpU32(shown)));
       list = obj ? static_cast<IDbEnumObj*>(obj->Msg(MSG_DbGetEnum, 0)) : nullptr;
     } else {
-      list = static_cast<IDbEnumObj*>(SendTo(m_doc, MSG_DocFileGetEnum));
+      list = static_cast<IDbEnumObj*>(MsgTo(m_doc, MSG_DocFileGetEnum));
     }
     m_set = MakeSelSetEx(static_cast<IDocFile*>(m_doc), nullptr);
     if (IGeoProc* pick = list && m_set ? MakeGPick(gp, &m_max, &m_min) : nullptr) {
@@ -755,7 +756,7 @@ class CCmdStretch final : public CCmd {
       pick->Release();
     }
     if (list) list->Release();
-    SendTo(m_set, MSG_SSEraseAll);
+    MsgTo(m_set, MSG_SSEraseAll);
     m_state = 2;
     Msg(MSG_CmdRestoreCsr, 0);
     RunRequest(u"$REQPT3");

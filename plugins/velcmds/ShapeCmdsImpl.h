@@ -68,8 +68,6 @@ void ToXYPlane(const MSGS_CmdDrawCsr* r);
 // Posts MSG_EntStartTextEdit to the entity through the main queue, so the
 // editor opens once the placing command has ended.
 void PostStartTextEdit(IMObject* e);
-// Sends the message to a document when there is one.
-void* ToDoc(IMObject* doc, MSGID id, MPPTR mp = 0);
 
 // Starters.
 IMObject* StartElipP();

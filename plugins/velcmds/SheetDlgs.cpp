@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CmdEditImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Dialogs.h"
 #include "tarnw/Button.h"
 #include "tarnw/Edit.h"
@@ -23,8 +24,8 @@ namespace {
 
 enum : uint32_t { kNameId = 110, kCancelId = 120, kSecondId = 130, kThirdId = 140 };
 
-void HidePrompt() { SendTo(pgp[hCmdMgr], MSG_CmdMgrHidePrompt); }
-void AllowPrompt() { SendTo(pgp[hCmdMgr], MSG_CmdMgrShowPrompt); }
+void HidePrompt() { MsgSlot(hCmdMgr, MSG_CmdMgrHidePrompt); }
+void AllowPrompt() { MsgSlot(hCmdMgr, MSG_CmdMgrShowPrompt); }
 
 // What the three dialogs share: the host, the owner and the hand-back of
 // the controls' notifications.
@@ -55,7 +56,7 @@ class CSheetDlg : public IDialog {
         return IM_RTN_NOTHING;
       case MSG_CtlDraw:
       case MSG_DlgRelayout:
-        return m_host ? m_host->Msg(idMsg, mp) : IM_RTN_NOTHING;
+        return MsgTo(m_host, idMsg, mp);
     }
     return OnMsg(idMsg, mp);
   }
@@ -93,7 +94,7 @@ class CSheetDlg : public IDialog {
   void Listen(IControl* c) {
     if (!c) return;
     c->CtlSetNotify(this);
-    SendTo(pgp[hWinMgr], MSG_WMgrSetFocusCtl, MpPtr(c));
+    MsgSlot(hWinMgr, MSG_WMgrSetFocusCtl, MpPtr(c));
   }
   void EndSoon() {
     if (m_host) m_host->CtlReqDlgEnd();
@@ -190,7 +191,7 @@ class CDlgReorderSheets final : public CSheetDlg {
     if (m_host) m_host->Msg(MSG_DlgRelayout, 0);
     HidePrompt();
     m_sheets.clear();
-    SendTo(m_doc, MSG_DocFileEnumSheets, MpPtr(static_cast<IMObject*>(this)));
+    MsgTo(m_doc, MSG_DocFileEnumSheets, MpPtr(static_cast<IMObject*>(this)));
   }
   void* OnMsg(MSGDISPATCH) override {
     if (idMsg != MSG_DocFileEnumSheetItem) return nullptr;

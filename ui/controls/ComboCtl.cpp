@@ -5,6 +5,7 @@
 
 #include "controls/ButtonImpl.h"
 #include "controls/ComboCtlImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarnw/Button.h"
 #include "tarnw/Container.h"
 #include "tarnw/Dialog.h"
@@ -88,18 +89,18 @@ void* CComboCtl::Msg(MSGDISPATCH) {
     case MSG_TreeListGone:
       return OnListGone();
     case MSG_EditGetText:
-      return m_pEdit ? m_pEdit->Msg(MSG_EditGetText, 0) : nullptr;
+      return MsgTo(m_pEdit, MSG_EditGetText, 0);
     case MSG_EditCommit:
       return OnCommit(MPARMPTR(const MSGS_EditText*));
     case MSG_EditSetEditable:
-      return m_pEdit ? m_pEdit->Msg(MSG_EditSetEditable, mp) : nullptr;
+      return MsgTo(m_pEdit, MSG_EditSetEditable, mp);
     case MSG_EditLostFocus:
       Close();
       return IM_RTN_NOTHING;
     case MSG_BtnNotify:
       return OnButton(MPARMPTR(const MSGS_BtnNotify*));
   }
-  if ((idMsg & kBlockMask) == kTreeBlock) return m_pList ? m_pList->Msg(idMsg, mp) : nullptr;
+  if ((idMsg & kBlockMask) == kTreeBlock) return MsgTo(m_pList, idMsg, mp);
   if ((idMsg >= 256 && idMsg <= 511) || (idMsg & kBlockMask) == kCtlBlock) MSGFWDBASE(CControl);
   return IM_RTN_NOTHING;
 }

@@ -6,6 +6,7 @@
 #include "controls/EditImpl.h"
 #include "controls/LabelImpl.h"
 #include "tarnc/Image.h"
+#include "tarnc/MsgSend.h"
 #include "tarnw/Dialog.h"
 #include "tarnw/Draw.h"
 #include "tarnw/MakeMgr.h"
@@ -97,7 +98,7 @@ void* CEditCtl::Msg(MSGDISPATCH) {
       return OnButtonNotify(MPARMPTR(void*));
     case MSG_BtnSetCheck:
       // Without an embedded button there is nothing to check.
-      return m_pButton ? m_pButton->Msg(MSG_BtnSetCheck, mp) : nullptr;
+      return MsgTo(m_pButton, MSG_BtnSetCheck, mp);
   }
   MSGFWDBASE(CControl);
 }

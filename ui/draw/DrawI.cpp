@@ -8,6 +8,7 @@
 #include "draw/DrawFontImpl.h"
 #include "draw/DrawIImpl.h"
 #include "tarnc/GlobalPtrs.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/PaletteMgr.h"
 #include "tarnc/Svc.h"
 
@@ -153,7 +154,7 @@ void* CDrawI::Forward(MSGID id, MPPTR mp) {
 void* CDrawI::Msg(MSGDISPATCH) {
   switch (idMsg) {
     case MSG_ImgGetRaster:
-      return m_image ? m_image->Msg(idMsg, mp) : nullptr;
+      return MsgTo(m_image, idMsg, mp);
     case MSG_ImgResize:
       return OnReread();
     case MSG_ImgDetached:

@@ -3,6 +3,7 @@
 // user's choices from them.
 #include "draw/PrintMgrMImpl.h"
 #include "tarnc/GlobalPtrs.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/RscMgr.h"
 #include "tarnw/Dialog.h"
 #include "tarnw/Label.h"
@@ -87,7 +88,7 @@ void CPrintMgrM::ShowDialog() {
   if (m_ctlImage) {
     IMObject* rsc = pgp[hRscMgr];
     const uint32_t img = m_orientation == 1 ? kImgLandscape : kImgPortrait;
-    m_ctlImage->Msg(MSG_BtnSetImage, MpPtr(rsc ? rsc->Msg(MSG_RscGetObject, MpU32(RscId(0, img))) : nullptr));
+    m_ctlImage->Msg(MSG_BtnSetImage, MpPtr(MsgTo(rsc, MSG_RscGetObject, MpU32(RscId(0, img)))));
   }
   if (m_ctlCopies) m_ctlCopies->Msg(MSG_EditSetInt, static_cast<MPPTR>(static_cast<uint32_t>(m_copies)));
   const bool toFile = m_selected.empty();

@@ -8,6 +8,7 @@
 #include "shell/WinAppImpl.h"
 #include "shell/WinMgrImpl.h"
 #include "shell/shellsvc/ShellSvcImpl.h"
+#include "tarnc/MsgSend.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ void* CWinMgr::Msg(MSGDISPATCH) {
     case MSG_WMgrCloseListRemove:
     case MSG_WMgrCloseListAddWin:
     case MSG_WMgrCloseListRemoveWin:
-      return m_closeList ? m_closeList->Msg(idMsg, mp) : IM_RTN_NOTHING;
+      return MsgTo(m_closeList.get(), idMsg, mp);
     case MSG_WMgrLockRollover:
       return OnLockRollover(MPARMBOOL);
     case MSG_WMgrGetTopWindow:
@@ -364,7 +365,7 @@ void* CWinMgr::OnGetTagValue(const char16_t* tag) {
   else
     return nullptr;
   IMObject* rsc = pgp[hRscMgr];
-  return rsc ? rsc->Msg(MSG_RscGetText, MpU32(item)) : nullptr;
+  return MsgTo(rsc, MSG_RscGetText, MpU32(item));
 }
 
 void* CWinMgr::OnLoadPackResources() {

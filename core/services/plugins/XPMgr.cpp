@@ -5,6 +5,7 @@
 #include "services/plugins/XPMgrImpl.h"
 #include "services/svc/PathImpl.h"
 #include "services/system/SysTextImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/PlatModule.h"
 #include "tarnc/QueueWorkers.h"
 #include "tarnc/Utf.h"
@@ -70,7 +71,7 @@ void* LoadPlugin(const std::u16string& path) {
   }
   const std::u16string file = sys::Wide(resolved);
   IMObject* sys = GPObj(hSystemM);
-  void* module = sys ? sys->Msg(MSG_SysLoadLibrary, MpPtr(file.c_str())) : nullptr;
+  void* module = MsgTo(sys, MSG_SysLoadLibrary, MpPtr(file.c_str()));
   if (!module) Log(u"Plug-in not loaded: the module can't be loaded: ", file.c_str());
   return module;
 }

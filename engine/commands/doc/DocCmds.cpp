@@ -9,6 +9,7 @@
 #include "commands/doc/DocImpl.h"
 #include "commands/edit/EditHelpersImpl.h"
 #include "commands/requests/RequestsImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/DbEntity.h"
 
 using namespace doccmd;
@@ -30,10 +31,9 @@ struct MSGS_WebOpenBrowser {
 static_assert(sizeof(MSGS_WebOpenBrowser) == 32 && offsetof(MSGS_WebOpenBrowser, url) == 16 &&
               offsetof(MSGS_WebOpenBrowser, show) == 24);
 
-using editpeer::To;
 IDocFile* CanvasDoc() {
-  auto* canvas = static_cast<IMObject*>(To(pgp[hDocMgr], MSG_DMgrGetCurCanvas));
-  return static_cast<IDocFile*>(To(canvas, MSG_CtlGetDoc));
+  auto* canvas = static_cast<IMObject*>(MsgSlot(hDocMgr, MSG_DMgrGetCurCanvas));
+  return static_cast<IDocFile*>(MsgTo(canvas, MSG_CtlGetDoc));
 }
 IMObject* Code(uintptr_t c) { return reinterpret_cast<IMObject*>(c); }
 
@@ -82,7 +82,7 @@ class CCmdNewDoc final : public CCmd {
     }
     path += text ? text : u"";
     MSGS_DMgrNewNamed n{path.c_str(), 1};
-    To(pgp[hDocMgr], MSG_DMgrNewNamed, MpPtr(&n));
+    MsgSlot(hDocMgr, MSG_DMgrNewNamed, MpPtr(&n));
     Release();
     return IM_RTN_NOTHING;
   }
@@ -109,7 +109,7 @@ class CCmdBrowser final : public CCmd {
  public:
   CCmdBrowser() : CCmd(CMDTYPE_NORMAL) {
     fRepeatable = true;
-    To(pgp[hDbMasterList], MSG_DbMLMarkUndo);
+    MsgSlot(hDbMasterList, MSG_DbMLMarkUndo);
     if (g_url.empty()) g_url = kDefaultUrl;
     CmdMgrRunCmd(u"$REQTEXT");
   }
@@ -143,7 +143,7 @@ class CCmdBrowser final : public CCmd {
       if (auto* win = static_cast<IMObject*>(svc->Msg(MSG_WebOpenBrowser, MpPtr(&r))))
         win->Msg(MSG_WebSetCmdMgr, MpPtr(pgp[hCmdMgr]));
     } else if (IsWebUrl(g_url)) {
-      To(pgp[hWinMgr], MSG_WMgrShellOpen, MpPtr(g_url.c_str()));
+      MsgSlot(hWinMgr, MSG_WMgrShellOpen, MpPtr(g_url.c_str()));
     } else {
       const std::u16string text = u"Only http and https addresses are opened:\r\n    " + g_url;
       MakeDlgAlert(u"Unable to open the web page", text.c_str(), nullptr);
@@ -218,7 +218,7 @@ class CCmdScreenCap final : public CCmd {
  private:
   void* OnRestore() {
     if (m_pPopup) {
-      To(pgp[hCmdMgr], MSG_CmdMgrHideTip);
+      MsgSlot(hCmdMgr, MSG_CmdMgrHideTip);
     } else if (m_state == 1) {
       const std::u16string p = u"Width in pixels [" + Num(m_w) + u"w " + Num(m_h) + u"h]:";
       ReqPrompt(p.c_str());
@@ -236,7 +236,7 @@ class CCmdScreenCap final : public CCmd {
   void* OnSize(int32_t v) {
     if (!SizeOk(v)) {
       const std::u16string text = u"Each side is from 1 to " + Num(kMaxImageSide) + u" pixels.";
-      To(pgp[hCmdMgr], MSG_CmdMgrEcho, MpPtr(text.c_str()));
+      MsgSlot(hCmdMgr, MSG_CmdMgrEcho, MpPtr(text.c_str()));
       CmdMgrRunCmd(u"$REQINT");
       return IM_RTN_NOTHING;
     }
@@ -257,7 +257,7 @@ class CCmdScreenCap final : public CCmd {
       OpenPopup(true);  // the session's size as it is
       return IM_RTN_NOTHING;
     }
-    if (m_state == 3 && m_pImage) To(pgp[hWinMgr], MSG_WMgrCopyImage, MpPtr(m_pImage));
+    if (m_state == 3 && m_pImage) MsgSlot(hWinMgr, MSG_WMgrCopyImage, MpPtr(m_pImage));
     Release();
     return IM_RTN_NOTHING;
   }
@@ -327,7 +327,7 @@ class CCmdScreenCap final : public CCmd {
       CmdMgrRunCmd(u"$REQPT3");
       return IM_RTN_NOTHING;
     }
-    To(pgp[hDbMasterList], MSG_DbMLMarkUndo);
+    MsgSlot(hDbMasterList, MSG_DbMLMarkUndo);
     MSGS_DocFileMakeEntity mk{kImageClass, nullptr};
     auto* obj = static_cast<IMObject*>(doc->Msg(MSG_DocFileMakeEntity, MpPtr(&mk)));
     if (!obj) {
@@ -359,14 +359,14 @@ class CCmdScreenCap final : public CCmd {
     if (!r || !r->pt) return IM_RTN_NOTHING;
     if (m_state == 3 && r->gdraw) r->gdraw->Msg(MSG_GPXHCsr2, MpPtr(r->pt));
     if (m_state != 4 || !m_pObj) return IM_RTN_NOTHING;
-    const bool move = AsBool(To(pgp[hWinMgr], MSG_WMgrIsShiftDown));
+    const bool move = AsBool(MsgSlot(hWinMgr, MSG_WMgrIsShiftDown));
     const bool changed = m_mode != (move ? 1 : 0);
     m_mode = move ? 1 : 0;
     CaptureEdgeStep(move, changed, m_last, *r->pt, &m_origin, &m_right);
     m_last = *r->pt;
     SetEnds();
     MSGS_DocFileRedrawEnt d{m_pObj, 1};
-    To(reinterpret_cast<IMObject*>(m_pObjDoc), MSG_DocFileRedrawEnt, MpPtr(&d));
+    MsgTo(reinterpret_cast<IMObject*>(m_pObjDoc), MSG_DocFileRedrawEnt, MpPtr(&d));
     if (IGeoProc* gp = r->gdraw) {
       gp->Msg(MSG_GPSetLColor, MpU32(0xFFEE0000u));
       gp->Msg(MSG_GPSetFColor, MpU32(0xAFEE673Bu));
@@ -386,7 +386,7 @@ class CCmdScreenCap final : public CCmd {
 
   void SetData(const char16_t* name, void* value, int32_t type) {
     MSGS_MDMObjData d{m_pObj, name, value, type};
-    To(pgp[hMetadata], MSG_MDMObjSetData, MpPtr(&d));
+    MsgSlot(hMetadata, MSG_MDMObjSetData, MpPtr(&d));
   }
   void SetEnds() {
     SetData(u"origin", &m_origin, ENTDATA_GPOINT3D);

@@ -6,14 +6,13 @@
 
 #include "commands/doc/DocImpl.h"
 #include "commands/requests/RequestsImpl.h"
+#include "tarnc/MsgSend.h"
 
 using namespace doccmd;
 
 IDialog* (*doccmd::MakeAsk)(IMObject*, void*, const char16_t*, const char16_t*) = MakeDlgAsk;
 
 namespace {
-
-void* To(IMObject* o, MSGID id, MPPTR mp = 0) { return o ? o->Msg(id, mp) : nullptr; }
 
 // The recipient of the last mail; the setting's default before the first.
 std::u16string g_recipient = u"";
@@ -26,9 +25,9 @@ class CCmdEMailDoc final : public CCmd {
   CCmdEMailDoc(IMObject* doc, IArray* bytes, std::u16string name)
       : CCmd(CMDTYPE_NORMAL), m_pTheDoc(doc), m_pBytes(bytes), m_name(std::move(name)) {
     fRepeatable = true;
-    m_pAccount = static_cast<IMObject*>(To(pgp[hEMAcctMgr], MSG_EMAcctGet));
-    To(pgp[hCmdMgr], MSG_CmdMgrHidePrompt);
-    const auto* acct = static_cast<const char16_t*>(To(m_pAccount, MSG_NetAcctName));
+    m_pAccount = static_cast<IMObject*>(MsgSlot(hEMAcctMgr, MSG_EMAcctGet));
+    MsgSlot(hCmdMgr, MSG_CmdMgrHidePrompt);
+    const auto* acct = static_cast<const char16_t*>(MsgTo(m_pAccount, MSG_NetAcctName));
     const std::u16string q = std::u16string(u"Account: ") + (acct ? acct : u"") + u"\nEMail drawing to:";
     auto* relay = new (std::nothrow) CReplyRelay(this, nullptr);
     if (relay && (m_pAsk = MakeAsk(relay, nullptr, u"EMail drawing", q.c_str())) != nullptr) {
@@ -48,7 +47,7 @@ class CCmdEMailDoc final : public CCmd {
     }
     if (m_pSendRelay) m_pSendRelay->Detach();
     if (m_pBytes) m_pBytes->Release();
-    To(pgp[hCmdMgr], MSG_CmdMgrShowPrompt);
+    MsgSlot(hCmdMgr, MSG_CmdMgrShowPrompt);
   }
 
   void* Msg(MSGDISPATCH) override {
@@ -89,7 +88,7 @@ class CCmdEMailDoc final : public CCmd {
     g_recipient = recipient;
     const std::u16string subject = u"[vmdwg] " + m_name;
     MSGS_NetNewMail n{subject.c_str(), kBody};
-    auto* mail = static_cast<IMObject*>(To(pgp[hWireLink], MSG_NetNewMail, MpPtr(&n)));
+    auto* mail = static_cast<IMObject*>(MsgSlot(hWireLink, MSG_NetNewMail, MpPtr(&n)));
     IData* result = MakeData();
     IStr* toStr = MakeStr();
     auto* relay = result ? new (std::nothrow) CReplyRelay(this, result) : nullptr;
@@ -99,7 +98,7 @@ class CCmdEMailDoc final : public CCmd {
       MSGS_NetMailAttach a{m_pBytes, m_name.c_str()};
       if (AsBool(mail->Msg(MSG_NetMailAttach, MpPtr(&a)))) {
         MSGS_NetSendMail m{m_pAccount, toStr, nullptr, 0, mail, relay, result};
-        started = AsBool(To(pgp[hWireLink], MSG_NetSendMail, MpPtr(&m)));
+        started = AsBool(MsgSlot(hWireLink, MSG_NetSendMail, MpPtr(&m)));
       }
     }
     if (toStr) toStr->Release();

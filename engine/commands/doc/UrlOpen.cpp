@@ -12,14 +12,13 @@
 #include "commands/doc/DocImpl.h"
 #include "commands/edit/EditHelpersImpl.h"
 #include "commands/requests/RequestsImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/DbEntity.h"
 #include "tarne/DynTrak.h"
 
 using namespace doccmd;
 
 namespace {
-
-using editpeer::To;
 
 std::string Utf8(const std::u16string& s) {
   std::string out(s.size() * 3 + 1, '\0');
@@ -71,13 +70,13 @@ class CCmdURLFetch : public CCmd {
  public:
   CCmdURLFetch(IDocFile* doc, const char16_t* request) : CCmd(CMDTYPE_NORMAL), m_pTheDoc(doc) {
     fRepeatable = true;
-    To(pgp[hDbMasterList], MSG_DbMLMarkUndo);
+    MsgSlot(hDbMasterList, MSG_DbMLMarkUndo);
     CmdMgrRunCmd(request);
   }
   ~CCmdURLFetch() override {
     if (m_pRelay) {
       m_pRelay->Detach();
-      To(pgp[hWinMgr], MSG_WMgrSetBusy, MpBool(false));
+      MsgSlot(hWinMgr, MSG_WMgrSetBusy, MpBool(false));
     }
   }
 
@@ -126,18 +125,18 @@ class CCmdURLFetch : public CCmd {
       return Failed(u"Out of memory.");
     }
     MSGS_NetHttpGet g{m_url.c_str(), relay, result, 0};
-    if (!AsBool(To(pgp[hWireLink], MSG_NetHttpGet, MpPtr(&g)))) {
+    if (!AsBool(MsgSlot(hWireLink, MSG_NetHttpGet, MpPtr(&g)))) {
       relay->Release();
       return Failed(u"There is no network service.");
     }
     m_pRelay = relay;
-    To(pgp[hWinMgr], MSG_WMgrSetBusy, MpBool(true));
+    MsgSlot(hWinMgr, MSG_WMgrSetBusy, MpBool(true));
     return IM_RTN_NOTHING;
   }
 
   void* OnReply(IData* result) {
     m_pRelay = nullptr;  // it goes after this answer
-    To(pgp[hWinMgr], MSG_WMgrSetBusy, MpBool(false));
+    MsgSlot(hWinMgr, MSG_WMgrSetBusy, MpBool(false));
     const int32_t error = result ? result->DataGetError() : -1;
     IArray* bytes = result && error == 0 && result->DataType() == 3 ? result->DataGetArray() : nullptr;
     if (!bytes) {
@@ -166,7 +165,7 @@ class CCmdURLFetch : public CCmd {
     if (why) {
       text = why;
     } else if (auto* s = static_cast<IStr*>(
-                   To(pgp[hWireLink], MSG_NetStatusText, MpU32(static_cast<uint32_t>(code))))) {
+                   MsgSlot(hWireLink, MSG_NetStatusText, MpU32(static_cast<uint32_t>(code))))) {
       if (s->StrPtr()) text = s->StrPtr();
       s->Release();
     }
@@ -192,7 +191,7 @@ class CCmdURLOpen final : public CCmdURLFetch {
  private:
   void Fetched(const std::u16string& path) override {
     MSGS_DMgrOpenDoc o{path.c_str(), nullptr, 1};
-    To(pgp[hDocMgr], MSG_DMgrOpenDoc, MpPtr(&o));
+    MsgSlot(hDocMgr, MSG_DMgrOpenDoc, MpPtr(&o));
     Release();
   }
 };
@@ -209,8 +208,8 @@ class CCmdURLPart final : public CCmdURLFetch {
 
  private:
   void Fetched(const std::u16string& path) override {
-    m_pPart = static_cast<IDocFile*>(To(pgp[hDocMgr], MSG_DMgrLoadDoc, MpPtr(path.c_str())));
-    m_pList = static_cast<IDbObject*>(To(m_pPart, MSG_DocFileGetEntList));
+    m_pPart = static_cast<IDocFile*>(MsgSlot(hDocMgr, MSG_DMgrLoadDoc, MpPtr(path.c_str())));
+    m_pList = static_cast<IDbObject*>(MsgTo(m_pPart, MSG_DocFileGetEntList));
     if (!m_pList) {
       Release();  // not a drawing: nothing to place
       return;
@@ -268,29 +267,29 @@ class CCmdURLPart final : public CCmdURLFetch {
 
   void* OnPoint(const GPOINT3D* pt) {
     IMObject* doc = reinterpret_cast<IMObject*>(m_pTheDoc);
-    To(doc, MSG_DocFileEraseCsr, MpBool(true));
+    MsgTo(doc, MSG_DocFileEraseCsr, MpBool(true));
     if (pt && m_pTrak) m_pTrak->Msg(MSG_DTSetCursor, MpPtr(pt));
-    To(pgp[hDbMasterList], MSG_DbMLMarkUndo);
+    MsgSlot(hDbMasterList, MSG_DbMLMarkUndo);
     IMObject* group = nullptr;
     if (m_pTrak && AsBool(m_pTrak->Msg(MSG_DTIsOn, 0))) {
       MSGS_DocFileMakeEntity mk{kGroupClass, nullptr};
-      group = static_cast<IMObject*>(To(doc, MSG_DocFileMakeEntity, MpPtr(&mk)));
+      group = static_cast<IMObject*>(MsgTo(doc, MSG_DocFileMakeEntity, MpPtr(&mk)));
       if (group) {
         group->Msg(MSG_DbSetTemp, MpBool(true));
-        To(doc, MSG_DocFileAssignId, MpPtr(group));
+        MsgTo(doc, MSG_DocFileAssignId, MpPtr(group));
         group->Msg(MSG_EntInitAttr, 0);
       }
     }
     EachPartEntity([&](IDbObject* o) {
       MSGS_DocFileImportEntity in{o, group};
-      auto* copy = static_cast<IMObject*>(To(doc, MSG_DocFileImportEntity, MpPtr(&in)));
+      auto* copy = static_cast<IMObject*>(MsgTo(doc, MSG_DocFileImportEntity, MpPtr(&in)));
       if (!copy) return;
       copy->Msg(MSG_EntTransform, MpPtr(&m_tm));
       MSGS_DocFileRedrawEnt r{copy, 0};
-      To(doc, MSG_DocFileRedrawEnt, MpPtr(&r));
+      MsgTo(doc, MSG_DocFileRedrawEnt, MpPtr(&r));
     });
     if (group) group->Msg(MSG_EntDataChanged, 0);
-    To(doc, MSG_DocFileInvalidate);
+    MsgTo(doc, MSG_DocFileInvalidate);
     AskPlace();
     return IM_RTN_NOTHING;
   }
@@ -307,8 +306,8 @@ class CCmdURLPart final : public CCmdURLFetch {
 namespace {
 
 IDocFile* UrlCanvasDoc() {
-  auto* canvas = static_cast<IMObject*>(To(pgp[hDocMgr], MSG_DMgrGetCurCanvas));
-  return static_cast<IDocFile*>(To(canvas, MSG_CtlGetDoc));
+  auto* canvas = static_cast<IMObject*>(MsgSlot(hDocMgr, MSG_DMgrGetCurCanvas));
+  return static_cast<IDocFile*>(MsgTo(canvas, MSG_CtlGetDoc));
 }
 
 }  // namespace

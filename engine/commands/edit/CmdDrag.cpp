@@ -15,6 +15,7 @@
 #include "commands/edit/EditHelpersImpl.h"
 #include "commands/edit/EditImpl.h"
 #include "commands/requests/RequestsImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/DbEntity.h"
 #include "tarne/EditCmds.h"
 #include "tarne/GeoProc.h"
@@ -44,7 +45,7 @@ class CCmdDrag final : public CCmd {
     }
   }
   ~CCmdDrag() override {
-    ToSlot(hCmdMgr, MSG_CmdMgrShowPrompt);
+    MsgSlot(hCmdMgr, MSG_CmdMgrShowPrompt);
     if (m_pSet) m_pSet->Release();
   }
 
@@ -94,7 +95,7 @@ class CCmdDrag final : public CCmd {
   void Press(MOUSEPKT* pkt, bool building) {
     m_bBuilding = building;
     m_stage = 2;
-    ToSlot(hCmdMgr, MSG_CmdMgrHidePrompt);
+    MsgSlot(hCmdMgr, MSG_CmdMgrHidePrompt);
     OnMouse(pkt);
   }
 
@@ -112,11 +113,11 @@ class CCmdDrag final : public CCmd {
   // Esc: whatever the drag changed goes back with its undo step.
   void* OnAbort() {
     if (m_bDragging) {
-      To(m_pCsrDoc, MSG_DocFileEraseCsr, MpBool(true));
+      MsgTo(m_pCsrDoc, MSG_DocFileEraseCsr, MpBool(true));
       m_bDragging = false;
       TakeBack();
     }
-    ToSlot(hDocMgr, MSG_DMgrRedrawAll);
+    MsgSlot(hDocMgr, MSG_DMgrRedrawAll);
     Release();
     return IM_RTN_NOTHING;
   }
@@ -151,18 +152,18 @@ class CCmdDrag final : public CCmd {
     GPOINT3D w{};
     const POINT dev{p->x, p->y};
     MSGS_GPDevToWorld3 r{&dev, &w};
-    ToSlot(hCsrGDraw, MSG_GPDevToWorld3, MpPtr(&r));
-    ToSlot(hCsrGrid, MSG_GridSnapPt3, MpPtr(&w));
+    MsgSlot(hCsrGDraw, MSG_GPDevToWorld3, MpPtr(&r));
+    MsgSlot(hCsrGrid, MSG_GridSnapPt3, MpPtr(&w));
     return w;
   }
 
   void* OnMouse(MOUSEPKT* p) {
-    ToSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(WMCSR_HAND));
+    MsgSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(WMCSR_HAND));
     if (!p || !pgp[hCsrGDraw] || MBDynPan(p)) return IM_RTN_NOTHING;
     if (m_stage == 1) {
       if (p->kind != MOUSE_LDOWN) return IM_RTN_NOTHING;
       m_stage = 2;
-      ToSlot(hCmdMgr, MSG_CmdMgrHidePrompt);
+      MsgSlot(hCmdMgr, MSG_CmdMgrHidePrompt);
     }
     if (m_stage != 2) return IM_RTN_NOTHING;
     m_devPos = POINT{p->x, p->y};
@@ -194,8 +195,8 @@ class CCmdDrag final : public CCmd {
   void StartDragging(const MOUSEPKT* p) {
     if (!m_pSet) return;
     m_bDragging = true;
-    m_bShiftUp = !AsBool(ToSlot(hWinMgr, MSG_WMgrIsShiftDown));
-    m_bCopy = AsBool(ToSlot(hWinMgr, MSG_WMgrIsCtrlDown));
+    m_bShiftUp = !AsBool(MsgSlot(hWinMgr, MSG_WMgrIsShiftDown));
+    m_bCopy = AsBool(MsgSlot(hWinMgr, MSG_WMgrIsCtrlDown));
     if (!m_bBuilding) {
       MarkUndo();
       m_pSet->SSApply(this, MSG_DragIdOffset);
@@ -210,10 +211,10 @@ class CCmdDrag final : public CCmd {
   void Track(const MOUSEPKT* p) {
     const GPOINT3D cur = Map(p);
     m_offset = GPOINT3D{cur.x - m_start.x, cur.y - m_start.y, cur.z - m_start.z};
-    if (m_pCsrDoc && m_pCsrDoc != pgp[hCsrDoc]) To(m_pCsrDoc, MSG_DocFileEraseCsr, MpBool(true));
+    if (m_pCsrDoc && m_pCsrDoc != pgp[hCsrDoc]) MsgTo(m_pCsrDoc, MSG_DocFileEraseCsr, MpBool(true));
     m_pCsrDoc = pgp[hCsrDoc];
     MSGS_DocFileDrawCsr d{this, reinterpret_cast<GPOINT3D*>(pgp[ppt3CsrRaw])};
-    To(m_pCsrDoc, MSG_DocFileDrawCsr, MpPtr(&d));
+    MsgTo(m_pCsrDoc, MSG_DocFileDrawCsr, MpPtr(&d));
   }
 
   // The entity that is dragged in place of e: a copy that stays beside it
@@ -244,7 +245,7 @@ class CCmdDrag final : public CCmd {
   bool DropAllowed() {
     if (m_pCsrDoc == m_pStartDoc) return true;
     if (!m_bDrop || !m_pCsrDoc) return false;
-    const uintptr_t kind = reinterpret_cast<uintptr_t>(To(m_pStartDoc, MSG_DocFileGetKind));
+    const uintptr_t kind = reinterpret_cast<uintptr_t>(MsgTo(m_pStartDoc, MSG_DocFileGetKind));
     return AsBool(m_pCsrDoc->Msg(MSG_DocFileIsKind, kind));
   }
 
@@ -258,9 +259,9 @@ class CCmdDrag final : public CCmd {
     m_pGDraw = r->gdraw;
     if (DropAllowed()) {
       Step();
-      ToSlot(hPaletteMgr, MSG_PalDimOn);
+      MsgSlot(hPaletteMgr, MSG_PalDimOn);
       m_pSet->SSApply(this, MSG_DragDrawEnt);
-      ToSlot(hPaletteMgr, MSG_PalDimOff);
+      MsgSlot(hPaletteMgr, MSG_PalDimOff);
       return;
     }
     auto* rsc = GPObj<IRscMgr>(hRscMgr);
@@ -270,7 +271,7 @@ class CCmdDrag final : public CCmd {
       MSGS_DrawImage d{image, m_devPos.x, m_devPos.y};
       draw->Msg(MSG_DrawImage, MpPtr(&d));
     }
-    ToSlot(hWinMgr, MSG_WMgrSetCursor, 0);
+    MsgSlot(hWinMgr, MSG_WMgrSetCursor, 0);
   }
 
   void* OnDrawEnt(IMObject* e) {
@@ -285,7 +286,7 @@ class CCmdDrag final : public CCmd {
 
   void Drop() {
     m_bDragging = false;
-    To(m_pStartDoc, MSG_DocFileEraseCsr, 0);
+    MsgTo(m_pStartDoc, MSG_DocFileEraseCsr, 0);
     if (DropAllowed()) {
       m_back = Translation(GPOINT3D{-m_offset.x, -m_offset.y, -m_offset.z});
       Step();
@@ -295,13 +296,13 @@ class CCmdDrag final : public CCmd {
     } else {
       // Refused here: the entities stay where they were, as if never dragged.
       TakeBack();
-      ToSlot(hDocMgr, MSG_DMgrRedrawAll);
+      MsgSlot(hDocMgr, MSG_DMgrRedrawAll);
     }
     if (EditRedraw()) {
-      To(m_pStartDoc, MSG_DocFileInvalidate);
+      MsgTo(m_pStartDoc, MSG_DocFileInvalidate);
       if (m_pCsrDoc && m_pCsrDoc != m_pStartDoc) {
-        To(m_pCsrDoc, MSG_DocFileEraseCsr, 0);
-        To(m_pCsrDoc, MSG_DocFileInvalidate);
+        MsgTo(m_pCsrDoc, MSG_DocFileEraseCsr, 0);
+        MsgTo(m_pCsrDoc, MSG_DocFileInvalidate);
       }
     }
   }
@@ -335,11 +336,11 @@ class CCmdDrag final : public CCmd {
     if (m_bDrop) {
       IMObject* placed = Place(e);
       if (placed) {
-        To(static_cast<IMObject*>(placed->Msg(MSG_EntGetDoc, 0)), MSG_DocFileSetChanged);
+        MsgTo(static_cast<IMObject*>(placed->Msg(MSG_EntGetDoc, 0)), MSG_DocFileSetChanged);
         if (AsBool(placed->Msg(MSG_EntIsReadOnly, 0)) && m_bShiftUp) {
           placed->Msg(MSG_EntSetReadOnly, MpBool(false));
           MSGS_MQPost post{placed, MSG_EntStartTextEdit, 0, nullptr};
-          ToSlot(hMsgQueue, MSG_MQPost, MpPtr(&post));
+          MsgSlot(hMsgQueue, MSG_MQPost, MpPtr(&post));
         }
         Msg(MSG_CmdSelActiveObj, MpPtr(placed));
       }
@@ -387,11 +388,11 @@ class CCmdDrag final : public CCmd {
         }
         case kDropRefused: {
           IMObject* doc = static_cast<IMObject*>(m_pTarget->Msg(MSG_EntGetDoc, 0));
-          IMObject* ins = static_cast<IMObject*>(To(doc, MSG_DocFileGetInsertList));
+          IMObject* ins = static_cast<IMObject*>(MsgTo(doc, MSG_DocFileGetInsertList));
           if (!doc || m_pTarget == ins || m_pTarget == doc) return e;
           IMObject* parent = Db(m_pTarget)->DbParent();
           if (!parent) return e;
-          if (Db(parent)->DbAskIsSheet() || parent == To(doc, MSG_DocFileGetEntList)) parent = ins;
+          if (Db(parent)->DbAskIsSheet() || parent == MsgTo(doc, MSG_DocFileGetEntList)) parent = ins;
           if (!parent) return e;
           m_pTarget = parent;
           continue;
@@ -405,15 +406,15 @@ class CCmdDrag final : public CCmd {
   IMObject* CrossDocument(IMObject* e) {
     IMObject* csrDoc = pgp[hCsrDoc];
     IMObject* entDoc = static_cast<IMObject*>(e->Msg(MSG_EntGetDoc, 0));
-    const uintptr_t kind = reinterpret_cast<uintptr_t>(To(entDoc, MSG_DocFileGetKind));
-    if (!AsBool(To(csrDoc, MSG_DocFileIsKind, kind))) {
+    const uintptr_t kind = reinterpret_cast<uintptr_t>(MsgTo(entDoc, MSG_DocFileGetKind));
+    if (!AsBool(MsgTo(csrDoc, MSG_DocFileIsKind, kind))) {
       Back(e);
       Db(e)->DbDropSend(m_pTarget);
       Redraw(e, EditRedraw());
       return e;
     }
     MSGS_DocFileImportEntity im{e, nullptr};
-    auto* import = static_cast<IMObject*>(To(csrDoc, MSG_DocFileImportEntity, MpPtr(&im)));
+    auto* import = static_cast<IMObject*>(MsgTo(csrDoc, MSG_DocFileImportEntity, MpPtr(&im)));
     if (!import) {
       Back(e);
       return e;
@@ -439,7 +440,7 @@ class CCmdDrag final : public CCmd {
     Back(e);
     Redraw(e, !EditRedraw());
     import->Msg(MSG_EntDataChanged, 0);
-    To(csrDoc, MSG_DocFileEraseCsr, MpBool(true));
+    MsgTo(csrDoc, MSG_DocFileEraseCsr, MpBool(true));
     import->Msg(MSG_EntRedraw, MpBool(true));
     return import;
   }

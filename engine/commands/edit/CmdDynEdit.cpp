@@ -8,6 +8,7 @@
 #include "commands/edit/EditHelpersImpl.h"
 #include "commands/edit/EditImpl.h"
 #include "commands/requests/RequestsImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GetInfo.h"
 #include "tarne/SelSetEx.h"
@@ -41,7 +42,7 @@ class CCmdDynEdit final : public CCmd {
     if (const auto* raw = reinterpret_cast<const GPOINT3D*>(pgp[ppt3CsrRaw])) s_pickPt = *raw;
     if (entity) {
       MSGS_MQPost post{entity, MSG_EntDynEdit, 0, &s_pickPt};
-      ToSlot(hMsgQueue, MSG_MQPost, MpPtr(&post));
+      MsgSlot(hMsgQueue, MSG_MQPost, MpPtr(&post));
     }
     Release();
     return IM_RTN_NOTHING;
@@ -117,7 +118,7 @@ class CCmdDynEditLine2 final : public CCmd {
     m_newEnd = *pt;
     MSGS_SSApplyCopies a{this, 0, 0};
     m_pSet->Msg(MSG_SSApplyCopies, MpPtr(&a));
-    ToSlot(hCmdDoc, MSG_DocFileInvalidate);
+    MsgSlot(hCmdDoc, MSG_DocFileInvalidate);
     Release();
     return IM_RTN_NOTHING;
   }
@@ -129,7 +130,7 @@ class CCmdDynEditLine2 final : public CCmd {
       while (auto* o = static_cast<IDbObject*>(m_pSet->Msg(MSG_SSNext, 0))) o->DbSetErased(false);
     }
     RollbackUndo();
-    ToSlot(hCmdDoc, MSG_DocFileInvalidate);
+    MsgSlot(hCmdDoc, MSG_DocFileInvalidate);
     Release();
     return IM_RTN_NOTHING;
   }

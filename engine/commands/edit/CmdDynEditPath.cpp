@@ -14,6 +14,7 @@
 #include "commands/edit/EditHelpersImpl.h"
 #include "commands/edit/EditImpl.h"
 #include "commands/requests/RequestsImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
 #include "tarne/GetInfo.h"
@@ -57,11 +58,11 @@ class CCmdDynEditPath2 final : public CCmd {
  public:
   explicit CCmdDynEditPath2(uint32_t classCode) : CCmd(CMDTYPE_NORMAL), m_classCode(classCode) {
     fRepeatable = true;
-    m_pPrevInput = static_cast<IMObject*>(ToSlot(hWinMgr, MSG_WMgrSetCapture, MpPtr(this)));
+    m_pPrevInput = static_cast<IMObject*>(MsgSlot(hWinMgr, MSG_WMgrSetCapture, MpPtr(this)));
     m_stage = classCode ? 0 : 2;
   }
   ~CCmdDynEditPath2() override {
-    ToSlot(hWinMgr, MSG_WMgrSetCapture, MpPtr(m_pPrevInput));
+    MsgSlot(hWinMgr, MSG_WMgrSetCapture, MpPtr(m_pPrevInput));
     DropDyn();
   }
 
@@ -73,7 +74,7 @@ class CCmdDynEditPath2 final : public CCmd {
       case MSG_CmdAbort:
         DropDyn();
         RollbackOwnStep();
-        ToSlot(hCmdDoc, MSG_DocFileInvalidate);
+        MsgSlot(hCmdDoc, MSG_DocFileInvalidate);
         Release();
         return IM_RTN_NOTHING;
       case MSG_CmdBreak:
@@ -114,7 +115,7 @@ class CCmdDynEditPath2 final : public CCmd {
         Db(m_pEnt)->DbErase(false);
         m_pEnt->Msg(MSG_EntDataChanged, 0);
       }
-      ToSlot(hCmdDoc, MSG_DocFileInvalidate);
+      MsgSlot(hCmdDoc, MSG_DocFileInvalidate);
     } else {
       RollbackOwnStep();
     }
@@ -179,7 +180,7 @@ class CCmdDynEditPath2 final : public CCmd {
     if (AsInt(Msg(MSG_CmdDocInvalid, MpPtr(&q)))) return IM_RTN_NOTHING;  // the alert ended this command
     Mark();
     MSGS_DocFileMakeEntity mk{static_cast<int32_t>(m_classCode), nullptr};
-    auto* e = static_cast<IMObject*>(ToSlot(hCmdDoc, MSG_DocFileMakeEntity, MpPtr(&mk)));
+    auto* e = static_cast<IMObject*>(MsgSlot(hCmdDoc, MSG_DocFileMakeEntity, MpPtr(&mk)));
     IArray* nodes = NodeList(e);
     if (!nodes) {
       if (e) e->Release();
@@ -222,7 +223,7 @@ class CCmdDynEditPath2 final : public CCmd {
       pgp[hDynEnt] = m_pDyn;
       Db(m_pDyn)->DbSetTemp(true);
       m_pNodes = NodeList(m_pDyn);
-      ToSlot(hCmdDoc, MSG_DocFileInvalidate);
+      MsgSlot(hCmdDoc, MSG_DocFileInvalidate);
     }
     if (quiet) return;
     Prepare();
@@ -261,7 +262,7 @@ class CCmdDynEditPath2 final : public CCmd {
     if (m_bClosed && m_index == 0) m_closing = Count() - 1;
     m_saved = *Node(m_pNodes, m_index);
     const GPOINT3D last{m_saved.x, m_saved.y, 0};
-    ToSlot(hCmdMgr, MSG_CmdMgrSetLastPt, MpPtr(&last));
+    MsgSlot(hCmdMgr, MSG_CmdMgrSetLastPt, MpPtr(&last));
   }
 
   void PutCurrent(const GPOINT2D& p) {
@@ -329,12 +330,12 @@ class CCmdDynEditPath2 final : public CCmd {
     }
     if (m_stage != 2 || !m_pDyn || !m_pNodes) return IM_RTN_NOTHING;
     PutCurrent(GPOINT2D{r->pt->x, r->pt->y});
-    ToSlot(hPaletteMgr, MSG_PalDimOn);
+    MsgSlot(hPaletteMgr, MSG_PalDimOn);
     MSGS_DocFileRedrawEnt committed{m_pEnt, 0};
-    To(r->view, MSG_DocFileRedrawEnt, MpPtr(&committed));
-    ToSlot(hPaletteMgr, MSG_PalDimOff);
+    MsgTo(r->view, MSG_DocFileRedrawEnt, MpPtr(&committed));
+    MsgSlot(hPaletteMgr, MSG_PalDimOff);
     MSGS_DocFileRedrawEnt live{m_pDyn, 0};
-    To(r->view, MSG_DocFileRedrawEnt, MpPtr(&live));
+    MsgTo(r->view, MSG_DocFileRedrawEnt, MpPtr(&live));
     gp->Msg(MSG_GPSetLColor, MpU32(kPathHandleLine));
     gp->Msg(MSG_GPSetFColor, MpU32(kPathHandleFill));
     if (m_bInsert) {

@@ -10,6 +10,7 @@
 #include "commands/CmdSettingsImpl.h"
 #include "commands/edit/EditImpl.h"
 #include "commands/requests/RequestsImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GTextEdit.h"
 
@@ -19,9 +20,6 @@ namespace {
 
 constexpr int32_t kResizeCursor = 10;
 
-void* To(IMObject* o, MSGID id, MPPTR mp = 0) { return o ? o->Msg(id, mp) : nullptr; }
-void* ToSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return To(pgp[slot], id, mp); }
-
 bool EditRedraw() {
   const SESSSETTINGS* s = Settings();
   return s && s->editRedraw;
@@ -30,7 +28,7 @@ bool EditRedraw() {
 // The entity's copy that takes its place and id; null when it cannot be made.
 IMObject* ReplacingCopy(IMObject* entity) {
   MSGS_EntCopy c{1, nullptr};
-  return static_cast<IMObject*>(To(entity, MSG_EntCopy, MpPtr(&c)));
+  return static_cast<IMObject*>(MsgTo(entity, MSG_EntCopy, MpPtr(&c)));
 }
 
 IDbObject* Db(IMObject* o) { return static_cast<IDbObject*>(o); }
@@ -47,10 +45,10 @@ class CCmdResize final : public CCmd {
   }
 
   ~CCmdResize() override {
-    To(m_pDoc, MSG_DocFileEraseCsr, 0);
+    MsgTo(m_pDoc, MSG_DocFileEraseCsr, 0);
     if (m_pEnt) Db(m_pEnt)->DbResizeFrameOff();
-    if (EditRedraw()) To(m_pDoc, MSG_DocFileInvalidate);
-    ToSlot(hCmdMgr, MSG_CmdMgrShowPrompt);
+    if (EditRedraw()) MsgTo(m_pDoc, MSG_DocFileInvalidate);
+    MsgSlot(hCmdMgr, MSG_CmdMgrShowPrompt);
   }
 
   void* Msg(MSGDISPATCH) override {
@@ -81,16 +79,16 @@ class CCmdResize final : public CCmd {
     Msg(MSG_CmdSelActiveObj, MpPtr(entity));
     Db(entity)->DbResizeFrameOn();
     MSGS_DocFileRedrawEnt r{entity, 1};
-    To(m_pDoc, MSG_DocFileRedrawEnt, MpPtr(&r));
-    ToSlot(hCmdMgr, MSG_CmdMgrHidePrompt);
+    MsgTo(m_pDoc, MSG_DocFileRedrawEnt, MpPtr(&r));
+    MsgSlot(hCmdMgr, MSG_CmdMgrHidePrompt);
   }
 
   GPOINT3D Map(const MOUSEPKT* p) {
     GPOINT3D w{};
     const POINT dev{p->x, p->y};
     MSGS_GPDevToWorld3 r{&dev, &w};
-    ToSlot(hCsrGDraw, MSG_GPDevToWorld3, MpPtr(&r));
-    ToSlot(hCsrGrid, MSG_GridSnapPt3, MpPtr(&w));
+    MsgSlot(hCsrGDraw, MSG_GPDevToWorld3, MpPtr(&r));
+    MsgSlot(hCsrGrid, MSG_GridSnapPt3, MpPtr(&w));
     return w;
   }
 
@@ -98,7 +96,7 @@ class CCmdResize final : public CCmd {
     m_cur = Map(p);
     m_pEnt->Msg(MSG_EntResizeTo, MpPtr(&m_cur));
     MSGS_DocFileDrawCsr d{this, nullptr};
-    To(m_pDoc, MSG_DocFileDrawCsr, MpPtr(&d));
+    MsgTo(m_pDoc, MSG_DocFileDrawCsr, MpPtr(&d));
   }
 
   // A press with an entity: on one of its handles the resize begins on a
@@ -106,7 +104,7 @@ class CCmdResize final : public CCmd {
   bool BeginResize(MOUSEPKT* p) {
     if (!AsBool(m_pEnt->Msg(MSG_EntResizeStart, MpPtr(p)))) return false;
     m_bResizing = true;
-    ToSlot(hDbMasterList, MSG_DbMLMarkUndo);
+    MsgSlot(hDbMasterList, MSG_DbMLMarkUndo);
     Db(m_pEnt)->DbResizeFrameOff();
     IMObject* copy = ReplacingCopy(m_pEnt);
     if (!copy) return false;
@@ -114,9 +112,9 @@ class CCmdResize final : public CCmd {
     Db(copy)->DbResizeFrameOn();
     Db(copy)->DbErase(true);
     MSGS_DocFileRedrawEnt r{copy, 0};
-    To(m_pDoc, MSG_DocFileRedrawEnt, MpPtr(&r));
-    To(m_pDoc,
-       EditRedraw() ? static_cast<MSGID>(MSG_DocFileInvalidate) : static_cast<MSGID>(MSG_DocFileRedraw));
+    MsgTo(m_pDoc, MSG_DocFileRedrawEnt, MpPtr(&r));
+    MsgTo(m_pDoc,
+          EditRedraw() ? static_cast<MSGID>(MSG_DocFileInvalidate) : static_cast<MSGID>(MSG_DocFileRedraw));
     Db(copy)->DbErase(false);
     Msg(MSG_CmdSelActiveObj, MpPtr(copy));
     m_press = Map(p);
@@ -125,7 +123,7 @@ class CCmdResize final : public CCmd {
   }
 
   void* OnMouse(MOUSEPKT* p) {
-    ToSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(kResizeCursor));
+    MsgSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(kResizeCursor));
     if (!p || !pgp[hCsrGDraw] || MBDynPan(p)) return IM_RTN_NOTHING;
     switch (p->kind) {
       case MOUSE_LDOWN:
@@ -167,9 +165,9 @@ class CCmdTxEdit final : public CCmd {
   // The start; false when the editing ended at once.
   bool Start(bool singleLine) {
     m_pEntDoc = static_cast<IMObject*>(m_pEnt->Msg(MSG_EntGetDoc, 0));
-    To(m_pEntDoc, MSG_DocFileSetChanged);
-    ToSlot(hCmdMgr, MSG_CmdMgrHidePrompt);
-    ToSlot(hDbMasterList, MSG_DbMLMarkUndo);
+    MsgTo(m_pEntDoc, MSG_DocFileSetChanged);
+    MsgSlot(hCmdMgr, MSG_CmdMgrHidePrompt);
+    MsgSlot(hDbMasterList, MSG_DbMLMarkUndo);
     m_pEditor = MakeGTextEdit(AsEntity(m_pEnt), m_pText, singleLine);
     if (!m_pEditor) return false;
     pgp[hTextEdit] = m_pEditor;
@@ -182,10 +180,10 @@ class CCmdTxEdit final : public CCmd {
     IMObject* paint = pgp[hTextEditPaint];
     pgp[hTextEditPaint] = nullptr;
     Db(m_pEnt)->DbErase(true);
-    To(m_pDoc, MSG_DocFileInvalidate);
+    MsgTo(m_pDoc, MSG_DocFileInvalidate);
     pgp[hTextEditPaint] = paint;
     // The caret goes where the user clicked to start.
-    if (const auto* at = static_cast<const MOUSEPKT*>(ToSlot(hWinMgr, MSG_WMgrGetMousePkt))) {
+    if (const auto* at = static_cast<const MOUSEPKT*>(MsgSlot(hWinMgr, MSG_WMgrGetMousePkt))) {
       MOUSEPKT press = *at;
       press.kind = MOUSE_LDOWN;
       if (m_pEditor->Msg(MSG_GTEMouse, MpPtr(&press))) return false;
@@ -197,18 +195,18 @@ class CCmdTxEdit final : public CCmd {
   ~CCmdTxEdit() override {
     pgp[hTextEditPaint] = nullptr;
     if (m_pDoc) {
-      To(m_pDoc, MSG_DocFileEraseCsr, 0);
+      MsgTo(m_pDoc, MSG_DocFileEraseCsr, 0);
       Db(m_pEnt)->DbErase(false);
-      To(m_pEntDoc, MSG_DocFileInvalidate);
+      MsgTo(m_pEntDoc, MSG_DocFileInvalidate);
       m_pEnt->Msg(MSG_GTEEditEnd, 0);
       m_pEnt->Msg(MSG_EntDataChanged, MpPtr(m_pText));
-      To(m_pDoc, MSG_DocFileInvalidate);
+      MsgTo(m_pDoc, MSG_DocFileInvalidate);
     }
     if (m_pEditor) {
       if (pgp[hTextEdit] == m_pEditor) pgp[hTextEdit] = nullptr;
       m_pEditor->Release();
     }
-    ToSlot(hCmdMgr, MSG_CmdMgrShowPrompt);
+    MsgSlot(hCmdMgr, MSG_CmdMgrShowPrompt);
   }
 
   void* Msg(MSGDISPATCH) override {

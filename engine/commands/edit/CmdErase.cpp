@@ -9,6 +9,7 @@
 #include "commands/edit/EditHelpersImpl.h"
 #include "commands/edit/EditImpl.h"
 #include "commands/requests/RequestsImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/SelSetEx.h"
 
 using namespace editpeer;
@@ -37,7 +38,7 @@ class CCmdErase final : public CCmd {
     // The marked entities are gathered first: erasing changes what the
     // enumerator walks.
     std::vector<IMObject*> picked;
-    if (auto* en = static_cast<IDbEnumObj*>(To(doc, MSG_DocFileGetEnum))) {
+    if (auto* en = static_cast<IDbEnumObj*>(MsgTo(doc, MSG_DocFileGetEnum))) {
       en->DbEnumSelected();
       while (IDbObject* o = en->DbEnumNext()) picked.push_back(o);
       en->Release();
@@ -50,11 +51,11 @@ class CCmdErase final : public CCmd {
       Db(e)->DbSetSelected(false);
       if (!regen) {
         MSGS_DocFileRedrawEnt r{e, 0};
-        To(doc, MSG_DocFileRedrawEnt, MpPtr(&r));
+        MsgTo(doc, MSG_DocFileRedrawEnt, MpPtr(&r));
       }
-      ToSlot(hSubscribe, MSG_EvtObjErased, MpPtr(e));
+      MsgSlot(hSubscribe, MSG_EvtObjErased, MpPtr(e));
     }
-    To(doc, regen ? static_cast<MSGID>(MSG_DocFileInvalidate) : static_cast<MSGID>(MSG_DocFileRedraw));
+    MsgTo(doc, regen ? static_cast<MSGID>(MSG_DocFileInvalidate) : static_cast<MSGID>(MSG_DocFileRedraw));
     Release();
     return IM_RTN_NOTHING;
   }
@@ -75,7 +76,7 @@ class CCmdMSelect final : public CCmd {
 
  private:
   void* OnSelSet(ISelSet* set) {
-    if (set) To(Obj(set->SSDoc()), MSG_DocFileEraseCsr, MpBool(true));
+    if (set) MsgTo(Obj(set->SSDoc()), MSG_DocFileEraseCsr, MpBool(true));
     // The drag replaces this command on the stack; nothing of it is used after.
     Release();
     if (set) StartCmdDragSet(set);

@@ -6,6 +6,7 @@
 #include "commands/edit/EditHelpersImpl.h"
 #include "commands/edit/EditImpl.h"
 #include "commands/requests/RequestsImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/DbEntity.h"
 #include "tarne/StyleIB.h"
 
@@ -45,9 +46,9 @@ class CCmdLike final : public CCmd {
     void* fill = entity->Msg(MSG_FSGetFillAttr, 0);
     if (props) {
       if (m_bKeep && pgp[hCurDoc]) GiveProps(pgp[hCurDoc], props, fill);
-      if (auto* dyn = static_cast<IMObject*>(To(m_pAsker, MSG_CmdGetDynEnt))) {
+      if (auto* dyn = static_cast<IMObject*>(MsgTo(m_pAsker, MSG_CmdGetDynEnt))) {
         GiveProps(dyn, props, fill);
-        To(static_cast<IMObject*>(dyn->Msg(MSG_EntGetDoc, 0)), MSG_DocFileInvalidate);
+        MsgTo(static_cast<IMObject*>(dyn->Msg(MSG_EntGetDoc, 0)), MSG_DocFileInvalidate);
       }
     }
     Release();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 
+#include "tarnc/MsgSend.h"
 #include "tarne/Cmd.h"
 #include "tarne/Dialogs.h"
 
@@ -16,8 +17,7 @@ bool g_on = true;
 bool g_snap = false;
 double g_step = 0.26179938783333334;  // 15 degrees
 
-void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
-bool Down(MSGID id) { return AsBool(SendSlot(hWinMgr, id)); }
+bool Down(MSGID id) { return AsBool(MsgSlot(hWinMgr, id)); }
 
 // The settings dialog that Insert opens.
 IMObject* OpenDialog(IMObject* tracker) { return MakeDlgDynTrak(tracker); }
@@ -27,14 +27,14 @@ class CDynTrak : public IDynTrak {
   explicit CDynTrak(IMObject* owner) : m_pOwner(owner) {
     m_st.scale[0] = m_st.scale[1] = m_st.scale[2] = 1.0;
     TMIdentity(&m_st.matrix);
-    m_pPrevInput = static_cast<IMObject*>(SendSlot(hWinMgr, MSG_WMgrSetCapture, MpPtr(this)));
+    m_pPrevInput = static_cast<IMObject*>(MsgSlot(hWinMgr, MSG_WMgrSetCapture, MpPtr(this)));
   }
   ~CDynTrak() override {
     if (m_pDialog) {
       m_pDialog->Msg(MSG_DlgSetOwner, 0);
       m_pDialog->Msg(MSG_CtlReqDlgEnd, 0);
     }
-    SendSlot(hWinMgr, MSG_WMgrSetCapture, MpPtr(m_pPrevInput));
+    MsgSlot(hWinMgr, MSG_WMgrSetCapture, MpPtr(m_pPrevInput));
   }
 
   void* Msg(MSGDISPATCH) override {

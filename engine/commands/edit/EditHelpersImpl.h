@@ -8,12 +8,11 @@
 #include <new>
 
 #include "commands/CmdSettingsImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne.h"
 
 namespace editpeer {
 
-inline void* To(IMObject* o, MSGID id, MPPTR mp = 0) { return o ? o->Msg(id, mp) : nullptr; }
-inline void* ToSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return To(pgp[slot], id, mp); }
 inline IMObject* Obj(IDocFile* d) { return reinterpret_cast<IMObject*>(d); }
 inline IDbObject* Db(IMObject* o) { return static_cast<IDbObject*>(o); }
 
@@ -23,10 +22,11 @@ inline bool EditRedraw() {
 }
 // Repaints the document when the session asks for it, else regenerates it.
 inline void RepaintOrRedraw(IMObject* doc) {
-  To(doc, EditRedraw() ? static_cast<MSGID>(MSG_DocFileInvalidate) : static_cast<MSGID>(MSG_DocFileRedraw));
+  MsgTo(doc,
+        EditRedraw() ? static_cast<MSGID>(MSG_DocFileInvalidate) : static_cast<MSGID>(MSG_DocFileRedraw));
 }
-inline void MarkUndo() { ToSlot(hDbMasterList, MSG_DbMLMarkUndo); }
-inline void RollbackUndo() { ToSlot(hDbMasterList, MSG_DbMLRollbackUndo); }
+inline void MarkUndo() { MsgSlot(hDbMasterList, MSG_DbMLMarkUndo); }
+inline void RollbackUndo() { MsgSlot(hDbMasterList, MSG_DbMLRollbackUndo); }
 
 // Runs a keyword; the command it started, or null for the small answers.
 inline IMObject* RunCmd(const char16_t* keyword) {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "commands/CmdSettingsImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
 
@@ -11,9 +12,7 @@ using namespace cmdpeer;
 
 namespace {
 
-void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
-
-void RedrawAll() { SendSlot(hDocMgr, MSG_DMgrRedrawAll); }
+void RedrawAll() { MsgSlot(hDocMgr, MSG_DMgrRedrawAll); }
 
 // The visible-reference flag on an entity and every object of its sub-list.
 void SetVisRef(IDbObject* o, bool on) {

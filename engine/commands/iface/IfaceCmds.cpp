@@ -5,6 +5,7 @@
 
 #include "commands/iface/IfaceImpl.h"
 #include "commands/requests/RequestsImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/DbEntity.h"
 #include "tarne/Dialogs.h"
 #include "tarne/ToolsMgr.h"
@@ -15,10 +16,10 @@ namespace {
 
 constexpr int32_t kPickCursor = 10;
 
-IDocFile* CurrentDoc() { return static_cast<IDocFile*>(ToSlot(hDocMgr, MSG_DMgrGetCurDoc)); }
+IDocFile* CurrentDoc() { return static_cast<IDocFile*>(MsgSlot(hDocMgr, MSG_DMgrGetCurDoc)); }
 IDocFile* IfaceCanvasDoc() {
-  auto* canvas = static_cast<IMObject*>(ToSlot(hDocMgr, MSG_DMgrGetCurCanvas));
-  return static_cast<IDocFile*>(To(canvas, MSG_CtlGetDoc));
+  auto* canvas = static_cast<IMObject*>(MsgSlot(hDocMgr, MSG_DMgrGetCurCanvas));
+  return static_cast<IDocFile*>(MsgTo(canvas, MSG_CtlGetDoc));
 }
 
 // The shared frame: one request, its prompt, the answer.
@@ -82,7 +83,7 @@ class CCmdColor final : public CCmdAsk {
     CmdMgrRunCmd(u"$REQCOLOR");
     if (m_pCur) m_color = AsU32(m_pCur->Msg(MSG_EntGetColor, MpU32(static_cast<uint32_t>(m_role))));
     MSGS_CmdColor c{m_color, m_role};
-    ToSlot(hCurCmd, MSG_CmdSetDefColor, MpPtr(&c));
+    MsgSlot(hCurCmd, MSG_CmdSetDefColor, MpPtr(&c));
   }
   bool OnReply(MSGID id, MPPTR mp) override {
     if (id != MSG_CmdColor) return false;
@@ -110,7 +111,7 @@ class CCmdReport final : public CCmdAsk {
     if (id != MSG_CmdSelSet) return false;
     auto* set = reinterpret_cast<ISelSet*>(mp);
     IMObject* doc = set ? static_cast<IMObject*>(set->Msg(MSG_SSDoc, 0)) : nullptr;
-    To(doc, MSG_DocFileEraseCsr, MpBool(true));
+    MsgTo(doc, MSG_DocFileEraseCsr, MpBool(true));
     IMObject** items = set ? set->SSItems() : nullptr;
     const uint32_t n = set ? AsU32(set->Msg(MSG_SSCount, 0)) : 0;
     if (m_bList) {
@@ -130,7 +131,7 @@ class CCmdReport final : public CCmdAsk {
       WriteReport(u"counttemp.txt", counter->Report());
       delete counter;
     }
-    To(doc, MSG_DocFileInvalidate);
+    MsgTo(doc, MSG_DocFileInvalidate);
     if (set) set->Release();  // the asker owns the set
     End();
     return true;
@@ -177,7 +178,7 @@ class CCmdToolbar final : public CCmdAsk {
     }
     if (id != MSG_CmdText) return false;
     const auto* name = reinterpret_cast<const char16_t*>(mp);
-    if (!AsBool(ToSlot(hToolsMgr, MSG_CmdToolsOpen, mp))) {
+    if (!AsBool(MsgSlot(hToolsMgr, MSG_CmdToolsOpen, mp))) {
       const std::u16string text = std::u16string(u"Unable to find toolbar object: ") + (name ? name : u"");
       Msg(MSG_CmdError, MpPtr(text.c_str()));
       return true;
@@ -201,8 +202,8 @@ class CCmdTooltip final : public CCmdAsk {
       return true;
     }
     if (id != MSG_CmdText) return false;
-    ToSlot(hCmdMgr, MSG_CmdMgrHideTip);
-    const auto* pkt = static_cast<const MOUSEPKT*>(ToSlot(hWinMgr, MSG_WMgrGetMousePkt));
+    MsgSlot(hCmdMgr, MSG_CmdMgrHideTip);
+    const auto* pkt = static_cast<const MOUSEPKT*>(MsgSlot(hWinMgr, MSG_WMgrGetMousePkt));
     m_pTip = pkt ? MakeTooltip(pkt->target, pkt->x, pkt->y, reinterpret_cast<const char16_t*>(mp)) : nullptr;
     if (!m_pTip) {
       End();
@@ -223,7 +224,7 @@ class CCmdPick final : public CCmdAsk {
  public:
   CCmdPick(uint32_t prompt, const char16_t* text, bool metadata = false)
       : CCmdAsk(CMDTYPE_NORMAL, prompt, text), m_metadata(metadata) {
-    ToSlot(hDbMasterList, MSG_DbMLMarkUndo);
+    MsgSlot(hDbMasterList, MSG_DbMLMarkUndo);
     CmdMgrRunCmd(u"$REQPICK1");
   }
   bool OnReply(MSGID id, MPPTR mp) override {
@@ -247,7 +248,7 @@ class CCmdObjMenu final : public CCmdAsk {
   CCmdObjMenu() : CCmdAsk(CMDTYPE_NORMAL, 441, u"Pick object:") { fRepeatable = false; }
   bool OnReply(MSGID id, MPPTR mp) override {
     if (id != MSG_CmdMouse) return false;
-    ToSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(kPickCursor));
+    MsgSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(kPickCursor));
     const auto* p = reinterpret_cast<const MOUSEPKT*>(mp);
     if (!p) return true;
     if (p->kind == MOUSE_LDOWN) {
@@ -265,7 +266,7 @@ class CCmdObjMenu final : public CCmdAsk {
   }
   static void ShowMenu() {
     IMObject* active = pgp[hActiveObj];
-    const auto* cur = static_cast<const MOUSEPKT*>(ToSlot(hWinMgr, MSG_WMgrGetMousePkt));
+    const auto* cur = static_cast<const MOUSEPKT*>(MsgSlot(hWinMgr, MSG_WMgrGetMousePkt));
     if (!active || !cur) return;
     MOUSEPKT pkt = *cur;
     pkt.kind = MOUSE_RDOWN;

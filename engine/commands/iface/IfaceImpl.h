@@ -12,8 +12,6 @@
 
 namespace iface {
 
-void* ToSlot(uint32_t slot, MSGID id, MPPTR mp = 0);
-void* To(IMObject* o, MSGID id, MPPTR mp = 0);
 std::u16string Dec(uint64_t v);
 
 // Writes the text to "%Documents/<name>" and opens it as a document; false

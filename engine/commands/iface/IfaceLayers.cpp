@@ -6,6 +6,7 @@
 
 #include "commands/iface/IfaceImpl.h"
 #include "commands/requests/RequestsImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/DbEntity.h"
 #include "tarne/Dialogs.h"
 #include "tarne/Tables.h"
@@ -15,14 +16,14 @@ using namespace iface;
 namespace {
 
 IDocFile* LayersCanvasDoc() {
-  auto* canvas = static_cast<IMObject*>(ToSlot(hDocMgr, MSG_DMgrGetCurCanvas));
-  return static_cast<IDocFile*>(To(canvas, MSG_CtlGetDoc));
+  auto* canvas = static_cast<IMObject*>(MsgSlot(hDocMgr, MSG_DMgrGetCurCanvas));
+  return static_cast<IDocFile*>(MsgTo(canvas, MSG_CtlGetDoc));
 }
 
 LAYERREC* Rec(IDocFile* doc, uint32_t id) {
   if (!id) return nullptr;
   MSGS_IdxSendMsg q{id, MSG_LayerGetData, nullptr};
-  return static_cast<LAYERREC*>(To(doc, MSG_IdxSendMsg, MpPtr(&q)));
+  return static_cast<LAYERREC*>(MsgTo(doc, MSG_IdxSendMsg, MpPtr(&q)));
 }
 
 // Hides every layer of the document but one.
@@ -44,9 +45,9 @@ class CCmdLayer final : public CCmd {
  public:
   CCmdLayer(LayerKind kind, IDocFile* doc) : CCmd(CMDTYPE_NORMAL), m_kind(kind), m_pDoc(doc) {
     fRepeatable = true;
-    ToSlot(hDbMasterList, MSG_DbMLMarkUndo);
+    MsgSlot(hDbMasterList, MSG_DbMLMarkUndo);
     CmdMgrRunCmd(u"$REQLAYER");
-    ToSlot(hCurCmd, MSG_CmdSetDefItem, MpU32(AsU32(To(m_pDoc, MSG_LayerGetCurId))));
+    MsgSlot(hCurCmd, MSG_CmdSetDefItem, MpU32(AsU32(MsgTo(m_pDoc, MSG_LayerGetCurId))));
   }
 
   void* Msg(MSGDISPATCH) override {
@@ -68,20 +69,20 @@ class CCmdLayer final : public CCmd {
   }
 
  private:
-  void Repaint() { To(m_pDoc, MSG_DocFileInvalidate); }
+  void Repaint() { MsgTo(m_pDoc, MSG_DocFileInvalidate); }
 
   void SetHidden(uint32_t id, bool hidden) {
     LAYERREC* rec = Rec(m_pDoc, id);
     if (!rec) return;
     // The current layer is never hidden.
-    if (hidden && id == AsU32(To(m_pDoc, MSG_LayerGetCurId))) return;
+    if (hidden && id == AsU32(MsgTo(m_pDoc, MSG_LayerGetCurId))) return;
     rec->hidden = hidden ? 1 : 0;
   }
 
   void OnlyLayer(uint32_t id) {
     CHideOthers hide(id);
-    To(m_pDoc, MSG_LayerEnum, MpPtr(static_cast<IMObject*>(&hide)));
-    To(m_pDoc, MSG_LayerSetCurId, MpU32(id));
+    MsgTo(m_pDoc, MSG_LayerEnum, MpPtr(static_cast<IMObject*>(&hide)));
+    MsgTo(m_pDoc, MSG_LayerSetCurId, MpU32(id));
   }
 
   void* OnLayer(uint32_t id) {
@@ -92,7 +93,7 @@ class CCmdLayer final : public CCmd {
     }
     switch (m_kind) {
       case LayerKind::Current:
-        To(m_pDoc, MSG_LayerSetCurId, MpU32(id));
+        MsgTo(m_pDoc, MSG_LayerSetCurId, MpU32(id));
         break;
       case LayerKind::Only:
         OnlyLayer(id);
@@ -113,7 +114,7 @@ class CCmdLayer final : public CCmd {
       case LayerKind::Switch:
         OnlyLayer(id);
         for (const char16_t* name : {u"Tools", u"Merge", u"Standard"})
-          if (const uint32_t other = AsU32(To(m_pDoc, MSG_LayerFindByName, MpPtr(name))))
+          if (const uint32_t other = AsU32(MsgTo(m_pDoc, MSG_LayerFindByName, MpPtr(name))))
             SetHidden(other, false);
         Repaint();
         break;
@@ -142,9 +143,9 @@ class CCmdLayer final : public CCmd {
 }  // namespace
 
 void iface::CopyToLayer(IDocFile* doc, ISelSet* set, uint32_t layer, bool move) {
-  To(doc, MSG_DocFileSetChanged);
-  To(doc, MSG_DocFileEraseCsr, MpBool(true));
-  ToSlot(hDbMasterList, MSG_DbMLMarkUndo);
+  MsgTo(doc, MSG_DocFileSetChanged);
+  MsgTo(doc, MSG_DocFileEraseCsr, MpBool(true));
+  MsgSlot(hDbMasterList, MSG_DbMLMarkUndo);
   IMObject** items = set ? set->SSItems() : nullptr;
   const uint32_t n = set ? AsU32(set->Msg(MSG_SSCount, 0)) : 0;
   for (uint32_t i = 0; items && i < n; ++i) {
@@ -153,9 +154,9 @@ void iface::CopyToLayer(IDocFile* doc, ISelSet* set, uint32_t layer, bool move) 
     e->Msg(MSG_DbSetSelected, MpBool(false));
     MSGS_EntCopy c{move ? 1u : 0u, nullptr};
     auto* copy = static_cast<IMObject*>(e->Msg(MSG_EntCopy, MpPtr(&c)));
-    if (auto* props = static_cast<ENTPROPS*>(To(copy, MSG_EntGetProps))) props->layer = layer;
+    if (auto* props = static_cast<ENTPROPS*>(MsgTo(copy, MSG_EntGetProps))) props->layer = layer;
   }
-  To(doc, MSG_DocFileInvalidate);
+  MsgTo(doc, MSG_DocFileInvalidate);
 }
 
 IMObject* iface::StartLayerCmd(LayerKind kind) {

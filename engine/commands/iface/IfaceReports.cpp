@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands/iface/IfaceImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Attributes.h"
 #include "tarne/DbEntity.h"
 
@@ -13,9 +14,6 @@ std::u16string Dec(uint64_t v) {
   const std::string s = std::to_string(v);
   return std::u16string(s.begin(), s.end());
 }
-
-void* To(IMObject* o, MSGID id, MPPTR mp) { return o ? o->Msg(id, mp) : nullptr; }
-void* ToSlot(uint32_t slot, MSGID id, MPPTR mp) { return To(pgp[slot], id, mp); }
 
 bool WriteReport(const char16_t* name, const std::u16string& text) {
   auto* svc = GPObj<IServices>(hServices);
@@ -33,7 +31,7 @@ bool WriteReport(const char16_t* name, const std::u16string& text) {
   s->Release();
   if (!ok) return false;
   MSGS_DMgrOpenDoc r{path, nullptr, 1};
-  ToSlot(hDocMgr, MSG_DMgrOpenDoc, MpPtr(&r));
+  MsgSlot(hDocMgr, MSG_DMgrOpenDoc, MpPtr(&r));
   return true;
 }
 

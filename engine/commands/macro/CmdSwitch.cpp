@@ -11,6 +11,7 @@
 #include "commands/doc/DocImpl.h"
 #include "commands/macro/MacroImpl.h"
 #include "commands/requests/RequestsImpl.h"
+#include "tarnc/MsgSend.h"
 
 using namespace macro;
 
@@ -23,12 +24,10 @@ enum SwitchKind : int32_t { kSwitch = 0, kScript = 1, kReturn = 2, kPrior = 3, k
 // Buttons of the save question.
 enum : int32_t { kDiscard = 1, kSave = 2 };
 
-void* To(IMObject* o, MSGID id, MPPTR mp = 0) { return o ? o->Msg(id, mp) : nullptr; }
-
 void Alert(const char16_t* title, const char16_t* text) { MakeDlgAlert(title, text, nullptr); }
 
 std::u16string PathOf(IMObject* doc) {
-  const auto* p = static_cast<const char16_t*>(To(doc, MSG_DocFileGetPath));
+  const auto* p = static_cast<const char16_t*>(MsgTo(doc, MSG_DocFileGetPath));
   return p ? p : u"";
 }
 
@@ -86,9 +85,9 @@ class CCmdSwitch final : public CCmd {
  public:
   explicit CCmdSwitch(SwitchKind kind) : CCmd(CMDTYPE_NORMAL), m_kind(kind) {
     fRepeatable = false;
-    To(pgp[hDbMasterList], MSG_DbMLMarkUndo);
+    MsgSlot(hDbMasterList, MSG_DbMLMarkUndo);
     if (kind == kReturn || kind == kPrior) {
-      To(pgp[hCmdMgr], MSG_CmdClearCsrCtx);
+      MsgSlot(hCmdMgr, MSG_CmdClearCsrCtx);
       m_bDone = true;  // unless it waits for the save question
       if (kind == kReturn)
         Return();
@@ -151,12 +150,12 @@ class CCmdSwitch final : public CCmd {
   // whether that document had unsaved changes (it made the backup).
   IDocFile* FindOld(bool* modified) {
     IMObject* doc = pgp[hCsrDoc];
-    if (!doc) doc = static_cast<IMObject*>(To(pgp[hDocMgr], MSG_DMgrGetCurDoc));
-    if (!doc) doc = static_cast<IMObject*>(To(pgp[hDocMgr], MSG_DMgrGetLastOpened));
+    if (!doc) doc = static_cast<IMObject*>(MsgSlot(hDocMgr, MSG_DMgrGetCurDoc));
+    if (!doc) doc = static_cast<IMObject*>(MsgSlot(hDocMgr, MSG_DMgrGetLastOpened));
     m_pOld = static_cast<IDocFile*>(doc);
     if (!m_pOld) {
       const char16_t* text = RscTextOr(457, u"SWITCH cannot find old document to switch out.");
-      To(pgp[hCmdMgr], MSG_CmdMgrAlert, MpPtr(&text));
+      MsgSlot(hCmdMgr, MSG_CmdMgrAlert, MpPtr(&text));
       return nullptr;
     }
     // The backup is written only for a modified document: a document that
@@ -174,7 +173,7 @@ class CCmdSwitch final : public CCmd {
     std::u16string n = name ? name : u"";
     if (n.size() >= 2 && (n[0] == u'"' || n[0] == u'\'') && n.back() == n[0]) n = n.substr(1, n.size() - 2);
     if (m_kind == kLoadMac) {
-      if (!AsBool(To(pgp[hMacroMgr], MSG_MacroLoadFile, MpPtr(n.c_str()))))
+      if (!AsBool(MsgSlot(hMacroMgr, MSG_MacroLoadFile, MpPtr(n.c_str()))))
         Alert(u"Macro Definitions Not Found", n.c_str());
       Release();
       return IM_RTN_NOTHING;
@@ -183,17 +182,17 @@ class CCmdSwitch final : public CCmd {
     if (m_kind == kScript) {
       // Tested as given: a name written with a path macro is not found.
       if (FileExists(n))
-        To(pgp[hScriptMgr], MSG_ScriptRunFile, MpPtr(n.c_str()));
+        MsgSlot(hScriptMgr, MSG_ScriptRunFile, MpPtr(n.c_str()));
       else
         Alert(u"Script Not Found", n.c_str());
       Release();
       return IM_RTN_NOTHING;
     }
-    To(pgp[hCmdMgr], MSG_CmdClearCsrCtx);
+    MsgSlot(hCmdMgr, MSG_CmdClearCsrCtx);
     if (m_kind == kOpen) {
-      To(pgp[hCmdMgr], MSG_CmdMgrHideTip);
+      MsgSlot(hCmdMgr, MSG_CmdMgrHideTip);
       MSGS_DMgrOpenDoc o{m_name.c_str(), nullptr, 1};
-      To(pgp[hDocMgr], MSG_DMgrOpenDoc, MpPtr(&o));
+      MsgSlot(hDocMgr, MSG_DMgrOpenDoc, MpPtr(&o));
       Release();
       return IM_RTN_NOTHING;
     }
@@ -244,7 +243,7 @@ class CCmdSwitch final : public CCmd {
     m_pAsk = nullptr;
     m_pAskRelay = nullptr;
     const int32_t button = r ? r->button : 0;
-    if (button == kSave) To(m_pOld, MSG_DocFileSave);
+    if (button == kSave) MsgTo(m_pOld, MSG_DocFileSave);
     if (button == kSave || button == kDiscard) {
       if (m_kind == kPrior)
         SwitchToPrior();
@@ -256,9 +255,9 @@ class CCmdSwitch final : public CCmd {
   }
 
   void SwitchTo(const std::u16string& path) {
-    To(pgp[hCmdMgr], MSG_CmdMgrHideTip);
+    MsgSlot(hCmdMgr, MSG_CmdMgrHideTip);
     MSGS_DMgrSwitchDoc s{m_pOld, path.empty() ? nullptr : path.c_str()};
-    To(pgp[hDocMgr], MSG_DMgrSwitchDoc, MpPtr(&s));
+    MsgSlot(hDocMgr, MSG_DMgrSwitchDoc, MpPtr(&s));
   }
 
   void SwitchPrior() {
@@ -276,7 +275,7 @@ class CCmdSwitch final : public CCmd {
   void Return() {
     if (!FindOld(nullptr)) return;
     g_homePath = true;
-    To(pgp[hCmdMgr], MSG_CmdMgrHideTip);
+    MsgSlot(hCmdMgr, MSG_CmdMgrHideTip);
     if (IMObject* tip = pgp[hTooltip]) {
       pgp[hTooltip] = nullptr;
       tip->Release();
@@ -286,7 +285,7 @@ class CCmdSwitch final : public CCmd {
 
   // Enter on an empty line: the file dialog, at the working document.
   void* OnBreak() {
-    To(pgp[hWinMgr], MSG_WMgrEndTooltip);
+    MsgSlot(hWinMgr, MSG_WMgrEndTooltip);
     if (!FindOld(nullptr)) {
       Release();
       return IM_RTN_NOTHING;
@@ -302,7 +301,7 @@ class CCmdSwitch final : public CCmd {
     start.copy(m_path, n);
     m_path[n] = 0;
     MSGS_DMgrFileDlg d{this, nullptr, m_path, m_path, FDLGTYPE_OPEN, &m_filter, m_pOld};
-    if (!To(pgp[hDocMgr], MSG_DMgrFileDlg, MpPtr(&d))) Release();
+    if (!MsgSlot(hDocMgr, MSG_DMgrFileDlg, MpPtr(&d))) Release();
     return IM_RTN_NOTHING;
   }
 

@@ -26,8 +26,7 @@ struct ReadResult {
 };
 ReadResult ReadDefinitions(const std::u16string& text);
 
-// The script manager's and the macro manager's answers used by the commands.
-void* ToSlot(uint32_t slot, MSGID id, MPPTR mp = 0);
+// Writes a line to the log.
 void Log(const std::u16string& line);
 
 // Makes the question dialogs of the commands here; MakeDlgAsk, unless a

@@ -7,16 +7,15 @@
 #include <new>
 
 #include "commands/macro/MacroImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/PlatFiles.h"
 #include "tarnc/PlatModule.h"
 
 namespace macro {
 
-void* ToSlot(uint32_t slot, MSGID id, MPPTR mp) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
-
 void Log(const std::u16string& line) {
   MSGS_LogLine r{line.c_str(), nullptr};
-  ToSlot(hSystemM, MSG_LogLine, MpPtr(&r));
+  MsgSlot(hSystemM, MSG_LogLine, MpPtr(&r));
 }
 
 namespace {
@@ -193,7 +192,7 @@ class CMacroMgr final : public IMObject {
     auto* body = static_cast<IStr*>(m_pTable->NameFind(name));
     if (!body) return false;
     const char16_t* text = body->StrPtr();
-    ToSlot(hScriptMgr, MSG_ScriptRunText, MpPtr(text ? text : u""));
+    MsgSlot(hScriptMgr, MSG_ScriptRunText, MpPtr(text ? text : u""));
     return true;
   }
 

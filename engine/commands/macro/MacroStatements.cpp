@@ -5,17 +5,18 @@
 
 #include "commands/macro/MacroImpl.h"
 #include "commands/requests/RequestsImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/GeoProc.h"
 
 using namespace macro;
 
 namespace {
 
-void SetErr(bool on) { ToSlot(hMacroMgr, MSG_MacroSetErr, MpBool(on)); }
+void SetErr(bool on) { MsgSlot(hMacroMgr, MSG_MacroSetErr, MpBool(on)); }
 
 void SetVar(const char16_t* name, const char16_t* value) {
   MSGS_ScriptSetVar r{name, value};
-  ToSlot(hScriptMgr, MSG_ScriptSetVar, MpPtr(&r));
+  MsgSlot(hScriptMgr, MSG_ScriptSetVar, MpPtr(&r));
 }
 
 // The kinds of the input statements, with their value request and prompt.
@@ -69,7 +70,7 @@ class CCmdGetVars final : public CCmd {
   ~CCmdGetVars() override {
     if (m_pName) m_pName->Release();
     if (m_pValue) m_pValue->Release();
-    ToSlot(hScriptMgr, MSG_ScriptCmdEnded);
+    MsgSlot(hScriptMgr, MSG_ScriptCmdEnded);
   }
 
   void* Msg(MSGDISPATCH) override {
@@ -208,11 +209,11 @@ class CCmdMacros final : public CCmd {
         CmdMgrRunCmd(u"$REQTEXT");
         return IM_RTN_NOTHING;
       case MSG_CmdText:
-        if (Jumps()) ToSlot(hScriptMgr, MSG_ScriptGoto, mp);
+        if (Jumps()) MsgSlot(hScriptMgr, MSG_ScriptGoto, mp);
         Release();
         return IM_RTN_NOTHING;
       case MSG_CmdBreak:
-        ToSlot(hWinMgr, MSG_WMgrEndTooltip);
+        MsgSlot(hWinMgr, MSG_WMgrEndTooltip);
         Release();
         return IM_RTN_NOTHING;
       case MSG_CmdDrawCsr:
@@ -234,7 +235,7 @@ class CCmdMacros final : public CCmd {
       case kIfZ:
         return m_value == 0;
       case kIfErr:
-        return AsBool(ToSlot(hMacroMgr, MSG_MacroGetErr));
+        return AsBool(MsgSlot(hMacroMgr, MSG_MacroGetErr));
     }
     return false;
   }
@@ -252,7 +253,7 @@ IMObject* ListVars() {
     if (text) text->Release();
     return reinterpret_cast<IMObject*>(CMDRUN_DONE);
   }
-  if (auto* vars = static_cast<INameTree*>(ToSlot(hScriptMgr, MSG_ScriptGetVarTree))) {
+  if (auto* vars = static_cast<INameTree*>(MsgSlot(hScriptMgr, MSG_ScriptGetVarTree))) {
     for (uint32_t i = 0, n = vars->NameCount(); i < n; ++i) {
       text->StrAppend(vars->NameAt(i));
       text->StrAppend(u" = ");
@@ -266,7 +267,7 @@ IMObject* ListVars() {
   path[SVC_MAX_PATH - 1] = 0;
   if (path[0] && path[0] != u'%' && svc->SvcWriteTextFile(path, text)) {
     MSGS_DMgrOpenDoc r{path, nullptr, 1};
-    ToSlot(hDocMgr, MSG_DMgrOpenDoc, MpPtr(&r));
+    MsgSlot(hDocMgr, MSG_DMgrOpenDoc, MpPtr(&r));
   }
   text->Release();
   return reinterpret_cast<IMObject*>(CMDRUN_DONE);
@@ -286,7 +287,7 @@ constexpr MSGS_CmdMgrAddCmd kStatementKeywords[] = {
     {u"LISTVARS", ListVars},
     {u"CLEARVARS",
      [] {
-       ToSlot(hScriptMgr, MSG_ScriptClearVars);
+       MsgSlot(hScriptMgr, MSG_ScriptClearVars);
        return StatementDone();
      }},
     {u"GW", StartGetVars<kText>},
@@ -306,12 +307,12 @@ constexpr MSGS_CmdMgrAddCmd kStatementKeywords[] = {
     {u"IFZ", StartJump<kIfZ>},
     {u"ECOFF",
      [] {
-       ToSlot(hCmdMgr, MSG_CmdMgrHidePrompt);
+       MsgSlot(hCmdMgr, MSG_CmdMgrHidePrompt);
        return StatementDone();
      }},
     {u"ECON",
      [] {
-       ToSlot(hCmdMgr, MSG_CmdMgrShowPrompt);
+       MsgSlot(hCmdMgr, MSG_CmdMgrShowPrompt);
        return StatementDone();
      }},
     {u"RDOFF", StatementDone},
@@ -321,5 +322,5 @@ constexpr MSGS_CmdMgrAddCmd kStatementKeywords[] = {
 }  // namespace
 
 void RegisterMacroStatements() {
-  for (const MSGS_CmdMgrAddCmd& k : kStatementKeywords) ToSlot(hCmdMgr, MSG_CmdMgrAddCmd, MpPtr(&k));
+  for (const MSGS_CmdMgrAddCmd& k : kStatementKeywords) MsgSlot(hCmdMgr, MSG_CmdMgrAddCmd, MpPtr(&k));
 }

@@ -5,14 +5,13 @@
 #include <new>
 
 #include "commands/requests/RequestsImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
 #include "tarne/GetInfo.h"
 #include "tarne/Intersect.h"
 
 namespace {
-
-void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
 
 enum : uint32_t { kQuerySameX = 22, kQuerySameY = 23, kQuerySameZ = 24, kQueryComputed = 34 };
 enum : int32_t { kDegOn = 4 };  // the point at an angle
@@ -131,7 +130,7 @@ CCmdReqMod::CCmdReqMod(int32_t keyword) : m_keyword(keyword) {
   m_pSaved = pgp[hReqMod];
   fRepeatable = false;
   m_idReply = MSG_CmdModNone;
-  SendSlot(hCmdMgr, MSG_CmdMgrGetLastPt, MpPtr(&m_prior));
+  MsgSlot(hCmdMgr, MSG_CmdMgrGetLastPt, MpPtr(&m_prior));
   m_state = kMods[keyword - 1].state;
   if (keyword >= SAMEX && keyword <= REF) Install();
   switch (m_state) {
@@ -215,7 +214,7 @@ void* CCmdReqMod::Msg(MSGDISPATCH) {
 }
 
 void* CCmdReqMod::OnRestore() {
-  if (m_state == 8) return m_pAsker ? m_pAsker->Msg(MSG_CmdRestore, 0) : nullptr;
+  if (m_state == 8) return MsgTo(m_pAsker, MSG_CmdRestore, 0);
   for (const StatePrompt& p : kPrompts) {
     if (p.state != m_state) continue;
     char16_t text[160] = {};
@@ -403,7 +402,7 @@ void* CCmdReqMod::OnPoint(const GPOINT3D* p) {
       break;
     }
     case 9:
-      SendSlot(hCmdMgr, MSG_CmdMgrSetLastPt, MpPtr(p));
+      MsgSlot(hCmdMgr, MSG_CmdMgrSetLastPt, MpPtr(p));
       ReplyWith(MSG_CmdNoReply, 0);
       return IM_RTN_NOTHING;
     default:

@@ -5,6 +5,7 @@
 
 #include "commands/CmdSettingsImpl.h"
 #include "commands/requests/RequestsImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Canvas.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
@@ -14,8 +15,6 @@ using namespace cmdpeer;
 namespace {
 
 enum : int32_t { kPickMode = 1 };
-
-void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
 
 // Where the raw cursor point goes when no canvas has given the slot one.
 GPOINT3D g_raw{};
@@ -31,19 +30,19 @@ bool TwoNumbers(const char16_t* text, GPOINT3D* out) {
   double v[3] = {0, 0, 0};
   const char16_t* p = text ? text : u"";
   MSGS_CmdMgrScanExpr s{&p, SCANEXPR_NUMBER, 0, v, 3, 0, nullptr};
-  if (AsInt(SendSlot(hCmdMgr, MSG_CmdMgrScanExpr, MpPtr(&s))) != 2) return false;
+  if (AsInt(MsgSlot(hCmdMgr, MSG_CmdMgrScanExpr, MpPtr(&s))) != 2) return false;
   *out = GPOINT3D{v[0], v[1], 0};
   return true;
 }
 
-void EraseCsr() { SendSlot(hCurDoc, MSG_DocFileEraseCsr, MpBool(true)); }
+void EraseCsr() { MsgSlot(hCurDoc, MSG_DocFileEraseCsr, MpBool(true)); }
 
 }  // namespace
 
 IDbEnumObj* PickScope() {
   IMObject* doc = pgp[hCurDoc];
   if (!doc) return nullptr;
-  const uint32_t shown = AsU32(SendSlot(hCsrGDraw, MSG_ViewGetObjId));
+  const uint32_t shown = AsU32(MsgSlot(hCsrGDraw, MSG_ViewGetObjId));
   if (shown) {
     auto* obj = static_cast<IMObject*>(doc->Msg(MSG_IdxGet, MpU32(shown)));
     return obj ? static_cast<IDbEnumObj*>(obj->Msg(MSG_DbGetEnum, 0)) : nullptr;
@@ -60,7 +59,7 @@ CCmdReqPick1::CCmdReqPick1(bool modify) : CCmdRequest(), m_bModify(modify) {
 }
 
 CCmdReqPick1::~CCmdReqPick1() {
-  SendSlot(hScriptMgr, MSG_ScriptResume);
+  MsgSlot(hScriptMgr, MSG_ScriptResume);
   if (m_pCsrDoc) m_pCsrDoc->Msg(MSG_DocFileEraseCsr, MpBool(true));
   if (pgp[hCurReqPick] == this) pgp[hCurReqPick] = nullptr;
 }
@@ -73,7 +72,7 @@ void* CCmdReqPick1::Msg(MSGDISPATCH) {
       return OnMouse(MPARMPTR(MOUSEPKT*));
     case MSG_CmdRestore:
     case MSG_CmdGetDynEnt:
-      return m_pAsker ? m_pAsker->Msg(idMsg, mp) : nullptr;
+      return MsgTo(m_pAsker, idMsg, mp);
     case MSG_CmdAbort:
     case MSG_CmdBreak:
       ReplyWith(idMsg, 0);
@@ -157,7 +156,7 @@ void* CCmdReqPick1::OnDrawCsr(const MSGS_CmdDrawCsr* r) {
   if (!r) return IM_RTN_NOTHING;
   if (r->gdraw && r->pt) r->gdraw->Msg(MSG_GPPickCsr, MpPtr(r->pt));
   MSGS_CmdDrawCsr copy = *r;
-  return m_pAsker ? m_pAsker->Msg(MSG_CmdDrawCsr, MpPtr(&copy)) : nullptr;
+  return MsgTo(m_pAsker, MSG_CmdDrawCsr, MpPtr(&copy));
 }
 
 // ---------------------------------------------------------------------------
@@ -166,20 +165,20 @@ void* CCmdReqPick1::OnDrawCsr(const MSGS_CmdDrawCsr* r) {
 CCmdReqPickSS::CCmdReqPickSS(bool modify, bool multiple)
     : CCmdRequest(), m_bModify(modify), m_bMultiple(multiple) {
   fRepeatable = false;
-  pgp[hCurDoc] = static_cast<IMObject*>(SendSlot(hDocMgr, MSG_DMgrGetCurDoc));
-  SendSlot(hScriptMgr, MSG_ScriptHold, MpBool(true));
+  pgp[hCurDoc] = static_cast<IMObject*>(MsgSlot(hDocMgr, MSG_DMgrGetCurDoc));
+  MsgSlot(hScriptMgr, MSG_ScriptHold, MpBool(true));
 }
 
 CCmdReqPickSS::~CCmdReqPickSS() {
-  SendSlot(hScriptMgr, MSG_ScriptHold, MpBool(false));
-  SendSlot(hScriptMgr, MSG_ScriptResume);
+  MsgSlot(hScriptMgr, MSG_ScriptHold, MpBool(false));
+  MsgSlot(hScriptMgr, MSG_ScriptResume);
   EraseCsr();
 }
 
 void* CCmdReqPickSS::Msg(MSGDISPATCH) {
   switch (idMsg) {
     case MSG_CmdText:
-      SendSlot(hCmdMgr, MSG_CmdMgrRunTransCmd, mp);
+      MsgSlot(hCmdMgr, MSG_CmdMgrRunTransCmd, mp);
       return IM_RTN_NOTHING;
     case MSG_CmdMouse:
       return OnMouse(MPARMPTR(MOUSEPKT*));
@@ -199,7 +198,7 @@ void* CCmdReqPickSS::Msg(MSGDISPATCH) {
     case MSG_CmdPassColor:
       return RtnBool(true);
     case MSG_CmdGetDynEnt:
-      return m_pAsker ? m_pAsker->Msg(idMsg, mp) : nullptr;
+      return MsgTo(m_pAsker, idMsg, mp);
     case MSG_CmdInt:
       return OnObjectId(MPARMINT);
     case MSG_CmdColor:
@@ -269,7 +268,7 @@ void CCmdReqPickSS::Scan(IDbEnumObj* en, IGeoProc* pick) {
 }
 
 void CCmdReqPickSS::Repaint() {
-  if (m_changed) SendSlot(hCurDoc, MSG_DocFileInvalidate);
+  if (m_changed) MsgSlot(hCurDoc, MSG_DocFileInvalidate);
 }
 
 void CCmdReqPickSS::PickAt() {
@@ -313,7 +312,7 @@ void CCmdReqPickSS::PickWindow() {
 void* CCmdReqPickSS::OnMouse(MOUSEPKT* pkt) {
   if (!pkt || MBDynPan(pkt) || !pgp[hCsrDoc]) return IM_RTN_NOTHING;
   if (pgp[hCsrDoc] != pgp[hCurDoc]) {
-    SendSlot(hCsrDoc, MSG_DocFileEraseCsr, MpBool(true));
+    MsgSlot(hCsrDoc, MSG_DocFileEraseCsr, MpBool(true));
     if (pkt->kind == MOUSE_RDOWN) {
       if (m_count)
         ReplyWith(MSG_CmdSelected, 0);
@@ -333,7 +332,7 @@ void* CCmdReqPickSS::OnMouse(MOUSEPKT* pkt) {
   const bool far = std::abs(pkt->x - m_press.x) > 4 || std::abs(pkt->y - m_press.y) > 4;
   switch (pkt->kind) {
     case MOUSE_LDOWN:
-      m_bDeselect = AsBool(SendSlot(hWinMgr, MSG_WMgrIsShiftDown));
+      m_bDeselect = AsBool(MsgSlot(hWinMgr, MSG_WMgrIsShiftDown));
       if (m_state == 0) {
         m_press = POINT{pkt->x, pkt->y};
         m_pressPt = m_pt;
@@ -347,14 +346,14 @@ void* CCmdReqPickSS::OnMouse(MOUSEPKT* pkt) {
         m_bPressed = false;
         if (far) {
           m_first = m_pressPt;
-          m_bDeselect = AsBool(SendSlot(hWinMgr, MSG_WMgrIsShiftDown));
+          m_bDeselect = AsBool(MsgSlot(hWinMgr, MSG_WMgrIsShiftDown));
           PickWindow();
         } else {
           m_pt = m_pressPt;
           PickAt();
         }
       } else if (m_state == 1 && far) {
-        m_bDeselect = AsBool(SendSlot(hWinMgr, MSG_WMgrIsShiftDown));
+        m_bDeselect = AsBool(MsgSlot(hWinMgr, MSG_WMgrIsShiftDown));
         PickWindow();
       }
       m_bPressed = false;
@@ -375,7 +374,7 @@ void* CCmdReqPickSS::OnMouse(MOUSEPKT* pkt) {
       }
       if (pkt->kind == MOUSE_MOVE || m_state == 1) {
         MSGS_DocFileDrawCsr d{this, &m_pt};
-        SendSlot(hCsrDoc, MSG_DocFileDrawCsr, MpPtr(&d));
+        MsgSlot(hCsrDoc, MSG_DocFileDrawCsr, MpPtr(&d));
       }
       break;
     default:
@@ -390,7 +389,7 @@ void* CCmdReqPickSS::OnDrawCsr(const MSGS_CmdDrawCsr* r) {
     MSGS_GPWinCsr w{r->pt, &m_first, static_cast<IGeoProc*>(pgp[hCsrGDraw])};
     r->gdraw->Msg(MSG_GPWinCsr, MpPtr(&w));
   } else if (m_state == 3) {
-    SendSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(13));
+    MsgSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(13));
   } else {
     r->gdraw->Msg(MSG_GPPickCsr, MpPtr(r->pt));
   }
@@ -433,7 +432,7 @@ void* CCmdReqPickSS::OnObjectId(int32_t id) {
   if (en) {
     while (IDbObject* o = en->DbEnumNext()) {
       if (!Eligible(o) || o->DbId() != static_cast<uint32_t>(id)) continue;
-      m_bDeselect = AsBool(SendSlot(hWinMgr, MSG_WMgrIsShiftDown));
+      m_bDeselect = AsBool(MsgSlot(hWinMgr, MSG_WMgrIsShiftDown));
       Take(o);
     }
   }
@@ -456,7 +455,7 @@ void CCmdReqPickSS::All() {
     ++m_count;
     o->Msg(MSG_DbSetSelected, MpBool(true));
   }
-  SendSlot(hCurDoc, MSG_DocFileInvalidate);
+  MsgSlot(hCurDoc, MSG_DocFileInvalidate);
 }
 
 void CCmdReqPickSS::Clear() {
@@ -467,7 +466,7 @@ void CCmdReqPickSS::Clear() {
   en->DbEnumNested();
   while (IDbObject* o = en->DbEnumNext())
     if (o->DbIsSelected()) o->Msg(MSG_DbSetSelected, MpBool(false));
-  SendSlot(hCurDoc, MSG_DocFileInvalidate);
+  MsgSlot(hCurDoc, MSG_DocFileInvalidate);
 }
 
 void CCmdReqPickSS::Abort() {
@@ -547,7 +546,7 @@ void* CCmdReqPickSS::OnKey(uint32_t key) {
     if (c == u')' || c == 0) {
       m_bScript = false;
       const auto* v =
-          static_cast<const char16_t*>(SendSlot(hScriptMgr, MSG_ScriptExpandVar, MpPtr(m_script.c_str())));
+          static_cast<const char16_t*>(MsgSlot(hScriptMgr, MSG_ScriptExpandVar, MpPtr(m_script.c_str())));
       m_script.clear();
       GPOINT3D pt{};
       if (v && TwoNumbers(v, &pt)) {
@@ -566,7 +565,7 @@ void* CCmdReqPickSS::OnKey(uint32_t key) {
       OnRestore();
       return RtnInt(1);
     case 3:
-      m_bDeselect = AsBool(SendSlot(hWinMgr, MSG_WMgrIsShiftDown));
+      m_bDeselect = AsBool(MsgSlot(hWinMgr, MSG_WMgrIsShiftDown));
       m_state = 2;
       CmdMgrRunCmd(u"$REQCOLOR");
       OnRestore();

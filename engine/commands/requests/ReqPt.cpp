@@ -7,6 +7,7 @@
 
 #include "commands/CmdSettingsImpl.h"
 #include "commands/requests/RequestsImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
 
@@ -14,18 +15,16 @@ using namespace cmdpeer;
 
 namespace {
 
-void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
-
 GPOINT3D LastPt() {
   GPOINT3D p{};
-  SendSlot(hCmdMgr, MSG_CmdMgrGetLastPt, MpPtr(&p));
+  MsgSlot(hCmdMgr, MSG_CmdMgrGetLastPt, MpPtr(&p));
   return p;
 }
-void SetLastPt(const GPOINT3D& p) { SendSlot(hCmdMgr, MSG_CmdMgrSetLastPt, MpPtr(&p)); }
+void SetLastPt(const GPOINT3D& p) { MsgSlot(hCmdMgr, MSG_CmdMgrSetLastPt, MpPtr(&p)); }
 
 GPOINT3D ViewDir() {
   GPVIEWINFO v{};
-  SendSlot(hCsrGDraw, MSG_GPGetViewInfo, MpPtr(&v));
+  MsgSlot(hCsrGDraw, MSG_GPGetViewInfo, MpPtr(&v));
   return v.zAxis;
 }
 
@@ -35,7 +34,7 @@ double CCmdReqPt::s_lastDepth = 0;
 
 CCmdReqPt::CCmdReqPt(bool is3d) : CCmdRequest(), m_b3d(is3d) { fRepeatable = false; }
 
-CCmdReqPt::~CCmdReqPt() { SendSlot(hScriptMgr, MSG_ScriptResume); }
+CCmdReqPt::~CCmdReqPt() { MsgSlot(hScriptMgr, MSG_ScriptResume); }
 
 void* CCmdReqPt::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -63,7 +62,7 @@ void* CCmdReqPt::Msg(MSGDISPATCH) {
     case MSG_CmdPassColor:
       return RtnBool(true);
     case MSG_CmdGetDynEnt:
-      return m_pAsker ? m_pAsker->Msg(idMsg, mp) : nullptr;
+      return MsgTo(m_pAsker, idMsg, mp);
     default:
       return CCmd::Msg(idMsg, mp);
   }
@@ -76,7 +75,7 @@ void CCmdReqPt::ReplyPoint() {
 }
 
 void* CCmdReqPt::OnRestore() {
-  if (!m_b3d || m_stage == 0) return m_pAsker ? m_pAsker->Msg(MSG_CmdRestore, 0) : nullptr;
+  if (!m_b3d || m_stage == 0) return MsgTo(m_pAsker, MSG_CmdRestore, 0);
   char16_t text[128] = {};
   SvcStFormat(text, u"d", RscTextOr(415, u"Depth [%1]:"), s_lastDepth);
   ReqPrompt(text);
@@ -110,12 +109,12 @@ void* CCmdReqPt::OnText(const char16_t* line) {
     StartReqMod(mod);
     return IM_RTN_NOTHING;
   }
-  if (AsBool(SendSlot(hCmdMgr, MSG_CmdMgrRunTransCmd, MpPtr(line)))) return IM_RTN_NOTHING;
+  if (AsBool(MsgSlot(hCmdMgr, MSG_CmdMgrRunTransCmd, MpPtr(line)))) return IM_RTN_NOTHING;
   const bool relative = line[0] == u'@', polar = line[0] == u'<';
   const char16_t* rest = relative || polar ? line + 1 : line;
   double v[3] = {0, 0, 0};
   MSGS_CmdMgrScanExpr s{&rest, SCANEXPR_NUMBER, 0, v, m_b3d ? 3 : 2, 0, nullptr};
-  int32_t n = AsInt(SendSlot(hCmdMgr, MSG_CmdMgrScanExpr, MpPtr(&s)));
+  int32_t n = AsInt(MsgSlot(hCmdMgr, MSG_CmdMgrScanExpr, MpPtr(&s)));
   if (n > s.count) n = s.count;
   if (n <= 0) {
     if (s.overflow)
@@ -176,28 +175,28 @@ void CCmdReqPt::Snap(GPOINT3D* pt) {
     return;
   }
   bool attached = false;
-  if (AsBool(SendSlot(hCsrDoc, MSG_DocFileIsAttachOn))) {
+  if (AsBool(MsgSlot(hCsrDoc, MSG_DocFileIsAttachOn))) {
     MSGS_CmdHitTest h{static_cast<IEntity*>(pgp[hDynEnt]), 2, 0};
     auto* ent = static_cast<IEntity*>(Msg(MSG_CmdEntOpHitTest, MpPtr(&h)));
     pgp[hCsrEnt] = ent;
     m_bSnapHit = true;
     if (ent) attached = CmdDoAtch(static_cast<IGeoProc*>(pgp[hCsrGDraw]), ent, pt);
   }
-  if (!attached) SendSlot(hCsrGrid, m_b3d ? MSG_GridSnapPt3 : MSG_GridSnap, MpPtr(pt));
+  if (!attached) MsgSlot(hCsrGrid, m_b3d ? MSG_GridSnapPt3 : MSG_GridSnap, MpPtr(pt));
 }
 
 void* CCmdReqPt::OnMouse(MOUSEPKT* pkt) {
   if (!pkt || !pgp[hCsrGDraw] || MBDynPan(pkt)) return IM_RTN_NOTHING;
   if (pkt->kind == MOUSE_LEAVE) {
-    SendSlot(hCsrDoc, MSG_DocFileEraseCsr, MpBool(true));
+    MsgSlot(hCsrDoc, MSG_DocFileEraseCsr, MpBool(true));
     return IM_RTN_NOTHING;
   }
   if (m_b3d && pkt->kind != MOUSE_LDOWN && pkt->kind != MOUSE_MOVE) return IM_RTN_NOTHING;
   GPOINT3D pt{};
   const POINT dev{pkt->x, pkt->y};
   MSGS_GPDevToWorld3 w{&dev, &pt};
-  SendSlot(hCsrGDraw, MSG_GPDevToWorld3, MpPtr(&w));
-  if (!m_b3d) SendSlot(hCsrGDraw, MSG_GPToXYPlane, MpPtr(&pt));
+  MsgSlot(hCsrGDraw, MSG_GPDevToWorld3, MpPtr(&w));
+  if (!m_b3d) MsgSlot(hCsrGDraw, MSG_GPToXYPlane, MpPtr(&pt));
   if (m_b3d && m_stage == 1 && !Depth(&pt)) return IM_RTN_NOTHING;
   Snap(&pt);
   if (m_pNotify) {
@@ -215,7 +214,7 @@ void* CCmdReqPt::OnMouse(MOUSEPKT* pkt) {
       if (!m_b3d) {
         m_pt.z = 0;
         ReplyPoint();
-      } else if (m_stage == 0 && AsBool(SendSlot(hCsrDoc, MSG_DocFileIsDepthOn))) {
+      } else if (m_stage == 0 && AsBool(MsgSlot(hCsrDoc, MSG_DocFileIsDepthOn))) {
         m_baseDir = ViewDir();
         m_depthLine.start = pt;
         m_depthLine.end = GPOINT3D{pt.x + m_baseDir.x, pt.y + m_baseDir.y, pt.z + m_baseDir.z};
@@ -234,12 +233,12 @@ void* CCmdReqPt::OnMouse(MOUSEPKT* pkt) {
     case MOUSE_MOVE:
       if (!cmdDoc || cmdDoc == pgp[hCsrDoc]) {
         MSGS_CmdMgrTrackPt t{pgp[hCsrDoc], &pt};
-        SendSlot(hCmdMgr, m_b3d ? MSG_CmdMgrTrackPt3 : MSG_CmdMgrTrackPt2, MpPtr(&t));
+        MsgSlot(hCmdMgr, m_b3d ? MSG_CmdMgrTrackPt3 : MSG_CmdMgrTrackPt2, MpPtr(&t));
         // The views draw the cursor at once, under the same cursor: the
         // entity the snap just found stands for their hit test.
         m_bMoving = true;
         MSGS_DocFileDrawCsr d{this, &pt};
-        SendSlot(hCsrDoc, MSG_DocFileDrawCsr, MpPtr(&d));
+        MsgSlot(hCsrDoc, MSG_DocFileDrawCsr, MpPtr(&d));
         m_bMoving = false;
       }
       return IM_RTN_NOTHING;
@@ -255,7 +254,7 @@ void* CCmdReqPt::OnDrawCsr(const MSGS_CmdDrawCsr* r) {
     if (r->gdraw) r->gdraw->Msg(MSG_GPLineCsr, MpPtr(&l));
     return IM_RTN_NOTHING;
   }
-  if (AsBool(SendSlot(hCsrDoc, MSG_DocFileIsAttachOn))) {
+  if (AsBool(MsgSlot(hCsrDoc, MSG_DocFileIsAttachOn))) {
     IEntity* ent = nullptr;
     if (m_bMoving && m_bSnapHit) {
       ent = static_cast<IEntity*>(pgp[hCsrEnt]);

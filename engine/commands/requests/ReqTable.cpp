@@ -5,6 +5,7 @@
 
 #include "commands/CmdSettingsImpl.h"
 #include "commands/requests/RequestsImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Canvas.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
@@ -16,8 +17,6 @@ using namespace cmdpeer;
 namespace {
 
 enum : int32_t { kTablePickMode = 1 };
-
-void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
 
 // The selection dialog of the table, owned by the request, with its preset.
 IDialog* OpenTableDialog(TableKind kind, IDocFile* doc, IMObject* owner, uint32_t color, uint32_t item,
@@ -50,14 +49,14 @@ IGeoProc* ProcessorOf(const MOUSEPKT* pkt) {
 
 CCmdReqTable::CCmdReqTable(TableKind kind) : CCmdRequest(), m_kind(kind) {
   fRepeatable = false;
-  auto* canvas = static_cast<IMObject*>(SendSlot(hDocMgr, MSG_DMgrGetCurCanvas));
+  auto* canvas = static_cast<IMObject*>(MsgSlot(hDocMgr, MSG_DMgrGetCurCanvas));
   m_pTableDoc = canvas ? static_cast<IDocFile*>(canvas->Msg(MSG_CtlGetDoc, 0)) : nullptr;
 }
 
 CCmdReqTable::~CCmdReqTable() {
   // The colour request erases its cursor before the script goes on.
   if (m_kind == TableKind::Color && m_pCsrDoc) m_pCsrDoc->Msg(MSG_DocFileEraseCsr, MpBool(true));
-  SendSlot(hScriptMgr, MSG_ScriptResume);
+  MsgSlot(hScriptMgr, MSG_ScriptResume);
   if (m_kind != TableKind::Color && m_pCsrDoc) m_pCsrDoc->Msg(MSG_DocFileEraseCsr, MpBool(true));
   if (m_pDialog) {
     // The dialog answers nobody once this request is gone.
@@ -95,11 +94,11 @@ void* CCmdReqTable::Msg(MSGDISPATCH) {
       if (r->gdraw && r->pt && !(m_kind == TableKind::FStyle && m_pDialog))
         r->gdraw->Msg(MSG_GPPickCsr, MpPtr(r->pt));
       MSGS_CmdDrawCsr copy = *r;
-      return m_pAsker ? m_pAsker->Msg(MSG_CmdDrawCsr, MpPtr(&copy)) : nullptr;
+      return MsgTo(m_pAsker, MSG_CmdDrawCsr, MpPtr(&copy));
     }
     case MSG_CmdRestore:
       if (m_pAsker) m_pAsker->Msg(MSG_CmdRestore, 0);
-      SendSlot(hCmdMgr, MSG_CmdMgrKeepPrompt);
+      MsgSlot(hCmdMgr, MSG_CmdMgrKeepPrompt);
       return IM_RTN_NOTHING;
     case MSG_CmdSetDefColor:
       if (const auto* c = MPARMPTR(const MSGS_CmdColor*)) {
@@ -130,7 +129,7 @@ void* CCmdReqTable::Msg(MSGDISPATCH) {
       return RtnBool(true);
     case MSG_CmdGetDynEnt:
     case MSG_CmdTypedText:
-      return m_pAsker ? m_pAsker->Msg(idMsg, mp) : nullptr;
+      return MsgTo(m_pAsker, idMsg, mp);
     default:
       return CCmd::Msg(idMsg, mp);
   }
@@ -140,7 +139,7 @@ void* CCmdReqTable::OnText(const char16_t* text) {
   std::u16string name = text ? text : u"";
   if (name.size() > 3 && name.compare(0, 2, u"$(") == 0 && name.back() == u')') {
     if (const auto* v =
-            static_cast<const char16_t*>(SendSlot(hScriptMgr, MSG_ScriptExpandVar, MpPtr(name.c_str()))))
+            static_cast<const char16_t*>(MsgSlot(hScriptMgr, MSG_ScriptExpandVar, MpPtr(name.c_str()))))
       name = std::u16string(v);
   }
   if (m_kind == TableKind::Color) {
@@ -156,8 +155,7 @@ void* CCmdReqTable::OnText(const char16_t* text) {
   }
   static constexpr MSGID kFind[] = {0, MSG_LayerFindByName, MSG_LSFindByName, MSG_FSFindByName,
                                     MSG_DocFileFindSheet};
-  void* found =
-      m_pTableDoc ? m_pTableDoc->Msg(kFind[static_cast<int32_t>(m_kind)], MpPtr(name.c_str())) : nullptr;
+  void* found = MsgTo(m_pTableDoc, kFind[static_cast<int32_t>(m_kind)], MpPtr(name.c_str()));
   if (found)
     ReplyWith(ValueReply(), reinterpret_cast<MPPTR>(found));
   else
@@ -242,7 +240,7 @@ void* CCmdReqTable::OnMouse(MOUSEPKT* pkt) {
 // Enter opens the table's selection dialog; the request waits for it.
 void* CCmdReqTable::OnBreak() {
   if (m_pDialog) return IM_RTN_NOTHING;
-  auto* canvas = static_cast<IMObject*>(SendSlot(hDocMgr, MSG_DMgrGetCurCanvas));
+  auto* canvas = static_cast<IMObject*>(MsgSlot(hDocMgr, MSG_DMgrGetCurCanvas));
   auto* doc = canvas ? static_cast<IDocFile*>(canvas->Msg(MSG_CtlGetDoc, 0)) : nullptr;
   // A picker that cannot open answers its cancel at once, which ends this
   // request: it stays alive until the picker is back.
@@ -299,7 +297,7 @@ void* CCmdReqLinkPt::Msg(MSGDISPATCH) {
       return OnDrawCsr(MPARMPTR(const MSGS_CmdDrawCsr*));
     case MSG_CmdRestore:
     case MSG_CmdGetDynEnt:
-      return m_pAsker ? m_pAsker->Msg(idMsg, mp) : nullptr;
+      return MsgTo(m_pAsker, idMsg, mp);
     case MSG_CmdPassColor:
       return RtnBool(true);
     case MSG_CmdCanRepeat:

@@ -5,6 +5,7 @@
 
 #include "commands/CmdSettingsImpl.h"
 #include "commands/requests/RequestsImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/GeoProc.h"
 
 using namespace cmdpeer;
@@ -12,8 +13,6 @@ using namespace cmdpeer;
 namespace {
 
 enum : int32_t { kRightDown = 4 };
-
-void* SendSlot(uint32_t slot, MSGID id, MPPTR mp = 0) { return pgp[slot] ? pgp[slot]->Msg(id, mp) : nullptr; }
 
 // One value per kind, valid until the next request of that kind.
 double g_dbl = 0, g_brng = 0, g_awid = 0, g_dist = 0;
@@ -28,7 +27,7 @@ constexpr ReqNumberKind kReqBrng{MSG_CmdBrng, SCANEXPR_BRNG, kDegToRad, &g_brng}
 constexpr ReqNumberKind kReqAWid{MSG_CmdAWid, SCANEXPR_AWID, 1, &g_awid};
 
 bool RanTransparent(const char16_t* line) {
-  return AsBool(SendSlot(hCmdMgr, MSG_CmdMgrRunTransCmd, MpPtr(line)));
+  return AsBool(MsgSlot(hCmdMgr, MSG_CmdMgrRunTransCmd, MpPtr(line)));
 }
 
 }  // namespace
@@ -37,7 +36,7 @@ bool RanTransparent(const char16_t* line) {
 // Numbers
 
 CCmdReqNumber::CCmdReqNumber(const ReqNumberKind& kind) : CCmdRequest(), m_kind(kind) { fRepeatable = false; }
-CCmdReqNumber::~CCmdReqNumber() { SendSlot(hScriptMgr, MSG_ScriptResume); }
+CCmdReqNumber::~CCmdReqNumber() { MsgSlot(hScriptMgr, MSG_ScriptResume); }
 
 CCmdReqInt::CCmdReqInt() : CCmdReqNumber(kReqInt) {}
 CCmdReqDbl::CCmdReqDbl() : CCmdReqNumber(kDbl) {}
@@ -60,7 +59,7 @@ void* CCmdReqNumber::Msg(MSGDISPATCH) {
     case MSG_CmdRestore:
     case MSG_CmdGetDynEnt:
     case MSG_CmdDrawCsr:
-      return m_pAsker ? m_pAsker->Msg(idMsg, mp) : nullptr;
+      return MsgTo(m_pAsker, idMsg, mp);
     case MSG_CmdCanRepeat:
     case MSG_CmdSpaceIsEnter:
       return RtnBool(false);
@@ -79,7 +78,7 @@ void* CCmdReqNumber::OnText(const char16_t* line) {
   int32_t i = 0;
   const bool isInt = m_kind.mode == SCANEXPR_INT;
   MSGS_CmdMgrScanExpr s{&p, m_kind.mode, 0, isInt ? static_cast<void*>(&i) : &d, 1, 0, nullptr};
-  if (AsInt(SendSlot(hCmdMgr, MSG_CmdMgrScanExpr, MpPtr(&s))) <= 0) {
+  if (AsInt(MsgSlot(hCmdMgr, MSG_CmdMgrScanExpr, MpPtr(&s))) <= 0) {
     if (s.overflow)
       ReqRefuseOverflow(this);
     else
@@ -101,7 +100,7 @@ CCmdReqDist::CCmdReqDist() : CCmdRequest() {
   fRepeatable = false;
   CmdMgrRunCmd(u"$REQPT2");
 }
-CCmdReqDist::~CCmdReqDist() { SendSlot(hScriptMgr, MSG_ScriptResume); }
+CCmdReqDist::~CCmdReqDist() { MsgSlot(hScriptMgr, MSG_ScriptResume); }
 
 void* CCmdReqDist::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -126,7 +125,7 @@ void* CCmdReqDist::Msg(MSGDISPATCH) {
       ReplyWith(idMsg, 0);
       return IM_RTN_NOTHING;
     case MSG_CmdGetDynEnt:
-      return m_pAsker ? m_pAsker->Msg(idMsg, mp) : nullptr;
+      return MsgTo(m_pAsker, idMsg, mp);
     case MSG_CmdCanRepeat:
     case MSG_CmdSpaceIsEnter:
     case MSG_CmdWantsRButton:
@@ -157,7 +156,7 @@ void* CCmdReqDist::OnText(const char16_t* line) {
   const char16_t* p = line ? line : u"";
   double d = 0;
   MSGS_CmdMgrScanExpr s{&p, SCANEXPR_DIST, 0, &d, 1, 0, nullptr};
-  if (AsInt(SendSlot(hCmdMgr, MSG_CmdMgrScanExpr, MpPtr(&s))) <= 0) {
+  if (AsInt(MsgSlot(hCmdMgr, MSG_CmdMgrScanExpr, MpPtr(&s))) <= 0) {
     if (s.overflow)
       ReqRefuseOverflow(this);
     else
@@ -171,7 +170,7 @@ void* CCmdReqDist::OnText(const char16_t* line) {
 
 void* CCmdReqDist::OnRestore() {
   CmdMgrFocus();
-  if (m_stage == 0) return m_pAsker ? m_pAsker->Msg(MSG_CmdRestore, 0) : nullptr;
+  if (m_stage == 0) return MsgTo(m_pAsker, MSG_CmdRestore, 0);
   CmdMgrPrompt(RscTextOr(481, u"Distance to point:"));
   CmdMgrUpdate();
   return IM_RTN_NOTHING;
@@ -193,13 +192,13 @@ void* CCmdReqDist::OnDrawCsr(const MSGS_CmdDrawCsr* r) {
 
 CCmdReqText::CCmdReqText(bool lineMode) : CCmdRequest(), m_bLineMode(lineMode) {
   fRepeatable = false;
-  if (lineMode) SendSlot(hScriptMgr, MSG_ScriptSetRaw, MpBool(true));
-  SendSlot(hCmdMgr, MSG_CmdMgrClearTyped);
+  if (lineMode) MsgSlot(hScriptMgr, MSG_ScriptSetRaw, MpBool(true));
+  MsgSlot(hCmdMgr, MSG_CmdMgrClearTyped);
   m_idReply = 0;
 }
 CCmdReqText::~CCmdReqText() {
-  SendSlot(hScriptMgr, MSG_ScriptSetRaw, MpBool(false));
-  SendSlot(hScriptMgr, MSG_ScriptResume);
+  MsgSlot(hScriptMgr, MSG_ScriptSetRaw, MpBool(false));
+  MsgSlot(hScriptMgr, MSG_ScriptResume);
 }
 
 void* CCmdReqText::Msg(MSGDISPATCH) {
@@ -215,11 +214,11 @@ void* CCmdReqText::Msg(MSGDISPATCH) {
       return IM_RTN_NOTHING;
     case MSG_CmdRestore:
       if (m_pAsker) m_pAsker->Msg(MSG_CmdRestore, 0);
-      SendSlot(hCmdMgr, MSG_CmdMgrKeepPrompt);
+      MsgSlot(hCmdMgr, MSG_CmdMgrKeepPrompt);
       return IM_RTN_NOTHING;
     case MSG_CmdGetDynEnt:
     case MSG_CmdTypedText:
-      return m_pAsker ? m_pAsker->Msg(idMsg, mp) : nullptr;
+      return MsgTo(m_pAsker, idMsg, mp);
     case MSG_CmdCanRepeat:
       return RtnBool(false);
     case MSG_CmdSpaceIsEnter:
@@ -235,11 +234,11 @@ void* CCmdReqText::Msg(MSGDISPATCH) {
 // A script variable's reference is answered with the variable's text, as a
 // value: nothing of it is run.
 void* CCmdReqText::OnText(const char16_t* text) {
-  SendSlot(hScriptMgr, MSG_ScriptSetRaw, MpBool(false));
+  MsgSlot(hScriptMgr, MSG_ScriptSetRaw, MpBool(false));
   g_text = text ? text : u"";
   if (g_text.size() > 3 && g_text.compare(0, 2, u"$(") == 0 && g_text.back() == u')') {
     if (const auto* v =
-            static_cast<const char16_t*>(SendSlot(hScriptMgr, MSG_ScriptExpandVar, MpPtr(g_text.c_str()))))
+            static_cast<const char16_t*>(MsgSlot(hScriptMgr, MSG_ScriptExpandVar, MpPtr(g_text.c_str()))))
       g_text = v;
   }
   ReplyWith(MSG_CmdText, MpPtr(g_text.c_str()));
@@ -263,7 +262,7 @@ CCmdReqWin::CCmdReqWin(bool is3d) : CCmdRequest(), m_b3d(is3d) {
   fRepeatable = false;
   CmdMgrRunCmd(is3d ? u"$REQPT3" : u"$REQPT2");
 }
-CCmdReqWin::~CCmdReqWin() { SendSlot(hScriptMgr, MSG_ScriptResume); }
+CCmdReqWin::~CCmdReqWin() { MsgSlot(hScriptMgr, MSG_ScriptResume); }
 
 void* CCmdReqWin::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -284,7 +283,7 @@ void* CCmdReqWin::Msg(MSGDISPATCH) {
       ReplyWith(idMsg, 0);
       return IM_RTN_NOTHING;
     case MSG_CmdGetDynEnt:
-      return m_pAsker ? m_pAsker->Msg(idMsg, mp) : nullptr;
+      return MsgTo(m_pAsker, idMsg, mp);
     case MSG_CmdCanRepeat:
     case MSG_CmdSpaceIsEnter:
     case MSG_CmdWantsRButton:
@@ -298,7 +297,7 @@ void* CCmdReqWin::Msg(MSGDISPATCH) {
 }
 
 void* CCmdReqWin::OnPoint(const GPOINT3D& pt) {
-  SendSlot(hDocMgr, MSG_DMgrEraseCsrAll, MpBool(false));
+  MsgSlot(hDocMgr, MSG_DMgrEraseCsrAll, MpBool(false));
   if (m_stage == 1) {
     m_c[0] = pt;
     m_stage = 2;
@@ -321,7 +320,7 @@ void* CCmdReqWin::OnPoint(const GPOINT3D& pt) {
 
 void* CCmdReqWin::OnRestore() {
   CmdMgrFocus();
-  if (m_stage == 1) return m_pAsker ? m_pAsker->Msg(MSG_CmdRestore, 0) : nullptr;
+  if (m_stage == 1) return MsgTo(m_pAsker, MSG_CmdRestore, 0);
   CmdMgrPrompt(RscTextOr(408, u"Opposite corner:"));
   CmdMgrUpdate();
   return IM_RTN_NOTHING;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/index/StoreImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
 #include "tarnw/DocFile.h"
@@ -23,8 +24,6 @@ constexpr int32_t kMouseOffset = 20;
 // A side beyond this is no window: extreme ratios stop here.
 constexpr double kMaxSide = 16384;
 constexpr const char16_t* kIniFolders[] = {u"%UserAppData/", u"%AppData/", u"%RscPath/"};
-
-void* To(IMObject* o, MSGID id, MPPTR mp = 0) { return o ? o->Msg(id, mp) : nullptr; }
 
 uint32_t Side(double v) { return static_cast<uint32_t>(std::clamp(std::trunc(v), 0.0, kMaxSide)); }
 
@@ -54,7 +53,7 @@ class CToolsMgr final : public IMObject {
         return RtnBool(r && r->answer && GetSize(r->name, r->answer));
       }
       case MSG_DocFileEraseCsr:
-        for (ToolWin& w : m_wins) To(w.view, MSG_DocFileEraseCsr, mp);
+        for (ToolWin& w : m_wins) MsgTo(w.view, MSG_DocFileEraseCsr, mp);
         return IM_RTN_NOTHING;
     }
     return IM_RTN_NOTHING;
@@ -69,7 +68,7 @@ class CToolsMgr final : public IMObject {
       IStr* text = svc->SvcReadTextFile(path.c_str());
       if (!text) continue;
       MSGS_MakeFromTemplate m{r->target, text->StrPtr()};
-      To(pgp[hMakeMgr], MSG_MakeFromTemplate, MpPtr(&m));
+      MsgSlot(hMakeMgr, MSG_MakeFromTemplate, MpPtr(&m));
       text->Release();
       return RtnBool(true);
     }
@@ -77,7 +76,7 @@ class CToolsMgr final : public IMObject {
   }
 
   static IMObject* FindTool(IMObject* doc, const char16_t* name) {
-    return static_cast<IMObject*>(To(doc, MSG_DocFileFindToolbar, MpPtr(name)));
+    return static_cast<IMObject*>(MsgTo(doc, MSG_DocFileFindToolbar, MpPtr(name)));
   }
 
   bool GetSize(const char16_t* name, TOOLBARSIZE* out) {
@@ -129,9 +128,9 @@ class CToolsMgr final : public IMObject {
     if (!name) return nullptr;
     const std::u16string kept = std::u16string(name).substr(0, kNameChars - 1);
     if (ToolWin* w = FindWin(kept.c_str())) {
-      if (const auto* m = static_cast<const MOUSEPKT*>(To(pgp[hWinMgr], MSG_WMgrGetMousePkt))) {
+      if (const auto* m = static_cast<const MOUSEPKT*>(MsgSlot(hWinMgr, MSG_WMgrGetMousePkt))) {
         int32_t at[2] = {m->screenX - kMouseOffset, m->screenY - kMouseOffset};
-        To(w->window, MSG_WinMove, MpPtr(at));
+        MsgTo(w->window, MSG_WinMove, MpPtr(at));
       }
       return w->window;
     }
@@ -139,7 +138,7 @@ class CToolsMgr final : public IMObject {
     if (!GetSize(name, &size)) return nullptr;
     IMObject* view = nullptr;
     MSGS_DocFileNewViewWnd r{size.object, size.width, size.height, &view};
-    auto* window = static_cast<IControl*>(To(pgp[hCurDoc], MSG_DocFileNewViewWnd, MpPtr(&r)));
+    auto* window = static_cast<IControl*>(MsgSlot(hCurDoc, MSG_DocFileNewViewWnd, MpPtr(&r)));
     if (!window) return nullptr;
     m_wins.push_back(ToolWin{size.object, window, view, kept});
     return window;

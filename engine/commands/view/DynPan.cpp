@@ -7,6 +7,7 @@
 #include "commands/CmdSettingsImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "commands/view/ViewImpl.h"
+#include "tarnc/MsgSend.h"
 
 using namespace viewcmd;
 
@@ -98,21 +99,20 @@ void KeepView(IMObject* canvas, IGeoProc* gp) {
 
 namespace {
 
-void* To(IMObject* o, MSGID id, MPPTR mp = 0) { return o ? o->Msg(id, mp) : nullptr; }
-bool KeyDown(uint32_t key) { return AsBool(To(pgp[hWinMgr], MSG_WMgrIsKeyDown, MpU32(key))); }
+bool KeyDown(uint32_t key) { return AsBool(MsgSlot(hWinMgr, MSG_WMgrIsKeyDown, MpU32(key))); }
 
 // The canvas of a mouse event and its processor.
 IMObject* CanvasOf(const MOUSEPKT* p) { return p ? static_cast<IMObject*>(p->target) : nullptr; }
 IGeoProc* ProcOf(IMObject* canvas) {
-  auto* view = static_cast<IMObject*>(To(canvas, MSG_CnvGetView));
-  if (auto* gp = static_cast<IGeoProc*>(To(view, MSG_ViewGetGDraw))) return gp;
-  return static_cast<IGeoProc*>(To(canvas, MSG_CnvGetGDraw));
+  auto* view = static_cast<IMObject*>(MsgTo(canvas, MSG_CnvGetView));
+  if (auto* gp = static_cast<IGeoProc*>(MsgTo(view, MSG_ViewGetGDraw))) return gp;
+  return static_cast<IGeoProc*>(MsgTo(canvas, MSG_CnvGetGDraw));
 }
 
 class CCmdDynPan final : public CCmd {
  public:
   CCmdDynPan() : CCmd(CMDTYPE_VIEW) { fRepeatable = true; }
-  ~CCmdDynPan() override { To(pgp[hWinMgr], MSG_WMgrSetCursor, MpU32(WMCSR_ARROW)); }
+  ~CCmdDynPan() override { MsgSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(WMCSR_ARROW)); }
 
   void* Msg(MSGDISPATCH) override {
     if ((idMsg & MSGC_MASK) == MSGC_DBOBJ) return CDbObject::Msg(idMsg, mp);
@@ -132,7 +132,7 @@ class CCmdDynPan final : public CCmd {
 
  private:
   void* OnMouse(const MOUSEPKT* p) {
-    To(pgp[hWinMgr], MSG_WMgrSetCursor, MpU32(WMCSR_HAND));
+    MsgSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(WMCSR_HAND));
     if (!p) return IM_RTN_NOTHING;
     switch (p->kind) {
       case MOUSE_LDOWN:
@@ -168,7 +168,7 @@ class CCmdDynPan final : public CCmd {
     if (KeyDown('R')) mode = kRoll;
     if (KeyDown('P')) mode = kPitch;
     if (KeyDown('Y')) mode = kYaw;
-    if (AsBool(To(pgp[hWinMgr], MSG_WMgrIsShiftDown))) mode = kZoom;
+    if (AsBool(MsgSlot(hWinMgr, MSG_WMgrIsShiftDown))) mode = kZoom;
     return mode;
   }
 
@@ -184,14 +184,14 @@ class CCmdDynPan final : public CCmd {
       m_start.view = *cur;
       m_start.info = info;
       m_start.mouse = mouse;
-      const RECT* r = static_cast<const RECT*>(To(m_pCanvas, MSG_CtlGetRect));
+      const RECT* r = static_cast<const RECT*>(MsgTo(m_pCanvas, MSG_CtlGetRect));
       m_start.centre = r ? POINT{(r->left + r->right) >> 1, (r->top + r->bottom) >> 1} : POINT{};
     }
     if (mode == kPan) m_start.info = info;
     GVIEW v = DragView(mode, m_start, m_last, mouse, *cur);
     m_pProc->Msg(MSG_GPSetView, MpPtr(&v));
     KeepView(m_pCanvas, m_pProc);
-    To(m_pCanvas, MSG_CtlDraw);
+    MsgTo(m_pCanvas, MSG_CtlDraw);
     m_last = mouse;
   }
 

@@ -8,6 +8,7 @@
 #include "commands/CmdSettingsImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "commands/view/ViewImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarnw/BkImage.h"
 #include "tarnw/Draw.h"
 
@@ -30,14 +31,12 @@ GVIEW RtPanDropped(const GVIEW& view, double pixel, int32_t dx, int32_t dy) {
 
 namespace {
 
-void* To(IMObject* o, MSGID id, MPPTR mp = 0) { return o ? o->Msg(id, mp) : nullptr; }
-
 class CCmdRTPan final : public CCmd {
  public:
   CCmdRTPan() : CCmd(CMDTYPE_VIEW) { fRepeatable = true; }
   ~CCmdRTPan() override {
     FreeImages();
-    To(pgp[hWinMgr], MSG_WMgrSetCursor, MpU32(WMCSR_ARROW));
+    MsgSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(WMCSR_ARROW));
   }
 
   void* Msg(MSGDISPATCH) override {
@@ -51,7 +50,7 @@ class CCmdRTPan final : public CCmd {
       case MSG_CmdKey:
         return DragKey(this, static_cast<uint32_t>(mp));
       case MSG_WinResized:
-        if (m_pCanvas && MPARMPTR(IMObject*) == To(m_pCanvas, MSG_CtlGetWindow)) {
+        if (m_pCanvas && MPARMPTR(IMObject*) == MsgTo(m_pCanvas, MSG_CtlGetWindow)) {
           m_bDragging = false;
           Prepare(m_pCanvas);
         }
@@ -76,17 +75,17 @@ class CCmdRTPan final : public CCmd {
   void Prepare(IMObject* canvas) {
     FreeImages();
     m_pCanvas = canvas;
-    m_pView = static_cast<IMObject*>(To(canvas, MSG_CnvGetView));
-    m_pProc = static_cast<IGeoProc*>(To(m_pView, MSG_ViewGetGDraw));
-    const auto* r = static_cast<const RECT*>(To(canvas, MSG_CtlGetRect));
+    m_pView = static_cast<IMObject*>(MsgTo(canvas, MSG_CnvGetView));
+    m_pProc = static_cast<IGeoProc*>(MsgTo(m_pView, MSG_ViewGetGDraw));
+    const auto* r = static_cast<const RECT*>(MsgTo(canvas, MSG_CtlGetRect));
     if (!m_pProc || !r) return;
     m_w = r->right - r->left - 1;
     m_h = r->bottom - r->top - 1;
     if (m_w <= 0 || m_h <= 0) return;
     // The canvas's device: the owner of the image its drawing paints into.
     DEVICE dev{};
-    auto* draw = static_cast<IMObject*>(To(canvas, MSG_CtlGetDraw));
-    if (auto* img = static_cast<IBkImage*>(To(draw, MSG_DrawGetImage)))
+    auto* draw = static_cast<IMObject*>(MsgTo(canvas, MSG_CtlGetDraw));
+    if (auto* img = static_cast<IBkImage*>(MsgTo(draw, MSG_DrawGetImage)))
       if (const DEVICE* d = img->ImgGetInfo()) dev = *d;
     const RECT at{r->left, r->top, r->left + m_w - 1, r->top + m_h - 1};
     m_pImage = MakeBkImage(static_cast<uint32_t>(3 * m_w), static_cast<uint32_t>(3 * m_h), &dev, &at);
@@ -102,7 +101,7 @@ class CCmdRTPan final : public CCmd {
   }
 
   void* OnMouse(const MOUSEPKT* p) {
-    To(pgp[hWinMgr], MSG_WMgrSetCursor, MpU32(WMCSR_HAND));
+    MsgSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(WMCSR_HAND));
     if (!p) return IM_RTN_NOTHING;
     switch (p->kind) {
       case MOUSE_LDOWN:
@@ -153,7 +152,7 @@ class CCmdRTPan final : public CCmd {
     m_big.centre.x -= m_pixel;
     m_big.centre.y += m_pixel;
     m_pBackProc->Msg(MSG_GPSetView, MpPtr(&m_big));
-    To(m_pView, MSG_ViewDrawTo, MpPtr(m_pBackProc));
+    MsgTo(m_pView, MSG_ViewDrawTo, MpPtr(m_pBackProc));
   }
 
   // Only pixels move: the part of the picture under the canvas.
@@ -165,8 +164,8 @@ class CCmdRTPan final : public CCmd {
   void Drop(const MOUSEPKT* p) {
     m_bDragging = false;
     const GVIEW v = RtPanDropped(m_view, m_pixel, p->x - m_press.x, p->y - m_press.y);
-    To(m_pView, kViewSetState, MpPtr(&v));
-    To(m_pCanvas, MSG_CtlDraw);
+    MsgTo(m_pView, kViewSetState, MpPtr(&v));
+    MsgTo(m_pCanvas, MSG_CtlDraw);
     Release();
   }
 

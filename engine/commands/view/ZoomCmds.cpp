@@ -6,6 +6,7 @@
 #include "commands/CmdSettingsImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "commands/view/ViewImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/DbEntity.h"
 
 using viewcmd::KeepView;
@@ -18,22 +19,21 @@ namespace {
 // The window's dim modes while it is dragged: translucent, then opaque.
 constexpr int32_t kDimTranslucentDrag = 2, kDimNone = 0;
 
-void* To(IMObject* o, MSGID id, MPPTR mp = 0) { return o ? o->Msg(id, mp) : nullptr; }
 IMObject* ZoomCode(uintptr_t c) { return reinterpret_cast<IMObject*>(c); }
 
-IMObject* CurCanvas() { return static_cast<IMObject*>(To(pgp[hDocMgr], MSG_DMgrGetCurCanvas)); }
-IMObject* ViewOf(IMObject* canvas) { return static_cast<IMObject*>(To(canvas, MSG_CnvGetView)); }
+IMObject* CurCanvas() { return static_cast<IMObject*>(MsgSlot(hDocMgr, MSG_DMgrGetCurCanvas)); }
+IMObject* ViewOf(IMObject* canvas) { return static_cast<IMObject*>(MsgTo(canvas, MSG_CnvGetView)); }
 IGeoProc* ZoomProcOf(IMObject* canvas) {
-  if (auto* gp = static_cast<IGeoProc*>(To(ViewOf(canvas), MSG_ViewGetGDraw))) return gp;
-  return static_cast<IGeoProc*>(To(canvas, MSG_CnvGetGDraw));
+  if (auto* gp = static_cast<IGeoProc*>(MsgTo(ViewOf(canvas), MSG_ViewGetGDraw))) return gp;
+  return static_cast<IGeoProc*>(MsgTo(canvas, MSG_CnvGetGDraw));
 }
 
 // The canvas's window forward, the canvas drawn again.
 void Show(IMObject* canvas) {
   KeepView(canvas, ZoomProcOf(canvas));
-  MSGS_WMgrWinInt raise{static_cast<IWindow*>(To(canvas, MSG_CtlGetWindow)), RAISE_CAPTION_DRAG};
-  To(pgp[hWinMgr], MSG_WMgrRaiseWindow, MpPtr(&raise));
-  To(canvas, MSG_CtlDraw);
+  MSGS_WMgrWinInt raise{static_cast<IWindow*>(MsgTo(canvas, MSG_CtlGetWindow)), RAISE_CAPTION_DRAG};
+  MsgSlot(hWinMgr, MSG_WMgrRaiseWindow, MpPtr(&raise));
+  MsgTo(canvas, MSG_CtlDraw);
 }
 
 // "ZEXT": everything the view holds.
@@ -43,7 +43,7 @@ IMObject* ZoomExtents() {
   if (!view) return ZoomCode(CMDRUN_DONE);
   IGeoProc* gp = ZoomProcOf(canvas);
   GEXT3 b{};
-  if (!gp || !To(view, MSG_ViewGetExtents, MpPtr(&b)) || !b.valid) return ZoomCode(CMDRUN_REFUSED);
+  if (!gp || !MsgTo(view, MSG_ViewGetExtents, MpPtr(&b)) || !b.valid) return ZoomCode(CMDRUN_REFUSED);
   gp->Msg(MSG_GPZoomExt, MpPtr(&b));
   Show(canvas);
   return ZoomCode(CMDRUN_DONE);
@@ -89,10 +89,10 @@ class CCmdZPick final : public CCmd {
   explicit CCmdZPick(bool window) : CCmd(CMDTYPE_VIEW), m_bWindow(window) {
     fRepeatable = true;
     m_pCanvas = CurCanvas();
-    To(m_pCanvas, MSG_CtlSetDelNotify, MpPtr(this));
+    MsgTo(m_pCanvas, MSG_CtlSetDelNotify, MpPtr(this));
     CmdMgrRunCmd(window ? u"$REQWIN3" : u"$REQPT3");
   }
-  ~CCmdZPick() override { To(m_pCanvas, MSG_CtlSetDelNotify, 0); }
+  ~CCmdZPick() override { MsgTo(m_pCanvas, MSG_CtlSetDelNotify, 0); }
   void* Msg(MSGDISPATCH) override {
     if ((idMsg & MSGC_MASK) == MSGC_DBOBJ) return CDbObject::Msg(idMsg, mp);
     switch (idMsg) {
@@ -128,7 +128,7 @@ class CCmdZPick final : public CCmd {
         return IM_RTN_NOTHING;
       case MSG_CtlDeleted:
         m_pCanvas = nullptr;
-        To(pgp[hCmdMgr], MSG_CmdMgrToRoot);
+        MsgSlot(hCmdMgr, MSG_CmdMgrToRoot);
         return IM_RTN_NOTHING;
       default:
         if ((idMsg & MSGC_MASK) == MSGC_CMD) return CCmd::Msg(idMsg, mp);
@@ -193,7 +193,7 @@ class CCmdMoveWin final : public CCmd {
   explicit CCmdMoveWin(bool objectWin) : CCmd(CMDTYPE_NORMAL), m_bObjWin(objectWin) { fRepeatable = true; }
   ~CCmdMoveWin() override {
     g_moveEnded = true;
-    To(pgp[hCmdMgr], MSG_CmdMgrShowPrompt);
+    MsgSlot(hCmdMgr, MSG_CmdMgrShowPrompt);
   }
   void* Msg(MSGDISPATCH) override {
     if ((idMsg & MSGC_MASK) == MSGC_DBOBJ) return CDbObject::Msg(idMsg, mp);
@@ -215,12 +215,12 @@ class CCmdMoveWin final : public CCmd {
     if (p->kind == MOUSE_LDOWN && p->window) {
       m_pWin = p->window;
       m_last = POINT{p->screenX, p->screenY};
-      To(pgp[hCmdMgr], MSG_CmdMgrHidePrompt);
+      MsgSlot(hCmdMgr, MSG_CmdMgrHidePrompt);
       if (!m_bObjWin) {
         m_pWin->Msg(MSG_WinSetDim, kDimTranslucentDrag);
       }
-      To(pgp[hWinMgr], MSG_WMgrCaptureCtl, MpPtr(m_pWin));
-      To(pgp[hWinMgr], MSG_WMgrSetNoFrameHit, MpBool(true));
+      MsgSlot(hWinMgr, MSG_WMgrCaptureCtl, MpPtr(m_pWin));
+      MsgSlot(hWinMgr, MSG_WMgrSetNoFrameHit, MpBool(true));
     } else if (p->kind == MOUSE_LDRAG && m_pWin) {
       const POINT step{p->screenX - m_last.x, p->screenY - m_last.y};
       m_last = POINT{p->screenX, p->screenY};
@@ -231,11 +231,11 @@ class CCmdMoveWin final : public CCmd {
         m_pWin->Msg(MSG_WinMove, MpPtr(to));
       }
     } else if (p->kind == MOUSE_LUP && m_pWin) {
-      To(pgp[hWinMgr], MSG_WMgrCaptureCtl, 0);
+      MsgSlot(hWinMgr, MSG_WMgrCaptureCtl, 0);
       if (!m_bObjWin) {
         m_pWin->Msg(MSG_WinSetDim, kDimNone);
       }
-      To(pgp[hWinMgr], MSG_WMgrSetNoFrameHit, MpBool(false));
+      MsgSlot(hWinMgr, MSG_WMgrSetNoFrameHit, MpBool(false));
       Release();
     }
     return IM_RTN_NOTHING;
@@ -256,7 +256,7 @@ IMObject* StartMoveObjWin() {
   auto* win = static_cast<IControl*>(pgp[hActiveWin]);
   if (!win) return new (std::nothrow) CCmdMoveWin(false);
   auto* cmd = new (std::nothrow) CCmdMoveWin(true);
-  const auto* cur = static_cast<const MOUSEPKT*>(To(pgp[hWinMgr], MSG_WMgrGetMousePkt));
+  const auto* cur = static_cast<const MOUSEPKT*>(MsgSlot(hWinMgr, MSG_WMgrGetMousePkt));
   if (cmd && cur) {
     MOUSEPKT p = *cur;
     p.kind = MOUSE_LDOWN;
@@ -279,7 +279,7 @@ constexpr MSGS_CmdMgrAddCmd kZoomTransparent[] = {
     {u"ZOBJOVR", ZoomObjectOver},
     {u"ZSTD",
      [] {
-       To(pgp[hDocMgr], MSG_DMgrTileViews, MpPtr(ViewOf(CurCanvas())));
+       MsgSlot(hDocMgr, MSG_DMgrTileViews, MpPtr(ViewOf(CurCanvas())));
        return ZoomCode(CMDRUN_DONE);
      }},
 };

@@ -11,6 +11,7 @@
 #include "controls/DataGridImpl.h"
 #include "dialogs/tests/DlgDocTestImpl.h"
 #include "shell/tests/MenuWindowX11Impl.h"
+#include "tarnc/MsgSend.h"
 
 namespace dialogs_xvfb_test {
 
@@ -39,7 +40,7 @@ class DialogsOnX11 : public shelltest::MenuWindowOnX11 {
          {MSGS_MakeRegister{GSAMPLE_TEMPLATE_KIND, u"GSAMPLE", MakeCtlGSample},
           MSGS_MakeRegister{EDITBITS_TEMPLATE_KIND, u"EDITBITS", MakeCtlEdBits},
           MSGS_MakeRegister{GTHUMBNAILS_TEMPLATE_KIND, u"GTHUMBNAILS", MakeGThumbnails}})
-      ToSlot(hMakeMgr, MSG_MakeRegister, MpPtr(&r));
+      MsgSlot(hMakeMgr, MSG_MakeRegister, MpPtr(&r));
     docMgr.answer = [this](MSGID id, MPPTR mp) -> void* {
       if (id == MSG_DMgrGetActiveDoc) return static_cast<IMObject*>(&doc);
       if (id == MSG_DMgrOpenDoc && mp) opened = reinterpret_cast<const MSGS_DMgrOpenDoc*>(mp)->path;

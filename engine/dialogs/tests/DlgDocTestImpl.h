@@ -13,6 +13,7 @@
 #include "controls/dialogs/tests/DlgTestImpl.h"
 #include "dialogs/DlgHelpersImpl.h"
 #include "tarnc/Array.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/Subscribe.h"
 #include "tarne/StyleIB.h"
 #include "tarne/Thumbnails.h"
@@ -319,7 +320,7 @@ class DocDlgTest : public dlgtest::DlgTest {
          {MSGS_MakeRegister{GSAMPLE_TEMPLATE_KIND, u"GSAMPLE", MakeCtlGSample},
           MSGS_MakeRegister{EDITBITS_TEMPLATE_KIND, u"EDITBITS", MakeCtlEdBits},
           MSGS_MakeRegister{GTHUMBNAILS_TEMPLATE_KIND, u"GTHUMBNAILS", MakeGThumbnails}})
-      ToSlot(hMakeMgr, MSG_MakeRegister, MpPtr(&r));
+      MsgSlot(hMakeMgr, MSG_MakeRegister, MpPtr(&r));
     LastPopup() = PopupCall{};
     PopupMaker() = &RecordPopup;
   }
@@ -331,7 +332,7 @@ class DocDlgTest : public dlgtest::DlgTest {
   void Choose(int32_t choice) {
     const PopupCall& c = LastPopup();
     MSGS_CtlPopupSelDone r{choice, c.data1, c.data2, static_cast<int32_t>(c.id)};
-    ToObj(c.answer, MSG_CtlPopupSelDone, MpPtr(&r));
+    MsgTo(c.answer, MSG_CtlPopupSelDone, MpPtr(&r));
   }
   Doc doc;
 };

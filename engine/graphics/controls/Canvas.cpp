@@ -7,6 +7,7 @@
 #include <new>
 
 #include "graphics/entity/EntSendImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
 #include "tarnw.h"
@@ -27,13 +28,13 @@ void SetSlot(uint32_t slot, void* p) { pgp[slot] = static_cast<IMObject*>(p); }
 class CCanvas final : public CControl {
  public:
   CCanvas(IControl* parent, uint32_t id) : CControl(parent, id) {
-    if (m_pParent) ToObj(static_cast<IMObject*>(Ctl()->CtlGetWindow()), MSG_WinEnableDrop);
+    if (m_pParent) MsgTo(static_cast<IMObject*>(Ctl()->CtlGetWindow()), MSG_WinEnableDrop);
     SetSlot(ppt3Csr, &g_csr);
     SetSlot(ppt3CsrGrid, &g_csrGrid);
     SetSlot(ppt3CsrNoGrid, &g_csrNoGrid);
     SetSlot(ppt3CsrRaw, &g_csrRaw);
     m_clr4 = kCanvasBkColor;
-    ToSlot(hDocMgr, MSG_DMgrSetCurCanvas, MpPtr(static_cast<IMObject*>(this)));
+    MsgSlot(hDocMgr, MSG_DMgrSetCurCanvas, MpPtr(static_cast<IMObject*>(this)));
   }
 
   ~CCanvas() override {
@@ -52,10 +53,10 @@ class CCanvas final : public CControl {
       case MSG_WinDrop:
         return OnDrop(MPARMPTR(const MSGS_WinDrop*));
       case MSG_GPSaveUnder:
-        ToObj(Draw(), MSG_DrawSaveAll);
+        MsgTo(Draw(), MSG_DrawSaveAll);
         return IM_RTN_NOTHING;
       case MSG_GPRestoreUnder:
-        ToObj(Draw(), MSG_DrawRestoreAll);
+        MsgTo(Draw(), MSG_DrawRestoreAll);
         return IM_RTN_NOTHING;
       case MSG_CtlResize:
         return OnResizeCanvas(mp);
@@ -79,18 +80,18 @@ class CCanvas final : public CControl {
       case MSG_CnvGetView:
         return m_pView;
       case MSG_CnvGetGDraw:
-        return ToObj(m_pView, MSG_ViewGetGDraw);
+        return MsgTo(m_pView, MSG_ViewGetGDraw);
       case MSG_DocFileViewClosed:
         m_pView = nullptr;
         return IM_RTN_NOTHING;
       case MSG_DocFileGetRCMenu:
       case MSG_DocFileGetPopupMenu:
       case MSG_DocFileMenuNote:
-        return ToObj(m_pDoc, idMsg, mp);
+        return MsgTo(m_pDoc, idMsg, mp);
       case MSG_ViewGetObjId:
-        return RtnU32(AsU32(ToObj(m_pView, MSG_ViewGetObjId)));
+        return RtnU32(AsU32(MsgTo(m_pView, MSG_ViewGetObjId)));
       case MSG_ViewGetObj:
-        return ToObj(m_pView, MSG_ViewGetObj);
+        return MsgTo(m_pView, MSG_ViewGetObj);
     }
     MSGFWDBASE(CControl);
   }
@@ -102,7 +103,7 @@ class CCanvas final : public CControl {
     m_pDoc = doc;
     if (auto* win = static_cast<IMObject*>(Ctl()->CtlGetWindow())) {
       win->Msg(MSG_CtlSetDoc, MpPtr(doc));
-      if (auto* path = static_cast<const char16_t*>(ToObj(doc, MSG_DocFileGetPath)))
+      if (auto* path = static_cast<const char16_t*>(MsgTo(doc, MSG_DocFileGetPath)))
         win->Msg(MSG_WinSetTitle, MpPtr(path));
     }
     return IM_RTN_NOTHING;
@@ -114,18 +115,18 @@ class CCanvas final : public CControl {
     SetSlot(hCsrDoc, m_pDoc);
     SetSlot(hCsrView, m_pView);
     SetSlot(hCsrWin, Ctl()->CtlGetWindow());
-    if (m_pDoc && !ToObj(m_pView, MSG_ViewGetObj)) SetSlot(hEditDoc, m_pDoc);
-    const uint32_t shown = AsU32(ToObj(m_pView, MSG_ViewGetObjId));
+    if (m_pDoc && !MsgTo(m_pView, MSG_ViewGetObj)) SetSlot(hEditDoc, m_pDoc);
+    const uint32_t shown = AsU32(MsgTo(m_pView, MSG_ViewGetObjId));
     SetSlot(hCsrSheet, nullptr);
     SetSlot(hCsrSheetView, nullptr);
     if (shown) {
       SetSlot(hCsrSheetView, m_pView);
-      SetSlot(hCsrSheet, ToObj(m_pDoc, MSG_IdxGet, MpU32(shown)));
+      SetSlot(hCsrSheet, MsgTo(m_pDoc, MSG_IdxGet, MpU32(shown)));
     }
-    auto* gp = static_cast<IMObject*>(ToObj(m_pView, MSG_ViewGetGDraw));
+    auto* gp = static_cast<IMObject*>(MsgTo(m_pView, MSG_ViewGetGDraw));
     SetSlot(hCsrGDraw, gp);
     if (!gp) return;
-    auto* grid = static_cast<IMObject*>(ToObj(m_pView, MSG_ViewGetGrid));
+    auto* grid = static_cast<IMObject*>(MsgTo(m_pView, MSG_ViewGetGrid));
     SetSlot(hCsrGrid, grid);
     const POINT dev{x, y};
     MSGS_GPDevToWorld3 w{&dev, &g_csr};
@@ -147,12 +148,12 @@ class CCanvas final : public CControl {
     if (!in) return IM_RTN_NOTHING;
     MOUSEPKT pkt = *in;
     if (!pkt.target) pkt.target = Ctl();
-    ToSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(kCanvasCursor));
+    MsgSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(kCanvasCursor));
     SetSlot(hCurToolbar, nullptr);
     if (pkt.kind == MOUSE_LEAVE) {
-      ToObj(m_pDoc, MSG_DocFileEraseCsr, 1);
-      ToSlot(hApplication, MSG_CtlMouse, MpPtr(&pkt));
-      ToSlot(hCmdMgr, MSG_CmdMgrHideTip);
+      MsgTo(m_pDoc, MSG_DocFileEraseCsr, 1);
+      MsgSlot(hApplication, MSG_CtlMouse, MpPtr(&pkt));
+      MsgSlot(hCmdMgr, MSG_CmdMgrHideTip);
       return IM_RTN_NOTHING;
     }
     if (pkt.kind == MOUSE_WHEEL && m_pNotify) {
@@ -161,19 +162,19 @@ class CCanvas final : public CControl {
     }
     if (pkt.kind != MOUSE_WHEEL) {
       UpdateCursorContext(pkt.x, pkt.y);
-      if (pkt.kind == MOUSE_RDOWN && !ToSlot(hCurCmd, MSG_CmdWantsRButton)) {
-        ToSlot(hCmdMgr, MSG_CmdMgrHideTip);
+      if (pkt.kind == MOUSE_RDOWN && !MsgSlot(hCurCmd, MSG_CmdWantsRButton)) {
+        MsgSlot(hCmdMgr, MSG_CmdMgrHideTip);
         MSGS_WMgrContextMenu menu{Ctl(), pkt.x, pkt.y, 0, 0};
-        ToSlot(hWinMgr, MSG_WMgrContextMenu, MpPtr(&menu));
+        MsgSlot(hWinMgr, MSG_WMgrContextMenu, MpPtr(&menu));
         return IM_RTN_NOTHING;
       }
     }
     MSGS_CmdMgrPlacePrompt prompt{Ctl(), pkt.x + 12, pkt.y + 23};
-    ToSlot(hCmdMgr, MSG_CmdMgrPlacePrompt, MpPtr(&prompt));
+    MsgSlot(hCmdMgr, MSG_CmdMgrPlacePrompt, MpPtr(&prompt));
     if (m_pNotify)
       m_pNotify->Msg(MSG_CtlMouse, MpPtr(&pkt));
     else
-      ToSlot(hCmdMgr, MSG_CtlMouse, MpPtr(&pkt));
+      MsgSlot(hCmdMgr, MSG_CtlMouse, MpPtr(&pkt));
     return IM_RTN_NOTHING;
   }
 
@@ -182,7 +183,7 @@ class CCanvas final : public CControl {
     if (pt[0] < m_rcOuter.left || pt[0] >= m_rcOuter.right || pt[1] < m_rcOuter.top ||
         pt[1] >= m_rcOuter.bottom)
       return nullptr;
-    ToSlot(hDocMgr, MSG_DMgrSetCurCanvas, MpPtr(static_cast<IMObject*>(this)));
+    MsgSlot(hDocMgr, MSG_DMgrSetCurCanvas, MpPtr(static_cast<IMObject*>(this)));
     void* hit = nullptr;
     ForChildren([&](IMObject* child) {
       if (!hit) hit = child->Msg(MSG_CtlFindXY, MpPtr(pt));
@@ -199,11 +200,11 @@ class CCanvas final : public CControl {
   void* OnDrawCanvas() {
     if (!m_fShown || m_fClosing || !m_pView) return IM_RTN_NOTHING;
     IMObject* draw = Draw();
-    ToObj(draw, MSG_DrawClipPush);
-    ToObj(draw, MSG_DrawClipRect, MpPtr(&m_rcOuter));
+    MsgTo(draw, MSG_DrawClipPush);
+    MsgTo(draw, MSG_DrawClipRect, MpPtr(&m_rcOuter));
     m_pView->Msg(MSG_ViewRegen, 0);
     if (!m_fClosing) ForChildren([](IMObject* child) { child->Msg(MSG_CtlDraw, 0); });
-    ToObj(draw, MSG_DrawClipPop);
+    MsgTo(draw, MSG_DrawClipPop);
     Ctl()->CtlRefresh();
     if (IMObject* editor = pgp[hTextEditPaint]) editor->Msg(MSG_CtlDraw, 0);
     return IM_RTN_NOTHING;
@@ -214,14 +215,14 @@ class CCanvas final : public CControl {
     CControl::Msg(MSG_CtlResize, mp);
     m_rcInner = m_rcOuter;
     MSGS_CnvSetDevice d{Draw(), &m_rcInner};
-    ToObj(m_pView, MSG_CnvSetDevice, MpPtr(&d));
+    MsgTo(m_pView, MSG_CnvSetDevice, MpPtr(&d));
     return IM_RTN_NOTHING;
   }
 
   void* OnHover(const CTLHOVER* h) {
-    if (!h || !ToSlot(hCurCmd, MSG_CmdHoverTips)) return RtnBool(false);
+    if (!h || !MsgSlot(hCurCmd, MSG_CmdHoverTips)) return RtnBool(false);
     MSGS_CmdHitTest q{nullptr, 1, 0};
-    auto* ent = static_cast<IMObject*>(ToSlot(hCurCmd, MSG_CmdEntOpHitTest, MpPtr(&q)));
+    auto* ent = static_cast<IMObject*>(MsgSlot(hCurCmd, MSG_CmdEntOpHitTest, MpPtr(&q)));
     return ent ? ent->Msg(MSG_CtlTooltip, MpPtr(h)) : RtnBool(false);
   }
 
@@ -229,7 +230,7 @@ class CCanvas final : public CControl {
     if (!r) return RtnBool(false);
     UpdateCursorContext(r->x, r->y);
     MSGS_WinDrop copy = *r;
-    return RtnBool(AsBool(ToObj(m_pDoc, MSG_WinDrop, MpPtr(&copy))));
+    return RtnBool(AsBool(MsgTo(m_pDoc, MSG_WinDrop, MpPtr(&copy))));
   }
 
   IMObject* m_pDoc = nullptr;   // not owned
@@ -255,5 +256,5 @@ IControl* MakeCanvas(IControl* parent, uint32_t id) {
 
 void RegisterCanvasTemplate() {
   MSGS_MakeRegister r{CANVAS_TEMPLATE_KIND, u"CANVAS", CanvasFromTemplate};
-  ToSlot(hMakeMgr, MSG_MakeRegister, MpPtr(&r));
+  MsgSlot(hMakeMgr, MSG_MakeRegister, MpPtr(&r));
 }

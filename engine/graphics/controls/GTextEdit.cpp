@@ -8,6 +8,7 @@
 #include <new>
 
 #include "graphics/entity/EntSendImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/DbEntity.h"
 #include "tarnw.h"
 
@@ -124,7 +125,7 @@ class CGTextEdit final : public IGTextEdit {
       return GTE_CANCELLED;
     }
     if (key == kKeyEnter) {
-      if (m_fSingleLine || !AsBool(ToSlot(hWinMgr, MSG_WMgrIsShiftDown))) return GTE_DONE;
+      if (m_fSingleLine || !AsBool(MsgSlot(hWinMgr, MSG_WMgrIsShiftDown))) return GTE_DONE;
       key = kKeyLineFeed;
     }
     if (!m_pIndex->TxKey(key) && !ControlKey(key)) Type(key);
@@ -151,7 +152,7 @@ class CGTextEdit final : public IGTextEdit {
         return true;
       case kKeyPrint: {
         MSGS_PrnPrintTextJob job{m_pText, u"Arial", 56};
-        ToSlot(hPrintMgrM, MSG_PrnPrintTextJob, MpPtr(&job));
+        MsgSlot(hPrintMgrM, MSG_PrnPrintTextJob, MpPtr(&job));
         return true;
       }
       case 25:
@@ -175,7 +176,7 @@ class CGTextEdit final : public IGTextEdit {
     if (!part) return;
     if (b > a) part->StrSetN(m_pText->StrPtr() + a, static_cast<uint32_t>(b - a));
     part->StrSetLineEnds(STR_LINEENDS_CRLF);
-    ToSlot(hWinMgr, MSG_WMgrCopyText, MpPtr(part));
+    MsgSlot(hWinMgr, MSG_WMgrCopyText, MpPtr(part));
     part->Release();
   }
 
@@ -191,7 +192,7 @@ class CGTextEdit final : public IGTextEdit {
   }
 
   void Paste() {
-    auto* clip = static_cast<IStr*>(ToSlot(hWinMgr, MSG_WMgrPasteText));
+    auto* clip = static_cast<IStr*>(MsgSlot(hWinMgr, MSG_WMgrPasteText));
     if (!clip) return;
     clip->StrSetLineEnds(STR_LINEENDS_LF);
     clip->StrRemoveChar(kLayoutMark);

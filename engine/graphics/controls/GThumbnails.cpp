@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/entity/EntSendImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
 #include "tarne/Thumbnails.h"
@@ -43,7 +44,7 @@ class CGThumbnails final : public CControl {
     if (m_pBar) m_pBar->Release();
     // An editor opened from a thumbnail tells this strip when it ends, so
     // it ends first.
-    ToSlot(hWinMgr, MSG_WMgrCloseOwned, MpPtr(static_cast<IMObject*>(this)));
+    MsgSlot(hWinMgr, MSG_WMgrCloseOwned, MpPtr(static_cast<IMObject*>(this)));
   }
 
   bool Ready() const { return m_pGDraw != nullptr; }
@@ -81,7 +82,7 @@ class CGThumbnails final : public CControl {
         m_fShowCur = 1;
         return IM_RTN_NOTHING;
       case MSG_ThumbRefresh:
-        ToObj(m_pNotify, MSG_ThumbRefresh, mp);
+        MsgTo(m_pNotify, MSG_ThumbRefresh, mp);
         if (!m_fDestroying) Ctl()->CtlChanged(true);
         return IM_RTN_NOTHING;
       case MSG_CtlMouse:
@@ -165,7 +166,7 @@ class CGThumbnails final : public CControl {
   void* OnPaint() {
     if (!m_fShown || !m_fLocated) return IM_RTN_NOTHING;
     IMObject* draw = Draw();
-    ToObj(draw, MSG_DrawRestoreRect, MpPtr(&m_rcOuter));
+    MsgTo(draw, MSG_DrawRestoreRect, MpPtr(&m_rcOuter));
     if (m_items.empty()) return IM_RTN_NOTHING;
     Measure();
     if (m_fShowCur) {
@@ -189,7 +190,7 @@ class CGThumbnails final : public CControl {
     });
     SendToChildren(MSG_CtlDraw, 0);
     MSGS_DrawFrame3D frame{1, &m_rcOuter};
-    ToObj(draw, MSG_DrawFrame3D, MpPtr(&frame));
+    MsgTo(draw, MSG_DrawFrame3D, MpPtr(&frame));
     Ctl()->CtlRefresh();
     return IM_RTN_NOTHING;
   }
@@ -198,8 +199,8 @@ class CGThumbnails final : public CControl {
     auto* draw = static_cast<IMObject*>(target);
     MSGS_GPSetDevice dev{target, &cell, 96, 96};
     m_pGDraw->Msg(MSG_GPSetDevice, MpPtr(&dev));
-    ToObj(draw, MSG_DrawClipPush);
-    ToObj(draw, MSG_DrawClipRect, MpPtr(&cell));
+    MsgTo(draw, MSG_DrawClipPush);
+    MsgTo(draw, MSG_DrawClipRect, MpPtr(&cell));
     m_pGDraw->Msg(MSG_GPClear, MpU32(AsU32(item->Msg(MSG_ThumbGetColor, kThumbBkRole))));
     GVIEW view{};
     if (m_fEntities) {
@@ -232,27 +233,27 @@ class CGThumbnails final : public CControl {
       item->Msg(MSG_ThumbItemDraw, MpPtr(&d));
     }
     target->SetPenColor(kCellFrame);
-    ToObj(draw, MSG_DrawRect, MpPtr(&cell));
-    ToObj(draw, MSG_DrawClipPop);
+    MsgTo(draw, MSG_DrawRect, MpPtr(&cell));
+    MsgTo(draw, MSG_DrawClipPop);
     if (item == m_pCur) {
       target->SetPenColor(kCurrentFrame);
       for (int32_t d : {2, 3}) {
         const RECT r{cell.left - d, cell.top - d, cell.right + d, cell.bottom + d};
-        ToObj(draw, MSG_DrawRect, MpPtr(&r));
+        MsgTo(draw, MSG_DrawRect, MpPtr(&r));
       }
     }
   }
 
   void* OnMouse(const MOUSEPKT* p) {
-    ToSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(WMCSR_ARROW));
+    MsgSlot(hWinMgr, MSG_WMgrSetCursor, MpU32(WMCSR_ARROW));
     if (!p) return IM_RTN_NOTHING;
     IMObject* item = HitTest(p->x, p->y);
     if (!item) return IM_RTN_NOTHING;
     if (p->kind == MOUSE_LDOWN) {
-      ToObj(m_pNotify, MSG_ThumbPicked, MpPtr(item));
+      MsgTo(m_pNotify, MSG_ThumbPicked, MpPtr(item));
     } else if (p->kind == MOUSE_RDOWN) {
       MSGS_ThumbItemMouse r{item, p};
-      ToObj(m_pNotify, MSG_ThumbItemMouse, MpPtr(&r));
+      MsgTo(m_pNotify, MSG_ThumbItemMouse, MpPtr(&r));
     } else if (p->kind == MOUSE_LDBLCLK && m_pNotify) {
       item->Msg(MSG_ThumbEdit, MpPtr(static_cast<IMObject*>(this)));
     }

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "graphics/entity/EntSendImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
 #include "tarnw.h"
@@ -52,8 +53,8 @@ class CGToolbar final : public CControl {
     m_pWin = static_cast<IMObject*>(Ctl()->CtlGetWindow());
     m_pDoc = m_pWin ? static_cast<IMObject*>(m_pWin->Msg(MSG_CtlGetDoc, 0)) : nullptr;
     m_pGDraw = MakeGDraw(Ctl());
-    m_nBkFStyle = AsU32(ToObj(m_pDoc, MSG_EntGetBkFStyle));
-    m_nBkColor = AsU32(ToObj(m_pDoc, MSG_DocFileGetBkColor));
+    m_nBkFStyle = AsU32(MsgTo(m_pDoc, MSG_EntGetBkFStyle));
+    m_nBkColor = AsU32(MsgTo(m_pDoc, MSG_DocFileGetBkColor));
   }
 
   ~CGToolbar() override {
@@ -84,7 +85,7 @@ class CGToolbar final : public CControl {
         return OnDrawCsr(MPARMPTR(const ToolbarDrawCsr*));
       case MSG_DocFileEraseCsr:
         if (m_fSaved && mp) {
-          ToObj(Draw(), MSG_DrawRestoreAll);
+          MsgTo(Draw(), MSG_DrawRestoreAll);
           m_pGDraw->Msg(MSG_GPRefresh, 0);
         }
         m_fSaved = 0;
@@ -94,7 +95,7 @@ class CGToolbar final : public CControl {
         return IM_RTN_NOTHING;
       case MSG_DrawSaveAll:
       case MSG_DrawRestoreAll:
-        return ToObj(Draw(), idMsg, mp);
+        return MsgTo(Draw(), idMsg, mp);
     }
     if ((idMsg >= 256 && idMsg <= 511) || (idMsg >= 16640 && idMsg <= 16895)) MSGFWDBASE(CControl);
     return IM_RTN_NOTHING;
@@ -109,9 +110,9 @@ class CGToolbar final : public CControl {
   void Load() {
     m_fLoadPending = 0;
     MSGS_CmdToolsGetSize q{m_pName->StrPtr(), &m_size};
-    if (!AsBool(ToSlot(hToolsMgr, MSG_CmdToolsGetSize, MpPtr(&q))) || m_size.none || !m_size.object) return;
+    if (!AsBool(MsgSlot(hToolsMgr, MSG_CmdToolsGetSize, MpPtr(&q))) || m_size.none || !m_size.object) return;
     m_pHolder = m_size.inCurrent ? m_pDoc : static_cast<IMObject*>(m_size.object->Msg(MSG_EntGetDoc, 0));
-    m_pNoSave = static_cast<IEntity*>(ToObj(m_pHolder, MSG_DocFileGetNoSaveList));
+    m_pNoSave = static_cast<IEntity*>(MsgTo(m_pHolder, MSG_DocFileGetNoSaveList));
     MSGS_EntCopy c{0, m_pNoSave};
     m_pCopy = static_cast<IMObject*>(m_size.object->Msg(MSG_EntCopy, MpPtr(&c)));
     if (!m_pCopy) return;
@@ -145,10 +146,10 @@ class CGToolbar final : public CControl {
   void* OnPaint() {
     if (!m_fShown || !m_fLocated || !m_pCopy) return IM_RTN_NOTHING;
     IMObject* draw = Draw();
-    ToObj(draw, MSG_DrawRestoreRect, MpPtr(&m_rcOuter));
+    MsgTo(draw, MSG_DrawRestoreRect, MpPtr(&m_rcOuter));
     MSGS_UIStyleBeginBar bar{Ctl(), kStyleKind};
-    ToSlot(hUIStyleMgr, MSG_UIStyleBeginBar, MpPtr(&bar));
-    ToSlot(hUIStyleMgr, MSG_UIStyleLayerBack, kWholeControl);
+    MsgSlot(hUIStyleMgr, MSG_UIStyleBeginBar, MpPtr(&bar));
+    MsgSlot(hUIStyleMgr, MSG_UIStyleLayerBack, kWholeControl);
     MRef<IGeoProc> ext(MakeGExtents());
     if (ext) {
       m_pCopy->Msg(MSG_EntDraw, MpPtr(ext.get()));
@@ -163,15 +164,15 @@ class CGToolbar final : public CControl {
         Ctl()->CtlPopClip();
       }
     }
-    ToSlot(hUIStyleMgr, MSG_UIStyleLayerBorder, kWholeControl);
-    ToSlot(hUIStyleMgr, MSG_UIStyleLayerOverlay, kWholeControl);
+    MsgSlot(hUIStyleMgr, MSG_UIStyleLayerBorder, kWholeControl);
+    MsgSlot(hUIStyleMgr, MSG_UIStyleLayerOverlay, kWholeControl);
     Ctl()->CtlRefresh();
     return IM_RTN_NOTHING;
   }
 
   void* OnTooltip(MPPTR mp) {
     MSGS_CmdHitTest q{nullptr, 1, 0};
-    auto* ent = static_cast<IMObject*>(ToSlot(hCurCmd, MSG_CmdEntOpHitTest, MpPtr(&q)));
+    auto* ent = static_cast<IMObject*>(MsgSlot(hCurCmd, MSG_CmdEntOpHitTest, MpPtr(&q)));
     return ent ? ent->Msg(MSG_CtlTooltip, mp) : RtnBool(false);
   }
 
@@ -200,23 +201,23 @@ class CGToolbar final : public CControl {
     if (!in || !m_pCopy) return IM_RTN_NOTHING;
     pgp[hCurToolbar] = this;
     if (in->kind == MOUSE_LEAVE) {
-      ToObj(m_pDoc, MSG_DocFileEraseCsr, 1);
+      MsgTo(m_pDoc, MSG_DocFileEraseCsr, 1);
       return IM_RTN_NOTHING;
     }
     if (in->kind == MOUSE_WHEEL) return IM_RTN_NOTHING;
     MOUSEPKT pkt = *in;
     if (!pkt.target) pkt.target = Ctl();
     CursorContext(pkt.x, pkt.y);
-    if (pkt.kind == MOUSE_RDOWN && !ToSlot(hCurCmd, MSG_CmdWantsRButton)) {
-      ToSlot(hCmdMgr, MSG_CmdMgrHideTip);
+    if (pkt.kind == MOUSE_RDOWN && !MsgSlot(hCurCmd, MSG_CmdWantsRButton)) {
+      MsgSlot(hCmdMgr, MSG_CmdMgrHideTip);
       MSGS_WMgrContextMenu menu{Ctl(), pkt.x, pkt.y, 0, 0};
-      ToSlot(hWinMgr, MSG_WMgrContextMenu, MpPtr(&menu));
+      MsgSlot(hWinMgr, MSG_WMgrContextMenu, MpPtr(&menu));
       return IM_RTN_NOTHING;
     }
-    if (pkt.kind == MOUSE_LUP || pkt.kind == MOUSE_RUP) ToObj(m_pDoc, MSG_DocFileEraseCsr, 1);
+    if (pkt.kind == MOUSE_LUP || pkt.kind == MOUSE_RUP) MsgTo(m_pDoc, MSG_DocFileEraseCsr, 1);
     MSGS_CmdMgrPlacePrompt prompt{Ctl(), pkt.x + 12, pkt.y + 23};
-    ToSlot(hCmdMgr, MSG_CmdMgrPlacePrompt, MpPtr(&prompt));
-    ToSlot(hCmdMgr, MSG_CtlMouse, MpPtr(&pkt));
+    MsgSlot(hCmdMgr, MSG_CmdMgrPlacePrompt, MpPtr(&prompt));
+    MsgSlot(hCmdMgr, MSG_CtlMouse, MpPtr(&pkt));
     return IM_RTN_NOTHING;
   }
 
@@ -225,14 +226,14 @@ class CGToolbar final : public CControl {
     IMObject* draw = Draw();
     Ctl()->CtlPushClip();
     if (!m_fSaved) {
-      ToObj(draw, MSG_DrawSaveAll);
+      MsgTo(draw, MSG_DrawSaveAll);
       m_fSaved = 1;
     } else {
-      ToObj(draw, MSG_DrawRestoreAll);
+      MsgTo(draw, MSG_DrawRestoreAll);
     }
     m_pGDraw->Msg(MSG_GPSetLColor, kCursorColour);
     CmdDrawCsr c{this, m_pGDraw, r->extra};
-    ToObj(r->cmd, MSG_CmdDrawCsr, MpPtr(&c));
+    MsgTo(r->cmd, MSG_CmdDrawCsr, MpPtr(&c));
     Ctl()->CtlPopClip();
     m_pGDraw->Msg(MSG_GPRefresh, 0);
     return IM_RTN_NOTHING;

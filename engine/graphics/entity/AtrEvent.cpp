@@ -5,6 +5,7 @@
 
 #include "graphics/entity/EntSendImpl.h"
 #include "graphics/entity/EntityImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/PlatProcess.h"
 #include "tarne/TrustGate.h"
 
@@ -77,7 +78,7 @@ std::string Utf8Of(const std::u16string& s) {
 
 void Log(const char16_t* text, const char16_t* text2) {
   MSGS_LogLine r{text, text2};
-  ToSlot(hSystemM, MSG_LogLine, MpPtr(&r));
+  MsgSlot(hSystemM, MSG_LogLine, MpPtr(&r));
 }
 
 // A target the desktop's opener would refuse (a program, a launcher, an
@@ -205,7 +206,7 @@ void* CAtrEvent::OnShowTooltip(const MSGS_AtrShowTooltip* r) {
 
 void* CAtrEvent::OnEdit() {
   MSGS_DocFileEditEntity r{nullptr, static_cast<IMObject*>(m_pParent)};
-  ToObj(OwnerDoc(), MSG_DocFileEditEntity, MpPtr(&r));
+  MsgTo(OwnerDoc(), MSG_DocFileEditEntity, MpPtr(&r));
   return IM_RTN_NOTHING;
 }
 
@@ -224,11 +225,11 @@ void* CAtrEvent::OnExecute(void* trigger) {
       WINPLACE place{};
       const bool max = m_rec.action == ACTION_OPENMAXCONTAINER;
       if (max) {
-        ToSlot(hDocMgr, MSG_DMgrDefWinPlace, MpPtr(&place));
+        MsgSlot(hDocMgr, MSG_DMgrDefWinPlace, MpPtr(&place));
         place.flags |= 1;
       }
       MSGS_DMgrAddView v{max ? &place : nullptr, 1, static_cast<IMObject*>(m_pParent)};
-      ToObj(doc, MSG_DocFileOpenView, MpPtr(&v));
+      MsgTo(doc, MSG_DocFileOpenView, MpPtr(&v));
       return RtnBool(true);
     }
     case ACTION_SHELLOPEN: {
@@ -239,7 +240,7 @@ void* CAtrEvent::OnExecute(void* trigger) {
     case ACTION_OPENDOC: {
       const std::u16string path = Expand(script.c_str());
       MSGS_DMgrOpenDoc o{path.c_str(), nullptr, 1};
-      if (!ToSlot(hDocMgr, MSG_DMgrOpenDoc, MpPtr(&o)) && OpenerTakes(path)) gate(TRUST_SHELL_OPEN, path);
+      if (!MsgSlot(hDocMgr, MSG_DMgrOpenDoc, MpPtr(&o)) && OpenerTakes(path)) gate(TRUST_SHELL_OPEN, path);
       return RtnBool(true);
     }
     case ACTION_OPENURL:
@@ -271,7 +272,7 @@ void* CAtrEvent::OnExecute(void* trigger) {
       if (dropped && m_pParent) {
         m_pParent->Msg(MSG_DbAppend, MpPtr(dropped));
         MSGS_DocFileRedrawEnt rd{static_cast<IMObject*>(m_pParent), 1};
-        ToObj(doc, MSG_DocFileRedrawEnt, MpPtr(&rd));
+        MsgTo(doc, MSG_DocFileRedrawEnt, MpPtr(&rd));
       }
       return RtnInt(m_rec.action == ACTION_MOVETOCONTAINER ? DROP_MOVED : DROP_COPIED);
     }
@@ -293,7 +294,7 @@ void CAtrEvent::RunAllowed(uint32_t action, const char16_t* target) {
     case ACTION_SHELLOPEN:
     case ACTION_OPENDOC:
     case ACTION_OPENURL:
-      ToSlot(hWinMgr, MSG_WMgrShellOpen, MpPtr(target));
+      MsgSlot(hWinMgr, MSG_WMgrShellOpen, MpPtr(target));
       break;
     case ACTION_DOSCMD:
     case ACTION_DOSCMDWAIT: {
@@ -302,11 +303,11 @@ void CAtrEvent::RunAllowed(uint32_t action, const char16_t* target) {
       if (program.empty()) break;
       MSGS_SysRunProcess r{program.c_str(), args.empty() ? nullptr : args.c_str(),
                            action == ACTION_DOSCMDWAIT ? 1u : 0u};
-      ToSlot(hSystemM, MSG_SysRunProcess, MpPtr(&r));
+      MsgSlot(hSystemM, MSG_SysRunProcess, MpPtr(&r));
       break;
     }
     case ACTION_RUNSCRIPT:
-      ToSlot(hScriptMgr, MSG_ScriptRunText, MpPtr(target));
+      MsgSlot(hScriptMgr, MSG_ScriptRunText, MpPtr(target));
       break;
     case ACTION_OBJCMD:
       RunObjectCommand(target);
@@ -360,24 +361,24 @@ void* CAtrEvent::RunDropCommand(IMObject* t) {
     case 3:
       if (shift) {
         MSGS_EntSetColor c{tp ? tp->color : 0, 0};
-        ToObj(doc, MSG_EntSetColor, MpPtr(&c));
+        MsgTo(doc, MSG_EntSetColor, MpPtr(&c));
         if (t->Msg(MSG_EntHasText, 0)) {
           MSGS_EntSetColor tc{AsU32(t->Msg(MSG_EntGetColor, MpU32(3))), 3};
-          ToObj(doc, MSG_EntSetColor, MpPtr(&tc));
+          MsgTo(doc, MSG_EntSetColor, MpPtr(&tc));
         }
         if (tp) {
-          ToObj(doc, MSG_LSSetCurId, MpU32(tp->lstyle));
-          ToObj(doc, MSG_DrawSetLineWeight, MpU32(tp->weight));
+          MsgTo(doc, MSG_LSSetCurId, MpU32(tp->lstyle));
+          MsgTo(doc, MSG_DrawSetLineWeight, MpU32(tp->weight));
         }
-        if (void* fill = t->Msg(MSG_FSGetFillAttr, 0)) ToObj(doc, MSG_FSSetFillAttr, MpPtr(fill));
+        if (void* fill = t->Msg(MSG_FSGetFillAttr, 0)) MsgTo(doc, MSG_FSSetFillAttr, MpPtr(fill));
       } else {
-        if (tp) tp->color = AsU32(ToObj(doc, MSG_DocFileGetLineColor));
-        MSGS_EntSetColor tc{AsU32(ToObj(doc, MSG_EntGetColor, MpU32(3))), 3};
+        if (tp) tp->color = AsU32(MsgTo(doc, MSG_DocFileGetLineColor));
+        MSGS_EntSetColor tc{AsU32(MsgTo(doc, MSG_EntGetColor, MpU32(3))), 3};
         t->Msg(MSG_EntSetColor, MpPtr(&tc));
-        if (void* fill = ToObj(doc, MSG_FSGetFillAttr)) t->Msg(MSG_FSSetFillAttr, MpPtr(fill));
+        if (void* fill = MsgTo(doc, MSG_FSGetFillAttr)) t->Msg(MSG_FSSetFillAttr, MpPtr(fill));
         if (tp) {
-          tp->lstyle = AsU32(ToObj(doc, MSG_LSGetCurId));
-          tp->weight = AsU32(ToObj(doc, MSG_DrawGetLineWeight));
+          tp->lstyle = AsU32(MsgTo(doc, MSG_LSGetCurId));
+          tp->weight = AsU32(MsgTo(doc, MSG_DrawGetLineWeight));
         }
       }
       return RtnInt(DROP_COMMAND);
@@ -388,15 +389,15 @@ void* CAtrEvent::RunDropCommand(IMObject* t) {
       return RtnInt(DROP_COMMAND);
     }
     case 6: {
-      ToSlot(hDocMgr, MSG_DMgrPrintObj, MpPtr(t));
+      MsgSlot(hDocMgr, MSG_DMgrPrintObj, MpPtr(t));
       return RtnInt(DROP_COMMAND);
     }
     case 7:
       if (tp) {
         if (shift)
-          ToObj(doc, MSG_LayerSetCurId, MpU32(tp->layer));
+          MsgTo(doc, MSG_LayerSetCurId, MpU32(tp->layer));
         else
-          tp->layer = AsU32(ToObj(doc, MSG_LayerGetCurId));
+          tp->layer = AsU32(MsgTo(doc, MSG_LayerGetCurId));
       }
       return RtnInt(DROP_COMMAND);
     case 8: {
@@ -404,9 +405,9 @@ void* CAtrEvent::RunDropCommand(IMObject* t) {
       uint32_t font = 0;
       if (md && shift) {
         if (md->MDMObjGetData(t, u"font", &font, ENTDATA_FONTID) && font)
-          ToObj(doc, MSG_FontTblSetCurId, MpU32(font));
+          MsgTo(doc, MSG_FontTblSetCurId, MpU32(font));
       } else if (md) {
-        font = AsU32(ToObj(doc, MSG_FontTblGetCurId));
+        font = AsU32(MsgTo(doc, MSG_FontTblGetCurId));
         md->MDMObjSetData(t, u"font", &font, ENTDATA_FONTID);
       }
       return RtnInt(DROP_COMMAND);

@@ -3,6 +3,7 @@
 
 #include "graphics/entity/EntSendImpl.h"
 #include "graphics/entity/EntityImpl.h"
+#include "tarnc/MsgSend.h"
 
 using namespace entpeer;
 
@@ -29,7 +30,7 @@ const char16_t* AtrTypesPtr(IStr* s) {
 // Opens the object edit dialog on the attribute through its document.
 void EditThrough(IMObject* doc, IMObject* obj) {
   MSGS_DocFileEditEntity r{nullptr, obj};
-  ToObj(doc, MSG_DocFileEditEntity, MpPtr(&r));
+  MsgTo(doc, MSG_DocFileEditEntity, MpPtr(&r));
 }
 
 }  // namespace

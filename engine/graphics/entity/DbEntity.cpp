@@ -4,6 +4,7 @@
 
 #include "graphics/entity/EntSendImpl.h"
 #include "graphics/entity/EntityImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Attributes.h"
 #include "tarne/PickIndex.h"
 #include "tarne/TrustGate.h"
@@ -206,7 +207,7 @@ void* CDbEntity::FillValue(int which) {
 }
 
 void* CDbEntity::OnMergeToCur() {
-  if (!m_pDoc || !AsBool(ToSlot(hSessionMgr, MSG_SessGetCvtMergeLayer))) return IM_RTN_NOTHING;
+  if (!m_pDoc || !AsBool(MsgSlot(hSessionMgr, MSG_SessGetCvtMergeLayer))) return IM_RTN_NOTHING;
   const uint32_t merge = AsU32(DocObj()->Msg(MSG_LayerGetMergeId, 0));
   if (m_props.layer == merge) m_props.layer = AsU32(DocObj()->Msg(MSG_LayerGetCurId, 0));
   return IM_RTN_NOTHING;

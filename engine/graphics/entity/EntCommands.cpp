@@ -6,6 +6,7 @@
 
 #include "graphics/entity/EntSendImpl.h"
 #include "graphics/entity/EntityImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Cmd.h"
 #include "tarne/TrustGate.h"
 #include "tarne/Xml.h"
@@ -67,7 +68,7 @@ IMObject* FindAtr(IMObject* ent, uint32_t type) {
 void* CDbEntity::OnDfltScriptText(const char16_t* text) {
   if (!text) return RtnBool(false);
   if (text[0] == 13) {
-    ToSlot(hCurCmd, MSG_CmdText, MpPtr(u""));
+    MsgSlot(hCurCmd, MSG_CmdText, MpPtr(u""));
     return RtnBool(false);
   }
   auto* svc = static_cast<IServices*>(pgp[hServices]);
@@ -77,7 +78,7 @@ void* CDbEntity::OnDfltScriptText(const char16_t* text) {
   switch (n) {
     case kEdit: {
       MSGS_DocFileEditEntity r{nullptr, this};
-      ToObj(doc, MSG_DocFileEditEntity, MpPtr(&r));
+      MsgTo(doc, MSG_DocFileEditEntity, MpPtr(&r));
       break;
     }
     case kErase:
@@ -90,7 +91,7 @@ void* CDbEntity::OnDfltScriptText(const char16_t* text) {
       MRef<IStr> s(MakeStr());
       if (s) {
         Msg(MSG_EntMakeRsc, MpPtr(s.get()));
-        ToSlot(hWinMgr, MSG_WMgrCopyText, MpPtr(s.get()));
+        MsgSlot(hWinMgr, MSG_WMgrCopyText, MpPtr(s.get()));
       }
       break;
     }
@@ -127,7 +128,7 @@ void* CDbEntity::OnDfltScriptText(const char16_t* text) {
     case kZObjWin: {
       MakeEntContainer(Ent());
       MSGS_DMgrAddView v{nullptr, 1, this};
-      ToObj(doc, MSG_DocFileOpenView, MpPtr(&v));
+      MsgTo(doc, MSG_DocFileOpenView, MpPtr(&v));
       break;
     }
     case kTooltip: {
@@ -169,8 +170,8 @@ void* CDbEntity::OnDfltScriptText(const char16_t* text) {
 
 void CDbEntity::EraseThisEntity() {
   IMObject* doc = DocObj();
-  ToObj(doc, MSG_DocFileSetChanged);
-  ToSlot(hDbMasterList, MSG_DbMLMarkUndo);
+  MsgTo(doc, MSG_DocFileSetChanged);
+  MsgSlot(hDbMasterList, MSG_DbMLMarkUndo);
   IDbObject* self = this;
   AddRef();  // the index may hold the last other reference
   self->DbSetEdited(false);
@@ -178,13 +179,13 @@ void CDbEntity::EraseThisEntity() {
   uint32_t id = AsU32(Msg(MSG_EntGetId, 0));
   if (id == 0) id = m_nId;
   MSGS_IdxSet r{id, nullptr};
-  ToObj(doc, MSG_IdxReplace, MpPtr(&r));
+  MsgTo(doc, MSG_IdxReplace, MpPtr(&r));
   self->DbSetSelected(false);
-  const auto* settings = static_cast<const SESSSETTINGS*>(ToSlot(hSessionMgr, MSG_SessGetSettings));
-  ToObj(doc, settings && settings->editRedraw ? static_cast<MSGID>(MSG_DocFileInvalidate)
+  const auto* settings = static_cast<const SESSSETTINGS*>(MsgSlot(hSessionMgr, MSG_SessGetSettings));
+  MsgTo(doc, settings && settings->editRedraw ? static_cast<MSGID>(MSG_DocFileInvalidate)
                                               : static_cast<MSGID>(MSG_DocFileRedraw));
   // The subscription list relays the notice to whoever edits the entity.
-  ToSlot(hSubscribe, MSG_EvtObjErased, MpPtr(static_cast<IMObject*>(this)));
+  MsgSlot(hSubscribe, MSG_EvtObjErased, MpPtr(static_cast<IMObject*>(this)));
   Release();
 }
 
@@ -209,7 +210,7 @@ void CDbEntity::DoOpenAll() {
     }
     if (rec->action == ACTION_OPENDOC) {
       MSGS_DMgrOpenDoc o{target.c_str(), nullptr, 1};
-      if (ToSlot(hDocMgr, MSG_DMgrOpenDoc, MpPtr(&o))) return;
+      if (MsgSlot(hDocMgr, MSG_DMgrOpenDoc, MpPtr(&o))) return;
     }
     if (!OpenAllTakes(rec->action, target)) return;
     targets.push_back(std::move(target));
@@ -219,11 +220,11 @@ void CDbEntity::DoOpenAll() {
   for (const std::u16string& t : targets) texts.push_back(t.c_str());
   if (TrustGateCheckAll(TRUST_SHELL_OPEN, DocObj(), texts.data(), static_cast<uint32_t>(texts.size()), this,
                         nullptr) == TRUST_ALLOWED)
-    for (const char16_t* t : texts) ToSlot(hWinMgr, MSG_WMgrShellOpen, MpPtr(t));
+    for (const char16_t* t : texts) MsgSlot(hWinMgr, MSG_WMgrShellOpen, MpPtr(t));
 }
 
 void* CDbEntity::OnTrustAllowed(const TRUSTREQ* r) {
   if (r && r->kind == TRUST_SHELL_OPEN)
-    for (uint32_t i = 0; i < r->count; ++i) ToSlot(hWinMgr, MSG_WMgrShellOpen, MpPtr(r->targets[i]));
+    for (uint32_t i = 0; i < r->count; ++i) MsgSlot(hWinMgr, MSG_WMgrShellOpen, MpPtr(r->targets[i]));
   return IM_RTN_NOTHING;
 }

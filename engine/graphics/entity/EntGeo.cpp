@@ -3,6 +3,7 @@
 // distance and the canvas commands that move a copy or fit the view.
 #include "graphics/entity/EntSendImpl.h"
 #include "graphics/entity/EntityImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Canvas.h"
 #include "tarne/GeoProc.h"
 
@@ -69,7 +70,7 @@ namespace entimpl {
 
 namespace {
 
-IMObject* GeoCurCanvas() { return static_cast<IMObject*>(ToSlot(hDocMgr, MSG_DMgrGetCurCanvas)); }
+IMObject* GeoCurCanvas() { return static_cast<IMObject*>(MsgSlot(hDocMgr, MSG_DMgrGetCurCanvas)); }
 
 }  // namespace
 
@@ -109,7 +110,7 @@ void ZoomCanvasTo(IMObject* entity) {
   if (!box.valid) return;
   gp->Msg(MSG_GPZoomExt, MpPtr(&box));
   MSGS_WMgrWinInt raise{static_cast<IWindow*>(canvas->Msg(MSG_CtlGetWindow, 0)), RAISE_CAPTION_DRAG};
-  ToSlot(hWinMgr, MSG_WMgrRaiseWindow, MpPtr(&raise));
+  MsgSlot(hWinMgr, MSG_WMgrRaiseWindow, MpPtr(&raise));
   canvas->Msg(MSG_CtlDraw, 0);
 }
 

@@ -2,6 +2,7 @@
 // action popup), tooltips and drag and drop.
 #include "graphics/entity/EntSendImpl.h"
 #include "graphics/entity/EntityImpl.h"
+#include "tarnc/MsgSend.h"
 
 using namespace entpeer;
 using namespace entimpl;
@@ -68,7 +69,7 @@ void* CDbEntity::OnDblClick(MOUSEPKT* pkt) {
   if (handled) return RtnBool(true);
   if (!Msg(MSG_DbAskHasContents, 0)) return RtnBool(false);
   MSGS_DMgrAddView v{nullptr, 1, this};
-  ToObj(DocObj(), MSG_DocFileOpenView, MpPtr(&v));
+  MsgTo(DocObj(), MSG_DocFileOpenView, MpPtr(&v));
   return RtnBool(true);
 }
 
@@ -76,7 +77,7 @@ void* CDbEntity::OnDblClickNoSLRqd(MOUSEPKT* pkt) {
   IMObject* ev = FindEvent(this, EVENT_DBLCLICK, nullptr);
   if (!ev || !ev->Msg(MSG_AtrExecute, MpPtr(pkt))) {
     MSGS_DMgrAddView v{nullptr, 1, this};
-    ToObj(DocObj(), MSG_DocFileOpenView, MpPtr(&v));
+    MsgTo(DocObj(), MSG_DocFileOpenView, MpPtr(&v));
   }
   return RtnBool(true);
 }
@@ -94,9 +95,9 @@ void* CDbEntity::OnDfltRightClick(MOUSEPKT* pkt) {
                          this,
                          pkt->x,
                          pkt->y,
-                         AsInt(ToObj(DocObj(), MSG_DocFileMenuKind)),
+                         AsInt(MsgTo(DocObj(), MSG_DocFileMenuKind)),
                          AsInt(Msg(MSG_EntGetMenuNum, 0))};
-  ToSlot(hWinMgr, MSG_WMgrPopupMenuRC, MpPtr(&m));
+  MsgSlot(hWinMgr, MSG_WMgrPopupMenuRC, MpPtr(&m));
   return RtnBool(true);
 }
 
@@ -129,7 +130,7 @@ void* CDbEntity::OnTooltip(const CTLHOVER* hover) {
 void* CDbEntity::OnDropSend(IMObject* target) {
   if (IMObject* ev = FindEvent(this, EVENT_DROPONTO, nullptr))
     if (void* r = ev->Msg(MSG_AtrExecute, MpPtr(target))) return r;
-  return target ? target->Msg(MSG_DbDropRcv, MpPtr(static_cast<IMObject*>(this))) : nullptr;
+  return MsgTo(target, MSG_DbDropRcv, MpPtr(static_cast<IMObject*>(this)));
 }
 
 void* CDbEntity::OnDropRcv(IMObject* dropped) {
@@ -143,7 +144,7 @@ void* CDbEntity::OnDropRcvOk(IMObject* dropped) {
   Msg(MSG_DbAppend, MpPtr(dropped));
   if (auto* ent = dynamic_cast<CDbEntity*>(dropped)) ent->m_pDoc = m_pDoc;
   MSGS_DocFileRedrawEnt r{this, 1};
-  ToObj(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&r));
+  MsgTo(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&r));
   return RtnInt(DROP_MOVED);
 }
 
@@ -162,7 +163,7 @@ void* CDbEntity::OnDropRcvParent(IMObject* dropped) {
 
 void* CDbEntity::OnNewEntityDrop() {
   auto* under =
-      static_cast<IMObject*>(ToSlot(hCurCmd, MSG_CmdEntTargetHitTest, MpPtr(static_cast<IMObject*>(this))));
+      static_cast<IMObject*>(MsgSlot(hCurCmd, MSG_CmdEntTargetHitTest, MpPtr(static_cast<IMObject*>(this))));
   if (!under || under == m_pParent) return RtnInt(DROP_NONE);
   return Msg(MSG_DbDropSend, MpPtr(under));
 }

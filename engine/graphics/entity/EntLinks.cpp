@@ -3,6 +3,7 @@
 // sub-list copying and the common metadata fields.
 #include "graphics/entity/EntSendImpl.h"
 #include "graphics/entity/EntityImpl.h"
+#include "tarnc/MsgSend.h"
 
 using namespace entpeer;
 using namespace entimpl;
@@ -106,7 +107,7 @@ void* CDbEntity::OnGetTagValue(const char16_t* tag) {
   if (auto* found = static_cast<IMObject*>(Msg(MSG_DbFindTag, MpPtr(&r))))
     return found->Msg(MSG_AtrExecute, 0);
   if (m_pParent && m_pParent->Msg(MSG_EntIsEntity, 0)) return m_pParent->Msg(MSG_EntGetTagValue, MpPtr(tag));
-  return ToSlot(hWinMgr, MSG_EntGetTagValue, MpPtr(tag));
+  return MsgSlot(hWinMgr, MSG_EntGetTagValue, MpPtr(tag));
 }
 
 void* CDbEntity::OnEntIsContainer() {

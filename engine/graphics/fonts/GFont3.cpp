@@ -5,6 +5,7 @@
 
 #include "graphics/fonts/GFontImpl.h"
 #include "tarnc/GPoint.h"
+#include "tarnc/MsgSend.h"
 #include "tarnw/Control.h"
 #include "tarnw/Font.h"
 
@@ -60,13 +61,13 @@ void* CGFont3::Msg(MSGDISPATCH) {
       return OnDraw(&d);
     }
     case Font2Msg::MSG_FontGetDescent:
-      return m_layout ? m_layout->Msg(idMsg, mp) : nullptr;
+      return MsgTo(m_layout, idMsg, mp);
     case MSG_GPTextBox:
     case MSG_GPTextLine:
     case Font2Msg::MSG_FontSetSize:
     case Font2Msg::MSG_FontFit:
     case Font2Msg::MSG_FontDrawSel:
-      return m_ui ? m_ui->Msg(idMsg, mp) : nullptr;
+      return MsgTo(m_ui, idMsg, mp);
     default:
       MSGFWDBASE(CGFont);
   }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "graphics/render/GDrawImpl.h"
+#include "tarnc/MsgSend.h"
 
 namespace {
 
@@ -56,9 +57,9 @@ void* CGDraw::MsgHandles(MSGID idMsg, MPPTR mp, bool* handled) {
       return &m_devRect;
     case MSG_DrawSetMode:
     case MSG_DrawGetMode:
-      return m_pDev ? m_pDev->Msg(idMsg, mp) : nullptr;
+      return MsgTo(m_pDev, idMsg, mp);
     case MSG_DrawSetDotted:
-      return m_pDev ? m_pDev->Msg(idMsg, mp != 0 ? 1 : 0) : nullptr;
+      return MsgTo(m_pDev, idMsg, mp != 0 ? 1 : 0);
     case MSG_DrawIsDotted:
       return RtnBool(m_pDev && m_pDev->Msg(idMsg, mp) != nullptr);
     default:
@@ -67,7 +68,7 @@ void* CGDraw::MsgHandles(MSGID idMsg, MPPTR mp, bool* handled) {
   }
 }
 
-void* CGDraw::ToOwner(MSGID id, MPPTR mp) { return m_pOwner ? m_pOwner->Msg(id, mp) : nullptr; }
+void* CGDraw::ToOwner(MSGID id, MPPTR mp) { return MsgTo(m_pOwner, id, mp); }
 
 void CGDraw::DrawHandles(const MSGS_GPDrawHandles* r) {
   if (!r->rect) return;

@@ -1,6 +1,7 @@
 // The renderer's attributes: colours and their lock, widths, dash sources,
 // fill painters, the document, and clearing.
 #include "graphics/render/GDrawImpl.h"
+#include "tarnc/MsgSend.h"
 
 void* CGDraw::MsgStyle(MSGID idMsg, MPPTR mp, bool* handled) {
   *handled = true;
@@ -79,7 +80,7 @@ void* CGDraw::SetLColor(uint32_t c) {
   if (c == GP_COLOR_FILL) c = m_fColor;
   if (c == GP_COLOR_TEXT) c = m_tColor;
   m_lColor = c;
-  return m_pDev ? m_pDev->Msg(MSG_DrawSetPenColor, c) : nullptr;
+  return MsgTo(m_pDev, MSG_DrawSetPenColor, c);
 }
 
 void* CGDraw::SetFColor(uint32_t c) {
@@ -87,7 +88,7 @@ void* CGDraw::SetFColor(uint32_t c) {
   if (c == GP_COLOR_LINE) c = m_lColor;
   if (c == GP_COLOR_TEXT) c = m_tColor;
   m_fColor = c;
-  return m_pDev ? m_pDev->Msg(MSG_DrawSetFillColor, c) : nullptr;
+  return MsgTo(m_pDev, MSG_DrawSetFillColor, c);
 }
 
 void* CGDraw::SetTColor(uint32_t c) {
@@ -95,7 +96,7 @@ void* CGDraw::SetTColor(uint32_t c) {
   if (c == GP_COLOR_LINE) c = m_lColor;
   if (c == GP_COLOR_FILL) c = m_fColor;
   m_tColor = c;
-  return m_pDev ? m_pDev->Msg(MSG_DrawSetTextColor, c) : nullptr;
+  return MsgTo(m_pDev, MSG_DrawSetTextColor, c);
 }
 
 int32_t CGDraw::LWFactor() {

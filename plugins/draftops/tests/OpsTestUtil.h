@@ -20,6 +20,7 @@
 #include "doc/DocText.h"
 #include "doc/VelFile.h"
 #include "entities/VelClasses.h"
+#include "tarnc/MsgSend.h"
 #include "tarnw/BkImage.h"
 #include "tarnw/Draw.h"
 

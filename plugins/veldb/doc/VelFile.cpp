@@ -13,6 +13,7 @@
 #include "doc/ObjectMakers.h"
 #include "file/DrawingFile.h"
 #include "file/FileFormat.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/PlatFolders.h"
 #include "views/VelSheet.h"
 
@@ -278,9 +279,9 @@ void* CVelFile::Msg(MSGDISPATCH) {
   }
   switch (idMsg & MSGC_MASK) {
     case MSGC_NOI:
-      return m_namedIdx ? m_namedIdx->Msg(idMsg, mp) : nullptr;
+      return MsgTo(m_namedIdx, idMsg, mp);
     case MSGC_OC:
-      return m_objCache ? m_objCache->Msg(idMsg, mp) : nullptr;
+      return MsgTo(m_objCache, idMsg, mp);
     case 0x3400:
       return ToBlock(2, idMsg, mp);
     case 0x3500:
@@ -341,7 +342,7 @@ void* CVelFile::Msg(MSGDISPATCH) {
 
 void* CVelFile::ToBlock(uint32_t kind, MSGID idMsg, MPPTR mp) {
   IMObject* b = m_blocks[kind];
-  return b ? b->Msg(idMsg, mp) : nullptr;
+  return MsgTo(b, idMsg, mp);
 }
 
 void* CVelFile::MsgFile(MSGID idMsg, MPPTR mp, bool* handled) {

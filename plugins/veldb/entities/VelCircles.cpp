@@ -4,6 +4,7 @@
 
 #include "entities/ReadFiniteImpl.h"
 #include "entities/VelHelpersImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Tables.h"
 #include "tarnw/DocFile.h"
 
@@ -125,7 +126,7 @@ void* CVelCir2::OnSnap(const MSGS_EntSnapToGrid* r) {
   if (r && (r->flags & 1)) SnapPt2(r->grid, &m_cir.centre);
   if (r && (r->flags & 4)) {
     MSGS_GridSnapSize d{&m_cir.radius, 1};
-    ToObj(r->grid, MSG_GridSnapSize, MpPtr(&d));
+    MsgTo(r->grid, MSG_GridSnapSize, MpPtr(&d));
   }
   Msg(MSG_EntDataChanged, 0);
   return IM_RTN_NOTHING;
@@ -166,7 +167,7 @@ void* CVelCir2::OnGetPoint(const MSGS_EntGetPt* r) {
 }
 
 void* CVelCir2::OnHitTest(const MSGS_EntHitTest* r) {
-  const uint32_t noFill = AsU32(ToObj(DocObj(), MSG_FSGetNoFillId, 0));
+  const uint32_t noFill = AsU32(MsgTo(DocObj(), MSG_FSGetNoFillId, 0));
   if (!r || m_fill.color == 0 || m_fill.styleId == noFill) return CVelEntity::Msg(MSG_EntHitTest, MpPtr(r));
   const GPOINT2D p{r->pt.x, r->pt.y};
   return Dist2Pts(&p, &m_cir.centre) <= m_cir.radius ? static_cast<IMObject*>(this) : nullptr;

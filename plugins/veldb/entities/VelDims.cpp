@@ -4,6 +4,7 @@
 
 #include "entities/VelHelpersImpl.h"
 #include "tarnc/Index.h"
+#include "tarnc/MsgSend.h"
 
 using namespace velpeer;
 
@@ -33,9 +34,9 @@ class CEntityHost final : public IDimHost {
   bool SetDrawAttrs(IGeoProc* gp) override { return AsBool(m_ent->Msg(MSG_EntSetDrawAttrs, MpPtr(gp))); }
   void DrawArrowHead(IGeoProc* gp, const ASTY& st, const GPOINT2D& tip, double dir) override {
     MSGS_DocFileDrawArrowHead r{gp, &st, &tip, dir};
-    ToObj(m_doc, MSG_DocFileDrawArrow, MpPtr(&r));
+    MsgTo(m_doc, MSG_DocFileDrawArrow, MpPtr(&r));
   }
-  uint32_t BkColor() override { return AsU32(ToObj(m_doc, MSG_DocFileGetBkColor, 0)); }
+  uint32_t BkColor() override { return AsU32(MsgTo(m_doc, MSG_DocFileGetBkColor, 0)); }
 
  private:
   CVelEntity* m_ent;
@@ -69,7 +70,7 @@ template <class D>
 CVelDim<D>::CVelDim(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) {
   m_md.fmttext = MakeStr();
   m_text = MakeStr();
-  m_d.dim.textColor = AsU32(ToObj(DocObj(), MSG_EntGetColor, kRoleText));
+  m_d.dim.textColor = AsU32(MsgTo(DocObj(), MSG_EntGetColor, kRoleText));
   PutOut();
   Msg(MSG_EntDataChanged, 0);
 }
@@ -98,10 +99,10 @@ template <class D>
 void CVelDim<D>::ResolveFont(void* changed) {
   DimCommon& c = m_d.dim;
   if (changed == &c.font) c.gfont = nullptr;
-  const auto current = [&] { return AsU32(ToObj(DocObj(), MSG_FontTblGetCurId, 0)); };
+  const auto current = [&] { return AsU32(MsgTo(DocObj(), MSG_FontTblGetCurId, 0)); };
   const auto lookup = [&] {
     MSGS_IdxSendMsg r{c.font, MSG_FontEntGetGFont, nullptr};
-    return static_cast<IMObject*>(ToObj(DocObj(), MSG_IdxSendMsg, MpPtr(&r)));
+    return static_cast<IMObject*>(MsgTo(DocObj(), MSG_IdxSendMsg, MpPtr(&r)));
   };
   if (c.font == 0) c.font = current();
   if (!c.gfont) c.gfont = lookup();

@@ -9,6 +9,7 @@
 #include "entities/VelHelpersImpl.h"
 #include "tarnc/AtrMgr.h"
 #include "tarnc/Index.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/PaletteMgr.h"
 #include "tarnc/RscMgr.h"
 #include "tarne/Attributes.h"
@@ -122,7 +123,7 @@ void* CVelEntity::Msg(MSGDISPATCH) {
       return static_cast<IMObject*>(this);
     case MSG_EntRedraw: {
       MSGS_DocFileRedrawEnt r{this, static_cast<uint8_t>(mp ? 1 : 0)};
-      ToObj(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&r));
+      MsgTo(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&r));
       return IM_RTN_NOTHING;
     }
     case MSG_EntIsVisible:
@@ -131,11 +132,11 @@ void* CVelEntity::Msg(MSGDISPATCH) {
       return RtnU32(m_nId);
     case MSG_EntReplaceInIndex: {
       MSGS_IdxSet r{m_nId, static_cast<IMObject*>(this)};
-      return ToObj(DocObj(), MSG_IdxReplace, MpPtr(&r));
+      return MsgTo(DocObj(), MSG_IdxReplace, MpPtr(&r));
     }
     case MSG_EntAddToIndex: {
       MSGS_IdxSet r{m_nId, static_cast<IMObject*>(this)};
-      return ToObj(DocObj(), MSG_IdxAdd, MpPtr(&r));
+      return MsgTo(DocObj(), MSG_IdxAdd, MpPtr(&r));
     }
     case MSG_EntCopyInto:
       return OnCopyInto(MPARMPTR(const MSGS_EntCopyInto*));
@@ -148,7 +149,7 @@ void* CVelEntity::Msg(MSGDISPATCH) {
     case MSG_EntFillDiffers:
       return OnFillDiffers();
     case MSG_DocFileInvalidate:
-      ToObj(DocObj(), MSG_DocFileInvalidate, 0);
+      MsgTo(DocObj(), MSG_DocFileInvalidate, 0);
       return IM_RTN_NOTHING;
     case MSG_DocFileReadBody:
       return OnReadBodyMsg(MPARMPTR(const MSGS_VelReadBody*));
@@ -177,7 +178,7 @@ void* CVelEntity::OnInitAttr(const ENTPROPS* rec) {
     Msg(MSG_EntSetColor, MpPtr(&text));
   }
   if (GFILLREC* fill = FillRecord()) {
-    if (const auto* cur = static_cast<const GFILLREC*>(ToObj(DocObj(), MSG_FSGetFillAttr, 0))) *fill = *cur;
+    if (const auto* cur = static_cast<const GFILLREC*>(MsgTo(DocObj(), MSG_FSGetFillAttr, 0))) *fill = *cur;
   }
   return IM_RTN_NOTHING;
 }
@@ -198,8 +199,8 @@ void* CVelEntity::OnSetColor(const MSGS_EntSetColor* r) {
   } else if (r->role == 1) {
     if (GFILLREC* fill = FillRecord()) fill->color = r->color;
   } else if (r->role == 4) {
-    ToObj(DocObj(), MSG_DocFileSetBkColor, MpU32(r->color));
-    ToObj(DocObj(), MSG_DocFileInvalidate, 0);
+    MsgTo(DocObj(), MSG_DocFileSetBkColor, MpU32(r->color));
+    MsgTo(DocObj(), MSG_DocFileInvalidate, 0);
   }
   return IM_RTN_NOTHING;
 }
@@ -218,7 +219,7 @@ void* CVelEntity::OnReportColors(const MSGS_EntReportColors* r) {
 void* CVelEntity::OnFillDiffers() {
   const GFILLREC* fill = FillRecord();
   if (!fill || fill->color == 0) return RtnBool(false);
-  const uint32_t noFill = AsU32(ToObj(DocObj(), MSG_FSGetNoFillId, 0));
+  const uint32_t noFill = AsU32(MsgTo(DocObj(), MSG_FSGetNoFillId, 0));
   return RtnBool(fill->styleId != noFill);
 }
 
@@ -321,7 +322,7 @@ void* CVelEntity::OnSetupGeoProc(IGeoProc* gp) {
     p->Msg(MSG_GPSetTColor, MpU32(c));
   };
   if (flags & DBF_ERASED) {
-    all(AsU32(ToObj(doc, MSG_DocFileGetBkColor, 0)));
+    all(AsU32(MsgTo(doc, MSG_DocFileGetBkColor, 0)));
     MSGS_GPSetFillProps f{doc, nullptr};
     p->Msg(MSG_GPSetFillProps, MpPtr(&f));
     p->Msg(MSG_GPSetLStyleIB, 0);
@@ -329,7 +330,7 @@ void* CVelEntity::OnSetupGeoProc(IGeoProc* gp) {
   }
   p->Msg(MSG_GPSetLStyleIB, MpPtr(DashStyle()));
   all(kSelectedColor);
-  const GFILLREC sel{AsU32(ToObj(doc, MSG_FSGetSolidId, 0)), kSelectedColor, 0};
+  const GFILLREC sel{AsU32(MsgTo(doc, MSG_FSGetSolidId, 0)), kSelectedColor, 0};
   MSGS_GPSetFillProps f{doc, &sel};
   p->Msg(MSG_GPSetFillProps, MpPtr(&f));
   p->Msg(MSG_GPSetLStyleIB, 0);
@@ -392,7 +393,7 @@ void* CVelEntity::OnCopyInto(const MSGS_EntCopyInto* r) {
   }
   if (!IsIBlock()) {
     if (auto* props = static_cast<ENTPROPS*>(target->Msg(MSG_EntGetProps, 0))) *props = m_props;
-    ToObj(DocObj(), MSG_DocFileSetChanged, MpBool(true));
+    MsgTo(DocObj(), MSG_DocFileSetChanged, MpBool(true));
     const GFILLREC* mine = FillRecord();
     auto* theirs = static_cast<GFILLREC*>(target->Msg(MSG_FSGetFillAttr, 0));
     if (mine && theirs) *theirs = *mine;
@@ -400,7 +401,7 @@ void* CVelEntity::OnCopyInto(const MSGS_EntCopyInto* r) {
   IDocFile* targetDoc = static_cast<IDocFile*>(target->Msg(MSG_EntGetDoc, 0));
   IMObject* tdoc = AsObj(targetDoc ? targetDoc : m_pDoc);
   if (!keep) {
-    ToObj(tdoc, MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(target)));
+    MsgTo(tdoc, MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(target)));
     if (parent) {
       const uint32_t ids[2] = {target->DbId(), m_nId};
       parent->Msg(MSG_EntChildIdChanged, MpPtr(ids));
@@ -411,7 +412,7 @@ void* CVelEntity::OnCopyInto(const MSGS_EntCopyInto* r) {
     Ent()->DbErase(true);
     target->DbSetId(m_nId);
     MSGS_IdxSet s{m_nId, static_cast<IMObject*>(target)};
-    ToObj(DocObj(), MSG_IdxReplace, MpPtr(&s));
+    MsgTo(DocObj(), MSG_IdxReplace, MpPtr(&s));
     if (pgp[hActiveObj] == static_cast<IMObject*>(this)) pgp[hActiveObj] = target;
   }
   // The children: collected first, since copying appends to lists.
@@ -426,7 +427,7 @@ void* CVelEntity::OnCopyInto(const MSGS_EntCopyInto* r) {
   }
   if (keep) {
     MSGS_EvtObjReplaced ev{DocObj(), m_nId};
-    ToObj(pgp[hSubscribe], MSG_EvtObjReplaced, MpPtr(&ev));
+    MsgSlot(hSubscribe, MSG_EvtObjReplaced, MpPtr(&ev));
   }
   return IM_RTN_NOTHING;
 }
@@ -480,14 +481,14 @@ void CVelEntity::HeaderFromProps(EntHeader* h, const GFILLREC* fill) {
 
 void CVelEntity::RegisterReadId(uint32_t idRead, const VelRecCtx& ctx) {
   if (idRead == 0) {
-    ToObj(DocObj(), MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(this)));
+    MsgTo(DocObj(), MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(this)));
     if (!m_pDoc) m_nId = 0;
   } else {
     m_nId = idRead + ctx.idOffset;
     MSGS_IdxSet r{m_nId, static_cast<IMObject*>(this)};
-    ToObj(DocObj(), MSG_IdxAdd, MpPtr(&r));
+    MsgTo(DocObj(), MSG_IdxAdd, MpPtr(&r));
   }
-  ToObj(DocObj(), MSG_DocFileRaiseIdCounter, MpU32(m_nId));
+  MsgTo(DocObj(), MSG_DocFileRaiseIdCounter, MpU32(m_nId));
 }
 
 uint32_t CVelEntity::ReadHeader(CBDScan& rec, uint32_t version, const VelRecCtx& ctx) {

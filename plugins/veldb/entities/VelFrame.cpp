@@ -6,6 +6,7 @@
 #include "entities/VelClasses.h"
 #include "entities/VelEntity.h"
 #include "entities/VelHelpersImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Cmd.h"
 
 using namespace velpeer;
@@ -154,7 +155,7 @@ void CVelEntity::StartDynEdit(const char16_t* keyword, GPOINT3D* pt) {
   cmd->Msg(MSG_CmdDynEditStart, MpPtr(&r));
 }
 
-void CVelEntity::SnapPt2(IMObject* grid, GPOINT2D* p) { ToObj(grid, MSG_GridSnap, MpPtr(p)); }
-void CVelEntity::SnapPt3(IMObject* grid, GPOINT3D* p) { ToObj(grid, MSG_GridSnapPt3, MpPtr(p)); }
+void CVelEntity::SnapPt2(IMObject* grid, GPOINT2D* p) { MsgTo(grid, MSG_GridSnap, MpPtr(p)); }
+void CVelEntity::SnapPt3(IMObject* grid, GPOINT3D* p) { MsgTo(grid, MSG_GridSnapPt3, MpPtr(p)); }
 
 }  // namespace veldb

@@ -33,6 +33,4 @@ static_assert(offsetof(LAYERDATA, number) == 32 && offsetof(LAYERDATA, hidden) =
               offsetof(LAYERDATA, locked) == 58 && offsetof(LAYERDATA, noPrint) == 59 &&
               offsetof(LAYERDATA, objectId) == 64 && sizeof(LAYERDATA) == 72);
 
-inline void* ToObj(IMObject* o, MSGID id, MPPTR mp = 0) { return o ? o->Msg(id, mp) : nullptr; }
-
 }  // namespace velpeer

@@ -10,6 +10,7 @@
 #include "tarnc/GMatrix.h"
 #include "tarnc/GPoint.h"
 #include "tarnc/Index.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/RscMgr.h"
 #include "tarnc/ScriptMgr.h"
 #include "tarnc/StrSized.h"
@@ -93,7 +94,7 @@ CVelEntity* MakeVelTxItem(IDocFile* doc, IEntity* parent) { return VelTextsMake<
 // What the four share
 
 CVelTextBase::CVelTextBase(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) {
-  m_textColor = AsU32(ToObj(DocObj(), MSG_EntGetColor, kVelTextsRoleText));
+  m_textColor = AsU32(MsgTo(DocObj(), MSG_EntGetColor, kVelTextsRoleText));
 }
 
 CVelTextBase::~CVelTextBase() {
@@ -117,7 +118,7 @@ void CVelTextBase::TakeEditedText(IStr* text) {
 }
 
 void* CVelTextBase::EditInDialog(MSGID notice) {
-  ToObj(pgp[hDbMasterList], MSG_DbMLMarkUndo, 0);
+  MsgSlot(hDbMasterList, MSG_DbMLMarkUndo, 0);
   MSGS_EntCopy r{1, nullptr};
   auto* copy = dynamic_cast<CVelTextBase*>(static_cast<IMObject*>(Msg(MSG_EntCopy, MpPtr(&r))));
   if (!copy) return RtnBool(false);
@@ -199,10 +200,10 @@ bool CVelTextBase::Read(BodyRead r) {
 
 void CVelTextBase::ResolveFont(void* changed, uint32_t* font, bool secondLookup) {
   if (changed == font) m_gfont = nullptr;
-  const auto current = [&] { return AsU32(ToObj(DocObj(), MSG_FontTblGetCurId, 0)); };
+  const auto current = [&] { return AsU32(MsgTo(DocObj(), MSG_FontTblGetCurId, 0)); };
   const auto lookup = [&] {
     MSGS_IdxSendMsg r{*font, MSG_FontEntGetGFont, nullptr};
-    return static_cast<IMObject*>(ToObj(DocObj(), MSG_IdxSendMsg, MpPtr(&r)));
+    return static_cast<IMObject*>(MsgTo(DocObj(), MSG_IdxSendMsg, MpPtr(&r)));
   };
   if (*font == 0) *font = current();
   if (!m_gfont) m_gfont = lookup();
@@ -501,7 +502,7 @@ void* CVelMText::Msg(MSGDISPATCH) {
       // The dialog's change notice: the text is taken and the views repainted.
       TakeEditedText(MPARMPTR(IStr*));
       Msg(MSG_EntDataChanged, MpPtr(&m_text));
-      return ToObj(DocObj(), MSG_DocFileInvalidate, mp);
+      return MsgTo(DocObj(), MSG_DocFileInvalidate, mp);
     case MSG_EntResizeStart:
       return RtnBool(ResizeStart(MPARMPTR(MOUSEPKT*), m_t.box, ppt3Csr));
     case MSG_EntResizeTo:
@@ -625,11 +626,11 @@ void* CVelPText::Msg(MSGDISPATCH) {
         MSGS_EntSetColor set{c->color, c->role};
         Msg(MSG_EntSetColor, MpPtr(&set));
         IMObject* const csr[2] = {pgp[hCurCmd], nullptr};
-        ToObj(DocObj(), MSG_DocFileDrawCsr, MpPtr(csr));
+        MsgTo(DocObj(), MSG_DocFileDrawCsr, MpPtr(csr));
       }
       return IM_RTN_NOTHING;
     case MSG_DlgEntEdited:
-      return ToObj(DocObj(), MSG_DocFileInvalidate, mp);
+      return MsgTo(DocObj(), MSG_DocFileInvalidate, mp);
     case MSG_MDMEnumDataEx:
       if (const auto* r = MPARMPTR(const MSGS_MDMEnumData*); r && r->svc) {
         MDPARM p{r->ctx, nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0};
@@ -799,27 +800,27 @@ void* CVelPText::OnRunText(const char16_t* text) {
     case kRtl:
       m_t.style.flags ^= TXF_RTL;
       Msg(MSG_EntDataChanged, 0);
-      ToObj(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&redraw));
+      MsgTo(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&redraw));
       return RtnBool(true);
     case kOutline:
       m_t.outline = m_t.outline ? 0 : 1;
       Msg(MSG_EntDataChanged, 0);
       if (m_t.outline)
-        ToObj(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&redraw));
+        MsgTo(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&redraw));
       else
-        ToObj(DocObj(), MSG_DocFileInvalidate, 0);
+        MsgTo(DocObj(), MSG_DocFileInvalidate, 0);
       return RtnBool(true);
     case kAutosize:
       m_t.autosize = m_t.autosize ? 0 : 1;
       Msg(MSG_EntDataChanged, 0);
-      ToObj(DocObj(), MSG_DocFileInvalidate, 0);
+      MsgTo(DocObj(), MSG_DocFileInvalidate, 0);
       return RtnBool(true);
     case kQuickEdit:
       MakeDlgEntQuickEdit(Ent(), DocObj());
       return RtnBool(true);
     case kClipText:
       if (IStr* s = MakeStr(m_t.text.c_str())) {
-        ToObj(pgp[hWinMgr], MSG_WMgrCopyText, MpPtr(s));
+        MsgSlot(hWinMgr, MSG_WMgrCopyText, MpPtr(s));
         s->Release();
       }
       return RtnBool(true);
@@ -840,7 +841,7 @@ void* CVelPText::OnDblClick(MOUSEPKT* pkt) {
   if (m_t.factory) return RtnBool(false);
   const auto* c = reinterpret_cast<const GPOINT3D*>(pgp[ppt3CsrNoGrid]);
   if (c && m_t.InCheckBox({c->x, c->y})) return RtnBool(false);
-  if (AsBool(ToObj(pgp[hWinMgr], MSG_WMgrIsShiftDown, 0)) ||
+  if (AsBool(MsgSlot(hWinMgr, MSG_WMgrIsShiftDown, 0)) ||
       !AsBool(CDbEntity::Msg(MSG_EntDblClick, MpPtr(pkt))))
     StartCmdTxEdit(Ent(), TextStr(), false);
   return RtnBool(true);
@@ -853,7 +854,7 @@ void* CVelPText::OnLeftClick(MOUSEPKT* pkt) {
     m_t.checkstate = m_t.checkstate ? 0 : 1;
     Msg(MSG_EntDataChanged, 0);
     MSGS_DocFileRedrawEnt redraw{this, 1};
-    ToObj(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&redraw));
+    MsgTo(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&redraw));
     pgp[hActiveObj] = this;
     return RtnBool(true);
   }
@@ -896,10 +897,10 @@ void CVelTxItem::FillIn() {
   const auto clockText = [](MSGID id) {
     std::u16string out;
     int64_t now = 0;
-    ToObj(pgp[hSystemM], MSG_SysGetTime, MpPtr(&now));
+    MsgSlot(hSystemM, MSG_SysGetTime, MpPtr(&now));
     if (IStr* s = MakeStr()) {
       MSGS_SvcDateText r{s, &now};
-      ToObj(pgp[hServices], id, MpPtr(&r));
+      MsgSlot(hServices, id, MpPtr(&r));
       if (const char16_t* p = s->StrPtr()) out = p;
       s->Release();
     }
@@ -908,7 +909,7 @@ void CVelTxItem::FillIn() {
   src.date = [&] { return clockText(MSG_SvcDateText); };
   src.time = [&] { return clockText(MSG_SvcTimeText); };
   src.path = [this] {
-    const auto* p = static_cast<const char16_t*>(ToObj(DocObj(), MSG_DocFileGetPath, 0));
+    const auto* p = static_cast<const char16_t*>(MsgTo(DocObj(), MSG_DocFileGetPath, 0));
     return p ? std::u16string(p) : std::u16string();
   };
   src.tag = [this](const std::u16string& tag) {

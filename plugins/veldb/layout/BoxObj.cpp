@@ -3,6 +3,7 @@
 #include "entities/VelDim.h"
 #include "entities/VelHelpersImpl.h"
 #include "tables/TableMsgs.h"
+#include "tarnc/MsgSend.h"
 
 namespace veldb {
 
@@ -49,10 +50,10 @@ void CVelBoxObj::CopyBoxTo(CVelBoxObj* c) const {
 
 void CVelBoxObj::Redraw() {
   MSGS_DocFileRedrawEnt r{this, 1};
-  velpeer::ToObj(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&r));
+  MsgTo(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&r));
 }
 
-void CVelBoxObj::RepaintAll() { velpeer::ToObj(DocObj(), MSG_DocFileInvalidate, 0); }
+void CVelBoxObj::RepaintAll() { MsgTo(DocObj(), MSG_DocFileInvalidate, 0); }
 
 bool CVelBoxObj::IsHolderMsg(MSGID idMsg) {
   switch (idMsg) {

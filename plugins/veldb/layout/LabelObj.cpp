@@ -4,6 +4,7 @@
 #include "entities/VelHelpersImpl.h"
 #include "layout/BoxGeom.h"
 #include "tables/TableMsgs.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/GTextEdit.h"
 
 namespace veldb {
@@ -25,7 +26,7 @@ CVelLabelObj::CVelLabelObj(IDocFile* doc, IEntity* parent, double textHeight)
     : CVelEntity(doc, parent), m_txHeight(textHeight) {
   // The fill record exists now, so the current attributes reach it too.
   Msg(MSG_EntInitAttr, 0);
-  m_textColor = AsU32(velpeer::ToObj(DocObj(), MSG_EntGetColor, kRoleTextL));
+  m_textColor = AsU32(MsgTo(DocObj(), MSG_EntGetColor, kRoleTextL));
 }
 
 void* CVelLabelObj::Msg(MSGDISPATCH) {

@@ -2,6 +2,7 @@
 
 #include "entities/VelHelpersImpl.h"
 #include "tarnc/GMatrix.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/PaletteMgr.h"
 
 namespace veldb {
@@ -47,7 +48,7 @@ bool CVelTitledBox::DrawsBody(IGeoProc* gp, GPRECT2* rect) {
 }
 
 void CVelTitledBox::DrawMargin(IMObject* p) {
-  const uint32_t alt = AsU32(velpeer::ToObj(pgp[hPaletteMgr], MSG_PalAltColor, m_props.color));
+  const uint32_t alt = AsU32(MsgSlot(hPaletteMgr, MSG_PalAltColor, m_props.color));
   p->Msg(MSG_GPSetLColor, alt | 0x80000000u);
   GPRECT2 margin{m_box.origin.x + m_margin.width, m_box.origin.y - m_margin.height,
                  m_box.w - 2 * m_margin.width, m_box.h - 2 * m_margin.height};

@@ -6,6 +6,7 @@
 #include "layout/VelPage.h"
 #include "tarnc/GMatrix.h"
 #include "tarnc/Metadata.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/PaletteMgr.h"
 #include "tarne/Attributes.h"
 #include "tarne/Cmd.h"
@@ -151,10 +152,10 @@ void* CVelBook::Msg(MSGDISPATCH) {
       StartCmdTxEdit(Ent(), m_title.Obj(), false);
       return IM_RTN_NOTHING;
     case MSG_PrnPrintText:
-      return velpeer::ToObj(DocObj(), MSG_PrnPrintText, MpPtr(DocObj()));
+      return MsgTo(DocObj(), MSG_PrnPrintText, MpPtr(DocObj()));
     case MSG_PrnDlgCancel:
       m_printAll = 0;
-      velpeer::ToObj(DocObj(), MSG_PrnDlgCancel, 0);
+      MsgTo(DocObj(), MSG_PrnDlgCancel, 0);
       return IM_RTN_NOTHING;
     case MSG_PrnPrintPage:
       Msg(MSG_EntDraw, mp);
@@ -236,7 +237,7 @@ CVelPage* CVelBook::AddPage(std::u16string_view title) {
     if (CVelPage* p = FindTitled(title)) return p;
   CVelPage* current = CurrentPage();
   MSGS_DocFileMakeEntity make{kCodePage, nullptr};
-  auto* made = static_cast<IMObject*>(velpeer::ToObj(DocObj(), MSG_DocFileMakeEntity, MpPtr(&make)));
+  auto* made = static_cast<IMObject*>(MsgTo(DocObj(), MSG_DocFileMakeEntity, MpPtr(&make)));
   CVelPage* page = AsPage(made);
   if (!page) {
     if (made) made->Release();
@@ -252,7 +253,7 @@ CVelPage* CVelBook::AddPage(std::u16string_view title) {
     static_cast<IDbObject*>(page)->DbInsAfter(current);
   else
     Ent()->DbAppend(page);
-  velpeer::ToObj(DocObj(), MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(page)));
+  MsgTo(DocObj(), MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(page)));
   page->m_outline = 0;
   page->Msg(MSG_EntDataChanged, 0);
   // The new page's position is its number.
@@ -267,7 +268,7 @@ CVelPage* CVelBook::AddPage(std::u16string_view title) {
 }
 
 void CVelBook::MakeIndex() {
-  velpeer::ToObj(pgp[hDbMasterList], MSG_DbMLMarkUndo, 0);
+  MsgSlot(hDbMasterList, MSG_DbMLMarkUndo, 0);
   // Old index pages are erased undoably: their ids stay in the document's
   // index until the erased objects are purged, so an undo finds them again.
   std::vector<CVelPage*> old;
@@ -292,7 +293,7 @@ void CVelBook::MakeIndex() {
   });
   for (const std::u16string& t : titles) {
     MSGS_DocFileMakeEntity make{kCodePTextL, x};
-    auto* e = static_cast<IMObject*>(velpeer::ToObj(DocObj(), MSG_DocFileMakeEntity, MpPtr(&make)));
+    auto* e = static_cast<IMObject*>(MsgTo(DocObj(), MSG_DocFileMakeEntity, MpPtr(&make)));
     if (!e) continue;
     GSIZE2 size{m_pageSize.width, d};
     uint8_t no = 0;
@@ -355,7 +356,7 @@ void* CVelBook::OnCommand(const char16_t* text) {
       RepaintAll();
       break;
     case 6:
-      velpeer::ToObj(pgp[hDbMasterList], MSG_DbMLMarkUndo, 0);
+      MsgSlot(hDbMasterList, MSG_DbMLMarkUndo, 0);
       AddPage(u"");
       RepaintAll();
       break;
@@ -379,7 +380,7 @@ void* CVelBook::OnCommand(const char16_t* text) {
     case 12: {
       m_printAll = k == 11 ? 1 : 0;
       MSGS_DocFilePrintObj r{this, this};
-      velpeer::ToObj(DocObj(), MSG_DocFilePrintObj, MpPtr(&r));
+      MsgTo(DocObj(), MSG_DocFilePrintObj, MpPtr(&r));
       break;
     }
     case 13:
@@ -416,7 +417,7 @@ void* CVelBook::OnDrop(IMObject* o) {
     static_cast<IDbObject*>(page)->DbRemove();
     if (!current)
       Ent()->DbAppend(page);
-    else if (AsBool(velpeer::ToObj(pgp[hWinMgr], MSG_WMgrIsShiftDown, 0)))
+    else if (AsBool(MsgSlot(hWinMgr, MSG_WMgrIsShiftDown, 0)))
       static_cast<IDbObject*>(page)->DbInsAfter(current);
     else
       static_cast<IDbObject*>(page)->DbInsBefore(current);

@@ -5,6 +5,7 @@
 #include "doc/DocFileMsgs.h"
 #include "entities/VelHelpersImpl.h"
 #include "tarnc/GMatrix.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/Svc.h"
 #include "tarnc/SystemM.h"
 #include "tarnw/Dialog.h"
@@ -197,7 +198,7 @@ void* CVelCalendar::Msg(MSGDISPATCH) {
       IMObject* e = EntryContaining(m_monthStart + (m_selectedDay - 1) * m_dayLength);
       if (!e) return RtnBool(false);
       MSGS_DocFileOpenView v{nullptr, 9, e};
-      velpeer::ToObj(DocObj(), MSG_DocFileOpenView, MpPtr(&v));
+      MsgTo(DocObj(), MSG_DocFileOpenView, MpPtr(&v));
       return RtnBool(true);
     }
     case MSG_EntClearText:
@@ -303,7 +304,7 @@ void* CVelCalendar::OnDrop(IMObject* o) {
   if (!entry) {
     CVelDayData* made = MakeDayEntry(m_pDoc, Ent(), t);
     if (!made) return RtnBool(false);
-    velpeer::ToObj(DocObj(), MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(made)));
+    MsgTo(DocObj(), MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(made)));
     entry = made;
   }
   static_cast<IDbObject*>(entry)->DbAppend(o);

@@ -5,6 +5,7 @@
 #include "doc/DocFileMsgs.h"
 #include "entities/VelHelpersImpl.h"
 #include "tarnc/GMatrix.h"
+#include "tarnc/MsgSend.h"
 
 namespace veldb {
 namespace {
@@ -70,7 +71,7 @@ void CVelIndex::CopyGeometryTo(CVelEntity* copy) {
 
 std::vector<IMObject*> CVelIndex::ListedSheets() {
   std::vector<IMObject*> out;
-  auto* list = static_cast<IDbObject*>(velpeer::ToObj(DocObj(), MSG_DocFileGetEntList, 0));
+  auto* list = static_cast<IDbObject*>(MsgTo(DocObj(), MSG_DocFileGetEntList, 0));
   if (!list) return out;
   ForEachChild(list, [&](IDbObject* o) {
     const auto* name = static_cast<const char16_t*>(o->Msg(MSG_EntSheetGetName, 0));
@@ -104,7 +105,7 @@ void* CVelIndex::OnClick() {
   const std::vector<IMObject*> sheets = ListedSheets();
   const int64_t n = EntryAt(m_hit, m_layout);
   if (n < 0 || n >= static_cast<int64_t>(sheets.size())) return RtnBool(false);
-  velpeer::ToObj(DocObj(), MSG_DocFileSetCurSheet, MpPtr(sheets[static_cast<size_t>(n)]));
+  MsgTo(DocObj(), MSG_DocFileSetCurSheet, MpPtr(sheets[static_cast<size_t>(n)]));
   RepaintAll();
   return RtnBool(true);
 }

@@ -2,6 +2,7 @@
 
 #include "entities/VelHelpersImpl.h"
 #include "tarnc/GMatrix.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/PaletteMgr.h"
 #include "tarne/Cmd.h"
 #include "tarne/Dialogs.h"
@@ -74,8 +75,7 @@ void* CVelPage::Msg(MSGDISPATCH) {
     case MSG_EntDblClick:
       // Shift, or a double click that nothing else takes, edits the title.
       if (m_factory) return RtnBool(false);
-      if (AsBool(velpeer::ToObj(pgp[hWinMgr], MSG_WMgrIsShiftDown, 0)) ||
-          !AsBool(OnDblClick(MPARMPTR(MOUSEPKT*))))
+      if (AsBool(MsgSlot(hWinMgr, MSG_WMgrIsShiftDown, 0)) || !AsBool(OnDblClick(MPARMPTR(MOUSEPKT*))))
         StartCmdTxEdit(Ent(), m_title.Obj(), false);
       return RtnBool(true);
     case MSG_EntEditText:

@@ -9,6 +9,7 @@
 #include "entities/VelTexts.h"
 #include "shapes/VelGShape.h"
 #include "tarnc/Image.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/Svc.h"
 #include "tarne/Attributes.h"
 #include "tarnw/BkImage.h"
@@ -24,13 +25,13 @@ constexpr uint32_t kEventDropRcv = 5;
 template <class T>
 T* MakeByDocument(IDocFile* doc, uint32_t code) {
   MSGS_DocFileMakeEntity make{static_cast<int32_t>(code), nullptr};
-  auto* made = static_cast<IMObject*>(velpeer::ToObj(AsObj(doc), MSG_DocFileMakeEntity, MpPtr(&make)));
+  auto* made = static_cast<IMObject*>(MsgTo(AsObj(doc), MSG_DocFileMakeEntity, MpPtr(&make)));
   T* obj = dynamic_cast<T*>(made);
   if (!obj) {
     if (made) made->Release();
     return nullptr;
   }
-  velpeer::ToObj(AsObj(doc), MSG_DocFileAssignId, MpPtr(made));
+  MsgTo(AsObj(doc), MSG_DocFileAssignId, MpPtr(made));
   return obj;
 }
 
@@ -46,8 +47,8 @@ std::u16string BareName(std::u16string_view path) {
 IImage* FileIcon(const char16_t* file) {
   char16_t path[SVC_MAX_PATH] = {};
   MSGS_SvcExpandPath e{path, file};
-  if (!velpeer::ToObj(pgp[hServices], MSG_SvcExpandPath, MpPtr(&e)) || !path[0]) return nullptr;
-  return static_cast<IImage*>(velpeer::ToObj(pgp[hWinMgr], MSG_WMgrGetFileIcon, MpPtr(path)));
+  if (!MsgSlot(hServices, MSG_SvcExpandPath, MpPtr(&e)) || !path[0]) return nullptr;
+  return static_cast<IImage*>(MsgSlot(hWinMgr, MSG_WMgrGetFileIcon, MpPtr(path)));
 }
 
 // A text with its escapes undone (MSG_StrUnescape).
@@ -137,9 +138,9 @@ void RedrawNew(IDocFile* doc, IMObject* o) {
   o->Msg(MSG_EntChgDrawsObj, MpPtr(&drawn));
   if (drawn) {
     MSGS_DocFileRedrawEnt r{drawn, 1};
-    velpeer::ToObj(AsObj(doc), MSG_DocFileRedrawEnt, MpPtr(&r));
+    MsgTo(AsObj(doc), MSG_DocFileRedrawEnt, MpPtr(&r));
   } else {
-    velpeer::ToObj(AsObj(doc), MSG_DocFileInvalidate, 0);
+    MsgTo(AsObj(doc), MSG_DocFileInvalidate, 0);
   }
 }
 
@@ -238,7 +239,7 @@ IMObject* MakePTextAt(IDocFile* doc, const GPOINT3D& p, const char16_t* text, co
     MakeAtrTooltip(t->Ent(), source);
   }
   t->Props().color = 0xFF000000u;
-  t->m_fill = {AsU32(velpeer::ToObj(AsObj(doc), MSG_FSGetSolidId, 0)), 0xFFFFFFFFu, 0};
+  t->m_fill = {AsU32(MsgTo(AsObj(doc), MSG_FSGetSolidId, 0)), 0xFFFFFFFFu, 0};
   t->SetText(text ? text : u"");
   return t;
 }
@@ -278,9 +279,9 @@ IMObject* MakeBookmarkObjects(IDocFile* doc, const GPOINT3D& p, const GPOINT3D& 
   CVelGShape* shape = nullptr;
   if (links.size() >= 2 && (shape = MakeGShapeAt(doc, {snapped.x, snapped.y}, {1.0, 0.7}))) {
     if (!title.empty()) shape->m_label.Set(title);
-    auto* list = static_cast<IDbObject*>(velpeer::ToObj(AsObj(doc), MSG_DocFileGetInsertList, 0));
+    auto* list = static_cast<IDbObject*>(MsgTo(AsObj(doc), MSG_DocFileGetInsertList, 0));
     if (list) list->DbAppend(shape);
-    velpeer::ToObj(AsObj(doc), MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(shape)));
+    MsgTo(AsObj(doc), MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(shape)));
     shape->Msg(MSG_EntDataChanged, 0);
   }
   GPOINT2D at{p.x, p.y};

@@ -4,6 +4,7 @@
 
 #include "entities/VelHelpersImpl.h"
 #include "tarnc/GCurve.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Attributes.h"
 
 namespace veldb {
@@ -25,7 +26,7 @@ const int32_t kKindValues[] = {0, 1, 2, -1};
 
 CVelGSLink::CVelGSLink(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) {
   Msg(MSG_EntInitAttr, 0);
-  if (const auto* defs = static_cast<const ASTY*>(velpeer::ToObj(DocObj(), MSG_DocFileGetArrowDefs, 0)))
+  if (const auto* defs = static_cast<const ASTY*>(MsgTo(DocObj(), MSG_DocFileGetArrowDefs, 0)))
     m_arrow = *defs;
 }
 
@@ -125,7 +126,7 @@ void* CVelGSLink::Msg(MSGDISPATCH) {
       }
       return RtnBool(false);
     case MSG_DlgEntEdited:
-      velpeer::ToObj(DocObj(), MSG_DocFileInvalidate, 0);
+      MsgTo(DocObj(), MSG_DocFileInvalidate, 0);
       return IM_RTN_NOTHING;
     case MSG_ScriptRunText:
       return OnDfltScriptText(MPARMPTR(const char16_t*));
@@ -170,11 +171,11 @@ void* CVelGSLink::OnDraw(IGeoProc* gp) {
   }
   if (m_startArrow) {
     MSGS_DrawArrowHead a{gp, &m_arrow, &route[0], StartAngle()};
-    velpeer::ToObj(DocObj(), MSG_DocFileDrawArrow, MpPtr(&a));
+    MsgTo(DocObj(), MSG_DocFileDrawArrow, MpPtr(&a));
   }
   if (m_endArrow) {
     MSGS_DrawArrowHead a{gp, &m_arrow, &route[3], EndAngle()};
-    velpeer::ToObj(DocObj(), MSG_DocFileDrawArrow, MpPtr(&a));
+    MsgTo(DocObj(), MSG_DocFileDrawArrow, MpPtr(&a));
   }
   return IM_RTN_NOTHING;
 }

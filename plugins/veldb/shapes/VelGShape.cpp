@@ -7,6 +7,7 @@
 #include "entities/VelHelpersImpl.h"
 #include "tables/TableMsgs.h"
 #include "tarnc/GMatrix.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Attributes.h"
 #include "tarne/Canvas.h"
 #include "tarne/GTextEdit.h"
@@ -261,7 +262,7 @@ void* CVelGShape::OnDrop(IMObject* o) {
   Ent()->DbAppend(o);
   TakeDoc(o, m_pDoc);
   MSGS_DocFileRedrawEnt r{this, 1};
-  velpeer::ToObj(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&r));
+  MsgTo(DocObj(), MSG_DocFileRedrawEnt, MpPtr(&r));
   return RtnBool(true);
 }
 
@@ -392,7 +393,7 @@ void* CVelGShape::OnDraw(IGeoProc* gp) {
   IStr* copy = m_drawText.Obj();
   if (copy) {
     copy->StrSet(m_label.Obj() ? m_label.Obj()->StrPtr() : u"");
-    velpeer::ToObj(DocObj(), MSG_DocFileExpandCurSheet, MpPtr(copy));
+    MsgTo(DocObj(), MSG_DocFileExpandCurSheet, MpPtr(copy));
     const double ym = (ymin + ymax) / 2, t = m_txHeight;
     const GPOINT2D box[2] = {{xmin, ym + 0.4 * t}, {xmax, ym - 0.6 * t}};
     DrawTitle(gp, FontEntry(), t, copy, box, kJustCentre, m_editing);

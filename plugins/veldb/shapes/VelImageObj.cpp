@@ -12,6 +12,7 @@
 #include "tarnc/GMatrix.h"
 #include "tarnc/GPoint.h"
 #include "tarnc/Image.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/PaletteMgr.h"
 #include "tarnc/Svc.h"
 #include "tarnc/TMStack.h"
@@ -69,7 +70,7 @@ bool IsDataTarget(const char16_t* target) {
 bool ShellOpenThroughGate(IMObject* document, const char16_t* target, IMObject* receiver) {
   if (!IsDataTarget(target)) return false;
   if (TrustGateCheck(TRUST_SHELL_OPEN, document, target, receiver, nullptr) != TRUST_ALLOWED) return false;
-  velpeer::ToObj(pgp[hWinMgr], MSG_WMgrShellOpen, MpPtr(target));
+  MsgSlot(hWinMgr, MSG_WMgrShellOpen, MpPtr(target));
   return true;
 }
 
@@ -366,14 +367,13 @@ void* CVelImageObj::OnDblClick(MOUSEPKT* pkt) {
   if (name.empty()) return RtnBool(true);
   const std::u16string path = Expand(name);
   MSGS_DMgrOpenDoc open{path.c_str(), nullptr, 1};
-  if (!velpeer::ToObj(pgp[hDocMgr], MSG_DMgrOpenDoc, MpPtr(&open)))
-    ShellOpenThroughGate(DocObj(), path.c_str(), this);
+  if (!MsgSlot(hDocMgr, MSG_DMgrOpenDoc, MpPtr(&open))) ShellOpenThroughGate(DocObj(), path.c_str(), this);
   return RtnBool(true);
 }
 
 void* CVelImageObj::OnTrustAllowed(const TRUSTREQ* r) {
   if (r && r->kind == TRUST_SHELL_OPEN && r->count == 1 && IsDataTarget(r->targets[0]))
-    velpeer::ToObj(pgp[hWinMgr], MSG_WMgrShellOpen, MpPtr(r->targets[0]));
+    MsgSlot(hWinMgr, MSG_WMgrShellOpen, MpPtr(r->targets[0]));
   return IM_RTN_NOTHING;
 }
 
@@ -391,7 +391,7 @@ void* CVelImageObj::OnCommand(const char16_t* text) {
           m_image = fresh;
           m_png.clear();
           Msg(MSG_EntDataChanged, MpPtr(&m_image));
-          velpeer::ToObj(DocObj(), MSG_DocFileInvalidate, 0);
+          MsgTo(DocObj(), MSG_DocFileInvalidate, 0);
         }
         m_loadFailed = 0;
       }
@@ -402,7 +402,7 @@ void* CVelImageObj::OnCommand(const char16_t* text) {
     case 3:
       if (m_image)
         if (IImage* copy = MakeImage(m_image)) {
-          velpeer::ToObj(pgp[hWinMgr], MSG_WMgrCopyImage, MpPtr(copy));
+          MsgSlot(hWinMgr, MSG_WMgrCopyImage, MpPtr(copy));
           copy->Release();
         }
       return RtnBool(true);
@@ -440,21 +440,21 @@ std::u16string CVelImageObj::TemplateLine() {
 // where the screen allows.
 void CVelImageObj::OpenImageWindow() {
   WINPLACE place{};
-  velpeer::ToObj(pgp[hDocMgr], MSG_DMgrDefWinPlace, MpPtr(&place));
+  MsgSlot(hDocMgr, MSG_DMgrDefWinPlace, MpPtr(&place));
   if (const IMGRASTER* r = m_image ? m_image->ImgGetRaster() : nullptr; r && r->width > 0 && r->height > 0) {
     place.width = r->width;
     place.height = r->height;
-    velpeer::ToObj(pgp[hDocMgr], MSG_DMgrFitWinPlace, MpPtr(&place));
+    MsgSlot(hDocMgr, MSG_DMgrFitWinPlace, MpPtr(&place));
   }
   MSGS_DocFileOpenView v{place.width > 0 ? &place : nullptr, 1, this};
-  velpeer::ToObj(DocObj(), MSG_DocFileOpenView, MpPtr(&v));
+  MsgTo(DocObj(), MSG_DocFileOpenView, MpPtr(&v));
 }
 
 // The save dialog proposes the file name, or "$screen.png" for a web
 // address or a name too long for the dialog; the chosen path comes back as
 // MSG_DlgFileChosen.
 void CVelImageObj::ExtractImage() {
-  velpeer::ToObj(pgp[hWinMgr], MSG_WMgrEndTooltip, 0);
+  MsgSlot(hWinMgr, MSG_WMgrEndTooltip, 0);
   const std::u16string name = m_fileName.Get();
   const bool web = VelImageObjStartsNoCase(name, u"http://") || VelImageObjStartsNoCase(name, u"https://");
   const std::u16string proposed =
@@ -462,7 +462,7 @@ void CVelImageObj::ExtractImage() {
   std::fill(std::begin(m_extractPath), std::end(m_extractPath), u'\0');
   proposed.copy(m_extractPath, DLG_PATH_MAX - 1);
   MSGS_DMgrFileDlg r{this, nullptr, m_extractPath, m_extractPath, FDLG_SAVEAS, &m_extractFilter, m_pDoc};
-  velpeer::ToObj(pgp[hDocMgr], MSG_DMgrFileDlg, MpPtr(&r));
+  MsgSlot(hDocMgr, MSG_DMgrFileDlg, MpPtr(&r));
 }
 
 void* CVelImageObj::OnDraw(IGeoProc* gp) {

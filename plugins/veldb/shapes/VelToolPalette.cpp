@@ -7,6 +7,7 @@
 #include "entities/VelHelpersImpl.h"
 #include "tables/TableMsgs.h"
 #include "tarnc/GMatrix.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/GTextEdit.h"
 #include "tarnw/WinMgr.h"
 
@@ -93,7 +94,7 @@ void* CVelToolPalette::OnChanged(void* field) {
   m_headerHeight = m_txHeight + 2 * m_margin.height;
   m_labelBox[0] = {x0 + m_margin.width, y1 - m_margin.height};
   m_labelBox[1] = {x1 - m_margin.width, y1 - m_txHeight + 2 * m_margin.height};
-  if (m_font == 0) m_font = AsU32(velpeer::ToObj(DocObj(), MSG_FontTblGetCurId, 0));
+  if (m_font == 0) m_font = AsU32(MsgTo(DocObj(), MSG_FontTblGetCurId, 0));
   (void)field;
   m_cache.box = {{x0, y0, z0}, {x1, y1, z1}, 1, {}};
   m_cache.valid = 1;
@@ -207,7 +208,7 @@ void* CVelToolPalette::OnHitTest(const MSGS_EntHitTest* r) {
   });
   if (hit) return hit;
   if (m_pParent && AsU32(m_pParent->Msg(MSG_DbOType, 0)) == kCodeBook &&
-      !AsBool(velpeer::ToObj(pgp[hWinMgr], MSG_WMgrIsShiftDown, 0)))
+      !AsBool(MsgSlot(hWinMgr, MSG_WMgrIsShiftDown, 0)))
     return m_pParent;
   return static_cast<IMObject*>(this);
 }
@@ -220,7 +221,7 @@ void* CVelToolPalette::OnDblClick(MOUSEPKT* pkt) {
     StartCmdTxEdit(Ent(), m_label.Obj(), true);
   } else {
     MSGS_DocFileOpenView v{nullptr, 1, this};
-    velpeer::ToObj(DocObj(), MSG_DocFileOpenView, MpPtr(&v));
+    MsgTo(DocObj(), MSG_DocFileOpenView, MpPtr(&v));
   }
   return RtnBool(true);
 }
@@ -256,7 +257,7 @@ void* CVelToolPalette::OnDraw(IGeoProc* gp) {
     p->Msg(MSG_GPFrame3D2, MpPtr(&f));
     p->Msg(MSG_GPSetTColor, m_textColor);
     MSGS_IdxSendMsg q{m_font, MSG_FontGetEntry, nullptr};
-    auto* font = static_cast<IMObject*>(velpeer::ToObj(DocObj(), MSG_IdxSendMsg, MpPtr(&q)));
+    auto* font = static_cast<IMObject*>(MsgTo(DocObj(), MSG_IdxSendMsg, MpPtr(&q)));
     DrawTitle(gp, font, m_txHeight, m_label.Obj(), m_labelBox, kJustAuto, m_editing);
     if (m_editing && pgp[hTextEdit]) {
       p->Msg(MSG_GPSetLColor, 0xFF0000FFu);
@@ -322,20 +323,20 @@ void* CVelFactory::Forward(MSGID id, MPPTR mp) {
   if (std::find(g_forwarding.begin(), g_forwarding.end(), this) != g_forwarding.end()) return nullptr;
   g_forwarding.push_back(this);
   MSGS_IdxSendMsg r{m_displayId, id, reinterpret_cast<void*>(mp)};
-  void* answer = velpeer::ToObj(DocObj(), MSG_IdxSendMsg, MpPtr(&r));
+  void* answer = MsgTo(DocObj(), MSG_IdxSendMsg, MpPtr(&r));
   g_forwarding.pop_back();
   return answer;
 }
 
 void* CVelFactory::OnMakeProduct(const MSGS_EntMakeProduct* r) {
   IMObject* parent =
-      r && r->parent ? r->parent : static_cast<IMObject*>(velpeer::ToObj(DocObj(), MSG_DocFileGetEntList, 0));
-  auto* proto = static_cast<IMObject*>(velpeer::ToObj(DocObj(), MSG_IdxGet, m_protoId));
+      r && r->parent ? r->parent : static_cast<IMObject*>(MsgTo(DocObj(), MSG_DocFileGetEntList, 0));
+  auto* proto = static_cast<IMObject*>(MsgTo(DocObj(), MSG_IdxGet, m_protoId));
   if (!proto || proto == static_cast<IMObject*>(this)) return nullptr;
   MSGS_EntCopy c{0, AsEntity(parent)};
   auto* copy = static_cast<IMObject*>(proto->Msg(MSG_EntCopy, MpPtr(&c)));
   if (!copy) return nullptr;
-  velpeer::ToObj(DocObj(), MSG_DocFileAssignId, MpPtr(copy));
+  MsgTo(DocObj(), MSG_DocFileAssignId, MpPtr(copy));
   GPOINT3D start{};
   MSGS_EntGetInfo q{EGI_ORG_PT, nullptr, &start};
   const auto* csr = reinterpret_cast<const GPOINT3D*>(pgp[ppt3Csr]);

@@ -8,6 +8,7 @@
 #include "tarnc/DataRec.h"
 #include "tarnc/GMatrix.h"
 #include "tarnc/Image.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/RefList.h"
 #include "tarnc/Svc.h"
 #include "tarne/Canvas.h"
@@ -44,7 +45,7 @@ IImage* LoadImageFile(const std::u16string& name) {
   if (name.empty() || name.find(u"://") != std::u16string::npos) return nullptr;
   char16_t path[SVC_MAX_PATH] = {};
   MSGS_SvcExpandPath e{path, name.c_str()};
-  if (!velpeer::ToObj(pgp[hServices], MSG_SvcExpandPath, MpPtr(&e)) || !path[0]) return nullptr;
+  if (!MsgSlot(hServices, MSG_SvcExpandPath, MpPtr(&e)) || !path[0]) return nullptr;
   if (!IsRegularFile(path)) return nullptr;
   return MakeImage(path);
 }
@@ -73,7 +74,7 @@ CVelXLink::CVelXLink(IDocFile* doc, IEntity* parent) : CVelBoxObj(doc, parent, 0
 }
 
 CVelXLink::~CVelXLink() {
-  if (m_request) velpeer::ToObj(pgp[hRefList], MSG_RefRemove, m_request);
+  if (m_request) MsgSlot(hRefList, MSG_RefRemove, m_request);
   if (m_image) m_image->Release();
 }
 
@@ -206,8 +207,7 @@ void CVelXLink::SettleImage(void* field, bool userAction) {
   if (m_image && !m_cacheId) CacheImage();
   const bool mayFetch = userAction || g_autoFetch;
   if (m_display == 1 && !m_image && !m_cacheId && m_hasImageName && mayFetch) {
-    if (auto* found =
-            static_cast<IImage*>(velpeer::ToObj(pgp[hImageMgr], MSG_ImgMgrGet, MpPtr(m_imageName.c_str())))) {
+    if (auto* found = static_cast<IImage*>(MsgSlot(hImageMgr, MSG_ImgMgrGet, MpPtr(m_imageName.c_str())))) {
       TakeImage(found);
       CacheImage();
     } else {
@@ -261,9 +261,8 @@ void* CVelXLink::OnFetchIcon(const char16_t* text) {
   if (!url.empty()) return Msg(MSG_XLinkFetchImage, MpPtr(url.c_str()));
   char16_t path[SVC_MAX_PATH] = {};
   MSGS_SvcExpandPath e{path, text};
-  if (!velpeer::ToObj(pgp[hServices], MSG_SvcExpandPath, MpPtr(&e)) || !path[0]) return IM_RTN_NOTHING;
-  if (auto* icon = static_cast<IImage*>(velpeer::ToObj(pgp[hWinMgr], MSG_WMgrGetFileIcon, MpPtr(path))))
-    TakeImage(icon);
+  if (!MsgSlot(hServices, MSG_SvcExpandPath, MpPtr(&e)) || !path[0]) return IM_RTN_NOTHING;
+  if (auto* icon = static_cast<IImage*>(MsgSlot(hWinMgr, MSG_WMgrGetFileIcon, MpPtr(path)))) TakeImage(icon);
   return IM_RTN_NOTHING;
 }
 
@@ -291,7 +290,7 @@ void* CVelXLink::OnFetchImage(const char16_t* url) {
 }
 
 void* CVelXLink::OnReply(IData* d) {
-  if (m_request) velpeer::ToObj(pgp[hRefList], MSG_RefRemove, m_request);
+  if (m_request) MsgSlot(hRefList, MSG_RefRemove, m_request);
   m_request = 0;
   if (!d) return IM_RTN_NOTHING;
   if (d->DataGetError() != 0) {
@@ -325,7 +324,7 @@ void* CVelXLink::OnDblClick(MOUSEPKT* pkt) {
     m_flags &= ~kFlagLooked;
     SettleImage(nullptr, true);
   }
-  if (AsBool(velpeer::ToObj(pgp[hWinMgr], MSG_WMgrIsShiftDown, 0)) || !AsBool(CDbEntity::OnDblClick(pkt)))
+  if (AsBool(MsgSlot(hWinMgr, MSG_WMgrIsShiftDown, 0)) || !AsBool(CDbEntity::OnDblClick(pkt)))
     StartCmdTxEdit(Ent(), m_text.Obj(), false);
   return RtnBool(true);
 }
@@ -403,7 +402,7 @@ void* CVelXLink::Msg(MSGDISPATCH) {
     case MSG_NetReply:
       return OnReply(MPARMPTR(IData*));
     case MSG_OCCollect:
-      if (m_cacheId) velpeer::ToObj(DocObj(), MSG_OCMarkUsed, MpPtr(&m_cacheId));
+      if (m_cacheId) MsgTo(DocObj(), MSG_OCMarkUsed, MpPtr(&m_cacheId));
       return RtnBool(true);
     case MSG_DlgEntEdited:
       RepaintAll();
@@ -507,7 +506,7 @@ void* CVelXLink::OnCommand(const char16_t* text) {
     case 2:
       if (m_image)
         if (IImage* copy = MakeImage(m_image)) {
-          velpeer::ToObj(pgp[hWinMgr], MSG_WMgrCopyImage, MpPtr(copy));
+          MsgSlot(hWinMgr, MSG_WMgrCopyImage, MpPtr(copy));
           copy->Release();
         }
       return RtnBool(true);
@@ -516,10 +515,10 @@ void* CVelXLink::OnCommand(const char16_t* text) {
 }
 
 void CVelXLink::ConvertToImage() {
-  velpeer::ToObj(pgp[hDbMasterList], MSG_DbMLMarkUndo, 0);
-  velpeer::ToObj(DocObj(), MSG_DocFileSetChanged, 0);
+  MsgSlot(hDbMasterList, MSG_DbMLMarkUndo, 0);
+  MsgTo(DocObj(), MSG_DocFileSetChanged, 0);
   MSGS_DocFileMakeEntity make{kCodeImageObj, nullptr};
-  auto* made = static_cast<IMObject*>(velpeer::ToObj(DocObj(), MSG_DocFileMakeEntity, MpPtr(&make)));
+  auto* made = static_cast<IMObject*>(MsgTo(DocObj(), MSG_DocFileMakeEntity, MpPtr(&make)));
   auto* img = dynamic_cast<CVelImageObj*>(made);
   if (!img) {
     if (made) made->Release();
@@ -529,7 +528,7 @@ void CVelXLink::ConvertToImage() {
   img->m_right = {m_box.origin.x + m_box.w, m_box.origin.y - m_box.h / 2, 0.0};
   img->m_fileName.Set(m_hasImageName ? m_imageName : u"$image.png");
   img->SetLocalImage(m_image->ImgCopy());
-  velpeer::ToObj(DocObj(), MSG_DocFileAssignId, MpPtr(made));
+  MsgTo(DocObj(), MSG_DocFileAssignId, MpPtr(made));
   img->Msg(MSG_EntDataChanged, MpPtr(&img->m_origin));
   static_cast<IDbObject*>(img)->DbRemove();
   static_cast<IDbObject*>(img)->DbInsAfter(this);

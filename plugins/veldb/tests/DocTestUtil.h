@@ -20,6 +20,7 @@
 #include "doc/DocText.h"
 #include "doc/VelFile.h"
 #include "file/VelHdr.h"
+#include "tarnc/MsgSend.h"
 #include "tarne/Cmd.h"
 #include "tarnw/DocMgr.h"
 #include "tarnw/WinApp.h"
@@ -40,7 +41,7 @@ class Relay : public IMObject {
   void* Msg(MSGDISPATCH) override {
     got.emplace_back(idMsg, textArgs && mp ? std::u16string(reinterpret_cast<const char16_t*>(mp)) : u"");
     if (answer) return answer(idMsg, mp);
-    return inner ? inner->Msg(idMsg, mp) : nullptr;
+    return MsgTo(inner, idMsg, mp);
   }
   void Release() override {}
   int Count(MSGID id) const {

@@ -4,6 +4,7 @@
 
 #include "tables/TableMsgs.h"
 #include "tarnc/GlobalPtrs.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/PaletteMgr.h"
 #include "tarnc/Str.h"
 #include "tarne/Cmd.h"
@@ -134,7 +135,7 @@ void* CVelView::Msg(MSGDISPATCH) {
     case MSG_CnvSetDevice:
       return OnSetDevice(MPARMPTR(const MSGS_CnvSetDevice*));
     case MSG_CtlDraw:
-      return m_canvas ? m_canvas->Msg(MSG_CtlDraw, mp) : nullptr;
+      return MsgTo(m_canvas, MSG_CtlDraw, mp);
     case MSG_EntDataChanged:
       return OnDataChanged();
     case MSG_DbOType:

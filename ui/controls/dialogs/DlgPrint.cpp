@@ -6,6 +6,7 @@
 #include <string>
 
 #include "controls/dialogs/DlgStdImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarnw/Button.h"
 #include "tarnw/DocMgr.h"
 #include "tarnw/Edit.h"
@@ -95,7 +96,7 @@ class CDlgPrint final : public CDlgStd {
       case MSG_TreeSelected:
         ToManager(idMsg, mp);
         OnRefresh();
-        return m_pHost ? m_pHost->Msg(MSG_CtlDraw, 0) : nullptr;
+        return MsgTo(m_pHost, MSG_CtlDraw, 0);
       case MSG_EditCommit:
         ToManager(idMsg, mp);
         return IM_RTN_NOTHING;

@@ -1,5 +1,6 @@
 // Building the standard dialogs' hosts.
 #include "controls/dialogs/DlgStdImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarnw/Button.h"
 
 char16_t* DlgRscText(uint32_t item) {
@@ -57,7 +58,7 @@ void* CDlgStd::OnCloseKey(uint32_t key) {
   return RtnBool(true);
 }
 
-void* CDlgStd::ToHost(MSGDISPATCH) { return m_pHost ? m_pHost->Msg(idMsg, mp) : nullptr; }
+void* CDlgStd::ToHost(MSGDISPATCH) { return MsgTo(m_pHost, idMsg, mp); }
 
 void* CDlgStd::OnAnswerButton(const MSGS_BtnNotify* r, int32_t* button) {
   if (!r || r->state != 0) return IM_RTN_NOTHING;

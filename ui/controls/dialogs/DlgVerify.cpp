@@ -2,6 +2,7 @@
 #include <new>
 
 #include "controls/dialogs/DlgStdImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarnw/Button.h"
 #include "tarnw/Label.h"
 
@@ -20,7 +21,7 @@ class CDlgVerify final : public CDlgStd {
   void* OnRun(IDlgCtl* host) override {
     if (IControl* img = DlgChild(host, 500)) {
       IMObject* rsc = pgp[hRscMgr];
-      img->Msg(MSG_BtnSetImage, MpPtr(rsc ? rsc->Msg(MSG_RscGetObject, MpU32(RscId(0, 31))) : nullptr));
+      img->Msg(MSG_BtnSetImage, MpPtr(MsgTo(rsc, MSG_RscGetObject, MpU32(RscId(0, 31)))));
     }
     if (IControl* lbl = DlgChild(host, 510)) lbl->Msg(MSG_LblSetText, MpPtr(m_pText ? m_pText : u""));
     return IM_RTN_NOTHING;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "controls/dialogs/PropSheetImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarnw/MakeMgr.h"
 #include "tarnw/Window.h"
 
@@ -94,7 +95,7 @@ void* CPropSheetCtl::Msg(MSGDISPATCH) {
   MSGFWDBASE(CControl);
 }
 
-void* CPropSheetCtl::ToTree(MSGID id, MPPTR mp) { return m_pTree ? m_pTree->Msg(id, mp) : nullptr; }
+void* CPropSheetCtl::ToTree(MSGID id, MPPTR mp) { return MsgTo(m_pTree, id, mp); }
 
 int32_t CPropSheetCtl::IndexOf(const PSPAGEHEAD* rec) const {
   for (size_t i = 0; i < m_pages.size(); ++i)

@@ -2,6 +2,7 @@
 
 #include "draw/fonts/Font2Impl.h"
 #include "draw/fonts/LayoutFontsImpl.h"
+#include "tarnc/MsgSend.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ void* CFontMgr2::OnMakeByName(const MSGS_FontSelect* r) {
   CFTFontFace2* face = nullptr;
   Select(r->name, &face);
   if (r->faceId && face) *r->faceId = face->Id();
-  return face ? face->Msg(FontFace2Msg::MSG_FontFaceMakeFont, 0) : nullptr;
+  return MsgTo(face, FontFace2Msg::MSG_FontFaceMakeFont, 0);
 }
 
 void* CFontMgr2::OnListDefaults(IMObject* receiver) {

@@ -10,6 +10,7 @@
 #include "shell/docs/DocMgrImpl.h"
 #include "tarnc/LogMgr.h"
 #include "tarnc/MsgQueue.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/PlatFiles.h"
 #include "tarnc/RscMgr.h"
 #include "tarnc/SystemM.h"
@@ -394,7 +395,7 @@ void* CDocMgr::OnNewNamed(const MSGS_DMgrNewNamed* r) {
 
 void* CDocMgr::OnNewDoc(const char16_t* path) {
   IMObject* owner = OwnerOf(path);
-  return owner ? owner->Msg(MSG_DMgrNewDoc, MpPtr(path)) : nullptr;
+  return MsgTo(owner, MSG_DMgrNewDoc, MpPtr(path));
 }
 
 void* CDocMgr::OnLoadDoc(const char16_t* path) {
@@ -402,7 +403,7 @@ void* CDocMgr::OnLoadDoc(const char16_t* path) {
   if (!docs::Expand(path, full)) return nullptr;
   docs::Log(u"Loading data doc file: ", full);
   IMObject* owner = OwnerOf(full);
-  return owner ? owner->Msg(MSG_DMgrLoadDoc, MpPtr(full)) : nullptr;
+  return MsgTo(owner, MSG_DMgrLoadDoc, MpPtr(full));
 }
 
 std::vector<IDocFile*> CDocMgr::OpenDocs() const {

@@ -4,6 +4,7 @@
 #include "shell/tagvalue/TagValuePageImpl.h"
 #include "tarnc/Array.h"
 #include "tarnc/Metadata.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/RscMgr.h"
 #include "tarnc/Str.h"
 #include "tarnc/Svc.h"
@@ -215,8 +216,7 @@ void* CTagValuePage::OnCellNotify(const MSGS_GrdCellNotify* r) {
     }
     case ENTDATA_ENUM: {
       CHOICELISTFN open = ChoiceListMaker();
-      const auto* pkt =
-          static_cast<const MOUSEPKT*>(pgp[hWinMgr] ? pgp[hWinMgr]->Msg(MSG_WMgrGetMousePkt, 0) : nullptr);
+      const auto* pkt = static_cast<const MOUSEPKT*>(MsgSlot(hWinMgr, MSG_WMgrGetMousePkt, 0));
       IControl* list = open && d->names ? open(kChoiceListId, this, m_rec.grid, pkt ? pkt->x : 0,
                                                pkt ? pkt->y : 0, d->names, const_cast<MDFIELD*>(d),
                                                reinterpret_cast<void*>(static_cast<intptr_t>(r->row)))

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/tests/CmdTestImpl.h"
+#include "tarnc/MsgSend.h"
 
 namespace cmdtest {
 
@@ -72,8 +73,6 @@ struct EditWorld : IDbMasterList {
   void Release() override {}
 };
 
-inline void* To(IMObject* o, MSGID id, MPPTR mp) { return o ? o->Msg(id, mp) : nullptr; }
-
 inline void* PosEnt::Msg(MSGDISPATCH) {
   Log().push_back({this, idMsg, mp});
   switch (idMsg) {
@@ -111,7 +110,7 @@ inline void* PosEnt::Msg(MSGDISPATCH) {
       readOnly = MPARMBOOL;
       return nullptr;
     case MSG_DbDropSend:
-      return To(MPARMPTR(IMObject*), MSG_DbDropRcv, MpPtr(static_cast<IMObject*>(this)));
+      return MsgTo(MPARMPTR(IMObject*), MSG_DbDropRcv, MpPtr(static_cast<IMObject*>(this)));
     case MSG_EntTransform:
       ++transforms;
       TFormP3(MPARMPTR(const TMATD*), &at);

@@ -3,6 +3,7 @@
 #include "FontTestUtil.h"
 #include "draw/fonts/Font2Impl.h"
 #include "draw/fonts/LayoutFontsImpl.h"
+#include "tarnc/MsgSend.h"
 #include "tarnc/PackMgr.h"
 
 namespace layout_font_test {
@@ -425,7 +426,7 @@ class PackTap : public IMObject {
         if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
       substituteSearches += n == u"arial.ttf";
     }
-    return m_real ? m_real->Msg(idMsg, mp) : nullptr;
+    return MsgTo(m_real, idMsg, mp);
   }
   void Release() override {}
   int substituteSearches = 0;
