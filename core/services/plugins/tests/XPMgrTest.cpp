@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <iomanip>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -188,7 +191,17 @@ TEST_F(XPMgrTest, AFullSlotTableAnswersNoSlot) {
 TEST_F(XPMgrTest, NoticeAndBuildDate) {
   const std::string notice = A(static_cast<const char16_t*>(m_mgr->Msg(MSG_XPGetNotice, 0)));
   EXPECT_NE(notice.find("version "), std::string::npos) << notice;
-  EXPECT_EQ(A(static_cast<const char16_t*>(m_mgr->Msg(MSG_XPGetBuildDate, 0))), __DATE__);
+  // The library's date is its compile's: the day this test was compiled, or
+  // the day before when the build ran past midnight.
+  const std::string built = A(static_cast<const char16_t*>(m_mgr->Msg(MSG_XPGetBuildDate, 0)));
+  std::tm day{};
+  std::istringstream(__DATE__) >> std::get_time(&day, "%b %d %Y");
+  day.tm_mday -= 1;
+  day.tm_isdst = -1;
+  std::mktime(&day);
+  char before[16] = {};
+  std::strftime(before, sizeof before, "%b %e %Y", &day);
+  EXPECT_TRUE(built == __DATE__ || built == before) << built << " against " << __DATE__ << " or " << before;
 }
 
 // The test plug-in binds itself while it is loaded by name from the plug-in
