@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config lld
+  build-essential cmake ninja-build pkg-config
   zlib1g-dev libpng-dev libjpeg-dev libtiff-dev libfreetype-dev
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
   python3 python3-numpy python3-scipy openssl

@@ -13,14 +13,10 @@ namespace veldb {
 
 namespace {
 
-// Files below version 25 hold 32-bit floats.
-double ReadCoord(CBDScan& rec, uint32_t version) {
-  return version >= kVersionOlder ? ReadFinite(rec) : static_cast<double>(ReadFiniteF(rec));
-}
-
 bool ReadDoubles(CBDScan& rec, uint32_t version, double* out, int n) {
   if (!rec.Need(static_cast<uint64_t>(n) * (version >= kVersionOlder ? 8 : 4))) return false;
-  for (int i = 0; i < n; ++i) out[i] = ReadCoord(rec, version);
+  // Files below version 25 hold 32-bit floats.
+  for (int i = 0; i < n; ++i) out[i] = ReadCoord(rec, version < kVersionOlder);
   return !rec.Failed();
 }
 
