@@ -791,14 +791,22 @@ TEST_F(ByHand, PrintFromKeywordAndKey) {
          (done = CompletedJobs(kQueue)).size() <= jobs && Clock::now() < until;)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_GT(done.size(), jobs) << "no job completed on " << kQueue << Said();
+    // Other tests print on the same queue at the same time: ours is the new
+    // job whose file carries the drawing's name.
     std::string pdf;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(pdfDir, ec)) {
-      const std::string name = e.path().filename().string(), tail = "job_" + done.back() + ".pdf";
-      if (name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
-        pdf = e.path().string();
+    for (const auto until = Clock::now() + std::chrono::seconds(20); pdf.empty() && Clock::now() < until;) {
+      done = CompletedJobs(kQueue);
+      std::error_code ec;
+      for (size_t j = jobs; j < done.size(); ++j)
+        for (const auto& e : std::filesystem::directory_iterator(pdfDir, ec)) {
+          const std::string name = e.path().filename().string(), tail = "job_" + done[j] + ".pdf";
+          if (name.rfind("session", 0) == 0 && name.size() >= tail.size() &&
+              name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
+            pdf = e.path().string();
+        }
+      if (pdf.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    ASSERT_FALSE(pdf.empty()) << "no PDF of job " << done.back() << " in " << pdfDir;
+    ASSERT_FALSE(pdf.empty()) << "no PDF of the jobs after " << jobs << " in " << pdfDir;
     // The job carries the drawing's name, which cups-pdf names its file after.
     EXPECT_EQ(fs::path(pdf).filename().string().rfind("session", 0), 0u) << pdf;
     EXPECT_GT(MarkedPixelsOfPdf(pdf), 20) << pdf << " holds no drawing";
