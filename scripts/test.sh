@@ -12,16 +12,13 @@
 # runs in a process of its own; each step prints its wall and CPU time.
 #   BUILD_DIR  where the builds go (default build/ci)
 #   JOBS       parallel jobs (default: every core)
-#   TEST_JOBS  tests run at once (default: one and a half times JOBS)
+#   TEST_JOBS  tests run at once (default: JOBS)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 root=${BUILD_DIR:-build/ci}
 jobs=${JOBS:-$(nproc)}
-# A quarter of the tests' time is spent waiting on the display server and
-# on the programs they start: half as many tests again as cores keep the
-# cores busy.
-test_jobs=${TEST_JOBS:-$(((jobs * 3 + 1) / 2))}
+test_jobs=${TEST_JOBS:-$jobs}
 common=(-G Ninja -DVELMORA_TESTS=ON -DVELMORA_HAVE_GZ=OFF -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16
   -DVELMORA_WERROR=ON)
 if command -v ccache >/dev/null; then
