@@ -22,13 +22,10 @@ IMObject* StartB() {
   return reinterpret_cast<IMObject*>(uintptr_t{1});
 }
 
-class CmdMgrTest : public CmdFixture {
+class CmdMgrTest : public MgrFixture {
  protected:
   void SetUp() override {
-    CmdFixture::SetUp();
-    pgp[hCmdMgr] = nullptr;
-    mgr = MakeCmdMgr();
-    ASSERT_NE(mgr, nullptr);
+    ASSERT_NO_FATAL_FAILURE(MgrFixture::SetUp());
     EXPECT_EQ(pgp[hCmdMgr], mgr);
     // The manager starts with an empty stack; the fixture's root goes back on.
     pgp[hRootCmd] = root;
@@ -38,17 +35,10 @@ class CmdMgrTest : public CmdFixture {
     pgp[hScriptMgr] = &scripts;
     g_started = 0;
   }
-  void TearDown() override {
-    mgr->Release();
-    EXPECT_EQ(pgp[hCmdMgr], nullptr);
-    pgp[hCmdMgr] = &cmdmgr;
-    CmdFixture::TearDown();
-  }
   void Type(const std::u16string& keys) {
     for (char16_t k : keys) mgr->Msg(MSG_CtlKey, k);
   }
   std::u16string Line() { return static_cast<const char16_t*>(mgr->Msg(MSG_CmdMgrGetLine, 0)); }
-  IMObject* mgr = nullptr;
   Recorder prompt, winmgr, scripts;
 };
 

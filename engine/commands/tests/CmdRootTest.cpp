@@ -17,13 +17,10 @@ IMObject* StartDrawing() {
   return g_made;
 }
 
-class CmdRootTest : public CmdFixture {
+class CmdRootTest : public MgrFixture {
  protected:
   void SetUp() override {
-    CmdFixture::SetUp();
-    pgp[hCmdMgr] = nullptr;
-    mgr = MakeCmdMgr();
-    ASSERT_NE(mgr, nullptr);
+    ASSERT_NO_FATAL_FAILURE(MgrFixture::SetUp());
     top = pgp[hRootCmd];
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(pgp[hCurCmd], top);
@@ -41,9 +38,7 @@ class CmdRootTest : public CmdFixture {
   }
   void TearDown() override {
     for (uint32_t s : {hDbMasterList, hDocMgr, hScriptMgr, hSystemM, hCmdRcvr}) pgp[s] = nullptr;
-    mgr->Release();
-    pgp[hCmdMgr] = &cmdmgr;
-    CmdFixture::TearDown();
+    MgrFixture::TearDown();
   }
   void Type(const std::u16string& keys) {
     for (char16_t k : keys) mgr->Msg(MSG_CtlKey, k);
@@ -56,7 +51,6 @@ class CmdRootTest : public CmdFixture {
     return a != nullptr;
   }
   std::u16string Cur() { return static_cast<const char16_t*>(mgr->Msg(MSG_CmdMgrCurLine, 0)); }
-  IMObject* mgr = nullptr;
   IMObject* top = nullptr;
   Recorder ml, docmgr, scripts, sys, prompt;
 };

@@ -21,13 +21,10 @@ std::string Utf8(const std::u16string& s) {
   return o;
 }
 
-class CmdScanExprTest : public CmdFixture {
+class CmdScanExprTest : public MgrFixture {
  protected:
   void SetUp() override {
-    CmdFixture::SetUp();
-    pgp[hCmdMgr] = nullptr;
-    mgr = MakeCmdMgr();
-    ASSERT_NE(mgr, nullptr);
+    ASSERT_NO_FATAL_FAILURE(MgrFixture::SetUp());
     ASSERT_NE(pgp[hCmdScanExpr], nullptr);
     scripts.hook = [this](MSGID id, MPPTR mp) -> void* {
       if (id != 24851) return nullptr;
@@ -39,10 +36,9 @@ class CmdScanExprTest : public CmdFixture {
     pgp[hScriptMgr] = &scripts;
   }
   void TearDown() override {
-    mgr->Release();
+    ReleaseMgr();
     EXPECT_EQ(pgp[hCmdScanExpr], nullptr);
-    pgp[hCmdMgr] = &cmdmgr;
-    CmdFixture::TearDown();
+    MgrFixture::TearDown();
   }
   // Scans through the manager's entry; the values come back as doubles.
   int Scan(const std::u16string& text, int32_t mode, int32_t count, std::vector<double>* out,
@@ -60,7 +56,6 @@ class CmdScanExprTest : public CmdFixture {
     }
     return got;
   }
-  IMObject* mgr = nullptr;
   Recorder scripts;
   std::map<std::u16string, std::u16string> vars;
 };

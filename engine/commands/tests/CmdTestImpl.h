@@ -1,6 +1,7 @@
 // Shared pieces of the command tests: an object that records what it is
-// sent, a command that records its messages and its end, and a fixture with
-// an empty global pointer table and a root command at the bottom of the stack.
+// sent, a command that records its messages and its end, a fixture with an
+// empty global pointer table and a root command at the bottom of the stack,
+// and one that adds the real command manager.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -112,6 +113,32 @@ class CmdFixture : public ::testing::Test {
   }
   Recorder xpmgr, cmdmgr;
   TestCmd* root = nullptr;
+};
+
+// The fixture with the engine's own command manager in place of the
+// recorder; the recorder goes back once the manager has been released.
+// A test's SetUp calls this one through ASSERT_NO_FATAL_FAILURE.
+class MgrFixture : public CmdFixture {
+ protected:
+  void SetUp() override {
+    CmdFixture::SetUp();
+    pgp[hCmdMgr] = nullptr;
+    mgr = MakeCmdMgr();
+    ASSERT_NE(mgr, nullptr);
+  }
+  void TearDown() override {
+    ReleaseMgr();
+    pgp[hCmdMgr] = &cmdmgr;
+    CmdFixture::TearDown();
+  }
+  // The manager leaves its slot as it goes.
+  void ReleaseMgr() {
+    if (!mgr) return;
+    mgr->Release();
+    mgr = nullptr;
+    EXPECT_EQ(pgp[hCmdMgr], nullptr);
+  }
+  IMObject* mgr = nullptr;
 };
 
 }  // namespace cmdtest

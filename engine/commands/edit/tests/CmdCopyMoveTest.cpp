@@ -37,14 +37,11 @@ class SelEnum : public IDbEnumObj {
   size_t pos = 0;
 };
 
-class EditCmdTest : public CmdFixture {
+class EditCmdTest : public EditFixture {
  protected:
   void SetUp() override {
-    CmdFixture::SetUp();
-    world.doc = &doc;
-    pgp[hDbMasterList] = &world;
+    EditFixture::SetUp();
     pgp[hDocMgr] = &docmgr;
-    pgp[hWinMgr] = &wm;
     pgp[hSubscribe] = &subscribe;
     docmgr.hook = [this](MSGID id, MPPTR) -> void* { return id == MSG_DMgrGetCurCanvas ? &canvas : nullptr; };
     canvas.hook = [this](MSGID id, MPPTR) -> void* {
@@ -59,11 +56,8 @@ class EditCmdTest : public CmdFixture {
     s->SSAdd(b);
     return s;
   }
-  bool AtRoot() const { return pgp[hCurCmd] == static_cast<IMObject*>(root); }
 
-  EditWorld world;
-  Recorder docmgr, canvas, wm, subscribe;
-  DocRecorder doc;
+  Recorder docmgr, canvas, subscribe;
   PosEnt* a = nullptr;
   PosEnt* b = nullptr;
 };
@@ -105,10 +99,7 @@ TEST_F(EditCmdTest, MoveIsOneUndoStepAndACancelLeavesNone) {
   } cases[] = {{"moved", false}, {"cancelled at the destination", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    world.ents.clear();
-    world.undo.clear();
-    world.marks.clear();
-    world.rollbacks = 0;
+    world.Clear();
     a = world.Make(1, {1, 2, 0});
     b = world.Make(2, {5, 5, 0});
     IMObject* cmd = StartCmdMove();

@@ -13,14 +13,11 @@ namespace {
 
 enum : MSGID { kDocFileDrawCsr = 26533 };
 
-class DragTest : public CmdFixture {
+class DragTest : public EditFixture {
  protected:
   void SetUp() override {
-    CmdFixture::SetUp();
-    world.doc = &doc;
-    pgp[hDbMasterList] = &world;
+    EditFixture::SetUp();
     pgp[hCsrGDraw] = &gdraw;
-    pgp[hWinMgr] = &wm;
     pgp[hCsrDoc] = &doc;
     pgp[hCurDoc] = &doc;
     pgp[ppt3CsrRaw] = reinterpret_cast<IMObject*>(&raw);
@@ -44,7 +41,6 @@ class DragTest : public CmdFixture {
     };
     a = world.Make(1, {1, 2, 0});
   }
-  bool AtRoot() const { return pgp[hCurCmd] == static_cast<IMObject*>(root); }
   static MOUSEPKT Pkt(int32_t kind, int32_t x, int32_t y) {
     return MOUSEPKT{kind, x, y, 0, nullptr, nullptr, 0, x, y};
   }
@@ -53,9 +49,7 @@ class DragTest : public CmdFixture {
     pgp[hCurCmd]->Msg(MSG_CmdMouse, MpPtr(&p));
   }
 
-  EditWorld world;
-  Recorder gdraw, wm;
-  DocRecorder doc;
+  Recorder gdraw;
   GPOINT3D raw{};
   PosEnt* a = nullptr;
   bool ctrl = false;
@@ -84,10 +78,7 @@ TEST_F(DragTest, HowADragEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    world.ents.clear();
-    world.undo.clear();
-    world.marks.clear();
-    world.rollbacks = 0;
+    world.Clear();
     a = world.Make(1, {1, 2, 0});
     ctrl = c.ctrl;
     MOUSEPKT press = Pkt(MOUSE_LDOWN, 10, 10);
@@ -138,10 +129,7 @@ TEST_F(DragTest, HowADragEnds) {
 TEST_F(DragTest, TheEntityBeingBuiltIsDraggedItself) {
   for (const bool escape : {false, true}) {
     SCOPED_TRACE(escape);
-    world.ents.clear();
-    world.undo.clear();
-    world.marks.clear();
-    world.rollbacks = 0;
+    world.Clear();
     a = world.Make(1, {1, 2, 0});
     pgp[hDynEnt] = a;
     MOUSEPKT press = Pkt(MOUSE_LDOWN, 10, 10);
@@ -172,9 +160,7 @@ TEST_F(DragTest, APickedSetDroppedOnATargetGoesWhereTheTargetSays) {
   } cases[] = {{"taken", 1, 11, false}, {"sent back", 2, 1, false}, {"the target keeps a copy", 3, 1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    world.ents.clear();
-    world.undo.clear();
-    world.marks.clear();
+    world.Clear();
     a = world.Make(1, {1, 2, 0});
     Log().clear();
     target.answers.clear();

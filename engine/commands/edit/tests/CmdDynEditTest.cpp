@@ -71,14 +71,12 @@ class ShapeEnt : public PosEnt {
 
 using Pts = std::vector<GPOINT2D>;
 
-class DynEditTest : public CmdFixture {
+class DynEditTest : public EditFixture {
  protected:
   void SetUp() override {
-    CmdFixture::SetUp();
-    pgp[hDbMasterList] = &world;
+    EditFixture::SetUp();
     pgp[hMetadata] = &md;
     pgp[hCsrDoc] = &doc;
-    pgp[hWinMgr] = &wm;
     pgp[ppt3CsrGrid] = reinterpret_cast<IMObject*>(&grid);
     pgp[ppt3CsrRaw] = reinterpret_cast<IMObject*>(&grid);
     doc.hook = [this](MSGID id, MPPTR mp) -> void* {
@@ -107,10 +105,9 @@ class DynEditTest : public CmdFixture {
     };
   }
   void TearDown() override {
-    CmdFixture::TearDown();
+    EditFixture::TearDown();
     pgp[hDynEnt] = nullptr;
   }
-  bool AtRoot() const { return pgp[hCurCmd] == static_cast<IMObject*>(root); }
   void Point(double x, double y) {
     GPOINT2D p{x, y};
     pgp[hCurCmd]->Msg(MSG_CmdGPoint2, MpPtr(&p));
@@ -125,9 +122,7 @@ class DynEditTest : public CmdFixture {
     return best;
   }
 
-  EditWorld world;
-  Recorder md, wm;
-  DocRecorder doc;
+  Recorder md;
   GPOINT3D grid{99, 99, 0};
   std::unique_ptr<ShapeEnt> made;
   std::u16string setName;
@@ -176,8 +171,7 @@ TEST_F(DynEditTest, TheLineEndNearerThePickFollowsAndEscLeavesTheLineAsItWas) {
                {0.8, false, true, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.along << (c.preview ? " after a preview" : ""));
-    world.undo.clear();
-    world.marks.clear();
+    world.Clear();
     setName.clear();
     ShapeEnt line(&world, 7, 0x60001);
     line.doc = &doc;

@@ -1,10 +1,9 @@
 // Extended selection sets over stand-in entities that keep their flags and
 // answer copies: highlighting, drawing under a transform, moving (the ids
 // stay), copying (new ids), erasing, previews and applied copies.
-#include <memory>
 #include <vector>
 
-#include "commands/tests/CmdTestImpl.h"
+#include "commands/edit/tests/EditWorldImpl.h"
 #include "tarne/SelSetEx.h"
 
 namespace cmd_sel_set_ex_test {
@@ -13,100 +12,28 @@ using namespace cmdtest;
 
 namespace {
 
-struct World;
-
-// An entity with its flags; copies are made in the world.
-class FlagEnt : public IEntity {
- public:
-  FlagEnt(World* w, uint32_t id) : world(w), id(id) {}
-  void* Msg(MSGDISPATCH) override;
-  void Release() override { ++released; }
-  void AddRef() override {}
-  World* world;
-  uint32_t id;
-  bool selected = false, visref = false, erased = false, temp = false, erasedWithUndo = false;
-  int drawn = 0, released = 0;
-  const TMATD* transform = nullptr;
-  FlagEnt* sub = nullptr;  // one object in its sub-list
-};
-
-struct World {
-  std::vector<std::unique_ptr<FlagEnt>> ents;
-  uint32_t nextId = 100;
-  FlagEnt* Make(uint32_t id) {
-    ents.push_back(std::make_unique<FlagEnt>(this, id));
-    return ents.back().get();
-  }
-};
-
-void* FlagEnt::Msg(MSGDISPATCH) {
-  switch (idMsg) {
-    case MSG_DbSetSelected:
-      selected = MPARMBOOL;
-      return nullptr;
-    case MSG_DbIsSelected:
-      return RtnBool(selected);
-    case MSG_DbSetVisRef:
-      visref = MPARMBOOL;
-      return nullptr;
-    case MSG_DbSendAll: {
-      const auto* r = MPARMPTR(const MSGS_DbSendMsg*);
-      if (sub) sub->Msg(r->msg, reinterpret_cast<MPPTR>(r->arg));
-      return nullptr;
-    }
-    case MSG_DbSetErased:
-      erased = MPARMBOOL;
-      return nullptr;
-    case MSG_DbErase:
-      erased = erasedWithUndo = MPARMBOOL;
-      return nullptr;
-    case MSG_DbSetTemp:
-      temp = MPARMBOOL;
-      return nullptr;
-    case MSG_DbSetId:
-      id = static_cast<uint32_t>(mp);
-      return nullptr;
-    case MSG_DbId:
-      return RtnU32(id);
-    case MSG_EntDraw:
-      ++drawn;
-      return nullptr;
-    case MSG_EntCopy: {
-      const auto* c = MPARMPTR(const MSGS_EntCopy*);
-      FlagEnt* copy = world->Make(c->eraseSource ? id : world->nextId++);
-      if (c->eraseSource) erased = erasedWithUndo = true;
-      return static_cast<IEntity*>(copy);
-    }
-    case MSG_EntTransform:
-      transform = MPARMPTR(const TMATD*);
-      return nullptr;
-    default:
-      return nullptr;
-  }
-}
-
 // Makes each entity's copy for previews, as a stretching command would.
 class Maker : public Recorder {
  public:
-  explicit Maker(World* w) : world(w) {
+  explicit Maker(EditWorld* w) : world(w) {
     hook = [this](MSGID id, MPPTR mp) -> void* {
       if (id != MSG_SSTransformEnt) return nullptr;
       const auto* t = reinterpret_cast<const MSGS_SSTransformEnt*>(mp);
-      FlagEnt* c = world->Make(world->nextId++);
+      PosEnt* c = world->Make(world->nextId++);
       c->erased = true;
       made.push_back(c);
       t->copies->SSAdd(static_cast<IEntity*>(c));
       return nullptr;
     };
   }
-  World* world;
-  std::vector<FlagEnt*> made;
+  EditWorld* world;
+  std::vector<PosEnt*> made;
 };
 
-class SelSetExTest : public CmdFixture {
+class SelSetExTest : public EditFixture {
  protected:
   void SetUp() override {
-    CmdFixture::SetUp();
+    EditFixture::SetUp();
     pgp[hDocMgr] = &docmgr;
     a = world.Make(1);
     b = world.Make(2);
@@ -119,13 +46,11 @@ class SelSetExTest : public CmdFixture {
   }
   void TearDown() override {
     ex->Release();
-    CmdFixture::TearDown();
+    EditFixture::TearDown();
   }
-  World world;
-  FlagEnt *a = nullptr, *b = nullptr;
+  PosEnt *a = nullptr, *b = nullptr;
   ISelSet* set = nullptr;
   ISelSetEx* ex = nullptr;
-  DocRecorder doc;
   Recorder docmgr;
 };
 
@@ -138,20 +63,25 @@ TEST_F(SelSetExTest, MoveKeepsIdsAndCopyMakesNewOnes) {
   EXPECT_FALSE(a->selected);
   EXPECT_TRUE(a->visref && b->visref && b->sub->visref);
   TMATD m{};
+  TMIdentity(&m);
+  m.m[3][0] = 3;
+  m.m[3][1] = -2;
   const size_t before = world.ents.size();
   ex->Msg(MSG_SSMoveAll, MpPtr(&m));
   ASSERT_EQ(world.ents.size(), before + 2);
-  FlagEnt* movedA = world.ents[before].get();
+  PosEnt* movedA = world.ents[before].get();
   EXPECT_EQ(movedA->id, 1u);
-  EXPECT_EQ(movedA->transform, &m);
-  EXPECT_TRUE(a->erasedWithUndo);
+  EXPECT_DOUBLE_EQ(movedA->at.x, 3);
+  EXPECT_DOUBLE_EQ(movedA->at.y, -2);
+  EXPECT_TRUE(world.ErasedWithUndo(a));
   EXPECT_FALSE(a->visref || b->sub->visref);
   EXPECT_EQ(Count(&doc, MSG_DocFileEraseCsr), 1);
 
   ex->Msg(MSG_SSCopyAll, MpPtr(&m));
-  FlagEnt* copyA = world.ents[before + 2].get();
-  EXPECT_EQ(copyA->id, 100u);
-  EXPECT_EQ(copyA->transform, &m);
+  PosEnt* copyA = world.ents[before + 2].get();
+  EXPECT_EQ(copyA->id, 1000u);
+  EXPECT_EQ(copyA->transforms, 1);
+  EXPECT_DOUBLE_EQ(copyA->at.x, 3);
   EXPECT_EQ(Count(&docmgr, MSG_DMgrRedrawAll), 3);
 }
 
@@ -183,7 +113,7 @@ TEST_F(SelSetExTest, PreviewsAndAppliedCopies) {
   ex->Msg(MSG_SSDrawPreview, MpPtr(&p));
   ASSERT_EQ(maker.made.size(), 2u);
   EXPECT_EQ(Count(&view, 26451), 2);
-  for (FlagEnt* c : maker.made) {
+  for (PosEnt* c : maker.made) {
     EXPECT_TRUE(c->temp);
     EXPECT_FALSE(c->erased);
     EXPECT_EQ(c->released, 1);  // dropped after drawing
@@ -193,7 +123,7 @@ TEST_F(SelSetExTest, PreviewsAndAppliedCopies) {
   MSGS_SSApplyCopies apply{&maker, 1, 0};
   ex->Msg(MSG_SSApplyCopies, MpPtr(&apply));
   ASSERT_EQ(maker.made.size(), 4u);
-  EXPECT_TRUE(a->erasedWithUndo && b->erasedWithUndo);
+  EXPECT_TRUE(world.ErasedWithUndo(a) && world.ErasedWithUndo(b));
   EXPECT_FALSE(maker.made[2]->erased || maker.made[3]->erased);
   EXPECT_EQ(maker.made[2]->released, 0);  // the applied copies stay
 }

@@ -1,6 +1,7 @@
 // Stand-in entities for the editing commands' tests: each has a position
 // that transforms move, its flags, and copies made in one world that also
-// plays the master list, so that the tests can undo what a command did.
+// plays the master list, so that the tests can undo what a command did; and
+// the fixture that puts the world in the master list's slot.
 #pragma once
 
 #include <memory>
@@ -23,8 +24,9 @@ class PosEnt : public IEntity {
   uint32_t id;
   GPOINT3D at;
   bool selected = false, erased = false, temp = false, visref = false, readOnly = false;
-  int released = 0, transforms = 0;
+  int released = 0, transforms = 0, drawn = 0;
   PosEnt* source = nullptr;  // what it is a copy of
+  PosEnt* sub = nullptr;     // one object in its sub-list
   bool replacing = false;    // took the source's place and id
   IMObject* doc = nullptr;
 };
@@ -44,10 +46,23 @@ struct EditWorld : IDbMasterList {
   uint32_t nextId = 1000;
   IMObject* doc = nullptr;
 
-  PosEnt* Make(uint32_t id, GPOINT3D at) {
+  PosEnt* Make(uint32_t id, GPOINT3D at = {}) {
     ents.push_back(std::make_unique<PosEnt>(this, id, at));
     ents.back()->doc = doc;
     return ents.back().get();
+  }
+  // Back to an empty world with no undo steps.
+  void Clear() {
+    ents.clear();
+    undo.clear();
+    marks.clear();
+    rollbacks = 0;
+  }
+  // Whether an undo step holds the entity's erasure.
+  bool ErasedWithUndo(const PosEnt* e) const {
+    for (const Undo& u : undo)
+      if (u.ent == e && !u.erase) return true;
+    return false;
   }
   // The entities that are shown: not erased and not a dropped copy.
   std::vector<PosEnt*> Shown() {
@@ -84,6 +99,11 @@ inline void* PosEnt::Msg(MSGDISPATCH) {
     case MSG_DbSetVisRef:
       visref = MPARMBOOL;
       return nullptr;
+    case MSG_DbSendAll: {
+      const auto* r = MPARMPTR(const MSGS_DbSendMsg*);
+      if (sub) sub->Msg(r->msg, reinterpret_cast<MPPTR>(r->arg));
+      return nullptr;
+    }
     case MSG_DbSetErased:
       erased = MPARMBOOL;
       return nullptr;
@@ -111,6 +131,9 @@ inline void* PosEnt::Msg(MSGDISPATCH) {
       return nullptr;
     case MSG_DbDropSend:
       return MsgTo(MPARMPTR(IMObject*), MSG_DbDropRcv, MpPtr(static_cast<IMObject*>(this)));
+    case MSG_EntDraw:
+      ++drawn;
+      return nullptr;
     case MSG_EntTransform:
       ++transforms;
       TFormP3(MPARMPTR(const TMATD*), &at);
@@ -132,5 +155,22 @@ inline void* PosEnt::Msg(MSGDISPATCH) {
   }
   return nullptr;
 }
+
+// A command fixture over the world: it is the master list, its entities
+// belong to the document, and the window manager's slot is filled.
+class EditFixture : public CmdFixture {
+ protected:
+  void SetUp() override {
+    CmdFixture::SetUp();
+    world.doc = &doc;
+    pgp[hDbMasterList] = &world;
+    pgp[hWinMgr] = &wm;
+  }
+  bool AtRoot() const { return pgp[hCurCmd] == static_cast<IMObject*>(root); }
+
+  EditWorld world;
+  Recorder wm;
+  DocRecorder doc;
+};
 
 }  // namespace cmdtest

@@ -137,13 +137,10 @@ class Asker : public CCmd {
   ISelSet* set = nullptr;
 };
 
-class CmdPickTest : public CmdFixture {
+class CmdPickTest : public MgrFixture {
  protected:
   void SetUp() override {
-    CmdFixture::SetUp();
-    pgp[hCmdMgr] = nullptr;
-    mgr = MakeCmdMgr();
-    ASSERT_NE(mgr, nullptr);
+    ASSERT_NO_FATAL_FAILURE(MgrFixture::SetUp());
     pgp[hRootCmd] = root;
     pgp[hCurCmd] = root;
     pgp[hCmdRcvr] = &prompt;
@@ -179,9 +176,7 @@ class CmdPickTest : public CmdFixture {
   }
   void TearDown() override {
     while (pgp[hCurCmd] && pgp[hCurCmd] != root) pgp[hCurCmd]->Release();
-    mgr->Release();
-    pgp[hCmdMgr] = &cmdmgr;
-    CmdFixture::TearDown();
+    MgrFixture::TearDown();
   }
   void Mouse(int32_t kind, int32_t x, int32_t y) {
     MOUSEPKT p{};
@@ -212,7 +207,6 @@ class CmdPickTest : public CmdFixture {
       ids.push_back(static_cast<IDbObject*>(asker->set->SSItems()[i])->DbId());
     return ids;
   }
-  IMObject* mgr = nullptr;
   Asker* asker = nullptr;
   bool shift = false;
   GPOINT3D raw{};

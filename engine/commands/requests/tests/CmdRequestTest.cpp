@@ -95,13 +95,10 @@ class LineEnt : public IEntity {
   GLINE2D line;
 };
 
-class CmdRequestTest : public CmdFixture {
+class CmdRequestTest : public MgrFixture {
  protected:
   void SetUp() override {
-    CmdFixture::SetUp();
-    pgp[hCmdMgr] = nullptr;
-    mgr = MakeCmdMgr();
-    ASSERT_NE(mgr, nullptr);
+    ASSERT_NO_FATAL_FAILURE(MgrFixture::SetUp());
     pgp[hRootCmd] = root;
     pgp[hCurCmd] = root;
     // The prompt object keeps the last point.
@@ -140,9 +137,7 @@ class CmdRequestTest : public CmdFixture {
   void TearDown() override {
     while (pgp[hCurCmd] && pgp[hCurCmd] != root) pgp[hCurCmd]->Release();
     pgp[hReqMod] = nullptr;
-    mgr->Release();
-    pgp[hCmdMgr] = &cmdmgr;
-    CmdFixture::TearDown();
+    MgrFixture::TearDown();
   }
   void Type(const char16_t* line) { pgp[hCurCmd]->Msg(MSG_CmdText, MpPtr(line)); }
   void Mouse(int32_t kind, int32_t x, int32_t y) {
@@ -153,7 +148,6 @@ class CmdRequestTest : public CmdFixture {
     pgp[hCurCmd]->Msg(MSG_CmdMouse, MpPtr(&p));
   }
   IMObject* Run(const char16_t* keyword) { return CmdMgrRunCmd(keyword); }
-  IMObject* mgr = nullptr;
   Asker* asker = nullptr;
   GPOINT3D last{};
   Recorder prompt, scripts, view, grid, modifier;

@@ -69,13 +69,10 @@ TEST(DynPanDrag, EachModeFromTheViewKeptWhenItBegan) {
   EXPECT_NEAR(rolled.up.y, 0, 1e-9);
 }
 
-class ViewCmdTest : public CmdFixture {
+class ViewCmdTest : public MgrFixture {
  protected:
   void SetUp() override {
-    CmdFixture::SetUp();
-    pgp[hCmdMgr] = nullptr;
-    mgr = MakeCmdMgr();
-    ASSERT_NE(mgr, nullptr);
+    ASSERT_NO_FATAL_FAILURE(MgrFixture::SetUp());
     for (auto [slot, obj] :
          {std::pair<uint32_t, IMObject*>{hDocMgr, &docmgr}, {hWinMgr, &winmgr}, {hCmdRcvr, &prompt}})
       pgp[slot] = obj;
@@ -114,9 +111,7 @@ class ViewCmdTest : public CmdFixture {
   }
   void TearDown() override {
     for (uint32_t s : {hDocMgr, hWinMgr, hCmdRcvr, hCurCanvas}) pgp[s] = nullptr;
-    mgr->Release();
-    pgp[hCmdMgr] = &cmdmgr;
-    CmdFixture::TearDown();
+    MgrFixture::TearDown();
   }
   void Mouse(int32_t kind, int32_t x, int32_t y, int32_t extra = 0) {
     MOUSEPKT p{};
@@ -135,7 +130,6 @@ class ViewCmdTest : public CmdFixture {
     p.target = reinterpret_cast<IControl*>(on);
     pgp[hCurCmd]->Msg(MSG_CmdMouse, MpPtr(&p));
   }
-  IMObject* mgr = nullptr;
   Recorder docmgr, winmgr, prompt, proc, canvas, docview;
   GVIEW view{};
   double zoomFactor = 0;
