@@ -94,7 +94,7 @@ SymbolScene MakeSymbols(World& w) {
     def->SetName(name.c_str());
     w.doc.defs[name] = def;
     for (int i = 0; i < kLinesPerLevel; ++i) {
-      auto* line = static_cast<CVelLine2*>(VelMakeEntity(kCodeLine2, w.doc.Doc(), def->Ent()));
+      auto* line = static_cast<CVelLine2*>(VelMakeEntity(kClassLine2, w.doc.Doc(), def->Ent()));
       const double x = r.In(0, 8), y = r.In(0, 4.5);
       line->m_line = {{x, y}, {x + r.In(-1, 1), y + r.In(-1, 1)}};
       levels[static_cast<size_t>(k)].push_back(line->m_line);
@@ -169,7 +169,7 @@ struct SplineScene {
 void MakeSplines(World& w, SplineScene* s) {
   Rng r;
   for (int i = 0; i < kSplines; ++i) {
-    auto* sp = static_cast<CVelSplineBase*>(VelMakeEntity(kCodeSpline2, w.doc.Doc(), w.root->Ent()));
+    auto* sp = static_cast<CVelSplineBase*>(VelMakeEntity(kClassSpline2, w.doc.Doc(), w.root->Ent()));
     double x = r.In(20, kWorldW - 20), y = r.In(20, kWorldH - 20);
     for (int k = 0; k <= kSpans; ++k) {
       const GPOINT2D p{x, y};

@@ -79,7 +79,7 @@ struct Drawing {
     bound = Line({5, -1}, {5, 101});
   }
   IMObject* Line(GPOINT2D a, GPOINT2D b) {
-    MSGS_DocFileMakeEntity r{static_cast<int32_t>(veldb::kCodeLine2), nullptr};
+    MSGS_DocFileMakeEntity r{static_cast<int32_t>(veldb::kClassLine2), nullptr};
     auto* e = static_cast<IMObject*>(static_cast<IMObject*>(doc)->Msg(MSG_DocFileMakeEntity, MpPtr(&r)));
     auto* md = GPObj<IMetadata>(hMetadata);
     md->MDMObjSetData(e, u"p1", &a, ENTDATA_GPOINT2D);
@@ -95,7 +95,7 @@ struct Drawing {
     MRef<IDbEnumObj> en(list->DbGetEnum());
     en->DbEnumNested();
     while (IDbObject* o = en->DbEnumNext())
-      n += !o->DbIsErased() && !o->DbAskIsSheet() && AsU32(o->Msg(MSG_DbOType, 0)) == veldb::kCodeLine2;
+      n += !o->DbIsErased() && !o->DbAskIsSheet() && AsU32(o->Msg(MSG_DbOType, 0)) == veldb::kClassLine2;
     return n;
   }
   // The lines that still run the whole width, as they were made.

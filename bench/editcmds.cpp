@@ -30,11 +30,10 @@
 namespace {
 
 constexpr int kEntities = 100000;
-constexpr uint32_t kClassLine2 = 0x60002;
 constexpr double kBudgetMs = 1000;
 
 IMObject* MakeLine(IMObject* document, IMObject* parent) {
-  auto* e = veldb::VelMakeEntity(kClassLine2, static_cast<IDocFile*>(document), AsEntity(parent));
+  auto* e = veldb::VelMakeEntity(veldb::kClassLine2, static_cast<IDocFile*>(document), AsEntity(parent));
   return e ? static_cast<CDbObject*>(e) : nullptr;
 }
 
@@ -62,7 +61,7 @@ struct Drawing {
     InitGPPtrs();
     InitConApp();
     mgr = MakeCmdMgr();
-    veldb::RegisterEntityMaker(kClassLine2, &MakeLine);
+    veldb::RegisterEntityMaker(veldb::kClassLine2, &MakeLine);
     doc = new veldb::CVelFile();
     const std::u16string path = veldb::FromUtf8("/tmp/editcmds-bench-" + std::to_string(::getpid()) + ".vel");
     doc->Msg(MSG_DocFileInitNew, MpPtr(path.c_str()));
@@ -70,7 +69,7 @@ struct Drawing {
     pgp[hDocMgr] = &docmgr;
     auto* md = GPObj<IMetadata>(hMetadata);
     for (int i = 0; i < kEntities; ++i) {
-      MSGS_DocFileMakeEntity r{kClassLine2, nullptr};
+      MSGS_DocFileMakeEntity r{veldb::kClassLine2, nullptr};
       auto* e = static_cast<IMObject*>(doc->Msg(MSG_DocFileMakeEntity, MpPtr(&r)));
       GPOINT2D p1{double(i % 1000), double(i / 1000)}, p2{p1.x + 0.5, p1.y + 0.5};
       md->MDMObjSetData(e, u"p1", &p1, ENTDATA_GPOINT2D);

@@ -41,7 +41,7 @@ constexpr int32_t kW = 1920, kH = 1080;
 constexpr double kFrameBudgetUs = 1e6 / 60;
 
 IMObject* MakeLine(IMObject* document, IMObject* parent) {
-  auto* e = veldb::VelMakeEntity(velcmds::kClassLine2, static_cast<IDocFile*>(document), AsEntity(parent));
+  auto* e = veldb::VelMakeEntity(veldb::kClassLine2, static_cast<IDocFile*>(document), AsEntity(parent));
   return e ? static_cast<CDbObject*>(e) : nullptr;
 }
 
@@ -124,7 +124,7 @@ struct World {
     InitConApp();
     mgr = MakeCmdMgr();
     scripts = pgp[hScriptMgr];  // made by the system's start
-    veldb::RegisterEntityMaker(velcmds::kClassLine2, &MakeLine);
+    veldb::RegisterEntityMaker(veldb::kClassLine2, &MakeLine);
     new velcmds::CVelCmds();
     doc = new veldb::CVelFile();
     const std::u16string path = veldb::FromUtf8("/tmp/macros-bench-" + std::to_string(::getpid()) + ".vel");
@@ -206,7 +206,7 @@ BENCHMARK(BM_ScriptSegmentsTypedDirectly)->Unit(benchmark::kMillisecond)->Iterat
 // Counted once: a count per line made would take quadratic time.
 void FillTo(World& w, int64_t n) {
   for (int64_t i = w.Lines(); i < n; ++i) {
-    MSGS_DocFileMakeEntity r{static_cast<int32_t>(velcmds::kClassLine2), nullptr};
+    MSGS_DocFileMakeEntity r{static_cast<int32_t>(veldb::kClassLine2), nullptr};
     auto* e = static_cast<IMObject*>(w.doc->Msg(MSG_DocFileMakeEntity, MpPtr(&r)));
     velcmds::SetPt2(e, u"p1", {double(i % 1000), double(i / 1000)});
     velcmds::SetPt2(e, u"p2", {double(i % 1000) + 0.5, double(i / 1000) + 0.5});

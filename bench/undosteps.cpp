@@ -24,7 +24,7 @@ namespace {
 constexpr double kBudgetPerStepS = 3.0 / 3000;
 
 IMObject* MakeUndoLine(IMObject* document, IMObject* parent) {
-  auto* e = veldb::VelMakeEntity(velcmds::kClassLine2, static_cast<IDocFile*>(document), AsEntity(parent));
+  auto* e = veldb::VelMakeEntity(veldb::kClassLine2, static_cast<IDocFile*>(document), AsEntity(parent));
   return e ? static_cast<CDbObject*>(e) : nullptr;
 }
 
@@ -35,7 +35,7 @@ struct Session {
     InitGPPtrs();
     InitConApp();
     mgr = MakeCmdMgr();
-    veldb::RegisterEntityMaker(velcmds::kClassLine2, &MakeUndoLine);
+    veldb::RegisterEntityMaker(veldb::kClassLine2, &MakeUndoLine);
     new velcmds::CVelCmds();
   }
   void Type(const std::u16string& keys) {

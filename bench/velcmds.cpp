@@ -23,7 +23,7 @@ constexpr int kEntities = 100000;
 constexpr double kFrameBudgetUs = 1e6 / 60;
 
 IMObject* MakeLine(IMObject* document, IMObject* parent) {
-  auto* e = veldb::VelMakeEntity(velcmds::kClassLine2, static_cast<IDocFile*>(document), AsEntity(parent));
+  auto* e = veldb::VelMakeEntity(veldb::kClassLine2, static_cast<IDocFile*>(document), AsEntity(parent));
   return e ? static_cast<CDbObject*>(e) : nullptr;
 }
 
@@ -38,14 +38,14 @@ struct Drawing {
     InitGPPtrs();
     InitConApp();
     mgr = MakeCmdMgr();
-    veldb::RegisterEntityMaker(velcmds::kClassLine2, &MakeLine);
+    veldb::RegisterEntityMaker(veldb::kClassLine2, &MakeLine);
     new velcmds::CVelCmds();
     doc = new veldb::CVelFile();
     const std::u16string path = veldb::FromUtf8("/tmp/velcmds-bench-" + std::to_string(::getpid()) + ".vel");
     doc->Msg(MSG_DocFileInitNew, MpPtr(path.c_str()));
     pgp[hCsrDoc] = doc;
     for (int i = 0; i < kEntities; ++i) {
-      MSGS_DocFileMakeEntity r{static_cast<int32_t>(velcmds::kClassLine2), nullptr};
+      MSGS_DocFileMakeEntity r{static_cast<int32_t>(veldb::kClassLine2), nullptr};
       auto* e = static_cast<IMObject*>(doc->Msg(MSG_DocFileMakeEntity, MpPtr(&r)));
       velcmds::SetPt2(e, u"p1", {double(i % 1000), double(i / 1000)});
       velcmds::SetPt2(e, u"p2", {double(i % 1000) + 0.5, double(i / 1000) + 0.5});

@@ -27,7 +27,7 @@ constexpr int kEntities = 10000;
 constexpr double kFrameBudgetUs = 1e6 / 60;
 
 IMObject* MakeLine(IMObject* document, IMObject* parent) {
-  auto* e = veldb::VelMakeEntity(velcmds::kClassLine2, static_cast<IDocFile*>(document), AsEntity(parent));
+  auto* e = veldb::VelMakeEntity(veldb::kClassLine2, static_cast<IDocFile*>(document), AsEntity(parent));
   return e ? static_cast<CDbObject*>(e) : nullptr;
 }
 
@@ -56,7 +56,7 @@ void Setup() {
   InitGPPtrs();
   InitConApp();
   MakeCmdMgr();
-  veldb::RegisterEntityMaker(velcmds::kClassLine2, &MakeLine);
+  veldb::RegisterEntityMaker(veldb::kClassLine2, &MakeLine);
   new velcmds::CVelCmds();
   static OneDocMgr mgr;
   pgp[hDocMgr] = &mgr;
@@ -96,7 +96,7 @@ struct Drawing {
     pgp[hCsrDoc] = doc;
     static_cast<OneDocMgr*>(pgp[hDocMgr])->canvas.doc = doc;
     for (int i = 0; i < kEntities; ++i) {
-      MSGS_DocFileMakeEntity r{static_cast<int32_t>(velcmds::kClassLine2), nullptr};
+      MSGS_DocFileMakeEntity r{static_cast<int32_t>(veldb::kClassLine2), nullptr};
       auto* e = static_cast<IMObject*>(doc->Msg(MSG_DocFileMakeEntity, MpPtr(&r)));
       const double x = i % 100, y = i / 100;
       velcmds::SetPt2(e, u"p1", {x, y});

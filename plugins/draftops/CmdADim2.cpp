@@ -35,7 +35,7 @@ void CCmdADim2::Abort() {
 }
 
 bool CCmdADim2::Build(IMObject* doc) {
-  m_dim = MakeEntity(doc, kClassADim2);
+  m_dim = MakeEntity(doc, veldb::kClassADim2);
   if (!m_dim) return false;
   pgp[hDynEnt] = m_dim;
   m_dim->Msg(MSG_DbSetTemp, MpBool(true));
@@ -210,7 +210,7 @@ namespace {
 
 IMObject* StartADim(uint8_t byEntities) {
   IDocFile* doc = CurCanvasDoc();
-  if (!CanMake(AsObj(doc), kClassADim2)) return reinterpret_cast<IMObject*>(CMDRUN_REFUSED);
+  if (!CanMake(AsObj(doc), veldb::kClassADim2)) return reinterpret_cast<IMObject*>(CMDRUN_REFUSED);
   return new (std::nothrow) CCmdADim2(doc, byEntities);
 }
 

@@ -43,7 +43,7 @@ CCmdCDim2::~CCmdCDim2() {
 
 bool CCmdCDim2::NewDim() {
   MarkUndo();
-  m_dim = MakeEntity(AsObj(m_doc), kClassCDim2);
+  m_dim = MakeEntity(AsObj(m_doc), veldb::kClassCDim2);
   if (!m_dim) {
     RollbackUndo();
     return false;
@@ -101,7 +101,7 @@ void CCmdCDim2::Bend(const GPOINT2D& b, bool reply) {
 void* CCmdCDim2::OnPick(IMObject* e) {
   if (m_state != 0) return RtnInt(1);
   const uint32_t type = e ? AsU32(e->Msg(MSG_DbOType, 0)) : 0;
-  if (type != uint32_t(kClassCir2) && type != uint32_t(kClassCir3)) {
+  if (type != veldb::kClassCir2 && type != veldb::kClassCir3) {
     Msg(MSG_CmdError, MpPtr(RscTextOr(2002, u"You must pick a circle for this command")));
     return RtnInt(1);
   }
@@ -199,7 +199,7 @@ namespace {
 
 IMObject* StartCDim(uint8_t diameter, uint8_t atPick) {
   IDocFile* doc = CurCanvasDoc();
-  if (!CanMake(AsObj(doc), kClassCDim2)) return reinterpret_cast<IMObject*>(CMDRUN_REFUSED);
+  if (!CanMake(AsObj(doc), veldb::kClassCDim2)) return reinterpret_cast<IMObject*>(CMDRUN_REFUSED);
   auto* cmd = new (std::nothrow) CCmdCDim2(doc, diameter, atPick);
   if (cmd && cmd->Refused()) {
     // The document said it makes the class and then made none.

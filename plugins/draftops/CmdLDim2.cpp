@@ -36,7 +36,7 @@ bool CCmdLDim2::Step() {
       break;
   }
   MarkUndo();
-  m_dim = MakeEntity(m_doc, kClassLDim2);
+  m_dim = MakeEntity(m_doc, veldb::kClassLDim2);
   if (!m_dim) {
     // The document makes no dimension: the command ends with nothing left.
     RollbackUndo();
@@ -271,7 +271,7 @@ void* CCmdODim2::OnPoint(const GPOINT2D* p) {
   switch (m_state) {
     case 0:
       MarkUndo();
-      m_dim = MakeEntity(m_doc, kClassODim2);
+      m_dim = MakeEntity(m_doc, veldb::kClassODim2);
       if (!m_dim) {
         // The document makes no dimension: the command ends with nothing left.
         RollbackUndo();

@@ -7,8 +7,6 @@ namespace draftops {
 
 namespace {
 
-constexpr int32_t kClassGroup = 0x6000A;
-
 // The length of a terminated text within max units, or max when there is
 // no terminator there.
 size_t BoundedLen(const char16_t* s, size_t max) {
@@ -68,7 +66,7 @@ IMObject* LoadPart(const std::u16string& path, IMObject** entList) {
 }
 
 IMObject* MakeGroup(IMObject* doc) {
-  IMObject* g = MakeEntity(doc, kClassGroup);
+  IMObject* g = MakeEntity(doc, veldb::kClassGroup);
   if (!g) return nullptr;
   g->Msg(MSG_DbSetTemp, MpBool(false));
   doc->Msg(MSG_DocFileAssignId, MpPtr(g));

@@ -12,6 +12,7 @@
 #include "tarnc/XPMgr.h"
 #include "tarne.h"
 #include "tarnw.h"
+#include "veldb/DrawingIds.h"
 
 namespace draftops {
 

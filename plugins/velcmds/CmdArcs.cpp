@@ -18,11 +18,11 @@ double AngleOf(const GPOINT2D& c, const GPOINT2D& p) { return Angle(c.x, c.y, p.
 // A pending arc of a centre-based command: a full circle at c until its
 // angles are known, with its guide line from the centre.
 IMObject* MakePendingArc(const GPOINT2D& c, IMObject** guide) {
-  IMObject* arc = MakeTempEntity(kClassArc2);
+  IMObject* arc = MakeTempEntity(veldb::kClassArc2);
   if (!arc) return nullptr;
   SendValue(arc, MSG_EntSetSweep, 0, kFullTurn);
   SendPt2(arc, 0, c);
-  *guide = MakeTempEntity(kClassLine2);
+  *guide = MakeTempEntity(veldb::kClassLine2);
   SetPt2(*guide, u"p1", c);
   SetPt2(*guide, u"p2", c);
   return arc;
@@ -81,10 +81,10 @@ class CCmdArcB final : public CPointCmd2 {
       m_state = 1;
     } else if (m_state == 1) {
       MarkUndo();
-      if (DocRefuses(this, kClassArc2)) return IM_RTN_NOTHING;
+      if (DocRefuses(this, veldb::kClassArc2)) return IM_RTN_NOTHING;
       MarkUndo();
       m_p2 = p;
-      IMObject* e = MakeTempEntity(kClassArc2);
+      IMObject* e = MakeTempEntity(veldb::kClassArc2);
       if (!e) return RefuseNoEntity(this);
       pgp[hDynEnt] = e;
       m_state = 2;
@@ -163,7 +163,7 @@ class CCmdArcR final : public CPointCmd2 {
   }
   void* OnPoint(const GPOINT2D& p) override {
     if (m_state == 0) {
-      if (DocRefuses(this, kClassArc2)) return IM_RTN_NOTHING;
+      if (DocRefuses(this, veldb::kClassArc2)) return IM_RTN_NOTHING;
       MarkUndo();
       m_arc = MakePendingArc(p, &m_guide);
       if (!m_arc) return RefuseNoEntity(this);
@@ -232,7 +232,7 @@ class CCmdArcS final : public CPointCmd2 {
   }
   void* OnPoint(const GPOINT2D& p) override {
     if (m_state == 0) {
-      if (DocRefuses(this, kClassArc2)) return IM_RTN_NOTHING;
+      if (DocRefuses(this, veldb::kClassArc2)) return IM_RTN_NOTHING;
       MarkUndo();
       IMObject* arc = MakePendingArc(p, &m_guide);
       if (!arc) return RefuseNoEntity(this);
@@ -303,12 +303,12 @@ class CCmdArc3d final : public CPointCmd3 {
     IMObject* arc = pgp[hDynEnt];
     if (m_state == 0) {
       void* answer = nullptr;
-      arc = BeginDynEnt(this, kClassArc3, &answer);
+      arc = BeginDynEnt(this, veldb::kClassArc3, &answer);
       if (!arc) return answer;
       SendValue(arc, MSG_EntSetSweep, 0, kFullTurn);
       m_centre = p;
       SendPt3(arc, 0, m_centre);
-      m_guide = MakeTempEntity(kClassLine3);
+      m_guide = MakeTempEntity(veldb::kClassLine3);
       SetPt3(m_guide, u"p1", m_centre);
       SetPt3(m_guide, u"p2", m_centre);
       m_state = 1;

@@ -26,7 +26,7 @@ IArray* GrowNodes(IMObject* polygon, int32_t n) {
 
 // A new temporary polygon from the command document with n nodes, or null.
 IMObject* MakePolygon(int32_t n, IArray** nodes) {
-  IMObject* e = MakeTempEntity(kClassPoly2);
+  IMObject* e = MakeTempEntity(veldb::kClassPoly2);
   if (!e) return nullptr;
   *nodes = GrowNodes(e, n);
   if (!*nodes) {
@@ -53,7 +53,7 @@ class CCmdBox final : public CPointCmd2 {
   }
   void* OnPoint(const GPOINT2D& p) override {
     if (m_state == 0) {
-      if (DocRefuses(this, kClassPoly2)) return IM_RTN_NOTHING;
+      if (DocRefuses(this, veldb::kClassPoly2)) return IM_RTN_NOTHING;
       MarkUndo();
       if (!MakePolygon(5, &m_nodes)) return RefuseNoEntity(this);
       m_p = p;
@@ -97,7 +97,7 @@ class CCmdCalendar final : public CPointCmd2 {
   void* OnPoint(const GPOINT2D& p) override {
     if (m_state == 0) {
       void* answer = nullptr;
-      IMObject* e = BeginDynEnt(this, kClassCalendar, &answer);
+      IMObject* e = BeginDynEnt(this, veldb::kClassCalendar, &answer);
       if (!e) return answer;
       e->Msg(MSG_DbDragFrameOn, 0);
       m_p = p;
@@ -198,7 +198,7 @@ class CCmdRPoly final : public CPointCmd2 {
   void* OnPoint(const GPOINT2D& p) override {
     if (m_state == 1) {
       m_c = p;
-      if (DocRefuses(this, kClassPoly2)) return IM_RTN_NOTHING;
+      if (DocRefuses(this, veldb::kClassPoly2)) return IM_RTN_NOTHING;
       MarkUndo();
       m_sides = RPolySides();
       if (!MakePolygon(m_sides + 1, &m_nodes)) return RefuseNoEntity(this);

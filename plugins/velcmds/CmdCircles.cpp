@@ -34,7 +34,7 @@ class CCmdCir2 final : public CPointCmd2 {
   void* OnPoint(const GPOINT2D& p) override {
     if (m_state == 0) {
       void* answer = nullptr;
-      if (!BeginDynEnt(this, kClassCircle2, &answer)) return answer;
+      if (!BeginDynEnt(this, veldb::kClassCir2, &answer)) return answer;
       m_p1 = p;
       m_state = 1;
     } else {
@@ -69,7 +69,7 @@ class CCmdCir3 final : public CPointCmd2 {
   void* OnPoint(const GPOINT2D& p) override {
     if (m_state == 0) {
       void* answer = nullptr;
-      if (!BeginDynEnt(this, kClassCircle2, &answer)) return answer;
+      if (!BeginDynEnt(this, veldb::kClassCir2, &answer)) return answer;
       m_p1 = p;
       m_state = 1;
     } else if (m_state == 1) {
@@ -119,7 +119,7 @@ class CCmdCirP final : public CPointCmd2 {
   int32_t Prompt() const override { return m_state == 0 ? 3 : 4; }
   void* OnPoint(const GPOINT2D& p) override {
     if (m_state == 0) {
-      if (DocRefuses(this, kClassCircle2)) return IM_RTN_NOTHING;
+      if (DocRefuses(this, veldb::kClassCir2)) return IM_RTN_NOTHING;
       MarkUndo();
       m_centre = p;
     } else {
@@ -127,7 +127,7 @@ class CCmdCirP final : public CPointCmd2 {
       SetDouble(done, u"radius", Dist2Pts(&p, &m_centre), ENTDATA_DBL);
       NewEntityAdded(done, true);
     }
-    IMObject* e = MakeTempEntity(kClassCircle2);
+    IMObject* e = MakeTempEntity(veldb::kClassCir2);
     if (!e) return RefuseNoEntity(this);
     pgp[hDynEnt] = e;
     SetPt2(e, u"center", m_centre);
@@ -163,7 +163,7 @@ class CCmdCirSized final : public CPointCmd2 {
   void* OnDist(const double* d) {
     if (!d || m_state != 0) return IM_RTN_NOTHING;
     void* answer = nullptr;
-    IMObject* e = BeginDynEnt(this, kClassCircle2, &answer);
+    IMObject* e = BeginDynEnt(this, veldb::kClassCir2, &answer);
     if (!e) return answer;
     m_radius = *d * m_factor;
     SetDouble(e, u"radius", m_radius, ENTDATA_DBL);
@@ -177,7 +177,7 @@ class CCmdCirSized final : public CPointCmd2 {
     IMObject* done = pgp[hDynEnt];
     SetCircle(done, p, m_radius);
     NewEntityAdded(done, true);
-    IMObject* e = MakeTempEntity(kClassCircle2);
+    IMObject* e = MakeTempEntity(veldb::kClassCir2);
     if (!e) return RefuseNoEntity(this);
     pgp[hDynEnt] = e;
     SetDouble(e, u"radius", m_radius, ENTDATA_DBL);
@@ -211,12 +211,12 @@ class CCmdCir3d final : public CPointCmd3 {
   void* OnPoint(const GPOINT3D& p) override {
     if (m_state == 0) {
       void* answer = nullptr;
-      IMObject* e = BeginDynEnt(this, kClassCircle3, &answer);
+      IMObject* e = BeginDynEnt(this, veldb::kClassCir3, &answer);
       if (!e) return answer;
       SendPt3(e, 0, p);
       m_centre = p;
       m_state = 1;
-      m_guide = MakeTempEntity(kClassLine3);
+      m_guide = MakeTempEntity(veldb::kClassLine3);
       SetPt3(m_guide, u"p1", m_centre);
       SetPt3(m_guide, u"p2", m_centre);
     } else if (m_state == 1) {

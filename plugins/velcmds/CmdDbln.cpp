@@ -90,16 +90,16 @@ class CCmdDbln final : public CPointCmd2 {
     return IM_RTN_NOTHING;
   }
   bool MakeNextPair() {
-    m_a2 = MakeTempEntity(kClassLine2);
-    m_b2 = MakeTempEntity(kClassLine2);
+    m_a2 = MakeTempEntity(veldb::kClassLine2);
+    m_b2 = MakeTempEntity(veldb::kClassLine2);
     return m_a2 && m_b2;
   }
   void* OnPoint(const GPOINT2D& p) override {
     if (m_state == 1) {
-      if (DocRefuses(this, kClassLine2)) return IM_RTN_NOTHING;
+      if (DocRefuses(this, veldb::kClassLine2)) return IM_RTN_NOTHING;
       MarkUndo();
-      m_a = MakeTempEntity(kClassLine2);
-      m_b = MakeTempEntity(kClassLine2);
+      m_a = MakeTempEntity(veldb::kClassLine2);
+      m_b = MakeTempEntity(veldb::kClassLine2);
       if (!m_a || !m_b || !MakeNextPair()) return RefuseNoEntity(this);
       for (IMObject* e : {m_a, m_b, m_a2, m_b2}) InitAttr(e);
       m_p0 = p;

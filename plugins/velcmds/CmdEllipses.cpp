@@ -54,14 +54,14 @@ class CCmdElipT final : public CPointCmd2 {
 
  private:
   int32_t Prompt() const override { return kPrompts[static_cast<int>(kKind)][m_state]; }
-  uint32_t ClassCode() const { return kKind == Kind::A ? kClassEllArc : kClassEllipse; }
+  uint32_t ClassCode() const { return kKind == Kind::A ? veldb::kClassElA2 : veldb::kClassElp2; }
   void DropGuide() {
     if (m_guide) m_guide->Release();
     m_guide = nullptr;
   }
   bool MakeGuide() {
     DropGuide();
-    m_guide = MakeEntityIn(m_doc, kClassLine2);
+    m_guide = MakeEntityIn(m_doc, veldb::kClassLine2);
     if (!m_guide) return false;
     m_guide->Msg(MSG_DbSetTemp, MpBool(true));
     SetPt2(m_guide, u"p1", m_c);
@@ -263,9 +263,9 @@ IMObject* StartElip(uint32_t code) {
 
 }  // namespace
 
-IMObject* StartElipP() { return StartElip<CCmdElipP>(kClassEllipse); }
-IMObject* StartElipC() { return StartElip<CCmdElipC>(kClassEllipse); }
-IMObject* StartElipI() { return StartElip<CCmdElipI>(kClassEllipse); }
-IMObject* StartElipA() { return StartElip<CCmdElipA>(kClassEllArc); }
+IMObject* StartElipP() { return StartElip<CCmdElipP>(veldb::kClassElp2); }
+IMObject* StartElipC() { return StartElip<CCmdElipC>(veldb::kClassElp2); }
+IMObject* StartElipI() { return StartElip<CCmdElipI>(veldb::kClassElp2); }
+IMObject* StartElipA() { return StartElip<CCmdElipA>(veldb::kClassElA2); }
 
 }  // namespace velcmds

@@ -13,14 +13,14 @@ class CCmdLine2 final : public CPointCmd2 {
   int32_t Prompt() const override { return m_state == 0 ? 1 : 2; }
   void* OnPoint(const GPOINT2D& pt) override {
     if (m_state == 0) {
-      if (DocRefuses(this, kClassLine2)) return IM_RTN_NOTHING;
+      if (DocRefuses(this, veldb::kClassLine2)) return IM_RTN_NOTHING;
       MarkUndo();
     } else {
       IMObject* done = pgp[hDynEnt];
       SetPt2(done, u"p2", pt);
       NewEntityAdded(done, true);
     }
-    IMObject* e = MakeTempEntity(kClassLine2);
+    IMObject* e = MakeTempEntity(veldb::kClassLine2);
     if (!e) return RefuseNoEntity(this);
     pgp[hDynEnt] = e;
     SetPt2(e, u"p1", pt);
@@ -48,13 +48,13 @@ class CCmdLine3 final : public CPointCmd3 {
   int32_t Prompt() const override { return m_state == 0 ? 1 : 2; }
   void* OnPoint(const GPOINT3D& pt) override {
     if (m_state == 0) {
-      if (DocRefuses(this, kClassLine3)) return IM_RTN_NOTHING;
+      if (DocRefuses(this, veldb::kClassLine3)) return IM_RTN_NOTHING;
     } else {
       IMObject* done = pgp[hDynEnt];
       SetPt3(done, u"p2", pt);
       NewEntityAdded(done, true);
     }
-    IMObject* e = MakeTempEntity(kClassLine3);
+    IMObject* e = MakeTempEntity(veldb::kClassLine3);
     if (!e) return RefuseNoEntity(this);
     pgp[hDynEnt] = e;
     SetPt3(e, u"p1", pt);

@@ -16,7 +16,6 @@ namespace velcmds {
 
 namespace {
 
-enum : uint32_t { kClassFactory = 0x600E1 };
 constexpr uint32_t kDoubleClick = 4;
 constexpr uint32_t kOpenDocument = 3;
 
@@ -108,7 +107,7 @@ class CCmdMakeDir final : public CPointCmd2 {
   }
   void* OnCentre(const GPOINT2D& c) {
     void* answer = nullptr;
-    IMObject* e = BeginDynEnt(this, m_link ? kClassXLink : kClassGShape, &answer);
+    IMObject* e = BeginDynEnt(this, m_link ? veldb::kClassXLink : veldb::kClassGShape, &answer);
     if (!e) return answer;
     m_centre = c;
     if (m_link) {
@@ -220,7 +219,7 @@ class CCmdXLink final : public CPointCmd2 {
   void* OnPoint(const GPOINT2D& p) override {
     if (m_state == 1) {
       void* answer = nullptr;
-      IMObject* e = BeginDynEnt(this, kClassXLink, &answer);
+      IMObject* e = BeginDynEnt(this, veldb::kClassXLink, &answer);
       if (!e) return answer;
       m_origin = p;
       SetPt2(e, u"origin", m_origin);
@@ -329,9 +328,9 @@ class CCmdMakeFactory final : public CCmd {
     }
     m_display = copy;
     m_state = 2;
-    if (DocRefuses(this, kClassFactory)) return IM_RTN_NOTHING;
+    if (DocRefuses(this, veldb::kClassFactory)) return IM_RTN_NOTHING;
     MarkUndo();
-    IMObject* f = MakeTempEntity(kClassFactory);
+    IMObject* f = MakeTempEntity(veldb::kClassFactory);
     if (!f) return RefuseNoEntity(this);
     pgp[hDynEnt] = f;
     auto* fo = static_cast<IDbObject*>(f);

@@ -57,7 +57,7 @@ class CCmdPage final : public CPointCmd2 {
       }
       case 1:
         SetOuter(e, p);
-        if (m_code == kClassPage) return Finish(e);
+        if (m_code == veldb::kClassPage) return Finish(e);
         // The cursor is drawn again at the mouse: in the next state, so that
         // it does not size the book to the mouse in place of a typed corner.
         m_state = 2;
@@ -118,7 +118,7 @@ class CCmdPage final : public CPointCmd2 {
   GSIZE2 m_pageSize{};
 };
 
-IMObject* StartPage() { return StartCmd<CCmdPage>(u"$REQPT2", uint32_t{kClassPage}); }
-IMObject* StartBook() { return StartCmd<CCmdPage>(u"$REQPT2", uint32_t{kClassBook}); }
+IMObject* StartPage() { return StartCmd<CCmdPage>(u"$REQPT2", veldb::kClassPage); }
+IMObject* StartBook() { return StartCmd<CCmdPage>(u"$REQPT2", veldb::kClassBook); }
 
 }  // namespace velcmds

@@ -23,7 +23,7 @@ struct PathRow {
   uint32_t curveKind;  // "smtype": 1 cubic, 2 parabolic
 };
 
-bool IsSplinePolygon(uint32_t code) { return code == kClassSPoly2 || code == kClassSPoly3; }
+bool IsSplinePolygon(uint32_t code) { return code == veldb::kClassSPoly2 || code == veldb::kClassSPoly3; }
 
 // A drawing file counts an entity's nodes in 16 signed bits: a node past
 // that could never be saved.
@@ -245,19 +245,19 @@ IMObject* RunPath3(const PathRow& row) {
 
 }  // namespace
 
-IMObject* StartArrow() { return RunPath2({kClassArrow, false, false, false, 1}); }
-IMObject* StartDArrow() { return RunPath2({kClassArrow, false, true, false, 1}); }
-IMObject* StartSArrow() { return RunPath2({kClassArrow, false, false, true, 1}); }
-IMObject* StartSDArrow() { return RunPath2({kClassArrow, false, true, true, 1}); }
-IMObject* StartSpline2() { return RunPath2({kClassSpline2, false, false, false, 1}); }
-IMObject* StartSPoly2() { return RunPath2({kClassSPoly2, true, false, false, 1}); }
-IMObject* StartPSpline() { return RunPath2({kClassSpline2, false, false, false, 2}); }
-IMObject* StartPSPoly() { return RunPath2({kClassSPoly2, true, false, false, 2}); }
-IMObject* StartPath3() { return RunPath3({kClassPath3, false, false, false, 1}); }
-IMObject* StartPoly3() { return RunPath3({kClassPoly3, true, false, false, 1}); }
-IMObject* StartSpline3() { return RunPath3({kClassSpline3, false, false, false, 1}); }
-IMObject* StartSPoly3() { return RunPath3({kClassSPoly3, true, false, false, 1}); }
-IMObject* StartPSpline3() { return RunPath3({kClassSpline3, false, false, false, 2}); }
-IMObject* StartPSPoly3() { return RunPath3({kClassSPoly3, true, false, false, 2}); }
+IMObject* StartArrow() { return RunPath2({veldb::kClassArrow, false, false, false, 1}); }
+IMObject* StartDArrow() { return RunPath2({veldb::kClassArrow, false, true, false, 1}); }
+IMObject* StartSArrow() { return RunPath2({veldb::kClassArrow, false, false, true, 1}); }
+IMObject* StartSDArrow() { return RunPath2({veldb::kClassArrow, false, true, true, 1}); }
+IMObject* StartSpline2() { return RunPath2({veldb::kClassSpline2, false, false, false, 1}); }
+IMObject* StartSPoly2() { return RunPath2({veldb::kClassSPoly2, true, false, false, 1}); }
+IMObject* StartPSpline() { return RunPath2({veldb::kClassSpline2, false, false, false, 2}); }
+IMObject* StartPSPoly() { return RunPath2({veldb::kClassSPoly2, true, false, false, 2}); }
+IMObject* StartPath3() { return RunPath3({veldb::kClassPath3, false, false, false, 1}); }
+IMObject* StartPoly3() { return RunPath3({veldb::kClassPoly3, true, false, false, 1}); }
+IMObject* StartSpline3() { return RunPath3({veldb::kClassSpline3, false, false, false, 1}); }
+IMObject* StartSPoly3() { return RunPath3({veldb::kClassSPoly3, true, false, false, 1}); }
+IMObject* StartPSpline3() { return RunPath3({veldb::kClassSpline3, false, false, false, 2}); }
+IMObject* StartPSPoly3() { return RunPath3({veldb::kClassSPoly3, true, false, false, 2}); }
 
 }  // namespace velcmds

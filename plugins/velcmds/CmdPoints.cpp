@@ -21,9 +21,9 @@ class CCmdPoint2 final : public CPointCmd2 {
   int32_t Prompt() const override { return 14; }
   void DrawCsr(const MSGS_CmdDrawCsr* r) override { CrossHair2(r); }
   void* OnPoint(const GPOINT2D& p) override {
-    if (DocRefuses(this, kClassPoint2)) return IM_RTN_NOTHING;
+    if (DocRefuses(this, veldb::kClassPoint2)) return IM_RTN_NOTHING;
     MarkUndo();
-    IMObject* e = MakeEntityIn(pgp[hCmdDoc], kClassPoint2);
+    IMObject* e = MakeEntityIn(pgp[hCmdDoc], veldb::kClassPoint2);
     if (!e) return RefuseNoEntity(this);
     pgp[hDynEnt] = e;
     SendPt2(e, 0, p);

@@ -17,12 +17,6 @@ namespace velcmds {
 
 namespace {
 
-enum : uint32_t {
-  kClassGSLink = 0x6003D,
-  kClassImage = 0x600DC,
-  kClassIndex = 0x6004B,
-  kClassDGrid = 0x6004A,
-};
 constexpr int32_t ENTDATA_FNAME = 51;
 
 void ShapeCrossHair(const MSGS_CmdDrawCsr* r) {
@@ -57,7 +51,7 @@ class CCmdGShape final : public CPointCmd2 {
   int32_t Prompt() const override { return m_state == 0 ? 3 : 17; }
   void* OnPoint(const GPOINT2D& p) override {
     if (m_state == 0) {
-      IMObject* e = Begin(this, kClassGShape);
+      IMObject* e = Begin(this, veldb::kClassGShape);
       if (!e) return IM_RTN_NOTHING;
       m_centre = p;
       SetPt2(e, u"center", m_centre);
@@ -120,7 +114,7 @@ class CCmdGSLink final : public CCmd {
     if (!l) return IM_RTN_NOTHING;
     LINKID link = *l;
     if (m_state == 0) {
-      IMObject* c = Begin(this, kClassGSLink);
+      IMObject* c = Begin(this, veldb::kClassGSLink);
       if (!c) return IM_RTN_NOTHING;
       m_first = static_cast<IMObject*>(MsgSlot(hCmdDoc, MSG_IdxGet, MpU32(link.objId)));
       m_end1 = reinterpret_cast<IMObject*>(MakeAtrLinkRef(AsEntity(c), &link, 1));
@@ -217,7 +211,7 @@ class CCmdImage final : public CPointCmd3 {
   int32_t Prompt() const override { return m_state == 1 ? 45 : m_state == 2 ? 46 : 0; }
   void* OnChosen(const MSGS_DlgFileChosen* r) {
     if (!r || !r->path || m_state != 0) return IM_RTN_NOTHING;
-    IMObject* e = Begin(this, kClassImage);
+    IMObject* e = Begin(this, veldb::kClassImageObj);
     if (!e) return IM_RTN_NOTHING;
     MRef<IStr> name(MakeStr(r->path));
     IStr* p = name.get();
@@ -328,7 +322,7 @@ IMObject* StartGSEllipse() { return StartCmd<CCmdGShape>(u"$REQPT2", u"Ellipse")
 IMObject* StartGSFolder() { return StartCmd<CCmdGShape>(u"$REQPT2", u"Folder"); }
 IMObject* StartGSLink() { return StartCmd<CCmdGSLink>(u"$REQLINKPT"); }
 IMObject* StartImage() { return StartCmd<CCmdImage>(nullptr); }
-IMObject* StartIndex() { return StartCmd<CCmdBoxObj>(u"$REQPT2", uint32_t{kClassIndex}, true); }
-IMObject* StartDGrid() { return StartCmd<CCmdBoxObj>(u"$REQPT2", uint32_t{kClassDGrid}, false); }
+IMObject* StartIndex() { return StartCmd<CCmdBoxObj>(u"$REQPT2", veldb::kClassIndex, true); }
+IMObject* StartDGrid() { return StartCmd<CCmdBoxObj>(u"$REQPT2", veldb::kClassDGrid, false); }
 
 }  // namespace velcmds

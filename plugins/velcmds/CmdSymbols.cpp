@@ -17,7 +17,6 @@ namespace velcmds {
 
 namespace {
 
-enum : uint32_t { kClassSymDef = 0x6000B, kClassSymRef = 0x6000C };
 constexpr int32_t ENTDATA_TMATD = 52;
 
 bool SameSymbolName(const char16_t* a, const char16_t* b) {
@@ -66,7 +65,7 @@ class CCmdGroup final : public CCmd {
   explicit CCmdGroup(uint32_t code) : CCmd(CMDTYPE_NORMAL), m_code(code), m_doc(CurCanvasDoc()) {
     fRepeatable = true;
     MarkUndo();
-    m_state = code == kClassSymDef ? 0 : 2;
+    m_state = code == veldb::kClassSymDef ? 0 : 2;
   }
   ~CCmdGroup() override {
     if (m_ask) {
@@ -146,12 +145,12 @@ class CCmdGroup final : public CCmd {
       if (IMObject* copy = CopyEntity(e, true)) container->DbAppend(copy);
       RedrawEnt(pgp[hCmdDoc], e, false);
     });
-    if (m_code == kClassSymDef) {
+    if (m_code == veldb::kClassSymDef) {
       SetPt3(obj, u"origin", m_origin);
       SetText(obj, u"symname", m_name.c_str());
     }
     const auto* s = static_cast<const SESSSETTINGS*>(MsgSlot(hSessionMgr, MSG_SessGetSettings));
-    if (m_code == kClassSymDef || !s || s->editRedraw)
+    if (m_code == veldb::kClassSymDef || !s || s->editRedraw)
       Invalidate(pgp[hCmdDoc]);
     else
       MsgSlot(hCmdDoc, MSG_DocFileRedraw);
@@ -316,9 +315,9 @@ class CCmdSymRef final : public CCmd {
       TMRotXY(&m_matrix, m_rotation);
       TMTran(&m_matrix, at.x, at.y, at.z);
     }
-    if (DocRefuses(this, kClassSymRef)) return IM_RTN_NOTHING;
+    if (DocRefuses(this, veldb::kClassSymRef)) return IM_RTN_NOTHING;
     MarkUndo();
-    IMObject* ref = MakeKept(kClassSymRef);
+    IMObject* ref = MakeKept(veldb::kClassSymRef);
     if (!ref) return RefuseNoEntity(this);
     MDMObjSetData(ref, u"tmat", &m_matrix, ENTDATA_TMATD);
     SetText(ref, u"symname", m_name.c_str());
@@ -455,7 +454,7 @@ class CCmdLayoutSyms final : public CCmd {
   void Place(IMObject* def, double cx, double cy, double W, double H) {
     IStr* name = nullptr;
     GetData(def, u"symname", &name, ENTDATA_STG);
-    IMObject* ref = MakeKept(kClassSymRef);
+    IMObject* ref = MakeKept(veldb::kClassSymRef);
     if (!ref) return;
     def->Msg(MSG_EntDraw, 0);
     double ext[6] = {};
@@ -480,9 +479,9 @@ class CCmdLayoutSyms final : public CCmd {
 
 }  // namespace
 
-IMObject* StartGroup() { return StartCmd<CCmdGroup>(u"$REQPICKM", uint32_t{0x6000A}); }
-IMObject* StartMPoly() { return StartCmd<CCmdGroup>(u"$REQPICKM", uint32_t{0x6000D}); }
-IMObject* StartSymDef() { return StartCmd<CCmdGroup>(u"$REQTEXT", uint32_t{kClassSymDef}); }
+IMObject* StartGroup() { return StartCmd<CCmdGroup>(u"$REQPICKM", veldb::kClassGroup); }
+IMObject* StartMPoly() { return StartCmd<CCmdGroup>(u"$REQPICKM", veldb::kClassMPoly2); }
+IMObject* StartSymDef() { return StartCmd<CCmdGroup>(u"$REQTEXT", veldb::kClassSymDef); }
 IMObject* StartSymRef() { return StartCmd<CCmdSymRef>(u"$REQTEXT", uint8_t{0}); }
 IMObject* StartSymRefM() { return StartCmd<CCmdSymRef>(u"$REQTEXT", uint8_t{1}); }
 IMObject* StartDelSym() {
@@ -491,7 +490,7 @@ IMObject* StartDelSym() {
 }
 IMObject* StartLayoutSyms() {
   IMObject* doc = CurCanvasDoc();
-  if (!AsBool(MsgTo(doc, MSG_DocFileCanMake, MpU32(kClassSymRef))))
+  if (!AsBool(MsgTo(doc, MSG_DocFileCanMake, MpU32(veldb::kClassSymRef))))
     return reinterpret_cast<IMObject*>(CMDRUN_REFUSED);
   return StartCmd<CCmdLayoutSyms>(u"$REQWIN2", doc);
 }

@@ -79,7 +79,7 @@ class CCmdText2 final : public CPointCmd2 {
     pgp[hCmdDoc] = doc;
     m_pDoc = static_cast<IDocFile*>(doc);
     MarkUndo();
-    if (IMObject* e = MakeTempEntity(kClassText2)) {
+    if (IMObject* e = MakeTempEntity(veldb::kClassText2)) {
       pgp[hDynEnt] = e;
       DataChanged(e);
       m_text = TextOf(e);
@@ -180,7 +180,7 @@ class CCmdMText final : public CPointCmd2 {
  public:
   CCmdMText() : CPointCmd2(PassOn::ObjectIds) {
     MarkUndo();
-    if (IMObject* e = MakeEntityIn(m_pDoc, kClassMText)) {
+    if (IMObject* e = MakeEntityIn(m_pDoc, veldb::kClassMText)) {
       e->Msg(MSG_DbSetTemp, MpBool(true));
       pgp[hDynEnt] = e;
       m_text = TextOf(e);
@@ -328,7 +328,7 @@ class CCmdPText final : public CPointCmd2 {
   // The box in hDynEnt, or null when the command has ended.
   IMObject* Create() {
     void* answer = nullptr;
-    return BeginDynEnt(this, kClassPText, &answer);
+    return BeginDynEnt(this, veldb::kClassPText, &answer);
   }
   void* OnPoint(const GPOINT2D& p) override {
     if (m_state == 0) {
@@ -419,7 +419,7 @@ class CCmdTxItem final : public CPointCmd2 {
     pgp[hCmdDoc] = doc;
     m_pDoc = static_cast<IDocFile*>(doc);
     MarkUndo();
-    if (IMObject* e = MakeEntityIn(doc, kClassTxItem)) {
+    if (IMObject* e = MakeEntityIn(doc, veldb::kClassTxItem)) {
       pgp[hDynEnt] = e;
       if (auto* md = GPObj<IMetadata>(hMetadata)) md->MDMObjSetEnumText(e, u"item_type", item);
       DataChanged(e);
@@ -496,7 +496,7 @@ class CCmdToolPalette final : public CPointCmd3 {
     IMObject* e = pgp[hDynEnt];
     if (m_state == 0) {
       void* answer = nullptr;
-      e = BeginDynEnt(this, kClassToolPalette, &answer);
+      e = BeginDynEnt(this, veldb::kClassToolPalette, &answer);
       if (!e) return answer;
       m_c = p;
       StartFrame(e, m_c);
@@ -533,7 +533,7 @@ class CCmdToolPalette final : public CPointCmd3 {
 // Starters
 
 IMObject* StartText2() {
-  if (!QuietDocTakes(kClassText2)) return Refused();
+  if (!QuietDocTakes(veldb::kClassText2)) return Refused();
   auto* c = new (std::nothrow) CCmdText2(pgp[hCmdDoc]);
   if (!c) return nullptr;
   if (!c->Ready()) {
@@ -545,7 +545,7 @@ IMObject* StartText2() {
 }
 
 IMObject* StartMText() {
-  if (!CurDocCanMake(kClassMText)) return Refused();
+  if (!CurDocCanMake(veldb::kClassMText)) return Refused();
   auto* c = new (std::nothrow) CCmdMText();
   if (!c) return nullptr;
   if (!c->Ready()) {
@@ -567,7 +567,7 @@ IMObject* StartPTextWH() {
 namespace {
 
 IMObject* StartTxItem(const char16_t* item, bool asksName) {
-  if (!QuietDocTakes(kClassTxItem)) return Refused();
+  if (!QuietDocTakes(veldb::kClassTxItem)) return Refused();
   auto* c = new (std::nothrow) CCmdTxItem(pgp[hCmdDoc], item, asksName);
   if (!c) return nullptr;
   if (!c->Msg(MSG_CmdGetDynEnt, 0)) {

@@ -210,7 +210,7 @@ class CCmdRotAln final : public CCmd {
     const GPOINT2D pt = *p;
     if (m_state == 1) {
       m_first = pt;
-      MSGS_DocFileMakeEntity r{static_cast<int32_t>(kClassLine2), nullptr};
+      MSGS_DocFileMakeEntity r{static_cast<int32_t>(veldb::kClassLine2), nullptr};
       m_guide = static_cast<IMObject*>(MsgTo(m_doc, MSG_DocFileMakeEntity, MpPtr(&r)));
       if (m_guide) {
         m_guide->Msg(MSG_DbSetTemp, MpBool(true));

@@ -15,29 +15,6 @@
 
 namespace velcmds {
 
-// Class codes of the shapes, paths, points, texts and page-layout objects.
-enum : uint32_t {
-  kClassPoint2 = 0x60001,
-  kClassPoly2 = 0x60004,
-  kClassText2 = 0x60005,
-  kClassEllipse = 0x60008,
-  kClassEllArc = 0x60009,
-  kClassPath3 = 0x6000F,
-  kClassPoly3 = 0x60010,
-  kClassSpline2 = 0x6001A,
-  kClassSPoly2 = 0x6001B,
-  kClassSpline3 = 0x60029,
-  kClassSPoly3 = 0x6002A,
-  kClassTxItem = 0x60032,
-  kClassMText = 0x6003A,
-  kClassPText = 0x60046,
-  kClassPage = 0x60048,
-  kClassBook = 0x60049,
-  kClassArrow = 0x60050,
-  kClassToolPalette = 0x600E0,
-  kClassCalendar = 0x600E2,
-};
-
 // Ids of the document, the entities, the sound service and the managers.
 enum : MSGID {
   MSG_SndPlay = 33537,

@@ -17,22 +17,11 @@
 #include "tarne/Cmd.h"
 #include "tarne/DbEntity.h"
 #include "velcmds/SheetDialogs.h"
+#include "veldb/DrawingIds.h"
 
 namespace velcmds {
 
 constexpr uint32_t kVelCmdsModuleId = 4101;  // 0x1005
-
-// Class codes the commands make.
-enum : uint32_t {
-  kClassLine2 = 0x60002,
-  kClassCircle2 = 0x60006,
-  kClassArc2 = 0x60007,
-  kClassLine3 = 0x6000E,
-  kClassCircle3 = 0x60015,
-  kClassArc3 = 0x60016,
-  kClassGShape = 0x6003C,
-  kClassXLink = 0x60047,
-};
 
 // Angles in radians.
 constexpr double kFullTurn = 6.283185307179586;

@@ -28,8 +28,8 @@ class ArrayCmdTest : public OpsTest {
   // A part file holding two lines.
   std::string PartFile() {
     veldb::CVelFile* part = NewDoc("part.vel");
-    Add(veldb::kCodeLine2, {{u"p1", {0, 0}}, {u"p2", {1, 0}}}, -1, part);
-    Add(veldb::kCodeLine2, {{u"p1", {0, 0}}, {u"p2", {0, 1}}}, -1, part);
+    Add(veldb::kClassLine2, {{u"p1", {0, 0}}, {u"p2", {1, 0}}}, -1, part);
+    Add(veldb::kClassLine2, {{u"p1", {0, 0}}, {u"p2", {0, 1}}}, -1, part);
     const std::string path = m_dir + "/part.vmdwg";
     EXPECT_TRUE(part->SaveAs(veldb::FromUtf8(path).c_str()));
     return path;
@@ -44,7 +44,7 @@ class ArrayCmdTest : public OpsTest {
   std::vector<IMObject*> Groups() const {
     std::vector<IMObject*> out;
     for (const Ent& e : Entities())
-      if (e.code == veldb::kCodeGroup) out.push_back(e.obj);
+      if (e.code == veldb::kClassGroup) out.push_back(e.obj);
     return out;
   }
 };
@@ -135,7 +135,7 @@ TEST_F(ArrayCmdTest, SavedFileHoldsTheArrayAndTheConnectedEntity) {
 // The raise in z follows the larger of the column and row numbers.
 TEST_F(ArrayCmdTest, OffsetInZRaisesByTheLargerIndex) {
   auto* md = GPObj<IMetadata>(hMetadata);
-  MSGS_DocFileMakeEntity r{static_cast<int32_t>(veldb::kCodeLine3), nullptr};
+  MSGS_DocFileMakeEntity r{static_cast<int32_t>(veldb::kClassLine3), nullptr};
   auto* line = static_cast<IMObject*>(static_cast<IMObject*>(doc)->Msg(MSG_DocFileMakeEntity, MpPtr(&r)));
   ASSERT_NE(line, nullptr);
   GPOINT3D a{0, 0, 0}, b{1, 0, 0};

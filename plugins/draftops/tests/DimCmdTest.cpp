@@ -58,7 +58,7 @@ TEST_F(DimCmdTest, AngularDimensionFromPointsAndEntities) {
     SCOPED_TRACE(c.name);
     Type(c.keys);
     EXPECT_TRUE(AtRoot());
-    const auto dims = Dims(veldb::kCodeADim2);
+    const auto dims = Dims(veldb::kClassADim2);
     ASSERT_EQ(dims.size(), 1u);
     IMObject* d = dims[0];
     ExpectPt(P2(d, u"center"), 0, 0);
@@ -71,7 +71,7 @@ TEST_F(DimCmdTest, AngularDimensionFromPointsAndEntities) {
     for (const Ent& e : Entities()) EXPECT_FALSE(static_cast<IDbObject*>(e.obj)->DbIsSelected());
     // The dimension is one undo step.
     Undo();
-    EXPECT_TRUE(Dims(veldb::kCodeADim2).empty());
+    EXPECT_TRUE(Dims(veldb::kClassADim2).empty());
   }
 }
 
@@ -92,7 +92,7 @@ TEST_F(DimCmdTest, AngularDimensionEndsWithoutADimension) {
   ClickOnNothing();
   EXPECT_TRUE(AtRoot());
   EXPECT_TRUE(DropAlert()) << "You must pick a 2nd entity for this command";
-  EXPECT_TRUE(Dims(veldb::kCodeADim2).empty());
+  EXPECT_TRUE(Dims(veldb::kClassADim2).empty());
   EXPECT_EQ(undo.marks, undo.rollbacks);
   for (const Ent& e : Entities()) EXPECT_FALSE(static_cast<IDbObject*>(e.obj)->DbIsSelected());
 }
@@ -125,7 +125,7 @@ TEST_F(DimCmdTest, RadiusDimensionWithABentLeader) {
   // point, the leader end onto the horizontal through the bend.
   Type(u"DIMR;5,0.2;8,3;20,9;");
   EXPECT_TRUE(AtRoot());
-  auto dims = Dims(veldb::kCodeCDim2);
+  auto dims = Dims(veldb::kClassCDim2);
   ASSERT_EQ(dims.size(), 1u);
   IMObject* d = dims[0];
   const double r = std::sqrt(25.04), ax = 5 * 5 / r, ay = 5 * 0.2 / r;
@@ -138,11 +138,11 @@ TEST_F(DimCmdTest, RadiusDimensionWithABentLeader) {
   EXPECT_NEAR(ax, 4.99600, 1e-5);
   EXPECT_NEAR(ay, 0.19984, 1e-5);
   Undo();
-  EXPECT_TRUE(Dims(veldb::kCodeCDim2).empty());
+  EXPECT_TRUE(Dims(veldb::kClassCDim2).empty());
   // Enter at the leader end keeps the default end: the bend point plus the
   // style's shoulder length on the side away from the arrow point.
   Type(u"DIMD;5,0.2;8,3;;");
-  dims = Dims(veldb::kCodeCDim2);
+  dims = Dims(veldb::kClassCDim2);
   ASSERT_EQ(dims.size(), 1u);
   const GPOINT2D bend = P2(dims[0], u"bendorg"), end = P2(dims[0], u"ldrorg");
   EXPECT_GT(end.x, bend.x);
@@ -158,24 +158,24 @@ TEST_F(DimCmdTest, DiameterAtThePickRepeatsUntilEsc) {
   EXPECT_FALSE(AtRoot());
   Type(u"|");
   EXPECT_TRUE(AtRoot());
-  const auto dims = Dims(veldb::kCodeCDim2);
+  const auto dims = Dims(veldb::kClassCDim2);
   ASSERT_EQ(dims.size(), 3u);
   ExpectPt(P2(dims[2], u"origin"), 10, 10);
   ExpectPt(P2(dims[2], u"arworg"), 13, 10);
   EXPECT_EQ(Get<uint32_t>(dims[2], u"flags", ENTDATA_UINT) & 0xBu, 0x1u);
   // Each dimension is its own undo step.
   Undo();
-  EXPECT_EQ(Dims(veldb::kCodeCDim2).size(), 2u);
+  EXPECT_EQ(Dims(veldb::kClassCDim2).size(), 2u);
 }
 
 TEST_F(DimCmdTest, RadiusNeedsACircle) {
-  IMObject* arc = Add(veldb::kCodeArc2, {{u"center", {0, 0}}}, 5);
+  IMObject* arc = Add(veldb::kClassArc2, {{u"center", {0, 0}}}, 5);
   double sweep = kPi;
   ASSERT_TRUE(GPObj<IMetadata>(hMetadata)->MDMObjSetData(arc, u"arc_width", &sweep, ENTDATA_AWID));
   Type(u"DIMR;0,5;");
   EXPECT_TRUE(AtRoot());
   EXPECT_TRUE(DropAlert()) << "You must pick a circle for this command";
-  EXPECT_TRUE(Dims(veldb::kCodeCDim2).empty());
+  EXPECT_TRUE(Dims(veldb::kClassCDim2).empty());
   EXPECT_EQ(undo.marks, undo.rollbacks);
 }
 

@@ -63,7 +63,7 @@ TEST_F(LDimCmdTest, PlacementOfEachKind) {
     Type(c.p1);
     Type(c.p2);
     Type(c.place);
-    const auto kept = Kept(kCodeLDim2);
+    const auto kept = Kept(veldb::kClassLDim2);
     ASSERT_EQ(kept.size(), 1u);
     IMObject* d = kept[0];
     EXPECT_EQ(d->RefCount(), 2);
@@ -81,14 +81,14 @@ TEST_F(LDimCmdTest, PlacementOfEachKind) {
     EXPECT_EQ(AtRoot(), c.keyword == std::u16string(u"DIMP"));
     if (!AtRoot()) Type(u"");
     EXPECT_TRUE(AtRoot());
-    EXPECT_EQ(Kept(kCodeLDim2).size(), 1u);
+    EXPECT_EQ(Kept(veldb::kClassLDim2).size(), 1u);
   }
 }
 
 TEST_F(LDimCmdTest, ChainsFromTheLastPoint) {
   Type(u"DIML");
   for (const char16_t* line : {u"0,0", u"10,0", u"5,5", u"25,0", u"15,5"}) Type(line);
-  const auto kept = Kept(kCodeLDim2);
+  const auto kept = Kept(veldb::kClassLDim2);
   ASSERT_EQ(kept.size(), 2u);
   const auto o = Field<GPOINT2D>(kept[1], u"origin", ENTDATA_GPOINT2D);
   EXPECT_DOUBLE_EQ(o.x, 10);
@@ -103,14 +103,14 @@ TEST_F(LDimCmdTest, ChainsFromTheLastPoint) {
   EXPECT_EQ(pgp[hDynEnt], nullptr);
   EXPECT_EQ(undo.rollbacks, rollbacks + 1);
   EXPECT_EQ(doc.made.back()->RefCount(), 1);  // only the document's hold is left
-  EXPECT_EQ(Kept(kCodeLDim2).size(), 2u);
+  EXPECT_EQ(Kept(veldb::kClassLDim2).size(), 2u);
   // Every command of the set repeats: Enter on an empty line starts it again.
   Type(u"");
   EXPECT_FALSE(AtRoot());
   Type(u"0,0");
   Type(u"0,8");
   Type(u"3,4");
-  EXPECT_EQ(Kept(kCodeLDim2).size(), 3u);
+  EXPECT_EQ(Kept(veldb::kClassLDim2).size(), 3u);
 }
 
 TEST_F(LDimCmdTest, PromptsFollowTheState) {
@@ -148,11 +148,11 @@ TEST_F(LDimCmdTest, DocumentWithoutDimensionsEndsTheCommand) {
 // A line gives its two ends; a polyline the ends of the segment nearest the
 // point, and two equal points exactly at a vertex.
 TEST_F(LDimCmdTest, SegmentOfAPickedEntity) {
-  auto* line = Make(kCodeLine2);
+  auto* line = Make(veldb::kClassLine2);
   GPOINT2D s{1, 1}, e{9, 5};
   ASSERT_TRUE(MDMObjSetData(line, u"p1", &s, ENTDATA_GPOINT2D));
   ASSERT_TRUE(MDMObjSetData(line, u"p2", &e, ENTDATA_GPOINT2D));
-  auto* path = Make<CVelPath2>(kCodePath2);
+  auto* path = Make<CVelPath2>(veldb::kClassPath2);
   for (GPOINT2D p : {GPOINT2D{0, 0}, GPOINT2D{10, 0}, GPOINT2D{10, 10}}) path->m_nodes.Append(p);
   struct Case {
     IMObject* e;
@@ -192,7 +192,7 @@ TEST_F(LDimCmdTest, OrdinateAxisFromTheOrigin) {
     Type(u"12,7");
     Type(u"");
     EXPECT_TRUE(AtRoot());
-    const auto kept = Kept(kCodeODim2);
+    const auto kept = Kept(veldb::kClassODim2);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_NEAR(Field<double>(kept[0], u"bearing", ENTDATA_BRNG), c.bearing, 1e-12);
     EXPECT_NEAR(Field<double>(kept[0], u"orglen", ENTDATA_DIST), c.orglen, 1e-12);

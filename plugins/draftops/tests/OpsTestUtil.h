@@ -198,10 +198,10 @@ class OpsTest : public ::testing::Test {
     return e;
   }
   IMObject* Line(double x1, double y1, double x2, double y2) {
-    return Add(veldb::kCodeLine2, {{u"p1", {x1, y1}}, {u"p2", {x2, y2}}});
+    return Add(veldb::kClassLine2, {{u"p1", {x1, y1}}, {u"p2", {x2, y2}}});
   }
   IMObject* Circle(double cx, double cy, double r) {
-    return Add(veldb::kCodeCir2, {{u"center", {cx, cy}}}, r);
+    return Add(veldb::kClassCir2, {{u"center", {cx, cy}}}, r);
   }
 
   // The drawing's entities, sheets opened, in list order; temporary and
@@ -244,7 +244,7 @@ class OpsTest : public ::testing::Test {
     std::vector<Ent> ents;
     Walk(doc->Entities(), &ents, inGroups);
     for (const Ent& e : ents)
-      if (e.code == veldb::kCodeLine2) out.push_back(Pt(P2(e.obj, u"p1")) + "-" + Pt(P2(e.obj, u"p2")));
+      if (e.code == veldb::kClassLine2) out.push_back(Pt(P2(e.obj, u"p1")) + "-" + Pt(P2(e.obj, u"p2")));
     return out;
   }
   static std::string Num(double v) {

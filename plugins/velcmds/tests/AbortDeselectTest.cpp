@@ -19,8 +19,8 @@ TEST_F(AbortDeselectTest, EscapeDeselectsTheDrawingsSelectedEntities) {
   auto* other = new veldb::CVelFile();
   const std::u16string path = veldb::FromUtf8(m_dir + "/b.vel");
   other->Msg(MSG_DocFileInitNew, MpPtr(path.c_str()));
-  auto* elsewhere = static_cast<IDbObject*>(
-      MakeVel<velcmds::kClassLine2>(other, static_cast<IMObject*>(other->Entities())));
+  auto* elsewhere =
+      static_cast<IDbObject*>(MakeVel<veldb::kClassLine2>(other, static_cast<IMObject*>(other->Entities())));
   ASSERT_NE(elsewhere, nullptr);
   auto* erased = static_cast<IDbObject*>(ents[2].obj);
   for (const Ent& e : ents) static_cast<IDbObject*>(e.obj)->DbSetSelected(true);

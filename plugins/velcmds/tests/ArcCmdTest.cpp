@@ -22,7 +22,7 @@ class ArcCmdTest : public CmdTest {
   std::vector<Arc> Arcs() {
     std::vector<Arc> out;
     for (const Ent& e : Entities()) {
-      EXPECT_EQ(e.code, velcmds::kClassArc2);
+      EXPECT_EQ(e.code, veldb::kClassArc2);
       const GPOINT2D c = P2(e.obj, u"center");
       out.push_back({c.x, c.y, Get<double>(e.obj, u"radius", ENTDATA_DIST),
                      Get<double>(e.obj, u"starting_angle", ENTDATA_BRNG),
@@ -127,7 +127,7 @@ TEST_F(ArcCmdTest, Arc3dInTheXYPlane) {
   EXPECT_TRUE(AtRoot());
   const std::vector<Ent> ents = Entities();
   ASSERT_EQ(ents.size(), 1u);
-  EXPECT_EQ(ents[0].code, velcmds::kClassArc3);
+  EXPECT_EQ(ents[0].code, veldb::kClassArc3);
   EXPECT_NEAR(Get<double>(ents[0].obj, u"radius", ENTDATA_DBL), 1, 1e-9);
   EXPECT_NEAR(Get<double>(ents[0].obj, u"starting_angle", ENTDATA_BRNG), 0, 1e-9);
   EXPECT_NEAR(Get<double>(ents[0].obj, u"arc_width", ENTDATA_AWID), kPi / 2, 1e-9);

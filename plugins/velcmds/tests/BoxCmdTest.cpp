@@ -34,7 +34,7 @@ TEST_F(BoxCmdTest, BoxNodesFollowTheCornerOrder) {
     EXPECT_TRUE(AtRoot()) << "one box and the command ends";
     const std::vector<Ent> ents = Entities();
     ASSERT_EQ(ents.size(), 1u);
-    EXPECT_EQ(ents[0].code, velcmds::kClassPoly2);
+    EXPECT_EQ(ents[0].code, veldb::kClassPoly2);
     ExpectNodes(Nodes2(ents[0].obj), c.nodes);
     Undo();
     EXPECT_TRUE(Entities().empty());
@@ -57,7 +57,7 @@ TEST_F(BoxCmdTest, CalendarOriginIsTheTopLeftCorner) {
   EXPECT_TRUE(AtRoot());
   const std::vector<Ent> ents = Entities();
   ASSERT_EQ(ents.size(), 1u);
-  EXPECT_EQ(ents[0].code, velcmds::kClassCalendar);
+  EXPECT_EQ(ents[0].code, veldb::kClassCalendar);
   ExpectPt(P2(ents[0].obj, u"origin"), 2, 4);
   const GSIZE2 s = Size2(ents[0].obj, u"size");
   EXPECT_DOUBLE_EQ(s.width, 3);

@@ -19,7 +19,7 @@ class CircleCmdTest : public CmdTest {
   std::vector<Cir> Circles() {
     std::vector<Cir> out;
     for (const Ent& e : Entities()) {
-      EXPECT_EQ(e.code, velcmds::kClassCircle2);
+      EXPECT_EQ(e.code, veldb::kClassCir2);
       const GPOINT2D c = P2(e.obj, u"center");
       out.push_back({c.x, c.y, Get<double>(e.obj, u"radius", ENTDATA_DBL)});
     }
@@ -75,7 +75,7 @@ TEST_F(CircleCmdTest, Circle3dFromCentreNormalAndPoint) {
   Type(u"CIR3D;0,0,0;0,0,0;0,0,5;3,4,0;|");
   const std::vector<Ent> ents = Entities();
   ASSERT_EQ(ents.size(), 1u) << "the guide line is never added";
-  EXPECT_EQ(ents[0].code, velcmds::kClassCircle3);
+  EXPECT_EQ(ents[0].code, veldb::kClassCir3);
   ExpectPt(P3(ents[0].obj, u"center"), 0, 0, 0);
   EXPECT_NEAR(Get<double>(ents[0].obj, u"radius", ENTDATA_DBL), 5, 1e-9);
 }

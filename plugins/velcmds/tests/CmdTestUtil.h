@@ -73,12 +73,12 @@ class CmdTest : public ::testing::Test {
   // The document asked for a class makes it by the table of makers.
   static void RegisterMakers() {
     using namespace velcmds;
-    veldb::RegisterEntityMaker(kClassLine2, &MakeVel<kClassLine2>);
-    veldb::RegisterEntityMaker(kClassCircle2, &MakeVel<kClassCircle2>);
-    veldb::RegisterEntityMaker(kClassArc2, &MakeVel<kClassArc2>);
-    veldb::RegisterEntityMaker(kClassLine3, &MakeVel<kClassLine3>);
-    veldb::RegisterEntityMaker(kClassCircle3, &MakeVel<kClassCircle3>);
-    veldb::RegisterEntityMaker(kClassArc3, &MakeVel<kClassArc3>);
+    veldb::RegisterEntityMaker(veldb::kClassLine2, &MakeVel<veldb::kClassLine2>);
+    veldb::RegisterEntityMaker(veldb::kClassCir2, &MakeVel<veldb::kClassCir2>);
+    veldb::RegisterEntityMaker(veldb::kClassArc2, &MakeVel<veldb::kClassArc2>);
+    veldb::RegisterEntityMaker(veldb::kClassLine3, &MakeVel<veldb::kClassLine3>);
+    veldb::RegisterEntityMaker(veldb::kClassCir3, &MakeVel<veldb::kClassCir3>);
+    veldb::RegisterEntityMaker(veldb::kClassArc3, &MakeVel<veldb::kClassArc3>);
   }
   static void TearDownTestSuite() {
     if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);

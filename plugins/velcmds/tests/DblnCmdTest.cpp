@@ -18,7 +18,7 @@ class DblnCmdTest : public CmdTest {
     ASSERT_EQ(ents.size(), want.size());
     for (size_t i = 0; i < ents.size(); ++i) {
       SCOPED_TRACE(i);
-      EXPECT_EQ(ents[i].code, velcmds::kClassLine2);
+      EXPECT_EQ(ents[i].code, veldb::kClassLine2);
       ExpectPt(P2(ents[i].obj, u"p1"), want[i].x1, want[i].y1);
       ExpectPt(P2(ents[i].obj, u"p2"), want[i].x2, want[i].y2);
     }

@@ -22,7 +22,7 @@ class EllipseCmdTest : public ShapeCmdTest {
   std::vector<Elip> Ellipses() {
     std::vector<Elip> out;
     for (const Ent& e : Entities()) {
-      EXPECT_EQ(e.code, velcmds::kClassEllipse);
+      EXPECT_EQ(e.code, veldb::kClassElp2);
       const GPOINT2D c = P2(e.obj, u"center");
       out.push_back({c.x, c.y, Dbl(e.obj, u"radius"), Dbl(e.obj, u"eccentricity"),
                      Dbl(e.obj, u"inclination", ENTDATA_BRNG)});
@@ -77,7 +77,7 @@ TEST_F(EllipseCmdTest, EllipticalArcFromFivePoints) {
   Type(u"0,1;2,0;0,1;|");
   const std::vector<Ent> ents = Entities();
   ASSERT_EQ(ents.size(), 1u) << "the guide lines are never added";
-  EXPECT_EQ(ents[0].code, velcmds::kClassEllArc);
+  EXPECT_EQ(ents[0].code, veldb::kClassElA2);
   IMObject* e = ents[0].obj;
   EXPECT_NEAR(Dbl(e, u"radius"), 2, 1e-9);
   EXPECT_NEAR(Dbl(e, u"eccentricity"), 0.5, 1e-9);

@@ -22,8 +22,8 @@ TEST_F(LineCmdTest, ChainedLinesShareTheirEnds) {
     ASSERT_EQ(ents.size(), before + 2);
     const Ent& a = ents[before];
     const Ent& b = ents[before + 1];
-    EXPECT_EQ(a.code, velcmds::kClassLine2);
-    EXPECT_EQ(b.code, velcmds::kClassLine2);
+    EXPECT_EQ(a.code, veldb::kClassLine2);
+    EXPECT_EQ(b.code, veldb::kClassLine2);
     ExpectPt(P2(a.obj, u"p1"), 0, 0);
     ExpectPt(P2(a.obj, u"p2"), 10, 0);
     ExpectPt(P2(b.obj, u"p1"), 10, 0);
@@ -67,7 +67,7 @@ TEST_F(LineCmdTest, Line3TakesTypedPointsExactly) {
   Type(u"LINE3;0,0,0;1,2,3;4,5,6;|");
   const std::vector<Ent> ents = Entities();
   ASSERT_EQ(ents.size(), 2u);
-  EXPECT_EQ(ents[0].code, velcmds::kClassLine3);
+  EXPECT_EQ(ents[0].code, veldb::kClassLine3);
   ExpectPt(P3(ents[0].obj, u"p1"), 0, 0, 0);
   ExpectPt(P3(ents[0].obj, u"p2"), 1, 2, 3);
   ExpectPt(P3(ents[1].obj, u"p1"), 1, 2, 3);

@@ -127,11 +127,11 @@ TEST_F(LinkCmdTest, FactoryTakesOverTheTwoPickedEntities) {
   for (IDbObject* o = factory->DbFirstSL(); o && o != factory->DbSLEnd(); o = o->DbNextMain())
     if (!o->DbIsErased()) children.push_back(o->DbId());
   EXPECT_EQ(children, (std::vector<uint32_t>{ida, idb}));
-  EXPECT_EQ(Made(velcmds::kClassLine2).size(), 0u) << "no longer top-level objects";
+  EXPECT_EQ(Made(veldb::kClassLine2).size(), 0u) << "no longer top-level objects";
   Undo();
   Undo();
   EXPECT_EQ(Made(0x600E1).size(), 0u);
-  EXPECT_EQ(Made(velcmds::kClassLine2).size(), 2u);
+  EXPECT_EQ(Made(veldb::kClassLine2).size(), 2u);
   EXPECT_EQ(ById(ida), a);
   EXPECT_EQ(ById(idb), b);
 }

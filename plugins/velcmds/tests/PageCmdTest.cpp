@@ -30,7 +30,7 @@ TEST_F(PageCmdTest, PagesKeepTheirCornerOrder) {
     EXPECT_TRUE(AtRoot());
     const std::vector<Ent> ents = Entities();
     ASSERT_EQ(ents.size(), 1u);
-    EXPECT_EQ(ents[0].code, velcmds::kClassPage);
+    EXPECT_EQ(ents[0].code, veldb::kClassPage);
     IMObject* page = ents[0].obj;
     ExpectPt(P2(page, u"origin"), c.origin.x, c.origin.y);
     const GSIZE2 s = Size2(page, u"size");
@@ -53,7 +53,7 @@ TEST_F(PageCmdTest, BookWithItsPageArea) {
   EXPECT_TRUE(AtRoot());
   const std::vector<Ent> ents = Entities();
   ASSERT_EQ(ents.size(), 1u);
-  EXPECT_EQ(ents[0].code, velcmds::kClassBook);
+  EXPECT_EQ(ents[0].code, veldb::kClassBook);
   IMObject* book = ents[0].obj;
   ExpectPt(P2(book, u"origin"), 0, 100);
   GSIZE2 s = Size2(book, u"size");

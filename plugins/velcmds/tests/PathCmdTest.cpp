@@ -26,14 +26,14 @@ TEST_F(PathCmdTest, TwoDimensionalKeywords) {
     uint32_t kind;
     double endparm;
   } cases[] = {
-      {u"ARROW;0,0;1,0;1,1;;", velcmds::kClassArrow, 3, 0, 0, 0, 0},
-      {u"DARROW;0,0;1,0;1,1;;", velcmds::kClassArrow, 3, 1, 0, 0, 0},
-      {u"SARROW;0,0;1,0;1,1;;", velcmds::kClassArrow, 3, 0, 1, 0, 0},
-      {u"SDARROW;0,0;1,0;1,1;;", velcmds::kClassArrow, 3, 1, 1, 0, 0},
-      {u"SPLINE2;0,0;1,0;1,1;;", velcmds::kClassSpline2, 3, -1, -1, 1, 2.0},
-      {u"PSPLINE;0,0;1,0;1,1;;", velcmds::kClassSpline2, 3, -1, -1, 2, 2.0},
-      {u"SPOLY2;0,0;1,0;1,1;;", velcmds::kClassSPoly2, 3, -1, -1, 1, 3.0},
-      {u"PSPOLY;0,0;1,0;1,1;;", velcmds::kClassSPoly2, 3, -1, -1, 2, 3.0},
+      {u"ARROW;0,0;1,0;1,1;;", veldb::kClassArrow, 3, 0, 0, 0, 0},
+      {u"DARROW;0,0;1,0;1,1;;", veldb::kClassArrow, 3, 1, 0, 0, 0},
+      {u"SARROW;0,0;1,0;1,1;;", veldb::kClassArrow, 3, 0, 1, 0, 0},
+      {u"SDARROW;0,0;1,0;1,1;;", veldb::kClassArrow, 3, 1, 1, 0, 0},
+      {u"SPLINE2;0,0;1,0;1,1;;", veldb::kClassSpline2, 3, -1, -1, 1, 2.0},
+      {u"PSPLINE;0,0;1,0;1,1;;", veldb::kClassSpline2, 3, -1, -1, 2, 2.0},
+      {u"SPOLY2;0,0;1,0;1,1;;", veldb::kClassSPoly2, 3, -1, -1, 1, 3.0},
+      {u"PSPOLY;0,0;1,0;1,1;;", veldb::kClassSPoly2, 3, -1, -1, 2, 3.0},
       // Too few nodes: nothing is committed and the command ends.
       {u"SPOLY2;0,0;1,0;;", 0, 0, 0, 0, 0, 0},
       {u"ARROW;0,0;;", 0, 0, 0, 0, 0, 0},
@@ -79,7 +79,7 @@ TEST_F(PathCmdTest, ClosedPolygonIn3dKeepsItsClosingNode) {
   EXPECT_TRUE(AtRoot());
   const std::vector<Ent> ents = Entities();
   ASSERT_EQ(ents.size(), 1u);
-  EXPECT_EQ(ents[0].code, velcmds::kClassPoly3);
+  EXPECT_EQ(ents[0].code, veldb::kClassPoly3);
   const std::vector<GPOINT3D> n = Nodes3(ents[0].obj);
   ASSERT_EQ(n.size(), 4u);
   ExpectPt(n[1], 4, 5, 6);
@@ -93,9 +93,9 @@ TEST_F(PathCmdTest, ThreeDimensionalKeywords) {
     uint32_t code;
     uint32_t kind;
   } cases[] = {
-      {u"PATH3", velcmds::kClassPath3, 1},    {u"SPLINE3", velcmds::kClassSpline3, 1},
-      {u"SPOLY3", velcmds::kClassSPoly3, 1},  {u"PSPLINE3", velcmds::kClassSpline3, 2},
-      {u"PSPOLY3", velcmds::kClassSPoly3, 2},
+      {u"PATH3", veldb::kClassPath3, 1},    {u"SPLINE3", veldb::kClassSpline3, 1},
+      {u"SPOLY3", veldb::kClassSPoly3, 1},  {u"PSPLINE3", veldb::kClassSpline3, 2},
+      {u"PSPOLY3", veldb::kClassSPoly3, 2},
   };
   for (const Case& c : cases) {
     Type(std::u16string(c.keyword) + u";0,0,1;1,0,2;1,1,3;;");
@@ -106,7 +106,7 @@ TEST_F(PathCmdTest, ThreeDimensionalKeywords) {
     const std::vector<GPOINT3D> n = Nodes3(ents[0].obj);
     ASSERT_EQ(n.size(), 3u);
     ExpectPt(n[2], 1, 1, 3);
-    if (c.code != velcmds::kClassPath3) {
+    if (c.code != veldb::kClassPath3) {
       EXPECT_EQ(Kind(ents[0].obj), c.kind);
     }
     Undo();

@@ -15,7 +15,7 @@ TEST_F(PointCmdTest, EachClickIsAPointAndAnUndoStep) {
   std::vector<Ent> ents = Entities();
   ASSERT_EQ(ents.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(ents[i].code, velcmds::kClassPoint2);
+    EXPECT_EQ(ents[i].code, veldb::kClassPoint2);
     ExpectPt(P2(ents[i].obj, u"pt"), 1.0 + i, 1.0 + i);
   }
   Undo();

@@ -44,16 +44,16 @@ class BoxStandIn : public veldb::CVelEntity {
   void* OnEnum(const MSGS_MDMEnumData* r) {
     if (!r || !r->svc) return IM_RTN_NOTHING;
     MDPARM p{r->ctx, nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0};
-    if (m_code == velcmds::kClassToolPalette) {
+    if (m_code == veldb::kClassToolPalette) {
       Report(&p, r->svc, u"origin", &origin3, ENTDATA_GPOINT3D);
       Report(&p, r->svc, u"size", &size3, ENTDATA_GSIZE3);
       return IM_RTN_NOTHING;
     }
     Report(&p, r->svc, u"origin", &origin, ENTDATA_GPOINT2D);
     Report(&p, r->svc, u"size", &size, ENTDATA_GSIZE2);
-    if (m_code == velcmds::kClassCalendar) return IM_RTN_NOTHING;
+    if (m_code == veldb::kClassCalendar) return IM_RTN_NOTHING;
     Report(&p, r->svc, u"show_margin", &showMargin, ENTDATA_BOOL);
-    if (m_code == velcmds::kClassBook) {
+    if (m_code == veldb::kClassBook) {
       Report(&p, r->svc, u"page_origin", &pageOrigin, ENTDATA_GPOINT2D);
       Report(&p, r->svc, u"page_size", &pageSize, ENTDATA_GSIZE2);
     }
@@ -72,10 +72,10 @@ class ShapeCmdTest : public CmdTest {
   static void SetUpTestSuite() {
     CmdTest::SetUpTestSuite();
     using namespace velcmds;
-    veldb::RegisterEntityMaker(kClassCalendar, &MakeBoxStandIn<kClassCalendar>);
-    veldb::RegisterEntityMaker(kClassPage, &MakeBoxStandIn<kClassPage>);
-    veldb::RegisterEntityMaker(kClassBook, &MakeBoxStandIn<kClassBook>);
-    veldb::RegisterEntityMaker(kClassToolPalette, &MakeBoxStandIn<kClassToolPalette>);
+    veldb::RegisterEntityMaker(veldb::kClassCalendar, &MakeBoxStandIn<veldb::kClassCalendar>);
+    veldb::RegisterEntityMaker(veldb::kClassPage, &MakeBoxStandIn<veldb::kClassPage>);
+    veldb::RegisterEntityMaker(veldb::kClassBook, &MakeBoxStandIn<veldb::kClassBook>);
+    veldb::RegisterEntityMaker(veldb::kClassToolPalette, &MakeBoxStandIn<veldb::kClassToolPalette>);
   }
   void SetUp() override {
     CmdTest::SetUp();

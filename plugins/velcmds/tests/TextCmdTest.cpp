@@ -50,7 +50,7 @@ TEST_F(TextCmdTest, SingleTextsPlacedByPointOrBelowTheLast) {
   EXPECT_TRUE(AtRoot());
   const std::vector<Ent> ents = Entities();
   ASSERT_EQ(ents.size(), 2u);
-  EXPECT_EQ(ents[0].code, velcmds::kClassText2);
+  EXPECT_EQ(ents[0].code, veldb::kClassText2);
   EXPECT_EQ(Text(ents[0].obj), u"ABC");
   ExpectPt(P2(ents[0].obj, u"origin"), 5, 5);
   EXPECT_EQ(Text(ents[1].obj), u"DEF");
@@ -128,7 +128,7 @@ TEST_F(TextCmdTest, MultiLineBoxTypedKeyByKey) {
   EXPECT_TRUE(AtRoot()) << "Shift+Enter ends";
   const std::vector<Ent> ents = Entities();
   ASSERT_EQ(ents.size(), 1u);
-  EXPECT_EQ(ents[0].code, velcmds::kClassMText);
+  EXPECT_EQ(ents[0].code, veldb::kClassMText);
   EXPECT_EQ(Text(ents[0].obj), u"AC\nD");
 }
 
@@ -165,7 +165,7 @@ TEST_F(TextCmdTest, ParagraphBoxes) {
   EXPECT_TRUE(AtRoot());
   const std::vector<Ent> ents = Entities();
   ASSERT_EQ(ents.size(), 2u);
-  EXPECT_EQ(ents[0].code, velcmds::kClassPText);
+  EXPECT_EQ(ents[0].code, veldb::kClassPText);
   ExpectPt(P2(ents[0].obj, u"origin"), 0, 3);
   GSIZE2 s = Size2(ents[0].obj, u"size");
   EXPECT_DOUBLE_EQ(s.width, 4);
@@ -202,7 +202,7 @@ TEST_F(TextCmdTest, TextFields) {
     EXPECT_TRUE(AtRoot());
     const std::vector<Ent> ents = Entities();
     ASSERT_EQ(ents.size(), 1u);
-    EXPECT_EQ(ents[0].code, velcmds::kClassTxItem);
+    EXPECT_EQ(ents[0].code, veldb::kClassTxItem);
     ExpectPt(P2(ents[0].obj, u"origin"), 2, 3);
     const char16_t* item = md->MDMObjGetEnumText(ents[0].obj, u"item_type");
     ASSERT_NE(item, nullptr);
@@ -222,7 +222,7 @@ TEST_F(TextCmdTest, ToolPaletteGrowsRightAndDown) {
   EXPECT_TRUE(AtRoot());
   const std::vector<Ent> ents = Entities();
   ASSERT_EQ(ents.size(), 1u);
-  EXPECT_EQ(ents[0].code, velcmds::kClassToolPalette);
+  EXPECT_EQ(ents[0].code, veldb::kClassToolPalette);
   ExpectPt(P3(ents[0].obj, u"origin"), 0, 10, 0);
   const GSIZE3 s = Get<GSIZE3>(ents[0].obj, u"size", ENTDATA_GSIZE3);
   ExpectPt(GPOINT3D{s.x, s.y, s.z}, 5, 6, 1);

@@ -25,9 +25,9 @@ CDocKeeper::CDocKeeper(CVelFile* doc, IMObject* parent, Kind kind, uint32_t type
 void* CDocKeeper::Msg(MSGDISPATCH) {
   switch (idMsg) {
     case MSG_DbOType:
-      return RtnU32(m_kind == Kind::kBlock   ? CVelUnknownIB::kClassCode
-                    : m_kind == Kind::kXPEnt ? CVelXPEnt::kClassCode
-                                             : CVelUnknown::kClassCode);
+      return RtnU32(m_kind == Kind::kBlock   ? kClassUnknownIB
+                    : m_kind == Kind::kXPEnt ? kClassXPEnt
+                                             : kClassUnknown);
     case MSG_EntRecType:
       return RtnU32(m_type);
     case MSG_DocFileReadBody:

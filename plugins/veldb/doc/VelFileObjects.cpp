@@ -137,7 +137,7 @@ void* CVelFile::OnGetEnum(void* which) {
 void* CVelFile::OnMakeEntity(const MSGS_DocFileMakeEntity* r) {
   if (!r) return nullptr;
   const auto code = static_cast<uint32_t>(r->classCode);
-  if (!IsKnownClassCode(code) && code != kClassExtra) return nullptr;
+  if (!IsKnownClassCode(code) && code != kClassDGrid) return nullptr;
   IMObject* parent = r->parent;
   if (!parent) {
     IMObject* view = pgp[hCsrView];

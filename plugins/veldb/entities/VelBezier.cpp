@@ -150,8 +150,8 @@ using namespace velcurve;
 namespace {
 
 constexpr VelMakerRow kMakers[] = {
-    {kCodeBezier2, MakeVelBezier2},
-    {kCodeArrow, MakeVelArrow},
+    {kClassBezier2, MakeVelBezier2},
+    {kClassArrow, MakeVelArrow},
 };
 
 struct PointsHolder {
@@ -193,7 +193,7 @@ CVelBezier2::~CVelBezier2() {
   if (m_pNodes) m_pNodes->Release();
 }
 
-const VelClassInfo* CVelBezier2::ClassInfo() const { return VelClassOf<kCodeBezier2>(); }
+const VelClassInfo* CVelBezier2::ClassInfo() const { return VelClassOf<kClassBezier2>(); }
 
 void* CVelBezier2::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -282,7 +282,7 @@ CVelArrow::~CVelArrow() {
   if (m_pNodes) m_pNodes->Release();
 }
 
-const VelClassInfo* CVelArrow::ClassInfo() const { return VelClassOf<kCodeArrow>(); }
+const VelClassInfo* CVelArrow::ClassInfo() const { return VelClassOf<kClassArrow>(); }
 
 void* CVelArrow::Msg(MSGDISPATCH) {
   switch (idMsg) {

@@ -14,10 +14,10 @@ namespace veldb {
 namespace {
 
 constexpr VelMakerRow kVelCirclesMakers[] = {
-    {kCodeCir2, MakeVelCir2},
-    {kCodeArc2, MakeVelArc2},
-    {kCodeCir3, MakeVelCir3},
-    {kCodeArc3, MakeVelArc3},
+    {kClassCir2, MakeVelCir2},
+    {kClassArc2, MakeVelArc2},
+    {kClassCir3, MakeVelCir3},
+    {kClassArc3, MakeVelArc3},
 };
 
 IEntity* g_cirSplit[2] = {};  // the split results of each class, until its next split
@@ -50,7 +50,7 @@ CVelEntity* MakeVelArc3(IDocFile* doc, IEntity* parent) { return MakeVel<CVelArc
 // ---------------------------------------------------------------------------
 // The 2-D circle
 
-const VelClassInfo* CVelCir2::ClassInfo() const { return VelClassOf<kCodeCir2>(); }
+const VelClassInfo* CVelCir2::ClassInfo() const { return VelClassOf<kClassCir2>(); }
 
 void* CVelCir2::Msg(MSGDISPATCH) {
   if (void* answer = nullptr; FillMsg(idMsg, mp, m_fill, &answer)) return answer;
@@ -139,7 +139,7 @@ void* CVelCir2::OnSplitAt(const double* t) {
   if (!t || !(*t >= 0.0 && *t <= 1.0)) return nullptr;
   GPOINT3D at{};
   if (!GetInfoGCir2(&m_cir, EGI_PT_AT_T, t, &at) || !m_pDoc) return nullptr;
-  MSGS_DocFileMakeEntity make{kCodeArc2, nullptr};
+  MSGS_DocFileMakeEntity make{kClassArc2, nullptr};
   auto* arc = static_cast<IMObject*>(DocObj()->Msg(MSG_DocFileMakeEntity, MpPtr(&make)));
   if (!arc) return nullptr;
   if (auto* props = static_cast<ENTPROPS*>(arc->Msg(MSG_EntGetProps, 0))) *props = m_props;
@@ -189,7 +189,7 @@ void CVelCir2::WriteBody(RecWriter& w, uint32_t) {
 // ---------------------------------------------------------------------------
 // The 2-D arc
 
-const VelClassInfo* CVelArc2::ClassInfo() const { return VelClassOf<kCodeArc2>(); }
+const VelClassInfo* CVelArc2::ClassInfo() const { return VelClassOf<kClassArc2>(); }
 
 void* CVelArc2::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -332,8 +332,8 @@ void CVelArc2::WriteBody(RecWriter& w, uint32_t) {
 CVelCir3::CVelCir3(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) { QIdentity(&m_cir.orient); }
 CVelArc3::CVelArc3(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) { QIdentity(&m_arc.orient); }
 
-const VelClassInfo* CVelCir3::ClassInfo() const { return VelClassOf<kCodeCir3>(); }
-const VelClassInfo* CVelArc3::ClassInfo() const { return VelClassOf<kCodeArc3>(); }
+const VelClassInfo* CVelCir3::ClassInfo() const { return VelClassOf<kClassCir3>(); }
+const VelClassInfo* CVelArc3::ClassInfo() const { return VelClassOf<kClassArc3>(); }
 
 void* CVelCir3::Msg(MSGDISPATCH) {
   switch (idMsg) {

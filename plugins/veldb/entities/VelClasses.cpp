@@ -82,18 +82,18 @@ uint32_t VelOldClassCode(uint32_t oldType, const uint8_t* record, size_t size) {
     case 9:
       return 0x60000u + oldType;
     case 17:
-      return kCodeMPoly2;
+      return kClassMPoly2;
     case 18:
-      return kCodeGroup;
+      return kClassGroup;
     case 28:
-      return kCodeSymDef;
+      return kClassSymDef;
     case 29:
-      return kCodeSymRef;
+      return kClassSymRef;
     case 3: {
       auto at = [&](size_t i) -> uint8_t { return record && i < size ? record[i] : 0; };
       const bool closed = (at(40) & 0x80) != 0;
-      if (at(28) != 0) return closed ? kCodeSPoly2 : kCodeSpline2;
-      return closed ? kCodePoly2 : kCodePath2;
+      if (at(28) != 0) return closed ? kClassSPoly2 : kClassSpline2;
+      return closed ? kClassPoly2 : kClassPath2;
     }
     default:
       return 0;

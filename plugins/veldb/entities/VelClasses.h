@@ -17,6 +17,7 @@
 #include <span>
 
 #include "tarne/DbEntity.h"
+#include "veldb/DrawingIds.h"
 
 namespace veldb {
 
@@ -85,41 +86,5 @@ VelMaker FindVelMaker(uint32_t code);
 // Makes an entity of a class code under the parent (the document's
 // creation routine); null for a code no family builds, or out of memory.
 CVelEntity* VelMakeEntity(uint32_t code, IDocFile* doc, IEntity* parent);
-
-// Class codes of the table.
-enum : uint32_t {
-  kCodePoint2 = 0x60001,
-  kCodeLine2 = 0x60002,
-  kCodePath2 = 0x60003,
-  kCodePoly2 = 0x60004,
-  kCodeText2 = 0x60005,
-  kCodeCir2 = 0x60006,
-  kCodeArc2 = 0x60007,
-  kCodeElp2 = 0x60008,
-  kCodeElA2 = 0x60009,
-  kCodeGroup = 0x6000A,
-  kCodeSymDef = 0x6000B,
-  kCodeSymRef = 0x6000C,
-  kCodeMPoly2 = 0x6000D,
-  kCodeLine3 = 0x6000E,
-  kCodePath3 = 0x6000F,
-  kCodePoly3 = 0x60010,
-  kCodeCir3 = 0x60015,
-  kCodeArc3 = 0x60016,
-  kCodeMPoly3 = 0x60018,
-  kCodeSpline2 = 0x6001A,
-  kCodeSPoly2 = 0x6001B,
-  kCodeLDim2 = 0x6001C,
-  kCodeCDim2 = 0x6001D,
-  kCodeADim2 = 0x6001E,
-  kCodeODim2 = 0x6001F,
-  kCodeSpline3 = 0x60029,
-  kCodeSPoly3 = 0x6002A,
-  kCodeBezier2 = 0x6002D,
-  kCodeTxItem = 0x60032,
-  kCodeMText = 0x6003A,
-  kCodePText = 0x60046,
-  kCodeArrow = 0x60050,
-};
 
 }  // namespace veldb

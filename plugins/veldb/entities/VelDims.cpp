@@ -17,10 +17,10 @@ CVelEntity* Make(IDocFile* doc, IEntity* parent) {
 }
 
 constexpr VelMakerRow kVelDimsMakers[] = {
-    {kCodeLDim2, MakeVelLDim2},
-    {kCodeCDim2, MakeVelCDim2},
-    {kCodeADim2, MakeVelADim2},
-    {kCodeODim2, MakeVelODim2},
+    {kClassLDim2, MakeVelLDim2},
+    {kClassCDim2, MakeVelCDim2},
+    {kClassADim2, MakeVelADim2},
+    {kClassODim2, MakeVelODim2},
 };
 
 // The text colour's role.
@@ -229,19 +229,19 @@ template class CVelDim<ODim2>;
 // The four kinds
 
 const VelClassInfo* CVelLDim2::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodeLDim2);
+  static const VelClassInfo* info = FindVelClass(kClassLDim2);
   return info;
 }
 const VelClassInfo* CVelADim2::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodeADim2);
+  static const VelClassInfo* info = FindVelClass(kClassADim2);
   return info;
 }
 const VelClassInfo* CVelCDim2::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodeCDim2);
+  static const VelClassInfo* info = FindVelClass(kClassCDim2);
   return info;
 }
 const VelClassInfo* CVelODim2::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodeODim2);
+  static const VelClassInfo* info = FindVelClass(kClassODim2);
   return info;
 }
 

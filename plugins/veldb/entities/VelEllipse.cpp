@@ -158,8 +158,8 @@ namespace veldb {
 namespace {
 
 constexpr VelMakerRow kVelEllipseMakers[] = {
-    {kCodeElp2, MakeVelElp2},
-    {kCodeElA2, MakeVelElA2},
+    {kClassElp2, MakeVelElp2},
+    {kClassElA2, MakeVelElA2},
 };
 
 // The point queries: quarter points of the ellipse, or the start, middle
@@ -187,7 +187,7 @@ CVelElp2::CVelElp2(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) {
   Msg(MSG_EntInitAttr, 0);
 }
 
-const VelClassInfo* CVelElp2::ClassInfo() const { return VelClassOf<kCodeElp2>(); }
+const VelClassInfo* CVelElp2::ClassInfo() const { return VelClassOf<kClassElp2>(); }
 
 void* CVelElp2::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -276,7 +276,7 @@ void* CVelElp2::OnGetPoint(const MSGS_EntGetPt* r) {
 // ---------------------------------------------------------------------------
 // The elliptical arc
 
-const VelClassInfo* CVelElA2::ClassInfo() const { return VelClassOf<kCodeElA2>(); }
+const VelClassInfo* CVelElA2::ClassInfo() const { return VelClassOf<kClassElA2>(); }
 
 void* CVelElA2::Msg(MSGDISPATCH) {
   switch (idMsg) {

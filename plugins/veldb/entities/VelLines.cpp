@@ -9,9 +9,9 @@ namespace veldb {
 namespace {
 
 constexpr VelMakerRow kVelLinesMakers[] = {
-    {kCodePoint2, MakeVelPoint2},
-    {kCodeLine2, MakeVelLine2},
-    {kCodeLine3, MakeVelLine3},
+    {kClassPoint2, MakeVelPoint2},
+    {kClassLine2, MakeVelLine2},
+    {kClassLine3, MakeVelLine3},
 };
 
 IEntity* g_lineSplit[2] = {};  // the 2-D line's split results, until the next split
@@ -47,7 +47,7 @@ CVelEntity* MakeVelLine3(IDocFile* doc, IEntity* parent) { return MakeVel<CVelLi
 // ---------------------------------------------------------------------------
 // The 2-D point
 
-const VelClassInfo* CVelPoint2::ClassInfo() const { return VelClassOf<kCodePoint2>(); }
+const VelClassInfo* CVelPoint2::ClassInfo() const { return VelClassOf<kClassPoint2>(); }
 
 void* CVelPoint2::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -98,7 +98,7 @@ void CVelPoint2::WriteBody(RecWriter& w, uint32_t) { WritePt2(w, m_pt); }
 // ---------------------------------------------------------------------------
 // The 2-D line
 
-const VelClassInfo* CVelLine2::ClassInfo() const { return VelClassOf<kCodeLine2>(); }
+const VelClassInfo* CVelLine2::ClassInfo() const { return VelClassOf<kClassLine2>(); }
 
 // A dashing style draws by a pattern of its own.
 bool CVelLine2::SolidLineBox(GEXT3* box, uint32_t* weight) {
@@ -220,7 +220,7 @@ void CVelLine2::WriteBody(RecWriter& w, uint32_t) {
 // ---------------------------------------------------------------------------
 // The 3-D line
 
-const VelClassInfo* CVelLine3::ClassInfo() const { return VelClassOf<kCodeLine3>(); }
+const VelClassInfo* CVelLine3::ClassInfo() const { return VelClassOf<kClassLine3>(); }
 
 void* CVelLine3::Msg(MSGDISPATCH) {
   switch (idMsg) {

@@ -8,8 +8,8 @@ namespace veldb {
 namespace {
 
 constexpr VelMakerRow kVelPathsMakers[] = {
-    {kCodePath2, MakeVelPath2}, {kCodePoly2, MakeVelPoly2},   {kCodePath3, MakeVelPath3},
-    {kCodePoly3, MakeVelPoly3}, {kCodeMPoly2, MakeVelMPoly2}, {kCodeMPoly3, MakeVelMPoly3},
+    {kClassPath2, MakeVelPath2}, {kClassPoly2, MakeVelPoly2},   {kClassPath3, MakeVelPath3},
+    {kClassPoly3, MakeVelPoly3}, {kClassMPoly2, MakeVelMPoly2}, {kClassMPoly3, MakeVelMPoly3},
 };
 
 IEntity* g_pathSplit[2] = {};  // the 2-D path's split results, until the next split
@@ -50,8 +50,8 @@ CVelEntity* MakeVelMPoly3(IDocFile* doc, IEntity* parent) { return MakeVel<CVelM
 // ---------------------------------------------------------------------------
 // The 2-D path and polygon
 
-const VelClassInfo* CVelPath2::ClassInfo() const { return VelClassOf<kCodePath2>(); }
-const VelClassInfo* CVelPoly2::ClassInfo() const { return VelClassOf<kCodePoly2>(); }
+const VelClassInfo* CVelPath2::ClassInfo() const { return VelClassOf<kClassPath2>(); }
+const VelClassInfo* CVelPoly2::ClassInfo() const { return VelClassOf<kClassPoly2>(); }
 
 void* CVelPath2::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -254,8 +254,8 @@ int64_t CVelPath2::BodySize(uint32_t) { return CountedNodesSize(m_nodes); }
 // ---------------------------------------------------------------------------
 // The 3-D path and polygon
 
-const VelClassInfo* CVelPath3::ClassInfo() const { return VelClassOf<kCodePath3>(); }
-const VelClassInfo* CVelPoly3::ClassInfo() const { return VelClassOf<kCodePoly3>(); }
+const VelClassInfo* CVelPath3::ClassInfo() const { return VelClassOf<kClassPath3>(); }
+const VelClassInfo* CVelPoly3::ClassInfo() const { return VelClassOf<kClassPoly3>(); }
 
 void* CVelPath3::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -361,8 +361,8 @@ int64_t CVelPath3::BodySize(uint32_t) { return CountedNodesSize(m_nodes); }
 // ---------------------------------------------------------------------------
 // Multi-polygons
 
-const VelClassInfo* CVelMPoly2::ClassInfo() const { return VelClassOf<kCodeMPoly2>(); }
-const VelClassInfo* CVelMPoly3::ClassInfo() const { return VelClassOf<kCodeMPoly3>(); }
+const VelClassInfo* CVelMPoly2::ClassInfo() const { return VelClassOf<kClassMPoly2>(); }
+const VelClassInfo* CVelMPoly3::ClassInfo() const { return VelClassOf<kClassMPoly3>(); }
 
 void* CVelMPoly2::Msg(MSGDISPATCH) {
   if (void* answer = nullptr; FillMsg(idMsg, mp, m_fill, &answer)) return answer;

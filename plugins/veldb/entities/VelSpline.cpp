@@ -86,10 +86,10 @@ using namespace velcurve;
 namespace {
 
 constexpr VelMakerRow kVelSplineMakers[] = {
-    {kCodeSpline2, MakeVelSpline2},
-    {kCodeSPoly2, MakeVelSPoly2},
-    {kCodeSpline3, MakeVelSpline3},
-    {kCodeSPoly3, MakeVelSPoly3},
+    {kClassSpline2, MakeVelSpline2},
+    {kClassSPoly2, MakeVelSPoly2},
+    {kClassSpline3, MakeVelSpline3},
+    {kClassSPoly3, MakeVelSPoly3},
 };
 
 // Releases a point array made for one draw.
@@ -110,10 +110,10 @@ CVelEntity* MakeVelSPoly2(IDocFile* doc, IEntity* parent) { return MakeVel<CVelS
 CVelEntity* MakeVelSpline3(IDocFile* doc, IEntity* parent) { return MakeVel<CVelSpline3>(doc, parent); }
 CVelEntity* MakeVelSPoly3(IDocFile* doc, IEntity* parent) { return MakeVel<CVelSPoly3>(doc, parent); }
 
-const VelClassInfo* CVelSpline2::ClassInfo() const { return VelClassOf<kCodeSpline2>(); }
-const VelClassInfo* CVelSPoly2::ClassInfo() const { return VelClassOf<kCodeSPoly2>(); }
-const VelClassInfo* CVelSpline3::ClassInfo() const { return VelClassOf<kCodeSpline3>(); }
-const VelClassInfo* CVelSPoly3::ClassInfo() const { return VelClassOf<kCodeSPoly3>(); }
+const VelClassInfo* CVelSpline2::ClassInfo() const { return VelClassOf<kClassSpline2>(); }
+const VelClassInfo* CVelSPoly2::ClassInfo() const { return VelClassOf<kClassSPoly2>(); }
+const VelClassInfo* CVelSpline3::ClassInfo() const { return VelClassOf<kClassSpline3>(); }
+const VelClassInfo* CVelSPoly3::ClassInfo() const { return VelClassOf<kClassSPoly3>(); }
 
 CVelSplineBase::CVelSplineBase(IDocFile* doc, IEntity* parent, bool threeD, bool closed)
     : CVelEntity(doc, parent), m_b3D(threeD), m_bClosed(closed) {

@@ -41,9 +41,9 @@ DrawChain& Chain() {
 }
 
 constexpr VelMakerRow kVelSymbolMakers[] = {
-    {kCodeGroup, MakeVelGroup},
-    {kCodeSymDef, MakeVelSymDef},
-    {kCodeSymRef, MakeVelSymRef},
+    {kClassGroup, MakeVelGroup},
+    {kClassSymDef, MakeVelSymDef},
+    {kClassSymRef, MakeVelSymRef},
 };
 
 // The members that are drawn: erased ones and list markers passed over.
@@ -173,7 +173,7 @@ CVelEntity* MakeVelSymRef(IDocFile* doc, IEntity* parent) { return MakeVel<CVelS
 // ---------------------------------------------------------------------------
 // Group
 
-const VelClassInfo* CVelGroup::ClassInfo() const { return VelClassOf<kCodeGroup>(); }
+const VelClassInfo* CVelGroup::ClassInfo() const { return VelClassOf<kClassGroup>(); }
 
 void* CVelGroup::Msg(MSGDISPATCH) {
   switch (idMsg) {
@@ -265,7 +265,7 @@ CVelSymDef::~CVelSymDef() {
   if (m_pName) m_pName->Release();
 }
 
-const VelClassInfo* CVelSymDef::ClassInfo() const { return VelClassOf<kCodeSymDef>(); }
+const VelClassInfo* CVelSymDef::ClassInfo() const { return VelClassOf<kClassSymDef>(); }
 
 void CVelSymDef::SetName(const char16_t* name) {
   if (m_pName) m_pName->StrSet(name);
@@ -379,7 +379,7 @@ CVelSymRef::~CVelSymRef() {
   if (m_pName) m_pName->Release();
 }
 
-const VelClassInfo* CVelSymRef::ClassInfo() const { return VelClassOf<kCodeSymRef>(); }
+const VelClassInfo* CVelSymRef::ClassInfo() const { return VelClassOf<kClassSymRef>(); }
 
 void CVelSymRef::SetName(const char16_t* name) {
   if (m_pName) m_pName->StrSet(name);

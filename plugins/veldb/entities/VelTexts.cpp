@@ -37,10 +37,10 @@ CVelEntity* VelTextsMake(IDocFile* doc, IEntity* parent) {
 }
 
 constexpr VelMakerRow kVelTextsMakers[] = {
-    {kCodeText2, MakeVelText2},
-    {kCodeTxItem, MakeVelTxItem},
-    {kCodeMText, MakeVelMText},
-    {kCodePText, MakeVelPText},
+    {kClassText2, MakeVelText2},
+    {kClassTxItem, MakeVelTxItem},
+    {kClassMText, MakeVelMText},
+    {kClassPText, MakeVelPText},
 };
 
 constexpr int32_t kVelTextsRoleText = 3;
@@ -297,7 +297,7 @@ void* CVelTextBase::TextMsg(MSGDISPATCH, bool* handled) {
 // The single-line text
 
 const VelClassInfo* CVelText2::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodeText2);
+  static const VelClassInfo* info = FindVelClass(kClassText2);
   return info;
 }
 
@@ -442,7 +442,7 @@ void CVelText2::CopyGeometryTo(CVelEntity* copy) {
 // The multi-line text
 
 const VelClassInfo* CVelMText::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodeMText);
+  static const VelClassInfo* info = FindVelClass(kClassMText);
   return info;
 }
 
@@ -563,7 +563,7 @@ CVelPText::CVelPText(IDocFile* doc, IEntity* parent) : CVelTextBase(doc, parent)
 }
 
 const VelClassInfo* CVelPText::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodePText);
+  static const VelClassInfo* info = FindVelClass(kClassPText);
   return info;
 }
 
@@ -881,7 +881,7 @@ CVelTxItem::~CVelTxItem() {
 }
 
 const VelClassInfo* CVelTxItem::ClassInfo() const {
-  static const VelClassInfo* info = FindVelClass(kCodeTxItem);
+  static const VelClassInfo* info = FindVelClass(kClassTxItem);
   return info;
 }
 

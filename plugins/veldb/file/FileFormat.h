@@ -16,6 +16,7 @@
 
 #include "file/RecWriter.h"
 #include "tarnc/ByteScan.h"
+#include "veldb/DrawingIds.h"
 
 namespace veldb {
 
@@ -32,9 +33,6 @@ inline constexpr uint32_t kMarkerLength = 5;  // uint32 5, then 0 begin, 1 end
 inline constexpr uint32_t kOldEndLength = 4;  // uint32 4: end of a sublist
 inline constexpr uint8_t kMarkerBegin = 0;
 inline constexpr uint8_t kMarkerEnd = 1;
-
-// Class codes: 0x60000 plus the record type.
-inline constexpr uint32_t kClassBase = 0x60000;
 
 // The version a path saves with, and a new document starts with: by the
 // extension, without regard to case; 24 for anything else.

@@ -14,8 +14,6 @@ namespace veldb {
 
 class CVelUnknown {
  public:
-  static constexpr uint32_t kClassCode = 0x600FF;
-
   explicit CVelUnknown(uint32_t type) : m_type(type) {}
 
   // Keeps the record (a cursor over the whole record) and reads its common

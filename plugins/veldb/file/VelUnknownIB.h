@@ -11,8 +11,6 @@ namespace veldb {
 
 class CVelUnknownIB {
  public:
-  static constexpr uint32_t kClassCode = 0x60000;
-
   // Reads a block record (a cursor over the whole record); an entry nested
   // in its table's body below version 40 has the table's entry kind. False
   // when the record is shorter than its frame.

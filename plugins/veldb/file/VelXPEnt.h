@@ -13,8 +13,6 @@ namespace veldb {
 
 class CVelXPEnt {
  public:
-  static constexpr uint32_t kClassCode = 0x60020;
-
   // Reads the record (a cursor over the whole record): the common header
   // into header, then the plug-in id and everything after it. False when
   // the record is too short for its header and id.

@@ -14,23 +14,9 @@
 #include "file/FileFormat.h"
 #include "file/RecWriter.h"
 #include "tarnc/ScriptMgr.h"
+#include "veldb/DrawingIds.h"
 
 namespace veldb {
-
-enum : uint32_t {
-  kCodeGShape = 0x6003C,
-  kCodeGSLink = 0x6003D,
-  kCodeXLink = 0x60047,
-  kCodePage = 0x60048,
-  kCodeBook = 0x60049,
-  kCodeDGrid = 0x6004A,
-  kCodeIndex = 0x6004B,
-  kCodeImageObj = 0x600DC,
-  kCodeToolPalette = 0x600E0,
-  kCodeFactory = 0x600E1,
-  kCodeCalendar = 0x600E2,
-  kCodeDayData = 0x600E3,
-};
 
 // The identity row of a class of this family (the drawing entities' table
 // holds the geometric classes only).

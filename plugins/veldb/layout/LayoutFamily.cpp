@@ -11,9 +11,9 @@ namespace veldb {
 namespace {
 
 constexpr VelMakerRow kLayoutFamilyMakers[] = {
-    {kCodePage, MakeVel<CVelPage>},         {kCodeBook, MakeVel<CVelBook>},
-    {kCodeDGrid, MakeVel<CVelDGrid>},       {kCodeIndex, MakeVel<CVelIndex>},
-    {kCodeCalendar, MakeVel<CVelCalendar>}, {kCodeDayData, MakeVel<CVelDayData>},
+    {kClassPage, MakeVel<CVelPage>},         {kClassBook, MakeVel<CVelBook>},
+    {kClassDGrid, MakeVel<CVelDGrid>},       {kClassIndex, MakeVel<CVelIndex>},
+    {kClassCalendar, MakeVel<CVelCalendar>}, {kClassDayData, MakeVel<CVelDayData>},
 };
 
 }  // namespace

@@ -18,10 +18,9 @@ namespace veldb {
 namespace {
 BoxResize g_bookResize;
 constexpr uint32_t kBookOwnSize = 136;  // 133 bytes of fields and 3 counted after the title
-constexpr uint32_t kCodePTextL = 0x60046;
 constexpr uint32_t kVelBookEventDblClick = 4;
 
-bool IsPage(IMObject* o) { return o && AsU32(o->Msg(MSG_DbOType, 0)) == kCodePage; }
+bool IsPage(IMObject* o) { return o && AsU32(o->Msg(MSG_DbOType, 0)) == kClassPage; }
 CVelPage* AsPage(IMObject* o) { return IsPage(o) ? dynamic_cast<CVelPage*>(o) : nullptr; }
 }  // namespace
 
@@ -236,7 +235,7 @@ CVelPage* CVelBook::AddPage(std::u16string_view title) {
   if (!title.empty())
     if (CVelPage* p = FindTitled(title)) return p;
   CVelPage* current = CurrentPage();
-  MSGS_DocFileMakeEntity make{kCodePage, nullptr};
+  MSGS_DocFileMakeEntity make{kClassPage, nullptr};
   auto* made = static_cast<IMObject*>(MsgTo(DocObj(), MSG_DocFileMakeEntity, MpPtr(&make)));
   CVelPage* page = AsPage(made);
   if (!page) {
@@ -292,7 +291,7 @@ void CVelBook::MakeIndex() {
     return true;
   });
   for (const std::u16string& t : titles) {
-    MSGS_DocFileMakeEntity make{kCodePTextL, x};
+    MSGS_DocFileMakeEntity make{kClassPText, x};
     auto* e = static_cast<IMObject*>(MsgTo(DocObj(), MSG_DocFileMakeEntity, MpPtr(&make)));
     if (!e) continue;
     GSIZE2 size{m_pageSize.width, d};

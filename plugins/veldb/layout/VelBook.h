@@ -17,7 +17,7 @@ class CVelBook : public CVelTitledBox {
  public:
   CVelBook(IDocFile* doc, IEntity* parent);
   void* Msg(MSGDISPATCH) override;
-  const VelClassInfo* ClassInfo() const override { return LayoutClassOf<kCodeBook>(); }
+  const VelClassInfo* ClassInfo() const override { return LayoutClassOf<kClassBook>(); }
   bool ReadBody(CBDScan& body, uint32_t version) override;
   void WriteBody(RecWriter& w, uint32_t version) override;
   int64_t BodySize(uint32_t version) override;

@@ -167,7 +167,7 @@ MonthGrid CVelCalendar::LayOut() {
 IMObject* CVelCalendar::EntryContaining(int64_t t) {
   IMObject* found = nullptr;
   ForEachChild(Ent(), [&](IDbObject* o) {
-    if (AsU32(o->Msg(MSG_DbOType, 0)) == kCodeDayData && AsBool(o->Msg(MSG_DayDataContains, MpPtr(&t)))) {
+    if (AsU32(o->Msg(MSG_DbOType, 0)) == kClassDayData && AsBool(o->Msg(MSG_DayDataContains, MpPtr(&t)))) {
       found = o;
       return false;
     }

@@ -23,7 +23,7 @@ class CVelCalendar : public CVelBoxObj {
  public:
   CVelCalendar(IDocFile* doc, IEntity* parent);
   void* Msg(MSGDISPATCH) override;
-  const VelClassInfo* ClassInfo() const override { return LayoutClassOf<kCodeCalendar>(); }
+  const VelClassInfo* ClassInfo() const override { return LayoutClassOf<kClassCalendar>(); }
   bool ReadBody(CBDScan& body, uint32_t version) override;
   void WriteBody(RecWriter& w, uint32_t version) override;
   int64_t BodySize(uint32_t version) override;
@@ -63,7 +63,7 @@ class CVelDayData : public CVelEntity {
  public:
   CVelDayData(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) {}
   void* Msg(MSGDISPATCH) override;
-  const VelClassInfo* ClassInfo() const override { return LayoutClassOf<kCodeDayData>(); }
+  const VelClassInfo* ClassInfo() const override { return LayoutClassOf<kClassDayData>(); }
   bool ReadBody(CBDScan& body, uint32_t version) override;
   void WriteBody(RecWriter& w, uint32_t version) override;
   int64_t BodySize(uint32_t version) override;

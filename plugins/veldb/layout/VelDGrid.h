@@ -11,7 +11,7 @@ class CVelDGrid : public CVelEntity {
  public:
   CVelDGrid(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) { Msg(MSG_EntInitAttr, 0); }
   void* Msg(MSGDISPATCH) override;
-  const VelClassInfo* ClassInfo() const override { return LayoutClassOf<kCodeDGrid>(); }
+  const VelClassInfo* ClassInfo() const override { return LayoutClassOf<kClassDGrid>(); }
   bool ReadBody(CBDScan& body, uint32_t version) override;
   void WriteBody(RecWriter& w, uint32_t version) override;
   int64_t BodySize(uint32_t) override { return 72; }

@@ -14,7 +14,7 @@ class CVelIndex : public CVelBoxObj {
  public:
   CVelIndex(IDocFile* doc, IEntity* parent);
   void* Msg(MSGDISPATCH) override;
-  const VelClassInfo* ClassInfo() const override { return LayoutClassOf<kCodeIndex>(); }
+  const VelClassInfo* ClassInfo() const override { return LayoutClassOf<kClassIndex>(); }
   bool ReadBody(CBDScan& body, uint32_t version) override;
   void WriteBody(RecWriter& w, uint32_t version) override;
   int64_t BodySize(uint32_t) override { return 77; }

@@ -161,8 +161,8 @@ void* CVelPage::OnCommand(const char16_t* text) {
 
 void* CVelPage::OnDrop(IMObject* o) {
   if (!o) return RtnBool(false);
-  if (AsU32(o->Msg(MSG_DbOType, 0)) == kCodePage) {
-    if (m_pParent && AsU32(m_pParent->Msg(MSG_DbOType, 0)) == kCodeBook)
+  if (AsU32(o->Msg(MSG_DbOType, 0)) == kClassPage) {
+    if (m_pParent && AsU32(m_pParent->Msg(MSG_DbOType, 0)) == kClassBook)
       return m_pParent->Msg(MSG_DbDropRcv, MpPtr(o));
     return RtnBool(false);
   }

@@ -13,7 +13,7 @@ class CVelPage : public CVelTitledBox {
  public:
   CVelPage(IDocFile* doc, IEntity* parent);
   void* Msg(MSGDISPATCH) override;
-  const VelClassInfo* ClassInfo() const override { return LayoutClassOf<kCodePage>(); }
+  const VelClassInfo* ClassInfo() const override { return LayoutClassOf<kClassPage>(); }
   bool ReadBody(CBDScan& body, uint32_t version) override;
   void WriteBody(RecWriter& w, uint32_t version) override;
   int64_t BodySize(uint32_t version) override;

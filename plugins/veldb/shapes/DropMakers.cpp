@@ -152,7 +152,7 @@ GPOINT3D CursorPoint(uint32_t slot) {
 
 CVelImageObj* MakeImageObjAt(IDocFile* doc, const GPOINT3D& p, IImage* image, const char16_t* file,
                              const char16_t* text) {
-  auto* o = MakeByDocument<CVelImageObj>(doc, kCodeImageObj);
+  auto* o = MakeByDocument<CVelImageObj>(doc, kClassImageObj);
   if (!o) {
     if (image) image->Release();
     return nullptr;
@@ -173,7 +173,7 @@ CVelImageObj* MakeImageObjAt(IDocFile* doc, const GPOINT3D& p, IImage* image, co
 }
 
 CVelXLink* MakeXLinkAt(IDocFile* doc, const GPOINT2D& p, const XLinkSource& s) {
-  auto* l = MakeByDocument<CVelXLink>(doc, kCodeXLink);
+  auto* l = MakeByDocument<CVelXLink>(doc, kClassXLink);
   IImage* image = s.image;
   if (!l) {
     if (image) image->Release();
@@ -230,7 +230,7 @@ CVelXLink* MakeXLinkAt(IDocFile* doc, const GPOINT2D& p, const XLinkSource& s) {
 }
 
 IMObject* MakePTextAt(IDocFile* doc, const GPOINT3D& p, const char16_t* text, const char16_t* source) {
-  auto* t = MakeByDocument<CVelPText>(doc, kCodePText);
+  auto* t = MakeByDocument<CVelPText>(doc, kClassPText);
   if (!t) return nullptr;
   t->m_t.box = {{p.x, p.y}, 5.8, 0.4};
   t->m_t.style.height = 0.22;

@@ -11,9 +11,9 @@ namespace veldb {
 namespace {
 
 constexpr VelMakerRow kShapesFamilyMakers[] = {
-    {kCodeGShape, MakeVel<CVelGShape>},           {kCodeGSLink, MakeVel<CVelGSLink>},
-    {kCodeImageObj, MakeVel<CVelImageObj>},       {kCodeXLink, MakeVel<CVelXLink>},
-    {kCodeToolPalette, MakeVel<CVelToolPalette>}, {kCodeFactory, MakeVel<CVelFactory>},
+    {kClassGShape, MakeVel<CVelGShape>},           {kClassGSLink, MakeVel<CVelGSLink>},
+    {kClassImageObj, MakeVel<CVelImageObj>},       {kClassXLink, MakeVel<CVelXLink>},
+    {kClassToolPalette, MakeVel<CVelToolPalette>}, {kClassFactory, MakeVel<CVelFactory>},
 };
 
 }  // namespace

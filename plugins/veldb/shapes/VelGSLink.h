@@ -16,7 +16,7 @@ class CVelGSLink : public CVelEntity {
  public:
   CVelGSLink(IDocFile* doc, IEntity* parent);
   void* Msg(MSGDISPATCH) override;
-  const VelClassInfo* ClassInfo() const override { return LayoutClassOf<kCodeGSLink>(); }
+  const VelClassInfo* ClassInfo() const override { return LayoutClassOf<kClassGSLink>(); }
   bool ReadBody(CBDScan& body, uint32_t version) override;
   void WriteBody(RecWriter& w, uint32_t version) override;
   int64_t BodySize(uint32_t) override { return 13; }

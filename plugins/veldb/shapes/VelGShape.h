@@ -26,7 +26,7 @@ class CVelGShape : public CVelLabelObj {
  public:
   CVelGShape(IDocFile* doc, IEntity* parent);
   void* Msg(MSGDISPATCH) override;
-  const VelClassInfo* ClassInfo() const override { return LayoutClassOf<kCodeGShape>(); }
+  const VelClassInfo* ClassInfo() const override { return LayoutClassOf<kClassGShape>(); }
   bool ReadBody(CBDScan& body, uint32_t version) override;
   void WriteBody(RecWriter& w, uint32_t version) override;
   int64_t BodySize(uint32_t version) override;

@@ -21,7 +21,7 @@ class CVelImageObj : public CVelEntity {
   CVelImageObj(IDocFile* doc, IEntity* parent);
   ~CVelImageObj() override;
   void* Msg(MSGDISPATCH) override;
-  const VelClassInfo* ClassInfo() const override { return LayoutClassOf<kCodeImageObj>(); }
+  const VelClassInfo* ClassInfo() const override { return LayoutClassOf<kClassImageObj>(); }
   bool ReadBody(CBDScan& body, uint32_t version) override;
   void WriteBody(RecWriter& w, uint32_t version) override;
   int64_t BodySize(uint32_t version) override;

@@ -207,7 +207,7 @@ void* CVelToolPalette::OnHitTest(const MSGS_EntHitTest* r) {
     return true;
   });
   if (hit) return hit;
-  if (m_pParent && AsU32(m_pParent->Msg(MSG_DbOType, 0)) == kCodeBook &&
+  if (m_pParent && AsU32(m_pParent->Msg(MSG_DbOType, 0)) == kClassBook &&
       !AsBool(MsgSlot(hWinMgr, MSG_WMgrIsShiftDown, 0)))
     return m_pParent;
   return static_cast<IMObject*>(this);

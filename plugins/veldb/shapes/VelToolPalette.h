@@ -29,7 +29,7 @@ class CVelToolPalette : public CVelLabelObj {
  public:
   CVelToolPalette(IDocFile* doc, IEntity* parent);
   void* Msg(MSGDISPATCH) override;
-  const VelClassInfo* ClassInfo() const override { return LayoutClassOf<kCodeToolPalette>(); }
+  const VelClassInfo* ClassInfo() const override { return LayoutClassOf<kClassToolPalette>(); }
   bool ReadBody(CBDScan& body, uint32_t version) override;
   void WriteBody(RecWriter& w, uint32_t version) override;
   int64_t BodySize(uint32_t version) override;
@@ -62,7 +62,7 @@ class CVelFactory : public CVelEntity {
  public:
   CVelFactory(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) {}
   void* Msg(MSGDISPATCH) override;
-  const VelClassInfo* ClassInfo() const override { return LayoutClassOf<kCodeFactory>(); }
+  const VelClassInfo* ClassInfo() const override { return LayoutClassOf<kClassFactory>(); }
   bool ReadBody(CBDScan& body, uint32_t version) override;
   void WriteBody(RecWriter& w, uint32_t version) override;
   int64_t BodySize(uint32_t version) override;

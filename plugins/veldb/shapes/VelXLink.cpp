@@ -517,7 +517,7 @@ void* CVelXLink::OnCommand(const char16_t* text) {
 void CVelXLink::ConvertToImage() {
   MsgSlot(hDbMasterList, MSG_DbMLMarkUndo, 0);
   MsgTo(DocObj(), MSG_DocFileSetChanged, 0);
-  MSGS_DocFileMakeEntity make{kCodeImageObj, nullptr};
+  MSGS_DocFileMakeEntity make{kClassImageObj, nullptr};
   auto* made = static_cast<IMObject*>(MsgTo(DocObj(), MSG_DocFileMakeEntity, MpPtr(&make)));
   auto* img = dynamic_cast<CVelImageObj*>(made);
   if (!img) {

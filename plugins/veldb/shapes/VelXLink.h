@@ -26,7 +26,7 @@ class CVelXLink : public CVelBoxObj {
   CVelXLink(IDocFile* doc, IEntity* parent);
   ~CVelXLink() override;
   void* Msg(MSGDISPATCH) override;
-  const VelClassInfo* ClassInfo() const override { return LayoutClassOf<kCodeXLink>(); }
+  const VelClassInfo* ClassInfo() const override { return LayoutClassOf<kClassXLink>(); }
   bool ReadBody(CBDScan& body, uint32_t version) override;
   void WriteBody(RecWriter& w, uint32_t version) override;
   int64_t BodySize(uint32_t version) override;

@@ -86,7 +86,7 @@ class BookPrintTest : public EntTest {
 };
 
 TEST_F(BookPrintTest, PrintAllOfThreePagesGivesAThreePagePdf) {
-  auto* book = Make<CVelBook>(kCodeBook);
+  auto* book = Make<CVelBook>(kClassBook);
   doc.Msg(MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(book)));
   for (const char16_t* t : {u"North", u"East", u"South"}) ASSERT_NE(book->AddPage(t), nullptr);
   book->m_fill.color = 0xFFE0E0E0;

@@ -58,7 +58,7 @@ for y in range(1900, 2101):
 }
 
 TEST_F(CalendarTest, DropsOnADayShareOneEntryAndEmptyEntriesAreNotWritten) {
-  auto* cal = Make<CVelCalendar>(kCodeCalendar);
+  auto* cal = Make<CVelCalendar>(kClassCalendar);
   doc.Msg(MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(cal)));
   IServices* svc = GPObj<IServices>(hServices);
   DATEREC d{};
@@ -77,7 +77,7 @@ TEST_F(CalendarTest, DropsOnADayShareOneEntryAndEmptyEntriesAreNotWritten) {
   ASSERT_EQ(cal->Msg(MSG_EntHitTest, MpPtr(&hit)), static_cast<IMObject*>(cal));
   ASSERT_EQ(cal->m_selectedDay, 10u);
   for (int i = 0; i < 2; ++i) {
-    auto* o = Make<CVelDayData>(kCodeDayData);  // any object will do
+    auto* o = Make<CVelDayData>(kClassDayData);  // any object will do
     static_cast<IDbObject*>(o)->DbRemove();
     EXPECT_TRUE(AsBool(cal->Msg(MSG_DbDropRcv, MpPtr(static_cast<IMObject*>(o)))));
   }

@@ -24,33 +24,33 @@ class CurveEntityTest : public EntTest {
   // One entity of each class with fields that are not the defaults.
   std::vector<CVelEntity*> Sample() {
     std::vector<CVelEntity*> out;
-    auto* elp = Make<CVelElp2>(kCodeElp2);
+    auto* elp = Make<CVelElp2>(kClassElp2);
     elp->Geo() = {{1, 2}, 3, 0.5, 0.25};
-    auto* ela = Make<CVelElA2>(kCodeElA2);
+    auto* ela = Make<CVelElA2>(kClassElA2);
     ela->Geo() = {{{-1, 0}, 2, 0.75, 1}, 0.5, 2};
     out.insert(out.end(), {elp, ela});
     const GPOINT2D p2[] = {{0, 0}, {1, 2}, {3, 1}, {4, 4}};
     const GPOINT3D p3[] = {{0, 0, 1}, {1, 2, 3}, {3, 1, -1}};
-    for (uint32_t code : {kCodeSpline2, kCodeSPoly2, kCodeSpline3, kCodeSPoly3}) {
+    for (uint32_t code : {kClassSpline2, kClassSPoly2, kClassSpline3, kClassSPoly3}) {
       auto* s = Make<CVelSplineBase>(code);
-      if (code == kCodeSpline3 || code == kCodeSPoly3)
+      if (code == kClassSpline3 || code == kClassSPoly3)
         s->Nodes()->ArAppend(p3, 3);
       else
         s->Nodes()->ArAppend(p2, 4);
       s->Head() = {2, 5, 0.5, 2};
       out.push_back(s);
     }
-    auto* bz = Make<CVelBezier2>(kCodeBezier2);
+    auto* bz = Make<CVelBezier2>(kClassBezier2);
     bz->Nodes()->ArAppend(p2, 4);
     bz->Head().endparm = 3;
-    auto* ar = Make<CVelArrow>(kCodeArrow);
+    auto* ar = Make<CVelArrow>(kClassArrow);
     ar->Nodes()->ArAppend(p2, 4);
     ar->Arrow() = {{4, 2, 1, 3, {0, 0}}, 1, 0, 1};
-    auto* g = Make<CVelGroup>(kCodeGroup);
-    auto* d = Make<CVelSymDef>(kCodeSymDef);
+    auto* g = Make<CVelGroup>(kClassGroup);
+    auto* d = Make<CVelSymDef>(kClassSymDef);
     d->SetName(u"Valve");
     d->Origin() = {1, 2, 3};
-    auto* r = Make<CVelSymRef>(kCodeSymRef);
+    auto* r = Make<CVelSymRef>(kClassSymRef);
     r->SetName(u"Valve");
     TMRotXY(&r->Matrix(), 0.5);
     TMTran(&r->Matrix(), 3, 4, 0);
@@ -188,8 +188,8 @@ TEST(CurveBodyBoundsTest, CountsAndNamesThatOverrunAreRefused) {
 }
 
 TEST_F(CurveEntityTest, SettersAnswerTheirIndexes) {
-  auto* elp = Make<CVelElp2>(kCodeElp2);
-  auto* ela = Make<CVelElA2>(kCodeElA2);
+  auto* elp = Make<CVelElp2>(kClassElp2);
+  auto* ela = Make<CVelElA2>(kClassElA2);
   auto set = [](CVelEntity* e, MSGID id, int32_t index, double v) {
     MSGS_EntSetValue r{index, v};
     return AsBool(e->Msg(id, MpPtr(&r)));
@@ -205,7 +205,7 @@ TEST_F(CurveEntityTest, SettersAnswerTheirIndexes) {
   EXPECT_TRUE(set(ela, MSG_EntSetSweep, 0, 1.0));
 
   // A new spline: cubic, no density of its own, range 0 to 0.
-  auto* sp = Make<CVelSplineBase>(kCodeSpline2);
+  auto* sp = Make<CVelSplineBase>(kClassSpline2);
   EXPECT_EQ(sp->Head().smtype, 1u);
   EXPECT_EQ(sp->Head().segres, 0u);
   EXPECT_EQ(sp->Head().endparm, 0.0);
@@ -246,7 +246,7 @@ TEST_F(CurveEntityTest, SettersAnswerTheirIndexes) {
 }
 
 TEST_F(CurveEntityTest, FilledEllipseDrawsItsFillOutsideFillGroups) {
-  auto* elp = Make<CVelElp2>(kCodeElp2);
+  auto* elp = Make<CVelElp2>(kClassElp2);
   elp->Geo() = {{0, 0}, 1, 0.5, 0};
   EXPECT_EQ(elp->Fill().color, doc.curFill.color);  // the document's current fill
   elp->Fill() = {doc.solidId, 0xFF0000FF, 0};
@@ -260,7 +260,7 @@ TEST_F(CurveEntityTest, FilledEllipseDrawsItsFillOutsideFillGroups) {
 }
 
 TEST_F(CurveEntityTest, ArrowHeadsAndSmoothing) {
-  auto* a = Make<CVelArrow>(kCodeArrow);
+  auto* a = Make<CVelArrow>(kClassArrow);
   EXPECT_TRUE(a->Arrow().hasStart && a->Arrow().hasEnd && a->Arrow().drawAsSpline);
   const GPOINT2D pts[] = {{0, 0}, {2, 3}, {5, 0}, {6, 4}};
   a->Nodes()->ArAppend(pts, 4);
@@ -298,7 +298,7 @@ TEST_F(CurveEntityTest, ArrowHeadsAndSmoothing) {
 }
 
 TEST_F(CurveEntityTest, BezierBodyOfFourNodesIs84Bytes) {
-  auto* bz = Make<CVelBezier2>(kCodeBezier2);
+  auto* bz = Make<CVelBezier2>(kClassBezier2);
   bz->Nodes()->ArAppend(std::array<GPOINT2D, 4>{}.data(), 4);
   EXPECT_EQ(Body(bz, 49).size(), 84u);
   EXPECT_EQ(Body(bz, 25).size(), 84u);
@@ -308,9 +308,9 @@ TEST_F(CurveEntityTest, BezierBodyOfFourNodesIs84Bytes) {
 // large, so the save refuses instead of writing a count that lies.
 TEST_F(CurveEntityTest, NodeListsPastTheirCountFieldAreNotWritten) {
   std::vector<GPOINT2D> many(32768, GPOINT2D{1, 2});
-  auto* sp = Make<CVelSplineBase>(kCodeSpline2);
-  auto* ar = Make<CVelArrow>(kCodeArrow);
-  auto* bz = Make<CVelBezier2>(kCodeBezier2);
+  auto* sp = Make<CVelSplineBase>(kClassSpline2);
+  auto* ar = Make<CVelArrow>(kClassArrow);
+  auto* bz = Make<CVelBezier2>(kClassBezier2);
   for (IArray* a : {sp->Nodes(), ar->Nodes(), bz->Nodes()}) a->ArAppend(many.data(), 32767);
   const std::pair<CVelEntity*, IArray*> signedCounts[] = {{sp, sp->Nodes()}, {ar, ar->Nodes()}};
   for (const auto& [e, nodes] : signedCounts) {
@@ -334,15 +334,15 @@ TEST_F(CurveEntityTest, CopiesKeepTheirGeometryAndMembers) {
     EXPECT_EQ(Body(copy, 49), Body(e, 49)) << Type(e);
   }
   // A group's copy holds copies of its members.
-  auto* g = Make<CVelGroup>(kCodeGroup);
-  auto* member = static_cast<CVelElp2*>(VelMakeEntity(kCodeElp2, doc.Doc(), g->Ent()));
+  auto* g = Make<CVelGroup>(kClassGroup);
+  auto* member = static_cast<CVelElp2*>(VelMakeEntity(kClassElp2, doc.Doc(), g->Ent()));
   member->Geo().major = 9;
   auto* gc = static_cast<CVelGroup*>(static_cast<IMObject*>(g->Ent()->EntCopy(false, nullptr)));
   ASSERT_NE(gc, nullptr);
   auto* first = static_cast<IMObject*>(gc->DbFirstSL());
   ASSERT_NE(first, nullptr);
   EXPECT_NE(first, static_cast<IMObject*>(member));
-  EXPECT_EQ(AsU32(first->Msg(MSG_DbOType, 0)), kCodeElp2);
+  EXPECT_EQ(AsU32(first->Msg(MSG_DbOType, 0)), kClassElp2);
 }
 
 // Random records of every generation, their length field telling the truth
@@ -357,8 +357,9 @@ TEST_F(CurveEntityTest, RandomRecordsNeverReadOutside) {
     seed ^= seed << 5;
     return seed;
   };
-  const uint32_t codes[] = {kCodeElp2,    kCodeElA2,  kCodeSpline2, kCodeSPoly2, kCodeSpline3, kCodeSPoly3,
-                            kCodeBezier2, kCodeArrow, kCodeGroup,   kCodeSymDef, kCodeSymRef};
+  const uint32_t codes[] = {kClassElp2,    kClassElA2,   kClassSpline2, kClassSPoly2,
+                            kClassSpline3, kClassSPoly3, kClassBezier2, kClassArrow,
+                            kClassGroup,   kClassSymDef, kClassSymRef};
   const int32_t versions[] = {20, 24, 25, 39, 40, 45, 49};
   for (uint32_t code : codes) {
     CVelEntity* e = Make(code);
@@ -391,32 +392,32 @@ TEST_F(CurveEntityTest, AttributeListsByName) {
     uint32_t code;
     const char* fields;
   } cases[] = {
-      {kCodeElp2, "entid enttype entprops fillprops center radius eccentricity inclination"},
-      {kCodeElA2,
+      {kClassElp2, "entid enttype entprops fillprops center radius eccentricity inclination"},
+      {kClassElA2,
        "entid enttype entprops center radius eccentricity inclination_angle starting_angle arc_width"},
-      {kCodeSpline2, "entid enttype entprops smtype segres startparm endparm nodelist2"},
-      {kCodeSPoly2, "entid enttype entprops fillprops smtype segres startparm endparm nodelist2"},
-      {kCodeSpline3, "entid enttype entprops smtype segres startparm endparm nodelist3"},
-      {kCodeSPoly3, "entid enttype entprops fillprops smtype segres startparm endparm nodelist3"},
-      {kCodeBezier2, "entid enttype entprops smtype segres startparm endparm nodelist2"},
-      {kCodeArrow, "entid enttype entprops nodelist2 hasStartArrow hasEndArrow DrawAsSpline ArrowStyle"},
-      {kCodeGroup, "entid enttype entprops"},
-      {kCodeSymDef, "entid enttype entprops origin symname"},
-      {kCodeSymRef, "entid enttype entprops fillprops tmat symname factory"},
+      {kClassSpline2, "entid enttype entprops smtype segres startparm endparm nodelist2"},
+      {kClassSPoly2, "entid enttype entprops fillprops smtype segres startparm endparm nodelist2"},
+      {kClassSpline3, "entid enttype entprops smtype segres startparm endparm nodelist3"},
+      {kClassSPoly3, "entid enttype entprops fillprops smtype segres startparm endparm nodelist3"},
+      {kClassBezier2, "entid enttype entprops smtype segres startparm endparm nodelist2"},
+      {kClassArrow, "entid enttype entprops nodelist2 hasStartArrow hasEndArrow DrawAsSpline ArrowStyle"},
+      {kClassGroup, "entid enttype entprops"},
+      {kClassSymDef, "entid enttype entprops origin symname"},
+      {kClassSymRef, "entid enttype entprops fillprops tmat symname factory"},
   };
   for (const auto& c : cases) {
     CVelEntity* e = Make(c.code);
     EXPECT_EQ(TopFieldNames(svc, e), c.fields);
   }
   // The spline commands' fields, and a reference's name.
-  auto* sp = Make<CVelSplineBase>(kCodeSpline2);
+  auto* sp = Make<CVelSplineBase>(kClassSpline2);
   double end = 4;
   EXPECT_TRUE(CVelEntityTestAccess::SetByName(sp, u"endparm", &end, ENTDATA_DBL));
   EXPECT_EQ(sp->Head().endparm, 4.0);
   uint32_t kind = 2;
   EXPECT_TRUE(CVelEntityTestAccess::SetByName(sp, u"smtype", &kind, ENTDATA_UINT));
   EXPECT_EQ(sp->Head().smtype, 2u);
-  auto* ref = Make<CVelSymRef>(kCodeSymRef);
+  auto* ref = Make<CVelSymRef>(kClassSymRef);
   MRef<IStr> name(MakeStr(u"Pump"));
   IStr* n = name.get();
   EXPECT_TRUE(CVelEntityTestAccess::SetByName(ref, u"symname", &n, ENTDATA_STG));

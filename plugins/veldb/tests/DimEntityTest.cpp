@@ -23,10 +23,10 @@ struct Kind {
   bool drawsAll;  // answers the three geometry messages after MSG_EntDraw too
 };
 const Kind kKinds[] = {
-    {kCodeLDim2, 28, false},
-    {kCodeCDim2, 29, true},
-    {kCodeADim2, 30, true},
-    {kCodeODim2, 31, true},
+    {kClassLDim2, 28, false},
+    {kClassCDim2, 29, true},
+    {kClassADim2, 30, true},
+    {kClassODim2, 31, true},
 };
 
 // A font table entry: answers the engine font of its font.
@@ -81,19 +81,19 @@ TEST_F(DimEntityTest, IdentitiesAndCommonAnswers) {
 }
 
 TEST_F(DimEntityTest, ReferencePointsAndTransforms) {
-  auto* l = Make<CVelLDim2>(kCodeLDim2);
+  auto* l = Make<CVelLDim2>(kClassLDim2);
   l->m_d.origin = {1, 2};
   l->m_d.txorg = {5, 5};
-  auto* a = Make<CVelADim2>(kCodeADim2);
+  auto* a = Make<CVelADim2>(kClassADim2);
   a->m_d.arc.circle.centre = {3, 4};
   a->m_d.txorg = {5, 5};
   a->m_d.flags = ADIMF_TXORG;
-  auto* c = Make<CVelCDim2>(kCodeCDim2);
+  auto* c = Make<CVelCDim2>(kClassCDim2);
   c->m_d.origin = {1, 1};
   c->m_d.arworg = {2, 1};
   c->m_d.bendorg = {3, 3};
   c->m_d.flags = CDIMF_BENT;
-  auto* o = Make<CVelODim2>(kCodeODim2);
+  auto* o = Make<CVelODim2>(kClassODim2);
   o->m_d.origin = {-1, -2};
 
   GPOINT3D p{};
@@ -121,7 +121,7 @@ TEST_F(DimEntityTest, ReferencePointsAndTransforms) {
 }
 
 TEST_F(DimEntityTest, CopiesKeepTextsOfTheirOwn) {
-  auto* l = Make<CVelLDim2>(kCodeLDim2);
+  auto* l = Make<CVelLDim2>(kClassLDim2);
   l->m_d.dim.dimtext = u"<> max";
   l->m_d.dim.style.fmttext = u"T<>";
   l->m_d.realdist = 4;
@@ -138,12 +138,12 @@ TEST_F(DimEntityTest, CopiesKeepTextsOfTheirOwn) {
 }
 
 TEST_F(DimEntityTest, RecordsRoundTripAndThePeerReadsThem) {
-  auto* l = Make<CVelLDim2>(kCodeLDim2);
+  auto* l = Make<CVelLDim2>(kClassLDim2);
   l->m_d.origin = {1.5, 2.5};
   l->m_d.realdist = -3;
   l->m_d.dim.dimtext = u"ab";
   l->m_d.arrows = 2;
-  auto* o = Make<CVelODim2>(kCodeODim2);
+  auto* o = Make<CVelODim2>(kClassODim2);
   o->m_d.odsets = {{1, 2}, {3, 4}};
   o->m_d.dim.style.fmttext = u"<>mm";
   std::vector<std::tuple<uint32_t, uint32_t, std::vector<uint8_t>>> bodies;
@@ -153,13 +153,13 @@ TEST_F(DimEntityTest, RecordsRoundTripAndThePeerReadsThem) {
 
     // Read back into fresh objects through the record frame.
     const std::vector<uint8_t> rl = Record(l, v), ro = Record(o, v);
-    auto* l2 = Make<CVelLDim2>(kCodeLDim2);
+    auto* l2 = Make<CVelLDim2>(kClassLDim2);
     CBDScan cl(rl.data(), rl.size());
     ASSERT_TRUE(l2->ReadRecord(cl, v, DefaultRecCtx()));
     EXPECT_EQ(l2->m_d.realdist, -3);
     EXPECT_EQ(l2->m_d.dim.dimtext, u"ab");
     EXPECT_EQ(l2->m_d.arrows, 2u);
-    auto* o2 = Make<CVelODim2>(kCodeODim2);
+    auto* o2 = Make<CVelODim2>(kClassODim2);
     CBDScan co(ro.data(), ro.size());
     ASSERT_TRUE(o2->ReadRecord(co, v, DefaultRecCtx()));
     ASSERT_EQ(o2->m_d.odsets.size(), 2u);
@@ -169,7 +169,7 @@ TEST_F(DimEntityTest, RecordsRoundTripAndThePeerReadsThem) {
     std::vector<uint8_t> cut = rl;
     cut.pop_back();
     cut[0] = static_cast<uint8_t>(cut.size());
-    auto* l3 = Make<CVelLDim2>(kCodeLDim2);
+    auto* l3 = Make<CVelLDim2>(kClassLDim2);
     CBDScan cc(cut.data(), cut.size());
     EXPECT_FALSE(l3->ReadRecord(cc, v, DefaultRecCtx()));
   }
@@ -197,7 +197,7 @@ TEST_F(DimEntityTest, RecordsRoundTripAndThePeerReadsThem) {
 // command appends to it is drawn and written, a copy has an array of its
 // own, and a record read refills the array already handed out.
 TEST_F(DimEntityTest, OrdinatesAreTheArrayTheFieldHandsOut) {
-  auto* o = Make<CVelODim2>(kCodeODim2);
+  auto* o = Make<CVelODim2>(kClassODim2);
   IMObject* md = pgp[hMetadata];
   ASSERT_NE(md, nullptr);
   IArray* ar = nullptr;
@@ -238,7 +238,7 @@ TEST_F(DimEntityTest, OrdinatesAreTheArrayTheFieldHandsOut) {
 // 16-byte elements becomes its ordinates, one of another element size
 // counts as none.
 TEST_F(DimEntityTest, OrdinatesSetByName) {
-  auto* o = Make<CVelODim2>(kCodeODim2);
+  auto* o = Make<CVelODim2>(kClassODim2);
   o->m_d.odsets = {{1, 2}, {3, 4}};
   IMObject* md = pgp[hMetadata];
   ASSERT_NE(md, nullptr);
@@ -306,8 +306,8 @@ TEST_F(DimEntityTest, FontThatIsGone) {
   FontEntry entry(&gfont);
   doc.index[7] = &entry;
   doc.Answer(MSG_FontTblGetCurId, 7);
-  auto* l = Make<CVelLDim2>(kCodeLDim2);
-  auto* c = Make<CVelCDim2>(kCodeCDim2);
+  auto* l = Make<CVelLDim2>(kClassLDim2);
+  auto* c = Make<CVelCDim2>(kClassCDim2);
   for (CVelEntity* e : std::initializer_list<CVelEntity*>{l, c}) {
     uint32_t* font = e == l ? &l->m_d.dim.font : &c->m_d.dim.font;
     *font = 99;
@@ -329,8 +329,8 @@ TEST_F(DimEntityTest, FontIdFollowsIntoAnotherDocument) {
   FontEntry entry(nullptr);
   source.index[5] = &entry;
   doc.Answer(14350, 42);
-  auto* l = Make<CVelLDim2>(kCodeLDim2);
-  auto* t = Make<CVelText2>(kCodeText2);
+  auto* l = Make<CVelLDim2>(kClassLDim2);
+  auto* t = Make<CVelText2>(kClassText2);
   l->m_d.dim.font = 5;
   t->m_t.font = 5;
   for (CVelEntity* e : std::initializer_list<CVelEntity*>{l, t}) e->Msg(MSG_EntMergeIds, MpPtr(&source));

@@ -36,26 +36,26 @@ class DimTextFileTest : public EntTest {
     EntTest::TearDown();
   }
   void MakeDrawing() {
-    auto* l = Make<CVelLDim2>(kCodeLDim2);
+    auto* l = Make<CVelLDim2>(kClassLDim2);
     l->m_d.realdist = 12.5;
     l->m_d.dim.dimtext = u"<> mm";
-    auto* c = Make<CVelCDim2>(kCodeCDim2);
+    auto* c = Make<CVelCDim2>(kClassCDim2);
     c->m_d.arworg = {2, 0};
     c->m_d.flags = CDIMF_DIAMETER;
-    auto* a = Make<CVelADim2>(kCodeADim2);
+    auto* a = Make<CVelADim2>(kClassADim2);
     a->m_d.dim.style.fmttext = u"<> deg";
-    auto* o = Make<CVelODim2>(kCodeODim2);
+    auto* o = Make<CVelODim2>(kClassODim2);
     o->m_d.odsets = {{1, 1}, {2, 1.5}};
-    auto* t = Make<CVelText2>(kCodeText2);
+    auto* t = Make<CVelText2>(kClassText2);
     t->SetText(u"single");
-    auto* empty = Make<CVelText2>(kCodeText2);  // no text: left out
+    auto* empty = Make<CVelText2>(kClassText2);  // no text: left out
     m_empty = empty;
-    auto* f = Make<CVelTxItem>(kCodeTxItem);
+    auto* f = Make<CVelTxItem>(kClassTxItem);
     f->m_t.item_type = TXITEM_TAG;
     f->m_t.tag_name = u"PART";
-    auto* m = Make<CVelMText>(kCodeMText);
+    auto* m = Make<CVelMText>(kClassMText);
     m->SetText(u"two\nlines");
-    auto* p = Make<CVelPText>(kCodePText);
+    auto* p = Make<CVelPText>(kClassPText);
     p->SetText(u"paragraph");
   }
   static void WriteList(DrawingWriter& w, IDbObject* parent) {

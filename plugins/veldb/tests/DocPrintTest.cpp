@@ -66,7 +66,7 @@ class DocPrintTest : public DocTest {
   CVelFile* Drawing() {
     CVelFile* d = NewDoc("plan.vmdwg");
     for (GLINE2D l : {GLINE2D{{0, 0}, {100, 0}}, GLINE2D{{0, 0}, {0, 50}}}) {
-      MSGS_DocFileMakeEntity r{kCodeLine2, nullptr};
+      MSGS_DocFileMakeEntity r{kClassLine2, nullptr};
       auto* line = dynamic_cast<CVelLine2*>(static_cast<IMObject*>(d->Msg(MSG_DocFileMakeEntity, MpPtr(&r))));
       EXPECT_NE(line, nullptr);
       if (!line) return d;

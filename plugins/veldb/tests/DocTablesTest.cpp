@@ -147,7 +147,7 @@ TEST_F(DocTest, FontEntriesHandOutTheirDrawingFonts) {
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(std::u16string(label), u"smooth.fnt");
 
-  MSGS_DocFileMakeEntity r{kCodeLDim2, nullptr};
+  MSGS_DocFileMakeEntity r{kClassLDim2, nullptr};
   auto* dim = static_cast<IMObject*>(d->Msg(MSG_DocFileMakeEntity, MpPtr(&r)));
   ASSERT_NE(dim, nullptr);
   dim->Msg(MSG_EntInitAttr, 0);

@@ -168,12 +168,12 @@ TEST_F(DocTest, FindsSymbolDefinitionsAndSheetsByName) {
   };
   std::vector<IMObject*> defs;
   for (const char16_t* name : {u"Bolt", u"Nut"}) {
-    IMObject* def = make(kCodeSymDef);
+    IMObject* def = make(kClassSymDef);
     ASSERT_NE(def, nullptr);
     setName(def, name);
     defs.push_back(def);
   }
-  IMObject* ref = make(kCodeSymRef);
+  IMObject* ref = make(kClassSymRef);
   ASSERT_NE(ref, nullptr);
   setName(ref, u"BOLT");
 
@@ -525,9 +525,12 @@ TEST_F(DocTest, EntitiesPastTheirNodeCountsRefuseTheSave) {
     bool saves;
   };
   const Case cases[] = {
-      {"path", kCodePath2, 40000, false},           {"path at the limit", kCodePath2, 32767, true},
-      {"spline", kCodeSpline2, 40000, false},       {"arrow", kCodeArrow, 40000, false},
-      {"Bezier curve", kCodeBezier2, 70000, false}, {"Bezier curve at the limit", kCodeBezier2, 65535, true},
+      {"path", kClassPath2, 40000, false},
+      {"path at the limit", kClassPath2, 32767, true},
+      {"spline", kClassSpline2, 40000, false},
+      {"arrow", kClassArrow, 40000, false},
+      {"Bezier curve", kClassBezier2, 70000, false},
+      {"Bezier curve at the limit", kClassBezier2, 65535, true},
   };
   // The node list, as the metadata service gives it to whoever edits it.
   auto nodes = [](IMObject* e) {

@@ -124,43 +124,43 @@ TEST_F(DropOnDocTest, EachKindOfDataMakesItsObjectAtTheCursor) {
        {{CLIPIDX_URLW, u"https://example.org/a\r\nExample"}},
        u"",
        false,
-       veldb::kCodeXLink,
+       veldb::kClassXLink,
        u"Example",
        0},
       {"an 8-bit address",
        {{CLIPIDX_URL, u"http://example.org/b"}},
        u"",
        false,
-       veldb::kCodeXLink,
+       veldb::kClassXLink,
        u"http://example.org/b",
        0},
       {"a file name that is an address",
        {{CLIPIDX_FILENAMEW, u"https://example.org/c"}},
        u"",
        false,
-       veldb::kCodeXLink,
+       veldb::kClassXLink,
        u"https://example.org/c",
        0},
-      {"a bitmap", {}, u"", true, veldb::kCodeImageObj, u"", 0},
+      {"a bitmap", {}, u"", true, veldb::kClassImageObj, u"", 0},
       {"a file with its file address",
        {{CLIPIDX_URLW, u"file:///home/user/plan.pdf"}, {CLIPIDX_FILENAMEW, u"/home/user/plan.pdf"}},
        u"",
        false,
-       veldb::kCodeXLink,
+       veldb::kClassXLink,
        u"plan",
        2},
       {"plain text",
        {{CLIPIDX_UNICODETEXT, u"a dropped note"}},
        u"",
        false,
-       veldb::kCodePText,
+       veldb::kClassPText,
        u"a dropped note",
        0},
       {"8-bit text from a page",
        {{CLIPIDX_TEXT, u"quoted"}},
        u"https://example.org/page",
        false,
-       veldb::kCodePText,
+       veldb::kClassPText,
        u"quoted",
        0},
   };
@@ -248,7 +248,7 @@ TEST_F(DropOnDocTest, ABookmarkFolderBecomesAShapeOfLinks) {
   made.clear();
   ASSERT_TRUE(Drop(d, &made));
   ASSERT_EQ(made.size(), 1u);
-  EXPECT_EQ(AsU32(made[0]->Msg(MSG_DbOType, 0)), veldb::kCodeXLink);
+  EXPECT_EQ(AsU32(made[0]->Msg(MSG_DbOType, 0)), veldb::kClassXLink);
 }
 
 TEST_F(DropOnDocTest, FollowingADroppedAddressAsksTheTrustGate) {
@@ -285,7 +285,7 @@ TEST_F(DropOnDocTest, FollowingADroppedAddressAsksTheTrustGate) {
 TEST_F(DropOnDocTest, TextsBecomeObjectsOfTheirKind) {
   CVelFile* d = NewDoc("paste.vmdwg");
   GPOINT3D at{1, 2, 0};
-  const std::pair<int32_t, uint32_t> cases[] = {{0, veldb::kCodePText}, {2, veldb::kCodeXLink}};
+  const std::pair<int32_t, uint32_t> cases[] = {{0, veldb::kClassPText}, {2, veldb::kClassXLink}};
   for (const auto& [kind, code] : cases) {
     MSGS_DocFileMakeFromText r{&at, MakeStr(u"https://example.org/p"), kind, 0};
     auto* o = static_cast<IMObject*>(d->Msg(MSG_DocFileMakeFromText, MpPtr(&r)));

@@ -64,7 +64,7 @@ class LayoutBodyPeerTest : public EntTest {};
 
 TEST_F(LayoutBodyPeerTest, WeReadThePeersBodiesAndWriteTheSameBytes) {
   const std::vector<Case> cases = {
-      {kCodeBook, 73,
+      {kClassBook, 73,
        R"({"txcolor": 4278255360, "origin": [1.5, 8.25], "size": [6.0, 4.5], "page_origin": [1.75, 7.5],)"
        R"( "page_size": [5.5, 3.25], "txheight": 0.25, "line_spacing": 1.5, "page_margin": [0.125, 0.0625],)"
        R"( "txflags": 512, "factory": 1, "outline": 0, "print_background": 1, "show_title": 0, "show_margin": 0,)"
@@ -78,7 +78,7 @@ TEST_F(LayoutBodyPeerTest, WeReadThePeersBodiesAndWriteTheSameBytes) {
          EXPECT_EQ(b->m_showMargin, 0);
          EXPECT_DOUBLE_EQ(b->m_pageOrigin.y, 7.5);
        }},
-      {kCodePage, 72,
+      {kClassPage, 72,
        R"({"txcolor": 255, "origin": [-2.0, 3.0], "size": [4.0, 2.5], "txheight": 0.5,)"
        R"( "page_margin": [0.25, 0.125], "txflags": 512, "factory": 0, "outline": 1, "show_margin": 0,)"
        R"( "show_title": 1, "index_page": 1, "justify": 1, "title_format": 1, "font": 4, "page_title": "Chapter 1"})",
@@ -88,7 +88,7 @@ TEST_F(LayoutBodyPeerTest, WeReadThePeersBodiesAndWriteTheSameBytes) {
          EXPECT_EQ(p->m_title.Get(), u"Chapter 1");
          EXPECT_DOUBLE_EQ(p->m_margin.height, 0.125);
        }},
-      {kCodeIndex, 75,
+      {kClassIndex, 75,
        R"({"txcolor": 4294901760, "origin": [0.5, 9.0], "size": [8.0, 3.0], "txheight": 0.3,)"
        R"( "txmargin": [0.1, 0.2], "txflags": 0, "outline": 1, "justify": 3, "index_type": 0, "font": 2, "number": 0})",
        [](CVelEntity* e, uint32_t) {
@@ -97,8 +97,8 @@ TEST_F(LayoutBodyPeerTest, WeReadThePeersBodiesAndWriteTheSameBytes) {
          EXPECT_EQ(x->m_justify, 3u);
          EXPECT_DOUBLE_EQ(x->m_margin.height, 0.2);
        }},
-      {kCodeDGrid, 74, R"({})", [](CVelEntity*, uint32_t) {}},
-      {kCodeCalendar, 226,
+      {kClassDGrid, 74, R"({})", [](CVelEntity*, uint32_t) {}},
+      {kClassCalendar, 226,
        R"({"origin": [1.0, 2.0], "size": [7.0, 5.0], "txheight": 0.2, "date": 133000000000000000,)"
        R"( "txcolor": 16711680, "font": 3, "options": 6, "factory": 1, "name": "Plan"})",
        [](CVelEntity* e, uint32_t) {
@@ -109,7 +109,7 @@ TEST_F(LayoutBodyPeerTest, WeReadThePeersBodiesAndWriteTheSameBytes) {
          EXPECT_EQ(c->m_weekStarts, 1u);
          EXPECT_EQ(c->m_name.Get(), u"Plan");
        }},
-      {kCodeGShape, 60,
+      {kClassGShape, 60,
        R"({"center": [3.0, -1.5], "size": [2.5, 1.25], "txheight": 0.2, "radius": 0.3, "txcolor": 255,)"
        R"( "font": 5, "shape": 9, "factory": 1, "open_container": 1, "drop_shadow": 1, "label": "%CurSheet%"})",
        [](CVelEntity* e, uint32_t) {
@@ -118,7 +118,7 @@ TEST_F(LayoutBodyPeerTest, WeReadThePeersBodiesAndWriteTheSameBytes) {
          EXPECT_EQ(s->m_openContainer, 1);
          EXPECT_DOUBLE_EQ(s->m_radius, 0.3);
        }},
-      {kCodeGSLink, 61,
+      {kClassGSLink, 61,
        R"({"type": 2, "arrow_length": 0.25, "arrow_height": 0.125, "arrow_kind": 3, "arrow_thick": 1,)"
        R"( "arrow_flags": 3})",
        [](CVelEntity* e, uint32_t) {
@@ -126,7 +126,7 @@ TEST_F(LayoutBodyPeerTest, WeReadThePeersBodiesAndWriteTheSameBytes) {
          EXPECT_EQ(l->m_kind, kLinkCurve);
          EXPECT_TRUE(l->m_startArrow && l->m_endArrow);
        }},
-      {kCodeXLink, 71,
+      {kClassXLink, 71,
        R"({"origin": [1.0, 5.0], "size": [6.0, 0.5], "txheight": 0.22, "txcolor": 65280, "flags": 2,)"
        R"( "font": 1, "image_cache_id": 4, "display_as": 1, "text": "Example", "image_name": "https://example.org/a.png"})",
        [](CVelEntity* e, uint32_t) {
@@ -136,7 +136,7 @@ TEST_F(LayoutBodyPeerTest, WeReadThePeersBodiesAndWriteTheSameBytes) {
          EXPECT_EQ(l->m_dropShadow, 1);
          EXPECT_EQ(l->m_imageName, u"https://example.org/a.png");
        }},
-      {kCodeImageObj, 220,
+      {kClassImageObj, 220,
        R"({"origin": [3.0, 4.0, 0.0], "rightside": [4.0, 4.0, 0.0], "scale": -2, "factory": 1,)"
        R"( "filename": "/nonexistent/plan.png"})",
        [](CVelEntity* e, uint32_t) {
@@ -145,7 +145,7 @@ TEST_F(LayoutBodyPeerTest, WeReadThePeersBodiesAndWriteTheSameBytes) {
          EXPECT_EQ(i->m_localCopy, 0);
          EXPECT_DOUBLE_EQ(i->m_w, 2.0);
        }},
-      {kCodeToolPalette, 224,
+      {kClassToolPalette, 224,
        R"({"txcolor": 7, "origin": [0.0, 10.0, 0.0], "size": [3.0, 4.0, 0.0], "txheight": 0.15,)"
        R"( "txmargin": [0.1, 0.03], "radius": 0.0, "reserved": 77, "factory": 0, "label": "Tools", "show_label": 0})",
        [](CVelEntity* e, uint32_t) {
@@ -154,7 +154,7 @@ TEST_F(LayoutBodyPeerTest, WeReadThePeersBodiesAndWriteTheSameBytes) {
          EXPECT_EQ(p->m_reserved, 77u);
          EXPECT_NEAR(p->HeaderHeight(), 0.21, 1e-12);
        }},
-      {kCodeDayData, 227, R"({"starttime": 130000000000000000, "endtime": 130000864000000000})",
+      {kClassDayData, 227, R"({"starttime": 130000000000000000, "endtime": 130000864000000000})",
        [](CVelEntity* e, uint32_t) {
          auto* d = static_cast<CVelDayData*>(e);
          EXPECT_EQ(d->m_range[0], 130000000000000000);
@@ -163,7 +163,7 @@ TEST_F(LayoutBodyPeerTest, WeReadThePeersBodiesAndWriteTheSameBytes) {
          auto* child = new CVelDayData(nullptr, d->Ent());
          (void)child;
        }},
-      {kCodeFactory, 225, R"({"displayid": 7, "protoid": 9, "factory": 1, "tooltip": "Valve"})",
+      {kClassFactory, 225, R"({"displayid": 7, "protoid": 9, "factory": 1, "tooltip": "Valve"})",
        [](CVelEntity* e, uint32_t) {
          auto* f = static_cast<CVelFactory*>(e);
          EXPECT_EQ(f->m_displayId, 7u);

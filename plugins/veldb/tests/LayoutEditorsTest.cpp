@@ -73,7 +73,7 @@ class DocMgrStub : public Recorder {
 TEST_F(LayoutEditorsTest, ExtractingAnImageProposesItsFileAndSavesWhereChosen) {
   DocMgrStub dm;
   Put(hDocMgr, &dm);
-  auto* img = Made<CVelImageObj>(kCodeImageObj);
+  auto* img = Made<CVelImageObj>(kClassImageObj);
   img->SetLocalImage(MakeImage(8, 4));
   struct Case {
     std::u16string file;
@@ -148,7 +148,7 @@ class HandleRecorder final : public CGeoProc {
 };
 
 TEST_F(LayoutEditorsTest, AnImageShowsItsHandlesAndDragFrame) {
-  auto* img = Made<CVelImageObj>(kCodeImageObj);
+  auto* img = Made<CVelImageObj>(kClassImageObj);
   img->SetLocalImage(MakeImage(8, 4));
   img->m_origin = {2, 3, 0};
   img->m_right = {4, 3, 0};
@@ -173,7 +173,7 @@ TEST_F(LayoutEditorsTest, AnImageShowsItsHandlesAndDragFrame) {
 }
 
 TEST_F(LayoutEditorsTest, TheCalendarsNameFollowsItsEditor) {
-  auto* cal = Made<CVelCalendar>(kCodeCalendar);
+  auto* cal = Made<CVelCalendar>(kClassCalendar);
   cal->m_name.Set(u"Rota");
   cal->Msg(MSG_EntClearText, 0);
   EXPECT_EQ(cal->m_name.Get(), u"");
@@ -201,7 +201,7 @@ TEST_F(LayoutEditorsTest, ALinksImageNameIsReadOnlyFromAPictureFile) {
   // A pipe would block the reader: only regular files are read.
   const Case cases[] = {{png, true}, {fifo, false}, {m_dir + "/missing.png", false}};
   for (const Case& c : cases) {
-    auto* l = Made<CVelXLink>(kCodeXLink);
+    auto* l = Made<CVelXLink>(kClassXLink);
     l->m_display = 1;
     l->m_imageName = FromUtf8(c.name);
     l->m_hasImageName = true;
@@ -212,7 +212,7 @@ TEST_F(LayoutEditorsTest, ALinksImageNameIsReadOnlyFromAPictureFile) {
     }
   }
   // Naming the file through the attribute list loads it too.
-  auto* l = Made<CVelXLink>(kCodeXLink);
+  auto* l = Made<CVelXLink>(kClassXLink);
   MRef<IStr> name(MakeStr(FromUtf8(png).c_str()));
   IStr* value = name.get();
   MSGS_MDMObjData set{l, u"image_name", &value, ENTDATA_STG};

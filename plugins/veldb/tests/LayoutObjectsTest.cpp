@@ -63,7 +63,7 @@ TEST(BoxGeometry, PointsAreTheEdgeMiddlesAndOthersAreRefused) {
 class BookTest : public EntTest {
  protected:
   CVelBook* NewBook(std::initializer_list<const char16_t*> titles) {
-    auto* book = Make<CVelBook>(kCodeBook);
+    auto* book = Make<CVelBook>(kClassBook);
     doc.Msg(MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(book)));
     for (const char16_t* t : titles) EXPECT_NE(book->AddPage(t), nullptr);
     return book;
@@ -171,7 +171,7 @@ TEST_F(BookTest, LayoutZeroRecordsLackTheShowMarginByte) {
   std::vector<uint8_t> body = Body(book, 49);
   body[0] = 0;                     // layout 0
   body.erase(body.begin() + 110);  // without the show-margin byte
-  auto* read = Make<CVelBook>(kCodeBook);
+  auto* read = Make<CVelBook>(kClassBook);
   CBDScan scan(body.data(), body.size());
   ASSERT_TRUE(read->ReadBody(scan, 49));
   EXPECT_EQ(read->m_showMargin, 1);  // its default
@@ -182,8 +182,8 @@ TEST_F(BookTest, LayoutZeroRecordsLackTheShowMarginByte) {
 TEST_F(BookTest, PagesDroppedOnABookPageGoToTheBookLoosePagesRefuse) {
   CVelBook* book = NewBook({u"A"});
   CVelPage* inBook = book->CurrentPage();
-  auto* loose = Make<CVelPage>(kCodePage);
-  auto* dropped = Make<CVelPage>(kCodePage);
+  auto* loose = Make<CVelPage>(kClassPage);
+  auto* dropped = Make<CVelPage>(kClassPage);
   dropped->m_title.Set(u"D");
   EXPECT_FALSE(AsBool(loose->Msg(MSG_DbDropRcv, MpPtr(static_cast<IMObject*>(dropped)))));
   EXPECT_TRUE(AsBool(inBook->Msg(MSG_DbDropRcv, MpPtr(static_cast<IMObject*>(dropped)))));
@@ -192,7 +192,7 @@ TEST_F(BookTest, PagesDroppedOnABookPageGoToTheBookLoosePagesRefuse) {
 }
 
 TEST_F(BookTest, PageOutlineTwiceLeavesTheRecordAsItWas) {
-  auto* page = Make<CVelPage>(kCodePage);
+  auto* page = Make<CVelPage>(kClassPage);
   page->m_title.Set(u"Plan");
   const std::vector<uint8_t> before = Body(page, 49);
   EXPECT_EQ(before.size(), 77u + 2 * 4 + 2 + 3);
@@ -202,7 +202,7 @@ TEST_F(BookTest, PageOutlineTwiceLeavesTheRecordAsItWas) {
 }
 
 TEST_F(EntTest, IndexColumnsAndClicks) {
-  auto* index = Make<CVelIndex>(kCodeIndex);
+  auto* index = Make<CVelIndex>(kClassIndex);
   index->m_box = {{0.0, 3.0}, 3.2, 3.0};
   index->m_margin = {0.1, 0.1};
   index->m_txHeight = 0.6;  // entries 0.8 high: three rows in a list area 2.8 high

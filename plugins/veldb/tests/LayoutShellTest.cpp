@@ -92,13 +92,13 @@ TEST_F(LayoutShellTest, BooksAndPagesOpenTheQuickEditorOnTheirTitle) {
     uint32_t code;
     const char16_t* titleField;
   };
-  const Case cases[] = {{"book", kCodeBook, u"book_title"}, {"page", kCodePage, u"text"}};
+  const Case cases[] = {{"book", kClassBook, u"book_title"}, {"page", kClassPage, u"text"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto* box = Make<CVelBoxObj>(c.code);
     ASSERT_NE(box, nullptr);
     OwnedStr& title =
-        c.code == kCodeBook ? static_cast<CVelBook*>(box)->m_title : static_cast<CVelPage*>(box)->m_title;
+        c.code == kClassBook ? static_cast<CVelBook*>(box)->m_title : static_cast<CVelPage*>(box)->m_title;
     title.Set(u"Spring");
     ASSERT_EQ(EditorGrid(), nullptr);
     EXPECT_TRUE(AsBool(box->Msg(MSG_ScriptRunText, MpPtr(u"qedit;"))));
@@ -129,7 +129,7 @@ TEST_F(LayoutShellTest, BooksAndPagesOpenTheQuickEditorOnTheirTitle) {
 
   // The drawing closed under an open quick editor: the editor ends and
   // reaches neither the drawing nor the page again.
-  auto* page = Make<CVelPage>(kCodePage);
+  auto* page = Make<CVelPage>(kClassPage);
   ASSERT_NE(page, nullptr);
   page->Msg(MSG_ScriptRunText, MpPtr(u"QEDIT;"));
   Pump();
@@ -165,11 +165,11 @@ TEST_F(LayoutShellTest, FactoriesAndImagesShowTheirTooltipsInTheCanvas) {
   IMObject* savedCmd = pgp[hCurCmd];
   pgp[hCurCmd] = &cmd;
 
-  auto* factory = Make<CVelFactory>(kCodeFactory);
-  auto* named = Make<CVelFactory>(kCodeFactory);
-  auto* image = Make<CVelImageObj>(kCodeImageObj);
-  auto* tagged = Make<CVelImageObj>(kCodeImageObj);
-  auto* bare = Make<CVelImageObj>(kCodeImageObj);
+  auto* factory = Make<CVelFactory>(kClassFactory);
+  auto* named = Make<CVelFactory>(kClassFactory);
+  auto* image = Make<CVelImageObj>(kClassImageObj);
+  auto* tagged = Make<CVelImageObj>(kClassImageObj);
+  auto* bare = Make<CVelImageObj>(kClassImageObj);
   ASSERT_TRUE(factory && named && image && tagged && bare);
   named->m_tooltip.Set(u"Valve, 50 mm");
   image->m_fileName.Set(u"/srv/pictures/pump.png");

@@ -43,7 +43,7 @@ class ShapesTest : public EntTest {
 
 // Points 0 and 1 of a connector are its two ends.
 TEST_F(ShapesTest, ConnectorPointsAreItsEnds) {
-  auto* link = Made<CVelGSLink>(kCodeGSLink);
+  auto* link = Made<CVelGSLink>(kClassGSLink);
   LINKID a{0, EGI_ORG_PT, {}, {0.0, 0.0, 0.0}}, b{0, EGI_ORG_PT, {}, {4.0, 2.0, 0.0}};
   ASSERT_NE(MakeAtrLinkRef(link->Ent(), &a, 1), nullptr);
   ASSERT_NE(MakeAtrLinkRef(link->Ent(), &b, 2), nullptr);
@@ -72,7 +72,7 @@ TEST_F(ShapesTest, ConnectorPointsAreItsEnds) {
 }
 
 TEST_F(ShapesTest, ShapeLayoutsCirclesAndPoints) {
-  auto* s = Made<CVelGShape>(kCodeGShape);
+  auto* s = Made<CVelGShape>(kClassGShape);
   s->m_kind = kShapeCircle;
   s->m_size = {3.0, 1.0};
   s->Msg(MSG_EntDataChanged, 0);
@@ -92,7 +92,7 @@ TEST_F(ShapesTest, ShapeLayoutsCirclesAndPoints) {
     std::vector<uint8_t> b = two;
     b[0] = l.layout;
     b.erase(b.begin() + 60 + (2 - l.cut), b.begin() + 62);
-    auto* r = Make<CVelGShape>(kCodeGShape);
+    auto* r = Make<CVelGShape>(kClassGShape);
     CBDScan scan(b.data(), b.size());
     ASSERT_TRUE(r->ReadBody(scan, 49));
     EXPECT_EQ(r->m_openContainer, l.open);
@@ -108,15 +108,15 @@ TEST_F(ShapesTest, ShapeLayoutsCirclesAndPoints) {
 }
 
 TEST_F(ShapesTest, ClosedShapesKeepTheirChildrenToThemselves) {
-  auto* s = Made<CVelGShape>(kCodeGShape);
-  auto* child = Make<CVelGShape>(kCodeGShape);
+  auto* s = Made<CVelGShape>(kClassGShape);
+  auto* child = Make<CVelGShape>(kClassGShape);
   static_cast<IDbObject*>(child)->DbRemove();
   s->Ent()->DbAppend(child);
   EXPECT_TRUE(AsBool(s->Msg(MSG_EntIsViewContainer, 0)));
   MSGS_EntHitTest hit{{0.1, 0.1, 0.0}, nullptr, nullptr};
   EXPECT_EQ(s->Msg(MSG_EntHitTest, MpPtr(&hit)), static_cast<IMObject*>(s));
   // A closed shape refuses drops.
-  auto* other = Make<CVelGShape>(kCodeGShape);
+  auto* other = Make<CVelGShape>(kClassGShape);
   EXPECT_FALSE(AsBool(s->Msg(MSG_DbDropRcv, MpPtr(static_cast<IMObject*>(other)))));
   s->m_openContainer = 1;
   EXPECT_FALSE(AsBool(s->Msg(MSG_EntIsViewContainer, 0)));
@@ -126,7 +126,7 @@ TEST_F(ShapesTest, ClosedShapesKeepTheirChildrenToThemselves) {
 // The pixels of a raw image record come from the file: a record whose sizes
 // do not hold together gives an object without an image.
 TEST_F(ShapesTest, RawImageRecordsAreCheckedBeforeTheirPixelsAreTaken) {
-  auto* proto = Make<CVelImageObj>(kCodeImageObj);
+  auto* proto = Make<CVelImageObj>(kClassImageObj);
   proto->m_fileName.Set(u"/nonexistent/a.png");
   std::vector<uint8_t> head = Body(proto, 49);
   head.pop_back();  // the kind byte 0 of an object without an image
@@ -154,7 +154,7 @@ TEST_F(ShapesTest, RawImageRecordsAreCheckedBeforeTheirPixelsAreTaken) {
     w.Put32(c.h);
     w.PutZeros(9);
     for (size_t i = 0; i < c.pixels; ++i) w.Put8(static_cast<uint32_t>(i));
-    auto* e = Make<CVelImageObj>(kCodeImageObj);
+    auto* e = Make<CVelImageObj>(kClassImageObj);
     CBDScan scan(b.data(), b.size());
     EXPECT_TRUE(e->ReadBody(scan, 49));
     EXPECT_EQ(e->Image() != nullptr, c.image);
@@ -166,14 +166,14 @@ TEST_F(ShapesTest, RawImageRecordsAreCheckedBeforeTheirPixelsAreTaken) {
     }
   }
   // A record that ends after the file name is a linked image.
-  auto* linked = Make<CVelImageObj>(kCodeImageObj);
+  auto* linked = Make<CVelImageObj>(kClassImageObj);
   CBDScan scan(head.data(), head.size());
   EXPECT_TRUE(linked->ReadBody(scan, 49));
   EXPECT_EQ(linked->m_localCopy, 0);
 }
 
 TEST_F(ShapesTest, LocalImagesAreWrittenAsTheSamePngEachTime) {
-  auto* e = Make<CVelImageObj>(kCodeImageObj);
+  auto* e = Make<CVelImageObj>(kClassImageObj);
   IImage* img = MakeImage(3, 2);
   ASSERT_NE(img, nullptr);
   e->SetLocalImage(img);
@@ -181,7 +181,7 @@ TEST_F(ShapesTest, LocalImagesAreWrittenAsTheSamePngEachTime) {
   const std::vector<uint8_t> first = Body(e, 49), second = Body(e, 49);
   EXPECT_EQ(first, second);
   ASSERT_GT(first.size(), 56u + 2 + 21);
-  auto* back = Make<CVelImageObj>(kCodeImageObj);
+  auto* back = Make<CVelImageObj>(kClassImageObj);
   CBDScan scan(first.data(), first.size());
   ASSERT_TRUE(back->ReadBody(scan, 49));
   ASSERT_NE(back->Image(), nullptr);
@@ -214,7 +214,7 @@ TEST_F(ShapesTest, ImageHandlesSetTheWidthOrTurnTheImage) {
   HandleView view;
   MOUSEPKT pkt{};
   pkt.window = &view;
-  auto* img = Made<CVelImageObj>(kCodeImageObj);
+  auto* img = Made<CVelImageObj>(kClassImageObj);
   img->m_origin = {3, 4, 0};
   img->m_right = {4, 5, 0};  // turned by 45 degrees
   img->Msg(MSG_EntDataChanged, MpPtr(&img->m_right));
@@ -289,7 +289,7 @@ class XLinkTest : public ShapesTest {
   // A boxed link made by the document, with the double-click event that
   // follows it.
   CVelXLink* LinkTo(const char16_t* url) {
-    auto* l = Made<CVelXLink>(kCodeXLink);
+    auto* l = Made<CVelXLink>(kClassXLink);
     EXPECT_NE(MakeAtrEvent(l->Ent(), 4, ACTION_OPENURL, url, u"Follow Link"), nullptr);
     return l;
   }
@@ -388,7 +388,7 @@ TEST_F(XLinkTest, AMovedLinkCopiesItsImageIntoTheNewDrawingsCache) {
 
   // The link as it arrives in the other drawing: the old drawing's image and
   // cache id, then told where it came from.
-  auto* moved = static_cast<CVelXLink*>(VelMakeEntity(kCodeXLink, other.Doc(), otherRoot->Ent()));
+  auto* moved = static_cast<CVelXLink*>(VelMakeEntity(kClassXLink, other.Doc(), otherRoot->Ent()));
   ASSERT_NE(moved, nullptr);
   l->Image()->AddRef();
   moved->SetImage(l->Image());
@@ -471,13 +471,13 @@ TEST_F(XLinkTest, TheFactoryFlagTravelsInTheCommonHeader) {
   auto* l = LinkTo(u"https://example.org/");
   l->Msg(MSG_EntSetReadOnly, 1);
   const std::vector<uint8_t> rec = Record(l, 49);
-  auto* back = Make<CVelXLink>(kCodeXLink);
+  auto* back = Make<CVelXLink>(kClassXLink);
   CBDScan scan(rec.data(), rec.size());
   ASSERT_TRUE(back->ReadRecord(scan, 49, DefaultRecCtx()));
   EXPECT_TRUE(AsBool(back->Msg(MSG_EntIsReadOnly, 0)));
   l->Msg(MSG_EntSetReadOnly, 0);
   const std::vector<uint8_t> off = Record(l, 49);
-  auto* again = Make<CVelXLink>(kCodeXLink);
+  auto* again = Make<CVelXLink>(kClassXLink);
   CBDScan scan2(off.data(), off.size());
   ASSERT_TRUE(again->ReadRecord(scan2, 49, DefaultRecCtx()));
   EXPECT_FALSE(AsBool(again->Msg(MSG_EntIsReadOnly, 0)));
@@ -516,7 +516,7 @@ TEST_F(ShapesTest, OnlyDataTargetsReachTheDesktopsOpener) {
     void Release() override {}
   } allow;
   TrustGateSetAsker(&allow);
-  auto* img = Made<CVelImageObj>(kCodeImageObj);
+  auto* img = Made<CVelImageObj>(kClassImageObj);
   EXPECT_FALSE(ShellOpenThroughGate(&doc, u16(exe).c_str(), img));
   EXPECT_FALSE(ShellOpenThroughGate(&doc, u16(desk).c_str(), img));
   EXPECT_EQ(wm.Count(MSG_WMgrShellOpen), 0u);
@@ -536,7 +536,7 @@ TEST_F(ShapesTest, FactoriesNamingThemselvesAreRefusedAndLoopsStop) {
     bool read;
     uint32_t expectDisplay, expectProto;
   };
-  auto* f = Made<CVelFactory>(kCodeFactory);
+  auto* f = Made<CVelFactory>(kClassFactory);
   const uint32_t self = f->DbId();
   const Case cases[] = {
       {"display 7 only", 7, 0, true, 7, 7},
@@ -562,8 +562,8 @@ TEST_F(ShapesTest, FactoriesNamingThemselvesAreRefusedAndLoopsStop) {
     }
   }
   // Two factories that show each other: forwarding stops.
-  auto* a = Made<CVelFactory>(kCodeFactory);
-  auto* b = Made<CVelFactory>(kCodeFactory);
+  auto* a = Made<CVelFactory>(kClassFactory);
+  auto* b = Made<CVelFactory>(kClassFactory);
   a->m_displayId = b->DbId();
   b->m_displayId = a->DbId();
   MSGS_EntHitTest hit{{0, 0, 0}, nullptr, nullptr};
@@ -572,10 +572,10 @@ TEST_F(ShapesTest, FactoriesNamingThemselvesAreRefusedAndLoopsStop) {
 }
 
 TEST_F(ShapesTest, AFactoryMakesItsPrototypeAtTheCursor) {
-  auto* proto = Made<CVelGShape>(kCodeGShape);
+  auto* proto = Made<CVelGShape>(kClassGShape);
   proto->m_centre = {1, 1};
   proto->Msg(MSG_EntDataChanged, 0);
-  auto* f = Made<CVelFactory>(kCodeFactory);
+  auto* f = Made<CVelFactory>(kClassFactory);
   f->m_displayId = f->m_protoId = proto->DbId();
   GPOINT3D csr{4, 5, 0};
   Put(ppt3Csr, reinterpret_cast<IMObject*>(&csr));
@@ -592,7 +592,7 @@ TEST_F(ShapesTest, AFactoryMakesItsPrototypeAtTheCursor) {
 }
 
 TEST_F(ShapesTest, PaletteHeaderAndScaling) {
-  auto* p = Made<CVelToolPalette>(kCodeToolPalette);
+  auto* p = Made<CVelToolPalette>(kClassToolPalette);
   EXPECT_NEAR(p->HeaderHeight(), 0.21, 1e-12);
   TMATD tm;
   TMIdentity(&tm);

@@ -82,14 +82,14 @@ class SheetCull : public EntTest {
       const double x = (i % kLattice) * 10.0, y = (i / kLattice) * 10.0;
       circles.push_back(AddCircle(x + 4, y + 4, 3, 0x0000FF));
       if (i % 7 == 0) {
-        auto* l = static_cast<CVelLine2*>(VelMakeEntity(kCodeLine2, doc.Doc(), sheet->Ent()));
+        auto* l = static_cast<CVelLine2*>(VelMakeEntity(kClassLine2, doc.Doc(), sheet->Ent()));
         l->m_line = {{x, y + 4}, {x + 14, y + 4}};
         l->Props().color = 0xFF0000;
       }
     }
   }
   CVelCir2* AddCircle(double x, double y, double r, uint32_t colour) {
-    auto* c = static_cast<CVelCir2*>(VelMakeEntity(kCodeCir2, doc.Doc(), sheet->Ent()));
+    auto* c = static_cast<CVelCir2*>(VelMakeEntity(kClassCir2, doc.Doc(), sheet->Ent()));
     c->m_cir = {{x, y}, r};
     c->Props().color = colour;
     c->Msg(MSG_EntDataChanged, 0);
@@ -115,16 +115,16 @@ class SheetCull : public EntTest {
       const uint32_t colour = 0xFF000000u | (i * 2654435761u & 0xFFFFFFu);
       CVelEntity* e = nullptr;
       if (i % 3 == 0) {
-        auto* l = static_cast<CVelLine2*>(VelMakeEntity(kCodeLine2, doc.Doc(), spread->Ent()));
+        auto* l = static_cast<CVelLine2*>(VelMakeEntity(kClassLine2, doc.Doc(), spread->Ent()));
         const double a = uniform(0, 6.28), r = size(1, 1000);
         l->m_line = {{x, y}, {x + r * std::cos(a), y + r * std::sin(a)}};
         e = l;
       } else if (i % 3 == 1) {
-        auto* c = static_cast<CVelCir2*>(VelMakeEntity(kCodeCir2, doc.Doc(), spread->Ent()));
+        auto* c = static_cast<CVelCir2*>(VelMakeEntity(kClassCir2, doc.Doc(), spread->Ent()));
         c->m_cir = {{x, y}, size(0.5, 500)};
         e = c;
       } else {
-        auto* a = static_cast<CVelArc2*>(VelMakeEntity(kCodeArc2, doc.Doc(), spread->Ent()));
+        auto* a = static_cast<CVelArc2*>(VelMakeEntity(kClassArc2, doc.Doc(), spread->Ent()));
         a->m_arc = {{{x, y}, size(0.5, 500)}, uniform(0, 6.28), uniform(0.2, 6)};
         e = a;
       }
@@ -242,14 +242,14 @@ TEST_F(SheetCull, LinesPastTheEdgesKeepTheirPixels) {
           session.s.antialiasing = aa;
           auto* lines = new CVelSheet(doc.Doc(), root->Ent(), kSheetVisible);
           for (int n = 0; n < 1100; ++n) {
-            auto* ln = static_cast<CVelLine2*>(VelMakeEntity(kCodeLine2, doc.Doc(), lines->Ent()));
+            auto* ln = static_cast<CVelLine2*>(VelMakeEntity(kClassLine2, doc.Doc(), lines->Ent()));
             ln->m_line = e.at(k * px);
             ln->Props().color = 0xFF00AA00;
             ln->Props().weight = weight;
           }
           // A line in the middle keeps the sheet itself on the device, in a
           // cell of its own.
-          auto* mid = static_cast<CVelLine2*>(VelMakeEntity(kCodeLine2, doc.Doc(), lines->Ent()));
+          auto* mid = static_cast<CVelLine2*>(VelMakeEntity(kClassLine2, doc.Doc(), lines->Ent()));
           mid->m_line = {{619, 620}, {621, 620}};
           // The first redraw of a new sheet walks every child; the next
           // ones go by the cells.
@@ -270,7 +270,7 @@ TEST_F(SheetCull, LinesPastTheEdgesKeepTheirPixels) {
   // Far enough off, the lines are not sent at all.
   auto* far = new CVelSheet(doc.Doc(), root->Ent(), kSheetVisible);
   for (int n = 0; n < 1100; ++n) {
-    auto* ln = static_cast<CVelLine2*>(VelMakeEntity(kCodeLine2, doc.Doc(), far->Ent()));
+    auto* ln = static_cast<CVelLine2*>(VelMakeEntity(kClassLine2, doc.Doc(), far->Ent()));
     ln->m_line = edges[1].at(40 * px);
   }
   for (int pass = 0; pass < 2; ++pass) screen.Paint([&](IGeoProc* gp) { far->Msg(MSG_EntDraw, MpPtr(gp)); });

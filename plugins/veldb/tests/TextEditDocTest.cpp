@@ -40,7 +40,7 @@ class TextEditDoc : public CmdDocTest {
  protected:
   // A paragraph text of the drawing with its text set by name.
   IMObject* NewPText(const char16_t* text) {
-    MSGS_DocFileMakeEntity r{static_cast<int32_t>(kCodePText), nullptr};
+    MSGS_DocFileMakeEntity r{static_cast<int32_t>(kClassPText), nullptr};
     auto* e = static_cast<IMObject*>(doc->Msg(MSG_DocFileMakeEntity, MpPtr(&r)));
     if (!e) return nullptr;
     doc->Msg(MSG_DocFileAssignId, MpPtr(e));

@@ -27,8 +27,8 @@ TEST_F(TextEditEntityTest, EditTextWorksOnAReplacingCopy) {
     const char16_t* action;
     bool edits;
   } cases[] = {
-      {kCodeText2, u"EDITTEXT;", true}, {kCodeText2, u"editText;", true}, {kCodeText2, u"EDITTEXT", false},
-      {kCodeMText, u"EditText;", true}, {kCodeMText, u"OUTLINE;", false},
+      {kClassText2, u"EDITTEXT;", true}, {kClassText2, u"editText;", true}, {kClassText2, u"EDITTEXT", false},
+      {kClassMText, u"EditText;", true}, {kClassMText, u"OUTLINE;", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.action));
@@ -51,14 +51,14 @@ TEST_F(TextEditEntityTest, EditTextWorksOnAReplacingCopy) {
     // repainted.
     IStr* typed = MakeStr(u"abc and more");
     const size_t before = doc.Count(MSG_DocFileInvalidate);
-    if (c.code == kCodeText2)
+    if (c.code == kClassText2)
       now->Msg(MSG_DlgTextChanged, MpPtr(typed));
     else
       now->Msg(MSG_DocFileInvalidate, MpPtr(typed));
     typed->Release();
     auto* text = static_cast<IStr*>(now->Msg(MSG_EntGetText, 0));
-    const char16_t* got = c.code == kCodeText2 && text ? text->StrPtr() : nullptr;
-    if (c.code == kCodeText2) {
+    const char16_t* got = c.code == kClassText2 && text ? text->StrPtr() : nullptr;
+    if (c.code == kClassText2) {
       ASSERT_NE(got, nullptr);
       EXPECT_EQ(ToUtf8(got), "abc and more");
       EXPECT_EQ(ToUtf8(static_cast<CVelText2*>(now)->m_t.text), "abc and more");
@@ -95,7 +95,7 @@ TEST_F(TextEditEntityTest, DropShadowAndCheckBoxArePainted) {
   };
   const auto draw = [&](const Look& look) {
     PixelView view(kW, kH, {{0, -6, 0}, {12, 0, 0}, 1, {}});
-    auto* p = Make<CVelPText>(kCodePText);
+    auto* p = Make<CVelPText>(kClassPText);
     p->m_t.box = {{2.0, -1.0}, 6.0, 3.0};
     p->m_t.autosize = 0;
     p->m_t.style.height = 1.0;
@@ -158,7 +158,7 @@ TEST_F(TextEditEntityTest, JustifyAlignsTheText) {
   } cases[] = {{PTJUST_AUTO, 0}, {PTJUST_LEFT, 0}, {PTJUST_RIGHT, 2}, {PTJUST_CENTER, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.justify);
-    auto* p = Make<CVelPText>(kCodePText);
+    auto* p = Make<CVelPText>(kClassPText);
     p->m_t.autosize = 0;
     p->m_justify32 = c.justify;
     p->SetText(u"Room");
@@ -178,7 +178,7 @@ TEST_F(TextEditEntityTest, JustifyAlignsTheText) {
 // link points only with an outline, and its box and text height snapped
 // through the grid by the flag bits.
 TEST_F(TextEditEntityTest, ParagraphTextIsABoxObject) {
-  auto* p = Make<CVelPText>(kCodePText);
+  auto* p = Make<CVelPText>(kClassPText);
   p->m_t.box = {{1.2, 3.7}, 4.4, 1.6};
   p->Msg(MSG_EntDataChanged, 0);
   const GPOINT3D want[] = {{3.4, 3.7, 0}, {3.4, 2.1, 0}, {1.2, 2.9, 0}, {5.6, 2.9, 0}};

@@ -39,8 +39,8 @@ TEST_F(TextEntityTest, Identities) {
     uint32_t code, type;
     int32_t menu;
   };
-  for (const Id& k :
-       {Id{kCodeText2, 5, 113}, Id{kCodeTxItem, 50, 104}, Id{kCodeMText, 58, 102}, Id{kCodePText, 70, 107}}) {
+  for (const Id& k : {Id{kClassText2, 5, 113}, Id{kClassTxItem, 50, 104}, Id{kClassMText, 58, 102},
+                      Id{kClassPText, 70, 107}}) {
     SCOPED_TRACE(k.type);
     CVelEntity* e = Make(k.code);
     ASSERT_NE(e, nullptr);
@@ -53,11 +53,11 @@ TEST_F(TextEntityTest, Identities) {
 }
 
 TEST_F(TextEntityTest, EmptyTextsAreDroppedAndLeftOut) {
-  auto* t = Make<CVelText2>(kCodeText2);
+  auto* t = Make<CVelText2>(kClassText2);
   t->m_t.text = u"abc";
-  auto* m = Make<CVelMText>(kCodeMText);
+  auto* m = Make<CVelMText>(kClassMText);
   m->m_t.text = u"abc";
-  auto* p = Make<CVelPText>(kCodePText);
+  auto* p = Make<CVelPText>(kClassPText);
   p->m_t.text = u"abc";
   for (uint32_t v : {49u, 25u}) {
     SCOPED_TRACE(v);
@@ -86,12 +86,12 @@ TEST_F(TextEntityTest, EmptyTextsAreDroppedAndLeftOut) {
 }
 
 TEST_F(TextEntityTest, RecordsAndThePeer) {
-  auto* t = Make<CVelText2>(kCodeText2);
+  auto* t = Make<CVelText2>(kClassText2);
   MSGS_EntSetText st{0, u"Hello"};
   ASSERT_TRUE(AsBool(t->Msg(MSG_EntSetText, MpPtr(&st))));
   MSGS_EntSetPt2 sp{0, {2.5, -1}};
   ASSERT_TRUE(AsBool(t->Msg(MSG_EntSetPt2, MpPtr(&sp))));
-  auto* f = Make<CVelTxItem>(kCodeTxItem);
+  auto* f = Make<CVelTxItem>(kClassTxItem);
   f->m_t.item_type = TXITEM_TAG;
   f->m_t.tag_name = u"PART";
   std::vector<std::tuple<uint32_t, uint32_t, std::vector<uint8_t>>> bodies;
@@ -99,7 +99,7 @@ TEST_F(TextEntityTest, RecordsAndThePeer) {
     bodies.emplace_back(5, v, Body(t, v));
     bodies.emplace_back(50, v, Body(f, v));
     const std::vector<uint8_t> rec = Record(t, v);
-    auto* back = Make<CVelText2>(kCodeText2);
+    auto* back = Make<CVelText2>(kClassText2);
     CBDScan c(rec.data(), rec.size());
     ASSERT_TRUE(back->ReadRecord(c, v, DefaultRecCtx()));
     EXPECT_EQ(back->m_t.text, u"Hello");
@@ -132,11 +132,11 @@ TEST_F(TextEntityTest, ATextReadFromARecordChangesByEveryWay) {
     auto* back = Make<CVelTextBase>(code);
     CBDScan c(rec.data(), rec.size());
     if (!back->ReadRecord(c, 49, DefaultRecCtx())) return u"(not read)";
-    if (code == kCodeText2) return static_cast<CVelText2*>(back)->m_t.text;
-    if (code == kCodeMText) return static_cast<CVelMText*>(back)->m_t.text;
+    if (code == kClassText2) return static_cast<CVelText2*>(back)->m_t.text;
+    if (code == kClassMText) return static_cast<CVelMText*>(back)->m_t.text;
     return static_cast<CVelPText*>(back)->m_t.text;
   };
-  for (uint32_t code : {kCodeText2, kCodeMText, kCodePText}) {
+  for (uint32_t code : {kClassText2, kClassMText, kClassPText}) {
     auto* src = Make<CVelTextBase>(code);
     src->SetText(u"before");
     const std::vector<uint8_t> rec = Record(src, 49);
@@ -167,10 +167,10 @@ TEST_F(TextEntityTest, ATextReadFromARecordChangesByEveryWay) {
     }
   }
   // A string handed out, then a record read into the same object.
-  auto* src = Make<CVelText2>(kCodeText2);
+  auto* src = Make<CVelText2>(kClassText2);
   src->SetText(u"read");
   const std::vector<uint8_t> rec = Record(src, 49);
-  auto* e = Make<CVelText2>(kCodeText2);
+  auto* e = Make<CVelText2>(kClassText2);
   auto* held = static_cast<IStr*>(e->Msg(MSG_EntGetText, 0));
   ASSERT_NE(held, nullptr);
   CBDScan c(rec.data(), rec.size());
@@ -180,7 +180,7 @@ TEST_F(TextEntityTest, ATextReadFromARecordChangesByEveryWay) {
 }
 
 TEST_F(TextEntityTest, Drawing) {
-  auto* t = Make<CVelText2>(kCodeText2);
+  auto* t = Make<CVelText2>(kClassText2);
   MSGS_EntSetText st{0, u"label"};
   t->Msg(MSG_EntSetText, MpPtr(&st));
   vtest::CRecordProc gp;
@@ -195,7 +195,7 @@ TEST_F(TextEntityTest, Drawing) {
   EXPECT_EQ(texts, 1u);
 
   // The multi-line text keeps its box normalised; erased it is one filled box.
-  auto* m = Make<CVelMText>(kCodeMText);
+  auto* m = Make<CVelMText>(kClassMText);
   m->m_t.text = u"x";
   m->m_t.box = {{1, 1}, 4, -2};
   m->Msg(MSG_EntDataChanged, 0);
@@ -219,7 +219,7 @@ TEST_F(TextEntityTest, Drawing) {
 
   // A file-name field shows the document's path, or its last part.
   doc.Answer(MSG_DocFileGetPath, reinterpret_cast<MPPTR>(u"/home/u/plans/house.vel"));
-  auto* f = Make<CVelTxItem>(kCodeTxItem);
+  auto* f = Make<CVelTxItem>(kClassTxItem);
   for (uint32_t fmt : {TXFMT_DEFAULT, TXFMT_SHORT}) {
     f->m_t.item_fmt = fmt;
     vtest::CRecordProc fp;
@@ -233,7 +233,7 @@ TEST_F(TextEntityTest, Drawing) {
 
 TEST_F(TextEntityTest, ParagraphAutosizeAndFrames) {
   // With autosize the box grows to the laid-out height and both margins.
-  auto* p = Make<CVelPText>(kCodePText);
+  auto* p = Make<CVelPText>(kClassPText);
   p->SetText(u"three wrapped lines");
   EXPECT_EQ(p->m_t.text, u"three wrapped lines");
   vtest::CRecordProc gp;
@@ -250,7 +250,7 @@ TEST_F(TextEntityTest, ParagraphAutosizeAndFrames) {
 
   // An empty paragraph text without outline shows a green frame; with the
   // outline on, the frame in the line colour.
-  auto* e = Make<CVelPText>(kCodePText);
+  auto* e = Make<CVelPText>(kClassPText);
   e->m_t.outline = 0;
   vtest::CRecordProc ep;
   e->Msg(MSG_EntDraw, MpPtr(static_cast<IGeoProc*>(&ep)));
@@ -266,7 +266,7 @@ TEST_F(TextEntityTest, ParagraphAutosizeAndFrames) {
 }
 
 TEST_F(TextEntityTest, RotationMovesTheTextButKeepsItsStyle) {
-  auto* t = Make<CVelText2>(kCodeText2);
+  auto* t = Make<CVelText2>(kClassText2);
   t->SetText(u"turn");
   t->m_t.origin = {2, 0};
   t->m_t.style.bearing = 0.25;
@@ -286,7 +286,7 @@ TEST_F(TextEntityTest, RotationMovesTheTextButKeepsItsStyle) {
 }
 
 TEST_F(TextEntityTest, ParagraphCommandsAndCheckBox) {
-  auto* p = Make<CVelPText>(kCodePText);
+  auto* p = Make<CVelPText>(kClassPText);
   p->SetText(u"tick");
   EXPECT_TRUE(AsBool(p->Msg(MSG_ScriptRunText, MpPtr(u"rtl;"))));
   EXPECT_EQ(p->m_t.style.flags & TXF_RTL, TXF_RTL);
@@ -340,7 +340,7 @@ TEST_F(TextEntityTest, ResizingByHandles) {
   Put(ppt3CsrGrid, reinterpret_cast<IMObject*>(&csr));
 
   // The left edge dragged right by 1 narrows the box by 1 and moves it.
-  auto* m = Make<CVelMText>(kCodeMText);
+  auto* m = Make<CVelMText>(kClassMText);
   m->SetText(u"box");
   m->m_t.box = {{0, 10}, 4, 2};
   view.renderer.code = GP_HANDLE_LEFT;
@@ -353,7 +353,7 @@ TEST_F(TextEntityTest, ResizingByHandles) {
   EXPECT_FALSE(AsBool(m->Msg(MSG_EntResizeStart, MpPtr(&pkt))));
 
   // A paragraph text resized from its bottom edge stops following its text.
-  auto* p = Make<CVelPText>(kCodePText);
+  auto* p = Make<CVelPText>(kClassPText);
   p->SetText(u"grow");
   csr = {0, 0, 0};
   view.renderer.code = GP_HANDLE_BOTTOM;

@@ -20,10 +20,10 @@ constexpr double kPi = std::numbers::pi;
 class VelCirclesTest : public EntTest {};
 
 TEST_F(VelCirclesTest, BodiesOfEveryWrittenVersionReadByThePeer) {
-  auto* cir = Make<CVelCir2>(kCodeCir2);
-  auto* arc = Make<CVelArc2>(kCodeArc2);
-  auto* cir3 = Make<CVelCir3>(kCodeCir3);
-  auto* arc3 = Make<CVelArc3>(kCodeArc3);
+  auto* cir = Make<CVelCir2>(kClassCir2);
+  auto* arc = Make<CVelArc2>(kClassArc2);
+  auto* cir3 = Make<CVelCir3>(kClassCir3);
+  auto* arc3 = Make<CVelArc3>(kClassArc3);
   cir->m_cir = {{1, 2}, 3.5};
   arc->m_arc = {{{-1, 0.5}, 2}, 0.25, 1.5};
   cir3->m_cir.centre = {1, 2, 3};
@@ -56,7 +56,7 @@ TEST_F(VelCirclesTest, BodiesOfEveryWrittenVersionReadByThePeer) {
 // The orientation is stored as three angles and read back as the same
 // rotation; a 3-D arc keeps its sweep.
 TEST_F(VelCirclesTest, ThreeDimensionalArcReadsBack) {
-  auto* arc3 = Make<CVelArc3>(kCodeArc3);
+  auto* arc3 = Make<CVelArc3>(kClassArc3);
   arc3->m_arc.centre = {1, -2, 3};
   arc3->m_arc.radius = 5;
   arc3->m_arc.start = 1.25;
@@ -64,7 +64,7 @@ TEST_F(VelCirclesTest, ThreeDimensionalArcReadsBack) {
   const OANG a{0.3, -0.4, 1.1};
   OAng2QRot(&a, &arc3->m_arc.orient);
   const std::vector<uint8_t> rec = Record(arc3, 49);
-  auto* back = Make<CVelArc3>(kCodeArc3);
+  auto* back = Make<CVelArc3>(kClassArc3);
   CBDScan s(rec.data(), rec.size());
   ASSERT_TRUE(back->ReadRecord(s, 49, DefaultRecCtx()));
   EXPECT_EQ(back->m_arc.sweep, 3.75);
@@ -74,7 +74,7 @@ TEST_F(VelCirclesTest, ThreeDimensionalArcReadsBack) {
   const double sign = (q0[0] * q1[0] + q0[1] * q1[1] + q0[2] * q1[2] + q0[3] * q1[3]) < 0 ? -1 : 1;
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(q1[i] * sign, q0[i], 1e-9) << i;
   // A new 3-D circle starts with the identity rotation.
-  auto* cir3 = Make<CVelCir3>(kCodeCir3);
+  auto* cir3 = Make<CVelCir3>(kClassCir3);
   EXPECT_EQ(cir3->m_cir.orient.w, 1.0);
   // The 3-D classes copy nothing of their own.
   EXPECT_EQ(cir3->Msg(MSG_EntCopy, 0), nullptr);
@@ -88,20 +88,20 @@ TEST_F(VelCirclesTest, OldestRecordsHoldFloats) {
   w.Put8(7);
   w.PutZeros(23);
   for (float f : {1.0f, 2.0f, 3.0f, 0.5f, 1.5f}) w.PutFloat(f);
-  auto* arc = Make<CVelArc2>(kCodeArc2);
+  auto* arc = Make<CVelArc2>(kClassArc2);
   CBDScan s(rec.data(), rec.size());
   ASSERT_TRUE(arc->ReadRecord(s, 24, DefaultRecCtx()));
   EXPECT_EQ(arc->m_arc.circle.radius, 3.0);
   EXPECT_EQ(arc->m_arc.sweep, 1.5);
   rec.resize(rec.size() - 4);
   RecWriter(&rec).Patch32(0, static_cast<uint32_t>(rec.size()));
-  auto* cut = Make<CVelArc2>(kCodeArc2);
+  auto* cut = Make<CVelArc2>(kClassArc2);
   CBDScan s2(rec.data(), rec.size());
   EXPECT_FALSE(cut->ReadRecord(s2, 24, DefaultRecCtx()));
 }
 
 TEST_F(VelCirclesTest, SettersByIndex) {
-  auto* arc = Make<CVelArc2>(kCodeArc2);
+  auto* arc = Make<CVelArc2>(kClassArc2);
   arc->m_arc = {{{0, 0}, 1}, 0.5, 1};
   const struct {
     MSGID id;
@@ -118,7 +118,7 @@ TEST_F(VelCirclesTest, SettersByIndex) {
   EXPECT_EQ(arc->m_arc.start, 0.5);  // index 1 of the angle changed nothing
   EXPECT_EQ(arc->m_arc.circle.radius, 9.0);
   EXPECT_EQ(arc->m_arc.sweep, 9.0);
-  auto* cir3 = Make<CVelCir3>(kCodeCir3);
+  auto* cir3 = Make<CVelCir3>(kClassCir3);
   const QROT q{0, 1, 0, 0};
   MSGS_EntSetQRot sq{0, &q};
   EXPECT_EQ(AsU32(cir3->Msg(MSG_EntSetQRot, MpPtr(&sq))), 1u);
@@ -128,7 +128,7 @@ TEST_F(VelCirclesTest, SettersByIndex) {
 }
 
 TEST_F(VelCirclesTest, MirrorAndScale) {
-  auto* arc = Make<CVelArc2>(kCodeArc2);
+  auto* arc = Make<CVelArc2>(kClassArc2);
   arc->m_arc = {{{0, 0}, 1}, 0, kPi / 2};
   TMATD mirror{};
   mirror.m[0][0] = -1, mirror.m[1][1] = 1, mirror.m[2][2] = 1, mirror.m[3][3] = 1;
@@ -136,7 +136,7 @@ TEST_F(VelCirclesTest, MirrorAndScale) {
   EXPECT_NEAR(arc->m_arc.start, kPi / 2, 1e-9);
   EXPECT_NEAR(arc->m_arc.sweep, kPi / 2, 1e-12);
 
-  auto* cir = Make<CVelCir2>(kCodeCir2);
+  auto* cir = Make<CVelCir2>(kClassCir2);
   cir->m_cir = {{1, 1}, 2};
   TMATD scale{};
   scale.m[0][0] = 2, scale.m[1][1] = 3, scale.m[2][2] = 1, scale.m[3][3] = 1;
@@ -148,7 +148,7 @@ TEST_F(VelCirclesTest, MirrorAndScale) {
 // The arc a circle opens into keeps the circle's attributes and not the
 // document's current ones.
 TEST_F(VelCirclesTest, SplitCircleKeepsItsAttributes) {
-  auto* cir = Make<CVelCir2>(kCodeCir2);
+  auto* cir = Make<CVelCir2>(kClassCir2);
   cir->m_cir = {{5, -1}, 2.5};
   cir->Props() = {7, 0xFF00AA00, 44, 12, 0};
   doc.cur = {1, 0xFFFF0000, 0, 3, 0};  // the document's current attributes differ
@@ -171,7 +171,7 @@ TEST_F(VelCirclesTest, SplitCircleKeepsItsAttributes) {
 }
 
 TEST_F(VelCirclesTest, HitsOnFilledAndUnfilledCircles) {
-  auto* cir = Make<CVelCir2>(kCodeCir2);
+  auto* cir = Make<CVelCir2>(kClassCir2);
   cir->m_cir = {{0, 0}, 10};
   cir->m_fill = {9, 0xFF00FF00, 0};
   MSGS_EntHitTest inside{{3, 4, 0}, nullptr, nullptr};
@@ -202,7 +202,7 @@ TEST_F(VelCirclesTest, GeometryAgreesWithNumpy) {
   in.precision(17);
   for (const GARC2D& a : arcs) {
     for (const TMATD& m : mats) {
-      auto* e = Make<CVelArc2>(kCodeArc2);
+      auto* e = Make<CVelArc2>(kClassArc2);
       e->m_arc = a;
       e->Msg(MSG_EntTransform, MpPtr(&m));
       in << "T " << a.circle.centre.x << ' ' << a.circle.centre.y << ' ' << a.circle.radius << ' ' << a.start
@@ -214,7 +214,7 @@ TEST_F(VelCirclesTest, GeometryAgreesWithNumpy) {
          << ' ' << b.sweep << '\n';
     }
     for (double t : {0.0, 0.3, 1.0}) {
-      auto* e = Make<CVelArc2>(kCodeArc2);
+      auto* e = Make<CVelArc2>(kClassArc2);
       e->m_arc = a;
       auto** pair = static_cast<IEntity**>(e->Msg(MSG_EntSplitAt, MpPtr(&t)));
       ASSERT_NE(pair, nullptr);
@@ -223,7 +223,7 @@ TEST_F(VelCirclesTest, GeometryAgreesWithNumpy) {
       in << "S " << a.start << ' ' << a.sweep << ' ' << t << ' ' << p->start << ' ' << p->sweep << ' '
          << q->start << ' ' << q->sweep << '\n';
     }
-    auto* e = Make<CVelArc2>(kCodeArc2);
+    auto* e = Make<CVelArc2>(kClassArc2);
     e->m_arc = a;
     in << "P " << a.circle.centre.x << ' ' << a.circle.centre.y << ' ' << a.circle.radius << ' ' << a.start
        << ' ' << a.sweep;

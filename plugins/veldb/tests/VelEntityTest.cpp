@@ -41,7 +41,7 @@ class VelEntityTest : public EntTest {};
 
 TEST_F(VelEntityTest, NewObjectTakesTheDocumentsCurrentAttributes) {
   doc.cur = {2, 0xFFFF0000, 0, 3, 0};
-  CVelEntity* line = Make(kCodeLine2);
+  CVelEntity* line = Make(kClassLine2);
   ASSERT_NE(line, nullptr);
   const ENTPROPS& p = line->Props();
   EXPECT_EQ(p.weight, 2u);
@@ -56,7 +56,7 @@ TEST_F(VelEntityTest, NewObjectTakesTheDocumentsCurrentAttributes) {
 }
 
 TEST_F(VelEntityTest, ColoursByRole) {
-  CVelEntity* line = Make(kCodeLine2);
+  CVelEntity* line = Make(kClassLine2);
   auto* filled = new FilledEnt(doc.Doc(), root->Ent());
   MSGS_EntSetColor red{0xFFFF0000, 0}, blue{0xFF0000FF, 1};
   line->Msg(MSG_EntSetColor, MpPtr(&red));
@@ -79,7 +79,7 @@ TEST_F(VelEntityTest, ColoursByRole) {
 }
 
 TEST_F(VelEntityTest, FrameSizes) {
-  CVelEntity* line = Make(kCodeLine2);
+  CVelEntity* line = Make(kClassLine2);
   auto* filled = new FilledEnt(doc.Doc(), root->Ent());
   auto* entry = new EntryEnt(doc.Doc(), root->Ent());
   auto* table = new EntryEnt(doc.Doc(), root->Ent());
@@ -96,7 +96,7 @@ TEST_F(VelEntityTest, FrameSizes) {
 
 TEST_F(VelEntityTest, DrawingSetUp) {
   Recorder gp;
-  CVelEntity* line = Make(kCodeLine2);
+  CVelEntity* line = Make(kClassLine2);
   line->Props().weight = 3;
   line->Props().color = 0xFF123456;
   auto setup = [&] {
@@ -129,7 +129,7 @@ TEST_F(VelEntityTest, DrawingSetUp) {
 }
 
 TEST_F(VelEntityTest, CopyGivesNewIdsAndReplacementKeepsTheOldOne) {
-  auto* line = Make<CVelLine2>(kCodeLine2);
+  auto* line = Make<CVelLine2>(kClassLine2);
   doc.Msg(MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(line)));
   const uint32_t id = line->Ent()->EntGetId();
   line->m_line = {{1, 2}, {3, 4}};
@@ -183,7 +183,7 @@ TEST_F(VelEntityTest, ListLineTakesLongNamesCut) {
   auto* layer = new NamedEnt(doc.Doc(), root->Ent());
   layer->name = std::u16string(5000, u'L');
   doc.index[77] = layer;
-  auto* line = Make<CVelLine2>(kCodeLine2);
+  auto* line = Make<CVelLine2>(kClassLine2);
   line->Props().layer = 77;
   line->Props().lstyle = 77;
   MRef<IStr> s(MakeStr());
@@ -208,19 +208,19 @@ TEST_F(VelEntityTest, OldRecordTypes) {
     std::vector<uint8_t> record;
     uint32_t want;
   } cases[] = {
-      {3, rec(0, 0, 64), kCodePath2},
-      {3, rec(0, 0x80, 64), kCodePoly2},
-      {3, rec(1, 0, 64), kCodeSpline2},
-      {3, rec(7, 0xFF, 64), kCodeSPoly2},
-      {3, rec(0, 0x7F, 64), kCodePath2},
-      {3, rec(1, 0, 30), kCodeSpline2},
-      {3, {}, kCodePath2},
-      {17, {}, kCodeMPoly2},
-      {18, {}, kCodeGroup},
-      {28, {}, kCodeSymDef},
-      {29, {}, kCodeSymRef},
-      {2, {}, kCodeLine2},
-      {9, {}, kCodeElA2},
+      {3, rec(0, 0, 64), kClassPath2},
+      {3, rec(0, 0x80, 64), kClassPoly2},
+      {3, rec(1, 0, 64), kClassSpline2},
+      {3, rec(7, 0xFF, 64), kClassSPoly2},
+      {3, rec(0, 0x7F, 64), kClassPath2},
+      {3, rec(1, 0, 30), kClassSpline2},
+      {3, {}, kClassPath2},
+      {17, {}, kClassMPoly2},
+      {18, {}, kClassGroup},
+      {28, {}, kClassSymDef},
+      {29, {}, kClassSymRef},
+      {2, {}, kClassLine2},
+      {9, {}, kClassElA2},
       {4, {}, 0},
       {14, {}, 0},
   };
@@ -231,14 +231,14 @@ TEST_F(VelEntityTest, OldRecordTypes) {
 // A record whose length claims more than is there, or whose body is cut,
 // is not read: nothing registered, the answer 0.
 TEST_F(VelEntityTest, RecordsThatDoNotFitAreRefused) {
-  auto* line = Make<CVelLine2>(kCodeLine2);
+  auto* line = Make<CVelLine2>(kClassLine2);
   line->m_line = {{1, 2}, {3, 4}};
   std::vector<uint8_t> rec = EntTest::Record(line, 49);
   ASSERT_EQ(rec.size(), 30u + 32u);
   const size_t cuts[] = {rec.size() - 1, 40, 30, 10, 3};
   for (size_t cut : cuts) {
     SCOPED_TRACE(cut);
-    auto* fresh = Make<CVelLine2>(kCodeLine2);
+    auto* fresh = Make<CVelLine2>(kClassLine2);
     const size_t before = doc.index.size();
     MSGS_VelReadBody r{rec.data(), 49, static_cast<uint32_t>(cut), nullptr};
     EXPECT_EQ(fresh->Msg(MSG_DocFileReadBody, MpPtr(&r)), nullptr);
@@ -248,12 +248,12 @@ TEST_F(VelEntityTest, RecordsThatDoNotFitAreRefused) {
   // A length field below what the header holds is damage too.
   std::vector<uint8_t> shortLen = rec;
   shortLen[0] = 20;
-  auto* fresh = Make<CVelLine2>(kCodeLine2);
+  auto* fresh = Make<CVelLine2>(kClassLine2);
   MSGS_VelReadBody r{shortLen.data(), 49, static_cast<uint32_t>(shortLen.size()), nullptr};
   EXPECT_EQ(fresh->Msg(MSG_DocFileReadBody, MpPtr(&r)), nullptr);
   // The whole record reads, with the id registered.
   MSGS_VelReadBody whole{rec.data(), 49, 0, nullptr};
-  auto* back = Make<CVelLine2>(kCodeLine2);
+  auto* back = Make<CVelLine2>(kClassLine2);
   EXPECT_NE(back->Msg(MSG_DocFileReadBody, MpPtr(&whole)), nullptr);
   EXPECT_EQ(back->m_line.end.x, 3.0);
 }
@@ -286,11 +286,11 @@ TEST_F(VelEntityTest, RecordsStayInTheRoomDeclared) {
 }
 
 TEST_F(VelEntityTest, DuplicateIdLeavesTheFirstObjectRegistered) {
-  auto* src = Make<CVelLine2>(kCodeLine2);
+  auto* src = Make<CVelLine2>(kClassLine2);
   src->Ent()->DbSetId(42);
   const std::vector<uint8_t> rec = Record(src, 49);
-  auto* first = Make<CVelLine2>(kCodeLine2);
-  auto* second = Make<CVelLine2>(kCodeLine2);
+  auto* first = Make<CVelLine2>(kClassLine2);
+  auto* second = Make<CVelLine2>(kClassLine2);
   CBDScan s1(rec.data(), rec.size()), s2(rec.data(), rec.size());
   ASSERT_TRUE(first->ReadRecord(s1, 49, DefaultRecCtx()));
   ASSERT_TRUE(second->ReadRecord(s2, 49, DefaultRecCtx()));
@@ -302,7 +302,7 @@ TEST_F(VelEntityTest, DuplicateIdLeavesTheFirstObjectRegistered) {
 }
 
 TEST_F(VelEntityTest, ErasingTakesTheObjectOutOfTheIndex) {
-  CVelEntity* line = Make(kCodeLine2);
+  CVelEntity* line = Make(kClassLine2);
   doc.Msg(MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(line)));
   const uint32_t id = line->Ent()->EntGetId();
   line->Msg(MSG_DbMLNotifyErased, 0);
@@ -317,7 +317,7 @@ TEST_F(VelEntityTest, ErasingTakesTheObjectOutOfTheIndex) {
 TEST_F(VelEntityTest, AttributeChunksOfVersion45BecomeAttributes) {
   RegisterAtrFactories();
   // The chunk data is a tooltip's body, as a tooltip writes it.
-  auto* src = Make<CVelLine2>(kCodeLine2);
+  auto* src = Make<CVelLine2>(kClassLine2);
   auto* tip = reinterpret_cast<IMObject*>(MakeAtrTooltip(src->Ent(), u"hello"));
   ASSERT_NE(tip, nullptr);
   std::vector<uint8_t> atrRec(AsU32(tip->Msg(MSG_DocFileBodySize, 49)) + 16);
@@ -362,7 +362,7 @@ TEST_F(VelEntityTest, AttributeChunksOfVersion45BecomeAttributes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto* line = Make<CVelLine2>(kCodeLine2);
+    auto* line = Make<CVelLine2>(kClassLine2);
     CBDScan s(c.rec.data(), c.rec.size());
     ASSERT_TRUE(line->ReadRecord(s, 45, DefaultRecCtx()));
     EXPECT_EQ(line->m_line.end.y, 3.0);

@@ -38,38 +38,38 @@ class VelFileTest : public EntTest {
   }
   // One entity of each class, a multi-polygon holding two polygons.
   void MakeDrawing() {
-    auto* pt = Make<CVelPoint2>(kCodePoint2);
+    auto* pt = Make<CVelPoint2>(kClassPoint2);
     pt->m_pt = {1, 2};
-    auto* l2 = Make<CVelLine2>(kCodeLine2);
+    auto* l2 = Make<CVelLine2>(kClassLine2);
     l2->m_line = {{0, 0}, {3, 4}};
-    auto* l3 = Make<CVelLine3>(kCodeLine3);
+    auto* l3 = Make<CVelLine3>(kClassLine3);
     l3->m_line = {{0, 0, 1}, {3, 4, 5}};
-    auto* path = Make<CVelPath2>(kCodePath2);
+    auto* path = Make<CVelPath2>(kClassPath2);
     const GPOINT2D pp[] = {{0, 0}, {1, 1}, {2, 0}};
     path->m_nodes.Assign(pp, 3);
-    auto* poly = Make<CVelPoly2>(kCodePoly2);
+    auto* poly = Make<CVelPoly2>(kClassPoly2);
     const GPOINT2D pg[] = {{0, 0}, {1, 0}, {0, 1}, {0, 0}};
     poly->m_nodes.Assign(pg, 4);
-    auto* path3 = Make<CVelPath3>(kCodePath3);
+    auto* path3 = Make<CVelPath3>(kClassPath3);
     const GPOINT3D p3[] = {{0, 0, 0}, {1, 2, 3}};
     path3->m_nodes.Assign(p3, 2);
-    auto* poly3 = Make<CVelPoly3>(kCodePoly3);
+    auto* poly3 = Make<CVelPoly3>(kClassPoly3);
     const GPOINT3D g3[] = {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {0, 0, 1}};
     poly3->m_nodes.Assign(g3, 4);
-    auto* mp = Make<CVelMPoly2>(kCodeMPoly2);
+    auto* mp = Make<CVelMPoly2>(kClassMPoly2);
     auto* inner = new CVelPoly2(doc.Doc(), mp->Ent());
     inner->m_nodes.Assign(pg, 4);
     auto* inner2 = new CVelPoly2(doc.Doc(), mp->Ent());
     const GPOINT2D hole[] = {{0.1, 0.1}, {0.2, 0.1}, {0.1, 0.2}, {0.1, 0.1}};
     inner2->m_nodes.Assign(hole, 4);
-    auto* mp3 = Make<CVelMPoly3>(kCodeMPoly3);
-    auto* c2 = Make<CVelCir2>(kCodeCir2);
+    auto* mp3 = Make<CVelMPoly3>(kClassMPoly3);
+    auto* c2 = Make<CVelCir2>(kClassCir2);
     c2->m_cir = {{5, 5}, 2};
-    auto* a2 = Make<CVelArc2>(kCodeArc2);
+    auto* a2 = Make<CVelArc2>(kClassArc2);
     a2->m_arc = {{{5, 5}, 3}, 0.5, 1.5};
-    auto* c3 = Make<CVelCir3>(kCodeCir3);
+    auto* c3 = Make<CVelCir3>(kClassCir3);
     c3->m_cir.radius = 4;
-    auto* a3 = Make<CVelArc3>(kCodeArc3);
+    auto* a3 = Make<CVelArc3>(kClassArc3);
     a3->m_arc.radius = 6;
     a3->m_arc.sweep = 2;
     m_top = {pt, l2, l3, path, poly, path3, poly3, mp, mp3, c2, a2, c3, a3};
@@ -212,7 +212,7 @@ TEST_F(VelFileTest, DamagedRecordsAreRefusedNeverReadPast) {
         CBDScan s(rec.data(), rec.size());
         const bool read = fresh->ReadRecord(s, version, DefaultRecCtx());
         if (version == 49 && cut >= frame && cut < whole.size() &&
-            AsInt(e->Msg(MSG_DocFileBodySize, 49)) > 0 && code != kCodeMPoly2 && code != kCodeMPoly3) {
+            AsInt(e->Msg(MSG_DocFileBodySize, 49)) > 0 && code != kClassMPoly2 && code != kClassMPoly3) {
           EXPECT_FALSE(read) << code << " cut at " << cut;
         }
       }

@@ -20,7 +20,7 @@ class VelFrameTest : public EntTest {};
 // A set extents flag makes the next draw measure again, even with a valid
 // cache; a clear one keeps the cache.
 TEST_F(VelFrameTest, ExtentsFlagRefreshesTheCache) {
-  auto* path = Make<CVelPath2>(kCodePath2);
+  auto* path = Make<CVelPath2>(kClassPath2);
   const GPOINT2D a[] = {{0, 0}, {2, 1}};
   path->m_nodes.Assign(a, 2);
   Recorder gp;
@@ -54,7 +54,7 @@ TEST_F(VelFrameTest, AnEmptyOutlineIsMeasuredOnce) {
       {"the cache cleared", [](CVelPath2* p) { p->m_cache.valid = 0; }},
   };
   for (const auto& row : rows) {
-    auto* path = Make<CVelPath2>(kCodePath2);
+    auto* path = Make<CVelPath2>(kClassPath2);
     Recorder gp;
     path->Msg(MSG_EntDraw, MpPtr(&gp));
     EXPECT_EQ(path->Msg(MSG_EntGetExtCache, 0), nullptr) << row.how;
@@ -99,8 +99,8 @@ class CmdMgr : public Recorder {
 TEST_F(VelFrameTest, DynamicEditHandOff) {
   CmdMgr mgr;
   Put(hCmdMgr, &mgr);
-  auto* line = Make<CVelLine2>(kCodeLine2);
-  auto* poly = Make<CVelPoly2>(kCodePoly2);
+  auto* line = Make<CVelLine2>(kClassLine2);
+  auto* poly = Make<CVelPoly2>(kClassPoly2);
   GPOINT3D at{1, 2, 0};
   line->Msg(MSG_EntStartDynEdit, MpPtr(&at));
   poly->Msg(MSG_EntStartDynEdit, MpPtr(&at));
@@ -134,12 +134,12 @@ class Grid : public IMObject {
 
 TEST_F(VelFrameTest, SnapToGrid) {
   Grid grid;
-  auto* line = Make<CVelLine2>(kCodeLine2);
+  auto* line = Make<CVelLine2>(kClassLine2);
   line->m_line = {{0.4, 1.6}, {2.5001, -0.7}};
-  auto* path3 = Make<CVelPath3>(kCodePath3);
+  auto* path3 = Make<CVelPath3>(kClassPath3);
   const GPOINT3D p3[] = {{0.2, 0.8, 1.4}};
   path3->m_nodes.Assign(p3, 1);
-  auto* cir = Make<CVelCir2>(kCodeCir2);
+  auto* cir = Make<CVelCir2>(kClassCir2);
   cir->m_cir = {{0.6, 0.4}, 1.3};
   MSGS_EntSnapToGrid none{&grid, 0}, points{&grid, 1}, both{&grid, 5};
   line->Msg(MSG_EntSnapToGrid, MpPtr(&none));
@@ -166,19 +166,19 @@ TEST_F(VelFrameTest, AttributeLists) {
     uint32_t code;
     const char* fields;
   } cases[] = {
-      {kCodePoint2, "entid enttype entprops pt"},
-      {kCodeLine2, "entid enttype entprops p1 p2"},
-      {kCodeLine3, "entid enttype entprops p1 p2"},
-      {kCodePath2, "entid enttype entprops nodelist2"},
-      {kCodePoly2, "entid enttype entprops fillprops nodelist2"},
-      {kCodePath3, "entid enttype entprops nodelist3"},
-      {kCodePoly3, "entid enttype entprops fillprops nodelist3"},
-      {kCodeMPoly2, "entid enttype entprops fillprops"},
-      {kCodeMPoly3, "entid enttype entprops fillprops"},
-      {kCodeCir2, "entid enttype entprops fillprops center radius factory"},
-      {kCodeArc2, "entid enttype entprops center radius starting_angle arc_width"},
-      {kCodeCir3, "entid enttype entprops center radius quaternion_rotation"},
-      {kCodeArc3, "entid enttype entprops center radius starting_angle arc_width quaternion_rotation"},
+      {kClassPoint2, "entid enttype entprops pt"},
+      {kClassLine2, "entid enttype entprops p1 p2"},
+      {kClassLine3, "entid enttype entprops p1 p2"},
+      {kClassPath2, "entid enttype entprops nodelist2"},
+      {kClassPoly2, "entid enttype entprops fillprops nodelist2"},
+      {kClassPath3, "entid enttype entprops nodelist3"},
+      {kClassPoly3, "entid enttype entprops fillprops nodelist3"},
+      {kClassMPoly2, "entid enttype entprops fillprops"},
+      {kClassMPoly3, "entid enttype entprops fillprops"},
+      {kClassCir2, "entid enttype entprops fillprops center radius factory"},
+      {kClassArc2, "entid enttype entprops center radius starting_angle arc_width"},
+      {kClassCir3, "entid enttype entprops center radius quaternion_rotation"},
+      {kClassArc3, "entid enttype entprops center radius starting_angle arc_width quaternion_rotation"},
   };
   for (const auto& c : cases) {
     CVelEntity* e = VelMakeEntity(c.code, doc.Doc(), root->Ent());
@@ -186,7 +186,7 @@ TEST_F(VelFrameTest, AttributeLists) {
     EXPECT_EQ(TopFieldNames(svc, e), c.fields);
   }
   // The radius of a circle set by name, as a plain double; the factory bit.
-  auto* cir = Make<CVelCir2>(kCodeCir2);
+  auto* cir = Make<CVelCir2>(kClassCir2);
   double r = 4.5;
   EXPECT_TRUE(CVelEntityTestAccess::SetByName(cir, u"radius", &r, ENTDATA_DBL));
   EXPECT_EQ(cir->m_cir.radius, 4.5);
@@ -196,10 +196,10 @@ TEST_F(VelFrameTest, AttributeLists) {
 }
 
 TEST_F(VelFrameTest, ListTexts) {
-  auto* path = Make<CVelPath2>(kCodePath2);
+  auto* path = Make<CVelPath2>(kClassPath2);
   const GPOINT2D a[] = {{0, 0}, {2, 1}};
   path->m_nodes.Assign(a, 2);
-  auto* arc = Make<CVelArc2>(kCodeArc2);
+  auto* arc = Make<CVelArc2>(kClassArc2);
   arc->m_arc = {{{1, 1}, 2}, 0.5, 1};
   for (CVelEntity* e : {static_cast<CVelEntity*>(path), static_cast<CVelEntity*>(arc)}) {
     MRef<IStr> s(MakeStr());
@@ -208,7 +208,7 @@ TEST_F(VelFrameTest, ListTexts) {
     EXPECT_NE(t.find(u"id="), std::u16string::npos);
     EXPECT_NE(t.find(static_cast<const char16_t*>(e->Msg(MSG_EntClassLabel, 0))), std::u16string::npos);
   }
-  auto* cir3 = Make<CVelCir3>(kCodeCir3);
+  auto* cir3 = Make<CVelCir3>(kClassCir3);
   MRef<IStr> s(MakeStr());
   cir3->Msg(MSG_EntListText, MpPtr(s.get()));
   EXPECT_EQ(s->StrLen(), 0u);

@@ -26,17 +26,17 @@ TEST_F(VelGeometryTest, NearestPointsAgreeWithNumpy) {
   std::vector<CVelEntity*> ents;
   std::ostringstream in;
   in.precision(17);
-  auto* line = Make<CVelLine2>(kCodeLine2);
+  auto* line = Make<CVelLine2>(kClassLine2);
   line->m_line = {{-2, 1}, {6, 5}};
-  auto* path = Make<CVelPath2>(kCodePath2);
+  auto* path = Make<CVelPath2>(kClassPath2);
   const GPOINT2D pp[] = {{0, 0}, {4, 0}, {4, 3}, {9, 7}};
   path->m_nodes.Assign(pp, 4);
-  auto* poly = Make<CVelPoly2>(kCodePoly2);
+  auto* poly = Make<CVelPoly2>(kClassPoly2);
   const GPOINT2D pg[] = {{10, 10}, {14, 10}, {12, 13}, {10, 10}};
   poly->m_nodes.Assign(pg, 4);
-  auto* cir = Make<CVelCir2>(kCodeCir2);
+  auto* cir = Make<CVelCir2>(kClassCir2);
   cir->m_cir = {{3, -4}, 2.5};
-  auto* arc = Make<CVelArc2>(kCodeArc2);
+  auto* arc = Make<CVelArc2>(kClassArc2);
   arc->m_arc = {{{-5, 5}, 3}, 0.3, 2.2};
   const GPOINT3D queries[] = {{0, 0, 0},  {5, 5, 0},  {12, 11, 0}, {3, -9, 0},
                               {-5, 9, 0}, {-9, 4, 0}, {-1, 5.5, 0}};
@@ -145,15 +145,15 @@ TEST_F(VelGeometryTest, ViewLeavesOutWhatLiesOutsideAsNumpySays) {
     auto* gp = reinterpret_cast<IGeoProc*>(static_cast<IMObject*>(&proxy));
     CVelEntity* e = nullptr;
     if (c.kind == 0) {
-      auto* arc = Make<CVelArc2>(kCodeArc2);
+      auto* arc = Make<CVelArc2>(kClassArc2);
       arc->m_arc = {{{c.a, c.b}, c.c}, c.d, c.e};
       e = arc;
     } else if (c.kind == 1) {
-      auto* cir = Make<CVelCir2>(kCodeCir2);
+      auto* cir = Make<CVelCir2>(kClassCir2);
       cir->m_cir = {{c.a, c.b}, c.c};
       e = cir;
     } else {
-      auto* path = Make<CVelPath2>(kCodePath2);
+      auto* path = Make<CVelPath2>(kClassPath2);
       const GPOINT2D pts[] = {{c.a, c.b}, {c.c, c.d}};
       path->m_nodes.Assign(pts, 2);
       e = path;

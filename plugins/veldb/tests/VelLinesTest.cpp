@@ -23,9 +23,9 @@ std::vector<uint8_t> Floats(std::initializer_list<float> v) {
 }
 
 TEST_F(VelLinesTest, BodiesOfEveryWrittenVersionReadByThePeer) {
-  auto* pt = Make<CVelPoint2>(kCodePoint2);
-  auto* l2 = Make<CVelLine2>(kCodeLine2);
-  auto* l3 = Make<CVelLine3>(kCodeLine3);
+  auto* pt = Make<CVelPoint2>(kClassPoint2);
+  auto* l2 = Make<CVelLine2>(kClassLine2);
+  auto* l3 = Make<CVelLine3>(kClassLine3);
   pt->m_pt = {1.25, -2.5};
   l2->m_line = {{0.1, 0.2}, {3e10, -4.75}};
   l3->m_line = {{1, 2, 3}, {-4, 5.5, 1e-7}};
@@ -46,7 +46,7 @@ TEST_F(VelLinesTest, BodiesOfEveryWrittenVersionReadByThePeer) {
 // they take the current layout of doubles.
 TEST_F(VelLinesTest, OldestRecordsReadAsTheSameGeometry) {
   const std::vector<uint8_t> line = OldestRecord(2, Floats({1.5f, 2.5f, -3.0f, 4.25f}));
-  auto* l2 = Make<CVelLine2>(kCodeLine2);
+  auto* l2 = Make<CVelLine2>(kClassLine2);
   CBDScan s(line.data(), line.size());
   ASSERT_TRUE(l2->ReadRecord(s, 24, DefaultRecCtx()));
   EXPECT_EQ(l2->m_line.start.x, 1.5);
@@ -54,20 +54,20 @@ TEST_F(VelLinesTest, OldestRecordsReadAsTheSameGeometry) {
   EXPECT_EQ(Body(l2, 49).size(), 32u);
 
   const std::vector<uint8_t> point = OldestRecord(1, Floats({7.0f, -8.0f}));
-  auto* pt = Make<CVelPoint2>(kCodePoint2);
+  auto* pt = Make<CVelPoint2>(kClassPoint2);
   CBDScan sp(point.data(), point.size());
   ASSERT_TRUE(pt->ReadRecord(sp, 24, DefaultRecCtx()));
   EXPECT_EQ(pt->m_pt.y, -8.0);
 
   // A cut float body is damage.
   const std::vector<uint8_t> cut = OldestRecord(2, Floats({1.5f, 2.5f, -3.0f}));
-  auto* bad = Make<CVelLine2>(kCodeLine2);
+  auto* bad = Make<CVelLine2>(kClassLine2);
   CBDScan sb(cut.data(), cut.size());
   EXPECT_FALSE(bad->ReadRecord(sb, 24, DefaultRecCtx()));
 }
 
 TEST_F(VelLinesTest, FrameAnswers) {
-  auto* pt = Make<CVelPoint2>(kCodePoint2);
+  auto* pt = Make<CVelPoint2>(kClassPoint2);
   pt->m_pt = {3, 4};
   GPOINT3D out{};
   MSGS_EntGetInfo q13{EGI_MID_PT, nullptr, &out};
@@ -85,7 +85,7 @@ TEST_F(VelLinesTest, FrameAnswers) {
   EXPECT_EQ(AsU32(pt->Msg(MSG_EntSetPt2, MpPtr(&set0))), 1u);
   EXPECT_EQ(pt->m_pt.y, 8.0);
 
-  auto* l3 = Make<CVelLine3>(kCodeLine3);
+  auto* l3 = Make<CVelLine3>(kClassLine3);
   l3->m_line = {{0, 0, 0}, {2, 4, 6}};
   MSGS_EntGetPt mid{2, &out};
   ASSERT_EQ(AsU32(l3->Msg(MSG_EntGetPoint, MpPtr(&mid))), 1u);
@@ -95,14 +95,14 @@ TEST_F(VelLinesTest, FrameAnswers) {
   MSGS_EntGetPt none{3, &out};
   EXPECT_EQ(AsU32(l3->Msg(MSG_EntGetPoint, MpPtr(&none))), 0u);
 
-  auto* l2 = Make<CVelLine2>(kCodeLine2);
+  auto* l2 = Make<CVelLine2>(kClassLine2);
   EXPECT_NE(l2->Msg(MSG_EntGetGeo2, 1), nullptr);
   EXPECT_EQ(l2->Msg(MSG_EntGetGeo2, 0), nullptr);
   EXPECT_EQ(pt->Msg(MSG_EntGetGeo2, 1), nullptr);
 }
 
 TEST_F(VelLinesTest, DrawSendsOnePrimitive) {
-  auto* l2 = Make<CVelLine2>(kCodeLine2);
+  auto* l2 = Make<CVelLine2>(kClassLine2);
   // A measure gets the line without the drawing set-up.
   for (bool measure : {false, true}) {
     Recorder gp;
@@ -116,7 +116,7 @@ TEST_F(VelLinesTest, DrawSendsOnePrimitive) {
 }
 
 TEST_F(VelLinesTest, ListTextAndAttributes) {
-  auto* l2 = Make<CVelLine2>(kCodeLine2);
+  auto* l2 = Make<CVelLine2>(kClassLine2);
   l2->m_line = {{1, 2}, {3, 4}};
   MRef<IStr> s(MakeStr());
   l2->Msg(MSG_EntListText, MpPtr(s.get()));
@@ -139,7 +139,7 @@ TEST_F(VelLinesTest, GeometryAgreesWithNumpy) {
   in.precision(17);
   for (const GLINE2D& l : lines)
     for (double t : ts) {
-      auto* e = Make<CVelLine2>(kCodeLine2);
+      auto* e = Make<CVelLine2>(kClassLine2);
       e->m_line = l;
       auto** pair = static_cast<IEntity**>(e->Msg(MSG_EntSplitAt, MpPtr(&t)));
       ASSERT_NE(pair, nullptr);
@@ -162,7 +162,7 @@ TEST_F(VelLinesTest, GeometryAgreesWithNumpy) {
   mats[1].m[0][0] = -1, mats[1].m[1][1] = 1, mats[1].m[2][2] = 1, mats[1].m[3][3] = 1;
   mats[2].m[0][0] = 2, mats[2].m[1][1] = 3, mats[2].m[2][2] = 4, mats[2].m[3][2] = 1, mats[2].m[3][3] = 1;
   for (const TMATD& m : mats) {
-    auto* e = Make<CVelLine3>(kCodeLine3);
+    auto* e = Make<CVelLine3>(kClassLine3);
     e->m_line = {{1, 2, 3}, {-4, 0.5, 2}};
     e->Msg(MSG_EntTransform, MpPtr(&m));
     in << "T";
@@ -172,7 +172,7 @@ TEST_F(VelLinesTest, GeometryAgreesWithNumpy) {
        << e->m_line.end.x << ' ' << e->m_line.end.y << ' ' << e->m_line.end.z << '\n';
   }
   double bad = 1.5;
-  auto* e = Make<CVelLine2>(kCodeLine2);
+  auto* e = Make<CVelLine2>(kClassLine2);
   EXPECT_EQ(e->Msg(MSG_EntSplitAt, MpPtr(&bad)), nullptr);
 
   const char* script = R"(

@@ -35,12 +35,12 @@ std::vector<uint8_t> OldPathBody(int16_t count, std::initializer_list<float> coo
 }
 
 TEST_F(VelPathsTest, BodiesOfEveryWrittenVersionReadByThePeer) {
-  auto* path = Make<CVelPath2>(kCodePath2);
-  auto* poly = Make<CVelPoly2>(kCodePoly2);
-  auto* path3 = Make<CVelPath3>(kCodePath3);
-  auto* poly3 = Make<CVelPoly3>(kCodePoly3);
-  auto* mpoly = Make<CVelMPoly2>(kCodeMPoly2);
-  auto* mpoly3 = Make<CVelMPoly3>(kCodeMPoly3);
+  auto* path = Make<CVelPath2>(kClassPath2);
+  auto* poly = Make<CVelPoly2>(kClassPoly2);
+  auto* path3 = Make<CVelPath3>(kClassPath3);
+  auto* poly3 = Make<CVelPoly3>(kClassPoly3);
+  auto* mpoly = Make<CVelMPoly2>(kClassMPoly2);
+  auto* mpoly3 = Make<CVelMPoly3>(kClassMPoly3);
   SetNodes(path->m_nodes, {{0, 0}, {1.5, 2}, {-3, 4}});
   SetNodes(poly->m_nodes, {{0, 0}, {1, 0}, {1, 1}, {0, 0}});
   SetNodes(path3->m_nodes, {{1, 2, 3}, {4, 5, 6}});
@@ -95,7 +95,7 @@ TEST_F(VelPathsTest, CountsAreCheckedAgainstTheRecord) {
     if (c.version < 25) {
       rec = OldestRecord(3, body);
     } else {
-      auto* src = Make<CVelPath2>(kCodePath2);
+      auto* src = Make<CVelPath2>(kClassPath2);
       rec = Record(src, 49);
       rec.resize(30);
       rec.insert(rec.end(), body.begin(), body.end());
@@ -104,7 +104,7 @@ TEST_F(VelPathsTest, CountsAreCheckedAgainstTheRecord) {
     // Bytes after the record must never be taken as nodes.
     std::vector<uint8_t> file = rec;
     file.insert(file.end(), 64, 0xAB);
-    auto* path = Make<CVelPath2>(kCodePath2);
+    auto* path = Make<CVelPath2>(kClassPath2);
     MSGS_VelReadBody r{file.data(), static_cast<int32_t>(c.version), static_cast<uint32_t>(file.size()),
                        nullptr};
     EXPECT_EQ(AsBool(path->Msg(MSG_DocFileReadBody, MpPtr(&r))), c.ok);
@@ -117,7 +117,7 @@ TEST_F(VelPathsTest, CountsAreCheckedAgainstTheRecord) {
 // A list longer than a record's count holds declares a body no record can
 // hold, and no record is written: the save refuses rather than cut it.
 TEST_F(VelPathsTest, OverlongNodeListsHaveNoRecord) {
-  auto* path = Make<CVelPath2>(kCodePath2);
+  auto* path = Make<CVelPath2>(kClassPath2);
   for (uint32_t i = 0; i < 32767; ++i) path->m_nodes.Append({double(i), 0});
   EXPECT_EQ(AsInt(path->Msg(MSG_DocFileBodySize, 49)), 2 + 16 * 32767);
   path->m_nodes.Append({1, 1});
@@ -127,21 +127,21 @@ TEST_F(VelPathsTest, OverlongNodeListsHaveNoRecord) {
 
 TEST_F(VelPathsTest, OldestPolygonGetsItsClosingNode) {
   const std::vector<uint8_t> rec = OldestRecord(3, OldPathBody(4, {0, 0, 2, 0, 2, 1, 0, 1}));
-  auto* poly = Make<CVelPoly2>(kCodePoly2);
+  auto* poly = Make<CVelPoly2>(kClassPoly2);
   CBDScan s(rec.data(), rec.size());
   ASSERT_TRUE(poly->ReadRecord(s, 24, DefaultRecCtx()));
   ASSERT_EQ(poly->m_nodes.Count(), 5u);
   EXPECT_EQ(poly->m_nodes.At(4)->x, 0.0);
   EXPECT_EQ(poly->m_nodes.At(3)->y, 1.0);
   // An old path keeps its nodes as they are.
-  auto* path = Make<CVelPath2>(kCodePath2);
+  auto* path = Make<CVelPath2>(kClassPath2);
   CBDScan s2(rec.data(), rec.size());
   ASSERT_TRUE(path->ReadRecord(s2, 24, DefaultRecCtx()));
   EXPECT_EQ(path->m_nodes.Count(), 4u);
 }
 
 TEST_F(VelPathsTest, PolygonNodeSettersKeepItClosed) {
-  auto* poly = Make<CVelPoly2>(kCodePoly2);
+  auto* poly = Make<CVelPoly2>(kClassPoly2);
   SetNodes(poly->m_nodes, {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}});
   MSGS_EntSetPt2 set0{0, {-1, -1}};
   EXPECT_EQ(AsU32(poly->Msg(MSG_EntSetPt2, MpPtr(&set0))), 1u);
@@ -172,11 +172,11 @@ TEST_F(VelPathsTest, PolygonNodeSettersKeepItClosed) {
   MSGS_EntSetNodes wrongKind{0, bytes.get()};
   EXPECT_EQ(poly->Msg(MSG_EntSetNodes2, MpPtr(&wrongKind)), nullptr);
   EXPECT_EQ(poly->m_nodes.Count(), 4u);
-  auto* path3 = Make<CVelPath3>(kCodePath3);
+  auto* path3 = Make<CVelPath3>(kClassPath3);
   MSGS_EntSetNodes twoD{0, other.get()};
   EXPECT_EQ(path3->Msg(MSG_EntSetNodes3, MpPtr(&twoD)), nullptr);
 
-  auto* poly3 = Make<CVelPoly3>(kCodePoly3);
+  auto* poly3 = Make<CVelPoly3>(kClassPoly3);
   SetNodes(poly3->m_nodes, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}});
   MSGS_EntSetPt3 p3{0, {7, 7, 7}};
   EXPECT_EQ(AsU32(poly3->Msg(MSG_EntSetPt3, MpPtr(&p3))), 1u);
@@ -185,7 +185,7 @@ TEST_F(VelPathsTest, PolygonNodeSettersKeepItClosed) {
 }
 
 TEST_F(VelPathsTest, MultiPolygonFillsItsPolygonsAsOneArea) {
-  auto* mp = Make<CVelMPoly2>(kCodeMPoly2);
+  auto* mp = Make<CVelMPoly2>(kClassMPoly2);
   auto* a = new CVelPoly2(doc.Doc(), mp->Ent());
   auto* b = new CVelPoly2(doc.Doc(), mp->Ent());
   SetNodes(a->m_nodes, {{0, 0}, {4, 0}, {4, 4}, {0, 0}});
@@ -228,7 +228,7 @@ TEST_F(VelPathsTest, SplitsAgreeWithNumpy) {
   in.precision(17);
   for (const auto& pts : paths) {
     for (double t : ts) {
-      auto* e = Make<CVelPath2>(kCodePath2);
+      auto* e = Make<CVelPath2>(kClassPath2);
       e->m_nodes.Assign(pts.data(), static_cast<uint32_t>(pts.size()));
       auto** pair = static_cast<IEntity**>(e->Msg(MSG_EntSplitAt, MpPtr(&t)));
       ASSERT_NE(pair, nullptr);
@@ -244,7 +244,7 @@ TEST_F(VelPathsTest, SplitsAgreeWithNumpy) {
       }
       in << '\n';
     }
-    auto* e = Make<CVelPath2>(kCodePath2);
+    auto* e = Make<CVelPath2>(kClassPath2);
     e->m_nodes.Assign(pts.data(), static_cast<uint32_t>(pts.size()));
     for (double bad : {0.0, 1.0, -0.5, 2.0}) EXPECT_EQ(e->Msg(MSG_EntSplitAt, MpPtr(&bad)), nullptr) << bad;
   }

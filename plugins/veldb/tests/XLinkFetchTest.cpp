@@ -111,7 +111,7 @@ class XLinkFetchTest : public EntTest {
 
 TEST_F(XLinkFetchTest, ALinksImageComesFromTheServerAfterTheUserAsks) {
   CVelXLink::SetAutoFetch(false);
-  auto* l = Make<CVelXLink>(kCodeXLink);
+  auto* l = Make<CVelXLink>(kClassXLink);
   doc.Msg(MSG_DocFileAssignId, MpPtr(static_cast<IMObject*>(l)));
   l->m_display = 1;
   l->m_imageName = U16("http://127.0.0.1:" + port + "/picture.png");
@@ -168,7 +168,7 @@ TEST_F(XLinkFetchTest, AFetchedIconUpdatesTheLinksCacheEntry) {
     MSGS_OCAdd empty{nullptr, c.entry == Entry::kByName ? favicon.c_str() : u"stale", nullptr, 1, 2};
     ASSERT_EQ(AsU32(cache->Msg(MSG_OCAdd, MpPtr(&empty))), 2u);
 
-    auto* l = Make<CVelXLink>(kCodeXLink);
+    auto* l = Make<CVelXLink>(kClassXLink);
     ASSERT_NE(MakeAtrEvent(l->Ent(), 4, ACTION_OPENURL, site.c_str(), u"Plans"), nullptr);
     l->m_box = {{0, 2}, 4, 1};
     l->m_cacheId = c.entry == Entry::kById ? 2 : 0;

@@ -13,6 +13,7 @@
 #include "tarnc/Str.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
+#include "veldb/DrawingIds.h"
 #include "views/SheetCull.h"
 
 namespace veldb {
@@ -32,7 +33,7 @@ enum : uint32_t {
 
 class CVelSheet final : public CDbEntity {
  public:
-  static constexpr uint32_t kOType = 0x60024;
+  static constexpr uint32_t kOType = kClassSheet;
   static constexpr uint32_t kRecType = 36;
 
   CVelSheet(IDocFile* doc, IEntity* parent, uint32_t flags = kSheetVisible);

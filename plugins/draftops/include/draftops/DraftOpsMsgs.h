@@ -19,14 +19,6 @@ struct MSGS_EntCopyRange {
 };
 static_assert(sizeof(MSGS_EntCopyRange) == 16);
 
-// Class codes (0x60000 plus the record type).
-inline constexpr int32_t kClassCir2 = 0x60006;
-inline constexpr int32_t kClassCir3 = 0x60015;
-inline constexpr int32_t kClassLDim2 = 0x6001C;
-inline constexpr int32_t kClassCDim2 = 0x6001D;
-inline constexpr int32_t kClassADim2 = 0x6001E;
-inline constexpr int32_t kClassODim2 = 0x6001F;
-
 // The data type code of an entity's array of ordinate offsets.
 inline constexpr int32_t kDataOffsets = 209;
 

@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 IMObject* MakeLine(IMObject* document, IMObject* parent) {
-  auto* e = veldb::VelMakeEntity(velcmds::kClassLine2, static_cast<IDocFile*>(document), AsEntity(parent));
+  auto* e = veldb::VelMakeEntity(veldb::kClassLine2, static_cast<IDocFile*>(document), AsEntity(parent));
   return e ? static_cast<CDbObject*>(e) : nullptr;
 }
 
@@ -75,7 +75,7 @@ TEST(ScriptRun, DrawsCountsAndSavesADrawingThePeerReads) {
   GetGPAdr();
   InitGPPtrs();
   InitConApp();
-  veldb::RegisterEntityMaker(velcmds::kClassLine2, &MakeLine);
+  veldb::RegisterEntityMaker(veldb::kClassLine2, &MakeLine);
   IMObject* mgr = MakeCmdMgr();
   ASSERT_NE(mgr, nullptr);
   auto* plugin = new velcmds::CVelCmds();
