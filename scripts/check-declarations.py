@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Fails when a message id or an argument record is declared in two places.
+"""Fails when a message id, an argument record or a class code is declared in
+two places.
 
-Every message id (MSG_... = value) and every argument record (struct MSGS_...)
-is declared once, in the public header of the library that owns it; everyone
-else includes that header. A second copy agrees only by chance and drifts, and
-a sender and an answerer that disagree on a record corrupt each other's memory.
+Every message id (MSG_... = value), every argument record (struct MSGS_...)
+and every class code of the drawing (kClass... = 0x600NN) is declared once, in
+the public header of the library that owns it; everyone else includes that
+header. A second copy agrees only by chance and drifts, and a sender and an
+answerer that disagree on a record corrupt each other's memory.
 
 The check reads every C++ source and header of the tree and reports:
   - an id name given a value in two files, or two values in one (a header
@@ -12,7 +14,10 @@ The check reads every C++ source and header of the tree and reports:
     namespace),
   - an id number given by two names in two files (an alias written as
     MSG_New = MSG_Old names the same declaration and is not a copy),
-  - a record name defined in two places.
+  - a record name defined in two places,
+  - a class code name given a value in two files, or a class code number
+    given by two names in two files (kClassNew = kClassOld is an alias).
+    Only constants whose value is a class code (0x60000 to 0x600FF) count.
 Exit status 1 with one line per finding, 0 when the tree is clean; the
 copies listed in scripts/declarations-baseline.txt are still to be merged
 and are not reported, and an entry that no longer has a copy must leave it.
@@ -23,8 +28,8 @@ import os
 import re
 import sys
 
-# Copies that are still to be merged, one key a line (an id name, "id N" or
-# a record name). The list only shrinks.
+# Copies that are still to be merged, one key a line (an id name, "id N", a
+# record name, a class code name or "class 0xN"). The list only shrinks.
 BASELINE = os.path.join("scripts", "declarations-baseline.txt")  # under the root
 SOURCE_DIRS = ("app", "bench", "core", "engine", "fuzz", "plugins", "testsupport", "ui")
 SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inc")
@@ -37,6 +42,12 @@ ID_DEF = re.compile(
     r"(MSG_\w+)\s*=(?!=)\s*([^,;}/\n]+)")
 BASE_DEF = re.compile(r"(?m)^\s*(MSGC_\w+)\s*=(?!=)\s*([^,;}/\n]+)")
 RECORD_DEF = re.compile(r"\bstruct\s+(MSGS_\w+)\s*(?::[^{;]*)?\{")
+# As ID_DEF, and also a later enumerator of a one-line enum.
+CLASS_DEF = re.compile(
+    r"(?m)(?:^\s*(?:(?:static\s+)?(?:inline\s+)?constexpr\s+(?:uint32_t|int32_t|unsigned|int)\s+)?"
+    r"(?:enum\s*(?:\w+\s*)?(?::\s*\w+\s*)?\{\s*)?|,\s*)"
+    r"(kClass\w+)\s*=(?!=)\s*([^,;}/\n]+)")
+CLASS_CODES = range(0x60000, 0x60100)
 COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
 STRING = re.compile(r'"(?:\\.|[^"\\\n])*"')
 
@@ -88,6 +99,7 @@ def main():
     ids = {}  # name -> [(where, expression)]
     bases = {}
     records = {}  # name -> [where]
+    classes = {}  # name -> [(where, expression)]
     for path in sources(root):
         with open(path, encoding="utf-8", errors="replace") as f:
             text = strip(f.read())
@@ -98,6 +110,8 @@ def main():
             bases.setdefault(m.group(1), m.group(2))
         for m in RECORD_DEF.finditer(text):
             records.setdefault(m.group(1), []).append(f"{rel}:{line_of(text, m.start(1))}")
+        for m in CLASS_DEF.finditer(text) if "kClass" in text else ():
+            classes.setdefault(m.group(1), []).append((f"{rel}:{line_of(text, m.start(1))}", m.group(2)))
 
     # Values: the class bases first, then ids until nothing more resolves
     # (an id may be written in terms of another).
@@ -147,6 +161,7 @@ def main():
     for name, wheres in sorted(records.items()):
         if len(wheres) > 1:
             findings.append((name, f"record {name} is defined {len(wheres)} times: {', '.join(wheres)}"))
+    findings += class_findings(classes, file_of)
 
     known = set()
     baseline = os.path.join(root, BASELINE)
@@ -163,6 +178,40 @@ def main():
         print(f"{len(new)} duplicated declarations; declare each once and include it", file=sys.stderr)
         return 1
     return 0
+
+
+def class_findings(classes, file_of):
+    """The class code constants declared twice: a name in two files or with
+    two values, a number under two names in two files."""
+    names, values = {}, {}  # name -> value; (name, where) -> value
+    pending = {(name, where, expr) for name, defs in classes.items() for where, expr in defs}
+    while pending:
+        done = {(n, w, e) for n, w, e in pending if evaluate(e, names) is not None}
+        if not done:
+            break
+        for name, where, expr in done:
+            values[(name, where)] = evaluate(expr, names)
+            names.setdefault(name, values[(name, where)])
+        pending -= done
+    findings = []
+    by_number = {}
+    for name, defs in sorted(classes.items()):
+        defs = [(w, e) for w, e in defs if values.get((name, w)) in CLASS_CODES]
+        if not defs:
+            continue  # not a class code (a count, a control id)
+        files = {file_of(w) for w, _ in defs}
+        vals = {values[(name, w)] for w, _ in defs}
+        if len(files) > 1 or len(vals) > 1:
+            shown = ", ".join(f"{w} = {values[(name, w)]:#x}" for w, _ in defs)
+            findings.append((name, f"{name} is declared {len(defs)} times: {shown}"))
+        for where, expr in defs:
+            if not re.fullmatch(r"(?:\w+::)*kClass\w+", expr.strip()):
+                by_number.setdefault(values[(name, where)], {}).setdefault(name, where)
+    for v, named in sorted(by_number.items()):
+        if len({file_of(w) for w in named.values()}) > 1:
+            shown = ", ".join(f"{n} at {w}" for n, w in sorted(named.items()))
+            findings.append((f"class {v:#x}", f"class {v:#x} has {len(named)} declarations: {shown}"))
+    return findings
 
 
 if __name__ == "__main__":

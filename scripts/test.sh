@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The test command of CI. First checks that each message id and record is
+# The test command of CI. First checks that each message id, record and class code is
 # declared once (scripts/check-declarations.py), then builds Velmora twice
 # and runs every test in each build: with AddressSanitizer and
 # UndefinedBehaviorSanitizer (Debug, where the fuzz targets' entry points
@@ -76,7 +76,7 @@ tsan_run() {
   done
 }
 
-step "each message id and record declared once" scripts/check-declarations.py
+step "each message id, record and class code declared once" scripts/check-declarations.py
 step "AddressSanitizer and UndefinedBehaviorSanitizer: build" asan_build
 step "AddressSanitizer and UndefinedBehaviorSanitizer: tests and fuzz seeds" \
   ctest --test-dir "$root/asan" --output-on-failure -j "$test_jobs"

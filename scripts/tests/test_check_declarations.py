@@ -9,6 +9,9 @@ import unittest
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check-declarations.py")
 
 BASE = "enum : MSGID {\n  MSGC_NET = 0x8400,\n};\n"
+IDS = "plugins/db/include/db/Ids.h"
+CLASSES = ("inline constexpr uint32_t kClassBase = 0x60000;\ninline constexpr uint32_t kClassLine2 = 0x60002;\n"
+           "inline constexpr uint32_t kClassCir2 = 0x60006;\ninline constexpr uint32_t kClassSymRef = 0x6000C;\n")
 
 # (name, {path: text}, baseline lines or None, expected key in the output or None for a pass)
 CASES = [
@@ -39,6 +42,22 @@ CASES = [
                                    "plugins/p/b.h": "enum : MSGID { MSG_A = 1 };\n"}, ["MSG_A  # to merge"], None),
     ("a merged copy left in the baseline", {"core/include/a.h": "enum : MSGID { MSG_A = 1 };\n"}, ["MSG_A"],
      "MSG_A is declared once now"),
+    # Class codes of the drawing.
+    ("a class code in two files", {IDS: CLASSES, "plugins/cmds/Cmds.h": "enum : uint32_t {\n  kClassLine2 = 0x60002,\n};\n"},
+     None, "kClassLine2 is declared"),
+    ("a class code under a second name", {IDS: CLASSES, "plugins/ops/Ops.h": "inline constexpr int32_t kClassCircle2 = 0x60006;\n"},
+     None, "class 0x60006"),
+    ("a later enumerator of a one-line enum", {IDS: CLASSES, "plugins/cmds/Sym.cpp":
+                                               "enum : uint32_t { kClassSymDef = 0x6000B, kClassSymRef = 0x6000C };\n"},
+     None, "kClassSymRef is declared"),
+    ("aliases, and constants that are no class codes",
+     {IDS: CLASSES, "plugins/db/file/Unknown.h": "inline constexpr uint32_t kClassUnknownIB = kClassBase;\n",
+      "plugins/db/heap/Heap.cpp": "constexpr size_t kClasses = 40;\n",
+      "plugins/db/views/Cull.h": "  static constexpr uint32_t kClasses = 40;\n",
+      "engine/dialogs/Wizard.cpp": "constexpr uint32_t kGridId = 600, kClassId = 601;\n",
+      "engine/dialogs/Other.cpp": "constexpr uint32_t kClassId = 7;\n"}, None, None),
+    ("a class code copy the baseline lists", {IDS: CLASSES, "engine/edit/Path.cpp": "constexpr uint32_t kClassLine2 = 0x60002;\n"},
+     ["kClassLine2  # the engine cannot include the plug-in's header"], None),
 ]
 
 
