@@ -13,6 +13,7 @@ class CSession final : public IMObject {
     (void)mp;
     return idMsg == MSG_SessGetSettings ? &s : nullptr;
   }
+  void Release() override {}  // a member of the benchmark's world
 };
 
 }  // namespace benchstand

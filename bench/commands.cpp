@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "SessionStandInImpl.h"
 #include "commands/CmdSettingsImpl.h"
 #include "tarne.h"
 
@@ -54,14 +55,6 @@ class SegEnt : public CDbEntity {
   }
   GLINE2D seg;
   bool selected = false;  // the plain loop's mark
-};
-
-// The session settings the renderer reads.
-class Session final : public IMObject {
- public:
-  SESSSETTINGS s{};
-  void* Msg(MSGDISPATCH) override { return idMsg == MSG_SessGetSettings ? &s : nullptr; }
-  void Release() override {}
 };
 
 // The engine's renderer on a 1920 x 1080 memory image, showing the whole
@@ -200,7 +193,7 @@ struct World {
   } docmgr;
   IMObject* mgr = nullptr;
   Asker* asker = nullptr;
-  Session session;
+  benchstand::CSession session;  // the settings the renderer reads
   std::unique_ptr<View> view = std::make_unique<View>();
   Doc doc;
   GPOINT3D raw{};
