@@ -6,6 +6,7 @@
 #include "tarnc.h"
 #include "tarne/Attributes.h"
 #include "tarne/Canvas.h"
+#include "tarne/ClassCodes.h"
 #include "tarne/Cmd.h"
 #include "tarne/DbEntity.h"
 #include "tarne/Dialogs.h"

@@ -15,6 +15,7 @@
 #include "commands/edit/EditImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarnc/MsgSend.h"
+#include "tarne/ClassCodes.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
 #include "tarne/GetInfo.h"
@@ -23,8 +24,9 @@ using namespace editpeer;
 
 namespace {
 
-constexpr uint32_t kClassPath2 = 0x60003;
-constexpr uint32_t kClassPoly2 = 0x60004;
+using classcodes::kClassPath2;
+using classcodes::kClassPoly2;
+
 enum : int32_t { kStepDeleted = -1, kStepMoved = 0, kStepInserted = 1 };
 constexpr uint32_t kPathHandleLine = 0xffee0000;
 constexpr uint32_t kPathHandleFill = 0x80ee673b;
