@@ -396,6 +396,15 @@ void BM_PlainRead(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.size));
 }
 
+// The processor time of every thread of the process: the save writes its
+// parts on a thread of its own.
+double ProcessCpuSeconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 // The save's goal: within twice the plain write, flush and rename.
 constexpr double kSaveGoalX = 2.0;
 
@@ -411,7 +420,8 @@ double Median(std::vector<double> v) {
 // round, so that a busy moment of the machine or of its disk falls on both
 // alike. Before the rounds, one of each untimed: both then replace a file of
 // the same size, as a user's save of an open drawing does. The figures are
-// the medians of the rounds.
+// the medians of the rounds; processor time is the whole process's on both
+// sides, the save's writing thread included.
 void BM_DocSave(benchmark::State& state) {
   StartCore();
   const Fixture& f = Get();
@@ -426,9 +436,9 @@ void BM_DocSave(benchmark::State& state) {
   std::vector<double> ours, oursCpu, plain, plainCpu;
   auto timed = [](std::vector<double>& wall, std::vector<double>& cpu, auto&& work) {
     const auto t0 = std::chrono::steady_clock::now();
-    const double c0 = benchtime::CpuSeconds();
+    const double c0 = ProcessCpuSeconds();
     const bool ok = work();
-    cpu.push_back(benchtime::CpuSeconds() - c0);
+    cpu.push_back(ProcessCpuSeconds() - c0);
     wall.push_back(Seconds(t0));
     return ok;
   };
@@ -497,13 +507,6 @@ constexpr char kLoadOnce[] = "--load-once";
 constexpr char kReadOnce[] = "--read-once";
 constexpr int kFreshRuns = 7;
 constexpr double kGoalSeconds = 1.0;
-
-double ProcessCpuSeconds() {
-  rusage u{};
-  ::getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
 
 // In the child: the work once, timed around itself alone (the process's
 // start and the core's set-up are not the load's), then the report. The

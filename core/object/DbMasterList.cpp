@@ -17,6 +17,16 @@ bool IsUndoable(CDbObject* p) { return AsBool(p->Msg(MSG_DbIsUndoable, 0)); }
 // master list's notices and an erasure do not make it a stray.
 CDbObject* g_telling = nullptr;
 
+// Counts what may have left objects a purge acts on (dbstamps::NotePurgeable).
+// A purge that finds it where its list's last walk of the whole chain left it
+// has nothing to do: that walk released every undoable object not alive at
+// now and mended every one erased in an undone step, and since then births
+// were stamped no later than now.
+uint64_t g_purgeable = 1;
+// The list whose last walk of the whole chain began at g_purgedAt.
+const CDbMasterList* g_purgedBy = nullptr;
+uint64_t g_purgedAt = 0;
+
 void TellErased(CDbObject* p, bool bErased) {
   dbstamps::Telling telling(p);
   p->Msg(MSG_DbSetErased, MpBool(bErased));
@@ -222,6 +232,8 @@ void dbstamps::Note(CDbObject* p, uint16_t stamp) {
   if (g_stamps.owner && stamp > g_stamps.floor) g_stamps.Add(p, stamp);
 }
 
+void dbstamps::NotePurgeable() { ++g_purgeable; }
+
 void dbstamps::NoteFlag(CDbObject* p) {
   if (g_stamps.owner && p != g_telling) g_stamps.AddStray(p);
 }
@@ -240,6 +252,9 @@ void dbstamps::Forget(CDbObject* p) {
 
 CDbMasterList::CDbMasterList() : CDbObject(nullptr, 0) {
   m_wBirth = 0;
+  // Objects stamped by the clock of the list registered before keep numbers
+  // this one has not walked.
+  dbstamps::NotePurgeable();
   m_pParent = this;
   pgp[hDbMasterList] = this;
   // The registered list keeps the index; one made before it and still
@@ -475,6 +490,7 @@ void CDbMasterList::Renumber() {
   }
   m_wNow = moved(m_wNow);
   m_wFloor = 1;
+  dbstamps::NotePurgeable();
   m_wRedoLimit = moved(m_wRedoLimit);
   // Every number moved: the index is made again from the chain, the strays
   // kept. A walk under way holds slots of the old index: the list then walks
@@ -507,6 +523,7 @@ void* CDbMasterList::OnMarkUndo() {
 void* CDbMasterList::OnUndo() {
   m_bLastWasUndo = true;
   if (m_wNow > m_wFloor) {
+    dbstamps::NotePurgeable();
     g_stamps.from = m_wNow--;
     Reevaluate();
   }
@@ -516,6 +533,7 @@ void* CDbMasterList::OnUndo() {
 void* CDbMasterList::OnRollbackUndo() {
   OnUndo();
   OnMarkUndo();
+  dbstamps::NotePurgeable();
   --m_wNow;
   m_wRedoLimit = m_wNow;
   return IM_RTN_NOTHING;
@@ -543,7 +561,13 @@ void* CDbMasterList::OnRedoAll() {
 void* CDbMasterList::OnFlip() { return m_bLastWasUndo ? OnRedo() : OnUndo(); }
 
 void* CDbMasterList::OnMLPurge() {
-  PurgeFrom(m_pNext, m_wNow);
+  // Only the registered list's clock stamps births; another list walks.
+  const bool registered = pgp[hDbMasterList] == this;
+  const uint64_t before = g_purgeable;
+  if (!registered || g_purgedBy != this || g_purgedAt != before) PurgeFrom(m_pNext, m_wNow);
+  // What the walk itself set off is found by the next purge.
+  g_purgedBy = registered ? this : nullptr;
+  g_purgedAt = before;
   Advance();
   m_wFloor = m_wRedoLimit = m_wNow;
   if (g_stamps.owner == this) g_stamps.RaiseFloor(m_wFloor);

@@ -11,6 +11,17 @@
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/MsgSend.h"
 
+namespace {
+
+// An object about to be made undoable that a purge passed over while it was
+// not, and would act on now.
+void NoteUndoable(uint16_t flags, uint16_t birth, uint16_t death) {
+  if (!(flags & DBF_UNDOABLE) && (death != DBOP_NEVER || birth > CDbObject::OpNow()))
+    dbstamps::NotePurgeable();
+}
+
+}  // namespace
+
 CDbObject::CDbObject(IMObject* pParent, uint32_t id) : m_pParent(pParent), m_nId(id), m_wBirth(OpNow()) {
   if (m_wBirth) dbstamps::Note(this, m_wBirth);
   if (pParent) pParent->Msg(MSG_DbAppend, MpPtr(this));
@@ -215,6 +226,7 @@ void* CDbObject::Msg(MSGDISPATCH) {
     case MSG_DbIsUndoable:
       return FlagQuery(DBF_UNDOABLE);
     case MSG_DbSetUndoable:
+      if (MPARMBOOL) NoteUndoable(m_wFlags, m_wBirth, m_wDeath);
       return FlagSet(DBF_UNDOABLE, MPARMBOOL);
     case MSG_DbHasChanged:
       return FlagQuery(DBF_CHANGED);
@@ -369,7 +381,10 @@ void* CDbObject::OnErase(bool bErase) {
     Msg(MSG_DbSetErased, MpBool(bErase));
   }
   m_wDeath = bErase ? OpNow() : DBOP_NEVER;
-  if (bErase) dbstamps::Note(this, m_wDeath);
+  if (bErase) {
+    dbstamps::Note(this, m_wDeath);
+    dbstamps::NotePurgeable();
+  }
   return IM_RTN_NOTHING;
 }
 

@@ -30,6 +30,10 @@ void Note(CDbObject* p, uint16_t stamp);
 void NoteFlag(CDbObject* p);
 // p is ending.
 void Forget(CDbObject* p);
+// Something happened after which a purge may find an object to release or
+// to mend (an erasure, the clock moved back, numbers moved, an object made
+// undoable with numbers a purge acts on): the next purge walks the chain.
+void NotePurgeable();
 
 // While one lives, p's erased flag is set along with its numbers.
 class Telling {

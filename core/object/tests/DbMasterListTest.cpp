@@ -558,6 +558,71 @@ TEST_F(DbMasterListTest, PurgeKeepsWhatAnUndoRevived) {
   EXPECT_FALSE(e->DbIsErased());
 }
 
+// A purge that follows one with nothing to do still finds what each of these
+// left: an object erased, one made in an undone step, one erased in an
+// undone step (mended: alive for good), one made undoable after its erasure.
+TEST_F(DbMasterListTest, APurgeAfterAnIdleOneStillFindsWhatWasLeft) {
+  struct Case {
+    const char* name;
+    // Makes the object, purges, then leaves it for the next purge.
+    std::function<Ent*(IDbMasterList*, IDbObject*, uint32_t, int*)> leave;
+    bool released;
+  };
+  const Case cases[] = {
+      {"erased",
+       [](IDbMasterList* m, IDbObject* l, uint32_t id, int* d) {
+         auto* e = new Ent(l, id, d);
+         m->DbMLPurge();
+         m->DbMLMarkUndo();
+         e->DbErase(true);
+         return e;
+       },
+       true},
+      {"made in an undone step",
+       [](IDbMasterList* m, IDbObject* l, uint32_t id, int* d) {
+         m->DbMLPurge();
+         m->DbMLMarkUndo();
+         auto* e = new Ent(l, id, d);
+         m->DbMLUndo();
+         return e;
+       },
+       true},
+      {"erased in an undone step",
+       [](IDbMasterList* m, IDbObject* l, uint32_t id, int* d) {
+         auto* e = new Ent(l, id, d);
+         m->DbMLPurge();
+         m->DbMLMarkUndo();
+         e->DbErase(true);
+         m->DbMLUndo();
+         return e;
+       },
+       false},
+      {"made undoable after its erasure",
+       [](IDbMasterList* m, IDbObject* l, uint32_t id, int* d) {
+         auto* e = new Ent(l, id, d);
+         e->DbSetUndoable(false);
+         m->DbMLMarkUndo();
+         e->DbErase(true);
+         m->DbMLPurge();  // passes over it: not undoable
+         e->DbSetUndoable(true);
+         return e;
+       },
+       true},
+  };
+  uint32_t id = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = destroyed;
+    Ent* e = c.leave(ml, list, id++, &destroyed);
+    ml->DbMLPurge();
+    EXPECT_EQ(destroyed - before, c.released ? 1 : 0);
+    if (!c.released) {
+      EXPECT_EQ(e->Death(), DBOP_NEVER);
+      EXPECT_FALSE(e->DbIsErased());
+    }
+  }
+}
+
 // Operation numbers are 16-bit and 0xFFFF means never erased.
 TEST_F(DbMasterListTest, LongSessionsRenumberBeforeTheWrapAndKeepRecentUndo) {
   auto* pOld = new Ent(list, 1, &destroyed);

@@ -559,6 +559,14 @@ bool DrawingSaveFile::Write(const uint8_t* data, size_t size, std::string* messa
   return true;
 }
 
+bool DrawingSaveFile::WriteAndStore(const uint8_t* data, size_t size, std::string* message) {
+  const uint64_t at = m_written;
+  if (!Write(data, size, message)) return false;
+  // Only a start: a failure to store shows at the flush of Commit.
+  ::sync_file_range(m_out.Fd(), static_cast<off64_t>(at), static_cast<off64_t>(size), SYNC_FILE_RANGE_WRITE);
+  return true;
+}
+
 bool DrawingSaveFile::Commit(bool backup, std::string* message) {
   if (!m_open) return Fail("Cannot write " + m_temp + ": the file is not open", message);
   if (const vplat::Status s = m_out.Sync(); !s) return Fail(WriteError(s), message);

@@ -167,6 +167,9 @@ class DrawingSaveFile {
 
   bool Open(const std::string& path, std::string* message);
   bool Write(const uint8_t* data, size_t size, std::string* message);
+  // Write, and the disk asked to start storing those bytes now rather
+  // than all of them at Commit (which still waits for every byte).
+  bool WriteAndStore(const uint8_t* data, size_t size, std::string* message);
   bool Commit(bool backup, std::string* message);
   bool IsOpen() const { return m_open; }
 

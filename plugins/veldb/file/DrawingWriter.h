@@ -9,8 +9,11 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "file/DrawingFile.h"
@@ -24,6 +27,9 @@ class DrawingWriter {
   // version must be writable (CheckSaveTarget); kept holds the 16 header
   // bytes the document read, for versions 40 and up.
   DrawingWriter(uint32_t version, const std::array<uint8_t, kHeaderSizeCurrent>& kept = {});
+  ~DrawingWriter();
+  DrawingWriter(const DrawingWriter&) = delete;
+  DrawingWriter& operator=(const DrawingWriter&) = delete;
 
   uint32_t Version() const { return m_version; }
   size_t HeaderSize() const { return m_version >= kVersionWide ? kHeaderSizeCurrent : kHeaderSizeOld; }
@@ -53,6 +59,9 @@ class DrawingWriter {
   // bytes written are those of a writer that keeps everything: each part
   // is purged of empty sublists as Finish would, except for the begin
   // markers at its end, which stay until what follows them is known.
+  // A part goes to the file on a thread of the writer's own while the
+  // records after it are made; parts reach the file in their order, one
+  // at a time, and the disk is asked to start storing each as it lands.
   static constexpr size_t kSpillAt = size_t{4} << 20;
   void StreamTo(const std::string& path, size_t spillAt = kSpillAt);
   // Between records: writes what is waiting when it is enough. False when
@@ -78,10 +87,28 @@ class DrawingWriter {
   std::string m_failure;
   // Streaming: the file, where, and what went wrong writing to it.
   bool Flush(std::string* message);
+  // Waits until the part handed over is written; false, with the cause,
+  // when writing it failed.
+  bool WaitForPart(std::string* message);
+  // Hands the first size bytes of m_bytes to the file, keeping the rest.
+  bool HandOver(size_t size, std::string* message);
+  // Ends the writing thread once its part is written.
+  void StopWriting();
+  void WriteParts();
   DrawingSaveFile m_file;
+  bool m_opened = false;  // m_file was opened (the writing thread may close it on a failure)
   std::string m_streamPath;
   size_t m_spillAt = 0;
   std::string m_streamError;
+  // The part on its way to the file: m_part is the writing thread's while
+  // m_partDue is set, the making thread's otherwise; the two swap buffers.
+  std::vector<uint8_t> m_part;
+  std::mutex m_partLock;
+  std::condition_variable m_partMoved;
+  bool m_partDue = false;
+  bool m_stopWriting = false;
+  std::string m_partError;
+  std::thread m_writing;
 };
 
 }  // namespace veldb

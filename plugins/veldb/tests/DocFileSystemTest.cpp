@@ -24,11 +24,17 @@ class DocFileSystemTest : public DocTest {
     if (!m_mount.empty()) RunTool({"/bin/umount", m_mount});
     DocTest::TearDown();
   }
-  // A drawing whose one record carries n bytes of data.
-  std::string Source(const std::string& name, size_t n) {
+  // A drawing whose records (one unless told) carry n bytes of data each.
+  std::string Source(const std::string& name, size_t n, uint32_t records = 1) {
     const std::string path = Path(name);
-    WriteFile(path, File49({Header49(), Sheet49(5, 0x82, u"COMMON"), vtest::Begin(),
-                            Ent49(99, 6, std::vector<uint8_t>(n, 0x5A)), vtest::End()}));
+    std::vector<uint8_t> file = File49({Header49(), Sheet49(5, 0x82, u"COMMON"), vtest::Begin()});
+    for (uint32_t i = 0; i < records; ++i) {
+      const std::vector<uint8_t> entity = Ent49(99, 6 + i, std::vector<uint8_t>(n, 0x5A));
+      file.insert(file.end(), entity.begin(), entity.end());
+    }
+    const std::vector<uint8_t> end = vtest::End();
+    file.insert(file.end(), end.begin(), end.end());
+    WriteFile(path, file);
     return path;
   }
   std::vector<std::string> Names() const {
@@ -59,23 +65,26 @@ TEST_F(DocFileSystemTest, SaveOnTmpfsKeepsThePrior) {
 
 // A save that fails on a full or read-only file system says so, with the
 // drawing's path, in the system's words, even when parts of the drawing had
-// been written (a drawing larger than one part, its records inside a sheet)
-// and the old file, and the drawing's modified flag, stay as they were.
+// been written (a drawing larger than one part, its records inside a sheet),
+// or the disk filled while the records after a part were being made, and
+// the old file, and the drawing's modified flag, stay as they were.
 TEST_F(DocFileSystemTest, FullOrReadOnlyFileSystemLosesNothing) {
   struct Case {
     const char* name;
-    size_t bytes;   // of the drawing saved
-    bool readOnly;  // remounted read-only after the first save
+    size_t bytes;      // of each record of the drawing saved
+    uint32_t records;  // of the drawing saved
+    bool readOnly;     // remounted read-only after the first save
     const char* cause;
   };
   const Case cases[] = {
-      {"full, one part", 200 * 1024, false, "No space left on device"},
-      {"full, after parts were written", 6 << 20, false, "No space left on device"},
-      {"read-only", 1000, true, "Read-only file system"},
+      {"full, one part", 200 * 1024, 1, false, "No space left on device"},
+      {"full, after parts were written", 6 << 20, 1, false, "No space left on device"},
+      {"full, while later parts were made", 64 << 10, 200, false, "No space left on device"},
+      {"read-only", 1000, 1, true, "Read-only file system"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Mount(c.bytes > (1 << 20) ? "5m" : "64k");
+    Mount(c.bytes * c.records > (1 << 20) ? "5m" : "64k");
     const std::string target = m_mount + "/plan.vmdwg";
     CVelFile* small = LoadDoc(Source("a.vmdwg", 100));
     ASSERT_NE(small, nullptr);
@@ -84,7 +93,7 @@ TEST_F(DocFileSystemTest, FullOrReadOnlyFileSystemLosesNothing) {
     if (c.readOnly) {
       ASSERT_EQ(RunTool({"/bin/mount", "-o", "remount,ro", m_mount}), 0) << "remounting read-only failed";
     }
-    CVelFile* big = LoadDoc(Source("b.vmdwg", c.bytes));
+    CVelFile* big = LoadDoc(Source("b.vmdwg", c.bytes, c.records));
     ASSERT_NE(big, nullptr);
     big->Msg(MSG_DocFileSetChanged, 0);
     EXPECT_FALSE(big->SaveAs(FromUtf8(target).c_str()));
