@@ -48,6 +48,35 @@ void CutValues(int64_t c, int64_t step, int64_t den, int64_t vLo, int64_t vHi, i
   if (past != INT64_MAX) *hi = std::min(*hi, past - 1);
 }
 
+// A line of more than one pixel whose pixels all lie in the window, stored
+// in the pen's colour from d, its start, as the general walk stores it:
+// rows, columns and diagonals up to the end, which they leave out, and
+// any other line through its end. rowStep is the raster's step from one
+// row to the next; device rows run down the raster.
+void StoreInside(uint32_t* d, int64_t dx, int64_t dy, ptrdiff_t rowStep, uint32_t px) {
+  const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const ptrdiff_t sx = dx >= 0 ? 1 : -1, sy = dy >= 0 ? -rowStep : rowStep;
+  if (adx == 0 || ady == 0 || adx == ady) {
+    const ptrdiff_t step = (adx ? sx : 0) + (ady ? sy : 0);
+    for (int64_t i = std::max(adx, ady); i > 0; --i, d += step) *d = px;
+    return;
+  }
+  const bool xMajor = adx > ady;
+  const int64_t major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+  const ptrdiff_t maStep = xMajor ? sx : sy, miStep = xMajor ? sy : sx;
+  int64_t e = (minor - major) >> 1;
+  *d = px;
+  for (int64_t j = 0; j < major; ++j) {
+    if (e >= 0) {
+      d += miStep;
+      e -= major;
+    }
+    e += minor;
+    d += maStep;
+    *d = px;
+  }
+}
+
 bool SessionAntialiasing() {
   IMObject* sess = pgp[hSessionMgr];
   if (!sess) return true;
@@ -295,6 +324,14 @@ void* CDrawI::OnPolyline(const POINT* p, int32_t n) {
   RECT box;
   const bool rects = LineWindow(&box);
   const bool byWindow = rects && m_dotPeriod == 0;
+  // A segment with a pixel of room in the window all round, drawn without
+  // anti-aliasing, needs no cut and passes the clip: it is stored in place.
+  // The sides of a curve's polyline are mostly such segments.
+  const bool store = writesOnly && rects && !m_aa;
+  auto inside = [&box](POINT a, POINT b) {
+    return std::min(a.x, b.x) > box.left && std::max(a.x, b.x) < box.right && std::min(a.y, b.y) > box.top &&
+           std::max(a.y, b.y) < box.bottom;
+  };
   auto plot = [&](POINT q) {
     if (!byWindow)
       Plot(q.x, q.y, px);
@@ -310,6 +347,8 @@ void* CDrawI::OnPolyline(const POINT* p, int32_t n) {
     const int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
     if (static_cast<uint64_t>(dx + 1) <= 2 && static_cast<uint64_t>(dy + 1) <= 2)
       plot(a);
+    else if (store && inside(a, b))
+      StoreInside(PixelAt(a.x, a.y), dx, dy, m_rowStep, px);
     else
       LineIn(a.x, a.y, b.x, b.y, box, rects);
   }

@@ -34,6 +34,16 @@ bool FiniteBox(const GEXT3& b) {
          std::isfinite(b.high.x) && std::isfinite(b.high.y) && std::isfinite(b.high.z);
 }
 
+// How many children on a draw fetches a child's object, and how much of it:
+// its header, its kept box and its shape.
+constexpr size_t kAhead = 8;
+constexpr size_t kFetchLines = 3;
+
+void Fetch(const void* o) {
+  const auto* p = static_cast<const char*>(o);
+  for (size_t k = 0; k < kFetchLines; ++k) __builtin_prefetch(p + 64 * k);
+}
+
 }  // namespace
 
 void CSheetCull::Draw(IDbObject* sheet, IGeoProc* gp) {
@@ -75,8 +85,13 @@ void CSheetCull::Draw(IDbObject* sheet, IGeoProc* gp) {
     }
   }
   m_sent = 0;
-  for (size_t i = 0; i < m_kids.size(); ++i) {
-    if (m_cellOf[i] != kNoCell && m_off[m_cellOf[i]]) continue;
+  const size_t count = m_kids.size();
+  auto sends = [this](size_t i) { return m_cellOf[i] == kNoCell || !m_off[m_cellOf[i]]; };
+  for (size_t i = 0; i < count; ++i) {
+    // The children lie all over the heap: a child a few places on is
+    // fetched while this one draws, or each would wait on its memory.
+    if (i + kAhead < count && sends(i + kAhead)) Fetch(m_kids[i + kAhead]);
+    if (!sends(i)) continue;
     IDbObject* o = m_kids[i];
     if (o->DbIsErased()) continue;
     o->Msg(MSG_EntDraw, MpPtr(gp));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -566,6 +567,18 @@ TEST(DrawContext, WalkedLinesWriteAsThePixelRuleInEveryMode) {
       const bool far = i % 7 == 6;
       at = {at.x + (far ? jump(rng) : walk(rng)), at.y + (far ? jump(rng) : walk(rng))};
     }
+  }
+  // The polylines of small circles, wholly inside the raster, as a curve's
+  // polyline gives them.
+  for (int32_t r = 2; r < kH / 2 - 3; r += 3) {
+    std::vector<POINT> circle;
+    const int32_t sides = 6 + r;
+    for (int32_t i = 0; i <= sides; ++i) {
+      const double a = 6.283185307179586 * i / sides;
+      circle.push_back({static_cast<int32_t>(std::lround(kW / 2 + r * std::cos(a))),
+                        static_cast<int32_t>(std::lround(kH / 2 + r * std::sin(a)))});
+    }
+    polys.push_back(circle);
   }
   // Pixels of every value, and a plain white ground where the lines meet
   // runs of one value and pixels their own earlier blends have settled.
