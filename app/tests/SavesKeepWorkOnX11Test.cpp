@@ -234,15 +234,21 @@ TEST_F(SavesKeepWork, ASecondProgramsSaveDoesNotOverwriteTheFirsts) {
 
 // A drawing that opened read-only because it is damaged keeps its file as
 // it was: SIGTERM and the automatic save write the work to its recovery
-// copy in the configuration folder, and SIGTERM says where.
+// copy in the configuration folder, and SIGTERM says where. A drawing whose
+// path is near the longest the program opens gets a copy the program opens
+// too, named in full.
 TEST_F(SavesKeepWork, ADamagedDrawingIsNeverWrittenUnasked) {
   const struct {
     const char* name;
     bool signal;
-  } cases[] = {{"SIGTERM", true}, {"automatic save", false}};
+    bool longName;
+  } cases[] = {
+      {"SIGTERM", true, false}, {"automatic save", false, false}, {"SIGTERM, a long name", true, true}};
+  const std::string plan = drawing;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::error_code ec;
+    drawing = c.longName ? home + "/" + std::string(250 - home.size(), 'p') + ".vmdwg" : plan;
     fs::remove_all(home + "/.config/velmora/recovery", ec);
     fs::remove(drawing, ec);
     SetAutoSave(home + "/.config", "0");
@@ -272,7 +278,7 @@ TEST_F(SavesKeepWork, ADamagedDrawingIsNeverWrittenUnasked) {
       const std::vector<std::string> copies = FilesIn(home + "/.config/velmora/recovery");
       ASSERT_EQ(copies.size(), 1u) << Said();
       copy = copies[0];
-      EXPECT_NE(Said().find("recovery copy " + copy), std::string::npos) << Said();
+      EXPECT_NE(Said().find("recovery copy " + copy + " ("), std::string::npos) << Said();
     } else {
       for (const auto until = Clock::now() + std::chrono::seconds(60);
            copy.empty() && Clock::now() < until;) {
@@ -287,7 +293,13 @@ TEST_F(SavesKeepWork, ADamagedDrawingIsNeverWrittenUnasked) {
     EXPECT_TRUE(WaitLines(copy, 2, &said)) << said;
     EXPECT_EQ(Bytes(drawing), damaged) << "the damaged drawing was written";
     program.Kill();
+    if (c.longName) {
+      drawing = copy;
+      ASSERT_NO_FATAL_FAILURE(Start()) << "the recovery copy does not open";
+      program.Kill();
+    }
   }
+  drawing = plan;
 }
 
 // SIGTERM when the drawing's disk is full: the work goes to the recovery

@@ -3,7 +3,9 @@
 #include "doc/VelFile.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "doc/DocHeader.h"
@@ -593,7 +595,21 @@ std::u16string CVelFile::RecoveryPath() const {
   for (char16_t c : m_path) hash = (hash ^ c) * 16777619u;
   char hex[9];
   std::snprintf(hex, sizeof hex, "%08x", hash);
-  return std::u16string(folder) + u"/" + stem + u"." + FromUtf8(hex) + ext;
+  const std::u16string tail = u"." + FromUtf8(hex) + ext;
+  // The copy is named in full wherever it is told and opens again as any
+  // drawing does: its path keeps within the program's path limit and its
+  // name within the file system's. A long name gives up the end of its
+  // stem; the hash of the whole path still tells the copies apart.
+  const size_t folderLength = std::char_traits<char16_t>::length(folder);
+  const auto fits = [&] {
+    return folderLength + 1 + stem.size() + tail.size() < SVC_MAX_PATH &&
+           ToUtf8(stem + tail).size() <= NAME_MAX;
+  };
+  while (stem.size() > 1 && !fits()) {
+    stem.pop_back();
+    if (stem.back() >= 0xD800 && stem.back() < 0xDC00) stem.pop_back();  // half a pair
+  }
+  return std::u16string(folder) + u"/" + stem + tail;
 }
 
 bool CVelFile::WriteRecoveryCopy(uint32_t version, std::u16string* where, std::u16string* why) {
