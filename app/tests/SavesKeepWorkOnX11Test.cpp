@@ -302,6 +302,31 @@ TEST_F(SavesKeepWork, ADamagedDrawingIsNeverWrittenUnasked) {
   drawing = plan;
 }
 
+// A drawing of the oldest generation, which is read but never written:
+// SIGTERM writes the work to a recovery copy in the current generation,
+// named so, and says where; the status says the drawing's own save failed,
+// and the old file stays as it was.
+TEST_F(SavesKeepWork, SigtermKeepsTheWorkOnADrawingOfTheOldestGeneration) {
+  const std::string plan = drawing;
+  drawing = home + "/old.vel";
+  fs::copy_file(std::string(VELMORA_SOURCE_DIR) + "/plugins/veldb/tests/data/oldgen/v24.vel", drawing);
+  const std::string before = Bytes(drawing);
+  std::string said;
+  ASSERT_EQ(LinesIn(drawing, &said), 2) << said;
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(Click({origin.x + 0.5 * size.x, origin.y + 0.5 * size.y}) && Type("LINE;0,0;4,0;|"));
+  ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
+  EXPECT_EQ(program.Wait(std::chrono::seconds(60)), 1) << Said();
+  const std::vector<std::string> copies = FilesIn(home + "/.config/velmora/recovery");
+  ASSERT_EQ(copies.size(), 1u) << Said();
+  const std::string& copy = copies[0];
+  EXPECT_EQ(fs::path(copy).extension(), ".vmdwg");
+  EXPECT_NE(Said().find("recovery copy " + copy + " ("), std::string::npos) << Said();
+  EXPECT_EQ(LinesIn(copy, &said), 3) << said;
+  EXPECT_EQ(Bytes(drawing), before) << "the old drawing was written";
+  drawing = plan;
+}
+
 // SIGTERM when the drawing's disk is full: the work goes to the recovery
 // copy in the configuration folder, standard error says where, the status
 // says the save failed, and the drawing on the full disk stays as it was.
