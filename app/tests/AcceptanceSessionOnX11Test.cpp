@@ -396,9 +396,9 @@ TEST_F(ByHand, PromptShownWhileTyping) {
 // Ctrl+N opens a new drawing, as the File menu shows; nothing is typed.
 TEST_F(ByHand, CtrlNOpensANewDrawing) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
-  const std::set<Window> before = ShownWindows(dpy);
+  const std::set<Window> before = ShownWindows(dpy, true);
   ASSERT_TRUE(Do({"key", "ctrl+n"}));
-  EXPECT_NE(NewWindow(before), 0u) << Titles() << Said();
+  EXPECT_NE(NewWindow(before, true), 0u) << Titles() << Said();
   EXPECT_EQ(Said().find("Unknown command"), std::string::npos) << Said();
 }
 
@@ -412,14 +412,15 @@ TEST_F(ByHand, StartWithoutADrawingOffersTheFileMenu) {
   // "File", the bar's first entry.
   std::set<Window> before = ShownWindows(dpy);
   ASSERT_TRUE(Click({origin.x + 20, origin.y + 12}));
-  const Window menu = NewWindow(before);
+  Pt menuAt{}, menuSize{};
+  const Window menu = NewMenu(before, &menuAt, &menuSize);
   ASSERT_NE(menu, 0u) << "no File menu" << Titles() << Said();
   ASSERT_TRUE(Type("|"));
   ASSERT_TRUE(Gone(menu));
   FocusCanvas();
-  before = ShownWindows(dpy);
+  before = ShownWindows(dpy, true);
   ASSERT_TRUE(Do({"key", "ctrl+n"}));
-  EXPECT_NE(NewWindow(before), 0u) << "Ctrl+N opened no drawing" << Titles() << Said();
+  EXPECT_NE(NewWindow(before, true), 0u) << "Ctrl+N opened no drawing" << Titles() << Said();
   EXPECT_TRUE(program.Running()) << Said();
 }
 
@@ -554,9 +555,9 @@ TEST_F(ByHand, SequencesThatEndedTheProgram) {
     ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
     if (c.away) {
       ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
-      const std::set<Window> shownFirst = ShownWindows(dpy);
+      const std::set<Window> shownFirst = ShownWindows(dpy, true);
       ASSERT_TRUE(Type(c.away));
-      ASSERT_NE(NewWindow(shownFirst), 0u) << "no window after " << c.away << Titles() << Said();
+      ASSERT_NE(NewWindow(shownFirst, true), 0u) << "no window after " << c.away << Titles() << Said();
     }
     const std::set<Window> before = ShownWindows(dpy, c.dialog);
     ASSERT_TRUE(Type(c.keys));
@@ -767,16 +768,10 @@ TEST_F(ByHand, PrintFromKeywordAndKey) {
   auto fromMenu = [&]() -> bool {
     const std::set<Window> shown = ShownWindows(dpy);
     if (!Click({origin.x + 20, origin.y + 12})) return false;
-    const Window menu = NewWindow(shown);
-    if (!menu) return false;
-    XWindowAttributes wa;
-    Window child = 0;
-    int mx = 0, my = 0;
-    if (!XGetWindowAttributes(dpy, menu, &wa) ||
-        !XTranslateCoordinates(dpy, menu, DefaultRootWindow(dpy), 0, 0, &mx, &my, &child))
-      return false;
-    const double rowH = (wa.height - 8) / 11.0;
-    return Click({mx + wa.width / 2.0, my + 3 + 6.5 * rowH});
+    Pt at{}, extent{};
+    if (!NewMenu(shown, &at, &extent)) return false;
+    const double rowH = (extent.y - 8) / 11.0;
+    return Click({at.x + extent.x / 2.0, at.y + 3 + 6.5 * rowH});
   };
   for (const char* how : {"keyword", "ctrl+p", "menu"}) {
     SCOPED_TRACE(how);
