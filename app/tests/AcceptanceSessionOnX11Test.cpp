@@ -521,8 +521,7 @@ TEST_F(ByHand, TrimToTakesEveryPickOfABurst) {
 TEST_F(ByHand, SequencesThatEndedTheProgram) {
   struct Sequence {
     const char* name;
-    const char* keys;   // typed on the canvas first
-    bool dialog;        // keys opened a dialog, left open
+    const char* keys;   // typed on the canvas first, which opens a window
     const char* then;   // an xdotool key, or "right" for a right click
     const char* after;  // typed on the canvas once the window came
     bool switched;      // the window then holds the copy SWITCHPRIOR keeps
@@ -532,19 +531,18 @@ TEST_F(ByHand, SequencesThatEndedTheProgram) {
   };
   const Sequence cases[] = {
       // Esc or a right click while the capture popup waits for its window.
-      {"SCREENCAP, Esc", "SCREENCAP;", false, "Escape", "", false, false, nullptr},
-      {"SCREENCAP, right click", "SCREENCAP;", false, "right", "", false, false, nullptr},
+      {"SCREENCAP, Esc", "SCREENCAP;", "Escape", "", false, false, nullptr},
+      {"SCREENCAP, right click", "SCREENCAP;", "right", "", false, false, nullptr},
       // The layers dialog left open while its drawing is switched out for
       // the copy SWITCHPRIOR keeps: the dialog goes with its drawing.
-      {"LAYERDLG, SAVE, SWITCHPRIOR", "LAYERDLG;", true, nullptr, "SAVE;SWITCHPRIOR;", true, false, nullptr},
+      {"LAYERDLG, SAVE, SWITCHPRIOR", "LAYERDLG;", nullptr, "SAVE;SWITCHPRIOR;", true, false, nullptr},
       // A point typed while the save question of SWITCHPRIOR on a changed
       // drawing is open, then Esc: the question goes with its command.
-      {"SWITCHPRIOR, a point, Esc", "LINE;1,1;2,2;|SWITCHPRIOR;", true, nullptr, "5,5;|", false, true,
-       nullptr},
+      {"SWITCHPRIOR, a point, Esc", "LINE;1,1;2,2;|SWITCHPRIOR;", nullptr, "5,5;|", false, true, nullptr},
       // The window the pointer last crossed replaced by SWITCHPRIOR while the
       // pointer is off the windows, then a mistyped keyword: its alert finds
       // no window to belong to, and opens on its own.
-      {"SWITCHPRIOR away, a typo", "LIEN;", true, "Return", "", true, false, "SAVE;SWITCHPRIOR;"},
+      {"SWITCHPRIOR away, a typo", "LIEN;", "Return", "", true, false, "SAVE;SWITCHPRIOR;"},
   };
   const std::string first = drawing, prior = home + "/session.prior.vmdwg";
   for (const Sequence& c : cases) {
@@ -559,9 +557,11 @@ TEST_F(ByHand, SequencesThatEndedTheProgram) {
       ASSERT_TRUE(Type(c.away));
       ASSERT_NE(NewWindow(shownFirst, true), 0u) << "no window after " << c.away << Titles() << Said();
     }
-    const std::set<Window> before = ShownWindows(dpy, c.dialog);
+    // The window the keys open, which the window manager manages: not the
+    // prompt, which the keys open too, and which goes on a timer of its own.
+    const std::set<Window> before = ShownWindows(dpy, true);
     ASSERT_TRUE(Type(c.keys));
-    const Window shown = NewWindow(before, c.dialog);
+    const Window shown = NewWindow(before, true);
     ASSERT_NE(shown, 0u) << "no window after " << c.keys << Titles() << Said();
     if (c.then) {
       const std::string how(c.then);
