@@ -65,16 +65,11 @@ endforeach()
 
 # The template interpreter and the shell's readers, over the window framework.
 set(ui_includes ${PROJECT_SOURCE_DIR}/ui ${PROJECT_SOURCE_DIR}/ui/include ${PROJECT_SOURCE_DIR}/testsupport)
-# The template interpreter stands in for the shell itself: it takes the
-# control folders whole, the text controls and the menu bar's popups, over
-# the core, as its libFuzzer build does.
-file(GLOB_RECURSE template_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/controls/*.cpp)
-list(FILTER template_sources EXCLUDE REGEX "/tests/")
-file(GLOB template_text_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/ui/draw/text/MLText*.cpp
-     ${PROJECT_SOURCE_DIR}/ui/draw/text/RTEdit*.cpp ${PROJECT_SOURCE_DIR}/ui/draw/text/TextEditTool*.cpp
-     ${PROJECT_SOURCE_DIR}/ui/shell/popups/*.cpp)
-fuzz_replay(template template_fuzz.cpp LIBS tarnc_code SOURCES ${template_sources} ${template_text_sources}
-            INCLUDES ${ui_includes})
+# The template interpreter runs over the window framework's own objects: its
+# libFuzzer build compiles the control folders, the text controls and the menu
+# bar's popups itself, without the shell.
+fuzz_replay(template template_fuzz.cpp LIBS tarnw_code INCLUDES ${ui_includes})
+target_compile_definitions(fuzz_template PRIVATE FUZZ_WITH_FRAMEWORK)
 foreach(target menu startup session clipconv urlini cursor font)
   fuzz_replay(${target} shell_fuzz.cpp LIBS tarnw_code INCLUDES ${ui_includes})
 endforeach()

@@ -14,8 +14,11 @@
 #include "tarnw/WinApp.h"
 #include "tarnw/Window.h"
 
-// The fuzz build has no shell and no drawing surface: windows, drawing
-// interfaces and screen captures are never made, and quitting is refused.
+// The libFuzzer build compiles the controls alone, with no shell and no
+// drawing surface: windows, drawing interfaces and screen captures are never
+// made, and quitting is refused. The replay build links the whole window
+// framework, whose own functions answer so without a shell.
+#ifndef FUZZ_WITH_FRAMEWORK
 bool WinAppRequestQuit() { return false; }
 IWindow* MakeWindow(WINTYPE, IControl*, int32_t, int32_t, int32_t, int32_t, bool, bool) { return nullptr; }
 IDraw* MakeDraw(IImage*) { return nullptr; }
@@ -25,6 +28,7 @@ IBkImage* MakeScreenCapture() { return nullptr; }
 // file; the interpreter runs without one, so no dialog here ever prints.
 bool PrnSetOutputFile(IMObject*, const char16_t*) { return false; }
 bool PrnNeedsOutputFile(IMObject*) { return false; }
+#endif
 
 namespace {
 

@@ -135,13 +135,11 @@ TEST_F(Dialogs, ALayerMadeInTheLayersDialogTakesLinesByName) {
     const Pt p = nameCell(r);
     ASSERT_TRUE(Do(
         {"mousemove", std::to_string(std::lround(p.x)), std::to_string(std::lround(p.y)), "mousedown", "3"}));
-    *menu = NewWindow(before);
+    Pt extent{};
+    *menu = NewMenu(before, menuAt, &extent);
     if (!*menu) Do({"mouseup", "3"});
     ASSERT_NE(*menu, 0u) << "no rows' menu" << Titles() << Said();
-    XWindowAttributes wa;
-    ASSERT_TRUE(XGetWindowAttributes(dpy, *menu, &wa));
-    *menuAt = Corner(*menu);
-    *menuH = wa.height;
+    *menuH = int(extent.y);
   };
   const auto close = [&] {
     vtest::AskToClose(dpy, dialog);
@@ -161,12 +159,13 @@ TEST_F(Dialogs, ALayerMadeInTheLayersDialogTakesLinesByName) {
   EXPECT_EQ(untouched.layers, first.layers);
   EXPECT_EQ(untouched.current, first.current);
 
-  // "Add new layer", the third of the menu's four rows: a row after the
-  // clicked one, named by what is typed.
+  // "Add new layer", the fourth of the menu's five rows ("Continue" is the
+  // middle one, under the pointer): a row after the clicked one, named by
+  // what is typed.
   ASSERT_NO_FATAL_FAILURE(open());
   ASSERT_NO_FATAL_FAILURE(rowMenu(row, &menu, &menuAt, &menuH));
   ASSERT_TRUE(Do({"mousemove", std::to_string(std::lround(menuAt.x + 40)),
-                  std::to_string(std::lround(menuAt.y + 3 + 2.5 * (menuH - 8) / 4.0)), "mouseup", "3"}));
+                  std::to_string(std::lround(menuAt.y + 3 + 3.5 * (menuH - 8) / 5.0)), "mouseup", "3"}));
   ASSERT_TRUE(Gone(menu));
   ASSERT_TRUE(Type("Walls;"));
   std::string why;

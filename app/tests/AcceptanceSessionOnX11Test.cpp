@@ -396,9 +396,9 @@ TEST_F(ByHand, PromptShownWhileTyping) {
 // Ctrl+N opens a new drawing, as the File menu shows; nothing is typed.
 TEST_F(ByHand, CtrlNOpensANewDrawing) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
-  const std::set<Window> before = ShownWindows(dpy);
+  const std::set<Window> before = ShownWindows(dpy, true);
   ASSERT_TRUE(Do({"key", "ctrl+n"}));
-  EXPECT_NE(NewWindow(before), 0u) << Titles() << Said();
+  EXPECT_NE(NewWindow(before, true), 0u) << Titles() << Said();
   EXPECT_EQ(Said().find("Unknown command"), std::string::npos) << Said();
 }
 
@@ -412,14 +412,15 @@ TEST_F(ByHand, StartWithoutADrawingOffersTheFileMenu) {
   // "File", the bar's first entry.
   std::set<Window> before = ShownWindows(dpy);
   ASSERT_TRUE(Click({origin.x + 20, origin.y + 12}));
-  const Window menu = NewWindow(before);
+  Pt menuAt{}, menuSize{};
+  const Window menu = NewMenu(before, &menuAt, &menuSize);
   ASSERT_NE(menu, 0u) << "no File menu" << Titles() << Said();
   ASSERT_TRUE(Type("|"));
   ASSERT_TRUE(Gone(menu));
   FocusCanvas();
-  before = ShownWindows(dpy);
+  before = ShownWindows(dpy, true);
   ASSERT_TRUE(Do({"key", "ctrl+n"}));
-  EXPECT_NE(NewWindow(before), 0u) << "Ctrl+N opened no drawing" << Titles() << Said();
+  EXPECT_NE(NewWindow(before, true), 0u) << "Ctrl+N opened no drawing" << Titles() << Said();
   EXPECT_TRUE(program.Running()) << Said();
 }
 
@@ -520,8 +521,7 @@ TEST_F(ByHand, TrimToTakesEveryPickOfABurst) {
 TEST_F(ByHand, SequencesThatEndedTheProgram) {
   struct Sequence {
     const char* name;
-    const char* keys;   // typed on the canvas first
-    bool dialog;        // keys opened a dialog, left open
+    const char* keys;   // typed on the canvas first, which opens a window
     const char* then;   // an xdotool key, or "right" for a right click
     const char* after;  // typed on the canvas once the window came
     bool switched;      // the window then holds the copy SWITCHPRIOR keeps
@@ -531,19 +531,18 @@ TEST_F(ByHand, SequencesThatEndedTheProgram) {
   };
   const Sequence cases[] = {
       // Esc or a right click while the capture popup waits for its window.
-      {"SCREENCAP, Esc", "SCREENCAP;", false, "Escape", "", false, false, nullptr},
-      {"SCREENCAP, right click", "SCREENCAP;", false, "right", "", false, false, nullptr},
+      {"SCREENCAP, Esc", "SCREENCAP;", "Escape", "", false, false, nullptr},
+      {"SCREENCAP, right click", "SCREENCAP;", "right", "", false, false, nullptr},
       // The layers dialog left open while its drawing is switched out for
       // the copy SWITCHPRIOR keeps: the dialog goes with its drawing.
-      {"LAYERDLG, SAVE, SWITCHPRIOR", "LAYERDLG;", true, nullptr, "SAVE;SWITCHPRIOR;", true, false, nullptr},
+      {"LAYERDLG, SAVE, SWITCHPRIOR", "LAYERDLG;", nullptr, "SAVE;SWITCHPRIOR;", true, false, nullptr},
       // A point typed while the save question of SWITCHPRIOR on a changed
       // drawing is open, then Esc: the question goes with its command.
-      {"SWITCHPRIOR, a point, Esc", "LINE;1,1;2,2;|SWITCHPRIOR;", true, nullptr, "5,5;|", false, true,
-       nullptr},
+      {"SWITCHPRIOR, a point, Esc", "LINE;1,1;2,2;|SWITCHPRIOR;", nullptr, "5,5;|", false, true, nullptr},
       // The window the pointer last crossed replaced by SWITCHPRIOR while the
       // pointer is off the windows, then a mistyped keyword: its alert finds
       // no window to belong to, and opens on its own.
-      {"SWITCHPRIOR away, a typo", "LIEN;", true, "Return", "", true, false, "SAVE;SWITCHPRIOR;"},
+      {"SWITCHPRIOR away, a typo", "LIEN;", "Return", "", true, false, "SAVE;SWITCHPRIOR;"},
   };
   const std::string first = drawing, prior = home + "/session.prior.vmdwg";
   for (const Sequence& c : cases) {
@@ -554,13 +553,15 @@ TEST_F(ByHand, SequencesThatEndedTheProgram) {
     ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
     if (c.away) {
       ASSERT_TRUE(Do({"mousemove", "1275", "895"}));
-      const std::set<Window> shownFirst = ShownWindows(dpy);
+      const std::set<Window> shownFirst = ShownWindows(dpy, true);
       ASSERT_TRUE(Type(c.away));
-      ASSERT_NE(NewWindow(shownFirst), 0u) << "no window after " << c.away << Titles() << Said();
+      ASSERT_NE(NewWindow(shownFirst, true), 0u) << "no window after " << c.away << Titles() << Said();
     }
-    const std::set<Window> before = ShownWindows(dpy, c.dialog);
+    // The window the keys open, which the window manager manages: not the
+    // prompt, which the keys open too, and which goes on a timer of its own.
+    const std::set<Window> before = ShownWindows(dpy, true);
     ASSERT_TRUE(Type(c.keys));
-    const Window shown = NewWindow(before, c.dialog);
+    const Window shown = NewWindow(before, true);
     ASSERT_NE(shown, 0u) << "no window after " << c.keys << Titles() << Said();
     if (c.then) {
       const std::string how(c.then);
@@ -767,16 +768,10 @@ TEST_F(ByHand, PrintFromKeywordAndKey) {
   auto fromMenu = [&]() -> bool {
     const std::set<Window> shown = ShownWindows(dpy);
     if (!Click({origin.x + 20, origin.y + 12})) return false;
-    const Window menu = NewWindow(shown);
-    if (!menu) return false;
-    XWindowAttributes wa;
-    Window child = 0;
-    int mx = 0, my = 0;
-    if (!XGetWindowAttributes(dpy, menu, &wa) ||
-        !XTranslateCoordinates(dpy, menu, DefaultRootWindow(dpy), 0, 0, &mx, &my, &child))
-      return false;
-    const double rowH = (wa.height - 8) / 11.0;
-    return Click({mx + wa.width / 2.0, my + 3 + 6.5 * rowH});
+    Pt at{}, extent{};
+    if (!NewMenu(shown, &at, &extent)) return false;
+    const double rowH = (extent.y - 8) / 11.0;
+    return Click({at.x + extent.x / 2.0, at.y + 3 + 6.5 * rowH});
   };
   for (const char* how : {"keyword", "ctrl+p", "menu"}) {
     SCOPED_TRACE(how);

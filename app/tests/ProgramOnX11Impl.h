@@ -12,12 +12,14 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "InstalledImpl.h"
 #include "PythonPeer.h"
 
 // Xlib last: its macros would rename what the headers above declare.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include "XWindowManager.h"
@@ -498,6 +500,44 @@ class ProgramOnX11 : public ::testing::Test {
       return false;
     *at = {double(x), double(y)};
     return true;
+  }
+  // Waits for a menu that was not shown before: a new shown window that the
+  // program declares a drop-down menu, as it does each menu and list it
+  // opens. Any new window will not do: the prompt comes and goes near the
+  // pointer on a timer of its own, and may show, or go, while a menu opens.
+  // The menu's top left corner and size; 0 after 20 s.
+  Window NewMenu(const std::set<Window>& before, Pt* at, Pt* extent) {
+    const Atom type = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False);
+    const Atom dropDown = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", False);
+    auto isMenu = [&](Window w) {
+      Atom got = 0;
+      int format = 0;
+      unsigned long n = 0, left = 0;
+      unsigned char* data = nullptr;
+      const bool read =
+          XGetWindowProperty(dpy, w, type, 0, 1, False, XA_ATOM, &got, &format, &n, &left, &data) == Success;
+      const bool menu = read && data && got == XA_ATOM && format == 32 && n == 1 &&
+                        *reinterpret_cast<const Atom*>(data) == dropDown;
+      if (data) XFree(data);
+      return menu;
+    };
+    for (const auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {
+      for (Window w : vtest::ShownTopLevels(dpy)) {
+        if (before.count(w) || !isMenu(w)) continue;
+        XWindowAttributes wa;
+        Window child = 0;
+        int x = 0, y = 0;
+        // Read together, or passed over: a menu may close as soon as shown.
+        if (!XGetWindowAttributes(dpy, w, &wa) ||
+            !XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child))
+          continue;
+        *at = {double(x), double(y)};
+        *extent = {double(wa.width), double(wa.height)};
+        return w;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
   }
   bool WaitGone(Window w, int width, int height) {
     for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {

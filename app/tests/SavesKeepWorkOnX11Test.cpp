@@ -234,15 +234,21 @@ TEST_F(SavesKeepWork, ASecondProgramsSaveDoesNotOverwriteTheFirsts) {
 
 // A drawing that opened read-only because it is damaged keeps its file as
 // it was: SIGTERM and the automatic save write the work to its recovery
-// copy in the configuration folder, and SIGTERM says where.
+// copy in the configuration folder, and SIGTERM says where. A drawing whose
+// path is near the longest the program opens gets a copy the program opens
+// too, named in full.
 TEST_F(SavesKeepWork, ADamagedDrawingIsNeverWrittenUnasked) {
   const struct {
     const char* name;
     bool signal;
-  } cases[] = {{"SIGTERM", true}, {"automatic save", false}};
+    bool longName;
+  } cases[] = {
+      {"SIGTERM", true, false}, {"automatic save", false, false}, {"SIGTERM, a long name", true, true}};
+  const std::string plan = drawing;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::error_code ec;
+    drawing = c.longName ? home + "/" + std::string(250 - home.size(), 'p') + ".vmdwg" : plan;
     fs::remove_all(home + "/.config/velmora/recovery", ec);
     fs::remove(drawing, ec);
     SetAutoSave(home + "/.config", "0");
@@ -272,7 +278,7 @@ TEST_F(SavesKeepWork, ADamagedDrawingIsNeverWrittenUnasked) {
       const std::vector<std::string> copies = FilesIn(home + "/.config/velmora/recovery");
       ASSERT_EQ(copies.size(), 1u) << Said();
       copy = copies[0];
-      EXPECT_NE(Said().find("recovery copy " + copy), std::string::npos) << Said();
+      EXPECT_NE(Said().find("recovery copy " + copy + " ("), std::string::npos) << Said();
     } else {
       for (const auto until = Clock::now() + std::chrono::seconds(60);
            copy.empty() && Clock::now() < until;) {
@@ -287,7 +293,38 @@ TEST_F(SavesKeepWork, ADamagedDrawingIsNeverWrittenUnasked) {
     EXPECT_TRUE(WaitLines(copy, 2, &said)) << said;
     EXPECT_EQ(Bytes(drawing), damaged) << "the damaged drawing was written";
     program.Kill();
+    if (c.longName) {
+      drawing = copy;
+      ASSERT_NO_FATAL_FAILURE(Start()) << "the recovery copy does not open";
+      program.Kill();
+    }
   }
+  drawing = plan;
+}
+
+// A drawing of the oldest generation, which is read but never written:
+// SIGTERM writes the work to a recovery copy in the current generation,
+// named so, and says where; the status says the drawing's own save failed,
+// and the old file stays as it was.
+TEST_F(SavesKeepWork, SigtermKeepsTheWorkOnADrawingOfTheOldestGeneration) {
+  const std::string plan = drawing;
+  drawing = home + "/old.vel";
+  fs::copy_file(std::string(VELMORA_SOURCE_DIR) + "/plugins/veldb/tests/data/oldgen/v24.vel", drawing);
+  const std::string before = Bytes(drawing);
+  std::string said;
+  ASSERT_EQ(LinesIn(drawing, &said), 2) << said;
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(Click({origin.x + 0.5 * size.x, origin.y + 0.5 * size.y}) && Type("LINE;0,0;4,0;|"));
+  ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
+  EXPECT_EQ(program.Wait(std::chrono::seconds(60)), 1) << Said();
+  const std::vector<std::string> copies = FilesIn(home + "/.config/velmora/recovery");
+  ASSERT_EQ(copies.size(), 1u) << Said();
+  const std::string& copy = copies[0];
+  EXPECT_EQ(fs::path(copy).extension(), ".vmdwg");
+  EXPECT_NE(Said().find("recovery copy " + copy + " ("), std::string::npos) << Said();
+  EXPECT_EQ(LinesIn(copy, &said), 3) << said;
+  EXPECT_EQ(Bytes(drawing), before) << "the old drawing was written";
+  drawing = plan;
 }
 
 // SIGTERM when the drawing's disk is full: the work goes to the recovery

@@ -48,20 +48,23 @@ class SessionOnX11 : public ProgramOnX11 {
     EXPECT_EQ(kind, "end") << out << "\n" << Said();
     return lines;
   }
-  std::set<Window> Shown() { return vtest::ShownTopLevels(dpy); }
+  // The shown top-level windows; with managed set, only those the window
+  // manager manages: the drawings and dialogs, not the prompt, which comes
+  // and goes near the pointer on a timer of its own.
+  std::set<Window> Shown(bool managed = false) { return vtest::ShownTopLevels(dpy, managed); }
   // Waits until a shown top-level window that was not shown before is
   // there: the first such, or 0.
-  Window WaitNew(const std::set<Window>& before) {
+  Window WaitNew(const std::set<Window>& before, bool managed = false) {
     for (const auto until = Clock::now() + std::chrono::seconds(30); Clock::now() < until;) {
-      for (Window w : Shown())
+      for (Window w : Shown(managed))
         if (!before.count(w)) return w;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return 0;
   }
-  bool WaitShownCount(size_t n) {
+  bool WaitShownCount(size_t n, bool managed = false) {
     for (const auto until = Clock::now() + std::chrono::seconds(30); Clock::now() < until;) {
-      if (Shown().size() == n) return true;
+      if (Shown(managed).size() == n) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
@@ -80,16 +83,12 @@ TEST_F(SessionOnX11, RightClickInTheViewOpensItsMenu) {
   const Pt at = Middle();
   ASSERT_TRUE(Do({"mousemove", std::to_string(std::lround(at.x)), std::to_string(std::lround(at.y))}));
   ASSERT_TRUE(Do({"mousedown", "3"}));
-  const Window menu = WaitNew(before);
+  Pt corner{}, extent{};
+  const Window menu = NewMenu(before, &corner, &extent);
   ASSERT_TRUE(program.Running()) << "the right click ended the program: " << Said();
   ASSERT_NE(menu, 0u) << "no popup menu: " << Titles() << "\n" << Said();
-  XWindowAttributes wa;
-  Window child = 0;
-  int x = 0, y = 0;
-  ASSERT_TRUE(XGetWindowAttributes(dpy, menu, &wa));
-  ASSERT_TRUE(XTranslateCoordinates(dpy, menu, DefaultRootWindow(dpy), 0, 0, &x, &y, &child));
-  EXPECT_NEAR(x + wa.width / 2.0, at.x, 3) << "the menu opens around the click";
-  EXPECT_NEAR(y + wa.height / 2.0, at.y, 3) << "the menu opens around the click";
+  EXPECT_NEAR(corner.x + extent.x / 2.0, at.x, 3) << "the menu opens around the click";
+  EXPECT_NEAR(corner.y + extent.y / 2.0, at.y, 3) << "the menu opens around the click";
   ASSERT_TRUE(Do({"mouseup", "3"}));
   bool gone = false;
   for (const auto until = Clock::now() + std::chrono::seconds(30); !gone && Clock::now() < until;)
@@ -143,19 +142,14 @@ TEST_F(SessionOnX11, TheNextCommandsPromptIsShown) {
 TEST_F(SessionOnX11, CtrlNOpensANewDrawing) {
   Start();
   FocusCanvas();
-  const std::set<Window> before = Shown();
-  ASSERT_TRUE(Do({"key", "ctrl+n"}));
   // The dialog, a window the window manager manages: not the prompt, which
   // may show first.
-  Window dialog = 0;
-  for (const auto until = Clock::now() + std::chrono::seconds(30); !dialog && Clock::now() < until;) {
-    for (Window w : vtest::ShownTopLevels(dpy, true))
-      if (!before.count(w)) dialog = w;
-    if (!dialog) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const std::set<Window> before = Shown(true);
+  ASSERT_TRUE(Do({"key", "ctrl+n"}));
+  const Window dialog = WaitNew(before, true);
   ASSERT_NE(dialog, 0u) << "no new-file dialog: " << Titles() << "\n" << Said();
   vtest::AskToClose(dpy, dialog);
-  ASSERT_TRUE(WaitShownCount(before.size())) << Titles();
+  ASSERT_TRUE(WaitShownCount(before.size(), true)) << Titles();
   FocusCanvas();
   ASSERT_TRUE(Type("LINE;0,0;2,1;|"));
   const std::vector<Line> lines = SavedLines();
@@ -222,14 +216,14 @@ TEST_F(SessionOnX11, MetadataOpensOnThePickedLineAndChangesNothing) {
   ASSERT_TRUE(DarkAt({on}, &why)) << why;
   for (int round = 0; round < 3; ++round) {
     FocusCanvas();
-    const std::set<Window> before = Shown();
+    const std::set<Window> before = Shown(true);
     ASSERT_TRUE(Type("METADATA;"));
     ASSERT_TRUE(Click(on));
-    const Window dialog = WaitNew(before);
+    const Window dialog = WaitNew(before, true);
     ASSERT_TRUE(program.Running()) << "round " << round << ": " << Said();
     ASSERT_NE(dialog, 0u) << "round " << round << ": no dialog: " << Titles() << "\n" << Said();
     vtest::AskToClose(dpy, dialog);
-    ASSERT_TRUE(WaitShownCount(before.size())) << Titles();
+    ASSERT_TRUE(WaitShownCount(before.size(), true)) << Titles();
     EXPECT_TRUE(DarkAt({on}, &why)) << "round " << round << ": " << why;
   }
   FocusCanvas();

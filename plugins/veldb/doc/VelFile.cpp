@@ -3,7 +3,9 @@
 #include "doc/VelFile.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "doc/DocHeader.h"
@@ -575,7 +577,7 @@ void* CVelFile::OnChangedFileAnswer(int32_t button) {
   return IM_RTN_NOTHING;
 }
 
-std::u16string CVelFile::RecoveryPath() const {
+std::u16string CVelFile::RecoveryPath(uint32_t version) const {
   char16_t folder[SVC_MAX_PATH] = {};
   MSGS_SvcExpandPath e{folder, u"%UserAppData/recovery"};
   IMObject* svc = pgp[hServices];
@@ -586,18 +588,34 @@ std::u16string CVelFile::RecoveryPath() const {
   std::u16string stem = dot == std::u16string::npos ? name : name.substr(0, dot);
   std::u16string ext = dot == std::u16string::npos ? u"" : name.substr(dot);
   if (stem.empty()) stem = u"untitled";
-  if (ext.empty()) ext = u".vmdwg";
+  // A copy in another generation than its name's takes the current one's
+  // extension, so that it opens as what it holds.
+  if (ext.empty() || VersionOf(name) != version) ext = u".vmdwg";
   // Drawings of one name in two folders keep a copy each: the name carries
   // a hash of the whole path.
   uint32_t hash = 2166136261u;
   for (char16_t c : m_path) hash = (hash ^ c) * 16777619u;
   char hex[9];
   std::snprintf(hex, sizeof hex, "%08x", hash);
-  return std::u16string(folder) + u"/" + stem + u"." + FromUtf8(hex) + ext;
+  const std::u16string tail = u"." + FromUtf8(hex) + ext;
+  // The copy is named in full wherever it is told and opens again as any
+  // drawing does: its path keeps within the program's path limit and its
+  // name within the file system's. A long name gives up the end of its
+  // stem; the hash of the whole path still tells the copies apart.
+  const size_t folderLength = std::char_traits<char16_t>::length(folder);
+  const auto fits = [&] {
+    return folderLength + 1 + stem.size() + tail.size() < SVC_MAX_PATH &&
+           ToUtf8(stem + tail).size() <= NAME_MAX;
+  };
+  while (stem.size() > 1 && !fits()) {
+    stem.pop_back();
+    if (stem.back() >= 0xD800 && stem.back() < 0xDC00) stem.pop_back();  // half a pair
+  }
+  return std::u16string(folder) + u"/" + stem + tail;
 }
 
 bool CVelFile::WriteRecoveryCopy(uint32_t version, std::u16string* where, std::u16string* why) {
-  *where = RecoveryPath();
+  *where = RecoveryPath(version);
   if (where->empty()) return *why = u"the configuration folder is unknown", false;
   const std::string folder = ToUtf8(where->substr(0, where->rfind(u'/')));
   if (const vplat::Status s = vplat::MakeFolder(folder, true, 0700); !s)
@@ -648,7 +666,10 @@ bool CVelFile::SavePrior(MSGS_DocFileSavePrior* out) {
   }
   std::u16string where, whyNot;
   m_priorSave = true;
-  const bool kept = WriteRecoveryCopy(version, &where, &whyNot);
+  // The work on a generation that is read but not written goes to a copy
+  // in the current one: a copy in its own could never be written.
+  const bool kept =
+      WriteRecoveryCopy(IsWritableVersion(version) ? version : kVersionCurrent, &where, &whyNot);
   m_priorSave = false;
   const std::u16string said = kept ? u"The changes to " + m_path + u" are saved in its recovery copy:\n" +
                                          where + u"\n(" + reason + u")."

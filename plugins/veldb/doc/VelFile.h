@@ -127,8 +127,8 @@ class CVelFile final : public CDbObject {
   bool SavePrior(MSGS_DocFileSavePrior* out = nullptr);
   // The recovery copy of the drawing: in the folder of recovery copies of
   // the user's configuration folder, named after the drawing's file and its
-  // folder.
-  std::u16string RecoveryPath() const;
+  // folder, with the extension of the version it is written in.
+  std::u16string RecoveryPath(uint32_t version) const;
   // A complete drawing that a save killed before it finished left beside
   // the file read, kept at path: offered once the drawing's window shows.
   void OfferLeftSave(const std::u16string& path);
