@@ -863,6 +863,60 @@ TEST_F(OldGenerations, TopLevelObjectsStayWhereTheFilePutThem) {
     }
 }
 
+// A file with two COMMON sheets, the second among the first one's objects:
+// the second becomes the drawing's COMMON sheet, and the first stays a sheet
+// of its own with every object it holds, in every generation.
+TEST_F(OldGenerations, ASecondCommonSheetLeavesTheFirstWithItsObjects) {
+  const uint32_t common = kSheetVisible | kSheetCommon;
+  for (uint32_t version : {21u, 25u, 49u}) {
+    SCOPED_TRACE(version);
+    Bytes file;
+    if (version >= kVersionWide) {
+      Drawing49 drawing;
+      file = drawing.Start();
+      PutRecordBytes(&file, drawing.Sheet(common, u"First"));
+      PutBegin(&file);
+      PutRecordBytes(&file, drawing.Line());
+      PutRecordBytes(&file, drawing.Sheet(common, u"Second"));
+      PutRecordBytes(&file, drawing.Line());
+      PutEnd(&file);
+    } else {
+      const uint32_t sheet = version < kVersionOlder ? 41u : 36u;
+      file = OldFileHeader(version);
+      PutOldHeader(&file, version);
+      PutLayerTable(&file, version, {{0, "MERGE"}, {1, "STANDARD"}});
+      PutSheet(&file, version, {sheet, 1, 1}, common, "First");
+      PutBegin(&file);
+      PutLine(&file, version, {2, 1, 1});
+      PutSheet(&file, version, {sheet, 1, 1}, common, "Second");
+      PutLine(&file, version, {2, 1, 1});
+      PutEnd(&file);
+    }
+    const std::string name =
+        "common" + std::to_string(version) + (version >= kVersionWide ? ".vmdwg" : ".vel");
+    WriteFile(Path(name), file);
+    // The nesting is beyond what the outside reader models: each save is
+    // judged by what we read back.
+    CVelFile* d = LoadDoc(Path(name));
+    ASSERT_NE(d, nullptr);
+    ASSERT_FALSE(d->ReadOnly()) << ToUtf8(d->LastAlert());
+    const std::string got = Described(d).Text();
+    for (const char* ext : {".vm7", ".vmdwg"}) {
+      const std::string saved = Path(name + ".saved" + ext);
+      ASSERT_TRUE(d->SaveAs(FromUtf8(saved).c_str())) << ToUtf8(d->LastAlert());
+      CVelFile* again = LoadDoc(saved);
+      ASSERT_NE(again, nullptr);
+      EXPECT_FALSE(again->ReadOnly()) << ToUtf8(again->LastAlert());
+      EXPECT_EQ(Described(again).Text(), got) << ext;
+    }
+    std::string shape;
+    std::istringstream lines(got);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("table", 0) != 0) shape += line.substr(0, line.find(" layer")) + "\n";
+    EXPECT_EQ(shape, "sheet [First] flags 82\n  CVelLine2\n  CVelLine2\nsheet [Second] flags 82\n") << got;
+  }
+}
+
 // A drawing made by the program numbers "No Fill" and "Solid" 256 and 257;
 // a file below version 40 names them 0 and 1 in its table, and its shapes
 // name their fill styles, as their layers, line styles and fonts, by the
