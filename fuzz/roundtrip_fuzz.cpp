@@ -9,7 +9,9 @@
 // 49, 45, 42, 40, 25, 24, 21 and 20, plain and imploded) written with the
 // plug-in's own record writers or by the outside writer of the tests, and
 // drawings with values an older generation cannot hold as they stand (a text
-// spacing near the float range's end, which version 25 stores in percent).
+// spacing near the float range's end, which version 25 stores in percent),
+// and a drawing with records of kinds and types the system does not know,
+// some too wide for an older generation's frame.
 #include <unistd.h>
 
 #include <cstddef>

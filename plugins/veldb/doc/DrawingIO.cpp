@@ -254,6 +254,7 @@ bool ReadDrawingFile(CVelFile* doc) {
   // user's latest work when it reads whole.
   const std::string leftSave = SettleLeftSaveTemp(doc->PathUtf8());
   doc->m_loading = true;
+  doc->m_defSheetRead = false;
   // A new header block takes the place of the one the document had.
   if (CDocHeader* old = doc->Header()) {
     IDbObject* o = old;

@@ -247,6 +247,7 @@ class CVelFile final : public CDbObject {
   IDbObject* m_nosave = nullptr;
   IDbObject* m_views = nullptr;
   IMObject* m_defSheet = nullptr;
+  bool m_defSheetRead = false;  // the default sheet is one the file being read holds
   IMObject* m_printSource = nullptr;
   std::array<IMObject*, 256> m_blocks{};
   IIndex* m_index = nullptr;

@@ -214,14 +214,22 @@ void* CVelFile::OnSetDefSheet(IMObject* sheet) {
   if (!sheet || sheet == m_defSheet) return IM_RTN_NOTHING;
   IMObject* old = m_defSheet;
   m_defSheet = sheet;
+  // While a file is read, its COMMON sheet takes the place of the one the
+  // reader made for the records before it. A COMMON sheet the file itself
+  // held before stays, with all it holds: the walk may still be filling it.
+  const bool keepOld = m_loading && m_defSheetRead;
+  m_defSheetRead = m_loading;
   if (!old) return IM_RTN_NOTHING;
+  IMObject* self = this;
   auto* to = static_cast<IDbObject*>(sheet);
   auto* from = static_cast<IDbObject*>(old);
-  to->DbNeedSL();
-  to->DbAppendSL(from);
-  IMObject* self = this;
+  if (!keepOld) {
+    to->DbNeedSL();
+    to->DbAppendSL(from);
+  }
   if (static_cast<IMObject*>(self->Msg(MSG_DocFileGetCurSheet, 0)) == old)
     self->Msg(MSG_DocFileSetCurSheet, MpPtr(sheet));
+  if (keepOld) return IM_RTN_NOTHING;
   ForgetId(from->DbId());
   from->DbRemove();
   old->Release();

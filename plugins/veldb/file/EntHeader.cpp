@@ -254,16 +254,25 @@ bool ReadBlockFrame(CBDScan& rec, uint32_t version, bool nestedEntry, uint32_t e
 
 void WriteBlockFrame(RecWriter& w, uint32_t version, uint32_t type, uint32_t kind, uint32_t objectId,
                      uint32_t bodySize) {
-  w.Put32(bodySize + BlockFrameSize(version, kind));
+  if (version < kVersionWide && kind >= kFirstEntryKind) {
+    w.Put32(bodySize + BlockFrameSize(version, kind));
+    return;
+  }
+  WriteOwnBlockFrame(w, version, type, kind, objectId, bodySize);
+}
+
+void WriteOwnBlockFrame(RecWriter& w, uint32_t version, uint32_t type, uint32_t kind, uint32_t objectId,
+                        uint32_t bodySize) {
+  w.Put32(bodySize + OwnBlockFrameSize(version));
   if (version >= kVersionWide) {
     w.Put16(type);
     w.Put16(kind);
     w.Put32(objectId);
-  } else if (kind < kFirstEntryKind) {
-    w.Put8(type);
-    w.Put8(kind);
-    if (version < kVersionOlder) w.PutZeros(6);
+    return;
   }
+  w.Put8(type);
+  w.Put8(kind);
+  if (version < kVersionOlder) w.PutZeros(6);
 }
 
 }  // namespace veldb

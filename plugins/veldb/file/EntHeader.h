@@ -92,5 +92,9 @@ bool ReadBlockFrame(CBDScan& rec, uint32_t version, bool nestedEntry, uint32_t e
 // Writes a frame with length = body size + frame size.
 void WriteBlockFrame(RecWriter& w, uint32_t version, uint32_t type, uint32_t kind, uint32_t objectId,
                      uint32_t bodySize);
+// The same for a block that is a record of its own, of any kind; below
+// version 40 the kind must fit its byte.
+void WriteOwnBlockFrame(RecWriter& w, uint32_t version, uint32_t type, uint32_t kind, uint32_t objectId,
+                        uint32_t bodySize);
 
 }  // namespace veldb

@@ -219,8 +219,12 @@ uint32_t OldContainerSize(uint32_t oldType) {
 }
 
 uint32_t BlockFrameSize(uint32_t version, uint32_t kind) {
+  if (version < kVersionWide && kind >= kFirstEntryKind) return 4;
+  return OwnBlockFrameSize(version);
+}
+
+uint32_t OwnBlockFrameSize(uint32_t version) {
   if (version >= kVersionWide) return 12;
-  if (kind >= kFirstEntryKind) return 4;
   return version >= kVersionOlder ? 6 : 12;
 }
 

@@ -116,8 +116,12 @@ inline constexpr uint32_t kFirstEntryKind = 128;  // kinds of table entries
 // record type that is no container (old type numbers).
 uint32_t OldContainerSize(uint32_t oldType);
 
-// Frame sizes (the bytes before a record's own data).
+// Frame sizes (the bytes before a record's own data). Below version 40 a
+// block of an entry kind lies nested in its table's body with a length
+// alone; a block that is a record of its own has the full frame whatever
+// its kind.
 uint32_t BlockFrameSize(uint32_t version, uint32_t kind);
+uint32_t OwnBlockFrameSize(uint32_t version);
 uint32_t EntityFrameSize(uint32_t version, bool hasFill);
 
 // Record strings: UTF-16LE with a zero unit from version 40, else 8-bit

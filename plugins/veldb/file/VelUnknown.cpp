@@ -19,6 +19,10 @@ int64_t CVelUnknown::BodySize(uint32_t version) const {
   // there either, so that it is kept again when that file is read. Under a
   // type that names a class there it would be read as that class.
   if (m_version < kVersionOlder && version >= kVersionOlder && FindRecordType(m_type)) return -1;
+  // A type of 16 bits does not fit the byte an older file keeps for it: cut
+  // short it would name another class, whose reader would take this record
+  // for its own.
+  if (version < kVersionWide && m_type > 0xFF) return -1;
   return int64_t{m_length} - FrameSize(version);
 }
 

@@ -22,9 +22,9 @@ class CVelUnknown {
   // kept all the same, with no header values.
   void ReadRecord(CBDScan& rec, uint32_t version, bool idsKept, IRecordIds& ids, EntHeader* header);
   // The body size for the version to write: -1 (not written) for a record
-  // of a file below version 40 written in version 40 or later, and for a
+  // of a file below version 40 written in version 40 or later, for a
   // record of a file below version 25 whose type names a class from
-  // version 25 on.
+  // version 25 on, and for a type above 255 written below version 40.
   int64_t BodySize(uint32_t version) const;
   // An attribute record writes its own frame: its body is the whole record.
   uint32_t FrameSize(uint32_t version) const { return Headerless() ? 0 : EntityFrameSize(version, false); }

@@ -25,12 +25,18 @@ int64_t CVelUnknownIB::BodySize(uint32_t version) const {
   if (m_version < kVersionOlder && version >= kVersionOlder &&
       (m_kind >= kFirstEntryKind || FindBlockKind(m_kind)))
     return -1;
-  if (m_version >= kVersionWide || version < kVersionWide) return static_cast<int64_t>(m_body.size());
-  return -1;
+  if (m_version < kVersionWide && version >= kVersionWide) return -1;
+  // A kind of 16 bits does not fit the byte the older frame has for it: cut
+  // short it would name another block, a table whose reader would take this
+  // body for its own.
+  if (version < kVersionWide && m_kind > 0xFF) return -1;
+  return static_cast<int64_t>(m_body.size());
 }
 
 void CVelUnknownIB::WriteRecord(RecWriter& w, uint32_t version, uint32_t objectId) const {
-  WriteBlockFrame(w, version, m_type, m_kind, objectId, static_cast<uint32_t>(m_body.size()));
+  // A kept block is a record of its own in every version, even of a kind
+  // that below version 40 would be an entry nested in its table.
+  WriteOwnBlockFrame(w, version, m_type, m_kind, objectId, static_cast<uint32_t>(m_body.size()));
   w.PutBytes(m_body.data(), m_body.size());
 }
 

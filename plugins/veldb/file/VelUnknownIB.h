@@ -15,11 +15,12 @@ class CVelUnknownIB {
   // in its table's body below version 40 has the table's entry kind. False
   // when the record is shorter than its frame.
   bool ReadRecord(CBDScan& rec, uint32_t version, bool nestedEntry, uint32_t entryKind);
-  // -1 (not written) for a record of version 40 or later written below 40,
-  // and for a record of a file below version 25 written in version 40 or
-  // later, or in 25 to 39 under a kind that names a block there.
+  // -1 (not written) for a record of a file below version 40 written in
+  // version 40 or later, for a record of a file below version 25 written
+  // in 25 to 39 under a kind that names a block there, and for a kind
+  // above 255 written below version 40, whose frame holds a byte for it.
   int64_t BodySize(uint32_t version) const;
-  uint32_t FrameSize(uint32_t version) const { return BlockFrameSize(version, m_kind); }
+  uint32_t FrameSize(uint32_t version) const { return OwnBlockFrameSize(version); }
   void WriteRecord(RecWriter& w, uint32_t version, uint32_t objectId) const;
 
   uint32_t Kind() const { return m_kind; }

@@ -863,6 +863,60 @@ TEST_F(OldGenerations, TopLevelObjectsStayWhereTheFilePutThem) {
     }
 }
 
+// A file with two COMMON sheets, the second among the first one's objects:
+// the second becomes the drawing's COMMON sheet, and the first stays a sheet
+// of its own with every object it holds, in every generation.
+TEST_F(OldGenerations, ASecondCommonSheetLeavesTheFirstWithItsObjects) {
+  const uint32_t common = kSheetVisible | kSheetCommon;
+  for (uint32_t version : {21u, 25u, 49u}) {
+    SCOPED_TRACE(version);
+    Bytes file;
+    if (version >= kVersionWide) {
+      Drawing49 drawing;
+      file = drawing.Start();
+      PutRecordBytes(&file, drawing.Sheet(common, u"First"));
+      PutBegin(&file);
+      PutRecordBytes(&file, drawing.Line());
+      PutRecordBytes(&file, drawing.Sheet(common, u"Second"));
+      PutRecordBytes(&file, drawing.Line());
+      PutEnd(&file);
+    } else {
+      const uint32_t sheet = version < kVersionOlder ? 41u : 36u;
+      file = OldFileHeader(version);
+      PutOldHeader(&file, version);
+      PutLayerTable(&file, version, {{0, "MERGE"}, {1, "STANDARD"}});
+      PutSheet(&file, version, {sheet, 1, 1}, common, "First");
+      PutBegin(&file);
+      PutLine(&file, version, {2, 1, 1});
+      PutSheet(&file, version, {sheet, 1, 1}, common, "Second");
+      PutLine(&file, version, {2, 1, 1});
+      PutEnd(&file);
+    }
+    const std::string name =
+        "common" + std::to_string(version) + (version >= kVersionWide ? ".vmdwg" : ".vel");
+    WriteFile(Path(name), file);
+    // The nesting is beyond what the outside reader models: each save is
+    // judged by what we read back.
+    CVelFile* d = LoadDoc(Path(name));
+    ASSERT_NE(d, nullptr);
+    ASSERT_FALSE(d->ReadOnly()) << ToUtf8(d->LastAlert());
+    const std::string got = Described(d).Text();
+    for (const char* ext : {".vm7", ".vmdwg"}) {
+      const std::string saved = Path(name + ".saved" + ext);
+      ASSERT_TRUE(d->SaveAs(FromUtf8(saved).c_str())) << ToUtf8(d->LastAlert());
+      CVelFile* again = LoadDoc(saved);
+      ASSERT_NE(again, nullptr);
+      EXPECT_FALSE(again->ReadOnly()) << ToUtf8(again->LastAlert());
+      EXPECT_EQ(Described(again).Text(), got) << ext;
+    }
+    std::string shape;
+    std::istringstream lines(got);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("table", 0) != 0) shape += line.substr(0, line.find(" layer")) + "\n";
+    EXPECT_EQ(shape, "sheet [First] flags 82\n  CVelLine2\n  CVelLine2\nsheet [Second] flags 82\n") << got;
+  }
+}
+
 // A drawing made by the program numbers "No Fill" and "Solid" 256 and 257;
 // a file below version 40 names them 0 and 1 in its table, and its shapes
 // name their fill styles, as their layers, line styles and fonts, by the
@@ -1086,6 +1140,78 @@ TEST_F(OldGenerations, RecordsAmongATablesEntriesAreKept) {
     CVelFile* again = LoadDoc(path);
     ASSERT_NE(again, nullptr);
     EXPECT_FALSE(again->ReadOnly()) << ToUtf8(again->LastAlert());
+  }
+}
+
+// Records the system cannot interpret, kept from a current file, go into a
+// save of version 25 so that the saved file opens whole: a block of any
+// kind with the frame of a block of its own (an entry kind, 128 and up,
+// included), an entity record byte for byte. A kind or type above 255 does
+// not fit the byte the older frame keeps for it: cut short it would name
+// another block or class (kind 0x4E04 the layer table, type 260 a polygon)
+// whose reader would take the kept bytes for its own, so that record stays
+// out of that save, and only of that one.
+TEST_F(OldGenerations, RecordsKeptFromCurrentFilesOpenAgainFromOlderSaves) {
+  CurrentDrawing drawing(49);
+  Bytes file = drawing.Start();
+  struct Kept {
+    Bytes record;
+    std::string line;  // as the outside reader lists it
+    bool inOlder;      // written into a save of version 25
+  };
+  std::vector<Kept> kept;
+  for (const uint16_t kind : {77, 200, 0x4E04}) {
+    // The body reads as a point's front if its own frame is lost.
+    const Bytes body = {1, 0, 0, 0, 'k', 'e', 'p', 't', static_cast<uint8_t>(kind)};
+    Bytes withId = {static_cast<uint8_t>(kind & 0xFF), 1, 0, 0};
+    withId.insert(withId.end(), body.begin(), body.end());
+    kept.push_back(
+        {vtest::Rec49(0, kind, withId), "block " + std::to_string(kind) + " " + Hex(body), kind <= 0xFF});
+  }
+  for (const uint16_t type : {99, 260}) {
+    const Bytes record = Ent49(type, 0, Bytes(40, static_cast<uint8_t>(type)));
+    kept.push_back({record, "type " + std::to_string(type) + " " + Hex(record), type <= 0xFF});
+  }
+  for (const Kept& k : kept) PutRecordBytes(&file, k.record);
+  PutRecordBytes(&file, drawing.Circle(FillOf(drawing.Solid(), 0xFF00FF00)));
+  WriteFile(Path("kept49.vmdwg"), file);
+  // What was drawn, less the keepers, which the outside reader judges.
+  const auto drawnIn = [](CVelFile* doc) {
+    std::istringstream in(Described(doc).Text());
+    std::string out;
+    for (std::string line; std::getline(in, line);)
+      if (line.find("object ") == std::string::npos) out += line + "\n";
+    return out;
+  };
+  CVelFile* d = LoadDoc(Path("kept49.vmdwg"));
+  ASSERT_NE(d, nullptr);
+  ASSERT_FALSE(d->ReadOnly()) << ToUtf8(d->LastAlert());
+  const std::string drawn = drawnIn(d);
+  ASSERT_TRUE(Has(drawn, "CVelCir2 ")) << drawn;
+
+  // Saved as version 25, then that file saved as 25 again; and as 49.
+  const struct {
+    const char* from;
+    const char* to;
+    bool older;
+  } saves[] = {{"kept49.vmdwg", "kept49.saved.vm7", true},
+               {"kept49.saved.vm7", "kept49.twice.vm7", true},
+               {"kept49.vmdwg", "kept49.saved.vmdwg", false}};
+  for (const auto& save : saves) {
+    SCOPED_TRACE(save.to);
+    CVelFile* from = LoadDoc(Path(save.from));
+    ASSERT_NE(from, nullptr);
+    ASSERT_FALSE(from->ReadOnly()) << ToUtf8(from->LastAlert());
+    ASSERT_TRUE(from->SaveAs(FromUtf8(Path(save.to)).c_str())) << ToUtf8(from->LastAlert());
+    std::string why;
+    const std::string records = PeerRecords(Path(save.to), &why);
+    ASSERT_FALSE(records.empty()) << why;
+    for (const Kept& k : kept)
+      EXPECT_EQ(Has(records, k.line + "\n"), !save.older || k.inOlder) << k.line << "\n" << records;
+    CVelFile* again = LoadDoc(Path(save.to));
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->ReadOnly()) << ToUtf8(again->LastAlert());
+    EXPECT_EQ(drawnIn(again), drawn);
   }
 }
 
