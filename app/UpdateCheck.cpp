@@ -1,6 +1,6 @@
 // The update and news check: CApplication's handlers for the check's start,
 // the network replies, the user's answer and the updater's start.
-#include "app/UpdateCheck.h"
+#include "UpdateCheck.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-#include "app/Application.h"
+#include "Application.h"
 #include "tarnc/PlatFiles.h"
 #include "tarnc/Utf.h"
 #include "tarnw.h"

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "app/Application.h"
+#include "Application.h"
 #include "tarnw.h"
 
 namespace {

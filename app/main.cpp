@@ -1,6 +1,6 @@
 #include <string>
 
-#include "app/Application.h"
+#include "Application.h"
 
 int main(int argc, char** argv) {
   // The framework reads the split arguments itself; the joined line is kept

@@ -4,9 +4,9 @@
 // open without it.
 #pragma once
 
-#include "shell/tests/ShellStartImpl.h"
 #include "tarnc/PackMgr.h"
 #include "tarnw/SessionMgr.h"
+#include "tarnw_testkit/ShellStartImpl.h"
 
 namespace benchdlg {
 

@@ -27,8 +27,8 @@
 #include "shell/HostImpl.h"
 #include "shell/WinAppImpl.h"
 #include "shell/WinMgrImpl.h"
-#include "shell/tests/PumpImpl.h"
 #include "tarnw.h"
+#include "tarnw_testkit/PumpImpl.h"
 
 namespace {
 

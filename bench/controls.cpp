@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "MallocCount.h"
-#include "shell/tests/ShellStartImpl.h"
+#include "tarnw_testkit/ShellStartImpl.h"
 
 namespace {
 

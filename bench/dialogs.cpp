@@ -14,12 +14,12 @@
 
 #include "DialogShellImpl.h"
 #include "MallocCount.h"
-#include "shell/tests/ShellStartImpl.h"
 #include "tarnc/PackMgr.h"
 #include "tarnw/Font.h"
 #include "tarnw/PropSheet.h"
 #include "tarnw/SessionMgr.h"
 #include "tarnw/TagValue.h"
+#include "tarnw_testkit/ShellStartImpl.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/tests/ShellStartImpl.h"
+#include "tarnw_testkit/ShellStartImpl.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "DialogShellImpl.h"
-#include "shell/tests/ShellStartImpl.h"
 #include "tarnc/PackMgr.h"
 #include "tarnc/Subscribe.h"
 #include "tarne.h"
 #include "tarnw/MakeMgr.h"
 #include "tarnw/SessionMgr.h"
+#include "tarnw_testkit/ShellStartImpl.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "shell/popups/PopupImpl.h"
-#include "shell/tests/ShellStartImpl.h"
+#include "tarnw_testkit/ShellStartImpl.h"
 
 namespace {
 

@@ -23,16 +23,16 @@
 #include <string>
 #include <vector>
 
-#include "HeadlessInput.h"
+#include "Application.h"
 #include "PythonPeer.h"
 #include "SpreadDrawing.h"
-#include "app/Application.h"
 #include "shell/HostImpl.h"
 #include "shell/WinAppImpl.h"
-#include "shell/tests/SettingsDirImpl.h"
 #include "tarne/Canvas.h"
 #include "tarnw.h"
 #include "tarnw/PlatformHeadless.h"
+#include "tarnw_testkit/HeadlessInput.h"
+#include "tarnw_testkit/SettingsDirImpl.h"
 
 namespace {
 

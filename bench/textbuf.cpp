@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "draw/text/TxBfrImpl.h"
-#include "draw/text/tests/TxCells.h"
+#include "tarnw_testkit/TxCells.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "PkwarePeer.h"
 #include "RunTimes.h"
 #include "file/Explode.h"
+#include "veldb_testkit/PkwarePeer.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "WireLinkImpl.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/SettingsMgr.h"
-#include "tests/ServerFixtures.h"
+#include "wirelink_testkit/ServerFixtures.h"
 
 namespace {
 

@@ -18,10 +18,12 @@ set_tests_properties(fuzz_corpus PROPERTIES FIXTURES_SETUP fuzz_corpus)
 add_library(fuzz_replay_driver OBJECT ${fuzz_dir}/replay.cpp)
 set_target_properties(fuzz_replay_driver PROPERTIES UNITY_BUILD OFF)
 
-# fuzz_replay(<name> <source> LIBS <lib>... [SOURCES <src>...] [INCLUDES <dir>...]): one
-# target, chosen in its source by FUZZ_TARGET_<name>, as the test fuzz_<name>.
+# fuzz_replay(<name> <source> LIBS <lib>... [SOURCES <src>...]): one target,
+# chosen in its source by FUZZ_TARGET_<name>, as the test fuzz_<name>. A
+# target reaches a library's private headers through the library's
+# <lib>_internals_for_tests among its LIBS.
 function(fuzz_replay name src)
-  cmake_parse_arguments(F "" "" "LIBS;SOURCES;INCLUDES" ${ARGN})
+  cmake_parse_arguments(F "" "" "LIBS;SOURCES" ${ARGN})
   add_executable(fuzz_${name} ${fuzz_dir}/${src} ${F_SOURCES})
   target_link_libraries(fuzz_${name} PRIVATE fuzz_replay_driver)
   # A target's own source is built alone. A target that takes library
@@ -31,7 +33,7 @@ function(fuzz_replay name src)
     set_target_properties(fuzz_${name} PROPERTIES UNITY_BUILD OFF)
   endif()
   target_compile_definitions(fuzz_${name} PRIVATE FUZZ_TARGET_${name} FUZZ_READER_${name})
-  target_include_directories(fuzz_${name} PRIVATE ${fuzz_dir} ${F_INCLUDES})
+  target_include_directories(fuzz_${name} PRIVATE ${fuzz_dir})
   # A source serves several targets, each using some of its helpers and
   # values.
   target_compile_options(fuzz_${name} PRIVATE -Wno-unused)
@@ -40,62 +42,60 @@ function(fuzz_replay name src)
   set_tests_properties(fuzz_${name} PROPERTIES FIXTURES_REQUIRED fuzz_corpus)
 endfunction()
 
-set(core_includes ${PROJECT_SOURCE_DIR}/core)
 foreach(reader bmp ico jpeg png tiff doror)
-  fuzz_replay(${reader} reader.cpp LIBS tarnc_code INCLUDES ${core_includes})
+  fuzz_replay(${reader} reader.cpp LIBS tarnc_code tarnc_internals_for_tests)
 endforeach()
-fuzz_replay(pack pack_fuzz.cpp LIBS tarnc_code INCLUDES ${core_includes})
-fuzz_replay(rscscript rscscript_fuzz.cpp LIBS tarnc_code INCLUDES ${core_includes})
-fuzz_replay(metadata metadata_text_fuzz.cpp LIBS tarnc_code INCLUDES ${core_includes})
+fuzz_replay(pack pack_fuzz.cpp LIBS tarnc_code tarnc_internals_for_tests)
+fuzz_replay(rscscript rscscript_fuzz.cpp LIBS tarnc_code tarnc_internals_for_tests)
+fuzz_replay(metadata metadata_text_fuzz.cpp LIBS tarnc_code tarnc_internals_for_tests)
 foreach(target strparse values ini unescape)
-  fuzz_replay(${target} strings_fuzz.cpp LIBS tarnc_code INCLUDES ${core_includes})
+  fuzz_replay(${target} strings_fuzz.cpp LIBS tarnc_code tarnc_internals_for_tests)
 endforeach()
 foreach(target tokens pathexpand cmdline userdirs registry settings textfile)
-  fuzz_replay(${target} svc_fuzz.cpp LIBS tarnc_code INCLUDES ${core_includes})
+  fuzz_replay(${target} svc_fuzz.cpp LIBS tarnc_code tarnc_internals_for_tests)
 endforeach()
 foreach(target base64 utf zlib)
-  fuzz_replay(${target} codec_fuzz.cpp LIBS tarnc_code INCLUDES ${core_includes})
+  fuzz_replay(${target} codec_fuzz.cpp LIBS tarnc_code tarnc_internals_for_tests)
 endforeach()
 foreach(target arrays serialstr selset)
-  fuzz_replay(${target} data_fuzz.cpp LIBS tarnc_code INCLUDES ${core_includes})
+  fuzz_replay(${target} data_fuzz.cpp LIBS tarnc_code tarnc_internals_for_tests)
 endforeach()
 foreach(target script codetools)
-  fuzz_replay(${target} script_fuzz.cpp LIBS tarnc_code INCLUDES ${core_includes})
+  fuzz_replay(${target} script_fuzz.cpp LIBS tarnc_code tarnc_internals_for_tests)
 endforeach()
 
-# The template interpreter and the shell's readers, over the window framework.
-set(ui_includes ${PROJECT_SOURCE_DIR}/ui ${PROJECT_SOURCE_DIR}/ui/include ${PROJECT_SOURCE_DIR}/testsupport)
+# The template interpreter and the shell's readers, over the window framework
+# and the shell's start-up fixture of its test kit.
 # The template interpreter runs over the window framework's own objects: its
 # libFuzzer build compiles the control folders, the text controls and the menu
 # bar's popups itself, without the shell.
-fuzz_replay(template template_fuzz.cpp LIBS tarnw_code INCLUDES ${ui_includes})
+fuzz_replay(template template_fuzz.cpp LIBS tarnw_code tarnw_testkit)
 target_compile_definitions(fuzz_template PRIVATE FUZZ_WITH_FRAMEWORK)
 foreach(target menu startup session clipconv urlini cursor font)
-  fuzz_replay(${target} shell_fuzz.cpp LIBS tarnw_code INCLUDES ${ui_includes})
+  fuzz_replay(${target} shell_fuzz.cpp LIBS tarnw_code tarnw_testkit)
 endforeach()
 
 # The drawing fonts and the XML reader, over the engine.
-set(engine_includes ${PROJECT_SOURCE_DIR}/engine)
 foreach(target fnt shx xml)
   set(src drawfont_fuzz.cpp)
   if(target STREQUAL "xml")
     set(src xml_fuzz.cpp)
   endif()
-  fuzz_replay(${target} ${src} LIBS tarne_code tarnw_code INCLUDES ${engine_includes})
+  fuzz_replay(${target} ${src} LIBS tarne_code tarnw_code tarne_internals_for_tests)
 endforeach()
 
 # The drawing database's readers, over the plug-in's code; the drawing's
 # object cache and named-object index read their own records too.
-set(veldb_includes ${PROJECT_SOURCE_DIR}/plugins/veldb ${engine_includes})
+set(veldb_internals veldb_internals_for_tests tarne_internals_for_tests)
 file(GLOB objstore_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/engine/commands/index/*.cpp)
-fuzz_replay(explode veldb_fuzz.cpp LIBS veldb_code INCLUDES ${veldb_includes})
-fuzz_replay(drawing veldb_fuzz.cpp LIBS veldb_code SOURCES ${objstore_sources} INCLUDES ${veldb_includes})
-fuzz_replay(entbodies entbodies_fuzz.cpp LIBS veldb_code INCLUDES ${veldb_includes})
+fuzz_replay(explode veldb_fuzz.cpp LIBS veldb_code ${veldb_internals})
+fuzz_replay(drawing veldb_fuzz.cpp LIBS veldb_code ${veldb_internals} SOURCES ${objstore_sources})
+fuzz_replay(entbodies entbodies_fuzz.cpp LIBS veldb_code ${veldb_internals})
 # A drawing opened, saved in each written generation and opened again, over
 # the drawing database whole.
-fuzz_replay(roundtrip roundtrip_fuzz.cpp LIBS veldb_code INCLUDES ${veldb_includes})
+fuzz_replay(roundtrip roundtrip_fuzz.cpp LIBS veldb_code ${veldb_internals})
 # A drawing opened and drawn once on a small raster, with the program's fonts.
-fuzz_replay(drawview drawview_fuzz.cpp LIBS veldb_code INCLUDES ${veldb_includes})
+fuzz_replay(drawview drawview_fuzz.cpp LIBS veldb_code ${veldb_internals})
 
 # The network plug-in's readers of HTTP answers, URL texts and mail.
 foreach(target httpreply url mailmsg mailacct)
@@ -103,5 +103,5 @@ foreach(target httpreply url mailmsg mailacct)
   if(target MATCHES "^mail")
     set(src mail_fuzz.cpp)
   endif()
-  fuzz_replay(${target} ${src} LIBS WireLink_code INCLUDES ${PROJECT_SOURCE_DIR}/plugins/wirelink)
+  fuzz_replay(${target} ${src} LIBS WireLink_code wirelink_internals_for_tests)
 endforeach()

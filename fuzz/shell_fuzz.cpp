@@ -22,11 +22,11 @@
 #include "shell/clipboard/WMgrClipImpl.h"
 #include "shell/shellsvc/IniLinesImpl.h"
 #include "shell/shellsvc/ShellSvcImpl.h"
-#include "shell/tests/ShellStartImpl.h"
 #include "tarnc/PlatFolders.h"
 #include "tarnw/DocMgr.h"
 #include "tarnw/Font.h"
 #include "tarnw/MenuMgr.h"
+#include "tarnw_testkit/ShellStartImpl.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // hexagon, an arc and a double line; "SAVE" writes the drawing and the
 // outside python3 reader finds each entity with the geometry the commands
 // give.
-#include "AcceptanceScriptImpl.h"
-#include "ProgramOnX11Impl.h"
+#include "velmora_testkit/AcceptanceScriptImpl.h"
+#include "velmora_testkit/ProgramOnX11Impl.h"
 
 namespace acceptance_on_x11_test {
 

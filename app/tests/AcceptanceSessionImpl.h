@@ -12,7 +12,7 @@
 #include <set>
 #include <sstream>
 
-#include "ProgramOnX11Impl.h"
+#include "velmora_testkit/ProgramOnX11Impl.h"
 
 // After the program's headers: its macros would rename what they declare.
 #include <X11/Xutil.h>

@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "Application.h"
 #include "HeadlessAppImpl.h"
-#include "HeadlessInput.h"
 #include "PythonPeer.h"
-#include "app/Application.h"
 #include "shell/HostImpl.h"
 #include "shell/WinAppImpl.h"
-#include "shell/tests/SettingsDirImpl.h"
 #include "tarnc/PackMgr.h"
 #include "tarne/Canvas.h"
 #include "tarne/GeoProc.h"
 #include "tarnw.h"
 #include "tarnw/PlatformHeadless.h"
+#include "tarnw_testkit/HeadlessInput.h"
+#include "tarnw_testkit/SettingsDirImpl.h"
 
 namespace application_test {
 

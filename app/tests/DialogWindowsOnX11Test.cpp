@@ -6,7 +6,7 @@
 // named after the part command, not as a plain open.
 #include <fstream>
 
-#include "ProgramOnX11Impl.h"
+#include "velmora_testkit/ProgramOnX11Impl.h"
 
 // Xlib last: its macros would rename what the headers above declare.
 #include <X11/Xutil.h>

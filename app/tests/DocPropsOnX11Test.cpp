@@ -5,7 +5,7 @@
 // page sets the tracking mode and the switches. The drawing saved after
 // the dialog closed is read by the outside python3 reader. What the pages
 // and their alerts say is judged on the screen by python3's PIL.
-#include "ProgramOnX11Impl.h"
+#include "velmora_testkit/ProgramOnX11Impl.h"
 
 namespace doc_props_on_x11_test {
 

@@ -6,7 +6,7 @@
 // line chosen from the menu bar takes typed points.
 #include <fstream>
 
-#include "ProgramOnX11Impl.h"
+#include "velmora_testkit/ProgramOnX11Impl.h"
 
 namespace drawing_on_x11_test {
 

@@ -2,7 +2,7 @@
 // (python3-xlib, as a file manager drags): a picture becomes an image object
 // that keeps its own copy of the picture, shown where it was dropped, and
 // the saved drawing holds it for the outside python3 reader.
-#include "ProgramOnX11Impl.h"
+#include "velmora_testkit/ProgramOnX11Impl.h"
 
 namespace drop_on_x11_test {
 

@@ -1,7 +1,7 @@
 // DYNPAN in the running program on an Xvfb server, driven by xdotool: a
 // drag with the left button held moves the view with the mouse, so a line
 // drawn before shows where the drag took it, and no longer where it was.
-#include "ProgramOnX11Impl.h"
+#include "velmora_testkit/ProgramOnX11Impl.h"
 
 namespace dyn_pan_on_x11_test {
 

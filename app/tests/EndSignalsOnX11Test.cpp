@@ -5,7 +5,7 @@
 // set is kept and standard error says why the program ended.
 #include <csignal>
 
-#include "ProgramOnX11Impl.h"
+#include "velmora_testkit/ProgramOnX11Impl.h"
 
 namespace end_signals_on_x11_test {
 

@@ -3,7 +3,7 @@
 // document, drawn whole; a click on "Snap" reaches the document, so the
 // dialog opened again shows the switch as it was left. "Z3D" opens the 3-D
 // view dialog of the drawing's view.
-#include "ProgramOnX11Impl.h"
+#include "velmora_testkit/ProgramOnX11Impl.h"
 
 namespace engine_dialogs_on_x11_test {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/Application.h"
+#include "Application.h"
 #include "shell/HostImpl.h"
 #include "tarnw.h"
 #include "tarnw/PlatformHeadless.h"

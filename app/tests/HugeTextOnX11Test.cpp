@@ -5,7 +5,7 @@
 // and writer change the text's height.
 #include <fstream>
 
-#include "ProgramOnX11Impl.h"
+#include "velmora_testkit/ProgramOnX11Impl.h"
 
 namespace huge_text_on_x11_test {
 

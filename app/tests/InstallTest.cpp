@@ -7,7 +7,7 @@
 #include <regex>
 #include <set>
 
-#include "InstalledImpl.h"
+#include "velmora_testkit/InstalledImpl.h"
 
 namespace install_test {
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "InstalledImpl.h"
 #include "PythonPeer.h"
+#include "velmora_testkit/InstalledImpl.h"
 
 // Xlib last: its macros would rename what the headers above declare.
 #include <X11/Xlib.h>

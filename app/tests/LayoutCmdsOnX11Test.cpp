@@ -2,7 +2,7 @@
 // xdotool as a person drives them: a book whose corners are typed while the
 // mouse rests elsewhere. The saved drawing is read by the outside python3
 // reader.
-#include "ProgramOnX11Impl.h"
+#include "velmora_testkit/ProgramOnX11Impl.h"
 
 namespace layout_cmds_on_x11_test {
 

@@ -12,7 +12,7 @@
 
 #include <fstream>
 
-#include "ProgramOnX11Impl.h"
+#include "velmora_testkit/ProgramOnX11Impl.h"
 
 namespace open_refused_on_x11_test {
 

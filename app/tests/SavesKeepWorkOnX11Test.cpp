@@ -8,7 +8,7 @@
 
 #include <csignal>
 
-#include "ProgramOnX11Impl.h"
+#include "velmora_testkit/ProgramOnX11Impl.h"
 
 namespace saves_keep_work_on_x11_test {
 

@@ -5,7 +5,7 @@
 // and its PNG decoded by python3.
 #include <thread>
 
-#include "ProgramOnX11Impl.h"
+#include "velmora_testkit/ProgramOnX11Impl.h"
 
 namespace screen_cap_on_x11_test {
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <set>
 
-#include "ProgramOnX11Impl.h"
+#include "velmora_testkit/ProgramOnX11Impl.h"
 
 namespace session_on_x11_test {
 

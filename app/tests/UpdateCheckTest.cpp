@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "Application.h"
 #include "HeadlessAppImpl.h"
-#include "app/Application.h"
-#include "app/UpdateCheck.h"
+#include "UpdateCheck.h"
 #include "shell/HostImpl.h"
-#include "shell/tests/SettingsDirImpl.h"
 #include "tarnw.h"
+#include "tarnw_testkit/SettingsDirImpl.h"
 #include "wirelink/NetMsgs.h"
 
 extern char** environ;

@@ -7,8 +7,8 @@
 
 #include "commands/CmdRcvrImpl.h"
 #include "commands/tests/CmdTestImpl.h"
-#include "shell/tests/ShellStartImpl.h"
-#include "shell/tests/X11ShellImpl.h"
+#include "tarnw_testkit/ShellStartImpl.h"
+#include "tarnw_testkit/X11ShellImpl.h"
 
 // Xlib's macros after the test framework's names.
 #include <X11/Xatom.h>

@@ -10,8 +10,8 @@
 #include "Xvfb.h"
 #include "controls/DataGridImpl.h"
 #include "dialogs/tests/DlgDocTestImpl.h"
-#include "shell/tests/MenuWindowX11Impl.h"
 #include "tarnc/MsgSend.h"
+#include "tarnw_testkit/MenuWindowX11Impl.h"
 
 namespace dialogs_xvfb_test {
 

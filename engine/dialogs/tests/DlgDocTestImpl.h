@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "controls/dialogs/tests/DlgTestImpl.h"
 #include "dialogs/DlgHelpersImpl.h"
 #include "tarnc/Array.h"
 #include "tarnc/MsgSend.h"
@@ -18,6 +17,7 @@
 #include "tarne/StyleIB.h"
 #include "tarne/Thumbnails.h"
 #include "tarnw/MakeMgr.h"
+#include "tarnw_testkit/DlgTestImpl.h"
 
 namespace dlgdoc {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "DraftOps.h"
-#include "EntityTestUtil.h"
 #include "UndoRelayTestUtil.h"
+#include "veldb_testkit/EntityTestUtil.h"
 
 namespace dotest {
 

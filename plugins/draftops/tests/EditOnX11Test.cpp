@@ -7,7 +7,7 @@
 // and the dimension.
 #include <algorithm>
 
-#include "ProgramOnX11Impl.h"
+#include "velmora_testkit/ProgramOnX11Impl.h"
 
 namespace edit_on_x11_test {
 

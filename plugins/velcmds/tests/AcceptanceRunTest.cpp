@@ -3,9 +3,9 @@
 // with the root's "SAVE" through the document manager, and read back by the
 // outside python3 reader of the drawing file and its record bodies. Each
 // entity's geometry is checked against the worked values of the commands.
-#include "AcceptanceScriptImpl.h"
 #include "PythonPeer.h"
 #include "tests/ShapeCmdTestUtil.h"
+#include "velmora_testkit/AcceptanceScriptImpl.h"
 
 namespace acceptance_run_test {
 

@@ -14,11 +14,11 @@
 #include <sstream>
 #include <thread>
 
-#include "EntityTestUtil.h"
 #include "layout/VelBook.h"
 #include "layout/VelPage.h"
 #include "tarne.h"
 #include "tarnw/PrintMgr.h"
+#include "veldb_testkit/EntityTestUtil.h"
 
 extern char** environ;
 

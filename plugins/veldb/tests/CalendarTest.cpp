@@ -3,9 +3,9 @@
 // drops, one per day, left out of the file while empty.
 #include <sstream>
 
-#include "EntityTestUtil.h"
 #include "layout/VelCalendar.h"
 #include "tarnc/Svc.h"
+#include "veldb_testkit/EntityTestUtil.h"
 
 namespace calendar_test {
 

@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "CurveTestImpl.h"
-#include "EntityTestUtil.h"
 #include "entities/VelEllipse.h"
 #include "tarnc/Array.h"
 #include "tarnc/GMatrix.h"
+#include "veldb_testkit/EntityTestUtil.h"
 
 namespace curve_entity_test {
 

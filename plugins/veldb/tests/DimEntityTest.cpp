@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "DimTestUtil.h"
-#include "EntityTestUtil.h"
 #include "entities/VelDims.h"
 #include "entities/VelTexts.h"
 #include "tarnc/GMatrix.h"
+#include "veldb_testkit/EntityTestUtil.h"
 
 namespace dim_entity_test {
 

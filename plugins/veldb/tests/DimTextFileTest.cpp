@@ -6,7 +6,6 @@
 
 #include <filesystem>
 
-#include "EntityTestUtil.h"
 #include "entities/VelDims.h"
 #include "entities/VelTexts.h"
 #include "file/DrawingFile.h"
@@ -14,6 +13,7 @@
 #include "file/DrawingWriter.h"
 #include "file/RecordWalk.h"
 #include "file/VelHdr.h"
+#include "veldb_testkit/EntityTestUtil.h"
 
 namespace dim_text_file_test {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "PkwarePeer.h"
 #include "RecordTestUtil.h"
 #include "file/DrawingFile.h"
 #include "tarnc/ObjectModel.h"
 #include "tarnc/SettingsMgr.h"
+#include "veldb_testkit/PkwarePeer.h"
 
 namespace drawing_file_test {
 

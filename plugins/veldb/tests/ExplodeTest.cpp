@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "PkwarePeer.h"
 #include "file/Explode.h"
+#include "veldb_testkit/PkwarePeer.h"
 
 namespace explode_test {
 

@@ -6,7 +6,6 @@
 #include <functional>
 #include <sstream>
 
-#include "EntityTestUtil.h"
 #include "layout/LayoutClasses.h"
 #include "layout/VelBook.h"
 #include "layout/VelCalendar.h"
@@ -17,6 +16,7 @@
 #include "shapes/VelImageObj.h"
 #include "shapes/VelToolPalette.h"
 #include "shapes/VelXLink.h"
+#include "veldb_testkit/EntityTestUtil.h"
 
 namespace layout_body_peer_test {
 

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string>
 
-#include "EntityTestUtil.h"
 #include "doc/DocText.h"
 #include "layout/VelCalendar.h"
 #include "layout/VelPage.h"
@@ -18,6 +17,7 @@
 #include "tarnc/Metadata.h"
 #include "tarne/GeoProc.h"
 #include "tarnw/DocMgr.h"
+#include "veldb_testkit/EntityTestUtil.h"
 
 namespace layout_editors_test {
 

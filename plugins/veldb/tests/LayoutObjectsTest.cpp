@@ -3,12 +3,12 @@
 // kept ids of undoably erased pages.
 #include <string>
 
-#include "EntityTestUtil.h"
 #include "layout/BoxGeom.h"
 #include "layout/VelBook.h"
 #include "layout/VelIndex.h"
 #include "layout/VelPage.h"
 #include "tarnc/DbObject.h"
+#include "veldb_testkit/EntityTestUtil.h"
 
 namespace layout_objects_test {
 

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <string>
 
-#include "EntityTestUtil.h"
 #include "shapes/DropMakers.h"
 #include "shapes/VelGSLink.h"
 #include "shapes/VelGShape.h"
@@ -22,6 +21,7 @@
 #include "tarne/Canvas.h"
 #include "tarne/TrustGate.h"
 #include "tarnw/ShellSvc.h"
+#include "veldb_testkit/EntityTestUtil.h"
 #include "wirelink/NetMsgs.h"
 
 namespace shapes_test {

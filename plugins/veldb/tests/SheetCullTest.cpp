@@ -10,13 +10,13 @@
 #include <random>
 #include <vector>
 
-#include "EntityTestUtil.h"
 #include "entities/VelCircles.h"
 #include "entities/VelLines.h"
 #include "tarnc/GMatrix.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnw/Draw.h"
 #include "tarnw/SessionMgr.h"
+#include "veldb_testkit/EntityTestUtil.h"
 #include "views/SheetCull.h"
 #include "views/VelSheet.h"
 

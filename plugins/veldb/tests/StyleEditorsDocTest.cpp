@@ -10,7 +10,6 @@
 #include <functional>
 
 #include "DocTestUtil.h"
-#include "EntityTestUtil.h"
 #include "doc/DocTable.h"
 #include "tables/FStyleTbl.h"
 #include "tables/LStyleTbl.h"
@@ -26,6 +25,7 @@
 #include "tarnw/Popups.h"
 #include "tarnw/WinApp.h"
 #include "tarnw/WinMgr.h"
+#include "veldb_testkit/EntityTestUtil.h"
 
 namespace style_editors_doc_test {
 

@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "DimTestUtil.h"
-#include "EntityTestUtil.h"
 #include "doc/DocText.h"
 #include "entities/VelTexts.h"
 #include "tarnc/RscMgr.h"
 #include "tarne.h"
+#include "veldb_testkit/EntityTestUtil.h"
 
 namespace text_edit_entity_test {
 

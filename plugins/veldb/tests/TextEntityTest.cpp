@@ -7,11 +7,11 @@
 #include <sstream>
 
 #include "DimTestUtil.h"
-#include "EntityTestUtil.h"
 #include "entities/VelTexts.h"
 #include "tarnc/GMatrix.h"
 #include "tarne/Canvas.h"
 #include "tarnw/DocMgr.h"
+#include "veldb_testkit/EntityTestUtil.h"
 
 namespace text_entity_test {
 

@@ -6,8 +6,8 @@
 #include <numbers>
 #include <sstream>
 
-#include "EntityTestUtil.h"
 #include "entities/VelCircles.h"
+#include "veldb_testkit/EntityTestUtil.h"
 
 namespace vel_circles_test {
 

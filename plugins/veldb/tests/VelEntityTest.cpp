@@ -4,9 +4,9 @@
 // body does not fit.
 #include <algorithm>
 
-#include "EntityTestUtil.h"
 #include "entities/VelLines.h"
 #include "tarne/Attributes.h"
+#include "veldb_testkit/EntityTestUtil.h"
 
 namespace vel_entity_test {
 

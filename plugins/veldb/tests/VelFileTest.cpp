@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <sstream>
 
-#include "EntityTestUtil.h"
 #include "entities/VelCircles.h"
 #include "entities/VelLines.h"
 #include "entities/VelPaths.h"
@@ -15,6 +14,7 @@
 #include "file/DrawingWalk.h"
 #include "file/DrawingWriter.h"
 #include "file/VelHdr.h"
+#include "veldb_testkit/EntityTestUtil.h"
 
 namespace vel_file_test {
 

@@ -3,11 +3,11 @@
 // grid, the attribute lists by name, and list texts.
 #include <cmath>
 
-#include "EntityTestUtil.h"
 #include "entities/VelCircles.h"
 #include "entities/VelLines.h"
 #include "entities/VelPaths.h"
 #include "tarne/Cmd.h"
+#include "veldb_testkit/EntityTestUtil.h"
 
 namespace vel_frame_test {
 

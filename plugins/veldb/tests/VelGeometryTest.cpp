@@ -5,11 +5,11 @@
 #include <numbers>
 #include <sstream>
 
-#include "EntityTestUtil.h"
 #include "entities/VelCircles.h"
 #include "entities/VelLines.h"
 #include "entities/VelPaths.h"
 #include "tarne.h"
+#include "veldb_testkit/EntityTestUtil.h"
 
 namespace vel_geometry_test {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "EntityTestUtil.h"
 #include "entities/VelLines.h"
+#include "veldb_testkit/EntityTestUtil.h"
 
 namespace vel_lines_test {
 

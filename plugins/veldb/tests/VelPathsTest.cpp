@@ -4,8 +4,8 @@
 // and a multi-polygon drawing its polygons as one filled area.
 #include <sstream>
 
-#include "EntityTestUtil.h"
 #include "entities/VelPaths.h"
+#include "veldb_testkit/EntityTestUtil.h"
 
 namespace vel_paths_test {
 

@@ -14,11 +14,11 @@
 #include <sstream>
 #include <thread>
 
-#include "EntityTestUtil.h"
 #include "shapes/VelXLink.h"
 #include "tarnc/Image.h"
 #include "tarnc/MsgQueue.h"
 #include "tarnc/QueueWorkers.h"
+#include "veldb_testkit/EntityTestUtil.h"
 
 extern char** environ;
 

@@ -4,9 +4,9 @@
 
 #include "AcctProtectImpl.h"
 #include "EMailAcctImpl.h"
-#include "WireTestUtil.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/Metadata.h"
+#include "wirelink_testkit/WireTestUtil.h"
 
 namespace acct_test {
 

@@ -9,7 +9,7 @@
 #include "NetTestUtil.h"
 #include "Sha1Impl.h"
 #include "WireLinkImpl.h"
-#include "WireTestUtil.h"
+#include "wirelink_testkit/WireTestUtil.h"
 
 namespace digest_test {
 

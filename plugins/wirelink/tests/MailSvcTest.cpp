@@ -4,10 +4,10 @@
 #include "EMailAcctImpl.h"
 #include "EMailImpl.h"
 #include "EMailSvcImpl.h"
-#include "MailPeers.h"
 #include "Md5Impl.h"
 #include "NetTestUtil.h"
 #include "WireLinkImpl.h"
+#include "wirelink_testkit/MailPeers.h"
 
 namespace mail_svc_test {
 

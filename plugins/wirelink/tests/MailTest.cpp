@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "EMailImpl.h"
-#include "WireTestUtil.h"
 #include "tarnc/Image.h"
+#include "wirelink_testkit/WireTestUtil.h"
 
 namespace mail_test {
 

@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "ServerFixtures.h"
 #include "WireLinkImpl.h"
 #include "tarnc.h"
 #include "tarnc/GlobalPtrs.h"
 #include "tarnc/SettingsMgr.h"
 #include "wirelink/NetMsgs.h"
+#include "wirelink_testkit/ServerFixtures.h"
 
 namespace nettest {
 

@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-#include "MailPeers.h"
 #include "NetPipeImpl.h"
 #include "NetTestUtil.h"
 #include "WireLinkImpl.h"
+#include "wirelink_testkit/MailPeers.h"
 
 namespace pipe_test {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "shell/WindowImpl.h"
-#include "shell/tests/OnBackendsImpl.h"
+#include "tarnw_testkit/OnBackendsImpl.h"
 
 namespace ctltest {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "controls/CodeEditImpl.h"
-#include "controls/dialogs/tests/DlgTestImpl.h"
+#include "tarnw_testkit/DlgTestImpl.h"
 
 namespace code_edit_test {
 

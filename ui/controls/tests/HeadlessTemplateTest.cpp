@@ -4,7 +4,7 @@
 // mouse through the window manager and the hit test.
 #include <string>
 
-#include "shell/tests/ShellFixtureImpl.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace headless_template_test {
 

@@ -7,7 +7,7 @@
 
 #include "controls/MenuBarImpl.h"
 #include "shell/popups/PopupImpl.h"
-#include "shell/tests/ShellFixtureImpl.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace menu_bar_test {
 

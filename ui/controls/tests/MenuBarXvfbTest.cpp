@@ -8,7 +8,7 @@
 #include "controls/MenuBarImpl.h"
 #include "controls/TooltipImpl.h"
 #include "shell/popups/PopupImpl.h"
-#include "shell/tests/MenuWindowX11Impl.h"
+#include "tarnw_testkit/MenuWindowX11Impl.h"
 
 namespace menu_bar_xvfb_test {
 

@@ -8,7 +8,7 @@
 #include "ControlTestUtil.h"
 #include "controls/MakeMgrImpl.h"
 #include "controls/SliderImpl.h"
-#include "shell/tests/ShellFixtureImpl.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace slider_test {
 

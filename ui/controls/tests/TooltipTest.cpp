@@ -4,8 +4,8 @@
 #include <string>
 
 #include "controls/TooltipImpl.h"
-#include "shell/tests/ShellFixtureImpl.h"
 #include "tarnc/TimeMgr.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace tooltip_test {
 

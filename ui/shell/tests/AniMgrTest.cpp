@@ -3,10 +3,10 @@
 // window opening and closing through it.
 #include <optional>
 
-#include "ShellFixtureImpl.h"
 #include "shell/AniMgrImpl.h"
 #include "shell/ShellSessionImpl.h"
 #include "tarnc/TimeMgr.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace ani_mgr_test {
 

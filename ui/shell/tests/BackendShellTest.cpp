@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "ShellFixtureImpl.h"
-#include "shell/tests/OnBackendsImpl.h"
+#include "tarnw_testkit/OnBackendsImpl.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace backend_shell_test {
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "PythonPeer.h"
-#include "ShellFixtureImpl.h"
 #include "shell/HandOffImpl.h"
 #include "shell/ShellSessionImpl.h"
 #include "tarnw/PlatformInstance.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace hand_off_test {
 

@@ -1,8 +1,8 @@
 // Mouse and key routing through the window manager: targets, leave packets,
 // capture, the wheel, swallowed and suspended input, the command manager and
 // the modal stack, focus and hover help.
-#include "ShellFixtureImpl.h"
 #include "shell/ShellSessionImpl.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace input_routing_test {
 

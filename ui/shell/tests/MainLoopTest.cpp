@@ -2,8 +2,8 @@
 // queue after each event and the time manager's tick of a host-owned loop; the close list.
 #include <thread>
 
-#include "ShellFixtureImpl.h"
 #include "draw/EventPumpImpl.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace main_loop_test {
 

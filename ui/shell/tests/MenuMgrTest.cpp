@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "ShellFixtureImpl.h"
 #include "tarnw/MenuMgr.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace menu_mgr_test {
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "shell/CursorFileImpl.h"
-#include "shell/tests/ShellFixtureImpl.h"
 #include "tarnc/RscMgr.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace pack_resources_test {
 

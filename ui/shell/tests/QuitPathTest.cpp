@@ -1,8 +1,8 @@
 // The quit path that Esc and the exit command take: a document with unsaved
 // changes asks first and keeps the program running; otherwise every document
 // writes its backup copy and the system shuts down.
-#include "ShellFixtureImpl.h"
 #include "TestDocImpl.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace quit_path_test {
 

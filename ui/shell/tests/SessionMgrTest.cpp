@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "SettingsDirImpl.h"
 #include "shell/SessionMgrImpl.h"
 #include "tarnw.h"
+#include "tarnw_testkit/SettingsDirImpl.h"
 
 namespace session_mgr_test {
 

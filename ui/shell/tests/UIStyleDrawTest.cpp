@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "ShellFixtureImpl.h"
 #include "tarnw/Control.h"
 #include "tarnw/Draw.h"
 #include "tarnw/UIStyleMgr.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace ui_style_draw_test {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "SettingsDirImpl.h"
-#include "ShellFixtureImpl.h"
 #include "shell/UIStyleMgrImpl.h"
+#include "tarnw_testkit/SettingsDirImpl.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace ui_style_mgr_test {
 

@@ -4,9 +4,9 @@
 #include <iterator>
 #include <memory>
 
-#include "ShellFixtureImpl.h"
 #include "shell/MakersImpl.h"
 #include "shell/ShellSessionImpl.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace win_mgr_state_test {
 

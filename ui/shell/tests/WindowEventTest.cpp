@@ -1,7 +1,7 @@
 // Platform events turned into mouse packets and key codes, painting and the
 // start-up notices of the first paint, on the headless back end.
-#include "ShellFixtureImpl.h"
 #include "shell/ShellSessionImpl.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace window_event_test {
 

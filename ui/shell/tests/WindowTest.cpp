@@ -1,7 +1,7 @@
 // The framework window: kinds, drawing lock, closing, maximising, stacking
 // by layer and the frame drag.
-#include "ShellFixtureImpl.h"
 #include "TestDocImpl.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace window_test {
 

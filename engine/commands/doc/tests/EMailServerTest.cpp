@@ -18,12 +18,12 @@
 #include <utility>
 #include <vector>
 
-#include "MailPeers.h"
 #include "commands/doc/DocImpl.h"
 #include "tarne.h"
 #include "tarnw/Dialog.h"
 #include "tarnw/TagValue.h"
 #include "wirelink/NetMsgs.h"
+#include "wirelink_testkit/MailPeers.h"
 
 namespace e_mail_server_test {
 

@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "shell/tests/ShellStartImpl.h"
 #include "tarne.h"
 #include "tarne/Attributes.h"
 #include "tarne/Canvas.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GeoProc.h"
+#include "tarnw_testkit/ShellStartImpl.h"
 
 namespace canvas_test {
 

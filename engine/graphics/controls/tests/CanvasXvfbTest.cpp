@@ -7,8 +7,8 @@
 
 #include "Xvfb.h"
 #include "controls/TooltipImpl.h"
-#include "shell/tests/MenuWindowX11Impl.h"
 #include "tarne.h"
+#include "tarnw_testkit/MenuWindowX11Impl.h"
 
 namespace canvas_xvfb_test {
 

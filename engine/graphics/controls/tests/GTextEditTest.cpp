@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "shell/tests/ShellStartImpl.h"
 #include "tarne.h"
 #include "tarne/GTextEdit.h"
+#include "tarnw_testkit/ShellStartImpl.h"
 
 namespace g_text_edit_test {
 

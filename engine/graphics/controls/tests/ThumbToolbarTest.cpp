@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "controls/TooltipImpl.h"
-#include "shell/tests/OnBackendsImpl.h"
-#include "shell/tests/ShellFixtureImpl.h"
 #include "tarne.h"
+#include "tarnw_testkit/OnBackendsImpl.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace thumb_toolbar_test {
 

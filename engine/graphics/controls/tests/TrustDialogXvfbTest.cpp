@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Xvfb.h"
-#include "shell/tests/MenuWindowX11Impl.h"
 #include "tarne.h"
+#include "tarnw_testkit/MenuWindowX11Impl.h"
 
 namespace trust_dialog_xvfb_test {
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "controls/dialogs/DlgColorImpl.h"
-#include "controls/dialogs/tests/DlgTestImpl.h"
 #include "tarnc/PaletteMgr.h"
 #include "tarnw/AppMsgs.h"
 #include "tarnw/BkImage.h"
@@ -15,6 +14,7 @@
 #include "tarnw/DocMgr.h"
 #include "tarnw/Draw.h"
 #include "tarnw/Edit.h"
+#include "tarnw_testkit/DlgTestImpl.h"
 
 namespace color_dialog_test {
 

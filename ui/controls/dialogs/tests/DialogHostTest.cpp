@@ -2,7 +2,7 @@
 // run and end protocol with the owner, the close box, window destruction,
 // tab moves and the open position.
 #include "controls/dialogs/DialogHostImpl.h"
-#include "controls/dialogs/tests/DlgTestImpl.h"
+#include "tarnw_testkit/DlgTestImpl.h"
 
 namespace dialog_host_test {
 

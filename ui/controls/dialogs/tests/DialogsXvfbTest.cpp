@@ -17,16 +17,16 @@
 #include "Xvfb.h"
 #include "controls/dialogs/DirCtlImpl.h"
 #include "controls/dialogs/DlgStdImpl.h"
-#include "controls/dialogs/tests/DlgTestImpl.h"
 #include "draw/PrintMgrMImpl.h"
 #include "shell/WinAppImpl.h"
 #include "shell/WindowImpl.h"
-#include "shell/tests/X11ShellImpl.h"
 #include "tarnc/Image.h"
 #include "tarnc/Str.h"
 #include "tarnw.h"
 #include "tarnw/DocMgr.h"
 #include "tarnw/WinApp.h"
+#include "tarnw_testkit/DlgTestImpl.h"
+#include "tarnw_testkit/X11ShellImpl.h"
 
 namespace dialogs_xvfb_test {
 

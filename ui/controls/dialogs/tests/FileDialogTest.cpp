@@ -10,9 +10,9 @@
 
 #include "controls/dialogs/DirCtlImpl.h"
 #include "controls/dialogs/DlgStdImpl.h"
-#include "controls/dialogs/tests/DlgTestImpl.h"
 #include "tarnw/DocMgr.h"
 #include "tarnw/Edit.h"
+#include "tarnw_testkit/DlgTestImpl.h"
 
 namespace file_dialog_test {
 

@@ -10,12 +10,12 @@
 
 #include "Xvfb.h"
 #include "controls/dialogs/DlgStdImpl.h"
-#include "controls/dialogs/tests/DlgTestImpl.h"
 #include "draw/PrintMgrMImpl.h"
 #include "tarnc/Str.h"
 #include "tarnw/DocMgr.h"
 #include "tarnw/Edit.h"
 #include "tarnw/Label.h"
+#include "tarnw_testkit/DlgTestImpl.h"
 
 namespace print_dialog_test {
 

@@ -6,7 +6,6 @@
 #include "controls/dialogs/DialogHostImpl.h"
 #include "controls/dialogs/DlgStdImpl.h"
 #include "controls/dialogs/PropSheetImpl.h"
-#include "controls/dialogs/tests/DlgTestImpl.h"
 #include "tarnc/Subscribe.h"
 #include "tarnw/AppMsgs.h"
 #include "tarnw/DocFile.h"
@@ -14,6 +13,7 @@
 #include "tarnw/PropSheet.h"
 #include "tarnw/SessionMgr.h"
 #include "tarnw/TagValue.h"
+#include "tarnw_testkit/DlgTestImpl.h"
 
 namespace prop_sheet_test {
 

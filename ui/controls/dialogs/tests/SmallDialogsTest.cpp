@@ -1,7 +1,6 @@
 // The preferences, about and text edit dialogs on the headless shell.
 #include "controls/dialogs/DialogHostImpl.h"
 #include "controls/dialogs/DlgStdImpl.h"
-#include "controls/dialogs/tests/DlgTestImpl.h"
 #include "tarnc/Str.h"
 #include "tarnc/Subscribe.h"
 #include "tarnc/SystemM.h"
@@ -14,6 +13,7 @@
 #include "tarnw/MLText.h"
 #include "tarnw/MakeMgr.h"
 #include "tarnw/SessionMgr.h"
+#include "tarnw_testkit/DlgTestImpl.h"
 
 namespace small_dialogs_test {
 

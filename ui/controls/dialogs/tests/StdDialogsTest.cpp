@@ -1,9 +1,9 @@
 // The alert, ask, verify and status dialogs built from the framework's
 // templates on the headless shell, driven by clicks and keys.
 #include "controls/dialogs/DlgStdImpl.h"
-#include "controls/dialogs/tests/DlgTestImpl.h"
 #include "tarnw/Label.h"
 #include "tarnw/MLText.h"
+#include "tarnw_testkit/DlgTestImpl.h"
 
 namespace std_dialogs_test {
 

@@ -2,8 +2,8 @@
 // a web control, and without one.
 #include "controls/dialogs/DialogHostImpl.h"
 #include "controls/dialogs/DlgStdImpl.h"
-#include "controls/dialogs/tests/DlgTestImpl.h"
 #include "tarnw/MakeMgr.h"
+#include "tarnw_testkit/DlgTestImpl.h"
 
 namespace web_msg_test {
 

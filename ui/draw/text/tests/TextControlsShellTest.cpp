@@ -7,8 +7,8 @@
 
 #include "draw/text/MLTextImpl.h"
 #include "draw/text/RTEditImpl.h"
-#include "shell/tests/ShellFixtureImpl.h"
 #include "tarnw/TextControls.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace text_controls_shell_test {
 

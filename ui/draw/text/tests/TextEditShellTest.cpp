@@ -8,9 +8,9 @@
 
 #include "TxTestFiles.h"
 #include "controls/dialogs/DlgStdImpl.h"
-#include "controls/dialogs/tests/DlgTestImpl.h"
 #include "draw/text/TextEditImpl.h"
 #include "shell/clipboard/tests/XclipPeerImpl.h"
+#include "tarnw_testkit/DlgTestImpl.h"
 
 namespace text_edit_shell_test {
 

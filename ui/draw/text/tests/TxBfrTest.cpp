@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstring>
 
-#include "TxCells.h"
 #include "draw/text/TxBfrImpl.h"
+#include "tarnw_testkit/TxCells.h"
 
 namespace tx_bfr_test {
 

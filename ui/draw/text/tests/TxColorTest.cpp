@@ -3,8 +3,8 @@
 #include <cstring>
 #include <random>
 
-#include "TxCells.h"
 #include "draw/text/TxBfrImpl.h"
+#include "tarnw_testkit/TxCells.h"
 
 namespace tx_color_test {
 

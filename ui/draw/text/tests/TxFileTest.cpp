@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "PythonPeer.h"
-#include "TxCells.h"
 #include "TxTestFiles.h"
 #include "draw/text/TxFileImpl.h"
+#include "tarnw_testkit/TxCells.h"
 
 namespace tx_file_test {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/MemClipboardImpl.h"
-#include "shell/tests/ShellFixtureImpl.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace clip_copy_paste_test {
 

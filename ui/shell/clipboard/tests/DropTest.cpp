@@ -13,7 +13,7 @@
 #include "platform/MemClipboardImpl.h"
 #include "shell/clipboard/DataObjectImpl.h"
 #include "shell/clipboard/DropTargetImpl.h"
-#include "shell/tests/ShellFixtureImpl.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace drop_test {
 

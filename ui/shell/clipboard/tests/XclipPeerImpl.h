@@ -21,8 +21,8 @@
 #include "Xvfb.h"
 #include "platform/X11ClipboardImpl.h"
 #include "platform/X11PlatformImpl.h"
-#include "shell/tests/PumpImpl.h"
-#include "shell/tests/ShellFixtureImpl.h"
+#include "tarnw_testkit/PumpImpl.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace cliptest {
 

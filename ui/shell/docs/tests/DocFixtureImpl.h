@@ -10,8 +10,8 @@
 
 #include "shell/docs/DocMgrImpl.h"
 #include "shell/docs/IniMgrImpl.h"
-#include "shell/tests/ShellFixtureImpl.h"
 #include "tarnw/DocMgr.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace doctest {
 

@@ -7,7 +7,7 @@
 
 #include "DocFixtureImpl.h"
 #include "Xvfb.h"
-#include "shell/tests/X11ShellImpl.h"
+#include "tarnw_testkit/X11ShellImpl.h"
 
 namespace doc_windows_xvfb_test {
 

@@ -5,10 +5,10 @@
 
 #include "shell/pages/InstMgrImpl.h"
 #include "shell/tagvalue/tests/TagValueFixtureImpl.h"
-#include "shell/tests/SettingsDirImpl.h"
 #include "tarnc/Str.h"
 #include "tarnc/Svc.h"
 #include "tarnw/InstMgr.h"
+#include "tarnw_testkit/SettingsDirImpl.h"
 
 namespace inst_mgr_test {
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "shell/tagvalue/tests/TagValueFixtureImpl.h"
-#include "shell/tests/SettingsDirImpl.h"
 #include "tarnw/SessionMgr.h"
 #include "tarnw/SessionPage.h"
+#include "tarnw_testkit/SettingsDirImpl.h"
 
 namespace session_ps_page_test {
 

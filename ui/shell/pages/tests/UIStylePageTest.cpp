@@ -5,10 +5,10 @@
 
 #include "shell/SessionMgrImpl.h"
 #include "shell/tagvalue/tests/TagValueFixtureImpl.h"
-#include "shell/tests/SettingsDirImpl.h"
 #include "tarnc/Str.h"
 #include "tarnw/TreeList.h"
 #include "tarnw/UIStyleMgr.h"
+#include "tarnw_testkit/SettingsDirImpl.h"
 
 namespace ui_style_page_test {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shell/popups/PopupImpl.h"
-#include "shell/tests/ShellFixtureImpl.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace popuptest {
 

@@ -5,7 +5,7 @@
 
 #include "PopupFixtureImpl.h"
 #include "Xvfb.h"
-#include "shell/tests/MenuWindowX11Impl.h"
+#include "tarnw_testkit/MenuWindowX11Impl.h"
 
 namespace popup_xvfb_test {
 

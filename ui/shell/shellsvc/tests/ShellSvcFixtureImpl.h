@@ -17,7 +17,7 @@
 
 #include "TextFiles.h"
 #include "shell/shellsvc/ShellSvcImpl.h"
-#include "shell/tests/ShellFixtureImpl.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace svctest {
 

@@ -10,8 +10,8 @@
 #include "shell/tagvalue/EMAcctMgrImpl.h"
 #include "shell/tagvalue/EMailAcctImpl.h"
 #include "shell/tagvalue/tests/TagValueFixtureImpl.h"
-#include "shell/tests/SettingsDirImpl.h"
 #include "tarnc/Str.h"
+#include "tarnw_testkit/SettingsDirImpl.h"
 #include "wirelink/NetMsgs.h"
 
 namespace em_acct_test {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "shell/tagvalue/TagValuePageImpl.h"
-#include "shell/tests/ShellFixtureImpl.h"
 #include "tarnc/Metadata.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace tvtest {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "Xvfb.h"
-#include "shell/tests/ShellFixtureImpl.h"
-#include "shell/tests/X11ShellImpl.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
+#include "tarnw_testkit/X11ShellImpl.h"
 
 namespace shelltest {
 

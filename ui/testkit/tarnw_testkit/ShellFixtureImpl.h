@@ -14,9 +14,9 @@
 #include "shell/WinAppImpl.h"
 #include "shell/WinMgrImpl.h"
 #include "shell/WindowImpl.h"
-#include "shell/tests/ShellStartImpl.h"
 #include "tarnw.h"
 #include "tarnw/PlatformHeadless.h"
+#include "tarnw_testkit/ShellStartImpl.h"
 
 namespace shelltest {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/tests/ShellFixtureImpl.h"
 #include "tarnw/Dialog.h"
 #include "tarnw/WinApp.h"
+#include "tarnw_testkit/ShellFixtureImpl.h"
 
 namespace dlgtest {
 

@@ -14,7 +14,7 @@
 #include <chrono>
 #include <thread>
 
-#include "WireTestUtil.h"
+#include "wirelink_testkit/WireTestUtil.h"
 
 namespace wltest {
 

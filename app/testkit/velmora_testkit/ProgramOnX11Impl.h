@@ -15,8 +15,8 @@
 #include <set>
 #include <sstream>
 
-#include "InstalledImpl.h"
 #include "PythonPeer.h"
+#include "velmora_testkit/InstalledImpl.h"
 
 // Xlib last: its macros would rename what the headers above declare.
 #include <X11/Xatom.h>

@@ -13,9 +13,9 @@
 #include "shell/HostImpl.h"
 #include "shell/WinAppImpl.h"
 #include "shell/WinMgrImpl.h"
-#include "shell/tests/PumpImpl.h"
 #include "tarnw.h"
 #include "tarnw/PlatformHeadless.h"
+#include "tarnw_testkit/PumpImpl.h"
 
 namespace shelltest {
 
