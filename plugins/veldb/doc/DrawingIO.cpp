@@ -1,8 +1,10 @@
 #include "doc/DrawingIO.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
+#include <typeinfo>
 
 #include "doc/DocHeader.h"
 #include "doc/DocKeeper.h"
@@ -338,18 +340,47 @@ bool ReadDrawingFile(CVelFile* doc) {
   return true;
 }
 
-bool WriteEntityList(DrawingWriter& w, IDbObject* list, const VelRecCtx* ctx) {
+namespace {
+
+// Whether an object is one of the drawing's entities, known by its dynamic
+// type: a cast across shared objects compares type names, and a save asks
+// for every object of the drawing, which holds few types.
+class EntityCast {
+ public:
+  CVelEntity* operator()(IDbObject* o) {
+    const std::type_info* type = &typeid(*o);
+    for (size_t i = 0; i < m_count; ++i)
+      if (m_seen[i].type == type) return m_seen[i].entity ? static_cast<CVelEntity*>(o) : nullptr;
+    auto* entity = dynamic_cast<CVelEntity*>(o);
+    if (m_count < kTypes) m_seen[m_count++] = {type, entity != nullptr};
+    return entity;
+  }
+
+ private:
+  static constexpr size_t kTypes = 32;
+  struct Seen {
+    const std::type_info* type;
+    bool entity;
+  };
+  std::array<Seen, kTypes> m_seen{};
+  size_t m_count = 0;
+};
+
+bool WriteList(DrawingWriter& w, IDbObject* list, const VelRecCtx* ctx, EntityCast& asEntity) {
   if (!list) return true;
   const auto version = static_cast<int32_t>(w.Version());
+  const VelRecCtx& recCtx = ctx ? *ctx : DefaultRecCtx();
   IDbObject* end = list->DbSLEnd();
   for (IDbObject* o = list->DbFirstSL(); o && o != end;) {
-    IDbObject* span = o->DbSLEnd();  // the object's sublist end marker, if any
-    IDbObject* next = span ? span->DbNext() : o->DbNext();
+    // An entity of the identity table is written without a message: its
+    // links, flags, type and fill are read from it directly.
+    CVelEntity* entity = asEntity(o);
+    const VelClassInfo* info = entity ? entity->ClassInfo() : nullptr;
+    IDbObject* span = info ? entity->SubListEnd() : o->DbSLEnd();  // the sublist end marker, if any
+    IDbObject* next = span ? span->DbNext() : info ? entity->LinkedNext() : o->DbNext();
     // An entity of a record type answers its class, above the range's base;
-    // tables, which stand in the blocks' list, answer the base itself. A
-    // drawing of a million entities is written without asking each which
-    // class it is built from.
-    const uint32_t type = o->DbOType();
+    // tables, which stand in the blocks' list, answer the base itself.
+    const uint32_t type = info ? info->code : o->DbOType();
     const bool inRange = (type & 0xFFFF0000u) == kClassBase;
     if (auto* table = inRange && type != kClassBase ? nullptr : dynamic_cast<CDocTable*>(o)) {
       const size_t before = w.Out().Bytes().size();
@@ -360,13 +391,14 @@ bool WriteEntityList(DrawingWriter& w, IDbObject* list, const VelRecCtx* ctx) {
       o = next;
       continue;
     }
-    if (o->DbIsErased() || o->DbIsTemp() || !inRange) {
+    const bool skipped =
+        info ? (entity->ObjFlags() & (DBF_ERASED | DBF_TEMP)) != 0 : o->DbIsErased() || o->DbIsTemp();
+    if (skipped || !inRange) {
       o = next;
       continue;
     }
     // The drawing's own entities append their records straight to the
     // stream; other objects write theirs into room their sizes made.
-    auto* entity = dynamic_cast<CVelEntity*>(o);
     const int64_t body = entity ? entity->BodySize(static_cast<uint32_t>(version))
                                 : AsInt(o->Msg(MSG_DocFileBodySize, MpU32(static_cast<uint32_t>(version))));
     if (body == kBodyTooLarge || body > INT32_MAX) {
@@ -385,9 +417,8 @@ bool WriteEntityList(DrawingWriter& w, IDbObject* list, const VelRecCtx* ctx) {
     bool whole = true;
     if (entity) {
       size_t declared = 0;
-      whole = entity->WriteRecord(w.Out(), static_cast<uint32_t>(version), ctx ? *ctx : DefaultRecCtx(),
-                                  &declared) &&
-              bytes.size() - at == declared;
+      entity->WriteRecordOfSize(w.Out(), static_cast<uint32_t>(version), recCtx, body, &declared);
+      whole = bytes.size() - at == declared;
     } else {
       const uint32_t frame = AsU32(o->Msg(MSG_EntFrameSize, MpU32(static_cast<uint32_t>(version))));
       const size_t size = static_cast<size_t>(body) + frame;
@@ -406,12 +437,19 @@ bool WriteEntityList(DrawingWriter& w, IDbObject* list, const VelRecCtx* ctx) {
     if (!w.Spill()) return false;
     if (span && !span->DbIsTempFlag() && !o->DbSLEmpty()) {
       if (!w.BeginSublist()) return false;
-      if (!WriteEntityList(w, o, ctx)) return false;
+      if (!WriteList(w, o, ctx, asEntity)) return false;
       w.EndSublist();
     }
     o = next;
   }
   return true;
+}
+
+}  // namespace
+
+bool WriteEntityList(DrawingWriter& w, IDbObject* list, const VelRecCtx* ctx) {
+  EntityCast asEntity;
+  return WriteList(w, list, ctx, asEntity);
 }
 
 bool WriteDrawingFile(CVelFile* doc, const std::u16string& path, uint32_t version, SaveKind kind,

@@ -18,6 +18,7 @@ class CVelCir2 : public CVelEntity {
   bool ReadBody(CBDScan& body, uint32_t version) override;
   void WriteBody(RecWriter& w, uint32_t version) override;
   int64_t BodySize(uint32_t) override { return 24; }
+  GFILLREC* RecordFill() override { return &m_fill; }
 
   GCIR2D m_cir{};
   GFILLREC m_fill{};
@@ -44,6 +45,7 @@ class CVelArc2 : public CVelEntity {
   bool ReadBody(CBDScan& body, uint32_t version) override;
   void WriteBody(RecWriter& w, uint32_t version) override;
   int64_t BodySize(uint32_t) override { return 40; }
+  GFILLREC* RecordFill() override { return nullptr; }
 
   GARC2D m_arc{};
   VelExtCache m_cache;

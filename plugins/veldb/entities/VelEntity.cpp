@@ -7,6 +7,7 @@
 #include "entities/EntityHeap.h"
 #include "entities/VelClasses.h"
 #include "entities/VelHelpersImpl.h"
+#include "file/FileFormat.h"
 #include "tarnc/AtrMgr.h"
 #include "tarnc/Index.h"
 #include "tarnc/MsgSend.h"
@@ -464,12 +465,11 @@ uint32_t CVelEntity::FrameSize(uint32_t version, const GFILLREC* fill) {
     if (AsU32(Msg(MSG_EntBlockKind, 0)) >= kFirstEntryKind) return 4;
     return version >= kVersionOlder ? 6 : 12;
   }
-  if (version >= kVersionWide) return fill ? 42 : 30;
-  return version >= kVersionOlder ? 32 : 28;
+  return EntityFrameSize(version, fill != nullptr);
 }
 
-void CVelEntity::HeaderFromProps(EntHeader* h, const GFILLREC* fill) {
-  h->type = AsU32(Msg(MSG_EntRecType, 0));
+void CVelEntity::HeaderFromProps(EntHeader* h, const GFILLREC* fill, const VelClassInfo* info) {
+  h->type = info ? info->type : AsU32(Msg(MSG_EntRecType, 0));
   h->penWidth = m_props.weight;
   h->colour = m_props.color;
   h->lineStyle = m_props.lstyle;
@@ -560,12 +560,23 @@ void CVelEntity::MakeChunkAttributes(const EntHeader& h) {
 bool CVelEntity::WriteRecord(RecWriter& w, uint32_t version, const VelRecCtx& ctx, size_t* declared) {
   const int64_t size = BodySize(version);
   if (size < 0) return false;
+  WriteRecordOfSize(w, version, ctx, size, declared);
+  return true;
+}
+
+void CVelEntity::WriteRecordOfSize(RecWriter& w, uint32_t version, const VelRecCtx& ctx, int64_t size,
+                                   size_t* declared) {
   const size_t at = w.Size();
-  // The fill record and the frame, asked once: a save asks every entity.
-  const GFILLREC* fill = FillRecord();
-  const uint32_t frame = FrameSize(version, fill);
+  // The fill record, the frame and the type, asked once and without a
+  // message where the class knows them: a save asks every entity. A class
+  // of the identity table is never a table block.
+  const GFILLREC* fill = RecordFill();
+  const VelClassInfo* info = ClassInfo();
+  const uint32_t frame = info ? EntityFrameSize(version, fill != nullptr) : FrameSize(version, fill);
   if (declared) *declared = static_cast<size_t>(size) + frame;
-  WriteHeader(w, version, ctx, fill, static_cast<uint32_t>(size) + frame);
+  EntHeader h;
+  HeaderFromProps(&h, fill, info);
+  WriteEntHeader(w, version, fill != nullptr, h, IdsOf(ctx), static_cast<uint32_t>(size) + frame);
   // The body writes the number in the id's place; the id stays.
   uint32_t* font = version < kVersionWide ? BodyFontId() : nullptr;
   const uint32_t fontId = font ? *font : 0;
@@ -576,7 +587,6 @@ bool CVelEntity::WriteRecord(RecWriter& w, uint32_t version, const VelRecCtx& ct
   // chain of records: the length field follows what is there.
   const size_t written = w.Size() - at;
   if (written != static_cast<size_t>(size) + frame) w.Patch32(at, static_cast<uint32_t>(written));
-  return true;
 }
 
 bool CVelEntity::ReadBody(CBDScan&, uint32_t) { return true; }

@@ -221,6 +221,10 @@ class CVelEntity : public CDbEntity {
   // the size its body and frame sizes declared (the length field holds the
   // size written).
   bool WriteRecord(RecWriter& w, uint32_t version, const VelRecCtx& ctx, size_t* declared = nullptr);
+  // The same with the body size already asked (BodySize(version), not
+  // negative): a save asks it once for each entity.
+  void WriteRecordOfSize(RecWriter& w, uint32_t version, const VelRecCtx& ctx, int64_t size,
+                         size_t* declared);
 
   // The common entity header: reads it into the attribute record, the fill
   // record and the object id, and registers the id. Answers the record
@@ -242,6 +246,15 @@ class CVelEntity : public CDbEntity {
 
   // The fill record through MSG_FSGetFillAttr (null without one).
   GFILLREC* FillRecord() { return static_cast<GFILLREC*>(Msg(MSG_FSGetFillAttr, 0)); }
+  // The fill record its file record carries: what FillRecord answers. The
+  // classes a drawing holds by the hundred thousand answer it without the
+  // message, since a save asks every entity.
+  virtual GFILLREC* RecordFill() { return FillRecord(); }
+  // For a walk over a drawing's objects without a message each: the end
+  // marker of the object's sub-list (null without one) and the object
+  // linked after it.
+  CDbObject* SubListEnd() const noexcept { return m_pSLEnd; }
+  CDbObject* LinkedNext() const noexcept { return m_pNext; }
   ENTPROPS& Props() noexcept { return m_props; }
   IMObject* Parent() const noexcept { return m_pParent; }
 
@@ -362,7 +375,8 @@ class CVelEntity : public CDbEntity {
   static IGeoProc* TakeExtentsProc();
   void TakeExtents(IGeoProc* ext, VelExtCache& cache);
   void RegisterReadId(uint32_t idRead, const VelRecCtx& ctx);
-  void HeaderFromProps(EntHeader* h, const GFILLREC* fill);
+  // info: the class row when the class has one (its type is the record type).
+  void HeaderFromProps(EntHeader* h, const GFILLREC* fill, const VelClassInfo* info = nullptr);
   void WriteHeader(RecWriter& w, uint32_t version, const VelRecCtx& ctx, const GFILLREC* fill,
                    uint32_t length);
   uint32_t FrameSize(uint32_t version, const GFILLREC* fill);

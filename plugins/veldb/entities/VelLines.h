@@ -33,6 +33,7 @@ class CVelLine2 : public CVelEntity {
   bool ReadBody(CBDScan& body, uint32_t version) override;
   void WriteBody(RecWriter& w, uint32_t version) override;
   int64_t BodySize(uint32_t) override { return 32; }
+  GFILLREC* RecordFill() override { return nullptr; }
 
   GLINE2D m_line{};
   bool SolidLineBox(GEXT3* box, uint32_t* weight) override;

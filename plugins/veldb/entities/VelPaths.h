@@ -20,6 +20,7 @@ class CVelPath2 : public CVelEntity {
   bool ReadBody(CBDScan& body, uint32_t version) override;
   void WriteBody(RecWriter& w, uint32_t version) override;
   int64_t BodySize(uint32_t version) override;
+  GFILLREC* RecordFill() override { return nullptr; }
 
   VelNodes2 m_nodes;
   VelExtCache m_cache;
@@ -40,6 +41,7 @@ class CVelPoly2 : public CVelPath2 {
   CVelPoly2(IDocFile* doc, IEntity* parent) : CVelPath2(doc, parent) { Msg(MSG_EntInitAttr, 0); }
   void* Msg(MSGDISPATCH) override;
   const VelClassInfo* ClassInfo() const override;
+  GFILLREC* RecordFill() override { return &m_fill; }
 
   GFILLREC m_fill{};
 

@@ -1,5 +1,7 @@
 #include "entities/VelText2.h"
 
+#include <bit>
+
 #include "entities/ReadFiniteImpl.h"
 
 namespace veldb {
@@ -8,6 +10,7 @@ namespace {
 constexpr uint32_t kVelText2OwnSize = 72;
 constexpr uint32_t kReserved = 33;  // zero bytes between the position and the style
 constexpr uint32_t kFirstDoubleVersion = 25;
+static_assert(kVelText2OwnSize == 16 + kReserved + kTextStyleFieldsSize);
 
 // Files before version 25: floats, the flags in other bits, the spacing in
 // percent turned into a factor in single precision.
@@ -43,16 +46,20 @@ void ReadTextStyleFields(CBDScan& c, uint32_t version, TSTY* st, uint32_t* font)
   st->just = c.Read8();
 }
 
-void WriteTextStyleFields(RecWriter& w, uint32_t version, const TSTY& st, uint32_t font) {
-  w.Put16(st.styleid);
-  w.PutFloatOf(st.height);
-  w.PutFloatOf(st.stretch);
-  w.PutFloatOf(st.bearing);
+uint8_t* StoreTextStyleFields(uint8_t* p, uint32_t version, const TSTY& st, uint32_t font) {
+  p = RecWriter::StoreLE<2>(p, st.styleid);
   // Older files hold the spacing in percent.
-  w.PutFloatOf(version < kVersionWide ? st.spacing * 100.0 : st.spacing);
-  w.Put16(font);
-  w.Put16(st.flags);
-  w.Put8(static_cast<uint32_t>(st.just));
+  for (double v :
+       {st.height, st.stretch, st.bearing, version < kVersionWide ? st.spacing * 100.0 : st.spacing})
+    p = RecWriter::StoreLE<4>(p, std::bit_cast<uint32_t>(RecWriter::FloatOf(v)));
+  p = RecWriter::StoreLE<2>(p, font);
+  p = RecWriter::StoreLE<2>(p, st.flags);
+  return RecWriter::StoreLE<1>(p, static_cast<uint32_t>(st.just));
+}
+
+void WriteTextStyleFields(RecWriter& w, uint32_t version, const TSTY& st, uint32_t font) {
+  uint8_t fields[kTextStyleFieldsSize];
+  w.PutBytes(fields, static_cast<size_t>(StoreTextStyleFields(fields, version, st, font) - fields));
 }
 
 BodyRead Text2::ReadBody(CBDScan& c, uint32_t version) {
@@ -79,10 +86,12 @@ int64_t Text2::BodySize(uint32_t version) const {
 
 void Text2::WriteBody(RecWriter& w, uint32_t version) const {
   if (text.empty()) return;
-  const double at[] = {origin.x, origin.y};
-  w.PutDoubles(at, 2);
-  w.PutZeros(kReserved);
-  WriteTextStyleFields(w, version, style, font);
+  // The fields before the text made at once: a save writes every text.
+  uint8_t fields[kVelText2OwnSize] = {};
+  uint8_t* p = RecWriter::StoreLE<8>(fields, std::bit_cast<uint64_t>(origin.x));
+  p = RecWriter::StoreLE<8>(p, std::bit_cast<uint64_t>(origin.y));
+  p = StoreTextStyleFields(p + kReserved, version, style, font);
+  w.PutBytes(fields, static_cast<size_t>(p - fields));
   WriteRecStr(w, version, text);
 }
 

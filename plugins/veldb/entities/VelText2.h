@@ -34,6 +34,8 @@ struct Text2 {
 // file, the line spacing in percent below version 40.
 void ReadTextStyleFields(CBDScan& c, uint32_t version, TSTY* st, uint32_t* font);
 void WriteTextStyleFields(RecWriter& w, uint32_t version, const TSTY& st, uint32_t font);
+// The same fields stored at p; answers the byte after them.
+uint8_t* StoreTextStyleFields(uint8_t* p, uint32_t version, const TSTY& st, uint32_t font);
 inline constexpr uint32_t kTextStyleFieldsSize = 23;
 
 }  // namespace veldb

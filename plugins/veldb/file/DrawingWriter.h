@@ -62,7 +62,10 @@ class DrawingWriter {
   // A part goes to the file on a thread of the writer's own while the
   // records after it are made; parts reach the file in their order, one
   // at a time, and the disk is asked to start storing each as it lands.
-  static constexpr size_t kSpillAt = size_t{4} << 20;
+  // Parts of a megabyte: the part being copied to the file and the one
+  // being made stay in the processor's caches, where parts of several
+  // megabytes made both threads wait for memory.
+  static constexpr size_t kSpillAt = size_t{1} << 20;
   void StreamTo(const std::string& path, size_t spillAt = kSpillAt);
   // Between records: writes what is waiting when it is enough. False when
   // that failed (Finish then says why; the target is untouched).

@@ -199,13 +199,14 @@ void WriteEntHeader(RecWriter& w, uint32_t version, bool hasFill, const EntHeade
                     uint32_t length) {
   if (version >= kVersionWide) {
     // Written at once: a save writes a header for every entity.
-    uint8_t* p = w.Extend(EntityFrameSize(version, hasFill));
-    p = RecWriter::StoreLE<4>(p, length);
+    uint8_t frame[42];  // the largest: 30 bytes, and 12 of the fill record
+    uint8_t* p = RecWriter::StoreLE<4>(frame, length);
     p = RecWriter::StoreLE<2>(p, h.type);
     for (uint32_t v : {h.colour, h.lineStyle, h.penWidth, h.layer, h.flags, h.objectId})
       p = RecWriter::StoreLE<4>(p, v);
     if (hasFill)
       for (uint32_t v : {h.fill.style, h.fill.colour, h.fill.third}) p = RecWriter::StoreLE<4>(p, v);
+    w.PutBytes(frame, static_cast<size_t>(p - frame));
     return;
   }
   w.Put32(length);

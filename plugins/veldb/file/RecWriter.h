@@ -2,6 +2,7 @@
 // in little-endian order, so no in-memory layout ever reaches a file.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -26,32 +27,43 @@ class RecWriter {
   // A double in a single-precision field: beyond the field's range the
   // largest value of its sign, and 0 for what is not a number, since the
   // readers refuse a field that is not finite.
-  void PutFloatOf(double v) {
+  void PutFloatOf(double v) { PutFloat(FloatOf(v)); }
+  static float FloatOf(double v) {
     constexpr double kMax = std::numeric_limits<float>::max();
-    PutFloat(v != v ? 0.0f : static_cast<float>(v < -kMax ? -kMax : v > kMax ? kMax : v));
+    return v != v ? 0.0f : static_cast<float>(v < -kMax ? -kMax : v > kMax ? kMax : v);
   }
   void PutDouble(double v) { Put64(std::bit_cast<uint64_t>(v)); }
   void PutBytes(const void* data, size_t n) {
     const auto* p = static_cast<const uint8_t*>(data);
     m_out->insert(m_out->end(), p, p + n);
   }
-  // Doubles in a row, as PutDouble writes each, appended at once.
+  // Doubles in a row, as PutDouble writes each, appended at once. On a
+  // little-endian host a double's bytes in memory are its bytes on file.
   void PutDoubles(const double* v, size_t n) {
-    uint8_t* p = Extend(8 * n);
-    for (size_t i = 0; i < n; ++i) p = StoreLE<8>(p, std::bit_cast<uint64_t>(v[i]));
+    if constexpr (std::endian::native == std::endian::little) {
+      PutBytes(v, 8 * n);
+    } else {
+      uint8_t staged[kStage];
+      for (size_t at = 0; at < n;) {
+        uint8_t* p = staged;
+        for (const size_t end = std::min(n, at + kStage / 8); at < end; ++at)
+          p = StoreLE<8>(p, std::bit_cast<uint64_t>(v[at]));
+        PutBytes(staged, static_cast<size_t>(p - staged));
+      }
+    }
   }
   // UTF-16 units in a row, as Put16 writes each, appended at once.
   void Put16s(const char16_t* v, size_t n) {
-    uint8_t* p = Extend(2 * n);
-    for (size_t i = 0; i < n; ++i) p = StoreLE<2>(p, v[i]);
-  }
-  // Room for n more bytes, answered for the caller to fill at once with
-  // StoreLE: a run of fields grows the vector once rather than field by
-  // field.
-  uint8_t* Extend(size_t n) {
-    const size_t at = m_out->size();
-    m_out->resize(at + n);
-    return m_out->data() + at;
+    if constexpr (std::endian::native == std::endian::little) {
+      PutBytes(v, 2 * n);
+    } else {
+      uint8_t staged[kStage];
+      for (size_t at = 0; at < n;) {
+        uint8_t* p = staged;
+        for (const size_t end = std::min(n, at + kStage / 2); at < end; ++at) p = StoreLE<2>(p, v[at]);
+        PutBytes(staged, static_cast<size_t>(p - staged));
+      }
+    }
   }
   // The N low bytes of v at p, lowest first; answers the byte after them.
   template <size_t N>
@@ -66,6 +78,11 @@ class RecWriter {
   }
 
  private:
+  // Bytes staged on the stack before they are appended: appending what is
+  // already made copies it once, where growing the vector first would also
+  // clear the room.
+  static constexpr size_t kStage = 256;
+
   // The n low bytes of v, lowest first. Byte by byte: push_back is inlined
   // where a range insert or a resize calls out for every field, and a save
   // writes every field of a drawing this way.

@@ -1,6 +1,8 @@
 // What the document saves, judged by the outside python3 reader of the
 // drawing file (tests/peer): the records, their ids and their nesting, in
 // both written versions.
+#include <algorithm>
+
 #include "DocTestUtil.h"
 #include "PythonPeer.h"
 
@@ -114,6 +116,76 @@ TEST_F(DocPeerTest, NewDrawingSavedInBothVersions) {
     CVelFile* d = NewDoc(c.name);
     ASSERT_TRUE(d->SaveAs(FromUtf8(Path(c.name)).c_str())) << ToUtf8(d->LastAlert());
     EXPECT_EQ(PeerShape(Path(c.name)), c.shape);
+  }
+}
+
+// A drawing spread as drafters draw (lines, filled circles, arcs, paths of
+// eight points, polygons and texts at random over a 1000-unit square, many
+// of them long, some in groups), written by the peer and saved by us in both
+// versions: the files are byte for byte those the writer before the direct
+// entity path wrote for it (tests/data/spread, see its README).
+TEST_F(DocPeerTest, SpreadDrawingSavesTheSameBytesAsBefore) {
+  const std::string from = Path("spread.vmdwg");
+  const std::string script = "import sys, struct, random\nsys.path.insert(0, '" +
+                             std::string(VELMORA_SOURCE_DIR) + "/plugins/veldb/tests/peer')\nPATH = '" +
+                             from + "'\n" + R"(
+import velfile, velbodies as vb
+rnd = random.Random(64)
+def pt():
+    return [round(rnd.uniform(0, 1000), 3), round(rnd.uniform(0, 1000), 3)]
+def header(i):
+    h = {"colour": 0xFF000000 | rnd.randrange(0x1000000), "pen": rnd.randrange(4)}
+    if i % 5 == 1:
+        h["fill"] = {"style": 0, "colour": 0xFF000000 | rnd.randrange(0x1000000), "third": 0}
+    return h
+def entity(i, rid):
+    k = i % 6
+    if k == 0:
+        t, f = vb.LINE2, {"p1": pt(), "p2": pt()}
+    elif k == 1:
+        t, f = vb.CIR2, {"center": pt(), "radius": rnd.uniform(0.5, 400)}
+    elif k == 2:
+        t, f = vb.ARC2, {"center": pt(), "radius": rnd.uniform(0.5, 400),
+                         "starting_angle": rnd.uniform(0, 6.28), "arc_width": rnd.uniform(0.1, 6.28)}
+    elif k == 3:
+        t, f = vb.PATH2, {"nodelist2": [pt() for _ in range(8)]}
+    elif k == 4:
+        t, f = vb.POLY2, {"nodelist2": [pt() for _ in range(rnd.randrange(3, 9))]}
+    else:
+        t, f = vb.TEXT2, {"origin": pt(), "text": "Room %d" % i,
+                          "txstyle": {"height": rnd.uniform(0.5, 20), "bearing": rnd.uniform(0, 6.28)}}
+    return vb.make_record(t, 49, f, header=header(i), record_id=rid)
+kids, rid = [], 10
+for i in range(600):
+    kids.append(entity(i, rid))
+    rid += 1
+    if i % 97 == 96:
+        group = vb.make_record(vb.GROUP, 49, {}, record_id=rid)
+        rid += 1
+        for j in range(7):
+            group["children"].append(entity(i + j, rid))
+            rid += 1
+        kids.append(group)
+sheet = {"type": 36, "header": {"id": 5}, "children": kids,
+         "body": (struct.pack("<I", 0x82) + velfile.write_str("COMMON", 49)).hex()}
+open(PATH, "wb").write(velfile.build({"version": 49, "records": [sheet]}))
+)";
+  std::string out, err;
+  ASSERT_TRUE(vtest::RunPython(script, "", &out, &err, "the peer writes the drawing file")) << err;
+  CVelFile* d = LoadDoc(from);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(ToUtf8(d->LastAlert()), "");
+  const std::string data = std::string(VELMORA_SOURCE_DIR) + "/plugins/veldb/tests/data/spread/";
+  for (const char* name : {"saved.vmdwg", "saved.vm7"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(d->SaveAs(FromUtf8(Path(name)).c_str())) << ToUtf8(d->LastAlert());
+    const std::vector<uint8_t> want = ReadFile(data + name);
+    ASSERT_FALSE(want.empty()) << "the fixture " << data << name << " is missing";
+    const std::vector<uint8_t> got = ReadFile(Path(name));
+    const auto diff = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(diff.first == got.end() && diff.second == want.end())
+        << "first difference at byte " << (diff.first - got.begin());
   }
 }
 

@@ -167,6 +167,29 @@ TEST_F(VelEntityTest, IdentityTable) {
   EXPECT_EQ(VelMakeEntity(0x60020, doc.Doc(), root->Ent()), nullptr);
 }
 
+// A save reads what a record needs from each entity of a class row
+// directly (the drawing holds them by the hundred thousand): the answers
+// must be those its messages give, for every class the plug-in makes.
+TEST_F(VelEntityTest, SaveAsksClassesDirectlyWhatTheirMessagesAnswer) {
+  int classes = 0;
+  for (uint32_t type = 0; type < 256; ++type) {
+    CVelEntity* e = VelMakeEntity(0x60000u + type, doc.Doc(), root->Ent());
+    const VelClassInfo* info = e ? e->ClassInfo() : nullptr;
+    if (!info) continue;
+    ++classes;
+    SCOPED_TRACE(info->className);
+    EXPECT_EQ(AsU32(e->Msg(MSG_DbOType, 0)), info->code);
+    EXPECT_EQ(AsU32(e->Msg(MSG_EntGetRecType, 0)), info->type);
+    EXPECT_EQ(e->RecordFill(), e->FillRecord());
+    EXPECT_EQ(e->RecordFill() != nullptr, info->hasFill != 0);
+    EXPECT_FALSE(AsBool(e->Msg(MSG_EntIsIBlock, 0)));
+    IDbObject* o = e;
+    EXPECT_EQ(static_cast<IDbObject*>(e->SubListEnd()), o->DbSLEnd());
+    EXPECT_EQ(static_cast<IDbObject*>(e->LinkedNext()), o->DbNext());
+  }
+  EXPECT_GE(classes, 20);
+}
+
 // A layer whose name is longer than a list line holds (a drawing may carry
 // any text): the line takes the name's start and stays within its buffer.
 class NamedEnt : public CVelEntity {
