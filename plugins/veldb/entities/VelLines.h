@@ -35,7 +35,7 @@ class CVelLine2 : public CVelEntity {
   int64_t BodySize(uint32_t) override { return 32; }
 
   GLINE2D m_line{};
-  bool SolidLineBox(GEXT3* box, uint32_t* weight) override;
+  bool InkBox(GEXT3* box, uint32_t* weight) override;
 
  protected:
   void CopyGeometryTo(CVelEntity* copy) override { static_cast<CVelLine2*>(copy)->m_line = m_line; }

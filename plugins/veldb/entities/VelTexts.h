@@ -119,6 +119,7 @@ class CVelText2 final : public CVelTextBase {
   void WriteBody(RecWriter& w, uint32_t version) override { m_t.WriteBody(w, version); }
   int64_t BodySize(uint32_t version) override { return m_t.BodySize(version); }
   uint32_t* BodyFontId() override { return &m_t.font; }
+  bool InkBox(GEXT3* box, uint32_t* weight) override;
 
   Text2 m_t;
 
