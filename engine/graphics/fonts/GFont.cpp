@@ -116,6 +116,8 @@ void* CGFont::Msg(MSGDISPATCH) {
       return OnBox2(MPARMPTR(MSGS_GFontBox2*), kFarBox);
     case MSG_GFontFarBox3:
       return OnBox3(MPARMPTR(MSGS_GFontBox3*), kFarBox);
+    case MSG_GFontInkBox2:
+      return OnInkBox2(MPARMPTR(const MSGS_GFontInkBox2*));
     case MSG_GFontJustName:
       return const_cast<char16_t*>(JustName(static_cast<int32_t>(static_cast<int64_t>(mp))));
     case MSG_GFontGetName:
@@ -154,6 +156,29 @@ void* CGFont::OnBox2(MSGS_GFontBox2* r, const int32_t (&codes)[4]) {
   for (int i = 0; i < 4; ++i) r->out[i] = JustPt2(*r->rec, r->width, codes[i]);
   r->out[4] = r->out[0];
   return nullptr;
+}
+
+void* CGFont::OnInkBox2(const MSGS_GFontInkBox2* r) {
+  if (!r || !r->rec || !r->text || !r->out) return nullptr;
+  const GTEXT2D& rec = *r->rec;
+  double w = 0;
+  InkBounds ink;
+  if (!PenInk(rec, r->text, &w, &ink)) return nullptr;
+  // The text's box too: a text too small to read is drawn along it.
+  ink.Take(0, 0);
+  ink.Take(w, rec.height);
+  const GPOINT2D off = JustOffset(rec, w, GJUST_BOTTOM_LEFT);
+  InkBounds world;
+  for (int c = 0; c < 4; ++c) {
+    GPOINT2D p{off.x + ((c & 1) ? ink.x1 : ink.x0), off.y + ((c & 2) ? ink.y1 : ink.y0)};
+    Rotate2(rec.angle, &p.x, &p.y);
+    world.Take(rec.origin.x + p.x, rec.origin.y + p.y);
+  }
+  if (!std::isfinite(world.x0) || !std::isfinite(world.y0) || !std::isfinite(world.x1) ||
+      !std::isfinite(world.y1))
+    return nullptr;
+  *r->out = GEXT3{{world.x0, world.y0, 0.0}, {world.x1, world.y1, 0.0}, 1, {}};
+  return RtnU32(1);
 }
 
 void* CGFont::OnBox3(MSGS_GFontBox3* r, const int32_t (&codes)[4]) {

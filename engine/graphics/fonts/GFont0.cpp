@@ -58,6 +58,9 @@ class CGFont0 final : public CGFont {
 
  private:
   void Load();
+  // The bounds of glyph g's strokes in font units from its pen.
+  gfont::InkBounds GlyphInk(uint32_t g) const;
+  bool PenInk(const GTEXT2D& rec, const char16_t* text, double* width, gfont::InkBounds* ink) const override;
   double Scale(const GTEXT2D& rec) const { return m_hdr[kHdrHeight] ? rec.height / m_hdr[kHdrHeight] : 0.0; }
   double Width(const GTEXT2D& rec, const char16_t* text) const;
   void* OnMeasure(const MSGS_GFontMeasure* r);
@@ -70,6 +73,7 @@ class CGFont0 final : public CGFont {
   // the scanner; drawing walks only these.
   uint16_t m_lens[256] = {};
   int16_t m_hdr[kHdrWords] = {};
+  gfont::InkBounds m_ink[256];
   double m_penX = 0, m_penY = 0;
   double m_scale = 0;
   IGeoProc* m_gp = nullptr;
@@ -86,7 +90,51 @@ void CGFont0::Load() {
   if (sc.Failed()) return;
   std::memcpy(m_hdr, hdr, sizeof hdr);
   for (int c = 0; c < 256; ++c) m_lens[c] = DefinitionLength(m_bytes.data(), m_bytes.size(), m_offs[c]);
+  for (uint32_t c = 0; c < 256; ++c) m_ink[c] = GlyphInk(c);
   m_loaded = 1;
+}
+
+// The points DrawChar strokes through, and each arc's whole circle.
+gfont::InkBounds CGFont0::GlyphInk(uint32_t g) const {
+  gfont::InkBounds ink;
+  const double base = m_hdr[kHdrBaseline];
+  const uint8_t* p = m_lens[g] ? m_bytes.data() + m_offs[g] : nullptr;
+  const uint8_t* const end = p ? p + m_lens[g] : nullptr;
+  double px = 0, py = 0;
+  while (p < end) {
+    const uint8_t xb = p[0], yb = p[1];
+    const double x = xb & 0x7F, y = (yb & 0x7F) - base;
+    if (yb & 0x80) {
+      const double r = p[2];
+      ink.Take(x - r, y - r);
+      ink.Take(x + r, y + r);
+      p += 5;
+      continue;
+    }
+    if (xb & 0x80) {
+      ink.Take(px, py);
+      ink.Take(x, y);
+    }
+    px = x;
+    py = y;
+    p += 2;
+  }
+  return ink;
+}
+
+bool CGFont0::PenInk(const GTEXT2D& rec, const char16_t* text, double* width, gfont::InkBounds* ink) const {
+  if (!m_loaded) return false;
+  *width = Width(rec, text);
+  // The pen moves as DrawChar moves it, by the drawn glyph's advance.
+  gfont::InkBounds units;
+  int64_t pen = 0;
+  for (const char16_t* p = text; *p; ++p) {
+    const uint32_t g = DrawCode(*p);
+    units.Take(m_ink[g], static_cast<double>(pen), 0);
+    pen += m_bytes.data()[g] + m_hdr[kHdrExtra];
+  }
+  *ink = units.Scaled(Scale(rec));
+  return true;
 }
 
 void* CGFont0::Msg(MSGDISPATCH) {

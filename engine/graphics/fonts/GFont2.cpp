@@ -53,6 +53,10 @@ class CGFont2 final : public CGFont {
   bool ReadUnifont(CBDScan& sc);
   bool ReadShapes(CBDScan& sc);
   void Keep(uint32_t number, CBDScan body);
+  // Each shape's stroke bounds and pen move in font units, once every
+  // shape a shape may call is known.
+  void BoundShapes();
+  bool PenInk(const GTEXT2D& rec, const char16_t* text, double* width, gfont::InkBounds* ink) const override;
   double Scale(const GTEXT2D& rec) const { return m_above ? rec.height / m_above : 0.0; }
   double Width(const GTEXT2D& rec, const char16_t* text) const;
   void* OnMeasure(const MSGS_GFontMeasure* r);
@@ -78,6 +82,9 @@ class CGFont2 final : public CGFont {
   uint8_t m_penDown = 1, m_exec = 1, m_draw = 0;
   GPOINT2D m_arc[kArcPts];
   IGeoProc* m_gp = nullptr;
+  gfont::InkBounds m_ink[256];
+  double m_move[256] = {};              // the pen's move in font units
+  gfont::InkBounds* m_track = nullptr;  // while bounding: takes the stroked points
 };
 
 void CGFont2::Load() {
@@ -90,7 +97,37 @@ void CGFont2::Load() {
   if (sc.Failed()) return;
   m_unifont = form == 'U' || form == 'u';
   if (m_unifont ? !ReadUnifont(sc) : (form == 'S' || form == 's') ? !ReadShapes(sc) : true) return;
+  BoundShapes();
   m_loaded = 1;
+}
+
+void CGFont2::BoundShapes() {
+  for (uint32_t c = 1; c < 256; ++c) {
+    if (!m_prog[c].len) continue;
+    m_sx = m_sy = 1;
+    m_penX = m_penY = 0;
+    m_draw = 0;
+    m_track = &m_ink[c];
+    Run(c, 0);
+    m_track = nullptr;
+    m_move[c] = m_penX;
+  }
+}
+
+// Shapes are linear in the scale: the bounds and moves in font units, scaled.
+bool CGFont2::PenInk(const GTEXT2D& rec, const char16_t* text, double* width, gfont::InkBounds* ink) const {
+  if (!m_loaded) return false;
+  *width = Width(rec, text);
+  gfont::InkBounds units;
+  double pen = 0;
+  for (const char16_t* p = text; *p; ++p) {
+    uint32_t c = *p > 255 ? 42 : *p;
+    if (c == 216) c = 248;
+    units.Take(m_ink[c], pen, 0);
+    pen += m_move[c];
+  }
+  *ink = units.Scaled(Scale(rec));
+  return true;
 }
 
 bool CGFont2::ReadUnifont(CBDScan& sc) {
@@ -210,6 +247,10 @@ void* CGFont2::OnDraw(const MSGS_GFontDraw* r, bool space) {
 }
 
 void CGFont2::MoveTo(double x, double y) {
+  if (m_penDown && m_track) {
+    m_track->Take(m_curX, m_curY);
+    m_track->Take(x, y);
+  }
   if (m_penDown && m_draw && m_gp) {
     GLINE2D l{{m_curX, m_curY}, {x, y}};
     m_gp->Msg(MSG_GPLine2, MpPtr(&l));
@@ -225,6 +266,8 @@ void CGFont2::Arc(double cx, double cy, double r, double start, double sweep) {
     const double a = start + sweep * i / (kArcPts - 1);
     m_arc[i] = {cx + r * std::cos(a), cy + r * std::sin(a) * k};
   }
+  if (m_penDown && m_track)
+    for (const GPOINT2D& p : m_arc) m_track->Take(p.x, p.y);
   if (m_penDown && m_draw && m_gp) {
     MSGS_GPPoints2 poly{kArcPts, 0, m_arc};
     m_gp->Msg(MSG_GPPoly2, MpPtr(&poly));

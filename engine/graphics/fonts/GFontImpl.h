@@ -34,6 +34,33 @@ GPOINT2D JustOffset(const GTEXT2D& rec, double w, int32_t code);
 GPOINT2D JustPt2(const GTEXT2D& rec, double w, int32_t code);
 GPOINT3D JustPt3(const GTEXT2D& rec, double w, int32_t code);
 
+// The bounds of the points a font strokes, in its pen's space.
+struct InkBounds {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;
+  void Take(double x, double y) {
+    x0 = any && x0 < x ? x0 : x;
+    y0 = any && y0 < y ? y0 : y;
+    x1 = any && x1 > x ? x1 : x;
+    y1 = any && y1 > y ? y1 : y;
+    any = true;
+  }
+  // Another's bounds moved by (dx, dy).
+  void Take(const InkBounds& b, double dx, double dy) {
+    if (!b.any) return;
+    Take(b.x0 + dx, b.y0 + dy);
+    Take(b.x1 + dx, b.y1 + dy);
+  }
+  // Scaled by s, which may be negative.
+  InkBounds Scaled(double s) const {
+    InkBounds b;
+    if (!any) return b;
+    b.Take(x0 * s, y0 * s);
+    b.Take(x1 * s, y1 * s);
+    return b;
+  }
+};
+
 // A font file's bytes: from a resource pack (kept in place) or read from
 // "%RscPath/" (owned). A name with a path separator or ".." finds nothing.
 class FontBytes {
@@ -91,10 +118,19 @@ class CGFont : public CLList {
   // Links itself at the end of the list (when there is one).
   CGFont(ILList* list, const char16_t* name);
 
+  // The bounds of the strokes drawn for the text in the pen's space (world
+  // units, unrotated, the first glyph's pen at the origin) and the measured
+  // width; false when the font cannot tell them without a device.
+  virtual bool PenInk(const GTEXT2D& /*rec*/, const char16_t* /*text*/, double* /*width*/,
+                      gfont::InkBounds* /*ink*/) const {
+    return false;
+  }
+
   std::u16string m_name;
   uint8_t m_loaded = 0;
 
  private:
+  void* OnInkBox2(const MSGS_GFontInkBox2* r);
   void* OnJustPt2(const MSGS_GFontJustPt2* r);
   void* OnJustPt3(const MSGS_GFontJustPt3* r);
   void* OnBaseLine2(MSGS_GFontBaseLine2* r);

@@ -163,6 +163,10 @@ class CGDraw final : public CGeoProc {
   int32_t PixelHeight(double h) const;
   IMObject* OutlineFont(IMObject* font);
   void Text2(const MSGS_GPText2* r);
+  // The record's box kept for its later draws: the font's ink box, with the
+  // background's far box when one is filled; left invalid when the font
+  // cannot bound its strokes.
+  void KeepTextBox(IMObject* font, const MSGS_GPText2* r);
   void Text3(const MSGS_GPText3* r);
   void* TextBox(const MSGS_GPTextBox* r);
   void* TextLine(const MSGS_GPTextLine* r);

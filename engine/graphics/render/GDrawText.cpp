@@ -1,5 +1,6 @@
 // Text through the renderer: drawing fonts draw themselves through it, and
 // text in a box is laid out by the font's outline font on the device.
+#include <algorithm>
 #include <cmath>
 
 #include "graphics/render/GDrawImpl.h"
@@ -55,18 +56,29 @@ IMObject* CGDraw::OutlineFont(IMObject* font) {
 
 void CGDraw::Text2(const MSGS_GPText2* r) {
   if (Empty(r->text) || !r->rec) return;
-  const GTEXT2D& rec = *r->rec;
+  GTEXT2D& rec = *r->rec;
   const int32_t h = PixelHeight(rec.height);
+  IMObject* font = FontOr(r->font);
   if (h < 3) {
-    if (!rec.box.valid) return;
-    // Too small to read: a line along the bottom of its box.
-    GLINE2D l{{rec.box.low.x, rec.box.low.y}, {rec.box.high.x, rec.box.low.y}};
-    if (rec.angle > 1e-7) PConv2(&l.start, rec.angle, Dist2Pts(&l.start, &l.end), &l.end);
+    // Too small to read: a line along the bottom of its box, in the text's
+    // direction. Measured here, so that it shows whether or not the box
+    // was ever kept.
+    double w = 0;
+    MSGS_GFontMeasure m{this, &rec, r->text, &w};
+    font->Msg(MSG_GFontMeasure2, MpPtr(&m));
+    if (!(w != 0) || !std::isfinite(w)) return;
+    MSGS_GFontBaseLine2 bl{&rec, w, {}};
+    font->Msg(MSG_GFontBaseLine2, MpPtr(&bl));
+    GLINE2D l{bl.out[0], bl.out[1]};
     Msg(MSG_GPLine2, MpPtr(&l));
     return;
   }
-  if (IsOutside(&rec.box)) return;
-  IMObject* font = FontOr(r->font);
+  if (!rec.box.valid) KeepTextBox(font, r);
+  // Strokes reach past the box by the pen's radius and the anti-aliased
+  // edge; a dashing pattern may reach further.
+  if (!m_pDash &&
+      BoxOffDevice(&rec.box, static_cast<int32_t>(std::min<uint32_t>(m_lWidth, INT32_MAX / 2) + 2)))
+    return;
   if (r->background) {
     double w = 0;
     MSGS_GFontMeasure m{this, &rec, r->text, &w};
@@ -88,6 +100,28 @@ void CGDraw::Text2(const MSGS_GPText2* r) {
   }
   MSGS_GFontDraw d{this, &rec, r->text};
   font->Msg(MSG_GFontDraw2, MpPtr(&d));
+}
+
+void CGDraw::KeepTextBox(IMObject* font, const MSGS_GPText2* r) {
+  GTEXT2D& rec = *r->rec;
+  GEXT3 box{};
+  MSGS_GFontInkBox2 ink{&rec, r->text, &box};
+  if (!AsBool(font->Msg(MSG_GFontInkBox2, MpPtr(&ink))) || !box.valid) return;
+  if (r->background) {
+    double w = 0;
+    MSGS_GFontMeasure m{this, &rec, r->text, &w};
+    font->Msg(MSG_GFontMeasure2, MpPtr(&m));
+    MSGS_GFontBox2 far{&rec, w, {}};
+    font->Msg(MSG_GFontFarBox2, MpPtr(&far));
+    for (const GPOINT2D& p : far.out) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+      box.low.x = std::min(box.low.x, p.x);
+      box.low.y = std::min(box.low.y, p.y);
+      box.high.x = std::max(box.high.x, p.x);
+      box.high.y = std::max(box.high.y, p.y);
+    }
+  }
+  rec.box = box;
 }
 
 void CGDraw::Text3(const MSGS_GPText3* r) {

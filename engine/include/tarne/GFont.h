@@ -27,8 +27,9 @@ enum : MSGID {
   MSG_GFontDraw2 = 27218,      // MSGS_GFontDraw*
   MSG_GFontDraw3 = 27219,      // MSGS_GFontDraw*
   MSG_GFontDrawCB = 27220,     // MSGS_GFontDrawCB*
+  MSG_GFontInkBox2 = 27221,    // MSGS_GFontInkBox2*; 1 when the font bounds its strokes, else 0
 };
-static_assert((MSG_GFontGetDflt & MSGC_MASK) == MSGC_GFONT && (MSG_GFontDrawCB & MSGC_MASK) == MSGC_GFONT);
+static_assert((MSG_GFontGetDflt & MSGC_MASK) == MSGC_GFONT && (MSG_GFontInkBox2 & MSGC_MASK) == MSGC_GFONT);
 
 struct MSGS_GFontMeasure {
   IGeoProc* gp;
@@ -68,6 +69,15 @@ struct MSGS_GFontBox3 {
   double width;
   GPOINT3D out[5];
 };
+// A world box that holds every stroke the font draws for the text in the
+// plane, and the text's box: wider than the box where glyphs reach past
+// their cells (descenders, overhangs, accents). Only the pen's width is left
+// out. Fonts whose pixels depend on the device answer 0.
+struct MSGS_GFontInkBox2 {
+  const GTEXT2D* rec;
+  const char16_t* text;
+  GEXT3* out;
+};
 // The point of a justification code, from the record's justification point.
 struct MSGS_GFontJustPt2 {
   const GTEXT2D* rec;
@@ -85,6 +95,7 @@ struct MSGS_GFontJustPt3 {
 };
 static_assert(sizeof(MSGS_GFontJustPt2) == 32 && offsetof(MSGS_GFontJustPt2, code) == 16 &&
               offsetof(MSGS_GFontJustPt2, out) == 24 && sizeof(MSGS_GFontJustPt3) == 32);
+static_assert(sizeof(MSGS_GFontInkBox2) == 24 && offsetof(MSGS_GFontInkBox2, out) == 16);
 static_assert(sizeof(MSGS_GFontMeasure) == 32 && sizeof(MSGS_GFontDraw) == 24);
 static_assert(sizeof(MSGS_GFontDrawCB) == 40 && offsetof(MSGS_GFontDrawCB, text) == 32);
 static_assert(sizeof(MSGS_GFontBaseLine2) == 48 && sizeof(MSGS_GFontBaseLine3) == 64);

@@ -203,11 +203,12 @@ class CVelEntity : public CDbEntity {
   // then sends nothing when the renderer finds that box outside: a sheet
   // may then leave it out of a redraw by that box.
   virtual bool CullsByKeptBox() const { return false; }
-  // A solid line draws no pixel further from the box of its end points than
-  // its pen's radius and the anti-aliased edge: such an entity gives that box
-  // and its weight, and a sheet may leave it out of a redraw that places
+  // An entity that draws only strokes of its pen (a solid line, a text of a
+  // stroke or shape font) draws no pixel further from a box of its own than
+  // the pen's radius and the anti-aliased edge: such an entity gives that
+  // box and its weight, and a sheet may leave it out of a redraw that places
   // the box far enough off the device.
-  virtual bool SolidLineBox(GEXT3*, uint32_t* /*weight*/) { return false; }
+  virtual bool InkBox(GEXT3*, uint32_t* /*weight*/) { return false; }
   // The line style that dashes the entity's lines, null when they are solid.
   IMObject* DashStyle();
 

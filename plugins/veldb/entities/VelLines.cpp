@@ -101,7 +101,7 @@ void CVelPoint2::WriteBody(RecWriter& w, uint32_t) { WritePt2(w, m_pt); }
 const VelClassInfo* CVelLine2::ClassInfo() const { return VelClassOf<kClassLine2>(); }
 
 // A dashing style draws by a pattern of its own.
-bool CVelLine2::SolidLineBox(GEXT3* box, uint32_t* weight) {
+bool CVelLine2::InkBox(GEXT3* box, uint32_t* weight) {
   if (DashStyle()) return false;
   *weight = m_props.weight;
   const GPOINT2D& a = m_line.start;

@@ -36,7 +36,7 @@ class CVelLine2 : public CVelEntity {
   GFILLREC* RecordFill() override { return nullptr; }
 
   GLINE2D m_line{};
-  bool SolidLineBox(GEXT3* box, uint32_t* weight) override;
+  bool InkBox(GEXT3* box, uint32_t* weight) override;
 
  protected:
   void CopyGeometryTo(CVelEntity* copy) override { static_cast<CVelLine2*>(copy)->m_line = m_line; }

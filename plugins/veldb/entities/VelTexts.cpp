@@ -430,6 +430,21 @@ void* CVelText2::OnDraw(IGeoProc* gp) {
   return IM_RTN_NOTHING;
 }
 
+// The box the renderer keeps in the record: the font's strokes for the text.
+// Fonts drawn by the device's own pixels (TrueType) give none.
+bool CVelText2::InkBox(GEXT3* box, uint32_t* weight) {
+  GTEXT2D* rec = DrawRec();
+  if (!rec || !m_gfont || DashStyle()) return false;
+  if (!rec->box.valid) {
+    MSGS_GFontInkBox2 ink{rec, m_t.text.c_str(), &rec->box};
+    if (!AsBool(m_gfont->Msg(MSG_GFontInkBox2, MpPtr(&ink)))) rec->box.valid = 0;
+  }
+  if (!rec->box.valid) return false;
+  *box = rec->box;
+  *weight = m_props.weight;
+  return true;
+}
+
 void CVelText2::CopyGeometryTo(CVelEntity* copy) {
   auto* c = static_cast<CVelText2*>(copy);
   c->m_t = m_t;

@@ -120,6 +120,7 @@ class CVelText2 final : public CVelTextBase {
   int64_t BodySize(uint32_t version) override { return m_t.BodySize(version); }
   uint32_t* BodyFontId() override { return &m_t.font; }
   GFILLREC* RecordFill() override { return nullptr; }
+  bool InkBox(GEXT3* box, uint32_t* weight) override;
 
   Text2 m_t;
 

@@ -6,14 +6,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "entities/VelCircles.h"
 #include "entities/VelLines.h"
+#include "entities/VelTexts.h"
 #include "tarnc/GMatrix.h"
 #include "tarnc/GlobalPtrs.h"
+#include "tarnc/PackMgr.h"
+#include "tarne/GFont.h"
 #include "tarnw/Draw.h"
 #include "tarnw/SessionMgr.h"
 #include "veldb_testkit/EntityTestUtil.h"
@@ -388,6 +397,249 @@ TEST_F(SheetCull, SpreadDrawingErasedAndBroughtBackKeepsItsCells) {
     else
       EXPECT_EQ(inked, 0u) << s.what;
   }
+}
+
+// The generated stroke and shape fonts, served as the resource pack serves
+// them, each with a font entry in the test document, ids from kFirstId on.
+class GeneratedFonts {
+ public:
+  static constexpr uint32_t kFirstId = 70000;
+  static constexpr const char* kNames[] = {
+      "avg-l.fnt",    "fancy.fnt",   "fancym.fnt",   "greek.fnt",  "hand.fnt",    "handw.fnt", "helv.fnt",
+      "Helvnrw.fnt",  "hlv-l.fnt",   "hlv-lo.fnt",   "hlv-lt.fnt", "serif.fnt",   "slant.fnt", "smooth.fnt",
+      "stdcolum.fnt", "stdtext.fnt", "stdtextm.fnt", "arch.shx",   "complex.shx", "gdt.shx",   "isocp.shx",
+      "isoct2.shx",   "isoct3.shx",  "romans.shx",   "romant.shx", "simplex.shx", "txt.shx"};
+  static constexpr uint32_t kCount = std::size(kNames);
+
+  explicit GeneratedFonts(TestDoc* doc) : m_doc(doc) {
+    for (const char* n : kNames) {
+      std::ifstream in(std::string(VELMORA_DRAWING_FONTS) + "/" + n, std::ios::binary);
+      m_pack.files[std::u16string(n, n + std::strlen(n))].assign(std::istreambuf_iterator<char>(in),
+                                                                 std::istreambuf_iterator<char>());
+    }
+    m_oldPack = pgp[hPackMgr];
+    pgp[hPackMgr] = &m_pack;
+    for (const char* n : kNames) {
+      const std::u16string name(n, n + std::strlen(n));
+      auto* font = static_cast<IMObject*>(m_mgr->Msg(MSG_GFontGet, MpPtr(name.c_str())));
+      m_entries.push_back(std::make_unique<Entry>(font));
+      if (font) m_doc->index[kFirstId + static_cast<uint32_t>(m_entries.size()) - 1] = m_entries.back().get();
+    }
+  }
+  ~GeneratedFonts() {
+    for (uint32_t k = 0; k < m_entries.size(); ++k) m_doc->index.erase(kFirstId + k);
+    m_entries.clear();
+    m_mgr->Release();
+    pgp[hPackMgr] = m_oldPack;
+  }
+  IMObject* Font(uint32_t id) const {
+    return id - kFirstId < m_entries.size() ? m_entries[id - kFirstId]->font : nullptr;
+  }
+  // The picture the texts' strokes make, each drawn by its font with the
+  // text's attributes: no box of the text's is asked.
+  void Strokes(CVelSheet* sheet, IGeoProc* gp) const {
+    IDbObject* end = sheet->DbSLEnd();
+    for (IDbObject* o = sheet->DbFirstSL(); o && o != end; o = o->DbNextMain()) {
+      auto* t = static_cast<CVelText2*>(o);
+      const auto* rec = static_cast<const GTEXT2D*>(t->Msg(MSG_EntGetGeo2, 5));
+      if (t->DbIsErased() || !rec || !AsBool(t->Msg(MSG_EntSetDrawAttrs, MpPtr(gp)))) continue;
+      MSGS_GFontDraw d{gp, rec, t->m_t.text.c_str()};
+      Font(t->m_t.font)->Msg(MSG_GFontDraw2, MpPtr(&d));
+    }
+  }
+  // Every font loaded, with its strokes.
+  bool Loaded() const {
+    for (const auto& e : m_entries)
+      if (!e->font) return false;
+    return true;
+  }
+
+ private:
+  class CPack final : public IMObject {
+   public:
+    void* Msg(MSGDISPATCH) override {
+      if (idMsg != MSG_PackFindAny) return nullptr;
+      const auto* r = MPARMPTR(const MSGS_PackFindAny*);
+      auto it = files.find(r->name ? r->name : u"");
+      if (it == files.end() || it->second.size() < 100) return nullptr;
+      if (r->size) *r->size = static_cast<int32_t>(it->second.size());
+      return it->second.data();
+    }
+    std::map<std::u16string, std::string> files;
+  };
+  class Entry final : public IMObject {
+   public:
+    explicit Entry(IMObject* f) : font(f) {}
+    ~Entry() override {
+      if (font) font->Release();
+    }
+    void* Msg(MSGDISPATCH) override {
+      (void)mp;
+      return idMsg == MSG_FontEntGetGFont ? font : nullptr;
+    }
+    IMObject* font;
+  };
+  TestDoc* m_doc;
+  CPack m_pack;
+  IMObject* m_oldPack = nullptr;
+  IMObject* m_mgr = MakeFontMgr();
+  std::vector<std::unique_ptr<Entry>> m_entries;
+};
+
+// Texts of every generated font spread over the drawing, of every height
+// from below a pixel to a large part of the view, in every direction and
+// justification, some with wide pens: zoomed in on small parts and on the
+// edges, the picture is the one of drawing every child, and the texts away
+// from the view are not sent.
+TEST_F(SheetCull, SpreadTextsOfEveryFontKeepThePicture) {
+  GeneratedFonts fonts(&doc);
+  ASSERT_TRUE(fonts.Loaded());
+  auto* texts = new CVelSheet(doc.Doc(), root->Ent(), kSheetVisible);
+  std::mt19937 rnd(1987);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rnd); };
+  const char16_t* const words[] = {u"Room", u"gjpqy", u"\u00C9TAGE (2)", u"|_|", u"Ag"};
+  constexpr int kCount = 2000;
+  for (int i = 0; i < kCount; ++i) {
+    auto* t = static_cast<CVelText2*>(VelMakeEntity(kClassText2, doc.Doc(), texts->Ent()));
+    t->m_t.text = words[i % std::size(words)];
+    t->m_t.origin = {uniform(0, 400), uniform(0, 400)};
+    t->m_t.style.height = std::exp(uniform(std::log(0.05), std::log(12.0)));
+    t->m_t.style.bearing = i % 3 ? uniform(0, 6.28) : 0.0;
+    t->m_t.style.just = static_cast<int32_t>(i % GJUST_COUNT);
+    t->m_t.font = GeneratedFonts::kFirstId + static_cast<uint32_t>(i) % GeneratedFonts::kCount;
+    t->Props().color = 0xFF000000u | (i * 2654435761u & 0xFFFFFFu);
+    t->Props().weight = i % 5 == 0 ? 6 : 0;
+    t->Msg(MSG_EntDataChanged, 0);
+  }
+  Screen screen;
+  ASSERT_TRUE(screen.image && screen.draw && screen.gp);
+  auto cull = [&](IGeoProc* gp) { texts->Msg(MSG_EntDraw, MpPtr(gp)); };
+  auto every = [&](IGeoProc* gp) {
+    IDbObject* end = texts->DbSLEnd();
+    for (IDbObject* o = texts->DbFirstSL(); o && o != end; o = o->DbNextMain())
+      o->Msg(MSG_EntDraw, MpPtr(gp));
+  };
+  screen.Look(-10, -10, 410, 410);
+  const std::vector<uint32_t> blank = screen.Paint([](IGeoProc*) {});
+  screen.Paint(cull);
+  struct View {
+    const char* what;
+    double x0, y0, x1, y1;
+    bool small;
+  } const views[] = {
+      {"the whole drawing", -10, -10, 410, 410, false},
+      {"a small part in the middle", 190, 190, 215, 215, true},
+      {"a small part at a corner", 0, 0, 20, 20, true},
+      {"a small part at the top edge", 300, 385, 320, 405, true},
+      {"a few units", 120.5, 260.5, 124.5, 264.5, true},
+      {"beside the drawing", 430, 100, 450, 120, true},
+  };
+  for (const View& v : views) {
+    screen.Look(v.x0, v.y0, v.x1, v.y1);
+    const std::vector<uint32_t> want = screen.Paint(every);
+    const std::vector<uint32_t> got = screen.Paint(cull);
+    size_t differ = 0, inked = 0;
+    for (size_t i = 0; i < want.size(); ++i) {
+      differ += want[i] != got[i];
+      inked += want[i] != blank[i];
+    }
+    EXPECT_EQ(differ, 0u) << v.what;
+    if (v.small) {
+      EXPECT_LT(texts->Cull().LastSent(), static_cast<size_t>(kCount) / 5) << v.what;
+    } else {
+      EXPECT_GT(inked, want.size() / 4) << v.what;
+    }
+  }
+  // A small view panned by about a text's height at a time across the
+  // drawing.
+  size_t differing = 0;
+  for (int k = 0; k < 60; ++k) {
+    const double x = 40 + k * 5.4, y = 60 + k * 4.6;
+    screen.Look(x, y, x + 16, y + 16);
+    const std::vector<uint32_t> want = screen.Paint(every);
+    differing += want != screen.Paint(cull);
+  }
+  EXPECT_EQ(differing, 0u);
+}
+
+// Texts whose own boxes lie a few pixels past an edge, turned so that their
+// descenders reach into the view: enough copies for cells, four groups of
+// them, one past each edge. The picture keeps every pixel of theirs that
+// reaches the device, in every font, and texts well off are not sent.
+TEST_F(SheetCull, TextsPastTheEdgesKeepTheirPixels) {
+  GeneratedFonts fonts(&doc);
+  ASSERT_TRUE(fonts.Loaded());
+  Screen screen;
+  ASSERT_TRUE(screen.image && screen.draw && screen.gp);
+  screen.Look(600, 600, 640, 640);
+  double win[4] = {0, 0, 0, 0};  // left, top, right, bottom
+  screen.gp->Msg(MSG_GPGetWinRect, MpPtr(win));
+  double px = 0;
+  screen.gp->Msg(MSG_GPPixelSize, MpPtr(&px));
+  ASSERT_GT(px, 0);
+  const double l = win[0], t = win[1], r = win[2], b = win[3], mid = 620, h = 20 * px;
+  const double half = std::acos(-1.0) / 2;
+  // A text's own box from its origin reaches h in its up direction; its
+  // descenders reach the other way. Each lies past its edge by `off` pixels.
+  struct Group {
+    const char* edge;
+    double angle;
+    std::function<GPOINT2D(double off)> at;
+  } const groups[] = {
+      {"above", 0,
+       [&](double off) {
+         return GPOINT2D{mid - 5 * h / 2, t + off * px};
+       }},
+      {"below", 2 * half,
+       [&](double off) {
+         return GPOINT2D{mid + 5 * h / 2, b - off * px};
+       }},
+      {"left", half,
+       [&](double off) {
+         return GPOINT2D{l - off * px, mid - 5 * h / 2};
+       }},
+      {"right", -half,
+       [&](double off) {
+         return GPOINT2D{r + off * px, mid + 5 * h / 2};
+       }},
+  };
+  auto sheetOf = [&](uint32_t font, double off) {
+    auto* s = new CVelSheet(doc.Doc(), root->Ent(), kSheetVisible);
+    for (int n = 0; n < 1100; ++n) {
+      const Group& g = groups[n % 4];
+      auto* tx = static_cast<CVelText2*>(VelMakeEntity(kClassText2, doc.Doc(), s->Ent()));
+      tx->m_t.text = u"gjpqy";
+      tx->m_t.origin = g.at(off);
+      tx->m_t.style.height = h;
+      tx->m_t.style.bearing = g.angle;
+      tx->m_t.font = GeneratedFonts::kFirstId + font;
+      tx->Props().color = 0xFF00AA00;
+      tx->Msg(MSG_EntDataChanged, 0);
+    }
+    return s;
+  };
+  const std::vector<uint32_t> blank = screen.Paint([](IGeoProc*) {});
+  size_t inkedFonts = 0;
+  for (uint32_t f = 0; f < GeneratedFonts::kCount; ++f) {
+    CVelSheet* s = sheetOf(f, 3.5);
+    auto redraw = [&](IGeoProc* gp) { s->Msg(MSG_EntDraw, MpPtr(gp)); };
+    const std::vector<uint32_t> want = screen.Paint([&](IGeoProc* gp) { fonts.Strokes(s, gp); });
+    // The first redraw walks every child; the next ones go by the cells.
+    for (int pass = 0; pass < 3; ++pass) {
+      const std::vector<uint32_t> got = screen.Paint(redraw);
+      size_t differ = 0;
+      for (size_t i = 0; i < want.size(); ++i) differ += want[i] != got[i];
+      EXPECT_EQ(differ, 0u) << GeneratedFonts::kNames[f] << ", redraw " << pass;
+    }
+    inkedFonts += want != blank;
+    s->DbErase(true);
+  }
+  // The descenders show in most fonts, so that the case is not empty.
+  EXPECT_GT(inkedFonts, GeneratedFonts::kCount / 2);
+  // Far enough off, the texts are not sent at all.
+  CVelSheet* far = sheetOf(15, 60);
+  for (int pass = 0; pass < 2; ++pass) screen.Paint([&](IGeoProc* gp) { far->Msg(MSG_EntDraw, MpPtr(gp)); });
+  EXPECT_EQ(far->Cull().LastSent(), 0u);
 }
 
 // A view that shows one object alone draws every child: no cells apply.

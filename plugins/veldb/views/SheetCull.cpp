@@ -99,8 +99,8 @@ void CSheetCull::Draw(IDbObject* sheet, IGeoProc* gp) {
   }
 }
 
-// A child's box for the cells, as its class gives it now: its kept box, or a
-// solid line's end points with its weight (-1 for no line). False: no box.
+// A child's box for the cells, as its class gives it now: its kept box, or
+// its ink box with its pen's weight (-1 for none). False: no box.
 bool CSheetCull::KidBox(IDbObject* o, uint8_t kind, GEXT3* box, int64_t* weight) {
   *weight = -1;
   if (kind == kKept) {
@@ -110,7 +110,7 @@ bool CSheetCull::KidBox(IDbObject* o, uint8_t kind, GEXT3* box, int64_t* weight)
     return true;
   }
   uint32_t w = 0;
-  if (kind != kLine || !static_cast<CVelEntity*>(o)->SolidLineBox(box, &w) || !FiniteBox(*box)) return false;
+  if (kind != kInk || !static_cast<CVelEntity*>(o)->InkBox(box, &w) || !FiniteBox(*box)) return false;
   *weight = w;
   return true;
 }
@@ -137,7 +137,7 @@ void CSheetCull::Walk(IDbObject* sheet, IGeoProc* gp) {
       ++m_sent;
     }
     uint8_t kind = kNone;
-    if (auto* v = dynamic_cast<CVelEntity*>(o)) kind = v->CullsByKeptBox() ? kKept : kLine;
+    if (auto* v = dynamic_cast<CVelEntity*>(o)) kind = v->CullsByKeptBox() ? kKept : kInk;
     GEXT3 box{};
     int64_t weight = -1;
     if (kind != kNone && KidBox(o, kind, &box, &weight))

@@ -2,7 +2,7 @@
 // children that can show: those whose kept box lies in a cell of the sheet
 // that the renderer does not place wholly off its device are sent it, in
 // list order, as are all children that do not test their kept box first
-// and are not solid lines.
+// and give no ink box.
 //
 // Invariants:
 // - kids holds the sheet's children in list order as they were at the last
@@ -13,9 +13,9 @@
 //   draw leaves it out while it is erased.
 // - A child is in a cell only if it tests its kept box before it does
 //   anything else (CVelEntity::CullsByKeptBox) and it had a kept box, or it
-//   is a solid line (CVelEntity::SolidLineBox); the cell's box holds the
+//   gives an ink box (CVelEntity::InkBox); the cell's box holds the
 //   boxes of all its children, so a cell off the device (MSG_GPBoxOffDevice;
-//   by the widest line's pen radius and kFringe pixels when it holds lines)
+//   by the widest pen's radius and kFringe pixels when it holds inked boxes)
 //   holds only children that would draw nothing.
 #pragma once
 
@@ -41,11 +41,11 @@ class CSheetCull {
   static constexpr uint32_t kNoCell = UINT32_MAX;
   // Classes of box sizes, each twice the last; the last takes the rest.
   static constexpr uint32_t kClasses = 40;
-  // How far a line's pixels may reach past its end points' box besides its
+  // How far a stroke's pixels may reach past its ink box besides its
   // pen's radius: the centre pixel's rounding, and the anti-aliased edge.
   static constexpr int64_t kFringe = 2;
   // How a child gives its box.
-  enum : uint8_t { kNone, kKept, kLine };
+  enum : uint8_t { kNone, kKept, kInk };
   // The bounds of the boxes' centres, and how many boxes there were.
   struct Bounds {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -70,7 +70,7 @@ class CSheetCull {
   std::vector<uint8_t> m_kind;     // while building: by child, how it gives its box
   std::vector<uint32_t> m_cellOf;  // by child; kNoCell: always sent
   std::vector<GEXT3> m_cells;
-  std::vector<int64_t> m_cellWeight;  // by cell: its widest line's weight, -1 for no line
+  std::vector<int64_t> m_cellWeight;  // by cell: its widest pen's weight, -1 for no ink box
   std::vector<uint8_t> m_off;         // by cell, for the draw at hand
   size_t m_sent = 0;
 };

@@ -192,30 +192,35 @@ TEST(GDrawShadows, NoDocumentNoShadow) {
   EXPECT_TRUE(rig.dev->log.empty());
 }
 
+// Too small to read, a text is a line along the bottom of its box in its
+// direction, whether or not a box was kept: the font's baseline, as long as
+// the text measures.
 TEST(GDrawText, SmallTextBecomesALineAlongItsBox) {
   struct Case {
     double height;  // world units = pixels here
     uint8_t boxValid;
+    double angle;
     std::vector<std::string> font;  // what the font was asked
-    size_t lines;
+    std::vector<std::string> lines;
   } cases[] = {
-      {2.9, 1, {}, 1},
-      {2.9, 0, {}, 0},
-      {3.0, 0, {"getttf", "draw2"}, 0},
+      {2.9, 1, 0, {"measure2", "baseline2"}, {"line 10 280 20 280"}},
+      {2.9, 0, 0, {"measure2", "baseline2"}, {"line 10 280 20 280"}},
+      {0.2, 0, 1.5707963267948966, {"measure2", "baseline2"}, {"line 10 280 10 270"}},
+      {-4, 0, 0, {"measure2", "baseline2"}, {"line 10 280 20 280"}},
+      {3.0, 0, 0, {"getttf", "draw2"}, {}},
   };
   for (const Case& c : cases) {
     PixRig rig;
     MRef<CFont> font(new CFont);
     GTEXT2D rec{};
     rec.height = c.height;
+    rec.angle = c.angle;
+    rec.origin = {10, 20, 0};
     rec.box = {{10, 20, 0}, {40, 23, 0}, c.boxValid, {}};
     MSGS_GPText2 t{font.get(), &rec, u"Abc", 0, {}};
     rig.Send(MSG_GPText2, &t);
     EXPECT_EQ(font->log, c.font) << c.height;
-    EXPECT_EQ(rig.dev->Only("line").size(), c.lines) << c.height;
-    if (c.lines) {
-      EXPECT_EQ(rig.dev->Only("line")[0], "line 10 280 40 280");
-    }
+    EXPECT_EQ(rig.dev->Only("line"), c.lines) << c.height;
   }
 }
 

@@ -467,6 +467,14 @@ class CFont final : public IMObject {
         for (int i = 0; i < 5; ++i) r->out[i] = b[i];
         return nullptr;
       }
+      case MSG_GFontBaseLine2: {
+        auto* r = MPARMPTR(MSGS_GFontBaseLine2*);
+        log.push_back("baseline2");
+        const double x = r->rec->origin.x, y = r->rec->origin.y;
+        r->out[0] = {x, y};
+        r->out[1] = {x + r->width * std::cos(r->rec->angle), y + r->width * std::sin(r->rec->angle)};
+        return nullptr;
+      }
       case MSG_GFontBaseLine3: {
         auto* r = MPARMPTR(MSGS_GFontBaseLine3*);
         log.push_back("baseline3");
