@@ -44,7 +44,8 @@ constexpr Pt kNameField{200, 322}, kTypeText{94, 345}, kDoIt{495, 322}, kCancel{
 constexpr int kAskW = 420, kAskH = 164;
 constexpr Pt kReplace{200, 132}, kKeep{340, 132};
 
-// The types the save dialog offers for a drawing, as its list shows them.
+// What the type list may show, for the judge of the screen: the types the
+// save dialog offers for a drawing, and the headings of their groups.
 const std::vector<std::string> kTypeNames = {
     "All Drawings",
     "All drawings",
