@@ -82,7 +82,9 @@ function(velmora_tests name dir)
   # flags fails its build rather than being parsed again.)
   target_precompile_headers(${name} REUSE_FROM velmora_test_pch)
   velmora_test_options(${name})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  # XCB: the Xvfb helper reads its screenshots over a connection of its own.
+  find_package(X11 REQUIRED)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads X11::xcb)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/testsupport)
   target_compile_definitions(${name} PRIVATE
     VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -1,6 +1,8 @@
 // An Xvfb server for tests of the X11 back end, on a display number that the
-// server picks itself (-displayfd), and the tools that drive and read it:
-// xdotool for real input, xwd for screenshots.
+// server picks itself (-displayfd), and what drives and reads it: xdotool
+// for real input, and screenshots read over a connection of the test's own
+// (GetImage through XCB, whose names carry a prefix and clash with nothing)
+// or, where our own screen capture is judged, by xwd.
 #pragma once
 
 #include <fcntl.h>
@@ -9,11 +11,15 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -161,6 +167,7 @@ class Xvfb {
   }
 
   void Stop() {
+    if (m_conn) xcb_disconnect(std::exchange(m_conn, nullptr));
     if (m_pid > 0) {
       ::kill(m_pid, SIGTERM);
       int status = 0;
@@ -178,9 +185,71 @@ class Xvfb {
     return RunTool(all, m_display) == 0;
   }
 
-  // A screenshot of the root window through xwd, top row first, one
-  // 0xFFRRGGBB word a pixel; false with the reason in *error.
+  // A screenshot of the root window, top row first, one 0xFFRRGGBB word a
+  // pixel, read over the test's own connection: the server's own pixels, as
+  // xwd would dump them, without a process and a pipe of the whole screen
+  // for each look. False with the reason in *error.
   bool Screenshot(std::vector<uint32_t>* pixels, int32_t* width, int32_t* height, std::string* error) const {
+    if (!m_conn) {
+      xcb_connection_t* c = xcb_connect(m_display.c_str(), nullptr);
+      if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        *error = "no connection to the server at " + m_display;
+        return false;
+      }
+      m_conn = c;
+    }
+    const xcb_setup_t* setup = xcb_get_setup(m_conn);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+    if (!screen) {
+      *error = "the server has no screen";
+      return false;
+    }
+    // The root's visual and the pixel format of its depth: only the 24-bit
+    // true colour in 32-bit pixels that Xvfb gives is read.
+    const xcb_visualtype_t* visual = nullptr;
+    for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem && !visual; xcb_depth_next(&d))
+      for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+        if (v.data->visual_id == screen->root_visual) visual = v.data;
+    uint8_t bpp = 0;
+    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+      if (f.data->depth == screen->root_depth) bpp = f.data->bits_per_pixel;
+    if (!visual || bpp != 32 || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
+        visual->blue_mask != 0xFF) {
+      *error = "the screen's pixels are in a form this reader does not take";
+      return false;
+    }
+    const uint16_t w = screen->width_in_pixels, h = screen->height_in_pixels;
+    xcb_generic_error_t* failed = nullptr;
+    const std::unique_ptr<xcb_get_image_reply_t, void (*)(void*)> image(
+        xcb_get_image_reply(
+            m_conn, xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, w, h, ~0u), &failed),
+        std::free);
+    std::free(failed);
+    const size_t bytes = image ? size_t(xcb_get_image_data_length(image.get())) : 0;
+    if (!image || bytes < size_t(w) * h * 4) {
+      *error = "the server gave no image of the screen";
+      return false;
+    }
+    const uint8_t* p = xcb_get_image_data(image.get());
+    const size_t line = bytes / h;
+    const bool lsb = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    pixels->resize(size_t(w) * h);
+    for (size_t y = 0; y < h; ++y)
+      for (size_t x = 0; x < w; ++x) {
+        const uint8_t* q = p + y * line + 4 * x;
+        const uint32_t v = lsb ? (q[0] | (q[1] << 8) | (q[2] << 16)) : ((q[1] << 16) | (q[2] << 8) | q[3]);
+        (*pixels)[y * w + x] = 0xFF000000u | v;
+      }
+    *width = w;
+    *height = h;
+    return true;
+  }
+
+  // The same screenshot taken by xwd, the outside program: for the tests
+  // whose point is that our own screen capture reads what it reads.
+  bool XwdScreenshot(std::vector<uint32_t>* pixels, int32_t* width, int32_t* height,
+                     std::string* error) const {
     if (FindTool("xwd").empty()) {
       *error = "xwd is missing: install the package x11-apps (scripts/deps.sh)";
       return false;
@@ -235,6 +304,7 @@ class Xvfb {
  private:
   pid_t m_pid = 0;
   std::string m_display;
+  mutable xcb_connection_t* m_conn = nullptr;  // the screenshots' own, made at the first one
 };
 
 // One server of width x height for the whole test program, started on first

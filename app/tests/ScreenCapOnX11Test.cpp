@@ -73,9 +73,9 @@ TEST_F(ScreenCapOnX11, TheCapturedRectangleIsWhatTheServerShows) {
   int32_t w = 0, h = 0;
   std::string why;
   for (const auto until = Clock::now() + std::chrono::seconds(60);;) {
-    ASSERT_TRUE(xvfb.Screenshot(&shot, &w, &h, &why)) << why;
+    ASSERT_TRUE(xvfb.XwdScreenshot(&shot, &w, &h, &why)) << why;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(xvfb.Screenshot(&again, &w, &h, &why)) << why;
+    ASSERT_TRUE(xvfb.XwdScreenshot(&again, &w, &h, &why)) << why;
     if (shot == again) break;
     ASSERT_LT(Clock::now(), until) << "the window never settled";
   }

@@ -286,7 +286,18 @@ bool ReadDrawingFile(CVelFile* doc) {
     std::string why = walk.damaged ? walk.reason + " at byte " + std::to_string(walk.offset + h.size)
                                    : std::string("it holds no record");
     if (data.damaged) why = "its compressed data cannot be read";
-    doc->m_readFailure = u"Cannot open " + doc->Path() + u": it is not a drawing (" + FromUtf8(why) + u").";
+    // A file that starts as a drawing does is one, damaged: most often cut
+    // short by a copy or a transfer that did not finish.
+    if (!data.startsAsDrawing)
+      doc->m_readFailure = u"Cannot open " + doc->Path() + u": it is not a drawing (" + FromUtf8(why) + u").";
+    else if (data.cutShort)
+      doc->m_readFailure = u"Cannot open " + doc->Path() +
+                           u": the drawing is damaged: it is cut short, before the end of its first record "
+                           u"(its compressed data ends before its end code).";
+    else
+      doc->m_readFailure = u"Cannot open " + doc->Path() + u": the drawing is damaged (" +
+                           FromUtf8(walk.damaged || data.damaged ? why : "it ends after its file header") +
+                           u").";
     LogLine(u"Drawing not read: ", doc->m_readFailure);
     return false;
   }

@@ -227,9 +227,13 @@ bool ReadDrawingData(const std::string& path, DrawingData* out, size_t explodeCa
     return false;
   }
   const uint8_t* file = run.bytes ? run.bytes : read.get();
+  out->startsAsDrawing = StartsAsDrawing(file, size);
   if (!ReadFileHeader(file, size, &out->header)) {
     out->message =
-        "Cannot open " + path + ": at " + std::to_string(size) + " bytes it is too short to be a drawing.";
+        "Cannot open " + path +
+        (out->startsAsDrawing ? ": the drawing is damaged: it is cut short at " + std::to_string(size) +
+                                    " bytes, inside its file header."
+                              : ": at " + std::to_string(size) + " bytes it is too short to be a drawing.");
     return false;
   }
   if (!IsReadableVersion(out->header)) {
@@ -251,11 +255,16 @@ bool ReadDrawingData(const std::string& path, DrawingData* out, size_t explodeCa
   out->header.compressed = false;
   if (r.status != kExplodeDone) {
     out->damaged = true;
+    out->cutShort = r.status == kExplodeShort && !r.capped && !r.outOfMemory;
     if (r.capped)
       out->message = "The drawing " + path + " decompresses to more than " + std::to_string(explodeCap) +
                      " bytes and was read only that far; it opens read-only.";
     else if (r.outOfMemory)
       out->message = "There is not enough memory to decompress the drawing " + path + "; it opens read-only.";
+    else if (out->cutShort)
+      out->message = "The drawing " + path +
+                     " is damaged: it is cut short (its compressed data ends before its end code); what "
+                     "could be read opens read-only.";
     else
       out->message = "The compressed data of the drawing " + path + " is damaged (" +
                      ExplodeStatusText(r.status) + "); what could be read opens read-only.";

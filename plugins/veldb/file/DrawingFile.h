@@ -94,6 +94,11 @@ struct DrawingData {
   // opens read-only with message.
   bool damaged = false;
   std::string message;
+  // The file starts as a drawing does (StartsAsDrawing): what fails to read
+  // in it is a damaged drawing rather than a file of another kind.
+  bool startsAsDrawing = false;
+  // The compressed data ends before its end code: the file is cut short.
+  bool cutShort = false;
 };
 
 // Reads the file. False, with message, when it cannot be read, is larger

@@ -1,5 +1,6 @@
 #include "file/FileFormat.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "tarnc/GlobalPtrs.h"
@@ -147,6 +148,15 @@ bool IsDrawingExtension(std::string_view path) {
   for (const ExtensionVersion& e : kExtensionVersions)
     if (SameIgnoringCase(ext, e.extension)) return true;
   return false;
+}
+
+bool StartsAsDrawing(const uint8_t* data, size_t size) {
+  if (size < 4) return false;
+  if (std::memcmp(data, "ZOLV", 4) == 0 || std::memcmp(data, "MRQX", 4) == 0) return true;
+  // The program's name and its blank; the release after it differs between
+  // the programs that wrote such files.
+  constexpr size_t kNamed = sizeof("VEL (Velmora for Windows) ") - 1;
+  return std::memcmp(data, kOldHeaderText, std::min(size, kNamed)) == 0;
 }
 
 bool ReadFileHeader(const uint8_t* data, size_t size, FileHeader* h) {

@@ -65,6 +65,11 @@ inline bool IsReadableVersion(const FileHeader& h) {
 // Reads the header at the start of a file; false when the file is shorter
 // than its header.
 bool ReadFileHeader(const uint8_t* data, size_t size, FileHeader* header);
+// True when the file starts as only a drawing does: the current magic, or
+// the text that opens the 128-byte header (as far as the file goes). The
+// reader itself goes by the bytes alone; this tells a damaged drawing from
+// a file of another kind in what the user is told.
+bool StartsAsDrawing(const uint8_t* data, size_t size);
 // Appends the 16-byte header: the kept bytes with magic "ZOLV", the version
 // and the compressed flag 0.
 void WriteCurrentHeader(RecWriter& w, const std::array<uint8_t, kHeaderSizeCurrent>& kept, uint32_t version);

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "DocTestUtil.h"
+#include "PkwarePeer.h"
 #include "doc/DocHeader.h"
 #include "entities/VelClasses.h"
 #include "entities/VelLines.h"
@@ -745,12 +746,17 @@ TEST_F(DocTest, FilesThatAreNotDrawingsAreRefused) {
        "its version number, 0, is not one of a drawing"},
       {"old header, version 49", withVersion(oldHeader, 47, 49),
        "its version number, 49, is not one of a drawing"},
-      {"a header and no record", File49({}), "is not a drawing (it holds no record)"},
+      {"a header and no record", File49({}), "the drawing is damaged (it ends after its file header)"},
       {"an old header and no record", oldHeader, "is not a drawing (it holds no record)"},
       {"a first record that breaks", File49({{0x40, 0, 0, 0, 2, 0}}),
-       "is not a drawing (record runs past the end of the data at byte 16)"},
+       "the drawing is damaged (record runs past the end of the data at byte 16)"},
       {"empty", {}, "the file is empty"},
-      {"shorter than its header", {'Z', 'O', 'L', 'V', 49}, "at 5 bytes it is too short to be a drawing"},
+      {"shorter than its header",
+       {'Z', 'O', 'L', 'V', 49},
+       "the drawing is damaged: it is cut short at 5 bytes, inside its file header"},
+      {"shorter than a header without a drawing's start",
+       {'Z', 'O', 'L', 'X', 49},
+       "at 5 bytes it is too short to be a drawing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -769,6 +775,78 @@ TEST_F(DocTest, FilesThatAreNotDrawingsAreRefused) {
   // The same drawing with a version it has opens.
   WriteFile(Path("plan.vmdwg"), good);
   EXPECT_NE(LoadDoc(Path("plan.vmdwg")), nullptr);
+}
+
+// A compressed drawing of the older generation cut short, as a copy that
+// did not finish leaves it, is told as a damaged drawing wherever it was
+// cut, never as a file of another kind: cut inside its header or before its
+// first record is whole it is refused, cut later what decoded opens
+// read-only. The same bytes without the header's text are no drawing. The
+// file stays as it was.
+TEST_F(DocTest, ACompressedOlderDrawingCutShortIsToldAsDamaged) {
+  vtest::PkwarePeer peer;
+  std::string err;
+  ASSERT_TRUE(peer.Ready(&err)) << err;
+  // The older generation's test drawing (made by the outside writer), its
+  // records imploded by the outside peer behind its header, flagged
+  // compressed.
+  const std::vector<uint8_t> plain =
+      ReadFile(std::string(VELMORA_SOURCE_DIR) + "/plugins/veldb/tests/data/oldgen/v25.vm7");
+  ASSERT_GT(plain.size(), 128u);
+  WriteFile(Path("records"), std::vector<uint8_t>(plain.begin() + 128, plain.end()));
+  ASSERT_TRUE(peer.Implode(Path("records"), Path("imploded"), "binary", "large", &err)) << err;
+  const std::vector<uint8_t> stream = ReadFile(Path("imploded"));
+  std::vector<uint8_t> whole(plain.begin(), plain.begin() + 128);
+  whole[48] = 1;
+  whole.insert(whole.end(), stream.begin(), stream.end());
+  WriteFile(Path("whole.vm7"), whole);
+  CVelFile* full = LoadDoc(Path("whole.vm7"));
+  ASSERT_NE(full, nullptr) << "the whole drawing does not open";
+  EXPECT_FALSE(full->ReadOnly()) << ToUtf8(full->LoadProblem());
+
+  constexpr char kEarly[] =
+      "the drawing is damaged: it is cut short, before the end of its first record (its compressed data "
+      "ends before its end code).";
+  constexpr char kLate[] =
+      "is damaged: it is cut short (its compressed data ends before its end code); what could be read opens "
+      "read-only.";
+  const struct Case {
+    const char* name;
+    size_t size;
+    bool foreign;      // the header's text blanked out
+    bool opens;        // read-only, with what decoded
+    std::string said;  // in the refusal or the load problem
+  } cases[] = {
+      {"inside the header's text", 20, false, false, "cut short at 20 bytes, inside its file header."},
+      {"at the header's last byte", 127, false, false, "cut short at 127 bytes, inside its file header."},
+      {"right after the header", 128, false, false, kEarly},
+      {"in the first record", 128 + 6, false, false, kEarly},
+      {"halfway", 128 + stream.size() / 2, false, true, kLate},
+      {"before the last byte", whole.size() - 1, false, true, kLate},
+      {"another kind of file, cut in the first record", 128 + 6, true, false,
+       "it is not a drawing (its compressed data cannot be read)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> file(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.size));
+    if (c.foreign) std::fill(file.begin(), file.begin() + 44, uint8_t{' '});
+    const std::string path = Path("cut.vm7");
+    WriteFile(path, file);
+    auto* d = new CVelFile();
+    const std::u16string name = FromUtf8(path);
+    const bool opened = d->Msg(MSG_DocFileLoad, MpPtr(name.c_str())) != nullptr;
+    EXPECT_EQ(opened, c.opens) << ToUtf8(d->ReadFailure());
+    const std::string said = ToUtf8(opened ? d->LoadProblem() : d->ReadFailure());
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    if (opened) {
+      EXPECT_TRUE(d->ReadOnly());
+    } else {
+      EXPECT_EQ(said.find("Cannot open " + path + ": "), 0u) << said;
+    }
+    static_cast<IDbObject*>(d)->DbRemove();
+    d->Release();
+    EXPECT_EQ(ReadFile(path), file);
+  }
 }
 
 // What a save killed before it finished left beside the drawing: a damaged

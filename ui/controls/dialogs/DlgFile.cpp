@@ -273,6 +273,15 @@ class CDlgFile2 final : public CDlgStd {
     return (e && !HasWild(e)) ? e : u"";
   }
 
+  // The extension of a name typed without one: that of the type chosen in
+  // the list when it is a single type (a user who picked it means it), else
+  // the document's own, else the masks' first.
+  std::u16string DefaultExt() const {
+    if (!m_pDoc) return MaskExt();
+    const std::u16string chosen = m_masks.find(u';') == std::u16string::npos ? MaskExt() : u"";
+    return chosen.empty() ? DocExt() : chosen;
+  }
+
   void* Choose(const std::u16string& typed) {
     if (m_fDone || m_fAsking) return IM_RTN_NOTHING;
     std::u16string path = typed;
@@ -300,7 +309,7 @@ class CDlgFile2 final : public CDlgStd {
     m_name = name;
     if (m_name.empty()) return ShowFolder(DirPart(path));
     if (m_name.find(u'.') == std::u16string::npos) {
-      path += m_pDoc ? DocExt() : MaskExt();
+      path += DefaultExt();
       if (path.size() >= DLG_PATH_MAX) {
         RefuseLong(path);
         return IM_RTN_NOTHING;

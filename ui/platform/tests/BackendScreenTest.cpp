@@ -41,7 +41,7 @@ TEST_P(BackendScreen, PresentedPixelsReachTheScreen) {
     std::string error;
     if (IsX11()) {
       XSync(m_x11->Dpy(), False);
-      ASSERT_TRUE(m_xvfb->Screenshot(&screen, &sw, &sh, &error)) << error;
+      ASSERT_TRUE(m_xvfb->XwdScreenshot(&screen, &sw, &sh, &error)) << error;
       std::vector<uint32_t> ours;
       int32_t ow = 0, oh = 0;
       ASSERT_TRUE(p->CaptureScreen(&ours, &ow, &oh));

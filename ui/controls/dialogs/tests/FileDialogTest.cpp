@@ -122,7 +122,8 @@ const char16_t kAll[] = u"0-All Files\0*\0\0";
 const char16_t kTypes[] =
     u"0-All Files\0*.*\0"
     u"0+Pictures\0*.png;*.jpg\0"
-    u"0+Drawings\0*.vmdwg;*.vel\0\0";
+    u"0+Drawings\0*.vmdwg;*.vel\0"
+    u"1+Older drawings\0*.vm7\0\0";
 
 // Into a sub-folder by name, then a file: the chosen path comes by message.
 TEST_F(FileDialogTest, WalkByKeys) {
@@ -179,8 +180,9 @@ TEST_F(FileDialogTest, WildcardsFilter) {
   Pump();
 }
 
-// The extension added to a name without one: the document's, else the
-// first mask's; never one with a wildcard, so "*.*" adds none.
+// The extension added to a name without one: that of the type chosen when
+// it is one type, else the document's, else the first mask's; never one
+// with a wildcard, so "*.*" adds none.
 TEST_F(FileDialogTest, DefaultExtensionNeverFromAWildcardMask) {
   struct Case {
     int32_t filter;
@@ -191,6 +193,8 @@ TEST_F(FileDialogTest, DefaultExtensionNeverFromAWildcardMask) {
       {0, false, u"report", u"report"},  // "*.*" would give "report.*"
       {1, false, u"pic", u"pic.png"},   {2, false, u"drawing", u"drawing.vmdwg"},
       {0, true, u"plan", u"plan.vel"},  {1, false, u"x.bmp", u"x.bmp"},
+      {2, true, u"plan", u"plan.vel"},  {3, true, u"plan", u"plan.vm7"},
+      {3, false, u"old", u"old.vm7"},   {3, true, u"plan.vmdwg", u"plan.vmdwg"},
   };
   for (const Case& c : cases) {
     Owner owner;

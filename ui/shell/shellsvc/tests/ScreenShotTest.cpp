@@ -161,7 +161,7 @@ TEST(ScreenShotX11, MatchesTheServersOwnScreenshot) {
   pgp[hWinMgr]->Msg(MSG_WMgrSaveScreenShot, MpPtr(&r));
   std::vector<uint32_t> shown;
   int32_t w = 0, h = 0;
-  ASSERT_TRUE(xvfb.Screenshot(&shown, &w, &h, &error)) << error;
+  ASSERT_TRUE(xvfb.XwdScreenshot(&shown, &w, &h, &error)) << error;
   if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);
   shell::DropHost();
 
