@@ -14,7 +14,6 @@
 #include <optional>
 
 #include "DocTestUtil.h"
-#include "PkwarePeer.h"
 #include "doc/DocHeader.h"
 #include "entities/VelClasses.h"
 #include "entities/VelLines.h"
@@ -22,6 +21,7 @@
 #include "tarnc/Metadata.h"
 #include "tarne/Attributes.h"
 #include "tarne/GetInfo.h"
+#include "veldb_testkit/PkwarePeer.h"
 
 namespace document_test {
 
