@@ -421,6 +421,9 @@ void* CVelText2::OnDraw(IGeoProc* gp) {
   if (!gp) return IM_RTN_NOTHING;
   // A measure takes the text's box and nothing of how it is drawn.
   const bool measure = gp->GPIsExtents();
+  // Without a font the renderer draws nothing of a text: its pen and
+  // colours are not set up for it either.
+  if (!m_gfont && !measure && gp->GPIsDraw()) return IM_RTN_NOTHING;
   if (!measure && !AsBool(Msg(MSG_EntSetDrawAttrs, MpPtr(gp)))) return IM_RTN_NOTHING;
   GTEXT2D* rec = DrawRec();
   if (!rec) return IM_RTN_NOTHING;

@@ -562,6 +562,71 @@ TEST_F(SheetCull, SpreadTextsOfEveryFontKeepThePicture) {
   EXPECT_EQ(differing, 0u);
 }
 
+// Texts without a font draw nothing: among lines, circles and arcs of other
+// colours and pens, at every place in the list, the picture is the one of
+// the drawing without them, whether the sheet draws or every child does.
+TEST_F(SheetCull, TextsWithoutAFontLeaveThePictureAsItWas) {
+  auto* spread = new CVelSheet(doc.Doc(), root->Ent(), kSheetVisible);
+  std::mt19937 rnd(2024);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rnd); };
+  auto size = [&](double lo, double hi) { return std::exp(uniform(std::log(lo), std::log(hi))); };
+  std::vector<CVelText2*> texts;
+  for (uint32_t i = 0; i < 3000; ++i) {
+    const double x = uniform(0, 1000), y = uniform(0, 1000);
+    CVelEntity* e = nullptr;
+    if (i % 3 == 0) {
+      auto* l = static_cast<CVelLine2*>(VelMakeEntity(kClassLine2, doc.Doc(), spread->Ent()));
+      const double a = uniform(0, 6.28), r = size(1, 1000);
+      l->m_line = {{x, y}, {x + r * std::cos(a), y + r * std::sin(a)}};
+      e = l;
+    } else if (i % 3 == 1) {
+      auto* t = static_cast<CVelText2*>(VelMakeEntity(kClassText2, doc.Doc(), spread->Ent()));
+      t->m_t.text = i % 4 ? u"Room 12" : u"gjpqy";
+      t->m_t.origin = {x, y};
+      t->m_t.style.height = size(0.5, 40);
+      t->m_t.style.bearing = uniform(0, 6.28);
+      texts.push_back(t);
+      e = t;
+    } else {
+      auto* c = static_cast<CVelCir2*>(VelMakeEntity(kClassCir2, doc.Doc(), spread->Ent()));
+      c->m_cir = {{x, y}, size(0.5, 500)};
+      e = c;
+    }
+    // A text's pen and colour differ from the next child's.
+    e->Props().color = 0xFF000000u | (i * 2654435761u & 0xFFFFFFu);
+    e->Props().weight = i % 7;
+    e->Msg(MSG_EntDataChanged, 0);
+  }
+  for (CVelText2* t : texts) ASSERT_EQ(t->m_t.font, 0u);
+  IDbObject* end = spread->DbSLEnd();
+  Screen screen;
+  ASSERT_TRUE(screen.image && screen.draw && screen.gp);
+  auto cull = [&](IGeoProc* gp) { spread->Msg(MSG_EntDraw, MpPtr(gp)); };
+  auto every = [&](IGeoProc* gp) {
+    for (IDbObject* o = spread->DbFirstSL(); o && o != end; o = o->DbNextMain())
+      if (!o->DbIsErased()) o->Msg(MSG_EntDraw, MpPtr(gp));
+  };
+  const struct {
+    const char* what;
+    double x0, y0, x1, y1;
+  } views[] = {
+      {"the whole drawing", -10, -10, 1010, 1010},
+      {"a small part", 480, 480, 520, 520},
+      {"a few units", 300.5, 610.5, 306.5, 616.5},
+  };
+  for (const auto& v : views) {
+    screen.Look(v.x0, v.y0, v.x1, v.y1);
+    for (CVelText2* t : texts) t->DbErase(false);
+    const std::vector<uint32_t> withEvery = screen.Paint(every);
+    screen.Paint(cull);
+    const std::vector<uint32_t> withCull = screen.Paint(cull);
+    for (CVelText2* t : texts) t->DbErase(true);
+    const std::vector<uint32_t> without = screen.Paint(every);
+    EXPECT_TRUE(withEvery == without) << v.what;
+    EXPECT_TRUE(withCull == without) << v.what;
+  }
+}
+
 // Texts whose own boxes lie a few pixels past an edge, turned so that their
 // descenders reach into the view: enough copies for cells, four groups of
 // them, one past each edge. The picture keeps every pixel of theirs that
