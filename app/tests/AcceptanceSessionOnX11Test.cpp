@@ -585,6 +585,27 @@ TEST_F(ByHand, SequencesThatEndedTheProgram) {
   drawing = first;
 }
 
+// A script with a line as long as a pasted text makes (12 000 characters),
+// then SAVE: the prompt shows the line as it is fed, key by key, and draws
+// only what its box shows, so each key costs the same however long the line
+// has grown; drawing the whole line at each key took minutes. The text, the
+// line after it and the save all come.
+TEST_F(ByHand, ALongScriptLineKeepsTheProgramAnswering) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  const std::string scr = home + "/long.scr";
+  std::ofstream(scr) << "TEXT2;" << std::string(12000, 'W') << ";1,1;\nLINE;0,0;4,0;;\nSAVE;\n";
+  std::error_code ec;
+  fs::remove(drawing, ec);
+  FocusCanvas();
+  ASSERT_TRUE(Type("SCRIPT;" + scr + ";"));
+  // Every key is drawn: the sanitizer's build on a loaded machine takes its time.
+  for (const auto until = Clock::now() + std::chrono::seconds(300);
+       !(fs::file_size(drawing, ec) > 0 && !ec) && program.Running() && Clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ExpectHolds(Saved(nullptr, false), {calibration_, {5, 0, {}}, {2, 0, {0, 0, 4, 0}}});
+  EXPECT_TRUE(program.Running()) << Said();
+}
+
 // URLOPEN in an account that has no documents folder yet (a new user's
 // home): the drawing fetched from a server on loopback lands in the cache
 // folder, made with its parents, and opens in a window of its own.
