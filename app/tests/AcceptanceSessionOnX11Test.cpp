@@ -585,6 +585,65 @@ TEST_F(ByHand, SequencesThatEndedTheProgram) {
   drawing = first;
 }
 
+// A script with a line as long as a pasted text makes (12 000 characters),
+// then SAVE: the prompt shows the line as it is fed, key by key, and draws
+// only what its box shows, so each key costs the same however long the line
+// has grown; drawing the whole line at each key took minutes. The text, the
+// line after it and the save all come.
+TEST_F(ByHand, ALongScriptLineKeepsTheProgramAnswering) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  const std::string scr = home + "/long.scr";
+  std::ofstream(scr) << "TEXT2;" << std::string(12000, 'W') << ";1,1;\nLINE;0,0;4,0;;\nSAVE;\n";
+  std::error_code ec;
+  fs::remove(drawing, ec);
+  FocusCanvas();
+  ASSERT_TRUE(Type("SCRIPT;" + scr + ";"));
+  // Every key is drawn: the sanitizer's build on a loaded machine takes its time.
+  for (const auto until = Clock::now() + std::chrono::seconds(300);
+       !(fs::file_size(drawing, ec) > 0 && !ec) && program.Running() && Clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ExpectHolds(Saved(nullptr, false), {calibration_, {5, 0, {}}, {2, 0, {0, 0, 4, 0}}});
+  EXPECT_TRUE(program.Running()) << Said();
+}
+
+// URLOPEN in an account that has no documents folder yet (a new user's
+// home): the drawing fetched from a server on loopback lands in the cache
+// folder, made with its parents, and opens in a window of its own.
+TEST_F(ByHand, UrlOpenInANewAccountFetchesIntoTheCache) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  std::error_code ec;
+  ASSERT_FALSE(fs::exists(home + "/Documents", ec)) << "the home is not a new account's";
+  // The served drawing: the one just saved.
+  fs::create_directories(home + "/www", ec);
+  ASSERT_TRUE(fs::copy_file(drawing, home + "/www/bolt.vmdwg", ec)) << ec.message();
+  const std::string served = ReadText(home + "/www/bolt.vmdwg");
+  const std::string log = home + "/http.log";
+  Process server;
+  ASSERT_TRUE(
+      server.Start({"/usr/bin/python3", "-c",
+                    "import functools, http.server, sys\n"
+                    "h = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])\n"
+                    "s = http.server.ThreadingHTTPServer(('127.0.0.1', 0), h)\n"
+                    "print(s.server_address[1], flush=True)\n"
+                    "s.serve_forever()\n",
+                    home + "/www"},
+                   {{"PATH", "/usr/bin:/bin"}}, log))
+      << "/usr/bin/python3 is missing: the test's HTTP server is python3's";
+  int port = 0;
+  for (const auto until = Clock::now() + std::chrono::seconds(30); !port && Clock::now() < until;) {
+    std::istringstream(ReadText(log)) >> port;
+    if (!port) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_GT(port, 0) << "python3's HTTP server did not start: " << ReadText(log);
+  FocusCanvas();
+  ASSERT_TRUE(Type("URLOPEN;http://127.0.0.1:" + std::to_string(port) + "/bolt.vmdwg;"));
+  const std::string cached = home + "/Documents/Velmora/cache/bolt.vmdwg";
+  EXPECT_NE(WaitTitled(cached.c_str(), std::chrono::seconds(60)), 0u) << Titles() << Said();
+  EXPECT_EQ(vtest::FindTopLevel(dpy, "Unable to fetch file from URL"), 0u) << Said();
+  EXPECT_TRUE(ReadText(cached) == served) << cached << " is not the served drawing";
+  EXPECT_TRUE(program.Running()) << Said();
+}
+
 // The dialogs that only show, About and Document Properties, close on Esc
 // and on Enter as they open, and the keys after them go to the drawing.
 TEST_F(ByHand, EscAndEnterCloseTheShowingDialogs) {

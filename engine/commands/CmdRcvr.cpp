@@ -1,4 +1,6 @@
 // The prompt object and its floating window.
+#include <algorithm>
+
 #include "commands/CmdRcvrImpl.h"
 #include "commands/CmdSettingsImpl.h"
 #include "tarnc/MsgSend.h"
@@ -270,11 +272,19 @@ void* CCmdRcvr::OnDraw() {
   } else {
     MsgSlot(hWinMgr, MSG_WMgrSetDefaultFont, MpPtr(draw));
     draw->SetTextColor(m_bMessage && !m_bPlain ? kMessageColour : kTextColour);
-    MSGS_DrawText t{rc.left + 6, rc.top + 14, m_composed.c_str()};
+    // No glyph of the line is narrower than a pixel: what lies beyond as
+    // many characters as the box is wide is off the box. A line a script or
+    // a paste feeds is drawn again at each of its keys; drawn whole, each key
+    // cost the whole line and a long one stopped the window for minutes.
+    const size_t fits = static_cast<size_t>(std::max(rc.right - rc.left, int32_t{0}));
+    m_shown.assign(m_composed, 0, fits);
+    MSGS_DrawText t{rc.left + 6, rc.top + 14, m_shown.c_str()};
     draw->Msg(MSG_DrawText, MpPtr(&t));
-    if (MsgSlot(hWinMgr, MSG_WMgrGetFocusCtl) == static_cast<IMObject*>(this)) {
+    // The caret follows the line's end, off the box when the line was cut.
+    if (m_shown.size() == m_composed.size() &&
+        MsgSlot(hWinMgr, MSG_WMgrGetFocusCtl) == static_cast<IMObject*>(this)) {
       SIZE size{0, 0};
-      MSGS_DrawTextExtent e{m_composed.c_str(), &size};
+      MSGS_DrawTextExtent e{m_shown.c_str(), &size};
       draw->Msg(MSG_DrawTextExtent, MpPtr(&e));
       draw->SetFillColor(kMessageColour);
       const int32_t x = rc.left + 6 + size.cx - 1;

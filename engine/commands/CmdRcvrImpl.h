@@ -47,6 +47,7 @@ class CCmdRcvr : public CControl {
   IWindow* m_pWin = nullptr;
   IMObject** m_ppOwnerRef = nullptr;
   std::u16string m_prompt, m_typed, m_readout, m_composed, m_message;
+  std::u16string m_shown;  // the part of m_composed the box can show
   GPOINT3D m_ptLast{};
   int32_t m_x = 500, m_y = 400;
   int32_t m_w = 360, m_h = 20;

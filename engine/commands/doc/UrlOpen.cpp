@@ -3,7 +3,6 @@
 // but a cleaned name; a name taken already gets a number, and only drawings
 // are opened.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <new>
@@ -13,6 +12,7 @@
 #include "commands/edit/EditHelpersImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarnc/MsgSend.h"
+#include "tarnc/PlatFolders.h"
 #include "tarne/DbEntity.h"
 #include "tarne/DynTrak.h"
 
@@ -150,7 +150,8 @@ class CCmdURLFetch : public CCmd {
     if (svc) svc->SvcExpandPath(folder, u"%Documents/cache");
     folder[SVC_MAX_PATH - 1] = 0;
     if (!folder[0] || folder[0] == u'%') return Failed(u"The cache folder cannot be found.");
-    ::mkdir(Utf8(folder).c_str(), 0755);
+    // A new account has no documents folder yet: the cache is made with its parents.
+    vplat::MakeFolder(Utf8(folder), true, 0755);
     const std::u16string path = WriteNew(folder, m_name, static_cast<const uint8_t*>(bytes->ArData()),
                                          size_t{bytes->ArCount()} * AsU32(bytes->Msg(MSG_ArElemSize, 0)));
     if (path.empty()) return Failed(u"The file could not be written to the cache folder.");

@@ -14,6 +14,7 @@
 #include "tarnc/PaletteMgr.h"
 #include "tarnc/RscMgr.h"
 #include "tarne/Attributes.h"
+#include "tarnw/DocFile.h"
 
 using namespace velpeer;
 
