@@ -585,20 +585,20 @@ TEST_F(ByHand, SequencesThatEndedTheProgram) {
   drawing = first;
 }
 
-// A script with a line as long as a pasted text makes (12 000 characters),
-// then SAVE: the prompt shows the line as it is fed, key by key, and draws
-// only what its box shows, so each key costs the same however long the line
-// has grown; drawing the whole line at each key took minutes. The text, the
-// line after it and the save all come.
+// A script whose line is 30 000 characters long, then SAVE: a script feeds
+// its keys in one run, each echoed to the prompt and to the text being
+// typed; drawing the prompt and the text at every key made each key cost
+// the whole line, and such a script held the window for far longer than
+// the wait below. The text, the line after it and the save all come.
 TEST_F(ByHand, ALongScriptLineKeepsTheProgramAnswering) {
   ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
   const std::string scr = home + "/long.scr";
-  std::ofstream(scr) << "TEXT2;" << std::string(12000, 'W') << ";1,1;\nLINE;0,0;4,0;;\nSAVE;\n";
+  std::ofstream(scr) << "TEXT2;" << std::string(30000, 'W') << ";1,1;\nLINE;0,0;4,0;;\nSAVE;\n";
   std::error_code ec;
   fs::remove(drawing, ec);
   FocusCanvas();
   ASSERT_TRUE(Type("SCRIPT;" + scr + ";"));
-  // Every key is drawn: the sanitizer's build on a loaded machine takes its time.
+  // The sanitizer's build on a loaded machine takes its time.
   for (const auto until = Clock::now() + std::chrono::seconds(300);
        !(fs::file_size(drawing, ec) > 0 && !ec) && program.Running() && Clock::now() < until;)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -3,7 +3,9 @@
 
 #include "commands/CmdRcvrImpl.h"
 #include "commands/CmdSettingsImpl.h"
+#include "tarnc/MsgQueue.h"
 #include "tarnc/MsgSend.h"
+#include "tarnc/ScriptMgr.h"
 
 using namespace cmdpeer;
 
@@ -33,6 +35,12 @@ CCmdRcvr::CCmdRcvr() : CControl(nullptr, 0) {
 
 CCmdRcvr::~CCmdRcvr() {
   if (IMObject* tm = pgp[hTimeMgr]) tm->Msg(MSG_TimeRemove, kTimer);
+  // A draw still waiting in the queue must not reach the prompt any more.
+  if (m_bDrawPosted)
+    if (IMObject* q = pgp[hMsgQueue]) {
+      MSGS_MQCancel r{this, MSG_CtlDraw};
+      q->Msg(MSG_MQCancel, MpPtr(&r));
+    }
   m_bMessage = false;
   Close();
   if (pgp[hCmdRcvr] == this) pgp[hCmdRcvr] = nullptr;
@@ -104,6 +112,7 @@ void* CCmdRcvr::Msg(MSGDISPATCH) {
       m_bKeepOpen = true;
       return IM_RTN_NOTHING;
     case MSG_CtlDraw:
+      m_bDrawPosted = false;
       return OnDraw();
     case MSG_CtlGetWindow:
       return m_pWin;
@@ -206,11 +215,27 @@ void* CCmdRcvr::OnTimerDue() {
 }
 
 void CCmdRcvr::DrawOrOpen() {
-  Compose();
-  if (m_pWin)
-    OnDraw();
-  else
+  if (!m_pWin) {
+    Compose();
     Open();
+    return;
+  }
+  // A script feeds all its keys in one run of the queue, each echoed here:
+  // the open prompt is drawn once that run is over, with the line as it
+  // then stands, where a draw for each key made a long line cost its
+  // length at every key.
+  if (AsBool(MsgSlot(hScriptMgr, MSG_ScriptIsRunning)) && PostDraw()) return;
+  OnDraw();
+}
+
+bool CCmdRcvr::PostDraw() {
+  if (m_bDrawPosted) return true;
+  IMObject* q = pgp[hMsgQueue];
+  if (!q) return false;
+  MSGS_MQPost r{this, MSG_CtlDraw, 0, nullptr};
+  if (AsU32(q->Msg(MSG_MQPost, MpPtr(&r))) != MQPOST_OK) return false;
+  m_bDrawPosted = true;
+  return true;
 }
 
 void CCmdRcvr::Open() {

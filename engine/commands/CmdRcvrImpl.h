@@ -40,6 +40,7 @@ class CCmdRcvr : public CControl {
   void* OnTimerDue();
   void* OnDraw();
   void DrawOrOpen();
+  bool PostDraw();
   void Open();
   void Close();
   void Compose();
@@ -56,5 +57,6 @@ class CCmdRcvr : public CControl {
   bool m_bProgress = false;
   bool m_bKeepOpen = false;
   bool m_bSuppressed = false;
+  bool m_bDrawPosted = false;  // a draw waits in the main queue
   int32_t m_progress = 0, m_progressTotal = 0;
 };

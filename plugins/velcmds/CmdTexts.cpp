@@ -11,6 +11,7 @@
 #include "PointCmdImpl.h"
 #include "ShapeCmdsImpl.h"
 #include "tarnc/MsgSend.h"
+#include "tarnc/ScriptMgr.h"
 
 namespace velcmds {
 
@@ -109,6 +110,11 @@ class CCmdText2 final : public CPointCmd2 {
     IMObject* e = pgp[hDynEnt];
     if (!e || !m_text) return IM_RTN_NOTHING;
     m_text->StrSet(line ? line : u"");
+    // A script feeds its keys in one run, with no look at the screen in
+    // between: the text follows the cursor again from the next pointer
+    // move, where drawing it at each fed key made a long line cost its
+    // length at every key.
+    if (AsBool(MsgSlot(hScriptMgr, MSG_ScriptIsRunning))) return IM_RTN_NOTHING;
     FollowCursor(e);
     Msg(MSG_CmdRestoreCsr, 0);
     return IM_RTN_NOTHING;
