@@ -644,6 +644,36 @@ TEST_F(ByHand, UrlOpenInANewAccountFetchesIntoTheCache) {
   EXPECT_TRUE(program.Running()) << Said();
 }
 
+// A sheet's making undone: the sheet current before it is current again, and
+// what is drawn next goes there; a redo brings the sheet back as current.
+TEST_F(ByHand, UndoingANewSheetKeepsALiveCurrentSheet) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    std::vector<std::string> sheets;  // after the keys, in the saved drawing
+    const char* drawnOn;              // the sheet a line drawn then lands on
+  };
+  const Case cases[] = {
+      {"back to COMMON", "NEWSHEET;Gone;UNDO;", {"COMMON"}, "COMMON"},
+      {"back to the sheet before", "NEWSHEET;Detail;NEWSHEET;Gone;UNDO;", {"COMMON", "Detail"}, "Detail"},
+      {"redone", "NEWSHEET;Back;UNDO;REDO;", {"COMMON", "Back"}, "Back"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove(drawing, ec);
+    ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+    ASSERT_TRUE(Type(c.keys));
+    ASSERT_TRUE(Type("LINE;0,0;4,0;|"));
+    std::vector<std::string> sheets;
+    const std::vector<Ent> saved = Saved(&sheets);
+    ASSERT_TRUE(program.Running()) << "the program ended: " << Said();
+    EXPECT_EQ(sheets, c.sheets) << Said();
+    ExpectHolds(saved, {calibration_, {2, 0, {0, 0, 4, 0}, c.drawnOn}});
+    program.Kill();
+  }
+}
+
 // The dialogs that only show, About and Document Properties, close on Esc
 // and on Enter as they open, and the keys after them go to the drawing.
 TEST_F(ByHand, EscAndEnterCloseTheShowingDialogs) {

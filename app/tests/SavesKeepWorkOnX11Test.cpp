@@ -354,14 +354,16 @@ TEST_F(SavesKeepWork, SigtermOnAFullDiskWritesTheRecoveryCopy) {
 // A save killed between writing its new drawing and the rename leaves the
 // drawing and a ".$$$" file. One that reads whole is kept beside the
 // drawing and offered when the drawing opens ("Open It" opens it); a
-// damaged one is removed.
+// damaged one is removed. The drawing closed while the offer is open takes
+// the offer with it, and the program ends cleanly.
 TEST_F(SavesKeepWork, AnUnfinishedSavesDrawingIsKeptAndOffered) {
   const std::string stem = drawing.substr(0, drawing.size() - 6);
   const std::string temp = stem + ".$$$", prior = stem + ".prior.vmdwg", kept = stem + ".recovered.vmdwg";
   const struct {
     const char* name;
-    size_t cut;  // bytes cut from the end of the newer drawing
-  } cases[] = {{"whole", 0}, {"truncated", 7}};
+    size_t cut;       // bytes cut from the end of the newer drawing
+    bool closeFirst;  // CLOSE typed while the offer is open
+  } cases[] = {{"whole", 0, false}, {"truncated", 7, false}, {"whole, the drawing closed first", 0, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::error_code ec;
@@ -384,6 +386,13 @@ TEST_F(SavesKeepWork, AnUnfinishedSavesDrawingIsKeptAndOffered) {
       ASSERT_NE(ask, 0u) << Titles() << Said();
       EXPECT_FALSE(fs::exists(temp));
       EXPECT_EQ(Bytes(kept), newer);
+      if (c.closeFirst) {
+        // Its last drawing closed, the program ends.
+        ASSERT_TRUE(Type("CLOSE;"));
+        EXPECT_EQ(program.Wait(std::chrono::seconds(60)), 0) << "(-2: still running) " << Titles() << Said();
+        EXPECT_EQ(Said().find("AddressSanitizer"), std::string::npos) << Said();
+        continue;
+      }
       ASSERT_TRUE(ClickIn(ask, kSecondAnswer) && Unmapped(ask));
       EXPECT_NE(WaitTitled(kept), 0u) << "the kept drawing did not open: " << Titles() << Said();
       EXPECT_EQ(LinesIn(kept, &said), 2) << said;

@@ -132,7 +132,10 @@ void* CDocHeader::OnGetCurSheet() {
 // sheet that is neither an overlay nor the COMMON sheet is hidden.
 void* CDocHeader::OnSetCurSheet(IMObject* sheet) {
   if (sheet && AsU32(sheet->Msg(MSG_DbOType, 0)) != CVelSheet::kOType) sheet = nullptr;
-  m_hdr.SetCurSheetId(sheet ? static_cast<IDbObject*>(sheet)->DbId() : 0);
+  const uint32_t prior = m_hdr.GetCurSheetId();
+  const uint32_t id = sheet ? static_cast<IDbObject*>(sheet)->DbId() : 0;
+  if (auto* s = dynamic_cast<CVelSheet*>(sheet); s && prior != id) s->SetPriorCurrent(prior);
+  m_hdr.SetCurSheetId(id);
   if (sheet) {
     sheet->Msg(MSG_EntSheetSetHidden, 0);
     sheet->Msg(MSG_EntSheetSetLocked, 0);

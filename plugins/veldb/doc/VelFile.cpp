@@ -82,6 +82,12 @@ CVelFile::~CVelFile() {
     pgp[hActiveObjDoc] = nullptr;
   }
   TrustGateForget(self);
+  // Its open questions end unanswered.
+  for (IDialog*& ask : m_asks)
+    if (IDialog* dlg = std::exchange(ask, nullptr)) {
+      dlg->Msg(MSG_DlgSetOwner, 0);
+      dlg->Msg(MSG_CtlReqDlgEnd, 0);
+    }
   // Dialogs on this drawing close before it goes.
   if (IMObject* subs = pgp[hSubscribe]) subs->Msg(MSG_EvtDocClosing, MpPtr(self));
   if (m_observer) m_observer->Release();
@@ -554,6 +560,7 @@ void CVelFile::AskAboutChangedFile() {
           u"Not saved: another program has saved this drawing since it was opened here:\n" + m_path);
     return;
   }
+  m_asks[AskSlot(&kChangedFileQuestion)] = dlg;
   MSGS_DlgSetButton b1{1, u"Save As..."}, b2{2, u"Save Over It"}, b3{3, u"Cancel"};
   dlg->Msg(MSG_DlgSetButton, MpPtr(&b1));
   dlg->Msg(MSG_DlgSetButton, MpPtr(&b2));
@@ -698,7 +705,8 @@ void CVelFile::OfferLeftSave(const std::u16string& path) {
 }
 
 void CVelFile::AskAboutLeftSave(const std::u16string& path) {
-  if (!pgp[hWinMgr]) return;
+  // One offer at a time: the document ends only the question it knows of.
+  if (!pgp[hWinMgr] || m_asks[AskSlot(&kLeftSaveQuestion)]) return;
   const std::u16string text =
       u"A save of this drawing did not finish. The drawing it was writing, which may hold newer work, is "
       u"kept "
@@ -708,6 +716,7 @@ void CVelFile::AskAboutLeftSave(const std::u16string& path) {
       MakeDlgAsk(this, const_cast<char*>(&kLeftSaveQuestion), u"Unfinished Save Found", text.c_str());
   if (!dlg) return Alert(u"Unfinished Save Found", text);
   m_leftOffered = path;
+  m_asks[AskSlot(&kLeftSaveQuestion)] = dlg;
   MSGS_DlgSetButton b1{1, u"Not Now"}, b2{2, u"Open It"};
   dlg->Msg(MSG_DlgSetButton, MpPtr(&b1));
   dlg->Msg(MSG_DlgSetButton, MpPtr(&b2));
@@ -779,6 +788,7 @@ void* CVelFile::OnAskSave() {
   const std::u16string text = u"Do you want to save changes to:\n\n" + m_path + u"?";
   IDialog* dlg = MakeDlgAsk(this, nullptr, u"The document has unsaved changes...", text.c_str());
   if (!dlg) return RtnBool(false);
+  m_asks[AskSlot(nullptr)] = dlg;
   // Cancel keeps the drawing open, as closing the question does: a user
   // needs a way back with the mouse too.
   MSGS_DlgSetButton b1{1, u"Discard Changes"}, b2{2, u"Save"}, b3{3, u"Cancel"};
@@ -794,6 +804,7 @@ void* CVelFile::OnAskSave() {
 // answer) keeps the document and its windows as they are. The program ends
 // only after a discard or a save that succeeded.
 void* CVelFile::OnDlgResult(const MSGS_DlgResult* r) {
+  m_asks[AskSlot(r ? r->user : nullptr)] = nullptr;
   if (r && r->user == &kChangedFileQuestion) return OnChangedFileAnswer(r->button);
   if (r && r->user == &kLeftSaveQuestion) return OnLeftSaveAnswer(r->button);
   m_asking = false;

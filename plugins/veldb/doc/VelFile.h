@@ -289,6 +289,13 @@ class CVelFile final : public CDbObject {
   // The user words that tell the document's other questions from the close
   // question.
   static constexpr char kChangedFileQuestion = 1, kLeftSaveQuestion = 2;
+  // The questions open on this document (the close question, then the two
+  // above), each until it answers: a document that goes first ends them
+  // unanswered, so that no answer reaches it after its release.
+  std::array<IDialog*, 3> m_asks{};
+  static size_t AskSlot(const void* user) {
+    return user == &kChangedFileQuestion ? 1 : user == &kLeftSaveQuestion ? 2 : 0;
+  }
   uint32_t m_failuresPosted = 0;  // each holds a reference to the document
   bool m_redrawPosted = false;    // a redraw waits in the main queue
   bool m_redrawHeld = false;      // the views wait for that redraw

@@ -57,9 +57,10 @@ void CVelEntity::operator delete(void* p, size_t n) noexcept {
 }
 
 CVelEntity::~CVelEntity() {
-  if (m_nId != 0 && !AsBool(Msg(MSG_DbIsErased, 0)) && m_pDoc) {
+  if (m_nId != 0 && m_pDoc) {
     MSGS_IdxSet r{m_nId, nullptr};
-    // Only the slot that still names this object is cleared.
+    // Only the slot that still names this object is cleared: an erased one
+    // whose notice was held back (it was being edited) may still be named.
     if (DocObj()->Msg(MSG_IdxGet, MpU32(m_nId)) == static_cast<IMObject*>(this))
       DocObj()->Msg(MSG_IdxReplace, MpPtr(&r));
   }

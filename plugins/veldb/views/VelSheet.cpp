@@ -18,9 +18,10 @@ CVelSheet::CVelSheet(IDocFile* doc, IEntity* parent, uint32_t flags)
     : CDbEntity(doc, parent), m_flags(flags) {}
 
 // A sheet released with its drawing still open (the sheets page deletes
-// sheets so) leaves no dangling entry in the drawing's index.
+// sheets so, and a mark drops an undone sheet so) leaves no dangling entry
+// in the drawing's index.
 CVelSheet::~CVelSheet() {
-  if (m_nId != 0 && m_pDoc && !AsBool(Msg(MSG_DbIsErased, 0)))
+  if (m_nId != 0 && m_pDoc)
     if (IMObject* doc = DocObj(); doc && doc->Msg(MSG_IdxGet, MpU32(m_nId)) == static_cast<IMObject*>(this)) {
       MSGS_IdxSet r{m_nId, nullptr};
       doc->Msg(MSG_IdxReplace, MpPtr(&r));
@@ -116,8 +117,38 @@ void* CVelSheet::Msg(MSGDISPATCH) {
       return OnWriteRecord(MPARMPTR(const MSGS_DocFileWriteBody*));
     case MSG_MDMEnumData:
       return OnEnumData(MPARMPTR(const MSGS_MDMEnumData*));
+    case MSG_DbMLNotifyErased:
+      return OnNotifyErased(true);
+    case MSG_DbMLNotifyUnerased:
+      return OnNotifyErased(false);
   }
   MSGFWDBASE(CDbEntity);
+}
+
+// Erased by an undo, the sheet leaves the drawing's index, and the drawing's
+// current sheet, which names it by id, goes back to the one current before
+// it (or to the default sheet); a redo brings both back.
+void* CVelSheet::OnNotifyErased(bool erased) {
+  if (!m_pDoc || m_nId == 0) return RtnBool(false);
+  IMObject* doc = DocObj();
+  MSGS_IdxSet r{m_nId, erased ? nullptr : static_cast<IMObject*>(this)};
+  if (!erased) {
+    doc->Msg(MSG_IdxSet, MpPtr(&r));
+    if (m_currentWhenErased) doc->Msg(MSG_DocFileSetCurSheet, MpPtr(this));
+    m_currentWhenErased = false;
+    return RtnBool(true);
+  }
+  m_currentWhenErased = doc->Msg(MSG_DocFileGetCurSheet, 0) == static_cast<IMObject*>(this);
+  if (doc->Msg(MSG_IdxGet, MpU32(m_nId)) == static_cast<IMObject*>(this)) doc->Msg(MSG_IdxSet, MpPtr(&r));
+  if (!m_currentWhenErased) return RtnBool(true);
+  auto* prior =
+      m_priorCurrent ? static_cast<IMObject*>(doc->Msg(MSG_IdxGet, MpU32(m_priorCurrent))) : nullptr;
+  if (prior && (AsU32(prior->Msg(MSG_DbOType, 0)) != kOType || AsBool(prior->Msg(MSG_DbIsErased, 0))))
+    prior = nullptr;
+  doc->Msg(MSG_DocFileSetCurSheet, MpPtr(prior));
+  // No sheet to go back to: the drawing's default sheet becomes current.
+  if (!prior) doc->Msg(MSG_DocFileGetInsertList, 0);
+  return RtnBool(true);
 }
 
 void* CVelSheet::OnEnumData(const MSGS_MDMEnumData* r) {

@@ -44,6 +44,9 @@ class CVelSheet final : public CDbEntity {
   uint32_t Flags() const { return m_flags; }
   void SetFlags(uint32_t flags) { m_flags = flags; }
   uint32_t HitChildId() const { return m_hitId; }
+  // The sheet that was current when this one became current: where the
+  // drawing goes back to when this one's making is undone.
+  void SetPriorCurrent(uint32_t id) { m_priorCurrent = id; }
 
   // The record body after the common entity header: the flags (bit 0 set
   // when isCurrent) and the name. Below version 40 an overlay sheet is not
@@ -70,6 +73,7 @@ class CVelSheet final : public CDbEntity {
   void* OnTransform(TMATD* tm);
   void* OnListText(IStr* str);
   void* OnEnumData(const MSGS_MDMEnumData* r);
+  void* OnNotifyErased(bool erased);
   const char16_t* NameText() const {
     const char16_t* t = m_pName ? m_pName->StrPtr() : nullptr;
     return t ? t : u"";
@@ -85,6 +89,8 @@ class CVelSheet final : public CDbEntity {
   IStr* m_pName = MakeStr();
   uint32_t m_flags;
   uint32_t m_hitId = 0;
+  uint32_t m_priorCurrent = 0;
+  bool m_currentWhenErased = false;
   GEXT3 m_ext{};  // the children's extents while valid
   // The entity change count when m_ext was measured, and whether every
   // child then was an entity whose changes that count sees.
