@@ -80,6 +80,18 @@ class CAaSession final : public IMObject {
   }
 };
 
+// Places uniform over a square and sizes log-uniform, as a drafter's
+// drawing spreads them: from under a unit to the whole sheet.
+class SpreadRandom {
+ public:
+  explicit SpreadRandom(uint32_t seed) : m_rnd(seed) {}
+  double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(m_rnd); }
+  double Size(double lo, double hi) { return std::exp(Uniform(std::log(lo), std::log(hi))); }
+
+ private:
+  std::mt19937 m_rnd;
+};
+
 class SheetCull : public EntTest {
  protected:
   void SetUp() override {
@@ -111,30 +123,36 @@ class SheetCull : public EntTest {
     for (IDbObject* o = sheet->DbFirstSL(); o && o != end; o = o->DbNextMain())
       if (!o->DbIsErased()) o->Msg(MSG_EntDraw, MpPtr(gp));
   }
+  // A line from (x, y) in a random direction, up to the whole square long.
+  CVelLine2* AddLine(CVelSheet* parent, SpreadRandom& r, double x, double y) {
+    auto* l = static_cast<CVelLine2*>(VelMakeEntity(kClassLine2, doc.Doc(), parent->Ent()));
+    const double a = r.Uniform(0, 6.28), len = r.Size(1, 1000);
+    l->m_line = {{x, y}, {x + len * std::cos(a), y + len * std::sin(a)}};
+    return l;
+  }
+  CVelCir2* AddCircle(CVelSheet* parent, SpreadRandom& r, double x, double y) {
+    auto* c = static_cast<CVelCir2*>(VelMakeEntity(kClassCir2, doc.Doc(), parent->Ent()));
+    c->m_cir = {{x, y}, r.Size(0.5, 500)};
+    return c;
+  }
   // A sheet of n lines, circles and arcs in turn at random over a 1000-unit
   // square, their sizes log-uniform from under a unit to the whole square,
   // in colours of their own.
   CVelSheet* AddSpread(int n) {
     auto* spread = new CVelSheet(doc.Doc(), root->Ent(), kSheetVisible);
-    std::mt19937 rnd(1964);
-    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rnd); };
-    auto size = [&](double lo, double hi) { return std::exp(uniform(std::log(lo), std::log(hi))); };
+    SpreadRandom r(1964);
     for (int i = 0; i < n; ++i) {
-      const double x = uniform(0, 1000), y = uniform(0, 1000);
+      const double x = r.Uniform(0, 1000), y = r.Uniform(0, 1000);
       const uint32_t colour = 0xFF000000u | (i * 2654435761u & 0xFFFFFFu);
       CVelEntity* e = nullptr;
       if (i % 3 == 0) {
-        auto* l = static_cast<CVelLine2*>(VelMakeEntity(kClassLine2, doc.Doc(), spread->Ent()));
-        const double a = uniform(0, 6.28), r = size(1, 1000);
-        l->m_line = {{x, y}, {x + r * std::cos(a), y + r * std::sin(a)}};
-        e = l;
+        e = AddLine(spread, r, x, y);
       } else if (i % 3 == 1) {
-        auto* c = static_cast<CVelCir2*>(VelMakeEntity(kClassCir2, doc.Doc(), spread->Ent()));
-        c->m_cir = {{x, y}, size(0.5, 500)};
-        e = c;
+        e = AddCircle(spread, r, x, y);
       } else {
         auto* a = static_cast<CVelArc2*>(VelMakeEntity(kClassArc2, doc.Doc(), spread->Ent()));
-        a->m_arc = {{{x, y}, size(0.5, 500)}, uniform(0, 6.28), uniform(0.2, 6)};
+        const double radius = r.Size(0.5, 500), start = r.Uniform(0, 6.28);
+        a->m_arc = {{{x, y}, radius}, start, r.Uniform(0.2, 6)};
         e = a;
       }
       e->Props().color = colour;
@@ -495,16 +513,16 @@ TEST_F(SheetCull, SpreadTextsOfEveryFontKeepThePicture) {
   GeneratedFonts fonts(&doc);
   ASSERT_TRUE(fonts.Loaded());
   auto* texts = new CVelSheet(doc.Doc(), root->Ent(), kSheetVisible);
-  std::mt19937 rnd(1987);
-  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rnd); };
+  SpreadRandom r(1987);
   const char16_t* const words[] = {u"Room", u"gjpqy", u"\u00C9TAGE (2)", u"|_|", u"Ag"};
   constexpr int kCount = 2000;
   for (int i = 0; i < kCount; ++i) {
     auto* t = static_cast<CVelText2*>(VelMakeEntity(kClassText2, doc.Doc(), texts->Ent()));
     t->m_t.text = words[i % std::size(words)];
-    t->m_t.origin = {uniform(0, 400), uniform(0, 400)};
-    t->m_t.style.height = std::exp(uniform(std::log(0.05), std::log(12.0)));
-    t->m_t.style.bearing = i % 3 ? uniform(0, 6.28) : 0.0;
+    const double x = r.Uniform(0, 400), y = r.Uniform(0, 400);
+    t->m_t.origin = {x, y};
+    t->m_t.style.height = r.Size(0.05, 12.0);
+    t->m_t.style.bearing = i % 3 ? r.Uniform(0, 6.28) : 0.0;
     t->m_t.style.just = static_cast<int32_t>(i % GJUST_COUNT);
     t->m_t.font = GeneratedFonts::kFirstId + static_cast<uint32_t>(i) % GeneratedFonts::kCount;
     t->Props().color = 0xFF000000u | (i * 2654435761u & 0xFFFFFFu);
@@ -567,30 +585,23 @@ TEST_F(SheetCull, SpreadTextsOfEveryFontKeepThePicture) {
 // the drawing without them, whether the sheet draws or every child does.
 TEST_F(SheetCull, TextsWithoutAFontLeaveThePictureAsItWas) {
   auto* spread = new CVelSheet(doc.Doc(), root->Ent(), kSheetVisible);
-  std::mt19937 rnd(2024);
-  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rnd); };
-  auto size = [&](double lo, double hi) { return std::exp(uniform(std::log(lo), std::log(hi))); };
+  SpreadRandom r(2024);
   std::vector<CVelText2*> texts;
   for (uint32_t i = 0; i < 3000; ++i) {
-    const double x = uniform(0, 1000), y = uniform(0, 1000);
+    const double x = r.Uniform(0, 1000), y = r.Uniform(0, 1000);
     CVelEntity* e = nullptr;
     if (i % 3 == 0) {
-      auto* l = static_cast<CVelLine2*>(VelMakeEntity(kClassLine2, doc.Doc(), spread->Ent()));
-      const double a = uniform(0, 6.28), r = size(1, 1000);
-      l->m_line = {{x, y}, {x + r * std::cos(a), y + r * std::sin(a)}};
-      e = l;
+      e = AddLine(spread, r, x, y);
     } else if (i % 3 == 1) {
       auto* t = static_cast<CVelText2*>(VelMakeEntity(kClassText2, doc.Doc(), spread->Ent()));
       t->m_t.text = i % 4 ? u"Room 12" : u"gjpqy";
       t->m_t.origin = {x, y};
-      t->m_t.style.height = size(0.5, 40);
-      t->m_t.style.bearing = uniform(0, 6.28);
+      t->m_t.style.height = r.Size(0.5, 40);
+      t->m_t.style.bearing = r.Uniform(0, 6.28);
       texts.push_back(t);
       e = t;
     } else {
-      auto* c = static_cast<CVelCir2*>(VelMakeEntity(kClassCir2, doc.Doc(), spread->Ent()));
-      c->m_cir = {{x, y}, size(0.5, 500)};
-      e = c;
+      e = AddCircle(spread, r, x, y);
     }
     // A text's pen and colour differ from the next child's.
     e->Props().color = 0xFF000000u | (i * 2654435761u & 0xFFFFFFu);
