@@ -551,8 +551,9 @@ bool CVelFile::DiskChanged() const {
 
 void CVelFile::AskAboutChangedFile() {
   if (m_askingChanged) return;  // the question is open already
-  const std::u16string text = u"Another program has saved this drawing since it was opened or saved here:\n" +
-                              m_path + u"\n\nSave over what it saved, or save under another name?";
+  // Five lines fit the question's box: the path may take two.
+  const std::u16string text = u"Another program has saved this drawing since it was opened here:\n" + m_path +
+                              u"\nSave over it, or save under another name?";
   IDialog* dlg =
       MakeDlgAsk(this, const_cast<char*>(&kChangedFileQuestion), u"Drawing Changed on Disk", text.c_str());
   if (!dlg) {
@@ -708,10 +709,8 @@ void CVelFile::AskAboutLeftSave(const std::u16string& path) {
   // One offer at a time: the document ends only the question it knows of.
   if (!pgp[hWinMgr] || m_asks[AskSlot(&kLeftSaveQuestion)]) return;
   const std::u16string text =
-      u"A save of this drawing did not finish. The drawing it was writing, which may hold newer work, is "
-      u"kept "
-      u"as:\n" +
-      path + u"\n\nOpen it?";
+      u"A save did not finish. The drawing it was writing, which may hold newer work, is kept as:\n" + path +
+      u"\nOpen it?";
   IDialog* dlg =
       MakeDlgAsk(this, const_cast<char*>(&kLeftSaveQuestion), u"Unfinished Save Found", text.c_str());
   if (!dlg) return Alert(u"Unfinished Save Found", text);
