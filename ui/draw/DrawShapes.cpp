@@ -178,6 +178,47 @@ void* CDrawI::OnCircle(const MSGS_DrawCircle* a) {
     put(cx, cy);
     return nullptr;
   }
+  RECT box;
+  if (LineWindow(&box) && m_dotPeriod == 0 && PlainRule() && ((c >> 24) == 255 || m_noBlend)) {
+    // Every pixel in the window passes the clip and only stores the pen's
+    // colour, so the octants' shared pixels may be stored twice and the
+    // walk visits only the steps that can reach the window.
+    if (box.left > box.right || box.top > box.bottom) return nullptr;
+    const int64_t wl = box.left, wt = box.top, ww = int64_t{box.right} - box.left + 1,
+                  wh = int64_t{box.bottom} - box.top + 1;
+    if (Outside(cx - wl, cy - wt, r, static_cast<int32_t>(ww), static_cast<int32_t>(wh))) return nullptr;
+    const int64_t wr = box.right, wb = box.bottom;
+    StepSet steps;
+    steps.AddY(cy - wt, wh);
+    steps.AddY(cx - wl, ww);
+    // Offsets from the centre's pixel: x to the right, y up the raster.
+    const ptrdiff_t rs = m_rowStep;
+    uint32_t* const px = m_raster.pixels;
+    const ptrdiff_t o = cx + (m_raster.height - 1 - cy) * rs;
+    if (cx - r >= wl && cx + r <= wr && cy - r >= wt && cy + r <= wb) {
+      MidpointWalk(r, steps, [&](int64_t X, int64_t Y, bool) {
+        const ptrdiff_t x = X, y = Y, xr = X * rs, yr = Y * rs;
+        px[o + x + yr] = px[o + y + xr] = px[o - y + xr] = px[o - x + yr] = c;
+        px[o - x - yr] = px[o - y - xr] = px[o + y - xr] = px[o + x - yr] = c;
+      });
+      return nullptr;
+    }
+    auto store = [&](int64_t dx, int64_t dy) {
+      const int64_t x = cx + dx, y = cy + dy;
+      if (x >= wl && x <= wr && y >= wt && y <= wb) px[o + dx - dy * rs] = c;
+    };
+    MidpointWalk(r, steps, [&](int64_t X, int64_t Y, bool) {
+      store(X, -Y);
+      store(Y, -X);
+      store(-Y, -X);
+      store(-X, -Y);
+      store(-X, Y);
+      store(-Y, X);
+      store(Y, X);
+      store(X, Y);
+    });
+    return nullptr;
+  }
   MidpointWalk(r, OutlineSteps(cx, cy, m_raster.width, m_raster.height), [&](int64_t X, int64_t Y, bool) {
     if (Y == 0) {
       put(cx + X, cy);

@@ -165,6 +165,17 @@ void CGDraw::Cir2(const GCIR2D* c) {
     CurveAsPoly2(MSG_GCCircle2, c, MSG_GFCAddPgon2);
     return;
   }
+  if (!m_is2D && !m_pDash && m_lWidth == 0 && PlainScale()) {
+    // The midpoint circle: the pixels nearest the circle, which its
+    // polyline's chords only approach from inside.
+    const int32_t r = DistToDev(c->radius);
+    if (r >= 0 && r < kMaxDevRadius) {
+      const POINT d = WorldToDev2(c->centre);
+      MSGS_DrawCircle a{d.x, d.y, r};
+      Device(MSG_DrawCircle, &a);
+      return;
+    }
+  }
   if (m_is2D && !m_pDash) {
     const int32_t r = DistToDev(c->radius);
     if (r < kMaxDevRadius) {

@@ -84,6 +84,10 @@ class CGDraw final : public CGeoProc {
   POINT WorldToDev2(GPOINT2D p) { return ToDev2(StackM(), p); }
   POINT WorldToDev3(GPOINT3D p) { return ToDev3(StackM(), p); }
   double PixelSize() const { return m_winH / m_devH; }
+  // True when world x and y reach the device by one scale and a shift (a
+  // view straight down the z axis, not turned, no stack): a circle stays a
+  // circle of its radius over PixelSize, and an arc keeps its angles.
+  bool PlainScale();
 
  private:
   // --- colours, widths and styles (GDrawStyle.cpp)

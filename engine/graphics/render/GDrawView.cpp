@@ -363,6 +363,19 @@ void CGDraw::OnToXYPlane(GPOINT3D* p) {
   p->z = 0;
 }
 
+bool CGDraw::PlainScale() {
+  // A part in 10^9 off a plain scale moves no point of a curve the device
+  // draws (under kMaxDevArcRadius pixels) by a thousandth of a pixel.
+  constexpr double kOff = 1e-9;
+  const auto& a = m_w2v.m;
+  const double s = a[0][0];
+  if (!(s > 0) || a[2][3] != 0.0 || !(std::fabs(a[1][1] - s) <= kOff * s) ||
+      !(std::fabs(a[0][1]) <= kOff * s) || !(std::fabs(a[1][0]) <= kOff * s))
+    return false;
+  const double sx = m_devW / m_winW, sy = m_devH / m_winH;
+  return std::fabs(sx - sy) <= kOff * sx && !StackM();
+}
+
 int32_t CGDraw::DistToDev(double d) {
   if (const TMATD* m = StackM()) {
     GPOINT2D v{d, 0};

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "entities/VelCircles.h"
+#include "entities/VelEllipse.h"
 #include "entities/VelLines.h"
 #include "entities/VelTexts.h"
 #include "tarnc/GMatrix.h"
@@ -54,9 +55,10 @@ struct Screen {
     draw->Release();
     image->Release();
   }
-  void Look(double x0, double y0, double x1, double y1) {
+  // kind 9 is the plan view; kind 1, what ZEXT asks for, the drawing's own.
+  void Look(double x0, double y0, double x1, double y1, int32_t kind = 9) {
     GEXT3 box{{x0, y0, 0}, {x1, y1, 0}, 1, {}};
-    MSGS_GPStdView sv{9, 0, &box, 0, {}};
+    MSGS_GPStdView sv{kind, 0, &box, 0, {}};
     gp->Msg(MSG_GPStdView, MpPtr(&sv));
   }
   std::vector<uint32_t> Paint(const std::function<void(IGeoProc*)>& drawAll) {
@@ -366,6 +368,148 @@ TEST_F(SheetCull, SpreadDrawingZoomedInSendsWhatMeetsTheView) {
   }
 }
 
+// On the drawing's own view (straight down, not turned) a thin solid circle
+// under 600 pixels is drawn by the device's midpoint walk; inside a block's
+// placing (here an identity on the transformation stack) as before, as the
+// polyline of its chords. Every pixel of the device's circle lies on the
+// circle within two pixels (its centre and radius round to pixels), and
+// every pixel of the polyline has one of the device's within two (the
+// chords lie at most 0.73 pixel inside the circle), so no part of a curve
+// is lost. Curves the device does not draw (wide, larger, arcs, ellipses)
+// keep their pixels exactly. Cases lie across and beside each edge of the
+// view, with the view inside a circle, and at huge radii; then a spread
+// drawing, where both pictures lie within two pixels of each other.
+TEST_F(SheetCull, CurvesOnThePlainViewKeepTheirPixels) {
+  Screen screen;
+  ASSERT_TRUE(screen.image && screen.draw && screen.gp);
+  screen.Look(600, 600, 640, 640, 1);
+  double win[4] = {0, 0, 0, 0};  // left, top, right, bottom
+  screen.gp->Msg(MSG_GPGetWinRect, MpPtr(win));
+  double px = 0;
+  screen.gp->Msg(MSG_GPPixelSize, MpPtr(&px));
+  ASSERT_GT(px, 0);
+  const double l = win[0], t = win[1], r = win[2], b = win[3], mx = (l + r) / 2, my = (t + b) / 2;
+  auto* stack = static_cast<ITMStack*>(screen.gp->Msg(MSG_GPGetTMStack, 0));
+  ASSERT_NE(stack, nullptr);
+  // A sheet paints its paper first.
+  auto* empty = new CVelSheet(doc.Doc(), root->Ent(), kSheetVisible);
+  const std::vector<uint32_t> blank = screen.Paint([&](IGeoProc* gp) { empty->Msg(MSG_EntDraw, MpPtr(gp)); });
+  // Inked pixels of a picture, as (x, y).
+  auto inked = [&](const std::vector<uint32_t>& pic) {
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (int32_t i = 0; i < kSide * kSide; ++i)
+      if (pic[i] != blank[i]) out.push_back({i % kSide, i / kSide});
+    return out;
+  };
+  // How many pixels of a have none of b within two pixels; not asked of
+  // the pixels within two of the raster's edge, whose neighbour may lie
+  // just past it.
+  auto strays = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& bpic) {
+    size_t n = 0;
+    for (auto [x, y] : inked(a)) {
+      if (x < 2 || y < 2 || x >= kSide - 2 || y >= kSide - 2) continue;
+      bool near = false;
+      for (int32_t dy = -2; dy <= 2 && !near; ++dy)
+        for (int32_t dx = -2; dx <= 2 && !near; ++dx) {
+          const int32_t u = x + dx, v = y + dy;
+          near = bpic[v * kSide + u] != blank[v * kSide + u];
+        }
+      n += !near;
+    }
+    return n;
+  };
+  auto both = [&](CVelSheet* s, std::vector<uint32_t>* plain, std::vector<uint32_t>* placed) {
+    auto redraw = [&](IGeoProc* gp) { s->Msg(MSG_EntDraw, MpPtr(gp)); };
+    *plain = screen.Paint(redraw);
+    stack->Msg(MSG_TMSPush, 0);
+    *placed = screen.Paint(redraw);
+    stack->Msg(MSG_TMSPop, 0);
+  };
+  enum Kind { kCircle, kArc, kEllipse };
+  struct Case {
+    const char* what;
+    Kind kind;
+    double x, y, radius;  // world units
+    uint32_t weight;
+    bool same;  // drawn as before, pixel for pixel
+  } const cases[] = {
+      {"a circle under a pixel", kCircle, mx, my, 0.3 * px, 0, false},
+      {"a circle of three pixels", kCircle, mx, my, 3 * px, 0, false},
+      {"a circle of forty pixels", kCircle, mx + 0.37 * px, my - 0.61 * px, 40 * px, 0, false},
+      {"a circle across every edge", kCircle, mx, my, 100 * px, 0, false},
+      {"the view inside a circle", kCircle, mx, my, 150 * px, 0, false},
+      {"across the left edge", kCircle, l + 5 * px, my, 30 * px, 0, false},
+      {"beside the left edge", kCircle, l - 5 * px, my, 30 * px, 0, false},
+      {"across the right edge", kCircle, r - 5 * px, my, 30 * px, 0, false},
+      {"beside the right edge", kCircle, r + 5 * px, my, 30 * px, 0, false},
+      {"across the top edge", kCircle, mx, t - 5 * px, 30 * px, 0, false},
+      {"beside the top edge", kCircle, mx, t + 5 * px, 30 * px, 0, false},
+      {"across the bottom edge", kCircle, mx, b + 5 * px, 30 * px, 0, false},
+      {"beside the bottom edge", kCircle, mx, b - 5 * px, 30 * px, 0, false},
+      {"just past a corner", kCircle, r + 20 * px, t + 20 * px, 29 * px, 0, false},
+      {"590 pixels, off the left", kCircle, l - 560 * px, my + 7 * px, 590 * px, 0, false},
+      {"700 pixels, off the left", kCircle, l - 660 * px, my, 700 * px, 0, true},
+      {"huge, off the left", kCircle, l - 1e5 * px + 50 * px, my, 1e5 * px, 0, true},
+      {"wide", kCircle, mx, my, 30 * px, 9, true},
+      {"an arc across an edge", kArc, r - 10 * px, my, 40 * px, 0, true},
+      {"an ellipse", kEllipse, mx, my, 30 * px, 0, true},
+  };
+  for (const Case& k : cases) {
+    auto* s = new CVelSheet(doc.Doc(), root->Ent(), kSheetVisible);
+    CVelEntity* e = nullptr;
+    if (k.kind == kCircle) {
+      auto* c = static_cast<CVelCir2*>(VelMakeEntity(kClassCir2, doc.Doc(), s->Ent()));
+      c->m_cir = {{k.x, k.y}, k.radius};
+      e = c;
+    } else if (k.kind == kArc) {
+      auto* a = static_cast<CVelArc2*>(VelMakeEntity(kClassArc2, doc.Doc(), s->Ent()));
+      a->m_arc = {{{k.x, k.y}, k.radius}, 1.0, 4.0};
+      e = a;
+    } else {
+      auto* el = static_cast<CVelElp2*>(VelMakeEntity(kClassElp2, doc.Doc(), s->Ent()));
+      el->Geo() = {{k.x, k.y}, k.radius, 0.5, 0.4};
+      e = el;
+    }
+    e->Props().color = 0xFF000000;
+    e->Props().weight = k.weight;
+    if (GFILLREC* f = e->RecordFill()) f->color = 0;  // outlines only
+    e->Msg(MSG_EntDataChanged, 0);
+    std::vector<uint32_t> plain, placed;
+    both(s, &plain, &placed);
+    s->DbErase(true);
+    if (k.same) {
+      EXPECT_TRUE(plain == placed) << k.what;
+      continue;
+    }
+    // The device's pixels lie on the circle (a pixel's centre is at l + x
+    // px, t - y px), and the polyline's beside them: where the chords cut
+    // inside a corner of the view, the device inks the pixels the circle
+    // crosses there and the polyline none.
+    size_t off = 0;
+    for (auto [x, y] : inked(plain))
+      off += std::fabs(std::hypot(l + x * px - k.x, t - y * px - k.y) - k.radius) > 2 * px;
+    EXPECT_EQ(off, 0u) << k.what << ": pixels of the device's circle off the circle";
+    EXPECT_EQ(strays(placed, plain), 0u) << k.what << ": pixels of the polyline far from the device's circle";
+  }
+  // A spread drawing, zoomed in on a small part of it and on the whole.
+  CVelSheet* spread = AddSpread(3000);
+  IDbObject* const end = spread->DbSLEnd();
+  for (IDbObject* o = spread->DbFirstSL(); o && o != end; o = o->DbNextMain()) {
+    auto* e = static_cast<CVelEntity*>(o);
+    e->Props().weight = 0;
+    if (GFILLREC* f = e->RecordFill()) f->color = 0;
+    e->Msg(MSG_EntDataChanged, 0);
+  }
+  const double views[][4] = {{480, 480, 520, 520}, {0, 0, 30, 30}, {-10, -10, 1010, 1010}};
+  for (const auto& v : views) {
+    screen.Look(v[0], v[1], v[2], v[3], 1);
+    std::vector<uint32_t> plain, placed;
+    both(spread, &plain, &placed);
+    EXPECT_EQ(strays(plain, placed), 0u) << "the spread drawing at " << v[0] << ", " << v[1];
+    EXPECT_EQ(strays(placed, plain), 0u) << "the spread drawing at " << v[0] << ", " << v[1];
+  }
+}
+
 // Every child of a spread drawing selected, erased, brought back and
 // deselected, as select all, ERASE and UNDO do: the picture stays that of
 // drawing every child, and a redraw zoomed in after each change still sends
@@ -396,7 +540,9 @@ TEST_F(SheetCull, SpreadDrawingErasedAndBroughtBackKeepsItsCells) {
       {"every child deselected", [](IDbObject* o) { o->Msg(MSG_DbSetSelected, MpBool(false)); }, true},
   };
   screen.Look(-10, -10, 1010, 1010);
-  const std::vector<uint32_t> blank = screen.Paint([](IGeoProc*) {});
+  // A sheet paints its paper first.
+  auto* empty = new CVelSheet(doc.Doc(), root->Ent(), kSheetVisible);
+  const std::vector<uint32_t> blank = screen.Paint([&](IGeoProc* gp) { empty->Msg(MSG_EntDraw, MpPtr(gp)); });
   screen.Paint(cull);
   for (const Step& s : steps) {
     forEach(s.change);
@@ -538,7 +684,9 @@ TEST_F(SheetCull, SpreadTextsOfEveryFontKeepThePicture) {
       o->Msg(MSG_EntDraw, MpPtr(gp));
   };
   screen.Look(-10, -10, 410, 410);
-  const std::vector<uint32_t> blank = screen.Paint([](IGeoProc*) {});
+  // A sheet paints its paper first.
+  auto* empty = new CVelSheet(doc.Doc(), root->Ent(), kSheetVisible);
+  const std::vector<uint32_t> blank = screen.Paint([&](IGeoProc* gp) { empty->Msg(MSG_EntDraw, MpPtr(gp)); });
   screen.Paint(cull);
   struct View {
     const char* what;
@@ -694,7 +842,9 @@ TEST_F(SheetCull, TextsPastTheEdgesKeepTheirPixels) {
     }
     return s;
   };
-  const std::vector<uint32_t> blank = screen.Paint([](IGeoProc*) {});
+  // A sheet paints its paper first.
+  auto* empty = new CVelSheet(doc.Doc(), root->Ent(), kSheetVisible);
+  const std::vector<uint32_t> blank = screen.Paint([&](IGeoProc* gp) { empty->Msg(MSG_EntDraw, MpPtr(gp)); });
   size_t inkedFonts = 0;
   for (uint32_t f = 0; f < GeneratedFonts::kCount; ++f) {
     CVelSheet* s = sheetOf(f, 3.5);

@@ -103,6 +103,11 @@ std::string RunCase(const std::string& line) {
   } else if (kind == "rect") {
     RECT r{a[0], a[1], a[2], a[3]};
     send(MSG_DrawRect, &r);
+  } else if (kind == "circlein") {
+    RECT clip{a[0], a[1], a[2], a[3]};
+    send(MSG_DrawClipRect, &clip);
+    MSGS_DrawCircle r{a[4], a[5], a[6]};
+    send(MSG_DrawCircle, &r);
   } else if (kind == "circle" || kind == "fillcircle") {
     MSGS_DrawCircle r{a[0], a[1], a[2]};
     send(kind == "circle" ? MSG_DrawCircle : MSG_DrawFillCircle, &r);
@@ -224,6 +229,26 @@ TEST(DrawOracle, EveryCaseMatchesPixelForPixel) {
       "circle 20 20 7",
       "circle 2 3 9",
       "circle 24 20 17",
+      // Cut by each edge of the raster, from a centre inside and outside
+      // it; around the whole raster; and so large that only a part of an
+      // octant, or nothing, lands on it.
+      "circle -5 20 17",
+      "circle 3 20 12",
+      "circle 50 20 9",
+      "circle 44 20 9",
+      "circle 24 -4 10",
+      "circle 24 2 10",
+      "circle 24 44 10",
+      "circle 24 37 10",
+      "circle 55 48 20",
+      "circle 24 20 29",
+      "circle 24 20 3000",
+      "circle -2980 20 3000",
+      "circle 24 3030 3012",
+      // The same under clip rectangles: only their common part is written.
+      "circlein 10 8 30 25 24 20 17",
+      "circlein -5 -5 60 60 24 20 17",
+      "circlein 30 0 47 39 -2980 20 3000",
       // Ellipses: round, flat, tall, degenerate, and cut by every edge of the raster (the walk starts
       // where the raster begins).
       "ellipse 24 20 10 10",

@@ -516,6 +516,10 @@ def run(words):
         rect(c, *a)
     elif kind == 'circle':
         circle(c, *a)
+    elif kind == 'circlein':
+        x0, y0, x1, y1 = a[:4]
+        c.clip = lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
+        circle(c, *a[4:])
     elif kind == 'fillcircle':
         fillcircle(c, *a)
     elif kind == 'ellipse':

@@ -29,23 +29,31 @@ struct PixRig : RecRig {
 TEST(GDrawCurves, TheDeviceDrawsSmallCurvesInTwoDimensionalViewsOnly) {
   struct Case {
     const char* what;
-    bool twoD, dashed, aa;
+    int32_t view;  // 0: two-dimensional, else the standard view's kind
+    bool dashed, aa;
     MSGID id;
     double radius, rotation;
     const char* deviceCall;  // null: tessellated into lines
   } cases[] = {
-      {"circle 599.4", true, false, false, MSG_GPCir2, 599.4, 0, "circle"},
-      {"circle 600", true, false, false, MSG_GPCir2, 600, 0, nullptr},
-      {"circle, 3-D view", false, false, false, MSG_GPCir2, 20, 0, nullptr},
-      {"circle, dashed", true, true, false, MSG_GPCir2, 20, 0, nullptr},
-      {"circle, anti-aliased", true, false, true, MSG_GPCir2, 20, 0, "circleaa"},
-      {"ellipse", true, false, false, MSG_GPElip2, 20, 0, "ellipse"},
-      {"ellipse, dashed", true, true, false, MSG_GPElip2, 20, 0, "ellipse"},
-      {"ellipse, rotated 1e-12", true, false, false, MSG_GPElip2, 20, 1e-12, nullptr},
-      {"ellipse 600", true, false, false, MSG_GPElip2, 600, 0, nullptr},
-      {"arc, aliased", true, false, false, MSG_GPArc2, 20, 0, nullptr},
-      {"arc, anti-aliased", true, false, true, MSG_GPArc2, 1999.4, 0, "arcaa"},
-      {"arc 2000, anti-aliased", true, false, true, MSG_GPArc2, 2000, 0, nullptr},
+      {"circle 599.4", 0, false, false, MSG_GPCir2, 599.4, 0, "circle"},
+      {"circle 600", 0, false, false, MSG_GPCir2, 600, 0, nullptr},
+      {"circle, 3-D view", 7, false, false, MSG_GPCir2, 20, 0, nullptr},
+      // The drawing's own view, straight down: thin circles under 600
+      // pixels as the device's, aliased as their polylines would be.
+      {"circle, plain view", 1, false, false, MSG_GPCir2, 500, 0, "circle"},
+      {"circle, plain view, anti-aliased", 1, false, true, MSG_GPCir2, 20, 0, "circle"},
+      {"circle of 2000 units, plain view", 1, false, false, MSG_GPCir2, 2000, 0, nullptr},
+      {"circle, plain view, dashed", 1, true, false, MSG_GPCir2, 20, 0, nullptr},
+      {"arc, plain view", 1, false, false, MSG_GPArc2, 20, 0, nullptr},
+      {"circle, dashed", 0, true, false, MSG_GPCir2, 20, 0, nullptr},
+      {"circle, anti-aliased", 0, false, true, MSG_GPCir2, 20, 0, "circleaa"},
+      {"ellipse", 0, false, false, MSG_GPElip2, 20, 0, "ellipse"},
+      {"ellipse, dashed", 0, true, false, MSG_GPElip2, 20, 0, "ellipse"},
+      {"ellipse, rotated 1e-12", 0, false, false, MSG_GPElip2, 20, 1e-12, nullptr},
+      {"ellipse 600", 0, false, false, MSG_GPElip2, 600, 0, nullptr},
+      {"arc, aliased", 0, false, false, MSG_GPArc2, 20, 0, nullptr},
+      {"arc, anti-aliased", 0, false, true, MSG_GPArc2, 1999.4, 0, "arcaa"},
+      {"arc 2000, anti-aliased", 0, false, true, MSG_GPArc2, 2000, 0, nullptr},
   };
   for (const Case& c : cases) {
     RecRig rig;
@@ -53,12 +61,12 @@ TEST(GDrawCurves, TheDeviceDrawsSmallCurvesInTwoDimensionalViewsOnly) {
     sess->s.antialiasing = c.aa ? 1 : 0;
     pgp[hSessionMgr] = sess.get();
     MRef<CDashSource> dash(new CDashSource({3, 2}));
-    if (c.twoD) {
+    if (c.view == 0) {
       rig.View2D(0, 0, 400, 300);
     } else {
-      // The same window through standard view 1: not a two-dimensional view.
+      // The same window through another standard view.
       GEXT3 box{{0, 0, 0}, {400, 300, 0}, 1, {}};
-      MSGS_GPStdView sv{1, 0, &box, 0, {}};
+      MSGS_GPStdView sv{c.view, 0, &box, 0, {}};
       rig.Send(MSG_GPStdView, &sv);
     }
     if (c.dashed) rig.Send(MSG_GPSetLStyleIB, dash.get());
@@ -90,10 +98,9 @@ TEST(GDrawCurves, ATessellatedCircleIsTheCurveServicesSixtyFivePoints) {
 }
 
 // Circles and arcs tessellated in a view that is not two-dimensional (a
-// drawing window's), from below a pixel to far past the device: a curve
-// under about 200 pixels takes fewer segments than the curve service's
-// 64 a turn, its points still on the curve and its ends where the curve's
-// are; a larger one draws exactly the service's polyline.
+// drawing window's; circles only where a placing turns them), from below a pixel to far past the device: a
+// curve under about 200 pixels takes fewer segments than the curve service's 64 a turn, its points still on
+// the curve and its ends where the curve's are; a larger one draws exactly the service's polyline.
 TEST(GDrawCurves, SmallCurvesTakeFewerSegmentsAndLargeOnesTheServicesPolyline) {
   struct Curve {
     double sweep;  // 0: a circle
@@ -140,6 +147,12 @@ TEST(GDrawCurves, SmallCurvesTakeFewerSegmentsAndLargeOnesTheServicesPolyline) {
         else
           rig.Send(MSG_GPArc2, &arc);
         const std::vector<std::string> got = rig.dev->log;
+        if (k.sweep == 0 && !placed && px < 600) {
+          // Standard view 1 only scales and shifts: the device's circle.
+          EXPECT_EQ(got.size(), 1u) << what.str();
+          EXPECT_EQ(rig.dev->Only("circle").size(), 1u) << what.str();
+          continue;
+        }
         // The service's polyline, as the renderer draws any polyline.
         MSGS_GCCircle2 q{k.sweep == 0 ? static_cast<const void*>(&arc.circle) : &arc, 0};
         MRef<IArray> pts(

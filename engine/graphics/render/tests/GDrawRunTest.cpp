@@ -253,21 +253,47 @@ bool Compare(const Case& c, std::string* why, bool* onePixel) {
   // How many segments the renderer gives the shape, seen on a recording
   // device in the same view.
   uint32_t segs = 0;
+  bool deviceCircle = false;
   {
     RecRig rec(W, H);
     GVIEW rv{};
     ViewAndStack(rec.gd.get(), c.placed, c.tilted, &rv);
     rec.Send(MSG_GPSetLColor, c.look->pen);
+    // The pen's width, its polyline recorded as lines without anti-aliasing.
+    IMObject* const session = pgp[hSessionMgr];
+    pgp[hSessionMgr] = nullptr;
+    if (c.look->look == Look::PenAA) rec.Send(MSG_GPSetLWidth, 1);
     Send(rec.gd.get(), *c.shape);
+    pgp[hSessionMgr] = session;
     segs = static_cast<uint32_t>(rec.dev->Only("line").size());
+    deviceCircle = rec.dev->Only("circle").size() == 1;
   }
-  const std::vector<GPOINT3D> world = WorldPoints(*c.shape, segs);
   std::vector<POINT> d;
-  for (const GPOINT3D& p : world) d.push_back(ByTheRule(gd.get(), stack, p, c.shape->id != MSG_GPPoly3));
-  if (c.shape->id == MSG_GPPgon2) d.push_back(d.front());
+  MSGS_DrawCircle circle{};
+  if (deviceCircle) {
+    // A thin circle in a view that only scales and shifts is the device's
+    // circle about the rule's pixel of its centre, its radius rounded.
+    if (c.shape->id != MSG_GPCir2 || c.placed || c.tilted) {
+      *why = "the device drew a circle that is not a thin one in a plain view";
+      return false;
+    }
+    const GCIR2D& cir = c.shape->arc.circle;
+    const POINT at = ByTheRule(gd.get(), stack, {cir.centre.x, cir.centre.y, 0}, true);
+    double ww = 0, wh = 0;
+    MSGS_GPGetWinSize ws{&ww, &wh};
+    gd->Msg(MSG_GPGetWinSize, MpPtr(&ws));
+    circle = {at.x, at.y, static_cast<int32_t>(cir.radius / ww * W + 0.5)};
+    d = {at, at};
+  } else {
+    const std::vector<GPOINT3D> world = WorldPoints(*c.shape, segs);
+    for (const GPOINT3D& p : world) d.push_back(ByTheRule(gd.get(), stack, p, c.shape->id != MSG_GPPoly3));
+    if (c.shape->id == MSG_GPPgon2) d.push_back(d.front());
+  }
   *onePixel = std::all_of(d.begin(), d.end(), [&](POINT p) { return p.x == d[0].x && p.y == d[0].y; });
-  // The pen draws 2-D polylines; 3-D ones are thin lines whatever the width.
-  if (c.look->look == Look::PenAA && c.shape->id != MSG_GPPoly3) {
+  if (deviceCircle) {
+    want.draw->Msg(MSG_DrawCircle, MpPtr(&circle));
+  } else if (c.look->look == Look::PenAA && c.shape->id != MSG_GPPoly3) {
+    // The pen draws 2-D polylines; 3-D ones are thin lines whatever the width.
     MSGS_DrawPolylinePen pen{d.data(), int32_t(d.size()), 1};
     want.draw->Msg(MSG_DrawPolylinePen, MpPtr(&pen));
   } else {
