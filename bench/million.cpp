@@ -12,7 +12,10 @@
 // (bench/SpreadDrawing.h), and is printed beside its goal (2 s to open, 1 s
 // a step, 0.3 s for the redraw of a pan or a zoom on the lattice and of a
 // view that holds a small part of the spread drawing) and beside the same
-// step at 100,000 entities (the growth: linear is 10).
+// step at 100,000 entities (the growth: linear is 10). The texts are in the
+// drawing's first font, which a new drawing makes the TrueType "Arial": the
+// session checks that it is, so that the redraws measured are those of
+// TrueType texts.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -28,7 +31,10 @@
 #include "SpreadDrawing.h"
 #include "shell/HostImpl.h"
 #include "shell/WinAppImpl.h"
+#include "tarnc/Index.h"
 #include "tarne/Canvas.h"
+#include "tarne/GFont.h"
+#include "tarne/Tables.h"
 #include "tarnw.h"
 #include "tarnw/PlatformHeadless.h"
 #include "tarnw_testkit/HeadlessInput.h"
@@ -166,6 +172,9 @@ std::string RunSession(vbench::DrawingShape shape, int64_t n, std::vector<double
     return d == drawn && s == selected;
   };
   if (!expect(n, 0)) return "the drawing does not hold its entities";
+  MSGS_IdxSendMsg first{AsU32(doc->Msg(MSG_FontTblGetCurId, 0)), MSG_FontEntGetGFont, nullptr};
+  auto* font = static_cast<IMObject*>(doc->Msg(MSG_IdxSendMsg, MpPtr(&first)));
+  if (!font || !font->Msg(MSG_GFontGetTTF, 0)) return "the drawing's texts are not in a TrueType font";
   const wplat::WinId win = host->ActiveWin();
   wplat::Rect client;
   if (win == wplat::WinId{} || !host->GetRect(win, &client)) return "no drawing window";
@@ -263,7 +272,7 @@ BENCHMARK(BM_MillionEntitySteps)
     ->Unit(benchmark::kSecond);
 
 void PrintFigures() {
-  std::printf("\nprocessor time of the program, input to idle (s)\n");
+  std::printf("\nprocessor time of the program, input to idle (s); texts in the TrueType \"Arial\"\n");
   std::printf("  %-40s %-38s %s\n", "", "lattice", "spread");
   std::printf("  %-40s %9s %9s %6s %5s    %9s %9s %6s %5s\n", "step", "100,000", "1,000,000", "growth",
               "goal", "100,000", "1,000,000", "growth", "goal");

@@ -160,6 +160,7 @@ void* CGFont::OnBox2(MSGS_GFontBox2* r, const int32_t (&codes)[4]) {
 
 void* CGFont::OnInkBox2(const MSGS_GFontInkBox2* r) {
   if (!r || !r->rec || !r->text || !r->out) return nullptr;
+  if (r->reach) *r->reach = 0;
   const GTEXT2D& rec = *r->rec;
   double w = 0;
   InkBounds ink;

@@ -105,7 +105,7 @@ void CGDraw::Text2(const MSGS_GPText2* r) {
 void CGDraw::KeepTextBox(IMObject* font, const MSGS_GPText2* r) {
   GTEXT2D& rec = *r->rec;
   GEXT3 box{};
-  MSGS_GFontInkBox2 ink{&rec, r->text, &box};
+  MSGS_GFontInkBox2 ink{&rec, r->text, &box, nullptr};
   if (!AsBool(font->Msg(MSG_GFontInkBox2, MpPtr(&ink))) || !box.valid) return;
   if (r->background) {
     double w = 0;

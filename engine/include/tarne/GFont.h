@@ -72,11 +72,14 @@ struct MSGS_GFontBox3 {
 // A world box that holds every stroke the font draws for the text in the
 // plane, and the text's box: wider than the box where glyphs reach past
 // their cells (descenders, overhangs, accents). Only the pen's width is left
-// out. Fonts whose pixels depend on the device answer 0.
+// out. A TrueType font's box holds the text's pixels at every scale it is
+// drawn at in full; drawn too small to read, its baseline may reach `reach`
+// device pixels past the box. Fonts that cannot bound a text answer 0.
 struct MSGS_GFontInkBox2 {
   const GTEXT2D* rec;
   const char16_t* text;
   GEXT3* out;
+  uint32_t* reach;  // out, may be null; 0 for stroke and shape fonts
 };
 // The point of a justification code, from the record's justification point.
 struct MSGS_GFontJustPt2 {
@@ -95,7 +98,8 @@ struct MSGS_GFontJustPt3 {
 };
 static_assert(sizeof(MSGS_GFontJustPt2) == 32 && offsetof(MSGS_GFontJustPt2, code) == 16 &&
               offsetof(MSGS_GFontJustPt2, out) == 24 && sizeof(MSGS_GFontJustPt3) == 32);
-static_assert(sizeof(MSGS_GFontInkBox2) == 24 && offsetof(MSGS_GFontInkBox2, out) == 16);
+static_assert(sizeof(MSGS_GFontInkBox2) == 32 && offsetof(MSGS_GFontInkBox2, out) == 16 &&
+              offsetof(MSGS_GFontInkBox2, reach) == 24);
 static_assert(sizeof(MSGS_GFontMeasure) == 32 && sizeof(MSGS_GFontDraw) == 24);
 static_assert(sizeof(MSGS_GFontDrawCB) == 40 && offsetof(MSGS_GFontDrawCB, text) == 32);
 static_assert(sizeof(MSGS_GFontBaseLine2) == 48 && sizeof(MSGS_GFontBaseLine3) == 64);

@@ -206,8 +206,9 @@ class CVelEntity : public CDbEntity {
   // An entity that draws only strokes of its pen (a solid line, a text of a
   // stroke or shape font) draws no pixel further from a box of its own than
   // the pen's radius and the anti-aliased edge: such an entity gives that
-  // box and its weight, and a sheet may leave it out of a redraw that places
-  // the box far enough off the device.
+  // box and its weight (grown by the device pixels it may draw past the box
+  // at any scale), and a sheet may leave it out of a redraw that places the
+  // box far enough off the device.
   virtual bool InkBox(GEXT3*, uint32_t* /*weight*/) { return false; }
   // The line style that dashes the entity's lines, null when they are solid.
   IMObject* DashStyle();

@@ -1,5 +1,6 @@
 #include "entities/VelTexts.h"
 
+#include <algorithm>
 #include <new>
 #include <string_view>
 
@@ -302,6 +303,7 @@ const VelClassInfo* CVelText2::ClassInfo() const {
 }
 
 bool CVelText2::Sync(bool read) {
+  m_inkReach = kReachUnknown;
   if (m_rec) {
     const GEXT3 box = m_rec->box;
     *m_rec = m_t.Rec();
@@ -433,18 +435,24 @@ void* CVelText2::OnDraw(IGeoProc* gp) {
   return IM_RTN_NOTHING;
 }
 
-// The box the renderer keeps in the record: the font's strokes for the text.
-// Fonts drawn by the device's own pixels (TrueType) give none.
+// The box the renderer keeps in the record: what the font draws for the
+// text. The pixels a TrueType text too small to read draws past it are added
+// to the pen's weight, which the sheet turns into pixels at least one for
+// one.
 bool CVelText2::InkBox(GEXT3* box, uint32_t* weight) {
   GTEXT2D* rec = DrawRec();
   if (!rec || !m_gfont || DashStyle()) return false;
-  if (!rec->box.valid) {
-    MSGS_GFontInkBox2 ink{rec, m_t.text.c_str(), &rec->box};
-    if (!AsBool(m_gfont->Msg(MSG_GFontInkBox2, MpPtr(&ink)))) rec->box.valid = 0;
+  if (!rec->box.valid || m_inkReach == kReachUnknown) {
+    // A box the renderer kept may hold a background as well: it stays.
+    GEXT3 ink{};
+    uint32_t reach = 0;
+    MSGS_GFontInkBox2 r{rec, m_t.text.c_str(), &ink, &reach};
+    if (!AsBool(m_gfont->Msg(MSG_GFontInkBox2, MpPtr(&r))) || !ink.valid) return false;
+    if (!rec->box.valid) rec->box = ink;
+    m_inkReach = reach;
   }
-  if (!rec->box.valid) return false;
   *box = rec->box;
-  *weight = m_props.weight;
+  *weight = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{m_props.weight} + m_inkReach, UINT32_MAX));
   return true;
 }
 

@@ -134,6 +134,11 @@ class CVelText2 final : public CVelTextBase {
   // renderer keeps its extents in it); null when no memory was left.
   GTEXT2D* DrawRec();
   std::unique_ptr<GTEXT2D> m_rec;
+  // The device pixels the font may draw past the record's box (a TrueType
+  // text too small to read, drawn as its baseline); kReachUnknown until the
+  // font was asked for the box as it is.
+  static constexpr uint32_t kReachUnknown = UINT32_MAX;
+  uint32_t m_inkReach = kReachUnknown;
   void* OnDraw(IGeoProc* gp);
 };
 

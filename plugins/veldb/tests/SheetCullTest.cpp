@@ -25,6 +25,7 @@
 #include "tarnc/PackMgr.h"
 #include "tarne/GFont.h"
 #include "tarnw/Draw.h"
+#include "tarnw/Font.h"
 #include "tarnw/SessionMgr.h"
 #include "veldb_testkit/EntityTestUtil.h"
 #include "views/SheetCull.h"
@@ -61,6 +62,11 @@ struct Screen {
     MSGS_GPStdView sv{kind, 0, &box, 0, {}};
     gp->Msg(MSG_GPStdView, MpPtr(&sv));
   }
+  double Pixel() {
+    double px = 0;
+    gp->Msg(MSG_GPPixelSize, MpPtr(&px));
+    return px;
+  }
   std::vector<uint32_t> Paint(const std::function<void(IGeoProc*)>& drawAll) {
     gp->Msg(MSG_GPClear, MpU32(0xFFFFFF));
     drawAll(gp);
@@ -81,6 +87,8 @@ class CAaSession final : public IMObject {
     return idMsg == MSG_SessGetSettings ? &s : nullptr;
   }
 };
+
+std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
 
 // Places uniform over a square and sizes log-uniform, as a drafter's
 // drawing spreads them: from under a unit to the whole sheet.
@@ -866,6 +874,212 @@ TEST_F(SheetCull, TextsPastTheEdgesKeepTheirPixels) {
   CVelSheet* far = sheetOf(15, 60);
   for (int pass = 0; pass < 2; ++pass) screen.Paint([&](IGeoProc* gp) { far->Msg(MSG_EntDraw, MpPtr(gp)); });
   EXPECT_EQ(far->Cull().LastSent(), 0u);
+}
+
+// TrueType faces as a session has them: the built-in pack's substitutes and
+// a face of Debian's fonts folder, laid out by the layout fonts' manager,
+// each with a font entry in the test document, ids from kFirstId on.
+class TrueTypeFonts {
+ public:
+  static constexpr uint32_t kFirstId = 80000;
+  static constexpr const char16_t* kNames[] = {u"arial.ttf", u"Courier New.ttf", u"verdana.ttf",
+                                               u"DejaVuSerif-Bold.ttf"};
+  static constexpr uint32_t kCount = std::size(kNames);
+
+  explicit TrueTypeFonts(TestDoc* doc) : m_doc(doc) {
+    uint32_t size = 0;
+    const uint8_t* pack = PackBuiltin(&size);
+    auto* packs = GPObj<IPackMgr>(hPackMgr);
+    m_ready = packs && packs->PackAddMem(pack, size);
+    if (!m_ready) return;
+    packs->PackEnum(nullptr, pgp[hRscMgr], MSG_PackOnPack);
+    m_registry = MakeIntFontMgr();
+    m_layouts = MakeFontMgr2();
+    m_mgr = MakeFontMgr();
+    m_ready = m_registry && m_layouts && m_mgr;
+    if (!m_ready) return;
+    for (const char16_t* name : kNames) {
+      auto* font = static_cast<IMObject*>(m_mgr->Msg(MSG_GFontGet, MpPtr(name)));
+      m_entries.push_back(std::make_unique<Entry>(font));
+      m_ready = m_ready && font && font->Msg(MSG_GFontGetTTF, 0);
+      m_doc->index[kFirstId + static_cast<uint32_t>(m_entries.size()) - 1] = m_entries.back().get();
+    }
+  }
+  ~TrueTypeFonts() {
+    for (uint32_t k = 0; k < m_entries.size(); ++k) m_doc->index.erase(kFirstId + k);
+    m_entries.clear();
+    if (m_mgr) m_mgr->Release();
+    if (m_layouts) m_layouts->Release();
+    if (m_registry) m_registry->Release();
+  }
+  bool Ready() const { return m_ready; }
+
+ private:
+  class Entry final : public IMObject {
+   public:
+    explicit Entry(IMObject* f) : font(f) {}
+    ~Entry() override {
+      if (font) font->Release();
+    }
+    void* Msg(MSGDISPATCH) override {
+      (void)mp;
+      return idMsg == MSG_FontEntGetGFont ? font : nullptr;
+    }
+    IMObject* font;
+  };
+  TestDoc* m_doc;
+  bool m_ready = false;
+  IMObject* m_registry = nullptr;
+  IMObject* m_layouts = nullptr;
+  IMObject* m_mgr = nullptr;
+  std::vector<std::unique_ptr<Entry>> m_entries;
+};
+
+// Texts of TrueType faces spread over the drawing, of every height from
+// below a pixel to a large part of the view, in every direction and
+// justification, on one line or two: zoomed in on small parts and edges,
+// zoomed out until most are lines along their baselines, and panned, the
+// picture is the one of drawing every child, and the texts away from the
+// view are not sent.
+TEST_F(SheetCull, SpreadTrueTypeTextsKeepThePicture) {
+  TrueTypeFonts fonts(&doc);
+  ASSERT_TRUE(fonts.Ready()) << "the pack's faces or DejaVuSerif-Bold.ttf (fonts-dejavu-core) are missing";
+  auto* texts = new CVelSheet(doc.Doc(), root->Ent(), kSheetVisible);
+  SpreadRandom r(4711);
+  const char16_t* const words[] = {u"Room", u"gjpqy", u"\u00C9TAGE (2)", u"Ag\nsecond", u"\u05D0\u05D1 ab"};
+  constexpr int kCount = 1500;
+  for (int i = 0; i < kCount; ++i) {
+    auto* t = static_cast<CVelText2*>(VelMakeEntity(kClassText2, doc.Doc(), texts->Ent()));
+    t->m_t.text = words[i % std::size(words)];
+    t->m_t.origin = {r.Uniform(0, 400), r.Uniform(0, 400)};
+    t->m_t.style.height = r.Size(0.05, 12.0);
+    t->m_t.style.bearing = i % 3 ? r.Uniform(0, 6.28) : 0.0;
+    t->m_t.style.just = static_cast<int32_t>(i % GJUST_COUNT);
+    t->m_t.font = TrueTypeFonts::kFirstId + static_cast<uint32_t>(i) % TrueTypeFonts::kCount;
+    t->Props().color = 0xFF000000u | (i * 2654435761u & 0xFFFFFFu);
+    t->Props().weight = i % 5 == 0 ? 6 : 0;
+    t->Msg(MSG_EntDataChanged, 0);
+  }
+  Screen screen;
+  ASSERT_TRUE(screen.image && screen.draw && screen.gp);
+  auto cull = [&](IGeoProc* gp) { texts->Msg(MSG_EntDraw, MpPtr(gp)); };
+  auto every = [&](IGeoProc* gp) {
+    IDbObject* end = texts->DbSLEnd();
+    for (IDbObject* o = texts->DbFirstSL(); o && o != end; o = o->DbNextMain())
+      o->Msg(MSG_EntDraw, MpPtr(gp));
+  };
+  screen.Look(-10, -10, 410, 410);
+  const std::vector<uint32_t> blank = screen.Paint([](IGeoProc*) {});
+  screen.Paint(cull);
+  struct View {
+    const char* what;
+    double x0, y0, x1, y1;
+    bool small;
+  } const views[] = {
+      {"the whole drawing", -10, -10, 410, 410, false},
+      {"a small part in the middle", 190, 190, 215, 215, true},
+      {"a small part at a corner", 0, 0, 20, 20, true},
+      {"a small part at the top edge", 300, 385, 320, 405, true},
+      {"a few units", 120.5, 260.5, 124.5, 264.5, true},
+      {"beside the drawing", 430, 100, 450, 120, true},
+      {"a part zoomed out to lines", 100, 100, 160, 160, false},
+  };
+  for (const View& v : views) {
+    screen.Look(v.x0, v.y0, v.x1, v.y1);
+    const std::vector<uint32_t> want = screen.Paint(every);
+    const std::vector<uint32_t> got = screen.Paint(cull);
+    size_t differ = 0, inked = 0;
+    for (size_t i = 0; i < want.size(); ++i) {
+      differ += want[i] != got[i];
+      inked += want[i] != blank[i];
+    }
+    EXPECT_EQ(differ, 0u) << v.what;
+    if (v.small) {
+      EXPECT_LT(texts->Cull().LastSent(), static_cast<size_t>(kCount) / 5) << v.what;
+    } else {
+      EXPECT_GT(inked, 0u) << v.what;
+    }
+  }
+  // A small view panned by about a text's height at a time, and a wider
+  // one where most texts are lines, across the drawing.
+  size_t differing = 0;
+  for (int k = 0; k < 40; ++k) {
+    const double x = 40 + k * 7.9, y = 60 + k * 6.1, side = k % 2 ? 16 : 70;
+    screen.Look(x, y, x + side, y + side);
+    const std::vector<uint32_t> want = screen.Paint(every);
+    differing += want != screen.Paint(cull);
+  }
+  EXPECT_EQ(differing, 0u);
+}
+
+// Texts made too small to read by the zoom, just past each edge, turned so
+// that the lines along their baselines run into the view: enough copies for
+// cells. The picture keeps every pixel of those lines in every face.
+TEST_F(SheetCull, TrueTypeLinesPastTheEdgesKeepTheirPixels) {
+  TrueTypeFonts fonts(&doc);
+  ASSERT_TRUE(fonts.Ready()) << "the pack's faces or DejaVuSerif-Bold.ttf (fonts-dejavu-core) are missing";
+  Screen screen;
+  ASSERT_TRUE(screen.image && screen.draw && screen.gp);
+  screen.Look(600, 600, 640, 640);
+  double win[4] = {0, 0, 0, 0};  // left, top, right, bottom
+  screen.gp->Msg(MSG_GPGetWinRect, MpPtr(win));
+  const double px = screen.Pixel();
+  ASSERT_GT(px, 0);
+  const double l = win[0], t = win[1], r = win[2], b = win[3], half = std::acos(-1.0) / 2;
+  // Each text starts `off` pixels past its edge and runs into the view.
+  struct Group {
+    double angle;
+    int32_t just;
+    std::function<GPOINT2D(double off, double along)> at;
+  } const groups[] = {
+      {-half, GJUST_BOTTOM_LEFT,
+       [&](double off, double along) {
+         return GPOINT2D{l + along, t + off * px};
+       }},
+      {half, GJUST_BOTTOM_LEFT,
+       [&](double off, double along) {
+         return GPOINT2D{l + along, b - off * px};
+       }},
+      {0, GJUST_BOTTOM_LEFT,
+       [&](double off, double along) {
+         return GPOINT2D{l - off * px, b + along};
+       }},
+      {0, GJUST_BOTTOM_RIGHT,
+       [&](double off, double along) {
+         return GPOINT2D{r + off * px, b + along};
+       }},
+  };
+  const std::vector<uint32_t> blank = screen.Paint([](IGeoProc*) {});
+  for (uint32_t f = 0; f < TrueTypeFonts::kCount; ++f) {
+    auto* s = new CVelSheet(doc.Doc(), root->Ent(), kSheetVisible);
+    for (int n = 0; n < 1100; ++n) {
+      const Group& g = groups[n % 4];
+      auto* tx = static_cast<CVelText2*>(VelMakeEntity(kClassText2, doc.Doc(), s->Ent()));
+      tx->m_t.text = n % 8 < 4 ? u"Room 12" : u"WWW";
+      tx->m_t.origin = g.at(n % 3 == 0 ? 4 : 5, (n / 4 % 40) * px * 4);
+      tx->m_t.style.height = (n % 2 ? 0.02 : 0.1) * px;
+      tx->m_t.style.bearing = g.angle;
+      tx->m_t.style.just = g.just;
+      tx->m_t.font = TrueTypeFonts::kFirstId + f;
+      tx->Props().color = 0xFF00AA00;
+      tx->Msg(MSG_EntDataChanged, 0);
+    }
+    auto redraw = [&](IGeoProc* gp) { s->Msg(MSG_EntDraw, MpPtr(gp)); };
+    auto every = [&](IGeoProc* gp) {
+      IDbObject* end = s->DbSLEnd();
+      for (IDbObject* o = s->DbFirstSL(); o && o != end; o = o->DbNextMain()) o->Msg(MSG_EntDraw, MpPtr(gp));
+    };
+    const std::vector<uint32_t> want = screen.Paint(every);
+    EXPECT_TRUE(want != blank) << Narrow(TrueTypeFonts::kNames[f]);
+    // The first redraw walks every child; the next ones go by the cells.
+    for (int pass = 0; pass < 3; ++pass) {
+      const std::vector<uint32_t> got = screen.Paint(redraw);
+      size_t differ = 0;
+      for (size_t i = 0; i < want.size(); ++i) differ += want[i] != got[i];
+      EXPECT_EQ(differ, 0u) << Narrow(TrueTypeFonts::kNames[f]) << ", redraw " << pass;
+    }
+    s->DbErase(true);
+  }
 }
 
 // A view that shows one object alone draws every child: no cells apply.

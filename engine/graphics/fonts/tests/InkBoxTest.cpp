@@ -43,7 +43,7 @@ struct LoadedFont {
 };
 
 bool InkBox(IMObject* font, const GTEXT2D& rec, const char16_t* text, GEXT3* box) {
-  MSGS_GFontInkBox2 r{&rec, text, box};
+  MSGS_GFontInkBox2 r{&rec, text, box, nullptr};
   return AsBool(font->Msg(MSG_GFontInkBox2, MpPtr(&r)));
 }
 
