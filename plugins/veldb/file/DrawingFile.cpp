@@ -285,13 +285,15 @@ std::string CheckSaveTarget(const std::string& path, uint32_t version) {
 }
 
 bool PurgeEmptySublists(std::vector<uint8_t>* bytes, size_t headerSize, const std::string& path,
-                        std::string* message) {
+                        std::string* message, size_t* openTail) {
   std::vector<uint8_t>& b = *bytes;
-  // One pass that copies every item down over the removed ones; an end
-  // marker that meets the begin marker last kept removes both, so enclosing
-  // pairs that become empty go too.
-  std::vector<size_t> kept;  // starts of the items kept, in the output
-  size_t in = headerSize, out = headerSize;
+  // One pass that copies every item down over the removed ones, and only
+  // once something was removed. An end marker removes the begin marker
+  // kept last when that is the last item kept, so enclosing pairs that
+  // become empty go too; only begin markers kept after the last other item
+  // kept can be that, and they lie together at the end of what is kept
+  // (from run to out).
+  size_t in = headerSize, out = headerSize, run = headerSize;
   bool ok = headerSize <= b.size();
   while (ok && in < b.size()) {
     if (b.size() - in < 4) {
@@ -304,27 +306,23 @@ bool PurgeEmptySublists(std::vector<uint8_t>* bytes, size_t headerSize, const st
       ok = false;
       break;
     }
-    const bool isEnd = len == kMarkerLength && b[in + 4] == kMarkerEnd;
-    if (isEnd && !kept.empty()) {
-      const size_t last = kept.back();
-      if (out - last == kMarkerLength && b[last] == 5 && b[last + 1] == 0 && b[last + 2] == 0 &&
-          b[last + 3] == 0 && b[last + 4] == kMarkerBegin) {
-        kept.pop_back();
-        out = last;
-        in += len;
-        continue;
-      }
+    const bool marker = len == kMarkerLength;
+    if (marker && b[in + 4] == kMarkerEnd && out != run) {
+      out -= kMarkerLength;
+      in += len;
+      continue;
     }
     if (out != in) std::memmove(&b[out], &b[in], len);
-    kept.push_back(out);
     out += len;
     in += len;
+    if (!marker || b[out - 1] != kMarkerBegin) run = out;
   }
   if (!ok) {
     *message = "Invalid reclen during purge scan of:\n" + path;
     return false;
   }
   b.resize(out);
+  if (openTail) *openTail = run;
   return true;
 }
 

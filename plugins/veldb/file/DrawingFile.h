@@ -114,9 +114,11 @@ std::string CheckSaveTarget(const std::string& path, uint32_t version);
 
 // Removes every begin marker directly followed by its end marker (nested
 // empty pairs included) and checks that the record lengths lead exactly to
-// the end. False, with message, when they do not.
+// the end. False, with message, when they do not. openTail, when given, is
+// set to where the begin markers at the end of what is left start (its
+// size when none ends it): bytes that follow may still empty their lists.
 bool PurgeEmptySublists(std::vector<uint8_t>* bytes, size_t headerSize, const std::string& path,
-                        std::string* message);
+                        std::string* message, size_t* openTail = nullptr);
 
 // The temporary file of a save: the path with its extension replaced by
 // ".$$$".

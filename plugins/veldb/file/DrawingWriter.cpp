@@ -55,17 +55,10 @@ bool DrawingWriter::Spill() {
 
 bool DrawingWriter::Flush(std::string* message) {
   const size_t from = m_opened ? 0 : HeaderSize();
-  if (!PurgeEmptySublists(&m_bytes, from, m_streamPath, message)) return false;
   // Begin markers at the end stay: an end marker right after them would
-  // take them out. The purge checked the chain, so the walk is bounded.
+  // take them out.
   size_t keep = from;
-  for (size_t at = from; at < m_bytes.size();) {
-    const uint32_t len = uint32_t{m_bytes[at]} | uint32_t{m_bytes[at + 1]} << 8 |
-                         uint32_t{m_bytes[at + 2]} << 16 | uint32_t{m_bytes[at + 3]} << 24;
-    const bool begin = len == kMarkerLength && m_bytes[at + 4] == kMarkerBegin;
-    at += len;
-    if (!begin) keep = at;
-  }
+  if (!PurgeEmptySublists(&m_bytes, from, m_streamPath, message, &keep)) return false;
   if (!m_opened) {
     if (!m_file.Open(m_streamPath, message)) return false;
     m_opened = true;

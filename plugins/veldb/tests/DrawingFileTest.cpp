@@ -177,6 +177,7 @@ TEST(DrawingFile, PurgeRemovesEmptySublistsAndChecksLengths) {
     std::vector<uint8_t> in;
     bool ok;
     std::vector<uint8_t> out;
+    size_t open = 0;  // bytes of begin markers that end out, which a writer keeps for what follows
   } const cases[] = {
       {"nothing to remove", Cat({head, Rec49(10, 0), Begin(), Rec49(2, 0), End()}), true,
        Cat({head, Rec49(10, 0), Begin(), Rec49(2, 0), End()})},
@@ -192,6 +193,14 @@ TEST(DrawingFile, PurgeRemovesEmptySublistsAndChecksLengths) {
        Cat({head, Rec49(10, 0), Begin(), Rec49(2, 0), End(), Begin(), Rec49(3, 0), End()}), true,
        Cat({head, Rec49(10, 0), Begin(), Rec49(2, 0), End(), Begin(), Rec49(3, 0), End()})},
       {"header only", head, true, head},
+      {"begin markers at the end stay open",
+       Cat({head, Rec49(10, 0), Begin(), Rec49(2, 0), Begin(), Begin()}), true,
+       Cat({head, Rec49(10, 0), Begin(), Rec49(2, 0), Begin(), Begin()}), 10},
+      {"an end marker closes one of them",
+       Cat({head, Rec49(10, 0), Begin(), Begin(), Rec49(2, 0), End(), Begin(), Begin(), End()}), true,
+       Cat({head, Rec49(10, 0), Begin(), Begin(), Rec49(2, 0), End(), Begin()}), 5},
+      {"only begin markers", Cat({head, Begin(), Begin(), End(), Begin()}), true,
+       Cat({head, Begin(), Begin()}), 10},
       {"length past the end", Cat({head, Rec49(10, 0), {40, 0, 0, 0, 1}}), false, {}},
       {"length 0 inside", Cat({head, Rec49(10, 0), {0, 0, 0, 0}, Rec49(2, 0)}), false, {}},
       {"bytes left over", Cat({head, Rec49(10, 0), {1, 2}}), false, {}},
@@ -199,9 +208,11 @@ TEST(DrawingFile, PurgeRemovesEmptySublistsAndChecksLengths) {
   for (const auto& c : cases) {
     std::vector<uint8_t> bytes = c.in;
     std::string message;
-    EXPECT_EQ(PurgeEmptySublists(&bytes, 16, "/d/plan.vmdwg", &message), c.ok) << c.name;
+    size_t tail = 0;
+    EXPECT_EQ(PurgeEmptySublists(&bytes, 16, "/d/plan.vmdwg", &message, &tail), c.ok) << c.name;
     if (c.ok) {
       EXPECT_EQ(bytes, c.out) << c.name;
+      EXPECT_EQ(tail, c.out.size() - c.open) << c.name;
     } else {
       EXPECT_EQ(message, "Invalid reclen during purge scan of:\n/d/plan.vmdwg") << c.name;
     }
