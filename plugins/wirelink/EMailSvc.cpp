@@ -318,9 +318,18 @@ class CEMailSvc final : public CNetJob {
     const std::string to = Narrow(MailAddressOf(m_req->to));
     const std::string cc = m_req->hasCc ? Narrow(MailAddressOf(m_req->cc)) : std::string();
     const std::u16string fromAddr = MailAddressOf(m_req->address);
-    if (m_req->refused || to.empty() || (m_req->hasCc && cc.empty()) || fromAddr.empty() ||
-        !MailFieldSafe(m_req->display))
+    // The user is told which part of the request cannot be sent.
+    const char* why = nullptr;
+    if (fromAddr.empty())
+      why = "The mail was not sent: the e-mail account gives no sender's address; set one in the account.";
+    else if (m_req->refused || to.empty() || (m_req->hasCc && cc.empty()) || !MailFieldSafe(m_req->display))
+      why =
+          "The mail was not sent: an address, the sender's name or another header field is empty or holds "
+          "what a mail cannot carry (such as a line break).";
+    if (why) {
+      m_why = why;
       return Finish(kMailErrRefused);
+    }
 
     // POP before SMTP: the mail server learns that the sender may send.
     if (int32_t e = Pop3Login()) return Finish(e);

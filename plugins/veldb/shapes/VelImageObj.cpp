@@ -96,6 +96,7 @@ void CVelImageObj::SetLocalImage(IImage* image) {
   m_image = image;
   m_localCopy = image ? 1 : 0;
   m_png.clear();
+  if (image) m_kept.clear();
 }
 
 void CVelImageObj::Load() {
@@ -122,6 +123,7 @@ bool CVelImageObj::ReadBody(CBDScan& c, uint32_t version) {
   DropImage();
   m_localCopy = 0;
   m_loadFailed = 0;
+  m_kept.clear();
   if (c.Remaining() != 0 && !ReadImage(c)) return false;
   Msg(MSG_EntDataChanged, 0);
   return true;
@@ -130,8 +132,20 @@ bool CVelImageObj::ReadBody(CBDScan& c, uint32_t version) {
 // The image part after the file name: a kind byte, and for kinds 1 and 2
 // the description and the pixels or the PNG file.
 bool CVelImageObj::ReadImage(CBDScan& c) {
+  const uint8_t* part = c.GetPos();
+  const size_t partSize = c.Remaining();
   const uint8_t kind = c.Read8();
   if (kind == 0) return !c.Failed();
+  // A copy this program cannot make a picture of (an unknown kind, pixels
+  // that do not fit, a PNG it cannot decode) is kept as it was stored.
+  struct KeepUnmade {
+    CVelImageObj* obj;
+    const uint8_t* part;
+    size_t size;
+    ~KeepUnmade() {
+      if (!obj->m_image) obj->m_kept.assign(part, part + size);
+    }
+  } keep{this, part, partSize};
   m_localCopy = 1;
   const uint32_t count = c.Read32();
   const uint32_t w = c.Read32();
@@ -171,6 +185,8 @@ int64_t CVelImageObj::BodySize(uint32_t version) {
       std::free(mem);
     }
     if (!m_png.empty()) size += kImageDescSize + static_cast<int64_t>(m_png.size());
+  } else if (!m_image && !m_kept.empty()) {
+    size += static_cast<int64_t>(m_kept.size()) - 1;  // the kind byte is counted above
   }
   return size;
 }
@@ -193,6 +209,8 @@ void CVelImageObj::WriteBody(RecWriter& w, uint32_t version) {
     w.Put32(0);
     w.Put8(0);
     w.PutBytes(m_png.data(), m_png.size());
+  } else if (!m_image && !m_kept.empty()) {
+    w.PutBytes(m_kept.data(), m_kept.size());
   } else {
     w.Put8(0);
   }
@@ -209,6 +227,7 @@ void CVelImageObj::CopyGeometryTo(CVelEntity* copy) {
   c->m_localCopy = m_localCopy;
   c->m_fileName.Set(m_fileName.Get());
   if (m_image) c->SetLocalImage(m_image->ImgCopy());
+  c->m_kept = m_kept;
   c->m_localCopy = m_localCopy;
   c->Msg(MSG_EntDataChanged, 0);
 }

@@ -65,6 +65,9 @@ class CVelImageObj : public CVelEntity {
   IImage* m_image = nullptr;
   bool m_cached = false;       // the image came from the image cache
   std::vector<uint8_t> m_png;  // encoded by the size query for the next write
+  // The stored image part (from its kind byte) of a record whose picture
+  // could not be made, written back as read so that a save loses nothing.
+  std::vector<uint8_t> m_kept;
   // The save dialog's path buffer and filter, alive while it is open.
   char16_t m_extractPath[DLG_PATH_MAX]{};
   int32_t m_extractFilter = 0;

@@ -1,7 +1,8 @@
 // A drawing whose page-layout objects were written by the outside python3
 // writer (tests/peer/layoutbodies.py) opens in the document with each
 // object made by its class; the saved drawing keeps every body as written,
-// and a factory that names itself is dropped.
+// and a factory that names itself is dropped. An image object's stored
+// copy that cannot be made into a picture is saved back as it was stored.
 #include "DocTestUtil.h"
 #include "PythonPeer.h"
 #include "layout/VelBook.h"
@@ -92,6 +93,101 @@ print(lb.encode(225, 49, {"displayid": 20, "protoid": 0, "factory": 1, "tooltip"
     const std::vector<uint8_t> raw = Unhex(*body);
     EXPECT_NE(bytes.find(std::string(raw.begin(), raw.end())), std::string::npos)
         << "a body changed on saving";
+  }
+}
+
+// Image objects whose stored copies are shaped as the world makes them,
+// each linked to a file that is not there: a picture that can be made is
+// saved as a PNG of its own; one that cannot (a PNG declaring 60000 x 60000
+// pixels, a PNG cut short, bytes that are no image, pixels short of their
+// declared size, a kind this program does not know) is saved back byte for
+// byte, never dropped.
+TEST_F(LayoutDocTest, ImageCopiesThatCannotBeMadeAreSavedAsStored) {
+  struct Case {
+    const char* name;
+    bool made;  // the picture is made, 16 x 16
+  } const cases[] = {
+      {"a whole PNG followed by padding", true},
+      {"a PNG declaring 60000 x 60000 pixels", false},
+      {"a PNG cut short", false},
+      {"bytes that are no image", false},
+      {"pixels short of their size", false},
+      {"an unknown kind", false},
+  };
+  // The bodies in the order of the cases, from the outside writer.
+  const std::string script = "import sys, struct, zlib\nsys.path.insert(0, '" +
+                             std::string(VELMORA_SOURCE_DIR) +
+                             "/plugins/veldb/tests/peer')\nimport layoutbodies as lb\n"
+                             R"(
+def chunk(t, d):
+    return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
+def png(w, h, rows):
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
+good = png(16, 16, (b'\0' + b'\x80\x20\x10' * 16) * 16)
+fields = {'origin': [1, 2, 0], 'rightside': [3, 2, 0], 'filename': 'gone.png'}
+def copy(data):
+    return lb.encode(220, 49, dict(fields, png=data, image_w=16, image_h=16))
+def part(kind, count, w, h, data):
+    return lb.encode(220, 49, fields)[:-1] + struct.pack('<BIIIIIB', kind, count, w, h, 0, 0, 0) + data
+for body in [copy(good + b'\0' * 4000), part(2, 0, 60000, 60000, png(60000, 60000, b'\0' * 1000)),
+             copy(good[:60]), copy(b'not an image ' * 20), part(1, 4 * 16 * 16, 16, 16, b'\x7f' * 100),
+             part(7, 12, 1, 3, b'\x01\x02\x03' * 4)]:
+    print(body.hex())
+)";
+  std::string out, err;
+  ASSERT_TRUE(
+      vtest::RunPython(script, "", &out, &err, "the image bodies come from the outside python3 writer"))
+      << err;
+  std::istringstream lines(out);
+  std::vector<std::string> bodies(std::size(cases));
+  for (std::string& b : bodies) ASSERT_TRUE(lines >> b);
+
+  const std::string from = Path("images.vmdwg");
+  std::vector<uint8_t> file = File49({Header49(), Sheet49(5, 0x82, u"COMMON"), vtest::Begin()});
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    const std::vector<uint8_t> r = Ent49(220, static_cast<uint32_t>(20 + i), Unhex(bodies[i]));
+    file.insert(file.end(), r.begin(), r.end());
+  }
+  const std::vector<uint8_t> end = vtest::End();
+  file.insert(file.end(), end.begin(), end.end());
+  WriteFile(from, file);
+  CVelFile* d = LoadDoc(from);
+  ASSERT_NE(d, nullptr);
+  EXPECT_FALSE(d->ReadOnly()) << ToUtf8(d->LoadProblem());
+  const std::string saved = Path("saved.vmdwg");
+  ASSERT_TRUE(d->SaveAs(FromUtf8(saved).c_str())) << ToUtf8(d->LastAlert());
+
+  // What the outside reader finds in the saved drawing: each image's kind,
+  // size and stored bytes, by id.
+  std::string read, why;
+  ASSERT_TRUE(ReadWithPeer(saved, R"(
+import velfile, layoutbodies as lb
+d = velfile.read_file(PATH)
+def walk(recs):
+    for r in recs:
+        if r['type'] == 220:
+            f = lb.decode(220, 49, bytes.fromhex(r['body']))
+            print(r['header']['id'], f['image_kind'], f.get('image_w', 0), f.get('image_h', 0), r['body'])
+        walk(r['children'])
+walk(d['records'])
+)",
+                           &read, &why))
+      << why;
+  std::istringstream found(read);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    uint32_t id = 0, kind = 0, w = 0, h = 0;
+    std::string body;
+    ASSERT_TRUE(found >> id >> kind >> w >> h >> body) << read;
+    EXPECT_EQ(id, 20 + i);
+    if (cases[i].made) {
+      EXPECT_EQ(kind, 2u);
+      EXPECT_EQ(w, 16u);
+      EXPECT_EQ(h, 16u);
+    } else {
+      EXPECT_EQ(body, bodies[i]);
+    }
   }
 }
 

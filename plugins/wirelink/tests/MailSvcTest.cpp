@@ -132,12 +132,18 @@ TEST_F(MailJobs, FailuresAndRefusals) {
     const char16_t* password;
     const char16_t* to;
     int32_t error;
-    std::string says = "";  // in the record's second text
+    std::string says = "";                      // in the record's second text
+    const char16_t* from = u"ann@example.org";  // the account's address
   };
   const auto at = [](uint32_t port) { return "127.0.0.1 (127.0.0.1:" + std::to_string(port) + ")"; };
   const Case cases[] = {
       {"line break in the recipient", pop.Port(), smtp.Port(), u"secret",
-       u"bob@example.org\r\nRCPT TO:<eve@x>", kMailErrRefused},
+       u"bob@example.org\r\nRCPT TO:<eve@x>", kMailErrRefused,
+       "The mail was not sent: an address, the sender's name or another header field is empty or holds what "
+       "a "
+       "mail cannot carry (such as a line break)."},
+      {"no sender's address", pop.Port(), smtp.Port(), u"secret", u"bob@example.org", kMailErrRefused,
+       "The mail was not sent: the e-mail account gives no sender's address; set one in the account.", u""},
       {"no POP3 server there", nobody, smtp.Port(), u"secret", u"bob@example.org", kMailStageRecv,
        "No connection could be made to " + at(nobody) + ": Connection refused"},
       {"POP3 line without end", longLine.Port(), smtp.Port(), u"secret", u"bob@example.org", kMailStageRecv,
@@ -150,6 +156,7 @@ TEST_F(MailJobs, FailuresAndRefusals) {
   };
   for (const Case& c : cases) {
     auto acct = Account(c.pop, c.smtp, c.password);
+    acct->Msg(MSG_NetAcctSetEMailAddress, MpPtr(c.from));
     IData* rec = Send(acct.get(), mail.get(), c.to, nullptr);
     EXPECT_EQ(rec->DataGetError(), c.error) << c.what << ": " << Text(rec->DataGetName());
     EXPECT_NE(Text(rec->DataGetInfo()), "") << c.what;
