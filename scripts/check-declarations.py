@@ -16,8 +16,9 @@ The check reads every C++ source and header of the tree and reports:
     MSG_New = MSG_Old names the same declaration and is not a copy),
   - a record name defined in two places,
   - a class code name given a value in two files, or a class code number
-    given by two names in two files (kClassNew = kClassOld is an alias).
-    Only constants whose value is a class code (0x60000 to 0x600FF) count.
+    given by two names in two files, whatever their form (kLineClass = 0x60002
+    beside kClassLine2; kClassNew = kClassOld is an alias). Only constants
+    whose value is a class code (0x60000 to 0x600FF) count.
   - a message id written as a number where a declared name exists: a case
     label of a switch over messages, the id argument of Msg or MsgSlot, a
     comparison with idMsg, a constant of type MSGID. A number that matches a
@@ -56,7 +57,7 @@ RECORD_DEF = re.compile(r"\bstruct\s+(MSGS_\w+)\s*(?::[^{;]*)?\{")
 CLASS_DEF = re.compile(
     r"(?m)(?:^\s*(?:(?:static\s+)?(?:inline\s+)?constexpr\s+(?:uint32_t|int32_t|unsigned|int)\s+)?"
     r"(?:enum\s*(?:\w+\s*)?(?::\s*\w+\s*)?\{\s*)?|,\s*)"
-    r"(kClass\w+)\s*=(?!=)\s*([^,;}/\n]+)")
+    r"(k[A-Z]\w*)\s*=(?!=)\s*([^,;}/\n]+)")
 CLASS_CODES = range(0x60000, 0x60100)
 NUMBER = r"(0[xX][0-9a-fA-F]+|\d+)[uUlL]*"
 # Where a message id stands: the id argument of a send, a comparison with the
@@ -176,7 +177,7 @@ def main():
             bases.setdefault(m.group(1), m.group(2))
         for m in RECORD_DEF.finditer(text):
             records.setdefault(m.group(1), []).append(f"{rel}:{line_of(text, m.start(1))}")
-        for m in CLASS_DEF.finditer(text) if "kClass" in text else ():
+        for m in CLASS_DEF.finditer(text) if "0x600" in text or "kClass" in text else ():
             classes.setdefault(m.group(1), []).append((f"{rel}:{line_of(text, m.start(1))}", m.group(2)))
         literals += [(rel, line_of(text, pos), number, kind) for pos, number, kind in literal_ids(text)]
 
@@ -307,11 +308,12 @@ def class_findings(classes, file_of):
             continue  # not a class code (a count, a control id)
         files = {file_of(w) for w, _ in defs}
         vals = {values[(name, w)] for w, _ in defs}
-        if len(files) > 1 or len(vals) > 1:
+        # Other names (a class's own kOType) may repeat; their numbers may not.
+        if name.startswith("kClass") and (len(files) > 1 or len(vals) > 1):
             shown = ", ".join(f"{w} = {values[(name, w)]:#x}" for w, _ in defs)
             findings.append((name, f"{name} is declared {len(defs)} times: {shown}"))
         for where, expr in defs:
-            if not re.fullmatch(r"(?:\w+::)*kClass\w+", expr.strip()):
+            if not re.fullmatch(r"(?:\w+::)*k[A-Z]\w*", expr.strip()):
                 by_number.setdefault(values[(name, where)], {}).setdefault(name, where)
     for v, named in sorted(by_number.items()):
         if len({file_of(w) for w in named.values()}) > 1:

@@ -63,6 +63,12 @@ CASES = [
       "plugins/db/views/Cull.h": "  static constexpr uint32_t kClasses = 40;\n",
       "engine/dialogs/Wizard.cpp": "constexpr uint32_t kGridId = 600, kClassId = 601;\n",
       "engine/dialogs/Other.cpp": "constexpr uint32_t kClassId = 7;\n"}, None, None),
+    ("a class code under a name of another form", {IDS: CLASSES, "engine/edit/Cut.cpp":
+                                                   "enum : uint32_t {\n  kLineClass = 0x60002,\n  kOther = 3\n};\n"},
+     None, "class 0x60002 has 2 declarations"),
+    ("each class's own constant of one name", {IDS: CLASSES, "plugins/db/A.h": "  static constexpr uint32_t kOType = 0x60024;\n",
+                                               "plugins/db/B.h": "  static constexpr uint32_t kOType = 0x60096;\n"},
+     None, None),
     ("a class code copy the baseline lists", {IDS: CLASSES, "engine/edit/Path.cpp": "constexpr uint32_t kClassLine2 = 0x60002;\n"},
      ["kClassLine2  # the engine cannot include the plug-in's header"], None),
     # Message ids written as numbers where a declared name exists.
