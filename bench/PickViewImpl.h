@@ -57,8 +57,8 @@ class ScaleView final : public IGeoProc {
 class ListDoc final : public IMObject {
  public:
   void* Msg(MSGDISPATCH) override {
-    if (idMsg == 26388) return list;               // the entity list
-    if (idMsg == 26448) return list->DbGetEnum();  // its enumerator
+    if (idMsg == MSG_DocFileGetEntList) return list;            // the entity list
+    if (idMsg == MSG_DocFileGetEnum) return list->DbGetEnum();  // its enumerator
     return nullptr;
   }
   void Release() override {}
@@ -68,7 +68,7 @@ class ListDoc final : public IMObject {
   void* Walk(IGeoProc* view, const GPOINT3D& pt, uint32_t mode) {
     MRef<IGeoProc> pick(MakeGPick(view, &pt));
     pick->Msg(MSG_GPSetPickMode, mode);
-    MRef<IDbEnumObj> en(static_cast<IDbEnumObj*>(Msg(26448, 0)));
+    MRef<IDbEnumObj> en(static_cast<IDbEnumObj*>(Msg(MSG_DocFileGetEnum, 0)));
     void* hit = nullptr;
     while (IDbObject* o = en->DbEnumNext()) {
       if (!AsBool(o->Msg(MSG_EntIsVisible, 0))) continue;

@@ -44,7 +44,7 @@ class HoverCmd final : public CCmd {
  public:
   HoverCmd() : CCmd(CMDTYPE_ROOT) {}
   void* Msg(MSGDISPATCH) override {
-    if (idMsg == 3358) return RtnBool(true);  // it shows tooltips
+    if (idMsg == MSG_CmdHoverTips) return RtnBool(true);  // it shows tooltips
     if (idMsg == MSG_CmdEntOpHitTest && walk) return Walk();
     return CCmd::Msg(idMsg, mp);
   }
@@ -62,7 +62,7 @@ class HoverCmd final : public CCmd {
 class View final : public IMObject {
  public:
   benchpick::ScaleView proc{10, 0, false};  // device pixels are tenths of a unit
-  void* Msg(MSGDISPATCH) override { return idMsg == 26626 ? &proc : nullptr; }
+  void* Msg(MSGDISPATCH) override { return idMsg == MSG_ViewGetGDraw ? &proc : nullptr; }
   void Release() override {}
 };
 
@@ -92,7 +92,7 @@ struct Scene {
     canvas->Msg(MSG_CtlSetDoc, MpPtr(&doc));
   }
   ~Scene() {
-    canvas->Msg(26430, 0);  // the view goes first
+    canvas->Msg(MSG_DocFileViewClosed, 0);  // the view goes first
     canvas->Release();
     cmd->Release();
     sheet->Release();

@@ -76,7 +76,7 @@ class Page : public CControl {
 class Doc : public IMObject {
  public:
   void* Msg(MSGDISPATCH) override {
-    return idMsg == 26372 ? const_cast<char16_t*>(u"/home/user/plans/house.vmdwg") : nullptr;
+    return idMsg == MSG_DocFileGetPath ? const_cast<char16_t*>(u"/home/user/plans/house.vmdwg") : nullptr;
   }
   void Release() override {}
 };

@@ -84,7 +84,7 @@ struct Drawing {
     int n = 0;
     double sum = 0;
     auto* md = GPObj<IMetadata>(hMetadata);
-    MRef<IDbEnumObj> en(static_cast<IDbEnumObj*>(doc->Msg(26448, 0)));
+    MRef<IDbEnumObj> en(static_cast<IDbEnumObj*>(doc->Msg(MSG_DocFileGetEnum, 0)));
     while (IDbObject* o = en ? en->DbEnumNext() : nullptr) {
       GPOINT2D p{};
       if (md->MDMObjGetData(o, u"p1", &p, ENTDATA_GPOINT2D)) {
@@ -96,7 +96,7 @@ struct Drawing {
   }
   ISelSet* All() {
     ISelSet* s = MakeSelSet(Doc());
-    MRef<IDbEnumObj> en(static_cast<IDbEnumObj*>(doc->Msg(26448, 0)));
+    MRef<IDbEnumObj> en(static_cast<IDbEnumObj*>(doc->Msg(MSG_DocFileGetEnum, 0)));
     while (IDbObject* o = en ? en->DbEnumNext() : nullptr) s->SSAdd(o);
     return s;
   }

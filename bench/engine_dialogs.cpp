@@ -53,7 +53,7 @@ class Style : public IMObject {
     switch (idMsg) {
       case MSG_DbId:
         return RtnU32(m_id);
-      case 2928:  // the name
+      case MSG_EntGetNameStr:  // the name
         return m_name;
       case MSG_ThumbGetColor:
         return RtnU32(mp == 4 ? 0xFFFFFFFFu : 0xFF000000u);

@@ -62,7 +62,7 @@ void Tessellate(benchmark::State& state, Make make) {
       const uint64_t before = mallocs::Count();
       auto* a = static_cast<IMObject*>(make(c, i));
       allocs += mallocs::Count() - before;
-      points += AsU32(a->Msg(0x2003, 0));
+      points += AsU32(a->Msg(MSG_ArCount, 0));
       ++requests;
       a->Release();
     }

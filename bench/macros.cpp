@@ -84,13 +84,13 @@ class Canvas : public IControl {
     explicit View(Canvas* c) : canvas(c) {}
     void* Msg(MSGDISPATCH) override {
       switch (idMsg) {
-        case 26626:  // its processor
+        case MSG_ViewGetGDraw:  // its processor
           return canvas->gd;
-        case 26643:  // the whole drawing into another processor
+        case MSG_ViewDrawTo:  // the whole drawing into another processor
           canvas->DrawInto(MPARMPTR(IGeoProc*));
           ++drawnTo;
           return nullptr;
-        case 26644:  // a new view record
+        case MSG_ViewSetState:  // a new view record
           if (const auto* v = MPARMPTR(const GVIEW*)) state = *v;
           canvas->gd->Msg(MSG_GPSetView, MpPtr(&state));
           return nullptr;

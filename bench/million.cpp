@@ -59,9 +59,6 @@ constexpr int kPumpRounds = 1000000;
 
 void PumpUntilIdle() { vtest::PumpUntilIdle(kPumpRounds); }
 
-// The drawing plug-ins' entity list of a document.
-constexpr MSGID kDocFileGetEntList = 26388;
-
 // The entities of a list that are drawn (sheets opened, temporary and
 // erased ones left out), and of those how many are selected.
 void CountDrawn(IDbObject* list, int64_t* drawn, int64_t* selected) {
@@ -168,7 +165,7 @@ std::string RunSession(vbench::DrawingShape shape, int64_t n, std::vector<double
   // Each step's outcome is checked after its figure is taken.
   auto expect = [&](int64_t drawn, int64_t selected) {
     int64_t d = 0, s = 0;
-    CountDrawn(static_cast<IDbObject*>(doc->Msg(kDocFileGetEntList, 0)), &d, &s);
+    CountDrawn(static_cast<IDbObject*>(doc->Msg(MSG_DocFileGetEntList, 0)), &d, &s);
     return d == drawn && s == selected;
   };
   if (!expect(n, 0)) return "the drawing does not hold its entities";

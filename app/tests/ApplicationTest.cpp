@@ -17,6 +17,7 @@
 #include "shell/WinAppImpl.h"
 #include "tarnc/PackMgr.h"
 #include "tarne/Canvas.h"
+#include "tarne/Cmd.h"
 #include "tarne/GeoProc.h"
 #include "tarnw.h"
 #include "tarnw/PlatformHeadless.h"
@@ -26,12 +27,6 @@
 namespace application_test {
 
 namespace {
-
-// The command manager's keyword record, as the application sends it.
-struct ADDCMD {
-  const char16_t* keyword;
-  IMObject* (*starter)();
-};
 
 // A stand-in that records the messages it gets and what slot 0 held then.
 class Probe : public IMObject {
@@ -44,12 +39,13 @@ class Probe : public IMObject {
   };
   std::vector<Got> got;
   bool released = false;
-  ADDCMD added{};
+  MSGS_CmdMgrAddCmd added{};
   void* Msg(MSGDISPATCH) override {
-    const bool record = idMsg == MSG_PackAddMem || idMsg == 15363;
+    const bool record = idMsg == MSG_PackAddMem || idMsg == MSG_CmdMgrAddCmd;
     got.push_back(
         {idMsg, mp, pgp[hApplication], record && mp ? *reinterpret_cast<const void* const*>(mp) : nullptr});
-    if (idMsg == 15363 && mp && !added.keyword) added = *reinterpret_cast<const ADDCMD*>(mp);
+    if (idMsg == MSG_CmdMgrAddCmd && mp && !added.keyword)
+      added = *reinterpret_cast<const MSGS_CmdMgrAddCmd*>(mp);
     return nullptr;
   }
   void Release() override { released = true; }
@@ -138,8 +134,8 @@ TEST_F(ApplicationTest, StartsInOrderWithItselfInSlotZero) {
   // Its own keyword comes first; the plug-ins the start-up script loads add
   // theirs after it.
   ASSERT_GE(commands.got.size(), 1u);
-  EXPECT_EQ(commands.got[0].id, 15363u);
-  const ADDCMD* add = &commands.added;
+  EXPECT_EQ(commands.got[0].id, MSGID{MSG_CmdMgrAddCmd});
+  const MSGS_CmdMgrAddCmd* add = &commands.added;
   EXPECT_EQ(std::u16string(add->keyword), u"TEST");
   ASSERT_NE(add->starter, nullptr);
   // The keyword's starter makes nothing and answers "already done".
@@ -161,8 +157,8 @@ TEST_F(ApplicationTest, StartsTheCommandManagerWithTheTestKeyword) {
   ASSERT_NE(a, nullptr);
   IMObject* cmds = pgp[hCmdMgr];
   ASSERT_NE(cmds, nullptr);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(cmds->Msg(15360, MpPtr(u"test"))), 1u);
-  EXPECT_EQ(cmds->Msg(15360, MpPtr(u"NOSUCHKEYWORD")), nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(cmds->Msg(MSG_CmdMgrRunCmd, MpPtr(u"test"))), 1u);
+  EXPECT_EQ(cmds->Msg(MSG_CmdMgrRunCmd, MpPtr(u"NOSUCHKEYWORD")), nullptr);
   pgp[hApplication] = nullptr;
   a->Release();
   EXPECT_EQ(pgp[hCmdMgr], nullptr);
@@ -226,9 +222,6 @@ TEST(ApplicationStart, KeysHeldAtStart) {
   }
   std::remove((shelltest::SettingsDir() + "/session.ini").c_str());
 }
-
-// The drawing plug-ins' entity list of a document.
-constexpr MSGID kDocFileGetEntList = 26388;
 
 using vtest::PumpUntilIdle;
 
@@ -366,7 +359,7 @@ TEST_F(ApplicationTest, LineIsDrawnShownAndSavedFromInjectedInput) {
 
   // One line, its ends the clicked points.
   std::vector<IDbObject*> drawn;
-  Drawn(static_cast<IDbObject*>(doc->Msg(kDocFileGetEntList, 0)), &drawn);
+  Drawn(static_cast<IDbObject*>(doc->Msg(MSG_DocFileGetEntList, 0)), &drawn);
   ASSERT_EQ(drawn.size(), 1u);
   auto* md = GPObj<IMetadata>(hMetadata);
   ASSERT_NE(md, nullptr);

@@ -207,17 +207,17 @@ void* CCmdMgr::Msg(MSGDISPATCH) {
       return const_cast<char16_t*>(Line());
     case MSG_CmdMgrPrompt:
     case MSG_CmdMgrEcho:
-    case 15386:
-    case 15387:
-    case 15388:
+    case MSG_CmdMgrNote:
+    case MSG_CmdMgrClearNote:
+    case MSG_CmdMgrProgress:
     case MSG_CmdMgrHideTip:
-    case 15392:
-    case 15393:
+    case MSG_CmdMgrTrackPt2:
+    case MSG_CmdMgrTrackPt3:
     case MSG_CmdMgrGetLastPt:
     case MSG_CmdMgrSetLastPt:
-    case 15398:
-    case 15399:
-    case 15401:
+    case MSG_CmdMgrMovePrompt:
+    case MSG_CmdMgrEndNote:
+    case MSG_CmdMgrKeepPrompt:
       return ToPrompt(idMsg, mp);
     case MSG_SysShutdown:
       return OnToRoot();

@@ -11,13 +11,6 @@ using namespace cmdpeer;
 
 namespace {
 
-enum : MSGID {
-  MSG_CmdMgrNote = 15386,
-  MSG_CmdMgrClearNote = 15387,
-  MSG_CmdMgrProgress = 15388,
-  MSG_CmdMgrMovePrompt = 15398,
-  MSG_CmdMgrEndNote = 15399,
-};
 constexpr uint32_t kBackground = 60;  // palette entry
 constexpr uint32_t kMessageColour = 0xFF0000FFu, kTextColour = 0xFF000000u, kBarColour = 0xFFFF0000u;
 constexpr int32_t kDimTranslucent = 2;

@@ -135,8 +135,25 @@ std::string CHttpExchange::Describe(int32_t error) const {
     case kNetErrConnReset:
       return NetStatusTextUtf8(error) + ": " + server;
     default:
+      if (error == m_head.status && error >= 100 && error <= 599) return DescribeStatus(server);
       return std::string();
   }
+}
+
+std::string CHttpExchange::DescribeStatus(const std::string& server) const {
+  std::string text = "HTTP status " + std::to_string(m_head.status);
+  if (const std::string_view reason = HttpReason(m_head.status); !reason.empty())
+    text += " " + std::string(reason);
+  text += " from " + server;
+  // Redirects are not followed: the user learns where the file went.
+  if (m_head.status >= 300 && m_head.status <= 399) {
+    const auto location = HttpField(m_headerText, "Location");
+    if (location && !location->empty())
+      text += ": the file has moved to " + std::string(*location) + ", which is not fetched";
+    else
+      text += ": the server names no new address";
+  }
+  return text;
 }
 
 int32_t CHttpExchange::Connect() {

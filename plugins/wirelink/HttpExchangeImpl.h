@@ -64,11 +64,14 @@ class CHttpExchange {
   static std::string Narrow(const char16_t* s);
 
   // What an error of this exchange means here, for the user: the server's
-  // name and address, the limit that was hit and its size, or the time that
-  // ran out. Empty for codes that say it all.
+  // name and address, the limit that was hit and its size, the time that
+  // ran out, or the HTTP status the server answered (with the new address of
+  // a redirect). Empty for codes that say it all.
   std::string Describe(int32_t error) const;
 
  private:
+  std::string DescribeStatus(const std::string& server) const;
+
   // Which limit the last kNetErrMsgSize hit: the header's, the declared
   // length's or the body's.
   enum class Limit { kNone, kHeader, kLength, kBody };

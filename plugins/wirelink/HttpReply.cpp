@@ -137,6 +137,40 @@ bool HttpParseHead(std::string_view head, HttpHead* out) {
   return true;
 }
 
+std::string_view HttpReason(int32_t status) {
+  struct Row {
+    int32_t status;
+    std::string_view reason;
+  };
+  static constexpr Row kReasons[] = {
+      {300, "Multiple Choices"},
+      {301, "Moved Permanently"},
+      {302, "Found"},
+      {303, "See Other"},
+      {304, "Not Modified"},
+      {305, "Use Proxy"},
+      {307, "Temporary Redirect"},
+      {308, "Permanent Redirect"},
+      {400, "Bad Request"},
+      {401, "Unauthorized"},
+      {403, "Forbidden"},
+      {404, "Not Found"},
+      {405, "Method Not Allowed"},
+      {406, "Not Acceptable"},
+      {408, "Request Timeout"},
+      {410, "Gone"},
+      {429, "Too Many Requests"},
+      {500, "Internal Server Error"},
+      {501, "Not Implemented"},
+      {502, "Bad Gateway"},
+      {503, "Service Unavailable"},
+      {504, "Gateway Timeout"},
+  };
+  for (const Row& r : kReasons)
+    if (r.status == status) return r.reason;
+  return {};
+}
+
 std::optional<std::string_view> HttpField(std::string_view head, std::string_view name) {
   std::optional<std::string_view> found;
   ForEachField(head, [&](std::string_view n, std::string_view v) {

@@ -26,6 +26,10 @@ struct HttpHead {
 // whose framing is contradictory or unreadable.
 bool HttpParseHead(std::string_view head, HttpHead* out);
 
+// The reason phrase of a status (as "Found" for 302); empty for a status
+// this reader does not name.
+std::string_view HttpReason(int32_t status);
+
 // The value of the first field of that name (compared without case), without
 // the blanks around it; nothing when the field is absent.
 std::optional<std::string_view> HttpField(std::string_view head, std::string_view name);

@@ -82,9 +82,12 @@ constexpr int64_t kUnixEpochTicks = 116444736000000000LL;
 std::u16string NetStatusText(int32_t code) {
   for (const StatusRow& r : kStatus)
     if (r.code == code) return r.text;
-  std::u16string s = u"socket error = ";
+  // A three-digit code is the server's answer (an HTTP status, a mail
+  // reply), never a socket error; the upload's own code keeps its form.
+  const bool answer = code >= 100 && code <= 599 && code != kNetErrUploadText;
+  std::u16string s = answer ? u"Server answered with status " : u"socket error = ";
   for (char c : std::to_string(code)) s += static_cast<char16_t>(c);
-  s += u'\n';
+  if (!answer) s += u'\n';
   return s;
 }
 

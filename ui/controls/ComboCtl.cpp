@@ -16,7 +16,6 @@ namespace {
 
 constexpr int32_t kOpenAnimation = 5;
 constexpr int32_t kDropLayer = 2;
-constexpr MSGID kTreeBlock = 0x4600, kCtlBlock = 0x4100, kBlockMask = 0xFF00;
 
 IMObject* WMgr() { return pgp[hWinMgr]; }
 
@@ -100,8 +99,8 @@ void* CComboCtl::Msg(MSGDISPATCH) {
     case MSG_BtnNotify:
       return OnButton(MPARMPTR(const MSGS_BtnNotify*));
   }
-  if ((idMsg & kBlockMask) == kTreeBlock) return MsgTo(m_pList, idMsg, mp);
-  if ((idMsg >= 256 && idMsg <= 511) || (idMsg & kBlockMask) == kCtlBlock) MSGFWDBASE(CControl);
+  if ((idMsg & MSGC_MASK) == MSGC_TREE) return MsgTo(m_pList, idMsg, mp);
+  if ((idMsg >= 256 && idMsg <= 511) || (idMsg & MSGC_MASK) == MSGC_CTL) MSGFWDBASE(CControl);
   return IM_RTN_NOTHING;
 }
 

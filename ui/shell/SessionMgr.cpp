@@ -5,17 +5,13 @@
 #include "shell/MakersImpl.h"
 #include "shell/SessionMgrImpl.h"
 #include "tarnc/Metadata.h"
+#include "tarnw/AppMsgs.h"
+#include "tarnw/Font.h"
 #include "tarnw/UIStyleMgr.h"
 #include "tarnw/WinMgr.h"
 #include "tarnw/Window.h"
 
 namespace {
-
-// Sent on edits of the page: the window manager lays out the main menu again,
-// the tools manager reloads the user-interface document.
-constexpr MSGID kMsgCmdToolsChanged = 3570;
-// The font registry's list of user-interface font file names.
-constexpr MSGID kMsgFontGetDefault = 28194;
 
 enum KEYKIND : uint8_t { KK_INT, KK_DBL, KK_STR, KK_FONT };
 
@@ -371,7 +367,7 @@ IStr* CSessionMgr::BuildText() {
 namespace {
 IStrList* FontNames() {
   IMObject* fonts = pgp[hIntFontMgr];
-  return fonts ? static_cast<IStrList*>(fonts->Msg(kMsgFontGetDefault, 0)) : nullptr;
+  return fonts ? static_cast<IStrList*>(fonts->Msg(IntFontMgrMsg::MSG_FontGetFaceNames, 0)) : nullptr;
 }
 }  // namespace
 
@@ -402,7 +398,7 @@ void* CSessionMgr::OnEntDataChanged(void* field) {
   if (field == &m_set.mainMenu) {
     if (IMObject* wm = pgp[hWinMgr]) wm->Msg(MSG_WinOpen, 0);
   } else if (field == &m_set.uiDoc) {
-    if (IMObject* tools = pgp[hToolsMgr]) tools->Msg(kMsgCmdToolsChanged, MpPtr(m_set.uiDoc->StrPtr()));
+    if (IMObject* tools = pgp[hToolsMgr]) tools->Msg(MSG_CmdToolsChanged, MpPtr(m_set.uiDoc->StrPtr()));
   }
   return nullptr;
 }

@@ -376,7 +376,8 @@ void* CWinMgr::OnLoadPackResources() {
     }
   }
   if (IMObject* fonts = pgp[hIntFontMgr]) fonts->Msg(MSG_WMgrLoadPackResources, 0);
-  if (IMObject* sess = pgp[hSessionMgr]) sess->Msg(5383, 0);  // the session resolves its default font
+  if (IMObject* sess = pgp[hSessionMgr])
+    sess->Msg(MSG_SessResolveFont, 0);  // the session resolves its default font
   return IM_RTN_NOTHING;
 }
 

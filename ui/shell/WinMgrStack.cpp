@@ -3,6 +3,7 @@
 #include "shell/ChildrenImpl.h"
 #include "shell/ShellSessionImpl.h"
 #include "shell/WinMgrImpl.h"
+#include "tarnw/DocFile.h"
 #include "tarnw/Draw.h"
 #include "tarnw/Popups.h"
 #include "tarnw/Tooltip.h"
@@ -333,7 +334,7 @@ void* CWinMgr::OnDrawCaptionButtons(const MSGS_WMgrDrawCaptionButtons* p) {
   image(kImgWinMgrStackClose, x);
   if (x - 20 >= left) image(p->maximised ? kImgRestore : kImgWinMgrStackMax, x - 20);
   if (x - 40 >= left) image(kImgMin, x - 40);
-  if (styled && styles) styles->Msg(15896, MpPtr(&styleRec));
+  if (styled && styles) styles->Msg(MSG_UIStyleGroupFrame, MpPtr(&styleRec));
   return IM_RTN_NOTHING;
 }
 
@@ -424,10 +425,6 @@ void* CWinMgr::OnSetDefaultFont(IMObject* draw) {
 // with the menus; without them the button does nothing else.
 namespace {
 
-// What a control's document answers for the menu bar and the menus of its
-// popups, asked when the caller gives none.
-constexpr MSGID kDocPopupBar = 26459, kDocPopupMenuRC = 26460, kDocPopupMenu = 26461;
-
 uint32_t OrFromDoc(int32_t given, IControl* ctl, MSGID ask) {
   if (given != 0) return static_cast<uint32_t>(given);
   auto* doc = static_cast<IMObject*>(ctl->Msg(MSG_CtlGetDoc, 0));
@@ -444,8 +441,8 @@ void* CWinMgr::OnContextMenu(const MSGS_WMgrContextMenu* p) {
     return IM_RTN_NOTHING;
   }
   if (kind != 1 && kind != 2) return IM_RTN_NOTHING;
-  const uint32_t bar = OrFromDoc(p->w, p->view, kDocPopupBar);
-  const uint32_t menu = OrFromDoc(p->h, p->view, kDocPopupMenu);
+  const uint32_t bar = OrFromDoc(p->w, p->view, MSG_DocFileMenuKind);
+  const uint32_t menu = OrFromDoc(p->h, p->view, MSG_DocFileGetPopupMenu);
   if (kind == 1)
     MakePopupMenuC(p->view, p->x, p->y, bar, menu, 0);
   else
@@ -455,8 +452,8 @@ void* CWinMgr::OnContextMenu(const MSGS_WMgrContextMenu* p) {
 
 void* CWinMgr::OnPopupMenuRC(const MSGS_WMgrPopupMenuRC* p) {
   if (!p || !p->control || !p->control->CtlGetWindow()) return nullptr;
-  const uint32_t bar = OrFromDoc(p->w, p->control, kDocPopupBar);
-  const uint32_t menu = OrFromDoc(p->h, p->control, kDocPopupMenuRC);
+  const uint32_t bar = OrFromDoc(p->w, p->control, MSG_DocFileMenuKind);
+  const uint32_t menu = OrFromDoc(p->h, p->control, MSG_DocFileGetRCMenu);
   IControl* popup = MakePopupMenuRC(p->control, p->x, p->y, bar, menu, 0);
   if (popup) popup->Msg(MSG_CtlSetContext, MpPtr(p->item));
   return popup;

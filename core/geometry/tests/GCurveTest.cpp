@@ -22,9 +22,9 @@ template <class P>
 std::vector<P> Take(void* answer) {
   if (!answer) return {};
   auto* a = static_cast<IMObject*>(answer);
-  const uint32_t n = AsU32(a->Msg(0x2003, 0));
-  const P* d = static_cast<const P*>(a->Msg(0x2007, 0));
-  EXPECT_EQ(AsU32(a->Msg(0x2016, 0)), n) << "capacity is the point count";
+  const uint32_t n = AsU32(a->Msg(MSG_ArCount, 0));
+  const P* d = static_cast<const P*>(a->Msg(MSG_ArData, 0));
+  EXPECT_EQ(AsU32(a->Msg(MSG_ArCapacity, 0)), n) << "capacity is the point count";
   std::vector<P> v(d, d + n);
   a->Release();
   return v;

@@ -133,8 +133,8 @@ TEST(GNurb, TessellationAndCopies) {
   r.segs = 4;
   auto* a = static_cast<IMObject*>(n->Msg(MSG_NurbTessellate2, MpPtr(&r)));
   ASSERT_NE(a, nullptr);
-  ASSERT_EQ(AsU32(a->Msg(0x2003, 0)), 5u);
-  const auto* p = static_cast<const GPOINT2D*>(a->Msg(0x2007, 0));
+  ASSERT_EQ(AsU32(a->Msg(MSG_ArCount, 0)), 5u);
+  const auto* p = static_cast<const GPOINT2D*>(a->Msg(MSG_ArData, 0));
   EXPECT_TRUE(p[0].x == 0 && p[0].y == 0);
   EXPECT_NEAR(p[4].x, 8, 1e-12);
   const auto mid = Eval<GPOINT2D>(n.get(), 0.5);

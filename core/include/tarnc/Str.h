@@ -70,6 +70,7 @@ enum : MSGID {
   MSG_StrByteSize = 0x2124,
   MSG_StrSetGrowBy = 0x2125,
   MSG_StrAppendCRLF = 0x2126,
+  MSG_StrCurDocFolder = 0x2127,  // to the document manager: the current document's folder, a new IStr*
   MSG_StrAppendN = 0x2128,
   MSG_StrAppendAN = 0x2129,
   MSG_StrCompact = 0x212A,

@@ -15,14 +15,14 @@ class FakeStr : public IMObject {
   explicit FakeStr(std::u16string s = u"") : text(std::move(s)) {}
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case 0x2102:
+      case MSG_StrClear:
         text.clear();
         return nullptr;
-      case 0x2103:
+      case MSG_StrLen:
         return RtnU32(static_cast<uint32_t>(text.size()));
-      case 0x2104:
+      case MSG_StrPtr:
         return text.data();
-      case 0x2122:
+      case MSG_StrAppendChar:
         text.push_back(static_cast<char16_t>(mp));
         return RtnU32(static_cast<uint32_t>(text.size()));
     }

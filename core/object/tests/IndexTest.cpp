@@ -31,7 +31,7 @@ class FakeQueue : public IMObject {
   }
   ~FakeQueue() override { pgp[hMsgQueue] = m_pSaved; }
   void* Msg(MSGDISPATCH) override {
-    if (idMsg != 0xE01) return IM_RTN_IGNORED;
+    if (idMsg != MSG_MQPost) return IM_RTN_IGNORED;
     struct Rec {
       IMObject* target;
       uint32_t msg;

@@ -204,7 +204,8 @@ TEST(LList, AHeadEndsOnlyItemsWithoutOtherHolders) {
 
 TEST(LList, MsgAnswersZero) {
   MRef<ILList> h = Ring({1});
-  for (MSGID id : {MSGID{0}, MSGID{1}, MSGID{MSG_DbNext}, MSGID{MSG_DbOType}, MSGID{0x2102}}) {
+  for (MSGID id : {MSGID{MSG_ObjCopy}, MSGID{MSG_ObjDType}, MSGID{MSG_DbNext}, MSGID{MSG_DbOType},
+                   MSGID{MSG_StrClear}}) {
     EXPECT_EQ(h->Msg(id, 1), nullptr);
     EXPECT_EQ(h->Next()->Msg(id, 1), nullptr);
   }

@@ -13,10 +13,6 @@
 namespace svc {
 namespace {
 
-// The document manager's answer of the current document's folder, kept
-// here until the document manager declares it.
-constexpr MSGID kStrCurDocFolder = 0x2127;
-
 bool CopyBounded(char16_t* out, uint32_t cap, const char16_t* text, uint32_t len) {
   if (len >= cap) return false;
   for (uint32_t i = 0; i < len; ++i) out[i] = text[i];
@@ -70,7 +66,7 @@ int64_t TzBias() {
 bool CurDocFolder(char16_t* out, uint32_t cap) {
   IMObject* docs = GPObj(hDocMgr);
   if (!docs) return false;
-  MRef<IStr> folder(static_cast<IStr*>(docs->Msg(kStrCurDocFolder, 0)));
+  MRef<IStr> folder(static_cast<IStr*>(docs->Msg(MSG_StrCurDocFolder, 0)));
   return folder && folder->StrLen() && CopyBounded(out, cap, folder->StrPtr(), folder->StrLen());
 }
 

@@ -10,6 +10,7 @@
 #include "commands/edit/EditHelpersImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "tarnc/MsgSend.h"
+#include "tarne/ClassCodes.h"
 #include "tarne/DbEntity.h"
 
 using namespace doccmd;
@@ -320,7 +321,7 @@ class CCmdScreenCap final : public CCmd {
       return IM_RTN_NOTHING;
     }
     auto* doc = static_cast<IDocFile*>(pgp[hCsrDoc]);
-    MSGS_CmdDocInvalid q{doc, static_cast<int32_t>(kImageClass), 0, nullptr};
+    MSGS_CmdDocInvalid q{doc, static_cast<int32_t>(classcodes::kClassImageObj), 0, nullptr};
     if (!doc || AsInt(Msg(MSG_CmdDocInvalidEx, MpPtr(&q))) != 0) {
       MakeDlgAlert(RscTextOr(2000, u"Unable to complete command:"),
                    RscTextOr(2001, u"Unable to create entity in this type of document"), nullptr);
@@ -328,7 +329,7 @@ class CCmdScreenCap final : public CCmd {
       return IM_RTN_NOTHING;
     }
     MsgSlot(hDbMasterList, MSG_DbMLMarkUndo);
-    MSGS_DocFileMakeEntity mk{kImageClass, nullptr};
+    MSGS_DocFileMakeEntity mk{classcodes::kClassImageObj, nullptr};
     auto* obj = static_cast<IMObject*>(doc->Msg(MSG_DocFileMakeEntity, MpPtr(&mk)));
     if (!obj) {
       Msg(MSG_CmdError, MpPtr(RscTextOr(2001, u"Unable to create entity in this type of document")));
@@ -399,7 +400,6 @@ class CCmdScreenCap final : public CCmd {
     return std::u16string(s.begin(), s.end());
   }
 
-  static constexpr uint32_t kImageClass = 0x600dc;
   IBkImage* m_pScreen;
   IImage* m_pImage = nullptr;
   IMObject* m_pObj = nullptr;  // the image object being placed

@@ -13,6 +13,7 @@
 #include "commands/requests/RequestsImpl.h"
 #include "tarnc/MsgSend.h"
 #include "tarnc/PlatFolders.h"
+#include "tarne/ClassCodes.h"
 #include "tarne/DbEntity.h"
 #include "tarne/DynTrak.h"
 
@@ -273,7 +274,7 @@ class CCmdURLPart final : public CCmdURLFetch {
     MsgSlot(hDbMasterList, MSG_DbMLMarkUndo);
     IMObject* group = nullptr;
     if (m_pTrak && AsBool(m_pTrak->Msg(MSG_DTIsOn, 0))) {
-      MSGS_DocFileMakeEntity mk{kGroupClass, nullptr};
+      MSGS_DocFileMakeEntity mk{classcodes::kClassGroup, nullptr};
       group = static_cast<IMObject*>(MsgTo(doc, MSG_DocFileMakeEntity, MpPtr(&mk)));
       if (group) {
         group->Msg(MSG_DbSetTemp, MpBool(true));
@@ -295,7 +296,6 @@ class CCmdURLPart final : public CCmdURLFetch {
     return IM_RTN_NOTHING;
   }
 
-  static constexpr uint32_t kGroupClass = 0x6000a;
   IDocFile* m_pPart = nullptr;
   IDbObject* m_pList = nullptr;
   IDynTrak* m_pTrak = nullptr;

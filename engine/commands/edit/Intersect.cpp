@@ -8,18 +8,12 @@
 #include <cmath>
 #include <vector>
 
+#include "tarne/ClassCodes.h"
 #include "tarne/DbEntity.h"
 #include "tarne/GetInfo.h"
 
 namespace {
 
-enum : uint32_t {
-  kLineClass = 0x60002,
-  kPath = 0x60003,
-  kPolygon = 0x60004,
-  kCircle = 0x60006,
-  kArc = 0x60007
-};
 enum Kind : int32_t { kNone = 0, kGeoLine = 1, kGeoCir = 2, kGeoArc = 3, kGeoNodes = 4 };
 
 struct Geo {
@@ -30,14 +24,14 @@ struct Geo {
 
 Kind KindOf(uint32_t code) {
   switch (code) {
-    case kLineClass:
+    case classcodes::kClassLine2:
       return kGeoLine;
-    case kPath:
-    case kPolygon:
+    case classcodes::kClassPath2:
+    case classcodes::kClassPoly2:
       return kGeoNodes;
-    case kCircle:
+    case classcodes::kClassCir2:
       return kGeoCir;
-    case kArc:
+    case classcodes::kClassArc2:
       return kGeoArc;
     default:
       return kNone;

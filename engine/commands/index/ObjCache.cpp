@@ -11,12 +11,12 @@
 
 #include "commands/index/StoreImpl.h"
 #include "tarne/ObjIndex.h"
+#include "tarnw/DocFile.h"
 
 using namespace objstore;
 
 namespace {
 
-constexpr MSGID kDocFileLoaded = 26413;
 constexpr uint32_t kCacheHeader = 16;
 constexpr uint32_t kCacheDbOType = 0x5000c;
 constexpr uint32_t kUnclaimed = 1;
@@ -105,7 +105,7 @@ class CObjCache final : public IObjCache {
       case MSG_OCMarkUsed:
         if (const auto* n = MPARMPTR(const uint32_t*); n && At(*n)) At(*n)->flags &= ~kUnclaimed;
         return IM_RTN_NOTHING;
-      case kDocFileLoaded:
+      case MSG_DocFileLoaded:
         return OnLoaded();
     }
     return IM_RTN_NOTHING;

@@ -217,7 +217,8 @@ TEST_F(CmdMgrTest, UrlCommands) {
       return nullptr;
     };
     std::u16string url = c.url;
-    EXPECT_EQ(AsInt(mgr->Msg(34250, MpPtr(url.data()))), c.answer) << std::string(c.url.begin(), c.url.end());
+    EXPECT_EQ(AsInt(mgr->Msg(MSG_WebUrlCommand, MpPtr(url.data()))), c.answer)
+        << std::string(c.url.begin(), c.url.end());
     EXPECT_EQ(ran, c.run) << std::string(c.url.begin(), c.url.end());
   }
   scripts.hook = nullptr;

@@ -95,8 +95,8 @@ class CmdPickIndexTest : public CmdFixture {
     for (int i = 0; i < 5; ++i) ents.push_back(new SegEnt(hidden, i * 40.0 + 2, 0, i * 40.0 + 2, 190));
     for (int i = 0; i < 5; ++i) ents.push_back(new SegEnt(list, 0, i * 40.0 + 1, 190, i * 40.0 + 1));
     doc.hook = [this](MSGID id, MPPTR) -> void* {
-      if (id == cmdpeerGetEntList) return static_cast<IDbObject*>(list);
-      if (id == cmdpeerGetEnum) return static_cast<IDbObject*>(list)->DbGetEnum();
+      if (id == MSG_DocFileGetEntList) return static_cast<IDbObject*>(list);
+      if (id == MSG_DocFileGetEnum) return static_cast<IDbObject*>(list)->DbGetEnum();
       return nullptr;
     };
     pgp[hCsrGDraw] = &view;
@@ -148,7 +148,6 @@ class CmdPickIndexTest : public CmdFixture {
   static void Check(void* got, void* want, const std::string& what, double x, double y) {
     EXPECT_EQ(got, want) << what << " at " << x << "," << y;
   }
-  static constexpr MSGID cmdpeerGetEntList = 26388, cmdpeerGetEnum = 26448;
 
   gptest::CFakeParent view;
   GPOINT3D raw{};

@@ -65,14 +65,14 @@ TEST(CmdRcvr, ReadOutAndTexts) {
   r->Msg(MSG_CmdMgrEcho, MpPtr(u"LI"));
   EXPECT_EQ(Utf8(r->Composed()), "Point: LI");
   // Messages, and clearing them.
-  EXPECT_EQ(AsInt(r->Msg(15387, 0)), 0);
+  EXPECT_EQ(AsInt(r->Msg(MSG_CmdMgrClearNote, 0)), 0);
   struct {
     const char16_t* text;
     uintptr_t clear;
   } note{u"Saved. ", 1};
-  r->Msg(15386, MpPtr(&note));
+  r->Msg(MSG_CmdMgrNote, MpPtr(&note));
   EXPECT_EQ(Utf8(r->Composed()), "Saved. 4,1");
-  EXPECT_EQ(AsInt(r->Msg(15387, 0)), 1);
+  EXPECT_EQ(AsInt(r->Msg(MSG_CmdMgrClearNote, 0)), 1);
   // The live text of a script stands for every prompt.
   const char16_t* live = u"Script waits: ";
   pgp[pLiveText] = reinterpret_cast<IMObject*>(const_cast<char16_t*>(live));

@@ -92,7 +92,7 @@ void KeepView(IMObject* canvas, IGeoProc* gp) {
   const auto* v = gp ? static_cast<const GVIEW*>(gp->Msg(MSG_GPGetView, 0)) : nullptr;
   if (!view || !v) return;
   GVIEW keep = *v;
-  view->Msg(kViewSetState, MpPtr(&keep));
+  view->Msg(MSG_ViewSetState, MpPtr(&keep));
 }
 
 }  // namespace viewcmd

@@ -164,7 +164,7 @@ class CCmdRTPan final : public CCmd {
   void Drop(const MOUSEPKT* p) {
     m_bDragging = false;
     const GVIEW v = RtPanDropped(m_view, m_pixel, p->x - m_press.x, p->y - m_press.y);
-    MsgTo(m_pView, kViewSetState, MpPtr(&v));
+    MsgTo(m_pView, MSG_ViewSetState, MpPtr(&v));
     MsgTo(m_pCanvas, MSG_CtlDraw);
     Release();
   }

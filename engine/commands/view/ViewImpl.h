@@ -13,8 +13,6 @@ namespace viewcmd {
 
 // The modes of a "DYNPAN" drag.
 enum : int32_t { kPan = 0, kZoom = 1, kRoll = 2, kPitch = 3, kYaw = 4 };
-// To a document view: a new view record (const GVIEW*).
-constexpr MSGID kViewSetState = 26644;
 
 // What a drag changes, worked out from the view as it was when the mode
 // began; tested without windows.

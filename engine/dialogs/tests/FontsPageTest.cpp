@@ -31,7 +31,7 @@ class FontsPageTest : public DocDlgTest {
           for (auto& f : fonts)
             if (f->Name() == reinterpret_cast<const char16_t*>(mp)) return RtnU32(f->rec.id);
           return nullptr;
-        case 14336:  // MSG_FontTblAdd
+        case MSG_FontTblAdd:  // MSG_FontTblAdd
           return Add(*reinterpret_cast<const char16_t* const*>(mp));
       }
       return nullptr;

@@ -25,7 +25,7 @@ class StylesPageTest : public DocDlgTest {
         m_t->Erase(this);
         return RtnInt(1);
       }
-      if (idMsg == 2826) return m_t->Add(Name());  // MSG_EntCopy
+      if (idMsg == MSG_EntCopy) return m_t->Add(Name());  // MSG_EntCopy
       return Entry::Msg(idMsg, mp);
     }
 

@@ -133,6 +133,9 @@ enum : MSGID {
   MSG_CmdMgrPrompt = 15382,       // to the prompt object
   MSG_CmdMgrEcho = 15383,         // to the prompt object: const char16_t* line
   MSG_CmdMgrAlert = 15385,        // MSGS_CmdMgrAlert*
+  MSG_CmdMgrNote = 15386,         // MSGS_CmdMgrNote*: a plain message
+  MSG_CmdMgrClearNote = 15387,    // to the prompt object: 1 when a message was shown
+  MSG_CmdMgrProgress = 15388,     // const int32_t*: the progress value
   MSG_CmdMgrPlacePrompt = 15389,  // MSGS_CmdMgrPlacePrompt*
   MSG_CmdMgrOpenPrompt = 15390,   //
   MSG_CmdMgrTrackPt2 = 15392,     // MSGS_CmdMgrTrackPt*: the cursor's position to show
@@ -140,6 +143,8 @@ enum : MSGID {
   MSG_CmdMgrGetLastPt = 15394,    // GPOINT3D* out
   MSG_CmdMgrSetLastPt = 15395,    // const GPOINT3D*
   MSG_CmdMgrShowPrompt = 15396,   //
+  MSG_CmdMgrMovePrompt = 15398,   // MSGS_CmdMgrPlacePrompt*, while a message is shown
+  MSG_CmdMgrEndNote = 15399,      // to the prompt object: the message ends, the window closes
   MSG_CmdMgrClearTyped = 15400,   //
   MSG_CmdMgrKeepPrompt = 15401,   // to the prompt object: it stays open
   MSG_CmdMgrGetLine = 15402,      // the command line (owned by the manager)

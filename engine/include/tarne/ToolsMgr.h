@@ -15,8 +15,8 @@
 enum : MSGID {
   MSG_CmdToolsLoadIni = 3568,  // MSGS_CmdToolsLoadIni*; 1 when a file was read
   MSG_CmdToolsOpen = 3569,     // const char16_t* tool name; the window, or null
-  MSG_CmdToolsChanged = 3570,  // const char16_t*; not handled
-  MSG_CmdToolsClosed = 3571,   // IMObject* tool object
+  // MSG_CmdToolsChanged (3570) is the framework's: tarnw/AppMsgs.h
+  MSG_CmdToolsClosed = 3571,  // IMObject* tool object
 };
 // MSG_CmdToolsGetSize with TOOLBARSIZE: in "tarne/GToolbar.h".
 

@@ -181,7 +181,7 @@ TEST_F(ImageCmdTest, ClipboardImageOnWhiteAtTheRememberedSize) {
 class PasteDoc : public IMObject {
  public:
   void* Msg(MSGDISPATCH) override {
-    if (idMsg == 26443) {
+    if (idMsg == MSG_DocFileMakeFromText) {
       const auto* r = MPARMPTR(const int64_t*);
       kind = static_cast<int32_t>(r[2]);
       pos = *reinterpret_cast<const GPOINT3D*>(r[0]);

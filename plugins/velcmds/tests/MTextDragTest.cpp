@@ -1,6 +1,7 @@
 // The multi-line box is dragged with the mouse while it is typed into: the
 // moved box takes the keys typed after the drag and is the one committed;
 // Esc during the drag leaves it where it was.
+#include "tarne/ClassCodes.h"
 #include "tests/EditCmdTestUtil.h"
 
 namespace m_text_drag_test {
@@ -8,8 +9,6 @@ namespace m_text_drag_test {
 using namespace vctest;
 
 namespace {
-
-constexpr uint32_t kMText = 0x6003A;
 
 class MTextDragTest : public EditCmdTest {
  protected:
@@ -49,7 +48,7 @@ TEST_F(MTextDragTest, DraggedBoxTakesTheKeysAndIsCommitted) {
     ASSERT_TRUE(AtRoot());
     std::vector<Ent> boxes;
     for (const Ent& e : Entities())
-      if (e.code == kMText) boxes.push_back(e);
+      if (e.code == classcodes::kClassMText) boxes.push_back(e);
     ASSERT_EQ(boxes.size(), 1u) << "the box dragged away is not left behind";
     EXPECT_EQ(Text(boxes[0].obj), u"AB");
     const GPOINT2D at = P2(boxes[0].obj, u"origin");
@@ -79,14 +78,14 @@ TEST_F(MTextDragTest, TheBoxKeepsItsIdThroughDragAndCommit) {
     ASSERT_TRUE(AtRoot());
     IMObject* box = nullptr;
     for (const Ent& e : Entities())
-      if (e.code == kMText) box = e.obj;
+      if (e.code == classcodes::kClassMText) box = e.obj;
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(Id(box), id);
     EXPECT_EQ(doc->Msg(MSG_IdxGet, MpU32(id)), box);
     EXPECT_EQ(doc->Msg(MSG_IdxGet, MpU32(id + 1)), nullptr) << "no second id";
     // The drag was part of making the box: one undo takes the box away.
     Undo();
-    for (const Ent& e : Entities()) EXPECT_NE(e.code, kMText);
+    for (const Ent& e : Entities()) EXPECT_NE(e.code, classcodes::kClassMText);
     IMObject* line = Line(0, 0, 1, 0);
     EXPECT_EQ(Id(line), id + 1) << "the next object takes the next id";
     static_cast<IDbObject*>(line)->DbErase(true);

@@ -80,8 +80,6 @@ TEST_F(OrderCmdTest, NoReferenceMovesNothing) {
 
 // The table items are typed by name: the layer and style requests look
 // them up in the drawing's tables.
-constexpr MSGID kLayerFindByName = 13584;
-constexpr MSGID kLSFindByName = 13839;
 
 TEST_F(OrderCmdTest, ChangedValueKeepsIdsAndUndoes) {
   struct Case {
@@ -95,8 +93,8 @@ TEST_F(OrderCmdTest, ChangedValueKeepsIdsAndUndoes) {
       {u"CHANGELW", u"3", &ENTPROPS::weight, 3, 0},
       {u"CHANGELC", u"255", &ENTPROPS::color, 255, 0},
       {u"CHANGEFC", u"255", nullptr, 0, 0},
-      {u"CHANGELYR", u"MERGE", &ENTPROPS::layer, 0, kLayerFindByName},
-      {u"CHANGELS", u"No Outline", &ENTPROPS::lstyle, 0, kLSFindByName},
+      {u"CHANGELYR", u"MERGE", &ENTPROPS::layer, 0, MSG_LayerFindByName},
+      {u"CHANGELS", u"No Outline", &ENTPROPS::lstyle, 0, MSG_LSFindByName},
       {u"CHANGEFS", u"Solid", nullptr, 0, 0},
   };
   for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tarne/ClassCodes.h"
 #include "tests/EditCmdTestUtil.h"
 
 namespace symbol_cmd_test {
@@ -13,8 +14,6 @@ namespace symbol_cmd_test {
 using namespace vctest;
 
 namespace {
-
-constexpr uint32_t kGroup = 0x6000A, kSymDef = 0x6000B, kSymRef = 0x6000C, kMPoly = 0x6000D;
 
 class SymbolCmdTest : public EditCmdTest {
  protected:
@@ -49,10 +48,10 @@ class SymbolCmdTest : public EditCmdTest {
 };
 
 TEST_F(SymbolCmdTest, ContainersTakeOverThePickedEntities) {
-  for (uint32_t code : {kGroup, kMPoly}) {
+  for (uint32_t code : {classcodes::kClassGroup, classcodes::kClassMPoly2}) {
     SCOPED_TRACE(code);
     std::vector<IMObject*> lines{Line(0, 0, 1, 0), Line(0, 1, 1, 1), Line(0, 2, 1, 2)};
-    Type(std::u16string(code == kGroup ? u"GROUP;" : u"MPOLY;") + PickIds(lines));
+    Type(std::u16string(code == classcodes::kClassGroup ? u"GROUP;" : u"MPOLY;") + PickIds(lines));
     EXPECT_TRUE(AtRoot());
     ASSERT_EQ(Count(code), 1u);
     IMObject* c = nullptr;
@@ -66,7 +65,7 @@ TEST_F(SymbolCmdTest, ContainersTakeOverThePickedEntities) {
   }
   Type(u"GROUP;;");
   EXPECT_TRUE(AtRoot()) << "nothing picked, nothing made";
-  EXPECT_EQ(Count(kGroup), 0u);
+  EXPECT_EQ(Count(classcodes::kClassGroup), 0u);
 }
 
 TEST_F(SymbolCmdTest, DefinitionsReferencesAndDeletion) {
@@ -80,7 +79,7 @@ TEST_F(SymbolCmdTest, DefinitionsReferencesAndDeletion) {
   // One reference a click, each its own undo step: Esc takes back the last.
   Type(u"SYMREF;A;1,1,0;2,2,0;3,3,0;|");
   EXPECT_TRUE(AtRoot());
-  EXPECT_EQ(Count(kSymRef), 2u);
+  EXPECT_EQ(Count(classcodes::kClassSymRef), 2u);
   // A scale and a rotation asked first; Enter ends the placing and keeps
   // what was placed.
   for (const char16_t* kw : {u"SYMREFM;B;2;90;", u"INSSYM;B;1;0;"}) {
@@ -88,7 +87,7 @@ TEST_F(SymbolCmdTest, DefinitionsReferencesAndDeletion) {
     Type(u"4,4,0;;");
     EXPECT_TRUE(AtRoot());
   }
-  EXPECT_EQ(Count(kSymRef), 4u);
+  EXPECT_EQ(Count(classcodes::kClassSymRef), 4u);
 
   Type(u"SYMREF;Nothing;");
   EXPECT_TRUE(DropAlert()) << "Symbol Not Defined";
@@ -105,10 +104,10 @@ TEST_F(SymbolCmdTest, LayoutPlacesEveryDefinitionAndListNamesThem) {
   EXPECT_EQ(Def(u"Gone"), nullptr);
 
   for (int i = 0; i < 5; ++i) Define(std::u16string(1, static_cast<char16_t>(u'P' + i)), i * 1.5);
-  const size_t refs = Count(kSymRef);
+  const size_t refs = Count(classcodes::kClassSymRef);
   Type(u"LAYOUTSYMS;0,0;10,10;");
   EXPECT_TRUE(AtRoot());
-  EXPECT_EQ(Count(kSymRef), refs + 5);
+  EXPECT_EQ(Count(classcodes::kClassSymRef), refs + 5);
 
   char16_t out[SVC_MAX_PATH] = {};
   MSGS_SvcExpandPath r{out, u"%Documents/temp.txt"};

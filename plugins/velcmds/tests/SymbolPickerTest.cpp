@@ -1,6 +1,7 @@
 // The symbol picker in the symbol commands, on the headless shell: a break
 // at the name prompt opens it; the definition clicked in it is placed or
 // deleted; closing it ends the command; a command that ends first closes it.
+#include "tarne/ClassCodes.h"
 #include "tarne/Thumbnails.h"
 #include "tests/ShellCmdTestUtil.h"
 
@@ -10,7 +11,6 @@ using namespace vctest;
 
 namespace {
 
-constexpr uint32_t kSymRef = 0x6000C;
 constexpr uint32_t kThumbsId = 1610;
 
 class SymbolPickerTest : public ShellCmdTest {
@@ -28,7 +28,7 @@ class SymbolPickerTest : public ShellCmdTest {
   }
   size_t Refs() {
     size_t n = 0;
-    for (const Ent& e : Entities()) n += e.code == kSymRef;
+    for (const Ent& e : Entities()) n += e.code == classcodes::kClassSymRef;
     return n;
   }
   // The open picker's thumbnails: a child of a dialog host in one of the

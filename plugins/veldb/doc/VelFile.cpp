@@ -290,17 +290,17 @@ void* CVelFile::Msg(MSGDISPATCH) {
       return MsgTo(m_namedIdx, idMsg, mp);
     case MSGC_OC:
       return MsgTo(m_objCache, idMsg, mp);
-    case 0x3400:
+    case MSGC_GRID:
       return ToBlock(2, idMsg, mp);
-    case 0x3500:
+    case MSGC_LAYER:
       return ToBlock(4, idMsg, mp);
-    case 0x3600:
+    case MSGC_LS:
       return ToBlock(7, idMsg, mp);
-    case 0x3700:
+    case MSGC_FS:
       return ToBlock(5, idMsg, mp);
-    case 0x3800:
+    case MSGC_FONTTBL:
       return ToBlock(8, idMsg, mp);
-    case 0x3900:
+    case MSGC_COLORTBL:
       if (!m_blocks[20] && idMsg == MSG_ColorTblSet) {
         if (BlockMaker make = FindBlockMaker(20)) m_blocks[20] = make(this, m_iblocks, false);
         if (!m_blocks[20]) MakeDocTable(this, m_iblocks, false, kKindColorTbl);

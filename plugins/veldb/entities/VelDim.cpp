@@ -205,10 +205,9 @@ void DimBox(IGeoProc* gp, IMObject* font, const GTEXT2D& rec, double width) {
 }
 
 uint32_t RehomeFontId(IMObject* source, IMObject* doc, uint32_t id) {
-  constexpr MSGID kFontTblFindOrAdd = 14350;
   auto* entry = source ? static_cast<IMObject*>(source->Msg(MSG_IdxGet, MpU32(id))) : nullptr;
   if (!entry || !doc) return id;
-  const uint32_t mapped = AsU32(doc->Msg(kFontTblFindOrAdd, MpPtr(entry)));
+  const uint32_t mapped = AsU32(doc->Msg(MSG_FontTblFindOrAdd, MpPtr(entry)));
   return mapped != 0 ? mapped : id;
 }
 

@@ -19,7 +19,6 @@ namespace veldb {
 namespace {
 
 // Ids the containers answer beyond the entity protocol.
-constexpr MSGID kMsgThumbItemTip = 21269;
 // The click events of the attribute list: right click and double click.
 constexpr uint32_t kEventRightClick = 2;
 constexpr uint32_t kEventDblClick = 4;
@@ -283,7 +282,7 @@ void* CVelSymDef::Msg(MSGDISPATCH) {
     case MSG_DbDropRcv:
       return OnDropRcvOk(MPARMPTR(IMObject*));
     case MSG_DbIdText:
-    case kMsgThumbItemTip:
+    case MSG_ThumbItemTip:
       return const_cast<char16_t*>(Name());
     case MSG_EntChgDrawsObj:
       return OnEntChgDrawsAll(MPARMPTR(IEntity**));
@@ -396,7 +395,7 @@ SymRefBody CVelSymRef::Body() { return {m_factory, m_tmat, Name()}; }
 void* CVelSymRef::Msg(MSGDISPATCH) {
   switch (idMsg) {
     case MSG_DbIdText:
-    case kMsgThumbItemTip:
+    case MSG_ThumbItemTip:
       return const_cast<char16_t*>(Name());
     case MSG_EntCanDropRcv:
       return RtnBool(true);

@@ -7,6 +7,7 @@
 
 #include "tarnc/ObjectModel.h"
 #include "tarnc/PaletteMgr.h"
+#include "tarne/ClassCodes.h"
 #include "tarne/DbEntity.h"
 #include "tarne/Tables.h"
 #include "tarnw/Popups.h"
@@ -14,7 +15,7 @@
 namespace veldb {
 
 // Table blocks answer MSG_DbOType with this code; entries too.
-inline constexpr uint32_t kTableOType = 0x60000;
+inline constexpr uint32_t kTableOType = classcodes::kClassBase;
 
 // Block kinds of table records and of their entries.
 enum TableKind : uint32_t {

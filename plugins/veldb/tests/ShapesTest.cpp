@@ -257,7 +257,7 @@ TEST(FaviconUrl, KeepsTheLinksSchemeAndHostOnly) {
 class NetStub : public Recorder {
  public:
   void* Msg(MSGDISPATCH) override {
-    if (idMsg == 33797) {
+    if (idMsg == MSG_NetHttpGet) {
       const auto* r = reinterpret_cast<const char16_t* const*>(mp);
       urls.emplace_back(*r);
       // The service owns the request's record until it replies.

@@ -54,7 +54,14 @@ TEST(WireLinkService, StatusTexts) {
       {11001, "Host not found"},
       {11002, "Non-authoratative host not found"},
       {10014, "Badaddress"},
-      {500, "socket error = 500\n"},
+      // Other three-digit codes are the server's answers, not socket errors.
+      {500, "Server answered with status 500"},
+      {302, "Server answered with status 302"},
+      {100, "Server answered with status 100"},
+      {599, "Server answered with status 599"},
+      {99, "socket error = 99\n"},
+      {600, "socket error = 600\n"},
+      {kNetErrUploadText, "socket error = 499\n"},
   };
   for (const auto& c : cases) {
     MRef<IStr> s(static_cast<IStr*>(

@@ -7,11 +7,6 @@
 
 namespace {
 
-enum : MSGID {
-  MSG_WebNavigate = 34108,  // const char16_t* URL
-  MSG_WebSetHTML = 34109,   // const char16_t* HTML text
-};
-
 class CDlgHTMLMsg final : public CDlgStd {
  public:
   CDlgHTMLMsg(const char16_t* html, const char16_t* url)

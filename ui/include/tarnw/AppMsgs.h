@@ -23,6 +23,7 @@ enum : MSGID {
   MSG_CmdRestoreCsr = 3342,
 
   // To the tools manager.
+  MSG_CmdToolsChanged = 3570,  // const char16_t*; not handled
   MSG_CmdToolsCancel = 3572,
 
   // To the command manager.

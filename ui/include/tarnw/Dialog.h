@@ -227,3 +227,8 @@ TARNW_API IDialog* MakeDlgReplace(IMObject* owner, void* user, const char16_t* t
 // slot hBrowserSvc.
 TARNW_API IDialog* MakeDlgHTMLMsg(const char16_t* title, const char16_t* html);
 TARNW_API IDialog* MakeDlgURLMsg(const char16_t* title, const char16_t* url);
+// What the browser service's web control (template keyword "WEBCTL") answers.
+enum : MSGID {
+  MSG_WebNavigate = 34108,  // const char16_t* URL: show the page
+  MSG_WebSetHTML = 34109,   // const char16_t* HTML text: show it
+};

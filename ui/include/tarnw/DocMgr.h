@@ -73,8 +73,6 @@ enum : MSGID {
   MSG_DMgrAutoSaveNow = MSGC_DMGR | 0x52,
   MSG_DMgrFileDlg = MSGC_DMGR | 0xC8,  // MSGS_DMgrFileDlg*; IDialog* or 0
 
-  // The current document's folder, for a leading '$' in paths: a new IStr*.
-  MSG_StrCurDocFolder = 0x2127,
   // The file dialogs' answers, under the names the manager uses.
   MSG_DlgFileDone = MSG_DlgFileChosen,       // const MSGS_DlgFileChosen*
   MSG_DlgFileCancel = MSG_DlgFileCancelled,  // FDLGTYPE by value

@@ -13,8 +13,6 @@ using namespace shelltest;
 
 namespace {
 
-constexpr MSGID kTreeClear = 17921, kTreeAddItem = 17922, kTreeSetSel = 17925, kTreeFindText = 17927;
-
 std::u16string Name() { return static_cast<const char16_t*>(pgp[hUIStyleMgr]->Msg(MSG_UIStyleGetName, 0)); }
 std::u16string SessionName() {
   auto* rec = static_cast<SESSSETTINGS*>(pgp[hSessionMgr]->Msg(MSG_SessGetSettings, 0));
@@ -157,18 +155,18 @@ TEST_F(UIStyles, FillListInNameOrderAndSelectsTheCurrent) {
   Recorder list;
   std::vector<std::u16string> added;
   list.answer = [&](MSGID id, MPPTR mp) -> void* {
-    if (id == kTreeAddItem) added.emplace_back(*reinterpret_cast<const char16_t* const*>(mp));
-    if (id == kTreeFindText) return RtnInt(7);
+    if (id == MSG_TreeAddItem) added.emplace_back(*reinterpret_cast<const char16_t* const*>(mp));
+    if (id == MSG_TreeFindText) return RtnInt(7);
     return nullptr;
   };
   Select(u"Default");
   pgp[hUIStyleMgr]->Msg(MSG_UIStyleFillList, MpPtr(&list));
-  EXPECT_EQ(list.Count(kTreeClear), 1);
+  EXPECT_EQ(list.Count(MSG_TreeClear), 1);
   EXPECT_EQ(added, (std::vector<std::u16string>{u"Dark Gradients", u"Default", u"Light Blue"}));
-  ASSERT_EQ(list.Args(kTreeFindText).size(), 1u);
-  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(list.Args(kTreeFindText)[0])), u"Default");
-  ASSERT_EQ(list.Args(kTreeSetSel).size(), 1u);
-  EXPECT_EQ(list.Args(kTreeSetSel)[0], 7u);
+  ASSERT_EQ(list.Args(MSG_TreeFindText).size(), 1u);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(list.Args(MSG_TreeFindText)[0])), u"Default");
+  ASSERT_EQ(list.Args(MSG_TreeSetSel).size(), 1u);
+  EXPECT_EQ(list.Args(MSG_TreeSetSel)[0], 7u);
 }
 
 TEST_F(UIStyles, AddedStyleReplacesTheOneInUse) {

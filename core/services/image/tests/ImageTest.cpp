@@ -19,26 +19,26 @@ class TestByteArray : public IMObject {
 
   void* Msg(MSGDISPATCH) override {
     switch (idMsg) {
-      case 0x2006:  // grow
+      case MSG_ArGrow:  // grow
         data.resize(data.size() + static_cast<uint32_t>(mp));
         return RtnBool(true);
-      case 0x2014:  // byte count
+      case MSG_ArByteCount:  // byte count
         return RtnU32(static_cast<uint32_t>(data.size()));
-      case 0x202A:  // cursor
+      case MSG_ArGetPos:  // cursor
         return RtnU32(cursor);
-      case 0x202B:  // set cursor
+      case MSG_ArSetPos:  // set cursor
         cursor = static_cast<uint32_t>(mp);
         return nullptr;
-      case 0x202D:  // data + cursor
+      case MSG_ArPosPtr:  // data + cursor
         return data.data() + cursor;
-      case 0x2040: {  // put 32 bits
+      case MSG_ArPutU32: {  // put 32 bits
         data.resize(data.size() + 4);
         auto v = static_cast<uint32_t>(mp);
         std::memcpy(data.data() + cursor, &v, 4);
         cursor += 4;
         return nullptr;
       }
-      case 0x2041:  // get 32 bits
+      case MSG_ArGetU32:  // get 32 bits
         std::memcpy(MPARMPTR(uint32_t*), data.data() + cursor, 4);
         cursor += 4;
         return nullptr;
@@ -189,7 +189,7 @@ TEST(ImageObject, SerialisedFormThatDoesNotFitIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestByteArray ar;
-    for (uint32_t v : c.words) ar.Msg(0x2040, v);
+    for (uint32_t v : c.words) ar.Msg(MSG_ArPutU32, v);
     ar.cursor = 0;
     EXPECT_FALSE(ImgRef(MakeImage(ar.AsArray())));
   }

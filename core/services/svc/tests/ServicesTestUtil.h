@@ -49,15 +49,15 @@ class FakeSystem : public IMObject {
   void* Msg(MSGDISPATCH) override {
     ++calls;
     switch (idMsg) {
-      case 0x503:
+      case MSG_SysGetTime:
         *reinterpret_cast<int64_t*>(mp) = now;
         return nullptr;
-      case 0x504:
+      case MSG_SysGetTzBias:
         *reinterpret_cast<int64_t*>(mp) = tzBias;
         return nullptr;
-      case 0x532:
+      case MSG_SysGetCurDir:
         return curDir.data();
-      case 0x559: {
+      case MSG_SysGetNamedPath: {
         struct Rec {
           const char16_t* name;
           char16_t* out;
@@ -84,7 +84,7 @@ class FakeDocMgr : public IMObject {
  public:
   std::u16string folder;
   void* Msg(MSGDISPATCH) override {
-    if (idMsg != 0x2127 || folder.empty()) return nullptr;
+    if (idMsg != MSG_StrCurDocFolder || folder.empty()) return nullptr;
     return MakeStr(folder.c_str());
   }
 };

@@ -334,7 +334,7 @@ TEST_F(SystemMTest, LogBlockGoesToTheLogManager) {
         << Hex(c.id);
   }
   pgp[hLogMgr] = nullptr;
-  EXPECT_EQ(Sys()->Msg(0x1806, MpPtr(&rec)), nullptr);
+  EXPECT_EQ(Sys()->Msg(MSG_LogLine, MpPtr(&rec)), nullptr);
   pgp[hLogMgr] = log;
 }
 

@@ -6,6 +6,7 @@
 
 #include "commands/edit/EditImpl.h"
 #include "commands/edit/tests/EditWorldImpl.h"
+#include "tarne/ClassCodes.h"
 
 // Found by the lookup of the type's own (global) namespace.
 inline bool operator==(const GPOINT2D& a, const GPOINT2D& b) { return a.x == b.x && a.y == b.y; }
@@ -19,7 +20,8 @@ namespace {
 
 enum : MSGID { kCmdDynEditStart = 3422, kDocFileCanMake = 26398, kDocFileMakeEntity = 26399 };
 enum : uint32_t { kDel = 127, kLeft = 0xF003, kRight = 0xF004, kHome = 0xF005, kEnd = 0xF006, kIns = 0xF009 };
-constexpr uint32_t kPath2 = 0x60003, kPoly2 = 0x60004;
+using classcodes::kClassPath2;
+using classcodes::kClassPoly2;
 
 struct DynEditStart {
   IMObject* entity;
@@ -239,49 +241,49 @@ TEST_F(DynEditTest, NodeEditsOfAnExistingPath) {
     Pts want;
   } cases[] = {
       {"moving node 0 of a polygon moves its closing node",
-       kPoly2,
+       kClassPoly2,
        {{0, 0}, {4, 0}, {4, 4}, {0, 0}},
        0.1,
        {},
        {-1, -2},
        {{-1, -2}, {4, 0}, {4, 4}, {-1, -2}}},
       {"delete on a two-node path does nothing",
-       kPath2,
+       kClassPath2,
        {{0, 0}, {4, 0}},
        0.9,
        {kDel},
        {9, 9},
        {{0, 0}, {9, 9}}},
       {"delete removes the current node; the next one becomes current",
-       kPath2,
+       kClassPath2,
        {{0, 0}, {4, 0}, {8, 0}},
        1.2,
        {kDel},
        {5, 5},
        {{0, 0}, {5, 5}}},
       {"left after delete goes to the node before",
-       kPath2,
+       kClassPath2,
        {{0, 0}, {4, 0}, {8, 0}},
        1.2,
        {kDel, kLeft},
        {5, 5},
        {{5, 5}, {8, 0}}},
       {"home then a click adds a node before the first",
-       kPath2,
+       kClassPath2,
        {{0, 0}, {4, 0}},
        1.0,
        {kHome},
        {-3, 0},
        {{-3, 0}, {0, 0}, {4, 0}}},
       {"end then a click adds a node after the last",
-       kPath2,
+       kClassPath2,
        {{0, 0}, {4, 0}, {8, 0}},
        0.0,
        {kEnd},
        {12, 0},
        {{0, 0}, {4, 0}, {8, 0}, {12, 0}}},
       {"right moves to the next node",
-       kPath2,
+       kClassPath2,
        {{0, 0}, {4, 0}, {8, 0}},
        0.0,
        {kRight},
@@ -344,7 +346,7 @@ TEST_F(DynEditTest, AClickThatWouldAddANodePastTheRecordsCountIsRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ShapeEnt path(&world, 8, kPath2);
+    ShapeEnt path(&world, 8, kClassPath2);
     path.doc = &doc;
     Pts nodes;
     for (uint32_t i = 0; i < c.count; ++i) nodes.push_back({static_cast<double>(i), 0});

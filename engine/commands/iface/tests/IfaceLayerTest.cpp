@@ -137,7 +137,7 @@ class LayerCmdTest : public ScriptFixture {
           for (auto& [lid, name] : names)
             if (name == reinterpret_cast<const char16_t*>(mp)) return RtnU32(lid);
           return nullptr;
-        case 26448: {  // the document's entities
+        case MSG_DocFileGetEnum: {  // the document's entities
           std::vector<IDbObject*> v;
           for (auto& e : world.ents)
             if (!e->erased) v.push_back(e.get());

@@ -80,7 +80,7 @@ TEST_F(ObjStoreTest, UnclaimedEntriesAreLeftOutButNumbersSurvive) {
       for (uint32_t n : {1u, 3u}) cache->Msg(MSG_OCMarkUsed, MpPtr(&n));
     return nullptr;
   };
-  cache->Msg(26413, 0);  // the document's notice after a load
+  cache->Msg(MSG_DocFileLoaded, 0);  // the document's notice after a load
   const Bytes rec = SaveCache(cache);
   EXPECT_EQ(U32(rec, 8), 4u);   // slots
   EXPECT_EQ(U32(rec, 12), 2u);  // written: entry 4 has B = 0

@@ -19,8 +19,6 @@ namespace {
 
 // A segment entity; its selected flag, id, layer lock and visibility are
 // plain fields.
-// The drawing's redraw of one entity.
-constexpr MSGID kDocFileRedrawEnt = 26451;
 
 class SegEnt : public IEntity {
  public:
@@ -302,7 +300,7 @@ TEST_F(CmdPickTest, SelectionByKeys) {
   Log().clear();
   Keys(u"\x01");
   EXPECT_EQ(req->Count(), 4u);
-  EXPECT_EQ(Count(&doc, kDocFileRedrawEnt), 0);
+  EXPECT_EQ(Count(&doc, MSG_DocFileRedrawEnt), 0);
   EXPECT_EQ(Count(&doc, MSG_DocFileInvalidate), 1);
   Keys(u"\x01");
   EXPECT_EQ(req->Count(), 4u);

@@ -167,7 +167,7 @@ TEST_F(ViewCmdTest, DynPanModesFollowTheKeysHeldAndShiftWins) {
     EXPECT_DOUBLE_EQ(view.width, c.width);
     ExpectNear(view.centre, c.centre);
     // The document view keeps the record, so that its regeneration does not undo the drag.
-    EXPECT_GT(Count(&docview, kViewSetState), 0);
+    EXPECT_GT(Count(&docview, MSG_ViewSetState), 0);
     // Typed keys are taken, and Enter ends it.
     EXPECT_EQ(AsInt(cmd->Msg(MSG_CmdKey, 'x')), 1);
     EXPECT_EQ(pgp[hCurCmd], cmd);
@@ -283,7 +283,6 @@ namespace {
 // nothing zooms; a release before its own press is ignored, the release
 // after it ends the command.
 TEST_F(ViewCmdTest, ZObjOnEmptySpaceZoomsNothingAndEndsAtTheRelease) {
-  constexpr MSGID kZoomExt = 3078;
   pgp[hCsrEnt] = nullptr;
   mgr->Msg(MSG_CmdMgrRunTransCmd, MpPtr(u"ZOBJ"));
   IMObject* cmd = pgp[hCurCmd];
@@ -292,16 +291,15 @@ TEST_F(ViewCmdTest, ZObjOnEmptySpaceZoomsNothingAndEndsAtTheRelease) {
   EXPECT_EQ(pgp[hCurCmd], cmd) << "a release before the press ends nothing";
   Mouse(MOUSE_LDOWN, 40, 40);
   EXPECT_EQ(pgp[hCsrEnt], nullptr);
-  EXPECT_EQ(Count(&proc, kZoomExt), 0);
+  EXPECT_EQ(Count(&proc, MSG_GPZoomExt), 0);
   Mouse(MOUSE_LUP, 40, 40);
   EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
-  EXPECT_EQ(Count(&proc, kZoomExt), 0);
+  EXPECT_EQ(Count(&proc, MSG_GPZoomExt), 0);
 }
 
 // "ZEXT" hands the document view a box to measure into and fits the view
 // to what it measured; a view with nothing to measure zooms nothing.
 TEST_F(ViewCmdTest, ZExtFitsTheBoxTheViewMeasures) {
-  constexpr MSGID kZoomExt = 3078, kGetExtents = 26630;
   struct Case {
     const char* name;
     GEXT3 measured;
@@ -316,14 +314,14 @@ TEST_F(ViewCmdTest, ZExtFitsTheBoxTheViewMeasures) {
     int zooms = 0;
     const auto inner = proc.hook;
     proc.hook = [&](MSGID id, MPPTR mp) -> void* {
-      if (id == kZoomExt) {
+      if (id == MSG_GPZoomExt) {
         zoomed = *reinterpret_cast<const GEXT3*>(mp);
         ++zooms;
       }
       return inner(id, mp);
     };
     docview.hook = [&](MSGID id, MPPTR mp) -> void* {
-      if (id != kGetExtents || !mp) return nullptr;
+      if (id != MSG_ViewGetExtents || !mp) return nullptr;
       *reinterpret_cast<GEXT3*>(mp) = c.measured;
       return RtnBool(c.measured.valid != 0);
     };
@@ -342,7 +340,6 @@ TEST_F(ViewCmdTest, ZExtFitsTheBoxTheViewMeasures) {
 // "MOVEWIN": the window pressed in is captured and shown see-through while
 // it is dragged, and the release ends the command.
 TEST_F(ViewCmdTest, MoveObjWinWithoutAnActiveWindowWaitsLikeMoveWin) {
-  constexpr MSGID kSetTransparency = 2310, kCapture = 15076;
   pgp[hActiveWin] = nullptr;
   for (char16_t k : std::u16string(u"MOVEOBJWIN\r")) mgr->Msg(MSG_CtlKey, k);
   IMObject* cmd = pgp[hCurCmd];
@@ -354,11 +351,11 @@ TEST_F(ViewCmdTest, MoveObjWinWithoutAnActiveWindowWaitsLikeMoveWin) {
   p.screenX = 300;
   p.screenY = 200;
   cmd->Msg(MSG_CmdMouse, MpPtr(&p));
-  EXPECT_EQ(Count(&winmgr, kCapture), 1);
-  EXPECT_EQ(Count(&win, kSetTransparency), 1);
+  EXPECT_EQ(Count(&winmgr, MSG_WMgrCaptureCtl), 1);
+  EXPECT_EQ(Count(&win, MSG_WinSetDim), 1);
   p.kind = MOUSE_LUP;
   cmd->Msg(MSG_CmdMouse, MpPtr(&p));
-  EXPECT_EQ(Count(&win, kSetTransparency), 2) << "shown whole again";
+  EXPECT_EQ(Count(&win, MSG_WinSetDim), 2) << "shown whole again";
   EXPECT_EQ(pgp[hCurCmd], pgp[hRootCmd]);
 }
 

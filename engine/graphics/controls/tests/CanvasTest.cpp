@@ -95,7 +95,7 @@ class CanvasTest : public ::testing::Test {
     canvas->Msg(MSG_CnvSetView, MpPtr(&view));
   }
   void TearDown() override {
-    canvas->Msg(26430, 0);  // the view closed
+    canvas->Msg(MSG_DocFileViewClosed, 0);  // the view closed
     canvas->Release();
     for (auto it = swapped.rbegin(); it != swapped.rend(); ++it) pgp[it->first] = it->second;
     if (IMObject* sys = pgp[hSystemM]) sys->Msg(MSG_SysShutdownNow, 0);

@@ -110,7 +110,7 @@ class CanvasOnX11 : public shelltest::MenuWindowOnX11 {
   }
 
   void TearDown() override {
-    if (canvas) canvas->Msg(26430, 0);  // the view goes before the window
+    if (canvas) canvas->Msg(MSG_DocFileViewClosed, 0);  // the view goes before the window
     pgp[hCurCmd] = savedCmd;
     pgp[hCmdMgr] = savedMgr;
     TrustGateSetAsker(nullptr);

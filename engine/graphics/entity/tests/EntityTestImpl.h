@@ -71,7 +71,7 @@ class TestDoc : public Recorder {
       const auto* r = reinterpret_cast<const MSGS_IdxSet*>(mp);
       index[r->slot] = static_cast<IMObject*>(r->object);
     }
-    if (idMsg == 26620) return RtnBool(loading);  // the loading flag
+    if (idMsg == MSG_DocFileIsLoading) return RtnBool(loading);  // the loading flag
     if (idMsg == MSG_DocFileGetPath) return const_cast<char16_t*>(path.c_str());
     return Recorder::Msg(idMsg, mp);
   }

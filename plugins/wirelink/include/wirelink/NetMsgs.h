@@ -13,8 +13,11 @@
 //   DataType / value   0 none, 1 text (IStr), 2 image (IImage), 3 bytes (IArray)
 //   DataGetName        HTTP: the "Location:" of a 301; mail: the last reply
 //   DataGetInfo        mail: the status text of the error code; HTTP: why
-//                      the server's certificate was refused (kNetErrTls);
-//                      upload: why the file was not sent (kNetErrFile)
+//                      the server's certificate was refused (kNetErrTls),
+//                      the server and limit of a failure, or the status the
+//                      server answered and where a redirect points (it is
+//                      not followed); upload: why the file was not sent
+//                      (kNetErrFile)
 //   DataGetStatus      name look-up: the IPv4 address found, host order
 //   DataGetNum         mail fetch: the fetched message
 //   DataGetObj         HTTP: the answer's header text (IStr)

@@ -12,8 +12,6 @@ namespace {
 using dlgtest::DlgTest;
 using dlgtest::Owner;
 
-constexpr MSGID kWebNavigate = 34108, kWebSetHTML = 34109;
-
 // The web control a browser service would register under "WEBCTL": it
 // records the pages it is asked to show.
 class WebProbe : public CControl {
@@ -21,7 +19,7 @@ class WebProbe : public CControl {
   static inline std::vector<std::pair<MSGID, std::u16string>> asked;
   WebProbe(IControl* parent, uint32_t id) : CControl(parent, id) {}
   void* Msg(MSGDISPATCH) override {
-    if (idMsg == kWebNavigate || idMsg == kWebSetHTML) {
+    if (idMsg == MSG_WebNavigate || idMsg == MSG_WebSetHTML) {
       asked.emplace_back(idMsg, mp ? MPARMPTR(const char16_t*) : u"");
       return nullptr;
     }
@@ -66,8 +64,8 @@ TEST_F(WebMsgTest, ShowsTextOrPage) {
     const char16_t* text;
     MSGID expect;  // 0: nothing asked
   } cases[] = {
-      {"HTML text", false, u"Notes", u"<p>Saved</p>", kWebSetHTML},
-      {"URL", true, u"Help", u"https://example.org/help", kWebNavigate},
+      {"HTML text", false, u"Notes", u"<p>Saved</p>", MSG_WebSetHTML},
+      {"URL", true, u"Help", u"https://example.org/help", MSG_WebNavigate},
       {"empty HTML", false, u"Empty", u"", 0},
       {"empty URL", true, u"Empty", u"", 0},
       {"null HTML", false, u"Null", nullptr, 0},
