@@ -405,6 +405,13 @@ double ProcessCpuSeconds() {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
+// The part of it spent in the program's own code, outside the kernel.
+double ProcessUserSeconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec) + static_cast<double>(u.ru_utime.tv_usec) * 1e-6;
+}
+
 // The save's goal: within twice the plain write, flush and rename.
 constexpr double kSaveGoalX = 2.0;
 
@@ -433,12 +440,14 @@ void BM_DocSave(benchmark::State& state) {
     return;
   }
   const std::u16string out = FromUtf8(f.out);
-  std::vector<double> ours, oursCpu, plain, plainCpu;
-  auto timed = [](std::vector<double>& wall, std::vector<double>& cpu, auto&& work) {
+  std::vector<double> ours, oursCpu, plain, plainCpu, oursUser, plainUser;
+  auto timed = [](std::vector<double>& wall, std::vector<double>& cpu, std::vector<double>& user,
+                  auto&& work) {
     const auto t0 = std::chrono::steady_clock::now();
-    const double c0 = ProcessCpuSeconds();
+    const double c0 = ProcessCpuSeconds(), u0 = ProcessUserSeconds();
     const bool ok = work();
     cpu.push_back(ProcessCpuSeconds() - c0);
+    user.push_back(ProcessUserSeconds() - u0);
     wall.push_back(Seconds(t0));
     return ok;
   };
@@ -448,9 +457,9 @@ void BM_DocSave(benchmark::State& state) {
   bool plainFirst = false;
   for (auto _ : state) {
     if (!ok) break;
-    if (plainFirst) ok = timed(plain, plainCpu, write);
-    ok = ok && timed(ours, oursCpu, save);
-    if (!plainFirst) ok = ok && timed(plain, plainCpu, write);
+    if (plainFirst) ok = timed(plain, plainCpu, plainUser, write);
+    ok = ok && timed(ours, oursCpu, oursUser, save);
+    if (!plainFirst) ok = ok && timed(plain, plainCpu, plainUser, write);
     plainFirst = !plainFirst;
     state.SetIterationTime(ours.empty() ? 0 : ours.back());
   }
@@ -472,6 +481,9 @@ void BM_DocSave(benchmark::State& state) {
   state.counters["plain_write_ms"] = pw * 1e3;
   state.counters["save_cpu_ms"] = Median(oursCpu) * 1e3;
   state.counters["plain_write_cpu_ms"] = Median(plainCpu) * 1e3;
+  // Of which outside the kernel: making the records, on our side.
+  state.counters["save_user_ms"] = Median(oursUser) * 1e3;
+  state.counters["plain_write_user_ms"] = Median(plainUser) * 1e3;
   const double ratio = w / pw;
   state.counters["x_plain_write"] = ratio;
   state.counters["x_plain_write_cpu"] = Median(oursCpu) / Median(plainCpu);

@@ -1,8 +1,21 @@
 #include "file/DrawingWriter.h"
 
+#include <sched.h>
+
 #include "file/DrawingFile.h"
 
 namespace veldb {
+namespace {
+
+// Whether this process may run on one processor only: a thread of its own
+// for the writing would then only take turns with the making.
+bool OneProcessor() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return ::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) == 1;
+}
+
+}  // namespace
 
 DrawingWriter::DrawingWriter(uint32_t version, const std::array<uint8_t, kHeaderSizeCurrent>& kept)
     : m_version(version) {
@@ -44,6 +57,7 @@ bool DrawingWriter::EndSublist() {
 void DrawingWriter::StreamTo(const std::string& path, size_t spillAt) {
   m_streamPath = path;
   m_spillAt = spillAt;
+  m_writeHere = OneProcessor();
   m_bytes.reserve(spillAt + 65536);
 }
 
@@ -75,6 +89,15 @@ bool DrawingWriter::WaitForPart(std::string* message) {
 }
 
 bool DrawingWriter::HandOver(size_t size, std::string* message) {
+  if (m_writeHere) {
+    // Straight from the buffer it was made in, while it is in the caches.
+    if (!m_file.WriteAndStore(m_bytes.data(), size, message)) {
+      m_partError = *message;
+      return false;
+    }
+    m_bytes.erase(m_bytes.begin(), m_bytes.begin() + static_cast<std::ptrdiff_t>(size));
+    return true;
+  }
   if (!WaitForPart(message)) return false;
   // The buffers swap: the part leaves in the one it was made in, and the
   // bytes kept go on in the other.

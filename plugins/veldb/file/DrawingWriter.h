@@ -61,7 +61,10 @@ class DrawingWriter {
   // markers at its end, which stay until what follows them is known.
   // A part goes to the file on a thread of the writer's own while the
   // records after it are made; parts reach the file in their order, one
-  // at a time, and the disk is asked to start storing each as it lands.
+  // at a time, and the disk is asked to start storing each as it lands. A
+  // process that may run on one processor only writes each part itself as
+  // soon as it is made: the two threads could only take turns there, and
+  // handing each part over cost more than writing it.
   // Parts of a megabyte: the part being copied to the file and the one
   // being made stay in the processor's caches, where parts of several
   // megabytes made both threads wait for memory.
@@ -99,7 +102,8 @@ class DrawingWriter {
   void StopWriting();
   void WriteParts();
   DrawingSaveFile m_file;
-  bool m_opened = false;  // m_file was opened (the writing thread may close it on a failure)
+  bool m_opened = false;     // m_file was opened (the writing thread may close it on a failure)
+  bool m_writeHere = false;  // parts are written by the making thread, on a process with one processor
   std::string m_streamPath;
   size_t m_spillAt = 0;
   std::string m_streamError;

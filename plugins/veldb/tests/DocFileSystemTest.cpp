@@ -3,7 +3,10 @@
 // fills up, or is read-only, where the save fails with the cause, the old
 // file stays whole, nothing is left behind and the drawing stays modified.
 // Mounting needs root, as CI has.
+#include <optional>
+
 #include "DocTestUtil.h"
+#include "RecordTestUtil.h"
 
 namespace doc_file_system_test {
 
@@ -82,32 +85,40 @@ TEST_F(DocFileSystemTest, FullOrReadOnlyFileSystemLosesNothing) {
       {"full, while later parts were made", 64 << 10, 200, false, "No space left on device"},
       {"read-only", 1000, 1, true, "Read-only file system"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Mount(c.bytes * c.records > (1 << 20) ? "5m" : "64k");
-    const std::string target = m_mount + "/plan.vmdwg";
-    CVelFile* small = LoadDoc(Source("a.vmdwg", 100));
-    ASSERT_NE(small, nullptr);
-    ASSERT_TRUE(small->SaveAs(FromUtf8(target).c_str())) << ToUtf8(small->LastAlert());
-    const std::vector<uint8_t> before = ReadFile(target);
-    if (c.readOnly) {
-      ASSERT_EQ(RunTool({"/bin/mount", "-o", "remount,ro", m_mount}), 0) << "remounting read-only failed";
+  // Parts written by the save's own thread, and by the saving thread itself
+  // on one processor.
+  for (bool one : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(one ? "one processor" : "every processor");
+      std::optional<vtest::OneProcessor> pin;
+      if (one) {
+        ASSERT_TRUE(pin.emplace().Pinned());
+      }
+      Mount(c.bytes * c.records > (1 << 20) ? "5m" : "64k");
+      const std::string target = m_mount + "/plan.vmdwg";
+      CVelFile* small = LoadDoc(Source("a.vmdwg", 100));
+      ASSERT_NE(small, nullptr);
+      ASSERT_TRUE(small->SaveAs(FromUtf8(target).c_str())) << ToUtf8(small->LastAlert());
+      const std::vector<uint8_t> before = ReadFile(target);
+      if (c.readOnly) {
+        ASSERT_EQ(RunTool({"/bin/mount", "-o", "remount,ro", m_mount}), 0) << "remounting read-only failed";
+      }
+      CVelFile* big = LoadDoc(Source("b.vmdwg", c.bytes, c.records));
+      ASSERT_NE(big, nullptr);
+      big->Msg(MSG_DocFileSetChanged, 0);
+      EXPECT_FALSE(big->SaveAs(FromUtf8(target).c_str()));
+      if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);  // the failure is told through the queue
+      const std::string alert = ToUtf8(big->LastAlert());
+      EXPECT_NE(alert.find(c.cause), std::string::npos) << alert;
+      EXPECT_NE(alert.find(target), std::string::npos) << alert;
+      EXPECT_TRUE(big->Modified());
+      EXPECT_EQ(ReadFile(target), before);
+      EXPECT_EQ(Names(), (std::vector<std::string>{"plan.vmdwg"}));
+      big->SetModified(false);
+      ASSERT_EQ(RunTool({"/bin/umount", m_mount}), 0);
+      m_mount.clear();
     }
-    CVelFile* big = LoadDoc(Source("b.vmdwg", c.bytes, c.records));
-    ASSERT_NE(big, nullptr);
-    big->Msg(MSG_DocFileSetChanged, 0);
-    EXPECT_FALSE(big->SaveAs(FromUtf8(target).c_str()));
-    if (IMObject* q = pgp[hMsgQueue]) q->Msg(MSG_MQDispatch, 0);  // the failure is told through the queue
-    const std::string alert = ToUtf8(big->LastAlert());
-    EXPECT_NE(alert.find(c.cause), std::string::npos) << alert;
-    EXPECT_NE(alert.find(target), std::string::npos) << alert;
-    EXPECT_TRUE(big->Modified());
-    EXPECT_EQ(ReadFile(target), before);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"plan.vmdwg"}));
-    big->SetModified(false);
-    ASSERT_EQ(RunTool({"/bin/umount", m_mount}), 0);
-    m_mount.clear();
-  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "RecordTestUtil.h"
 #include "file/DrawingFile.h"
@@ -131,16 +132,25 @@ TEST_F(DrawingWriterTest, WritingOutAsItGoesWritesTheSameBytes) {
     ASSERT_TRUE(w.Finish(whole, false, &message)) << message;
   }
   const std::vector<uint8_t> expected = FileBytes(whole);
-  for (size_t spillAt : {size_t{1}, size_t{40}, size_t{97}, size_t{300}, size_t{1} << 20}) {
-    SCOPED_TRACE(spillAt);
-    const std::string path = Path("streamed.vmdwg");
-    DrawingWriter w(49);
-    w.StreamTo(path, spillAt);
-    CVelHdr().WriteRecord(w.Out(), 49, true);
-    Script(w, true);
-    ASSERT_TRUE(w.Finish(path, false, &message)) << message;
-    EXPECT_EQ(FileBytes(path), expected);
-    EXPECT_FALSE(fs::exists(Path("streamed.$$$")));
+  // Parts written by a thread of the writer's, and by the making thread on
+  // one processor.
+  for (bool one : {false, true}) {
+    SCOPED_TRACE(one ? "one processor" : "every processor");
+    std::optional<vtest::OneProcessor> pin;
+    if (one) {
+      ASSERT_TRUE(pin.emplace().Pinned());
+    }
+    for (size_t spillAt : {size_t{1}, size_t{40}, size_t{97}, size_t{300}, size_t{1} << 20}) {
+      SCOPED_TRACE(spillAt);
+      const std::string path = Path("streamed.vmdwg");
+      DrawingWriter w(49);
+      w.StreamTo(path, spillAt);
+      CVelHdr().WriteRecord(w.Out(), 49, true);
+      Script(w, true);
+      ASSERT_TRUE(w.Finish(path, false, &message)) << message;
+      EXPECT_EQ(FileBytes(path), expected);
+      EXPECT_FALSE(fs::exists(Path("streamed.$$$")));
+    }
   }
   DrawingData d;
   ASSERT_TRUE(ReadDrawingData(whole, &d)) << d.message;
@@ -163,21 +173,27 @@ TEST_F(DrawingWriterTest, AFailureAfterPartsWereWrittenLeavesTheOldFile) {
       {"a record that could not be stored", path, true},
       {"another path at the end", Path("other.vmdwg"), false},
   };
-  for (const auto& c : cases) {
-    {
-      DrawingWriter w(49);
-      w.StreamTo(path, 1);
-      CVelHdr().WriteRecord(w.Out(), 49, true);
-      Script(w, true);
-      ASSERT_TRUE(fs::exists(Path("plan.$$$"))) << c.name;  // parts went out
-      if (c.fail) w.Fail("the object could not be stored");
-      EXPECT_FALSE(w.Finish(c.finishPath, true, &message)) << c.name;
+  for (bool one : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(one ? "one processor" : "every processor");
+      std::optional<vtest::OneProcessor> pin;
+      if (one) {
+        ASSERT_TRUE(pin.emplace().Pinned());
+      }
+      {
+        DrawingWriter w(49);
+        w.StreamTo(path, 1);
+        CVelHdr().WriteRecord(w.Out(), 49, true);
+        Script(w, true);
+        ASSERT_TRUE(fs::exists(Path("plan.$$$"))) << c.name;  // parts went out
+        if (c.fail) w.Fail("the object could not be stored");
+        EXPECT_FALSE(w.Finish(c.finishPath, true, &message)) << c.name;
+      }
+      EXPECT_EQ(FileBytes(path), old) << c.name;
+      EXPECT_FALSE(fs::exists(Path("plan.$$$"))) << c.name;
+      EXPECT_FALSE(fs::exists(Path("plan.prior.vmdwg"))) << c.name;
+      EXPECT_FALSE(fs::exists(Path("other.vmdwg"))) << c.name;
     }
-    EXPECT_EQ(FileBytes(path), old) << c.name;
-    EXPECT_FALSE(fs::exists(Path("plan.$$$"))) << c.name;
-    EXPECT_FALSE(fs::exists(Path("plan.prior.vmdwg"))) << c.name;
-    EXPECT_FALSE(fs::exists(Path("other.vmdwg"))) << c.name;
-  }
 }
 
 TEST_F(DrawingWriterTest, RefusesWhatCannotBeReadBack) {

@@ -2,6 +2,8 @@
 // a tree of records, for the file-format tests.
 #pragma once
 
+#include <sched.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +36,34 @@ inline std::vector<uint8_t> Rec25(uint8_t type, uint8_t kind, const std::vector<
   w.PutBytes(body.data(), body.size());
   return out;
 }
+
+// While it lives, the calling thread runs on one of the processors it may
+// use, as a program started on one processor does (a save then writes its
+// parts without a thread of its own).
+class OneProcessor {
+ public:
+  OneProcessor() {
+    if (::sched_getaffinity(0, sizeof m_saved, &m_saved) != 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &m_saved)) {
+        CPU_SET(cpu, &one);
+        break;
+      }
+    m_pinned = ::sched_setaffinity(0, sizeof one, &one) == 0;
+  }
+  ~OneProcessor() {
+    if (m_pinned) ::sched_setaffinity(0, sizeof m_saved, &m_saved);
+  }
+  OneProcessor(const OneProcessor&) = delete;
+  OneProcessor& operator=(const OneProcessor&) = delete;
+  bool Pinned() const { return m_pinned; }
+
+ private:
+  cpu_set_t m_saved{};
+  bool m_pinned = false;
+};
 
 inline std::vector<uint8_t> Begin() { return {5, 0, 0, 0, 0}; }
 inline std::vector<uint8_t> End() { return {5, 0, 0, 0, 1}; }
