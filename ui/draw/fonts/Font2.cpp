@@ -383,15 +383,18 @@ void* CFont2::OnGetPos(IMObject* index) {
 void* CFont2::OnFit(const MSGS_FontFitLayout* r) {
   if (!r) return nullptr;
   Layout(r->draw, r->text, false);
+  // A line is as wide as its pen travels along the baseline, whatever the
+  // angle: a turned text measures as long as the same text unturned.
   int64_t widest = 0;
   for (const FONTLINE& line : m_lines) {
-    int64_t w = 0;
+    int64_t x = 0, y = 0;
     for (uint32_t k = line.first; k < line.first + line.count; ++k) {
       FONTGLYPH& g = MutGlyphs()[Order()[k]];
       const FONTMETRICS* m = (g.flags & 1) ? nullptr : Metrics(g);
-      if (m) w += m->advX != 0 ? m->advX : m->advY;
+      if (m) x += m->advX, y += m->advY;
     }
-    widest = std::max(widest, w);
+    const double w = std::hypot(static_cast<double>(x), static_cast<double>(y));
+    widest = std::max(widest, static_cast<int64_t>(std::llround(std::fmin(w, 0x7FFFFFFF * 64.0))));
   }
   if (r->size) *r->size = SIZE{Px(widest), static_cast<int32_t>(LineCount()) * m_height};
   if (r->line) *r->line = SIZE{Px(widest), m_height};

@@ -4,7 +4,8 @@
 // height from three pixels up, in every direction and justification, on
 // one line or several; texts far off are left out; and a text made too
 // small to read by a zoom-out draws its baseline within the box and the
-// pixels the font says it may reach past it.
+// pixels the font says it may reach past it. A turned text is as long as
+// the same text unturned, and stands where its justification puts it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -132,11 +133,12 @@ GTEXT2D Record(double height, int32_t just, double angle, GPOINT2D at, double sp
 
 // A renderer over an image of its own.
 struct Screen {
-  IImage* image = MakeImage(kSide, kSide);
+  const int32_t side;
+  IImage* image = MakeImage(side, side);
   IDraw* draw = image ? MakeDraw(image) : nullptr;
   IGeoProc* gp = MakeGDraw(nullptr);
-  Screen() {
-    const RECT rc{0, 0, kSide - 1, kSide - 1};
+  explicit Screen(int32_t sideIn = kSide) : side(sideIn) {
+    const RECT rc{0, 0, side - 1, side - 1};
     MSGS_GPSetDevice dev{draw, &rc, 96, 96};
     gp->Msg(MSG_GPSetDevice, MpPtr(&dev));
   }
@@ -162,8 +164,8 @@ struct Screen {
     gp->Msg(MSG_GPSetLWidth, MpU32(0));
     drawAll(gp);
     std::vector<uint32_t> px;
-    for (int32_t y = 0; y < kSide; ++y)
-      for (int32_t x = 0; x < kSide; ++x) px.push_back(draw->GetPixel(x, y));
+    for (int32_t y = 0; y < side; ++y)
+      for (int32_t x = 0; x < side; ++x) px.push_back(draw->GetPixel(x, y));
     return px;
   }
   void Texts(IMObject* font, std::vector<GTEXT2D>& recs, const std::u16string& text) {
@@ -313,6 +315,85 @@ TEST_F(TTFonts, TextsTooSmallToReadStayWithinTheirReach) {
         }
       EXPECT_GT(inked, 0u) << Narrow(c.text);
       EXPECT_EQ(outside, 0u) << Narrow(c.text) << ", reach " << reach;
+    }
+  }
+}
+
+// How far one text's ink reaches along its baseline, from its origin, in
+// pixels: the ink turned back by the text's angle.
+struct Along {
+  double lo = 1e9, hi = -1e9;
+  size_t inked = 0;
+};
+
+Along InkAlong(Screen& screen, IMObject* font, GTEXT2D rec, const std::u16string& text,
+               const std::vector<uint32_t>& blank) {
+  const GPOINT2D at{rec.origin.x, rec.origin.y};
+  POINT o{};
+  MSGS_GPWorldToDev2 w2d{&at, &o};
+  screen.gp->Msg(MSG_GPWorldToDev2, MpPtr(&w2d));
+  const std::vector<uint32_t> got = screen.Paint([&](IGeoProc* gp) {
+    MSGS_GPText2 t{font, &rec, text.c_str(), 0, {}};
+    gp->Msg(MSG_GPText2, MpPtr(&t));
+  });
+  const double c = std::cos(rec.angle), s = std::sin(rec.angle);
+  Along a;
+  for (int32_t y = 0; y < screen.side; ++y)
+    for (int32_t x = 0; x < screen.side; ++x) {
+      const size_t i = size_t(y) * size_t(screen.side) + size_t(x);
+      if (got[i] == blank[i]) continue;
+      const double dx = x + 0.5 - o.x, dy = o.y - (y + 0.5), u = dx * c + dy * s;
+      a.lo = std::min(a.lo, u);
+      a.hi = std::max(a.hi, u);
+      ++a.inked;
+    }
+  return a;
+}
+
+// Turned any way, a text keeps the length it has unturned, and its
+// justification puts its start, middle or end on its origin: measured from
+// where the left-justified text stands at that angle, since the layout sets
+// every text's baseline above its origin on the screen, whatever its
+// direction. A turned text readable on screen is set back along its
+// baseline by 0.3 of its layout's height (16 pixels for 12); a text too
+// small to read is its baseline, unshifted.
+TEST_F(TTFonts, TurnedTextsKeepTheirLengthAndJustification) {
+  Screen screen(320);
+  ASSERT_TRUE(screen.image && screen.draw && screen.gp);
+  screen.Look(0, 0, 100, 100);
+  const double px = screen.Pixel();
+  ASSERT_GT(px, 0);
+  const std::vector<uint32_t> blank = screen.Paint([](IGeoProc*) {});
+  const std::u16string text = u"Room 12 Kitchen";
+  const double degrees[] = {0, 30, 90, 135, 180, 270, 330};
+  struct Just {
+    int32_t code;
+    double at;  // where the origin lies along the text, from its start
+  } const justs[] = {{GJUST_BOTTOM_LEFT, 0}, {GJUST_BOTTOM_CENTER, 0.5}, {GJUST_BOTTOM_RIGHT, 1}};
+  struct Size {
+    double pixels, shift;  // the set-back of a turned text, in pixels
+  } const sizes[] = {{12, 0.3 * 16}, {1.5, 0}};
+  for (const char16_t* face : kFaces) {
+    SCOPED_TRACE(Narrow(face));
+    Font f(face);
+    for (const Size& z : sizes) {
+      Along flat[3];
+      for (double deg : degrees) {
+        const double angle = deg * 3.141592654 / 180, shift = deg == 0 ? 0 : z.shift;
+        Along got[3];
+        for (size_t j = 0; j < 3; ++j) {
+          got[j] =
+              InkAlong(screen, f.font, Record(z.pixels * px, justs[j].code, angle, {50, 50}), text, blank);
+          if (deg == 0) flat[j] = got[j];
+        }
+        for (size_t j = 0; j < 3; ++j) {
+          const std::string where = std::to_string(z.pixels) + " px, " + std::to_string(int(deg)) +
+                                    " degrees, just " + std::to_string(justs[j].code);
+          ASSERT_GT(got[j].inked, 0u) << where;
+          EXPECT_NEAR(got[j].hi - got[j].lo, flat[j].hi - flat[j].lo, 2.5) << where;
+          EXPECT_NEAR(got[j].lo - got[0].lo, flat[j].lo - flat[0].lo + justs[j].at * shift, 2.5) << where;
+        }
+      }
     }
   }
 }
