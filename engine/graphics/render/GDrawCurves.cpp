@@ -176,7 +176,7 @@ void CGDraw::Cir2(const GCIR2D* c) {
       return;
     }
   }
-  if (m_is2D && !m_pDash) {
+  if (m_is2D && !m_pDash && StackKeepsShape(true)) {
     const int32_t r = DistToDev(c->radius);
     if (r < kMaxDevRadius) {
       const POINT d = WorldToDev2(c->centre);
@@ -198,7 +198,7 @@ void CGDraw::Cir2(const GCIR2D* c) {
 
 void CGDraw::FillCir2(const GCIR2D* c) {
   if (m_fColor == 0 || InFill()) return;
-  if (m_is2D && PainterPlain()) {
+  if (m_is2D && PainterPlain() && StackKeepsShape(true)) {
     const int32_t r = DistToDev(c->radius);
     if (r < kMaxDevRadius) {
       const POINT d = WorldToDev2(c->centre);
@@ -215,7 +215,7 @@ void CGDraw::Arc2(const GARC2D* a) {
     CurveAsPoly2(MSG_GCArc2, a, MSG_GFCAddPath2);
     return;
   }
-  if (m_is2D && !m_pDash && Antialiasing()) {
+  if (m_is2D && !m_pDash && Antialiasing() && StackKeepsShape(false)) {
     const int32_t r = DistToDev(a->circle.radius);
     if (r < kMaxDevArcRadius) {
       const POINT d = WorldToDev2(a->circle.centre);
@@ -238,7 +238,7 @@ void CGDraw::Elip2(const GELIP2D* e) {
     return;
   }
   // Only an unrotated ellipse is exact on the device; the dash source is not asked here.
-  if (m_is2D && e->rotation == 0.0) {
+  if (m_is2D && e->rotation == 0.0 && StackKeepsShape(false)) {
     const int32_t a = DistToDev(e->major), b = DistToDev(e->ratio * e->major);
     if (a < kMaxDevRadius && b < kMaxDevRadius) {
       const POINT d = WorldToDev2(e->centre);

@@ -88,6 +88,11 @@ class CGDraw final : public CGeoProc {
   // view straight down the z axis, not turned, no stack): a circle stays a
   // circle of its radius over PixelSize, and an arc keeps its angles.
   bool PlainScale();
+  // True when the stack (if any) draws 2-D shapes the same shape, larger or
+  // smaller: a circle stays a circle of DistToDev's radius. Turned or
+  // mirrored placements keep circles but not an arc's or an ellipse's
+  // angles, so those ask with turnable false.
+  bool StackKeepsShape(bool turnable);
 
  private:
   // --- colours, widths and styles (GDrawStyle.cpp)

@@ -376,13 +376,30 @@ bool CGDraw::PlainScale() {
   return std::fabs(sx - sy) <= kOff * sx && !StackM();
 }
 
+// The length the stack gives the distance, whichever way a placement turns
+// or mirrors it: along x alone, a circle placed turned a quarter was drawn
+// with no radius, and a mirrored one with a negative radius.
 int32_t CGDraw::DistToDev(double d) {
   if (const TMATD* m = StackM()) {
     GPOINT2D v{d, 0};
     TFormDV2(m, &v);
-    d = v.x;
+    d = std::copysign(std::hypot(v.x, v.y), d);
   }
   return TruncDev(d / m_winW * m_devW + 0.5);
+}
+
+bool CGDraw::StackKeepsShape(bool turnable) {
+  const TMATD* m = StackM();
+  if (!m) return true;
+  // The images of the x and y unit vectors: equally long and square to
+  // each other, and for an unturned stack along x and y themselves.
+  const auto& a = m->m;
+  const double xx = a[0][0], xy = a[0][1], yx = a[1][0], yy = a[1][1];
+  const double lx = std::hypot(xx, xy), ly = std::hypot(yx, yy);
+  constexpr double kOff = 1e-9;
+  if (!(lx > 0) || std::fabs(lx - ly) > kOff * lx || std::fabs(xx * yx + xy * yy) > kOff * lx * ly)
+    return false;
+  return turnable || (xx > 0 && yy > 0 && std::fabs(xy) <= kOff * lx && std::fabs(yx) <= kOff * lx);
 }
 
 bool CGDraw::IsOutside(const GEXT3* e) {

@@ -90,6 +90,84 @@ TEST(GDrawCurves, TheDeviceDrawsSmallCurvesInTwoDimensionalViewsOnly) {
   }
 }
 
+// Curves inside a placing, in a two-dimensional view: the device draws a
+// circle of the radius the placing gives it however the placing turns or
+// mirrors it, and draws an arc or an ellipse only where its angles stay
+// as they are; an uneven scale makes every curve an ellipse of the
+// tessellation's.
+TEST(GDrawCurves, PlacedCurvesAreDrawnTheSizeAndShapeTheirPlacingGives) {
+  enum Kind { kCircle, kFilledCircle, kArcAA, kEllipse };
+  struct Case {
+    const char* what;
+    double angle;     // radians
+    double sx, sy;    // the placing's scale
+    Kind kind;
+    const char* want;  // the device call, or null: tessellated into lines
+  } cases[] = {
+      {"circle, unplaced scale", 0, 1, 1, kCircle, "circle 200 150 20"},
+      {"circle, doubled", 0, 2, 2, kCircle, "circle 200 150 40"},
+      {"circle, turned a quarter", 1.5707963267948966, 1, 1, kCircle, "circle 200 150 20"},
+      {"circle, turned 30 degrees", 0.5235987755982988, 1, 1, kCircle, "circle 200 150 20"},
+      {"circle, mirrored", 0, -1, 1, kCircle, "circle 200 150 20"},
+      {"circle, mirrored and doubled", 0, -2, -2, kCircle, "circle 200 150 40"},
+      {"circle, stretched", 0, 2, 1, kCircle, nullptr},
+      {"filled circle, turned a quarter", 1.5707963267948966, 1, 1, kFilledCircle, "fillcircleaa 200 150 20"},
+      {"filled circle, stretched", 0, 1, 3, kFilledCircle, nullptr},
+      {"arc, doubled", 0, 2, 2, kArcAA, "arcaa"},
+      {"arc, turned a quarter", 1.5707963267948966, 1, 1, kArcAA, nullptr},
+      {"arc, mirrored", 0, -1, 1, kArcAA, nullptr},
+      {"ellipse, doubled", 0, 2, 2, kEllipse, "ellipse 200 150 40 20"},
+      {"ellipse, turned a quarter", 1.5707963267948966, 1, 1, kEllipse, nullptr},
+      {"ellipse, mirrored", 0, 1, -1, kEllipse, nullptr},
+  };
+  for (const Case& c : cases) {
+    RecRig rig;
+    MRef<CSession> sess(new CSession);
+    sess->s.antialiasing = c.kind == kArcAA ? 1 : 0;
+    pgp[hSessionMgr] = sess.get();
+    rig.View2D(0, 0, 400, 300);
+    rig.Send(MSG_GPSetLColor, 0xFF000001);
+    rig.Send(MSG_GPSetFColor, 0xFF000002);
+    // The placing keeps the curve's centre where it is.
+    auto* tms = static_cast<ITMStack*>(rig.Send(MSG_GPGetTMStack));
+    tms->Msg(MSG_TMSPush, 0);
+    const GPOINT3D to{200, 150, 0}, from{-200, -150, 0}, scale{c.sx, c.sy, 1};
+    double angle = c.angle;
+    tms->Msg(MSG_TMSPreTranslate, MpPtr(&to));
+    tms->Msg(MSG_TMSPreRotXY, MpPtr(&angle));
+    tms->Msg(MSG_TMSPreScale, MpPtr(&scale));
+    tms->Msg(MSG_TMSPreTranslate, MpPtr(&from));
+    rig.dev->log.clear();
+    const GCIR2D cir{{200, 150}, 20};
+    const GELIP2D el{{200, 150}, 20, 0.5, 0};
+    const GARC2D arc{{{200, 150}, 20}, 0.5, 1.0};
+    switch (c.kind) {
+      case kCircle:
+        rig.Send(MSG_GPCir2, &cir);
+        break;
+      case kFilledCircle:
+        rig.Send(MSG_GPFillCir2, &cir);
+        break;
+      case kArcAA:
+        rig.Send(MSG_GPArc2, &arc);
+        break;
+      case kEllipse:
+        rig.Send(MSG_GPElip2, &el);
+        break;
+    }
+    pgp[hSessionMgr] = nullptr;
+    if (c.want) {
+      ASSERT_EQ(rig.dev->log.size(), 1u) << c.what;
+      EXPECT_EQ(rig.dev->log[0].rfind(c.want, 0), 0u) << c.what << ": " << rig.dev->log[0];
+    } else {
+      EXPECT_GE(rig.dev->log.size(), 2u) << c.what;
+      for (const std::string& call : rig.dev->log)
+        EXPECT_TRUE(call.rfind("line", 0) == 0 || call.rfind("fillpoly", 0) == 0 || call.rfind("poly", 0) == 0)
+            << c.what << ": " << call;
+    }
+  }
+}
+
 TEST(GDrawCurves, ATessellatedCircleIsTheCurveServicesSixtyFivePoints) {
   PixRig rig;
   const GCIR2D cir{{200, 150}, 600};
