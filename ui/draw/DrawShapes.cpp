@@ -179,44 +179,41 @@ void* CDrawI::OnCircle(const MSGS_DrawCircle* a) {
     return nullptr;
   }
   RECT box;
-  if (LineWindow(&box) && m_dotPeriod == 0 && PlainRule() && ((c >> 24) == 255 || m_noBlend)) {
-    // Every pixel in the window passes the clip and only stores the pen's
-    // colour, so the octants' shared pixels may be stored twice and the
-    // walk visits only the steps that can reach the window.
+  if (LineWindow(&box) && m_dotPeriod == 0 && PlainRule()) {
+    // Every pixel in the window passes the clip, so the walk visits only the
+    // steps that can reach the window and writes in place: an opaque pen
+    // stores, a see-through one blends each pixel once, as the rule would.
     if (box.left > box.right || box.top > box.bottom) return nullptr;
-    const int64_t wl = box.left, wt = box.top, ww = int64_t{box.right} - box.left + 1,
-                  wh = int64_t{box.bottom} - box.top + 1;
+    const int64_t wl = box.left, wt = box.top, wr = box.right, wb = box.bottom;
+    const int64_t ww = wr - wl + 1, wh = wb - wt + 1;
     if (Outside(cx - wl, cy - wt, r, static_cast<int32_t>(ww), static_cast<int32_t>(wh))) return nullptr;
-    const int64_t wr = box.right, wb = box.bottom;
     StepSet steps;
     steps.AddY(cy - wt, wh);
     steps.AddY(cx - wl, ww);
-    // Offsets from the centre's pixel: x to the right, y up the raster.
-    const ptrdiff_t rs = m_rowStep;
+    const bool inside = cx - r >= wl && cx + r <= wr && cy - r >= wt && cy + r <= wb;
+    // Offsets from the centre's pixel: x to the right, y down the device.
     uint32_t* const px = m_raster.pixels;
-    const ptrdiff_t o = cx + (m_raster.height - 1 - cy) * rs;
-    if (cx - r >= wl && cx + r <= wr && cy - r >= wt && cy + r <= wb) {
+    const ptrdiff_t rs = m_rowStep, o = cx + (m_raster.height - 1 - cy) * rs;
+    auto walk = [&](auto write) {
+      auto put = [&](int64_t dx, int64_t dy) {
+        if (inside || (cx + dx >= wl && cx + dx <= wr && cy + dy >= wt && cy + dy <= wb))
+          write(px + (o + dx - dy * rs));
+      };
       MidpointWalk(r, steps, [&](int64_t X, int64_t Y, bool) {
-        const ptrdiff_t x = X, y = Y, xr = X * rs, yr = Y * rs;
-        px[o + x + yr] = px[o + y + xr] = px[o - y + xr] = px[o - x + yr] = c;
-        px[o - x - yr] = px[o - y - xr] = px[o + y - xr] = px[o + x - yr] = c;
+        if (Y == 0) {
+          put(X, 0), put(-X, 0), put(0, X), put(0, -X);
+        } else if (X == Y) {
+          put(X, Y), put(-X, Y), put(X, -Y), put(-X, -Y);
+        } else {
+          put(X, -Y), put(Y, -X), put(-Y, -X), put(-X, -Y);
+          put(-X, Y), put(-Y, X), put(Y, X), put(X, Y);
+        }
       });
-      return nullptr;
-    }
-    auto store = [&](int64_t dx, int64_t dy) {
-      const int64_t x = cx + dx, y = cy + dy;
-      if (x >= wl && x <= wr && y >= wt && y <= wb) px[o + dx - dy * rs] = c;
     };
-    MidpointWalk(r, steps, [&](int64_t X, int64_t Y, bool) {
-      store(X, -Y);
-      store(Y, -X);
-      store(-Y, -X);
-      store(-X, -Y);
-      store(-X, Y);
-      store(-Y, X);
-      store(Y, X);
-      store(X, Y);
-    });
+    if ((c >> 24) == 255 || m_noBlend)
+      walk([c](uint32_t* d) { *d = c; });
+    else
+      walk([this, c](uint32_t* d) { Apply(d, c); });
     return nullptr;
   }
   MidpointWalk(r, OutlineSteps(cx, cy, m_raster.width, m_raster.height), [&](int64_t X, int64_t Y, bool) {

@@ -533,8 +533,8 @@ TEST(DrawContext, LinesOffTheRasterInkWhatTheWholeLineWould) {
   }
 }
 
-// See-through pens (a selection's colour) and an opaque one on lines and
-// polylines in every mode of the pixel rule, over pixels of every colour and alpha: the
+// See-through pens (a selection's colour) and an opaque one on lines,
+// polylines and circles in every mode of the pixel rule, over pixels of every colour and alpha: the
 // walk over the raster writes each pixel as the rule plotting it one by one
 // does (under a clip that is not rectangles, which plots every pixel
 // through the rule).
@@ -580,6 +580,12 @@ TEST(DrawContext, WalkedLinesWriteAsThePixelRuleInEveryMode) {
     }
     polys.push_back(circle);
   }
+  // Circles wholly inside, across the raster's edges and around it.
+  std::vector<MSGS_DrawCircle> circles;
+  std::uniform_int_distribution<int32_t> radius(0, 70);
+  for (int i = 0; i < 40; ++i) circles.push_back({x(rng), y(rng), i < 8 ? i % 4 : radius(rng)});
+  circles.push_back({kW / 2, kH / 2, kH / 2 - 2});
+  circles.push_back({kW / 2, kH / 2, 3 * kW});
   // Pixels of every value, and a plain white ground where the lines meet
   // runs of one value and pixels their own earlier blends have settled.
   std::vector<uint32_t> noise(size_t{kW} * kH), white(size_t{kW} * kH, 0xFFFFFFFFu);
@@ -606,6 +612,7 @@ TEST(DrawContext, WalkedLinesWriteAsThePixelRuleInEveryMode) {
             const MSGS_DrawPoints all{poly.data(), static_cast<int32_t>(poly.size())};
             c.d->Msg(MSG_DrawPolyline, MpPtr(&all));
           }
+          for (const MSGS_DrawCircle& k : circles) c.d->Msg(MSG_DrawCircle, MpPtr(&k));
           if (byPixel) c.d->Msg(MSG_DrawClipPop, 0);
         };
         Canvas walked(kW, kH), plotted(kW, kH);
