@@ -99,8 +99,8 @@ TEST(GDrawCurves, PlacedCurvesAreDrawnTheSizeAndShapeTheirPlacingGives) {
   enum Kind { kCircle, kFilledCircle, kArcAA, kEllipse };
   struct Case {
     const char* what;
-    double angle;     // radians
-    double sx, sy;    // the placing's scale
+    double angle;   // radians
+    double sx, sy;  // the placing's scale
     Kind kind;
     const char* want;  // the device call, or null: tessellated into lines
   } cases[] = {
@@ -160,10 +160,10 @@ TEST(GDrawCurves, PlacedCurvesAreDrawnTheSizeAndShapeTheirPlacingGives) {
       ASSERT_EQ(rig.dev->log.size(), 1u) << c.what;
       EXPECT_EQ(rig.dev->log[0].rfind(c.want, 0), 0u) << c.what << ": " << rig.dev->log[0];
     } else {
-      EXPECT_GE(rig.dev->log.size(), 2u) << c.what;
+      // Lines of the outline, or one polygon of a filled one.
+      EXPECT_FALSE(rig.dev->log.empty()) << c.what;
       for (const std::string& call : rig.dev->log)
-        EXPECT_TRUE(call.rfind("line", 0) == 0 || call.rfind("fillpoly", 0) == 0 || call.rfind("poly", 0) == 0)
-            << c.what << ": " << call;
+        EXPECT_TRUE(call.rfind("line", 0) == 0 || call.rfind("fillpoly", 0) == 0) << c.what << ": " << call;
     }
   }
 }
