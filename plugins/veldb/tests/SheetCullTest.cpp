@@ -126,6 +126,75 @@ class SheetCull : public EntTest {
     c->Msg(MSG_EntDataChanged, 0);
     return c;
   }
+  // Texts of the words in turn, spread at random over 400 units square, of
+  // every height, turn and justification, in the fonts first.. first + fonts
+  // - 1 in turn, some with wide pens.
+  CVelSheet* SpreadTexts(uint32_t seed, const std::vector<const char16_t*>& words, int count, uint32_t first,
+                         uint32_t fonts) {
+    auto* texts = new CVelSheet(doc.Doc(), root->Ent(), kSheetVisible);
+    SpreadRandom r(seed);
+    for (int i = 0; i < count; ++i) {
+      auto* t = static_cast<CVelText2*>(VelMakeEntity(kClassText2, doc.Doc(), texts->Ent()));
+      t->m_t.text = words[static_cast<size_t>(i) % words.size()];
+      const double x = r.Uniform(0, 400), y = r.Uniform(0, 400);
+      t->m_t.origin = {x, y};
+      t->m_t.style.height = r.Size(0.05, 12.0);
+      t->m_t.style.bearing = i % 3 ? r.Uniform(0, 6.28) : 0.0;
+      t->m_t.style.just = static_cast<int32_t>(i % GJUST_COUNT);
+      t->m_t.font = first + static_cast<uint32_t>(i) % fonts;
+      t->Props().color = 0xFF000000u | (i * 2654435761u & 0xFFFFFFu);
+      t->Props().weight = i % 5 == 0 ? 6 : 0;
+      t->Msg(MSG_EntDataChanged, 0);
+    }
+    return texts;
+  }
+  struct TextView {
+    const char* what;
+    double x0, y0, x1, y1;
+    bool small;  // a small view sends under a fifth of the texts
+  };
+  // A small view panned steps times by (dx, dy); every other step the view
+  // is wide units across instead.
+  struct TextPan {
+    int steps;
+    double dx, dy, wide;
+  };
+  // The sheet's cull draws the picture of every text drawn, in each view
+  // (a view not small inks more than inkedShare of its pixels) and along
+  // the pan.
+  static void ExpectTextsCulledAsDrawn(CVelSheet* texts, int count, Screen& screen,
+                                       const std::vector<uint32_t>& blank, const std::vector<TextView>& views,
+                                       double inkedShare, TextPan pan) {
+    auto cull = [&](IGeoProc* gp) { texts->Msg(MSG_EntDraw, MpPtr(gp)); };
+    auto every = [&](IGeoProc* gp) {
+      IDbObject* end = texts->DbSLEnd();
+      for (IDbObject* o = texts->DbFirstSL(); o && o != end; o = o->DbNextMain())
+        o->Msg(MSG_EntDraw, MpPtr(gp));
+    };
+    for (const TextView& v : views) {
+      screen.Look(v.x0, v.y0, v.x1, v.y1);
+      const std::vector<uint32_t> want = screen.Paint(every);
+      const std::vector<uint32_t> got = screen.Paint(cull);
+      size_t differ = 0, inked = 0;
+      for (size_t i = 0; i < want.size(); ++i) {
+        differ += want[i] != got[i];
+        inked += want[i] != blank[i];
+      }
+      EXPECT_EQ(differ, 0u) << v.what;
+      if (v.small)
+        EXPECT_LT(texts->Cull().LastSent(), static_cast<size_t>(count) / 5) << v.what;
+      else
+        EXPECT_GT(static_cast<double>(inked), inkedShare * static_cast<double>(want.size())) << v.what;
+    }
+    size_t differing = 0;
+    for (int k = 0; k < pan.steps; ++k) {
+      const double x = 40 + k * pan.dx, y = 60 + k * pan.dy, side = k % 2 ? 16 : pan.wide;
+      screen.Look(x, y, x + side, y + side);
+      const std::vector<uint32_t> want = screen.Paint(every);
+      differing += want != screen.Paint(cull);
+    }
+    EXPECT_EQ(differing, 0u);
+  }
   // The picture of every child drawn in list order, as the sheet drew them
   // before it left any out.
   void AllChildren(IGeoProc* gp) {
@@ -666,74 +735,26 @@ class GeneratedFonts {
 TEST_F(SheetCull, SpreadTextsOfEveryFontKeepThePicture) {
   GeneratedFonts fonts(&doc);
   ASSERT_TRUE(fonts.Loaded());
-  auto* texts = new CVelSheet(doc.Doc(), root->Ent(), kSheetVisible);
-  SpreadRandom r(1987);
-  const char16_t* const words[] = {u"Room", u"gjpqy", u"\u00C9TAGE (2)", u"|_|", u"Ag"};
   constexpr int kCount = 2000;
-  for (int i = 0; i < kCount; ++i) {
-    auto* t = static_cast<CVelText2*>(VelMakeEntity(kClassText2, doc.Doc(), texts->Ent()));
-    t->m_t.text = words[i % std::size(words)];
-    const double x = r.Uniform(0, 400), y = r.Uniform(0, 400);
-    t->m_t.origin = {x, y};
-    t->m_t.style.height = r.Size(0.05, 12.0);
-    t->m_t.style.bearing = i % 3 ? r.Uniform(0, 6.28) : 0.0;
-    t->m_t.style.just = static_cast<int32_t>(i % GJUST_COUNT);
-    t->m_t.font = GeneratedFonts::kFirstId + static_cast<uint32_t>(i) % GeneratedFonts::kCount;
-    t->Props().color = 0xFF000000u | (i * 2654435761u & 0xFFFFFFu);
-    t->Props().weight = i % 5 == 0 ? 6 : 0;
-    t->Msg(MSG_EntDataChanged, 0);
-  }
+  CVelSheet* texts = SpreadTexts(1987, {u"Room", u"gjpqy", u"\u00C9TAGE (2)", u"|_|", u"Ag"}, kCount,
+                                 GeneratedFonts::kFirstId, GeneratedFonts::kCount);
   Screen screen;
   ASSERT_TRUE(screen.image && screen.draw && screen.gp);
-  auto cull = [&](IGeoProc* gp) { texts->Msg(MSG_EntDraw, MpPtr(gp)); };
-  auto every = [&](IGeoProc* gp) {
-    IDbObject* end = texts->DbSLEnd();
-    for (IDbObject* o = texts->DbFirstSL(); o && o != end; o = o->DbNextMain())
-      o->Msg(MSG_EntDraw, MpPtr(gp));
-  };
   screen.Look(-10, -10, 410, 410);
   // A sheet paints its paper first.
   auto* empty = new CVelSheet(doc.Doc(), root->Ent(), kSheetVisible);
   const std::vector<uint32_t> blank = screen.Paint([&](IGeoProc* gp) { empty->Msg(MSG_EntDraw, MpPtr(gp)); });
-  screen.Paint(cull);
-  struct View {
-    const char* what;
-    double x0, y0, x1, y1;
-    bool small;
-  } const views[] = {
-      {"the whole drawing", -10, -10, 410, 410, false},
-      {"a small part in the middle", 190, 190, 215, 215, true},
-      {"a small part at a corner", 0, 0, 20, 20, true},
-      {"a small part at the top edge", 300, 385, 320, 405, true},
-      {"a few units", 120.5, 260.5, 124.5, 264.5, true},
-      {"beside the drawing", 430, 100, 450, 120, true},
-  };
-  for (const View& v : views) {
-    screen.Look(v.x0, v.y0, v.x1, v.y1);
-    const std::vector<uint32_t> want = screen.Paint(every);
-    const std::vector<uint32_t> got = screen.Paint(cull);
-    size_t differ = 0, inked = 0;
-    for (size_t i = 0; i < want.size(); ++i) {
-      differ += want[i] != got[i];
-      inked += want[i] != blank[i];
-    }
-    EXPECT_EQ(differ, 0u) << v.what;
-    if (v.small) {
-      EXPECT_LT(texts->Cull().LastSent(), static_cast<size_t>(kCount) / 5) << v.what;
-    } else {
-      EXPECT_GT(inked, want.size() / 4) << v.what;
-    }
-  }
-  // A small view panned by about a text's height at a time across the
-  // drawing.
-  size_t differing = 0;
-  for (int k = 0; k < 60; ++k) {
-    const double x = 40 + k * 5.4, y = 60 + k * 4.6;
-    screen.Look(x, y, x + 16, y + 16);
-    const std::vector<uint32_t> want = screen.Paint(every);
-    differing += want != screen.Paint(cull);
-  }
-  EXPECT_EQ(differing, 0u);
+  screen.Paint([&](IGeoProc* gp) { texts->Msg(MSG_EntDraw, MpPtr(gp)); });
+  // The pan: a small view moved by about a text's height at a time across
+  // the drawing.
+  ExpectTextsCulledAsDrawn(texts, kCount, screen, blank,
+                           {{"the whole drawing", -10, -10, 410, 410, false},
+                            {"a small part in the middle", 190, 190, 215, 215, true},
+                            {"a small part at a corner", 0, 0, 20, 20, true},
+                            {"a small part at the top edge", 300, 385, 320, 405, true},
+                            {"a few units", 120.5, 260.5, 124.5, 264.5, true},
+                            {"beside the drawing", 430, 100, 450, 120, true}},
+                           0.25, {60, 5.4, 4.6, 16});
 }
 
 // Texts without a font draw nothing: among lines, circles and arcs of other
@@ -944,72 +965,26 @@ class TrueTypeFonts {
 TEST_F(SheetCull, SpreadTrueTypeTextsKeepThePicture) {
   TrueTypeFonts fonts(&doc);
   ASSERT_TRUE(fonts.Ready()) << "the pack's faces or DejaVuSerif-Bold.ttf (fonts-dejavu-core) are missing";
-  auto* texts = new CVelSheet(doc.Doc(), root->Ent(), kSheetVisible);
-  SpreadRandom r(4711);
-  const char16_t* const words[] = {u"Room", u"gjpqy", u"\u00C9TAGE (2)", u"Ag\nsecond", u"\u05D0\u05D1 ab"};
   constexpr int kCount = 1500;
-  for (int i = 0; i < kCount; ++i) {
-    auto* t = static_cast<CVelText2*>(VelMakeEntity(kClassText2, doc.Doc(), texts->Ent()));
-    t->m_t.text = words[i % std::size(words)];
-    t->m_t.origin = {r.Uniform(0, 400), r.Uniform(0, 400)};
-    t->m_t.style.height = r.Size(0.05, 12.0);
-    t->m_t.style.bearing = i % 3 ? r.Uniform(0, 6.28) : 0.0;
-    t->m_t.style.just = static_cast<int32_t>(i % GJUST_COUNT);
-    t->m_t.font = TrueTypeFonts::kFirstId + static_cast<uint32_t>(i) % TrueTypeFonts::kCount;
-    t->Props().color = 0xFF000000u | (i * 2654435761u & 0xFFFFFFu);
-    t->Props().weight = i % 5 == 0 ? 6 : 0;
-    t->Msg(MSG_EntDataChanged, 0);
-  }
+  CVelSheet* texts =
+      SpreadTexts(4711, {u"Room", u"gjpqy", u"\u00C9TAGE (2)", u"Ag\nsecond", u"\u05D0\u05D1 ab"}, kCount,
+                  TrueTypeFonts::kFirstId, TrueTypeFonts::kCount);
   Screen screen;
   ASSERT_TRUE(screen.image && screen.draw && screen.gp);
-  auto cull = [&](IGeoProc* gp) { texts->Msg(MSG_EntDraw, MpPtr(gp)); };
-  auto every = [&](IGeoProc* gp) {
-    IDbObject* end = texts->DbSLEnd();
-    for (IDbObject* o = texts->DbFirstSL(); o && o != end; o = o->DbNextMain())
-      o->Msg(MSG_EntDraw, MpPtr(gp));
-  };
   screen.Look(-10, -10, 410, 410);
   const std::vector<uint32_t> blank = screen.Paint([](IGeoProc*) {});
-  screen.Paint(cull);
-  struct View {
-    const char* what;
-    double x0, y0, x1, y1;
-    bool small;
-  } const views[] = {
-      {"the whole drawing", -10, -10, 410, 410, false},
-      {"a small part in the middle", 190, 190, 215, 215, true},
-      {"a small part at a corner", 0, 0, 20, 20, true},
-      {"a small part at the top edge", 300, 385, 320, 405, true},
-      {"a few units", 120.5, 260.5, 124.5, 264.5, true},
-      {"beside the drawing", 430, 100, 450, 120, true},
-      {"a part zoomed out to lines", 100, 100, 160, 160, false},
-  };
-  for (const View& v : views) {
-    screen.Look(v.x0, v.y0, v.x1, v.y1);
-    const std::vector<uint32_t> want = screen.Paint(every);
-    const std::vector<uint32_t> got = screen.Paint(cull);
-    size_t differ = 0, inked = 0;
-    for (size_t i = 0; i < want.size(); ++i) {
-      differ += want[i] != got[i];
-      inked += want[i] != blank[i];
-    }
-    EXPECT_EQ(differ, 0u) << v.what;
-    if (v.small) {
-      EXPECT_LT(texts->Cull().LastSent(), static_cast<size_t>(kCount) / 5) << v.what;
-    } else {
-      EXPECT_GT(inked, 0u) << v.what;
-    }
-  }
-  // A small view panned by about a text's height at a time, and a wider
-  // one where most texts are lines, across the drawing.
-  size_t differing = 0;
-  for (int k = 0; k < 40; ++k) {
-    const double x = 40 + k * 7.9, y = 60 + k * 6.1, side = k % 2 ? 16 : 70;
-    screen.Look(x, y, x + side, y + side);
-    const std::vector<uint32_t> want = screen.Paint(every);
-    differing += want != screen.Paint(cull);
-  }
-  EXPECT_EQ(differing, 0u);
+  screen.Paint([&](IGeoProc* gp) { texts->Msg(MSG_EntDraw, MpPtr(gp)); });
+  // The pan: a small view moved by about a text's height at a time, and a
+  // wider one where most texts are lines, across the drawing.
+  ExpectTextsCulledAsDrawn(texts, kCount, screen, blank,
+                           {{"the whole drawing", -10, -10, 410, 410, false},
+                            {"a small part in the middle", 190, 190, 215, 215, true},
+                            {"a small part at a corner", 0, 0, 20, 20, true},
+                            {"a small part at the top edge", 300, 385, 320, 405, true},
+                            {"a few units", 120.5, 260.5, 124.5, 264.5, true},
+                            {"beside the drawing", 430, 100, 450, 120, true},
+                            {"a part zoomed out to lines", 100, 100, 160, 160, false}},
+                           0.0, {40, 7.9, 6.1, 70});
 }
 
 // Texts made too small to read by the zoom, just past each edge, turned so
