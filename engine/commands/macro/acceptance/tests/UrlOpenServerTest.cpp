@@ -118,14 +118,22 @@ class Doc : public IDocFile {
   void Release() override {}
 };
 
-TEST(UrlOpenServer, FetchesIntoTheCacheUnderACleanNewName) {
-  ASSERT_EQ(::access("/usr/bin/python3", X_OK), 0)
-      << "/usr/bin/python3 is missing: the test's HTTP server is python3's";
+// A new home folder for the test, with its settings under it; empty when
+// none could be made.
+std::string NewHome() {
   char tmpl[] = "/tmp/velmora-url-XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  if (!::mkdtemp(tmpl)) return {};
   const std::string dir = tmpl;
   ::setenv("HOME", dir.c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (dir + "/.config").c_str(), 1);
+  return dir;
+}
+
+TEST(UrlOpenServer, FetchesIntoTheCacheUnderACleanNewName) {
+  ASSERT_EQ(::access("/usr/bin/python3", X_OK), 0)
+      << "/usr/bin/python3 is missing: the test's HTTP server is python3's";
+  const std::string dir = NewHome();
+  ASSERT_FALSE(dir.empty());
   fs::create_directories(dir + "/www/parts");
   fs::create_directories(dir + "/Documents/Velmora/cache");
   std::ofstream(dir + "/www/parts/bolt.vmdwg", std::ios::binary) << std::string("VMDWG\0\1drawing", 14);
@@ -201,11 +209,8 @@ std::string Narrow(const char16_t* t) {
 TEST(UrlOpenServer, RedirectsAndErrorsAreToldAsTheServersAnswer) {
   ASSERT_EQ(::access("/usr/bin/python3", X_OK), 0)
       << "/usr/bin/python3 is missing: the test's HTTP server is python3's";
-  char tmpl[] = "/tmp/velmora-url-XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
-  ::setenv("HOME", dir.c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (dir + "/.config").c_str(), 1);
+  const std::string dir = NewHome();
+  ASSERT_FALSE(dir.empty());
   fs::create_directories(dir + "/Documents/Velmora/cache");
   const std::string asked = dir + "/asked.log";
   Server server(asked, kStatusServer);
