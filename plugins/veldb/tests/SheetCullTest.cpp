@@ -642,6 +642,21 @@ TEST_F(SheetCull, SpreadDrawingErasedAndBroughtBackKeepsItsCells) {
 
 // The generated stroke and shape fonts, served as the resource pack serves
 // them, each with a font entry in the test document, ids from kFirstId on.
+// A font table's entry in a test drawing: it answers with its font, which
+// it owns.
+class FontEntry final : public IMObject {
+ public:
+  explicit FontEntry(IMObject* f) : font(f) {}
+  ~FontEntry() override {
+    if (font) font->Release();
+  }
+  void* Msg(MSGDISPATCH) override {
+    (void)mp;
+    return idMsg == MSG_FontEntGetGFont ? font : nullptr;
+  }
+  IMObject* font;
+};
+
 class GeneratedFonts {
  public:
   static constexpr uint32_t kFirstId = 70000;
@@ -663,7 +678,7 @@ class GeneratedFonts {
     for (const char* n : kNames) {
       const std::u16string name(n, n + std::strlen(n));
       auto* font = static_cast<IMObject*>(m_mgr->Msg(MSG_GFontGet, MpPtr(name.c_str())));
-      m_entries.push_back(std::make_unique<Entry>(font));
+      m_entries.push_back(std::make_unique<FontEntry>(font));
       if (font) m_doc->index[kFirstId + static_cast<uint32_t>(m_entries.size()) - 1] = m_entries.back().get();
     }
   }
@@ -708,23 +723,11 @@ class GeneratedFonts {
     }
     std::map<std::u16string, std::string> files;
   };
-  class Entry final : public IMObject {
-   public:
-    explicit Entry(IMObject* f) : font(f) {}
-    ~Entry() override {
-      if (font) font->Release();
-    }
-    void* Msg(MSGDISPATCH) override {
-      (void)mp;
-      return idMsg == MSG_FontEntGetGFont ? font : nullptr;
-    }
-    IMObject* font;
-  };
   TestDoc* m_doc;
   CPack m_pack;
   IMObject* m_oldPack = nullptr;
   IMObject* m_mgr = MakeFontMgr();
-  std::vector<std::unique_ptr<Entry>> m_entries;
+  std::vector<std::unique_ptr<FontEntry>> m_entries;
 };
 
 // Texts of every generated font spread over the drawing, of every height
@@ -921,7 +924,7 @@ class TrueTypeFonts {
     if (!m_ready) return;
     for (const char16_t* name : kNames) {
       auto* font = static_cast<IMObject*>(m_mgr->Msg(MSG_GFontGet, MpPtr(name)));
-      m_entries.push_back(std::make_unique<Entry>(font));
+      m_entries.push_back(std::make_unique<FontEntry>(font));
       m_ready = m_ready && font && font->Msg(MSG_GFontGetTTF, 0);
       m_doc->index[kFirstId + static_cast<uint32_t>(m_entries.size()) - 1] = m_entries.back().get();
     }
@@ -936,24 +939,12 @@ class TrueTypeFonts {
   bool Ready() const { return m_ready; }
 
  private:
-  class Entry final : public IMObject {
-   public:
-    explicit Entry(IMObject* f) : font(f) {}
-    ~Entry() override {
-      if (font) font->Release();
-    }
-    void* Msg(MSGDISPATCH) override {
-      (void)mp;
-      return idMsg == MSG_FontEntGetGFont ? font : nullptr;
-    }
-    IMObject* font;
-  };
   TestDoc* m_doc;
   bool m_ready = false;
   IMObject* m_registry = nullptr;
   IMObject* m_layouts = nullptr;
   IMObject* m_mgr = nullptr;
-  std::vector<std::unique_ptr<Entry>> m_entries;
+  std::vector<std::unique_ptr<FontEntry>> m_entries;
 };
 
 // Texts of TrueType faces spread over the drawing, of every height from
