@@ -12,6 +12,7 @@
 
 #include <fstream>
 
+#include "Nobody.h"
 #include "velmora_testkit/ProgramOnX11Impl.h"
 
 namespace open_refused_on_x11_test {
@@ -156,6 +157,7 @@ TEST_F(OpenRefusedOnX11, FilesThatCannotBeOpenedSaySo) {
     if (c.unprivileged) {
       ASSERT_EQ(::geteuid(), 0u) << "the refusal to read is shown by a program run as nobody; run as root";
       ASSERT_FALSE(vtest::FindTool("setpriv").empty()) << "setpriv is missing: install util-linux";
+      ASSERT_EQ(vtest::WhyNobodyCannotRun(args.front()), "");
       args.insert(args.begin(),
                   {vtest::FindTool("setpriv"), "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
       // Nobody's session: the home and what is in it are nobody's, the

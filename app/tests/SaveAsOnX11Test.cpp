@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "AcceptanceSessionImpl.h"
+#include "Nobody.h"
 
 namespace save_as_on_x11_test {
 
@@ -299,6 +300,7 @@ TEST_F(SaveAsOnX11, SavingOverAFileAsksFirst) {
 TEST_F(SaveAsOnX11, AFolderThatCannotBeWrittenSaysSoAndLosesNothing) {
   ASSERT_EQ(::geteuid(), 0u) << "the refusal to write is shown by a program run as nobody; run as root";
   ASSERT_FALSE(vtest::FindTool("setpriv").empty()) << "setpriv is missing: install util-linux";
+  ASSERT_EQ(vtest::WhyNobodyCannotRun(std::string(VELMORA_BINARY_DIR) + "/bin/velmora"), "");
   ASSERT_NO_FATAL_FAILURE(WriteReceived(drawing));
   fs::create_directories(home + "/Desktop");
   WriteText(home + "/Desktop/log.ini", "%Home/velmora.log\n");
