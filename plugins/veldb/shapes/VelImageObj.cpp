@@ -580,18 +580,21 @@ void CVelImageObj::DrawUnread(IMObject* p) {
   if (AsU32(p->Msg(MSG_GPGetLColor, 0)) == 0) p->Msg(MSG_GPSetLColor, kUnreadFrame);
   MSGS_GPPoints2 poly{5, 0, m_corners};
   p->Msg(MSG_GPPgon2, MpPtr(&poly));
-  const std::u16string full = m_fileName.Get();
-  const size_t slash = full.find_last_of(u"/\\");
-  const std::u16string name = slash == std::u16string::npos ? full : full.substr(slash + 1);
-  if (name.empty() || !(m_w > 0) || !(m_h > 0)) return;
+  // The name without its folder, read in place: nothing is allocated for
+  // a draw.
+  const char16_t* name = m_fileName.Obj() ? m_fileName.Obj()->StrPtr() : nullptr;
+  if (!name) return;
+  for (const char16_t* c = name; *c; ++c)
+    if (*c == u'/' || *c == u'\\') name = c + 1;
+  const size_t length = std::char_traits<char16_t>::length(name);
+  if (length == 0 || !(m_w > 0) || !(m_h > 0)) return;
   uint32_t fontId = 0;
   IMObject* gfont = nullptr;
   IMObject* font = BoxFontEntry(DocObj(), &fontId, &gfont);
   if (!font) return;
   // Sized to fit the box: a character is taken as wide as 0.6 of its height.
   const double margin = 0.05 * std::min(m_w, m_h);
-  const double height = std::min(
-      0.15 * m_h, (m_w - 2 * margin) / (0.6 * static_cast<double>(std::max<size_t>(name.size(), 1))));
+  const double height = std::min(0.15 * m_h, (m_w - 2 * margin) / (0.6 * static_cast<double>(length)));
   if (!(height > 0)) return;
   const double c = std::cos(m_angle), s = std::sin(m_angle);
   const double lx = -m_w / 2 + margin, ly = m_h / 2 - margin;
@@ -602,7 +605,7 @@ void CVelImageObj::DrawUnread(IMObject* p) {
   rec.just = GJUST_TOP_LEFT;
   rec.origin = {m_origin.x + lx * c - ly * s, m_origin.y + lx * s + ly * c, 0};
   p->Msg(MSG_GPSetTColor, MpU32(AsU32(p->Msg(MSG_GPGetLColor, 0))));
-  MSGS_GPText2 t{font, &rec, name.c_str(), 0, {}};
+  MSGS_GPText2 t{font, &rec, name, 0, {}};
   p->Msg(MSG_GPText2, MpPtr(&t));
 }
 
