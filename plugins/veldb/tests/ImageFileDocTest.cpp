@@ -5,6 +5,7 @@
 // reference as it was. Images and drawings are made by python3.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <sstream>
@@ -117,7 +118,7 @@ std::string PeerScript(const std::string& path, int version, const char* body) {
          body;
 }
 
-constexpr int32_t kW = 1600, kH = 160;  // the view: 40 pixels a unit over 40 x 4 units
+constexpr int32_t kW = 1920, kH = 160;  // the view: 40 pixels a unit over 48 x 4 units
 constexpr double kPx = 40.0;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -261,7 +262,7 @@ class ImageFileDocTest : public DocTest {
     return d;
   }
   static Picture Render(CVelFile* d) {
-    enttest::PixelView view(kW, kH, {{0, 0, 0}, {40, 4, 0}, 1, {}});
+    enttest::PixelView view(kW, kH, {{0, 0, 0}, {48, 4, 0}, 1, {}});
     view.gd->Msg(MSG_GPClear, MpU32(0xFFFFFFFF));
     d->DefaultSheet()->Msg(MSG_EntDraw, MpPtr(view.gd));
     return Picture{view.Pixels()};
@@ -306,15 +307,26 @@ TEST_F(ImageFileDocTest, LinkedFilesThatAreNoPicturesShowFramesAndKeepTheirNames
                                "python3 with PIL (python3-pil) writes the pictures"))
       << err;
   struct Case {
-    const char* file;
-    bool picture;  // a picture is made of it
+    const char* file;  // in the test's folder, or as another machine wrote it
+    bool picture;      // a picture is made of it
   } const cases[] = {
-      {"gone.png", false},  {"cut.png", false},  {"cut.bmp", false},   {"cut.jpg", false},
-      {"huge.png", false},  {"huge.bmp", false}, {"empty.png", false}, {"folder.png", false},
-      {"padded.png", true}, {"gone.png", false},  // a second object of the same file
+      {"gone.png", false},
+      {"cut.png", false},
+      {"cut.bmp", false},
+      {"cut.jpg", false},
+      {"huge.png", false},
+      {"huge.bmp", false},
+      {"empty.png", false},
+      {"folder.png", false},
+      {"padded.png", true},
+      {"gone.png", false},  // a second object of the same file
+      {"C:\\Plans\\Pumps\\pump.png", false},
+  };
+  auto name = [this](const Case& c) {
+    return std::strchr(c.file, '\\') ? std::string(c.file) : Path(c.file);
   };
   std::string objects = "OBJECTS = [";
-  for (const Case& c : cases) objects += "{'filename': '" + Path(c.file) + "'}, ";
+  for (const Case& c : cases) objects += "{'filename': r'" + name(c) + "'}, ";
   objects += "]\n";
 
   for (const Generation& g : kGenerations) {
@@ -323,7 +335,7 @@ TEST_F(ImageFileDocTest, LinkedFilesThatAreNoPicturesShowFramesAndKeepTheirNames
     ASSERT_NE(d, nullptr);
     const std::string told = ToUtf8(d->LastAlert());
     for (const Case& c : cases) {
-      const std::string line = "\n" + Path(c.file) + "\n";
+      const std::string line = "\n" + name(c) + "\n";
       const size_t at = told.find(line);
       if (c.picture) {
         EXPECT_EQ(at, std::string::npos) << c.file << " is a picture: " << told;
@@ -351,7 +363,7 @@ TEST_F(ImageFileDocTest, LinkedFilesThatAreNoPicturesShowFramesAndKeepTheirNames
     const std::vector<SavedImage> saved = Save(d, g);
     ASSERT_EQ(saved.size(), std::size(cases));
     for (size_t i = 0; i < saved.size(); ++i) {
-      EXPECT_EQ(saved[i].file, Path(cases[i].file));
+      EXPECT_EQ(saved[i].file, name(cases[i]));
       EXPECT_EQ(saved[i].x + " " + saved[i].y, std::to_string(4 * i + 2) + " 2");
       EXPECT_EQ(saved[i].kind, 0) << "a linked image stays linked";
     }
