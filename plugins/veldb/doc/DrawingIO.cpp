@@ -16,6 +16,7 @@
 #include "entities/VelEntity.h"
 #include "file/DrawingFile.h"
 #include "file/DrawingWalk.h"
+#include "shapes/VelImageObj.h"
 #include "tarnc/PlatSystem.h"
 #include "tarne/Attributes.h"
 
@@ -339,13 +340,20 @@ bool ReadDrawingFile(CVelFile* doc) {
   self->Msg(MSG_DocFileLoaded, MpU32(h.version));  // the document passes it to its stores
   SendAllPlugins(MSG_DocFileLoaded, reinterpret_cast<void*>(uintptr_t{h.version}));
   doc->m_modified = false;
+  // Images whose files gave no picture are told of once, with the drawing.
+  std::vector<std::u16string> unreadFiles;
+  UnreadImageFiles(doc->Entities(), &unreadFiles);
+  UnreadImageFiles(doc->SymbolDefs(), &unreadFiles);
+  const std::u16string unread = UnreadImagesText(unreadFiles);
   if (!problem.empty()) {
     // What was read stays to be seen; the file it came from is not replaced.
     doc->m_readOnly = true;
     doc->m_loadProblem = u"The drawing is damaged and opens read-only:\n" + doc->Path() + u"\n" + problem;
-    doc->AlertInView(u"Damaged Drawing", doc->m_loadProblem);
+    doc->AlertInView(u"Damaged Drawing",
+                     unread.empty() ? doc->m_loadProblem : doc->m_loadProblem + u"\n\n" + unread);
   } else {
     LogLine(u"Drawing read: ", doc->Path() + u" (" + FromUtf8(std::to_string(walk.records)) + u" records)");
+    if (!unread.empty()) doc->AlertInView(u"Images Not Found", unread);
   }
   if (!leftSave.empty()) doc->OfferLeftSave(FromUtf8(leftSave));
   return true;

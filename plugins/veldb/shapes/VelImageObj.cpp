@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "doc/DocText.h"
 #include "entities/VelHelpersImpl.h"
+#include "layout/BoxGeom.h"
 #include "tarnc/GMatrix.h"
 #include "tarnc/GPoint.h"
 #include "tarnc/Image.h"
@@ -17,6 +19,7 @@
 #include "tarnc/Svc.h"
 #include "tarnc/TMStack.h"
 #include "tarne/Canvas.h"
+#include "tarne/GFont.h"
 #include "tarne/TrustGate.h"
 #include "tarnw/BkImage.h"
 #include "tarnw/Clipboard.h"
@@ -30,6 +33,11 @@ namespace {
 constexpr uint32_t kImageDescSize = 21;
 // To the parent: convert a box {x, y, w, h} into four template units.
 constexpr MSGID kMsgBoxToTemplateUnits = 2598;
+// The frame and name of an image without a picture when the object has no
+// colour of its own: a dropped image frames in colour 0, which draws nothing.
+constexpr uint32_t kUnreadFrame = 0xFF0000FFu;
+// How many unread files the message on opening names one by one.
+constexpr size_t kUnreadListed = 10;
 // The handle of the current resize, shared by all image objects (one
 // resize at a time): 1 the centre handle, 2 the right-side handle.
 int g_imageResizeMode = 0;
@@ -72,6 +80,33 @@ bool ShellOpenThroughGate(IMObject* document, const char16_t* target, IMObject* 
   if (TrustGateCheck(TRUST_SHELL_OPEN, document, target, receiver, nullptr) != TRUST_ALLOWED) return false;
   MsgSlot(hWinMgr, MSG_WMgrShellOpen, MpPtr(target));
   return true;
+}
+
+void UnreadImageFiles(IDbObject* list, std::vector<std::u16string>* files) {
+  if (!list || !files) return;
+  IDbObject* end = list->DbSLEnd();
+  for (IDbObject* o = list->DbFirstSL(); o && o != end; o = o->DbNextMain()) {
+    if (o->DbIsErased()) continue;
+    if (const auto* img = dynamic_cast<const CVelImageObj*>(o); img && !img->Image() && img->m_loadFailed) {
+      const std::u16string name = img->m_fileName.Get();
+      if (!name.empty() && std::find(files->begin(), files->end(), name) == files->end())
+        files->push_back(name);
+    }
+    if (o->DbFirstSL()) UnreadImageFiles(o, files);  // sheets, groups, symbols and boxes hold objects
+  }
+}
+
+std::u16string UnreadImagesText(const std::vector<std::u16string>& files) {
+  if (files.empty()) return {};
+  std::u16string text = files.size() == 1
+                            ? u"An image file of this drawing was not found or is not a picture:"
+                            : u"Image files of this drawing were not found or are not pictures:";
+  for (size_t i = 0; i < files.size() && i < kUnreadListed; ++i) text += u"\n" + files[i];
+  if (files.size() > kUnreadListed)
+    text += u"\n(and " + FromUtf8(std::to_string(files.size() - kUnreadListed)) + u" more)";
+  text += files.size() == 1 ? u"\nIt shows as a frame with its file name."
+                            : u"\nThey show as frames with their file names.";
+  return text;
 }
 
 CVelImageObj::CVelImageObj(IDocFile* doc, IEntity* parent) : CVelEntity(doc, parent) {
@@ -498,8 +533,13 @@ void* CVelImageObj::OnDraw(IGeoProc* gp) {
     angle = Ang2Pts(&o, &rs);
   }
   MSGS_GPPoints2 poly{5, 0, m_corners};
-  if (m_loadFailed || !m_image || !AsBool(p->Msg(MSG_GPIsDraw, 0))) {
-    p->Msg(MSG_GPPgon2, MpPtr(&poly));
+  const bool renderer = AsBool(p->Msg(MSG_GPIsDraw, 0));
+  if (m_loadFailed || !m_image || !renderer) {
+    if (renderer) {
+      DrawUnread(p);
+    } else {
+      p->Msg(MSG_GPPgon2, MpPtr(&poly));
+    }
     return IM_RTN_NOTHING;
   }
   if (Ent()->DbIsErased()) {
@@ -530,6 +570,43 @@ void* CVelImageObj::OnDraw(IGeoProc* gp) {
     p->Msg(MSG_GPDrawHandle, MpPtr(&centre));
   }
   return IM_RTN_NOTHING;
+}
+
+// An image without a picture (its file gone, unreadable or no picture)
+// still shows where it stands, so that it can be found, picked and given
+// its file again: the frame of its box, and the file's name along the top
+// inside it, turned with it.
+void CVelImageObj::DrawUnread(IMObject* p) {
+  if (AsU32(p->Msg(MSG_GPGetLColor, 0)) == 0) p->Msg(MSG_GPSetLColor, kUnreadFrame);
+  MSGS_GPPoints2 poly{5, 0, m_corners};
+  p->Msg(MSG_GPPgon2, MpPtr(&poly));
+  // The name without its folder, read in place: nothing is allocated for
+  // a draw.
+  const char16_t* name = m_fileName.Obj() ? m_fileName.Obj()->StrPtr() : nullptr;
+  if (!name) return;
+  for (const char16_t* c = name; *c; ++c)
+    if (*c == u'/' || *c == u'\\') name = c + 1;
+  const size_t length = std::char_traits<char16_t>::length(name);
+  if (length == 0 || !(m_w > 0) || !(m_h > 0)) return;
+  uint32_t fontId = 0;
+  IMObject* gfont = nullptr;
+  IMObject* font = BoxFontEntry(DocObj(), &fontId, &gfont);
+  if (!font) return;
+  // Sized to fit the box: a character is taken as wide as 0.6 of its height.
+  const double margin = 0.05 * std::min(m_w, m_h);
+  const double height = std::min(0.15 * m_h, (m_w - 2 * margin) / (0.6 * static_cast<double>(length)));
+  if (!(height > 0)) return;
+  const double c = std::cos(m_angle), s = std::sin(m_angle);
+  const double lx = -m_w / 2 + margin, ly = m_h / 2 - margin;
+  GTEXT2D rec{};
+  rec.height = height;
+  rec.spacing = 1.0;
+  rec.angle = m_angle;
+  rec.just = GJUST_TOP_LEFT;
+  rec.origin = {m_origin.x + lx * c - ly * s, m_origin.y + lx * s + ly * c, 0};
+  p->Msg(MSG_GPSetTColor, MpU32(AsU32(p->Msg(MSG_GPGetLColor, 0))));
+  MSGS_GPText2 t{font, &rec, name, 0, {}};
+  p->Msg(MSG_GPText2, MpPtr(&t));
 }
 
 }  // namespace veldb

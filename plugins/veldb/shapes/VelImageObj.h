@@ -53,6 +53,7 @@ class CVelImageObj : public CVelEntity {
   void DropImage();
   void* OnChanged(void* field);
   void* OnDraw(IGeoProc* gp);
+  void DrawUnread(IMObject* p);
   void* OnHitTest(const MSGS_EntHitTest* r);
   void* OnDblClick(MOUSEPKT* pkt);
   void* OnResizeStart(MOUSEPKT* pkt);
@@ -72,6 +73,13 @@ class CVelImageObj : public CVelEntity {
   char16_t m_extractPath[DLG_PATH_MAX]{};
   int32_t m_extractFilter = 0;
 };
+
+// Adds to files the file names of the linked images under list (its
+// sublists too) that gave no picture, each name once.
+void UnreadImageFiles(IDbObject* list, std::vector<std::u16string>* files);
+// What the user is told on opening a drawing whose images have these
+// unread files; empty for none.
+std::u16string UnreadImagesText(const std::vector<std::u16string>& files);
 
 // Opens a document-supplied path or URL with the desktop's opener, through
 // the trust gate: only http and https addresses and data files (neither
