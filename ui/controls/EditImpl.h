@@ -26,6 +26,7 @@ class CEditCtl final : public CControl {
   // EditCtl.cpp: text, focus, painting, the embedded button.
   void* OnEditLocate(void* arg);
   void* OnEditDraw();
+  void* OnHighlight();
   void* OnUnhighlight();
   void* OnSetText(const char16_t* text);
   void* OnClear();

@@ -108,7 +108,8 @@ TEST_F(StdDialogsTest, AskReports) {
       {"second button", nullptr, nullptr, 1, 2, nullptr},
       {"close box", nullptr, nullptr, 2, 0, nullptr},
       {"Enter in empty field", u"", nullptr, 3, 3, u""},
-      {"Enter with text", u"ab", u"c", 3, 3, u"abc"},
+      // The field's text is selected as it takes the focus: typing replaces it.
+      {"Enter with text", u"ab", u"c", 3, 3, u"c"},
       {"button with text", u"", u"xyz", 0, 1, u"xyz"},
       {"close box with text", u"q", nullptr, 2, 0, u"q"},
       // Esc in the field cancels: no answer, whatever was typed.

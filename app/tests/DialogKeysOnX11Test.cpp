@@ -1,0 +1,107 @@
+// The dialogs' keys in the running program on an Xvfb server, driven by
+// xdotool as a drafter types: Tab and Shift+Tab move the focus round a
+// dialog's controls, a name shown in a field is replaced by what is typed
+// when the field takes the focus from the keys, Enter in a field answers
+// and Esc cancels. What the user sees is judged: the file saved under the
+// typed name, the dialog still open, the button that the moved focus
+// presses, the text in the field.
+#include "AcceptanceSessionImpl.h"
+
+namespace dialog_keys_on_x11_test {
+
+using namespace acceptsession;
+namespace {
+
+// The e-mail question (400 x 164): its answer field, as placed in it.
+constexpr int kAskW = 400, kAskH = 164;
+constexpr Pt kAskField{14, 88};
+// The alert the e-mail command answers with when it cannot send.
+constexpr int kAlertW = 340, kAlertH = 200;
+
+class DialogKeys : public ByHand {
+ protected:
+  // Types the keys into whatever has the focus, each key by its name.
+  bool Keys(const std::vector<std::string>& keys) {
+    if (keys.empty()) return true;
+    std::vector<std::string> args = {"key", "--delay", "40"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    return Do(args);
+  }
+  // Whether the window is still shown after a while long enough for a
+  // posted end to have closed it.
+  bool StaysOpen(Window w, int width, int height) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    XWindowAttributes wa;
+    XSync(dpy, False);
+    return FindBySize(width, height) == w && XGetWindowAttributes(dpy, w, &wa) && wa.map_state == IsViewable;
+  }
+  bool AlertShown() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    return FindBySize(kAlertW, kAlertH) != 0;
+  }
+  // The e-mail command's question, opened from the command line.
+  void OpenEMail(Window* ask, Pt* at) {
+    FocusCanvas();
+    ASSERT_TRUE(Type("EMAILDOC;"));
+    ASSERT_TRUE(WaitFor(kAskW, kAskH, ask, at)) << "no e-mail dialog" << Titles() << Said();
+  }
+  void CloseAlert() {
+    Window alert = 0;
+    Pt at{};
+    ASSERT_TRUE(WaitFor(kAlertW, kAlertH, &alert, &at)) << "no alert" << Titles() << Said();
+    ASSERT_TRUE(Do({"key", "Return"}) && WaitGone(alert, kAlertW, kAlertH)) << Titles();
+  }
+};
+
+std::vector<std::string> Times(int n, const char* key) { return std::vector<std::string>(size_t(n), key); }
+
+// Save As shows the drawing's name in its name field with the focus there:
+// a name typed then, or after the focus went once round the dialog's five
+// controls (folder list, name, type list, "Save", "Cancel") with Tab or
+// Shift+Tab, replaces it, and Enter saves under that name. Esc cancels and
+// saves nothing.
+TEST_F(DialogKeys, TheFileDialogsNameIsReplacedByWhatIsTyped) {
+  ASSERT_NO_FATAL_FAILURE(StartAndCalibrate());
+  struct Case {
+    const char* how;
+    std::vector<std::string> keys;  // before the name is typed
+    const char* typed;              // then typed, and Enter; empty: nothing
+  } const cases[] = {
+      {"as it opens", {}, "site"},
+      {"Tab round", Times(5, "Tab"), "yard"},
+      {"Shift+Tab round", Times(5, "shift+Tab"), "plot"},
+      {"Esc", {"Escape"}, ""},
+  };
+  const fs::path folder = fs::path(drawing).parent_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    FocusCanvas();
+    ASSERT_TRUE(Type("SAVEAS;"));
+    Window dialog = 0;
+    Pt at{};
+    ASSERT_TRUE(WaitFor(kFileW, kFileH, &dialog, &at)) << "no file dialog" << Titles() << Said();
+    ASSERT_TRUE(Keys(c.keys));
+    if (*c.typed) {
+      ASSERT_TRUE(Do({"type", "--delay", "20", std::string(c.typed) + ".vmdwg"}) && Keys({"Return"}));
+    }
+    EXPECT_TRUE(WaitGone(dialog, kFileW, kFileH)) << "the file dialog stays" << Titles();
+    if (!*c.typed) continue;
+    const std::string path = (folder / (std::string(c.typed) + ".vmdwg")).string();
+    EXPECT_NE(WaitTitled(path.c_str()), 0u) << "not saved as " << path << Titles() << Said();
+    std::error_code ec;
+    EXPECT_TRUE(fs::exists(path, ec)) << path;
+  }
+  // Nothing else was written beside the drawings named.
+  std::vector<std::string> written;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().extension() == ".vmdwg") written.push_back(e.path().filename().string());
+  std::sort(written.begin(), written.end());
+  const std::string own = fs::path(drawing).filename().string();
+  std::vector<std::string> want = {own, "plot.vmdwg", "site.vmdwg", "yard.vmdwg"};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(written, want);
+}
+
+}  // namespace
+
+}  // namespace dialog_keys_on_x11_test
