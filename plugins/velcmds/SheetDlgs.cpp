@@ -149,6 +149,12 @@ class CDlgSheetName final : public CSheetDlg {
         m_result = 1;
         EndSoon();
         return IM_RTN_NOTHING;
+      case MSG_EditTab: {
+        // Tab only moves the focus on: Enter alone answers. Esc is left to
+        // the field, which cancels the dialog.
+        const auto* r = MPARMPTR(const MSGS_EditText*);
+        return RtnBool(!(r && r->text && r->text[0] == u'\x1b' && r->text[1] == 0));
+      }
     }
     return nullptr;
   }

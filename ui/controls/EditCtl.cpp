@@ -56,12 +56,17 @@ void* CEditCtl::Msg(MSGDISPATCH) {
       return OnEditKey(static_cast<uint32_t>(mp) & 0xFFFFu);
     case MSG_CtlDraw:
       return OnEditDraw();
+    case MSG_CtlHighlight:
+      return OnHighlight();
     case MSG_CtlUnhighlight:
       return OnUnhighlight();
     case MSG_CtlTakesFocus:
       return RtnInt(1);
     case MSG_EditSetText:
       OnSetText(MPARMPTR(const char16_t*));
+      // A text put into the field that has the focus is shown as a field
+      // taking the focus shows its own: selected, replaced by what is typed.
+      if (m_fHighlighted) SelectAll(0, Length(), 0);
       Repaint();
       return IM_RTN_NOTHING;
     case MSG_EditGetText:
@@ -138,6 +143,14 @@ void* CEditCtl::OnClear() {
   Clamp();
   Repaint();
   return IM_RTN_NOTHING;
+}
+
+// A field that takes the focus from the keys or from its dialog shows its
+// text selected, so that what is typed replaces it; a click that gives the
+// focus places the caret where it lands right after.
+void* CEditCtl::OnHighlight() {
+  SelectAll(0, Length(), 0);
+  return CControl::Msg(MSG_CtlHighlight, 0);
 }
 
 void* CEditCtl::OnUnhighlight() {

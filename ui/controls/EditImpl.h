@@ -26,6 +26,7 @@ class CEditCtl final : public CControl {
   // EditCtl.cpp: text, focus, painting, the embedded button.
   void* OnEditLocate(void* arg);
   void* OnEditDraw();
+  void* OnHighlight();
   void* OnUnhighlight();
   void* OnSetText(const char16_t* text);
   void* OnClear();
@@ -46,6 +47,7 @@ class CEditCtl final : public CControl {
   uint32_t InsertAt(int32_t pos, const char16_t* text, uint32_t n);
   void SelectAll(int32_t s, int32_t e, int32_t a);
   void* OnTabOrEsc();
+  void* OnEsc();
   // EditValues.cpp: typed setters and getters.
   void* OnSetTyped(MSGID id, MPPTR mp);
   void* OnGetTyped(MSGID id, MPPTR mp);

@@ -86,6 +86,26 @@ void* CEditCtl::OnTabOrEsc() {
   return RtnInt(1);
 }
 
+// The owner sees a text of the one Escape character: the user cancelled.
+// In a dialog Esc cancels the dialog, as it does from any other of its
+// controls: an owner that does not take the Escape itself is sent no
+// commit, which it would take for Enter, the dialog is asked to end, and
+// the field keeps what it held. Elsewhere Esc then moves on as Tab does.
+void* CEditCtl::OnEsc() {
+  if (!FindDialog()) {
+    m_pText->StrSet(u"\x1b");
+    Clamp();
+    return OnTabOrEsc();
+  }
+  bool taken = false;
+  if (m_pNotify) {
+    MSGS_EditText r{u"\x1b", Ctl()};
+    taken = AsBool(m_pNotify->Msg(MSG_EditTab, MpPtr(&r)));
+  }
+  if (!taken) Ctl()->CtlReqDlgEnd();
+  return RtnInt(1);
+}
+
 void* CEditCtl::OnEditKey(uint32_t key) {
   if (!m_fEditable || !m_pText) return RtnInt(0);
   Clamp();
@@ -163,10 +183,7 @@ void* CEditCtl::OnEditKey(uint32_t key) {
     case KEY_TAB:
       return OnTabOrEsc();
     case KEY_ESC:
-      // The owner sees a text of the one Escape character: the user cancelled.
-      m_pText->StrSet(u"\x1b");
-      Clamp();
-      return OnTabOrEsc();
+      return OnEsc();
     default: {
       if (key >= kFirstKeyCode && key <= kLastKeyCode) return RtnInt(0);
       const char16_t ch = static_cast<char16_t>(key);

@@ -40,7 +40,10 @@ void* CListCtl::Msg(MSGDISPATCH) {
     case MSG_CtlMouse:
       return OnMouse(MPARMPTR(const MOUSEPKT*));
     case MSG_CtlKey:
-      return RtnBool(false);
+      // The list has no keys of its own; Tab moves the focus on in a dialog.
+      if ((static_cast<uint32_t>(mp) & 0xFFFFu) != KEY_TAB) return RtnBool(false);
+      Ctl()->CtlReqDlgTab();
+      return RtnBool(true);
     case MSG_CtlDraw:
       return OnPaint();
     case MSG_ScrollChanged:

@@ -2,6 +2,7 @@
 // field; the owner hears the outcome once.
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "controls/dialogs/DlgStdImpl.h"
 #include "tarnw/AppMsgs.h"
@@ -38,6 +39,8 @@ class CDlgAsk final : public CDlgStd {
         return OnAnswerButton(MPARMPTR(const MSGS_BtnNotify*), &m_nButton);
       case MSG_EditCommit:
         return OnCommit(MPARMPTR(const MSGS_EditText*));
+      case MSG_EditTab:
+        return OnTab(MPARMPTR(const MSGS_EditText*));
       case MSG_DlgSetOwner:
         return OnSetOwner(MPARMPTR(IMObject*));
     }
@@ -106,6 +109,13 @@ class CDlgAsk final : public CDlgStd {
     }
     if (m_pHost) m_pHost->CtlReqDlgEnd();
     return IM_RTN_NOTHING;
+  }
+
+  // Tab in the field only moves the focus on (the field is read when the
+  // dialog ends), as Enter alone answers; Esc cancels.
+  void* OnTab(const MSGS_EditText* r) {
+    if (r && r->text && r->text == std::u16string_view(u"\x1b")) OnCommit(r);
+    return RtnBool(true);
   }
 
   void* OnEnd(MPPTR) override {

@@ -1,6 +1,7 @@
 // The find and replace dialogs: one report to the owner when they end.
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "controls/dialogs/DlgStdImpl.h"
 #include "tarnw/Button.h"
@@ -83,13 +84,12 @@ class CDlgFind final : public CDlgStd {
     return IM_RTN_NOTHING;
   }
 
+  // Tab in a field only moves the focus on, round the fields and the
+  // buttons: the fields are read when the dialog ends, as Enter or a button
+  // alone answers. Esc is left to the field, which cancels the dialog.
   void* OnTab(const MSGS_EditText* r) {
-    if (!m_fReplace || !r) return RtnBool(false);
-    const bool second = IsReplaceEdit(r);
-    m_nButton = second ? DLGBTN_ENTER2 : DLGBTN_ENTER;
-    if (IControl* e = Child(second ? kFindEdit : kReplaceEdit)) Focus(e);
-    if (m_pHost) m_pHost->CtlChanged(true);
-    return RtnBool(true);
+    const bool esc = r && r->text && r->text == std::u16string_view(u"\x1b");
+    return RtnBool(!esc);
   }
 
   // Whether the control that had the focus at the start is still in a

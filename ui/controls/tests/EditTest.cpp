@@ -382,6 +382,38 @@ TEST_F(EditTest, MouseSelection) {
   EXPECT_EQ(wmgr.focus, static_cast<IMObject*>(edit));
 }
 
+// A field that takes the focus, or is given a text while it has it, shows
+// its text selected: typing replaces it. A click places the caret where it
+// lands.
+TEST_F(EditTest, TakingTheFocusSelectsTheText) {
+  struct Case {
+    const char* name;
+    const char16_t* text;
+    std::vector<std::pair<int32_t, int32_t>> clicks;  // kind, x, after the focus
+    const char16_t* typed;
+    const char16_t* after;
+  };
+  const Case cases[] = {
+      {"typed over the shown name", u"plan.vmdwg", {}, u"site", u"site"},
+      {"an empty field", u"", {}, u"ab", u"ab"},
+      {"a click places the caret", u"abcdefgh", {{MOUSE_LDOWN, 24}, {MOUSE_LUP, 24}}, u"x", u"axbcdefgh"},
+  };
+  for (bool before : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << c.name << (before ? ", text set before the focus" : ", text set after"));
+      edit->CtlUnhighlight();
+      if (before) edit->EditSetText(c.text);
+      edit->CtlHighlight();
+      if (!before) edit->EditSetText(c.text);
+      edit->CtlDraw();
+      for (auto [kind, x] : c.clicks) Mouse(kind, x);
+      for (const char16_t* k = c.typed; *k; ++k) edit->CtlKey(*k);
+      EXPECT_EQ(Text(), c.after);
+    }
+  }
+}
+
 // Rectangles at the ends of the coordinates (as the template fuzzer gives
 // them) place the edit without overflowing its inner rectangle.
 TEST_F(EditTest, RectanglesAtTheEndsOfTheCoordinates) {
@@ -396,8 +428,8 @@ TEST_F(EditTest, RectanglesAtTheEndsOfTheCoordinates) {
 }
 
 TEST_F(EditTest, Painting) {
-  Set(u"abcd", 1, 3);
   edit->CtlHighlight();
+  Set(u"abcd", 1, 3);
   draw.log.clear();
   edit->CtlDraw();
   EXPECT_EQ(draw.log,

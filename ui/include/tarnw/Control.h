@@ -308,11 +308,12 @@ class TARNW_API CControl : public CDbObject {
   bool m_fClosing = false;
   IStr* m_pTooltip = nullptr;  // owned
 
+  // The dialog host in the control's window, or null.
+  IMObject* FindDialog();
+
  private:
   void* OnGetDraw();
   void* OnIsDrawable();
-  // The dialog host in the control's window, or null.
-  IMObject* FindDialog();
   // Esc in a control that does not handle keys.
   void RequestQuit();
   // The chain links of any database object, read without a message: the

@@ -24,7 +24,8 @@ class StdDialogsTest : public DlgTest {
     ClickAt(host, outer.right - 10, outer.top + 13);
   }
   // How the ask and find layouts are answered: 0 the first button (120), 1
-  // the second (130), 2 the close box, 3 Enter.
+  // the second (130), 2 the close box, 3 Enter, 4 Esc, 5 Tab (which
+  // answers nothing) and the close box.
   void Answer(IMObject* host, int action) {
     switch (action) {
       case 0:
@@ -41,6 +42,10 @@ class StdDialogsTest : public DlgTest {
         break;
       case 4:
         Type(u"\x1b");
+        break;
+      case 5:
+        Type(u"\t");
+        CloseBox(host);
         break;
     }
   }
@@ -100,7 +105,7 @@ TEST_F(StdDialogsTest, AskReports) {
     const char* name;
     const char16_t* field;  // null: no answer field
     const char16_t* typed;
-    int action;  // 0 first button, 1 second button, 2 close box, 3 Enter, 4 Esc
+    int action;  // as Answer() takes it
     int32_t button;
     const char16_t* answer;  // null: no answer
   } cases[] = {
@@ -108,11 +113,13 @@ TEST_F(StdDialogsTest, AskReports) {
       {"second button", nullptr, nullptr, 1, 2, nullptr},
       {"close box", nullptr, nullptr, 2, 0, nullptr},
       {"Enter in empty field", u"", nullptr, 3, 3, u""},
-      {"Enter with text", u"ab", u"c", 3, 3, u"abc"},
+      // The field's text is selected as it takes the focus: typing replaces it.
+      {"Enter with text", u"ab", u"c", 3, 3, u"c"},
       {"button with text", u"", u"xyz", 0, 1, u"xyz"},
       {"close box with text", u"q", nullptr, 2, 0, u"q"},
       // Esc in the field cancels: no answer, whatever was typed.
       {"Esc in the field", u"", u"Nut", 4, 0, nullptr},
+      {"Tab in the field, then close box", u"q", u"r", 5, 0, u"r"},
   };
   int marker = 0;
   for (const Case& c : cases) {
@@ -305,43 +312,58 @@ class FindOwner : public Owner {
 };
 
 // One report when the dialog ends: the button and the texts typed so far.
+// Tab moves the focus on and answers nothing; Esc cancels.
 TEST_F(StdDialogsTest, FindAndReplace) {
   struct Case {
     const char* name;
     bool replace;
     const char16_t* typed;   // into the find field, which has the focus
-    const char16_t* typed2;  // into the replacement field after a Tab
-    int action;              // 0 first button, 1 second, 2 close box, 3 Enter
+    const char16_t* typed2;  // into the replacement field, reached by a click or a Tab
+    bool tab;                // the replacement field reached by Tab
+    const char16_t* then;    // typed before the action
+    int action;              // 0 first button, 1 second, 2 close box, 3 Enter, 4 Esc
     int32_t button;
     const char16_t* find;
     const char16_t* replacement;
   } cases[] = {
-      {"find close box", false, u"abc", nullptr, 2, 0, u"abc", u""},
-      {"find Enter", false, u"x", nullptr, 3, 3, u"x", u""},
-      {"find second", false, u"y", nullptr, 1, 2, u"y", u""},
-      {"replace first", true, u"a", nullptr, 0, 1, u"a", u""},
-      {"replace Enter in second", true, u"a", u"b", 3, 4, u"a", u"b"},
-      {"replace Enter in first", true, u"a", nullptr, 3, 3, u"a", u""},
+      {"find close box", false, u"abc", nullptr, false, u"", 2, 0, u"abc", u""},
+      {"find Enter", false, u"x", nullptr, false, u"", 3, 3, u"x", u""},
+      {"find second", false, u"y", nullptr, false, u"", 1, 2, u"y", u""},
+      {"find Tab, then close box", false, u"abc", nullptr, false, u"\t", 2, 0, u"abc", u""},
+      {"find Esc", false, u"abc", nullptr, false, u"", 4, 0, u"abc", u""},
+      {"replace first", true, u"a", nullptr, false, u"", 0, 1, u"a", u""},
+      {"replace Enter in second", true, u"a", u"b", false, u"", 3, 4, u"a", u"b"},
+      {"replace Enter in first", true, u"a", nullptr, false, u"", 3, 3, u"a", u""},
+      {"replace Tab to second, Enter", true, u"a", u"b", true, u"", 3, 4, u"a", u"b"},
+      {"replace Tab round, then close box", true, u"a", u"b", true, u"\t\t\t", 2, 0, u"a", u"b"},
+      {"replace Esc in second", true, u"a", u"b", true, u"", 4, 0, u"a", u"b"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     FindOwner owner;
     IDialog* d = c.replace ? MakeDlgReplace(&owner, nullptr, u"Look") : MakeDlgFind(&owner, nullptr, nullptr);
     IDlgCtl* host = Host(d);
-    ASSERT_NE(host, nullptr) << c.name;
+    ASSERT_NE(host, nullptr);
     const MSGS_DlgSetButton none{0, nullptr};
     d->Msg(MSG_DlgSetButton, MpPtr(&none));
     Type(c.typed);
     if (c.typed2) {
-      Click(host, 111);
+      if (c.tab) {
+        Type(u"\t");
+      } else {
+        Click(host, 111);
+      }
       Type(c.typed2);
     }
+    for (const char16_t* k = c.then; *k; ++k) Type(std::u16string(1, *k));
+    EXPECT_TRUE(owner.reports.empty()) << "answered before the action";
     Answer(host, c.action);
     Pump();
-    ASSERT_EQ(owner.reports.size(), 1u) << c.name;
-    EXPECT_EQ(owner.reports[0].id, c.replace ? MSG_DlgReplace : MSG_DlgFind) << c.name;
-    EXPECT_EQ(owner.reports[0].button, c.button) << c.name;
-    EXPECT_EQ(owner.reports[0].find, c.find) << c.name;
-    EXPECT_EQ(owner.reports[0].replacement, c.replacement) << c.name;
+    ASSERT_EQ(owner.reports.size(), 1u);
+    EXPECT_EQ(owner.reports[0].id, c.replace ? MSG_DlgReplace : MSG_DlgFind);
+    EXPECT_EQ(owner.reports[0].button, c.button);
+    EXPECT_EQ(owner.reports[0].find, c.find);
+    EXPECT_EQ(owner.reports[0].replacement, c.replacement);
   }
 }
 
