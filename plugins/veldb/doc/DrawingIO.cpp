@@ -332,8 +332,10 @@ bool ReadDrawingFile(CVelFile* doc) {
     self->Msg(MSG_DocFileSetCurSheet, MpPtr(sheet));
   }
   doc->m_loading = false;
-  static_cast<IDbObject*>(self)->DbSendAll(MSG_DocFileLoaded, reinterpret_cast<void*>(uintptr_t{h.version}));
+  // The tables a file lacks are made before the entities hear of the load:
+  // a text of the drawing's current font (font id 0) finds that font then.
   EnsureDefaultTables(doc);
+  static_cast<IDbObject*>(self)->DbSendAll(MSG_DocFileLoaded, reinterpret_cast<void*>(uintptr_t{h.version}));
   if (h.version < kVersionWide)
     if (auto* styles = dynamic_cast<CDocTable*>(doc->Block(kKindLStyleTbl)); styles && styles->Table())
       GiveOldObjectsTheirLineStyle(doc->Entities(), styles->Table()->NumToId(0));

@@ -202,16 +202,20 @@ bool CVelTextBase::Read(BodyRead r) {
 void CVelTextBase::ResolveFont(void* changed, uint32_t* font, bool secondLookup) {
   if (changed == font) m_gfont = nullptr;
   const auto current = [&] { return AsU32(MsgTo(DocObj(), MSG_FontTblGetCurId, 0)); };
-  const auto lookup = [&] {
-    MSGS_IdxSendMsg r{*font, MSG_FontEntGetGFont, nullptr};
+  const auto lookup = [&](uint32_t id) {
+    MSGS_IdxSendMsg r{id, MSG_FontEntGetGFont, nullptr};
     return static_cast<IMObject*>(MsgTo(DocObj(), MSG_IdxSendMsg, MpPtr(&r)));
   };
-  if (*font == 0) *font = current();
-  if (!m_gfont) m_gfont = lookup();
-  if (!m_gfont && secondLookup) {
-    *font = current();
-    m_gfont = lookup();
+  uint32_t id = *font == 0 ? current() : *font;
+  if (!m_gfont) m_gfont = lookup(id);
+  if (!m_gfont && (secondLookup || m_readFromFile)) {
+    id = current();
+    m_gfont = lookup(id);
   }
+  // A text read from a file keeps the font id it was stored with, so that
+  // the drawing saves as it was read; one stored with no font (0) or with a
+  // font the drawing lacks is drawn in the drawing's current font.
+  if (!m_readFromFile) *font = id;
 }
 
 void CVelTextBase::Rehome(IMObject* source, uint32_t* font) {
@@ -261,7 +265,9 @@ void* CVelTextBase::TextMsg(MSGDISPATCH, bool* handled) {
       return m_cache.valid ? &m_cache.box : nullptr;
     case MSG_DocFileLoaded:
       m_gfont = nullptr;
+      m_readFromFile = true;
       Msg(MSG_EntDataChanged, 0);
+      m_readFromFile = false;
       return IM_RTN_NOTHING;
     case MSG_EntCopy:
       return OnTextCopy(MPARMPTR(const MSGS_EntCopy*));

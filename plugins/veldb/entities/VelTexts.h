@@ -102,7 +102,8 @@ class CVelTextBase : public CVelEntity {
   IMObject* m_gfont = nullptr;
   VelExtCache m_cache;
   bool m_dropped = false;
-  uint8_t m_editing = 0;  // the in-place editor edits the text
+  uint8_t m_editing = 0;        // the in-place editor edits the text
+  bool m_readFromFile = false;  // the font is resolved for a text just read
   uint32_t m_resizeCode = 0;
   IMObject* m_dialog = nullptr;  // the open text-edit dialog
   GPOINT2D m_resizeLast{0.0, 0.0};

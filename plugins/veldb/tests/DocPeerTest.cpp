@@ -5,6 +5,7 @@
 
 #include "DocTestUtil.h"
 #include "PythonPeer.h"
+#include "veldb_testkit/EntityTestUtil.h"
 
 namespace doc_peer_test {
 
@@ -223,6 +224,71 @@ open(PATH, "wb").write(velfile.build({"version": 49, "records": [sheet]}))
   } const wants[] = {{10, true}, {11, false}, {12, false}, {13, false}, {14, false}, {15, true}};
   for (const Want& w : wants)
     EXPECT_EQ(d->Msg(MSG_IdxGet, MpU32(w.id)) != nullptr, w.kept) << "record " << w.id;
+}
+
+// Texts other programs store without a font of their own, in drawings
+// without a font table: font id 0 (the drawing's current font) and an id no
+// font entry has. Opened, each text draws in the drawing's current font;
+// saved, each is a text of the current font (0) again, as it was read.
+class DocPeerFontsTest : public DocTest {
+ protected:
+  static void SetUpTestSuite() {
+    DocTest::SetUpTestSuite();
+    SessionFonts::AddBuiltinPack();
+  }
+};
+
+TEST_F(DocPeerFontsTest, TextsWithoutAFontOfTheirOwnDrawInTheCurrentFont) {
+  SessionFonts fonts;
+  ASSERT_TRUE(fonts.Ready());
+  struct Case {
+    int version;
+    const char* ext;
+    int font;
+  } const cases[] = {{49, ".vmdwg", 0}, {49, ".vmdwg", 4242}, {25, ".vm7", 0}, {25, ".vm7", 4242}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "version " << c.version << ", font id " << c.font);
+    const std::string path = Path("texts" + std::to_string(c.font) + c.ext);
+    const std::string peer = "import sys, struct\nsys.path.insert(0, '" + std::string(VELMORA_SOURCE_DIR) +
+                             "/plugins/veldb/tests/peer')\nimport velfile, velbodies as vb\nPATH = '" + path +
+                             "'\nVERSION = " + std::to_string(c.version) +
+                             "\nFONT = " + std::to_string(c.font) + "\n";
+    std::string out, err;
+    ASSERT_TRUE(vtest::RunPython(peer + R"(
+kids = [vb.make_record(vb.TEXT2, VERSION, {"origin": [2, 2], "text": "Room", "font": FONT,
+                                           "txstyle": {"height": 4}}, record_id=10),
+        vb.make_record(vb.LINE2, VERSION, {"p1": [0, 0], "p2": [1, 0]}, record_id=11)]
+sheet = {"type": 36, "header": {"id": 5}, "children": kids,
+         "body": (struct.pack("<I", 0x82) + velfile.write_str("COMMON", VERSION)).hex()}
+open(PATH, "wb").write(velfile.build({"version": VERSION, "records": [sheet]}))
+)",
+                                 "", &out, &err, "the peer writes the drawing file"))
+        << err;
+    CVelFile* d = LoadDoc(path);
+    ASSERT_NE(d, nullptr);
+    // 10 pixels a unit: the text's four letters, four units high, ink more
+    // than a few hundred pixels of the view.
+    enttest::PixelView view(300, 100, {{0, 0, 0}, {30, 10, 0}, 1, {}});
+    view.gd->Msg(MSG_GPClear, MpU32(0xFFFFFFFF));
+    d->DefaultSheet()->Msg(MSG_EntDraw, MpPtr(view.gd));
+    const std::vector<uint32_t> px = view.Pixels();
+    ASSERT_FALSE(px.empty());
+    EXPECT_GT(std::count_if(px.begin(), px.end(), [&](uint32_t p) { return p != px.front(); }), 300);
+    const std::string saved = Path(std::string("saved") + c.ext);
+    ASSERT_TRUE(d->SaveAs(FromUtf8(saved).c_str())) << ToUtf8(d->LastAlert());
+    ASSERT_TRUE(vtest::RunPython(peer + "SAVED = '" + saved + R"('
+def visit(recs):
+    for r in recs:
+        if r['type'] == vb.TEXT2:
+            f = vb.decode_record(r, velfile.read_file(SAVED)['header']['version'])
+            print(f['text'], f['font'])
+        visit(r['children'])
+visit(velfile.read_file(SAVED)['records'])
+)",
+                                 "", &out, &err, "the peer reads the saved drawing"))
+        << err;
+    EXPECT_EQ(out, "Room 0\n");
+  }
 }
 
 }  // namespace doc_peer_test

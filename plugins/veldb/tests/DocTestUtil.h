@@ -21,8 +21,11 @@
 #include "doc/VelFile.h"
 #include "file/VelHdr.h"
 #include "tarnc/MsgSend.h"
+#include "tarnc/PackMgr.h"
 #include "tarne/Cmd.h"
+#include "tarne/GFont.h"
 #include "tarnw/DocMgr.h"
+#include "tarnw/Font.h"
 #include "tarnw/WinApp.h"
 
 namespace vdoc {
@@ -269,5 +272,39 @@ inline std::vector<IDbObject*> Sheets(CVelFile* d) {
     if (o->DbAskIsSheet()) out.push_back(o);
   return out;
 }
+
+// The drawing's fonts as a session has them: the built-in pack's faces
+// through the drawing font manager, in their slot while the object lives.
+class SessionFonts {
+ public:
+  // Adds the built-in pack, whose faces the fonts come from, once a suite.
+  static void AddBuiltinPack() {
+    uint32_t size = 0;
+    const uint8_t* pack = PackBuiltin(&size);
+    auto* packs = GPObj<IPackMgr>(hPackMgr);
+    if (packs && packs->PackAddMem(pack, size)) packs->PackEnum(nullptr, pgp[hRscMgr], MSG_PackOnPack);
+  }
+  SessionFonts() {
+    m_old = pgp[hFontMgr];
+    m_registry = MakeIntFontMgr();
+    m_layouts = MakeFontMgr2();
+    m_mgr = MakeFontMgr();
+    pgp[hFontMgr] = m_mgr;
+  }
+  ~SessionFonts() {
+    pgp[hFontMgr] = m_old;
+    for (IMObject* o : {m_mgr, m_layouts, m_registry})
+      if (o) o->Release();
+  }
+  SessionFonts(const SessionFonts&) = delete;
+  SessionFonts& operator=(const SessionFonts&) = delete;
+  bool Ready() const { return m_registry && m_layouts && m_mgr; }
+
+ private:
+  IMObject* m_old = nullptr;
+  IMObject* m_registry = nullptr;
+  IMObject* m_layouts = nullptr;
+  IMObject* m_mgr = nullptr;
+};
 
 }  // namespace vdoc

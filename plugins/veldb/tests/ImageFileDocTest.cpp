@@ -122,31 +122,6 @@ constexpr int32_t kW = 1920, kH = 160;  // the view: 40 pixels a unit over 48 x 
 constexpr double kPx = 40.0;
 constexpr double kPi = 3.14159265358979323846;
 
-// The drawing's fonts as a session has them: the built-in pack's faces
-// through the drawing font manager.
-class SessionFonts {
- public:
-  SessionFonts() {
-    m_old = pgp[hFontMgr];
-    m_registry = MakeIntFontMgr();
-    m_layouts = MakeFontMgr2();
-    m_mgr = MakeFontMgr();
-    pgp[hFontMgr] = m_mgr;
-  }
-  ~SessionFonts() {
-    pgp[hFontMgr] = m_old;
-    for (IMObject* o : {m_mgr, m_layouts, m_registry})
-      if (o) o->Release();
-  }
-  bool Ready() const { return m_registry && m_layouts && m_mgr; }
-
- private:
-  IMObject* m_old = nullptr;
-  IMObject* m_registry = nullptr;
-  IMObject* m_layouts = nullptr;
-  IMObject* m_mgr = nullptr;
-};
-
 // The generations that hold image objects, by the extension saved with.
 struct Generation {
   int version;
@@ -222,10 +197,7 @@ class ImageFileDocTest : public DocTest {
  protected:
   static void SetUpTestSuite() {
     DocTest::SetUpTestSuite();
-    uint32_t size = 0;
-    const uint8_t* pack = PackBuiltin(&size);
-    auto* packs = GPObj<IPackMgr>(hPackMgr);
-    if (packs && packs->PackAddMem(pack, size)) packs->PackEnum(nullptr, pgp[hRscMgr], MSG_PackOnPack);
+    SessionFonts::AddBuiltinPack();
   }
   void SetUp() override {
     DocTest::SetUp();
