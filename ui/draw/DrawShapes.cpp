@@ -242,17 +242,35 @@ void* CDrawI::OnCircle(const MSGS_DrawCircle* a) {
     const int64_t wl = box.left, wt = box.top, wr = box.right, wb = box.bottom;
     const int64_t ww = wr - wl + 1, wh = wb - wt + 1;
     if (Outside(cx - wl, cy - wt, r, static_cast<int32_t>(ww), static_cast<int32_t>(wh))) return nullptr;
-    // Each octant is walked over the steps whose pixel lies in the window,
-    // found in closed form: a large circle that crosses the window, or holds
-    // it, costs the pixels it writes there and no more. Offsets from the
-    // centre's pixel: x to the right, y down the device.
+    // Offsets from the centre's pixel: x to the right, y down the device.
     const WalkBounds bounds{r};
     const Walk w{r};
-    const int64_t last = bounds.Last();
     uint32_t* const px = m_raster.pixels;
     const ptrdiff_t rs = m_rowStep, o = cx + (m_raster.height - 1 - cy) * rs;
     const int64_t xLo = wl - cx, xHi = wr - cx, yLo = wt - cy, yHi = wb - cy;
+    const bool inside = -r >= xLo && r <= xHi && -r >= yLo && r <= yHi;
     auto walk = [&](auto write) {
+      if (inside) {
+        // The whole circle in one walk, each step's pixels in every octant.
+        auto put = [&](int64_t dx, int64_t dy) { write(px + (o + dx - dy * rs)); };
+        StepSet all;
+        all.Add(0, r);
+        MidpointWalk(r, all, [&](int64_t X, int64_t Y, bool) {
+          if (Y == 0) {
+            put(X, 0), put(-X, 0), put(0, X), put(0, -X);
+          } else if (X == Y) {
+            put(X, Y), put(-X, Y), put(X, -Y), put(-X, -Y);
+          } else {
+            put(X, -Y), put(Y, -X), put(-Y, -X), put(-X, -Y);
+            put(-X, Y), put(-Y, X), put(Y, X), put(X, Y);
+          }
+        });
+        return;
+      }
+      // Across the window's edges each octant is walked over the steps whose
+      // pixel lies in it, found in closed form: a large circle that crosses
+      // the window, or holds it, costs the pixels it writes there and no more.
+      const int64_t last = bounds.Last();
       for (const Octant& t : kOctants) {
         // X's offset lies in [xLo, xHi] or [yLo, yHi] by its axis, as Y's in the other.
         const int64_t aLo = t.xOnX ? xLo : yLo, aHi = t.xOnX ? xHi : yHi;
