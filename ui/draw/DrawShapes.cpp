@@ -59,6 +59,61 @@ struct Walk {
   }
 };
 
+// The largest v with v^2 <= t, for t >= 0.
+int64_t FloorSqrt(__int128 t) {
+  auto v = static_cast<int64_t>(std::sqrt(static_cast<double>(t)));
+  while (v > 0 && static_cast<__int128>(v) * v > t) --v;
+  while (static_cast<__int128>(v + 1) * (v + 1) <= t) ++v;
+  return v;
+}
+
+// The walk's bounds in closed form, for walks that start anywhere: X(k) >= a
+// holds while a(a - 1) < r^2 - k^2, and X(k) <= b from where b(b + 1) >=
+// r^2 - k^2, by X's definition above.
+struct WalkBounds {
+  int64_t r;
+  __int128 R2() const { return static_cast<__int128>(r) * r; }
+  // The largest k with X(k) >= k.
+  int64_t Last() const {
+    auto holds = [&](int64_t k) {
+      return k == 0 || static_cast<__int128>(k) * (k - 1) < R2() - static_cast<__int128>(k) * k;
+    };
+    int64_t k = FloorSqrt(R2() / 2);
+    while (k > 0 && !holds(k)) --k;
+    while (holds(k + 1)) ++k;
+    return k;
+  }
+  // The first step whose X is at most b; past every step when there is none.
+  int64_t FirstAtMost(int64_t b) const {
+    if (b < 0) return INT64_MAX;
+    const __int128 t = R2() - static_cast<__int128>(b) * (b + 1);
+    if (t <= 0) return 0;
+    const int64_t f = FloorSqrt(t);
+    return static_cast<__int128>(f) * f == t ? f : f + 1;
+  }
+  // The last step whose X is at least a; -1 when there is none.
+  int64_t LastAtLeast(int64_t a) const {
+    if (a <= 0) return INT64_MAX;
+    const __int128 t = R2() - static_cast<__int128>(a) * (a - 1);
+    return t <= 0 ? -1 : FloorSqrt(t - 1);
+  }
+};
+
+// One octant of a circle: the axis X runs along (the device's x when
+// xOnX, else its y), the signs of the offsets X and Y from the centre, and
+// whether it writes the steps the octants share: the first step's pixel on
+// the axis, and a pixel on the diagonal, belong to one octant of each pair.
+struct Octant {
+  bool xOnX;
+  int8_t sx, sy;
+  bool first, diagonal;
+};
+constexpr Octant kOctants[8] = {
+    {true, 1, -1, false, true}, {false, -1, 1, true, false}, {false, -1, -1, false, false},
+    {true, -1, -1, true, true}, {true, -1, 1, false, true},  {false, 1, -1, false, false},
+    {false, 1, 1, true, false}, {true, 1, 1, true, true},
+};
+
 // Intervals of steps to visit; the others cannot write a pixel of the raster.
 struct StepSet {
   std::pair<int64_t, int64_t> iv[16];
@@ -187,28 +242,64 @@ void* CDrawI::OnCircle(const MSGS_DrawCircle* a) {
     const int64_t wl = box.left, wt = box.top, wr = box.right, wb = box.bottom;
     const int64_t ww = wr - wl + 1, wh = wb - wt + 1;
     if (Outside(cx - wl, cy - wt, r, static_cast<int32_t>(ww), static_cast<int32_t>(wh))) return nullptr;
-    StepSet steps;
-    steps.AddY(cy - wt, wh);
-    steps.AddY(cx - wl, ww);
-    const bool inside = cx - r >= wl && cx + r <= wr && cy - r >= wt && cy + r <= wb;
     // Offsets from the centre's pixel: x to the right, y down the device.
+    const WalkBounds bounds{r};
+    const Walk w{r};
     uint32_t* const px = m_raster.pixels;
     const ptrdiff_t rs = m_rowStep, o = cx + (m_raster.height - 1 - cy) * rs;
+    const int64_t xLo = wl - cx, xHi = wr - cx, yLo = wt - cy, yHi = wb - cy;
+    const bool inside = -r >= xLo && r <= xHi && -r >= yLo && r <= yHi;
     auto walk = [&](auto write) {
-      auto put = [&](int64_t dx, int64_t dy) {
-        if (inside || (cx + dx >= wl && cx + dx <= wr && cy + dy >= wt && cy + dy <= wb))
-          write(px + (o + dx - dy * rs));
-      };
-      MidpointWalk(r, steps, [&](int64_t X, int64_t Y, bool) {
-        if (Y == 0) {
-          put(X, 0), put(-X, 0), put(0, X), put(0, -X);
-        } else if (X == Y) {
-          put(X, Y), put(-X, Y), put(X, -Y), put(-X, -Y);
-        } else {
-          put(X, -Y), put(Y, -X), put(-Y, -X), put(-X, -Y);
-          put(-X, Y), put(-Y, X), put(Y, X), put(X, Y);
+      if (inside) {
+        // The whole circle in one walk, each step's pixels in every octant.
+        auto put = [&](int64_t dx, int64_t dy) { write(px + (o + dx - dy * rs)); };
+        StepSet all;
+        all.Add(0, r);
+        MidpointWalk(r, all, [&](int64_t X, int64_t Y, bool) {
+          if (Y == 0) {
+            put(X, 0), put(-X, 0), put(0, X), put(0, -X);
+          } else if (X == Y) {
+            put(X, Y), put(-X, Y), put(X, -Y), put(-X, -Y);
+          } else {
+            put(X, -Y), put(Y, -X), put(-Y, -X), put(-X, -Y);
+            put(-X, Y), put(-Y, X), put(Y, X), put(X, Y);
+          }
+        });
+        return;
+      }
+      // Across the window's edges each octant is walked over the steps whose
+      // pixel lies in it, found in closed form: a large circle that crosses
+      // the window, or holds it, costs the pixels it writes there and no more.
+      const int64_t last = bounds.Last();
+      for (const Octant& t : kOctants) {
+        // X's offset lies in [xLo, xHi] or [yLo, yHi] by its axis, as Y's in the other.
+        const int64_t aLo = t.xOnX ? xLo : yLo, aHi = t.xOnX ? xHi : yHi;
+        const int64_t bLo = t.xOnX ? yLo : xLo, bHi = t.xOnX ? yHi : xHi;
+        const int64_t xMin = t.sx > 0 ? aLo : -aHi, xMax = t.sx > 0 ? aHi : -aLo;
+        const int64_t yMin = t.sy > 0 ? bLo : -bHi, yMax = t.sy > 0 ? bHi : -bLo;
+        const int64_t lo = std::max({yMin, bounds.FirstAtMost(xMax), t.first ? int64_t{0} : int64_t{1}});
+        const int64_t hi = std::min({yMax, bounds.LastAtLeast(xMin), last});
+        if (lo > hi) continue;
+        // A step on X changes the offset by stepX, one on Y by stepY.
+        const ptrdiff_t stepX = t.xOnX ? t.sx : -t.sx * rs, stepY = t.xOnX ? -t.sy * rs : t.sy;
+        int64_t x = w.X(lo), y = lo;
+        auto d = static_cast<int64_t>(static_cast<__int128>(x) * x - x + static_cast<__int128>(y) * y +
+                                      2 * y + 1 - static_cast<__int128>(r) * r);
+        ptrdiff_t at = o + x * stepX + y * stepY;
+        for (;;) {
+          if (t.diagonal || x != y) write(px + at);
+          if (y == hi) break;
+          ++y;
+          if (d < 0) {
+            d += 2 * y + 1;
+          } else {
+            --x;
+            d += 2 * (y - x) + 1;
+            at -= stepX;
+          }
+          at += stepY;
         }
-      });
+      }
     };
     if ((c >> 24) == 255 || m_noBlend)
       walk([c](uint32_t* d) { *d = c; });

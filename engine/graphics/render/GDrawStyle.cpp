@@ -136,6 +136,15 @@ bool CGDraw::SetAttrs(const MSGS_GPSetAttrs* r) {
   SetLColor(r->lColor);
   SetTColor(r->tColor);
   SetFColor(r->fColor);
+  if (!r->fill && r->fColor == 0) {
+    // No fill, and the fill colour just set to none: all the fill
+    // properties could still do is set it to none again, so the document's
+    // style table, asked for every entity at every draw, is not.
+    m_pPainter = nullptr;
+    m_fill = {};
+    m_pStyleSrc = r->doc;
+    return true;
+  }
   const MSGS_GPSetFillProps fill{r->doc, r->fill};
   SetFillProps(&fill);
   return true;

@@ -108,6 +108,10 @@ std::string RunCase(const std::string& line) {
     send(MSG_DrawClipRect, &clip);
     MSGS_DrawCircle r{a[4], a[5], a[6]};
     send(MSG_DrawCircle, &r);
+  } else if (kind == "circlea") {
+    d->SetPenColor(SwapRB((kPen & 0xFFFFFFu) | static_cast<uint32_t>(a[3]) << 24));
+    MSGS_DrawCircle r{a[0], a[1], a[2]};
+    send(MSG_DrawCircle, &r);
   } else if (kind == "circle" || kind == "fillcircle") {
     MSGS_DrawCircle r{a[0], a[1], a[2]};
     send(kind == "circle" ? MSG_DrawCircle : MSG_DrawFillCircle, &r);
@@ -245,10 +249,33 @@ TEST(DrawOracle, EveryCaseMatchesPixelForPixel) {
       "circle 24 20 3000",
       "circle -2980 20 3000",
       "circle 24 3030 3012",
+      // Across each corner from a centre off two edges; a ring just past the
+      // raster's corners and one that holds it all; a ring whose diagonal
+      // pixels land on the raster.
+      "circle -6 -5 20",
+      "circle 53 -4 21",
+      "circle -3 44 15",
+      "circle 52 44 25",
+      "circle 24 20 31",
+      "circle 24 20 32",
+      "circle 24 20 40",
+      "circle 0 0 41",
+      "circle -20 -20 50",
+      "circle 47 39 1",
+      "circle -1 20 1",
+      // A see-through pen blends each pixel once, where the octants meet too.
+      "circlea 24 20 17 128",
+      "circlea 24 20 1 128",
+      "circlea 3 -2 14 100",
+      "circlea 40 30 35 77",
       // The same under clip rectangles: only their common part is written.
       "circlein 10 8 30 25 24 20 17",
       "circlein -5 -5 60 60 24 20 17",
       "circlein 30 0 47 39 -2980 20 3000",
+      "circlein 5 5 20 30 12 16 14",
+      "circlein 0 0 12 10 24 20 24",
+      "circlein 20 15 28 25 24 20 6",
+      "circlein 20 15 28 25 24 20 30",
       // Ellipses: round, flat, tall, degenerate, and cut by every edge of the raster (the walk starts
       // where the raster begins).
       "ellipse 24 20 10 10",

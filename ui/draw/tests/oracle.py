@@ -211,9 +211,9 @@ def walk(r):
     return out
 
 
-def circle(c, cx, cy, r):
+def circle(c, cx, cy, r, col=PEN):
     if r == 0:
-        c.plot(cx, cy, PEN)
+        c.plot(cx, cy, col)
         return
     pts = set()
     for X, Y, _ in walk(r):
@@ -221,7 +221,7 @@ def circle(c, cx, cy, r):
                   (cx - X, cy + Y), (cx - Y, cy + X), (cx + Y, cy + X), (cx + X, cy + Y)]:
             pts.add(p)
     for p in pts:  # each pixel once
-        c.plot(p[0], p[1], PEN)
+        c.plot(p[0], p[1], col)
 
 
 def ellipse(c, cx, cy, rx, ry):
@@ -516,6 +516,8 @@ def run(words):
         rect(c, *a)
     elif kind == 'circle':
         circle(c, *a)
+    elif kind == 'circlea':  # a see-through pen: each pixel blended once
+        circle(c, *a[:3], col=(PEN & 0xFFFFFF) | a[3] << 24)
     elif kind == 'circlein':
         x0, y0, x1, y1 = a[:4]
         c.clip = lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
