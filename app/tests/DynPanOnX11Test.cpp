@@ -191,18 +191,23 @@ class PanOnX11 : public ProgramOnX11 {
     }
     return *why = "the window did not settle", false;
   }
-  // A drag by `by` from `from`, in six steps: of "DYNPAN", which Esc ends,
-  // or of the middle button, which pans under the running command.
-  bool Drag(Pt from, Pt by, bool middle) {
+  // How a drag pans: "DYNPAN", which Esc ends; "RTPAN", which moves a
+  // picture drawn at the press and draws the view at the release; or the
+  // middle button, which pans under the running command.
+  enum class By { kDynPan, kRtPan, kMiddle };
+  // A drag by `by` from `from`, in six steps.
+  bool Drag(Pt from, Pt by, By how) {
+    const bool middle = how == By::kMiddle;
     auto at = [&](double t) {
       return std::vector<std::string>{"mousemove", std::to_string(std::lround(from.x + t * by.x)),
                                       std::to_string(std::lround(from.y + t * by.y))};
     };
     const std::string button = middle ? "2" : "1";
-    if ((!middle && !Type("DYNPAN;")) || !Do(at(0)) || !Do({"mousedown", button})) return false;
+    const char* command = how == By::kDynPan ? "DYNPAN;" : how == By::kRtPan ? "RTPAN;" : "";
+    if (!Type(command) || !Do(at(0)) || !Do({"mousedown", button})) return false;
     for (int i = 1; i <= 6; ++i)
       if (!Do(at(i / 6.0))) return false;
-    return Do({"mouseup", button}) && (middle || Type("|"));
+    return Do({"mouseup", button}) && (how != By::kDynPan || Type("|"));
   }
   // Where two pictures of the window differ: how many pixels, and the first.
   static std::string Differ(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t width) {
@@ -244,27 +249,29 @@ TEST_F(PanOnX11, EachDragShowsWhatAWholeRedrawOfItsViewShows) {
   struct Case {
     const char* name;
     Pt by;
-    // A LINE's rubber band follows the mouse, and the middle button pans;
+    // With By::kMiddle, under a LINE whose rubber band follows the mouse;
     // the pointer leaving the window takes the band away before each look.
-    bool rubberBand;
+    By how;
   };
   // Every direction, one drag wider than the window (from the screen's
   // right edge), then back to where it began in drags of at most 400
   // pixels each way.
   std::vector<Case> cases = {
-      {"right and down", {120, 80}, false},
-      {"left", {-200, 0}, false},
-      {"up", {0, -150}, false},
-      {"left and up", {-61, -43}, true},
-      {"right and up", {250, -20}, false},
-      {"down", {0, 133}, true},
-      {"most of the window", {-0.8 * size.x, 9}, false},
+      {"right and down", {120, 80}, By::kDynPan},
+      {"left", {-200, 0}, By::kDynPan},
+      {"up", {0, -150}, By::kDynPan},
+      {"left and up", {-61, -43}, By::kMiddle},
+      {"right and up", {250, -20}, By::kDynPan},
+      {"down", {0, 133}, By::kMiddle},
+      {"right, by RTPAN", {90, 0}, By::kRtPan},
+      {"up and left, by RTPAN", {-70, -110}, By::kRtPan},
+      {"most of the window", {-0.8 * size.x, 9}, By::kDynPan},
   };
   Pt total{0, 0};
   for (const Case& c : cases) total = {total.x + c.by.x, total.y + c.by.y};
   while (total.x != 0 || total.y != 0) {
     const Pt step{std::clamp(-total.x, -400.0, 400.0), std::clamp(-total.y, -400.0, 400.0)};
-    cases.push_back({"back", step, false});
+    cases.push_back({"back", step, By::kDynPan});
     total = {total.x + step.x, total.y + step.y};
   }
   for (const bool loaded : {false, true}) {
@@ -279,15 +286,16 @@ TEST_F(PanOnX11, EachDragShowsWhatAWholeRedrawOfItsViewShows) {
       // Drags start where the whole of them stays on the screen.
       const Pt from{c.by.x < 0 ? origin.x + size.x - 20 : origin.x + 20,
                     c.by.y < 0 ? origin.y + size.y - 20 : origin.y + 60};
-      if (c.rubberBand) {
+      const bool rubberBand = c.how == By::kMiddle;
+      if (rubberBand) {
         ASSERT_TRUE(Type("LINE;") && Click({mid.x - 150, mid.y + 170}));
       }
-      ASSERT_TRUE(Drag(from, c.by, c.rubberBand));
+      ASSERT_TRUE(Drag(from, c.by, c.how));
       ASSERT_TRUE(Look(&panned, &why)) << why;
       ASSERT_TRUE(Type("REDRAW;"));
       ASSERT_TRUE(Look(&redrawn, &why)) << why;
       EXPECT_EQ(Differ(panned, redrawn, width), "") << Said();
-      if (c.rubberBand) {
+      if (rubberBand) {
         ASSERT_TRUE(Type("|"));
       }
     }
