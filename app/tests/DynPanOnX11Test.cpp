@@ -209,20 +209,35 @@ class PanOnX11 : public ProgramOnX11 {
       if (!Do(at(i / 6.0))) return false;
     return Do({"mouseup", button}) && (how != By::kDynPan || Type("|"));
   }
-  // Where two pictures of the window differ: how many pixels, and the first.
-  static std::string Differ(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t width) {
-    if (a.size() != b.size()) return "the window changed its size";
-    size_t n = 0;
+  // The part of the window the pictures show, inclusive.
+  struct Box {
     int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = -1, y1 = -1;
-    for (size_t i = 0; i < a.size(); ++i) {
-      if (a[i] == b[i]) continue;
-      ++n;
-      const int64_t x = int64_t(i % size_t(width)), y = int64_t(i / size_t(width));
+    void Take(int64_t x, int64_t y) {
       x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
     }
+  };
+  // Where two pictures of the window differ: how many pixels, and their
+  // box; "" when they agree. Pixels within `edge` of the box `shown` are
+  // left out: a whole redraw may draw a shape cut by the window's edge a
+  // pixel otherwise than the same shape further in, where a moved picture
+  // took it from.
+  static std::string Differ(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t width,
+                            const Box* shown = nullptr, int64_t edge = 0) {
+    if (a.size() != b.size()) return "the window changed its size";
+    size_t n = 0;
+    Box at;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (a[i] == b[i]) continue;
+      const int64_t x = int64_t(i % size_t(width)), y = int64_t(i / size_t(width));
+      if (shown &&
+          (x < shown->x0 + edge || x > shown->x1 - edge || y < shown->y0 + edge || y > shown->y1 - edge))
+        continue;
+      ++n;
+      at.Take(x, y);
+    }
     if (n == 0) return "";
-    return std::to_string(n) + " pixels differ, in (" + std::to_string(x0) + ", " + std::to_string(y0) +
-           ") to (" + std::to_string(x1) + ", " + std::to_string(y1) + ")";
+    return std::to_string(n) + " pixels differ, in (" + std::to_string(at.x0) + ", " + std::to_string(at.y0) +
+           ") to (" + std::to_string(at.x1) + ", " + std::to_string(at.y1) + ")";
   }
 };
 
@@ -274,6 +289,10 @@ TEST_F(PanOnX11, EachDragShowsWhatAWholeRedrawOfItsViewShows) {
     cases.push_back({"back", step, By::kDynPan});
     total = {total.x + step.x, total.y + step.y};
   }
+  // How far in from the drawing's edges a whole redraw may differ from the
+  // moved picture.
+  constexpr int64_t kEdge = 2;
+  Box shown;
   for (const bool loaded : {false, true}) {
     SCOPED_TRACE(loaded ? "a busy loop on the program's core" : "an idle machine");
     std::unique_ptr<BusyBeside> busy;
@@ -294,7 +313,13 @@ TEST_F(PanOnX11, EachDragShowsWhatAWholeRedrawOfItsViewShows) {
       ASSERT_TRUE(Look(&panned, &why)) << why;
       ASSERT_TRUE(Type("REDRAW;"));
       ASSERT_TRUE(Look(&redrawn, &why)) << why;
-      EXPECT_EQ(Differ(panned, redrawn, width), "") << Said();
+      if (shown.x1 < 0) {
+        // The drawing's part of the window: what the first drag changed.
+        for (size_t i = 0; i < start.size() && i < redrawn.size(); ++i)
+          if (start[i] != redrawn[i]) shown.Take(int64_t(i % size_t(width)), int64_t(i / size_t(width)));
+        ASSERT_GE(shown.x1, 0) << "the first drag changed nothing";
+      }
+      EXPECT_EQ(Differ(panned, redrawn, width, &shown, kEdge), "") << Said();
       if (rubberBand) {
         ASSERT_TRUE(Type("|"));
       }

@@ -115,7 +115,7 @@ bool CPanScroll::Offset(const Frame& now, const IMGRASTER& r, POINT* by) const {
   return true;
 }
 
-int CPanScroll::Scroll(const IMGRASTER& r, POINT by, RECT strips[kMaxStrips]) const {
+int CPanScroll::Scroll(const IMGRASTER& r, POINT by, RECT strips[2]) const {
   const RECT& a = m_frame.area;
   if (!m_kept || !SameRaster(r) || !AreaFits(r, a)) return -1;
   const int32_t w = a.right - a.left + 1, h = a.bottom - a.top + 1;
@@ -144,11 +144,6 @@ int CPanScroll::Scroll(const IMGRASTER& r, POINT by, RECT strips[kMaxStrips]) co
     strips[count++] = RECT{rest.left, a.top, rest.right, std::min(a.bottom, a.top + by.y - 1 + kReach)};
   else if (by.y < 0)
     strips[count++] = RECT{rest.left, std::max(a.top, a.bottom + by.y + 1 - kReach), rest.right, a.bottom};
-  // The window's edges the moved picture lies on.
-  if (by.x <= 0) strips[count++] = RECT{a.left, a.top, std::min(a.right, a.left + kEdge - 1), a.bottom};
-  if (by.x >= 0) strips[count++] = RECT{std::max(a.left, a.right - kEdge + 1), a.top, a.right, a.bottom};
-  if (by.y <= 0) strips[count++] = RECT{a.left, a.top, a.right, std::min(a.bottom, a.top + kEdge - 1)};
-  if (by.y >= 0) strips[count++] = RECT{a.left, std::max(a.top, a.bottom - kEdge + 1), a.right, a.bottom};
   return count;
 }
 

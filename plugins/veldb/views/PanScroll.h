@@ -51,13 +51,6 @@ class CPanScroll {
   // drawn into it: boxes do not always hold all a shape inks (a text's
   // glyphs in another font than the one measured).
   static constexpr int32_t kCullReach = 256;
-  // How far in from the window's edges a whole draw may paint otherwise
-  // than the picture it moved there from further in (a shape left out
-  // because its box lies just past the edge, a line cut at the edge): the
-  // moved picture's sides on the window's edges are drawn again this deep.
-  static constexpr int32_t kEdge = 8;
-  // The most strips a scroll answers: two uncovered, three edges.
-  static constexpr int kMaxStrips = 5;
 
   // The next draw is a whole one.
   void Drop() { m_kept = false; }
@@ -68,11 +61,10 @@ class CPanScroll {
   // but the view's centre changed; false for a whole draw.
   bool Offset(const Frame& now, const IMGRASTER& r, POINT* by) const;
   // Puts the kept picture moved by `by` on the raster r; answers the
-  // strips to draw again (those it left uncovered, each reaching kReach
-  // into the moved picture, and kEdge deep along the window's edges the
-  // moved picture lies on) in strips and their count, or -1 when it put
-  // nothing there.
-  int Scroll(const IMGRASTER& r, POINT by, RECT strips[kMaxStrips]) const;
+  // strips to draw again (at most two: those it left uncovered, each
+  // reaching kReach into the moved picture) in strips and their count,
+  // or -1 when it put nothing there.
+  int Scroll(const IMGRASTER& r, POINT by, RECT strips[2]) const;
   // Around the draw of one strip: Hold takes the area as it stands, and
   // PutBackOutside restores every pixel of it outside strip s. What the
   // strip's draw paints past the strip (a primitive that widens or ignores

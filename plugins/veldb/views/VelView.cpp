@@ -207,7 +207,7 @@ void* CVelView::OnRegen(bool refresh) {
   const auto* raster = m_device ? static_cast<const IMGRASTER*>(m_device->Msg(MSG_DrawGetBits, 0)) : nullptr;
   const bool framed = raster && !OutsideRenderer() && TakeFrame(&frame);
   POINT by{};
-  RECT strips[CPanScroll::kMaxStrips];
+  RECT strips[2];
   const int n = framed && !m_saved && PlainBackground() && m_scroll.Offset(frame, *raster, &by)
                     ? m_scroll.Scroll(*raster, by, strips)
                     : -1;
