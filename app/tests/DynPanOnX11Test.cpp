@@ -141,6 +141,10 @@ class BusyBeside {
 
 class PanOnX11 : public ProgramOnX11 {
  protected:
+  // Drags of every kind and direction over the drawing zoomed in, on an
+  // idle machine and then with a busy loop on the program's core: after
+  // each, the window shows what REDRAW shows.
+  void PanEveryWay();
   PanOnX11() : ProgramOnX11("velmora-pan", "spread.vmdwg", "") {}
 
   // The window's pixels, the pointer away from it.
@@ -241,16 +245,14 @@ class PanOnX11 : public ProgramOnX11 {
   }
 };
 
-TEST_F(PanOnX11, EachDragShowsWhatAWholeRedrawOfItsViewShows) {
+// The drags of PanEveryWay on the drawing at `drawing`.
+void PanOnX11::PanEveryWay() {
   // The middle button pans as it is dragged ("Wheel Zoom Only").
   {
     std::ofstream session(home + "/.config/velmora/session.ini", std::ios::binary);
     session << "ASAVEMIN=0\nMBTYPE=1\nEND\n";
     ASSERT_TRUE(session.flush());
   }
-  std::string out, err;
-  ASSERT_TRUE(vtest::RunPython(PeerPaths(drawing) + kSpreadScript, "", &out, &err, "the outside writer"))
-      << err;
   Start();
   if (HasFatalFailure()) return;
   const int32_t width = int32_t(size.x);
@@ -327,6 +329,13 @@ TEST_F(PanOnX11, EachDragShowsWhatAWholeRedrawOfItsViewShows) {
     // The drags add up to nothing: the view is the first one again.
     EXPECT_EQ(Differ(panned, start, width), "") << Said();
   }
+}
+
+TEST_F(PanOnX11, EachDragOverManyEntitiesShowsWhatAWholeRedrawShows) {
+  std::string out, err;
+  ASSERT_TRUE(vtest::RunPython(PeerPaths(drawing) + kSpreadScript, "", &out, &err, "the outside writer"))
+      << err;
+  PanEveryWay();
 }
 
 }  // namespace

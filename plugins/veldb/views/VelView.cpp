@@ -228,7 +228,6 @@ void* CVelView::OnRegen(bool refresh) {
       m_scroll.PutBackOutside(*raster, s);
     }
   } else {
-    m_gp->Msg(MSG_GPSetCullRect, 0);  // a whole draw culls by the whole device
     DrawPicture();
   }
   if (framed) {
