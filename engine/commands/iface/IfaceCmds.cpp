@@ -2,6 +2,7 @@
 // answer: alerts, tips, colours, counts, listings, tool windows, metadata
 // and popup menus.
 #include <new>
+#include <utility>
 
 #include "commands/iface/IfaceImpl.h"
 #include "commands/requests/RequestsImpl.h"
@@ -197,11 +198,17 @@ class CCmdTooltip final : public CCmdAsk {
   }
   bool OnReply(MSGID id, MPPTR mp) override {
     if (id == MSG_CtlDeleted) {
+      // Only the tip shown now ends the command.
+      if (reinterpret_cast<IControl*>(mp) != m_pTip) return true;
       m_pTip = nullptr;
       End();
       return true;
     }
     if (id != MSG_CmdText) return false;
+    // A new text replaces the tip shown: the old one is let go first, as
+    // making the new one dismisses it, and its going must not end this
+    // command halfway through.
+    if (IControl* old = std::exchange(m_pTip, nullptr)) old->Msg(MSG_CtlSetDelNotify, 0);
     MsgSlot(hCmdMgr, MSG_CmdMgrHideTip);
     const auto* pkt = static_cast<const MOUSEPKT*>(MsgSlot(hWinMgr, MSG_WMgrGetMousePkt));
     m_pTip = pkt ? MakeTooltip(pkt->target, pkt->x, pkt->y, reinterpret_cast<const char16_t*>(mp)) : nullptr;
