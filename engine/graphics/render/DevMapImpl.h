@@ -1,9 +1,6 @@
 // The renderer's conversion of world points to device pixels, for one point
 // or a run of them: through the stack's matrix (when there is one), the
-// world-to-view matrix, then the device mapping, rounded down to the pixel.
-// Rounding down (not toward zero) gives every pixel one pixel's width of the
-// view, off the device's left and top edges too, so a view moved by whole
-// pixels puts every point exactly that many pixels further.
+// world-to-view matrix, then the device mapping, truncated toward zero.
 //
 // Invariants:
 // - Every point takes core's TFormP2/TFormP3 and the device mapping with the
@@ -38,14 +35,6 @@ inline int32_t TruncDev(double v) {
   if (!(v > -kLimit)) return std::isnan(v) ? 0 : -1073741823;
   if (v > kLimit) return 1073741823;
   return static_cast<int32_t>(v);
-}
-
-// The pixel of a device coordinate: rounded down, clamped as TruncDev clamps.
-inline int32_t FloorDev(double v) {
-  constexpr double kLimit = 1073741823.0;
-  if (!(v > -kLimit)) return std::isnan(v) ? 0 : -1073741823;
-  if (v > kLimit) return 1073741823;
-  return static_cast<int32_t>(std::floor(v));
 }
 
 class CDevMap {
@@ -151,16 +140,12 @@ class CDevMap {
     const __m128d limit = _mm_set1_pd(1073741823.0);
     __m128d c = _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-1073741823.0)), limit);
     c = _mm_and_pd(c, _mm_cmpord_pd(v, v));
-    // Rounded down: truncated, then one less where that went up.
-    const __m128i t = _mm_cvttpd_epi32(c);
-    const __m128d above = _mm_cmpgt_pd(_mm_cvtepi32_pd(t), c);
-    const __m128i less = _mm_shuffle_epi32(_mm_castpd_si128(above), _MM_SHUFFLE(3, 3, 2, 0));
     POINT d;
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(&d), _mm_add_epi32(t, less));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&d), _mm_cvttpd_epi32(c));
     return d;
 #else
-    return {FloorDev((x / m_winW + 0.5) * m_devW + m_x0 + 0.5),
-            FloorDev((1.0 - (y / m_winH + 0.5)) * m_devH + m_y0 + 0.5)};
+    return {TruncDev((x / m_winW + 0.5) * m_devW + m_x0 + 0.5),
+            TruncDev((1.0 - (y / m_winH + 0.5)) * m_devH + m_y0 + 0.5)};
 #endif
   }
 

@@ -213,12 +213,6 @@ class CGDraw final : public CGeoProc {
   IDraw* m_pDev = nullptr;       // not counted
   DEVICE m_devInfo{};
   RECT m_devRect{};
-  // The part of the device that culling tests boxes against, when m_culls.
-  RECT m_cull{};
-  bool m_culls = false;
-  // The pixel bounds culling tests against: left, top, and one past right
-  // and bottom.
-  void CullBounds(double* left, double* top, double* right, double* bottom) const;
   int32_t m_x0 = 0;
   int32_t m_y0 = 0;
   double m_devW = 400;

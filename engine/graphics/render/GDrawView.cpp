@@ -125,10 +125,6 @@ void* CGDraw::MsgView(MSGID idMsg, MPPTR mp, bool* handled) {
     case MSG_GPToXYPlane:
       if (auto* p = MPARMPTR(GPOINT3D*)) OnToXYPlane(p);
       return nullptr;
-    case MSG_GPSetCullRect:
-      m_culls = mp != 0;
-      if (m_culls) m_cull = *MPARMPTR(const RECT*);
-      return nullptr;
     case MSG_GPIsOutside:
       return RtnBool(IsOutside(MPARMPTR(const GEXT3*)));
     case MSG_GPBoxOffDevice:
@@ -412,22 +408,9 @@ bool CGDraw::IsOutside(const GEXT3* e) {
   POINT d[2];
   DevMap(StackM()).To3(2, w, d);
   const POINT a = d[0], b = d[1];
-  double left, top, right, bottom;
-  CullBounds(&left, &top, &right, &bottom);
-  return (a.x < left && b.x < left) || (a.y < top && b.y < top) || (a.x >= right && b.x >= right) ||
+  const double right = m_x0 + m_devW, bottom = m_y0 + m_devH;
+  return (a.x < m_x0 && b.x < m_x0) || (a.y < m_y0 && b.y < m_y0) || (a.x >= right && b.x >= right) ||
          (a.y >= bottom && b.y >= bottom);
-}
-
-void CGDraw::CullBounds(double* left, double* top, double* right, double* bottom) const {
-  *left = m_x0;
-  *top = m_y0;
-  *right = m_x0 + m_devW;
-  *bottom = m_y0 + m_devH;
-  if (!m_culls) return;
-  *left = std::max<double>(*left, m_cull.left);
-  *top = std::max<double>(*top, m_cull.top);
-  *right = std::min<double>(*right, double(m_cull.right) + 1);
-  *bottom = std::min<double>(*bottom, double(m_cull.bottom) + 1);
 }
 
 // Unlike IsOutside's two corners, all eight: under an affine mapping a
@@ -448,9 +431,8 @@ bool CGDraw::BoxOffDevice(const GEXT3* e, int32_t margin) {
     x1 = c == 0 ? d.x : std::max<int64_t>(x1, d.x);
     y1 = c == 0 ? d.y : std::max<int64_t>(y1, d.y);
   }
-  double left, top, right, bottom;
-  CullBounds(&left, &top, &right, &bottom);
-  return x1 + margin < left || y1 + margin < top || x0 - margin >= right || y0 - margin >= bottom;
+  const double right = m_x0 + m_devW, bottom = m_y0 + m_devH;
+  return x1 + margin < m_x0 || y1 + margin < m_y0 || x0 - margin >= right || y0 - margin >= bottom;
 }
 
 GPOINT3D* CGDraw::WinCorners(const MSGS_GPWinCorners* r) {

@@ -174,9 +174,6 @@ enum : MSGID {
                                 //   that every box inside it misses the device too (0 when unknown)
   MSG_GPBoxOffDeviceBy = 3141,  // const MSGS_GPBoxOffDeviceBy*: as MSG_GPBoxOffDevice, with all of the
                                 //   box more than margin pixels past that edge
-  MSG_GPSetCullRect = 3161,     // const RECT* or null: the part of the device (inclusive) that the draws
-                                //   which follow paint; MSG_GPIsOutside and MSG_GPBoxOffDevice(By) test
-                                //   boxes against it in place of the whole device (null: the device)
   MSG_GPTakeWorldBox = 3140,    // const GEXT3*: extents: the box of points measured with nothing
                                 //   placed, taken as those points when the stack places nothing too;
                                 //   1 when taken (0, nothing added, from every other processor)

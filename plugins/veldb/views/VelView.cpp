@@ -1,6 +1,5 @@
 #include "views/VelView.h"
 
-#include <algorithm>
 #include <string>
 
 #include "tables/TableMsgs.h"
@@ -10,8 +9,6 @@
 #include "tarnc/Str.h"
 #include "tarne/Cmd.h"
 #include "tarne/DbEntity.h"
-#include "tarne/PickIndex.h"
-#include "tarne/StyleIB.h"
 #include "tarnw/Draw.h"
 #include "tarnw/Window.h"
 #include "views/DocMsgs.h"
@@ -184,11 +181,16 @@ void* CVelView::OnRegen(bool refresh) {
     OnZoomExt(&z);
   }
   Apply();
+  m_gp->Msg(MSG_CtlPushClip, 0);
+  UseDocColours();
   if (m_objId != 0) {
-    m_scroll.Drop();
-    m_gp->Msg(MSG_CtlPushClip, 0);
-    UseDocColours();
     if (m_device) m_device->Msg(MSG_DrawClear, 0);
+  } else {
+    MSGS_GPClearFStyle clear{m_doc, AsU32(m_doc->Msg(MSG_DocFileGetBkColor, 0)),
+                             AsU32(m_doc->Msg(MSG_EntGetBkFStyle, 0))};
+    m_gp->Msg(MSG_GPClearFStyle, MpPtr(&clear));
+  }
+  if (m_objId != 0) {
     auto* obj = static_cast<IDbObject*>(m_doc->Msg(MSG_IdxGet, MpU32(m_objId)));
     if (!obj) {
       // The object went: its window closes.
@@ -201,82 +203,14 @@ void* CVelView::OnRegen(bool refresh) {
     m_gp->Msg(MSG_CtlPopClip, 0);
     return nullptr;
   }
-  // A pan by whole pixels moves the picture on the back buffer and draws
-  // only the strips it uncovered; anything else draws it whole.
-  CPanScroll::Frame frame;
-  const auto* raster = m_device ? static_cast<const IMGRASTER*>(m_device->Msg(MSG_DrawGetBits, 0)) : nullptr;
-  const bool framed = raster && !OutsideRenderer() && TakeFrame(&frame);
-  POINT by{};
-  RECT strips[2];
-  const int n = framed && !m_saved && PlainBackground() && m_scroll.Offset(frame, *raster, &by)
-                    ? m_scroll.Scroll(*raster, by, strips)
-                    : -1;
-  if (n >= 0) {
-    for (int i = 0; i < n; ++i) {
-      // Shapes that cannot reach the strip are left out, as those off the
-      // device are from a whole draw.
-      const RECT& s = strips[i];
-      constexpr int32_t k = CPanScroll::kCullReach;
-      const RECT cull{s.left - k, s.top - k, s.right + k, s.bottom + k};
-      m_scroll.Hold(*raster);
-      m_device->Msg(MSG_DrawClipPush, 0);
-      m_device->Msg(MSG_DrawClipRect, MpPtr(&s));
-      m_gp->Msg(MSG_GPSetCullRect, MpPtr(&cull));
-      DrawPicture();
-      m_gp->Msg(MSG_GPSetCullRect, 0);
-      m_device->Msg(MSG_DrawClipPop, 0);
-      m_scroll.PutBackOutside(*raster, s);
-    }
-  } else {
-    DrawPicture();
-  }
-  if (framed) {
-    frame.changes = EntChangeCount();  // what the draw itself noted is in the picture
-    m_scroll.Keep(frame, *raster);
-  } else {
-    m_scroll.Drop();
-  }
-  if (refresh || OutsideRenderer()) m_gp->Msg(MSG_GPRefresh, 0);
-  return nullptr;
-}
-
-void CVelView::DrawPicture() {
-  m_gp->Msg(MSG_CtlPushClip, 0);
-  UseDocColours();
-  MSGS_GPClearFStyle clear{m_doc, AsU32(m_doc->Msg(MSG_DocFileGetBkColor, 0)),
-                           AsU32(m_doc->Msg(MSG_EntGetBkFStyle, 0))};
-  m_gp->Msg(MSG_GPClearFStyle, MpPtr(&clear));
   IGeoProc* gp = m_gp;
   ForEachShown([gp](IDbObject* o) { o->Msg(MSG_EntDraw, MpPtr(gp)); });
   m_gp->Msg(MSG_CtlPopClip, 0);
   m_gp->Msg(MSG_GPSetLStyleIB, 0);
   m_gp->Msg(MSG_GPSetLWidth, 0);
   DrawGrid(m_gp);
-}
-
-bool CVelView::TakeFrame(CPanScroll::Frame* f) {
-  const auto* w2v = static_cast<const TMATD*>(m_gp->Msg(MSG_GPGetViewTM, 0));
-  const auto* view = static_cast<const GVIEW*>(m_gp->Msg(MSG_GPGetView, 0));
-  const RECT* outer = m_canvas ? m_canvas->CtlGetRect() : nullptr;
-  if (!w2v || !view || !outer) return false;
-  f->gp = m_gp;
-  f->device = m_device;
-  f->w2v = *w2v;
-  f->view = *view;
-  m_gp->Msg(MSG_GPGetViewInfo, MpPtr(&f->info));
-  f->changes = EntChangeCount();
-  // The device's rectangle as far as the canvas's clip lets a draw paint it.
-  f->area = RECT{std::max(m_rect.left, outer->left), std::max(m_rect.top, outer->top),
-                 std::min(m_rect.right, outer->right), std::min(m_rect.bottom, outer->bottom)};
-  return true;
-}
-
-bool CVelView::PlainBackground() {
-  const uint32_t colour = AsU32(m_doc->Msg(MSG_DocFileGetBkColor, 0));
-  const uint32_t style = AsU32(m_doc->Msg(MSG_EntGetBkFStyle, 0));
-  if (colour == 0 || style == 0) return true;
-  auto* s = static_cast<IMObject*>(m_doc->Msg(MSG_IdxGet, style));
-  return !s || AsU32(s->Msg(MSG_FSIsEditable, 0)) != 1;
+  if (refresh || OutsideRenderer()) m_gp->Msg(MSG_GPRefresh, 0);
+  return nullptr;
 }
 
 void CVelView::DrawGrid(IGeoProc* target) {

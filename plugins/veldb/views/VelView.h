@@ -15,7 +15,6 @@
 #include "tarne/Canvas.h"
 #include "tarne/GeoProc.h"
 #include "tarnw/Control.h"
-#include "views/PanScroll.h"
 
 namespace veldb {
 
@@ -38,13 +37,6 @@ class CVelView final : public CDbObject {
 
  private:
   void* OnRegen(bool refresh);
-  // The background, the shown objects and the grid, as a whole draw makes
-  // them, inside the clip the device has.
-  void DrawPicture();
-  // The renderer's frame for the pan's scroll; false when there is none.
-  bool TakeFrame(CPanScroll::Frame* f);
-  // A background of one colour: what a moved picture shows is the same.
-  bool PlainBackground();
   void* OnDrawTo(IGeoProc* target);
   void DrawGrid(IGeoProc* target);
   void* OnRedrawEnt(const MSGS_DocFileRedrawEnt* r);
@@ -82,7 +74,6 @@ class CVelView final : public CDbObject {
   GVIEW m_view{};
   int32_t m_pendingZoom = 0;
   bool m_saved = false;
-  CPanScroll m_scroll;  // the last picture, for a pan by whole pixels
 };
 
 }  // namespace veldb

@@ -84,7 +84,7 @@ TEST(GDrawCursors, CrossHairsPickBoxesLinesAndWindows) {
   rig.Send(MSG_GPPickCsr, &in);
   MSGS_GPLineCsr lc{&in, &far};
   rig.Send(MSG_GPLineCsr, &lc);
-  EXPECT_EQ(rig.dev->log, (std::vector<std::string>{"rect 46 46 54 54", "line 50 50 1000 -700"}));
+  EXPECT_EQ(rig.dev->log, (std::vector<std::string>{"rect 46 46 54 54", "line 50 50 1000 -699"}));
   rig.dev->log.clear();
   rig.Send(MSG_GPXHCsr2, &in);
   EXPECT_EQ(rig.dev->Only("line").size(), 2u);

@@ -174,8 +174,8 @@ void Send(IGeoProc* gd, const Shape& s) {
 
 // The device point of a world point by the rule the renderer follows: the
 // stack's matrix, the view matrix, then the window mapped onto the device,
-// rounded down; what lies beyond +-1073741823 is clamped there and what is
-// not a number is 0.
+// truncated toward zero; what lies beyond +-1073741823 is clamped there and
+// what is not a number is 0.
 POINT ByTheRule(IGeoProc* gd, const TMATD* stack, GPOINT3D p, bool flat, POINT topLeft = {0, 0}) {
   if (flat) {
     GPOINT2D q{p.x, p.y};
@@ -190,7 +190,7 @@ POINT ByTheRule(IGeoProc* gd, const TMATD* stack, GPOINT3D p, bool flat, POINT t
   gd->Msg(MSG_GPGetWinSize, MpPtr(&ws));
   auto clamp = [](double v) {
     if (std::isnan(v)) return 0;
-    return static_cast<int32_t>(std::floor(std::fmin(std::fmax(v, -1073741823.0), 1073741823.0)));
+    return static_cast<int32_t>(std::fmin(std::fmax(v, -1073741823.0), 1073741823.0));
   };
   return {clamp((p.x / ww + 0.5) * W + topLeft.x + 0.5),
           clamp((1.0 - (p.y / wh + 0.5)) * H + topLeft.y + 0.5)};

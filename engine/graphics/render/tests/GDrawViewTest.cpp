@@ -254,18 +254,18 @@ TEST(GDrawView, BoxOffTheDeviceByAMargin) {
     int32_t margin;
     bool off;
   } cases[] = {
-      // x -2.4 to -2.1 lands on pixel -2, the second one left of the device.
-      {"two pixels left, no margin", {{-2.4, 10, 0}, {-2.1, 20, 0}, 1, {}}, 0, true},
-      {"two pixels left, a margin of 1", {{-2.4, 10, 0}, {-2.1, 20, 0}, 1, {}}, 1, true},
-      {"two pixels left, a margin of 2", {{-2.4, 10, 0}, {-2.1, 20, 0}, 1, {}}, 2, false},
-      {"three pixels left, a margin of 2", {{-3.4, 10, 0}, {-3.1, 20, 0}, 1, {}}, 2, true},
+      // x -2.9 to -2.6 lands on pixel -2, the second one left of the device.
+      {"two pixels left, no margin", {{-2.9, 10, 0}, {-2.6, 20, 0}, 1, {}}, 0, true},
+      {"two pixels left, a margin of 1", {{-2.9, 10, 0}, {-2.6, 20, 0}, 1, {}}, 1, true},
+      {"two pixels left, a margin of 2", {{-2.9, 10, 0}, {-2.6, 20, 0}, 1, {}}, 2, false},
+      {"three pixels left, a margin of 2", {{-3.9, 10, 0}, {-3.6, 20, 0}, 1, {}}, 2, true},
       {"two pixels right, a margin of 1", {{401.2, 10, 0}, {401.3, 20, 0}, 1, {}}, 1, true},
       {"two pixels right, a margin of 2", {{401.2, 10, 0}, {401.3, 20, 0}, 1, {}}, 2, false},
       {"three pixels right, a margin of 2", {{402.2, 10, 0}, {402.3, 20, 0}, 1, {}}, 2, true},
       {"two pixels below, a margin of 2", {{10, -1.4, 0}, {20, -1.3, 0}, 1, {}}, 2, false},
       {"three pixels below, a margin of 2", {{10, -2.4, 0}, {20, -2.3, 0}, 1, {}}, 2, true},
-      {"two pixels above, a margin of 2", {{10, 302.2, 0}, {20, 302.3, 0}, 1, {}}, 2, false},
-      {"three pixels above, a margin of 2", {{10, 303.2, 0}, {20, 303.3, 0}, 1, {}}, 2, true},
+      {"two pixels above, a margin of 2", {{10, 302.8, 0}, {20, 302.9, 0}, 1, {}}, 2, false},
+      {"three pixels above, a margin of 2", {{10, 303.8, 0}, {20, 303.9, 0}, 1, {}}, 2, true},
       {"across the device, a margin of 2", {{-10, 10, 0}, {20, 20, 0}, 1, {}}, 2, false},
       {"a negative margin is refused", {{-30, 10, 0}, {-20, 20, 0}, 1, {}}, -1, false},
   };

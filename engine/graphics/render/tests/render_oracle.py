@@ -110,7 +110,7 @@ def run(case):
 
     def dev(p):
         x, y = v.to_dev([p[0], p[1], 0.0], None)
-        return math.floor(x), math.floor(y)
+        return math.trunc(x), math.trunc(y)
     segs = []
     c = ui['Ctx']()
     pen, fill = ui['PEN'], ui['FILL']

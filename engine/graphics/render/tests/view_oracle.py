@@ -212,9 +212,9 @@ def check(case):
         x, y = v.to_dev(p, stack)
         for want, got in ((x, d[0]), (y, d[1])):
             # A value within a hair of a pixel edge may go either way.
-            if abs(want - round(want)) < 1e-6 and abs(got - math.floor(want)) <= 1:
+            if abs(want - round(want)) < 1e-6 and abs(got - math.trunc(want)) <= 1:
                 continue
-            if got != math.floor(want):
+            if got != math.trunc(want):
                 bad.append('device of %s: got %s want %s' % (p, d, (x, y)))
                 break
     for q, w in zip(case['devpts'], r['world']):
