@@ -115,11 +115,21 @@ void* CDrawI::OnFillPolyPolygon(const POINT* p, const int32_t* counts, int32_t n
     if (counts[i] < 0) return nullptr;
   const uint32_t px = m_fillPx;
   const auto* ucounts = reinterpret_cast<const uint32_t*>(counts);
-  if ((px >> 24) == 255)
+  // Stored in place only where Span would store: a clip of rectangles, which
+  // cuts each span to one window, no dots and the plain store rule.
+  RECT box;
+  const bool store = LineWindow(&box) && !m_dotPeriod && m_mode != DRAW_MODE_REVEAL && !m_useMask &&
+                     !m_saveXchg && ((px >> 24) == 255 || m_noBlend);
+  if (store)
     ScanPolygons(m_cross, m_edges, m_active, p, ucounts, static_cast<uint32_t>(n), m_raster.width,
                  m_raster.height, ScanRule::Fill, [&](int32_t row, int32_t x1, int32_t x2) {
-                   // Spans come cut to the raster; the rim of a spiky outline is
-                   // mostly spans of a few pixels, written here without a call.
+                   // Spans come cut to the raster, and are cut here to the clip's
+                   // window; the rim of a spiky outline is mostly spans of a few
+                   // pixels, written here without a call.
+                   if (row < box.top || row > box.bottom) return;
+                   x1 = std::max(x1, box.left);
+                   x2 = std::min(x2, box.right);
+                   if (x1 > x2) return;
                    uint32_t* d = PixelAt(x1, row);
                    const auto len = static_cast<size_t>(x2 - x1 + 1);
                    if (len < 8)
