@@ -2,7 +2,9 @@
 // quickly, and in as little memory, as the same drawing with a text of an
 // ordinary height: the program draws only the parts of the glyphs that land
 // in its window. The program makes the drawing; the outside python3 reader
-// and writer change the text's height.
+// and writer change the text's height. A script that writes a text of a
+// hundred thousand characters leaves the program ready for the next command
+// within seconds, and the saved drawing holds the whole text.
 #include <fstream>
 
 #include "velmora_testkit/ProgramOnX11Impl.h"
@@ -12,13 +14,16 @@ namespace huge_text_on_x11_test {
 using namespace apptest;
 namespace {
 
-// The saved drawing's texts, as the outside reader finds them.
+// The saved drawing's texts and lines, as the outside reader finds them.
 constexpr char kReadBack[] = R"(
 import velbodies
 def visit(r):
     if r['type'] == 5 and 'header' in r:
         f = velbodies.decode(5, d['header']['version'], bytes.fromhex(r['body']))
         print('text', f['text'], f['txstyle']['height'])
+    if r['type'] == 2:
+        f = velbodies.decode(2, d['header']['version'], bytes.fromhex(r['body']))
+        print('line', *('%g' % v for v in nums([f['p1'], f['p2']])))
 every_record(visit)
 )";
 
@@ -87,14 +92,20 @@ class HugeTextOnX11 : public ProgramOnX11 {
   // few milliseconds of CPU for a second (it has drawn its window and waits
   // for input), for at most two minutes; what it used by then.
   Use OpenAndSettle() {
-    Use u;
     Start();
-    const pid_t pid = program.Pid();
     if (HasFatalFailure()) {
-      u = UseOf(pid);
+      const Use u = UseOf(program.Pid());
       ADD_FAILURE() << "no window after " << u.cpu << " s of CPU, at " << u.peakMiB << " MiB";
       return u;
     }
+    return Settle();
+  }
+  // Waits until the running program has used no more than a few
+  // milliseconds of CPU for a second, for at most two minutes; what it used
+  // by then.
+  Use Settle() {
+    Use u;
+    const pid_t pid = program.Pid();
     double last = UseOf(pid).cpu;
     for (const auto until = Clock::now() + std::chrono::minutes(2); Clock::now() < until;) {
       std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -138,6 +149,53 @@ TEST_F(HugeTextOnX11, ATextOfAnyHeightDrawsInLittleTimeAndMemory) {
                 height, huge.cpu, huge.peakMiB, ordinary.cpu, ordinary.peakMiB);
     program.Kill();
   }
+}
+
+// A script types a text of 100,000 characters (words run together, as a
+// long list of part codes) and then draws a line. The program
+// answers the next command after a few CPU seconds (it once took most of a
+// minute, and minutes with the address checks), and the saved drawing holds
+// the whole text and the line.
+TEST_F(HugeTextOnX11, AScriptsHundredThousandCharacterTextLeavesTheProgramReady) {
+  // About a second and a half here in the optimised build (13 s before),
+  // about 27 s with the address checks (minutes before).
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr double kScriptCpu = 60;
+#else
+  constexpr double kScriptCpu = 6;
+#endif
+  std::string text;
+  static constexpr const char* kWords[] = {"Wall", "beam", "2x4", "north", "detail", "A-12", "sill", "grade"};
+  for (size_t i = 0; text.size() < 100000; ++i) text += std::string(kWords[i * 7 % 8]) + "_";
+  text.resize(100000);
+  text.back() = 'Z';
+  const std::string scr = home + "/long.scr";
+  {
+    std::ofstream out(scr, std::ios::binary);
+    out << "TEXT2;\n" << text << ";\n0,0;\nLINE;\n1,2;\n30,40;\n;\n";
+    ASSERT_TRUE(out.flush()) << "cannot write " << scr;
+  }
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  FocusCanvas();
+  const Use before = Settle();
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(Type("SCRIPT;" + scr + ";"));
+  const Use after = Settle();
+  ASSERT_FALSE(HasFailure());
+  std::printf("a script with a text of %zu characters: %.2f s of CPU\n", text.size(), after.cpu - before.cpu);
+  EXPECT_LE(after.cpu - before.cpu, kScriptCpu) << "CPU seconds for the script\n" << Said();
+  const std::string saved = SavedHolding("line");
+  EXPECT_NE(saved.find("text " + text + " "), std::string::npos)
+      << "the saved text is not the typed one: " << saved.substr(0, 300) << "\n"
+      << Said();
+  EXPECT_NE(saved.find("line 1 2 30 40"), std::string::npos) << saved.substr(0, 300) << "\n" << Said();
+  // The saved drawing opens again as quickly, in a run of its own.
+  program.Kill();
+  const Use opened = OpenAndSettle();
+  ASSERT_FALSE(HasFailure());
+  std::printf("the saved drawing opens in %.2f s of CPU\n", opened.cpu);
+  EXPECT_LE(opened.cpu, 20) << "CPU seconds to open the saved drawing\n" << Said();
 }
 
 }  // namespace

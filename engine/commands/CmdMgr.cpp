@@ -16,6 +16,7 @@
 #include "commands/macro/MacroImpl.h"
 #include "commands/requests/RequestsImpl.h"
 #include "commands/view/ViewImpl.h"
+#include "tarnc/MsgQueue.h"
 #include "tarnc/MsgSend.h"
 #include "tarne/Attributes.h"
 #include "tarne/Dialogs.h"
@@ -126,6 +127,11 @@ CCmdMgr::CCmdMgr() {
 }
 
 CCmdMgr::~CCmdMgr() {
+  if (m_bTypedPosted)
+    if (IMObject* q = pgp[hMsgQueue]) {
+      MSGS_MQCancel r{this, MSG_CmdMgrUpdate};
+      q->Msg(MSG_MQCancel, MpPtr(&r));
+    }
   cmdpick::DropPickIndexes();
   if (m_pMacroMgr) m_pMacroMgr->Release();
   if (m_pFontMgr) {
@@ -323,6 +329,10 @@ void* CCmdMgr::OnRunTransCmd(const char16_t* line) {
 }
 
 void* CCmdMgr::OnUpdate() {
+  if (m_bTypedPosted) {
+    m_bTypedPosted = false;
+    Echo();
+  }
   ToPrompt(MSG_CtlDraw);
   MsgSlot(hCurCmd, MSG_CmdTypedText, MpPtr(Line()));
   return IM_RTN_NOTHING;

@@ -40,6 +40,7 @@ class CCmdMgr : public IMObject {
   bool ControlKey(uint16_t key);
   void PasteTyped();
   void Echo();
+  bool TypedLater();
   const char16_t* Line();
 
   IMObject* m_pRoot = nullptr;      // made here, released when the manager goes
@@ -55,4 +56,5 @@ class CCmdMgr : public IMObject {
   bool m_bPromptSuppressed = false;
   bool m_bSaveDeferred = false;
   bool m_bFocusing = false;
+  bool m_bTypedPosted = false;  // an update for keys a script typed waits in the queue
 };

@@ -3,7 +3,9 @@
 // command; Ctrl+V types the clipboard's text into the line.
 #include "commands/CmdMgrImpl.h"
 #include "commands/CmdSettingsImpl.h"
+#include "tarnc/MsgQueue.h"
 #include "tarnc/MsgSend.h"
+#include "tarnc/ScriptMgr.h"
 
 using namespace cmdpeer;
 
@@ -59,6 +61,7 @@ void* CCmdMgr::OnKey(uint32_t key) {
         Enter();
       } else {
         m_pLine->StrTypeChar(k);
+        if (TypedLater()) return IM_RTN_NOTHING;
         Echo();
       }
       break;
@@ -68,6 +71,7 @@ void* CCmdMgr::OnKey(uint32_t key) {
       // is not text: the line never holds it.
       if (!CmdLineTypable(k)) return IM_RTN_NOTHING;
       m_pLine->StrTypeChar(k);
+      if (TypedLater()) return IM_RTN_NOTHING;
       Echo();
       break;
   }
@@ -120,6 +124,21 @@ void CCmdMgr::PasteTyped() {
 }
 
 void CCmdMgr::Echo() { ToPrompt(MSG_CmdMgrEcho, MpPtr(Line())); }
+
+// A script types all its keys in one run of the queue: the prompt and the
+// current command hear of the line once that run is over, as it then
+// stands, where telling them at each key made a long line cost its length
+// at every key. False when the keys are the user's, or nothing can wait.
+bool CCmdMgr::TypedLater() {
+  if (!AsBool(MsgSlot(hScriptMgr, MSG_ScriptIsRunning))) return false;
+  if (m_bTypedPosted) return true;
+  IMObject* q = pgp[hMsgQueue];
+  if (!q) return false;
+  MSGS_MQPost r{this, MSG_CmdMgrUpdate, 0, nullptr};
+  if (AsU32(q->Msg(MSG_MQPost, MpPtr(&r))) != MQPOST_OK) return false;
+  m_bTypedPosted = true;
+  return true;
+}
 
 bool CCmdMgr::ControlKey(uint16_t key) {
   if (CmdLineTypable(key)) return false;
