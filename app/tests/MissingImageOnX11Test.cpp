@@ -37,13 +37,6 @@ class MissingImageOnX11 : public ProgramOnX11 {
  protected:
   MissingImageOnX11() : ProgramOnX11("velmora-missing-image", "plan.vmdwg", kReadBack) {}
 
-  Window WaitTitled(const std::string& title) {
-    for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
-      if (const Window w = vtest::FindTopLevel(dpy, title)) return w;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return 0;
-  }
   bool Closed(const std::string& title) {
     for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
       if (!vtest::FindTopLevel(dpy, title)) return true;
@@ -81,7 +74,7 @@ TEST_F(MissingImageOnX11, AnImageWhoseFileIsGoneShowsItsFrameAndKeepsItsName) {
   Start();
   ASSERT_FALSE(HasFatalFailure());
   // Told once, naming the file.
-  const Window alert = WaitTitled("Images Not Found");
+  const Window alert = WaitNamed("Images Not Found");
   ASSERT_NE(alert, 0u) << "no message about the missing file: " << Titles() << Said();
   ASSERT_TRUE(Do({"key", "Return"}));
   ASSERT_TRUE(Closed("Images Not Found")) << Titles();

@@ -44,14 +44,6 @@ class OpenRefusedOnX11 : public ProgramOnX11 {
         << err;
   }
 
-  // The first shown top-level window named name, or 0 after a minute.
-  Window WaitNamed(const std::string& name) {
-    for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
-      if (const Window w = vtest::FindTopLevel(dpy, name)) return w;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return 0;
-  }
   // Waits until the log holds the text, or a minute passed.
   bool LogSays(const std::string& text) {
     for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {

@@ -136,12 +136,17 @@ class ProgramOnX11 : public ::testing::Test {
   void Start() {
     ASSERT_TRUE(
         program.Start({std::string(VELMORA_BINARY_DIR) + "/bin/velmora", drawing}, env, home + "/out.log"));
-    Window w = 0;
-    for (const auto until = Clock::now() + std::chrono::seconds(60); !w && Clock::now() < until;)
-      if (!(w = vtest::FindTopLevel(dpy, drawing)))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const Window w = WaitNamed(drawing);
     ASSERT_NE(w, 0u) << "no drawing window; the program said: " << Said();
     TakePlace(w);
+  }
+  // The first shown top-level window named name, or 0 after a minute.
+  Window WaitNamed(const std::string& name) {
+    for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
+      if (const Window w = vtest::FindTopLevel(dpy, name)) return w;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
   }
   // The window's top left corner on the screen and its size, as origin and
   // size.
