@@ -24,18 +24,24 @@ namespace {
 
 using namespace vdoc;
 
-// The picture files, one row per way a file can fail to be a picture, and
-// one sound picture with bytes after its end. python3 writes them into DIR
-// (PIL for the JPEG).
-const char kMakePictures[] = R"(
-import os, struct, zlib, io
-from PIL import Image
+// Writes a PNG of w x h green pixels, or of the rows given, in python3:
+// the head of the scripts that make pictures.
+const char kPngWriter[] = R"(
+import struct, zlib
 def chunk(kind, data):
     return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
 def png(w, h, rows=None):
     rows = rows if rows is not None else b''.join(b'\0' + b'\x00\xff\x00' * w for _ in range(h))
     return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0))
             + chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
+)";
+
+// The picture files, one row per way a file can fail to be a picture, and
+// one sound picture with bytes after its end. python3 writes them into DIR
+// (PIL for the JPEG).
+const char kMakePictures[] = R"(
+import os, io
+from PIL import Image
 def bmp(w, h, pixels):
     head = struct.pack('<2sIHHI', b'BM', 54 + len(pixels), 0, 0, 54)
     return head + struct.pack('<IiiHHIIiiII', 40, w, h, 1, 32, 0, (4 * w * h) & 0xffffffff, 2835, 2835, 0, 0) + pixels
@@ -81,13 +87,6 @@ open(PATH, "wb").write(velfile.build({"version": VERSION, "records": [sheet]}))
 // Copies kept in the drawing (no file name), in the order of the cases of
 // EmbeddedCopies: the image part after the file name.
 const char kEmbeddedObjects[] = R"(
-import struct, zlib
-def chunk(kind, data):
-    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
-def png(w, h, rows=None):
-    rows = rows if rows is not None else b''.join(b'\0' + b'\x00\xff\x00' * w for _ in range(h))
-    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0))
-            + chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
 def part(kind, w, h, data):
     return (struct.pack('<BIIIIIB', kind, (4 * w * h) & 0xffffffff, w, h, 0, 0, 0) + data).hex()
 OBJECTS = [{"tail": part(2, 64, 32, png(64, 32)[:70])},
@@ -275,8 +274,8 @@ class ImageFileDocTest : public DocTest {
 // itself; a save keeps every reference as it was read.
 TEST_F(ImageFileDocTest, LinkedFilesThatAreNoPicturesShowFramesAndKeepTheirNames) {
   std::string out, err;
-  ASSERT_TRUE(vtest::RunPython("DIR = '" + m_dir + "'\n" + kMakePictures, "", &out, &err,
-                               "python3 with PIL (python3-pil) writes the pictures"))
+  ASSERT_TRUE(vtest::RunPython("DIR = '" + m_dir + "'\n" + std::string(kPngWriter) + kMakePictures, "", &out,
+                               &err, "python3 with PIL (python3-pil) writes the pictures"))
       << err;
   struct Case {
     const char* file;  // in the test's folder, or as another machine wrote it
@@ -350,7 +349,7 @@ TEST_F(ImageFileDocTest, KeptCopiesThatAreNoPicturesShowFramesAndAreSavedAsStore
   const bool picture[] = {false, false, false, false, true};
   for (const Generation& g : kGenerations) {
     SCOPED_TRACE("version " + std::to_string(g.version));
-    CVelFile* d = Open(g, kEmbeddedObjects);
+    CVelFile* d = Open(g, std::string(kPngWriter) + kEmbeddedObjects);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(ToUtf8(d->LastAlert()), "") << "copies without a file name name no file";
     const Picture pic = Render(d);

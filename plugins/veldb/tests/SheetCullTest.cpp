@@ -153,6 +153,16 @@ class SheetCull : public EntTest {
     double x0, y0, x1, y1;
     bool small;  // a small view sends under a fifth of the texts
   };
+  // The views of the spread texts' drawing (400 units square) the cull is
+  // judged in: the whole of it, small parts inside and at its edges, and
+  // beside it.
+  static inline const std::vector<TextView> kSpreadTextViews = {
+      {"the whole drawing", -10, -10, 410, 410, false},
+      {"a small part in the middle", 190, 190, 215, 215, true},
+      {"a small part at a corner", 0, 0, 20, 20, true},
+      {"a small part at the top edge", 300, 385, 320, 405, true},
+      {"a few units", 120.5, 260.5, 124.5, 264.5, true},
+      {"beside the drawing", 430, 100, 450, 120, true}};
   // A small view panned steps times by (dx, dy); every other step the view
   // is wide units across instead.
   struct TextPan {
@@ -750,14 +760,7 @@ TEST_F(SheetCull, SpreadTextsOfEveryFontKeepThePicture) {
   screen.Paint([&](IGeoProc* gp) { texts->Msg(MSG_EntDraw, MpPtr(gp)); });
   // The pan: a small view moved by about a text's height at a time across
   // the drawing.
-  ExpectTextsCulledAsDrawn(texts, kCount, screen, blank,
-                           {{"the whole drawing", -10, -10, 410, 410, false},
-                            {"a small part in the middle", 190, 190, 215, 215, true},
-                            {"a small part at a corner", 0, 0, 20, 20, true},
-                            {"a small part at the top edge", 300, 385, 320, 405, true},
-                            {"a few units", 120.5, 260.5, 124.5, 264.5, true},
-                            {"beside the drawing", 430, 100, 450, 120, true}},
-                           0.25, {60, 5.4, 4.6, 16});
+  ExpectTextsCulledAsDrawn(texts, kCount, screen, blank, kSpreadTextViews, 0.25, {60, 5.4, 4.6, 16});
 }
 
 // Texts without a font draw nothing: among lines, circles and arcs of other
@@ -968,13 +971,11 @@ TEST_F(SheetCull, SpreadTrueTypeTextsKeepThePicture) {
   // The pan: a small view moved by about a text's height at a time, and a
   // wider one where most texts are lines, across the drawing.
   ExpectTextsCulledAsDrawn(texts, kCount, screen, blank,
-                           {{"the whole drawing", -10, -10, 410, 410, false},
-                            {"a small part in the middle", 190, 190, 215, 215, true},
-                            {"a small part at a corner", 0, 0, 20, 20, true},
-                            {"a small part at the top edge", 300, 385, 320, 405, true},
-                            {"a few units", 120.5, 260.5, 124.5, 264.5, true},
-                            {"beside the drawing", 430, 100, 450, 120, true},
-                            {"a part zoomed out to lines", 100, 100, 160, 160, false}},
+                           [] {
+                             std::vector<TextView> views = kSpreadTextViews;
+                             views.push_back({"a part zoomed out to lines", 100, 100, 160, 160, false});
+                             return views;
+                           }(),
                            0.0, {40, 7.9, 6.1, 70});
 }
 
